@@ -1,0 +1,56 @@
+# Shared build helpers.
+
+# Warnings for our own targets (third-party headers come in as SYSTEM includes).
+function(kyv_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# A static library named after its folder.
+#   kyv_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [INCLUDES ...])
+function(kyv_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;INCLUDES" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  kyv_warnings(${name})
+  if(ARG_INCLUDES)
+    target_include_directories(${name} PUBLIC ${ARG_INCLUDES})
+  else()
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  endif()
+  if(ARG_PUBLIC_LIBS)
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS})
+  endif()
+  if(ARG_PRIVATE_LIBS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_LIBS})
+  endif()
+endfunction()
+
+# A loadable module (shared library without "lib" prefix) that exports only the
+# symbols it marks with default visibility; static libraries linked into it stay
+# hidden so it unloads cleanly.
+function(kyv_module target)
+  set_target_properties(${target} PROPERTIES PREFIX "")
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  kyv_warnings(${target})
+endfunction()
+
+# A GoogleTest executable registered with ctest.
+#   kyv_test(name SOURCES ... LIBS ...)
+function(kyv_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  kyv_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${name} PRIVATE KYV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KYV_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    KYV_OUTPUT_DIR="${KYV_OUTPUT_DIR}")
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KYV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+endfunction()
+
+# A Google Benchmark program.
+function(kyv_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  kyv_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
+endfunction()

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs. Idempotent and non-interactive:
+# when everything is already present it does nothing.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache git
+  juce-modules-source libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev
+  libxrandr-dev libxcursor-dev libgl-dev libglx-dev libjpeg-dev libpng-dev zlib1g-dev
+  fontconfig-config fonts-dejavu-core libgl1-mesa-dri
+  libboost-dev libboost-serialization-dev libboost-filesystem-dev libboost-system-dev
+  libpoco-dev nlohmann-json3-dev librapidxml-dev libutfcpp-dev robin-map-dev
+  libhunspell-dev hunspell-en-us
+  libsqlite3-dev libsqlite3-0 libsndfile1-dev libsndfile1 libfftw3-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-utils x11-apps imagemagick
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${PACKAGES[@]}"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs every test: first the normal
+# RelWithDebInfo build, then the same tests under AddressSanitizer and UBSan.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+bash "$KYV_ROOT/scripts/setup.sh"
+
+kyv_build "$KYV_ROOT/build"
+ctest --test-dir "$KYV_ROOT/build" --output-on-failure -j "$KYV_JOBS" --timeout 900
+
+if [ "${KYV_SKIP_SANITIZERS:-0}" != "1" ]; then
+  kyv_build "$KYV_ROOT/build-asan" -DENABLE_SANITIZERS=ON -DKYV_BUILD_BENCH=OFF
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$KYV_ROOT/build-asan" --output-on-failure -j "$KYV_JOBS" --timeout 900
+fi
+echo "All tests passed."
