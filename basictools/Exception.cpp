@@ -1,0 +1,75 @@
+#include "basictools/Exception.h"
+
+#include "basictools/Log.h"
+
+#include <chrono>
+
+namespace Vorlake
+{
+
+CException::CException(std::string_view inMessage, const char* inFile, int inLine)
+{
+    mMessage.reserve(inMessage.size() + 32);
+    mMessage.append(inMessage);
+    mMessage += '(';
+    mMessage += inFile ? inFile : "";
+    mMessage += ':';
+    mMessage += std::to_string(inLine);
+    mMessage += ')';
+}
+
+const char* CException::what() const noexcept
+{
+    return mMessage.c_str();
+}
+
+namespace
+{
+std::int64_t SteadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+CTiming::CTiming(std::string inLabel, int inLevel, std::string inCategory, bool inMilliseconds)
+    : mLabel(std::move(inLabel))
+    , mCategory(std::move(inCategory))
+    , mLevel(inLevel)
+    , mMilliseconds(inMilliseconds)
+    , mStart(SteadyNowNs())
+{
+}
+
+CTiming::~CTiming()
+{
+    try
+    {
+        const int elapsed = GetElapsed();
+        if (CLog::IsActive() && CLog::GetInstance()->IsEnabled(mCategory, mLevel))
+        {
+            std::ostringstream text;
+            text << mLabel << " : " << elapsed << " " << UnitName();
+            CLog::GetInstance()->WriteLine(mCategory, mLevel, text);
+        }
+    }
+    catch (...)
+    {
+        // A timer never throws from its destructor.
+    }
+}
+
+int CTiming::GetElapsed()
+{
+    if (mStop == 0)
+        mStop = SteadyNowNs();
+    const std::int64_t span = mStop - mStart;
+    return static_cast<int>(mMilliseconds ? span / 1000000 : span / 1000);
+}
+
+const char* CTiming::UnitName() const
+{
+    return mMilliseconds ? "ms" : "micros";
+}
+
+} // namespace Vorlake

@@ -1,0 +1,320 @@
+#include "basictools/Log.h"
+
+#include "basictools/StringUtils.h"
+#include "basictools/WorkerThread.h"
+
+#include <chrono>
+#include <exception>
+#include <iomanip>
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+std::atomic<std::uint64_t> CLog::sGeneration{0};
+std::atomic<bool> CLog::sAnyActive{false};
+
+namespace
+{
+constexpr const char* kLevelNames[] = {"debug", "info", "notice", "warning", "error", "except", "assert"};
+
+std::int64_t NowTicks100ns()
+{
+    using namespace std::chrono;
+    return duration_cast<duration<std::int64_t, std::ratio<1, 10000000>>>(system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Per-thread copy of the category levels this thread has asked about, so an
+// enabled test takes no shared lock. Refreshed whenever the generation changes.
+struct CategoryCache
+{
+    std::uint64_t mGeneration = ~std::uint64_t(0);
+    std::map<std::string, int, std::less<>> mLevels;
+};
+thread_local CategoryCache tCategoryCache;
+
+// Set while this thread is inside a call to the output listener.
+thread_local bool tInListener = false;
+} // namespace
+
+const char* LogLevelName(int inLevel)
+{
+    if (inLevel < 0 || inLevel > 6)
+        return "unknown";
+    return kLevelNames[inLevel];
+}
+
+std::ostream& operator<<(std::ostream& ioStream, const CLogLocation& inLocation)
+{
+    ioStream << LogFileBaseName(inLocation.mFile ? inLocation.mFile : "") << ':' << inLocation.mLine << " ["
+             << LogFunctionName(inLocation.mFunction ? inLocation.mFunction : "") << "] ";
+    return ioStream;
+}
+
+CLog::CLog()
+    : mStartTime(NowTicks100ns())
+{
+    std::cout.clear();
+    sGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+CLog::~CLog()
+{
+    // Console flag: nothing to free on this platform beyond forgetting it.
+    mConsole = 0;
+    CloseLogFile();
+    sAnyActive.store(false, std::memory_order_relaxed);
+    sGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void CLog::CloseLogFile()
+{
+    if (mSavedCoutBuf)
+    {
+        std::cout.flush();
+        std::cout.rdbuf(mSavedCoutBuf);
+        mSavedCoutBuf = nullptr;
+    }
+    mConf.mFile.reset();
+    mConf.mFileOpen = false;
+    mOpenedFileName.clear();
+}
+
+void CLog::UpdateActive()
+{
+    sAnyActive.store(mConf.LogInRelease || mConf.mFileOpen, std::memory_order_relaxed);
+    sGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+int CLog::LookupOrInsert(std::string_view inCategory)
+{
+    {
+        std::shared_lock<std::shared_mutex> lock(mTableMutex);
+        auto it = mConf.mCategories.find(inCategory);
+        if (it != mConf.mCategories.end())
+            return it->second;
+    }
+    std::unique_lock<std::shared_mutex> lock(mTableMutex);
+    return mConf.mCategories.try_emplace(std::string(inCategory), kLogWarning).first->second;
+}
+
+bool CLog::IsEnabled(std::string_view inCategory, int inLevel)
+{
+    if (!sAnyActive.load(std::memory_order_relaxed))
+        return false;
+    CategoryCache& cache = tCategoryCache;
+    const std::uint64_t generation = sGeneration.load(std::memory_order_acquire);
+    if (cache.mGeneration != generation)
+    {
+        cache.mLevels.clear();
+        cache.mGeneration = generation;
+    }
+    auto it = cache.mLevels.find(inCategory);
+    if (it != cache.mLevels.end())
+        return inLevel >= it->second;
+    try
+    {
+        const int stored = LookupOrInsert(inCategory);
+        cache.mLevels.try_emplace(std::string(inCategory), stored);
+        return inLevel >= stored;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+int CLog::LevelFromName(std::string_view inName)
+{
+    for (int level = 0; level < 7; ++level)
+        if (inName == kLevelNames[level])
+            return level;
+    std::cout << "Log level " << inName << " not existing." << '\n';
+    return kLogError;
+}
+
+void CLog::SetCategoryLevel(const std::string& inCategory, int inLevel)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::cout << "[LOG] Setting category " << inCategory << " to level " << LogLevelName(inLevel) << "\n";
+    {
+        std::unique_lock<std::shared_mutex> tableLock(mTableMutex);
+        mConf.mCategories[inCategory] = inLevel;
+    }
+    sGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+int CLog::GetCategoryLevel(std::string_view inCategory)
+{
+    std::shared_lock<std::shared_mutex> lock(mTableMutex);
+    auto it = mConf.mCategories.find(inCategory);
+    return it == mConf.mCategories.end() ? -1 : it->second;
+}
+
+std::string CLog::FormatLine(std::string_view inCategory, int inLevel, const std::ostringstream& inText) const
+{
+    const auto elapsed = static_cast<std::int32_t>((NowTicks100ns() - mStartTime) / 10000);
+    std::ostringstream line;
+    line << std::left << "| " << std::setw(9) << elapsed << " | T" << std::setw(5) << GetCurrentThreadOsId()
+         << " | " << std::setw(mCategoryWidth) << inCategory << " | " << std::setw(7) << LogLevelName(inLevel)
+         << " | " << inText.view() << '\n';
+    return std::move(line).str();
+}
+
+std::string CLog::FormatCsvLine(std::string_view inCategory, int inLevel, const std::ostringstream& inText) const
+{
+    const std::int64_t elapsed = (NowTicks100ns() - mStartTime) / 10000;
+    std::ostringstream line;
+    line << elapsed << ',' << GetCurrentThreadOsId() << ',' << inCategory << ',' << LogLevelName(inLevel) << ",\""
+         << ReplaceAll(std::string(inText.view()), "\"", "\"\"") << "\"\n";
+    return std::move(line).str();
+}
+
+void CLog::WriteLine(std::string_view inCategory, int inLevel, const std::ostringstream& inText)
+{
+    try
+    {
+        const std::string line =
+            mConf.CsvFormat ? FormatCsvLine(inCategory, inLevel, inText) : FormatLine(inCategory, inLevel, inText);
+        if (mConf.mFileOpen && mConf.mFile)
+        {
+            // One write per line into the log file's own (unbuffered) buffer: lines
+            // from concurrent threads never interleave and take no lock of ours.
+            mConf.mFile->sputn(line.data(), static_cast<std::streamsize>(line.size()));
+        }
+        else if (mConf.LogInRelease)
+        {
+            std::string out;
+            out.reserve(line.size() + 16);
+            if (mConf.LogOutputColors && inLevel == kLogWarning)
+                out += "\x1b[1;33m";
+            else if (mConf.LogOutputColors && inLevel == kLogError)
+                out += "\x1b[1;31m";
+            out += line;
+            if (mConf.LogOutputColors)
+                out += "\x1b[0m";
+            if (std::streambuf* buf = std::cout.rdbuf())
+            {
+                buf->sputn(out.data(), static_cast<std::streamsize>(out.size()));
+                buf->pubsync();
+            }
+        }
+        NotifyListener(line);
+    }
+    catch (...)
+    {
+        // A line that cannot be written is dropped; logging never throws.
+    }
+}
+
+void CLog::NotifyListener(const std::string& inLine)
+{
+    if (mOutput.load(std::memory_order_acquire) == nullptr)
+        return;
+    mOutputCalls.fetch_add(1, std::memory_order_seq_cst);
+    if (Output* output = mOutput.load(std::memory_order_seq_cst))
+    {
+        tInListener = true;
+        try
+        {
+            output->Write(inLine);
+        }
+        catch (...)
+        {
+        }
+        tInListener = false;
+    }
+    mOutputCalls.fetch_sub(1, std::memory_order_release);
+}
+
+void CLog::SetOutputListener(Output* inListener)
+{
+    mOutput.store(inListener, std::memory_order_seq_cst);
+    if (tInListener)
+        return; // cannot wait for ourselves
+    while (mOutputCalls.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
+}
+
+void CLog::SetLogInRelease(bool inOn, bool inColors)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mConf.LogInRelease = inOn;
+    mConf.LogOutputColors = inColors;
+    if (inOn)
+        mConsole = 1;
+    UpdateActive();
+}
+
+LogConf CLog::GetConfSnapshot()
+{
+    LogConf copy;
+    std::shared_lock<std::shared_mutex> lock(mTableMutex);
+    copy.mCategories = mConf.mCategories;
+    copy.OutputFile = mConf.OutputFile;
+    copy.LogRotate = mConf.LogRotate;
+    copy.ExtendedFilename = mConf.ExtendedFilename;
+    copy.LogInRelease = mConf.LogInRelease;
+    copy.LogOutputColors = mConf.LogOutputColors;
+    copy.mFileOpen = mConf.mFileOpen;
+    copy.CsvFormat = mConf.CsvFormat;
+    return copy;
+}
+
+std::string CLog::GetOpenedFileName()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mOpenedFileName;
+}
+
+namespace
+{
+bool WriteAssertFailImpl(std::string_view inExpression, int inLine, std::string_view inFile, bool inMayThrow)
+{
+    if (!CLog::IsActive())
+        return false;
+    CLog* log = CLog::GetInstance();
+    if (log->IsEnabled("internal", kLogError))
+        CLog::Write("internal", kLogError, "assert fail  => ", inExpression, "\n", "at file : ", inFile, ":", inLine,
+                    "\n");
+    // Never throw while another exception unwinds: that would terminate the process.
+    if (inMayThrow && std::uncaught_exceptions() == 0 && log->IsEnabled("internal", kLogExcept))
+        throw std::logic_error(std::string(inExpression));
+    return log->IsEnabled("internal", kLogAssert);
+}
+} // namespace
+
+bool CLog::WriteAssertFail(std::string_view inExpression, int inLine, std::string_view inFile)
+{
+    return WriteAssertFailImpl(inExpression, inLine, inFile, true);
+}
+
+bool CLog::WriteAssertFailNoThrow(std::string_view inExpression, int inLine, std::string_view inFile) noexcept
+{
+    try
+    {
+        return WriteAssertFailImpl(inExpression, inLine, inFile, false);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+void CLog::WriteConditionFailed(std::string_view inExpression, int inLine, std::string_view inFile,
+                                std::string_view inCategory) noexcept
+{
+    try
+    {
+        Write(inCategory, kLogError, "Condition failed  => ", inExpression, "\n", "in file : ", inFile, ":", inLine,
+              "\n");
+    }
+    catch (...)
+    {
+    }
+}
+
+void LogErrorInCategory(const std::string& inCategory, std::string_view inText)
+{
+    CLog::Write(inCategory, kLogError, inText);
+}

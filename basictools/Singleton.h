@@ -1,0 +1,106 @@
+// Process-wide singletons: one lazily created instance per class.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+// Base of a class T that has one process-wide instance, created by the first
+// GetInstance and deleted by DestroyInstance. A class with a private constructor
+// declares `friend class CSingleton<T>;`.
+template <typename T>
+class CSingleton
+{
+public:
+    virtual ~CSingleton() = default;
+
+    // The instance, created on first call. Thread-safe: two threads calling it at
+    // the same time get the same instance.
+    static T* GetInstance()
+    {
+        if (sCreated.load(std::memory_order_acquire))
+            return sInstance;
+        std::lock_guard<std::mutex> lock(sMutex);
+        if (!sCreated.load(std::memory_order_relaxed))
+        {
+            T* created = new T();
+            T* previous = sInstance;
+            sInstance = created;
+            sCreated.store(true, std::memory_order_release);
+            delete previous;
+        }
+        return sInstance;
+    }
+
+    // Deletes the instance; a later GetInstance creates a fresh one. Must not run
+    // while other threads still use the instance.
+    static void DestroyInstance()
+    {
+        if (!sCreated.load(std::memory_order_acquire))
+            return;
+        T* doomed = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(sMutex);
+            if (!sCreated.load(std::memory_order_relaxed))
+                return;
+            doomed = sInstance;
+            sInstance = nullptr;
+            sCreated.store(false, std::memory_order_release);
+        }
+        delete doomed;
+    }
+
+    // Whether an instance exists right now (does not create one).
+    static bool HasInstance() { return sCreated.load(std::memory_order_acquire); }
+
+protected:
+    CSingleton() = default;
+    CSingleton(const CSingleton&) = delete;
+    CSingleton& operator=(const CSingleton&) = delete;
+
+    static inline T* sInstance = nullptr;
+    static inline std::atomic<bool> sCreated{false};
+    static inline std::mutex sMutex;
+};
+
+// A singleton whose instance lives only while references (Ref objects) exist.
+// GetInstance may still be called without a reference; the instance then stays
+// until the last reference is released.
+template <typename T>
+class CRefCountedSingleton : public CSingleton<T>
+{
+public:
+    // Holds one reference while it exists.
+    class Ref
+    {
+    public:
+        Ref()
+        {
+            std::lock_guard<std::mutex> lock(sRefMutex);
+            if (sRefCount++ == 0)
+                CSingleton<T>::GetInstance();
+        }
+        virtual ~Ref()
+        {
+            std::lock_guard<std::mutex> lock(sRefMutex);
+            if (sRefCount-- == 1)
+                CSingleton<T>::DestroyInstance();
+        }
+        Ref(const Ref&) : Ref() {}
+        Ref& operator=(const Ref&) { return *this; }
+    };
+
+    // Number of references held right now.
+    static std::int64_t GetRefCount()
+    {
+        std::lock_guard<std::mutex> lock(sRefMutex);
+        return sRefCount;
+    }
+
+protected:
+    CRefCountedSingleton() = default;
+
+private:
+    static inline std::int64_t sRefCount = 0;
+    static inline std::mutex sRefMutex;
+};

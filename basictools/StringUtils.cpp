@@ -1,0 +1,246 @@
+#include "basictools/StringUtils.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <random>
+
+namespace
+{
+[[noreturn]] void ThrowBracketsMismatch(const std::string& inText)
+{
+    KYV_THROW("Brackets mismatch in string: ", inText);
+}
+
+// Expands the reference whose "${" starts at inStart (nested references first)
+// and returns the position right after the inserted value.
+std::size_t ExpandReferenceAt(std::string& ioBuffer, std::size_t inStart, const StringConstantMap& inConstants,
+                              const std::string& inInput)
+{
+    std::size_t searchFrom = inStart + 2;
+    for (;;)
+    {
+        const std::size_t close = ioBuffer.find('}', searchFrom);
+        const std::size_t open = ioBuffer.find("${", searchFrom);
+        if (close == std::string::npos && open == std::string::npos)
+            ThrowBracketsMismatch(inInput);
+        if (open != std::string::npos && (close == std::string::npos || open < close))
+        {
+            // The nested value is plain text of the outer name from here on and is
+            // not scanned again.
+            searchFrom = ExpandReferenceAt(ioBuffer, open, inConstants, inInput);
+            continue;
+        }
+        const std::string name = ioBuffer.substr(inStart + 2, close - inStart - 2);
+        const auto it = inConstants.find(name);
+        if (it == inConstants.end())
+            KYV_THROW("In string \"", inInput, "\", constant not found: ", name);
+        ioBuffer.replace(inStart, close - inStart + 1, it->second);
+        return inStart + it->second.size();
+    }
+}
+} // namespace
+
+std::string ExpandStringConstants(const std::string& inText, const StringConstantMap& inConstants)
+{
+    std::size_t pos = inText.find("${");
+    if (pos == std::string::npos)
+        return inText;
+    std::string buffer = inText;
+    while (pos != std::string::npos)
+    {
+        const std::size_t after = ExpandReferenceAt(buffer, pos, inConstants, inText);
+        pos = buffer.find("${", after);
+    }
+    return buffer;
+}
+
+std::string ResolveStringConstant(const std::string& inText, const StringConstantMap& inConstants)
+{
+    if (const auto it = inConstants.find(inText); it != inConstants.end())
+        return it->second;
+    std::string text = inText;
+    bool replaced = false;
+    for (const auto& [name, value] : inConstants)
+        replaced |= ReplaceAllInPlace(text, name, value);
+    if (replaced)
+        if (const auto it = inConstants.find(text); it != inConstants.end())
+            return it->second;
+    return text;
+}
+
+bool ReplaceAllInPlace(std::string& ioText, std::string_view inSearch, std::string_view inReplacement)
+{
+    if (inSearch.empty())
+        return false;
+    bool any = false;
+    std::size_t pos = ioText.find(inSearch);
+    while (pos != std::string::npos)
+    {
+        ioText.replace(pos, inSearch.size(), inReplacement);
+        any = true;
+        pos = ioText.find(inSearch, pos + inReplacement.size());
+    }
+    return any;
+}
+
+std::string ReplaceAll(std::string inText, std::string_view inSearch, std::string_view inReplacement)
+{
+    ReplaceAllInPlace(inText, inSearch, inReplacement);
+    return inText;
+}
+
+namespace
+{
+template <typename Out, typename Make>
+void SplitByCharacters(std::string_view inText, std::string_view inDelimiters, Out& outTokens, Make inMake)
+{
+    std::size_t pos = inText.find_first_not_of(inDelimiters);
+    while (pos != std::string_view::npos)
+    {
+        const std::size_t end = inText.find_first_of(inDelimiters, pos);
+        const std::size_t len = (end == std::string_view::npos ? inText.size() : end) - pos;
+        outTokens.push_back(inMake(inText.substr(pos, len)));
+        if (end == std::string_view::npos)
+            break;
+        pos = inText.find_first_not_of(inDelimiters, end);
+    }
+}
+} // namespace
+
+void SplitString(std::string_view inText, std::vector<std::string>& outTokens, std::string_view inDelimiter,
+                 bool inWholeDelimiter)
+{
+    if (!inWholeDelimiter)
+    {
+        SplitByCharacters(inText, inDelimiter, outTokens, [](std::string_view v) { return std::string(v); });
+        return;
+    }
+    if (inDelimiter.empty())
+    {
+        outTokens.emplace_back(inText);
+        return;
+    }
+    std::size_t pos = inText.substr(0, inDelimiter.size()) == inDelimiter ? inDelimiter.size() : 0;
+    for (;;)
+    {
+        const std::size_t next = inText.find(inDelimiter, pos);
+        if (next == std::string_view::npos)
+        {
+            outTokens.emplace_back(inText.substr(pos));
+            return;
+        }
+        outTokens.emplace_back(inText.substr(pos, next - pos));
+        pos = next + inDelimiter.size();
+    }
+}
+
+void SplitStringViews(std::string_view inText, std::vector<std::string_view>& outTokens, std::string_view inDelimiters)
+{
+    SplitByCharacters(inText, inDelimiters, outTokens, [](std::string_view v) { return v; });
+}
+
+std::string FormatDefaultNumber(double inValue)
+{
+    std::ostringstream stream;
+    stream << inValue;
+    return stream.str();
+}
+
+bool IsFloatString(std::string_view inText)
+{
+    std::istringstream stream{std::string(inText)};
+    float value = 0.0f;
+    stream >> std::noskipws >> value;
+    return !stream.fail() && stream.eof();
+}
+
+std::string HexToBytes(std::string_view inText)
+{
+    std::string bytes;
+    if (inText.size() % 2 != 0)
+        return bytes;
+    bytes.reserve(inText.size() / 2);
+    for (std::size_t i = 0; i < inText.size(); i += 2)
+    {
+        unsigned value = 0;
+        for (std::size_t k = i; k < i + 2; ++k)
+        {
+            const unsigned char c = static_cast<unsigned char>(inText[k]);
+            if (!std::isxdigit(c))
+                break;
+            value = value * 16 + static_cast<unsigned>(std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10);
+        }
+        bytes.push_back(static_cast<char>(value & 0xFF));
+    }
+    return bytes;
+}
+
+std::string GenerateRandomHexString(std::string inPattern)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::random_device device;
+    std::mt19937 generator(device());
+    for (char& c : inPattern)
+        if (c == '%')
+            c = kDigits[generator() & 15];
+    return inPattern;
+}
+
+void UpperCaseDriveLetter(std::string& ioPath)
+{
+    if (ioPath.size() >= 3 && ioPath[1] == ':' && (ioPath[2] == '\\' || ioPath[2] == '/'))
+        ioPath[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(ioPath[0])));
+}
+
+namespace
+{
+std::int64_t DigitRunValue(std::string_view inText, std::size_t inPos)
+{
+    std::size_t end = inPos;
+    while (end < inText.size() && std::isdigit(static_cast<unsigned char>(inText[end])))
+        ++end;
+    std::int64_t value = 0;
+    const auto result = std::from_chars(inText.data() + inPos, inText.data() + end, value);
+    if (result.ec == std::errc::result_out_of_range)
+    {
+        CLog::Write("common", kLogError, "Conversion from string to Long Long Int reached out of range.");
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return value;
+}
+
+int Lower(char c)
+{
+    return std::tolower(static_cast<unsigned char>(c));
+}
+} // namespace
+
+bool NaturalLess(std::string_view inA, std::string_view inB)
+{
+    if (inA.empty())
+        return !inB.empty();
+    if (inB.empty())
+        return false;
+    const std::size_t common = std::min(inA.size(), inB.size());
+    std::size_t p = 0;
+    while (p < common && Lower(inA[p]) == Lower(inB[p]))
+        ++p;
+    if (p == common)
+        return inA.size() < inB.size();
+    const bool digitA = std::isdigit(static_cast<unsigned char>(inA[p])) != 0;
+    const bool digitB = std::isdigit(static_cast<unsigned char>(inB[p])) != 0;
+    if (digitA && digitB)
+    {
+        const std::int64_t a = DigitRunValue(inA, p);
+        const std::int64_t b = DigitRunValue(inB, p);
+        if (a != b)
+            return a < b;
+        return static_cast<signed char>(inA[p]) < static_cast<signed char>(inB[p]);
+    }
+    return Lower(inA[p]) < Lower(inB[p]);
+}
