@@ -35,6 +35,7 @@ thread_local CategoryCache tCategoryCache;
 
 // Set while this thread is inside a call to the output listener.
 thread_local bool tInListener = false;
+thread_local int tListenerEpoch = 0;
 } // namespace
 
 const char* LogLevelName(int inLevel)
@@ -211,10 +212,12 @@ void CLog::NotifyListener(const std::string& inLine)
 {
     if (mOutput.load(std::memory_order_acquire) == nullptr)
         return;
-    mOutputCalls.fetch_add(1, std::memory_order_seq_cst);
+    const int epoch = mOutputEpoch.load(std::memory_order_seq_cst);
+    mOutputCalls[epoch].fetch_add(1, std::memory_order_seq_cst);
     if (Output* output = mOutput.load(std::memory_order_seq_cst))
     {
         tInListener = true;
+        tListenerEpoch = epoch;
         try
         {
             output->Write(inLine);
@@ -224,15 +227,19 @@ void CLog::NotifyListener(const std::string& inLine)
         }
         tInListener = false;
     }
-    mOutputCalls.fetch_sub(1, std::memory_order_release);
+    mOutputCalls[epoch].fetch_sub(1, std::memory_order_release);
 }
 
 void CLog::SetOutputListener(Output* inListener)
 {
+    std::lock_guard<std::mutex> lock(mOutputSetMutex);
     mOutput.store(inListener, std::memory_order_seq_cst);
-    if (tInListener)
-        return; // cannot wait for ourselves
-    while (mOutputCalls.load(std::memory_order_acquire) != 0)
+    const int old = mOutputEpoch.load(std::memory_order_relaxed);
+    mOutputEpoch.store(1 - old, std::memory_order_seq_cst);
+    // Calls that began before the flip may still use the previous listener; later
+    // ones see the new pointer. The calling thread's own call cannot be waited for.
+    const int own = (tInListener && tListenerEpoch == old) ? 1 : 0;
+    while (mOutputCalls[old].load(std::memory_order_acquire) > own)
         std::this_thread::yield();
 }
 
@@ -277,6 +284,10 @@ bool WriteAssertFailImpl(std::string_view inExpression, int inLine, std::string_
     if (log->IsEnabled("internal", kLogError))
         CLog::Write("internal", kLogError, "assert fail  => ", inExpression, "\n", "at file : ", inFile, ":", inLine,
                     "\n");
+    // "internal" configured at "error" reports failed assertions as error lines
+    // only: no exception, no stop.
+    if (log->GetCategoryLevel("internal") == kLogError)
+        return false;
     // Never throw while another exception unwinds: that would terminate the process.
     if (inMayThrow && std::uncaught_exceptions() == 0 && log->IsEnabled("internal", kLogExcept))
         throw std::logic_error(std::string(inExpression));

@@ -120,10 +120,11 @@ public:
     std::string FormatCsvLine(std::string_view inCategory, int inLevel, const std::ostringstream& inText) const;
 
     // -- Assertions ---------------------------------------------------------
-    // Writes "assert fail  => ..." in category "internal" when enabled at "error";
-    // throws std::logic_error(expression) when "internal" is enabled at "except"
-    // (never while an exception is already unwinding); returns whether "internal"
-    // is enabled at "assert".
+    // Writes "assert fail  => ..." in category "internal" when enabled at "error".
+    // With "internal" configured exactly "error" that is all (returns false).
+    // Otherwise throws std::logic_error(expression) when "internal" is enabled at
+    // "except" (never while an exception is already unwinding) and returns whether
+    // "internal" is enabled at "assert" (a caller may stop in a debugger then).
     static bool WriteAssertFail(std::string_view inExpression, int inLine, std::string_view inFile);
     // The same line, but never throws: for destructors, the audio thread and host
     // entry points.
@@ -184,7 +185,11 @@ private:
 
     int mConsole = 0;
     std::atomic<Output*> mOutput{nullptr};
-    std::atomic<int> mOutputCalls{0};
+    // Calls into the listener in progress, counted per epoch: a setter flips the
+    // epoch and waits for the old one to drain, so steady logging cannot starve it.
+    std::atomic<int> mOutputCalls[2] = {0, 0};
+    std::atomic<int> mOutputEpoch{0};
+    std::mutex mOutputSetMutex;
     std::uint8_t mCategoryWidth = 11;
     LogConf mConf;
     std::int64_t mStartTime = 0;
