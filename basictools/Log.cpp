@@ -78,6 +78,7 @@ void CLog::CloseLogFile()
     }
     mConf.mFile.reset();
     mConf.mFileOpen = false;
+    std::lock_guard<std::mutex> lock(mOpenedNameMutex);
     mOpenedFileName.clear();
 }
 
@@ -270,7 +271,7 @@ LogConf CLog::GetConfSnapshot()
 
 std::string CLog::GetOpenedFileName()
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mOpenedNameMutex);
     return mOpenedFileName;
 }
 

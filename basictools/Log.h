@@ -198,6 +198,7 @@ private:
     std::shared_mutex mTableMutex;
     std::streambuf* mSavedCoutBuf = nullptr;
     std::string mOpenedFileName;
+    std::mutex mOpenedNameMutex;
     // Bumped whenever a category level may change, so per-thread caches refresh.
     static std::atomic<std::uint64_t> sGeneration;
     // Any logger active (lets Write stop before creating or touching the logger).

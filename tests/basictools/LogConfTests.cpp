@@ -1,0 +1,290 @@
+#include "LogTestSupport.h"
+
+#include "basictools/Log.h"
+#include "basictools/LogConf.h"
+#include "basictools/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using kyvtest::CoutCapture;
+using kyvtest::FreshLogger;
+
+namespace
+{
+std::string ReadAll(const fs::path& inPath)
+{
+    std::ifstream file(inPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A fresh folder of the test's own, a logger reset before and after, and
+// std::cout captured (declared first, so the logger gives the stream back
+// before the capture ends).
+class LogConfTest : public ::testing::Test
+{
+protected:
+    LogConfTest()
+    {
+        const char* base = std::getenv("KYV_TEST_TMP");
+        mDir = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
+               ("logconf_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(mDir);
+        fs::create_directories(mDir);
+    }
+    ~LogConfTest() override { fs::remove_all(mDir); }
+
+    std::string WriteConf(const std::string& inText, const std::string& inName = "log.conf")
+    {
+        const fs::path path = mDir / inName;
+        std::ofstream(path, std::ios::binary) << inText;
+        return path.string();
+    }
+
+    // One start of the plug-in: a fresh logger configured from the file.
+    CLog* Start(const std::string& inConfPath, const std::string& inOverride = "", bool inReportMissing = true)
+    {
+        CLog::DestroyInstance();
+        CLog* log = CLog::GetInstance();
+        std::lock_guard<std::mutex> lock(log->GetMutex());
+        log->InitLog(inConfPath, inOverride, inReportMissing);
+        return log;
+    }
+
+    CoutCapture mCout;
+    FreshLogger mFresh;
+    fs::path mDir;
+};
+} // namespace
+
+TEST_F(LogConfTest, CategoryAloneLeavesLoggingInactive)
+{
+    CLog* log = Start(WriteConf("process debug\n"));
+    EXPECT_FALSE(CLog::IsActive());
+    EXPECT_EQ(log->GetCategoryLevel("process"), kLogDebug);
+    EXPECT_FALSE(log->IsEnabled("process", kLogAssert));
+}
+
+TEST_F(LogConfTest, SyntaxOfLines)
+{
+    const LogConf conf = CLog::ReadConfFile(WriteConf("// comment\r\n"
+                                                      "# comment\n"
+                                                      " \t \n"
+                                                      "gui  error\r\n"
+                                                      "midi\tinfo\n"
+                                                      "gui debug\n"          // the first line naming a category wins
+                                                      "three tokens here\n"
+                                                      "PERF_REPORT 1\n"
+                                                      "PERF_ONLY\n"
+                                                      "PERF_A b c\n"
+                                                      "  # word\n"           // not a comment: category "#"
+                                                      "state Debug\n"
+                                                      "CsvFormat 1\n"
+                                                      "LogOutputColors 0\n"
+                                                      "LogInRelease 1\n"
+                                                      "OutputFile /tmp/x.log\n"
+                                                      "wide " + std::string(300, 'w') + "\n"
+                                                      "last notice"));     // no final newline
+    const std::map<std::string, int, std::less<>> expected = {
+        {"gui", kLogError}, {"midi", kLogInfo}, {"#", kLogError}, {"state", kLogError},
+        {"wide", kLogError}, {"last", kLogNotice}};
+    EXPECT_EQ(conf.mCategories, expected);
+    EXPECT_TRUE(conf.CsvFormat);
+    EXPECT_FALSE(conf.LogOutputColors);
+    EXPECT_TRUE(conf.LogInRelease);
+    EXPECT_EQ(conf.OutputFile, "/tmp/x.log");
+    EXPECT_TRUE(conf.ExtendedFilename);
+    EXPECT_EQ(conf.LogRotate, 0);
+
+    const std::string out = mCout.Text();
+    EXPECT_NE(out.find("## WARNING : this line is ignored as not well-formed three tokens here\n"), std::string::npos);
+    EXPECT_EQ(out.find("PERF_"), std::string::npos) << out;
+    EXPECT_NE(out.find("Log level word not existing.\n"), std::string::npos);
+    EXPECT_NE(out.find("Log level Debug not existing.\n"), std::string::npos);
+    EXPECT_NE(out.find("## CsvFormat : 1\n"), std::string::npos);
+    EXPECT_NE(out.find("## OutputFile : /tmp/x.log\n"), std::string::npos);
+}
+
+TEST_F(LogConfTest, RotationTurnsTheDateSuffixOff)
+{
+    for (const char* text : {"LogRotate 3\nExtendedFilename 1\n", "ExtendedFilename 1\nLogRotate 3\n"})
+    {
+        const LogConf conf = CLog::ReadConfFile(WriteConf(text));
+        EXPECT_EQ(conf.LogRotate, 3) << text;
+        EXPECT_FALSE(conf.ExtendedFilename) << text;
+    }
+    EXPECT_FALSE(CLog::ReadConfFile(WriteConf("ExtendedFilename 0\n")).ExtendedFilename);
+    EXPECT_TRUE(CLog::ReadConfFile(WriteConf("LogRotate 0\nExtendedFilename 1\n")).ExtendedFilename);
+}
+
+TEST_F(LogConfTest, DebugAllFlagAppliesToLaterCategories)
+{
+    const LogConf after = CLog::ReadConfFile(WriteConf("gui error\nDebugAllFlag 1\nmidi error\n"));
+    EXPECT_EQ(after.mCategories.at("gui"), kLogError);
+    EXPECT_EQ(after.mCategories.at("midi"), kLogDebug);
+    const LogConf before = CLog::ReadConfFile(WriteConf("DebugAllFlag 1\ngui error\n"));
+    EXPECT_EQ(before.mCategories.at("gui"), kLogDebug);
+    for (const char* off : {"DebugAllFlag x\ngui error\n", "DebugAllFlag 99999999999999\ngui error\n",
+                            "DebugAllFlag 0\ngui error\n"})
+        EXPECT_EQ(CLog::ReadConfFile(WriteConf(off)).mCategories.at("gui"), kLogError) << off;
+}
+
+TEST_F(LogConfTest, RotatingLogsCycleThroughTheirNumbers)
+{
+    const std::string conf = WriteConf("LogRotate 3\nOutputFile " + (mDir / "app.log").string() + "\nrot info\n");
+    for (int start = 0; start < 4; ++start)
+    {
+        CLog* log = Start(conf);
+        EXPECT_TRUE(CLog::IsActive());
+        EXPECT_EQ(log->GetOpenedFileName(), (mDir / ("app_" + std::to_string(start % 3) + ".log")).string());
+        CLog::Write("rot", kLogInfo, "start ", start);
+    }
+    CLog::DestroyInstance();
+    EXPECT_EQ(ReadAll(mDir / "app_N.log"), "0");
+    const std::string first = ReadAll(mDir / "app_0.log");
+    EXPECT_EQ(first.rfind("#### Stdout redirected to file " + (mDir / "app_0.log").string() + "\n", 0), 0u) << first;
+    EXPECT_NE(first.find("| start 3\n"), std::string::npos);
+    EXPECT_EQ(first.find("| start 0\n"), std::string::npos); // replaced by the fourth start
+    EXPECT_NE(ReadAll(mDir / "app_2.log").find("| start 2\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(mDir / "app_3.log"));
+}
+
+TEST_F(LogConfTest, UnreadableCounterStartsAtZero)
+{
+    std::ofstream(mDir / "r_N.txt") << "garbage";
+    CLog* log = Start(WriteConf("LogRotate 2\nOutputFile " + (mDir / "r.txt").string() + "\n"));
+    EXPECT_EQ(log->GetOpenedFileName(), (mDir / "r_0.txt").string());
+    // A name without extension gets the number at its end.
+    log = Start(WriteConf("LogRotate 2\nOutputFile " + (mDir / "plain").string() + "\n"));
+    EXPECT_EQ(log->GetOpenedFileName(), (mDir / "plain_0").string());
+}
+
+TEST_F(LogConfTest, FileOutputTakesStdoutAndWritesCsvWithoutColours)
+{
+    const fs::path logPath = mDir / "run.csv";
+    Start(WriteConf("CsvFormat 1\nExtendedFilename 0\nLogInRelease 1\nLogOutputColors 1\nOutputFile " +
+                    logPath.string() + "\npreset warning\n"));
+    ASSERT_TRUE(CLog::IsActive());
+    CLog::Write("preset", kLogWarning, "name \"A\"");
+    CLog::Write("preset", kLogInfo, "not written");
+    std::cout << "other output\n";
+    CLog::DestroyInstance(); // gives std::cout back
+    std::cout << "after\n";
+
+    const std::string text = ReadAll(logPath);
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n\d+,\d+,preset,warning,"name ""A"""\n)"))) << text;
+    EXPECT_EQ(text.find("not written"), std::string::npos);
+    EXPECT_NE(text.find("other output\n"), std::string::npos);
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find("after"), std::string::npos);
+    EXPECT_NE(mCout.Text().find("#### Redirect stdout to file " + logPath.string() + "\n"), std::string::npos);
+    EXPECT_NE(mCout.Text().find("after\n"), std::string::npos);
+}
+
+TEST_F(LogConfTest, BareOutputFileGoesToTheDesktopWithADateSuffix)
+{
+    const fs::path desktop = mDir / "Desktop";
+    fs::create_directories(desktop);
+    const char* old = std::getenv("KYV_DESKTOP_DIR");
+    const std::string saved = old ? old : "";
+    ::setenv("KYV_DESKTOP_DIR", desktop.c_str(), 1);
+    CLog* log = Start(WriteConf("OutputFile app.log\n"));
+    const std::string opened = log->GetOpenedFileName();
+    CLog::DestroyInstance();
+    if (old)
+        ::setenv("KYV_DESKTOP_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("KYV_DESKTOP_DIR");
+    EXPECT_TRUE(std::regex_match(opened, std::regex(std::regex_replace(desktop.string(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                                                    R"(/app\.log_\d{4}_[A-Z][a-z]{2}_[_0-9]\d_\d\d-\d\d-\d\d)")))
+        << opened;
+    EXPECT_TRUE(fs::exists(opened));
+}
+
+TEST_F(LogConfTest, DateSuffixFormat)
+{
+    const char* oldTz = std::getenv("TZ");
+    const std::string saved = oldTz ? oldTz : "";
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    EXPECT_EQ(LogDateSuffix(1797420516), "_2026_Dec_16_11-28-36");
+    EXPECT_EQ(LogDateSuffix(1796518923), "_2026_Dec__6_01-02-03");
+    if (oldTz)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+    EXPECT_EQ(LogRotationCounterFile("/a.b/app.log"), "/a.b/app_N.log");
+    EXPECT_EQ(LogRotationCounterFile("/a.b/app"), "/a.b/app_N");
+    EXPECT_EQ(LogRotationFileName("C:\\logs.d\\app", 2), "C:\\logs.d\\app_2");
+}
+
+TEST_F(LogConfTest, MissingOrEmptyConfiguration)
+{
+    Start("");
+    EXPECT_NE(mCout.Text().find("#### Log conf file empty.\n"), std::string::npos);
+    mCout.Clear();
+    const std::string missing = (mDir / "none.conf").string();
+    Start(missing, "", true);
+    EXPECT_EQ(mCout.Text(), "Conf file " + missing + " not found.\n");
+    mCout.Clear();
+    Start(missing, "", false);
+    EXPECT_EQ(mCout.Text(), "");
+    EXPECT_FALSE(CLog::IsActive());
+    // A log file that cannot be opened leaves logging inactive.
+    Start(WriteConf("ExtendedFilename 0\nOutputFile " + (mDir / "no/such/dir/x.log").string() + "\n"));
+    EXPECT_FALSE(CLog::IsActive());
+}
+
+TEST_F(LogConfTest, OutputOverrideReplacesTheConfiguredFile)
+{
+    const fs::path chosen = mDir / "chosen.log";
+    CLog* log = Start(WriteConf("ExtendedFilename 0\nOutputFile " + (mDir / "conf.log").string() + "\n"),
+                      chosen.string(), false);
+    EXPECT_EQ(log->GetOpenedFileName(), chosen.string());
+    EXPECT_FALSE(fs::exists(mDir / "conf.log"));
+}
+
+TEST_F(LogConfTest, InitLoggingFindsLogConfInTheResourceFoldersOnly)
+{
+    ASSERT_EQ(GetLoggingUserCount(), 0);
+    // A log.conf in the current directory is never used.
+    const fs::path cwdDir = mDir / "cwd";
+    fs::create_directories(cwdDir);
+    std::ofstream(cwdDir / "log.conf") << "LogInRelease 1\n";
+    const fs::path previous = fs::current_path();
+    fs::current_path(cwdDir);
+    InitLogging();
+    fs::current_path(previous);
+    EXPECT_FALSE(CLog::IsActive());
+    EXPECT_EQ(GetLoggingUserCount(), 1);
+    ReleaseLogging();
+    EXPECT_EQ(GetLoggingUserCount(), 0);
+
+    // In a registered resource folder it is found and applied once.
+    const fs::path resources = mDir / "resources";
+    fs::create_directories(resources);
+    std::ofstream(resources / "log.conf") << "LogInRelease 1\nLogOutputColors 0\ninit notice\n";
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(resources.string());
+    InitLogging();
+    EXPECT_TRUE(CLog::IsActive());
+    EXPECT_EQ(CLog::GetInstance()->GetCategoryLevel("init"), kLogNotice);
+    CLog::GetInstance()->SetCategoryLevel("init", kLogError);
+    InitLogging(); // a second instance only counts itself
+    EXPECT_EQ(CLog::GetInstance()->GetCategoryLevel("init"), kLogError);
+    EXPECT_EQ(GetLoggingUserCount(), 2);
+    ReleaseLogging();
+    EXPECT_TRUE(CLog::HasInstance());
+    ReleaseLogging(); // the last user destroys the logger
+    EXPECT_FALSE(CLog::HasInstance());
+    EXPECT_FALSE(CLog::IsActive());
+    fs::remove(resources / "log.conf"); // later lookups in this process find nothing
+}
