@@ -1,0 +1,84 @@
+#include "basictools/XmlReader.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/TextEncoding.h"
+#include "basictools/math/mapping/ArithmeticExpression.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace Vorlake
+{
+
+XMLReader::XMLReader(const std::filesystem::path& inPath)
+{
+    {
+        std::ifstream probe(inPath);
+        if (probe.fail())
+        {
+            CLog::Write("gui", kLogError, KYV_LOG_HERE, " File not found : ", PathToGenericUtf8(inPath));
+            return;
+        }
+    }
+    mDocument = std::make_unique<XmlRapidDocument>();
+    mRootNode = LoadXmlRootNode(inPath, *mDocument, mText);
+    if (mRootNode != nullptr)
+        mIsValid = true;
+    else
+        CLog::Write("gui", kLogError, KYV_LOG_HERE, " Error on opening XML file : ", PathToGenericUtf8(inPath));
+}
+
+XMLReader::~XMLReader() = default;
+
+} // namespace Vorlake
+
+XmlNamedChildIterator XmlNamedChildIterator::Begin(const XmlNode* inNode, std::string_view inName)
+{
+    XmlNamedChildIterator iterator(inNode != nullptr ? inNode->first_node() : nullptr, inName);
+    if (iterator.mNode != nullptr && !iterator.Matches(iterator.mNode))
+        ++iterator;
+    return iterator;
+}
+
+XmlNamedChildIterator& XmlNamedChildIterator::operator++()
+{
+    if (mNode == nullptr)
+        return *this;
+    do
+        mNode = mNode->next_sibling();
+    while (mNode != nullptr && !Matches(mNode));
+    return *this;
+}
+
+bool XmlNamedChildIterator::Matches(const XmlNode* inNode) const
+{
+    return mName.empty() || XmlName(inNode) == mName;
+}
+
+bool GetBoolAttributeWithConstants(const XmlAttribute* inAttribute, std::string_view inNodeName,
+                                   const ConstantTable& inConstants)
+{
+    if (inAttribute == nullptr)
+        KYV_THROW("Attribute empty for node ", inNodeName);
+    return ResolveConstantAttribute(XmlValue(inAttribute), inNodeName,
+                                    std::string_view(inAttribute->name(), inAttribute->name_size()), inConstants);
+}
+
+bool ResolveConstantAttribute(std::string_view inValue, std::string_view inNodeName,
+                              std::string_view inAttributeName, const ConstantTable& inConstants)
+{
+    std::string_view key = inValue;
+    if (inValue.size() >= 3 && inValue.starts_with("${") && inValue.ends_with("}"))
+        key = inValue.substr(2, inValue.size() - 3);
+    const double* constant = inConstants.Find(key);
+    if (constant == nullptr)
+        return ParseBoolAttribute(inValue, inNodeName, inAttributeName);
+    std::ostringstream number;
+    if (std::isfinite(*constant) && std::fabs(*constant) < 1e18)
+        number << std::llround(*constant);
+    else
+        number << *constant;
+    return ParseBoolAttribute(number.str(), inNodeName, inAttributeName);
+}

@@ -1,0 +1,537 @@
+#include "basictools/XmlTools.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/TextEncoding.h"
+#include "basictools/XmlPrinter.h"
+
+#include <utf8cpp/utf8.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr const char* kCategory = "description";
+
+struct FileCloser
+{
+    void operator()(std::FILE* inFile) const { std::fclose(inFile); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string ReadWholeFile(const std::filesystem::path& inPath)
+{
+    FilePtr file(std::fopen(inPath.c_str(), "rb"));
+    if (!file)
+        return {};
+    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+        return {};
+    const long size = std::ftell(file.get());
+    if (size < 0 || size > INT32_MAX || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return {};
+    std::string text(static_cast<std::size_t>(size), '\0');
+    const std::size_t got = text.empty() ? 0 : std::fread(text.data(), 1, text.size(), file.get());
+    if (got != text.size())
+    {
+        // A document cut short must not pass for a complete one.
+        if (std::feof(file.get()))
+            CLog::Write(kCategory, kLogError, "Unexpected end of file while reading: ", PathToGenericUtf8(inPath));
+        else
+            CLog::Write(kCategory, kLogError, "Error reading: ", PathToGenericUtf8(inPath));
+        return {};
+    }
+    return text;
+}
+
+void LogWriteFailure(const std::filesystem::path& inPath, std::string_view inWhat, int inErrno)
+{
+    CLog::Write(kCategory, kLogError, "[XML] Could not write file: ", PathToGenericUtf8(inPath), " (", inWhat,
+                inErrno != 0 ? ": " : "", inErrno != 0 ? std::strerror(inErrno) : "", ")");
+}
+
+bool WriteAll(int inFd, std::string_view inBytes)
+{
+    const char* p = inBytes.data();
+    std::size_t left = inBytes.size();
+    while (left > 0)
+    {
+        const ssize_t written = ::write(inFd, p, left);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Prints a node into a text; invalid UTF-8 in a value is logged and gives false.
+bool PrintForFile(const XmlNode* inNode, const std::filesystem::path& inPath, std::string& outText)
+{
+    try
+    {
+        PrintXmlNode(outText, inNode, 0);
+        return true;
+    }
+    catch (const utf8::exception& error)
+    {
+        CLog::Write(kCategory, kLogError, "[XML] Invalid UTF-8 in document, not saved: ",
+                    PathToGenericUtf8(inPath), " (", error.what(), ")");
+        return false;
+    }
+}
+
+// The standard text-to-int conversion: leading white space, an optional sign
+// and the leading digits.
+int ToIntLikeStoi(std::string_view inText)
+{
+    std::size_t i = 0;
+    while (i < inText.size() && std::isspace(static_cast<unsigned char>(inText[i])))
+        ++i;
+    bool negative = false;
+    if (i < inText.size() && (inText[i] == '+' || inText[i] == '-'))
+        negative = inText[i++] == '-';
+    const std::size_t digitsBegin = i;
+    long long value = 0;
+    bool overflow = false;
+    for (; i < inText.size() && inText[i] >= '0' && inText[i] <= '9'; ++i)
+    {
+        value = value * 10 + (inText[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+        {
+            overflow = true;
+            value = static_cast<long long>(INT_MAX) + 1;
+        }
+    }
+    if (i == digitsBegin)
+        throw std::invalid_argument("invalid stoi argument");
+    if (negative)
+        value = -value;
+    if (overflow || value > INT_MAX || value < INT_MIN)
+        throw std::out_of_range("stoi argument out of range");
+    return static_cast<int>(value);
+}
+
+char* CopyToPool(XmlRapidDocument& ioDocument, std::string_view inText)
+{
+    char* copy = ioDocument.allocate_string(nullptr, inText.size() + 1);
+    std::memcpy(copy, inText.data(), inText.size());
+    copy[inText.size()] = '\0';
+    return copy;
+}
+
+} // namespace
+
+// -- Reading and writing files ------------------------------------------------
+
+std::string ReadFileToString(const std::string& inPath)
+{
+    return ReadWholeFile(std::filesystem::path(inPath));
+}
+
+std::string ReadFileToStringW(const std::filesystem::path& inPath)
+{
+    return ReadWholeFile(inPath);
+}
+
+bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view inBytes)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path target = inPath;
+    // Replace the file a link points to, not the link.
+    if (fs::is_symlink(inPath, error))
+    {
+        target = fs::weakly_canonical(inPath, error);
+        if (error)
+        {
+            LogWriteFailure(inPath, "cannot resolve link", error.value());
+            return false;
+        }
+    }
+    fs::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+
+    static std::atomic<unsigned> sCounter{0};
+    fs::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+    {
+        temporary = folder / (target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+                              std::to_string(sCounter.fetch_add(1)));
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+    {
+        LogWriteFailure(inPath, "cannot create temporary file", errno);
+        return false;
+    }
+
+    struct stat existing;
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(fd, existing.st_mode & 07777);
+
+    const char* failure = nullptr;
+    int failureErrno = 0;
+    if (!WriteAll(fd, inBytes))
+        failure = "write failed";
+    else if (::fsync(fd) != 0)
+        failure = "flush failed";
+    if (failure != nullptr)
+        failureErrno = errno;
+    if (::close(fd) != 0 && failure == nullptr)
+    {
+        failure = "close failed";
+        failureErrno = errno;
+    }
+    if (failure == nullptr && std::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        failure = "rename failed";
+        failureErrno = errno;
+    }
+    if (failure != nullptr)
+    {
+        ::unlink(temporary.c_str());
+        LogWriteFailure(inPath, failure, failureErrno);
+        return false;
+    }
+    return true;
+}
+
+// -- Documents ----------------------------------------------------------------
+
+XmlDocument::XmlDocument(std::string inText, bool inFullMode, std::string_view inSourceName)
+    : mText(std::move(inText))
+{
+    try
+    {
+        if (inFullMode)
+            parse<rapidxml::parse_full>(mText.data());
+        else
+            parse<rapidxml::parse_default>(mText.data());
+    }
+    catch (const rapidxml::parse_error& error)
+    {
+        ThrowXmlParseError(error, mText, inSourceName);
+    }
+    mRoot = first_node();
+    if (mRoot != nullptr && mRoot->type() == rapidxml::node_declaration)
+        mRoot = mRoot->next_sibling();
+}
+
+bool LoadXmlDocument(const std::filesystem::path& inPath, XmlRapidDocument& ioDocument, std::string& outText)
+{
+    outText = ReadWholeFile(inPath);
+    if (outText.empty())
+        return false;
+    try
+    {
+        ioDocument.parse<rapidxml::parse_default>(outText.data());
+    }
+    catch (const rapidxml::parse_error& error)
+    {
+        ThrowXmlParseError(error, outText, inPath.string());
+    }
+    return true;
+}
+
+XmlNode* LoadXmlRootNode(const std::filesystem::path& inPath, XmlRapidDocument& ioDocument, std::string& outText)
+{
+    if (!LoadXmlDocument(inPath, ioDocument, outText))
+        return nullptr;
+    for (XmlNode* node = ioDocument.first_node(); node; node = node->next_sibling())
+        if (node->type() == rapidxml::node_element && XmlName(node) == "rootnode")
+            return node;
+    return nullptr;
+}
+
+bool CreateXmlDocumentFromFile(const std::filesystem::path& inPath, std::unique_ptr<XmlDocument>& ioDocument)
+{
+    std::string text = ReadFileToStringW(inPath);
+    if (text.empty())
+        return false;
+    ioDocument = std::make_unique<XmlDocument>(std::move(text), false, PathToGenericUtf8(inPath));
+    return true;
+}
+
+std::unique_ptr<XmlDocument> ParseXmlString(std::string inText, bool inFullMode)
+{
+    return std::make_unique<XmlDocument>(std::move(inText), inFullMode, "<string>");
+}
+
+void ThrowXmlParseError(const rapidxml::parse_error& inError, std::string_view inText, std::string_view inFileName)
+{
+    std::string excerpt;
+    const char* where = inError.where<char>();
+    const char* begin = inText.data();
+    const char* end = begin + inText.size();
+    if (where != nullptr && where >= begin && where <= end)
+    {
+        for (const char* p = where; p != end && excerpt.size() < 100; ++p)
+        {
+            if (*p == '\0' || *p == '\n')
+                break;
+            excerpt.push_back(*p);
+            if (*p == '>')
+                break;
+        }
+    }
+    KYV_THROW("Failed to parse file: ", inFileName, "\n", "with message: \"", inError.what(), "\"\n",
+              "at location: ", excerpt);
+}
+
+XmlNode* NewXmlDocument(XmlRapidDocument* ioDocument)
+{
+    if (ioDocument == nullptr)
+        return nullptr;
+    XmlNode* declaration = ioDocument->allocate_node(rapidxml::node_declaration);
+    AddXmlAttribute(*ioDocument, declaration, "version", "1.0");
+    AddXmlAttribute(*ioDocument, declaration, "encoding", "utf-8");
+    ioDocument->append_node(declaration);
+    return AddXmlChildNode(*ioDocument, "rootnode", ioDocument);
+}
+
+bool SaveXmlDocument(const std::filesystem::path& inPath, const XmlRapidDocument* inDocument)
+{
+    if (inDocument == nullptr)
+        return false;
+    // Print first: a document that cannot be printed leaves the file as it was.
+    std::string text;
+    if (!PrintForFile(inDocument, inPath, text))
+        return false;
+    return WriteFileAtomically(inPath, text);
+}
+
+std::string PrintXmlNodeToString(const XmlNode* inNode)
+{
+    std::string text;
+    if (inNode != nullptr)
+        PrintXmlNode(text, inNode, 0);
+    return text;
+}
+
+// -- Building and copying -----------------------------------------------------
+
+XmlNode* AddXmlChildNode(XmlRapidDocument& ioDocument, std::string_view inName, XmlNode* ioParent)
+{
+    XmlNode* node =
+        ioDocument.allocate_node(rapidxml::node_element, CopyToPool(ioDocument, inName), nullptr, inName.size(), 0);
+    if (ioParent != nullptr)
+        ioParent->append_node(node);
+    return node;
+}
+
+void AddXmlAttribute(XmlRapidDocument& ioDocument, XmlNode* ioNode, std::string_view inName, std::string_view inValue)
+{
+    XmlAttribute* attribute = ioDocument.allocate_attribute(
+        CopyToPool(ioDocument, inName), CopyToPool(ioDocument, inValue), inName.size(), inValue.size());
+    ioNode->append_attribute(attribute);
+}
+
+XmlNode* CopyXmlNode(XmlRapidDocument& ioDocument, std::string_view inName, XmlNode* ioParent, const XmlNode* inSource)
+{
+    XmlNode* copy = AddXmlChildNode(ioDocument, inName, ioParent);
+    for (const XmlAttribute* attribute = inSource->first_attribute(); attribute; attribute = attribute->next_attribute())
+        AddXmlAttribute(ioDocument, copy, std::string_view(attribute->name(), attribute->name_size()), XmlValue(attribute));
+    // Only elements carry over: text or comment children have no name to copy.
+    for (const XmlNode* child = inSource->first_node(); child; child = child->next_sibling())
+        if (child->type() == rapidxml::node_element)
+            CopyXmlNode(ioDocument, XmlName(child), copy, child);
+    return copy;
+}
+
+// -- Attribute rules ----------------------------------------------------------
+
+const char* GetAttributeName(AttributeNameId inId)
+{
+    switch (inId)
+    {
+    case AttributeNameId::Item: return "item";
+    case AttributeNameId::Path: return "path";
+    case AttributeNameId::Id: return "id";
+    case AttributeNameId::Name: return "name";
+    }
+    KYV_THROW("Attribute name not defined for id ", static_cast<int>(inId));
+}
+
+XmlAttribute* FindXmlAttribute(const XmlNode* inNode, std::string_view inName)
+{
+    if (inNode == nullptr)
+        return nullptr;
+    for (XmlAttribute* attribute = inNode->first_attribute(); attribute; attribute = attribute->next_attribute())
+        if (std::string_view(attribute->name(), attribute->name_size()) == inName)
+            return attribute;
+    return nullptr;
+}
+
+std::string GetRequiredAttribute(const XmlNode* inNode, std::string_view inName)
+{
+    const XmlAttribute* attribute = FindXmlAttribute(inNode, inName);
+    if (attribute == nullptr)
+        KYV_THROW("Attribute (", inName, ") required not defined");
+    return std::string(XmlValue(attribute));
+}
+
+bool ParseBoolAttribute(std::string_view inValue, std::string_view inNodeName, std::string_view inAttributeName)
+{
+    if (inValue == "0")
+        return false;
+    if (inValue == "1")
+        return true;
+    if (inValue == "true")
+        return true;
+    if (inValue == "false")
+        return false;
+    KYV_THROW("Invalid argument for attribute ", inAttributeName, " in node ", inNodeName,
+              ": required one of 0, false, 1, true instead of : ", inValue);
+}
+
+bool GetBoolAttribute(const XmlAttribute* inAttribute, std::string_view inNodeName)
+{
+    if (inAttribute == nullptr)
+        KYV_THROW("Attribute empty for node ", inNodeName);
+    return ParseBoolAttribute(XmlValue(inAttribute), inNodeName,
+                              std::string_view(inAttribute->name(), inAttribute->name_size()));
+}
+
+bool GetVersionAttribute(const XmlNode* inNode, int& outMajor, int& outMinor, int& outBugfix)
+{
+    const std::string value = GetRequiredAttribute(inNode, "version");
+    const std::size_t firstDot = value.find('.');
+    if (firstDot == std::string::npos)
+        KYV_THROW("Version without . : ", value);
+    const std::size_t secondDot = value.find('.', firstDot + 1);
+    if (secondDot == std::string::npos)
+        KYV_THROW("Version without 2 . : ", value);
+    const std::string_view text(value);
+    outMajor = ToIntLikeStoi(text.substr(0, firstDot));
+    outMinor = ToIntLikeStoi(text.substr(firstDot + 1));
+    outBugfix = ToIntLikeStoi(text.substr(secondDot + 1));
+    return true;
+}
+
+std::string FindPredefinedStyle(const XmlNode* inNode)
+{
+    if (inNode == nullptr)
+        return {};
+    const XmlAttribute* attribute =
+        FindXmlAttribute(inNode, XmlName(inNode) == "predefined-style" ? "title" : "predefined-style");
+    return attribute == nullptr ? std::string() : std::string(XmlValue(attribute));
+}
+
+// -- Raw-text helpers ---------------------------------------------------------
+
+std::size_t FindAttributeAssignment(std::string_view inText, std::string_view inName)
+{
+    for (const char* form : {"=\"", "= \"", " =\"", " = \""})
+    {
+        const std::size_t found = inText.find(std::string(inName) + form);
+        if (found != std::string_view::npos)
+            return found;
+    }
+    return std::string_view::npos;
+}
+
+std::string GetAttributeValueInText(std::string_view inText, std::string_view inName, bool inStopAtColon)
+{
+    if (inText.empty() || inName.empty())
+        return {};
+    const std::size_t found = FindAttributeAssignment(inText, inName);
+    if (found == std::string_view::npos)
+        return {};
+    const std::size_t begin = inText.find('"', found) + 1;
+    std::size_t end = inText.find('"', begin);
+    if (end == std::string_view::npos)
+        end = inText.size();
+    if (inStopAtColon)
+    {
+        const std::size_t colon = inText.find(':', begin);
+        if (colon < end)
+            end = colon;
+    }
+    return std::string(inText.substr(begin, end - begin));
+}
+
+bool FindTitledElementSpan(std::string_view inText, const XmlNode* inNode, std::size_t inStart,
+                           std::size_t& outBegin, std::size_t& outEnd)
+{
+    const XmlAttribute* title = FindXmlAttribute(inNode, "title");
+    if (title == nullptr)
+        return false;
+    const std::string pattern = "title=\"" + std::string(XmlValue(title)) + "\"";
+    const std::size_t match = inText.find(pattern, inStart);
+    if (match == std::string_view::npos)
+        return false;
+    const std::size_t begin = inText.rfind('<', match);
+    if (begin == std::string_view::npos)
+        return false;
+    std::size_t end = 0;
+    // rapidxml's last_node is only defined for a node that has children.
+    if (inNode->first_node() != nullptr)
+    {
+        const XmlNode* lastChild = inNode->last_node();
+        std::size_t childBegin = 0, childEnd = 0;
+        if (!FindTitledElementSpan(inText, lastChild, begin + 1, childBegin, childEnd))
+            return false;
+        const std::size_t close = inText.find('>', childEnd);
+        if (close == std::string_view::npos)
+            return false;
+        end = close + 1;
+    }
+    else
+    {
+        const std::size_t close = inText.find("/>", begin + 1);
+        if (close == std::string_view::npos)
+            return false;
+        end = close + 2;
+    }
+    outBegin = begin;
+    outEnd = end;
+    return true;
+}
+
+bool ReplaceTitledElementInFile(const std::filesystem::path& inPath, const XmlNode* inNode)
+{
+    if (inNode == nullptr)
+        return false;
+    std::string text = ReadFileToString(inPath.string());
+    if (text.empty())
+        return false;
+    std::size_t begin = 0, end = 0;
+    if (!FindTitledElementSpan(text, inNode, 0, begin, end))
+    {
+        CLog::Write(kCategory, kLogError, "[XML] Element not found, file left unchanged: ", PathToGenericUtf8(inPath));
+        return false;
+    }
+    // The element's own line end goes too (the printed node brings its own);
+    // anything else after the element stays.
+    std::size_t count = end - begin;
+    if (end < text.size() && text[end] == '\n')
+        count += 1;
+    else if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+        count += 2;
+    std::string printed;
+    if (!PrintForFile(inNode, inPath, printed))
+        return false;
+    text.replace(begin, count, printed);
+    return WriteFileAtomically(inPath, text);
+}
