@@ -139,6 +139,11 @@ TEST(XmlReader, RequiredAttributeResolvesStringConstants)
     braces.mUseConstantSyntax = true;
     EXPECT_EQ(XMLUtils::GetRequiredAttribute(braces, "name", label, style, ""), "Sans");
     EXPECT_EQ(XMLUtils::GetRequiredAttribute(braces, "color", label, style, ""), "RED");
+    // Expansion errors reach the caller unchanged.
+    braces.mStringConstants.erase("FONT");
+    EXPECT_EQ(MessageOf([&] { XMLUtils::GetRequiredAttribute(braces, "name", label, style, ""); })
+                  .rfind("In string \"${FONT}\", constant not found: FONT", 0),
+              0u);
 
     EXPECT_EQ(MessageOf([&] { XMLUtils::GetRequiredAttribute(bare, "size", label, style, ""); }),
               "Attribute (size) required not defined");
