@@ -3,6 +3,7 @@
 #include "basictools/StringUtils.h"
 #include "basictools/WorkerThread.h"
 
+#include <charconv>
 #include <chrono>
 #include <exception>
 #include <iomanip>
@@ -37,6 +38,45 @@ thread_local CategoryCache tCategoryCache;
 thread_local bool tInListener = false;
 thread_local int tListenerEpoch = 0;
 } // namespace
+
+namespace
+{
+struct ThreadMessageStream
+{
+    std::ostringstream mStream;
+    bool mBusy = false;
+};
+thread_local ThreadMessageStream tMessageStream;
+} // namespace
+
+CLogMessageStream::CLogMessageStream()
+{
+    ThreadMessageStream& own = tMessageStream;
+    if (own.mBusy)
+    {
+        mOwn = std::make_unique<std::ostringstream>();
+        mStream = mOwn.get();
+        return;
+    }
+    own.mBusy = true;
+    mStream = &own.mStream;
+}
+
+CLogMessageStream::~CLogMessageStream()
+{
+    if (mOwn)
+        return;
+    // Empty the stream but keep its buffer, and undo what pieces may have set.
+    std::string buffer = std::move(*mStream).str();
+    buffer.clear();
+    mStream->str(std::move(buffer));
+    mStream->clear();
+    mStream->flags(std::ios_base::skipws | std::ios_base::dec);
+    mStream->precision(6);
+    mStream->width(0);
+    mStream->fill(' ');
+    tMessageStream.mBusy = false;
+}
 
 const char* LogLevelName(int inLevel)
 {
@@ -153,23 +193,65 @@ int CLog::GetCategoryLevel(std::string_view inCategory)
     return it == mConf.mCategories.end() ? -1 : it->second;
 }
 
+namespace
+{
+// Appends a field left-aligned and filled with blanks to inWidth (never cut).
+void AppendField(std::string& ioLine, std::string_view inField, std::size_t inWidth)
+{
+    ioLine.append(inField);
+    if (inField.size() < inWidth)
+        ioLine.append(inWidth - inField.size(), ' ');
+}
+
+template <typename Int>
+std::string_view IntText(char (&outBuffer)[24], Int inValue)
+{
+    const auto result = std::to_chars(outBuffer, outBuffer + sizeof(outBuffer), inValue);
+    return std::string_view(outBuffer, static_cast<std::size_t>(result.ptr - outBuffer));
+}
+} // namespace
+
+// Lines are assembled by appending (no stream, no locale) so that formatting
+// shares nothing between threads.
 std::string CLog::FormatLine(std::string_view inCategory, int inLevel, const std::ostringstream& inText) const
 {
     const auto elapsed = static_cast<std::int32_t>((NowTicks100ns() - mStartTime) / 10000);
-    std::ostringstream line;
-    line << std::left << "| " << std::setw(9) << elapsed << " | T" << std::setw(5) << GetCurrentThreadOsId()
-         << " | " << std::setw(mCategoryWidth) << inCategory << " | " << std::setw(7) << LogLevelName(inLevel)
-         << " | " << inText.view() << '\n';
-    return std::move(line).str();
+    const std::string_view text = inText.view();
+    char number[24];
+    std::string line;
+    line.reserve(48 + inCategory.size() + text.size());
+    line += "| ";
+    AppendField(line, IntText(number, elapsed), 9);
+    line += " | T";
+    AppendField(line, IntText(number, GetCurrentThreadOsId()), 5);
+    line += " | ";
+    AppendField(line, inCategory, mCategoryWidth);
+    line += " | ";
+    AppendField(line, LogLevelName(inLevel), 7);
+    line += " | ";
+    line += text;
+    line += '\n';
+    return line;
 }
 
 std::string CLog::FormatCsvLine(std::string_view inCategory, int inLevel, const std::ostringstream& inText) const
 {
     const std::int64_t elapsed = (NowTicks100ns() - mStartTime) / 10000;
-    std::ostringstream line;
-    line << elapsed << ',' << GetCurrentThreadOsId() << ',' << inCategory << ',' << LogLevelName(inLevel) << ",\""
-         << ReplaceAll(std::string(inText.view()), "\"", "\"\"") << "\"\n";
-    return std::move(line).str();
+    const std::string_view text = inText.view();
+    char number[24];
+    std::string line;
+    line.reserve(48 + inCategory.size() + text.size());
+    line += IntText(number, elapsed);
+    line += ',';
+    line += IntText(number, GetCurrentThreadOsId());
+    line += ',';
+    line += inCategory;
+    line += ',';
+    line += LogLevelName(inLevel);
+    line += ",\"";
+    line += ReplaceAll(std::string(text), "\"", "\"\"");
+    line += "\"\n";
+    return line;
 }
 
 void CLog::WriteLine(std::string_view inCategory, int inLevel, const std::ostringstream& inText)

@@ -73,6 +73,23 @@ constexpr std::string_view LogFunctionName(std::string_view inName)
 //   CLog::Write("xml", kLogError, KYV_LOG_HERE, "bad node ", name);
 #define KYV_LOG_HERE (::CLogLocation{__FILE__, __LINE__, __func__})
 
+// The string stream a message is built in: the calling thread's reusable one
+// (no stream set-up per line), or a private one when a piece's own formatting
+// logs again on the same thread.
+class CLogMessageStream
+{
+public:
+    CLogMessageStream();
+    ~CLogMessageStream();
+    CLogMessageStream(const CLogMessageStream&) = delete;
+    CLogMessageStream& operator=(const CLogMessageStream&) = delete;
+    std::ostringstream& Get() { return *mStream; }
+
+private:
+    std::ostringstream* mStream;
+    std::unique_ptr<std::ostringstream> mOwn;
+};
+
 class CLog : public CSingleton<CLog>
 {
 public:
@@ -110,7 +127,8 @@ public:
         CLog* log = GetInstance();
         if (!log->IsEnabled(inCategory, inLevel))
             return;
-        std::ostringstream stream;
+        CLogMessageStream message;
+        std::ostringstream& stream = message.Get();
         (stream << ... << inPieces);
         log->WriteLine(inCategory, inLevel, stream);
     }

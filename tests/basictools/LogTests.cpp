@@ -325,13 +325,16 @@ TEST_F(LogTest, ListenerCanBeClearedAndDestroyedWhileThreadsLog)
                 CLog::Write("load", kLogInfo, "line");
         });
     std::size_t received = 0;
-    for (int round = 0; round < 200; ++round)
+    for (int round = 0; round < 50; ++round)
     {
         auto collector = std::make_unique<LineCollector>();
         CLog::GetInstance()->SetOutputListener(collector.get());
-        std::this_thread::yield();
+        // Clear it while the threads are calling it.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (collector->Lines().empty() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
         CLog::GetInstance()->SetOutputListener(nullptr);
-        received += collector->Lines().size();
+        received += collector->Lines().empty() ? 0 : 1;
         collector.reset(); // no call into it may still be running
     }
     stop = true;
@@ -339,7 +342,7 @@ TEST_F(LogTest, ListenerCanBeClearedAndDestroyedWhileThreadsLog)
         t.join();
     std::cout.rdbuf(quiet);
     std::cout.clear();
-    EXPECT_GT(received, 0u);
+    EXPECT_EQ(received, 50u);
 }
 
 TEST_F(LogTest, ConcurrentLookupsAndLevelChanges)
