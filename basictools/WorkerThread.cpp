@@ -1,8 +1,8 @@
 #include "basictools/WorkerThread.h"
 
 #include "basictools/Log.h"
+#include "platform/win32/Win32.h"
 
-#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,24 +14,34 @@ std::atomic<bool> gAccessibilityMode{false};
 std::mutex gAnnouncerMutex;
 std::function<void(std::string_view)> gAnnouncer;
 
-// The longest prefix of at most inMax bytes that does not cut a UTF-8 sequence.
-std::string_view Utf8Prefix(std::string_view inText, std::size_t inMax)
+using SetThreadDescriptionFn = HRESULT (*)(HANDLE, PCWSTR);
+
+// Looked up once per process; null where the system has no such function.
+SetThreadDescriptionFn FindSetThreadDescription()
 {
-    if (inText.size() <= inMax)
-        return inText;
-    std::size_t cut = inMax;
-    while (cut > 0 && (static_cast<unsigned char>(inText[cut]) & 0xC0) == 0x80)
-        --cut;
-    return inText.substr(0, cut);
+    static const SetThreadDescriptionFn sFunction = [] {
+        HMODULE kernel = GetModuleHandleW(u"Kernel32.dll");
+        return kernel ? reinterpret_cast<SetThreadDescriptionFn>(GetProcAddress(kernel, "SetThreadDescription"))
+                      : nullptr;
+    }();
+    return sFunction;
 }
 } // namespace
 
 void SetCurrentThreadName(std::string_view inName)
 {
     tThreadName.assign(inName);
-    // The system keeps at most 15 bytes of a thread's name.
-    const std::string shortName(Utf8Prefix(inName, 15));
-    pthread_setname_np(pthread_self(), shortName.c_str());
+    // The system keeps at most 15 bytes of the name (cut at a character boundary);
+    // the full name stays in tThreadName and in the log line below.
+    if (SetThreadDescriptionFn setDescription = FindSetThreadDescription())
+    {
+        const int count = static_cast<int>(inName.size());
+        const int size = count > 0 ? MultiByteToWideChar(CP_UTF8, 0, inName.data(), count, nullptr, 0) : 0;
+        std::u16string wide(static_cast<std::size_t>(size), u'\0');
+        if (size > 0)
+            MultiByteToWideChar(CP_UTF8, 0, inName.data(), count, wide.data(), size);
+        setDescription(GetCurrentThread(), wide.c_str());
+    }
     CLog::Write("internal", kLogInfo, "[THREAD] T", GetCurrentThreadOsId(), " named \"", inName, "\"");
 }
 
