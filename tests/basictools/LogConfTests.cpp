@@ -288,3 +288,22 @@ TEST_F(LogConfTest, InitLoggingFindsLogConfInTheResourceFoldersOnly)
     EXPECT_FALSE(CLog::IsActive());
     fs::remove(resources / "log.conf"); // later lookups in this process find nothing
 }
+
+TEST_F(LogConfTest, ConsoleOutputAndLevelsAsTheFileSelects)
+{
+    Start(WriteConf("LogInRelease 1\nLogOutputColors 1\nmidi notice\nstate error\n"));
+    ASSERT_TRUE(CLog::IsActive());
+    mCout.Clear();
+    CLog::Write("midi", kLogInfo, "hidden");
+    CLog::Write("midi", kLogWarning, "shown");
+    CLog::Write("state", kLogWarning, "hidden too");
+    CLog::Write("state", kLogError, "bad");
+    CLog::Write("other", kLogWarning, "default level");
+    const std::string out = mCout.Text();
+    EXPECT_EQ(out.find("hidden"), std::string::npos) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\x1b\\[1;33m\\| [^\n]*\\| midi +\\| warning \\| shown\n\x1b\\[0m")))
+        << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\x1b\\[1;31m\\| [^\n]*\\| state +\\| error   \\| bad\n\x1b\\[0m")))
+        << out;
+    EXPECT_NE(out.find("| other       | warning | default level\n"), std::string::npos);
+}
