@@ -204,13 +204,10 @@ void PresetDataId::UpgradeTypes()
     {
         if (const auto group = mCharacteristics.find("Characteristics"); group != mCharacteristics.end())
         {
+            // Every occurrence, so that a second upgrade finds nothing more to change.
             auto& values = group->second;
-            if (const auto vintage = std::find(values.begin(), values.end(), VintageFactoryCharacteristic);
-                vintage != values.end())
-                values.erase(vintage);
-            if (const auto longRelease = std::find(values.begin(), values.end(), "Long Release");
-                longRelease != values.end())
-                *longRelease = "Long";
+            std::erase(values, VintageFactoryCharacteristic);
+            std::replace(values.begin(), values.end(), std::string("Long Release"), std::string("Long"));
         }
     }
 }
