@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The three envelope kinds (classic four-rate/four-level, ADSR with delay and
+// peak, multi-segment with loop and tempo sync), each in an amplitude and a
+// pitch flavour. Amplitude levels are attenuation x 16384 (0 loud, 0x3FFC000
+// silent); pitch levels are 16384 for no deviation.
+#pragma once
+
+#include <cstdint>
+
+namespace Oskelund::KyvSynth {
+
+constexpr int kEnvSilent = 0x3FFC000;
+constexpr int kEnvCentre = 16384;
+
+enum EnvKind : int { kEnvClassic = 0, kEnvAdsr = 1, kEnvMseg = 2 };
+
+// The 127 parameters of one envelope slot, converted.
+struct EnvParams
+{
+    int kind = kEnvClassic;
+    int rateScale = 0;
+    double rateMul = 0.1, rateMulMod = 0.1;
+    double syncRateMul = 0.125, syncRateMulMod = 0.125;
+    float kyvRate[4] = {};
+    float kyvLevel[4] = {};
+    double adsrInc[4] = {};   // delay, attack, decay, release (per internal frame)
+    double adsrPeak = 0.0, adsrSustain = 0.0;
+    int msegNum[2] = {1, 1};  // [0] free set, [1] synchronised set
+    bool msegSync = false;
+    bool msegLoop = false;
+    int msegLoopStart[2] = {1, 1};
+    int msegLoopEnd[2] = {1, 1};
+    bool msegBipolar = false;
+    double msegRate[2][15] = {};
+    double msegLevel[2][16] = {};
+    double msegCurve[2][15] = {};
+
+    int Set() const { return msegSync ? 1 : 0; }
+    int PointCount() const { return msegNum[Set()]; }
+    int LoopStart() const { return msegLoopStart[Set()]; }
+    int LoopEnd() const { return msegLoopEnd[Set()]; }
+    // Level of point k (1-16).
+    double Level(int k) const { return msegLevel[Set()][k < 1 ? 0 : (k > 16 ? 15 : k - 1)]; }
+    double RateMultiplier(bool inModulated) const;
+};
+
+// Key zone for rate scaling from a sounding pitch.
+int RateZone(int inKeyPitch);
+
+class EnvState
+{
+public:
+    virtual int GetState() const = 0;
+    virtual double GetPosition() const = 0;
+    virtual void Reset() = 0;
+    virtual void NoteOn(const EnvParams& p) = 0;
+    virtual void NoteOff(const EnvParams& p) = 0;
+    virtual void LevelChanged(const EnvParams& p) = 0;
+    virtual void Step(const EnvParams& p, int inKeyPitch, double inTempoFactor, bool inModulated) = 0;
+    virtual void SetLevel(int inLevel) = 0;
+    virtual int GetLevel() const = 0;
+    virtual bool IsRunning() const = 0;
+    virtual ~EnvState() = default;
+
+    int mStage = 0;
+    int mOperatorLevel = 0;
+    uint8_t mLevelChanged = 0;
+};
+
+class KyvEnv : public EnvState
+{
+public:
+    int GetState() const override { return mStage < 5 ? mStage : 5; }
+    double GetPosition() const override;
+    int GetLevel() const override { return mCurrent; }
+    void SetLevel(int inLevel) override { mCurrent = inLevel; }
+    bool IsRunning() const override { return mStage != 0; }
+
+    int mStart = 0;
+    int mTarget = 0;
+    int mCurrent = 0;
+};
+
+class KyvAmpEnv final : public KyvEnv
+{
+public:
+    KyvAmpEnv() { Reset(); }
+    void Reset() override;
+    void NoteOn(const EnvParams& p) override;
+    void NoteOff(const EnvParams& p) override;
+    void LevelChanged(const EnvParams& p) override;
+    void Step(const EnvParams& p, int inKeyPitch, double inTempoFactor, bool inModulated) override;
+};
+
+class KyvPitchEnv final : public KyvEnv
+{
+public:
+    KyvPitchEnv() { Reset(); }
+    void Reset() override;
+    void NoteOn(const EnvParams& p) override;
+    void NoteOff(const EnvParams& p) override;
+    void LevelChanged(const EnvParams& p) override;
+    void Step(const EnvParams& p, int inKeyPitch, double inTempoFactor, bool inModulated) override;
+};
+
+class AdsrEnv : public EnvState
+{
+public:
+    static constexpr double kSmoothing = 0.03991793731792359;   // 0.5 ms
+    int GetState() const override { return mStage; }
+    double GetPosition() const override { return mPhase; }
+    int GetLevel() const override { return mOutput; }
+    bool IsRunning() const override { return mStage != 0; }
+    void LevelChanged(const EnvParams& p) override;
+    void Step(const EnvParams& p, int inKeyPitch, double inTempoFactor, bool inModulated) override;
+    virtual int LevelToOutput(double inLevel, int inOperatorLevel) const = 0;
+
+    int mOutput = kEnvSilent;
+    double mPhase = 0.0;
+    double mStartLevel = 0.0;
+    double mCurrentLevel = 0.0;
+    double mSmoothed = 0.0;
+    double mCoefficient = kSmoothing;
+};
+
+class AdsrAmpEnv final : public AdsrEnv
+{
+public:
+    AdsrAmpEnv() { Reset(); }
+    void Reset() override;
+    void NoteOn(const EnvParams& p) override;
+    void NoteOff(const EnvParams& p) override;
+    void SetLevel(int inLevel) override;
+    int LevelToOutput(double inLevel, int inOperatorLevel) const override;
+};
+
+class AdsrPitchEnv final : public AdsrEnv
+{
+public:
+    AdsrPitchEnv() { Reset(); }
+    void Reset() override;
+    void NoteOn(const EnvParams& p) override;
+    void NoteOff(const EnvParams& p) override;
+    void SetLevel(int inLevel) override;
+    int LevelToOutput(double inLevel, int inOperatorLevel) const override;
+};
+
+class MsegEnv : public EnvState
+{
+public:
+    enum Run : int { kIdle = 0, kRunning, kLooping, kHoldLoopEnd, kReleasing, kHoldLast };
+    int GetState() const override { return mStage; }
+    double GetPosition() const override { return mPhase; }
+    int GetLevel() const override { return mOutput; }
+    bool IsRunning() const override { return mRun != kIdle; }
+    void LevelChanged(const EnvParams& p) override;
+    void Step(const EnvParams& p, int inKeyPitch, double inTempoFactor, bool inModulated) override;
+    virtual int EndState() const = 0;
+    virtual int LevelToOutput(double inLevel, int inOperatorLevel) const = 0;
+    // Reaction to a change of the loop end point (selected set).
+    void LoopEndChanged(const EnvParams& p, int inOldEnd);
+    // Reaction to a change of the point count (selected set).
+    void PointCountChanged(const EnvParams& p);
+    void LoopSwitchedOn();
+    void RestartLoop(const EnvParams& p);
+
+    int mRun = kIdle;
+    int mOutput = kEnvSilent;
+    double mPhase = 0.0;
+    double mStartLevel = 0.0;
+    double mCurrentLevel = 0.0;
+    double mSmoothed = 0.0;
+    double mCoefficient = AdsrEnv::kSmoothing;
+
+protected:
+    void Release(const EnvParams& p);
+    void Hold(int inPoint);
+    void Output() { mOutput = LevelToOutput(mSmoothed, mOperatorLevel); }
+};
+
+class MsegAmpEnv final : public MsegEnv
+{
+public:
+    MsegAmpEnv() { Reset(); }
+    void Reset() override;
+    void NoteOn(const EnvParams& p) override;
+    void NoteOff(const EnvParams& p) override;
+    void SetLevel(int inLevel) override;
+    int EndState() const override { return mCurrentLevel <= 0.0 ? kIdle : kHoldLast; }
+    int LevelToOutput(double inLevel, int inOperatorLevel) const override;
+};
+
+class MsegPitchEnv final : public MsegEnv
+{
+public:
+    MsegPitchEnv() { Reset(); }
+    void Reset() override;
+    void NoteOn(const EnvParams& p) override;
+    void NoteOff(const EnvParams& p) override;
+    void SetLevel(int inLevel) override;
+    int EndState() const override { return kHoldLast; }
+    int LevelToOutput(double inLevel, int inOperatorLevel) const override;
+};
+
+// Amplitude level (0..1) to attenuation x 16384, shared by ADSR and multi-segment.
+int AmplitudeToAttenuation(double inLevel, int inOperatorLevel);
+double AttenuationToAmplitude(int inAttenuation, int inOperatorLevel);
+
+// Converts one of the 127 envelope parameters into the block. Returns the
+// position's kind of side effect for the caller (see EnvChange).
+enum class EnvChange { None, Mode, Level, MsegLevel, MsegNum, MsegLoopOn, MsegSync, MsegLoopEnd };
+EnvChange SetEnvParam(EnvParams& p, unsigned inPos, float v, bool inTakeBipolar, int& outDetail);
+
+} // namespace Oskelund::KyvSynth

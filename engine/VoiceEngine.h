@@ -1,0 +1,312 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The synthesis core: 32 voice slots of six operators with their envelopes,
+// note allocation (poly, unison, mono), portamento, pitch bend, tuning and the
+// per-frame rendering at the internal rate. Fixed arrays only: nothing here
+// allocates after construction.
+#pragma once
+
+#include "engine/Envelopes.h"
+#include "engine/Tuning.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Oskelund::KyvSynth {
+
+constexpr double kInternalRate = 49094.8;
+constexpr int kVoiceCount = 32;
+constexpr int kResetPitch = 11944;
+constexpr float kVoiceMix = 8.496094e-6f;
+
+struct Lfo
+{
+    double mSyncPhase = 0.0;
+    double mSyncIncrement = 0.0;
+    uint8_t mSync = 0;
+    uint8_t mWrap = 0;
+    uint8_t mDelayOn = 0;
+    uint8_t mRetrig = 0;
+    int mDelayCounter = 0;
+    int mDelayIncrement = 0;
+    int mDelayLevel = 0;
+    uint16_t mPhase = 0;
+    int mRateIncrement = 0;
+    int mWave = 0;
+    int mOutput = 0;
+    int mHeld = 0;
+    float mAmount = 1.0f;
+
+    void SetRateStep(int r);
+    void SetDelayStep(int c);
+    // One control tick; inSyncValue is the 16-bit synchronised phase value.
+    void Step(int16_t inSyncValue);
+    int Signed() const { return static_cast<int8_t>(static_cast<uint8_t>(mOutput)); }
+};
+
+// Settings of one operator shared by all voices.
+struct OperatorParams
+{
+    int feedbackDivisor = 0;
+    bool bypass = false;
+    EnvParams env;
+    int levelModulation = 0;
+    int ampModSens = 0;
+    const uint16_t* wave = nullptr;
+    bool polarity = false;
+    int filterMode = 1;          // bits 0-1: 1 low-pass, 2 band-pass, 3 high-pass; bit 2: on
+    int pan = 32768;
+    int coarse = 0;
+    int fine = 0;
+    int fixedPitch = 0;
+    int pitchModOffset = 0;
+    bool retrig = false;
+    bool fixed = false;
+    bool muted = true;
+    bool pitchEnvBypass = false;
+    int pitch = 0;               // bit 0: fixed
+    int detune = 0;              // bits 0-3 magnitude, bit 4 downwards
+    int lsBreakPoint = 0;
+    int lsDepthL = 0;
+    int lsDepthR = 0;
+    int lsCurveL = 0;
+    int lsCurveR = 0;
+    int lsMode = 0;
+    int outputLevel = 0;
+    int8_t lsTable[2][128] = {};
+    int velocityWord = 15 << 8;
+    float filterFreq = 0.1f;
+    float filterQ = 0.5f;
+    bool filterKbd = false;
+};
+
+// Per voice and operator.
+struct OperatorVoice
+{
+    KyvAmpEnv kyv;
+    AdsrAmpEnv adsr;
+    MsegAmpEnv mseg;
+    uint32_t phase = 0;
+    uint32_t increment = 0;
+    int feedback[2] = {0, 0};
+    double s1 = 0.0, s2 = 0.0;
+    double g = 0.0, k = 2.0, h = 1.0;
+    int levelTarget = 4095;
+    double levelSmoothed = 4095.0;
+
+    EnvState& Env(int inKind)
+    {
+        return inKind == kEnvAdsr ? static_cast<EnvState&>(adsr)
+                                  : (inKind == kEnvMseg ? static_cast<EnvState&>(mseg) : kyv);
+    }
+};
+
+struct Voice
+{
+    int keyState = 0;     // bit 1 key down, bit 0 sustained
+    int note = 0;
+    int scalingPitch = 0;
+    int velocity = 0;
+    int soundState = 0;   // bit 0 envelopes running, bit 1 rendered
+    OperatorVoice op[6];
+    KyvPitchEnv kyvPitch;
+    AdsrPitchEnv adsrPitch;
+    MsegPitchEnv msegPitch;
+    int globalFeedback[2] = {0, 0};
+    int pitchWithEnv = 0;
+    int pitchWithoutEnv = 0;
+    int currentPitch = kResetPitch;
+    int targetPitch = kResetPitch;
+    int referencePitch = kResetPitch;
+    int tuningOffset = 0;
+
+    EnvState& PitchEnv(int inKind)
+    {
+        return inKind == kEnvAdsr ? static_cast<EnvState&>(adsrPitch)
+                                  : (inKind == kEnvMseg ? static_cast<EnvState&>(msegPitch) : kyvPitch);
+    }
+};
+
+class VoiceEngine
+{
+public:
+    // inMts may be null: no microtuning.
+    explicit VoiceEngine(mts::Client* inMts);
+    ~VoiceEngine();
+    VoiceEngine(const VoiceEngine&) = delete;
+    VoiceEngine& operator=(const VoiceEngine&) = delete;
+
+    // --- notes
+    int NoteOn(int inNote, int inVelocity);
+    void NoteOff(int inNote);
+    void ResetVoices(bool inHard);
+    void ReleaseSustained();
+    void RetriggerEnvelopes();
+    // Clears the held-note ring and its cursor.
+    void ClearNoteState();
+    // Adds one internal frame of all voices.
+    void RenderFrame(float& ioLeft, float& ioRight);
+
+    // --- settings
+    bool SetOperatorParam(int inOp, unsigned inPos, float v);
+    bool SetEnvelopeParam(int inSlot, unsigned inPos, float v);
+    void SetAlgorithm(const uint8_t inMasks[7]);
+    void SetLevelScaleData(int inOp, const uint8_t* inBlock);
+    void SetGlobalFeedback(int inDivisor) { mGlobalFeedbackDivisor = inDivisor; }
+    void SetTranspose(int inTranspose);
+    void SetMasterTuning(int inUnits) { mMasterTuning = inUnits; }
+    void SetMono(bool inMono);
+    void SetPolyphony(int inPolyphony);
+    void SetUnisonCount(int inCount);
+    void SetUnisonDetune(float v);
+    void SetUnisonSpread(double inSpread);
+    void SetPitchBendRange(int r) { mBendRange = r; }
+    void SetPitchBendStep(int s) { mBendStep = s; }
+    void SetPitchBend(int inPosition);
+    void SetPortamentoRate(int inRate) { mPortaRate = inRate; }
+    void SetPortamento(bool on) { mPortaSwitch = on; }
+    void SetPortamentoPedal(bool down);
+    void SetGlissando(bool on) { mGlissando = on; }
+    void SetVelocityRange(bool on) { mVelocityRange = on; }
+    void SetDac(bool on);
+    void SetSustain(bool down) { mSustainDown = down; }
+    void SetPitchEnvAmount(float a) { mPitchEnvAmount = a; }
+    void SetTempo(float inTempo) { mTempo = inTempo; }
+    void SetPmDepth(int d) { mPmDepth = d; }
+    void SetAmDepth(int d) { mAmDepth = d; }
+    void SetPmSensitivity(int s) { mPmSensitivity = s; }
+    void SetModulationLevel(int inLevel) { mModulationLevel = inLevel; }
+    void SetOperatorLevelModulation(int inOp, int inLevel) { mOps[inOp].levelModulation = inLevel; }
+    void SetOperatorPan(int inOp, int inPan) { mOps[inOp].pan = inPan; }
+    Lfo& GetLfo(int k) { return mLfo[k]; }
+
+    // --- state
+    bool IsMonoAllocation() const { return mMono || mPolyphony == 1 || mUnison > 16; }
+    bool IsMono() const { return mMono; }
+    int Polyphony() const { return mPolyphony; }
+    int UnisonCount() const { return mUnison; }
+    int GroupCount() const;
+    int SlotsInUse() const;
+    int KeyedSlots() const;
+    int Transpose() const { return mTranspose; }
+    int MasterTuning() const { return mMasterTuning; }
+    int BendValue() const { return mBendValue; }
+    int PitchModulation() const { return mPitchModulation; }
+    int PortamentoRate() const { return mPortaRate; }
+    bool Sustained() const { return mSustainDown; }
+    int UnisonDetuneStep() const { return mUnisonDetuneStep; }
+    int UnisonPanStep() const { return mUnisonPanStep; }
+    int UnisonLevelCompensation() const { return mUnisonLevelCompensation; }
+    int CarrierCountMinusOne() const { return mCarrierCountMinusOne; }
+    bool NoFeedbackLoop() const { return mNoFeedback; }
+    const uint8_t* AlgorithmFlags() const { return mAlgFlags; }
+    const OperatorParams& Operator(int k) const { return mOps[k]; }
+    const EnvParams& EnvelopeParams(int slot) const;
+    const Voice& VoiceAt(int i) const { return mVoices[i]; }
+    Voice& VoiceAt(int i) { return mVoices[i]; }
+    int DisplayedVoice() const { return mDisplayedVoice; }
+    void SetDisplayedVoice(int v) { mDisplayedVoice = v; }
+    int MonoNote() const { return mMonoNote; }
+    int MonoKeyCount() const { return mMonoKeys; }
+    bool HasTuningMaster() const { return mTuning.HasMaster(); }
+    Tuning& TuningSource() { return mTuning; }
+    // Frequencies in Hz of the six operators of the shown voice (0 when silent).
+    bool OscilloscopeFrequencies(float outHz[6]);
+    // Level scaling value of an operator at a scaling pitch.
+    int LevelScalingValue(int inOp, int inScalingPitch) const;
+
+    // Pitch of a key position (0-127).
+    static int KeyPitch(int c);
+    int KeyPosition(int inNote) const;
+
+private:
+    int PolyNoteOn(int n, int p, int t, int b);
+    int MonoNoteOn(int n, int p, int t, int b);
+    void StartVoice(int inSlot, int inKey, int inPitch, bool inApplyPitch, int inVelocityAttenuation, bool inResetPhases);
+    void ReleaseVoice(int inSlot);
+    void ReleaseEnvelopes(int inSlot);
+    void ApplySoundingPitch(Voice& v, int inPitch);
+    void Glide(Voice& v);
+    void MovePitch(Voice& v, int inPitch, bool inJump);
+    bool NoGlide() const;
+    bool JumpsOnMove() const;
+    EnvState& Follower(int inSlot);
+    void FollowersNoteOn(int inOwner);
+    void FollowersNoteOff();
+    void FollowersReset(bool inHard);
+    void UpdateOutputLevel(Voice& v, int inOp);
+    void UpdateOutputLevelsAll(int inOp);
+    void UpdateOperatorPitch(int inOp);
+    void UpdateFilter(Voice& v, int inOp, int inKey);
+    void UpdateFiltersAll(int inOp);
+    void RebuildLevelScaleCurves(int inOp);
+    void ResetPhases(Voice& v);
+    void RestartLfos();
+    void StepLevelsAndEnvelopes(Voice& v);
+    EnvParams& SlotParams(int inSlot);
+    uint32_t PhaseIncrement(const OperatorParams& op, int y, int a, int b) const;
+    void RenderVoice(Voice& v, int inPanOffset, int& outLeft, int& outRight);
+    void ComputePitchModulation();
+    void ComputeAmTarget();
+    int SlotKey(int inSlot) const;
+    void EnvSlotChanged(int inSlot, EnvChange inChange, int inDetail);
+
+    uint32_t mControlClock = 0;
+    float mTempo = 120.0f;
+    Lfo mLfo[2];
+    bool mMono = false;
+    int mPolyphony = 1;
+    int mUnison = 1;
+    Voice mVoices[kVoiceCount];
+    EnvParams mPitchEnvParams;
+    EnvParams mModEnvParams[2];
+    KyvPitchEnv mFollowKyv[9];
+    AdsrPitchEnv mFollowAdsr[9];
+    MsegPitchEnv mFollowMseg[9];
+    OperatorParams mOps[6];
+    uint8_t mAlgFlags[6] = {};
+    int mCarrierCountMinusOne = 0;
+    bool mNoFeedback = true;
+    int mGlobalFeedbackDivisor = 0;
+    int mUnisonDetuneStep = 0;
+    int mUnisonPanStep = 0;
+    int mUnisonLevelCompensation = 0;
+    int mAmDepth = 0;
+    int mPmDepth = 0;
+    int mPmSensitivity = 0;
+    double mAmTarget = 1.0;
+    double mAm1 = 1.0, mAm2 = 1.0;
+    int mAmAttenuation = 0;
+    int mPitchModulation = 0;
+    int mModulationLevel = 0;
+    uint8_t mHeld[32] = {};
+    int mRingCursor = 0;
+    uint8_t mAllocation = 0;
+    int mMonoKeys = 0;
+    int mMonoNote = 0;
+    bool mHighPriority = false;
+    bool mMonoSustained = false;
+    bool mSustainDown = false;
+    int mLastPolyPitch = 0;
+    int mPortaRate = 255;
+    bool mPortaSwitch = false;
+    bool mPortaPedal = false;
+    bool mGlissando = false;
+    bool mVelocityRange = false;
+    int mTranspose = 24;
+    int mMasterTuning = 0;
+    float mPitchEnvAmount = 0.0f;
+    int mBendValue = 0;
+    int mBendRange = 0;
+    int mBendStep = 0;
+    bool mDac = false;
+    float mUnisonDetuneAmount = 0.0f;
+    double mUnisonSpread = 0.0;
+    Tuning mTuning;
+    int mFollowerOwner = 0;
+    int mDisplayedVoice = -1;
+    int mShownVoice = -1;
+    bool mHalf = false;
+    int mLastVelocityAttenuation = 8;
+};
+
+} // namespace Oskelund::KyvSynth

@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The engine's one concrete processor: stored parameter values, data blocks,
+// smoothed values, the voice engine and the output lists handed to the host.
+#pragma once
+
+#include "engine/ParamSmoother.h"
+#include "engine/ParamTable.h"
+#include "engine/VoiceEngine.h"
+#include "kyv/ProcessorInterface.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Oskelund::KyvSynth {
+
+namespace VP = Vorlake::Processor;
+
+// Supported host sample rates. The largest delay lines are sized for the top.
+constexpr float kMinSampleRate = 8000.0f;
+constexpr float kMaxSampleRate = 384000.0f;
+constexpr int kBlockSize = 32;
+constexpr int kMidiOutCapacity = 128;
+constexpr int kOutputBlockCapacity = 2;
+
+constexpr const char* kInvalidSampleRateMessage = "## KYV V Processor - Invalid sample rate.";
+
+// Step sequencer settings and state kept by the processor.
+struct SequencerState
+{
+    double mPrevious = 0.0;
+    double mOutput = 0.0;
+    double mPhase = 0.0;
+    double mIncrement = 0.0;
+    int mStep = 0;
+    int mStepCount = 2;
+    int32_t mRandom = 0x19780824;
+    int mFlags = 1 << 3;          // bits 0-1 mode, bit 2 free run, bit 3 gate enable, bit 4 backwards
+    float mValues[32] = {};
+    uint8_t mStepFlags[32] = {};  // bit 0 ramp, bit 1 gate
+};
+
+// Arpeggiator settings kept by the processor.
+struct ArpeggiatorState
+{
+    double mPhase = 0.0;
+    double mIncrement = 0.0;
+    int mIndex = -1;
+    int mOctave = 0;
+    int mRandom = 1;
+    int mCount = 0;
+    int mHoldLatched = 0;
+    int mSustainLatched = 0;
+    int mNoteToRelease = -1;
+    int mCurrentNote = -1;
+    int mVelocity = 0;
+    int mMode = 0;
+    int mOctaveCount = 1;
+    bool mOn = false;
+    bool mHold = false;
+    bool mSustain = false;
+    uint8_t mDown = 0;
+    uint8_t mSorted[32][2] = {};
+    uint8_t mPlayed[32][2] = {};
+};
+
+class kyvProcessor final : public VP::IProcessor_V5
+{
+public:
+    kyvProcessor();
+    ~kyvProcessor() override;
+    kyvProcessor(const kyvProcessor&) = delete;
+    kyvProcessor& operator=(const kyvProcessor&) = delete;
+
+    // IProcessor
+    const VP::Info* GetInfo(int inWantedVersion) override;
+    bool Process(void* inData) override;
+    bool SetSampleRate(const float* inRate) override;
+    bool Initialize(VP::IProcessorHandler* inHandler, void* inContext, bool inFlag) override;
+    bool Terminate() override;
+    bool Reserved1() override { return true; }
+    bool Reserved2() override { return true; }
+    bool GetParameterValue(unsigned inIndex, float* outValue) override;
+    bool SetParameterValue(unsigned inIndex, float inValue) override;
+    bool GetData(unsigned inIndex, void* outBuffer, unsigned* ioSize) override;
+    bool SetData(int inIndex, const void* inBuffer, const int* inSize) override;
+    bool GetParameterInfo(unsigned inIndex, VP::ParameterInfo* outInfo) override;
+    // IProcessor_V2
+    int GetInterfaceVersion() override { return 5; }
+    int GetParameterCount() override { return static_cast<int>(Params::kParamCount); }
+    bool ProcessV2(void*) override { return false; }
+    bool SendMidiEvent(const VP::VorlakeMIDIPacket*) override { return true; }
+    bool Reset() override;
+    bool Reserved3() override { return true; }
+    bool Reserved4() override { return false; }
+    // IProcessor_V3
+    bool BeginParameterChanges() override { return true; }
+    bool EndParameterChanges() override { return true; }
+    bool GetOutputData(void** outData, int* outCount) override;
+    bool GetOutputParameterChanges(const VP::OutputDataBlock** outEntries, int* outCount) override;
+    bool GetOutputMidiEvents(const VP::VorlakeMIDIPacket** outEvents, int* outCount) override;
+    int GetBlockSize(float) override { return mInfoV3.mBlockSize; }
+    bool ProcessV3(void*) override { return false; }
+    // IProcessor_V4 / V5
+    bool ProcessV5(VP::VorlakeProcessData* ioData) override;
+    int GetLatencySamples() override { return mInfoV5.mBlockSize + GetExtraLatency(); }
+    int GetExtraLatency() override { return 0; }
+
+    // Engine-side access (effects, tests, benchmarks).
+    float StoredValue(unsigned inIndex) const { return inIndex < Params::kValueCount ? mValues[inIndex] : 0.0f; }
+    // Writes a display value back (meters, states); no applier runs.
+    void PublishValue(unsigned inIndex, float inValue)
+    {
+        if (inIndex < Params::kValueCount)
+            mValues[inIndex] = inValue;
+    }
+    float SampleRate() const { return mSampleRate; }
+    float Tempo() const { return mTempo; }
+    VoiceEngine& Voices() { return *mVoices; }
+    const VoiceEngine& Voices() const { return *mVoices; }
+    const ParamSmoother& MasterVolume() const { return mMasterVol; }
+    const ParamSmoother& FxMix(int k) const { return k == 0 ? mFxMix1 : mFxMix2; }
+    const ParamSmoother& OutputVolume() const { return mOutputVolume; }
+    bool ParallelEffects() const { return mFxParallel; }
+    uint32_t OutputUpdateIncrement() const { return mOutputUpdateIncrement; }
+    const SequencerState& Sequencer() const { return mSeq; }
+    const ArpeggiatorState& Arpeggiator() const { return mArp; }
+
+    // Renders one frame at the internal rate (voices only); exposed for tests.
+    void RenderInternalFrame(float& outLeft, float& outRight);
+
+private:
+    bool Apply(unsigned inIndex, float v);
+    void ApplyAllNotesOff();
+    void FillAllNotesOff();
+    void StepSmoothers();
+    void UpdateSequencerRate();
+    void UpdateArpRate();
+    void SetOutputBlock(int inIndex, uint64_t inSize, const void* inData);
+    bool PortamentoUsesMono() const;
+    void ReleaseArpNotes();
+
+    // 1. information records and the handler
+    VP::Info_V3 mInfoV3{};
+    VP::Info_V4 mInfoV4{};
+    VP::Info_V5 mInfoV5{};
+    VP::IProcessorHandler* mHandler = nullptr;
+    // 2. stored normalised values
+    float mValues[Params::kValueCount] = {};
+    // 3. output data blocks
+    VP::OutputDataBlock mOutputBlocks[kOutputBlockCapacity]{};
+    int mOutputBlockCount = 0;
+    // 4. MIDI output
+    VP::VorlakeMIDIPacket mMidiOut[kMidiOutCapacity]{};
+    int mMidiOutCount = 0;
+    // 5. arpeggiator and sequencer, tempo, transport, rate
+    ArpeggiatorState mArp;
+    SequencerState mSeq;
+    float mTempo = 120.0f;
+    bool mPlaying = false;
+    float mSampleRate = 0.0f;
+    double mModLevelInput = 0.5;
+    // 6. fourteen smoothers
+    ParamSmoother mModLevel;
+    ParamSmoother mOpLevel[6];
+    ParamSmoother mUnisonDetune;
+    ParamSmoother mPan[6];
+    // 7. voice engine (LFOs live inside it)
+    std::unique_ptr<VoiceEngine> mVoices;
+    // 9. output stage
+    uint32_t mNoiseSeed = 0x20160926;
+    ParamSmoother mOutputVolume;
+    // 11. effect routing and mixes
+    bool mFxParallel = false;
+    ParamSmoother mFxMix1;
+    ParamSmoother mFxMix2;
+    ParamSmoother mMasterVol;
+    // 12. raw data blocks
+    uint8_t mAlgMatrix[Params::kAlgMatrixSize] = {};
+    uint8_t mLevelScaleData[6][Params::kLevelScaleDataSize] = {};
+    float mOscopeFreq[6] = {};
+    // display output stage
+    uint32_t mOutputUpdateAccumulator = 0;
+    uint32_t mOutputUpdateIncrement = 1;
+};
+
+} // namespace Oskelund::KyvSynth
