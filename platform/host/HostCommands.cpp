@@ -1,0 +1,205 @@
+#include "platform/host/HostCommands.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/host/HostError.h"
+#include "platform/host/PluginInstance.h"
+#include "platform/host/Renderer.h"
+
+namespace kyvhost {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const char* kUsage =
+    "usage:\n"
+    "  kyv-host info PLUGIN\n"
+    "  kyv-host params PLUGIN\n"
+    "  kyv-host render PLUGIN --out FILE.wav [--rate HZ] [--block N[,N...]] [--seconds S]\n"
+    "                  [--note PITCH:START_S:LENGTH_S:VELOCITY]... [--midi FILE.mid]\n"
+    "                  [--param ID_OR_TITLE=NORMALISED]... [--state-in FILE] [--state-out FILE]\n"
+    "  kyv-host state PLUGIN --out FILE\n"
+    "PLUGIN is a module file (.so) or a bundle folder (.vst3).\n";
+
+std::string flagNames(int32 flags) {
+    static const std::pair<int32, const char*> names[] = {
+        {ParameterInfo::kCanAutomate, "automate"}, {ParameterInfo::kIsReadOnly, "read-only"},
+        {ParameterInfo::kIsWrapAround, "wrap-around"}, {ParameterInfo::kIsList, "list"},
+        {ParameterInfo::kIsHidden, "hidden"}, {ParameterInfo::kIsProgramChange, "program-change"},
+        {ParameterInfo::kIsBypass, "bypass"}};
+    std::string out;
+    int32 known = 0;
+    for (const auto& [bit, name] : names) {
+        known |= bit;
+        if (flags & bit) out += (out.empty() ? "" : "|") + std::string(name);
+    }
+    if (flags & ~known) {
+        char extra[32];
+        std::snprintf(extra, sizeof extra, "0x%X", unsigned(flags & ~known));
+        out += (out.empty() ? "" : "|") + std::string(extra);
+    }
+    return out.empty() ? "none" : out;
+}
+
+std::string busTypeName(int32 type) { return type == kMain ? "main" : type == kAux ? "aux" : std::to_string(type); }
+
+std::vector<char> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw HostError("Cannot open state file " + path);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::vector<char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw HostError("Cannot create " + path);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) throw HostError("Cannot write " + path);
+}
+
+int info(const std::string& plugin, std::ostream& out) {
+    PluginModule module(plugin);
+    PFactoryInfo factoryInfo;
+    const tresult result = module.factory()->getFactoryInfo(&factoryInfo);
+    if (result != kResultOk) throw HostError("Plug-in call getFactoryInfo failed: " + resultName(result));
+    auto text = [](const char* s, size_t n) { return std::string(s, strnlen(s, n)); };
+    out << "Module: " << module.path() << "\n";
+    out << "Factory: vendor \"" << text(factoryInfo.vendor, sizeof factoryInfo.vendor) << "\", url \""
+        << text(factoryInfo.url, sizeof factoryInfo.url) << "\", email \""
+        << text(factoryInfo.email, sizeof factoryInfo.email) << "\", flags " << factoryInfo.flags << "\n";
+    const auto classes = listClasses(module);
+    out << "Classes: " << classes.size() << "\n";
+    for (size_t i = 0; i < classes.size(); ++i) {
+        const ClassDescription& c = classes[i];
+        out << "  [" << i << "] " << c.cid.toString() << " category \"" << c.category << "\" name \"" << c.name
+            << "\" cardinality " << c.cardinality;
+        if (module.factory2())
+            out << " flags " << c.classFlags << " sub-categories \"" << c.subCategories << "\" vendor \"" << c.vendor
+                << "\" version \"" << c.version << "\" sdk \"" << c.sdkVersion << "\"";
+        out << "\n";
+    }
+    PluginInstance instance(module);
+    out << "Instance: \"" << instance.description().name << "\" ("
+        << (instance.isSingleComponent() ? "single component" : "component and controller") << ")\n";
+    for (MediaType type : {kAudio, kEvent}) {
+        for (BusDirection dir : {kInput, kOutput}) {
+            const auto buses = instance.buses(type, dir);
+            for (size_t i = 0; i < buses.size(); ++i)
+                out << "Bus: " << (type == kAudio ? "audio" : "event") << (dir == kInput ? " input " : " output ") << i
+                    << " \"" << buses[i].name << "\" channels " << buses[i].channelCount << " type "
+                    << busTypeName(buses[i].busType) << (buses[i].flags & BusInfo::kDefaultActive ? " default-active" : "")
+                    << "\n";
+        }
+    }
+    out << "Latency: " << instance.latency() << " samples\n";
+    out << "Tail: " << instance.tail() << " samples\n";
+    out << "Parameters: " << instance.parameters().size() << "\n";
+    return 0;
+}
+
+int params(const std::string& plugin, std::ostream& out) {
+    PluginModule module(plugin);
+    PluginInstance instance(module);
+    for (const auto& p : instance.parameters()) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.6f", p.defaultNormalized);
+        out << p.id << "\t" << p.title << "\t" << p.units << "\t" << p.stepCount << "\t" << value << "\t"
+            << flagNames(p.flags) << "\n";
+    }
+    return 0;
+}
+
+int state(const std::string& plugin, const std::string& outPath, std::ostream& out) {
+    PluginModule module(plugin);
+    PluginInstance instance(module);
+    const std::vector<char> bytes = instance.getState();
+    writeFile(outPath, bytes);
+    out << "Wrote " << bytes.size() << " bytes of state to " << outPath << "\n";
+    return 0;
+}
+
+int render(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out) {
+    RenderOptions options;
+    std::string outPath, stateIn, stateOut;
+    // Malformed option values are usage errors, not plug-in failures.
+    try {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError("option " + a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--out") outPath = value();
+        else if (a == "--rate") options.sampleRate = parseNumber(value(), "sample rate");
+        else if (a == "--block") options.blockSizes = parseBlockSizes(value());
+        else if (a == "--seconds") {
+            options.seconds = parseNumber(value(), "length in seconds");
+            if (options.seconds < 0) throw UsageError("the length in seconds must not be negative");
+        } else if (a == "--note") options.notes.push_back(parseNote(value()));
+        else if (a == "--midi") options.midiPath = value();
+        else if (a == "--param") options.params.push_back(parseParam(value()));
+        else if (a == "--state-in") stateIn = value();
+        else if (a == "--state-out") stateOut = value();
+        else throw UsageError("unknown option " + a);
+    }
+    } catch (const HostError& e) {
+        throw UsageError(e.what());
+    }
+    if (outPath.empty()) throw UsageError("render needs --out FILE.wav");
+
+    PluginModule module(plugin);
+    PluginInstance instance(module);
+    instance.handler().setListener([&out](const HandlerCall& call) { out << "Handler: " << call.describe() << "\n"; });
+    if (!stateIn.empty()) instance.setState(readFile(stateIn));
+    const WavData wav = render(instance, options);
+    writeFloatWav(outPath, wav);
+    if (!stateOut.empty()) writeFile(stateOut, instance.getState());
+    instance.handler().setListener(nullptr);
+    out << "Rendered " << wav.samples[0].size() << " frames at " << wav.sampleRate << " Hz to " << outPath << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int runHostCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+            (args.empty() ? err : out) << kUsage;
+            return args.empty() ? 2 : 0;
+        }
+        const std::string& command = args[0];
+        if (command != "info" && command != "params" && command != "render" && command != "state")
+            throw UsageError("unknown command " + command);
+        if (args.size() < 2) throw UsageError(command + " needs a PLUGIN");
+        const std::string& plugin = args[1];
+        const std::vector<std::string> rest(args.begin() + 2, args.end());
+        if (command == "info" || command == "params") {
+            if (!rest.empty()) throw UsageError("unexpected argument " + rest[0]);
+            return command == "info" ? info(plugin, out) : params(plugin, out);
+        }
+        if (command == "state") {
+            if (rest.size() != 2 || rest[0] != "--out") throw UsageError("state needs --out FILE");
+            return state(plugin, rest[1], out);
+        }
+        return render(plugin, rest, out);
+    } catch (const UsageError& e) {
+        err << "kyv-host: " << e.what() << "\n" << kUsage;
+        return 2;
+    } catch (const HostError& e) {
+        err << "kyv-host: " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << "kyv-host: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace kyvhost

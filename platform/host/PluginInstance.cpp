@@ -1,0 +1,340 @@
+#include "platform/host/PluginInstance.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/host/HostError.h"
+#include "platform/vst3/memorystream.h"
+#include "platform/vst3/stringconvert.h"
+
+namespace kyvhost {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr int32 kMaxBuses = 64;
+constexpr int32 kMaxChannels = 64;
+constexpr int32 kMaxParameters = 1000000;
+
+// Runs one plug-in call; a C++ exception that escapes the plug-in becomes a HostError.
+template <class F>
+auto guarded(const char* what, F&& call) -> decltype(call()) {
+    try {
+        return call();
+    } catch (const HostError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw HostError(std::string("Plug-in call ") + what + " threw an exception: " + e.what());
+    } catch (...) {
+        throw HostError(std::string("Plug-in call ") + what + " threw an exception");
+    }
+}
+
+void check(const char* what, tresult result) {
+    if (result != kResultOk) throw HostError(std::string("Plug-in call ") + what + " failed: " + resultName(result));
+}
+
+std::string text8(const char8* text, size_t size) { return std::string(text, strnlen(text, size)); }
+std::string text16(const char16* text, int32 size) { return VST3::StringConvert::convert(text, size); }
+
+template <class I>
+I* query(FUnknown* unknown) {
+    if (!unknown) return nullptr;
+    void* obj = nullptr;
+    const tresult result = guarded("queryInterface", [&] { return unknown->queryInterface(I::iid, &obj); });
+    return result == kResultOk ? static_cast<I*>(obj) : nullptr;
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+}  // namespace
+
+std::vector<ClassDescription> listClasses(const PluginModule& module) {
+    std::vector<ClassDescription> out;
+    IPluginFactory* factory = module.factory();
+    const int32 count = guarded("countClasses", [&] { return factory->countClasses(); });
+    if (count < 0 || count > 10000) throw HostError("Plug-in factory reports " + std::to_string(count) + " classes");
+    for (int32 i = 0; i < count; ++i) {
+        ClassDescription d;
+        if (IPluginFactory2* f2 = module.factory2()) {
+            PClassInfo2 info;
+            check("getClassInfo2", guarded("getClassInfo2", [&] { return f2->getClassInfo2(i, &info); }));
+            d.cid = FUID(info.cid);
+            d.cardinality = info.cardinality;
+            d.category = text8(info.category, sizeof info.category);
+            d.name = text8(info.name, sizeof info.name);
+            d.classFlags = info.classFlags;
+            d.subCategories = text8(info.subCategories, sizeof info.subCategories);
+            d.vendor = text8(info.vendor, sizeof info.vendor);
+            d.version = text8(info.version, sizeof info.version);
+            d.sdkVersion = text8(info.sdkVersion, sizeof info.sdkVersion);
+        } else {
+            PClassInfo info;
+            check("getClassInfo", guarded("getClassInfo", [&] { return factory->getClassInfo(i, &info); }));
+            d.cid = FUID(info.cid);
+            d.cardinality = info.cardinality;
+            d.category = text8(info.category, sizeof info.category);
+            d.name = text8(info.name, sizeof info.name);
+        }
+        out.push_back(d);
+    }
+    return out;
+}
+
+PluginInstance::PluginInstance(PluginModule& module, const std::string& hostName)
+    : mHostContext(owned(new HostApplication(hostName))), mHandler(owned(new ComponentHandler)) {
+    bool found = false;
+    for (const auto& c : listClasses(module)) {
+        if (c.category == kVstAudioEffectClass) {
+            mClass = c;
+            found = true;
+            break;
+        }
+    }
+    if (!found) throw HostError("Plug-in module " + module.path() + " has no class of category \"Audio Module Class\"");
+
+    try {
+        IPluginFactory* factory = module.factory();
+        if (IPluginFactory3* f3 = module.factory3())
+            guarded("setHostContext", [&] { return f3->setHostContext(mHostContext->unknownCast()); });
+
+        void* obj = nullptr;
+        const tresult created =
+            guarded("createInstance", [&] { return factory->createInstance(mClass.cid, IComponent::iid, &obj); });
+        if (created != kResultOk || !obj)
+            throw HostError("Plug-in class \"" + mClass.name + "\" could not be created: " + resultName(created));
+        mComponent = static_cast<IComponent*>(obj);
+
+        check("IComponent::initialize",
+              guarded("initialize", [&] { return mComponent->initialize(mHostContext->unknownCast()); }));
+        mComponentInitialized = true;
+
+        mProcessor = query<IAudioProcessor>(mComponent);
+        if (!mProcessor) throw HostError("Plug-in class \"" + mClass.name + "\" has no IAudioProcessor");
+
+        // A separate controller class, or the component itself.
+        TUID controllerCid = {};
+        const tresult hasController =
+            guarded("getControllerClassId", [&] { return mComponent->getControllerClassId(controllerCid); });
+        if (hasController == kResultOk && FUID(controllerCid).isValid()) {
+            obj = nullptr;
+            const tresult made = guarded("createInstance", [&] {
+                return factory->createInstance(controllerCid, IEditController::iid, &obj);
+            });
+            if (made == kResultOk && obj) {
+                mController = static_cast<IEditController*>(obj);
+                check("IEditController::initialize",
+                      guarded("initialize", [&] { return mController->initialize(mHostContext->unknownCast()); }));
+                mControllerInitialized = true;
+            }
+        }
+        if (!mController) {
+            mController = query<IEditController>(mComponent);
+            mSingleComponent = mController != nullptr;
+        }
+        if (!mController) throw HostError("Plug-in class \"" + mClass.name + "\" has no edit controller");
+
+        guarded("setComponentHandler", [&] { return mController->setComponentHandler(mHandler); });
+
+        if (!mSingleComponent) {
+            mComponentConnection = query<IConnectionPoint>(mComponent);
+            mControllerConnection = query<IConnectionPoint>(mController);
+            if (mComponentConnection && mControllerConnection) {
+                guarded("connect", [&] { return mComponentConnection->connect(mControllerConnection); });
+                guarded("connect", [&] { return mControllerConnection->connect(mComponentConnection); });
+            }
+            // The controller starts from the component's initial state.
+            MemoryStream stream;
+            if (guarded("getState", [&] { return mComponent->getState(&stream); }) == kResultOk) {
+                stream.seek(0, IBStream::kIBSeekSet, nullptr);
+                guarded("setComponentState", [&] { return mController->setComponentState(&stream); });
+            }
+        }
+    } catch (...) {
+        teardown();
+        throw;
+    }
+}
+
+PluginInstance::~PluginInstance() {
+    try {
+        teardown();
+    } catch (...) {
+        // Nothing more can be done for a plug-in that fails while going away.
+    }
+}
+
+void PluginInstance::teardown() {
+    stop();
+    if (mComponentConnection && mControllerConnection) {
+        guarded("disconnect", [&] { return mComponentConnection->disconnect(mControllerConnection); });
+        guarded("disconnect", [&] { return mControllerConnection->disconnect(mComponentConnection); });
+    }
+    if (mComponentConnection) mComponentConnection->release();
+    if (mControllerConnection) mControllerConnection->release();
+    mComponentConnection = mControllerConnection = nullptr;
+    if (mController) guarded("setComponentHandler", [&] { return mController->setComponentHandler(nullptr); });
+    if (mControllerInitialized) guarded("terminate", [&] { return mController->terminate(); });
+    if (mComponentInitialized) guarded("terminate", [&] { return mComponent->terminate(); });
+    mControllerInitialized = mComponentInitialized = false;
+    if (mController) mController->release();
+    if (mProcessor) mProcessor->release();
+    if (mComponent) mComponent->release();
+    mController = nullptr;
+    mProcessor = nullptr;
+    mComponent = nullptr;
+}
+
+std::vector<BusDescription> PluginInstance::buses(MediaType type, BusDirection dir) const {
+    std::vector<BusDescription> out;
+    const int32 count = guarded("getBusCount", [&] { return mComponent->getBusCount(type, dir); });
+    if (count < 0 || count > kMaxBuses)
+        throw HostError("Plug-in reports " + std::to_string(count) + " buses (" +
+                        (type == kAudio ? "audio" : "event") + (dir == kInput ? " input" : " output") + ")");
+    for (int32 i = 0; i < count; ++i) {
+        BusInfo info{};
+        check("getBusInfo", guarded("getBusInfo", [&] { return mComponent->getBusInfo(type, dir, i, info); }));
+        BusDescription d;
+        d.name = text16(info.name, 128);
+        d.channelCount = info.channelCount;
+        d.busType = info.busType;
+        d.flags = info.flags;
+        if (d.channelCount < 0 || (type == kAudio && d.channelCount > kMaxChannels))
+            throw HostError("Plug-in bus \"" + d.name + "\" reports " + std::to_string(d.channelCount) + " channels");
+        out.push_back(d);
+    }
+    return out;
+}
+
+std::vector<ParameterDescription> PluginInstance::parameters() const {
+    std::vector<ParameterDescription> out;
+    const int32 count = guarded("getParameterCount", [&] { return mController->getParameterCount(); });
+    if (count < 0 || count > kMaxParameters)
+        throw HostError("Plug-in reports " + std::to_string(count) + " parameters");
+    out.reserve(size_t(count));
+    for (int32 i = 0; i < count; ++i) {
+        ParameterInfo info{};
+        const tresult result = guarded("getParameterInfo", [&] { return mController->getParameterInfo(i, info); });
+        if (result != kResultOk)
+            throw HostError("Plug-in call getParameterInfo (" + std::to_string(i) + ") failed: " + resultName(result));
+        ParameterDescription d;
+        d.id = info.id;
+        d.title = text16(info.title, 128);
+        d.shortTitle = text16(info.shortTitle, 128);
+        d.units = text16(info.units, 128);
+        d.stepCount = info.stepCount;
+        d.defaultNormalized = info.defaultNormalizedValue;
+        d.unitId = info.unitId;
+        d.flags = info.flags;
+        out.push_back(d);
+    }
+    return out;
+}
+
+uint32 PluginInstance::latency() const {
+    return guarded("getLatencySamples", [&] { return mProcessor->getLatencySamples(); });
+}
+
+uint32 PluginInstance::tail() const { return guarded("getTailSamples", [&] { return mProcessor->getTailSamples(); }); }
+
+bool PluginInstance::findParameter(const std::string& idOrTitle, ParamID& id) const {
+    const auto params = parameters();
+    if (!idOrTitle.empty() && std::all_of(idOrTitle.begin(), idOrTitle.end(), [](unsigned char c) { return std::isdigit(c); })) {
+        const unsigned long long value = std::strtoull(idOrTitle.c_str(), nullptr, 10);
+        for (const auto& p : params)
+            if (p.id == value) {
+                id = p.id;
+                return true;
+            }
+    }
+    for (const auto& p : params)
+        if (p.title == idOrTitle) {
+            id = p.id;
+            return true;
+        }
+    const std::string wanted = lower(idOrTitle);
+    for (const auto& p : params)
+        if (lower(p.title) == wanted) {
+            id = p.id;
+            return true;
+        }
+    return false;
+}
+
+bool PluginInstance::midiControllerParameter(int16 channel, int16 controllerNumber, ParamID& id) const {
+    IMidiMapping* mapping = query<IMidiMapping>(mController);
+    if (!mapping) return false;
+    ParamID result = kNoParamId;
+    const tresult answer = guarded("getMidiControllerAssignment", [&] {
+        return mapping->getMidiControllerAssignment(0, channel, controllerNumber, result);
+    });
+    mapping->release();
+    if (answer != kResultOk) return false;
+    id = result;
+    return true;
+}
+
+std::vector<char> PluginInstance::getState() const {
+    MemoryStream stream;
+    check("IComponent::getState", guarded("getState", [&] { return mComponent->getState(&stream); }));
+    return stream.getBytes();
+}
+
+void PluginInstance::setState(const std::vector<char>& bytes) {
+    MemoryStream stream(bytes.data(), TSize(bytes.size()));
+    check("IComponent::setState", guarded("setState", [&] { return mComponent->setState(&stream); }));
+    if (!mSingleComponent) {
+        MemoryStream copy(bytes.data(), TSize(bytes.size()));
+        check("IEditController::setComponentState",
+              guarded("setComponentState", [&] { return mController->setComponentState(&copy); }));
+    }
+}
+
+void PluginInstance::setControllerParameter(ParamID id, double normalized) {
+    const tresult result =
+        guarded("setParamNormalized", [&] { return mController->setParamNormalized(id, normalized); });
+    if (result != kResultOk)
+        throw HostError("Plug-in refused the value " + std::to_string(normalized) + " for parameter " +
+                        std::to_string(id) + ": " + resultName(result));
+}
+
+void PluginInstance::start(double sampleRate, int32 maxBlockSize) {
+    ProcessSetup setup{kOffline, kSample32, maxBlockSize, sampleRate};
+    if (guarded("canProcessSampleSize", [&] { return mProcessor->canProcessSampleSize(kSample32); }) != kResultOk)
+        throw HostError("Plug-in cannot process 32-bit float samples");
+    check("setupProcessing", guarded("setupProcessing", [&] { return mProcessor->setupProcessing(setup); }));
+    for (MediaType type : {kAudio, kEvent}) {
+        for (BusDirection dir : {kInput, kOutput}) {
+            const int32 count = int32(buses(type, dir).size());
+            for (int32 i = 0; i < count; ++i)
+                guarded("activateBus", [&] { return mComponent->activateBus(type, dir, i, true); });
+        }
+    }
+    check("setActive", guarded("setActive", [&] { return mComponent->setActive(true); }));
+    mActive = true;
+    // Processors may answer kNotImplemented here; only a plain refusal is an error.
+    const tresult processing = guarded("setProcessing", [&] { return mProcessor->setProcessing(true); });
+    if (processing != kResultOk && processing != kNotImplemented)
+        throw HostError("Plug-in call setProcessing failed: " + resultName(processing));
+    mProcessing = true;
+}
+
+void PluginInstance::stop() {
+    if (mProcessing && mProcessor) guarded("setProcessing", [&] { return mProcessor->setProcessing(false); });
+    mProcessing = false;
+    if (mActive && mComponent) guarded("setActive", [&] { return mComponent->setActive(false); });
+    mActive = false;
+}
+
+void PluginInstance::process(ProcessData& data) {
+    check("process", guarded("process", [&] { return mProcessor->process(data); }));
+}
+
+}  // namespace kyvhost

@@ -1,0 +1,107 @@
+// One plug-in instance driven the way a VST 3 host drives it: creation through
+// the factory, initialize, controller look-up and connection, component handler,
+// state, processing set-up, activation, process, and the orderly teardown.
+// Every plug-in result is checked; failures throw HostError with a clear message.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/host/ComponentHandler.h"
+#include "platform/host/PluginModule.h"
+#include "platform/vst3/hostclasses.h"
+#include "platform/vst3/vst3.h"
+
+namespace kyvhost {
+
+struct BusDescription {
+    std::string name;
+    Steinberg::int32 channelCount = 0;
+    Steinberg::int32 busType = 0;
+    Steinberg::uint32 flags = 0;
+};
+
+struct ClassDescription {
+    Steinberg::FUID cid;
+    std::string category;
+    std::string name;
+    Steinberg::int32 cardinality = 0;
+    // Only from the factory's newer records; empty otherwise.
+    std::string subCategories;
+    std::string vendor;
+    std::string version;
+    std::string sdkVersion;
+    Steinberg::uint32 classFlags = 0;
+};
+
+struct ParameterDescription {
+    Steinberg::Vst::ParamID id = 0;
+    std::string title;
+    std::string shortTitle;
+    std::string units;
+    Steinberg::int32 stepCount = 0;
+    double defaultNormalized = 0;
+    Steinberg::int32 unitId = 0;
+    Steinberg::int32 flags = 0;
+};
+
+// The classes of a factory, newest record kind available first.
+std::vector<ClassDescription> listClasses(const PluginModule& module);
+
+class PluginInstance {
+public:
+    // Creates the first class of category "Audio Module Class".
+    explicit PluginInstance(PluginModule& module, const std::string& hostName = "KYV Host");
+    ~PluginInstance();
+    PluginInstance(const PluginInstance&) = delete;
+    PluginInstance& operator=(const PluginInstance&) = delete;
+
+    const ClassDescription& description() const { return mClass; }
+    Steinberg::Vst::IComponent* component() const { return mComponent; }
+    Steinberg::Vst::IAudioProcessor* processor() const { return mProcessor; }
+    Steinberg::Vst::IEditController* controller() const { return mController; }
+    bool isSingleComponent() const { return mSingleComponent; }
+    ComponentHandler& handler() { return *mHandler; }
+
+    std::vector<BusDescription> buses(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) const;
+    std::vector<ParameterDescription> parameters() const;
+    Steinberg::uint32 latency() const;
+    Steinberg::uint32 tail() const;
+
+    // A parameter by decimal id or by title (exact, then ignoring case).
+    bool findParameter(const std::string& idOrTitle, Steinberg::Vst::ParamID& id) const;
+    // Maps a MIDI controller through the controller's IMidiMapping; false when unmapped.
+    bool midiControllerParameter(Steinberg::int16 channel, Steinberg::int16 controller,
+                                 Steinberg::Vst::ParamID& id) const;
+
+    std::vector<char> getState() const;
+    // Restores the component state and hands it to a separate controller too.
+    void setState(const std::vector<char>& bytes);
+    // Sets a parameter on the controller side (the processor gets it with the next block).
+    void setControllerParameter(Steinberg::Vst::ParamID id, double normalized);
+
+    // setupProcessing, bus activation, setActive (true), setProcessing (true).
+    void start(double sampleRate, Steinberg::int32 maxBlockSize);
+    // setProcessing (false), setActive (false); safe to call twice.
+    void stop();
+    void process(Steinberg::Vst::ProcessData& data);
+
+private:
+    void teardown();
+
+    ClassDescription mClass;
+    Steinberg::IPtr<Steinberg::Vst::HostApplication> mHostContext;
+    Steinberg::IPtr<ComponentHandler> mHandler;
+    Steinberg::Vst::IComponent* mComponent = nullptr;
+    Steinberg::Vst::IAudioProcessor* mProcessor = nullptr;
+    Steinberg::Vst::IEditController* mController = nullptr;
+    Steinberg::Vst::IConnectionPoint* mComponentConnection = nullptr;
+    Steinberg::Vst::IConnectionPoint* mControllerConnection = nullptr;
+    bool mSingleComponent = false;
+    bool mComponentInitialized = false;
+    bool mControllerInitialized = false;
+    bool mActive = false;
+    bool mProcessing = false;
+};
+
+}  // namespace kyvhost

@@ -1,0 +1,110 @@
+#include "platform/host/PluginModule.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+#include "platform/host/HostError.h"
+
+namespace kyvhost {
+
+namespace fs = std::filesystem;
+using namespace Steinberg;
+
+std::string resultName(tresult result) {
+    const char* name = "unknown result";
+    switch (result) {
+        case kNoInterface: name = "kNoInterface"; break;
+        case kResultOk: name = "kResultOk"; break;
+        case kResultFalse: name = "kResultFalse"; break;
+        case kInvalidArgument: name = "kInvalidArgument"; break;
+        case kNotImplemented: name = "kNotImplemented"; break;
+        case kInternalError: name = "kInternalError"; break;
+        case kNotInitialized: name = "kNotInitialized"; break;
+        case kOutOfMemory: name = "kOutOfMemory"; break;
+        default: break;
+    }
+    return std::string(name) + " (" + std::to_string(result) + ")";
+}
+
+std::string PluginModule::resolveModulePath(const std::string& path) {
+    std::error_code ec;
+    const fs::path p(path);
+    if (!fs::exists(p, ec)) throw HostError("Plug-in not found: " + path);
+    if (!fs::is_directory(p, ec)) return path;
+    const fs::path arch = p / "Contents" / "x86_64-linux";
+    const fs::path expected = arch / (p.filename().replace_extension("").string() + ".so");
+    if (fs::is_regular_file(expected, ec)) return expected.string();
+    // A bundle whose module is named differently: take its only module.
+    fs::path found;
+    int count = 0;
+    if (fs::is_directory(arch, ec)) {
+        for (const auto& entry : fs::directory_iterator(arch, ec)) {
+            if (entry.is_regular_file(ec) && entry.path().extension() == ".so") {
+                found = entry.path();
+                ++count;
+            }
+        }
+    }
+    if (count == 1) return found.string();
+    throw HostError("Plug-in bundle " + path + " has no module " + expected.string());
+}
+
+PluginModule::PluginModule(const std::string& path) : mPath(resolveModulePath(path)) {
+    dlerror();
+    mHandle = dlopen(mPath.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (!mHandle) {
+        const char* why = dlerror();
+        throw HostError("Cannot load plug-in module " + mPath + ": " + (why ? why : "unknown reason"));
+    }
+    try {
+        using ModuleEntryProc = bool (*)(void*);
+        using InitProc = bool (*)();
+        if (auto entry = reinterpret_cast<ModuleEntryProc>(dlsym(mHandle, "ModuleEntry"))) {
+            if (!entry(mHandle)) throw HostError("Plug-in module " + mPath + ": ModuleEntry failed");
+            mEntered = true;
+            mExitName = "ModuleExit";
+        } else if (auto init = reinterpret_cast<InitProc>(dlsym(mHandle, "InitDll"))) {
+            if (!init()) throw HostError("Plug-in module " + mPath + ": InitDll failed");
+            mEntered = true;
+            mExitName = "ExitDll";
+        }
+        auto getFactory = reinterpret_cast<GetFactoryProc>(dlsym(mHandle, "GetPluginFactory"));
+        if (!getFactory) throw HostError("Plug-in module " + mPath + " does not export GetPluginFactory");
+        mFactory = getFactory();
+        if (!mFactory) throw HostError("Plug-in module " + mPath + ": GetPluginFactory returned no factory");
+        void* obj = nullptr;
+        if (mFactory->queryInterface(IPluginFactory2::iid, &obj) == kResultOk && obj)
+            mFactory2 = static_cast<IPluginFactory2*>(obj);
+        obj = nullptr;
+        if (mFactory->queryInterface(IPluginFactory3::iid, &obj) == kResultOk && obj)
+            mFactory3 = static_cast<IPluginFactory3*>(obj);
+    } catch (...) {
+        unload();
+        throw;
+    }
+}
+
+PluginModule::~PluginModule() { unload(); }
+
+void* PluginModule::symbol(const char* name) const { return mHandle && name ? dlsym(mHandle, name) : nullptr; }
+
+void PluginModule::unload() {
+    if (mFactory3) mFactory3->release();
+    if (mFactory2) mFactory2->release();
+    if (mFactory) mFactory->release();
+    mFactory3 = nullptr;
+    mFactory2 = nullptr;
+    mFactory = nullptr;
+    if (mHandle) {
+        if (mEntered) {
+            using ModuleExitProc = bool (*)();
+            if (auto exitProc = reinterpret_cast<ModuleExitProc>(dlsym(mHandle, mExitName)))
+                exitProc();
+        }
+        dlclose(mHandle);
+        mHandle = nullptr;
+    }
+}
+
+}  // namespace kyvhost

@@ -1,0 +1,339 @@
+#include "platform/host/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/host/HostError.h"
+#include "platform/host/MidiFile.h"
+#include "platform/vst3/eventlist.h"
+#include "platform/vst3/parameterchanges.h"
+
+namespace kyvhost {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+double parseNumber(const std::string& text, const std::string& what) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    if (text.empty() || end != begin + text.size() || !std::isfinite(value))
+        throw HostError("Invalid " + what + ": \"" + text + "\"");
+    return value;
+}
+
+NoteSpec parseNote(const std::string& text) {
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, ':')) parts.push_back(part);
+    if (parts.size() != 4) throw HostError("Invalid note \"" + text + "\": expected PITCH:START_S:LENGTH_S:VELOCITY");
+    NoteSpec note;
+    const double pitch = parseNumber(parts[0], "note pitch in \"" + text + "\"");
+    note.start = parseNumber(parts[1], "note start in \"" + text + "\"");
+    note.length = parseNumber(parts[2], "note length in \"" + text + "\"");
+    const double velocity = parseNumber(parts[3], "note velocity in \"" + text + "\"");
+    if (pitch != std::floor(pitch) || pitch < 0 || pitch > 127)
+        throw HostError("Invalid note \"" + text + "\": the pitch must be a whole number from 0 to 127");
+    if (note.start < 0) throw HostError("Invalid note \"" + text + "\": the start must not be negative");
+    if (note.length <= 0) throw HostError("Invalid note \"" + text + "\": the length must be above 0");
+    if (velocity != std::floor(velocity) || velocity < 1 || velocity > 127)
+        throw HostError("Invalid note \"" + text + "\": the velocity must be a whole number from 1 to 127");
+    note.pitch = int(pitch);
+    note.velocity = int(velocity);
+    return note;
+}
+
+std::vector<int32> parseBlockSizes(const std::string& text) {
+    std::vector<int32> sizes;
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, ',')) {
+        const double v = parseNumber(part, "block size in \"" + text + "\"");
+        if (v != std::floor(v) || v < 1 || v > 1048576)
+            throw HostError("Invalid block size \"" + part + "\": expected a whole number from 1 to 1048576");
+        sizes.push_back(int32(v));
+    }
+    if (sizes.empty()) throw HostError("Invalid block size \"" + text + "\"");
+    return sizes;
+}
+
+ParamSpec parseParam(const std::string& text) {
+    const size_t eq = text.rfind('=');
+    if (eq == std::string::npos || eq == 0)
+        throw HostError("Invalid parameter setting \"" + text + "\": expected ID_OR_TITLE=NORMALISED");
+    ParamSpec spec;
+    spec.idOrTitle = text.substr(0, eq);
+    spec.value = parseNumber(text.substr(eq + 1), "parameter value in \"" + text + "\"");
+    if (spec.value < 0 || spec.value > 1)
+        throw HostError("Invalid parameter setting \"" + text + "\": the value must be from 0 to 1");
+    return spec;
+}
+
+namespace {
+
+struct Scheduled {
+    enum Kind { kNoteOn, kNoteOff, kParam, kPolyPressure, kSysex };
+    Scheduled(int64 s, int p, uint64 q, Kind k) : sample(s), priority(p), sequence(q), kind(k) {}
+    int64 sample;
+    int priority;  // note-offs first at equal times, so repeated notes retrigger
+    uint64 sequence;
+    Kind kind;
+    int16 channel = 0;
+    int16 pitch = 0;
+    float velocity = 0;
+    ParamID param = 0;
+    double value = 0;
+    std::vector<uint8> sysex;
+};
+
+int64 toSample(double seconds, double rate) { return int64(std::llround(seconds * rate)); }
+
+std::vector<Scheduled> schedule(PluginInstance& instance, const RenderOptions& options, double& endSeconds) {
+    std::vector<Scheduled> events;
+    uint64 sequence = 0;
+    endSeconds = 0;
+    for (const NoteSpec& note : options.notes) {
+        Scheduled on{toSample(note.start, options.sampleRate), 1, sequence++, Scheduled::kNoteOn};
+        on.channel = int16(note.channel);
+        on.pitch = int16(note.pitch);
+        on.velocity = float(note.velocity) / 127.0f;
+        Scheduled off{toSample(note.start + note.length, options.sampleRate), 0, sequence++, Scheduled::kNoteOff};
+        off.channel = on.channel;
+        off.pitch = on.pitch;
+        events.push_back(on);
+        events.push_back(off);
+        endSeconds = std::max(endSeconds, note.start + note.length);
+    }
+    if (!options.midiPath.empty()) {
+        const MidiFile midi = readMidiFile(options.midiPath);
+        endSeconds = std::max(endSeconds, midi.lengthSeconds);
+        for (const MidiEvent& m : midi.events) {
+            Scheduled s{toSample(m.seconds, options.sampleRate), 1, sequence++, Scheduled::kNoteOn};
+            const int type = m.status & 0xF0;
+            const int16 channel = int16(m.status & 0x0F);
+            s.channel = channel;
+            if (m.status == 0xF0) {
+                s.kind = Scheduled::kSysex;
+                s.sysex = m.sysex;
+            } else if (type == 0x90 && m.data2 > 0) {
+                s.pitch = m.data1;
+                s.velocity = float(m.data2) / 127.0f;
+            } else if (type == 0x80 || type == 0x90) {
+                s.kind = Scheduled::kNoteOff;
+                s.pitch = m.data1;
+                s.velocity = float(m.data2) / 127.0f;
+            } else if (type == 0xA0) {
+                s.kind = Scheduled::kPolyPressure;
+                s.pitch = m.data1;
+                s.velocity = float(m.data2) / 127.0f;
+            } else {
+                // Controllers reach the plug-in as parameter changes through its MIDI mapping.
+                int16 controllerNumber = -1;
+                double value = 0;
+                if (type == 0xB0) {
+                    controllerNumber = m.data1;
+                    value = m.data2 / 127.0;
+                } else if (type == 0xD0) {
+                    controllerNumber = kAfterTouch;
+                    value = m.data1 / 127.0;
+                } else if (type == 0xE0) {
+                    controllerNumber = kPitchBend;
+                    value = ((int(m.data2) << 7) | m.data1) / 16383.0;
+                } else if (type == 0xC0) {
+                    controllerNumber = kCtrlProgramChange;
+                    value = m.data1 / 127.0;
+                }
+                ParamID id = 0;
+                if (controllerNumber < 0 || !instance.midiControllerParameter(channel, controllerNumber, id)) continue;
+                s.kind = Scheduled::kParam;
+                s.param = id;
+                s.value = value;
+            }
+            events.push_back(std::move(s));
+        }
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Scheduled& a, const Scheduled& b) {
+        if (a.sample != b.sample) return a.sample < b.sample;
+        if (a.priority != b.priority) return a.priority < b.priority;
+        return a.sequence < b.sequence;
+    });
+    return events;
+}
+
+}  // namespace
+
+WavData render(PluginInstance& instance, const RenderOptions& options) {
+    if (!(options.sampleRate >= 8000 && options.sampleRate <= 768000))
+        throw HostError("Invalid sample rate " + std::to_string(options.sampleRate) + ": expected 8000 to 768000 Hz");
+    if (options.blockSizes.empty()) throw HostError("No block size given");
+
+    std::vector<std::pair<ParamID, double>> initialParams;
+    for (const ParamSpec& spec : options.params) {
+        ParamID id = 0;
+        if (!instance.findParameter(spec.idOrTitle, id))
+            throw HostError("The plug-in has no parameter \"" + spec.idOrTitle + "\"");
+        instance.setControllerParameter(id, spec.value);
+        initialParams.emplace_back(id, spec.value);
+    }
+
+    double endSeconds = 0;
+    std::vector<Scheduled> events = schedule(instance, options, endSeconds);
+    const double seconds = options.seconds >= 0 ? options.seconds : std::max(1.0, endSeconds + 1.0);
+    if (seconds > 24 * 3600) throw HostError("Invalid length: at most 24 hours can be rendered");
+    const int64 totalFrames = toSample(seconds, options.sampleRate);
+
+    const auto inputBuses = instance.buses(kAudio, kInput);
+    const auto outputBuses = instance.buses(kAudio, kOutput);
+    if (outputBuses.empty() || outputBuses[0].channelCount < 1)
+        throw HostError("The plug-in has no audio output to render");
+    const int32 maxBlock = *std::max_element(options.blockSizes.begin(), options.blockSizes.end());
+
+    // Buffers for every channel of every bus; only output bus 0 is kept.
+    auto makeBuffers = [maxBlock](const std::vector<BusDescription>& buses, std::vector<std::vector<float>>& storage,
+                                  std::vector<std::vector<float*>>& pointers, std::vector<AudioBusBuffers>& out) {
+        for (const auto& bus : buses) {
+            pointers.emplace_back();
+            for (int32 c = 0; c < bus.channelCount; ++c) {
+                storage.emplace_back(size_t(maxBlock), 0.0f);
+                pointers.back().push_back(nullptr);
+            }
+        }
+        size_t s = 0;
+        for (auto& busPointers : pointers)
+            for (auto& p : busPointers) p = storage[s++].data();
+        out.resize(buses.size());
+        for (size_t b = 0; b < buses.size(); ++b) {
+            out[b].numChannels = buses[b].channelCount;
+            out[b].silenceFlags = 0;
+            out[b].channelBuffers32 = pointers[b].empty() ? nullptr : pointers[b].data();
+        }
+    };
+    std::vector<std::vector<float>> inStorage, outStorage;
+    std::vector<std::vector<float*>> inPointers, outPointers;
+    std::vector<AudioBusBuffers> inBuffers, outBuffers;
+    makeBuffers(inputBuses, inStorage, inPointers, inBuffers);
+    makeBuffers(outputBuses, outStorage, outPointers, outBuffers);
+
+    IPtr<ParameterChanges> inChanges = owned(new ParameterChanges(64));
+    IPtr<ParameterChanges> outChanges = owned(new ParameterChanges(64));
+    IPtr<EventList> inEvents = owned(new EventList(4096));
+    IPtr<EventList> outEvents = owned(new EventList(4096));
+
+    ProcessContext context{};
+    context.sampleRate = options.sampleRate;
+    context.tempo = 120.0;
+    context.timeSigNumerator = 4;
+    context.timeSigDenominator = 4;
+    context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
+                    ProcessContext::kProjectTimeMusicValid | ProcessContext::kContTimeValid;
+
+    WavData wav;
+    wav.channels = 2;
+    wav.sampleRate = options.sampleRate;
+    wav.samples.assign(2, std::vector<float>(size_t(totalFrames), 0.0f));
+
+    instance.start(options.sampleRate, maxBlock);
+    try {
+        size_t nextEvent = 0;
+        size_t blockIndex = 0;
+        int64 position = 0;
+        bool first = true;
+        while (position < totalFrames) {
+            const int32 blockSize =
+                int32(std::min<int64>(options.blockSizes[blockIndex++ % options.blockSizes.size()], totalFrames - position));
+            inChanges->clearQueue();
+            outChanges->clearQueue();
+            inEvents->clear();
+            outEvents->clear();
+            int32 index = 0;
+            if (first) {
+                for (const auto& [id, value] : initialParams)
+                    if (auto* q = inChanges->addParameterData(id, index)) q->addPoint(0, value, index);
+                first = false;
+            }
+            for (const auto& [id, value] : instance.handler().takePendingEdits())
+                if (auto* q = inChanges->addParameterData(id, index)) q->addPoint(0, value, index);
+
+            while (nextEvent < events.size() && events[nextEvent].sample < position + blockSize) {
+                const Scheduled& s = events[nextEvent++];
+                const int32 offset = int32(std::max<int64>(0, s.sample - position));
+                if (s.kind == Scheduled::kParam) {
+                    if (auto* q = inChanges->addParameterData(s.param, index)) q->addPoint(offset, s.value, index);
+                    continue;
+                }
+                Event e{};
+                e.busIndex = 0;
+                e.sampleOffset = offset;
+                e.ppqPosition = double(s.sample) / options.sampleRate * context.tempo / 60.0;
+                switch (s.kind) {
+                    case Scheduled::kNoteOn:
+                        e.type = Event::kNoteOnEvent;
+                        e.noteOn = {s.channel, s.pitch, 0.0f, s.velocity, 0, -1};
+                        break;
+                    case Scheduled::kNoteOff:
+                        e.type = Event::kNoteOffEvent;
+                        e.noteOff = {s.channel, s.pitch, s.velocity, -1, 0.0f};
+                        break;
+                    case Scheduled::kPolyPressure:
+                        e.type = Event::kPolyPressureEvent;
+                        e.polyPressure = {s.channel, s.pitch, s.velocity, -1};
+                        break;
+                    case Scheduled::kSysex:
+                        e.type = Event::kDataEvent;
+                        e.data = {uint32(s.sysex.size()), DataEvent::kMidiSysEx, s.sysex.data()};
+                        break;
+                    default: break;
+                }
+                inEvents->addEvent(e);
+            }
+
+            for (auto& channel : outStorage) std::fill(channel.begin(), channel.begin() + blockSize, 0.0f);
+            for (auto& channel : inStorage) std::fill(channel.begin(), channel.begin() + blockSize, 0.0f);
+            context.projectTimeSamples = position;
+            context.continousTimeSamples = position;
+            context.projectTimeMusic = double(position) / options.sampleRate * context.tempo / 60.0;
+
+            ProcessData data;
+            data.processMode = kOffline;
+            data.symbolicSampleSize = kSample32;
+            data.numSamples = blockSize;
+            data.numInputs = int32(inBuffers.size());
+            data.numOutputs = int32(outBuffers.size());
+            data.inputs = inBuffers.empty() ? nullptr : inBuffers.data();
+            data.outputs = outBuffers.data();
+            data.inputParameterChanges = inChanges;
+            data.outputParameterChanges = outChanges;
+            data.inputEvents = inEvents;
+            data.outputEvents = outEvents;
+            data.processContext = &context;
+            instance.process(data);
+
+            // Values the processor reports go back to the controller, as hosts do.
+            for (int32 i = 0; i < outChanges->getParameterCount(); ++i) {
+                IParamValueQueue* q = outChanges->getParameterData(i);
+                int32 offset = 0;
+                double value = 0;
+                if (q && q->getPointCount() > 0 && q->getPoint(q->getPointCount() - 1, offset, value) == kResultOk &&
+                    value >= 0 && value <= 1)
+                    instance.controller()->setParamNormalized(q->getParameterId(), value);
+            }
+
+            const int32 channels = outBuffers[0].numChannels;
+            float* left = outPointers[0][0];
+            float* right = channels > 1 ? outPointers[0][1] : left;
+            std::copy(left, left + blockSize, wav.samples[0].begin() + position);
+            std::copy(right, right + blockSize, wav.samples[1].begin() + position);
+            position += blockSize;
+        }
+    } catch (...) {
+        instance.stop();
+        throw;
+    }
+    instance.stop();
+    return wav;
+}
+
+}  // namespace kyvhost

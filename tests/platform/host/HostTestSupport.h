@@ -1,0 +1,28 @@
+// Helpers of the host tests: running kyv-host, temporary files, signal analysis.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hosttest {
+
+struct RunResult {
+    int exitCode = -1;     // -1 when the process did not exit normally (for example a crash)
+    std::string out;
+    std::string err;
+};
+
+// Runs kyv-host with the arguments; env is a list of NAME=VALUE settings.
+RunResult runHost(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
+// A fresh folder for the test's files.
+std::string tempDir();
+
+std::vector<char> readBytes(const std::string& path);
+void writeBytes(const std::string& path, const std::vector<char>& bytes);
+
+// Frequency of a steady sine from its rising zero crossings between two sample indexes.
+double measureFrequency(const std::vector<float>& samples, double sampleRate, size_t from, size_t to);
+float peak(const std::vector<float>& samples, size_t from, size_t to);
+
+}  // namespace hosttest
