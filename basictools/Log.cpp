@@ -104,19 +104,22 @@ CLog::~CLog()
     // Console flag: nothing to free on this platform beyond forgetting it.
     mConsole = 0;
     CloseLogFile();
+    mRetiredFiles.clear();
     sAnyActive.store(false, std::memory_order_relaxed);
     sGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void CLog::CloseLogFile()
 {
+    mWriteFile.store(nullptr, std::memory_order_release);
     if (mSavedCoutBuf)
     {
         std::cout.flush();
         std::cout.rdbuf(mSavedCoutBuf);
         mSavedCoutBuf = nullptr;
     }
-    mConf.mFile.reset();
+    if (mConf.mFile)
+        mRetiredFiles.push_back(std::move(mConf.mFile));
     mConf.mFileOpen = false;
     std::lock_guard<std::mutex> lock(mOpenedNameMutex);
     mOpenedFileName.clear();
@@ -124,6 +127,15 @@ void CLog::CloseLogFile()
 
 void CLog::UpdateActive()
 {
+    unsigned mode = 0;
+    if (mConf.CsvFormat)
+        mode |= kWriteCsv;
+    if (mConf.LogInRelease)
+        mode |= kWriteConsole;
+    if (mConf.LogOutputColors)
+        mode |= kWriteColors;
+    mWriteMode.store(mode, std::memory_order_release);
+    mWriteFile.store(mConf.mFileOpen ? mConf.mFile.get() : nullptr, std::memory_order_release);
     sAnyActive.store(mConf.LogInRelease || mConf.mFileOpen, std::memory_order_relaxed);
     sGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
@@ -171,14 +183,14 @@ int CLog::LevelFromName(std::string_view inName)
     for (int level = 0; level < 7; ++level)
         if (inName == kLevelNames[level])
             return level;
-    std::cout << "Log level " << inName << " not existing." << '\n';
+    std::cout << ("Log level " + std::string(inName) + " not existing.\n");
     return kLogError;
 }
 
 void CLog::SetCategoryLevel(const std::string& inCategory, int inLevel)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    std::cout << "[LOG] Setting category " << inCategory << " to level " << LogLevelName(inLevel) << "\n";
+    std::cout << ("[LOG] Setting category " + inCategory + " to level " + LogLevelName(inLevel) + "\n");
     {
         std::unique_lock<std::shared_mutex> tableLock(mTableMutex);
         mConf.mCategories[inCategory] = inLevel;
@@ -258,24 +270,27 @@ void CLog::WriteLine(std::string_view inCategory, int inLevel, const std::ostrin
 {
     try
     {
-        const std::string line =
-            mConf.CsvFormat ? FormatCsvLine(inCategory, inLevel, inText) : FormatLine(inCategory, inLevel, inText);
-        if (mConf.mFileOpen && mConf.mFile)
+        const unsigned mode = mWriteMode.load(std::memory_order_acquire);
+        std::streambuf* file = mWriteFile.load(std::memory_order_acquire);
+        const std::string line = (mode & kWriteCsv) ? FormatCsvLine(inCategory, inLevel, inText)
+                                                    : FormatLine(inCategory, inLevel, inText);
+        if (file)
         {
             // One write per line into the log file's own (unbuffered) buffer: lines
             // from concurrent threads never interleave and take no lock of ours.
-            mConf.mFile->sputn(line.data(), static_cast<std::streamsize>(line.size()));
+            file->sputn(line.data(), static_cast<std::streamsize>(line.size()));
         }
-        else if (mConf.LogInRelease)
+        else if (mode & kWriteConsole)
         {
+            const bool colors = (mode & kWriteColors) != 0;
             std::string out;
             out.reserve(line.size() + 16);
-            if (mConf.LogOutputColors && inLevel == kLogWarning)
+            if (colors && inLevel == kLogWarning)
                 out += "\x1b[1;33m";
-            else if (mConf.LogOutputColors && inLevel == kLogError)
+            else if (colors && inLevel == kLogError)
                 out += "\x1b[1;31m";
             out += line;
-            if (mConf.LogOutputColors)
+            if (colors)
                 out += "\x1b[0m";
             if (std::streambuf* buf = std::cout.rdbuf())
             {

@@ -15,6 +15,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Log levels; a category's configured level is a threshold.
 enum LogLevel : int
@@ -215,6 +216,19 @@ private:
     // Guards the category table for lookups; never held while a line is written.
     std::shared_mutex mTableMutex;
     std::streambuf* mSavedCoutBuf = nullptr;
+    // What writing threads read: published by UpdateActive, so a reconfiguration
+    // never changes a field under a thread that is writing a line.
+    enum : unsigned
+    {
+        kWriteCsv = 1,
+        kWriteConsole = 2,
+        kWriteColors = 4,
+    };
+    std::atomic<unsigned> mWriteMode{0};
+    std::atomic<std::streambuf*> mWriteFile{nullptr};
+    // Log files replaced by a reconfiguration stay open (a thread may still be
+    // writing its line into one) until the logger goes.
+    std::vector<std::unique_ptr<std::streambuf>> mRetiredFiles;
     std::string mOpenedFileName;
     std::mutex mOpenedNameMutex;
     // Bumped whenever a category level may change, so per-thread caches refresh.

@@ -155,7 +155,7 @@ LogConf CLog::ReadConfFile(const std::string& inPath)
         if (tokens.size() != 2)
         {
             if (!StartsWith(tokens.front(), "PERF_"))
-                std::cout << "## WARNING : this line is ignored as not well-formed " << line << "\n";
+                std::cout << ("## WARNING : this line is ignored as not well-formed " + line + "\n");
             continue;
         }
         const std::string& key = tokens[0];
@@ -171,7 +171,7 @@ LogConf CLog::ReadConfFile(const std::string& inPath)
                 conf.mCategories.emplace(key, debugAll ? int(kLogDebug) : LevelFromName(value));
             continue;
         }
-        std::cout << "## " << key << " : " << value << "\n";
+        std::cout << ("## " + key + " : " + value + "\n");
         if (key == "OutputFile")
             conf.OutputFile = value;
         else if (key == "ExtendedFilename")
@@ -202,7 +202,7 @@ void CLog::InitLog(const std::string& inConfPath, const std::string& inOutputOve
 {
     if (inConfPath.empty())
     {
-        std::cout << "#### Log conf file empty." << "\n";
+        std::cout << "#### Log conf file empty.\n";
     }
     else
     {
@@ -210,7 +210,7 @@ void CLog::InitLog(const std::string& inConfPath, const std::string& inOutputOve
         if (!std::ifstream(inConfPath, std::ios::binary).is_open())
         {
             if (inReportMissing)
-                std::cout << "Conf file " << inConfPath << " not found." << "\n";
+                std::cout << ("Conf file " + inConfPath + " not found.\n");
         }
         else
         {
@@ -287,10 +287,10 @@ void CLog::RedirectStdout(const std::string& inFileName, bool inExtendedFilename
     }
     mConf.mFile = std::make_unique<LogFileBuf>(fd);
     mConf.mFileOpen = true;
-    std::cout << "#### Redirect stdout to file " << name << "\n";
+    std::cout << ("#### Redirect stdout to file " + name + "\n");
     std::cout.flush();
     mSavedCoutBuf = std::cout.rdbuf(mConf.mFile.get());
-    std::cout << "#### Stdout redirected to file " << name << "\n";
+    std::cout << ("#### Stdout redirected to file " + name + "\n");
     {
         std::lock_guard<std::mutex> lock(mOpenedNameMutex);
         mOpenedFileName = name;

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -306,4 +308,59 @@ TEST_F(LogConfTest, ConsoleOutputAndLevelsAsTheFileSelects)
     EXPECT_TRUE(std::regex_search(out, std::regex("\x1b\\[1;31m\\| [^\n]*\\| state +\\| error   \\| bad\n\x1b\\[0m")))
         << out;
     EXPECT_NE(out.find("| other       | warning | default level\n"), std::string::npos);
+}
+
+TEST_F(LogConfTest, ReconfigurationWhileThreadsWriteLines)
+{
+    const std::string first = WriteConf("ExtendedFilename 0\nOutputFile " + (mDir / "one.log").string() +
+                                            "\nwork info\n",
+                                        "one.conf");
+    const std::string second = WriteConf("ExtendedFilename 0\nCsvFormat 1\nOutputFile " +
+                                             (mDir / "two.log").string() + "\nwork info\n",
+                                         "two.conf");
+    CLog* log = Start(first);
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            while (!stop)
+            {
+                CLog::Write("work", kLogInfo, "line");
+                ++written;
+            }
+        });
+    while (written < 1000)
+        std::this_thread::yield();
+    {
+        std::lock_guard<std::mutex> lock(log->GetMutex());
+        log->InitLog(second, "", true);
+    }
+    const int atSwitch = written;
+    while (written < atSwitch + 1000)
+        std::this_thread::yield();
+    stop = true;
+    for (auto& t : threads)
+        t.join();
+    CLog::DestroyInstance();
+
+    // Every line is whole, in the format of the file it went to (text written to
+    // std::cout in one insertion is one line too).
+    std::istringstream one(ReadAll(mDir / "one.log")), two(ReadAll(mDir / "two.log"));
+    std::string line;
+    int tableLines = 0, csvLines = 0;
+    while (std::getline(one, line))
+        if (line.rfind("##", 0) != 0) // "## key : value" echoes of the second file
+        {
+            EXPECT_TRUE(std::regex_match(line, std::regex(R"(\| \d+ +\| T\d+ +\| work +\| info +\| line)"))) << line;
+            ++tableLines;
+        }
+    while (std::getline(two, line))
+        if (line.rfind("####", 0) != 0)
+        {
+            EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d+,\d+,work,info,"line")"))) << line;
+            ++csvLines;
+        }
+    EXPECT_GT(tableLines, 0);
+    EXPECT_GT(csvLines, 0);
 }
