@@ -1,0 +1,337 @@
+#include "Params/Preferences.h"
+
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "basictools/XmlTools.h"
+#include "platform/win32/Win32.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace Vorlake::WrapperLib
+{
+
+namespace
+{
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Base64Value(char inChar)
+{
+    if (inChar >= 'A' && inChar <= 'Z')
+        return inChar - 'A';
+    if (inChar >= 'a' && inChar <= 'z')
+        return inChar - 'a' + 26;
+    if (inChar >= '0' && inChar <= '9')
+        return inChar - '0' + 52;
+    if (inChar == '+')
+        return 62;
+    if (inChar == '/')
+        return 63;
+    return -1;
+}
+
+// "%f" of the float widened to double (0.5 -> "0.500000").
+std::string FormatValue(float inValue)
+{
+    const double value = static_cast<double>(inValue);
+    const int length = std::snprintf(nullptr, 0, "%f", value);
+    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%f", value);
+    return text;
+}
+
+float ParseValue(std::string_view inText)
+{
+    return static_cast<float>(std::atof(std::string(inText).c_str()));
+}
+
+} // namespace
+
+std::string EncodeBase64(const std::uint8_t* inBytes, std::size_t inSize)
+{
+    std::string text;
+    text.reserve((inSize + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 3 <= inSize; i += 3)
+    {
+        const std::uint32_t group = (inBytes[i] << 16) | (inBytes[i + 1] << 8) | inBytes[i + 2];
+        text += kAlphabet[(group >> 18) & 63];
+        text += kAlphabet[(group >> 12) & 63];
+        text += kAlphabet[(group >> 6) & 63];
+        text += kAlphabet[group & 63];
+    }
+    if (i < inSize)
+    {
+        const bool two = i + 1 < inSize;
+        const std::uint32_t group = (inBytes[i] << 16) | (two ? inBytes[i + 1] << 8 : 0);
+        text += kAlphabet[(group >> 18) & 63];
+        text += kAlphabet[(group >> 12) & 63];
+        text += two ? kAlphabet[(group >> 6) & 63] : '=';
+        text += '=';
+    }
+    return text;
+}
+
+bool DecodeBase64(std::string_view inText, std::vector<std::uint8_t>& outBytes)
+{
+    outBytes.clear();
+    outBytes.reserve(inText.size() / 4 * 3);
+    if (inText.size() % 4 != 0)
+    {
+        // Decode the complete groups for the caller's diagnostics, then fail.
+        std::vector<std::uint8_t> partial;
+        DecodeBase64(inText.substr(0, inText.size() / 4 * 4), partial);
+        outBytes = std::move(partial);
+        return false;
+    }
+    for (std::size_t i = 0; i < inText.size(); i += 4)
+    {
+        const bool last = i + 4 == inText.size();
+        int values[4];
+        int padding = 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            const char c = inText[i + static_cast<std::size_t>(k)];
+            if (c == '=')
+            {
+                // Padding only fills the end of the last group.
+                if (!last || k < 2)
+                    return false;
+                values[k] = 0;
+                ++padding;
+                continue;
+            }
+            if (padding > 0)
+                return false;
+            values[k] = Base64Value(c);
+            if (values[k] < 0)
+                return false;
+        }
+        const std::uint32_t group = (static_cast<std::uint32_t>(values[0]) << 18) |
+                                    (static_cast<std::uint32_t>(values[1]) << 12) |
+                                    (static_cast<std::uint32_t>(values[2]) << 6) | static_cast<std::uint32_t>(values[3]);
+        outBytes.push_back(static_cast<std::uint8_t>(group >> 16));
+        if (padding < 2)
+            outBytes.push_back(static_cast<std::uint8_t>((group >> 8) & 0xFF));
+        if (padding < 1)
+            outBytes.push_back(static_cast<std::uint8_t>(group & 0xFF));
+    }
+    return true;
+}
+
+// -- Location -------------------------------------------------------------------------
+
+void Preferences::SetFolder(const std::string& inFolder)
+{
+    mFilePath = GetParentDirectory(inFolder) + "/tmp/" + kFileName;
+}
+
+std::string Preferences::GetUserPreferencesFolder(const std::string& inProductName)
+{
+    const std::string userFolder = GetKnownFolderPath(FOLDERID_RoamingAppData);
+    if (userFolder.empty())
+        return {};
+    std::string folder = userFolder + "/" + kMakerFolderName;
+    if (!inProductName.empty())
+        folder += "/" + inProductName;
+    return folder;
+}
+
+void Preferences::SetUserFolder(const std::string& inProductName)
+{
+    const std::string folder = GetUserPreferencesFolder(inProductName);
+    if (folder.empty())
+    {
+        CLog::Write("gui", kLogError, " No user data folder for the preferences of ", inProductName, " ", KYV_LOG_HERE);
+        mFilePath.clear();
+        return;
+    }
+    mFilePath = folder + "/" + kFileName;
+}
+
+// -- Values ---------------------------------------------------------------------------
+
+void Preferences::SetValue(const std::string& inName, float inValue)
+{
+    for (auto& entry : mParams)
+    {
+        if (entry.first == inName)
+        {
+            entry.second = inValue;
+            return;
+        }
+    }
+    mParams.emplace_back(inName, inValue);
+}
+
+void Preferences::SetData(const std::string& inName, const std::uint8_t* inBytes, std::size_t inSize)
+{
+    std::vector<std::uint8_t> bytes;
+    if (inBytes != nullptr && inSize > 0)
+        bytes.assign(inBytes, inBytes + inSize);
+    for (auto& entry : mData)
+    {
+        if (entry.first == inName)
+        {
+            entry.second = std::move(bytes);
+            return;
+        }
+    }
+    mData.emplace_back(inName, std::move(bytes));
+}
+
+std::optional<float> Preferences::GetValue(std::string_view inName) const
+{
+    for (const auto& entry : mParams)
+    {
+        if (entry.first == inName)
+            return entry.second;
+    }
+    return std::nullopt;
+}
+
+const std::vector<std::uint8_t>* Preferences::GetData(std::string_view inName) const
+{
+    for (const auto& entry : mData)
+    {
+        if (entry.first == inName)
+            return &entry.second;
+    }
+    return nullptr;
+}
+
+void Preferences::Clear()
+{
+    mGuiStrings.clear();
+    mParams.clear();
+    mGuiValues.clear();
+    mData.clear();
+}
+
+// -- File -----------------------------------------------------------------------------
+
+bool Preferences::Load()
+{
+    Clear();
+    const std::filesystem::path path = std::filesystem::u8path(mFilePath);
+    if (mFilePath.empty() || !std::ifstream(path).is_open())
+    {
+        CLog::Write("gui", kLogNotice, " xml pref file not found : ", mFilePath, " ", KYV_LOG_HERE);
+        return false;
+    }
+
+    XmlRapidDocument document;
+    std::string text;
+    XmlNode* root = nullptr;
+    try
+    {
+        root = LoadXmlRootNode(path, document, text);
+    }
+    catch (const std::exception& exception)
+    {
+        // A corrupt file counts as a missing one: the defaults stay in force.
+        CLog::Write("gui", kLogError, " Error on opening preferences XML file : ", mFilePath, " : ", exception.what(), " ",
+                    KYV_LOG_HERE);
+        return false;
+    }
+    if (root == nullptr)
+    {
+        CLog::Write("gui", kLogError, " Error on opening preferences XML file : ", mFilePath, " ", KYV_LOG_HERE);
+        return false;
+    }
+
+    for (XmlNode* node = root->first_node(); node != nullptr; node = node->next_sibling())
+    {
+        if (node->type() != rapidxml::node_element)
+            continue;
+        const XmlAttribute* name = FindXmlAttribute(node, "name");
+        if (name == nullptr)
+        {
+            CLog::Write("gui", kLogError, " Error while reading preferences ", mFilePath, " : element ", XmlName(node),
+                        " skipped: Attribute (name) required not defined ", KYV_LOG_HERE);
+            continue;
+        }
+        const std::string entryName(XmlValue(name));
+        if (const XmlAttribute* data = FindXmlAttribute(node, "data"))
+        {
+            std::vector<std::uint8_t> bytes;
+            if (!DecodeBase64(XmlValue(data), bytes))
+            {
+                // Never apply half-decoded data: the entry is dropped.
+                CLog::Write("Preferences ", kLogError, " Error while reading preference (bad data for data pref ",
+                            entryName, ") ", KYV_LOG_HERE);
+                continue;
+            }
+            mData.emplace_back(entryName, std::move(bytes));
+            continue;
+        }
+        const XmlAttribute* value = FindXmlAttribute(node, "value");
+        if (value == nullptr)
+        {
+            CLog::Write("gui", kLogError, " Error while reading preferences ", mFilePath, " : ", entryName,
+                        " skipped: Attribute (value) required not defined ", KYV_LOG_HERE);
+            continue;
+        }
+        const std::string_view element = XmlName(node);
+        if (element == "guiStr")
+            mGuiStrings[entryName] = std::string(XmlValue(value));
+        else if (element == "param")
+            mParams.emplace_back(entryName, ParseValue(XmlValue(value)));
+        else if (element == "gui")
+            mGuiValues[entryName] = ParseValue(XmlValue(value));
+    }
+    return true;
+}
+
+bool Preferences::Save() const
+{
+    XmlRapidDocument document;
+    XmlNode* root = NewXmlDocument(&document);
+    if (root == nullptr)
+    {
+        CLog::Write("gui", kLogError, " Error on opening XML document. ", KYV_LOG_HERE);
+        return false;
+    }
+    for (const auto& [name, value] : mParams)
+    {
+        XmlNode* node = AddXmlChildNode(document, "param", root);
+        AddXmlAttribute(document, node, "name", name);
+        AddXmlAttribute(document, node, "value", FormatValue(value));
+    }
+    for (const auto& [name, value] : mGuiValues)
+    {
+        XmlNode* node = AddXmlChildNode(document, "gui", root);
+        AddXmlAttribute(document, node, "name", name);
+        AddXmlAttribute(document, node, "value", FormatValue(value));
+    }
+    for (const auto& [name, value] : mGuiStrings)
+    {
+        XmlNode* node = AddXmlChildNode(document, "guiStr", root);
+        AddXmlAttribute(document, node, "name", name);
+        AddXmlAttribute(document, node, "value", value);
+    }
+    for (const auto& [name, bytes] : mData)
+    {
+        XmlNode* node = AddXmlChildNode(document, "param", root);
+        AddXmlAttribute(document, node, "name", name);
+        AddXmlAttribute(document, node, "data", EncodeBase64(bytes.data(), bytes.size()));
+    }
+
+    const std::filesystem::path path = std::filesystem::u8path(mFilePath);
+    std::error_code error;
+    if (!mFilePath.empty() && path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), error);
+    if (mFilePath.empty() || error || !SaveXmlDocument(path, &document))
+    {
+        CLog::Write("gui", kLogError, " Failed to save preferences on file ", mFilePath,
+                    error ? " : " + error.message() : std::string(), " ", KYV_LOG_HERE);
+        return false;
+    }
+    return true;
+}
+
+} // namespace Vorlake::WrapperLib
