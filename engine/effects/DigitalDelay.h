@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Clean stereo echo with tempo sync and ping-pong (effect type 3). Writes only
+// the wet signal; the slot mixes in the dry one.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace Oskelund::KyvSynth::Fx {
+
+class DigitalDelay
+{
+public:
+    // Ring length up to 48 kHz. Above that the rings grow with the rate so that
+    // the longest time stays the same (2 s at 48 kHz).
+    static constexpr int kBaseLength = 96000;
+
+    DigitalDelay();
+
+    void SetSampleRate(double inRate);
+    void Reset();
+    // Slot positions 13-17 ("DigiDelayTime" .. "DigiDelayPingPong").
+    void Set(unsigned inPos, double v);
+    void Process(const float* inL, const float* inR, float* outL, float* outR, double inTempo);
+
+    // Target delay in samples for the present settings at a tempo.
+    double TargetSamples(double inTempo) const;
+    double CurrentDelay(int inChannel) const { return mDelay[inChannel]; }
+    int Length() const { return mLength; }
+    std::size_t MemoryBytes() const { return (mLine[0].capacity() + mLine[1].capacity()) * sizeof(float); }
+
+private:
+    double Read(const std::vector<float>& inLine, double inDelay) const;
+
+    std::vector<float> mLine[2];
+    int mLength = kBaseLength;
+    int mWrite = 0;
+    double mDelay[2] = {0.0, 0.0};
+    double mTargetDelay[2] = {0.0, 0.0};
+    double mGain[2] = {0.0, 0.0};
+    double mFade = 0.0;
+    double mPrevCross = 0.0;
+    bool mFirst = true;
+    bool mChanged = true;
+    double mTempoUsed = 0.0;
+
+    double mRate = 44100.0;
+    double mFadeCoef = 0.0;
+
+    double mTimeValue = 0.0;   // the value in use: free time or ratio
+    double mStoredTime = 0.0;
+    double mStoredRatio = 0.0;
+    double mFeedback = 0.0;
+    bool mSync = false;
+    bool mPingPong = false;
+};
+
+} // namespace Oskelund::KyvSynth::Fx

@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/effects/Reverb.h"
+
+#include "engine/ParamTable.h"
+#include "engine/effects/EffectMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace Oskelund::KyvSynth::Fx {
+namespace {
+
+// Line lengths in samples at 44.1 kHz; the right channel adds kStereoSpread.
+constexpr int kCombTuning[Reverb::kCombs] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617, 1685, 1748};
+constexpr int kAllpassTuning[Reverb::kAllpasses] = {556, 441, 341, 225, 180, 153};
+constexpr int kStereoSpread = 23;
+constexpr double kAllpassFeedback = 0.5;
+constexpr double kOutputScale = 0.015;
+
+int ScaledLength(int inLength, double inRate)
+{
+    return std::max(1, static_cast<int>((inLength) * inRate / 44100.0));
+}
+
+} // namespace
+
+Reverb::Reverb() { SetSampleRate(44100.0); }
+
+std::size_t Reverb::MemoryBytes() const
+{
+    std::size_t n = mPre.capacity() * sizeof(float);
+    for (int c = 0; c < 2; ++c) {
+        for (const auto& comb : mComb[c])
+            n += comb.line.capacity() * sizeof(double);
+        for (const auto& ap : mAllpass[c])
+            n += ap.line.capacity() * sizeof(double);
+    }
+    return n;
+}
+
+void Reverb::Svf::Set(double inHz, double inRate)
+{
+    g = std::tan(kPi * std::min(inHz / inRate, 0.49));
+    k = 4.0 / 3.0;
+    n = 1.0 / (g * g + k * g + 1.0);
+}
+
+void Reverb::SetSampleRate(double inRate)
+{
+    mFs = inRate;
+    for (int c = 0; c < 2; ++c) {
+        const int spread = c == 0 ? 0 : kStereoSpread;
+        for (int i = 0; i < kCombs; ++i)
+            mComb[c][i].line.resize(ScaledLength(kCombTuning[i] + spread, inRate));
+        for (int i = 0; i < kAllpasses; ++i)
+            mAllpass[c][i].line.resize(ScaledLength(kAllpassTuning[i] + spread, inRate));
+    }
+    mDamping = 0.5 * 0.4;
+    if (inRate != 44100.0)
+        mDamping = std::pow(mDamping, 44100.0 / inRate);
+
+    // Predelay ring: grows with the rate only; without it the reverb runs
+    // without predelay.
+    const int D = static_cast<int>(std::ceil(inRate / 2.0));
+    const std::size_t wanted = 2 * (static_cast<std::size_t>(D) + kBlockSize);
+    try {
+        if (mPre.size() < wanted)
+            mPre.resize(wanted);
+        mPreMax = D;
+        mPreLength = D + kBlockSize;
+    } catch (const std::bad_alloc&) {
+        mPreMax = 0;
+        mPreLength = 0;
+    }
+    mPredelay = static_cast<int>(mPredelayValue * 0.5 * inRate + 0.5);
+    Reset();
+}
+
+void Reverb::Reset()
+{
+    for (int c = 0; c < 2; ++c) {
+        for (auto& comb : mComb[c]) {
+            std::fill(comb.line.begin(), comb.line.end(), 0.0);
+            comb.pos = 0;
+            comb.memory = 0.0;
+        }
+        for (auto& ap : mAllpass[c]) {
+            std::fill(ap.line.begin(), ap.line.end(), 0.0);
+            ap.pos = 0;
+        }
+        for (auto& section : mToneState[c])
+            section[0] = section[1] = 0.0;
+    }
+    std::fill(mPre.begin(), mPre.end(), 0.0f);
+    mPrePos = 0;
+    mToneDirty = true;
+}
+
+void Reverb::Set(unsigned inPos, double v)
+{
+    switch (inPos) {
+    case Params::kFxReverbDelay:
+        mPredelayValue = v;
+        mPredelay = static_cast<int>(v * 0.5 * mFs + 0.5);
+        break;
+    case Params::kFxReverbSize: mSize = 0.3 + (1.0 - std::exp(-3.0 * v)) * 0.7261530305789665; break;
+    case Params::kFxReverbWidth: mWidth = 0.5 + 0.5 * std::min(v, 1.0); break;
+    case Params::kFxReverbTone:
+        if (v != mTone) {
+            mTone = v;
+            mToneDirty = true;
+        }
+        break;
+    case Params::kFxReverbTame: {
+        const bool tame = Params::Switch(static_cast<float>(v));
+        if (tame != mTame) {
+            mTame = tame;
+            mToneDirty = true;
+        }
+        break;
+    }
+    case Params::kFxReverbGain: mGain = std::exp(2.763102111592855 * v - 1.3815510557964275); break;
+    default: break;
+    }
+}
+
+void Reverb::UpdateTone()
+{
+    const double t0 = mTone;
+    const double t = t0 > 0.5 ? 0.7 * t0 + 0.15 : t0;
+    const double bump = t >= 0.5 ? 4.0 * (t - t * t) : (2.0 * t) * (2.0 * t);
+    const double e3 = std::exp(3.0) - 1.0;
+    const double e5 = std::exp(5.0) - 1.0;
+    if (mTame) {
+        mToneGain = 1.0 + 1.7 * bump;
+        mHighPassHz = 10.0 + (std::exp(5.0 * t) - 1.0) * 19990.0 / e5;
+        mLowPassHz = 50.0 + (std::exp(3.0 * t) - 1.0) * 19950.0 / e3;
+    } else {
+        mToneGain = 1.0;
+        if (t >= 0.5) {
+            mHighPassHz = 10.0 + (std::exp(10.0 * t - 5.0) - 1.0) * 19990.0 / e5;
+            mLowPassHz = 20000.0;
+        } else {
+            mHighPassHz = 10.0;
+            mLowPassHz = 50.0 + (std::exp(10.0 * t) - 1.0) * 19950.0 / e5;
+        }
+    }
+    mHigh.Set(mHighPassHz, mFs);
+    mLow.Set(mLowPassHz, mFs);
+    mToneDirty = false;
+}
+
+void Reverb::Process(const float* inL, const float* inR, float* outL, float* outR)
+{
+    if (mToneDirty)
+        UpdateTone();
+
+    // Predelay, a block at a time.
+    double pre[2][kBlockSize];
+    const float* in[2] = {inL, inR};
+    if (mPreLength > 0) {
+        const int delay = std::min(mPredelay, mPreMax);
+        for (int c = 0; c < 2; ++c) {
+            float* ring = mPre.data() + c * mPreLength;
+            int w = mPrePos;
+            for (int i = 0; i < kBlockSize; ++i) {
+                ring[w] = in[c][i];
+                if (++w >= mPreLength)
+                    w = 0;
+            }
+            int r = mPrePos - delay;
+            if (r < 0)
+                r += mPreLength;
+            for (int i = 0; i < kBlockSize; ++i) {
+                pre[c][i] = ring[r];
+                if (++r >= mPreLength)
+                    r = 0;
+            }
+        }
+        mPrePos = (mPrePos + kBlockSize) % mPreLength;
+    } else {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < kBlockSize; ++i)
+                pre[c][i] = in[c][i];
+    }
+
+    const double damp = mDamping;
+    const double size = mSize;
+    const double a = mWidth;
+    const double outGain = mGain * mToneGain;
+    for (int i = 0; i < kBlockSize; ++i) {
+        double y[2];
+        for (int c = 0; c < 2; ++c) {
+            const double x = pre[c][i];
+            double sum = 0.0;
+            for (auto& comb : mComb[c]) {
+                const double out = comb.line[comb.pos];
+                comb.memory = (1.0 - damp) * out + damp * comb.memory;
+                comb.line[comb.pos] = x + comb.memory * size;
+                if (++comb.pos >= static_cast<int>(comb.line.size()))
+                    comb.pos = 0;
+                sum += out;
+            }
+            for (auto& ap : mAllpass[c]) {
+                const double buffered = ap.line[ap.pos];
+                const double out = buffered - sum;
+                ap.line[ap.pos] = sum + buffered * kAllpassFeedback;
+                if (++ap.pos >= static_cast<int>(ap.line.size()))
+                    ap.pos = 0;
+                sum = out;
+            }
+            y[c] = sum * kOutputScale;
+        }
+        const double wide[2] = {a * y[0] + (1.0 - a) * y[1], a * y[1] + (1.0 - a) * y[0]};
+        float* out[2] = {outL, outR};
+        for (int c = 0; c < 2; ++c) {
+            double x = wide[c];
+            // High-pass section, then low-pass section.
+            double* hs = mToneState[c][0];
+            double* ls = mToneState[c][1];
+            x = SvfTick(mHigh.g, mHigh.k, mHigh.n, x, hs[0], hs[1]).hp;
+            x = SvfTick(mLow.g, mLow.k, mLow.n, x, ls[0], ls[1]).lp;
+            out[c][i] = static_cast<float>(x * outGain);
+        }
+    }
+    for (int c = 0; c < 2; ++c) {
+        for (auto& comb : mComb[c])
+            FlushTiny(comb.memory);
+        for (auto& section : mToneState[c]) {
+            FlushTiny(section[0]);
+            FlushTiny(section[1]);
+        }
+    }
+}
+
+} // namespace Oskelund::KyvSynth::Fx
