@@ -144,6 +144,7 @@ TEST(PresetSlotsTest, RefusedConversionsLeaveThePresetAlone)
         {"children of this product", single, [](PresetData& p) { return p.ConvertPresetChildXToChildY(0, 1); }},
         {"children of a container", multi, [](PresetData& p) { return p.ConvertPresetChildXToChildY(0, 1); }},
         {"macro index 4", single, [](PresetData& p) { return p.RemoveMacrosParameters(0, 4u); }},
+        {"macros of a slot a single does not have", single, [](PresetData& p) { return p.RemoveMacrosParameters(1); }},
     };
     for (const auto& c : cases)
     {
@@ -468,6 +469,40 @@ TEST(PresetSlotsTest, MakeSlotPresetData)
     const PresetData ownInstrument = PresetData::MakeSlotPresetData(chosen, noSlots, 0, 25);
     EXPECT_EQ(ownInstrument.mId.mInstrumentId, 25);
     EXPECT_TRUE(ownInstrument.mSlotIds.empty());
+}
+
+} // namespace
+
+#include "preset_log_capture.h"
+
+namespace
+{
+
+TEST(PresetSlotsLogTest, MessagesNameTheOperationAndThePreset)
+{
+    presettest::LogCapture log;
+
+    PresetData single = MakeSingle();
+    ASSERT_FALSE(single.ConvertPresetToMeridoxSlot(3, PresetDataId::eMode_Multi));
+    const std::string refused = log.Find("Cannot convert on slot bigger than 2 (meridox slots nb)");
+    EXPECT_NE(refused.find("[ConvertPresetToMeridoxSlot] "), std::string::npos) << refused;
+    EXPECT_NE(refused.find("p : Bright Bass sd : Ann pk : Mine i : KYV 0"), std::string::npos) << refused;
+
+    ASSERT_TRUE(single.ConvertPresetToMeridoxSlot(1, PresetDataId::eMode_Multi));
+    EXPECT_NE(log.Find("VERSION_STRING not defined !"), "");
+
+    EXPECT_EQ(single.GetInstrumentId(3), 0);
+    EXPECT_NE(log.Find("Cannot get instrument on slot 3 - only 2 slots availables"), "");
+
+    PresetData noSlots = single;
+    noSlots.mSlotIds.resize(1);
+    ASSERT_FALSE(noSlots.ConvertMeridoxSlotToPluginSingle(2, false));
+    EXPECT_NE(log.Find("Trying to extract slot 2 to single when preset only has 1 children - p : "), "");
+
+    PresetData other = single;
+    other.mValues["_Slot1_Volume"] = 0.6f;
+    EXPECT_TRUE(other.IsDifferentFrom(single));
+    EXPECT_NE(log.Find("Preset are different _Slot1_Volume : 0.6 =/= _Slot1_Volume : 0.5"), "");
 }
 
 } // namespace

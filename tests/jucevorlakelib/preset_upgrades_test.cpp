@@ -1,5 +1,7 @@
 #include "Preset/PresetData.h"
 
+#include "preset_log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -178,10 +180,13 @@ TEST(PresetUpgradesTest, OldContainersMoveTheirMacros)
 
 TEST(PresetUpgradesTest, ContainerWithOnePartLosesItsOwnMacroMappings)
 {
+    presettest::LogCapture log;
     PresetData onePart = MakeContainer("5.6.0");
     onePart.mId.mInstrumentPart1 = 25;
     onePart.mData = {{"Macro1_Mapped1", EncodeMappingValue(3)}, {"_Slot1_Macro1_Mapped1", EncodeMappingValue(3)}};
     onePart.ApplyVersionUpgrades(0);
+    const std::string notice = log.Find("Remove macros on slot 0 on meridox single preset");
+    EXPECT_NE(notice.find("common"), std::string::npos) << notice;
     EXPECT_EQ(onePart.mData.count("Macro1_Mapped1"), 0u);
     EXPECT_EQ(onePart.mData.count("_Slot1_Macro1_Mapped1"), 1u);
 

@@ -94,8 +94,9 @@ std::string MacroKey(const std::string& inPrefix, std::uint32_t inMacro)
 
 namespace
 {
-// Slots 1 and 2 can take a single preset; logs why any other cannot.
-bool IsLoadableSlot(std::uint32_t inSlot, const PresetDataId& inContainer)
+// Slots 1 and 2 can take a single preset; logs why any other cannot, located
+// at the caller.
+bool IsLoadableSlot(std::uint32_t inSlot, const PresetDataId& inContainer, const CLogLocation& inWhere)
 {
     if (inSlot == 0)
     {
@@ -104,7 +105,7 @@ bool IsLoadableSlot(std::uint32_t inSlot, const PresetDataId& inContainer)
     }
     if (inSlot >= 3)
     {
-        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, "Cannot convert on slot bigger than 2 (meridox slots nb)",
+        CLog::Write(kCategory, kLogError, inWhere, "Cannot convert on slot bigger than 2 (meridox slots nb)",
                     inContainer.GetDebugDescription());
         return false;
     }
@@ -114,7 +115,7 @@ bool IsLoadableSlot(std::uint32_t inSlot, const PresetDataId& inContainer)
 
 bool PresetData::ConvertPresetToMeridoxSlot(std::uint32_t inSlot, std::int32_t inMode)
 {
-    if (!IsLoadableSlot(inSlot, mId))
+    if (!IsLoadableSlot(inSlot, mId, KYV_LOG_HERE))
         return false;
 
     const PresetDataId oldMain = mId;
@@ -216,7 +217,7 @@ bool PresetData::ConvertMeridoxSlotToPluginSingle(std::uint32_t inSlot, bool inK
 
 bool PresetData::ReplaceMeridoxSlotWithPluginSingle(const PresetData& inSource, std::uint32_t inSlot)
 {
-    if (!IsLoadableSlot(inSlot, mId))
+    if (!IsLoadableSlot(inSlot, mId, KYV_LOG_HERE))
         return false;
     if (mId.mInstrumentId != static_cast<std::int32_t>(kMeridoxVInstrumentId))
     {
@@ -341,6 +342,13 @@ bool PresetData::RemoveMacrosParameters(std::uint32_t inSlot, std::optional<std:
     if (inMacroIndex && *inMacroIndex >= kMacroCount)
     {
         CLog::Write(kCategory, kLogError, KYV_LOG_HERE, "Cannot remove macro at index ", *inMacroIndex);
+        return false;
+    }
+    // A slot the instrument does not have must not fall back to the main keys.
+    if (inSlot != 0 && prefix.empty())
+    {
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, "Cannot remove macros of slot ", inSlot,
+                    ": the instrument has no such part - ", mId.GetDebugDescription());
         return false;
     }
 
