@@ -2,6 +2,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/XmlTools.h"
 
 #include <zlib.h>
 
@@ -13,7 +14,7 @@
 #include <iterator>
 #include <limits>
 #include <ostream>
-#include <system_error>
+#include <sstream>
 
 namespace Vorlake::zip
 {
@@ -405,31 +406,18 @@ std::ostream& ZipFile::WriteArchive(std::ostream& ioOutput)
 
 void ZipFile::WriteArchive(const std::filesystem::path& inPath)
 {
-    std::filesystem::path temporary = inPath;
-    temporary += ".tmp";
+    std::ostringstream archive(std::ios::binary);
     try
     {
-        {
-            std::ofstream output(temporary, std::ios::binary | std::ios::trunc);
-            if (!output)
-                ZIP_FAIL("cannot open the zip file ", temporary.string(), " for writing");
-            WriteArchive(output);
-            output.flush();
-            output.close();
-            if (output.fail())
-                ZIP_FAIL("error while writing the zip file ", temporary.string());
-        }
-        std::error_code error;
-        std::filesystem::rename(temporary, inPath, error);
-        if (error)
-            ZIP_FAIL("cannot replace the zip file ", inPath.string(), " : ", error.message());
+        WriteArchive(archive);
     }
     catch (const CException& exception)
     {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
         throw CException(MakeMessage("zip file ", inPath.string(), " : ", exception.what()), __FILE__, __LINE__);
     }
+    // The file is replaced only once the whole archive is written.
+    if (!WriteFileAtomically(inPath, archive.view()))
+        ZIP_FAIL("cannot write the zip file ", inPath.string());
 }
 
 // -- Reading --------------------------------------------------------------------
