@@ -165,6 +165,7 @@ TEST(PresetSlotsTest, ExtractKeepsNames)
     EXPECT_EQ(multi.mId.mName, "Second");
     EXPECT_EQ(multi.mId.mPack, "Mine");
     EXPECT_EQ(multi.mValues.at("Volume"), 0.75f);
+    EXPECT_EQ(DecodeMappingValue(multi.mData.at("__HW_Mapped__0")), 7);
 
     // A container with one part keeps its own name and pack.
     PresetData container = MakeSingle();
@@ -216,10 +217,26 @@ TEST(PresetSlotsTest, ReplaceSlot)
     EXPECT_EQ(multi.mValues.at("FX1_SELECTOR"), 0.25f);
     EXPECT_EQ(multi.mData.count("_Slot1___Macro1_Name"), 0u);
     EXPECT_EQ(multi.mData.at("_Slot2___Macro1_Name"), "Brightness");
-    // Replacing copies hardware mappings unchanged into either slot (unlike the
-    // conversion of a single preset into slot 2, which numbers them after slot 1's).
-    PresetData again = MakeTwoPartMulti();
-    EXPECT_EQ(DecodeMappingValue(again.mData.at("_Slot2___HW_Mapped__0")), 7);
+}
+
+TEST(PresetSlotsTest, ReplacedSlotExtractsToTheSource)
+{
+    // Slot 2's hardware mappings are numbered after slot 1's however the single got there.
+    PresetData multi = MakeTwoPartMulti();
+    EXPECT_EQ(DecodeMappingValue(multi.mData.at("_Slot1___HW_Mapped__0")), 7);
+    EXPECT_EQ(DecodeMappingValue(multi.mData.at("_Slot2___HW_Mapped__0")), 27);
+    EXPECT_EQ(DecodeMappingValue(multi.mData.at("_Slot2___HW_Mapped__1")), -1);
+
+    for (std::uint32_t slot : {1u, 2u})
+    {
+        SCOPED_TRACE(slot);
+        PresetData source = MakeSingle("Source");
+        source.mValues["Cutoff"] = 0.125f;
+        PresetData container = MakeTwoPartMulti();
+        ASSERT_TRUE(container.ReplaceMeridoxSlotWithPluginSingle(source, slot));
+        ASSERT_TRUE(container.ConvertMeridoxSlotToPluginSingle(slot, false));
+        ExpectSame(container, source);
+    }
 }
 
 TEST(PresetSlotsTest, RemoveSlot)

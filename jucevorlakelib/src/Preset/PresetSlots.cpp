@@ -86,6 +86,27 @@ void SetPartFields(PresetDataId& ioMain, std::uint32_t inSlot, const PresetDataI
     }
 }
 
+// Copies a single preset's data into slot n of a container (overwriting). The
+// hardware mappings of slot 2 are numbered after the 20 of slot 1; a mapping
+// value shorter than four bytes is dropped.
+void InsertSlotData(PresetData::DataMap& ioTarget, const PresetData::DataMap& inSource, std::uint32_t inSlot)
+{
+    const std::string prefix = SlotKeyPrefix(inSlot);
+    for (const auto& [key, value] : inSource)
+    {
+        std::string stored = value;
+        if (inSlot == 2 && StartsWith(key, kHardwareMappingKey))
+        {
+            const auto mapping = DecodeMappingValue(value);
+            if (!mapping)
+                continue;
+            if (*mapping != kNotMapped)
+                stored = EncodeMappingValue(*mapping + kSlot2HardwareMappingOffset);
+        }
+        ioTarget.insert_or_assign(prefix + key, std::move(stored));
+    }
+}
+
 std::string MacroKey(const std::string& inPrefix, std::uint32_t inMacro)
 {
     return inPrefix + "__Macro" + std::to_string(inMacro);
@@ -134,19 +155,7 @@ bool PresetData::ConvertPresetToMeridoxSlot(std::uint32_t inSlot, std::int32_t i
     const std::string prefix = SlotKeyPrefix(inSlot);
     mValues = Prefixed(mValues, prefix);
     DataMap data;
-    for (const auto& [key, value] : mData)
-    {
-        std::string stored = value;
-        if (inSlot == 2 && StartsWith(key, kHardwareMappingKey))
-        {
-            const auto mapping = DecodeMappingValue(value);
-            if (!mapping)
-                continue;
-            if (*mapping != kNotMapped)
-                stored = EncodeMappingValue(*mapping + kSlot2HardwareMappingOffset);
-        }
-        data.emplace_hint(data.end(), prefix + key, std::move(stored));
-    }
+    InsertSlotData(data, mData, inSlot);
     mData = std::move(data);
     return true;
 }
@@ -254,8 +263,7 @@ bool PresetData::ReplaceMeridoxSlotWithPluginSingle(const PresetData& inSource, 
     EraseWithPrefix(mData, prefix);
     for (const auto& [key, value] : inSource.mValues)
         mValues[prefix + key] = value;
-    for (const auto& [key, value] : inSource.mData)
-        mData[prefix + key] = value;
+    InsertSlotData(mData, inSource.mData, inSlot);
     return true;
 }
 
