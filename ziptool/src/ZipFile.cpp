@@ -425,10 +425,20 @@ void ZipFile::WriteArchive(const std::filesystem::path& inPath)
 ZipFile& ZipFile::ReadArchive(std::istream& ioInput)
 {
     ioInput.clear();
-    ioInput.seekg(0);
-    if (ioInput.fail())
-        ioInput.clear(); // not seekable: read from where the stream stands
-    const std::string archive((std::istreambuf_iterator<char>(ioInput)), std::istreambuf_iterator<char>());
+    std::string archive;
+    std::streambuf* buffer = ioInput.rdbuf();
+    const std::streamoff size =
+        buffer != nullptr ? std::streamoff(buffer->pubseekoff(0, std::ios_base::end, std::ios_base::in)) : -1;
+    if (size >= 0 && buffer->pubseekpos(0, std::ios_base::in) == 0)
+    {
+        archive.resize(static_cast<std::size_t>(size));
+        archive.resize(static_cast<std::size_t>(std::max<std::streamsize>(buffer->sgetn(archive.data(), size), 0)));
+    }
+    else if (buffer != nullptr)
+    {
+        // Not seekable: read from where the stream stands.
+        archive.assign(std::istreambuf_iterator<char>(buffer), std::istreambuf_iterator<char>());
+    }
     ReadArchiveBytes(archive);
     return *this;
 }
