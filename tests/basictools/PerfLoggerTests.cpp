@@ -1,10 +1,10 @@
 #include "basictools/PerfLogger.h"
 
-#include "LogTestSupport.h"
-
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <iostream>
 #include <limits>
 #include <mutex>
 #include <cstdlib>
@@ -454,7 +454,7 @@ TEST_F(PerfEnvironment, HistogramCellsAndBounds)
 
 TEST_F(PerfEnvironment, WithoutPerfLoggerNothingRunsOrRecords)
 {
-    kyvtest::CoutCapture capture;
+    LockedCoutCapture capture;
     PerfMeasure* measure = PerfLogger::RegisterMeasure({"process", "slot0"});
     ASSERT_NE(measure, nullptr);
     ASSERT_TRUE(PerfLogger::HasInstance());
