@@ -32,14 +32,16 @@ bool AllFinite(const float* values, unsigned count)
 
 } // namespace
 
-kyvProcessor::kyvProcessor()
+kyvProcessor::kyvProcessor() : kyvProcessor(&mts::Client::Shared()) {}
+
+kyvProcessor::kyvProcessor(mts::Client* inMts)
 {
     mInfoV3 = {0, 2, 0, 1, kBlockSize, 3};
     mInfoV4 = {0, 2, 0, 1, kBlockSize, 4, 0};
     mInfoV5 = {0, 2, 0, 1, kBlockSize, 5, 0, 0};
     for (auto& block : mOutputBlocks)
         block = {-1, 0, 0, nullptr};
-    mVoices = std::make_unique<VoiceEngine>(&mts::Client::Shared());
+    mVoices = std::make_unique<VoiceEngine>(inMts);
     const float rate = 44100.0f;
     SetSampleRate(&rate);
 }

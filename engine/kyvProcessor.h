@@ -67,6 +67,8 @@ class kyvProcessor final : public VP::IProcessor_V5
 {
 public:
     kyvProcessor();
+    // With an explicit microtuning client (null: none); the default uses the shared one.
+    explicit kyvProcessor(mts::Client* inMts);
     ~kyvProcessor() override;
     kyvProcessor(const kyvProcessor&) = delete;
     kyvProcessor& operator=(const kyvProcessor&) = delete;
