@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -267,22 +268,67 @@ TEST_F(PreferencesFile, AFailedSaveLeavesThePreviousFileIntact)
     EXPECT_FALSE(At("").Save());
 }
 
-TEST_F(PreferencesFile, Locations)
+namespace
 {
+// Points the user's application data folder at a test folder.
+class UserDataFolder
+{
+public:
+    explicit UserDataFolder(const fs::path& inFolder)
+    {
+        if (const char* saved = std::getenv("KYV_USERDATA_DIR"))
+            mSaved = saved;
+        ::setenv("KYV_USERDATA_DIR", inFolder.string().c_str(), 1);
+    }
+    ~UserDataFolder()
+    {
+        if (mSaved)
+            ::setenv("KYV_USERDATA_DIR", mSaved->c_str(), 1);
+        else
+            ::unsetenv("KYV_USERDATA_DIR");
+    }
+
+private:
+    std::optional<std::string> mSaved;
+};
+} // namespace
+
+TEST_F(PreferencesFile, PreferencesLiveInTheUsersFolder)
+{
+    UserDataFolder user(mFolder / "config");
     Preferences preferences;
     preferences.SetFolder("/opt/kyv/KYV V/resources/");
-    EXPECT_EQ(fs::path(preferences.GetFilePath()), fs::path("/opt/kyv/KYV V/tmp/plugin.pref.xml"));
+    EXPECT_EQ(fs::path(preferences.GetFilePath()), mFolder / "config" / "Vorlake" / "KYV V" / "plugin.pref.xml");
+    EXPECT_EQ(fs::path(preferences.GetFormerFilePath()), fs::path("/opt/kyv/KYV V/tmp/plugin.pref.xml"));
 
-    const char* saved = std::getenv("KYV_USERDATA_DIR");
-    const std::string savedValue = saved != nullptr ? saved : "";
-    ::setenv("KYV_USERDATA_DIR", (mFolder / "config").string().c_str(), 1);
     preferences.SetUserFolder("KYV V");
     EXPECT_EQ(fs::path(preferences.GetFilePath()), mFolder / "config" / "Vorlake" / "KYV V" / "plugin.pref.xml");
     preferences.SetValue("v", 1.0f);
     EXPECT_TRUE(preferences.Save()); // folders created
     EXPECT_TRUE(fs::exists(mFolder / "config" / "Vorlake" / "KYV V" / "plugin.pref.xml"));
-    if (saved != nullptr)
-        ::setenv("KYV_USERDATA_DIR", savedValue.c_str(), 1);
-    else
-        ::unsetenv("KYV_USERDATA_DIR");
+}
+
+TEST_F(PreferencesFile, TheFormerLocationIsReadUntilTheUsersFileExists)
+{
+    UserDataFolder user(mFolder / "config");
+    const fs::path installation = mFolder / "KYV V";
+    const std::string former = (installation / "tmp" / "plugin.pref.xml").string();
+    WriteFile(former, Document("<param name=\"kept\" value=\"0.250000\"/>\n"));
+
+    Preferences preferences;
+    preferences.SetFolder((installation / "resources").string() + "/");
+    ASSERT_TRUE(preferences.Load());
+    ASSERT_EQ(preferences.mParams.size(), 1u);
+    EXPECT_EQ(preferences.mParams[0].second, 0.25f);
+
+    // Saving writes the user's file; the former one is left alone and no
+    // longer read.
+    preferences.SetValue("kept", 0.5f);
+    ASSERT_TRUE(preferences.Save());
+    const std::string previous = ReadFile(former);
+    EXPECT_NE(previous.find("0.250000"), std::string::npos);
+    Preferences again;
+    again.SetFolder((installation / "resources").string());
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.mParams.at(0).second, 0.5f);
 }

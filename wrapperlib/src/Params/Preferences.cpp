@@ -127,7 +127,17 @@ bool DecodeBase64(std::string_view inText, std::vector<std::uint8_t>& outBytes)
 
 void Preferences::SetFolder(const std::string& inFolder)
 {
-    mFilePath = GetParentDirectory(inFolder) + "/tmp/" + kFileName;
+    const std::string installation = GetParentDirectory(inFolder);
+    const std::string former = installation + "/tmp/" + kFileName;
+    const std::string userFolder = GetUserPreferencesFolder(GetFileName(installation));
+    if (userFolder.empty())
+    {
+        mFilePath = former;
+        mFormerFilePath.clear();
+        return;
+    }
+    mFilePath = userFolder + "/" + kFileName;
+    mFormerFilePath = former;
 }
 
 std::string Preferences::GetUserPreferencesFolder(const std::string& inProductName)
@@ -148,9 +158,11 @@ void Preferences::SetUserFolder(const std::string& inProductName)
     {
         CLog::Write("gui", kLogError, " No user data folder for the preferences of ", inProductName, " ", KYV_LOG_HERE);
         mFilePath.clear();
+        mFormerFilePath.clear();
         return;
     }
     mFilePath = folder + "/" + kFileName;
+    mFormerFilePath.clear();
 }
 
 // -- Values ---------------------------------------------------------------------------
@@ -217,8 +229,16 @@ void Preferences::Clear()
 bool Preferences::Load()
 {
     Clear();
-    const std::filesystem::path path = std::filesystem::u8path(mFilePath);
-    if (mFilePath.empty() || !std::ifstream(path).is_open())
+    std::string source = mFilePath;
+    if (!mFilePath.empty() && !std::ifstream(std::filesystem::u8path(mFilePath)).is_open() && !mFormerFilePath.empty() &&
+        std::ifstream(std::filesystem::u8path(mFormerFilePath)).is_open())
+    {
+        CLog::Write("gui", kLogNotice, " reading preferences from their former location ", mFormerFilePath, " ",
+                    KYV_LOG_HERE);
+        source = mFormerFilePath;
+    }
+    const std::filesystem::path path = std::filesystem::u8path(source);
+    if (source.empty() || !std::ifstream(path).is_open())
     {
         CLog::Write("gui", kLogNotice, " xml pref file not found : ", mFilePath, " ", KYV_LOG_HERE);
         return false;
@@ -234,13 +254,13 @@ bool Preferences::Load()
     catch (const std::exception& exception)
     {
         // A corrupt file counts as a missing one: the defaults stay in force.
-        CLog::Write("gui", kLogError, " Error on opening preferences XML file : ", mFilePath, " : ", exception.what(), " ",
+        CLog::Write("gui", kLogError, " Error on opening preferences XML file : ", source, " : ", exception.what(), " ",
                     KYV_LOG_HERE);
         return false;
     }
     if (root == nullptr)
     {
-        CLog::Write("gui", kLogError, " Error on opening preferences XML file : ", mFilePath, " ", KYV_LOG_HERE);
+        CLog::Write("gui", kLogError, " Error on opening preferences XML file : ", source, " ", KYV_LOG_HERE);
         return false;
     }
 
@@ -251,7 +271,7 @@ bool Preferences::Load()
         const XmlAttribute* name = FindXmlAttribute(node, "name");
         if (name == nullptr)
         {
-            CLog::Write("gui", kLogError, " Error while reading preferences ", mFilePath, " : element ", XmlName(node),
+            CLog::Write("gui", kLogError, " Error while reading preferences ", source, " : element ", XmlName(node),
                         " skipped: Attribute (name) required not defined ", KYV_LOG_HERE);
             continue;
         }
@@ -272,7 +292,7 @@ bool Preferences::Load()
         const XmlAttribute* value = FindXmlAttribute(node, "value");
         if (value == nullptr)
         {
-            CLog::Write("gui", kLogError, " Error while reading preferences ", mFilePath, " : ", entryName,
+            CLog::Write("gui", kLogError, " Error while reading preferences ", source, " : ", entryName,
                         " skipped: Attribute (value) required not defined ", KYV_LOG_HERE);
             continue;
         }

@@ -41,8 +41,14 @@ public:
     Preferences& operator=(const Preferences&) = default;
     virtual ~Preferences() = default;
 
-    // The file becomes GetParentDirectory(inFolder) + "/tmp/plugin.pref.xml"
-    // (the controller passes its resources folder).
+    // Points the object at the preferences of the installation folder
+    // F = GetParentDirectory(inFolder) (the controller passes its resources
+    // folder). They live in the user's folder of that installation,
+    // GetUserPreferencesFolder(file name of F) + "/plugin.pref.xml", so that
+    // they are per user and writable whatever the installation folder allows;
+    // F + "/tmp/plugin.pref.xml", where earlier versions kept them, is still
+    // read while the user's file does not exist yet. Without a user data
+    // folder the file stays at F + "/tmp/plugin.pref.xml".
     void SetFolder(const std::string& inFolder);
     // The file becomes plugin.pref.xml in the per-user folder of the product
     // (GetUserPreferencesFolder).
@@ -50,6 +56,8 @@ public:
     // The user's application data folder + "/Vorlake/" + product name.
     static std::string GetUserPreferencesFolder(const std::string& inProductName);
     const std::string& GetFilePath() const { return mFilePath; }
+    // The former location read when the file does not exist (empty when none).
+    const std::string& GetFormerFilePath() const { return mFormerFilePath; }
 
     // The first parameter entry of that name gets the value; without one the
     // entry is appended.
@@ -61,7 +69,8 @@ public:
     std::optional<float> GetValue(std::string_view inName) const;
     const std::vector<std::uint8_t>* GetData(std::string_view inName) const;
 
-    // Replaces the contents with the file's. False, with the containers empty,
+    // Replaces the contents with the file's (or, while it does not exist, the
+    // former location's). False, with the containers empty,
     // when the file is missing or not a readable preference document (a corrupt
     // file is logged and treated like a missing one). Elements without their
     // required attributes and data entries with bad Base64 are logged and
@@ -80,6 +89,8 @@ public:
 
 private:
     void Clear();
+
+    std::string mFormerFilePath;
 };
 
 } // namespace Vorlake::WrapperLib
