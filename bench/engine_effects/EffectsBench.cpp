@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of each effect type per 32-sample block at 48 and 192 kHz, and the
-// memory an effect chain (four slots) holds.
+// memory an effect chain (four slots) holds; the internal-rate converter.
 #include "engine/ParamSmoother.h"
 #include "engine/ParamTable.h"
+#include "engine/RateConverter.h"
 #include "engine/effects/EffectChain.h"
 
 #include <benchmark/benchmark.h>
@@ -81,6 +82,26 @@ void BM_ChainMemory(benchmark::State& state)
     state.counters["MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ChainMemory)->Arg(44100)->Arg(48000)->Arg(192000)->Arg(384000)->Unit(benchmark::kMillisecond);
+
+// Internal-rate conversion of one 32-frame host block (rendering excluded).
+void BM_RateConverter(benchmark::State& state)
+{
+    auto rc = std::make_unique<RateConverter>();
+    rc->SetSampleRate(static_cast<double>(state.range(0)));
+    float l[kBlock], r[kBlock];
+    float value = 0.0f;
+    for (auto _ : state) {
+        float* frames = nullptr;
+        const int n = rc->PrepareBlock(&frames);
+        for (int i = 0; i < 2 * n; ++i)
+            frames[i] = (value += 0.001f) > 1.0f ? (value = -1.0f) : value;
+        rc->Convert(l, r, n);
+        benchmark::DoNotOptimize(l);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_RateConverter)->Arg(44100)->Arg(48000)->Arg(96000)->Arg(192000);
 
 const int kRegistered = (RegisterTypes(), 0);
 

@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/RateConverter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Oskelund::KyvSynth {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// Frames one block may need at a ratio: the history plus the rendered frames.
+std::size_t FramesNeeded(double inRatio)
+{
+    return static_cast<std::size_t>(std::trunc(RateConverter::kBlockSize * inRatio)) + RateConverter::kTaps + 8;
+}
+
+} // namespace
+
+RateConverter::RateConverter() : mBuffer(2 * kInitialCapacity, 0.0f)
+{
+    SetSampleRate(44100.0);
+}
+
+int RateConverter::IntegerFactor()
+{
+    if (mFactor >= 0)
+        return mFactor;
+    // Exact integer relations only: a host rate that is k times the internal
+    // rate takes k phases; an integer ratio takes one.
+    const double up = mHost / mInternal;
+    const double kUp = std::round(up);
+    if (kUp >= 2.0 && std::fabs(up - kUp) < 1e-9 * kUp)
+        mFactor = static_cast<int>(kUp);
+    else if (std::fabs(mRatio - std::round(mRatio)) < 1e-9 * mRatio)
+        mFactor = 1;
+    else
+        mFactor = 0;
+    return mFactor;
+}
+
+void RateConverter::SetSampleRate(double inHostRate)
+{
+    const double host = std::max(inHostRate, 1.0);
+    if (host != mHost || mInternal != kInternalRate || mPhaseCount == 0) {
+        mInternal = kInternalRate;
+        mHost = host;
+        mRatio = mInternal / mHost;
+        mFactor = -1;
+    }
+    const std::size_t frames = std::max<std::size_t>(kInitialCapacity, FramesNeeded(mRatio));
+    if (mBuffer.size() < 2 * frames)
+        mBuffer.resize(2 * frames);
+    BuildKernel();
+    ClearHistory();
+}
+
+void RateConverter::ClearHistory()
+{
+    mT = 0.0;
+    mHistory = 0;
+    mRendered = 0;
+}
+
+void RateConverter::BuildKernel()
+{
+    const double cutoff = mRatio > 1.0 ? 0.970873786407767 / mRatio : 1.0;
+    const int factor = IntegerFactor();
+    const int phases = factor > 0 ? factor : kPhases;
+    if (cutoff == mCutoff && mTapCount == kTaps && phases == mPhaseCount && !mKernel.empty())
+        return;
+    mCutoff = cutoff;
+    mTapCount = kTaps;
+    mPhaseCount = phases;
+    mNearestRow = factor > 0;
+
+    const int a = kTaps, b = phases;
+    mKernel.assign(static_cast<std::size_t>(b + 1) * a, 0.0f);
+    std::vector<double> rows(static_cast<std::size_t>(b + 1) * a, 0.0);
+    double sum = 0.0;
+    for (int i = 0; i <= b / 2; ++i) {
+        for (int j = 0; j < a; ++j) {
+            const double u = j + static_cast<double>(i) / b;
+            const double D = 2.0 * kPi * u / a;
+            const double w = 0.35875 - 0.48829 * std::cos(D) + 0.14128 * std::cos(2.0 * D) - 0.01168 * std::cos(3.0 * D);
+            const double G = (u - a / 2.0) * kPi * cutoff;
+            const double value = G == 0.0 ? 1.0 : w * std::sin(G) / G;
+            rows[static_cast<std::size_t>(i) * a + j] = value;
+            if (!(i == 0 && G == 0.0))
+                sum += i == 0 ? value : 2.0 * value;
+        }
+    }
+    // The other rows are mirror images: row b - i is row i reversed.
+    for (int i = 0; b - i > b / 2; ++i)
+        for (int j = 0; j < a; ++j)
+            rows[static_cast<std::size_t>(b - i) * a + j] = rows[static_cast<std::size_t>(i) * a + (a - 1 - j)];
+    const double scale = b / (1.0 + sum);
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        mKernel[k] = static_cast<float>(rows[k] * scale);
+}
+
+int RateConverter::PrepareBlock(float** outFrames)
+{
+    const int minHistory = kTaps / 2 - 1;
+    if (mHistory < minHistory) {
+        // Silence in front of what is held, the first time.
+        const int add = minHistory - mHistory;
+        std::memmove(mBuffer.data() + 2 * add, mBuffer.data(), sizeof(float) * 2 * mHistory);
+        std::fill(mBuffer.data(), mBuffer.data() + 2 * add, 0.0f);
+        mHistory = minHistory;
+    }
+    int n = kTaps - static_cast<int>(std::trunc(-kBlockSize * mRatio)) - mHistory + 4;
+    n = std::max(n, 0);
+    const int capacity = static_cast<int>(mBuffer.size() / 2);
+    // The buffer was sized for this rate; should it still be short, render
+    // fewer frames rather than allocate here.
+    while (mHistory + n > capacity && n >= 5)
+        n /= 2;
+    if (mHistory + n > capacity)
+        n = std::max(0, capacity - mHistory);
+    mRendered = n;
+    *outFrames = mBuffer.data() + 2 * mHistory;
+    return n;
+}
+
+int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
+{
+    const int available = mHistory + std::clamp(inRendered, 0, mRendered);
+    const int a = mTapCount, b = mPhaseCount;
+    const float* in = mBuffer.data();
+    int produced = 0;
+    for (int k = 0; k < kBlockSize; ++k) {
+        const int B = static_cast<int>(std::trunc(mT));
+        if (B >= available - a - 1)
+            break;
+        const double f = (mT - B) * b;
+        const float* x = in + 2 * B;
+        // One kernel for this position, doubled for the interleaved frames:
+        // the nearest row, or the two neighbouring rows blended.
+        alignas(16) float kernel[2 * kTaps];
+        if (mNearestRow) {
+            const float* P = Row(b - std::min(static_cast<int>(std::lround(f)), b));
+            for (int j = 0; j < a; ++j)
+                kernel[2 * j] = kernel[2 * j + 1] = P[j];
+        } else {
+            const int m = std::min(static_cast<int>(f), b - 1);
+            const float c = static_cast<float>(f - m);
+            const float* P = Row(b - m);
+            const float* Q = Row(b - m - 1);
+            for (int j = 0; j < a; ++j)
+                kernel[2 * j] = kernel[2 * j + 1] = P[j] + c * (Q[j] - P[j]);
+        }
+        // Even lanes gather the left channel, odd lanes the right.
+        alignas(16) float acc[8] = {};
+        for (int i = 0; i < 2 * kTaps; i += 8)
+            for (int lane = 0; lane < 8; ++lane)
+                acc[lane] += kernel[i + lane] * x[i + lane];
+        const double left = acc[0] + acc[2] + acc[4] + acc[6];
+        const double right = acc[1] + acc[3] + acc[5] + acc[7];
+        outLeft[k] = static_cast<float>(left);
+        outRight[k] = static_cast<float>(right);
+        mT += mRatio;
+        ++produced;
+    }
+    const int drop = std::min(available, static_cast<int>(std::trunc(mT)));
+    mHistory = available - drop;
+    std::memmove(mBuffer.data(), mBuffer.data() + 2 * drop, sizeof(float) * 2 * mHistory);
+    mT -= drop;
+    mRendered = 0;
+    return produced;
+}
+
+} // namespace Oskelund::KyvSynth

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Converts the voices' stereo frames, rendered at the fixed internal rate, to
+// the host rate: a windowed-sinc interpolator with 64 taps and 32 phases,
+// band-limited when the host rate is below the internal one.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace Oskelund::KyvSynth {
+
+class RateConverter
+{
+public:
+    static constexpr double kInternalRate = 49094.8;
+    static constexpr int kBlockSize = 32;
+    static constexpr int kTaps = 64;
+    static constexpr int kPhases = 32;
+    static constexpr int kInitialCapacity = 4096;   // frames
+
+    RateConverter();
+
+    // Sets the host rate (at least 1 Hz), rebuilds the kernel when needed,
+    // sizes the buffer for the largest block this rate asks for and clears the
+    // history. Set-up only: the one place that allocates.
+    void SetSampleRate(double inHostRate);
+    // Drops the history and the read position ("Panic", preset loads).
+    void ClearHistory();
+
+    // How many internal frames to render for the next 32 host frames, and
+    // where: n interleaved stereo frames (left, right) at *outFrames.
+    int PrepareBlock(float** outFrames);
+    // Fills up to 32 host frames from the rendered frames and keeps the rest as
+    // history. Frames it cannot fill are left as the caller set them.
+    int Convert(float* outLeft, float* outRight, int inRendered);
+
+    double Ratio() const { return mRatio; }
+    double Cutoff() const { return mCutoff; }
+    int HistoryFrames() const { return mHistory; }
+    int Phases() const { return mPhaseCount; }
+    std::size_t CapacityFrames() const { return mBuffer.size() / 2; }
+
+private:
+    void BuildKernel();
+    int IntegerFactor();
+    const float* Row(int inRow) const { return mKernel.data() + static_cast<std::size_t>(inRow) * kTaps; }
+
+    double mInternal = kInternalRate;
+    double mHost = 44100.0;
+    double mT = 0.0;
+    double mRatio = kInternalRate / 44100.0;
+    double mCutoff = 0.0;
+    std::vector<float> mBuffer;   // interleaved stereo frames
+    std::vector<float> mKernel;   // (phases + 1) rows of kTaps
+    int mTapCount = 0;
+    int mRendered = 0;
+    int mHistory = 0;
+    int mPhaseCount = 0;
+    int mFactor = -1;
+    bool mNearestRow = false;
+};
+
+} // namespace Oskelund::KyvSynth
