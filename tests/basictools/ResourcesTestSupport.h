@@ -5,6 +5,7 @@
 
 #include "LogTestSupport.h"
 #include "basictools/Resources.h"
+#include "tests/platform/win32/TestSupport.h"
 
 #include <unistd.h>
 
@@ -20,52 +21,10 @@ namespace kyvtest
 
 namespace fs = std::filesystem;
 
-inline fs::path MakeSandboxFolder(const std::string& inName)
-{
-    const char* base = std::getenv("KYV_TEST_TMP");
-    const fs::path folder = (base != nullptr ? fs::path(base) : fs::temp_directory_path()) /
-                            ("resources_" + inName + "_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return fs::canonical(folder);
-}
+inline fs::path MakeSandboxFolder(const std::string& inName) { return Win32Test::MakeTempFolder("resources_" + inName); }
 
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* inName, std::optional<std::string> inValue) : mName(inName)
-    {
-        if (const char* old = std::getenv(inName))
-            mOld = old;
-        if (inValue)
-            ::setenv(inName, inValue->c_str(), 1);
-        else
-            ::unsetenv(inName);
-    }
-    ~ScopedEnvironment()
-    {
-        if (mOld)
-            ::setenv(mName.c_str(), mOld->c_str(), 1);
-        else
-            ::unsetenv(mName.c_str());
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    std::string mName;
-    std::optional<std::string> mOld;
-};
-
-class ScopedWorkingDirectory
-{
-public:
-    explicit ScopedWorkingDirectory(const fs::path& inFolder) : mOld(fs::current_path()) { fs::current_path(inFolder); }
-    ~ScopedWorkingDirectory() { fs::current_path(mOld); }
-
-private:
-    fs::path mOld;
-};
+using ScopedEnvironment = Win32Test::ScopedEnv;
+using Win32Test::ScopedWorkingDirectory;
 
 // A fresh Resources instance over a sandboxed program-data folder, with the
 // "description" log lines collected.

@@ -37,20 +37,6 @@ std::string ModuleFileName(HMODULE inModule)
     return std::string(buffer, length);
 }
 
-// Restores the working directory at the end of a test.
-class ScopedWorkingDirectory
-{
-public:
-    explicit ScopedWorkingDirectory(const std::filesystem::path& inFolder) : mOld(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(inFolder);
-    }
-    ~ScopedWorkingDirectory() { std::filesystem::current_path(mOld); }
-
-private:
-    std::filesystem::path mOld;
-};
-
 } // namespace
 
 TEST(Win32Modules, LoadsLibraryByAbsolutePathWithDllNameAndBindsSymbols)
@@ -126,7 +112,7 @@ TEST(Win32Modules, NeverLoadsFromTheCurrentDirectory)
     std::filesystem::create_directories(folder / "sub");
     std::filesystem::copy_file(KYV_WIN32_FIXTURE_LIBRARY, folder / "planted.so");
     std::filesystem::copy_file(KYV_WIN32_FIXTURE_LIBRARY, folder / "sub" / "planted.so");
-    ScopedWorkingDirectory cwd(folder);
+    Win32Test::ScopedWorkingDirectory cwd(folder);
 
     for (const char* name : {"./planted.dll", "sub/planted.dll", "sub\\planted.dll", "planted.dll", "planted.so"})
     {

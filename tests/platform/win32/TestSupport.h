@@ -50,4 +50,20 @@ private:
     std::optional<std::string> mOld;
 };
 
+// Restores the working directory at the end of a scope.
+class ScopedWorkingDirectory
+{
+public:
+    explicit ScopedWorkingDirectory(const std::filesystem::path& inFolder) : mOld(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(inFolder);
+    }
+    ~ScopedWorkingDirectory() { std::filesystem::current_path(mOld); }
+    ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
+    ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
+
+private:
+    std::filesystem::path mOld;
+};
+
 } // namespace Win32Test
