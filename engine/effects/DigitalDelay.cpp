@@ -106,6 +106,7 @@ double DigitalDelay::Read(const std::vector<float>& inLine, double inDelay) cons
 
 void DigitalDelay::Process(const float* inL, const float* inR, float* outL, float* outR, double inTempo)
 {
+    inTempo = SaneTempo(inTempo);
     // A new host tempo moves a synchronised echo as well as a new setting does.
     if (mChanged || mFirst || (mSync && inTempo != mTempoUsed)) {
         const double target = TargetSamples(inTempo);

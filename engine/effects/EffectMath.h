@@ -3,6 +3,7 @@
 // knob tapers, the semitone ratio table and denormal clean-up.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace Oskelund::KyvSynth::Fx {
@@ -65,5 +66,12 @@ inline SvfOutputs SvfTick(double g, double k, double n, double x, double& s1, do
 }
 
 inline double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
+
+// A host tempo the synchronised effects can use: a missing, zero or
+// non-finite tempo counts as 120 beats per minute.
+inline double SaneTempo(double inTempo)
+{
+    return inTempo > 0.0 ? std::min(inTempo, 1.0e5) : 120.0;
+}
 
 } // namespace Oskelund::KyvSynth::Fx

@@ -108,6 +108,7 @@ double Phaser::RunStage(Stage& st, double x) const
 
 void Phaser::Process(const float* inL, const float* inR, float* outL, float* outR, double inTempo)
 {
+    inTempo = SaneTempo(inTempo);
     if (mChanged) {
         UpdateRates();
         mChanged = false;

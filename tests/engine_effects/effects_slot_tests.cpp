@@ -345,7 +345,9 @@ TEST_P(EffectStress, TenSecondsStayFinite)
     }
     c.Set(0, P::kFxDryWet, 1.0f);
     c.Set(0, P::kFxType, TypeValue(p.type));
-    c.tempo = p.pattern == 1 ? 300.0 : 20.0;
+    // Odd host tempos too: a broken host may report none, or nonsense.
+    const double tempos[] = {20.0, 300.0, 0.0, std::nan(""), 1e9};
+    c.tempo = tempos[p.pattern];
     // Loud noise with bursts of silence (tails, denormal paths).
     const std::size_t chunk = Samples(1.0, p.rate);
     for (int second = 0; second < 10; ++second) {
