@@ -212,6 +212,9 @@ bool Resources::FindFile(const std::string& inName, std::string& outFolder, bool
         return false;
     }
 
+    // Callers are asked to initialise first; a caller that forgot must still
+    // search the standard folders.
+    EnsureInitialized();
     // Search a copy: another thread may register a folder meanwhile.
     std::string current;
     std::list<std::string> folders;

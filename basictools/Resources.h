@@ -24,7 +24,7 @@ class Resources : public CSingleton<Resources>
 public:
     ~Resources() override;
 
-    // Fills the search list once per instance (thread-safe). Call it before FindFile.
+    // Fills the search list once per instance (thread-safe); FindFile calls it too.
     void EnsureInitialized();
     // Appends the standard resource folders to the search list; returns true.
     bool InitPaths();
