@@ -100,107 +100,28 @@ PluginInstance::PluginInstance(PluginModule& module, const std::string& hostName
     }
     if (!found) throw HostError("Plug-in module " + module.path() + " has no class of category \"Audio Module Class\"");
 
-    try {
-        IPluginFactory* factory = module.factory();
-        if (IPluginFactory3* f3 = module.factory3())
-            guarded("setHostContext", [&] { return f3->setHostContext(mHostContext->unknownCast()); });
-
-        void* obj = nullptr;
-        const tresult created =
-            guarded("createInstance", [&] { return factory->createInstance(mClass.cid, IComponent::iid, &obj); });
-        if (created != kResultOk || !obj)
-            throw HostError("Plug-in class \"" + mClass.name + "\" could not be created: " + resultName(created));
-        mComponent = static_cast<IComponent*>(obj);
-
-        check("IComponent::initialize",
-              guarded("initialize", [&] { return mComponent->initialize(mHostContext->unknownCast()); }));
-        mComponentInitialized = true;
-
-        mProcessor = query<IAudioProcessor>(mComponent);
-        if (!mProcessor) throw HostError("Plug-in class \"" + mClass.name + "\" has no IAudioProcessor");
-
-        // A separate controller class, or the component itself.
-        TUID controllerCid = {};
-        const tresult hasController =
-            guarded("getControllerClassId", [&] { return mComponent->getControllerClassId(controllerCid); });
-        if (hasController == kResultOk && FUID(controllerCid).isValid()) {
-            obj = nullptr;
-            const tresult made = guarded("createInstance", [&] {
-                return factory->createInstance(controllerCid, IEditController::iid, &obj);
-            });
-            if (made == kResultOk && obj) {
-                mController = static_cast<IEditController*>(obj);
-                check("IEditController::initialize",
-                      guarded("initialize", [&] { return mController->initialize(mHostContext->unknownCast()); }));
-                mControllerInitialized = true;
-            }
-        }
-        if (!mController) {
-            mController = query<IEditController>(mComponent);
-            mSingleComponent = mController != nullptr;
-        }
-        if (!mController) throw HostError("Plug-in class \"" + mClass.name + "\" has no edit controller");
-
-        guarded("setComponentHandler", [&] { return mController->setComponentHandler(mHandler); });
-
-        if (!mSingleComponent) {
-            mComponentConnection = query<IConnectionPoint>(mComponent);
-            mControllerConnection = query<IConnectionPoint>(mController);
-            if (mComponentConnection && mControllerConnection) {
-                guarded("connect", [&] { return mComponentConnection->connect(mControllerConnection); });
-                guarded("connect", [&] { return mControllerConnection->connect(mComponentConnection); });
-            }
-            // The controller starts from the component's initial state.
-            MemoryStream stream;
-            if (guarded("getState", [&] { return mComponent->getState(&stream); }) == kResultOk) {
-                stream.seek(0, IBStream::kIBSeekSet, nullptr);
-                guarded("setComponentState", [&] { return mController->setComponentState(&stream); });
-            }
-        }
-    } catch (...) {
-        teardown();
-        throw;
-    }
+    if (!mProvider.setup(module.factory(), mClass.cid, mHostContext->unknownCast(), mHandler, mClass.name))
+        throw HostError(mProvider.error());
 }
 
 PluginInstance::~PluginInstance() {
     try {
-        teardown();
+        stop();
     } catch (...) {
         // Nothing more can be done for a plug-in that fails while going away.
     }
-}
-
-void PluginInstance::teardown() {
-    stop();
-    if (mComponentConnection && mControllerConnection) {
-        guarded("disconnect", [&] { return mComponentConnection->disconnect(mControllerConnection); });
-        guarded("disconnect", [&] { return mControllerConnection->disconnect(mComponentConnection); });
-    }
-    if (mComponentConnection) mComponentConnection->release();
-    if (mControllerConnection) mControllerConnection->release();
-    mComponentConnection = mControllerConnection = nullptr;
-    if (mController) guarded("setComponentHandler", [&] { return mController->setComponentHandler(nullptr); });
-    if (mControllerInitialized) guarded("terminate", [&] { return mController->terminate(); });
-    if (mComponentInitialized) guarded("terminate", [&] { return mComponent->terminate(); });
-    mControllerInitialized = mComponentInitialized = false;
-    if (mController) mController->release();
-    if (mProcessor) mProcessor->release();
-    if (mComponent) mComponent->release();
-    mController = nullptr;
-    mProcessor = nullptr;
-    mComponent = nullptr;
+    mProvider.teardown();
 }
 
 std::vector<BusDescription> PluginInstance::buses(MediaType type, BusDirection dir) const {
     std::vector<BusDescription> out;
-    const int32 count = guarded("getBusCount", [&] { return mComponent->getBusCount(type, dir); });
+    const int32 count = guarded("getBusCount", [&] { return component()->getBusCount(type, dir); });
     if (count < 0 || count > kMaxBuses)
         throw HostError("Plug-in reports " + std::to_string(count) + " buses (" +
                         (type == kAudio ? "audio" : "event") + (dir == kInput ? " input" : " output") + ")");
     for (int32 i = 0; i < count; ++i) {
         BusInfo info{};
-        check("getBusInfo", guarded("getBusInfo", [&] { return mComponent->getBusInfo(type, dir, i, info); }));
+        check("getBusInfo", guarded("getBusInfo", [&] { return component()->getBusInfo(type, dir, i, info); }));
         BusDescription d;
         d.name = text16(info.name, 128);
         d.channelCount = info.channelCount;
@@ -215,13 +136,13 @@ std::vector<BusDescription> PluginInstance::buses(MediaType type, BusDirection d
 
 std::vector<ParameterDescription> PluginInstance::parameters() const {
     std::vector<ParameterDescription> out;
-    const int32 count = guarded("getParameterCount", [&] { return mController->getParameterCount(); });
+    const int32 count = guarded("getParameterCount", [&] { return controller()->getParameterCount(); });
     if (count < 0 || count > kMaxParameters)
         throw HostError("Plug-in reports " + std::to_string(count) + " parameters");
     out.reserve(size_t(count));
     for (int32 i = 0; i < count; ++i) {
         ParameterInfo info{};
-        const tresult result = guarded("getParameterInfo", [&] { return mController->getParameterInfo(i, info); });
+        const tresult result = guarded("getParameterInfo", [&] { return controller()->getParameterInfo(i, info); });
         if (result != kResultOk)
             throw HostError("Plug-in call getParameterInfo (" + std::to_string(i) + ") failed: " + resultName(result));
         ParameterDescription d;
@@ -239,10 +160,10 @@ std::vector<ParameterDescription> PluginInstance::parameters() const {
 }
 
 uint32 PluginInstance::latency() const {
-    return guarded("getLatencySamples", [&] { return mProcessor->getLatencySamples(); });
+    return guarded("getLatencySamples", [&] { return processor()->getLatencySamples(); });
 }
 
-uint32 PluginInstance::tail() const { return guarded("getTailSamples", [&] { return mProcessor->getTailSamples(); }); }
+uint32 PluginInstance::tail() const { return guarded("getTailSamples", [&] { return processor()->getTailSamples(); }); }
 
 bool PluginInstance::findParameter(const std::string& idOrTitle, ParamID& id) const {
     const auto params = parameters();
@@ -269,7 +190,7 @@ bool PluginInstance::findParameter(const std::string& idOrTitle, ParamID& id) co
 }
 
 bool PluginInstance::midiControllerParameter(int16 channel, int16 controllerNumber, ParamID& id) const {
-    IMidiMapping* mapping = query<IMidiMapping>(mController);
+    IMidiMapping* mapping = query<IMidiMapping>(controller());
     if (!mapping) return false;
     ParamID result = kNoParamId;
     const tresult answer = guarded("getMidiControllerAssignment", [&] {
@@ -283,23 +204,23 @@ bool PluginInstance::midiControllerParameter(int16 channel, int16 controllerNumb
 
 std::vector<char> PluginInstance::getState() const {
     MemoryStream stream;
-    check("IComponent::getState", guarded("getState", [&] { return mComponent->getState(&stream); }));
+    check("IComponent::getState", guarded("getState", [&] { return component()->getState(&stream); }));
     return stream.getBytes();
 }
 
 void PluginInstance::setState(const std::vector<char>& bytes) {
     MemoryStream stream(bytes.data(), TSize(bytes.size()));
-    check("IComponent::setState", guarded("setState", [&] { return mComponent->setState(&stream); }));
-    if (!mSingleComponent) {
+    check("IComponent::setState", guarded("setState", [&] { return component()->setState(&stream); }));
+    if (!isSingleComponent()) {
         MemoryStream copy(bytes.data(), TSize(bytes.size()));
         check("IEditController::setComponentState",
-              guarded("setComponentState", [&] { return mController->setComponentState(&copy); }));
+              guarded("setComponentState", [&] { return controller()->setComponentState(&copy); }));
     }
 }
 
 void PluginInstance::setControllerParameter(ParamID id, double normalized) {
     const tresult result =
-        guarded("setParamNormalized", [&] { return mController->setParamNormalized(id, normalized); });
+        guarded("setParamNormalized", [&] { return controller()->setParamNormalized(id, normalized); });
     if (result != kResultOk)
         throw HostError("Plug-in refused the value " + std::to_string(normalized) + " for parameter " +
                         std::to_string(id) + ": " + resultName(result));
@@ -307,34 +228,34 @@ void PluginInstance::setControllerParameter(ParamID id, double normalized) {
 
 void PluginInstance::start(double sampleRate, int32 maxBlockSize) {
     ProcessSetup setup{kOffline, kSample32, maxBlockSize, sampleRate};
-    if (guarded("canProcessSampleSize", [&] { return mProcessor->canProcessSampleSize(kSample32); }) != kResultOk)
+    if (guarded("canProcessSampleSize", [&] { return processor()->canProcessSampleSize(kSample32); }) != kResultOk)
         throw HostError("Plug-in cannot process 32-bit float samples");
-    check("setupProcessing", guarded("setupProcessing", [&] { return mProcessor->setupProcessing(setup); }));
+    check("setupProcessing", guarded("setupProcessing", [&] { return processor()->setupProcessing(setup); }));
     for (MediaType type : {kAudio, kEvent}) {
         for (BusDirection dir : {kInput, kOutput}) {
             const int32 count = int32(buses(type, dir).size());
             for (int32 i = 0; i < count; ++i)
-                guarded("activateBus", [&] { return mComponent->activateBus(type, dir, i, true); });
+                guarded("activateBus", [&] { return component()->activateBus(type, dir, i, true); });
         }
     }
-    check("setActive", guarded("setActive", [&] { return mComponent->setActive(true); }));
+    check("setActive", guarded("setActive", [&] { return component()->setActive(true); }));
     mActive = true;
     // Processors may answer kNotImplemented here; only a plain refusal is an error.
-    const tresult processing = guarded("setProcessing", [&] { return mProcessor->setProcessing(true); });
+    const tresult processing = guarded("setProcessing", [&] { return processor()->setProcessing(true); });
     if (processing != kResultOk && processing != kNotImplemented)
         throw HostError("Plug-in call setProcessing failed: " + resultName(processing));
     mProcessing = true;
 }
 
 void PluginInstance::stop() {
-    if (mProcessing && mProcessor) guarded("setProcessing", [&] { return mProcessor->setProcessing(false); });
+    if (mProcessing && processor()) guarded("setProcessing", [&] { return processor()->setProcessing(false); });
     mProcessing = false;
-    if (mActive && mComponent) guarded("setActive", [&] { return mComponent->setActive(false); });
+    if (mActive && component()) guarded("setActive", [&] { return component()->setActive(false); });
     mActive = false;
 }
 
 void PluginInstance::process(ProcessData& data) {
-    check("process", guarded("process", [&] { return mProcessor->process(data); }));
+    check("process", guarded("process", [&] { return processor()->process(data); }));
 }
 
 }  // namespace kyvhost

@@ -10,6 +10,7 @@
 #include "platform/host/ComponentHandler.h"
 #include "platform/host/PluginModule.h"
 #include "platform/vst3/hostclasses.h"
+#include "platform/vst3/plugprovider.h"
 #include "platform/vst3/vst3.h"
 
 namespace kyvhost {
@@ -57,10 +58,10 @@ public:
     PluginInstance& operator=(const PluginInstance&) = delete;
 
     const ClassDescription& description() const { return mClass; }
-    Steinberg::Vst::IComponent* component() const { return mComponent; }
-    Steinberg::Vst::IAudioProcessor* processor() const { return mProcessor; }
-    Steinberg::Vst::IEditController* controller() const { return mController; }
-    bool isSingleComponent() const { return mSingleComponent; }
+    Steinberg::Vst::IComponent* component() const { return mProvider.getComponent(); }
+    Steinberg::Vst::IAudioProcessor* processor() const { return mProvider.getProcessor(); }
+    Steinberg::Vst::IEditController* controller() const { return mProvider.getController(); }
+    bool isSingleComponent() const { return mProvider.isSingleComponent(); }
     ComponentHandler& handler() { return *mHandler; }
 
     std::vector<BusDescription> buses(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) const;
@@ -87,19 +88,10 @@ public:
     void process(Steinberg::Vst::ProcessData& data);
 
 private:
-    void teardown();
-
     ClassDescription mClass;
     Steinberg::IPtr<Steinberg::Vst::HostApplication> mHostContext;
     Steinberg::IPtr<ComponentHandler> mHandler;
-    Steinberg::Vst::IComponent* mComponent = nullptr;
-    Steinberg::Vst::IAudioProcessor* mProcessor = nullptr;
-    Steinberg::Vst::IEditController* mController = nullptr;
-    Steinberg::Vst::IConnectionPoint* mComponentConnection = nullptr;
-    Steinberg::Vst::IConnectionPoint* mControllerConnection = nullptr;
-    bool mSingleComponent = false;
-    bool mComponentInitialized = false;
-    bool mControllerInitialized = false;
+    Steinberg::Vst::PlugProvider mProvider;
     bool mActive = false;
     bool mProcessing = false;
 };

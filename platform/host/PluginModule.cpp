@@ -5,27 +5,14 @@
 #include <filesystem>
 
 #include "platform/host/HostError.h"
+#include "platform/vst3/plugprovider.h"
 
 namespace kyvhost {
 
 namespace fs = std::filesystem;
 using namespace Steinberg;
 
-std::string resultName(tresult result) {
-    const char* name = "unknown result";
-    switch (result) {
-        case kNoInterface: name = "kNoInterface"; break;
-        case kResultOk: name = "kResultOk"; break;
-        case kResultFalse: name = "kResultFalse"; break;
-        case kInvalidArgument: name = "kInvalidArgument"; break;
-        case kNotImplemented: name = "kNotImplemented"; break;
-        case kInternalError: name = "kInternalError"; break;
-        case kNotInitialized: name = "kNotInitialized"; break;
-        case kOutOfMemory: name = "kOutOfMemory"; break;
-        default: break;
-    }
-    return std::string(name) + " (" + std::to_string(result) + ")";
-}
+std::string resultName(tresult result) { return resultToString(result); }
 
 std::string PluginModule::resolveModulePath(const std::string& path) {
     std::error_code ec;

@@ -312,14 +312,9 @@ WavData render(PluginInstance& instance, const RenderOptions& options) {
             instance.process(data);
 
             // Values the processor reports go back to the controller, as hosts do.
-            for (int32 i = 0; i < outChanges->getParameterCount(); ++i) {
-                IParamValueQueue* q = outChanges->getParameterData(i);
-                int32 offset = 0;
-                double value = 0;
-                if (q && q->getPointCount() > 0 && q->getPoint(q->getPointCount() - 1, offset, value) == kResultOk &&
-                    value >= 0 && value <= 1)
-                    instance.controller()->setParamNormalized(q->getParameterId(), value);
-            }
+            forEachLastValue(outChanges, [&](ParamID id, ParamValue value) {
+                instance.controller()->setParamNormalized(id, value);
+            });
 
             const int32 channels = outBuffers[0].numChannels;
             float* left = outPointers[0][0];

@@ -20,13 +20,6 @@ void copyText(char* dest, const std::string& text, size_t size) {
     dest[n] = 0;
 }
 
-template <class I>
-I* queryFrom(FUnknown* unknown) {
-    void* obj = nullptr;
-    if (!unknown || unknown->queryInterface(I::iid, &obj) != kResultOk) return nullptr;
-    return static_cast<I*>(obj);
-}
-
 // Forwards what the plug-in reports to the wrapper, which tells the VST 2 host.
 class WrapperHandler : public FObject, public IComponentHandler {
 public:
@@ -157,15 +150,7 @@ void Vst2Wrapper::terminateObjects() {
     if (mProcessing && mProcessor) mProcessor->setProcessing(false);
     if (mActive && mComponent) mComponent->setActive(false);
     mProcessing = mActive = false;
-    if (mController) mController->setComponentHandler(nullptr);
-    if (mInitialized) {
-        if (!mSingleComponent && mController) mController->terminate();
-        if (mComponent) mComponent->terminate();
-        mInitialized = false;
-    }
-    if (mController) mController->release();
-    if (mProcessor) mProcessor->release();
-    if (mComponent) mComponent->release();
+    mProvider.teardown();
     mController = nullptr;
     mProcessor = nullptr;
     mComponent = nullptr;
@@ -200,43 +185,12 @@ bool Vst2Wrapper::init() {
     if (mSubCategories.find("Instrument") != std::string::npos) isSynth(true);
 
     // The VST 3 objects.
-    void* obj = nullptr;
-    if (mFactory->createInstance(mComponentID, IComponent::iid, &obj) != kResultOk || !obj) return false;
-    mComponent = static_cast<IComponent*>(obj);
-    if (mComponent->initialize(mHostContext->unknownCast()) != kResultOk) {
-        mComponent->release();
-        mComponent = nullptr;
-        return false;
-    }
-    mInitialized = true;
-    mProcessor = queryFrom<IAudioProcessor>(mComponent);
-    if (!mProcessor) return false;
-    TUID controllerID = {};
-    if (mComponent->getControllerClassId(controllerID) == kResultOk && FUID(controllerID).isValid()) {
-        obj = nullptr;
-        if (mFactory->createInstance(controllerID, IEditController::iid, &obj) == kResultOk && obj) {
-            mController = static_cast<IEditController*>(obj);
-            if (mController->initialize(mHostContext->unknownCast()) != kResultOk) {
-                mController->release();
-                mController = nullptr;
-            }
-        }
-    }
-    if (!mController) {
-        mController = queryFrom<IEditController>(mComponent);
-        mSingleComponent = mController != nullptr;
-    }
-    if (mController) {
-        mHandler = owned(static_cast<FUnknown*>(static_cast<FObject*>(new WrapperHandler(this))));
-        mController->setComponentHandler(FUnknownPtr<IComponentHandler>(mHandler));
-        if (!mSingleComponent) {
-            MemoryStream state;
-            if (mComponent->getState(&state) == kResultOk) {
-                state.seek(0, IBStream::kIBSeekSet, nullptr);
-                mController->setComponentState(&state);
-            }
-        }
-    }
+    IPtr<WrapperHandler> handler = owned(new WrapperHandler(this));
+    mHandler = handler->unknownCast();
+    if (!mProvider.setup(mFactory, mComponentID, mHostContext->unknownCast(), handler, mClassName)) return false;
+    mComponent = mProvider.getComponent();
+    mProcessor = mProvider.getProcessor();
+    mController = mProvider.getController();
 
     // Audio channels: every audio bus, its channels in a row.
     auto channels = [this](BusDirection dir, std::vector<int32>& perBus) {
@@ -432,7 +386,7 @@ VstInt32 Vst2Wrapper::setChunk(void* data, VstInt32 byteSize, bool) {
     if (!mComponent || !data || byteSize <= 0) return 0;
     MemoryStream stream(data, byteSize);
     if (mComponent->setState(&stream) != kResultOk) return 0;
-    if (!mSingleComponent && mController) {
+    if (!mProvider.isSingleComponent() && mController) {
         MemoryStream copy(data, byteSize);
         mController->setComponentState(&copy);
     }
@@ -546,13 +500,8 @@ void Vst2Wrapper::processReplacing(float** inputs, float** outputs, VstInt32 sam
     data.processContext = &mContext;
     mProcessor->process(data);
 
-    for (int32 i = 0; i < mOutputChanges->getParameterCount(); ++i) {
-        IParamValueQueue* q = mOutputChanges->getParameterData(i);
-        int32 offset = 0;
-        double value = 0;
-        if (q && q->getPointCount() > 0 && q->getPoint(q->getPointCount() - 1, offset, value) == kResultOk && mController)
-            mController->setParamNormalized(q->getParameterId(), value);
-    }
+    if (mController)
+        forEachLastValue(mOutputChanges, [this](ParamID id, ParamValue value) { mController->setParamNormalized(id, value); });
     mInputChanges->clearQueue();
     mOutputChanges->clearQueue();
     mInputEvents->clear();

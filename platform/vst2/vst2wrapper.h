@@ -12,6 +12,7 @@
 #include "platform/vst3/eventlist.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/parameterchanges.h"
+#include "platform/vst3/plugprovider.h"
 #include "platform/vst3/vst3.h"
 
 namespace Steinberg {
@@ -117,11 +118,11 @@ protected:
     std::string mHostProductString;
     IPtr<HostApplication> mHostContext;
     IPtr<FUnknown> mHandler;
+    PlugProvider mProvider;
+    // Borrowed from mProvider while it holds the objects.
     IComponent* mComponent = nullptr;
     IAudioProcessor* mProcessor = nullptr;
     IEditController* mController = nullptr;
-    bool mSingleComponent = false;
-    bool mInitialized = false;
     bool mActive = false;
     bool mProcessing = false;
     std::vector<ParamID> mParamIds;

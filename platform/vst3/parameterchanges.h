@@ -60,5 +60,21 @@ private:
     int32 usedQueueCount = 0;
 };
 
+// Calls f (id, value) with the last point of every queue: the value a parameter
+// ends the block with (what a host hands back to the controller).
+template <class F>
+void forEachLastValue(IParameterChanges* changes, F&& f) {
+    if (!changes) return;
+    const int32 count = changes->getParameterCount();
+    for (int32 i = 0; i < count; ++i) {
+        IParamValueQueue* queue = changes->getParameterData(i);
+        int32 offset = 0;
+        ParamValue value = 0;
+        if (queue && queue->getPointCount() > 0 &&
+            queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultTrue && value >= 0.0 && value <= 1.0)
+            f(queue->getParameterId(), value);
+    }
+}
+
 }  // namespace Vst
 }  // namespace Steinberg
