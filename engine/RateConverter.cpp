@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Oskelund::KyvSynth {
 namespace {
 
@@ -14,6 +18,35 @@ constexpr double kPi = 3.141592653589793;
 std::size_t FramesNeeded(double inRatio)
 {
     return static_cast<std::size_t>(std::trunc(RateConverter::kBlockSize * inRatio)) + RateConverter::kTaps + 8;
+}
+
+// Sum over j of (P[j] + c (Q[j] - P[j])) times the frame j (left and right).
+void Dot(const float* P, const float* Q, float c, const float* x, int taps, double& outLeft, double& outRight)
+{
+#if defined(__SSE2__)
+    __m128 accA = _mm_setzero_ps(), accB = _mm_setzero_ps();
+    const __m128 cc = _mm_set1_ps(c);
+    for (int j = 0; j + 4 <= taps; j += 4) {
+        const __m128 p = _mm_loadu_ps(P + j);
+        const __m128 k = _mm_add_ps(p, _mm_mul_ps(cc, _mm_sub_ps(_mm_loadu_ps(Q + j), p)));
+        // Each weight twice, for a left and a right sample.
+        accA = _mm_add_ps(accA, _mm_mul_ps(_mm_unpacklo_ps(k, k), _mm_loadu_ps(x + 2 * j)));
+        accB = _mm_add_ps(accB, _mm_mul_ps(_mm_unpackhi_ps(k, k), _mm_loadu_ps(x + 2 * j + 4)));
+    }
+    alignas(16) float sum[4];
+    _mm_store_ps(sum, _mm_add_ps(accA, accB));
+    outLeft = static_cast<double>(sum[0]) + sum[2];
+    outRight = static_cast<double>(sum[1]) + sum[3];
+#else
+    float left = 0.0f, right = 0.0f;
+    for (int j = 0; j < taps; ++j) {
+        const float k = P[j] + c * (Q[j] - P[j]);
+        left += k * x[2 * j];
+        right += k * x[2 * j + 1];
+    }
+    outLeft = left;
+    outRight = right;
+#endif
 }
 
 } // namespace
@@ -136,28 +169,22 @@ int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
             break;
         const double f = (mT - B) * b;
         const float* x = in + 2 * B;
-        // One kernel for this position, doubled for the interleaved frames:
-        // the nearest row, or the two neighbouring rows blended.
-        alignas(16) float kernel[2 * kTaps];
+        // The nearest row, or the two neighbouring rows blended by the
+        // fraction; left and right come from the interleaved frames at once.
+        const float* P;
+        const float* Q;
+        float c;
         if (mNearestRow) {
-            const float* P = Row(b - std::min(static_cast<int>(std::lround(f)), b));
-            for (int j = 0; j < a; ++j)
-                kernel[2 * j] = kernel[2 * j + 1] = P[j];
+            P = Q = Row(b - std::min(static_cast<int>(std::lround(f)), b));
+            c = 0.0f;
         } else {
             const int m = std::min(static_cast<int>(f), b - 1);
-            const float c = static_cast<float>(f - m);
-            const float* P = Row(b - m);
-            const float* Q = Row(b - m - 1);
-            for (int j = 0; j < a; ++j)
-                kernel[2 * j] = kernel[2 * j + 1] = P[j] + c * (Q[j] - P[j]);
+            c = static_cast<float>(f - m);
+            P = Row(b - m);
+            Q = Row(b - m - 1);
         }
-        // Even lanes gather the left channel, odd lanes the right.
-        alignas(16) float acc[8] = {};
-        for (int i = 0; i < 2 * kTaps; i += 8)
-            for (int lane = 0; lane < 8; ++lane)
-                acc[lane] += kernel[i + lane] * x[i + lane];
-        const double left = acc[0] + acc[2] + acc[4] + acc[6];
-        const double right = acc[1] + acc[3] + acc[5] + acc[7];
+        double left, right;
+        Dot(P, Q, c, x, a, left, right);
         outLeft[k] = static_cast<float>(left);
         outRight[k] = static_cast<float>(right);
         mT += mRatio;
