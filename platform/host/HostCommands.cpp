@@ -27,7 +27,10 @@ const char* kUsage =
     "  kyv-host render PLUGIN --out FILE.wav [--rate HZ] [--block N[,N...]] [--seconds S]\n"
     "                  [--note PITCH:START_S:LENGTH_S:VELOCITY]... [--midi FILE.mid]\n"
     "                  [--param ID_OR_TITLE=NORMALISED]... [--state-in FILE] [--state-out FILE]\n"
-    "  kyv-host state PLUGIN --out FILE\n"
+    "                  [--settle MS]\n"
+    "  kyv-host state PLUGIN --out FILE [--settle MS]\n"
+    "--settle MS lets the plug-in's run loop work for MS milliseconds before rendering\n"
+    "or saving (for plug-ins that finish loading on the host's thread).\n"
     "PLUGIN is a module file (.so) or a bundle folder (.vst3).\n";
 
 std::string flagNames(int32 flags) {
@@ -117,9 +120,21 @@ int params(const std::string& plugin, std::ostream& out) {
     return 0;
 }
 
-int state(const std::string& plugin, const std::string& outPath, std::ostream& out) {
+int settleMilliseconds(const std::string& text) {
+    double ms = 0;
+    try {
+        ms = parseNumber(text, "settle time in milliseconds");
+    } catch (const HostError& e) {
+        throw UsageError(e.what());
+    }
+    if (ms < 0 || ms > 600000) throw UsageError("the settle time must be from 0 to 600000 milliseconds");
+    return int(ms);
+}
+
+int state(const std::string& plugin, const std::string& outPath, int settle, std::ostream& out) {
     PluginModule module(plugin);
     PluginInstance instance(module);
+    instance.runLoop().settle(settle);
     const std::vector<char> bytes = instance.getState();
     writeFile(outPath, bytes);
     out << "Wrote " << bytes.size() << " bytes of state to " << outPath << "\n";
@@ -129,6 +144,7 @@ int state(const std::string& plugin, const std::string& outPath, std::ostream& o
 int render(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out) {
     RenderOptions options;
     std::string outPath, stateIn, stateOut;
+    int settle = 0;
     // Malformed option values are usage errors, not plug-in failures.
     try {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -148,6 +164,7 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
         else if (a == "--param") options.params.push_back(parseParam(value()));
         else if (a == "--state-in") stateIn = value();
         else if (a == "--state-out") stateOut = value();
+        else if (a == "--settle") settle = settleMilliseconds(value());
         else throw UsageError("unknown option " + a);
     }
     } catch (const HostError& e) {
@@ -159,6 +176,7 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
     PluginInstance instance(module);
     instance.handler().setListener([&out](const HandlerCall& call) { out << "Handler: " << call.describe() << "\n"; });
     if (!stateIn.empty()) instance.setState(readFile(stateIn));
+    instance.runLoop().settle(settle);
     const WavData wav = render(instance, options);
     writeFloatWav(outPath, wav);
     if (!stateOut.empty()) writeFile(stateOut, instance.getState());
@@ -186,8 +204,16 @@ int runHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
             return command == "info" ? info(plugin, out) : params(plugin, out);
         }
         if (command == "state") {
-            if (rest.size() != 2 || rest[0] != "--out") throw UsageError("state needs --out FILE");
-            return state(plugin, rest[1], out);
+            std::string outPath;
+            int settle = 0;
+            for (size_t i = 0; i < rest.size(); i += 2) {
+                if (i + 1 >= rest.size()) throw UsageError("option " + rest[i] + " needs a value");
+                if (rest[i] == "--out") outPath = rest[i + 1];
+                else if (rest[i] == "--settle") settle = settleMilliseconds(rest[i + 1]);
+                else throw UsageError("unknown option " + rest[i]);
+            }
+            if (outPath.empty()) throw UsageError("state needs --out FILE");
+            return state(plugin, outPath, settle, out);
         }
         return render(plugin, rest, out);
     } catch (const UsageError& e) {

@@ -89,7 +89,7 @@ std::vector<ClassDescription> listClasses(const PluginModule& module) {
 }
 
 PluginInstance::PluginInstance(PluginModule& module, const std::string& hostName)
-    : mHostContext(owned(new HostApplication(hostName))), mHandler(owned(new ComponentHandler)) {
+    : mHostContext(owned(new HostContext(hostName))), mHandler(owned(new ComponentHandler)) {
     bool found = false;
     for (const auto& c : listClasses(module)) {
         if (c.category == kVstAudioEffectClass) {
@@ -111,6 +111,8 @@ PluginInstance::~PluginInstance() {
         // Nothing more can be done for a plug-in that fails while going away.
     }
     mProvider.teardown();
+    // Registrations a plug-in forgot must not outlive its module.
+    mHostContext->runLoop().clear();
 }
 
 std::vector<BusDescription> PluginInstance::buses(MediaType type, BusDirection dir) const {
@@ -256,6 +258,7 @@ void PluginInstance::stop() {
 
 void PluginInstance::process(ProcessData& data) {
     check("process", guarded("process", [&] { return processor()->process(data); }));
+    guarded("a run loop handler", [&] { return runLoop().idle(0); });
 }
 
 }  // namespace kyvhost

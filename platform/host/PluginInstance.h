@@ -9,6 +9,7 @@
 
 #include "platform/host/ComponentHandler.h"
 #include "platform/host/PluginModule.h"
+#include "platform/host/RunLoop.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/plugprovider.h"
 #include "platform/vst3/vst3.h"
@@ -63,6 +64,8 @@ public:
     Steinberg::Vst::IEditController* controller() const { return mProvider.getController(); }
     bool isSingleComponent() const { return mProvider.isSingleComponent(); }
     ComponentHandler& handler() { return *mHandler; }
+    // The run loop the plug-in may use for work on the host's thread.
+    RunLoop& runLoop() { return mHostContext->runLoop(); }
 
     std::vector<BusDescription> buses(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) const;
     std::vector<ParameterDescription> parameters() const;
@@ -89,7 +92,7 @@ public:
 
 private:
     ClassDescription mClass;
-    Steinberg::IPtr<Steinberg::Vst::HostApplication> mHostContext;
+    Steinberg::IPtr<HostContext> mHostContext;
     Steinberg::IPtr<ComponentHandler> mHandler;
     Steinberg::Vst::PlugProvider mProvider;
     bool mActive = false;

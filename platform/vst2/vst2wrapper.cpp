@@ -245,17 +245,19 @@ bool Vst2Wrapper::init() {
     cEffect.numPrograms = numPrograms = mProgramCount;
     cEffect.initialDelay = VstInt32(mProcessor->getLatencySamples());
 
-    // Editor and host product.
-    if (mController) {
-        IPtr<IPlugView> probe = owned(mController->createView(ViewType::kEditor));
-        if (probe) setEditor(new Vst2EditorWrapper(this, mController));
-    }
+    createEditor();
     char product[kVstMaxProductStrLen] = {};
     if (AudioEffectX::getHostProductString(product)) {
         product[kVstMaxProductStrLen - 1] = 0;
         mHostProductString = product;
     }
     return true;
+}
+
+void Vst2Wrapper::createEditor() {
+    if (!mController) return;
+    IPtr<IPlugView> probe = owned(mController->createView(ViewType::kEditor));
+    if (probe) setEditor(new Vst2EditorWrapper(this, mController));
 }
 
 VstInt32 Vst2Wrapper::indexOf(ParamID id) const {

@@ -59,6 +59,9 @@ public:
     // channels, parameters, programs, the synth flag (sub-categories naming
     // "Instrument"), chunks, the editor and the host's product string.
     virtual bool init();
+    // The editor step of init: by default an editor wrapper when the controller
+    // gives a view named "editor" (the probe view is released at once).
+    virtual void createEditor();
 
     IComponent* getComponent() const { return mComponent; }
     IAudioProcessor* getProcessor() const { return mProcessor; }

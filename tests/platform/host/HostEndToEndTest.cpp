@@ -192,6 +192,21 @@ TEST(HostEndToEnd, MidiFileFollowsTempoMapAndControllerMapping) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(HostEndToEnd, SettleLetsThePluginFinishOnTheRunLoop) {
+    // This fixture mode stays silent until its first run-loop timer tick (5 ms).
+    const std::string dir = hosttest::tempDir();
+    const auto r = runHost({"render", kBundle, "--out", dir + "/settled.wav", "--seconds", "0.1", "--note",
+                            "69:0:0.1:127", "--settle", "50"},
+                           {"KYV_FIXTURE_MODE=deferred-gain"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto wav = kyvhost::readWav(dir + "/settled.wav");
+    EXPECT_NEAR(hosttest::peak(wav.samples[0], 0, 4800), 0.5, 0.01);
+    const auto bad = runHost({"state", kBundle, "--out", dir + "/x", "--settle", "soon"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("Invalid settle time"), std::string::npos) << bad.err;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(HostEndToEnd, FailuresExitWithAMessageAndNeverCrash) {
     struct Case {
         std::vector<std::string> args;
@@ -218,7 +233,7 @@ TEST(HostEndToEnd, FailuresExitWithAMessageAndNeverCrash) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.misbehave);
         std::vector<std::string> env;
-        if (!c.misbehave.empty()) env.push_back("KYV_FIXTURE_MISBEHAVE=" + c.misbehave);
+        if (!c.misbehave.empty()) env.push_back("KYV_FIXTURE_MODE=" + c.misbehave);
         const auto r = runHost(c.args, env);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;

@@ -24,8 +24,21 @@ TEST(HostLifecycle, LoadRenderUnloadCyclesReleaseEverything) {
             EXPECT_EQ(wav.samples[0].size(), size_t(0.05 * 48000));
             first.setState(second.getState());
             EXPECT_FALSE(first.handler().calls().empty());
+            EXPECT_FALSE(first.runLoop().empty());  // the fixture keeps a timer
         }
         EXPECT_EQ(live(), 0);
+    }
+}
+
+TEST(HostLifecycle, RunLoopTimersFireWhileTheHostIdles) {
+    PluginModule module(KYV_FIXTURE_MODULE);
+    auto ticks = reinterpret_cast<int (*)()>(module.symbol("KyvFixtureTimerTicks"));
+    ASSERT_NE(ticks, nullptr);
+    const int before = ticks();
+    {
+        PluginInstance instance(module);
+        instance.runLoop().settle(30);
+        EXPECT_GE(ticks() - before, 2);
     }
 }
 
