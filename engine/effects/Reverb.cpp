@@ -189,30 +189,47 @@ void Reverb::Process(const float* inL, const float* inR, float* outL, float* out
     const double size = mSize;
     const double a = mWidth;
     const double outGain = mGain * mToneGain;
-    for (int i = 0; i < kBlockSize; ++i) {
-        double y[2];
-        for (int c = 0; c < 2; ++c) {
-            const double x = pre[c][i];
-            double sum = 0.0;
-            for (auto& comb : mComb[c]) {
-                const double out = comb.line[comb.pos];
-                comb.memory = (1.0 - damp) * out + damp * comb.memory;
-                comb.line[comb.pos] = x + comb.memory * size;
-                if (++comb.pos >= static_cast<int>(comb.line.size()))
-                    comb.pos = 0;
-                sum += out;
+    // Each filter runs over the whole block in turn: the same arithmetic as
+    // sample by sample, with the filter's state kept at hand.
+    double y[2][kBlockSize];
+    for (int c = 0; c < 2; ++c) {
+        double* sum = y[c];
+        std::fill(sum, sum + kBlockSize, 0.0);
+        for (auto& comb : mComb[c]) {
+            double* line = comb.line.data();
+            const int length = static_cast<int>(comb.line.size());
+            int pos = comb.pos;
+            double memory = comb.memory;
+            for (int i = 0; i < kBlockSize; ++i) {
+                const double out = line[pos];
+                memory = (1.0 - damp) * out + damp * memory;
+                line[pos] = pre[c][i] + memory * size;
+                if (++pos >= length)
+                    pos = 0;
+                sum[i] += out;
             }
-            for (auto& ap : mAllpass[c]) {
-                const double buffered = ap.line[ap.pos];
-                const double out = buffered - sum;
-                ap.line[ap.pos] = sum + buffered * kAllpassFeedback;
-                if (++ap.pos >= static_cast<int>(ap.line.size()))
-                    ap.pos = 0;
-                sum = out;
-            }
-            y[c] = sum * kOutputScale;
+            comb.pos = pos;
+            comb.memory = memory;
         }
-        const double wide[2] = {a * y[0] + (1.0 - a) * y[1], a * y[1] + (1.0 - a) * y[0]};
+        for (auto& ap : mAllpass[c]) {
+            double* line = ap.line.data();
+            const int length = static_cast<int>(ap.line.size());
+            int pos = ap.pos;
+            for (int i = 0; i < kBlockSize; ++i) {
+                const double buffered = line[pos];
+                const double out = buffered - sum[i];
+                line[pos] = sum[i] + buffered * kAllpassFeedback;
+                if (++pos >= length)
+                    pos = 0;
+                sum[i] = out;
+            }
+            ap.pos = pos;
+        }
+        for (int i = 0; i < kBlockSize; ++i)
+            sum[i] *= kOutputScale;
+    }
+    for (int i = 0; i < kBlockSize; ++i) {
+        const double wide[2] = {a * y[0][i] + (1.0 - a) * y[1][i], a * y[1][i] + (1.0 - a) * y[0][i]};
         float* out[2] = {outL, outR};
         for (int c = 0; c < 2; ++c) {
             double x = wide[c];
