@@ -256,6 +256,7 @@ void Prepare() { (void)Get(); }
 const uint16_t* Exponent() { return Get().exponent; }
 const uint16_t* Wave(int w) { return Get().waves[w < 0 ? 0 : (w >= kWaveCount ? kWaveCount - 1 : w)]; }
 int Detune(int n, int zone) { return Get().detune[n & 15][zone]; }
+const int8_t (*DetuneTable())[43] { return Get().detune; }
 int RateScale(int row, int zone) { return Get().rateScale[row & 7][zone & 31]; }
 
 } // namespace Oskelund::KyvSynth::Tables

@@ -34,6 +34,8 @@ const uint16_t* Exponent();
 const uint16_t* Wave(int w);
 // Detune offsets: row n (1-15), zone 0-42. Row 0 is all zero.
 int Detune(int n, int zone);
+// The whole detune table, rows of 43 zones.
+const int8_t (*DetuneTable())[43];
 // Rate scaling table: row 0-7 ("RateScale"), key zone 0-31.
 int RateScale(int row, int zone);
 

@@ -136,6 +136,8 @@ void Lfo::Step(int16_t inSyncValue)
 VoiceEngine::VoiceEngine(mts::Client* inMts) : mTuning(inMts)
 {
     Tables::Prepare();
+    mExp = Tables::Exponent();
+    mDetune = Tables::DetuneTable();
     (void)Am();
     for (OperatorParams& op : mOps)
         op.wave = Tables::Wave(0);
@@ -824,7 +826,7 @@ void VoiceEngine::ResetPhases(Voice& v)
         const int n = op.detune & 15;
         if (n != 0) {
             const int z = std::clamp((y >> 10) - 9, 0, 42);
-            const int d = 4 * Tables::Detune(n, z);
+            const int d = 4 * mDetune[n][z];
             x += (op.detune & 16) ? -d : d;
         }
         const int w = (((x & 0xFFFF) >> 2) & 0x3FFF) + 565;
@@ -1229,17 +1231,31 @@ uint32_t VoiceEngine::PhaseIncrement(const OperatorParams& op, int y, int a, int
     const int n = op.detune & 15;
     if (n != 0) {
         const int z = std::clamp((y >> 10) - 9, 0, 42);
-        const int d = 4 * Tables::Detune(n, z);
+        const int d = 4 * mDetune[n][z];
         x += (op.detune & 16) ? -d : d;
     }
     const int v = ((s + x) >> 2) & 0x3FFF;
-    const int h = Tables::Exponent()[v & 1023] >> 2;
+    const int h = mExp[v & 1023] >> 2;
     return (static_cast<uint32_t>((h + (h & 1)) | 0x1000) << (v >> 10)) * 8u;
+}
+
+uint32_t VoiceEngine::CachedIncrement(OperatorVoice& ov, const OperatorParams& op, int y, int a, int b) const
+{
+    const int s = (op.pitch & 1) ? a : b;
+    int* key = ov.incrementKey;
+    if (key[0] != op.pitch || key[1] != op.detune || key[2] != y || key[3] != s) {
+        key[0] = op.pitch;
+        key[1] = op.detune;
+        key[2] = y;
+        key[3] = s;
+        ov.increment = PhaseIncrement(op, y, a, b);
+    }
+    return ov.increment;
 }
 
 void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRight)
 {
-    const uint16_t* X = Tables::Exponent();
+    const uint16_t* X = mExp;
     const int c = kCarrierCompensation[mCarrierCountMinusOne] + mUnisonLevelCompensation;
     int input = 0, bus = 0, status = 0;
     int64_t left = 0, right = 0;
@@ -1281,9 +1297,13 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
                 const int e = (d >> 10) >= 15 ? 0 : (X[~d & 1023] | 0x4000) >> (d >> 10);
                 return negative == op.polarity ? e : -e - 1;
             };
-            const int64_t mod = (static_cast<int64_t>(mModulationLevel) + w) / 16384;
-            const int b = std::clamp(static_cast<int>(mod) + a, 0, 4095);
-            const int fm = step(b);
+            // The modulation-path value feeds modulators and self-feedback; a
+            // carrier without feedback does not need it.
+            int fm = 0;
+            if (!carrier || op.feedbackDivisor != 0) {
+                const int64_t mod = (static_cast<int64_t>(mModulationLevel) + w) / 16384;
+                fm = step(std::clamp(static_cast<int>(mod) + a, 0, 4095));
+            }
             if (carrier) {
                 const unsigned q = (static_cast<unsigned>(w) >> 14) + static_cast<unsigned>(a);
                 signal = q >= 4076 ? 0 : step(c + static_cast<int>(q));
@@ -1344,9 +1364,17 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
 void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
 {
     bool running = false;
+    const double tempoFactor = mTempo / 960.0;
     for (int k = 0; k < 6; ++k) {
         const OperatorParams& op = mOps[k];
         OperatorVoice& ov = v.op[k];
+        if (op.env.kind == kEnvClassic && ov.levelSmoothed == ov.levelTarget) {
+            // The common case, without virtual calls.
+            ov.kyv.mOperatorLevel = ov.levelTarget;
+            ov.kyv.KyvAmpEnv::Step(op.env, v.pitchWithEnv, tempoFactor, true);
+            running = running || ov.kyv.mStage != 0;
+            continue;
+        }
         EnvState& env = ov.Env(op.env.kind);
         if (ov.levelSmoothed != ov.levelTarget) {
             ov.levelSmoothed += (ov.levelTarget - ov.levelSmoothed) * kLevelGlide;
@@ -1357,7 +1385,7 @@ void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
         } else {
             env.mOperatorLevel = ov.levelTarget;
         }
-        env.Step(op.env, v.pitchWithEnv, mTempo / 960.0, true);
+        env.Step(op.env, v.pitchWithEnv, tempoFactor, true);
         running = running || env.IsRunning();
     }
     if (!running)
@@ -1447,7 +1475,7 @@ void VoiceEngine::RenderFrame(float& ioLeft, float& ioRight)
             for (int k = 0; k < 6; ++k) {
                 const OperatorParams& op = mOps[k];
                 const int y = op.pitchEnvBypass ? leader.pitchWithoutEnv : leader.pitchWithEnv;
-                v.op[k].phase += PhaseIncrement(op, y, mPitchModulation, b);
+                v.op[k].phase += CachedIncrement(v.op[k], op, y, mPitchModulation, b);
             }
             if (!mDac) {
                 l = DacQuantise(l);
@@ -1461,6 +1489,34 @@ void VoiceEngine::RenderFrame(float& ioLeft, float& ioRight)
     }
     ioLeft += static_cast<float>(sumL) * kVoiceMix;
     ioRight += static_cast<float>(sumR) * kVoiceMix;
+}
+
+void VoiceEngine::TransportStarted()
+{
+    for (Lfo& l : mLfo) {
+        l.mSyncPhase = 0.0;
+        l.mPhase = 0x7FFF;
+    }
+    const int n = SlotsInUse();
+    for (int s = 0; s < 9; ++s) {
+        const EnvParams& p = SlotParams(s);
+        if (p.kind != kEnvMseg || !p.msegSync)
+            continue;
+        for (int i = 0; s <= 6 && i < n; ++i) {
+            Voice& v = mVoices[i];
+            (s < 6 ? static_cast<MsegEnv&>(v.op[s].mseg) : v.msegPitch).RestartLoop(p);
+        }
+        mFollowMseg[s].RestartLoop(p);
+    }
+}
+
+const EnvState& VoiceEngine::DisplayEnvelope(int s, int voice)
+{
+    if (s >= 7 || voice < 0 || voice >= kVoiceCount)
+        return Follower(s);
+    const int kind = SlotParams(s).kind;
+    Voice& v = mVoices[voice];
+    return s < 6 ? v.op[s].Env(kind) : v.PitchEnv(kind);
 }
 
 bool VoiceEngine::OscilloscopeFrequencies(float outHz[6])

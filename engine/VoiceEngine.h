@@ -92,6 +92,8 @@ struct OperatorVoice
     double g = 0.0, k = 2.0, h = 1.0;
     int levelTarget = 4095;
     double levelSmoothed = 4095.0;
+    // Inputs of the last phase increment computed (pitch, detune, key pitch, offset).
+    int incrementKey[4] = {-1, -1, -1, -1};
 
     EnvState& Env(int inKind)
     {
@@ -209,6 +211,11 @@ public:
     int MonoKeyCount() const { return mMonoKeys; }
     bool HasTuningMaster() const { return mTuning.HasMaster(); }
     Tuning& TuningSource() { return mTuning; }
+    // Transport start: LFOs restart and looping synchronised envelopes restart their loop.
+    void TransportStarted();
+    // Envelope of the selected kind shown for slot 0-8 (voice envelopes for
+    // 0-6, global followers for 7-8).
+    const EnvState& DisplayEnvelope(int inSlot, int inVoice);
     // Frequencies in Hz of the six operators of the shown voice (0 when silent).
     bool OscilloscopeFrequencies(float outHz[6]);
     // Level scaling value of an operator at a scaling pitch.
@@ -244,12 +251,15 @@ private:
     void StepLevelsAndEnvelopes(Voice& v);
     EnvParams& SlotParams(int inSlot);
     uint32_t PhaseIncrement(const OperatorParams& op, int y, int a, int b) const;
+    uint32_t CachedIncrement(OperatorVoice& ov, const OperatorParams& op, int y, int a, int b) const;
     void RenderVoice(Voice& v, int inPanOffset, int& outLeft, int& outRight);
     void ComputePitchModulation();
     void ComputeAmTarget();
     int SlotKey(int inSlot) const;
     void EnvSlotChanged(int inSlot, EnvChange inChange, int inDetail);
 
+    const uint16_t* mExp = nullptr;
+    const int8_t (*mDetune)[43] = nullptr;
     uint32_t mControlClock = 0;
     float mTempo = 120.0f;
     Lfo mLfo[2];

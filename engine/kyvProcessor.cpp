@@ -42,6 +42,7 @@ kyvProcessor::kyvProcessor(mts::Client* inMts)
     for (auto& block : mOutputBlocks)
         block = {-1, 0, 0, nullptr};
     mVoices = std::make_unique<VoiceEngine>(inMts);
+    mEffects = std::make_unique<EffectChain>();
     const float rate = 44100.0f;
     SetSampleRate(&rate);
 }
@@ -141,6 +142,9 @@ bool kyvProcessor::SetSampleRate(const float* inRate)
     mMasterVol.SetRate(ParamSmoother::kSlowRate, rate);
     mVoices->ClearNoteState();
     mVoices->ResetVoices(true);
+    mRateConverter.SetSampleRate(rate);
+    SetupOutputStage();
+    mEffects->SetSampleRate(rate);
     mOutputVolume.Snap();
     mFxMix1.Snap();
     mFxMix2.Snap();
@@ -513,13 +517,19 @@ bool kyvProcessor::Apply(unsigned i, float v)
     case kPortaPedal: ve.SetPortamentoPedal(Switch(v)); return true;
     case kPresetLoading:
     case kPanic:
-        if (Switch(v))
+        if (Switch(v)) {
+            ClearOutputStage();
+            mRateConverter.ClearHistory();
+            mEffects->Reset();
             ApplyAllNotesOff();
+        }
         return true;
     case kAllNotesOff: ApplyAllNotesOff(); return true;
     default: break;
     }
-    // Effect slots, controllers read by the voice engine, macros, microtuning mode.
+    if (i >= kFxStart && i < kFxMix1)
+        return mEffects->Set((i - kFxStart) / kFxSize, (i - kFxStart) % kFxSize, v);
+    // Controllers read by the voice engine, macros, microtuning mode: stored only.
     return i < kValueCount;
 }
 
@@ -555,34 +565,273 @@ void kyvProcessor::RenderInternalFrame(float& outLeft, float& outRight)
     StepSmoothers();
 }
 
+void kyvProcessor::HandleMidiEvent(const VP::VorlakeMIDIPacket& e)
+{
+    if (e.mKind != VP::kMidiEventKindShort || !(e.mStatus & 0x80) || e.mData1 > 127 || e.mData2 > 127)
+        return;
+    const int type = e.mStatus & 0xF0;
+    const int note = e.mData1;
+    if (type == 0x90 && e.mData2 > 0) {
+        mLastNote = note;
+        mLastKeyPosition = note > 60 ? (note - 60) / 67.0f : note / 60.0f - 1.0f;
+        mLastVelocity = (e.mData2 - 1) / 126.0f;
+        if (!mArp.mOn) {
+            const int slot = mVoices->NoteOn(note, e.mData2);
+            if (slot >= 0)
+                mDisplayVoice = slot;
+        }
+        const int held = mArp.mOn ? mArp.mCount : mVoices->KeyedSlots();
+        if (!(mSeq.mFlags & 4) && held == 1) {
+            mSeq.mPhase = 0.0;
+            mSeq.mStep = 0;
+            mSeq.mPrevious = mSeq.mOutput;
+            mSeq.mOutput = mSeq.mValues[0];
+        }
+    } else if (type == 0x80 || type == 0x90) {
+        if (!mArp.mOn)
+            mVoices->NoteOff(note);
+    } else if (type == 0xA0) {
+        const float pressure = e.mData2 / 127.0f;
+        const float old = mPressure[note];
+        mPressure[note] = pressure;
+        mLastNote = note;
+        if (pressure >= mMaxPressure) {
+            mMaxPressure = pressure;
+        } else if (old >= mMaxPressure) {
+            mMaxPressure = 0.0f;
+            for (float p : mPressure)
+                mMaxPressure = std::max(mMaxPressure, p);
+        }
+    }
+}
+
+void kyvProcessor::SetupOutputStage()
+{
+    const double fs = mSampleRate;
+    constexpr double pi = 3.141592653589793;
+    mNoiseAmplitude = std::sqrt(fs / 44100.0);
+    mDcPole = std::exp(-188.49555921538757 / fs);
+    mLowK = 1.0 - std::exp(-81681.40899333463 / fs);
+    mNoiseC = 1.0 - std::exp(-9424.77796076938 / fs);
+    mHumStep = 100.0 / fs;
+    {
+        const double w = 2 * pi * std::min(16500.0 / fs, 0.49);
+        const double s = std::sin(w), co = std::cos(w);
+        const double k = 0.22360679774997896 * s, l = 0.5590169943749475 * s;
+        const double n = 1.0 + k;
+        mPeakB[0] = (1 + l) / n;
+        mPeakB[1] = -2 * co / n;
+        mPeakB[2] = (1 - l) / n;
+        mPeakA[0] = -2 * co / n;
+        mPeakA[1] = (1 - k) / n;
+    }
+    {
+        const double w = 2 * pi * std::min(20000.0 / fs, 0.49);
+        const double s = std::sin(w), co = std::cos(w);
+        const double a0 = 1.5 + 0.5 * co + s;
+        mShelfB[0] = (1.5 - 0.5 * co + s) / 2 / a0;
+        mShelfB[1] = (0.5 - 1.5 * co) / a0;
+        mShelfB[2] = (1.5 - 0.5 * co - s) / 2 / a0;
+        mShelfA[0] = (-1 - 3 * co) / a0;
+        mShelfA[1] = (1.5 + 0.5 * co - s) / a0;
+    }
+    ClearOutputStage();
+}
+
+void kyvProcessor::ClearOutputStage()
+{
+    mNoise1 = mNoise2 = 0.0;
+    mPeakState[0] = mPeakState[1] = mShelfState[0] = mShelfState[1] = 0.0;
+    for (int c = 0; c < 2; ++c)
+        mDcIn[c] = mDcOut[c] = mLow1[c] = mLow2[c] = 0.0;
+}
+
+void kyvProcessor::RunOutputStage(float* ioL, float* ioR)
+{
+    const bool dac = Switch(mValues[kDacMode]);
+    float* channels[2] = {ioL, ioR};
+    for (int i = 0; i < kBlockSize; ++i) {
+        double q = 0.0;
+        if (!dac) {
+            mNoiseSeed = static_cast<uint32_t>((static_cast<uint64_t>(mNoiseSeed) * 48271u) % 2147483647u);
+            const double r = ((mNoiseSeed - 1.0) * (1.0 / 1073741824.0) - 1.0) * mNoiseAmplitude;
+            mNoise1 += mNoiseC * (r - mNoise1);
+            mNoise2 += mNoiseC * (mNoise1 - mNoise2);
+            const double x = r + 0.5 * mNoise2;
+            const double u = x - mPeakA[0] * mPeakState[0] - mPeakA[1] * mPeakState[1];
+            const double y = mPeakB[0] * u + mPeakB[1] * mPeakState[0] + mPeakB[2] * mPeakState[1];
+            mPeakState[1] = mPeakState[0];
+            mPeakState[0] = u;
+            const double u2 = y - mShelfA[0] * mShelfState[0] - mShelfA[1] * mShelfState[1];
+            const double shelf = mShelfB[0] * u2 + mShelfB[1] * mShelfState[0] + mShelfB[2] * mShelfState[1];
+            mShelfState[1] = mShelfState[0];
+            mShelfState[0] = u2;
+            const double g = mHumPhase;
+            q = 3.625e-5 * shelf + 0.0003896455436157677 * g * g * g - 0.0005844683154236515 * g * g +
+                0.00019482277180788384 * g;
+        }
+        mHumPhase += mHumStep;
+        mHumPhase -= std::floor(mHumPhase);
+        const double gain = mOutputVolume.Step();
+        for (int c = 0; c < 2; ++c) {
+            const double x = channels[c][i];
+            const double h = (1.0 + mDcPole) / 2.0 * (x - mDcIn[c]) + mDcPole * mDcOut[c];
+            mDcIn[c] = x;
+            mDcOut[c] = h;
+            mLow1[c] += mLowK * (h - mLow1[c]);
+            mLow2[c] += mLowK * (mLow1[c] - mLow2[c]);
+            channels[c][i] = static_cast<float>((q - mLow2[c]) * gain);
+        }
+    }
+}
+
+void kyvProcessor::PublishValueIfChanged(unsigned inIndex, float inValue)
+{
+    if (mValues[inIndex] != inValue)
+        mValues[inIndex] = inValue;
+}
+
+void kyvProcessor::PublishDisplayValues()
+{
+    VoiceEngine& ve = *mVoices;
+    for (int k = 0; k < 2; ++k) {
+        const Lfo& l = ve.GetLfo(k);
+        const double phase = l.mSync ? l.mSyncPhase : ((l.mPhase - 0x8000) & 0xFFFF) / 65536.0;
+        PublishValueIfChanged(LfoIndex(static_cast<unsigned>(k), kLfoPhase), static_cast<float>(phase));
+    }
+    if (mDisplayVoice >= 0) {
+        bool anyActive = false;
+        for (int s = 0; s < 9; ++s) {
+            const EnvParams& p = ve.EnvelopeParams(s);
+            const EnvState& env = ve.DisplayEnvelope(s, mDisplayVoice);
+            const int state = env.GetState();
+            const float pos = state == 0 ? 0.0f : static_cast<float>(env.GetPosition());
+            anyActive = anyActive || state != 0;
+            unsigned stateIndex, posIndex;
+            float stateValue;
+            if (p.kind == kEnvClassic) {
+                stateIndex = kEnvKyvState;
+                posIndex = kEnvKyvPos;
+                stateValue = 0.2f * state;
+            } else if (p.kind == kEnvAdsr) {
+                stateIndex = kEnvAdsrState;
+                posIndex = kEnvAdsrPos;
+                stateValue = 0.2f * state;
+            } else {
+                stateIndex = p.msegSync ? kEnvMsegSyncState : kEnvMsegState;
+                posIndex = p.msegSync ? kEnvMsegSyncPos : kEnvMsegPos;
+                stateValue = state / 16.0f;
+            }
+            PublishValueIfChanged(EnvIndex(static_cast<unsigned>(s), stateIndex), stateValue);
+            PublishValueIfChanged(EnvIndex(static_cast<unsigned>(s), posIndex), pos);
+        }
+        if (!anyActive)
+            mDisplayVoice = -1;
+    }
+    PublishValueIfChanged(kSeqState, mSeq.mStep / 32.0f);
+    float hz[6];
+    ve.OscilloscopeFrequencies(hz);
+    if (std::memcmp(hz, mOscopeFreq, sizeof hz) != 0) {
+        std::memcpy(mOscopeFreq, hz, sizeof hz);
+        SetOutputBlock(static_cast<int>(kOscopeFreq), kOscopeFreqSize, mOscopeFreq);
+    }
+}
+
 bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
 {
     if (ioData == nullptr)
         return true;
-    if (ioData->mTempo > 0.0f && std::isfinite(ioData->mTempo) && ioData->mTempo != mTempo) {
-        mTempo = ioData->mTempo;
+    VP::VorlakeProcessData& d = *ioData;
+    // 1. tempo
+    if (d.mTempo > 0.0f && std::isfinite(d.mTempo) && d.mTempo != mTempo) {
+        mTempo = d.mTempo;
         mVoices->SetTempo(mTempo);
         if (Switch(mValues[kArpSync]))
             UpdateArpRate();
         if (Switch(mValues[kSeqSync]))
             UpdateSequencerRate();
     }
-    const bool playing = ioData->mPlaying != 0;
-    if (playing != mPlaying)
+    // 2. transport
+    const bool playing = d.mPlaying != 0;
+    if (playing != mPlaying) {
         mPlaying = playing;
-    const int samples = std::max(0, ioData->mSampleCount);
-    if (ioData->mOutputs != nullptr) {
-        for (int ch = 0; ch < ioData->mOutputChannelCount; ++ch)
-            if (ioData->mOutputs[ch] != nullptr)
-                std::memset(ioData->mOutputs[ch], 0, sizeof(float) * static_cast<size_t>(samples));
+        if (playing) {
+            mSeq.mPhase = 0.0;
+            mSeq.mStep = 0;
+            mArp.mPhase = 0.0;
+            mArp.mIndex = -1;
+            mArp.mOctave = 0;
+            mVoices->TransportStarted();
+        }
     }
-    if (ioData->mDataOutputs != nullptr) {
-        for (int b = 0; b < ioData->mDataOutputCount; ++b)
-            if (ioData->mDataOutputs[b] != nullptr)
-                std::memset(ioData->mDataOutputs[b], 0, sizeof(float) * static_cast<size_t>(samples));
+    uint32_t accumulatorStep;
+    const bool usable = d.mOutputs != nullptr && d.mOutputChannelCount == 2 && d.mSampleCount == kBlockSize &&
+                        d.mOutputs[0] != nullptr && d.mOutputs[1] != nullptr;
+    if (!usable) {
+        // 3. a block the engine cannot render: silence everywhere it can write.
+        const auto samples = static_cast<size_t>(std::max(0, d.mSampleCount));
+        if (d.mOutputs != nullptr)
+            for (int ch = 0; ch < d.mOutputChannelCount; ++ch)
+                if (d.mOutputs[ch] != nullptr)
+                    std::memset(d.mOutputs[ch], 0, sizeof(float) * samples);
+        if (d.mDataOutputs != nullptr)
+            for (int b = 0; b < d.mDataOutputCount; ++b)
+                if (d.mDataOutputs[b] != nullptr)
+                    std::memset(d.mDataOutputs[b], 0, sizeof(float) * samples);
+        accumulatorStep = mOutputUpdateIncrement * static_cast<uint32_t>(samples);
+    } else {
+        // 4-6. render the internal frames the converter asks for, applying
+        // each MIDI event at the frame nearest after its offset.
+        float* frames = nullptr;
+        const int n = mRateConverter.PrepareBlock(&frames);
+        const int count = d.mMidiEvents != nullptr ? std::max(0, d.mMidiEventCount) : 0;
+        int cursor = 0;
+        int f = 0;
+        while (f < n) {
+            while (cursor < count && d.mMidiEvents[cursor].mSampleOffset <= f * kBlockSize / n)
+                HandleMidiEvent(d.mMidiEvents[cursor++]);
+            int e = n;
+            if (cursor < count) {
+                const int offset = d.mMidiEvents[cursor].mSampleOffset;
+                e = std::min((n * offset + kBlockSize - 1) / kBlockSize, n);
+            }
+            e = std::max(e, f + 1);
+            for (; f < e; ++f)
+                RenderInternalFrame(frames[2 * f], frames[2 * f + 1]);
+        }
+        while (cursor < count)
+            HandleMidiEvent(d.mMidiEvents[cursor++]);
+        // 7. to the host rate
+        float left[kBlockSize] = {};
+        float right[kBlockSize] = {};
+        mRateConverter.Convert(left, right, n);
+        // 8. oscilloscope stream
+        if (d.mDataOutputs != nullptr) {
+            if (d.mDataOutputCount == 1 && d.mDataOutputs[0] != nullptr) {
+                for (int i = 0; i < kBlockSize; ++i)
+                    d.mDataOutputs[0][i] = (left[i] + right[i]) / 2;
+            } else {
+                for (int b = 0; b < d.mDataOutputCount; ++b)
+                    if (d.mDataOutputs[b] != nullptr)
+                        std::memset(d.mDataOutputs[b], 0, sizeof(float) * kBlockSize);
+            }
+        }
+        // 9-11. output stage, effects, master volume
+        RunOutputStage(left, right);
+        mEffects->Process(left, right, mTempo, mFxParallel, mFxMix1, mFxMix2);
+        mEffects->PublishMeters(mValues);
+        for (int i = 0; i < kBlockSize; ++i) {
+            const auto g = static_cast<float>(mMasterVol.Step());
+            d.mOutputs[0][i] = left[i] * g;
+            d.mOutputs[1][i] = right[i] * g;
+        }
+        accumulatorStep = mOutputUpdateIncrement * static_cast<uint32_t>(kBlockSize);
     }
-    const uint32_t step = mOutputUpdateIncrement * static_cast<uint32_t>(samples);
-    mOutputUpdateAccumulator += step == 0 ? 0xFFFFFFFFu : step;
+    // 12. display values about 60 times a second
+    const uint32_t step = accumulatorStep == 0 ? 0xFFFFFFFFu : accumulatorStep;
+    mOutputUpdateAccumulator += step;
+    if (mOutputUpdateAccumulator <= step)
+        PublishDisplayValues();
     return true;
 }
 

@@ -5,7 +5,9 @@
 
 #include "engine/ParamSmoother.h"
 #include "engine/ParamTable.h"
+#include "engine/RateConverter.h"
 #include "engine/VoiceEngine.h"
+#include "engine/effects/EffectChain.h"
 #include "kyv/ProcessorInterface.h"
 
 #include <cstdint>
@@ -129,6 +131,10 @@ public:
 
     // Renders one frame at the internal rate (voices only); exposed for tests.
     void RenderInternalFrame(float& outLeft, float& outRight);
+    // Applies one MIDI event as the block renderer does.
+    void HandleMidiEvent(const VP::VorlakeMIDIPacket& inEvent);
+    EffectChain& Effects() { return *mEffects; }
+    const RateConverter& Converter() const { return mRateConverter; }
 
 private:
     bool Apply(unsigned inIndex, float v);
@@ -140,6 +146,11 @@ private:
     void SetOutputBlock(int inIndex, uint64_t inSize, const void* inData);
     bool PortamentoUsesMono() const;
     void ReleaseArpNotes();
+    void SetupOutputStage();
+    void ClearOutputStage();
+    void RunOutputStage(float* ioL, float* ioR);
+    void PublishDisplayValues();
+    void PublishValueIfChanged(unsigned inIndex, float inValue);
 
     // 1. information records and the handler
     VP::Info_V3 mInfoV3{};
@@ -168,9 +179,21 @@ private:
     ParamSmoother mPan[6];
     // 7. voice engine (LFOs live inside it)
     std::unique_ptr<VoiceEngine> mVoices;
-    // 9. output stage
+    // 8. internal-rate converter
+    RateConverter mRateConverter;
+    // 9. output stage: noise, hum, DC blockers, lowpasses, volume
     uint32_t mNoiseSeed = 0x20160926;
+    double mNoiseAmplitude = 1.0;
+    double mNoise1 = 0.0, mNoise2 = 0.0;
+    double mPeakState[2] = {}, mShelfState[2] = {};
+    double mHumPhase = 0.0;
+    double mDcIn[2] = {}, mDcOut[2] = {};
+    double mLow1[2] = {}, mLow2[2] = {};
+    double mDcPole = 0.0, mLowK = 0.0, mNoiseC = 0.0, mHumStep = 0.0;
+    double mPeakB[3] = {}, mPeakA[2] = {}, mShelfB[3] = {}, mShelfA[2] = {};
     ParamSmoother mOutputVolume;
+    // 10. effect slots
+    std::unique_ptr<EffectChain> mEffects;
     // 11. effect routing and mixes
     bool mFxParallel = false;
     ParamSmoother mFxMix1;
@@ -183,6 +206,13 @@ private:
     // display output stage
     uint32_t mOutputUpdateAccumulator = 0;
     uint32_t mOutputUpdateIncrement = 1;
+    // note input for the modulation sources
+    int mLastNote = 60;
+    float mLastKeyPosition = 0.0f;
+    float mLastVelocity = 0.0f;
+    float mPressure[128] = {};
+    float mMaxPressure = 0.0f;
+    int mDisplayVoice = -1;
 };
 
 } // namespace Oskelund::KyvSynth

@@ -12,8 +12,10 @@ void SetDrawnCurve(kyvProcessor& p, int op, uint32_t n, const float* x, const fl
 {
     uint8_t block[384] = {};
     std::memcpy(block, &n, 4);
-    std::memcpy(block + 4, x, 4 * n);
-    std::memcpy(block + 132, y, 4 * n);
+    if (n > 0) {
+        std::memcpy(block + 4, x, 4 * n);
+        std::memcpy(block + 132, y, 4 * n);
+    }
     if (n > 1)
         std::memcpy(block + 260, c, 4 * (n - 1));
     int size = 384;
