@@ -102,25 +102,29 @@ TEST(EffectSlot, TypeZeroAndOutOfRangePositions)
 TEST(EffectSlot, TypeChangeClearsTheNewTypesState)
 {
     for (const int type : {3, 1}) {
-        SCOPED_TRACE(type);
-        Chain c;
-        c.Set(0, P::kFxDryWet, 1.0f);
-        c.Set(0, P::kFxType, TypeValue(type));
-        // An impulse goes into the line; before its echo comes out the type
-        // changes away and back.
-        const std::size_t n = Samples(0.5, c.rate);
-        Stereo in(n);
-        in.l[4096] = in.r[4096] = 1.0f;
-        Stereo out(n);
-        Stereo part = in;
-        for (std::size_t i = 0; i < n; i += kBlock) {
-            if (i == 4096 + 64) {
-                c.Set(0, P::kFxType, TypeValue(type == 3 ? 1 : 3));
-                c.Set(0, P::kFxType, TypeValue(type));
+        for (const bool change : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << (change ? " changed away and back" : " kept"));
+            Chain c;
+            c.Set(0, P::kFxDryWet, 1.0f);
+            c.Set(0, P::kFxAnalogDelayTone, 0.5f);   // flat repeats
+            c.Set(0, P::kFxType, TypeValue(type));
+            // An impulse goes into the line; before its echo comes out the type
+            // may change away and back.
+            const std::size_t n = Samples(0.5, c.rate);
+            Stereo signal(n);
+            signal.l[4096] = signal.r[4096] = 1.0f;
+            for (std::size_t i = 0; i < n; i += kBlock) {
+                if (change && i == 4096 + 64) {
+                    c.Set(0, P::kFxType, TypeValue(type == 3 ? 1 : 3));
+                    c.Set(0, P::kFxType, TypeValue(type));
+                }
+                c.chain->Process(&signal.l[i], &signal.r[i], c.tempo, false, c.mix1, c.mix2);
             }
-            c.chain->Process(&part.l[i], &part.r[i], c.tempo, false, c.mix1, c.mix2);
+            if (change)
+                EXPECT_LT(Peak(signal.l, 4096 + 96), 1e-9) << "no echo from before the change";
+            else
+                EXPECT_GT(Peak(signal.l, 4096 + 96), 0.1) << "the echo comes";
         }
-        EXPECT_LT(Peak(part.l, 4096 + 96), 1e-9) << "no echo from before the change";
     }
 }
 
