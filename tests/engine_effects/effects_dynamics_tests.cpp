@@ -64,7 +64,9 @@ TEST(Overdrive, DriveRaisesGainAndLoudInputsClip)
     // Loud input: the diode clipper flattens the wave and holds the level.
     const DriveResult loud = Drive(0.5, 0.5);
     EXPECT_GT(loud.distortion, 0.05);
-    EXPECT_LT(loud.gain * 0.5, 0.2 * Drive(0.5, 0.01).gain * 0.5 * 50.0) << "output grows far less than input";
+    const double quietOut = Drive(0.5, 0.01).gain * 0.01;
+    const double loudOut = loud.gain * 0.5;
+    EXPECT_LT(loudOut / quietOut, 0.2 * (0.5 / 0.01)) << "50 times the input, far less than 10 times the output";
 }
 
 TEST(Overdrive, LevelZeroIsSilentAndToneBrightens)
