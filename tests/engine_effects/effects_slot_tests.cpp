@@ -273,6 +273,45 @@ TEST(EffectSlot, CompressorMeterIsPublishedOnlyWhileItCompresses)
     EXPECT_EQ(values[meter2], 0.0f) << "no longer a compressor";
 }
 
+TEST(EffectSlot, SampleRateChangeKeepsTimesInSeconds)
+{
+    struct Case
+    {
+        int type;
+        unsigned pos;
+        float value;
+        double seconds;   // echo or predelay onset
+    };
+    const Case cases[] = {
+        {3, P::kFxDigiDelayTime, 1.0f, 1.0},
+        {1, P::kFxAnalogDelayTime, 0.5f, 0.988 * 0.25 + 0.012},
+        {5, P::kFxReverbDelay, 0.4f, 0.2},
+    };
+    for (const auto& t : cases) {
+        Chain c(44100.0);
+        c.Set(0, P::kFxDryWet, 1.0f);
+        c.Set(0, P::kFxAnalogDelayTone, 0.5f);
+        c.Set(0, t.pos, t.value);
+        c.Set(0, P::kFxType, TypeValue(t.type));
+        c.Run(Noise(Samples(0.2, c.rate), 0.5));
+        for (const double rate : {96000.0, 48000.0}) {
+            SCOPED_TRACE(testing::Message() << "type " << t.type << " after a change to " << rate);
+            c.rate = rate;
+            c.chain->SetSampleRate(rate);
+            EXPECT_EQ(c.Slot(0).Type(), t.type);
+            const std::size_t at = Samples(0.1, rate);
+            const std::size_t n = at + Samples(t.seconds + 0.1, rate);
+            const Stereo out = c.Run(Impulse(n, 1.0f, at));
+            // Silent until the echo: the old state is gone with the old rate.
+            std::size_t first = 0;
+            while (first < n && out.l[first] == 0.0f)
+                ++first;
+            const double expected = t.type == 5 ? t.seconds * rate + 1116.0 * rate / 44100.0 : t.seconds * rate;
+            EXPECT_NEAR(static_cast<double>(first - at), expected, 2.0);
+        }
+    }
+}
+
 TEST(EffectChain, SerialAndParallelRouting)
 {
     // Slot 1 a high-pass at the top of the range (nearly silent for a low tone);
