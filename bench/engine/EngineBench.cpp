@@ -20,15 +20,17 @@ std::atomic<long> gAllocations{0};
 
 } // namespace
 
-void* operator new(std::size_t n)
+// Counting replacements of the global allocation functions (kept out of line so
+// the compiler does not pair the inner malloc and free across them).
+__attribute__((noinline)) void* operator new(std::size_t n)
 {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n == 0 ? 1 : n))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -193,3 +193,60 @@ TEST_F(RenderTest, OutputStageNoiseAndHumWithoutDacMode)
         tail = std::max(tail, std::fabs(quiet.mOutLeft[i]));
     EXPECT_EQ(tail, 0.0f);
 }
+
+// The module binds the microtuning client library named by the environment the
+// first time a processor needs it, as a host process would find it installed.
+TEST(ModuleMicrotuning, MasterRetunesNotesOfTheLoadedModule)
+{
+    void* fake = dlopen(KYV_FAKE_MTS_MASTER, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(fake, nullptr);
+    reinterpret_cast<void (*)()>(dlsym(fake, "FakeMts_Reset"))();
+    auto setMaster = reinterpret_cast<void (*)(bool)>(dlsym(fake, "FakeMts_SetMaster"));
+    auto setFrequency = reinterpret_cast<void (*)(int, double)>(dlsym(fake, "FakeMts_SetFrequency"));
+    auto clients = reinterpret_cast<int (*)()>(dlsym(fake, "FakeMts_Clients"));
+    // The plain sine patch, made before the library is configured.
+    auto plain = MakeSineProcessor();
+    setenv("KYV_MTS_ESP_LIBRARY", KYV_FAKE_MTS_MASTER, 1);
+    {
+        EngineModule module;
+        VP::IProcessorFactory* factory = module.Entry()();
+        ProcessorPtr p(factory->CreateProcessor());
+        delete factory;
+        if (clients() == 0) {
+            unsetenv("KYV_MTS_ESP_LIBRARY");
+            dlclose(fake);
+            GTEST_SKIP() << "the module was loaded earlier in this process with another configuration";
+        }
+        float has = -1;
+        ASSERT_TRUE(p->GetParameterValue(P::kMtsHasMaster, &has));
+        EXPECT_EQ(has, 0.0f);
+        setMaster(true);
+        ASSERT_TRUE(p->GetParameterValue(P::kMtsHasMaster, &has));
+        EXPECT_EQ(has, 1.0f);
+        setFrequency(69, 440.0 * std::exp2(1.0 / 12));
+        auto* v5 = dynamic_cast<VP::IProcessor_V5*>(p.get());
+        RecordingHandler handler;
+        ASSERT_TRUE(p->Initialize(&handler, nullptr, false));
+        const float rate = 48000.0f;
+        ASSERT_TRUE(p->SetSampleRate(&rate));
+        for (unsigned i = 0; i < P::kValueCount; ++i)
+            p->SetParameterValue(i, plain->StoredValue(i));
+        p->SetParameterValue(P::kMasterVol, 0.4376f);
+        const uint8_t matrix[6] = {1, 0, 0, 0, 0, 0};
+        int size = 6;
+        ASSERT_TRUE(p->SetData(P::kAlgMatrix, matrix, &size));
+        BlockDriver driver(v5);
+        driver.NoteOn(69, 100);
+        driver.NoteOn(64, 100);   // neighbouring notes keep equal temperament
+        driver.Blocks(100);
+        driver.NoteOff(64);
+        driver.Blocks(400);
+        driver.mOutLeft.clear();
+        driver.Blocks(1500);
+        EXPECT_NEAR(MeasureFrequency(driver.mOutLeft, rate, 2000), 440.0 * std::exp2(1.0 / 12), 0.6);
+        p.reset();
+        EXPECT_EQ(clients(), 0) << "the voice engine deregisters";
+    }
+    unsetenv("KYV_MTS_ESP_LIBRARY");
+    dlclose(fake);
+}
