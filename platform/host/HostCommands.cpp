@@ -154,7 +154,11 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
             return args[++i];
         };
         if (a == "--out") outPath = value();
-        else if (a == "--rate") options.sampleRate = parseNumber(value(), "sample rate");
+        else if (a == "--rate") {
+            options.sampleRate = parseNumber(value(), "sample rate");
+            if (!isValidSampleRate(options.sampleRate))
+                throw UsageError("the sample rate must be a whole number of Hz from 8000 to 768000");
+        }
         else if (a == "--block") options.blockSizes = parseBlockSizes(value());
         else if (a == "--seconds") {
             options.seconds = parseNumber(value(), "length in seconds");

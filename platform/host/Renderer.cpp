@@ -24,6 +24,8 @@ double parseNumber(const std::string& text, const std::string& what) {
     return value;
 }
 
+bool isValidSampleRate(double rate) { return rate >= 8000 && rate <= 768000 && rate == std::floor(rate); }
+
 NoteSpec parseNote(const std::string& text) {
     std::vector<std::string> parts;
     std::stringstream in(text);
@@ -166,8 +168,9 @@ std::vector<Scheduled> schedule(PluginInstance& instance, const RenderOptions& o
 }  // namespace
 
 WavData render(PluginInstance& instance, const RenderOptions& options) {
-    if (!(options.sampleRate >= 8000 && options.sampleRate <= 768000))
-        throw HostError("Invalid sample rate " + std::to_string(options.sampleRate) + ": expected 8000 to 768000 Hz");
+    if (!isValidSampleRate(options.sampleRate))
+        throw HostError("Invalid sample rate " + std::to_string(options.sampleRate) +
+                        ": expected a whole number of Hz from 8000 to 768000");
     if (options.blockSizes.empty()) throw HostError("No block size given");
 
     std::vector<std::pair<ParamID, double>> initialParams;
@@ -316,7 +319,8 @@ WavData render(PluginInstance& instance, const RenderOptions& options) {
                 instance.controller()->setParamNormalized(id, value);
             });
 
-            const int32 channels = outBuffers[0].numChannels;
+            // Our own channel count: a plug-in may have scribbled over the buffer record.
+            const int32 channels = outputBuses[0].channelCount;
             float* left = outPointers[0][0];
             float* right = channels > 1 ? outPointers[0][1] : left;
             std::copy(left, left + blockSize, wav.samples[0].begin() + position);

@@ -37,6 +37,8 @@ NoteSpec parseNote(const std::string& text);                       // PITCH:STAR
 std::vector<Steinberg::int32> parseBlockSizes(const std::string& text);  // N or N,N,...
 ParamSpec parseParam(const std::string& text);                     // ID_OR_TITLE=NORMALISED
 double parseNumber(const std::string& text, const std::string& what);
+// A whole number of Hz from 8000 to 768000.
+bool isValidSampleRate(double rate);
 
 // Renders into stereo float samples (a mono output is copied to both sides).
 // The instance must be created but not started; it is stopped again afterwards.

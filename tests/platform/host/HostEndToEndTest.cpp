@@ -221,6 +221,8 @@ TEST(HostEndToEnd, FailuresExitWithAMessageAndNeverCrash) {
         {{"render", kBundle, "--out", out, "--note", "60:0:1"}, "", 2, "expected PITCH:START_S:LENGTH_S:VELOCITY"},
         {{"render", kBundle, "--out", out, "--block", "0"}, "", 2, "Invalid block size"},
         {{"render", kBundle}, "", 2, "render needs --out"},
+        {{"render", kBundle, "--out", out, "--rate", "44100.5"}, "", 2, "whole number of Hz"},
+        {{"render", kBundle, "--out", out, "--param", "Gain=1.5"}, "", 2, "the value must be from 0 to 1"},
         {{"frobnicate", kBundle}, "", 2, "unknown command frobnicate"},
         {{"render", kBundle, "--out", out, "--midi", "/nonexistent.mid"}, "", 1, "Cannot open MIDI file"},
         {{"info", kBundle}, "no-factory", 1, "GetPluginFactory returned no factory"},
