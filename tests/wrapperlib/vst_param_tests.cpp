@@ -101,6 +101,9 @@ TEST(VstParam, ListParametersStepThroughTheirItems)
     for (const Case& c : {Case{0.99, 3}, Case{0.2, 0}, Case{0.26, 1}, Case{1.0, 3}, Case{0.0, 0}, Case{-1.0, 0}})
         EXPECT_EQ(p->toPlain(c.normalized), c.plain) << c.normalized;
     EXPECT_FLOAT_EQ(static_cast<float>(p->toNormalized(2)), 2.f / 3.f);
+    EXPECT_FLOAT_EQ(static_cast<float>(p->toNormalized(2.9)), 2.f / 3.f);
+    EXPECT_EQ(p->toNormalized(10), 1.); // beyond the list: the last item
+    EXPECT_EQ(p->toNormalized(-2), 0.);
 
     const ItemList none;
     ParamHolder empty = MakeList(&none);

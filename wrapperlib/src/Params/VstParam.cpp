@@ -84,9 +84,11 @@ Vst::ParamValue VstParam::toNormalized(Vst::ParamValue inPlain) const
     if (!mIsList)
         return mMapping.ToNormalized(static_cast<float>(inPlain));
     const auto steps = static_cast<int>(GetNbItems()) - 1;
-    if (steps <= 0 || !std::isfinite(inPlain))
+    if (steps <= 0 || !(inPlain >= 1.))
         return 0.;
-    return static_cast<float>(static_cast<int>(inPlain)) / static_cast<float>(steps);
+    // Indexes beyond the list give the last item, never a value above 1.
+    const int index = inPlain >= steps ? steps : static_cast<int>(inPlain);
+    return static_cast<float>(index) / static_cast<float>(steps);
 }
 
 void VstParam::toString(Vst::ParamValue inNormalized, Vst::String128 outString) const
