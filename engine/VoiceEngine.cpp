@@ -1276,6 +1276,7 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
             input += ov.feedback[0] + ov.feedback[1];
         const bool bypassed = !op.muted && op.bypass;
         const bool carrier = (f & 8) != 0;
+        const bool classic = op.env.kind == kEnvClassic;
         EnvState& env = ov.Env(op.env.kind);
         int signal;
         if (bypassed) {
@@ -1286,7 +1287,7 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
                 signal = static_cast<int>(input * bypassGain);
             }
         } else {
-            const int w = env.GetLevel() + op.levelModulation;
+            const int w = (classic ? ov.kyv.mCurrent : env.GetLevel()) + op.levelModulation;
             const int index = static_cast<int>(((ov.phase >> 20) + input / 2) & 0xFFF);
             const int entry = op.wave[index];
             const int m = entry & 0x3FFF;
@@ -1341,7 +1342,7 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
         }
         if (f & 32)
             bus += signal;
-        if (!(status & 2) && env.IsRunning()) {
+        if (!(status & 2) && (classic ? ov.kyv.mStage != 0 : env.IsRunning())) {
             if (!carrier) {
                 status |= 4;
             } else {
@@ -1370,9 +1371,12 @@ void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
         OperatorVoice& ov = v.op[k];
         if (op.env.kind == kEnvClassic && ov.levelSmoothed == ov.levelTarget) {
             // The common case, without virtual calls.
-            ov.kyv.mOperatorLevel = ov.levelTarget;
-            ov.kyv.KyvAmpEnv::Step(op.env, v.pitchWithEnv, tempoFactor, true);
-            running = running || ov.kyv.mStage != 0;
+            KyvAmpEnv& kyv = ov.kyv;
+            kyv.mOperatorLevel = ov.levelTarget;
+            const bool holding = (kyv.mStage == 4 || kyv.mStage >= 6) && !kyv.mLevelChanged;
+            if (!holding)
+                kyv.KyvAmpEnv::Step(op.env, v.pitchWithEnv, tempoFactor, true);
+            running = running || kyv.mStage != 0;
             continue;
         }
         EnvState& env = ov.Env(op.env.kind);
