@@ -1,5 +1,6 @@
 #include "platform/host/HostCommands.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -141,7 +142,7 @@ int state(const std::string& plugin, const std::string& outPath, int settle, std
     return 0;
 }
 
-int render(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out) {
+int render(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     RenderOptions options;
     std::string outPath, stateIn, stateOut;
     int settle = 0;
@@ -183,6 +184,11 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
     instance.runLoop().settle(settle);
     const WavData wav = render(instance, options);
     writeFloatWav(outPath, wav);
+    size_t nonFinite = 0;
+    for (const auto& channel : wav.samples)
+        for (float v : channel) nonFinite += std::isfinite(v) ? 0 : 1;
+    if (nonFinite > 0)
+        err << "kyv-host: warning: the plug-in produced " << nonFinite << " samples that are not numbers\n";
     if (!stateOut.empty()) writeFile(stateOut, instance.getState());
     instance.handler().setListener(nullptr);
     out << "Rendered " << wav.samples[0].size() << " frames at " << wav.sampleRate << " Hz to " << outPath << "\n";
@@ -219,7 +225,7 @@ int runHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
             if (outPath.empty()) throw UsageError("state needs --out FILE");
             return state(plugin, outPath, settle, out);
         }
-        return render(plugin, rest, out);
+        return render(plugin, rest, out, err);
     } catch (const UsageError& e) {
         err << "kyv-host: " << e.what() << "\n" << kUsage;
         return 2;

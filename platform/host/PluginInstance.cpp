@@ -232,6 +232,25 @@ void PluginInstance::start(double sampleRate, int32 maxBlockSize) {
     ProcessSetup setup{kOffline, kSample32, maxBlockSize, sampleRate};
     if (guarded("canProcessSampleSize", [&] { return processor()->canProcessSampleSize(kSample32); }) != kResultOk)
         throw HostError("Plug-in cannot process 32-bit float samples");
+    // Confirm the arrangements the plug-in proposes, as hosts do before set-up; a
+    // plug-in that refuses its own proposal keeps whatever it had.
+    std::vector<SpeakerArrangement> arrangements[2];
+    bool complete = true;
+    for (BusDirection dir : {kInput, kOutput}) {
+        const int32 count = int32(buses(kAudio, dir).size());
+        for (int32 i = 0; i < count; ++i) {
+            SpeakerArrangement arr = 0;
+            if (guarded("getBusArrangement", [&] { return processor()->getBusArrangement(dir, i, arr); }) == kResultOk)
+                arrangements[dir].push_back(arr);
+            else
+                complete = false;
+        }
+    }
+    if (complete)
+        guarded("setBusArrangements", [&] {
+        return processor()->setBusArrangements(arrangements[kInput].data(), int32(arrangements[kInput].size()),
+                                               arrangements[kOutput].data(), int32(arrangements[kOutput].size()));
+    });
     check("setupProcessing", guarded("setupProcessing", [&] { return processor()->setupProcessing(setup); }));
     for (MediaType type : {kAudio, kEvent}) {
         for (BusDirection dir : {kInput, kOutput}) {
