@@ -87,7 +87,7 @@ bool Vst2EditorWrapper::getRect(ERect** rect) {
     *rect = nullptr;
     if (!createView()) return false;
     ViewRect size;
-    if (mView->getSize(&size) != kResultTrue && mView->getSize(&size) != kResultOk) return false;
+    if (mView->getSize(&size) != kResultTrue) return false;
     mRect.top = VstInt16(size.top);
     mRect.left = VstInt16(size.left);
     mRect.bottom = VstInt16(size.bottom);

@@ -16,6 +16,8 @@ namespace {
 int gLive = 0;
 std::string gHostName;
 int gNoteOns = 0;
+bool gOffersEditor = false;
+std::string gEditorEvents;
 double gLastGain = -1;
 
 class Vst2TestSynth : public SingleComponentEffect {
@@ -35,6 +37,13 @@ public:
         return kResultOk;
     }
     tresult PLUGIN_API setProcessing(TBool) override { return kResultOk; }
+    IPlugView* PLUGIN_API createView(FIDString name) override {
+        if (!gOffersEditor || !name || std::string(name) != ViewType::kEditor) return nullptr;
+        ViewRect size(0, 0, 640, 480);
+        return new EditorView(this, &size);
+    }
+    void editorAttached(EditorView*) override { gEditorEvents += "attached "; }
+    void editorRemoved(EditorView*) override { gEditorEvents += "removed "; }
     tresult PLUGIN_API process(ProcessData& data) override {
         for (int32 i = 0; data.inputEvents && i < data.inputEvents->getEventCount(); ++i) {
             Event e{};
@@ -176,6 +185,28 @@ TEST(Vst2Wrapper, PresentsTheClassToAVst2Host) {
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);  // deletes the wrapper
     EXPECT_EQ(gLive, 0);
     EXPECT_EQ(factory->getRefCount(), 1);
+}
+
+TEST(Vst2Wrapper, EditorWrapsTheControllersView) {
+    IPtr<CPluginFactory> factory = makeFactory();
+    gOffersEditor = true;
+    gEditorEvents.clear();
+    AudioEffect* wrapper = Vst2Wrapper::create(factory, kSynthId, 1, hostCallback);
+    ASSERT_NE(wrapper, nullptr);
+    AEffect* effect = wrapper->getAeffect();
+    EXPECT_TRUE(effect->flags & effFlagsHasEditor);
+    ERect* rect = nullptr;
+    EXPECT_EQ(effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right, 640);
+    EXPECT_EQ(rect->bottom, 480);
+    int window = 0;
+    EXPECT_EQ(effect->dispatcher(effect, effEditOpen, 0, 0, &window, 0), 1);
+    effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0);
+    EXPECT_EQ(gEditorEvents, "attached removed ");
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+    EXPECT_EQ(gLive, 0);
+    gOffersEditor = false;
 }
 
 TEST(Vst2Wrapper, RefusesUnknownClassesAndMissingHosts) {
