@@ -268,3 +268,88 @@ TEST(Voices, ResetStopsEverything)
     EXPECT_GE(v.NoteOn(60, 100), 0);
     EXPECT_GT(Peak(RenderInternal(*p, 2000)), 0.0f);
 }
+
+TEST(Voices, MonoUnisonChangesWhileAKeyIsHeld)
+{
+    auto p = MakeSineProcessor();
+    Set(*p, P::kMonoMode, 1.0f);
+    VoiceEngine& v = p->Voices();
+    ASSERT_EQ(v.NoteOn(60, 100), 0);
+    RenderInternal(*p, 200);
+    Set(*p, P::kNumUnison, 3.5f / 32);   // 4 voices: the new ones start at the held note
+    EXPECT_EQ(v.UnisonCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(v.VoiceAt(i).soundState & 1, 1) << i;
+        EXPECT_EQ(v.VoiceAt(i).targetPitch, VoiceEngine::KeyPitch(60)) << i;
+    }
+    Set(*p, P::kNumUnison, 1.5f / 32);   // 2 voices: the dropped ones are released
+    EXPECT_EQ(v.VoiceAt(3).op[0].kyv.mStage, 5);
+    EXPECT_NE(v.VoiceAt(1).op[0].kyv.mStage, 5) << "kept voices keep sounding";
+}
+
+TEST(Voices, MonoSustainAndRetrigger)
+{
+    auto p = MakeSineProcessor();
+    Set(*p, P::kMonoMode, 1.0f);
+    VoiceEngine& v = p->Voices();
+    Set(*p, P::kSustainPedal, 1.0f);
+    ASSERT_EQ(v.NoteOn(60, 100), 0);
+    RenderInternal(*p, 500);
+    v.NoteOff(60);
+    EXPECT_EQ(v.VoiceAt(0).op[0].kyv.mStage, 4) << "the pedal sustains the mono voice";
+    Set(*p, P::kSustainPedal, 0.0f);
+    EXPECT_EQ(v.VoiceAt(0).op[0].kyv.mStage, 5);
+    // A retrigger restarts the envelopes of held voices only.
+    ASSERT_EQ(v.NoteOn(62, 100), 0);
+    RenderInternal(*p, 500);
+    ASSERT_EQ(v.VoiceAt(0).op[0].kyv.mStage, 4);
+    v.RetriggerEnvelopes();
+    EXPECT_EQ(v.VoiceAt(0).op[0].kyv.mStage, 1);
+}
+
+TEST(Voices, TranspositionMovesHeldNotes)
+{
+    auto p = Poly(4, 1);
+    VoiceEngine& v = p->Voices();
+    const int slot = v.NoteOn(60, 100);
+    ASSERT_GE(slot, 0);
+    Set(*p, P::kKeyTranspose, ChoiceValue(26, 49));   // +2 semitones
+    EXPECT_EQ(v.VoiceAt(slot).targetPitch, VoiceEngine::KeyPitch(62));
+    EXPECT_EQ(v.VoiceAt(slot).currentPitch, VoiceEngine::KeyPitch(62)) << "no glide: the pitch jumps";
+    // Key positions are limited to the keyboard.
+    Set(*p, P::kKeyTranspose, 1.0f);
+    EXPECT_EQ(v.KeyPosition(127), 127);
+    Set(*p, P::kKeyTranspose, 0.0f);
+    EXPECT_EQ(v.KeyPosition(10), 0);
+    EXPECT_EQ(VoiceEngine::KeyPitch(0), 0);
+    EXPECT_EQ(VoiceEngine::KeyPitch(127), 43008);
+}
+
+TEST(Voices, EnvelopeKindsSwitchPerSlot)
+{
+    auto p = MakeSineProcessor();
+    VoiceEngine& v = p->Voices();
+    // ADSR for operator 1: zero delay and attack, full peak and sustain.
+    Set(*p, P::OpEnvIndex(0, P::kEnvMode), 0.5f);
+    Set(*p, P::OpEnvIndex(0, P::kEnvAdsrPeak), 1.0f);
+    Set(*p, P::OpEnvIndex(0, P::kEnvAdsrSustain), 1.0f);
+    Set(*p, P::OpEnvIndex(0, P::kEnvAdsrRelease), 0.001f);
+    ASSERT_EQ(v.NoteOn(69, 100), 0);
+    auto out = RenderInternal(*p, 8000);
+    EXPECT_EQ(v.VoiceAt(0).op[0].adsr.mStage, 4);
+    EXPECT_NEAR(MeasureFrequency(out, kInternalRate, 1000), 440.07, 0.5);
+    v.NoteOff(69);
+    RenderInternal(*p, 4000);
+    EXPECT_EQ(v.VoiceAt(0).op[0].adsr.mStage, 0);
+    // Multi-segment for operator 1: two points, full level.
+    Set(*p, P::OpEnvIndex(0, P::kEnvMode), 1.0f);
+    Set(*p, P::OpEnvIndex(0, P::kEnvMsegNum), 1.5f / 16);
+    Set(*p, P::OpEnvIndex(0, P::kEnvMsegLevel0), 1.0f);
+    Set(*p, P::OpEnvIndex(0, P::kEnvMsegLevel0 + 1), 1.0f);
+    Set(*p, P::OpEnvIndex(0, P::kEnvMsegLoopEnd), 1.5f / 16);
+    const int slot = v.NoteOn(69, 100);
+    ASSERT_GE(slot, 0);
+    out = RenderInternal(*p, 8000);
+    EXPECT_GT(Peak(out, 4000), 0.05f);
+    EXPECT_EQ(v.VoiceAt(slot).op[0].mseg.mRun, Oskelund::KyvSynth::MsegEnv::kHoldLoopEnd);
+}
