@@ -7,6 +7,8 @@
 namespace Steinberg {
 namespace Vst {
 
+using TChar = char16;
+using CString = const char8*;
 using String128 = TChar[128];
 using MediaType = int32;
 using BusDirection = int32;
@@ -73,6 +75,14 @@ protected:
 constexpr const char8* kVstAudioEffectClass = "Audio Module Class";
 constexpr const char8* kVstComponentControllerClass = "Component Controller Class";
 constexpr const char8* kPluginCompatibilityClass = "Plugin Compatibility Class";
+
+namespace PlugType {
+constexpr const char8* kFx = "Fx";
+constexpr const char8* kFxInstrument = "Fx|Instrument";
+constexpr const char8* kInstrument = "Instrument";
+constexpr const char8* kInstrumentSynth = "Instrument|Synth";
+constexpr const char8* kInstrumentSampler = "Instrument|Sampler";
+}  // namespace PlugType
 
 }  // namespace Vst
 }  // namespace Steinberg
