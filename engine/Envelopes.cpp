@@ -133,27 +133,38 @@ void KyvAmpEnv::Step(const EnvParams& p, int inKeyPitch, double, bool inModulate
     if ((mStage == 4 || mStage >= 6) && !mLevelChanged)
         return;
     const int s = mStage <= 3 ? mStage - 1 : (mStage == 4 ? 2 : 3);
-    int64_t c;
-    if (mLevelChanged) {
-        c = 8192;
-    } else {
-        double q = RateQ(p.kyvRate[s]) + Tables::RateScale(p.rateScale, RateZone(inKeyPitch));
-        int t = static_cast<int>(q);
-        double a = q - t;
-        double u = t >= 90 ? RateB(t) * (1 - a) : RateB(t) * (1 - a) + RateB(t + 1) * a;
-        c = std::max<int64_t>(1, static_cast<int64_t>(u * p.RateMultiplier(inModulated)));
+    const int zone = RateZone(inKeyPitch);
+    const double multiplier = p.RateMultiplier(inModulated);
+    SegmentCache& k = mCache;
+    if (k.segment != s || k.rate != p.kyvRate[s] || k.level != p.kyvLevel[s] || k.rateScale != p.rateScale ||
+        k.zone != zone || k.multiplier != multiplier || k.operatorLevel != mOperatorLevel) {
+        k.segment = s;
+        k.rate = p.kyvRate[s];
+        k.level = p.kyvLevel[s];
+        k.rateScale = p.rateScale;
+        k.zone = zone;
+        k.multiplier = multiplier;
+        k.operatorLevel = mOperatorLevel;
+        const double q = RateQ(p.kyvRate[s]) + Tables::RateScale(p.rateScale, zone);
+        const int t = static_cast<int>(q);
+        const double a = q - t;
+        const double u = t >= 90 ? RateB(t) * (1 - a) : RateB(t) * (1 - a) + RateB(t + 1) * a;
+        k.step = std::max<int64_t>(1, static_cast<int64_t>(u * multiplier));
+        const int64_t h = std::min<int64_t>(
+            static_cast<int64_t>(mOperatorLevel * 16384.0 + LevelO2(p.kyvLevel[s]) * 1048576.0), kEnvSilent);
+        k.target = h;
+        k.surplus = 0;
+        if (s == 0 && h >= 38535169) {
+            const int64_t m = h < 0x30C0000 ? 0x26C0000 : 0x31C0000;
+            const int64_t n = h < 0x30C0000 ? 0x2AC0000 : 0x37C0000;
+            k.target = h >= n ? n : m;
+            if (h > k.target)
+                k.surplus = ((h - k.target) * 11) >> 2;
+        }
     }
-    const int64_t h = std::min<int64_t>(
-        static_cast<int64_t>(mOperatorLevel * 16384.0 + LevelO2(p.kyvLevel[s]) * 1048576.0), kEnvSilent);
-    int64_t target = h;
-    int64_t e = 0;
-    if (s == 0 && h >= 38535169) {
-        const int64_t m = h < 0x30C0000 ? 0x26C0000 : 0x31C0000;
-        const int64_t n = h < 0x30C0000 ? 0x2AC0000 : 0x37C0000;
-        target = h >= n ? n : m;
-        if (h > target)
-            e = ((h - target) * 11) >> 2;
-    }
+    const int64_t c = mLevelChanged ? 8192 : k.step;
+    const int64_t target = k.target;
+    const int64_t e = k.surplus;
     mTarget = static_cast<int>(target);
     bool done = false;
     if (mCurrent < target) {

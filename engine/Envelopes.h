@@ -90,6 +90,22 @@ public:
     void NoteOff(const EnvParams& p) override;
     void LevelChanged(const EnvParams& p) override;
     void Step(const EnvParams& p, int inKeyPitch, double inTempoFactor, bool inModulated) override;
+
+private:
+    // Step size and target of the last segment computed, with their inputs.
+    struct SegmentCache
+    {
+        int segment = -1;
+        float rate = -1.0f;
+        float level = -1.0f;
+        int rateScale = -1;
+        int zone = -1;
+        double multiplier = -1.0;
+        int operatorLevel = -1;
+        int64_t step = 0;
+        int64_t target = 0;
+        int64_t surplus = 0;
+    } mCache;
 };
 
 class KyvPitchEnv final : public KyvEnv
