@@ -187,6 +187,9 @@ WavData render(PluginInstance& instance, const RenderOptions& options) {
     const double seconds = options.seconds >= 0 ? options.seconds : std::max(1.0, endSeconds + 1.0);
     if (seconds > 24 * 3600) throw HostError("Invalid length: at most 24 hours can be rendered");
     const int64 totalFrames = toSample(seconds, options.sampleRate);
+    if (totalFrames * 2 * 4 > int64(0xFFFFFF00))
+        throw HostError("Invalid length: " + std::to_string(seconds) + " s at " + std::to_string(int(options.sampleRate)) +
+                        " Hz is too long for a WAV file");
 
     const auto inputBuses = instance.buses(kAudio, kInput);
     const auto outputBuses = instance.buses(kAudio, kOutput);

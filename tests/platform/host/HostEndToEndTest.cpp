@@ -225,6 +225,7 @@ TEST(HostEndToEnd, FailuresExitWithAMessageAndNeverCrash) {
         {{"render", kBundle, "--out", out, "--param", "Gain=1.5"}, "", 2, "the value must be from 0 to 1"},
         {{"frobnicate", kBundle}, "", 2, "unknown command frobnicate"},
         {{"render", kBundle, "--out", out, "--midi", "/nonexistent.mid"}, "", 1, "Cannot open MIDI file"},
+        {{"render", kBundle, "--out", out, "--seconds", "80000"}, "", 1, "too long for a WAV file"},
         {{"info", kBundle}, "no-factory", 1, "GetPluginFactory returned no factory"},
         {{"info", kBundle}, "initialize-fails", 1, "IComponent::initialize failed: kResultFalse (1)"},
         {{"info", kBundle}, "bus-count", 1, "reports -3 buses"},
