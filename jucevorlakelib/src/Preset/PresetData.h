@@ -173,6 +173,29 @@ public:
     std::pair<std::int32_t, std::uint32_t> GetPartInstrument() const;
     std::int32_t GetEffectiveInstrument() const;
 
+    // -- Files (PresetFile.cpp) -------------------------------------------------
+    // Flags of ReadPresetFile and ReadPresetId.
+    static constexpr std::uint32_t kReadCheckFileSystem = 1; // align name and pack with the file's place
+    static constexpr std::uint32_t kReadUpgrade = 2;         // bring the preset to the current version
+
+    // Reads a preset file and completes it (favourite side file, variation,
+    // part instruments, upgrades as flagged). False, with one log line naming
+    // the file, when it cannot be read; the preset may then be partly filled.
+    static bool ReadPresetFile(const std::filesystem::path& inPath, PresetData& outPreset, std::uint32_t inFlags);
+    // Reads only the head of a preset file, up to its main id.
+    static bool ReadPresetId(const std::filesystem::path& inPath, PresetDataId& outId, std::uint32_t inFlags);
+    // Writes the file through a temporary file renamed over it, then reads it
+    // back and compares. Non-finite values become 0 in the preset itself.
+    static bool WritePresetFile(const std::filesystem::path& inPath, PresetData& ioPreset);
+    // Writes to GetFilePath(root, mFactory) of the main id; refuses a preset
+    // without name or pack.
+    bool SaveToFile(const std::string& inRoot);
+    bool SaveToFileFromFullPath(const std::string& inPath);
+    // Makes the file's stored name (and pack, unless a playlist preset) agree
+    // with its file name and folder, rewriting the file when they differ.
+    // Throws when the file cannot be read or rewritten.
+    static void CheckPresetDataAgainstFileSystem(const std::filesystem::path& inPath, PresetDataId& ioId);
+
     // -- Upgrades ---------------------------------------------------------------
     // Brings every id and every part up to the current taxonomy and version.
     bool UpgradeToCurrentVersion();

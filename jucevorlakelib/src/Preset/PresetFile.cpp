@@ -1,0 +1,241 @@
+// Reading and writing preset files: one text archive of a PresetData per file,
+// the file named after the preset and its folder after the pack.
+#include "Preset/PresetArchive.h"
+#include "Preset/PresetData.h"
+#include "Preset/PresetLocations.h"
+
+#include "Preset/InstrumentCatalog.h"
+
+#include "basictools/Log.h"
+#include "basictools/XmlTools.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+#define PRESET_LOG(inLevel, ...) CLog::Write("preset", inLevel, KYV_LOG_HERE, __VA_ARGS__)
+
+namespace
+{
+void LogReadFailure(const std::filesystem::path& inPath, const std::exception* inError)
+{
+    if (inError != nullptr)
+        PRESET_LOG(kLogError, "Invalid preset : could not read data \"", QuotePathForLog(inPath), "\" with error : ",
+                   DescribeArchiveError(*inError));
+    else
+        PRESET_LOG(kLogError, "Invalid preset : could not read data \"", QuotePathForLog(inPath), "\"");
+}
+
+// Runs a read; any exception becomes one log line naming the file and false.
+template <typename Body>
+bool ReportReadFailures(const std::filesystem::path& inPath, Body&& inBody)
+{
+    try
+    {
+        inBody();
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        LogReadFailure(inPath, &error);
+    }
+    catch (...)
+    {
+        LogReadFailure(inPath, nullptr);
+    }
+    return false;
+}
+
+// The preset read whole from a file; throws when it cannot be opened or read.
+void ReadWholeFile(const std::filesystem::path& inPath, PresetData& ioPreset)
+{
+    std::ifstream stream(inPath, std::ios::binary);
+    if (!stream.is_open())
+        throw PresetArchiveError("input stream error", "the file cannot be opened");
+    ReadPresetDataFromStream(ioPreset, stream);
+}
+
+std::string Serialize(PresetData& ioPreset)
+{
+    std::ostringstream stream(std::ios::binary);
+    WritePresetDataToStream(stream, ioPreset);
+    return stream.str();
+}
+
+bool PartNeedsRefresh(std::int32_t inInstrument, const std::string& inVersion)
+{
+    return inInstrument == 0 || inVersion.empty();
+}
+} // namespace
+
+bool PresetData::ReadPresetFile(const std::filesystem::path& inPath, PresetData& outPreset, std::uint32_t inFlags)
+{
+    std::ifstream stream(inPath, std::ios::binary);
+    if (!stream.is_open())
+    {
+        PRESET_LOG(kLogError, "Could not read preset. File not found: ", QuotePathForLog(inPath));
+        return false;
+    }
+    return ReportReadFailures(inPath, [&] {
+        // Read into a copy: a damaged file leaves the caller's preset as it was.
+        PresetData preset = outPreset;
+        ReadPresetDataFromStream(preset, stream);
+        stream.close();
+
+        if ((inFlags & kReadCheckFileSystem) != 0)
+            CheckPresetDataAgainstFileSystem(inPath, preset.mId);
+        if (preset.mId.mFactory)
+            ReadPresetInfoFile(inPath, preset.mId);
+        if (preset.mId.mVariation == -1)
+            preset.ApplyInstrumentTable();
+        if (IsMultiPartInstrument(static_cast<std::uint32_t>(preset.mId.mInstrumentId)) &&
+            PartNeedsRefresh(preset.mId.mInstrumentPart1, preset.mId.mInstVersionPart1) &&
+            PartNeedsRefresh(preset.mId.mInstrumentPart2, preset.mId.mInstVersionPart2))
+            preset.RefreshPartInstruments();
+        if ((inFlags & kReadUpgrade) != 0)
+            preset.UpgradeToCurrentVersion();
+
+        outPreset = std::move(preset);
+        PRESET_LOG(kLogInfo, "+ preset ", outPreset.mId.mName, " in bank ", outPreset.mId.mPack, " from file ",
+                   QuotePathForLog(inPath));
+    });
+}
+
+bool PresetData::ReadPresetId(const std::filesystem::path& inPath, PresetDataId& outId, std::uint32_t inFlags)
+{
+    return ReportReadFailures(inPath, [&] {
+        std::ifstream stream(inPath, std::ios::binary);
+        if (!stream.is_open())
+            throw PresetArchiveError("input stream error", "the file cannot be opened");
+        PresetData head;
+        ReadPresetDataHeadFromStream(head, stream);
+        stream.close();
+
+        PresetDataId id = head.mId;
+        if ((inFlags & kReadCheckFileSystem) != 0)
+            CheckPresetDataAgainstFileSystem(inPath, id);
+        if (id.mFactory)
+            ReadPresetInfoFile(inPath, id);
+        if ((inFlags & kReadUpgrade) != 0)
+            id.UpgradeTypes();
+        outId = std::move(id);
+    });
+}
+
+bool PresetData::WritePresetFile(const std::filesystem::path& inPath, PresetData& ioPreset)
+{
+    if (inPath.empty())
+    {
+        PRESET_LOG(kLogError, "Couldn't write preset file, empty path");
+        return false;
+    }
+    std::error_code error;
+    if (std::filesystem::exists(inPath, error))
+        PRESET_LOG(kLogInfo, "Writing preset to a file that already exists.", QuotePathForLog(inPath));
+    if (inPath.has_parent_path() && !std::filesystem::exists(inPath.parent_path(), error))
+        std::filesystem::create_directories(inPath.parent_path(), error);
+
+    try
+    {
+        // The new contents go to a temporary file renamed over the old one, so a
+        // failed save never leaves a truncated preset behind.
+        const std::string bytes = Serialize(ioPreset);
+        if (!WriteFileAtomically(inPath, bytes))
+        {
+            PRESET_LOG(kLogError, "could not reopen preset for save for error checking permissions: ",
+                       PresetPathToUtf8(inPath));
+            throw PresetArchiveError("output stream error", "the file cannot be written");
+        }
+        PRESET_LOG(kLogNotice, "save preset to file : ", PresetPathToUtf8(inPath));
+    }
+    catch (const std::exception& failure)
+    {
+        PRESET_LOG(kLogError, "Failed to write data to ", QuotePathForLog(inPath), " with error : ",
+                   DescribeArchiveError(failure));
+        return false;
+    }
+    catch (...)
+    {
+        PRESET_LOG(kLogError, "Failed to write data to ", QuotePathForLog(inPath));
+        return false;
+    }
+
+    try
+    {
+        std::ifstream stream(inPath, std::ios::binary);
+        if (!stream.is_open())
+            PRESET_LOG(kLogError, "could not reopen preset after save for error checking: ", PresetPathToUtf8(inPath));
+        PresetData written;
+        ReadPresetDataFromStream(written, stream);
+        if (!ioPreset.IsDifferentFrom(written))
+            return true;
+        PRESET_LOG(kLogError, "error while writing preset ", ioPreset.mId.GetDebugDescription());
+    }
+    catch (const std::exception& failure)
+    {
+        PRESET_LOG(kLogError, "Failed to check for errors in file ", QuotePathForLog(inPath), " with error : ",
+                   DescribeArchiveError(failure));
+    }
+    catch (...)
+    {
+        PRESET_LOG(kLogError, "Failed to check for errors in file ", QuotePathForLog(inPath));
+    }
+    return false;
+}
+
+namespace
+{
+bool HasNameAndPack(const PresetDataId& inId)
+{
+    if (!inId.mName.empty() && !inId.mPack.empty())
+        return true;
+    PRESET_LOG(kLogError, "can not save a preset that has no pack nor preset name : ", inId.GetDebugDescription());
+    return false;
+}
+} // namespace
+
+bool PresetData::SaveToFileFromFullPath(const std::string& inPath)
+{
+    if (!HasNameAndPack(mId))
+        return false;
+    if (inPath.empty())
+    {
+        PRESET_LOG(kLogError, "can not save a preset with an empty path");
+        return false;
+    }
+    return WritePresetFile(PresetPathFromUtf8(inPath), *this);
+}
+
+bool PresetData::SaveToFile(const std::string& inRoot)
+{
+    if (!HasNameAndPack(mId))
+        return false;
+    return WritePresetFile(mId.GetFilePath(PresetPathFromUtf8(inRoot), mId.mFactory), *this);
+}
+
+void PresetData::CheckPresetDataAgainstFileSystem(const std::filesystem::path& inPath, PresetDataId& ioId)
+{
+    const std::string fileName = PresetPathToUtf8(inPath.filename());
+    const std::string folderName = PresetPathToUtf8(inPath.parent_path().filename());
+    if (ioId.mName == fileName && (ioId.mPlaylistPreset != 0 || ioId.mPack == folderName))
+        return;
+
+    PresetData stored;
+    ReadWholeFile(inPath, stored);
+    stored.mId.mName = fileName;
+    if (ioId.mPlaylistPreset == 0)
+        stored.mId.mPack = folderName;
+    if (!WriteFileAtomically(inPath, Serialize(stored)))
+    {
+        PRESET_LOG(kLogError, "could not reopen preset for save for error checking permissions: ",
+                   QuotePathForLog(inPath));
+        throw PresetArchiveError("output stream error", "the file cannot be rewritten");
+    }
+    PRESET_LOG(kLogNotice, "save preset to file : ", QuotePathForLog(inPath));
+    ioId.mName = stored.mId.mName;
+    ioId.mPack = stored.mId.mPack;
+}
+
+} // namespace Vorlake::JuceVorlakeLib

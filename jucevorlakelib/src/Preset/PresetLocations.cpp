@@ -1,0 +1,212 @@
+#include "Preset/PresetLocations.h"
+
+#include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetArchive.h"
+#include "Preset/PresetTaxonomy.h"
+
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "basictools/XmlTools.h"
+
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+std::filesystem::path PresetPathFromUtf8(std::string_view inText)
+{
+    return std::filesystem::path(std::u8string(inText.begin(), inText.end()));
+}
+
+std::string PresetPathToUtf8(const std::filesystem::path& inPath)
+{
+    const std::u8string text = inPath.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string QuotePathForLog(const std::filesystem::path& inPath)
+{
+    std::string quoted = "\"";
+    for (const char c : PresetPathToUtf8(inPath))
+    {
+        if (c == '"' || c == '&')
+            quoted += '&';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+// -- Side files ------------------------------------------------------------------
+
+std::filesystem::path GetPresetInfoFilePath(const std::filesystem::path& inPresetPath)
+{
+    const std::filesystem::path fileName = inPresetPath.filename();
+    const std::filesystem::path packFolder = inPresetPath.parent_path();
+    const std::filesystem::path factoryFolder = packFolder.parent_path();
+    const std::filesystem::path instrumentFolder = factoryFolder.parent_path();
+    const std::filesystem::path root = instrumentFolder.parent_path();
+    if (fileName.empty() || packFolder.filename().empty() || factoryFolder.filename().empty() ||
+        instrumentFolder.filename().empty())
+        return {};
+
+    std::filesystem::path pack = packFolder.filename();
+    if (PresetPathToUtf8(pack) == VintageFactoryPackName)
+        pack = PresetPathFromUtf8(FactoryPackName);
+    std::filesystem::path info = root / "FactoryEdit" / instrumentFolder.filename() / factoryFolder.filename() / pack;
+    info /= PresetPathToUtf8(fileName) + ".info";
+    return info;
+}
+
+bool ReadPresetInfoFile(const std::filesystem::path& inPresetPath, PresetDataId& ioId)
+{
+    try
+    {
+        const std::filesystem::path info = GetPresetInfoFilePath(inPresetPath);
+        if (info.empty())
+            return false;
+        std::ifstream stream(info, std::ios::binary);
+        if (!stream.is_open())
+            return false;
+        PresetDataFactoryModified record;
+        ReadFactoryModifiedFromStream(record, stream);
+        ioId.mFavorite = record.mFavorite;
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool WritePresetInfoFile(const std::filesystem::path& inPresetPath, const PresetDataId& inId)
+{
+    try
+    {
+        const std::filesystem::path info = GetPresetInfoFilePath(inPresetPath);
+        if (info.empty())
+            return false;
+        std::error_code error;
+        std::filesystem::create_directories(info.parent_path(), error);
+        if (error)
+            return false;
+        std::ostringstream stream(std::ios::binary);
+        WriteFactoryModifiedToStream(stream, PresetDataFactoryModified{inId.mFavorite});
+        return WriteFileAtomically(info, stream.str());
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+// -- Locations -------------------------------------------------------------------
+
+namespace
+{
+// The folder above the resources folder; empty while no resources folder is known.
+std::string ResourcesParentFolder()
+{
+    const std::string resources = Resources::GetInstance()->GetResourcesFolder();
+    if (resources.empty())
+        return {};
+    return GetParentDirectory(resources);
+}
+
+bool FolderExists(const std::string& inFolder)
+{
+    std::error_code error;
+    return !inFolder.empty() && std::filesystem::is_directory(PresetPathFromUtf8(inFolder), error);
+}
+} // namespace
+
+std::string GetPresetsRootFolder()
+{
+    const std::string parent = ResourcesParentFolder();
+    const std::string beside = parent.empty() ? std::string() : parent + "/preset";
+    std::string root = beside;
+    if (!FolderExists(root))
+    {
+        const std::string& programData = Resources::GetInstance()->GetProgramDataFolder();
+        root = programData.empty() ? std::string() : programData + "/" + kMakerFolderName + "/Presets";
+        if (!FolderExists(root))
+        {
+            // Create the folder beside the resources; without known resources,
+            // the maker's folder in the program data (never a relative folder).
+            if (!beside.empty())
+                root = beside;
+            std::error_code error;
+            if (!root.empty())
+                std::filesystem::create_directories(PresetPathFromUtf8(root), error);
+        }
+    }
+    CLog::Write("description", kLogInfo, "[CONF] Presets located on ", root);
+    return root;
+}
+
+std::string GetDefaultPresetPrefPath(const std::string& inSuffix)
+{
+    std::string path = ResourcesParentFolder() + "/tmp/defaultpreset";
+    if (InstrumentCatalog::IsEffect(kKyvInstrumentId))
+        path += inSuffix;
+    return path + ".pref";
+}
+
+void SetMeridoxVersions(std::int32_t inInstrumentId, PresetDataId& ioId, bool inSetLast)
+{
+    if (inInstrumentId != static_cast<std::int32_t>(kMeridoxVInstrumentId))
+        return;
+    if (ioId.mFactory && ioId.mMeridoxVersionFirst.empty())
+        ioId.mMeridoxVersionFirst = kProgramBuildVersion;
+    if (inSetLast)
+        ioId.mMeridoxVersionLast = kProgramBuildVersion;
+}
+
+namespace
+{
+// An optional '-' and decimal digits up to the first other character; 0 when
+// there is no digit or the number does not fit an int32.
+std::int32_t LeadingInteger(std::string_view inText)
+{
+    std::size_t at = 0;
+    const bool negative = !inText.empty() && inText[0] == '-';
+    if (negative)
+        ++at;
+    const std::size_t first = at;
+    long long value = 0;
+    while (at < inText.size() && inText[at] >= '0' && inText[at] <= '9')
+    {
+        value = value * 10 + (inText[at] - '0');
+        if (value > static_cast<long long>(std::numeric_limits<std::int32_t>::max()) + 1)
+            return 0;
+        ++at;
+    }
+    if (at == first)
+        return 0;
+    value = negative ? -value : value;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        return 0;
+    return static_cast<std::int32_t>(value);
+}
+
+std::pair<std::int32_t, std::int32_t> MajorMinor(const std::string& inVersion)
+{
+    const std::size_t dot = inVersion.find('.');
+    if (inVersion.empty() || dot == std::string::npos)
+        return {0, 0};
+    const std::int32_t major = LeadingInteger(std::string_view(inVersion).substr(0, dot));
+    const std::int32_t minor = LeadingInteger(std::string_view(inVersion).substr(dot + 1));
+    if (major == 0 && minor == 0)
+        CLog::Write("preset", kLogWarning, KYV_LOG_HERE, "Invalid version string : ", inVersion);
+    return {major, minor};
+}
+} // namespace
+
+bool VersionAStrictlyGreaterThanVersionB(const std::string& inA, const std::string& inB)
+{
+    return MajorMinor(inA) > MajorMinor(inB);
+}
+
+} // namespace Vorlake::JuceVorlakeLib
