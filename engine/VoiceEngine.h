@@ -180,6 +180,18 @@ public:
     void SetOperatorLevelModulation(int inOp, int inLevel) { mOps[inOp].levelModulation = inLevel; }
     void SetOperatorPan(int inOp, int inPan) { mOps[inOp].pan = inPan; }
     Lfo& GetLfo(int k) { return mLfo[k]; }
+    // Modulation matrix: an operator's pitch offset (pitch units) and the
+    // rate multipliers its envelopes use when modulated (free, synchronised).
+    void SetOperatorPitchModOffset(int inOp, int inOffset)
+    {
+        mOps[inOp].pitchModOffset = inOffset;
+        UpdateOperatorPitch(inOp);
+    }
+    void SetModulatedRateMultipliers(int inOp, double inRateMul, double inSyncRateMul)
+    {
+        mOps[inOp].env.rateMulMod = inRateMul;
+        mOps[inOp].env.syncRateMulMod = inSyncRateMul;
+    }
 
     // --- state
     bool IsMonoAllocation() const { return mMono || mPolyphony == 1 || mUnison > 16; }
