@@ -13,12 +13,7 @@ namespace {
 
 using namespace Params;
 
-constexpr double kSyncUnit = 8.486981649108798e-8;   // bars per internal frame and beat per minute
-constexpr double kLfoSyncUnit = 8.4869816491088e-8;
 constexpr int kPitchModSensTable[8] = {0, 10, 20, 33, 55, 92, 153, 255};
-constexpr double kLfoRatioDivisors[9] = {2, 3, 4, 6, 8, 12, 16, 24, 32};
-constexpr double kSeqRatioDivisors[9] = {32, 24, 16, 12, 8, 6, 4, 3, 2};
-constexpr int kArpStepsPerBar[10] = {1, 2, 4, 6, 8, 12, 16, 24, 32, 64};
 
 double MixGain(float v) { return std::exp(3.390458969917448 - 12.60079934189363 * std::exp(-3.0 * v)); }
 
@@ -43,6 +38,23 @@ kyvProcessor::kyvProcessor(mts::Client* inMts)
         block = {-1, 0, 0, nullptr};
     mVoices = std::make_unique<VoiceEngine>(inMts);
     mEffects = std::make_unique<EffectChain>();
+    ModulationBindings b;
+    b.values = mValues;
+    b.voices = mVoices.get();
+    b.outputVolume = &mOutputVolume;
+    b.opLevel = mOpLevel;
+    b.pan = mPan;
+    b.modLevel = &mModLevel;
+    b.modLevelInput = &mModLevelInput;
+    b.sequencer = &mSeq;
+    b.arpeggiator = &mArp;
+    b.effects = mEffects.get();
+    b.tempo = &mTempo;
+    b.lastNote = &mLastNote;
+    b.lastKeyPosition = &mLastKeyPosition;
+    b.lastVelocity = &mLastVelocity;
+    b.maxPressure = &mMaxPressure;
+    mMatrix.Bind(b);
     const float rate = 44100.0f;
     SetSampleRate(&rate);
 }
@@ -121,13 +133,9 @@ bool kyvProcessor::SetSampleRate(const float* inRate)
     if (rate == mSampleRate)
         return true;
     mOutputUpdateAccumulator = 0;
-    mArp.mPhase = 0.0;
-    mArp.mIndex = -1;
-    mArp.mOctave = 0;
-    mArp.mCount = mArp.mHoldLatched = mArp.mSustainLatched = 0;
+    mArp.Clear();
     mArp.mRandom = 1;
-    mSeq.mPhase = 0.0;
-    mSeq.mRandom = 0x19780824;
+    mSeq.ResetTiming();
     mOutputUpdateIncrement = std::max<uint32_t>(1, static_cast<uint32_t>(257698037760.0 / rate));
     mSampleRate = rate;
     mModLevel.SetRate(ParamSmoother::kFastRate, rate);
@@ -267,19 +275,12 @@ bool kyvProcessor::SetData(int inIndex, const void* inBuffer, const int* inSize)
 
 // ---------------------------------------------------------------- appliers
 
-void kyvProcessor::FillAllNotesOff()
-{
-    for (int k = 0; k < kMidiOutCapacity; ++k)
-        mMidiOut[k] = {0x90, static_cast<uint8_t>(k), 0, 0, 0, VP::kMidiEventKindShort};
-    mMidiOutCount = kMidiOutCapacity;
-}
+void kyvProcessor::FillAllNotesOff() { MidiOut().FillAllNotesOff(); }
 
 void kyvProcessor::ApplyAllNotesOff()
 {
     FillAllNotesOff();
-    mArp.mCount = mArp.mHoldLatched = mArp.mSustainLatched = 0;
-    mArp.mNoteToRelease = -1;
-    mArp.mCurrentNote = -1;
+    mArp.Clear();
     mVoices->ClearNoteState();
     mVoices->ResetVoices(true);
 }
@@ -288,34 +289,12 @@ bool kyvProcessor::PortamentoUsesMono() const { return mVoices->IsMonoAllocation
 
 void kyvProcessor::UpdateSequencerRate()
 {
-    if (Switch(mValues[kSeqSync])) {
-        const int a = Choice(mValues[kSeqRatio], 17);
-        const double bars = a > 8 ? a - 8 : 1.0 / kSeqRatioDivisors[a];
-        mSeq.mIncrement = mTempo * kSyncUnit / bars;
-    } else {
-        const double r = mValues[kSeqRate];
-        mSeq.mIncrement = 2.0368755957861117e-5 / (0.01 + (1.0 - std::exp(-3.0 * r)) * 10.513433007947647);
-    }
+    mSeq.SetRate(Switch(mValues[kSeqSync]), mValues[kSeqRate], mValues[kSeqRatio], mTempo);
 }
 
 void kyvProcessor::UpdateArpRate()
 {
-    if (Switch(mValues[kArpSync])) {
-        const int a = std::min(static_cast<int>(10 * mValues[kArpRatio]) + 1, 10);
-        mArp.mIncrement = mTempo * kArpStepsPerBar[a - 1] * kSyncUnit;
-    } else {
-        const double r = mValues[kArpRate];
-        mArp.mIncrement = (std::exp(3.0 * r) - 1.0) * 5.33510854020769e-5 + 2.0368755957861118e-7;
-    }
-}
-
-void kyvProcessor::ReleaseArpNotes()
-{
-    if (mArp.mCurrentNote >= 0 && mArp.mCurrentNote < 127)
-        mVoices->NoteOff(mArp.mCurrentNote);
-    mArp.mCurrentNote = -1;
-    if (mArp.mSustain)
-        mVoices->SetSustain(true);
+    mArp.SetRate(Switch(mValues[kArpSync]), mValues[kArpRate], mValues[kArpRatio], mTempo);
 }
 
 bool kyvProcessor::Apply(unsigned i, float v)
@@ -330,12 +309,7 @@ bool kyvProcessor::Apply(unsigned i, float v)
         switch ((i - kLfoStart) % kLfoSize) {
         case kLfoWave: l.mWave = Choice(v, 6); break;
         case kLfoRate: l.SetRateStep(Choice(v, 100)); break;
-        case kLfoRatio: {
-            const int b = Choice(v, 17);
-            const double bars = b < 8 ? 8 - b : 1.0 / kLfoRatioDivisors[b - 8];
-            l.mSyncIncrement = kLfoSyncUnit / bars;
-            break;
-        }
+        case kLfoRatio: l.mSyncIncrement = LfoSyncIncrement(v); break;
         case kLfoDelay: l.SetDelayStep(Choice(v, 100)); break;
         case kLfoRetrig: l.mRetrig = Switch(v); break;
         case kLfoSync: l.mSync = Switch(v); break;
@@ -370,8 +344,15 @@ bool kyvProcessor::Apply(unsigned i, float v)
     }
     if (i < kModSourceStart)
         return ve.SetEnvelopeParam(static_cast<int>((i - kPitchEnvStart) / kEnvSize) + 6, (i - kPitchEnvStart) % kEnvSize, v);
+    if (i >= kModDestStart && i < kModAmountStart) {
+        // A row leaving its destination gives it back its unmodulated value.
+        const int old = Choice(mValues[i], ModulationMatrix::kDestinationCount);
+        if (old != 0 && Choice(v, ModulationMatrix::kDestinationCount) != old)
+            mMatrix.ReleaseDestination(old);
+        return true;
+    }
     if (i < kModLevel)
-        return true;   // modulation matrix selections and amounts are read per block
+        return true;   // sources and amounts are read per block
     if (i == kModLevel) {
         mModLevel.SetTarget(2.0 * std::clamp(v + mModLevelInput - 0.5, 0.0, 1.0) - 1.0);
         return true;
@@ -384,32 +365,25 @@ bool kyvProcessor::Apply(unsigned i, float v)
         return true;
     }
     if (i == kSeqMode) {
-        const int mode = Choice(v, 4);
-        int flags = (mSeq.mFlags & ~3) | mode;
-        if (mode == 1)
-            flags |= 1 << 4;
-        else if (mode == 0)
-            flags &= ~(1 << 4);
-        mSeq.mFlags = flags;
+        mSeq.SetMode(Choice(v, 4));
         return true;
     }
     if (i == kSeqFreeRun) {
-        mSeq.mFlags = Switch(v) ? (mSeq.mFlags | 4) : (mSeq.mFlags & ~4);
+        mSeq.SetFreeRun(Switch(v));
         return true;
     }
     if (i == kSeqSteps) {
-        mSeq.mStepCount = Choice(v, 31) + 2;
+        mSeq.SetStepCountValue(v);
         return true;
     }
     if (i >= kSeqValueStart && i < kSeqRampStart) {
-        mSeq.mValues[i - kSeqValueStart] = v;
+        mSeq.SetStepValue(static_cast<int>(i - kSeqValueStart), v);
         return true;
     }
     if (i >= kSeqRampStart && i < kSeqState) {
         const bool ramp = i < kSeqGateStart;
-        const unsigned step = i - (ramp ? kSeqRampStart : kSeqGateStart);
-        const uint8_t bit = ramp ? 1 : 2;
-        mSeq.mStepFlags[step] = static_cast<uint8_t>(Switch(v) ? (mSeq.mStepFlags[step] | bit) : (mSeq.mStepFlags[step] & ~bit));
+        const auto step = static_cast<int>(i - (ramp ? kSeqRampStart : kSeqGateStart));
+        mSeq.SetStepFlag(step, ramp ? StepSequencer::kRamp : StepSequencer::kGate, Switch(v));
         return true;
     }
     if (i == kSeqBypass || i == kSeqState)
@@ -420,14 +394,12 @@ bool kyvProcessor::Apply(unsigned i, float v)
             return true;
         mArp.mOn = on;
         if (!on) {
-            ReleaseArpNotes();
+            mArp.DropHoldLatched();
+            ArpVoiceSink sink = ArpSink();
+            mArp.ReleaseArpeggio(sink);
         } else {
-            if (mArp.mCount > 0) {
-                mArp.mPhase = 0.0;
-                mArp.mIndex = -1;
-                mArp.mOctave = 0;
-                mArp.mDown = mArp.mMode == 2;
-            }
+            if (mArp.mCount > 0)
+                mArp.Restart();
             FillAllNotesOff();
             ve.ClearNoteState();
             ve.ResetVoices(true);
@@ -440,6 +412,8 @@ bool kyvProcessor::Apply(unsigned i, float v)
     }
     if (i == kArpHold) {
         mArp.mHold = Switch(v);
+        if (!mArp.mHold)
+            mArp.DropHoldLatched();
         return true;
     }
     if (i >= kArpSync && i <= kArpRatio) {
@@ -450,15 +424,11 @@ bool kyvProcessor::Apply(unsigned i, float v)
         return true;
     }
     if (i == kArpMode) {
-        mArp.mMode = Choice(v, 6);
-        if (mArp.mMode <= 1)
-            mArp.mDown = 0;
-        else if (mArp.mMode == 2)
-            mArp.mDown = 1;
+        mArp.SetMode(Choice(v, 6));
         return true;
     }
     if (i == kArpOctave) {
-        mArp.mOctaveCount = std::min(static_cast<int>(5 * v) + 1, 5);
+        mArp.SetOctaveCountValue(v);
         return true;
     }
     switch (i) {
@@ -512,6 +482,8 @@ bool kyvProcessor::Apply(unsigned i, float v)
             if (wasDown && !down)
                 ve.ReleaseSustained();
         }
+        if (!down && mArp.mSustainLatched > 0)
+            mArp.DropSustainLatched();
         return true;
     }
     case kPortaPedal: ve.SetPortamentoPedal(Switch(v)); return true;
@@ -561,6 +533,13 @@ void kyvProcessor::StepSmoothers()
 void kyvProcessor::RenderInternalFrame(float& outLeft, float& outRight)
 {
     outLeft = outRight = 0.0f;
+    mSeq.Tick();
+    if (mSeq.GateBegins() && !Switch(mValues[kSeqBypass]))
+        mVoices->RetriggerEnvelopes();
+    if (mArp.mOn) {
+        ArpVoiceSink sink = ArpSink();
+        mArp.Step(sink);
+    }
     mVoices->RenderFrame(outLeft, outRight);
     StepSmoothers();
 }
@@ -580,16 +559,14 @@ void kyvProcessor::HandleMidiEvent(const VP::VorlakeMIDIPacket& e)
             if (slot >= 0)
                 mDisplayVoice = slot;
         }
+        mArp.Add(note, e.mData2);
         const int held = mArp.mOn ? mArp.mCount : mVoices->KeyedSlots();
-        if (!(mSeq.mFlags & 4) && held == 1) {
-            mSeq.mPhase = 0.0;
-            mSeq.mStep = 0;
-            mSeq.mPrevious = mSeq.mOutput;
-            mSeq.mOutput = mSeq.mValues[0];
-        }
+        if (!mSeq.FreeRun() && held == 1)
+            mSeq.Restart();
     } else if (type == 0x80 || type == 0x90) {
         if (!mArp.mOn)
             mVoices->NoteOff(note);
+        mArp.Remove(note);
     } else if (type == 0xA0) {
         const float pressure = e.mData2 / 127.0f;
         const float old = mPressure[note];
@@ -756,11 +733,8 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
     if (playing != mPlaying) {
         mPlaying = playing;
         if (playing) {
-            mSeq.mPhase = 0.0;
-            mSeq.mStep = 0;
-            mArp.mPhase = 0.0;
-            mArp.mIndex = -1;
-            mArp.mOctave = 0;
+            mSeq.Restart();
+            mArp.Restart();
             mVoices->TransportStarted();
         }
     }
@@ -782,6 +756,7 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
     } else {
         // 4-6. render the internal frames the converter asks for, applying
         // each MIDI event at the frame nearest after its offset.
+        mMatrix.Update();
         float* frames = nullptr;
         const int n = mRateConverter.PrepareBlock(&frames);
         const int count = d.mMidiEvents != nullptr ? std::max(0, d.mMidiEventCount) : 0;

@@ -3,9 +3,12 @@
 // smoothed values, the voice engine and the output lists handed to the host.
 #pragma once
 
+#include "engine/Arpeggiator.h"
+#include "engine/Modulation.h"
 #include "engine/ParamSmoother.h"
 #include "engine/ParamTable.h"
 #include "engine/RateConverter.h"
+#include "engine/StepSequencer.h"
 #include "engine/VoiceEngine.h"
 #include "engine/effects/EffectChain.h"
 #include "kyv/ProcessorInterface.h"
@@ -26,44 +29,8 @@ constexpr int kOutputBlockCapacity = 2;
 
 constexpr const char* kInvalidSampleRateMessage = "## KYV V Processor - Invalid sample rate.";
 
-// Step sequencer settings and state kept by the processor.
-struct SequencerState
-{
-    double mPrevious = 0.0;
-    double mOutput = 0.0;
-    double mPhase = 0.0;
-    double mIncrement = 0.0;
-    int mStep = 0;
-    int mStepCount = 2;
-    int32_t mRandom = 0x19780824;
-    int mFlags = 1 << 3;          // bits 0-1 mode, bit 2 free run, bit 3 gate enable, bit 4 backwards
-    float mValues[32] = {};
-    uint8_t mStepFlags[32] = {};  // bit 0 ramp, bit 1 gate
-};
-
-// Arpeggiator settings kept by the processor.
-struct ArpeggiatorState
-{
-    double mPhase = 0.0;
-    double mIncrement = 0.0;
-    int mIndex = -1;
-    int mOctave = 0;
-    int mRandom = 1;
-    int mCount = 0;
-    int mHoldLatched = 0;
-    int mSustainLatched = 0;
-    int mNoteToRelease = -1;
-    int mCurrentNote = -1;
-    int mVelocity = 0;
-    int mMode = 0;
-    int mOctaveCount = 1;
-    bool mOn = false;
-    bool mHold = false;
-    bool mSustain = false;
-    uint8_t mDown = 0;
-    uint8_t mSorted[32][2] = {};
-    uint8_t mPlayed[32][2] = {};
-};
+using SequencerState = StepSequencer;
+using ArpeggiatorState = Arpeggiator;
 
 class kyvProcessor final : public VP::IProcessor_V5
 {
@@ -145,7 +112,8 @@ private:
     void UpdateArpRate();
     void SetOutputBlock(int inIndex, uint64_t inSize, const void* inData);
     bool PortamentoUsesMono() const;
-    void ReleaseArpNotes();
+    MidiOutList MidiOut() { return {mMidiOut, mMidiOutCount, kMidiOutCapacity}; }
+    ArpVoiceSink ArpSink() { return {*mVoices, MidiOut(), mDisplayVoice}; }
     void SetupOutputStage();
     void ClearOutputStage();
     void RunOutputStage(float* ioL, float* ioR);
@@ -213,6 +181,8 @@ private:
     float mPressure[128] = {};
     float mMaxPressure = 0.0f;
     int mDisplayVoice = -1;
+    // modulation matrix, bound to the members above
+    ModulationMatrix mMatrix;
 };
 
 } // namespace Oskelund::KyvSynth
