@@ -1,0 +1,380 @@
+#include "Preset/PresetBank.h"
+
+#include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetLocations.h"
+
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "basictools/XmlTools.h"
+#include "ziptool/src/ZipFile.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+#define PRESET_LOG(inLevel, ...) CLog::Write("preset", inLevel, KYV_LOG_HERE, __VA_ARGS__)
+
+PresetBankFolders PresetBankFolders::Default()
+{
+    PresetBankFolders folders;
+    folders.presetsRoot = PresetPathFromUtf8(GetPresetsRootFolder());
+    try
+    {
+        folders.packImagesFolder = PresetPathFromUtf8(GetPackImagesFolder());
+    }
+    catch (const std::exception&)
+    {
+        // No shared folder: banks go without pack images.
+    }
+    return folders;
+}
+
+namespace
+{
+std::string GenericUtf8(const std::filesystem::path& inPath)
+{
+    const std::u8string text = inPath.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path PackImagesFolder(const PresetBankFolders& inFolders)
+{
+    if (inFolders.packImagesFolder.empty())
+        throw std::runtime_error("ERROR : unable to find Shared folder");
+    return inFolders.packImagesFolder;
+}
+} // namespace
+
+// -- Export ------------------------------------------------------------------------
+
+std::string ReadStreamToString(std::istream& ioStream)
+{
+    ioStream.seekg(0, std::ios::end);
+    const std::streamoff size = ioStream.tellg();
+    ioStream.seekg(0, std::ios::beg);
+    if (size < 0 || !ioStream)
+        throw std::runtime_error("Failed to read file.");
+    std::string content;
+    constexpr std::streamoff kChunk = 8192;
+    char buffer[kChunk];
+    while (static_cast<std::streamoff>(content.size()) < size && ioStream)
+    {
+        const std::streamoff want = std::min(kChunk, size - static_cast<std::streamoff>(content.size()));
+        ioStream.read(buffer, want);
+        if (ioStream.gcount() != want)
+            throw std::runtime_error("Failed to read file.");
+        content.append(buffer, static_cast<std::size_t>(want));
+    }
+    return content;
+}
+
+void AddFilesToStream(std::ostream& ioStream, const std::vector<FileToExport>& inFiles)
+{
+    std::vector<FileToImport> files;
+    for (const FileToExport& file : inFiles)
+    {
+        std::error_code error;
+        if (!std::filesystem::exists(file.source, error))
+            PRESET_LOG(kLogError, "Couldn't find file to export: ", GenericUtf8(file.source));
+        std::ifstream input(file.source, std::ios::binary);
+        if (!input.is_open())
+            continue;
+        try
+        {
+            files.push_back(FileToImport{file.destination, ReadStreamToString(input)});
+        }
+        catch (const std::exception&)
+        {
+            PRESET_LOG(kLogError, "Failed to read file for export: ", PresetPathToUtf8(file.source));
+        }
+    }
+    if (!files.empty())
+        WriteFilesToImportToStream(ioStream, files);
+}
+
+std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
+                                    const ExportFilesCallback& inCallback)
+{
+    return Export(inArchivePath, ioPresets, inCallback, PresetBankFolders::Default());
+}
+
+std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
+                                    const ExportFilesCallback& inCallback, const PresetBankFolders& inFolders)
+{
+    // An existing archive is replaced only once the new one is complete (below).
+    std::error_code error;
+    if (std::filesystem::exists(inArchivePath, error))
+        PRESET_LOG(kLogError, "This file is already existing, delete it before exporting: ",
+                   PresetPathToUtf8(inArchivePath));
+    if (ioPresets.empty())
+    {
+        PRESET_LOG(kLogError, "Cannot export an empty preset list", PresetPathToUtf8(inArchivePath));
+        return {false, "Cannot export an empty preset list"};
+    }
+
+    zip::ZipFile archive;
+    for (PresetData& preset : ioPresets)
+    {
+        PresetDataId& id = preset.mId;
+        if (id.mInstrumentId == static_cast<std::int32_t>(kMeridoxVInstrumentId) && id.mMode == PresetDataId::eMode_Single)
+            preset.ConvertMeridoxSlotToPluginSingle(1, false);
+        if (id.mFactory)
+        {
+            id.mOriginalFactory = true;
+            id.mOriginalPackName = id.mPack;
+            id.mOriginalPresetName = id.mName;
+            id.mFactory = false;
+        }
+        const std::string instrument = InstrumentCatalog::GetName(static_cast<std::uint32_t>(id.mInstrumentId));
+        const std::string entryName = GenericUtf8(id.GetFilePath(PresetPathFromUtf8(instrument), false));
+
+        std::vector<FileToExport> files;
+        if (inCallback)
+            inCallback(preset, files);
+        std::ostringstream stream(std::ios::binary);
+        WritePresetDataToStream(stream, preset);
+        AddFilesToStream(stream, files);
+
+        const bool alreadyPresent = archive.mFiles.count(entryName) != 0;
+        if (!archive.AddFile(entryName, stream.str()))
+        {
+            // A second preset of the same pack and name is skipped (the zip tool logs it).
+            if (alreadyPresent)
+                continue;
+            PRESET_LOG(kLogError, "Preset ", entryName, " could not be exported in the zip");
+            return {false, "Cannot export preset " + id.mName};
+        }
+    }
+
+    const std::string imageName = PresetPathComponent(ioPresets.front().mId.mPack) + ".png";
+    try
+    {
+        const std::filesystem::path imagePath = PackImagesFolder(inFolders) / PresetPathFromUtf8(imageName);
+        if (std::filesystem::exists(imagePath))
+        {
+            std::ostringstream stream(std::ios::binary);
+            AddFilesToStream(stream, {FileToExport{imagePath, PresetPathFromUtf8(imageName), {}}});
+            if (!stream.str().empty() && !archive.AddFile(imageName, stream.str()))
+                PRESET_LOG(kLogError, "Bank image ", imageName, " could not be exported in the zip");
+        }
+    }
+    catch (const std::exception& failure)
+    {
+        PRESET_LOG(kLogDebug, "No bank image found in path : ", imageName, ". error : ", failure.what());
+    }
+
+    try
+    {
+        // Written beside the target and renamed over it: a failure keeps any previous file.
+        archive.WriteArchive(inArchivePath);
+    }
+    catch (const std::exception& failure)
+    {
+        PRESET_LOG(kLogError, "Cannot write the bank archive ", QuotePathForLog(inArchivePath), " : ",
+                   failure.what());
+        return {false, "Cannot write the bank archive " + PresetPathToUtf8(inArchivePath)};
+    }
+    return {true, std::string()};
+}
+
+// -- Import ------------------------------------------------------------------------
+
+bool ReadBankImage(std::istream& ioStream, std::vector<FileToImport>& outFiles)
+{
+    try
+    {
+        ReadFilesToImportFromStream(outFiles, ioStream);
+        return true;
+    }
+    catch (const std::exception& failure)
+    {
+        PRESET_LOG(kLogError, "Failed to read bank image in imported archive. With error : ",
+                   DescribeArchiveError(failure));
+        return false;
+    }
+}
+
+bool ImportAdditionalFiles(const std::vector<FileToImport>& inFiles)
+{
+    bool failed = false;
+    for (const FileToImport& file : inFiles)
+    {
+        const std::filesystem::path parent = file.path.parent_path();
+        if (parent.empty())
+        {
+            PRESET_LOG(kLogError, "Additional file: ", GenericUtf8(file.path), " has an empty parent directory");
+            continue;
+        }
+        std::error_code error;
+        std::filesystem::create_directories(parent, error);
+        if (error)
+        {
+            PRESET_LOG(kLogError, "Additional file: could not creat folder for : ", PresetPathToUtf8(file.path));
+            continue;
+        }
+        if (!WriteFileAtomically(file.path, file.content))
+        {
+            PRESET_LOG(kLogError, "Couldn't import additional file: ", PresetPathToUtf8(file.path));
+            failed = true;
+        }
+    }
+    return failed;
+}
+
+namespace
+{
+std::string Trim(const std::string& inText)
+{
+    constexpr const char* kBlanks = " \t\n\r\f\v";
+    const std::size_t first = inText.find_first_not_of(kBlanks);
+    if (first == std::string::npos)
+        return {};
+    return inText.substr(first, inText.find_last_not_of(kBlanks) - first + 1);
+}
+
+// At most inLength bytes, never ending inside a UTF-8 sequence.
+std::string CutUtf8(const std::string& inText, std::size_t inLength)
+{
+    if (inText.size() <= inLength)
+        return inText;
+    std::size_t end = inLength;
+    while (end > 0 && (static_cast<unsigned char>(inText[end]) & 0xC0u) == 0x80u)
+        --end;
+    return inText.substr(0, end);
+}
+
+// A pack or preset name from an archive becomes a folder or file name: it must
+// name exactly one entry inside its parent folder.
+void CheckImportedName(const char* inKind, const std::string& inName)
+{
+    if (inName == "." || inName == ".." || inName.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        throw std::runtime_error(std::string("the ") + inKind + " name \"" + inName +
+                                 "\" is not a valid file name (separator, \".\" or \"..\")");
+}
+
+// An additional file of an archive must stay inside the presets root.
+std::filesystem::path PlaceInsideRoot(const std::filesystem::path& inRoot, const std::filesystem::path& inPath)
+{
+    const std::string text = PresetPathToUtf8(inPath);
+    bool safe = !text.empty() && !inPath.has_root_path() && text.find('\\') == std::string::npos &&
+                text.find('\0') == std::string::npos;
+    for (const auto& element : inPath)
+        if (element == "..")
+            safe = false;
+    if (!safe)
+        throw std::runtime_error("the additional file \"" + text + "\" would be written outside the presets folder");
+    if (inRoot.empty())
+        throw std::runtime_error("no presets folder to place the additional file \"" + text + "\" in");
+    return inRoot / inPath;
+}
+
+void ImportBankImage(const std::string& inContent, const PresetBankFolders& inFolders)
+{
+    std::istringstream stream(inContent, std::ios::binary);
+    std::vector<FileToImport> files;
+    if (!ReadBankImage(stream, files) || files.empty())
+        return;
+    const std::filesystem::path folder = PackImagesFolder(inFolders);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!WriteFileAtomically(folder / kImportedBankImageName, files.back().content))
+        throw std::runtime_error("the pack image cannot be written to " + PresetPathToUtf8(folder));
+}
+
+// Reads one preset entry; false when it is skipped (no pack or name).
+bool ReadBankPreset(const std::string& inContent, PresetData& outPreset, std::vector<FileToImport>& outFiles,
+                    bool& ioResult, const PresetBankFolders& inFolders)
+{
+    std::istringstream stream(inContent, std::ios::binary);
+    ReadPresetDataFromStream(outPreset, stream);
+    PresetDataId& id = outPreset.mId;
+    id.mPlaylistPreset = 0;
+    id.mName = Trim(id.mName);
+    id.mPack = CutUtf8(Trim(id.mPack), kImportedPackNameLength);
+    if (id.mPack.empty() || id.mName.empty())
+        return false;
+    CheckImportedName("pack", id.mPack);
+    CheckImportedName("preset", id.mName);
+
+    const std::streamoff end = stream.tellg();
+    if (end >= 0 && static_cast<std::streamoff>(inContent.size()) - end >= 2)
+        if (!ReadBankImage(stream, outFiles))
+            ioResult = false;
+    for (FileToImport& file : outFiles)
+        file.path = PlaceInsideRoot(inFolders.presetsRoot, file.path);
+    return true;
+}
+} // namespace
+
+bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
+            std::vector<PresetDataId>& outRefusedIds, const ImportFilesCallback& inCallback)
+{
+    return Import(inArchivePath, ioPresets, outRefusedIds, inCallback, PresetBankFolders::Default());
+}
+
+bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
+            std::vector<PresetDataId>& outRefusedIds, const ImportFilesCallback& inCallback,
+            const PresetBankFolders& inFolders)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(inArchivePath, error))
+    {
+        PRESET_LOG(kLogError, "can only import regular files : ", PresetPathToUtf8(inArchivePath));
+        return false;
+    }
+    zip::ZipFile archive;
+    try
+    {
+        archive.ReadArchive(inArchivePath);
+    }
+    catch (const std::exception& failure)
+    {
+        PRESET_LOG(kLogError, "Couldn't read the bank archive ", QuotePathForLog(inArchivePath),
+                   " With error : ", failure.what());
+        return false;
+    }
+
+    bool result = true;
+    std::vector<PresetData> presets = ioPresets;
+    for (const auto& [entryName, content] : archive.mFiles)
+    {
+        try
+        {
+            if (entryName.size() >= 4 && entryName.compare(entryName.size() - 4, 4, ".png") == 0)
+            {
+                ImportBankImage(content, inFolders);
+                continue;
+            }
+            PresetData preset;
+            std::vector<FileToImport> files;
+            if (!ReadBankPreset(content, preset, files, result, inFolders))
+                continue;
+            if (inCallback)
+                inCallback(preset, files);
+            if (ImportAdditionalFiles(files))
+            {
+                outRefusedIds.push_back(preset.mId);
+                continue;
+            }
+            preset.mId.UpgradeTypes();
+            presets.push_back(std::move(preset));
+        }
+        catch (const std::exception& failure)
+        {
+            PRESET_LOG(kLogError, "Couldn't import file: ", entryName, " With error : ", DescribeArchiveError(failure));
+            result = false;
+        }
+        catch (...)
+        {
+            PRESET_LOG(kLogError, "Couldn't import file: ", entryName);
+            result = false;
+        }
+    }
+    ioPresets = std::move(presets);
+    return result;
+}
+
+} // namespace Vorlake::JuceVorlakeLib

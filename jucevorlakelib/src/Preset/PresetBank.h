@@ -1,0 +1,84 @@
+// Banks of presets as zip archives: export puts each preset (with the files it
+// depends on) and the pack image into one archive, import reads them back.
+//
+// Entries: instrument name + "/User/" + pack + "/" + preset name, holding the
+// preset archive followed, when the preset has additional files, by a second
+// archive with its files; and pack + ".png", holding the pack image as a
+// one-file list. Everything taken from an imported archive stays inside the
+// presets root: names that could lead elsewhere are refused and reported.
+#pragma once
+
+#include "Preset/PresetArchive.h"
+#include "Preset/PresetData.h"
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+// A file to put into a bank: read from source, imported to destination. The
+// third path is the caller's own.
+struct FileToExport
+{
+    std::filesystem::path source;
+    std::filesystem::path destination;
+    std::filesystem::path reference;
+};
+
+using ExportFilesCallback = std::function<void(PresetData&, std::vector<FileToExport>&)>;
+using ImportFilesCallback = std::function<void(PresetData&, std::vector<FileToImport>&)>;
+
+// Where bank operations read and write outside the archive itself.
+struct PresetBankFolders
+{
+    // Relative additional-file paths of an imported bank are placed under it.
+    std::filesystem::path presetsRoot;
+    // Pack images ("<pack>.png"); an imported image is written as "__Bank_Image".
+    std::filesystem::path packImagesFolder;
+
+    // GetPresetsRootFolder() and GetPackImagesFolder() (empty when there is no
+    // shared folder).
+    static PresetBankFolders Default();
+};
+
+// The name an imported pack image gets until the pack is known.
+inline constexpr const char* kImportedBankImageName = "__Bank_Image";
+// Longest pack name kept on import, in bytes.
+inline constexpr std::size_t kImportedPackNameLength = 24;
+
+// Exports the presets (changed in place: factory presets become user presets,
+// single-slot companion multi presets plain presets). The archive replaces any
+// file at the path only once it is complete. Returns (success, message).
+std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
+                                    const ExportFilesCallback& inCallback);
+std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
+                                    const ExportFilesCallback& inCallback, const PresetBankFolders& inFolders);
+
+// Imports a bank: the presets are appended to ioPresets in entry order; the ids
+// of presets whose additional files could not be written are appended to
+// outRefusedIds instead. False when the archive or any entry was refused (each
+// is logged), true otherwise.
+bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
+            std::vector<PresetDataId>& outRefusedIds, const ImportFilesCallback& inCallback);
+bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
+            std::vector<PresetDataId>& outRefusedIds, const ImportFilesCallback& inCallback,
+            const PresetBankFolders& inFolders);
+
+// Reads every listed file and appends one archive with their list to the
+// stream; writes nothing when none could be read.
+void AddFilesToStream(std::ostream& ioStream, const std::vector<FileToExport>& inFiles);
+// Reads one archive holding a list of files; false (logged) when it cannot.
+bool ReadBankImage(std::istream& ioStream, std::vector<FileToImport>& outFiles);
+// Writes each file to its path (atomically, creating folders); true when at
+// least one could not be written.
+bool ImportAdditionalFiles(const std::vector<FileToImport>& inFiles);
+// The whole content of a seekable stream; throws std::runtime_error
+// "Failed to read file." on a short read.
+std::string ReadStreamToString(std::istream& ioStream);
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,288 @@
+// Bank export and import: the archive's entries, the name rules of imported
+// presets, additional files and pack images, and crafted archives that try to
+// write outside the presets root or carry damaged presets.
+#include "Preset/PresetBank.h"
+
+#include "ziptool/src/ZipFile.h"
+
+#include "preset_file_support.h"
+#include "preset_log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+
+using namespace Vorlake::JuceVorlakeLib;
+using presettest::LogCapture;
+using presettest::ReadBytes;
+using presettest::TempFolder;
+using presettest::WriteBytes;
+
+namespace
+{
+
+PresetData MakePreset(const std::string& inPack, const std::string& inName, bool inFactory = false)
+{
+    PresetData preset(PresetDataId(inPack, inName, "Lead", "Ann"));
+    preset.mId.mInstrumentId = 25;
+    preset.mId.mVariation = 0;
+    preset.mId.mFactory = inFactory;
+    preset.mValues = {{"Volume", 0.5f}};
+    return preset;
+}
+
+std::string PresetBytes(PresetData inPreset, const std::vector<FileToImport>& inFiles = {})
+{
+    std::ostringstream stream(std::ios::binary);
+    WritePresetDataToStream(stream, inPreset);
+    if (!inFiles.empty())
+        WriteFilesToImportToStream(stream, inFiles);
+    return stream.str();
+}
+
+std::string RunCommand(const std::string& inCommand)
+{
+    std::string output;
+    FILE* pipe = ::popen(inCommand.c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    std::array<char, 4096> buffer;
+    std::size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), got);
+    ::pclose(pipe);
+    return output;
+}
+
+struct BankFixture
+{
+    TempFolder folder;
+    PresetBankFolders folders;
+    std::filesystem::path archive;
+
+    BankFixture()
+    {
+        folders.presetsRoot = folder.Path() / "root";
+        folders.packImagesFolder = folder.Path() / "images";
+        archive = folder.Path() / "bank.zip";
+        std::filesystem::create_directories(folders.presetsRoot);
+    }
+
+    void WriteArchive(const std::map<std::string, std::string>& inEntries) const
+    {
+        Vorlake::zip::ZipFile zip;
+        for (const auto& [name, bytes] : inEntries)
+            EXPECT_TRUE(zip.AddFile(name, bytes)) << name;
+        zip.WriteArchive(archive);
+    }
+};
+
+TEST(PresetBankTest, ExportsPresetsFilesAndPackImageAndImportsThemBack)
+{
+    BankFixture bank;
+    LogCapture log;
+    WriteBytes(bank.folders.packImagesFolder / "Factory.png", "PNG image bytes");
+    const auto sample = bank.folder.Path() / "source" / "kick.wav";
+    WriteBytes(sample, std::string("RIFF\0\x01", 6));
+
+    std::vector<PresetData> presets{MakePreset("Factory", "Lead", true), MakePreset("Factory", "Pad"),
+                                    MakePreset("Factory", "Lead")};
+    const auto callback = [&](PresetData& inPreset, std::vector<FileToExport>& ioFiles) {
+        if (inPreset.mId.mName == "Pad")
+            ioFiles.push_back(FileToExport{sample, "Samples/Factory/kick.wav", {}});
+    };
+    const auto [exported, message] = Export(bank.archive, presets, callback, bank.folders);
+    ASSERT_TRUE(exported) << message;
+    EXPECT_TRUE(message.empty());
+
+    // The caller's factory preset became a user preset made from a factory one.
+    EXPECT_FALSE(presets[0].mId.mFactory);
+    EXPECT_TRUE(presets[0].mId.mOriginalFactory);
+    EXPECT_EQ(presets[0].mId.mOriginalPackName, "Factory");
+    EXPECT_EQ(presets[0].mId.mOriginalPresetName, "Lead");
+    // The duplicate pack and name was skipped.
+    EXPECT_NE(log.Find("This file KYV/User/Factory/Lead is already in the ZipFile"), "");
+
+    const std::string listing = RunCommand("unzip -l '" + bank.archive.string() + "' 2>&1");
+    for (const char* entry : {"KYV/User/Factory/Lead", "KYV/User/Factory/Pad", "Factory.png"})
+        EXPECT_NE(listing.find(entry), std::string::npos) << entry << "\n" << listing;
+    EXPECT_NE(listing.find("3 files"), std::string::npos) << listing;
+
+    Vorlake::zip::ZipFile zip;
+    zip.ReadArchive(bank.archive);
+    EXPECT_EQ(zip.mFiles.at("Factory.png"),
+              "22 serialization::archive 10 0 0 1 1 0 1 11 Factory.png 15 PNG image bytes\n");
+
+    std::vector<PresetData> imported{MakePreset("Existing", "One")};
+    std::vector<PresetDataId> refused;
+    std::vector<std::string> seenFiles;
+    const auto importCallback = [&](PresetData& inPreset, std::vector<FileToImport>& ioFiles) {
+        for (const auto& file : ioFiles)
+            seenFiles.push_back(inPreset.mId.mName + ":" + file.path.string());
+    };
+    ASSERT_TRUE(Import(bank.archive, imported, refused, importCallback, bank.folders));
+    EXPECT_TRUE(refused.empty());
+    ASSERT_EQ(imported.size(), 3u);
+    EXPECT_EQ(imported[0].mId.mName, "One");
+    EXPECT_EQ(imported[1].mId.mName, "Lead");
+    EXPECT_TRUE(imported[1].mId.mOriginalFactory);
+    EXPECT_EQ(imported[2].mId.mName, "Pad");
+    EXPECT_EQ(imported[2].mValues, presets[1].mValues);
+    const auto placed = bank.folders.presetsRoot / "Samples" / "Factory" / "kick.wav";
+    EXPECT_EQ(seenFiles, std::vector<std::string>{"Pad:" + placed.string()});
+    EXPECT_EQ(ReadBytes(placed), std::string("RIFF\0\x01", 6));
+    EXPECT_EQ(ReadBytes(bank.folders.packImagesFolder / "__Bank_Image"), "PNG image bytes");
+
+    // A second import appends again: duplicates are the caller's business.
+    ASSERT_TRUE(Import(bank.archive, imported, refused, nullptr, bank.folders));
+    EXPECT_EQ(imported.size(), 5u);
+}
+
+TEST(PresetBankTest, ExportKeepsTheTargetUntilTheNewArchiveIsComplete)
+{
+    BankFixture bank;
+    LogCapture log;
+    WriteBytes(bank.archive, "previous bank");
+
+    std::vector<PresetData> none;
+    EXPECT_EQ(Export(bank.archive, none, nullptr, bank.folders),
+              (std::pair<bool, std::string>{false, "Cannot export an empty preset list"}));
+    EXPECT_EQ(ReadBytes(bank.archive), "previous bank");
+
+    // A target that cannot be replaced is reported, not claimed as written.
+    std::filesystem::create_directories(bank.folder.Path() / "folder.zip" / "inside");
+    std::vector<PresetData> presets{MakePreset("Pack", "Lead")};
+    const auto [written, message] = Export(bank.folder.Path() / "folder.zip", presets, nullptr, bank.folders);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(message.rfind("Cannot write the bank archive ", 0), 0u) << message;
+    EXPECT_TRUE(std::filesystem::is_directory(bank.folder.Path() / "folder.zip" / "inside"));
+
+    // Without pack images the export still succeeds.
+    PresetBankFolders noImages = bank.folders;
+    noImages.packImagesFolder.clear();
+    ASSERT_TRUE(Export(bank.archive, presets, nullptr, noImages).first);
+    EXPECT_NE(log.Find("No bank image found in path : Pack.png. error : "), "");
+    Vorlake::zip::ZipFile zip;
+    zip.ReadArchive(bank.archive);
+    EXPECT_EQ(zip.mFiles.size(), 1u);
+}
+
+TEST(PresetBankTest, ImportedNamesAreTrimmedAndCut)
+{
+    BankFixture bank;
+    LogCapture log;
+    PresetData longPack = MakePreset("  My Pack Name That Is Far Too Long  ", " Lead ");
+    longPack.mId.mPlaylistPreset = 3;
+    PresetData blankName = MakePreset("Pack", "   ");
+    std::string accentedPack = "Pack ";
+    for (int i = 0; i < 10; ++i)
+        accentedPack += "\xc3\xa9";
+    PresetData accented = MakePreset(accentedPack, "X");
+    bank.WriteArchive({{"KYV/User/a/1", PresetBytes(longPack)},
+                       {"KYV/User/a/2", PresetBytes(blankName)},
+                       {"KYV/User/a/3", PresetBytes(accented)}});
+
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> refused;
+    log.Clear();
+    ASSERT_TRUE(Import(bank.archive, presets, refused, nullptr, bank.folders));
+    ASSERT_EQ(presets.size(), 2u);
+    EXPECT_EQ(presets[0].mId.mPack, "My Pack Name That Is Far");
+    EXPECT_EQ(presets[0].mId.mName, "Lead");
+    EXPECT_EQ(presets[0].mId.mPlaylistPreset, 0);
+    // 24 bytes would split the tenth two-byte letter: the pack stops before it.
+    EXPECT_EQ(presets[1].mId.mPack, accentedPack.substr(0, 23));
+    EXPECT_EQ(log.Find("Couldn't import file"), "");
+}
+
+TEST(PresetBankTest, CraftedBanksAreRefusedAndWriteNothingOutsideTheRoot)
+{
+    BankFixture bank;
+    LogCapture log;
+    const auto outside = bank.folder.Path() / "outside.txt";
+    const std::string good = PresetBytes(MakePreset("Pack", "Good"));
+    std::string truncated = good.substr(0, good.size() / 2);
+    std::string hugeLength = good;
+    hugeLength.replace(hugeLength.find("4 Good"), 6, "18446744073709551615 Good");
+
+    const std::map<std::string, std::string> entries = {
+        {"KYV/User/Pack/Good", good},
+        {"KYV/User/Pack/a", PresetBytes(MakePreset("Pack", "../../outside.txt"))},
+        {"KYV/User/Pack/b", PresetBytes(MakePreset("..", "Name"))},
+        {"KYV/User/Pack/c", PresetBytes(MakePreset("Pack", "Files"), {FileToImport{"../outside.txt", "x"}})},
+        {"KYV/User/Pack/d", PresetBytes(MakePreset("Pack", "Files"), {FileToImport{outside, "x"}})},
+        {"KYV/User/Pack/e", PresetBytes(MakePreset("Pack", "Files"), {FileToImport{"a/../../outside.txt", "x"}})},
+        {"KYV/User/Pack/f", PresetBytes(MakePreset("Pack", "Files"), {FileToImport{"a\\..\\..\\outside.txt", "x"}})},
+        {"KYV/User/Pack/g", truncated},
+        {"KYV/User/Pack/h", hugeLength},
+        {"KYV/User/Pack/i", "not an archive at all"},
+        {"KYV/User/Pack/j", PresetBytes(MakePreset("Pack", "Name\\..\\x"))},
+    };
+    bank.WriteArchive(entries);
+
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> refused;
+    EXPECT_FALSE(Import(bank.archive, presets, refused, nullptr, bank.folders));
+    ASSERT_EQ(presets.size(), 1u);
+    EXPECT_EQ(presets[0].mId.mName, "Good");
+    EXPECT_TRUE(refused.empty());
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    for (const auto& [name, bytes] : entries)
+    {
+        if (name == "KYV/User/Pack/Good")
+            continue;
+        EXPECT_NE(log.Find("Couldn't import file: " + name + " With error : "), "") << name;
+    }
+    // Nothing at all was written: no file appeared under the test folder.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bank.folder.Path()))
+        EXPECT_TRUE(entry.path() == bank.archive || entry.is_directory()) << entry.path();
+
+    // Not a zip file, and not a regular file.
+    WriteBytes(bank.archive, "garbage");
+    EXPECT_FALSE(Import(bank.archive, presets, refused, nullptr, bank.folders));
+    EXPECT_NE(log.Find("Couldn't read the bank archive \""), "");
+    EXPECT_FALSE(Import(bank.folder.Path(), presets, refused, nullptr, bank.folders));
+    EXPECT_NE(log.Find("can only import regular files : "), "");
+    EXPECT_EQ(presets.size(), 1u);
+}
+
+TEST(PresetBankTest, PresetsWhoseFilesCannotBeWrittenAreReportedByTheirIds)
+{
+    BankFixture bank;
+    LogCapture log;
+    std::filesystem::create_directories(bank.folders.presetsRoot / "Samples" / "taken" / "inside");
+    bank.WriteArchive({{"KYV/User/Pack/Blocked",
+                        PresetBytes(MakePreset("Pack", "Blocked"), {FileToImport{"Samples/taken", "x"}})},
+                       {"Pack.png", "22 serialization::archive 10 0 0 1 1 0 1 8 Pack.png 3 img\n"}});
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> refused;
+    EXPECT_TRUE(Import(bank.archive, presets, refused, nullptr, bank.folders));
+    EXPECT_TRUE(presets.empty());
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].mName, "Blocked");
+    EXPECT_NE(log.Find("Couldn't import additional file: "), "");
+    EXPECT_EQ(ReadBytes(bank.folders.packImagesFolder / "__Bank_Image"), "img");
+}
+
+TEST(PresetBankTest, StreamHelpers)
+{
+    std::istringstream text(std::string(20000, 'a') + "end");
+    EXPECT_EQ(ReadStreamToString(text), std::string(20000, 'a') + "end");
+
+    // Unreadable sources are left out; nothing is written when none is read.
+    TempFolder folder;
+    LogCapture log;
+    std::ostringstream empty;
+    AddFilesToStream(empty, {FileToExport{folder.Path() / "missing", "dest", {}}});
+    EXPECT_TRUE(empty.str().empty());
+    EXPECT_NE(log.Find("Couldn't find file to export: "), "");
+
+    std::istringstream bad("22 serialization::archive 10 0 0 5");
+    std::vector<FileToImport> files;
+    EXPECT_FALSE(ReadBankImage(bad, files));
+    EXPECT_NE(log.Find("Failed to read bank image in imported archive. With error : input stream error"), "");
+}
+
+} // namespace
