@@ -1,0 +1,257 @@
+// Small engines for the engine-host tests, used in-process and built into
+// fixture modules: a configurable processor that passes its inputs through
+// (delayed by nothing of its own) and records every call it gets.
+#pragma once
+
+#include "engine/include/kyv/ProcessorInterface.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace enginehosttest
+{
+namespace VP = Vorlake::Processor;
+
+// What a fixture engine saw in one engine block.
+struct BlockRecord
+{
+    struct Change
+    {
+        unsigned mIndex;
+        float mValue;
+    };
+    std::vector<Change> mChanges;
+    std::vector<VP::VorlakeMIDIPacket> mMidi;
+    int mSampleCount = 0;
+    float mTempo = 0.0f;
+    int mPlaying = 0;
+};
+
+// Calls a fixture engine received, in order ("Initialize", "Terminate", ...).
+struct CallLog
+{
+    std::vector<std::string> mCalls;
+    std::vector<BlockRecord> mBlocks;
+    void Add(const std::string& inCall) { mCalls.push_back(inCall); }
+};
+
+struct FixtureConfig
+{
+    std::vector<std::string> mNames{"Gain", "Mode", "Cutoff"};
+    std::vector<int> mStepCounts{0, 4, 0};
+    std::vector<int> mIds;              // empty: id = index
+    int mInputs = 2;
+    int mOutputs = 2;
+    int mFeedback = 1;
+    int mBlockSize = 32;
+    int mInfoVersion = 5;
+    bool mInitializeResult = true;
+    bool mTerminateResult = true;
+    int mUnreadableIndex = -1;          // GetParameterInfo fails for this index
+    int mOutputMidiEvents = 0;          // MIDI output events per block (note-ons at offset 0)
+    int mOutputChanges = 0;             // output parameter changes per block
+};
+
+// A fifth-generation engine: outputs = inputs (silence without inputs), plus
+// the block number added to every output sample when asked; feedback channel 0
+// carries the running sample counter.
+class FixtureProcessor final : public VP::IProcessor_V5
+{
+public:
+    FixtureProcessor(FixtureConfig inConfig, CallLog* inLog) : mConfig(std::move(inConfig)), mLog(inLog)
+    {
+        mInfo.mParameterNumber = 0;
+        mInfo.mOutputChannelCount = mConfig.mOutputs;
+        mInfo.mInputChannelCount = mConfig.mInputs;
+        mInfo.mDataOutputStreamCount = mConfig.mFeedback;
+        mInfo.mBlockSize = mConfig.mBlockSize;
+        mInfo.mInfoVersion = mConfig.mInfoVersion;
+        mValues.assign(mConfig.mNames.size(), 0.0f);
+        Log("Create");
+    }
+    ~FixtureProcessor() override { Log("Destroy"); }
+
+    const VP::Info* GetInfo(int) override { return reinterpret_cast<const VP::Info*>(&mInfo); }
+    bool Process(void*) override
+    {
+        Log("Process");
+        return true;
+    }
+    bool SetSampleRate(const float* inRate) override
+    {
+        Log("SetSampleRate");
+        if (mHandler != nullptr && *inRate <= 0.0f)
+            mHandler->LogMessage("bad rate", 2);
+        return *inRate > 0.0f;
+    }
+    bool Initialize(VP::IProcessorHandler* inHandler, void* inContext, bool) override
+    {
+        Log("Initialize");
+        mHandler = inHandler;
+        mContext = inContext;
+        mInfo.mParameterNumber = static_cast<int>(mConfig.mNames.size());
+        return mConfig.mInitializeResult;
+    }
+    bool Terminate() override
+    {
+        Log("Terminate");
+        return mConfig.mTerminateResult;
+    }
+    bool GetParameterValue(unsigned inIndex, float* outValue) override
+    {
+        if (inIndex >= mValues.size())
+            return false;
+        *outValue = mValues[inIndex];
+        return true;
+    }
+    bool SetParameterValue(unsigned inIndex, float inValue) override
+    {
+        if (inIndex >= mValues.size())
+            return false;
+        mValues[inIndex] = inValue;
+        mPending.mChanges.push_back({inIndex, inValue});
+        return true;
+    }
+    bool SetData(int inIndex, const void* inBuffer, const int* inSize) override
+    {
+        Log("SetData " + std::to_string(inIndex) + " " + std::to_string(*inSize) + " " +
+            std::string(static_cast<const char*>(inBuffer), static_cast<std::size_t>(*inSize)));
+        return true;
+    }
+    bool GetParameterInfo(unsigned inIndex, VP::ParameterInfo* outInfo) override
+    {
+        if (inIndex >= mConfig.mNames.size() || static_cast<int>(inIndex) == mConfig.mUnreadableIndex)
+            return false;
+        std::snprintf(outInfo->mName, sizeof outInfo->mName, "%s", mConfig.mNames[inIndex].c_str());
+        outInfo->mStepCount = mConfig.mStepCounts[inIndex];
+        return true;
+    }
+    bool GetParameterInfoWithId(unsigned inIndex, int* outId, VP::ParameterInfo* outInfo) override
+    {
+        if (!GetParameterInfo(inIndex, outInfo))
+            return false;
+        *outId = mConfig.mIds.empty() ? static_cast<int>(inIndex) : mConfig.mIds[inIndex];
+        return true;
+    }
+
+    int GetInterfaceVersion() override { return 5; }
+    int GetParameterCount() override { return static_cast<int>(mConfig.mNames.size()); }
+    bool ProcessV2(void*) override { return false; }
+    bool SendMidiEvent(const VP::VorlakeMIDIPacket*) override { return true; }
+    bool Reset() override { return true; }
+    bool Reserved3() override { return true; }
+    bool Reserved4() override { return false; }
+    bool BeginParameterChanges() override { return true; }
+    bool EndParameterChanges() override { return true; }
+    bool GetOutputData(void** outData, int* outCount) override
+    {
+        mOutputData.clear();
+        for (int i = 0; i < mConfig.mOutputChanges; ++i)
+            mOutputData.push_back({i, 0, static_cast<float>(mBlock)});
+        *outData = mOutputData.empty() ? nullptr : mOutputData.data();
+        *outCount = static_cast<int>(mOutputData.size());
+        return true;
+    }
+    bool GetOutputParameterChanges(const VP::OutputDataBlock** outEntries, int* outCount) override
+    {
+        *outEntries = nullptr;
+        *outCount = 0;
+        return true;
+    }
+    bool GetOutputMidiEvents(const VP::VorlakeMIDIPacket** outEvents, int* outCount) override
+    {
+        mMidiOutHandedOut.swap(mMidiOut);
+        mMidiOut.clear();
+        *outEvents = mMidiOutHandedOut.empty() ? nullptr : mMidiOutHandedOut.data();
+        *outCount = static_cast<int>(mMidiOutHandedOut.size());
+        return true;
+    }
+    int GetBlockSize(float) override { return mConfig.mBlockSize; }
+    bool ProcessV3(void*) override { return false; }
+    bool ProcessV5(VP::VorlakeProcessData* ioData) override
+    {
+        BlockRecord& record = mPending;
+        record.mSampleCount = ioData->mSampleCount;
+        record.mTempo = ioData->mTempo;
+        record.mPlaying = ioData->mPlaying;
+        for (int i = 0; i < ioData->mMidiEventCount; ++i)
+            record.mMidi.push_back(ioData->mMidiEvents[i]);
+        for (int ch = 0; ch < ioData->mOutputChannelCount; ++ch)
+            for (int i = 0; i < ioData->mSampleCount; ++i)
+                ioData->mOutputs[ch][i] =
+                    ch < ioData->mInputChannelCount && ioData->mInputs != nullptr ? ioData->mInputs[ch][i] : 0.0f;
+        for (int ch = 0; ch < ioData->mDataOutputCount; ++ch)
+            for (int i = 0; i < ioData->mSampleCount; ++i)
+                ioData->mDataOutputs[ch][i] = static_cast<float>(mSamples + static_cast<unsigned>(i));
+        mSamples += static_cast<unsigned>(ioData->mSampleCount);
+        for (int i = 0; i < mConfig.mOutputMidiEvents; ++i)
+            mMidiOut.push_back({0x90, static_cast<std::uint8_t>(60 + i), 100, 0, 0, VP::kMidiEventKindShort});
+        if (mLog != nullptr)
+            mLog->mBlocks.push_back(record);
+        mPending = {};
+        ++mBlock;
+        return true;
+    }
+    int GetLatencySamples() override { return mConfig.mBlockSize; }
+    int GetExtraLatency() override { return 0; }
+
+    void* Context() const { return mContext; }
+    VP::IProcessorHandler* Handler() const { return mHandler; }
+
+private:
+    struct OutputChange
+    {
+        int mId;
+        int mOffset;
+        float mValue;
+    };
+    void Log(const std::string& inCall)
+    {
+        if (mLog != nullptr)
+            mLog->Add(inCall);
+    }
+
+    FixtureConfig mConfig;
+    CallLog* mLog;
+    VP::Info_V5 mInfo{};
+    VP::IProcessorHandler* mHandler = nullptr;
+    void* mContext = nullptr;
+    std::vector<float> mValues;
+    BlockRecord mPending;
+    std::vector<OutputChange> mOutputData;
+    std::vector<VP::VorlakeMIDIPacket> mMidiOut;
+    std::vector<VP::VorlakeMIDIPacket> mMidiOutHandedOut;
+    unsigned mSamples = 0;
+    unsigned mBlock = 0;
+};
+
+// A factory laid out as hosts read it: identity texts behind the interface pointer.
+class FixtureFactory final : public VP::IProcessorFactory
+{
+public:
+    FixtureFactory(const char* inName, FixtureConfig inConfig, CallLog* inLog) : mConfig(std::move(inConfig)), mLog(inLog)
+    {
+        std::snprintf(mVersion, sizeof mVersion, "%s", "0.9.1");
+        std::snprintf(mVendor, sizeof mVendor, "%s", "Fixture Works");
+        std::snprintf(mName, sizeof mName, "%s", inName);
+    }
+    ~FixtureFactory() override
+    {
+        if (mLog != nullptr)
+            mLog->Add(std::string("Factory destroyed ") + mName);
+    }
+    int GetInterfaceVersion() override { return 5; }
+    VP::IProcessor* CreateProcessor() override { return new FixtureProcessor(mConfig, mLog); }
+
+    char mVersion[256];
+    char mVendor[256];
+    char mName[256];
+
+private:
+    FixtureConfig mConfig;
+    CallLog* mLog;
+};
+
+} // namespace enginehosttest

@@ -1,0 +1,330 @@
+// PlugInHandler: initialisation and parameter tables, information versions and
+// processing kinds, processing set-up, termination, engine callbacks.
+#include "EngineHostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace enginehosttest;
+
+namespace
+{
+struct Engine
+{
+    explicit Engine(FixtureConfig inConfig = {}) : mFactory("Fixture", std::move(inConfig), &mLog) {}
+    std::unique_ptr<WL::PlugInHandler> MakeHandler(const char* inName = "Fixture")
+    {
+        return std::make_unique<WL::PlugInHandler>(inName, 25, &mFactory, nullptr);
+    }
+    CallLog mLog;
+    FixtureFactory mFactory;
+};
+} // namespace
+
+TEST(PlugInHandlerInit, TablesByIdAndNameWithOffset)
+{
+    Engine engine;
+    auto handler = engine.MakeHandler();
+    ASSERT_TRUE(handler->InitProcessor(false));
+    EXPECT_TRUE(handler->IsInitialized());
+    const auto& infos = handler->GetParameterInfos(0);
+    ASSERT_EQ(infos.size(), 3u);
+    EXPECT_STREQ(infos.at(1).mName, "Mode");
+    EXPECT_EQ(infos.at(1).mStepCount, 4);
+    EXPECT_EQ(handler->FindParameterId("Cutoff"), 2u);
+    EXPECT_FALSE(handler->FindParameterId("Nope"));
+    EXPECT_FALSE(handler->AllContinuous());
+    EXPECT_EQ(handler->GetParameterValueCount(1), 4u);
+    EXPECT_EQ(handler->GetParameterValueCount(0), 0u);
+    EXPECT_EQ(handler->GetParameterValueCount(77), 0u);
+    // The engine got this handler and its rebufferizer as block context.
+    auto* processor = static_cast<FixtureProcessor*>(handler->GetProcessor());
+    EXPECT_EQ(processor->Handler(), handler.get());
+    EXPECT_EQ(processor->Context(), &handler->GetRebufferizer());
+
+    // Another table with an id offset: ids k..k+n-1.
+    WL::ParameterInfoTable infosWithOffset;
+    WL::ParameterIdTable idsWithOffset;
+    WL::Rebufferizer rebufferizer;
+    ASSERT_TRUE(handler->Init(handler->GetProcessor(), rebufferizer, 100, false, infosWithOffset, idsWithOffset));
+    EXPECT_EQ(idsWithOffset.at("Gain"), 100u);
+    EXPECT_EQ(idsWithOffset.at("Cutoff"), 102u);
+    EXPECT_EQ(infosWithOffset.count(101), 1u);
+    EXPECT_EQ(rebufferizer.GetParameterIdOffset(), 100u);
+}
+
+TEST(PlugInHandlerInit, AllContinuousEngine)
+{
+    FixtureConfig config;
+    config.mStepCounts = {0, 0, 0};
+    Engine engine(config);
+    auto handler = engine.MakeHandler();
+    ASSERT_TRUE(handler->InitProcessor(false));
+    EXPECT_TRUE(handler->AllContinuous());
+    EXPECT_EQ(handler->GetParameterValueCount(1), 0u);
+}
+
+TEST(PlugInHandlerInit, DuplicateIdKeepsTheLaterRecord)
+{
+    LogLines log;
+    FixtureConfig config;
+    config.mIds = {0, 1, 1};
+    Engine engine(config);
+    auto handler = engine.MakeHandler();
+    ASSERT_TRUE(handler->InitProcessor(false));
+    EXPECT_EQ(handler->GetParameterInfos(0).size(), 2u);
+    EXPECT_STREQ(handler->GetParameterInfos(0).at(1).mName, "Cutoff");
+    EXPECT_EQ(handler->FindParameterId("Mode"), 1u);
+    EXPECT_EQ(log.Count("Duplicate param id: 1 for param: Cutoff, idx: 2"), 1u);
+}
+
+TEST(PlugInHandlerInit, FailuresAndTheirLines)
+{
+    struct Case
+    {
+        const char* mWhat;
+        FixtureConfig mConfig;
+        bool mResult;
+        const char* mLine;
+    };
+    FixtureConfig initFails;
+    initFails.mInitializeResult = false;
+    FixtureConfig unreadable;
+    unreadable.mUnreadableIndex = 1;
+    FixtureConfig empty;
+    empty.mNames.clear();
+    empty.mStepCounts.clear();
+    const std::vector<Case> cases = {
+        {"initialize fails", initFails, false, "Processor init failed"},
+        {"unreadable info", unreadable, false, "ERROR : Processor Parameters info can not be accessed for idx 1"},
+        {"no parameters", empty, true, "ERROR : inProcessor.GetInfo().mParameterNumber empty !"},
+    };
+    for (const Case& c : cases)
+    {
+        LogLines log;
+        Engine engine(c.mConfig);
+        auto handler = engine.MakeHandler();
+        EXPECT_EQ(handler->InitProcessor(false), c.mResult) << c.mWhat;
+        EXPECT_EQ(handler->IsInitialized(), c.mResult) << c.mWhat;
+        const std::string line = log.Find(c.mLine);
+        EXPECT_FALSE(line.empty()) << c.mWhat;
+        EXPECT_NE(line.find("error"), std::string::npos) << line;
+        if (std::string(c.mWhat) == "no parameters")
+        {
+            EXPECT_NE(line.find("Condition failed  => inProcessor.GetInfo().mParameterNumber != 0\nin file : "
+                                "PlugInHandler.cpp:"),
+                      std::string::npos)
+                << line;
+        }
+    }
+
+    LogLines log;
+    WL::PlugInHandler noProcessor("None", 25, nullptr, nullptr);
+    EXPECT_EQ(noProcessor.GetProcessor(), nullptr);
+    EXPECT_FALSE(noProcessor.InitProcessor(false));
+    EXPECT_EQ(log.Count("Processor has not been initialized"), 1u);
+}
+
+TEST(PlugInHandlerInit, InformationVersionGivesTheProcessingKind)
+{
+    struct Case
+    {
+        int mVersion;
+        bool mLegacy;
+        int mKind;
+        int mFeedback;
+    };
+    const std::vector<Case> cases = {
+        {5, false, 5, 1}, {5, true, 0, 0}, {4, false, 4, 1}, {3, false, 3, 1},
+        {2, false, 2, 1}, {1, false, 0, 0}, {7, false, 0, 0}, {10, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        FixtureConfig config;
+        config.mInfoVersion = c.mVersion;
+        Engine engine(config);
+        auto handler = engine.MakeHandler();
+        ASSERT_TRUE(handler->InitProcessor(c.mLegacy));
+        EXPECT_EQ(handler->GetProcessingKind(), c.mKind) << c.mVersion << " legacy " << c.mLegacy;
+        EXPECT_EQ(handler->GetFeedbackStreamCount(), static_cast<std::uint32_t>(c.mFeedback)) << c.mVersion;
+        EXPECT_EQ(handler->GetInfo().mOutputChannelCount, 2);
+        EXPECT_EQ(handler->GetInfo().mMinSampleRate, 44100.0f);
+        EXPECT_EQ(handler->GetInfo().mMaxSampleRate, 384000.0f);
+    }
+}
+
+TEST(PlugInHandlerSetUp, BlockSizeAndSampleRate)
+{
+    const float rate = 48000.0f;
+    {
+        LogLines log;
+        Engine engine;
+        auto handler = engine.MakeHandler();
+        EXPECT_FALSE(handler->SetUpProcessing(&rate));
+        EXPECT_EQ(log.Count("PlugInHandler : audio engine not yet initialized"), 1u);
+        ASSERT_TRUE(handler->InitProcessor(false));
+        EXPECT_TRUE(handler->SetUpProcessing(&rate));
+        EXPECT_EQ(log.Count("Changed rebufferized buffer size to 32 samples"), 1u);
+        EXPECT_EQ(log.Count("SetUpProcessing to audio engine, samplerate=48000"), 1u);
+        EXPECT_EQ(handler->GetRebufferizer().GetBlockSize(), 32);
+    }
+    for (int size : {4095, 4096, 0})
+    {
+        LogLines log;
+        FixtureConfig config;
+        config.mBlockSize = size;
+        Engine engine(config);
+        auto handler = engine.MakeHandler();
+        ASSERT_TRUE(handler->InitProcessor(false));
+        EXPECT_EQ(handler->SetUpProcessing(&rate), size == 4095) << size;
+        if (size == 4096)
+        {
+            EXPECT_EQ(log.Count("New buffer size (4096) is bigger than max allowed (4096)"), 1u);
+            EXPECT_EQ(handler->GetInfo().mBlockSize, 4096); // kept in the info for kinds 4 and later
+        }
+        if (size == 0)
+        {
+            // A block of no samples is refused rather than looping forever.
+            EXPECT_EQ(log.Count("New buffer size (0) is not valid"), 1u);
+            HostRecord host;
+            host.Begin(64);
+            EXPECT_FALSE(handler->Process(host.mData));
+        }
+    }
+    {
+        // Legacy engines skip the block size step.
+        LogLines log;
+        Engine engine;
+        auto handler = engine.MakeHandler();
+        ASSERT_TRUE(handler->InitProcessor(true));
+        EXPECT_TRUE(handler->SetUpProcessing(&rate));
+        EXPECT_EQ(log.Count("Changed rebufferized buffer size"), 0u);
+        HostRecord host;
+        host.Begin(64);
+        EXPECT_TRUE(handler->Process(host.mData));
+        EXPECT_EQ(engine.mLog.mCalls.back(), "Process");
+    }
+}
+
+TEST(PlugInHandlerSetUp, StandaloneBufferSize)
+{
+    Engine engine;
+    auto handler = engine.MakeHandler();
+    ASSERT_TRUE(handler->InitProcessor(false));
+    EXPECT_FALSE(handler->SetStandaloneBufferSize(4096));
+    EXPECT_FALSE(handler->GetRebufferizer().GetStandaloneBufferSize());
+    EXPECT_TRUE(handler->SetStandaloneBufferSize(512));
+    EXPECT_EQ(handler->GetRebufferizer().GetStandaloneBufferSize(), 512);
+    EXPECT_TRUE(handler->SetStandaloneBufferSize(std::nullopt));
+    EXPECT_FALSE(handler->GetRebufferizer().GetStandaloneBufferSize());
+}
+
+TEST(PlugInHandlerLifecycle, TerminateAndDestruction)
+{
+    LogLines log;
+    Engine engine;
+    {
+        auto handler = engine.MakeHandler("First");
+        ASSERT_TRUE(handler->InitProcessor(false));
+        EXPECT_TRUE(handler->Terminate());
+        EXPECT_FALSE(handler->IsInitialized());
+        EXPECT_TRUE(handler->GetParameterInfos(0).empty());
+        EXPECT_FALSE(handler->Terminate());
+        EXPECT_EQ(log.Count("ERROR : Handler is not initialized, always call initialize first"), 1u);
+    }
+    EXPECT_EQ(log.Count("Dtor (call terminate)"), 0u);
+    EXPECT_EQ(engine.mLog.mCalls.back(), "Destroy");
+
+    engine.mLog.mCalls.clear();
+    {
+        auto handler = engine.MakeHandler("Second");
+        ASSERT_TRUE(handler->InitProcessor(false));
+    }
+    EXPECT_EQ(log.Count("Dtor (call terminate) for plugins Second..."), 1u);
+    EXPECT_EQ(engine.mLog.mCalls, (std::vector<std::string>{"Create", "Initialize", "Terminate", "Destroy"}));
+
+    // A refusing engine keeps the handler initialised with its tables.
+    FixtureConfig config;
+    config.mTerminateResult = false;
+    Engine stubborn(config);
+    auto handler = stubborn.MakeHandler();
+    ASSERT_TRUE(handler->InitProcessor(false));
+    EXPECT_FALSE(handler->Terminate());
+    EXPECT_TRUE(handler->IsInitialized());
+    EXPECT_EQ(handler->GetParameterInfos(0).size(), 3u);
+}
+
+TEST(PlugInHandlerForwarding, OnlyAnInitialisedHandlerReachesTheEngine)
+{
+    Engine engine;
+    auto handler = engine.MakeHandler();
+    float value = -1.0f;
+    const std::int32_t size = 3;
+    std::uint32_t readSize = 4;
+    EXPECT_FALSE(handler->GetParameterValue(0, &value));
+    EXPECT_FALSE(handler->SetData(5, "abc", &size));
+    EXPECT_FALSE(handler->GetData(5, &value, &readSize));
+    EXPECT_FALSE(handler->SendParameterChange({0, 0, 0.5f}));
+    HostRecord host;
+    host.Begin(32);
+    EXPECT_FALSE(handler->Process(host.mData));
+
+    ASSERT_TRUE(handler->InitProcessor(false));
+    handler->AddTransitionTrigger(2);
+    EXPECT_FALSE(handler->SendParameterChange({0, 0, 0.25f}));
+    EXPECT_TRUE(handler->SendParameterChange({2, 0, 0.75f}));
+    EXPECT_TRUE(handler->GetParameterValue(2, &value));
+    EXPECT_EQ(value, 0.75f);
+    EXPECT_TRUE(handler->SetData(5, "abc", &size));
+    EXPECT_EQ(engine.mLog.mCalls.back(), "SetData 5 3 abc");
+
+    handler->SetSharedParameter(7, 1);
+    EXPECT_EQ(handler->GetSharedParameters().at(7), 1u);
+    EXPECT_FALSE(handler->IsPreProcessorActive());
+    EXPECT_FALSE(handler->IsPreProcessorParameter(1));
+    EXPECT_FALSE(handler->FindPreProcessorParameterId("Gain"));
+    EXPECT_EQ(handler->GetPreProcessorValueCount(1), 0u);
+    EXPECT_FALSE(handler->ProcessPreProcessor(host.mData));
+    EXPECT_FALSE(handler->PollAsyncLoading());
+}
+
+TEST(PlugInHandlerCallbacks, EngineLogLevelsAndDumps)
+{
+    LogLines log;
+    Engine engine;
+    auto handler = engine.MakeHandler();
+    handler->LogMessage("engine warns", 1);
+    handler->LogMessage("engine fails", 2);
+    handler->LogMessage("engine talks", 0);
+    handler->LogMessage("engine mumbles", 7);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"engine warns", "warning"}, {"engine fails", "error"}, {"engine talks", "notice"}, {"engine mumbles", "notice"}};
+    for (const auto& [text, level] : expected)
+    {
+        const std::string line = log.Find(text);
+        EXPECT_NE(line.find("external"), std::string::npos) << line;
+        EXPECT_NE(line.find(level), std::string::npos) << line;
+    }
+
+    const char* base = std::getenv("KYV_TEST_TMP");
+    const std::filesystem::path dir = std::filesystem::path(base != nullptr ? base : "/tmp") / "enginehost_dump";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    handler->DumpData("", 0);
+    std::filesystem::current_path(previous);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files[0].filename().string();
+    EXPECT_EQ(name.find(' '), std::string::npos);
+    EXPECT_EQ(files[0].extension(), ".dumplog");
+    EXPECT_EQ(std::filesystem::file_size(files[0]), 0u);
+    EXPECT_EQ(log.Count("Dump data in file " + name), 1u);
+}

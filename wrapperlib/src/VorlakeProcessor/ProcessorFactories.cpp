@@ -1,0 +1,105 @@
+#include "VorlakeProcessor/ProcessorFactories.h"
+
+#include "basictools/Log.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace Vorlake::WrapperLib
+{
+
+namespace
+{
+constexpr std::size_t kIdentityField = 256;
+
+std::string IdentityField(const VP::IProcessorFactory& inFactory, int inIndex)
+{
+    const char* field =
+        reinterpret_cast<const char*>(&inFactory) + sizeof(void*) + kIdentityField * static_cast<std::size_t>(inIndex);
+    return std::string(field, strnlen(field, kIdentityField));
+}
+
+ProcessorFactoryPair Load(SharedLibrary& ioLibrary, const std::string& inPath)
+{
+    ioLibrary.Free();
+    CLog::Write("process", kLogNotice, "Loading PlugIn ", inPath, "...");
+    {
+        std::ifstream probe(inPath, std::ios::binary);
+        if (!probe.is_open())
+        {
+            CLog::Write("process", kLogError, "Library not found - Path = ", inPath);
+            return {};
+        }
+    }
+    if (!ioLibrary.LoadLib(inPath))
+    {
+        CLog::Write("process", kLogError, "Library not loaded - Path = ", inPath, " Error : ",
+                    ioLibrary.GetErrorText());
+        return {};
+    }
+    CLog::Write("process", kLogInfo, "Loaded.");
+
+    // A missing export is a null address (the foundation's loader reports it
+    // that way); only the processor factory entry is required.
+    const auto createProcessorFactory = ioLibrary.GetFunction<VP::GetProcessorFactoryFn>(VP::kGetProcessorFactoryName);
+    const auto createPreProcessorFactory = ioLibrary.GetFunction<VP::GetProcessorFactoryFn>(kGetPreProcessorFactoryName);
+    if (createProcessorFactory == nullptr)
+    {
+        CLog::Write("process", kLogError, "Factory Create Error : ", ioLibrary.GetErrorText());
+        return {};
+    }
+    CLog::Write("process", kLogInfo, "Factory Create Ptr found.");
+
+    // A second reference to the module: the factories and everything they
+    // create keep it loaded, whatever happens to the caller's holder.
+    auto module = std::make_shared<SharedLibrary>();
+    if (!module->LoadLib(inPath))
+    {
+        CLog::Write("process", kLogError, "Library not loaded - Path = ", inPath, " Error : ", module->GetErrorText());
+        return {};
+    }
+
+    ProcessorFactoryPair pair;
+    pair.mModule = module;
+    if (createPreProcessorFactory != nullptr)
+        pair.mPreProcessorFactory.reset(createPreProcessorFactory());
+    pair.mProcessorFactory.reset(createProcessorFactory());
+    if (pair.mProcessorFactory == nullptr)
+    {
+        CLog::Write("process", kLogError, "ERROR : Factory could not be created");
+        return {};
+    }
+    const FactoryIdentity identity = ReadFactoryIdentity(*pair.mProcessorFactory);
+    CLog::Write("process", kLogInfo, "Factory loaded");
+    CLog::Write("process", kLogInfo, " -- Version : ", identity.mVersion);
+    CLog::Write("process", kLogInfo, " -- Vendor  : ", identity.mVendor);
+    CLog::Write("process", kLogInfo, " -- Name    : ", identity.mName);
+    return pair;
+}
+} // namespace
+
+FactoryIdentity ReadFactoryIdentity(const VP::IProcessorFactory& inFactory)
+{
+    return {IdentityField(inFactory, 0), IdentityField(inFactory, 1), IdentityField(inFactory, 2)};
+}
+
+ProcessorFactoryPair LoadProcessorFactories(SharedLibrary& ioLibrary, const std::string& inPath)
+{
+    try
+    {
+        return Load(ioLibrary, inPath);
+    }
+    catch (...)
+    {
+        try
+        {
+            CLog::Write("process", kLogError, "ERROR : exception caught");
+        }
+        catch (...)
+        {
+        }
+        return {};
+    }
+}
+
+} // namespace Vorlake::WrapperLib
