@@ -1,0 +1,472 @@
+#!/usr/bin/env python3
+"""Writes resources/KYV V.xml, the instrument description of KYV V.
+
+Every value entry of the engine gets a parameter whose processor name is the
+engine's entry name and whose step count (items of a list, or continuous) is
+the engine's; the ten data blocks are internal data parameters of the engine's
+sizes. Defaults give an init voice: operator 1 a carrier at ratio 1 and full
+output level, the other operators silent, no transposition, standard tuning,
+polyphony on, effects bypassed, mixes and master volume at unity.
+
+Run from anywhere: python3 scripts/make_kyv_description.py
+"""
+
+import math
+import os
+from xml.sax.saxutils import quoteattr
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUTPUT = os.path.join(ROOT, "resources", "KYV V.xml")
+
+out = []
+
+
+def emit(depth, text):
+    out.append("  " * depth + text)
+
+
+def attrs(**kw):
+    parts = []
+    for key, value in kw.items():
+        if value is None:
+            continue
+        name = key.rstrip("_").replace("__", "-")
+        parts.append("%s=%s" % (name, quoteattr(str(value))))
+    return " ".join(parts)
+
+
+def fmt(x):
+    return repr(round(x, 9)) if isinstance(x, float) else str(x)
+
+
+# -- Parameter element builders -------------------------------------------------------------
+
+def param(depth, name, display=None, items=None, item_list=None, rng=None, default_item=None,
+          mapping=None, default=None, unit=None, extra=None):
+    """One param element.
+
+    items: list of texts; item_list: name of a root list; rng: (from, to, text)
+    for a generated range; mapping: dict of mapping attributes."""
+    a = {"name": name}
+    if display is not None:
+        a["display_name"] = display
+    if unit:
+        a["unit"] = unit
+    if mapping:
+        a.update(mapping)
+    if default_item is not None:
+        a["default_item"] = default_item
+    if default is None and mapping and not (extra and "defaultvalmapped" in extra):
+        default = 0.0  # a continuous parameter starts at its minimum unless told otherwise
+    if default is not None:
+        a["defaultvalnorm"] = fmt(default)
+    if extra:
+        a.update(extra)
+    head = "<param " + " ".join("%s=%s" % (k, quoteattr(str(v))) for k, v in a.items())
+    if items is None and item_list is None and rng is None:
+        emit(depth, head + "/>")
+        return
+    emit(depth, head + ">")
+    if item_list is not None:
+        emit(depth + 1, "<item_list %s/>" % attrs(name=item_list))
+    elif rng is not None:
+        frm, to, text = rng
+        emit(depth + 1, "<item %s/>" % attrs(from_=frm, to=to, text=text))
+    else:
+        for text in items:
+            emit(depth + 1, "<item %s/>" % attrs(text=text))
+    emit(depth, "</param>")
+
+
+def linear(lo, hi, precision=None):
+    m = {"mapping-min": fmt(lo), "mapping-max": fmt(hi)}
+    if precision is not None:
+        m["mapping-precision"] = precision
+    return m
+
+
+def steps(depth, name, count, display=None, default_item=None, first=0, text=None):
+    """A list parameter of count numbered steps first .. first + count - 1."""
+    param(depth, name, display, rng=(first, first + count - 1, text), default_item=default_item)
+
+
+PERCENT = linear(0, 100, 1)
+BIPOLAR_PERCENT = linear(-100, 100, 1)
+
+# -- Texts from the engine ------------------------------------------------------------------
+
+LFO_WAVES = ["Triangle", "Saw Down", "Saw Up", "Square", "Sine", "Sample & Hold"]
+LFO_RATIOS = ["8 bars", "7 bars", "6 bars", "5 bars", "4 bars", "3 bars", "2 bars", "1 bar",
+              "1/2", "1/3", "1/4", "1/6", "1/8", "1/12", "1/16", "1/24", "1/32"]
+SEQ_RATIOS = ["1/32", "1/24", "1/16", "1/12", "1/8", "1/6", "1/4", "1/3", "1/2",
+              "1 bar", "2 bars", "3 bars", "4 bars", "5 bars", "6 bars", "7 bars", "8 bars"]
+ARP_RATIOS = ["1/1", "1/2", "1/4", "1/6", "1/8", "1/12", "1/16", "1/24", "1/32", "1/64"]
+OSC_WAVES = ["Sine", "Cosine", "Parabolic Sine", "Triangle", "Soft Square", "Square", "Parabola",
+             "Round Saw", "Saw", "Sine Squared", "Half Sine", "Half Sine Squared", "Double Sine",
+             "Double Sine Squared", "Double Abs Sine", "Double Abs Sine Squared", "Abs Sine",
+             "Quarter Abs Sine", "Exponential"] + ["Harmonic %d" % i for i in range(1, 7)]
+COARSE = ["0.25", "0.5"] + [str(i) for i in range(1, 65)]
+FILTER_MODES = ["Low Pass", "Band Pass", "High Pass"]
+SCALE_CURVES = ["-Lin", "-Exp", "+Exp", "+Lin"]
+ENV_MODES = ["Classic", "ADSR", "Multi-Segment"]
+SYNC_RATE_MULS = ["x0.125", "x0.25", "x0.5", "x0.75", "x1", "x2", "x4", "x8"]
+FX_TYPES = ["None", "Analog Delay", "Chorus", "Digital Delay", "Phaser", "Reverb", "Filter",
+            "Overdrive", "Flanger", "Destroy", "Equalizer", "Compressor"]
+SEQ_MODES = ["Forward", "Backward", "Ping-Pong", "Random"]
+ARP_MODES = ["As Played", "Up", "Down", "Up/Down", "Up/Down No Repeat", "Random"]
+OPS = range(1, 7)
+MOD_SOURCES = (["None", "Pitch Bend", "Mod Wheel", "Aftertouch", "Velocity", "Volume Pedal", "Key",
+                "Breath", "LFO 1", "LFO 2", "Sequencer", "Mod Env 1", "Mod Env 2", "Pitch Env"]
+               + ["Op %d Env" % k for k in OPS] + ["Op %d Level Scale" % k for k in OPS]
+               + ["Macro %d" % k for k in range(1, 5)])
+MOD_DESTS = (["None", "Output Volume", "Transpose", "Tuning", "Feedback", "Arp Rate", "Seq Steps",
+              "Seq Rate", "Seq Rate Even"]
+             + ["Op %d Level" % k for k in OPS] + ["Op %d Coarse" % k for k in OPS]
+             + ["Op %d Detune" % k for k in OPS] + ["Op %d Pitch" % k for k in OPS]
+             + ["Op %d Feedback" % k for k in OPS] + ["Op %d Pan" % k for k in OPS]
+             + ["Op %d Env Rate" % k for k in OPS] + ["Op %d Delay" % k for k in OPS]
+             + ["Op %d Attack" % k for k in OPS] + ["Op %d Decay" % k for k in OPS]
+             + ["Op %d Sustain" % k for k in OPS] + ["Op %d Release" % k for k in OPS]
+             + ["Op %d Rate %d" % (k, r) for r in range(1, 5) for k in OPS]
+             + ["Op %d Level %d" % (k, r) for r in range(1, 5) for k in OPS]
+             + ["Op %d Filter Freq" % k for k in OPS] + ["Op %d Filter Q" % k for k in OPS]
+             + ["LFO 1 Rate", "LFO 2 Rate", "LFO 1 Delay", "LFO 2 Delay", "LFO 1 Amount",
+                "LFO 2 Amount"] + ["Fx %d Mix" % k for k in range(1, 5)]
+             + ["Mod Level", "Carrier Env Rate", "Modulator Env Rate"])
+assert len(MOD_SOURCES) == 30 and len(MOD_DESTS) == 154 and len(OSC_WAVES) == 25 and len(COARSE) == 66
+
+
+def gain_db(v):
+    """dB of the engine's mix and master gain curve at position v."""
+    return 20.0 * math.log10(math.exp(3.390458969917448 - 12.60079934189363 * math.exp(-3.0 * v)))
+
+
+UNITY = -math.log(3.390458969917448 / 12.60079934189363) / 3.0
+
+# -- Envelope block (127 entries; outputs are internal) -------------------------------------------
+
+
+def envelope(depth, defaults):
+    """Inputs of one envelope block; defaults maps suffix -> normalised default."""
+    d = defaults.get
+    param(depth, "EnvMode", "Env Mode", items=ENV_MODES)
+    steps(depth, "RateScale", 8, "Rate Scaling")
+    param(depth, "RateMul", "Rate Multiplier", mapping={"mapping": "Exp(4.6051702)", "mapping-min": "0.1",
+                                                        "mapping-max": "10", "mapping-precision": 2},
+          unit="x", default=0.5)
+    param(depth, "SyncRateMul", "Sync Rate Multiplier", items=SYNC_RATE_MULS, default_item=4)
+    for i in range(1, 5):
+        param(depth, "KyvRate%d" % i, "Rate %d" % i, mapping=linear(0, 99, 0), default=d("KyvRate%d" % i, 1.0))
+    for i in range(1, 5):
+        param(depth, "KyvLevel%d" % i, "Level %d" % i, mapping=linear(0, 99, 0), default=d("KyvLevel%d" % i, 1.0 if i < 4 else 0.0))
+    for name, label in (("AdsrDelay", "Delay"), ("AdsrAttack", "Attack"), ("AdsrDecay", "Decay"),
+                        ("AdsrRelease", "Release")):
+        param(depth, name, label, mapping={"mapping": "X(3)", "mapping-min": "0", "mapping-max": "30",
+                                           "mapping-precision": 3}, unit="s", default=d(name, 0.0))
+    param(depth, "AdsrPeak", "Peak", mapping=PERCENT, unit="%", default=1.0)
+    param(depth, "AdsrSustain", "Sustain", mapping=PERCENT, unit="%", default=1.0)
+    for name, label in (("MsegNum", "Points"), ("MsegSyncNum", "Sync Points")):
+        steps(depth, name, 16, label, default_item=3, first=1)
+    param(depth, "MsegSync", "Sync", item_list="OffOn")
+    param(depth, "MsegLoop", "Loop", item_list="OffOn")
+    for name, label in (("MsegLoopStart", "Loop Start"), ("MsegLoopEnd", "Loop End"),
+                        ("MsegSyncLoopStart", "Sync Loop Start"), ("MsegSyncLoopEnd", "Sync Loop End")):
+        steps(depth, name, 16, label, first=1)
+    param(depth, "MsegBipolar", "Bipolar", item_list="OffOn")
+    for i in range(1, 16):
+        param(depth, "MsegRate%d" % i, "Segment %d Time" % i,
+              mapping={"mapping": "X(3)", "mapping-min": "0", "mapping-max": "120", "mapping-precision": 3},
+              unit="s", default=0.2)
+    for i in range(1, 16):
+        param(depth, "MsegSyncRate%d" % i, "Sync Segment %d Length" % i, mapping=PERCENT, unit="%", default=0.25)
+    for i in range(0, 16):
+        param(depth, "MsegLevel%d" % i, "Point %d Level" % (i + 1), mapping=PERCENT, unit="%",
+              default=0.0 if i in (0, 15) else 1.0)
+    for i in range(0, 16):
+        param(depth, "MsegSyncLevel%d" % i, "Sync Point %d Level" % (i + 1), mapping=PERCENT, unit="%",
+              default=0.0 if i in (0, 15) else 1.0)
+    for i in range(0, 15):
+        param(depth, "MsegCurve%d" % i, "Segment %d Curve" % (i + 1), mapping=linear(-10, 10, 2), default=0.5)
+    for i in range(0, 15):
+        param(depth, "MsegSyncCurve%d" % i, "Sync Segment %d Curve" % (i + 1), mapping=linear(-10, 10, 2),
+              default=0.5)
+
+
+OUTPUT_FLAGS = {"notsetmodified": "1", "enginelistener": "1", "can-lose-message-from-processor": "1"}
+
+
+def envelope_outputs(depth):
+    param(depth, "KyvState", "Classic Stage", rng=(0, 5, "Stage "), extra=OUTPUT_FLAGS)
+    param(depth, "KyvPos", "Classic Position", extra=OUTPUT_FLAGS)
+    param(depth, "AdsrState", "ADSR Stage", rng=(0, 5, "Stage "), extra=OUTPUT_FLAGS)
+    param(depth, "AdsrPos", "ADSR Position", extra=OUTPUT_FLAGS)
+    param(depth, "MsegState", "Segment", rng=(1, 16, "Point "), extra=OUTPUT_FLAGS)
+    param(depth, "MsegPos", "Segment Position", extra=OUTPUT_FLAGS)
+    param(depth, "MsegSyncState", "Sync Segment", rng=(1, 16, "Point "), extra=OUTPUT_FLAGS)
+    param(depth, "MsegSyncPos", "Sync Segment Position", extra=OUTPUT_FLAGS)
+
+
+# -- Document -----------------------------------------------------------------------------------
+
+def operator_head(depth):
+    param(depth, "Mute", "On", item_list="OffOn", default_item=1)
+    param(depth, "OscBypass", "Osc Bypass", item_list="OffOn")
+    param(depth, "OscWave", "Wave", items=OSC_WAVES)
+    param(depth, "Polarity", "Polarity", items=["Normal", "Inverted"])
+    param(depth, "OscMode", "Osc Mode", items=["Ratio", "Fixed"])
+    param(depth, "OscRetrig", "Osc Retrigger", item_list="OffOn")
+    param(depth, "FreqCoarse", "Coarse", items=COARSE, default_item=2)
+    param(depth, "FreqFine", "Fine", mapping=linear(1, 2, 3), unit="x")
+    param(depth, "FreqFixed", "Fixed Frequency", mapping={"mapping": "X(3)", "mapping-min": "0.37",
+                                                          "mapping-max": "20000", "mapping-precision": 2},
+          unit="Hz", extra={"defaultvalmapped": "440"})
+    steps(depth, "Detune", 31, "Detune", default_item=15, first=-15)
+    param(depth, "PitchEnvBypass", "Pitch Env Bypass", item_list="OffOn")
+    param(depth, "Filter", "Filter", item_list="OffOn")
+    param(depth, "FilterMode", "Filter Mode", items=FILTER_MODES)
+    param(depth, "FilterKbdFollow", "Filter Key Follow", item_list="OffOn")
+    param(depth, "FilterFreq", "Filter Frequency", mapping=PERCENT, unit="%", default=1.0)
+    param(depth, "FilterQ", "Filter Resonance", mapping=PERCENT, unit="%")
+
+
+def operator_tail(depth):
+    param(depth, "LevelScaleMode", "Level Scaling Mode", items=["Classic", "Drawn"])
+    steps(depth, "LevelScaleBreakPt", 100, "Break Point", default_item=39)
+    param(depth, "LevelScaleCurveL", "Left Curve", items=SCALE_CURVES)
+    param(depth, "LevelScaleCurveR", "Right Curve", items=SCALE_CURVES)
+    steps(depth, "LevelScaleDepthL", 100, "Left Depth")
+    steps(depth, "LevelScaleDepthR", 100, "Right Depth")
+    param(depth, "Feedback", "Self Feedback", mapping=linear(0, 7, 2))
+    steps(depth, "VelocitySens", 8, "Velocity Sensitivity")
+    param(depth, "CarrierPan", "Pan", mapping=BIPOLAR_PERCENT, unit="%", default=0.5)
+    steps(depth, "AmpModSens", 4, "Amp Mod Sensitivity")
+
+
+def write():
+    emit(0, '<?xml version="1.0" encoding="utf-8"?>')
+    emit(0, "<!-- Generated by scripts/make_kyv_description.py: edit the script, not this file. -->")
+    emit(0, '<rootnode version="1.10.0" instrument_version_generated="1.10.0">')
+    emit(1, '<processor instance="kyvProcessor" libname="kyvProcessor" libpath="." libpath64="." is_main="1"/>')
+    emit(1, "<constants>")
+    emit(2, '<double name="OpCount" value="6"/>')
+    emit(2, '<double name="FxSlotCount" value="4"/>')
+    emit(2, '<double name="LfoCount" value="2"/>')
+    emit(2, '<double name="ModSlotCount" value="24"/>')
+    emit(2, '<double name="ModAmountCount" value="ModSlotCount * 8"/>')
+    emit(2, '<double name="SeqStepCount" value="32"/>')
+    emit(2, '<double name="UnityGain" value="%s"/>' % fmt(UNITY))
+    emit(2, '<string name="Instrument" value="KYV V"/>')
+    emit(1, "</constants>")
+    emit(1, '<item_list name="OffOn"><item text="Off"/><item text="On"/></item_list>')
+    emit(1, '<item_list name="Hundred"><item from="0" to="99"/></item_list>')
+    emit(1, '<mapping-table name="MixGain" values="%s"/>'
+         % ", ".join("%.4f" % gain_db(i / 40.0) for i in range(41)))
+
+    emit(1, "<vst>")
+    # Global feedback and LFOs.
+    param(2, "Feedback", "Global Feedback", mapping=linear(0, 7, 2))
+    emit(2, '<block name="Lfo" nbblock="LfoCount" display_name="LFO " underscore="0">')
+    param(3, "Wave", items=LFO_WAVES, default_item=4)
+    param(3, "Rate", item_list="Hundred", default_item=35)
+    param(3, "Ratio", items=LFO_RATIOS, default_item=10)
+    param(3, "Delay", item_list="Hundred")
+    param(3, "Retrig", "Key Retrigger", item_list="OffOn")
+    param(3, "Sync", item_list="OffOn")
+    emit(2, "</block>")
+    param(2, "Lfo1PmDepth", "LFO 1 Pitch Depth", item_list="Hundred")
+    param(2, "Lfo1AmDepth", "LFO 1 Amp Depth", item_list="Hundred")
+    steps(2, "PitchModSens", 8, "Pitch Mod Sensitivity")
+
+    # Operators: everything but the output level, which differs between operator 1 and the others.
+    emit(2, '<block name="Op" nbblock="OpCount" display_name="Op " underscore="0">')
+    operator_head(3)
+    envelope(3, {})
+    operator_tail(3)
+    emit(2, "</block>")
+    emit(2, '<block name="Op" nbblock="1" block1_name="Op1" block1_displayname="Op 1" underscore="0">')
+    param(3, "OutputLevel", "Output Level", item_list="Hundred", default_item=99)
+    emit(2, "</block>")
+    emit(2, '<block name="Op" nbblock="OpCount - 1" firstblock="2" display_name="Op " underscore="0">')
+    param(3, "OutputLevel", "Output Level", item_list="Hundred", default_item=0)
+    emit(2, "</block>")
+
+    # Pitch and modulation envelopes.
+    param(2, "PitchEnvAmount", "Pitch Env Amount", mapping=PERCENT, unit="%")
+    emit(2, '<block name="Pitch" nbblock="1" display_name="Pitch" underscore="0">')
+    envelope(3, {"KyvRate%d" % i: 1.0 for i in range(1, 5)} | {"KyvLevel%d" % i: 0.5 for i in range(1, 5)})
+    emit(2, "</block>")
+    emit(2, '<block name="Mod" nbblock="2" display_name="Mod Env " underscore="0">')
+    envelope(3, {})
+    emit(2, "</block>")
+
+    # Modulation matrix.
+    emit(2, '<block name="ModSource" nbblock="ModSlotCount" display_name="Mod Source ">')
+    param(3, "", "", items=MOD_SOURCES)
+    emit(2, "</block>")
+    emit(2, '<block name="ModDest" nbblock="ModSlotCount" display_name="Mod Destination ">')
+    param(3, "", "", items=MOD_DESTS)
+    emit(2, "</block>")
+    emit(2, '<block name="ModAmount" nbblock="ModAmountCount" display_name="Mod Amount ">')
+    param(3, "", "", mapping=BIPOLAR_PERCENT, unit="%", default=0.5)
+    emit(2, "</block>")
+    param(2, "ModLevel", "Mod Level", mapping=BIPOLAR_PERCENT, unit="%", default=0.5)
+
+    # Sequencer and arpeggiator.
+    param(2, "SeqBypass", "Seq Bypass", item_list="OffOn", default_item=1)
+    param(2, "SeqSync", "Seq Sync", item_list="OffOn")
+    param(2, "SeqRate", "Seq Rate", mapping=PERCENT, unit="%", default=0.3)
+    param(2, "SeqRatio", "Seq Ratio", items=SEQ_RATIOS, default_item=4)
+    param(2, "SeqMode", "Seq Mode", items=SEQ_MODES)
+    param(2, "SeqFreeRun", "Seq Free Run", item_list="OffOn")
+    steps(2, "SeqSteps", 31, "Seq Steps", default_item=14, first=2)
+    emit(2, '<block name="Seq" nbblock="1" display_name="" underscore="0">')
+    emit(3, '<block name="Value" nbblock="SeqStepCount" display_name="Seq Value ">')
+    param(4, "", "", mapping=PERCENT, unit="%", default=0.5)
+    emit(3, "</block>")
+    emit(3, '<block name="Ramp" nbblock="SeqStepCount" display_name="Seq Ramp ">')
+    param(4, "", "", item_list="OffOn")
+    emit(3, "</block>")
+    emit(3, '<block name="Gate" nbblock="SeqStepCount" display_name="Seq Gate ">')
+    param(4, "", "", item_list="OffOn", default_item=1)
+    emit(3, "</block>")
+    emit(2, "</block>")
+    param(2, "Arp", "Arpeggiator", item_list="OffOn")
+    param(2, "ArpHold", "Arp Hold", item_list="OffOn")
+    param(2, "ArpSync", "Arp Sync", item_list="OffOn")
+    param(2, "ArpRate", "Arp Rate", mapping={"mapping": "Exp(3)", "mapping-min": "0.01", "mapping-max": "50",
+                                             "mapping-precision": 2}, unit="Hz", default=0.6)
+    param(2, "ArpRatio", "Arp Ratio", items=ARP_RATIOS, default_item=4)
+    param(2, "ArpMode", "Arp Mode", items=ARP_MODES, default_item=1)
+    steps(2, "ArpOctave", 5, "Arp Octaves", first=1)
+
+    # Voice and global settings.
+    steps(2, "KeyTranspose", 49, "Transpose", default_item=24, first=-24)
+    steps(2, "Tuning", 128, "Fine Tuning", default_item=64, first=-64)
+    param(2, "MonoMode", "Voice Mode", items=["Poly", "Mono"])
+    steps(2, "NumPoly", 32, "Polyphony", default_item=15, first=1)
+    steps(2, "NumUnison", 32, "Unison Voices", first=1)
+    param(2, "UnisonDetune", "Unison Detune", mapping=linear(0, 33, 1), unit="ct")
+    steps(2, "PitchBendRange", 25, "Pitch Bend Range", default_item=2)
+    steps(2, "PitchBendStep", 25, "Pitch Bend Step")
+    param(2, "PortaMono", "Portamento Mono", item_list="OffOn")
+    param(2, "PortaPoly", "Portamento Poly", item_list="OffOn")
+    param(2, "PortaGliss", "Glissando", item_list="OffOn")
+    param(2, "PortaTime", "Portamento Time", item_list="Hundred")
+    param(2, "DacMode", "DAC Mode", items=["Vintage", "Clean"])
+    param(2, "FxMode", "Effect Routing", items=["Serial", "Parallel"])
+
+    # Effect slots.
+    emit(2, '<block name="Fx" nbblock="FxSlotCount" display_name="Fx " underscore="0">')
+    param(3, "Type", items=FX_TYPES)
+    param(3, "Bypass", item_list="OffOn", default_item=1)
+    param(3, "DryWet", "Dry/Wet", mapping=PERCENT, unit="%", default=0.5)
+    continuous = {
+        "AnalogDelayTime": 0.3, "AnalogDelayFeedback": 0.3, "AnalogDelayTone": 0.5, "AnalogDelayRate": 0.2,
+        "AnalogDelayDepth": 0.2, "ChorusRate": 0.2, "ChorusAmount": 0.5, "ChorusDelay": 0.3,
+        "ChorusStereoWidth": 0.5, "DigiDelayTime": 0.3, "DigiDelayFeedback": 0.3, "PhaserRate1": 0.2,
+        "PhaserRatio1": 0.5, "PhaserDepth1": 0.5, "PhaserRate2": 0.2, "PhaserRatio2": 0.5, "PhaserDepth2": 0.5,
+        "PhaserFeedback": 0.3, "ReverbDelay": 0.1, "ReverbSize": 0.5, "ReverbWidth": 1.0, "ReverbTone": 0.5,
+        "ReverbGain": 0.5, "FilterFreq": 0.5, "FilterQ": 0.2, "OverdriveDrive": 0.3, "OverdriveTone": 0.5,
+        "OverdriveLevel": 0.5, "FlangerRate": 0.2, "FlangerDepth": 0.5, "FlangerDelay": 0.3,
+        "FlangerFeedback": 0.3, "DestroyRate": 1.0, "DestroyDistort": 0.0, "DestroyClip": 1.0,
+        "DestroyTone": 0.5, "DestroyLevel": 0.5, "EqLowFreq": 0.3, "EqLowGain": 0.5, "EqMidFreq": 0.5,
+        "EqMidWidth": 0.5, "EqMidGain": 0.5, "EqHighFreq": 0.7, "EqHighGain": 0.5, "CompInGain": 0.5,
+        "CompThresh": 0.7, "CompRatio": 0.3, "CompAttack": 0.2, "CompRelease": 0.3, "CompOutGain": 0.5,
+    }
+    lists = {"ChorusType": ["1 Voice", "2 Voices", "3 Voices"], "DigiDelayRatio": LFO_RATIOS,
+             "DigiDelaySync": None, "DigiDelayPingPong": None, "PhaserSync": None, "PhaserDualMode": None,
+             "ReverbTame": None, "FilterMode": FILTER_MODES}
+    order = ["AnalogDelayTime", "AnalogDelayFeedback", "AnalogDelayTone", "AnalogDelayRate", "AnalogDelayDepth",
+             "ChorusType", "ChorusRate", "ChorusAmount", "ChorusDelay", "ChorusStereoWidth", "DigiDelayTime",
+             "DigiDelayRatio", "DigiDelayFeedback", "DigiDelaySync", "DigiDelayPingPong", "PhaserRate1",
+             "PhaserRatio1", "PhaserDepth1", "PhaserRate2", "PhaserRatio2", "PhaserDepth2", "PhaserFeedback",
+             "PhaserSync", "PhaserDualMode", "ReverbDelay", "ReverbSize", "ReverbWidth", "ReverbTone",
+             "ReverbTame", "ReverbGain", "FilterMode", "FilterFreq", "FilterQ", "OverdriveDrive", "OverdriveTone",
+             "OverdriveLevel", "FlangerRate", "FlangerDepth", "FlangerDelay", "FlangerFeedback", "DestroyRate",
+             "DestroyBits", "DestroyDistort", "DestroyClip", "DestroyTone", "DestroyLevel", "EqLowFreq",
+             "EqLowGain", "EqMidFreq", "EqMidWidth", "EqMidGain", "EqHighFreq", "EqHighGain", "CompInGain",
+             "CompThresh", "CompRatio", "CompAttack", "CompRelease", "CompOutGain"]
+    for name in order:
+        if name == "DestroyBits":
+            steps(3, name, 13, "Destroy Bits", default_item=12)
+        elif name in lists:
+            if lists[name] is None:
+                param(3, name, item_list="OffOn")
+            else:
+                param(3, name, items=lists[name])
+        else:
+            param(3, name, mapping=PERCENT, unit="%", default=continuous[name])
+    emit(2, "</block>")
+
+    # Mixes, performance controls, macros, microtuning.
+    for name, label in (("FxMix1", "Fx Mix 1"), ("FxMix2", "Fx Mix 2"), ("MasterVol", "Master Volume")):
+        param(2, name, label, unit="dB", default=UNITY,
+              mapping={"mapping-table": "MixGain", "mapping-precision": 1})
+    param(2, "VelocityRange", "Velocity Range", items=["Classic", "Full"])
+    emit(2, '<block name="Macro" nbblock="4" display_name="Macro ">')
+    param(3, "", "", mapping=PERCENT, unit="%", default=0.0)
+    emit(2, "</block>")
+    param(2, "MTS_Retuning_Mode", "Retuning Mode", items=["Note On", "Continuous"])
+    param(2, "PortaPedal", "Portamento Pedal", item_list="OffOn", extra={"notsetmodified": "1"})
+    # The MIDI controller parameters last: binding them to their controllers takes their host flags.
+    emit(2, '<if constant="1">')
+    perf = {"notsetmodified": "1"}
+    param(3, "VST3_CtrlExpression", "Volume Pedal", mapping=linear(0, 127, 0), default=1.0,
+          extra=dict(perf, processor_paramname="VolPedal"))
+    param(3, "VST3_AfterTouch", "Aftertouch", mapping=linear(0, 127, 0), default=0.0,
+          extra=dict(perf, processor_paramname="AfterTouch"))
+    param(3, "VST3_PitchBend", "Pitch Bend", mapping=linear(-8192, 8191, 0), default=0.5,
+          extra=dict(perf, processor_paramname="PitchBend"))
+    param(3, "VST3_CtrlModWheel", "Mod Wheel", mapping=linear(0, 127, 0), default=0.0,
+          extra=dict(perf, processor_paramname="ModWheel"))
+    param(3, "VST3_CtrlBreath", "Breath", mapping=linear(0, 127, 0), default=0.0,
+          extra=dict(perf, processor_paramname="BreathCtrl"))
+    param(3, "VST3_CtrlSustainOnOff", "Sustain Pedal", mapping=linear(0, 127, 0), default=0.0,
+          extra=dict(perf, processor_paramname="SustainPedal"))
+    param(3, "VST3_CtrlAllSoundsOff", "All Sounds Off", item_list="OffOn",
+          extra=dict(perf, processor_paramname="Panic"))
+    param(3, "VST3_CtrlAllNotesOff", "All Notes Off", mapping=linear(0, 1, 0), default=0.0,
+          extra=dict(perf, processor_paramname="AllNotesOff"))
+    emit(2, "</if>")
+    emit(1, "</vst>")
+
+    emit(1, "<internal>")
+    param(2, "PresetLoading", "Preset Loading", mapping=linear(0, 1, 0), default=0.0, extra={"notsetmodified": "1"})
+    emit(2, '<block name="Lfo" nbblock="LfoCount" display_name="LFO " underscore="0">')
+    param(3, "Phase", extra=OUTPUT_FLAGS)
+    emit(2, "</block>")
+    emit(2, '<block name="Op" nbblock="OpCount" display_name="Op " underscore="0">')
+    envelope_outputs(3)
+    emit(2, "</block>")
+    emit(2, '<block name="Pitch" nbblock="1" display_name="Pitch" underscore="0">')
+    envelope_outputs(3)
+    emit(2, "</block>")
+    emit(2, '<block name="Mod" nbblock="2" display_name="Mod Env " underscore="0">')
+    envelope_outputs(3)
+    emit(2, "</block>")
+    param(2, "SeqState", "Seq Position", extra=OUTPUT_FLAGS)
+    emit(2, '<block name="Fx" nbblock="FxSlotCount" display_name="Fx " underscore="0">')
+    param(3, "CompMeter", "Compressor Meter", extra=OUTPUT_FLAGS)
+    emit(2, "</block>")
+    param(2, "MTS_HasMaster", "Tuning Master", items=["No", "Yes"], extra=OUTPUT_FLAGS)
+    # Data blocks.
+    param(2, "AlgMatrix", "Algorithm Matrix",
+          extra={"datasize": "6", "datainittype": "bytes", "datainitval": "1,0,0,0,0,0"})
+    emit(2, '<block name="Op" nbblock="OpCount" display_name="Op " underscore="0">')
+    param(3, "LevelScaleData", "Level Scaling Curve", extra={"datasize": "384"})
+    emit(2, "</block>")
+    param(2, "OscopeFreq", "Oscilloscope Frequencies",
+          extra=dict(OUTPUT_FLAGS, datasize="24", datainittype="float", datainitval="0"))
+    param(2, "OscopeSampleRate", "Oscilloscope Sample Rate",
+          extra=dict(OUTPUT_FLAGS, datasize="4", datainittype="float", datainitval="44100"))
+    param(2, "OscopeStream", "Oscilloscope Stream", extra=dict(OUTPUT_FLAGS, datasize="8", stream="0"))
+    emit(1, "</internal>")
+    emit(0, "</rootnode>")
+
+    os.makedirs(os.path.dirname(OUTPUT), exist_ok=True)
+    with open(OUTPUT, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    write()
