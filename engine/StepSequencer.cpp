@@ -37,6 +37,10 @@ bool StepSequencer::Tick()
     mStep = NextStep();
     mPrevious = mOutput;
     mOutput = mValues[mStep];
+    // A ramped step starts its glide where the last step ended rather than
+    // showing its end value for one frame.
+    if (mStepFlags[mStep] & kRamp)
+        mOutput = mPrevious + (mValues[mStep] - mPrevious) * mPhase;
     return true;
 }
 
