@@ -1,0 +1,300 @@
+// What ProcessDataManager needs of its neighbours: the plug-in controller, the
+// engine host with its slot list, one engine handler, and the small services
+// of macro mapping, MIDI learn and hardware controller output. The controller,
+// engine host and handler are reached through interfaces; the three services
+// are minimal working classes until their own subsystems provide the full ones.
+#pragma once
+
+#include "Params/BaseParameter.h"
+#include "VorlakeProcessor/EngineInterface.h"
+#include "VorlakeProcessor/SpscQueue.h"
+
+#include <tsl/robin_map.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace Vorlake::WrapperLib
+{
+
+struct ParamDescriptor;
+class ParamMappingMgr;
+class PlugInHandler;
+class MidiConfigManager;
+class OutputMidiManager;
+
+// Source code of values that come back from the engine.
+inline constexpr std::uint32_t kValueSourceEngine = 3;
+// Instrument whose descriptors name the all-notes-off and all-sounds-off parameters.
+inline constexpr std::uint32_t kMainInstrumentId = 25;
+// Multi-part instrument whose slot-0 macros also drive the other slots.
+inline constexpr std::uint32_t kMultiSlotMacroInstrumentId = 60;
+
+// Reserved parameter tables of the controller.
+enum class ReservedParamTable
+{
+    kKeyboard, // 69 entries per slot; index 0 "KeyboardNote1"
+    kMidi,     // 25 entries per slot; index 5 "MIDI Channel"
+    kOther,    // 34 entries per slot
+};
+inline constexpr std::uint32_t kReservedKeyboardNote1 = 0;
+inline constexpr std::uint32_t kReservedMidiChannel = 5;
+
+// One engine handler as the process-data conversion uses it (PlugInHandler).
+class IEngineSlotHandler
+{
+public:
+    virtual ~IEngineSlotHandler() = default;
+
+    virtual std::uint32_t GetInstrumentId() const = 0;
+    // The engine interface generation (0: no audio inputs are handed over).
+    virtual int GetProcessingKind() const = 0;
+    // Host value of a descriptor to the engine's packet {bound id, 0, engine value}.
+    virtual bool CreateParameterPacket(const ParamDescriptor& inDescriptor, float inValue,
+                                       ParameterChange& outPacket) = 0;
+    // Engine value of a bound id back to the host's normalised value.
+    virtual float ScaleIProcessorValueToParam(const ParamDescriptor& inDescriptor, float inEngineValue) const = 0;
+    // Direct calls while the host does not process.
+    virtual bool SetParameterValue(const ParamDescriptor& inDescriptor, float inEngineValue) = 0;
+    virtual bool SetData(std::uint32_t inEngineId, const void* inData, std::size_t inSize) = 0;
+    // Feedback channels: count and the handler's buffers (one per channel).
+    virtual std::uint32_t GetFeedbackStreamCount() const = 0;
+    virtual float** GetFeedbackBuffers() = 0;
+};
+
+// A PlugInHandler seen as an engine slot handler (not owned).
+class PlugInHandlerAdapter final : public IEngineSlotHandler
+{
+public:
+    explicit PlugInHandlerAdapter(PlugInHandler* inHandler = nullptr) : mHandler(inHandler) {}
+    void SetHandler(PlugInHandler* inHandler) { mHandler = inHandler; }
+    PlugInHandler* GetHandler() const { return mHandler; }
+
+    std::uint32_t GetInstrumentId() const override;
+    int GetProcessingKind() const override;
+    bool CreateParameterPacket(const ParamDescriptor& inDescriptor, float inValue,
+                               ParameterChange& outPacket) override;
+    float ScaleIProcessorValueToParam(const ParamDescriptor& inDescriptor, float inEngineValue) const override;
+    bool SetParameterValue(const ParamDescriptor& inDescriptor, float inEngineValue) override;
+    bool SetData(std::uint32_t inEngineId, const void* inData, std::size_t inSize) override;
+    std::uint32_t GetFeedbackStreamCount() const override;
+    float** GetFeedbackBuffers() override;
+
+private:
+    PlugInHandler* mHandler;
+};
+
+// The engine host (PlugInsManager) as seen per slot.
+class IEngineSlots
+{
+public:
+    virtual ~IEngineSlots() = default;
+    // The slot's current handler; null when the slot has none.
+    virtual IEngineSlotHandler* GetSlotHandler(std::uint32_t inSlot) = 0;
+    // Number of entries of the slot list.
+    virtual std::uint32_t GetSlotListSize() const = 0;
+    // The processor slot id listed for a slot (inSlot below the list size).
+    virtual std::int32_t GetProcessorSlotId(std::uint32_t inSlot) const = 0;
+    // Engine-cache transition kind: 0 none, 1 switch at first note, 2 play both, 3 auto.
+    virtual std::int32_t GetTransitionKind() const = 0;
+};
+
+// Address and size of a parameter's current value.
+struct ParamValueBytes
+{
+    std::size_t mSize = 0;
+    const void* mData = nullptr;
+};
+
+// The plug-in controller (BaseController) as the process-data conversion uses it.
+class IProcessDataController
+{
+public:
+    virtual ~IProcessDataController() = default;
+
+    virtual std::optional<std::uint32_t> GetReservedParamId(ReservedParamTable inTable, std::uint32_t inIndex,
+                                                            std::uint32_t inSlot) const = 0;
+    // The descriptor of a parameter id in its slot's current instrument.
+    virtual const ParamDescriptor& GetParamDescriptorById(std::uint32_t inParamId) const = 0;
+    virtual float GetCurrentParamValue(std::uint32_t inParamId) const = 0;
+    virtual ParamValueBytes GetParamValueBytes(std::uint32_t inParamId) const = 0;
+    // Value setter of the parameter manager; source kValueSourceEngine for engine values.
+    virtual void SetParamValueFromSource(std::uint32_t inSource, std::uint32_t inParamId,
+                                         const ParamValue& inValue) = 0;
+    virtual bool IsProcessingActive() const = 0;
+    // Instrument of a slot (0 = empty) and the one currently in use.
+    virtual std::uint32_t GetSlotInstrumentId(std::uint32_t inSlot) const = 0;
+    virtual std::uint32_t GetSlotInstrumentInUse(std::uint32_t inSlot) const = 0;
+    // True while MIDI controller helper changes must be ignored.
+    virtual bool IsMidiAssignmentBlocked() const = 0;
+    virtual ParamMappingMgr* GetParamMappingMgr() = 0;
+    virtual MidiConfigManager* GetMidiConfigManager() = 0;
+    virtual OutputMidiManager* GetOutputMidiManager() = 0;
+    // Applies the per-slot values that the engine host recorded while processing.
+    virtual void ApplyRecordedSlotValues() = 0;
+};
+
+// -- Macro mapping --------------------------------------------------------------------
+
+struct MappedTarget
+{
+    std::int32_t mParamId = -1;
+    float mValue = 0.0f;
+};
+using MappedTargetList = std::vector<MappedTarget>;
+
+// What a target's cache entry remembers: the macro offset of its mapping.
+struct MappingCacheEntry
+{
+    bool mFilled = false;
+    std::int32_t mSourceId = -1;
+    float mOffset = 0.0f;
+};
+using MappingCache = tsl::robin_map<std::int32_t, MappingCacheEntry>;
+
+// Macro and modulation mappings: source parameter -> targets with an offset.
+// Mappings are changed on the user-interface thread while one of the edit flags
+// is raised; the processing side maps only while all three are clear.
+class ParamMappingMgr
+{
+public:
+    struct Mapping
+    {
+        std::int32_t mTargetId = -1;
+        float mOffset = 0.0f;
+    };
+    static constexpr std::size_t kMaxMappingsPerSource = 64;
+
+    virtual ~ParamMappingMgr() = default;
+
+    // User-interface thread, with an edit flag raised (or before processing).
+    void AddMapping(std::int32_t inSourceId, std::int32_t inTargetId, float inOffset);
+    void ClearMappings();
+
+    bool IsMappingPossible() const
+    {
+        for (const auto& flag : mEditFlags)
+            if (flag.load(std::memory_order_acquire))
+                return false;
+        return true;
+    }
+    std::atomic<bool> mEditFlags[3]{};
+    std::atomic<bool> mMappingsChanged{false};
+
+    virtual void UpdateBaseValues(MappedTargetList& ioScratch);
+    // Targets of a source for a value: {target, value + offset clamped to 0..1}.
+    virtual void ComputeMappedTargets(std::int32_t inSourceId, const ParamValue& inValue, MappedTargetList& outTargets,
+                                      MappedTargetList& ioScratch, MappingCache& ioCacheA, MappingCache& ioCacheB);
+    // The inIndex-th target of a source.
+    virtual bool GetMacroMappingOfParamAt(std::int32_t inSourceId, std::int32_t& outTargetId,
+                                          std::size_t inIndex) const;
+    // Fills a target's cache entry.
+    virtual void FindMacroMappingsOfParam(std::int32_t inTargetId, MappingCacheEntry& ioEntry) const;
+    virtual float GetMacroOffsetOfParam(const MappingCacheEntry& inEntry, std::int32_t inTargetId) const;
+    // Number of mappings of a source.
+    std::size_t GetMappingCount(std::int32_t inSourceId) const;
+
+private:
+    const std::vector<Mapping>* Find(std::int32_t inSourceId) const;
+
+    tsl::robin_map<std::int32_t, std::vector<Mapping>> mMappings;
+};
+
+// -- MIDI learn assignments ---------------------------------------------------------
+
+struct MidiAssignment
+{
+    std::int32_t mParamId = -1;
+    bool mFound = false;
+    float mMinimum = 0.0f;
+    float mMaximum = 1.0f;
+    std::int32_t mTakeoverMode = 0; // 0 jump, 1 and 2 pick-up, 3 scaled
+    bool mRelative = false;
+};
+
+// The 16 x 130 table of MIDI controller assignments.
+class MidiConfigManager
+{
+public:
+    static constexpr std::int32_t kChannels = 16;
+    static constexpr std::int32_t kControllers = 130;
+
+    virtual ~MidiConfigManager() = default;
+
+    void SetAssignment(std::int32_t inController, std::int32_t inChannel, const MidiAssignment& inAssignment);
+    virtual MidiAssignment GetAssignment(std::int32_t inController, std::int32_t inChannel, int inTable) const;
+    // False: the value is not applied. Mode 0 and 3 take the incoming value;
+    // modes 1 and 2 take it only once it meets the current value (pick-up).
+    virtual bool ComputeTakeoverValue(int inTable, std::int32_t inController, std::int32_t inChannel,
+                                      std::int32_t inMode, float inIncoming, float& ioCurrent);
+
+private:
+    std::array<MidiAssignment, kChannels * kControllers> mAssignments{};
+    std::array<bool, kChannels * kControllers> mPickedUp{};
+};
+
+// -- Hardware controller output ----------------------------------------------------------
+
+struct MidiOutputParameterPacket
+{
+    std::int32_t mParamId = -1;
+    float mValue = 0.0f;
+    std::int32_t mExtra = 0;
+};
+
+struct MidiOutputNote
+{
+    std::int32_t mNote = -1; // -1: all notes off
+    std::int32_t mVelocity = 0;
+    bool mOn = false;
+    std::int32_t mSlot = 0;
+    std::int32_t mChannel = 0;
+};
+
+// The audio-side queues of the hardware controller output; its sender thread
+// waits on the condition variable and pops them.
+class OutputMidiManager
+{
+public:
+    static constexpr std::size_t kQueueCapacity = 2048;
+
+    virtual ~OutputMidiManager() = default;
+
+    // Processing threads (one at a time per queue): drop the packet when full.
+    bool AddParameterPacketOnAudioMidiOutputQueue(const MidiOutputParameterPacket& inPacket);
+    bool AddMidiNoteOnAudioMidiOutputQueue(std::int32_t inNote, std::int32_t inVelocity, bool inOn,
+                                           std::int32_t inSlot, std::int32_t inChannel);
+    // Queue 0: the parameter queue; queue 1: the note queue.
+    void SendAllNotesOffOnAudioMidiOutputQueue(int inQueue);
+
+    bool IsParameterQueueEmpty() const { return mParameterQueue.Empty(); }
+    bool IsNoteQueueEmpty() const { return mNoteQueue.Empty(); }
+    // Wakes the sender thread (processing side: no lock taken).
+    void Wake();
+
+    // Sender side.
+    bool PopParameter(MidiOutputParameterPacket& outPacket) { return mParameterQueue.Pop(outPacket); }
+    bool PopNote(MidiOutputNote& outNote) { return mNoteQueue.Pop(outNote); }
+    // Waits until woken or the time-out passes; clears the wake flag.
+    bool WaitForWork(std::chrono::milliseconds inTimeout);
+
+    std::atomic<bool> mEnabled{false};
+    std::atomic<std::int32_t> mMode{0};
+    std::atomic<bool> mWakeFlag{false};
+
+private:
+    SpscQueue<MidiOutputParameterPacket, kQueueCapacity> mParameterQueue;
+    SpscQueue<MidiOutputNote, kQueueCapacity> mNoteQueue;
+    std::mutex mWakeMutex;
+    std::condition_variable mWakeCondition;
+};
+
+} // namespace Vorlake::WrapperLib
