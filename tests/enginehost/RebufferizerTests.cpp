@@ -396,3 +396,30 @@ TEST(Rebufferizer, DenormalModeIsRestoredAfterEachBlock)
     constexpr unsigned kExceptionFlags = 0x3F; // sticky status bits, set by any arithmetic
     EXPECT_EQ(_mm_getcsr() & ~kExceptionFlags, before & ~kExceptionFlags);
 }
+
+TEST(Rebufferizer, TransportSnapshotAndPositionJumps)
+{
+    Engine engine;
+    HostRecord host;
+    const float beatsPerSample = (0.016666668f / 48000.0f) * 140.0f;
+    auto block = [&](int inSamples, float inPosition) {
+        host.Begin(inSamples);
+        host.mData.mTime = {0, 48000.0f, 140.0f, 1, inPosition};
+        EXPECT_TRUE(engine.Handler().Process(host.mData));
+    };
+    block(16, 2.0f);
+    // Continuous transport: the block that completes the engine block keeps its snapshot.
+    block(32, 2.0f + 16 * beatsPerSample);
+    const WL::ProcessDataWithBuffers& record = engine.Handler().GetRebufferizer().GetEngineRecord();
+    ASSERT_EQ(engine.mLog.mBlocks.size(), 1u);
+    EXPECT_EQ(engine.mLog.mBlocks[0].mTempo, 140.0f);
+    EXPECT_EQ(engine.mLog.mBlocks[0].mPlaying, 1);
+    EXPECT_EQ(record.mJumpSampleOffset, 0);
+    EXPECT_FLOAT_EQ(record.mTime.mMusicalPosition, 2.0f);
+    // The host jumps: the engine block that straddles it says where.
+    block(32, 10.0f);
+    ASSERT_EQ(engine.mLog.mBlocks.size(), 2u);
+    EXPECT_EQ(record.mJumpSampleOffset, 16);
+    EXPECT_FLOAT_EQ(record.mJumpPosition, 10.0f);
+    EXPECT_FLOAT_EQ(record.mTime.mMusicalPosition, 2.0f + 32 * beatsPerSample); // where that engine block began
+}
