@@ -6,6 +6,7 @@
 #include "ParamsTestSupport.h"
 
 #include "VorlakeProcessor/ContentLoader.h"
+#include "basictools/Exception.h"
 
 #include <gtest/gtest.h>
 
