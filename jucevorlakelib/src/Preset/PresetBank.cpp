@@ -34,12 +34,6 @@ PresetBankFolders PresetBankFolders::Default()
 
 namespace
 {
-std::string GenericUtf8(const std::filesystem::path& inPath)
-{
-    const std::u8string text = inPath.generic_u8string();
-    return std::string(text.begin(), text.end());
-}
-
 std::filesystem::path PackImagesFolder(const PresetBankFolders& inFolders)
 {
     if (inFolders.packImagesFolder.empty())
@@ -78,7 +72,7 @@ void AddFilesToStream(std::ostream& ioStream, const std::vector<FileToExport>& i
     {
         std::error_code error;
         if (!std::filesystem::exists(file.source, error))
-            PRESET_LOG(kLogError, "Couldn't find file to export: ", GenericUtf8(file.source));
+            PRESET_LOG(kLogError, "Couldn't find file to export: ", PresetPathToGenericUtf8(file.source));
         std::ifstream input(file.source, std::ios::binary);
         if (!input.is_open())
             continue;
@@ -129,7 +123,7 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
             id.mFactory = false;
         }
         const std::string instrument = InstrumentCatalog::GetName(static_cast<std::uint32_t>(id.mInstrumentId));
-        const std::string entryName = GenericUtf8(id.GetFilePath(PresetPathFromUtf8(instrument), false));
+        const std::string entryName = PresetPathToGenericUtf8(id.GetFilePath(PresetPathFromUtf8(instrument), false));
 
         std::vector<FileToExport> files;
         if (inCallback)
@@ -205,7 +199,7 @@ bool ImportAdditionalFiles(const std::vector<FileToImport>& inFiles)
         const std::filesystem::path parent = file.path.parent_path();
         if (parent.empty())
         {
-            PRESET_LOG(kLogError, "Additional file: ", GenericUtf8(file.path), " has an empty parent directory");
+            PRESET_LOG(kLogError, "Additional file: ", PresetPathToGenericUtf8(file.path), " has an empty parent directory");
             continue;
         }
         std::error_code error;
@@ -226,15 +220,6 @@ bool ImportAdditionalFiles(const std::vector<FileToImport>& inFiles)
 
 namespace
 {
-std::string Trim(const std::string& inText)
-{
-    constexpr const char* kBlanks = " \t\n\r\f\v";
-    const std::size_t first = inText.find_first_not_of(kBlanks);
-    if (first == std::string::npos)
-        return {};
-    return inText.substr(first, inText.find_last_not_of(kBlanks) - first + 1);
-}
-
 // At most inLength bytes, never ending inside a UTF-8 sequence.
 std::string CutUtf8(const std::string& inText, std::size_t inLength)
 {
@@ -292,8 +277,8 @@ bool ReadBankPreset(const std::string& inContent, PresetData& outPreset, std::ve
     ReadPresetDataFromStream(outPreset, stream);
     PresetDataId& id = outPreset.mId;
     id.mPlaylistPreset = 0;
-    id.mName = Trim(id.mName);
-    id.mPack = CutUtf8(Trim(id.mPack), kImportedPackNameLength);
+    id.mName = TrimPresetText(id.mName);
+    id.mPack = CutUtf8(TrimPresetText(id.mPack), kImportedPackNameLength);
     if (id.mPack.empty() || id.mName.empty())
         return false;
     CheckImportedName("pack", id.mPack);

@@ -196,6 +196,11 @@ public:
     // Throws when the file cannot be read or rewritten.
     static void CheckPresetDataAgainstFileSystem(const std::filesystem::path& inPath, PresetDataId& ioId);
 
+    // -- Validation (PresetValidation.cpp) ---------------------------------------
+    // Whether the stored variation index of part n (0 main, 1, 2) agrees with the
+    // value of the instrument's variation parameter.
+    bool IsInstrumentVariationValid(std::int32_t inPart) const;
+
     // -- Upgrades ---------------------------------------------------------------
     // Brings every id and every part up to the current taxonomy and version.
     bool UpgradeToCurrentVersion();

@@ -26,6 +26,21 @@ std::string PresetPathToUtf8(const std::filesystem::path& inPath)
     return std::string(text.begin(), text.end());
 }
 
+std::string PresetPathToGenericUtf8(const std::filesystem::path& inPath)
+{
+    const std::u8string text = inPath.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string TrimPresetText(const std::string& inText)
+{
+    constexpr const char* kBlanks = " \t\n\r\f\v";
+    const std::size_t first = inText.find_first_not_of(kBlanks);
+    if (first == std::string::npos)
+        return {};
+    return inText.substr(first, inText.find_last_not_of(kBlanks) - first + 1);
+}
+
 std::string QuotePathForLog(const std::filesystem::path& inPath)
 {
     std::string quoted = "\"";

@@ -47,5 +47,9 @@ std::string QuotePathForLog(const std::filesystem::path& inPath);
 // A UTF-8 text as a path, and back.
 std::filesystem::path PresetPathFromUtf8(std::string_view inText);
 std::string PresetPathToUtf8(const std::filesystem::path& inPath);
+// The path as UTF-8 with '/' separators.
+std::string PresetPathToGenericUtf8(const std::filesystem::path& inPath);
+// The text without white space at either end.
+std::string TrimPresetText(const std::string& inText);
 
 } // namespace Vorlake::JuceVorlakeLib
