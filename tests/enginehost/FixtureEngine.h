@@ -138,7 +138,11 @@ public:
 
     int GetInterfaceVersion() override { return 5; }
     int GetParameterCount() override { return static_cast<int>(mConfig.mNames.size()); }
-    bool ProcessV2(void*) override { return false; }
+    bool ProcessV2(void*) override
+    {
+        Log("ProcessV2");
+        return false;
+    }
     bool SendMidiEvent(const VP::VorlakeMIDIPacket*) override { return true; }
     bool Reset() override { return true; }
     bool Reserved3() override { return true; }
@@ -169,7 +173,11 @@ public:
         return true;
     }
     int GetBlockSize(float) override { return mConfig.mBlockSize; }
-    bool ProcessV3(void*) override { return false; }
+    bool ProcessV3(void*) override
+    {
+        Log("ProcessV3");
+        return true;
+    }
     bool ProcessV5(VP::VorlakeProcessData* ioData) override
     {
         BlockRecord& record = mPending;

@@ -328,3 +328,40 @@ TEST(PlugInHandlerCallbacks, EngineLogLevelsAndDumps)
     EXPECT_EQ(std::filesystem::file_size(files[0]), 0u);
     EXPECT_EQ(log.Count("Dump data in file " + name), 1u);
 }
+
+TEST(PlugInHandlerProcess, EachKindCallsItsEngineOperation)
+{
+    struct Case
+    {
+        int mVersion;
+        const char* mCall;  // the last call the engine saw
+        bool mResult;
+        std::size_t mBlocks; // blocks that reached ProcessV5
+    };
+    const std::vector<Case> cases = {
+        {1, "Process", true, 0}, {2, "ProcessV2", true, 0}, {3, "ProcessV3", true, 0}, {4, "", true, 2}, {5, "", true, 2},
+    };
+    const float rate = 48000.0f;
+    for (const Case& c : cases)
+    {
+        FixtureConfig config;
+        config.mInfoVersion = c.mVersion;
+        Engine engine(config);
+        auto handler = engine.MakeHandler();
+        ASSERT_TRUE(handler->InitProcessor(false));
+        ASSERT_TRUE(handler->SetUpProcessing(&rate));
+        engine.mLog.mCalls.clear();
+        HostRecord host(2, 2, c.mVersion >= 2 ? 1 : 0);
+        host.Begin(64);
+        EXPECT_EQ(handler->Process(host.mData), c.mResult) << c.mVersion;
+        EXPECT_EQ(engine.mLog.mBlocks.size(), c.mBlocks) << c.mVersion;
+        if (c.mCall[0] != '\0')
+        {
+            ASSERT_FALSE(engine.mLog.mCalls.empty()) << c.mVersion;
+            EXPECT_EQ(engine.mLog.mCalls.back(), c.mCall) << c.mVersion;
+            // Rebufferized kinds run two engine blocks; the direct kind runs one call.
+            const auto calls = std::count(engine.mLog.mCalls.begin(), engine.mLog.mCalls.end(), c.mCall);
+            EXPECT_EQ(calls, c.mVersion >= 2 ? 2 : 1) << c.mVersion;
+        }
+    }
+}
