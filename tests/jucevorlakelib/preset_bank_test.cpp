@@ -169,6 +169,26 @@ TEST(PresetBankTest, ExportKeepsTheTargetUntilTheNewArchiveIsComplete)
     EXPECT_EQ(zip.mFiles.size(), 1u);
 }
 
+TEST(PresetBankTest, SingleSlotCompanionPresetsAreExportedAsTheirSlot)
+{
+    BankFixture bank;
+    PresetData container(PresetDataId("Multis", "Container", "", "Ann"));
+    container.mId.mInstrumentId = 60;
+    container.mId.mMode = PresetDataId::eMode_Single;
+    PresetDataId inner("Inner Pack", "Inner", "Lead", "Ann");
+    inner.mInstrumentId = 25;
+    container.mSlotIds = {inner};
+    container.mSlotPartIds = {{}};
+    container.mValues = {{"_Slot1_Volume", 0.25f}};
+    std::vector<PresetData> presets{container};
+    ASSERT_TRUE(Export(bank.archive, presets, nullptr, bank.folders).first);
+    EXPECT_EQ(presets[0].mId.mInstrumentId, 25);
+    Vorlake::zip::ZipFile zip;
+    zip.ReadArchive(bank.archive);
+    ASSERT_EQ(zip.mFiles.size(), 1u);
+    EXPECT_EQ(zip.mFiles.begin()->first, "KYV/User/Inner Pack/Inner");
+}
+
 TEST(PresetBankTest, ImportedNamesAreTrimmedAndCut)
 {
     BankFixture bank;

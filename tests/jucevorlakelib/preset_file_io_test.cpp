@@ -133,6 +133,14 @@ TEST(PresetFileTest, SavesUnderTheNameDerivedPath)
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "User" / "Lead"));
     EXPECT_FALSE(preset.SaveToFileFromFullPath(""));
     EXPECT_NE(log.Find("can not save a preset with an empty path"), "");
+
+    // Never relative to the working directory.
+    EXPECT_FALSE(preset.SaveToFile(""));
+    EXPECT_FALSE(preset.SaveToFile("relative/root"));
+    EXPECT_FALSE(preset.SaveToFileFromFullPath("relative/file"));
+    EXPECT_NE(log.Find("can not save a preset under a relative root folder : \"relative/root\""), "");
+    EXPECT_FALSE(std::filesystem::exists("relative"));
+    EXPECT_FALSE(std::filesystem::exists("User"));
 }
 
 TEST(PresetFileTest, StoredNameAndPackFollowTheFilesPlace)

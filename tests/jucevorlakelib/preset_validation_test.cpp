@@ -174,6 +174,8 @@ TEST(PresetValidationTest, GenericChecksGiveExactlyTheirFindings)
         for (const auto& [report, code, message] : c.expected)
             expected.emplace_back(report, code, WithLabel(message, label));
         std::vector<Finding> found = Validate(preset);
+        for (const auto& finding : found)
+            EXPECT_EQ(PresetValidationTitles().count(std::get<1>(finding)), 1u) << std::get<1>(finding);
         std::sort(found.begin(), found.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(found, expected);

@@ -188,7 +188,7 @@ public:
     // back and compares. Non-finite values become 0 in the preset itself.
     static bool WritePresetFile(const std::filesystem::path& inPath, PresetData& ioPreset);
     // Writes to GetFilePath(root, mFactory) of the main id; refuses a preset
-    // without name or pack.
+    // without name or pack, and a relative root or path.
     bool SaveToFile(const std::string& inRoot);
     bool SaveToFileFromFullPath(const std::string& inPath);
     // Makes the file's stored name (and pack, unless a playlist preset) agree

@@ -194,6 +194,17 @@ bool HasNameAndPack(const PresetDataId& inId)
     PRESET_LOG(kLogError, "can not save a preset that has no pack nor preset name : ", inId.GetDebugDescription());
     return false;
 }
+
+
+// Presets are saved under absolute folders only, never where the process
+// happens to run.
+bool IsAbsoluteFolder(const std::string& inPath, const char* inWhat)
+{
+    if (PresetPathFromUtf8(inPath).is_absolute())
+        return true;
+    PRESET_LOG(kLogError, "can not save a preset under a relative ", inWhat, " : ", QuotePathForLog(PresetPathFromUtf8(inPath)));
+    return false;
+}
 } // namespace
 
 bool PresetData::SaveToFileFromFullPath(const std::string& inPath)
@@ -205,12 +216,14 @@ bool PresetData::SaveToFileFromFullPath(const std::string& inPath)
         PRESET_LOG(kLogError, "can not save a preset with an empty path");
         return false;
     }
+    if (!IsAbsoluteFolder(inPath, "path"))
+        return false;
     return WritePresetFile(PresetPathFromUtf8(inPath), *this);
 }
 
 bool PresetData::SaveToFile(const std::string& inRoot)
 {
-    if (!HasNameAndPack(mId))
+    if (!HasNameAndPack(mId) || !IsAbsoluteFolder(inRoot, "root folder"))
         return false;
     return WritePresetFile(mId.GetFilePath(PresetPathFromUtf8(inRoot), mId.mFactory), *this);
 }

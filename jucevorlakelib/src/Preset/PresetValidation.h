@@ -93,9 +93,9 @@ void ValidatePresetFile(PresetValidationReport& ioErrors, PresetValidationReport
 // Length, validity and character checks of the preset name and its file name.
 void CheckPresetNameLengths(const PresetData& inPreset, PresetValidationReport& ioErrors, const std::string& inFileName);
 // The PresetData class version in a preset file's head ("22 serialization::
-// archive 10 0 <version>"); codes 34 and 38 for an unreadable file or another
-// header. Throws std::out_of_range when fewer than 31 characters can be read
-// and std::invalid_argument when the version is not a digit.
+// archive 10 0 <version>"): code 34 for a file that cannot be opened, code 38
+// for another header. A file too short to hold a version, or without a number
+// there, gives its findings and -1 (never an exception).
 std::int32_t GetPresetFileVersion(PresetValidationReport& ioReport, const std::filesystem::path& inPath);
 
 // -- Names (the preset database's rules) ---------------------------------------
