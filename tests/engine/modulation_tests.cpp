@@ -751,3 +751,65 @@ TEST_F(ModulationRender, ChangingADestinationRestoresTheOldOneAtOnce)
     driver.Block();
     EXPECT_EQ(mP->Voices().MasterTuning(), 127 * 4);
 }
+
+// ---------------------------------------------------------------- LFO 1 on pitch and amplitude
+
+TEST(LfoPitchModulation, DepthSensitivityAndDelayLevel)
+{
+    struct Case
+    {
+        int sensitivity;
+        int depth;
+        float amount;
+        int wave;       // 3 square (-128 at the synchronised phase 0), 1 saw down (+127 there)
+        int expected;   // pitch modulation in pitch units
+    };
+    const Case cases[] = {
+        // a = trunc(-128 x 255 / 256) = -127; b = 255 x 255 >> 8 = 254; (a b) >> 1 = -16129; low bits cleared: -16136
+        {255, 255, 1.0f, 3, -4034},
+        {0, 255, 1.0f, 3, 0},
+        {255, 0, 1.0f, 3, 0},
+        {255, 255, 0.0f, 3, 0},     // LFO 1 amount 0 (destination 145)
+        {255, 255, 0.5f, 3, -2002}, // b = 127 x 255 >> 8 = 126: -8001 -> -8008
+        {153, 165, 1.0f, 3, -1558}, // a = -76, b = 164: -6232
+        {255, 255, 1.0f, 1, 4000},  // a = 126: 16002 -> 16000
+    };
+    for (const Case& c : cases) {
+        VoiceEngine ve(nullptr);
+        Lfo& l = ve.GetLfo(0);
+        l.mSync = 1;
+        l.mSyncIncrement = 0.0;   // held at the synchronised phase 0
+        l.mWave = c.wave;
+        l.mAmount = c.amount;
+        l.mDelayLevel = 255;
+        ve.SetPmSensitivity(c.sensitivity);
+        ve.SetPmDepth(c.depth);
+        float a = 0, b = 0;
+        ve.RenderFrame(a, b);   // the first frame is a control tick
+        EXPECT_EQ(ve.PitchModulation(), c.expected) << c.sensitivity << " " << c.depth << " " << c.amount;
+    }
+}
+
+TEST_F(ModulationRender, AmplitudeModulationFollowsTheDepth)
+{
+    // LFO 1 square at 1/8 bar (250 ms at 120), operator 1 fully sensitive.
+    SquareLfo(12);
+    Set(*mP, P::OpIndex(0, P::kOpAmpModSens), 1.0f);
+    for (float depth : {0.0f, 1.0f}) {
+        Set(*mP, P::kLfo1AmDepth, depth);
+        BlockDriver driver(mP.get());
+        driver.mPlaying = 1;
+        driver.NoteOn(69, 100);
+        driver.Blocks(48000 / 32);
+        const double first = Rms(Slice(driver.mOutLeft, 0.3, 0.35));   // square low
+        const double second = Rms(Slice(driver.mOutLeft, 0.43, 0.48));  // square high
+        if (depth == 0.0f) {
+            EXPECT_NEAR(first / second, 1.0, 0.01);   // no attenuation whatever the LFO does
+        } else {
+            EXPECT_LT(first, second * 0.5) << first << " " << second;
+        }
+        driver.NoteOff(69);
+        driver.mPlaying = 0;
+        driver.Blocks(100);
+    }
+}
