@@ -20,6 +20,7 @@ namespace pdtest
 {
 
 using namespace Vorlake::WrapperLib;
+using namespace Vorlake::WrapperLib::ProcessDataServices;
 namespace Vst = Steinberg::Vst;
 
 inline constexpr std::uint32_t kInstrument = kMainInstrumentId;
@@ -209,7 +210,9 @@ public:
     }
     void SetParamValueFromSource(std::uint32_t inSource, std::uint32_t inParamId, const ParamValue& inValue) override
     {
-        mReceived.push_back({inSource, inParamId, inValue});
+        ++mReceivedCount;
+        if (mKeepReceived)
+            mReceived.push_back({inSource, inParamId, inValue});
     }
     bool IsProcessingActive() const override { return mProcessing.load(); }
     std::uint32_t GetSlotInstrumentId(std::uint32_t inSlot) const override
@@ -234,6 +237,8 @@ public:
     std::array<std::uint32_t, 3> mInstruments{kInstrument, 0, 0};
     std::map<std::uint32_t, float> mValues;
     std::vector<Received> mReceived;
+    bool mKeepReceived = true;
+    long mReceivedCount = 0;
     std::atomic<bool> mProcessing{true};
     bool mHasMidiChannel = true;
     bool mMidiBlocked = false;

@@ -11,6 +11,12 @@
 namespace Vorlake::WrapperLib
 {
 
+using PDS::MappedTarget;
+using PDS::MappedTargetList;
+using PDS::MidiAssignment;
+using PDS::MidiConfigManager;
+using PDS::ParamMappingMgr;
+
 namespace
 {
 

@@ -35,6 +35,8 @@
 namespace Vorlake::WrapperLib
 {
 
+namespace PDS = ProcessDataServices;
+
 // Transition states of a slot while its engine changes.
 enum TransitionState : std::int32_t
 {
@@ -203,7 +205,7 @@ private:
                               const ParameterChange& inPacket, std::int32_t inSampleOffset);
     bool ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQueue, ProcessDataWithBuffers& ioRecord,
                           std::uint32_t inSlot, IEngineSlotHandler* inHandler, bool inMappingPossible,
-                          ParamMappingMgr* inMapping);
+                          PDS::ParamMappingMgr* inMapping);
     void ReleaseConsumedData(ProcessDataWithBuffers& ioRecord, std::uint32_t inSlot);
     void ForwardOutputMessages(ProcessDataWithBuffers& ioRecord, std::uint32_t inSlot, std::uint32_t inInstrument);
     void ForwardOutputValues(ProcessDataWithBuffers& ioRecord, std::uint32_t inSlot, std::uint32_t inInstrument,
@@ -222,10 +224,10 @@ private:
     std::unique_ptr<QueueBlock> mQueues;
     std::atomic<std::uint8_t> mOutputOverflow[kSlotCount] = {};
     // Mapping lists and caches per slot, so that slots processed at once never share them.
-    MappedTargetList mMappingTargets[kSlotCount];
-    MappedTargetList mMappingScratch[kSlotCount];
-    MappingCache mMappingCacheA[kSlotCount];
-    MappingCache mMappingCacheB[kSlotCount];
+    PDS::MappedTargetList mMappingTargets[kSlotCount];
+    PDS::MappedTargetList mMappingScratch[kSlotCount];
+    PDS::MappingCache mMappingCacheA[kSlotCount];
+    PDS::MappingCache mMappingCacheB[kSlotCount];
     ValueMirror mMirror;
     std::optional<std::uint32_t> mAllSoundsOffId;
     std::optional<std::uint32_t> mAllNotesOffId;
@@ -237,7 +239,7 @@ private:
     MidiOutputSettings mMidiOutput;
     // Per slot, looked up by InitSlot: the parameter bound to MIDI controller 131.
     std::array<std::optional<std::uint32_t>, kSlotCount> mPolyPressureHelperId{};
-    OutputMidiManager* mOutputMidi = nullptr;
+    PDS::OutputMidiManager* mOutputMidi = nullptr;
     std::array<std::array<KeyboardEcho, 128>, kSlotCount> mKeyboardEcho{};
     HeldNotes mHeldNotes[kSlotCount];
     InstrumentParamDescProxy mProxy{kSlotCount};

@@ -57,6 +57,9 @@ float** PlugInHandlerAdapter::GetFeedbackBuffers()
     return mHandler != nullptr ? mHandler->GetFeedbackBuffers() : nullptr;
 }
 
+namespace ProcessDataServices
+{
+
 // -- ParamMappingMgr ------------------------------------------------------------------
 
 void ParamMappingMgr::AddMapping(std::int32_t inSourceId, std::int32_t inTargetId, float inOffset)
@@ -215,5 +218,7 @@ bool OutputMidiManager::WaitForWork(std::chrono::milliseconds inTimeout)
     mWakeFlag.store(false, std::memory_order_release);
     return woken;
 }
+
+} // namespace ProcessDataServices
 
 } // namespace Vorlake::WrapperLib

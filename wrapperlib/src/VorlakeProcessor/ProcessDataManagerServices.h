@@ -26,10 +26,17 @@ namespace Vorlake::WrapperLib
 {
 
 struct ParamDescriptor;
-class ParamMappingMgr;
 class PlugInHandler;
+
+// The audio-side services of macro mapping, MIDI learn and hardware controller
+// output, in a namespace of their own so that they never meet the
+// controller's start-up stand-ins of the same names.
+namespace ProcessDataServices
+{
+class ParamMappingMgr;
 class MidiConfigManager;
 class OutputMidiManager;
+} // namespace ProcessDataServices
 
 // Source code of values that come back from the engine.
 inline constexpr std::uint32_t kValueSourceEngine = 3;
@@ -135,12 +142,15 @@ public:
     virtual std::uint32_t GetSlotInstrumentInUse(std::uint32_t inSlot) const = 0;
     // True while MIDI controller helper changes must be ignored.
     virtual bool IsMidiAssignmentBlocked() const = 0;
-    virtual ParamMappingMgr* GetParamMappingMgr() = 0;
-    virtual MidiConfigManager* GetMidiConfigManager() = 0;
-    virtual OutputMidiManager* GetOutputMidiManager() = 0;
+    virtual ProcessDataServices::ParamMappingMgr* GetParamMappingMgr() = 0;
+    virtual ProcessDataServices::MidiConfigManager* GetMidiConfigManager() = 0;
+    virtual ProcessDataServices::OutputMidiManager* GetOutputMidiManager() = 0;
     // Applies the per-slot values that the engine host recorded while processing.
     virtual void ApplyRecordedSlotValues() = 0;
 };
+
+namespace ProcessDataServices
+{
 
 // -- Macro mapping --------------------------------------------------------------------
 
@@ -296,5 +306,7 @@ private:
     std::mutex mWakeMutex;
     std::condition_variable mWakeCondition;
 };
+
+} // namespace ProcessDataServices
 
 } // namespace Vorlake::WrapperLib

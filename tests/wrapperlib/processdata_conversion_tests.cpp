@@ -1,0 +1,629 @@
+// Host block to engine record and back: audio buses, parameter changes with
+// MIDI controller helpers and macro mappings, MIDI with engine transitions,
+// engine outputs, feedback, MIDI to the host and the keyboard echo.
+#include "processdata_test_support.h"
+
+#include <cmath>
+
+using namespace pdtest;
+
+namespace
+{
+
+InstrumentParamDesc& Instrument()
+{
+    return InstrumentParamDescArray::GetInstance()->Get(kInstrument);
+}
+
+std::int32_t Engine(std::uint32_t inVstIndex)
+{
+    return static_cast<std::int32_t>(EngineIdOf(inVstIndex));
+}
+
+} // namespace
+
+// -- Audio ------------------------------------------------------------------------------
+
+TEST_F(ProcessDataFixture, WideInputBusIsClampedToTwoChannels)
+{
+    HostBlock host(64, 3);
+    paramstest::LogLines log;
+    CLog::GetInstance()->SetCategoryLevel("process", kLogDebug);
+    for (int block = 0; block < 2; ++block)
+    {
+        mRecord.mInputChannelCount = 2; // what the engine declares
+        mManager->SetUpAudio(host.mData, mRecord, &mHandler);
+        EXPECT_EQ(mRecord.mInputChannelCount, 2);
+        EXPECT_EQ(mRecord.mInputs[0], host.mIn[0].data());
+        EXPECT_EQ(mRecord.mInputs[1], host.mIn[1].data());
+    }
+    EXPECT_EQ(log.Count("nb of channels not supported: 3"), 2u); // once per block
+    EXPECT_EQ(mRecord.mSampleCount, 64);
+    EXPECT_EQ(mRecord.mOutputChannelCount, 2);
+    EXPECT_EQ(mRecord.mOutputs[1], host.mOut[1].data());
+}
+
+TEST_F(ProcessDataFixture, InputBusesByEngineKindAndAuxiliaryMode)
+{
+    struct Case
+    {
+        const char* mName;
+        int mKind;
+        int mEngineInputs;
+        int mEngineAux;
+        int mHostChannels;
+        int mInputs;
+        int mAux;
+    };
+    const Case cases[] = {
+        {"stereo input", 5, 2, 0, 2, 2, 0},
+        {"mono input", 5, 2, 0, 1, 1, 0},
+        {"engine kind 0 takes no input", 0, 2, 0, 2, 0, 0},
+        {"auxiliary only: bus 0 feeds the auxiliary input", 5, 0, 2, 2, 0, 2},
+        {"auxiliary only, wide bus", 5, 0, 2, 4, 0, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        HostBlock host(32, c.mHostChannels);
+        mHandler.mKind = c.mKind;
+        mRecord.mInputChannelCount = c.mEngineInputs;
+        mRecord.mAuxInputCount = c.mEngineAux;
+        mRecord.mInputs = nullptr;
+        mRecord.mAuxInputs = nullptr;
+        mManager->SetUpAudio(host.mData, mRecord, &mHandler);
+        EXPECT_EQ(mRecord.mInputChannelCount, c.mInputs);
+        EXPECT_EQ(mRecord.mAuxInputCount, c.mAux);
+        if (c.mAux > 0)
+        {
+            EXPECT_EQ(mRecord.mAuxInputs[0], host.mIn[0].data());
+        }
+    }
+}
+
+TEST_F(ProcessDataFixture, FeedbackBuffersComeFromTheHandlerAndReachTheRings)
+{
+    mHandler.mFeedbackCount = 1;
+    mHandler.mFeedback[0].fill(0.25f);
+    mManager->SetSlotBufferCount(0, 1, 1000.0f); // ring of 201 floats
+    HostBlock host(150);
+    for (int block = 0; block < 2; ++block)
+    {
+        mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true);
+        EXPECT_EQ(mRecord.mDataOutputCount, 1);
+        EXPECT_EQ(mRecord.mDataOutputs, mHandler.GetFeedbackBuffers());
+        mManager->TearDownVorlakeProcessData(mRecord, host.mData, 0, &mHandler, true);
+    }
+    std::vector<float> out(400);
+    // The second block only filled the free room: unread samples are kept.
+    EXPECT_EQ(mManager->GetFeedbackStream(0, 0)->Read(out.data(), out.size()), 200u);
+    EXPECT_EQ(out[199], 0.25f);
+
+    // More engine streams than the slot holds: logged, nothing written.
+    mHandler.mFeedbackCount = 2;
+    paramstest::LogLines log;
+    mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true);
+    mManager->TearDownVorlakeProcessData(mRecord, host.mData, 0, &mHandler, true);
+    EXPECT_EQ(log.Count("Too many feedback streams in the engine"), 1u);
+    EXPECT_EQ(mManager->GetFeedbackStream(0, 0)->Read(out.data(), out.size()), 0u);
+}
+
+// -- Parameter changes -----------------------------------------------------------------------
+
+TEST_F(ProcessDataFixture, HostChangesBecomeEngineChangesWithTheirOffsets)
+{
+    HostBlock host;
+    host.AddChange(kVolume, 0, 0.1);
+    host.AddChange(kVolume, 17, 0.9);
+    host.AddChange(kCutoff, 5, 0.4);
+    ASSERT_TRUE(mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true));
+    ASSERT_EQ(mRecord.mParameterChangeCount, 4u);
+    EXPECT_EQ(mRecord.mParameterChanges[1].mId, Engine(kVolume));
+    EXPECT_EQ(mRecord.mParameterChanges[1].mSampleOffset, 17);
+    EXPECT_FLOAT_EQ(mRecord.mParameterChanges[1].mValue, 0.9f);
+    EXPECT_EQ(mRecord.mParameterChanges[3].mId, 111); // twin engine parameter
+    EXPECT_EQ(mRecord.mParameterChanges[3].mSampleOffset, 5);
+    EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kVolume), 0.9f);
+}
+
+TEST_F(ProcessDataFixture, AllNotesOffTriggersForOneBlock)
+{
+    HostBlock host;
+    host.AddChange(kAllNotesOff, 12, 1.0);
+    ASSERT_TRUE(mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true));
+    ASSERT_EQ(mRecord.mParameterChangeCount, 2u);
+    EXPECT_EQ(mRecord.mParameterChanges[0].mId, Engine(kAllNotesOff));
+    EXPECT_EQ(mRecord.mParameterChanges[0].mValue, 1.0f);
+    EXPECT_EQ(mRecord.mParameterChanges[1].mValue, 0.0f);
+    EXPECT_EQ(mRecord.mParameterChanges[0].mSampleOffset, 12);
+    EXPECT_EQ(mRecord.mParameterChanges[1].mSampleOffset, 12);
+}
+
+TEST_F(ProcessDataFixture, ChangesThatCannotBeForwardedAreReported)
+{
+    struct Case
+    {
+        const char* mName;
+        std::uint32_t mId;
+        bool mResult;
+        const char* mLine;
+    };
+    const Case cases[] = {
+        {"unknown id", kVstCount + 3, false, "error paramid unknown"},
+        {"unbound", kUnbound, false, "can't forward parameter Unbound as it was not connected to a processor param"},
+        {"another processor's parameter is skipped", kOtherProcessor, true, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        HostBlock host;
+        host.AddChange(c.mId, 0, 0.5);
+        paramstest::LogLines log;
+        EXPECT_EQ(mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true), c.mResult);
+        EXPECT_EQ(mRecord.mParameterChangeCount, 0u);
+        if (c.mLine != nullptr)
+        {
+            EXPECT_EQ(log.Count(c.mLine), 1u) << log.All();
+        }
+    }
+}
+
+TEST_F(ProcessDataFixture, ControllerSideParametersUseTheirInverseOrEcho)
+{
+    HostBlock host;
+    host.AddChange(Internal(kInverse), 3, 0.3);
+    host.AddChange(Internal(kEchoed), 4, 0.6);
+    ASSERT_TRUE(mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true));
+    ASSERT_EQ(mRecord.mParameterChangeCount, 1u);
+    EXPECT_EQ(mRecord.mParameterChanges[0].mId, Engine(kVolume));
+    EXPECT_FLOAT_EQ(mRecord.mParameterChanges[0].mValue, 0.7f);
+    ParamOutputPacket echoed;
+    ASSERT_TRUE(mManager->GetSlotQueues(0).mParamOutputQueue.Pop(echoed));
+    EXPECT_EQ(static_cast<std::uint32_t>(echoed.mParamId), Internal(kEchoed));
+    EXPECT_FLOAT_EQ(echoed.mValue, 0.6f);
+}
+
+TEST_F(ProcessDataFixture, AnotherSlotsParameterIsForwardedToItsThread)
+{
+    mController.mInstruments[1] = kInstrument;
+    mManager->InitSlot(1);
+    FakeHandler slot1Handler;
+    HostBlock host;
+    host.AddChange(kSlotStride + kVolume, 9, 0.8);
+    ASSERT_TRUE(mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true));
+    EXPECT_EQ(mRecord.mParameterChangeCount, 0u);
+
+    ProcessDataWithBuffers slot1Record;
+    HostBlock empty;
+    ASSERT_TRUE(mManager->SetUpVorlakeProcessData(empty.mData, slot1Record, 1, &slot1Handler, true));
+    ASSERT_EQ(slot1Record.mParameterChangeCount, 1u);
+    EXPECT_EQ(slot1Record.mParameterChanges[0].mId, Engine(kVolume));
+    EXPECT_EQ(slot1Record.mParameterChanges[0].mSampleOffset, 9);
+    EXPECT_FLOAT_EQ(slot1Record.mParameterChanges[0].mValue, 0.8f);
+}
+
+TEST_F(ProcessDataFixture, MidiControllerHelpersFollowTheirAssignments)
+{
+    // Controller 7 on channel 2 drives the volume between 0.2 and 0.6.
+    const std::uint32_t helper = kFirstHelper + 2 * kMidiHelperControllers + 7;
+    auto run = [&](double inValue, bool inOffline = false) {
+        HostBlock host;
+        host.AddChange(helper, 0, inValue);
+        mRecord.mOffline = inOffline ? 1 : 0;
+        mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true);
+        return Changes(mRecord);
+    };
+    const float range = 0.4f;
+    MidiAssignment assignment{static_cast<std::int32_t>(kVolume), true, 0.2f, 0.6f, 0, false};
+    mController.mMidiConfig.SetAssignment(7, 2, assignment);
+    auto changes = run(0.5);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].first, Engine(kVolume));
+    EXPECT_FLOAT_EQ(changes[0].second, 0.4f);
+
+    // Relative: 64/127 keeps the value, 127/127 raises it by 63/127 of the range.
+    assignment.mRelative = true;
+    mController.mMidiConfig.SetAssignment(7, 2, assignment);
+    EXPECT_FLOAT_EQ(run(64.0 / 127.0)[0].second, 0.4f);
+    EXPECT_FLOAT_EQ(run(1.0)[0].second, 0.4f + 63.0f / 127.0f * range);
+    EXPECT_FLOAT_EQ(run(1.0)[0].second, 0.6f); // clamped to the maximum
+
+    // Pick-up: a value far from the current one is not applied, except offline.
+    assignment.mRelative = false;
+    assignment.mTakeoverMode = 1;
+    mController.mMidiConfig.SetAssignment(7, 2, assignment);
+    EXPECT_TRUE(run(0.0).empty());
+    changes = run(0.0, true);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_FLOAT_EQ(changes[0].second, 0.2f);
+
+    // No assignment, or assignments blocked: nothing.
+    mController.mMidiBlocked = true;
+    EXPECT_TRUE(run(0.5).empty());
+    mController.mMidiBlocked = false;
+    mController.mMidiConfig.SetAssignment(7, 2, MidiAssignment{});
+    EXPECT_TRUE(run(0.5).empty());
+}
+
+TEST_F(ProcessDataFixture, MacroTargetsAreWrittenForEveryPoint)
+{
+    mController.mMapping.AddMapping(kMacro, kVolume, 0.1f);
+    mController.mMapping.AddMapping(kMacro, kCutoff, -0.1f);
+    mController.mMapping.AddMapping(kMacro, kSlotStride + kVolume, 0.0f); // other slot: left out
+    HostBlock host;
+    host.AddChange(kMacro, 0, 0.5);
+    host.AddChange(kMacro, 10, 0.7);
+    ASSERT_TRUE(mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true));
+    // Point 0 of the macro, the reserved target entries (target i, point k at
+    // i x points + k), then point 1 of the macro.
+    ASSERT_EQ(mRecord.mParameterChangeCount, 6u);
+    const ParameterChange* c = mRecord.mParameterChanges;
+    EXPECT_EQ(c[0].mId, Engine(kMacro));
+    EXPECT_EQ(c[1].mId, Engine(kVolume));
+    EXPECT_FLOAT_EQ(c[1].mValue, 0.6f);
+    EXPECT_EQ(c[2].mId, Engine(kVolume));
+    EXPECT_EQ(c[2].mSampleOffset, 10);
+    EXPECT_FLOAT_EQ(c[2].mValue, 0.8f);
+    EXPECT_EQ(c[3].mId, Engine(kCutoff));
+    EXPECT_FLOAT_EQ(c[3].mValue, 0.4f);
+    EXPECT_FLOAT_EQ(c[4].mValue, 0.6f);
+    EXPECT_EQ(c[5].mId, Engine(kMacro));
+    EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kCutoff), 0.6f);
+
+    // While a mapping edit is in progress the macro maps nothing.
+    mController.mMapping.mEditFlags[1] = true;
+    ASSERT_TRUE(mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true));
+    EXPECT_EQ(mRecord.mParameterChangeCount, 2u);
+}
+
+TEST_F(ProcessDataFixture, MacroTargetsThatDoNotFitAreLeftOutWhole)
+{
+    mController.mMapping.AddMapping(kMacro, kVolume, 0.0f);
+    mController.mMapping.AddMapping(kMacro, kCutoff, 0.0f);
+    mRecord.ClearLists();
+    HostBlock host;
+    host.AddChange(kMacro, 0, 0.5);
+    host.AddChange(kMacro, 1, 0.6);
+    // Fill the record from the user interface so that only three entries remain.
+    for (std::uint32_t i = 0; i < kMaxParameterChanges - 3; ++i)
+        ASSERT_TRUE(Push(kVolume, 0.1f));
+    paramstest::LogLines log;
+    mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true);
+    EXPECT_EQ(log.Count("too many param messages in input, overflow, mappable param Macro ignored"), 1u);
+    EXPECT_EQ(mRecord.mParameterChangeCount, kMaxParameterChanges - 1); // both macro points, no targets
+}
+
+TEST_F(ProcessDataFixture, CyclicSingleMappingsStopInTheMirror)
+{
+    // Volume maps to Cutoff and Cutoff back to Volume, one mapping each.
+    for (std::uint32_t index : {kVolume, kCutoff})
+    {
+        ParamDescriptor& descriptor = Instrument().GetDescriptor(index);
+        descriptor.mMappingFlags = kMappable;
+        descriptor.mNbMapping = 1;
+    }
+    mController.mMapping.AddMapping(kVolume, kCutoff, 0.0f);
+    mController.mMapping.AddMapping(kCutoff, kVolume, 0.0f);
+    mManager->PropagateValueToMirror(kVolume, 0.35f, 0); // returns
+    EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kVolume), 0.35f);
+    EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kCutoff), 0.35f);
+}
+
+// -- MIDI in -----------------------------------------------------------------------------------
+
+TEST(ProcessDataMidiConversion, HostEventsToEnginePackets)
+{
+    struct Case
+    {
+        const char* mName;
+        Steinberg::Vst::Event mEvent;
+        bool mResult;
+        std::uint8_t mStatus;
+        std::uint8_t mData1;
+        std::uint8_t mData2;
+    };
+    auto noteOn = [](int inChannel, int inPitch, float inVelocity) {
+        Steinberg::Vst::Event e{};
+        e.type = Steinberg::Vst::Event::kNoteOnEvent;
+        e.sampleOffset = 7;
+        e.noteOn.channel = static_cast<Steinberg::int16>(inChannel);
+        e.noteOn.pitch = static_cast<Steinberg::int16>(inPitch);
+        e.noteOn.velocity = inVelocity;
+        return e;
+    };
+    Steinberg::Vst::Event noteOff{};
+    noteOff.type = Steinberg::Vst::Event::kNoteOffEvent;
+    noteOff.noteOff.channel = 3;
+    noteOff.noteOff.pitch = 64;
+    noteOff.noteOff.velocity = 0.5f;
+    Steinberg::Vst::Event pressure{};
+    pressure.type = Steinberg::Vst::Event::kPolyPressureEvent;
+    pressure.polyPressure.pitch = 60;
+    pressure.polyPressure.pressure = 1.0f;
+    static const std::uint8_t cc[3] = {0xB0, 7, 100};
+    Steinberg::Vst::Event data{};
+    data.type = Steinberg::Vst::Event::kDataEvent;
+    data.data = {3, 1, cc};
+    Steinberg::Vst::Event sysex{};
+    sysex.type = Steinberg::Vst::Event::kDataEvent;
+    sysex.data = {3, Steinberg::Vst::DataEvent::kMidiSysEx, cc};
+    Steinberg::Vst::Event chord{};
+    chord.type = Steinberg::Vst::Event::kChordEvent;
+
+    const Case cases[] = {
+        {"note on", noteOn(1, 60, 1.0f), true, 0x91, 60, 127},
+        {"note on, velocity truncated", noteOn(0, 61, 0.5f), true, 0x90, 61, 63},
+        {"note off", noteOff, true, 0x83, 64, 63},
+        {"poly pressure", pressure, true, 0xA0, 60, 127},
+        {"controller data event", data, false, 0, 0, 0},
+        {"sysex", sysex, false, 0xF0, 0, 0},
+        {"chord", chord, false, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        EngineMidiPacket packet{};
+        EXPECT_EQ(ProcessDataManager::SteinbergToVorlakeMIDIPacket(c.mEvent, packet), c.mResult);
+        EXPECT_EQ(packet.mStatus, c.mStatus);
+        if (c.mResult)
+        {
+            EXPECT_EQ(packet.mData1, c.mData1);
+            EXPECT_EQ(packet.mData2, c.mData2);
+            EXPECT_EQ(packet.mKind, VP::kMidiEventKindShort);
+            EXPECT_EQ(packet.mSampleOffset, c.mEvent.sampleOffset);
+        }
+    }
+}
+
+TEST_F(ProcessDataFixture, TooManyHostEventsPassTheFirstOnesAndLogOnce)
+{
+    HostBlock host;
+    for (int i = 0; i < 1100; ++i)
+        host.AddNote(i % 2 == 0, 40 + (i / 2) % 40, 0.5f, i % 64);
+    paramstest::LogLines log;
+    std::int32_t state = kTransitionNone;
+    mManager->SetUpMidi(host.mData, &mHandler, mRecord, 0, state);
+    EXPECT_EQ(mRecord.mMidiEventCount, 1024);
+    EXPECT_EQ(mRecord.mMidiEvents[1023].mSampleOffset, 1023 % 64);
+    EXPECT_EQ(log.Count("too many midi messages in input, overflow, some message are ignored"), 1u);
+}
+
+TEST_F(ProcessDataFixture, MidiChannelParameterSelectsOneChannel)
+{
+    auto passed = [&](float inChannelValue) {
+        mController.mValues[Internal(kMidiChannel)] = inChannelValue;
+        HostBlock host;
+        host.AddNote(true, 60, 1.0f, 0, 0);
+        host.AddNote(true, 61, 1.0f, 0, 1);
+        host.AddNote(true, 62, 1.0f, 0, 15);
+        mRecord.ClearLists();
+        std::int32_t state = kTransitionNone;
+        mManager->SetUpMidi(host.mData, &mHandler, mRecord, 0, state);
+        std::vector<int> notes;
+        for (int i = 0; i < mRecord.mMidiEventCount; ++i)
+            notes.push_back(mRecord.mMidiEvents[i].mData1);
+        return notes;
+    };
+    EXPECT_EQ(passed(0.0f), (std::vector<int>{60, 61, 62}));
+    EXPECT_EQ(passed(1.0f / 16.0f), (std::vector<int>{60}));
+    EXPECT_EQ(passed(2.0f / 16.0f + 0.01f), (std::vector<int>{61}));
+}
+
+TEST_F(ProcessDataFixture, NoteOnAtSwitchTimeDefersEverythingUntilTheSwitch)
+{
+    HostBlock host;
+    host.AddNote(true, 60, 1.0f, 5);
+    host.AddNote(false, 50, 0.0f, 9);
+    std::int32_t state = kTransitionSwitchAtNextNote;
+    mManager->SetUpMidi(host.mData, &mHandler, mRecord, 0, state);
+    EXPECT_EQ(state, kTransitionSwitching);
+    EXPECT_EQ(mRecord.mMidiEventCount, 0); // the note-on waits for the new engine
+    EXPECT_EQ(mManager->GetSlotQueues(0).mDeferredMidiQueue.ReadAvailable(), 2u);
+    EXPECT_EQ(mManager->GetHeldNoteCount(0), 1);
+
+    // Still switching: further events wait too, the deferred ones stay.
+    mRecord.ClearLists();
+    mManager->SetUpMidi(host.mData, &mHandler, mRecord, 0, state);
+    EXPECT_EQ(mRecord.mMidiEventCount, 0);
+    EXPECT_EQ(mManager->GetSlotQueues(0).mDeferredMidiQueue.ReadAvailable(), 4u);
+
+    // Switched: everything replays in order at offset 0, then the new block's events.
+    state = kTransitionNone;
+    mRecord.ClearLists();
+    HostBlock quiet;
+    mManager->SetUpMidi(quiet.mData, &mHandler, mRecord, 0, state);
+    ASSERT_EQ(mRecord.mMidiEventCount, 4);
+    EXPECT_EQ(mRecord.mMidiEvents[0].mStatus, 0x90);
+    EXPECT_EQ(mRecord.mMidiEvents[0].mData1, 60);
+    EXPECT_EQ(mRecord.mMidiEvents[1].mStatus, 0x80);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(mRecord.mMidiEvents[i].mSampleOffset, 0);
+    EXPECT_TRUE(mManager->GetSlotQueues(0).mDeferredMidiQueue.Empty());
+}
+
+TEST_F(ProcessDataFixture, OldEngineGetsNoteOffsOnlyAndHeldNotesAreCounted)
+{
+    HostBlock host;
+    host.AddNote(true, 60, 1.0f);
+    host.AddNote(true, 60, 1.0f); // the same note twice counts once
+    host.AddNote(true, 62, 1.0f);
+    host.AddNote(false, 60, 0.0f);
+    std::int32_t state = kTransitionNoteOffsOnly;
+    mManager->SetUpMidi(host.mData, &mHandler, mRecord, 0, state);
+    ASSERT_EQ(mRecord.mMidiEventCount, 1);
+    EXPECT_EQ(mRecord.mMidiEvents[0].mStatus, 0x80);
+    EXPECT_EQ(mManager->GetHeldNoteCount(0), 1);
+    EXPECT_TRUE(mManager->IsNoteHeld(0, 62));
+    EXPECT_FALSE(mManager->IsNoteHeld(0, 60));
+}
+
+TEST_F(ProcessDataFixture, KeyboardNotesReplayIntoTheEngine)
+{
+    ASSERT_TRUE(Push(Internal(kKeyboardNote1 + 48), 0.5f));
+    HostBlock host;
+    std::int32_t state = kTransitionNone;
+    mManager->SetUpMidi(host.mData, &mHandler, mRecord, 0, state);
+    ASSERT_EQ(mRecord.mMidiEventCount, 1);
+    EXPECT_EQ(mRecord.mMidiEvents[0].mData1, 48);
+    EXPECT_EQ(mRecord.mMidiEvents[0].mData2, 63);
+
+    // Slot 1 without an instrument gives its engine nothing (no transitions).
+    ProcessDataWithBuffers slot1Record;
+    mManager->SetUpMidi(host.mData, &mHandler, slot1Record, 1, state);
+    EXPECT_EQ(slot1Record.mMidiEventCount, 0);
+}
+
+// -- Engine outputs back ------------------------------------------------------------------------
+
+TEST_F(ProcessDataFixture, TearDownRefusesUnknownSlotsAndInstruments)
+{
+    HostBlock host;
+    paramstest::LogLines log;
+    EXPECT_FALSE(mManager->TearDownVorlakeProcessData(mRecord, host.mData, 4, &mHandler, true));
+    EXPECT_EQ(log.Count("Wrong slot id in TearDownVorlakeProcessData: 4"), 1u);
+    FakeHandler unknown(77);
+    EXPECT_FALSE(mManager->TearDownVorlakeProcessData(mRecord, host.mData, 0, &unknown, true));
+    EXPECT_EQ(log.Count("Wrong InstrumentId in TearDownVorlakeProcessData: "), 1u);
+}
+
+TEST_F(ProcessDataFixture, EngineValuesGoToTheUserInterfaceAndTheHardwareController)
+{
+    Instrument().GetDescriptor(kCutoff).mFlags |= kParamRealTimeMidi;
+    HostBlock host;
+    mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true);
+    mRecord.mOutputParameterChanges[0] = {Engine(kVolume), 3, 0.25f};
+    mRecord.mOutputParameterChanges[1] = {Engine(kCutoff), 4, 0.75f};
+    mRecord.mOutputParameterChanges[2] = {999, 0, 0.5f}; // no parameter: logged, skipped
+    mRecord.mOutputParameterChangeCount = 3;
+    paramstest::LogLines log;
+    ASSERT_TRUE(mManager->TearDownVorlakeProcessData(mRecord, host.mData, 0, &mHandler, true));
+    EXPECT_EQ(log.Count("Audio Engine parameter not found on processor (ProcessorParamId =999)"), 1u);
+    EXPECT_EQ(mRecord.mOutputParameterChangeCount, 0u);
+    mManager->timerCallback();
+    ASSERT_EQ(mController.mReceived.size(), 2u);
+    EXPECT_EQ(mController.mReceived[1].mParamId, kCutoff);
+    EXPECT_FLOAT_EQ(mController.mReceived[1].mValue.GetFloat(), 0.75f);
+    MidiOutputParameterPacket packet;
+    ASSERT_TRUE(mController.mOutputMidi.PopParameter(packet));
+    EXPECT_EQ(packet.mParamId, static_cast<std::int32_t>(kCutoff));
+    EXPECT_FALSE(mController.mOutputMidi.PopParameter(packet));
+    EXPECT_TRUE(mController.mOutputMidi.mWakeFlag.load());
+
+    // A transition engine's outputs are not reported.
+    mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true);
+    mRecord.mOutputParameterChanges[0] = {Engine(kVolume), 0, 0.5f};
+    mRecord.mOutputParameterChangeCount = 1;
+    ASSERT_TRUE(mManager->TearDownVorlakeProcessData(mRecord, host.mData, 0, &mHandler, false));
+    EXPECT_TRUE(mManager->GetSlotQueues(0).mParamOutputQueue.Empty());
+}
+
+TEST_F(ProcessDataFixture, MidiToTheHostFromEngineOrThrough)
+{
+    std::array<EngineMidiPacket, 4> engineOut{};
+    engineOut[0] = {0x92, 60, 127, 0, 3, VP::kMidiEventKindShort};
+    engineOut[1] = {0xB2, 7, 100, 0, 4, VP::kMidiEventKindShort};
+    engineOut[2] = {0xE2, 0, 64, 0, 5, VP::kMidiEventKindShort};
+    engineOut[3] = {0xF0, 0, 0, 0, 6, 12}; // not sent
+    auto run = [&](std::int32_t inGlobalMode, std::int32_t inSlotState) {
+        auto& settings = mManager->GetMidiOutputSettings();
+        settings.mGlobal.mModeOrState = inGlobalMode;
+        settings.mSlots[0].mModeOrState = inSlotState;
+        HostBlock host;
+        host.AddNote(true, 40, 1.0f, 1, 5);
+        mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true);
+        std::int32_t state = kTransitionNone;
+        mManager->SetUpMidi(host.mData, &mHandler, mRecord, 0, state);
+        std::copy(engineOut.begin(), engineOut.end(), mRecord.mOutputMidiEvents);
+        mRecord.mOutputMidiEventCount = static_cast<std::uint32_t>(engineOut.size());
+        mManager->TearDownVorlakeProcessData(mRecord, host.mData, 0, &mHandler, true);
+        std::vector<Steinberg::Vst::Event> events;
+        for (Steinberg::int32 i = 0; i < host.mOutEvents.getEventCount(); ++i)
+        {
+            Steinberg::Vst::Event e{};
+            host.mOutEvents.getEvent(i, e);
+            events.push_back(e);
+        }
+        return events;
+    };
+    auto events = run(2, 1); // the engine's MIDI output
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].type, Steinberg::Vst::Event::kNoteOnEvent);
+    EXPECT_EQ(events[0].noteOn.channel, 2);
+    EXPECT_EQ(events[0].noteOn.pitch, 60);
+    EXPECT_FLOAT_EQ(events[0].noteOn.velocity, 1.0f);
+    EXPECT_EQ(events[1].type, Steinberg::Vst::Event::kLegacyMIDICCOutEvent);
+    EXPECT_EQ(events[1].midiCCOut.controlNumber, 7);
+    EXPECT_EQ(events[1].midiCCOut.value, 100);
+    EXPECT_EQ(events[2].midiCCOut.controlNumber, 129);
+    EXPECT_EQ(events[2].midiCCOut.value2, 64);
+
+    events = run(1, 1); // MIDI through: the host's own input
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].noteOn.pitch, 40);
+    EXPECT_EQ(events[0].noteOn.channel, 5);
+    EXPECT_EQ(events[0].sampleOffset, 1);
+
+    EXPECT_TRUE(run(3, 1).empty()); // mode 3 sends nothing
+    EXPECT_TRUE(run(0, 1).empty());
+    EXPECT_TRUE(run(2, 2).empty()); // slot state 2 sends nothing
+    mManager->GetMidiOutputSettings().mGlobal.mForceChannel = true;
+    mManager->GetMidiOutputSettings().mGlobal.mChannel = 9;
+    events = run(2, 1);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].noteOn.channel, 9);
+}
+
+TEST_F(ProcessDataFixture, PlayedNotesEchoToTheKeyboardAndTheHardwareController)
+{
+    mController.mOutputMidi.mEnabled = true;
+    mController.mOutputMidi.mMode = 1;
+    HostBlock host;
+    host.AddNote(true, 60, 1.0f);
+    host.AddNote(false, 61, 0.0f);
+    mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true);
+    std::int32_t state = kTransitionNone;
+    mManager->SetUpMidi(host.mData, &mHandler, mRecord, 0, state);
+    ASSERT_TRUE(mManager->TearDownVorlakeProcessData(mRecord, host.mData, 0, &mHandler, true));
+    std::map<std::uint32_t, float> echoed;
+    ParamOutputPacket packet;
+    while (mManager->GetSlotQueues(0).mParamOutputQueue.Pop(packet))
+        echoed[static_cast<std::uint32_t>(packet.mParamId)] = packet.mValue;
+    EXPECT_EQ(echoed, (std::map<std::uint32_t, float>{{Internal(kKeyboardNote1 + 60), 1.0f},
+                                                       {Internal(kKeyboardNote1 + 61), 0.0f}}));
+    MidiOutputNote note;
+    ASSERT_TRUE(mController.mOutputMidi.PopNote(note));
+    EXPECT_EQ(note.mNote, 60);
+    EXPECT_EQ(note.mVelocity, 127);
+    EXPECT_TRUE(note.mOn);
+    ASSERT_TRUE(mController.mOutputMidi.PopNote(note));
+    EXPECT_FALSE(note.mOn);
+
+    // A slot-1 note also lights the slot-0 keyboard parameter.
+    mController.mInstruments[1] = kInstrument;
+    mManager->InitSlot(1);
+    ProcessDataWithBuffers slot1Record;
+    HostBlock one;
+    one.AddNote(true, 30, 1.0f);
+    mManager->SetUpVorlakeProcessData(one.mData, slot1Record, 1, &mHandler, false);
+    mManager->SetUpMidi(one.mData, &mHandler, slot1Record, 1, state);
+    ASSERT_TRUE(mManager->TearDownVorlakeProcessData(slot1Record, one.mData, 1, &mHandler, true));
+    echoed.clear();
+    while (mManager->GetSlotQueues(1).mParamOutputQueue.Pop(packet))
+        echoed[static_cast<std::uint32_t>(packet.mParamId)] = packet.mValue;
+    EXPECT_EQ(echoed, (std::map<std::uint32_t, float>{{Internal(kKeyboardNote1 + 30, 1), 1.0f},
+                                                       {Internal(kKeyboardNote1 + 30), 1.0f}}));
+}
+
+TEST_F(ProcessDataFixture, SlotZeroReloadSendsAllNotesOffToTheHardwareController)
+{
+    mController.mOutputMidi.mEnabled = true;
+    mController.mOutputMidi.mMode = 2;
+    mManager->InitSlot(0);
+    MidiOutputNote note;
+    ASSERT_TRUE(mController.mOutputMidi.PopNote(note));
+    EXPECT_EQ(note.mNote, -1);
+    MidiOutputParameterPacket packet;
+    ASSERT_TRUE(mController.mOutputMidi.PopParameter(packet));
+    EXPECT_EQ(packet.mParamId, -1);
+    EXPECT_TRUE(mController.mOutputMidi.WaitForWork(std::chrono::milliseconds(0)));
+}
