@@ -105,12 +105,7 @@ TEST(DescriptionItems, BadItemListsFail)
         {"<param name=\"P\"><item value=\"1\"/><item text=\"B\"/></param>", "Attribute (text) required not defined"},
         {"<param name=\"P\"><item text=\"" + longText + "\"/><item text=\"B\"/></param>", "Item too long xxx"},
     };
-    for (const auto& [param, message] : cases)
-    {
-        Reading reading{Description(param, "", kLists)};
-        EXPECT_EQ(reading.Result(), 2) << param;
-        EXPECT_TRUE(reading.Logged(message)) << param << "\n" << reading.Log();
-    }
+    ExpectReadingsFail(cases, [&](const auto& param) { return Description(param, "", kLists); });
     Reading ok{Description("<param name=\"P\"><item text=\"" + std::string(256, 'y') + "\"/></param>")};
     EXPECT_TRUE(ok.Ok()) << ok.Log();
 }

@@ -111,12 +111,7 @@ TEST(DescriptionParam, BadDataParametersFail)
         {"<param name=\"P\" midiassignable=\"1\"/>", "An internal parameter cannot be midiassignable : P"},
         {"<param name=\"P\" vstnoflag=\"1\"/>", "Internal parameter P can't have vst flags."},
     };
-    for (const auto& [param, message] : internal)
-    {
-        Reading reading{Description("", param)};
-        EXPECT_EQ(reading.Result(), 2) << param;
-        EXPECT_TRUE(reading.Logged(message)) << param << "\n" << reading.Log();
-    }
+    ExpectReadingsFail(internal, [&](const auto& param) { return Description("", param); });
     Reading vst{Description("<param name=\"P\" datasize=\"4\"/>")};
     EXPECT_TRUE(vst.Logged("Param Data not allowed in vst params P")) << vst.Log();
     // The file is named with the refused size.
@@ -188,12 +183,7 @@ TEST(DescriptionParam, BadAttributeCombinationsFail)
         {"<param name=\"P\" resetable=\"maybe\"/>", "Invalid argument for attribute"},
         {"<param NAME=\"P\"/>", "Attribute (name) required not defined"},
     };
-    for (const auto& [param, message] : cases)
-    {
-        Reading reading{Description(param)};
-        EXPECT_EQ(reading.Result(), 2) << param;
-        EXPECT_TRUE(reading.Logged(message)) << param << "\n" << reading.Log();
-    }
+    ExpectReadingsFail(cases, [&](const auto& param) { return Description(param); });
 }
 
 TEST(DescriptionParam, DefaultsAndMappingRoles)
@@ -290,12 +280,8 @@ TEST(DescriptionMapping, BadMappingsFail)
          "<mapping version=\"1.0.0\" mapping-min=\"0\" mapping-max=\"1\"/></param>",
          "Versionned mappings must be ordered by version number"},
     };
-    for (const auto& [param, message] : cases)
-    {
-        Reading reading{Description(param, "", "<mapping-table name=\"T\" values=\"0 1\"/>")};
-        EXPECT_EQ(reading.Result(), 2) << param;
-        EXPECT_TRUE(reading.Logged(message)) << param << "\n" << reading.Log();
-    }
+    ExpectReadingsFail(cases, [&](const auto& param)
+                       { return Description(param, "", "<mapping-table name=\"T\" values=\"0 1\"/>"); });
 }
 
 TEST(DescriptionMapping, MappingTableDefinitions)
@@ -313,12 +299,7 @@ TEST(DescriptionMapping, MappingTableDefinitions)
         {"<item_list name=\"L\"><item text=\"a\"/></item_list><item_list name=\"L\"><item text=\"b\"/></item_list>",
          "Duplicated Item List name L"},
     };
-    for (const auto& [extra, message] : cases)
-    {
-        Reading bad{Description("<param name=\"P\"/>", "", extra)};
-        EXPECT_EQ(bad.Result(), 2) << extra;
-        EXPECT_TRUE(bad.Logged(message)) << extra << "\n" << bad.Log();
-    }
+    ExpectReadingsFail(cases, [&](const auto& extra) { return Description("<param name=\"P\"/>", "", extra); });
 }
 
 } // namespace

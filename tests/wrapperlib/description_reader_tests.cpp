@@ -49,12 +49,7 @@ TEST(DescriptionReader, VersionPartsAreLimitedTo127)
         {"1.128.0", "Version minor should be inferior to 127"},
         {"1.0.128", "Version bugfix should be inferior to 127"},
     };
-    for (const auto& [version, message] : cases)
-    {
-        Reading reading{WithVersion(version)};
-        EXPECT_EQ(reading.Result(), 2) << version;
-        EXPECT_TRUE(reading.Logged(message)) << reading.Log();
-    }
+    ExpectReadingsFail(cases, [&](const auto& version) { return WithVersion(version); });
 }
 
 TEST(DescriptionReader, VstAndInternalNodesAreRequiredOnce)
@@ -69,12 +64,7 @@ TEST(DescriptionReader, VstAndInternalNodesAreRequiredOnce)
         {"<rootnode version=\"1.0.0\">" + processor + "<vst/><internal/><internal/></rootnode>",
          "Only one internal node is allowed"},
     };
-    for (const auto& [xml, message] : cases)
-    {
-        Reading reading{xml};
-        EXPECT_EQ(reading.Result(), 2) << xml;
-        EXPECT_TRUE(reading.Logged(message)) << reading.Log();
-    }
+    ExpectReadingsFail(cases, [&](const auto& xml) { return xml; });
 }
 
 TEST(DescriptionReader, RootAttributesAreKept)
@@ -200,12 +190,7 @@ TEST(DescriptionProcessors, BadProcessorNodesFail)
         {"<processor instance=\"BadName\" libname=\"..\\evil\" libpath=\"x\" libpath64=\".\"/>",
          "must be a plain file name"},
     };
-    for (const auto& [processors, message] : cases)
-    {
-        Reading reading{ProcessorDescription(processors), true};
-        EXPECT_EQ(reading.Result(), 2) << processors;
-        EXPECT_TRUE(reading.Logged(message)) << reading.Log();
-    }
+    ExpectReadingsFail(cases, [&](const auto& processors) { return ProcessorDescription(processors); }, true);
     EXPECT_FALSE(Processor("DupA").mProcessorInstanceName.empty());
     EXPECT_TRUE(Processor("Absolute").mProcessorInstanceName.empty());
 }
@@ -257,12 +242,7 @@ TEST(DescriptionConstants, BadConstantsFail)
         {"<double name=\"A\" value=\"Unknown + 1\"/>", "Unknown constant: Unknown"},
         {"<integer name=\"A\" value=\"2\"/>", "[Param XML] Couldn't parse constants node."},
     };
-    for (const auto& [constants, message] : cases)
-    {
-        Reading reading{WithConstants(constants)};
-        EXPECT_EQ(reading.Result(), 2) << constants;
-        EXPECT_TRUE(reading.Logged(message)) << constants << "\n" << reading.Log();
-    }
+    ExpectReadingsFail(cases, [&](const auto& constants) { return WithConstants(constants); });
 }
 
 TEST(DescriptionConstants, IfNodesKeepOrDropTheirContent)
@@ -281,12 +261,7 @@ TEST(DescriptionConstants, IfNodesKeepOrDropTheirContent)
         {"<if constant=\"-1\"/>", "<if>: constant must evaluate to 0 or 1."},
         {"<if><param name=\"A\"/></if>", "if: Attribute (constant) required not defined"},
     };
-    for (const auto& [vst, message] : bad)
-    {
-        Reading reading{Description(vst)};
-        EXPECT_EQ(reading.Result(), 2) << vst;
-        EXPECT_TRUE(reading.Logged(message)) << reading.Log();
-    }
+    ExpectReadingsFail(bad, [&](const auto& vst) { return Description(vst); });
 }
 
 // -- Includes ----------------------------------------------------------------------------------------

@@ -139,6 +139,19 @@ private:
     std::string mLog;
 };
 
+// Every case (a pair of a piece of description and the message its reading must
+// log) fails to read: inMake turns the piece into the whole description.
+template <class Cases, class MakeXml>
+void ExpectReadingsFail(const Cases& inCases, MakeXml inMake, bool inReadProcessors = false)
+{
+    for (const auto& [piece, message] : inCases)
+    {
+        Reading reading{inMake(piece), inReadProcessors};
+        EXPECT_EQ(reading.Result(), 2) << piece;
+        EXPECT_TRUE(reading.Logged(message)) << piece << "\n" << reading.Log();
+    }
+}
+
 // Number of vst descriptors a description without helpers adds itself.
 constexpr std::size_t kAddedVst = 94;
 constexpr std::size_t kAddedInternal = 63;

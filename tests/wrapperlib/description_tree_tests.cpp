@@ -90,12 +90,8 @@ TEST(DescriptionBlocks, BadBlocksFail)
         {"<params/>", "Node not enabled params under parent vst"},
         {"<param name=\"A\"/><param name=\"A\"/>", "A: duplicate parameter name."},
     };
-    for (const auto& [vst, message] : cases)
-    {
-        Reading reading{Description(vst, "", "<item_list name=\"Two\"><item text=\"a\"/><item text=\"b\"/></item_list>")};
-        EXPECT_EQ(reading.Result(), 2) << vst;
-        EXPECT_TRUE(reading.Logged(message)) << vst << "\n" << reading.Log();
-    }
+    const std::string two = "<item_list name=\"Two\"><item text=\"a\"/><item text=\"b\"/></item_list>";
+    ExpectReadingsFail(cases, [&](const auto& vst) { return Description(vst, "", two); });
 }
 
 TEST(DescriptionBlocks, InternalParametersMayMixAutomatableAndNot)
