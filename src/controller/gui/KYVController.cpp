@@ -1,0 +1,35 @@
+#include "controller/gui/KYVController.h"
+
+#include "basictools/Log.h"
+
+namespace Vorlake::KYV
+{
+
+KYVController::KYVController() : mConvertor(std::make_unique<Oskelund::KyvPresetConvertor>()) {}
+
+KYVController::~KYVController()
+{
+    mConvertor.reset();
+}
+
+Steinberg::FUnknown* KYVController::CreateInstance(void*)
+{
+    try
+    {
+        auto* controller = new KYVController();
+        return static_cast<Steinberg::Vst::IEditController*>(controller);
+    }
+    catch (...)
+    {
+        try
+        {
+            CLog::Write("internal", kLogError, "could not create instance of controller\n");
+        }
+        catch (...)
+        {
+        }
+        return nullptr;
+    }
+}
+
+} // namespace Vorlake::KYV

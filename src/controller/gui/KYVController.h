@@ -1,0 +1,30 @@
+// The product's controller: the plug-in controller with the classic FM voice
+// importer of this synthesizer.
+#pragma once
+
+#include "VST3/BaseController.h"
+#include "controller/gui/KyvPresetConvertor.h"
+
+#include <memory>
+
+namespace Vorlake::KYV
+{
+
+class KYVController : public WrapperLib::BaseController
+{
+public:
+    KYVController();
+    ~KYVController() override;
+
+    // The controller's own converter (borrowed, never null).
+    ISysexConvertor* GetVoiceConvertor() override { return mConvertor.get(); }
+
+    // The factory's create function: the new controller's IEditController as an
+    // FUnknown carrying one reference, or null (logged) when creation failed.
+    static Steinberg::FUnknown* CreateInstance(void* inContext);
+
+private:
+    std::unique_ptr<Oskelund::KyvPresetConvertor> mConvertor;
+};
+
+} // namespace Vorlake::KYV

@@ -1,0 +1,209 @@
+// The controller in process, over the bundle's resource folder: reserved
+// parameters, look-ups by id, repeated initialisation and a description that
+// cannot be read.
+#include "ControllerTestSupport.h"
+
+#include "HostTestSupport.h"
+#include "VST3/BaseController.h"
+#include "basictools/Resources.h"
+#include "controller/gui/KYVController.h"
+#include "platform/vst3/hostclasses.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+using namespace Steinberg;
+using namespace Vorlake::WrapperLib;
+
+namespace
+{
+
+// A product controller reading the description of a given resource folder.
+class TestController : public Vorlake::KYV::KYVController
+{
+public:
+    explicit TestController(const std::string& inFolder, const std::string& inInstrument = "KYV V")
+    {
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(inFolder);
+        InitResourceFiles(inInstrument);
+    }
+    using BaseController::GetSlotData;
+};
+
+class ControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { controllertest::IsolatedHome(); }
+
+    IPtr<TestController> Make(const std::string& inFolder = KYV_BUNDLE_RESOURCES)
+    {
+        return owned(new TestController(inFolder));
+    }
+    IPtr<Vst::HostApplication> Host(const std::string& inName = "Test Host")
+    {
+        return owned(new Vst::HostApplication(inName));
+    }
+};
+
+TEST_F(ControllerTest, ReservedParametersByIndexAndSlot)
+{
+    auto controller = Make();
+    ASSERT_EQ(controller->initialize(Host()->unknownCast()), kResultOk);
+
+    EXPECT_TRUE(controller->HasReservedInternalParam(kReservedInternalCpu, 0));
+    EXPECT_TRUE(controller->HasReservedVstParam(kReservedVstProgramChange, 0));
+    EXPECT_NE(controller->GetReservedInternalParam(kReservedInternalCpu, 0), nullptr);
+    EXPECT_EQ(controller->GetReservedInternalParam(kReservedInternalCpu, 0)->GetName(), "CPU");
+
+    // Beyond the groups, and slots without records, are absent and never throw.
+    EXPECT_FALSE(controller->GetReservedInternalParamId(25, 0));
+    EXPECT_FALSE(controller->GetReservedVstParamId(34, 0));
+    EXPECT_FALSE(controller->GetReservedGlobalParamId(69, 0));
+    EXPECT_FALSE(controller->GetReservedInternalParamId(kReservedInternalCpu, 3));
+    EXPECT_FALSE(controller->HasReservedInternalParam(kReservedInternalCpu, 1));
+    EXPECT_EQ(controller->GetReservedGlobalParam(69, 0), nullptr);
+
+    // The program-change parameters are a block: channel n is the first id + n - 1.
+    const auto programChange = controller->GetReservedVstParamId(kReservedVstProgramChange, 0);
+    ASSERT_TRUE(programChange);
+    std::uint32_t flags = 0;
+    std::size_t items = 0;
+    std::string name;
+    EXPECT_TRUE(controller->GetParamInfo(*programChange + 15, flags, items, name));
+    EXPECT_EQ(name, "VST_ProgramChange_15");
+    EXPECT_FALSE(controller->GetParamInfo(static_cast<std::uint32_t>(-1), flags, items, name));
+    EXPECT_FALSE(controller->GetParamInfo(*controller->GetReservedInternalParamId(kReservedInternalCpu, 0), flags,
+                                          items, name));
+
+    // Parts 1 and 2 are empty after initialize, so they are reported inactive.
+    if (const auto slotActive = controller->GetReservedGlobalParamId(kReservedGlobalSlotActive, 0))
+    {
+        EXPECT_EQ(controller->GetParamValueById(*slotActive), 0.f);
+        EXPECT_EQ(controller->GetParamValueById(*slotActive + 1), 0.f);
+    }
+    EXPECT_TRUE(controller->IsSlotActive(0));
+    EXPECT_FALSE(controller->IsSlotActive(1));
+    EXPECT_EQ(controller->GetSlotInstrumentId(0), 25u);
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
+TEST_F(ControllerTest, MissingParametersThrowWithTheirIdOrName)
+{
+    auto controller = Make();
+    ASSERT_EQ(controller->initialize(Host()->unknownCast()), kResultOk);
+    const std::uint32_t missingInternal = kInternalParamFlag + 999999;
+    try
+    {
+        controller->GetParamInterface(missingInternal);
+        FAIL() << "no exception";
+    }
+    catch (const std::out_of_range& error)
+    {
+        EXPECT_STREQ(error.what(), ("ParamInterface " + std::to_string(missingInternal) + " not found").c_str());
+    }
+    EXPECT_THROW(controller->RegisterParamListener(2999999, nullptr), std::out_of_range);
+    EXPECT_THROW(controller->GetParamInterface(static_cast<std::uint32_t>(-1)), std::out_of_range);
+
+    // Reads of unknown ids are neutral.
+    EXPECT_EQ(controller->GetParamValueById(999999), -1.f);
+    std::size_t size = 7;
+    EXPECT_EQ(controller->GetParamDataView(999999, size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_FALSE(controller->SetParamValue(2, 999999, Vorlake::WrapperLib::ParamValue(0.5f)));
+    controller->terminate();
+}
+
+TEST_F(ControllerTest, CreatingTheSameInstrumentTwiceKeepsTheParameters)
+{
+    auto controller = Make();
+    ASSERT_EQ(controller->initialize(Host()->unknownCast()), kResultOk);
+    ParamInterface* before = controller->GetParamInterface(kInternalParamFlag + 0);
+    ParamInterface* host = controller->GetParamInterface(0);
+    EXPECT_TRUE(controller->CreateParameters(controller->GetSlotData(0), 25));
+    EXPECT_EQ(controller->GetParamInterface(kInternalParamFlag + 0), before);
+    EXPECT_EQ(controller->GetParamInterface(0), host);
+    controller->terminate();
+}
+
+TEST_F(ControllerTest, ListenersHearEditsAndAreDetachedAtTerminate)
+{
+    struct Counter : IParamListener
+    {
+        void ParamChangedNotification(std::uint32_t, const ParamValue*, std::uint32_t) override { ++mCalls; }
+        int mCalls = 0;
+    };
+    auto controller = Make();
+    ASSERT_EQ(controller->initialize(Host()->unknownCast()), kResultOk);
+    Counter counter;
+    controller->RegisterParamListener(0, &counter);
+    controller->RegisterParamListener(0, &counter); // at most once per id
+    EXPECT_TRUE(controller->SetParamValue(2, 0, ParamValue(0.25f)));
+    EXPECT_EQ(counter.mCalls, 1);
+    EXPECT_FLOAT_EQ(controller->GetParamValueById(0), 0.25f);
+    EXPECT_EQ(controller->terminate(), kResultOk);
+    EXPECT_TRUE(counter.mRegistrations.empty());
+}
+
+TEST_F(ControllerTest, SecondInitializeDependsOnTheHost)
+{
+    struct Case
+    {
+        const char* mHost;
+        tresult mSecond;
+    };
+    for (const Case& c : {Case{"Test Host", kResultOk}, Case{"Vorlake AAX Wrapper", kResultFalse},
+                          Case{"VST2 Wrapper", kResultFalse}})
+    {
+        auto controller = Make();
+        auto host = Host(c.mHost);
+        ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk) << c.mHost;
+        ParamInterface* param = controller->GetParamInterface(0);
+        EXPECT_EQ(controller->initialize(host->unknownCast()), c.mSecond) << c.mHost;
+        EXPECT_EQ(controller->GetParamInterface(0), param) << c.mHost;
+        EXPECT_EQ(controller->terminate(), kResultOk) << c.mHost;
+        EXPECT_FALSE(controller->IsInitialised());
+        EXPECT_TRUE(controller->IsNotReady());
+        // A terminated controller starts again completely.
+        EXPECT_EQ(controller->initialize(host->unknownCast()), kResultOk) << c.mHost;
+        EXPECT_TRUE(controller->IsInitialised());
+        EXPECT_GT(controller->getParameterCount(), 2080);
+        EXPECT_EQ(controller->terminate(), kResultOk) << c.mHost;
+    }
+}
+
+TEST_F(ControllerTest, UnreadableDescriptionFailsInitializeAndTheHostGoesOn)
+{
+    const std::string folder = hosttest::tempDir() + "/broken";
+    std::filesystem::create_directories(folder);
+    for (const auto& [file, text] : {std::pair<std::string, std::string>{"Broken.xml", "<rootnode><vst><param"},
+                                     {"Empty.xml", ""}})
+    {
+        std::ofstream(folder + "/" + file) << text;
+        auto controller = owned(new TestController(folder, file));
+        EXPECT_EQ(controller->GetParamXmlPath(), folder + "/" + file);
+        EXPECT_EQ(controller->initialize(Host()->unknownCast()), kResultFalse) << file;
+        EXPECT_FALSE(controller->IsInitialised());
+        EXPECT_EQ(controller->getParameterCount(), 0);
+        EXPECT_EQ(controller->terminate(), kResultOk) << file;
+    }
+    // A description that is missing altogether fails the same way.
+    auto missing = owned(new TestController(folder, "Nowhere.xml"));
+    EXPECT_TRUE(missing->GetParamXmlPath().empty());
+    EXPECT_EQ(missing->initialize(Host()->unknownCast()), kResultFalse);
+    EXPECT_EQ(missing->terminate(), kResultOk);
+}
+
+TEST_F(ControllerTest, ProductControllerOwnsOneConverter)
+{
+    auto controller = Make();
+    ISysexConvertor* convertor = controller->GetVoiceConvertor();
+    ASSERT_NE(convertor, nullptr);
+    EXPECT_EQ(controller->GetVoiceConvertor(), convertor);
+    EXPECT_FALSE(convertor->LoadFile(u"/nowhere.syx"));
+    EXPECT_EQ(convertor->GetVoiceCount(), 0);
+}
+
+} // namespace

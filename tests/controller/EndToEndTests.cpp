@@ -1,0 +1,108 @@
+// kyv-host against the built bundle: what a host sees before and after it
+// creates an instance.
+#include "ControllerTestSupport.h"
+
+#include "HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::vector<std::string> Lines(const std::string& inText)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(inText);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& inLine)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(inLine);
+    for (std::string field; std::getline(in, field, '\t');)
+        fields.push_back(field);
+    return fields;
+}
+
+class EndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { controllertest::IsolatedHome(); }
+};
+
+TEST_F(EndToEndTest, InfoShowsTheFactoryAndTheInstance)
+{
+    for (const char* plugin : {KYV_BUNDLE, KYV_BUNDLE_MODULE})
+    {
+        const hosttest::RunResult result = hosttest::runHost({"info", plugin});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string& out = result.out;
+        EXPECT_NE(out.find("Factory: vendor \"Vorlake\""), std::string::npos) << out;
+        EXPECT_NE(out.find("flags 16\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("Classes: 2\n"), std::string::npos) << out;
+        const std::string common = "name \"KYV V\" cardinality 2147483647 flags 0 sub-categories \"Instrument|Synth\" "
+                                   "vendor \"\" version \"1.13.4.6366\" sdk \"VST 3.7.5\"";
+        EXPECT_NE(out.find("  [0] 566F726C415649534B79763150726F63 category \"Audio Module Class\" " + common),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("  [1] 4AFD4B6A35D7C240A5C31414FB7D15E6 category \"Plugin Compatibility Class\" " + common),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("Instance: \"KYV V\" (single component)"), std::string::npos) << out;
+        EXPECT_NE(out.find("Bus: audio output 0 \"Stereo Out\" channels 2 type main"), std::string::npos) << out;
+        EXPECT_NE(out.find("Bus: event input 0 \"Midi In\" channels 16 type main"), std::string::npos) << out;
+    }
+}
+
+TEST_F(EndToEndTest, ParamsListTheDescriptionsHostParameters)
+{
+    const hosttest::RunResult result = hosttest::runHost({"params", KYV_BUNDLE});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_GT(lines.size(), 2080u);
+
+    int helpers = 0;
+    int programChanges = 0;
+    std::uint64_t expectedId = 0;
+    for (const std::string& line : lines)
+    {
+        const std::vector<std::string> fields = Fields(line);
+        ASSERT_EQ(fields.size(), 6u) << line;
+        // Host parameters of slot 0 are numbered by their descriptor index.
+        EXPECT_EQ(std::stoull(fields[0]), expectedId++) << line;
+        if (fields[1].rfind("MIDI CC helper", 0) == 0)
+            ++helpers;
+        if (fields[5].find("program-change") != std::string::npos)
+            ++programChanges;
+    }
+    EXPECT_EQ(helpers, 2080);
+    EXPECT_EQ(programChanges, 16);
+
+    // The count agrees with what info reports.
+    const hosttest::RunResult info = hosttest::runHost({"info", KYV_BUNDLE});
+    EXPECT_NE(info.out.find("Parameters: " + std::to_string(lines.size()) + "\n"), std::string::npos);
+}
+
+TEST_F(EndToEndTest, HostSurvivesAModuleWithoutItsResources)
+{
+    // A copy of the module without its resource folder: the instance cannot
+    // read a description, initialize fails, and the host reports it cleanly.
+    const std::string bundle = hosttest::tempDir() + "/Lone.vst3";
+    const std::string binary = bundle + "/Contents/x86_64-linux";
+    std::filesystem::create_directories(binary);
+    std::filesystem::copy_file(KYV_BUNDLE_MODULE, binary + "/Lone.so");
+    const hosttest::RunResult result = hosttest::runHost({"info", bundle});
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.exitCode, -1) << "the host crashed";
+    EXPECT_NE(result.err.find("initialize failed"), std::string::npos) << result.err;
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// The built bundle loaded the way hosts load it: factory, entry points, the
+// compatibility object, units and program lists, and repeated lifecycles.
+#include "ControllerTestSupport.h"
+
+#include "platform/host/PluginInstance.h"
+#include "platform/host/PluginModule.h"
+#include "platform/vst2/aeffect.h"
+#include "platform/vst3/memorystream.h"
+#include "platform/vst3/stringconvert.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+std::string Utf8(const TChar* inText)
+{
+    return VST3::StringConvert::convert(inText);
+}
+
+class ModuleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { controllertest::IsolatedHome(); }
+};
+
+TEST_F(ModuleTest, FactoryIsSharedAndCountsReferences)
+{
+    kyvhost::PluginModule module(KYV_BUNDLE);
+    using GetFactory = IPluginFactory* (*)();
+    auto get = reinterpret_cast<GetFactory>(module.symbol("GetPluginFactory"));
+    ASSERT_NE(get, nullptr);
+    IPluginFactory* first = get();
+    IPluginFactory* second = get();
+    EXPECT_EQ(first, module.factory());
+    EXPECT_EQ(second, first);
+    second->release();
+    first->release();
+
+    for (const char* name : {"InitDll", "ExitDll", "ModuleEntry", "ModuleExit", "VSTPluginMain", "MAIN"})
+        EXPECT_NE(module.symbol(name), nullptr) << name;
+    using InitProc = bool (*)();
+    auto initDll = reinterpret_cast<InitProc>(module.symbol("InitDll"));
+    auto exitDll = reinterpret_cast<InitProc>(module.symbol("ExitDll"));
+    EXPECT_TRUE(initDll());
+    EXPECT_TRUE(exitDll());
+}
+
+TEST_F(ModuleTest, CompatibilityObjectNamesTheReplacedPlugin)
+{
+    kyvhost::PluginModule module(KYV_BUNDLE);
+    const auto classes = kyvhost::listClasses(module);
+    ASSERT_EQ(classes.size(), 2u);
+    ASSERT_EQ(classes[1].category, "Plugin Compatibility Class");
+
+    void* object = nullptr;
+    ASSERT_EQ(module.factory()->createInstance(classes[1].cid.getBytes(), IPluginCompatibility::iid, &object),
+              kResultOk);
+    auto* compatibility = static_cast<IPluginCompatibility*>(object);
+    EXPECT_EQ(compatibility->getCompatibilityJSON(nullptr), kResultFalse);
+
+    auto stream = owned(new MemoryStream());
+    ASSERT_EQ(compatibility->getCompatibilityJSON(stream), kResultOk);
+    std::string text(static_cast<const char*>(stream->getData()), static_cast<std::size_t>(stream->getSize()));
+    // New: the audio module class "lroVVASIKyv1Proc"; Old: "VST" + "Kyv1" + "kyv v" padded with zeros.
+    EXPECT_EQ(text, "[{\"New\": \"566F726C415649534B79763150726F63\",\"Old\": "
+                    "[\"565354" "4B797631" "6B7976207600000000\"],},]");
+    compatibility->release();
+}
+
+TEST_F(ModuleTest, Vst2EntryRefusesAHostWithoutVersion)
+{
+    kyvhost::PluginModule module(KYV_BUNDLE);
+    using Main = AEffect* (*)(audioMasterCallback);
+    auto vstMain = reinterpret_cast<Main>(module.symbol("VSTPluginMain"));
+    auto alias = reinterpret_cast<Main>(module.symbol("MAIN"));
+    ASSERT_NE(vstMain, nullptr);
+    const audioMasterCallback silentHost = [](AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) -> VstIntPtr {
+        return 0;
+    };
+    EXPECT_EQ(vstMain(silentHost), nullptr);
+    EXPECT_EQ(alias(silentHost), nullptr);
+    EXPECT_EQ(vstMain(nullptr), nullptr);
+}
+
+TEST_F(ModuleTest, ProgramChangeUnitsAndParameterGroups)
+{
+    kyvhost::PluginModule module(KYV_BUNDLE);
+    kyvhost::PluginInstance instance(module);
+    FUnknownPtr<IUnitInfo> units(instance.controller());
+    ASSERT_TRUE(units);
+
+    UnitInfo root{};
+    ASSERT_EQ(units->getUnitInfo(0, root), kResultOk);
+    EXPECT_EQ(root.id, kRootUnitId);
+    EXPECT_EQ(Utf8(root.name), "Root");
+
+    ASSERT_EQ(units->getProgramListCount(), 16);
+    for (int32 channel = 1; channel <= 16; ++channel)
+    {
+        UnitInfo unit{};
+        ASSERT_EQ(units->getUnitInfo(channel, unit), kResultOk);
+        EXPECT_EQ(unit.id, channel);
+        EXPECT_EQ(unit.parentUnitId, kRootUnitId);
+        EXPECT_EQ(Utf8(unit.name), "Program Ch" + std::to_string(channel));
+        EXPECT_EQ(unit.programListId, channel - 1);
+
+        ProgramListInfo list{};
+        ASSERT_EQ(units->getProgramListInfo(channel - 1, list), kResultOk);
+        EXPECT_EQ(Utf8(list.name), "ProgramList Ch" + std::to_string(channel));
+        EXPECT_EQ(list.programCount, 128);
+    }
+    String128 name{};
+    ASSERT_EQ(units->getProgramName(15, 127, name), kResultOk);
+    EXPECT_EQ(Utf8(name), "ProgramChange 128");
+
+    // Group units follow from 17, each under the root or under its group.
+    ASSERT_GT(units->getUnitCount(), 17);
+    UnitInfo group{};
+    ASSERT_EQ(units->getUnitInfo(17, group), kResultOk);
+    EXPECT_EQ(group.id, 17);
+    EXPECT_EQ(group.parentUnitId, kRootUnitId);
+
+    // Every host parameter sits in a unit that exists.
+    std::set<UnitID> ids;
+    for (int32 i = 0; i < units->getUnitCount(); ++i)
+    {
+        UnitInfo unit{};
+        ASSERT_EQ(units->getUnitInfo(i, unit), kResultOk);
+        ids.insert(unit.id);
+    }
+    for (const auto& param : instance.parameters())
+        EXPECT_EQ(ids.count(param.unitId), 1u) << param.title;
+
+    struct BusCase
+    {
+        MediaType type;
+        BusDirection dir;
+        int32 bus;
+        int32 channel;
+        tresult result;
+        UnitID unit;
+    };
+    for (const BusCase& c : {BusCase{kEvent, kInput, 0, 0, kResultOk, 1}, BusCase{kEvent, kInput, 0, 15, kResultOk, 16},
+                             BusCase{kEvent, kInput, 0, 16, kResultFalse, -99},
+                             BusCase{kEvent, kInput, 1, 0, kResultFalse, -99},
+                             BusCase{kAudio, kOutput, 0, 0, kResultFalse, -99}})
+    {
+        UnitID unit = -99;
+        EXPECT_EQ(units->getUnitByBus(c.type, c.dir, c.bus, c.channel, unit), c.result) << c.channel;
+        EXPECT_EQ(unit, c.unit) << c.channel;
+    }
+}
+
+TEST_F(ModuleTest, TenLifecyclesLeaveNoThreadBehind)
+{
+    const int before = controllertest::ThreadCount();
+    for (int cycle = 0; cycle < 10; ++cycle)
+    {
+        kyvhost::PluginModule module(KYV_BUNDLE);
+        {
+            kyvhost::PluginInstance instance(module);
+            EXPECT_GT(instance.parameters().size(), 2080u) << cycle;
+        }
+        EXPECT_EQ(controllertest::ThreadCount(), before) << cycle;
+    }
+    EXPECT_EQ(controllertest::ThreadCount(), before);
+}
+
+TEST_F(ModuleTest, TwoInstancesAtOnceAndTerminateThenInitialize)
+{
+    kyvhost::PluginModule module(KYV_BUNDLE);
+    auto first = std::make_unique<kyvhost::PluginInstance>(module);
+    auto second = std::make_unique<kyvhost::PluginInstance>(module, "Second Host");
+    EXPECT_EQ(first->parameters().size(), second->parameters().size());
+    first.reset();
+    EXPECT_GT(second->parameters().size(), 2080u);
+
+    // The same object initialised again after terminate runs the whole start.
+    FUnknownPtr<IPluginBase> base(second->component());
+    ASSERT_TRUE(base);
+    EXPECT_EQ(base->terminate(), kResultOk);
+    EXPECT_EQ(second->controller()->getParameterCount(), 0);
+    auto context = owned(new HostApplication("Again"));
+    EXPECT_EQ(base->initialize(context->unknownCast()), kResultOk);
+    EXPECT_GT(second->controller()->getParameterCount(), 2080);
+}
+
+} // namespace

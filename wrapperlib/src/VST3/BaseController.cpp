@@ -1,0 +1,675 @@
+// Construction, initialize, terminate and destruction of the controller.
+#include "VST3/BaseController.h"
+
+#include "GUI/HostDetector.h"
+#include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetLocations.h"
+#include "Params/InstrumentTable.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "VorlakeProcessor/ContentLoader.h"
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/LogConf.h"
+#include "basictools/Resources.h"
+#include "platform/nks/nks.h"
+#include "platform/vst3/stringconvert.h"
+
+#include <juce_events/juce_events.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace Vorlake::WrapperLib
+{
+namespace
+{
+namespace Vst = Steinberg::Vst;
+
+// When the module was loaded (for the "Boot first message" measure).
+const std::chrono::steady_clock::time_point sModuleLoadTime = std::chrono::steady_clock::now();
+
+std::atomic<int> sLiveControllers{0};
+
+std::mutex& JuceRegistryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+std::vector<BaseController*>& JuceRegistry()
+{
+    static std::vector<BaseController*> registry;
+    return registry;
+}
+
+std::string HostNameOf(Steinberg::FUnknown* inContext)
+{
+    Steinberg::FUnknownPtr<Vst::IHostApplication> application(inContext);
+    if (!application)
+        return {};
+    Vst::String128 name{};
+    if (application->getName(name) != Steinberg::kResultOk)
+        return {};
+    name[127] = 0;
+    return VST3::StringConvert::convert(name);
+}
+
+} // namespace
+
+// -- BaseControllerInitFirst -----------------------------------------------------------------
+
+BaseControllerInitFirst::BaseControllerInitFirst() : mGuiInitialiser(std::make_unique<juce::ScopedJuceInitialiser_GUI>())
+{
+}
+
+BaseControllerInitFirst::~BaseControllerInitFirst() = default;
+
+// -- SlotRecord ---------------------------------------------------------------------------------
+
+void SlotRecord::Clear()
+{
+    mInternalParameters.clear();
+    mVstParameters.clear();
+    mInstrumentId = 0;
+    mInstrumentName.clear();
+    mPendingNotification = false;
+    mEngineChanged = false;
+    mMappingTablesChanged = false;
+    mBusy.store(false);
+}
+
+// -- Construction ---------------------------------------------------------------------------------
+
+BaseController::BaseController() : mPerformanceManager(std::make_shared<PerformanceManagerImpl>())
+{
+    InstrumentParamDescArray::GetInstance()->Add(kMainInstrumentId);
+    InitLogging();
+    const int count = ++sLiveControllers;
+    CLog::Write("init", kLogDebug, "[BaseController] BaseController ", static_cast<const void*>(this));
+
+    if (count == 1)
+    {
+        // The measure goes to this controller's recorder only while it exists.
+        std::weak_ptr<PerformanceManagerImpl> recorder = mPerformanceManager;
+        juce::MessageManager::callAsync([recorder] {
+            if (auto performance = recorder.lock())
+            {
+                const auto elapsed = std::chrono::steady_clock::now() - sModuleLoadTime;
+                performance->AddMeasure(
+                    "Boot first message", "s",
+                    static_cast<float>(
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() * 1e-9));
+            }
+        });
+    }
+
+    std::string moduleName = GetFileName(GetCurrentModulePath());
+    if (moduleName.rfind("lib", 0) == 0)
+        moduleName.erase(0, 3);
+    InitResourceFiles(moduleName);
+
+    mAccessibilityStatePath = Resources::GetInstance()->GetProgramDataFolder() + "/" + kMakerFolderName + "/" +
+                              "AccessibilityState.txt";
+}
+
+BaseController::~BaseController()
+{
+    try
+    {
+        CLog::Write("exit", kLogDebug, "[BaseController] ~BaseController, live controllers: ",
+                    sLiveControllers.load());
+        StopMessagePump();
+        if (mMessageListener)
+            mMessageListener->DetachController();
+        mMessageListener.reset();
+        // Engines go before the parameters they are bound to.
+        if (mEngineHost)
+            mEngineHost->Release();
+        mEngineHost.reset();
+        mContentLoader.reset();
+        mPresetBrowserController.reset();
+        mOutputHWManager.reset();
+        mOutputMidiManager.reset();
+        parameters.removeAll();
+        mLoadingParameters.removeAll();
+        ClearSlotRecords();
+        mNotifier.ClearAll();
+        // Listener registrations of the controller itself point into the notifier.
+        mRegistrations.clear();
+    }
+    catch (...)
+    {
+    }
+    if (--sLiveControllers == 0)
+        CLog::Write("exit", kLogDebug, "Last Destructor BaseController");
+    ReleaseLogging();
+}
+
+void BaseController::InitResourceFiles(const std::string& inInstrumentName)
+{
+    const std::string base = RemoveFileExtension(inInstrumentName);
+    Resources& resources = *Resources::GetInstance();
+    std::string folder;
+    const std::string filename = base + ".xml";
+    const bool fileStatus = resources.FindFile(filename, folder, true);
+    mParamXML = fileStatus ? folder + filename : std::string();
+    if (!fileStatus)
+        CLog::Write("description", kLogError, "Condition failed  => fileStatus [XML] File not found, unlock and exit.",
+                    "\n[LOG] ## filename = ", filename, "\n[LOG] ## mParamXML = ", mParamXML);
+
+    const std::string actions = base + "_actions.xml";
+    if (resources.FindFile(actions, folder, false))
+        mActionsXML = folder + actions;
+    else
+    {
+        mActionsXML.clear();
+        CLog::Write("description", kLogNotice, "There's no parameter actions XML.");
+    }
+
+    const std::string paramFolder = GetParentDirectory(mParamXML);
+    mMidiControllersPath.clear();
+    if (!paramFolder.empty())
+    {
+        for (const char* name : {"/controllers/controllers.prefmidi.xml", "/controllers/controllers-common.prefmidi.xml"})
+            if (std::filesystem::exists(paramFolder + name))
+            {
+                mMidiControllersPath = paramFolder + name;
+                break;
+            }
+    }
+
+    const std::string filename_gui = base + "_gui.xml";
+    if (resources.FindFile(filename_gui, folder, true))
+        mGUIXML = folder + filename_gui;
+    else
+    {
+        mGUIXML.clear();
+        CLog::Write("description", kLogError, "Condition failed  => fileStatus [XML] File not found, unlock and exit.",
+                    "\n[LOG] ## filename_gui = ", filename_gui, "\n[LOG] ## mGUIXML = ", mGUIXML);
+    }
+
+    CLog::Write("description", kLogNotice, "Set Resources Folder to : ", paramFolder);
+    if (!paramFolder.empty())
+    {
+        resources.SetResourcesFolder(paramFolder);
+        mSlots[0][0].mPreferences.SetFolder(paramFolder);
+        mSlots[1][0].mPreferences.SetFolder(paramFolder);
+    }
+}
+
+bool BaseController::IsPlainVst3Host() const
+{
+    return !IsVst3AuWrapper() && !IsVst2Wrapper() && !IsStandaloneWrapper() && !IsAAXShellHost();
+}
+
+int BaseController::HostCodeOfHostKind(std::int32_t inHostKind)
+{
+    switch (inHostKind)
+    {
+    case 1: case 2: case 3: case 4:
+        return 1; // Live
+    case 7:
+        return 2; // Logic
+    case 15:
+        return 3; // FL
+    case 22: case 23: case 24: case 25: case 26: case 27:
+        return 4; // Cubase, VSTBridgeApp
+    case 11: case 12:
+        return 5; // SONAR, Cakewalk
+    case 38:
+        return 6; // Studio One
+    case 13:
+        return 7; // ProTools
+    case 21:
+        return 10; // Reaper
+    case 14:
+        return 11; // Digital Performer
+    default:
+        return 0;
+    }
+}
+
+int BaseController::GetLiveControllerCount()
+{
+    return sLiveControllers.load();
+}
+
+// -- UI toolkit registry -----------------------------------------------------------------------
+
+void BaseController::InitJuceGui(BaseController* inController)
+{
+    std::lock_guard<std::mutex> lock(JuceRegistryMutex());
+    auto& registry = JuceRegistry();
+    if (!registry.empty())
+        CLog::Write("gui", kLogError, "JUCE already initialized, ", registry.size(), " running.");
+    else
+        CLog::Write("gui", kLogNotice, "JUCE INITIALIZE GUI");
+    if (std::find(registry.begin(), registry.end(), inController) == registry.end())
+        registry.push_back(inController);
+}
+
+void BaseController::ShutdownJuceGui(BaseController* inController)
+{
+    std::lock_guard<std::mutex> lock(JuceRegistryMutex());
+    auto& registry = JuceRegistry();
+    registry.erase(std::remove(registry.begin(), registry.end(), inController), registry.end());
+    if (!registry.empty())
+        CLog::Write("gui", kLogError, "JUCE shutdowned asked, still ", registry.size(), " running.");
+    else
+        CLog::Write("gui", kLogNotice, "JUCE SHUTDOWN GUI ", registry.size(), " instance");
+}
+
+std::size_t BaseController::GetJuceGuiControllerCount()
+{
+    std::lock_guard<std::mutex> lock(JuceRegistryMutex());
+    return JuceRegistry().size();
+}
+
+void BaseController::StartMessagePump()
+{
+    StopMessagePump();
+    Steinberg::FUnknownPtr<Steinberg::Linux::IRunLoop> runLoop(getHostContext());
+    if (!runLoop)
+        return;
+    auto pump = Steinberg::owned(new JuceMessagePump());
+    if (runLoop->registerTimer(pump, JuceMessagePump::kIntervalMs) == Steinberg::kResultOk)
+    {
+        mRunLoop = runLoop;
+        mMessagePump = pump;
+    }
+}
+
+void BaseController::StopMessagePump()
+{
+    if (mRunLoop && mMessagePump)
+        mRunLoop->unregisterTimer(mMessagePump);
+    mMessagePump = nullptr;
+    mRunLoop = nullptr;
+}
+
+// -- initialize -----------------------------------------------------------------------------
+
+Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* inContext)
+{
+    try
+    {
+        if (mInitialised && IsPlainVst3Host())
+            return Steinberg::kResultOk;
+        return InitializeSteps(inContext) ? Steinberg::kResultOk : Steinberg::kResultFalse;
+    }
+    catch (const std::exception& error)
+    {
+        CLog::WriteAssertFailNoThrow(error.what(), __LINE__, LogFileBaseName(__FILE__));
+    }
+    catch (...)
+    {
+        CLog::WriteAssertFailNoThrow("false", __LINE__, LogFileBaseName(__FILE__));
+    }
+    return Steinberg::kResultFalse;
+}
+
+bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
+{
+    CLog::Write("init", kLogDebug, KYV_LOG_HERE);
+    CLog::Write("description", kLogNotice, "VST3 64 bits");
+
+    InitJuceGui(this);
+    if (mMessageListener)
+        mMessageListener->DetachController();
+    mMessageListener = std::make_unique<BaseControllerMessageListener>(this);
+    mMessageListener->postMessage(new juce::Message());
+
+    mNotifier.SetIgnoreRemovals(false);
+
+    CreateOutputMidiManager();
+    mInstrumentId = kMainInstrumentId;
+
+    if (getHostContext() != nullptr)
+        return false;
+    if (SingleComponentEffect::initialize(inContext) != Steinberg::kResultOk)
+        return false;
+    StartMessagePump();
+
+    if (IsPlainVst3Host())
+    {
+        mNksHostCallback = nullptr;
+        void* callback = nullptr;
+        if (inContext != nullptr && inContext->queryInterface(nks::INKSHostCallback::iid, &callback) ==
+                                        Steinberg::kResultOk && callback != nullptr)
+            mNksHostCallback = Steinberg::owned(static_cast<Steinberg::FUnknown*>(
+                static_cast<nks::INKSHostCallback*>(callback)));
+    }
+
+    const std::string resourcesFolder = GetParentDirectory(mParamXML);
+    if (!resourcesFolder.empty())
+    {
+        std::error_code error;
+        std::filesystem::create_directories(GetParentDirectory(resourcesFolder) + "/tmp", error);
+    }
+
+    // The preset manager is not part of the plug-in yet: nothing owns a browser
+    // controller, a loader thread or preset listeners.
+
+    mSlots[0][0].mPreferences.Load();
+
+    std::vector<std::uint32_t> browserInstruments;
+    InitPresetDatabase(browserInstruments);
+
+    CreateOutputHWManager();
+
+    if (!mMidiControllersPath.empty())
+        mParamMappingMgr.SetHardwareControllerNames(mOutputMidiManager->ParseControllerNames(mMidiControllersPath, true));
+
+    if (mSlots[0][0].mInstrumentId == 0)
+        mSlots[0][0].mInstrumentId = kMainInstrumentId;
+    mSlots[1][0].mInstrumentId = mSlots[0][0].mInstrumentId;
+
+    CreateContentLoader(mSlots[0][0].mInstrumentId, {});
+
+    mHostName = HostNameOf(inContext);
+
+    int loadResult = MultiThreadLoader::kReadFailed;
+    {
+        CTiming timing("Read Parameter XML " + GetFileName(mParamXML), kLogNotice, "timing");
+        if (!mParamXML.empty())
+            loadResult = mContentLoader->Run(mParamXML, mHostName);
+        else
+            CLog::Write("description", kLogError, "Error on parse file : no instrument description was found");
+    }
+    mInstrumentDisplayName = GetInstrumentTableName(mContentLoader->GetInstrumentId());
+    if (loadResult == MultiThreadLoader::kReadFailed)
+        return false;
+
+    // The default preset comes with the preset manager; until then the
+    // descriptors' defaults are the initial values.
+
+    if (!CreateParameters(GetSlotData(0), mSlots[0][0].mInstrumentId))
+        return false;
+
+    if (!mParamMappingMgr.SetPresetManager(nullptr))
+        return false;
+    mParamMappingMgr.InitializeSlot(0, mSlots[0][0].mInstrumentId);
+    mParamMappingMgr.SwapSlotTables(0);
+
+    CreateProgramLists();
+
+    // The actions file is read by the parameter behaviours once they exist.
+
+    if (!InitProcessing())
+        return false;
+
+    mApplyingInitialValues = true;
+    if (mEngineHost)
+        mEngineHost->BindParamsToEngines(*this, 0);
+    mApplyingInitialValues = false;
+    ApplySlotPreferences(0);
+
+    RegisterOwnListeners();
+
+    const auto [panicId, hasPanic] = FindSlotParamIdByName(mSlots[0][0].mInstrumentId, 0, "Panic");
+    mPanicParamId = hasPanic ? static_cast<std::int64_t>(panicId) : -1;
+
+    mHostCode = HostCodeOfHostKind(HostDetector::DetectHost());
+
+    LoadUserMidiConfigs(true);
+    SetLoaded(true);
+
+    if (mOutputHWManager)
+        mOutputHWManager->SendSoftConnect(true);
+
+    mInitialised = true;
+    mNotReady.store(false);
+
+    mParamMappingMgr.mReady = true;
+    mParamMappingMgr.SelectSlot(0);
+
+    for (std::uint32_t part = 1; part <= 2; ++part)
+        if (const auto slotActive = GetReservedGlobalParamId(kReservedGlobalSlotActive, 0))
+        {
+            const std::uint32_t instrument = mSlots[0][part].mInstrumentId;
+            CLog::Write("audio_engine", kLogNotice, "[Controller] set param SlotActive to ", instrument, " on slot ",
+                        part);
+            SetParamValue(2, *slotActive + part - 1, ParamValue(instrument != 0 ? 1.f : 0.f));
+        }
+
+    ApplyAccessibilitySwitch();
+
+    CLog::Write("init", kLogDebug, KYV_LOG_HERE, "exit");
+    return true;
+}
+
+void BaseController::ApplyAccessibilitySwitch()
+{
+    const auto id = GetReservedInternalParamId(kReservedInternalEnableAccessibility, 0);
+    if (!id)
+        return;
+    std::string line;
+    bool haveLine = false;
+    {
+        std::ifstream in(mAccessibilityStatePath);
+        haveLine = static_cast<bool>(std::getline(in, line));
+    }
+    bool on = false;
+    if (haveLine)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        on = line == "1";
+        SetParamValue(2, *id, ParamValue(on ? 1.f : 0.f));
+    }
+    else
+    {
+        on = GetParamValueById(*id) > 0.5f;
+        std::error_code error;
+        std::filesystem::create_directories(GetParentDirectory(mAccessibilityStatePath), error);
+        std::ofstream out(mAccessibilityStatePath, std::ios::trunc);
+        out << (on ? "1" : "0");
+    }
+}
+
+bool BaseController::InitProcessing()
+{
+    addAudioOutput(u"Stereo Out", Vst::SpeakerArr::kStereo);
+    addEventInput(u"Midi In", 16);
+
+    mEngineHost = CreateEngineHost();
+    if (!mEngineHost)
+    {
+        CLog::Write("init", kLogNotice, "[BaseController] no engine host: processing outputs silence");
+        return true;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    if (!mEngineHost->Init(*this))
+    {
+        CLog::Write("init", kLogError, "mPlugInsManager->LoadPlugInsFactories() failed: ", KYV_LOG_HERE,
+                    " (Vorlake::WrapperLib::BaseController::InitProcessing)");
+        return false;
+    }
+    mPerformanceManager->AddMeasure(
+        "Audio Engine Creation", "ms",
+        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count());
+    return true;
+}
+
+void BaseController::CreatePresetBrowserController(const std::string& inDatabasePath,
+                                                   const std::vector<std::string>& inInstrumentNames)
+{
+    mPresetBrowserController = std::make_unique<PresetBrowserController>(inDatabasePath, inInstrumentNames);
+    mPresetBrowserController->InitFilterCategories(1, !IsWrapperLibTestBinary() && !IsJuceLibTestBinary(), 0);
+}
+
+void BaseController::CreateOutputMidiManager()
+{
+    mOutputMidiManager = std::make_unique<OutputMidiManager>(this);
+}
+
+void BaseController::CreateOutputHWManager()
+{
+    mOutputHWManager = std::make_unique<OutputHWManager>(this);
+}
+
+void BaseController::CreateContentLoader(std::uint32_t inInstrumentId,
+                                         const std::vector<std::string>& inControllerNames)
+{
+    mContentLoader = std::make_unique<ContentLoader>(inInstrumentId, true, inControllerNames);
+}
+
+bool BaseController::InitPresetDatabase(std::vector<std::uint32_t>& outInstrumentIds)
+{
+    namespace Catalog = JuceVorlakeLib::InstrumentCatalog;
+    outInstrumentIds.clear();
+    XmlRapidDocument document;
+    std::string text;
+    XmlNode* root = mGUIXML.empty() ? nullptr : LoadXmlRootNode(mGUIXML, document, text);
+    if (root == nullptr)
+    {
+        CLog::Write("init", kLogError, "GUI XML file not found for database initialization ", mGUIXML);
+        return false;
+    }
+    std::string databasePath = JuceVorlakeLib::GetPresetsRootFolder();
+    if (!databasePath.empty() && databasePath.back() != '/' && databasePath.back() != '\\')
+        databasePath += '/';
+    databasePath += "db.db3";
+    std::replace(databasePath.begin(), databasePath.end(), '\\', '/');
+
+    std::vector<std::string> names;
+    const XmlNode* database = root->first_node("database");
+    if (database != nullptr)
+    {
+        if (const XmlAttribute* attribute = FindXmlAttribute(database, "instruments"))
+        {
+            std::string list(XmlValue(attribute));
+            std::size_t start = 0;
+            while (start <= list.size())
+            {
+                const std::size_t end = std::min(list.find(',', start), list.size());
+                std::string name = list.substr(start, end - start);
+                name.erase(0, name.find_first_not_of(" \t\r\n"));
+                std::uint32_t index = Catalog::GetIndexFromName(name);
+                if (index == 0)
+                    index = Catalog::GetIndexFromFullName(name);
+                if (index == 0)
+                    KYV_THROW("Error: Unknown instrument name '", name, "' in gui xml. ");
+                names.push_back(name);
+                outInstrumentIds.push_back(index);
+                start = end + 1;
+            }
+        }
+        else
+        {
+            const std::string name = "KYV";
+            const std::uint32_t index = Catalog::GetIndexFromName(name);
+            if (index == 0)
+                KYV_THROW("Error: Unknown default instrument name '", name, "' for browser config. ");
+            names.push_back(name);
+            outInstrumentIds.push_back(index);
+        }
+    }
+    else
+    {
+        const std::string fullName = Catalog::GetFullName(kMainInstrumentId, true);
+        if (!fullName.empty())
+            names.push_back(fullName);
+        else
+            databasePath.clear();
+        outInstrumentIds.push_back(kMainInstrumentId);
+    }
+
+    const bool existed = !databasePath.empty() && std::filesystem::exists(databasePath);
+    CreatePresetBrowserController(databasePath, names);
+    if (mPresetBrowserController)
+        mPresetBrowserController->SetDatabaseExisted(existed);
+    return true;
+}
+
+// -- terminate ------------------------------------------------------------------------------
+
+Steinberg::tresult PLUGIN_API BaseController::terminate()
+{
+    Steinberg::tresult result = Steinberg::kResultFalse;
+    try
+    {
+        CLog::Write("exit", kLogDebug, KYV_LOG_HERE);
+        mNotReady.store(true);
+        TerminateSteps();
+        result = SingleComponentEffect::terminate();
+        mInitialised = false;
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("internal", kLogError, "could not terminate with exception : ", error.what());
+    }
+    catch (...)
+    {
+        CLog::Write("internal", kLogError, "could not terminate");
+    }
+    // However far the clean-up got, the host context, parameters, buses and
+    // units go, and the toolkit registration is given back.
+    if (result != Steinberg::kResultOk)
+    {
+        try
+        {
+            parameters.removeAll();
+            removeAllBusses();
+            clearUnitsAndLists();
+            SingleComponentEffect::terminate();
+        }
+        catch (...)
+        {
+        }
+        mInitialised = false;
+    }
+    ShutdownJuceGui(this);
+    return result;
+}
+
+void BaseController::TerminateSteps()
+{
+    // The engines stop before anything they are bound to goes.
+    if (mEngineHost)
+        mEngineHost->Release();
+    mEngineHost.reset();
+
+    ResetSlotDataParams(mSlots[0][0].mInstrumentId, 0);
+
+    mParamMappingMgr.ResetAllMacros();
+    mParamMappingMgr.mReady = false;
+
+    UnregisterOwnListeners();
+    mNotifier.ClearAll();
+
+    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+        SaveSlotPreferences(slot);
+
+    CLog::Write("exit", kLogDebug, "[BaseController] terminate: slots cleared");
+    mNksHostCallback = nullptr;
+    StopMessagePump();
+
+    // Messages still queued for this controller are dropped.
+    if (mMessageListener)
+        mMessageListener->DetachController();
+
+    parameters.removeAll();
+    mLoadingParameters.removeAll();
+    ClearSlotRecords();
+    removeAllBusses();
+    clearUnitsAndLists();
+    mPresetBrowserController.reset();
+}
+
+void BaseController::ClearSlotRecords()
+{
+    for (auto& set : mSlots)
+        for (SlotRecord& record : set)
+            record.Clear();
+    mReservedIds[0].Clear();
+    mReservedIds[1].Clear();
+    mOwnListenerIds.clear();
+}
+
+void BaseController::ClearUnitLists()
+{
+    clearUnitsAndLists();
+}
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,317 @@
+// The one object a host creates from the plug-in module: VST 3 component, audio
+// processor and edit controller at once. It reads the instrument description,
+// builds the parameters of its slots, publishes units and program lists, and
+// hands parameters, slot data and reserved parameters to the rest of the
+// plug-in.
+#pragma once
+
+#include "Params/BaseParameter.h"
+#include "Params/ParameterDescriptors.h"
+#include "Params/Preferences.h"
+#include "Params/VstParam.h"
+#include "VST3/ControllerStandIns.h"
+#include "VST3/ReservedParams.h"
+#include "platform/vst3/linuxrunloop.h"
+#include "platform/vst3/singlecomponenteffect.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace juce
+{
+class ScopedJuceInitialiser_GUI;
+}
+
+// The classic voice file importer of a product (none by default).
+class ISysexConvertor;
+
+namespace Vorlake::WrapperLib
+{
+
+class BaseController;
+class BaseControllerMessageListener;
+class ContentLoader;
+class JuceMessagePump;
+
+// Engine hosting as the controller's processing set-up sees it: the engine
+// host loads the engine module named by the description, creates the engines
+// and binds them to the parameters. It is installed by CreateEngineHost; until
+// engine hosting provides one, the controller runs without an engine (every
+// processing call outputs silence).
+class IEngineHost
+{
+public:
+    virtual ~IEngineHost() = default;
+    // Loads the engine module and creates the engines; false on failure.
+    virtual bool Init(BaseController& ioController) = 0;
+    // Binds the parameters of a slot (0: every slot with an instrument) to its engine.
+    virtual bool BindParamsToEngines(BaseController& ioController, std::uint32_t inSlot) = 0;
+    // Stops and releases every engine; called by terminate before the parameters go.
+    virtual void Release() = 0;
+};
+
+// Built before every other base: holds the UI toolkit's GUI support, which the
+// first instance of the process starts and the last one stops.
+class BaseControllerInitFirst
+{
+protected:
+    BaseControllerInitFirst();
+    ~BaseControllerInitFirst();
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mGuiInitialiser;
+};
+
+// One slot of the controller: 0 the product's own instrument, 1 and 2 the parts
+// of a two-part preset.
+struct SlotRecord
+{
+    std::uint32_t mInstrumentId = 0;
+    std::string mInstrumentName;
+    std::vector<std::unique_ptr<InternalParam>> mInternalParameters;
+    // Host-visible parameters of slots 1 and 2 (slot 0 keeps them in the SDK container).
+    std::vector<Steinberg::IPtr<VstParam>> mVstParameters;
+    Preferences mPreferences;
+    std::map<std::string, float> mFloatValues;
+    std::map<std::string, std::string> mStringValues;
+    std::atomic<bool> mBusy{false};
+    bool mPendingNotification = false;
+    bool mEngineChanged = false;
+    bool mMappingTablesChanged = false;
+
+    // Releases the parameters and owned objects and empties the record.
+    void Clear();
+};
+
+// The slot records, parameters and listener registry that an operation on a
+// slot works with: the live set, or the loading set on the preset loader's thread.
+struct SlotData
+{
+    SlotRecord* mRecord = nullptr;
+    Steinberg::Vst::ParameterContainer* mParameters = nullptr;
+    ParameterNotifier* mNotifier = nullptr;
+    std::uint32_t mSlot = 0;
+    bool mLoading = false;
+};
+
+class BaseController : public BaseControllerInitFirst,
+                       public Steinberg::Vst::SingleComponentEffect,
+                       public MidiConfigManager,
+                       public IParamManager,
+                       public IParamListener
+{
+public:
+    // The product this controller serves.
+    static constexpr std::uint32_t kMainInstrumentId = 25;
+    static constexpr std::uint32_t kSlotCount = 3;
+    static constexpr std::int32_t kProgramChannels = 16;
+    static constexpr std::int32_t kProgramsPerChannel = 128;
+    static constexpr std::int32_t kFirstGroupUnitId = 17;
+
+    BaseController();
+    ~BaseController() override;
+
+    // -- Host entry (IPluginBase, IUnitInfo) -----------------------------------------
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* inContext) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType inType, Steinberg::Vst::BusDirection inDir,
+                                               Steinberg::int32 inBusIndex, Steinberg::int32 inChannel,
+                                               Steinberg::Vst::UnitID& outUnitId) override;
+
+    // -- Host kinds (host name kept at initialize) -------------------------------------
+    bool IsVst3AuWrapper() const { return mHostName == "VST3-AU Wrapper"; }
+    bool IsVst2Wrapper() const { return mHostName == "VST2 Wrapper"; }
+    bool IsStandaloneWrapper() const { return mHostName == "Standalone Vorlake"; }
+    virtual bool IsAAXShellHost() const { return mHostName == "Vorlake AAX Wrapper"; }
+    bool IsPlainVst3Host() const;
+    const std::string& GetHostName() const { return mHostName; }
+    // 1 Live, 2 Logic, 3 FL, 4 Cubase, 5 SONAR, 6 Studio One, 7 ProTools, 10 Reaper,
+    // 11 Digital Performer, 0 any other.
+    int GetHostCode() const { return mHostCode; }
+    static int HostCodeOfHostKind(std::int32_t inHostKind);
+
+    // -- Product hooks -------------------------------------------------------------------
+    virtual ISysexConvertor* GetVoiceConvertor() { return nullptr; }
+    virtual bool IsEffect() const { return false; }
+    virtual bool UsesAudioPreview() const { return false; }
+    // The engine host of InitProcessing; null runs without an engine.
+    virtual std::unique_ptr<IEngineHost> CreateEngineHost() { return nullptr; }
+    virtual bool InitProcessing();
+    virtual void CreatePresetBrowserController(const std::string& inDatabasePath,
+                                               const std::vector<std::string>& inInstrumentNames);
+    virtual void CreateOutputMidiManager();
+    virtual void CreateOutputHWManager();
+    virtual void CreateContentLoader(std::uint32_t inInstrumentId, const std::vector<std::string>& inControllerNames);
+    virtual void ClearUnitLists();
+
+    // -- Resources --------------------------------------------------------------------------
+    // Finds the description, actions, GUI and MIDI controller files named after the
+    // instrument (its file name without extension) and makes the description's
+    // folder the resources folder.
+    void InitResourceFiles(const std::string& inInstrumentName);
+    const std::string& GetParamXmlPath() const { return mParamXML; }
+    const std::string& GetGuiXmlPath() const { return mGUIXML; }
+    const std::string& GetActionsXmlPath() const { return mActionsXML; }
+    const std::string& GetMidiControllersPath() const { return mMidiControllersPath; }
+    const std::string& GetAccessibilityStatePath() const { return mAccessibilityStatePath; }
+    // Reads the GUI file's "database" element: the instruments of the preset browser.
+    bool InitPresetDatabase(std::vector<std::uint32_t>& outInstrumentIds);
+    PresetBrowserController* GetPresetBrowserController() const { return mPresetBrowserController.get(); }
+
+    // -- Slots and parameters -------------------------------------------------------------
+    SlotData GetSlotData(std::uint32_t inSlot);
+    bool CreateParameters(const SlotData& inSlotData, std::uint32_t inInstrumentId);
+    void CreateProgramLists();
+    void CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues);
+    void RequestSlotNotification(std::uint32_t inSlot, int inType, const std::function<void()>& inCallback);
+    void NotifyAllParams(std::int32_t inSlot, int inType, const std::function<void()>& inCallback);
+    void NotifySlotParams(std::uint32_t inSlot, int inType);
+
+    // The parameter object of an id in its slot context, or null.
+    BaseParameter* FindParamInSlot(std::uint32_t inParamId);
+    // The parameter object of an id; logs and throws std::out_of_range when absent.
+    ParamInterface* GetParamInterface(std::uint32_t inParamId);
+    ParamInterface* RegisterParamListener(std::uint32_t inParamId, IParamListener* inListener);
+    void UnregisterParamListener(std::uint32_t inParamId, IParamListener* inListener);
+    bool RegisterReservedInternalListener(std::uint32_t inIndex, std::uint32_t inSlot, IParamListener* inListener);
+    bool UnregisterReservedInternalListener(std::uint32_t inIndex, std::uint32_t inSlot, IParamListener* inListener);
+    bool RegisterReservedGlobalListener(std::uint32_t inIndex, std::uint32_t inSlot, IParamListener* inListener);
+    bool UnregisterReservedGlobalListener(std::uint32_t inIndex, std::uint32_t inSlot, IParamListener* inListener);
+    ParamInterface* GetReservedGlobalParam(std::uint32_t inIndex, std::uint32_t inSlot);
+    ParamInterface* GetReservedVstParam(std::uint32_t inIndex, std::uint32_t inSlot);
+    ParamInterface* GetReservedInternalParam(std::uint32_t inIndex, std::uint32_t inSlot);
+    std::optional<std::uint32_t> GetReservedGlobalParamId(std::uint32_t inIndex, std::uint32_t inSlot) const;
+    std::optional<std::uint32_t> GetReservedInternalParamId(std::uint32_t inIndex, std::uint32_t inSlot) const;
+    std::optional<std::uint32_t> GetReservedVstParamId(std::uint32_t inIndex, std::uint32_t inSlot) const;
+    bool HasReservedVstParam(std::uint32_t inIndex, std::uint32_t inSlot) const;
+    bool HasReservedInternalParam(std::uint32_t inIndex, std::uint32_t inSlot) const;
+    // A host-visible parameter's host flags, item count and name; false for -1 or an unknown id.
+    bool GetParamInfo(std::uint32_t inParamId, std::uint32_t& outFlags, std::size_t& outItemCount,
+                      std::string& outName);
+
+    // -- Accessors ---------------------------------------------------------------------------
+    float GetParamValueAndChanged(std::uint32_t inParamId, bool& outChanged);
+    float GetParamValueById(std::uint32_t inParamId);
+    // The value bytes (4 for a float), or size 0 and null for an unknown id.
+    const std::uint8_t* GetParamData(std::uint32_t inParamId, std::size_t& outSize, bool& outChanged);
+    const std::uint8_t* GetParamDataView(std::uint32_t inParamId, std::size_t& outSize);
+    bool GetGuiOpenFlag(std::uint32_t inIndex) const;
+    bool IsSlotActive(std::uint32_t inSlot) const;
+    std::uint32_t GetSlotInstrumentId(std::uint32_t inSlot) const;
+    // The preset loader's state on the loader's thread, else 0.
+    int GetLoaderState() const;
+    bool IsBusy() const;
+    void SetSlotsBusy(bool inBusy);
+    const ParamDescriptor& GetDescriptorOfId(std::uint32_t inParamId) const;
+    bool SetParamTitle(std::uint32_t inParamId, const std::string& inTitle);
+    bool SetParamDefaultValue(std::uint32_t inParamId, float inValue);
+    bool HasParam(const std::string& inName, std::uint32_t inInstrumentId) const;
+    bool GetParamFlag10(const std::string& inName, std::uint32_t inInstrumentId, float& outDefault) const;
+    bool GetParamFlag0(const std::string& inName, std::uint32_t inInstrumentId, float& outDefault) const;
+    bool GetParamFlag1Unless15(const std::string& inName, std::uint32_t inInstrumentId, float& outDefault) const;
+    bool GetParamFlag8(const std::string& inName, std::uint32_t inInstrumentId) const;
+    ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
+    MidiConfigManager& GetMidiAssignmentManager() { return *this; }
+    void ApplySlotPreferences(std::uint32_t inSlot);
+    void SaveSlotPreferences(std::uint32_t inSlot, std::optional<std::uint32_t> inParamId = std::nullopt);
+    bool FindInSlotStringList(const std::string& inKey, std::string& outValue, std::uint32_t inSlot) const;
+    // Writes 8 zero bytes into every stream parameter of the instrument in the slot.
+    void ResetSlotDataParams(std::uint32_t inInstrumentId, std::uint32_t inSlot);
+    // Stores a value in a parameter object and tells its listeners (origin code given).
+    bool SetParamValue(std::uint32_t inOrigin, std::uint32_t inParamId, const ParamValue& inValue);
+
+    // -- IParamManager and listener ----------------------------------------------------------
+    std::uint32_t RegisterController(std::uint32_t inParamId, IParamListener* inListener) override;
+    void UnregisterController(std::uint32_t inParamId, IParamListener* inListener) override;
+    void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inOrigin) override;
+
+    // -- Messages to the message thread --------------------------------------------------------
+    void NotifyController(int inKind, int inArgument, float inValue);
+    void NotifyAllSlotsLater(int inType);
+    // The work of a message, on the message thread.
+    void HandleControllerMessage(int inKind, int inFirst, int inSecond, const ParamValue& inValue);
+    // The UI toolkit registry of running controllers.
+    static void InitJuceGui(BaseController* inController);
+    static void ShutdownJuceGui(BaseController* inController);
+    static std::size_t GetJuceGuiControllerCount();
+
+    // -- State for the rest of the plug-in and for tests ---------------------------------
+    bool IsInitialised() const { return mInitialised; }
+    bool IsNotReady() const { return mNotReady.load(); }
+    std::uint32_t GetMainInstrumentId() const { return mInstrumentId; }
+    const std::string& GetInstrumentDisplayName() const { return mInstrumentDisplayName; }
+    std::int64_t GetPanicParamId() const { return mPanicParamId; }
+    PerformanceManagerImpl& GetPerformanceManager() { return *mPerformanceManager; }
+    ParameterNotifier& GetParameterNotifier() { return mNotifier; }
+    IEngineHost* GetEngineHost() const { return mEngineHost.get(); }
+    OutputHWManager* GetOutputHWManager() const { return mOutputHWManager.get(); }
+    bool IsProgramChangeChannelSet() const { return mProgramChangeChannel != 0; }
+    std::int32_t GetProgramChangeChannel() const { return mProgramChangeChannel; }
+    // Number of controllers alive in the process.
+    static int GetLiveControllerCount();
+
+protected:
+    // The steps of initialize after the host context is held; false fails it.
+    bool InitializeSteps(Steinberg::FUnknown* inContext);
+    void TerminateSteps();
+    // Registers the controller for the reserved parameters of slot 0 it reacts to.
+    void RegisterOwnListeners();
+    void UnregisterOwnListeners();
+    void ApplyAccessibilitySwitch();
+    void StartMessagePump();
+    void StopMessagePump();
+    ParamInterface* ReservedParamOrThrow(ReservedGroup inGroup, std::uint32_t inIndex, std::uint32_t inSlot);
+    const ReservedParamIdTable& CurrentReservedTable() const;
+    void ClearSlotRecords();
+
+    // Lifecycle flags.
+    bool mInitialised = false;
+    std::atomic<bool> mNotReady{false};
+    // Reserved ids in use (0) and of the set being prepared (1).
+    ReservedParamIdTable mReservedIds[2];
+    InstrumentParamDescProxy mDescriptorProxy{kSlotCount};
+    std::shared_ptr<PerformanceManagerImpl> mPerformanceManager;
+    ParameterNotifier mNotifier;
+    std::string mParamXML;
+    std::string mActionsXML;
+    std::string mMidiControllersPath;
+    std::string mGUIXML;
+    std::string mAccessibilityStatePath;
+    // Live (0) and loading (1) slot records; the loading set's slot 0 parameters.
+    SlotRecord mSlots[2][kSlotCount];
+    Steinberg::Vst::ParameterContainer mLoadingParameters;
+    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
+    std::unique_ptr<OutputMidiManager> mOutputMidiManager;
+    std::unique_ptr<OutputHWManager> mOutputHWManager;
+    std::unique_ptr<PresetBrowserController> mPresetBrowserController;
+    ParamMappingMgr mParamMappingMgr{this};
+    std::unique_ptr<ContentLoader> mContentLoader;
+    Steinberg::IPtr<Steinberg::FUnknown> mNksHostCallback;
+    Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
+    Steinberg::IPtr<JuceMessagePump> mMessagePump;
+    std::string mHostName;
+    int mHostCode = 0;
+    std::uint32_t mInstrumentId = 0;
+    std::string mInstrumentDisplayName;
+    bool mSettingStateFromPresetData = false;
+    std::unique_ptr<IEngineHost> mEngineHost;
+    bool mApplyingInitialValues = false;
+    std::int64_t mPanicParamId = -1;
+    double mMinSampleRate = 44100.0;
+    double mMaxSampleRate = 384000.0;
+    bool mDefaultPresetResult = true;
+    std::int32_t mProgramChangeChannel = 0;
+    // GUI-open flags of slots 0 to 2 and the multi-core switch.
+    std::atomic<bool> mGuiOpenFlags[4] = {false, false, false, false};
+    // Ids the controller listens to for its own reactions.
+    std::vector<std::uint32_t> mOwnListenerIds;
+};
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,93 @@
+#include "VST3/BaseControllerMessageListener.h"
+
+#include "VST3/BaseController.h"
+#include "basictools/Log.h"
+
+namespace juce
+{
+// The toolkit's own dispatch step of its Linux message queue.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace Vorlake::WrapperLib
+{
+
+BaseControllerMessageListener::BaseControllerMessageListener(BaseController* inController) : mController(inController)
+{
+}
+
+BaseControllerMessageListener::~BaseControllerMessageListener()
+{
+    mController.store(nullptr);
+    stopTimer(0);
+    stopTimer(1);
+    stopTimer(2);
+    stopTimer(3);
+    stopTimer(4);
+}
+
+void BaseControllerMessageListener::PostMessageToMessageQueue(int inKind, int inFirst, int inSecond,
+                                                              const ParamValue& inValue)
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager != nullptr && !manager->isThisTheMessageThread())
+    {
+        postMessage(new ControllerMessage(inKind, inFirst, inSecond, inValue));
+        return;
+    }
+    const ControllerMessage message(inKind, inFirst, inSecond, inValue);
+    handleMessage(message);
+}
+
+void BaseControllerMessageListener::handleMessage(const juce::Message& inMessage)
+{
+    const auto* message = dynamic_cast<const ControllerMessage*>(&inMessage);
+    BaseController* controller = mController.load();
+    if (message == nullptr || controller == nullptr)
+        return;
+    try
+    {
+        controller->HandleControllerMessage(message->mKind, message->mFirst, message->mSecond, message->mValue);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("message", kLogError, "[BaseControllerMessageListener] message ", message->mKind,
+                    " failed: ", error.what());
+    }
+    catch (...)
+    {
+        CLog::Write("message", kLogError, "[BaseControllerMessageListener] message ", message->mKind, " failed");
+    }
+}
+
+void BaseControllerMessageListener::timerCallback(int inTimerId)
+{
+    // The deferred work of these timers (engine swap retirement, hardware
+    // browsing, focus, hardware parts, preview shutdown) belongs to services
+    // that start them; without such a service there is nothing to do.
+    stopTimer(inTimerId);
+}
+
+int JuceMessagePump::DispatchPending(int inMaxMessages)
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return 0;
+    int count = 0;
+    try
+    {
+        while (count < inMaxMessages && juce::dispatchNextMessageOnSystemQueue(true))
+            ++count;
+    }
+    catch (...)
+    {
+        CLog::Write("message", kLogError, "[JuceMessagePump] a message callback threw");
+    }
+    return count;
+}
+
+void PLUGIN_API JuceMessagePump::onTimer()
+{
+    DispatchPending();
+}
+
+} // namespace Vorlake::WrapperLib

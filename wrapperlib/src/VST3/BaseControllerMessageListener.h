@@ -1,0 +1,82 @@
+// Carries work of the controller from any thread to the UI toolkit's message
+// thread, and the pump that lets the host's run loop dispatch the toolkit's
+// messages (a plug-in on Linux has no message loop of its own).
+#pragma once
+
+#include "Params/BaseParameter.h"
+#include "platform/vst3/fobject.h"
+#include "platform/vst3/linuxrunloop.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+
+namespace Vorlake::WrapperLib
+{
+
+class BaseController;
+
+// Message kinds the controller handles on the message thread.
+enum ControllerMessageKind : int
+{
+    kMessageSetParamValue = 0,
+    kMessagePerformEdit = 1,
+    kMessageApplyReceivedState = 2,
+    kMessageNotifyAllParams = 3,
+    kMessageSampleRateWarning = 4,
+    kMessageLoadMonoStereoDefault = 5,
+};
+
+class BaseControllerMessageListener : public juce::MessageListener, public juce::MultiTimer
+{
+public:
+    struct ControllerMessage : public juce::Message
+    {
+        ControllerMessage(int inKind, int inFirst, int inSecond, const ParamValue& inValue)
+            : mKind(inKind), mFirst(inFirst), mSecond(inSecond), mValue(inValue)
+        {
+        }
+        int mKind;
+        int mFirst;
+        int mSecond;
+        ParamValue mValue;
+    };
+
+    explicit BaseControllerMessageListener(BaseController* inController);
+    ~BaseControllerMessageListener() override;
+
+    // Posts a message to the toolkit's queue when the caller is not on the
+    // message thread and a message manager exists; otherwise delivers it now.
+    void PostMessageToMessageQueue(int inKind, int inFirst, int inSecond, const ParamValue& inValue);
+    // Messages that arrive after this are ignored.
+    void DetachController() { mController.store(nullptr); }
+    BaseController* GetController() const { return mController.load(); }
+
+    void handleMessage(const juce::Message& inMessage) override;
+    void timerCallback(int inTimerId) override;
+
+private:
+    std::atomic<BaseController*> mController;
+};
+
+// A timer on the host's run loop that dispatches the toolkit's pending
+// messages on the host's UI thread.
+class JuceMessagePump : public Steinberg::FObject, public Steinberg::Linux::ITimerHandler
+{
+public:
+    static constexpr Steinberg::Linux::TimerInterval kIntervalMs = 10;
+    // Messages dispatched per tick at most, so a flood cannot hold the host's thread.
+    static constexpr int kMaxMessagesPerTick = 256;
+
+    // Dispatches what is pending now; returns the number of messages handled.
+    static int DispatchPending(int inMaxMessages = kMaxMessagesPerTick);
+
+    void PLUGIN_API onTimer() override;
+
+    DEFINE_INTERFACES
+    DEF_INTERFACE(Steinberg::Linux::ITimerHandler)
+    END_DEFINE_INTERFACES(Steinberg::FObject)
+    REFCOUNT_METHODS(Steinberg::FObject)
+};
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,511 @@
+// Slot parameter sets, parameter look-up by id and the reserved parameters.
+#include "VST3/BaseController.h"
+
+#include "VST3/BaseControllerMessageListener.h"
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+
+#include <juce_events/juce_events.h>
+
+#include <stdexcept>
+
+namespace Vorlake::WrapperLib
+{
+namespace
+{
+
+std::uint32_t IndexInSlot(std::uint32_t inParamId)
+{
+    return (inParamId & ~kInternalParamFlag) - GetSlotOfParamId(inParamId) * kSlotIdStride;
+}
+
+[[noreturn]] void ThrowParamNotFound(std::uint32_t inParamId)
+{
+    CLog::Write("internal", kLogError, "paraminterface is null ", "\n[LOG] ## ", "inParamId", " = ", inParamId,
+                "\n[LOG] ## ", "InternalParamIds::IsInternalParam(inParamId)", " = ",
+                (inParamId & kInternalParamFlag) != 0 ? 1 : 0);
+    throw std::out_of_range("ParamInterface " + std::to_string(inParamId) + " not found");
+}
+
+} // namespace
+
+// -- Slot data ---------------------------------------------------------------------------------
+
+SlotData BaseController::GetSlotData(std::uint32_t inSlot)
+{
+    SlotData data;
+    data.mSlot = inSlot < kSlotCount ? inSlot : 0;
+    // Only the preset loader's thread in its loading state sees the loading set;
+    // the loader is not part of the plug-in yet, so every caller gets the live set.
+    data.mLoading = GetLoaderState() == 1;
+    data.mRecord = &mSlots[data.mLoading ? 1 : 0][data.mSlot];
+    data.mParameters = data.mLoading ? &mLoadingParameters : &parameters;
+    data.mNotifier = &mNotifier;
+    return data;
+}
+
+int BaseController::GetLoaderState() const
+{
+    return 0;
+}
+
+const ReservedParamIdTable& BaseController::CurrentReservedTable() const
+{
+    return mReservedIds[GetLoaderState() == 1 ? 1 : 0];
+}
+
+// -- Creation -------------------------------------------------------------------------------------
+
+bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t inInstrumentId)
+{
+    SlotRecord& record = *inSlotData.mRecord;
+    const std::uint32_t slot = inSlotData.mSlot;
+    if (inInstrumentId != 0 && record.mInstrumentId == inInstrumentId && !record.mInternalParameters.empty())
+        return true;
+
+    if (slot == 1 || slot == 2)
+    {
+        mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetActiveMap(slot)));
+        mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetPendingMap(slot)));
+    }
+
+    record.mInternalParameters.clear();
+    const InstrumentParamDesc* descriptors = nullptr;
+    if (inInstrumentId != 0)
+    {
+        descriptors = &InstrumentParamDescArray::GetInstance()->Get(inInstrumentId);
+        CTiming timing("Add internal params", kLogInfo, "timing");
+        record.mInternalParameters.reserve(descriptors->mInternalParamDescriptors.size());
+        std::uint32_t index = 0;
+        for (const ParamDescriptor& descriptor : descriptors->mInternalParamDescriptors)
+        {
+            const std::uint32_t id = kInternalParamFlag + slot * kSlotIdStride + index++;
+            auto param = std::make_unique<InternalParam>(id, descriptor.mName, descriptor.mIsList,
+                                                         &descriptor.GetItemList(), descriptor.mUnit,
+                                                         descriptor.mDefaultValue, inSlotData.mNotifier);
+            param->SetValue(ParamValue(descriptor.mDefaultValue), 0, kNotifyNever);
+            record.mInternalParameters.push_back(std::move(param));
+        }
+    }
+
+    if (slot == 0)
+        inSlotData.mParameters->removeAll();
+    else
+        record.mVstParameters.clear();
+    if (descriptors != nullptr)
+    {
+        CTiming timing("Add vst params", kLogInfo, "timing");
+        if (slot != 0)
+            record.mVstParameters.reserve(descriptors->mVstParamDescriptors.size());
+        std::uint32_t index = 0;
+        for (const ParamDescriptor& descriptor : descriptors->mVstParamDescriptors)
+        {
+            const std::uint32_t id = slot * kSlotIdStride + index++;
+            const std::string& title = descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName;
+            auto* param = new VstParam(id, descriptor.mIsList, title, descriptor.mUnit,
+                                       descriptor.mDefaultValue.GetFloat(), descriptor.mVstFlags,
+                                       &descriptor.GetItemList(), Steinberg::Vst::kRootUnitId, descriptor.mMapping,
+                                       inSlotData.mNotifier);
+            if (slot == 0)
+            {
+                if (inSlotData.mParameters->addParameter(param) == nullptr)
+                    KYV_THROW("Duplicate host parameter id ", id, " (", descriptor.mName, ")");
+            }
+            else
+                record.mVstParameters.push_back(Steinberg::owned(param));
+        }
+    }
+
+    FillReservedParamIds(inInstrumentId, mReservedIds[inSlotData.mLoading ? 1 : 0], slot);
+    record.mInstrumentId = inInstrumentId;
+    return true;
+}
+
+// -- Look-up -----------------------------------------------------------------------------------
+
+BaseParameter* BaseController::FindParamInSlot(std::uint32_t inParamId)
+{
+    if (inParamId == static_cast<std::uint32_t>(-1))
+        return nullptr;
+    const std::uint32_t slot = GetSlotOfParamId(inParamId);
+    if (slot >= kSlotCount)
+        return nullptr;
+    const SlotData data = GetSlotData(slot);
+    const std::uint32_t index = IndexInSlot(inParamId);
+    if ((inParamId & kInternalParamFlag) != 0)
+    {
+        auto& internals = data.mRecord->mInternalParameters;
+        return index < internals.size() ? internals[index].get() : nullptr;
+    }
+    if (slot == 0)
+        return dynamic_cast<VstParam*>(data.mParameters->getParameter(inParamId));
+    auto& vsts = data.mRecord->mVstParameters;
+    return index < vsts.size() ? vsts[index].get() : nullptr;
+}
+
+ParamInterface* BaseController::GetParamInterface(std::uint32_t inParamId)
+{
+    if (BaseParameter* param = FindParamInSlot(inParamId))
+        return param;
+    ThrowParamNotFound(inParamId);
+}
+
+ParamInterface* BaseController::RegisterParamListener(std::uint32_t inParamId, IParamListener* inListener)
+{
+    const SlotData data = GetSlotData(GetSlotOfParamId(inParamId) < kSlotCount ? GetSlotOfParamId(inParamId) : 0);
+    BaseParameter* param = FindParamInSlot(inParamId);
+    if (param == nullptr)
+        ThrowParamNotFound(inParamId);
+    if (inListener != nullptr)
+        data.mNotifier->AddListener(inParamId, inListener, data.mLoading);
+    return param;
+}
+
+void BaseController::UnregisterParamListener(std::uint32_t inParamId, IParamListener* inListener)
+{
+    if (inListener == nullptr || GetSlotOfParamId(inParamId) >= kSlotCount)
+        return;
+    const std::uint32_t slot = GetSlotOfParamId(inParamId);
+    const bool listed = mNotifier.GetActiveMap(slot).count(inParamId) != 0 ||
+                        mNotifier.GetPendingMap(slot).count(inParamId) != 0;
+    if (listed)
+        mNotifier.RemoveListener(inParamId, inListener);
+}
+
+std::optional<std::uint32_t> BaseController::GetReservedGlobalParamId(std::uint32_t inIndex, std::uint32_t inSlot) const
+{
+    return CurrentReservedTable().Get(ReservedGroup::kGlobal, inIndex, inSlot);
+}
+
+std::optional<std::uint32_t> BaseController::GetReservedInternalParamId(std::uint32_t inIndex,
+                                                                        std::uint32_t inSlot) const
+{
+    return CurrentReservedTable().Get(ReservedGroup::kInternal, inIndex, inSlot);
+}
+
+std::optional<std::uint32_t> BaseController::GetReservedVstParamId(std::uint32_t inIndex, std::uint32_t inSlot) const
+{
+    return CurrentReservedTable().Get(ReservedGroup::kVst, inIndex, inSlot);
+}
+
+bool BaseController::HasReservedVstParam(std::uint32_t inIndex, std::uint32_t inSlot) const
+{
+    return GetReservedVstParamId(inIndex, inSlot).has_value();
+}
+
+bool BaseController::HasReservedInternalParam(std::uint32_t inIndex, std::uint32_t inSlot) const
+{
+    return GetReservedInternalParamId(inIndex, inSlot).has_value();
+}
+
+bool BaseController::RegisterReservedInternalListener(std::uint32_t inIndex, std::uint32_t inSlot,
+                                                      IParamListener* inListener)
+{
+    const auto id = GetReservedInternalParamId(inIndex, inSlot);
+    if (!id)
+        return false;
+    RegisterParamListener(*id, inListener);
+    return true;
+}
+
+bool BaseController::UnregisterReservedInternalListener(std::uint32_t inIndex, std::uint32_t inSlot,
+                                                        IParamListener* inListener)
+{
+    const auto id = GetReservedInternalParamId(inIndex, inSlot);
+    if (!id)
+        return false;
+    UnregisterParamListener(*id, inListener);
+    return true;
+}
+
+bool BaseController::RegisterReservedGlobalListener(std::uint32_t inIndex, std::uint32_t inSlot,
+                                                    IParamListener* inListener)
+{
+    const auto id = GetReservedGlobalParamId(inIndex, inSlot);
+    if (!id)
+        return false;
+    RegisterParamListener(*id, inListener);
+    return true;
+}
+
+bool BaseController::UnregisterReservedGlobalListener(std::uint32_t inIndex, std::uint32_t inSlot,
+                                                      IParamListener* inListener)
+{
+    const auto id = GetReservedGlobalParamId(inIndex, inSlot);
+    if (!id)
+        return false;
+    UnregisterParamListener(*id, inListener);
+    return true;
+}
+
+ParamInterface* BaseController::GetReservedGlobalParam(std::uint32_t inIndex, std::uint32_t inSlot)
+{
+    const auto id = GetReservedGlobalParamId(inIndex, inSlot);
+    return id ? GetParamInterface(*id) : nullptr;
+}
+
+ParamInterface* BaseController::ReservedParamOrThrow(ReservedGroup inGroup, std::uint32_t inIndex,
+                                                     std::uint32_t inSlot)
+{
+    const auto id = CurrentReservedTable().Get(inGroup, inIndex, inSlot);
+    if (id)
+        return GetParamInterface(*id);
+    const char* kind = inGroup == ReservedGroup::kVst ? "ParamInterface for reserved vst "
+                                                      : "ParamInterface for reserved internal ";
+    throw std::out_of_range(kind + std::string(GetReservedName(inGroup, inIndex)) + " not found");
+}
+
+ParamInterface* BaseController::GetReservedVstParam(std::uint32_t inIndex, std::uint32_t inSlot)
+{
+    return ReservedParamOrThrow(ReservedGroup::kVst, inIndex, inSlot);
+}
+
+ParamInterface* BaseController::GetReservedInternalParam(std::uint32_t inIndex, std::uint32_t inSlot)
+{
+    return ReservedParamOrThrow(ReservedGroup::kInternal, inIndex, inSlot);
+}
+
+bool BaseController::GetParamInfo(std::uint32_t inParamId, std::uint32_t& outFlags, std::size_t& outItemCount,
+                                  std::string& outName)
+{
+    if (inParamId == static_cast<std::uint32_t>(-1) || (inParamId & kInternalParamFlag) != 0)
+        return false;
+    auto* param = dynamic_cast<VstParam*>(FindParamInSlot(inParamId));
+    if (param == nullptr)
+        return false;
+    outFlags = static_cast<std::uint32_t>(param->getInfo().flags);
+    outItemCount = param->GetNbItems();
+    outName = param->BaseParameter::GetName();
+    return true;
+}
+
+// -- Values ------------------------------------------------------------------------------------
+
+bool BaseController::SetParamValue(std::uint32_t inOrigin, std::uint32_t inParamId, const ParamValue& inValue)
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager != nullptr && !manager->isThisTheMessageThread() && mMessageListener)
+    {
+        mMessageListener->PostMessageToMessageQueue(kMessageSetParamValue, static_cast<int>(inOrigin),
+                                                    static_cast<int>(inParamId), inValue);
+        return true;
+    }
+    BaseParameter* param = FindParamInSlot(inParamId);
+    if (param == nullptr)
+        return false;
+    param->SetValue(ParamValue(inValue), inOrigin, kNotifyAlways);
+    return true;
+}
+
+std::uint32_t BaseController::RegisterController(std::uint32_t inParamId, IParamListener* inListener)
+{
+    static std::atomic<std::uint32_t> sNextOrigin{13};
+    if (inParamId != static_cast<std::uint32_t>(-1) && inListener != nullptr && FindParamInSlot(inParamId) != nullptr)
+        mNotifier.AddListener(inParamId, inListener, false);
+    return sNextOrigin++;
+}
+
+void BaseController::UnregisterController(std::uint32_t inParamId, IParamListener* inListener)
+{
+    UnregisterParamListener(inParamId, inListener);
+}
+
+void BaseController::ParamChangedNotification(std::uint32_t, const ParamValue*, std::uint32_t)
+{
+    // The reactions to the reserved internal parameters come with the services
+    // they drive (hardware, macros, MIDI learn, editor).
+}
+
+void BaseController::RegisterOwnListeners()
+{
+    struct Block
+    {
+        ReservedGroup mGroup;
+        std::uint32_t mIndex;
+        std::uint32_t mSize;
+    };
+    static constexpr Block kBlocks[] = {
+        {ReservedGroup::kGlobal, 0, 128}, {ReservedGroup::kGlobal, 1, 128}, {ReservedGroup::kGlobal, 2, 2},
+        {ReservedGroup::kGlobal, 3, 3},   {ReservedGroup::kVst, 0, 16},     {ReservedGroup::kVst, 1, 16},
+        {ReservedGroup::kVst, 2, 16},     {ReservedGroup::kVst, 3, 16},     {ReservedGroup::kInternal, 0, 20},
+        {ReservedGroup::kInternal, 1, 20}};
+    const auto add = [this](std::uint32_t inId) {
+        if (FindParamInSlot(inId) == nullptr)
+            return;
+        mNotifier.AddListener(inId, this, false);
+        mOwnListenerIds.push_back(inId);
+    };
+    for (const Block& block : kBlocks)
+        if (const auto first = CurrentReservedTable().Get(block.mGroup, block.mIndex, 0))
+            for (std::uint32_t i = 0; i < block.mSize; ++i)
+                add(*first + i);
+    const std::pair<ReservedGroup, std::uint32_t> singles[] = {
+        {ReservedGroup::kGlobal, 4}, {ReservedGroup::kVst, 4}, {ReservedGroup::kInternal, 2}};
+    for (const auto& [group, firstSingle] : singles)
+        for (std::uint32_t index = firstSingle; index < GetReservedCount(group); ++index)
+            if (const auto id = CurrentReservedTable().Get(group, index, 0))
+                add(*id);
+}
+
+void BaseController::UnregisterOwnListeners()
+{
+    for (std::uint32_t id : mOwnListenerIds)
+        UnregisterParamListener(id, this);
+    mOwnListenerIds.clear();
+}
+
+// -- Slot swap and notifications ---------------------------------------------------------
+
+void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
+{
+    if (inSlot >= kSlotCount)
+        return;
+    SlotRecord& live = mSlots[0][inSlot];
+    SlotRecord& loading = mSlots[1][inSlot];
+    if (inSwapValues)
+    {
+        if (live.mInstrumentId != loading.mInstrumentId)
+            SaveSlotPreferences(inSlot);
+        mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetActiveMap(inSlot)));
+        mNotifier.MergePendingListeners(inSlot);
+        mReservedIds[0].SwapSlot(mReservedIds[1], inSlot);
+        std::swap(live.mInternalParameters, loading.mInternalParameters);
+        std::swap(live.mVstParameters, loading.mVstParameters);
+        std::swap(live.mInstrumentId, loading.mInstrumentId);
+        std::swap(live.mEngineChanged, loading.mEngineChanged);
+        std::swap(live.mMappingTablesChanged, loading.mMappingTablesChanged);
+        if (inSlot != 0)
+            live.mPreferences = Preferences(loading.mPreferences);
+        else
+            parameters.swap(mLoadingParameters);
+    }
+    if (live.mEngineChanged)
+    {
+        live.mEngineChanged = false;
+        if (mEngineHost)
+            mEngineHost->BindParamsToEngines(*this, inSlot);
+    }
+    if (live.mMappingTablesChanged)
+    {
+        live.mMappingTablesChanged = false;
+        mParamMappingMgr.SwapSlotTables(inSlot);
+    }
+}
+
+void BaseController::RequestSlotNotification(std::uint32_t inSlot, int inType, const std::function<void()>& inCallback)
+{
+    if (inSlot == 0)
+        for (SlotRecord& record : mSlots[0])
+            record.mPendingNotification = true;
+    else if (inSlot < kSlotCount)
+        mSlots[0][inSlot].mPendingNotification = true;
+    NotifyAllParams(static_cast<std::int32_t>(inSlot), inType, inCallback);
+}
+
+void BaseController::NotifyAllParams(std::int32_t inSlot, int inType, const std::function<void()>& inCallback)
+{
+    const auto visit = [&](std::uint32_t inVisited) {
+        NotifySlotParams(inVisited, inType);
+        if (inCallback)
+            inCallback();
+    };
+    if (inSlot <= 0)
+    {
+        for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+            if (mSlots[0][slot].mInstrumentId != 0 && mSlots[0][slot].mPendingNotification)
+                visit(slot);
+    }
+    else if (static_cast<std::uint32_t>(inSlot) < kSlotCount && mSlots[0][inSlot].mPendingNotification)
+        visit(static_cast<std::uint32_t>(inSlot));
+}
+
+void BaseController::NotifySlotParams(std::uint32_t inSlot, int inType)
+{
+    if (inSlot >= kSlotCount)
+        return;
+    SlotRecord& record = mSlots[0][inSlot];
+    const bool marksLoading = inSlot != 0 && !mSettingStateFromPresetData;
+    const auto presetLoading = GetReservedGlobalParamId(kReservedGlobalPresetLoading, inSlot);
+    if (marksLoading && presetLoading)
+    {
+        CLog::Write("gui", kLogNotice, "[Controller] set param PresetLoading to 1");
+        SetParamValue(8, *presetLoading, ParamValue(1.f));
+    }
+    record.mPendingNotification = false;
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(record.mInstrumentId);
+    if (descriptors != nullptr)
+    {
+        for (auto& param : record.mInternalParameters)
+        {
+            const std::uint32_t flags = descriptors->GetDescriptor(IndexInSlot(param->GetId()) | kInternalParamFlag).mFlags;
+            const bool eligible = (flags & kParamIgnoredOnLoad) == 0 || param->HasPendingChange() ||
+                                  (flags & kParamOptimizedLoad) == 0;
+            const bool typeAllows = inType != 4 || (flags & kParamSavedInPreset) != 0 ||
+                                    ((flags & kParamSavedInState) != 0 && mInitialised && mSettingStateFromPresetData);
+            if (eligible && typeAllows)
+                param->NotifyListeners(param->GetValue(), static_cast<std::uint32_t>(inType));
+        }
+        const std::size_t count = descriptors->mVstParamDescriptors.size();
+        for (std::size_t index = 0; index < count; ++index)
+        {
+            BaseParameter* param = FindParamInSlot(static_cast<std::uint32_t>(inSlot * kSlotIdStride + index));
+            if (param == nullptr)
+                continue;
+            const std::uint32_t flags = descriptors->mVstParamDescriptors[index].mFlags;
+            if ((flags & kParamIgnoredOnLoad) != 0)
+                continue;
+            const bool optimized = (flags & kParamOptimizedLoad) != 0;
+            if (inType == 4 && ((flags & kParamSavedInPreset) == 0 || (optimized && !param->HasPendingChange())))
+                continue;
+            if (inType == 1 && optimized && !param->HasPendingChange())
+                continue;
+            param->NotifyListeners(param->GetValue(), static_cast<std::uint32_t>(inType));
+        }
+    }
+    if (marksLoading && presetLoading)
+    {
+        SetParamValue(8, *presetLoading, ParamValue(0.f));
+        CLog::Write("gui", kLogNotice, "[Controller] set param PresetLoading to 0");
+    }
+}
+
+// -- Messages --------------------------------------------------------------------------------
+
+void BaseController::NotifyController(int inKind, int inArgument, float inValue)
+{
+    if (inKind == kMessageNotifyAllParams)
+    {
+        NotifyAllSlotsLater(inArgument);
+        return;
+    }
+    if (mMessageListener)
+        mMessageListener->PostMessageToMessageQueue(inKind, inArgument, -1, ParamValue(inValue));
+}
+
+void BaseController::NotifyAllSlotsLater(int inType)
+{
+    for (SlotRecord& record : mSlots[0])
+        record.mPendingNotification = true;
+    if (mMessageListener)
+        mMessageListener->PostMessageToMessageQueue(kMessageNotifyAllParams, inType, 0, ParamValue());
+}
+
+void BaseController::HandleControllerMessage(int inKind, int inFirst, int inSecond, const ParamValue& inValue)
+{
+    switch (inKind)
+    {
+    case kMessageSetParamValue:
+    case kMessagePerformEdit:
+        SetParamValue(static_cast<std::uint32_t>(inFirst), static_cast<std::uint32_t>(inSecond), inValue);
+        break;
+    case kMessageNotifyAllParams:
+        NotifyAllParams(0, inFirst, nullptr);
+        break;
+    default:
+        // State application, the sample-rate warning and the mono/stereo default
+        // preset arrive with the state chunks and the editor.
+        break;
+    }
+}
+
+} // namespace Vorlake::WrapperLib

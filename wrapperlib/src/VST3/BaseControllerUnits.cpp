@@ -1,0 +1,378 @@
+// Units and program lists, slot preferences and the small accessors of the controller.
+#include "VST3/BaseController.h"
+
+#include "basictools/Log.h"
+#include "platform/vst3/stringconvert.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vorlake::WrapperLib
+{
+namespace
+{
+namespace Vst = Steinberg::Vst;
+
+std::u16string Utf16(const std::string& inText)
+{
+    return VST3::StringConvert::convert(inText);
+}
+
+std::uint32_t IndexOf(std::uint32_t inParamId)
+{
+    return (inParamId & ~kInternalParamFlag) - GetSlotOfParamId(inParamId) * kSlotIdStride;
+}
+
+} // namespace
+
+// -- Units and program lists -----------------------------------------------------------------
+
+void BaseController::CreateProgramLists()
+{
+    addUnit(new Vst::Unit(u"Root", Vst::kRootUnitId, Vst::kNoParentUnitId, Vst::kNoProgramListId));
+
+    if (const auto programChange = GetReservedVstParamId(kReservedVstProgramChange, 0))
+        for (Steinberg::int32 channel = 1; channel <= kProgramChannels; ++channel)
+        {
+            const std::u16string unitName = Utf16("Program Ch" + std::to_string(channel));
+            addUnit(new Vst::Unit(unitName.c_str(), channel, Vst::kRootUnitId, channel - 1));
+            if (Vst::Parameter* param = parameters.getParameter(*programChange + channel - 1))
+                param->setUnitID(channel);
+            const std::u16string listName = Utf16("ProgramList Ch" + std::to_string(channel));
+            auto* list = new Vst::ProgramList(listName.c_str(), channel - 1, channel);
+            for (int program = 1; program <= kProgramsPerChannel; ++program)
+                list->addProgram(Utf16("ProgramChange " + std::to_string(program)).c_str());
+            addProgramList(list);
+        }
+
+    // Parameter groups: one unit per parent group, and one per section when a
+    // group has two or more.
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(mSlots[0][0].mInstrumentId);
+    if (descriptors == nullptr)
+        return;
+    struct Group
+    {
+        std::string mName;
+        std::vector<std::pair<std::string, std::vector<std::uint32_t>>> mSections;
+    };
+    std::vector<Group> groups;
+    for (std::uint32_t index = 0; index < descriptors->mVstParamDescriptors.size(); ++index)
+    {
+        const ParamDescriptor& descriptor = descriptors->mVstParamDescriptors[index];
+        const std::string groupName = descriptor.mParentGroupName.empty() ? "Master" : descriptor.mParentGroupName;
+        const std::string sectionName = descriptor.mGroupName.empty() ? "Main" : descriptor.mGroupName;
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.mName == groupName; });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), Group{groupName, {}});
+        auto section = std::find_if(group->mSections.begin(), group->mSections.end(),
+                                    [&](const auto& s) { return s.first == sectionName; });
+        if (section == group->mSections.end())
+            section = group->mSections.insert(group->mSections.end(), {sectionName, {}});
+        section->second.push_back(index);
+    }
+    Vst::UnitID nextUnit = kFirstGroupUnitId;
+    for (const Group& group : groups)
+    {
+        const Vst::UnitID groupUnit = nextUnit++;
+        addUnit(new Vst::Unit(Utf16(group.mName).c_str(), groupUnit, Vst::kRootUnitId));
+        const bool split = group.mSections.size() >= 2;
+        for (const auto& [sectionName, indexes] : group.mSections)
+        {
+            Vst::UnitID unit = groupUnit;
+            if (split)
+            {
+                unit = nextUnit++;
+                addUnit(new Vst::Unit(Utf16(sectionName).c_str(), unit, groupUnit));
+            }
+            for (std::uint32_t index : indexes)
+                if (Vst::Parameter* param = parameters.getParameter(index))
+                    if (param->getInfo().unitId == Vst::kRootUnitId)
+                        param->setUnitID(unit);
+        }
+    }
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(Vst::MediaType inType, Vst::BusDirection inDir,
+                                                           Steinberg::int32 inBusIndex, Steinberg::int32 inChannel,
+                                                           Vst::UnitID& outUnitId)
+{
+    if (inType == Vst::kEvent && inDir == Vst::kInput && inBusIndex == 0 && inChannel >= 0 &&
+        inChannel < kProgramChannels)
+    {
+        outUnitId = inChannel + 1;
+        return Steinberg::kResultOk;
+    }
+    return Steinberg::kResultFalse;
+}
+
+// -- Values ------------------------------------------------------------------------------------
+
+float BaseController::GetParamValueAndChanged(std::uint32_t inParamId, bool& outChanged)
+{
+    outChanged = false;
+    BaseParameter* param = FindParamInSlot(inParamId);
+    if (param == nullptr)
+        return -1.f;
+    outChanged = param->HasPendingChange();
+    return param->GetValue()->GetFloat();
+}
+
+float BaseController::GetParamValueById(std::uint32_t inParamId)
+{
+    bool changed = false;
+    return GetParamValueAndChanged(inParamId, changed);
+}
+
+const std::uint8_t* BaseController::GetParamData(std::uint32_t inParamId, std::size_t& outSize, bool& outChanged)
+{
+    outSize = 0;
+    outChanged = false;
+    BaseParameter* param = FindParamInSlot(inParamId);
+    if (param == nullptr)
+        return nullptr;
+    outChanged = param->HasPendingChange();
+    return param->GetValue()->GetData(outSize);
+}
+
+const std::uint8_t* BaseController::GetParamDataView(std::uint32_t inParamId, std::size_t& outSize)
+{
+    bool changed = false;
+    return GetParamData(inParamId, outSize, changed);
+}
+
+bool BaseController::GetGuiOpenFlag(std::uint32_t inIndex) const
+{
+    return inIndex < 4 && mGuiOpenFlags[inIndex].load();
+}
+
+bool BaseController::IsSlotActive(std::uint32_t inSlot) const
+{
+    return GetSlotInstrumentId(inSlot) != 0;
+}
+
+std::uint32_t BaseController::GetSlotInstrumentId(std::uint32_t inSlot) const
+{
+    return inSlot < kSlotCount ? mSlots[GetLoaderState() == 1 ? 1 : 0][inSlot].mInstrumentId : 0;
+}
+
+bool BaseController::IsBusy() const
+{
+    for (const SlotRecord& record : mSlots[0])
+        if (record.mBusy.load())
+            return true;
+    return mApplyingInitialValues || mSettingStateFromPresetData;
+}
+
+void BaseController::SetSlotsBusy(bool inBusy)
+{
+    mSlots[0][0].mBusy.store(inBusy);
+    mParamMappingMgr.mBusy = inBusy;
+}
+
+const ParamDescriptor& BaseController::GetDescriptorOfId(std::uint32_t inParamId) const
+{
+    const std::uint32_t slot = GetSlotOfParamId(inParamId);
+    if (slot >= kSlotCount)
+        return mDescriptorProxy.GetDefaultDescriptor();
+    return mDescriptorProxy.GetDescriptorFromParamId(inParamId, GetSlotInstrumentId(slot));
+}
+
+bool BaseController::SetParamTitle(std::uint32_t inParamId, const std::string& inTitle)
+{
+    BaseParameter* param = FindParamInSlot(inParamId);
+    if (param == nullptr)
+        return false;
+    const ParamDescriptor& descriptor = GetDescriptorOfId(inParamId);
+    const std::string title =
+        inTitle.empty() ? (descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName) : inTitle;
+    if (param->GetName() == title)
+        return true;
+    param->SetName(title);
+    if (componentHandler && mInitialised && (inParamId & kInternalParamFlag) == 0 && !mApplyingInitialValues &&
+        !mSettingStateFromPresetData)
+        componentHandler->restartComponent(Vst::kParamTitlesChanged);
+    return true;
+}
+
+bool BaseController::SetParamDefaultValue(std::uint32_t inParamId, float inValue)
+{
+    BaseParameter* param = FindParamInSlot(inParamId);
+    if (param == nullptr)
+        return false;
+    param->SetDefaultNormalized(inValue);
+    return true;
+}
+
+// -- Descriptor queries by name ----------------------------------------------------------------
+
+namespace
+{
+const ParamDescriptor* ResolveDescriptor(const std::string& inName, std::uint32_t inInstrumentId)
+{
+    const auto [id, found] = ResolveParamIdFromString(inInstrumentId, inName);
+    if (!found)
+        return nullptr;
+    const InstrumentParamDesc* set = FindInstrumentParamDesc(inInstrumentId);
+    if (set == nullptr)
+        return nullptr;
+    return &set->GetDescriptor(IndexOf(id) | (id & kInternalParamFlag));
+}
+
+float DefaultOf(const ParamDescriptor& inDescriptor)
+{
+    return inDescriptor.mDefaultValue.IsFloat() ? inDescriptor.mDefaultValue.GetFloat() : 0.f;
+}
+} // namespace
+
+bool BaseController::HasParam(const std::string& inName, std::uint32_t inInstrumentId) const
+{
+    return ResolveParamIdFromString(inInstrumentId, inName).second;
+}
+
+bool BaseController::GetParamFlag10(const std::string& inName, std::uint32_t inInstrumentId, float& outDefault) const
+{
+    const ParamDescriptor* descriptor = ResolveDescriptor(inName, inInstrumentId);
+    if (descriptor == nullptr)
+        return false;
+    outDefault = DefaultOf(*descriptor);
+    return (descriptor->mFlags & 0x400) != 0;
+}
+
+bool BaseController::GetParamFlag0(const std::string& inName, std::uint32_t inInstrumentId, float& outDefault) const
+{
+    const ParamDescriptor* descriptor = ResolveDescriptor(inName, inInstrumentId);
+    if (descriptor == nullptr)
+        return false;
+    outDefault = DefaultOf(*descriptor);
+    return (descriptor->mFlags & 0x1) != 0;
+}
+
+bool BaseController::GetParamFlag1Unless15(const std::string& inName, std::uint32_t inInstrumentId,
+                                           float& outDefault) const
+{
+    const ParamDescriptor* descriptor = ResolveDescriptor(inName, inInstrumentId);
+    if (descriptor == nullptr)
+        return false;
+    outDefault = DefaultOf(*descriptor);
+    if ((descriptor->mFlags & 0x8000) != 0)
+        return false;
+    return (descriptor->mFlags & 0x2) != 0;
+}
+
+bool BaseController::GetParamFlag8(const std::string& inName, std::uint32_t inInstrumentId) const
+{
+    const ParamDescriptor* descriptor = ResolveDescriptor(inName, inInstrumentId);
+    return descriptor != nullptr && (descriptor->mFlags & 0x100) != 0;
+}
+
+// -- Preferences -------------------------------------------------------------------------------
+
+void BaseController::ApplySlotPreferences(std::uint32_t inSlot)
+{
+    if (inSlot >= kSlotCount || (inSlot != 0 && mSlots[0][inSlot].mInstrumentId == 0))
+        return;
+    SlotRecord& record = mSlots[0][inSlot];
+    const std::uint32_t instrument = record.mInstrumentId;
+    const auto apply = [&](const std::string& inName, const ParamValue& inValue) {
+        const auto [id, found] = FindSlotParamIdByName(instrument, inSlot, inName);
+        if (!found)
+            return;
+        const ParamDescriptor& descriptor = GetDescriptorOfId(id);
+        if ((descriptor.mFlags & kParamSavedInPrefFile) == 0)
+            return;
+        const bool floatDescriptor = descriptor.mDefaultValue.IsFloat();
+        if (floatDescriptor != inValue.IsFloat())
+            return;
+        if (BaseParameter* param = FindParamInSlot(id))
+            param->SetValue(ParamValue(inValue), 0, kNotifyAlways);
+        if (id == GetReservedInternalParamId(kReservedInternalMidiChannel, 0))
+        {
+            const ParamInterface* param = FindParamInSlot(id);
+            const auto count = param != nullptr ? static_cast<std::int32_t>(param->GetNbItems()) : 0;
+            std::int32_t item = 0;
+            if (count > 0)
+                item = std::clamp(static_cast<std::int32_t>(inValue.GetFloat() * static_cast<float>(count)), 0,
+                                  count - 1);
+            mProgramChangeChannel = item;
+        }
+    };
+    for (const auto& [name, value] : record.mPreferences.mParams)
+        apply(name, ParamValue(value));
+    for (const auto& [name, bytes] : record.mPreferences.mData)
+    {
+        ParamValue value;
+        value.SetData(bytes.data(), bytes.size());
+        apply(name, value);
+    }
+}
+
+void BaseController::SaveSlotPreferences(std::uint32_t inSlot, std::optional<std::uint32_t> inParamId)
+{
+    if (inSlot >= kSlotCount)
+        return;
+    SlotRecord& record = mSlots[0][inSlot];
+    if (record.mInstrumentId == 0 && inSlot != 0)
+        return;
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(record.mInstrumentId);
+    if (descriptors == nullptr)
+        return;
+    const auto store = [&](std::uint32_t inId, const ParamDescriptor& inDescriptor, bool inAll) {
+        const BaseParameter* param = FindParamInSlot(inId);
+        if (param == nullptr)
+            return;
+        const ParamValue& value = *param->GetValue();
+        if (inDescriptor.mDefaultValue.IsFloat())
+        {
+            if (value.IsFloat() &&
+                (!inAll || (inDescriptor.mFlags & kParamOptimizedSave) == 0 || value != inDescriptor.mDefaultValue))
+                record.mPreferences.SetValue(inDescriptor.mName, value.GetFloat());
+        }
+        else
+        {
+            std::size_t size = 0;
+            const std::uint8_t* bytes = value.GetData(size);
+            record.mPreferences.SetData(inDescriptor.mName, bytes, size);
+        }
+    };
+    if (inParamId)
+    {
+        store(*inParamId, GetDescriptorOfId(*inParamId), false);
+        return;
+    }
+    for (const IdAndDescriptor& entry : descriptors->mPrefFileParams)
+    {
+        const std::uint32_t id = (entry.first & kInternalParamFlag) + inSlot * kSlotIdStride +
+                                 (entry.first & ~kInternalParamFlag);
+        store(id, *entry.second, true);
+    }
+    record.mPreferences.Save();
+}
+
+bool BaseController::FindInSlotStringList(const std::string& inKey, std::string& outValue, std::uint32_t inSlot) const
+{
+    if (inSlot >= kSlotCount)
+        return false;
+    const auto& values = mSlots[0][inSlot].mStringValues;
+    const auto found = values.find(inKey);
+    if (found == values.end())
+        return false;
+    outValue = found->second;
+    return true;
+}
+
+void BaseController::ResetSlotDataParams(std::uint32_t inInstrumentId, std::uint32_t inSlot)
+{
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(inInstrumentId);
+    if (descriptors == nullptr || inSlot >= kSlotCount)
+        return;
+    for (std::uint32_t index : descriptors->mStreamParamIds)
+    {
+        if (IsParamIndexOutOfRange(inInstrumentId, index & ~kInternalParamFlag, (index & kInternalParamFlag) == 0))
+            continue;
+        ParamValue zeros;
+        zeros.SetData(nullptr, 8);
+        SetParamValue(3, (index & kInternalParamFlag) + inSlot * kSlotIdStride + (index & ~kInternalParamFlag), zeros);
+    }
+}
+
+} // namespace Vorlake::WrapperLib
