@@ -288,6 +288,10 @@ TEST(PresetLocationsTest, RootAndDefaultPresetFollowTheResourcesFolder)
               folder.Path() / "install" / "tmp" / "defaultpreset.pref");
 
     resources->SetResourcesFolder(previous);
+    if (previous.empty())
+    {
+        EXPECT_EQ(GetDefaultPresetPrefPath(""), "");
+    }
 }
 
 } // namespace

@@ -163,7 +163,11 @@ std::string GetPresetsRootFolder()
 
 std::string GetDefaultPresetPrefPath(const std::string& inSuffix)
 {
-    std::string path = ResourcesParentFolder() + "/tmp/defaultpreset";
+    // Without a known installation there is no place for it (never "/tmp" of the system).
+    const std::string parent = ResourcesParentFolder();
+    if (parent.empty())
+        return {};
+    std::string path = parent + "/tmp/defaultpreset";
     if (InstrumentCatalog::IsEffect(kKyvInstrumentId))
         path += inSuffix;
     return path + ".pref";

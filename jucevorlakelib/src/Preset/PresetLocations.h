@@ -32,7 +32,8 @@ bool WritePresetInfoFile(const std::filesystem::path& inPresetPath, const Preset
 // else the first one, created. Never relative to the working directory.
 std::string GetPresetsRootFolder();
 // The parent of the resources folder + "/tmp/defaultpreset" + ".pref" (the
-// suffix goes before ".pref" only for an effect product).
+// suffix goes before ".pref" only for an effect product). Empty while the
+// resources folder is unknown.
 std::string GetDefaultPresetPrefPath(const std::string& inSuffix);
 
 // For instrument 60 stamps kProgramBuildVersion into mMeridoxVersionFirst (a
