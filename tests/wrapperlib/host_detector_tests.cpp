@@ -1,5 +1,6 @@
 // Host detection from the host executable's path.
 #include "GUI/HostDetector.h"
+#include "basictools/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,8 @@ TEST(HostDetector, NamesAndFamilies)
     EXPECT_FALSE(HostDetector::IsAbletonLive(5));
     // This test program is no known host: its own file name stands for kind 0.
     EXPECT_EQ(HostDetector::DetectHost(), 0);
-    EXPECT_EQ(HostDetector::GetHostName(0), "wrapperlib_tests");
+    EXPECT_EQ(HostDetector::GetHostName(0), Vorlake::GetFileName(Vorlake::GetHostFullPath()));
+    EXPECT_FALSE(HostDetector::GetHostName(0).empty());
 }
 
 } // namespace
