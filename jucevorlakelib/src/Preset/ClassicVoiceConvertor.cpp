@@ -1,0 +1,123 @@
+#include "Preset/ClassicVoiceConvertor.h"
+
+#include "Preset/PresetLocations.h"
+#include "basictools/Log.h"
+#include "basictools/TextEncoding.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace Oskelund
+{
+
+namespace
+{
+constexpr const char* kLogCategory = "preset";
+
+std::string FileMessage(const std::string& inPathText, const std::string& inProblem)
+{
+    return "Classic voice file \"" + inPathText + "\": " + inProblem;
+}
+} // namespace
+
+KyvPresetConvertor::KyvPresetConvertor() : mLevelScalingBlock(MakeDefaultLevelScalingBlock())
+{
+}
+
+bool KyvPresetConvertor::LoadFile(const std::u16string& inPath)
+{
+    mLoadError.clear();
+    mLoadWarnings.clear();
+    mBank.ClearVoices();
+
+    std::string pathText;
+    try
+    {
+        pathText = WStringToUtf8(inPath);
+    }
+    catch (const std::exception&)
+    {
+        mLoadError = FileMessage("?", "the path is not a valid UTF-16 text");
+        CLog::Write(kLogCategory, kLogError, "[KyvPresetConvertor] ", mLoadError);
+        return false;
+    }
+    const auto fail = [&](const std::string& inProblem) {
+        mLoadError = FileMessage(pathText, inProblem);
+        CLog::Write(kLogCategory, kLogError, "[KyvPresetConvertor] ", mLoadError);
+        return false;
+    };
+
+    const std::filesystem::path path = Vorlake::JuceVorlakeLib::PresetPathFromUtf8(pathText);
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status))
+        return fail("the file does not exist or cannot be reached");
+    if (!std::filesystem::is_regular_file(status))
+        return fail("not a regular file");
+
+    std::ifstream stream(path, std::ios::binary | std::ios::ate);
+    if (!stream.is_open())
+        return fail("the file cannot be opened");
+    const std::streamoff end = stream.tellg();
+    if (end < 0)
+        return fail("the size of the file cannot be read");
+    const auto size = static_cast<std::size_t>(end);
+    if (size > kClassicMaxFileSize)
+        return fail("the file has " + std::to_string(size) + " bytes, more than the " +
+                    std::to_string(kClassicMaxFileSize) + " a voice file may have");
+
+    std::vector<std::uint8_t> bytes(size);
+    stream.seekg(0);
+    if (!stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+        return fail("the file cannot be read (" + std::to_string(stream.gcount()) + " of " +
+                    std::to_string(size) + " bytes read)");
+
+    const ClassicVoiceReadResult result = mBank.Read(bytes);
+    for (const std::string& warning : result.mWarnings)
+    {
+        mLoadWarnings.push_back(FileMessage(pathText, warning));
+        CLog::Write(kLogCategory, kLogWarning, "[KyvPresetConvertor] ", mLoadWarnings.back());
+    }
+    if (result.mStatus != ClassicVoiceReadResult::Status::kOk)
+        return fail(result.mProblem);
+    CLog::Write(kLogCategory, kLogInfo, "[KyvPresetConvertor] ", pathText, " : ", mBank.GetVoiceCount(),
+                " voices");
+    return true;
+}
+
+int KyvPresetConvertor::GetVoiceCount()
+{
+    return mBank.GetVoiceCount();
+}
+
+const std::string& KyvPresetConvertor::GetVoiceName(int inVoice)
+{
+    mName = ClassicVoiceName(mBank.GetVoice(inVoice).subspan<kClassicPackedNameOffset, kClassicVoiceNameSize>());
+    return mName;
+}
+
+const ClassicVoiceParameters& KyvPresetConvertor::GetVoiceParameters(int inVoice)
+{
+    ConvertClassicVoiceParameters(mBank.GetVoice(inVoice), mParameters);
+    return mParameters;
+}
+
+const ClassicVoiceStringParameters& KyvPresetConvertor::GetVoiceStringParameters(int inVoice)
+{
+    ConvertClassicVoiceStringParameters(mBank.GetVoice(inVoice), mLevelScalingBlock, mStringParameters);
+    return mStringParameters;
+}
+
+const std::string& KyvPresetConvertor::GetLoadError()
+{
+    return mLoadError;
+}
+
+const std::vector<std::string>& KyvPresetConvertor::GetLoadWarnings()
+{
+    return mLoadWarnings;
+}
+
+} // namespace Oskelund
