@@ -1,0 +1,652 @@
+#include "VorlakeProcessor/PlugInsManager.h"
+
+#include "Params/ProcessorDescriptors.h"
+#include "Preset/InstrumentCatalog.h"
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "platform/win32/Paths.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+namespace Vorlake::WrapperLib
+{
+
+namespace
+{
+constexpr int kCachePoolThreads = 4;
+
+const ProcessorDescriptor& MainProcessorDescriptor()
+{
+    const ProcessorDescriptors& descriptors = *ProcessorDescriptors::GetInstance();
+    for (const ProcessorDescriptor& entry : descriptors.GetEntries())
+        if (entry.mIsMain != 0)
+            return entry;
+    CLog::Write("description", kLogError, "ProcessorDescriptors: main processor not found.");
+    return descriptors.GetDefault();
+}
+
+const ProcessorDescriptor* ProcessorDescriptorOf(std::int32_t inProcessorId)
+{
+    const auto& entries = ProcessorDescriptors::GetInstance()->GetEntries();
+    if (inProcessorId < 0 || static_cast<std::size_t>(inProcessorId) >= entries.size())
+        return nullptr;
+    return &entries[static_cast<std::size_t>(inProcessorId)];
+}
+} // namespace
+
+// -- SlotEntry ---------------------------------------------------------------------------------
+
+SlotEntry::SlotEntry(SlotEntry&& ioOther) noexcept
+    : mHandler(std::move(ioOther.mHandler)), mProcessorId(ioOther.mProcessorId), mNeedsBinding(ioOther.mNeedsBinding),
+      mAppliedSampleRate(ioOther.mAppliedSampleRate), mAppliedStandaloneBufferSize(ioOther.mAppliedStandaloneBufferSize)
+{
+    ioOther.Clear();
+}
+
+SlotEntry& SlotEntry::operator=(SlotEntry&& ioOther) noexcept
+{
+    if (this != &ioOther)
+    {
+        mHandler = std::move(ioOther.mHandler);
+        mProcessorId = ioOther.mProcessorId;
+        mNeedsBinding = ioOther.mNeedsBinding;
+        mAppliedSampleRate = ioOther.mAppliedSampleRate;
+        mAppliedStandaloneBufferSize = ioOther.mAppliedStandaloneBufferSize;
+        ioOther.Clear();
+    }
+    return *this;
+}
+
+void SlotEntry::Clear()
+{
+    mHandler.reset();
+    mProcessorId = -1;
+    mNeedsBinding = true;
+    mAppliedSampleRate = 0.0f;
+    mAppliedStandaloneBufferSize.reset();
+}
+
+void SwapSlotEntries(SlotEntry& ioA, SlotEntry& ioB) noexcept
+{
+    SlotEntry held = std::move(ioA);
+    ioA = std::move(ioB);
+    ioB = std::move(held);
+}
+
+// -- PluginGC ----------------------------------------------------------------------------------
+
+namespace PluginCache
+{
+
+PluginGC::PluginGC()
+{
+    mPending.reserve(10);
+    StartWorker("PluginGC");
+}
+
+PluginGC::~PluginGC()
+{
+    DeleteAllCached();
+    Stop();
+}
+
+void PluginGC::Dispose(SlotEntry&& ioEntry)
+{
+    {
+        std::lock_guard<std::mutex> lock(mPendingMutex);
+        mPending.push_back(std::move(ioEntry));
+    }
+    Wake();
+}
+
+std::size_t PluginGC::PendingCount()
+{
+    std::lock_guard<std::mutex> lock(mPendingMutex);
+    return mPending.size();
+}
+
+void PluginGC::DoWork()
+{
+    CTiming timer("PluginGC::Execute ", kLogNotice, "timing");
+    std::vector<SlotEntry> doomed;
+    {
+        std::lock_guard<std::mutex> lock(mPendingMutex);
+        doomed.swap(mPending);
+        mPending.reserve(10);
+    }
+    // Engines are destroyed outside the lock, so that a release on the
+    // user-interface thread never waits for an engine's destructor.
+    doomed.clear();
+}
+
+void PluginGC::Remove(Order::iterator inPosition)
+{
+    auto [first, last] = mIndex.equal_range(inPosition->mProcessorId);
+    for (auto it = first; it != last; ++it)
+        if (it->second == inPosition)
+        {
+            mIndex.erase(it);
+            break;
+        }
+    mOrder.erase(inPosition);
+}
+
+bool PluginGC::TakeFromCache(std::int32_t inProcessorId, SlotEntry& outEntry)
+{
+    const auto found = mIndex.find(inProcessorId);
+    if (found == mIndex.end())
+        return false;
+    const Order::iterator position = found->second;
+    mIndex.erase(found);
+    outEntry = std::move(*position);
+    mOrder.erase(position);
+    return true;
+}
+
+void PluginGC::Reserve(std::uint32_t inCapacity) { mIndex.reserve(inCapacity); }
+
+void PluginGC::Insert(SlotEntry&& ioEntry)
+{
+    const std::int32_t id = ioEntry.mProcessorId;
+    mOrder.push_back(std::move(ioEntry));
+    mIndex.emplace(id, std::prev(mOrder.end()));
+}
+
+bool PluginGC::DisposeFirstInIndex(std::optional<std::int32_t> inProcessorId)
+{
+    const auto found = inProcessorId ? mIndex.find(*inProcessorId) : mIndex.begin();
+    if (found == mIndex.end())
+        return false;
+    const Order::iterator position = found->second;
+    mIndex.erase(found);
+    SlotEntry entry = std::move(*position);
+    mOrder.erase(position);
+    Dispose(std::move(entry));
+    return true;
+}
+
+void PluginGC::DeleteAllCached()
+{
+    mIndex.clear();
+    mOrder.clear();
+}
+
+} // namespace PluginCache
+
+// -- PlugInsManager: set-up ----------------------------------------------------------------------
+
+PlugInsManager::PlugInsManager() = default;
+
+PlugInsManager::~PlugInsManager()
+{
+    // Cached instances go first on this thread, then the worker finishes what
+    // is pending; the slot entries, the shared pre-processor, the factories and
+    // last the modules follow in member order.
+    mCache.DeleteAllCached();
+    mCache.Stop();
+}
+
+InstanceLimits& PlugInsManager::GetInstanceLimits(std::int32_t inProcessorId)
+{
+    return mInstanceLimits.try_emplace(inProcessorId, InstanceLimits{}).first->second;
+}
+
+bool PlugInsManager::Init(IParametersModifier* inController, Performance::IPerformanceManager* inPerformanceManager)
+{
+    mController = inController;
+    mPerformanceManager = inPerformanceManager;
+    mFactoriesLoaded = false;
+
+    const ProcessorDescriptors& descriptors = *ProcessorDescriptors::GetInstance();
+    const auto& entries = descriptors.GetEntries();
+    const std::size_t slotCount = entries.size() == 1 ? 1 : kMaxSlots;
+    for (auto* list : {&mCurrentSlots, &mTransitionSlots, &mSpareSlots})
+    {
+        list->resize(slotCount);
+        for (SlotEntry& entry : *list)
+            entry.Clear();
+    }
+    mAudioReadBack.resize(slotCount);
+    mUiReadBack.resize(slotCount);
+    for (std::uint32_t s = 0; s < kMaxSlots; ++s)
+    {
+        mSlotLocks[s] = 0;
+        mReadBackLocks[s] = 0;
+    }
+
+    for (std::size_t k = 0; k < entries.size(); ++k)
+    {
+        const ProcessorDescriptor& descriptor = entries[k];
+        if (descriptor.mProcessorInstanceName.empty() || descriptor.mProcessorId != static_cast<std::int32_t>(k))
+        {
+            CLog::Write("description", kLogError, "one of the processor is bad");
+            return false;
+        }
+        if (mPlugInFactories.find(descriptor.mProcessorId) != mPlugInFactories.end())
+        {
+            CLog::Write("description", kLogError, "twice the same ", "\n", "[LOG] ## ", "desc.mProcessorId", " = ",
+                        descriptor.mProcessorId, "\n", "[LOG] ## ", "desc.mProcessorInstanceName", " = ",
+                        descriptor.mProcessorInstanceName, " ProcessorDescriptor state:\n ", descriptors.Dump());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PlugInsManager::LoadPlugInsFactories()
+{
+    if (mFactoriesLoaded)
+    {
+        CLog::Write("internal", kLogError, "Plugins already loaded, no need to reload");
+        return true;
+    }
+    const auto& entries = ProcessorDescriptors::GetInstance()->GetEntries();
+    mLibraries.resize(entries.size());
+    bool result = true;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        if (!LoadPlugInFactory(static_cast<std::uint32_t>(i)))
+        {
+            CLog::Write("internal", kLogError, "could not load the engine ", "\n", "[LOG] ## ",
+                        "processor_name.c_str()", " = ", entries[i].mProcessorInstanceName);
+            result = false;
+        }
+        else if (entries[i].mIsMain != 0 && !mCurrentSlots.empty() &&
+                 !PutProcessorInstanceInSlot(mCurrentSlots[0], static_cast<std::int32_t>(i), kOwnInstrumentId))
+            result = false;
+    }
+    mFactoriesLoaded = true;
+    InitEngineCache();
+    return result;
+}
+
+bool PlugInsManager::LoadPlugInFactory(std::uint32_t inProcessorIndex)
+{
+    const auto& entries = ProcessorDescriptors::GetInstance()->GetEntries();
+    if (inProcessorIndex >= entries.size())
+    {
+        CLog::Write("process", kLogError, "invalid processor id");
+        return false;
+    }
+    const std::string& libraryName = entries[inProcessorIndex].mProcessorType;
+    if (libraryName.empty())
+        return false;
+
+    // The description names the module by its Windows file name.
+    std::string fileName = Win32Layer::ToLibraryFileName(libraryName);
+    Resources& resources = *Resources::GetInstance();
+    std::string folder;
+    bool found = resources.FindFile(fileName, folder, true);
+    if (!found && fileName.size() >= 3 && fileName.compare(0, 2, "./") == 0)
+    {
+        fileName.erase(0, 2);
+        found = resources.FindFile(fileName, folder, true);
+    }
+    if (!found)
+    {
+        CLog::Write("process", kLogError, "unable to find lib: ", libraryName);
+        return false;
+    }
+    try
+    {
+        const std::string path = folder + fileName;
+        if (mLibraries.size() <= inProcessorIndex)
+            mLibraries.resize(inProcessorIndex + 1);
+        mLibraries[inProcessorIndex] = std::make_unique<SharedLibrary>();
+        ProcessorFactoryPair& pair = mPlugInFactories[static_cast<std::int32_t>(inProcessorIndex)];
+        pair = LoadProcessorFactories(*mLibraries[inProcessorIndex], path);
+        return pair.mProcessorFactory != nullptr;
+    }
+    catch (...)
+    {
+        CLog::Write("process", kLogError, "ERROR : exception caught");
+        return false;
+    }
+}
+
+void PlugInsManager::AddPlugInFactory(std::int32_t inProcessorId, ProcessorFactoryPair&& inFactories)
+{
+    mPlugInFactories[inProcessorId] = std::move(inFactories);
+}
+
+void PlugInsManager::ApplyEngineCacheSettings(const EngineCache& inSettings)
+{
+    for (const auto& [id, limits] : inSettings.mInstanceLimits)
+        mInstanceLimits[id] = limits;
+    mCapacity = inSettings.mMaxCount;
+    mTransitionKind = inSettings.mTransitionKind;
+    mWaitForAsyncLoad = inSettings.mWaitForAsyncLoad;
+}
+
+// -- Engine instances ----------------------------------------------------------------------------
+
+bool PlugInsManager::PutProcessorInstanceInSlot(SlotEntry& ioEntry, std::int32_t inProcessorId,
+                                                std::int32_t inInstrumentId)
+{
+    const std::string instrumentName =
+        inInstrumentId >= 0 ? JuceVorlakeLib::InstrumentCatalog::GetName(static_cast<std::uint32_t>(inInstrumentId))
+                            : std::string();
+    CTiming timer("PutProcessorInstanceInSlot " + instrumentName, kLogInfo, "timing");
+    if (mController == nullptr)
+        return false;
+    if (ioEntry.HasHandler())
+    {
+        if (ioEntry.mProcessorId == inProcessorId)
+            return SetUpPluginSlot(ioEntry);
+        // Moved out first, so that the counts no longer see it in the slot.
+        SlotEntry previous = std::move(ioEntry);
+        AddToCacheOrDestroy(std::move(previous));
+    }
+    if (inProcessorId == -1)
+    {
+        ioEntry.mProcessorId = -1;
+        return true;
+    }
+    if (mCache.TakeFromCache(inProcessorId, ioEntry))
+        return SetUpPluginSlot(ioEntry);
+    if (CountAllInstances() >= mCapacity)
+        EvictOldestCachedInstance();
+    return CreateProcessorInSlot(ioEntry, inProcessorId, inInstrumentId, inInstrumentId == 16);
+}
+
+bool PlugInsManager::CreateProcessorInSlot(SlotEntry& ioEntry, std::int32_t inProcessorId,
+                                           std::int32_t inInstrumentId, bool inLegacy)
+{
+    ioEntry.Clear();
+    ioEntry.mProcessorId = inProcessorId;
+    const auto found = mPlugInFactories.find(inProcessorId);
+    if (found == mPlugInFactories.end())
+    {
+        CLog::Write("process", kLogError, "invalid processorid ", inProcessorId, " for mPlugInFactories");
+        return false;
+    }
+    if (found->second.mProcessorFactory == nullptr)
+    {
+        CLog::Write("process", kLogError, "invalid handler ", inProcessorId, " for mPlugInFactories");
+        return false;
+    }
+    const std::string name = ReadFactoryIdentity(*found->second.mProcessorFactory).mName;
+    ioEntry.mHandler =
+        CreatePlugInHandler(name, inInstrumentId, found->second, mPreProcessorHandler, mPerformanceManager);
+    if (!ioEntry.mHandler->InitProcessor(inLegacy))
+    {
+        CLog::Write("internal", kLogError, "could not init the engine ", name);
+        return false;
+    }
+    ioEntry.mNeedsBinding = true;
+    return SetUpPluginSlot(ioEntry);
+}
+
+bool PlugInsManager::SetUpPluginSlot(SlotEntry& ioEntry)
+{
+    if (!ioEntry.HasHandler())
+    {
+        ioEntry.mAppliedSampleRate = 0.0f;
+        ioEntry.mAppliedStandaloneBufferSize.reset();
+        return true;
+    }
+    bool result = true;
+    PlugInHandler& handler = *ioEntry.mHandler;
+    if (mSampleRate != ioEntry.mAppliedSampleRate)
+    {
+        if (handler.SetUpProcessing(&mSampleRate))
+            ioEntry.mAppliedSampleRate = mSampleRate;
+        else
+        {
+            CLog::Write("init", kLogError, "error when setting processor::setup on plug in handler ",
+                        handler.GetName(), " ", "SetUpPluginSlot", ":", __LINE__, " [", LogFileBaseName(__FILE__),
+                        "] ");
+            ioEntry.mAppliedSampleRate = 0.0f;
+            result = false;
+        }
+    }
+    if (mStandaloneBufferSize != ioEntry.mAppliedStandaloneBufferSize)
+    {
+        if (handler.SetStandaloneBufferSize(mStandaloneBufferSize))
+            ioEntry.mAppliedStandaloneBufferSize = mStandaloneBufferSize;
+        else
+        {
+            CLog::Write("init", kLogError, "error when setting processor::setup on plug in handler ",
+                        handler.GetName(), " ", "SetUpPluginSlot", ":", __LINE__, " [", LogFileBaseName(__FILE__),
+                        "] ");
+            ioEntry.mAppliedStandaloneBufferSize.reset();
+            result = false;
+        }
+    }
+    return result;
+}
+
+bool PlugInsManager::AddToCacheOrDestroy(SlotEntry&& ioEntry)
+{
+    CTiming timer(std::string("AddToCacheOrDestroy ") + (ioEntry.HasHandler() ? ioEntry.mHandler->GetName() : "Unknown"),
+                  kLogNotice, "timing");
+    // An entry without an engine has nothing to keep or to delete.
+    if (!ioEntry.HasHandler())
+    {
+        ioEntry.Clear();
+        return false;
+    }
+    const std::uint32_t ofProcessor = CountInstancesOf(ioEntry.mProcessorId);
+    const std::uint32_t all = CountAllInstances();
+    const bool isMain = ioEntry.mProcessorId == MainProcessorDescriptor().mProcessorId;
+    const bool wanted =
+        isMain || (mCapacity != 0 && ofProcessor < GetInstanceLimits(ioEntry.mProcessorId).mMaxCount);
+    if (wanted && (all < mCapacity || isMain || EvictOldestCachedInstance()))
+    {
+        // Engines of generation 6 and later would be told here that they enter
+        // the cache; the engine interface ends before that generation.
+        mCache.Insert(std::move(ioEntry));
+        return true;
+    }
+    mCache.Dispose(std::move(ioEntry));
+    return false;
+}
+
+void PlugInsManager::ReleaseSlot(std::uint32_t inSlot)
+{
+    if (inSlot >= mSpareSlots.size() || !mSpareSlots[inSlot].HasHandler())
+        return;
+    SlotEntry released = std::move(mSpareSlots[inSlot]);
+    AddToCacheOrDestroy(std::move(released));
+}
+
+bool PlugInsManager::EvictOldestCachedInstance()
+{
+    return mCache.DisposeOldestWhere([this](std::int32_t inProcessorId) {
+        return CountInstancesOf(inProcessorId) > GetInstanceLimits(inProcessorId).mMinCount;
+    });
+}
+
+std::uint32_t PlugInsManager::CountInstancesOf(std::int32_t inProcessorId) const
+{
+    std::uint32_t count = 0;
+    for (const auto* list : {&mCurrentSlots, &mTransitionSlots, &mSpareSlots})
+        for (const SlotEntry& entry : *list)
+            if (entry.mProcessorId == inProcessorId)
+                ++count;
+    return count + static_cast<std::uint32_t>(mCache.CachedCountOf(inProcessorId));
+}
+
+std::uint32_t PlugInsManager::CountAllInstances() const
+{
+    std::uint32_t count = 0;
+    for (const auto* list : {&mCurrentSlots, &mTransitionSlots, &mSpareSlots})
+        for (const SlotEntry& entry : *list)
+            if (entry.HasHandler())
+                ++count;
+    return count + static_cast<std::uint32_t>(mCache.CachedCount());
+}
+
+bool PlugInsManager::SetSampleRate(float inSampleRate, std::optional<std::int32_t> inStandaloneBufferSize)
+{
+    mSampleRate = inSampleRate;
+    mStandaloneBufferSize = inStandaloneBufferSize;
+    bool result = true;
+    for (auto* list : {&mCurrentSlots, &mTransitionSlots, &mSpareSlots})
+        for (SlotEntry& entry : *list)
+            result = SetUpPluginSlot(entry) && result;
+    return result;
+}
+
+// -- Engine cache ----------------------------------------------------------------------------------
+
+std::int32_t PlugInsManager::InstrumentIdForCache(std::int32_t inProcessorId) const
+{
+    const ProcessorDescriptor* descriptor = ProcessorDescriptorOf(inProcessorId);
+    if (descriptor == nullptr)
+        return 0;
+    if (descriptor->mIsMain != 0)
+        return kOwnInstrumentId;
+    const std::filesystem::path path = Win32Layer::ToFsPath(descriptor->mProcessorType);
+    for (const auto& element : path)
+    {
+        const std::uint32_t index = JuceVorlakeLib::InstrumentCatalog::GetIndexFromFullName(element.string());
+        if (index != 0)
+            return static_cast<std::int32_t>(index);
+    }
+    return 0;
+}
+
+void PlugInsManager::InitEngineCache()
+{
+    if (mCapacity == 0)
+    {
+        mCache.DeleteAllCached();
+        return;
+    }
+    mCache.Reserve(mCapacity);
+
+    std::uint32_t cached = 0;
+    auto currentWith = [this](std::int32_t inProcessorId) {
+        return static_cast<std::uint32_t>(std::count_if(mCurrentSlots.begin(), mCurrentSlots.end(),
+                                                        [&](const SlotEntry& e) { return e.mProcessorId == inProcessorId; }));
+    };
+    for (auto& [id, limits] : mInstanceLimits)
+    {
+        limits.mMinCount = std::min(limits.mMinCount, limits.mMaxCount);
+        const std::uint32_t inSlots = currentWith(id);
+        cached = static_cast<std::uint32_t>(mCache.CachedCountOf(id));
+        while (inSlots + cached > limits.mMaxCount && cached > 0 && mCache.DisposeFirstInIndex(id))
+            --cached;
+    }
+    const auto withHandler = static_cast<std::uint32_t>(
+        std::count_if(mCurrentSlots.begin(), mCurrentSlots.end(), [](const SlotEntry& e) { return e.HasHandler(); }));
+    cached = static_cast<std::uint32_t>(mCache.CachedCount());
+    while (withHandler + cached > mCapacity && cached > 0 && mCache.DisposeFirstInIndex(std::nullopt))
+        --cached;
+
+    CLog::Write("init", kLogNotice, "Initializing audio engine cache...");
+    struct Job
+    {
+        std::int32_t mProcessorId;
+        std::unique_ptr<SlotEntry> mEntry;
+    };
+    std::vector<Job> jobs;
+    for (auto& [id, limits] : mInstanceLimits)
+    {
+        limits.mMinCount = std::min(limits.mMinCount, limits.mMaxCount);
+        const std::int64_t missing =
+            std::max<std::int64_t>(0, static_cast<std::int64_t>(limits.mMinCount) - CountInstancesOf(id));
+        const std::int64_t room = std::max<std::int64_t>(
+            0, static_cast<std::int64_t>(mCapacity) - withHandler - static_cast<std::int64_t>(cached));
+        const std::int64_t create = std::min(missing, room);
+        for (std::int64_t k = 0; k < create; ++k)
+            jobs.push_back({id, std::make_unique<SlotEntry>()});
+        cached += static_cast<std::uint32_t>(create);
+    }
+    {
+        CTiming timer("Create " + std::to_string(jobs.size()) + " engines in cache", kLogNotice, "timing");
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t k = next++; k < jobs.size(); k = next++)
+            {
+                Job& job = jobs[k];
+                const std::int32_t instrument = InstrumentIdForCache(job.mProcessorId);
+                if (!CreateProcessorInSlot(*job.mEntry, job.mProcessorId, instrument, false))
+                {
+                    const ProcessorDescriptor* descriptor = ProcessorDescriptorOf(job.mProcessorId);
+                    CLog::Write("init", kLogError, "Failed to create processor for ",
+                                descriptor != nullptr ? descriptor->mProcessorInstanceName : std::string());
+                }
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 0; t < kCachePoolThreads && static_cast<std::size_t>(t) < jobs.size(); ++t)
+            pool.emplace_back(work);
+        for (std::thread& thread : pool)
+            thread.join();
+    }
+    for (Job& job : jobs)
+        if (job.mEntry->HasHandler())
+            mCache.Insert(std::move(*job.mEntry));
+}
+
+// -- Slot locks ------------------------------------------------------------------------------------
+
+namespace
+{
+void PauseSlot(bool inPause, std::atomic<std::uint8_t>& ioRequest, std::atomic<std::uint32_t>& ioLock)
+{
+    if (!inPause)
+    {
+        ioLock.store(0, std::memory_order_release);
+        return;
+    }
+    ioRequest.store(1, std::memory_order_release);
+    for (;;)
+    {
+        std::uint32_t expected = 0;
+        if (ioLock.compare_exchange_strong(expected, 2, std::memory_order_acq_rel))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ioRequest.store(0, std::memory_order_release);
+}
+
+bool TryTake(const std::atomic<std::uint8_t>& inRequest, std::atomic<std::uint32_t>& ioLock)
+{
+    if (inRequest.load(std::memory_order_acquire) != 0)
+        return false;
+    std::uint32_t expected = 0;
+    return ioLock.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
+}
+} // namespace
+
+void PlugInsManager::SetSlotPaused(bool inPause, std::uint32_t inSlot)
+{
+    if (inSlot < kMaxSlots)
+        PauseSlot(inPause, mPauseRequests[inSlot], mSlotLocks[inSlot]);
+}
+
+void PlugInsManager::SetTransitionSlotPaused(bool inPause, std::uint32_t inSlot)
+{
+    if (inSlot < kMaxSlots)
+        PauseSlot(inPause, mTransitionPauseRequests[inSlot], mTransitionSlotLocks[inSlot]);
+}
+
+bool PlugInsManager::TryLockSlot(std::uint32_t inSlot)
+{
+    return inSlot < kMaxSlots && TryTake(mPauseRequests[inSlot], mSlotLocks[inSlot]);
+}
+
+void PlugInsManager::UnlockSlot(std::uint32_t inSlot)
+{
+    if (inSlot < kMaxSlots)
+        mSlotLocks[inSlot].store(0, std::memory_order_release);
+}
+
+bool PlugInsManager::TryLockTransitionSlot(std::uint32_t inSlot)
+{
+    return inSlot < kMaxSlots && TryTake(mTransitionPauseRequests[inSlot], mTransitionSlotLocks[inSlot]);
+}
+
+void PlugInsManager::UnlockTransitionSlot(std::uint32_t inSlot)
+{
+    if (inSlot < kMaxSlots)
+        mTransitionSlotLocks[inSlot].store(0, std::memory_order_release);
+}
+
+} // namespace Vorlake::WrapperLib
