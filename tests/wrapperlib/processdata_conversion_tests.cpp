@@ -3,6 +3,8 @@
 // engine outputs, feedback, MIDI to the host and the keyboard echo.
 #include "processdata_test_support.h"
 
+#include "VorlakeProcessor/PlugInHandler.h"
+
 #include <cmath>
 
 using namespace pdtest;
@@ -626,4 +628,21 @@ TEST_F(ProcessDataFixture, SlotZeroReloadSendsAllNotesOffToTheHardwareController
     ASSERT_TRUE(mController.mOutputMidi.PopParameter(packet));
     EXPECT_EQ(packet.mParamId, -1);
     EXPECT_TRUE(mController.mOutputMidi.WaitForWork(std::chrono::milliseconds(0)));
+}
+
+TEST_F(ProcessDataFixture, EngineHostHandlersAreTakenAsTheyAre)
+{
+    // A handler without engine: kind 0 (no audio inputs), packets refused.
+    PlugInHandler handler("no engine", static_cast<std::int32_t>(kInstrument), nullptr, nullptr);
+    HostBlock host(32, 2);
+    host.AddChange(kVolume, 0, 0.5);
+    mRecord.mInputChannelCount = 2;
+    paramstest::LogLines log;
+    EXPECT_TRUE(mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &handler, true));
+    EXPECT_EQ(mRecord.mInputChannelCount, 0);
+    EXPECT_EQ(mRecord.mParameterChangeCount, 0u);
+    EXPECT_EQ(log.Count("Failed to CreateParameterPacket for param :Volume"), 1u);
+    EXPECT_TRUE(mManager->TearDownVorlakeProcessData(mRecord, host.mData, 0, &handler, true));
+    PlugInHandler* none = nullptr;
+    EXPECT_FALSE(mManager->TearDownVorlakeProcessData(mRecord, host.mData, 0, none, true));
 }

@@ -103,6 +103,10 @@ public:
     // -- Set-up (user-interface thread) -----------------------------------------------
     void SetUp(IProcessDataController* inController, IEngineSlots* inEngineHost);
     bool IsSetUp() const { return mSetUp.load(std::memory_order_acquire); }
+    // When a slot gets its instrument, while that slot does not process:
+    // sizes and fills the slot's value mirror and looks its reserved
+    // parameters up. For slot 0 it also queues all-notes-off for the hardware
+    // controllers.
     void InitSlot(std::uint32_t inSlot);
 
     // -- Per block (processing thread of the slot) -------------------------------------
@@ -129,6 +133,38 @@ public:
                                               const ParamDescriptor& inDescriptor);
     // Writes a value into the mirror and follows single macro mappings.
     void PropagateValueToMirror(std::int32_t inParamId, float inValue, std::uint32_t inSlot);
+
+    // The same entries for the engine host's own handlers (a null handler is
+    // passed on as none).
+    bool SetUpVorlakeProcessData(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
+                                 std::uint32_t inSlot, PlugInHandler* inHandler, bool inWithParameters)
+    {
+        PlugInHandlerAdapter adapter(inHandler);
+        return SetUpVorlakeProcessData(inHost, ioRecord, inSlot, Adapt(adapter), inWithParameters);
+    }
+    void SetUpAudio(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord, PlugInHandler* inHandler)
+    {
+        PlugInHandlerAdapter adapter(inHandler);
+        SetUpAudio(inHost, ioRecord, Adapt(adapter));
+    }
+    void SetUpMidi(Steinberg::Vst::ProcessData& inHost, PlugInHandler* inHandler, ProcessDataWithBuffers& ioRecord,
+                   std::uint32_t inSlot, std::int32_t& ioTransitionState)
+    {
+        PlugInHandlerAdapter adapter(inHandler);
+        SetUpMidi(inHost, Adapt(adapter), ioRecord, inSlot, ioTransitionState);
+    }
+    bool AddMidiPacketToEngine(std::uint32_t inSlot, PlugInHandler* inHandler, ProcessDataWithBuffers& ioRecord,
+                               const EngineMidiPacket& inPacket, std::int32_t& ioTransitionState, bool inDeferrable)
+    {
+        PlugInHandlerAdapter adapter(inHandler);
+        return AddMidiPacketToEngine(inSlot, Adapt(adapter), ioRecord, inPacket, ioTransitionState, inDeferrable);
+    }
+    bool TearDownVorlakeProcessData(ProcessDataWithBuffers& ioRecord, Steinberg::Vst::ProcessData& inHost,
+                                    std::uint32_t inSlot, PlugInHandler* inHandler, bool inCurrentEngine)
+    {
+        PlugInHandlerAdapter adapter(inHandler);
+        return TearDownVorlakeProcessData(ioRecord, inHost, inSlot, Adapt(adapter), inCurrentEngine);
+    }
 
     // -- Queues ------------------------------------------------------------------------
     // User-interface thread: one edit of an engine-side parameter or data block.
@@ -179,6 +215,11 @@ protected:
     }
 
 private:
+    static IEngineSlotHandler* Adapt(PlugInHandlerAdapter& inAdapter)
+    {
+        return inAdapter.GetHandler() != nullptr ? &inAdapter : nullptr;
+    }
+
     struct HeldNotes
     {
         std::uint64_t mMask[2] = {0, 0};
