@@ -1,0 +1,118 @@
+// Binding parameter descriptors to engine parameters by name: a small
+// description against an in-process engine that lacks a name, and the
+// product's own description against the built engine module.
+#include "TestEngine.h"
+
+#include "Params/ProcessorDescriptors.h"
+#include "VorlakeProcessor/ContentLoader.h"
+#include "basictools/Resources.h"
+
+#include <filesystem>
+
+namespace
+{
+using namespace pluginsmanagertest;
+
+constexpr std::uint32_t kFixtureInstrument = 9001;
+
+WL::ParamDescriptor Named(const std::string& inName, const std::string& inEngineName, std::uint32_t inTarget)
+{
+    WL::ParamDescriptor descriptor;
+    descriptor.mName = inName;
+    descriptor.mProcessorIdx = 0;
+    descriptor.mProcessorParamName = inEngineName;
+    descriptor.mTransmission = inTarget;
+    descriptor.mDefaultValue = 0.75f;
+    return descriptor;
+}
+
+TEST(Binding, EngineMissingANameFailsTheBindingWithItsMessages)
+{
+    WL::ProcessorDescriptors::DestroyInstance();
+    WL::ProcessorDescriptors::GetInstance()->Add(".\\main.dll", "Main", true);
+    WL::InstrumentParamDesc& set = WL::InstrumentParamDescArray::GetInstance()->Add(kFixtureInstrument);
+    if (set.mVstParamDescriptors.empty())
+    {
+        set.AddVstDescriptor(Named("Gain", "A", WL::kTargetProcessor));
+        set.AddVstDescriptor(Named("Lost", "Missing", WL::kTargetProcessor));
+        set.AddVstDescriptor(Named("NoName", "", WL::kTargetProcessor));
+        WL::ParamDescriptor quiet = Named("Quiet", "B", WL::kTargetProcessor);
+        quiet.mFlags |= WL::kParamIgnoredOnLoad;
+        set.AddVstDescriptor(quiet);
+        WL::ParamDescriptor other = Named("OtherEngine", "Nowhere", WL::kTargetProcessor);
+        other.mProcessorIdx = 1;
+        set.AddVstDescriptor(other);
+        set.AddVstDescriptor(Named("PreOnly", "Drive", WL::kTargetPreProcessor));
+        // The reserved tail the description reader appends (94 host-visible ones).
+        for (int i = 0; i < 94; ++i)
+            set.AddVstDescriptor(Named("Reserved" + std::to_string(i), "Reserved" + std::to_string(i),
+                                       WL::kTargetProcessor));
+        set.AddInternalDescriptor(Named("Loading", "PresetLoading", WL::kTargetProcessor));
+    }
+
+    EngineJournal journal;
+    DefaultsController controller(kFixtureInstrument);
+    NoParameters parameters(kFixtureInstrument);
+    WL::PlugInsManager manager;
+    ASSERT_TRUE(manager.Init(&controller, nullptr));
+    manager.AddPlugInFactory(0, MakeFactories(journal, {"A", "B"}));
+    WL::SlotEntry& entry = manager.GetCurrentSlot(0);
+    ASSERT_TRUE(manager.PutProcessorInstanceInSlot(entry, 0, static_cast<std::int32_t>(kFixtureInstrument)));
+
+    LogLines log;
+    EXPECT_FALSE(manager.BindParameters(entry, true, {&parameters, 0}, {}));
+    EXPECT_EQ(log.Count("param `Missing` not found in the engine `Main`. Meaning VST not recognized"), 1u)
+        << log.All();
+    EXPECT_EQ(log.Count("the parameter NoName did not provide processor_paramname informations and can't be "
+                        "connected"),
+              1u);
+    EXPECT_EQ(log.Count("could not set bindinginfo of the descriptor "), 1u); // PreOnly without pre-processor
+    EXPECT_EQ(log.Count("[XML] Binding between vst3 and engine parameters FAILED for slot 0"), 1u);
+    EXPECT_EQ(log.Count("not found in the engine `Main`"), 1u) << "reserved names are dropped silently";
+
+    EXPECT_EQ(set.mVstParamDescriptors[0].mEngineParamIdx, 0u);
+    EXPECT_EQ(set.mVstParamDescriptors[3].mEngineParamIdx, 1u);
+    EXPECT_EQ(set.mVstParamDescriptors[4].mEngineParamIdx, WL::kUnboundEngineParam);
+    EXPECT_FALSE(set.mVstParamDescriptors[10].IsTransmitted());
+    EXPECT_FALSE(set.mInternalParamDescriptors[0].IsTransmitted());
+    const std::vector<std::string> calls = journal.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Main:A=0.75"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "Main:B=0.75"), calls.end()) << "ignoreonload got a value";
+
+    // A second binding of the same instance only sends values.
+    EXPECT_TRUE(manager.BindParameters(entry, true, {&parameters, 0}, {}));
+    WL::ProcessorDescriptors::DestroyInstance();
+}
+
+TEST(Binding, ProductDescriptionBindsToTheEngineModule)
+{
+    WL::ProcessorDescriptors::DestroyInstance();
+    const std::filesystem::path description = std::filesystem::path(KYV_SOURCE_DIR) / "resources" / "KYV V.xml";
+    {
+        WL::ContentLoader loader(WL::PlugInsManager::kOwnInstrumentId, true, {});
+        ASSERT_EQ(loader.Run(description.string(), "TestHost"), 1);
+    }
+#ifdef KYV_PROCESSOR_DIR
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_PROCESSOR_DIR);
+#endif
+    DefaultsController controller(WL::PlugInsManager::kOwnInstrumentId);
+    NoParameters parameters(WL::PlugInsManager::kOwnInstrumentId);
+    LogLines log;
+    WL::PlugInsManager manager;
+    ASSERT_TRUE(manager.Init(&controller, nullptr));
+    ASSERT_TRUE(manager.LoadPlugInsFactories()) << log.All();
+    WL::SlotEntry& entry = manager.GetCurrentSlot(0);
+    ASSERT_TRUE(entry.HasHandler());
+    EXPECT_TRUE(manager.BindParameters(entry, true, {&parameters, 0}, {}));
+    EXPECT_EQ(log.Count("not found"), 0u) << log.All().substr(0, 4000);
+    EXPECT_EQ(log.Count("[XML] Binding between vst3 and engine parameters OK"), 1u);
+    const WL::InstrumentParamDesc& set = *WL::FindInstrumentParamDesc(WL::PlugInsManager::kOwnInstrumentId);
+    std::size_t bound = 0;
+    for (const WL::ParamDescriptor& descriptor : set.mVstParamDescriptors)
+        if (descriptor.IsTransmitted() && descriptor.mEngineParamIdx != WL::kUnboundEngineParam)
+            ++bound;
+    EXPECT_GT(bound, 1000u);
+    WL::ProcessorDescriptors::DestroyInstance();
+}
+
+} // namespace

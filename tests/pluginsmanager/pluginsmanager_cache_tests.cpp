@@ -1,0 +1,162 @@
+// The engine manager's instance cache: reuse, capacity, eviction and deletion
+// of released instances on the "PluginGC" thread.
+#include "TestEngine.h"
+
+#include "Params/ProcessorDescriptors.h"
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+using namespace pluginsmanagertest;
+
+class Cache : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WL::ProcessorDescriptors::DestroyInstance();
+        auto* descriptors = WL::ProcessorDescriptors::GetInstance();
+        descriptors->Add(".\\main.dll", "Main", true);
+        descriptors->Add(".\\fx.dll", "Fx", false);
+        mManager = std::make_unique<WL::PlugInsManager>();
+        ASSERT_TRUE(mManager->Init(&mController, nullptr));
+        mManager->AddPlugInFactory(0, MakeFactories(mJournal, {"A"}));
+        mManager->AddPlugInFactory(1, MakeFactories(mJournal, {"B"}));
+    }
+    void TearDown() override
+    {
+        mManager.reset();
+        WL::ProcessorDescriptors::DestroyInstance();
+    }
+    // Waits until inCount engines were destroyed (the clean-up thread is asynchronous).
+    std::vector<std::string> WaitForDestroyed(std::size_t inCount)
+    {
+        for (int i = 0; i < 2000 && mJournal.DestroyedOn().size() < inCount; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return mJournal.DestroyedOn();
+    }
+
+    EngineJournal mJournal;
+    DefaultsController mController{25};
+    std::unique_ptr<WL::PlugInsManager> mManager;
+};
+
+TEST_F(Cache, SlotCountFollowsTheProcessorCount)
+{
+    EXPECT_EQ(mManager->GetSlotCount(), 3u);
+    WL::ProcessorDescriptors::DestroyInstance();
+    WL::ProcessorDescriptors::GetInstance()->Add(".\\main.dll", "Main", true);
+    WL::PlugInsManager single;
+    ASSERT_TRUE(single.Init(&mController, nullptr));
+    EXPECT_EQ(single.GetSlotCount(), 1u);
+}
+
+TEST_F(Cache, ReleasedInstanceIsReusedAndSameProcessorKeepsItsInstance)
+{
+    mManager->SetCapacity(4);
+    WL::SlotEntry& spare = mManager->GetSpareSlot(0);
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(spare, 1, 0));
+    WL::PlugInHandler* created = spare.mHandler.get();
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(spare, 1, 0));
+    EXPECT_EQ(spare.mHandler.get(), created);
+
+    mManager->ReleaseSlot(0);
+    EXPECT_FALSE(spare.HasHandler());
+    EXPECT_EQ(mManager->GetCache().CachedCount(), 1u);
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(spare, 1, 0));
+    EXPECT_EQ(spare.mHandler.get(), created);
+    EXPECT_EQ(mJournal.mCreated, 1);
+    EXPECT_EQ(mManager->GetCache().CachedCount(), 0u);
+
+    // Processor -1 empties the slot; its instance goes back to the cache.
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(spare, -1, 0));
+    EXPECT_EQ(spare.mProcessorId, -1);
+    EXPECT_EQ(mManager->GetCache().CachedCount(), 1u);
+}
+
+TEST_F(Cache, NeverHoldsMoreThanItsCapacityAndDestroysOnTheCleanUpThread)
+{
+    const std::uint32_t capacity = 2;
+    mManager->SetCapacity(capacity);
+    for (int round = 0; round < 3; ++round)
+    {
+        for (std::uint32_t slot = 0; slot < 3; ++slot)
+            ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(mManager->GetSpareSlot(slot), 1, 0));
+        for (std::uint32_t slot = 0; slot < 3; ++slot)
+        {
+            mManager->ReleaseSlot(slot);
+            EXPECT_LE(mManager->GetCache().CachedCount(), capacity);
+            EXPECT_LE(mManager->CountAllInstances(), 3u);
+        }
+    }
+    const auto cached = mManager->GetCache().CachedCount();
+    EXPECT_LE(cached, capacity);
+    const auto destroyed = static_cast<std::size_t>(mJournal.mCreated) - cached;
+    EXPECT_GT(destroyed, 0u);
+    for (const std::string& thread : WaitForDestroyed(destroyed))
+        EXPECT_EQ(thread, "PluginGC");
+}
+
+TEST_F(Cache, MainProcessorIsAlwaysKeptAndOthersOnlyUpToTheirMaxCount)
+{
+    WL::SlotEntry& spare = mManager->GetSpareSlot(1);
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(spare, 0, 25));
+    mManager->ReleaseSlot(1);
+    EXPECT_EQ(mManager->GetCache().CachedCountOf(0), 1u); // capacity 0
+
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(spare, 1, 0));
+    mManager->ReleaseSlot(1);
+    EXPECT_EQ(mManager->GetCache().CachedCountOf(1), 0u);
+
+    mManager->SetCapacity(8);
+    mManager->SetInstanceLimits(1, {0, 1});
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(mManager->GetSpareSlot(1), 1, 0));
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(mManager->GetSpareSlot(2), 1, 0));
+    mManager->ReleaseSlot(1);
+    mManager->ReleaseSlot(2);
+    EXPECT_EQ(mManager->GetCache().CachedCountOf(1), 1u);
+}
+
+TEST_F(Cache, InitEngineCacheCreatesUpToMinCountWithinCapacity)
+{
+    mManager->SetCapacity(3);
+    mManager->SetInstanceLimits(1, {5, 6});
+    mManager->InitEngineCache();
+    EXPECT_EQ(mManager->GetCache().CachedCountOf(1), 3u);
+    EXPECT_EQ(mJournal.mCreated, 3);
+    // Lowering the limits evicts what exceeds them.
+    mManager->SetInstanceLimits(1, {1, 1});
+    mManager->InitEngineCache();
+    EXPECT_EQ(mManager->GetCache().CachedCountOf(1), 1u);
+    for (const std::string& thread : WaitForDestroyed(2))
+        EXPECT_EQ(thread, "PluginGC");
+}
+
+TEST_F(Cache, MissingFactoriesAreReported)
+{
+    LogLines log;
+    WL::SlotEntry entry;
+    EXPECT_FALSE(mManager->CreateProcessorInSlot(entry, 7, 0, false));
+    EXPECT_EQ(entry.mProcessorId, 7);
+    EXPECT_EQ(log.Count("invalid processorid 7 for mPlugInFactories"), 1u);
+}
+
+TEST_F(Cache, SlotLockIsTakenByOneSideAtATime)
+{
+    EXPECT_TRUE(mManager->TryLockSlot(0));
+    EXPECT_FALSE(mManager->TryLockSlot(0));
+    std::thread audio([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        mManager->UnlockSlot(0);
+    });
+    mManager->SetSlotPaused(true, 0); // waits for the audio side
+    audio.join();
+    EXPECT_FALSE(mManager->TryLockSlot(0));
+    mManager->SetSlotPaused(false, 0);
+    EXPECT_TRUE(mManager->TryLockSlot(0));
+    mManager->UnlockSlot(0);
+}
+
+} // namespace
