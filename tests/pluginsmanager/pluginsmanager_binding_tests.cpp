@@ -84,6 +84,41 @@ TEST(Binding, EngineMissingANameFailsTheBindingWithItsMessages)
     WL::ProcessorDescriptors::DestroyInstance();
 }
 
+TEST(Binding, EngineValuesAreReadBackForTheUserInterface)
+{
+    constexpr std::uint32_t kInstrument = 9002;
+    WL::ProcessorDescriptors::DestroyInstance();
+    WL::ProcessorDescriptors::GetInstance()->Add(".\\main.dll", "Main", true);
+    WL::InstrumentParamDesc& set = WL::InstrumentParamDescArray::GetInstance()->Add(kInstrument);
+    if (set.mVstParamDescriptors.empty())
+    {
+        set.AddVstDescriptor(Named("Gain", "A", WL::kTargetProcessor));
+        WL::ParamDescriptor meter = Named("Meter", "B", WL::kTargetProcessor);
+        meter.mEngineListener = true;
+        set.AddVstDescriptor(meter);
+    }
+    EngineJournal journal;
+    DefaultsController controller(kInstrument);
+    NoParameters parameters(kInstrument);
+    WL::PlugInsManager manager;
+    ASSERT_TRUE(manager.Init(&controller, nullptr));
+    manager.AddPlugInFactory(0, MakeFactories(journal, {"A", "B"}));
+    WL::SlotEntry& entry = manager.GetCurrentSlot(0);
+    ASSERT_TRUE(manager.PutProcessorInstanceInSlot(entry, 0, static_cast<std::int32_t>(kInstrument)));
+    ASSERT_TRUE(manager.BindParameters(entry, true, {&parameters, 0}, {}));
+    ASSERT_EQ(manager.GetUiReadBackLists(0).mAlways.size(), 1u);
+
+    EXPECT_FALSE(manager.SwapReadBackLists()); // nothing read yet
+    entry.mHandler->SendParameterChange({1, 0, 0.375f});
+    EXPECT_TRUE(manager.ReadBackSlotValues(0));
+    EXPECT_FALSE(manager.ReadBackSlotValues(2)); // no engine in that slot
+    ASSERT_TRUE(manager.SwapReadBackLists());
+    const WL::ReadBackItem& item = manager.GetUiReadBackLists(0).mAlways[0];
+    EXPECT_EQ(item.mEngineId, 1u);
+    EXPECT_FLOAT_EQ(item.mValue.GetFloat(), 0.375f);
+    WL::ProcessorDescriptors::DestroyInstance();
+}
+
 TEST(Binding, ProductDescriptionBindsToTheEngineModule)
 {
     WL::ProcessorDescriptors::DestroyInstance();
