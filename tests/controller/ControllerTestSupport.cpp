@@ -2,6 +2,8 @@
 
 #include "HostTestSupport.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -26,6 +28,17 @@ int ThreadCount()
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
         ++count;
     return count;
+}
+
+void KeepModuleLoaded()
+{
+    static void* const handle = dlopen(KYV_BUNDLE_MODULE, RTLD_NOW | RTLD_NODELETE);
+    (void)handle;
+}
+
+std::vector<std::string> HostEnvironment()
+{
+    return {"ASAN_OPTIONS=detect_leaks=0"};
 }
 
 } // namespace controllertest

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace controllertest
 {
@@ -13,5 +14,16 @@ const std::string& IsolatedHome();
 
 // Number of threads of this process.
 int ThreadCount();
+
+// Keeps the bundle's module mapped for the rest of the run. The basictools
+// registry of loading jobs is kept for the process on purpose and is lost when
+// the module is unmapped; holding the module keeps leak reports to the
+// instances' own memory.
+void KeepModuleLoaded();
+
+// Environment for kyv-host runs: in sanitizer builds the host process unloads
+// the module at exit, which loses that registry; leak checking of the module's
+// instances is done in process.
+std::vector<std::string> HostEnvironment();
 
 } // namespace controllertest

@@ -5,6 +5,7 @@
 
 #include "HostTestSupport.h"
 #include "VST3/BaseController.h"
+#include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "platform/vst3/hostclasses.h"
@@ -13,6 +14,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <vector>
 #include <stdexcept>
 
 using namespace Steinberg;
@@ -174,6 +177,41 @@ TEST_F(ControllerTest, SecondInitializeDependsOnTheHost)
     }
 }
 
+// Collects the log lines written while it is installed.
+class LogCapture : public CLog::Output
+{
+public:
+    LogCapture()
+    {
+        CLog* log = CLog::GetInstance();
+        log->SetLogInRelease(true, false);
+        log->SetCategoryLevel("description", kLogInfo);
+        log->SetOutputListener(this);
+    }
+    ~LogCapture() override
+    {
+        CLog::GetInstance()->SetOutputListener(nullptr);
+        CLog::GetInstance()->SetLogInRelease(false, false);
+    }
+    void Write(const std::string& inLine) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLines.push_back(inLine);
+    }
+    bool Contains(const std::string& inText)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (const std::string& line : mLines)
+            if (line.find(inText) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<std::string> mLines;
+};
+
 TEST_F(ControllerTest, UnreadableDescriptionFailsInitializeAndTheHostGoesOn)
 {
     const std::string folder = hosttest::tempDir() + "/broken";
@@ -184,7 +222,14 @@ TEST_F(ControllerTest, UnreadableDescriptionFailsInitializeAndTheHostGoesOn)
         std::ofstream(folder + "/" + file) << text;
         auto controller = owned(new TestController(folder, file));
         EXPECT_EQ(controller->GetParamXmlPath(), folder + "/" + file);
-        EXPECT_EQ(controller->initialize(Host()->unknownCast()), kResultFalse) << file;
+        {
+            LogCapture capture;
+            EXPECT_EQ(controller->initialize(Host()->unknownCast()), kResultFalse) << file;
+            if (file == "Broken.xml")
+            {
+                EXPECT_TRUE(capture.Contains("[XML] Error on parse file " + folder + "/" + file)) << file;
+            }
+        }
         EXPECT_FALSE(controller->IsInitialised());
         EXPECT_EQ(controller->getParameterCount(), 0);
         EXPECT_EQ(controller->terminate(), kResultOk) << file;

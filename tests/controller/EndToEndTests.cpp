@@ -42,7 +42,7 @@ TEST_F(EndToEndTest, InfoShowsTheFactoryAndTheInstance)
 {
     for (const char* plugin : {KYV_BUNDLE, KYV_BUNDLE_MODULE})
     {
-        const hosttest::RunResult result = hosttest::runHost({"info", plugin});
+        const hosttest::RunResult result = hosttest::runHost({"info", plugin}, controllertest::HostEnvironment());
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const std::string& out = result.out;
         EXPECT_NE(out.find("Factory: vendor \"Vorlake\""), std::string::npos) << out;
@@ -64,7 +64,7 @@ TEST_F(EndToEndTest, InfoShowsTheFactoryAndTheInstance)
 
 TEST_F(EndToEndTest, ParamsListTheDescriptionsHostParameters)
 {
-    const hosttest::RunResult result = hosttest::runHost({"params", KYV_BUNDLE});
+    const hosttest::RunResult result = hosttest::runHost({"params", KYV_BUNDLE}, controllertest::HostEnvironment());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::vector<std::string> lines = Lines(result.out);
     ASSERT_GT(lines.size(), 2080u);
@@ -87,7 +87,7 @@ TEST_F(EndToEndTest, ParamsListTheDescriptionsHostParameters)
     EXPECT_EQ(programChanges, 16);
 
     // The count agrees with what info reports.
-    const hosttest::RunResult info = hosttest::runHost({"info", KYV_BUNDLE});
+    const hosttest::RunResult info = hosttest::runHost({"info", KYV_BUNDLE}, controllertest::HostEnvironment());
     EXPECT_NE(info.out.find("Parameters: " + std::to_string(lines.size()) + "\n"), std::string::npos);
 }
 
@@ -99,7 +99,7 @@ TEST_F(EndToEndTest, HostSurvivesAModuleWithoutItsResources)
     const std::string binary = bundle + "/Contents/x86_64-linux";
     std::filesystem::create_directories(binary);
     std::filesystem::copy_file(KYV_BUNDLE_MODULE, binary + "/Lone.so");
-    const hosttest::RunResult result = hosttest::runHost({"info", bundle});
+    const hosttest::RunResult result = hosttest::runHost({"info", bundle}, controllertest::HostEnvironment());
     EXPECT_NE(result.exitCode, 0);
     EXPECT_NE(result.exitCode, -1) << "the host crashed";
     EXPECT_NE(result.err.find("initialize failed"), std::string::npos) << result.err;

@@ -3,8 +3,11 @@
 // exit functions that hosts on Linux call.
 #include "controller/gui/KYVController.h"
 
+#include "Params/ParameterDescriptors.h"
+#include "Params/ProcessorDescriptors.h"
 #include "VST3/PluginCompatibility.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
 #include "platform/vst2/vst2wrapper.h"
 #include "platform/vst3/pluginfactory.h"
 
@@ -34,6 +37,20 @@ constexpr unsigned char kCompatibilityClassBytes[16] = {0x6A, 0x4B, 0xFD, 0x4A, 
 constexpr VstInt32 kVst2UniqueId = ('K' << 24) | ('y' << 16) | ('v' << 8) | '1';
 
 std::atomic<int> sModuleCounter{0};
+
+// The module's process-wide registries (the instruments' descriptor sets, the
+// engine processors they declare and the resource folders) go when the host unloads the module, so
+// that a host loading and unloading it again and again loses no memory. No
+// instance exists any more at that point.
+struct ModuleRegistries
+{
+    ~ModuleRegistries()
+    {
+        Vorlake::WrapperLib::InstrumentParamDescArray::DestroyInstance();
+        Vorlake::WrapperLib::ProcessorDescriptors::DestroyInstance();
+        Vorlake::Resources::DestroyInstance();
+    }
+} sModuleRegistries;
 
 class KyvPluginFactory;
 KyvPluginFactory* sFactory = nullptr;

@@ -136,6 +136,10 @@ BaseController::~BaseController()
         mNotifier.ClearAll();
         // Listener registrations of the controller itself point into the notifier.
         mRegistrations.clear();
+        // A controller destroyed without terminate leaves the toolkit registry too.
+        std::lock_guard<std::mutex> lock(JuceRegistryMutex());
+        auto& registry = JuceRegistry();
+        registry.erase(std::remove(registry.begin(), registry.end(), this), registry.end());
     }
     catch (...)
     {
