@@ -134,6 +134,18 @@ TEST_F(Cache, InitEngineCacheCreatesUpToMinCountWithinCapacity)
         EXPECT_EQ(thread, "PluginGC");
 }
 
+TEST_F(Cache, EnginesWithAPreProcessorShareOneCreatedInParallel)
+{
+    mManager->AddPlugInFactory(1, MakeFactories(mJournal, {"B"}, {"PresetLoading", "Drive"}));
+    mManager->SetCapacity(6);
+    mManager->SetInstanceLimits(1, {5, 6});
+    mManager->InitEngineCache();
+    EXPECT_EQ(mManager->GetCache().CachedCountOf(1), 5u);
+    ASSERT_NE(mManager->GetPreProcessorHandler(), nullptr);
+    EXPECT_EQ(mJournal.mCreated, 6); // five processors and one shared pre-processor
+    EXPECT_EQ(mManager->GetPreProcessorHandler()->GetParameterIdOffset(), 1u);
+}
+
 TEST_F(Cache, MissingFactoriesAreReported)
 {
     LogLines log;

@@ -559,19 +559,33 @@ void PlugInsManager::InitEngineCache()
     }
     {
         CTiming timer("Create " + std::to_string(jobs.size()) + " engines in cache", kLogNotice, "timing");
+        auto run = [this](Job& ioJob) {
+            const std::int32_t instrument = InstrumentIdForCache(ioJob.mProcessorId);
+            if (!CreateProcessorInSlot(*ioJob.mEntry, ioJob.mProcessorId, instrument, false))
+            {
+                const ProcessorDescriptor* descriptor = ProcessorDescriptorOf(ioJob.mProcessorId);
+                CLog::Write("init", kLogError, "Failed to create processor for ",
+                            descriptor != nullptr ? descriptor->mProcessorInstanceName : std::string());
+            }
+        };
         std::atomic<std::size_t> next{0};
+        // The first engine with a pre-processor creates and initialises the
+        // shared pre-processor, which every later one reads: it goes first,
+        // alone.
+        for (std::size_t k = 0; k < jobs.size() && mPreProcessorHandler == nullptr; ++k)
+        {
+            const auto found = mPlugInFactories.find(jobs[k].mProcessorId);
+            if (found != mPlugInFactories.end() && found->second.mPreProcessorFactory != nullptr)
+            {
+                std::swap(jobs[0], jobs[k]);
+                run(jobs[0]);
+                next = 1;
+                break;
+            }
+        }
         auto work = [&] {
             for (std::size_t k = next++; k < jobs.size(); k = next++)
-            {
-                Job& job = jobs[k];
-                const std::int32_t instrument = InstrumentIdForCache(job.mProcessorId);
-                if (!CreateProcessorInSlot(*job.mEntry, job.mProcessorId, instrument, false))
-                {
-                    const ProcessorDescriptor* descriptor = ProcessorDescriptorOf(job.mProcessorId);
-                    CLog::Write("init", kLogError, "Failed to create processor for ",
-                                descriptor != nullptr ? descriptor->mProcessorInstanceName : std::string());
-                }
-            }
+                run(jobs[k]);
         };
         std::vector<std::thread> pool;
         for (int t = 0; t < kCachePoolThreads && static_cast<std::size_t>(t) < jobs.size(); ++t)
