@@ -8,6 +8,7 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
+#include "platform/host/RunLoop.h"
 #include "platform/vst3/hostclasses.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <vector>
 #include <stdexcept>
+#include <thread>
 
 using namespace Steinberg;
 using namespace Vorlake::WrapperLib;
@@ -239,6 +241,45 @@ TEST_F(ControllerTest, UnreadableDescriptionFailsInitializeAndTheHostGoesOn)
     EXPECT_TRUE(missing->GetParamXmlPath().empty());
     EXPECT_EQ(missing->initialize(Host()->unknownCast()), kResultFalse);
     EXPECT_EQ(missing->terminate(), kResultOk);
+}
+
+TEST_F(ControllerTest, WorkFromOtherThreadsRunsOnTheHostsRunLoop)
+{
+    struct Counter : IParamListener
+    {
+        void ParamChangedNotification(std::uint32_t, const ParamValue*, std::uint32_t inOrigin) override
+        {
+            mOrigins.push_back(inOrigin);
+            mThread = std::this_thread::get_id();
+        }
+        std::vector<std::uint32_t> mOrigins;
+        std::thread::id mThread;
+    };
+    auto controller = Make();
+    auto host = owned(new kyvhost::HostContext("Run Loop Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    EXPECT_FALSE(host->runLoop().empty()) << "the controller registers its message pump";
+    Counter counter;
+    controller->RegisterParamListener(0, &counter);
+
+    // An edit and a notification request from a worker thread wait for the run loop.
+    std::thread worker([&] {
+        controller->SetParamValue(5, 0, ParamValue(0.75f));
+        controller->NotifyAllSlotsLater(1);
+    });
+    worker.join();
+    EXPECT_TRUE(counter.mOrigins.empty());
+    EXPECT_FLOAT_EQ(controller->GetParamValueById(0), controller->GetParamInterface(0)->GetDefaultNormalized());
+
+    host->runLoop().settle(100);
+    ASSERT_GE(counter.mOrigins.size(), 2u);
+    EXPECT_EQ(counter.mOrigins[0], 5u);
+    EXPECT_EQ(counter.mOrigins[1], 1u);
+    EXPECT_EQ(counter.mThread, std::this_thread::get_id());
+    EXPECT_FLOAT_EQ(controller->GetParamValueById(0), 0.75f);
+
+    EXPECT_EQ(controller->terminate(), kResultOk);
+    EXPECT_TRUE(host->runLoop().empty()) << "terminate takes the pump off the run loop";
 }
 
 TEST_F(ControllerTest, ProductControllerOwnsOneConverter)
