@@ -91,6 +91,23 @@ TEST_F(EndToEndTest, ParamsListTheDescriptionsHostParameters)
     EXPECT_NE(info.out.find("Parameters: " + std::to_string(lines.size()) + "\n"), std::string::npos);
 }
 
+TEST_F(EndToEndTest, RenderRunsWithTheMessagePumpAndGivesSilenceWithoutAnEngine)
+{
+    const std::string wav = hosttest::tempDir() + "/render.wav";
+    const hosttest::RunResult result =
+        hosttest::runHost({"render", KYV_BUNDLE, "--out", wav, "--seconds", "0.1", "--note", "60:0:0.05:100",
+                           "--settle", "30"},
+                          controllertest::HostEnvironment());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<char> bytes = hosttest::readBytes(wav);
+    ASSERT_GT(bytes.size(), 44u);
+    // Float samples after the header: all zero.
+    std::size_t nonZero = 0;
+    for (std::size_t i = bytes.size() - 4800 * 2 * 4; i < bytes.size(); ++i)
+        nonZero += bytes[i] != 0 ? 1 : 0;
+    EXPECT_EQ(nonZero, 0u);
+}
+
 TEST_F(EndToEndTest, HostSurvivesAModuleWithoutItsResources)
 {
     // A copy of the module without its resource folder: the instance cannot

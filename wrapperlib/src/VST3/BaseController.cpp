@@ -16,6 +16,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -493,6 +494,35 @@ bool BaseController::InitProcessing()
         "Audio Engine Creation", "ms",
         std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count());
     return true;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::process(Vst::ProcessData& ioData)
+{
+    try
+    {
+        if (mInitialised && mEngineHost && mEngineHost->Process(ioData))
+            return Steinberg::kResultOk;
+    }
+    catch (...)
+    {
+        // An engine failure must not reach the host's audio thread; the block stays silent.
+    }
+    for (Steinberg::int32 bus = 0; bus < ioData.numOutputs && ioData.outputs != nullptr; ++bus)
+    {
+        Vst::AudioBusBuffers& buffers = ioData.outputs[bus];
+        for (Steinberg::int32 channel = 0; channel < buffers.numChannels; ++channel)
+        {
+            if (ioData.symbolicSampleSize == Vst::kSample64)
+            {
+                if (buffers.channelBuffers64 != nullptr && buffers.channelBuffers64[channel] != nullptr)
+                    std::fill_n(buffers.channelBuffers64[channel], std::max(ioData.numSamples, 0), 0.0);
+            }
+            else if (buffers.channelBuffers32 != nullptr && buffers.channelBuffers32[channel] != nullptr)
+                std::fill_n(buffers.channelBuffers32[channel], std::max(ioData.numSamples, 0), 0.f);
+        }
+        buffers.silenceFlags = buffers.numChannels >= 64 ? ~0ull : ((1ull << buffers.numChannels) - 1);
+    }
+    return Steinberg::kResultOk;
 }
 
 void BaseController::CreatePresetBrowserController(const std::string& inDatabasePath,

@@ -55,6 +55,8 @@ public:
     virtual bool BindParamsToEngines(BaseController& ioController, std::uint32_t inSlot) = 0;
     // Stops and releases every engine; called by terminate before the parameters go.
     virtual void Release() = 0;
+    // Renders one block on the audio thread; false leaves the block silent.
+    virtual bool Process(Steinberg::Vst::ProcessData& ioData) = 0;
 };
 
 // Built before every other base: holds the UI toolkit's GUI support, which the
@@ -121,6 +123,9 @@ public:
     // -- Host entry (IPluginBase, IUnitInfo) -----------------------------------------
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* inContext) override;
     Steinberg::tresult PLUGIN_API terminate() override;
+    // Without an engine host every block is silence (outputs cleared, silence
+    // flags set); with one, the engine host renders it.
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& ioData) override;
     Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType inType, Steinberg::Vst::BusDirection inDir,
                                                Steinberg::int32 inBusIndex, Steinberg::int32 inChannel,
                                                Steinberg::Vst::UnitID& outUnitId) override;
