@@ -155,6 +155,17 @@ TEST_F(Cache, MissingFactoriesAreReported)
     EXPECT_EQ(log.Count("invalid processorid 7 for mPlugInFactories"), 1u);
 }
 
+TEST_F(Cache, MissingModulesAreReportedAndLoadingRunsOnce)
+{
+    LogLines log;
+    EXPECT_FALSE(mManager->LoadPlugInsFactories());
+    EXPECT_EQ(log.Count("unable to find lib: .\\main.dll"), 1u) << log.All();
+    EXPECT_EQ(log.Count("could not load the engine "), 2u);
+    EXPECT_TRUE(mManager->AreFactoriesLoaded());
+    EXPECT_TRUE(mManager->LoadPlugInsFactories());
+    EXPECT_EQ(log.Count("Plugins already loaded, no need to reload"), 1u);
+}
+
 TEST_F(Cache, SlotLockIsTakenByOneSideAtATime)
 {
     EXPECT_TRUE(mManager->TryLockSlot(0));
