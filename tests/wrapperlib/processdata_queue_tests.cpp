@@ -457,3 +457,32 @@ TEST_F(ProcessDataFixture, ConsumedBlocksWaitWhenTheReleaseQueueIsFull)
     mManager->timerCallback();
     EXPECT_TRUE(queues.mMessageReleaseQueue.Empty());
 }
+
+TEST_F(ProcessDataFixture, DataBlocksBeyondWhatCanBeHandedBackAreRefusedNotLost)
+{
+    // Without a timer tick nothing is freed: the user-interface thread may hold
+    // only as many blocks as the processing thread can hand back, so none is
+    // ever dropped on the processing side.
+    HostBlock host;
+    const std::uint8_t bytes[8] = {};
+    auto& queues = mManager->GetSlotQueues(0);
+    std::size_t accepted = 0;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (std::size_t i = 0; i < 4000; ++i)
+            if (mManager->PushParamDataToProcessorFromUIThread(kWave, bytes, sizeof bytes))
+                ++accepted;
+        mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true);
+        mManager->TearDownVorlakeProcessData(mRecord, host.mData, 0, &mHandler, true);
+    }
+    EXPECT_EQ(accepted, SlotQueues::kMaxDataBlocksHeld);
+    EXPECT_EQ(queues.mMessageReleaseQueue.ReadAvailable() + queues.mUnreleasedCount, accepted);
+
+    mManager->timerCallback();
+    mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true);
+    mManager->TearDownVorlakeProcessData(mRecord, host.mData, 0, &mHandler, true);
+    mManager->timerCallback();
+    EXPECT_EQ(queues.mUnreleasedCount, 0u);
+    EXPECT_TRUE(queues.mMessageReleaseQueue.Empty());
+    EXPECT_TRUE(mManager->PushParamDataToProcessorFromUIThread(kWave, bytes, sizeof bytes));
+}

@@ -1301,6 +1301,13 @@ bool ProcessDataManager::PushParamDataToProcessorFromUIThread(std::int32_t inPar
         IEngineSlotHandler* handler = mEngineHost != nullptr ? mEngineHost->GetSlotHandler(slot) : nullptr;
         return handler != nullptr && handler->SetData(descriptor.mEngineParamIdx, inData, inSize);
     }
+    if (queues.mDataBlocksHeld >= SlotQueues::kMaxDataBlocksHeld)
+    {
+        CLog::Write("message", kLogError, "ProcessDataManager::PushParamDataToProcessorFromUIThread",
+                    " Push failed in mMessageInputQueue for param ", descriptor.mName,
+                    " (too many data blocks waiting for release)");
+        return false;
+    }
     auto* copy = new std::uint8_t[inSize == 0 ? 1 : inSize];
     if (inSize != 0 && inData != nullptr)
         std::memcpy(copy, inData, inSize);
@@ -1312,6 +1319,7 @@ bool ProcessDataManager::PushParamDataToProcessorFromUIThread(std::int32_t inPar
                     " Push failed in mMessageInputQueue for param ", descriptor.mName);
         return false;
     }
+    ++queues.mDataBlocksHeld;
     return true;
 }
 
@@ -1327,12 +1335,24 @@ bool ProcessDataManager::AddParameterPacketOnOutputQueue(const ParamOutputPacket
     return true;
 }
 
+namespace
+{
+// Frees a data block the user-interface thread allocated, keeping the count of
+// blocks still held in step.
+void FreeDataBlock(SlotQueues& ioQueues, const DataMessageEntry& inEntry)
+{
+    delete[] inEntry.mData;
+    if (ioQueues.mDataBlocksHeld > 0)
+        --ioQueues.mDataBlocksHeld;
+}
+} // namespace
+
 void ProcessDataManager::DrainSlotForTimer(std::uint32_t inSlot)
 {
     SlotQueues& queues = mQueues->mSlots[inSlot];
     DataMessageEntry released;
     while (queues.mMessageReleaseQueue.Pop(released))
-        delete[] released.mData;
+        FreeDataBlock(queues, released);
 
     MessageOutputQueue& messages = queues.mMessageOutputQueue;
     std::size_t delivered = 0;
@@ -1397,11 +1417,11 @@ void ProcessDataManager::FreeQueues(std::uint32_t inSlot, bool inIncludeMidi)
     SlotQueues& queues = mQueues->mSlots[inSlot];
     DataMessageEntry entry;
     while (queues.mMessageInputQueue.Pop(entry))
-        delete[] entry.mData;
+        FreeDataBlock(queues, entry);
     while (queues.mMessageReleaseQueue.Pop(entry))
-        delete[] entry.mData;
+        FreeDataBlock(queues, entry);
     for (std::uint32_t i = 0; i < queues.mUnreleasedCount; ++i)
-        delete[] queues.mUnreleased[i].mData;
+        FreeDataBlock(queues, queues.mUnreleased[i]);
     queues.mUnreleasedCount = 0;
     queues.mParamInputQueue.Clear();
     for (auto& forward : queues.mParamForwardQueue)
