@@ -139,7 +139,9 @@ inline WL::ProcessorFactoryPair MakeFactories(EngineJournal& ioJournal, std::vec
     return pair;
 }
 
-// Turns logging on and collects every line.
+// Turns logging on and collects every line. The console copy of the lines is
+// left on the real standard output: the engine host's threads log too, and a
+// string stream in its place would be written from several threads.
 class LogLines
 {
 public:
@@ -173,7 +175,6 @@ public:
 
 private:
     kyvtest::FreshLogger mFresh;
-    kyvtest::CoutCapture mCout;
     kyvtest::LineCollector mCollector;
 };
 

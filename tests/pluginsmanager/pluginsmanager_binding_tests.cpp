@@ -50,6 +50,7 @@ TEST(Binding, EngineMissingANameFailsTheBindingWithItsMessages)
         set.AddInternalDescriptor(Named("Loading", "PresetLoading", WL::kTargetProcessor));
     }
 
+    LogLines log; // outlives the manager, whose clean-up thread logs
     EngineJournal journal;
     DefaultsController controller(kFixtureInstrument);
     NoParameters parameters(kFixtureInstrument);
@@ -59,7 +60,6 @@ TEST(Binding, EngineMissingANameFailsTheBindingWithItsMessages)
     WL::SlotEntry& entry = manager.GetCurrentSlot(0);
     ASSERT_TRUE(manager.PutProcessorInstanceInSlot(entry, 0, static_cast<std::int32_t>(kFixtureInstrument)));
 
-    LogLines log;
     EXPECT_FALSE(manager.BindParameters(entry, true, {&parameters, 0}, {}));
     EXPECT_EQ(log.Count("param `Missing` not found in the engine `Main`. Meaning VST not recognized"), 1u)
         << log.All();

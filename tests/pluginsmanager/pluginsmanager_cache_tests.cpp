@@ -38,6 +38,8 @@ protected:
         return mJournal.DestroyedOn();
     }
 
+    // The logger outlives the manager, whose clean-up thread logs.
+    LogLines mLog;
     EngineJournal mJournal;
     DefaultsController mController{25};
     std::unique_ptr<WL::PlugInsManager> mManager;
@@ -148,7 +150,7 @@ TEST_F(Cache, EnginesWithAPreProcessorShareOneCreatedInParallel)
 
 TEST_F(Cache, MissingFactoriesAreReported)
 {
-    LogLines log;
+    LogLines& log = mLog;
     WL::SlotEntry entry;
     EXPECT_FALSE(mManager->CreateProcessorInSlot(entry, 7, 0, false));
     EXPECT_EQ(entry.mProcessorId, 7);
@@ -157,7 +159,7 @@ TEST_F(Cache, MissingFactoriesAreReported)
 
 TEST_F(Cache, MissingModulesAreReportedAndLoadingRunsOnce)
 {
-    LogLines log;
+    LogLines& log = mLog;
     EXPECT_FALSE(mManager->LoadPlugInsFactories());
     EXPECT_EQ(log.Count("unable to find lib: .\\main.dll"), 1u) << log.All();
     EXPECT_EQ(log.Count("could not load the engine "), 2u);
