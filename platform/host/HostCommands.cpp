@@ -9,6 +9,9 @@
 #include "platform/host/HostError.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/Renderer.h"
+#include "platform/vst3/iplugincompatibility.h"
+#include "platform/vst3/ivstcomponent.h"
+#include "platform/vst3/memorystream.h"
 
 namespace kyvhost {
 
@@ -69,6 +72,25 @@ void writeFile(const std::string& path, const std::vector<char>& bytes) {
     if (!out) throw HostError("Cannot write " + path);
 }
 
+// The replacement list a compatibility class answers with, as hosts read it.
+void printCompatibility(PluginModule& module, const ClassDescription& c, std::ostream& out) {
+    void* object = nullptr;
+    if (module.factory()->createInstance(c.cid.toTUID(), IPluginCompatibility::iid.toTUID(), &object) != kResultOk ||
+        object == nullptr) {
+        out << "Compatibility: class \"" << c.name << "\" could not be created\n";
+        return;
+    }
+    auto* compatibility = static_cast<IPluginCompatibility*>(object);
+    auto* stream = new MemoryStream;
+    const tresult result = compatibility->getCompatibilityJSON(stream);
+    if (result == kResultOk)
+        out << "Compatibility: " << std::string(stream->getData(), size_t(stream->getSize())) << "\n";
+    else
+        out << "Compatibility: getCompatibilityJSON failed (" << resultName(result) << ")\n";
+    stream->release();
+    compatibility->release();
+}
+
 int info(const std::string& plugin, std::ostream& out) {
     PluginModule module(plugin);
     PFactoryInfo factoryInfo;
@@ -90,6 +112,8 @@ int info(const std::string& plugin, std::ostream& out) {
                 << "\" version \"" << c.version << "\" sdk \"" << c.sdkVersion << "\"";
         out << "\n";
     }
+    for (const ClassDescription& c : classes)
+        if (c.category == kPluginCompatibilityClass) printCompatibility(module, c, out);
     PluginInstance instance(module);
     out << "Instance: \"" << instance.description().name << "\" ("
         << (instance.isSingleComponent() ? "single component" : "component and controller") << ")\n";

@@ -18,8 +18,10 @@ std::string PluginModule::resolveModulePath(const std::string& path) {
     std::error_code ec;
     const fs::path p(path);
     if (!fs::exists(p, ec)) throw HostError("Plug-in not found: " + path);
-    if (!fs::is_directory(p, ec)) return path;
-    const fs::path arch = p / "Contents" / "x86_64-linux";
+    // Plug-ins find their resources beside their own file, so they must be
+    // loaded by an absolute path, as hosts do.
+    if (!fs::is_directory(p, ec)) return fs::absolute(p, ec).lexically_normal().string();
+    const fs::path arch = fs::absolute(p, ec).lexically_normal() / "Contents" / "x86_64-linux";
     const fs::path expected = arch / (p.filename().replace_extension("").string() + ".so");
     if (fs::is_regular_file(expected, ec)) return expected.string();
     // A bundle whose module is named differently: take its only module.
