@@ -33,17 +33,17 @@ TEST_F(CacheSettings, ReadsLimitsAndTransitionKinds)
         wait_for_async_load="1"><instrument name="Fx" min_count="1" max_count="3"/>
         <instrument name="Fx" min_count="2"/></engine_cache>)");
     EXPECT_EQ(cache.mMaxCount, 6u);
-    EXPECT_EQ(cache.mTransitionKind, WL::kTransitionAuto);
+    EXPECT_EQ(cache.mTransitionKind, WL::kPresetTransitionAuto);
     EXPECT_TRUE(cache.mWaitForAsyncLoad);
     ASSERT_EQ(cache.mInstanceLimits.count(1), 1u);
     EXPECT_EQ(cache.mInstanceLimits.at(1).mMinCount, 2u);
     EXPECT_EQ(cache.mInstanceLimits.at(1).mMaxCount, 3u);
 
     const std::pair<const char*, std::int32_t> kinds[] = {
-        {R"(smooth_transition="true" transition_kind="play_both")", WL::kTransitionPlayBoth},
-        {R"(smooth_transition="true" transition_kind="switch_at_first_note")", WL::kTransitionSwitchAtFirstNote},
-        {R"(transition_kind="bogus")", WL::kTransitionNone},
-        {R"(smooth_transition="false" transition_kind="play_both")", WL::kTransitionNone},
+        {R"(smooth_transition="true" transition_kind="play_both")", WL::kPresetTransitionPlayBoth},
+        {R"(smooth_transition="true" transition_kind="switch_at_first_note")", WL::kPresetTransitionSwitchAtFirstNote},
+        {R"(transition_kind="bogus")", WL::kPresetTransitionNone},
+        {R"(smooth_transition="false" transition_kind="play_both")", WL::kPresetTransitionNone},
     };
     for (const auto& [attributes, kind] : kinds)
         EXPECT_EQ(Read(std::string("<engine_cache max_count=\"1\" ") + attributes + "/>").mTransitionKind, kind)
@@ -80,7 +80,7 @@ TEST_F(CacheSettings, ManagerTakesTheSettings)
     manager.ApplyEngineCacheSettings(Read(R"(<engine_cache max_count="5" smooth_transition="true"
         transition_kind="play_both"><instrument name="Fx" min_count="1" max_count="2"/></engine_cache>)"));
     EXPECT_EQ(manager.GetCapacity(), 5u);
-    EXPECT_EQ(manager.GetTransitionKind(), WL::kTransitionPlayBoth);
+    EXPECT_EQ(manager.GetTransitionKind(), WL::kPresetTransitionPlayBoth);
     EXPECT_EQ(manager.GetInstanceLimits(1).mMaxCount, 2u);
     EXPECT_EQ(manager.GetInstanceLimits(0).mMaxCount, 4u); // not configured
 }

@@ -68,11 +68,11 @@ EngineCache EngineCache::Create(const XmlNode* inNode)
         const XmlAttribute* kind = FindXmlAttribute(inNode, "transition_kind");
         const std::string_view text = kind != nullptr ? XmlValue(kind) : std::string_view("auto");
         if (text == "auto")
-            cache.mTransitionKind = kTransitionAuto;
+            cache.mTransitionKind = kPresetTransitionAuto;
         else if (text == "switch_at_first_note")
-            cache.mTransitionKind = kTransitionSwitchAtFirstNote;
+            cache.mTransitionKind = kPresetTransitionSwitchAtFirstNote;
         else if (text == "play_both")
-            cache.mTransitionKind = kTransitionPlayBoth;
+            cache.mTransitionKind = kPresetTransitionPlayBoth;
         else
             throw CException(MakeMessage("EngineCache: unknown preset transition kind: \"", text, "\""), kPlace,
                              __LINE__);

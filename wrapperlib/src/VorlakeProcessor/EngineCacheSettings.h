@@ -16,10 +16,10 @@ namespace Vorlake::WrapperLib
 // Preset transition kinds of the engine host.
 enum PresetTransitionKind : std::int32_t
 {
-    kTransitionNone = 0,
-    kTransitionSwitchAtFirstNote = 1,
-    kTransitionPlayBoth = 2,
-    kTransitionAuto = 3,
+    kPresetTransitionNone = 0,
+    kPresetTransitionSwitchAtFirstNote = 1,
+    kPresetTransitionPlayBoth = 2,
+    kPresetTransitionAuto = 3,
 };
 
 // Instances of one processor: kept ready (min) and kept at most (max).
@@ -34,7 +34,7 @@ struct EngineCache
     // Per processor id (its index among the processor descriptors).
     std::map<std::int32_t, InstanceLimits> mInstanceLimits;
     std::uint32_t mMaxCount = 0;
-    std::int32_t mTransitionKind = kTransitionNone;
+    std::int32_t mTransitionKind = kPresetTransitionNone;
     bool mWaitForAsyncLoad = false;
 
     // Reads an "engine_cache" element. Throws CException for a missing

@@ -381,7 +381,7 @@ void PlugInsManager::SendAllValuesToEngine(const SlotInformation& inSlot, PlugIn
                     !descriptor->mDefaultValue.IsFloat())
                     continue;
                 const std::uint32_t descriptorIndex = index | inIndexFlag;
-                if ((descriptor->mFlags & kParamOptimizedLoad) != 0 && mTransitionKind == kTransitionNone &&
+                if ((descriptor->mFlags & kParamOptimizedLoad) != 0 && mTransitionKind == kPresetTransitionNone &&
                     !inSlot.mParameters->IsModified(descriptorIndex))
                     continue;
                 const ParamValue* value = CurrentValueOf(inSlot, descriptorIndex);

@@ -309,7 +309,7 @@ private:
     float mSampleRate = 44100.0f;
     std::optional<std::int32_t> mStandaloneBufferSize;
     bool mFactoriesLoaded = false;
-    std::int32_t mTransitionKind = kTransitionNone;
+    std::int32_t mTransitionKind = kPresetTransitionNone;
     bool mWaitForAsyncLoad = false;
     std::vector<std::unique_ptr<SharedLibrary>> mLibraries;
     std::map<std::int32_t, ProcessorFactoryPair> mPlugInFactories;
