@@ -4,7 +4,10 @@
 Every value entry of the engine gets a parameter whose processor name is the
 engine's entry name and whose step count (items of a list, or continuous) is
 the engine's; the ten data blocks are internal data parameters of the engine's
-sizes. Defaults give an init voice: operator 1 a carrier at ratio 1 and full
+sizes. Parameters that presets know by another name (the names the classic
+voice importer writes) carry that name and reach their engine entry through
+processor_paramname; the few preset values with no engine entry of the same
+meaning are parameters of the plug-in only. Defaults give an init voice: operator 1 a carrier at ratio 1 and full
 output level, the other operators silent, no transposition, standard tuning,
 polyphony on, effects bypassed, mixes and master volume at unity.
 
@@ -46,8 +49,25 @@ def param(depth, name, display=None, items=None, item_list=None, rng=None, defau
     """One param element.
 
     items: list of texts; item_list: name of a root list; rng: (from, to, text)
-    for a generated range; mapping: dict of mapping attributes."""
+    for a generated range; mapping: dict of mapping attributes.
+
+    Inside an unrolled repetition (and at the top level) the engine name is the
+    repetition prefix and name; a parameter with a classic name is called by it
+    and bound to the engine name through processor_paramname, any other one is
+    called by its engine name. The display name stays what the block gave."""
+    prefix = PREFIX[-1]
     a = {"name": name}
+    if prefix is not None:
+        engine = prefix + name
+        transmitted = not (extra and extra.get("transmittedtoprocessor") == "0")
+        if display is None and (prefix or engine in CLASSIC_NAMES):
+            display = name
+        if engine in CLASSIC_NAMES:
+            a["name"] = CLASSIC_NAMES[engine]
+            if transmitted:
+                a["processor_paramname"] = engine
+        else:
+            a["name"] = engine
     if display is not None:
         a["display_name"] = display
     if unit:
@@ -136,6 +156,97 @@ MOD_DESTS = (["None", "Output Volume", "Transpose", "Tuning", "Feedback", "Arp R
 assert len(MOD_SOURCES) == 30 and len(MOD_DESTS) == 154 and len(OSC_WAVES) == 25 and len(COARSE) == 66
 
 
+# -- Preset names ---------------------------------------------------------------------------------
+# Presets, the classic voice importer among them, name parameters by these
+# names; the engine knows them by the names on the left. Parameters without an
+# entry are called by their engine names.
+
+def _classic_names():
+    names = {}
+    op = {"Mute": " Mute", "OscOn": " Osc On/Off", "OscWave": " Osc Wave", "Polarity": " Polarity",
+          "OscMode": " Osc Mode", "OscRetrig": " Osc Retrig", "FreqCoarse": " Freq Coarse",
+          "FreqFine": " Freq Fine", "FreqFixed": " Freq Fixed", "Detune": " Detune",
+          "LevelScaleMode": " Level Scaling Mode", "LevelScaleBreakPt": " Level Scale Break Point",
+          "LevelScaleDepthL": " Level Scale Depth L", "LevelScaleDepthR": " Level Scale Depth R",
+          "LevelScaleCurveL": " Level Scale Curve L", "LevelScaleCurveR": " Level Scale Curve R",
+          "OutputLevel": " Output Level", "VelocitySens": " Velocity Sens", "AmpModSens": " Amp Mod Sens",
+          "Filter": " Filter On/Off", "Feedback": " Feedback", "CarrierPan": " Carrier Pan",
+          "PitchEnvOn": " Pitch EG On/Off", "LevelScaleData": " Level Scaling Data"}
+    classic_env = {"EnvMode": " EG Mode"}
+    for k in range(1, 5):
+        classic_env["KyvRate%d" % k] = " EG Rate %d" % k
+        classic_env["KyvLevel%d" % k] = " EG Level %d" % k
+    segments = {"MsegNum": " MS Last Active Pt", "MsegSyncNum": " MS Sync Last Active Pt"}
+    for k in range(0, 4):
+        segments["MsegLevel%d" % k] = " MS Level %d" % k
+        segments["MsegRate%d" % k] = " MS Rate %d" % k
+        segments["MsegSyncLevel%d" % k] = " MS Sync Level %d" % k
+        segments["MsegSyncRate%d" % k] = " MS Sync Rate %d" % k
+    for stage in ("Attack", "Decay", "Delay", "Peak", "Release", "Sustain"):
+        segments["Adsr" + stage] = " DADSR " + stage
+    rate_keys = {"RateScale": " Key Rate Scale", "RateMul": " Rate Multiply"}
+    for n in OPS:
+        for table in (op, classic_env, rate_keys, segments):
+            for engine, suffix in table.items():
+                names["Op%d%s" % (n, engine)] = "Op %d%s" % (n, suffix)
+    for m in (1, 2):
+        for table in (classic_env, segments):
+            for engine, suffix in table.items():
+                names["Mod%d%s" % (m, engine)] = "Mod %d%s" % (m, suffix)
+    for table in (classic_env, rate_keys, segments):
+        for engine, suffix in table.items():
+            names["Pitch" + engine] = "Pitch" + suffix
+    names["PitchMsegBipolar"] = "Pitch MSEG Bipolar On/Off"
+    names.update({
+        "PitchEnvAmount": "Pitch EG", "Lfo1Wave": "LFO 1 Wave", "Lfo1Rate": "LFO 1 Rate",
+        "Lfo1Delay": "LFO 1 Delay", "Lfo1PmDepth": "LFO 1 PMD", "Lfo1AmDepth": "LFO 1 AMD",
+        "Lfo1Retrig": "LFO 1 Retrig", "Lfo1Sync": "LFO 1 Sync", "PitchModSens": "Pitch Mod Sens",
+        "KeyTranspose": "Key Transpose", "Tuning": "Master Tuning", "PolyMode": "Poly Mode",
+        "PitchBendRange": "Pitch Bend Range", "PitchBendStep": "Pitch Bend Step", "PortaPedal": "Porta On/Off",
+        "PortaMono": "Mono Porta Mode", "PortaPoly": "Poly Porta Mode", "PortaGliss": "Porta Gliss",
+        "PortaTime": "Porta Time", "SeqBypass": "Seq On/Off", "Arp": "Arp On/Off",
+        "VelocityRange": "Velocity Range", "NumUnison": "Unison Voices", "NumPoly": "Polyphony",
+        "DacMode": "DAC Resolution", "SeqSteps": "Seq Steps", "SeqRate": "Seq Tempo", "SeqSync": "Seq Sync",
+        "SeqRatio": "Seq Resolution", "ArpSync": "Arp Sync", "ArpRate": "Arp Rate", "ArpRatio": "Arp Ratio",
+        "AlgMatrix": "Algorithm Matrix",
+    })
+    for k in (7, 8, 17, 18, 19, 20):
+        names["ModSource%d" % k] = "Mod Matrix Source %d" % k
+    for k in (7, 8, 17, 18, 19, 20, 21, 22, 23, 24):
+        names["ModDest%d" % k] = "Mod Matrix Destination %d" % k
+    for k in (55, 64, 129, 130, 131, 132, 133, 142, 151, 160):
+        names["ModAmount%d" % k] = "Mod Matrix Amount %d" % k
+    for k in range(1, 5):
+        names["MacroName%d" % k] = "Macro %d Name" % k
+    return names
+
+
+CLASSIC_NAMES = _classic_names()
+
+# Engine-name prefix of the enclosing repetition: "" at the top level, the
+# repetition's prefix inside an unrolled one, None inside a block whose
+# parameters keep the names the block gives them.
+PREFIX = [""]
+
+
+def open_repetition(depth, prefix, display):
+    """One repetition of a repeated group, written out so that its parameters can
+    carry their own names: the block only gives the display prefix and groups."""
+    emit(depth, '<block name="" display_name=%s underscore="0">' % quoteattr(display))
+    PREFIX.append(prefix)
+
+
+def open_block(depth, text):
+    """A block whose content the reader names."""
+    emit(depth, text)
+    PREFIX.append(None)
+
+
+def close_block(depth):
+    PREFIX.pop()
+    emit(depth, "</block>")
+
+
 def gain_db(v):
     """dB of the engine's mix and master gain curve at position v."""
     return 20.0 * math.log10(math.exp(3.390458969917448 - 12.60079934189363 * math.exp(-3.0 * v)))
@@ -173,6 +284,12 @@ def envelope(depth, defaults):
                         ("MsegSyncLoopStart", "Sync Loop Start"), ("MsegSyncLoopEnd", "Sync Loop End")):
         steps(depth, name, 16, label, first=1)
     param(depth, "MsegBipolar", "Bipolar", item_list="OffOn")
+    # Presets carry a time for the first point too; the engine starts there at once.
+    param(depth, "MsegRate0", "Point 1 Time", mapping={"mapping": "X(3)", "mapping-min": "0", "mapping-max": "120",
+                                                       "mapping-precision": 3}, unit="s", default=0.0,
+          extra={"transmittedtoprocessor": "0"})
+    param(depth, "MsegSyncRate0", "Sync Point 1 Length", mapping=PERCENT, unit="%", default=0.0,
+          extra={"transmittedtoprocessor": "0"})
     for i in range(1, 16):
         param(depth, "MsegRate%d" % i, "Segment %d Time" % i,
               mapping={"mapping": "X(3)", "mapping-min": "0", "mapping-max": "120", "mapping-precision": 3},
@@ -211,6 +328,10 @@ def envelope_outputs(depth):
 def operator_head(depth):
     param(depth, "Mute", "On", item_list="OffOn", default_item=1)
     param(depth, "OscBypass", "Osc Bypass", item_list="OffOn")
+    # Presets switch the oscillator on with 1, the opposite of the engine's bypass
+    # switch; the plug-in keeps that switch to itself rather than bypass every
+    # operator of an imported voice.
+    param(depth, "OscOn", "Osc On", item_list="OffOn", default_item=1, extra={"transmittedtoprocessor": "0"})
     param(depth, "OscWave", "Wave", items=OSC_WAVES)
     param(depth, "Polarity", "Polarity", items=["Normal", "Inverted"])
     param(depth, "OscMode", "Osc Mode", items=["Ratio", "Fixed"])
@@ -222,6 +343,8 @@ def operator_head(depth):
           unit="Hz", extra={"defaultvalmapped": "440"})
     steps(depth, "Detune", 31, "Detune", default_item=15, first=-15)
     param(depth, "PitchEnvBypass", "Pitch Env Bypass", item_list="OffOn")
+    param(depth, "PitchEnvOn", "Pitch Env On", item_list="OffOn", default_item=1,
+          extra={"transmittedtoprocessor": "0"})
     param(depth, "Filter", "Filter", item_list="OffOn")
     param(depth, "FilterMode", "Filter Mode", items=FILTER_MODES)
     param(depth, "FilterKbdFollow", "Filter Key Follow", item_list="OffOn")
@@ -263,52 +386,54 @@ def write():
          % ", ".join("%.4f" % gain_db(i / 40.0) for i in range(41)))
 
     emit(1, "<vst>")
+    # The algorithm number as presets store it; the engine gets its routing through the algorithm matrix.
+    param(2, "Algorithm", "Algorithm", rng=(1, 32, None), extra={"transmittedtoprocessor": "0"})
     # Global feedback and LFOs.
     param(2, "Feedback", "Global Feedback", mapping=linear(0, 7, 2))
-    emit(2, '<block name="Lfo" nbblock="LfoCount" display_name="LFO " underscore="0">')
-    param(3, "Wave", items=LFO_WAVES, default_item=4)
-    param(3, "Rate", item_list="Hundred", default_item=35)
-    param(3, "Ratio", items=LFO_RATIOS, default_item=10)
-    param(3, "Delay", item_list="Hundred")
-    param(3, "Retrig", "Key Retrigger", item_list="OffOn")
-    param(3, "Sync", item_list="OffOn")
-    emit(2, "</block>")
+    for k in (1, 2):
+        open_repetition(2, "Lfo%d" % k, "LFO %d" % k)
+        param(3, "Wave", items=LFO_WAVES, default_item=4)
+        param(3, "Rate", item_list="Hundred", default_item=35)
+        param(3, "Ratio", items=LFO_RATIOS, default_item=10)
+        param(3, "Delay", item_list="Hundred")
+        param(3, "Retrig", "Key Retrigger", item_list="OffOn")
+        param(3, "Sync", item_list="OffOn")
+        close_block(2)
     param(2, "Lfo1PmDepth", "LFO 1 Pitch Depth", item_list="Hundred")
     param(2, "Lfo1AmDepth", "LFO 1 Amp Depth", item_list="Hundred")
     steps(2, "PitchModSens", 8, "Pitch Mod Sensitivity")
 
     # Operators: everything but the output level, which differs between operator 1 and the others.
-    emit(2, '<block name="Op" nbblock="OpCount" display_name="Op " underscore="0">')
-    operator_head(3)
-    envelope(3, {})
-    operator_tail(3)
-    emit(2, "</block>")
-    emit(2, '<block name="Op" nbblock="1" block1_name="Op1" block1_displayname="Op 1" underscore="0">')
-    param(3, "OutputLevel", "Output Level", item_list="Hundred", default_item=99)
-    emit(2, "</block>")
-    emit(2, '<block name="Op" nbblock="OpCount - 1" firstblock="2" display_name="Op " underscore="0">')
-    param(3, "OutputLevel", "Output Level", item_list="Hundred", default_item=0)
-    emit(2, "</block>")
+    for n in OPS:
+        open_repetition(2, "Op%d" % n, "Op %d" % n)
+        operator_head(3)
+        envelope(3, {})
+        operator_tail(3)
+        close_block(2)
+    for n in OPS:
+        open_repetition(2, "Op%d" % n, "Op %d" % n)
+        param(3, "OutputLevel", "Output Level", item_list="Hundred", default_item=99 if n == 1 else 0)
+        close_block(2)
 
     # Pitch and modulation envelopes.
     param(2, "PitchEnvAmount", "Pitch Env Amount", mapping=PERCENT, unit="%")
-    emit(2, '<block name="Pitch" nbblock="1" display_name="Pitch" underscore="0">')
+    open_repetition(2, "Pitch", "Pitch")
     envelope(3, {"KyvRate%d" % i: 1.0 for i in range(1, 5)} | {"KyvLevel%d" % i: 0.5 for i in range(1, 5)})
-    emit(2, "</block>")
-    emit(2, '<block name="Mod" nbblock="2" display_name="Mod Env " underscore="0">')
-    envelope(3, {})
-    emit(2, "</block>")
+    close_block(2)
+    for m in (1, 2):
+        open_repetition(2, "Mod%d" % m, "Mod Env %d" % m)
+        envelope(3, {})
+        close_block(2)
 
     # Modulation matrix.
-    emit(2, '<block name="ModSource" nbblock="ModSlotCount" display_name="Mod Source ">')
-    param(3, "", "", items=MOD_SOURCES)
-    emit(2, "</block>")
-    emit(2, '<block name="ModDest" nbblock="ModSlotCount" display_name="Mod Destination ">')
-    param(3, "", "", items=MOD_DESTS)
-    emit(2, "</block>")
-    emit(2, '<block name="ModAmount" nbblock="ModAmountCount" display_name="Mod Amount ">')
-    param(3, "", "", mapping=BIPOLAR_PERCENT, unit="%", default=0.5)
-    emit(2, "</block>")
+    for base, count, label, kind in (("ModSource", 24, "Mod Source ", {"items": MOD_SOURCES}),
+                                     ("ModDest", 24, "Mod Destination ", {"items": MOD_DESTS}),
+                                     ("ModAmount", 192, "Mod Amount ",
+                                      {"mapping": BIPOLAR_PERCENT, "unit": "%", "default": 0.5})):
+        for k in range(1, count + 1):
+            open_repetition(2, "%s%d" % (base, k), "%s%d" % (label, k))
+            param(3, "", "", **kind)
+            close_block(2)
     param(2, "ModLevel", "Mod Level", mapping=BIPOLAR_PERCENT, unit="%", default=0.5)
 
     # Sequencer and arpeggiator.
@@ -319,7 +444,7 @@ def write():
     param(2, "SeqMode", "Seq Mode", items=SEQ_MODES)
     param(2, "SeqFreeRun", "Seq Free Run", item_list="OffOn")
     steps(2, "SeqSteps", 31, "Seq Steps", default_item=14, first=2)
-    emit(2, '<block name="Seq" nbblock="1" display_name="" underscore="0">')
+    open_block(2, '<block name="Seq" nbblock="1" display_name="" underscore="0">')
     emit(3, '<block name="Value" nbblock="SeqStepCount" display_name="Seq Value ">')
     param(4, "", "", mapping=PERCENT, unit="%", default=0.5)
     emit(3, "</block>")
@@ -329,7 +454,7 @@ def write():
     emit(3, '<block name="Gate" nbblock="SeqStepCount" display_name="Seq Gate ">')
     param(4, "", "", item_list="OffOn", default_item=1)
     emit(3, "</block>")
-    emit(2, "</block>")
+    close_block(2)
     param(2, "Arp", "Arpeggiator", item_list="OffOn")
     param(2, "ArpHold", "Arp Hold", item_list="OffOn")
     param(2, "ArpSync", "Arp Sync", item_list="OffOn")
@@ -343,6 +468,8 @@ def write():
     steps(2, "KeyTranspose", 49, "Transpose", default_item=24, first=-24)
     steps(2, "Tuning", 128, "Fine Tuning", default_item=64, first=-64)
     param(2, "MonoMode", "Voice Mode", items=["Poly", "Mono"])
+    # Presets say 1 for polyphonic, the opposite of the engine's mono switch: kept by the plug-in only.
+    param(2, "PolyMode", "Poly Mode", items=["Mono", "Poly"], default_item=1, extra={"transmittedtoprocessor": "0"})
     steps(2, "NumPoly", 32, "Polyphony", default_item=15, first=1)
     steps(2, "NumUnison", 32, "Unison Voices", first=1)
     param(2, "UnisonDetune", "Unison Detune", mapping=linear(0, 33, 1), unit="ct")
@@ -356,7 +483,7 @@ def write():
     param(2, "FxMode", "Effect Routing", items=["Serial", "Parallel"])
 
     # Effect slots.
-    emit(2, '<block name="Fx" nbblock="FxSlotCount" display_name="Fx " underscore="0">')
+    open_block(2, '<block name="Fx" nbblock="FxSlotCount" display_name="Fx " underscore="0">')
     param(3, "Type", items=FX_TYPES)
     param(3, "Bypass", item_list="OffOn", default_item=1)
     param(3, "DryWet", "Dry/Wet", mapping=PERCENT, unit="%", default=0.5)
@@ -396,20 +523,21 @@ def write():
                 param(3, name, items=lists[name])
         else:
             param(3, name, mapping=PERCENT, unit="%", default=continuous[name])
-    emit(2, "</block>")
+    close_block(2)
 
     # Mixes, performance controls, macros, microtuning.
     for name, label in (("FxMix1", "Fx Mix 1"), ("FxMix2", "Fx Mix 2"), ("MasterVol", "Master Volume")):
         param(2, name, label, unit="dB", default=UNITY,
               mapping={"mapping-table": "MixGain", "mapping-precision": 1})
     param(2, "VelocityRange", "Velocity Range", items=["Classic", "Full"])
-    emit(2, '<block name="Macro" nbblock="4" display_name="Macro ">')
+    open_block(2, '<block name="Macro" nbblock="4" display_name="Macro ">')
     param(3, "", "", mapping=PERCENT, unit="%", default=0.0)
-    emit(2, "</block>")
+    close_block(2)
     param(2, "MTS_Retuning_Mode", "Retuning Mode", items=["Note On", "Continuous"])
     param(2, "PortaPedal", "Portamento Pedal", item_list="OffOn", extra={"notsetmodified": "1"})
     # The MIDI controller parameters last: binding them to their controllers takes their host flags.
     emit(2, '<if constant="1">')
+    PREFIX.append(None)
     perf = {"notsetmodified": "1"}
     param(3, "VST3_CtrlExpression", "Volume Pedal", mapping=linear(0, 127, 0), default=1.0,
           extra=dict(perf, processor_paramname="VolPedal"))
@@ -427,34 +555,40 @@ def write():
           extra=dict(perf, processor_paramname="Panic"))
     param(3, "VST3_CtrlAllNotesOff", "All Notes Off", mapping=linear(0, 1, 0), default=0.0,
           extra=dict(perf, processor_paramname="AllNotesOff"))
+    PREFIX.pop()
     emit(2, "</if>")
     emit(1, "</vst>")
 
     emit(1, "<internal>")
     param(2, "PresetLoading", "Preset Loading", mapping=linear(0, 1, 0), default=0.0, extra={"notsetmodified": "1"})
-    emit(2, '<block name="Lfo" nbblock="LfoCount" display_name="LFO " underscore="0">')
+    open_block(2, '<block name="Lfo" nbblock="LfoCount" display_name="LFO " underscore="0">')
     param(3, "Phase", extra=OUTPUT_FLAGS)
-    emit(2, "</block>")
-    emit(2, '<block name="Op" nbblock="OpCount" display_name="Op " underscore="0">')
+    close_block(2)
+    open_block(2, '<block name="Op" nbblock="OpCount" display_name="Op " underscore="0">')
     envelope_outputs(3)
-    emit(2, "</block>")
-    emit(2, '<block name="Pitch" nbblock="1" display_name="Pitch" underscore="0">')
+    close_block(2)
+    open_block(2, '<block name="Pitch" nbblock="1" display_name="Pitch" underscore="0">')
     envelope_outputs(3)
-    emit(2, "</block>")
-    emit(2, '<block name="Mod" nbblock="2" display_name="Mod Env " underscore="0">')
+    close_block(2)
+    open_block(2, '<block name="Mod" nbblock="2" display_name="Mod Env " underscore="0">')
     envelope_outputs(3)
-    emit(2, "</block>")
+    close_block(2)
     param(2, "SeqState", "Seq Position", extra=OUTPUT_FLAGS)
-    emit(2, '<block name="Fx" nbblock="FxSlotCount" display_name="Fx " underscore="0">')
+    open_block(2, '<block name="Fx" nbblock="FxSlotCount" display_name="Fx " underscore="0">')
     param(3, "CompMeter", "Compressor Meter", extra=OUTPUT_FLAGS)
-    emit(2, "</block>")
+    close_block(2)
     param(2, "MTS_HasMaster", "Tuning Master", items=["No", "Yes"], extra=OUTPUT_FLAGS)
     # Data blocks.
     param(2, "AlgMatrix", "Algorithm Matrix",
           extra={"datasize": "6", "datainittype": "bytes", "datainitval": "1,0,0,0,0,0"})
-    emit(2, '<block name="Op" nbblock="OpCount" display_name="Op " underscore="0">')
-    param(3, "LevelScaleData", "Level Scaling Curve", extra={"datasize": "384"})
-    emit(2, "</block>")
+    for n in OPS:
+        open_repetition(2, "Op%d" % n, "Op %d" % n)
+        param(3, "LevelScaleData", "Level Scaling Curve", extra={"datasize": "384"})
+        close_block(2)
+    # Macro names as presets store them: 20 characters each, kept by the plug-in only.
+    for k in range(1, 5):
+        param(2, "MacroName%d" % k, "Macro %d Name" % k,
+              extra={"transmittedtoprocessor": "0", "datasize": "20"})
     param(2, "OscopeFreq", "Oscilloscope Frequencies",
           extra=dict(OUTPUT_FLAGS, datasize="24", datainittype="float", datainitval="0"))
     param(2, "OscopeSampleRate", "Oscilloscope Sample Rate",

@@ -176,26 +176,26 @@ TEST_F(KyvDescription, InitialSound)
         return GetParamValueText(d, d.mDefaultValue, false);
     };
     // Operator 1 a carrier at ratio 1 and full level, the others silent.
-    const ParamDescriptor& matrix = set.GetDescriptor(set.FindDescriptorByName("AlgMatrix").first);
+    const ParamDescriptor& matrix = set.GetDescriptor(set.FindDescriptorByName("Algorithm Matrix").first);
     ASSERT_EQ(matrix.mDefaultValue.GetSize(), 6u);
     EXPECT_EQ(matrix.mDefaultValue.GetData()[0], 1u);
-    EXPECT_EQ(Choice(value("Op1OutputLevel"), 100), 99);
+    EXPECT_EQ(Choice(value("Op 1 Output Level"), 100), 99);
     for (int op = 1; op <= 6; ++op)
     {
-        const std::string prefix = "Op" + std::to_string(op);
+        const std::string prefix = "Op " + std::to_string(op) + " ";
         EXPECT_GE(value(prefix + "Mute"), 0.5f) << prefix << " would be muted";
-        EXPECT_EQ(text(prefix + "FreqCoarse"), "1");
+        EXPECT_EQ(text(prefix + "Freq Coarse"), "1");
         EXPECT_EQ(text(prefix + "Detune"), "0");
         if (op > 1)
         {
-            EXPECT_EQ(Choice(value(prefix + "OutputLevel"), 100), 0);
+            EXPECT_EQ(Choice(value(prefix + "Output Level"), 100), 0);
         }
     }
     // No transposition, standard tuning, polyphony on, effects bypassed, unity gains.
-    EXPECT_EQ(Choice(value("KeyTranspose"), 49), 24);
-    EXPECT_EQ(Choice(value("Tuning"), 128), 64);
+    EXPECT_EQ(Choice(value("Key Transpose"), 49), 24);
+    EXPECT_EQ(Choice(value("Master Tuning"), 128), 64);
     EXPECT_LT(value("MonoMode"), 0.5f);
-    EXPECT_GT(Choice(value("NumPoly"), 32), 1);
+    EXPECT_GT(Choice(value("Polyphony"), 32), 1);
     for (int slot = 1; slot <= 4; ++slot)
     {
         EXPECT_GE(value("Fx" + std::to_string(slot) + "Bypass"), 0.5f);
@@ -208,10 +208,10 @@ TEST_F(KyvDescription, InitialSound)
         EXPECT_EQ(text(gain), "0.0") << gain;
     }
     // Envelope levels fully open on the classic envelope.
-    EXPECT_EQ(Choice(value("Op1EnvMode"), 3), 0);
-    EXPECT_FLOAT_EQ(value("Op1KyvLevel1"), 1.f);
-    EXPECT_FLOAT_EQ(value("Op1RateMul"), 0.5f);
-    EXPECT_EQ(text("Op1RateMul"), "1.00");
+    EXPECT_EQ(Choice(value("Op 1 EG Mode"), 3), 0);
+    EXPECT_FLOAT_EQ(value("Op 1 EG Level 1"), 1.f);
+    EXPECT_FLOAT_EQ(value("Op 1 Rate Multiply"), 0.5f);
+    EXPECT_EQ(text("Op 1 Rate Multiply"), "1.00");
 }
 
 } // namespace
