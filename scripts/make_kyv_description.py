@@ -6,8 +6,10 @@ engine's entry name and whose step count (items of a list, or continuous) is
 the engine's; the ten data blocks are internal data parameters of the engine's
 sizes. Parameters that presets know by another name (the names the classic
 voice importer writes) carry that name and reach their engine entry through
-processor_paramname; the few preset values with no engine entry of the same
-meaning are parameters of the plug-in only. Defaults give an init voice: operator 1 a carrier at ratio 1 and full
+processor_paramname; a preset switch whose engine entry means the opposite
+(on against bypass, poly against mono) sends the inverted value through its
+items' engine values; the few preset values with no engine entry at all are
+parameters of the plug-in only. Defaults give an init voice: operator 1 a carrier at ratio 1 and full
 output level, the other operators silent, no transposition, standard tuning,
 polyphony on, effects bypassed, mixes and master volume at unity.
 
@@ -45,11 +47,14 @@ def fmt(x):
 # -- Parameter element builders -------------------------------------------------------------
 
 def param(depth, name, display=None, items=None, item_list=None, rng=None, default_item=None,
-          mapping=None, default=None, unit=None, extra=None):
+          mapping=None, default=None, unit=None, extra=None, engine_name=None):
     """One param element.
 
-    items: list of texts; item_list: name of a root list; rng: (from, to, text)
-    for a generated range; mapping: dict of mapping attributes.
+    items: list of texts, or of (text, engine value) pairs for a list whose
+    engine values are not its positions; item_list: name of a root list; rng:
+    (from, to, text) for a generated range; mapping: dict of mapping attributes;
+    engine_name: the engine entry (without the repetition prefix) when it is
+    not the parameter's own name.
 
     Inside an unrolled repetition (and at the top level) the engine name is the
     repetition prefix and name; a parameter with a classic name is called by it
@@ -59,13 +64,14 @@ def param(depth, name, display=None, items=None, item_list=None, rng=None, defau
     a = {"name": name}
     if prefix is not None:
         engine = prefix + name
+        bound = prefix + (engine_name or name)
         transmitted = not (extra and extra.get("transmittedtoprocessor") == "0")
         if display is None and (prefix or engine in CLASSIC_NAMES):
             display = name
         if engine in CLASSIC_NAMES:
             a["name"] = CLASSIC_NAMES[engine]
             if transmitted:
-                a["processor_paramname"] = engine
+                a["processor_paramname"] = bound
         else:
             a["name"] = engine
     if display is not None:
@@ -93,8 +99,12 @@ def param(depth, name, display=None, items=None, item_list=None, rng=None, defau
         frm, to, text = rng
         emit(depth + 1, "<item %s/>" % attrs(from_=frm, to=to, text=text))
     else:
-        for text in items:
-            emit(depth + 1, "<item %s/>" % attrs(text=text))
+        for item in items:
+            if isinstance(item, tuple):
+                text, value = item
+                emit(depth + 1, "<item %s/>" % attrs(text=text, processorvalue=value))
+            else:
+                emit(depth + 1, "<item %s/>" % attrs(text=item))
     emit(depth, "</param>")
 
 
@@ -111,6 +121,8 @@ def steps(depth, name, count, display=None, default_item=None, first=0, text=Non
 
 
 PERCENT = linear(0, 100, 1)
+# An on/off switch whose engine entry means the opposite (a bypass): on sends 0.
+SWITCH_ON_IS_ENGINE_OFF = [("Off", 1), ("On", 0)]
 BIPOLAR_PERCENT = linear(-100, 100, 1)
 
 # -- Texts from the engine ------------------------------------------------------------------
@@ -327,11 +339,9 @@ def envelope_outputs(depth):
 
 def operator_head(depth):
     param(depth, "Mute", "On", item_list="OffOn", default_item=1)
-    param(depth, "OscBypass", "Osc Bypass", item_list="OffOn")
-    # Presets switch the oscillator on with 1, the opposite of the engine's bypass
-    # switch; the plug-in keeps that switch to itself rather than bypass every
-    # operator of an imported voice.
-    param(depth, "OscOn", "Osc On", item_list="OffOn", default_item=1, extra={"transmittedtoprocessor": "0"})
+    # Presets switch the oscillator on with 1, the engine bypasses it with 1: the
+    # preset's switch drives the engine's bypass through inverted item values.
+    param(depth, "OscOn", "Osc On/Off", items=SWITCH_ON_IS_ENGINE_OFF, default_item=1, engine_name="OscBypass")
     param(depth, "OscWave", "Wave", items=OSC_WAVES)
     param(depth, "Polarity", "Polarity", items=["Normal", "Inverted"])
     param(depth, "OscMode", "Osc Mode", items=["Ratio", "Fixed"])
@@ -342,9 +352,8 @@ def operator_head(depth):
                                                           "mapping-max": "20000", "mapping-precision": 2},
           unit="Hz", extra={"defaultvalmapped": "440"})
     steps(depth, "Detune", 31, "Detune", default_item=15, first=-15)
-    param(depth, "PitchEnvBypass", "Pitch Env Bypass", item_list="OffOn")
-    param(depth, "PitchEnvOn", "Pitch Env On", item_list="OffOn", default_item=1,
-          extra={"transmittedtoprocessor": "0"})
+    param(depth, "PitchEnvOn", "Pitch EG On/Off", items=SWITCH_ON_IS_ENGINE_OFF, default_item=1,
+          engine_name="PitchEnvBypass")
     param(depth, "Filter", "Filter", item_list="OffOn")
     param(depth, "FilterMode", "Filter Mode", items=FILTER_MODES)
     param(depth, "FilterKbdFollow", "Filter Key Follow", item_list="OffOn")
@@ -467,9 +476,8 @@ def write():
     # Voice and global settings.
     steps(2, "KeyTranspose", 49, "Transpose", default_item=24, first=-24)
     steps(2, "Tuning", 128, "Fine Tuning", default_item=64, first=-64)
-    param(2, "MonoMode", "Voice Mode", items=["Poly", "Mono"])
-    # Presets say 1 for polyphonic, the opposite of the engine's mono switch: kept by the plug-in only.
-    param(2, "PolyMode", "Poly Mode", items=["Mono", "Poly"], default_item=1, extra={"transmittedtoprocessor": "0"})
+    # Presets say 1 for polyphonic, the engine's mono switch 1 for mono.
+    param(2, "PolyMode", "Voice Mode", items=[("Mono", 1), ("Poly", 0)], default_item=1, engine_name="MonoMode")
     steps(2, "NumPoly", 32, "Polyphony", default_item=15, first=1)
     steps(2, "NumUnison", 32, "Unison Voices", first=1)
     param(2, "UnisonDetune", "Unison Detune", mapping=linear(0, 33, 1), unit="ct")

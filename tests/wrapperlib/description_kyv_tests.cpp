@@ -3,12 +3,14 @@
 // module, loaded with dlopen), and checked for a sane initial sound.
 #include "description_test_support.h"
 
+#include "VorlakeProcessor/PlugInHandler.h"
 #include "engine/include/kyv/ProcessorInterface.h"
 
 #include <dlfcn.h>
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace
 {
@@ -194,7 +196,7 @@ TEST_F(KyvDescription, InitialSound)
     // No transposition, standard tuning, polyphony on, effects bypassed, unity gains.
     EXPECT_EQ(Choice(value("Key Transpose"), 49), 24);
     EXPECT_EQ(Choice(value("Master Tuning"), 128), 64);
-    EXPECT_LT(value("MonoMode"), 0.5f);
+    EXPECT_GE(value("Poly Mode"), 0.5f);
     EXPECT_GT(Choice(value("Polyphony"), 32), 1);
     for (int slot = 1; slot <= 4; ++slot)
     {
@@ -212,6 +214,49 @@ TEST_F(KyvDescription, InitialSound)
     EXPECT_FLOAT_EQ(value("Op 1 EG Level 1"), 1.f);
     EXPECT_FLOAT_EQ(value("Op 1 Rate Multiply"), 0.5f);
     EXPECT_EQ(text("Op 1 Rate Multiply"), "1.00");
+}
+
+// Presets and the classic voice importer say 1 for on (oscillator, pitch
+// envelope) and for polyphonic; the engine entries they drive say 1 for
+// bypassed and for mono. The engine host's scaling must send the opposite.
+TEST_F(KyvDescription, InvertedSwitchesReachTheEngineInverted)
+{
+    ASSERT_TRUE(sReading->Ok()) << sReading->Log();
+    InstrumentParamDesc& set = sReading->Set();
+    struct Case
+    {
+        const char* mName;
+        const char* mEngineEntry;
+    };
+    const Case cases[] = {{"Op 1 Osc On/Off", "Op1OscBypass"},
+                          {"Op 6 Osc On/Off", "Op6OscBypass"},
+                          {"Op 1 Pitch EG On/Off", "Op1PitchEnvBypass"},
+                          {"Op 6 Pitch EG On/Off", "Op6PitchEnvBypass"},
+                          {"Poly Mode", "MonoMode"}};
+    for (const Case& c : cases)
+    {
+        const auto [id, found] = set.FindDescriptorByName(c.mName);
+        ASSERT_TRUE(found) << c.mName;
+        const ParamDescriptor& d = set.GetDescriptor(id);
+        EXPECT_TRUE(d.IsTransmitted()) << c.mName;
+        EXPECT_EQ(d.mProcessorParamName, c.mEngineEntry) << c.mName;
+        // The engine entry has two values; the preset value 1 is the last item.
+        for (const auto& [preset, engine] : {std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}})
+        {
+            float scaled = -1.f;
+            EXPECT_TRUE(PlugInHandler::ScaleParamValueToIProcessor(d, preset, 2, scaled)) << c.mName;
+            EXPECT_EQ(scaled, engine) << c.mName << " = " << preset;
+            EXPECT_EQ(PlugInHandler::ScaleIProcessorValueToParam(d, engine, 2), preset) << c.mName << " <- " << engine;
+        }
+        // The default is on / polyphonic, so the engine gets "not bypassed" / "not mono".
+        float engineDefault = -1.f;
+        EXPECT_TRUE(PlugInHandler::ScaleParamValueToIProcessor(d, d.mDefaultValue.GetFloat(), 2, engineDefault));
+        EXPECT_GE(d.mDefaultValue.GetFloat(), 0.5f) << c.mName;
+        EXPECT_EQ(engineDefault, 0.0f) << c.mName;
+    }
+    // The engine names are no parameters of their own any more.
+    for (const char* engineName : {"Op1OscBypass", "Op1PitchEnvBypass", "MonoMode"})
+        EXPECT_FALSE(set.FindDescriptorByName(engineName).second) << engineName;
 }
 
 } // namespace
