@@ -1,0 +1,342 @@
+// The slot mixer with engines that write a constant (plus whatever reaches
+// their inputs) and slots held by a small engine-host double.
+#include "VorlakeProcessor/PlugInHandler.h"
+#include "VorlakeProcessor/PlugInsMixer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
+namespace
+{
+namespace WL = Vorlake::WrapperLib;
+
+// A wait limit that only a stuck slot exceeds, so that a loaded test machine
+// does not turn a slow wake-up into a late slot.
+constexpr std::uint32_t kPatientWaitUs = 500000;
+
+class ConstantEngine : public WL::PlugInHandler
+{
+public:
+    explicit ConstantEngine(float inValue) : PlugInHandler("constant", 25, nullptr, nullptr), mValue(inValue)
+    {
+        mInitialized = true;
+    }
+
+    bool Process(WL::EngineProcessData& ioData) override
+    {
+        if (mDelay.count() > 0)
+            std::this_thread::sleep_for(mDelay);
+#if defined(__linux__)
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof(name));
+        mThreadName = name;
+#endif
+        mInputCount = ioData.mInputChannelCount;
+        ++mBlocks;
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < ioData.mSampleCount; ++k)
+            {
+                float sum = mValue;
+                for (int i = c; i < ioData.mInputChannelCount; i += 2)
+                    sum += ioData.mInputs[i][k];
+                ioData.mOutputs[c][k] = sum;
+            }
+        return true;
+    }
+
+    float mValue;
+    std::chrono::milliseconds mDelay{0};
+    std::string mThreadName;
+    int mInputCount = -1;
+    std::atomic<int> mBlocks{0};
+};
+
+class FakeSlots : public WL::IMixerSlots
+{
+public:
+    explicit FakeSlots(std::uint32_t inCount)
+    {
+        for (std::uint32_t s = 0; s < inCount; ++s)
+            mEngines.push_back(std::make_unique<ConstantEngine>(0.1f * static_cast<float>(s + 1)));
+    }
+    std::uint32_t GetSlotCount() const override { return static_cast<std::uint32_t>(mEngines.size()); }
+    bool TryLockSlot(std::uint32_t inSlot) override
+    {
+        std::uint32_t expected = 0;
+        return mLocks[inSlot].compare_exchange_strong(expected, 1);
+    }
+    void UnlockSlot(std::uint32_t inSlot) override
+    {
+        std::uint32_t expected = 1;
+        mLocks[inSlot].compare_exchange_strong(expected, 0);
+    }
+    WL::PlugInHandler* GetCurrentHandler(std::uint32_t inSlot) override
+    {
+        return inSlot < mEngines.size() ? mEngines[inSlot].get() : nullptr;
+    }
+    ConstantEngine& Engine(std::uint32_t inSlot) { return *mEngines[inSlot]; }
+
+    std::vector<std::unique_ptr<ConstantEngine>> mEngines;
+    std::array<std::atomic<std::uint32_t>, 3> mLocks{};
+};
+
+struct HostBlock
+{
+    explicit HostBlock(int inSamples)
+        : mLeft(static_cast<std::size_t>(inSamples), -9.0f), mRight(static_cast<std::size_t>(inSamples), -9.0f)
+    {
+        mChannels[0] = mLeft.data();
+        mChannels[1] = mRight.data();
+        mBus.numChannels = 2;
+        mBus.channelBuffers32 = mChannels;
+        mData.numSamples = inSamples;
+        mData.numOutputs = 1;
+        mData.outputs = &mBus;
+    }
+    std::vector<float> mLeft;
+    std::vector<float> mRight;
+    float* mChannels[2];
+    Steinberg::Vst::AudioBusBuffers mBus;
+    Steinberg::Vst::ProcessData mData;
+};
+
+void ExpectOutput(const HostBlock& inBlock, float inValue)
+{
+    for (std::size_t k = 0; k < inBlock.mLeft.size(); ++k)
+    {
+        ASSERT_NEAR(inBlock.mLeft[k], inValue, 1e-6f) << "sample " << k;
+        ASSERT_NEAR(inBlock.mRight[k], inValue, 1e-6f) << "sample " << k;
+    }
+}
+
+struct SlotCase
+{
+    std::uint32_t mSlots;
+    bool mActive;
+    bool mParallel;
+    float mExpected;
+    int mSlotZeroInputs;
+};
+
+TEST(PlugInsMixer, OneTwoAndThreeSlotsMixIntoSlotZero)
+{
+    const SlotCase cases[] = {
+        {1, true, true, 0.1f, 0},        {2, true, true, 0.3f, 2},   {3, true, true, 0.6f, 4},
+        {3, true, false, 0.6f, 4},       {3, false, true, 0.6f, 4},
+    };
+    for (const SlotCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mSlots << " slots, active " << c.mActive << ", parallel "
+                                        << c.mParallel);
+        FakeSlots slots(c.mSlots);
+        WL::PlugInsMixer mixer(slots, nullptr);
+        mixer.SetSampleRate(48000.0f);
+        mixer.SetSlotWaitLimitMicroseconds(kPatientWaitUs);
+        mixer.StartThreads(c.mActive);
+        WL::PresetTransitionState transition;
+        transition.mParallelAllowed = c.mParallel ? 1 : 0;
+        for (int block = 0; block < 3; ++block)
+        {
+            HostBlock host(128);
+            ASSERT_TRUE(mixer.Process(host.mData, transition));
+            ExpectOutput(host, c.mExpected);
+        }
+        EXPECT_EQ(slots.Engine(0).mInputCount, c.mSlotZeroInputs);
+        for (std::uint32_t s = 0; s < c.mSlots; ++s)
+        {
+            EXPECT_EQ(slots.mLocks[s].load(), 0u) << "every lock is released after a block";
+            EXPECT_EQ(transition.mReady[s], 1);
+        }
+#if defined(__linux__)
+        if (c.mSlots == 3)
+        {
+            EXPECT_EQ(slots.Engine(2).mThreadName == "Slot B", c.mActive && c.mParallel);
+        }
+#endif
+        EXPECT_EQ(mixer.GetLateSlotCount(), 0u);
+        mixer.StartThreads(false);
+    }
+}
+
+TEST(PlugInsMixer, SlotBExistsOnlyWhileActiveWithMoreThanOneSlot)
+{
+    for (std::uint32_t count : {1u, 2u, 3u})
+    {
+        FakeSlots slots(count);
+        WL::PlugInsMixer mixer(slots, nullptr);
+        EXPECT_FALSE(mixer.IsSlotThreadRunning());
+        mixer.StartThreads(true);
+        EXPECT_EQ(mixer.IsSlotThreadRunning(), count > 1) << count << " slots";
+        mixer.StartThreads(true);
+        EXPECT_EQ(mixer.IsSlotThreadRunning(), count > 1);
+        mixer.StartThreads(false);
+        EXPECT_FALSE(mixer.IsSlotThreadRunning());
+        mixer.StartThreads(true);
+        // Destroyed while running: the thread is joined.
+    }
+}
+
+TEST(PlugInsMixer, LateSlotBIsLeftOutOfTheBlockAndKeepsItsSlotUntilDone)
+{
+    FakeSlots slots(3);
+    WL::PlugInsMixer mixer(slots, nullptr);
+    mixer.SetSampleRate(48000.0f);
+    mixer.SetSlotWaitLimitMicroseconds(2000);
+    mixer.StartThreads(true);
+    WL::PresetTransitionState transition;
+    slots.Engine(2).mDelay = std::chrono::milliseconds(150);
+
+    HostBlock late(128);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(mixer.Process(late.mData, transition));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100))
+        << "the audio thread must not wait for the whole late slot";
+    ExpectOutput(late, 0.3f);
+    EXPECT_EQ(mixer.GetLateSlotCount(), 1u);
+    EXPECT_EQ(transition.mReady[2], 0);
+    EXPECT_EQ(slots.mLocks[2].load(), 1u) << "the slot stays held while the thread renders it";
+    EXPECT_EQ(slots.mLocks[0].load(), 0u);
+    EXPECT_EQ(slots.mLocks[1].load(), 0u);
+
+    // While the thread still renders, further blocks go on without slot 2.
+    HostBlock during(128);
+    ASSERT_TRUE(mixer.Process(during.mData, transition));
+    ExpectOutput(during, 0.3f);
+
+    while (slots.Engine(2).mBlocks.load() < 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    slots.Engine(2).mDelay = std::chrono::milliseconds(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A generous limit, so that a loaded test machine does not make slot 2 late again.
+    mixer.SetSlotWaitLimitMicroseconds(kPatientWaitUs);
+    HostBlock back(128);
+    ASSERT_TRUE(mixer.Process(back.mData, transition));
+    ExpectOutput(back, 0.6f);
+    EXPECT_EQ(slots.mLocks[2].load(), 0u);
+    EXPECT_EQ(transition.mReady[2], 1);
+    EXPECT_EQ(mixer.GetLateSlotCount(), 1u);
+}
+
+TEST(PlugInsMixer, StoppingWhileSlotBIsLateJoinsAndReleasesTheSlot)
+{
+    FakeSlots slots(3);
+    {
+        WL::PlugInsMixer mixer(slots, nullptr);
+        mixer.SetSlotWaitLimitMicroseconds(1000);
+        mixer.StartThreads(true);
+        WL::PresetTransitionState transition;
+        slots.Engine(2).mDelay = std::chrono::milliseconds(50);
+        HostBlock host(64);
+        ASSERT_TRUE(mixer.Process(host.mData, transition));
+        EXPECT_EQ(mixer.GetLateSlotCount(), 1u);
+        mixer.StartThreads(false);
+        EXPECT_FALSE(mixer.IsSlotThreadRunning());
+        EXPECT_EQ(slots.mLocks[2].load(), 0u);
+    }
+    EXPECT_EQ(slots.Engine(2).mBlocks.load(), 1);
+}
+
+TEST(PlugInsMixer, BlocksAboveTheLargestSizeAreRefused)
+{
+    FakeSlots slots(2);
+    WL::PlugInsMixer mixer(slots, nullptr);
+    mixer.SetSlotWaitLimitMicroseconds(kPatientWaitUs);
+    mixer.StartThreads(true);
+    WL::PresetTransitionState transition;
+
+    HostBlock largest(4096);
+    ASSERT_TRUE(mixer.Process(largest.mData, transition));
+    ExpectOutput(largest, 0.3f);
+
+    HostBlock tooLarge(4097);
+    EXPECT_FALSE(mixer.Process(tooLarge.mData, transition));
+    EXPECT_EQ(slots.Engine(0).mBlocks.load(), 1) << "no engine runs for a refused block";
+    EXPECT_EQ(slots.mLocks[0].load(), 0u);
+}
+
+TEST(PlugInsMixer, PausedOrMissingSlots)
+{
+    FakeSlots slots(3);
+    WL::PlugInsMixer mixer(slots, nullptr);
+    mixer.SetSlotWaitLimitMicroseconds(kPatientWaitUs);
+    mixer.StartThreads(true);
+    WL::PresetTransitionState transition;
+
+    // The user interface holds slot 1: it is skipped and not ready.
+    slots.mLocks[1] = 2;
+    HostBlock paused(32);
+    ASSERT_TRUE(mixer.Process(paused.mData, transition));
+    ExpectOutput(paused, 0.4f);
+    EXPECT_EQ(transition.mReady[1], 0);
+    EXPECT_EQ(slots.mLocks[1].load(), 2u);
+    slots.mLocks[1] = 0;
+    HostBlock resumed(32);
+    ASSERT_TRUE(mixer.Process(resumed.mData, transition));
+    ExpectOutput(resumed, 0.6f);
+
+    // Without slot 0 the block is refused.
+    slots.mLocks[0] = 2;
+    HostBlock noMain(32);
+    EXPECT_FALSE(mixer.Process(noMain.mData, transition));
+    EXPECT_EQ(slots.mLocks[1].load(), 0u);
+    EXPECT_EQ(slots.mLocks[2].load(), 0u);
+}
+
+TEST(PlugInsMixer, GainRampFallsBySlopeAndStopsAtZero)
+{
+    std::vector<float> samples(300, 1.0f);
+    WL::PlugInsMixer::ApplyGainRamp(samples.data(), static_cast<int>(samples.size()), 0.2f, 0.001f);
+    for (std::size_t k = 0; k < samples.size(); ++k)
+    {
+        const float expected = k < 200 ? 0.2f - 0.001f * static_cast<float>(k) : 0.0f;
+        ASSERT_NEAR(samples[k], expected, 1e-6f) << "sample " << k;
+    }
+    // Levels above one are clamped; an odd length finishes its tail.
+    std::vector<float> loud(7, 2.0f);
+    WL::PlugInsMixer::ApplyGainRamp(loud.data(), 7, 1.5f, 0.1f);
+    for (std::size_t k = 0; k < loud.size(); ++k)
+        EXPECT_NEAR(loud[k], 2.0f * std::min(1.0f, 1.5f - 0.1f * static_cast<float>(k)), 1e-6f);
+}
+
+TEST(PlugInsMixer, SlotFadesFollowTheirModeLevelAndSlope)
+{
+    struct FadeCase
+    {
+        std::int32_t mMode;
+        float mLevel;
+        float mFirst;
+        float mSecond;
+    };
+    const FadeCase cases[] = {{1, 0.2f, 0.001f, 0.5f}, {2, 0.2f, 0.5f, 0.001f}, {1, 0.0f, 0.001f, 0.001f}};
+    for (const FadeCase& c : cases)
+    {
+        FakeSlots slots(1);
+        slots.Engine(0).mValue = 1.0f;
+        WL::PlugInsMixer mixer(slots, nullptr);
+        WL::PresetTransitionState transition;
+        transition.mFadeMode[0] = c.mMode;
+        transition.mFadeLevel[0] = c.mLevel;
+        transition.mFirstSlope = c.mFirst;
+        transition.mSecondSlope = c.mSecond;
+        HostBlock host(256);
+        ASSERT_TRUE(mixer.Process(host.mData, transition));
+        for (std::size_t k = 0; k < host.mLeft.size(); ++k)
+        {
+            const float expected = std::max(0.0f, c.mLevel - 0.001f * static_cast<float>(k));
+            ASSERT_NEAR(host.mLeft[k], expected, 1e-6f) << "mode " << c.mMode << " sample " << k;
+            ASSERT_NEAR(host.mRight[k], expected, 1e-6f);
+        }
+    }
+}
+} // namespace

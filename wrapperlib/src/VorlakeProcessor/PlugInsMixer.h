@@ -1,0 +1,159 @@
+// Runs the engines of one plug-in instance for every host audio block: up to
+// three slots, slot 0 last with the other slots' audio as its inputs. Slot 2
+// may run on the worker thread "Slot B" while the audio thread renders slot 1.
+//
+// Threads: Process runs on the host's audio thread and allocates nothing;
+// SetSampleRate and StartThreads run on the set-up thread while processing is
+// stopped. The audio thread's wait for "Slot B" is bounded: a slot that is not
+// finished in time is left out of that block (silence) and counted, and its
+// engine stays locked until the thread has finished with it.
+#pragma once
+
+#include "VorlakeProcessor/EngineInterface.h"
+#include "VorlakeProcessor/ProcessDataWithBuffers.h"
+#include "platform/vst3/ivstaudioprocessor.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace Vorlake::WrapperLib
+{
+
+class PlugInHandler;
+class PlugInsManager;
+class ProcessDataManager;
+
+// The controller's per-block state of smooth preset transitions, as far as the
+// mixer reads and writes it.
+struct PresetTransitionState
+{
+    std::int32_t mTransitionKind = 0;                // 0 none, 1 switch at first note, 2 play both
+    std::array<std::int32_t, 3> mSlotState{};        // 0 current only, 1 transition only, 2 both
+    std::array<float, 3> mFadeLevel{};
+    std::array<std::int32_t, 3> mFadeMode{};         // 0 none, 1 first slope, 2 second slope
+    float mFirstSlope = 0.0f;                        // per sample
+    float mSecondSlope = 0.0f;
+    std::uint8_t mParallelAllowed = 1;
+    std::array<std::uint8_t, 3> mReady{};
+};
+
+// The engine slots as the mixer sees them (the engine host, or a test double).
+class IMixerSlots
+{
+public:
+    virtual ~IMixerSlots() = default;
+    virtual std::uint32_t GetSlotCount() const = 0;
+    // Audio side: one try per block; false when held or a pause is requested.
+    virtual bool TryLockSlot(std::uint32_t inSlot) = 0;
+    virtual void UnlockSlot(std::uint32_t inSlot) = 0;
+    // The current engine of a slot; null when none.
+    virtual PlugInHandler* GetCurrentHandler(std::uint32_t inSlot) = 0;
+    // Applies the sample rate and standalone buffer size to every engine.
+    virtual void ApplySampleRate(float /*inRate*/, std::optional<std::int32_t> /*inStandaloneBufferSize*/) {}
+};
+
+// The engine host's slots.
+class PlugInsManagerSlots : public IMixerSlots
+{
+public:
+    explicit PlugInsManagerSlots(PlugInsManager& ioHost) : mHost(ioHost) {}
+    std::uint32_t GetSlotCount() const override;
+    bool TryLockSlot(std::uint32_t inSlot) override;
+    void UnlockSlot(std::uint32_t inSlot) override;
+    PlugInHandler* GetCurrentHandler(std::uint32_t inSlot) override;
+    void ApplySampleRate(float inRate, std::optional<std::int32_t> inStandaloneBufferSize) override;
+
+private:
+    PlugInsManager& mHost;
+};
+
+class PlugInsMixer
+{
+public:
+    static constexpr int kMaxSamples = kMaxBlockSamples;
+    static constexpr std::uint32_t kWorkerCount = 4;
+
+    // inDataManager may be null: records then carry audio only.
+    PlugInsMixer(IMixerSlots& ioSlots, ProcessDataManager* inDataManager);
+    ~PlugInsMixer();
+    PlugInsMixer(const PlugInsMixer&) = delete;
+    PlugInsMixer& operator=(const PlugInsMixer&) = delete;
+
+    void SetSampleRate(float inRate, std::optional<std::int32_t> inStandaloneBufferSize = std::nullopt);
+    // Activation starts "Slot B" when there is more than one slot; deactivation
+    // stops and joins it.
+    void StartThreads(bool inActive);
+    // One host block. False when the block is refused or slot 0 has no engine;
+    // the caller then silences the block.
+    bool Process(Steinberg::Vst::ProcessData& ioHost, PresetTransitionState& ioTransition);
+
+    // Multiplies sample k by clamp(level - k * slope, 0, 1).
+    static void ApplyGainRamp(float* ioSamples, int inCount, float inLevel, float inSlope);
+
+    // The longest the audio thread waits for "Slot B" in one block; by
+    // default (0) four block periods.
+    void SetSlotWaitLimitMicroseconds(std::uint32_t inLimit) { mWaitLimitUs = inLimit; }
+    bool IsSlotThreadRunning() const { return mThread.joinable(); }
+    // Blocks in which "Slot B" was late and its slot was left out.
+    std::uint64_t GetLateSlotCount() const { return mLateCount.load(std::memory_order_relaxed); }
+    // The audio thread's wait for "Slot B" in the last block, in nanoseconds.
+    std::int64_t GetLastWaitNanoseconds() const { return mLastWaitNs; }
+    float GetSampleRate() const { return mSampleRate; }
+
+private:
+    struct SlotWorker
+    {
+        std::uint32_t mSlot = 0;
+        bool mTransition = false;
+        bool mActive = false;
+        bool mLocked = false;
+        PlugInHandler* mHandler = nullptr;
+        std::unique_ptr<ProcessDataWithBuffers> mRecord;
+        std::array<float*, 2> mOutputs{};
+        std::array<const float*, 4> mInputs{};
+        // "Slot B" handshake: 1 parked, 0 work requested.
+        std::atomic<std::int32_t> mIdle{1};
+        std::mutex mMutex;
+        std::condition_variable mWake;
+    };
+    struct StereoBuffer
+    {
+        alignas(16) float mLeft[kMaxSamples];
+        alignas(16) float mRight[kMaxSamples];
+    };
+
+    bool ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTransitionState& ioTransition, int inSamples);
+    bool Acquire(SlotWorker& ioWorker, std::uint32_t inSlot, PresetTransitionState& ioTransition);
+    void Release(SlotWorker& ioWorker);
+    void SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost, int inSamples,
+                   bool inSlotTwoReady);
+    void RunSlot(SlotWorker& ioWorker);
+    void TearDownSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost,
+                      const PresetTransitionState& inTransition, int inSamples);
+    void SignalSlotThread();
+    // True when "Slot B" finished within the limit.
+    bool WaitForSlotThread(int inSamples);
+    void SlotThreadMain();
+
+    IMixerSlots& mSlots;
+    ProcessDataManager* mDataManager = nullptr;
+    std::unique_ptr<StereoBuffer[]> mBuffers; // P0 (slot 1), P1 (slot 2), P2, silence
+    std::array<SlotWorker, kWorkerCount> mWorkers;
+    float mSampleRate = 44100.0f;
+    std::uint32_t mWaitLimitUs = 0;
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+    bool mRunning = false;
+    // "Slot B" still works on a block it was late for.
+    bool mSlotTwoLate = false;
+    std::atomic<std::uint64_t> mLateCount{0};
+    std::int64_t mLastWaitNs = 0;
+};
+
+} // namespace Vorlake::WrapperLib
