@@ -85,10 +85,23 @@ public:
     {
         return inSlot < mEngines.size() ? mEngines[inSlot].get() : nullptr;
     }
+    bool TryLockTransitionSlot(std::uint32_t inSlot) override
+    {
+        std::uint32_t expected = 0;
+        return mTransitionLocks[inSlot].compare_exchange_strong(expected, 1);
+    }
+    void UnlockTransitionSlot(std::uint32_t inSlot) override
+    {
+        std::uint32_t expected = 1;
+        mTransitionLocks[inSlot].compare_exchange_strong(expected, 0);
+    }
+    WL::PlugInHandler* GetTransitionHandler(std::uint32_t inSlot) override { return mPrevious[inSlot].get(); }
     ConstantEngine& Engine(std::uint32_t inSlot) { return *mEngines[inSlot]; }
 
     std::vector<std::unique_ptr<ConstantEngine>> mEngines;
+    std::array<std::unique_ptr<ConstantEngine>, 3> mPrevious;
     std::array<std::atomic<std::uint32_t>, 3> mLocks{};
+    std::array<std::atomic<std::uint32_t>, 3> mTransitionLocks{};
 };
 
 struct HostBlock
@@ -337,6 +350,104 @@ TEST(PlugInsMixer, SlotFadesFollowTheirModeLevelAndSlope)
             ASSERT_NEAR(host.mLeft[k], expected, 1e-6f) << "mode " << c.mMode << " sample " << k;
             ASSERT_NEAR(host.mRight[k], expected, 1e-6f);
         }
+    }
+}
+
+TEST(PlugInsMixer, SmoothTransitionsSoundAndFadeThePreviousEngine)
+{
+    struct TransitionCase
+    {
+        const char* mName;
+        std::uint32_t mSlots;
+        std::int32_t mKind;
+        std::array<std::int32_t, 3> mStates;
+        std::uint32_t mPreviousSlot;
+        float mPreviousValue; // 0: no previous engine
+        std::int32_t mFadeMode;
+        float mFadeLevel;
+        float mFlat;          // constant part of the expected output
+        bool mRamp;           // plus clamp(0.2 - 0.001 k, 0, 1)
+    };
+    const TransitionCase cases[] = {
+        {"only the previous engine of slot 0", 1, 1, {1, 0, 0}, 0, 1.0f, 0, 0.0f, 1.0f, false},
+        {"both engines of slot 0, previous one fading", 1, 1, {2, 0, 0}, 0, 1.0f, 1, 0.2f, 0.1f, true},
+        {"both engines of slot 0, play both, second slope", 1, 2, {2, 0, 0}, 0, 1.0f, 2, 0.2f, 0.1f, true},
+        {"both engines of slot 1 reach slot 0", 2, 2, {0, 2, 0}, 1, 0.5f, 0, 0.0f, 0.8f, false},
+        {"slot 1's previous engine faded out", 2, 2, {0, 2, 0}, 1, 0.5f, 1, 0.0f, 0.3f, false},
+        // Both workers serve slot 2 then; slot 1 waits for the next block.
+        {"both engines of slot 2 reach slot 0", 3, 2, {0, 0, 2}, 2, 0.5f, 0, 0.0f, 0.9f, false},
+    };
+    for (const TransitionCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        FakeSlots slots(c.mSlots);
+        slots.mPrevious[c.mPreviousSlot] = std::make_unique<ConstantEngine>(c.mPreviousValue);
+        WL::PlugInsMixer mixer(slots, nullptr);
+        mixer.SetSlotWaitLimitMicroseconds(kPatientWaitUs);
+        mixer.StartThreads(true);
+        WL::PresetTransitionState transition;
+        transition.mTransitionKind = c.mKind;
+        transition.mSlotState = c.mStates;
+        transition.mFadeMode[c.mPreviousSlot] = c.mFadeMode;
+        transition.mFadeLevel[c.mPreviousSlot] = c.mFadeLevel;
+        transition.mFirstSlope = c.mFadeMode == 1 ? 0.001f : 0.5f;
+        transition.mSecondSlope = c.mFadeMode == 2 ? 0.001f : 0.5f;
+        HostBlock host(256);
+        ASSERT_TRUE(mixer.Process(host.mData, transition));
+        for (std::size_t k = 0; k < host.mLeft.size(); ++k)
+        {
+            const float ramp = c.mRamp ? std::max(0.0f, 0.2f - 0.001f * static_cast<float>(k)) : 0.0f;
+            ASSERT_NEAR(host.mLeft[k], c.mFlat + ramp, 1e-5f) << "sample " << k;
+            ASSERT_NEAR(host.mRight[k], c.mFlat + ramp, 1e-5f) << "sample " << k;
+        }
+        EXPECT_EQ(slots.Engine(0).mBlocks.load(), c.mStates[0] == 1 ? 0 : 1);
+        EXPECT_EQ(slots.mTransitionLocks[c.mPreviousSlot].load(), 0u);
+    }
+}
+
+TEST(PlugInsMixer, MissingPreviousEngineStartsOrEndsTheFade)
+{
+    // Slot 0's previous engine is gone: its fade starts at full level.
+    {
+        FakeSlots slots(1);
+        WL::PlugInsMixer mixer(slots, nullptr);
+        WL::PresetTransitionState transition;
+        transition.mTransitionKind = 2;
+        transition.mSlotState = {2, 0, 0};
+        HostBlock host(64);
+        ASSERT_TRUE(mixer.Process(host.mData, transition));
+        ExpectOutput(host, 0.1f);
+        EXPECT_EQ(transition.mFadeMode[0], 1);
+        EXPECT_FLOAT_EQ(transition.mFadeLevel[0], 1.0f);
+    }
+    // A secondary slot's previous engine is gone while all slots are ready:
+    // its fade ends.
+    {
+        FakeSlots slots(2);
+        WL::PlugInsMixer mixer(slots, nullptr);
+        WL::PresetTransitionState transition;
+        transition.mTransitionKind = 2;
+        transition.mSlotState = {0, 2, 0};
+        transition.mFadeMode[1] = 2;
+        transition.mFadeLevel[1] = 0.7f;
+        HostBlock host(64);
+        ASSERT_TRUE(mixer.Process(host.mData, transition));
+        ExpectOutput(host, 0.3f);
+        EXPECT_EQ(transition.mFadeMode[1], 1);
+        EXPECT_FLOAT_EQ(transition.mFadeLevel[1], 0.0f);
+    }
+    // Only the previous engine should sound but it is held: nothing to play.
+    {
+        FakeSlots slots(1);
+        slots.mPrevious[0] = std::make_unique<ConstantEngine>(1.0f);
+        slots.mTransitionLocks[0] = 2;
+        WL::PlugInsMixer mixer(slots, nullptr);
+        WL::PresetTransitionState transition;
+        transition.mTransitionKind = 1;
+        transition.mSlotState = {1, 0, 0};
+        HostBlock host(64);
+        EXPECT_FALSE(mixer.Process(host.mData, transition));
+        EXPECT_EQ(slots.mLocks[0].load(), 0u);
     }
 }
 } // namespace

@@ -30,8 +30,9 @@ enum BufferIndex : std::size_t
 {
     kSlotOneBuffer = 0,  // P0
     kSlotTwoBuffer = 1,  // P1
-    kScratchBuffer = 2,  // P2: output of slot 0 when the host has no stereo bus
-    kSilentBuffer = 3,   // never written
+    kTransitionBuffer = 2, // P2: slot 0's previous engine while both engines sound
+    kSilentBuffer = 3,     // never written
+    kScratchBuffer = 4,    // output of slot 0 when the host has no stereo bus
 };
 
 void SetCurrentThreadName(const char* inName)
@@ -73,6 +74,26 @@ PlugInHandler* PlugInsManagerSlots::GetCurrentHandler(std::uint32_t inSlot)
     return mHost.GetCurrentSlot(inSlot).mHandler.get();
 }
 
+bool PlugInsManagerSlots::TryLockTransitionSlot(std::uint32_t inSlot)
+{
+    return mHost.TryLockTransitionSlot(inSlot);
+}
+
+void PlugInsManagerSlots::UnlockTransitionSlot(std::uint32_t inSlot)
+{
+    mHost.UnlockTransitionSlot(inSlot);
+}
+
+PlugInHandler* PlugInsManagerSlots::GetTransitionHandler(std::uint32_t inSlot)
+{
+    if (inSlot >= mHost.GetSlotCount())
+    {
+        CLog::Write("process", kLogError, "invalid processor slot id");
+        return nullptr;
+    }
+    return mHost.GetTransitionSlot(inSlot).mHandler.get();
+}
+
 void PlugInsManagerSlots::ApplySampleRate(float inRate, std::optional<std::int32_t> inStandaloneBufferSize)
 {
     mHost.SetSampleRate(inRate, inStandaloneBufferSize);
@@ -81,7 +102,7 @@ void PlugInsManagerSlots::ApplySampleRate(float inRate, std::optional<std::int32
 // -- PlugInsMixer -----------------------------------------------------------------------------
 
 PlugInsMixer::PlugInsMixer(IMixerSlots& ioSlots, ProcessDataManager* inDataManager)
-    : mSlots(ioSlots), mDataManager(inDataManager), mBuffers(new StereoBuffer[4]())
+    : mSlots(ioSlots), mDataManager(inDataManager), mBuffers(new StereoBuffer[5]())
 {
     for (std::uint32_t i = 0; i < kWorkerCount; ++i)
     {
@@ -184,18 +205,19 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
     return result;
 }
 
-bool PlugInsMixer::Acquire(SlotWorker& ioWorker, std::uint32_t inSlot, PresetTransitionState& ioTransition)
+bool PlugInsMixer::Acquire(SlotWorker& ioWorker, std::uint32_t inSlot, bool inTransition,
+                           PresetTransitionState& ioTransition)
 {
     ioWorker.mSlot = inSlot;
-    ioWorker.mTransition = false;
+    ioWorker.mTransition = inTransition;
     ioWorker.mHandler = nullptr;
     ioWorker.mActive = false;
-    ioWorker.mLocked = mSlots.TryLockSlot(inSlot);
-    if (inSlot < ioTransition.mReady.size())
+    ioWorker.mLocked = inTransition ? mSlots.TryLockTransitionSlot(inSlot) : mSlots.TryLockSlot(inSlot);
+    if (!inTransition && inSlot < ioTransition.mReady.size())
         ioTransition.mReady[inSlot] = ioWorker.mLocked ? 1 : 0;
     if (!ioWorker.mLocked)
         return false;
-    ioWorker.mHandler = mSlots.GetCurrentHandler(inSlot);
+    ioWorker.mHandler = inTransition ? mSlots.GetTransitionHandler(inSlot) : mSlots.GetCurrentHandler(inSlot);
     ioWorker.mActive = ioWorker.mHandler != nullptr && ioWorker.mHandler->IsInitialized();
     if (!ioWorker.mActive)
         Release(ioWorker);
@@ -206,13 +228,106 @@ void PlugInsMixer::Release(SlotWorker& ioWorker)
 {
     if (ioWorker.mLocked)
     {
-        mSlots.UnlockSlot(ioWorker.mSlot);
+        if (ioWorker.mTransition)
+            mSlots.UnlockTransitionSlot(ioWorker.mSlot);
+        else
+            mSlots.UnlockSlot(ioWorker.mSlot);
         ioWorker.mLocked = false;
     }
 }
 
-void PlugInsMixer::SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost, int inSamples,
-                             bool inSlotTwoReady)
+void PlugInsMixer::Prepare(SlotWorker& ioWorker, std::uint32_t inSlot, bool inTransition,
+                           PresetTransitionState& ioTransition)
+{
+    if (!Acquire(ioWorker, inSlot, inTransition, ioTransition) && inTransition && AllSlotsReady(ioTransition))
+    {
+        ioTransition.mFadeMode[inSlot] = 1;
+        ioTransition.mFadeLevel[inSlot] = 0.0f;
+    }
+}
+
+bool PlugInsMixer::AllSlotsReady(const PresetTransitionState& inTransition) const
+{
+    if (inTransition.mTransitionKind == 0)
+        return true;
+    const std::uint32_t slotCount = std::min<std::uint32_t>(mSlots.GetSlotCount(), 3);
+    for (std::uint32_t s = 0; s < slotCount; ++s)
+        if (inTransition.mReady[s] == 0)
+            return false;
+    return slotCount > 0 && mSlots.GetCurrentHandler(0) != nullptr;
+}
+
+void PlugInsMixer::StartFade(PresetTransitionState& ioTransition, std::uint32_t inSlot)
+{
+    if (ioTransition.mFadeMode[inSlot] == 0)
+    {
+        ioTransition.mFadeLevel[inSlot] = 1.0f;
+        ioTransition.mFadeMode[inSlot] = 1;
+    }
+    else if (ioTransition.mFadeMode[inSlot] == 2)
+    {
+        ioTransition.mFadeMode[inSlot] = 1;
+    }
+}
+
+void PlugInsMixer::AddInto(float* ioTarget, const float* inSource, int inSamples)
+{
+    for (int k = 0; k < inSamples; ++k)
+        ioTarget[k] += inSource[k];
+}
+
+void PlugInsMixer::RouteSlotZeroInputs(SlotWorker& ioWorker, const PresetTransitionState& inTransition,
+                                       bool inSlotTwoReady)
+{
+    const StereoBuffer* silent = &mBuffers[kSilentBuffer];
+    // P0 is cleared every block; P1 may still be written by a late "Slot B",
+    // which is then heard as silence.
+    const StereoBuffer* p0 = &mBuffers[kSlotOneBuffer];
+    const StereoBuffer* p1 = inSlotTwoReady ? &mBuffers[kSlotTwoBuffer] : silent;
+    const auto& state = inTransition.mSlotState;
+    const bool isTransitionWorker = &ioWorker == &mWorkers[3];
+    const StereoBuffer* first = p0;
+    const StereoBuffer* second = p1;
+    const bool inTransitionNow =
+        inTransition.mTransitionKind != 0 && (state[0] == 2 || state[1] == 2 || state[2] == 2);
+    if (inTransitionNow)
+    {
+        if (state[0] == 2 && state[1] == 2)
+        {
+            first = isTransitionWorker ? p0 : p1;
+            second = silent;
+        }
+        else if (state[0] == 2 && state[2] == 2)
+        {
+            first = silent;
+            second = isTransitionWorker ? p1 : p0;
+        }
+        else if (state[0] == 2 && state[1] == 1)
+        {
+            first = isTransitionWorker ? p0 : silent;
+            second = isTransitionWorker ? silent : p1;
+        }
+        else if (state[0] == 2)
+        {
+            first = isTransitionWorker ? silent : p0;
+            second = isTransitionWorker ? p1 : silent;
+        }
+        else if (state[1] == 2)
+        {
+            first = p0;
+            second = silent;
+        }
+        else
+        {
+            first = silent;
+            second = p1;
+        }
+    }
+    ioWorker.mInputs = {first->mLeft, first->mRight, second->mLeft, second->mRight};
+}
+
+void PlugInsMixer::SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost,
+                             const PresetTransitionState& inTransition, int inSamples, bool inSlotTwoReady)
 {
     ProcessDataWithBuffers& record = *ioWorker.mRecord;
     if (mDataManager != nullptr)
@@ -224,6 +339,8 @@ void PlugInsMixer::SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& 
         output = &mBuffers[kSlotOneBuffer];
     else if (workerIndex == 2)
         output = &mBuffers[kSlotTwoBuffer];
+    else if (workerIndex == 3 && inTransition.mSlotState[0] == 2)
+        output = &mBuffers[kTransitionBuffer];
     if (output != nullptr)
     {
         ioWorker.mOutputs = {output->mLeft, output->mRight};
@@ -242,14 +359,11 @@ void PlugInsMixer::SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& 
     record.mSampleCount = inSamples;
     record.mSampleRate = mSampleRate;
 
-    // Slot 0 hears the other slots; a slot left out of this block is silence.
+    // Slot 0 hears the other slots.
     const std::uint32_t slotCount = std::min<std::uint32_t>(mSlots.GetSlotCount(), 3);
     if (ioWorker.mSlot == 0 && slotCount > 1)
     {
-        const StereoBuffer& silent = mBuffers[kSilentBuffer];
-        const StereoBuffer& one = mWorkers[1].mActive ? mBuffers[kSlotOneBuffer] : silent;
-        const StereoBuffer& two = inSlotTwoReady ? mBuffers[kSlotTwoBuffer] : silent;
-        ioWorker.mInputs = {one.mLeft, one.mRight, two.mLeft, two.mRight};
+        RouteSlotZeroInputs(ioWorker, inTransition, inSlotTwoReady);
         record.mInputs = ioWorker.mInputs.data();
         record.mInputChannelCount = static_cast<int>(2 * (slotCount - 1));
     }
@@ -292,7 +406,11 @@ bool PlugInsMixer::ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTrans
 {
     const std::uint32_t slotCount = std::min<std::uint32_t>(mSlots.GetSlotCount(), 3);
     const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(inSamples);
+    const auto& state = ioTransition.mSlotState;
+    SlotWorker& main = mWorkers[0];
+    SlotWorker& slotA = mWorkers[1];
     SlotWorker& slotB = mWorkers[kSlotBWorker];
+    SlotWorker& mainTransition = mWorkers[3];
 
     // A late "Slot B" that has finished by now gives its slot back.
     if (mSlotTwoLate && slotB.mIdle.load(std::memory_order_acquire) == 1)
@@ -313,42 +431,70 @@ bool PlugInsMixer::ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTrans
         std::memset(mBuffers[kSlotTwoBuffer].mRight, 0, bytes);
     }
 
-    SlotWorker& main = mWorkers[0];
-    if (!Acquire(main, 0, ioTransition))
+    // Secondary slots count as ready unless taking them fails below; a slot
+    // whose previous engine alone sounds is ready when its lock is free.
+    for (std::uint32_t slot = 0; slot < slotCount; ++slot)
     {
-        mWorkers[1].mActive = false;
-        if (!mSlotTwoLate)
-            slotB.mActive = false;
-        return false;
+        if (state[slot] == 1 || slot > 0)
+            ioTransition.mReady[slot] = 1;
+        if (state[slot] == 1)
+        {
+            const bool free = mSlots.TryLockSlot(slot);
+            if (free)
+                mSlots.UnlockSlot(slot);
+            ioTransition.mReady[slot] = free ? 1 : 0;
+        }
     }
 
-    mWorkers[1].mActive = false;
-    if (slotCount > 1)
-        Acquire(mWorkers[1], 1, ioTransition);
+    // Slot 0: its current engine, and its previous one while a transition runs.
+    main.mActive = false;
+    if (state[0] != 1)
+        Acquire(main, 0, false, ioTransition);
+    mainTransition.mActive = false;
+    if (state[0] != 0 && !Acquire(mainTransition, 0, true, ioTransition))
+        StartFade(ioTransition, 0);
+    slotA.mActive = false;
     if (!mSlotTwoLate)
-    {
         slotB.mActive = false;
-        if (slotCount > 2)
-            Acquire(slotB, 2, ioTransition);
-    }
-    else if (slotCount > 2)
+    if ((state[0] == 0 && !main.mActive) || (!main.mActive && !mainTransition.mActive))
+        return false;
+
+    if (slotCount > 1)
     {
-        ioTransition.mReady[2] = 0;
+        if (state[1] == 2)
+        {
+            Prepare(slotA, 1, true, ioTransition);
+            if (!mSlotTwoLate)
+                Prepare(slotB, 1, false, ioTransition);
+        }
+        else if (state[2] == 2 && slotCount > 2)
+        {
+            Prepare(slotA, 2, false, ioTransition);
+            if (!mSlotTwoLate)
+                Prepare(slotB, 2, true, ioTransition);
+        }
+        else
+        {
+            Prepare(slotA, 1, state[1] != 0, ioTransition);
+            if (!mSlotTwoLate && slotCount > 2)
+                Prepare(slotB, 2, state[2] != 0, ioTransition);
+        }
+        if (mSlotTwoLate && slotB.mSlot < ioTransition.mReady.size() && !slotB.mTransition)
+            ioTransition.mReady[slotB.mSlot] = 0;
     }
 
     const bool slotTwo = slotB.mActive && !mSlotTwoLate;
-    const bool parallel = ioTransition.mParallelAllowed != 0 && mWorkers[1].mActive && slotTwo &&
-                          mThread.joinable();
+    const bool parallel = ioTransition.mParallelAllowed != 0 && slotA.mActive && slotTwo && mThread.joinable();
     bool slotTwoReady = false;
-    if (mWorkers[1].mActive)
+    if (slotA.mActive)
     {
-        SetUpSlot(mWorkers[1], ioHost, inSamples, false);
-        RunSlot(mWorkers[1]);
-        TearDownSlot(mWorkers[1], ioHost, ioTransition, inSamples);
+        SetUpSlot(slotA, ioHost, ioTransition, inSamples, false);
+        RunSlot(slotA);
+        TearDownSlot(slotA, ioHost, ioTransition, inSamples);
     }
     if (slotTwo)
     {
-        SetUpSlot(slotB, ioHost, inSamples, false);
+        SetUpSlot(slotB, ioHost, ioTransition, inSamples, false);
         if (parallel)
         {
             SignalSlotThread();
@@ -362,7 +508,8 @@ bool PlugInsMixer::ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTrans
                 // Left out of this block; the thread keeps the slot until it is done.
                 mSlotTwoLate = true;
                 mLateCount.fetch_add(1, std::memory_order_relaxed);
-                ioTransition.mReady[2] = 0;
+                if (!slotB.mTransition)
+                    ioTransition.mReady[slotB.mSlot] = 0;
             }
         }
         else
@@ -373,9 +520,42 @@ bool PlugInsMixer::ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTrans
         }
     }
 
-    SetUpSlot(main, ioHost, inSamples, slotTwoReady);
-    RunSlot(main);
-    TearDownSlot(main, ioHost, ioTransition, inSamples);
+    // A secondary slot in transition sounds both its engines through one pair.
+    if (state[0] != 2 && slotCount > 1)
+    {
+        StereoBuffer& p0 = mBuffers[kSlotOneBuffer];
+        StereoBuffer& p1 = mBuffers[kSlotTwoBuffer];
+        if (state[1] == 2 && slotTwoReady)
+        {
+            AddInto(p0.mLeft, p1.mLeft, inSamples);
+            AddInto(p0.mRight, p1.mRight, inSamples);
+        }
+        else if (state[2] == 2 && !mSlotTwoLate)
+        {
+            AddInto(p1.mLeft, p0.mLeft, inSamples);
+            AddInto(p1.mRight, p0.mRight, inSamples);
+        }
+    }
+
+    if (main.mActive)
+    {
+        SetUpSlot(main, ioHost, ioTransition, inSamples, slotTwoReady);
+        RunSlot(main);
+        TearDownSlot(main, ioHost, ioTransition, inSamples);
+    }
+    if (mainTransition.mActive)
+    {
+        SetUpSlot(mainTransition, ioHost, ioTransition, inSamples, slotTwoReady);
+        RunSlot(mainTransition);
+        TearDownSlot(mainTransition, ioHost, ioTransition, inSamples);
+        if (state[0] == 2 && ioHost.numOutputs > 0 && ioHost.outputs != nullptr &&
+            ioHost.outputs[0].channelBuffers32 != nullptr)
+        {
+            const StereoBuffer& p2 = mBuffers[kTransitionBuffer];
+            for (int c = 0; c < ioHost.outputs[0].numChannels; ++c)
+                AddInto(ioHost.outputs[0].channelBuffers32[c], c % 2 == 0 ? p2.mLeft : p2.mRight, inSamples);
+        }
+    }
     return true;
 }
 

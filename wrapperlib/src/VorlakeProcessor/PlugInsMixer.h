@@ -54,6 +54,10 @@ public:
     virtual void UnlockSlot(std::uint32_t inSlot) = 0;
     // The current engine of a slot; null when none.
     virtual PlugInHandler* GetCurrentHandler(std::uint32_t inSlot) = 0;
+    // The slot's previous engine during a smooth transition; null when none.
+    virtual bool TryLockTransitionSlot(std::uint32_t /*inSlot*/) { return false; }
+    virtual void UnlockTransitionSlot(std::uint32_t /*inSlot*/) {}
+    virtual PlugInHandler* GetTransitionHandler(std::uint32_t /*inSlot*/) { return nullptr; }
     // Applies the sample rate and standalone buffer size to every engine.
     virtual void ApplySampleRate(float /*inRate*/, std::optional<std::int32_t> /*inStandaloneBufferSize*/) {}
 };
@@ -67,6 +71,9 @@ public:
     bool TryLockSlot(std::uint32_t inSlot) override;
     void UnlockSlot(std::uint32_t inSlot) override;
     PlugInHandler* GetCurrentHandler(std::uint32_t inSlot) override;
+    bool TryLockTransitionSlot(std::uint32_t inSlot) override;
+    void UnlockTransitionSlot(std::uint32_t inSlot) override;
+    PlugInHandler* GetTransitionHandler(std::uint32_t inSlot) override;
     void ApplySampleRate(float inRate, std::optional<std::int32_t> inStandaloneBufferSize) override;
 
 private:
@@ -129,10 +136,16 @@ private:
     };
 
     bool ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTransitionState& ioTransition, int inSamples);
-    bool Acquire(SlotWorker& ioWorker, std::uint32_t inSlot, PresetTransitionState& ioTransition);
+    bool Acquire(SlotWorker& ioWorker, std::uint32_t inSlot, bool inTransition, PresetTransitionState& ioTransition);
+    // A transition worker whose engine is gone ends that slot's fade.
+    void Prepare(SlotWorker& ioWorker, std::uint32_t inSlot, bool inTransition, PresetTransitionState& ioTransition);
+    bool AllSlotsReady(const PresetTransitionState& inTransition) const;
+    static void StartFade(PresetTransitionState& ioTransition, std::uint32_t inSlot);
+    void RouteSlotZeroInputs(SlotWorker& ioWorker, const PresetTransitionState& inTransition, bool inSlotTwoReady);
+    static void AddInto(float* ioTarget, const float* inSource, int inSamples);
     void Release(SlotWorker& ioWorker);
-    void SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost, int inSamples,
-                   bool inSlotTwoReady);
+    void SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost,
+                   const PresetTransitionState& inTransition, int inSamples, bool inSlotTwoReady);
     void RunSlot(SlotWorker& ioWorker);
     void TearDownSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost,
                       const PresetTransitionState& inTransition, int inSamples);
@@ -143,7 +156,7 @@ private:
 
     IMixerSlots& mSlots;
     ProcessDataManager* mDataManager = nullptr;
-    std::unique_ptr<StereoBuffer[]> mBuffers; // P0 (slot 1), P1 (slot 2), P2, silence
+    std::unique_ptr<StereoBuffer[]> mBuffers; // P0 (slot 1), P1 (slot 2), P2, silence, scratch
     std::array<SlotWorker, kWorkerCount> mWorkers;
     float mSampleRate = 44100.0f;
     std::uint32_t mWaitLimitUs = 0;
