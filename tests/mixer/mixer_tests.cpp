@@ -407,34 +407,35 @@ TEST(PlugInsMixer, SmoothTransitionsSoundAndFadeThePreviousEngine)
 
 TEST(PlugInsMixer, MissingPreviousEngineStartsOrEndsTheFade)
 {
-    // Slot 0's previous engine is gone: its fade starts at full level.
+    // Slot 0's previous engine is gone: its fade starts at full level. A
+    // secondary slot's previous engine is gone while all slots are ready: its
+    // fade ends.
+    struct GoneCase
     {
-        FakeSlots slots(1);
+        std::uint32_t mSlots;
+        std::uint32_t mSlot;
+        std::int32_t mModeBefore;
+        float mLevelBefore;
+        float mExpectedOutput;
+        std::int32_t mModeAfter;
+        float mLevelAfter;
+    };
+    const GoneCase cases[] = {{1, 0, 0, 0.0f, 0.1f, 1, 1.0f}, {2, 1, 2, 0.7f, 0.3f, 1, 0.0f}};
+    for (const GoneCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "slot " << c.mSlot);
+        FakeSlots slots(c.mSlots);
         WL::PlugInsMixer mixer(slots, nullptr);
         WL::PresetTransitionState transition;
         transition.mTransitionKind = 2;
-        transition.mSlotState = {2, 0, 0};
+        transition.mSlotState[c.mSlot] = 2;
+        transition.mFadeMode[c.mSlot] = c.mModeBefore;
+        transition.mFadeLevel[c.mSlot] = c.mLevelBefore;
         HostBlock host(64);
         ASSERT_TRUE(mixer.Process(host.mData, transition));
-        ExpectOutput(host, 0.1f);
-        EXPECT_EQ(transition.mFadeMode[0], 1);
-        EXPECT_FLOAT_EQ(transition.mFadeLevel[0], 1.0f);
-    }
-    // A secondary slot's previous engine is gone while all slots are ready:
-    // its fade ends.
-    {
-        FakeSlots slots(2);
-        WL::PlugInsMixer mixer(slots, nullptr);
-        WL::PresetTransitionState transition;
-        transition.mTransitionKind = 2;
-        transition.mSlotState = {0, 2, 0};
-        transition.mFadeMode[1] = 2;
-        transition.mFadeLevel[1] = 0.7f;
-        HostBlock host(64);
-        ASSERT_TRUE(mixer.Process(host.mData, transition));
-        ExpectOutput(host, 0.3f);
-        EXPECT_EQ(transition.mFadeMode[1], 1);
-        EXPECT_FLOAT_EQ(transition.mFadeLevel[1], 0.0f);
+        ExpectOutput(host, c.mExpectedOutput);
+        EXPECT_EQ(transition.mFadeMode[c.mSlot], c.mModeAfter);
+        EXPECT_FLOAT_EQ(transition.mFadeLevel[c.mSlot], c.mLevelAfter);
     }
     // Only the previous engine should sound but it is held: nothing to play.
     {

@@ -64,14 +64,15 @@ void PlugInsManagerSlots::UnlockSlot(std::uint32_t inSlot)
     mHost.UnlockSlot(inSlot);
 }
 
-PlugInHandler* PlugInsManagerSlots::GetCurrentHandler(std::uint32_t inSlot)
+PlugInHandler* PlugInsManagerSlots::HandlerIn(std::uint32_t inSlot, bool inTransition)
 {
     if (inSlot >= mHost.GetSlotCount())
     {
         CLog::Write("process", kLogError, "invalid processor slot id");
         return nullptr;
     }
-    return mHost.GetCurrentSlot(inSlot).mHandler.get();
+    SlotEntry& entry = inTransition ? mHost.GetTransitionSlot(inSlot) : mHost.GetCurrentSlot(inSlot);
+    return entry.mHandler.get();
 }
 
 bool PlugInsManagerSlots::TryLockTransitionSlot(std::uint32_t inSlot)
@@ -82,16 +83,6 @@ bool PlugInsManagerSlots::TryLockTransitionSlot(std::uint32_t inSlot)
 void PlugInsManagerSlots::UnlockTransitionSlot(std::uint32_t inSlot)
 {
     mHost.UnlockTransitionSlot(inSlot);
-}
-
-PlugInHandler* PlugInsManagerSlots::GetTransitionHandler(std::uint32_t inSlot)
-{
-    if (inSlot >= mHost.GetSlotCount())
-    {
-        CLog::Write("process", kLogError, "invalid processor slot id");
-        return nullptr;
-    }
-    return mHost.GetTransitionSlot(inSlot).mHandler.get();
 }
 
 void PlugInsManagerSlots::ApplySampleRate(float inRate, std::optional<std::int32_t> inStandaloneBufferSize)

@@ -70,13 +70,16 @@ public:
     std::uint32_t GetSlotCount() const override;
     bool TryLockSlot(std::uint32_t inSlot) override;
     void UnlockSlot(std::uint32_t inSlot) override;
-    PlugInHandler* GetCurrentHandler(std::uint32_t inSlot) override;
+    PlugInHandler* GetCurrentHandler(std::uint32_t inSlot) override { return HandlerIn(inSlot, false); }
     bool TryLockTransitionSlot(std::uint32_t inSlot) override;
     void UnlockTransitionSlot(std::uint32_t inSlot) override;
-    PlugInHandler* GetTransitionHandler(std::uint32_t inSlot) override;
+    PlugInHandler* GetTransitionHandler(std::uint32_t inSlot) override { return HandlerIn(inSlot, true); }
     void ApplySampleRate(float inRate, std::optional<std::int32_t> inStandaloneBufferSize) override;
 
 private:
+    // A slot index beyond the host's lists is logged and gives none.
+    PlugInHandler* HandlerIn(std::uint32_t inSlot, bool inTransition);
+
     PlugInsManager& mHost;
 };
 
