@@ -1,5 +1,6 @@
 // The slot mixer with engines that write a constant (plus whatever reaches
 // their inputs) and slots held by a small engine-host double.
+#include "../basictools/LogTestSupport.h"
 #include "VorlakeProcessor/PlugInHandler.h"
 #include "VorlakeProcessor/PlugInsMixer.h"
 
@@ -273,8 +274,22 @@ TEST(PlugInsMixer, BlocksAboveTheLargestSizeAreRefused)
     ASSERT_TRUE(mixer.Process(largest.mData, transition));
     ExpectOutput(largest, 0.3f);
 
-    HostBlock tooLarge(4097);
-    EXPECT_FALSE(mixer.Process(tooLarge.mData, transition));
+    std::vector<std::string> lines;
+    {
+        kyvtest::FreshLogger fresh;
+        kyvtest::LineCollector collector;
+        CLog* log = CLog::GetInstance();
+        log->SetLogInRelease(true, false);
+        log->SetCategoryLevel("process", kLogDebug);
+        log->SetOutputListener(&collector);
+        HostBlock tooLarge(4097);
+        EXPECT_FALSE(mixer.Process(tooLarge.mData, transition));
+        log->SetOutputListener(nullptr);
+        lines = collector.Lines();
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("PlugInsMixer : the requested buffer period is too high : 4097"), std::string::npos)
+        << lines[0];
     EXPECT_EQ(slots.Engine(0).mBlocks.load(), 1) << "no engine runs for a refused block";
     EXPECT_EQ(slots.mLocks[0].load(), 0u);
 }
