@@ -91,7 +91,7 @@ TEST_F(EndToEndTest, ParamsListTheDescriptionsHostParameters)
     EXPECT_NE(info.out.find("Parameters: " + std::to_string(lines.size()) + "\n"), std::string::npos);
 }
 
-TEST_F(EndToEndTest, RenderRunsWithTheMessagePumpAndGivesSilenceWithoutAnEngine)
+TEST_F(EndToEndTest, RenderRunsWithTheMessagePumpAndTheEngineSounds)
 {
     const std::string wav = hosttest::tempDir() + "/render.wav";
     const hosttest::RunResult result =
@@ -101,11 +101,11 @@ TEST_F(EndToEndTest, RenderRunsWithTheMessagePumpAndGivesSilenceWithoutAnEngine)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::vector<char> bytes = hosttest::readBytes(wav);
     ASSERT_GT(bytes.size(), 44u);
-    // Float samples after the header: all zero.
+    // Float samples after the header: the engine renders the note.
     std::size_t nonZero = 0;
     for (std::size_t i = bytes.size() - 4800 * 2 * 4; i < bytes.size(); ++i)
         nonZero += bytes[i] != 0 ? 1 : 0;
-    EXPECT_EQ(nonZero, 0u);
+    EXPECT_GT(nonZero, 0u);
 }
 
 TEST_F(EndToEndTest, HostSurvivesAModuleWithoutItsResources)

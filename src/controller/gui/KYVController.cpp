@@ -1,5 +1,6 @@
 #include "controller/gui/KYVController.h"
 
+#include "VST3/EngineHost.h"
 #include "basictools/Log.h"
 
 namespace Vorlake::KYV
@@ -10,6 +11,11 @@ KYVController::KYVController() : mConvertor(std::make_unique<Oskelund::KyvPreset
 KYVController::~KYVController()
 {
     mConvertor.reset();
+}
+
+std::unique_ptr<WrapperLib::IEngineHost> KYVController::CreateEngineHost()
+{
+    return std::make_unique<WrapperLib::EngineHost>();
 }
 
 Steinberg::FUnknown* KYVController::CreateInstance(void*)

@@ -18,6 +18,8 @@ public:
 
     // The controller's own converter (borrowed, never null).
     ISysexConvertor* GetVoiceConvertor() override { return mConvertor.get(); }
+    // The engine module beside the plug-in renders the sound.
+    std::unique_ptr<WrapperLib::IEngineHost> CreateEngineHost() override;
 
     // The factory's create function: the new controller's IEditController as an
     // FUnknown carrying one reference, or null (logged) when creation failed.

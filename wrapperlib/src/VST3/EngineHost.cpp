@@ -1,0 +1,336 @@
+#include "VST3/EngineHost.h"
+
+#include "Params/BaseParameter.h"
+#include "Params/ParameterDescriptors.h"
+#include "Params/ProcessorDescriptors.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "platform/win32/Paths.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace Vorlake::WrapperLib
+{
+
+namespace
+{
+// The descriptor of a parameter id of slot 0's instrument: the index is the
+// id within its slot, with the internal flag kept.
+const ParamDescriptor* DescriptorOfOwnId(std::uint32_t inInstrumentId, std::uint32_t inParamId)
+{
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(inInstrumentId);
+    if (descriptors == nullptr)
+        return nullptr;
+    const std::uint32_t index = ((inParamId & ~kInternalParamFlag) % kSlotIdStride) | (inParamId & kInternalParamFlag);
+    try
+    {
+        return &descriptors->GetDescriptor(index);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+// The plug-in binary folder of the bundle whose description folder is given:
+// the description sits in Contents/resources, the binaries in Contents/<arch>-linux.
+std::string BundleBinaryFolder(const std::string& inDescriptionPath)
+{
+#if defined(__aarch64__)
+    constexpr const char* kArchFolder = "aarch64-linux";
+#else
+    constexpr const char* kArchFolder = "x86_64-linux";
+#endif
+    if (inDescriptionPath.empty())
+        return {};
+    const std::filesystem::path contents = std::filesystem::path(inDescriptionPath).parent_path().parent_path();
+    if (contents.empty())
+        return {};
+    return (contents / kArchFolder).string();
+}
+} // namespace
+
+// The controller as the engine manager and the process-data conversion ask it.
+class EngineHost::ControllerLink final : public IParametersModifier, public IProcessDataController
+{
+public:
+    explicit ControllerLink(BaseController& ioController) : mController(ioController) {}
+
+    // -- IParametersModifier: the values binding sends to a fresh engine --------------
+    std::optional<float> GetCurrentFloatValue(std::uint32_t inParamId, std::uint32_t /*inSlot*/) override
+    {
+        std::size_t size = 0;
+        if (const std::uint8_t* data = mController.GetParamDataView(inParamId, size); data != nullptr && size == 4)
+        {
+            float value = 0.0f;
+            std::memcpy(&value, data, sizeof value);
+            return value;
+        }
+        const ParamDescriptor* descriptor = DescriptorOfOwnId(mController.GetMainInstrumentId(), inParamId);
+        if (descriptor == nullptr || !descriptor->mDefaultValue.IsFloat())
+            return {};
+        return descriptor->mDefaultValue.GetFloat();
+    }
+    ParamBytes GetCurrentValueBytes(std::uint32_t inParamId) override
+    {
+        std::size_t size = 0;
+        const std::uint8_t* data = mController.GetParamDataView(inParamId, size);
+        return {data, static_cast<std::uint32_t>(size)};
+    }
+
+    // -- IProcessDataController -----------------------------------------------------------
+    std::optional<std::uint32_t> GetReservedParamId(ReservedParamTable /*inTable*/,
+                                                    std::uint32_t /*inIndex*/,
+                                                    std::uint32_t /*inSlot*/) const override
+    {
+        // The controller's reserved groups do not carry the keyboard and MIDI
+        // tables of the conversion yet: every channel is heard.
+        return std::nullopt;
+    }
+    const ParamDescriptor& GetParamDescriptorById(std::uint32_t inParamId) const override
+    {
+        return mController.GetDescriptorOfId(inParamId);
+    }
+    float GetCurrentParamValue(std::uint32_t inParamId) const override
+    {
+        return mController.GetParamValueById(inParamId);
+    }
+    ParamValueBytes GetParamValueBytes(std::uint32_t inParamId) const override
+    {
+        std::size_t size = 0;
+        const std::uint8_t* data = mController.GetParamDataView(inParamId, size);
+        return {size, data};
+    }
+    void SetParamValueFromSource(std::uint32_t inSource, std::uint32_t inParamId, const ParamValue& inValue) override
+    {
+        mController.SetParamValue(inSource, inParamId, inValue);
+    }
+    bool IsProcessingActive() const override { return mController.IsInitialised(); }
+    std::uint32_t GetSlotInstrumentId(std::uint32_t inSlot) const override
+    {
+        return mController.GetSlotInstrumentId(inSlot);
+    }
+    std::uint32_t GetSlotInstrumentInUse(std::uint32_t inSlot) const override { return GetSlotInstrumentId(inSlot); }
+    bool IsMidiAssignmentBlocked() const override { return false; }
+    ProcessDataServices::ParamMappingMgr* GetParamMappingMgr() override { return &mMapping; }
+    ProcessDataServices::MidiConfigManager* GetMidiConfigManager() override { return &mMidiConfig; }
+    ProcessDataServices::OutputMidiManager* GetOutputMidiManager() override { return nullptr; }
+    void ApplyRecordedSlotValues() override {}
+
+private:
+    BaseController& mController;
+    ProcessDataServices::ParamMappingMgr mMapping;
+    ProcessDataServices::MidiConfigManager mMidiConfig;
+};
+
+// The engine manager's slots as the process-data conversion sees them.
+class EngineHost::SlotsLink final : public IEngineSlots, public ISlotParameters
+{
+public:
+    SlotsLink(PlugInsManager& ioManager, std::uint32_t inInstrumentId)
+        : mManager(ioManager), mInstrumentId(inInstrumentId)
+    {
+    }
+
+    // Points the adapters at the current handlers (user-interface thread, slots paused or idle).
+    void Refresh()
+    {
+        for (std::uint32_t slot = 0; slot < mAdapters.size(); ++slot)
+            mAdapters[slot].SetHandler(slot < mManager.GetSlotCount() ? mManager.GetCurrentSlot(slot).mHandler.get()
+                                                                      : nullptr);
+    }
+
+    IEngineSlotHandler* GetSlotHandler(std::uint32_t inSlot) override
+    {
+        if (inSlot >= mAdapters.size() || mAdapters[inSlot].GetHandler() == nullptr)
+            return nullptr;
+        return &mAdapters[inSlot];
+    }
+    std::uint32_t GetSlotListSize() const override { return mManager.GetSlotCount(); }
+    std::int32_t GetProcessorSlotId(std::uint32_t inSlot) const override
+    {
+        return inSlot < mManager.GetSlotCount() ? mManager.GetCurrentSlot(inSlot).mProcessorId : -1;
+    }
+    std::int32_t GetTransitionKind() const override { return mManager.GetTransitionKind(); }
+
+    // The parameter objects are not read: values come from the controller.
+    std::uint32_t GetInstrumentId() const override { return mInstrumentId; }
+    const ParamInterface* GetParameter(std::uint32_t /*inDescriptorIndex*/) const override { return nullptr; }
+
+private:
+    PlugInsManager& mManager;
+    std::uint32_t mInstrumentId;
+    std::array<PlugInHandlerAdapter, PlugInsManager::kMaxSlots> mAdapters;
+};
+
+EngineHost::EngineHost() = default;
+
+EngineHost::~EngineHost() { Release(); }
+
+bool EngineHost::Init(BaseController& ioController)
+{
+    mControllerLink = std::make_unique<ControllerLink>(ioController);
+    mManager = std::make_unique<PlugInsManager>();
+    mSlotsLink = std::make_unique<SlotsLink>(*mManager, ioController.GetMainInstrumentId());
+    mDataManager = std::make_unique<ProcessDataManager>();
+    mRecord = std::make_unique<ProcessDataWithBuffers>();
+    if (!mManager->Init(mControllerLink.get(), &ioController.GetPerformanceManager()))
+        return false;
+    if (!LoadEngines(ioController))
+        return false;
+    if (!mManager->GetCurrentSlot(0).HasHandler())
+    {
+        CLog::Write("init", kLogError, "[EngineHost] no main engine in slot 0");
+        return false;
+    }
+    mSlotsLink->Refresh();
+    mDataManager->SetUp(mControllerLink.get(), mSlotsLink.get());
+    mDataManager->InitSlot(0);
+    return true;
+}
+
+bool EngineHost::LoadEngines(BaseController& ioController)
+{
+    // The description names each engine module by its Windows file name
+    // (its ".dll"); the module is the .so of that name in the plug-in's own
+    // binary folder, and never anywhere else.
+    std::vector<std::string> folders;
+    const std::string ownFolder = GetParentDirectory(GetCurrentModulePath());
+    if (!ownFolder.empty())
+        folders.push_back(ownFolder);
+    const std::string bundleFolder = BundleBinaryFolder(ioController.GetParamXmlPath());
+    if (!bundleFolder.empty())
+        folders.push_back(bundleFolder);
+
+    const auto& entries = ProcessorDescriptors::GetInstance()->GetEntries();
+    bool result = !entries.empty();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        std::string fileName = Win32Layer::ToLibraryFileName(entries[i].mProcessorType);
+        if (fileName.compare(0, 2, "./") == 0)
+            fileName.erase(0, 2);
+        std::string path;
+        if (!fileName.empty() && fileName.find('/') == std::string::npos)
+            for (const std::string& folder : folders)
+            {
+                std::error_code error;
+                const std::filesystem::path candidate = std::filesystem::path(folder) / fileName;
+                if (std::filesystem::is_regular_file(candidate, error))
+                {
+                    path = candidate.string();
+                    break;
+                }
+            }
+        if (path.empty())
+        {
+            CLog::Write("process", kLogError, "unable to find lib: ", entries[i].mProcessorType);
+            result = false;
+            continue;
+        }
+        auto library = std::make_unique<SharedLibrary>();
+        ProcessorFactoryPair factories = LoadProcessorFactories(*library, path);
+        mLibraries.push_back(std::move(library));
+        if (factories.mProcessorFactory == nullptr)
+        {
+            CLog::Write("internal", kLogError, "could not load the engine ", entries[i].mProcessorInstanceName);
+            result = false;
+            continue;
+        }
+        const auto processorId = static_cast<std::int32_t>(i);
+        mManager->AddPlugInFactory(processorId, std::move(factories));
+        if (entries[i].mIsMain != 0 &&
+            !mManager->PutProcessorInstanceInSlot(mManager->GetCurrentSlot(0), processorId,
+                                                  PlugInsManager::kOwnInstrumentId))
+            result = false;
+    }
+    if (result)
+        mManager->InitEngineCache();
+    return result;
+}
+
+bool EngineHost::BindSlot(BaseController& /*ioController*/, std::uint32_t inSlot)
+{
+    if (!mManager || inSlot >= mManager->GetSlotCount())
+        return false;
+    SlotEntry& entry = mManager->GetCurrentSlot(inSlot);
+    if (!entry.HasHandler())
+        return false;
+    return mManager->BindParameters(entry, true, {mSlotsLink.get(), inSlot}, {});
+}
+
+bool EngineHost::BindParamsToEngines(BaseController& ioController, std::uint32_t inSlot)
+{
+    if (!mManager)
+        return false;
+    // Only slot 0 carries an engine here; other slots stay without one.
+    if (inSlot != 0)
+        return false;
+    // The audio side keeps off the slot while its engine gets its values.
+    const bool wasReady = mReady.exchange(false);
+    if (wasReady)
+        mManager->SetSlotPaused(true, 0);
+    const bool result = BindSlot(ioController, 0);
+    mSlotsLink->Refresh();
+    if (wasReady)
+        mManager->SetSlotPaused(false, 0);
+    mReady.store(true, std::memory_order_release);
+    return result;
+}
+
+void EngineHost::Release()
+{
+    if (!mManager)
+        return;
+    if (mReady.exchange(false))
+        mManager->SetSlotPaused(true, 0);
+    mDataManager.reset();
+    mManager.reset();
+    mSlotsLink.reset();
+    mRecord.reset();
+    mControllerLink.reset();
+    mLibraries.clear();
+}
+
+bool EngineHost::Process(Steinberg::Vst::ProcessData& ioData)
+{
+    if (!mReady.load(std::memory_order_acquire) || ioData.symbolicSampleSize != Steinberg::Vst::kSample32 ||
+        ioData.numOutputs < 1 || ioData.outputs == nullptr || ioData.outputs[0].numChannels < 1 ||
+        ioData.outputs[0].channelBuffers32 == nullptr)
+        return false;
+    if (!mManager->TryLockSlot(0))
+        return false;
+    SlotEntry& entry = mManager->GetCurrentSlot(0);
+    PlugInHandler* handler = entry.mHandler.get();
+    bool rendered = false;
+    if (handler != nullptr)
+    {
+        // A new host rate is applied before the first block that runs at it.
+        if (ioData.processContext != nullptr && ioData.processContext->sampleRate > 0.0)
+        {
+            const float rate = static_cast<float>(ioData.processContext->sampleRate);
+            if (rate != entry.mAppliedSampleRate && handler->SetUpProcessing(&rate))
+                entry.mAppliedSampleRate = rate;
+        }
+        ProcessDataWithBuffers& record = *mRecord;
+        mDataManager->SetUpVorlakeProcessData(ioData, record, 0, handler, true);
+        mDataManager->SetUpMidi(ioData, handler, record, 0, mTransitionState);
+        if (entry.mAppliedSampleRate > 0.0f)
+            record.mSampleRate = entry.mAppliedSampleRate;
+        record.mOffline = ioData.processMode == Steinberg::Vst::kOffline ? 1u : 0u;
+        rendered = record.mOutputChannelCount > 0 && handler->Process(record);
+        mDataManager->TearDownVorlakeProcessData(record, ioData, 0, handler, true);
+        // A mono engine output goes to both channels of a stereo bus.
+        if (rendered && record.mOutputChannelCount == 1 && ioData.outputs[0].numChannels >= 2 &&
+            ioData.outputs[0].channelBuffers32[1] != nullptr)
+            std::memcpy(ioData.outputs[0].channelBuffers32[1], ioData.outputs[0].channelBuffers32[0],
+                        sizeof(float) * static_cast<std::size_t>(ioData.numSamples));
+        if (rendered)
+            ioData.outputs[0].silenceFlags = 0;
+    }
+    mManager->UnlockSlot(0);
+    return rendered;
+}
+
+} // namespace Vorlake::WrapperLib
