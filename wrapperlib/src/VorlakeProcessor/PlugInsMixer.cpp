@@ -406,6 +406,11 @@ bool PlugInsMixer::ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTrans
     // A late "Slot B" that has finished by now gives its slot back.
     if (mSlotTwoLate && slotB.mIdle.load(std::memory_order_acquire) == 1)
     {
+        // Its audio is dropped, but what the engine handed back still goes out
+        // and the data of its block is given back.
+        if (mDataManager != nullptr && slotB.mActive)
+            mDataManager->TearDownVorlakeProcessData(*slotB.mRecord, ioHost, slotB.mSlot, slotB.mHandler,
+                                                     !slotB.mTransition);
         mSlotTwoLate = false;
         Release(slotB);
         slotB.mActive = false;
