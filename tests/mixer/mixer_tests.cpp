@@ -97,6 +97,13 @@ public:
         mTransitionLocks[inSlot].compare_exchange_strong(expected, 0);
     }
     WL::PlugInHandler* GetTransitionHandler(std::uint32_t inSlot) override { return mPrevious[inSlot].get(); }
+    bool ReadBackSlotValues(std::uint32_t inSlot) override
+    {
+        ++mReadBacks[inSlot];
+        return mReadBackWorks;
+    }
+    std::array<int, 3> mReadBacks{};
+    bool mReadBackWorks = true;
     ConstantEngine& Engine(std::uint32_t inSlot) { return *mEngines[inSlot]; }
 
     std::vector<std::unique_ptr<ConstantEngine>> mEngines;
@@ -465,6 +472,51 @@ TEST(PlugInsMixer, MissingPreviousEngineStartsOrEndsTheFade)
         HostBlock host(64);
         EXPECT_FALSE(mixer.Process(host.mData, transition));
         EXPECT_EQ(slots.mLocks[0].load(), 0u);
+    }
+}
+
+TEST(PlugInsMixer, EngineValuesAreReadBackEveryThirtyMilliseconds)
+{
+    struct ReadBackCase
+    {
+        const char* mName;
+        float mRate;            // 0: never set
+        std::int32_t mMode;     // host process mode
+        std::int32_t mOfflineReadBack;
+        bool mWorks;
+        int mBlocks;
+        int mExpected;          // read-backs of slot 0
+    };
+    const ReadBackCase cases[] = {
+        // 1323 samples at 44100 Hz: the count passes it in the eleventh block of 128.
+        {"10 blocks at 44100 Hz", 44100.0f, Steinberg::Vst::kRealtime, 0, true, 10, 0},
+        {"11 blocks at 44100 Hz", 44100.0f, Steinberg::Vst::kRealtime, 0, true, 11, 1},
+        {"21 blocks at 44100 Hz", 44100.0f, Steinberg::Vst::kRealtime, 0, true, 21, 2},
+        // 1320 before any sample rate: also the eleventh block.
+        {"default period", 0.0f, Steinberg::Vst::kRealtime, 0, true, 11, 1},
+        {"offline without read-back", 44100.0f, Steinberg::Vst::kOffline, 0, true, 30, 0},
+        {"offline with read-back", 44100.0f, Steinberg::Vst::kOffline, 4, true, 11, 1},
+        // A read-back that fails is tried again every block until it works.
+        {"failing read-back", 44100.0f, Steinberg::Vst::kRealtime, 0, false, 13, 3},
+    };
+    for (const ReadBackCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        FakeSlots slots(2);
+        slots.mReadBackWorks = c.mWorks;
+        WL::PlugInsMixer mixer(slots, nullptr);
+        if (c.mRate > 0.0f)
+            mixer.SetSampleRate(c.mRate);
+        WL::PresetTransitionState transition;
+        transition.mOfflineReadBackMode = c.mOfflineReadBack;
+        for (int block = 0; block < c.mBlocks; ++block)
+        {
+            HostBlock host(128);
+            host.mData.processMode = c.mMode;
+            ASSERT_TRUE(mixer.Process(host.mData, transition));
+        }
+        EXPECT_EQ(slots.mReadBacks[0], c.mExpected);
+        EXPECT_EQ(slots.mReadBacks[1], c.mExpected);
     }
 }
 } // namespace

@@ -85,6 +85,11 @@ void PlugInsManagerSlots::UnlockTransitionSlot(std::uint32_t inSlot)
     mHost.UnlockTransitionSlot(inSlot);
 }
 
+bool PlugInsManagerSlots::ReadBackSlotValues(std::uint32_t inSlot)
+{
+    return mHost.ReadBackSlotValues(inSlot);
+}
+
 void PlugInsManagerSlots::ApplySampleRate(float inRate, std::optional<std::int32_t> inStandaloneBufferSize)
 {
     mHost.SetSampleRate(inRate, inStandaloneBufferSize);
@@ -114,6 +119,8 @@ void PlugInsMixer::SetSampleRate(float inRate, std::optional<std::int32_t> inSta
     CLog::Write("init", kLogNotice, "PlugInsMixer : set sample rate to ", inRate);
     mSampleRate = inRate;
     mSlots.ApplySampleRate(inRate, inStandaloneBufferSize);
+    mReadBackPeriod = static_cast<std::int32_t>(0.03 * static_cast<double>(inRate));
+    mReadBackCounter = 0;
 }
 
 void PlugInsMixer::StartThreads(bool inActive)
@@ -179,6 +186,20 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
     }
     if (samples <= 0)
         return true;
+
+    const bool offline = ioHost.processMode == Steinberg::Vst::kOffline;
+    if (!offline || ioTransition.mOfflineReadBackMode == 4)
+    {
+        mReadBackCounter += samples;
+        if (mReadBackCounter > mReadBackPeriod && mReadBackPeriod > 0)
+        {
+            const std::uint32_t slotCount = std::min<std::uint32_t>(mSlots.GetSlotCount(), 3);
+            for (std::uint32_t slot = 0; slot < slotCount; ++slot)
+                mReadBackDue[slot] = true;
+            while (mReadBackCounter > mReadBackPeriod)
+                mReadBackCounter -= mReadBackPeriod;
+        }
+    }
     bool result = false;
     try
     {
@@ -187,6 +208,15 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
     catch (...)
     {
         result = false;
+    }
+    // Engines that ran this block are read back while they are still locked.
+    for (std::uint32_t i = 0; i < kWorkerCount; ++i)
+    {
+        SlotWorker& worker = mWorkers[i];
+        if (worker.mActive && worker.mLocked && !worker.mTransition && worker.mSlot < mReadBackDue.size() &&
+            mReadBackDue[worker.mSlot] && !(i == kSlotBWorker && mSlotTwoLate) &&
+            mSlots.ReadBackSlotValues(worker.mSlot))
+            mReadBackDue[worker.mSlot] = false;
     }
     // Every lock goes back at the end of a block, except the one of a slot that
     // "Slot B" still renders.

@@ -41,6 +41,8 @@ struct PresetTransitionState
     float mSecondSlope = 0.0f;
     std::uint8_t mParallelAllowed = 1;
     std::array<std::uint8_t, 3> mReady{};
+    // Offline blocks read engine values back only in mode 4.
+    std::int32_t mOfflineReadBackMode = 0;
 };
 
 // The engine slots as the mixer sees them (the engine host, or a test double).
@@ -60,6 +62,9 @@ public:
     virtual PlugInHandler* GetTransitionHandler(std::uint32_t /*inSlot*/) { return nullptr; }
     // Applies the sample rate and standalone buffer size to every engine.
     virtual void ApplySampleRate(float /*inRate*/, std::optional<std::int32_t> /*inStandaloneBufferSize*/) {}
+    // Audio side: reads the slot's engine values back for the user interface;
+    // false when it could not be done this time.
+    virtual bool ReadBackSlotValues(std::uint32_t /*inSlot*/) { return true; }
 };
 
 // The engine host's slots.
@@ -75,6 +80,7 @@ public:
     void UnlockTransitionSlot(std::uint32_t inSlot) override;
     PlugInHandler* GetTransitionHandler(std::uint32_t inSlot) override { return HandlerIn(inSlot, true); }
     void ApplySampleRate(float inRate, std::optional<std::int32_t> inStandaloneBufferSize) override;
+    bool ReadBackSlotValues(std::uint32_t inSlot) override;
 
 private:
     // A slot index beyond the host's lists is logged and gives none.
@@ -170,6 +176,10 @@ private:
     bool mSlotTwoLate = false;
     std::atomic<std::uint64_t> mLateCount{0};
     std::int64_t mLastWaitNs = 0;
+    // Engine values are read back about every 30 ms of audio.
+    std::int32_t mReadBackPeriod = 1320;
+    std::int32_t mReadBackCounter = 0;
+    std::array<bool, 3> mReadBackDue{};
 };
 
 } // namespace Vorlake::WrapperLib
