@@ -519,4 +519,21 @@ TEST(PlugInsMixer, EngineValuesAreReadBackEveryThirtyMilliseconds)
         EXPECT_EQ(slots.mReadBacks[1], c.mExpected);
     }
 }
+
+TEST(PlugInsMixer, CpuLoadIsSmoothedOverBlocks)
+{
+    FakeSlots slots(1);
+    slots.Engine(0).mDelay = std::chrono::milliseconds(2);
+    WL::PlugInsMixer mixer(slots, nullptr);
+    mixer.SetSampleRate(48000.0f);
+    WL::PresetTransitionState transition;
+    HostBlock first(128);
+    ASSERT_TRUE(mixer.Process(first.mData, transition));
+    // At least 2 ms of a 2.67 ms block, weighted 0.1 against a start of 0.
+    const float afterOne = mixer.GetSmoothedCpuLoad();
+    EXPECT_GE(afterOne, 0.07f);
+    HostBlock second(128);
+    ASSERT_TRUE(mixer.Process(second.mData, transition));
+    EXPECT_GT(mixer.GetSmoothedCpuLoad(), afterOne);
+}
 } // namespace

@@ -201,6 +201,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
         }
     }
     bool result = false;
+    mWorkerLoad = 0.0f;
+    const auto start = std::chrono::steady_clock::now();
     try
     {
         result = ProcessSlots(ioHost, ioTransition, samples);
@@ -208,6 +210,16 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
     catch (...)
     {
         result = false;
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const float load = static_cast<float>(elapsed * static_cast<double>(mSampleRate) / samples);
+    mSmoothedCpuLoad = 0.1f * std::max(load, mWorkerLoad) + 0.9f * mSmoothedCpuLoad;
+    mCpuSampleCounter += samples;
+    if (static_cast<float>(mCpuSampleCounter) >= 0.5f * mSampleRate)
+    {
+        mCpuSampleCounter = 0;
+        if (mDataManager != nullptr && mCpuParamId >= 0)
+            mDataManager->AddParameterPacketOnOutputQueue(ParamOutputPacket{mCpuParamId, 0, mSmoothedCpuLoad}, 0);
     }
     // Engines that ran this block are read back while they are still locked.
     for (std::uint32_t i = 0; i < kWorkerCount; ++i)
@@ -527,6 +539,7 @@ bool PlugInsMixer::ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTrans
             if (WaitForSlotThread(inSamples))
             {
                 TearDownSlot(slotB, ioHost, ioTransition, inSamples);
+                mWorkerLoad = std::max(mWorkerLoad, mSlotBLoad);
                 slotTwoReady = true;
             }
             else
@@ -643,7 +656,16 @@ void PlugInsMixer::SlotThreadMain()
         if (mStop.load(std::memory_order_acquire))
             break;
         if (worker.mActive && worker.mHandler != nullptr)
+        {
+            const auto start = std::chrono::steady_clock::now();
             RunSlot(worker);
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const ProcessDataWithBuffers& record = *worker.mRecord;
+            mSlotBLoad = record.mSampleCount > 0
+                             ? static_cast<float>(elapsed * static_cast<double>(record.mSampleRate) /
+                                                  record.mSampleCount)
+                             : 0.0f;
+        }
     }
     worker.mIdle.store(1, std::memory_order_release);
 }

@@ -121,6 +121,10 @@ public:
     // The audio thread's wait for "Slot B" in the last block, in nanoseconds.
     std::int64_t GetLastWaitNanoseconds() const { return mLastWaitNs; }
     float GetSampleRate() const { return mSampleRate; }
+    // The parameter that carries the CPU load to the user interface (-1: none).
+    void SetCpuParameterId(std::int32_t inParamId) { mCpuParamId = inParamId; }
+    // Share of real time spent per block, smoothed (0.1 new, 0.9 old).
+    float GetSmoothedCpuLoad() const { return mSmoothedCpuLoad; }
 
 private:
     struct SlotWorker
@@ -180,6 +184,12 @@ private:
     std::int32_t mReadBackPeriod = 1320;
     std::int32_t mReadBackCounter = 0;
     std::array<bool, 3> mReadBackDue{};
+    std::int32_t mCpuParamId = -1;
+    float mSmoothedCpuLoad = 0.0f;
+    std::int32_t mCpuSampleCounter = 0;
+    // Largest share of real time "Slot B" used in this block.
+    float mWorkerLoad = 0.0f;
+    float mSlotBLoad = 0.0f;
 };
 
 } // namespace Vorlake::WrapperLib
