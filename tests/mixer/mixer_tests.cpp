@@ -44,6 +44,10 @@ public:
         mThreadName = name;
 #endif
         mInputCount = ioData.mInputChannelCount;
+        mTempo = ioData.mTempo;
+        mPlaying = ioData.mPlaying;
+        mTime = ioData.mTime;
+        mOffline = ioData.mOffline;
         ++mBlocks;
         for (int c = 0; c < 2; ++c)
             for (int k = 0; k < ioData.mSampleCount; ++k)
@@ -60,6 +64,11 @@ public:
     std::chrono::milliseconds mDelay{0};
     std::string mThreadName;
     int mInputCount = -1;
+    float mTempo = 0.0f;
+    std::uint8_t mPlaying = 0;
+    WL::TimeBlock mTime;
+    std::uint32_t mOffline = 0;
+    void SetInfoVersion(int inVersion) { mInfo.mInfoVersion = inVersion; }
     std::atomic<int> mBlocks{0};
 };
 
@@ -535,5 +544,63 @@ TEST(PlugInsMixer, CpuLoadIsSmoothedOverBlocks)
     HostBlock second(128);
     ASSERT_TRUE(mixer.Process(second.mData, transition));
     EXPECT_GT(mixer.GetSmoothedCpuLoad(), afterOne);
+}
+
+TEST(PlugInsMixer, EnginesGetTheHostTransport)
+{
+    using Steinberg::Vst::ProcessContext;
+    struct TransportCase
+    {
+        const char* mName;
+        std::uint32_t mState;
+        int mVersion;
+        float mTempo;
+        float mPosition;
+    };
+    constexpr std::uint32_t kPlay = ProcessContext::kPlaying;
+    constexpr std::uint32_t kTempo = ProcessContext::kTempoValid;
+    constexpr std::uint32_t kMusic = ProcessContext::kProjectTimeMusicValid;
+    const TransportCase cases[] = {
+        {"playing with musical time", kPlay | kTempo | kMusic, 3, 90.0f, 7.5f},
+        // 96000 samples at 48 kHz are 2 s: 3 beats at 90 per minute.
+        {"playing without musical time", kPlay | kTempo, 3, 90.0f, 3.0f},
+        {"stopped", kTempo, 3, 90.0f, 7.5f},
+        {"no valid tempo", kPlay | kMusic, 3, 120.0f, 4.0f},
+        {"engine without a time block", kPlay | kTempo | kMusic, 2, 90.0f, 0.0f},
+    };
+    for (const TransportCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        FakeSlots slots(1);
+        slots.Engine(0).SetInfoVersion(c.mVersion);
+        WL::PlugInsMixer mixer(slots, nullptr);
+        mixer.SetSampleRate(48000.0f);
+        WL::PresetTransitionState transition;
+        ProcessContext context{};
+        context.state = c.mState;
+        context.sampleRate = 48000.0;
+        context.tempo = 90.0;
+        context.projectTimeMusic = 7.5;
+        context.projectTimeSamples = 96000;
+        HostBlock host(64);
+        host.mData.processContext = &context;
+        host.mData.processMode = Steinberg::Vst::kOffline;
+        ASSERT_TRUE(mixer.Process(host.mData, transition));
+        const ConstantEngine& engine = slots.Engine(0);
+        EXPECT_FLOAT_EQ(engine.mTempo, c.mTempo);
+        EXPECT_EQ(engine.mPlaying, (c.mState & kPlay) != 0 ? 1 : 0);
+        EXPECT_EQ(engine.mOffline, 1u);
+        if (c.mVersion >= 3)
+        {
+            EXPECT_FLOAT_EQ(engine.mTime.mTempo, c.mTempo);
+            EXPECT_NEAR(engine.mTime.mMusicalPosition, c.mPosition, 1e-4f);
+            EXPECT_EQ(engine.mTime.mOffline, 1u);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(engine.mTime.mMusicalPosition, 0.0f);
+            EXPECT_EQ(engine.mTime.mOffline, 0u);
+        }
+    }
 }
 } // namespace

@@ -391,6 +391,7 @@ void PlugInsMixer::SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& 
     record.mOutputChannelCount = 2;
     record.mSampleCount = inSamples;
     record.mSampleRate = mSampleRate;
+    SetUpTransport(record, ioHost, ioWorker.mHandler->GetInfo().mInfoVersion);
 
     // Slot 0 hears the other slots.
     const std::uint32_t slotCount = std::min<std::uint32_t>(mSlots.GetSlotCount(), 3);
@@ -404,6 +405,39 @@ void PlugInsMixer::SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& 
     {
         record.mInputs = nullptr;
         record.mInputChannelCount = 0;
+    }
+}
+
+void PlugInsMixer::SetUpTransport(ProcessDataWithBuffers& ioRecord, const Steinberg::Vst::ProcessData& inHost,
+                                  int inInfoVersion)
+{
+    using Steinberg::Vst::ProcessContext;
+    const bool offline = inHost.processMode == Steinberg::Vst::kOffline;
+    ioRecord.mOffline = offline ? 1 : 0;
+    if (inInfoVersion >= 3)
+        ioRecord.mTime.mOffline = ioRecord.mOffline;
+    const ProcessContext* context = inHost.processContext;
+    if (context == nullptr)
+        return;
+    const bool tempoValid = (context->state & ProcessContext::kTempoValid) != 0;
+    const bool musicValid = (context->state & ProcessContext::kProjectTimeMusicValid) != 0;
+    const bool playing = (context->state & ProcessContext::kPlaying) != 0;
+    const float rate = static_cast<float>(context->sampleRate);
+    const float tempo = tempoValid ? static_cast<float>(context->tempo) : 120.0f;
+    ioRecord.mSampleRate = rate;
+    ioRecord.mTempo = tempo;
+    ioRecord.mPlaying = playing ? 1 : 0;
+    if (inInfoVersion >= 3)
+    {
+        ioRecord.mTime.mSampleRate = rate;
+        ioRecord.mTime.mTempo = tempo;
+        ioRecord.mTime.mPlaying = ioRecord.mPlaying;
+        // Without a valid musical time the position follows from the samples
+        // played: samples / rate in seconds, times tempo / 60 beats a second.
+        ioRecord.mTime.mMusicalPosition =
+            !playing || (tempoValid && musicValid)
+                ? static_cast<float>(context->projectTimeMusic)
+                : (0.016666668f / rate) * static_cast<float>(context->projectTimeSamples) * tempo;
     }
 }
 

@@ -159,6 +159,10 @@ private:
     void Release(SlotWorker& ioWorker);
     void SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost,
                    const PresetTransitionState& inTransition, int inSamples, bool inSlotTwoReady);
+    // Sample rate, tempo, playing flag, musical position and offline flag of
+    // the host's block; the time block only for engines of version 3 and later.
+    static void SetUpTransport(ProcessDataWithBuffers& ioRecord, const Steinberg::Vst::ProcessData& inHost,
+                               int inInfoVersion);
     void RunSlot(SlotWorker& ioWorker);
     void TearDownSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost,
                       const PresetTransitionState& inTransition, int inSamples);
