@@ -603,4 +603,44 @@ TEST(PlugInsMixer, EnginesGetTheHostTransport)
         }
     }
 }
+
+TEST(PlugInsMixer, PromotionAndSwitchRequestsAtTheEndOfABlock)
+{
+    struct RequestCase
+    {
+        const char* mName;
+        std::uint32_t mSlots;
+        std::array<std::int32_t, 3> mStates;
+        std::uint8_t mPromote;
+        std::int32_t mSwitch;
+        std::array<std::int32_t, 3> mStatesAfter;
+        std::int32_t mSwitchAfter;
+        std::array<std::int32_t, 3> mFadeModesAfter;
+    };
+    const RequestCase cases[] = {
+        {"promotion", 2, {1, 1, 0}, 1, 0, {2, 2, 0}, 0, {0, 0, 0}},
+        {"switch of slot 0", 2, {2, 0, 0}, 0, 1, {2, 0, 0}, 0, {1, 0, 0}},
+        {"switch of slot 1", 2, {0, 2, 0}, 0, 1, {0, 2, 0}, 0, {0, 1, 0}},
+        {"nothing in transition", 2, {0, 0, 0}, 0, 1, {0, 0, 0}, 1, {0, 0, 0}},
+    };
+    for (const RequestCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        FakeSlots slots(c.mSlots);
+        for (std::uint32_t s = 0; s < c.mSlots; ++s)
+            slots.mPrevious[s] = std::make_unique<ConstantEngine>(0.5f);
+        WL::PlugInsMixer mixer(slots, nullptr);
+        WL::PresetTransitionState transition;
+        transition.mTransitionKind = 2;
+        transition.mSlotState = c.mStates;
+        transition.mPromote = c.mPromote;
+        transition.mSwitchRequest = c.mSwitch;
+        HostBlock host(32);
+        ASSERT_TRUE(mixer.Process(host.mData, transition));
+        EXPECT_EQ(transition.mSlotState, c.mStatesAfter);
+        EXPECT_EQ(transition.mPromote, 0);
+        EXPECT_EQ(transition.mSwitchRequest, c.mSwitchAfter);
+        EXPECT_EQ(transition.mFadeMode, c.mFadeModesAfter);
+    }
+}
 } // namespace

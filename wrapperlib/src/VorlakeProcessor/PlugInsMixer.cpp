@@ -629,6 +629,31 @@ bool PlugInsMixer::ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTrans
                 AddInto(ioHost.outputs[0].channelBuffers32[c], c % 2 == 0 ? p2.mLeft : p2.mRight, inSamples);
         }
     }
+
+    if (ioTransition.mPromote != 0)
+    {
+        for (std::int32_t& slotState : ioTransition.mSlotState)
+            if (slotState == 1)
+                slotState = 2;
+        ioTransition.mPromote = 0;
+    }
+    if (ioTransition.mSwitchRequest == 1 && AllSlotsReady(ioTransition))
+    {
+        if (state[0] != 0)
+        {
+            ioTransition.mSwitchRequest = 0;
+            StartFade(ioTransition, 0);
+        }
+        else
+        {
+            for (std::uint32_t slot = 1; slot < slotCount; ++slot)
+                if (state[slot] != 0)
+                {
+                    ioTransition.mSwitchRequest = 0;
+                    StartFade(ioTransition, slot);
+                }
+        }
+    }
     return true;
 }
 

@@ -40,6 +40,10 @@ struct PresetTransitionState
     float mFirstSlope = 0.0f;                        // per sample
     float mSecondSlope = 0.0f;
     std::uint8_t mParallelAllowed = 1;
+    // Set: every slot whose previous engine alone sounds lets both sound.
+    std::uint8_t mPromote = 0;
+    // 1: a transition waits for its fade to start.
+    std::int32_t mSwitchRequest = 0;
     std::array<std::uint8_t, 3> mReady{};
     // Offline blocks read engine values back only in mode 4.
     std::int32_t mOfflineReadBackMode = 0;
