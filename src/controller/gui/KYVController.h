@@ -3,7 +3,7 @@
 #pragma once
 
 #include "VST3/BaseController.h"
-#include "controller/gui/KyvPresetConvertor.h"
+#include "Preset/ClassicVoiceConvertor.h"
 
 #include <memory>
 
