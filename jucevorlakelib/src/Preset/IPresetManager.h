@@ -1,0 +1,318 @@
+// The one object through which the rest of the system reaches presets at run
+// time: it owns the preset being edited, the preset browser controller, the
+// preset loader and the parameter wrapper, keeps a set of listeners and tells
+// them about changes, either at once or on the UI toolkit's message thread.
+//
+// The plug-in's PresetManager (wrapper library) answers most queries from the
+// controller; BasicPresetManager serves where no controller exists.
+#pragma once
+
+#include "Preset/IPresetParamWrapper.h"
+#include "Preset/PresetData.h"
+#include "Preset/PresetLoader.h"
+#include "basictools/Singleton.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace juce
+{
+class Component;
+}
+
+namespace Vorlake::WrapperLib
+{
+class OutputHWManager;
+class PresetBrowserController;
+} // namespace Vorlake::WrapperLib
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+class IPresetManager;
+class JucedUIBuilder;
+class IUndoSystem;
+class IUndoSystemGetter;
+
+using WrapperLib::OutputHWManager;
+using WrapperLib::PresetBrowserController;
+
+// Delivers the manager's notifications on the message thread.
+class IPresetManagerMessageListener : public juce::MessageListener
+{
+public:
+    // Notification codes.
+    enum Code : int
+    {
+        kPresetModified = 0,
+        kCurrentPresetChanged = 1,
+        kPresetManagerChanged = 2,
+    };
+
+    class Message : public juce::Message
+    {
+    public:
+        explicit Message(int inCode) : mCode(inCode) {}
+        const int mCode;
+    };
+
+    explicit IPresetManagerMessageListener(IPresetManager* inManager) : mManager(inManager) {}
+    // Dispatches a Message by its code; other codes and other messages are ignored.
+    void handleMessage(const juce::Message& inMessage) override;
+
+private:
+    IPresetManager* mManager;
+};
+
+// The authoring-mode marker files: sound-design file present, sound-design
+// mode on, validator mode on.
+struct ModeMarkers
+{
+    bool mSoundDesignAvailable = false;
+    bool mSoundDesignMode = false;
+    bool mValidatorMode = false;
+};
+
+// Reads "sounddesignmode.txt" and "validatormode.txt" of the maker's
+// program-data folder.
+ModeMarkers LoadModeMarkerFiles();
+// The sound-design marker file.
+std::filesystem::path GetSoundDesignMarkerPath();
+
+class IPresetManager
+{
+public:
+    class IListener
+    {
+    public:
+        virtual ~IListener() = default;
+        // The set of presets the manager offers changed as a whole.
+        virtual void OnPresetManagerChanged() = 0;
+        // A new current preset was set, converted between single and multi, or loaded.
+        virtual void OnCurrentPresetChanged() = 0;
+        // The plug-in's manager switched its "preset loading" state off.
+        virtual void OnPresetLoadingFinished() {}
+        // The current preset (part 0), one part or one entry (-1: none) was edited.
+        virtual void OnPresetModified(const PresetDataId& /*inId*/, int /*inPart*/, int /*inEntry*/) {}
+    };
+
+    // (source path, destination path in the export) pairs.
+    using ExportFileList = std::vector<std::pair<std::filesystem::path, std::filesystem::path>>;
+
+    explicit IPresetManager(std::unique_ptr<PresetLoader> inLoader);
+    IPresetManager(const IPresetManager&) = delete;
+    IPresetManager& operator=(const IPresetManager&) = delete;
+
+    // -- Listeners and notification ----------------------------------------------------------
+    void AddListener(IListener* inListener);
+    void RemoveListener(IListener* inListener);
+    bool HasListeners() const { return !mListeners.empty(); }
+    // Listener calls at once on the message thread, else posted to it.
+    void NotifyOnMessageThread(int inCode);
+    void NotifyPresetManagerChanged();
+    void NotifyCurrentPresetChanged();
+    void NotifyPresetLoadingFinished();
+    // Sets the modified flag and, when listeners exist, announces the
+    // modification of (id, part, entry) with code 0.
+    void AnnounceModification(const PresetDataId& inId, int inPart, int inEntry);
+    // Called by the message listener.
+    void DispatchNotification(int inCode);
+
+    // -- Owned objects (throwing accessors) -------------------------------------------------
+    // std::runtime_error "The preset Browser Controller hasn't been created yet" when none.
+    PresetBrowserController& GetPresetBrowserController();
+    PresetBrowserController* FindPresetBrowserController() const { return mPresetBrowserController.get(); }
+    // Takes the browser controller over (deleted with the manager).
+    template <typename BrowserController>
+    void SetPresetBrowserController(std::unique_ptr<BrowserController> inController)
+    {
+        mPresetBrowserController = BrowserControllerPtr(
+            inController.release(), [](PresetBrowserController* inPointer) {
+                delete static_cast<BrowserController*>(inPointer);
+            });
+    }
+    // CException "You need to define a mPresetParamWrapper to use this function " when none.
+    IPresetParamWrapper& GetPresetParamWrapper();
+    bool HasPresetParamWrapper() const { return mPresetParamWrapper != nullptr; }
+    // Replaces (and deletes) any earlier wrapper.
+    void SetPresetParamWrapper(std::unique_ptr<IPresetParamWrapper> inWrapper);
+    PresetLoader* GetAsyncPresetLoader() const { return mAsyncPresetLoader.get(); }
+
+    // -- Current preset -----------------------------------------------------------------------
+    const PresetData& GetCurrentPreset() const { return mCurrentPreset; }
+    PresetData& GetCurrentPresetForEdit() { return mCurrentPreset; }
+    bool IsModified() const { return mModified; }
+    void SetModified(bool inModified) { mModified = inModified; }
+    const std::filesystem::path& GetCurrentFilePath() const { return mCurrentFilePath; }
+    std::uint32_t GetLoadedPart() const { return mLoadedPart; }
+    int GetEditedPart() const { return mEditedPart; }
+    const PresetDataId& GetNotifiedId() const { return mNotifiedId; }
+    int GetNotifiedPart() const { return mNotifiedPart; }
+    int GetNotifiedEntry() const { return mNotifiedEntry; }
+    // The id being edited: slot (edited part - 1) when that exists, else the preset's own.
+    const PresetDataId& GetEditedPresetId() const;
+
+    // -- Saving and import ----------------------------------------------------------------
+    // Writes the presets' files and imports them into the database.
+    void AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool inKeepVersions);
+
+    // -- Virtual operations, in their fixed order -----------------------------------------
+    virtual ~IPresetManager();
+    virtual JucedUIBuilder* GetUIBuilder() { return nullptr; }
+    virtual void CreateUIBuilder(JucedUIBuilder*& outBuilder, int /*inPart*/, juce::Component* /*inComponent*/)
+    {
+        outBuilder = nullptr;
+    }
+    virtual bool CanOverwritePreset(const PresetDataId& inId);
+    virtual bool IsSoundDesignMode() { return false; }
+    virtual void SetSoundDesignMode(int /*inOn*/) {}
+    virtual bool IsSoundDesignModeAvailable() { return false; }
+    virtual bool IsValidatorMode() { return false; }
+    virtual void SetHardwareFilterMode(float /*inValue*/) {}
+    virtual void SetHardwareFilterDisplay(float /*inItemIndex*/) {}
+    virtual void UpdateHardwareOutput(const std::string& /*inText*/) {}
+    virtual void SetMapControllerTab(float /*inValue*/) {}
+    virtual float GetMapControllerTab() { return 0.f; }
+    virtual bool GetLoadContext() { return false; }
+    virtual bool GetControllerFlag() { return false; }
+    virtual bool IsPresetLoading() { return false; }
+    virtual bool IsLoadBusy() { return false; }
+    virtual void SetControllerFlag(bool /*inFlag*/) {}
+    virtual void SetPresetLoadingParam(bool /*inLoading*/, std::uint32_t /*inPart*/) {}
+    virtual void UpdatePresetModeParam(int /*inPart*/) {}
+    virtual bool IsEngineFlagSet() { return false; }
+    virtual void PostLoad(const PresetLoadRequest& inRequest);
+    virtual void SetCurrentPreset(const PresetData& inPreset, const std::filesystem::path& inPath,
+                                  std::uint32_t inPart);
+    virtual void SetCurrentPresetFavorite(bool inFavorite);
+    virtual void ClearCurrentPresetComment();
+    virtual void MarkPresetModified(std::uint32_t inParamId, std::uint32_t inPart, std::uint32_t inEntry);
+    virtual bool LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader);
+    virtual bool SavePreset(const PresetData& inPreset, std::uint32_t inPart, bool inMakeCurrent);
+    virtual void GetInstrumentName(std::string& outName, std::uint32_t inPart);
+    virtual bool ConvertToMulti();
+    virtual bool ConvertToSingle(int inRemovedSlot);
+    virtual void SetEditedPart(int inPart) { mEditedPart = inPart; }
+    virtual bool GenerateDefaultMacros(int /*inPart*/, const std::string& /*inData*/) { return true; }
+    virtual bool LoadPartMappings(int /*inPart*/, const std::string& /*inData*/) { return true; }
+    virtual bool RemapMacros() { return false; }
+    virtual bool SetStateFromPresetData(const PresetData& /*inPreset*/, std::uint32_t /*inPart*/) { return true; }
+    virtual PresetData GetStatePresetData() { return PresetData(); }
+    virtual bool ReadParamFile(int /*inInstrumentId*/) { return false; }
+    virtual void ConvertCurrentEditedPresetFromSingleToMulti(bool inCopyValues);
+    virtual void ConvertCurrentEditedPresetFromMultiToSingle();
+    virtual void CapturePreset(PresetData& outPreset, int inFlag);
+    virtual void CapturePresetPart(PresetData& outPreset, std::uint32_t inPart, int inFlag);
+    virtual bool WritePartToTempFile(std::string& outPath, int inPart);
+    virtual bool WriteCurrentToTempFile(std::string& outPath);
+    virtual bool WritePresetToTempFile(std::string& outPath, const PresetData& inPreset);
+    virtual bool WriteFileSlotToTempFile(std::string& outPath, int inSlot, const std::filesystem::path& inSource,
+                                         int inChild);
+    virtual void ImportClassicVoiceFile(const std::filesystem::path& /*inFile*/, std::vector<PresetData>& /*outPresets*/,
+                                        const std::string& /*inPackName*/)
+    {
+    }
+    virtual bool HasVoiceConvertor() { return false; }
+    virtual bool GetPartTextValue(const std::string& /*inKey*/, std::string& /*outText*/, std::uint32_t /*inPart*/)
+    {
+        return false;
+    }
+    virtual bool GetPartFloatValue(const std::string& /*inKey*/, float& /*outValue*/, std::uint32_t /*inPart*/)
+    {
+        return false;
+    }
+    virtual void SetPartTextValue(const std::string& /*inKey*/, std::string&& /*inText*/, bool /*inApply*/,
+                                  std::uint32_t /*inPart*/)
+    {
+    }
+    virtual void SetPartTextValueCopy(const std::string& /*inKey*/, const std::string& /*inText*/, bool /*inApply*/,
+                                      std::uint32_t /*inPart*/)
+    {
+    }
+    virtual void SetPartFloatValue(const std::string& /*inKey*/, float /*inValue*/, bool /*inApply*/,
+                                   std::uint32_t /*inPart*/)
+    {
+    }
+    virtual bool QueryMidiAssignment() { return false; }
+    virtual bool ProductQueryA() { return false; }
+    virtual void ShowNksPages() {}
+    virtual OutputHWManager* GetOutputHWManager() { return nullptr; }
+    virtual void SelectHardwareControllerByName(const std::string& /*inDeviceName*/) {}
+    virtual bool ProductQueryB() { return false; }
+    virtual void GetParamNameOfDisplayName(std::string& outName, const std::string& inDisplayName)
+    {
+        outName = inDisplayName;
+    }
+    virtual void CollectPresetFiles(const PresetData& /*inPreset*/, ExportFileList& /*ioFiles*/, std::uint32_t /*inPart*/)
+    {
+    }
+    virtual void ScanSamples(const std::string& /*inItem*/, std::vector<std::string>& /*ioFiles*/, bool /*inFlag*/) {}
+    virtual void GetParamDisplayNameOfId(std::string& outName, std::uint32_t inParamId, int inFlag);
+    virtual void GetParamNameOfId(std::string& outName, std::uint32_t inParamId, int inFlag);
+    virtual void GetPartParamIds(std::vector<std::uint32_t>& outIds, std::uint32_t inPart);
+    virtual void FormatPresetParamValue(std::pair<std::string, std::string>& outNameAndValue,
+                                        std::int32_t inInstrumentId, const std::string& inName, float inValue,
+                                        const Version& inPresetVersion);
+    virtual void GetParamDisplayNameOfName(std::string& outName, std::int32_t /*inInstrumentId*/,
+                                           const std::string& inName)
+    {
+        outName = inName;
+    }
+    virtual void GetTransferableParamIds(std::vector<std::uint32_t>& outIds, std::uint32_t inPart, int inFlag);
+    virtual void SetPreviewUrl(const std::string& /*inUrl*/) {}
+    virtual void StopPreviewPlayback() {}
+    virtual IUndoSystem* GetUndoSystem() { return nullptr; }
+    virtual IUndoSystemGetter* GetUndoSystemGetter() { return nullptr; }
+    virtual void BeginPresetChange(bool /*inLoadArgument*/) {}
+    virtual void EndPresetChange() {}
+    virtual void RestoreUndoRecording(bool /*inA*/, bool /*inB*/) {}
+
+protected:
+    using BrowserControllerPtr = std::unique_ptr<PresetBrowserController, void (*)(PresetBrowserController*)>;
+
+    // File name under which an imported bank's image waits in the pack images folder.
+    std::string mBankImageName = "__Bank_Image";
+    // Registered listeners, ordered by pointer value; not owned.
+    std::set<IListener*> mListeners;
+    IPresetManagerMessageListener mMessageListener{this};
+    // Joined with the instrument's catalogue name to form the folder of a save.
+    std::filesystem::path mInstrumentFolderBase = "./";
+    BrowserControllerPtr mPresetBrowserController{nullptr, [](PresetBrowserController*) {}};
+    std::unique_ptr<PresetLoader> mAsyncPresetLoader;
+    PresetData mCurrentPreset;
+    bool mModified = false;
+    std::filesystem::path mCurrentFilePath;
+    std::uint32_t mLoadedPart = 0;
+    int mEditedPart = 0;
+    std::unique_ptr<IPresetParamWrapper> mPresetParamWrapper;
+    // Set by the preset info viewer while it writes the current preset's information.
+    bool mInfoUpdate = false;
+    // True while AddPresetsToDataBase saves its presets one by one.
+    bool mImportBatch = false;
+    PresetDataId mNotifiedId;
+    int mNotifiedPart = 0;
+    int mNotifiedEntry = -1;
+};
+
+// The manager used where no controller exists: every default of the interface,
+// with a sound-design flag of its own.
+class BasicPresetManager : public IPresetManager, public CSingleton<BasicPresetManager>
+{
+public:
+    bool IsSoundDesignMode() override { return mSoundDesignMode; }
+    void SetSoundDesignMode(int inOn) override { mSoundDesignMode = inOn != 0; }
+
+private:
+    friend class CSingleton<BasicPresetManager>;
+    BasicPresetManager() : IPresetManager(nullptr) {}
+    bool mSoundDesignMode = false;
+};
+
+} // namespace Vorlake::JuceVorlakeLib

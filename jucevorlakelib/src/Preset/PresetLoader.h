@@ -1,0 +1,69 @@
+// A request to load a preset and the base of the objects that carry preset
+// loads out (the plug-in's asynchronous loader derives from it).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+class IPresetManager;
+class IPresetParamWrapper;
+class PresetData;
+
+struct PresetLoadRequest
+{
+    // Preset file to load.
+    std::wstring mPath;
+    // 0 loads a whole preset (single or multi); 1 and 2 load one part of a multi preset.
+    std::int32_t mSlot = 0;
+    // The instrument the caller expects the file to hold.
+    std::int32_t mInstrumentId = 0;
+    // Options of the preset-file reader.
+    std::int32_t mReadOption = 0;
+    // After loading, the current preset is marked as modified.
+    bool mMarkModified = false;
+    // 1: queued and loaded on the loader's thread; 0: loaded on the calling thread.
+    std::int32_t mAsync = 1;
+};
+
+// Holds the request being loaded, the manager, the pending flag and the last
+// loaded path. The file reading and value application steps come with the
+// preset browser views; the load queue with the plug-in's loader.
+class PresetLoader
+{
+public:
+    explicit PresetLoader(IPresetManager* inManager) : mManager(inManager) {}
+    PresetLoader(const PresetLoader&) = delete;
+    PresetLoader& operator=(const PresetLoader&) = delete;
+    virtual ~PresetLoader() = default;
+
+    // Queues or runs a request.
+    virtual void Post(const PresetLoadRequest& inRequest) = 0;
+    // Applies a read preset's values: 0 applied (go on), 1 failed, 2 not applied
+    // or superseded (stop here).
+    virtual int LoadStep1(PresetData& ioPreset, const PresetLoadRequest& inRequest,
+                          IPresetParamWrapper& ioWrapper) = 0;
+    // Stops the loader's thread, if it has one.
+    virtual void Stop() = 0;
+    // A queued request is being loaded.
+    virtual bool IsBusy() const = 0;
+
+    // A request was accepted and its preset not yet applied.
+    bool IsPending() const { return mPending.load(); }
+    void SetPending(bool inPending) { mPending.store(inPending); }
+
+    const PresetLoadRequest& GetCurrentRequest() const { return mCurrentRequest; }
+    IPresetManager* GetManager() const { return mManager; }
+    const std::wstring& GetLastLoadedPath() const { return mLastLoadedPath; }
+
+protected:
+    PresetLoadRequest mCurrentRequest;
+    IPresetManager* mManager;
+    std::atomic<bool> mPending{false};
+    std::wstring mLastLoadedPath;
+};
+
+} // namespace Vorlake::JuceVorlakeLib

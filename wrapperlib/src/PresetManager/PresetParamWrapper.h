@@ -1,0 +1,87 @@
+// The one place where preset values and the controller's parameters meet:
+// reads the current values of one or all slots into a PresetData, writes a
+// PresetData's values into the parameters (converting values stored under
+// older versions of the instrument description), lists parameter ids and gives
+// a parameter's names, group and the instrument's version text.
+//
+// A transfer context selects which descriptors take part (mFilterMask: flag
+// bits a descriptor must all carry; 0 selects none for applying, all for
+// listing) and how values are written (mApplyMode).
+#pragma once
+
+#include "Params/BaseParameter.h"
+#include "Preset/IPresetParamWrapper.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Vorlake::WrapperLib
+{
+
+class BaseController;
+class BaseParameter;
+class PresetManager;
+struct ParamDescriptor;
+struct SlotData;
+
+using JuceVorlakeLib::PresetData;
+
+class PresetParamWrapper : public JuceVorlakeLib::IPresetParamWrapper
+{
+public:
+    // mApplyMode values.
+    static constexpr std::int32_t kApplyThroughParamNotifyAtOnce = 1;
+    static constexpr std::int32_t kApplyThroughController = 2;
+    static constexpr std::int32_t kApplyThroughParamDeferred = 4;
+    // The loading flag of the operations: 1 addresses the loading set of slot records.
+    static constexpr int kLoadingSet = 1;
+
+    PresetParamWrapper(PresetManager* inManager, BaseController* inController);
+
+    int ClearContext() override;
+    void SelectAlternateLoadContext() override;
+    void SelectLoadContext() override;
+    void SelectCaptureContext(const PresetData& inPreset, std::uint32_t inPart, int inFlag) override;
+    void SelectCopyContext() override;
+    void SelectTransferContext(const PresetData& inPreset, std::uint32_t inPart, int inFlag) override;
+
+    void BeforeRead(PresetData& ioPreset, std::uint32_t inSlot, int inLoading) override;
+    void BeforeApply(PresetData& ioPreset, std::uint32_t inParamId, int inLoading) override;
+    bool ApplyPart(PresetData& ioPreset, std::uint32_t inSlot, int inLoading) override;
+    void ApplyValue(const PresetData& inPreset, std::uint32_t inParamId, int inLoading) override;
+    void ReadValue(PresetData& ioPreset, std::uint32_t inParamId, int inLoading) override;
+    std::string GetParamDisplayNameOfId(std::uint32_t inParamId) override;
+    std::string GetParamNameOfId(std::uint32_t inParamId) override;
+    int GetParamGroup(std::uint32_t inParamId) override;
+    ParamIds GetParamIds(std::uint32_t inSlot, int inLoading) override;
+    bool ApplyPresetData(PresetData& ioPreset, std::uint32_t inSlot, int inLoading) override;
+    std::string GetInstrumentVersion(std::int32_t inInstrumentId) override;
+
+    std::uint32_t GetFilterMask() const { return mFilterMask; }
+    std::int32_t GetApplyMode() const { return mApplyMode; }
+
+    // Brings the stored value of one descriptor to the current description.
+    static void ConvertStoredValue(PresetData& ioPreset, const ParamDescriptor& inDescriptor, const std::string& inKey,
+                                   std::uint32_t inSlot);
+
+private:
+    // The instrument of a slot in the live or the loading records (0 beyond slot 2).
+    std::uint32_t SlotInstrument(std::uint32_t inSlot, int inLoading) const;
+    const ParamDescriptor& DescriptorOfId(std::uint32_t inParamId, int inLoading) const;
+    // Whether the context selects a descriptor.
+    bool Selects(const ParamDescriptor& inDescriptor) const;
+    void ApplyOne(const SlotData& inSlotData, const std::string& inKey, const ParamDescriptor& inDescriptor,
+                  const PresetData& inPreset, std::uint32_t inParamId);
+    void WriteValue(const SlotData& inSlotData, const ParamDescriptor& inDescriptor, std::uint32_t inParamId,
+                    ParamValue&& inValue);
+
+    PresetManager* mManager;
+    BaseController* mController;
+    std::uint32_t mFilterMask = 0;
+    std::int32_t mApplyMode = kApplyThroughParamDeferred;
+};
+
+// The preset key of a descriptor in a slot: its name, slot-qualified for slots 1 and 2.
+std::string PresetKeyOf(const ParamDescriptor& inDescriptor, std::uint32_t inSlot);
+
+} // namespace Vorlake::WrapperLib
