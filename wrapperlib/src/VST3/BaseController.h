@@ -262,6 +262,19 @@ public:
     // Number of controllers alive in the process.
     static int GetLiveControllerCount();
 
+    // == Preset manager state (read and written by the plug-in's PresetManager) ==============
+    // Set while the controller applies its initial parameter values.
+    bool IsApplyingInitialValues() const { return mApplyingInitialValues; }
+    // Load step 1 is applying a preset's values.
+    bool GetLoadStep1Flag() const { return mLoadStep1Flag.load(); }
+    void SetLoadStep1Flag(bool inFlag) { mLoadStep1Flag.store(inFlag); }
+    // A byte of the audio state: false at construction, cleared by the audio path.
+    bool GetEngineStateFlag() const { return mEngineStateFlag.load(); }
+    void SetEngineStateFlag(bool inFlag) { mEngineStateFlag.store(inFlag); }
+    std::atomic<bool> mLoadStep1Flag{false};
+    std::atomic<bool> mEngineStateFlag{false};
+    // == End of preset manager state ==========================================================
+
 protected:
     // The steps of initialize after the host context is held; false fails it.
     bool InitializeSteps(Steinberg::FUnknown* inContext);
