@@ -385,11 +385,11 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     if (loadResult == MultiThreadLoader::kReadFailed)
         return false;
 
-    // The default preset comes with the preset manager; until then the
-    // descriptors' defaults are the initial values.
-
     if (!CreateParameters(GetSlotData(0), mSlots[0][0].mInstrumentId))
         return false;
+    // The default preset (BaseControllerState.cpp): its values replace the
+    // descriptors' defaults as the initial values.
+    InitStateAtStart();
 
     if (!mParamMappingMgr.SetPresetManager(nullptr))
         return false;

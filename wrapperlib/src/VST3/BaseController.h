@@ -10,6 +10,7 @@
 #include "Params/Preferences.h"
 #include "Params/VstParam.h"
 #include "VST3/ControllerStandIns.h"
+#include "VST3/ControllerStateData.h"
 #include "VST3/ReservedParams.h"
 #include "platform/vst3/linuxrunloop.h"
 #include "platform/vst3/singlecomponenteffect.h"
@@ -247,6 +248,28 @@ public:
     static void ShutdownJuceGui(BaseController* inController);
     static std::size_t GetJuceGuiControllerCount();
 
+    // == State chunks and default preset (BaseControllerState.cpp) ============================
+    // One state serves component and controller: the text archive of the current
+    // preset with the current values and a few reserved context keys.
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* ioState) override;
+    // Reads the state aside and posts its application to the message thread; a
+    // refused state changes nothing and the host gets the error.
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* inState) override;
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* inState) override;
+    Steinberg::tresult readState(Steinberg::IBStream* inState, JuceVorlakeLib::PresetData& outPreset);
+    // Message thread: applies the newest received state (message kind 2).
+    bool ApplyReceivedState();
+    // Applies a preset with its reserved keys (taken out of ioData).
+    bool setStateFromPresetData(JuceVorlakeLib::PresetData& ioData, bool inApplyModified);
+    // Reads the default preset of a bank into the default preset data.
+    bool InitDefaultPreset(const std::string& inBank);
+    // Message kind 5: 1.0 mono, 0.5 mono to stereo, 0.0 stereo (one host only).
+    void loadMonoStereoDefault(const ParamValue& inValue);
+    bool IsStateReceived() const;
+    JuceVorlakeLib::PresetData GetDefaultPresetData() const;
+    JuceVorlakeLib::PresetData GetReceivedStateData() const;
+    // == end of state chunks =================================================================
+
     // -- State for the rest of the plug-in and for tests ---------------------------------
     bool IsInitialised() const { return mInitialised; }
     bool IsNotReady() const { return mNotReady.load(); }
@@ -319,6 +342,20 @@ protected:
     std::uint32_t mInstrumentId = 0;
     std::string mInstrumentDisplayName;
     bool mSettingStateFromPresetData = false;
+    // == State chunks (BaseControllerState.cpp) ================================================
+    // Product hook after a state was received (nothing by default).
+    virtual void OnStateReceived() {}
+    // Loads the default preset at initialize, once the parameters exist.
+    void InitStateAtStart();
+    JuceVorlakeLib::PresetData BuildStatePreset();
+    void AddReservedStateKeys(JuceVorlakeLib::PresetData& ioPreset);
+    // The values of the parameters saved in states (descriptor flag "savedinstate").
+    template <typename Visit>
+    void ForEachStateParam(Visit&& inVisit);
+    void CollectStateValues(JuceVorlakeLib::PresetData& ioPreset);
+    bool ApplyStateValues(const JuceVorlakeLib::PresetData& inPreset);
+    ControllerStateData mStateStore;
+    // == end of state chunks =================================================================
     std::unique_ptr<IEngineHost> mEngineHost;
     bool mApplyingInitialValues = false;
     std::int64_t mPanicParamId = -1;

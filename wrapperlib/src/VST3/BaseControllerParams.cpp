@@ -501,9 +501,15 @@ void BaseController::HandleControllerMessage(int inKind, int inFirst, int inSeco
     case kMessageNotifyAllParams:
         NotifyAllParams(0, inFirst, nullptr);
         break;
+    // State chunks (BaseControllerState.cpp).
+    case kMessageApplyReceivedState:
+        ApplyReceivedState();
+        break;
+    case kMessageLoadMonoStereoDefault:
+        loadMonoStereoDefault(inValue);
+        break;
     default:
-        // State application, the sample-rate warning and the mono/stereo default
-        // preset arrive with the state chunks and the editor.
+        // The sample-rate warning arrives with the editor.
         break;
     }
 }

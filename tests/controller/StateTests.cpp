@@ -1,0 +1,205 @@
+// State chunks of the controller: a saved state restores the same values in a
+// new instance and saves back byte for byte; refused states change nothing;
+// kyv-host carries a state from one process to the next.
+#include "ControllerTestSupport.h"
+
+#include "HostTestSupport.h"
+#include "VST3/BaseController.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "basictools/Resources.h"
+#include "controller/gui/KYVController.h"
+#include "platform/vst3/hostclasses.h"
+#include "platform/vst3/memorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Vorlake::WrapperLib;
+
+namespace
+{
+
+constexpr const char* kStateHead = "22 serialization::archive 10 0 7 0 7 ";
+
+class StateController : public Vorlake::KYV::KYVController
+{
+public:
+    StateController()
+    {
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
+        InitResourceFiles("KYV V");
+    }
+};
+
+class ControllerStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { controllertest::IsolatedHome(); }
+
+    IPtr<StateController> Make()
+    {
+        auto controller = owned(new StateController());
+        auto host = owned(new Vst::HostApplication("Test Host"));
+        EXPECT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+        return controller;
+    }
+
+    static std::string Save(StateController& ioController)
+    {
+        auto stream = owned(new MemoryStream);
+        EXPECT_EQ(ioController.getState(stream), kResultOk);
+        return std::string(stream->getData(), static_cast<std::size_t>(stream->getSize()));
+    }
+
+    static tresult Load(StateController& ioController, const std::string& inBytes)
+    {
+        auto stream = owned(new MemoryStream(inBytes.data(), static_cast<TSize>(inBytes.size())));
+        return ioController.setState(stream);
+    }
+
+    // Host parameters whose values states carry (float values, writable).
+    static std::vector<Vst::ParamID> StateParams(StateController& ioController, std::size_t inCount)
+    {
+        std::vector<Vst::ParamID> ids;
+        for (int32 i = 0; i < ioController.getParameterCount() && ids.size() < inCount; ++i)
+        {
+            Vst::ParameterInfo info{};
+            ioController.getParameterInfo(i, info);
+            if ((info.flags & Vst::ParameterInfo::kCanAutomate) == 0 || (info.flags & Vst::ParameterInfo::kIsReadOnly))
+                continue;
+            const ParamDescriptor& descriptor = ioController.GetDescriptorOfId(info.id);
+            if ((descriptor.mFlags & kParamSavedInState) != 0 && descriptor.mDefaultValue.IsFloat() && !descriptor.mIsList &&
+                descriptor.mVstFlags == kVstCanAutomate)
+                ids.push_back(info.id);
+        }
+        return ids;
+    }
+};
+
+} // namespace
+
+TEST_F(ControllerStateTest, SavedStateRestoresValuesAndSavesBackIdentically)
+{
+    std::string saved;
+    std::vector<Vst::ParamID> ids;
+    std::vector<float> values;
+    {
+        auto first = Make();
+        ids = StateParams(*first, 3);
+        ASSERT_EQ(ids.size(), 3u);
+        for (std::size_t i = 0; i < ids.size(); ++i)
+        {
+            ASSERT_TRUE(first->SetParamValue(2, ids[i], ParamValue(0.125f * static_cast<float>(i + 1))));
+            // List parameters keep the value of their nearest item.
+            values.push_back(first->GetParamValueById(ids[i]));
+        }
+        saved = Save(*first);
+        EXPECT_EQ(saved.rfind(kStateHead, 0), 0u) << saved.substr(0, 60);
+        EXPECT_NE(saved.find("__STATE__RESERVED__MODIFIED"), std::string::npos);
+        first->terminate();
+    }
+
+    auto second = Make();
+    EXPECT_FALSE(second->IsStateReceived());
+    ASSERT_EQ(Load(*second, saved), kResultOk);
+    EXPECT_TRUE(second->IsStateReceived());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_FLOAT_EQ(second->GetParamValueById(ids[i]), values[i]) << "parameter " << ids[i];
+    EXPECT_TRUE(Save(*second) == saved) << "the restored state saves back differently";
+    second->terminate();
+}
+
+TEST_F(ControllerStateTest, RefusedStatesChangeNothing)
+{
+    auto controller = Make();
+    const std::vector<Vst::ParamID> ids = StateParams(*controller, 1);
+    ASSERT_EQ(ids.size(), 1u);
+    ASSERT_TRUE(controller->SetParamValue(2, ids[0], ParamValue(0.3f)));
+    const std::string good = Save(*controller);
+    ASSERT_TRUE(controller->SetParamValue(2, ids[0], ParamValue(0.7f)));
+    const float value = controller->GetParamValueById(ids[0]);
+    const std::string current = Save(*controller);
+
+    struct Case
+    {
+        const char* mLabel;
+        std::string mBytes;
+        tresult mResult;
+    };
+    const Case cases[] = {
+        {"truncated", good.substr(0, good.size() - 30), kResultFalse},
+        {"half-written", good.substr(0, good.size() / 2), kResultFalse},
+        {"not a state", "some other plug-in's bytes", kResultFalse},
+        // Nothing to read is no error for the host, and no state either.
+        {"empty", "", kResultOk},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        EXPECT_EQ(Load(*controller, c.mBytes), c.mResult);
+        EXPECT_FLOAT_EQ(controller->GetParamValueById(ids[0]), value);
+        EXPECT_TRUE(Save(*controller) == current) << "never saved back as if it had been read";
+        EXPECT_FALSE(controller->IsStateReceived());
+    }
+    EXPECT_EQ(controller->setState(nullptr), kResultOk);
+    controller->terminate();
+}
+
+TEST_F(ControllerStateTest, StatesFromAnotherThreadApplyTheNewestOnTheMessageThread)
+{
+    auto controller = Make();
+    const std::vector<Vst::ParamID> ids = StateParams(*controller, 1);
+    ASSERT_EQ(ids.size(), 1u);
+    std::vector<std::string> states;
+    for (float value : {0.1f, 0.5f, 0.9f})
+    {
+        ASSERT_TRUE(controller->SetParamValue(2, ids[0], ParamValue(value)));
+        states.push_back(Save(*controller));
+    }
+    ASSERT_TRUE(controller->SetParamValue(2, ids[0], ParamValue(0.f)));
+
+    std::thread host([&] {
+        for (const std::string& state : states)
+            EXPECT_EQ(Load(*controller, state), kResultOk);
+    });
+    host.join();
+    // Not applied before the message thread runs.
+    const float before = controller->GetParamValueById(ids[0]);
+    JuceMessagePump::DispatchPending();
+    const float after = controller->GetParamValueById(ids[0]);
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(Save(*controller) == states.back()) << "the newest state is the one applied";
+    controller->terminate();
+}
+
+TEST_F(ControllerStateTest, HostCarriesTheStateToANewProcess)
+{
+    const std::string folder = hosttest::tempDir();
+    const std::string first = folder + "/first.bin";
+    const std::string second = folder + "/second.bin";
+    const std::string wav = folder + "/out.wav";
+    const auto env = controllertest::HostEnvironment();
+
+    hosttest::RunResult result = hosttest::runHost(
+        {"render", KYV_BUNDLE, "--out", wav, "--seconds", "0.05", "--state-out", first}, env);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    result = hosttest::runHost(
+        {"render", KYV_BUNDLE, "--out", wav, "--seconds", "0.05", "--state-in", first, "--state-out", second}, env);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    const std::vector<char> a = hosttest::readBytes(first);
+    const std::vector<char> b = hosttest::readBytes(second);
+    EXPECT_EQ(std::string(a.begin(), a.end()).rfind(kStateHead, 0), 0u);
+    EXPECT_TRUE(a == b) << "the state read in a new process saves back differently";
+
+    // A damaged state reaches the host as an error.
+    const std::string broken = folder + "/broken.bin";
+    hosttest::writeBytes(broken, std::vector<char>(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(a.size() / 2)));
+    result = hosttest::runHost({"render", KYV_BUNDLE, "--out", wav, "--seconds", "0.05", "--state-in", broken}, env);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.err.find("setState"), std::string::npos) << result.err;
+}

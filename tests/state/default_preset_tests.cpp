@@ -1,0 +1,138 @@
+// Finding and reading the default preset of a bank in a presets folder made by
+// the test.
+#include "Preset/PresetArchive.h"
+#include "VST3/DefaultPreset.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace Vorlake::WrapperLib;
+using Vorlake::JuceVorlakeLib::PresetData;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class DefaultPresetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mRoot = fs::path(KYV_OUTPUT_DIR) / "default_preset" /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(mRoot);
+        fs::create_directories(mRoot / "KYV V");
+    }
+
+    void WriteText(const fs::path& inRelative, const std::string& inText)
+    {
+        fs::create_directories((mRoot / inRelative).parent_path());
+        std::ofstream(mRoot / inRelative, std::ios::binary) << inText;
+    }
+    void WritePreset(const fs::path& inRelative, const std::string& inName)
+    {
+        PresetData preset;
+        preset.mId.mName = inName;
+        preset.mId.mPack = "Factory";
+        preset.mId.mInstrumentId = 25;
+        preset.mValues["Volume"] = 0.75f;
+        fs::create_directories((mRoot / inRelative).parent_path());
+        std::ofstream file(mRoot / inRelative, std::ios::binary);
+        Vorlake::JuceVorlakeLib::WritePresetDataToStream(file, preset);
+    }
+    void WriteFeatured(const std::string& inItems)
+    {
+        WriteText("KYV V/presets.featured.xml", "<?xml version=\"1.0\"?>\n<rootnode>" + inItems + "</rootnode>\n");
+    }
+    std::string Find(const std::string& inBank, const std::string& inTitle = "KYV V")
+    {
+        return FindDefaultPresetPath(inTitle, mRoot.string(), kFeaturedPresetsFileName, inBank);
+    }
+
+    fs::path mRoot;
+};
+
+} // namespace
+
+TEST_F(DefaultPresetTest, FeaturedItemsInDocumentOrder)
+{
+    WriteFeatured("<item path=\"Other Synth/Mono/A\"/>"
+                  "<item/>"
+                  "<item path=\"KYV V\"/>"
+                  "<item path=\"KYV V/Stereo/Wide Pad\"/>"
+                  "<item path=\"KYV V/Mono/Bass One\"/>"
+                  "<item path=\"KYV V/Mono/Bass Two\"/>");
+    struct Case
+    {
+        const char* mBank;
+        const char* mExpected;
+    };
+    const Case cases[] = {
+        // Any item of the product (two parts or more) when no bank is asked.
+        {"", "KYV V/Stereo/Wide Pad"},
+        {"Mono", "KYV V/Mono/Bass One"},
+        {"Stereo", "KYV V/Stereo/Wide Pad"},
+        // No featured item and no factory folder of the bank.
+        {"MonoToStereo", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Find(c.mBank), c.mExpected) << "bank " << c.mBank;
+    EXPECT_EQ(Find("Mono", ""), "");
+}
+
+TEST_F(DefaultPresetTest, FactoryFolderWhenNoFeaturedItemFits)
+{
+    WriteFeatured("<item path=\"KYV V/Mono/Bass One\"/>");
+    WriteText("KYV V/Factory/Stereo/.hidden", "x");
+    WritePreset("KYV V/Factory/Stereo/Wide Pad", "Wide Pad");
+    EXPECT_EQ(Find("Stereo"), "KYV V/Factory/Stereo/Wide Pad");
+    // The empty bank looks in the "Factory" bank folder.
+    WritePreset("KYV V/Factory/Factory/Init", "Init");
+    WriteFeatured("");
+    EXPECT_EQ(Find(""), "KYV V/Factory/Factory/Init");
+}
+
+TEST_F(DefaultPresetTest, MissingOrBrokenFeaturedFileGivesNothing)
+{
+    WritePreset("KYV V/Factory/Factory/Init", "Init");
+    EXPECT_EQ(Find(""), "") << "no featured file";
+    WriteText("KYV V/presets.featured.xml", "<rootnode><item path=");
+    EXPECT_EQ(Find(""), "") << "unparsable featured file";
+}
+
+TEST_F(DefaultPresetTest, LoadingResolvesRelativePathsUnderTheRoot)
+{
+    WritePreset("KYV V/Mono/Bass One", "Bass One");
+    PresetData preset;
+    ASSERT_TRUE(LoadDefaultPresetFile("KYV V/Mono/Bass One", mRoot.string(), preset));
+    EXPECT_EQ(preset.mId.mName, "Bass One");
+    EXPECT_FLOAT_EQ(preset.mValues.at("Volume"), 0.75f);
+
+    PresetData absolute;
+    EXPECT_TRUE(LoadDefaultPresetFile((mRoot / "KYV V/Mono/Bass One").string(), "", absolute));
+    EXPECT_EQ(absolute.mId.mName, "Bass One");
+}
+
+TEST_F(DefaultPresetTest, FailuresLeaveThePresetAsItWas)
+{
+    WriteText("KYV V/Mono/Broken", "22 serialization::archive 10 0 7 0 7 5 Bro");
+    struct Case
+    {
+        const char* mLabel;
+        std::string mPath;
+    };
+    const Case cases[] = {
+        {"empty path", ""},
+        {"missing file", "KYV V/Mono/Missing"},
+        {"broken file", "KYV V/Mono/Broken"},
+    };
+    for (const Case& c : cases)
+    {
+        PresetData preset;
+        preset.mId.mName = "Kept";
+        EXPECT_FALSE(LoadDefaultPresetFile(c.mPath, mRoot.string(), preset)) << c.mLabel;
+        EXPECT_EQ(preset.mId.mName, "Kept") << c.mLabel;
+    }
+}

@@ -1,0 +1,246 @@
+// The state chunk readers and writers over in-memory host streams: what each
+// kind of input gives, where the signature helpers leave the stream, and the
+// debug dumps.
+#include "LogTestSupport.h"
+
+#include "Preset/PresetArchive.h"
+#include "VST3/StateChunk.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "platform/vst3/memorystream.h"
+#include "platform/vst3/vst2persistence.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace Vorlake::WrapperLib;
+using Vorlake::JuceVorlakeLib::PresetData;
+using Steinberg::IPtr;
+using Steinberg::MemoryStream;
+
+namespace
+{
+
+PresetData MakePreset(const std::string& inName, float inValue)
+{
+    PresetData preset;
+    preset.mId.mName = inName;
+    preset.mId.mPack = "Bank";
+    preset.mId.mInstrumentId = 25;
+    preset.mId.mInstrumentVersion = "1.2.0";
+    preset.mValues["Volume"] = inValue;
+    preset.mData["Text"] = "hello";
+    return preset;
+}
+
+std::string Archive(PresetData inPreset)
+{
+    std::ostringstream text;
+    Vorlake::JuceVorlakeLib::WritePresetDataToStream(text, inPreset);
+    return text.str();
+}
+
+IPtr<MemoryStream> StreamOf(const std::string& inBytes)
+{
+    return Steinberg::owned(new MemoryStream(inBytes.data(), static_cast<Steinberg::TSize>(inBytes.size())));
+}
+
+std::string Vst2State(const std::string& inChunk, bool inWrapper, bool inBank)
+{
+    VST3::Vst2xState state;
+    state.fxUniqueID = 0x4B595635;
+    state.chunk.assign(inChunk.begin(), inChunk.end());
+    if (inChunk.empty())
+        state.programs.push_back({"Init", {0.25f, 0.5f}, {}});
+    auto stream = Steinberg::owned(new MemoryStream);
+    EXPECT_TRUE(VST3::writeVst2State(state, *stream, inWrapper, inBank));
+    return std::string(stream->getData(), static_cast<std::size_t>(stream->getSize()));
+}
+
+// A stream that accepts only part of what is written.
+class ShortWriteStream : public MemoryStream
+{
+public:
+    Steinberg::tresult PLUGIN_API write(void* inBuffer, Steinberg::int32 inBytes, Steinberg::int32* outWritten) override
+    {
+        return MemoryStream::write(inBuffer, inBytes / 2, outWritten);
+    }
+};
+
+} // namespace
+
+TEST(StateChunk, WrittenStateBeginsWithTheArchiveHeaderAndReadsBack)
+{
+    PresetData preset = MakePreset("Lead", 0.25f);
+    auto stream = Steinberg::owned(new MemoryStream);
+    ASSERT_TRUE(WriteStateToStream(stream, preset));
+    const std::string bytes(stream->getData(), static_cast<std::size_t>(stream->getSize()));
+    EXPECT_EQ(bytes.rfind("22 serialization::archive 10 0 7 0 7 ", 0), 0u) << bytes.substr(0, 60);
+
+    stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    PresetData read;
+    ASSERT_EQ(ReadStateChunk(stream, read), Steinberg::kResultOk);
+    EXPECT_EQ(read.mId.mName, "Lead");
+    EXPECT_FLOAT_EQ(read.mValues.at("Volume"), 0.25f);
+    EXPECT_EQ(read.mData.at("Text"), "hello");
+    // Marked as read from a state, with its version kept aside.
+    EXPECT_TRUE(read.mId.mRuntimeFlag);
+    EXPECT_EQ(read.mId.mRuntimeText, read.mId.mInstrumentVersion);
+    EXPECT_FALSE(read.mId.mSlotFlagA);
+    EXPECT_FALSE(read.mId.mSlotFlagB);
+}
+
+TEST(StateChunk, AShortWriteIsReportedAsAFailure)
+{
+    PresetData preset = MakePreset("Lead", 0.25f);
+    auto stream = Steinberg::owned(new ShortWriteStream);
+    EXPECT_FALSE(WriteStateToStream(stream, preset));
+    EXPECT_FALSE(WriteStateToStream(nullptr, preset));
+}
+
+// Each kind of input and what the reader makes of it. A refused input leaves
+// the target exactly as it was.
+TEST(StateChunk, InputsAndTheirResults)
+{
+    const std::string first = Archive(MakePreset("First", 0.1f));
+    const std::string second = Archive(MakePreset("Second", 0.9f));
+    struct Case
+    {
+        const char* mLabel;
+        std::string mBytes;
+        Steinberg::tresult mResult;
+        const char* mName; // name read, or the untouched target's "Before"
+    };
+    const Case cases[] = {
+        {"plain archive", first, Steinberg::kResultOk, "First"},
+        {"garbage before the signature", "\x01\x02junk bytes\n" + first, Steinberg::kResultOk, "First"},
+        {"signature twice, the first copy cut short", first.substr(0, first.size() / 2) + second,
+         Steinberg::kResultOk, "Second"},
+        {"garbage, then two archives", "xx" + first + second, Steinberg::kResultOk, "Second"},
+        {"empty", "", Steinberg::kInvalidArgument, "Before"},
+        {"VST 2 wrapper program with archive chunk", Vst2State(first, true, false), Steinberg::kResultOk, "First"},
+        {"VST 2 bank with archive chunk", Vst2State(first, false, true), Steinberg::kResultOk, "First"},
+        {"VST 2 wrapper bank with archive chunk", Vst2State(second, true, true), Steinberg::kResultOk, "Second"},
+        {"VST 2 program of values only", Vst2State("", true, false), Steinberg::kResultFalse, "Before"},
+        {"VST 2 wrapper header alone", Vst2State(first, true, false).substr(0, 16), Steinberg::kResultFalse,
+         "Before"},
+        {"VST 2 chunk cut short", Vst2State(first, true, false).substr(0, 120), Steinberg::kResultFalse, "Before"},
+        {"truncated archive", first.substr(0, first.size() - 20), Steinberg::kResultFalse, "Before"},
+        {"half-written archive", first.substr(0, first.size() / 2), Steinberg::kResultFalse, "Before"},
+        {"no signature at all", "just some text that is not a state at all", Steinberg::kResultFalse, "Before"},
+        {"signature only", "22 serialization::archive 10 ", Steinberg::kResultFalse, "Before"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        PresetData target = MakePreset("Before", 0.5f);
+        auto stream = StreamOf(c.mBytes);
+        EXPECT_EQ(ReadStateChunk(stream, target), c.mResult);
+        EXPECT_EQ(target.mId.mName, c.mName);
+        if (c.mResult != Steinberg::kResultOk)
+        {
+            EXPECT_FLOAT_EQ(target.mValues.at("Volume"), 0.5f);
+            EXPECT_FALSE(target.mId.mRuntimeFlag);
+        }
+    }
+    PresetData untouched = MakePreset("Before", 0.5f);
+    EXPECT_EQ(ReadStateChunk(nullptr, untouched), Steinberg::kInvalidArgument);
+}
+
+TEST(StateChunk, ReadingStartsAtTheStreamPosition)
+{
+    const std::string bytes = "HOSTHEADER" + Archive(MakePreset("Lead", 0.3f));
+    auto stream = StreamOf(bytes);
+    stream->seek(10, Steinberg::IBStream::kIBSeekSet, nullptr);
+    EXPECT_TRUE(StreamStartsWithArchiveSignature(stream));
+    Steinberg::int64 position = 0;
+    stream->tell(&position);
+    EXPECT_EQ(position, 10);
+
+    PresetData read;
+    EXPECT_EQ(ReadStateChunk(stream, read), Steinberg::kResultOk);
+    EXPECT_EQ(read.mId.mName, "Lead");
+}
+
+TEST(StateChunk, SignatureHelpers)
+{
+    const std::string signature(kStateArchiveSignature);
+    struct Case
+    {
+        const char* mLabel;
+        std::string mBytes;
+        bool mStarts;
+        Steinberg::int64 mOffset;
+    };
+    const Case cases[] = {
+        {"none", "abcdef", false, 0},
+        {"exactly the signature (nothing after it)", signature, false, 0},
+        {"at the start", signature + " 10", true, 0},
+        {"once, after garbage", "abc" + signature + " 10", false, 3},
+        {"twice", "ab" + signature + "x" + signature + " 10", false, 3 + static_cast<Steinberg::int64>(signature.size())},
+        {"three times", signature + "a" + signature + "b" + signature, true,
+         1 + static_cast<Steinberg::int64>(signature.size())},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        // The helpers work from the stream's position: put two bytes in front.
+        auto stream = StreamOf("##" + c.mBytes);
+        stream->seek(2, Steinberg::IBStream::kIBSeekSet, nullptr);
+        EXPECT_EQ(StreamStartsWithArchiveSignature(stream), c.mStarts);
+        EXPECT_EQ(SeekToArchiveSignature(stream), c.mOffset);
+        Steinberg::int64 position = 0;
+        stream->tell(&position);
+        EXPECT_EQ(position, 2 + c.mOffset);
+    }
+}
+
+TEST(StateChunk, DumpsOnlyAtDebugLevel)
+{
+    const std::filesystem::path folder = std::filesystem::path(KYV_OUTPUT_DIR) / "state_dumps";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    Vorlake::Resources::GetInstance()->SetResourcesFolder(folder.string());
+
+    std::string bytes(1000, 'x');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>('a' + i % 26);
+    auto stream = StreamOf(bytes);
+    stream->seek(200, Steinberg::IBStream::kIBSeekSet, nullptr);
+
+    {
+        kyvtest::FreshLogger fresh;
+        CLog* log = CLog::GetInstance();
+        log->SetLogInRelease(true, false);
+        log->SetCategoryLevel("state", kLogInfo);
+        kyvtest::CoutCapture quiet;
+        WriteStateStreamDump(stream, "above.bin");
+        WriteStateArchiveDump(MakePreset("Lead", 0.2f), "above_archive.bin");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "above.bin"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "above_archive.bin"));
+
+    {
+        kyvtest::FreshLogger fresh;
+        CLog* log = CLog::GetInstance();
+        log->SetLogInRelease(true, false);
+        log->SetCategoryLevel("state", kLogDebug);
+        kyvtest::CoutCapture quiet;
+        WriteStateStreamDump(stream, "stream.bin");
+        WriteStateArchiveDump(MakePreset("Lead", 0.2f), "archive.bin");
+    }
+    std::ifstream dump(folder / "stream.bin", std::ios::binary);
+    const std::string dumped((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(dumped, bytes.substr(200));
+    Steinberg::int64 position = 0;
+    stream->tell(&position);
+    EXPECT_EQ(position, 200);
+
+    PresetData read;
+    std::ifstream archive(folder / "archive.bin", std::ios::binary);
+    Vorlake::JuceVorlakeLib::ReadPresetDataFromStream(read, archive);
+    EXPECT_EQ(read.mId.mName, "Lead");
+}

@@ -1,0 +1,37 @@
+// What the controller keeps of host states and the default preset between the
+// host's calls and their application on the message thread.
+#pragma once
+
+#include "Preset/PresetData.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace Vorlake::WrapperLib
+{
+
+struct ControllerStateData
+{
+    // Guards the presets below: setState and getState run on whatever thread
+    // the host uses, the application on the message thread.
+    mutable std::mutex mMutex;
+    // The last state read by setState, applied later on the message thread (a
+    // newer setState before that replaces it).
+    JuceVorlakeLib::PresetData mStateData;
+    // A component state kept for the next successful setState (one wrapper only).
+    JuceVorlakeLib::PresetData mComponentStateData;
+    // The default preset read by InitDefaultPreset.
+    JuceVorlakeLib::PresetData mDefaultPresetData;
+    // The preset the controller's values come from when no preset manager keeps
+    // one: identity, slot ids and part ids written with every state.
+    JuceVorlakeLib::PresetData mCurrentPreset;
+    bool mCurrentPresetModified = false;
+    // Set by the first state read successfully; never cleared.
+    std::atomic<bool> mStateReceived{false};
+    // Numbers the debug dump files of received states.
+    std::atomic<int> mReceivedCount{0};
+    // A state is waiting for its application on the message thread.
+    std::atomic<bool> mApplyPending{false};
+};
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,264 @@
+#include "VST3/StateChunk.h"
+
+#include "Preset/PresetArchive.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "platform/vst3/memorystream.h"
+#include "platform/vst3/vst2persistence.h"
+
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+namespace Vorlake::WrapperLib
+{
+namespace
+{
+using JuceVorlakeLib::PresetData;
+using Steinberg::IBStream;
+using Steinberg::int32;
+using Steinberg::int64;
+
+// Bytes from the position to the end; the position ends at the end.
+std::string ReadRest(IBStream* ioStream)
+{
+    std::string bytes;
+    char buffer[16384];
+    for (;;)
+    {
+        int32 got = 0;
+        if (ioStream->read(buffer, static_cast<int32>(sizeof buffer), &got) != Steinberg::kResultOk || got <= 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+int64 Tell(IBStream* ioStream)
+{
+    int64 position = 0;
+    ioStream->tell(&position);
+    return position;
+}
+
+// Bytes from the position to the end, the position unchanged.
+int64 RemainingBytes(IBStream* ioStream)
+{
+    const int64 position = Tell(ioStream);
+    int64 end = position;
+    ioStream->seek(0, IBStream::kIBSeekEnd, &end);
+    ioStream->seek(position, IBStream::kIBSeekSet, nullptr);
+    return end > position ? end - position : 0;
+}
+
+// One parse attempt from the stream's position into a fresh preset.
+bool TryReadState(IBStream* ioStream, PresetData& outPreset, std::string& outError)
+{
+    try
+    {
+        PresetData preset;
+        ReadStateFromStream(ioStream, preset);
+        outPreset = std::move(preset);
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        outError = JuceVorlakeLib::DescribeArchiveError(error);
+    }
+    catch (...)
+    {
+        outError = "unknown error";
+    }
+    return false;
+}
+
+// The archive in the rest of the stream: read from the position, else from the
+// signature found further on. Never accepts a partly read archive.
+bool ReadArchiveOrRefuse(IBStream* ioStream, PresetData& outPreset)
+{
+    const int64 start = Tell(ioStream);
+    std::string error;
+    if (TryReadState(ioStream, outPreset, error))
+        return true;
+    ioStream->seek(start, IBStream::kIBSeekSet, nullptr);
+    const bool startsWithSignature = StreamStartsWithArchiveSignature(ioStream);
+    const int64 offset = SeekToArchiveSignature(ioStream);
+    if (offset > 0 && TryReadState(ioStream, outPreset, error))
+        return true;
+    CLog::Write("state", kLogError, "Invalid state refused: ",
+                startsWithSignature ? "the archive is damaged or cut short" : "no readable archive in the stream",
+                " (", error, ")");
+    return false;
+}
+
+} // namespace
+
+bool WriteStateToStream(IBStream* ioStream, PresetData& ioPreset)
+{
+    std::ostringstream text;
+    JuceVorlakeLib::WritePresetDataToStream(text, ioPreset);
+    std::string bytes = text.str();
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int32>::max()))
+    {
+        CLog::Write("preset", kLogError, "error while writing in IBstream");
+        return false;
+    }
+    int32 written = 0;
+    if (ioStream == nullptr ||
+        ioStream->write(bytes.data(), static_cast<int32>(bytes.size()), &written) != Steinberg::kResultOk ||
+        written != static_cast<int32>(bytes.size()))
+    {
+        CLog::Write("preset", kLogError, "error while writing in IBstream");
+        return false;
+    }
+    return true;
+}
+
+void ReadStateFromStream(IBStream* ioStream, PresetData& outPreset)
+{
+    const int64 expected = RemainingBytes(ioStream);
+    const std::string bytes = ReadRest(ioStream);
+    if (static_cast<int64>(bytes.size()) < expected)
+        CLog::Write("preset", kLogError, "error while reading in IBstream");
+    std::istringstream text(bytes);
+    JuceVorlakeLib::ReadPresetDataFromStream(outPreset, text);
+}
+
+bool StreamStartsWithArchiveSignature(IBStream* ioStream)
+{
+    if (ioStream == nullptr)
+        return false;
+    const int64 position = Tell(ioStream);
+    if (RemainingBytes(ioStream) <= static_cast<int64>(kStateArchiveSignature.size()))
+        return false;
+    char head[kStateArchiveSignature.size()];
+    int32 got = 0;
+    ioStream->read(head, static_cast<int32>(sizeof head), &got);
+    ioStream->seek(position, IBStream::kIBSeekSet, nullptr);
+    return got == static_cast<int32>(sizeof head) &&
+           std::string_view(head, sizeof head) == kStateArchiveSignature;
+}
+
+int64 SeekToArchiveSignature(IBStream* ioStream)
+{
+    const int64 position = Tell(ioStream);
+    const std::string bytes = ReadRest(ioStream);
+    std::vector<std::size_t> found;
+    for (std::size_t at = bytes.find(kStateArchiveSignature); at != std::string::npos && found.size() < 2;
+         at = bytes.find(kStateArchiveSignature, at + 1))
+        found.push_back(at);
+    int64 offset = 0;
+    if (found.empty())
+        CLog::Write("preset", kLogError, "No VST3 State found in IBstream");
+    else
+        offset = static_cast<int64>(found.size() == 1 ? found[0] : found[1]);
+    ioStream->seek(position + offset, IBStream::kIBSeekSet, nullptr);
+    return offset;
+}
+
+Steinberg::tresult ReadStateChunk(IBStream* ioStream, PresetData& outPreset)
+{
+    if (ioStream == nullptr)
+    {
+        CLog::Write("state", kLogNotice, "Empty component state");
+        return Steinberg::kInvalidArgument;
+    }
+    const int64 start = Tell(ioStream);
+    char first = 0;
+    int32 got = 0;
+    if (ioStream->read(&first, 1, &got) != Steinberg::kResultOk || got != 1)
+    {
+        CLog::Write("state", kLogNotice, "Size null");
+        return Steinberg::kInvalidArgument;
+    }
+    ioStream->seek(start, IBStream::kIBSeekSet, nullptr);
+
+    PresetData preset;
+    if (auto vst2 = VST3::tryVst2StateLoad(*ioStream))
+    {
+        if (vst2->chunk.empty())
+        {
+            CLog::Write("state", kLogError, "Invalid state refused: VST 2 state without chunk data");
+            return Steinberg::kResultFalse;
+        }
+        auto chunk = Steinberg::owned(
+            new Steinberg::MemoryStream(vst2->chunk.data(), static_cast<Steinberg::TSize>(vst2->chunk.size())));
+        if (!ReadArchiveOrRefuse(chunk, preset))
+            return Steinberg::kResultFalse;
+    }
+    else
+    {
+        ioStream->seek(start, IBStream::kIBSeekSet, nullptr);
+        if (!ReadArchiveOrRefuse(ioStream, preset))
+            return Steinberg::kResultFalse;
+    }
+
+    preset.mId.mRuntimeFlag = true;
+    preset.mId.mRuntimeText = preset.mId.mInstrumentVersion;
+    preset.mId.mSlotFlagA = false;
+    preset.mId.mSlotFlagB = false;
+    try
+    {
+        preset.UpgradeToCurrentVersion();
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("state", kLogError, "Invalid state refused: the preset cannot be upgraded (", error.what(), ")");
+        return Steinberg::kResultFalse;
+    }
+    outPreset = std::move(preset);
+    return Steinberg::kResultOk;
+}
+
+// -- Dumps -----------------------------------------------------------------------------------
+
+bool IsStateDumpEnabled()
+{
+    return CLog::IsActive() && CLog::GetInstance()->IsEnabled("state", kLogDebug);
+}
+
+void WriteStateStreamDump(IBStream* ioStream, const std::string& inFileName)
+{
+    if (ioStream == nullptr || !IsStateDumpEnabled())
+        return;
+    std::ofstream file(Resources::GetInstance()->GetResourcesFolder() + "/" + inFileName,
+                       std::ios::binary | std::ios::trunc);
+    if (!file.is_open())
+        return;
+    const int64 position = Tell(ioStream);
+    int64 end = 0;
+    ioStream->seek(0, IBStream::kIBSeekEnd, &end);
+    if (end == 0)
+    {
+        CLog::Write("state", kLogError, "Error when writing file to stream");
+        ioStream->seek(position, IBStream::kIBSeekSet, nullptr);
+        return;
+    }
+    ioStream->seek(position, IBStream::kIBSeekSet, nullptr);
+    const std::string bytes = ReadRest(ioStream);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ioStream->seek(position, IBStream::kIBSeekSet, nullptr);
+}
+
+void WriteStateArchiveDump(const PresetData& inPreset, const std::string& inFileName)
+{
+    if (!IsStateDumpEnabled())
+        return;
+    std::ofstream file(Resources::GetInstance()->GetResourcesFolder() + "/" + inFileName,
+                       std::ios::binary | std::ios::trunc);
+    if (!file.is_open())
+        return;
+    try
+    {
+        // The writer brings non-finite values and metadata in line in its argument.
+        PresetData copy = inPreset;
+        JuceVorlakeLib::WritePresetDataToStream(file, copy);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("state", kLogError, "State dump ", inFileName, " failed: ", error.what());
+    }
+}
+
+} // namespace Vorlake::WrapperLib
