@@ -1,154 +1,12 @@
-// The slot mixer with engines that write a constant (plus whatever reaches
-// their inputs) and slots held by a small engine-host double.
-#include "../basictools/LogTestSupport.h"
-#include "VorlakeProcessor/PlugInHandler.h"
-#include "VorlakeProcessor/PlugInsMixer.h"
+// The slot mixer: slots, the "Slot B" thread, fades, transitions, read-back,
+// CPU load and transport.
+#include "MixerTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <atomic>
-#include <chrono>
-#include <memory>
-#include <string>
-#include <thread>
-#include <vector>
-
-#if defined(__linux__)
-#include <pthread.h>
-#endif
-
 namespace
 {
-namespace WL = Vorlake::WrapperLib;
-
-// A wait limit that only a stuck slot exceeds, so that a loaded test machine
-// does not turn a slow wake-up into a late slot.
-constexpr std::uint32_t kPatientWaitUs = 500000;
-
-class ConstantEngine : public WL::PlugInHandler
-{
-public:
-    explicit ConstantEngine(float inValue) : PlugInHandler("constant", 25, nullptr, nullptr), mValue(inValue)
-    {
-        mInitialized = true;
-    }
-
-    bool Process(WL::EngineProcessData& ioData) override
-    {
-        if (mDelay.count() > 0)
-            std::this_thread::sleep_for(mDelay);
-#if defined(__linux__)
-        char name[32] = {};
-        pthread_getname_np(pthread_self(), name, sizeof(name));
-        mThreadName = name;
-#endif
-        mInputCount = ioData.mInputChannelCount;
-        mTempo = ioData.mTempo;
-        mPlaying = ioData.mPlaying;
-        mTime = ioData.mTime;
-        mOffline = ioData.mOffline;
-        ++mBlocks;
-        for (int c = 0; c < 2; ++c)
-            for (int k = 0; k < ioData.mSampleCount; ++k)
-            {
-                float sum = mValue;
-                for (int i = c; i < ioData.mInputChannelCount; i += 2)
-                    sum += ioData.mInputs[i][k];
-                ioData.mOutputs[c][k] = sum;
-            }
-        return true;
-    }
-
-    float mValue;
-    std::chrono::milliseconds mDelay{0};
-    std::string mThreadName;
-    int mInputCount = -1;
-    float mTempo = 0.0f;
-    std::uint8_t mPlaying = 0;
-    WL::TimeBlock mTime;
-    std::uint32_t mOffline = 0;
-    void SetInfoVersion(int inVersion) { mInfo.mInfoVersion = inVersion; }
-    std::atomic<int> mBlocks{0};
-};
-
-class FakeSlots : public WL::IMixerSlots
-{
-public:
-    explicit FakeSlots(std::uint32_t inCount)
-    {
-        for (std::uint32_t s = 0; s < inCount; ++s)
-            mEngines.push_back(std::make_unique<ConstantEngine>(0.1f * static_cast<float>(s + 1)));
-    }
-    std::uint32_t GetSlotCount() const override { return static_cast<std::uint32_t>(mEngines.size()); }
-    bool TryLockSlot(std::uint32_t inSlot) override
-    {
-        std::uint32_t expected = 0;
-        return mLocks[inSlot].compare_exchange_strong(expected, 1);
-    }
-    void UnlockSlot(std::uint32_t inSlot) override
-    {
-        std::uint32_t expected = 1;
-        mLocks[inSlot].compare_exchange_strong(expected, 0);
-    }
-    WL::PlugInHandler* GetCurrentHandler(std::uint32_t inSlot) override
-    {
-        return inSlot < mEngines.size() ? mEngines[inSlot].get() : nullptr;
-    }
-    bool TryLockTransitionSlot(std::uint32_t inSlot) override
-    {
-        std::uint32_t expected = 0;
-        return mTransitionLocks[inSlot].compare_exchange_strong(expected, 1);
-    }
-    void UnlockTransitionSlot(std::uint32_t inSlot) override
-    {
-        std::uint32_t expected = 1;
-        mTransitionLocks[inSlot].compare_exchange_strong(expected, 0);
-    }
-    WL::PlugInHandler* GetTransitionHandler(std::uint32_t inSlot) override { return mPrevious[inSlot].get(); }
-    bool ReadBackSlotValues(std::uint32_t inSlot) override
-    {
-        ++mReadBacks[inSlot];
-        return mReadBackWorks;
-    }
-    std::array<int, 3> mReadBacks{};
-    bool mReadBackWorks = true;
-    ConstantEngine& Engine(std::uint32_t inSlot) { return *mEngines[inSlot]; }
-
-    std::vector<std::unique_ptr<ConstantEngine>> mEngines;
-    std::array<std::unique_ptr<ConstantEngine>, 3> mPrevious;
-    std::array<std::atomic<std::uint32_t>, 3> mLocks{};
-    std::array<std::atomic<std::uint32_t>, 3> mTransitionLocks{};
-};
-
-struct HostBlock
-{
-    explicit HostBlock(int inSamples)
-        : mLeft(static_cast<std::size_t>(inSamples), -9.0f), mRight(static_cast<std::size_t>(inSamples), -9.0f)
-    {
-        mChannels[0] = mLeft.data();
-        mChannels[1] = mRight.data();
-        mBus.numChannels = 2;
-        mBus.channelBuffers32 = mChannels;
-        mData.numSamples = inSamples;
-        mData.numOutputs = 1;
-        mData.outputs = &mBus;
-    }
-    std::vector<float> mLeft;
-    std::vector<float> mRight;
-    float* mChannels[2];
-    Steinberg::Vst::AudioBusBuffers mBus;
-    Steinberg::Vst::ProcessData mData;
-};
-
-void ExpectOutput(const HostBlock& inBlock, float inValue)
-{
-    for (std::size_t k = 0; k < inBlock.mLeft.size(); ++k)
-    {
-        ASSERT_NEAR(inBlock.mLeft[k], inValue, 1e-6f) << "sample " << k;
-        ASSERT_NEAR(inBlock.mRight[k], inValue, 1e-6f) << "sample " << k;
-    }
-}
+using namespace mixertest;
 
 struct SlotCase
 {
@@ -290,19 +148,10 @@ TEST(PlugInsMixer, BlocksAboveTheLargestSizeAreRefused)
     ASSERT_TRUE(mixer.Process(largest.mData, transition));
     ExpectOutput(largest, 0.3f);
 
-    std::vector<std::string> lines;
-    {
-        kyvtest::FreshLogger fresh;
-        kyvtest::LineCollector collector;
-        CLog* log = CLog::GetInstance();
-        log->SetLogInRelease(true, false);
-        log->SetCategoryLevel("process", kLogDebug);
-        log->SetOutputListener(&collector);
+    const std::vector<std::string> lines = ProcessLogLines([&] {
         HostBlock tooLarge(4097);
         EXPECT_FALSE(mixer.Process(tooLarge.mData, transition));
-        log->SetOutputListener(nullptr);
-        lines = collector.Lines();
-    }
+    });
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("PlugInsMixer : the requested buffer period is too high : 4097"), std::string::npos)
         << lines[0];
@@ -404,10 +253,11 @@ TEST(PlugInsMixer, SmoothTransitionsSoundAndFadeThePreviousEngine)
         {"only the previous engine of slot 0", 1, 1, {1, 0, 0}, 0, 1.0f, 0, 0.0f, 1.0f, false},
         {"both engines of slot 0, previous one fading", 1, 1, {2, 0, 0}, 0, 1.0f, 1, 0.2f, 0.1f, true},
         {"both engines of slot 0, play both, second slope", 1, 2, {2, 0, 0}, 0, 1.0f, 2, 0.2f, 0.1f, true},
-        {"both engines of slot 1 reach slot 0", 2, 2, {0, 2, 0}, 1, 0.5f, 0, 0.0f, 0.8f, false},
+        // Switch at first note: in play-both a previous engine without notes would start to fade.
+        {"both engines of slot 1 reach slot 0", 2, 1, {0, 2, 0}, 1, 0.5f, 0, 0.0f, 0.8f, false},
         {"slot 1's previous engine faded out", 2, 2, {0, 2, 0}, 1, 0.5f, 1, 0.0f, 0.3f, false},
         // Both workers serve slot 2 then; slot 1 waits for the next block.
-        {"both engines of slot 2 reach slot 0", 3, 2, {0, 0, 2}, 2, 0.5f, 0, 0.0f, 0.9f, false},
+        {"both engines of slot 2 reach slot 0", 3, 1, {0, 0, 2}, 2, 0.5f, 0, 0.0f, 0.9f, false},
     };
     for (const TransitionCase& c : cases)
     {
@@ -610,6 +460,7 @@ TEST(PlugInsMixer, PromotionAndSwitchRequestsAtTheEndOfABlock)
     {
         const char* mName;
         std::uint32_t mSlots;
+        std::int32_t mKind;
         std::array<std::int32_t, 3> mStates;
         std::uint8_t mPromote;
         std::int32_t mSwitch;
@@ -618,10 +469,13 @@ TEST(PlugInsMixer, PromotionAndSwitchRequestsAtTheEndOfABlock)
         std::array<std::int32_t, 3> mFadeModesAfter;
     };
     const RequestCase cases[] = {
-        {"promotion", 2, {1, 1, 0}, 1, 0, {2, 2, 0}, 0, {0, 0, 0}},
-        {"switch of slot 0", 2, {2, 0, 0}, 0, 1, {2, 0, 0}, 0, {1, 0, 0}},
-        {"switch of slot 1", 2, {0, 2, 0}, 0, 1, {0, 2, 0}, 0, {0, 1, 0}},
-        {"nothing in transition", 2, {0, 0, 0}, 0, 1, {0, 0, 0}, 1, {0, 0, 0}},
+        {"promotion", 2, 2, {1, 1, 0}, 1, 0, {2, 2, 0}, 0, {0, 0, 0}},
+        {"switch of slot 0", 2, 1, {2, 0, 0}, 0, 1, {2, 0, 0}, 0, {1, 0, 0}},
+        {"switch of slot 1", 2, 1, {0, 2, 0}, 0, 1, {0, 2, 0}, 0, {0, 1, 0}},
+        {"nothing in transition", 2, 1, {0, 0, 0}, 0, 1, {0, 0, 0}, 1, {0, 0, 0}},
+        // Play both: a previous engine that holds no note fades with the second slope.
+        {"play both, slot 0's previous engine silent", 2, 2, {2, 0, 0}, 0, 1, {2, 0, 0}, 0, {2, 0, 0}},
+        {"play both, slot 1's previous engine silent", 2, 2, {0, 2, 0}, 0, 0, {0, 2, 0}, 0, {0, 2, 0}},
     };
     for (const RequestCase& c : cases)
     {
@@ -631,7 +485,7 @@ TEST(PlugInsMixer, PromotionAndSwitchRequestsAtTheEndOfABlock)
             slots.mPrevious[s] = std::make_unique<ConstantEngine>(0.5f);
         WL::PlugInsMixer mixer(slots, nullptr);
         WL::PresetTransitionState transition;
-        transition.mTransitionKind = 2;
+        transition.mTransitionKind = c.mKind;
         transition.mSlotState = c.mStates;
         transition.mPromote = c.mPromote;
         transition.mSwitchRequest = c.mSwitch;

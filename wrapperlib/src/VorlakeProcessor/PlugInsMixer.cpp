@@ -3,7 +3,9 @@
 #include "VorlakeProcessor/PlugInHandler.h"
 #include "VorlakeProcessor/PlugInsManager.h"
 #include "VorlakeProcessor/ProcessDataManager.h"
+#include "VorlakeProcessor/ProcessDataManagerServices.h"
 #include "basictools/Log.h"
+#include "basictools/PerfLogger.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +36,24 @@ enum BufferIndex : std::size_t
     kSilentBuffer = 3,     // never written
     kScratchBuffer = 4,    // output of slot 0 when the host has no stereo bus
 };
+
+// Given once per process: a full statistics queue is not worth a line per block.
+std::atomic<bool> gStatisticsWarningGiven{false};
+
+bool IsNoteOffPacket(const VP::VorlakeMIDIPacket& inPacket)
+{
+    const std::uint8_t kind = inPacket.mStatus & 0xF0;
+    return kind == 0x80 || (kind == 0x90 && inPacket.mData2 == 0);
+}
+
+// The slot thread renders while the audio thread waits for it. On Windows it
+// runs at the highest normal priority; here a real-time class would need
+// privileges and could starve the machine if an engine hung, so the thread
+// keeps the system's default and says so once.
+void RaiseSlotThreadPriority()
+{
+    CLog::Write("init", kLogInfo, "PlugInsMixer : \"Slot B\" keeps the default thread priority on this system");
+}
 
 void SetCurrentThreadName(const char* inName)
 {
@@ -90,6 +110,14 @@ bool PlugInsManagerSlots::ReadBackSlotValues(std::uint32_t inSlot)
     return mHost.ReadBackSlotValues(inSlot);
 }
 
+void PlugInsManagerSlots::ResetHandlers()
+{
+    for (std::uint32_t slot = 0; slot < mHost.GetSlotCount(); ++slot)
+        for (SlotEntry* entry : {&mHost.GetCurrentSlot(slot), &mHost.GetTransitionSlot(slot), &mHost.GetSpareSlot(slot)})
+            if (entry->mHandler != nullptr)
+                entry->mHandler->Reset();
+}
+
 void PlugInsManagerSlots::ApplySampleRate(float inRate, std::optional<std::int32_t> inStandaloneBufferSize)
 {
     mHost.SetSampleRate(inRate, inStandaloneBufferSize);
@@ -98,20 +126,30 @@ void PlugInsManagerSlots::ApplySampleRate(float inRate, std::optional<std::int32
 // -- PlugInsMixer -----------------------------------------------------------------------------
 
 PlugInsMixer::PlugInsMixer(IMixerSlots& ioSlots, ProcessDataManager* inDataManager)
-    : mSlots(ioSlots), mDataManager(inDataManager), mBuffers(new StereoBuffer[5]())
+    : mSlots(ioSlots), mDataManager(inDataManager), mBuffers(new StereoBuffer[5]()),
+      mScratchRecord(std::make_unique<ProcessDataWithBuffers>())
 {
+    const StereoBuffer& silent = mBuffers[kSilentBuffer];
     for (std::uint32_t i = 0; i < kWorkerCount; ++i)
     {
-        mWorkers[i].mSlot = i < 3 ? i : 0;
-        mWorkers[i].mTransition = i == 3;
-        mWorkers[i].mRecord = std::make_unique<ProcessDataWithBuffers>();
+        SlotWorker& worker = mWorkers[i];
+        worker.mSlot = i < 3 ? i : 0;
+        worker.mTransition = i == 3;
+        worker.mRecord = std::make_unique<ProcessDataWithBuffers>();
+        // Engine inputs that nothing routes hear silence.
+        worker.mInputs = {silent.mLeft, silent.mRight, silent.mLeft, silent.mRight};
+        worker.mAuxInputs = {silent.mLeft, silent.mRight};
     }
+    mMeasure = PerfLogger::RegisterMeasure({"process", "slot0", "slot1", "slot2", "slot0'", "slot1'", "slot2'",
+                                            "audio wait", "callback", "slot1 wait", "slot2 wait", "slot1 sleep",
+                                            "slot2 sleep"});
 }
 
 PlugInsMixer::~PlugInsMixer()
 {
     if (mRunning || mThread.joinable())
         StartThreads(false);
+    PerfLogger::UnregisterMeasure(mMeasure);
 }
 
 void PlugInsMixer::SetSampleRate(float inRate, std::optional<std::int32_t> inStandaloneBufferSize)
@@ -119,6 +157,8 @@ void PlugInsMixer::SetSampleRate(float inRate, std::optional<std::int32_t> inSta
     CLog::Write("init", kLogNotice, "PlugInsMixer : set sample rate to ", inRate);
     mSampleRate = inRate;
     mSlots.ApplySampleRate(inRate, inStandaloneBufferSize);
+    mSlots.ResetHandlers();
+    mPerfTitle = "process@" + std::to_string(static_cast<std::int64_t>(inRate));
     mReadBackPeriod = static_cast<std::int32_t>(0.03 * static_cast<double>(inRate));
     mReadBackCounter = 0;
 }
@@ -131,7 +171,9 @@ void PlugInsMixer::StartThreads(bool inActive)
         if (main.mLocked)
             Release(main);
         main.mActive = false;
+        // The next block sets the measures' references again.
         main.mRecord->mSampleCount = 0;
+        CloseCallbackMeasure();
     }
     SlotWorker& slotB = mWorkers[kSlotBWorker];
     if (inActive)
@@ -175,10 +217,44 @@ void PlugInsMixer::ApplyGainRamp(float* ioSamples, int inCount, float inLevel, f
         ioSamples[k] *= std::clamp(inLevel - static_cast<float>(k) * inSlope, 0.0f, 1.0f);
 }
 
+void PlugInsMixer::CloseCallbackMeasure()
+{
+    if (mMeasure->GetColumn(kMeasureCallback).mStart.load(std::memory_order_relaxed) != 0)
+        mMeasure->Stop(kMeasureCallback);
+}
+
+void PlugInsMixer::ResetMidiControllers(const Steinberg::Vst::ProcessData& inHost)
+{
+    if (mMidiControllers == nullptr || inHost.processContext == nullptr)
+        return;
+    const bool offline = inHost.processMode == Steinberg::Vst::kOffline;
+    const bool playing = (inHost.processContext->state & Steinberg::Vst::ProcessContext::kPlaying) != 0;
+    if (mMidiControllers->mResetDone == 0 && (offline || playing))
+    {
+        for (auto& table : mMidiControllers->mTables)
+            table.fill(MidiControllerInputState::Entry{});
+        mMidiControllers->mResetDone = 1;
+    }
+    else if (mMidiControllers->mResetDone != 0 && !offline && !playing)
+    {
+        mMidiControllers->mResetDone = 0;
+    }
+}
+
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransitionState& ioTransition)
 {
     const int samples = ioHost.numSamples;
     mLastWaitNs = 0;
+    if (samples != mWorkers[0].mRecord->mSampleCount && samples > 0 && mSampleRate > 0.0f)
+    {
+        const std::int64_t periodUs = static_cast<std::int64_t>(static_cast<double>(samples) * 1000000.0 /
+                                                                static_cast<double>(mSampleRate));
+        for (std::size_t column = kMeasureProcess; column <= kMeasureAudioWait; ++column)
+            mMeasure->SetReference(column, periodUs * 1000);
+    }
+    CloseCallbackMeasure();
+    mMeasure->Start(kMeasureCallback);
+    mMeasure->Start(kMeasureProcess);
     if (samples > kMaxSamples)
     {
         CLog::Write("process", kLogError, "PlugInsMixer : the requested buffer period is too high : ", samples);
@@ -187,6 +263,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
     if (samples <= 0)
         return true;
 
+    ResetMidiControllers(ioHost);
     const bool offline = ioHost.processMode == Steinberg::Vst::kOffline;
     if (!offline || ioTransition.mOfflineReadBackMode == 4)
     {
@@ -202,7 +279,9 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
     }
     bool result = false;
     mWorkerLoad = 0.0f;
-    const auto start = std::chrono::steady_clock::now();
+    for (std::uint32_t i = 0; i < kWorkerCount; ++i)
+        if (!(i == kSlotBWorker && mSlotTwoLate))
+            mWorkers[i].mCostNs = 0;
     try
     {
         result = ProcessSlots(ioHost, ioTransition, samples);
@@ -211,7 +290,9 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
     {
         result = false;
     }
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::int64_t elapsedNs = mMeasure->ElapsedNanoseconds(kMeasureProcess);
+    mMeasure->AddSample(kMeasureProcess, elapsedNs);
+    const double elapsed = static_cast<double>(elapsedNs) * 1e-9;
     const float load = static_cast<float>(elapsed * static_cast<double>(mSampleRate) / samples);
     mSmoothedCpuLoad = 0.1f * std::max(load, mWorkerLoad) + 0.9f * mSmoothedCpuLoad;
     mCpuSampleCounter += samples;
@@ -235,7 +316,80 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
     for (std::uint32_t i = 0; i < kWorkerCount; ++i)
         if (mWorkers[i].mLocked && !(i == kSlotBWorker && mSlotTwoLate))
             Release(mWorkers[i]);
+    PushStatistics(ioHost, elapsed);
     return result;
+}
+
+void PlugInsMixer::PushStatistics(const Steinberg::Vst::ProcessData& inHost, double inElapsedSeconds)
+{
+    if (mStatistics == nullptr || !mStatistics->enabled())
+        return;
+    StatisticsSink::Record record;
+    record.mElapsedMilliseconds = static_cast<float>(inElapsedSeconds * 1000.0);
+    for (std::uint32_t i = 0; i < kWorkerCount; ++i)
+        record.mMicrosecondsPerSample[i] =
+            mWorkers[i].mActive && !(i == kSlotBWorker && mSlotTwoLate)
+                ? static_cast<float>(static_cast<double>(mWorkers[i].mCostNs) / 1000.0) : 0.0f;
+    record.mSampleCount = static_cast<std::uint16_t>(inHost.numSamples);
+    record.mInputBusCount = static_cast<std::uint16_t>(std::max(inHost.numInputs, 0));
+    record.mSampleRate = mSampleRate;
+    if (!mStatistics->push(record) && !gStatisticsWarningGiven.exchange(true))
+        CLog::Write("process", kLogWarning, "PlugInsMixer: Statistics queue is full.");
+}
+
+std::int32_t PlugInsMixer::PushParametersToIdleSlot(Steinberg::Vst::IParameterChanges* inChanges,
+                                                    std::uint32_t inSlot, PlugInHandler* inHandler)
+{
+    if (inHandler == nullptr || mDataManager == nullptr)
+        return 0;
+    ProcessDataWithBuffers& record = inSlot == 0 ? *mWorkers[0].mRecord : *mScratchRecord;
+    record.ClearLists();
+    PlugInHandlerAdapter adapter(inHandler);
+    mDataManager->SetUpParams(inChanges, record, inSlot, &adapter);
+    std::int32_t result = 0;
+    for (std::uint32_t i = 0; i < record.mParameterChangeCount; ++i)
+        if (inHandler->SendParameterChange(record.mParameterChanges[i]))
+            result = 1;
+    for (std::uint32_t i = 0; i < record.mDataMessageCount; ++i)
+    {
+        const DataMessage& message = record.mDataMessages[i];
+        const std::int32_t size = static_cast<std::int32_t>(message.mSize);
+        inHandler->SetData(message.mId, message.mBuffer, &size);
+    }
+    record.mParameterChangeCount = 0;
+    // The engine has copied the data; the blocks go back to the user interface.
+    mDataManager->ReleaseRecordData(record, inSlot);
+    return result;
+}
+
+void PlugInsMixer::PollIdleSlot(std::uint32_t inSlot, Steinberg::Vst::ProcessData& ioHost,
+                                PresetTransitionState& ioTransition)
+{
+    if (inSlot >= ioTransition.mReady.size())
+        return;
+    if (!mSlots.TryLockSlot(inSlot))
+    {
+        ioTransition.mReady[inSlot] = 0;
+        ioTransition.mAsyncLoading[inSlot] = 0;
+        return;
+    }
+    bool loading = false;
+    PlugInHandler* handler = mSlots.GetCurrentHandler(inSlot);
+    if (handler != nullptr && handler->IsInitialized())
+    {
+        if (ioHost.inputParameterChanges != nullptr)
+        {
+            const std::int32_t triggered = PushParametersToIdleSlot(ioHost.inputParameterChanges, inSlot, handler);
+            if (ioTransition.mSwitchRequest != 1)
+                ioTransition.mSwitchRequest = triggered;
+        }
+        // Engines of kind 7 and later would also get their loading step here;
+        // the engine interface of this host ends before that generation.
+        loading = handler->PollAsyncLoading();
+    }
+    ioTransition.mAsyncLoading[inSlot] = loading ? 1 : 0;
+    ioTransition.mReady[inSlot] = ioTransition.mWaitForAsyncLoad != 0 && loading ? 0 : 1;
+    mSlots.UnlockSlot(inSlot);
 }
 
 bool PlugInsMixer::Acquire(SlotWorker& ioWorker, std::uint32_t inSlot, bool inTransition,
@@ -246,12 +400,18 @@ bool PlugInsMixer::Acquire(SlotWorker& ioWorker, std::uint32_t inSlot, bool inTr
     ioWorker.mHandler = nullptr;
     ioWorker.mActive = false;
     ioWorker.mLocked = inTransition ? mSlots.TryLockTransitionSlot(inSlot) : mSlots.TryLockSlot(inSlot);
-    if (!inTransition && inSlot < ioTransition.mReady.size())
+    const bool trackSlot = !inTransition && inSlot < ioTransition.mReady.size();
+    if (trackSlot)
+    {
         ioTransition.mReady[inSlot] = ioWorker.mLocked ? 1 : 0;
+        ioTransition.mAsyncLoading[inSlot] = 0;
+    }
     if (!ioWorker.mLocked)
         return false;
     ioWorker.mHandler = inTransition ? mSlots.GetTransitionHandler(inSlot) : mSlots.GetCurrentHandler(inSlot);
     ioWorker.mActive = ioWorker.mHandler != nullptr && ioWorker.mHandler->IsInitialized();
+    if (trackSlot && ioWorker.mActive)
+        ioTransition.mAsyncLoading[inSlot] = ioWorker.mHandler->PollAsyncLoading() ? 1 : 0;
     if (!ioWorker.mActive)
         Release(ioWorker);
     return ioWorker.mActive;
@@ -269,14 +429,20 @@ void PlugInsMixer::Release(SlotWorker& ioWorker)
     }
 }
 
-void PlugInsMixer::Prepare(SlotWorker& ioWorker, std::uint32_t inSlot, bool inTransition,
-                           PresetTransitionState& ioTransition)
+std::int32_t PlugInsMixer::Prepare(SlotWorker& ioWorker, std::uint32_t inSlot, bool inTransition,
+                                   Steinberg::Vst::ProcessData& ioHost, PresetTransitionState& ioTransition,
+                                   int inSamples)
 {
-    if (!Acquire(ioWorker, inSlot, inTransition, ioTransition) && inTransition && AllSlotsReady(ioTransition))
+    if (!Acquire(ioWorker, inSlot, inTransition, ioTransition))
     {
-        ioTransition.mFadeMode[inSlot] = 1;
-        ioTransition.mFadeLevel[inSlot] = 0.0f;
+        if (inTransition && AllSlotsReady(ioTransition))
+        {
+            ioTransition.mFadeMode[inSlot] = 1;
+            ioTransition.mFadeLevel[inSlot] = 0.0f;
+        }
+        return 0;
     }
+    return SetUpSlot(ioWorker, ioHost, ioTransition, inSamples);
 }
 
 bool PlugInsMixer::AllSlotsReady(const PresetTransitionState& inTransition) const
@@ -287,7 +453,8 @@ bool PlugInsMixer::AllSlotsReady(const PresetTransitionState& inTransition) cons
     for (std::uint32_t s = 0; s < slotCount; ++s)
         if (inTransition.mReady[s] == 0)
             return false;
-    return slotCount > 0 && mSlots.GetCurrentHandler(0) != nullptr;
+    // An empty engine host is logged by its lookup.
+    return mSlots.GetCurrentHandler(0) != nullptr;
 }
 
 void PlugInsMixer::StartFade(PresetTransitionState& ioTransition, std::uint32_t inSlot)
@@ -309,14 +476,13 @@ void PlugInsMixer::AddInto(float* ioTarget, const float* inSource, int inSamples
         ioTarget[k] += inSource[k];
 }
 
-void PlugInsMixer::RouteSlotZeroInputs(SlotWorker& ioWorker, const PresetTransitionState& inTransition,
-                                       bool inSlotTwoReady)
+void PlugInsMixer::RouteSlotZeroInputs(SlotWorker& ioWorker, const PresetTransitionState& inTransition)
 {
     const StereoBuffer* silent = &mBuffers[kSilentBuffer];
     // P0 is cleared every block; P1 may still be written by a late "Slot B",
     // which is then heard as silence.
     const StereoBuffer* p0 = &mBuffers[kSlotOneBuffer];
-    const StereoBuffer* p1 = inSlotTwoReady ? &mBuffers[kSlotTwoBuffer] : silent;
+    const StereoBuffer* p1 = mSlotTwoLate ? silent : &mBuffers[kSlotTwoBuffer];
     const auto& state = inTransition.mSlotState;
     const bool isTransitionWorker = &ioWorker == &mWorkers[3];
     const StereoBuffer* first = p0;
@@ -359,13 +525,81 @@ void PlugInsMixer::RouteSlotZeroInputs(SlotWorker& ioWorker, const PresetTransit
     ioWorker.mInputs = {first->mLeft, first->mRight, second->mLeft, second->mRight};
 }
 
-void PlugInsMixer::SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost,
-                             const PresetTransitionState& inTransition, int inSamples, bool inSlotTwoReady)
+std::int32_t PlugInsMixer::MidiModeOf(const SlotWorker& inWorker, const PresetTransitionState& inTransition) const
 {
+    const std::int32_t kind = inTransition.mTransitionKind;
+    if (!inWorker.mTransition || kind == 0)
+        return kTransitionNone;
+    const std::int32_t state = inTransition.mSlotState[inWorker.mSlot];
+    const bool allReady = AllSlotsReady(inTransition);
+    if (state == 1 && !allReady)
+        return kTransitionNone;
+    if (kind == 1)
+    {
+        if (!allReady)
+            return kTransitionNone;
+        const bool fading = inTransition.mFadeMode[0] != 0 || inTransition.mFadeMode[inWorker.mSlot] != 0;
+        return fading ? kTransitionSwitching : kTransitionSwitchAtNextNote;
+    }
+    if (kind == 2)
+        return state == 1 ? kTransitionSwitchAtNextNote : 3;
+    return kTransitionNone;
+}
+
+std::int32_t PlugInsMixer::SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost,
+                                     const PresetTransitionState& inTransition, int inSamples)
+{
+    if (!ioWorker.mActive)
+        return 3;
     ProcessDataWithBuffers& record = *ioWorker.mRecord;
-    if (mDataManager != nullptr)
-        mDataManager->SetUpVorlakeProcessData(ioHost, record, ioWorker.mSlot, ioWorker.mHandler,
-                                              !ioWorker.mTransition);
+    const Info_V6& info = ioWorker.mHandler->GetInfo();
+    const std::uint32_t slot = ioWorker.mSlot;
+
+    // What the engine takes, before the host's buses are looked at: an engine
+    // with aux inputs and no main inputs gets the host's first bus as aux.
+    record.mOutputs = ioWorker.mOutputs.data();
+    record.mOutputChannelCount = 2;
+    record.mInputs = ioWorker.mInputs.data();
+    record.mInputChannelCount = std::clamp(info.mInputChannelCount, 0, static_cast<int>(ioWorker.mInputs.size()));
+    if (info.mInfoVersion >= 4)
+    {
+        record.mAuxInputs = ioWorker.mAuxInputs.data();
+        record.mAuxInputCount = std::clamp(info.mAuxInputCount, 0, static_cast<int>(ioWorker.mAuxInputs.size()));
+    }
+    else
+    {
+        record.mAuxInputs = nullptr;
+        record.mAuxInputCount = 0;
+    }
+    // A record serves the engines of its slot one after the other: an older
+    // engine must not inherit the lists of a newer one.
+    record.mSlotMidiOutputCount =
+        info.mInfoVersion >= 5 ? static_cast<std::uint32_t>(std::max(info.mSlotMidiOutputCount, 0)) : 0;
+    record.mSampleCount = inSamples;
+    record.mSampleRate = mSampleRate;
+    SetUpTransport(record, ioHost, info.mInfoVersion);
+
+    const std::int32_t mode = MidiModeOf(ioWorker, inTransition);
+
+    if (ioWorker.mTransition && slot < 3 && inTransition.mSlotState[slot] == 2)
+    {
+        // The previous engine, while the new one also sounds, gets audio only.
+        record.ClearLists();
+        if (mDataManager != nullptr)
+            mDataManager->SetUpAudio(ioHost, record, ioWorker.mHandler);
+        record.SetSlotMidiOutputCount();
+        record.mMidiEventCount = 0;
+    }
+    else if (mDataManager != nullptr)
+    {
+        mDataManager->SetUpVorlakeProcessData(ioHost, record, slot, ioWorker.mHandler, !ioWorker.mTransition);
+    }
+    else
+    {
+        record.ClearLists();
+        record.SetSlotMidiOutputCount();
+    }
+
     const std::uint32_t workerIndex = static_cast<std::uint32_t>(&ioWorker - mWorkers.data());
     StereoBuffer* output = nullptr;
     if (workerIndex == 1)
@@ -390,24 +624,95 @@ void PlugInsMixer::SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& 
     record.mOutputs = ioWorker.mOutputs.data();
     record.mOutputChannelCount = 2;
     record.mSampleCount = inSamples;
-    record.mSampleRate = mSampleRate;
-    SetUpTransport(record, ioHost, ioWorker.mHandler->GetInfo().mInfoVersion);
 
     // Slot 0 hears the other slots.
     const std::uint32_t slotCount = std::min<std::uint32_t>(mSlots.GetSlotCount(), 3);
-    if (ioWorker.mSlot == 0 && slotCount > 1)
+    if (slot == 0 && slotCount > 1)
     {
-        RouteSlotZeroInputs(ioWorker, inTransition, inSlotTwoReady);
+        RouteSlotZeroInputs(ioWorker, inTransition);
         record.mInputs = ioWorker.mInputs.data();
         record.mInputChannelCount = static_cast<int>(2 * (slotCount - 1));
     }
-    else if (mDataManager == nullptr)
+    return mode;
+}
+
+void PlugInsMixer::ForwardNoteOffs(SlotWorker& ioWorker, PresetTransitionState& ioTransition)
+{
+    const SlotWorker& main = mWorkers[0];
+    if (!main.mActive)
+        return;
+    const ProcessDataWithBuffers& current = *main.mRecord;
+    for (int i = 0; i < current.mMidiEventCount; ++i)
     {
-        record.mInputs = nullptr;
-        record.mInputChannelCount = 0;
+        const VP::VorlakeMIDIPacket& packet = current.mMidiEvents[i];
+        if (!IsNoteOffPacket(packet))
+            continue;
+        ioWorker.mRecord->AddMidiInput(packet);
+        const std::uint8_t note = packet.mData1 & 0x7F;
+        std::uint64_t& word = ioTransition.mHeldNoteMask[note >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (note & 63);
+        if ((word & bit) != 0)
+        {
+            word &= ~bit;
+            --ioTransition.mHeldNoteCount;
+        }
     }
 }
 
+void PlugInsMixer::SetUpSlotMidi(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost,
+                                 PresetTransitionState& ioTransition, std::int32_t& ioMode)
+{
+    if (!ioWorker.mActive || ioWorker.mSlot >= 3)
+        return;
+    const std::uint32_t slot = ioWorker.mSlot;
+    const auto& state = ioTransition.mSlotState;
+    const std::int32_t before = ioMode;
+    bool forwarded = false;
+    if (ioWorker.mTransition && state[slot] == 2)
+    {
+        // Slot 0's previous engine only hears its notes end; a secondary
+        // slot's previous engine hears nothing more.
+        if (slot == 0)
+        {
+            ForwardNoteOffs(ioWorker, ioTransition);
+            forwarded = true;
+        }
+    }
+    else if (mDataManager != nullptr)
+    {
+        mDataManager->SetUpMidi(ioHost, ioWorker.mHandler, *ioWorker.mRecord, slot, ioMode);
+    }
+    if (!(slot == 0 || state[slot] != 0 || forwarded))
+        return;
+    const std::int32_t kind = ioTransition.mTransitionKind;
+    if (before == kTransitionSwitchAtNextNote && ioMode == kTransitionSwitching)
+    {
+        // The first note for the new engine has arrived (and waits for it).
+        if (kind == 1)
+        {
+            ioTransition.mSwitchRequest = 0;
+            StartFade(ioTransition, state[0] != 0 ? 0 : slot);
+        }
+        else if (kind == 2)
+        {
+            ioTransition.mPromote = 1;
+        }
+    }
+    else if (kind == 2 && (ioMode == 3 || ioMode == kTransitionNoteOffsOnly))
+    {
+        const std::int32_t held = forwarded ? ioTransition.mHeldNoteCount
+                                            : (mDataManager != nullptr ? mDataManager->GetHeldNoteCount(slot) : 0);
+        if (held <= 0 && (slot == 0 || state[0] != 2))
+        {
+            ioTransition.mSwitchRequest = 0;
+            if (ioTransition.mFadeMode[slot] == 0)
+            {
+                ioTransition.mFadeLevel[slot] = 1.0f;
+                ioTransition.mFadeMode[slot] = 2;
+            }
+        }
+    }
+}
 void PlugInsMixer::SetUpTransport(ProcessDataWithBuffers& ioRecord, const Steinberg::Vst::ProcessData& inHost,
                                   int inInfoVersion)
 {
@@ -441,9 +746,21 @@ void PlugInsMixer::SetUpTransport(ProcessDataWithBuffers& ioRecord, const Steinb
     }
 }
 
-void PlugInsMixer::RunSlot(SlotWorker& ioWorker)
+double PlugInsMixer::RunSlot(SlotWorker& ioWorker)
 {
+    const std::size_t column = (ioWorker.mTransition ? kMeasureSlot0Previous : kMeasureSlot0) + ioWorker.mSlot;
+    mMeasure->Start(column);
     ioWorker.mHandler->Process(*ioWorker.mRecord);
+    const std::int64_t elapsedNs = mMeasure->ElapsedNanoseconds(column);
+    mMeasure->AddSample(column, elapsedNs);
+    // Engines that take the host's block directly run it as one engine block.
+    const int kind = ioWorker.mHandler->GetProcessingKind();
+    Rebufferizer& rebufferizer = ioWorker.mHandler->GetRebufferizer();
+    const std::int64_t engineSamples =
+        kind < 2 ? ioWorker.mRecord->mSampleCount
+                 : static_cast<std::int64_t>(rebufferizer.GetEngineBlockCount()) * rebufferizer.GetBlockSize();
+    ioWorker.mCostNs = engineSamples > 0 ? elapsedNs / engineSamples : 0;
+    return static_cast<double>(elapsedNs) / 1000.0;
 }
 
 void PlugInsMixer::TearDownSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost,
@@ -502,54 +819,78 @@ bool PlugInsMixer::ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTrans
         std::memset(mBuffers[kSlotTwoBuffer].mLeft, 0, bytes);
         std::memset(mBuffers[kSlotTwoBuffer].mRight, 0, bytes);
     }
+    mMidiMode.fill(kTransitionNone);
 
-    // Secondary slots count as ready unless taking them fails below; a slot
-    // whose previous engine alone sounds is ready when its lock is free.
-    for (std::uint32_t slot = 0; slot < slotCount; ++slot)
+    // Engines that do not process this block still get their parameters, and
+    // tell whether they are ready.
+    if (state[0] == 1)
     {
-        if (state[slot] == 1 || slot > 0)
-            ioTransition.mReady[slot] = 1;
+        main.mActive = false;
+        PollIdleSlot(0, ioHost, ioTransition);
+    }
+    else if (main.mActive)
+        ioTransition.mReady[0] = 1;
+    else
+        PollIdleSlot(0, ioHost, ioTransition);
+    for (std::uint32_t slot = 1; slot < slotCount; ++slot)
+    {
+        ioTransition.mReady[slot] = 1;
         if (state[slot] == 1)
-        {
-            const bool free = mSlots.TryLockSlot(slot);
-            if (free)
-                mSlots.UnlockSlot(slot);
-            ioTransition.mReady[slot] = free ? 1 : 0;
-        }
+            PollIdleSlot(slot, ioHost, ioTransition);
     }
 
-    // Slot 0: its current engine, and its previous one while a transition runs.
-    main.mActive = false;
-    if (state[0] != 1)
-        Acquire(main, 0, false, ioTransition);
-    mainTransition.mActive = false;
-    if (state[0] != 0 && !Acquire(mainTransition, 0, true, ioTransition))
+    // Slot 0 is set up first, so that its MIDI is known before its previous
+    // engine hears the note-offs; it runs last.
+    if (state[0] != 1 && Acquire(main, 0, false, ioTransition))
+    {
+        mMidiMode[0] = SetUpSlot(main, ioHost, ioTransition, inSamples);
+        SetUpSlotMidi(main, ioHost, ioTransition, mMidiMode[0]);
+    }
+    else
+        main.mActive = false;
+    if (state[0] == 0)
+        mainTransition.mActive = false;
+    else if (Acquire(mainTransition, 0, true, ioTransition))
+    {
+        mMidiMode[0] = SetUpSlot(mainTransition, ioHost, ioTransition, inSamples);
+        SetUpSlotMidi(mainTransition, ioHost, ioTransition, mMidiMode[0]);
+    }
+    else
+    {
+        ioTransition.mSwitchRequest = 0;
         StartFade(ioTransition, 0);
+    }
     slotA.mActive = false;
     if (!mSlotTwoLate)
         slotB.mActive = false;
-    if ((state[0] == 0 && !main.mActive) || (!main.mActive && !mainTransition.mActive))
+    if (state[0] == 0 && !main.mActive)
+    {
+        mainTransition.mActive = false;
+        return false;
+    }
+    if (!main.mActive && !mainTransition.mActive)
         return false;
 
     if (slotCount > 1)
     {
+        // Two workers of one slot share its MIDI mode: the later one's.
         if (state[1] == 2)
         {
-            Prepare(slotA, 1, true, ioTransition);
             if (!mSlotTwoLate)
-                Prepare(slotB, 1, false, ioTransition);
+                mMidiMode[1] = Prepare(slotB, 1, false, ioHost, ioTransition, inSamples);
+            mMidiMode[1] = Prepare(slotA, 1, true, ioHost, ioTransition, inSamples);
         }
         else if (state[2] == 2 && slotCount > 2)
         {
-            Prepare(slotA, 2, false, ioTransition);
+            mMidiMode[2] = Prepare(slotA, 2, false, ioHost, ioTransition, inSamples);
             if (!mSlotTwoLate)
-                Prepare(slotB, 2, true, ioTransition);
+                mMidiMode[2] = Prepare(slotB, 2, true, ioHost, ioTransition, inSamples);
         }
         else
         {
-            Prepare(slotA, 1, state[1] != 0, ioTransition);
+            mMidiMode[1] = Prepare(slotA, 1, state[1] != 0, ioHost, ioTransition, inSamples);
             if (!mSlotTwoLate && slotCount > 2)
-                Prepare(slotB, 2, state[2] != 0, ioTransition);
+                mMidiMode[2] = Prepare(slotB, 2, state[2] != 0, ioHost, ioTransition, inSamples);
         }
         if (mSlotTwoLate && slotB.mSlot < ioTransition.mReady.size() && !slotB.mTransition)
             ioTransition.mReady[slotB.mSlot] = 0;
@@ -560,13 +901,13 @@ bool PlugInsMixer::ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTrans
     bool slotTwoReady = false;
     if (slotA.mActive)
     {
-        SetUpSlot(slotA, ioHost, ioTransition, inSamples, false);
+        SetUpSlotMidi(slotA, ioHost, ioTransition, mMidiMode[slotA.mSlot]);
         RunSlot(slotA);
         TearDownSlot(slotA, ioHost, ioTransition, inSamples);
     }
     if (slotTwo)
     {
-        SetUpSlot(slotB, ioHost, ioTransition, inSamples, false);
+        SetUpSlotMidi(slotB, ioHost, ioTransition, mMidiMode[slotB.mSlot]);
         if (parallel)
         {
             SignalSlotThread();
@@ -578,11 +919,18 @@ bool PlugInsMixer::ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTrans
             }
             else
             {
-                // Left out of this block; the thread keeps the slot until it is done.
+                // Left out of this block; the thread keeps the slot until it is
+                // done, and slot 0 hears silence in its place.
                 mSlotTwoLate = true;
                 mLateCount.fetch_add(1, std::memory_order_relaxed);
                 if (!slotB.mTransition)
                     ioTransition.mReady[slotB.mSlot] = 0;
+                const StereoBuffer& p1 = mBuffers[kSlotTwoBuffer];
+                const StereoBuffer& silent = mBuffers[kSilentBuffer];
+                for (SlotWorker* worker : {&main, &mainTransition})
+                    for (const float*& input : worker->mInputs)
+                        if (input == p1.mLeft || input == p1.mRight)
+                            input = input == p1.mLeft ? silent.mLeft : silent.mRight;
             }
         }
         else
@@ -612,13 +960,11 @@ bool PlugInsMixer::ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTrans
 
     if (main.mActive)
     {
-        SetUpSlot(main, ioHost, ioTransition, inSamples, slotTwoReady);
         RunSlot(main);
         TearDownSlot(main, ioHost, ioTransition, inSamples);
     }
     if (mainTransition.mActive)
     {
-        SetUpSlot(mainTransition, ioHost, ioTransition, inSamples, slotTwoReady);
         RunSlot(mainTransition);
         TearDownSlot(mainTransition, ioHost, ioTransition, inSamples);
         if (state[0] == 2 && ioHost.numOutputs > 0 && ioHost.outputs != nullptr &&
@@ -669,16 +1015,14 @@ void PlugInsMixer::SignalSlotThread()
 
 bool PlugInsMixer::WaitForSlotThread(int inSamples)
 {
-    using Clock = std::chrono::steady_clock;
     // By default four block periods: long enough that a wake-up on a busy
     // machine is not taken for a late slot, short enough that a stuck engine
     // never hangs the host.
-    const std::int64_t limitUs =
-        mWaitLimitUs != 0
-            ? mWaitLimitUs
-            : static_cast<std::int64_t>(4.0 * static_cast<double>(inSamples) * 1000000.0 / mSampleRate);
-    const auto start = Clock::now();
-    const auto deadline = start + std::chrono::microseconds(limitUs);
+    const std::int64_t limitNs =
+        1000 * (mWaitLimitUs != 0
+                    ? static_cast<std::int64_t>(mWaitLimitUs)
+                    : static_cast<std::int64_t>(4.0 * static_cast<double>(inSamples) * 1000000.0 / mSampleRate));
+    mMeasure->Start(kMeasureAudioWait);
     SlotWorker& worker = mWorkers[kSlotBWorker];
     bool done = false;
     for (;;)
@@ -692,16 +1036,18 @@ bool PlugInsMixer::WaitForSlotThread(int inSamples)
             }
             KYV_MIXER_PAUSE();
         }
-        if (done || Clock::now() >= deadline)
+        if (done || mMeasure->ElapsedNanoseconds(kMeasureAudioWait) >= limitNs)
             break;
     }
-    mLastWaitNs = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+    mLastWaitNs = mMeasure->ElapsedNanoseconds(kMeasureAudioWait);
+    mMeasure->AddSample(kMeasureAudioWait, mLastWaitNs);
     return done;
 }
 
 void PlugInsMixer::SlotThreadMain()
 {
     SetCurrentThreadName("Slot B");
+    RaiseSlotThreadPriority();
     SlotWorker& worker = mWorkers[kSlotBWorker];
     for (;;)
     {
@@ -716,13 +1062,11 @@ void PlugInsMixer::SlotThreadMain()
             break;
         if (worker.mActive && worker.mHandler != nullptr)
         {
-            const auto start = std::chrono::steady_clock::now();
-            RunSlot(worker);
-            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double elapsedUs = RunSlot(worker);
             const ProcessDataWithBuffers& record = *worker.mRecord;
             mSlotBLoad = record.mSampleCount > 0
-                             ? static_cast<float>(elapsed * static_cast<double>(record.mSampleRate) /
-                                                  record.mSampleCount)
+                             ? static_cast<float>(elapsedUs * static_cast<double>(record.mSampleRate) /
+                                                  (static_cast<double>(record.mSampleCount) * 1000000.0))
                              : 0.0f;
         }
     }

@@ -7,11 +7,20 @@
 // stopped. The audio thread's wait for "Slot B" is bounded: a slot that is not
 // finished in time is left out of that block (silence) and counted, and its
 // engine stays locked until the thread has finished with it.
+//
+// Use from the controller: construct with the engine host's slots and the
+// ProcessDataManager; SetSampleRate from setupProcessing; StartThreads(true)
+// from setActive(true) and StartThreads(false) from setActive(false); Process
+// for every host block (audio thread), with the controller's
+// PresetTransitionState; PushParametersToIdleSlot from process when the host
+// sends no audio buffers. The CPU parameter, the statistics sink and the MIDI
+// controller input state are set once before processing starts.
 #pragma once
 
 #include "VorlakeProcessor/EngineInterface.h"
 #include "VorlakeProcessor/ProcessDataWithBuffers.h"
 #include "platform/vst3/ivstaudioprocessor.h"
+#include "platform/vst3/ivstparameterchanges.h"
 
 #include <array>
 #include <atomic>
@@ -20,7 +29,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+
+namespace Vorlake
+{
+class PerfMeasure;
+}
 
 namespace Vorlake::WrapperLib
 {
@@ -45,8 +60,52 @@ struct PresetTransitionState
     // 1: a transition waits for its fade to start.
     std::int32_t mSwitchRequest = 0;
     std::array<std::uint8_t, 3> mReady{};
+    // Set: a slot whose engine still loads asynchronously is not ready.
+    std::uint8_t mWaitForAsyncLoad = 0;
+    std::array<std::uint8_t, 3> mAsyncLoading{};
+    // Notes still sounding in slot 0's previous engine while both engines of
+    // slot 0 sound (bit n of word n / 64); the mixer clears them as their
+    // note-offs arrive.
+    std::array<std::uint64_t, 2> mHeldNoteMask{};
+    std::int32_t mHeldNoteCount = 0;
     // Offline blocks read engine values back only in mode 4.
     std::int32_t mOfflineReadBackMode = 0;
+};
+
+// The controller's record of the MIDI controllers received (16 channels x 130
+// controllers, two tables). When the transport starts or an offline render
+// begins, the mixer marks every entry as not received; the flag keeps it from
+// doing so again until the transport stops.
+struct MidiControllerInputState
+{
+    static constexpr std::size_t kEntryCount = 16 * 130;
+    struct Entry
+    {
+        float mValue = -1.0f;
+        float mPrevious = -1.0f;
+        std::int32_t mCount = 0;
+    };
+    std::array<std::array<Entry, kEntryCount>, 2> mTables{};
+    std::uint8_t mResetDone = 0;
+};
+
+// Where the mixer sends one statistics record per block (set by the controller).
+class StatisticsSink
+{
+public:
+    struct Record
+    {
+        float mElapsedMilliseconds = 0.0f;
+        // Per worker: microseconds per engine sample, 0 when the worker did not run.
+        std::array<float, 4> mMicrosecondsPerSample{};
+        std::uint16_t mSampleCount = 0;
+        std::uint16_t mInputBusCount = 0;
+        float mSampleRate = 0.0f;
+    };
+    virtual ~StatisticsSink() = default;
+    virtual bool enabled() const = 0;
+    // False when the sink's queue is full (the record is dropped).
+    virtual bool push(const Record& inRecord) = 0;
 };
 
 // The engine slots as the mixer sees them (the engine host, or a test double).
@@ -69,6 +128,8 @@ public:
     // Audio side: reads the slot's engine values back for the user interface;
     // false when it could not be done this time.
     virtual bool ReadBackSlotValues(std::uint32_t /*inSlot*/) { return true; }
+    // Resets every engine handler the host keeps (current, previous and spare).
+    virtual void ResetHandlers() {}
 };
 
 // The engine host's slots.
@@ -85,6 +146,7 @@ public:
     PlugInHandler* GetTransitionHandler(std::uint32_t inSlot) override { return HandlerIn(inSlot, true); }
     void ApplySampleRate(float inRate, std::optional<std::int32_t> inStandaloneBufferSize) override;
     bool ReadBackSlotValues(std::uint32_t inSlot) override;
+    void ResetHandlers() override;
 
 private:
     // A slot index beyond the host's lists is logged and gives none.
@@ -98,6 +160,16 @@ class PlugInsMixer
 public:
     static constexpr int kMaxSamples = kMaxBlockSamples;
     static constexpr std::uint32_t kWorkerCount = 4;
+    // Columns of the mixer's performance measure.
+    enum Measure : std::size_t
+    {
+        kMeasureProcess = 0,
+        kMeasureSlot0 = 1,       // current engines: 1 + slot
+        kMeasureSlot0Previous = 4, // previous engines: 4 + slot
+        kMeasureAudioWait = 7,
+        kMeasureCallback = 8,
+        kMeasureCount = 13,
+    };
 
     // inDataManager may be null: records then carry audio only.
     PlugInsMixer(IMixerSlots& ioSlots, ProcessDataManager* inDataManager);
@@ -105,6 +177,8 @@ public:
     PlugInsMixer(const PlugInsMixer&) = delete;
     PlugInsMixer& operator=(const PlugInsMixer&) = delete;
 
+    // Set-up thread, processing stopped: applies the rate (and the standalone
+    // buffer size) to every engine of the host and resets their handlers.
     void SetSampleRate(float inRate, std::optional<std::int32_t> inStandaloneBufferSize = std::nullopt);
     // Activation starts "Slot B" when there is more than one slot; deactivation
     // stops and joins it.
@@ -112,6 +186,11 @@ public:
     // One host block. False when the block is refused or slot 0 has no engine;
     // the caller then silences the block.
     bool Process(Steinberg::Vst::ProcessData& ioHost, PresetTransitionState& ioTransition);
+    // Delivers host parameter changes (and queued values and data) straight to
+    // an engine that does not process this block. 1 when a parameter that
+    // triggers a transition reached it, else 0. Audio thread.
+    std::int32_t PushParametersToIdleSlot(Steinberg::Vst::IParameterChanges* inChanges, std::uint32_t inSlot,
+                                          PlugInHandler* inHandler);
 
     // Multiplies sample k by clamp(level - k * slope, 0, 1).
     static void ApplyGainRamp(float* ioSamples, int inCount, float inLevel, float inSlope);
@@ -129,6 +208,12 @@ public:
     void SetCpuParameterId(std::int32_t inParamId) { mCpuParamId = inParamId; }
     // Share of real time spent per block, smoothed (0.1 new, 0.9 old).
     float GetSmoothedCpuLoad() const { return mSmoothedCpuLoad; }
+    // Optional; not owned. Set before processing starts.
+    void SetStatisticsSink(StatisticsSink* inSink) { mStatistics = inSink; }
+    void SetMidiControllerInputState(MidiControllerInputState* inState) { mMidiControllers = inState; }
+    // "process@<rate>" once a sample rate is set.
+    const std::string& GetPerfReportTitle() const { return mPerfTitle; }
+    PerfMeasure* GetPerfMeasure() const { return mMeasure; }
 
 private:
     struct SlotWorker
@@ -141,6 +226,9 @@ private:
         std::unique_ptr<ProcessDataWithBuffers> mRecord;
         std::array<float*, 2> mOutputs{};
         std::array<const float*, 4> mInputs{};
+        std::array<const float*, 2> mAuxInputs{};
+        // Engine cost of the last block, nanoseconds per engine sample.
+        std::int64_t mCostNs = 0;
         // "Slot B" handshake: 1 parked, 0 work requested.
         std::atomic<std::int32_t> mIdle{1};
         std::mutex mMutex;
@@ -153,32 +241,50 @@ private:
     };
 
     bool ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTransitionState& ioTransition, int inSamples);
+    // Time since the previous block started, when a block started before.
+    void CloseCallbackMeasure();
+    void ResetMidiControllers(const Steinberg::Vst::ProcessData& inHost);
+    void PollIdleSlot(std::uint32_t inSlot, Steinberg::Vst::ProcessData& ioHost, PresetTransitionState& ioTransition);
     bool Acquire(SlotWorker& ioWorker, std::uint32_t inSlot, bool inTransition, PresetTransitionState& ioTransition);
-    // A transition worker whose engine is gone ends that slot's fade.
-    void Prepare(SlotWorker& ioWorker, std::uint32_t inSlot, bool inTransition, PresetTransitionState& ioTransition);
+    // A transition worker whose engine is gone ends that slot's fade. Returns
+    // the worker's MIDI mode.
+    std::int32_t Prepare(SlotWorker& ioWorker, std::uint32_t inSlot, bool inTransition,
+                         Steinberg::Vst::ProcessData& ioHost, PresetTransitionState& ioTransition, int inSamples);
     bool AllSlotsReady(const PresetTransitionState& inTransition) const;
     static void StartFade(PresetTransitionState& ioTransition, std::uint32_t inSlot);
-    void RouteSlotZeroInputs(SlotWorker& ioWorker, const PresetTransitionState& inTransition, bool inSlotTwoReady);
+    void RouteSlotZeroInputs(SlotWorker& ioWorker, const PresetTransitionState& inTransition);
     static void AddInto(float* ioTarget, const float* inSource, int inSamples);
     void Release(SlotWorker& ioWorker);
-    void SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost,
-                   const PresetTransitionState& inTransition, int inSamples, bool inSlotTwoReady);
+    // Fills the worker's record; returns its MIDI mode (3 for an inactive worker).
+    std::int32_t SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost,
+                           const PresetTransitionState& inTransition, int inSamples);
+    std::int32_t MidiModeOf(const SlotWorker& inWorker, const PresetTransitionState& inTransition) const;
+    void SetUpSlotMidi(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost, PresetTransitionState& ioTransition,
+                       std::int32_t& ioMode);
+    // Slot 0's note-offs of this block also reach its previous engine.
+    void ForwardNoteOffs(SlotWorker& ioWorker, PresetTransitionState& ioTransition);
     // Sample rate, tempo, playing flag, musical position and offline flag of
     // the host's block; the time block only for engines of version 3 and later.
     static void SetUpTransport(ProcessDataWithBuffers& ioRecord, const Steinberg::Vst::ProcessData& inHost,
                                int inInfoVersion);
-    void RunSlot(SlotWorker& ioWorker);
+    // Returns the elapsed microseconds.
+    double RunSlot(SlotWorker& ioWorker);
     void TearDownSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessData& ioHost,
                       const PresetTransitionState& inTransition, int inSamples);
     void SignalSlotThread();
     // True when "Slot B" finished within the limit.
     bool WaitForSlotThread(int inSamples);
     void SlotThreadMain();
+    void PushStatistics(const Steinberg::Vst::ProcessData& inHost, double inElapsedSeconds);
 
     IMixerSlots& mSlots;
     ProcessDataManager* mDataManager = nullptr;
     std::unique_ptr<StereoBuffer[]> mBuffers; // P0 (slot 1), P1 (slot 2), P2, silence, scratch
     std::array<SlotWorker, kWorkerCount> mWorkers;
+    // Parameters pushed to an idle engine of slot 1 or 2 pass through it.
+    std::unique_ptr<ProcessDataWithBuffers> mScratchRecord;
+    // MIDI mode per slot in the current block (ProcessDataManager's transition states).
+    std::array<std::int32_t, 3> mMidiMode{};
     float mSampleRate = 44100.0f;
     std::uint32_t mWaitLimitUs = 0;
     std::atomic<bool> mStop{false};
@@ -198,6 +304,10 @@ private:
     // Largest share of real time "Slot B" used in this block.
     float mWorkerLoad = 0.0f;
     float mSlotBLoad = 0.0f;
+    PerfMeasure* mMeasure = nullptr;
+    std::string mPerfTitle = "process";
+    StatisticsSink* mStatistics = nullptr;
+    MidiControllerInputState* mMidiControllers = nullptr;
 };
 
 } // namespace Vorlake::WrapperLib

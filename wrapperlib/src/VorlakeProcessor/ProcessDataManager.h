@@ -131,6 +131,15 @@ public:
     bool AddParameterPacketOnAudioEngineQueue(ProcessDataWithBuffers& ioRecord, std::uint32_t inEngineId,
                                               std::int32_t inSampleOffset, float inEngineValue,
                                               const ParamDescriptor& inDescriptor);
+    // Hands the record's data blocks back for release on the user-interface
+    // thread and empties its data list (for records that reach no tear-down).
+    void ReleaseRecordData(ProcessDataWithBuffers& ioRecord, std::uint32_t inSlot)
+    {
+        if (inSlot < kSlotCount)
+            ReleaseConsumedData(ioRecord, inSlot);
+        else
+            ioRecord.mDataMessageCount = 0;
+    }
     // Writes a value into the mirror and follows single macro mappings.
     void PropagateValueToMirror(std::int32_t inParamId, float inValue, std::uint32_t inSlot);
 
