@@ -29,6 +29,11 @@ constexpr const char* kVendorSpecificCanDo = "NIMKPIVendorSpecificCallbacks";
 // The VST 2 host op-code that carries them.
 constexpr int32 kVst2HostVendorSpecific = 35;
 
+// Messages the plug-in sends: a key's colour {key, colour code} and a key press
+// {key, 1 on / 0 off}, each as two 32-bit integers.
+constexpr int32 kKeyColorCode = makeCode(kTagPluginMessage, 1);
+constexpr int32 kKeyPressedCode = makeCode(kTagPluginMessage, 2);
+
 // Vendor queries from the host: returns the answer (0 when not handled).
 class INKS1Plugin : public Steinberg::FUnknown {
 public:

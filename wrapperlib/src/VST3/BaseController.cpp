@@ -398,7 +398,7 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
 
     CreateProgramLists();
 
-    // The actions file is read by the parameter behaviours once they exist.
+    LoadActionsXml(GetSlotData(0), mSlots[0][0].mInstrumentName);
 
     if (!InitProcessing())
         return false;
@@ -418,6 +418,7 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
 
     LoadUserMidiConfigs(true);
     SetLoaded(true);
+    InitEditServices();
 
     if (mOutputHWManager)
         mOutputHWManager->SendSoftConnect(true);
@@ -670,6 +671,7 @@ void BaseController::TerminateSteps()
     mParamMappingMgr.mReady = false;
 
     UnregisterOwnListeners();
+    ReleaseEditServices();
     mNotifier.ClearAll();
 
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)

@@ -12,6 +12,10 @@
 #include "VST3/ControllerStandIns.h"
 #include "VST3/ControllerStateData.h"
 #include "VST3/ReservedParams.h"
+#include "basictools/XmlTools.h"
+#include "platform/nks/metadata.h"
+#include "platform/nks/nks.h"
+#include "platform/vst3/ivstmidimapping.h"
 #include "platform/vst3/linuxrunloop.h"
 #include "platform/vst3/singlecomponenteffect.h"
 
@@ -22,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +45,7 @@ class BaseController;
 class BaseControllerMessageListener;
 class ContentLoader;
 class JuceMessagePump;
+struct ActionBuildContext;
 
 // Engine hosting as the controller's processing set-up sees it: the engine
 // host loads the engine module named by the description, creates the engines
@@ -108,7 +114,11 @@ class BaseController : public BaseControllerInitFirst,
                        public Steinberg::Vst::SingleComponentEffect,
                        public MidiConfigManager,
                        public IParamManager,
-                       public IParamListener
+                       public IParamListener,
+                       // Host faces of the edit, MIDI mapping and NKS services (BaseControllerMidi.cpp).
+                       public Steinberg::Vst::IMidiMapping,
+                       public nks::INKS1Plugin,
+                       public nks::INKSMetadataPlugin
 {
 public:
     // The product this controller serves.
@@ -285,6 +295,155 @@ public:
     // Number of controllers alive in the process.
     static int GetLiveControllerCount();
 
+    // == Parameter edits, MIDI mapping, actions file and NKS ===================================
+    // (BaseControllerEdits.cpp, BaseControllerMidi.cpp, BaseControllerActions.cpp,
+    // BaseControllerNks.cpp.) Hooks that the preset manager and the undo system fill
+    // are the plain virtual functions marked "hook".
+
+    // Edit sources with a meaning here; callers choose 1, 4, 7, 9 and 11 themselves,
+    // behaviour objects take numbers from kFirstBehaviourSource on.
+    enum EditSource : std::uint32_t
+    {
+        kSourceHost = 0,
+        kSourceInternal = 2,
+        kSourceEngine = 3,
+        kSourceMidiController = 5,
+        kSourceTakeoverPreview = 6,
+        kSourcePresetLoading = 8,
+        kSourceGesture = 10,
+        kSourceNrpn = 12,
+        kFirstBehaviourSource = 13,
+    };
+    static constexpr std::uint32_t kNoParamId = 0xFFFFFFFFu;
+
+    // FUnknown: the MIDI mapping and NKS faces, then the single-component bases.
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID inIid, void** outObject) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return SingleComponentEffect::addRef(); }
+    Steinberg::uint32 PLUGIN_API release() override { return SingleComponentEffect::release(); }
+
+    // Host values (also the MIDI controller, NRPN/RPN, bank select and program
+    // change messages hosts deliver as parameter changes). Ids and values are
+    // range-checked before any table is indexed.
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID inId,
+                                                     Steinberg::Vst::ParamValue inValue) override;
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID inId) override;
+    // IMidiMapping.
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 inBusIndex, Steinberg::int16 inChannel,
+                                                              Steinberg::Vst::CtrlNumber inController,
+                                                              Steinberg::Vst::ParamID& outId) override;
+    // NKS.
+    Steinberg::int64 PLUGIN_API vendorSpecific(Steinberg::int32 inOpcode, Steinberg::int64 inSize,
+                                               void* inData) override;
+    Steinberg::int32 PLUGIN_API getMetadata(Steinberg::IBStream* inStream) override;
+
+    // The edit pipeline. SetParamValue (declared above) posts to the message
+    // thread when called elsewhere; on it the pipeline runs.
+    bool PerformEditOnMessageThread(std::uint32_t inSource, std::uint32_t inParamId, const ParamValue& inValue);
+    bool performEdit(std::uint32_t inSource, std::uint32_t inParamId, const ParamValue& inValue,
+                     BaseParameter* inParam, std::uint32_t inSlot);
+    using EditController::performEdit;
+    void BeginEdit(std::uint32_t inSource, std::uint32_t inParamId);
+    void EndEdit(std::uint32_t inSource, std::uint32_t inParamId);
+    void ChangeRegisteredController(IParamListener* inListener, std::uint32_t inOldId, std::uint32_t inNewId);
+    // The MIDI-learn target (reserved internal parameter 3), or -1.
+    std::int32_t MIDICCAssignmentParamChanged();
+    virtual void SendParamToProcessor(std::uint32_t inParamId, const ParamValue& inValue);
+    virtual int AccelerateEncoder(int inDelta);
+    // True when MIDI learn consumed the controller.
+    virtual bool LearnMidiController(int inController, int inChannel);
+    virtual bool ResolveNrpnMessage(std::uint32_t& outId, ParamValue& outValue, const MidiRPN::Message& inMessage);
+    // Product hooks: controllers MIDI learn may take; (id, value) pairs linked to an edit.
+    virtual bool IsLearnableController(int /*inController*/) { return true; }
+    virtual std::vector<std::pair<std::uint32_t, float>> GetLinkedParamValues(std::uint32_t /*inParamId*/,
+                                                                              float /*inValue*/)
+    {
+        return {};
+    }
+    // Hooks of the undo system: an edit's change, whether a gesture is recorded,
+    // and the end of the last open gesture (drop empty transactions).
+    virtual void AddParameterUndoableChange(std::uint32_t /*inSource*/, std::uint32_t /*inParamId*/,
+                                            const ParamValue& /*inOld*/, const ParamValue& /*inNew*/)
+    {
+    }
+    virtual bool ShouldRecordUndo(std::uint32_t /*inSource*/, std::uint32_t /*inParamId*/) { return false; }
+    virtual void OnEditGesturesEnded() {}
+    // Hooks of the preset manager: preset load in progress, and marking the current preset modified.
+    virtual bool IsPresetLoading() const { return mPresetLoading.load(); }
+    void SetPresetLoading(bool inLoading) { mPresetLoading.store(inLoading); }
+    virtual void MarkPresetModified(std::uint32_t /*inParamId*/, std::uint32_t /*inSlot*/, std::int32_t /*inSingleId*/)
+    {
+    }
+    // Look-ups; null or nothing for ids without a parameter.
+    BaseParameter* GetParamObject(std::uint32_t inParamId) { return FindParamInSlot(inParamId); }
+    InternalParam* GetInternalParamObject(std::uint32_t inParamId);
+    std::optional<float> GetFloatValue(std::uint32_t inParamId);
+    // Encoder helpers of the hardware controller code.
+    float DecodeRelativeEncoder(std::uint32_t inParamId, float inValue);
+    void ApplyEncoderIncrement(std::uint32_t inParamId, float inIncrement);
+    float ToggleFromController(std::uint32_t inParamId, float inValue);
+    std::uint32_t GetEditedParamId() const { return mEditedParamId; }
+    std::uint32_t GetParamIdAutomation() const { return mParamIdAutomation; }
+    const std::set<std::uint32_t>& GetIdsUnderEdition() const { return mIdsUnderEdition; }
+
+    // MIDI mapping and MIDI learn.
+    bool SetMIDICCAssigned(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel, bool inGlobal,
+                           bool inNotifyHost);
+    bool SetMIDICCAssigned(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel,
+                           bool inGlobal) override
+    {
+        return SetMIDICCAssigned(inParamId, inController, inChannel, inGlobal, true);
+    }
+    void NotifyAssignmentsChanged() override;
+    void NotifyAssignmentChanged(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel, float inA,
+                                 float inB, float inC) override;
+    void DeleteMidiConfig(const std::string& inName) override;
+    static bool IsAftertouchController(int inController) { return inController == 128; }
+    static bool IsPitchBendController(int inController) { return inController == 129; }
+    static bool CheckAssignmentTableSize(int inChannels, int inControllers)
+    {
+        return inChannels == kNbChannels && inControllers == kNbControllersPerChannel;
+    }
+    bool IsMidiLearnActive() const { return mMidiLearnActive.load(); }
+    void SetMidiLearnActive(bool inActive);
+    std::int32_t GetMidiLearnTarget() { return MIDICCAssignmentParamChanged(); }
+    void SetMidiLearnTarget(std::int32_t inParamId, bool inFlag);
+    void ClearMidiLearnTarget() { SetMidiLearnTarget(-1, false); }
+    std::int32_t GetMidiLearnParamId() const;
+    std::int32_t GetAssignmentChangedParamId() const;
+    std::string GetParamName(std::uint32_t inParamId) const;
+    void SetLastSelectedParameterId(std::uint32_t inParamId, bool inRemove, bool inSwitchLearn);
+
+    // Actions file of a slot.
+    void LoadActionsXml(const SlotData& inSlotData, const std::string& inInstrumentName);
+    virtual void ParseActionNodes(const SlotData& inSlotData, const XmlNode* inElement, ActionBuildContext& ioContext,
+                                  const std::string& inBaseFolder);
+    // Product hook for elements the table does not know (creates nothing here).
+    virtual std::unique_ptr<ISlotAction> CreateProductAction(const XmlNode* /*inElement*/,
+                                                             ActionBuildContext& /*ioContext*/)
+    {
+        return nullptr;
+    }
+    // The next free edit source number (13 upward) for a behaviour object.
+    std::uint32_t TakeEditSourceId() { return RegisterController(kNoParamId, nullptr); }
+    SlotActions& GetSlotActions(std::uint32_t inSlot) { return mSlotActions[inSlot < kSlotCount ? inSlot : 0]; }
+
+    // NKS metadata and key lights.
+    nks::metadata::v1::Section GetNksPerformanceSection();
+    std::vector<nks::metadata::v1::Group> GetNksPages();
+    std::map<int, nks::metadata::v1::ValueInfo> GetNksValueInfo();
+    // Key colours after a change of a reserved key-zone parameter (-1: all rules that apply to any id).
+    void UpdateNksKeyColors(std::int64_t inParamId);
+    NKSHostNotifier& GetNksHostNotifier() { return mNksNotifier; }
+
+    // Set-up and release of these services, called by initialize and terminate.
+    void InitEditServices();
+    void ReleaseEditServices();
+    // A reserved parameter these services follow changed (MIDI learn, channel, MPE, key zones).
+    void OnEditServicesParamChanged(std::uint32_t inParamId);
+    // The user's MIDI configurations file.
+    std::string GetUserMidiConfigPath() const;
+    // == end of parameter edits, MIDI mapping, actions file and NKS ===========================
+
     // == Preset manager state (read and written by the plug-in's PresetManager) ==============
     // Set while the controller applies its initial parameter values.
     bool IsApplyingInitialValues() const { return mApplyingInitialValues; }
@@ -367,6 +526,38 @@ protected:
     std::atomic<bool> mGuiOpenFlags[4] = {false, false, false, false};
     // Ids the controller listens to for its own reactions.
     std::vector<std::uint32_t> mOwnListenerIds;
+
+    // == State of parameter edits, MIDI mapping, actions file and NKS ==========================
+    // Program change or bank select from MIDI: the preset browser selects (channel filter applied).
+    void SelectProgramFromMidi(std::int32_t inChannel, float inValue);
+    // Throws std::runtime_error when the preset browser controller does not exist.
+    PresetBrowserController& PresetBrowserControllerOrThrow();
+    void SwitchKeyboardNotesOff();
+    // Hook of the part services: a value handed over while a part transfer is armed.
+    virtual void AnnounceParamTransfer(std::uint32_t inParamId, float inValue);
+    std::string CurrentHardwareControllerName() const;
+    // The MIDI controller messages of setParamNormalized (helper id, value 0..1).
+    Steinberg::tresult HandleMidiControllerMessage(std::uint32_t inParamId, float inValue);
+    Steinberg::tresult SetParamNormalizedSteps(Steinberg::Vst::ParamID inId, Steinberg::Vst::ParamValue inValue);
+    std::uint32_t mParamIdAutomation = kNoParamId;
+    std::uint32_t mEditedParamId = kNoParamId;
+    std::uint32_t mPerformEditParamId = kNoParamId;
+    std::set<std::uint32_t> mIdsUnderEdition;
+    std::chrono::steady_clock::time_point mLastEditTime{};
+    std::atomic<bool> mPresetLoading{false};
+    std::atomic<bool> mMidiLearnActive{false};
+    MidiRPN mMidiRpn;
+    bool mMpeEnabled = false;
+    std::int32_t mMpeMasterChannel = 0;
+    std::int32_t mMpeSlideController = 74;
+    std::int32_t mMpeMemberChannels = 15;
+    // Set while the controller selects slots (no preset-modified marking then).
+    bool mSlotSelecting = false;
+    SlotActions mSlotActions[kSlotCount];
+    NKSHostNotifier mNksNotifier;
+    // Follows the reserved parameters of MIDI learn, the MIDI channel, MPE and the key zones.
+    std::unique_ptr<IParamListener> mEditServicesListener;
+    // == end ================================================================================
 };
 
 } // namespace Vorlake::WrapperLib

@@ -293,8 +293,7 @@ bool BaseController::SetParamValue(std::uint32_t inOrigin, std::uint32_t inParam
     BaseParameter* param = FindParamInSlot(inParamId);
     if (param == nullptr)
         return false;
-    param->SetValue(ParamValue(inValue), inOrigin, kNotifyAlways);
-    return true;
+    return performEdit(inOrigin, inParamId, inValue, param, GetSlotOfParamId(inParamId));
 }
 
 std::uint32_t BaseController::RegisterController(std::uint32_t inParamId, IParamListener* inListener)
@@ -495,8 +494,10 @@ void BaseController::HandleControllerMessage(int inKind, int inFirst, int inSeco
     switch (inKind)
     {
     case kMessageSetParamValue:
-    case kMessagePerformEdit:
         SetParamValue(static_cast<std::uint32_t>(inFirst), static_cast<std::uint32_t>(inSecond), inValue);
+        break;
+    case kMessagePerformEdit:
+        PerformEditOnMessageThread(static_cast<std::uint32_t>(inFirst), static_cast<std::uint32_t>(inSecond), inValue);
         break;
     case kMessageNotifyAllParams:
         NotifyAllParams(0, inFirst, nullptr);

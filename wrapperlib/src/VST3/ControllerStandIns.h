@@ -9,7 +9,10 @@
 #include "VorlakeProcessor/PerformanceManager.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,42 +22,206 @@ namespace Vorlake::WrapperLib
 
 class BaseController;
 
-// MIDI learn configurations (user, factory and fallback) and the assignment
-// table of 16 channels x 130 controllers. The stand-in has no configuration
-// files: loading marks it loaded and every look-up finds no assignment.
+// An assembled RPN or NRPN message from the controller numbers 99/98 (NRPN) or
+// 101/100 (RPN) and the data entry bytes 6 and 38, per channel.
+struct MidiRPN
+{
+    struct Message
+    {
+        bool mNrpn = false;
+        std::int32_t mNumber = 0;  // 14-bit parameter number
+        std::int32_t mChannel = 0; // 0..15
+        std::int32_t mData = 0;    // 14-bit value
+    };
+
+    std::int32_t mParamMsb = -1;
+    std::int32_t mParamLsb = -1;
+    std::int32_t mDataMsb = -1;
+    std::int32_t mDataLsb = -1;
+    std::int32_t mChannel = -1;
+    bool mNrpn = false;
+
+    // The complete message once the parameter number and both data bytes are known.
+    std::optional<Message> BuildMessages() const;
+};
+
+// One controller assignment of a MIDI configuration. The range is kept as
+// 7-bit values, as the configuration files store it.
+struct MidiAssignmentEntry
+{
+    std::int32_t mParamId = -1;
+    std::int32_t mMin7 = 0;
+    std::int32_t mMax7 = 127;
+    // 0 none, 1 hook, 2 scale, 3 legacy relative, 4 knob, 5 global.
+    std::int32_t mTakeoverMode = 0;
+    bool mRelative = false;
+    bool mOnlyIfChanged = false;
+    bool mEditable = false;
+    bool mIgnore = false;
+
+    float GetMin() const { return static_cast<float>(mMin7) / 127.f; }
+    float GetMax() const { return static_cast<float>(mMax7) / 127.f; }
+};
+
+// A named MIDI configuration: controller assignments keyed by controller +
+// channel x 130, and the RPN and NRPN tables keyed by (number, channel).
+struct MidiConfig
+{
+    std::string mName;
+    bool mFactory = false;
+    bool mModified = false;
+    bool mReadOnly = false;
+    std::map<std::int32_t, MidiAssignmentEntry> mAssignments;
+    std::map<std::pair<std::int32_t, std::int32_t>, MidiAssignmentEntry> mRpn;
+    std::map<std::pair<std::int32_t, std::int32_t>, MidiAssignmentEntry> mNrpn;
+
+    static std::int32_t Key(std::int32_t inController, std::int32_t inChannel) { return inController + inChannel * 130; }
+    const MidiAssignmentEntry* Find(std::int32_t inController, std::int32_t inChannel) const;
+    MidiAssignmentEntry* Find(std::int32_t inController, std::int32_t inChannel);
+};
+
+// MIDI learn configurations (user, factory and fallback), the global
+// configuration, the selection of the current one and the controller
+// takeover. Configurations come from "plugin.prefmidi.xml"-style files
+// (LoadMidiConfigs); nothing is written back yet.
 class MidiConfigManager
 {
 public:
     static constexpr int kNbChannels = 16;
     static constexpr int kNbControllersPerChannel = 130;
+    static constexpr int kTakeoverBanks = 2;
 
-    struct AssignmentEntry
+    // Resolves a parameter name of a configuration file to an id (-1 unknown).
+    using NameResolver = std::function<std::int32_t(const std::string&)>;
+
+    class IListener
     {
-        float mMin = -1.f;
-        float mMax = -1.f;
-        std::int32_t mParamId = 0;
+    public:
+        virtual ~IListener() = default;
+        virtual void OnMidiConfigListChanged() {}
+        virtual void OnMidiLearnTargetChanged(std::int32_t /*inParamId*/, bool /*inFlag*/) {}
+        virtual void OnAssignmentChanged(std::int32_t /*inParamId*/, std::int32_t /*inController*/,
+                                         std::int32_t /*inChannel*/, float /*inA*/, float /*inB*/, float /*inC*/)
+        {
+        }
+        virtual void OnRangeChanged(std::int32_t /*inController*/, std::int32_t /*inChannel*/, float /*inMin*/,
+                                    float /*inMax*/, bool /*inGlobal*/)
+        {
+        }
+        virtual void OnRelativeChanged(std::int32_t /*inController*/, bool /*inGlobal*/) {}
+    };
+
+    // The result of GetAssignment.
+    struct AssignmentInfo
+    {
+        bool mFound = false;
+        std::int32_t mParamId = -1;
+        float mMin = 0.f;
+        float mMax = 1.f;
+        std::int32_t mTakeoverMode = 0;
+        bool mRelative = false;
+        bool mOnlyIfChanged = false;
     };
 
     MidiConfigManager();
     virtual ~MidiConfigManager() = default;
 
+    // -- Configurations -----------------------------------------------------------------
     void LoadUserMidiConfigs(bool inAll);
     bool IsLoaded() const { return mLoaded; }
     void SetLoaded(bool inLoaded) { mLoaded = inLoaded; }
+    // Reads the "midiconfig" elements of a file's "rootnode" (and the files its
+    // "include" elements name); an existing configuration of the same name and
+    // factory flag is replaced. False (logged with the path) when the file
+    // cannot be read.
+    bool LoadMidiConfigs(const std::string& inPath, bool inFactory, const NameResolver& inResolver);
+    // The same for the hardware controllers' fallback configurations.
+    bool LoadFallbackMIDIConfigs(const std::string& inPath, const NameResolver& inResolver, bool inUserFile);
+    void AddMidiConfig(MidiConfig inConfig);
+    virtual void DeleteMidiConfig(const std::string& inName);
+    // A copy of the configuration of that name and factory flag; empty when none.
+    MidiConfig GetMidiConfig(const std::string& inName, bool inFactory) const;
+    const std::vector<MidiConfig>& GetMidiConfigs() const { return mConfigs; }
+    // Selects a configuration by name; resets the takeover state when the name changes.
     bool SetCurrentMidiConfigName(const std::string& inName);
     const std::string& GetCurrentMidiConfigName() const { return mCurrentConfigName; }
+    void SetCurrentFallbackMidiConfigName(const std::string& inName);
+    MidiConfig& GetGlobalConfig() { return mGlobalConfig; }
+    // The current configuration (an empty one when none is selected).
+    MidiConfig& GetCurrentConfig();
+    const MidiConfig& GetCurrentConfig() const;
+
+    // -- Look-ups (controller 0..129, channel 0..15; anything else finds nothing) -------------
     // The assigned parameter id, or -1.
-    std::int32_t GetAssignedParamId(int inController, int inChannel) const;
+    virtual std::int32_t GetAssignedParamId(int inController, int inChannel, bool inGlobal = false) const;
+    AssignmentInfo GetAssignment(int inController, int inChannel, bool inFallback) const;
+    std::vector<std::pair<int, int>> GetParamAssignments(std::int32_t inParamId) const;
+    // The parameter of an RPN or NRPN number on a channel, or -1.
+    std::int32_t FindRpnParamId(std::int32_t inNumber, std::int32_t inChannel, bool inNrpn) const;
+
+    // -- Changes ------------------------------------------------------------------------------
+    // Refuses controllers 0, 32 and above 119 and a parameter that has an RPN or
+    // NRPN; controller -1 removes the parameter's controller assignments.
+    virtual bool SetMIDICCAssigned(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel,
+                                   bool inGlobal);
+    bool SetAssignmentRelative(bool inRelative, int inController, int inChannel, bool inGlobal);
+    bool SetAssignmentRange(float inMin, float inMax, int inController, int inChannel, bool inGlobal);
+    bool SetAssignmentEditable(bool inEditable, int inController, int inChannel, bool inGlobal);
+    bool SetAssignmentTakeoverMode(std::int32_t inMode, int inController, int inChannel, bool inGlobal);
+    // A factory configuration first takes a free user name (name_1 .. name_99).
+    void MarkConfigModified(bool inGlobal);
+    void SetDefaultTakeoverMode(std::int32_t inMode) { mDefaultTakeoverMode = inMode; }
+    void SetGlobalTakeoverMode(std::int32_t inMode) { mGlobalTakeoverMode = inMode; }
+
+    // -- Takeover ---------------------------------------------------------------------------
+    // Decides whether an incoming controller value (already in the assignment's
+    // range) is applied, and which value: ioValue holds the parameter's value on
+    // entry. Bank 0 is the controller's path, bank 1 the audio thread's.
+    bool ComputeTakeoverValue(int inBank, int inController, int inChannel, std::int32_t inMode, float inIncoming,
+                              float& ioValue);
+    void ResetTakeoverState(int inController, int inChannel);
+    void ResetAllTakeoverStates();
+
+    // -- Listeners ------------------------------------------------------------------------------
+    void AddMidiConfigListener(IListener* inListener);
+    void RemoveMidiConfigListener(IListener* inListener);
+    virtual void NotifyAssignmentsChanged();
+    virtual void NotifyAssignmentChanged(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel,
+                                         float inA, float inB, float inC);
+    void NotifyLearnTargetChanged(std::int32_t inParamId, bool inFlag);
 
 protected:
-    std::vector<AssignmentEntry> mAssignments;
-    std::vector<AssignmentEntry> mGlobalAssignments;
+    static bool IsValidCell(int inController, int inChannel)
+    {
+        return inController >= 0 && inController < kNbControllersPerChannel && inChannel >= 0 &&
+               inChannel < kNbChannels;
+    }
+    MidiConfig& ConfigFor(bool inGlobal) { return inGlobal ? mGlobalConfig : GetCurrentConfig(); }
+    const MidiConfig* FindConfig(const std::string& inName) const;
+
+    struct TakeoverState
+    {
+        float mLastIncoming = -1.f;
+        float mLastOutput = -1.f;
+        std::int32_t mCaught = 0;
+    };
+
+    std::vector<MidiConfig> mConfigs;
+    std::vector<MidiConfig> mFallbackConfigs;
+    MidiConfig mGlobalConfig;
+    MidiConfig mEmptyConfig;
     std::string mCurrentConfigName;
+    std::string mFallbackConfigName;
+    std::vector<IListener*> mListeners;
+    std::vector<TakeoverState> mTakeover[kTakeoverBanks];
+    std::int32_t mDefaultTakeoverMode = 0;
+    std::int32_t mGlobalTakeoverMode = 0;
     bool mLoaded = false;
 };
 
-// Macro mappings. The stand-in accepts the preset manager and keeps the ready,
-// busy and slot-selection state.
+// Macro mappings. The stand-in keeps the state the edit pipeline reads (ready,
+// busy, hold, assign mode, part-transfer modes, selected macro) and records the
+// calls it receives, so that the macro subsystem can replace it.
 class ParamMappingMgr
 {
 public:
@@ -67,10 +234,37 @@ public:
     void ResetAllMacros();
     void SetHardwareControllerNames(std::vector<std::string> inNames) { mHardwareNames = std::move(inNames); }
 
+    // -- Edit pipeline hooks -------------------------------------------------------------
+    void PerformMappedEdit(std::uint32_t inSource, std::uint32_t inParamId) { mCalls.push_back({"PerformMappedEdit", inSource, inParamId}); }
+    void SetMapping(std::uint32_t inSource, std::uint32_t inParamId, float) { mCalls.push_back({"SetMapping", inSource, inParamId}); }
+    void OnMappedParamChanged(std::uint32_t inParamId) { mCalls.push_back({"OnMappedParamChanged", 0, inParamId}); }
+    void StoreMappedValue(std::uint32_t inSource, std::uint32_t inParamId, float) { mCalls.push_back({"StoreMappedValue", inSource, inParamId}); }
+    // The id a gesture on a mapped parameter reports to the host (the id itself here).
+    std::uint32_t GetHostIdOfMappedParam(std::uint32_t inParamId) const { return inParamId; }
+    // Whether some macro mapping uses the id.
+    bool IsParamMacroMapped(std::uint32_t) const { return false; }
+    bool IsMappedParamStepped(std::int32_t) const { return false; }
+    void AssignParamToMacro(std::uint32_t inParamId) { mCalls.push_back({"AssignParamToMacro", 0, inParamId}); }
+    void SetMappingModeParam(bool inOn) { mMappingMode = inOn; }
+    bool IsInPartTransferMode() const { return mPartTransferAssign[0] || mPartTransferAssign[1]; }
+
+    struct Call
+    {
+        std::string mName;
+        std::uint32_t mSource = 0;
+        std::uint32_t mParamId = 0;
+    };
+
     bool mReady = false;
     bool mBusy = false;
+    bool mHold = false;
+    bool mAssignMode = false;
+    bool mMappingMode = false;
+    bool mPartTransferAssign[2] = {false, false};
+    std::int32_t mSelectedMacro = -1;
     std::int32_t mSelectedSlot = -1;
     std::uint32_t mSlotInstrumentIds[3] = {0, 0, 0};
+    std::vector<Call> mCalls;
 
 private:
     BaseController* mController;
@@ -78,7 +272,8 @@ private:
 };
 
 // The maker's hardware keyboards: controller definitions and MIDI output. The
-// stand-in knows no definition, so no device is ever connected.
+// stand-in knows no definition, so no device is ever connected; it counts the
+// refresh requests the controller sends it.
 class OutputMidiManager
 {
 public:
@@ -87,6 +282,18 @@ public:
     bool HasCurrentController() const { return false; }
     std::vector<std::string> FindConnectedDevice() const { return {}; }
     BaseController* GetController() const { return mController; }
+    // 1 for controllers that send NRPN values as plain 14-bit numbers (every
+    // generic controller), 0 for those that send signed values.
+    int GetCurrentControllerKind() const { return 1; }
+    // Re-reads the assignments of its controls: all (-1) or those on one controller number.
+    void RefreshAssignments(std::int32_t inController) { mRefreshedControllers.push_back(inController); }
+    void ResendCurrentValues() { ++mResendCount; }
+    // The current hardware controller's model name (empty: none).
+    const std::string& GetCurrentControllerName() const { return mCurrentControllerName; }
+
+    std::string mCurrentControllerName;
+    std::vector<std::int32_t> mRefreshedControllers;
+    int mResendCount = 0;
 
 private:
     BaseController* mController;
@@ -98,14 +305,31 @@ public:
     explicit OutputHWManager(BaseController* inController) : mController(inController) {}
     void SendSoftConnect(bool inOn) { mSoftConnectSent = inOn; }
     void ShowBrowsingDisplay(bool) {}
+    // Whether the current hardware controller shows parameter tooltips.
+    bool ShowsParameterTooltips() const { return mShowsTooltips; }
+    void SendParameterTooltip(std::uint32_t inParamId, float inValue, std::int32_t inController, bool inKnobMode,
+                              bool inApplied)
+    {
+        mTooltips.push_back({inParamId, inValue, inController, inKnobMode, inApplied});
+    }
+    struct Tooltip
+    {
+        std::uint32_t mParamId;
+        float mValue;
+        std::int32_t mController;
+        bool mKnobMode;
+        bool mApplied;
+    };
     bool mSoftConnectSent = false;
+    bool mShowsTooltips = false;
+    std::vector<Tooltip> mTooltips;
 
 private:
     BaseController* mController;
 };
 
 // The preset browser controller over the preset database. The stand-in records
-// what it was created with.
+// what it was created with and the selections MIDI asks of it.
 class PresetBrowserController
 {
 public:
@@ -115,11 +339,79 @@ public:
     }
     void InitFilterCategories(int, bool inCategoriesEnabled, int) { mCategoriesEnabled = inCategoriesEnabled; }
     void SetDatabaseExisted(bool inExisted) { mDatabaseExisted = inExisted; }
+    void SelectPlaylistEntry(std::int32_t inEntry) { mSelectedEntries.push_back(inEntry); }
+    void OpenPlaylistAt(std::int32_t inPlaylist) { mOpenedPlaylists.push_back(inPlaylist); }
+    void SelectSongAt(std::int32_t inSong) { mSelectedSongs.push_back(inSong); }
+    void SignalResultsRefresh() { ++mRefreshSignals; }
 
     std::string mDatabasePath;
     std::vector<std::string> mInstrumentNames;
     bool mCategoriesEnabled = false;
     bool mDatabaseExisted = false;
+    std::vector<std::int32_t> mSelectedEntries;
+    std::vector<std::int32_t> mOpenedPlaylists;
+    std::vector<std::int32_t> mSelectedSongs;
+    int mRefreshSignals = 0;
+};
+
+// One parameter behaviour created from an actions file. The behaviours that
+// live elsewhere are kept as plain records of their element until their
+// classes replace them.
+class ISlotAction
+{
+public:
+    virtual ~ISlotAction() = default;
+    virtual const std::string& GetKind() const = 0;
+};
+
+class RecordedSlotAction final : public ISlotAction
+{
+public:
+    explicit RecordedSlotAction(std::string inKind) : mKind(std::move(inKind)) {}
+    const std::string& GetKind() const override { return mKind; }
+
+private:
+    std::string mKind;
+};
+
+// The behaviours of one slot, by where the actions file puts them.
+struct SlotActions
+{
+    std::vector<std::unique_ptr<ISlotAction>> mActions;
+    std::vector<std::unique_ptr<ISlotAction>> mLinkedParams;
+    std::vector<std::unique_ptr<ISlotAction>> mParamLocks;
+    std::unique_ptr<ISlotAction> mSamplesManager;
+    std::unique_ptr<ISlotAction> mPolyLimiter;
+    std::unique_ptr<ISlotAction> mEngineCache;
+
+    void Clear()
+    {
+        mActions.clear();
+        mLinkedParams.clear();
+        mParamLocks.clear();
+        mSamplesManager.reset();
+        mPolyLimiter.reset();
+        mEngineCache.reset();
+    }
+};
+
+// Sends key colours and key presses to an NKS host and answers its vendor
+// queries. Without a host callback every message is dropped.
+class NKSHostNotifier
+{
+public:
+    // The host's send function: (code, size, data) -> answer.
+    using Sender = std::function<std::int64_t(std::int32_t, std::int64_t, const void*)>;
+
+    void SetSender(Sender inSender) { mSender = std::move(inSender); }
+    bool HasHost() const { return static_cast<bool>(mSender); }
+    void SendKeyColor(std::int32_t inKey, std::int32_t inColor);
+    void SendKeyPressed(std::int32_t inKey, bool inOn);
+    // Answers the host's vendor queries (0: not handled).
+    std::int64_t OnVendorSpecific(std::int32_t inOpcode, std::int64_t inSize, void* inData);
+
+private:
+    Sender mSender;
 };
 
 // Named measurements of the authoring tools ("Boot first message" in s,

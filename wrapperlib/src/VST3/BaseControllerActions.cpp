@@ -1,0 +1,174 @@
+// The instrument's actions file: the behaviours of a slot's parameters, one
+// per element, with included files and the file's constants.
+#include "VST3/BaseController.h"
+
+#include "actions/ActionBuildContext.h"
+#include "actions/ParamForcer.h"
+#include "actions/ProxyParam.h"
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+namespace Vorlake::WrapperLib
+{
+namespace
+{
+
+std::string Prefixed(const ActionBuildContext& inContext, const std::string& inMessage)
+{
+    return inContext.mDescription.empty() ? inMessage : inContext.mDescription + ": " + inMessage;
+}
+
+// The constants of a "constants" element: each child's "name" and "value" attributes.
+void ParseActionConstants(const XmlNode* inRoot, ActionBuildContext& ioContext)
+{
+    for (const XmlNode* constants = inRoot->first_node("constants"); constants != nullptr;
+         constants = constants->next_sibling("constants"))
+        for (const XmlNode* child = constants->first_node(); child != nullptr; child = child->next_sibling())
+        {
+            const XmlAttribute* name = FindXmlAttribute(child, "name");
+            const XmlAttribute* value = FindXmlAttribute(child, "value");
+            if (name != nullptr && value != nullptr)
+                ioContext.mConstants[std::string(XmlValue(name))] = std::string(XmlValue(value));
+        }
+}
+
+// Elements whose behaviour classes are not part of the plug-in yet: kept as records.
+bool IsRecordedAction(std::string_view inName)
+{
+    static constexpr std::string_view kNames[] = {"param_info_modifier", "param_reseter", "param_reseter_onload",
+                                                  "local_preset_reseter", "modmatrixmanager", "xml_data_loader",
+                                                  "discrete_param_swapper", "param_splitter", "customablepresetparam"};
+    return std::find(std::begin(kNames), std::end(kNames), inName) != std::end(kNames);
+}
+
+} // namespace
+
+void BaseController::LoadActionsXml(const SlotData& inSlotData, const std::string& inInstrumentName)
+{
+    const std::uint32_t slot = inSlotData.mSlot < kSlotCount ? inSlotData.mSlot : 0;
+    SlotActions& actions = mSlotActions[slot];
+    std::string path;
+    if (slot == 1 || slot == 2)
+    {
+        actions.mActions.clear();
+        actions.mParamLocks.clear();
+        actions.mLinkedParams.clear();
+        actions.mSamplesManager.reset();
+        std::string folder;
+        const std::string file = inInstrumentName + "_actions.xml";
+        if (!inInstrumentName.empty() && Resources::GetInstance()->FindFile(file, folder, false))
+            path = folder + file;
+    }
+    else
+        path = mActionsXML;
+    if (path.empty())
+        return;
+    std::replace(path.begin(), path.end(), '\\', '/');
+
+    try
+    {
+        XmlRapidDocument document;
+        std::string text;
+        const XmlNode* root = LoadXmlRootNode(path, document, text);
+        if (root == nullptr)
+            KYV_THROW("Node (", "rootnode", ") required not defined ");
+
+        ActionBuildContext context;
+        context.mController = this;
+        context.mSlot = slot;
+        context.mInstrumentId = inSlotData.mRecord != nullptr ? inSlotData.mRecord->mInstrumentId : 0;
+        context.mResourceFolder = Resources::GetInstance()->GetResourcesFolder();
+        const std::uint32_t instrument = context.mInstrumentId;
+        context.mResolveParamId = [instrument, slot](const std::string& inName) -> std::int64_t {
+            const auto [id, found] = FindSlotParamIdByName(instrument, slot, inName);
+            return found ? static_cast<std::int64_t>(id) : -1;
+        };
+        long long version = 1;
+        if (const XmlAttribute* attribute = FindXmlAttribute(root, "syntax_version"))
+        {
+            const std::string value(XmlValue(attribute));
+            version = std::strtoll(value.c_str(), nullptr, 10);
+            if (version > INT_MAX)
+                KYV_THROW("attribute ", "syntax_version", " too big: ", value, " (max ", INT_MAX, ")");
+        }
+        context.mSyntaxAboveOne = version > 1;
+
+        ParseActionConstants(root, context);
+        ParseActionNodes(inSlotData, root, context, std::filesystem::path(path).parent_path().string());
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("description", kLogError, "[XML] Error on parse file ", path, " : ", error.what());
+        throw;
+    }
+    catch (...)
+    {
+        CLog::Write("description", kLogError, "[XML] Error on parse file ", path);
+        throw;
+    }
+}
+
+void BaseController::ParseActionNodes(const SlotData& inSlotData, const XmlNode* inElement,
+                                      ActionBuildContext& ioContext, const std::string& inBaseFolder)
+{
+    SlotActions& actions = mSlotActions[ioContext.mSlot < kSlotCount ? ioContext.mSlot : 0];
+    for (const XmlNode* child = inElement->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string name(XmlName(child));
+        if (name == "constants")
+            continue;
+        if (name == "param_forcer")
+            actions.mActions.push_back(ParamForcer::Create(child, ioContext));
+        else if (name == "proxy_param")
+            actions.mActions.push_back(ProxyParam::Create(child, ioContext));
+        else if (name == "param_linked")
+            actions.mLinkedParams.push_back(std::make_unique<RecordedSlotAction>(name));
+        else if (name == "preset_parameters_lock")
+            actions.mParamLocks.push_back(std::make_unique<RecordedSlotAction>(name));
+        else if (name == "samplesmanager")
+            actions.mSamplesManager = std::make_unique<RecordedSlotAction>(name);
+        else if (name == "poly_limiter")
+        {
+            // A slot keeps its first limiter.
+            if (!actions.mPolyLimiter)
+                actions.mPolyLimiter = std::make_unique<RecordedSlotAction>(name);
+        }
+        else if (name == "engine_cache")
+            actions.mEngineCache = std::make_unique<RecordedSlotAction>(name);
+        else if (IsRecordedAction(name))
+            actions.mActions.push_back(std::make_unique<RecordedSlotAction>(name));
+        else if (name == "xmlfile_actions")
+        {
+            const XmlAttribute* attribute = FindXmlAttribute(child, "filename");
+            if (attribute == nullptr)
+                KYV_THROW(Prefixed(ioContext, "Attribute (filename) required not defined"));
+            const std::string file = (std::filesystem::path(inBaseFolder) / std::string(XmlValue(attribute))).string();
+            if (!std::filesystem::exists(file))
+            {
+                CLog::Write("description", kLogError, "[XML] Could not get file: ", file);
+                continue;
+            }
+            XmlRapidDocument document;
+            std::string text;
+            const XmlNode* root = LoadXmlRootNode(file, document, text);
+            if (root == nullptr)
+                KYV_THROW(Prefixed(ioContext, "Node (rootnode) required not defined "));
+            ParseActionConstants(root, ioContext);
+            ParseActionNodes(inSlotData, root, ioContext, inBaseFolder);
+        }
+        else if (std::unique_ptr<ISlotAction> action = CreateProductAction(child, ioContext))
+            actions.mActions.push_back(std::move(action));
+        else
+            KYV_THROW("Unknown action: ", name);
+    }
+}
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,450 @@
+// The edit pipeline: every parameter change made inside the plug-in (editor,
+// actions, macros, MIDI, hardware) passes performEdit on the message thread,
+// which records undo, marks the preset modified, notifies the listeners,
+// follows links and macro mappings and forwards the value to the host or the
+// engine. Also the gestures, listener re-registration and encoder helpers.
+#include "VST3/BaseController.h"
+
+#include "GUI/HostDetector.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/EngineHost.h"
+#include "basictools/Log.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace Vorlake::WrapperLib
+{
+namespace
+{
+
+constexpr float kRelativeCentre = 64.f / 127.f;
+
+// The engine host hands out its data manager by reference or by pointer.
+ProcessDataManager* AsPointer(ProcessDataManager& inManager)
+{
+    return &inManager;
+}
+[[maybe_unused]] ProcessDataManager* AsPointer(ProcessDataManager* inManager)
+{
+    return inManager;
+}
+
+bool IsMessageThread()
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager == nullptr || manager->isThisTheMessageThread();
+}
+
+std::uint32_t IndexOfId(std::uint32_t inParamId)
+{
+    return (inParamId & ~kInternalParamFlag) % kSlotIdStride;
+}
+
+bool IsGenericControllerLayout(const std::string& inName)
+{
+    return inName == "Generic MIDI Controller" || inName == "Generic 9 Knobs" || inName == "Generic 9 Knobs + 9 Faders";
+}
+
+// The maker's controller models whose encoders are smoothed and whose buttons toggle.
+constexpr const char* kSmoothedEncoderModel = "Orvex Mk2";
+constexpr const char* kToggleButtonModel = "Orvex Mk2";
+
+} // namespace
+
+InternalParam* BaseController::GetInternalParamObject(std::uint32_t inParamId)
+{
+    if ((inParamId & kInternalParamFlag) == 0 || inParamId == kNoParamId)
+        return nullptr;
+    return static_cast<InternalParam*>(FindParamInSlot(inParamId));
+}
+
+std::optional<float> BaseController::GetFloatValue(std::uint32_t inParamId)
+{
+    const BaseParameter* param = FindParamInSlot(inParamId);
+    if (param == nullptr || !param->GetValue()->IsFloat())
+        return std::nullopt;
+    return param->GetValue()->GetFloat();
+}
+
+bool BaseController::PerformEditOnMessageThread(std::uint32_t inSource, std::uint32_t inParamId,
+                                                const ParamValue& inValue)
+{
+    if (!IsMessageThread() && mMessageListener)
+    {
+        mMessageListener->PostMessageToMessageQueue(kMessagePerformEdit, static_cast<int>(inSource),
+                                                    static_cast<int>(inParamId), inValue);
+        return true;
+    }
+    BaseParameter* param = FindParamInSlot(inParamId);
+    if (param == nullptr)
+        return false;
+    if (*param->GetValue() == inValue)
+        return true;
+    if (param->GetValue()->IsFloat() != inValue.IsFloat())
+    {
+        CLog::Write("parameters", kLogError, "Invalid parameter type", param->GetName());
+        return false;
+    }
+    return performEdit(inSource, inParamId, inValue, param, GetSlotOfParamId(inParamId));
+}
+
+bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId, const ParamValue& inValue,
+                                 BaseParameter* inParam, std::uint32_t inSlot)
+{
+    if (inParam == nullptr)
+        return false;
+    const bool isInternal = (inParamId & kInternalParamFlag) != 0;
+
+    // 1. A complete gesture opens with the host's beginEdit.
+    if (inSource == kSourceGesture)
+        EditController::beginEdit(inParamId);
+
+    const ParamValue previous = *inParam->GetValue();
+    const bool quietSource = inSource == 1 || inSource == 4 || inSource == kSourcePresetLoading;
+    if (!quietSource)
+        AddParameterUndoableChange(inSource, inParamId, previous, inValue);
+
+    // 3. The value must be of the descriptor's kind and size.
+    const ParamDescriptor& descriptor = GetDescriptorOfId(inParamId);
+    const bool descriptorIsFloat = descriptor.mDefaultValue.IsFloat();
+    if (!inValue.IsFloat() && !descriptorIsFloat && (descriptor.mFlags & kParamVariableSize) == 0 &&
+        inValue.GetSize() > descriptor.mDefaultValue.GetSize())
+    {
+        CLog::Write("parameters", kLogError, "parameter value size set (", inValue.GetSize(),
+                    ") is bigger than the param data descriptor size (", descriptor.mDefaultValue.GetSize(), ")");
+        return false;
+    }
+    if (inValue.IsFloat() != descriptorIsFloat)
+    {
+        CLog::Write("parameters", kLogError, "Invalid parameter type", descriptor.mName);
+        return false;
+    }
+
+    // 4. Program changes reported by the engine under hosts that need it, and the host automation mark.
+    const auto programChange = GetReservedVstParamId(kReservedVstProgramChange, 0);
+    if (mHostCode == 7 && inSource == kSourceEngine && programChange && !isInternal &&
+        (descriptor.mVstFlags & kVstProgramChange) != 0 && inParamId >= *programChange)
+    {
+        SelectProgramFromMidi(static_cast<std::int32_t>(inParamId - *programChange), inValue.GetFloat());
+        return true;
+    }
+    if (inSource == kSourceHost && !isInternal && mParamIdAutomation == kNoParamId)
+    {
+        CLog::Write("parameters", kLogInfo, "Set mParamIdAutomation to ", inParamId);
+        mParamIdAutomation = inParamId;
+    }
+
+    // 5. Preset modified marking.
+    bool marks = !quietSource;
+    if (inSource == kSourceEngine && !descriptor.mUpdatePresetChangeFromEngine)
+        marks = false;
+    if (marks && (descriptor.mFlags & (kParamSavedInState | kParamSavedInPreset | kParamSavedInPrefFile)) != 0 &&
+        (descriptor.mFlags & kParamNoPresetModified) == 0 && !IsPresetLoading() && !IsBusy() && !mSlotSelecting &&
+        !mParamMappingMgr.mHold && previous != inValue)
+        MarkPresetModified(inParamId, inSlot, descriptor.mSingleId);
+
+    // 6. Apply.
+    const bool preview = inSource == kSourceTakeoverPreview;
+    if (inSource == 1 || inSource == 4)
+        inParam->SetValue(ParamValue(inValue), inSource, kNotifyNever);
+    else if (preview)
+        inParam->NotifyListeners(&inValue, inSource);
+    else
+        inParam->SetValue(ParamValue(inValue), inSource, kNotifyAlways);
+
+    if (!preview)
+    {
+        // 7. Linked values.
+        if (inValue.IsFloat())
+        {
+            if (mParamMappingMgr.IsInPartTransferMode())
+                AnnounceParamTransfer(inParamId, inValue.GetFloat());
+            else
+                for (const auto& [linkedId, linkedValue] : GetLinkedParamValues(inParamId, inValue.GetFloat()))
+                    SetParamValue(inSource, linkedId, ParamValue(linkedValue));
+        }
+
+        // 8. A new MIDI channel silences what the old one left sounding.
+        if (inSource > 10)
+            if (const auto channel = GetReservedInternalParamId(kReservedInternalMidiChannel, 0);
+                channel && *channel == inParamId)
+            {
+                const auto [allSoundsOff, found] =
+                    FindSlotParamIdByName(mSlots[0][0].mInstrumentId, 0, "VST3_CtrlAllSoundsOff");
+                if (found)
+                {
+                    SetParamValue(kSourceInternal, allSoundsOff, ParamValue(1.f));
+                    SetParamValue(kSourceInternal, allSoundsOff, ParamValue(0.f));
+                }
+                SwitchKeyboardNotesOff();
+            }
+
+        // 9. Macro mappings.
+        if (!quietSource && inSource != 9 && inValue.IsFloat())
+        {
+            const std::uint32_t mapping = descriptor.mMappingFlags;
+            if ((mapping & kMappable) != 0)
+                mParamMappingMgr.StoreMappedValue(inSource, inParamId, inValue.GetFloat());
+            if ((mapping & 0x198u) != 0)
+                mParamMappingMgr.PerformMappedEdit(inSource, inParamId);
+            if ((mapping & kMappingBaseValueParameter) != 0)
+                mParamMappingMgr.SetMapping(inSource, inParamId, inValue.GetFloat());
+            if ((mapping & kMappingTotalValueParameter) != 0)
+                if (const auto target = FindSlotParamIdByName(mSlots[0][inSlot < kSlotCount ? inSlot : 0].mInstrumentId,
+                                                              inSlot, descriptor.mMappingParam);
+                    target.second && target.first != inParamId)
+                    SetParamValue(inSource, target.first, inValue);
+            if ((mapping & kMacroNameParameter) != 0)
+                mParamMappingMgr.OnMappedParamChanged(inParamId);
+        }
+    }
+
+    // 10. Forwarding to the engine or the host.
+    bool eligible = inSource > 8 || inSource == kSourceInternal;
+    if (mHostCode == 3 && inSource == kSourceMidiController)
+        eligible = true;
+    if (mHostCode == 3 && inSource == kSourceHost && !isInternal && (descriptor.mVstFlags & kVstCanAutomate) == 0)
+    {
+        const ReservedParamIdTable& table = mReservedIds[GetLoaderState() == 1 ? 1 : 0];
+        for (std::uint32_t index = 0; index <= 16 && !eligible; ++index)
+            eligible = table.Get(ReservedGroup::kVst, index, 0) == inParamId;
+    }
+    const bool forward = !preview && ((descriptor.mFlags & 0x80u) != 0 || (eligible && mInitialised && !IsNotReady()));
+    if (!preview && (forward || inSource == kSourceEngine) && (descriptor.mFlags & kParamSavedInPrefFile) != 0 &&
+        mInitialised && inSlot < kSlotCount)
+        SaveSlotPreferences(inSlot, inParamId);
+    if (forward)
+    {
+        if (isInternal || inSlot == 1 || inSlot == 2)
+        {
+            const bool mappedElsewhere =
+                inSource > 10 && (inSlot == 1 || inSlot == 2) && mParamMappingMgr.IsParamMacroMapped(inParamId);
+            if (!mappedElsewhere)
+                SendParamToProcessor(inParamId, inValue);
+        }
+        else
+        {
+            const bool macroControl = (descriptor.mMappingFlags & kMappable) != 0 && descriptor.mNbMapping == 1 &&
+                                      descriptor.mMappingIndex < 0;
+            if (!macroControl)
+            {
+                if (mHostCode == 7 && mParamIdAutomation != kNoParamId && mParamIdAutomation != inParamId)
+                {
+                    CLog::Write("parameters", kLogWarning, "dont performEdit ", inParamId, " (", descriptor.mName,
+                                ") during parameter ", mParamIdAutomation, " automation. Send directly to the processor.");
+                    SendParamToProcessor(inParamId, inValue);
+                }
+                else
+                {
+                    mPerformEditParamId = inParamId;
+                    CLog::Write("parameters", kLogNotice, "[performEdit] ", inParamId, " ", descriptor.mName);
+                    const double normalized = inValue.IsFloat() ? static_cast<double>(inValue.GetFloat()) : 0.0;
+                    if (EditController::performEdit(inParamId, normalized) != Steinberg::kResultOk && !mSlotSelecting)
+                        CLog::Write("message", kLogWarning, "could not send vst param perform edit : id ", inParamId,
+                                    " name ", descriptor.mName, " value ", normalized);
+                    mPerformEditParamId = kNoParamId;
+                }
+            }
+        }
+    }
+
+    // 11. A complete gesture closes with endEdit.
+    if (inSource == kSourceGesture)
+        EditController::endEdit(inParamId);
+    // 12. The host's own change of the automated parameter is done.
+    if (inSource == kSourceHost && mParamIdAutomation == inParamId)
+    {
+        CLog::Write("parameters", kLogInfo, "Reset mParamIdAutomation to -1");
+        mParamIdAutomation = kNoParamId;
+    }
+    return !preview;
+}
+
+void BaseController::SendParamToProcessor(std::uint32_t inParamId, const ParamValue& inValue)
+{
+    auto* engineHost = dynamic_cast<EngineHost*>(mEngineHost.get());
+    ProcessDataManager* dataManager = engineHost != nullptr ? AsPointer(engineHost->GetProcessDataManager()) : nullptr;
+    const std::string name = GetDescriptorOfId(inParamId).mName;
+    if (dataManager == nullptr)
+    {
+        CLog::Write("parameters", kLogError, "Processor: could not process internal paramdata (id:", inParamId,
+                    ", name:", name, ") PluginManager or ProcessDataMgr not initialized");
+        return;
+    }
+    std::size_t size = 0;
+    const std::uint8_t* data = inValue.GetData(size);
+    if (!dataManager->PushParamDataToProcessorFromUIThread(static_cast<std::int32_t>(inParamId), data, size))
+        CLog::Write("parameters", kLogError, "Processor: could not process internal paramdata (id:", inParamId,
+                    ", name:", name, ")");
+}
+
+void BaseController::SelectProgramFromMidi(std::int32_t inChannel, float inValue)
+{
+    CLog::Write("midi", kLogNotice, "Program Change message catch to select a preset chan ", inChannel, " val ",
+                inValue);
+    if (mProgramChangeChannel != 0 && mProgramChangeChannel != inChannel + 1)
+        return;
+    PresetBrowserControllerOrThrow().SelectPlaylistEntry(static_cast<std::int32_t>(std::lround(inValue * 127.f)));
+}
+
+PresetBrowserController& BaseController::PresetBrowserControllerOrThrow()
+{
+    if (!mPresetBrowserController)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return *mPresetBrowserController;
+}
+
+void BaseController::SwitchKeyboardNotesOff()
+{
+    const auto first = GetReservedGlobalParamId(0, 0);
+    if (!first)
+        return;
+    for (std::uint32_t note = 0; note < 128; ++note)
+        if (FindParamInSlot(*first + note) != nullptr)
+            SetParamValue(kSourceInternal, *first + note, ParamValue(0.f));
+}
+
+void BaseController::AnnounceParamTransfer(std::uint32_t /*inParamId*/, float /*inValue*/) {}
+
+// -- Gestures ------------------------------------------------------------------------------------
+
+void BaseController::BeginEdit(std::uint32_t inSource, std::uint32_t inParamId)
+{
+    const std::uint32_t hostId = mParamMappingMgr.GetHostIdOfMappedParam(inParamId);
+    if ((hostId & kInternalParamFlag) == 0 && hostId < kSlotIdStride)
+    {
+        if (mEditedParamId != kNoParamId)
+            CLog::Write("parameters", kLogError, "[BeginEdit] Currently editing param ", mEditedParamId,
+                        " while receiving another param ", hostId);
+        mEditedParamId = hostId;
+        CLog::Write("parameters", kLogNotice, "[BeginEdit] ", hostId);
+        EditController::beginEdit(hostId);
+    }
+    if (ShouldRecordUndo(inSource, inParamId))
+        mIdsUnderEdition.insert(inParamId);
+}
+
+void BaseController::EndEdit(std::uint32_t /*inSource*/, std::uint32_t inParamId)
+{
+    const std::uint32_t hostId = mParamMappingMgr.GetHostIdOfMappedParam(inParamId);
+    if ((hostId & kInternalParamFlag) == 0 && hostId < kSlotIdStride)
+    {
+        if (mEditedParamId != hostId)
+            CLog::Write("parameters", kLogError, "[EndEdit] Trying to end parameter ", hostId,
+                        " while the edited parameter is ", mEditedParamId);
+        CLog::Write("parameters", kLogNotice, "[EndEdit] ", hostId);
+        EditController::endEdit(hostId);
+        mEditedParamId = kNoParamId;
+    }
+    if (mIdsUnderEdition.erase(inParamId) != 0 && mIdsUnderEdition.empty())
+    {
+        mLastEditTime = std::chrono::steady_clock::now();
+        OnEditGesturesEnded();
+    }
+}
+
+// -- Listener registration -------------------------------------------------------------------
+
+void BaseController::ChangeRegisteredController(IParamListener* inListener, std::uint32_t inOldId,
+                                                 std::uint32_t inNewId)
+{
+    if (FindParamInSlot(inOldId) != nullptr)
+        UnregisterParamListener(inOldId, inListener);
+    else
+        CLog::Write("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inOldParamId", " = ",
+                    inOldId, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inOldParamId)", " = ",
+                    IndexOfId(inOldId), " [ ", "Vorlake::WrapperLib::BaseController::ChangeRegisteredController",
+                    " ] ");
+    if (inNewId != kNoParamId)
+        RegisterController(inNewId, inListener);
+}
+
+std::int32_t BaseController::MIDICCAssignmentParamChanged()
+{
+    const auto id = GetReservedInternalParamId(3, 0);
+    if (!id)
+        return -1;
+    const auto value = GetFloatValue(*id);
+    if (!value || *value < 0.f || !std::isfinite(*value))
+        return -1;
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(*value));
+}
+
+// -- Encoder helpers ---------------------------------------------------------------------------
+
+float BaseController::DecodeRelativeEncoder(std::uint32_t inParamId, float inValue)
+{
+    static std::map<std::uint32_t, float> sLastValues;
+    const std::string& controllerName = CurrentHardwareControllerName();
+    if (IsGenericControllerLayout(controllerName))
+    {
+        const auto found = sLastValues.find(inParamId);
+        if (found == sLastValues.end())
+        {
+            sLastValues[inParamId] = inValue;
+            return 0.f;
+        }
+        const float last = found->second;
+        found->second = inValue;
+        if (inValue > last)
+            return 1.f;
+        if (inValue < last)
+            return -1.f;
+        return inValue > 0.5f ? 1.f : -1.f;
+    }
+    if (inValue == kRelativeCentre || inValue == 0.f)
+        return 0.f;
+    SetParamValue(kSourceInternal, inParamId, ParamValue(kRelativeCentre));
+    return static_cast<float>(AccelerateEncoder(static_cast<int>(std::lround(inValue * 127.f)) - 64));
+}
+
+int BaseController::AccelerateEncoder(int inDelta)
+{
+    const int delta = std::clamp(inDelta, -1, 1);
+    if (CurrentHardwareControllerName() != kSmoothedEncoderModel)
+        return delta;
+    static float sTotal = 0.f;
+    if ((sTotal > 0.f && delta < 0) || (sTotal < 0.f && delta > 0))
+        sTotal = 0.f;
+    sTotal += 0.2f * static_cast<float>(delta);
+    if (std::fabs(sTotal) >= 1.f)
+    {
+        const int steps = static_cast<int>(std::lround(sTotal));
+        sTotal = 0.f;
+        return steps;
+    }
+    return 0;
+}
+
+void BaseController::ApplyEncoderIncrement(std::uint32_t inParamId, float inIncrement)
+{
+    BaseParameter* param = FindParamInSlot(inParamId);
+    if (param == nullptr || !param->GetValue()->IsFloat())
+        return;
+    const float current = param->GetValue()->GetFloat();
+    float change = inIncrement / 127.f;
+    const std::size_t items = param->GetNbItems();
+    if (items > 1 && change != 0.f)
+    {
+        const float step = 1.f / static_cast<float>(items);
+        if (std::fabs(change) < step)
+            change = change > 0.f ? step : -step;
+    }
+    SetParamValue(kSourceInternal, inParamId, ParamValue(std::clamp(current + change, 0.f, 1.f)));
+}
+
+float BaseController::ToggleFromController(std::uint32_t inParamId, float inValue)
+{
+    static std::map<std::uint32_t, bool> sStates;
+    if (CurrentHardwareControllerName() != kToggleButtonModel || HostDetector::DetectHost() != 10)
+        return inValue;
+    bool& state = sStates[inParamId];
+    state = !state;
+    return state ? 1.f : 0.f;
+}
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,624 @@
+// Host values and MIDI: setParamNormalized with the MIDI controller helper
+// parameters (NRPN/RPN, bank select, program change, learned assignments with
+// takeover and relative modes), the host's MIDI mapping query, MIDI learn and
+// the assignment-change record, and the set-up of these services.
+#include "VST3/BaseController.h"
+
+#include "Params/InstrumentTable.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+
+#include <filesystem>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Vorlake::WrapperLib
+{
+namespace
+{
+
+namespace Vst = Steinberg::Vst;
+
+constexpr float kRelativeCentre = 64.f / 127.f;
+
+// Reserved internal parameters of MIDI learn.
+constexpr std::uint32_t kInternalMidiAssign = 2;
+constexpr std::uint32_t kInternalLearnTarget = 3;
+constexpr std::uint32_t kInternalAssignmentChanged = 4;
+constexpr std::uint32_t kInternalTakeoverMode = 13;
+// Reserved host-visible parameters that hardware browses with relative values.
+constexpr std::uint32_t kVstBrowsePreset = 5;
+constexpr std::uint32_t kVstBrowseFilter = 7;
+// Reserved global parameters followed here.
+constexpr std::uint32_t kGlobalNoteColor = 1;
+constexpr std::uint32_t kGlobalMapAssignModeOn = 12;
+constexpr std::uint32_t kGlobalFirstPlayableNote = 17;
+constexpr std::uint32_t kGlobalMpeEnabled = 44;
+constexpr std::uint32_t kGlobalMpeMasterChannel = 45;
+constexpr std::uint32_t kGlobalMpeMemberChannels = 46;
+constexpr std::uint32_t kGlobalMpeSlideController = 47;
+
+std::int32_t ItemIndexOf(const BaseParameter& inParam)
+{
+    if (!inParam.GetValue()->IsFloat())
+        return 0;
+    const float value = std::clamp(inParam.GetValue()->GetFloat(), 0.f, 1.f);
+    const std::size_t items = inParam.GetNbItems();
+    if (items > 1)
+        return static_cast<std::int32_t>(std::lround(value * static_cast<float>(items - 1)));
+    return static_cast<std::int32_t>(std::lround(value * 127.f));
+}
+
+// The assignment-change record written into "ParamIdMidiAssignmentChanged".
+ParamValue AssignmentRecord(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel, float inMin,
+                            float inMax, bool inRelative, bool inGlobal)
+{
+    std::uint8_t bytes[24] = {};
+    std::memcpy(bytes + 0, &inParamId, 4);
+    std::memcpy(bytes + 4, &inController, 4);
+    std::memcpy(bytes + 8, &inChannel, 4);
+    std::memcpy(bytes + 12, &inMin, 4);
+    std::memcpy(bytes + 16, &inMax, 4);
+    bytes[20] = inRelative ? 1 : 0;
+    bytes[21] = inGlobal ? 1 : 0;
+    ParamValue value;
+    value.SetData(bytes, sizeof bytes);
+    return value;
+}
+
+} // namespace
+
+// Follows the reserved parameters whose values the MIDI and NKS services mirror.
+class EditServicesListener final : public IParamListener
+{
+public:
+    explicit EditServicesListener(BaseController& inController) : mController(inController) {}
+    void ParamChangedNotification(std::uint32_t inParamId, const ParamValue*, std::uint32_t) override
+    {
+        mController.OnEditServicesParamChanged(inParamId);
+    }
+
+private:
+    BaseController& mController;
+};
+
+// -- FUnknown --------------------------------------------------------------------------------------
+
+Steinberg::tresult PLUGIN_API BaseController::queryInterface(const Steinberg::TUID inIid, void** outObject)
+{
+    QUERY_INTERFACE(inIid, outObject, Vst::IMidiMapping::iid, Vst::IMidiMapping)
+    QUERY_INTERFACE(inIid, outObject, nks::INKS1Plugin::iid, nks::INKS1Plugin)
+    QUERY_INTERFACE(inIid, outObject, nks::INKSMetadataPlugin::iid, nks::INKSMetadataPlugin)
+    return SingleComponentEffect::queryInterface(inIid, outObject);
+}
+
+// -- Host values ------------------------------------------------------------------------------------
+
+Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID inId)
+{
+    if (inId == kNoParamId)
+        return 0.0;
+    const BaseParameter* param = FindParamInSlot(inId);
+    if (param == nullptr || !param->GetValue()->IsFloat())
+        return 0.0;
+    return static_cast<double>(param->GetValue()->GetFloat());
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::ParamValue inValue)
+{
+    try
+    {
+        return SetParamNormalizedSteps(inId, inValue);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::WriteAssertFailNoThrow(error.what(), __LINE__, LogFileBaseName(__FILE__));
+    }
+    catch (...)
+    {
+        CLog::WriteAssertFailNoThrow("false", __LINE__, LogFileBaseName(__FILE__));
+    }
+    return Steinberg::kResultFalse;
+}
+
+Steinberg::tresult BaseController::SetParamNormalizedSteps(Vst::ParamID inId, Vst::ParamValue inValue)
+{
+    if (IsPresetLoading())
+    {
+        CLog::Write("parameters", kLogInfo, "Preset is loading : do not process host event.");
+        return Steinberg::kResultFalse;
+    }
+    CLog::Write("parameters", kLogInfo, "Controller::setParamNormalized(cc:", inId, ") ", inValue);
+    if (!std::isfinite(inValue))
+        return Steinberg::kResultFalse;
+    if (inValue < 0.0)
+        return inValue == -1.0 ? Steinberg::kResultOk : Steinberg::kResultFalse;
+    if (inValue > 1.0)
+        return Steinberg::kResultFalse;
+    // Only ids that name a parameter go further; host-visible ids live in slots 0 to 2.
+    BaseParameter* param = (inId & kInternalParamFlag) != 0 ? nullptr : FindParamInSlot(inId);
+    if (param == nullptr)
+        return Steinberg::kResultFalse;
+    const float x = static_cast<float>(inValue);
+
+    const std::uint32_t firstHelper = GetFirstMIDICCHelperVstIndexOf(mSlots[0][0].mInstrumentId);
+    if (firstHelper != kNoMidiHelper && IsMidiCCHelperParamId(firstHelper, inId))
+        return HandleMidiControllerMessage(inId, x);
+
+    const auto programChange = GetReservedVstParamId(kReservedVstProgramChange, 0);
+    if (programChange && inId >= *programChange && (GetDescriptorOfId(inId).mVstFlags & kVstProgramChange) != 0)
+    {
+        const auto channel = static_cast<std::int32_t>(inId - *programChange);
+        if (mProgramChangeChannel == 0 || mProgramChangeChannel == channel + 1)
+        {
+            SelectProgramFromMidi(channel, x);
+            return Steinberg::kResultOk;
+        }
+    }
+
+    if (firstHelper != kNoMidiHelper)
+        for (const auto& [controller, channel] : GetParamAssignments(static_cast<std::int32_t>(inId)))
+        {
+            CLog::Write("midi", kLogInfo, "Vorlake::WrapperLib::BaseController::setParamNormalized", "[", __LINE__,
+                        "] Unassigned param id ", inId, " cc ", controller, " chan ", channel);
+            SetParamValue(kSourceHost,
+                          firstHelper + static_cast<std::uint32_t>(channel * kNbControllersPerChannel + controller),
+                          ParamValue(-1.f));
+        }
+
+    if (param->GetValue()->IsFloat() && param->GetValue()->GetFloat() == x)
+    {
+        CLog::Write("parameters", kLogInfo, " setParamNormalized ", inId, "] IGNORED (equal value) ", x);
+        return Steinberg::kResultOk;
+    }
+    if (inId == mEditedParamId)
+    {
+        CLog::Write("parameters", kLogInfo, " setParamNormalized ", inId, "] IGNORED (param under edition) ", x);
+        return Steinberg::kResultOk;
+    }
+    SetParamValue(kSourceHost, inId, ParamValue(x));
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult BaseController::HandleMidiControllerMessage(std::uint32_t inParamId, float inValue)
+{
+    const std::uint32_t firstHelper = GetFirstMIDICCHelperVstIndexOf(mSlots[0][0].mInstrumentId);
+    const std::uint32_t offset = inParamId - firstHelper;
+    const auto channel = static_cast<std::int32_t>(offset / kMidiHelperControllers);
+    const auto controller = static_cast<std::int32_t>(offset % kMidiHelperControllers);
+    const float x = inValue;
+
+    if (mPresetBrowserController)
+        mPresetBrowserController->SignalResultsRefresh();
+    if (BaseParameter* helper = FindParamInSlot(inParamId))
+        helper->SetValue(ParamValue(x), kSourceHost, kNotifyNever);
+
+    const auto byte = static_cast<std::int32_t>(std::lround(x * 127.f));
+    if (controller >= 98 && controller <= 101)
+    {
+        CLog::Write("midi", kLogDebug, "setParamNormalized: midi cc ", controller, " chan ", channel, " val ", x);
+        if (channel != mMidiRpn.mChannel)
+        {
+            mMidiRpn.mDataMsb = -1;
+            mMidiRpn.mDataLsb = -1;
+            mMidiRpn.mChannel = channel;
+        }
+        if (controller == 99 || controller == 101)
+            mMidiRpn.mParamMsb = byte;
+        else
+            mMidiRpn.mParamLsb = byte;
+        mMidiRpn.mNrpn = controller == 99 || controller == 98;
+        mMidiRpn.mDataMsb = -1;
+        mMidiRpn.mDataLsb = -1;
+    }
+    else if ((controller == 6 || controller == 38) && channel == mMidiRpn.mChannel)
+    {
+        (controller == 6 ? mMidiRpn.mDataMsb : mMidiRpn.mDataLsb) = byte;
+        if (const auto message = mMidiRpn.BuildMessages())
+        {
+            std::uint32_t target = kNoParamId;
+            ParamValue value;
+            if (ResolveNrpnMessage(target, value, *message) && target != kNoParamId)
+            {
+                SetParamValue(kSourceNrpn, target, value);
+                return Steinberg::kResultOk;
+            }
+            return Steinberg::kResultFalse;
+        }
+    }
+    else if (controller == 0 || controller == 32)
+    {
+        CLog::Write("midi", kLogInfo, "setParamNormalized: midi cc ", controller, " chan ", channel, " val ", x);
+        CLog::Write("midi", kLogNotice,
+                    controller == 0 ? "Midi message catch to select a playlist " : "Midi message catch to select a song ",
+                    " chan ", channel, " val ", x);
+        if (mProgramChangeChannel == 0 || mProgramChangeChannel == channel + 1)
+        {
+            PresetBrowserController& browser = PresetBrowserControllerOrThrow();
+            if (controller == 0)
+                browser.OpenPlaylistAt(byte);
+            else
+                browser.SelectSongAt(byte);
+        }
+        return Steinberg::kResultOk;
+    }
+
+    CLog::Write("midi", kLogInfo, "setParamNormalized: midi cc ", controller, " chan ", channel, " val ", x);
+    if (LearnMidiController(controller, channel))
+        return Steinberg::kResultOk;
+    const AssignmentInfo assignment = GetAssignment(controller, channel, true);
+    if (!assignment.mFound || assignment.mParamId < 0)
+    {
+        CLog::Write("midi", kLogInfo, " Param midi ", inParamId, " not assigned");
+        return Steinberg::kResultOk;
+    }
+    const auto target = static_cast<std::uint32_t>(assignment.mParamId);
+    if (target == GetReservedVstParamId(kVstBrowsePreset, 0) || target == GetReservedVstParamId(kVstBrowseFilter, 0))
+        if (BaseParameter* helper = FindParamInSlot(inParamId))
+            helper->SetValue(ParamValue(0.5f), kSourceHost, kNotifyNever);
+
+    const float range = assignment.mMax - assignment.mMin;
+    float w = assignment.mMin + x * range;
+    const std::optional<float> current = GetFloatValue(target);
+    if (!current)
+        return Steinberg::kResultFalse;
+    const float u = *current;
+    bool applied = true;
+    if (assignment.mRelative)
+        w = std::clamp((x - kRelativeCentre) * range + u, std::min(assignment.mMin, assignment.mMax),
+                       std::max(assignment.mMin, assignment.mMax));
+    else if (assignment.mTakeoverMode == 3)
+        ComputeTakeoverValue(0, controller, channel, 3, w, w);
+    else
+    {
+        float value = u;
+        applied = ComputeTakeoverValue(0, controller, channel, assignment.mTakeoverMode, w, value);
+        if (applied)
+        {
+            w = value;
+            if (assignment.mTakeoverMode != 0 || w != u)
+                SetParamValue(kSourceTakeoverPreview, target, ParamValue(w));
+        }
+    }
+    if (applied && !(assignment.mOnlyIfChanged && w == u))
+        SetParamValue(kSourceMidiController, target, ParamValue(w));
+
+    if (mOutputHWManager && mOutputHWManager->ShowsParameterTooltips())
+        mOutputHWManager->SendParameterTooltip(target, w, controller, assignment.mTakeoverMode == 4, applied);
+    return Steinberg::kResultOk;
+}
+
+bool BaseController::LearnMidiController(int inController, int inChannel)
+{
+    if (!IsMidiLearnActive())
+        return false;
+    const std::int32_t target = MIDICCAssignmentParamChanged();
+    if (target < 0 || !IsLearnableController(inController))
+        return true;
+    const auto assignments = GetParamAssignments(target);
+    if (assignments.size() == 1 && assignments[0] == std::pair<int, int>(inController, inChannel))
+        return true;
+    const std::int32_t holder = GetAssignedParamId(inController, inChannel, false);
+    if (holder >= 0 && holder != target)
+        SetMIDICCAssigned(holder, -1, -1, false, false);
+    SetMIDICCAssigned(target, inController, inChannel, false, true);
+    return true;
+}
+
+bool BaseController::ResolveNrpnMessage(std::uint32_t& outId, ParamValue& outValue, const MidiRPN::Message& inMessage)
+{
+    const std::int32_t id = FindRpnParamId(inMessage.mNumber, inMessage.mChannel, inMessage.mNrpn);
+    if (id < 0 || FindParamInSlot(static_cast<std::uint32_t>(id)) == nullptr)
+        return false;
+    const int kind = mOutputMidiManager ? mOutputMidiManager->GetCurrentControllerKind() : 1;
+    const auto d = static_cast<float>(inMessage.mData);
+    float value = 0.f;
+    if (kind == 1)
+        value = std::min(1.f, d / 16383.f);
+    else
+    {
+        if (inMessage.mData > 16383 || inMessage.mData < 0)
+            return false;
+        const ParamDescriptor& descriptor = GetDescriptorOfId(static_cast<std::uint32_t>(id));
+        const float signedValue = inMessage.mData < 8192 ? d / 8192.f : d / 8192.f - 2.f;
+        const float scale = descriptor.mRpnScaleFactor != 0.f ? descriptor.mRpnScaleFactor : 1.f;
+        const float plain = signedValue / scale;
+        const float low = std::min(descriptor.mMapping.mMin, descriptor.mMapping.mMax);
+        const float high = std::max(descriptor.mMapping.mMin, descriptor.mMapping.mMax);
+        if (!(plain >= low && plain <= high))
+            return false;
+        value = descriptor.mMapping.ToNormalized(plain);
+    }
+    CLog::Write("midi", kLogNotice, std::string("midi ") + (inMessage.mNrpn ? "NRPN " : "RPN "), inMessage.mNumber,
+                " val ", value);
+    outId = static_cast<std::uint32_t>(id);
+    outValue = ParamValue(value);
+    return true;
+}
+
+// -- MIDI mapping ----------------------------------------------------------------------------------
+
+Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinberg::int32 inBusIndex,
+                                                                         Steinberg::int16 inChannel,
+                                                                         Vst::CtrlNumber inController,
+                                                                         Vst::ParamID& outId)
+{
+    if (!mMpeEnabled && mProgramChangeChannel >= 1 && mProgramChangeChannel <= 16 &&
+        inChannel != mProgramChangeChannel - 1)
+        return Steinberg::kResultFalse;
+    if (inChannel < 0 || inChannel > 15)
+        return Steinberg::kResultFalse;
+    const std::uint32_t instrument = mSlots[0][0].mInstrumentId;
+    if (inBusIndex == 0)
+    {
+        if (mMpeEnabled)
+        {
+            if (mMpeMasterChannel == 0 && inChannel > mMpeMemberChannels)
+                return Steinberg::kResultFalse;
+            if (mMpeMasterChannel == 15 && inChannel < 15 - mMpeMemberChannels)
+                return Steinberg::kResultFalse;
+            if (inController == mMpeSlideController || inController == 128 || inController == 129)
+            {
+                const std::int32_t key = inChannel == mMpeMasterChannel ? -1 : inChannel;
+                const std::int32_t controller = inController == mMpeSlideController ? 74 : inController;
+                std::uint32_t id = 0;
+                if (GetChannelControllerParam(instrument, key, controller, id) == 0)
+                {
+                    outId = id;
+                    return Steinberg::kResultTrue;
+                }
+            }
+        }
+        if (const auto fixed = GetMidiControllerParam(instrument, inController, inChannel))
+        {
+            outId = *fixed;
+            return Steinberg::kResultTrue;
+        }
+    }
+    if (inController < 0 || inController > 129)
+        return Steinberg::kResultFalse;
+    const std::uint32_t firstHelper = GetFirstMIDICCHelperVstIndexOf(instrument);
+    if (firstHelper == kNoMidiHelper)
+        return Steinberg::kResultFalse;
+    outId = firstHelper + static_cast<std::uint32_t>(inChannel) * kMidiHelperControllers +
+            static_cast<std::uint32_t>(inController);
+    CLog::Write("midi", kLogDebug, KYV_LOG_HERE, "get midi assignment : cc ", inController, ", chan ", inChannel,
+                    ", tag ", outId);
+
+    if (instrument == 1 || instrument == 50 || instrument == 60)
+    {
+        const AssignmentInfo assignment = GetAssignment(inController, inChannel, true);
+        if (assignment.mFound && assignment.mParamId >= 0)
+        {
+            const auto target = static_cast<std::uint32_t>(assignment.mParamId);
+            const ParamDescriptor& descriptor = GetDescriptorOfId(target);
+            if ((target & ~kInternalParamFlag) < kSlotIdStride && !IsMidiLearnActive() &&
+                (descriptor.mMappingFlags & kMappable) == 0 && (descriptor.mFlags & kParamSavedInPreset) != 0)
+                return Steinberg::kResultFalse;
+        }
+    }
+    return Steinberg::kResultTrue;
+}
+
+bool BaseController::SetMIDICCAssigned(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel,
+                                       bool inGlobal, bool inNotifyHost)
+{
+    MarkConfigModified(inGlobal);
+    if (!MidiConfigManager::SetMIDICCAssigned(inParamId, inController, inChannel, inGlobal))
+        return false;
+    ParamValue record;
+    if (inController < 0)
+        record = AssignmentRecord(inParamId, -1, -1, 0.f, 1.f, false, inGlobal);
+    else
+    {
+        const MidiAssignmentEntry* entry = ConfigFor(inGlobal).Find(inController, inChannel);
+        record = entry != nullptr ? AssignmentRecord(entry->mParamId, inController, inChannel, entry->GetMin(),
+                                                     entry->GetMax(), entry->mRelative, inGlobal)
+                                  : AssignmentRecord(inParamId, inController, inChannel, 0.f, 1.f, false, inGlobal);
+    }
+    if (const auto changed = GetReservedInternalParamId(kInternalAssignmentChanged, 0))
+        SetParamValue(kSourceInternal, *changed, record);
+    if (inNotifyHost && !(mHostCode == 1 && IsPlainVst3Host()) && componentHandler)
+        componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
+    return true;
+}
+
+void BaseController::NotifyAssignmentsChanged()
+{
+    MidiConfigManager::NotifyAssignmentsChanged();
+    if (mOutputMidiManager)
+        mOutputMidiManager->RefreshAssignments(-1);
+}
+
+void BaseController::NotifyAssignmentChanged(std::int32_t inParamId, std::int32_t inController,
+                                             std::int32_t inChannel, float inA, float inB, float inC)
+{
+    MidiConfigManager::NotifyAssignmentChanged(inParamId, inController, inChannel, inA, inB, inC);
+    if (mOutputMidiManager)
+        mOutputMidiManager->RefreshAssignments(inController);
+}
+
+void BaseController::DeleteMidiConfig(const std::string& inName)
+{
+    ClearMidiLearnTarget();
+    MidiConfigManager::DeleteMidiConfig(inName);
+}
+
+void BaseController::SetMidiLearnActive(bool inActive)
+{
+    if (const auto id = GetReservedInternalParamId(kInternalMidiAssign, 0))
+        SetParamValue(kSourceInternal, *id, ParamValue(inActive ? 1.f : 0.f));
+}
+
+void BaseController::SetMidiLearnTarget(std::int32_t inParamId, bool inFlag)
+{
+    if (const auto id = GetReservedInternalParamId(kInternalLearnTarget, 0))
+        SetParamValue(kSourceInternal, *id, ParamValue(inParamId < 0 ? -1.f : static_cast<float>(inParamId)));
+    NotifyLearnTargetChanged(inParamId, inFlag);
+}
+
+std::int32_t BaseController::GetMidiLearnParamId() const
+{
+    const auto id = GetReservedInternalParamId(kInternalMidiAssign, 0);
+    return id ? static_cast<std::int32_t>(*id) : -1;
+}
+
+std::int32_t BaseController::GetAssignmentChangedParamId() const
+{
+    const auto id = GetReservedInternalParamId(kInternalAssignmentChanged, 0);
+    return id ? static_cast<std::int32_t>(*id) : -1;
+}
+
+std::string BaseController::GetParamName(std::uint32_t inParamId) const
+{
+    return GetDescriptorOfId(inParamId).mName;
+}
+
+void BaseController::SetLastSelectedParameterId(std::uint32_t inParamId, bool inRemove, bool inSwitchLearn)
+{
+    if (static_cast<std::int32_t>(inParamId) == GetMidiLearnParamId() && IsMidiLearnActive())
+    {
+        ClearMidiLearnTarget();
+        if (mOutputMidiManager)
+            mOutputMidiManager->ResendCurrentValues();
+        return;
+    }
+    const ParamDescriptor& descriptor = GetDescriptorOfId(inParamId);
+    if (mParamMappingMgr.mAssignMode)
+    {
+        if (GetReservedGlobalParamId(kGlobalMapAssignModeOn, 0) == inParamId)
+            return;
+        if ((inParamId & kInternalParamFlag) == 0 && (descriptor.mVstFlags & kVstCanAutomate) != 0 &&
+            descriptor.GetItemList().mNames.size() < 2)
+        {
+            mParamMappingMgr.AssignParamToMacro(inParamId);
+            mParamMappingMgr.SetMappingModeParam(false);
+        }
+    }
+    if ((descriptor.mFlags & kParamMidiAssignable) == 0)
+        return;
+    if ((inParamId & kInternalParamFlag) != 0)
+    {
+        CLog::Write("midi", kLogError,
+                    "SetLastSelectedParameterId::Framework does not allow to perform MIDI assignment on a internal "
+                    "parameter ",
+                    descriptor.mName);
+        return;
+    }
+    if (inSwitchLearn)
+    {
+        if (!inRemove && !IsMidiLearnActive())
+            SetMidiLearnActive(true);
+        else if (inRemove && IsMidiLearnActive())
+            SetMidiLearnActive(false);
+    }
+    if (IsMidiLearnActive())
+    {
+        if (!inRemove)
+            SetMidiLearnTarget(static_cast<std::int32_t>(inParamId), false);
+        else
+            SetMIDICCAssigned(static_cast<std::int32_t>(inParamId), -1, -1, false, true);
+    }
+}
+
+std::string BaseController::CurrentHardwareControllerName() const
+{
+    return mOutputMidiManager ? mOutputMidiManager->GetCurrentControllerName() : std::string();
+}
+
+// -- Set-up -------------------------------------------------------------------------------------------
+
+void BaseController::InitEditServices()
+{
+    const std::uint32_t instrument = mSlots[0][0].mInstrumentId;
+    const NameResolver resolver = [instrument](const std::string& inName) -> std::int32_t {
+        const auto [id, found] = FindSlotParamIdByName(instrument, 0, inName);
+        return found ? static_cast<std::int32_t>(id) : -1;
+    };
+    // Factory configurations beside the description, then the user's file.
+    const std::string resources = GetParentDirectory(mParamXML);
+    if (!resources.empty() && std::filesystem::exists(resources + "/plugin.prefmidi.xml"))
+        LoadMidiConfigs(resources + "/plugin.prefmidi.xml", true, resolver);
+    const std::string userFile = GetUserMidiConfigPath();
+    if (!userFile.empty() && std::filesystem::exists(userFile))
+        LoadMidiConfigs(userFile, false, resolver);
+
+    auto listener = std::make_unique<EditServicesListener>(*this);
+    const auto follow = [&](std::optional<std::uint32_t> inId) {
+        if (inId && FindParamInSlot(*inId) != nullptr)
+        {
+            mNotifier.AddListener(*inId, listener.get(), false);
+            OnEditServicesParamChanged(*inId);
+        }
+    };
+    for (std::uint32_t index : {kInternalMidiAssign, std::uint32_t{kReservedInternalMidiChannel}, kInternalTakeoverMode})
+        follow(GetReservedInternalParamId(index, 0));
+    for (std::uint32_t index : {kGlobalMpeEnabled, kGlobalMpeMasterChannel, kGlobalMpeMemberChannels,
+                                kGlobalMpeSlideController, kGlobalFirstPlayableNote, 21u, 22u, 23u, 24u, 25u, 26u, 27u})
+        follow(GetReservedGlobalParamId(index, 0));
+    if (const auto firstColor = GetReservedGlobalParamId(kGlobalNoteColor, 0))
+        for (std::uint32_t key = 0; key < 128; ++key)
+            follow(*firstColor + key);
+    mEditServicesListener = std::move(listener);
+
+    if (mNksHostCallback)
+    {
+        Steinberg::IPtr<Steinberg::FUnknown> host = mNksHostCallback;
+        mNksNotifier.SetSender([host](std::int32_t inCode, std::int64_t inSize, const void* inData) {
+            auto* callback = static_cast<nks::INKSHostCallback*>(static_cast<Steinberg::FUnknown*>(host.get()));
+            return static_cast<std::int64_t>(callback->sendToHost(inCode, inSize, inData));
+        });
+    }
+}
+
+void BaseController::ReleaseEditServices()
+{
+    mEditServicesListener.reset();
+    for (SlotActions& actions : mSlotActions)
+        actions.Clear();
+    mNksNotifier.SetSender(nullptr);
+    mEditedParamId = kNoParamId;
+    mParamIdAutomation = kNoParamId;
+    mIdsUnderEdition.clear();
+}
+
+std::string BaseController::GetUserMidiConfigPath() const
+{
+    const std::string& programData = Resources::GetInstance()->GetProgramDataFolder();
+    if (programData.empty())
+        return {};
+    return programData + "/" + kMakerFolderName + "/" + GetInstrumentTableName(mSlots[0][0].mInstrumentId) +
+           "/tmp/plugin.prefmidi.xml";
+}
+
+void BaseController::OnEditServicesParamChanged(std::uint32_t inParamId)
+{
+    const BaseParameter* param = FindParamInSlot(inParamId);
+    if (param == nullptr || !param->GetValue()->IsFloat())
+        return;
+    const float value = param->GetValue()->GetFloat();
+    if (GetReservedInternalParamId(kInternalMidiAssign, 0) == inParamId)
+        mMidiLearnActive.store(value >= 0.5f);
+    else if (GetReservedInternalParamId(kReservedInternalMidiChannel, 0) == inParamId)
+        mProgramChangeChannel = std::clamp(ItemIndexOf(*param), 0, 16);
+    else if (GetReservedInternalParamId(kInternalTakeoverMode, 0) == inParamId)
+    {
+        const std::int32_t mode = ItemIndexOf(*param);
+        if (mode >= 0 && mode <= 2)
+            SetGlobalTakeoverMode(mode);
+    }
+    else if (GetReservedGlobalParamId(kGlobalMpeEnabled, 0) == inParamId)
+        mMpeEnabled = value >= 0.5f;
+    else if (GetReservedGlobalParamId(kGlobalMpeMasterChannel, 0) == inParamId)
+        mMpeMasterChannel = ItemIndexOf(*param) == 0 ? 0 : 15;
+    else if (GetReservedGlobalParamId(kGlobalMpeMemberChannels, 0) == inParamId)
+        mMpeMemberChannels = std::clamp(ItemIndexOf(*param) + (param->GetNbItems() > 1 ? 1 : 0), 1, 15);
+    else if (GetReservedGlobalParamId(kGlobalMpeSlideController, 0) == inParamId)
+        mMpeSlideController = std::clamp(ItemIndexOf(*param), 0, 119);
+    else if (mInitialised)
+        UpdateNksKeyColors(inParamId);
+}
+
+} // namespace Vorlake::WrapperLib

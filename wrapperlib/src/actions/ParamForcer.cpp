@@ -1,0 +1,65 @@
+#include "actions/ParamForcer.h"
+
+#include "VST3/BaseController.h"
+#include "actions/ActionBuildContext.h"
+#include "basictools/Exception.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace Vorlake::WrapperLib
+{
+
+std::vector<std::uint32_t> CollectActionParamIds(const XmlNode* inElement, const ActionBuildContext& inContext)
+{
+    std::vector<std::uint32_t> ids;
+    for (const XmlNode* child = inElement->first_node("multiple_params"); child != nullptr;
+         child = child->next_sibling("multiple_params"))
+    {
+        const XmlAttribute* name = FindXmlAttribute(child, "param");
+        const std::string text = name != nullptr ? std::string(XmlValue(name)) : std::string();
+        const std::int64_t id = inContext.mResolveParamId ? inContext.mResolveParamId(text) : -1;
+        if (id < 0)
+            KYV_THROW("ParamForcer: unknown param ", text);
+        ids.push_back(static_cast<std::uint32_t>(id));
+    }
+    return ids;
+}
+
+std::unique_ptr<ParamForcer> ParamForcer::Create(const XmlNode* inElement, ActionBuildContext& ioContext)
+{
+    std::vector<std::uint32_t> ids = CollectActionParamIds(inElement, ioContext);
+    const XmlAttribute* attribute = FindXmlAttribute(inElement, "val");
+    if (attribute == nullptr)
+        KYV_THROW("ParamForcer: you must specify a val ");
+    const std::string text(XmlValue(attribute));
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(value) || !(value >= 0.f && value <= 1.f))
+        KYV_THROW("ParamForcer: val attribute's value must be 0 <= x <= 1, but is ", text);
+    std::unique_ptr<ParamForcer> forcer(new ParamForcer(*ioContext.mController, std::move(ids), value));
+    for (std::uint32_t id : forcer->mParamIds)
+        ioContext.mController->RegisterParamListener(id, forcer.get());
+    forcer->mSourceId = ioContext.mController->TakeEditSourceId();
+    return forcer;
+}
+
+ParamForcer::ParamForcer(BaseController& inController, std::vector<std::uint32_t> inIds, float inValue)
+    : mForcedValue(inValue), mParamIds(std::move(inIds)), mController(inController)
+{
+}
+
+const std::string& ParamForcer::GetKind() const
+{
+    static const std::string kKind = "param_forcer";
+    return kKind;
+}
+
+void ParamForcer::ParamChangedNotification(std::uint32_t inParamId, const ParamValue*, std::uint32_t inSource)
+{
+    if (inSource == mSourceId)
+        return;
+    mController.SetParamValue(mSourceId, inParamId, ParamValue(mForcedValue));
+}
+
+} // namespace Vorlake::WrapperLib

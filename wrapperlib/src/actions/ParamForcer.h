@@ -1,0 +1,48 @@
+// Behaviours of the actions file that live with the controller: the parameter
+// forcer, which holds a list of parameters at one value whatever else sets
+// them, and the parameter proxy, which keeps a list of parameters equal.
+#pragma once
+
+#include "Params/BaseParameter.h"
+#include "VST3/ControllerStandIns.h"
+#include "basictools/XmlTools.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vorlake::WrapperLib
+{
+
+class BaseController;
+struct ActionBuildContext;
+
+// The ids named by the "multiple_params" children ("param" attribute) of an
+// element; an unknown name throws "ParamForcer: unknown param " + name.
+std::vector<std::uint32_t> CollectActionParamIds(const XmlNode* inElement, const ActionBuildContext& inContext);
+
+class ParamForcer final : public ISlotAction, public IParamListener
+{
+public:
+    // Reads "val" (required, 0 <= val <= 1) and the parameters, registers as
+    // their listener and takes its own edit source.
+    static std::unique_ptr<ParamForcer> Create(const XmlNode* inElement, ActionBuildContext& ioContext);
+
+    const std::string& GetKind() const override;
+    void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inSource) override;
+
+    float GetForcedValue() const { return mForcedValue; }
+    const std::vector<std::uint32_t>& GetParamIds() const { return mParamIds; }
+    std::uint32_t GetSourceId() const { return mSourceId; }
+
+private:
+    ParamForcer(BaseController& inController, std::vector<std::uint32_t> inIds, float inValue);
+
+    float mForcedValue;
+    std::vector<std::uint32_t> mParamIds;
+    BaseController& mController;
+    std::uint32_t mSourceId = 0;
+};
+
+} // namespace Vorlake::WrapperLib
