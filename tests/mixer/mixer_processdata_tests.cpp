@@ -177,6 +177,27 @@ TEST_F(MixerWithData, WaitingEngineGetsHostParametersAndData)
     mManager->timerCallback();
 }
 
+TEST_F(MixerWithData, BlocksWithoutSamplesStillDeliverParameters)
+{
+    Current().AddParameter(pdtest::EngineIdOf(pdtest::kVolume), "Volume");
+    Current().AddTransitionTrigger(pdtest::EngineIdOf(pdtest::kVolume));
+    pdtest::HostBlock host(0);
+    host.mData.numOutputs = 0;
+    host.mData.outputs = nullptr;
+    host.AddChange(pdtest::kVolume, 0, 0.75);
+    ASSERT_TRUE(Process(host));
+    EXPECT_EQ(Current().mBlocks.load(), 0);
+    ASSERT_EQ(Current().mSent.size(), 1u);
+    EXPECT_EQ(Current().mSent[0].mId, static_cast<std::int32_t>(pdtest::EngineIdOf(pdtest::kVolume)));
+    EXPECT_EQ(mTransition.mSwitchRequest, 1);
+    EXPECT_EQ(mSlots->mLocks[0].load(), 0u);
+
+    // A paused slot is left alone.
+    mSlots->mLocks[0] = 2;
+    EXPECT_EQ(mMixer->PushParametersWithoutAudio(host.mData, mTransition), 0);
+    EXPECT_EQ(Current().mSent.size(), 1u);
+}
+
 TEST_F(MixerWithData, WaitingEngineThatLoadsIsNotReadyWhenTheControllerWaitsForIt)
 {
     Current().Info().mInfoVersion = 7;

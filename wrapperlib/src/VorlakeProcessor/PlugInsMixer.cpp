@@ -261,7 +261,11 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
         return false;
     }
     if (samples <= 0)
+    {
+        // Hosts flush parameter changes with empty blocks; they still count.
+        PushParametersWithoutAudio(ioHost, ioTransition);
         return true;
+    }
 
     ResetMidiControllers(ioHost);
     const bool offline = ioHost.processMode == Steinberg::Vst::kOffline;
@@ -359,6 +363,27 @@ std::int32_t PlugInsMixer::PushParametersToIdleSlot(Steinberg::Vst::IParameterCh
     record.mParameterChangeCount = 0;
     // The engine has copied the data; the blocks go back to the user interface.
     mDataManager->ReleaseRecordData(record, inSlot);
+    return result;
+}
+
+std::int32_t PlugInsMixer::PushParametersWithoutAudio(Steinberg::Vst::ProcessData& ioHost,
+                                                      PresetTransitionState& ioTransition)
+{
+    std::int32_t result = 0;
+    const std::uint32_t slotCount = std::min<std::uint32_t>(mSlots.GetSlotCount(), 3);
+    for (std::uint32_t slot = 0; slot < slotCount; ++slot)
+    {
+        // A paused slot, or one that "Slot B" still renders, is left alone.
+        if (!mSlots.TryLockSlot(slot))
+            continue;
+        PlugInHandler* handler = mSlots.GetCurrentHandler(slot);
+        if (handler != nullptr && handler->IsInitialized() &&
+            PushParametersToIdleSlot(ioHost.inputParameterChanges, slot, handler) == 1)
+            result = 1;
+        mSlots.UnlockSlot(slot);
+    }
+    if (result == 1)
+        ioTransition.mSwitchRequest = 1;
     return result;
 }
 

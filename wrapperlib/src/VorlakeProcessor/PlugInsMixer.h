@@ -192,6 +192,12 @@ public:
     std::int32_t PushParametersToIdleSlot(Steinberg::Vst::IParameterChanges* inChanges, std::uint32_t inSlot,
                                           PlugInHandler* inHandler);
 
+    // A host call without audio (no buffers, or no samples): every slot's
+    // engine that can be taken gets the host's parameter changes and queued
+    // values now, as an idle engine would. 1 when one of them triggered a
+    // transition (the switch request is then 1), else 0. Audio thread.
+    std::int32_t PushParametersWithoutAudio(Steinberg::Vst::ProcessData& ioHost, PresetTransitionState& ioTransition);
+
     // Multiplies sample k by clamp(level - k * slope, 0, 1).
     static void ApplyGainRamp(float* ioSamples, int inCount, float inLevel, float inSlope);
 
