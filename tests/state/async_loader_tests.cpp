@@ -1,0 +1,362 @@
+// The preset loader's queue and thread against a small manager that runs load
+// step 1 on the loader thread and hands step 2 to the test's thread, as the
+// plug-in's manager hands it to the message thread.
+#include "PresetManager/AsyncPresetLoader.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/IPresetParamWrapper.h"
+#include "Preset/PresetData.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using namespace Vorlake::WrapperLib;
+using Vorlake::JuceVorlakeLib::IPresetManager;
+using Vorlake::JuceVorlakeLib::IPresetParamWrapper;
+using Vorlake::JuceVorlakeLib::PresetData;
+using Vorlake::JuceVorlakeLib::PresetLoader;
+using Vorlake::JuceVorlakeLib::PresetLoadRequest;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class FakeWrapper : public IPresetParamWrapper
+{
+public:
+    FakeWrapper() : IPresetParamWrapper(nullptr) {}
+    void ApplyValue(const PresetData&, std::uint32_t, int) override {}
+    void ReadValue(PresetData&, std::uint32_t, int) override {}
+    std::string GetParamDisplayNameOfId(std::uint32_t) override { return {}; }
+    std::string GetParamNameOfId(std::uint32_t) override { return {}; }
+    int GetParamGroup(std::uint32_t) override { return 0; }
+    ParamIds GetParamIds(std::uint32_t, int) override { return {}; }
+    bool ApplyPresetData(PresetData& ioPreset, std::uint32_t, int) override
+    {
+        if (ioPreset.mId.mName == mThrowOn)
+            throw std::runtime_error("wrapper failure");
+        return true;
+    }
+    std::string mThrowOn;
+};
+
+// Step 1 under the load lock on the loader thread, step 2 queued for the test.
+class FakeManager : public IPresetManager
+{
+public:
+    FakeManager() : IPresetManager(nullptr) {}
+
+    bool LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader) override
+    {
+        std::lock_guard<std::mutex> lock(mLoadMutex);
+        {
+            std::unique_lock<std::mutex> gate(mGateMutex);
+            ++mInStep1;
+            mGateChanged.notify_all();
+            mGateChanged.wait_for(gate, std::chrono::seconds(10), [this] { return mGateOpen; });
+        }
+        const PresetLoadRequest request = ioLoader.GetCurrentRequest();
+        const int result = ioLoader.LoadStep1(ioPreset, request, mWrapper);
+        {
+            std::lock_guard<std::mutex> record(mRecordMutex);
+            mStep1.push_back(ioPreset.mId.mName + (result == 0 ? "" : result == 1 ? " failed" : " stopped"));
+            if (result == 0)
+                mStep2Queue.push_back({ioPreset.mId.mName, request.mPath});
+        }
+        return result != 1;
+    }
+
+    // The message thread's half: skipped when a newer request was read meanwhile.
+    void RunStep2(AsyncPresetLoader& ioLoader)
+    {
+        std::deque<std::pair<std::string, std::wstring>> queue;
+        {
+            std::lock_guard<std::mutex> record(mRecordMutex);
+            queue.swap(mStep2Queue);
+        }
+        for (const auto& [name, path] : queue)
+        {
+            std::lock_guard<std::mutex> lock(mLoadMutex);
+            if (ioLoader.GetCurrentRequestCopy().mPath != path)
+                continue;
+            std::lock_guard<std::mutex> record(mRecordMutex);
+            mStep2.push_back(name);
+            mCurrentName = name;
+        }
+    }
+
+    void SetGate(bool inOpen)
+    {
+        std::lock_guard<std::mutex> gate(mGateMutex);
+        mGateOpen = inOpen;
+        mGateChanged.notify_all();
+    }
+    void WaitInStep1(int inCount)
+    {
+        std::unique_lock<std::mutex> gate(mGateMutex);
+        mGateChanged.wait_for(gate, std::chrono::seconds(10), [&] { return mInStep1 >= inCount; });
+    }
+    std::vector<std::string> Step1()
+    {
+        std::lock_guard<std::mutex> record(mRecordMutex);
+        return mStep1;
+    }
+    std::vector<std::string> Step2()
+    {
+        std::lock_guard<std::mutex> record(mRecordMutex);
+        return mStep2;
+    }
+    std::string CurrentName()
+    {
+        std::lock_guard<std::mutex> record(mRecordMutex);
+        return mCurrentName;
+    }
+
+    std::mutex mLoadMutex;
+    FakeWrapper mWrapper;
+
+private:
+    std::mutex mGateMutex;
+    std::condition_variable mGateChanged;
+    bool mGateOpen = true;
+    int mInStep1 = 0;
+    std::mutex mRecordMutex;
+    std::vector<std::string> mStep1;
+    std::vector<std::string> mStep2;
+    std::deque<std::pair<std::string, std::wstring>> mStep2Queue;
+    std::string mCurrentName;
+};
+
+class AsyncLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolder = fs::path(KYV_OUTPUT_DIR) / "async_loader" /
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+        mLoader = std::make_unique<AsyncPresetLoader>(&mManager, nullptr);
+        mLoader->SetLoadResultObserver([this](int inResult) {
+            std::lock_guard<std::mutex> lock(mResultMutex);
+            mResults.push_back(inResult);
+        });
+    }
+    void TearDown() override { mLoader.reset(); }
+
+    PresetLoadRequest Request(const std::string& inName, std::int32_t inSlot, std::int32_t inAsync = 1)
+    {
+        const fs::path path = mFolder / inName;
+        if (!fs::exists(path))
+        {
+            PresetData preset;
+            preset.mId.mName = inName;
+            preset.mId.mPack = "Bank";
+            preset.mId.mInstrumentId = 25;
+            EXPECT_TRUE(PresetData::WritePresetFile(path, preset));
+        }
+        PresetLoadRequest request;
+        request.mPath = path.wstring();
+        request.mSlot = inSlot;
+        request.mAsync = inAsync;
+        return request;
+    }
+    // Waits until the loader is idle with nothing queued (bounded).
+    void WaitIdle()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((mLoader->IsBusy() || mLoader->GetWaitingCount() > 0) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::vector<int> Results()
+    {
+        std::lock_guard<std::mutex> lock(mResultMutex);
+        return mResults;
+    }
+
+    fs::path mFolder;
+    FakeManager mManager;
+    std::unique_ptr<AsyncPresetLoader> mLoader;
+    std::mutex mResultMutex;
+    std::vector<int> mResults;
+};
+
+} // namespace
+
+TEST_F(AsyncLoaderTest, ABurstForOneSlotEndsWithOnlyTheNewestCurrent)
+{
+    mManager.SetGate(false);
+    mLoader->Post(Request("first", 0));
+    mManager.WaitInStep1(1);
+    for (const char* name : {"p1", "p2", "p3", "p4", "p5"})
+        mLoader->Post(Request(name, 0));
+    mManager.SetGate(true);
+    WaitIdle();
+    mManager.RunStep2(*mLoader);
+
+    // The load caught in step 1 stops there; of the five waiting only the newest runs.
+    EXPECT_EQ(mManager.Step1(), (std::vector<std::string>{"first stopped", "p5"}));
+    EXPECT_EQ(mManager.Step2(), (std::vector<std::string>{"p5"}));
+    EXPECT_EQ(mManager.CurrentName(), "p5");
+}
+
+TEST_F(AsyncLoaderTest, WholePresetRequestsDropEarlierPartsAndStaleStep2IsSkipped)
+{
+    mManager.SetGate(false);
+    mLoader->Post(Request("first", 0));
+    mManager.WaitInStep1(1);
+    mLoader->Post(Request("part1 old", 1));
+    mLoader->Post(Request("whole", 0));
+    mLoader->Post(Request("part2", 2));
+    mLoader->Post(Request("ignored", 3));
+    mLoader->Post(Request("part1 new", 1));
+    mManager.SetGate(true);
+    WaitIdle();
+    mManager.RunStep2(*mLoader);
+
+    // "first" is not replaced by the oldest waiting request (a part); then slot
+    // order 0, 1, 2 within one drain, "part1 old" having come before the whole preset.
+    EXPECT_EQ(mManager.Step1(), (std::vector<std::string>{"first", "whole", "part1 new", "part2"}));
+    // Only the request read last is still current when step 2 runs.
+    EXPECT_EQ(mManager.Step2(), (std::vector<std::string>{"part2"}));
+}
+
+TEST_F(AsyncLoaderTest, TheQueueHoldsTenRequests)
+{
+    mManager.SetGate(false);
+    mLoader->Post(Request("first", 1));
+    mManager.WaitInStep1(1);
+    for (int i = 0; i < 11; ++i)
+        mLoader->Post(Request("r" + std::to_string(i), 2));
+    EXPECT_EQ(mLoader->GetWaitingCount(), 10u);
+    mManager.SetGate(true);
+    WaitIdle();
+    // The eleventh was dropped: the newest loaded is the tenth.
+    EXPECT_EQ(mManager.Step1().back(), "r9");
+}
+
+TEST_F(AsyncLoaderTest, SynchronousRequestDropsTheQueueAndLoadsOnTheCaller)
+{
+    mManager.SetGate(false);
+    mLoader->Post(Request("running", 0));
+    mManager.WaitInStep1(1);
+    mLoader->Post(Request("queued", 0));
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        mManager.SetGate(true);
+    });
+    mLoader->Post(Request("sync", 0, 0));
+    opener.join();
+    WaitIdle();
+    mManager.RunStep2(*mLoader);
+    // The running load stops at its next check, the queued one is never loaded.
+    EXPECT_EQ(mManager.Step1(), (std::vector<std::string>{"running stopped", "sync"}));
+    EXPECT_EQ(mManager.Step2(), (std::vector<std::string>{"sync"}));
+}
+
+TEST_F(AsyncLoaderTest, StopDuringABurstLeavesNoStepRunning)
+{
+    mManager.SetGate(false);
+    mLoader->Post(Request("running", 0));
+    mManager.WaitInStep1(1);
+    for (int i = 0; i < 5; ++i)
+        mLoader->Post(Request("w" + std::to_string(i), i % 3));
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        mManager.SetGate(true);
+    });
+    mLoader->Stop();
+    opener.join();
+    const auto afterStop = mManager.Step1();
+    EXPECT_EQ(afterStop, (std::vector<std::string>{"running stopped"}));
+    EXPECT_FALSE(mLoader->IsBusy());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(mManager.Step1(), afterStop) << "nothing loads after Stop returned";
+    // Posting to a stopped loader loads nothing and does not block.
+    mLoader->Post(Request("late", 0));
+    EXPECT_EQ(mManager.Step1(), afterStop);
+}
+
+TEST_F(AsyncLoaderTest, FailuresAreReportedAndTheLoaderGoesOn)
+{
+    mManager.mWrapper.mThrowOn = "throws";
+    PresetLoadRequest missing = Request("unused", 0);
+    missing.mPath = (mFolder / "missing").wstring();
+    mLoader->Post(missing);
+    WaitIdle();
+    mLoader->Post(Request("throws", 0));
+    WaitIdle();
+    // The exception left the manager's load lock free.
+    ASSERT_TRUE(mManager.mLoadMutex.try_lock());
+    mManager.mLoadMutex.unlock();
+    mLoader->Post(Request("fine", 0));
+    WaitIdle();
+    mManager.RunStep2(*mLoader);
+    // A file that cannot be read, an application that failed (reported as not applied), a load.
+    EXPECT_EQ(Results(), (std::vector<int>{AsyncPresetLoader::kReadFailed, AsyncPresetLoader::kStepStopped, 0}));
+    EXPECT_EQ(mManager.Step2(), (std::vector<std::string>{"fine"}));
+}
+
+// Loads posted from one thread, state reads and writes of the current preset
+// from another, a processing thread reading what the loads left, step 2 here.
+TEST_F(AsyncLoaderTest, StressLoadsStateAndProcessing)
+{
+    std::vector<PresetLoadRequest> requests;
+    for (int i = 0; i < 8; ++i)
+        requests.push_back(Request("s" + std::to_string(i), i % 3));
+    std::atomic<bool> done{false};
+    std::atomic<int> processed{0};
+
+    std::thread poster([&] {
+        for (int i = 0; i < 300; ++i)
+        {
+            mLoader->Post(requests[static_cast<std::size_t>(i) % requests.size()]);
+            if (i % 16 == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    std::thread state([&] {
+        PresetData saved;
+        while (!done.load())
+        {
+            {
+                std::lock_guard<std::mutex> lock(mManager.mLoadMutex);
+                saved = mManager.GetCurrentPreset();
+                mManager.GetCurrentPresetForEdit().mId.mComment = saved.mId.mComment + "x";
+            }
+            const PresetLoadRequest current = mLoader->GetCurrentRequestCopy();
+            (void)current;
+            std::this_thread::yield();
+        }
+    });
+    std::thread processing([&] {
+        while (!done.load())
+        {
+            processed += mLoader->IsBusy() ? 1 : 0;
+            (void)mLoader->GetWaitingCount();
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+    {
+        mManager.RunStep2(*mLoader);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    poster.join();
+    WaitIdle();
+    mManager.RunStep2(*mLoader);
+    mLoader->Stop();
+    done.store(true);
+    state.join();
+    processing.join();
+    EXPECT_FALSE(mManager.Step2().empty());
+    EXPECT_FALSE(mLoader->IsBusy());
+}

@@ -1,0 +1,279 @@
+#include "PresetManager/AsyncPresetLoader.h"
+
+#include "Preset/IPresetManager.h"
+#include "Preset/IPresetParamWrapper.h"
+#include "Preset/PresetData.h"
+#include "Preset/PresetLocations.h"
+#include "basictools/Log.h"
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+namespace Vorlake::WrapperLib
+{
+namespace
+{
+thread_local bool tIsLoaderThread = false;
+
+std::string PathText(const std::wstring& inPath)
+{
+    return JuceVorlakeLib::PresetPathToUtf8(std::filesystem::path(inPath));
+}
+
+bool OnMessageThreadOrWithout()
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager == nullptr || manager->isThisTheMessageThread();
+}
+} // namespace
+
+AsyncPresetLoader::AsyncPresetLoader(JuceVorlakeLib::IPresetManager* inManager, BaseController* inController)
+    : PresetLoader(inManager), mController(inController)
+{
+    StartWorker("AsyncPresetLoader");
+}
+
+AsyncPresetLoader::~AsyncPresetLoader()
+{
+    mAlive->store(false);
+    Stop();
+}
+
+void AsyncPresetLoader::Stop()
+{
+    mStopping.store(true);
+    WorkerThread<AsyncPresetLoader>::Stop();
+}
+
+bool AsyncPresetLoader::IsLoaderThread()
+{
+    return tIsLoaderThread;
+}
+
+void AsyncPresetLoader::SetLoadResultObserver(std::function<void(int)> inObserver)
+{
+    std::lock_guard<std::mutex> lock(mRequestMutex);
+    mObserver = std::move(inObserver);
+}
+
+std::size_t AsyncPresetLoader::GetWaitingCount() const
+{
+    const std::size_t head = mHead.load(std::memory_order_acquire);
+    const std::size_t tail = mTail.load(std::memory_order_acquire);
+    return (head + kRingSize - tail) % kRingSize;
+}
+
+AsyncPresetLoader::PresetLoadRequest AsyncPresetLoader::GetCurrentRequestCopy() const
+{
+    std::lock_guard<std::mutex> lock(mRequestMutex);
+    return mCurrentRequest;
+}
+
+// -- Requests ----------------------------------------------------------------------------------
+
+void AsyncPresetLoader::Post(const PresetLoadRequest& inRequest)
+{
+    if (inRequest.mAsync != 0)
+    {
+        const std::size_t head = mHead.load(std::memory_order_relaxed);
+        const std::size_t next = (head + 1) % kRingSize;
+        if (next != mTail.load(std::memory_order_acquire))
+        {
+            mRing[head] = inRequest;
+            mHead.store(next, std::memory_order_release);
+        }
+        Wake();
+        return;
+    }
+
+    // Synchronous: the loader thread drops its queue first, then the request
+    // loads here. The wait is bounded: a loader stuck in a long load does not
+    // hold the caller for ever (the manager's load lock still orders the loads).
+    if (IsRunning() && !mStopping.load())
+    {
+        mSyncDrain.store(true);
+        Wake();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSyncDrainWaitMs);
+        while (mSyncDrain.load() && IsRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (mSyncDrain.load())
+            CLog::Write("preset", kLogWarning, "Synchronous preset load: the loader thread did not drop its queue within ",
+                        kSyncDrainWaitMs, " ms, loading anyway");
+    }
+    PresetData preset;
+    if (InitPresetToLoad(inRequest, preset, true) == 0)
+        ApplyPreparedPreset(inRequest, preset);
+}
+
+int AsyncPresetLoader::InitPresetToLoad(const PresetLoadRequest& inRequest, PresetData& ioPreset,
+                                        bool inStartUndoCapture)
+{
+    {
+        std::lock_guard<std::mutex> lock(mRequestMutex);
+        mCurrentRequest = inRequest;
+    }
+    SetPending(true);
+    if (mManager == nullptr)
+        return kNoManager;
+    if (inStartUndoCapture)
+        mManager->BeginPresetChange(false);
+    const std::filesystem::path path(inRequest.mPath);
+    if (!PresetData::ReadPresetFile(path, ioPreset, PresetData::kReadUpgrade))
+    {
+        SetPending(false);
+        return kReadFailed;
+    }
+    if (inRequest.mInstrumentId != 0 && ioPreset.GetEffectiveInstrument() != inRequest.mInstrumentId &&
+        ioPreset.mId.mInstrumentId != inRequest.mInstrumentId)
+    {
+        CLog::Write("preset", kLogError, "Preset ", JuceVorlakeLib::QuotePathForLog(path), " is of instrument ",
+                    ioPreset.mId.mInstrumentId, ", not of the expected instrument ", inRequest.mInstrumentId);
+        SetPending(false);
+        return kOtherInstrument;
+    }
+    return 0;
+}
+
+bool AsyncPresetLoader::ApplyPreparedPreset(const PresetLoadRequest& inRequest, PresetData& ioPreset)
+{
+    if (ioPreset.mId.mName.empty() || ioPreset.mId.mPack.empty())
+    {
+        CLog::Write("preset", kLogError, "can not load a preset that has no bank nor preset name : ",
+                    PathText(inRequest.mPath));
+        SetPending(false);
+        return false;
+    }
+    bool result = false;
+    try
+    {
+        result = mManager != nullptr && mManager->LoadPresetData(ioPreset, *this);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("preset", kLogError, "Loading ", PathText(inRequest.mPath), " failed: ", error.what());
+        result = false;
+    }
+    SetPending(false);
+    if (result)
+        mLastLoadedPath = inRequest.mPath;
+    if (result && inRequest.mAsync == 0 && inRequest.mMarkModified && mManager != nullptr)
+    {
+        mManager->SetModified(true);
+        mManager->NotifyCurrentPresetChanged();
+    }
+    return result;
+}
+
+// -- Loader thread ------------------------------------------------------------------------------
+
+void AsyncPresetLoader::DoWork()
+{
+    RunJob();
+}
+
+void AsyncPresetLoader::RunJob()
+{
+    tIsLoaderThread = true;
+    while (!ShouldStop() && mHead.load(std::memory_order_acquire) != mTail.load(std::memory_order_relaxed))
+    {
+        // The newest request of each slot; a whole-preset request drops the
+        // part requests that came before it.
+        std::array<std::optional<PresetLoadRequest>, 3> batch;
+        const std::size_t head = mHead.load(std::memory_order_acquire);
+        for (std::size_t at = mTail.load(std::memory_order_relaxed); at != head; at = (at + 1) % kRingSize)
+        {
+            const PresetLoadRequest& request = mRing[at];
+            if (request.mSlot == 0)
+                batch = {};
+            if (request.mSlot < 0 || request.mSlot > 2)
+                continue;
+            batch[static_cast<std::size_t>(request.mSlot)] = request;
+        }
+        mTail.store(head, std::memory_order_release);
+
+        for (const auto& entry : batch)
+        {
+            if (!entry || ShouldStop())
+                continue;
+            mBusy.store(true);
+            int result = kStepStopped;
+            try
+            {
+                PresetData preset;
+                result = InitPresetToLoad(*entry, preset, false);
+                if (result == 0 && !ApplyPreparedPreset(*entry, preset))
+                    result = kStepStopped;
+            }
+            catch (const std::exception& error)
+            {
+                CLog::Write("preset", kLogError, "Preset load on the loader thread failed: ", error.what());
+                result = kStepFailed;
+            }
+            ReportResult(result);
+            mBusy.store(false);
+        }
+    }
+    if (mSyncDrain.load())
+    {
+        mTail.store(mHead.load(std::memory_order_acquire), std::memory_order_release);
+        mSyncDrain.store(false);
+    }
+}
+
+void AsyncPresetLoader::ReportResult(int inResult)
+{
+    std::function<void(int)> observer;
+    {
+        std::lock_guard<std::mutex> lock(mRequestMutex);
+        observer = mObserver;
+    }
+    if (!observer)
+        return;
+    if (OnMessageThreadOrWithout())
+    {
+        observer(inResult);
+        return;
+    }
+    std::weak_ptr<std::atomic<bool>> alive = mAlive;
+    juce::MessageManager::callAsync([alive, observer, inResult] {
+        if (auto flag = alive.lock(); flag && flag->load())
+            observer(inResult);
+    });
+}
+
+bool AsyncPresetLoader::IsSuperseded(const PresetLoadRequest& inRequest) const
+{
+    const std::size_t tail = mTail.load(std::memory_order_relaxed);
+    if (mHead.load(std::memory_order_acquire) == tail)
+        return false;
+    const PresetLoadRequest& oldest = mRing[tail];
+    return oldest.mSlot == 0 || oldest.mSlot == inRequest.mSlot;
+}
+
+int AsyncPresetLoader::LoadStep1(PresetData& ioPreset, const PresetLoadRequest& inRequest,
+                                 JuceVorlakeLib::IPresetParamWrapper& ioWrapper)
+{
+    // Only the loader thread reads its own ring position without a race; a
+    // synchronous load on another thread has emptied the queue first.
+    const bool onLoader = tIsLoaderThread;
+    auto stopped = [&] { return ShouldStop() || (onLoader && IsSuperseded(inRequest)); };
+    if (stopped())
+        return kStepStopped;
+    const auto start = std::chrono::steady_clock::now();
+    if (mManager != nullptr && mManager->GetLoadContext())
+        ioWrapper.SelectAlternateLoadContext();
+    else
+        ioWrapper.SelectLoadContext();
+    const bool applied = ioWrapper.ApplyPresetData(ioPreset, static_cast<std::uint32_t>(inRequest.mSlot), 0);
+    CLog::Write("timing", kLogInfo, "Load '", ioPreset.mId.mName, "' Step 1 ", inRequest.mAsync != 0 ? "Async" : "Sync",
+                " ", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+                " ms");
+    if (stopped())
+        return kStepStopped;
+    return applied ? kStepApplied : kStepFailed;
+}
+
+} // namespace Vorlake::WrapperLib

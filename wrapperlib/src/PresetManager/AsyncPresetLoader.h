@@ -1,0 +1,103 @@
+// The plug-in's preset loader: a queue of load requests served by the
+// "AsyncPresetLoader" thread. Requests waiting together are merged (the newest
+// for each slot; a whole-preset request drops the part requests before it),
+// each is read from its file and handed to the manager's LoadPresetData, whose
+// first step (LoadStep1) writes the values through the parameter wrapper. A
+// synchronous request empties the queue and loads on the caller's thread.
+//
+// Threads: Post from the message thread (or any one other thread at a time);
+// the loader thread drains the queue; GetCurrentRequestCopy from any thread.
+#pragma once
+
+#include "Preset/PresetLoader.h"
+#include "basictools/WorkerThread.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace Vorlake::JuceVorlakeLib
+{
+class IPresetManager;
+class IPresetParamWrapper;
+class PresetData;
+} // namespace Vorlake::JuceVorlakeLib
+
+namespace Vorlake::WrapperLib
+{
+
+class BaseController;
+
+class AsyncPresetLoader : public JuceVorlakeLib::PresetLoader, public WorkerThread<AsyncPresetLoader>
+{
+public:
+    using PresetData = JuceVorlakeLib::PresetData;
+    using PresetLoadRequest = JuceVorlakeLib::PresetLoadRequest;
+
+    // Results of InitPresetToLoad besides 0 (ready).
+    static constexpr int kReadFailed = 1;
+    static constexpr int kOtherInstrument = 3;
+    static constexpr int kNoManager = 4;
+    // Results of LoadStep1.
+    static constexpr int kStepApplied = 0;
+    static constexpr int kStepFailed = 1;
+    static constexpr int kStepStopped = 2;
+
+    static constexpr std::size_t kRingSize = 11;
+    // Longest wait of a synchronous request for the loader thread to drop its queue.
+    static constexpr int kSyncDrainWaitMs = 2000;
+
+    // Starts the thread; the standard library's error propagates when it cannot.
+    AsyncPresetLoader(JuceVorlakeLib::IPresetManager* inManager, BaseController* inController);
+    ~AsyncPresetLoader() override;
+
+    void Post(const PresetLoadRequest& inRequest) override;
+    int LoadStep1(PresetData& ioPreset, const PresetLoadRequest& inRequest,
+                  JuceVorlakeLib::IPresetParamWrapper& ioWrapper) override;
+    // Stops the thread: the running request finishes, the waiting ones are never loaded.
+    void Stop() override;
+    bool IsBusy() const override { return mBusy.load(); }
+
+    // Reads the request's file into ioPreset and makes the request current; 0
+    // when the preset is ready to apply.
+    int InitPresetToLoad(const PresetLoadRequest& inRequest, PresetData& ioPreset, bool inStartUndoCapture);
+    // Applies a read preset through the manager's LoadPresetData.
+    bool ApplyPreparedPreset(const PresetLoadRequest& inRequest, PresetData& ioPreset);
+
+    // A copy of the request being loaded (the base's reference is for the loader's own thread).
+    PresetLoadRequest GetCurrentRequestCopy() const;
+    // Whether the calling thread is a preset loader's thread (set at its first job).
+    static bool IsLoaderThread();
+    // Receives the result of every queued request, on the message thread when a
+    // message manager exists.
+    void SetLoadResultObserver(std::function<void(int)> inObserver);
+    // The number of requests waiting in the queue.
+    std::size_t GetWaitingCount() const;
+
+    // Worker thread body.
+    void DoWork();
+
+private:
+    void RunJob();
+    // A newer request waiting in the ring replaces this one.
+    bool IsSuperseded(const PresetLoadRequest& inRequest) const;
+    bool ShouldStop() const { return mStopping.load() || mSyncDrain.load(); }
+    void ReportResult(int inResult);
+
+    std::atomic<bool> mBusy{false};
+    std::atomic<bool> mSyncDrain{false};
+    std::atomic<bool> mStopping{false};
+    BaseController* mController;
+    std::atomic<std::size_t> mHead{0};
+    std::atomic<std::size_t> mTail{0};
+    std::array<PresetLoadRequest, kRingSize> mRing;
+    mutable std::mutex mRequestMutex;
+    std::function<void(int)> mObserver;
+    // Outlives the loader for result calls still queued on the message thread.
+    std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
+};
+
+} // namespace Vorlake::WrapperLib
