@@ -212,11 +212,11 @@ TEST(StateChunk, DumpsOnlyAtDebugLevel)
     stream->seek(200, Steinberg::IBStream::kIBSeekSet, nullptr);
 
     {
+        kyvtest::CoutCapture quiet;
         kyvtest::FreshLogger fresh;
         CLog* log = CLog::GetInstance();
         log->SetLogInRelease(true, false);
         log->SetCategoryLevel("state", kLogInfo);
-        kyvtest::CoutCapture quiet;
         WriteStateStreamDump(stream, "above.bin");
         WriteStateArchiveDump(MakePreset("Lead", 0.2f), "above_archive.bin");
     }
@@ -224,11 +224,11 @@ TEST(StateChunk, DumpsOnlyAtDebugLevel)
     EXPECT_FALSE(std::filesystem::exists(folder / "above_archive.bin"));
 
     {
+        kyvtest::CoutCapture quiet;
         kyvtest::FreshLogger fresh;
         CLog* log = CLog::GetInstance();
         log->SetLogInRelease(true, false);
         log->SetCategoryLevel("state", kLogDebug);
-        kyvtest::CoutCapture quiet;
         WriteStateStreamDump(stream, "stream.bin");
         WriteStateArchiveDump(MakePreset("Lead", 0.2f), "archive.bin");
     }

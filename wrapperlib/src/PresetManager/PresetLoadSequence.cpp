@@ -1,0 +1,186 @@
+#include "PresetManager/PresetLoadSequence.h"
+
+#include "Preset/PresetLocations.h"
+#include "PresetManager/AsyncPresetLoader.h"
+#include "basictools/Log.h"
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace Vorlake::WrapperLib
+{
+namespace
+{
+using JuceVorlakeLib::PresetLoader;
+
+bool IsMessageThread()
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->isThisTheMessageThread();
+}
+
+bool HasMessageManager()
+{
+    return juce::MessageManager::getInstanceWithoutCreating() != nullptr;
+}
+
+PresetLoadRequest CurrentRequestOf(const PresetLoader& inLoader)
+{
+    if (const auto* async = dynamic_cast<const AsyncPresetLoader*>(&inLoader))
+        return async->GetCurrentRequestCopy();
+    return inLoader.GetCurrentRequest();
+}
+
+bool SamePath(const std::wstring& inA, const std::wstring& inB)
+{
+    return std::filesystem::path(inA).lexically_normal() == std::filesystem::path(inB).lexically_normal();
+}
+
+// Clears a flag however the scope ends.
+class FlagReset
+{
+public:
+    explicit FlagReset(std::atomic<bool>& ioFlag) : mFlag(ioFlag) {}
+    ~FlagReset() { mFlag.store(false); }
+    FlagReset(const FlagReset&) = delete;
+    FlagReset& operator=(const FlagReset&) = delete;
+
+private:
+    std::atomic<bool>& mFlag;
+};
+
+// Sets the controller flag for step 1 and clears it however step 1 ends.
+class ControllerFlagScope
+{
+public:
+    explicit ControllerFlagScope(IPresetLoadHooks& ioHooks) : mHooks(ioHooks) { mHooks.SetControllerFlag(true); }
+    ~ControllerFlagScope()
+    {
+        try
+        {
+            mHooks.SetControllerFlag(false);
+        }
+        catch (...)
+        {
+        }
+    }
+    ControllerFlagScope(const ControllerFlagScope&) = delete;
+    ControllerFlagScope& operator=(const ControllerFlagScope&) = delete;
+
+private:
+    IPresetLoadHooks& mHooks;
+};
+
+} // namespace
+
+PresetLoadSequence::PresetLoadSequence(IPresetLoadHooks& inHooks, std::mutex& inLoadMutex,
+                                       std::atomic<bool>& inIsLoading, std::atomic<bool>& inIsInStep2,
+                                       std::atomic<bool>& inAbortLoading)
+    : mHooks(inHooks), mLoadMutex(inLoadMutex), mIsLoading(inIsLoading), mIsInStep2(inIsInStep2),
+      mAbortLoading(inAbortLoading)
+{
+}
+
+PresetLoadSequence::~PresetLoadSequence()
+{
+    mAlive->store(false);
+}
+
+bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader, PresetManager* inManager)
+{
+    const bool onMessageThread = IsMessageThread();
+    // On the message thread a wait would block the very step 2 it waits for.
+    if (onMessageThread && (mIsInStep2.load() || mIsLoading.load()))
+        return true;
+
+    const PresetLoadRequest request = CurrentRequestOf(ioLoader);
+    const std::int32_t asyncAtStart = request.mAsync;
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mPreviousLoadWaitMs);
+    while (mIsLoading.load())
+    {
+        if (mAbortLoading.load())
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            CLog::Write("preset", kLogError, "Preset load abandoned: the previous load did not finish within ",
+                        mPreviousLoadWaitMs, " ms");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    if (mAbortLoading.load())
+        return false;
+
+    std::unique_lock<std::mutex> lock(mLoadMutex);
+    const auto slot = static_cast<std::uint32_t>(request.mSlot < 0 ? 0 : request.mSlot);
+    mHooks.PrepareSlotForLoad(slot);
+    int result = AsyncPresetLoader::kStepFailed;
+    {
+        ControllerFlagScope controllerFlag(mHooks);
+        result = ioLoader.LoadStep1(ioPreset, request, mHooks.GetWrapper());
+    }
+    if (result == AsyncPresetLoader::kStepFailed)
+        return false;
+    if (result != AsyncPresetLoader::kStepApplied)
+        return true;
+    if (!mHooks.CheckPresetVersions(ioPreset))
+        return false;
+
+    PresetLoadStep2Record record;
+    record.mManager = inManager;
+    record.mPreset = ioPreset;
+    record.mRequest = request;
+    record.mAsyncAtStart = asyncAtStart;
+    mIsLoading.store(true);
+    lock.unlock();
+
+    if (HasMessageManager() && !onMessageThread)
+    {
+        std::weak_ptr<std::atomic<bool>> alive = mAlive;
+        PresetLoader* loader = &ioLoader;
+        juce::MessageManager::callAsync([this, alive, loader, record] {
+            const auto flag = alive.lock();
+            if (!flag || !flag->load())
+                return;
+            try
+            {
+                LoadPresetStep2(record, *loader);
+            }
+            catch (const std::exception& error)
+            {
+                CLog::Write("preset", kLogError, "Load step 2 of '", record.mPreset.mId.mName,
+                            "' failed: ", error.what());
+            }
+        });
+        return true;
+    }
+    return LoadPresetStep2(record, ioLoader);
+}
+
+bool PresetLoadSequence::LoadPresetStep2(const PresetLoadStep2Record& inRecord, PresetLoader& ioLoader)
+{
+    if (mIsInStep2.load())
+        return false;
+    if (!mHooks.HasController() || !SamePath(inRecord.mRequest.mPath, CurrentRequestOf(ioLoader).mPath))
+    {
+        // A newer request was read meanwhile: this load is stale.
+        mIsLoading.store(false);
+        return true;
+    }
+    if (mIsInStep2.exchange(true))
+        return false;
+    FlagReset step2(mIsInStep2);
+    std::lock_guard<std::mutex> lock(mLoadMutex);
+    mIsLoading.store(false);
+    const auto start = std::chrono::steady_clock::now();
+    const bool result = mHooks.ApplyStep2(inRecord);
+    CLog::Write("timing", kLogInfo, "Load '", inRecord.mPreset.mId.mName, "' Step 2 ",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(), " ms");
+    return result;
+}
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,72 @@
+// The ordering of preset loads across threads: load step 1 (values into the
+// parameters through the wrapper) runs on the thread that asks for the load
+// under the manager's load lock; step 2 (engine swap, commit, notifications)
+// runs on the message thread. The flags keep one load between its two steps
+// at a time, a newer request makes an older step 2 stale, and terminate's
+// abort ends every wait.
+//
+// The sequence owns only this ordering; what the steps do is asked of its hooks
+// (the preset manager and the controller). It works on the manager's own lock
+// and flags, which other parts of the manager test too.
+#pragma once
+
+#include "Preset/PresetLoader.h"
+#include "PresetManager/PresetManager.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace Vorlake::WrapperLib
+{
+
+class IPresetLoadHooks
+{
+public:
+    virtual ~IPresetLoadHooks() = default;
+    // Whether the controller the steps need is there.
+    virtual bool HasController() = 0;
+    // Before step 1, under the load lock: free engines prepared for swaps,
+    // wait (bounded) for the target slot to pause, retire finished swaps.
+    virtual void PrepareSlotForLoad(std::uint32_t /*inSlot*/) {}
+    virtual void SetControllerFlag(bool inFlag) = 0;
+    virtual JuceVorlakeLib::IPresetParamWrapper& GetWrapper() = 0;
+    // False when the preset was saved by a newer version of its instrument.
+    virtual bool CheckPresetVersions(const PresetData& /*inPreset*/) { return true; }
+    // The body of step 2, under the load lock on the message thread.
+    virtual bool ApplyStep2(const PresetLoadStep2Record& inRecord) = 0;
+};
+
+class PresetLoadSequence
+{
+public:
+    // Longest wait for the step 2 of a previous load before a load gives up.
+    static constexpr int kPreviousLoadWaitMs = 5000;
+    static constexpr int kPollMs = 5;
+
+    PresetLoadSequence(IPresetLoadHooks& inHooks, std::mutex& inLoadMutex, std::atomic<bool>& inIsLoading,
+                       std::atomic<bool>& inIsInStep2, std::atomic<bool>& inAbortLoading);
+    // Step 2 calls still queued on the message thread do nothing afterwards.
+    ~PresetLoadSequence();
+    PresetLoadSequence(const PresetLoadSequence&) = delete;
+    PresetLoadSequence& operator=(const PresetLoadSequence&) = delete;
+
+    // True when the load was carried out, handed to the message thread or
+    // deliberately skipped; false when it failed, was abandoned or timed out.
+    bool LoadPresetData(PresetData& ioPreset, JuceVorlakeLib::PresetLoader& ioLoader, PresetManager* inManager);
+    // The result of the step's body; true when skipped as stale, false when refused.
+    bool LoadPresetStep2(const PresetLoadStep2Record& inRecord, JuceVorlakeLib::PresetLoader& ioLoader);
+    void SetPreviousLoadWait(int inMilliseconds) { mPreviousLoadWaitMs = inMilliseconds; }
+
+private:
+    IPresetLoadHooks& mHooks;
+    std::mutex& mLoadMutex;
+    std::atomic<bool>& mIsLoading;
+    std::atomic<bool>& mIsInStep2;
+    std::atomic<bool>& mAbortLoading;
+    int mPreviousLoadWaitMs = kPreviousLoadWaitMs;
+    std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
+};
+
+} // namespace Vorlake::WrapperLib
