@@ -1,6 +1,7 @@
 // The preset loader's queue and thread against a small manager that runs load
 // step 1 on the loader thread and hands step 2 to the test's thread, as the
 // plug-in's manager hands it to the message thread.
+#include "LoaderTestSupport.h"
 #include "PresetManager/AsyncPresetLoader.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
@@ -27,25 +28,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-class FakeWrapper : public IPresetParamWrapper
-{
-public:
-    FakeWrapper() : IPresetParamWrapper(nullptr) {}
-    void ApplyValue(const PresetData&, std::uint32_t, int) override {}
-    void ReadValue(PresetData&, std::uint32_t, int) override {}
-    std::string GetParamDisplayNameOfId(std::uint32_t) override { return {}; }
-    std::string GetParamNameOfId(std::uint32_t) override { return {}; }
-    int GetParamGroup(std::uint32_t) override { return 0; }
-    ParamIds GetParamIds(std::uint32_t, int) override { return {}; }
-    bool ApplyPresetData(PresetData& ioPreset, std::uint32_t, int) override
-    {
-        if (ioPreset.mId.mName == mThrowOn)
-            throw std::runtime_error("wrapper failure");
-        return true;
-    }
-    std::string mThrowOn;
-};
 
 // Step 1 under the load lock on the loader thread, step 2 queued for the test.
 class FakeManager : public IPresetManager
@@ -120,7 +102,7 @@ public:
     }
 
     std::mutex mLoadMutex;
-    FakeWrapper mWrapper;
+    statetest::FakeWrapper mWrapper;
 
 private:
     std::mutex mGateMutex;

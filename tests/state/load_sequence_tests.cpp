@@ -1,6 +1,7 @@
 // The two steps of a preset load, their lock and flags: what each step-1
 // result leads to, exceptions in either step, stale step 2, the abort and the
 // bounded wait, and step 2 handed to the message thread.
+#include "LoaderTestSupport.h"
 #include "PresetManager/PresetLoadSequence.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -19,18 +20,6 @@ using Vorlake::JuceVorlakeLib::PresetLoader;
 
 namespace
 {
-
-class NullWrapper : public IPresetParamWrapper
-{
-public:
-    NullWrapper() : IPresetParamWrapper(nullptr) {}
-    void ApplyValue(const PresetData&, std::uint32_t, int) override {}
-    void ReadValue(PresetData&, std::uint32_t, int) override {}
-    std::string GetParamDisplayNameOfId(std::uint32_t) override { return {}; }
-    std::string GetParamNameOfId(std::uint32_t) override { return {}; }
-    int GetParamGroup(std::uint32_t) override { return 0; }
-    ParamIds GetParamIds(std::uint32_t, int) override { return {}; }
-};
 
 // Step 1 answers what the test sets (-1 throws).
 class ScriptedLoader : public PresetLoader
@@ -71,7 +60,7 @@ public:
             throw std::runtime_error("step 2 failure");
         return mStep2Result;
     }
-    NullWrapper mWrapper;
+    statetest::FakeWrapper mWrapper;
     std::atomic<bool> mControllerFlag{false};
     bool mVersionsOk = true;
     bool mThrowInStep2 = false;
