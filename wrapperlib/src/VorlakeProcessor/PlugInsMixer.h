@@ -12,9 +12,10 @@
 // ProcessDataManager; SetSampleRate from setupProcessing; StartThreads(true)
 // from setActive(true) and StartThreads(false) from setActive(false); Process
 // for every host block (audio thread), with the controller's
-// PresetTransitionState; PushParametersToIdleSlot from process when the host
-// sends no audio buffers. The CPU parameter, the statistics sink and the MIDI
-// controller input state are set once before processing starts.
+// PresetTransitionState; PushParametersWithoutAudio from process when the host
+// sends no audio buffers (blocks of 0 samples do it inside Process). The CPU
+// parameter, the statistics sink and the MIDI controller input state are set
+// once before processing starts.
 #pragma once
 
 #include "VorlakeProcessor/EngineInterface.h"
