@@ -1,0 +1,165 @@
+// Small test instruments, a controller that holds them in its slots, and a log
+// collector, shared by the preset manager tests.
+#pragma once
+
+#include "../wrapperlib/ParamsTestSupport.h"
+#include "Params/ParameterDescriptors.h"
+#include "Preset/ClassicVoiceConvertor.h"
+#include "Preset/InstrumentCatalog.h"
+#include "PresetManager/PresetManager.h"
+#include "PresetManager/PresetParamWrapper.h"
+#include "VST3/BaseController.h"
+#include "platform/vst3/vst3.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace presetmgrtest
+{
+
+using namespace Vorlake::WrapperLib;
+using Vorlake::JuceVorlakeLib::PresetData;
+using Vorlake::JuceVorlakeLib::PresetDataId;
+
+// Instrument of the wrapper and manager tests: every flag the wrapper tests,
+// versioned lists and mappings, data parameters and the reserved parameters.
+inline constexpr std::uint32_t kTestInstrument = 90;
+// Instrument without reserved parameters; its filter display has one item.
+inline constexpr std::uint32_t kBareInstrument = 91;
+
+// Internal descriptor indexes of kTestInstrument.
+enum TestInternal : std::uint32_t
+{
+    kPresetLoading,
+    kPresetMode,
+    kMapControllerTab,
+    kUrlAudioStreamerPlay,
+    kFilterMode,
+    kFilterDisplay,
+    kBlob,
+    kVarBlob,
+    kStateOnly,
+    kResetOnLoad,
+    kMacroValue,
+};
+// Host-visible descriptor indexes of kTestInstrument.
+enum TestVst : std::uint32_t
+{
+    kCutoff,
+    kWave,
+    kShape,
+    kGain,
+    kOptim,
+    kOmit,
+    kTransferOnly,
+};
+
+inline constexpr std::size_t kBlobSize = 8;
+
+// Registers the test instruments once per process.
+void RegisterTestInstruments();
+
+inline std::uint32_t InternalId(std::uint32_t inIndex, std::uint32_t inSlot = 0)
+{
+    return kInternalParamFlag + inSlot * kSlotIdStride + inIndex;
+}
+inline std::uint32_t VstId(std::uint32_t inIndex, std::uint32_t inSlot = 0)
+{
+    return inSlot * kSlotIdStride + inIndex;
+}
+
+// A voice converter with voices given by the test.
+class FakeVoiceConvertor : public ISysexConvertor
+{
+public:
+    bool LoadFile(const std::u16string&) override { return !mNames.empty(); }
+    int GetVoiceCount() override { return static_cast<int>(mNames.size()); }
+    const std::string& GetVoiceName(int inVoice) override { return mNames.at(static_cast<std::size_t>(inVoice)); }
+    const std::vector<std::pair<std::string, float>>& GetVoiceParameters(int inVoice) override
+    {
+        mParams = {{"Voice", static_cast<float>(inVoice) / 100.f}};
+        return mParams;
+    }
+    const std::vector<std::pair<std::string, std::string>>& GetVoiceStringParameters(int) override
+    {
+        return mStrings;
+    }
+    const std::string& GetLoadError() override { return mError; }
+    const std::vector<std::string>& GetLoadWarnings() override { return mWarnings; }
+
+    std::vector<std::string> mNames;
+    std::vector<std::pair<std::string, float>> mParams;
+    std::vector<std::pair<std::string, std::string>> mStrings{{"Bytes", "abc"}};
+    std::string mError;
+    std::vector<std::string> mWarnings;
+};
+
+// A controller whose slots hold the test instruments (without initialize).
+class TestController : public BaseController
+{
+public:
+    TestController();
+    ISysexConvertor* GetVoiceConvertor() override { return mHasConvertor ? &mConvertor : nullptr; }
+    void PutInstrument(std::uint32_t inSlot, std::uint32_t inInstrumentId)
+    {
+        ASSERT_TRUE(CreateParameters(GetSlotData(inSlot), inInstrumentId));
+    }
+    void SetApplyingInitialValues(bool inOn) { mApplyingInitialValues = inOn; }
+    float Float(std::uint32_t inId) { return FindParamInSlot(inId)->GetValue()->GetFloat(); }
+    std::string Bytes(std::uint32_t inId)
+    {
+        std::size_t size = 0;
+        const std::uint8_t* data = FindParamInSlot(inId)->GetValue()->GetData(size);
+        return std::string(reinterpret_cast<const char*>(data), size);
+    }
+    void SetFloat(std::uint32_t inId, float inValue)
+    {
+        FindParamInSlot(inId)->SetValue(ParamValue(inValue), 0, kNotifyNever);
+    }
+
+    FakeVoiceConvertor mConvertor;
+    bool mHasConvertor = true;
+};
+
+// Counts the notifications of parameters it listens to.
+class CountingParamListener : public IParamListener
+{
+public:
+    void ParamChangedNotification(std::uint32_t inParamId, const ParamValue*, std::uint32_t) override
+    {
+        ++mCounts[inParamId];
+    }
+    std::map<std::uint32_t, int> mCounts;
+};
+
+// Turns logging on and collects the lines for the lifetime of the object.
+using LogLines = paramstest::LogLines;
+
+// A controller with the test instrument in slot 0 and a preset manager over it.
+class ControllerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterTestInstruments();
+        mController = Steinberg::owned(new TestController());
+        mController->PutInstrument(0, kTestInstrument);
+        mManager = std::make_unique<PresetManager>(mController.get());
+        mWrapper = dynamic_cast<PresetParamWrapper*>(&mManager->GetPresetParamWrapper());
+        ASSERT_NE(mWrapper, nullptr);
+    }
+    void TearDown() override
+    {
+        mManager.reset();
+        mController = nullptr;
+    }
+
+    Steinberg::IPtr<TestController> mController;
+    std::unique_ptr<PresetManager> mManager;
+    PresetParamWrapper* mWrapper = nullptr;
+};
+
+} // namespace presetmgrtest

@@ -1,0 +1,538 @@
+// The plug-in's preset manager: construction, the reserved parameters that
+// mirror preset and browsing state, conversions guarded against running loads,
+// per-slot values, names and value texts, and the forwarders to the controller.
+#include "PresetManager/PresetManager.h"
+
+#include "Params/ParameterDescriptors.h"
+#include "PresetManager/AsyncPresetLoader.h"
+#include "PresetManager/PresetParamWrapper.h"
+#include "Preset/InstrumentCatalog.h"
+#include "VST3/BaseController.h"
+#include "basictools/Log.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace Vorlake::WrapperLib
+{
+
+namespace
+{
+
+constexpr std::int32_t kMultiPartHostInstrument = 60;
+
+// The full catalogue name of an instrument, with its version suffix.
+std::string FullNameOf(std::uint32_t inInstrumentId)
+{
+    return JuceVorlakeLib::InstrumentCatalog::GetFullName(inInstrumentId, true);
+}
+
+void StripPerSaveFields(PresetDataId& ioId)
+{
+    ioId.mProductIds.clear();
+    ioId.mProductInfo.clear();
+}
+
+} // namespace
+
+// -- Construction ------------------------------------------------------------------------------
+
+std::unique_ptr<PresetLoader> MakeAsyncPresetLoader(PresetManager* inManager, BaseController* inController)
+{
+    return std::make_unique<AsyncPresetLoader>(inManager, inController);
+}
+
+PresetManager::PresetManager(BaseController* inController)
+    : IPresetManager(MakeAsyncPresetLoader(this, inController)), mController(inController)
+{
+    SetPresetParamWrapper(std::make_unique<PresetParamWrapper>(this, inController));
+    const JuceVorlakeLib::ModeMarkers markers = JuceVorlakeLib::LoadModeMarkerFiles();
+    mSoundDesignAvailable = markers.mSoundDesignAvailable;
+    mSoundDesignMode = markers.mSoundDesignMode;
+    mValidatorMode = markers.mValidatorMode;
+    mCurrentPreset.mId.mInstrumentId = JuceVorlakeLib::kProductInstrumentId;
+}
+
+PresetManager::~PresetManager()
+{
+    // The loader's thread calls back into this object: it ends before the
+    // members it uses go.
+    if (mAsyncPresetLoader)
+        mAsyncPresetLoader->Stop();
+}
+
+// -- Reserved parameters ------------------------------------------------------------------------
+
+void PresetManager::SetReservedGlobal(std::uint32_t inIndex, std::uint32_t inSlot, float inValue)
+{
+    if (mController == nullptr)
+        return;
+    if (const auto id = mController->GetReservedGlobalParamId(inIndex, inSlot))
+        mController->SetParamValue(kPresetOrigin, *id, ParamValue(inValue));
+}
+
+void PresetManager::SetReservedInternal(std::uint32_t inIndex, std::uint32_t inSlot, float inValue)
+{
+    if (mController == nullptr)
+        return;
+    if (const auto id = mController->GetReservedInternalParamId(inIndex, inSlot))
+        mController->SetParamValue(kPresetOrigin, *id, ParamValue(inValue));
+}
+
+void PresetManager::SetHardwareFilterMode(float inValue)
+{
+    SetReservedInternal(kReservedInternalHardwareFilterMode, 0, inValue);
+}
+
+void PresetManager::SetHardwareFilterDisplay(float inItemIndex)
+{
+    if (mController == nullptr)
+        return;
+    const auto id = mController->GetReservedInternalParamId(kReservedInternalHardwareFilterDisplay, 0);
+    if (!id)
+        return;
+    const std::size_t count = mController->GetDescriptorOfId(*id).GetItemList().mNames.size();
+    const float index = static_cast<float>(static_cast<int>(inItemIndex));
+    const float value = count <= 1 ? 0.f : index / static_cast<float>(count - 1);
+    mController->SetParamValue(kPresetOrigin, *id, ParamValue(value));
+}
+
+void PresetManager::SetMapControllerTab(float inValue)
+{
+    SetReservedGlobal(kReservedGlobalMapControllerTab, 0, inValue);
+}
+
+float PresetManager::GetMapControllerTab()
+{
+    if (mController == nullptr)
+        return 0.f;
+    const auto id = mController->GetReservedGlobalParamId(kReservedGlobalMapControllerTab, 0);
+    return id ? mController->GetParamValueById(*id) : 0.f;
+}
+
+void PresetManager::StopPreviewPlayback()
+{
+    SetReservedGlobal(kReservedGlobalUrlAudioStreamerPlay, 0, 0.f);
+}
+
+void PresetManager::SetPresetLoadingParam(bool inLoading, std::uint32_t inPart)
+{
+    if (mController == nullptr)
+        return;
+    mController->SetPresetLoading(inLoading);
+    if (inPart == 0 && !mController->IsApplyingInitialValues())
+    {
+        if (const auto id = mController->GetReservedGlobalParamId(kReservedGlobalPresetLoading, 0))
+        {
+            CLog::Write("audio_engine", kLogNotice, "[Controller] set param PresetLoading to ", inLoading ? 1 : 0);
+            mController->SetParamValue(kPresetOrigin, *id, ParamValue(inLoading ? 1.f : 0.f));
+        }
+    }
+    if (inLoading)
+        BeginPresetChange(false);
+    else
+    {
+        EndPresetChange();
+        NotifyPresetLoadingFinished();
+    }
+}
+
+void PresetManager::UpdatePresetModeParam(int inPart)
+{
+    const PresetDataId* id = &mCurrentPreset.mId;
+    if (inPart > 0 && static_cast<std::size_t>(inPart - 1) < mCurrentPreset.mSlotIds.size())
+        id = &mCurrentPreset.mSlotIds[static_cast<std::size_t>(inPart - 1)];
+    SetReservedGlobal(kReservedGlobalPresetMode, static_cast<std::uint32_t>(inPart),
+                      id->mMode == PresetDataId::eMode_Multi ? 1.f : 0.f);
+}
+
+// -- Controller state ----------------------------------------------------------------------------
+
+void PresetManager::SetControllerFlag(bool inFlag)
+{
+    if (mController != nullptr)
+        mController->SetLoadStep1Flag(inFlag);
+}
+
+bool PresetManager::GetControllerFlag()
+{
+    return mController != nullptr && mController->GetLoadStep1Flag();
+}
+
+bool PresetManager::IsPresetLoading()
+{
+    return mController != nullptr && mController->IsPresetLoading();
+}
+
+bool PresetManager::GetLoadContext()
+{
+    return mController != nullptr && mController->IsApplyingInitialValues();
+}
+
+bool PresetManager::IsLoadBusy()
+{
+    return IsPresetLoading() || GetLoadContext();
+}
+
+bool PresetManager::IsEngineFlagSet()
+{
+    return mController != nullptr && mController->GetEngineStateFlag();
+}
+
+bool PresetManager::IsLoadPending() const
+{
+    return mAsyncPresetLoader && mAsyncPresetLoader->IsPending();
+}
+
+void PresetManager::ClearLoadPending()
+{
+    if (mAsyncPresetLoader)
+        mAsyncPresetLoader->SetPending(false);
+}
+
+// -- Current preset and conversions -------------------------------------------------------------
+
+void PresetManager::SetCurrentPreset(const PresetData& inPreset, const std::filesystem::path& inPath,
+                                     std::uint32_t inPart)
+{
+    IPresetManager::SetCurrentPreset(inPreset, inPath, inPart);
+    std::uint32_t part = inPart;
+    if (part == 0 && mCurrentPreset.mId.mMode == PresetDataId::eMode_Single &&
+        JuceVorlakeLib::IsMultiCapableInstrument(mCurrentPreset.mId.mInstrumentId))
+        part = 1;
+    UpdatePresetModeParam(static_cast<int>(part));
+}
+
+void PresetManager::MarkPresetModified(std::uint32_t inParamId, std::uint32_t inPart, std::uint32_t inEntry)
+{
+    IPresetManager::MarkPresetModified(inParamId, inPart, inEntry);
+    if (mCurrentPreset.mId.mInstrumentId != kMultiPartHostInstrument ||
+        mCurrentPreset.mId.mMode != PresetDataId::eMode_Single || (inParamId & ~kInternalParamFlag) >= kSlotIdStride)
+        return;
+    const ParamDescriptor& descriptor =
+        InstrumentParamDescProxy(kMaxSlotCount).GetDescriptorFromParamId(inParamId, kMultiPartHostInstrument);
+    // A part-level parameter of a single container edited: the preset now uses its parts.
+    if ((descriptor.mFlags & kParamSavedInState) == 0)
+        ConvertToMulti();
+}
+
+bool PresetManager::ConvertToMulti()
+{
+    if (IsLoadPending())
+    {
+        CLog::Write("preset", kLogWarning, "Cannot convert to multi during a preset load");
+        return false;
+    }
+    CLog::Write("preset", kLogNotice, "Convert Single On Slot 1 To Multi ", mCurrentPreset.mId.GetDebugDescription());
+    PresetDataId& id = mCurrentPreset.mId;
+    id.mMode = PresetDataId::eMode_Multi;
+    id.mSlotFlagA = true; // multi activated
+    if ((id.mInstrumentId == 1 || id.mInstrumentId == kMultiPartHostInstrument) && id.mInstrumentPart1 != 0 &&
+        id.mInstrumentPart2 != 0 && !id.mSlotFlagB)
+        id.mSlotFlagB = true; // both parts in use
+    mModified = true;
+    NotifyOnMessageThread(JuceVorlakeLib::IPresetManagerMessageListener::kCurrentPresetChanged);
+    ClearLoadPending();
+    return true;
+}
+
+bool PresetManager::ConvertToSingle(int inRemovedSlot)
+{
+    if (IsLoadPending())
+    {
+        CLog::Write("preset", kLogWarning, "Cannot come back to single during a preset load");
+        return false;
+    }
+    IPresetManager::ConvertToSingle(inRemovedSlot);
+    ClearLoadPending();
+    return true;
+}
+
+void PresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool inCopyValues)
+{
+    IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(inCopyValues);
+    UpdatePresetModeParam(mEditedPart);
+}
+
+void PresetManager::SetEditedPart(int inPart)
+{
+    IPresetManager::SetEditedPart(inPart);
+    if (mController != nullptr && inPart >= 0)
+        mController->GetParamMappingMgr().SelectSlot(static_cast<std::uint32_t>(inPart));
+}
+
+void PresetManager::RemoveSlot(int inSlot)
+{
+    if (inSlot >= 0 && !mCurrentPreset.mId.mName.empty() && !mCurrentPreset.mId.mPack.empty())
+        mCurrentPreset.RemoveSlot(static_cast<std::uint32_t>(inSlot));
+}
+
+bool PresetManager::SavePreset(const PresetData& inPreset, std::uint32_t inPart, bool inMakeCurrent)
+{
+    PresetData copy = inPreset;
+    StripPerSaveFields(copy.mId);
+    for (PresetDataId& id : copy.mSlotIds)
+        StripPerSaveFields(id);
+    return IPresetManager::SavePreset(copy, inPart, inMakeCurrent);
+}
+
+PresetData PresetManager::GetStatePresetData()
+{
+    PresetData preset;
+    if (mController != nullptr)
+        CapturePreset(preset, 0);
+    return preset;
+}
+
+// -- Macro mappings --------------------------------------------------------------------------------
+// The macro mapping manager has no mapping tables yet: nothing to generate,
+// reload or remap.
+
+bool PresetManager::GenerateDefaultMacros(int, const std::string&)
+{
+    return false;
+}
+
+bool PresetManager::LoadPartMappings(int, const std::string&)
+{
+    return mController != nullptr;
+}
+
+bool PresetManager::RemapMacros()
+{
+    return false;
+}
+
+// -- Modes -------------------------------------------------------------------------------------------
+
+void PresetManager::SetSoundDesignMode(int inOn)
+{
+    mSoundDesignMode = inOn != 0;
+    std::ofstream file(JuceVorlakeLib::GetSoundDesignMarkerPath(), std::ios::trunc);
+    if (file)
+        file << (mSoundDesignMode ? 1 : 0);
+}
+
+// -- Names and values --------------------------------------------------------------------------------
+
+void PresetManager::GetInstrumentName(std::string& outName, std::uint32_t inPart)
+{
+    const std::uint32_t instrument = mController != nullptr
+                                         ? mController->GetSlotInstrumentId(inPart)
+                                         : static_cast<std::uint32_t>(JuceVorlakeLib::kProductInstrumentId);
+    outName = FullNameOf(instrument);
+}
+
+void PresetManager::GetParamNameOfDisplayName(std::string& outName, const std::string& inDisplayName)
+{
+    outName.clear();
+    if (mController == nullptr)
+        return;
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(mController->GetSlotInstrumentId(0));
+    if (descriptors == nullptr)
+        return;
+    for (const ParamDescriptor& descriptor : descriptors->mVstParamDescriptors)
+        if (descriptor.mDisplayName == inDisplayName)
+        {
+            outName = descriptor.mName;
+            return;
+        }
+}
+
+void PresetManager::GetParamDisplayNameOfName(std::string& outName, std::int32_t inInstrumentId,
+                                              const std::string& inName)
+{
+    outName = inName;
+    const InstrumentParamDesc* descriptors =
+        inInstrumentId > 0 ? FindInstrumentParamDesc(static_cast<std::uint32_t>(inInstrumentId)) : nullptr;
+    if (descriptors == nullptr)
+        return;
+    const auto [index, found] = descriptors->FindDescriptorByName(inName);
+    if (found)
+        outName = descriptors->GetDescriptor(index).mDisplayName;
+}
+
+void PresetManager::FormatPresetParamValue(std::pair<std::string, std::string>& outNameAndValue,
+                                           std::int32_t inInstrumentId, const std::string& inName, float inValue,
+                                           const Version& inPresetVersion)
+{
+    const InstrumentParamDesc* descriptors =
+        mController != nullptr && inInstrumentId > 0 ? FindInstrumentParamDesc(static_cast<std::uint32_t>(inInstrumentId))
+                                                     : nullptr;
+    const auto [index, found] =
+        descriptors != nullptr ? descriptors->FindDescriptorByName(inName) : std::pair<std::uint32_t, bool>{0, false};
+    if (!found)
+        return IPresetManager::FormatPresetParamValue(outNameAndValue, inInstrumentId, inName, inValue,
+                                                      inPresetVersion);
+    const ParamDescriptor& descriptor = descriptors->GetDescriptor(index);
+    std::ostringstream text;
+    if (descriptor.mItemList == nullptr)
+    {
+        text << descriptor.mMapping.ToValue(inValue);
+        outNameAndValue = {descriptor.mDisplayName, text.str()};
+        return;
+    }
+    // The item list the preset's version knew.
+    const ItemList* list = descriptor.mItemList;
+    const auto& entries = descriptor.mVersionedMappings;
+    if (!entries.empty())
+    {
+        const auto& newest = entries.back().mVersion;
+        if (IsVersionLowerOrEqual(inPresetVersion, Version{newest.mMajor, newest.mMinor, newest.mBugfix}))
+        {
+            const VersionedDescriptor* chosen = &entries.front();
+            for (const VersionedDescriptor& entry : entries)
+            {
+                const Version version{entry.mVersion.mMajor, entry.mVersion.mMinor, entry.mVersion.mBugfix};
+                if (IsVersionLowerOrEqual(version, inPresetVersion) && !(version == inPresetVersion))
+                    chosen = &entry;
+            }
+            if (chosen->mItemList != nullptr)
+                list = chosen->mItemList;
+        }
+    }
+    const std::size_t count = list->mNames.size();
+    std::string item;
+    if (count > 0)
+    {
+        const auto position = static_cast<long long>(static_cast<float>(count) * inValue);
+        item = list->mNames[static_cast<std::size_t>(std::clamp<long long>(position, 0, static_cast<long long>(count) - 1))];
+    }
+    outNameAndValue = {descriptor.mDisplayName, item};
+}
+
+// -- Per-slot values -----------------------------------------------------------------------------
+
+bool PresetManager::GetPartFloatValue(const std::string& inKey, float& outValue, std::uint32_t inPart)
+{
+    if (mController == nullptr || inPart >= kMaxSlotCount)
+        return false;
+    const auto& values = mController->GetSlotData(inPart).mRecord->mFloatValues;
+    const auto found = values.find(inKey);
+    if (found == values.end())
+        return false;
+    outValue = found->second;
+    return true;
+}
+
+bool PresetManager::GetPartTextValue(const std::string& inKey, std::string& outText, std::uint32_t inPart)
+{
+    return mController != nullptr && mController->FindInSlotStringList(inKey, outText, inPart);
+}
+
+void PresetManager::SetPartFloatValue(const std::string& inKey, float inValue, bool inSave, std::uint32_t inPart)
+{
+    if (mController == nullptr || inPart >= kMaxSlotCount)
+        return;
+    mController->GetSlotData(inPart).mRecord->mFloatValues[inKey] = inValue;
+    if (inSave)
+        mController->SaveSlotPreferences(inPart);
+}
+
+void PresetManager::SetPartTextValue(const std::string& inKey, std::string&& inText, bool inSave,
+                                     std::uint32_t inPart)
+{
+    if (mController == nullptr || inPart >= kMaxSlotCount)
+        return;
+    mController->GetSlotData(inPart).mRecord->mStringValues[inKey] = std::move(inText);
+    if (inSave)
+        mController->SaveSlotPreferences(inPart);
+}
+
+void PresetManager::SetPartTextValueCopy(const std::string& inKey, const std::string& inText, bool inSave,
+                                         std::uint32_t inPart)
+{
+    SetPartTextValue(inKey, std::string(inText), inSave, inPart);
+}
+
+void PresetManager::SetSlotParamValueCache(std::uint32_t, float)
+{
+    // The engine host keeps no per-slot cache of values yet; the engine reads
+    // the parameters' own values.
+}
+
+// -- Forwarders -----------------------------------------------------------------------------------
+// Services the controller does not offer yet answer with their neutral value.
+
+JuceVorlakeLib::JucedUIBuilder* PresetManager::GetUIBuilder()
+{
+    return nullptr;
+}
+
+void PresetManager::CreateUIBuilder(JuceVorlakeLib::JucedUIBuilder*& outBuilder, int, juce::Component*)
+{
+    outBuilder = nullptr;
+}
+
+void PresetManager::UpdateHardwareOutput(const std::string&) {}
+
+OutputHWManager* PresetManager::GetOutputHWManager()
+{
+    return mController != nullptr ? mController->GetOutputHWManager() : nullptr;
+}
+
+void PresetManager::SelectHardwareControllerByName(const std::string&) {}
+
+void PresetManager::ShowNksPages() {}
+
+bool PresetManager::QueryMidiAssignment()
+{
+    return false;
+}
+
+void PresetManager::CollectPresetFiles(const PresetData&, ExportFileList&, std::uint32_t) {}
+
+void PresetManager::ScanSamples(const std::string&, std::vector<std::string>&, bool) {}
+
+bool PresetManager::ProductQueryA()
+{
+    return false;
+}
+
+bool PresetManager::ProductQueryB()
+{
+    return false;
+}
+
+bool PresetManager::ProductQueryC()
+{
+    return false;
+}
+
+bool PresetManager::SetStateFromPresetData(const PresetData&, std::uint32_t)
+{
+    // The controller applies state presets once it reads state chunks; until
+    // then nothing is applied, and the answer says so.
+    return false;
+}
+
+bool PresetManager::ReadParamFile(int)
+{
+    return false;
+}
+
+void PresetManager::SetPreviewUrl(const std::string&) {}
+
+JuceVorlakeLib::IUndoSystem* PresetManager::GetUndoSystem()
+{
+    return nullptr;
+}
+
+JuceVorlakeLib::IUndoSystemGetter* PresetManager::GetUndoSystemGetter()
+{
+    return nullptr;
+}
+
+void PresetManager::BeginPresetChange(bool) {}
+
+void PresetManager::EndPresetChange() {}
+
+void PresetManager::RestoreUndoRecording(bool, bool) {}
+
+bool PresetManager::HasVoiceConvertor()
+{
+    return mController != nullptr && mController->GetVoiceConvertor() != nullptr;
+}
+
+} // namespace Vorlake::WrapperLib

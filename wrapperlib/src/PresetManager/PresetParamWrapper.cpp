@@ -1,0 +1,430 @@
+// Preset values to parameters and back, with the conversion of values stored
+// under older versions of the instrument description.
+#include "PresetManager/PresetParamWrapper.h"
+
+#include "Params/ParameterDescriptors.h"
+#include "PresetManager/PresetManager.h"
+#include "VST3/BaseController.h"
+#include "basictools/Log.h"
+#include "basictools/Version.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+namespace Vorlake::WrapperLib
+{
+
+namespace
+{
+
+// Descriptor flag bits the wrapper tests.
+constexpr std::uint32_t kFlagAlternateLoad = kParamSavedInState;
+constexpr std::uint32_t kFlagPreset = kParamSavedInPreset;
+constexpr std::uint32_t kFlagNeverStored = kParamResetOnLoad;
+constexpr std::uint32_t kFlagAnySize = kParamVariableSize;
+constexpr std::uint32_t kFlagOmitDefault = kParamOptimizedSave;
+constexpr std::uint32_t kFlagSkipUnchanged = kParamOptimizedLoad;
+constexpr std::uint32_t kFlagMappedValue = kParamSavedOnlyWhenMacroChanged;
+constexpr std::uint32_t kFlagTransfer = kParamMidiAssignable;
+
+bool IsData(const ParamDescriptor& inDescriptor)
+{
+    return !inDescriptor.mDefaultValue.IsFloat();
+}
+
+// Whether macro-mapped values belong in presets. No macro mapping manager
+// reports it yet, so mapped values are left out of captures.
+bool MappedValuesBelongInPresets()
+{
+    return false;
+}
+
+bool SameBytes(const std::string& inText, const ParamValue& inValue)
+{
+    return inText.size() == inValue.GetSize() &&
+           (inText.empty() || std::memcmp(inText.data(), inValue.GetData(), inText.size()) == 0);
+}
+
+// The item index that a normalised value selects in a list of n items.
+std::size_t ItemIndexOf(float inValue, std::size_t inCount)
+{
+    const auto index = static_cast<long long>(static_cast<float>(inCount) * inValue);
+    return static_cast<std::size_t>(std::clamp<long long>(index, 0, static_cast<long long>(inCount) - 1));
+}
+
+const ItemList* ItemListOf(const VersionedDescriptor& inEntry, const ParamDescriptor& inDescriptor)
+{
+    return inEntry.mItemList != nullptr ? inEntry.mItemList : inDescriptor.mItemList;
+}
+
+} // namespace
+
+std::string PresetKeyOf(const ParamDescriptor& inDescriptor, std::uint32_t inSlot)
+{
+    return inSlot == 1 || inSlot == 2 ? MakeSlotParamName(inSlot, inDescriptor.mName) : inDescriptor.mName;
+}
+
+PresetParamWrapper::PresetParamWrapper(PresetManager* inManager, BaseController* inController)
+    : IPresetParamWrapper(inManager), mManager(inManager), mController(inController)
+{
+}
+
+// -- Contexts ------------------------------------------------------------------------------------
+
+int PresetParamWrapper::ClearContext()
+{
+    mFilterMask = 0;
+    return 0;
+}
+
+void PresetParamWrapper::SelectAlternateLoadContext()
+{
+    mFilterMask = kFlagAlternateLoad;
+    mApplyMode = kApplyThroughParamNotifyAtOnce;
+}
+
+void PresetParamWrapper::SelectLoadContext()
+{
+    mFilterMask = kFlagPreset;
+    mApplyMode = kApplyThroughParamDeferred;
+}
+
+void PresetParamWrapper::SelectCaptureContext(const PresetData&, std::uint32_t, int)
+{
+    mFilterMask = kFlagPreset;
+    mApplyMode = kApplyThroughParamDeferred;
+}
+
+void PresetParamWrapper::SelectCopyContext()
+{
+    mFilterMask = kFlagPreset;
+    mApplyMode = kApplyThroughController;
+}
+
+void PresetParamWrapper::SelectTransferContext(const PresetData&, std::uint32_t, int)
+{
+    mFilterMask = kFlagTransfer;
+    mApplyMode = kApplyThroughController;
+}
+
+// -- Look-ups --------------------------------------------------------------------------------------
+
+// The controller directs slot queries to the loading set on the loader's thread
+// while an asynchronous load prepares it, so the set follows the calling thread.
+std::uint32_t PresetParamWrapper::SlotInstrument(std::uint32_t inSlot, int /*inLoading*/) const
+{
+    return mController != nullptr && inSlot < kMaxSlotCount ? mController->GetSlotInstrumentId(inSlot) : 0;
+}
+
+const ParamDescriptor& PresetParamWrapper::DescriptorOfId(std::uint32_t inParamId, int /*inLoading*/) const
+{
+    return mController->GetDescriptorOfId(inParamId);
+}
+
+bool PresetParamWrapper::Selects(const ParamDescriptor& inDescriptor) const
+{
+    return (inDescriptor.mFlags & mFilterMask) == mFilterMask || (inDescriptor.mFlags & kFlagNeverStored) != 0;
+}
+
+std::string PresetParamWrapper::GetParamDisplayNameOfId(std::uint32_t inParamId)
+{
+    return mController != nullptr ? DescriptorOfId(inParamId, 0).mDisplayName : std::string();
+}
+
+std::string PresetParamWrapper::GetParamNameOfId(std::uint32_t inParamId)
+{
+    return mController != nullptr ? DescriptorOfId(inParamId, 0).mName : std::string();
+}
+
+int PresetParamWrapper::GetParamGroup(std::uint32_t inParamId)
+{
+    // Parameters of one child of a part share its child number.
+    return mController != nullptr ? DescriptorOfId(inParamId, 0).mSingleId : -1;
+}
+
+std::string PresetParamWrapper::GetInstrumentVersion(std::int32_t inInstrumentId)
+{
+    if (inInstrumentId == JuceVorlakeLib::kProductInstrumentId)
+        return JuceVorlakeLib::kProductVersionText;
+    const InstrumentParamDesc* descriptors =
+        inInstrumentId > 0 ? FindInstrumentParamDesc(static_cast<std::uint32_t>(inInstrumentId)) : nullptr;
+    if (descriptors == nullptr)
+        return {};
+    std::ostringstream text;
+    text << int{descriptors->mVersion.mMajor} << '.' << int{descriptors->mVersion.mMinor} << '.'
+         << int{descriptors->mVersion.mBugfix};
+    return text.str();
+}
+
+IPresetParamWrapper::ParamIds PresetParamWrapper::GetParamIds(std::uint32_t inSlot, int inLoading)
+{
+    ParamIds ids;
+    for (std::uint32_t slot = inSlot == 0 ? 0 : inSlot; slot <= (inSlot == 0 ? 2u : inSlot); ++slot)
+    {
+        const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(SlotInstrument(slot, inLoading));
+        if (descriptors == nullptr)
+            continue;
+        const auto list = [&](const std::vector<ParamDescriptor>& inDescriptors, std::uint32_t inBase) {
+            for (std::uint32_t index = 0; index < inDescriptors.size(); ++index)
+                if (mFilterMask == 0 || Selects(inDescriptors[index]))
+                    ids.push_back(inBase + slot * kSlotIdStride + index);
+        };
+        list(descriptors->mInternalParamDescriptors, kInternalParamFlag);
+        list(descriptors->mVstParamDescriptors, 0);
+    }
+    return ids;
+}
+
+// -- Reading ------------------------------------------------------------------------------------
+
+void PresetParamWrapper::BeforeRead(PresetData& ioPreset, std::uint32_t inSlot, int inLoading)
+{
+    if (mFilterMask == 0)
+        return;
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(SlotInstrument(inSlot, inLoading));
+    if (descriptors == nullptr)
+        return;
+    for (const auto* list : {&descriptors->mInternalParamDescriptors, &descriptors->mVstParamDescriptors})
+        for (const ParamDescriptor& descriptor : *list)
+            if ((descriptor.mFlags & mFilterMask) != mFilterMask)
+            {
+                if (IsData(descriptor))
+                    ioPreset.mData.erase(descriptor.mName);
+                else
+                    ioPreset.mValues.erase(descriptor.mName);
+            }
+}
+
+void PresetParamWrapper::ReadValue(PresetData& ioPreset, std::uint32_t inParamId, int inLoading)
+{
+    if (mController == nullptr)
+        return;
+    const ParamDescriptor& descriptor = DescriptorOfId(inParamId, inLoading);
+    const BaseParameter* param = mController->FindParamInSlot(inParamId);
+    if (param == nullptr)
+        return;
+    const std::string key = PresetKeyOf(descriptor, GetSlotOfParamId(inParamId));
+    const std::uint32_t flags = descriptor.mFlags;
+    const bool leaveOut = (flags & kFlagNeverStored) != 0 ||
+                          ((flags & kFlagMappedValue) != 0 && !MappedValuesBelongInPresets());
+    const ParamValue& value = *param->GetValue();
+    if (IsData(descriptor))
+    {
+        std::size_t size = 0;
+        const std::uint8_t* bytes = value.IsFloat() ? nullptr : value.GetData(size);
+        std::string text(reinterpret_cast<const char*>(bytes), bytes != nullptr ? size : 0);
+        if (leaveOut || ((flags & kFlagOmitDefault) != 0 && SameBytes(text, descriptor.mDefaultValue)))
+            ioPreset.mData.erase(key);
+        else
+            ioPreset.mData[key] = std::move(text);
+        return;
+    }
+    const float current = value.GetSize() == 4 && value.IsFloat() ? value.GetFloat() : 0.f;
+    if (leaveOut || ((flags & kFlagOmitDefault) != 0 && current == descriptor.mDefaultValue.GetFloat()))
+        ioPreset.mValues.erase(key);
+    else
+        ioPreset.mValues[key] = current;
+}
+
+// -- Version conversion ----------------------------------------------------------------------------
+
+void PresetParamWrapper::BeforeApply(PresetData& ioPreset, std::uint32_t inParamId, int inLoading)
+{
+    if (mController == nullptr)
+        return;
+    const ParamDescriptor& descriptor = DescriptorOfId(inParamId, inLoading);
+    if (descriptor.mVersionedMappings.empty())
+        return;
+    const std::uint32_t slot = GetSlotOfParamId(inParamId);
+    ConvertStoredValue(ioPreset, descriptor, PresetKeyOf(descriptor, slot), slot);
+}
+
+void PresetParamWrapper::ConvertStoredValue(PresetData& ioPreset, const ParamDescriptor& inDescriptor,
+                                            const std::string& inKey, std::uint32_t inSlot)
+{
+    const auto stored = ioPreset.mValues.find(inKey);
+    if (stored == ioPreset.mValues.end() || inDescriptor.mVersionedMappings.empty())
+        return;
+    float& value = stored->second;
+    if ((inDescriptor.mFlags & kFlagNeverStored) != 0)
+        value = inDescriptor.mResetValueNorm;
+
+    const Version presetVersion = ioPreset.GetSlotVersionNumber(inSlot);
+    const VersionedDescriptor* applying = nullptr;
+    for (const VersionedDescriptor& entry : inDescriptor.mVersionedMappings)
+    {
+        const Version entryVersion{entry.mVersion.mMajor, entry.mVersion.mMinor, entry.mVersion.mBugfix};
+        if (IsVersionLowerOrEqual(entryVersion, presetVersion))
+            applying = &entry;
+    }
+    if (applying == nullptr)
+    {
+        CLog::Write("preset", kLogError, "Preset [", ioPreset.mId.mName, "] was saved with version '",
+                    presetVersion.mMajor, ".", presetVersion.mMinor, ".", presetVersion.mPatch,
+                    "', which is not found in versionned descriptor for param ", inDescriptor.mName);
+        return;
+    }
+    const VersionedDescriptor& current = inDescriptor.mVersionedMappings.back();
+
+    const ItemList* currentList = ItemListOf(current, inDescriptor);
+    if (currentList != nullptr)
+    {
+        const ItemList* oldList = ItemListOf(*applying, inDescriptor);
+        std::string itemText;
+        if (oldList != nullptr && !oldList->mNames.empty())
+            itemText = oldList->mNames[ItemIndexOf(value, oldList->mNames.size())];
+        const auto found = std::find(currentList->mNames.begin(), currentList->mNames.end(), itemText);
+        if (found != currentList->mNames.end())
+        {
+            const std::size_t last = currentList->mNames.size() - 1;
+            value = last == 0 ? 0.f
+                              : static_cast<float>(found - currentList->mNames.begin()) / static_cast<float>(last);
+            return;
+        }
+        CLog::Write("preset", kLogError, "This preset [", ioPreset.mId.mName, "] Had value [", itemText,
+                    "] for parameter [", inDescriptor.mName, "] which does not exist anymore.");
+        value = inDescriptor.mDefaultValue.GetFloat();
+        return;
+    }
+
+    const float real = applying->mMapping.ToValue(value);
+    const float low = std::min(current.mMapping.mMin, current.mMapping.mMax);
+    const float high = std::max(current.mMapping.mMin, current.mMapping.mMax);
+    value = current.mMapping.ToNormalized(std::clamp(real, low, high));
+}
+
+// -- Applying -----------------------------------------------------------------------------------
+
+bool PresetParamWrapper::ApplyPart(PresetData&, std::uint32_t, int)
+{
+    // The preset converter of this product changes nothing.
+    return false;
+}
+
+void PresetParamWrapper::ApplyValue(const PresetData& inPreset, std::uint32_t inParamId, int inLoading)
+{
+    if (mController == nullptr)
+        return;
+    const std::uint32_t slot = GetSlotOfParamId(inParamId);
+    if (slot >= kMaxSlotCount)
+        return;
+    const ParamDescriptor& descriptor = DescriptorOfId(inParamId, inLoading);
+    ApplyOne(mController->GetSlotData(slot), PresetKeyOf(descriptor, slot), descriptor, inPreset, inParamId);
+}
+
+void PresetParamWrapper::ApplyOne(const SlotData& inSlotData, const std::string& inKey,
+                                  const ParamDescriptor& inDescriptor, const PresetData& inPreset,
+                                  std::uint32_t inParamId)
+{
+    const std::uint32_t flags = inDescriptor.mFlags;
+    const bool skipUnchanged = !inSlotData.mLoading && (flags & kFlagSkipUnchanged) != 0;
+    const auto holds = [&](float inValue) {
+        const BaseParameter* param = mController->FindParamInSlot(inParamId);
+        return param != nullptr && param->GetValue()->IsFloat() && param->GetValue()->GetFloat() == inValue;
+    };
+
+    if (!IsData(inDescriptor))
+    {
+        if ((flags & kFlagNeverStored) != 0)
+            return WriteValue(inSlotData, inDescriptor, inParamId, ParamValue(inDescriptor.mResetValueNorm));
+        const auto stored = inPreset.mValues.find(inKey);
+        const float value = stored != inPreset.mValues.end() ? stored->second : inDescriptor.mDefaultValue.GetFloat();
+        if (skipUnchanged && holds(value))
+            return;
+        return WriteValue(inSlotData, inDescriptor, inParamId, ParamValue(value));
+    }
+
+    const std::size_t size = inDescriptor.mDefaultValue.GetSize();
+    const auto stored = inPreset.mData.find(inKey);
+    if ((flags & kFlagNeverStored) != 0 || stored == inPreset.mData.end())
+        return WriteValue(inSlotData, inDescriptor, inParamId, ParamValue(inDescriptor.mDefaultValue));
+    const std::string& text = stored->second;
+    ParamValue value;
+    if (text.empty())
+        value.SetData(nullptr, size);
+    else if (text.size() == size || (flags & kFlagAnySize) != 0)
+        value.SetData(text.data(), text.size());
+    else
+    {
+        const bool tooBig = text.size() > size;
+        CLog::Write("preset", tooBig ? kLogError : kLogWarning,
+                    tooBig ? "Data size too big for parameter " : "Unexpected data size for parameter ", inKey,
+                    " in preset: ", inPreset.mId.mName, ", in bank: ", inPreset.mId.mPack, ", expected:", size,
+                    ", received: ", text.size());
+        // Cut to the descriptor's size, or padded with zero bytes up to it.
+        std::string fitted = text.substr(0, size);
+        fitted.resize(size, '\0');
+        value.SetData(fitted.data(), fitted.size());
+    }
+    WriteValue(inSlotData, inDescriptor, inParamId, std::move(value));
+}
+
+void PresetParamWrapper::WriteValue(const SlotData&, const ParamDescriptor& inDescriptor, std::uint32_t inParamId,
+                                    ParamValue&& inValue)
+{
+    if (mApplyMode == kApplyThroughController)
+    {
+        mController->SetParamValue(PresetManager::kPresetOrigin, inParamId, inValue);
+        return;
+    }
+    if (inValue.IsFloat() != inDescriptor.mDefaultValue.IsFloat())
+        return;
+    if (!inValue.IsFloat() && inValue.GetSize() > inDescriptor.mDefaultValue.GetSize() &&
+        (inDescriptor.mFlags & kFlagAnySize) == 0)
+        return;
+    BaseParameter* param = mController->FindParamInSlot(inParamId);
+    if (param == nullptr)
+        return;
+    param->SetValue(std::move(inValue), PresetManager::kPresetOrigin, mApplyMode);
+}
+
+bool PresetParamWrapper::ApplyPresetData(PresetData& ioPreset, std::uint32_t inSlot, int inLoading)
+{
+    if (mController == nullptr)
+        return true;
+    std::uint32_t slot = inSlot;
+    if (JuceVorlakeLib::IsMultiCapableInstrument(ioPreset.mId.mInstrumentId) &&
+        ioPreset.mId.mMode == PresetDataId::eMode_Single)
+        slot = 0;
+    std::vector<std::uint32_t> slots;
+    for (std::uint32_t s = slot == 0 ? 0 : slot; s <= (slot == 0 ? 2u : slot); ++s)
+        if (SlotInstrument(s, inLoading) != 0)
+            slots.push_back(s);
+
+    const bool emptyPart = slot > 0 && slot - 1 < ioPreset.mSlotIds.size() &&
+                           (ioPreset.mSlotIds[slot - 1].mName.empty() || ioPreset.mSlotIds[slot - 1].mPack.empty());
+    if (!emptyPart)
+    {
+        for (std::uint32_t s : slots)
+            if (const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(SlotInstrument(s, inLoading)))
+                for (const ParamDescriptor* descriptor : descriptors->mVersionedMappingParams)
+                    ConvertStoredValue(ioPreset, *descriptor, PresetKeyOf(*descriptor, s), s);
+        ApplyPart(ioPreset, slot, inLoading);
+        UpdatePresetVersions(ioPreset);
+    }
+
+    if (mFilterMask == 0)
+        return true;
+    for (std::uint32_t s : slots)
+    {
+        const std::uint32_t instrument = SlotInstrument(s, inLoading);
+        const SlotData slotData = mController->GetSlotData(s);
+        if (s == 0)
+            mController->CreateParameters(slotData, instrument);
+        const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(instrument);
+        if (descriptors == nullptr)
+            continue;
+        const auto apply = [&](const std::vector<ParamDescriptor>& inDescriptors, std::uint32_t inBase) {
+            for (std::uint32_t index = 0; index < inDescriptors.size(); ++index)
+                if (Selects(inDescriptors[index]))
+                    ApplyOne(slotData, PresetKeyOf(inDescriptors[index], s), inDescriptors[index], ioPreset,
+                             inBase + s * kSlotIdStride + index);
+        };
+        apply(descriptors->mInternalParamDescriptors, kInternalParamFlag);
+        apply(descriptors->mVstParamDescriptors, 0);
+    }
+    return true;
+}
+
+} // namespace Vorlake::WrapperLib
