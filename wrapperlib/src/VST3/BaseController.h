@@ -12,6 +12,7 @@
 #include "VST3/ControllerStandIns.h"
 #include "VST3/ControllerStateData.h"
 #include "VST3/ReservedParams.h"
+#include "VST3/UndoControllerLink.h"
 #include "basictools/XmlTools.h"
 #include "platform/nks/metadata.h"
 #include "platform/nks/nks.h"
@@ -361,12 +362,23 @@ public:
     }
     // Hooks of the undo system: an edit's change, whether a gesture is recorded,
     // and the end of the last open gesture (drop empty transactions).
-    virtual void AddParameterUndoableChange(std::uint32_t /*inSource*/, std::uint32_t /*inParamId*/,
-                                            const ParamValue& /*inOld*/, const ParamValue& /*inNew*/)
-    {
-    }
-    virtual bool ShouldRecordUndo(std::uint32_t /*inSource*/, std::uint32_t /*inParamId*/) { return false; }
-    virtual void OnEditGesturesEnded() {}
+    // == Undo history and its recording (BaseControllerUndo.cpp, UndoControllerLink.h) ==========
+    virtual void AddParameterUndoableChange(std::uint32_t inSource, std::uint32_t inParamId, const ParamValue& inOld,
+                                            const ParamValue& inNew);
+    virtual bool ShouldRecordUndo(std::uint32_t inSource, std::uint32_t inParamId);
+    virtual void OnEditGesturesEnded();
+    // The history, its recording and the face the editor and hardware controllers use.
+    ControllerUndo& GetControllerUndo() { return mControllerUndo; }
+    JuceVorlakeLib::IUndoSystemGetter& GetUndoSystemGetter() { return mControllerUndo; }
+    UndoSystem& GetUndoSystem() { return mControllerUndo.GetUndo(); }
+    // Switching recording off with inClear set empties the history.
+    void SetUndoRecording(bool inOn, bool inClear, bool inUnused = false);
+    bool IsUndoRecording() const;
+    // Called around a preset load by the preset manager: the load becomes one undoable change.
+    void BeginPresetChangeUndo(std::int32_t inLoadArgument);
+    void EndPresetChangeUndo();
+    void RestoreUndoRecording(bool inA, bool inB);
+    // == End of undo ===========================================================================
     // Hooks of the preset manager: preset load in progress, and marking the current preset modified.
     virtual bool IsPresetLoading() const { return mPresetLoading.load(); }
     void SetPresetLoading(bool inLoading) { mPresetLoading.store(inLoading); }
@@ -544,6 +556,8 @@ protected:
     std::uint32_t mPerformEditParamId = kNoParamId;
     std::set<std::uint32_t> mIdsUnderEdition;
     std::chrono::steady_clock::time_point mLastEditTime{};
+    // The undo history and its recording (UndoControllerLink.h).
+    ControllerUndo mControllerUndo{*this};
     std::atomic<bool> mPresetLoading{false};
     std::atomic<bool> mMidiLearnActive{false};
     MidiRPN mMidiRpn;
