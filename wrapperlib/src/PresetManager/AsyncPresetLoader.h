@@ -74,6 +74,9 @@ public:
     // Receives the result of every queued request, on the message thread when a
     // message manager exists.
     void SetLoadResultObserver(std::function<void(int)> inObserver);
+    // Expires with the loader (and so with the manager that owns it): calls
+    // queued for the message thread test it before they run.
+    std::weak_ptr<std::atomic<bool>> GetAliveToken() const { return mAlive; }
     // The number of requests waiting in the queue.
     std::size_t GetWaitingCount() const;
 

@@ -140,6 +140,11 @@ bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLo
 
     if (HasMessageManager() && !onMessageThread)
     {
+        if (std::function<void()> later = mHooks.MakeLaterStep2(record))
+        {
+            juce::MessageManager::callAsync(std::move(later));
+            return true;
+        }
         std::weak_ptr<std::atomic<bool>> alive = mAlive;
         PresetLoader* loader = &ioLoader;
         juce::MessageManager::callAsync([this, alive, loader, record] {

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -36,6 +37,9 @@ public:
     virtual bool CheckPresetVersions(const PresetData& /*inPreset*/) { return true; }
     // The body of step 2, under the load lock on the message thread.
     virtual bool ApplyStep2(const PresetLoadStep2Record& inRecord) = 0;
+    // The call that runs step 2 later on the message thread; empty for the
+    // sequence's own (which does nothing once the sequence is gone).
+    virtual std::function<void()> MakeLaterStep2(const PresetLoadStep2Record& /*inRecord*/) { return {}; }
 };
 
 class PresetLoadSequence
