@@ -7,6 +7,7 @@
 // controller; BasicPresetManager serves where no controller exists.
 #pragma once
 
+#include "Preset/IPresetBrowserDatabase.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetLoader.h"
@@ -19,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -133,6 +135,11 @@ public:
     template <typename BrowserController>
     void SetPresetBrowserController(std::unique_ptr<BrowserController> inController)
     {
+        // The database side of the controller, for saving, import and look-ups.
+        if constexpr (std::is_base_of_v<IPresetBrowserDatabase, BrowserController>)
+            mPresetDatabase = inController.get();
+        else
+            mPresetDatabase = nullptr;
         mPresetBrowserController = BrowserControllerPtr(
             inController.release(), [](PresetBrowserController* inPointer) {
                 delete static_cast<BrowserController*>(inPointer);
@@ -162,6 +169,60 @@ public:
     // -- Saving and import ----------------------------------------------------------------
     // Writes the presets' files and imports them into the database.
     void AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool inKeepVersions);
+
+    // -- Current preset, conversions and saving: the full base behaviour ----------------------
+    // Defined in IPresetManagerCurrent.cpp and IPresetManagerSaving.cpp. The
+    // members ending in "Base" are the full base bodies of the virtual
+    // operations (and of AddPresetsToDataBase) whose least bodies are in
+    // IPresetManagerStandIns.cpp; those bodies are meant to forward here.
+    struct SaveCheckResult
+    {
+        bool mOk = true;
+        std::string mTitle;
+        std::string mMessage;
+    };
+    struct SaveFileResult
+    {
+        bool mOk = false;
+        // The written file, with forward slashes; empty when the save failed.
+        std::string mPath;
+    };
+    struct ReadForExportResult
+    {
+        PresetData mPreset;
+        bool mValid = false;
+    };
+    // The browser controller's database side (null without a browser controller).
+    IPresetBrowserDatabase* FindPresetDatabase() const { return mPresetDatabase; }
+    // The folder of the database file; without a browser controller the presets root.
+    std::filesystem::path GetPresetFilesFolder() const;
+    // Where an imported bank's image waits and pack images live (empty: the shared folder's).
+    void SetPackImagesFolder(std::filesystem::path inFolder) { mPackImagesFolder = std::move(inFolder); }
+    void SetCurrentPresetBase(const PresetData& inPreset, const std::filesystem::path& inPath, std::uint32_t inPart);
+    void SetCurrentPresetDataWithMode(const PresetDataId& inId, std::uint32_t inMode);
+    void MarkPresetModifiedBase(std::uint32_t inParamId, std::uint32_t inPart, std::uint32_t inEntry);
+    void RenameGroup(const PresetDataId& inId, std::uint32_t inPart, std::uint32_t inGroup);
+    // The group list of the edited part of a multi-capable preset, else the slot list.
+    std::vector<PresetDataId>& GetEditedGroupList();
+    // "*" while the current preset is modified.
+    std::string GetModifiedMarker() const;
+    bool CopyGroupValues(int inSourceGroup, int inTargetGroup);
+    bool LoadPresetIntoGroup(const PresetDataId& inId, int inSourceGroup, int inTargetGroup);
+    bool ConvertToMultiBase();
+    bool ConvertToSingleBase(int inRemovedSlot);
+    void ConvertCurrentEditedPresetFromSingleToMultiBase(bool inCopyValues);
+    void ConvertCurrentEditedPresetFromMultiToSingleBase();
+    SaveCheckResult CheckPresetBeforeSave(const PresetDataId& inId);
+    bool SavePresetBase(const PresetData& inPreset, std::uint32_t inPart, bool inMakeCurrent);
+    SaveFileResult SavePresetFileAndUpdatePresetList(const PresetData& inPreset, std::uint32_t inPart,
+                                                     bool inKeepVersions, bool inRefresh);
+    void AddPresetsToDataBaseBase(std::vector<PresetData>& ioPresets, bool inKeepVersions);
+    void MakeUniqueBankName(std::string& ioName);
+    void MakeUniquePresetName(std::string& ioName);
+    std::pair<bool, std::string> AddPresetFilesToExport(const std::filesystem::path& inZipPath,
+                                                        std::vector<PresetData>& ioPresets);
+    ReadForExportResult ReadPresetForExport(const PresetDataId& inId);
+    bool PresetFileExists(const PresetDataId& inId);
 
     // -- Virtual operations, in their fixed order -----------------------------------------
     virtual ~IPresetManager();
@@ -296,6 +357,9 @@ protected:
     bool mInfoUpdate = false;
     // True while AddPresetsToDataBase saves its presets one by one.
     bool mImportBatch = false;
+    // The browser controller's database side, set with the browser controller.
+    IPresetBrowserDatabase* mPresetDatabase = nullptr;
+    std::filesystem::path mPackImagesFolder;
     PresetDataId mNotifiedId;
     int mNotifiedPart = 0;
     int mNotifiedEntry = -1;

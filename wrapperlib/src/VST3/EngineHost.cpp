@@ -175,7 +175,6 @@ bool EngineHost::Init(BaseController& ioController)
     mManager = std::make_unique<PlugInsManager>();
     mSlotsLink = std::make_unique<SlotsLink>(*mManager, ioController.GetMainInstrumentId());
     mDataManager = std::make_unique<ProcessDataManager>();
-    mRecord = std::make_unique<ProcessDataWithBuffers>();
     if (!mManager->Init(mControllerLink.get(), &ioController.GetPerformanceManager()))
         return false;
     if (!LoadEngines(ioController))
@@ -187,7 +186,10 @@ bool EngineHost::Init(BaseController& ioController)
     }
     mSlotsLink->Refresh();
     mDataManager->SetUp(mControllerLink.get(), mSlotsLink.get());
-    mDataManager->InitSlot(0);
+    for (std::uint32_t slot = 0; slot < mManager->GetSlotCount(); ++slot)
+        mDataManager->InitSlot(slot);
+    mMixerSlots = std::make_unique<PlugInsManagerSlots>(*mManager);
+    mMixer = std::make_unique<PlugInsMixer>(*mMixerSlots, mDataManager.get());
     return true;
 }
 
@@ -268,14 +270,10 @@ bool EngineHost::BindParamsToEngines(BaseController& ioController, std::uint32_t
     if (inSlot != 0)
         return false;
     // The audio side keeps off the slot while its engine gets its values.
-    const bool wasReady = mReady.exchange(false);
-    if (wasReady)
-        mManager->SetSlotPaused(true, 0);
+    mManager->SetSlotPaused(true, 0);
     const bool result = BindSlot(ioController, 0);
     mSlotsLink->Refresh();
-    if (wasReady)
-        mManager->SetSlotPaused(false, 0);
-    mReady.store(true, std::memory_order_release);
+    mManager->SetSlotPaused(false, 0);
     return result;
 }
 
@@ -283,54 +281,83 @@ void EngineHost::Release()
 {
     if (!mManager)
         return;
-    if (mReady.exchange(false))
-        mManager->SetSlotPaused(true, 0);
+    if (mMixer)
+        mMixer->StartThreads(false);
+    mManager->SetSlotPaused(true, 0);
+    mMixer.reset();
+    mMixerSlots.reset();
     mDataManager.reset();
     mManager.reset();
     mSlotsLink.reset();
-    mRecord.reset();
     mControllerLink.reset();
     mLibraries.clear();
 }
 
-bool EngineHost::Process(Steinberg::Vst::ProcessData& ioData)
+// -- ISwapSlots ----------------------------------------------------------------------------------
+
+std::uint32_t EngineHost::GetSlotCount() const
 {
-    if (!mReady.load(std::memory_order_acquire) || ioData.symbolicSampleSize != Steinberg::Vst::kSample32 ||
-        ioData.numOutputs < 1 || ioData.outputs == nullptr || ioData.outputs[0].numChannels < 1 ||
-        ioData.outputs[0].channelBuffers32 == nullptr)
-        return false;
-    if (!mManager->TryLockSlot(0))
-        return false;
-    SlotEntry& entry = mManager->GetCurrentSlot(0);
-    PlugInHandler* handler = entry.mHandler.get();
-    bool rendered = false;
-    if (handler != nullptr)
-    {
-        // A new host rate is applied before the first block that runs at it.
-        if (ioData.processContext != nullptr && ioData.processContext->sampleRate > 0.0)
-        {
-            const float rate = static_cast<float>(ioData.processContext->sampleRate);
-            if (rate != entry.mAppliedSampleRate && handler->SetUpProcessing(&rate))
-                entry.mAppliedSampleRate = rate;
-        }
-        ProcessDataWithBuffers& record = *mRecord;
-        mDataManager->SetUpVorlakeProcessData(ioData, record, 0, handler, true);
-        mDataManager->SetUpMidi(ioData, handler, record, 0, mTransitionState);
-        if (entry.mAppliedSampleRate > 0.0f)
-            record.mSampleRate = entry.mAppliedSampleRate;
-        record.mOffline = ioData.processMode == Steinberg::Vst::kOffline ? 1u : 0u;
-        rendered = record.mOutputChannelCount > 0 && handler->Process(record);
-        mDataManager->TearDownVorlakeProcessData(record, ioData, 0, handler, true);
-        // A mono engine output goes to both channels of a stereo bus.
-        if (rendered && record.mOutputChannelCount == 1 && ioData.outputs[0].numChannels >= 2 &&
-            ioData.outputs[0].channelBuffers32[1] != nullptr)
-            std::memcpy(ioData.outputs[0].channelBuffers32[1], ioData.outputs[0].channelBuffers32[0],
-                        sizeof(float) * static_cast<std::size_t>(ioData.numSamples));
-        if (rendered)
-            ioData.outputs[0].silenceFlags = 0;
-    }
-    mManager->UnlockSlot(0);
-    return rendered;
+    return mManager ? mManager->GetSlotCount() : 0;
+}
+
+bool EngineHost::HasOldEngine(std::uint32_t inSlot) const
+{
+    return inSlot < GetSlotCount() && mManager->GetTransitionSlot(inSlot).HasHandler();
+}
+
+bool EngineHost::TryLockSwap(std::uint32_t inSlot)
+{
+    return inSlot < GetSlotCount() && mManager->TryLockTransitionSlot(inSlot);
+}
+
+bool EngineHost::TryLockProcessing(std::uint32_t inSlot)
+{
+    return inSlot < GetSlotCount() && mManager->TryLockSlot(inSlot);
+}
+
+void EngineHost::UnlockProcessing(std::uint32_t inSlot)
+{
+    if (inSlot < GetSlotCount())
+        mManager->UnlockSlot(inSlot);
+}
+
+void EngineHost::UnlockSwap(std::uint32_t inSlot)
+{
+    if (inSlot < GetSlotCount())
+        mManager->UnlockTransitionSlot(inSlot);
+}
+
+void EngineHost::LockSwap(std::uint32_t inSlot)
+{
+    if (inSlot < GetSlotCount())
+        mManager->SetTransitionSlotPaused(true, inSlot);
+}
+
+void EngineHost::LockProcessing(std::uint32_t inSlot)
+{
+    if (inSlot < GetSlotCount())
+        mManager->SetSlotPaused(true, inSlot);
+}
+
+void EngineHost::MoveCurrentToOld(std::uint32_t inSlot)
+{
+    if (inSlot < GetSlotCount())
+        SwapSlotEntries(mManager->GetCurrentSlot(inSlot), mManager->GetTransitionSlot(inSlot));
+}
+
+void EngineHost::ExchangePendingAndCurrent(std::uint32_t inSlot)
+{
+    if (inSlot < GetSlotCount())
+        SwapSlotEntries(mManager->GetSpareSlot(inSlot), mManager->GetCurrentSlot(inSlot));
+}
+
+void EngineHost::RetireOldEngine(std::uint32_t inSlot)
+{
+    if (inSlot >= GetSlotCount())
+        return;
+    mSlotsLink->Refresh();
+    SlotEntry old = std::move(mManager->GetTransitionSlot(inSlot));
+    mManager->AddToCacheOrDestroy(std::move(old));
 }
 
 } // namespace Vorlake::WrapperLib

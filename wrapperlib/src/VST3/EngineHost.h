@@ -4,14 +4,18 @@
 // host's process data (parameter changes, MIDI events, audio buffers) is
 // converted for the engine by the ProcessDataManager.
 //
-// Threads: Init, BindParamsToEngines and Release run on the user-interface
-// thread; Process runs on the host's audio thread, takes the slot with a
-// try-lock only (a held slot gives a silent block) and allocates nothing in
-// steady state.
+// The controller renders through the mixer this host owns; the host also
+// gives the engine-swap hand-shake its view of the slots' engine entries
+// (current, pending = spare, old = the previous engine of a transition).
+//
+// Threads: Init, BindParamsToEngines, Release and retiring an engine run on
+// the user-interface thread; the entry moves and try-locks of ISwapSlots also
+// run on the audio thread.
 #pragma once
 
 #include "VST3/BaseController.h"
 #include "VorlakeProcessor/PlugInsManager.h"
+#include "VorlakeProcessor/PlugInsMixer.h"
 #include "VorlakeProcessor/ProcessDataManager.h"
 
 #include <array>
@@ -22,7 +26,7 @@
 namespace Vorlake::WrapperLib
 {
 
-class EngineHost final : public IEngineHost
+class EngineHost final : public IEngineHost, public ISwapSlots
 {
 public:
     EngineHost();
@@ -33,10 +37,27 @@ public:
     bool Init(BaseController& ioController) override;
     bool BindParamsToEngines(BaseController& ioController, std::uint32_t inSlot) override;
     void Release() override;
-    bool Process(Steinberg::Vst::ProcessData& ioData) override;
 
-    PlugInsManager& GetPlugInsManager() { return *mManager; }
+    PlugInsManager* FindPlugInsManager() override { return mManager.get(); }
+    ProcessDataManager* FindProcessDataManager() override { return mDataManager.get(); }
+    PlugInsMixer* FindMixer() override { return mMixer.get(); }
+    ISwapSlots* FindSwapSlots() override { return mManager ? this : nullptr; }
+    // Valid between Init and Release (FindProcessDataManager answers null outside).
     ProcessDataManager& GetProcessDataManager() { return *mDataManager; }
+
+    // -- ISwapSlots ----------------------------------------------------------------------------
+    std::uint32_t GetSlotCount() const override;
+    bool HasOldEngine(std::uint32_t inSlot) const override;
+    bool TryLockSwap(std::uint32_t inSlot) override;
+    bool TryLockProcessing(std::uint32_t inSlot) override;
+    void UnlockProcessing(std::uint32_t inSlot) override;
+    void UnlockSwap(std::uint32_t inSlot) override;
+    void LockSwap(std::uint32_t inSlot) override;
+    void LockProcessing(std::uint32_t inSlot) override;
+    void MoveCurrentToOld(std::uint32_t inSlot) override;
+    void ExchangePendingAndCurrent(std::uint32_t inSlot) override;
+    // Points the process-data conversion at the current engines, then caches or deletes the old one.
+    void RetireOldEngine(std::uint32_t inSlot) override;
 
 private:
     class ControllerLink;
@@ -52,10 +73,9 @@ private:
     std::unique_ptr<SlotsLink> mSlotsLink;
     std::unique_ptr<PlugInsManager> mManager;
     std::unique_ptr<ProcessDataManager> mDataManager;
-    std::unique_ptr<ProcessDataWithBuffers> mRecord;
-    std::atomic<bool> mReady{false};
-    // Slot 0's engine never changes while it plays here: no transition.
-    std::int32_t mTransitionState = kTransitionNone;
+    // Declared after the engines and the conversion, so that it goes first.
+    std::unique_ptr<PlugInsManagerSlots> mMixerSlots;
+    std::unique_ptr<PlugInsMixer> mMixer;
 };
 
 } // namespace Vorlake::WrapperLib

@@ -1,0 +1,364 @@
+// The engine-swap and slot-pause hand-shake over stand-in engine entries: the
+// asking side on one thread, blocks of audio on another, and the message
+// thread's retirement of the replaced engines.
+#include "VST3/BaseControllerAudio.h"
+
+#include "../wrapperlib/ParamsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace Vorlake::WrapperLib;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+constexpr float kRate = 48000.0f;
+
+// Engines are numbers (0: none) in the current, pending and old entry of each slot.
+class FakeSlots final : public ISwapSlots
+{
+public:
+    explicit FakeSlots(std::uint32_t inCount) : mCount(inCount) {}
+
+    std::uint32_t GetSlotCount() const override { return mCount; }
+    bool HasOldEngine(std::uint32_t inSlot) const override { return mOld[inSlot].load() != 0; }
+    bool TryLockSwap(std::uint32_t inSlot) override { return TryTake(mSwapLocks[inSlot]); }
+    bool TryLockProcessing(std::uint32_t inSlot) override { return TryTake(mProcessingLocks[inSlot]); }
+    void UnlockProcessing(std::uint32_t inSlot) override { mProcessingLocks[inSlot].store(0); }
+    void UnlockSwap(std::uint32_t inSlot) override { mSwapLocks[inSlot].store(0); }
+    void LockSwap(std::uint32_t inSlot) override { Take(mSwapLocks[inSlot]); }
+    void LockProcessing(std::uint32_t inSlot) override { Take(mProcessingLocks[inSlot]); }
+    void MoveCurrentToOld(std::uint32_t inSlot) override
+    {
+        mOld[inSlot].store(mCurrent[inSlot].exchange(0));
+    }
+    void ExchangePendingAndCurrent(std::uint32_t inSlot) override
+    {
+        const int pending = mPending[inSlot].exchange(mCurrent[inSlot].load());
+        mCurrent[inSlot].store(pending);
+    }
+    void RetireOldEngine(std::uint32_t inSlot) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mRetired.push_back(mOld[inSlot].exchange(0));
+        mRetiredOnThread.push_back(std::this_thread::get_id());
+    }
+
+    std::vector<int> Retired()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mRetired;
+    }
+
+    std::array<std::atomic<int>, 3> mCurrent{};
+    std::array<std::atomic<int>, 3> mPending{};
+    std::array<std::atomic<int>, 3> mOld{};
+    std::array<std::atomic<int>, 3> mProcessingLocks{};
+    std::array<std::atomic<int>, 3> mSwapLocks{};
+    std::vector<std::thread::id> mRetiredOnThread;
+
+private:
+    static bool TryTake(std::atomic<int>& ioLock)
+    {
+        int expected = 0;
+        return ioLock.compare_exchange_strong(expected, 1);
+    }
+    static void Take(std::atomic<int>& ioLock)
+    {
+        int expected = 0;
+        while (!ioLock.compare_exchange_strong(expected, 2))
+        {
+            expected = 0;
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    std::uint32_t mCount;
+    std::mutex mMutex;
+    std::vector<int> mRetired;
+};
+
+class EngineSwapTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mRecord.mFirstSlope = 200.0f / kRate;
+        mRecord.mSecondSlope = 0.5f / kRate;
+        mSwapper.SetSlots(&mSlots);
+        mSwapper.SetSwapTimerHook([this](bool inOn) {
+            (inOn ? mTimerStarts : mTimerStops).fetch_add(1);
+        });
+        for (std::uint32_t slot = 0; slot < 3; ++slot)
+        {
+            mSlots.mCurrent[slot] = 10 + static_cast<int>(slot);
+            mSlots.mPending[slot] = 20 + static_cast<int>(slot);
+        }
+    }
+
+    // One audio block: what the controller does around the mixer.
+    void Block(int inSamples)
+    {
+        mSwapper.BeginBlock(mRecord);
+        mSwapper.EndBlock(mRecord, inSamples);
+    }
+
+    // Audio blocks on a thread of their own until stopped.
+    void StartAudio(int inSamples, std::chrono::microseconds inPeriod = 200us)
+    {
+        mAudioRunning = true;
+        mAudio = std::thread([this, inSamples, inPeriod] {
+            while (mAudioRunning.load())
+            {
+                Block(inSamples);
+                mBlocks.fetch_add(1);
+                std::this_thread::sleep_for(inPeriod);
+            }
+        });
+    }
+    void StopAudio()
+    {
+        mAudioRunning = false;
+        if (mAudio.joinable())
+            mAudio.join();
+    }
+    void TearDown() override { StopAudio(); }
+
+    FakeSlots mSlots{3};
+    EngineSwapper mSwapper;
+    PresetTransitionState mRecord;
+    std::atomic<int> mTimerStarts{0};
+    std::atomic<int> mTimerStops{0};
+    std::atomic<bool> mAudioRunning{false};
+    std::atomic<int> mBlocks{0};
+    std::thread mAudio;
+};
+
+TEST_F(EngineSwapTest, BeforeTheFirstBlockTheSwapIsDirect)
+{
+    mSwapper.GetSlot(1).mCurrentId.store(5);
+    EXPECT_TRUE(mSwapper.RequestSwaps(0b010, {-1, 7, -1}, false));
+    EXPECT_EQ(mSlots.mCurrent[1].load(), 21);
+    EXPECT_EQ(mSlots.mPending[1].load(), 0);
+    EXPECT_EQ(mSlots.Retired(), std::vector<int>{11});
+    EXPECT_EQ(mSwapper.GetSlot(1).mCurrentId.load(), 7);
+    EXPECT_EQ(mSwapper.GetSlot(1).mPreviousId.load(), 5);
+    EXPECT_EQ(mSwapper.GetSlot(1).mSwap.load(), kSwapIdle);
+    // No hand-over, so no timer was needed; the other slots are untouched.
+    EXPECT_EQ(mTimerStarts.load(), 0);
+    EXPECT_EQ(mSlots.mCurrent[0].load(), 10);
+    EXPECT_EQ(mSlots.mCurrent[2].load(), 12);
+}
+
+// A two-part preset: slots 1 and 2 both get a new engine in one hand-over.
+// Without a transition mode each slot fades out in 5 ms and takes its new
+// engine in the same block.
+TEST_F(EngineSwapTest, TwoPartSwapFadesBothSlotsOutFastAndExchangesThemTogether)
+{
+    mSwapper.SetTransitionMode(0);
+    Block(64); // processing has run
+    std::vector<float> levels;
+    std::atomic<bool> go{false};
+    auto asker = std::async(std::launch::async, [&] {
+        go = true;
+        return mSwapper.RequestSwaps(0b110, {-1, 31, 32}, true);
+    });
+    while (!go.load() || mSwapper.GetSlot(2).mSwap.load() != kSwapRequested)
+        std::this_thread::yield();
+    // The audio thread, block by block at 48 kHz, 48 samples (1 ms) each.
+    int blocks = 0;
+    while (mSlots.mCurrent[1].load() != 21 && blocks < 100)
+    {
+        mSwapper.BeginBlock(mRecord);
+        EXPECT_EQ(mRecord.mTransitionKind, 0);
+        EXPECT_EQ(mRecord.mFadeMode[1], kFadeFast);
+        EXPECT_EQ(mRecord.mFadeMode[2], kFadeFast);
+        levels.push_back(mRecord.mFadeLevel[1]);
+        EXPECT_EQ(mRecord.mFadeLevel[1], mRecord.mFadeLevel[2]);
+        mSwapper.EndBlock(mRecord, 48);
+        ++blocks;
+        // Until silent the old engines play.
+        if (mSlots.mCurrent[1].load() != 21)
+        {
+            EXPECT_EQ(mSlots.mCurrent[2].load(), 12);
+        }
+    }
+    // 5 ms at 48 kHz is 240 samples: five blocks of 48, gains 1, 0.8, 0.6, 0.4, 0.2.
+    ASSERT_EQ(levels.size(), 5u);
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        EXPECT_NEAR(levels[i], 1.0f - 0.2f * static_cast<float>(i), 1e-4f);
+    EXPECT_EQ(mSlots.mCurrent[1].load(), 21);
+    EXPECT_EQ(mSlots.mCurrent[2].load(), 22);
+    EXPECT_EQ(mRecord.mFadeMode[1], kFadeNone);
+    EXPECT_EQ(mSwapper.GetSlot(1).mPause.load(), kSlotRunning);
+    EXPECT_NE(mSwapper.GetSlot(1).mSwap.load(), kSwapRequested);
+
+    ASSERT_EQ(asker.wait_for(2s), std::future_status::ready);
+    EXPECT_TRUE(asker.get());
+    // The asking call retired both old engines on its own thread, and slot 0 kept its engine.
+    auto retired = mSlots.Retired();
+    std::sort(retired.begin(), retired.end());
+    EXPECT_EQ(retired, (std::vector<int>{11, 12}));
+    EXPECT_EQ(mSlots.mCurrent[0].load(), 10);
+    EXPECT_FALSE(mSwapper.IsSwapPending());
+    EXPECT_EQ(mTimerStarts.load(), 1);
+    EXPECT_EQ(mTimerStops.load(), 1);
+    EXPECT_EQ(mSwapper.GetSlot(2).mCurrentId.load(), 32);
+}
+
+// "Play both": the new engine sounds at once, the old one fades out slowly
+// (2 s) once the mixer starts its fade, and only then is retired.
+TEST_F(EngineSwapTest, PlayBothTransitionEndsWithTheSlowFade)
+{
+    mSwapper.SetTransitionMode(2);
+    Block(512);
+    auto asker = std::async(std::launch::async, [&] { return mSwapper.RequestSwaps(0b010, {-1, 41, -1}, true); });
+    while (mSwapper.GetSlot(1).mSwap.load() != kSwapRequested)
+        std::this_thread::yield();
+    EXPECT_TRUE(mSwapper.BeginBlock(mRecord));
+    // Exchanged at the start of the block: the old engine plays as the previous one.
+    EXPECT_EQ(mSlots.mCurrent[1].load(), 21);
+    EXPECT_EQ(mSlots.mOld[1].load(), 11);
+    EXPECT_EQ(mRecord.mTransitionKind, 2);
+    EXPECT_EQ(mRecord.mSlotState[1], 2);
+    EXPECT_EQ(mSwapper.GetSlot(1).mSwap.load(), kSwapInProgress);
+    ASSERT_EQ(asker.wait_for(2s), std::future_status::ready);
+    EXPECT_TRUE(asker.get());
+    EXPECT_TRUE(mSwapper.IsSwapPending());
+    EXPECT_TRUE(mSlots.Retired().empty());
+
+    // The mixer starts the slow fade of the previous engine.
+    mRecord.mFadeMode[1] = kFadeSlow;
+    mRecord.mFadeLevel[1] = 1.0f;
+    int samples = 0;
+    mSwapper.EndBlock(mRecord, 512);
+    samples += 512;
+    while (mRecord.mFadeMode[1] != kFadeNone && samples < 10 * 48000)
+    {
+        Block(512);
+        samples += 512;
+    }
+    // 2 s at 48 kHz, to the next block.
+    EXPECT_GE(samples, 96000);
+    EXPECT_LT(samples, 96000 + 512);
+    EXPECT_EQ(mRecord.mSlotState[1], 0);
+    EXPECT_EQ(mSwapper.GetSlot(1).mSwap.load(), kSwapFinished);
+    EXPECT_EQ(mSwapper.GetSlot(1).mPause.load(), kSlotRunning);
+    mSwapper.FinishEngineSwap();
+    EXPECT_EQ(mSlots.Retired(), std::vector<int>{11});
+    EXPECT_FALSE(mSwapper.IsSwapPending());
+}
+
+TEST_F(EngineSwapTest, AHostThatStopsProcessingTimesTheSwapOutAndItFinishesLater)
+{
+    paramstest::LogLines log;
+    mSwapper.SetTransitionMode(0);
+    Block(64);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(mSwapper.RequestSwaps(0b001, {51, -1, -1}, true));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 500ms);
+    EXPECT_LT(waited, 3s);
+    EXPECT_EQ(log.Count("Timeout before end of engine swap"), 1u);
+    // Still pending: the message thread's timer keeps coming back.
+    EXPECT_TRUE(mSwapper.IsSwapPending());
+    EXPECT_EQ(mTimerStops.load(), 0);
+    EXPECT_EQ(mSlots.mCurrent[0].load(), 10);
+
+    // Processing resumes: the swap completes and the timer retires the old engine.
+    StartAudio(48);
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (mSwapper.IsSwapPending() && std::chrono::steady_clock::now() < deadline)
+    {
+        mSwapper.FinishEngineSwap();
+        std::this_thread::sleep_for(1ms);
+    }
+    StopAudio();
+    EXPECT_FALSE(mSwapper.IsSwapPending());
+    EXPECT_EQ(mSlots.mCurrent[0].load(), 20);
+    EXPECT_EQ(mSlots.Retired(), std::vector<int>{10});
+    EXPECT_EQ(mTimerStops.load(), 1);
+    EXPECT_EQ(log.Count("Timeout before end of engine swap"), 1u);
+}
+
+TEST_F(EngineSwapTest, DeactivationFinishesAPendingSwapWithoutFurtherBlocks)
+{
+    Block(64);
+    EXPECT_FALSE(mSwapper.RequestSwaps(0b100, {-1, -1, 61}, true));
+    mSwapper.Deactivate(mRecord);
+    EXPECT_EQ(mSlots.mCurrent[2].load(), 22);
+    EXPECT_EQ(mSlots.Retired(), std::vector<int>{12});
+    EXPECT_FALSE(mSwapper.IsSwapPending());
+    for (std::uint32_t slot = 0; slot < 3; ++slot)
+    {
+        EXPECT_EQ(mSwapper.GetSlot(slot).mPause.load(), kSlotRunning);
+        EXPECT_EQ(mRecord.mFadeMode[slot], kFadeNone);
+    }
+}
+
+TEST_F(EngineSwapTest, PausedSlotIsSilentUntilResumed)
+{
+    // Before any block there is nothing to wait for.
+    const auto start = std::chrono::steady_clock::now();
+    mSwapper.WaitSlotIdle(1, false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
+    EXPECT_EQ(mSwapper.GetSlot(1).mPause.load(), kSlotRunning);
+
+    StartAudio(48);
+    mSwapper.WaitSlotIdle(1, true);
+    EXPECT_EQ(mSwapper.GetSlot(1).mPause.load(), kSlotPaused);
+    StopAudio();
+    EXPECT_EQ(mRecord.mFadeLevel[1], 0.0f);
+    EXPECT_NE(mRecord.mFadeMode[1], kFadeNone);
+    EXPECT_EQ(mRecord.mFadeMode[0], kFadeNone);
+
+    // Already paused: at once.
+    const auto again = std::chrono::steady_clock::now();
+    mSwapper.WaitSlotIdle(1, true);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, 50ms);
+
+    mSwapper.ResumeSlot(1);
+    Block(48);
+    EXPECT_EQ(mRecord.mFadeMode[1], kFadeNone);
+    EXPECT_EQ(mSwapper.GetSlot(1).mPause.load(), kSlotRunning);
+}
+
+TEST_F(EngineSwapTest, PauseWithoutBlocksIsGivenUpAfterATenthOfASecond)
+{
+    const auto start = std::chrono::steady_clock::now();
+    mSwapper.WaitSlotIdle(2, true);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 100ms);
+    EXPECT_LT(waited, 2s);
+    EXPECT_EQ(mSwapper.GetSlot(2).mPause.load(), kSlotPauseRequested);
+}
+
+// The audio side never waits: a slot whose entries are held is left for a later block.
+TEST_F(EngineSwapTest, HeldEntriesDeferTheExchange)
+{
+    mSwapper.SetTransitionMode(2);
+    mSlots.mSwapLocks[1] = 2;
+    mSwapper.GetSlot(1).mRequestedId.store(71);
+    mSwapper.GetSlot(1).mSwap.store(kSwapRequested);
+    for (int i = 0; i < 3; ++i)
+        Block(64);
+    EXPECT_EQ(mSlots.mCurrent[1].load(), 11);
+    EXPECT_EQ(mSwapper.GetSlot(1).mSwap.load(), kSwapRequested);
+    mSlots.mSwapLocks[1] = 0;
+    Block(64);
+    EXPECT_EQ(mSlots.mCurrent[1].load(), 21);
+    EXPECT_EQ(mSwapper.GetSlot(1).mSwap.load(), kSwapInProgress);
+    EXPECT_EQ(mSwapper.GetSlot(1).mCurrentId.load(), 71);
+}
+
+} // namespace

@@ -1,0 +1,435 @@
+// The controller's audio entry with the product's engine: notes at their pitch
+// through kyv-host at every rate and block size, the supported rate range,
+// buses, blocks a host may send that the engine cannot take, terminate racing
+// with process, and an engine swap handed to the audio thread.
+#include "ControllerTestSupport.h"
+
+#include "HostTestSupport.h"
+#include "../wrapperlib/ParamsTestSupport.h"
+#include "VST3/BaseController.h"
+#include "VST3/EngineHost.h"
+#include "VST3/RemoteController.h"
+#include "VorlakeProcessor/PlugInHandler.h"
+#include "VorlakeProcessor/PlugInsManager.h"
+#include "basictools/Resources.h"
+#include "controller/gui/KYVController.h"
+#include "platform/host/WavFile.h"
+#include "platform/vst3/eventlist.h"
+#include "platform/vst3/hostclasses.h"
+#include "platform/vst3/parameterchanges.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Vorlake::WrapperLib;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+// Pitch from the rising zero crossings, each placed between its two samples.
+double Pitch(const std::vector<float>& inSamples, std::size_t inBegin, std::size_t inEnd, double inRate)
+{
+    double first = -1.0;
+    double last = -1.0;
+    std::size_t crossings = 0;
+    for (std::size_t i = inBegin + 1; i < inEnd; ++i)
+        if (inSamples[i - 1] <= 0.0f && inSamples[i] > 0.0f)
+        {
+            const double at = static_cast<double>(i - 1) + inSamples[i - 1] / (inSamples[i - 1] - inSamples[i]);
+            if (crossings == 0)
+                first = at;
+            last = at;
+            ++crossings;
+        }
+    return crossings < 2 ? 0.0 : static_cast<double>(crossings - 1) * inRate / (last - first);
+}
+
+double Rms(const std::vector<float>& inSamples, std::size_t inBegin, std::size_t inEnd)
+{
+    double energy = 0.0;
+    for (std::size_t i = inBegin; i < inEnd; ++i)
+        energy += static_cast<double>(inSamples[i]) * inSamples[i];
+    return inEnd > inBegin ? std::sqrt(energy / static_cast<double>(inEnd - inBegin)) : 0.0;
+}
+
+kyvhost::WavData Render(const std::string& inRate, const std::string& inBlock)
+{
+    const std::string path = hosttest::tempDir() + "/process-" + inRate + "-" + inBlock + ".wav";
+    const hosttest::RunResult result =
+        hosttest::runHost({"render", KYV_BUNDLE, "--out", path, "--seconds", "2", "--note", "69:0:1:100", "--rate",
+                           inRate, "--block", inBlock},
+                          controllertest::HostEnvironment());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return kyvhost::readWav(path);
+}
+
+TEST(ProcessRender, NoteIsAt440HzAtEveryRateAndBlockSize)
+{
+    controllertest::IsolatedHome();
+    for (const char* rate : {"44100", "48000", "96000"})
+        for (const char* block : {"1", "64", "512", "4096"})
+        {
+            SCOPED_TRACE(std::string(rate) + " Hz, blocks of " + block);
+            const kyvhost::WavData wav = Render(rate, block);
+            ASSERT_EQ(wav.channels, 2);
+            ASSERT_EQ(wav.sampleRate, std::stod(rate));
+            const std::vector<float>& left = wav.samples[0];
+            ASSERT_GE(left.size(), static_cast<std::size_t>(2 * wav.sampleRate) - 1);
+            for (const std::vector<float>& channel : wav.samples)
+                for (float sample : channel)
+                    ASSERT_TRUE(std::isfinite(sample));
+            const auto begin = static_cast<std::size_t>(0.1 * wav.sampleRate);
+            const auto end = static_cast<std::size_t>(0.9 * wav.sampleRate);
+            EXPECT_GT(Rms(left, begin, end), 1e-3);
+            EXPECT_NEAR(Pitch(left, begin, end, wav.sampleRate), 440.0, 440.0 * 0.005);
+        }
+}
+
+TEST(ProcessRender, RateBelowTheEngineRangeIsSilent)
+{
+    controllertest::IsolatedHome();
+    const kyvhost::WavData wav = Render("22050", "512");
+    ASSERT_EQ(wav.channels, 2);
+    for (const std::vector<float>& channel : wav.samples)
+        for (float sample : channel)
+            ASSERT_EQ(sample, 0.0f);
+}
+
+// -- In process --------------------------------------------------------------------------------
+
+class ProcessController : public Vorlake::KYV::KYVController
+{
+public:
+    ProcessController()
+    {
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
+        InitResourceFiles("KYV V");
+    }
+    void MarkEngineChanged(std::uint32_t inSlot, bool inChanged) { mSlots[0][inSlot].mEngineChanged = inChanged; }
+    EngineHost& Engines() { return *dynamic_cast<EngineHost*>(GetEngineHost()); }
+};
+
+// Host buffers for one block: stereo output (or as many channels as asked),
+// optional stereo input, parameter changes and events.
+struct HostBlock
+{
+    HostBlock(int inSamples, int inOutputChannels = 2, bool inWithInput = false)
+        : mSamples(inSamples), mOutput(static_cast<std::size_t>(inOutputChannels))
+    {
+        for (auto& channel : mOutput)
+            channel.assign(static_cast<std::size_t>(std::max(inSamples, 1)), 0.5f);
+        for (auto& channel : mOutput)
+            mOutputPointers.push_back(channel.data());
+        mOutputBus.numChannels = inOutputChannels;
+        mOutputBus.channelBuffers32 = mOutputPointers.data();
+        if (inWithInput)
+        {
+            mInputBus.numChannels = 2;
+            mInputBus.channelBuffers32 = mOutputPointers.data(); // in place, as some hosts do
+            mData.numInputs = 1;
+            mData.inputs = &mInputBus;
+        }
+        mData.processMode = Vst::kRealtime;
+        mData.symbolicSampleSize = Vst::kSample32;
+        mData.numSamples = inSamples;
+        mData.numOutputs = 1;
+        mData.outputs = &mOutputBus;
+        mData.inputParameterChanges = mChanges;
+        mData.inputEvents = mEvents;
+        mContext.sampleRate = 48000.0;
+        mContext.tempo = 120.0;
+        mData.processContext = &mContext;
+    }
+    void NoteOn(int inPitch)
+    {
+        Vst::Event event{};
+        event.type = Vst::Event::kNoteOnEvent;
+        event.noteOn = {0, static_cast<int16>(inPitch), 0.0f, 0.8f, 0, -1};
+        mEvents->addEvent(event);
+    }
+    bool AllFinite() const
+    {
+        for (const auto& channel : mOutput)
+            for (float sample : channel)
+                if (!std::isfinite(sample))
+                    return false;
+        return true;
+    }
+    double ChannelRms(std::size_t inChannel) const { return Rms(mOutput[inChannel], 0, mOutput[inChannel].size()); }
+
+    int mSamples;
+    std::vector<std::vector<float>> mOutput;
+    std::vector<float*> mOutputPointers;
+    Vst::AudioBusBuffers mOutputBus{};
+    Vst::AudioBusBuffers mInputBus{};
+    IPtr<Vst::ParameterChanges> mChanges = owned(new Vst::ParameterChanges(8));
+    IPtr<Vst::EventList> mEvents = owned(new Vst::EventList(64));
+    Vst::ProcessContext mContext{};
+    Vst::ProcessData mData;
+};
+
+class ProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controllertest::IsolatedHome();
+        mController = owned(new ProcessController());
+        ASSERT_EQ(mController->initialize(mHost->unknownCast()), kResultOk);
+    }
+    void TearDown() override
+    {
+        if (mController)
+        {
+            mController->setActive(false);
+            mController->terminate();
+        }
+    }
+    void Start(double inRate = 48000.0, int32 inMaxBlock = 512)
+    {
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, inMaxBlock, inRate};
+        ASSERT_EQ(mController->setupProcessing(setup), kResultOk);
+        ASSERT_EQ(mController->setActive(true), kResultOk);
+    }
+    // Plays a held A-4 for a tenth of a second in blocks of the size given; the last block is returned.
+    std::unique_ptr<HostBlock> PlayNote(int inSamples, int inOutputChannels = 2, bool inWithInput = false)
+    {
+        std::unique_ptr<HostBlock> block;
+        for (int done = 0; done < 4800; done += inSamples)
+        {
+            block = std::make_unique<HostBlock>(inSamples, inOutputChannels, inWithInput);
+            if (done == 0)
+                block->NoteOn(69);
+            EXPECT_EQ(mController->process(block->mData), kResultOk);
+        }
+        return block;
+    }
+
+    IPtr<Vst::HostApplication> mHost = owned(new Vst::HostApplication("Process Test Host"));
+    IPtr<ProcessController> mController;
+};
+
+TEST_F(ProcessTest, BusesAndArrangements)
+{
+    using namespace Vst::SpeakerArr;
+    Vst::SpeakerArrangement stereo[2] = {kStereo, kStereo};
+    Vst::SpeakerArrangement mono[1] = {kMono};
+    Vst::SpeakerArrangement surround[1] = {k51};
+    struct Case
+    {
+        Vst::SpeakerArrangement* mInputs;
+        int32 mInputCount;
+        Vst::SpeakerArrangement* mOutputs;
+        int32 mOutputCount;
+        tresult mExpected;
+    } cases[] = {
+        {nullptr, 0, stereo, 1, kResultOk},  {stereo, 2, stereo, 2, kResultOk}, {nullptr, 0, mono, 1, kResultFalse},
+        {nullptr, 0, surround, 1, kResultFalse}, {mono, 1, stereo, 1, kResultFalse}, {nullptr, 0, nullptr, 0, kResultOk},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mController->setBusArrangements(c.mInputs, c.mInputCount, c.mOutputs, c.mOutputCount), c.mExpected);
+    // Nothing is stored: the product keeps one stereo output and one event input.
+    EXPECT_EQ(mController->getBusCount(Vst::kAudio, Vst::kOutput), 1);
+    EXPECT_EQ(mController->getBusCount(Vst::kAudio, Vst::kInput), 0);
+    EXPECT_EQ(mController->getBusCount(Vst::kEvent, Vst::kInput), 1);
+    // The engine's own latency (its interface version answers it).
+    PlugInHandler* engine = mController->Engines().FindPlugInsManager()->GetCurrentSlot(0).mHandler.get();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(mController->getLatencySamples(),
+              static_cast<uint32>(static_cast<Vorlake::Processor::IProcessor_V4*>(engine->GetProcessor())
+                                      ->GetLatencySamples()));
+    EXPECT_EQ(mController->getTailSamples(), 0u);
+    EXPECT_EQ(mController->setProcessing(true), kResultOk);
+
+    const auto remote = mController->CreateRemoteController();
+    EXPECT_EQ(remote->GetChannelName(), "KYV V.control");
+    EXPECT_EQ(remote->GetController(), mController.get());
+}
+
+TEST_F(ProcessTest, UnsupportedRateSilencesAndIsReportedOncePerChange)
+{
+    paramstest::LogLines log;
+    EXPECT_DOUBLE_EQ(mController->GetMinSampleRate(), 44100.0);
+    Start(22050.0);
+    EXPECT_FALSE(mController->IsSampleRateSupported());
+    Vst::ProcessSetup again{Vst::kRealtime, Vst::kSample32, 512, 11025.0};
+    mController->setupProcessing(again);
+    EXPECT_EQ(log.Count("Unsupported Sample Rate"), 1u);
+    auto block = PlayNote(512);
+    EXPECT_EQ(block->ChannelRms(0), 0.0);
+    EXPECT_EQ(block->ChannelRms(1), 0.0);
+
+    mController->setActive(false);
+    Start(48000.0);
+    EXPECT_TRUE(mController->IsSampleRateSupported());
+    block = PlayNote(512);
+    EXPECT_GT(block->ChannelRms(0), 1e-3);
+    mController->setupProcessing(again);
+    EXPECT_EQ(log.Count("Unsupported Sample Rate"), 2u);
+}
+
+// Blocks the engine cannot take as they come are handled without writing
+// outside the host's buffers and without non-finite output.
+TEST_F(ProcessTest, BlocksTheEngineDoesNotTakeAsTheyCome)
+{
+    Start(48000.0, 512);
+    // A mono output bus still gets the note.
+    auto mono = PlayNote(256, 1);
+    EXPECT_GT(mono->ChannelRms(0), 1e-3);
+    EXPECT_TRUE(mono->AllFinite());
+    // Channels beyond the stereo pair are silent, not left as they came.
+    auto quad = PlayNote(256, 4);
+    EXPECT_GT(quad->ChannelRms(0), 1e-3);
+    EXPECT_EQ(quad->ChannelRms(2), 0.0);
+    EXPECT_EQ(quad->ChannelRms(3), 0.0);
+    // In place: input and output share memory.
+    auto inPlace = PlayNote(128, 2, true);
+    EXPECT_GT(inPlace->ChannelRms(0), 1e-3);
+    EXPECT_TRUE(inPlace->AllFinite());
+
+    // Larger than any engine block: silent, and the next block sounds again.
+    HostBlock huge(3 * kMaxBlockSamples);
+    EXPECT_EQ(mController->process(huge.mData), kResultOk);
+    EXPECT_EQ(huge.ChannelRms(0), 0.0);
+    EXPECT_EQ(huge.mOutputBus.silenceFlags, 3u);
+    HostBlock after(256);
+    EXPECT_EQ(mController->process(after.mData), kResultOk);
+    EXPECT_GT(after.ChannelRms(0), 1e-3);
+
+    // No samples, with parameter changes; no outputs at all; 64-bit samples.
+    HostBlock empty(0);
+    int32 index = 0;
+    if (auto* queue = empty.mChanges->addParameterData(0, index))
+        queue->addPoint(0, 0.5, index);
+    EXPECT_EQ(mController->process(empty.mData), kResultOk);
+    HostBlock noOutputs(64);
+    noOutputs.mData.numOutputs = 0;
+    noOutputs.mData.outputs = nullptr;
+    EXPECT_EQ(mController->process(noOutputs.mData), kResultOk);
+    std::vector<double> wide(64, 0.25);
+    double* widePointers[2] = {wide.data(), wide.data()};
+    HostBlock doubles(64);
+    doubles.mOutputBus.channelBuffers64 = widePointers;
+    doubles.mData.symbolicSampleSize = Vst::kSample64;
+    EXPECT_EQ(mController->process(doubles.mData), kResultOk);
+    for (double sample : wide)
+        EXPECT_EQ(sample, 0.0);
+}
+
+TEST_F(ProcessTest, ProcessHasRunIsFetchedAndNotesPulseMidiEvent)
+{
+    Start();
+    EXPECT_FALSE(mController->FetchAndClearProcessHasRun());
+    // The "MidiEvent" parameter, where the description has one, is written by
+    // the message thread's periodic work, never by the audio thread.
+    const auto midiEvent = mController->GetReservedGlobalParamId(68, 0);
+    if (midiEvent)
+        mController->SetParamValue(2, *midiEvent, ParamValue(0.0f));
+    PlayNote(512);
+    EXPECT_TRUE(mController->FetchAndClearProcessHasRun());
+    EXPECT_FALSE(mController->FetchAndClearProcessHasRun());
+    if (midiEvent)
+    {
+        EXPECT_EQ(mController->GetParamValueById(*midiEvent), 0.0f);
+        mController->RunAudioTimer(true);
+        EXPECT_EQ(mController->GetParamValueById(*midiEvent), 1.0f);
+    }
+    else
+        EXPECT_FALSE(mController->GetAudio().mNoteActivity.load());
+}
+
+TEST_F(ProcessTest, TerminateWaitsForARunningProcessCall)
+{
+    Start(48000.0, 64);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<bool> silentAfterTerminate{true};
+    std::atomic<bool> terminated{false};
+    std::thread audio([&] {
+        while (!stop.load())
+        {
+            HostBlock block(64);
+            if (blocks.load() == 0)
+                block.NoteOn(69);
+            mController->process(block.mData);
+            if (terminated.load() && block.ChannelRms(0) != 0.0)
+                silentAfterTerminate = false;
+            blocks.fetch_add(1);
+        }
+    });
+    while (blocks.load() < 50)
+        std::this_thread::yield();
+    mController->setActive(false);
+    EXPECT_EQ(mController->terminate(), kResultOk);
+    terminated = true;
+    const int atTerminate = blocks.load();
+    while (blocks.load() < atTerminate + 20)
+        std::this_thread::yield();
+    stop = true;
+    audio.join();
+    EXPECT_TRUE(silentAfterTerminate.load());
+    mController = nullptr;
+}
+
+// A prepared engine is put into slot 0 by the audio thread between two
+// blocks; with the host not calling process the hand-over times out and
+// completes once blocks come again.
+TEST_F(ProcessTest, EngineSwapThroughTheAudioThread)
+{
+    paramstest::LogLines log;
+    EngineHost& engines = mController->Engines();
+    PlugInsManager& manager = *engines.FindPlugInsManager();
+    auto prepare = [&] {
+        ASSERT_TRUE(manager.PutProcessorInstanceInSlot(manager.GetSpareSlot(0), 0, PlugInsManager::kOwnInstrumentId));
+        ASSERT_TRUE(manager.GetSpareSlot(0).HasHandler());
+    };
+
+    // Not marked: nothing happens.
+    prepare();
+    PlugInHandler* first = manager.GetCurrentSlot(0).mHandler.get();
+    EXPECT_TRUE(mController->SwapEngine(0, 7, 0));
+    EXPECT_EQ(manager.GetCurrentSlot(0).mHandler.get(), first);
+
+    // Before the first block: direct.
+    mController->MarkEngineChanged(0, true);
+    PlugInHandler* second = manager.GetSpareSlot(0).mHandler.get();
+    EXPECT_TRUE(mController->SwapEngine(0, 7, 0));
+    EXPECT_EQ(manager.GetCurrentSlot(0).mHandler.get(), second);
+    EXPECT_FALSE(manager.GetTransitionSlot(0).HasHandler());
+
+    // Processing has run, then stops: the hand-over times out.
+    Start();
+    PlayNote(512);
+    prepare();
+    PlugInHandler* third = manager.GetSpareSlot(0).mHandler.get();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(mController->SwapEngine(0, 8, 0));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 500ms);
+    EXPECT_EQ(log.Count("Timeout before end of engine swap"), 1u);
+    EXPECT_EQ(manager.GetCurrentSlot(0).mHandler.get(), second);
+
+    // Blocks again: a 5 ms fade, the exchange, and the message thread retires the old engine.
+    for (int i = 0; i < 20; ++i)
+    {
+        HostBlock block(64);
+        mController->process(block.mData);
+    }
+    EXPECT_EQ(manager.GetCurrentSlot(0).mHandler.get(), third);
+    mController->RunAudioTimer(false);
+    EXPECT_FALSE(manager.GetTransitionSlot(0).HasHandler());
+    EXPECT_FALSE(mController->GetAudio().mSwapper.IsSwapPending());
+    EXPECT_EQ(mController->GetAudio().mSwapper.GetSlot(0).mCurrentId.load(), 8);
+    // The new engine plays the next note (it was bound as its instance was prepared).
+    auto block = PlayNote(512);
+    EXPECT_TRUE(block->AllFinite());
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// The controller's undo recording over the bundle's description: a gesture of
+// a recorded edit source becomes one named change, undo and redo apply it
+// without recording themselves, and the recording switch stops and clears it.
+
+#include "ControllerTestSupport.h"
+
+#include "VST3/BaseController.h"
+#include "basictools/Resources.h"
+#include "controller/gui/KYVController.h"
+#include "platform/vst3/hostclasses.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace Steinberg;
+using namespace Vorlake::WrapperLib;
+
+namespace
+{
+
+class UndoTestController : public Vorlake::KYV::KYVController
+{
+public:
+    UndoTestController()
+    {
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
+        InitResourceFiles("KYV V");
+    }
+    std::unique_ptr<IEngineHost> CreateEngineHost() override { return nullptr; }
+};
+
+struct CountingListener : Vorlake::JuceVorlakeLib::IUndoSystem::Listener
+{
+    void UndoSystemChanged() override { ++mCalls; }
+    int mCalls = 0;
+};
+
+// The first continuous host-visible parameter of slot 0 that presets save and
+// every edit source may record.
+std::optional<std::uint32_t> FindRecordedParameter(BaseController& ioController)
+{
+    for (std::uint32_t id = 0; id < 2000; ++id)
+    {
+        const ParamDescriptor& descriptor = ioController.GetDescriptorOfId(id);
+        if (ioController.FindParamInSlot(id) == nullptr || descriptor.mName.empty() || descriptor.mIsList ||
+            !descriptor.mDefaultValue.IsFloat())
+            continue;
+        if ((descriptor.mFlags & 0x2) != 0 && (descriptor.mFlags & (0x20 | 0x2000 | 0x4000)) == 0)
+            return id;
+    }
+    return std::nullopt;
+}
+
+void WaitPastMergeWindow()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
+TEST(UndoController, AGestureBecomesOneChangeThatUndoAndRedoApply)
+{
+    controllertest::IsolatedHome();
+    IPtr<UndoTestController> controller = owned(new UndoTestController());
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    const auto id = FindRecordedParameter(*controller);
+    ASSERT_TRUE(id.has_value());
+
+    UndoSystem& undo = controller->GetUndoSystem();
+    CountingListener listener;
+    controller->GetUndoSystemGetter().AddUndoListener(&listener);
+    EXPECT_TRUE(controller->IsUndoRecording());
+
+    const float start = controller->GetParamValueById(*id);
+    const float target = start < 0.5f ? 0.8f : 0.2f;
+    controller->BeginEdit(BaseController::kSourceGesture, *id);
+    controller->PerformEditOnMessageThread(13, *id, ParamValue((start + target) / 2));
+    WaitPastMergeWindow();
+    controller->PerformEditOnMessageThread(13, *id, ParamValue(target));
+    controller->EndEdit(BaseController::kSourceGesture, *id);
+
+    ASSERT_EQ(undo.GetNumTransactions(), 1);
+    const std::string name = controller->GetParamInterface(*id)->GetName();
+    EXPECT_EQ(undo.GetEntryName(1).rfind(name + " : ", 0), 0u) << undo.GetEntryName(1);
+    EXPECT_GE(listener.mCalls, 1);
+
+    undo.Undo();
+    EXPECT_FLOAT_EQ(controller->GetParamValueById(*id), start);
+    undo.Redo();
+    EXPECT_FLOAT_EQ(controller->GetParamValueById(*id), target);
+    EXPECT_EQ(undo.GetNumTransactions(), 1);
+    EXPECT_FALSE(undo.IsBusy());
+
+    // With recording switched off (and the history cleared) edits leave no trace.
+    controller->SetUndoRecording(false, true);
+    EXPECT_EQ(undo.GetNumTransactions(), 0);
+    WaitPastMergeWindow();
+    controller->PerformEditOnMessageThread(13, *id, ParamValue(start));
+    EXPECT_EQ(undo.GetNumTransactions(), 0);
+
+    controller->GetUndoSystemGetter().RemoveUndoListener(&listener);
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+// What the controller records: the recording rule by edit source and
+// descriptor flags, the macro echo that is skipped, the old value of a change,
+// and preset loads recorded as one change (or not at all, or clearing the
+// history) around the preset manager's loading switch.
+
+#include "UndoTestSupport.h"
+
+#include "VST3/UndoRecorder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace undotest;
+using Vorlake::JuceVorlakeLib::PresetData;
+using Vorlake::JuceVorlakeLib::PresetDataId;
+
+constexpr std::uint32_t kCutoff = FakeParams::kCutoff;
+constexpr std::uint32_t kMode = FakeParams::kMode;
+constexpr std::uint32_t kBlob = FakeParams::kBlob;
+constexpr std::uint32_t kNameless = 8;
+constexpr std::uint32_t kSourceHost = 0;
+constexpr std::uint32_t kSourceGesture = 10;
+constexpr std::uint32_t kSourceWidget = 13;
+
+class FakeHost : public IUndoRecordingHost
+{
+public:
+    FakeHost()
+    {
+        for (const std::uint32_t id : {kCutoff, kMode, kBlob})
+        {
+            mDescriptors[id].mName = "P" + std::to_string(id);
+            mDescriptors[id].mFlags = 0x2;
+        }
+        mDescriptors[kNameless].mFlags = 0x2;
+    }
+    bool IsUndoHostReady() const override { return mReady; }
+    bool IsUndoHostInitialised() const override { return mInitialised; }
+    const ParamDescriptor& GetRecordedDescriptor(std::uint32_t inParamId) override { return mDescriptors[inParamId]; }
+    bool IsMappedParamEnabled(std::uint32_t inParamId) override { return mMacroOf.count(inParamId) != 0; }
+    std::optional<std::uint32_t> GetMacroMappingOfParam(std::uint32_t inParamId) override
+    {
+        const auto it = mMacroOf.find(inParamId);
+        return it == mMacroOf.end() ? std::nullopt : std::optional<std::uint32_t>(it->second);
+    }
+    void OnParameterChangeRecorded() override { ++mRecorded; }
+
+    bool mReady = true;
+    bool mInitialised = true;
+    std::map<std::uint32_t, ParamDescriptor> mDescriptors;
+    std::map<std::uint32_t, std::uint32_t> mMacroOf;
+    int mRecorded = 0;
+};
+
+struct RecorderFixture : UndoFixture
+{
+    RecorderFixture() { mClock.AdvanceMs(5000); }
+    // An edit as the controller's pipeline makes it: recorded, then stored.
+    void Edit(std::uint32_t inSource, std::uint32_t inParamId, const ParamValue& inValue)
+    {
+        mRecorder.AddParameterUndoableChange(inSource, inParamId, mParams.mValues[inParamId], inValue);
+        mParams.mValues[inParamId] = inValue;
+    }
+
+    FakeHost mHost;
+    FakeParams mParams;
+    UndoRecorder mRecorder{mUndo, mHost, mParams};
+};
+
+TEST(UndoRecorder, RecordingRuleBySourceAndFlags)
+{
+    struct Case
+    {
+        std::uint32_t mSource;
+        std::uint32_t mFlags;
+        bool mExpected;
+    };
+    const Case cases[] = {
+        {3, 0x2, true},          {3, 0x2 | 0x4000, false}, {5, 0x2 | 0x6000, true},  {9, 0x2 | 0x6000, true},
+        {10, 0x2 | 0x6000, true}, {11, 0x2, true},          {13, 0x2, true},          {13, 0x2 | 0x2000, false},
+        {13, 0x2 | 0x4000, true}, {0, 0x2, false},          {1, 0x2, false},          {2, 0x2, false},
+        {4, 0x2, false},         {6, 0x2, false},          {7, 0x2, false},          {8, 0x2, false},
+        {12, 0x2, true},         {10, 0x80, true},         {10, 0x1, false},         {10, 0x2 | 0x20, false},
+    };
+    for (const Case& entry : cases)
+    {
+        RecorderFixture fixture;
+        fixture.mHost.mDescriptors[kCutoff].mFlags = entry.mFlags;
+        EXPECT_EQ(fixture.mRecorder.ShouldRecordUndo(entry.mSource, kCutoff), entry.mExpected)
+            << "source " << entry.mSource << " flags " << entry.mFlags;
+    }
+}
+
+TEST(UndoRecorder, NothingIsRecordedWhileOffSuspendedReplayingOrDisabled)
+{
+    const std::function<void(RecorderFixture&)> states[] = {
+        [](RecorderFixture& ioFixture) { ioFixture.mRecorder.SetUndoRecording(false, false); },
+        [](RecorderFixture& ioFixture) { ioFixture.mRecorder.SetUndoSuspended(true); },
+        [](RecorderFixture& ioFixture) { ioFixture.mUndo.SetEnabled(false); },
+        [](RecorderFixture& ioFixture) { ioFixture.mHost.mReady = false; },
+    };
+    for (const auto& state : states)
+    {
+        RecorderFixture fixture;
+        state(fixture);
+        fixture.Edit(kSourceGesture, kCutoff, 0.7f);
+        EXPECT_EQ(fixture.mUndo.GetNumTransactions(), 0);
+        EXPECT_EQ(fixture.mHost.mRecorded, 0);
+    }
+}
+
+TEST(UndoRecorder, EditsBecomeNamedChangesOnlyWhenTheyChangeSomething)
+{
+    RecorderFixture fixture;
+    fixture.mParams.mValues[kCutoff] = 0.25f;
+    fixture.Edit(kSourceGesture, kCutoff, 0.25f); // same value
+    fixture.Edit(6, kCutoff, 0.3f);               // announced only
+    fixture.Edit(kSourceGesture, kNameless, 0.3f);
+    fixture.Edit(kSourceHost, kCutoff, 0.4f);     // host values are not recorded ...
+    EXPECT_EQ(fixture.mUndo.GetNumTransactions(), 0);
+    fixture.mRecorder.AddParameterUndoableChange(kSourceHost, kCutoff, 0.4f, 0.5f, true); // ... unless forced
+    fixture.mParams.mValues[kCutoff] = 0.5f;
+    fixture.mClock.AdvanceMs(200);
+    fixture.Edit(kSourceWidget, kCutoff, 0.75f);
+    EXPECT_EQ(EntryNames(fixture.mUndo),
+              (std::vector<std::string>{"Initial State", "Cutoff : 0.40 Hz > 0.50 Hz", "Cutoff : 0.50 Hz > 0.75 Hz"}));
+    EXPECT_EQ(fixture.mHost.mRecorded, 2);
+
+    // Undo applies through the parameters with the origin that is never recorded.
+    fixture.mClock.AdvanceMs(200);
+    fixture.mUndo.Undo();
+    EXPECT_FLOAT_EQ(fixture.mParams.Value(kCutoff), 0.5f);
+    EXPECT_EQ(fixture.mParams.mLog.back(), "end 2 1");
+}
+
+TEST(UndoRecorder, TheMacroMoveCausedByAHostAutomationIsSkippedOnce)
+{
+    RecorderFixture fixture;
+    constexpr std::uint32_t kMacro = kMode;
+    fixture.mHost.mMacroOf[kCutoff] = kMacro;
+    fixture.mRecorder.AddParameterUndoableChange(kSourceHost, kCutoff, 0.f, 0.5f, true);
+    fixture.Edit(kSourceWidget, kMacro, 0.5f); // the echo
+    EXPECT_EQ(EntryNames(fixture.mUndo), (std::vector<std::string>{"Initial State", "Cutoff : 0.00 Hz > 0.50 Hz"}));
+    fixture.Edit(kSourceWidget, kMacro, 1.f); // a real move again
+    EXPECT_EQ(EntryNames(fixture.mUndo),
+              (std::vector<std::string>{"Initial State", "Cutoff : 0.00 Hz > 0.50 Hz | Mode : Square > Noise"}));
+}
+
+TEST(UndoRecorder, TheRememberedValueStandsInOnlyWhenTheParameterAlreadyHoldsTheNewValue)
+{
+    RecorderFixture fixture;
+    ParamValue old = 0.2f;
+    EXPECT_FALSE(fixture.mRecorder.KeepGestureStartValue(kCutoff, old, 0.7f));
+    // The value moved back outside the recording (an undo, a preset load): the
+    // current value is the true old value.
+    old = 0.2f;
+    EXPECT_FALSE(fixture.mRecorder.KeepGestureStartValue(kCutoff, old, 0.5f));
+    EXPECT_FLOAT_EQ(old.GetFloat(), 0.2f);
+    // The parameter was written before the edit was reported: the last
+    // recorded value is the old value.
+    old = 0.9f;
+    EXPECT_TRUE(fixture.mRecorder.KeepGestureStartValue(kCutoff, old, 0.9f));
+    EXPECT_FLOAT_EQ(old.GetFloat(), 0.5f);
+
+    ParamValue first;
+    first.SetData("first", 5);
+    ParamValue second;
+    second.SetData("second", 6);
+    ParamValue data = first;
+    EXPECT_FALSE(fixture.mRecorder.KeepGestureStartValue(kBlob, data, first));
+    data = second;
+    EXPECT_TRUE(fixture.mRecorder.KeepGestureStartValue(kBlob, data, second));
+    EXPECT_EQ(data, first);
+}
+
+// -- Preset loads ------------------------------------------------------------------------------
+
+PresetData MakePreset(const std::string& inName)
+{
+    PresetData preset(PresetDataId("Bank", inName, "Keys", "Me"));
+    preset.mId.mInstrumentId = 25;
+    return preset;
+}
+
+class FakePresetSource : public IPresetChangeSource, public IPresetUndoTarget
+{
+public:
+    explicit FakePresetSource(const std::filesystem::path& inParent) : mFolder(TemporaryPresetFolder::Create(inParent))
+    {
+    }
+    PresetData CapturePresetForUndo() override { return mCurrent; }
+    PresetData GetCurrentPresetForUndo() override { return mCurrent; }
+    bool IsPresetModified() override { return mModified; }
+    std::string GetPlaylistEntryName() override
+    {
+        if (!mHasBrowser)
+            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+        return mPlaylistEntry;
+    }
+    IPresetUndoTarget& GetPresetUndoTarget() override { return *this; }
+    TemporaryPresetFolder& GetTemporaryPresetFolder() override { return *mFolder; }
+    bool LoadPresetFromPath(std::int32_t, std::int32_t, std::shared_ptr<const TemporaryPresetFile> inFile,
+                            std::int32_t, bool) override
+    {
+        PresetData loaded;
+        if (!PresetData::ReadPresetFile(inFile->GetPath(), loaded, 0))
+            return false;
+        mCurrent = loaded;
+        mLoads.push_back(loaded.mId.mName);
+        return true;
+    }
+    void SetPresetModified() override { mModified = true; }
+
+    PresetData mCurrent = MakePreset("Init");
+    bool mModified = false;
+    bool mHasBrowser = true;
+    std::string mPlaylistEntry;
+    std::vector<std::string> mLoads;
+    std::shared_ptr<TemporaryPresetFolder> mFolder;
+};
+
+struct PresetLoadFixture : RecorderFixture
+{
+    PresetLoadFixture() : mScratch(::testing::UnitTest::GetInstance()->current_test_info()->name()), mSource(mScratch.Path())
+    {
+        mRecorder.SetPresetChangeSource(&mSource);
+    }
+    // A load as the preset manager's loading switch brackets it.
+    void Load(const std::string& inName)
+    {
+        mRecorder.BeginPresetChangeUndo(0);
+        Edit(8, kCutoff, 0.9f); // values the load writes
+        mSource.mCurrent = MakePreset(inName);
+        mRecorder.EndPresetChangeUndo();
+    }
+
+    ScratchFolder mScratch;
+    FakePresetSource mSource;
+};
+
+TEST(UndoRecorderPresets, ALoadIsOneChangeThatUndoAndRedoReload)
+{
+    PresetLoadFixture fixture;
+    fixture.mSource.mModified = true;
+    fixture.Load("Bright");
+    EXPECT_TRUE(fixture.mUndo.IsEnabled());
+    EXPECT_FALSE(fixture.mRecorder.IsCapturingPresetChange());
+    EXPECT_EQ(EntryNames(fixture.mUndo), (std::vector<std::string>{"Initial State", "Preset Load : Bright"}));
+
+    fixture.mClock.AdvanceMs(200);
+    fixture.mUndo.Undo();
+    EXPECT_EQ(fixture.mSource.mCurrent.mId.mName, "Init");
+    fixture.mClock.AdvanceMs(200);
+    fixture.mUndo.Redo();
+    EXPECT_EQ(fixture.mSource.mLoads, (std::vector<std::string>{"Init", "Bright"}));
+    // Nothing is left in the private folder once the loads have read their files.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(fixture.mScratch.Path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 0u);
+}
+
+TEST(UndoRecorderPresets, RecordingOffLeavesTheHistoryAndBeforeInitialisationALoadClearsIt)
+{
+    PresetLoadFixture fixture;
+    fixture.mClock.AdvanceMs(200);
+    fixture.Edit(kSourceGesture, kMode, 1.f);
+    fixture.mRecorder.SetUndoRecording(false, false);
+    fixture.Load("Bright");
+    EXPECT_EQ(fixture.mUndo.GetNumTransactions(), 1);
+
+    fixture.mRecorder.SetUndoRecording(true, false);
+    fixture.mHost.mInitialised = false;
+    fixture.Load("Dark");
+    EXPECT_EQ(fixture.mUndo.GetNumTransactions(), 0);
+    EXPECT_TRUE(fixture.mUndo.IsEnabled());
+
+    // Switching recording off with clear set empties the history.
+    fixture.mHost.mInitialised = true;
+    fixture.mClock.AdvanceMs(4000);
+    fixture.Load("Warm");
+    EXPECT_EQ(fixture.mUndo.GetNumTransactions(), 1);
+    fixture.mRecorder.SetUndoRecording(false, true);
+    EXPECT_EQ(fixture.mUndo.GetNumTransactions(), 0);
+}
+
+TEST(UndoRecorderPresets, AFailedCaptureLeavesRecordingWorking)
+{
+    PresetLoadFixture fixture;
+    fixture.mSource.mHasBrowser = false;
+    fixture.Load("Bright");
+    EXPECT_EQ(fixture.mUndo.GetNumTransactions(), 0);
+    EXPECT_TRUE(fixture.mUndo.IsEnabled());
+    fixture.mClock.AdvanceMs(200);
+    fixture.Edit(kSourceGesture, kMode, 1.f);
+    EXPECT_EQ(fixture.mUndo.GetNumTransactions(), 1);
+}
+
+TEST(UndoRecorderPresets, RestoringRecordingEndsTheCaptureWithoutAChange)
+{
+    PresetLoadFixture fixture;
+    fixture.mUndo.SetEnabled(true);
+    fixture.mRecorder.BeginPresetChangeUndo(0);
+    EXPECT_FALSE(fixture.mUndo.IsEnabled());
+    // A second begin during the capture changes nothing.
+    fixture.mRecorder.BeginPresetChangeUndo(1);
+    fixture.mRecorder.RestoreUndoRecording(false, false);
+    EXPECT_TRUE(fixture.mUndo.IsEnabled());
+    fixture.mRecorder.EndPresetChangeUndo();
+    EXPECT_EQ(fixture.mUndo.GetNumTransactions(), 0);
+}
+
+} // namespace

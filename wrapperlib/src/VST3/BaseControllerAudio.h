@@ -1,0 +1,212 @@
+// The audio side of the controller: the output stage (soft clip), the per-slot
+// pause and engine-swap hand-shake between the asking thread, the host's audio
+// thread and the message thread, and the per-block state the controller keeps
+// for the mixer.
+//
+// Threads: the audio thread only reads and writes atomics, moves engine
+// entries and takes try-locks; it never waits, allocates or logs. The asking
+// side (message thread or preset loader) waits a bounded time (0.1 s for a
+// pause, 0.5 s for a swap). Only the message thread retires a replaced engine.
+#pragma once
+
+#include "VorlakeProcessor/PlugInsMixer.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Vorlake::WrapperLib
+{
+
+class PlugInsManager;
+class ProcessDataManager;
+
+// -- Output stage -------------------------------------------------------------------------
+// Unchanged up to +8 dBFS, a parabolic knee to the +12 dBFS ceiling above it;
+// NaN becomes 0 and infinities the ceiling, so no non-finite sample leaves the plug-in.
+inline constexpr float kSoftClipKnee = 2.5118864f;
+inline constexpr float kSoftClipEnd = 5.4502573f;
+inline constexpr float kSoftClipCeiling = 3.9810717f;
+float SoftClipSample(float inSample) noexcept;
+void SoftClipChannel(float* ioSamples, int inCount) noexcept;
+
+// -- Slot pause and engine swap states ----------------------------------------------------
+enum SlotPauseState : int
+{
+    kSlotRunning = 0,
+    kSlotPauseRequested = 1,
+    kSlotFadingOut = 2,
+    kSlotPaused = 3,
+};
+
+enum EngineSwapState : int
+{
+    kSwapIdle = 0,
+    kSwapRequested = 1,
+    kSwapInProgress = 2,
+    kSwapFinished = 3,
+};
+
+enum SlotFadeKind : std::int32_t
+{
+    kFadeNone = 0,
+    kFadeFast = 1, // a full fade in 5 ms
+    kFadeSlow = 2, // a full fade in 2 s
+};
+
+// The engine entries of the slots as the swap hand-shake moves them: the
+// current entry (processing), the pending entry (prepared for the next
+// exchange) and the old entry (taken out of service, waiting to be retired).
+class ISwapSlots
+{
+public:
+    virtual ~ISwapSlots() = default;
+    virtual std::uint32_t GetSlotCount() const = 0;
+    virtual bool HasOldEngine(std::uint32_t inSlot) const = 0;
+    // Audio side: one try, never waits.
+    virtual bool TryLockSwap(std::uint32_t inSlot) = 0;
+    virtual bool TryLockProcessing(std::uint32_t inSlot) = 0;
+    virtual void UnlockProcessing(std::uint32_t inSlot) = 0;
+    // Both sides: releases the swap lock.
+    virtual void UnlockSwap(std::uint32_t inSlot) = 0;
+    // Message side: waits until the audio side leaves the entry.
+    virtual void LockSwap(std::uint32_t inSlot) = 0;
+    virtual void LockProcessing(std::uint32_t inSlot) = 0;
+    // Entry moves (the caller holds the locks); no allocation, no deletion.
+    virtual void MoveCurrentToOld(std::uint32_t inSlot) = 0;
+    virtual void ExchangePendingAndCurrent(std::uint32_t inSlot) = 0;
+    // Message side, swap lock held: hands the old engine to the cache or deletes it.
+    virtual void RetireOldEngine(std::uint32_t inSlot) = 0;
+};
+
+// One slot's hand-shake record.
+struct SlotSwapRecord
+{
+    std::atomic<int> mPause{kSlotRunning};
+    std::atomic<int> mSwap{kSwapIdle};
+    std::atomic<std::int32_t> mRequestedId{-1};
+    std::atomic<std::int32_t> mPreviousId{-1};
+    std::atomic<std::int32_t> mCurrentId{-1};
+    // Audio thread only: the slot plays a transition (1), the exchange of a
+    // slot without transition mode waits for its fade-out (mFadeToSwap).
+    std::int32_t mTransitionFlag = 0;
+    bool mFadeToSwap = false;
+    std::uint8_t mSwappedThisBlock = 0;
+};
+
+// The hand-shake itself, independent of the controller so that it can be
+// driven block by block.
+class EngineSwapper
+{
+public:
+    static constexpr std::uint32_t kMaxSlots = 3;
+    static constexpr std::chrono::milliseconds kPauseWait{100};
+    static constexpr std::chrono::milliseconds kSwapWait{500};
+
+    // Set-up (processing stopped): the entries, and the configured transition
+    // mode (0 none, 1 switch at first note, 2 play both, 3 chosen per swap).
+    void SetSlots(ISwapSlots* inSlots) { mSlots = inSlots; }
+    void SetTransitionMode(std::int32_t inMode) { mTransitionMode.store(inMode); }
+    std::int32_t GetTransitionMode() const { return mTransitionMode.load(); }
+    // Called on the asking thread with true when a hand-over starts and on the
+    // message thread with false when nothing is pending any more.
+    void SetSwapTimerHook(std::function<void(bool)> inHook) { mSwapTimerHook = std::move(inHook); }
+
+    // -- Asking side --------------------------------------------------------------------------
+    // Pauses a slot and waits (at most 0.1 s) until the audio thread reports it silent.
+    void WaitSlotIdle(std::uint32_t inSlot, bool inProcessHasRun);
+    // Lets a paused slot play again from the next block.
+    void ResumeSlot(std::uint32_t inSlot);
+    // Exchanges the engines of the slots in the mask (bit n: slot n) for their
+    // pending entries; ids are stored as the new current ids. Before processing
+    // ever ran the exchange is direct; otherwise the audio thread makes it and
+    // the call waits at most 0.5 s. False when the wait timed out (logged).
+    bool RequestSwaps(std::uint32_t inSlotMask, const std::array<std::int32_t, kMaxSlots>& inIds,
+                      bool inProcessHasRun);
+    // Message thread: retires the engines the audio thread has taken out of service.
+    void FinishEngineSwap();
+    bool IsSwapPending() const;
+    // Message thread, processing stopped: every slot running again, nothing in
+    // transition, pending requests exchanged directly, old engines retired.
+    void Deactivate(PresetTransitionState& ioRecord);
+
+    // -- Audio side ---------------------------------------------------------------------------
+    // Start of a block: picks up swap and pause requests. True when a swap
+    // request was picked up in this block.
+    bool BeginBlock(PresetTransitionState& ioRecord);
+    // After the mixer ran inSamples samples: advances the fades and ends them.
+    void EndBlock(PresetTransitionState& ioRecord, int inSamples);
+    bool IsSlotZeroFadedOut() const { return mSlotZeroFadedOut != 0; }
+
+    SlotSwapRecord& GetSlot(std::uint32_t inSlot) { return mRecords[inSlot < kMaxSlots ? inSlot : 0]; }
+    std::uint32_t GetSlotCount() const;
+
+private:
+    // Caller side, audio not running for the slot: exchange now.
+    void ExchangeDirectly(std::uint32_t inSlot);
+    // Audio side: false when the entries are busy (try again next block).
+    bool TryExchange(std::uint32_t inSlot, bool inKeepCurrent);
+    static void StartFastFade(PresetTransitionState& ioRecord, std::uint32_t inSlot);
+
+    ISwapSlots* mSlots = nullptr;
+    std::atomic<std::int32_t> mTransitionMode{0};
+    std::array<SlotSwapRecord, kMaxSlots> mRecords;
+    std::uint8_t mSlotZeroFadedOut = 0;
+    std::function<void(bool)> mSwapTimerHook;
+};
+
+// -- Controller audio state ------------------------------------------------------------------
+class ControllerAudioTimer;
+
+// Everything BaseController keeps for its audio entry, as one member.
+struct ControllerAudio
+{
+    ControllerAudio();
+    ~ControllerAudio();
+    ControllerAudio(const ControllerAudio&) = delete;
+    ControllerAudio& operator=(const ControllerAudio&) = delete;
+
+    // Control record handed to the mixer every block (the audio thread writes it).
+    PresetTransitionState mRecord;
+    EngineSwapper mSwapper;
+    std::int32_t mHostCode = 0;
+    std::uint8_t mEngineConfiguration = 0;
+
+    std::atomic<bool> mProcessHasRun{false};
+    std::atomic<bool> mSlotActivity{false};
+    std::atomic<bool> mSampleRateSupported{true};
+    bool mInProcess = false;
+    float mWorkingRate = 44100.0f;
+    // setupProcessing came before the engines existed: it is applied again then.
+    bool mSetupSeen = false;
+    std::atomic<bool> mMultiCore{false};
+
+    // Copies of in-place input channels, sized at setupProcessing.
+    std::array<std::vector<float>, 2> mScratchInputs;
+    std::array<float*, 2> mScratchPointers{};
+    // Stereo stand-in for an output bus without two usable channels.
+    std::array<std::vector<float>, 2> mStandInOutputs;
+    std::array<float*, 2> mStandInPointers{};
+
+    // Closing gate: terminate waits until no process call is inside.
+    std::atomic<int> mAudioUsers{0};
+    std::atomic<bool> mAudioClosed{false};
+
+    // Reported to the message thread (no logging on the audio thread).
+    std::atomic<bool> mNoteActivity{false};
+    std::atomic<std::int32_t> mOversizedBlock{0};
+    std::atomic<bool> mExceptionCaught{false};
+    char mExceptionText[256] = {};
+
+    // Ids resolved at set-up (-1: none).
+    std::int64_t mMidiEventParamId = -1;
+    std::int64_t mMultiCoreParamId = -1;
+
+    std::unique_ptr<ControllerAudioTimer> mTimer;
+};
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,606 @@
+// The audio side of the controller: buses, processing set-up, activation, the
+// audio thread's process call through the mixer, the soft clip on every
+// output, and the periodic work on the message thread that takes over what
+// the audio thread may not do itself (logging, parameter writes, engine
+// retirement, engine values to the parameters).
+#include "VST3/BaseController.h"
+
+#include "Params/ParameterDescriptors.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/RemoteController.h"
+#include "VorlakeProcessor/PlugInHandler.h"
+#include "VorlakeProcessor/PlugInsManager.h"
+#include "VorlakeProcessor/ProcessDataManager.h"
+#include "basictools/Log.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace Vorlake::WrapperLib
+{
+
+namespace Vst = Steinberg::Vst;
+
+// -- Soft clip ------------------------------------------------------------------------------------
+
+float SoftClipSample(float inSample) noexcept
+{
+    if (std::isnan(inSample))
+        return 0.0f;
+    const float magnitude = std::fabs(inSample);
+    if (magnitude <= kSoftClipKnee)
+        return inSample;
+    const float sign = inSample >= 0.0f ? 1.0f : -1.0f;
+    if (magnitude >= kSoftClipEnd)
+        return kSoftClipCeiling * sign;
+    return (1.8548568f - 0.17016234f * magnitude) * inSample - 1.0736517f * sign;
+}
+
+void SoftClipChannel(float* ioSamples, int inCount) noexcept
+{
+    for (int i = 0; i < inCount; ++i)
+    {
+        const float x = ioSamples[i];
+        // The common case stays a compare; NaN fails it and is handled below.
+        if (x >= -kSoftClipKnee && x <= kSoftClipKnee)
+            continue;
+        ioSamples[i] = SoftClipSample(x);
+    }
+}
+
+// -- Periodic work on the message thread ----------------------------------------------------------
+
+class ControllerAudioTimer final : public juce::Timer
+{
+public:
+    explicit ControllerAudioTimer(BaseController& ioController) : mController(ioController) {}
+    void timerCallback() override
+    {
+        // Every 10 ms; the engine data and values every second tick (20 ms).
+        mTick = !mTick;
+        Run(mTick);
+    }
+    void Run(bool inFullPeriod);
+
+private:
+    BaseController& mController;
+    bool mTick = false;
+};
+
+ControllerAudio::ControllerAudio() = default;
+ControllerAudio::~ControllerAudio() = default;
+
+namespace
+{
+constexpr int kAudioTimerPeriodMs = 10;
+// The reserved global parameter "MidiEvent": pulsed when a block carries notes.
+constexpr std::uint32_t kMidiEventGlobalIndex = 68;
+
+// The float channels of a bus, or null when the bus carries none.
+float* Channel32(const Vst::AudioBusBuffers& inBus, Steinberg::int32 inChannel)
+{
+    if (inBus.channelBuffers32 == nullptr || inChannel < 0 || inChannel >= inBus.numChannels)
+        return nullptr;
+    return inBus.channelBuffers32[inChannel];
+}
+
+void ClearOutputs(Vst::ProcessData& ioData, Steinberg::int32 inFirstChannelOfBusZero)
+{
+    if (ioData.outputs == nullptr || ioData.numSamples < 1)
+        return;
+    const std::size_t count = static_cast<std::size_t>(ioData.numSamples);
+    for (Steinberg::int32 bus = 0; bus < ioData.numOutputs; ++bus)
+    {
+        Vst::AudioBusBuffers& buffers = ioData.outputs[bus];
+        const Steinberg::int32 first = bus == 0 ? inFirstChannelOfBusZero : 0;
+        for (Steinberg::int32 channel = first; channel < buffers.numChannels; ++channel)
+        {
+            if (ioData.symbolicSampleSize == Vst::kSample64)
+            {
+                if (buffers.channelBuffers64 != nullptr && buffers.channelBuffers64[channel] != nullptr)
+                    std::fill_n(buffers.channelBuffers64[channel], count, 0.0);
+            }
+            else if (float* samples = Channel32(buffers, channel))
+                std::fill_n(samples, count, 0.0f);
+        }
+        if (first == 0)
+            buffers.silenceFlags = buffers.numChannels >= 64 ? ~0ull : ((1ull << buffers.numChannels) - 1);
+    }
+}
+
+void SoftClipOutputs(Vst::ProcessData& ioData)
+{
+    if (ioData.outputs == nullptr || ioData.numSamples < 1 || ioData.symbolicSampleSize != Vst::kSample32)
+        return;
+    for (Steinberg::int32 bus = 0; bus < ioData.numOutputs; ++bus)
+        for (Steinberg::int32 channel = 0; channel < ioData.outputs[bus].numChannels; ++channel)
+            if (float* samples = Channel32(ioData.outputs[bus], channel))
+                SoftClipChannel(samples, ioData.numSamples);
+}
+
+bool HasNoteEvent(Vst::IEventList* inEvents)
+{
+    if (inEvents == nullptr)
+        return false;
+    const Steinberg::int32 count = inEvents->getEventCount();
+    for (Steinberg::int32 i = 0; i < count; ++i)
+    {
+        Vst::Event event{};
+        if (inEvents->getEvent(i, event) == Steinberg::kResultOk &&
+            (event.type == Vst::Event::kNoteOnEvent || event.type == Vst::Event::kNoteOffEvent))
+            return true;
+    }
+    return false;
+}
+
+// Copies input channels that share memory with their output channel, so that
+// the engines still hear the input after the outputs are written; the host's
+// pointers come back when the guard ends.
+class InPlaceInputs
+{
+public:
+    InPlaceInputs(ControllerAudio& ioAudio, Vst::ProcessData& ioData) : mData(ioData)
+    {
+        if (ioData.numInputs < 1 || ioData.inputs == nullptr || ioData.numOutputs < 1 || ioData.outputs == nullptr ||
+            ioData.symbolicSampleSize != Vst::kSample32 || ioData.numSamples < 1)
+            return;
+        Vst::AudioBusBuffers& input = ioData.inputs[0];
+        const Vst::AudioBusBuffers& output = ioData.outputs[0];
+        if (input.numChannels > 2 || input.channelBuffers32 == nullptr || output.channelBuffers32 == nullptr)
+            return;
+        const Steinberg::int32 channels = std::min(input.numChannels, output.numChannels);
+        const std::size_t samples = static_cast<std::size_t>(ioData.numSamples);
+        bool shared = false;
+        for (Steinberg::int32 c = 0; c < channels; ++c)
+            shared = shared || (input.channelBuffers32[c] != nullptr && input.channelBuffers32[c] == output.channelBuffers32[c]);
+        if (!shared)
+            return;
+        for (Steinberg::int32 c = 0; c < input.numChannels; ++c)
+        {
+            std::vector<float>& scratch = ioAudio.mScratchInputs[static_cast<std::size_t>(c)];
+            float* source = input.channelBuffers32[c];
+            if (c < channels && source != nullptr && source == output.channelBuffers32[c] && scratch.size() >= samples)
+            {
+                std::memcpy(scratch.data(), source, samples * sizeof(float));
+                ioAudio.mScratchPointers[static_cast<std::size_t>(c)] = scratch.data();
+            }
+            else
+                ioAudio.mScratchPointers[static_cast<std::size_t>(c)] = source;
+        }
+        mHostPointers = input.channelBuffers32;
+        input.channelBuffers32 = ioAudio.mScratchPointers.data();
+        mAudio = &ioAudio;
+    }
+    ~InPlaceInputs()
+    {
+        if (mAudio == nullptr)
+            return;
+        mData.inputs[0].channelBuffers32 = mHostPointers;
+        mAudio->mScratchPointers = {};
+    }
+    InPlaceInputs(const InPlaceInputs&) = delete;
+    InPlaceInputs& operator=(const InPlaceInputs&) = delete;
+
+private:
+    Vst::ProcessData& mData;
+    ControllerAudio* mAudio = nullptr;
+    float** mHostPointers = nullptr;
+};
+
+// Copies a bounded text without allocating.
+void CopyText(char (&outText)[256], const char* inText)
+{
+    std::size_t i = 0;
+    if (inText != nullptr)
+        for (; i + 1 < sizeof outText && inText[i] != 0; ++i)
+            outText[i] = inText[i];
+    outText[i] = 0;
+}
+} // namespace
+
+// -- Buses and set-up -------------------------------------------------------------------------------
+
+Steinberg::tresult PLUGIN_API BaseController::setBusArrangements(Vst::SpeakerArrangement* inInputs,
+                                                                 Steinberg::int32 inInputCount,
+                                                                 Vst::SpeakerArrangement* inOutputs,
+                                                                 Steinberg::int32 inOutputCount)
+{
+    if (inInputCount > 0 && (inInputs == nullptr || Vst::SpeakerArr::getChannelCount(inInputs[0]) != 2))
+        return Steinberg::kResultFalse;
+    if (inOutputCount > 0 && (inOutputs == nullptr || Vst::SpeakerArr::getChannelCount(inOutputs[0]) != 2))
+        return Steinberg::kResultFalse;
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setProcessing(Steinberg::TBool /*inState*/)
+{
+    return Steinberg::kResultOk;
+}
+
+Steinberg::uint32 PLUGIN_API BaseController::getTailSamples()
+{
+    return 0;
+}
+
+Steinberg::uint32 PLUGIN_API BaseController::getLatencySamples()
+{
+    PlugInsManager* manager = mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr;
+    if (manager == nullptr || manager->GetSlotCount() == 0)
+        return 0;
+    PlugInHandler* handler = manager->GetCurrentSlot(0).mHandler.get();
+    if (handler == nullptr || handler->GetProcessor() == nullptr)
+        return 0;
+    if (handler->GetInfo().mInfoVersion > 3)
+    {
+        auto* processor = static_cast<VP::IProcessor_V4*>(handler->GetProcessor());
+        const int latency = processor->GetLatencySamples();
+        return latency > 0 ? static_cast<Steinberg::uint32>(latency) : 0;
+    }
+    // Older engines report no latency in their information record.
+    return 0;
+}
+
+std::unique_ptr<RemoteController> BaseController::CreateRemoteController()
+{
+    return std::make_unique<RemoteController>(this, "KYV V.control");
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& ioSetup)
+{
+    CLog::Write("init", kLogNotice, KYV_LOG_HERE, " setupProcessing rate ", ioSetup.sampleRate, " block ",
+                ioSetup.maxSamplesPerBlock);
+    Steinberg::tresult result = Steinberg::kResultOk;
+    if (canProcessSampleSize(ioSetup.symbolicSampleSize) != Steinberg::kResultOk)
+    {
+        CLog::Write("init", kLogError, "AudioEffect::setupProcessing failed ");
+        result = Steinberg::kResultFalse;
+    }
+    else
+        processSetup = ioSetup;
+    mAudio.mSetupSeen = true;
+
+    const float rate = static_cast<float>(ioSetup.sampleRate);
+    const float minimum = static_cast<float>(mMinSampleRate);
+    const float maximum = static_cast<float>(mMaxSampleRate);
+    if (rate >= minimum && rate <= maximum)
+        mAudio.mSampleRateSupported.store(true);
+    else if (mAudio.mSampleRateSupported.exchange(false))
+    {
+        CLog::Write("init", kLogWarning, "Unsupported Sample Rate ", rate, " (supported ", minimum, " to ", maximum,
+                    ")");
+        NotifyController(kMessageSampleRateWarning, 3, 0.0f);
+    }
+    // NaN and rates below the range take the minimum.
+    const float working = rate > maximum ? maximum : (rate >= minimum ? rate : minimum);
+    mAudio.mWorkingRate = working;
+
+    if (PlugInsMixer* mixer = mEngineHost ? mEngineHost->FindMixer() : nullptr)
+    {
+        std::optional<std::int32_t> fixedBlock;
+        if (IsStandaloneWrapper() && ioSetup.maxSamplesPerBlock >= 1 && ioSetup.maxSamplesPerBlock <= 4095)
+            fixedBlock = ioSetup.maxSamplesPerBlock;
+        // The engines are re-rated while no block runs through them.
+        LockSlots(true, 0);
+        mixer->SetSampleRate(working, fixedBlock);
+        LockSlots(false, 0);
+    }
+    else
+        CLog::Write("init", kLogError, "No plugin mixer at this stage ");
+
+    const std::size_t blockSize =
+        static_cast<std::size_t>(std::clamp<Steinberg::int32>(ioSetup.maxSamplesPerBlock, 0, kMaxBlockSamples));
+    for (std::vector<float>& scratch : mAudio.mScratchInputs)
+        scratch.assign(blockSize, 0.0f);
+
+    mAudio.mRecord.mFirstSlope = 200.0f / working;
+    mAudio.mRecord.mSecondSlope = 0.5f / working;
+    return result;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool inState)
+{
+    const bool active = inState != 0;
+    if (PlugInsMixer* mixer = mEngineHost ? mEngineHost->FindMixer() : nullptr)
+    {
+        mixer->StartThreads(active);
+        if (!active)
+            mAudio.mSwapper.Deactivate(mAudio.mRecord);
+    }
+    if (IsAAXShellHost() && active && mPanicParamId != -1)
+    {
+        SetParamValue(2, static_cast<std::uint32_t>(mPanicParamId), ParamValue(1.0f));
+        SetParamValue(2, static_cast<std::uint32_t>(mPanicParamId), ParamValue(0.0f));
+    }
+    SingleComponentEffect::setActive(inState);
+    return Steinberg::kResultOk;
+}
+
+void BaseController::InitAudioEntry()
+{
+    mAudio.mAudioClosed.store(false);
+    mAudio.mRecord.mFirstSlope = 200.0f / 44100.0f;
+    mAudio.mRecord.mSecondSlope = 0.5f / 44100.0f;
+    mAudio.mStandInOutputs[0].assign(kMaxBlockSamples, 0.0f);
+    mAudio.mStandInOutputs[1].assign(kMaxBlockSamples, 0.0f);
+    mAudio.mStandInPointers = {mAudio.mStandInOutputs[0].data(), mAudio.mStandInOutputs[1].data()};
+    for (std::vector<float>& scratch : mAudio.mScratchInputs)
+        if (scratch.size() < static_cast<std::size_t>(processSetup.maxSamplesPerBlock))
+            scratch.assign(static_cast<std::size_t>(std::clamp<Steinberg::int32>(processSetup.maxSamplesPerBlock, 0,
+                                                                                 kMaxBlockSamples)),
+                           0.0f);
+
+    const auto midiEvent = GetReservedGlobalParamId(kMidiEventGlobalIndex, 0);
+    mAudio.mMidiEventParamId = midiEvent ? static_cast<std::int64_t>(*midiEvent) : -1;
+    const auto multiCore = GetReservedGlobalParamId(kReservedGlobalMultiCore, 0);
+    mAudio.mMultiCoreParamId = multiCore ? static_cast<std::int64_t>(*multiCore) : -1;
+    mAudio.mHostCode = mHostCode;
+
+    PlugInsManager* manager = mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr;
+    if (manager != nullptr)
+    {
+        mAudio.mSwapper.SetSlots(mEngineHost->FindSwapSlots());
+        mAudio.mSwapper.SetTransitionMode(manager->GetTransitionKind());
+        if (manager->GetSlotCount() > 0)
+            if (PlugInHandler* handler = manager->GetCurrentSlot(0).mHandler.get())
+            {
+                const Info_V6& info = handler->GetInfo();
+                mMinSampleRate = info.mMinSampleRate;
+                mMaxSampleRate = info.mMaxSampleRate;
+                if (info.mInputChannelCount > 0)
+                    addAudioInput(u"Stereo In", Vst::SpeakerArr::kStereo);
+                if (info.mAuxInputCount > 0)
+                    addAudioInput(u"Sidechain", IsAAXShellHost() ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo,
+                                  IsVst2Wrapper() ? Vst::kMain : Vst::kAux);
+                if (info.mMidiOutputInProcessData != 0)
+                    addEventOutput(u"Midi Out", 0);
+            }
+    }
+    if (PlugInsMixer* mixer = mEngineHost ? mEngineHost->FindMixer() : nullptr)
+    {
+        if (const auto cpu = GetReservedInternalParamId(kReservedInternalCpu, 0))
+            mixer->SetCpuParameterId(static_cast<std::int32_t>(*cpu));
+    }
+    if (!mAudio.mTimer)
+        mAudio.mTimer = std::make_unique<ControllerAudioTimer>(*this);
+    mAudio.mTimer->startTimer(kAudioTimerPeriodMs);
+    // A host that set processing up before initialize gets its rate applied to
+    // the engines now, checked against the engine's own range.
+    if (mAudio.mSetupSeen && mEngineHost && mEngineHost->FindMixer() != nullptr)
+        setupProcessing(processSetup);
+}
+
+void BaseController::CloseAudioEntry()
+{
+    mAudio.mAudioClosed.store(true);
+    if (mAudio.mTimer)
+        mAudio.mTimer->stopTimer();
+    // A process call already inside finishes its block; a stuck one is given 5 s.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (mAudio.mAudioUsers.load() > 0)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            // Deleting the engines now could pull them from under the audio
+            // thread: they are left allocated instead.
+            CLog::Write("exit", kLogError, "process still running at terminate: the engines are not released");
+            (void)mEngineHost.release();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (PlugInsMixer* mixer = mEngineHost ? mEngineHost->FindMixer() : nullptr)
+    {
+        mixer->StartThreads(false);
+        mAudio.mSwapper.Deactivate(mAudio.mRecord);
+    }
+    mAudio.mSwapper.SetSlots(nullptr);
+    mAudio.mTimer.reset();
+}
+
+// -- Audio thread ---------------------------------------------------------------------------------
+
+Steinberg::tresult PLUGIN_API BaseController::process(Vst::ProcessData& ioData)
+{
+    ControllerAudio& audio = mAudio;
+    audio.mProcessHasRun.store(true, std::memory_order_relaxed);
+    audio.mAudioUsers.fetch_add(1);
+    struct Leave
+    {
+        std::atomic<int>& mUsers;
+        ~Leave() { mUsers.fetch_sub(1); }
+    } leave{audio.mAudioUsers};
+    if (audio.mAudioClosed.load())
+    {
+        ClearOutputs(ioData, 0);
+        return Steinberg::kResultOk;
+    }
+
+    InPlaceInputs inPlace(audio, ioData);
+    try
+    {
+        if (ioData.numSamples < 1 || ioData.numOutputs < 1 || ioData.outputs == nullptr)
+            FlushIdleSlots(ioData);
+        else
+            ProcessAudioPath(ioData);
+    }
+    catch (const std::exception& error)
+    {
+        CopyText(audio.mExceptionText, error.what());
+        audio.mExceptionCaught.store(true);
+        audio.mInProcess = false;
+        SoftClipOutputs(ioData);
+        return Steinberg::kResultFalse;
+    }
+    catch (...)
+    {
+        CopyText(audio.mExceptionText, "false");
+        audio.mExceptionCaught.store(true);
+        audio.mInProcess = false;
+        SoftClipOutputs(ioData);
+        return Steinberg::kResultFalse;
+    }
+    if (audio.mMidiEventParamId >= 0 && HasNoteEvent(ioData.inputEvents))
+        audio.mNoteActivity.store(true, std::memory_order_relaxed);
+    SoftClipOutputs(ioData);
+    return Steinberg::kResultOk;
+}
+
+void BaseController::FlushIdleSlots(Vst::ProcessData& ioData)
+{
+    // Parameter changes of a call without audio reach every engine whose slot
+    // can be taken at once; a slot the message thread holds or asks for is
+    // skipped for this call.
+    PlugInsMixer* mixer = mEngineHost ? mEngineHost->FindMixer() : nullptr;
+    if (mixer == nullptr || ioData.inputParameterChanges == nullptr ||
+        ioData.inputParameterChanges->getParameterCount() < 1 || mSettingStateFromPresetData)
+        return;
+    mixer->PushParametersWithoutAudio(ioData, mAudio.mRecord);
+}
+
+void BaseController::ProcessAudioPath(Vst::ProcessData& ioData)
+{
+    ControllerAudio& audio = mAudio;
+    PlugInsMixer* mixer = mEngineHost ? mEngineHost->FindMixer() : nullptr;
+    if (mixer == nullptr || mEngineHost->FindPlugInsManager() == nullptr)
+    {
+        // Without engines the plug-in is silent rather than passing the host's buffers on.
+        ClearOutputs(ioData, 0);
+        return;
+    }
+    audio.mInProcess = true;
+    bool produced = false;
+    const int samples = ioData.numSamples;
+    if (!mSettingStateFromPresetData)
+    {
+        PresetTransitionState& record = audio.mRecord;
+        record.mParallelAllowed = audio.mMultiCore.load(std::memory_order_relaxed) ? 1 : 0;
+        if (audio.mSwapper.BeginBlock(record))
+        {
+            audio.mSlotActivity.store(true, std::memory_order_relaxed);
+            record.mSwitchRequest = 0;
+        }
+        const bool runnable = samples <= kMaxBlockSamples && ioData.symbolicSampleSize == Vst::kSample32;
+        if (!runnable)
+            audio.mOversizedBlock.store(samples, std::memory_order_relaxed);
+        else
+        {
+            // The mixer renders a stereo pair into bus 0; a bus without two
+            // usable channels gets a stand-in pair, copied back afterwards.
+            Vst::AudioBusBuffers& bus = ioData.outputs[0];
+            const bool standIn = Channel32(bus, 0) == nullptr || Channel32(bus, 1) == nullptr;
+            if (!standIn)
+                produced = mixer->Process(ioData, record);
+            else
+            {
+                Vst::AudioBusBuffers hostBus = bus;
+                bus.numChannels = 2;
+                bus.channelBuffers32 = audio.mStandInPointers.data();
+                std::fill_n(audio.mStandInPointers[0], samples, 0.0f);
+                std::fill_n(audio.mStandInPointers[1], samples, 0.0f);
+                try
+                {
+                    produced = mixer->Process(ioData, record);
+                }
+                catch (...)
+                {
+                    bus = hostBus;
+                    throw;
+                }
+                bus = hostBus;
+                if (float* left = Channel32(bus, 0); produced && left != nullptr)
+                    for (int i = 0; i < samples; ++i)
+                        left[i] = 0.5f * (audio.mStandInPointers[0][i] + audio.mStandInPointers[1][i]);
+            }
+        }
+        audio.mSwapper.EndBlock(record, samples);
+        bool anyActive = false;
+        for (std::uint8_t ready : record.mReady)
+            anyActive = anyActive || ready != 0;
+        audio.mSlotActivity.store(anyActive, std::memory_order_relaxed);
+    }
+    if (!produced || !mInitialised || !audio.mSampleRateSupported.load(std::memory_order_relaxed))
+        ClearOutputs(ioData, 0);
+    else
+    {
+        // Channels the engines did not write are silent, never left as they came.
+        ClearOutputs(ioData, 2);
+        ioData.outputs[0].silenceFlags = 0;
+    }
+    audio.mInProcess = false;
+}
+
+// -- Message thread ---------------------------------------------------------------------------------
+
+void ControllerAudioTimer::Run(bool inFullPeriod)
+{
+    mController.RunAudioTimer(inFullPeriod);
+}
+
+void BaseController::RunAudioTimer(bool inFullPeriod)
+{
+    ControllerAudio& audio = mAudio;
+    if (audio.mSwapper.IsSwapPending())
+        audio.mSwapper.FinishEngineSwap();
+    if (audio.mExceptionCaught.exchange(false))
+        CLog::WriteAssertFailNoThrow(audio.mExceptionText, __LINE__, LogFileBaseName(__FILE__));
+    if (const std::int32_t oversized = audio.mOversizedBlock.exchange(0); oversized != 0)
+        CLog::Write("process", kLogError, "block of ", oversized, " samples (at most ", kMaxBlockSamples,
+                    " 32-bit samples) left silent");
+    if (!inFullPeriod || mNotReady.load())
+        return;
+    if (audio.mNoteActivity.exchange(false) && audio.mMidiEventParamId >= 0)
+        SetParamValue(5, static_cast<std::uint32_t>(audio.mMidiEventParamId), ParamValue(1.0f));
+    if (ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr)
+        data->timerCallback();
+    ApplyEngineOutputs();
+}
+
+void BaseController::ApplyEngineOutputs()
+{
+    PlugInsManager* manager = mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr;
+    if (manager == nullptr || mApplyingInitialValues || !manager->SwapReadBackLists())
+        return;
+    for (std::uint32_t slot = 0; slot < std::min(manager->GetSlotCount(), kSlotCount); ++slot)
+    {
+        const std::uint32_t instrument = GetSlotInstrumentId(slot);
+        if (instrument == 0)
+            continue;
+        const ReadBackLists& lists = manager->GetUiReadBackLists(slot);
+        const bool viewShown = GetGuiOpenFlag(slot);
+        for (const std::vector<ReadBackItem>* list : {&lists.mAlways, &lists.mView})
+        {
+            if (list == &lists.mView && !viewShown)
+                break;
+            for (const ReadBackItem& item : *list)
+            {
+                const bool internal = (item.mDescriptorIndex & kInternalParamFlag) != 0;
+                const std::uint32_t index = item.mDescriptorIndex & ~kInternalParamFlag;
+                const std::uint32_t id = (internal ? kInternalParamFlag : 0u) + slot * kSlotIdStride + index;
+                if (!item.mValue.IsFloat())
+                {
+                    SetParamValue(3, id, item.mValue);
+                    continue;
+                }
+                const ParamDescriptor* descriptor = nullptr;
+                try
+                {
+                    descriptor = &GetDescriptorOfId(id);
+                }
+                catch (...)
+                {
+                    continue;
+                }
+                const float value = PlugInHandler::ScaleIProcessorValueToParam(
+                    *descriptor, item.mValue.GetFloat(), static_cast<std::int32_t>(item.mValueCount));
+                if (value != GetParamValueById(id))
+                    SetParamValue(3, id, ParamValue(value));
+            }
+        }
+    }
+}
+
+} // namespace Vorlake::WrapperLib
