@@ -124,6 +124,7 @@ BaseController::~BaseController()
             mMessageListener->DetachController();
         mMessageListener.reset();
         // Engines go before the parameters they are bound to.
+        CloseAudioEntry();
         if (mEngineHost)
             mEngineHost->Release();
         mEngineHost.reset();
@@ -482,6 +483,7 @@ bool BaseController::InitProcessing()
     if (!mEngineHost)
     {
         CLog::Write("init", kLogNotice, "[BaseController] no engine host: processing outputs silence");
+        InitAudioEntry();
         return true;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -494,36 +496,8 @@ bool BaseController::InitProcessing()
     mPerformanceManager->AddMeasure(
         "Audio Engine Creation", "ms",
         std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count());
+    InitAudioEntry();
     return true;
-}
-
-Steinberg::tresult PLUGIN_API BaseController::process(Vst::ProcessData& ioData)
-{
-    try
-    {
-        if (mInitialised && mEngineHost && mEngineHost->Process(ioData))
-            return Steinberg::kResultOk;
-    }
-    catch (...)
-    {
-        // An engine failure must not reach the host's audio thread; the block stays silent.
-    }
-    for (Steinberg::int32 bus = 0; bus < ioData.numOutputs && ioData.outputs != nullptr; ++bus)
-    {
-        Vst::AudioBusBuffers& buffers = ioData.outputs[bus];
-        for (Steinberg::int32 channel = 0; channel < buffers.numChannels; ++channel)
-        {
-            if (ioData.symbolicSampleSize == Vst::kSample64)
-            {
-                if (buffers.channelBuffers64 != nullptr && buffers.channelBuffers64[channel] != nullptr)
-                    std::fill_n(buffers.channelBuffers64[channel], std::max(ioData.numSamples, 0), 0.0);
-            }
-            else if (buffers.channelBuffers32 != nullptr && buffers.channelBuffers32[channel] != nullptr)
-                std::fill_n(buffers.channelBuffers32[channel], std::max(ioData.numSamples, 0), 0.f);
-        }
-        buffers.silenceFlags = buffers.numChannels >= 64 ? ~0ull : ((1ull << buffers.numChannels) - 1);
-    }
-    return Steinberg::kResultOk;
 }
 
 void BaseController::CreatePresetBrowserController(const std::string& inDatabasePath,
@@ -660,7 +634,9 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
 
 void BaseController::TerminateSteps()
 {
-    // The engines stop before anything they are bound to goes.
+    // No block runs any more once the audio entry is closed; the engines
+    // stop before anything they are bound to goes.
+    CloseAudioEntry();
     if (mEngineHost)
         mEngineHost->Release();
     mEngineHost.reset();

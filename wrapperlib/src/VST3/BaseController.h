@@ -9,6 +9,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "Params/Preferences.h"
 #include "Params/VstParam.h"
+#include "VST3/BaseControllerAudio.h"
 #include "VST3/ControllerStandIns.h"
 #include "VST3/ControllerStateData.h"
 #include "VST3/ReservedParams.h"
@@ -20,6 +21,7 @@
 #include "platform/vst3/linuxrunloop.h"
 #include "platform/vst3/singlecomponenteffect.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -43,6 +45,7 @@ namespace Vorlake::WrapperLib
 {
 
 class BaseController;
+class RemoteController;
 class BaseControllerMessageListener;
 class ContentLoader;
 class JuceMessagePump;
@@ -63,8 +66,13 @@ public:
     virtual bool BindParamsToEngines(BaseController& ioController, std::uint32_t inSlot) = 0;
     // Stops and releases every engine; called by terminate before the parameters go.
     virtual void Release() = 0;
-    // Renders one block on the audio thread; false leaves the block silent.
-    virtual bool Process(Steinberg::Vst::ProcessData& ioData) = 0;
+    // The engine-hosting objects the controller's audio entry drives (null
+    // while the host has none): the engines per slot, the per-block
+    // conversion, the mixer and the swap view of the slots' engine entries.
+    virtual PlugInsManager* FindPlugInsManager() { return nullptr; }
+    virtual ProcessDataManager* FindProcessDataManager() { return nullptr; }
+    virtual PlugInsMixer* FindMixer() { return nullptr; }
+    virtual ISwapSlots* FindSwapSlots() { return nullptr; }
 };
 
 // Built before every other base: holds the UI toolkit's GUI support, which the
@@ -295,6 +303,44 @@ public:
     std::int32_t GetProgramChangeChannel() const { return mProgramChangeChannel; }
     // Number of controllers alive in the process.
     static int GetLiveControllerCount();
+
+    // == Audio processing entry, engine swap and slot pauses =====================================
+    // (BaseControllerProcess.cpp, BaseControllerSwap.cpp.)
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inInputs,
+                                                     Steinberg::int32 inInputCount,
+                                                     Steinberg::Vst::SpeakerArrangement* inOutputs,
+                                                     Steinberg::int32 inOutputCount) override;
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& ioSetup) override;
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool inState) override;
+    Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool inState) override;
+    Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+    Steinberg::uint32 PLUGIN_API getTailSamples() override;
+    // The remote-control console of this controller ("KYV V.control"); the caller owns it.
+    virtual std::unique_ptr<RemoteController> CreateRemoteController();
+    // Pauses a slot and waits (at most 0.1 s) until it is silent; ResumeSlot lets it play again.
+    void WaitSlotIdle(std::uint32_t inSlot);
+    void ResumeSlot(std::uint32_t inSlot);
+    // Exchanges a slot's engine for its pending one when the slot's engine-change
+    // byte of the set (0 live, 1 loading) is set; false when the hand-over timed out.
+    bool SwapEngine(std::uint32_t inSlot, std::int32_t inInstanceId, std::uint32_t inSet);
+    bool SwapAllEngines(const std::array<std::int32_t, kSlotCount>& inInstanceIds, std::uint32_t inSet);
+    // Retires the engines the audio thread has taken out of service (message thread).
+    void FinishEngineSwap();
+    // Takes or releases the processing lock of a slot (slot 0: of every slot).
+    void LockSlots(bool inLock, std::uint32_t inSlot);
+    // Moves the values the engines produced into the parameters (message thread).
+    void ApplyEngineOutputs();
+    // Fetches and clears whether process ran since the last fetch.
+    bool FetchAndClearProcessHasRun() { return mAudio.mProcessHasRun.exchange(false); }
+    bool IsEngineFlagSet() const { return mAudio.mSlotActivity.load(); }
+    bool IsSampleRateSupported() const { return mAudio.mSampleRateSupported.load(); }
+    double GetMinSampleRate() const { return mMinSampleRate; }
+    double GetMaxSampleRate() const { return mMaxSampleRate; }
+    ControllerAudio& GetAudio() { return mAudio; }
+    // Reports of the audio thread and the periodic engine work (message thread,
+    // every 10 ms; the engine data and values when inFullPeriod, every 20 ms).
+    void RunAudioTimer(bool inFullPeriod);
+    // == end of audio processing entry ===========================================================
 
     // == Parameter edits, MIDI mapping, actions file and NKS ===================================
     // (BaseControllerEdits.cpp, BaseControllerMidi.cpp, BaseControllerActions.cpp,
@@ -538,6 +584,16 @@ protected:
     std::atomic<bool> mGuiOpenFlags[4] = {false, false, false, false};
     // Ids the controller listens to for its own reactions.
     std::vector<std::uint32_t> mOwnListenerIds;
+
+    // == State of the audio processing entry (BaseControllerProcess.cpp) ========================
+    // Resolves ids, buses and the rate range once the engines exist (end of InitProcessing).
+    void InitAudioEntry();
+    // Waits until no process call is inside and keeps later ones out (terminate).
+    void CloseAudioEntry();
+    void ProcessAudioPath(Steinberg::Vst::ProcessData& ioData);
+    void FlushIdleSlots(Steinberg::Vst::ProcessData& ioData);
+    ControllerAudio mAudio;
+    // == end ======================================================================================
 
     // == State of parameter edits, MIDI mapping, actions file and NKS ==========================
     // Program change or bank select from MIDI: the preset browser selects (channel filter applied).
