@@ -2,7 +2,7 @@
 // collector, shared by the preset manager tests.
 #pragma once
 
-#include "../wrapperlib/ParamsTestSupport.h"
+#include "../basictools/LogTestSupport.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/ClassicVoiceConvertor.h"
 #include "Preset/InstrumentCatalog.h"
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -135,8 +136,36 @@ public:
     std::map<std::uint32_t, int> mCounts;
 };
 
-// Turns logging on and collects the lines for the lifetime of the object.
-using LogLines = paramstest::LogLines;
+// Collects the log lines written during its lifetime. Unlike a fresh logger
+// per test, the process-wide logger stays: the preset loader's thread may write
+// to it at any moment.
+class LogLines : public kyvtest::LineCollector
+{
+public:
+    LogLines()
+    {
+        CLog::GetInstance()->SetLogInRelease(true, false);
+        CLog::GetInstance()->SetOutputListener(this);
+    }
+    ~LogLines() override { CLog::GetInstance()->SetOutputListener(nullptr); }
+    std::size_t Count(const std::string& inText)
+    {
+        const std::vector<std::string> lines = Lines();
+        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& inLine) {
+            return inLine.find(inText) != std::string::npos;
+        }));
+    }
+    std::string All()
+    {
+        std::string all;
+        for (const std::string& line : Lines())
+            all += line + "\n";
+        return all;
+    }
+
+private:
+    kyvtest::CoutCapture mCout;
+};
 
 // A controller with the test instrument in slot 0 and a preset manager over it.
 class ControllerFixture : public ::testing::Test

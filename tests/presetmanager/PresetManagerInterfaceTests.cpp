@@ -128,6 +128,18 @@ TEST_F(PresetManagerInterfaceTest, NotificationsRunAtOnceOnTheMessageThreadAndAr
     mManager.RemoveListener(&listener);
 }
 
+TEST_F(PresetManagerInterfaceTest, NotificationsPostedToADestroyedManagerAreDropped)
+{
+    RecordingListener listener(&mLog);
+    auto manager = std::make_unique<TestManager>();
+    manager->AddListener(&listener);
+    std::thread other([&manager] { manager->NotifyOnMessageThread(1); });
+    other.join();
+    manager.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_TRUE(mLog.empty());
+}
+
 TEST_F(PresetManagerInterfaceTest, ModificationsAreAnnouncedOnlyToListeners)
 {
     PresetData current(PresetDataId("Bank", "Edited", "Keys", "Tester"));

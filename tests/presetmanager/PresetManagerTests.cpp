@@ -149,6 +149,8 @@ TEST_F(PresetManagerTest, WithoutControllerEveryOperationIsNeutral)
     manager.GetInstrumentName(name, 0);
     EXPECT_EQ(name, "KYV V");
     EXPECT_TRUE(manager.GetStatePresetData().mValues.empty());
+    EXPECT_FALSE(manager.SetStateFromPresetData(PresetData(), 0));
+    EXPECT_FALSE(manager.QueryMidiAssignment());
 }
 
 TEST_F(PresetManagerTest, PresetModeFollowsTheCurrentPresetAndItsParts)

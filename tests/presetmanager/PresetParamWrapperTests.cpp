@@ -256,6 +256,12 @@ TEST_F(PresetParamWrapperTest, ContextsListTheirParameterIds)
     EXPECT_EQ(mWrapper->GetParamIds(2, 0), (std::vector<std::uint32_t>{InternalId(0, 2), VstId(0, 2)}));
     EXPECT_TRUE(mWrapper->GetParamIds(1, 0).empty());
     EXPECT_EQ(mWrapper->GetParamIds(0, 0).size(), 18u + 2u);
+    // Slots beyond the last address nothing.
+    EXPECT_TRUE(mWrapper->GetParamIds(3, 0).empty());
+    EXPECT_TRUE(mWrapper->GetParamIds(0xFFFFFFFFu, 0).empty());
+    PresetData fixture = MakeFixturePreset();
+    mWrapper->SelectLoadContext();
+    EXPECT_TRUE(mWrapper->ApplyPresetData(fixture, 0xFFFFFFFFu, 0));
 }
 
 TEST_F(PresetParamWrapperTest, CaptureStoresPresetValuesAndLeavesOutDefaultsResetAndMappedOnes)

@@ -478,7 +478,7 @@ void PresetManager::ShowNksPages() {}
 
 bool PresetManager::QueryMidiAssignment()
 {
-    return false;
+    return mController != nullptr && mController->IsMidiLearnActive();
 }
 
 void PresetManager::CollectPresetFiles(const PresetData&, ExportFileList&, std::uint32_t) {}
@@ -500,11 +500,13 @@ bool PresetManager::ProductQueryC()
     return false;
 }
 
-bool PresetManager::SetStateFromPresetData(const PresetData&, std::uint32_t)
+bool PresetManager::SetStateFromPresetData(const PresetData& inPreset, std::uint32_t)
 {
-    // The controller applies state presets once it reads state chunks; until
-    // then nothing is applied, and the answer says so.
-    return false;
+    if (mController == nullptr)
+        return false;
+    // The controller takes its reserved keys out of the preset it applies.
+    PresetData preset = inPreset;
+    return mController->setStateFromPresetData(preset, true);
 }
 
 bool PresetManager::ReadParamFile(int)

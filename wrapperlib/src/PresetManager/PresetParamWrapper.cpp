@@ -53,6 +53,17 @@ std::size_t ItemIndexOf(float inValue, std::size_t inCount)
     return static_cast<std::size_t>(std::clamp<long long>(index, 0, static_cast<long long>(inCount) - 1));
 }
 
+// The slots a transfer addresses: the slot itself, or every slot for slot 0;
+// none beyond the last slot.
+std::vector<std::uint32_t> SlotsOf(std::uint32_t inSlot)
+{
+    if (inSlot == 0)
+        return {0, 1, 2};
+    if (inSlot < kMaxSlotCount)
+        return {inSlot};
+    return {};
+}
+
 const ItemList* ItemListOf(const VersionedDescriptor& inEntry, const ParamDescriptor& inDescriptor)
 {
     return inEntry.mItemList != nullptr ? inEntry.mItemList : inDescriptor.mItemList;
@@ -160,7 +171,7 @@ std::string PresetParamWrapper::GetInstrumentVersion(std::int32_t inInstrumentId
 IPresetParamWrapper::ParamIds PresetParamWrapper::GetParamIds(std::uint32_t inSlot, int inLoading)
 {
     ParamIds ids;
-    for (std::uint32_t slot = inSlot == 0 ? 0 : inSlot; slot <= (inSlot == 0 ? 2u : inSlot); ++slot)
+    for (std::uint32_t slot : SlotsOf(inSlot))
     {
         const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(SlotInstrument(slot, inLoading));
         if (descriptors == nullptr)
@@ -388,7 +399,7 @@ bool PresetParamWrapper::ApplyPresetData(PresetData& ioPreset, std::uint32_t inS
         ioPreset.mId.mMode == PresetDataId::eMode_Single)
         slot = 0;
     std::vector<std::uint32_t> slots;
-    for (std::uint32_t s = slot == 0 ? 0 : slot; s <= (slot == 0 ? 2u : slot); ++s)
+    for (std::uint32_t s : SlotsOf(slot))
         if (SlotInstrument(s, inLoading) != 0)
             slots.push_back(s);
 

@@ -1,0 +1,103 @@
+// Preset loads through the plug-in's manager and its loader thread: a burst of
+// requests ends with the newest current and only its step 2 run, and stopping
+// the loader in a burst leaves no load running.
+#include "PresetManagerFixture.h"
+
+#include "PresetManager/AsyncPresetLoader.h"
+#include "VST3/BaseControllerMessageListener.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace presetmgrtest;
+using Vorlake::JuceVorlakeLib::IPresetManager;
+using Vorlake::JuceVorlakeLib::PresetLoadRequest;
+
+namespace
+{
+
+class FinishedCounter : public IPresetManager::IListener
+{
+public:
+    void OnPresetManagerChanged() override {}
+    void OnCurrentPresetChanged() override {}
+    void OnPresetLoadingFinished() override { ++mFinished; }
+    int mFinished = 0;
+};
+
+class ManagerLoadingTest : public ControllerFixture
+{
+protected:
+    PresetLoadRequest Request(const std::string& inName, float inCutoff)
+    {
+        const std::filesystem::path folder = std::filesystem::path(KYV_OUTPUT_DIR) / "manager_loading";
+        std::filesystem::create_directories(folder);
+        PresetData preset;
+        preset.mId.mName = inName;
+        preset.mId.mPack = "Bank";
+        preset.mId.mInstrumentId = static_cast<std::int32_t>(kTestInstrument);
+        preset.mValues["Cutoff"] = inCutoff;
+        EXPECT_TRUE(PresetData::WritePresetFile(folder / inName, preset));
+        PresetLoadRequest request;
+        request.mPath = (folder / inName).wstring();
+        request.mInstrumentId = static_cast<std::int32_t>(kTestInstrument);
+        request.mAsync = 1;
+        return request;
+    }
+    AsyncPresetLoader& Loader() { return dynamic_cast<AsyncPresetLoader&>(*mManager->GetAsyncPresetLoader()); }
+    // Lets the loader thread finish and the message thread run what it posted (bounded).
+    void Settle()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            JuceMessagePump::DispatchPending();
+            if (!Loader().IsBusy() && (Loader().GetWaitingCount() == 0 || !Loader().IsRunning()) && !mManager->IsLoading())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (int i = 0; i < 3; ++i)
+            JuceMessagePump::DispatchPending();
+    }
+};
+
+} // namespace
+
+TEST_F(ManagerLoadingTest, ABurstEndsWithTheNewestCurrentAndOnlyItsSecondStep)
+{
+    FinishedCounter listener;
+    mManager->AddListener(&listener);
+    std::vector<PresetLoadRequest> requests;
+    for (int i = 1; i <= 5; ++i)
+        requests.push_back(Request("Burst " + std::to_string(i), 0.1f * static_cast<float>(i)));
+    for (const PresetLoadRequest& request : requests)
+        mManager->PostLoad(request);
+    Settle();
+
+    EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "Burst 5");
+    EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), 0.5f);
+    EXPECT_FALSE(mManager->IsLoading());
+    EXPECT_FALSE(mManager->IsInStep2());
+    // However many step 1 ran before the loader saw the newer requests, only
+    // the newest reached the end of step 2.
+    EXPECT_EQ(listener.mFinished, 1);
+    mManager->RemoveListener(&listener);
+}
+
+TEST_F(ManagerLoadingTest, StoppingTheLoaderInABurstLeavesNoLoadRunning)
+{
+    for (int i = 1; i <= 8; ++i)
+        mManager->PostLoad(Request("Stop " + std::to_string(i), 0.05f * static_cast<float>(i)));
+    mManager->AbortLoading();
+    Loader().Stop();
+    EXPECT_FALSE(Loader().IsBusy());
+    // A step 2 handed over before the stop may still run; then nothing changes.
+    Settle();
+    const std::string settled = mManager->GetCurrentPreset().mId.mName;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    Settle();
+    EXPECT_FALSE(Loader().IsBusy());
+    EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, settled);
+    EXPECT_FALSE(mManager->IsLoading());
+}
