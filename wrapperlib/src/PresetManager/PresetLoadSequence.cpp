@@ -119,9 +119,11 @@ bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLo
     const auto slot = static_cast<std::uint32_t>(request.mSlot < 0 ? 0 : request.mSlot);
     mHooks.PrepareSlotForLoad(slot);
     int result = AsyncPresetLoader::kStepFailed;
+    bool usedLoadingSet = false;
     {
         ControllerFlagScope controllerFlag(mHooks);
         result = ioLoader.LoadStep1(ioPreset, request, mHooks.GetWrapper());
+        usedLoadingSet = mHooks.UsedLoadingSet(slot);
     }
     if (result == AsyncPresetLoader::kStepFailed)
         return false;
@@ -134,7 +136,8 @@ bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLo
     record.mManager = inManager;
     record.mPreset = ioPreset;
     record.mRequest = request;
-    record.mAsyncAtStart = asyncAtStart;
+    // Step 2 swaps the loading set in only when step 1 really prepared it.
+    record.mAsyncAtStart = asyncAtStart == 1 && usedLoadingSet ? 1 : 0;
     mIsLoading.store(true);
     lock.unlock();
 

@@ -33,6 +33,9 @@ public:
     virtual void PrepareSlotForLoad(std::uint32_t /*inSlot*/) {}
     virtual void SetControllerFlag(bool inFlag) = 0;
     virtual JuceVorlakeLib::IPresetParamWrapper& GetWrapper() = 0;
+    // Asked on the step-1 thread after step 1: whether the values went into the
+    // loading set of slot records (then step 2 swaps that set in).
+    virtual bool UsedLoadingSet(std::uint32_t /*inSlot*/) { return true; }
     // False when the preset was saved by a newer version of its instrument.
     virtual bool CheckPresetVersions(const PresetData& /*inPreset*/) { return true; }
     // The body of step 2, under the load lock on the message thread.

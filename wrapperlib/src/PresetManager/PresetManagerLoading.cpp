@@ -23,6 +23,12 @@ public:
 
     void SetControllerFlag(bool inFlag) override { mManager.SetControllerFlag(inFlag); }
 
+    bool UsedLoadingSet(std::uint32_t inSlot) override
+    {
+        BaseController* controller = mManager.GetController();
+        return controller != nullptr && controller->GetSlotData(inSlot).mLoading;
+    }
+
     JuceVorlakeLib::IPresetParamWrapper& GetWrapper() override { return mManager.GetPresetParamWrapper(); }
 
     bool CheckPresetVersions(const PresetData& inPreset) override
@@ -34,11 +40,12 @@ public:
     {
         BaseController& controller = *mManager.GetController();
         const auto slot = static_cast<std::uint32_t>(inRecord.mRequest.mSlot < 0 ? 0 : inRecord.mRequest.mSlot);
-        const bool async = inRecord.mAsyncAtStart == 1;
+        const bool preparedInLoadingSet = inRecord.mAsyncAtStart == 1;
+        const bool async = inRecord.mRequest.mAsync != 0;
 
         mManager.SetPresetLoadingParam(true, slot);
-        // A queued load prepared its values in the loading set: it becomes live.
-        controller.CommitSlotSwap(slot, async);
+        // A load that prepared its values in the loading set: that set becomes live.
+        controller.CommitSlotSwap(slot, preparedInLoadingSet);
         bool result = true;
         if (IEngineHost* engines = controller.GetEngineHost())
             result = engines->BindParamsToEngines(controller, slot);
