@@ -1,9 +1,12 @@
-// The plug-in's process call as a host makes it, through the built bundle.
+// The plug-in's process call as a host makes it: the product controller in
+// process, with the bundle's description and engine.
 // Counters: "rt_factor" is seconds of audio per second of processing;
 // "allocs_per_block" counts heap allocations made inside process after the
 // warm-up blocks (the target is 0).
-#include "platform/host/PluginInstance.h"
-#include "platform/host/PluginModule.h"
+#include "VST3/BaseController.h"
+#include "basictools/Resources.h"
+#include "controller/gui/KYVController.h"
+#include "platform/vst3/hostclasses.h"
 #include "platform/vst3/eventlist.h"
 #include "platform/vst3/parameterchanges.h"
 
@@ -51,6 +54,7 @@ void operator delete(void* inPointer, std::size_t) noexcept { std::free(inPointe
 void operator delete[](void* inPointer, std::size_t) noexcept { std::free(inPointer); }
 
 using namespace Steinberg;
+using namespace Vorlake::WrapperLib;
 
 namespace
 {
@@ -67,14 +71,43 @@ void IsolateHome()
     (void)done;
 }
 
-// One started instance with stereo output buffers and the lists a host passes.
+class BenchController : public Vorlake::KYV::KYVController
+{
+public:
+    BenchController()
+    {
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
+        InitResourceFiles("KYV V");
+    }
+};
+
+// The mixer's per-block record: the time slot 0's engine took.
+class EngineTime final : public StatisticsSink
+{
+public:
+    bool enabled() const override { return true; }
+    bool push(const Record& inRecord) override
+    {
+        mEngineMicroseconds += static_cast<double>(inRecord.mMicrosecondsPerSample[0]) * inRecord.mSampleCount;
+        return true;
+    }
+    double mEngineMicroseconds = 0.0;
+};
+
+// One initialised and active controller with stereo output buffers and the
+// lists a host passes.
 struct Session
 {
     Session(double inRate, int32 inBlock)
-        : mModule(KYV_BUNDLE), mInstance(mModule, "Audio Entry Bench"), mBlock(inBlock),
-          mLeft(static_cast<std::size_t>(inBlock)), mRight(static_cast<std::size_t>(inBlock))
+        : mController(owned(new BenchController())), mBlock(inBlock), mLeft(static_cast<std::size_t>(inBlock)),
+          mRight(static_cast<std::size_t>(inBlock))
     {
-        mInstance.start(inRate, inBlock);
+        IsolateHome();
+        mOk = mController->initialize(mHost->unknownCast()) == kResultOk;
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, inBlock, inRate};
+        mOk = mOk && mController->setupProcessing(setup) == kResultOk && mController->setActive(true) == kResultOk;
+        if (IEngineHost* engines = mController->GetEngineHost(); mOk && engines != nullptr && engines->FindMixer())
+            engines->FindMixer()->SetStatisticsSink(&mEngineTime);
         mPointers[0] = mLeft.data();
         mPointers[1] = mRight.data();
         mBus.numChannels = 2;
@@ -91,7 +124,13 @@ struct Session
         mData.inputEvents = mEvents;
         mData.processContext = &mContext;
     }
-    ~Session() { mInstance.stop(); }
+    ~Session()
+    {
+        if (IEngineHost* engines = mController->GetEngineHost(); engines != nullptr && engines->FindMixer())
+            engines->FindMixer()->SetStatisticsSink(nullptr);
+        mController->setActive(false);
+        mController->terminate();
+    }
 
     void Hold(int inNotes)
     {
@@ -107,12 +146,13 @@ struct Session
     }
     void Block()
     {
-        mInstance.processor()->process(mData);
+        mController->process(mData);
         mContext.projectTimeSamples += mBlock;
     }
 
-    kyvhost::PluginModule mModule;
-    kyvhost::PluginInstance mInstance;
+    IPtr<Vst::HostApplication> mHost = owned(new Vst::HostApplication("Audio Entry Bench"));
+    IPtr<BenchController> mController;
+    bool mOk = false;
     int32 mBlock;
     std::vector<float> mLeft;
     std::vector<float> mRight;
@@ -122,14 +162,21 @@ struct Session
     IPtr<Vst::EventList> mEvents = owned(new Vst::EventList(64));
     Vst::ProcessContext mContext{};
     Vst::ProcessData mData;
+    EngineTime mEngineTime;
 };
 
 void Run(benchmark::State& state, Session& ioSession)
 {
+    if (!ioSession.mOk)
+    {
+        state.SkipWithError("the controller did not start");
+        return;
+    }
     // Warm-up: first blocks may size what the engine keeps.
     for (int i = 0; i < 200; ++i)
         ioSession.Block();
     const std::uint64_t before = gAllocations.load();
+    ioSession.mEngineTime.mEngineMicroseconds = 0.0;
     std::uint64_t blocks = 0;
     double seconds = 0.0;
     for (auto _ : state)
@@ -142,17 +189,22 @@ void Run(benchmark::State& state, Session& ioSession)
         ++blocks;
         benchmark::DoNotOptimize(ioSession.mLeft.data());
     }
+    if (blocks == 0)
+        return;
+    const double perBlock = 1e6 * seconds / static_cast<double>(blocks);
+    const double engine = ioSession.mEngineTime.mEngineMicroseconds / static_cast<double>(blocks);
     const double audio = static_cast<double>(blocks) * ioSession.mBlock / ioSession.mContext.sampleRate;
     state.counters["rt_factor"] = seconds > 0.0 ? audio / seconds : 0.0;
-    state.counters["allocs_per_block"] =
-        blocks > 0 ? static_cast<double>(gAllocations.load() - before) / static_cast<double>(blocks) : 0.0;
-    state.counters["us_per_block"] = blocks > 0 ? 1e6 * seconds / static_cast<double>(blocks) : 0.0;
+    state.counters["allocs_per_block"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(blocks);
+    state.counters["us_per_block"] = perBlock;
+    state.counters["engine_us_per_block"] = engine;
+    // Everything around the engine: controller, mixer and process-data conversion.
+    state.counters["overhead_us_per_block"] = perBlock - engine;
 }
 
 // The controller around a silent engine: 64-sample blocks at 48 kHz, no notes.
 void SilentEngine64(benchmark::State& state)
 {
-    IsolateHome();
     Session session(48000.0, 64);
     Run(state, session);
 }
@@ -160,7 +212,6 @@ void SilentEngine64(benchmark::State& state)
 // The whole plug-in: 16 held notes at 48 kHz in blocks of the argument's size.
 void SixteenNotes48k(benchmark::State& state)
 {
-    IsolateHome();
     Session session(48000.0, static_cast<int32>(state.range(0)));
     session.Hold(16);
     Run(state, session);
