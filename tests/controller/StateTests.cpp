@@ -6,6 +6,7 @@
 #include "HostTestSupport.h"
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "platform/vst3/hostclasses.h"
@@ -13,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -202,4 +206,47 @@ TEST_F(ControllerStateTest, HostCarriesTheStateToANewProcess)
     result = hosttest::runHost({"render", KYV_BUNDLE, "--out", wav, "--seconds", "0.05", "--state-in", broken}, env);
     EXPECT_NE(result.exitCode, 0);
     EXPECT_NE(result.err.find("setState"), std::string::npos) << result.err;
+}
+
+TEST_F(ControllerStateTest, DebugDumpsNumberEachReceivedState)
+{
+    auto controller = Make();
+    const std::string saved = Save(*controller);
+    const std::filesystem::path folder = Vorlake::Resources::GetInstance()->GetResourcesFolder();
+    auto removeDumps = [&] {
+        for (const char* name : {"debug_setStateControllerIBStream", "debug_setStateController"})
+            for (int n = 1; n <= 3; ++n)
+                std::filesystem::remove(folder / (name + std::to_string(n) + ".bin"));
+        std::filesystem::remove(folder / "debug_getStateController.bin");
+    };
+    removeDumps();
+
+    // Not at the default level.
+    ASSERT_EQ(Load(*controller, saved), kResultOk);
+    EXPECT_FALSE(std::filesystem::exists(folder / "debug_setStateControllerIBStream1.bin"));
+
+    CLog* log = CLog::GetInstance();
+    std::ostringstream console;
+    std::streambuf* previous = std::cout.rdbuf(console.rdbuf());
+    log->SetLogInRelease(true, false);
+    log->SetCategoryLevel("state", kLogDebug);
+    const tresult second = Load(*controller, saved);
+    const tresult third = Load(*controller, saved);
+    Save(*controller);
+    log->SetCategoryLevel("state", kLogError);
+    log->SetLogInRelease(false, false);
+    std::cout.rdbuf(previous);
+    EXPECT_EQ(second, kResultOk);
+    EXPECT_EQ(third, kResultOk);
+
+    // The first restore came before debug level: the counter still counted it.
+    EXPECT_FALSE(std::filesystem::exists(folder / "debug_setStateControllerIBStream1.bin"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "debug_setStateControllerIBStream2.bin"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "debug_setStateController2.bin"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "debug_setStateControllerIBStream3.bin"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "debug_setStateController3.bin"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "debug_getStateController.bin"));
+    EXPECT_EQ(std::filesystem::file_size(folder / "debug_setStateControllerIBStream2.bin"), saved.size());
+    removeDumps();
+    controller->terminate();
 }
