@@ -297,6 +297,26 @@ TEST(UndoRecorderPresets, AFailedCaptureLeavesRecordingWorking)
     EXPECT_EQ(fixture.mUndo.GetNumTransactions(), 1);
 }
 
+TEST(UndoRecorderPresets, ALoadEndingDuringAnUndoRecordsNothingAndGivesRecordingBack)
+{
+    PresetLoadFixture fixture;
+    bool ready = false;
+    fixture.mUndo.AddChange(std::make_unique<LambdaUndoableChange>([] { return true; }, [&ready] { return ready; },
+                                                                   "slow"));
+    fixture.mClock.AdvanceMs(200);
+    fixture.mRecorder.BeginPresetChangeUndo(0);
+    fixture.mUndo.Undo();
+    ASSERT_TRUE(fixture.mUndo.IsReplaying());
+    fixture.mSource.mCurrent = MakePreset("Bright");
+    fixture.mRecorder.EndPresetChangeUndo();
+    EXPECT_FALSE(fixture.mRecorder.IsCapturingPresetChange());
+    EXPECT_TRUE(fixture.mUndo.IsEnabled());
+    ready = true;
+    fixture.mPosted.RunPending();
+    EXPECT_EQ(EntryNames(fixture.mUndo), (std::vector<std::string>{"Initial State", "slow"}));
+    EXPECT_EQ(fixture.mUndo.GetCurrentIndex(), 0);
+}
+
 TEST(UndoRecorderPresets, RestoringRecordingEndsTheCaptureWithoutAChange)
 {
     PresetLoadFixture fixture;

@@ -162,8 +162,15 @@ void UndoRecorder::EndPresetChangeUndo()
         mUndo.Clear();
         return;
     }
-    if (!mCapture.mBusy || mUndo.IsReplaying() || mPresetSource == nullptr)
+    if (!mCapture.mBusy || mPresetSource == nullptr)
         return;
+    // A load that ends while an undo or redo runs is that walk's own reload, or
+    // was overtaken by it: nothing is recorded, and recording comes back.
+    if (mUndo.IsReplaying())
+    {
+        EndCapture();
+        return;
+    }
     JuceVorlakeLib::PresetData after;
     std::string playlistNameAfter;
     try
