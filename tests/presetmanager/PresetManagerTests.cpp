@@ -331,6 +331,8 @@ TEST_F(PresetManagerTest, ControllerBytesAndSlotRemoval)
     EXPECT_FALSE(mManager->IsEngineFlagSet());
     mController->SetEngineStateFlag(true);
     EXPECT_TRUE(mManager->IsEngineFlagSet());
+    EXPECT_EQ(mManager->GetUndoSystem(), &mController->GetUndoSystem());
+    EXPECT_EQ(mManager->GetUndoSystemGetter(), &mController->GetUndoSystemGetter());
 
     PresetData container(PresetDataId("Bank", "Two", "Keys", "Tester"));
     container.mId.mInstrumentId = 60;

@@ -8,6 +8,7 @@
 #include "PresetManager/PresetParamWrapper.h"
 #include "Preset/InstrumentCatalog.h"
 #include "VST3/BaseController.h"
+#include "VST3/UndoSystem.h"
 #include "basictools/Log.h"
 
 #include <algorithm>
@@ -518,19 +519,31 @@ void PresetManager::SetPreviewUrl(const std::string&) {}
 
 JuceVorlakeLib::IUndoSystem* PresetManager::GetUndoSystem()
 {
-    return nullptr;
+    return mController != nullptr ? &mController->GetUndoSystem() : nullptr;
 }
 
 JuceVorlakeLib::IUndoSystemGetter* PresetManager::GetUndoSystemGetter()
 {
-    return nullptr;
+    return mController != nullptr ? &mController->GetUndoSystemGetter() : nullptr;
 }
 
-void PresetManager::BeginPresetChange(bool) {}
+void PresetManager::BeginPresetChange(bool inLoadArgument)
+{
+    if (mController != nullptr)
+        mController->BeginPresetChangeUndo(inLoadArgument ? 1 : 0);
+}
 
-void PresetManager::EndPresetChange() {}
+void PresetManager::EndPresetChange()
+{
+    if (mController != nullptr)
+        mController->EndPresetChangeUndo();
+}
 
-void PresetManager::RestoreUndoRecording(bool, bool) {}
+void PresetManager::RestoreUndoRecording(bool inA, bool inB)
+{
+    if (mController != nullptr)
+        mController->RestoreUndoRecording(inA, inB);
+}
 
 bool PresetManager::HasVoiceConvertor()
 {
