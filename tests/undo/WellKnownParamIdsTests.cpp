@@ -268,7 +268,8 @@ TEST(WellKnownParamIds, PartSlotMidiRowsComeFromThePartOrThroughItsPreferenceFil
         MidiPreferenceSources sources;
         sources.mProgramDataFolder = data;
         sources.mCompanionFullName = "Companion";
-        sources.mMakeConfig = [&]() -> std::unique_ptr<IMidiPreferenceConfig> {
+        sources.mMakeConfig = [&](std::uint32_t inPart) -> std::unique_ptr<IMidiPreferenceConfig> {
+            EXPECT_EQ(inPart, kPart);
             return std::make_unique<FakeMidiConfig>(loaded, loadedFactory, entry.mAssigned);
         };
 
@@ -284,6 +285,24 @@ TEST(WellKnownParamIds, PartSlotMidiRowsComeFromThePartOrThroughItsPreferenceFil
         ids.FillMidiControllerIdsFromPreferences(kMain, kPart, 0, "Part X", sources);
         EXPECT_EQ(ids.GetMidiControllerId(kPitchBendRow, 0, 0), std::nullopt);
     }
+}
+
+TEST(WellKnownParamIds, ThePlugInsMidiConfigurationReadsThePartsPreferenceFile)
+{
+    RegisterInstruments();
+    ScratchFolder scratch("prefmidi_default");
+    const std::filesystem::path file = scratch.Path() / "Vorlake" / "Part X" / "resources" / "plugin.prefmidi.xml";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "<rootnode><midiconfig name=\"Default\">"
+                           "<assignment controller=\"1\" channel=\"0\" param=\"P7\"/>"
+                           "</midiconfig></rootnode>";
+    MidiPreferenceSources sources = MidiPreferenceSources::Default();
+    sources.mProgramDataFolder = scratch.Path().string();
+    WellKnownParamIds ids(1);
+    ids.FillMidiControllerIdsFromPreferences(kMain, kPart, 1, "Part X", sources);
+    EXPECT_EQ(ids.GetMidiControllerId(kModWheelRow, 0, 1), Id(1000007));
+    // The controller map binds the channel-independent name only.
+    EXPECT_EQ(ids.GetMidiControllerId(kModWheelRow, 1, 1), std::nullopt);
 }
 
 } // namespace

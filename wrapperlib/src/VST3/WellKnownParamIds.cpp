@@ -6,6 +6,7 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 
+#include <algorithm>
 #include <fstream>
 #include <utility>
 
@@ -23,24 +24,38 @@ constexpr std::string_view kMidiControllerRowNames[kMidiControllerRowCount] = {
 constexpr std::uint32_t kCompanionCatalogueEntry = 60;
 constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
 
-// The plug-in's MIDI configuration manager as a preference reader.
+// The plug-in's MIDI configuration manager as a preference reader: parameter
+// names of the file resolve to the part instrument's parameter indexes.
 class MidiConfigManagerPreferences final : public IMidiPreferenceConfig
 {
 public:
-    bool LoadMIDIConfigs(const std::string& /*inPath*/, bool /*inFactory*/) override
+    explicit MidiConfigManagerPreferences(std::uint32_t inPartInstrumentId) : mPartInstrumentId(inPartInstrumentId) {}
+
+    bool LoadMIDIConfigs(const std::string& inPath, bool inFactory) override
     {
-        // Reading configuration files belongs to the MIDI learn manager; until it
-        // reads them, a loaded file assigns nothing.
-        mManager.SetLoaded(true);
-        return true;
+        const std::uint32_t instrument = mPartInstrumentId;
+        return mManager.LoadMidiConfigs(inPath, inFactory, [instrument](const std::string& inName) {
+            const auto [index, found] = FindParamIdByName(instrument, inName);
+            return found ? static_cast<std::int32_t>(index) : std::int32_t(-1);
+        });
     }
-    void SelectCurrentConfigOfController() override {}
+    void SelectCurrentConfigOfController() override
+    {
+        // The configuration already chosen, else the first one the file gave.
+        const auto& configs = mManager.GetMidiConfigs();
+        const bool known = std::any_of(configs.begin(), configs.end(), [this](const MidiConfig& inConfig) {
+            return inConfig.mName == mManager.GetCurrentMidiConfigName();
+        });
+        if (!known && !configs.empty())
+            mManager.SetCurrentMidiConfigName(configs.front().mName);
+    }
     std::int32_t FindAssignment(std::int32_t inController, std::int32_t inChannel) const override
     {
         return mManager.GetAssignedParamId(inController, inChannel);
     }
 
 private:
+    std::uint32_t mPartInstrumentId;
     MidiConfigManager mManager;
 };
 
@@ -77,8 +92,8 @@ MidiPreferenceSources MidiPreferenceSources::Default()
     MidiPreferenceSources sources;
     sources.mProgramDataFolder = Resources::GetInstance()->GetProgramDataFolder();
     sources.mCompanionFullName = JuceVorlakeLib::InstrumentCatalog::GetFullName(kCompanionCatalogueEntry, false);
-    sources.mMakeConfig = []() -> std::unique_ptr<IMidiPreferenceConfig> {
-        return std::make_unique<MidiConfigManagerPreferences>();
+    sources.mMakeConfig = [](std::uint32_t inPartInstrumentId) -> std::unique_ptr<IMidiPreferenceConfig> {
+        return std::make_unique<MidiConfigManagerPreferences>(inPartInstrumentId);
     };
     return sources;
 }
@@ -151,7 +166,7 @@ void WellKnownParamIds::FillMidiControllerIdsFromPreferences(std::uint32_t inMai
     };
     std::unique_ptr<IMidiPreferenceConfig> config;
     if (inSources.mMakeConfig)
-        config = inSources.mMakeConfig();
+        config = inSources.mMakeConfig(inPartInstrumentId);
     if (config)
     {
         for (const auto& [path, factory] : candidates)

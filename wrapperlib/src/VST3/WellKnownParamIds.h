@@ -60,7 +60,8 @@ struct MidiPreferenceSources
     std::string mProgramDataFolder;
     // The companion preset product's full catalogue name.
     std::string mCompanionFullName;
-    std::function<std::unique_ptr<IMidiPreferenceConfig>()> mMakeConfig;
+    // A fresh configuration reader for the part instrument (names resolve to its parameter indexes).
+    std::function<std::unique_ptr<IMidiPreferenceConfig>(std::uint32_t inPartInstrumentId)> mMakeConfig;
 
     // The program-data known folder, catalogue entry 60, and the plug-in's MIDI
     // configuration manager.
