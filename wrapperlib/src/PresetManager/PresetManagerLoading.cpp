@@ -43,6 +43,28 @@ public:
         const bool preparedInLoadingSet = inRecord.mAsyncAtStart == 1;
         const bool async = inRecord.mRequest.mAsync != 0;
 
+        // The audio thread leaves the slot alone while its values and bindings
+        // change (bounded wait), and plays it again however the step ends.
+        const bool engines = controller.GetEngineHost() != nullptr;
+        struct SlotPause
+        {
+            BaseController& mController;
+            std::uint32_t mSlot;
+            bool mActive;
+            ~SlotPause()
+            {
+                if (!mActive)
+                    return;
+                mController.LockSlots(false, mSlot);
+                mController.ResumeSlot(mSlot);
+            }
+        } pause{controller, slot, engines};
+        if (engines)
+        {
+            controller.WaitSlotIdle(slot);
+            controller.LockSlots(true, slot);
+        }
+
         mManager.SetPresetLoadingParam(true, slot);
         // A load that prepared its values in the loading set: that set becomes live.
         controller.CommitSlotSwap(slot, preparedInLoadingSet);
