@@ -11,6 +11,7 @@
 #include "platform/host/Renderer.h"
 #include "platform/vst3/iplugincompatibility.h"
 #include "platform/vst3/ivstcomponent.h"
+#include "platform/nks/nks.h"
 #include "platform/vst3/memorystream.h"
 
 namespace kyvhost {
@@ -31,10 +32,17 @@ const char* kUsage =
     "  kyv-host render PLUGIN --out FILE.wav [--rate HZ] [--block N[,N...]] [--seconds S]\n"
     "                  [--note PITCH:START_S:LENGTH_S:VELOCITY]... [--midi FILE.mid]\n"
     "                  [--param ID_OR_TITLE=NORMALISED]... [--state-in FILE] [--state-out FILE]\n"
-    "                  [--settle MS]\n"
+    "                  [--settle MS] [--cc CHANNEL:CONTROLLER:VALUE@S]... [--nrpn CHANNEL:NUMBER:VALUE@S]...\n"
+    "                  [--rpn CHANNEL:NUMBER:VALUE@S]... [--bank CHANNEL:MSB:LSB@S]...\n"
+    "                  [--set ID_OR_TITLE=VALUE@S]... [--read ID_OR_TITLE]...\n"
     "  kyv-host state PLUGIN --out FILE [--settle MS]\n"
+    "  kyv-host nks PLUGIN\n"
     "--settle MS lets the plug-in's run loop work for MS milliseconds before rendering\n"
     "or saving (for plug-ins that finish loading on the host's thread).\n"
+    "--cc, --nrpn, --rpn and --bank send MIDI controllers (channels 1 to 16, 7-bit values, 14-bit\n"
+    "NRPN/RPN numbers and values) through the plug-in's MIDI mapping; --set changes a parameter as\n"
+    "the host does (the value is passed on unchecked); --read prints a parameter's value after the\n"
+    "render.\n"
     "PLUGIN is a module file (.so) or a bundle folder (.vst3).\n";
 
 std::string flagNames(int32 flags) {
@@ -145,6 +153,26 @@ int params(const std::string& plugin, std::ostream& out) {
     return 0;
 }
 
+// The NKS metadata a plug-in writes for NKS hosts, as they ask for it.
+int nksMetadata(const std::string& plugin, std::ostream& out) {
+    PluginModule module(plugin);
+    PluginInstance instance(module);
+    void* object = nullptr;
+    if (instance.controller() == nullptr ||
+        instance.controller()->queryInterface(nks::INKSMetadataPlugin::iid.toTUID(), &object) != kResultOk ||
+        object == nullptr)
+        throw HostError("The plug-in has no NKS metadata interface");
+    auto* metadata = static_cast<nks::INKSMetadataPlugin*>(object);
+    auto* stream = new MemoryStream;
+    const int32 result = metadata->getMetadata(stream);
+    const std::string text(stream->getData(), size_t(stream->getSize()));
+    stream->release();
+    metadata->release();
+    if (result != 0) throw HostError("The plug-in could not write its NKS metadata (" + std::to_string(result) + ")");
+    out << text << "\n";
+    return 0;
+}
+
 int settleMilliseconds(const std::string& text) {
     double ms = 0;
     try {
@@ -169,6 +197,7 @@ int state(const std::string& plugin, const std::string& outPath, int settle, std
 int render(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     RenderOptions options;
     std::string outPath, stateIn, stateOut;
+    std::vector<std::string> reads;
     int settle = 0;
     // Malformed option values are usage errors, not plug-in failures.
     try {
@@ -194,6 +223,13 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
         else if (a == "--state-in") stateIn = value();
         else if (a == "--state-out") stateOut = value();
         else if (a == "--settle") settle = settleMilliseconds(value());
+        else if (a == "--cc") options.controllers.push_back(parseController(value()));
+        else if (a == "--nrpn" || a == "--rpn" || a == "--bank") {
+            const std::string& text = value();
+            const auto messages = a == "--bank" ? parseBankSelect(text) : parseNrpn(text, a == "--rpn");
+            options.controllers.insert(options.controllers.end(), messages.begin(), messages.end());
+        } else if (a == "--set") options.hostEdits.push_back(parseTimedParam(value()));
+        else if (a == "--read") reads.push_back(value());
         else throw UsageError("unknown option " + a);
     }
     } catch (const HostError& e) {
@@ -206,7 +242,22 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
     instance.handler().setListener([&out](const HandlerCall& call) { out << "Handler: " << call.describe() << "\n"; });
     if (!stateIn.empty()) instance.setState(readFile(stateIn));
     instance.runLoop().settle(settle);
+    // Parameters to read back must exist before anything is rendered.
+    std::vector<ParamID> readIds;
+    for (const std::string& read : reads) {
+        ParamID id = 0;
+        if (!instance.findParameter(read, id)) throw HostError("The plug-in has no parameter \"" + read + "\"");
+        readIds.push_back(id);
+    }
+    options.report = [&out](const std::string& line) { out << "Host: " << line << "\n"; };
     const WavData wav = render(instance, options);
+    // Work the plug-in posted to its own thread is done before values are read.
+    instance.runLoop().settle(0);
+    for (ParamID id : readIds) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.6f", instance.controller()->getParamNormalized(id));
+        out << "Value: " << id << " " << value << "\n";
+    }
     writeFloatWav(outPath, wav);
     size_t nonFinite = 0;
     for (const auto& channel : wav.samples)
@@ -228,13 +279,15 @@ int runHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
             return args.empty() ? 2 : 0;
         }
         const std::string& command = args[0];
-        if (command != "info" && command != "params" && command != "render" && command != "state")
+        if (command != "info" && command != "params" && command != "render" && command != "state" &&
+            command != "nks")
             throw UsageError("unknown command " + command);
         if (args.size() < 2) throw UsageError(command + " needs a PLUGIN");
         const std::string& plugin = args[1];
         const std::vector<std::string> rest(args.begin() + 2, args.end());
-        if (command == "info" || command == "params") {
+        if (command == "info" || command == "params" || command == "nks") {
             if (!rest.empty()) throw UsageError("unexpected argument " + rest[0]);
+            if (command == "nks") return nksMetadata(plugin, out);
             return command == "info" ? info(plugin, out) : params(plugin, out);
         }
         if (command == "state") {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -76,8 +77,79 @@ ParamSpec parseParam(const std::string& text) {
 
 namespace {
 
+// "A:B:C@SECONDS" into three whole numbers within their ranges and a time.
+struct TripleAt {
+    int a = 0, b = 0, c = 0;
+    double seconds = 0;
+};
+TripleAt parseTripleAt(const std::string& text, const char* form, const int (&limits)[3][2], const char* const (&names)[3]) {
+    const size_t at = text.rfind('@');
+    if (at == std::string::npos) throw HostError("Invalid \"" + text + "\": expected " + form);
+    TripleAt out;
+    out.seconds = parseNumber(text.substr(at + 1), "time in \"" + text + "\"");
+    if (out.seconds < 0) throw HostError("Invalid \"" + text + "\": the time must not be negative");
+    std::vector<std::string> parts;
+    std::stringstream in(text.substr(0, at));
+    std::string part;
+    while (std::getline(in, part, ':')) parts.push_back(part);
+    if (parts.size() != 3) throw HostError("Invalid \"" + text + "\": expected " + form);
+    int* fields[3] = {&out.a, &out.b, &out.c};
+    for (int i = 0; i < 3; ++i) {
+        const double v = parseNumber(parts[size_t(i)], std::string(names[i]) + " in \"" + text + "\"");
+        if (v != std::floor(v) || v < limits[i][0] || v > limits[i][1])
+            throw HostError("Invalid \"" + text + "\": the " + names[i] + " must be a whole number from " +
+                            std::to_string(limits[i][0]) + " to " + std::to_string(limits[i][1]));
+        *fields[i] = int(v);
+    }
+    return out;
+}
+
+}  // namespace
+
+ControllerSpec parseController(const std::string& text) {
+    static const int limits[3][2] = {{1, 16}, {0, 129}, {0, 127}};
+    static const char* const names[3] = {"channel", "controller", "value"};
+    const TripleAt t = parseTripleAt(text, "CHANNEL:CONTROLLER:VALUE@SECONDS", limits, names);
+    return {t.seconds, t.a - 1, t.b, t.c / 127.0};
+}
+
+std::vector<ControllerSpec> parseNrpn(const std::string& text, bool registered) {
+    static const int limits[3][2] = {{1, 16}, {0, 16383}, {0, 16383}};
+    static const char* const names[3] = {"channel", "number", "value"};
+    const TripleAt t = parseTripleAt(text, "CHANNEL:NUMBER:VALUE@SECONDS", limits, names);
+    const int channel = t.a - 1;
+    return {{t.seconds, channel, registered ? 101 : 99, (t.b >> 7) / 127.0},
+            {t.seconds, channel, registered ? 100 : 98, (t.b & 127) / 127.0},
+            {t.seconds, channel, 6, (t.c >> 7) / 127.0},
+            {t.seconds, channel, 38, (t.c & 127) / 127.0}};
+}
+
+std::vector<ControllerSpec> parseBankSelect(const std::string& text) {
+    static const int limits[3][2] = {{1, 16}, {0, 127}, {0, 127}};
+    static const char* const names[3] = {"channel", "bank MSB", "bank LSB"};
+    const TripleAt t = parseTripleAt(text, "CHANNEL:MSB:LSB@SECONDS", limits, names);
+    return {{t.seconds, t.a - 1, 0, t.b / 127.0}, {t.seconds, t.a - 1, 32, t.c / 127.0}};
+}
+
+TimedParamSpec parseTimedParam(const std::string& text) {
+    const size_t at = text.rfind('@');
+    const size_t eq = text.rfind('=', at);
+    if (at == std::string::npos || eq == std::string::npos || eq == 0 || eq > at)
+        throw HostError("Invalid parameter change \"" + text + "\": expected ID_OR_TITLE=VALUE@SECONDS");
+    TimedParamSpec spec;
+    spec.idOrTitle = text.substr(0, eq);
+    spec.value = parseNumber(text.substr(eq + 1, at - eq - 1), "parameter value in \"" + text + "\"");
+    spec.seconds = parseNumber(text.substr(at + 1), "time in \"" + text + "\"");
+    if (spec.seconds < 0) throw HostError("Invalid parameter change \"" + text + "\": the time must not be negative");
+    return spec;
+}
+
+namespace {
+
 struct Scheduled {
-    enum Kind { kNoteOn, kNoteOff, kParam, kPolyPressure, kSysex };
+    // kControllerParam: a value the host also hands the controller (setParamNormalized)
+    // before the block, as it does for mapped MIDI controllers and its own edits.
+    enum Kind { kNoteOn, kNoteOff, kParam, kPolyPressure, kSysex, kControllerParam };
     Scheduled(int64 s, int p, uint64 q, Kind k) : sample(s), priority(p), sequence(q), kind(k) {}
     int64 sample;
     int priority;  // note-offs first at equal times, so repeated notes retrigger
@@ -156,6 +228,36 @@ std::vector<Scheduled> schedule(PluginInstance& instance, const RenderOptions& o
             }
             events.push_back(std::move(s));
         }
+    }
+    for (const ControllerSpec& c : options.controllers) {
+        ParamID id = 0;
+        if (!instance.midiControllerParameter(int16(c.channel), int16(c.controller), id)) {
+            if (options.report)
+                options.report("Controller: channel " + std::to_string(c.channel + 1) + " controller " +
+                               std::to_string(c.controller) + " is not mapped");
+            continue;
+        }
+        Scheduled s{toSample(c.seconds, options.sampleRate), 1, sequence++, Scheduled::kControllerParam};
+        s.param = id;
+        s.value = c.value;
+        events.push_back(s);
+        endSeconds = std::max(endSeconds, c.seconds);
+    }
+    for (const TimedParamSpec& p : options.hostEdits) {
+        ParamID id = 0;
+        if (!instance.findParameter(p.idOrTitle, id)) {
+            // A number that names no parameter is still sent, so that the plug-in's answer shows.
+            char* end = nullptr;
+            const unsigned long long raw = std::strtoull(p.idOrTitle.c_str(), &end, 10);
+            if (p.idOrTitle.empty() || *end != '\0' || raw > 0xFFFFFFFFull)
+                throw HostError("The plug-in has no parameter \"" + p.idOrTitle + "\"");
+            id = ParamID(raw);
+        }
+        Scheduled s{toSample(p.seconds, options.sampleRate), 1, sequence++, Scheduled::kControllerParam};
+        s.param = id;
+        s.value = p.value;
+        events.push_back(s);
+        endSeconds = std::max(endSeconds, p.seconds);
     }
     std::stable_sort(events.begin(), events.end(), [](const Scheduled& a, const Scheduled& b) {
         if (a.sample != b.sample) return a.sample < b.sample;
@@ -266,6 +368,19 @@ WavData render(PluginInstance& instance, const RenderOptions& options) {
             while (nextEvent < events.size() && events[nextEvent].sample < position + blockSize) {
                 const Scheduled& s = events[nextEvent++];
                 const int32 offset = int32(std::max<int64>(0, s.sample - position));
+                if (s.kind == Scheduled::kControllerParam) {
+                    const tresult result = instance.controller()->setParamNormalized(s.param, s.value);
+                    if (options.report) {
+                        char line[160];
+                        std::snprintf(line, sizeof line, "setParamNormalized %u %f %s", unsigned(s.param), s.value,
+                                      result == kResultOk ? "ok" : "refused");
+                        options.report(line);
+                    }
+                    // Values a parameter cannot hold never reach the processor.
+                    if (result == kResultOk && s.value >= 0 && s.value <= 1)
+                        if (auto* q = inChanges->addParameterData(s.param, index)) q->addPoint(offset, s.value, index);
+                    continue;
+                }
                 if (s.kind == Scheduled::kParam) {
                     if (auto* q = inChanges->addParameterData(s.param, index)) q->addPoint(offset, s.value, index);
                     continue;

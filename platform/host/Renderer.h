@@ -2,6 +2,7 @@
 // instance, block by block (block sizes may vary to exercise rebuffering).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,23 @@ struct ParamSpec {
     double value = 0;
 };
 
+// A MIDI controller message the host delivers through the plug-in's MIDI mapping:
+// channel 0..15, controller 0..129, value 0..1, at a time in seconds.
+struct ControllerSpec {
+    double seconds = 0;
+    int channel = 0;
+    int controller = 0;
+    double value = 0;
+};
+
+// A host parameter change at a time in seconds; the value is passed on unchecked
+// so that refusals by the plug-in can be seen.
+struct TimedParamSpec {
+    std::string idOrTitle;
+    double value = 0;
+    double seconds = 0;
+};
+
 struct RenderOptions {
     double sampleRate = 48000;
     std::vector<Steinberg::int32> blockSizes{512};  // used in turn, cycling
@@ -30,12 +48,25 @@ struct RenderOptions {
     std::vector<NoteSpec> notes;
     std::string midiPath;
     std::vector<ParamSpec> params;
+    std::vector<ControllerSpec> controllers;
+    std::vector<TimedParamSpec> hostEdits;
+    // Told of every controller-side parameter change the host makes during the render.
+    std::function<void(const std::string&)> report;
 };
 
 // Parsers of the command-line forms; they throw HostError with the offending text.
 NoteSpec parseNote(const std::string& text);                       // PITCH:START_S:LENGTH_S:VELOCITY
 std::vector<Steinberg::int32> parseBlockSizes(const std::string& text);  // N or N,N,...
 ParamSpec parseParam(const std::string& text);                     // ID_OR_TITLE=NORMALISED
+// CHANNEL:CONTROLLER:VALUE@SECONDS (channel 1..16, controller 0..129, value 0..127).
+ControllerSpec parseController(const std::string& text);
+// CHANNEL:NUMBER:VALUE@SECONDS (number and value 0..16383) as the four controller
+// messages of an NRPN (or RPN) with both data entry bytes.
+std::vector<ControllerSpec> parseNrpn(const std::string& text, bool registered);
+// CHANNEL:MSB:LSB@SECONDS as bank select MSB (controller 0) then LSB (32).
+std::vector<ControllerSpec> parseBankSelect(const std::string& text);
+// ID_OR_TITLE=VALUE@SECONDS.
+TimedParamSpec parseTimedParam(const std::string& text);
 double parseNumber(const std::string& text, const std::string& what);
 // A whole number of Hz from 8000 to 768000.
 bool isValidSampleRate(double rate);

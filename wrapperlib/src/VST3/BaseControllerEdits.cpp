@@ -24,7 +24,7 @@ namespace
 constexpr float kRelativeCentre = 64.f / 127.f;
 
 // The engine host hands out its data manager by reference or by pointer.
-ProcessDataManager* AsPointer(ProcessDataManager& inManager)
+[[maybe_unused]] ProcessDataManager* AsPointer(ProcessDataManager& inManager)
 {
     return &inManager;
 }
@@ -217,6 +217,9 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     if (!preview && (forward || inSource == kSourceEngine) && (descriptor.mFlags & kParamSavedInPrefFile) != 0 &&
         mInitialised && inSlot < kSlotCount)
         SaveSlotPreferences(inSlot, inParamId);
+    // A listener may have changed the value again (a forcer, a proxy): what
+    // leaves the controller is what the parameter holds now.
+    const ParamValue forwarded = preview ? inValue : *inParam->GetValue();
     if (forward)
     {
         if (isInternal || inSlot == 1 || inSlot == 2)
@@ -224,7 +227,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
             const bool mappedElsewhere =
                 inSource > 10 && (inSlot == 1 || inSlot == 2) && mParamMappingMgr.IsParamMacroMapped(inParamId);
             if (!mappedElsewhere)
-                SendParamToProcessor(inParamId, inValue);
+                SendParamToProcessor(inParamId, forwarded);
         }
         else
         {
@@ -236,13 +239,14 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
                 {
                     CLog::Write("parameters", kLogWarning, "dont performEdit ", inParamId, " (", descriptor.mName,
                                 ") during parameter ", mParamIdAutomation, " automation. Send directly to the processor.");
-                    SendParamToProcessor(inParamId, inValue);
+                    SendParamToProcessor(inParamId, forwarded);
                 }
                 else
                 {
                     mPerformEditParamId = inParamId;
                     CLog::Write("parameters", kLogNotice, "[performEdit] ", inParamId, " ", descriptor.mName);
-                    const double normalized = inValue.IsFloat() ? static_cast<double>(inValue.GetFloat()) : 0.0;
+                    const double normalized =
+                        forwarded.IsFloat() ? static_cast<double>(forwarded.GetFloat()) : 0.0;
                     if (EditController::performEdit(inParamId, normalized) != Steinberg::kResultOk && !mSlotSelecting)
                         CLog::Write("message", kLogWarning, "could not send vst param perform edit : id ", inParamId,
                                     " name ", descriptor.mName, " value ", normalized);

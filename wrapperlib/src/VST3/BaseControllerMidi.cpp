@@ -4,7 +4,7 @@
 // the assignment-change record, and the set-up of these services.
 #include "VST3/BaseController.h"
 
-#include "Params/InstrumentTable.h"
+#include "Preset/InstrumentCatalog.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 
@@ -286,7 +286,16 @@ Steinberg::tresult BaseController::HandleMidiControllerMessage(std::uint32_t inP
         SetParamValue(kSourceMidiController, target, ParamValue(w));
 
     if (mOutputHWManager && mOutputHWManager->ShowsParameterTooltips())
+    {
+        // The slot views' tooltips give way to the hardware's display.
+        for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+            if (GetGuiOpenFlag(slot))
+            {
+                TooltipManager::HideTooltip(true);
+                MessageManagerControlled::UpdateFromParam(nullptr);
+            }
         mOutputHWManager->SendParameterTooltip(target, w, controller, assignment.mTakeoverMode == 4, applied);
+    }
     return Steinberg::kResultOk;
 }
 
@@ -589,8 +598,10 @@ std::string BaseController::GetUserMidiConfigPath() const
     const std::string& programData = Resources::GetInstance()->GetProgramDataFolder();
     if (programData.empty())
         return {};
-    return programData + "/" + kMakerFolderName + "/" + GetInstrumentTableName(mSlots[0][0].mInstrumentId) +
-           "/tmp/plugin.prefmidi.xml";
+    const std::string product = JuceVorlakeLib::InstrumentCatalog::GetFullName(mSlots[0][0].mInstrumentId, true);
+    if (product.empty())
+        return {};
+    return programData + "/" + kMakerFolderName + "/" + product + "/tmp/plugin.prefmidi.xml";
 }
 
 void BaseController::OnEditServicesParamChanged(std::uint32_t inParamId)

@@ -3,6 +3,7 @@
 // colours sent to their keyboards.
 #include "VST3/BaseController.h"
 
+#include "VST3/NksMetadataRules.h"
 #include "basictools/Log.h"
 
 #include <algorithm>
@@ -25,77 +26,6 @@ constexpr std::int32_t kColorHigh = 6;
 constexpr std::int32_t kColorExtra = 10;
 constexpr std::int32_t kColorDefault = 16;
 constexpr std::int32_t kColorOutside = 17;
-
-std::string Lower(std::string inText)
-{
-    std::transform(inText.begin(), inText.end(), inText.begin(),
-                   [](unsigned char inChar) { return static_cast<char>(std::tolower(inChar)); });
-    return inText;
-}
-
-std::string Trimmed(const std::string& inText)
-{
-    const auto first = inText.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = inText.find_last_not_of(" \t\r\n");
-    return inText.substr(first, last - first + 1);
-}
-
-// Removes a prefix when the rest, trimmed, is not empty and does not start with a digit.
-void RemovePrefix(std::string& ioName, const std::string& inPrefix)
-{
-    if (inPrefix.empty() || ioName.rfind(inPrefix, 0) != 0)
-        return;
-    const std::string rest = Trimmed(ioName.substr(inPrefix.size()));
-    if (rest.empty() || std::isdigit(static_cast<unsigned char>(rest[0])) != 0)
-        return;
-    ioName = rest;
-}
-
-// The group cut after its last digit, or empty when it has no digit before its end.
-std::string GroupCutAfterLastDigit(const std::string& inGroup)
-{
-    for (std::size_t i = inGroup.size(); i-- > 0;)
-        if (std::isdigit(static_cast<unsigned char>(inGroup[i])) != 0)
-            return i + 1 < inGroup.size() ? inGroup.substr(0, i + 1) : std::string();
-    return {};
-}
-
-bool SkippedForNks(const ParamDescriptor& inDescriptor)
-{
-    return inDescriptor.mVstFlags == kVstMidiCCHelper ||
-           (inDescriptor.mFlags & (kParamSavedInState | kParamSavedInPreset)) == 0;
-}
-
-const std::string& DisplayNameOf(const ParamDescriptor& inDescriptor)
-{
-    return inDescriptor.mDisplayName.empty() ? inDescriptor.mName : inDescriptor.mDisplayName;
-}
-
-// The standard waveform name of an item text; empty for items that are skipped.
-std::string WaveformName(const std::string& inItem)
-{
-    const std::string text = Lower(inItem);
-    if (text == "off" || text == "on")
-        return {};
-    const auto has = [&](const char* inPart) { return text.find(inPart) != std::string::npos; };
-    if (has("rand"))
-        return "Rand";
-    if (has("noise"))
-        return "noise";
-    if (has("square"))
-        return "square";
-    if (has("saw"))
-        return has("up") ? "saw" : (has("down") ? "saw2" : "saw3");
-    if (has("sine"))
-        return "sine";
-    if (has("tri"))
-        return "triangle";
-    if (has("s & h") || has("s&h") || has("snh"))
-        return "S&H";
-    return "default";
-}
 
 } // namespace
 
@@ -157,7 +87,7 @@ nks::metadata::v1::Section BaseController::GetNksPerformanceSection()
         const auto id = static_cast<std::uint32_t>(entry->mParamId);
         const ParamDescriptor& descriptor = GetDescriptorOfId(id);
         section.parameters.push_back(
-            {id, descriptor.mShortDisplayName.empty() ? DisplayNameOf(descriptor) : descriptor.mShortDisplayName});
+            {id, descriptor.mShortDisplayName.empty() ? NksDisplayNameOf(descriptor) : descriptor.mShortDisplayName});
     }
     return section;
 }
@@ -172,19 +102,12 @@ std::vector<nks::metadata::v1::Group> BaseController::GetNksPages()
     for (const ParamDescriptor& descriptor : descriptors->mVstParamDescriptors)
     {
         const std::uint32_t id = index++;
-        if (SkippedForNks(descriptor))
+        if (IsSkippedForNks(descriptor))
             continue;
-        const std::string group = descriptor.mParentGroupName.empty() ? "Master" : descriptor.mParentGroupName;
-        std::string section = descriptor.mGroupName.empty() ? "Main" : descriptor.mGroupName;
-        std::string name = DisplayNameOf(descriptor);
-        const std::string groupCut = GroupCutAfterLastDigit(group);
-        RemovePrefix(name, group + " " + section);
-        if (!groupCut.empty())
-            RemovePrefix(name, groupCut + " " + section);
-        RemovePrefix(name, section);
-        RemovePrefix(name, group);
-        RemovePrefix(name, groupCut);
-        RemovePrefix(section, group);
+        const std::string group = NksGroupOf(descriptor);
+        const std::string section = NksSectionOf(descriptor);
+        const std::string name = ShortenNksParamName(NksDisplayNameOf(descriptor), group,
+                                                     descriptor.mGroupName.empty() ? "Main" : descriptor.mGroupName);
 
         auto groupIt = std::find_if(groups.begin(), groups.end(),
                                     [&](const Meta::Group& inGroup) { return inGroup.name == group; });
@@ -209,26 +132,10 @@ std::map<int, nks::metadata::v1::ValueInfo> BaseController::GetNksValueInfo()
     for (const ParamDescriptor& descriptor : descriptors->mVstParamDescriptors)
     {
         const int id = index++;
-        if (SkippedForNks(descriptor))
+        if (IsSkippedForNks(descriptor))
             continue;
-        const std::vector<std::string>& items = descriptor.GetItemList().mNames;
-        const std::string name = Lower(DisplayNameOf(descriptor));
-        if (!descriptor.mIsList && descriptor.mMapping.mMin < 0.f && descriptor.mMapping.mMax == -descriptor.mMapping.mMin)
-            values[id] = Meta::ValueInfo{Meta::kBipolar, 0, {}};
-        else if (items.empty() && name.find("on/off") != std::string::npos)
-            values[id] = Meta::ValueInfo{Meta::kSwitch, 2, {"Off", "On"}};
-        else if (items.size() >= 3 && (name.find("wave") != std::string::npos || name.find("shape") != std::string::npos))
-        {
-            Meta::ValueInfo info{Meta::kNamedValues, 0, {}};
-            for (const std::string& item : items)
-                if (std::string standard = WaveformName(item); !standard.empty())
-                    info.names.push_back(std::move(standard));
-            if (info.names.size() == items.size())
-            {
-                info.count = static_cast<int>(info.names.size());
-                values[id] = std::move(info);
-            }
-        }
+        if (auto info = NksValueInfoOf(descriptor))
+            values[id] = std::move(*info);
     }
     return values;
 }

@@ -5,6 +5,7 @@
 #include "platform/nks/nks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -618,6 +619,34 @@ void MidiConfigManager::NotifyLearnTargetChanged(std::int32_t inParamId, bool in
 {
     for (IListener* listener : mListeners)
         listener->OnMidiLearnTargetChanged(inParamId, inFlag);
+}
+
+// -- Editor view services -----------------------------------------------------------------------
+
+namespace
+{
+std::atomic<int> sTooltipHides{0};
+std::atomic<int> sMessageUpdates{0};
+} // namespace
+
+void TooltipManager::HideTooltip(bool)
+{
+    ++sTooltipHides;
+}
+
+int TooltipManager::GetHideCount()
+{
+    return sTooltipHides.load();
+}
+
+void MessageManagerControlled::UpdateFromParam(const void*)
+{
+    ++sMessageUpdates;
+}
+
+int MessageManagerControlled::GetUpdateCount()
+{
+    return sMessageUpdates.load();
 }
 
 // -- NKS host messages ----------------------------------------------------------------------------

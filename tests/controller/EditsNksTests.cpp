@@ -1,0 +1,195 @@
+// NKS: how parameters are named and described in the metadata, the
+// performance section from the factory MIDI configuration, the metadata
+// request and the key colours, in process and through kyv-host.
+#include "ControllerTestSupport.h"
+#include "EditsTestSupport.h"
+
+#include "HostTestSupport.h"
+#include "VST3/BaseController.h"
+#include "VST3/NksMetadataRules.h"
+#include "platform/vst3/hostclasses.h"
+#include "platform/vst3/memorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace Steinberg;
+using namespace Vorlake::WrapperLib;
+namespace Meta = nks::metadata::v1;
+
+namespace
+{
+
+TEST(NksRules, NamesLoseTheGroupAndSectionTheyRepeat)
+{
+    struct Case
+    {
+        const char* mName;
+        const char* mGroup;
+        const char* mSection;
+        const char* mExpected;
+    };
+    const Case cases[] = {
+        {"Osc Mix Level", "Osc", "Mix", "Level"},
+        {"Osc Mix 2", "Osc", "Mix", "Mix 2"}, // the rest after "Osc Mix" starts with a digit
+        {"Osc Mix", "Osc", "Mix", "Mix"},
+        {"Mix Level", "Osc", "Mix", "Level"},
+        {"Osc2 Pitch Fine", "Osc2 Main", "Pitch", "Fine"}, // the group cut after its last digit
+        {"Volume", "Master", "Main", "Volume"},
+        {"Osc", "Osc", "Mix", "Osc"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShortenNksParamName(c.mName, c.mGroup, c.mSection), c.mExpected) << c.mName;
+
+    ParamDescriptor descriptor;
+    EXPECT_EQ(NksGroupOf(descriptor), "Master");
+    EXPECT_EQ(NksSectionOf(descriptor), "Main");
+    descriptor.mParentGroupName = "Osc";
+    descriptor.mGroupName = "Osc Mix";
+    EXPECT_EQ(NksSectionOf(descriptor), "Mix");
+    descriptor.mFlags = kParamSavedInPrefFile;
+    EXPECT_TRUE(IsSkippedForNks(descriptor));
+    descriptor.mFlags = kParamSavedInPreset;
+    EXPECT_FALSE(IsSkippedForNks(descriptor));
+    descriptor.mVstFlags = kVstMidiCCHelper;
+    EXPECT_TRUE(IsSkippedForNks(descriptor));
+}
+
+TEST(NksRules, ValueInformationOfRangesSwitchesAndWaveforms)
+{
+    ParamDescriptor bipolar;
+    bipolar.mMapping.mMin = -1.f;
+    bipolar.mMapping.mMax = 1.f;
+    const auto info = NksValueInfoOf(bipolar);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->kind, Meta::kBipolar);
+    bipolar.mMapping.mMax = 2.f;
+    EXPECT_FALSE(NksValueInfoOf(bipolar));
+
+    ParamDescriptor onOff;
+    onOff.mDisplayName = "Filter On/Off";
+    const auto switchInfo = NksValueInfoOf(onOff);
+    ASSERT_TRUE(switchInfo);
+    EXPECT_EQ(switchInfo->kind, Meta::kSwitch);
+    EXPECT_EQ(switchInfo->names, (std::vector<std::string>{"Off", "On"}));
+
+    ItemList items;
+    items.mNames = {"Sine", "Saw Up", "Saw Down", "S&H", "Triangle", "Random", "Noise", "Pulse"};
+    ParamDescriptor wave;
+    wave.mDisplayName = "Wave";
+    wave.mIsList = true;
+    wave.mItemList = &items;
+    const auto waveInfo = NksValueInfoOf(wave);
+    ASSERT_TRUE(waveInfo);
+    EXPECT_EQ(waveInfo->kind, Meta::kNamedValues);
+    EXPECT_EQ(waveInfo->names,
+              (std::vector<std::string>{"sine", "saw", "saw2", "S&H", "triangle", "Rand", "noise", "default"}));
+    EXPECT_EQ(waveInfo->count, 8);
+    // "Off" names no waveform: the list would be one short, so there is none.
+    items.mNames.push_back("Off");
+    EXPECT_FALSE(NksValueInfoOf(wave));
+    // Other names keep their items to themselves.
+    items.mNames.pop_back();
+    wave.mDisplayName = "Mode";
+    EXPECT_FALSE(NksValueInfoOf(wave));
+}
+
+using NksController = editstest::EngineLessController;
+
+class NksTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controllertest::IsolatedHome();
+        mController = owned(new NksController());
+        mHost = owned(new Vst::HostApplication("Test Host"));
+        ASSERT_EQ(mController->initialize(mHost->unknownCast()), kResultOk);
+    }
+    void TearDown() override { mController->terminate(); }
+
+    IPtr<NksController> mController;
+    IPtr<Vst::HostApplication> mHost;
+};
+
+TEST_F(NksTest, PerformanceSectionComesFromTheFactoryConfiguration)
+{
+    // Without "Tavrin 3" the section is empty.
+    EXPECT_TRUE(mController->GetNksPerformanceSection().parameters.empty());
+
+    const std::string path = controllertest::IsolatedHome() + "/nks.prefmidi.xml";
+    std::ofstream(path) << R"(<rootnode>
+  <midiconfig name="Tavrin 3" factory="1">
+    <assignment controller="71" channel="0" paramid="1"/>
+    <assignment controller="74" channel="0" paramid="1884"/>
+    <assignment controller="76" channel="1" paramid="24"/>
+    <assignment controller="5" channel="0" paramid="37"/>
+  </midiconfig>
+</rootnode>)";
+    ASSERT_TRUE(mController->LoadMidiConfigs(path, true, nullptr));
+    const Meta::Section section = mController->GetNksPerformanceSection();
+    EXPECT_EQ(section.name, "Main");
+    ASSERT_EQ(section.parameters.size(), 2u);
+    // In the order of the performance controllers (74 before 71), channel 1 only.
+    EXPECT_EQ(section.parameters[0].id, 1884u);
+    EXPECT_EQ(section.parameters[1].id, 1u);
+    EXPECT_EQ(section.parameters[0].name, "Master Volume");
+}
+
+TEST_F(NksTest, MetadataIsWrittenToTheHostsStreamInOneWrite)
+{
+    EXPECT_EQ(mController->getMetadata(nullptr), 1);
+    auto* stream = new MemoryStream;
+    ASSERT_EQ(mController->getMetadata(stream), 0);
+    const std::string text(stream->getData(), static_cast<std::size_t>(stream->getSize()));
+    stream->release();
+    EXPECT_NE(text.find("\"pages\""), std::string::npos);
+    // Every listed parameter of the pages is a host parameter that is saved.
+    std::size_t listed = 0;
+    for (const Meta::Group& group : mController->GetNksPages())
+        for (const Meta::Section& entry : group.sections)
+            for (const Meta::Parameter& parameter : entry.parameters)
+            {
+                ++listed;
+                EXPECT_FALSE(IsSkippedForNks(mController->GetDescriptorOfId(parameter.id))) << parameter.id;
+            }
+    EXPECT_GT(listed, 100u);
+    // The 2080 MIDI controller helpers are never listed.
+    EXPECT_LT(listed, GetNbVstParams(BaseController::kMainInstrumentId) - 2080);
+}
+
+TEST_F(NksTest, KeyColoursGoToTheNksHost)
+{
+    std::vector<std::pair<std::int32_t, std::int32_t>> sent;
+    mController->GetNksHostNotifier().SetSender([&sent](std::int32_t inCode, std::int64_t inSize, const void* inData) {
+        EXPECT_EQ(inCode, nks::kKeyColorCode);
+        EXPECT_EQ(inSize, 8);
+        std::int32_t pair[2];
+        std::memcpy(pair, inData, sizeof pair);
+        sent.emplace_back(pair[0], pair[1]);
+        return std::int64_t{1};
+    });
+    // The description has no key-zone parameters: a full report gives every key colour 16.
+    mController->UpdateNksKeyColors(-1);
+    ASSERT_EQ(sent.size(), 128u);
+    for (std::int32_t key = 0; key < 128; ++key)
+        EXPECT_EQ(sent[static_cast<std::size_t>(key)], std::make_pair(key, 16));
+    // Other parameters send nothing.
+    sent.clear();
+    mController->UpdateNksKeyColors(24);
+    EXPECT_TRUE(sent.empty());
+    mController->GetNksHostNotifier().SetSender(nullptr);
+}
+
+TEST(NksEndToEnd, KyvHostReadsTheMetadata)
+{
+    controllertest::IsolatedHome();
+    const hosttest::RunResult result = hosttest::runHost({"nks", KYV_BUNDLE}, controllertest::HostEnvironment());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find(R"({"name":"Master","sections":[{"name":"Main","parameters":[)"), std::string::npos)
+        << result.out.substr(0, 400);
+    EXPECT_NE(result.out.find(R"({"id":1884,"name":"Volume"})"), std::string::npos);
+}
+
+} // namespace

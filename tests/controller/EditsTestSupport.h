@@ -1,0 +1,25 @@
+// The product controller over the bundle's resource folder without an engine,
+// for the tests of edits, actions and NKS (the engine is not what they test).
+#pragma once
+
+#include "VST3/BaseController.h"
+#include "basictools/Resources.h"
+#include "controller/gui/KYVController.h"
+
+#include <memory>
+
+namespace editstest
+{
+
+class EngineLessController : public Vorlake::KYV::KYVController
+{
+public:
+    EngineLessController()
+    {
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
+        InitResourceFiles("KYV V");
+    }
+    std::unique_ptr<Vorlake::WrapperLib::IEngineHost> CreateEngineHost() override { return nullptr; }
+};
+
+} // namespace editstest

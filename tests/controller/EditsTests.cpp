@@ -1,0 +1,511 @@
+// Parameter edits, host values and MIDI in process, over the bundle's resource
+// folder: the edit pipeline towards the host and the listeners, the MIDI
+// controller helpers (learned assignments, takeover, relative, NRPN, bank
+// select), MIDI learn, the host's MIDI mapping query and the range checks.
+#include "ControllerTestSupport.h"
+#include "EditsTestSupport.h"
+
+#include "VST3/BaseController.h"
+#include "platform/host/ComponentHandler.h"
+#include "platform/vst3/hostclasses.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+using namespace Steinberg;
+using namespace Vorlake::WrapperLib;
+
+namespace
+{
+
+class EditsController : public editstest::EngineLessController
+{
+public:
+    void MarkPresetModified(std::uint32_t inParamId, std::uint32_t, std::int32_t) override
+    {
+        mModified.push_back(inParamId);
+    }
+    std::vector<std::uint32_t> mModified;
+    using BaseController::mOutputHWManager;
+    using BaseController::mPresetBrowserController;
+};
+
+class Recorder : public IParamListener
+{
+public:
+    void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inSource) override
+    {
+        mCalls.push_back({inParamId, inValue != nullptr && inValue->IsFloat() ? inValue->GetFloat() : -2.f, inSource});
+    }
+    struct Call
+    {
+        std::uint32_t mId;
+        float mValue;
+        std::uint32_t mSource;
+    };
+    std::vector<Call> mCalls;
+};
+
+constexpr const char* kConfig = R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode version="2">
+  <defaultmidiconfig name="Test" factory="0"/>
+  <midiconfig name="Test" factory="0">
+    <assignment controller="7" channel="0" param="MasterVol" min="0" max="1"/>
+    <assignment controller="8" channel="0" param="Feedback" min="0.2" max="0.6"/>
+    <assignment controller="10" channel="0" param="Op 1 Freq Fine" isrelative="1"/>
+    <assignment controller="14" channel="0" param="Op 1 EG Rate 1" takeover="hook"/>
+    <assignment controller="12" channel="2" param="Op 1 EG Level 4" onlyifchanged="1"/>
+    <assignment nrpn="300" channel="0" param="Op 1 EG Rate 2"/>
+    <assignment rpn="5" channel="1" param="Op 1 EG Level 1"/>
+    <assignment controller="13" channel="0" param="No Such Parameter"/>
+  </midiconfig>
+</rootnode>
+)";
+
+class EditsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controllertest::IsolatedHome();
+        mController = owned(new EditsController());
+        mHost = owned(new Vst::HostApplication("Test Host"));
+        ASSERT_EQ(mController->initialize(mHost->unknownCast()), kResultOk);
+        mHandler = owned(new kyvhost::ComponentHandler());
+        mController->setComponentHandler(mHandler);
+    }
+    void TearDown() override
+    {
+        if (mController)
+            mController->terminate();
+    }
+
+    std::uint32_t Id(const char* inName)
+    {
+        const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, inName);
+        EXPECT_TRUE(found) << inName;
+        return id;
+    }
+    float Value(std::uint32_t inId) { return static_cast<float>(mController->getParamNormalized(inId)); }
+    void LoadConfig()
+    {
+        const std::string path = controllertest::IsolatedHome() + "/edits.prefmidi.xml";
+        std::ofstream(path) << kConfig;
+        const std::uint32_t instrument = BaseController::kMainInstrumentId;
+        ASSERT_TRUE(mController->LoadMidiConfigs(path, false, [instrument](const std::string& inName) {
+            const auto [id, found] = FindSlotParamIdByName(instrument, 0, inName);
+            return found ? static_cast<std::int32_t>(id) : -1;
+        }));
+        ASSERT_EQ(mController->GetCurrentMidiConfigName(), "Test");
+    }
+    // The helper parameter of a controller on a channel (0-based), as the host finds it.
+    std::uint32_t Helper(int inChannel, int inController)
+    {
+        Vst::ParamID id = 0;
+        EXPECT_EQ(mController->getMidiControllerAssignment(0, static_cast<int16>(inChannel),
+                                                           static_cast<Vst::CtrlNumber>(inController), id),
+                  kResultTrue);
+        return id;
+    }
+    tresult Cc(int inChannel, int inController, int inValue)
+    {
+        return mController->setParamNormalized(Helper(inChannel, inController), inValue / 127.0);
+    }
+    std::vector<std::string> HandlerLines()
+    {
+        std::vector<std::string> lines;
+        for (const auto& call : mHandler->calls())
+            lines.push_back(call.describe());
+        return lines;
+    }
+
+    IPtr<EditsController> mController;
+    IPtr<Vst::HostApplication> mHost;
+    IPtr<kyvhost::ComponentHandler> mHandler;
+};
+
+TEST_F(EditsTest, HostValuesAreRangeCheckedBeforeAnyTableIsIndexed)
+{
+    const std::uint32_t fine = Id("Op 1 Freq Fine");
+    struct Case
+    {
+        Vst::ParamID mId;
+        double mValue;
+        tresult mResult;
+    };
+    const Case cases[] = {
+        {fine, -1.0, kResultOk},           // "no value": accepted, nothing changes
+        {fine, -0.5, kResultFalse},
+        {fine, 1.5, kResultFalse},
+        {fine, std::numeric_limits<double>::quiet_NaN(), kResultFalse},
+        {fine, std::numeric_limits<double>::infinity(), kResultFalse},
+        {999999, 0.5, kResultFalse},        // beyond slot 0's parameters
+        {2999999, 0.5, kResultFalse},       // slot 2 without an instrument
+        {3500000, 0.5, kResultFalse},       // no such slot
+        {0xFFFFFFFFu, 0.5, kResultFalse},   // "no parameter"
+        {fine | kInternalParamFlag, 0.5, kResultFalse}, // internal ids are not the host's
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mController->setParamNormalized(c.mId, c.mValue), c.mResult) << c.mId << " " << c.mValue;
+    EXPECT_FLOAT_EQ(Value(fine), 0.f);
+    EXPECT_EQ(mController->getParamNormalized(999999), 0.0);
+    EXPECT_EQ(mController->getParamNormalized(0xFFFFFFFFu), 0.0);
+}
+
+TEST_F(EditsTest, HostValueReachesTheListenersButIsNotEchoedToTheHost)
+{
+    const std::uint32_t fine = Id("Op 1 Freq Fine");
+    Recorder recorder;
+    mController->RegisterParamListener(fine, &recorder);
+    EXPECT_EQ(mController->setParamNormalized(fine, 0.25), kResultOk);
+    ASSERT_EQ(recorder.mCalls.size(), 1u);
+    EXPECT_EQ(recorder.mCalls[0].mSource, BaseController::kSourceHost);
+    EXPECT_FLOAT_EQ(recorder.mCalls[0].mValue, 0.25f);
+    EXPECT_FLOAT_EQ(Value(fine), 0.25f);
+    EXPECT_TRUE(HandlerLines().empty());
+    // The host's change marks the preset modified and ends the automation mark.
+    EXPECT_EQ(mController->mModified, std::vector<std::uint32_t>{fine});
+    EXPECT_EQ(mController->GetParamIdAutomation(), BaseController::kNoParamId);
+
+    // An equal value and a value for the parameter under a gesture are ignored.
+    EXPECT_EQ(mController->setParamNormalized(fine, 0.25), kResultOk);
+    mController->BeginEdit(2, fine);
+    EXPECT_EQ(mController->setParamNormalized(fine, 0.75), kResultOk);
+    mController->EndEdit(2, fine);
+    EXPECT_EQ(recorder.mCalls.size(), 1u);
+    EXPECT_FLOAT_EQ(Value(fine), 0.25f);
+    EXPECT_EQ(HandlerLines(), (std::vector<std::string>{"beginEdit " + std::to_string(fine),
+                                                        "endEdit " + std::to_string(fine)}));
+
+    // While a preset loads, every host change is refused.
+    mController->SetPresetLoading(true);
+    EXPECT_EQ(mController->setParamNormalized(fine, 0.5), kResultFalse);
+    mController->SetPresetLoading(false);
+    EXPECT_FLOAT_EQ(Value(fine), 0.25f);
+    mController->UnregisterParamListener(fine, &recorder);
+}
+
+TEST_F(EditsTest, EditPipelineReportsToTheHostByEditSource)
+{
+    const std::uint32_t fine = Id("Op 1 Freq Fine");
+    Recorder recorder;
+    mController->RegisterParamListener(fine, &recorder);
+
+    // A complete gesture: begin, perform and end reach the host.
+    EXPECT_TRUE(mController->SetParamValue(BaseController::kSourceGesture, fine, ParamValue(0.5f)));
+    const std::string id = std::to_string(fine);
+    EXPECT_EQ(HandlerLines(),
+              (std::vector<std::string>{"beginEdit " + id, "performEdit " + id + " 0.500000", "endEdit " + id}));
+    // An internal change is reported alone; a change from the engine is not reported.
+    EXPECT_TRUE(mController->SetParamValue(BaseController::kSourceInternal, fine, ParamValue(0.6f)));
+    EXPECT_TRUE(mController->SetParamValue(BaseController::kSourceEngine, fine, ParamValue(0.7f)));
+    EXPECT_EQ(HandlerLines().size(), 4u);
+    EXPECT_EQ(HandlerLines().back(), "performEdit " + id + " 0.600000");
+    // A takeover preview reaches the listeners without being stored.
+    EXPECT_FALSE(mController->SetParamValue(BaseController::kSourceTakeoverPreview, fine, ParamValue(0.1f)));
+    EXPECT_FLOAT_EQ(Value(fine), 0.7f);
+    ASSERT_EQ(recorder.mCalls.size(), 4u);
+    EXPECT_EQ(recorder.mCalls.back().mSource, BaseController::kSourceTakeoverPreview);
+    EXPECT_FLOAT_EQ(recorder.mCalls.back().mValue, 0.1f);
+    // A value of the wrong kind is refused, and so is an id without a parameter.
+    ParamValue data;
+    data.SetData("abcd", 4);
+    EXPECT_FALSE(mController->SetParamValue(2, fine, data));
+    EXPECT_FALSE(mController->SetParamValue(2, 999999, ParamValue(0.5f)));
+    EXPECT_FALSE(mController->PerformEditOnMessageThread(2, fine, data));
+    EXPECT_TRUE(mController->PerformEditOnMessageThread(2, fine, ParamValue(0.7f))); // equal: nothing to do
+    EXPECT_FLOAT_EQ(Value(fine), 0.7f);
+    mController->UnregisterParamListener(fine, &recorder);
+}
+
+TEST_F(EditsTest, LearnedControllersReachTheirParametersWithRangeRelativeAndTakeover)
+{
+    LoadConfig();
+    const std::uint32_t volume = Id("MasterVol");
+    const std::uint32_t feedback = Id("Feedback");
+    const std::uint32_t fine = Id("Op 1 Freq Fine");
+    const std::uint32_t resonance = Id("Op 1 EG Rate 1");
+    const std::uint32_t level4 = Id("Op 1 EG Level 4");
+
+    // Absolute, over the assignment's range.
+    EXPECT_EQ(Cc(0, 7, 0), kResultOk);
+    EXPECT_FLOAT_EQ(Value(volume), 0.f);
+    EXPECT_EQ(Cc(0, 8, 127), kResultOk);
+    EXPECT_NEAR(Value(feedback), 76.f / 127.f, 1e-5); // 0.6 stored as a 7-bit value
+    // The same controller on another channel is not assigned.
+    EXPECT_EQ(Cc(1, 7, 127), kResultOk);
+    EXPECT_FLOAT_EQ(Value(volume), 0.f);
+
+    // Relative: 64 leaves the value, 65 steps up by one 127th of the range.
+    mController->SetParamValue(2, fine, ParamValue(0.5f));
+    EXPECT_EQ(Cc(0, 10, 64), kResultOk);
+    EXPECT_FLOAT_EQ(Value(fine), 0.5f);
+    EXPECT_EQ(Cc(0, 10, 65), kResultOk);
+    EXPECT_NEAR(Value(fine), 0.5f + 1.f / 127.f, 1e-5);
+
+    // Hook: nothing until the controller passes the parameter's value, then it follows.
+    mController->SetParamValue(2, resonance, ParamValue(0.5f));
+    EXPECT_EQ(Cc(0, 14, 13), kResultOk);
+    EXPECT_FLOAT_EQ(Value(resonance), 0.5f);
+    EXPECT_EQ(Cc(0, 14, 38), kResultOk);
+    EXPECT_FLOAT_EQ(Value(resonance), 0.5f);
+    EXPECT_EQ(Cc(0, 14, 76), kResultOk);
+    EXPECT_NEAR(Value(resonance), 76.f / 127.f, 1e-6);
+    EXPECT_EQ(Cc(0, 14, 20), kResultOk);
+    EXPECT_NEAR(Value(resonance), 20.f / 127.f, 1e-6);
+
+    // MIDI controller edits are not reported to the host.
+    const std::vector<std::string> lines = HandlerLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& inLine) { return inLine.rfind("performEdit", 0) == 0; }),
+              2); // the two set-up edits above
+
+    // Only when different: an equal value is not written again.
+    mController->SetParamValue(2, level4, ParamValue(0.f));
+    Recorder recorder;
+    mController->RegisterParamListener(level4, &recorder);
+    EXPECT_EQ(Cc(2, 12, 0), kResultOk);
+    EXPECT_TRUE(recorder.mCalls.empty());
+    EXPECT_EQ(Cc(2, 12, 127), kResultOk);
+    // The hardware value is previewed, then set.
+    ASSERT_EQ(recorder.mCalls.size(), 2u);
+    EXPECT_EQ(recorder.mCalls[0].mSource, BaseController::kSourceTakeoverPreview);
+    EXPECT_EQ(recorder.mCalls[1].mSource, BaseController::kSourceMidiController);
+    EXPECT_FLOAT_EQ(Value(level4), 1.f);
+    mController->UnregisterParamListener(level4, &recorder);
+
+    // A hardware controller that shows tooltips is told the target, the value and whether it was applied.
+    ASSERT_NE(mController->mOutputHWManager, nullptr);
+    mController->mOutputHWManager->mShowsTooltips = true;
+    EXPECT_EQ(Cc(0, 7, 127), kResultOk);
+    ASSERT_EQ(mController->mOutputHWManager->mTooltips.size(), 1u);
+    const OutputHWManager::Tooltip& tooltip = mController->mOutputHWManager->mTooltips[0];
+    EXPECT_EQ(tooltip.mParamId, volume);
+    EXPECT_FLOAT_EQ(tooltip.mValue, 1.f);
+    EXPECT_EQ(tooltip.mController, 7);
+    EXPECT_FALSE(tooltip.mKnobMode);
+    EXPECT_TRUE(tooltip.mApplied);
+}
+
+TEST_F(EditsTest, NrpnAndRpnSetTheirParametersOnceComplete)
+{
+    LoadConfig();
+    const std::uint32_t frequency = Id("Op 1 EG Rate 2");
+    const std::uint32_t level1 = Id("Op 1 EG Level 1");
+    mController->SetParamValue(2, frequency, ParamValue(1.f));
+    const std::size_t before = mHandler->calls().size();
+
+    // NRPN 300 = MSB 2, LSB 44; data 8191 = MSB 63, LSB 127.
+    EXPECT_EQ(Cc(0, 99, 2), kResultOk);
+    EXPECT_EQ(Cc(0, 98, 44), kResultOk);
+    EXPECT_EQ(Cc(0, 6, 63), kResultOk);
+    EXPECT_FLOAT_EQ(Value(frequency), 1.f); // data LSB still missing
+    EXPECT_EQ(Cc(0, 38, 127), kResultOk);
+    EXPECT_NEAR(Value(frequency), 8191.f / 16383.f, 1e-6);
+    // NRPN edits are reported to the host.
+    ASSERT_EQ(mHandler->calls().size(), before + 1);
+    EXPECT_EQ(mHandler->calls().back().id, frequency);
+
+    // A channel change between the bytes forgets the data entry bytes.
+    EXPECT_EQ(Cc(0, 99, 2), kResultOk);
+    EXPECT_EQ(Cc(0, 98, 44), kResultOk);
+    EXPECT_EQ(Cc(0, 6, 127), kResultOk);
+    EXPECT_EQ(Cc(1, 99, 2), kResultOk);
+    EXPECT_EQ(Cc(0, 38, 127), kResultOk);
+    EXPECT_NEAR(Value(frequency), 8191.f / 16383.f, 1e-6);
+
+    // RPN 5 on channel index 1; an unassigned number is refused.
+    for (const auto& [controller, value] : {std::pair{101, 0}, {100, 5}, {6, 0}, {38, 0}})
+        EXPECT_EQ(Cc(1, controller, value), kResultOk);
+    EXPECT_FLOAT_EQ(Value(level1), 0.f);
+    for (const auto& [controller, value] : {std::pair{101, 0}, {100, 9}, {6, 0}})
+        EXPECT_EQ(Cc(1, controller, value), kResultOk);
+    EXPECT_EQ(Cc(1, 38, 0), kResultFalse);
+}
+
+TEST_F(EditsTest, BankSelectAndProgramChangeFollowTheChannelFilter)
+{
+    // Without a preset database the plug-in has no browser controller: give it one.
+    if (!mController->mPresetBrowserController)
+        mController->mPresetBrowserController =
+            std::make_unique<PresetBrowserController>("", std::vector<std::string>{});
+    auto& browser = *mController->mPresetBrowserController;
+    EXPECT_EQ(Cc(0, 0, 3), kResultOk);
+    EXPECT_EQ(Cc(0, 32, 9), kResultOk);
+    const auto programChange = mController->GetReservedVstParamId(kReservedVstProgramChange, 0);
+    ASSERT_TRUE(programChange);
+    EXPECT_EQ(mController->setParamNormalized(*programChange + 4, 17 / 127.0), kResultOk);
+    EXPECT_EQ(browser.mOpenedPlaylists, std::vector<std::int32_t>{3});
+    EXPECT_EQ(browser.mSelectedSongs, std::vector<std::int32_t>{9});
+    EXPECT_EQ(browser.mSelectedEntries, std::vector<std::int32_t>{17});
+
+    // Input channel 2 only: channel index 0 is ignored, index 1 selects.
+    const auto channelParam = mController->GetReservedInternalParamId(kReservedInternalMidiChannel, 0);
+    ASSERT_TRUE(channelParam);
+    const std::size_t items = mController->FindParamInSlot(*channelParam)->GetNbItems();
+    ASSERT_GE(items, 3u);
+    mController->SetParamValue(2, *channelParam, ParamValue(2.f / static_cast<float>(items - 1)));
+    ASSERT_EQ(mController->GetProgramChangeChannel(), 2);
+    Vst::ParamID helper = 0;
+    EXPECT_EQ(mController->getMidiControllerAssignment(0, 0, 0, helper), kResultFalse);
+    EXPECT_EQ(mController->setParamNormalized(Helper(1, 0) - 130, 5 / 127.0), kResultOk); // channel index 0
+    EXPECT_EQ(mController->setParamNormalized(Helper(1, 0), 6 / 127.0), kResultOk);
+    EXPECT_EQ(browser.mOpenedPlaylists, (std::vector<std::int32_t>{3, 6}));
+
+    // Without a browser controller the message is refused, not fatal.
+    mController->mPresetBrowserController.reset();
+    EXPECT_EQ(mController->setParamNormalized(Helper(1, 0), 6 / 127.0), kResultFalse);
+    // The channel is kept in the preferences: back to all channels for the next tests.
+    mController->SetParamValue(2, *channelParam, ParamValue(0.f));
+    EXPECT_EQ(mController->GetProgramChangeChannel(), 0);
+}
+
+TEST_F(EditsTest, MidiMappingAnswersHelpersFixedControllersAndRefusals)
+{
+    Vst::ParamID first = 0;
+    ASSERT_EQ(mController->getMidiControllerAssignment(0, 0, 0, first), kResultTrue);
+    EXPECT_EQ(first, GetFirstMIDICCHelperVstIndexOf(BaseController::kMainInstrumentId));
+    Vst::ParamID id = 0;
+    EXPECT_EQ(mController->getMidiControllerAssignment(1, 3, 7, id), kResultTrue);
+    EXPECT_EQ(id, first + 3 * 130 + 7);
+    EXPECT_EQ(mController->getMidiControllerAssignment(0, 16, 7, id), kResultFalse);
+    EXPECT_EQ(mController->getMidiControllerAssignment(0, -1, 7, id), kResultFalse);
+    EXPECT_EQ(mController->getMidiControllerAssignment(1, 0, 130, id), kResultFalse);
+    EXPECT_EQ(mController->getMidiControllerAssignment(1, 0, -3, id), kResultFalse);
+    EXPECT_EQ(mController->getMidiControllerAssignment(1, 0, 200, id), kResultFalse);
+    EXPECT_TRUE(BaseController::CheckAssignmentTableSize(16, 130));
+    EXPECT_FALSE(BaseController::CheckAssignmentTableSize(16, 128));
+
+    // The MIDI mapping and NKS faces are found through queryInterface.
+    void* face = nullptr;
+    ASSERT_EQ(mController->queryInterface(Vst::IMidiMapping::iid.toTUID(), &face), kResultOk);
+    static_cast<Vst::IMidiMapping*>(face)->release();
+    ASSERT_EQ(mController->queryInterface(nks::INKSMetadataPlugin::iid.toTUID(), &face), kResultOk);
+    static_cast<nks::INKSMetadataPlugin*>(face)->release();
+}
+
+TEST_F(EditsTest, MidiLearnAssignsTheNextControllerAndTellsTheHost)
+{
+    LoadConfig();
+    const std::uint32_t resonance = Id("Op 1 EG Rate 1");
+    const std::uint32_t fine = Id("Op 1 Freq Fine");
+    mController->SetLastSelectedParameterId(resonance, false, true);
+    ASSERT_TRUE(mController->IsMidiLearnActive());
+    EXPECT_EQ(mController->GetMidiLearnTarget(), static_cast<std::int32_t>(resonance));
+
+    // Controller 10 belonged to "Op 1 Freq Fine": it moves to the learn target, and
+    // the learning message changes nothing.
+    mController->SetParamValue(2, fine, ParamValue(0.5f));
+    EXPECT_EQ(Cc(0, 10, 100), kResultOk);
+    EXPECT_FLOAT_EQ(Value(fine), 0.5f);
+    EXPECT_EQ(mController->GetAssignedParamId(10, 0), static_cast<std::int32_t>(resonance));
+    EXPECT_TRUE(mController->GetParamAssignments(static_cast<std::int32_t>(fine)).empty());
+    EXPECT_TRUE(mController->GetParamAssignments(static_cast<std::int32_t>(resonance)) ==
+                (std::vector<std::pair<int, int>>{{10, 0}}));
+    int restarts = 0;
+    for (const auto& call : mHandler->calls())
+        restarts += call.kind == kyvhost::HandlerCall::kRestartComponent && call.flags == 32 ? 1 : 0;
+    EXPECT_EQ(restarts, 1);
+
+    // The assignment-change record names the new assignment.
+    std::size_t size = 0;
+    bool changed = false;
+    const std::uint8_t* record =
+        mController->GetParamData(static_cast<std::uint32_t>(mController->GetAssignmentChangedParamId()), size, changed);
+    ASSERT_EQ(size, 24u);
+    std::int32_t fields[3] = {};
+    std::memcpy(fields, record, sizeof fields);
+    EXPECT_EQ(fields[0], static_cast<std::int32_t>(resonance));
+    EXPECT_EQ(fields[1], 10);
+    EXPECT_EQ(fields[2], 0);
+
+    // Learning off: the controller drives its new parameter (a fresh assignment takes over at once).
+    mController->SetMidiLearnActive(false);
+    EXPECT_EQ(Cc(0, 10, 127), kResultOk);
+    EXPECT_FLOAT_EQ(Value(resonance), 1.f);
+
+    // Removing the assignment writes the removal record.
+    mController->SetMidiLearnActive(true);
+    mController->SetLastSelectedParameterId(resonance, true, false);
+    record = mController->GetParamData(static_cast<std::uint32_t>(mController->GetAssignmentChangedParamId()), size,
+                                       changed);
+    std::memcpy(fields, record, sizeof fields);
+    EXPECT_EQ(fields[1], -1);
+    EXPECT_EQ(fields[2], -1);
+    EXPECT_EQ(mController->GetAssignedParamId(10, 0), -1);
+
+    // Internal parameters cannot be learned; deleting a configuration clears the target.
+    mController->SetLastSelectedParameterId(resonance, false, false);
+    mController->DeleteMidiConfig("Test");
+    EXPECT_EQ(mController->GetMidiLearnTarget(), -1);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(MidiTakeover, ModesDecideWhetherAndWhichValueIsApplied)
+{
+    MidiConfigManager manager;
+    const auto run = [&](std::int32_t inMode, float inIncoming, float inValue, float& outValue) {
+        outValue = inValue;
+        return manager.ComputeTakeoverValue(0, 11, 0, inMode, inIncoming, outValue);
+    };
+    float value = 0.f;
+    // None: applied at once.
+    EXPECT_TRUE(run(0, 0.2f, 0.8f, value));
+    EXPECT_FLOAT_EQ(value, 0.2f);
+
+    // Hook from 0.5: 0.1 and 0.3 wait, 0.6 crosses and is applied, then every value follows.
+    manager.ResetAllTakeoverStates();
+    EXPECT_FALSE(run(1, 0.1f, 0.5f, value));
+    EXPECT_FLOAT_EQ(value, 0.5f);
+    EXPECT_FALSE(run(1, 0.3f, 0.5f, value));
+    EXPECT_TRUE(run(1, 0.6f, 0.5f, value));
+    EXPECT_FLOAT_EQ(value, 0.6f);
+    EXPECT_TRUE(run(1, 0.2f, 0.6f, value));
+    EXPECT_FLOAT_EQ(value, 0.2f);
+    // Moved elsewhere (0.9 instead of 0.2): it has to catch again.
+    EXPECT_FALSE(run(1, 0.3f, 0.9f, value));
+    // Within 1/128 catches even as the first value.
+    manager.ResetAllTakeoverStates();
+    EXPECT_TRUE(run(1, 0.505f, 0.5f, value));
+    EXPECT_FLOAT_EQ(value, 0.505f);
+
+    // Scale: the parameter moves towards the controller.
+    manager.ResetAllTakeoverStates();
+    EXPECT_FALSE(run(2, 0.2f, 0.8f, value));
+    EXPECT_TRUE(run(2, 0.3f, 0.8f, value));
+    EXPECT_NEAR(value, 0.8f + 0.1f * (0.2f / 0.7f) * 0.8f, 1e-5);
+    manager.ResetAllTakeoverStates();
+    EXPECT_FALSE(run(2, 0.5f, 0.2f, value));
+    EXPECT_TRUE(run(2, 0.55f, 0.2f, value));
+    EXPECT_NEAR(value, 0.2f + 0.05f * 0.8f / 0.45f, 1e-5);
+
+    // Legacy relative: sign and magnitude to the 64-centred form.
+    struct Case
+    {
+        float mIncoming;
+        float mExpected;
+    };
+    for (const Case& c : {Case{3.f / 127.f, 67.f / 127.f}, Case{66.f / 128.f, 62.f / 127.f},
+                          Case{64.f / 128.f, 64.f / 127.f}})
+    {
+        EXPECT_TRUE(run(3, c.mIncoming, 0.f, value));
+        EXPECT_NEAR(value, c.mExpected, 1e-6) << c.mIncoming;
+    }
+    // Controllers outside the table never index it.
+    float untouched = 0.4f;
+    EXPECT_FALSE(manager.ComputeTakeoverValue(0, 130, 0, 1, 0.1f, untouched));
+    EXPECT_FALSE(manager.ComputeTakeoverValue(0, 7, 16, 1, 0.1f, untouched));
+    EXPECT_FALSE(manager.ComputeTakeoverValue(2, 7, 0, 1, 0.1f, untouched));
+    EXPECT_FLOAT_EQ(untouched, 0.4f);
+}
+
+} // namespace
