@@ -322,6 +322,20 @@ TEST_F(PresetManagerTest, PartValuesLiveInTheSlotRecords)
     EXPECT_EQ(read, "copied");
 }
 
+TEST_F(PresetManagerTest, EditedPartSelectsTheMappingSlotAndTheWholePresetEndsMappingMode)
+{
+    ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+    mappings.mReady = true;
+    mappings.SetMappingModeParam(true);
+    mManager->SetEditedPart(2);
+    EXPECT_EQ(mManager->GetEditedPart(), 2);
+    EXPECT_EQ(mappings.mSelectedSlot, 2);
+    EXPECT_TRUE(mappings.mMappingMode);
+    mManager->SetEditedPart(0);
+    EXPECT_EQ(mappings.mSelectedSlot, 0);
+    EXPECT_FALSE(mappings.mMappingMode);
+}
+
 TEST_F(PresetManagerTest, ControllerBytesAndSlotRemoval)
 {
     mManager->SetControllerFlag(true);

@@ -259,8 +259,13 @@ void PresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool inCopyValue
 void PresetManager::SetEditedPart(int inPart)
 {
     IPresetManager::SetEditedPart(inPart);
-    if (mController != nullptr && inPart >= 0)
-        mController->GetParamMappingMgr().SelectSlot(static_cast<std::uint32_t>(inPart));
+    if (mController == nullptr || inPart < 0)
+        return;
+    ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+    mappings.SelectSlot(static_cast<std::uint32_t>(inPart));
+    // Macro mapping is edited on a part; back on the whole preset it ends.
+    if (inPart == 0 && mappings.mMappingMode)
+        mappings.SetMappingModeParam(false);
 }
 
 void PresetManager::RemoveSlot(int inSlot)
