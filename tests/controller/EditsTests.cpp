@@ -32,6 +32,7 @@ public:
     }
     std::vector<std::uint32_t> mModified;
     using BaseController::mOutputHWManager;
+    using BaseController::mOutputMidiManager;
     using BaseController::mPresetBrowserController;
 };
 
@@ -443,6 +444,81 @@ TEST_F(EditsTest, MidiLearnAssignsTheNextControllerAndTellsTheHost)
     mController->SetLastSelectedParameterId(resonance, false, false);
     mController->DeleteMidiConfig("Test");
     EXPECT_EQ(mController->GetMidiLearnTarget(), -1);
+}
+
+TEST_F(EditsTest, EncoderHelpersStepAndToggle)
+{
+    const std::uint32_t fine = Id("Op 1 Freq Fine");
+    constexpr float kCentre = 64.f / 127.f;
+    // Relative encoders centred on 64: the step, and the parameter back at the centre.
+    EXPECT_EQ(mController->DecodeRelativeEncoder(fine, kCentre), 0.f);
+    EXPECT_EQ(mController->DecodeRelativeEncoder(fine, 0.f), 0.f);
+    EXPECT_EQ(mController->DecodeRelativeEncoder(fine, std::numeric_limits<float>::quiet_NaN()), 0.f);
+    EXPECT_EQ(mController->DecodeRelativeEncoder(fine, 66.f / 127.f), 1.f); // clamped to one step
+    EXPECT_FLOAT_EQ(Value(fine), kCentre);
+    EXPECT_EQ(mController->DecodeRelativeEncoder(fine, 60.f / 127.f), -1.f);
+
+    // Generic layouts send absolute values: the direction of the change counts.
+    mController->mOutputMidiManager->mCurrentControllerName = "Generic 9 Knobs";
+    EXPECT_EQ(mController->DecodeRelativeEncoder(fine, 0.3f), 0.f);
+    EXPECT_EQ(mController->DecodeRelativeEncoder(fine, 0.4f), 1.f);
+    EXPECT_EQ(mController->DecodeRelativeEncoder(fine, 0.2f), -1.f);
+    EXPECT_EQ(mController->DecodeRelativeEncoder(fine, 0.2f), -1.f);
+
+    // The smoothed model needs five steps in one direction for one.
+    mController->mOutputMidiManager->mCurrentControllerName = "Orvex Mk2";
+    std::vector<int> steps;
+    for (int i = 0; i < 5; ++i)
+        steps.push_back(mController->AccelerateEncoder(3));
+    EXPECT_EQ(steps, (std::vector<int>{0, 0, 0, 0, 1}));
+    EXPECT_EQ(mController->AccelerateEncoder(-1), 0); // a new direction starts again
+    mController->mOutputMidiManager->mCurrentControllerName.clear();
+    EXPECT_EQ(mController->AccelerateEncoder(-7), -1);
+
+    // Increments: 1/127 per step, clamped; not a number changes nothing.
+    mController->SetParamValue(2, fine, ParamValue(0.5f));
+    mController->ApplyEncoderIncrement(fine, 1.f);
+    EXPECT_NEAR(Value(fine), 0.5f + 1.f / 127.f, 1e-6);
+    mController->ApplyEncoderIncrement(fine, 500.f);
+    EXPECT_FLOAT_EQ(Value(fine), 1.f);
+    mController->ApplyEncoderIncrement(fine, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(Value(fine), 1.f);
+    // A list parameter moves by at least one item.
+    const auto channel = mController->GetReservedInternalParamId(kReservedInternalMidiChannel, 0);
+    ASSERT_TRUE(channel);
+    const std::size_t items = mController->FindParamInSlot(*channel)->GetNbItems();
+    ASSERT_GT(items, 1u);
+    mController->SetParamValue(2, *channel, ParamValue(0.f));
+    mController->ApplyEncoderIncrement(*channel, 1.f);
+    EXPECT_NEAR(Value(*channel), 1.f / static_cast<float>(items), 1e-6);
+    mController->SetParamValue(2, *channel, ParamValue(0.f));
+
+    // Toggling belongs to one model under one host; elsewhere the value passes.
+    EXPECT_EQ(mController->ToggleFromController(fine, 0.7f), 0.7f);
+}
+
+TEST_F(EditsTest, AssignmentEditsKeepTheirRangesInSevenBits)
+{
+    LoadConfig();
+    EXPECT_TRUE(mController->SetAssignmentRange(0.25f, std::numeric_limits<float>::quiet_NaN(), 7, 0, false));
+    const auto assignment = mController->GetAssignment(7, 0, false);
+    EXPECT_NEAR(assignment.mMin, 32.f / 127.f, 1e-6); // 31.75 rounds half away from zero
+    EXPECT_EQ(assignment.mMax, 0.f);
+    EXPECT_TRUE(mController->SetAssignmentRelative(true, 7, 0, false));
+    EXPECT_TRUE(mController->GetAssignment(7, 0, false).mRelative);
+    EXPECT_FALSE(mController->SetAssignmentRange(0.f, 1.f, 99, 0, false));
+    EXPECT_FALSE(mController->SetAssignmentRelative(true, 7, 15, false));
+    // Controllers that select playlists, songs and programs cannot be assigned.
+    const std::uint32_t fine = Id("Op 1 Freq Fine");
+    for (int controller : {0, 32, 120, 129, 130, -5})
+        EXPECT_FALSE(mController->SetMIDICCAssigned(static_cast<std::int32_t>(fine), controller, 0, false, true))
+            << controller;
+    EXPECT_FALSE(mController->SetMIDICCAssigned(static_cast<std::int32_t>(fine), 20, 16, false, true));
+    // A parameter with an NRPN takes no controller.
+    const std::uint32_t rate2 = Id("Op 1 EG Rate 2");
+    EXPECT_FALSE(mController->SetMIDICCAssigned(static_cast<std::int32_t>(rate2), 20, 0, false, true));
+    // The edited user configuration is marked modified.
+    EXPECT_TRUE(mController->GetCurrentConfig().mModified);
 }
 
 } // namespace

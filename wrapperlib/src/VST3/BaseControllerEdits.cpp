@@ -292,7 +292,8 @@ void BaseController::SelectProgramFromMidi(std::int32_t inChannel, float inValue
                 inValue);
     if (mProgramChangeChannel != 0 && mProgramChangeChannel != inChannel + 1)
         return;
-    PresetBrowserControllerOrThrow().SelectPlaylistEntry(static_cast<std::int32_t>(std::lround(inValue * 127.f)));
+    const float value = std::isfinite(inValue) ? std::clamp(inValue, 0.f, 1.f) : 0.f;
+    PresetBrowserControllerOrThrow().SelectPlaylistEntry(static_cast<std::int32_t>(std::lround(value * 127.f)));
 }
 
 PresetBrowserController& BaseController::PresetBrowserControllerOrThrow()
@@ -373,7 +374,8 @@ std::int32_t BaseController::MIDICCAssignmentParamChanged()
     if (!id)
         return -1;
     const auto value = GetFloatValue(*id);
-    if (!value || *value < 0.f || !std::isfinite(*value))
+    // Only whole parameter ids count; anything else means no target.
+    if (!value || !std::isfinite(*value) || *value < 0.f || *value > 2147483647.f)
         return -1;
     return static_cast<std::int32_t>(static_cast<std::int64_t>(*value));
 }
@@ -400,10 +402,11 @@ float BaseController::DecodeRelativeEncoder(std::uint32_t inParamId, float inVal
             return -1.f;
         return inValue > 0.5f ? 1.f : -1.f;
     }
-    if (inValue == kRelativeCentre || inValue == 0.f)
+    if (inValue == kRelativeCentre || inValue == 0.f || !std::isfinite(inValue))
         return 0.f;
     SetParamValue(kSourceInternal, inParamId, ParamValue(kRelativeCentre));
-    return static_cast<float>(AccelerateEncoder(static_cast<int>(std::lround(inValue * 127.f)) - 64));
+    const auto step = static_cast<int>(std::lround(std::clamp(inValue, 0.f, 1.f) * 127.f));
+    return static_cast<float>(AccelerateEncoder(step - 64));
 }
 
 int BaseController::AccelerateEncoder(int inDelta)
@@ -427,7 +430,7 @@ int BaseController::AccelerateEncoder(int inDelta)
 void BaseController::ApplyEncoderIncrement(std::uint32_t inParamId, float inIncrement)
 {
     BaseParameter* param = FindParamInSlot(inParamId);
-    if (param == nullptr || !param->GetValue()->IsFloat())
+    if (param == nullptr || !param->GetValue()->IsFloat() || !std::isfinite(inIncrement))
         return;
     const float current = param->GetValue()->GetFloat();
     float change = inIncrement / 127.f;

@@ -27,7 +27,9 @@ const char* const kTakeoverNames[] = {"none", "hook", "scale", "legacy_relative"
 
 std::int32_t To7Bit(float inValue)
 {
-    // Half away from zero, as the configuration files round.
+    // Half away from zero, as the configuration files round; what is not a number is 0.
+    if (!std::isfinite(inValue))
+        return inValue > 0.f ? 127 : 0;
     return static_cast<std::int32_t>(std::lround(std::clamp(inValue, 0.f, 1.f) * 127.f));
 }
 
@@ -375,7 +377,7 @@ bool MidiConfigManager::SetMIDICCAssigned(std::int32_t inParamId, std::int32_t i
                                           bool inGlobal)
 {
     MidiConfig& config = ConfigFor(inGlobal);
-    if (inController < 0)
+    if (inController == -1)
     {
         std::vector<std::pair<int, int>> removed;
         std::erase_if(config.mAssignments, [&](const auto& inEntry) {
