@@ -32,6 +32,8 @@ namespace Vorlake::WrapperLib
 
 class BaseController;
 class PresetManager;
+class TemporaryPresetFile;
+class TemporaryPresetFolder;
 
 using JuceVorlakeLib::IPresetParamWrapper;
 using JuceVorlakeLib::PresetData;
@@ -154,6 +156,22 @@ public:
     bool IsLoading() const { return mIsLoading.load(); }
     bool IsInStep2() const { return mIsInStep2.load(); }
 
+    // -- Temporary preset files (PresetManagerCurrent.cpp) ---------------------------------
+    // Written into the instance's private temporary folder, shared with the undo
+    // history; each file stays until RemoveTempFolder or the manager's end, and a
+    // load that holds a file keeps it until that load lets it go.
+    bool WritePartToTempFile(std::string& outPath, int inPart) override;
+    bool WriteCurrentToTempFile(std::string& outPath) override;
+    bool WritePresetToTempFile(std::string& outPath, const PresetData& inPreset) override;
+    bool WriteFileSlotToTempFile(std::string& outPath, int inSlot, const std::filesystem::path& inSource,
+                                 int inChild) override;
+    // Lets this instance's temporary files go; true when there were any.
+    bool RemoveTempFolder();
+    // The private folder to write into (the undo history's); without one a
+    // folder of its own is made under the "tmp" folder beside the preset files.
+    void SetTemporaryPresetFolder(std::shared_ptr<TemporaryPresetFolder> inFolder);
+    TemporaryPresetFolder& GetTemporaryPresetFolder();
+
     // -- Current preset (PresetManagerCurrent.cpp) ------------------------------------------
     // False when the preset was saved by a newer version of the instrument than the installed one.
     bool CheckPresetVersions(const PresetData& inPreset, std::int32_t inInstrumentId);
@@ -178,6 +196,9 @@ protected:
     std::atomic<bool> mIsLoading{false};
     // Set once by the controller's terminate.
     std::atomic<bool> mAbortLoading{false};
+    // Temporary preset files (PresetManagerCurrent.cpp).
+    std::shared_ptr<TemporaryPresetFolder> mTemporaryFolder;
+    std::vector<std::shared_ptr<const TemporaryPresetFile>> mTemporaryFiles;
 };
 
 } // namespace Vorlake::WrapperLib

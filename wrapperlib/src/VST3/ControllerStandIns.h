@@ -6,9 +6,11 @@
 // nothing else; the real classes replace them with the same names.
 #pragma once
 
+#include "Preset/IPresetBrowserDatabase.h"
 #include "VorlakeProcessor/PerformanceManager.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -328,15 +330,49 @@ private:
     BaseController* mController;
 };
 
+// One preset row of the stand-in database.
+struct PresetDatabaseRow
+{
+    std::int64_t mKey = 0;
+    JuceVorlakeLib::PresetDataId mId;
+    std::filesystem::path mPath;
+    // Last write time of the file, in seconds since 1970.
+    std::int64_t mFileTime = 0;
+    bool mVisible = true;
+};
+
 // The preset browser controller over the preset database. The stand-in records
-// what it was created with and the selections MIDI asks of it.
-class PresetBrowserController
+// what it was created with and the selections MIDI asks of it, and keeps the
+// preset rows that saving and import write and look up in memory
+// (PresetBrowserControllerRows.cpp).
+class PresetBrowserController : public JuceVorlakeLib::IPresetBrowserDatabase
 {
 public:
     PresetBrowserController(std::string inDatabasePath, std::vector<std::string> inInstrumentNames)
         : mDatabasePath(std::move(inDatabasePath)), mInstrumentNames(std::move(inInstrumentNames))
     {
     }
+
+    // -- Database rows -----------------------------------------------------------------------
+    std::filesystem::path GetDatabaseFilePath() const override;
+    std::int64_t AddPresetToDatabase(const JuceVorlakeLib::PresetDataId& inId, const std::filesystem::path& inPath,
+                                     std::int64_t inFileTime, bool inUseTransaction) override;
+    bool PackExists(const std::string& inName) override;
+    bool PresetExistsInBank(const JuceVorlakeLib::PresetDataId& inId, bool inSameFactory) override;
+    bool PresetNameExists(const std::string& inName) override;
+    void GetPresetFilePath(std::filesystem::path& outPath, const JuceVorlakeLib::PresetDataId& inId,
+                           bool inSameFactory) override;
+    void UpdateSmartFilledControllers(bool inForce) override;
+    void RefreshPresetList(bool inFlag, bool inSecondFlag) override;
+    std::string GetCurrentPlaylistEntryPath() override { return mCurrentPlaylistEntryPath; }
+    const std::vector<PresetDatabaseRow>& GetRows() const { return mRows; }
+
+    std::vector<PresetDatabaseRow> mRows;
+    std::int64_t mNextKey = 1;
+    int mSmartFilterUpdates = 0;
+    int mForcedSmartFilterUpdates = 0;
+    int mPresetListRefreshes = 0;
+    std::string mCurrentPlaylistEntryPath;
     void InitFilterCategories(int, bool inCategoriesEnabled, int) { mCategoriesEnabled = inCategoriesEnabled; }
     void SetDatabaseExisted(bool inExisted) { mDatabaseExisted = inExisted; }
     void SelectPlaylistEntry(std::int32_t inEntry) { mSelectedEntries.push_back(inEntry); }

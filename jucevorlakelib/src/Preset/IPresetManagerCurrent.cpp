@@ -1,0 +1,501 @@
+// The preset being edited: how a preset becomes current (whole or in one part
+// of a container), how edits and renames are announced, the conversions
+// between single and multi, group copies and loads, and the small helpers kept
+// with the manager.
+#include "Preset/IPresetManager.h"
+
+#include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetLocations.h"
+#include "Preset/PresetManagerHelpers.h"
+#include "Preset/PresetValidation.h"
+#include "basictools/Log.h"
+#include "wrapperlib/src/VST3/IUndoSystem.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+namespace
+{
+
+constexpr const char* kCategory = "preset";
+
+// Runs the function when the scope ends, also by an exception.
+template <typename Function>
+class ScopeExit
+{
+public:
+    explicit ScopeExit(Function inFunction) : mFunction(std::move(inFunction)) {}
+    ~ScopeExit() { mFunction(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    Function mFunction;
+};
+
+bool IsValidIndex(std::size_t inIndex, std::size_t inSize)
+{
+    return inIndex < inSize;
+}
+
+} // namespace
+
+// -- Helpers ---------------------------------------------------------------------------------
+
+std::uint32_t GetSlotCount(std::int32_t inInstrumentId)
+{
+    switch (inInstrumentId)
+    {
+    case 1:
+    case 7:
+    case 50:
+    case 60:
+        return 2;
+    case 13:
+        return 12;
+    case 26:
+        return 10;
+    default:
+        return 0;
+    }
+}
+
+std::string GetDefaultProductName()
+{
+    return "KYV V";
+}
+
+std::vector<std::string> GetExcludedInstrumentIds()
+{
+    std::vector<std::string> ids;
+    for (std::uint32_t index = 0; index < kInstrumentCount; ++index)
+        if (InstrumentCatalog::GetCategory(index) == InstrumentCategory::Effects)
+            ids.push_back(std::to_string(index));
+    return ids;
+}
+
+namespace
+{
+
+// The ordered instrument ids of a set of decimal texts, with 0.
+std::set<std::int32_t> ViewInstrumentIds(const std::set<std::string>& inIds)
+{
+    std::set<std::int32_t> ids{0};
+    for (const std::string& text : inIds)
+        ids.insert(std::stoi(text));
+    return ids;
+}
+
+// The variation views of an instrument: its variation names when it has views of its own.
+const InstrumentVariation* FindViewVariations(std::int32_t inInstrumentId)
+{
+    const auto& variations = InstrumentVariations();
+    const auto found = variations.find(static_cast<std::uint32_t>(inInstrumentId));
+    if (found == variations.end() || !found->second.flag || found->second.names.empty())
+        return nullptr;
+    return &found->second;
+}
+
+std::uint32_t ViewCountOf(std::int32_t inInstrumentId)
+{
+    const auto* variation = FindViewVariations(inInstrumentId);
+    return variation != nullptr ? static_cast<std::uint32_t>(variation->names.size()) : 1u;
+}
+
+} // namespace
+
+std::uint32_t CountInstrumentViews(const std::set<std::string>& inIds)
+{
+    std::uint32_t count = 0;
+    for (const std::int32_t id : ViewInstrumentIds(inIds))
+        count += ViewCountOf(id);
+    return count;
+}
+
+std::pair<std::uint32_t, std::string> GetInstrumentViewOffset(const std::set<std::string>& inIds,
+                                                              std::int32_t inInstrumentId)
+{
+    std::uint32_t offset = 0;
+    for (const std::int32_t id : ViewInstrumentIds(inIds))
+    {
+        if (id == inInstrumentId)
+        {
+            const auto* variation = FindViewVariations(id);
+            return {offset, variation != nullptr ? variation->names.front()
+                                                 : InstrumentCatalog::GetName(static_cast<std::uint32_t>(id))};
+        }
+        offset += ViewCountOf(id);
+    }
+    return {0, std::string()};
+}
+
+std::pair<int, int> ParseMajorMinorVersion(const std::string& inText)
+{
+    std::pair<int, int> version{0, 0};
+    const char* begin = inText.data();
+    const char* end = begin + inText.size();
+    auto [afterMajor, majorError] = std::from_chars(begin, end, version.first);
+    if (majorError != std::errc())
+        return {0, 0};
+    if (afterMajor == end || *afterMajor != '.')
+        return version;
+    if (std::from_chars(afterMajor + 1, end, version.second).ec != std::errc())
+        version.second = 0;
+    return version;
+}
+
+namespace
+{
+
+// The installed version is lower than the preset's (an empty text on either side is compatible).
+bool IsInstalledVersionLower(const std::string& inInstalled, const std::string& inSaved)
+{
+    if (inInstalled.empty() || inSaved.empty())
+        return false;
+    return ParseMajorMinorVersion(inInstalled) < ParseMajorMinorVersion(inSaved);
+}
+
+} // namespace
+
+bool CheckPresetVersionsWith(IPresetParamWrapper& inWrapper, const PresetData& inPreset, std::int32_t inInstrumentId)
+{
+    if (inInstrumentId == 0)
+        return true;
+    if (inInstrumentId == 60)
+    {
+        for (const PresetDataId& slot : inPreset.mSlotIds)
+        {
+            if (slot.mInstrumentId == 0)
+                continue;
+            const std::string installed = inWrapper.GetInstrumentVersion(slot.mInstrumentId);
+            if (installed.empty())
+                return true;
+            if (IsInstalledVersionLower(installed, slot.mInstrumentVersion))
+                return false;
+        }
+        return true;
+    }
+    return !IsInstalledVersionLower(inWrapper.GetInstrumentVersion(inPreset.mId.mInstrumentId),
+                                    inPreset.mId.mInstrumentVersion);
+}
+
+bool IsUnsafePresetPathName(const std::string& inName)
+{
+    if (!inName.empty() && inName.find_first_not_of('.') == std::string::npos)
+        return true;
+    return std::any_of(inName.begin(), inName.end(), [](char inChar) {
+        const auto code = static_cast<unsigned char>(inChar);
+        return inChar == '/' || inChar == '\\' || inChar == ':' || code < 0x20 || code == 0x7f;
+    });
+}
+
+std::int32_t CheckPresetNameValidity(const std::string& inName)
+{
+    const std::int32_t validity = CheckNameValidity(inName);
+    if (validity != 0)
+        return validity;
+    return IsUnsafePresetPathName(inName) ? 6 : 0;
+}
+
+// -- Folders ---------------------------------------------------------------------------------
+
+std::filesystem::path IPresetManager::GetPresetFilesFolder() const
+{
+    if (mPresetDatabase != nullptr)
+    {
+        const std::filesystem::path database = mPresetDatabase->GetDatabaseFilePath();
+        if (!database.empty())
+            return database.parent_path();
+    }
+    return PresetPathFromUtf8(GetPresetsRootFolder());
+}
+
+// -- Current preset ----------------------------------------------------------------------------
+
+void IPresetManager::SetCurrentPresetBase(const PresetData& inPreset, const std::filesystem::path& inPath,
+                                          std::uint32_t inPart)
+{
+    mLoadedPart = inPart;
+    mCurrentFilePath = inPath;
+    if (inPath.empty())
+    {
+        const std::filesystem::path folder =
+            GetPresetFilesFolder() /
+            PresetPathFromUtf8(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(inPreset.mId.mInstrumentId),
+                                                              true));
+        mCurrentFilePath = inPreset.mId.GetFilePath(folder, inPreset.mId.mFactory);
+        CLog::Write(kCategory, kLogInfo, "SetCurrentPreset -> Got an empty path, set path to ",
+                    PresetPathToUtf8(mCurrentFilePath));
+    }
+
+    if (inPart == 0)
+    {
+        mCurrentPreset = inPreset;
+        mCurrentPreset.mSlotPartIds.resize(mCurrentPreset.mSlotIds.size());
+        mModified = false;
+    }
+    else if (inPreset.mId.mMode == PresetDataId::eMode_Single)
+    {
+        mCurrentPreset = inPreset;
+        mModified = false;
+    }
+    else
+    {
+        // The given multi preset goes into part n of the current container.
+        const std::size_t slot = inPart - 1;
+        if (mCurrentPreset.mSlotIds.empty())
+            mCurrentPreset.ConvertPresetToMeridoxSlot(inPart, inPreset.mId.mMode);
+        mCurrentPreset.mSlotPartIds.resize(mCurrentPreset.mSlotIds.size());
+        mCurrentPreset.RemoveSlot(inPart);
+        if (IsValidIndex(slot, inPreset.mSlotIds.size()) && IsValidIndex(slot, mCurrentPreset.mSlotIds.size()))
+            mCurrentPreset.mSlotIds[slot] = inPreset.mSlotIds[slot];
+        if (IsValidIndex(slot, inPreset.mSlotPartIds.size()) && IsValidIndex(slot, mCurrentPreset.mSlotPartIds.size()))
+            mCurrentPreset.mSlotPartIds[slot] = inPreset.mSlotPartIds[slot];
+        PresetDataId& id = mCurrentPreset.mId;
+        if ((inPart == 1 || inPart == 2) && IsValidIndex(slot, mCurrentPreset.mSlotIds.size()))
+        {
+            const PresetDataId& part = mCurrentPreset.mSlotIds[slot];
+            (inPart == 1 ? id.mInstrumentPart1 : id.mInstrumentPart2) = part.mInstrumentId;
+            (inPart == 1 ? id.mInstrumentPart1VariationIdx : id.mInstrumentPart2VariationIdx) = part.mVariation;
+            if (part.mInstrumentId == 0)
+                id.mMode = PresetDataId::eMode_Multi;
+        }
+        for (const auto& [key, value] : inPreset.mValues)
+            mCurrentPreset.mValues[key] = value;
+        for (const auto& [key, text] : inPreset.mData)
+            mCurrentPreset.mData[key] = text;
+    }
+
+    if (mPresetParamWrapper)
+        mPresetParamWrapper->UpdatePresetVersions(mCurrentPreset);
+    NotifyOnMessageThread(IPresetManagerMessageListener::kCurrentPresetChanged);
+}
+
+void IPresetManager::SetCurrentPresetDataWithMode(const PresetDataId& inId, std::uint32_t inMode)
+{
+    PresetDataId& id = mCurrentPreset.mId;
+    id = inId;
+    if (!IsMultiCapableInstrument(static_cast<std::int32_t>(inMode)))
+        return;
+    const std::int32_t instrument = inId.mInstrumentId;
+    if (!IsMultiCapableInstrument(instrument))
+        id.mMode = PresetDataId::eMode_Single;
+    id.mInstrumentPart1 = instrument;
+    id.mInstVersionPart1 = inId.mInstrumentVersion;
+    id.mInstrumentId = static_cast<std::int32_t>(inMode);
+    id.mMeridoxVersionLast = inId.mInstrumentVersion;
+    if (id.mMode == PresetDataId::eMode_Multi)
+        return;
+    mCurrentPreset.mSlotIds.assign(2, PresetDataId());
+    mCurrentPreset.mSlotIds[0] = inId;
+}
+
+void IPresetManager::MarkPresetModifiedBase(std::uint32_t /*inParamId*/, std::uint32_t inPart, std::uint32_t inEntry)
+{
+    mModified = true;
+    PresetDataId id;
+    int entry = static_cast<int>(inEntry);
+    if (inPart >= 1)
+    {
+        const std::size_t slot = inPart - 1;
+        if (!IsValidIndex(slot, mCurrentPreset.mSlotIds.size()))
+            return;
+        const PresetDataId& slotId = mCurrentPreset.mSlotIds[slot];
+        if (slotId.mMode == PresetDataId::eMode_Multi && IsValidIndex(slot, mCurrentPreset.mSlotPartIds.size()) &&
+            IsValidIndex(inEntry, mCurrentPreset.mSlotPartIds[slot].size()))
+            id = mCurrentPreset.mSlotPartIds[slot][inEntry];
+        else
+        {
+            id = slotId;
+            entry = -1;
+        }
+    }
+    else if (mCurrentPreset.mId.mMode == PresetDataId::eMode_Multi && IsValidIndex(inEntry, mCurrentPreset.mSlotIds.size()))
+        id = mCurrentPreset.mSlotIds[inEntry];
+    else
+    {
+        id = mCurrentPreset.mId;
+        entry = -1;
+    }
+    if (mListeners.empty())
+        return;
+    mNotifiedId = id;
+    mNotifiedPart = static_cast<int>(inPart);
+    mNotifiedEntry = entry;
+    NotifyOnMessageThread(IPresetManagerMessageListener::kPresetModified);
+}
+
+void IPresetManager::RenameGroup(const PresetDataId& inId, std::uint32_t inPart, std::uint32_t inGroup)
+{
+    PresetDataId* renamed = nullptr;
+    int slotIndex = 0;
+    if (inPart >= 1)
+    {
+        const std::size_t slot = inPart - 1;
+        if (IsValidIndex(slot, mCurrentPreset.mSlotPartIds.size()) &&
+            IsValidIndex(inGroup, mCurrentPreset.mSlotPartIds[slot].size()))
+        {
+            renamed = &mCurrentPreset.mSlotPartIds[slot][inGroup];
+            slotIndex = static_cast<int>(slot);
+        }
+    }
+    else if (IsValidIndex(inGroup, mCurrentPreset.mSlotIds.size()))
+    {
+        renamed = &mCurrentPreset.mSlotIds[inGroup];
+        slotIndex = static_cast<int>(inGroup);
+    }
+    if (renamed == nullptr)
+        return;
+    renamed->mName = inId.mName;
+    mModified = true;
+    if (mListeners.empty())
+        return;
+    // The announced id is the slot that holds the renamed group.
+    mNotifiedId = IsValidIndex(static_cast<std::size_t>(slotIndex), mCurrentPreset.mSlotIds.size())
+                      ? mCurrentPreset.mSlotIds[static_cast<std::size_t>(slotIndex)]
+                      : *renamed;
+    mNotifiedPart = static_cast<int>(inPart);
+    mNotifiedEntry = static_cast<int>(inGroup);
+    NotifyOnMessageThread(IPresetManagerMessageListener::kPresetModified);
+}
+
+std::vector<PresetDataId>& IPresetManager::GetEditedGroupList()
+{
+    if (IsMultiCapableInstrument(mCurrentPreset.mId.mInstrumentId) && mEditedPart >= 1 &&
+        IsValidIndex(static_cast<std::size_t>(mEditedPart - 1), mCurrentPreset.mSlotIds.size()))
+    {
+        // Always as many group lists as slots.
+        if (mCurrentPreset.mSlotPartIds.size() < mCurrentPreset.mSlotIds.size())
+            mCurrentPreset.mSlotPartIds.resize(mCurrentPreset.mSlotIds.size());
+        return mCurrentPreset.mSlotPartIds[static_cast<std::size_t>(mEditedPart - 1)];
+    }
+    return mCurrentPreset.mSlotIds;
+}
+
+std::string IPresetManager::GetModifiedMarker() const
+{
+    return mModified ? "*" : "";
+}
+
+bool IPresetManager::CopyGroupValues(int inSourceGroup, int inTargetGroup)
+{
+    const std::uint32_t part = static_cast<std::uint32_t>(std::max(mEditedPart, 0));
+    IPresetParamWrapper& wrapper = GetPresetParamWrapper();
+    SetPresetLoadingParam(true, part);
+    ScopeExit loadingOff([this, part] { SetPresetLoadingParam(false, part); });
+    wrapper.SelectCopyContext();
+    return wrapper.CopyGroup(inSourceGroup, inTargetGroup, part);
+}
+
+bool IPresetManager::LoadPresetIntoGroup(const PresetDataId& inId, int inSourceGroup, int inTargetGroup)
+{
+    const std::uint32_t part = static_cast<std::uint32_t>(std::max(mEditedPart, 0));
+    IUndoSystem* undo = GetUndoSystem();
+    const bool transaction = undo != nullptr && !undo->IsInTransaction();
+    if (transaction)
+        undo->BeginTransaction("Single " + std::to_string(inTargetGroup + 1) + " Load : " + inId.mName, true);
+    ScopeExit endTransaction([undo, transaction] {
+        if (transaction)
+            undo->EndTransaction(false);
+    });
+
+    IPresetParamWrapper& wrapper = GetPresetParamWrapper();
+    SetPresetLoadingParam(true, part);
+    ScopeExit loadingOff([this, part] { SetPresetLoadingParam(false, part); });
+    wrapper.SelectCopyContext();
+
+    ReadForExportResult read = ReadPresetForExport(inId);
+    if (!read.mValid || inTargetGroup < 0)
+        return false;
+    PresetData& preset = read.mPreset;
+    preset.ConvertPresetChildXToChildY(static_cast<std::uint32_t>(std::max(inSourceGroup, 0)),
+                                       static_cast<std::uint32_t>(inTargetGroup));
+    preset.ConvertPresetToMeridoxSlot(part, 2);
+    const IPresetParamWrapper::ParamIds ids = wrapper.GetGroupParamIds(inTargetGroup, part);
+    const bool applied = wrapper.ApplyValues(ids, preset, part, 0);
+    if (applied)
+    {
+        std::vector<PresetDataId>& list = GetEditedGroupList();
+        if (IsValidIndex(static_cast<std::size_t>(inTargetGroup), list.size()))
+            list[static_cast<std::size_t>(inTargetGroup)] = inId;
+    }
+    return applied;
+}
+
+// -- Single and multi ----------------------------------------------------------------------------
+
+bool IPresetManager::ConvertToMultiBase()
+{
+    PresetDataId& id = mCurrentPreset.mId;
+    CLog::Write(kCategory, kLogNotice, "Convert Single On Slot 1 To Multi ", id.GetDebugDescription());
+    id.mMode = PresetDataId::eMode_Multi;
+    id.mSlotFlagA = true; // multi activated
+    if ((id.mInstrumentId == 1 || id.mInstrumentId == 60) && id.mInstrumentPart1 != 0 && id.mInstrumentPart2 != 0 &&
+        !id.mSlotFlagB)
+        id.mSlotFlagB = true; // both parts in use
+    mModified = true;
+    NotifyOnMessageThread(IPresetManagerMessageListener::kCurrentPresetChanged);
+    return true;
+}
+
+bool IPresetManager::ConvertToSingleBase(int inRemovedSlot)
+{
+    CLog::Write(kCategory, kLogNotice, "Turn Multi to Single By removing slot ", inRemovedSlot);
+    mCurrentPreset.mId.mMode = PresetDataId::eMode_Single;
+    if (mCurrentPreset.mSlotIds.size() == 2)
+        mCurrentPreset.mId.mName = mCurrentPreset.mSlotIds[inRemovedSlot == 2 ? 0 : 1].mName;
+    NotifyOnMessageThread(IPresetManagerMessageListener::kCurrentPresetChanged);
+    return true;
+}
+
+void IPresetManager::ConvertCurrentEditedPresetFromSingleToMultiBase(bool inCopyValues)
+{
+    const PresetDataId edited = GetEditedPresetId();
+    CLog::Write(kCategory, kLogNotice, "Convert Single To Multi ", edited.GetDebugDescription());
+    if (edited.mMode == PresetDataId::eMode_Multi)
+        return;
+
+    IUndoSystem* undo = GetUndoSystem();
+    const bool transaction = undo != nullptr && !undo->IsInTransaction();
+    if (transaction)
+    {
+        BeginPresetChange(false);
+        undo->BeginTransaction("Convert to Multi", true);
+    }
+
+    GetEditedGroupList().assign(GetSlotCount(edited.mInstrumentId), edited);
+    if (mCurrentPreset.mSlotIds.size() != mCurrentPreset.mSlotPartIds.size())
+        mCurrentPreset.mSlotPartIds.assign(mCurrentPreset.mSlotIds.size(), {});
+    const_cast<PresetDataId&>(GetEditedPresetId()).mMode = PresetDataId::eMode_Multi;
+
+    if (inCopyValues)
+    {
+        GetPresetParamWrapper().SelectCopyContext();
+        const int groups = static_cast<int>(GetEditedGroupList().size());
+        for (int group = 1; group < groups; ++group)
+            CopyGroupValues(0, group);
+    }
+    UpdatePresetModeParam(mEditedPart);
+    NotifyOnMessageThread(IPresetManagerMessageListener::kCurrentPresetChanged);
+
+    if (transaction)
+    {
+        RestoreUndoRecording(false, false);
+        undo->EndTransaction(true);
+    }
+}
+
+void IPresetManager::ConvertCurrentEditedPresetFromMultiToSingleBase()
+{
+    PresetDataId& edited = const_cast<PresetDataId&>(GetEditedPresetId());
+    CLog::Write(kCategory, kLogNotice, "Convert Multi To Single ", edited.GetDebugDescription());
+    edited.mMode = PresetDataId::eMode_Single;
+    UpdatePresetModeParam(mEditedPart);
+    NotifyOnMessageThread(IPresetManagerMessageListener::kCurrentPresetChanged);
+}
+
+} // namespace Vorlake::JuceVorlakeLib

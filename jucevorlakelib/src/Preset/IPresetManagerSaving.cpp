@@ -1,0 +1,354 @@
+// Saving: the checks a preset passes before it is saved, the write of its file
+// and its row in the preset database, the import of a bank with unique bank
+// and preset names and its bank image, the collection of presets for a bank
+// export, and the id the save popup prepares.
+#include "Preset/IPresetManager.h"
+
+#include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetBank.h"
+#include "Preset/PresetLocations.h"
+#include "Preset/PresetManagerHelpers.h"
+#include "Preset/PresetSaveAsHelper.h"
+#include "Preset/PresetValidation.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+namespace
+{
+
+constexpr const char* kCategory = "preset";
+constexpr std::size_t kUniqueBankNameLength = 24;
+// Far beyond any real collision count; keeps a broken database from looping forever.
+constexpr std::uint32_t kMaxUniqueNameAttempts = 100000;
+
+std::string ToLowerAscii(std::string inText)
+{
+    std::transform(inText.begin(), inText.end(), inText.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return inText;
+}
+
+// The text before a trailing "_" + digits, else the whole text.
+std::string UniqueNameBase(const std::string& inName)
+{
+    const std::size_t underscore = inName.rfind('_');
+    if (underscore == std::string::npos || underscore + 1 == inName.size())
+        return inName;
+    const bool digits = std::all_of(inName.begin() + static_cast<std::ptrdiff_t>(underscore) + 1, inName.end(),
+                                    [](char c) { return c >= '0' && c <= '9'; });
+    return digits ? inName.substr(0, underscore) : inName;
+}
+
+// The first bytes of a UTF-8 text, never ending inside a character.
+std::string CutUtf8(const std::string& inText, std::size_t inLength)
+{
+    if (inText.size() <= inLength)
+        return inText;
+    std::size_t length = inLength;
+    while (length > 0 && (static_cast<unsigned char>(inText[length]) & 0xC0) == 0x80)
+        --length;
+    return inText.substr(0, length);
+}
+
+void MakeUniqueName(std::string& ioName, const std::function<bool(const std::string&)>& inExists,
+                    std::size_t inLengthLimit)
+{
+    const std::string base = UniqueNameBase(ioName);
+    std::string candidate = ioName;
+    for (std::uint32_t n = 1; inExists(candidate); ++n)
+    {
+        if (n > kMaxUniqueNameAttempts)
+        {
+            CLog::Write(kCategory, kLogError, "No unique name found for ", ioName);
+            return;
+        }
+        const std::string suffix = "_" + std::to_string(n);
+        const std::string cut =
+            inLengthLimit > suffix.size() ? CutUtf8(base, inLengthLimit - suffix.size()) : std::string();
+        candidate = cut + suffix;
+    }
+    ioName = candidate;
+}
+
+std::string GenericPathText(const std::filesystem::path& inPath)
+{
+    return PresetPathToGenericUtf8(inPath);
+}
+
+// Moves a file over another; a rename that cannot cross file systems becomes a copy.
+void MoveFileReplacing(const std::filesystem::path& inSource, const std::filesystem::path& inTarget)
+{
+    std::error_code error;
+    std::filesystem::rename(inSource, inTarget, error);
+    if (!error)
+        return;
+    std::filesystem::copy_file(inSource, inTarget, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(inSource);
+}
+
+} // namespace
+
+// -- Checks ------------------------------------------------------------------------------------
+
+IPresetManager::SaveCheckResult IPresetManager::CheckPresetBeforeSave(const PresetDataId& inId)
+{
+    const auto refuse = [](std::string inTitle, std::string inMessage) {
+        return SaveCheckResult{false, std::move(inTitle), std::move(inMessage)};
+    };
+    if (inId.mName.empty())
+        return refuse("Missing information", "Preset's name is mandatory");
+    if (inId.mSoundDesigner.empty())
+        return refuse("Missing information", "Author's name is mandatory");
+    if (inId.mPack.empty())
+        return refuse("Missing information", "Bank's name is mandatory");
+    if (inId.mType.empty())
+        return refuse("Missing information", "Type's name is mandatory");
+    if (!IsSoundDesignMode() && ToLowerAscii(inId.mPack) == "factory")
+        return refuse("Reserved bank name", inId.mPack + " is a reserved bank name");
+    if (const std::int32_t bank = CheckPresetNameValidity(inId.mPack); bank != 0)
+        return refuse("Action canceled", GetNameValidityMessage("bank", bank));
+    if (const std::int32_t name = CheckPresetNameValidity(inId.mName); name != 0)
+        return refuse("Action canceled", GetNameValidityMessage("preset", name));
+    return SaveCheckResult{};
+}
+
+bool IPresetManager::PresetFileExists(const PresetDataId& inId)
+{
+    const std::filesystem::path folder =
+        GetPresetFilesFolder() /
+        PresetPathFromUtf8(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(inId.mInstrumentId), true));
+    std::error_code error;
+    return std::filesystem::exists(inId.GetFilePath(folder, inId.mFactory), error);
+}
+
+// -- Saving ------------------------------------------------------------------------------------
+
+bool IPresetManager::SavePresetBase(const PresetData& inPreset, std::uint32_t inPart, bool inMakeCurrent)
+{
+    IPresetParamWrapper& wrapper = GetPresetParamWrapper();
+    wrapper.SelectCaptureContext(inPreset, inPart, 0);
+    PresetData saved = wrapper.GetPresetData(inPart);
+    saved.mId = inPreset.mId;
+    if (!IsSoundDesignMode())
+        saved.mId.mArtist.clear();
+    saved.mSlotIds = inPreset.mSlotIds;
+    saved.mSlotPartIds = inPreset.mSlotPartIds;
+
+    const SaveFileResult result = SavePresetFileAndUpdatePresetList(saved, inPart, false, inMakeCurrent);
+    if (!result.mOk)
+        return false;
+    if (inMakeCurrent)
+    {
+        const PresetDataId& current = mCurrentPreset.mId;
+        const bool otherPreset = saved.mId.mName != current.mName || saved.mId.mPack != current.mPack ||
+                                 saved.mId.mInstrumentId != current.mInstrumentId;
+        if (otherPreset)
+            BeginPresetChange(false);
+        saved.mId.mFactory = IsSoundDesignMode();
+        SetCurrentPreset(saved, PresetPathFromUtf8(result.mPath), inPart);
+        if (otherPreset)
+            EndPresetChange();
+    }
+    return true;
+}
+
+IPresetManager::SaveFileResult IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& inPreset,
+                                                                                 std::uint32_t inPart,
+                                                                                 bool inKeepVersions, bool inRefresh)
+{
+    PresetData copy = inPreset;
+    copy.mId.mFactory = IsSoundDesignMode();
+    copy.ConvertMeridoxSlotToPluginSingle(inPart, false);
+    copy.ApplyInstrumentTable();
+    if (IsMultiCapableInstrument(copy.mId.mInstrumentId))
+        copy.RefreshPartInstruments();
+    if (!inKeepVersions)
+        GetPresetParamWrapper().UpdatePresetVersions(copy);
+
+    bool written = false;
+    std::filesystem::path path;
+    if (copy.mId.mPlaylistPreset != 0)
+    {
+        const std::string target = mPresetDatabase != nullptr ? mPresetDatabase->GetCurrentPlaylistEntryPath() : "";
+        written = copy.SaveToFileFromFullPath(target);
+        path = PresetPathFromUtf8(target);
+    }
+    else
+    {
+        // The instrument folder base is relative to the folder of the preset files.
+        std::filesystem::path base = mInstrumentFolderBase;
+        if (base.is_relative())
+            base = GetPresetFilesFolder() / base;
+        const std::filesystem::path folder =
+            (base / PresetPathFromUtf8(
+                        InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(copy.mId.mInstrumentId), true)))
+                .lexically_normal();
+        written = copy.SaveToFile(PresetPathToUtf8(folder));
+        path = copy.mId.GetFilePath(folder, copy.mId.mFactory);
+    }
+    if (!written)
+    {
+        CLog::Write(kCategory, kLogError, "could not save to file ", copy.mId.GetDebugDescription());
+        return SaveFileResult{};
+    }
+
+    if (mPresetDatabase != nullptr)
+    {
+        mPresetDatabase->AddPresetToDatabase(copy.mId, path, 0, true);
+        if (!mImportBatch)
+        {
+            mPresetDatabase->UpdateSmartFilledControllers(false);
+            mPresetDatabase->RefreshPresetList(inRefresh, false);
+        }
+    }
+    mImportBatch = false;
+    return SaveFileResult{true, GenericPathText(path)};
+}
+
+// -- Import ------------------------------------------------------------------------------------
+
+void IPresetManager::MakeUniqueBankName(std::string& ioName)
+{
+    if (mPresetDatabase == nullptr)
+        return;
+    MakeUniqueName(
+        ioName, [this](const std::string& inName) { return mPresetDatabase->PackExists(inName); },
+        kUniqueBankNameLength);
+}
+
+void IPresetManager::MakeUniquePresetName(std::string& ioName)
+{
+    if (mPresetDatabase == nullptr)
+        return;
+    MakeUniqueName(
+        ioName, [this](const std::string& inName) { return mPresetDatabase->PresetNameExists(inName); },
+        std::string::npos);
+}
+
+void IPresetManager::AddPresetsToDataBaseBase(std::vector<PresetData>& ioPresets, bool inKeepVersions)
+{
+    if (ioPresets.empty())
+        return;
+    std::string bank = ioPresets.front().mId.mPack;
+    if (mPresetDatabase != nullptr)
+    {
+        for (const PresetData& preset : ioPresets)
+        {
+            PresetDataId probe = preset.mId;
+            probe.mPack = bank;
+            if (mPresetDatabase->PresetExistsInBank(probe, false))
+            {
+                MakeUniqueBankName(bank);
+                break;
+            }
+        }
+    }
+
+    // The image of the imported bank waits under a fixed name until the bank's name is known.
+    try
+    {
+        const std::filesystem::path folder =
+            mPackImagesFolder.empty() ? PresetPathFromUtf8(GetPackImagesFolder()) : mPackImagesFolder;
+        const std::filesystem::path waiting = folder / PresetPathFromUtf8(mBankImageName);
+        // A bank refused below gets no image either.
+        if (std::filesystem::exists(waiting) && CheckPresetNameValidity(bank) == 0)
+            MoveFileReplacing(waiting, folder / PresetPathFromUtf8(PresetPathComponent(bank) + ".png"));
+    }
+    catch (const std::exception& failure)
+    {
+        CLog::Write(kCategory, kLogError, bank, ".png ", failure.what());
+    }
+
+    for (PresetData& preset : ioPresets)
+    {
+        preset.mId.mPack = bank;
+        // Names from an archive never lead out of their folders.
+        const std::int32_t bankValidity = CheckPresetNameValidity(bank);
+        const std::int32_t nameValidity = CheckPresetNameValidity(preset.mId.mName);
+        if (bankValidity != 0 || nameValidity != 0)
+        {
+            CLog::Write(kCategory, kLogError, "Import : ",
+                        bankValidity != 0 ? GetNameValidityMessage("bank", bankValidity)
+                                          : GetNameValidityMessage("preset", nameValidity),
+                        " ", preset.mId.GetDebugDescription());
+            continue;
+        }
+        if (mPresetDatabase != nullptr && mPresetDatabase->PresetExistsInBank(preset.mId, true))
+            MakeUniquePresetName(preset.mId.mName);
+        preset.mId.mFactory = false;
+        mImportBatch = true;
+        if (!SavePresetFileAndUpdatePresetList(preset, 0, inKeepVersions, false).mOk)
+            CLog::Write(kCategory, kLogError, "Import : could not save to file ", preset.mId.GetDebugDescription());
+    }
+    mImportBatch = false;
+    if (mPresetDatabase != nullptr)
+        mPresetDatabase->UpdateSmartFilledControllers(true);
+}
+
+// -- Export ------------------------------------------------------------------------------------
+
+std::pair<bool, std::string> IPresetManager::AddPresetFilesToExport(const std::filesystem::path& inZipPath,
+                                                                    std::vector<PresetData>& ioPresets)
+{
+    if (mPresetParamWrapper)
+    {
+        mPresetParamWrapper->SelectCaptureContext(mCurrentPreset, 0, 0);
+        const auto current = std::find_if(ioPresets.begin(), ioPresets.end(), [this](const PresetData& inPreset) {
+            return inPreset.mId.mPack == mCurrentPreset.mId.mPack && inPreset.mId.mName == mCurrentPreset.mId.mName;
+        });
+        if (current != ioPresets.end())
+            *current = mPresetParamWrapper->GetPresetData(0);
+    }
+    return Export(inZipPath, ioPresets, [this](PresetData& inPreset, std::vector<FileToExport>& ioFiles) {
+        ExportFileList files;
+        CollectPresetFiles(inPreset, files, 0);
+        for (auto& [source, destination] : files)
+            ioFiles.push_back(FileToExport{source, destination, {}});
+    });
+}
+
+IPresetManager::ReadForExportResult IPresetManager::ReadPresetForExport(const PresetDataId& inId)
+{
+    ReadForExportResult result;
+    if (mPresetDatabase == nullptr)
+        return result;
+    std::filesystem::path path;
+    mPresetDatabase->GetPresetFilePath(path, inId, true);
+    if (path.empty())
+        return result;
+    result.mValid = PresetData::ReadPresetFile(path, result.mPreset,
+                                               PresetData::kReadCheckFileSystem | PresetData::kReadUpgrade);
+    return result;
+}
+
+// -- Save as -------------------------------------------------------------------------------------
+
+PresetDataId PresetSaveAsHelper::MakeIdToSave()
+{
+    PresetDataId id = mId;
+    id.mSaveTime = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    if (mPresetManager != nullptr && mPresetManager->IsSoundDesignMode())
+    {
+        CLog::Write(kCategory, kLogNotice, "Sound Design Mode : save into Factory");
+        id.mFactory = true;
+        return id;
+    }
+    id.mFactory = false;
+    if (mId.mFactory)
+    {
+        id.mOriginalFactory = true;
+        id.mOriginalPackName = mId.mPack;
+        id.mOriginalPresetName = mId.mName;
+    }
+    return id;
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,205 @@
+// A preset manager over a two-parameter wrapper, the browser controller's
+// in-memory database rows, a scratch folder and a log collector, shared by the
+// saving and current-preset tests.
+#pragma once
+
+#include "../basictools/XmlTestSupport.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetLocations.h"
+#include "VST3/ControllerStandIns.h"
+#include "wrapperlib/src/VST3/IUndoSystem.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace savingtest
+{
+
+using namespace Vorlake::JuceVorlakeLib;
+using Vorlake::WrapperLib::PresetBrowserController;
+
+// Collects every log line, the preset category from its debug level on.
+class LogCapture : public xmltest::LogCapture
+{
+public:
+    LogCapture() { CLog::GetInstance()->SetCategoryLevel("preset", kLogDebug); }
+};
+
+// Live values "Cutoff" (group 0) and "Gain" (group 1) of the current part.
+class FakeWrapper : public IPresetParamWrapper
+{
+public:
+    explicit FakeWrapper(IPresetManager* inManager) : IPresetParamWrapper(inManager) {}
+    void ApplyValue(const PresetData& inPreset, std::uint32_t inParamId, int) override
+    {
+        const auto found = inPreset.mValues.find(GetParamNameOfId(inParamId));
+        if (found != inPreset.mValues.end())
+            mLive[found->first] = found->second;
+    }
+    void ReadValue(PresetData& ioPreset, std::uint32_t inParamId, int) override
+    {
+        const std::string name = GetParamNameOfId(inParamId);
+        ioPreset.mValues[name] = mLive[name];
+    }
+    std::string GetParamDisplayNameOfId(std::uint32_t inParamId) override { return GetParamNameOfId(inParamId); }
+    std::string GetParamNameOfId(std::uint32_t inParamId) override { return inParamId == 0 ? "Cutoff" : "Gain"; }
+    int GetParamGroup(std::uint32_t inParamId) override { return static_cast<int>(inParamId); }
+    ParamIds GetParamIds(std::uint32_t, int) override { return {0, 1}; }
+    std::string GetInstrumentVersion(std::int32_t inInstrumentId) override
+    {
+        const auto found = mVersions.find(inInstrumentId);
+        return found != mVersions.end() ? found->second : IPresetParamWrapper::GetInstrumentVersion(inInstrumentId);
+    }
+    void SelectCopyContext() override { mCalls.push_back("copy context"); }
+
+    std::map<std::string, float> mLive{{"Cutoff", 0.25f}, {"Gain", 0.5f}};
+    std::map<std::int32_t, std::string> mVersions;
+    std::vector<std::string> mCalls;
+};
+
+// Records the transactions it is asked to open and close.
+class RecordingUndo : public IUndoSystem
+{
+public:
+    void AddLambdaChange(const std::function<bool()>&, const std::function<bool()>&, const std::string&) override {}
+    bool IsEnabled() const override { return true; }
+    void SetEnabled(bool) override {}
+    std::int32_t GetCurrentIndex() const override { return 0; }
+    int GetNumTransactions() const override { return 0; }
+    std::string GetEntryName(int) const override { return {}; }
+    void Undo() override {}
+    bool CanUndo() const override { return false; }
+    void Redo() override {}
+    bool CanRedo() const override { return false; }
+    bool IsBusy() const override { return false; }
+    void Clear() override {}
+    void GoTo(std::uint32_t) override {}
+    void BeginTransaction(const std::string& inName, bool inReverse) override
+    {
+        mCalls.push_back("begin " + inName + (inReverse ? " reverse" : ""));
+        mInTransaction = true;
+    }
+    void EndTransaction(bool inMerge) override
+    {
+        mCalls.push_back(inMerge ? "end merge" : "end");
+        mInTransaction = false;
+    }
+    void ProposeTransactionName(const std::string&) override {}
+    void ContinueTransaction() override {}
+    void RestartMergeWindow() override {}
+    bool IsInTransaction() const override { return mInTransaction; }
+    bool HasProposedTransactionName() const override { return false; }
+    bool WillStartNewTransaction() const override { return true; }
+    void SetTransactionUndoOrder(bool) override {}
+
+    std::vector<std::string> mCalls;
+    bool mInTransaction = false;
+};
+
+// The interface's base behaviour, with the full bodies in place of the least ones.
+class TestManager : public IPresetManager
+{
+public:
+    TestManager() : IPresetManager(nullptr) { SetPresetParamWrapper(std::make_unique<FakeWrapper>(this)); }
+    FakeWrapper& Wrapper() { return static_cast<FakeWrapper&>(GetPresetParamWrapper()); }
+
+    bool IsSoundDesignMode() override { return mSoundDesign; }
+    void SetCurrentPreset(const PresetData& inPreset, const std::filesystem::path& inPath,
+                          std::uint32_t inPart) override
+    {
+        SetCurrentPresetBase(inPreset, inPath, inPart);
+    }
+    void MarkPresetModified(std::uint32_t inParamId, std::uint32_t inPart, std::uint32_t inEntry) override
+    {
+        MarkPresetModifiedBase(inParamId, inPart, inEntry);
+    }
+    bool SavePreset(const PresetData& inPreset, std::uint32_t inPart, bool inMakeCurrent) override
+    {
+        return SavePresetBase(inPreset, inPart, inMakeCurrent);
+    }
+    bool ConvertToMulti() override { return ConvertToMultiBase(); }
+    bool ConvertToSingle(int inRemoved) override { return ConvertToSingleBase(inRemoved); }
+    void ConvertCurrentEditedPresetFromSingleToMulti(bool inCopy) override
+    {
+        ConvertCurrentEditedPresetFromSingleToMultiBase(inCopy);
+    }
+    IUndoSystem* GetUndoSystem() override { return mUndo; }
+    void BeginPresetChange(bool) override { mCalls.push_back("begin preset change"); }
+    void EndPresetChange() override { mCalls.push_back("end preset change"); }
+    void RestoreUndoRecording(bool, bool) override { mCalls.push_back("restore recording"); }
+    void SetPresetLoadingParam(bool inLoading, std::uint32_t inPart) override
+    {
+        mCalls.push_back(std::string(inLoading ? "loading on " : "loading off ") + std::to_string(inPart));
+    }
+    void UpdatePresetModeParam(int inPart) override { mCalls.push_back("mode param " + std::to_string(inPart)); }
+    bool IsImportBatch() const { return mImportBatch; }
+
+    bool mSoundDesign = false;
+    IUndoSystem* mUndo = nullptr;
+    std::vector<std::string> mCalls;
+};
+
+// A fresh folder for the test's files, removed afterwards.
+class Scratch
+{
+public:
+    explicit Scratch(const std::string& inName)
+    {
+        const char* base = std::getenv("KYV_TEST_TMP");
+        mPath = (base != nullptr ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) /
+                ("presetsaving_" + inName + "_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(mPath);
+        std::filesystem::create_directories(mPath);
+    }
+    ~Scratch()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(mPath, error);
+    }
+    const std::filesystem::path& Path() const { return mPath; }
+
+private:
+    std::filesystem::path mPath;
+};
+
+// A user preset of this product with every field the save check asks for.
+inline PresetData MakePreset(const std::string& inBank, const std::string& inName)
+{
+    PresetData preset(PresetDataId(inBank, inName, "Bass", "Tester"));
+    preset.mId.mInstrumentId = kProductInstrumentId;
+    preset.mValues = {{"Cutoff", 0.75f}, {"Gain", 0.125f}};
+    return preset;
+}
+
+// A manager with a browser controller whose database lies in a scratch folder.
+class SavingTest : public ::testing::Test
+{
+protected:
+    explicit SavingTest(const std::string& inName = "saving") : mScratch(inName)
+    {
+        auto browser = std::make_unique<PresetBrowserController>(
+            PresetPathToUtf8(mScratch.Path() / "db.db3"), std::vector<std::string>{"KYV V"});
+        mBrowser = browser.get();
+        mManager.SetPresetBrowserController(std::move(browser));
+        mManager.SetPackImagesFolder(mScratch.Path() / "packs");
+        std::filesystem::create_directories(mScratch.Path() / "packs");
+    }
+    std::filesystem::path UserFile(const std::string& inBank, const std::string& inName) const
+    {
+        return mScratch.Path() / "KYV V" / "User" / inBank / inName;
+    }
+
+    juce::ScopedJuceInitialiser_GUI mJuce;
+    Scratch mScratch;
+    TestManager mManager;
+    PresetBrowserController* mBrowser = nullptr;
+};
+
+} // namespace savingtest

@@ -1,0 +1,437 @@
+// The checks before a save, saving into files and database rows, a failed save,
+// importing banks with unique bank and preset names and their images, look-ups
+// for export, and the id the save popup prepares.
+#include "PresetSavingSupport.h"
+
+#include "Preset/PresetManagerHelpers.h"
+#include "Preset/PresetSaveAsHelper.h"
+#include "basictools/Exception.h"
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+
+namespace savingtest
+{
+namespace
+{
+
+std::string ReadAll(const std::filesystem::path& inPath)
+{
+    std::ifstream file(inPath, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Every file under a folder, relative to it.
+std::vector<std::string> FilesUnder(const std::filesystem::path& inFolder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(inFolder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().lexically_relative(inFolder).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+struct CheckCase
+{
+    std::string label;
+    std::string name;
+    std::string author;
+    std::string bank;
+    std::string type;
+    bool soundDesign;
+    bool ok;
+    std::string title;
+    std::string message;
+};
+
+} // namespace
+
+TEST(PresetSaveCheck, EachRuleGivesItsTitleAndMessage)
+{
+    const std::string missing = "Missing information";
+    const std::string canceled = "Action canceled";
+    const std::vector<CheckCase> cases = {
+        {"all filled", "Lead", "Ann", "Pads", "Bass", false, true, "", ""},
+        {"no name", "", "", "", "", false, false, missing, "Preset's name is mandatory"},
+        {"no author", "Lead", "", "Pads", "Bass", false, false, missing, "Author's name is mandatory"},
+        {"no bank", "Lead", "Ann", "", "Bass", false, false, missing, "Bank's name is mandatory"},
+        {"no type", "Lead", "Ann", "Pads", "", false, false, missing, "Type's name is mandatory"},
+        {"reserved bank", "Lead", "Ann", "FACTORY", "Bass", false, false, "Reserved bank name",
+         "FACTORY is a reserved bank name"},
+        {"reserved bank in sound design", "Lead", "Ann", "FACTORY", "Bass", true, true, "", ""},
+        {"bank with space", "Lead", "Ann", " Pads", "Bass", false, false, canceled,
+         "This bank name cannot start or end with a space."},
+        {"bank with dot", "Lead", "Ann", "Pads.", "Bass", false, false, canceled,
+         "This bank name cannot start or end with a dot."},
+        {"system bank", "Lead", "Ann", "com1", "Bass", false, false, canceled,
+         "This bank name cannot be used because it's reserved by the system."},
+        {"bank leading out", "Lead", "Ann", "a/../../b", "Bass", false, false, canceled,
+         "This bank name is not allowed."},
+        {"bank with backslash", "Lead", "Ann", "a\\b", "Bass", false, false, canceled,
+         "This bank name is not allowed."},
+        {"bank before name", "CON", "Ann", ".Pads", "Bass", false, false, canceled,
+         "This bank name cannot start or end with a dot."},
+        {"name with space", "Lead ", "Ann", "Pads", "Bass", false, false, canceled,
+         "This preset name cannot start or end with a space."},
+        {"system name", "nul", "Ann", "Pads", "Bass", false, false, canceled,
+         "This preset name cannot be used because it's reserved by the system."},
+        {"name leading out", "x/../../../etc/passwd", "Ann", "Pads", "Bass", false, false, canceled,
+         "This preset name is not allowed."},
+        {"name with control character", std::string("Le\0ad", 5), "Ann", "Pads", "Bass", false, false, canceled,
+         "This preset name is not allowed."},
+        {"name with colon", "C:Lead", "Ann", "Pads", "Bass", false, false, canceled,
+         "This preset name is not allowed."},
+    };
+    TestManager manager;
+    for (const CheckCase& check : cases)
+    {
+        SCOPED_TRACE(check.label);
+        manager.mSoundDesign = check.soundDesign;
+        PresetDataId id(check.bank, check.name, check.type, check.author);
+        const IPresetManager::SaveCheckResult result = manager.CheckPresetBeforeSave(id);
+        EXPECT_EQ(result.mOk, check.ok);
+        EXPECT_EQ(result.mTitle, check.title);
+        EXPECT_EQ(result.mMessage, check.message);
+    }
+}
+
+TEST_F(SavingTest, SaveWritesTheCapturedValuesRegistersTheRowAndMakesItCurrent)
+{
+    mManager.Wrapper().mLive = {{"Cutoff", 0.5f}, {"Gain", 0.875f}};
+    PresetData preset = MakePreset("Mine", "Bright Bass");
+    preset.mId.mArtist = "Someone";
+    ASSERT_TRUE(mManager.SavePreset(preset, 0, true));
+
+    const std::filesystem::path file = UserFile("Mine", "Bright Bass");
+    PresetData stored;
+    ASSERT_TRUE(PresetData::ReadPresetFile(file, stored, 0));
+    EXPECT_EQ(stored.mValues.at("Cutoff"), 0.5f);
+    EXPECT_EQ(stored.mValues.at("Gain"), 0.875f);
+    EXPECT_FALSE(stored.mId.mFactory);
+    EXPECT_TRUE(stored.mId.mArtist.empty());
+    EXPECT_EQ(stored.mId.mInstrumentVersion, kProductVersionText);
+
+    ASSERT_EQ(mBrowser->GetRows().size(), 1u);
+    EXPECT_EQ(mBrowser->GetRows()[0].mPath, file);
+    EXPECT_GT(mBrowser->GetRows()[0].mFileTime, 0);
+    EXPECT_EQ(mBrowser->mPresetListRefreshes, 1);
+    EXPECT_EQ(mBrowser->mSmartFilterUpdates, 1);
+    EXPECT_EQ(mBrowser->mForcedSmartFilterUpdates, 0);
+
+    EXPECT_EQ(mManager.GetCurrentPreset().mId.mName, "Bright Bass");
+    EXPECT_EQ(mManager.GetCurrentFilePath(), file);
+    EXPECT_FALSE(mManager.IsModified());
+    // Another preset became current: one undoable preset change.
+    EXPECT_EQ(mManager.mCalls, (std::vector<std::string>{"begin preset change", "end preset change"}));
+    EXPECT_TRUE(mManager.PresetFileExists(preset.mId));
+
+    // Saving it again replaces the file and keeps one row, without another preset change.
+    mManager.mCalls.clear();
+    mManager.Wrapper().mLive["Gain"] = 0.25f;
+    ASSERT_TRUE(mManager.SavePreset(preset, 0, true));
+    ASSERT_TRUE(PresetData::ReadPresetFile(file, stored, 0));
+    EXPECT_EQ(stored.mValues.at("Gain"), 0.25f);
+    EXPECT_EQ(mBrowser->GetRows().size(), 1u);
+    EXPECT_TRUE(mManager.mCalls.empty());
+}
+
+TEST_F(SavingTest, SoundDesignSavesGoToFactoryBanksAndKeepTheArtist)
+{
+    mManager.mSoundDesign = true;
+    PresetData preset = MakePreset("Pads", "Glass");
+    preset.mId.mArtist = "Someone";
+    ASSERT_TRUE(mManager.SavePreset(preset, 0, false));
+    PresetData stored;
+    ASSERT_TRUE(PresetData::ReadPresetFile(mScratch.Path() / "KYV V" / "Factory" / "Pads" / "Glass", stored, 0));
+    EXPECT_TRUE(stored.mId.mFactory);
+    EXPECT_EQ(stored.mId.mArtist, "Someone");
+    // Not made current.
+    EXPECT_TRUE(mManager.GetCurrentPreset().mId.mName.empty());
+}
+
+TEST_F(SavingTest, AFailedSaveChangesNothingAndLogs)
+{
+    LogCapture log;
+    const PresetData before = mManager.GetCurrentPreset();
+    // The bank's folder cannot be made: a file holds its place.
+    std::filesystem::create_directories(mScratch.Path() / "KYV V" / "User");
+    std::ofstream(mScratch.Path() / "KYV V" / "User" / "Blocked") << "x";
+    EXPECT_FALSE(mManager.SavePreset(MakePreset("Blocked", "Lead"), 0, true));
+    EXPECT_TRUE(mBrowser->GetRows().empty());
+    EXPECT_EQ(mBrowser->mPresetListRefreshes, 0);
+    EXPECT_FALSE(mManager.GetCurrentPreset().IsDifferentFrom(before));
+    EXPECT_TRUE(mManager.mCalls.empty());
+    EXPECT_TRUE(log.Contains("could not save to file p : Lead"));
+
+    const IPresetManager::SaveFileResult result =
+        mManager.SavePresetFileAndUpdatePresetList(MakePreset("Blocked", "Lead"), 0, false, true);
+    EXPECT_FALSE(result.mOk);
+    EXPECT_TRUE(result.mPath.empty());
+}
+
+TEST_F(SavingTest, AFailedOverwriteLeavesThePreviousFileIntact)
+{
+    ASSERT_TRUE(mManager.SavePreset(MakePreset("Mine", "Lead"), 0, false));
+    const std::filesystem::path file = UserFile("Mine", "Lead");
+    const std::string previous = ReadAll(file);
+    ASSERT_FALSE(previous.empty());
+
+    // A much larger preset cannot be written within the file size limit.
+    struct FsLimit
+    {
+        FsLimit(rlim_t inLimit)
+        {
+            getrlimit(RLIMIT_FSIZE, &mSaved);
+            mHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = mSaved;
+            limit.rlim_cur = inLimit;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ~FsLimit()
+        {
+            setrlimit(RLIMIT_FSIZE, &mSaved);
+            std::signal(SIGXFSZ, mHandler);
+        }
+        rlimit mSaved{};
+        void (*mHandler)(int) = nullptr;
+    };
+    class WideWrapper : public FakeWrapper
+    {
+    public:
+        using FakeWrapper::FakeWrapper;
+        ParamIds GetParamIds(std::uint32_t, int) override
+        {
+            ParamIds ids;
+            for (std::uint32_t i = 0; i < 2002; ++i)
+                ids.push_back(i);
+            return ids;
+        }
+        std::string GetParamNameOfId(std::uint32_t inParamId) override
+        {
+            return inParamId < 2 ? FakeWrapper::GetParamNameOfId(inParamId) : "Extra" + std::to_string(inParamId - 2);
+        }
+    };
+    mManager.SetPresetParamWrapper(std::make_unique<WideWrapper>(&mManager));
+    bool saved = true;
+    {
+        FsLimit limit(previous.size() + 64);
+        saved = mManager.SavePreset(MakePreset("Mine", "Lead"), 0, false);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadAll(file), previous);
+    // Nothing but the preset itself is left in its folder.
+    EXPECT_EQ(FilesUnder(file.parent_path()), std::vector<std::string>{"Lead"});
+}
+
+TEST(PresetSavingWithoutWrapper, SavingNeedsTheParameterWrapper)
+{
+    class BareManager : public IPresetManager
+    {
+    public:
+        BareManager() : IPresetManager(nullptr) {}
+    } manager;
+    EXPECT_THROW(manager.SavePresetBase(MakePreset("Mine", "Lead"), 0, false), Vorlake::CException);
+    EXPECT_THROW(manager.SavePresetFileAndUpdatePresetList(MakePreset("Mine", "Lead"), 0, false, false),
+                 Vorlake::CException);
+}
+
+TEST_F(SavingTest, ImportingTwiceGivesTheSecondBankAUniqueName)
+{
+    std::vector<PresetData> bank = {MakePreset("Pads", "Warm"), MakePreset("Pads", "Airy")};
+    std::vector<PresetData> first = bank;
+    first[1].mId.mFactory = true; // imported presets become user presets
+    mManager.AddPresetsToDataBaseBase(first, false);
+    EXPECT_EQ(FilesUnder(mScratch.Path() / "KYV V"), (std::vector<std::string>{"User/Pads/Airy", "User/Pads/Warm"}));
+
+    std::vector<PresetData> second = bank;
+    mManager.AddPresetsToDataBaseBase(second, false);
+    EXPECT_EQ(second[0].mId.mPack, "Pads_1");
+    EXPECT_EQ(second[1].mId.mPack, "Pads_1");
+    EXPECT_EQ(second[0].mId.mName, "Warm");
+    EXPECT_EQ(FilesUnder(mScratch.Path() / "KYV V"),
+              (std::vector<std::string>{"User/Pads/Airy", "User/Pads/Warm", "User/Pads_1/Airy", "User/Pads_1/Warm"}));
+    EXPECT_EQ(mBrowser->GetRows().size(), 4u);
+    // A third import takes the next free bank name.
+    std::vector<PresetData> third = bank;
+    mManager.AddPresetsToDataBaseBase(third, false);
+    EXPECT_EQ(third[0].mId.mPack, "Pads_2");
+
+    // Lists are not refreshed per preset; the filters are refreshed once per import, forced.
+    EXPECT_EQ(mBrowser->mPresetListRefreshes, 0);
+    EXPECT_EQ(mBrowser->mForcedSmartFilterUpdates, 3);
+    EXPECT_EQ(mBrowser->mSmartFilterUpdates, 3);
+    EXPECT_FALSE(mManager.IsImportBatch());
+}
+
+TEST_F(SavingTest, ImportedPresetsWhoseNameIsTakenInTheBankGetTheFirstFreeName)
+{
+    // "Lead_1" exists elsewhere, so the second "Lead_3" of the bank becomes "Lead_2".
+    std::vector<PresetData> other = {MakePreset("Other", "Lead_1")};
+    mManager.AddPresetsToDataBaseBase(other, false);
+    std::vector<PresetData> bank = {MakePreset("Pads", "Lead_3"), MakePreset("Pads", "Lead_3")};
+    mManager.AddPresetsToDataBaseBase(bank, true);
+    EXPECT_EQ(bank[0].mId.mName, "Lead_3");
+    EXPECT_EQ(bank[1].mId.mName, "Lead_2");
+    EXPECT_EQ(FilesUnder(mScratch.Path() / "KYV V" / "User" / "Pads"),
+              (std::vector<std::string>{"Lead_2", "Lead_3"}));
+}
+
+TEST_F(SavingTest, UniqueNamesFollowTheSuffixRules)
+{
+    std::vector<PresetData> existing = {MakePreset("Pads", "Lead"), MakePreset("Pads_1", "Lead_1"),
+                                        MakePreset("Twenty Four Characters", "Bass_"),
+                                        MakePreset("Twenty Four Characters", "Bass_x")};
+    // One at a time, so that none of them is renamed.
+    for (PresetData& preset : existing)
+    {
+        std::vector<PresetData> one = {preset};
+        mManager.AddPresetsToDataBaseBase(one, false);
+    }
+    ASSERT_EQ(mBrowser->GetRows().size(), 4u);
+    const std::string longBank = "Twenty Four Characters";
+    ASSERT_EQ(longBank.size(), 22u);
+    std::vector<PresetData> filler = {MakePreset(longBank + "xy", "Keys")};
+    mManager.AddPresetsToDataBaseBase(filler, false);
+
+    struct NameCase
+    {
+        bool bank;
+        std::string name;
+        std::string expected;
+    };
+    const std::vector<NameCase> cases = {
+        {true, "Pads", "Pads_2"},        // Pads and Pads_1 exist
+        {true, "Pads_7", "Pads_7"},      // free as it is
+        {true, "Pads_1", "Pads_2"},      // the base of Pads_1 is Pads
+        {true, "Keys", "Keys"},          // no pack of that name
+        {true, longBank + "xy", longBank + "_1"}, // cut to 24 characters with its suffix
+        {false, "Lead", "Lead_2"},       // Lead and Lead_1 exist
+        {false, "Bass_", "Bass__1"},     // a trailing "_" is no suffix
+        {false, "Bass_x", "Bass_x_1"},   // neither are letters
+    };
+    for (const NameCase& check : cases)
+    {
+        SCOPED_TRACE(check.name);
+        std::string name = check.name;
+        if (check.bank)
+            mManager.MakeUniqueBankName(name);
+        else
+            mManager.MakeUniquePresetName(name);
+        EXPECT_EQ(name, check.expected);
+    }
+
+    TestManager alone;
+    std::string name = "Pads";
+    alone.MakeUniqueBankName(name);
+    EXPECT_EQ(name, "Pads");
+}
+
+TEST_F(SavingTest, TheWaitingBankImageTakesTheBankName)
+{
+    const std::filesystem::path packs = mScratch.Path() / "packs";
+    std::vector<PresetData> first = {MakePreset("Pads", "Warm")};
+    mManager.AddPresetsToDataBaseBase(first, false);
+    EXPECT_EQ(FilesUnder(packs), std::vector<std::string>{}); // no image waited
+
+    std::ofstream(packs / "__Bank_Image") << "first image";
+    std::ofstream(packs / "Pads_1.png") << "stale image";
+    std::vector<PresetData> second = {MakePreset("Pads", "Warm")};
+    mManager.AddPresetsToDataBaseBase(second, false);
+    EXPECT_EQ(FilesUnder(packs), std::vector<std::string>{"Pads_1.png"});
+    EXPECT_EQ(ReadAll(packs / "Pads_1.png"), "first image");
+}
+
+TEST_F(SavingTest, ImportedNamesThatWouldLeaveTheirFolderAreRefused)
+{
+    LogCapture log;
+    const std::filesystem::path packs = mScratch.Path() / "packs";
+    std::ofstream(packs / "__Bank_Image") << "image";
+    std::vector<PresetData> bank = {MakePreset("../../Escaped", "Warm")};
+    mManager.AddPresetsToDataBaseBase(bank, false);
+    // The refused bank leaves the image waiting for the next import.
+    EXPECT_EQ(FilesUnder(packs), std::vector<std::string>{"__Bank_Image"});
+    std::vector<PresetData> names = {MakePreset("Pads", "../../../Escaped"), MakePreset("Pads", "Fine")};
+    mManager.AddPresetsToDataBaseBase(names, false);
+
+    // Only the acceptable preset was written, and every file stayed inside the scratch folder.
+    EXPECT_EQ(FilesUnder(mScratch.Path() / "KYV V"), std::vector<std::string>{"User/Pads/Fine"});
+    EXPECT_FALSE(std::filesystem::exists(mScratch.Path().parent_path() / "Escaped"));
+    EXPECT_FALSE(std::filesystem::exists(mScratch.Path() / "Escaped.png"));
+    EXPECT_EQ(FilesUnder(packs), std::vector<std::string>{"Pads.png"});
+    EXPECT_TRUE(log.Contains("Import : This bank name cannot start or end with a dot."));
+    EXPECT_TRUE(log.Contains("Import : This preset name cannot start or end with a dot."));
+    ASSERT_EQ(mBrowser->GetRows().size(), 1u);
+}
+
+TEST_F(SavingTest, AnImportGoesOnAfterAPresetThatCannotBeSaved)
+{
+    LogCapture log;
+    std::filesystem::create_directories(mScratch.Path() / "KYV V" / "User" / "Pads");
+    std::filesystem::create_directories(mScratch.Path() / "KYV V" / "User" / "Pads" / "Blocked" / "inside");
+    std::vector<PresetData> bank = {MakePreset("Pads", "Blocked"), MakePreset("Pads", "Fine")};
+    mManager.AddPresetsToDataBaseBase(bank, false);
+    EXPECT_TRUE(log.Contains("Import : could not save to file p : Blocked"));
+    ASSERT_EQ(mBrowser->GetRows().size(), 1u);
+    EXPECT_EQ(mBrowser->GetRows()[0].mId.mName, "Fine");
+    EXPECT_FALSE(mManager.IsImportBatch());
+}
+
+TEST_F(SavingTest, PresetsAreReadForExportThroughTheDatabase)
+{
+    EXPECT_FALSE(mManager.ReadPresetForExport(MakePreset("Pads", "Warm").mId).mValid);
+    std::vector<PresetData> bank = {MakePreset("Pads", "Warm")};
+    bank[0].mValues["Cutoff"] = 0.375f;
+    mManager.AddPresetsToDataBaseBase(bank, true);
+    const IPresetManager::ReadForExportResult read = mManager.ReadPresetForExport(MakePreset("Pads", "Warm").mId);
+    ASSERT_TRUE(read.mValid);
+    EXPECT_EQ(read.mPreset.mValues.at("Cutoff"), 0.375f);
+    EXPECT_TRUE(mManager.PresetFileExists(bank[0].mId));
+    EXPECT_FALSE(mManager.PresetFileExists(MakePreset("Pads", "Cold").mId));
+
+    TestManager alone;
+    EXPECT_FALSE(alone.ReadPresetForExport(bank[0].mId).mValid);
+}
+
+TEST(PresetSaveAs, TheIdToSaveIsStampedAndMarkedByMode)
+{
+    class Popup : public PresetSaveAsHelper
+    {
+    public:
+        using PresetSaveAsHelper::PresetSaveAsHelper;
+        bool RefuseSave(const PresetDataId&) override { return false; }
+        bool RefuseExistingTarget(const PresetDataId&) override { return false; }
+        bool ConfirmFactoryOverwrite(const PresetDataId&) override { return true; }
+        bool ConfirmOverwrite(const PresetDataId&) override { return true; }
+    };
+    TestManager manager;
+    PresetDataId factory("Factory Pads", "Glass", "Pad", "Ann");
+    factory.mFactory = true;
+    const auto now = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+
+    const PresetDataId user = Popup(&manager, factory).MakeIdToSave();
+    EXPECT_FALSE(user.mFactory);
+    EXPECT_TRUE(user.mOriginalFactory);
+    EXPECT_EQ(user.mOriginalPackName, "Factory Pads");
+    EXPECT_EQ(user.mOriginalPresetName, "Glass");
+    EXPECT_GE(user.mSaveTime, now);
+    EXPECT_LE(user.mSaveTime, now + 5);
+
+    PresetDataId plain("Mine", "Lead", "Lead", "Ann");
+    const PresetDataId saved = Popup(&manager, plain).MakeIdToSave();
+    EXPECT_FALSE(saved.mFactory);
+    EXPECT_FALSE(saved.mOriginalFactory);
+
+    LogCapture log;
+    manager.mSoundDesign = true;
+    EXPECT_TRUE(Popup(&manager, plain).MakeIdToSave().mFactory);
+    EXPECT_TRUE(log.Contains("Sound Design Mode : save into Factory"));
+}
+
+} // namespace savingtest

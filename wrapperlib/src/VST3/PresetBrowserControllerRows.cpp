@@ -1,0 +1,101 @@
+// The preset rows of the stand-in browser controller: saving and import add
+// rows, the unique-name rules and look-ups read them.
+#include "VST3/ControllerStandIns.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace Vorlake::WrapperLib
+{
+
+namespace
+{
+
+std::int64_t FileTimeOf(const std::filesystem::path& inPath)
+{
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(inPath, error);
+    if (error)
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    const auto system = std::chrono::file_clock::to_sys(written);
+    return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+}
+
+bool SamePreset(const JuceVorlakeLib::PresetDataId& inRow, const JuceVorlakeLib::PresetDataId& inId,
+                bool inSameFactory)
+{
+    return inRow.mName == inId.mName && inRow.mInstrumentId == inId.mInstrumentId && inRow.mPack == inId.mPack &&
+           (!inSameFactory || inRow.mFactory == inId.mFactory);
+}
+
+} // namespace
+
+std::filesystem::path PresetBrowserController::GetDatabaseFilePath() const
+{
+    return std::filesystem::path(std::u8string(mDatabasePath.begin(), mDatabasePath.end()));
+}
+
+std::int64_t PresetBrowserController::AddPresetToDatabase(const JuceVorlakeLib::PresetDataId& inId,
+                                                          const std::filesystem::path& inPath,
+                                                          std::int64_t inFileTime, bool /*inUseTransaction*/)
+{
+    const std::int64_t fileTime = inFileTime != 0 ? inFileTime : FileTimeOf(inPath);
+    // One row per file: saving again updates it.
+    auto row = std::find_if(mRows.begin(), mRows.end(), [&inPath, &inId](const PresetDatabaseRow& inRow) {
+        return inRow.mPath == inPath || SamePreset(inRow.mId, inId, true);
+    });
+    if (row == mRows.end())
+    {
+        mRows.push_back(PresetDatabaseRow{mNextKey++, inId, inPath, fileTime, true});
+        return mRows.back().mKey;
+    }
+    row->mId = inId;
+    row->mPath = inPath;
+    row->mFileTime = fileTime;
+    return row->mKey;
+}
+
+bool PresetBrowserController::PackExists(const std::string& inName)
+{
+    return std::any_of(mRows.begin(), mRows.end(),
+                       [&inName](const PresetDatabaseRow& inRow) { return inRow.mId.mPack == inName; });
+}
+
+bool PresetBrowserController::PresetExistsInBank(const JuceVorlakeLib::PresetDataId& inId, bool inSameFactory)
+{
+    return std::any_of(mRows.begin(), mRows.end(), [&inId, inSameFactory](const PresetDatabaseRow& inRow) {
+        return inRow.mVisible && SamePreset(inRow.mId, inId, inSameFactory);
+    });
+}
+
+bool PresetBrowserController::PresetNameExists(const std::string& inName)
+{
+    return std::any_of(mRows.begin(), mRows.end(),
+                       [&inName](const PresetDatabaseRow& inRow) { return inRow.mId.mName == inName; });
+}
+
+void PresetBrowserController::GetPresetFilePath(std::filesystem::path& outPath,
+                                                 const JuceVorlakeLib::PresetDataId& inId, bool inSameFactory)
+{
+    outPath.clear();
+    const auto row = std::find_if(mRows.begin(), mRows.end(), [&inId, inSameFactory](const PresetDatabaseRow& inRow) {
+        return SamePreset(inRow.mId, inId, inSameFactory);
+    });
+    if (row != mRows.end())
+        outPath = row->mPath;
+}
+
+void PresetBrowserController::UpdateSmartFilledControllers(bool inForce)
+{
+    ++mSmartFilterUpdates;
+    if (inForce)
+        ++mForcedSmartFilterUpdates;
+}
+
+void PresetBrowserController::RefreshPresetList(bool /*inFlag*/, bool /*inSecondFlag*/)
+{
+    ++mPresetListRefreshes;
+}
+
+} // namespace Vorlake::WrapperLib
