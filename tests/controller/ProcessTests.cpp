@@ -93,6 +93,32 @@ TEST(ProcessRender, NoteIsAt440HzAtEveryRateAndBlockSize)
         }
 }
 
+// A host block longer than the engines take is cut into pieces, each with its
+// own events: the result is the same, sample for sample, as in small blocks.
+TEST(ProcessRender, LongHostBlocksSoundAsSmallOnes)
+{
+    controllertest::IsolatedHome();
+    std::vector<kyvhost::WavData> renders;
+    for (const char* block : {"512", "48000", "10000"})
+    {
+        const std::string path = hosttest::tempDir() + "/phrase-" + block + ".wav";
+        const hosttest::RunResult result = hosttest::runHost(
+            {"render", KYV_BUNDLE, "--out", path, "--seconds", "3", "--block", block, "--note", "60:0:0.9:100",
+             "--note", "64:0.5:0.9:90", "--note", "67:1.01:0.9:90", "--note", "72:1.5:1:110"},
+            controllertest::HostEnvironment());
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        renders.push_back(kyvhost::readWav(path));
+    }
+    ASSERT_GT(Rms(renders[0].samples[0], 0, renders[0].samples[0].size()), 1e-3);
+    for (std::size_t r = 1; r < renders.size(); ++r)
+    {
+        ASSERT_EQ(renders[r].samples[0].size(), renders[0].samples[0].size());
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t i = 0; i < renders[0].samples[c].size(); ++i)
+                ASSERT_EQ(renders[r].samples[c][i], renders[0].samples[c][i]) << "render " << r << " sample " << i;
+    }
+}
+
 TEST(ProcessRender, RateBelowTheEngineRangeIsSilent)
 {
     controllertest::IsolatedHome();
@@ -295,14 +321,12 @@ TEST_F(ProcessTest, BlocksTheEngineDoesNotTakeAsTheyCome)
     EXPECT_GT(inPlace->ChannelRms(0), 1e-3);
     EXPECT_TRUE(inPlace->AllFinite());
 
-    // Larger than any engine block: silent, and the next block sounds again.
-    HostBlock huge(3 * kMaxBlockSamples);
+    // Larger than any engine block: rendered in pieces into the host's buffers.
+    HostBlock huge(3 * kMaxBlockSamples + 100);
     EXPECT_EQ(mController->process(huge.mData), kResultOk);
-    EXPECT_EQ(huge.ChannelRms(0), 0.0);
-    EXPECT_EQ(huge.mOutputBus.silenceFlags, 3u);
-    HostBlock after(256);
-    EXPECT_EQ(mController->process(after.mData), kResultOk);
-    EXPECT_GT(after.ChannelRms(0), 1e-3);
+    EXPECT_GT(Rms(huge.mOutput[0], 3 * kMaxBlockSamples, huge.mOutput[0].size()), 1e-3);
+    EXPECT_TRUE(huge.AllFinite());
+    EXPECT_EQ(huge.mOutputBus.silenceFlags, 0u);
 
     // No samples, with parameter changes; no outputs at all; 64-bit samples.
     HostBlock empty(0);
@@ -367,7 +391,7 @@ TEST_F(ProcessTest, TerminateWaitsForARunningProcessCall)
     });
     while (blocks.load() < 50)
         std::this_thread::yield();
-    mController->setActive(false);
+    // A host that tears the plug-in down while its audio thread still runs.
     EXPECT_EQ(mController->terminate(), kResultOk);
     terminated = true;
     const int atTerminate = blocks.load();

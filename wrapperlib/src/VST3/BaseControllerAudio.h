@@ -10,6 +10,9 @@
 #pragma once
 
 #include "VorlakeProcessor/PlugInsMixer.h"
+#include "platform/vst3/ivstaudioprocessor.h"
+#include "platform/vst3/ivstevents.h"
+#include "platform/vst3/ivstparameterchanges.h"
 
 #include <array>
 #include <atomic>
@@ -162,6 +165,83 @@ private:
 // -- Controller audio state ------------------------------------------------------------------
 class ControllerAudioTimer;
 
+// The events of one piece of a host block: those whose offset falls in
+// [start, end), with offsets counted from the piece's start.
+class EventWindow final : public Steinberg::Vst::IEventList
+{
+public:
+    void Set(Steinberg::Vst::IEventList* inHost, Steinberg::int32 inStart, Steinberg::int32 inEnd);
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID inIid, void** outObject) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::int32 PLUGIN_API getEventCount() override;
+    Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 inIndex, Steinberg::Vst::Event& outEvent) override;
+    Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event&) override { return Steinberg::kResultFalse; }
+
+private:
+    Steinberg::Vst::IEventList* mHost = nullptr;
+    Steinberg::int32 mStart = 0;
+    Steinberg::int32 mEnd = 0;
+};
+
+// The points of one parameter's queue that fall in one piece of a host block.
+class ParamQueueWindow final : public Steinberg::Vst::IParamValueQueue
+{
+public:
+    void Set(Steinberg::Vst::IParamValueQueue* inHost, Steinberg::int32 inStart, Steinberg::int32 inEnd);
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID inIid, void** outObject) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::Vst::ParamID PLUGIN_API getParameterId() override;
+    Steinberg::int32 PLUGIN_API getPointCount() override;
+    Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 inIndex, Steinberg::int32& outOffset,
+                                           Steinberg::Vst::ParamValue& outValue) override;
+    Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32, Steinberg::Vst::ParamValue, Steinberg::int32&) override
+    {
+        return Steinberg::kResultFalse;
+    }
+
+private:
+    Steinberg::Vst::IParamValueQueue* mHost = nullptr;
+    Steinberg::int32 mStart = 0;
+    Steinberg::int32 mEnd = 0;
+};
+
+class ParamChangesWindow final : public Steinberg::Vst::IParameterChanges
+{
+public:
+    static constexpr std::size_t kQueues = 256;
+    void Set(Steinberg::Vst::IParameterChanges* inHost, Steinberg::int32 inStart, Steinberg::int32 inEnd);
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID inIid, void** outObject) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return mCount; }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 inIndex) override;
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID&,
+                                                                  Steinberg::int32&) override
+    {
+        return nullptr;
+    }
+
+private:
+    std::array<ParamQueueWindow, kQueues> mQueues;
+    Steinberg::int32 mCount = 0;
+};
+
+// Bus records of the pieces of a host block longer than the engines take.
+struct ChunkBuffers
+{
+    static constexpr std::size_t kBuses = 4;
+    static constexpr std::size_t kChannels = 8;
+    EventWindow mEvents;
+    ParamChangesWindow mChanges;
+    std::array<Steinberg::Vst::AudioBusBuffers, kBuses> mOutputs{};
+    std::array<Steinberg::Vst::AudioBusBuffers, kBuses> mInputs{};
+    std::array<std::array<float*, kChannels>, kBuses> mOutputPointers{};
+    std::array<std::array<float*, kChannels>, kBuses> mInputPointers{};
+    Steinberg::Vst::ProcessContext mContext{};
+};
+
 // Everything BaseController keeps for its audio entry, as one member.
 struct ControllerAudio
 {
@@ -191,6 +271,7 @@ struct ControllerAudio
     // Stereo stand-in for an output bus without two usable channels.
     std::array<std::vector<float>, 2> mStandInOutputs;
     std::array<float*, 2> mStandInPointers{};
+    ChunkBuffers mChunk;
 
     // Closing gate: terminate waits until no process call is inside.
     std::atomic<int> mAudioUsers{0};

@@ -16,6 +16,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -24,6 +25,10 @@ namespace Vorlake::WrapperLib
 {
 
 namespace Vst = Steinberg::Vst;
+using Steinberg::int32;
+using Steinberg::tresult;
+using Steinberg::uint32;
+using Steinberg::TUID;
 
 // -- Soft clip ------------------------------------------------------------------------------------
 
@@ -200,7 +205,251 @@ void CopyText(char (&outText)[256], const char* inText)
             outText[i] = inText[i];
     outText[i] = 0;
 }
+// One block of at most kMaxBlockSamples through the swap hand-shake and the
+// mixer. The mixer renders a stereo pair into bus 0; a bus without two usable
+// channels gets a stand-in pair, mixed down into its channel afterwards.
+bool RunMixerBlock(ControllerAudio& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData& ioData)
+{
+    PresetTransitionState& record = ioAudio.mRecord;
+    if (ioAudio.mSwapper.BeginBlock(record))
+    {
+        ioAudio.mSlotActivity.store(true, std::memory_order_relaxed);
+        record.mSwitchRequest = 0;
+    }
+    const int samples = ioData.numSamples;
+    Vst::AudioBusBuffers& bus = ioData.outputs[0];
+    bool produced = false;
+    if (Channel32(bus, 0) != nullptr && Channel32(bus, 1) != nullptr)
+        produced = ioMixer.Process(ioData, record);
+    else
+    {
+        const Vst::AudioBusBuffers hostBus = bus;
+        bus.numChannels = 2;
+        bus.channelBuffers32 = ioAudio.mStandInPointers.data();
+        std::fill_n(ioAudio.mStandInPointers[0], samples, 0.0f);
+        std::fill_n(ioAudio.mStandInPointers[1], samples, 0.0f);
+        produced = ioMixer.Process(ioData, record);
+        bus = hostBus;
+        if (float* left = Channel32(bus, 0); produced && left != nullptr)
+            for (int i = 0; i < samples; ++i)
+                left[i] = 0.5f * (ioAudio.mStandInPointers[0][i] + ioAudio.mStandInPointers[1][i]);
+    }
+    ioAudio.mSwapper.EndBlock(record, samples);
+    return produced;
+}
+
+// A host block longer than the engines take, in pieces of kMaxBlockSamples:
+// each piece carries the events and parameter points that fall in it, and the
+// transport moves on with each piece. False when the buses are more than the
+// piece records hold (the block is then left silent).
+bool ProcessInChunks(ControllerAudio& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData& ioData, bool& outProduced)
+{
+    auto& chunk = ioAudio.mChunk;
+    if (ioData.numOutputs > static_cast<int32>(ChunkBuffers::kBuses) || ioData.numInputs > static_cast<int32>(ChunkBuffers::kBuses) ||
+        (ioData.numInputs > 0 && ioData.inputs == nullptr))
+        return false;
+    for (int32 bus = 0; bus < ioData.numOutputs; ++bus)
+        if (ioData.outputs[bus].numChannels > static_cast<int32>(ChunkBuffers::kChannels))
+            return false;
+    for (int32 bus = 0; bus < ioData.numInputs; ++bus)
+        if (ioData.inputs[bus].numChannels > static_cast<int32>(ChunkBuffers::kChannels))
+            return false;
+    const int total = ioData.numSamples;
+    outProduced = false;
+    for (int offset = 0; offset < total; offset += kMaxBlockSamples)
+    {
+        Vst::ProcessData piece = ioData;
+        piece.numSamples = std::min(kMaxBlockSamples, total - offset);
+        auto point = [offset](const Vst::AudioBusBuffers& inHost, Vst::AudioBusBuffers& outPiece,
+                              std::array<float*, ChunkBuffers::kChannels>& ioPointers) {
+            outPiece = inHost;
+            for (int32 c = 0; c < inHost.numChannels; ++c)
+            {
+                float* channel = Channel32(inHost, c);
+                ioPointers[static_cast<std::size_t>(c)] = channel != nullptr ? channel + offset : nullptr;
+            }
+            outPiece.channelBuffers32 = inHost.channelBuffers32 != nullptr ? ioPointers.data() : nullptr;
+        };
+        for (int32 bus = 0; bus < ioData.numOutputs; ++bus)
+            point(ioData.outputs[bus], chunk.mOutputs[static_cast<std::size_t>(bus)],
+                  chunk.mOutputPointers[static_cast<std::size_t>(bus)]);
+        for (int32 bus = 0; bus < ioData.numInputs; ++bus)
+            point(ioData.inputs[bus], chunk.mInputs[static_cast<std::size_t>(bus)],
+                  chunk.mInputPointers[static_cast<std::size_t>(bus)]);
+        piece.outputs = chunk.mOutputs.data();
+        piece.inputs = ioData.numInputs > 0 ? chunk.mInputs.data() : nullptr;
+        const int32 end = offset + piece.numSamples < total ? offset + piece.numSamples : INT32_MAX;
+        if (ioData.inputEvents != nullptr)
+        {
+            chunk.mEvents.Set(ioData.inputEvents, offset, end);
+            piece.inputEvents = &chunk.mEvents;
+        }
+        if (ioData.inputParameterChanges != nullptr)
+        {
+            chunk.mChanges.Set(ioData.inputParameterChanges, offset, end);
+            piece.inputParameterChanges = &chunk.mChanges;
+        }
+        if (offset > 0)
+        {
+            if (ioData.processContext != nullptr)
+            {
+                chunk.mContext = *ioData.processContext;
+                chunk.mContext.projectTimeSamples += offset;
+                chunk.mContext.continousTimeSamples += offset;
+                if (chunk.mContext.tempo > 0.0 && chunk.mContext.sampleRate > 0.0)
+                    chunk.mContext.projectTimeMusic +=
+                        offset / chunk.mContext.sampleRate * chunk.mContext.tempo / 60.0;
+                piece.processContext = &chunk.mContext;
+            }
+        }
+        outProduced = RunMixerBlock(ioAudio, ioMixer, piece) || outProduced;
+    }
+    return true;
+}
+
+// Silence for an effect means its input passing through.
+void CopyInputsToOutputs(Vst::ProcessData& ioData)
+{
+    if (ioData.numInputs < 1 || ioData.inputs == nullptr || ioData.numOutputs < 1 || ioData.outputs == nullptr ||
+        ioData.symbolicSampleSize != Vst::kSample32 || ioData.numSamples < 1)
+        return;
+    for (int32 c = 0; c < ioData.outputs[0].numChannels; ++c)
+    {
+        float* target = Channel32(ioData.outputs[0], c);
+        const float* source = Channel32(ioData.inputs[0], c);
+        if (target != nullptr && source != nullptr && target != source)
+            std::memcpy(target, source, sizeof(float) * static_cast<std::size_t>(ioData.numSamples));
+    }
+    ioData.outputs[0].silenceFlags = 0;
+}
 } // namespace
+
+// -- Pieces of long host blocks ----------------------------------------------------------------
+
+void EventWindow::Set(Vst::IEventList* inHost, int32 inStart, int32 inEnd)
+{
+    mHost = inHost;
+    mStart = inStart;
+    mEnd = inEnd;
+}
+
+tresult PLUGIN_API EventWindow::queryInterface(const TUID, void** outObject)
+{
+    *outObject = nullptr;
+    return Steinberg::kNoInterface;
+}
+
+int32 PLUGIN_API EventWindow::getEventCount()
+{
+    if (mHost == nullptr)
+        return 0;
+    int32 count = 0;
+    const int32 all = mHost->getEventCount();
+    for (int32 i = 0; i < all; ++i)
+    {
+        Vst::Event event{};
+        if (mHost->getEvent(i, event) == Steinberg::kResultOk && event.sampleOffset >= mStart &&
+            event.sampleOffset < mEnd)
+            ++count;
+    }
+    return count;
+}
+
+tresult PLUGIN_API EventWindow::getEvent(int32 inIndex, Vst::Event& outEvent)
+{
+    if (mHost == nullptr || inIndex < 0)
+        return Steinberg::kResultFalse;
+    const int32 all = mHost->getEventCount();
+    for (int32 i = 0, found = 0; i < all; ++i)
+    {
+        Vst::Event event{};
+        if (mHost->getEvent(i, event) != Steinberg::kResultOk || event.sampleOffset < mStart ||
+            event.sampleOffset >= mEnd)
+            continue;
+        if (found++ == inIndex)
+        {
+            outEvent = event;
+            outEvent.sampleOffset -= mStart;
+            return Steinberg::kResultOk;
+        }
+    }
+    return Steinberg::kResultFalse;
+}
+
+void ParamQueueWindow::Set(Vst::IParamValueQueue* inHost, int32 inStart, int32 inEnd)
+{
+    mHost = inHost;
+    mStart = inStart;
+    mEnd = inEnd;
+}
+
+tresult PLUGIN_API ParamQueueWindow::queryInterface(const TUID, void** outObject)
+{
+    *outObject = nullptr;
+    return Steinberg::kNoInterface;
+}
+
+Vst::ParamID PLUGIN_API ParamQueueWindow::getParameterId()
+{
+    return mHost != nullptr ? mHost->getParameterId() : 0;
+}
+
+int32 PLUGIN_API ParamQueueWindow::getPointCount()
+{
+    if (mHost == nullptr)
+        return 0;
+    int32 count = 0;
+    const int32 all = mHost->getPointCount();
+    for (int32 i = 0; i < all; ++i)
+    {
+        int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+        if (mHost->getPoint(i, offset, value) == Steinberg::kResultOk && offset >= mStart && offset < mEnd)
+            ++count;
+    }
+    return count;
+}
+
+tresult PLUGIN_API ParamQueueWindow::getPoint(int32 inIndex, int32& outOffset, Vst::ParamValue& outValue)
+{
+    if (mHost == nullptr || inIndex < 0)
+        return Steinberg::kResultFalse;
+    const int32 all = mHost->getPointCount();
+    for (int32 i = 0, found = 0; i < all; ++i)
+    {
+        int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+        if (mHost->getPoint(i, offset, value) != Steinberg::kResultOk || offset < mStart || offset >= mEnd)
+            continue;
+        if (found++ == inIndex)
+        {
+            outOffset = offset - mStart;
+            outValue = value;
+            return Steinberg::kResultOk;
+        }
+    }
+    return Steinberg::kResultFalse;
+}
+
+void ParamChangesWindow::Set(Vst::IParameterChanges* inHost, int32 inStart, int32 inEnd)
+{
+    mCount = 0;
+    const int32 all = inHost != nullptr ? inHost->getParameterCount() : 0;
+    for (int32 i = 0; i < all && static_cast<std::size_t>(mCount) < kQueues; ++i)
+        if (Vst::IParamValueQueue* queue = inHost->getParameterData(i))
+            mQueues[static_cast<std::size_t>(mCount++)].Set(queue, inStart, inEnd);
+}
+
+tresult PLUGIN_API ParamChangesWindow::queryInterface(const TUID, void** outObject)
+{
+    *outObject = nullptr;
+    return Steinberg::kNoInterface;
+}
+
+Vst::IParamValueQueue* PLUGIN_API ParamChangesWindow::getParameterData(int32 inIndex)
+{
+    return inIndex >= 0 && inIndex < mCount ? &mQueues[static_cast<std::size_t>(inIndex)] : nullptr;
+}
 
 // -- Buses and set-up -------------------------------------------------------------------------------
 
@@ -476,54 +725,24 @@ void BaseController::ProcessAudioPath(Vst::ProcessData& ioData)
     const int samples = ioData.numSamples;
     if (!mSettingStateFromPresetData)
     {
-        PresetTransitionState& record = audio.mRecord;
-        record.mParallelAllowed = audio.mMultiCore.load(std::memory_order_relaxed) ? 1 : 0;
-        if (audio.mSwapper.BeginBlock(record))
-        {
-            audio.mSlotActivity.store(true, std::memory_order_relaxed);
-            record.mSwitchRequest = 0;
-        }
-        const bool runnable = samples <= kMaxBlockSamples && ioData.symbolicSampleSize == Vst::kSample32;
-        if (!runnable)
+        audio.mRecord.mParallelAllowed = audio.mMultiCore.load(std::memory_order_relaxed) ? 1 : 0;
+        if (ioData.symbolicSampleSize != Vst::kSample32)
             audio.mOversizedBlock.store(samples, std::memory_order_relaxed);
-        else
-        {
-            // The mixer renders a stereo pair into bus 0; a bus without two
-            // usable channels gets a stand-in pair, copied back afterwards.
-            Vst::AudioBusBuffers& bus = ioData.outputs[0];
-            const bool standIn = Channel32(bus, 0) == nullptr || Channel32(bus, 1) == nullptr;
-            if (!standIn)
-                produced = mixer->Process(ioData, record);
-            else
-            {
-                Vst::AudioBusBuffers hostBus = bus;
-                bus.numChannels = 2;
-                bus.channelBuffers32 = audio.mStandInPointers.data();
-                std::fill_n(audio.mStandInPointers[0], samples, 0.0f);
-                std::fill_n(audio.mStandInPointers[1], samples, 0.0f);
-                try
-                {
-                    produced = mixer->Process(ioData, record);
-                }
-                catch (...)
-                {
-                    bus = hostBus;
-                    throw;
-                }
-                bus = hostBus;
-                if (float* left = Channel32(bus, 0); produced && left != nullptr)
-                    for (int i = 0; i < samples; ++i)
-                        left[i] = 0.5f * (audio.mStandInPointers[0][i] + audio.mStandInPointers[1][i]);
-            }
-        }
-        audio.mSwapper.EndBlock(record, samples);
+        else if (samples <= kMaxBlockSamples)
+            produced = RunMixerBlock(audio, *mixer, ioData);
+        else if (!ProcessInChunks(audio, *mixer, ioData, produced))
+            audio.mOversizedBlock.store(samples, std::memory_order_relaxed);
         bool anyActive = false;
-        for (std::uint8_t ready : record.mReady)
+        for (std::uint8_t ready : audio.mRecord.mReady)
             anyActive = anyActive || ready != 0;
         audio.mSlotActivity.store(anyActive, std::memory_order_relaxed);
     }
     if (!produced || !mInitialised || !audio.mSampleRateSupported.load(std::memory_order_relaxed))
+    {
         ClearOutputs(ioData, 0);
+        if (IsEffect())
+            CopyInputsToOutputs(ioData);
+    }
     else
     {
         // Channels the engines did not write are silent, never left as they came.
