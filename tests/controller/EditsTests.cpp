@@ -7,6 +7,7 @@
 
 #include "VST3/BaseController.h"
 #include "platform/host/ComponentHandler.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "platform/vst3/hostclasses.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <thread>
 
 using namespace Steinberg;
 using namespace Vorlake::WrapperLib;
@@ -30,7 +32,19 @@ public:
     {
         mModified.push_back(inParamId);
     }
+    bool ShouldRecordUndo(std::uint32_t inSource, std::uint32_t) override { return inSource == 2; }
+    void OnEditGesturesEnded() override { ++mGesturesEnded; }
+    void AddParameterUndoableChange(std::uint32_t inSource, std::uint32_t, const ParamValue&, const ParamValue&) override
+    {
+        mUndoSources.push_back(inSource);
+    }
     std::vector<std::uint32_t> mModified;
+    std::vector<std::uint32_t> mUndoSources;
+    int mGesturesEnded = 0;
+    using BaseController::mHostCode;
+    using BaseController::mMpeEnabled;
+    using BaseController::mMpeMasterChannel;
+    using BaseController::mMpeMemberChannels;
     using BaseController::mOutputHWManager;
     using BaseController::mOutputMidiManager;
     using BaseController::mPresetBrowserController;
@@ -224,6 +238,67 @@ TEST_F(EditsTest, EditPipelineReportsToTheHostByEditSource)
     mController->UnregisterParamListener(fine, &recorder);
 }
 
+TEST_F(EditsTest, EditsFromOtherThreadsArePostedToTheMessageThread)
+{
+    const std::uint32_t fine = Id("Op 1 Freq Fine");
+    bool posted = false;
+    std::thread worker([&] { posted = mController->SetParamValue(2, fine, ParamValue(0.375f)); });
+    worker.join();
+    EXPECT_TRUE(posted);
+    EXPECT_FLOAT_EQ(Value(fine), 0.f);
+    EXPECT_TRUE(HandlerLines().empty());
+    JuceMessagePump::DispatchPending();
+    EXPECT_FLOAT_EQ(Value(fine), 0.375f);
+    EXPECT_EQ(HandlerLines(), std::vector<std::string>{"performEdit " + std::to_string(fine) + " 0.375000"});
+}
+
+TEST_F(EditsTest, PresetModifiedMarkingAndUndoFollowTheSource)
+{
+    const std::uint32_t fine = Id("Op 1 Freq Fine");
+    struct Case
+    {
+        std::uint32_t mSource;
+        bool mMarks;
+        bool mRecordsUndo;
+    };
+    // 1, 4 and 8 are quiet; the engine's reports mark only descriptors that ask for it.
+    const Case cases[] = {{0, true, true}, {1, false, false}, {2, true, true}, {3, false, true},
+                          {4, false, false}, {5, true, true}, {8, false, false}, {10, true, true}, {13, true, true}};
+    float value = 0.1f;
+    for (const Case& c : cases)
+    {
+        mController->mModified.clear();
+        mController->mUndoSources.clear();
+        value += 0.05f;
+        mController->SetParamValue(c.mSource, fine, ParamValue(value));
+        EXPECT_EQ(!mController->mModified.empty(), c.mMarks) << c.mSource;
+        EXPECT_EQ(!mController->mUndoSources.empty(), c.mRecordsUndo) << c.mSource;
+        EXPECT_FLOAT_EQ(Value(fine), value) << c.mSource;
+    }
+    // An unchanged value, a preset load and a busy slot mark nothing.
+    mController->mModified.clear();
+    mController->SetParamValue(2, fine, ParamValue(value));
+    mController->SetPresetLoading(true);
+    mController->SetParamValue(2, fine, ParamValue(0.9f));
+    mController->SetPresetLoading(false);
+    mController->SetSlotsBusy(true);
+    mController->SetParamValue(2, fine, ParamValue(0.8f));
+    mController->SetSlotsBusy(false);
+    EXPECT_TRUE(mController->mModified.empty());
+
+    // A gesture that the undo rule records is tracked until it ends.
+    mController->BeginEdit(2, fine);
+    EXPECT_EQ(mController->GetIdsUnderEdition().count(fine), 1u);
+    EXPECT_EQ(mController->GetEditedParamId(), fine);
+    mController->EndEdit(2, fine);
+    EXPECT_TRUE(mController->GetIdsUnderEdition().empty());
+    EXPECT_EQ(mController->GetEditedParamId(), BaseController::kNoParamId);
+    EXPECT_EQ(mController->mGesturesEnded, 1);
+    mController->BeginEdit(0, fine);
+    mController->EndEdit(0, fine);
+    EXPECT_EQ(mController->mGesturesEnded, 1);
+}
+
 TEST_F(EditsTest, LearnedControllersReachTheirParametersWithRangeRelativeAndTakeover)
 {
     LoadConfig();
@@ -382,6 +457,25 @@ TEST_F(EditsTest, MidiMappingAnswersHelpersFixedControllersAndRefusals)
     EXPECT_TRUE(BaseController::CheckAssignmentTableSize(16, 130));
     EXPECT_FALSE(BaseController::CheckAssignmentTableSize(16, 128));
 
+    // MPE: the input channel filter is ignored and the zone limits the channels.
+    const auto channelParam = mController->GetReservedInternalParamId(kReservedInternalMidiChannel, 0);
+    ASSERT_TRUE(channelParam);
+    const std::size_t items = mController->FindParamInSlot(*channelParam)->GetNbItems();
+    mController->SetParamValue(2, *channelParam, ParamValue(5.f / static_cast<float>(items - 1)));
+    ASSERT_EQ(mController->GetProgramChangeChannel(), 5);
+    EXPECT_EQ(mController->getMidiControllerAssignment(0, 4, 7, id), kResultTrue);
+    EXPECT_EQ(mController->getMidiControllerAssignment(0, 5, 7, id), kResultFalse);
+    mController->mMpeEnabled = true;
+    mController->mMpeMasterChannel = 0;
+    mController->mMpeMemberChannels = 3;
+    EXPECT_EQ(mController->getMidiControllerAssignment(0, 3, 7, id), kResultTrue);
+    EXPECT_EQ(mController->getMidiControllerAssignment(0, 4, 7, id), kResultFalse);
+    mController->mMpeMasterChannel = 15;
+    EXPECT_EQ(mController->getMidiControllerAssignment(0, 12, 7, id), kResultTrue);
+    EXPECT_EQ(mController->getMidiControllerAssignment(0, 11, 7, id), kResultFalse);
+    mController->mMpeEnabled = false;
+    mController->SetParamValue(2, *channelParam, ParamValue(0.f));
+
     // The MIDI mapping and NKS faces are found through queryInterface.
     void* face = nullptr;
     ASSERT_EQ(mController->queryInterface(Vst::IMidiMapping::iid.toTUID(), &face), kResultOk);
@@ -408,10 +502,13 @@ TEST_F(EditsTest, MidiLearnAssignsTheNextControllerAndTellsTheHost)
     EXPECT_TRUE(mController->GetParamAssignments(static_cast<std::int32_t>(fine)).empty());
     EXPECT_TRUE(mController->GetParamAssignments(static_cast<std::int32_t>(resonance)) ==
                 (std::vector<std::pair<int, int>>{{10, 0}}));
-    int restarts = 0;
-    for (const auto& call : mHandler->calls())
-        restarts += call.kind == kyvhost::HandlerCall::kRestartComponent && call.flags == 32 ? 1 : 0;
-    EXPECT_EQ(restarts, 1);
+    const auto restarts = [this] {
+        int count = 0;
+        for (const auto& call : mHandler->calls())
+            count += call.kind == kyvhost::HandlerCall::kRestartComponent && call.flags == 32 ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(restarts(), 1);
 
     // The assignment-change record names the new assignment.
     std::size_t size = 0;
@@ -440,8 +537,21 @@ TEST_F(EditsTest, MidiLearnAssignsTheNextControllerAndTellsTheHost)
     EXPECT_EQ(fields[2], -1);
     EXPECT_EQ(mController->GetAssignedParamId(10, 0), -1);
 
+    EXPECT_EQ(restarts(), 2);
+    // Live as a plain VST 3 host queries the mapping itself: no restart request.
+    mController->mHostCode = 1;
+    EXPECT_TRUE(mController->SetMIDICCAssigned(static_cast<std::int32_t>(resonance), 21, 0, false, true));
+    EXPECT_EQ(restarts(), 2);
+    mController->mHostCode = 0;
+
     // Internal parameters cannot be learned; deleting a configuration clears the target.
+    const auto cpu = mController->GetReservedInternalParamId(kReservedInternalCpu, 0);
+    ASSERT_TRUE(cpu);
+    mController->ClearMidiLearnTarget();
+    mController->SetLastSelectedParameterId(*cpu, false, false);
+    EXPECT_EQ(mController->GetMidiLearnTarget(), -1);
     mController->SetLastSelectedParameterId(resonance, false, false);
+    EXPECT_EQ(mController->GetMidiLearnTarget(), static_cast<std::int32_t>(resonance));
     mController->DeleteMidiConfig("Test");
     EXPECT_EQ(mController->GetMidiLearnTarget(), -1);
 }
