@@ -2,6 +2,8 @@
 // reserved parameters, guarded conversions, voice file import, names and values.
 #include "PresetManagerFixture.h"
 
+#include <cmath>
+
 namespace presetmgrtest
 {
 namespace
@@ -106,7 +108,9 @@ TEST_F(PresetManagerTest, ReservedParameterSettersWriteSlotZero)
         float mValue;
     };
     // Four items: the index is cut to an integer before the division by 3.
-    for (const DisplayCase& display : {DisplayCase{2.7f, 2.f / 3.f}, DisplayCase{0.f, 0.f}, DisplayCase{3.f, 1.f}})
+    for (const DisplayCase& display : {DisplayCase{2.7f, 2.f / 3.f}, DisplayCase{0.f, 0.f}, DisplayCase{3.f, 1.f},
+                                           DisplayCase{9.f, 1.f}, DisplayCase{-2.f, 0.f}, DisplayCase{1e30f, 1.f},
+                                           DisplayCase{std::nanf(""), 0.f}})
     {
         mManager->SetHardwareFilterDisplay(display.mIndex);
         EXPECT_FLOAT_EQ(mController->Float(InternalId(kFilterDisplay)), display.mValue) << display.mIndex;
@@ -293,6 +297,8 @@ TEST_F(PresetManagerTest, NamesAndStoredValueTexts)
         {"Wave", 0.4f, {1, 2, 0}, {"Wave Display", "Saw"}},
         {"Wave", 0.4f, {1, 3, 0}, {"Wave Display", "Square"}},
         {"Wave", 1.0f, {1, 3, 0}, {"Wave Display", "Noise"}},
+        {"Wave", std::nanf(""), {1, 3, 0}, {"Wave Display", "Sine"}},
+        {"Wave", 1e30f, {1, 3, 0}, {"Wave Display", "Noise"}},
         {"Unknown", 0.25f, {1, 0, 0}, {"Unknown", "0.25"}},
     };
     for (const FormatCase& format : cases)

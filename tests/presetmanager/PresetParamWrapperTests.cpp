@@ -3,6 +3,7 @@
 // stored by older descriptions, data sizes, and captures.
 #include "PresetManagerFixture.h"
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -213,6 +214,25 @@ TEST_F(PresetParamWrapperTest, DataValuesAreFittedToTheDescriptorsSize)
     mWrapper->ApplyPresetData(preset, 0, 0);
     EXPECT_EQ(mController->Bytes(InternalId(kVarBlob)), "longer than four");
     EXPECT_EQ(mController->Bytes(InternalId(kBlob)), std::string(kBlobSize, 'd'));
+}
+
+TEST_F(PresetParamWrapperTest, StoredListValuesOutOfRangeSelectTheNearestItem)
+{
+    struct RangeCase
+    {
+        float mStored;
+        float mConverted;
+    };
+    // Shape 1.0 items A B C became C A B: "A" is now 0.5, "C" 0.
+    for (const RangeCase& range : {RangeCase{1e30f, 0.f}, RangeCase{1.f, 0.f}, RangeCase{-3.f, 0.5f},
+                                   RangeCase{std::nanf(""), 0.5f}, RangeCase{-INFINITY, 0.5f}})
+    {
+        PresetData preset = MakeFixturePreset();
+        preset.mValues["Shape"] = range.mStored;
+        mWrapper->SelectLoadContext();
+        mWrapper->ApplyPresetData(preset, 0, 0);
+        EXPECT_FLOAT_EQ(mController->Float(VstId(kShape)), range.mConverted) << range.mStored;
+    }
 }
 
 TEST_F(PresetParamWrapperTest, APresetOlderThanEveryVersionedEntryKeepsItsValue)

@@ -12,6 +12,7 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -94,8 +95,14 @@ void PresetManager::SetHardwareFilterDisplay(float inItemIndex)
     if (!id)
         return;
     const std::size_t count = mController->GetDescriptorOfId(*id).GetItemList().mNames.size();
-    const float index = static_cast<float>(static_cast<int>(inItemIndex));
-    const float value = count <= 1 ? 0.f : index / static_cast<float>(count - 1);
+    float value = 0.f;
+    if (count > 1)
+    {
+        // The index is cut to an integer; one outside the list shows its nearest end.
+        const float last = static_cast<float>(count - 1);
+        const float index = std::isnan(inItemIndex) ? 0.f : std::clamp(inItemIndex, 0.f, last);
+        value = std::trunc(index) / last;
+    }
     mController->SetParamValue(kPresetOrigin, *id, ParamValue(value));
 }
 
@@ -399,12 +406,7 @@ void PresetManager::FormatPresetParamValue(std::pair<std::string, std::string>& 
         }
     }
     const std::size_t count = list->mNames.size();
-    std::string item;
-    if (count > 0)
-    {
-        const auto position = static_cast<long long>(static_cast<float>(count) * inValue);
-        item = list->mNames[static_cast<std::size_t>(std::clamp<long long>(position, 0, static_cast<long long>(count) - 1))];
-    }
+    const std::string item = count == 0 ? std::string() : list->mNames[ItemIndexOfValue(inValue, count)];
     outNameAndValue = {descriptor.mDisplayName, item};
 }
 

@@ -46,13 +46,6 @@ bool SameBytes(const std::string& inText, const ParamValue& inValue)
            (inText.empty() || std::memcmp(inText.data(), inValue.GetData(), inText.size()) == 0);
 }
 
-// The item index that a normalised value selects in a list of n items.
-std::size_t ItemIndexOf(float inValue, std::size_t inCount)
-{
-    const auto index = static_cast<long long>(static_cast<float>(inCount) * inValue);
-    return static_cast<std::size_t>(std::clamp<long long>(index, 0, static_cast<long long>(inCount) - 1));
-}
-
 // The slots a transfer addresses: the slot itself, or every slot for slot 0;
 // none beyond the last slot.
 std::vector<std::uint32_t> SlotsOf(std::uint32_t inSlot)
@@ -70,6 +63,14 @@ const ItemList* ItemListOf(const VersionedDescriptor& inEntry, const ParamDescri
 }
 
 } // namespace
+
+std::size_t ItemIndexOfValue(float inValue, std::size_t inCount)
+{
+    if (inCount == 0 || !(inValue > 0.f)) // also a value that is not a number
+        return 0;
+    const float position = static_cast<float>(inCount) * inValue;
+    return position >= static_cast<float>(inCount) ? inCount - 1 : static_cast<std::size_t>(position);
+}
 
 std::string PresetKeyOf(const ParamDescriptor& inDescriptor, std::uint32_t inSlot)
 {
@@ -284,7 +285,7 @@ void PresetParamWrapper::ConvertStoredValue(PresetData& ioPreset, const ParamDes
         const ItemList* oldList = ItemListOf(*applying, inDescriptor);
         std::string itemText;
         if (oldList != nullptr && !oldList->mNames.empty())
-            itemText = oldList->mNames[ItemIndexOf(value, oldList->mNames.size())];
+            itemText = oldList->mNames[ItemIndexOfValue(value, oldList->mNames.size())];
         const auto found = std::find(currentList->mNames.begin(), currentList->mNames.end(), itemText);
         if (found != currentList->mNames.end())
         {

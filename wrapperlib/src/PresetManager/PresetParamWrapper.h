@@ -12,6 +12,7 @@
 #include "Params/BaseParameter.h"
 #include "Preset/IPresetParamWrapper.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -80,6 +81,10 @@ private:
     std::uint32_t mFilterMask = 0;
     std::int32_t mApplyMode = kApplyThroughParamDeferred;
 };
+
+// The item a normalised value selects in a list of n items: int(n x value),
+// limited to 0 .. n - 1 (0 for an empty list or a value that is not a number).
+std::size_t ItemIndexOfValue(float inValue, std::size_t inCount);
 
 // The preset key of a descriptor in a slot: its name, slot-qualified for slots 1 and 2.
 std::string PresetKeyOf(const ParamDescriptor& inDescriptor, std::uint32_t inSlot);
