@@ -165,33 +165,44 @@ private:
 // -- Controller audio state ------------------------------------------------------------------
 class ControllerAudioTimer;
 
+// A record lent to the host's interfaces for one call: never owned, no
+// reference counting, no other interface.
+template <typename Interface>
+class LentRecord : public Interface
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID /*inIid*/, void** outObject) override
+    {
+        *outObject = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
 // The events of one piece of a host block: those whose offset falls in
 // [start, end), with offsets counted from the piece's start.
-class EventWindow final : public Steinberg::Vst::IEventList
+class EventWindow final : public LentRecord<Steinberg::Vst::IEventList>
 {
 public:
     void Set(Steinberg::Vst::IEventList* inHost, Steinberg::int32 inStart, Steinberg::int32 inEnd);
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID inIid, void** outObject) override;
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
     Steinberg::int32 PLUGIN_API getEventCount() override;
     Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 inIndex, Steinberg::Vst::Event& outEvent) override;
     Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event&) override { return Steinberg::kResultFalse; }
 
 private:
+    bool EventOffset(Steinberg::int32 inAt, Steinberg::int32& outOffset);
+
     Steinberg::Vst::IEventList* mHost = nullptr;
     Steinberg::int32 mStart = 0;
     Steinberg::int32 mEnd = 0;
 };
 
 // The points of one parameter's queue that fall in one piece of a host block.
-class ParamQueueWindow final : public Steinberg::Vst::IParamValueQueue
+class ParamQueueWindow final : public LentRecord<Steinberg::Vst::IParamValueQueue>
 {
 public:
     void Set(Steinberg::Vst::IParamValueQueue* inHost, Steinberg::int32 inStart, Steinberg::int32 inEnd);
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID inIid, void** outObject) override;
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
     Steinberg::Vst::ParamID PLUGIN_API getParameterId() override;
     Steinberg::int32 PLUGIN_API getPointCount() override;
     Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 inIndex, Steinberg::int32& outOffset,
@@ -202,19 +213,18 @@ public:
     }
 
 private:
+    bool PointOffset(Steinberg::int32 inAt, Steinberg::int32& outOffset);
+
     Steinberg::Vst::IParamValueQueue* mHost = nullptr;
     Steinberg::int32 mStart = 0;
     Steinberg::int32 mEnd = 0;
 };
 
-class ParamChangesWindow final : public Steinberg::Vst::IParameterChanges
+class ParamChangesWindow final : public LentRecord<Steinberg::Vst::IParameterChanges>
 {
 public:
     static constexpr std::size_t kQueues = 256;
     void Set(Steinberg::Vst::IParameterChanges* inHost, Steinberg::int32 inStart, Steinberg::int32 inEnd);
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID inIid, void** outObject) override;
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
     Steinberg::int32 PLUGIN_API getParameterCount() override { return mCount; }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 inIndex) override;
     Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID&,

@@ -326,6 +326,27 @@ void CopyInputsToOutputs(Vst::ProcessData& ioData)
 
 // -- Pieces of long host blocks ----------------------------------------------------------------
 
+namespace
+{
+// The host index of entry inWanted among the entries whose offset falls in
+// [inStart, inEnd), or -1; with inWanted < 0, the number of such entries.
+template <typename OffsetOf>
+int32 IndexInWindow(int32 inAll, int32 inStart, int32 inEnd, int32 inWanted, OffsetOf inOffsetOf)
+{
+    int32 found = 0;
+    for (int32 i = 0; i < inAll; ++i)
+    {
+        int32 offset = 0;
+        if (!inOffsetOf(i, offset) || offset < inStart || offset >= inEnd)
+            continue;
+        if (found == inWanted)
+            return i;
+        ++found;
+    }
+    return inWanted < 0 ? found : -1;
+}
+} // namespace
+
 void EventWindow::Set(Vst::IEventList* inHost, int32 inStart, int32 inEnd)
 {
     mHost = inHost;
@@ -333,47 +354,32 @@ void EventWindow::Set(Vst::IEventList* inHost, int32 inStart, int32 inEnd)
     mEnd = inEnd;
 }
 
-tresult PLUGIN_API EventWindow::queryInterface(const TUID, void** outObject)
+bool EventWindow::EventOffset(int32 inAt, int32& outOffset)
 {
-    *outObject = nullptr;
-    return Steinberg::kNoInterface;
+    Vst::Event event{};
+    const bool read = mHost->getEvent(inAt, event) == Steinberg::kResultOk;
+    outOffset = event.sampleOffset;
+    return read;
 }
 
 int32 PLUGIN_API EventWindow::getEventCount()
 {
     if (mHost == nullptr)
         return 0;
-    int32 count = 0;
-    const int32 all = mHost->getEventCount();
-    for (int32 i = 0; i < all; ++i)
-    {
-        Vst::Event event{};
-        if (mHost->getEvent(i, event) == Steinberg::kResultOk && event.sampleOffset >= mStart &&
-            event.sampleOffset < mEnd)
-            ++count;
-    }
-    return count;
+    return IndexInWindow(mHost->getEventCount(), mStart, mEnd, -1,
+                         [this](int32 inAt, int32& outOffset) { return EventOffset(inAt, outOffset); });
 }
 
 tresult PLUGIN_API EventWindow::getEvent(int32 inIndex, Vst::Event& outEvent)
 {
     if (mHost == nullptr || inIndex < 0)
         return Steinberg::kResultFalse;
-    const int32 all = mHost->getEventCount();
-    for (int32 i = 0, found = 0; i < all; ++i)
-    {
-        Vst::Event event{};
-        if (mHost->getEvent(i, event) != Steinberg::kResultOk || event.sampleOffset < mStart ||
-            event.sampleOffset >= mEnd)
-            continue;
-        if (found++ == inIndex)
-        {
-            outEvent = event;
-            outEvent.sampleOffset -= mStart;
-            return Steinberg::kResultOk;
-        }
-    }
-    return Steinberg::kResultFalse;
+    const int32 at = IndexInWindow(mHost->getEventCount(), mStart, mEnd, inIndex,
+                                   [this](int32 inAt, int32& outOffset) { return EventOffset(inAt, outOffset); });
+    if (at < 0 || mHost->getEvent(at, outEvent) != Steinberg::kResultOk)
+        return Steinberg::kResultFalse;
+    outEvent.sampleOffset -= mStart;
+    return Steinberg::kResultOk;
 }
 
 void ParamQueueWindow::Set(Vst::IParamValueQueue* inHost, int32 inStart, int32 inEnd)
@@ -383,52 +389,35 @@ void ParamQueueWindow::Set(Vst::IParamValueQueue* inHost, int32 inStart, int32 i
     mEnd = inEnd;
 }
 
-tresult PLUGIN_API ParamQueueWindow::queryInterface(const TUID, void** outObject)
-{
-    *outObject = nullptr;
-    return Steinberg::kNoInterface;
-}
-
 Vst::ParamID PLUGIN_API ParamQueueWindow::getParameterId()
 {
     return mHost != nullptr ? mHost->getParameterId() : 0;
+}
+
+bool ParamQueueWindow::PointOffset(int32 inAt, int32& outOffset)
+{
+    Vst::ParamValue value = 0.0;
+    return mHost->getPoint(inAt, outOffset, value) == Steinberg::kResultOk;
 }
 
 int32 PLUGIN_API ParamQueueWindow::getPointCount()
 {
     if (mHost == nullptr)
         return 0;
-    int32 count = 0;
-    const int32 all = mHost->getPointCount();
-    for (int32 i = 0; i < all; ++i)
-    {
-        int32 offset = 0;
-        Vst::ParamValue value = 0.0;
-        if (mHost->getPoint(i, offset, value) == Steinberg::kResultOk && offset >= mStart && offset < mEnd)
-            ++count;
-    }
-    return count;
+    return IndexInWindow(mHost->getPointCount(), mStart, mEnd, -1,
+                         [this](int32 inAt, int32& outOffset) { return PointOffset(inAt, outOffset); });
 }
 
 tresult PLUGIN_API ParamQueueWindow::getPoint(int32 inIndex, int32& outOffset, Vst::ParamValue& outValue)
 {
     if (mHost == nullptr || inIndex < 0)
         return Steinberg::kResultFalse;
-    const int32 all = mHost->getPointCount();
-    for (int32 i = 0, found = 0; i < all; ++i)
-    {
-        int32 offset = 0;
-        Vst::ParamValue value = 0.0;
-        if (mHost->getPoint(i, offset, value) != Steinberg::kResultOk || offset < mStart || offset >= mEnd)
-            continue;
-        if (found++ == inIndex)
-        {
-            outOffset = offset - mStart;
-            outValue = value;
-            return Steinberg::kResultOk;
-        }
-    }
-    return Steinberg::kResultFalse;
+    const int32 at = IndexInWindow(mHost->getPointCount(), mStart, mEnd, inIndex,
+                                   [this](int32 inAt, int32& outOffset) { return PointOffset(inAt, outOffset); });
+    if (at < 0 || mHost->getPoint(at, outOffset, outValue) != Steinberg::kResultOk)
+        return Steinberg::kResultFalse;
+    outOffset -= mStart;
+    return Steinberg::kResultOk;
 }
 
 void ParamChangesWindow::Set(Vst::IParameterChanges* inHost, int32 inStart, int32 inEnd)
@@ -438,12 +427,6 @@ void ParamChangesWindow::Set(Vst::IParameterChanges* inHost, int32 inStart, int3
     for (int32 i = 0; i < all && static_cast<std::size_t>(mCount) < kQueues; ++i)
         if (Vst::IParamValueQueue* queue = inHost->getParameterData(i))
             mQueues[static_cast<std::size_t>(mCount++)].Set(queue, inStart, inEnd);
-}
-
-tresult PLUGIN_API ParamChangesWindow::queryInterface(const TUID, void** outObject)
-{
-    *outObject = nullptr;
-    return Steinberg::kNoInterface;
 }
 
 Vst::IParamValueQueue* PLUGIN_API ParamChangesWindow::getParameterData(int32 inIndex)
