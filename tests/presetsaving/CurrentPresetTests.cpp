@@ -335,3 +335,61 @@ TEST_F(TemporaryFilesTest, EachInstanceWritesIntoItsOwnFolderAndRemovesOnlyItsOw
 }
 
 } // namespace savingtest
+
+namespace savingtest
+{
+
+TEST(PresetManagerHelpers, AFixedCheckEntryUpdatesTheOtherIssuesOfItsFile)
+{
+    const auto entry = [](int inKind, std::string inPath, std::string inReplacement) {
+        PresetCheckEntry made;
+        made.mKind = inKind;
+        made.mPath = std::move(inPath);
+        made.mReplacement = std::move(inReplacement);
+        made.mPreset.mId.mName = "old";
+        return made;
+    };
+    PresetCheckReport report;
+    report[1] = {entry(1, "/a", ""), entry(1, "/b", "")};
+    report[2] = {entry(2, "/a", ""), entry(2, "/c", "")};
+    report[3] = {entry(3, "/a", "")};
+
+    PresetCheckEntry fix = entry(3, "/a", "/renamed");
+    fix.mPreset.mId.mName = "fixed";
+    ApplyCheckFix(report, fix);
+    EXPECT_EQ(report.count(3), 0u); // its only entry went
+    ASSERT_EQ(report[1].size(), 2u);
+    EXPECT_EQ(report[1][0].mPath, "/renamed");
+    EXPECT_EQ(report[1][0].mReplacement, "/renamed");
+    EXPECT_EQ(report[1][0].mPreset.mId.mName, "fixed");
+    EXPECT_EQ(report[1][1].mPath, "/b");
+    EXPECT_EQ(report[1][1].mPreset.mId.mName, "old");
+    EXPECT_EQ(report[2][0].mPath, "/renamed");
+
+    // Fixing an entry given from inside the report itself.
+    ApplyCheckFix(report, report[2][1]);
+    ASSERT_EQ(report[2].size(), 1u);
+    EXPECT_EQ(report[2][0].mPath, "/renamed");
+    RemoveCheckEntry(report, report.at(2).front());
+    EXPECT_EQ(report.count(2), 0u);
+    RemoveCheckEntry(report, entry(9, "/a", "")); // unknown kind: nothing
+    EXPECT_EQ(report.size(), 1u);
+}
+
+TEST(PresetManagerHelpers, TutorialAreasScaleToTheSmallestEnclosingRectangle)
+{
+    TutorialRecord record("Knob", TutorialArea{3, 5, 10, 7});
+    ScaleTutorialArea(record, 1.5f);
+    EXPECT_EQ(record.mScaledArea, (TutorialArea{4, 7, 16, 11})); // 4.5,7.5 .. 19.5,18
+    EXPECT_EQ(record.mState, 0);
+    EXPECT_TRUE(record.mText.empty());
+    ScaleTutorialArea(record, 1.f);
+    EXPECT_EQ(record.mScaledArea, record.mArea);
+
+    EXPECT_EQ(TutorialParamRecord("Cutoff", TutorialArea{1, 2, 3, 4}, "text").mFlag, 0);
+    const TutorialParamRecord noArea("Cutoff", "text");
+    EXPECT_EQ(noArea.mFlag, 1);
+    EXPECT_EQ(noArea.mArea, TutorialArea{});
+}
+
+} // namespace savingtest

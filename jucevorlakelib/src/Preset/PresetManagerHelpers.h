@@ -7,6 +7,7 @@
 #include "Preset/PresetData.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -52,5 +53,69 @@ bool CheckPresetVersionsWith(IPresetParamWrapper& inWrapper, const PresetData& i
 bool IsUnsafePresetPathName(const std::string& inName);
 // CheckNameValidity, then the path check above (code 6).
 std::int32_t CheckPresetNameValidity(const std::string& inName);
+
+// -- Check report of the sound-design tools ------------------------------------------------------
+
+struct PresetCheckEntry
+{
+    // The text that replaces what the check found (a fixed name, a new path).
+    std::string mReplacement;
+    // The preset file the issue concerns.
+    std::string mPath;
+    std::string mDetail;
+    PresetData mPreset;
+    int mKind = 0;
+};
+// Issues by kind.
+using PresetCheckReport = std::map<int, std::vector<PresetCheckEntry>>;
+
+// Removes the first entry of the entry's kind with the entry's path; a kind
+// left without entries goes.
+void RemoveCheckEntry(PresetCheckReport& ioReport, const PresetCheckEntry& inEntry);
+// After the tools fixed the entry's issue: the entry goes, and every entry of
+// another kind about the same file takes the fixed preset, with the entry's
+// replacement as its replacement and its path.
+void ApplyCheckFix(PresetCheckReport& ioReport, const PresetCheckEntry& inEntry);
+
+// -- Tutorial records -----------------------------------------------------------------------------
+
+struct TutorialArea
+{
+    int mX = 0;
+    int mY = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+    bool operator==(const TutorialArea&) const = default;
+};
+
+// A highlighted place of a tutorial step.
+struct TutorialRecord
+{
+    TutorialRecord(std::string inName, TutorialArea inArea) : mName(std::move(inName)), mArea(inArea) {}
+    std::string mName;
+    TutorialArea mArea;
+    TutorialArea mScaledArea;
+    int mState = 0;
+    int mStep = 0;
+    std::string mText;
+};
+
+// A tutorial record about a parameter: flag 0 when made with an area, 1 without (its area all 0).
+struct TutorialParamRecord : TutorialRecord
+{
+    TutorialParamRecord(std::string inName, TutorialArea inArea, std::string inSecondText)
+        : TutorialRecord(std::move(inName), inArea), mSecondText(std::move(inSecondText)), mFlag(0)
+    {
+    }
+    TutorialParamRecord(std::string inName, std::string inSecondText)
+        : TutorialRecord(std::move(inName), TutorialArea{}), mSecondText(std::move(inSecondText)), mFlag(1)
+    {
+    }
+    std::string mSecondText;
+    int mFlag;
+};
+
+// The scaled area is the smallest integer rectangle that holds the area times the factor.
+void ScaleTutorialArea(TutorialRecord& ioRecord, float inFactor);
 
 } // namespace Vorlake::JuceVorlakeLib
