@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 using namespace Steinberg;
 using namespace Vorlake::WrapperLib;
@@ -93,6 +94,85 @@ TEST(NksRules, ValueInformationOfRangesSwitchesAndWaveforms)
     items.mNames.pop_back();
     wave.mDisplayName = "Mode";
     EXPECT_FALSE(NksValueInfoOf(wave));
+}
+
+// Key colours of a change, with the parameter values of a map (ids 100 and up).
+class KeyColors
+{
+public:
+    KeyColors()
+    {
+        mZones.mFirstPlayableNote = 100;
+        mZones.mFirstNoteColor = 1000;
+        mZones.mSplitMode = 101;
+        mZones.mSplitPoint = 102;
+        mZones.mBassOnOff = 103;
+        mZones.mGreyKeys = 104;
+        mZones.mLowerSplit = 105;
+        mZones.mUpperSplit = 106;
+        mZones.mMidiMode = 107;
+    }
+    // The colour of every key (0: not sent).
+    std::vector<int> Of(std::int64_t inId)
+    {
+        std::vector<int> colors(128, 0);
+        const auto value = [this](std::uint32_t inParam) -> std::optional<float> {
+            const auto found = mValues.find(inParam);
+            return found != mValues.end() ? std::optional<float>(found->second) : std::nullopt;
+        };
+        const auto item = [this](std::uint32_t inParam) { return static_cast<int>(mValues[inParam]); };
+        for (const auto& [key, color] : ComputeNksKeyColors(inId, mZones, value, item))
+            colors.at(static_cast<std::size_t>(key)) = color;
+        return colors;
+    }
+    static std::vector<int> Runs(std::initializer_list<std::pair<int, int>> inRuns)
+    {
+        std::vector<int> colors;
+        for (const auto& [count, color] : inRuns)
+            colors.insert(colors.end(), static_cast<std::size_t>(count), color);
+        return colors;
+    }
+
+    NksKeyZoneParams mZones;
+    std::map<std::uint32_t, float> mValues;
+};
+
+TEST(NksRules, KeyColoursFollowTheKeyZones)
+{
+    KeyColors colors;
+    // First playable note: the keys below it are outside.
+    colors.mValues[100] = 21.f;
+    EXPECT_EQ(colors.Of(-1), KeyColors::Runs({{21, 17}, {107, 0}}));
+    // One key's own colour.
+    colors.mValues[1000 + 60] = 6.f;
+    EXPECT_EQ(colors.Of(1060), KeyColors::Runs({{60, 0}, {1, 6}, {67, 0}}));
+    // Split on at 0.5: 0..63 low, 64..127 high; off: all default. Without a first
+    // playable note a full report takes this rule.
+    colors.mValues[101] = 1.f;
+    colors.mValues[102] = 0.5f;
+    EXPECT_EQ(colors.Of(102), KeyColors::Runs({{64, 1}, {64, 6}}));
+    colors.mZones.mFirstPlayableNote.reset();
+    colors.mValues[101] = 0.f;
+    EXPECT_EQ(colors.Of(-1), KeyColors::Runs({{128, 16}}));
+    // Bass keys with and without grey keys.
+    colors.mValues[103] = 1.f;
+    EXPECT_EQ(colors.Of(103), KeyColors::Runs({{21, 17}, {27, 1}, {61, 6}, {19, 17}}));
+    colors.mValues[104] = 1.f;
+    EXPECT_EQ(colors.Of(104), KeyColors::Runs({{21, 17}, {39, 1}, {49, 6}, {19, 17}}));
+    colors.mValues[103] = 0.f;
+    EXPECT_EQ(colors.Of(103), KeyColors::Runs({{21, 17}, {88, 16}, {19, 17}}));
+    // MIDI modes.
+    colors.mValues[107] = 0.75f; // mode 3
+    EXPECT_EQ(colors.Of(107), KeyColors::Runs({{36, 17}, {49, 1}, {43, 17}}));
+    colors.mValues[107] = 0.5f; // mode 2
+    EXPECT_EQ(colors.Of(107), KeyColors::Runs({{36, 17}, {13, 10}, {79, 17}}));
+    EXPECT_EQ(colors.Of(105), KeyColors::Runs({{128, 0}})); // splits matter in mode 1 only
+    colors.mValues[107] = 0.25f; // mode 1: lower 0.4 -> 51, upper 0.6 -> 76
+    colors.mValues[105] = 0.4f;
+    colors.mValues[106] = 0.6f;
+    EXPECT_EQ(colors.Of(105), KeyColors::Runs({{36, 17}, {13, 10}, {2, 17}, {25, 1}, {9, 6}, {43, 17}}));
+    // Other parameters send nothing.
+    EXPECT_EQ(colors.Of(5), KeyColors::Runs({{128, 0}}));
 }
 
 using NksController = editstest::EngineLessController;

@@ -21,11 +21,6 @@ namespace Meta = nks::metadata::v1;
 constexpr int kPerformanceControllers[] = {74, 71, 76, 77, 93, 18, 19, 16};
 constexpr const char* kPerformanceConfig = "Tavrin 3";
 
-constexpr std::int32_t kColorLow = 1;
-constexpr std::int32_t kColorHigh = 6;
-constexpr std::int32_t kColorExtra = 10;
-constexpr std::int32_t kColorDefault = 16;
-constexpr std::int32_t kColorOutside = 17;
 
 } // namespace
 
@@ -142,119 +137,27 @@ std::map<int, nks::metadata::v1::ValueInfo> BaseController::GetNksValueInfo()
 
 void BaseController::UpdateNksKeyColors(std::int64_t inParamId)
 {
-    const auto valueOf = [this](std::optional<std::uint32_t> inId) -> std::optional<float> {
-        if (!inId)
-            return std::nullopt;
-        return GetFloatValue(*inId);
+    NksKeyZoneParams zones;
+    zones.mFirstPlayableNote = GetReservedGlobalParamId(17, 0);
+    zones.mFirstNoteColor = GetReservedGlobalParamId(1, 0);
+    zones.mSplitMode = GetReservedGlobalParamId(21, 0);
+    zones.mSplitPoint = GetReservedGlobalParamId(22, 0);
+    zones.mBassOnOff = GetReservedGlobalParamId(23, 0);
+    zones.mGreyKeys = GetReservedGlobalParamId(24, 0);
+    zones.mLowerSplit = GetReservedGlobalParamId(25, 0);
+    zones.mUpperSplit = GetReservedGlobalParamId(26, 0);
+    zones.mMidiMode = GetReservedGlobalParamId(27, 0);
+    const auto value = [this](std::uint32_t inId) { return GetFloatValue(inId); };
+    const auto itemIndex = [this](std::uint32_t inId) {
+        const BaseParameter* param = FindParamInSlot(inId);
+        if (param == nullptr || !param->GetValue()->IsFloat() || !std::isfinite(param->GetValue()->GetFloat()))
+            return 0;
+        const std::size_t items = param->GetNbItems();
+        const float normalized = std::clamp(param->GetValue()->GetFloat(), 0.f, 1.f);
+        return static_cast<int>(std::lround(normalized * static_cast<float>(items > 1 ? items - 1 : 127)));
     };
-    const auto is = [inParamId](std::optional<std::uint32_t> inId) {
-        return inId && static_cast<std::int64_t>(*inId) == inParamId;
-    };
-    const bool any = inParamId == -1;
-    std::int32_t colors[128];
-    const auto fill = [&](int inFirst, int inEnd, std::int32_t inColor) {
-        for (int key = std::max(inFirst, 0); key < std::min(inEnd, 128); ++key)
-            colors[key] = inColor;
-    };
-    const auto send = [&](int inFirst, int inEnd) {
-        for (int key = std::max(inFirst, 0); key < std::min(inEnd, 128); ++key)
-            mNksNotifier.SendKeyColor(key, colors[key]);
-    };
-
-    // 1. Keys below the first playable note.
-    const auto firstPlayable = GetReservedGlobalParamId(17, 0);
-    if (firstPlayable && (any || is(firstPlayable)))
-    {
-        const BaseParameter* param = FindParamInSlot(*firstPlayable);
-        int n = 0;
-        if (param != nullptr && param->GetValue()->IsFloat())
-        {
-            const std::size_t items = param->GetNbItems();
-            const float value = std::clamp(param->GetValue()->GetFloat(), 0.f, 1.f);
-            n = static_cast<int>(std::lround(value * static_cast<float>(items > 1 ? items - 1 : 127)));
-        }
-        fill(0, n, kColorOutside);
-        send(0, n);
-        return;
-    }
-    // 2. One key's own colour.
-    if (const auto firstColor = GetReservedGlobalParamId(1, 0);
-        firstColor && inParamId >= *firstColor && inParamId < static_cast<std::int64_t>(*firstColor) + 128)
-    {
-        const int key = static_cast<int>(inParamId - *firstColor);
-        const std::optional<float> value = GetFloatValue(static_cast<std::uint32_t>(inParamId));
-        colors[key] = value && std::isfinite(*value) ? static_cast<std::int32_t>(*value) : 0;
-        send(key, key + 1);
-        return;
-    }
-    // 3. Split mode and point.
-    const auto splitMode = GetReservedGlobalParamId(21, 0);
-    const auto splitPoint = GetReservedGlobalParamId(22, 0);
-    if (any || is(splitMode) || is(splitPoint))
-    {
-        const std::optional<float> mode = valueOf(splitMode);
-        const std::optional<float> point = valueOf(splitPoint);
-        if (point && mode && *mode != 0.f)
-        {
-            const int s = static_cast<std::uint8_t>(std::clamp(std::trunc(*point * 128.f), 0.f, 255.f));
-            fill(0, s, kColorLow);
-            fill(s, 128, kColorHigh);
-        }
-        else
-            fill(0, 128, kColorDefault);
-        send(0, 128);
-        return;
-    }
-    // 4. Bass keys.
-    const auto bass = GetReservedGlobalParamId(23, 0);
-    const auto grey = GetReservedGlobalParamId(24, 0);
-    if (is(bass) || is(grey))
-    {
-        fill(0, 21, kColorOutside);
-        if (valueOf(bass).value_or(0.f) != 0.f)
-        {
-            const int b = valueOf(grey).value_or(0.f) != 0.f ? 60 : 48;
-            fill(21, b, kColorLow);
-            fill(b, 109, kColorHigh);
-        }
-        else
-            fill(21, 109, kColorDefault);
-        fill(109, 128, kColorOutside);
-        send(0, 128);
-        return;
-    }
-    // 5. MIDI mode with its lower and upper splits.
-    const auto midiMode = GetReservedGlobalParamId(27, 0);
-    const auto lowerSplit = GetReservedGlobalParamId(25, 0);
-    const auto upperSplit = GetReservedGlobalParamId(26, 0);
-    if (midiMode && lowerSplit && upperSplit && (is(midiMode) || is(lowerSplit) || is(upperSplit)))
-    {
-        const long mode = std::lround(valueOf(midiMode).value_or(0.f) * 4.f);
-        if (mode != 1 && !is(midiMode))
-            return;
-        fill(0, 128, kColorOutside);
-        if (mode == 1)
-        {
-            int l = static_cast<std::uint8_t>(std::lround(valueOf(lowerSplit).value_or(0.f) * 129.f) - 1);
-            int u = static_cast<std::uint8_t>(std::lround(valueOf(upperSplit).value_or(0.f) * 129.f) - 1);
-            if (l > 35)
-                fill(36, std::min(l, 49), kColorExtra);
-            else
-                l = 36;
-            u = std::clamp(u, 36, 85);
-            fill(l, u, kColorLow);
-            fill(u, 85, kColorHigh);
-        }
-        else if (mode == 0 || mode == 4)
-            fill(36, 85, kColorHigh);
-        else if (mode == 2)
-            fill(36, 49, kColorExtra);
-        else if (mode == 3)
-            fill(36, 85, kColorLow);
-        else
-            fill(0, 128, kColorDefault);
-        send(0, 128);
-    }
+    for (const auto& [key, color] : ComputeNksKeyColors(inParamId, zones, value, itemIndex))
+        mNksNotifier.SendKeyColor(key, color);
 }
 
 } // namespace Vorlake::WrapperLib

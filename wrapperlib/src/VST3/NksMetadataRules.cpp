@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace Vorlake::WrapperLib
 {
@@ -128,6 +129,117 @@ std::optional<nks::metadata::v1::ValueInfo> NksValueInfoOf(const ParamDescriptor
         }
     }
     return std::nullopt;
+}
+
+std::vector<std::pair<int, int>> ComputeNksKeyColors(std::int64_t inParamId, const NksKeyZoneParams& inParams,
+                                                     const std::function<std::optional<float>(std::uint32_t)>& inValue,
+                                                     const std::function<int(std::uint32_t)>& inItemIndex)
+{
+    constexpr int kColorLow = 1;
+    constexpr int kColorHigh = 6;
+    constexpr int kColorExtra = 10;
+    constexpr int kColorDefault = 16;
+    constexpr int kColorOutside = 17;
+
+    const bool any = inParamId == -1;
+    const auto is = [inParamId](const std::optional<std::uint32_t>& inId) {
+        return inId && static_cast<std::int64_t>(*inId) == inParamId;
+    };
+    const auto valueOf = [&inValue](const std::optional<std::uint32_t>& inId) -> float {
+        if (!inId)
+            return 0.f;
+        const std::optional<float> value = inValue(*inId);
+        return value && std::isfinite(*value) ? *value : 0.f;
+    };
+    int colors[128];
+    std::fill(std::begin(colors), std::end(colors), kColorOutside);
+    const auto fill = [&colors](int inFirst, int inEnd, int inColor) {
+        for (int key = std::max(inFirst, 0); key < std::min(inEnd, 128); ++key)
+            colors[key] = inColor;
+    };
+    std::vector<std::pair<int, int>> result;
+    const auto keys = [&](int inFirst, int inEnd) {
+        for (int key = std::max(inFirst, 0); key < std::min(inEnd, 128); ++key)
+            result.emplace_back(key, colors[key]);
+        return result;
+    };
+
+    // 1. Keys below the first playable note.
+    if (inParams.mFirstPlayableNote && (any || is(inParams.mFirstPlayableNote)))
+        return keys(0, std::clamp(inItemIndex(*inParams.mFirstPlayableNote), 0, 128));
+    // 2. One key's own colour.
+    if (inParams.mFirstNoteColor && inParamId >= *inParams.mFirstNoteColor &&
+        inParamId < static_cast<std::int64_t>(*inParams.mFirstNoteColor) + 128)
+    {
+        const int key = static_cast<int>(inParamId - *inParams.mFirstNoteColor);
+        const float value = valueOf(static_cast<std::uint32_t>(inParamId));
+        colors[key] = static_cast<int>(std::clamp(value, -2147483648.f, 2147483520.f));
+        return keys(key, key + 1);
+    }
+    // 3. Split mode and point.
+    if (any || is(inParams.mSplitMode) || is(inParams.mSplitPoint))
+    {
+        if (inParams.mSplitPoint && valueOf(inParams.mSplitMode) != 0.f)
+        {
+            const auto split = static_cast<int>(static_cast<std::uint8_t>(
+                std::clamp(std::trunc(valueOf(inParams.mSplitPoint) * 128.f), 0.f, 255.f)));
+            fill(0, split, kColorLow);
+            fill(split, 128, kColorHigh);
+        }
+        else
+            fill(0, 128, kColorDefault);
+        return keys(0, 128);
+    }
+    // 4. Bass keys.
+    if (is(inParams.mBassOnOff) || is(inParams.mGreyKeys))
+    {
+        fill(0, 21, kColorOutside);
+        if (valueOf(inParams.mBassOnOff) != 0.f)
+        {
+            const int bass = valueOf(inParams.mGreyKeys) != 0.f ? 60 : 48;
+            fill(21, bass, kColorLow);
+            fill(bass, 109, kColorHigh);
+        }
+        else
+            fill(21, 109, kColorDefault);
+        fill(109, 128, kColorOutside);
+        return keys(0, 128);
+    }
+    // 5. MIDI mode with its lower and upper splits.
+    if (inParams.mMidiMode && inParams.mLowerSplit && inParams.mUpperSplit &&
+        (is(inParams.mMidiMode) || is(inParams.mLowerSplit) || is(inParams.mUpperSplit)))
+    {
+        const long mode = std::lround(std::clamp(valueOf(inParams.mMidiMode), 0.f, 1.f) * 4.f);
+        if (mode != 1 && !is(inParams.mMidiMode))
+            return result;
+        fill(0, 128, kColorOutside);
+        if (mode == 1)
+        {
+            const auto toByte = [](float inValue) {
+                return static_cast<int>(static_cast<std::uint8_t>(
+                    std::lround(std::clamp(inValue, 0.f, 1.f) * 129.f) - 1));
+            };
+            int lower = toByte(valueOf(inParams.mLowerSplit));
+            int upper = toByte(valueOf(inParams.mUpperSplit));
+            if (lower > 35)
+                fill(36, std::min(lower, 49), kColorExtra);
+            else
+                lower = 36;
+            upper = std::clamp(upper, 36, 85);
+            fill(lower, upper, kColorLow);
+            fill(upper, 85, kColorHigh);
+        }
+        else if (mode == 0 || mode == 4)
+            fill(36, 85, kColorHigh);
+        else if (mode == 2)
+            fill(36, 49, kColorExtra);
+        else if (mode == 3)
+            fill(36, 85, kColorLow);
+        else
+            fill(0, 128, kColorDefault);
+        return keys(0, 128);
+    }
+    return result;
 }
 
 } // namespace Vorlake::WrapperLib

@@ -5,8 +5,12 @@
 #include "Params/ParameterDescriptors.h"
 #include "platform/nks/metadata.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Vorlake::WrapperLib
 {
@@ -24,5 +28,26 @@ std::string NksSectionOf(const ParamDescriptor& inDescriptor);
 std::string ShortenNksParamName(std::string inName, const std::string& inGroup, const std::string& inSection);
 // Bipolar ranges, on/off switches and waveform lists; none for other descriptors.
 std::optional<nks::metadata::v1::ValueInfo> NksValueInfoOf(const ParamDescriptor& inDescriptor);
+
+// The reserved key-zone parameters of an instrument (absent ones disable their rule).
+struct NksKeyZoneParams
+{
+    std::optional<std::uint32_t> mFirstPlayableNote;
+    std::optional<std::uint32_t> mFirstNoteColor; // 128 consecutive ids
+    std::optional<std::uint32_t> mSplitMode;
+    std::optional<std::uint32_t> mSplitPoint;
+    std::optional<std::uint32_t> mBassOnOff;
+    std::optional<std::uint32_t> mGreyKeys;
+    std::optional<std::uint32_t> mLowerSplit;
+    std::optional<std::uint32_t> mUpperSplit;
+    std::optional<std::uint32_t> mMidiMode;
+};
+
+// The (key, colour code) pairs to send after a change of a parameter (-1: a full
+// report); empty when the change concerns no key zone. inValue gives a
+// parameter's float value and inItemIndex its item index.
+std::vector<std::pair<int, int>> ComputeNksKeyColors(std::int64_t inParamId, const NksKeyZoneParams& inParams,
+                                                     const std::function<std::optional<float>(std::uint32_t)>& inValue,
+                                                     const std::function<int(std::uint32_t)>& inItemIndex);
 
 } // namespace Vorlake::WrapperLib
