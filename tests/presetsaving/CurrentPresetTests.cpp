@@ -327,6 +327,12 @@ TEST_F(TemporaryFilesTest, EachInstanceWritesIntoItsOwnFolderAndRemovesOnlyItsOw
     EXPECT_FALSE(mFirst.WriteFileSlotToTempFile(missing, 0, mScratch.Path() / "nothing", 0));
     EXPECT_TRUE(missing.empty());
 
+    // Not while a load may still read one of them.
+    mFirst.GetAsyncPresetLoader()->SetPending(true);
+    EXPECT_FALSE(mFirst.RemoveTempFolder());
+    EXPECT_TRUE(std::filesystem::exists(first));
+    mFirst.GetAsyncPresetLoader()->SetPending(false);
+
     EXPECT_TRUE(mFirst.RemoveTempFolder());
     EXPECT_FALSE(std::filesystem::exists(first));
     EXPECT_FALSE(std::filesystem::exists(slot));

@@ -165,7 +165,8 @@ public:
     bool WritePresetToTempFile(std::string& outPath, const PresetData& inPreset) override;
     bool WriteFileSlotToTempFile(std::string& outPath, int inSlot, const std::filesystem::path& inSource,
                                  int inChild) override;
-    // Lets this instance's temporary files go; true when there were any.
+    // Lets this instance's temporary files go, unless a load is waiting or running;
+    // true when there were any.
     bool RemoveTempFolder();
     // The private folder to write into (the undo history's); without one a
     // folder of its own is made under the "tmp" folder beside the preset files.

@@ -74,7 +74,11 @@ bool PresetManager::WriteFileSlotToTempFile(std::string& outPath, int inSlot, co
 
 bool PresetManager::RemoveTempFolder()
 {
-    // A file that a load or an undo step still holds goes when they let it go.
+    // A load that was handed one of these paths may not have read it yet: the
+    // files stay until a call finds no load waiting or running. A file that an
+    // undo step holds goes when that step lets it go.
+    if (IsLoadPending() || IsLoading() || (mAsyncPresetLoader && mAsyncPresetLoader->IsBusy()))
+        return false;
     const bool any = !mTemporaryFiles.empty();
     mTemporaryFiles.clear();
     return any;
