@@ -3,6 +3,7 @@
 // for export, and the id the save popup prepares.
 #include "PresetSavingSupport.h"
 
+#include "Preset/PresetBank.h"
 #include "Preset/PresetManagerHelpers.h"
 #include "Preset/PresetSaveAsHelper.h"
 #include "basictools/Exception.h"
@@ -396,6 +397,31 @@ TEST_F(SavingTest, PresetsAreReadForExportThroughTheDatabase)
 
     TestManager alone;
     EXPECT_FALSE(alone.ReadPresetForExport(bank[0].mId).mValid);
+}
+
+TEST_F(SavingTest, ABankExportCarriesTheCurrentValuesOfTheCurrentPreset)
+{
+    mManager.SetCurrentPreset(MakePreset("Pads", "Warm"), "/current", 0);
+    mManager.Wrapper().mLive = {{"Cutoff", 0.875f}, {"Gain", 0.0625f}};
+    std::vector<PresetData> presets = {MakePreset("Pads", "Cold"), MakePreset("Pads", "Warm")};
+    const std::filesystem::path zip = mScratch.Path() / "bank.zip";
+    const auto [ok, message] = mManager.AddPresetFilesToExport(zip, presets);
+    ASSERT_TRUE(ok) << message;
+
+    std::vector<PresetData> imported;
+    std::vector<PresetDataId> refused;
+    PresetBankFolders folders{mScratch.Path() / "import", mScratch.Path() / "packs"};
+    ASSERT_TRUE(Import(zip, imported, refused, [](PresetData&, std::vector<FileToImport>&) {}, folders));
+    ASSERT_EQ(imported.size(), 2u);
+    EXPECT_EQ(imported[0].mValues.at("Cutoff"), 0.75f);
+    EXPECT_EQ(imported[1].mId.mName, "Warm");
+    EXPECT_EQ(imported[1].mValues.at("Cutoff"), 0.875f);
+    EXPECT_EQ(imported[1].mValues.at("Gain"), 0.0625f);
+
+    std::vector<PresetData> none;
+    const auto [emptyOk, emptyMessage] = mManager.AddPresetFilesToExport(mScratch.Path() / "empty.zip", none);
+    EXPECT_FALSE(emptyOk);
+    EXPECT_EQ(emptyMessage, "Cannot export an empty preset list");
 }
 
 TEST(PresetSaveAs, TheIdToSaveIsStampedAndMarkedByMode)
