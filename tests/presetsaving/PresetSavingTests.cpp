@@ -299,6 +299,10 @@ TEST_F(SavingTest, UniqueNamesFollowTheSuffixRules)
     ASSERT_EQ(longBank.size(), 22u);
     std::vector<PresetData> filler = {MakePreset(longBank + "xy", "Keys")};
     mManager.AddPresetsToDataBaseBase(filler, false);
+    // 24 characters in 28 bytes.
+    const std::string accented = "\u00c9t\u00e9 \u00e0 la Plage \u00c9t\u00e9 Night";
+    std::vector<PresetData> accentedBank = {MakePreset(accented, "Keys")};
+    mManager.AddPresetsToDataBaseBase(accentedBank, false);
 
     struct NameCase
     {
@@ -312,6 +316,7 @@ TEST_F(SavingTest, UniqueNamesFollowTheSuffixRules)
         {true, "Pads_1", "Pads_2"},      // the base of Pads_1 is Pads
         {true, "Keys", "Keys"},          // no pack of that name
         {true, longBank + "xy", longBank + "_1"}, // cut to 24 characters with its suffix
+        {true, accented, "\u00c9t\u00e9 \u00e0 la Plage \u00c9t\u00e9 Nig_1"}, // characters, not bytes
         {false, "Lead", "Lead_2"},       // Lead and Lead_1 exist
         {false, "Bass_", "Bass__1"},     // a trailing "_" is no suffix
         {false, "Bass_x", "Bass_x_1"},   // neither are letters

@@ -46,15 +46,17 @@ std::string UniqueNameBase(const std::string& inName)
     return digits ? inName.substr(0, underscore) : inName;
 }
 
-// The first bytes of a UTF-8 text, never ending inside a character.
-std::string CutUtf8(const std::string& inText, std::size_t inLength)
+// The first characters of a UTF-8 text.
+std::string CutUtf8(const std::string& inText, std::size_t inCharacters)
 {
-    if (inText.size() <= inLength)
-        return inText;
-    std::size_t length = inLength;
-    while (length > 0 && (static_cast<unsigned char>(inText[length]) & 0xC0) == 0x80)
-        --length;
-    return inText.substr(0, length);
+    std::size_t characters = 0;
+    for (std::size_t byte = 0; byte < inText.size(); ++byte)
+    {
+        // A byte that is not a continuation byte starts a character.
+        if ((static_cast<unsigned char>(inText[byte]) & 0xC0) != 0x80 && characters++ == inCharacters)
+            return inText.substr(0, byte);
+    }
+    return inText;
 }
 
 void MakeUniqueName(std::string& ioName, const std::function<bool(const std::string&)>& inExists,
