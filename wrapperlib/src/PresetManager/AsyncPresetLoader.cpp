@@ -182,6 +182,9 @@ void AsyncPresetLoader::RunJob()
         // The newest request of each slot; a whole-preset request drops the
         // part requests that came before it.
         std::array<std::optional<PresetLoadRequest>, 3> batch;
+        // Busy from the moment requests leave the queue, so an observer never
+        // sees the loader idle with taken requests not yet loaded.
+        mBusy.store(true);
         const std::size_t head = mHead.load(std::memory_order_acquire);
         for (std::size_t at = mTail.load(std::memory_order_relaxed); at != head; at = (at + 1) % kRingSize)
         {
@@ -198,7 +201,6 @@ void AsyncPresetLoader::RunJob()
         {
             if (!entry || ShouldStop())
                 continue;
-            mBusy.store(true);
             int result = kStepStopped;
             try
             {
@@ -213,8 +215,8 @@ void AsyncPresetLoader::RunJob()
                 result = kStepFailed;
             }
             ReportResult(result);
-            mBusy.store(false);
         }
+        mBusy.store(false);
     }
     if (mSyncDrain.load())
     {
