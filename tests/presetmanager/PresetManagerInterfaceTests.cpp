@@ -152,7 +152,8 @@ TEST_F(PresetManagerInterfaceTest, ModificationsAreAnnouncedOnlyToListeners)
     RecordingListener listener(&mLog);
     mManager.AddListener(&listener);
     mManager.MarkPresetModified(0, 0, 5);
-    EXPECT_EQ(mLog, std::vector<std::string>{"modified Edited 0 5"});
+    // A single preset has no entries: the whole preset is announced.
+    EXPECT_EQ(mLog, std::vector<std::string>{"modified Edited 0 -1"});
     mManager.RemoveListener(&listener);
 }
 

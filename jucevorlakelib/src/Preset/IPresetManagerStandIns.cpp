@@ -1,7 +1,7 @@
-// Least base bodies of the current-preset, conversion, temporary-file and
-// saving operations of IPresetManager, so that managers can be built and used
-// before those operations are written in full. Each does the smallest useful
-// thing and says so; the full bodies replace this file.
+// The virtual base operations of IPresetManager whose full bodies are the
+// "...Base" members (IPresetManagerCurrent.cpp, IPresetManagerSaving.cpp), the
+// authoring-mode marker files, and the temporary-file operations that only the
+// plug-in's manager carries out.
 #include "Preset/IPresetManager.h"
 
 #include "basictools/Log.h"
@@ -35,28 +35,19 @@ ModeMarkers LoadModeMarkerFiles()
     return markers;
 }
 
-// The preset becomes current (whole, or in place of a single part) and the
-// listeners hear of it.
 void IPresetManager::SetCurrentPreset(const PresetData& inPreset, const std::filesystem::path& inPath,
                                       std::uint32_t inPart)
 {
-    mLoadedPart = inPart;
-    mCurrentFilePath = inPath;
-    mCurrentPreset = inPreset;
-    mModified = false;
-    if (mPresetParamWrapper)
-        mPresetParamWrapper->UpdatePresetVersions(mCurrentPreset);
-    NotifyOnMessageThread(IPresetManagerMessageListener::kCurrentPresetChanged);
+    SetCurrentPresetBase(inPreset, inPath, inPart);
 }
 
-void IPresetManager::MarkPresetModified(std::uint32_t /*inParamId*/, std::uint32_t inPart, std::uint32_t inEntry)
+void IPresetManager::MarkPresetModified(std::uint32_t inParamId, std::uint32_t inPart, std::uint32_t inEntry)
 {
-    const PresetDataId& id = inPart >= 1 && inPart - 1 < mCurrentPreset.mSlotIds.size()
-                                 ? mCurrentPreset.mSlotIds[inPart - 1]
-                                 : mCurrentPreset.mId;
-    AnnounceModification(id, static_cast<int>(inPart), static_cast<int>(inEntry));
+    MarkPresetModifiedBase(inParamId, inPart, inEntry);
 }
 
+// Applies the preset through the wrapper in the load context the manager is in,
+// then makes it current.
 bool IPresetManager::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader)
 {
     IPresetParamWrapper& wrapper = GetPresetParamWrapper();
@@ -65,48 +56,50 @@ bool IPresetManager::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader
     else
         wrapper.SelectLoadContext();
     const PresetLoadRequest& request = ioLoader.GetCurrentRequest();
-    wrapper.ApplyPresetData(ioPreset, static_cast<std::uint32_t>(request.mSlot), 0);
-    SetCurrentPreset(ioPreset, request.mPath, static_cast<std::uint32_t>(request.mSlot));
+    if (ioPreset.mId.mName.empty() || ioPreset.mId.mPack.empty())
+    {
+        CLog::Write("preset", kLogError, "can not load a preset that has no bank nor preset name : ",
+                    std::filesystem::path(request.mPath).string());
+        return false;
+    }
+    const auto part = static_cast<std::uint32_t>(request.mSlot < 0 ? 0 : request.mSlot);
+    wrapper.ApplyPresetData(ioPreset, part, 0);
+    SetCurrentPreset(ioPreset, request.mPath, part);
     return true;
 }
 
-bool IPresetManager::SavePreset(const PresetData& /*inPreset*/, std::uint32_t /*inPart*/, bool /*inMakeCurrent*/)
+bool IPresetManager::SavePreset(const PresetData& inPreset, std::uint32_t inPart, bool inMakeCurrent)
 {
-    CLog::Write("preset", kLogWarning, KYV_LOG_HERE, "Saving presets is not available yet");
-    return false;
+    return SavePresetBase(inPreset, inPart, inMakeCurrent);
 }
 
-void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& /*ioPresets*/, bool /*inKeepVersions*/)
+void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool inKeepVersions)
 {
-    CLog::Write("preset", kLogWarning, KYV_LOG_HERE, "Adding presets to the database is not available yet");
+    AddPresetsToDataBaseBase(ioPresets, inKeepVersions);
 }
 
 bool IPresetManager::ConvertToMulti()
 {
-    mCurrentPreset.mId.mMode = PresetDataId::eMode_Multi;
-    mModified = true;
-    NotifyOnMessageThread(IPresetManagerMessageListener::kCurrentPresetChanged);
-    return true;
+    return ConvertToMultiBase();
 }
 
-bool IPresetManager::ConvertToSingle(int /*inRemovedSlot*/)
+bool IPresetManager::ConvertToSingle(int inRemovedSlot)
 {
-    mCurrentPreset.mId.mMode = PresetDataId::eMode_Single;
-    mModified = true;
-    NotifyOnMessageThread(IPresetManagerMessageListener::kCurrentPresetChanged);
-    return true;
+    return ConvertToSingleBase(inRemovedSlot);
 }
 
-void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool /*inCopyValues*/)
+void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool inCopyValues)
 {
-    ConvertToMulti();
+    ConvertCurrentEditedPresetFromSingleToMultiBase(inCopyValues);
 }
 
 void IPresetManager::ConvertCurrentEditedPresetFromMultiToSingle()
 {
-    ConvertToSingle(0);
+    ConvertCurrentEditedPresetFromMultiToSingleBase();
 }
 
+// The base has no temporary folder of its own (the plug-in's manager writes
+// into the instance's private one): nothing is written.
 bool IPresetManager::WritePartToTempFile(std::string& outPath, int /*inPart*/)
 {
     outPath.clear();
