@@ -173,8 +173,8 @@ public:
     // -- Current preset, conversions and saving: the full base behaviour ----------------------
     // Defined in IPresetManagerCurrent.cpp and IPresetManagerSaving.cpp. The
     // members ending in "Base" are the full base bodies of the virtual
-    // operations (and of AddPresetsToDataBase) whose least bodies are in
-    // IPresetManagerStandIns.cpp; those bodies are meant to forward here.
+    // operations (and of AddPresetsToDataBase); the virtual bodies in
+    // IPresetManagerVirtuals.cpp forward here.
     struct SaveCheckResult
     {
         bool mOk = true;
