@@ -26,6 +26,14 @@ public:
     int mFinished = 0;
 };
 
+// The manager whose load lock the test can hold, to catch the loader in a load.
+class LockableManager : public PresetManager
+{
+public:
+    using PresetManager::PresetManager;
+    std::mutex& LoadMutex() { return mLoadMutex; }
+};
+
 class ManagerLoadingTest : public ControllerFixture
 {
 protected:
@@ -66,21 +74,32 @@ protected:
 
 TEST_F(ManagerLoadingTest, ABurstEndsWithTheNewestCurrentAndOnlyItsSecondStep)
 {
+    mManager = std::make_unique<LockableManager>(mController.get());
+    auto& manager = static_cast<LockableManager&>(*mManager);
     FinishedCounter listener;
     mManager->AddListener(&listener);
     std::vector<PresetLoadRequest> requests;
     for (int i = 1; i <= 5; ++i)
         requests.push_back(Request("Burst " + std::to_string(i), 0.1f * static_cast<float>(i)));
-    for (const PresetLoadRequest& request : requests)
-        mManager->PostLoad(request);
+    {
+        // The loader takes the first request and waits for the load lock while
+        // the rest of the burst arrives.
+        std::lock_guard<std::mutex> hold(manager.LoadMutex());
+        mManager->PostLoad(requests[0]);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!Loader().IsBusy() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (std::size_t i = 1; i < requests.size(); ++i)
+            mManager->PostLoad(requests[i]);
+    }
     Settle();
 
     EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "Burst 5");
     EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), 0.5f);
     EXPECT_FALSE(mManager->IsLoading());
     EXPECT_FALSE(mManager->IsInStep2());
-    // However many step 1 ran before the loader saw the newer requests, only
-    // the newest reached the end of step 2.
+    // The load caught in step 1 stopped there; of the waiting ones only the
+    // newest ran, and only its step 2 finished.
     EXPECT_EQ(listener.mFinished, 1);
     mManager->RemoveListener(&listener);
 }
