@@ -342,6 +342,24 @@ TEST_F(PresetManagerTest, EditedPartSelectsTheMappingSlotAndTheWholePresetEndsMa
     EXPECT_FALSE(mappings.mMappingMode);
 }
 
+TEST_F(PresetManagerTest, PresetsOfANewerInstrumentVersionFailTheCheckBeforeALoad)
+{
+    struct VersionCase
+    {
+        std::string mSaved;
+        bool mAccepted;
+    };
+    // The test instrument is installed as 1.2.0; major and minor decide.
+    for (const VersionCase& version : {VersionCase{"1.3.0", false}, VersionCase{"2.0.0", false},
+                                       VersionCase{"1.2.9", true}, VersionCase{"1.0.0", true}, VersionCase{"", true}})
+    {
+        PresetData preset(PresetDataId("Bank", "Versioned", "Keys", "Tester"));
+        preset.mId.mInstrumentId = static_cast<std::int32_t>(kTestInstrument);
+        preset.mId.mInstrumentVersion = version.mSaved;
+        EXPECT_EQ(mManager->CheckPresetVersions(preset, 25), version.mAccepted) << version.mSaved;
+    }
+}
+
 TEST_F(PresetManagerTest, ControllerBytesAndSlotRemoval)
 {
     mManager->SetControllerFlag(true);

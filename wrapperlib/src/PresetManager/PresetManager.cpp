@@ -7,6 +7,7 @@
 #include "PresetManager/AsyncPresetLoader.h"
 #include "PresetManager/PresetParamWrapper.h"
 #include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetManagerHelpers.h"
 #include "VST3/BaseController.h"
 #include "VST3/UndoSystem.h"
 #include "basictools/Log.h"
@@ -288,6 +289,11 @@ bool PresetManager::SavePreset(const PresetData& inPreset, std::uint32_t inPart,
     for (PresetDataId& id : copy.mSlotIds)
         StripPerSaveFields(id);
     return IPresetManager::SavePreset(copy, inPart, inMakeCurrent);
+}
+
+bool PresetManager::CheckPresetVersions(const PresetData& inPreset, std::int32_t inInstrumentId)
+{
+    return JuceVorlakeLib::CheckPresetVersionsWith(GetPresetParamWrapper(), inPreset, inInstrumentId);
 }
 
 PresetData PresetManager::GetStatePresetData()

@@ -10,11 +10,11 @@
 // one, does nothing and returns a neutral value (false, 0, empty or null).
 //
 // Definitions are spread by concern:
-//   PresetManager.cpp         construction, reserved parameters, forwarders, names
+//   PresetManager.cpp         construction, reserved parameters, conversions, saving,
+//                             version check, forwarders, names
 //   PresetManagerImport.cpp   classic voice file import
 //   PresetManagerLoading.cpp  LoadPresetData, LoadPresetStep2 (asynchronous loading)
-//   PresetManagerCurrent.cpp  current preset and version checks
-//   PresetManagerSaving.cpp   saving
+//   PresetManagerCurrent.cpp  temporary preset files
 #pragma once
 
 #include "Preset/IPresetManager.h"
@@ -173,7 +173,7 @@ public:
     void SetTemporaryPresetFolder(std::shared_ptr<TemporaryPresetFolder> inFolder);
     TemporaryPresetFolder& GetTemporaryPresetFolder();
 
-    // -- Current preset (PresetManagerCurrent.cpp) ------------------------------------------
+    // -- Version check before a load ---------------------------------------------------------
     // False when the preset was saved by a newer version of the instrument than the installed one.
     bool CheckPresetVersions(const PresetData& inPreset, std::int32_t inInstrumentId);
 
