@@ -2,6 +2,7 @@
 // the test.
 #include "Preset/PresetArchive.h"
 #include "VST3/DefaultPreset.h"
+#include "basictools/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -135,4 +136,23 @@ TEST_F(DefaultPresetTest, FailuresLeaveThePresetAsItWas)
         EXPECT_FALSE(LoadDefaultPresetFile(c.mPath, mRoot.string(), preset)) << c.mLabel;
         EXPECT_EQ(preset.mId.mName, "Kept") << c.mLabel;
     }
+}
+
+TEST_F(DefaultPresetTest, TheUsersPreferenceFileComesFirst)
+{
+    WriteFeatured("<item path=\"KYV V/Mono/Bass One\"/>");
+    WritePreset("KYV V/Mono/Bass One", "Bass One");
+    // The preference file lives beside the resources folder.
+    fs::create_directories(mRoot / "resources");
+    Vorlake::Resources::GetInstance()->SetResourcesFolder((mRoot / "resources").string());
+    WritePreset("tmp/defaultpreset.pref", "Chosen");
+
+    const std::string path = Find("Mono");
+    EXPECT_EQ(fs::path(path), mRoot / "tmp/defaultpreset.pref");
+    PresetData preset;
+    ASSERT_TRUE(LoadDefaultPresetFile(path, mRoot.string(), preset));
+    EXPECT_EQ(preset.mId.mName, "Chosen");
+
+    fs::remove(mRoot / "tmp/defaultpreset.pref");
+    EXPECT_EQ(Find("Mono"), "KYV V/Mono/Bass One");
 }
