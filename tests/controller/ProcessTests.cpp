@@ -11,6 +11,7 @@
 #include "VST3/RemoteController.h"
 #include "VorlakeProcessor/PlugInHandler.h"
 #include "VorlakeProcessor/PlugInsManager.h"
+#include "VorlakeProcessor/ProcessDataManager.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "platform/host/WavFile.h"
@@ -22,6 +23,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <string>
 #include <thread>
@@ -368,6 +370,30 @@ TEST_F(ProcessTest, ProcessHasRunIsFetchedAndNotesPulseMidiEvent)
     }
     else
         EXPECT_FALSE(mController->GetAudio().mNoteActivity.load());
+}
+
+// The engine's display stream (the oscilloscope) reaches the stream parameter:
+// the parameter holds the address of the slot's stream buffer at the host's rate.
+TEST_F(ProcessTest, StreamParameterCarriesItsBufferAtTheHostRate)
+{
+    const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "OscopeStream");
+    ASSERT_TRUE(found);
+    Start(96000.0);
+    ProcessDataManager& data = mController->Engines().GetProcessDataManager();
+    ASSERT_EQ(data.GetFeedbackStreamCount(0), 1u);
+    FeedbackStream* stream = data.GetFeedbackStream(0, 0);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->mSampleRate, 96000.0f);
+    std::size_t size = 0;
+    const std::uint8_t* bytes = mController->GetParamDataView(id, size);
+    ASSERT_EQ(size, 8u);
+    std::uint64_t address = 0;
+    std::memcpy(&address, bytes, sizeof address);
+    EXPECT_EQ(address, reinterpret_cast<std::uintptr_t>(stream));
+
+    PlayNote(512);
+    std::vector<float> shown(4096);
+    EXPECT_GT(stream->Read(shown.data(), shown.size()), 0u);
 }
 
 TEST_F(ProcessTest, TerminateWaitsForARunningProcessCall)

@@ -330,6 +330,10 @@ public:
     void LockSlots(bool inLock, std::uint32_t inSlot);
     // Moves the values the engines produced into the parameters (message thread).
     void ApplyEngineOutputs();
+    // Writes the address of each of the slot's stream buffers into the
+    // instrument's stream parameter of the same stream id. Throws CException
+    // when two stream parameters name the same stream.
+    void BindStreamParams(std::uint32_t inInstrumentId, std::uint32_t inSlot);
     // Fetches and clears whether process ran since the last fetch.
     bool FetchAndClearProcessHasRun() { return mAudio.mProcessHasRun.exchange(false); }
     bool IsEngineFlagSet() const { return mAudio.mSlotActivity.load(); }

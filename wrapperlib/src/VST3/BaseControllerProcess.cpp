@@ -11,6 +11,7 @@
 #include "VorlakeProcessor/PlugInHandler.h"
 #include "VorlakeProcessor/PlugInsManager.h"
 #include "VorlakeProcessor/ProcessDataManager.h"
+#include "basictools/Exception.h"
 #include "basictools/Log.h"
 
 #include <juce_events/juce_events.h>
@@ -523,6 +524,28 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup&
     else
         CLog::Write("init", kLogError, "No plugin mixer at this stage ");
 
+    // The stream buffers follow the rate; their addresses go to the stream parameters.
+    if (ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr)
+    {
+        ISwapSlots* slots = mEngineHost->FindSwapSlots();
+        const std::uint32_t count = slots != nullptr ? std::min(slots->GetSlotCount(), kSlotCount) : 0;
+        LockSlots(true, 0);
+        for (std::uint32_t slot = 0; slot < count; ++slot)
+            data->SetSlotBufferCount(slot, static_cast<std::uint32_t>(data->GetFeedbackStreamCount(slot)), working);
+        LockSlots(false, 0);
+        for (std::uint32_t slot = 0; slot < count; ++slot)
+            if (const std::uint32_t instrument = slot == 0 ? mSlots[0][0].mInstrumentId : GetSlotInstrumentId(slot))
+                try
+                {
+                    BindStreamParams(instrument, slot);
+                }
+                catch (const std::exception& error)
+                {
+                    CLog::Write("parameters", kLogError, error.what(), " (instrument ", instrument, ", slot ", slot,
+                                ")");
+                }
+    }
+
     const std::size_t blockSize =
         static_cast<std::size_t>(std::clamp<Steinberg::int32>(ioSetup.maxSamplesPerBlock, 0, kMaxBlockSamples));
     for (std::vector<float>& scratch : mAudio.mScratchInputs)
@@ -580,6 +603,8 @@ void BaseController::InitAudioEntry()
             if (PlugInHandler* handler = manager->GetCurrentSlot(0).mHandler.get())
             {
                 const Info_V6& info = handler->GetInfo();
+                if (ProcessDataManager* data = mEngineHost->FindProcessDataManager())
+                    data->SetSlotBufferCount(0, handler->GetFeedbackStreamCount(), 0.0f);
                 mMinSampleRate = info.mMinSampleRate;
                 mMaxSampleRate = info.mMaxSampleRate;
                 if (info.mInputChannelCount > 0)
@@ -759,6 +784,39 @@ void BaseController::RunAudioTimer(bool inFullPeriod)
     if (ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr)
         data->timerCallback();
     ApplyEngineOutputs();
+}
+
+void BaseController::BindStreamParams(std::uint32_t inInstrumentId, std::uint32_t inSlot)
+{
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(inInstrumentId);
+    ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr;
+    if (descriptors == nullptr || data == nullptr || inSlot >= kSlotCount)
+        return;
+    std::vector<std::int32_t> streamIds;
+    for (std::uint32_t index : descriptors->mStreamParamIds)
+    {
+        const std::int32_t streamId = descriptors->GetDescriptor(index).mStreamId;
+        if (std::find(streamIds.begin(), streamIds.end(), streamId) != streamIds.end())
+            KYV_THROW("Multiple streams define the same id for their \"stream\" attribute.");
+        streamIds.push_back(streamId);
+        const bool internal = (index & kInternalParamFlag) != 0;
+        const std::uint32_t plain = index & ~kInternalParamFlag;
+        const std::uint32_t id = (internal ? kInternalParamFlag : 0u) + inSlot * kSlotIdStride + plain;
+        if (IsParamIndexOutOfRange(inInstrumentId, plain, !internal))
+        {
+            CLog::Write("parameters", kLogError, "Can't send engine value to controller: param ", id,
+                        " doesn't exist in slot ", inSlot);
+            return;
+        }
+        if (streamId < 0 || static_cast<std::size_t>(streamId) >= data->GetFeedbackStreamCount(inSlot))
+            continue;
+        // Widgets read the stream through this address.
+        const std::uint64_t address =
+            reinterpret_cast<std::uintptr_t>(data->GetFeedbackStream(inSlot, static_cast<std::size_t>(streamId)));
+        ParamValue value;
+        value.SetData(&address, sizeof address);
+        SetParamValue(3, id, value);
+    }
 }
 
 void BaseController::ApplyEngineOutputs()
