@@ -238,6 +238,24 @@ TEST_F(EditsTest, EditPipelineReportsToTheHostByEditSource)
     mController->UnregisterParamListener(fine, &recorder);
 }
 
+TEST_F(EditsTest, ListenersMoveBetweenParameters)
+{
+    const std::uint32_t fine = Id("Op 1 Freq Fine");
+    const std::uint32_t feedback = Id("Feedback");
+    Recorder recorder;
+    const std::uint32_t first = mController->RegisterController(fine, &recorder);
+    EXPECT_EQ(mController->RegisterController(BaseController::kNoParamId, &recorder), first + 1);
+    mController->ChangeRegisteredController(&recorder, fine, feedback);
+    mController->SetParamValue(2, fine, ParamValue(0.5f));
+    mController->SetParamValue(2, feedback, ParamValue(0.5f));
+    ASSERT_EQ(recorder.mCalls.size(), 1u);
+    EXPECT_EQ(recorder.mCalls[0].mId, feedback);
+    mController->UnregisterController(feedback, &recorder);
+    mController->UnregisterController(999999, &recorder); // logged, harmless
+    mController->SetParamValue(2, feedback, ParamValue(0.75f));
+    EXPECT_EQ(recorder.mCalls.size(), 1u);
+}
+
 TEST_F(EditsTest, EditsFromOtherThreadsArePostedToTheMessageThread)
 {
     const std::uint32_t fine = Id("Op 1 Freq Fine");

@@ -306,6 +306,15 @@ std::uint32_t BaseController::RegisterController(std::uint32_t inParamId, IParam
 
 void BaseController::UnregisterController(std::uint32_t inParamId, IParamListener* inListener)
 {
+    if (FindParamInSlot(inParamId) == nullptr)
+    {
+        CLog::Write("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inParamId", " = ", inParamId,
+                    "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ",
+                    (inParamId & ~kInternalParamFlag) % kSlotIdStride, "\n", KYV_LOG_HERE, " [ ",
+                    "Vorlake::WrapperLib::BaseController::UnregisterController", " ] ");
+    }
+    // A registration left behind by parameters that are gone is dropped too, so
+    // that no notifier keeps a listener that is being destroyed.
     UnregisterParamListener(inParamId, inListener);
 }
 
