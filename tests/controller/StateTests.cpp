@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -248,5 +250,36 @@ TEST_F(ControllerStateTest, DebugDumpsNumberEachReceivedState)
     EXPECT_TRUE(std::filesystem::exists(folder / "debug_getStateController.bin"));
     EXPECT_EQ(std::filesystem::file_size(folder / "debug_setStateControllerIBStream2.bin"), saved.size());
     removeDumps();
+    controller->terminate();
+}
+
+TEST_F(ControllerStateTest, SavingFromAnotherThreadReadsTheValuesOnTheMessageThread)
+{
+    auto controller = Make();
+    const std::vector<Vst::ParamID> ids = StateParams(*controller, 1);
+    ASSERT_EQ(ids.size(), 1u);
+    ASSERT_TRUE(controller->SetParamValue(2, ids[0], ParamValue(0.35f)));
+    const std::string expected = Save(*controller);
+
+    std::string fromHost;
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        fromHost = Save(*controller);
+        done.store(true);
+    });
+    while (!done.load())
+    {
+        JuceMessagePump::DispatchPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    host.join();
+    EXPECT_TRUE(fromHost == expected);
+
+    // A message thread that does not answer delays the save, never loses it.
+    std::string unanswered;
+    std::thread blocked([&] { unanswered = Save(*controller); });
+    blocked.join();
+    EXPECT_TRUE(unanswered == expected);
+    JuceMessagePump::DispatchPending();
     controller->terminate();
 }

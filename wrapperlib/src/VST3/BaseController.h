@@ -574,6 +574,8 @@ protected:
     template <typename Visit>
     void ForEachStateParam(Visit&& inVisit);
     void CollectStateValues(JuceVorlakeLib::PresetData& ioPreset);
+    // The same from any thread: read on the message thread when called elsewhere (bounded wait).
+    void CollectStateValuesOnMessageThread(JuceVorlakeLib::PresetData& ioPreset);
     bool ApplyStateValues(const JuceVorlakeLib::PresetData& inPreset);
     ControllerStateData mStateStore;
     // == end of state chunks =================================================================

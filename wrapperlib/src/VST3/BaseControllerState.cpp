@@ -14,6 +14,10 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace Vorlake::WrapperLib
@@ -27,6 +31,8 @@ constexpr const char* kProductTitle = "KYV V";
 constexpr std::uint32_t kStateOrigin = 2;
 // Reserved internal parameter that holds the hardware controller's name.
 constexpr std::uint32_t kReservedInternalMidiControllerName = 8;
+// Longest wait of a state save on another thread for the message thread.
+constexpr int kStateCollectWaitMs = 500;
 
 // Clears the flag however the application ends.
 class ScopedFlag
@@ -122,10 +128,56 @@ bool BaseController::ApplyStateValues(const PresetData& inPreset)
 
 // -- Writing ------------------------------------------------------------------------------------
 
+void BaseController::CollectStateValuesOnMessageThread(PresetData& ioPreset)
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager == nullptr || manager->isThisTheMessageThread())
+    {
+        CollectStateValues(ioPreset);
+        return;
+    }
+    // Parameter values change on the message thread (data values are
+    // reallocated there): a host saving from another thread reads them there.
+    struct Collected
+    {
+        std::mutex mMutex;
+        std::condition_variable mDone;
+        bool mReady = false;
+        PresetData mPreset;
+    };
+    auto collected = std::make_shared<Collected>();
+    std::weak_ptr<std::atomic<bool>> alive = mStateStore.mAlive;
+    juce::MessageManager::callAsync([this, alive, collected] {
+        const auto flag = alive.lock();
+        if (!flag || !flag->load())
+            return;
+        PresetData preset;
+        CollectStateValues(preset);
+        std::lock_guard<std::mutex> lock(collected->mMutex);
+        collected->mPreset = std::move(preset);
+        collected->mReady = true;
+        collected->mDone.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(collected->mMutex);
+    if (collected->mDone.wait_for(lock, std::chrono::milliseconds(kStateCollectWaitMs),
+                                  [&] { return collected->mReady; }))
+    {
+        ioPreset.mValues = std::move(collected->mPreset.mValues);
+        ioPreset.mData = std::move(collected->mPreset.mData);
+        return;
+    }
+    lock.unlock();
+    // The message thread is held elsewhere (perhaps by the host waiting for
+    // this very call): the values are read here rather than not saved.
+    CLog::Write("state", kLogWarning, "[getState] the message thread did not answer within ", kStateCollectWaitMs,
+                " ms; values read on the host's thread");
+    CollectStateValues(ioPreset);
+}
+
 PresetData BaseController::BuildStatePreset()
 {
     PresetData state;
-    CollectStateValues(state);
+    CollectStateValuesOnMessageThread(state);
     {
         std::lock_guard<std::mutex> lock(mStateStore.mMutex);
         state.mId = mStateStore.mCurrentPreset.mId;

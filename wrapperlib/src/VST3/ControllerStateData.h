@@ -5,6 +5,7 @@
 #include "Preset/PresetData.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace Vorlake::WrapperLib
@@ -32,6 +33,13 @@ struct ControllerStateData
     std::atomic<int> mReceivedCount{0};
     // A state is waiting for its application on the message thread.
     std::atomic<bool> mApplyPending{false};
+    // Expires with the controller: calls queued for the message thread test it.
+    std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
+
+    ControllerStateData() = default;
+    ControllerStateData(const ControllerStateData&) = delete;
+    ControllerStateData& operator=(const ControllerStateData&) = delete;
+    ~ControllerStateData() { mAlive->store(false); }
 };
 
 } // namespace Vorlake::WrapperLib
