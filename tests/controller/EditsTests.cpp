@@ -574,6 +574,41 @@ TEST_F(EditsTest, MidiLearnAssignsTheNextControllerAndTellsTheHost)
     EXPECT_EQ(mController->GetMidiLearnTarget(), -1);
 }
 
+TEST_F(EditsTest, SelectedParametersGoToTheSelectedMacroInAssignMode)
+{
+    const std::uint32_t fine = Id("Op 1 Freq Fine");
+    const std::uint32_t feedback = Id("Feedback");
+    ParamMappingMgr& mapping = mController->GetParamMappingMgr();
+    mapping.mAssignMode = true;
+    const auto names = [&mapping] {
+        std::vector<std::string> calls;
+        for (const auto& call : mapping.mCalls)
+            calls.push_back(call.mName + " " + std::to_string(call.mSource) + " " + std::to_string(call.mParamId));
+        mapping.mCalls.clear();
+        return calls;
+    };
+    // No macro selected: the parameter is handed over as it is.
+    mapping.mCalls.clear();
+    mController->SetLastSelectedParameterId(fine, false, false);
+    EXPECT_EQ(names(), std::vector<std::string>{"AssignParamToMacro 0 " + std::to_string(fine)});
+    // A macro with one parameter: its mapping is rebuilt around the new one.
+    mapping.mSelectedMacro = 2;
+    mapping.mMappedParams[2] = {feedback};
+    mapping.mMappingMode = true;
+    mController->SetLastSelectedParameterId(fine, false, false);
+    const std::string id = std::to_string(fine);
+    EXPECT_EQ(names(), (std::vector<std::string>{"BuildMappedParamList 2 " + id, "SetSelectedSlotParam 0 " + id,
+                                                 "UpdateMappedEntry " + std::to_string(feedback) + " " + id,
+                                                 "SetMappingRange 11 " + id}));
+    EXPECT_FALSE(mapping.mMappingMode);
+    // Stepped parameters are not offered to macros.
+    const auto channel = mController->GetReservedVstParamId(kReservedVstProgramChange, 0);
+    ASSERT_TRUE(channel);
+    mController->SetLastSelectedParameterId(*channel, false, false);
+    EXPECT_TRUE(names().empty());
+    mapping.mAssignMode = false;
+}
+
 TEST_F(EditsTest, EncoderHelpersStepAndToggle)
 {
     const std::uint32_t fine = Id("Op 1 Freq Fine");

@@ -499,11 +499,31 @@ void BaseController::SetLastSelectedParameterId(std::uint32_t inParamId, bool in
     {
         if (GetReservedGlobalParamId(kGlobalMapAssignModeOn, 0) == inParamId)
             return;
+        const auto stepCount = [](const ParamDescriptor& inDescriptor) {
+            const std::size_t items = inDescriptor.GetItemList().mNames.size();
+            return items > 0 ? items - 1 : 0;
+        };
         if ((inParamId & kInternalParamFlag) == 0 && (descriptor.mVstFlags & kVstCanAutomate) != 0 &&
-            descriptor.GetItemList().mNames.size() < 2)
+            stepCount(descriptor) < 2)
         {
-            mParamMappingMgr.AssignParamToMacro(inParamId);
-            mParamMappingMgr.SetMappingModeParam(false);
+            const std::int32_t macro = mParamMappingMgr.mSelectedMacro;
+            const std::optional<std::uint32_t> macroParam = mParamMappingMgr.GetMacroParamId(macro);
+            if (macro < 0 || (macroParam && stepCount(GetDescriptorOfId(*macroParam)) > 1) ||
+                mParamMappingMgr.IsMappedParamStepped(macro))
+                mParamMappingMgr.AssignParamToMacro(inParamId);
+            else
+            {
+                const std::vector<std::uint32_t> mapped = mParamMappingMgr.GetMappedParams(macro);
+                const float value = GetFloatValue(inParamId).value_or(0.f);
+                mParamMappingMgr.BuildMappedParamList(macro, inParamId, 0);
+                mParamMappingMgr.SetSelectedSlotParam(inParamId);
+                if (mapped.size() == 1)
+                {
+                    mParamMappingMgr.UpdateMappedEntry(mapped[0], inParamId);
+                    mParamMappingMgr.SetMappingRange(11, inParamId, value);
+                }
+                mParamMappingMgr.SetMappingModeParam(false);
+            }
         }
     }
     if ((descriptor.mFlags & kParamMidiAssignable) == 0)

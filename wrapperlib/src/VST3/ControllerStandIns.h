@@ -247,6 +247,33 @@ public:
     bool IsParamMacroMapped(std::uint32_t) const { return false; }
     bool IsMappedParamStepped(std::int32_t) const { return false; }
     void AssignParamToMacro(std::uint32_t inParamId) { mCalls.push_back({"AssignParamToMacro", 0, inParamId}); }
+    // The parameters mapped to a macro, and the macro's own parameter (none when unknown).
+    std::vector<std::uint32_t> GetMappedParams(std::int32_t inMacro) const
+    {
+        const auto found = mMappedParams.find(inMacro);
+        return found != mMappedParams.end() ? found->second : std::vector<std::uint32_t>{};
+    }
+    std::optional<std::uint32_t> GetMacroParamId(std::int32_t inMacro) const
+    {
+        const auto found = mMacroParams.find(inMacro);
+        return found != mMacroParams.end() ? std::optional<std::uint32_t>(found->second) : std::nullopt;
+    }
+    void BuildMappedParamList(std::int32_t inMacro, std::uint32_t inParamId, int)
+    {
+        mCalls.push_back({"BuildMappedParamList", static_cast<std::uint32_t>(inMacro), inParamId});
+    }
+    void SetSelectedSlotParam(std::uint32_t inParamId) { mCalls.push_back({"SetSelectedSlotParam", 0, inParamId}); }
+    // Moves the mapping entry of an earlier parameter of the macro to the new one.
+    void UpdateMappedEntry(std::uint32_t inOldParamId, std::uint32_t inParamId)
+    {
+        mCalls.push_back({"UpdateMappedEntry", inOldParamId, inParamId});
+    }
+    void SetMappingRange(int inKind, std::uint32_t inParamId, float)
+    {
+        mCalls.push_back({"SetMappingRange", static_cast<std::uint32_t>(inKind), inParamId});
+    }
+    std::map<std::int32_t, std::vector<std::uint32_t>> mMappedParams;
+    std::map<std::int32_t, std::uint32_t> mMacroParams;
     void SetMappingModeParam(bool inOn) { mMappingMode = inOn; }
     bool IsInPartTransferMode() const { return mPartTransferAssign[0] || mPartTransferAssign[1]; }
 
