@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -179,6 +180,16 @@ protected:
         mManager = std::make_unique<PresetManager>(mController.get());
         mWrapper = dynamic_cast<PresetParamWrapper*>(&mManager->GetPresetParamWrapper());
         ASSERT_NE(mWrapper, nullptr);
+        // Preset files the manager writes (imports, saves) go to a scratch folder
+        // beside the database, never into the user's presets.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        mScratch = std::filesystem::path(KYV_OUTPUT_DIR) / "presetmanager" /
+                   (std::string(test->test_suite_name()) + "." + test->name());
+        std::filesystem::remove_all(mScratch);
+        std::filesystem::create_directories(mScratch / "packs");
+        mManager->SetPresetBrowserController(std::make_unique<PresetBrowserController>(
+            (mScratch / "presets.db3").string(), std::vector<std::string>{"KYV V"}));
+        mManager->SetPackImagesFolder(mScratch / "packs");
     }
     void TearDown() override
     {
@@ -186,6 +197,7 @@ protected:
         mController = nullptr;
     }
 
+    std::filesystem::path mScratch;
     Steinberg::IPtr<TestController> mController;
     std::unique_ptr<PresetManager> mManager;
     PresetParamWrapper* mWrapper = nullptr;

@@ -143,7 +143,7 @@ TEST_F(PresetManagerInterfaceTest, NotificationsPostedToADestroyedManagerAreDrop
 TEST_F(PresetManagerInterfaceTest, ModificationsAreAnnouncedOnlyToListeners)
 {
     PresetData current(PresetDataId("Bank", "Edited", "Keys", "Tester"));
-    mManager.SetCurrentPreset(current, {}, 0);
+    mManager.SetCurrentPreset(current, "test.preset", 0);
     EXPECT_FALSE(mManager.IsModified());
     mManager.MarkPresetModified(0, 0, 5);
     EXPECT_TRUE(mManager.IsModified());
@@ -259,7 +259,7 @@ TEST_F(PresetManagerInterfaceTest, VersionTextsAndGroups)
     // A capture starts from the current preset and reads every id of the part.
     PresetData current(PresetDataId("Bank", "Current", "Keys", "Tester"));
     current.mValues["kept"] = 1.f;
-    mManager.SetCurrentPreset(current, {}, 0);
+    mManager.SetCurrentPreset(current, "test.preset", 0);
     PresetData captured;
     mManager.CapturePreset(captured, 0);
     EXPECT_EQ(captured.mId.mName, "Current");

@@ -165,17 +165,17 @@ TEST_F(PresetManagerTest, PresetModeFollowsTheCurrentPresetAndItsParts)
     // A single preset of the container instrument shows its mode on part 1.
     PresetData container(PresetDataId("Bank", "Container", "Keys", "Tester"));
     container.mId.mInstrumentId = 60;
-    mManager->SetCurrentPreset(container, {}, 0);
+    mManager->SetCurrentPreset(container, "test.preset", 0);
     EXPECT_FLOAT_EQ(mController->Float(InternalId(kPresetMode, 1)), 0.f);
     EXPECT_FLOAT_EQ(mController->Float(InternalId(kPresetMode, 0)), 0.5f);
     // A multi preset on slot 0.
     container.mId.mMode = PresetDataId::eMode_Multi;
-    mManager->SetCurrentPreset(container, {}, 0);
+    mManager->SetCurrentPreset(container, "test.preset", 0);
     EXPECT_FLOAT_EQ(mController->Float(InternalId(kPresetMode, 0)), 1.f);
     // Part n reads its own identity.
     container.mSlotIds.resize(1);
     container.mSlotIds[0].mMode = PresetDataId::eMode_Multi;
-    mManager->SetCurrentPreset(container, {}, 0);
+    mManager->SetCurrentPreset(container, "test.preset", 0);
     mManager->UpdatePresetModeParam(1);
     EXPECT_FLOAT_EQ(mController->Float(InternalId(kPresetMode, 1)), 1.f);
 }
@@ -200,7 +200,7 @@ TEST_F(PresetManagerTest, ConversionsAreRefusedWhileALoadIsPending)
     container.mId.mInstrumentId = 60;
     container.mId.mInstrumentPart1 = 25;
     container.mId.mInstrumentPart2 = 25;
-    manager.SetCurrentPreset(container, {}, 0);
+    manager.SetCurrentPreset(container, "test.preset", 0);
     events.clear();
     EXPECT_TRUE(manager.ConvertToMulti());
     EXPECT_EQ(manager.GetCurrentPreset().mId.mMode, PresetDataId::eMode_Multi);
@@ -215,7 +215,7 @@ TEST_F(PresetManagerTest, EditingAPartSettingOfASingleContainerMakesItMulti)
 {
     PresetData container(PresetDataId("Bank", "Container", "Keys", "Tester"));
     container.mId.mInstrumentId = 60;
-    mManager->SetCurrentPreset(container, {}, 0);
+    mManager->SetCurrentPreset(container, "test.preset", 0);
     mManager->MarkPresetModified(1, 0, 0); // a setting also stored in states: stays single
     EXPECT_EQ(mManager->GetCurrentPreset().mId.mMode, PresetDataId::eMode_Single);
     EXPECT_TRUE(mManager->IsModified());
@@ -258,6 +258,7 @@ TEST_F(PresetManagerTest, ClassicVoiceFilesBecomePresetsNamedAfterTheirVoices)
             EXPECT_EQ(id.mInstrumentId, 25);
             EXPECT_FLOAT_EQ(presets[i].mValues.at("Voice"), static_cast<float>(i) / 100.f);
             EXPECT_EQ(presets[i].mData.at("Bytes"), "abc");
+            EXPECT_TRUE(std::filesystem::exists(mScratch / "KYV V" / "User" / id.mPack / id.mName)) << id.mName;
         }
     }
     EXPECT_TRUE(mManager->HasVoiceConvertor());
@@ -377,12 +378,12 @@ TEST_F(PresetManagerTest, ControllerBytesAndSlotRemoval)
     container.mId.mMode = PresetDataId::eMode_Multi;
     container.mSlotIds.resize(2);
     container.mSlotIds[1].mName = "Second";
-    mManager->SetCurrentPreset(container, {}, 0);
+    mManager->SetCurrentPreset(container, "test.preset", 0);
     mManager->RemoveSlot(2);
     EXPECT_EQ(mManager->GetCurrentPreset().mSlotIds.at(1).mName, "");
     // A preset without a name keeps its slots.
     container.mId.mName.clear();
-    mManager->SetCurrentPreset(container, {}, 0);
+    mManager->SetCurrentPreset(container, "test.preset", 0);
     mManager->RemoveSlot(2);
     EXPECT_EQ(mManager->GetCurrentPreset().mSlotIds.at(1).mName, "Second");
 }
