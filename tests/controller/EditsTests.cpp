@@ -609,6 +609,61 @@ TEST_F(EditsTest, SelectedParametersGoToTheSelectedMacroInAssignMode)
     mapping.mAssignMode = false;
 }
 
+TEST_F(EditsTest, ConfigurationFilesSkipWhatTheyCannotUse)
+{
+    LoadConfig();
+    const std::string folder = controllertest::IsolatedHome();
+    const std::uint32_t instrument = BaseController::kMainInstrumentId;
+    const MidiConfigManager::NameResolver resolver = [instrument](const std::string& inName) {
+        const auto [id, found] = FindSlotParamIdByName(instrument, 0, inName);
+        return found ? static_cast<std::int32_t>(id) : -1;
+    };
+    std::ofstream(folder + "/included.prefmidi.xml") << R"(<rootnode>
+  <midiconfig name="Included"><assignment controller="20" channel="0" paramid="24"/></midiconfig>
+</rootnode>)";
+    std::ofstream(folder + "/skips.prefmidi.xml") << R"(<rootnode>
+  <include controllers="included.prefmidi.xml"/>
+  <midiconfig name="Skips">
+    <assignment controller="21" channel="0" paramid="24" param="Feedback"/>
+    <assignment controller="22" channel="0" param="Nope"/>
+    <assignment controller="23" channel="0" paramid="24" takeover="sometimes"/>
+    <assignment controller="24" nrpn="5" channel="0" paramid="24"/>
+    <assignment controller="200" channel="0" paramid="24"/>
+    <assignment controller="25" channel="99" paramid="24"/>
+    <assignment controller="26" channel="0" paramid="1" takeover="scale" min="-3" max="7"/>
+  </midiconfig>
+  <midiconfig><assignment controller="27" channel="0" paramid="24"/></midiconfig>
+</rootnode>)";
+    ASSERT_TRUE(mController->LoadMidiConfigs(folder + "/skips.prefmidi.xml", false, resolver));
+    EXPECT_EQ(mController->GetCurrentMidiConfigName(), "Test"); // no default named: the selection stays
+    const MidiConfig skips = mController->GetMidiConfig("Skips", false);
+    ASSERT_EQ(skips.mAssignments.size(), 1u);
+    const MidiAssignmentEntry* kept = skips.Find(26, 0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->mTakeoverMode, 2);
+    EXPECT_EQ(kept->mMin7, 0);
+    EXPECT_EQ(kept->mMax7, 127);
+    EXPECT_EQ(mController->GetMidiConfig("Included", false).mAssignments.size(), 1u);
+
+    // A file that cannot be read, or whose flags are not booleans, changes nothing.
+    std::ofstream(folder + "/broken.prefmidi.xml") << R"(<rootnode><midiconfig name="Broken">
+  <assignment controller="30" channel="0" paramid="24" onlyifchanged="perhaps"/></midiconfig></rootnode>)";
+    EXPECT_FALSE(mController->LoadMidiConfigs(folder + "/broken.prefmidi.xml", false, resolver));
+    EXPECT_FALSE(mController->LoadMidiConfigs(folder + "/missing.prefmidi.xml", false, resolver));
+    EXPECT_TRUE(mController->GetMidiConfig("Broken", false).mName.empty());
+    EXPECT_EQ(mController->GetCurrentMidiConfigName(), "Test");
+    EXPECT_EQ(mController->GetAssignedParamId(7, 0), static_cast<std::int32_t>(Id("MasterVol")));
+
+    // A hardware controller's fallback configuration answers what the current one lacks.
+    std::ofstream(folder + "/fallback.prefmidi.xml") << R"(<rootnode>
+  <midiconfig name="Pads"><assignment controller="40" channel="0" paramid="24"/></midiconfig></rootnode>)";
+    ASSERT_TRUE(mController->LoadFallbackMIDIConfigs(folder + "/fallback.prefmidi.xml", resolver, false));
+    EXPECT_FALSE(mController->GetAssignment(40, 0, true).mFound);
+    mController->SetCurrentFallbackMidiConfigName("Pads");
+    EXPECT_EQ(mController->GetAssignment(40, 0, true).mParamId, 24);
+    EXPECT_FALSE(mController->GetAssignment(40, 0, false).mFound);
+}
+
 TEST_F(EditsTest, EncoderHelpersStepAndToggle)
 {
     const std::uint32_t fine = Id("Op 1 Freq Fine");
