@@ -81,7 +81,7 @@ namespace
 
 // Reads the "midiconfig" children of an element into configurations.
 void ReadMidiConfigs(const XmlNode* inParent, bool inFactory, const MidiConfigManager::NameResolver& inResolver,
-                     const std::string& inPath, std::vector<MidiConfig>& outConfigs)
+                     std::vector<MidiConfig>& outConfigs)
 {
     for (const XmlNode* node = inParent->first_node("midiconfig"); node != nullptr;
          node = node->next_sibling("midiconfig"))
@@ -176,7 +176,6 @@ void ReadMidiConfigs(const XmlNode* inParent, bool inFactory, const MidiConfigMa
         }
         outConfigs.push_back(std::move(config));
     }
-    (void)inPath;
 }
 
 } // namespace
@@ -204,11 +203,11 @@ bool MidiConfigManager::LoadMidiConfigs(const std::string& inPath, bool inFactor
                 XmlRapidDocument includedDocument;
                 std::string includedText;
                 if (const XmlNode* includedRoot = LoadXmlRootNode(included, includedDocument, includedText))
-                    ReadMidiConfigs(includedRoot, inFactory, inResolver, included, configs);
+                    ReadMidiConfigs(includedRoot, inFactory, inResolver, configs);
                 else
                     CLog::Write("midi", kLogError, " Error on opening XML file : filename_plug_prefmidi = ", included);
             }
-        ReadMidiConfigs(root, inFactory, inResolver, inPath, configs);
+        ReadMidiConfigs(root, inFactory, inResolver, configs);
         if (const XmlNode* selected = root->first_node("defaultmidiconfig"))
             if (const XmlAttribute* name = FindXmlAttribute(selected, "name"))
                 defaultName = std::string(XmlValue(name));
@@ -238,7 +237,7 @@ bool MidiConfigManager::LoadFallbackMIDIConfigs(const std::string& inPath, const
     std::vector<MidiConfig> configs;
     try
     {
-        ReadMidiConfigs(root, true, inResolver, inPath, configs);
+        ReadMidiConfigs(root, true, inResolver, configs);
     }
     catch (const std::exception& error)
     {
