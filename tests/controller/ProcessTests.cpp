@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <string>
@@ -142,6 +143,7 @@ public:
         InitResourceFiles("KYV V");
     }
     void MarkEngineChanged(std::uint32_t inSlot, bool inChanged) { mSlots[0][inSlot].mEngineChanged = inChanged; }
+    void ShowSlotView(std::uint32_t inSlot, bool inShown) { mGuiOpenFlags[inSlot].store(inShown); }
     EngineHost& Engines() { return *dynamic_cast<EngineHost*>(GetEngineHost()); }
 };
 
@@ -394,6 +396,38 @@ TEST_F(ProcessTest, StreamParameterCarriesItsBufferAtTheHostRate)
     PlayNote(512);
     std::vector<float> shown(4096);
     EXPECT_GT(stream->Read(shown.data(), shown.size()), 0u);
+}
+
+// Values the engine reports (envelope stage and position of the playing
+// voice) reach their parameters through the message thread's periodic work.
+TEST_F(ProcessTest, EngineValuesReachTheParametersOnTheMessageThread)
+{
+    std::vector<std::uint32_t> ids;
+    for (int block = 0; block <= 6; ++block)
+        for (const char* name : {"Op%dKyvState", "Op%dKyvPos", "Op%dAdsrPos", "Lfo%dPhase"})
+        {
+            char text[32];
+            std::snprintf(text, sizeof text, name, block);
+            if (const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, text); found)
+                ids.push_back(id);
+        }
+    ASSERT_FALSE(ids.empty());
+    std::vector<float> before;
+    for (std::uint32_t id : ids)
+        before.push_back(mController->GetParamValueById(id));
+    // These values are shown only by the slot's view: they are read while it is open.
+    mController->ShowSlotView(0, true);
+    Start();
+    PlayNote(512);
+    PlayNote(512);
+    // The audio thread only hands the values over.
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(mController->GetParamValueById(ids[i]), before[i]);
+    mController->RunAudioTimer(true);
+    bool changed = false;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        changed = changed || mController->GetParamValueById(ids[i]) != before[i];
+    EXPECT_TRUE(changed);
 }
 
 TEST_F(ProcessTest, TerminateWaitsForARunningProcessCall)

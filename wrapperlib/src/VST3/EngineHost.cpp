@@ -79,6 +79,8 @@ public:
         const std::uint8_t* data = mController.GetParamDataView(inParamId, size);
         return {data, static_cast<std::uint32_t>(size)};
     }
+    // Engine values only the slot's view shows are read back while it is open (audio thread).
+    bool IsSlotViewActive(std::uint32_t inSlot) override { return mController.GetGuiOpenFlag(inSlot); }
 
     // -- IProcessDataController -----------------------------------------------------------
     std::optional<std::uint32_t> GetReservedParamId(ReservedParamTable /*inTable*/,
