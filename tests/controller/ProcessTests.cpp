@@ -430,6 +430,55 @@ TEST_F(ProcessTest, EngineValuesReachTheParametersOnTheMessageThread)
     EXPECT_TRUE(changed);
 }
 
+// A host call without samples still carries its parameter changes to the engine.
+TEST_F(ProcessTest, ParameterChangesWithoutSamplesReachTheEngine)
+{
+    Start();
+    PlugInHandler* engine = mController->Engines().FindPlugInsManager()->GetCurrentSlot(0).mHandler.get();
+    ASSERT_NE(engine, nullptr);
+    // The first host parameter the engine takes as a plain float.
+    std::uint32_t id = 0;
+    const ParamDescriptor* descriptor = nullptr;
+    for (; id < 2000; ++id)
+    {
+        const ParamDescriptor& candidate = mController->GetDescriptorOfId(id);
+        if (candidate.mEngineParamIdx != kUnboundEngineParam && !candidate.mIsList && candidate.mDefaultValue.IsFloat() &&
+            engine->GetParameterValueCount(candidate.mEngineParamIdx) <= 1)
+        {
+            descriptor = &candidate;
+            break;
+        }
+    }
+    ASSERT_NE(descriptor, nullptr);
+    const float normalized = descriptor->mDefaultValue.GetFloat() > 0.5f ? 0.125f : 0.875f;
+    float expected = 0.0f;
+    ASSERT_TRUE(PlugInHandler::ScaleParamValueToIProcessor(*descriptor, normalized, 1, expected));
+
+    HostBlock empty(0);
+    int32 index = 0;
+    auto* queue = empty.mChanges->addParameterData(id, index);
+    ASSERT_NE(queue, nullptr);
+    queue->addPoint(0, normalized, index);
+    EXPECT_EQ(mController->process(empty.mData), kResultOk);
+    float value = 0.0f;
+    ASSERT_TRUE(engine->GetParameterValue(descriptor->mEngineParamIdx, &value));
+    EXPECT_NEAR(value, expected, 1e-4f) << descriptor->mName;
+}
+
+// A host that sets processing up before initialize gets its rate once the engines exist.
+TEST(ProcessSetUp, RateSetBeforeInitializeReachesTheEngines)
+{
+    controllertest::IsolatedHome();
+    auto controller = owned(new ProcessController());
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 256, 96000.0};
+    EXPECT_EQ(controller->setupProcessing(setup), kResultOk);
+    auto host = owned(new Vst::HostApplication("Process Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    EXPECT_EQ(controller->Engines().FindMixer()->GetSampleRate(), 96000.0f);
+    EXPECT_TRUE(controller->IsSampleRateSupported());
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
 TEST_F(ProcessTest, TerminateWaitsForARunningProcessCall)
 {
     Start(48000.0, 64);
