@@ -41,6 +41,8 @@ function(kyv_module target)
   kyv_warnings(${target})
 endfunction()
 
+set(KYV_HELPERS_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # A GoogleTest executable registered with ctest.
 #   kyv_test(name SOURCES ... LIBS ...)
 function(kyv_test name)
@@ -48,7 +50,9 @@ function(kyv_test name)
   if(NOT ARG_SOURCES)
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  set(KYV_TEST_HOME "${CMAKE_BINARY_DIR}/testhome/${name}")
+  configure_file(${KYV_HELPERS_DIR}/TestHome.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/${name}_TestHome.cpp @ONLY)
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/${name}_TestHome.cpp)
   kyv_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE KYV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
