@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Vorlake::WrapperLib
@@ -156,6 +157,9 @@ private:
     static void StartFastFade(PresetTransitionState& ioRecord, std::uint32_t inSlot);
 
     ISwapSlots* mSlots = nullptr;
+    // The asking thread and the message thread may both retire engines; the
+    // engine cache takes one at a time.
+    std::mutex mRetireMutex;
     std::atomic<std::int32_t> mTransitionMode{0};
     std::array<SlotSwapRecord, kMaxSlots> mRecords;
     std::uint8_t mSlotZeroFadedOut = 0;

@@ -63,6 +63,7 @@ void EngineSwapper::ExchangeDirectly(std::uint32_t inSlot)
     if (mSlots == nullptr || inSlot >= GetSlotCount())
         return;
     SlotSwapRecord& record = mRecords[inSlot];
+    std::lock_guard<std::mutex> retiring(mRetireMutex);
     mSlots->LockSwap(inSlot);
     mSlots->LockProcessing(inSlot);
     // An engine still waiting for retirement goes first: the old entry takes one.
@@ -127,6 +128,7 @@ void EngineSwapper::FinishEngineSwap()
 {
     bool pending = false;
     const std::uint32_t count = GetSlotCount();
+    std::unique_lock<std::mutex> retiring(mRetireMutex);
     for (std::uint32_t slot = 0; slot < count; ++slot)
     {
         SlotSwapRecord& record = mRecords[slot];
@@ -145,6 +147,7 @@ void EngineSwapper::FinishEngineSwap()
         else if (state == kSwapRequested || state == kSwapInProgress)
             pending = true;
     }
+    retiring.unlock();
     if (!pending && mSwapTimerHook)
         mSwapTimerHook(false);
 }
