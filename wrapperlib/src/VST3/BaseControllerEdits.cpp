@@ -7,7 +7,8 @@
 
 #include "GUI/HostDetector.h"
 #include "VST3/BaseControllerMessageListener.h"
-#include "VST3/EngineHost.h"
+#include "VorlakeProcessor/PlugInsManager.h"
+#include "VorlakeProcessor/ProcessDataManager.h"
 #include "basictools/Log.h"
 
 #include <juce_events/juce_events.h>
@@ -22,16 +23,6 @@ namespace
 {
 
 constexpr float kRelativeCentre = 64.f / 127.f;
-
-// The engine host hands out its data manager by reference or by pointer.
-[[maybe_unused]] ProcessDataManager* AsPointer(ProcessDataManager& inManager)
-{
-    return &inManager;
-}
-[[maybe_unused]] ProcessDataManager* AsPointer(ProcessDataManager* inManager)
-{
-    return inManager;
-}
 
 bool IsMessageThread()
 {
@@ -270,8 +261,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
 
 void BaseController::SendParamToProcessor(std::uint32_t inParamId, const ParamValue& inValue)
 {
-    auto* engineHost = dynamic_cast<EngineHost*>(mEngineHost.get());
-    ProcessDataManager* dataManager = engineHost != nullptr ? AsPointer(engineHost->GetProcessDataManager()) : nullptr;
+    ProcessDataManager* dataManager = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr;
     const std::string name = GetDescriptorOfId(inParamId).mName;
     if (dataManager == nullptr)
     {
@@ -279,6 +269,11 @@ void BaseController::SendParamToProcessor(std::uint32_t inParamId, const ParamVa
                     ", name:", name, ") PluginManager or ProcessDataMgr not initialized");
         return;
     }
+    // A part slot without an engine has nobody to read the value.
+    const std::uint32_t slot = GetSlotOfParamId(inParamId);
+    if (PlugInsManager* manager = mEngineHost->FindPlugInsManager(); manager != nullptr && slot != 0)
+        if (slot >= manager->GetSlotCount() || !manager->GetCurrentSlot(slot).HasHandler())
+            return;
     std::size_t size = 0;
     const std::uint8_t* data = inValue.GetData(size);
     if (!dataManager->PushParamDataToProcessorFromUIThread(static_cast<std::int32_t>(inParamId), data, size))
