@@ -5,7 +5,9 @@
 
 #include "PresetManager/AsyncPresetLoader.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "platform/vst3/memorystream.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -119,4 +121,50 @@ TEST_F(ManagerLoadingTest, StoppingTheLoaderInABurstLeavesNoLoadRunning)
     EXPECT_FALSE(Loader().IsBusy());
     EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, settled);
     EXPECT_FALSE(mManager->IsLoading());
+}
+
+// Loads posted from one thread, states saved and read on the message thread
+// while the loads finish there, processing calls on a third thread.
+TEST_F(ManagerLoadingTest, LoadsStatesAndProcessingTogether)
+{
+    std::vector<PresetLoadRequest> requests;
+    for (int i = 0; i < 6; ++i)
+        requests.push_back(Request("Stress " + std::to_string(i), 0.1f * static_cast<float>(i + 1)));
+    std::atomic<bool> done{false};
+    std::thread poster([&] {
+        for (int i = 0; i < 120; ++i)
+        {
+            mManager->PostLoad(requests[static_cast<std::size_t>(i) % requests.size()]);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    std::thread processing([&] {
+        float left[64] = {};
+        float* channels[1] = {left};
+        Steinberg::Vst::AudioBusBuffers bus{};
+        bus.numChannels = 1;
+        bus.channelBuffers32 = channels;
+        Steinberg::Vst::ProcessData data{};
+        data.numSamples = 64;
+        data.numOutputs = 1;
+        data.outputs = &bus;
+        while (!done.load())
+            mController->process(data);
+    });
+    std::string state;
+    for (int i = 0; i < 150; ++i)
+    {
+        JuceMessagePump::DispatchPending();
+        auto stream = Steinberg::owned(new Steinberg::MemoryStream);
+        ASSERT_EQ(mController->getState(stream), Steinberg::kResultOk);
+        stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        EXPECT_EQ(mController->setState(stream), Steinberg::kResultOk);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    poster.join();
+    Settle();
+    done.store(true);
+    processing.join();
+    EXPECT_FALSE(mManager->IsLoading());
+    EXPECT_EQ(mManager->GetCurrentPreset().mId.mName.rfind("Stress ", 0), 0u);
 }

@@ -4,6 +4,7 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetLocations.h"
+#include "VST3/BaseController.h"
 #include "basictools/Log.h"
 
 #include <juce_events/juce_events.h>
@@ -264,6 +265,12 @@ int AsyncPresetLoader::LoadStep1(PresetData& ioPreset, const PresetLoadRequest& 
     auto stopped = [&] { return ShouldStop() || (onLoader && IsSuperseded(inRequest)); };
     if (stopped())
         return kStepStopped;
+    // Values written on this thread must go to the controller's loading set.
+    // While the controller keeps none for the slot, the live parameters would
+    // change under the message thread: step 2 applies them there instead.
+    if (onLoader && mController != nullptr &&
+        !mController->GetSlotData(static_cast<std::uint32_t>(inRequest.mSlot < 0 ? 0 : inRequest.mSlot)).mLoading)
+        return stopped() ? kStepStopped : kStepApplied;
     const auto start = std::chrono::steady_clock::now();
     if (mManager != nullptr && mManager->GetLoadContext())
         ioWrapper.SelectAlternateLoadContext();

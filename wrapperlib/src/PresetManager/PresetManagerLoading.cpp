@@ -66,6 +66,13 @@ public:
         }
 
         mManager.SetPresetLoadingParam(true, slot);
+        // A queued load whose values could not go to a loading set applies them
+        // here, on the message thread that owns the live parameters.
+        if (async && !preparedInLoadingSet && !ApplyValuesHere(inRecord, slot))
+        {
+            mManager.SetPresetLoadingParam(false, slot);
+            return false;
+        }
         // A load that prepared its values in the loading set: that set becomes live.
         controller.CommitSlotSwap(slot, preparedInLoadingSet);
         bool result = true;
@@ -84,6 +91,29 @@ public:
             mManager.NotifyCurrentPresetChanged();
         }
         return result;
+    }
+
+    bool ApplyValuesHere(const PresetLoadStep2Record& inRecord, std::uint32_t inSlot)
+    {
+        JuceVorlakeLib::IPresetParamWrapper& wrapper = mManager.GetPresetParamWrapper();
+        if (mManager.GetLoadContext())
+            wrapper.SelectAlternateLoadContext();
+        else
+            wrapper.SelectLoadContext();
+        PresetData preset = inRecord.mPreset;
+        mManager.SetControllerFlag(true);
+        bool applied = false;
+        try
+        {
+            applied = wrapper.ApplyPresetData(preset, inSlot, 0);
+        }
+        catch (...)
+        {
+            mManager.SetControllerFlag(false);
+            throw;
+        }
+        mManager.SetControllerFlag(false);
+        return applied;
     }
 
     std::function<void()> MakeLaterStep2(const PresetLoadStep2Record& inRecord) override
