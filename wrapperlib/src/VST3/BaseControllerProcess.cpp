@@ -224,13 +224,21 @@ bool RunMixerBlock(ControllerAudio& ioAudio, PlugInsMixer& ioMixer, Vst::Process
         produced = ioMixer.Process(ioData, record);
     else
     {
-        const Vst::AudioBusBuffers hostBus = bus;
-        bus.numChannels = 2;
-        bus.channelBuffers32 = ioAudio.mStandInPointers.data();
-        std::fill_n(ioAudio.mStandInPointers[0], samples, 0.0f);
-        std::fill_n(ioAudio.mStandInPointers[1], samples, 0.0f);
-        produced = ioMixer.Process(ioData, record);
-        bus = hostBus;
+        // The host's bus record comes back however the mixer returns.
+        struct Restore
+        {
+            Vst::AudioBusBuffers& mBus;
+            const Vst::AudioBusBuffers mHost;
+            ~Restore() { mBus = mHost; }
+        };
+        {
+            Restore restore{bus, bus};
+            bus.numChannels = 2;
+            bus.channelBuffers32 = ioAudio.mStandInPointers.data();
+            std::fill_n(ioAudio.mStandInPointers[0], samples, 0.0f);
+            std::fill_n(ioAudio.mStandInPointers[1], samples, 0.0f);
+            produced = ioMixer.Process(ioData, record);
+        }
         if (float* left = Channel32(bus, 0); produced && left != nullptr)
             for (int i = 0; i < samples; ++i)
                 left[i] = 0.5f * (ioAudio.mStandInPointers[0][i] + ioAudio.mStandInPointers[1][i]);
@@ -577,6 +585,8 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool inState
 void BaseController::InitAudioEntry()
 {
     mAudio.mAudioClosed.store(false);
+    // New engines: until the host processes with them, swaps are direct.
+    mAudio.mProcessHasRun.store(false);
     mAudio.mRecord.mFirstSlope = 200.0f / 44100.0f;
     mAudio.mRecord.mSecondSlope = 0.5f / 44100.0f;
     mAudio.mStandInOutputs[0].assign(kMaxBlockSamples, 0.0f);
