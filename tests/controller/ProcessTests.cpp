@@ -9,6 +9,7 @@
 #include "VST3/BaseController.h"
 #include "VST3/EngineHost.h"
 #include "VST3/RemoteController.h"
+#include "VorlakeProcessor/EngineCacheSettings.h"
 #include "VorlakeProcessor/PlugInHandler.h"
 #include "VorlakeProcessor/PlugInsManager.h"
 #include "VorlakeProcessor/ProcessDataManager.h"
@@ -428,6 +429,66 @@ TEST_F(ProcessTest, EngineValuesReachTheParametersOnTheMessageThread)
     for (std::size_t i = 0; i < ids.size(); ++i)
         changed = changed || mController->GetParamValueById(ids[i]) != before[i];
     EXPECT_TRUE(changed);
+}
+
+// With "play both" configured, the new engine takes the slot at once while the
+// old one keeps sounding and fades out slowly once its notes are released;
+// then the old engine is retired.
+TEST_F(ProcessTest, PlayBothSwapFadesTheOldEngineOutSlowly)
+{
+    EngineHost& engines = mController->Engines();
+    PlugInsManager& manager = *engines.FindPlugInsManager();
+    manager.SetTransitionKind(kPresetTransitionPlayBoth);
+    mController->GetAudio().mSwapper.SetTransitionMode(kPresetTransitionPlayBoth);
+    Start();
+    HostBlock first(512);
+    first.NoteOn(69);
+    mController->process(first.mData);
+    ASSERT_TRUE(manager.PutProcessorInstanceInSlot(manager.GetSpareSlot(0), 0, PlugInsManager::kOwnInstrumentId));
+    PlugInHandler* old = manager.GetCurrentSlot(0).mHandler.get();
+    PlugInHandler* fresh = manager.GetSpareSlot(0).mHandler.get();
+    mController->MarkEngineChanged(0, true);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        while (!stop.load())
+        {
+            HostBlock block(512);
+            mController->process(block.mData);
+            blocks.fetch_add(1);
+            std::this_thread::sleep_for(100us);
+        }
+    });
+    EXPECT_TRUE(mController->SwapEngine(0, 9, 0));
+    stop = true;
+    audio.join();
+    // Exchanged at the start of a block: the old engine plays on as the previous one.
+    EXPECT_EQ(manager.GetCurrentSlot(0).mHandler.get(), fresh);
+    EXPECT_EQ(manager.GetTransitionSlot(0).mHandler.get(), old);
+    EXPECT_EQ(mController->GetAudio().mRecord.mSlotState[0], 2);
+
+    // The held note ends; within two seconds of audio the old engine has faded out.
+    HostBlock release(512);
+    Vst::Event off{};
+    off.type = Vst::Event::kNoteOffEvent;
+    off.noteOff = {0, 69, 0.0f, -1, 0.0f};
+    release.mEvents->addEvent(off);
+    mController->process(release.mData);
+    int samples = 0;
+    while (mController->GetAudio().mSwapper.GetSlot(0).mSwap.load() == kSwapInProgress && samples < 10 * 48000)
+    {
+        HostBlock block(512);
+        mController->process(block.mData);
+        samples += 512;
+    }
+    // The slow fade (2 s at 48 kHz), which may have begun in the blocks around the exchange.
+    EXPECT_GT(samples, 48000);
+    EXPECT_LE(samples, 2 * 48000 + 512);
+    mController->RunAudioTimer(false);
+    EXPECT_FALSE(manager.GetTransitionSlot(0).HasHandler());
+    EXPECT_EQ(manager.GetCurrentSlot(0).mHandler.get(), fresh);
+    EXPECT_EQ(mController->GetAudio().mRecord.mSlotState[0], 0);
 }
 
 // A host call without samples still carries its parameter changes to the engine.
