@@ -4,33 +4,14 @@
 // after the first block (there must be none).
 #include "engine/ParamTable.h"
 #include "engine/kyvProcessor.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <xmmintrin.h>
 
-#include <atomic>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
-#include <new>
-
-namespace {
-
-std::atomic<long> gAllocations{0};
-
-} // namespace
-
-// Counting replacements of the global allocation functions (kept out of line so
-// the compiler does not pair the inner malloc and free across them).
-__attribute__((noinline)) void* operator new(std::size_t n)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n))
-        return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -85,13 +66,13 @@ void Render(benchmark::State& state, int inOperators, int inVoices)
     data.mSampleCount = 32;
     data.mTempo = 120.0f;
     p->ProcessV5(&data);   // the first block
-    const long before = gAllocations.load();
+    const kyv::testing::AllocationCounter count;   // every thread
     for (auto _ : state) {
         p->ProcessV5(&data);
         benchmark::DoNotOptimize(left[0]);
     }
-    const long after = gAllocations.load();
-    state.counters["allocs_after_first_block"] = static_cast<double>(after - before);
+    const std::uint64_t allocations = count.Allocations();
+    state.counters["allocs_after_first_block"] = static_cast<double>(allocations);
     state.counters["voices"] = inVoices;
     state.counters["ns_per_voice_sample"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * 32 * inVoices, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -99,7 +80,7 @@ void Render(benchmark::State& state, int inOperators, int inVoices)
         static_cast<double>(state.iterations()) * 32 / 48000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * 32);
     _mm_setcsr(saved);
-    if (after != before)
+    if (allocations != 0)
         state.SkipWithError("the audio path allocated after the first block");
 }
 

@@ -6,33 +6,16 @@
 #include "engine/Modulation.h"
 #include "engine/ParamTable.h"
 #include "engine/kyvProcessor.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <xmmintrin.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<long> gAllocations{0};
-
-} // namespace
-
-__attribute__((noinline)) void* operator new(std::size_t n)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n))
-        return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -111,18 +94,18 @@ void Run(benchmark::State& state, kyvProcessor& p, std::vector<VP::VorlakeMIDIPa
     data.mMidiEventCount = 0;
     const VP::VorlakeMIDIPacket* out = nullptr;
     int outCount = 0;
-    const long before = gAllocations.load();
+    const kyv::testing::AllocationCounter count;   // every thread
     for (auto _ : state) {
         p.ProcessV5(&data);
         p.GetOutputMidiEvents(&out, &outCount);
         benchmark::DoNotOptimize(left[0]);
     }
-    const long after = gAllocations.load();
-    state.counters["allocs_after_first_block"] = static_cast<double>(after - before);
+    const std::uint64_t allocations = count.Allocations();
+    state.counters["allocs_after_first_block"] = static_cast<double>(allocations);
     state.counters["cpu_share_48k"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * 32 / 48000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     _mm_setcsr(saved);
-    if (after != before)
+    if (allocations != 0)
         state.SkipWithError("the audio path allocated after the first block");
 }
 

@@ -4,38 +4,12 @@
 // heap allocations made by the process path after its warm-up blocks; the run
 // fails when there are any.
 #include "VorlakeProcessor/PlugInHandler.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstdint>
 #include <vector>
-
-namespace
-{
-std::atomic<long> gAllocations{0};
-
-void* Allocate(std::size_t inSize)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(inSize != 0 ? inSize : 1))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t inSize) { return Allocate(inSize); }
-void* operator new[](std::size_t inSize) { return Allocate(inSize); }
-void* operator new(std::size_t inSize, const std::nothrow_t&) noexcept
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(inSize != 0 ? inSize : 1);
-}
-void operator delete(void* inPointer) noexcept { std::free(inPointer); }
-void operator delete[](void* inPointer) noexcept { std::free(inPointer); }
-void operator delete(void* inPointer, std::size_t) noexcept { std::free(inPointer); }
-void operator delete[](void* inPointer, std::size_t) noexcept { std::free(inPointer); }
 
 namespace
 {
@@ -200,14 +174,14 @@ void Run(benchmark::State& state, bool inEvents)
         host.Fill(inEvents, block);
         handler.Process(host.mData);
     }
-    const long before = gAllocations.load();
+    const kyv::testing::AllocationCounter count; // every thread
     for (auto _ : state)
     {
         host.Fill(inEvents, block++);
         benchmark::DoNotOptimize(handler.Process(host.mData));
         benchmark::ClobberMemory();
     }
-    const long allocations = gAllocations.load() - before;
+    const std::uint64_t allocations = count.Allocations();
     state.counters["allocs_after_warmup"] = static_cast<double>(allocations);
     state.counters["ns_per_host_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * samples,
                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -4,46 +4,20 @@
 // time, as a host calls them, so the stream's own thread keeps the read-ahead
 // filled; the share of blocks that carried the preview is reported.
 #include "VorlakeProcessor/AudioPreviewStreamer.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/wrapperlib/preview_test_support.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 namespace
 {
-thread_local bool tCounting = false;
-std::atomic<long> gAudioThreadAllocations{0};
-
-void* Allocate(std::size_t inSize)
-{
-    if (tCounting)
-        gAudioThreadAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(inSize != 0 ? inSize : 1))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t inSize) { return Allocate(inSize); }
-void* operator new[](std::size_t inSize) { return Allocate(inSize); }
-void* operator new(std::size_t inSize, const std::nothrow_t&) noexcept
-{
-    if (tCounting)
-        gAudioThreadAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(inSize != 0 ? inSize : 1);
-}
-void operator delete(void* inPointer) noexcept { std::free(inPointer); }
-void operator delete[](void* inPointer) noexcept { std::free(inPointer); }
-void operator delete(void* inPointer, std::size_t) noexcept { std::free(inPointer); }
-void operator delete[](void* inPointer, std::size_t) noexcept { std::free(inPointer); }
-
-namespace
-{
+using kyv::testing::AllocationCounter;
 using Vorlake::WrapperLib::AudioPreviewStreamer;
 using Clock = std::chrono::steady_clock;
 
@@ -69,16 +43,18 @@ void BM_PreviewMixInto(benchmark::State& ioState)
     const auto pace = std::chrono::duration<double>(kBlock / kPreviewRate);
     std::vector<double> times;
     long sounding = 0;
-    gAudioThreadAllocations = 0;
+    // Only the audio thread (this one) inside MixInto; the stream's own thread
+    // allocates as it likes.
+    std::uint64_t audioThreadAllocations = 0;
     for (auto _ : ioState)
     {
         const Clock::time_point next = Clock::now() + std::chrono::duration_cast<Clock::duration>(pace);
         out.clear();
-        tCounting = true;
+        const AllocationCounter count(AllocationCounter::Threads::ThisThread);
         const Clock::time_point start = Clock::now();
         streamer.MixInto(out.getArrayOfWritePointers(), 2, kBlock);
         const Clock::time_point end = Clock::now();
-        tCounting = false;
+        audioThreadAllocations += count.Allocations();
         const double seconds = std::chrono::duration<double>(end - start).count();
         ioState.SetIterationTime(seconds);
         times.push_back(seconds);
@@ -94,7 +70,7 @@ void BM_PreviewMixInto(benchmark::State& ioState)
         ioState.counters["p99_ns"] = times[std::min(times.size() - 1, times.size() * 99 / 100)] * 1e9;
         ioState.counters["sounding_share"] = static_cast<double>(sounding) / static_cast<double>(times.size());
     }
-    ioState.counters["audio_thread_allocations"] = static_cast<double>(gAudioThreadAllocations.load());
+    ioState.counters["audio_thread_allocations"] = static_cast<double>(audioThreadAllocations);
     streamer.Play(false);
     streamer.MixInto(out.getArrayOfWritePointers(), 2, kBlock);
     streamer.ReleaseStreams();

@@ -6,48 +6,13 @@
 #include "engine/ParamTable.h"
 #include "engine/RateConverter.h"
 #include "engine/effects/EffectChain.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void* Allocate(std::size_t size)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-struct CountAllocations
-{
-    CountAllocations()
-    {
-        gAllocations = 0;
-        gCounting = true;
-    }
-    ~CountAllocations() { gCounting = false; }
-    long Count() const { return gAllocations.load(); }
-};
-
-} // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
+using kyv::testing::AllocationCounter;
 using namespace Oskelund::KyvSynth;
 namespace P = Oskelund::KyvSynth::Params;
 
@@ -62,7 +27,7 @@ TEST(EffectAllocations, NoneWhileRendering)
         mix2.Jump(1.0);
         float l[Fx::kBlockSize], r[Fx::kBlockSize];
 
-        CountAllocations count;
+        const AllocationCounter count; // every thread
         for (int type = 0; type < EffectSlot::kTypeCount; ++type) {
             for (unsigned slot = 0; slot < EffectChain::kSlots; ++slot) {
                 chain->Set(slot, P::kFxType, (type + 0.5f) / 12.0f);
@@ -81,7 +46,7 @@ TEST(EffectAllocations, NoneWhileRendering)
             }
             chain->Reset();
         }
-        EXPECT_EQ(count.Count(), 0);
+        EXPECT_EQ(count.Allocations(), 0u);
     }
 }
 
@@ -91,7 +56,7 @@ TEST(EffectAllocations, NoneInTheRateConverterAfterSetUp)
         auto rc = std::make_unique<RateConverter>();
         rc->SetSampleRate(rate);
         float l[RateConverter::kBlockSize], r[RateConverter::kBlockSize];
-        CountAllocations count;
+        const AllocationCounter count; // every thread
         for (int block = 0; block < 200; ++block) {
             float* frames = nullptr;
             const int n = rc->PrepareBlock(&frames);
@@ -100,6 +65,6 @@ TEST(EffectAllocations, NoneInTheRateConverterAfterSetUp)
             rc->Convert(l, r, n);
         }
         rc->ClearHistory();
-        EXPECT_EQ(count.Count(), 0) << rate;
+        EXPECT_EQ(count.Allocations(), 0u) << rate;
     }
 }

@@ -4,82 +4,24 @@
 // engine messages that fit the arena, feedback audio and the keyboard echo.
 // Allocations are counted only on the thread that asks for it.
 #include "processdata_test_support.h"
+#include "tests/support/AllocationCounter.h"
 
-#include <cstdlib>
-#include <new>
+#include <cstdint>
+#include <optional>
 #include <thread>
 
-namespace
-{
-
-thread_local bool tCounting = false;
-std::atomic<long> gAllocations{0};
-std::atomic<long> gReleases{0};
-
-void* Allocate(std::size_t inSize)
-{
-    if (tCounting)
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(inSize != 0 ? inSize : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t inSize, std::align_val_t inAlign)
-{
-    if (tCounting)
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const auto align = static_cast<std::size_t>(inAlign);
-    const std::size_t size = (inSize + align - 1) / align * align;
-    if (void* p = std::aligned_alloc(align, size != 0 ? size : align))
-        return p;
-    throw std::bad_alloc();
-}
-
-void Release(void* inPointer) noexcept
-{
-    if (tCounting && inPointer != nullptr)
-        gReleases.fetch_add(1, std::memory_order_relaxed);
-    std::free(inPointer);
-}
-
-// Counts the allocations of the current thread while it exists.
-struct CountThisThread
-{
-    CountThisThread()
-    {
-        gAllocations = 0;
-        gReleases = 0;
-        tCounting = true;
-    }
-    ~CountThisThread() { tCounting = false; }
-};
-
-} // namespace
-
-void* operator new(std::size_t inSize) { return Allocate(inSize); }
-void* operator new[](std::size_t inSize) { return Allocate(inSize); }
-void* operator new(std::size_t inSize, std::align_val_t inAlign) { return AllocateAligned(inSize, inAlign); }
-void* operator new[](std::size_t inSize, std::align_val_t inAlign) { return AllocateAligned(inSize, inAlign); }
-void operator delete(void* inPointer) noexcept { Release(inPointer); }
-void operator delete[](void* inPointer) noexcept { Release(inPointer); }
-void operator delete(void* inPointer, std::size_t) noexcept { Release(inPointer); }
-void operator delete[](void* inPointer, std::size_t) noexcept { Release(inPointer); }
-void operator delete(void* inPointer, std::align_val_t) noexcept { Release(inPointer); }
-void operator delete[](void* inPointer, std::align_val_t) noexcept { Release(inPointer); }
-void operator delete(void* inPointer, std::size_t, std::align_val_t) noexcept { Release(inPointer); }
-void operator delete[](void* inPointer, std::size_t, std::align_val_t) noexcept { Release(inPointer); }
-
+using kyv::testing::AllocationCounter;
 using namespace pdtest;
 
 TEST_F(ProcessDataFixture, AudioThreadNeitherAllocatesNorFreesOnceSetUp)
 {
     // The counter sees what a counting thread allocates and frees.
     std::thread([] {
-        CountThisThread count;
-        delete new int(1);
-        EXPECT_EQ(gAllocations.load(), 1);
-        EXPECT_EQ(gReleases.load(), 1);
+        const AllocationCounter count(AllocationCounter::Threads::ThisThread);
+        int* volatile allocated = new int(1);
+        delete allocated;
+        EXPECT_EQ(count.Allocations(), 1u);
+        EXPECT_EQ(count.Releases(), 1u);
     }).join();
 
     mController.mOutputMidi.mEnabled = true;
@@ -105,8 +47,8 @@ TEST_F(ProcessDataFixture, AudioThreadNeitherAllocatesNorFreesOnceSetUp)
     };
     // One block on the audio thread; host inputs are refilled by the host
     // (here before counting starts for the block).
-    long allocations = 0;
-    long releases = 0;
+    std::uint64_t allocations = 0;
+    std::uint64_t releases = 0;
     auto block = [&](int inBlock, bool inCount) {
         host.mChanges.clearQueue();
         host.AddChange(kVolume, 0, 0.25);
@@ -119,9 +61,9 @@ TEST_F(ProcessDataFixture, AudioThreadNeitherAllocatesNorFreesOnceSetUp)
         host.AddNote(false, 60, 0.0f, 40);
         host.mOutEvents.clear();
         std::thread audio([&] {
-            std::unique_ptr<CountThisThread> count;
+            std::optional<AllocationCounter> count;
             if (inCount)
-                count = std::make_unique<CountThisThread>();
+                count.emplace(AllocationCounter::Threads::ThisThread);
             mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true);
             std::int32_t state = kTransitionNone;
             mManager->SetUpMidi(host.mData, &mHandler, mRecord, 0, state);
@@ -132,11 +74,10 @@ TEST_F(ProcessDataFixture, AudioThreadNeitherAllocatesNorFreesOnceSetUp)
             mRecord.mOutputMidiEvents[0] = {0x90, 61, 100, 0, 3, VP::kMidiEventKindShort};
             mRecord.mOutputMidiEventCount = 1;
             mManager->TearDownVorlakeProcessData(mRecord, host.mData, 0, &mHandler, true);
-            if (inCount)
+            if (count)
             {
-                allocations += gAllocations.load();
-                releases += gReleases.load();
-                count.reset(); // the counter object itself is freed uncounted
+                allocations += count->Allocations();
+                releases += count->Releases();
             }
         });
         audio.join();
@@ -153,8 +94,8 @@ TEST_F(ProcessDataFixture, AudioThreadNeitherAllocatesNorFreesOnceSetUp)
         if (i % 4 == 0)
             mManager->timerCallback();
     }
-    EXPECT_EQ(allocations, 0);
-    EXPECT_EQ(releases, 0);
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(releases, 0u);
     // The blocks did their work.
     EXPECT_GT(mController.mReceivedCount, 0);
     EXPECT_GT(host.mOutEvents.getEventCount(), 0);
