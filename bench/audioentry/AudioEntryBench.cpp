@@ -4,6 +4,7 @@
 // "allocs_per_block" counts heap allocations made inside process after the
 // warm-up blocks (the target is 0).
 #include "VST3/BaseController.h"
+#include "tests/support/AllocationCounter.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "platform/vst3/hostclasses.h"
@@ -16,42 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <vector>
-
-namespace
-{
-std::atomic<std::uint64_t> gAllocations{0};
-thread_local bool tCounting = false;
-
-void* Allocate(std::size_t inSize)
-{
-    if (tCounting)
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(inSize != 0 ? inSize : 1))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t inSize) { return Allocate(inSize); }
-void* operator new[](std::size_t inSize) { return Allocate(inSize); }
-void* operator new(std::size_t inSize, const std::nothrow_t&) noexcept
-{
-    if (tCounting)
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(inSize != 0 ? inSize : 1);
-}
-void* operator new[](std::size_t inSize, const std::nothrow_t&) noexcept
-{
-    if (tCounting)
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(inSize != 0 ? inSize : 1);
-}
-void operator delete(void* inPointer) noexcept { std::free(inPointer); }
-void operator delete[](void* inPointer) noexcept { std::free(inPointer); }
-void operator delete(void* inPointer, std::size_t) noexcept { std::free(inPointer); }
-void operator delete[](void* inPointer, std::size_t) noexcept { std::free(inPointer); }
 
 using namespace Steinberg;
 using namespace Vorlake::WrapperLib;
@@ -175,16 +141,16 @@ void Run(benchmark::State& state, Session& ioSession)
     // Warm-up: first blocks may size what the engine keeps.
     for (int i = 0; i < 200; ++i)
         ioSession.Block();
-    const std::uint64_t before = gAllocations.load();
+    std::uint64_t allocations = 0;
     ioSession.mEngineTime.mEngineMicroseconds = 0.0;
     std::uint64_t blocks = 0;
     double seconds = 0.0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        tCounting = true;
+        const std::uint64_t allocatedBefore = kyv::testing::ThreadAllocationCounts().mAllocations;
         ioSession.Block();
-        tCounting = false;
+        allocations += kyv::testing::ThreadAllocationCounts().mAllocations - allocatedBefore;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++blocks;
         benchmark::DoNotOptimize(ioSession.mLeft.data());
@@ -195,7 +161,7 @@ void Run(benchmark::State& state, Session& ioSession)
     const double engine = ioSession.mEngineTime.mEngineMicroseconds / static_cast<double>(blocks);
     const double audio = static_cast<double>(blocks) * ioSession.mBlock / ioSession.mContext.sampleRate;
     state.counters["rt_factor"] = seconds > 0.0 ? audio / seconds : 0.0;
-    state.counters["allocs_per_block"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(blocks);
+    state.counters["allocs_per_block"] = static_cast<double>(allocations) / static_cast<double>(blocks);
     state.counters["us_per_block"] = perBlock;
     state.counters["engine_us_per_block"] = engine;
     // Everything around the engine: controller, mixer and process-data conversion.
