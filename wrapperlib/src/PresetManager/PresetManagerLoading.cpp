@@ -51,14 +51,15 @@ public:
             BaseController& mController;
             std::uint32_t mSlot;
             bool mActive;
+            bool mLocked;
             ~SlotPause()
             {
-                if (!mActive)
-                    return;
-                mController.LockSlots(false, mSlot);
-                mController.ResumeSlot(mSlot);
+                if (mLocked)
+                    mController.LockSlots(false, mSlot);
+                if (mActive)
+                    mController.ResumeSlot(mSlot);
             }
-        } pause{controller, slot, engines};
+        } pause{controller, slot, engines, engines};
         if (engines)
         {
             controller.WaitSlotIdle(slot);
@@ -72,6 +73,13 @@ public:
         {
             mManager.SetPresetLoadingParam(false, slot);
             return false;
+        }
+        // The engine bindings below take the slot's processing lock themselves
+        // (it is not re-entrant): give it back, the slot stays paused.
+        if (pause.mLocked)
+        {
+            controller.LockSlots(false, slot);
+            pause.mLocked = false;
         }
         // A load that prepared its values in the loading set: that set becomes live.
         controller.CommitSlotSwap(slot, preparedInLoadingSet);

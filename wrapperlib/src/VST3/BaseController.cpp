@@ -5,6 +5,7 @@
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
 #include "Params/InstrumentTable.h"
+#include "PresetManager/PresetManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VorlakeProcessor/ContentLoader.h"
 #include "basictools/Exception.h"
@@ -123,6 +124,9 @@ BaseController::~BaseController()
         if (mMessageListener)
             mMessageListener->DetachController();
         mMessageListener.reset();
+        // A controller destroyed without terminate: the preset loader stops
+        // before anything its loads reach goes.
+        DeletePresetManager();
         // Engines go before the parameters they are bound to.
         CloseAudioEntry();
         if (mEngineHost)
@@ -353,8 +357,8 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
         std::filesystem::create_directories(GetParentDirectory(resourcesFolder) + "/tmp", error);
     }
 
-    // The preset manager is not part of the plug-in yet: nothing owns a browser
-    // controller, a loader thread or preset listeners.
+    // The preset manager and its loader thread (BaseControllerPresets.cpp).
+    CreatePresetManager();
 
     mSlots[0][0].mPreferences.Load();
 
@@ -392,10 +396,8 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     // descriptors' defaults as the initial values.
     InitStateAtStart();
 
-    if (!mParamMappingMgr.SetPresetManager(nullptr))
+    if (!ConnectPresetManagerMappings())
         return false;
-    mParamMappingMgr.InitializeSlot(0, mSlots[0][0].mInstrumentId);
-    mParamMappingMgr.SwapSlotTables(0);
 
     CreateProgramLists();
 
@@ -424,13 +426,21 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     if (mOutputHWManager)
         mOutputHWManager->SendSoftConnect(true);
 
+    // The hardware filter display starts at its first item.
+    if (mPresetManager)
+        mPresetManager->SetHardwareFilterDisplay(0.f);
+
     mInitialised = true;
     mNotReady.store(false);
+
+    // Every listener of the preset manager learns the current preset.
+    if (mPresetManager)
+        mPresetManager->NotifyCurrentPresetChanged();
 
     mParamMappingMgr.mReady = true;
     mParamMappingMgr.SelectSlot(0);
 
-    for (std::uint32_t part = 1; part <= 2; ++part)
+    for (std::uint32_t part = 1; part <= 2 && mPresetManager; ++part)
         if (const auto slotActive = GetReservedGlobalParamId(kReservedGlobalSlotActive, 0))
         {
             const std::uint32_t instrument = mSlots[0][part].mInstrumentId;
@@ -498,13 +508,6 @@ bool BaseController::InitProcessing()
         std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count());
     InitAudioEntry();
     return true;
-}
-
-void BaseController::CreatePresetBrowserController(const std::string& inDatabasePath,
-                                                   const std::vector<std::string>& inInstrumentNames)
-{
-    mPresetBrowserController = std::make_unique<PresetBrowserController>(inDatabasePath, inInstrumentNames);
-    mPresetBrowserController->InitFilterCategories(1, !IsWrapperLibTestBinary() && !IsJuceLibTestBinary(), 0);
 }
 
 void BaseController::CreateOutputMidiManager()
@@ -586,6 +589,9 @@ bool BaseController::InitPresetDatabase(std::vector<std::uint32_t>& outInstrumen
 
     const bool existed = !databasePath.empty() && std::filesystem::exists(databasePath);
     CreatePresetBrowserController(databasePath, names);
+    // The manager must hold the browser controller (throws when it does not).
+    if (mPresetManager)
+        mPresetManager->GetPresetBrowserController();
     if (mPresetBrowserController)
         mPresetBrowserController->SetDatabaseExisted(existed);
     return true;
@@ -634,6 +640,9 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
 
 void BaseController::TerminateSteps()
 {
+    // No preset load starts or waits any more (the manager goes later).
+    StopPresetManager();
+
     // No block runs any more once the audio entry is closed; the engines
     // stop before anything they are bound to goes.
     CloseAudioEntry();
@@ -652,6 +661,8 @@ void BaseController::TerminateSteps()
 
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
         SaveSlotPreferences(slot);
+
+    DeletePresetManager();
 
     CLog::Write("exit", kLogDebug, "[BaseController] terminate: slots cleared");
     mNksHostCallback = nullptr;

@@ -9,6 +9,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "Params/Preferences.h"
 #include "Params/VstParam.h"
+#include "Preset/IPresetManager.h"
 #include "VST3/BaseControllerAudio.h"
 #include "VST3/ControllerStandIns.h"
 #include "VST3/ControllerStateData.h"
@@ -47,6 +48,7 @@ namespace Vorlake::WrapperLib
 class BaseController;
 class RemoteController;
 class BaseControllerMessageListener;
+class PresetManager;
 class ContentLoader;
 class JuceMessagePump;
 struct ActionBuildContext;
@@ -127,7 +129,9 @@ class BaseController : public BaseControllerInitFirst,
                        // Host faces of the edit, MIDI mapping and NKS services (BaseControllerMidi.cpp).
                        public Steinberg::Vst::IMidiMapping,
                        public nks::INKS1Plugin,
-                       public nks::INKSMetadataPlugin
+                       public nks::INKSMetadataPlugin,
+                       // Current-preset and modification events of the preset manager (BaseControllerPresets.cpp).
+                       public JuceVorlakeLib::IPresetManager::IListener
 {
 public:
     // The product this controller serves.
@@ -303,6 +307,19 @@ public:
     std::int32_t GetProgramChangeChannel() const { return mProgramChangeChannel; }
     // Number of controllers alive in the process.
     static int GetLiveControllerCount();
+
+    // == Preset manager state (read and written by the plug-in's PresetManager) ==============
+    // Set while the controller applies its initial parameter values.
+    bool IsApplyingInitialValues() const { return mApplyingInitialValues; }
+    // Load step 1 is applying a preset's values.
+    bool GetLoadStep1Flag() const { return mLoadStep1Flag.load(); }
+    void SetLoadStep1Flag(bool inFlag) { mLoadStep1Flag.store(inFlag); }
+    // A byte of the audio state: false at construction, cleared by the audio path.
+    bool GetEngineStateFlag() const { return mEngineStateFlag.load(); }
+    void SetEngineStateFlag(bool inFlag) { mEngineStateFlag.store(inFlag); }
+    std::atomic<bool> mLoadStep1Flag{false};
+    std::atomic<bool> mEngineStateFlag{false};
+    // == End of preset manager state ==========================================================
 
     // == Audio processing entry, engine swap and slot pauses =====================================
     // (BaseControllerProcess.cpp, BaseControllerSwap.cpp.)
@@ -506,20 +523,32 @@ public:
     std::string GetUserMidiConfigPath() const;
     // == end of parameter edits, MIDI mapping, actions file and NKS ===========================
 
-    // == Preset manager state (read and written by the plug-in's PresetManager) ==============
-    // Set while the controller applies its initial parameter values.
-    bool IsApplyingInitialValues() const { return mApplyingInitialValues; }
-    // Load step 1 is applying a preset's values.
-    bool GetLoadStep1Flag() const { return mLoadStep1Flag.load(); }
-    void SetLoadStep1Flag(bool inFlag) { mLoadStep1Flag.store(inFlag); }
-    // A byte of the audio state: false at construction, cleared by the audio path.
-    bool GetEngineStateFlag() const { return mEngineStateFlag.load(); }
-    void SetEngineStateFlag(bool inFlag) { mEngineStateFlag.store(inFlag); }
-    std::atomic<bool> mLoadStep1Flag{false};
-    std::atomic<bool> mEngineStateFlag{false};
-    // == End of preset manager state ==========================================================
+    // == Preset manager in the controller's lifecycle (BaseControllerPresets.cpp) ==============
+    // Created by initialize, deleted by terminate; null outside that span.
+    PresetManager* GetPresetManager() const { return mPresetManager.get(); }
+    // IPresetManager::IListener: the hardware display follows the current preset and its edits.
+    void OnPresetManagerChanged() override {}
+    void OnCurrentPresetChanged() override;
+    void OnPresetLoadingFinished() override {}
+    void OnPresetModified(const JuceVorlakeLib::PresetDataId& inId, int inPart, int inEntry) override;
+    // Copies the manager's modified state to the hardware display and refreshes it.
+    virtual void OnPresetChanged();
+    // == end of preset manager ==================================================================
 
 protected:
+    // == Preset manager steps of initialize, terminate and destruction (BaseControllerPresets.cpp)
+    // Creates the manager (replacing an earlier one), listens to it, points it at
+    // the presets root and links it to the undo history.
+    void CreatePresetManager();
+    // Hands the manager to the macro mappings and prepares slot 0's tables; false when refused.
+    bool ConnectPresetManagerMappings();
+    // No load waits or starts any more; the load running on the loader thread finishes first.
+    void StopPresetManager();
+    // Unlinks the manager from the undo history and the mappings, then deletes it.
+    void DeletePresetManager();
+    std::unique_ptr<PresetManager> mPresetManager;
+    // == end ====================================================================================
+
     // The steps of initialize after the host context is held; false fails it.
     bool InitializeSteps(Steinberg::FUnknown* inContext);
     void TerminateSteps();
@@ -552,6 +581,7 @@ protected:
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     std::unique_ptr<OutputHWManager> mOutputHWManager;
+    // Lent to the preset manager, which is deleted before it (BaseControllerPresets.cpp).
     std::unique_ptr<PresetBrowserController> mPresetBrowserController;
     ParamMappingMgr mParamMappingMgr{this};
     std::unique_ptr<ContentLoader> mContentLoader;
@@ -635,5 +665,6 @@ protected:
     std::unique_ptr<IParamListener> mEditServicesListener;
     // == end ================================================================================
 };
+
 
 } // namespace Vorlake::WrapperLib

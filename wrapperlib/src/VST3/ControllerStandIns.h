@@ -334,6 +334,15 @@ public:
     explicit OutputHWManager(BaseController* inController) : mController(inController) {}
     void SendSoftConnect(bool inOn) { mSoftConnectSent = inOn; }
     void ShowBrowsingDisplay(bool) {}
+    // The preset-modified state the hardware display shows, and the refreshes
+    // of the display and of its preset line (counted).
+    bool IsPresetModified() const { return mPresetModified; }
+    void SetPresetModified(bool inModified) { mPresetModified = inModified; }
+    void RefreshDisplay() { ++mDisplayRefreshes; }
+    void RefreshPresetLine() { ++mPresetLineRefreshes; }
+    bool mPresetModified = false;
+    int mDisplayRefreshes = 0;
+    int mPresetLineRefreshes = 0;
     // Whether the current hardware controller shows parameter tooltips.
     bool ShowsParameterTooltips() const { return mShowsTooltips; }
     void SendParameterTooltip(std::uint32_t inParamId, float inValue, std::int32_t inController, bool inKnobMode,

@@ -40,6 +40,12 @@ public:
     // undo marks modified; its temporary files go to a private folder inside
     // inTemporaryParent. Null detaches it (call before the manager goes).
     void SetPresetManager(JuceVorlakeLib::IPresetManager* inManager, const std::filesystem::path& inTemporaryParent);
+    // The private folder of the linked manager's temporary files, which the
+    // manager shares for its own temporary files (null without a manager).
+    std::shared_ptr<TemporaryPresetFolder> GetTemporaryPresetFolder()
+    {
+        return mPresetLink ? mPresetLink->GetTemporaryPresetFolder().shared_from_this() : nullptr;
+    }
 
     // Follows the controller's set of parameters under edition: ids that
     // joined open their gesture in the history, ids that left close it.

@@ -1,0 +1,136 @@
+// The preset manager in the controller's lifecycle: created by initialize
+// (with its loader thread), linked to the undo history, the macro mappings and
+// the browser controller, stopped first and deleted late by terminate; and the
+// controller's reactions to its current-preset and modification events.
+#include "VST3/BaseController.h"
+
+#include "Preset/PresetLocations.h"
+#include "PresetManager/PresetManager.h"
+#include "VST3/UndoPresetFiles.h"
+#include "basictools/Resources.h"
+
+#include <filesystem>
+
+namespace Vorlake::WrapperLib
+{
+namespace
+{
+
+// The plug-in's manager as the controller sets it up: the folder its saves go
+// to, and the controller's browser controller, which the controller keeps and
+// deletes only after the manager.
+class ControllerPresetManager final : public PresetManager
+{
+public:
+    using PresetManager::PresetManager;
+    void SetPresetFolder(const std::filesystem::path& inFolder) { mInstrumentFolderBase = inFolder; }
+    void LendPresetBrowserController(PresetBrowserController* inBrowser)
+    {
+        mPresetBrowserController = BrowserControllerPtr(inBrowser, [](PresetBrowserController*) {});
+        mPresetDatabase = inBrowser;
+    }
+};
+
+ControllerPresetManager& AsControllerManager(PresetManager& ioManager)
+{
+    // CreatePresetManager makes every manager of the controller.
+    return static_cast<ControllerPresetManager&>(ioManager);
+}
+
+} // namespace
+
+// -- initialize ---------------------------------------------------------------------------------
+
+void BaseController::CreatePresetManager()
+{
+    DeletePresetManager();
+    auto manager = std::make_unique<ControllerPresetManager>(this);
+    manager->AddListener(this);
+    const std::filesystem::path presetsRoot = JuceVorlakeLib::PresetPathFromUtf8(JuceVorlakeLib::GetPresetsRootFolder());
+    manager->SetPresetFolder(presetsRoot);
+    // Preset loads are recorded for undo; the manager writes its own temporary
+    // files into the same private folder, so one instance keeps one folder.
+    GetControllerUndo().SetPresetManager(manager.get(), presetsRoot / "tmp");
+    manager->SetTemporaryPresetFolder(GetControllerUndo().GetTemporaryPresetFolder());
+    // A browser controller of an earlier initialize serves until the database step replaces it.
+    manager->LendPresetBrowserController(mPresetBrowserController.get());
+    mPresetManager = std::move(manager);
+}
+
+bool BaseController::ConnectPresetManagerMappings()
+{
+    if (!mPresetManager)
+        return true;
+    if (!mParamMappingMgr.SetPresetManager(mPresetManager.get()))
+        return false;
+    mParamMappingMgr.InitializeSlot(0, mSlots[0][0].mInstrumentId);
+    mParamMappingMgr.SwapSlotTables(0);
+    return true;
+}
+
+void BaseController::CreatePresetBrowserController(const std::string& inDatabasePath,
+                                                   const std::vector<std::string>& inInstrumentNames)
+{
+    // The manager gets the new one before the earlier one goes.
+    auto browser = std::make_unique<PresetBrowserController>(inDatabasePath, inInstrumentNames);
+    browser->InitFilterCategories(1, !IsWrapperLibTestBinary() && !IsJuceLibTestBinary(), 0);
+    // Saves and imports of the manager register their presets in its database.
+    if (mPresetManager)
+        AsControllerManager(*mPresetManager).LendPresetBrowserController(browser.get());
+    mPresetBrowserController = std::move(browser);
+}
+
+// -- terminate and destruction ------------------------------------------------------------------
+
+void BaseController::StopPresetManager()
+{
+    if (!mPresetManager)
+        return;
+    // Loads waiting for an earlier load give up before the loader thread is
+    // joined: the earlier load's message-thread step cannot run during terminate.
+    mPresetManager->AbortLoading();
+    if (JuceVorlakeLib::PresetLoader* loader = mPresetManager->GetAsyncPresetLoader())
+        loader->Stop();
+}
+
+void BaseController::DeletePresetManager()
+{
+    if (!mPresetManager)
+        return;
+    StopPresetManager();
+    GetControllerUndo().SetPresetManager(nullptr, {});
+    mParamMappingMgr.SetPresetManager(nullptr);
+    mPresetManager->RemoveListener(this);
+    // Message-thread steps still queued for its loads find the loader gone and do nothing.
+    mPresetManager.reset();
+}
+
+// -- IPresetManager::IListener ------------------------------------------------------------------
+
+void BaseController::OnCurrentPresetChanged()
+{
+    OnPresetChanged();
+}
+
+void BaseController::OnPresetChanged()
+{
+    if (!mOutputHWManager)
+        return;
+    if (mPresetManager)
+        mOutputHWManager->SetPresetModified(mPresetManager->IsModified());
+    mOutputHWManager->RefreshDisplay();
+    mOutputHWManager->RefreshPresetLine();
+}
+
+void BaseController::OnPresetModified(const JuceVorlakeLib::PresetDataId& /*inId*/, int /*inPart*/, int /*inEntry*/)
+{
+    if (!mOutputHWManager)
+        return;
+    if (mOutputHWManager->IsPresetModified())
+        return;
+    mOutputHWManager->SetPresetModified(true);
+    mOutputHWManager->RefreshDisplay();
+    mOutputHWManager->RefreshPresetLine();
+}
+
+} // namespace Vorlake::WrapperLib
