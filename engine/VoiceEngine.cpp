@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Oskelund::KyvSynth {
 namespace {
 
@@ -830,7 +834,7 @@ void VoiceEngine::ResetPhases(Voice& v)
             x += (op.detune & 16) ? -d : d;
         }
         const int w = (((x & 0xFFFF) >> 2) & 0x3FFF) + 565;
-        v.op[k].phase = static_cast<uint32_t>(((((0xC000 - ((w & 1023) << 5)) >> (w >> 10)) & 0xFFF) << 3));
+        v.phase[k] = static_cast<uint32_t>(((((0xC000 - ((w & 1023) << 5)) >> (w >> 10)) & 0xFFF) << 3));
     }
 }
 
@@ -1239,7 +1243,8 @@ uint32_t VoiceEngine::PhaseIncrement(const OperatorParams& op, int y, int a, int
     return (static_cast<uint32_t>((h + (h & 1)) | 0x1000) << (v >> 10)) * 8u;
 }
 
-uint32_t VoiceEngine::CachedIncrement(OperatorVoice& ov, const OperatorParams& op, int y, int a, int b) const
+uint32_t VoiceEngine::CachedIncrement(OperatorVoice& ov, uint32_t& ioIncrement, const OperatorParams& op, int y, int a,
+                                      int b) const
 {
     const int s = (op.pitch & 1) ? a : b;
     int* key = ov.incrementKey;
@@ -1248,21 +1253,80 @@ uint32_t VoiceEngine::CachedIncrement(OperatorVoice& ov, const OperatorParams& o
         key[1] = op.detune;
         key[2] = y;
         key[3] = s;
-        ov.increment = PhaseIncrement(op, y, a, b);
+        ioIncrement = PhaseIncrement(op, y, a, b);
     }
-    return ov.increment;
+    return ioIncrement;
+}
+
+void VoiceEngine::PrepareOperatorFrames()
+{
+    mFrameCompensation = kCarrierCompensation[mCarrierCountMinusOne] + mUnisonLevelCompensation;
+    for (int k = 0; k < 6; ++k) {
+        const OperatorParams& op = mOps[k];
+        OperatorFrame& o = mFrameOps[k];
+        o.wave = op.wave;
+        o.flags = mAlgFlags[k];
+        o.levelModulation = op.levelModulation;
+        o.ampAttenuation = op.ampModSens != 0 ? mAmAttenuation >> (4 - op.ampModSens) : 0;
+        o.feedbackDivisor = op.feedbackDivisor;
+        o.filterMode = op.filterMode;
+        o.pan = op.pan;
+        o.panRight = std::clamp(op.pan, 0, 65536);
+        o.panLeft = 65536 - o.panRight;
+        o.kind = op.env.kind;
+        o.bypassed = !op.muted && op.bypass;
+        o.carrier = (o.flags & 8) != 0;
+        o.classic = op.env.kind == kEnvClassic;
+        o.polarity = op.polarity;
+        // The modulation-path value feeds modulators and self-feedback; a
+        // carrier without feedback does not need it.
+        o.modulationPath = !o.carrier || op.feedbackDivisor != 0;
+    }
+}
+
+void VoiceEngine::RefreshIncrements(Voice& v, const Voice& leader, int b)
+{
+    int* in = v.incrementInputs;
+    in[0] = leader.pitchWithEnv;
+    in[1] = leader.pitchWithoutEnv;
+    in[2] = mPitchModulation;
+    in[3] = b;
+    in[4] = mOpPitchStamp;
+    for (int k = 0; k < 6; ++k) {
+        const OperatorParams& op = mOps[k];
+        const int y = op.pitchEnvBypass ? leader.pitchWithoutEnv : leader.pitchWithEnv;
+        CachedIncrement(v.op[k], v.increment[k], op, y, mPitchModulation, b);
+    }
+}
+
+inline void VoiceEngine::AdvancePhases(Voice& v, const Voice& leader, int b, int pitchModulation, int stamp)
+{
+    const int* in = v.incrementInputs;
+    if (in[0] != leader.pitchWithEnv || in[1] != leader.pitchWithoutEnv || in[2] != pitchModulation || in[3] != b ||
+        in[4] != stamp)
+        RefreshIncrements(v, leader, b);
+#if defined(__SSE2__)
+    auto* phase = reinterpret_cast<__m128i*>(v.phase);
+    const auto* increment = reinterpret_cast<const __m128i*>(v.increment);
+    _mm_store_si128(phase, _mm_add_epi32(_mm_load_si128(phase), _mm_load_si128(increment)));
+    _mm_store_si128(phase + 1, _mm_add_epi32(_mm_load_si128(phase + 1), _mm_load_si128(increment + 1)));
+#else
+    for (int k = 0; k < 8; ++k)
+        v.phase[k] += v.increment[k];
+#endif
 }
 
 void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRight)
 {
     const uint16_t* X = mExp;
-    const int c = kCarrierCompensation[mCarrierCountMinusOne] + mUnisonLevelCompensation;
+    const int c = mFrameCompensation;
+    const int modulationLevel = mModulationLevel;
     int input = 0, bus = 0, status = 0;
     int64_t left = 0, right = 0;
     double bypassGain = -1.0;
     for (int k = 5; k >= 0; --k) {
-        const int f = mAlgFlags[k];
-        const OperatorParams& op = mOps[k];
+        const OperatorFrame& op = mFrameOps[k];
+        const int f = op.flags;
         OperatorVoice& ov = v.op[k];
         if (f & 1) {
             input = 0;
@@ -1274,10 +1338,9 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
             input += v.globalFeedback[0] + v.globalFeedback[1];
         if (op.feedbackDivisor != 0)
             input += ov.feedback[0] + ov.feedback[1];
-        const bool bypassed = !op.muted && op.bypass;
-        const bool carrier = (f & 8) != 0;
-        const bool classic = op.env.kind == kEnvClassic;
-        EnvState& env = ov.Env(op.env.kind);
+        const bool bypassed = op.bypassed;
+        const bool carrier = op.carrier;
+        const bool classic = op.classic;
         int signal;
         if (bypassed) {
             signal = input;
@@ -1287,22 +1350,21 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
                 signal = static_cast<int>(input * bypassGain);
             }
         } else {
-            const int w = (classic ? ov.kyv.mCurrent : env.GetLevel()) + op.levelModulation;
-            const int index = static_cast<int>(((ov.phase >> 20) + input / 2) & 0xFFF);
+            const int w = (classic ? ov.kyv.mCurrent : ov.Env(op.kind).GetLevel()) + op.levelModulation;
+            const int index = static_cast<int>(((v.phase[k] >> 20) + input / 2) & 0xFFF);
             const int entry = op.wave[index];
             const int m = entry & 0x3FFF;
             const bool negative = (entry & 0xC000) != 0;
-            const int a = op.ampModSens != 0 ? mAmAttenuation >> (4 - op.ampModSens) : 0;
+            const int a = op.ampAttenuation;
+            const bool keep = negative == op.polarity;
             auto step = [&](int att) {
                 const int d = m + 4 * att;
                 const int e = (d >> 10) >= 15 ? 0 : (X[~d & 1023] | 0x4000) >> (d >> 10);
-                return negative == op.polarity ? e : -e - 1;
+                return keep ? e : -e - 1;
             };
-            // The modulation-path value feeds modulators and self-feedback; a
-            // carrier without feedback does not need it.
             int fm = 0;
-            if (!carrier || op.feedbackDivisor != 0) {
-                const int64_t mod = (static_cast<int64_t>(mModulationLevel) + w) / 16384;
+            if (op.modulationPath) {
+                const int64_t mod = (static_cast<int64_t>(modulationLevel) + w) / 16384;
                 fm = step(std::clamp(static_cast<int>(mod) + a, 0, 4095));
             }
             if (carrier) {
@@ -1330,9 +1392,14 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
             signal = static_cast<int>(std::clamp(out, -32768.0, 32767.0));
         }
         if (carrier) {
-            const int64_t p = std::clamp(panOffset + op.pan, 0, 65536);
-            left += (65536 - p) * signal / 32768;
-            right += p * signal / 32768;
+            if (panOffset == 0) {
+                left += op.panLeft * signal / 32768;
+                right += op.panRight * signal / 32768;
+            } else {
+                const int64_t p = std::clamp(panOffset + op.pan, 0, 65536);
+                left += (65536 - p) * signal / 32768;
+                right += p * signal / 32768;
+            }
         } else {
             input = signal;
         }
@@ -1342,7 +1409,7 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
         }
         if (f & 32)
             bus += signal;
-        if (!(status & 2) && (classic ? ov.kyv.mStage != 0 : env.IsRunning())) {
+        if (!(status & 2) && (classic ? ov.kyv.mStage != 0 : ov.Env(op.kind).IsRunning())) {
             if (!carrier) {
                 status |= 4;
             } else {
@@ -1463,32 +1530,52 @@ void VoiceEngine::RenderFrame(float& ioLeft, float& ioRight)
     mAm2 += (mAm1 - mAm2) * kAmSmoothing;
     mAmAttenuation = static_cast<int>(-738.6598609351493 * std::log(mAm2));
 
+    for (int k = 0; k < 6; ++k) {
+        const OperatorParams& op = mOps[k];
+        int* seen = mOpPitchSeen[k];
+        if (seen[0] != op.pitch || seen[1] != op.detune || seen[2] != static_cast<int>(op.pitchEnvBypass)) {
+            seen[0] = op.pitch;
+            seen[1] = op.detune;
+            seen[2] = static_cast<int>(op.pitchEnvBypass);
+            ++mOpPitchStamp;
+        }
+    }
+
+    // Frame constants in locals: the voice loop stores through references the
+    // compiler cannot tell apart from these members.
     const int u = mUnison;
     const int groups = IsMonoAllocation() ? 1 : GroupCount();
+    const int panStep = mUnisonPanStep;
+    const int detuneStep = mUnisonDetuneStep;
+    const int pitchModulation = mPitchModulation;
+    const int stamp = mOpPitchStamp;
+    const bool dac = mDac;
+    bool prepared = false;
     int64_t sumL = 0, sumR = 0;
     for (int g = 0; g < groups; ++g) {
-        int pan = u >= 2 ? -((u - 1) * mUnisonPanStep / 2) : 0;
-        int pitchOffset = u >= 2 ? mPitchModulation - (u - 1) * mUnisonDetuneStep / 2 : mPitchModulation;
+        int pan = u >= 2 ? -((u - 1) * panStep / 2) : 0;
+        int pitchOffset = u >= 2 ? pitchModulation - (u - 1) * detuneStep / 2 : pitchModulation;
         const Voice& leader = mVoices[g * u];
-        for (int i = g * u; i < g * u + u; ++i) {
-            Voice& v = mVoices[i];
-            int l = 0, r = 0;
-            if (v.soundState & 2)
-                RenderVoice(v, pan, l, r);
-            const int b = static_cast<int16_t>(pitchOffset);
-            for (int k = 0; k < 6; ++k) {
-                const OperatorParams& op = mOps[k];
-                const int y = op.pitchEnvBypass ? leader.pitchWithoutEnv : leader.pitchWithEnv;
-                v.op[k].phase += CachedIncrement(v.op[k], op, y, mPitchModulation, b);
+        Voice* const end = mVoices + g * u + u;
+        for (Voice* v = mVoices + g * u; v != end; ++v) {
+            if (v->soundState & 2) {
+                if (!prepared) {
+                    PrepareOperatorFrames();
+                    prepared = true;
+                }
+                int l = 0, r = 0;
+                RenderVoice(*v, pan, l, r);
+                if (!dac) {
+                    l = DacQuantise(l);
+                    r = DacQuantise(r);
+                }
+                sumL += l;
+                sumR += r;
             }
-            if (!mDac) {
-                l = DacQuantise(l);
-                r = DacQuantise(r);
-            }
-            sumL += l;
-            sumR += r;
-            pan += mUnisonPanStep;
-            pitchOffset += mUnisonDetuneStep;
+            // A silent voice adds nothing, but its operators keep turning.
+            AdvancePhases(*v, leader, static_cast<int16_t>(pitchOffset), pitchModulation, stamp);
+            pan += panStep;
+            pitchOffset += detuneStep;
         }
     }
     ioLeft += static_cast<float>(sumL) * kVoiceMix;

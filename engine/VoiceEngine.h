@@ -85,8 +85,6 @@ struct OperatorVoice
     KyvAmpEnv kyv;
     AdsrAmpEnv adsr;
     MsegAmpEnv mseg;
-    uint32_t phase = 0;
-    uint32_t increment = 0;
     int feedback[2] = {0, 0};
     double s1 = 0.0, s2 = 0.0;
     double g = 0.0, k = 2.0, h = 1.0;
@@ -109,6 +107,10 @@ struct Voice
     int scalingPitch = 0;
     int velocity = 0;
     int soundState = 0;   // bit 0 envelopes running, bit 1 rendered
+    // Phase and phase increment of each operator, side by side so that one
+    // frame's advance is two vector additions (lanes 6 and 7 stay 0).
+    alignas(16) uint32_t phase[8] = {};
+    alignas(16) uint32_t increment[8] = {};
     OperatorVoice op[6];
     KyvPitchEnv kyvPitch;
     AdsrPitchEnv adsrPitch;
@@ -120,6 +122,10 @@ struct Voice
     int targetPitch = kResetPitch;
     int referencePitch = kResetPitch;
     int tuningOffset = 0;
+    // Inputs the six phase increments were last checked against (leader's
+    // pitch with and without envelope, pitch modulation, voice pitch offset,
+    // operator pitch settings stamp): while they hold, the increments do too.
+    int incrementInputs[5] = {-1, -1, -1, -1, -1};
 
     EnvState& PitchEnv(int inKind)
     {
@@ -263,7 +269,30 @@ private:
     void StepLevelsAndEnvelopes(Voice& v);
     EnvParams& SlotParams(int inSlot);
     uint32_t PhaseIncrement(const OperatorParams& op, int y, int a, int b) const;
-    uint32_t CachedIncrement(OperatorVoice& ov, const OperatorParams& op, int y, int a, int b) const;
+    uint32_t CachedIncrement(OperatorVoice& ov, uint32_t& ioIncrement, const OperatorParams& op, int y, int a,
+                             int b) const;
+    // Per-frame settings of one operator, the same for every voice.
+    struct OperatorFrame
+    {
+        const uint16_t* wave;
+        int64_t panLeft;         // gains for a voice without pan offset
+        int64_t panRight;
+        int flags;
+        int levelModulation;
+        int ampAttenuation;
+        int feedbackDivisor;
+        int filterMode;
+        int pan;
+        int kind;
+        bool bypassed;
+        bool carrier;
+        bool classic;
+        bool polarity;
+        bool modulationPath;
+    };
+    void PrepareOperatorFrames();
+    void RefreshIncrements(Voice& v, const Voice& inLeader, int inPitchOffset);
+    void AdvancePhases(Voice& v, const Voice& inLeader, int inPitchOffset, int inPitchModulation, int inStamp);
     void RenderVoice(Voice& v, int inPanOffset, int& outLeft, int& outRight);
     void ComputePitchModulation();
     void ComputeAmTarget();
@@ -329,6 +358,12 @@ private:
     int mShownVoice = -1;
     bool mHalf = false;
     int mLastVelocityAttenuation = 8;
+    OperatorFrame mFrameOps[6] = {};
+    int mFrameCompensation = 0;
+    // Operator pitch settings (pitch, detune, envelope bypass) last seen, and a
+    // stamp that changes with them.
+    int mOpPitchSeen[6][3] = {};
+    int mOpPitchStamp = 0;
 };
 
 } // namespace Oskelund::KyvSynth

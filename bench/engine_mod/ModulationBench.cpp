@@ -3,9 +3,8 @@
 // sequencer and controllers on level, pitch, envelope, filter, LFO and effect
 // destinations), and with the arpeggiator and a gated sequencer playing; the
 // audio path must not allocate after the first block.
+#include "bench/engine/EnginePatch.h"
 #include "engine/Modulation.h"
-#include "engine/ParamTable.h"
-#include "engine/kyvProcessor.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
@@ -28,32 +27,10 @@ float ChoiceValue(int k, int n) { return (k + 0.5f) / static_cast<float>(n); }
 
 std::unique_ptr<kyvProcessor> MakePatch()
 {
-    auto p = std::make_unique<kyvProcessor>(nullptr);
-    p->Initialize(nullptr, nullptr, false);
-    const float rate = 48000.0f;
-    p->SetSampleRate(&rate);
+    auto p = kyv::bench::MakeOperatorPatch(6);
     auto set = [&](unsigned i, float v) { p->SetParameterValue(i, v); };
-    set(P::kTuning, 0.5f);
-    set(P::kKeyTranspose, 0.5f);
-    set(P::kNumPoly, 1.0f);
-    set(P::kModLevel, 0.5f);
-    set(P::kMasterVol, 0.4376f);
-    for (int op = 0; op < 6; ++op) {
-        set(P::OpIndex(op, P::kOpMute), 1.0f);
-        set(P::OpIndex(op, P::kOpOutputLevel), 0.8f);
-        set(P::OpIndex(op, P::kOpFreqCoarse), (2.5f + op) / 66);
-        set(P::OpIndex(op, P::kOpDetune), 0.5f);
-        set(P::OpIndex(op, P::kOpCarrierPan), 0.5f);
+    for (int op = 0; op < 6; ++op)
         set(P::OpIndex(op, P::kOpFilter), 1.0f);
-        for (int k = 0; k < 4; ++k) {
-            set(P::OpEnvIndex(op, P::kEnvKyvRate1 + k), 0.9f);
-            set(P::OpEnvIndex(op, P::kEnvKyvLevel1 + k), k < 3 ? 1.0f : 0.0f);
-        }
-        set(P::OpEnvIndex(op, P::kEnvRateMul), 0.5f);
-    }
-    const uint8_t matrix[6] = {0x3F, 0, 0, 0, 0, 0};
-    int size = 6;
-    p->SetData(P::kAlgMatrix, matrix, &size);
     // Twenty-four rows, every source column of each page filled.
     const int sources[8] = {M::kLfo1, M::kLfo2, M::kSequencer, M::kModEnv1, M::kOpEnv1, M::kModWheel, M::kMacro1,
                             M::kOpLevelScaling1};
@@ -79,13 +56,8 @@ void Run(benchmark::State& state, kyvProcessor& p, std::vector<VP::VorlakeMIDIPa
 {
     const unsigned saved = _mm_getcsr();
     _mm_setcsr(saved | 0x8040);   // flush denormals, as the plug-in does
-    float left[32], right[32];
-    float* channels[2] = {left, right};
-    VP::VorlakeProcessData data{};
-    data.mOutputs = channels;
-    data.mOutputChannelCount = 2;
-    data.mSampleCount = 32;
-    data.mTempo = 120.0f;
+    kyv::bench::Block block;
+    VP::VorlakeProcessData& data = block.data;
     data.mPlaying = 1;
     data.mMidiEvents = inFirstEvents.data();
     data.mMidiEventCount = static_cast<int>(inFirstEvents.size());
@@ -98,7 +70,7 @@ void Run(benchmark::State& state, kyvProcessor& p, std::vector<VP::VorlakeMIDIPa
     for (auto _ : state) {
         p.ProcessV5(&data);
         p.GetOutputMidiEvents(&out, &outCount);
-        benchmark::DoNotOptimize(left[0]);
+        benchmark::DoNotOptimize(block.left[0]);
     }
     const std::uint64_t allocations = count.Allocations();
     state.counters["allocs_after_first_block"] = static_cast<double>(allocations);
