@@ -7,6 +7,9 @@
 //   six     32 six-operator voices, every operator sounding
 //   sine    a single sine voice (one operator)
 //   idle    no note held
+//   mixed   (for the output hash) eight notes of four unison voices each, with
+//           modulators, feedback, a filter, every envelope kind, LFO pitch and
+//           amplitude modulation
 // then divide the total instructions ("summary" / "totals" in the callgrind
 // output) by blocks x 32 x voices for instructions per voice per output sample
 // (idle: x 2 / blocks for the cost per 64-sample block). The program prints
@@ -24,12 +27,48 @@
 
 #include <xmmintrin.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace VP = Vorlake::Processor;
+
+namespace {
+
+namespace P = Oskelund::KyvSynth::Params;
+
+std::unique_ptr<Oskelund::KyvSynth::kyvProcessor> MakeMixedPatch()
+{
+    auto p = kyv::bench::MakeOperatorPatch(6);
+    auto set = [&](unsigned i, float v) { p->SetParameterValue(i, v); };
+    set(P::kNumUnison, 3.5f / 32);
+    set(P::kUnisonDetune, 0.4f);
+    set(P::kFeedback, 0.6f);
+    set(P::kLfo1PmDepth, 0.3f);
+    set(P::kLfo1AmDepth, 0.4f);
+    set(P::kPitchModSens, 0.7f);
+    set(P::LfoIndex(0, P::kLfoRate), 0.7f);
+    set(P::OpIndex(0, P::kOpFeedback), 0.7f);
+    set(P::OpIndex(1, P::kOpAmpModSens), 0.9f);
+    set(P::OpIndex(2, P::kOpFilter), 1.0f);
+    set(P::OpIndex(2, P::kOpFilterFreq), 0.3f);
+    set(P::OpIndex(3, P::kOpCarrierPan), 0.2f);
+    set(P::OpIndex(4, P::kOpPitchEnvBypass), 1.0f);
+    set(P::OpIndex(5, P::kOpFreqFixed), 1.0f);
+    set(P::OpEnvIndex(3, P::kEnvMode), 0.5f);
+    set(P::OpEnvIndex(4, P::kEnvMode), 0.9f);
+    set(P::kPitchEnvAmount, 0.7f);
+    const uint8_t matrix[6] = {0x09, 0x02, 0x04, 0x10, 0x20, 0x01};
+    int size = 6;
+    p->SetData(P::kAlgMatrix, matrix, &size);
+    for (int n = 0; n < 8; ++n)
+        p->Voices().NoteOn(45 + 3 * n, 70 + 7 * n);
+    return p;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -42,12 +81,14 @@ int main(int argc, char** argv)
     } else if (std::strcmp(which, "idle") == 0) {
         operators = 1;
         voices = 0;
+    } else if (std::strcmp(which, "mixed") == 0) {
+        voices = 32;
     } else if (std::strcmp(which, "six") != 0) {
-        std::fprintf(stderr, "usage: engine_count six|sine|idle [blocks]\n");
+        std::fprintf(stderr, "usage: engine_count six|sine|idle|mixed [blocks]\n");
         return 2;
     }
     _mm_setcsr(_mm_getcsr() | 0x8040);   // flush denormals, as the plug-in does
-    auto p = kyv::bench::MakePatch(operators, voices);
+    auto p = std::strcmp(which, "mixed") == 0 ? MakeMixedPatch() : kyv::bench::MakePatch(operators, voices);
     kyv::bench::Block block;
     VP::VorlakeProcessData& data = block.data;
     for (int b = 0; b < 50; ++b)
@@ -55,6 +96,7 @@ int main(int argc, char** argv)
     // A hash of every output bit, to compare builds: an optimisation must not
     // change it.
     std::uint64_t hash = 1469598103934665603ull;
+    double energy = 0.0;
     KYV_COUNT_START();
     for (int b = 0; b < blocks; ++b) {
         p->ProcessV5(&data);
@@ -63,11 +105,13 @@ int main(int argc, char** argv)
         std::memcpy(bits + 32, block.right, sizeof block.right);
         for (std::uint32_t x : bits)
             hash = (hash ^ x) * 1099511628211ull;
+        for (int i = 0; i < 32; ++i)
+            energy += static_cast<double>(block.left[i]) * block.left[i] + static_cast<double>(block.right[i]) * block.right[i];
     }
     KYV_COUNT_STOP();
     const long divisor = static_cast<long>(blocks) * 32 * (voices > 0 ? voices : 1);
-    std::printf("%s: %d blocks, %d voices; divide instructions by %ld%s (output hash %016llx)\n", which, blocks,
-                voices, divisor, voices > 0 ? " for per voice per sample" : ", then x 64 for per 64-sample block",
-                static_cast<unsigned long long>(hash));
+    std::printf("%s: %d blocks, %d voices; divide instructions by %ld%s (output hash %016llx, rms %.3g)\n", which,
+                blocks, voices, divisor, voices > 0 ? " for per voice per sample" : ", then x 64 for per 64-sample block",
+                static_cast<unsigned long long>(hash), std::sqrt(energy / (64.0 * blocks)));
     return 0;
 }
