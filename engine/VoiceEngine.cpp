@@ -1537,7 +1537,7 @@ void VoiceEngine::RenderFrame(float& ioLeft, float& ioRight)
             seen[0] = op.pitch;
             seen[1] = op.detune;
             seen[2] = static_cast<int>(op.pitchEnvBypass);
-            ++mOpPitchStamp;
+            mOpPitchStamp = static_cast<int>(static_cast<unsigned>(mOpPitchStamp) + 1u);   // wraps
         }
     }
 
