@@ -1,11 +1,14 @@
 // State chunks of the controller: a saved state restores the same values in a
 // new instance and saves back byte for byte; refused states change nothing;
-// kyv-host carries a state from one process to the next.
+// kyv-host carries a state from one process to the next; a restored state is
+// a load of the preset manager, and without a manager nothing is applied.
 #include "ControllerTestSupport.h"
 
 #include "HostTestSupport.h"
 #include "VST3/BaseController.h"
+#include "PresetManager/PresetManager.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/StateChunk.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
@@ -84,6 +87,26 @@ protected:
         }
         return ids;
     }
+};
+
+// Counts what the preset manager announces.
+class PresetEvents : public Vorlake::JuceVorlakeLib::IPresetManager::IListener
+{
+public:
+    void OnPresetManagerChanged() override {}
+    void OnCurrentPresetChanged() override { ++mCurrentChanged; }
+    void OnPresetModified(const Vorlake::JuceVorlakeLib::PresetDataId& inId, int inPart, int inEntry) override
+    {
+        ++mModified;
+        mModifiedName = inId.mName;
+        mModifiedPart = inPart;
+        mModifiedEntry = inEntry;
+    }
+    int mCurrentChanged = 0;
+    int mModified = 0;
+    std::string mModifiedName;
+    int mModifiedPart = -5;
+    int mModifiedEntry = -5;
 };
 
 } // namespace
@@ -281,5 +304,185 @@ TEST_F(ControllerStateTest, SavingFromAnotherThreadReadsTheValuesOnTheMessageThr
     blocked.join();
     EXPECT_TRUE(unanswered == expected);
     JuceMessagePump::DispatchPending();
+    controller->terminate();
+}
+
+TEST_F(ControllerStateTest, ARestoredStateIsLoadedByThePresetManager)
+{
+    std::string saved;
+    std::vector<Vst::ParamID> ids;
+    float channelValue = 0.f;
+    {
+        auto first = Make();
+        PresetManager* manager = first->GetPresetManager();
+        ASSERT_NE(manager, nullptr);
+        ids = StateParams(*first, 1);
+        ASSERT_EQ(ids.size(), 1u);
+        ASSERT_TRUE(first->SetParamValue(2, ids[0], ParamValue(0.625f)));
+        // Saved in states but in no preset: the load of the state's preset
+        // leaves it out, the state still brings it back.
+        const auto [channel, found] = FindSlotParamIdByName(25, 0, "MIDI Channel");
+        ASSERT_TRUE(found);
+        ids.push_back(channel);
+        ASSERT_TRUE(first->SetParamValue(2, channel, ParamValue(0.5f)));
+        channelValue = first->GetParamValueById(channel);
+        ASSERT_NE(channelValue, first->GetDescriptorOfId(channel).mDefaultValue.GetFloat());
+        manager->GetCurrentPresetForEdit().mId.mName = "Warm Pad";
+        manager->GetCurrentPresetForEdit().mId.mPack = "Bank A";
+        manager->SetModified(true);
+        saved = Save(*first);
+        EXPECT_NE(saved.find("Warm Pad"), std::string::npos);
+        first->terminate();
+    }
+
+    auto second = Make();
+    PresetManager* manager = second->GetPresetManager();
+    ASSERT_NE(manager, nullptr);
+    PresetEvents events;
+    manager->AddListener(&events);
+    const float before = second->GetParamValueById(ids[0]);
+    ASSERT_TRUE(second->SetParamValue(2, ids[1], second->GetDescriptorOfId(ids[1]).mDefaultValue));
+    manager->SetModified(false);
+    ASSERT_EQ(Load(*second, saved), kResultOk);
+    JuceMessagePump::DispatchPending();
+
+    // The state's preset became the manager's current one, marked modified,
+    // and the listeners heard of both.
+    EXPECT_EQ(manager->GetCurrentPreset().mId.mName, "Warm Pad");
+    EXPECT_EQ(manager->GetCurrentPreset().mId.mPack, "Bank A");
+    EXPECT_TRUE(manager->IsModified());
+    EXPECT_GE(events.mCurrentChanged, 1);
+    EXPECT_EQ(events.mModified, 1);
+    EXPECT_EQ(events.mModifiedName, "Warm Pad");
+    EXPECT_EQ(events.mModifiedPart, 0);
+    EXPECT_EQ(events.mModifiedEntry, -1);
+    EXPECT_NE(second->GetParamValueById(ids[0]), before);
+    EXPECT_FLOAT_EQ(second->GetParamValueById(ids[0]), 0.625f);
+    EXPECT_FLOAT_EQ(second->GetParamValueById(ids[1]), channelValue);
+    EXPECT_FALSE(manager->IsLoading());
+    EXPECT_FALSE(manager->IsInStep2());
+    // No reserved key stays in the current preset.
+    for (const auto& [key, text] : manager->GetCurrentPreset().mData)
+        EXPECT_EQ(key.find("__STATE__RESERVED__"), std::string::npos) << key;
+    EXPECT_TRUE(Save(*second) == saved) << "the restored state saves back differently";
+
+    // The default-preset path ignores the modified mark.
+    Vorlake::JuceVorlakeLib::PresetData preset = second->GetReceivedStateData();
+    preset.mId.mName = "Default";
+    preset.mData[kStateKeyModified] = "1";
+    preset.mValues[second->GetDescriptorOfId(ids[1]).mName] = 0.f;
+    events = PresetEvents();
+    EXPECT_TRUE(second->setStateFromPresetData(preset, false));
+    EXPECT_EQ(manager->GetCurrentPreset().mId.mName, "Default");
+    EXPECT_FLOAT_EQ(second->GetParamValueById(ids[1]), 0.f);
+    EXPECT_FALSE(manager->IsModified()) << "restored values are no edit";
+    EXPECT_EQ(events.mModified, 0);
+    EXPECT_EQ(preset.mData.count(kStateKeyModified), 0u);
+    manager->RemoveListener(&events);
+    second->terminate();
+}
+
+TEST_F(ControllerStateTest, WithoutAPresetManagerOrForAPresetItMustNotLoadNothingIsApplied)
+{
+    Vorlake::JuceVorlakeLib::PresetData preset;
+    preset.mId.mName = "Elsewhere";
+    preset.mId.mPack = "Bank";
+    preset.mId.mInstrumentId = 25;
+    preset.mData[kStateKeyModified] = "1";
+    preset.mData[kStateKeyLiked] = "1";
+
+    // Not initialised: no manager.
+    {
+        auto controller = owned(new StateController());
+        ASSERT_EQ(controller->GetPresetManager(), nullptr);
+        Vorlake::JuceVorlakeLib::PresetData copy = preset;
+        EXPECT_FALSE(controller->setStateFromPresetData(copy, true));
+        EXPECT_EQ(copy.mData, preset.mData) << "the reserved keys stay where they were";
+        EXPECT_FALSE(controller->IsBusy());
+    }
+
+    // Initialised: the manager refuses a preset of a forbidden instrument;
+    // terminated: the manager is gone.
+    auto controller = Make();
+    const std::vector<Vst::ParamID> ids = StateParams(*controller, 1);
+    ASSERT_EQ(ids.size(), 1u);
+    ASSERT_TRUE(controller->SetParamValue(2, ids[0], ParamValue(0.25f)));
+    const float value = controller->GetParamValueById(ids[0]);
+    const std::string current = Save(*controller);
+
+    // An instrument the loader must not load.
+    PresetManager* manager = controller->GetPresetManager();
+    ASSERT_NE(manager, nullptr);
+    const std::string name = manager->GetCurrentPreset().mId.mName;
+    manager->GetAsyncPresetLoader()->SetForbiddenInstruments({25});
+    preset.mValues[controller->GetDescriptorOfId(ids[0]).mName] = 0.75f;
+    Vorlake::JuceVorlakeLib::PresetData copy = preset;
+    EXPECT_FALSE(controller->setStateFromPresetData(copy, true));
+    EXPECT_EQ(manager->GetCurrentPreset().mId.mName, name);
+    EXPECT_FALSE(manager->IsModified());
+    EXPECT_FLOAT_EQ(controller->GetParamValueById(ids[0]), value);
+    EXPECT_TRUE(Save(*controller) == current);
+    manager->GetAsyncPresetLoader()->SetForbiddenInstruments({});
+
+    // A preset of a newer version of the instrument.
+    copy = preset;
+    copy.mId.mInstrumentVersion = "99.0.0";
+    EXPECT_FALSE(controller->setStateFromPresetData(copy, true));
+    EXPECT_EQ(manager->GetCurrentPreset().mId.mName, name);
+    EXPECT_FLOAT_EQ(controller->GetParamValueById(ids[0]), value);
+    EXPECT_TRUE(Save(*controller) == current);
+
+    ASSERT_EQ(controller->terminate(), kResultOk);
+    copy = preset;
+    ASSERT_EQ(controller->GetPresetManager(), nullptr);
+    EXPECT_FALSE(controller->setStateFromPresetData(copy, true));
+    EXPECT_EQ(copy.mData, preset.mData);
+}
+
+TEST_F(ControllerStateTest, AStateRestoredWhileALoadAwaitsItsSecondStepWins)
+{
+    auto controller = Make();
+    PresetManager* manager = controller->GetPresetManager();
+    ASSERT_NE(manager, nullptr);
+    const auto [volume, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "MasterVol");
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(controller->SetParamValue(2, volume, ParamValue(0.2f)));
+    const float kept = controller->GetParamValueById(volume);
+    manager->GetCurrentPresetForEdit().mId.mName = "Kept";
+    manager->GetCurrentPresetForEdit().mId.mPack = "Bank K";
+    const std::string saved = Save(*controller);
+
+    // A preset file loaded the usual way: step 1 on the loader thread, step 2
+    // waiting for the message thread.
+    const std::filesystem::path file = std::filesystem::path(hosttest::tempDir()) / "Loud";
+    Vorlake::JuceVorlakeLib::PresetData loud;
+    loud.mId.mName = "Loud";
+    loud.mId.mPack = "Bank L";
+    loud.mId.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+    loud.mValues["MasterVol"] = 0.9f;
+    ASSERT_TRUE(Vorlake::JuceVorlakeLib::PresetData::WritePresetFile(file, loud));
+    Vorlake::JuceVorlakeLib::PresetLoadRequest request;
+    request.mPath = file.wstring();
+    request.mAsync = 1;
+    manager->PostLoad(request);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!manager->IsLoading() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(manager->IsLoading()) << "the load's second step is not waiting";
+
+    // The state is applied at once although a load is under way; the waiting
+    // step finds itself outdated.
+    ASSERT_EQ(Load(*controller, saved), kResultOk);
+    EXPECT_EQ(manager->GetCurrentPreset().mId.mName, "Kept");
+    for (int i = 0; i < 5; ++i)
+    {
+        JuceMessagePump::DispatchPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(manager->GetCurrentPreset().mId.mName, "Kept");
+    EXPECT_FLOAT_EQ(controller->GetParamValueById(volume), kept);
+    EXPECT_FALSE(manager->IsLoading());
+    EXPECT_FALSE(manager->IsInStep2());
+    EXPECT_TRUE(Save(*controller) == saved);
     controller->terminate();
 }

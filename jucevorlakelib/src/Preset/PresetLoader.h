@@ -2,9 +2,12 @@
 // loads out (the plug-in's asynchronous loader derives from it).
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -55,6 +58,26 @@ public:
     bool IsPending() const { return mPending.load(); }
     void SetPending(bool inPending) { mPending.store(inPending); }
 
+    // Instruments this loader must never load (none unless a product sets them):
+    // a preset uses one when its own instrument or a part's is in the set.
+    void SetForbiddenInstruments(std::vector<std::int32_t> inInstruments)
+    {
+        mForbiddenInstruments = std::move(inInstruments);
+    }
+    template <typename Preset>
+    bool UsesForbiddenInstrument(const Preset& inPreset) const
+    {
+        const auto forbidden = [this](std::int32_t inId) {
+            return std::find(mForbiddenInstruments.begin(), mForbiddenInstruments.end(), inId) !=
+                   mForbiddenInstruments.end();
+        };
+        if (forbidden(inPreset.mId.mInstrumentId))
+            return true;
+        return std::any_of(inPreset.mSlotIds.begin(), inPreset.mSlotIds.end(), [&](const auto& inSlot) {
+            return inSlot.mInstrumentId != 0 && forbidden(inSlot.mInstrumentId);
+        });
+    }
+
     const PresetLoadRequest& GetCurrentRequest() const { return mCurrentRequest; }
     IPresetManager* GetManager() const { return mManager; }
     const std::wstring& GetLastLoadedPath() const { return mLastLoadedPath; }
@@ -64,6 +87,7 @@ protected:
     IPresetManager* mManager;
     std::atomic<bool> mPending{false};
     std::wstring mLastLoadedPath;
+    std::vector<std::int32_t> mForbiddenInstruments;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -73,6 +73,12 @@ AsyncPresetLoader::PresetLoadRequest AsyncPresetLoader::GetCurrentRequestCopy() 
     return mCurrentRequest;
 }
 
+void AsyncPresetLoader::MakeRequestCurrent(const PresetLoadRequest& inRequest)
+{
+    std::lock_guard<std::mutex> lock(mRequestMutex);
+    mCurrentRequest = inRequest;
+}
+
 // -- Requests ----------------------------------------------------------------------------------
 
 void AsyncPresetLoader::Post(const PresetLoadRequest& inRequest)

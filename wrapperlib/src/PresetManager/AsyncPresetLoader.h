@@ -67,6 +67,9 @@ public:
     // Applies a read preset through the manager's LoadPresetData.
     bool ApplyPreparedPreset(const PresetLoadRequest& inRequest, PresetData& ioPreset);
 
+    // Makes a request current without reading a file (a host state loaded
+    // directly): a step 2 still queued for another request becomes stale.
+    void MakeRequestCurrent(const PresetLoadRequest& inRequest);
     // A copy of the request being loaded (the base's reference is for the loader's own thread).
     PresetLoadRequest GetCurrentRequestCopy() const;
     // Whether the calling thread is a preset loader's thread (set at its first job).

@@ -155,6 +155,10 @@ public:
     void AbortLoading() { mAbortLoading.store(true); }
     bool IsLoading() const { return mIsLoading.load(); }
     bool IsInStep2() const { return mIsInStep2.load(); }
+    // Before a host state loads on the message thread: clears the load flags and
+    // the loader's pending flag, and makes the state's request (empty path,
+    // whole preset, synchronous) the loader's current one.
+    void ResetLoadStateForHostState();
 
     // -- Temporary preset files (PresetManagerCurrent.cpp) ---------------------------------
     // Written into the instance's private temporary folder, shared with the undo

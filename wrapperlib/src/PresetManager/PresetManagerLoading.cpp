@@ -173,6 +173,25 @@ bool PresetManager::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader)
     return sequence.mSequence.LoadPresetData(ioPreset, ioLoader, this);
 }
 
+void PresetManager::ResetLoadStateForHostState()
+{
+    // A host state wins over loads still under way: their step 2, queued on the
+    // message thread, finds another request current and is skipped as stale;
+    // the load lock still keeps the state's load apart from a running step.
+    mIsInStep2.store(false);
+    mIsLoading.store(false);
+    PresetLoadRequest request;
+    request.mSlot = 0;
+    request.mAsync = 0;
+    if (auto* loader = dynamic_cast<AsyncPresetLoader*>(GetAsyncPresetLoader()))
+    {
+        loader->SetPending(false);
+        loader->MakeRequestCurrent(request);
+    }
+    else if (PresetLoader* other = GetAsyncPresetLoader())
+        other->SetPending(false);
+}
+
 bool PresetManager::LoadPresetStep2(const PresetLoadStep2Record& inRecord)
 {
     PresetLoader* loader = GetAsyncPresetLoader();

@@ -59,6 +59,9 @@ public:
     std::string GetInstrumentVersion(std::int32_t inInstrumentId) override;
 
     std::uint32_t GetFilterMask() const { return mFilterMask; }
+    // Selects descriptors by flag bits without changing the apply mode (host
+    // states read the "savedinstate" parameters this way).
+    void SetFilterMask(std::uint32_t inMask) { mFilterMask = inMask; }
     std::int32_t GetApplyMode() const { return mApplyMode; }
 
     // Brings the stored value of one descriptor to the current description.

@@ -598,15 +598,23 @@ protected:
     virtual void OnStateReceived() {}
     // Loads the default preset at initialize, once the parameters exist.
     void InitStateAtStart();
+    // The state to save, from any thread: built on the message thread when
+    // called elsewhere (bounded wait).
     JuceVorlakeLib::PresetData BuildStatePreset();
-    void AddReservedStateKeys(JuceVorlakeLib::PresetData& ioPreset);
+    // On the message thread: the preset manager's current preset with the
+    // current values of the "savedinstate" parameters and the reserved keys.
+    JuceVorlakeLib::PresetData BuildStatePresetOfManager(PresetManager& ioManager);
+    // Without a preset manager: the controller's own identity and values.
+    JuceVorlakeLib::PresetData BuildStatePresetWithoutManager();
+    void AddReservedStateKeys(JuceVorlakeLib::PresetData& ioPreset, const PresetManager* inManager);
     // The values of the parameters saved in states (descriptor flag "savedinstate").
     template <typename Visit>
     void ForEachStateParam(Visit&& inVisit);
     void CollectStateValues(JuceVorlakeLib::PresetData& ioPreset);
-    // The same from any thread: read on the message thread when called elsewhere (bounded wait).
-    void CollectStateValuesOnMessageThread(JuceVorlakeLib::PresetData& ioPreset);
-    bool ApplyStateValues(const JuceVorlakeLib::PresetData& inPreset);
+    // After a state's preset was loaded: the values the state carries for
+    // parameters saved in states but in no preset (a preset load leaves them
+    // alone); true when one changed.
+    bool ApplyStateOnlyValues(const JuceVorlakeLib::PresetData& inState);
     ControllerStateData mStateStore;
     // == end of state chunks =================================================================
     std::unique_ptr<IEngineHost> mEngineHost;

@@ -4,6 +4,10 @@
 #include "VST3/BaseController.h"
 
 #include "Params/InstrumentTable.h"
+#include "Preset/PresetLoader.h"
+#include "PresetManager/AsyncPresetLoader.h"
+#include "PresetManager/PresetManager.h"
+#include "PresetManager/PresetParamWrapper.h"
 #include "Preset/PresetLocations.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/DefaultPreset.h"
@@ -59,6 +63,34 @@ std::string TextOfValue(const ParamValue* inValue)
     return text;
 }
 
+// The request a host state loads under: the whole preset, synchronously, with
+// an empty path. A loader of its own, so the loader thread's next request can
+// never take the state's place during its load; its first step writes the
+// values into the live parameters on this (the message) thread.
+class HostStateLoader final : public JuceVorlakeLib::PresetLoader
+{
+public:
+    explicit HostStateLoader(JuceVorlakeLib::IPresetManager* inManager) : PresetLoader(inManager)
+    {
+        mCurrentRequest.mSlot = 0;
+        mCurrentRequest.mAsync = 0;
+    }
+    void Post(const JuceVorlakeLib::PresetLoadRequest&) override {}
+    int LoadStep1(PresetData& ioPreset, const JuceVorlakeLib::PresetLoadRequest& inRequest,
+                  JuceVorlakeLib::IPresetParamWrapper& ioWrapper) override
+    {
+        if (mManager != nullptr && mManager->GetLoadContext())
+            ioWrapper.SelectAlternateLoadContext();
+        else
+            ioWrapper.SelectLoadContext();
+        const bool applied =
+            ioWrapper.ApplyPresetData(ioPreset, static_cast<std::uint32_t>(std::max(inRequest.mSlot, 0)), 0);
+        return applied ? AsyncPresetLoader::kStepApplied : AsyncPresetLoader::kStepFailed;
+    }
+    void Stop() override {}
+    bool IsBusy() const override { return false; }
+};
+
 } // namespace
 
 // -- Values of the state ---------------------------------------------------------------------------
@@ -104,80 +136,91 @@ void BaseController::CollectStateValues(PresetData& ioPreset)
     });
 }
 
-bool BaseController::ApplyStateValues(const PresetData& inPreset)
+bool BaseController::ApplyStateOnlyValues(const PresetData& inState)
 {
-    bool applied = false;
+    bool changed = false;
     ForEachStateParam([&](const ParamDescriptor& inDescriptor, std::uint32_t inId) {
-        ParamValue value = inDescriptor.mDefaultValue;
+        if ((inDescriptor.mFlags & (kParamSavedInPreset | kParamResetOnLoad)) != 0)
+            return;
+        BaseParameter* param = FindParamInSlot(inId);
+        if (param == nullptr || param->GetValue() == nullptr)
+            return;
+        ParamValue value;
         if (inDescriptor.mDefaultValue.IsFloat())
         {
-            const auto found = inPreset.mValues.find(inDescriptor.mName);
-            if (found != inPreset.mValues.end())
-                value = found->second;
+            // A state without the value leaves the parameter as it is.
+            const auto found = inState.mValues.find(inDescriptor.mName);
+            if (found == inState.mValues.end())
+                return;
+            value = ParamValue(found->second);
         }
         else
         {
-            const auto found = inPreset.mData.find(inDescriptor.mName);
-            if (found != inPreset.mData.end())
-                value.SetData(found->second.data(), found->second.size());
+            const auto found = inState.mData.find(inDescriptor.mName);
+            if (found == inState.mData.end())
+                return;
+            std::string bytes = found->second;
+            // Fitted to the parameter's size, as preset loads do.
+            if ((inDescriptor.mFlags & kParamVariableSize) == 0)
+                bytes.resize(inDescriptor.mDefaultValue.GetSize(), '\0');
+            value.SetData(bytes.data(), bytes.size());
         }
-        applied = SetParamValue(kStateOrigin, inId, value) || applied;
+        if (*param->GetValue() == value)
+            return;
+        param->SetValue(std::move(value), kStateOrigin, kNotifyAlways);
+        changed = true;
     });
-    return applied;
+    return changed;
 }
 
 // -- Writing ------------------------------------------------------------------------------------
 
-void BaseController::CollectStateValuesOnMessageThread(PresetData& ioPreset)
+PresetData BaseController::BuildStatePresetOfManager(PresetManager& ioManager)
 {
-    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager == nullptr || manager->isThisTheMessageThread())
+    // Only the "savedinstate" parameters of every slot, read into a copy of the
+    // current preset; the wrapper's apply mode stays as it is.
+    JuceVorlakeLib::IPresetParamWrapper& wrapper = ioManager.GetPresetParamWrapper();
+    PresetData state;
+    if (auto* ours = dynamic_cast<PresetParamWrapper*>(&wrapper))
     {
-        CollectStateValues(ioPreset);
-        return;
+        const std::uint32_t mask = ours->GetFilterMask();
+        ours->SetFilterMask(kParamSavedInState);
+        try
+        {
+            state = ours->GetPresetData(0);
+        }
+        catch (...)
+        {
+            ours->SetFilterMask(mask);
+            throw;
+        }
+        ours->SetFilterMask(mask);
     }
-    // Parameter values change on the message thread (data values are
-    // reallocated there): a host saving from another thread reads them there.
-    struct Collected
+    else
     {
-        std::mutex mMutex;
-        std::condition_variable mDone;
-        bool mReady = false;
-        PresetData mPreset;
-    };
-    auto collected = std::make_shared<Collected>();
-    std::weak_ptr<std::atomic<bool>> alive = mStateStore.mAlive;
-    juce::MessageManager::callAsync([this, alive, collected] {
-        const auto flag = alive.lock();
-        if (!flag || !flag->load())
-            return;
-        PresetData preset;
-        CollectStateValues(preset);
-        std::lock_guard<std::mutex> lock(collected->mMutex);
-        collected->mPreset = std::move(preset);
-        collected->mReady = true;
-        collected->mDone.notify_all();
-    });
-    std::unique_lock<std::mutex> lock(collected->mMutex);
-    if (collected->mDone.wait_for(lock, std::chrono::milliseconds(kStateCollectWaitMs),
-                                  [&] { return collected->mReady; }))
-    {
-        ioPreset.mValues = std::move(collected->mPreset.mValues);
-        ioPreset.mData = std::move(collected->mPreset.mData);
-        return;
+        wrapper.SelectAlternateLoadContext();
+        state = wrapper.GetPresetData(0);
     }
-    lock.unlock();
-    // The message thread is held elsewhere (perhaps by the host waiting for
-    // this very call): the values are read here rather than not saved.
-    CLog::Write("state", kLogWarning, "[getState] the message thread did not answer within ", kStateCollectWaitMs,
-                " ms; values read on the host's thread");
-    CollectStateValues(ioPreset);
+    const PresetData& current = ioManager.GetCurrentPreset();
+    state.mId = current.mId;
+    if (state.mId.mName.empty() || state.mId.mPack.empty())
+    {
+        state.mId.mName = "STATE";
+        state.mId.mPack = "STATE";
+    }
+    state.mSlotIds = current.mSlotIds;
+    state.mSlotPartIds = current.mSlotPartIds;
+    AddReservedStateKeys(state, &ioManager);
+    std::lock_guard<std::mutex> lock(mStateStore.mMutex);
+    mStateStore.mLastBuiltState = state;
+    mStateStore.mHasLastBuiltState = true;
+    return state;
 }
 
-PresetData BaseController::BuildStatePreset()
+PresetData BaseController::BuildStatePresetWithoutManager()
 {
     PresetData state;
-    CollectStateValuesOnMessageThread(state);
+    CollectStateValues(state);
     {
         std::lock_guard<std::mutex> lock(mStateStore.mMutex);
         state.mId = mStateStore.mCurrentPreset.mId;
@@ -189,20 +232,101 @@ PresetData BaseController::BuildStatePreset()
         state.mId.mName = "STATE";
         state.mId.mPack = "STATE";
     }
-    AddReservedStateKeys(state);
+    AddReservedStateKeys(state, nullptr);
     return state;
 }
 
-void BaseController::AddReservedStateKeys(PresetData& ioPreset)
+PresetData BaseController::BuildStatePreset()
 {
+    juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || messages->isThisTheMessageThread())
+        return mPresetManager ? BuildStatePresetOfManager(*mPresetManager) : BuildStatePresetWithoutManager();
+
+    // The preset manager, its parameter wrapper and the parameter values change
+    // on the message thread (data values are reallocated there): a host saving
+    // from another thread has the state built there.
+    struct Built
+    {
+        std::mutex mMutex;
+        std::condition_variable mDone;
+        bool mReady = false;
+        PresetData mState;
+        std::string mError;
+    };
+    auto built = std::make_shared<Built>();
+    std::weak_ptr<std::atomic<bool>> alive = mStateStore.mAlive;
+    juce::MessageManager::callAsync([this, alive, built] {
+        const auto flag = alive.lock();
+        if (!flag || !flag->load())
+            return;
+        PresetData state;
+        std::string error;
+        try
+        {
+            state = mPresetManager ? BuildStatePresetOfManager(*mPresetManager) : BuildStatePresetWithoutManager();
+        }
+        catch (const std::exception& exception)
+        {
+            error = exception.what();
+            if (error.empty())
+                error = "unknown error";
+        }
+        catch (...)
+        {
+            error = "unknown error";
+        }
+        std::lock_guard<std::mutex> lock(built->mMutex);
+        built->mState = std::move(state);
+        built->mError = std::move(error);
+        built->mReady = true;
+        built->mDone.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(built->mMutex);
+        if (built->mDone.wait_for(lock, std::chrono::milliseconds(kStateCollectWaitMs),
+                                  [&] { return built->mReady; }))
+        {
+            if (!built->mError.empty())
+                throw std::runtime_error(built->mError);
+            return std::move(built->mState);
+        }
+    }
+    // The message thread is held elsewhere (perhaps by the host waiting for this
+    // very call): the save is not lost. Without a preset manager the values are
+    // read here as before; with one, the manager and its wrapper are left alone
+    // and the last state built on the message thread is saved with the current
+    // float values (data values are reallocated on the message thread and keep
+    // the ones of that state).
+    CLog::Write("state", kLogWarning, "[getState] the message thread did not answer within ", kStateCollectWaitMs,
+                " ms; state built on the host's thread");
+    if (!mPresetManager)
+        return BuildStatePresetWithoutManager();
+    PresetData state;
     {
         std::lock_guard<std::mutex> lock(mStateStore.mMutex);
-        ioPreset.mData[kStateKeyModified] = mStateStore.mCurrentPresetModified ? "1" : "0";
+        if (!mStateStore.mHasLastBuiltState)
+            throw std::runtime_error("no state was built on the message thread yet");
+        state = mStateStore.mLastBuiltState;
     }
-    // The browser context keys need the preset browser controller, which a
-    // product without GUI file does not create; the state is still saved
-    // without them. The browser stand-in has no liked-presets mode, playlist
-    // or stage view, so those keys are never written yet.
+    ForEachStateParam([&](const ParamDescriptor& inDescriptor, std::uint32_t inId) {
+        const auto stored = state.mValues.find(inDescriptor.mName);
+        if (stored == state.mValues.end())
+            return;
+        const BaseParameter* param = FindParamInSlot(inId);
+        if (param != nullptr && param->GetValue() != nullptr && param->GetValue()->IsFloat())
+            stored->second = param->GetValue()->GetFloat();
+    });
+    return state;
+}
+
+void BaseController::AddReservedStateKeys(PresetData& ioPreset, const PresetManager* inManager)
+{
+    if (inManager != nullptr)
+        ioPreset.mData[kStateKeyModified] = inManager->IsModified() ? "1" : "0";
+    // The liked-presets, playlist and stage-view keys need the preset browser
+    // controller, which a product without GUI file does not create; the state
+    // is saved without them rather than refused. The browser stand-in has no
+    // liked-presets mode, playlist or shown stage view, so they are never written yet.
     ioPreset.mData[kStateKeyMidiConfig] = GetCurrentMidiConfigName();
 }
 
@@ -351,31 +475,63 @@ bool BaseController::ApplyReceivedState()
 bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModified)
 {
     CLog::Write("state", kLogInfo, "In : ");
+    PresetManager* manager = mPresetManager.get();
+    JuceVorlakeLib::PresetLoader* loader = manager != nullptr ? manager->GetAsyncPresetLoader() : nullptr;
+    if (manager == nullptr || loader == nullptr)
+    {
+        CLog::Write("state", kLogWarning, "Condition failed  => setStateFromPresetData: no preset manager");
+        return false;
+    }
+    if (loader->UsesForbiddenInstrument(ioData))
+    {
+        CLog::Write("state", kLogWarning, "Condition failed  => setStateFromPresetData: preset '", ioData.mId.mName,
+                    "' uses an instrument this plug-in does not load (", ioData.mId.mInstrumentId, ")");
+        return false;
+    }
+    // The load would refuse it only after its values were written.
+    if (!manager->CheckPresetVersions(ioData, static_cast<std::int32_t>(kMainInstrumentId)))
+    {
+        CLog::Write("state", kLogWarning, "Condition failed  => setStateFromPresetData: preset '", ioData.mId.mName,
+                    "' was saved by a newer version (", ioData.mId.mInstrumentVersion, ")");
+        return false;
+    }
     ScopedFlag applying(mSettingStateFromPresetData);
 
-    // Browser context: the stand-in browser has no liked mode, playlists or stage
-    // view, so these keys are only taken out.
+    // Browser context. Without a preset browser controller (no GUI file) the
+    // state still applies; the browser stand-in has no liked-presets mode,
+    // playlists or stage view, so these keys are only taken out.
     ioData.mData.erase(kStateKeyLiked);
     ioData.mData.erase(kStateKeyPlaylist);
     ioData.mData.erase(kStateKeyPlaylistUuid);
     ioData.mData.erase(kStateKeyStageView);
     bool markModified = false;
-    const auto modified = ioData.mData.find(kStateKeyModified);
-    if (inApplyModified && modified != ioData.mData.end() && modified->second == "1" && mInitialised)
-        markModified = true;
+    if (const auto modified = ioData.mData.find(kStateKeyModified); modified != ioData.mData.end())
+    {
+        markModified = inApplyModified && modified->second == "1" && mInitialised;
+        ioData.mData.erase(modified);
+    }
+    // What no preset file carries never reaches the current preset.
     ioData.RemoveReservedStateKeys();
 
-    // Without a preset manager the values go straight to the parameters.
-    const bool result = ApplyStateValues(ioData);
-    {
-        std::lock_guard<std::mutex> lock(mStateStore.mMutex);
-        mStateStore.mCurrentPreset.mId = ioData.mId;
-        mStateStore.mCurrentPreset.mSlotIds = ioData.mSlotIds;
-        mStateStore.mCurrentPreset.mSlotPartIds = ioData.mSlotPartIds;
-        mStateStore.mCurrentPresetModified = markModified;
-    }
-    if (componentHandler && !mApplyingInitialValues)
+    // Loaded at once on this thread through the manager, as the newest load.
+    manager->ResetLoadStateForHostState();
+    const bool isCurrent = &ioData == &manager->GetCurrentPreset();
+    HostStateLoader stateLoader(manager);
+    const bool result = manager->LoadPresetData(ioData, stateLoader);
+    // Values saved in states but in no preset (the MIDI channel, the hardware
+    // controller's name): the preset load leaves them out, the state has them.
+    if (result && ApplyStateOnlyValues(ioData) && componentHandler && !mApplyingInitialValues)
         componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
+    // A failed load leaves the current preset as it was.
+    if (result && !isCurrent)
+    {
+        PresetData& current = manager->GetCurrentPresetForEdit();
+        current.mSlotIds = ioData.mSlotIds;
+        current.mSlotPartIds = ioData.mSlotPartIds;
+    }
+    // The hardware controller manager has no preset hook or browser component yet.
+    if (result && markModified)
+        manager->AnnounceModification(manager->GetCurrentPreset().mId, 0, -1);
     CLog::Write("state", kLogInfo, "Out : ");
     return result;
 }
@@ -435,7 +591,19 @@ void BaseController::InitStateAtStart()
         mStateStore.mCurrentPreset.mId.mInstrumentId = static_cast<std::int32_t>(kMainInstrumentId);
         // In the form a state read back takes, so a saved state reads back identically.
         mStateStore.mCurrentPreset.UpgradeToCurrentVersion();
-        mStateStore.mCurrentPresetModified = false;
+        mStateStore.mHasLastBuiltState = false;
+    }
+    if (mPresetManager)
+    {
+        // The same form for the manager's current preset before any preset
+        // loads, with the version texts a load would stamp.
+        PresetData start;
+        start.mId.mInstrumentId = static_cast<std::int32_t>(kMainInstrumentId);
+        start.UpgradeToCurrentVersion();
+        if (mPresetManager->HasPresetParamWrapper())
+            mPresetManager->GetPresetParamWrapper().UpdatePresetVersions(start);
+        mPresetManager->GetCurrentPresetForEdit() = std::move(start);
+        mPresetManager->SetModified(false);
     }
     mDefaultPresetResult = InitDefaultPreset("");
     if (!mDefaultPresetResult)
