@@ -1,6 +1,7 @@
 // Preset loads through the plug-in's manager and its loader thread: a burst of
-// requests ends with the newest current and only its step 2 run, and stopping
-// the loader in a burst leaves no load running.
+// requests ends with the newest current and only its step 2 run, stopping
+// the loader in a burst leaves no load running, and a preset saved by a newer
+// version of its instrument is refused before anything of it is applied.
 #include "PresetManagerFixture.h"
 
 #include "PresetManager/AsyncPresetLoader.h"
@@ -39,7 +40,7 @@ public:
 class ManagerLoadingTest : public ControllerFixture
 {
 protected:
-    PresetLoadRequest Request(const std::string& inName, float inCutoff)
+    PresetLoadRequest Request(const std::string& inName, float inCutoff, const std::string& inVersion = {})
     {
         const std::filesystem::path folder = std::filesystem::path(KYV_OUTPUT_DIR) / "manager_loading";
         std::filesystem::create_directories(folder);
@@ -48,6 +49,7 @@ protected:
         preset.mId.mPack = "Bank";
         preset.mId.mInstrumentId = static_cast<std::int32_t>(kTestInstrument);
         preset.mValues["Cutoff"] = inCutoff;
+        preset.mId.mInstrumentVersion = inVersion;
         EXPECT_TRUE(PresetData::WritePresetFile(folder / inName, preset));
         PresetLoadRequest request;
         request.mPath = (folder / inName).wstring();
@@ -167,4 +169,62 @@ TEST_F(ManagerLoadingTest, LoadsStatesAndProcessingTogether)
     processing.join();
     EXPECT_FALSE(mManager->IsLoading());
     EXPECT_EQ(mManager->GetCurrentPreset().mId.mName.rfind("Stress ", 0), 0u);
+}
+
+// The test instrument is installed as 1.2.0. The load stamps the installed
+// version into the preset it applies, so the refusal has to come from the
+// version stored in the file: a newer one leaves the current preset, the
+// values, the modified mark, the flags and the load lock as they were.
+TEST_F(ManagerLoadingTest, APresetSavedByANewerInstrumentVersionIsRefusedAndChangesNothing)
+{
+    mManager = std::make_unique<LockableManager>(mController.get());
+    auto& manager = static_cast<LockableManager&>(*mManager);
+    struct Case
+    {
+        const char* mName;
+        const char* mVersion;
+        std::int32_t mAsync;
+        bool mLoads;
+    };
+    const Case cases[] = {
+        {"Newer minor", "1.3.0", 0, false}, {"Newer major", "2.0.0", 1, false}, {"Same", "1.2.0", 0, true},
+        {"Older", "1.0.5", 1, true},        {"Newer again", "1.3.1", 1, false}, {"Unversioned", "", 0, true},
+    };
+    float cutoff = 0.f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        cutoff += 0.125f;
+        PresetLoadRequest request = Request(c.mName, cutoff, c.mVersion);
+        request.mAsync = c.mAsync;
+        request.mMarkModified = true;
+        const std::string currentBefore = mManager->GetCurrentPreset().mId.mName;
+        const float cutoffBefore = mController->Float(VstId(kCutoff));
+        mManager->SetModified(false);
+
+        PresetData preset;
+        ASSERT_EQ(Loader().InitPresetToLoad(request, preset, false), 0);
+        ASSERT_EQ(preset.mId.mInstrumentVersion, c.mVersion);
+        EXPECT_EQ(Loader().ApplyPreparedPreset(request, preset), c.mLoads);
+        Settle();
+
+        EXPECT_FALSE(mManager->IsLoading());
+        EXPECT_FALSE(mManager->IsInStep2());
+        EXPECT_FALSE(mManager->GetControllerFlag());
+        EXPECT_FALSE(Loader().IsPending());
+        ASSERT_TRUE(manager.LoadMutex().try_lock());
+        manager.LoadMutex().unlock();
+        if (c.mLoads)
+        {
+            EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, c.mName);
+            EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), cutoff);
+            EXPECT_TRUE(mManager->IsModified());
+        }
+        else
+        {
+            EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, currentBefore);
+            EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), cutoffBefore);
+            EXPECT_FALSE(mManager->IsModified());
+        }
+    }
 }

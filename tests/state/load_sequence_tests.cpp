@@ -122,7 +122,10 @@ TEST_F(LoadSequenceTest, StepOneResults)
         mHooks.mVersionsOk = c.mVersionsOk;
         mHooks.mStep2Result = c.mStep2Result;
         mHooks.mStep2Calls = 0;
+        mLoader.mStep1Calls = 0;
         EXPECT_EQ(mSequence.LoadPresetData(mPreset, mLoader, nullptr), c.mResult);
+        // A refused version never reaches step 1, which would stamp the preset.
+        EXPECT_EQ(mLoader.mStep1Calls.load(), c.mVersionsOk ? 1 : 0);
         EXPECT_EQ(mHooks.mStep2Calls.load(), c.mStep2Calls);
         EXPECT_FALSE(mIsLoading.load());
         EXPECT_FALSE(mIsInStep2.load());

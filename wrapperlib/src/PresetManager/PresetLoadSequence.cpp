@@ -116,6 +116,17 @@ bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLo
         return false;
 
     std::unique_lock<std::mutex> lock(mLoadMutex);
+    // Checked on the versions read from the file: step 1 writes the installed
+    // versions into the preset, so a check after it would pass every preset.
+    // Refused before anything is prepared or applied.
+    if (!mHooks.CheckPresetVersions(ioPreset))
+    {
+        const std::filesystem::path path(request.mPath);
+        CLog::Write("preset", kLogError, "Preset ", JuceVorlakeLib::QuotePathForLog(path), " ('", ioPreset.mId.mName,
+                    "') was saved by a newer version of its instrument (", ioPreset.mId.mInstrumentVersion,
+                    ") than the installed one; not loaded");
+        return false;
+    }
     const auto slot = static_cast<std::uint32_t>(request.mSlot < 0 ? 0 : request.mSlot);
     mHooks.PrepareSlotForLoad(slot);
     int result = AsyncPresetLoader::kStepFailed;
@@ -129,8 +140,6 @@ bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLo
         return false;
     if (result != AsyncPresetLoader::kStepApplied)
         return true;
-    if (!mHooks.CheckPresetVersions(ioPreset))
-        return false;
 
     PresetLoadStep2Record record;
     record.mManager = inManager;

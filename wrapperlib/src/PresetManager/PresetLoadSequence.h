@@ -36,7 +36,8 @@ public:
     // Asked on the step-1 thread after step 1: whether the values went into the
     // loading set of slot records (then step 2 swaps that set in).
     virtual bool UsedLoadingSet(std::uint32_t /*inSlot*/) { return true; }
-    // False when the preset was saved by a newer version of its instrument.
+    // False when the preset was saved by a newer version of its instrument;
+    // asked before step 1, on the versions the preset was read with.
     virtual bool CheckPresetVersions(const PresetData& /*inPreset*/) { return true; }
     // The body of step 2, under the load lock on the message thread.
     virtual bool ApplyStep2(const PresetLoadStep2Record& inRecord) = 0;

@@ -488,7 +488,8 @@ bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModi
                     "' uses an instrument this plug-in does not load (", ioData.mId.mInstrumentId, ")");
         return false;
     }
-    // The load would refuse it only after its values were written.
+    // The load refuses it too, but only after the browser context and the load
+    // flags below have been changed.
     if (!manager->CheckPresetVersions(ioData, static_cast<std::int32_t>(kMainInstrumentId)))
     {
         CLog::Write("state", kLogWarning, "Condition failed  => setStateFromPresetData: preset '", ioData.mId.mName,
