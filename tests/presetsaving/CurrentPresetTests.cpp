@@ -193,7 +193,7 @@ TEST_F(CurrentPresetTest, TheEditedPartBecomesMultiWithCopiedGroupsInOneTransact
     EXPECT_TRUE(undo.mCalls.empty());
     EXPECT_TRUE(mManager.mCalls.empty());
 
-    mManager.ConvertCurrentEditedPresetFromMultiToSingleBase();
+    mManager.ConvertCurrentEditedPresetFromMultiToSingle();
     EXPECT_EQ(mManager.GetCurrentPreset().mSlotIds[0].mMode, PresetDataId::eMode_Single);
     EXPECT_EQ(mManager.GetCurrentPreset().mSlotPartIds[0].size(), 2u);
 }
@@ -204,7 +204,7 @@ TEST_F(CurrentPresetTest, APresetLoadsIntoAGroupThroughTheDatabase)
     mManager.mUndo = &undo;
     std::vector<PresetData> bank = {MakePreset("Pads", "Warm")};
     bank[0].mValues = {{"Cutoff", 0.625f}, {"Gain", 0.375f}};
-    mManager.AddPresetsToDataBaseBase(bank, true);
+    mManager.AddPresetsToDataBase(bank, true);
 
     mManager.SetCurrentPreset(MakeContainer(), "/c", 0);
     mManager.SetEditedPart(2);

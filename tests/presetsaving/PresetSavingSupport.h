@@ -103,7 +103,7 @@ public:
     bool mInTransaction = false;
 };
 
-// The interface's base behaviour, with the full bodies in place of the least ones.
+// The interface's base behaviour.
 class TestManager : public IPresetManager
 {
 public:
@@ -111,25 +111,6 @@ public:
     FakeWrapper& Wrapper() { return static_cast<FakeWrapper&>(GetPresetParamWrapper()); }
 
     bool IsSoundDesignMode() override { return mSoundDesign; }
-    void SetCurrentPreset(const PresetData& inPreset, const std::filesystem::path& inPath,
-                          std::uint32_t inPart) override
-    {
-        SetCurrentPresetBase(inPreset, inPath, inPart);
-    }
-    void MarkPresetModified(std::uint32_t inParamId, std::uint32_t inPart, std::uint32_t inEntry) override
-    {
-        MarkPresetModifiedBase(inParamId, inPart, inEntry);
-    }
-    bool SavePreset(const PresetData& inPreset, std::uint32_t inPart, bool inMakeCurrent) override
-    {
-        return SavePresetBase(inPreset, inPart, inMakeCurrent);
-    }
-    bool ConvertToMulti() override { return ConvertToMultiBase(); }
-    bool ConvertToSingle(int inRemoved) override { return ConvertToSingleBase(inRemoved); }
-    void ConvertCurrentEditedPresetFromSingleToMulti(bool inCopy) override
-    {
-        ConvertCurrentEditedPresetFromSingleToMultiBase(inCopy);
-    }
     IUndoSystem* GetUndoSystem() override { return mUndo; }
     void BeginPresetChange(bool) override { mCalls.push_back("begin preset change"); }
     void EndPresetChange() override { mCalls.push_back("end preset change"); }

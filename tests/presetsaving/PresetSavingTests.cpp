@@ -237,7 +237,7 @@ TEST(PresetSavingWithoutWrapper, SavingNeedsTheParameterWrapper)
     public:
         BareManager() : IPresetManager(nullptr) {}
     } manager;
-    EXPECT_THROW(manager.SavePresetBase(MakePreset("Mine", "Lead"), 0, false), Vorlake::CException);
+    EXPECT_THROW(manager.SavePreset(MakePreset("Mine", "Lead"), 0, false), Vorlake::CException);
     EXPECT_THROW(manager.SavePresetFileAndUpdatePresetList(MakePreset("Mine", "Lead"), 0, false, false),
                  Vorlake::CException);
 }
@@ -247,11 +247,11 @@ TEST_F(SavingTest, ImportingTwiceGivesTheSecondBankAUniqueName)
     std::vector<PresetData> bank = {MakePreset("Pads", "Warm"), MakePreset("Pads", "Airy")};
     std::vector<PresetData> first = bank;
     first[1].mId.mFactory = true; // imported presets become user presets
-    mManager.AddPresetsToDataBaseBase(first, false);
+    mManager.AddPresetsToDataBase(first, false);
     EXPECT_EQ(FilesUnder(mScratch.Path() / "KYV V"), (std::vector<std::string>{"User/Pads/Airy", "User/Pads/Warm"}));
 
     std::vector<PresetData> second = bank;
-    mManager.AddPresetsToDataBaseBase(second, false);
+    mManager.AddPresetsToDataBase(second, false);
     EXPECT_EQ(second[0].mId.mPack, "Pads_1");
     EXPECT_EQ(second[1].mId.mPack, "Pads_1");
     EXPECT_EQ(second[0].mId.mName, "Warm");
@@ -260,7 +260,7 @@ TEST_F(SavingTest, ImportingTwiceGivesTheSecondBankAUniqueName)
     EXPECT_EQ(mBrowser->GetRows().size(), 4u);
     // A third import takes the next free bank name.
     std::vector<PresetData> third = bank;
-    mManager.AddPresetsToDataBaseBase(third, false);
+    mManager.AddPresetsToDataBase(third, false);
     EXPECT_EQ(third[0].mId.mPack, "Pads_2");
 
     // Lists are not refreshed per preset; the filters are refreshed once per import, forced.
@@ -274,9 +274,9 @@ TEST_F(SavingTest, ImportedPresetsWhoseNameIsTakenInTheBankGetTheFirstFreeName)
 {
     // "Lead_1" exists elsewhere, so the second "Lead_3" of the bank becomes "Lead_2".
     std::vector<PresetData> other = {MakePreset("Other", "Lead_1")};
-    mManager.AddPresetsToDataBaseBase(other, false);
+    mManager.AddPresetsToDataBase(other, false);
     std::vector<PresetData> bank = {MakePreset("Pads", "Lead_3"), MakePreset("Pads", "Lead_3")};
-    mManager.AddPresetsToDataBaseBase(bank, true);
+    mManager.AddPresetsToDataBase(bank, true);
     EXPECT_EQ(bank[0].mId.mName, "Lead_3");
     EXPECT_EQ(bank[1].mId.mName, "Lead_2");
     EXPECT_EQ(FilesUnder(mScratch.Path() / "KYV V" / "User" / "Pads"),
@@ -292,17 +292,17 @@ TEST_F(SavingTest, UniqueNamesFollowTheSuffixRules)
     for (PresetData& preset : existing)
     {
         std::vector<PresetData> one = {preset};
-        mManager.AddPresetsToDataBaseBase(one, false);
+        mManager.AddPresetsToDataBase(one, false);
     }
     ASSERT_EQ(mBrowser->GetRows().size(), 4u);
     const std::string longBank = "Twenty Four Characters";
     ASSERT_EQ(longBank.size(), 22u);
     std::vector<PresetData> filler = {MakePreset(longBank + "xy", "Keys")};
-    mManager.AddPresetsToDataBaseBase(filler, false);
+    mManager.AddPresetsToDataBase(filler, false);
     // 24 characters in 28 bytes.
     const std::string accented = "\u00c9t\u00e9 \u00e0 la Plage \u00c9t\u00e9 Night";
     std::vector<PresetData> accentedBank = {MakePreset(accented, "Keys")};
-    mManager.AddPresetsToDataBaseBase(accentedBank, false);
+    mManager.AddPresetsToDataBase(accentedBank, false);
 
     struct NameCase
     {
@@ -342,13 +342,13 @@ TEST_F(SavingTest, TheWaitingBankImageTakesTheBankName)
 {
     const std::filesystem::path packs = mScratch.Path() / "packs";
     std::vector<PresetData> first = {MakePreset("Pads", "Warm")};
-    mManager.AddPresetsToDataBaseBase(first, false);
+    mManager.AddPresetsToDataBase(first, false);
     EXPECT_EQ(FilesUnder(packs), std::vector<std::string>{}); // no image waited
 
     std::ofstream(packs / "__Bank_Image") << "first image";
     std::ofstream(packs / "Pads_1.png") << "stale image";
     std::vector<PresetData> second = {MakePreset("Pads", "Warm")};
-    mManager.AddPresetsToDataBaseBase(second, false);
+    mManager.AddPresetsToDataBase(second, false);
     EXPECT_EQ(FilesUnder(packs), std::vector<std::string>{"Pads_1.png"});
     EXPECT_EQ(ReadAll(packs / "Pads_1.png"), "first image");
 }
@@ -359,11 +359,11 @@ TEST_F(SavingTest, ImportedNamesThatWouldLeaveTheirFolderAreRefused)
     const std::filesystem::path packs = mScratch.Path() / "packs";
     std::ofstream(packs / "__Bank_Image") << "image";
     std::vector<PresetData> bank = {MakePreset("../../Escaped", "Warm")};
-    mManager.AddPresetsToDataBaseBase(bank, false);
+    mManager.AddPresetsToDataBase(bank, false);
     // The refused bank leaves the image waiting for the next import.
     EXPECT_EQ(FilesUnder(packs), std::vector<std::string>{"__Bank_Image"});
     std::vector<PresetData> names = {MakePreset("Pads", "../../../Escaped"), MakePreset("Pads", "Fine")};
-    mManager.AddPresetsToDataBaseBase(names, false);
+    mManager.AddPresetsToDataBase(names, false);
 
     // Only the acceptable preset was written, and every file stayed inside the scratch folder.
     EXPECT_EQ(FilesUnder(mScratch.Path() / "KYV V"), std::vector<std::string>{"User/Pads/Fine"});
@@ -381,7 +381,7 @@ TEST_F(SavingTest, AnImportGoesOnAfterAPresetThatCannotBeSaved)
     std::filesystem::create_directories(mScratch.Path() / "KYV V" / "User" / "Pads");
     std::filesystem::create_directories(mScratch.Path() / "KYV V" / "User" / "Pads" / "Blocked" / "inside");
     std::vector<PresetData> bank = {MakePreset("Pads", "Blocked"), MakePreset("Pads", "Fine")};
-    mManager.AddPresetsToDataBaseBase(bank, false);
+    mManager.AddPresetsToDataBase(bank, false);
     EXPECT_TRUE(log.Contains("Import : could not save to file p : Blocked"));
     ASSERT_EQ(mBrowser->GetRows().size(), 1u);
     EXPECT_EQ(mBrowser->GetRows()[0].mId.mName, "Fine");
@@ -393,7 +393,7 @@ TEST_F(SavingTest, PresetsAreReadForExportThroughTheDatabase)
     EXPECT_FALSE(mManager.ReadPresetForExport(MakePreset("Pads", "Warm").mId).mValid);
     std::vector<PresetData> bank = {MakePreset("Pads", "Warm")};
     bank[0].mValues["Cutoff"] = 0.375f;
-    mManager.AddPresetsToDataBaseBase(bank, true);
+    mManager.AddPresetsToDataBase(bank, true);
     const IPresetManager::ReadForExportResult read = mManager.ReadPresetForExport(MakePreset("Pads", "Warm").mId);
     ASSERT_TRUE(read.mValid);
     EXPECT_EQ(read.mPreset.mValues.at("Cutoff"), 0.375f);

@@ -171,10 +171,8 @@ public:
     void AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool inKeepVersions);
 
     // -- Current preset, conversions and saving: the full base behaviour ----------------------
-    // Defined in IPresetManagerCurrent.cpp and IPresetManagerSaving.cpp. The
-    // members ending in "Base" are the full base bodies of the virtual
-    // operations (and of AddPresetsToDataBase); the virtual bodies in
-    // IPresetManagerVirtuals.cpp forward here.
+    // Defined, with the base bodies of the virtual current-preset, conversion and
+    // saving operations, in IPresetManagerCurrent.cpp and IPresetManagerSaving.cpp.
     struct SaveCheckResult
     {
         bool mOk = true;
@@ -198,9 +196,7 @@ public:
     std::filesystem::path GetPresetFilesFolder() const;
     // Where an imported bank's image waits and pack images live (empty: the shared folder's).
     void SetPackImagesFolder(std::filesystem::path inFolder) { mPackImagesFolder = std::move(inFolder); }
-    void SetCurrentPresetBase(const PresetData& inPreset, const std::filesystem::path& inPath, std::uint32_t inPart);
     void SetCurrentPresetDataWithMode(const PresetDataId& inId, std::uint32_t inMode);
-    void MarkPresetModifiedBase(std::uint32_t inParamId, std::uint32_t inPart, std::uint32_t inEntry);
     void RenameGroup(const PresetDataId& inId, std::uint32_t inPart, std::uint32_t inGroup);
     // The group list of the edited part of a multi-capable preset, else the slot list.
     std::vector<PresetDataId>& GetEditedGroupList();
@@ -208,15 +204,9 @@ public:
     std::string GetModifiedMarker() const;
     bool CopyGroupValues(int inSourceGroup, int inTargetGroup);
     bool LoadPresetIntoGroup(const PresetDataId& inId, int inSourceGroup, int inTargetGroup);
-    bool ConvertToMultiBase();
-    bool ConvertToSingleBase(int inRemovedSlot);
-    void ConvertCurrentEditedPresetFromSingleToMultiBase(bool inCopyValues);
-    void ConvertCurrentEditedPresetFromMultiToSingleBase();
     SaveCheckResult CheckPresetBeforeSave(const PresetDataId& inId);
-    bool SavePresetBase(const PresetData& inPreset, std::uint32_t inPart, bool inMakeCurrent);
     SaveFileResult SavePresetFileAndUpdatePresetList(const PresetData& inPreset, std::uint32_t inPart,
                                                      bool inKeepVersions, bool inRefresh);
-    void AddPresetsToDataBaseBase(std::vector<PresetData>& ioPresets, bool inKeepVersions);
     void MakeUniqueBankName(std::string& ioName);
     void MakeUniquePresetName(std::string& ioName);
     std::pair<bool, std::string> AddPresetFilesToExport(const std::filesystem::path& inZipPath,

@@ -55,7 +55,7 @@ std::filesystem::path IPresetManager::GetPresetFilesFolder() const
 
 // -- Current preset ----------------------------------------------------------------------------
 
-void IPresetManager::SetCurrentPresetBase(const PresetData& inPreset, const std::filesystem::path& inPath,
+void IPresetManager::SetCurrentPreset(const PresetData& inPreset, const std::filesystem::path& inPath,
                                           std::uint32_t inPart)
 {
     mLoadedPart = inPart;
@@ -133,7 +133,7 @@ void IPresetManager::SetCurrentPresetDataWithMode(const PresetDataId& inId, std:
     mCurrentPreset.mSlotIds[0] = inId;
 }
 
-void IPresetManager::MarkPresetModifiedBase(std::uint32_t /*inParamId*/, std::uint32_t inPart, std::uint32_t inEntry)
+void IPresetManager::MarkPresetModified(std::uint32_t /*inParamId*/, std::uint32_t inPart, std::uint32_t inEntry)
 {
     mModified = true;
     PresetDataId id;
@@ -267,7 +267,7 @@ bool IPresetManager::LoadPresetIntoGroup(const PresetDataId& inId, int inSourceG
 
 // -- Single and multi ----------------------------------------------------------------------------
 
-bool IPresetManager::ConvertToMultiBase()
+bool IPresetManager::ConvertToMulti()
 {
     PresetDataId& id = mCurrentPreset.mId;
     CLog::Write(kCategory, kLogNotice, "Convert Single On Slot 1 To Multi ", id.GetDebugDescription());
@@ -281,7 +281,7 @@ bool IPresetManager::ConvertToMultiBase()
     return true;
 }
 
-bool IPresetManager::ConvertToSingleBase(int inRemovedSlot)
+bool IPresetManager::ConvertToSingle(int inRemovedSlot)
 {
     CLog::Write(kCategory, kLogNotice, "Turn Multi to Single By removing slot ", inRemovedSlot);
     mCurrentPreset.mId.mMode = PresetDataId::eMode_Single;
@@ -291,7 +291,7 @@ bool IPresetManager::ConvertToSingleBase(int inRemovedSlot)
     return true;
 }
 
-void IPresetManager::ConvertCurrentEditedPresetFromSingleToMultiBase(bool inCopyValues)
+void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool inCopyValues)
 {
     const PresetDataId edited = GetEditedPresetId();
     CLog::Write(kCategory, kLogNotice, "Convert Single To Multi ", edited.GetDebugDescription());
@@ -328,7 +328,7 @@ void IPresetManager::ConvertCurrentEditedPresetFromSingleToMultiBase(bool inCopy
     }
 }
 
-void IPresetManager::ConvertCurrentEditedPresetFromMultiToSingleBase()
+void IPresetManager::ConvertCurrentEditedPresetFromMultiToSingle()
 {
     PresetDataId& edited = const_cast<PresetDataId&>(GetEditedPresetId());
     CLog::Write(kCategory, kLogNotice, "Convert Multi To Single ", edited.GetDebugDescription());

@@ -132,7 +132,7 @@ bool IPresetManager::PresetFileExists(const PresetDataId& inId)
 
 // -- Saving ------------------------------------------------------------------------------------
 
-bool IPresetManager::SavePresetBase(const PresetData& inPreset, std::uint32_t inPart, bool inMakeCurrent)
+bool IPresetManager::SavePreset(const PresetData& inPreset, std::uint32_t inPart, bool inMakeCurrent)
 {
     IPresetParamWrapper& wrapper = GetPresetParamWrapper();
     wrapper.SelectCaptureContext(inPreset, inPart, 0);
@@ -234,7 +234,7 @@ void IPresetManager::MakeUniquePresetName(std::string& ioName)
         std::string::npos);
 }
 
-void IPresetManager::AddPresetsToDataBaseBase(std::vector<PresetData>& ioPresets, bool inKeepVersions)
+void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool inKeepVersions)
 {
     if (ioPresets.empty())
         return;

@@ -1,7 +1,7 @@
-// The virtual base operations of IPresetManager whose full bodies are the
-// "...Base" members (IPresetManagerCurrent.cpp, IPresetManagerSaving.cpp), the
-// authoring-mode marker files, and the temporary-file operations that only the
-// plug-in's manager carries out.
+// The base load of IPresetManager, the authoring-mode marker files, and the
+// temporary-file operations that only the plug-in's manager carries out. The
+// current-preset, conversion and saving operations are in
+// IPresetManagerCurrent.cpp and IPresetManagerSaving.cpp.
 #include "Preset/IPresetManager.h"
 
 #include "basictools/Log.h"
@@ -35,17 +35,6 @@ ModeMarkers LoadModeMarkerFiles()
     return markers;
 }
 
-void IPresetManager::SetCurrentPreset(const PresetData& inPreset, const std::filesystem::path& inPath,
-                                      std::uint32_t inPart)
-{
-    SetCurrentPresetBase(inPreset, inPath, inPart);
-}
-
-void IPresetManager::MarkPresetModified(std::uint32_t inParamId, std::uint32_t inPart, std::uint32_t inEntry)
-{
-    MarkPresetModifiedBase(inParamId, inPart, inEntry);
-}
-
 // Applies the preset through the wrapper in the load context the manager is in,
 // then makes it current.
 bool IPresetManager::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader)
@@ -66,36 +55,6 @@ bool IPresetManager::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader
     wrapper.ApplyPresetData(ioPreset, part, 0);
     SetCurrentPreset(ioPreset, request.mPath, part);
     return true;
-}
-
-bool IPresetManager::SavePreset(const PresetData& inPreset, std::uint32_t inPart, bool inMakeCurrent)
-{
-    return SavePresetBase(inPreset, inPart, inMakeCurrent);
-}
-
-void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool inKeepVersions)
-{
-    AddPresetsToDataBaseBase(ioPresets, inKeepVersions);
-}
-
-bool IPresetManager::ConvertToMulti()
-{
-    return ConvertToMultiBase();
-}
-
-bool IPresetManager::ConvertToSingle(int inRemovedSlot)
-{
-    return ConvertToSingleBase(inRemovedSlot);
-}
-
-void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool inCopyValues)
-{
-    ConvertCurrentEditedPresetFromSingleToMultiBase(inCopyValues);
-}
-
-void IPresetManager::ConvertCurrentEditedPresetFromMultiToSingle()
-{
-    ConvertCurrentEditedPresetFromMultiToSingleBase();
 }
 
 // The base has no temporary folder of its own (the plug-in's manager writes
