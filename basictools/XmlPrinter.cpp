@@ -60,6 +60,12 @@ OutIt PutExpanded(OutIt out, const char* inBegin, const char* inEnd, int inExemp
             ++p;
             continue;
         }
+        if (byte == 0)
+        {
+            // No XML file can hold code 0, raw or as a reference: a raw NUL would
+            // end the text for any reader and lose everything after it.
+            throw utf8::invalid_code_point(0);
+        }
         if (byte >= 0x80)
         {
             // Throws for broken or invalid sequences; advances by the sequence length.

@@ -16,7 +16,9 @@
 // level (one tab per level), followed by a line feed. Returns the output
 // iterator after the last character written. Invalid UTF-8 in a value throws
 // utfcpp's exception (utf8::not_enough_room, utf8::invalid_utf8 or
-// utf8::invalid_code_point); what was written so far stays in the sink.
+// utf8::invalid_code_point), and so does a NUL byte in a value
+// (utf8::invalid_code_point of 0: XML cannot carry it); what was written so far
+// stays in the sink.
 // Instantiated for std::string (back_insert_iterator) and std::ostream
 // (ostreambuf_iterator) sinks.
 template <std::output_iterator<char> OutIt>

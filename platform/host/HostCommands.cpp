@@ -2,11 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "platform/host/HostError.h"
+#include "platform/host/HostFiles.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/Renderer.h"
 #include "platform/vst3/iplugincompatibility.h"
@@ -67,18 +66,13 @@ std::string flagNames(int32 flags) {
 
 std::string busTypeName(int32 type) { return type == kMain ? "main" : type == kAux ? "aux" : std::to_string(type); }
 
-std::vector<char> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HostError("Cannot open state file " + path);
-    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::vector<char> readFile(const std::string& path) { return readWholeFile(path, "state file"); }
 
-void writeFile(const std::string& path, const std::vector<char>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw HostError("Cannot create " + path);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out) throw HostError("Cannot write " + path);
-}
+void writeFile(const std::string& path, const std::vector<char>& bytes) { writeWholeFile(path, bytes); }
+
+// The host sample rates KYV V renders at; at others it stays silent.
+constexpr int kKyvMinSampleRate = 44100;
+constexpr int kKyvMaxSampleRate = 384000;
 
 // The replacement list a compatibility class answers with, as hosts read it.
 void printCompatibility(PluginModule& module, const ClassDescription& c, std::ostream& out) {
@@ -185,6 +179,7 @@ int settleMilliseconds(const std::string& text) {
 }
 
 int state(const std::string& plugin, const std::string& outPath, int settle, std::ostream& out) {
+    checkCanWrite(outPath);  // before the plug-in loads
     PluginModule module(plugin);
     PluginInstance instance(module);
     instance.runLoop().settle(settle);
@@ -237,6 +232,9 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
     }
     if (outPath.empty()) throw UsageError("render needs --out FILE.wav");
 
+    // Outputs that cannot be written fail at once, not after the render.
+    WavWriter wav(outPath, 2, options.sampleRate);
+    if (!stateOut.empty()) checkCanWrite(stateOut);
     PluginModule module(plugin);
     PluginInstance instance(module);
     instance.handler().setListener([&out](const HandlerCall& call) { out << "Handler: " << call.describe() << "\n"; });
@@ -250,7 +248,12 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
         readIds.push_back(id);
     }
     options.report = [&out](const std::string& line) { out << "Host: " << line << "\n"; };
-    const WavData wav = render(instance, options);
+    const float* sides[2] = {nullptr, nullptr};
+    const RenderSummary summary = render(instance, options, [&](const float* left, const float* right, int32 frames) {
+        sides[0] = left;
+        sides[1] = right;
+        wav.append(sides, size_t(frames));
+    });
     // Work the plug-in posted to its own thread is done before values are read.
     instance.runLoop().settle(0);
     for (ParamID id : readIds) {
@@ -258,15 +261,16 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
         std::snprintf(value, sizeof value, "%.6f", instance.controller()->getParamNormalized(id));
         out << "Value: " << id << " " << value << "\n";
     }
-    writeFloatWav(outPath, wav);
-    size_t nonFinite = 0;
-    for (const auto& channel : wav.samples)
-        for (float v : channel) nonFinite += std::isfinite(v) ? 0 : 1;
-    if (nonFinite > 0)
-        err << "kyv-host: warning: the plug-in produced " << nonFinite << " samples that are not numbers\n";
+    wav.finish();
+    if (summary.nonFinite > 0)
+        err << "kyv-host: warning: the plug-in produced " << summary.nonFinite << " samples that are not numbers\n";
+    if (summary.silentDespiteNotes())
+        err << "kyv-host: warning: the render is silent although notes were requested; the plug-in may not play at "
+            << options.sampleRate << " Hz (KYV V plays at " << kKyvMinSampleRate << " to " << kKyvMaxSampleRate
+            << " Hz)\n";
     if (!stateOut.empty()) writeFile(stateOut, instance.getState());
     instance.handler().setListener(nullptr);
-    out << "Rendered " << wav.samples[0].size() << " frames at " << wav.sampleRate << " Hz to " << outPath << "\n";
+    out << "Rendered " << summary.frames << " frames at " << options.sampleRate << " Hz to " << outPath << "\n";
     return 0;
 }
 

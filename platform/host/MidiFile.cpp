@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/host/HostError.h"
+#include "platform/host/HostFiles.h"
 
 namespace kyvhost {
 
@@ -198,10 +199,8 @@ MidiFile parseMidiFile(const std::vector<uint8_t>& bytes, const std::string& nam
 }
 
 MidiFile readMidiFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HostError("Cannot open MIDI file " + path);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return parseMidiFile(bytes, path);
+    const std::vector<char> text = readWholeFile(path, "MIDI file");
+    return parseMidiFile(std::vector<uint8_t>(text.begin(), text.end()), path);
 }
 
 }  // namespace kyvhost

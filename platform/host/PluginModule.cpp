@@ -16,12 +16,14 @@ std::string resultName(tresult result) { return resultToString(result); }
 
 std::string PluginModule::resolveModulePath(const std::string& path) {
     std::error_code ec;
-    const fs::path p(path);
-    if (!fs::exists(p, ec)) throw HostError("Plug-in not found: " + path);
     // Plug-ins find their resources beside their own file, so they must be
-    // loaded by an absolute path, as hosts do.
-    if (!fs::is_directory(p, ec)) return fs::absolute(p, ec).lexically_normal().string();
-    const fs::path arch = fs::absolute(p, ec).lexically_normal() / "Contents" / "x86_64-linux";
+    // loaded by an absolute path, as hosts do. A bundle given with a trailing
+    // separator ("KYV V.vst3/", as shells complete it) names the same bundle.
+    fs::path p = fs::absolute(fs::path(path), ec).lexically_normal();
+    if (!p.has_filename() && p.has_parent_path()) p = p.parent_path();
+    if (!fs::exists(p, ec)) throw HostError("Plug-in not found: " + path);
+    if (!fs::is_directory(p, ec)) return p.string();
+    const fs::path arch = p / "Contents" / "x86_64-linux";
     const fs::path expected = arch / (p.filename().replace_extension("").string() + ".so");
     if (fs::is_regular_file(expected, ec)) return expected.string();
     // A bundle whose module is named differently: take its only module.

@@ -269,7 +269,7 @@ std::vector<Scheduled> schedule(PluginInstance& instance, const RenderOptions& o
 
 }  // namespace
 
-WavData render(PluginInstance& instance, const RenderOptions& options) {
+RenderSummary render(PluginInstance& instance, const RenderOptions& options, const BlockSink& sink) {
     if (!isValidSampleRate(options.sampleRate))
         throw HostError("Invalid sample rate " + std::to_string(options.sampleRate) +
                         ": expected a whole number of Hz from 8000 to 768000");
@@ -338,10 +338,8 @@ WavData render(PluginInstance& instance, const RenderOptions& options) {
     context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
                     ProcessContext::kProjectTimeMusicValid | ProcessContext::kContTimeValid;
 
-    WavData wav;
-    wav.channels = 2;
-    wav.sampleRate = options.sampleRate;
-    wav.samples.assign(2, std::vector<float>(size_t(totalFrames), 0.0f));
+    RenderSummary summary;
+    for (const Scheduled& s : events) summary.notesRequested += s.kind == Scheduled::kNoteOn ? 1 : 0;
 
     instance.start(options.sampleRate, maxBlock);
     try {
@@ -441,8 +439,12 @@ WavData render(PluginInstance& instance, const RenderOptions& options) {
             const int32 channels = outputBuses[0].channelCount;
             float* left = outPointers[0][0];
             float* right = channels > 1 ? outPointers[0][1] : left;
-            std::copy(left, left + blockSize, wav.samples[0].begin() + position);
-            std::copy(right, right + blockSize, wav.samples[1].begin() + position);
+            for (const float* side : {left, right})
+                for (int32 i = 0; i < blockSize; ++i) {
+                    if (!std::isfinite(side[i])) ++summary.nonFinite;
+                    else summary.peak = std::max(summary.peak, std::fabs(side[i]));
+                }
+            sink(left, right, blockSize);
             position += blockSize;
         }
     } catch (...) {
@@ -450,6 +452,19 @@ WavData render(PluginInstance& instance, const RenderOptions& options) {
         throw;
     }
     instance.stop();
+    summary.frames = totalFrames;
+    return summary;
+}
+
+WavData render(PluginInstance& instance, const RenderOptions& options) {
+    WavData wav;
+    wav.channels = 2;
+    wav.sampleRate = options.sampleRate;
+    wav.samples.resize(2);
+    render(instance, options, [&wav](const float* left, const float* right, int32 frames) {
+        wav.samples[0].insert(wav.samples[0].end(), left, left + frames);
+        wav.samples[1].insert(wav.samples[1].end(), right, right + frames);
+    });
     return wav;
 }
 

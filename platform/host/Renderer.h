@@ -71,8 +71,24 @@ double parseNumber(const std::string& text, const std::string& what);
 // A whole number of Hz from 8000 to 768000.
 bool isValidSampleRate(double rate);
 
-// Renders into stereo float samples (a mono output is copied to both sides).
-// The instance must be created but not started; it is stopped again afterwards.
+// Receives each rendered block: `frames` samples of the left and the right side.
+using BlockSink = std::function<void(const float* left, const float* right, Steinberg::int32 frames)>;
+
+// What a render produced, for the checks a user needs.
+struct RenderSummary {
+    Steinberg::int64 frames = 0;
+    size_t notesRequested = 0;  // note-ons from --note and the MIDI file
+    size_t nonFinite = 0;       // samples that are not numbers
+    float peak = 0;             // largest absolute finite sample
+    // Whether the render requested notes but every sample is (near) zero.
+    bool silentDespiteNotes() const { return notesRequested > 0 && peak < 1e-5f; }
+};
+
+// Renders stereo float blocks into the sink as they are made (a mono output is
+// copied to both sides). The instance must be created but not started; it is
+// stopped again afterwards.
+RenderSummary render(PluginInstance& instance, const RenderOptions& options, const BlockSink& sink);
+// The same, into memory.
 WavData render(PluginInstance& instance, const RenderOptions& options);
 
 }  // namespace kyvhost

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/host/HostError.h"
 
@@ -25,24 +23,30 @@ uint32_t get32(const std::vector<char>& b, size_t p) {
 uint16_t get16(const std::vector<char>& b, size_t p) { return uint16_t(uint8_t(b[p]) | (uint8_t(b[p + 1]) << 8)); }
 }  // namespace
 
-void writeFloatWav(const std::string& path, const WavData& data) {
-    if (data.channels <= 0 || int(data.samples.size()) != data.channels)
-        throw HostError("Cannot write " + path + ": no audio channels");
-    const size_t frames = data.samples[0].size();
-    const uint64_t dataBytes = uint64_t(frames) * uint64_t(data.channels) * 4u;
-    if (dataBytes > 0xFFFFFF00ull) throw HostError("Cannot write " + path + ": the audio is too long for a WAV file");
+namespace {
+// The largest data chunk a RIFF size field can describe with the header.
+constexpr uint64_t kMaxDataBytes = 0xFFFFFF00ull;
+}  // namespace
+
+WavWriter::WavWriter(const std::string& path, int channels, double sampleRate)
+    : mFile(path), mChannels(channels), mSampleRate(sampleRate) {
+    if (channels <= 0) throw HostError("Cannot write " + path + ": no audio channels");
+    writeHeader(0, false);
+}
+
+void WavWriter::writeHeader(uint64_t frames, bool atStart) {
+    const uint64_t dataBytes = frames * uint64_t(mChannels) * 4u;
     std::vector<char> out;
-    out.reserve(size_t(dataBytes) + 64);
     putTag(out, "RIFF");
     put32(out, uint32_t(4 + (8 + 18) + (8 + 4) + (8 + dataBytes)));
     putTag(out, "WAVE");
     putTag(out, "fmt ");
     put32(out, 18);
     put16(out, 3);  // IEEE float
-    put16(out, uint16_t(data.channels));
-    put32(out, uint32_t(data.sampleRate));
-    put32(out, uint32_t(data.sampleRate) * uint32_t(data.channels) * 4u);
-    put16(out, uint16_t(data.channels * 4));
+    put16(out, uint16_t(mChannels));
+    put32(out, uint32_t(mSampleRate));
+    put32(out, uint32_t(mSampleRate) * uint32_t(mChannels) * 4u);
+    put16(out, uint16_t(mChannels * 4));
     put16(out, 32);
     put16(out, 0);
     putTag(out, "fact");
@@ -50,24 +54,43 @@ void writeFloatWav(const std::string& path, const WavData& data) {
     put32(out, uint32_t(frames));
     putTag(out, "data");
     put32(out, uint32_t(dataBytes));
-    for (size_t f = 0; f < frames; ++f) {
-        for (int c = 0; c < data.channels; ++c) {
-            const float v = f < data.samples[size_t(c)].size() ? data.samples[size_t(c)][f] : 0.0f;
-            char bytes[4];
-            std::memcpy(bytes, &v, 4);
-            out.insert(out.end(), bytes, bytes + 4);
-        }
-    }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) throw HostError("Cannot create " + path);
-    file.write(out.data(), std::streamsize(out.size()));
-    if (!file) throw HostError("Cannot write " + path);
+    if (atStart)
+        mFile.writeAt(0, out.data(), out.size());
+    else
+        mFile.write(out.data(), out.size());
+}
+
+void WavWriter::append(const float* const* channels, size_t frames) {
+    if ((mFrames + frames) * uint64_t(mChannels) * 4u > kMaxDataBytes)
+        throw HostError("Cannot write " + mFile.path() + ": the audio is too long for a WAV file");
+    mInterleaved.resize(frames * size_t(mChannels) * 4u);
+    char* at = mInterleaved.data();
+    for (size_t f = 0; f < frames; ++f)
+        for (int c = 0; c < mChannels; ++c, at += 4) std::memcpy(at, &channels[c][f], 4);
+    mFile.write(mInterleaved.data(), mInterleaved.size());
+    mFrames += frames;
+}
+
+void WavWriter::finish() {
+    writeHeader(mFrames, true);
+    mFile.commit();
+}
+
+void writeFloatWav(const std::string& path, const WavData& data) {
+    if (data.channels <= 0 || int(data.samples.size()) != data.channels)
+        throw HostError("Cannot write " + path + ": no audio channels");
+    const size_t frames = data.samples[0].size();
+    for (const auto& channel : data.samples)
+        if (channel.size() != frames) throw HostError("Cannot write " + path + ": channels of different lengths");
+    WavWriter writer(path, data.channels, data.sampleRate);
+    std::vector<const float*> channels;
+    for (const auto& channel : data.samples) channels.push_back(channel.data());
+    writer.append(channels.data(), frames);
+    writer.finish();
 }
 
 WavData readWav(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HostError("Cannot open WAV file " + path);
-    std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> b = readWholeFile(path, "WAV file");
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
         throw HostError("WAV file " + path + ": not a RIFF WAVE file");
     WavData out;

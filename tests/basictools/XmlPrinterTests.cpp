@@ -164,6 +164,11 @@ TEST(XmlPrinter, InvalidUtf8ThrowsAndKeepsPartialOutput)
     EXPECT_THROW(printWithValue("\xC3(", printed), utf8::invalid_utf8);
     printed.clear();
     EXPECT_THROW(printWithValue("\xED\xA0\x80", printed), utf8::invalid_code_point);
+    // A NUL (what "&#0;" reads as) is never written: a raw one would cut the
+    // file short for the next reader.
+    printed.clear();
+    EXPECT_THROW(printWithValue(std::string("ab\0cd", 5), printed), utf8::invalid_code_point);
+    EXPECT_EQ(printed.find('\0'), std::string::npos);
 }
 
 } // namespace

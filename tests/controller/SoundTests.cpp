@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -74,6 +75,36 @@ TEST_F(SoundTest, InitSoundPlaysANoteAtItsPitch)
 
     // A-4 at about 440 Hz (a carrier alone: one rising crossing per period).
     EXPECT_NEAR(PitchByZeroCrossings(left, begin, end, wav.sampleRate), 440.0, 440.0 * 0.03);
+}
+
+TEST_F(SoundTest, TheBundleLoadsWithATrailingSeparatorAndASilentRateIsReported)
+{
+    // The rate the engine does not play at renders silence: the user is told
+    // which rates play, instead of getting a silent file and nothing else.
+    struct Case
+    {
+        const char* mRate;
+        bool mSilent;
+    };
+    for (const Case& c : {Case{"48000", false}, Case{"22050", true}})
+    {
+        SCOPED_TRACE(c.mRate);
+        const std::string path = hosttest::tempDir() + "/rate.wav";
+        const hosttest::RunResult result = hosttest::runHost({"render", std::string(KYV_BUNDLE) + "/", "--out", path,
+                                                              "--rate", c.mRate, "--seconds", "1", "--note",
+                                                              "69:0:0.5:100"},
+                                                             controllertest::HostEnvironment());
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const kyvhost::WavData wav = kyvhost::readWav(path);
+        float peak = 0.0f;
+        for (float sample : wav.samples[0])
+            peak = std::max(peak, std::fabs(sample));
+        EXPECT_EQ(peak < 1e-5f, c.mSilent) << peak;
+        const bool warned = result.err.find("the render is silent although notes were requested; the plug-in may not "
+                                            "play at " + std::string(c.mRate) + " Hz (KYV V plays at 44100 to 384000 Hz)") !=
+                            std::string::npos;
+        EXPECT_EQ(warned, c.mSilent) << result.err;
+    }
 }
 
 } // namespace

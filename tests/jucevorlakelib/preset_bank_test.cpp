@@ -7,6 +7,8 @@
 
 #include "preset_file_support.h"
 #include "preset_log_capture.h"
+#include "tests/support/DeflatedArchive.h"
+#include "tests/support/MemoryCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +268,39 @@ TEST(PresetBankTest, CraftedBanksAreRefusedAndWriteNothingOutsideTheRoot)
     EXPECT_FALSE(Import(bank.folder.Path(), presets, refused, nullptr, bank.folders));
     EXPECT_NE(log.Find("can only import regular files : "), "");
     EXPECT_EQ(presets.size(), 1u);
+}
+
+TEST(PresetBankTest, ABankThatInflatesFarBeyondItsSizeIsRefusedWithinAMemoryCeiling)
+{
+    // 1.5 MB of archive whose three entries inflate to 500 MB each.
+    BankFixture bank;
+    constexpr std::uint32_t kHalfGigabyte = 500u * 1024 * 1024;
+    const std::string data = kyvtest::DeflatedZeros(kHalfGigabyte);
+    const std::uint32_t crc = kyvtest::Crc32OfZeros(kHalfGigabyte);
+    std::vector<kyvtest::DeflatedEntry> entries;
+    for (const char* name : {"KYV/User/Pack/A", "KYV/User/Pack/B", "Pack.png"})
+        entries.push_back({name, data, crc, kHalfGigabyte});
+    WriteBytes(bank.archive, kyvtest::DeflatedArchive(entries));
+    ASSERT_LT(std::filesystem::file_size(bank.archive), 2u * 1024 * 1024);
+
+    const auto run = kyvtest::RunUnderMemoryCeiling(200ull * 1024 * 1024, [&] {
+        LogCapture log;
+        std::vector<PresetData> presets{MakePreset("Existing", "One")};
+        std::vector<PresetDataId> refused;
+        const bool imported = Import(bank.archive, presets, refused, nullptr, bank.folders);
+        return std::string(imported ? "imported" : "refused") + " " + std::to_string(presets.size()) + " " +
+               std::to_string(refused.size()) + "\n" + log.Find("Couldn't read the bank archive");
+    });
+    ASSERT_TRUE(run.mCompleted) << run.mReport;
+    EXPECT_EQ(run.mReport.substr(0, run.mReport.find('\n')), "refused 1 0") << run.mReport;
+    // The message names the bank and why it was refused.
+    EXPECT_NE(run.mReport.find(bank.archive.string()), std::string::npos) << run.mReport;
+    EXPECT_NE(run.mReport.find("1572864000 bytes once extracted, more than the limit of"), std::string::npos)
+        << run.mReport;
+    EXPECT_LT(run.mPeakResidentKb, 200 * 1024);
+    // Nothing was written.
+    EXPECT_FALSE(std::filesystem::exists(bank.folders.packImagesFolder));
+    EXPECT_TRUE(std::filesystem::is_empty(bank.folders.presetsRoot));
 }
 
 TEST(PresetBankTest, PresetsWhoseFilesCannotBeWrittenAreReportedByTheirIds)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -211,6 +212,29 @@ TEST_F(PreferencesFile, BadEntriesAreSkippedAndTheRestLoads)
     EXPECT_EQ(preferences.mData[0].first, "good data");
     EXPECT_EQ(preferences.mData[0].second, Bytes("f"));
     EXPECT_EQ(preferences.mGuiValues.at("last"), 3.0f);
+}
+
+TEST_F(PreferencesFile, CharacterReferencesToNulNeverMakeTheNextLoadFail)
+{
+    // "&#0;" and "&#;" read as code 0, which no XML file can hold: a save that
+    // wrote it back as a raw NUL made every later load fail.
+    WriteFile(mPath, Document("<param name=\"volume\" value=\"0.250000\"/>\n"
+                              "<guiStr name=\"title\" value=\"ab&#0;cd\"/>\n"
+                              "<guiStr name=\"empty&#;ref\" value=\"&#;\"/>\n"
+                              "<gui name=\"zoom\" value=\"2.000000\"/>\n"));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        Preferences preferences = At(mPath);
+        ASSERT_TRUE(preferences.Load());
+        ASSERT_EQ(preferences.mParams.size(), 1u);
+        EXPECT_EQ(preferences.mParams[0].second, 0.25f);
+        EXPECT_EQ(preferences.mGuiValues.at("zoom"), 2.0f);
+        const std::map<std::string, std::string> strings = {{"title", "abcd"}, {"emptyref", ""}};
+        EXPECT_EQ(preferences.mGuiStrings, strings);
+        ASSERT_TRUE(preferences.Save());
+        EXPECT_EQ(ReadFile(mPath).find('\0'), std::string::npos);
+    }
 }
 
 TEST_F(PreferencesFile, MissingOrCorruptFilesKeepNothingAndSaveAnEmptyDocument)

@@ -113,36 +113,86 @@ std::uint64_t FindEndRecord(std::string_view inArchive)
     return loose;
 }
 
-std::string InflateRaw(std::string_view inCompressed, std::uint32_t inExpectedSize, const std::string& inName)
+// Adds bytes of any length to a running ZIP CRC-32, in pieces that fit zlib's
+// 32-bit counters.
+uLong UpdateCrc32(uLong inCrc, std::string_view inBytes)
 {
-    std::string out(inExpectedSize, '\0');
+    const auto* data = reinterpret_cast<const Bytef*>(inBytes.data());
+    std::size_t remaining = inBytes.size();
+    while (remaining > 0)
+    {
+        const auto piece = static_cast<uInt>(std::min<std::size_t>(remaining, 1u << 30));
+        inCrc = crc32(inCrc, data, piece);
+        data += piece;
+        remaining -= piece;
+    }
+    return inCrc;
+}
+
+// Inflates a raw deflate stream through a small buffer, handing each piece to
+// inSink. The output may not grow beyond inExpectedSize: a stream that tries is
+// refused at that point, whatever it would have inflated to.
+void InflateRaw(std::string_view inCompressed, std::uint32_t inExpectedSize, const std::string& inName,
+                const std::function<void(std::string_view)>& inSink)
+{
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         ZIP_FAIL("cannot start inflating entry ", inName, " of the zip archive");
+    struct EndInflate
+    {
+        z_stream& mStream;
+        ~EndInflate() { inflateEnd(&mStream); }
+    } endInflate{stream};
+
+    std::vector<unsigned char> buffer(64 * 1024);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(inCompressed.data()));
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = inExpectedSize;
-    int result = Z_OK;
-    // Feed the input in pieces that fit zlib's 32-bit counters.
     std::uint64_t remaining = inCompressed.size();
+    std::uint64_t produced = 0;
+    int result = Z_OK;
     while (result == Z_OK)
     {
+        // Feed the input in pieces that fit zlib's 32-bit counters.
         if (stream.avail_in == 0 && remaining > 0)
         {
             const auto piece = static_cast<uInt>(std::min<std::uint64_t>(remaining, 1u << 30));
             stream.avail_in = piece;
             remaining -= piece;
         }
+        stream.next_out = buffer.data();
+        stream.avail_out = static_cast<uInt>(buffer.size());
         // Ends on the stream's end, an error, or no progress being possible
-        // (Z_BUF_ERROR: input exhausted or output full).
+        // (Z_BUF_ERROR: the input is exhausted).
         result = inflate(&stream, Z_NO_FLUSH);
+        const std::size_t got = buffer.size() - stream.avail_out;
+        if (got > inExpectedSize - produced)
+            ZIP_FAIL("the compressed data of entry ", inName, " of the zip archive inflates to more than the ",
+                     inExpectedSize, " bytes its headers give");
+        produced += got;
+        if (got > 0)
+            inSink(std::string_view(reinterpret_cast<const char*>(buffer.data()), got));
     }
-    const std::uint64_t produced = stream.total_out;
-    inflateEnd(&stream);
     if (result != Z_STREAM_END || produced != inExpectedSize)
         ZIP_FAIL("the compressed data of entry ", inName, " of the zip archive is corrupt (", produced,
                  " bytes inflated, ", inExpectedSize, " expected)");
-    return out;
+}
+
+// Runs inStep; an archive error it throws is thrown again with the file's name.
+template <typename Step>
+void NamingFile(const std::filesystem::path& inPath, const Step& inStep)
+{
+    try
+    {
+        inStep();
+    }
+    catch (const CException& exception)
+    {
+        throw CException(MakeMessage("zip file ", inPath.string(), " : ", exception.what()), __FILE__, __LINE__);
+    }
+}
+
+void WarnRepeatedEntry(const std::string& inName)
+{
+    CLog::Write(kLogCategory, kLogWarning, "The zip archive holds ", inName, " more than once; the first contents are kept");
 }
 
 bool LocalDateTime(std::uint16_t& outTime, std::uint16_t& outDate)
@@ -188,17 +238,7 @@ bool ZipFile::IsSafeEntryName(std::string_view inName)
 
 std::uint32_t ZipFile::ComputeCrc32(std::string_view inBytes)
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    const auto* data = reinterpret_cast<const Bytef*>(inBytes.data());
-    std::size_t remaining = inBytes.size();
-    while (remaining > 0)
-    {
-        const auto piece = static_cast<uInt>(std::min<std::size_t>(remaining, 1u << 30));
-        crc = crc32(crc, data, piece);
-        data += piece;
-        remaining -= piece;
-    }
-    return static_cast<std::uint32_t>(crc);
+    return static_cast<std::uint32_t>(UpdateCrc32(crc32(0L, Z_NULL, 0), inBytes));
 }
 
 // -- Adding ---------------------------------------------------------------------
@@ -407,14 +447,7 @@ std::ostream& ZipFile::WriteArchive(std::ostream& ioOutput)
 void ZipFile::WriteArchive(const std::filesystem::path& inPath)
 {
     std::ostringstream archive(std::ios::binary);
-    try
-    {
-        WriteArchive(archive);
-    }
-    catch (const CException& exception)
-    {
-        throw CException(MakeMessage("zip file ", inPath.string(), " : ", exception.what()), __FILE__, __LINE__);
-    }
+    NamingFile(inPath, [&] { WriteArchive(archive); });
     // The file is replaced only once the whole archive is written.
     if (!WriteFileAtomically(inPath, archive.view()))
         ZIP_FAIL("cannot write the zip file ", inPath.string());
@@ -422,24 +455,37 @@ void ZipFile::WriteArchive(const std::filesystem::path& inPath)
 
 // -- Reading --------------------------------------------------------------------
 
-ZipFile& ZipFile::ReadArchive(std::istream& ioInput)
+std::string ZipFile::LoadArchiveBytes(std::istream& ioInput) const
 {
     ioInput.clear();
     std::string archive;
     std::streambuf* buffer = ioInput.rdbuf();
-    const std::streamoff size =
-        buffer != nullptr ? std::streamoff(buffer->pubseekoff(0, std::ios_base::end, std::ios_base::in)) : -1;
+    if (buffer == nullptr)
+        return archive;
+    const std::streamoff size = buffer->pubseekoff(0, std::ios_base::end, std::ios_base::in);
     if (size >= 0 && buffer->pubseekpos(0, std::ios_base::in) == 0)
     {
+        if (static_cast<std::uint64_t>(size) > mMaxTotalSize)
+            ZIP_FAIL("the zip archive is ", size, " bytes, more than the limit of ", mMaxTotalSize, " bytes");
         archive.resize(static_cast<std::size_t>(size));
         archive.resize(static_cast<std::size_t>(std::max<std::streamsize>(buffer->sgetn(archive.data(), size), 0)));
+        return archive;
     }
-    else if (buffer != nullptr)
+    // Not seekable: read from where the stream stands, no further than the limit.
+    char piece[64 * 1024];
+    std::streamsize got = 0;
+    while ((got = buffer->sgetn(piece, sizeof piece)) > 0)
     {
-        // Not seekable: read from where the stream stands.
-        archive.assign(std::istreambuf_iterator<char>(buffer), std::istreambuf_iterator<char>());
+        if (archive.size() + static_cast<std::uint64_t>(got) > mMaxTotalSize)
+            ZIP_FAIL("the zip archive is more than the limit of ", mMaxTotalSize, " bytes");
+        archive.append(piece, static_cast<std::size_t>(got));
     }
-    ReadArchiveBytes(archive);
+    return archive;
+}
+
+ZipFile& ZipFile::ReadArchive(std::istream& ioInput)
+{
+    ReadArchiveBytes(LoadArchiveBytes(ioInput));
     return *this;
 }
 
@@ -448,17 +494,41 @@ ZipFile& ZipFile::ReadArchive(const std::filesystem::path& inPath)
     std::ifstream input(inPath, std::ios::binary);
     if (!input)
         ZIP_FAIL("cannot open the zip file ", inPath.string());
-    try
+    NamingFile(inPath, [&] { ReadArchive(input); });
+    return *this;
+}
+
+void ZipFile::ReadArchiveEntries(const std::filesystem::path& inPath, const EntryVisitor& inVisit) const
+{
+    std::ifstream input(inPath, std::ios::binary);
+    if (!input)
+        ZIP_FAIL("cannot open the zip file ", inPath.string());
+    std::string archive;
+    std::vector<ZipDirectoryEntry> entries;
+    NamingFile(inPath, [&] {
+        archive = LoadArchiveBytes(input);
+        entries = ReadDirectory(archive);
+        // Nothing is handed over from an archive with a bad entry anywhere.
+        for (const ZipDirectoryEntry& entry : entries)
+            StreamEntryData(archive, entry, [](std::string_view) {});
+    });
+
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const ZipDirectoryEntry& inA, const ZipDirectoryEntry& inB) { return inA.mName < inB.mName; });
+    for (std::size_t i = 0; i < entries.size(); ++i)
     {
-        return ReadArchive(input);
-    }
-    catch (const CException& exception)
-    {
-        throw CException(MakeMessage("zip file ", inPath.string(), " : ", exception.what()), __FILE__, __LINE__);
+        ZipDirectoryEntry& entry = entries[i];
+        if (i > 0 && entries[i - 1].mName == entry.mName)
+        {
+            WarnRepeatedEntry(entry.mName);
+            continue;
+        }
+        std::string contents = ReadEntryData(archive, entry);
+        inVisit(entry.mName, std::move(contents));
     }
 }
 
-void ZipFile::ReadArchiveBytes(std::string_view inArchive)
+std::vector<ZipDirectoryEntry> ZipFile::ReadDirectory(std::string_view inArchive) const
 {
     const std::uint64_t size = inArchive.size();
     if (size < 4)
@@ -546,20 +616,33 @@ void ZipFile::ReadArchiveBytes(std::string_view inArchive)
                     "central dir are different");
     }
 
-    // Read the directory first, then each entry's contents; an entry joins the
-    // object only once its contents were read and checked.
     std::vector<ZipDirectoryEntry> entries(totalEntries);
     std::uint64_t position = directoryPosition;
+    std::uint64_t total = 0;
     for (ZipDirectoryEntry& entry : entries)
+    {
         position = ReadDirectoryEntry(inArchive, position, entry);
+        total += entry.mUncompressedSize;
+    }
+    // Refused on what the directory declares, before anything is inflated;
+    // no entry inflates beyond its declared size.
+    if (total > mMaxTotalSize)
+        ZIP_FAIL("the entries of the zip archive take ", total, " bytes once extracted, more than the limit of ",
+                 mMaxTotalSize, " bytes");
+    return entries;
+}
 
+void ZipFile::ReadArchiveBytes(std::string_view inArchive)
+{
+    // Read the directory first, then each entry's contents; an entry joins the
+    // object only once its contents were read and checked.
+    std::vector<ZipDirectoryEntry> entries = ReadDirectory(inArchive);
     for (ZipDirectoryEntry& entry : entries)
     {
         std::string contents = ReadEntryData(inArchive, entry);
         if (mFiles.count(entry.mName) != 0)
         {
-            CLog::Write(kLogCategory, kLogWarning, "The zip archive holds ", entry.mName,
-                        " more than once; the first contents are kept");
+            WarnRepeatedEntry(entry.mName);
             continue;
         }
         mFiles.emplace(entry.mName, std::move(contents));
@@ -567,7 +650,8 @@ void ZipFile::ReadArchiveBytes(std::string_view inArchive)
     }
 }
 
-std::uint64_t ZipFile::ReadDirectoryEntry(std::string_view inArchive, std::uint64_t inOffset, ZipDirectoryEntry& ioEntry)
+std::uint64_t ZipFile::ReadDirectoryEntry(std::string_view inArchive, std::uint64_t inOffset,
+                                          ZipDirectoryEntry& ioEntry) const
 {
     Need(inArchive, inOffset, 4, "central directory header");
     const std::uint32_t signature = Get32(inArchive, inOffset);
@@ -602,21 +686,21 @@ std::uint64_t ZipFile::ReadDirectoryEntry(std::string_view inArchive, std::uint6
     return at + commentLength;
 }
 
-std::string ZipFile::ReadEntryData(std::string_view inArchive, ZipDirectoryEntry& ioEntry)
+void ZipFile::StreamEntryData(std::string_view inArchive, const ZipDirectoryEntry& inEntry, const Sink& inSink) const
 {
-    if (!IsSafeEntryName(ioEntry.mName))
-        ZIP_FAIL("the zip archive holds an entry with an unsafe name \"", ioEntry.mName,
+    if (!IsSafeEntryName(inEntry.mName))
+        ZIP_FAIL("the zip archive holds an entry with an unsafe name \"", inEntry.mName,
                  "\" (absolute, with a drive letter, a backslash or a \"..\" component)");
-    if ((ioEntry.mFlags & kFlagEncrypted) != 0)
-        ZIP_FAIL("the entry ", ioEntry.mName, " of the zip archive is encrypted, which is not supported");
-    if (ioEntry.mCompressionMethod != kMethodStored && ioEntry.mCompressionMethod != kMethodDeflated)
-        ZIP_FAIL("the entry ", ioEntry.mName, " of the zip archive uses the unsupported compression method ",
-                 ioEntry.mCompressionMethod);
-    if (ioEntry.mUncompressedSize > mMaxEntrySize)
-        ZIP_FAIL("the entry ", ioEntry.mName, " of the zip archive is ", ioEntry.mUncompressedSize,
+    if ((inEntry.mFlags & kFlagEncrypted) != 0)
+        ZIP_FAIL("the entry ", inEntry.mName, " of the zip archive is encrypted, which is not supported");
+    if (inEntry.mCompressionMethod != kMethodStored && inEntry.mCompressionMethod != kMethodDeflated)
+        ZIP_FAIL("the entry ", inEntry.mName, " of the zip archive uses the unsupported compression method ",
+                 inEntry.mCompressionMethod);
+    if (inEntry.mUncompressedSize > mMaxEntrySize)
+        ZIP_FAIL("the entry ", inEntry.mName, " of the zip archive is ", inEntry.mUncompressedSize,
                  " bytes, more than the limit of ", mMaxEntrySize, " bytes");
 
-    const std::uint64_t p = ioEntry.mLocalHeaderOffset;
+    const std::uint64_t p = inEntry.mLocalHeaderOffset;
     Need(inArchive, p, 4, "local header");
     const std::uint32_t signature = Get32(inArchive, p);
     if (signature != kLocalHeaderSignature)
@@ -635,37 +719,50 @@ std::string ZipFile::ReadEntryData(std::string_view inArchive, ZipDirectoryEntry
     // With a data descriptor the local sizes and CRC-32 are zero and only the
     // directory's count.
     const bool sizesInDescriptor = (localFlags & kFlagDataDescriptor) != 0;
-    const bool sameSizes = sizesInDescriptor || (localCrc == ioEntry.mCrc32 && localCompressed == ioEntry.mCompressedSize &&
-                                                 localUncompressed == ioEntry.mUncompressedSize);
-    if (!sameSizes || localMethod != ioEntry.mCompressionMethod || localName != ioEntry.mName)
+    const bool sameSizes = sizesInDescriptor || (localCrc == inEntry.mCrc32 && localCompressed == inEntry.mCompressedSize &&
+                                                 localUncompressed == inEntry.mUncompressedSize);
+    if (!sameSizes || localMethod != inEntry.mCompressionMethod || localName != inEntry.mName)
     {
-        ZIP_FAIL("incorrect local header always ", localFlags, "[", ioEntry.mFlags, "]\n", std::string(284, ' '),
-                 "crc32, compressedsize, uncompressed, compressmethod, filename \n", localCrc, "[", ioEntry.mCrc32, "]\n",
-                 localCompressed, "[", ioEntry.mCompressedSize, "]\n", localUncompressed, "[", ioEntry.mUncompressedSize,
-                 "]\n", localMethod, "[", ioEntry.mCompressionMethod, "]\n", localName, "[", ioEntry.mName, "]\n");
+        ZIP_FAIL("incorrect local header always ", localFlags, "[", inEntry.mFlags, "]\n", std::string(284, ' '),
+                 "crc32, compressedsize, uncompressed, compressmethod, filename \n", localCrc, "[", inEntry.mCrc32, "]\n",
+                 localCompressed, "[", inEntry.mCompressedSize, "]\n", localUncompressed, "[", inEntry.mUncompressedSize,
+                 "]\n", localMethod, "[", inEntry.mCompressionMethod, "]\n", localName, "[", inEntry.mName, "]\n");
     }
 
     const std::uint64_t dataOffset = p + kLocalHeaderSize + nameLength + extraLength;
-    Need(inArchive, dataOffset, ioEntry.mCompressedSize, "contents of " + ioEntry.mName);
-    const std::string_view data = inArchive.substr(dataOffset, ioEntry.mCompressedSize);
+    Need(inArchive, dataOffset, inEntry.mCompressedSize, "contents of " + inEntry.mName);
+    const std::string_view data = inArchive.substr(dataOffset, inEntry.mCompressedSize);
 
-    std::string contents;
-    if (ioEntry.mCompressionMethod == kMethodStored)
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const auto checked = [&](std::string_view inPiece) {
+        crc = UpdateCrc32(crc, inPiece);
+        inSink(inPiece);
+    };
+    if (inEntry.mCompressionMethod == kMethodStored)
     {
-        if (ioEntry.mCompressedSize != ioEntry.mUncompressedSize)
-            ZIP_FAIL("the stored entry ", ioEntry.mName, " of the zip archive has ", ioEntry.mCompressedSize,
-                     " bytes but claims ", ioEntry.mUncompressedSize);
-        contents.assign(data);
+        if (inEntry.mCompressedSize != inEntry.mUncompressedSize)
+            ZIP_FAIL("the stored entry ", inEntry.mName, " of the zip archive has ", inEntry.mCompressedSize,
+                     " bytes but claims ", inEntry.mUncompressedSize);
+        checked(data);
     }
     else
     {
-        contents = InflateRaw(data, ioEntry.mUncompressedSize, ioEntry.mName);
+        InflateRaw(data, inEntry.mUncompressedSize, inEntry.mName, checked);
     }
+    if (crc != inEntry.mCrc32)
+        ZIP_FAIL("the contents of the entry ", inEntry.mName, " of the zip archive are damaged (CRC-32 ", crc,
+                 ", expected ", inEntry.mCrc32, ")");
+}
 
-    const std::uint32_t crc = ComputeCrc32(contents);
-    if (crc != ioEntry.mCrc32)
-        ZIP_FAIL("the contents of the entry ", ioEntry.mName, " of the zip archive are damaged (CRC-32 ", crc,
-                 ", expected ", ioEntry.mCrc32, ")");
+std::string ZipFile::ReadEntryData(std::string_view inArchive, ZipDirectoryEntry& ioEntry) const
+{
+    std::string contents;
+    // Room for what the data can inflate to at most (deflate's ratio is below
+    // 1:1032), never merely for what the headers claim.
+    const std::uint64_t compressed = ioEntry.mCompressedSize;
+    contents.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+        std::min<std::uint64_t>(ioEntry.mUncompressedSize, mMaxEntrySize), compressed * 1032 + 64)));
+    StreamEntryData(inArchive, ioEntry, [&](std::string_view inPiece) { contents.append(inPiece); });
 
     // The object holds every entry stored, whatever the archive used.
     ioEntry.mCompressionMethod = kMethodStored;

@@ -1,11 +1,15 @@
 // A small in-memory ZIP archive of stored (uncompressed) entries: entries are
 // added from streams, the archive is written to a stream in the ZIP format, and
 // archives are read back from streams after checking every header against the
-// data actually present.
+// data actually present. Reading is bounded: an archive whose entries would
+// take more than a total limit once extracted is refused from its directory,
+// before anything is inflated, and no entry ever gets more memory than its
+// data has produced.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <list>
 #include <map>
@@ -55,6 +59,12 @@ public:
     // Default limit on the size of one entry's contents when reading (also the
     // limit on inflating a compressed entry).
     static constexpr std::uint64_t kDefaultMaxEntrySize = 512ull * 1024 * 1024;
+    // Default limit on one archive when reading: on the sum of its entries'
+    // contents, and on the archive's own bytes.
+    static constexpr std::uint64_t kDefaultMaxTotalSize = 256ull * 1024 * 1024;
+
+    // Receives one entry's name and contents.
+    using EntryVisitor = std::function<void(const std::string& inName, std::string inContents)>;
 
     ZipFile() = default;
     virtual ~ZipFile() = default;
@@ -83,9 +93,20 @@ public:
     ZipFile& ReadArchive(std::istream& ioInput);
     // Same from a file; the error messages name the file.
     ZipFile& ReadArchive(const std::filesystem::path& inPath);
+    // Reads an archive file without keeping it in the object: the whole archive
+    // is checked first (headers, limits, every entry inflated through a small
+    // buffer and its CRC-32 compared), then each entry's contents are handed to
+    // inVisit one at a time in name order (byte-wise; of a repeated name only
+    // the first entry). At most one entry's contents are held at a time.
+    // Throws CException naming the file, before any entry is visited, when
+    // the archive is refused; exceptions of inVisit pass through.
+    void ReadArchiveEntries(const std::filesystem::path& inPath, const EntryVisitor& inVisit) const;
 
     // Limit on one entry's contents when reading.
     void SetMaxEntrySize(std::uint64_t inBytes) { mMaxEntrySize = inBytes; }
+    // Limit on the sum of all entries' contents when reading (the archive's
+    // own size may not exceed it either).
+    void SetMaxTotalSize(std::uint64_t inBytes) { mMaxTotalSize = inBytes; }
 
     // Whether a name may be stored or extracted: not empty, relative, without
     // backslashes, drive letters, NUL bytes or ".." components.
@@ -101,17 +122,28 @@ public:
 protected:
     // Reads one central directory header at inOffset of the archive bytes into
     // ioEntry; returns the offset after it.
-    std::uint64_t ReadDirectoryEntry(std::string_view inArchive, std::uint64_t inOffset, ZipDirectoryEntry& ioEntry);
+    std::uint64_t ReadDirectoryEntry(std::string_view inArchive, std::uint64_t inOffset, ZipDirectoryEntry& ioEntry) const;
     // Reads (and when needed inflates) the contents of one entry and checks them.
-    std::string ReadEntryData(std::string_view inArchive, ZipDirectoryEntry& ioEntry);
+    std::string ReadEntryData(std::string_view inArchive, ZipDirectoryEntry& ioEntry) const;
     // Writes the central directory header of one entry.
     void WriteDirectoryEntry(std::ostream& ioOutput, const ZipDirectoryEntry& inEntry);
 
 private:
+    using Sink = std::function<void(std::string_view)>;
+
     bool AddEntry(const std::string& inName, std::string inBytes);
     void ReadArchiveBytes(std::string_view inArchive);
+    // The whole stream from its start; refused beyond the total limit.
+    std::string LoadArchiveBytes(std::istream& ioInput) const;
+    // The checked central directory, refused when the entries' declared sizes
+    // add up to more than the total limit.
+    std::vector<ZipDirectoryEntry> ReadDirectory(std::string_view inArchive) const;
+    // Checks one entry's headers and hands its contents to inSink in pieces;
+    // throws once the contents differ from what the headers give (size, CRC-32).
+    void StreamEntryData(std::string_view inArchive, const ZipDirectoryEntry& inEntry, const Sink& inSink) const;
 
     std::uint64_t mMaxEntrySize = kDefaultMaxEntrySize;
+    std::uint64_t mMaxTotalSize = kDefaultMaxTotalSize;
 };
 
 } // namespace Vorlake::zip

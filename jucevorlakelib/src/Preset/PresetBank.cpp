@@ -256,9 +256,9 @@ std::filesystem::path PlaceInsideRoot(const std::filesystem::path& inRoot, const
     return inRoot / inPath;
 }
 
-void ImportBankImage(const std::string& inContent, const PresetBankFolders& inFolders)
+void ImportBankImage(std::string inContent, const PresetBankFolders& inFolders)
 {
-    std::istringstream stream(inContent, std::ios::binary);
+    std::istringstream stream(std::move(inContent), std::ios::binary);
     std::vector<FileToImport> files;
     if (!ReadBankImage(stream, files) || files.empty())
         return;
@@ -270,10 +270,11 @@ void ImportBankImage(const std::string& inContent, const PresetBankFolders& inFo
 }
 
 // Reads one preset entry; false when it is skipped (no pack or name).
-bool ReadBankPreset(const std::string& inContent, PresetData& outPreset, std::vector<FileToImport>& outFiles,
+bool ReadBankPreset(std::string inContent, PresetData& outPreset, std::vector<FileToImport>& outFiles,
                     bool& ioResult, const PresetBankFolders& inFolders)
 {
-    std::istringstream stream(inContent, std::ios::binary);
+    const auto size = static_cast<std::streamoff>(inContent.size());
+    std::istringstream stream(std::move(inContent), std::ios::binary);
     ReadPresetDataFromStream(outPreset, stream);
     PresetDataId& id = outPreset.mId;
     id.mPlaylistPreset = 0;
@@ -285,7 +286,7 @@ bool ReadBankPreset(const std::string& inContent, PresetData& outPreset, std::ve
     CheckImportedName("preset", id.mName);
 
     const std::streamoff end = stream.tellg();
-    if (end >= 0 && static_cast<std::streamoff>(inContent.size()) - end >= 2)
+    if (end >= 0 && size - end >= 2)
         if (!ReadBankImage(stream, outFiles))
             ioResult = false;
     for (FileToImport& file : outFiles)
@@ -310,53 +311,52 @@ bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>&
         PRESET_LOG(kLogError, "can only import regular files : ", PresetPathToUtf8(inArchivePath));
         return false;
     }
-    zip::ZipFile archive;
-    try
-    {
-        archive.ReadArchive(inArchivePath);
-    }
-    catch (const std::exception& failure)
-    {
-        PRESET_LOG(kLogError, "Couldn't read the bank archive ", QuotePathForLog(inArchivePath),
-                   " With error : ", failure.what());
-        return false;
-    }
-
     bool result = true;
     std::vector<PresetData> presets = ioPresets;
-    for (const auto& [entryName, content] : archive.mFiles)
-    {
+    // One entry in memory at a time, and the whole archive refused before any
+    // entry is taken when its contents exceed the reader's limit.
+    const auto importEntry = [&](const std::string& inEntryName, std::string inContent) {
         try
         {
-            if (entryName.size() >= 4 && entryName.compare(entryName.size() - 4, 4, ".png") == 0)
+            if (inEntryName.size() >= 4 && inEntryName.compare(inEntryName.size() - 4, 4, ".png") == 0)
             {
-                ImportBankImage(content, inFolders);
-                continue;
+                ImportBankImage(std::move(inContent), inFolders);
+                return;
             }
             PresetData preset;
             std::vector<FileToImport> files;
-            if (!ReadBankPreset(content, preset, files, result, inFolders))
-                continue;
+            if (!ReadBankPreset(std::move(inContent), preset, files, result, inFolders))
+                return;
             if (inCallback)
                 inCallback(preset, files);
             if (ImportAdditionalFiles(files))
             {
                 outRefusedIds.push_back(preset.mId);
-                continue;
+                return;
             }
             preset.mId.UpgradeTypes();
             presets.push_back(std::move(preset));
         }
         catch (const std::exception& failure)
         {
-            PRESET_LOG(kLogError, "Couldn't import file: ", entryName, " With error : ", DescribeArchiveError(failure));
+            PRESET_LOG(kLogError, "Couldn't import file: ", inEntryName, " With error : ", DescribeArchiveError(failure));
             result = false;
         }
         catch (...)
         {
-            PRESET_LOG(kLogError, "Couldn't import file: ", entryName);
+            PRESET_LOG(kLogError, "Couldn't import file: ", inEntryName);
             result = false;
         }
+    };
+    try
+    {
+        zip::ZipFile().ReadArchiveEntries(inArchivePath, importEntry);
+    }
+    catch (const std::exception& failure)
+    {
+        PRESET_LOG(kLogError, "Couldn't read the bank archive ", QuotePathForLog(inArchivePath),
+                   " With error : ", failure.what());
+        return false;
     }
     ioPresets = std::move(presets);
     return result;

@@ -1,9 +1,13 @@
 // kyv-host driving the fixture synthesizer, as a user or a test script would.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 
 #include "HostTestSupport.h"
 #include "platform/host/WavFile.h"
@@ -224,7 +228,8 @@ TEST(HostEndToEnd, FailuresExitWithAMessageAndNeverCrash) {
         {{"render", kBundle, "--out", out, "--rate", "44100.5"}, "", 2, "whole number of Hz"},
         {{"render", kBundle, "--out", out, "--param", "Gain=1.5"}, "", 2, "the value must be from 0 to 1"},
         {{"frobnicate", kBundle}, "", 2, "unknown command frobnicate"},
-        {{"render", kBundle, "--out", out, "--midi", "/nonexistent.mid"}, "", 1, "Cannot open MIDI file"},
+        {{"render", kBundle, "--out", out, "--midi", "/nonexistent.mid"}, "", 1,
+         "Cannot read MIDI file /nonexistent.mid: no such file or directory"},
         {{"render", kBundle, "--out", out, "--seconds", "80000"}, "", 1, "too long for a WAV file"},
         {{"info", kBundle}, "no-factory", 1, "GetPluginFactory returned no factory"},
         {{"info", kBundle}, "initialize-fails", 1, "IComponent::initialize failed: kResultFalse (1)"},
@@ -241,4 +246,111 @@ TEST(HostEndToEnd, FailuresExitWithAMessageAndNeverCrash) {
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+}
+
+TEST(HostEndToEnd, OutputsThatCannotBeWrittenFailBeforeThePluginLoadsAndNameTheCause) {
+    const std::string dir = hosttest::tempDir();
+    std::filesystem::create_directories(dir + "/folder.wav");
+    hosttest::writeBytes(dir + "/state.bin", {'x'});
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    // The plug-in path does not exist: an error about it would mean the output
+    // was checked only after loading.
+    const std::string missingPlugin = dir + "/None.vst3";
+    std::vector<Case> cases = {
+        {{"render", missingPlugin, "--out", dir + "/folder.wav"}, "Cannot write " + dir + "/folder.wav: is a directory"},
+        {{"render", missingPlugin, "--out", dir + "/folder.wav/"}, ": is a directory"},
+        {{"render", missingPlugin, "--out", dir + "/missing/out.wav"},
+         "Cannot write " + dir + "/missing/out.wav: no such file or directory"},
+        {{"render", missingPlugin, "--out", dir + "/ok.wav", "--state-out", dir + "/missing/state.bin"},
+         "Cannot write " + dir + "/missing/state.bin: no such file or directory"},
+        {{"state", missingPlugin, "--out", dir + "/folder.wav"}, "Cannot write " + dir + "/folder.wav: is a directory"},
+        {{"render", kBundle, "--out", dir + "/ok.wav", "--state-in", dir + "/folder.wav"},
+         "Cannot read state file " + dir + "/folder.wav: is a directory"},
+        {{"render", kBundle, "--out", dir + "/ok.wav", "--midi", dir + "/folder.wav"},
+         "Cannot read MIDI file " + dir + "/folder.wav: is a directory"},
+    };
+    if (::geteuid() != 0) {
+        // Only where permissions apply (not to root).
+        std::filesystem::create_directories(dir + "/locked");
+        std::filesystem::permissions(dir + "/locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        cases.push_back({{"render", missingPlugin, "--out", dir + "/locked/out.wav"},
+                         "Cannot write " + dir + "/locked/out.wav: permission denied"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto r = runHost(c.args);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("Rendered"), std::string::npos) << r.out;
+    }
+    // A failed render leaves neither the output nor a temporary file behind.
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_TRUE(entry.path().filename() == "folder.wav" || entry.path().filename() == "state.bin" ||
+                    entry.path().filename() == "locked")
+            << entry.path();
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HostEndToEnd, ABundleGivenWithATrailingSeparatorLoads) {
+    // A bundle with a second module beside its own: only the bundle's name can
+    // pick the right one, so the name must survive the trailing separator.
+    const std::string dir = hosttest::tempDir();
+    const std::string bundle = dir + "/KYV Fixture.vst3";
+    std::filesystem::copy(kBundle, bundle, std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(kModule, bundle + "/Contents/x86_64-linux/helper.so");
+    for (const std::string& plugin : {bundle, bundle + "/", bundle + "//"}) {
+        SCOPED_TRACE(plugin);
+        const auto r = renderWith({"--note", "69:0:0.5:100", "--seconds", "1"}, plugin);
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
+        EXPECT_GT(hosttest::peak(r.wav.samples[0], 0, r.wav.samples[0].size()), 0.1f);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HostEndToEnd, ASilentRenderOfRequestedNotesIsReported) {
+    struct Case {
+        std::vector<std::string> options;
+        bool warned;
+    };
+    const Case cases[] = {
+        {{"--note", "69:0:0.5:100", "--seconds", "1"}, false},
+        {{"--note", "69:0:0.5:100", "--seconds", "1", "--param", "Gain=0"}, true},
+        // Silence without notes is what was asked for.
+        {{"--seconds", "1"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.size());
+        const auto r = renderWith(c.options);
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
+        const bool warned = r.run.err.find("the render is silent although notes were requested") != std::string::npos;
+        EXPECT_EQ(warned, c.warned) << r.run.err;
+        if (c.warned) EXPECT_NE(r.run.err.find("44100 to 384000 Hz"), std::string::npos) << r.run.err;
+    }
+}
+
+TEST(HostEndToEnd, LongRendersAreWrittenAsTheyRenderWithFlatMemory) {
+    // 30 minutes at 8 kHz: 115 MB of WAV, which held in memory (twice, as the
+    // render and as the file image) would take well over 200 MB.
+    const std::string dir = hosttest::tempDir();
+    const std::string wav = dir + "/long.wav";
+    const auto r = runHost({"render", kBundle, "--out", wav, "--rate", "8000", "--block", "4096", "--seconds", "1800",
+                            "--note", "69:0:1800:100"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Rendered 14400000 frames at 8000 Hz"), std::string::npos) << r.out;
+    EXPECT_EQ(std::filesystem::file_size(wav), 58u + 14400000u * 8u);
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak resident kB of kyv-host";
+    // The end of the file is the end of the render: the note still sounds.
+    std::ifstream in(wav, std::ios::binary);
+    in.seekg(-8 * 8000, std::ios::end);
+    std::vector<float> tail(2 * 8000);
+    in.read(reinterpret_cast<char*>(tail.data()), std::streamsize(tail.size() * 4));
+    ASSERT_TRUE(in);
+    EXPECT_GT(hosttest::peak(tail, 0, tail.size()), 0.1f);
+    std::filesystem::remove_all(dir);
 }

@@ -5,6 +5,7 @@
 #include "basictools/XmlTools.h"
 #include "platform/win32/Win32.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +48,21 @@ std::string FormatValue(float inValue)
 float ParseValue(std::string_view inText)
 {
     return static_cast<float>(std::atof(std::string(inText).c_str()));
+}
+
+// A character reference to code 0 ("&#0;", "&#;") reads as a NUL byte, which no
+// XML file can hold: it is dropped here, so that what is saved reads back.
+std::string TextWithoutNul(std::string_view inText, const std::string& inSource)
+{
+    std::string text(inText);
+    const auto end = std::remove(text.begin(), text.end(), '\0');
+    if (end != text.end())
+    {
+        text.erase(end, text.end());
+        CLog::Write("gui", kLogWarning, " Preferences file ", inSource,
+                    ": a character reference to code 0 was dropped from \"", text, "\" ", KYV_LOG_HERE);
+    }
+    return text;
 }
 
 } // namespace
@@ -275,7 +291,7 @@ bool Preferences::Load()
                         " skipped: Attribute (name) required not defined ", KYV_LOG_HERE);
             continue;
         }
-        const std::string entryName(XmlValue(name));
+        const std::string entryName = TextWithoutNul(XmlValue(name), source);
         if (const XmlAttribute* data = FindXmlAttribute(node, "data"))
         {
             std::vector<std::uint8_t> bytes;
@@ -298,7 +314,7 @@ bool Preferences::Load()
         }
         const std::string_view element = XmlName(node);
         if (element == "guiStr")
-            mGuiStrings[entryName] = std::string(XmlValue(value));
+            mGuiStrings[entryName] = TextWithoutNul(XmlValue(value), source);
         else if (element == "param")
             mParams.emplace_back(entryName, ParseValue(XmlValue(value)));
         else if (element == "gui")
