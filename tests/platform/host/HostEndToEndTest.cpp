@@ -328,7 +328,9 @@ TEST(HostEndToEnd, ASilentRenderOfRequestedNotesIsReported) {
         ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
         const bool warned = r.run.err.find("the render is silent although notes were requested") != std::string::npos;
         EXPECT_EQ(warned, c.warned) << r.run.err;
-        if (c.warned) EXPECT_NE(r.run.err.find("44100 to 384000 Hz"), std::string::npos) << r.run.err;
+        if (c.warned) {
+            EXPECT_NE(r.run.err.find("44100 to 384000 Hz"), std::string::npos) << r.run.err;
+        }
     }
 }
 
