@@ -62,7 +62,9 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
 // Imports a bank: the presets are appended to ioPresets in entry order; the ids
 // of presets whose additional files could not be written are appended to
 // outRefusedIds instead. False when the archive or any entry was refused (each
-// is logged), true otherwise.
+// is logged), true otherwise. The entries are read one at a time; an archive
+// that is damaged or whose contents would exceed the zip reader's total limit
+// is refused as a whole (logged with its path) before anything is imported.
 bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
             std::vector<PresetDataId>& outRefusedIds, const ImportFilesCallback& inCallback);
 bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
