@@ -42,7 +42,8 @@ const char* kUsage =
     "NRPN/RPN numbers and values) through the plug-in's MIDI mapping; --set changes a parameter as\n"
     "the host does (the value is passed on unchecked); --read prints a parameter's value after the\n"
     "render.\n"
-    "PLUGIN is a module file (.so) or a bundle folder (.vst3).\n";
+    "PLUGIN is a module file (.so) or a bundle folder (.vst3, with or without a trailing /).\n"
+    "Outputs are checked before the plug-in loads; a WAV is written as it renders.\n";
 
 std::string flagNames(int32 flags) {
     static const std::pair<int32, const char*> names[] = {
