@@ -5,7 +5,7 @@
 
 #include "UndoTestSupport.h"
 
-#include "VST3/UndoRecorder.h"
+#include "Undo/UndoRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Host detection from the host executable's path.
-#include "GUI/HostDetector.h"
+#include "Params/HostDetector.h"
 #include "basictools/Resources.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "GUI/HostDetector.h"
+#include "Params/HostDetector.h"
 
 #include "basictools/Resources.h"
 

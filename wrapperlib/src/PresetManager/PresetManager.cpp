@@ -9,7 +9,7 @@
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetManagerHelpers.h"
 #include "VST3/BaseController.h"
-#include "VST3/UndoSystem.h"
+#include "Undo/UndoSystem.h"
 #include "basictools/Log.h"
 
 #include <algorithm>

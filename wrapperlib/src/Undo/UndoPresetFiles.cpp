@@ -1,4 +1,4 @@
-#include "VST3/UndoPresetFiles.h"
+#include "Undo/UndoPresetFiles.h"
 
 #include "Preset/PresetLocations.h"
 #include "basictools/Log.h"

@@ -1,4 +1,4 @@
-#include "VST3/UndoPresetManagerLink.h"
+#include "Undo/UndoPresetManagerLink.h"
 
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLoader.h"

@@ -1,4 +1,4 @@
-#include "VST3/UndoRecorder.h"
+#include "Undo/UndoRecorder.h"
 
 #include "Params/ParameterDescriptors.h"
 #include "basictools/Log.h"

@@ -8,7 +8,7 @@
 
 #include "Params/BaseParameter.h"
 #include "Preset/PresetData.h"
-#include "VST3/UndoSystem.h"
+#include "Undo/UndoSystem.h"
 
 #include <cstdint>
 #include <map>

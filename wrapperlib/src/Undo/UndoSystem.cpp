@@ -1,4 +1,4 @@
-#include "VST3/UndoSystem.h"
+#include "Undo/UndoSystem.h"
 
 #include "basictools/Log.h"
 

@@ -14,8 +14,8 @@
 // later are injectable, so that the rules can be tested as scripted sequences.
 #pragma once
 
-#include "VST3/IUndoSystem.h"
-#include "VST3/UndoableChanges.h"
+#include "IUndoSystem.h"
+#include "Undo/UndoableChanges.h"
 
 #include <cstdint>
 #include <functional>

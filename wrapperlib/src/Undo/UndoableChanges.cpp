@@ -1,4 +1,4 @@
-#include "VST3/UndoableChanges.h"
+#include "Undo/UndoableChanges.h"
 
 #include "Params/ParameterDescriptors.h"
 #include "basictools/Exception.h"

@@ -7,7 +7,7 @@
 
 #include "Params/BaseParameter.h"
 #include "Preset/PresetData.h"
-#include "VST3/UndoPresetFiles.h"
+#include "Undo/UndoPresetFiles.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 // Construction, initialize, terminate and destruction of the controller.
 #include "VST3/BaseController.h"
 
-#include "GUI/HostDetector.h"
+#include "Params/HostDetector.h"
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
 #include "Params/InstrumentTable.h"

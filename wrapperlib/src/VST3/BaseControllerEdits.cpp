@@ -5,7 +5,7 @@
 // engine. Also the gestures, listener re-registration and encoder helpers.
 #include "VST3/BaseController.h"
 
-#include "GUI/HostDetector.h"
+#include "Params/HostDetector.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VorlakeProcessor/PlugInsManager.h"
 #include "VorlakeProcessor/ProcessDataManager.h"

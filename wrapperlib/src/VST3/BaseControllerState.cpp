@@ -12,7 +12,7 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/DefaultPreset.h"
 #include "VST3/StateChunk.h"
-#include "GUI/HostDetector.h"
+#include "Params/HostDetector.h"
 #include "basictools/Log.h"
 
 #include <juce_events/juce_events.h>
