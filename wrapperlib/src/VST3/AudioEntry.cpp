@@ -1,8 +1,9 @@
-// The audio side of the controller: buses, processing set-up, activation, the
-// audio thread's process call through the mixer, the soft clip on every
-// output, and the periodic work on the message thread that takes over what
-// the audio thread may not do itself (logging, parameter writes, engine
-// retirement, engine values to the parameters).
+// The audio entry (the audio thread's process call through the mixer, the soft
+// clip on every output, and the periodic work on the message thread that takes
+// over what the audio thread may not do itself: logging, parameter writes,
+// engine retirement, engine values to the parameters), and the controller's
+// processing set-up around it: buses, processing set-up, activation.
+#include "VST3/AudioEntry.h"
 #include "VST3/BaseController.h"
 
 #include "Params/ParameterDescriptors.h"
@@ -63,22 +64,22 @@ void SoftClipChannel(float* ioSamples, int inCount) noexcept
 class ControllerAudioTimer final : public juce::Timer
 {
 public:
-    explicit ControllerAudioTimer(BaseController& ioController) : mController(ioController) {}
+    explicit ControllerAudioTimer(AudioEntry& ioEntry) : mEntry(ioEntry) {}
     void timerCallback() override
     {
         // Every 10 ms; the engine data and values every second tick (20 ms).
         mTick = !mTick;
         Run(mTick);
     }
-    void Run(bool inFullPeriod);
+    void Run(bool inFullPeriod) { mEntry.RunTimer(inFullPeriod); }
 
 private:
-    BaseController& mController;
+    AudioEntry& mEntry;
     bool mTick = false;
 };
 
-ControllerAudio::ControllerAudio() = default;
-ControllerAudio::~ControllerAudio() = default;
+AudioEntry::AudioEntry(BaseController& ioController) : mController(ioController) {}
+AudioEntry::~AudioEntry() = default;
 
 namespace
 {
@@ -149,7 +150,7 @@ bool HasNoteEvent(Vst::IEventList* inEvents)
 class InPlaceInputs
 {
 public:
-    InPlaceInputs(ControllerAudio& ioAudio, Vst::ProcessData& ioData) : mData(ioData)
+    InPlaceInputs(AudioEntry& ioAudio, Vst::ProcessData& ioData) : mData(ioData)
     {
         if (ioData.numInputs < 1 || ioData.inputs == nullptr || ioData.numOutputs < 1 || ioData.outputs == nullptr ||
             ioData.symbolicSampleSize != Vst::kSample32 || ioData.numSamples < 1)
@@ -193,7 +194,7 @@ public:
 
 private:
     Vst::ProcessData& mData;
-    ControllerAudio* mAudio = nullptr;
+    AudioEntry* mAudio = nullptr;
     float** mHostPointers = nullptr;
 };
 
@@ -209,7 +210,7 @@ void CopyText(char (&outText)[256], const char* inText)
 // One block of at most kMaxBlockSamples through the swap hand-shake and the
 // mixer. The mixer renders a stereo pair into bus 0; a bus without two usable
 // channels gets a stand-in pair, mixed down into its channel afterwards.
-bool RunMixerBlock(ControllerAudio& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData& ioData)
+bool RunMixerBlock(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData& ioData)
 {
     PresetTransitionState& record = ioAudio.mRecord;
     if (ioAudio.mSwapper.BeginBlock(record))
@@ -251,7 +252,7 @@ bool RunMixerBlock(ControllerAudio& ioAudio, PlugInsMixer& ioMixer, Vst::Process
 // each piece carries the events and parameter points that fall in it, and the
 // transport moves on with each piece. False when the buses are more than the
 // piece records hold (the block is then left silent).
-bool ProcessInChunks(ControllerAudio& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData& ioData, bool& outProduced)
+bool ProcessInChunks(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData& ioData, bool& outProduced)
 {
     auto& chunk = ioAudio.mChunk;
     if (ioData.numOutputs > static_cast<int32>(ChunkBuffers::kBuses) || ioData.numInputs > static_cast<int32>(ChunkBuffers::kBuses) ||
@@ -631,33 +632,44 @@ void BaseController::InitAudioEntry()
         if (const auto cpu = GetReservedInternalParamId(kReservedInternalCpu, 0))
             mixer->SetCpuParameterId(static_cast<std::int32_t>(*cpu));
     }
-    if (!mAudio.mTimer)
-        mAudio.mTimer = std::make_unique<ControllerAudioTimer>(*this);
-    mAudio.mTimer->startTimer(kAudioTimerPeriodMs);
+    mAudio.StartTimer();
     // A host that set processing up before initialize gets its rate applied to
     // the engines now, checked against the engine's own range.
     if (mAudio.mSetupSeen && mEngineHost && mEngineHost->FindMixer() != nullptr)
         setupProcessing(processSetup);
 }
 
-void BaseController::CloseAudioEntry()
+void AudioEntry::StartTimer()
 {
-    mAudio.mAudioClosed.store(true);
-    if (mAudio.mTimer)
-        mAudio.mTimer->stopTimer();
+    if (!mTimer)
+        mTimer = std::make_unique<ControllerAudioTimer>(*this);
+    mTimer->startTimer(kAudioTimerPeriodMs);
+}
+
+bool AudioEntry::Close()
+{
+    mAudioClosed.store(true);
+    if (mTimer)
+        mTimer->stopTimer();
     // A process call already inside finishes its block; a stuck one is given 5 s.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (mAudio.mAudioUsers.load() > 0)
+    while (mAudioUsers.load() > 0)
     {
         if (std::chrono::steady_clock::now() >= deadline)
-        {
-            // Deleting the engines now could pull them from under the audio
-            // thread: they are left allocated instead.
-            CLog::Write("exit", kLogError, "process still running at terminate: the engines are not released");
-            (void)mEngineHost.release();
-            break;
-        }
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void BaseController::CloseAudioEntry()
+{
+    if (!mAudio.Close())
+    {
+        // Deleting the engines now could pull them from under the audio
+        // thread: they are left allocated instead.
+        CLog::Write("exit", kLogError, "process still running at terminate: the engines are not released");
+        (void)mEngineHost.release();
     }
     if (PlugInsMixer* mixer = mEngineHost ? mEngineHost->FindMixer() : nullptr)
     {
@@ -672,7 +684,12 @@ void BaseController::CloseAudioEntry()
 
 Steinberg::tresult PLUGIN_API BaseController::process(Vst::ProcessData& ioData)
 {
-    ControllerAudio& audio = mAudio;
+    return mAudio.Process(ioData);
+}
+
+Steinberg::tresult AudioEntry::Process(Vst::ProcessData& ioData)
+{
+    AudioEntry& audio = *this;
     audio.mProcessHasRun.store(true, std::memory_order_relaxed);
     audio.mAudioUsers.fetch_add(1);
     struct Leave
@@ -716,23 +733,24 @@ Steinberg::tresult PLUGIN_API BaseController::process(Vst::ProcessData& ioData)
     return Steinberg::kResultOk;
 }
 
-void BaseController::FlushIdleSlots(Vst::ProcessData& ioData)
+void AudioEntry::FlushIdleSlots(Vst::ProcessData& ioData)
 {
     // Parameter changes of a call without audio reach every engine whose slot
     // can be taken at once; a slot the message thread holds or asks for is
     // skipped for this call.
-    PlugInsMixer* mixer = mEngineHost ? mEngineHost->FindMixer() : nullptr;
+    PlugInsMixer* mixer = mController.mEngineHost ? mController.mEngineHost->FindMixer() : nullptr;
     if (mixer == nullptr || ioData.inputParameterChanges == nullptr ||
-        ioData.inputParameterChanges->getParameterCount() < 1 || mSettingStateFromPresetData)
+        ioData.inputParameterChanges->getParameterCount() < 1 || mController.mSettingStateFromPresetData)
         return;
-    mixer->PushParametersWithoutAudio(ioData, mAudio.mRecord);
+    mixer->PushParametersWithoutAudio(ioData, mRecord);
 }
 
-void BaseController::ProcessAudioPath(Vst::ProcessData& ioData)
+void AudioEntry::ProcessAudioPath(Vst::ProcessData& ioData)
 {
-    ControllerAudio& audio = mAudio;
-    PlugInsMixer* mixer = mEngineHost ? mEngineHost->FindMixer() : nullptr;
-    if (mixer == nullptr || mEngineHost->FindPlugInsManager() == nullptr)
+    AudioEntry& audio = *this;
+    const auto& engineHost = mController.mEngineHost;
+    PlugInsMixer* mixer = engineHost ? engineHost->FindMixer() : nullptr;
+    if (mixer == nullptr || engineHost->FindPlugInsManager() == nullptr)
     {
         // Without engines the plug-in is silent rather than passing the host's buffers on.
         ClearOutputs(ioData, 0);
@@ -741,7 +759,7 @@ void BaseController::ProcessAudioPath(Vst::ProcessData& ioData)
     audio.mInProcess = true;
     bool produced = false;
     const int samples = ioData.numSamples;
-    if (!mSettingStateFromPresetData)
+    if (!mController.mSettingStateFromPresetData)
     {
         audio.mRecord.mParallelAllowed = audio.mMultiCore.load(std::memory_order_relaxed) ? 1 : 0;
         if (ioData.symbolicSampleSize != Vst::kSample32)
@@ -755,10 +773,10 @@ void BaseController::ProcessAudioPath(Vst::ProcessData& ioData)
             anyActive = anyActive || ready != 0;
         audio.mSlotActivity.store(anyActive, std::memory_order_relaxed);
     }
-    if (!produced || !mInitialised || !audio.mSampleRateSupported.load(std::memory_order_relaxed))
+    if (!produced || !mController.mInitialised || !audio.mSampleRateSupported.load(std::memory_order_relaxed))
     {
         ClearOutputs(ioData, 0);
-        if (IsEffect())
+        if (mController.IsEffect())
             CopyInputsToOutputs(ioData);
     }
     else
@@ -772,14 +790,14 @@ void BaseController::ProcessAudioPath(Vst::ProcessData& ioData)
 
 // -- Message thread ---------------------------------------------------------------------------------
 
-void ControllerAudioTimer::Run(bool inFullPeriod)
-{
-    mController.RunAudioTimer(inFullPeriod);
-}
-
 void BaseController::RunAudioTimer(bool inFullPeriod)
 {
-    ControllerAudio& audio = mAudio;
+    mAudio.RunTimer(inFullPeriod);
+}
+
+void AudioEntry::RunTimer(bool inFullPeriod)
+{
+    AudioEntry& audio = *this;
     if (audio.mSwapper.IsSwapPending())
         audio.mSwapper.FinishEngineSwap();
     if (audio.mExceptionCaught.exchange(false))
@@ -787,13 +805,14 @@ void BaseController::RunAudioTimer(bool inFullPeriod)
     if (const std::int32_t oversized = audio.mOversizedBlock.exchange(0); oversized != 0)
         CLog::Write("process", kLogError, "block of ", oversized, " samples (at most ", kMaxBlockSamples,
                     " 32-bit samples) left silent");
-    if (!inFullPeriod || mNotReady.load())
+    if (!inFullPeriod || mController.mNotReady.load())
         return;
     if (audio.mNoteActivity.exchange(false) && audio.mMidiEventParamId >= 0)
-        SetParamValue(5, static_cast<std::uint32_t>(audio.mMidiEventParamId), ParamValue(1.0f));
-    if (ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr)
+        mController.SetParamValue(5, static_cast<std::uint32_t>(audio.mMidiEventParamId), ParamValue(1.0f));
+    const auto& engineHost = mController.mEngineHost;
+    if (ProcessDataManager* data = engineHost ? engineHost->FindProcessDataManager() : nullptr)
         data->timerCallback();
-    ApplyEngineOutputs();
+    mController.ApplyEngineOutputs();
 }
 
 void BaseController::BindStreamParams(std::uint32_t inInstrumentId, std::uint32_t inSlot)

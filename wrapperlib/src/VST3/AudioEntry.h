@@ -1,12 +1,24 @@
-// The audio side of the controller: the output stage (soft clip), the per-slot
-// pause and engine-swap hand-shake between the asking thread, the host's audio
-// thread and the message thread, and the per-block state the controller keeps
-// for the mixer.
+// The audio entry of the plug-in: everything between the host's process call
+// and the engines. The controller (BaseController) owns one AudioEntry and
+// forwards process() to it; the entry holds the per-block state handed to the
+// mixer, the flush of parameter changes in calls without audio, the cutting of
+// long host blocks into pieces the engines take, the soft clip of every
+// output, the engine-swap and slot-pause hand-shake, and the timer that hands
+// the audio thread's reports over to the message thread.
 //
-// Threads: the audio thread only reads and writes atomics, moves engine
-// entries and takes try-locks; it never waits, allocates or logs. The asking
-// side (message thread or preset loader) waits a bounded time (0.1 s for a
-// pause, 0.5 s for a swap). Only the message thread retires a replaced engine.
+// Thread contract:
+// - Audio thread (Process): reads and writes atomics, moves engine entries and
+//   takes try-locks only; it never waits, allocates, logs or writes a
+//   parameter. What it has to report (an exception, an oversized block, note
+//   activity) is left in an atomic for the timer.
+// - Asking side (message thread or preset loader, through the controller's
+//   WaitSlotIdle, SwapEngine, SwapAllEngines): waits a bounded time, 0.1 s for
+//   a pause and 0.5 s for a swap.
+// - Message thread (RunTimer, every 10 ms, and the set-up calls of the
+//   controller): logs the reports, retires replaced engines (only it does) and
+//   moves engine values into the parameters.
+// Close() shuts the audio thread out before the engines go: a process call
+// already inside finishes its block, later ones leave silence.
 #pragma once
 
 #include "VorlakeProcessor/PlugInsMixer.h"
@@ -256,13 +268,38 @@ struct ChunkBuffers
     Steinberg::Vst::ProcessContext mContext{};
 };
 
-// Everything BaseController keeps for its audio entry, as one member.
-struct ControllerAudio
+class BaseController;
+
+// The audio entry (see the thread contract at the top of this file). Its state
+// stays open to the controller, whose set-up calls (setupProcessing,
+// setActive, initialize) fill it while processing is stopped.
+class AudioEntry
 {
-    ControllerAudio();
-    ~ControllerAudio();
-    ControllerAudio(const ControllerAudio&) = delete;
-    ControllerAudio& operator=(const ControllerAudio&) = delete;
+public:
+    explicit AudioEntry(BaseController& ioController);
+    ~AudioEntry();
+    AudioEntry(const AudioEntry&) = delete;
+    AudioEntry& operator=(const AudioEntry&) = delete;
+
+    // Audio thread: one host block, soft-clipped on the way out.
+    Steinberg::tresult Process(Steinberg::Vst::ProcessData& ioData);
+    // Message thread: starts the 10 ms timer (again).
+    void StartTimer();
+    // Message thread (terminate): waits until no process call is inside (at
+    // most 5 s) and keeps later ones out; stops the timer. False when a call
+    // was still inside at the deadline.
+    bool Close();
+    // Message thread: the reports of the audio thread and the periodic engine
+    // work (engine data and values when inFullPeriod, every 20 ms).
+    void RunTimer(bool inFullPeriod);
+
+    // Asking side of the engine swap; before the first process call the
+    // exchanges are direct.
+    void WaitSlotIdle(std::uint32_t inSlot) { mSwapper.WaitSlotIdle(inSlot, mProcessHasRun.load()); }
+    bool RequestSwaps(std::uint32_t inSlotMask, const std::array<std::int32_t, EngineSwapper::kMaxSlots>& inIds)
+    {
+        return mSwapper.RequestSwaps(inSlotMask, inIds, mProcessHasRun.load());
+    }
 
     // Control record handed to the mixer every block (the audio thread writes it).
     PresetTransitionState mRecord;
@@ -302,6 +339,14 @@ struct ControllerAudio
     std::int64_t mMultiCoreParamId = -1;
 
     std::unique_ptr<ControllerAudioTimer> mTimer;
+
+private:
+    // Parameter changes of a call without audio.
+    void FlushIdleSlots(Steinberg::Vst::ProcessData& ioData);
+    // A call with audio: one block, or pieces of a long one, through the mixer.
+    void ProcessAudioPath(Steinberg::Vst::ProcessData& ioData);
+
+    BaseController& mController;
 };
 
 } // namespace Vorlake::WrapperLib

@@ -2,6 +2,7 @@
 // a new engine (or a silent slot), the host's audio thread that makes the
 // exchange between two blocks with a fade, and the message thread that retires
 // the replaced engine.
+#include "VST3/AudioEntry.h"
 #include "VST3/BaseController.h"
 
 #include "basictools/Log.h"
@@ -344,13 +345,13 @@ void EngineSwapper::EndBlock(PresetTransitionState& ioRecord, int inSamples)
     }
 }
 
-// -- BaseController ---------------------------------------------------------------------------
+// -- The controller's asking side -----------------------------------------------------------------------
 
 void BaseController::WaitSlotIdle(std::uint32_t inSlot)
 {
     if (mSettingStateFromPresetData)
         return;
-    mAudio.mSwapper.WaitSlotIdle(inSlot, mAudio.mProcessHasRun.load());
+    mAudio.WaitSlotIdle(inSlot);
 }
 
 void BaseController::ResumeSlot(std::uint32_t inSlot)
@@ -364,7 +365,7 @@ bool BaseController::SwapEngine(std::uint32_t inSlot, std::int32_t inInstanceId,
         return true;
     std::array<std::int32_t, kSlotCount> ids{-1, -1, -1};
     ids[inSlot] = inInstanceId;
-    return mAudio.mSwapper.RequestSwaps(1u << inSlot, ids, mAudio.mProcessHasRun.load());
+    return mAudio.RequestSwaps(1u << inSlot, ids);
 }
 
 bool BaseController::SwapAllEngines(const std::array<std::int32_t, kSlotCount>& inInstanceIds, std::uint32_t inSet)
@@ -373,7 +374,7 @@ bool BaseController::SwapAllEngines(const std::array<std::int32_t, kSlotCount>& 
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
         if (mSlots[inSet != 0 ? 1 : 0][slot].mEngineChanged)
             mask |= 1u << slot;
-    return mAudio.mSwapper.RequestSwaps(mask, inInstanceIds, mAudio.mProcessHasRun.load());
+    return mAudio.RequestSwaps(mask, inInstanceIds);
 }
 
 void BaseController::FinishEngineSwap()

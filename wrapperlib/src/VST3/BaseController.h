@@ -10,7 +10,7 @@
 #include "Params/Preferences.h"
 #include "Params/VstParam.h"
 #include "Preset/IPresetManager.h"
-#include "VST3/BaseControllerAudio.h"
+#include "VST3/AudioEntry.h"
 #include "VST3/ControllerStandIns.h"
 #include "VST3/ControllerStateData.h"
 #include "VST3/ReservedParams.h"
@@ -147,6 +147,7 @@ public:
     // -- Host entry (IPluginBase, IUnitInfo) -----------------------------------------
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* inContext) override;
     Steinberg::tresult PLUGIN_API terminate() override;
+    // The audio thread's entry: forwards to the audio entry (AudioEntry.h).
     // Without an engine host every block is silence (outputs cleared, silence
     // flags set); with one, the engine host renders it.
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& ioData) override;
@@ -322,7 +323,7 @@ public:
     // == End of preset manager state ==========================================================
 
     // == Audio processing entry, engine swap and slot pauses =====================================
-    // (BaseControllerProcess.cpp, BaseControllerSwap.cpp.)
+    // (AudioEntry.cpp, AudioEntrySwap.cpp; the entry itself is mAudio.)
     Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inInputs,
                                                      Steinberg::int32 inInputCount,
                                                      Steinberg::Vst::SpeakerArrangement* inOutputs,
@@ -357,7 +358,7 @@ public:
     bool IsSampleRateSupported() const { return mAudio.mSampleRateSupported.load(); }
     double GetMinSampleRate() const { return mMinSampleRate; }
     double GetMaxSampleRate() const { return mMaxSampleRate; }
-    ControllerAudio& GetAudio() { return mAudio; }
+    AudioEntry& GetAudio() { return mAudio; }
     // Reports of the audio thread and the periodic engine work (message thread,
     // every 10 ms; the engine data and values when inFullPeriod, every 20 ms).
     void RunAudioTimer(bool inFullPeriod);
@@ -629,14 +630,15 @@ protected:
     // Ids the controller listens to for its own reactions.
     std::vector<std::uint32_t> mOwnListenerIds;
 
-    // == State of the audio processing entry (BaseControllerProcess.cpp) ========================
+    // == State of the audio processing entry (AudioEntry.cpp) ==================================
+    // The audio entry reads the engines, the load flags and the effect kind,
+    // and reports through SetParamValue and ApplyEngineOutputs.
+    friend class AudioEntry;
     // Resolves ids, buses and the rate range once the engines exist (end of InitProcessing).
     void InitAudioEntry();
     // Waits until no process call is inside and keeps later ones out (terminate).
     void CloseAudioEntry();
-    void ProcessAudioPath(Steinberg::Vst::ProcessData& ioData);
-    void FlushIdleSlots(Steinberg::Vst::ProcessData& ioData);
-    ControllerAudio mAudio;
+    AudioEntry mAudio{*this};
     // == end ======================================================================================
 
     // == State of parameter edits, MIDI mapping, actions file and NKS ==========================
