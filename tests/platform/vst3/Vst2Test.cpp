@@ -1,7 +1,6 @@
-// The VST 2 wrapper around a VST 3 class, and the VST 2 state reader.
+// The VST 2 wrapper around a VST 3 class (the VST 2 state reader: Vst2PersistenceTests.cpp).
 #include <gtest/gtest.h>
 
-#include "platform/vst2/vst2persistence.h"
 #include "platform/vst2/vst2wrapper.h"
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/pluginfactory.h"
@@ -220,106 +219,4 @@ TEST(Vst2Wrapper, CompatibilityIdOfTheReplacedPlugin) {
     const FUID id = convertVST2UID_To_FUID(vstFourCC('K', 'y', 'v', '1'), "KYV V");
     EXPECT_EQ(id.toString(), "5653544B7976316B7976207600000000");
     EXPECT_EQ(convertVST2UID_To_FUID(vstFourCC('K', 'y', 'v', '1'), "KYV V", true).toString().substr(0, 6), "565345");
-}
-
-namespace {
-std::vector<char> be32(int32 v) {
-    return {char(uint32(v) >> 24), char(uint32(v) >> 16), char(uint32(v) >> 8), char(v)};
-}
-void append(std::vector<char>& out, const std::vector<char>& more) { out.insert(out.end(), more.begin(), more.end()); }
-std::vector<char> fxProgram(const char* name, std::vector<float> values) {
-    std::vector<char> b;
-    for (const char* tag : {"CcnK"}) b.insert(b.end(), tag, tag + 4);
-    append(b, be32(int32(20 + 28 + 4 * values.size())));
-    b.insert(b.end(), {'F', 'x', 'C', 'k'});
-    append(b, be32(1));
-    append(b, be32(vstFourCC('K', 'y', 'v', '1')));
-    append(b, be32(3));
-    append(b, be32(int32(values.size())));
-    char padded[28] = {};
-    std::strncpy(padded, name, 27);
-    b.insert(b.end(), padded, padded + 28);
-    for (float v : values) {
-        int32 bits;
-        std::memcpy(&bits, &v, 4);
-        append(b, be32(bits));
-    }
-    return b;
-}
-}  // namespace
-
-TEST(Vst2Persistence, ReadsOpaqueProgramsAndBanksWithOrWithoutWrapperHeader) {
-    Vst2xState state;
-    state.fxUniqueID = vstFourCC('K', 'y', 'v', '1');
-    state.fxVersion = 7;
-    state.currentProgram = 2;
-    state.chunk = {'2', '2', ' ', 's', 'e', 'r'};
-    Vst2xProgram program;
-    program.name = "Init";
-    state.programs.push_back(program);
-    for (bool bank : {false, true}) {
-        for (bool header : {false, true}) {
-            IPtr<MemoryStream> stream = owned(new MemoryStream);
-            ASSERT_TRUE(writeVst2State(*stream, state, bank, header));
-            stream->seek(0, IBStream::kIBSeekSet, nullptr);
-            const auto read = tryVst2StateLoad(*stream);
-            ASSERT_TRUE(read.has_value()) << bank << header;
-            EXPECT_EQ(read->chunk, state.chunk);
-            EXPECT_EQ(read->fxUniqueID, state.fxUniqueID);
-            EXPECT_EQ(read->fxVersion, 7);
-            EXPECT_EQ(read->hasWrapperHeader, header);
-            if (bank) EXPECT_EQ(read->currentProgram, 2);
-            else EXPECT_EQ(read->programs.at(0).name, "Init");
-        }
-    }
-}
-
-TEST(Vst2Persistence, ReadsParameterBanks) {
-    std::vector<char> b = {'C', 'c', 'n', 'K'};
-    const auto p1 = fxProgram("One", {0.25f, 0.5f});
-    const auto p2 = fxProgram("Two", {1.0f, 0.0f});
-    append(b, be32(int32(20 + 128 + p1.size() + p2.size())));
-    b.insert(b.end(), {'F', 'x', 'B', 'k'});
-    append(b, be32(1));
-    append(b, be32(vstFourCC('K', 'y', 'v', '1')));
-    append(b, be32(3));
-    append(b, be32(2));
-    b.insert(b.end(), 128, 0);
-    append(b, p1);
-    append(b, p2);
-    IPtr<MemoryStream> stream = owned(new MemoryStream(b.data(), TSize(b.size())));
-    const auto read = tryVst2StateLoad(*stream);
-    ASSERT_TRUE(read.has_value());
-    ASSERT_EQ(read->programs.size(), 2u);
-    EXPECT_EQ(read->programs[1].name, "Two");
-    EXPECT_EQ(read->programs[0].values, (std::vector<float>{0.25f, 0.5f}));
-    EXPECT_TRUE(read->chunk.empty());
-}
-
-TEST(Vst2Persistence, OtherOrDamagedBytesAreNotAVst2StateAndKeepThePosition) {
-    Vst2xState state;
-    state.chunk.assign(100, 'x');
-    IPtr<MemoryStream> full = owned(new MemoryStream);
-    writeVst2State(*full, state, true, true);
-    std::vector<std::vector<char>> cases = {
-        {'2', '2', ' ', 's', 'e', 'r', 'i', 'a', 'l', 'i', 'z', 'a', 't', 'i', 'o', 'n'},
-        {},
-        std::vector<char>(full->getBytes().begin(), full->getBytes().end() - 10),  // chunk cut short
-    };
-    auto wrongVersion = full->getBytes();
-    wrongVersion[11] = 9;  // 'VstW' version 9
-    cases.push_back(wrongVersion);
-    for (const auto& bytes : cases) {
-        IPtr<MemoryStream> stream = owned(new MemoryStream);
-        char lead[3] = {'a', 'b', 'c'};
-        stream->write(lead, 3, nullptr);
-        stream->write(const_cast<char*>(bytes.data()), int32(bytes.size()), nullptr);
-        stream->seek(3, IBStream::kIBSeekSet, nullptr);
-        EXPECT_FALSE(tryVst2StateLoad(*stream).has_value());
-        int64 pos = 0;
-        stream->tell(&pos);
-        EXPECT_EQ(pos, 3);
-    }
-    IPtr<MemoryStream> stream = owned(new MemoryStream(wrongVersion.data(), TSize(wrongVersion.size())));
-    EXPECT_TRUE(tryVst2StateLoad(*stream, Vst2xLoadOptions{true}).has_value());
 }
