@@ -217,7 +217,7 @@ void PresetManager::MarkPresetModified(std::uint32_t inParamId, std::uint32_t in
 {
     IPresetManager::MarkPresetModified(inParamId, inPart, inEntry);
     if (mCurrentPreset.mId.mInstrumentId != kMultiPartHostInstrument ||
-        mCurrentPreset.mId.mMode != PresetDataId::eMode_Single || (inParamId & ~kInternalParamFlag) >= kSlotIdStride)
+        mCurrentPreset.mId.mMode != PresetDataId::eMode_Single || ParamId(inParamId).Slot() != 0)
         return;
     const ParamDescriptor& descriptor =
         InstrumentParamDescProxy(kMaxSlotCount).GetDescriptorFromParamId(inParamId, kMultiPartHostInstrument);

@@ -42,9 +42,9 @@ bool UndoRecorder::ShouldRecordUndo(std::uint32_t inSource, std::uint32_t inPara
         return false;
     if (inSource == kSourceEngine)
         return (flags & kFlagHistoryIgnoresEngine) == 0;
-    if (inSource == 5 || inSource == 9 || inSource == 10)
+    if (inSource == kSourceMidiController || inSource == kSourceMappedEdit || inSource == kSourceGesture)
         return true;
-    if (inSource > 10)
+    if (IsUserInterfaceSource(inSource))
         return (flags & kFlagHistoryIgnoresUi) == 0;
     return false;
 }

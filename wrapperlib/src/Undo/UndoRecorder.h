@@ -66,10 +66,6 @@ public:
     static constexpr std::uint32_t kFlagSamplePath = 0x80;
     static constexpr std::uint32_t kFlagHistoryIgnoresUi = 0x2000;
     static constexpr std::uint32_t kFlagHistoryIgnoresEngine = 0x4000;
-    // Edit sources with a rule of their own.
-    static constexpr std::uint32_t kSourceHost = 0;
-    static constexpr std::uint32_t kSourceEngine = 3;
-    static constexpr std::uint32_t kSourceTakeoverPreview = 6;
 
     UndoRecorder(UndoSystem& ioUndo, IUndoRecordingHost& ioHost, IUndoParamTarget& ioParams);
 

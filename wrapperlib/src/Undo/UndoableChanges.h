@@ -47,7 +47,7 @@ class IUndoParamTarget
 {
 public:
     // Undo and redo edit with this origin, which the controller never records.
-    static constexpr std::uint32_t kUndoOrigin = 2;
+    static constexpr std::uint32_t kUndoOrigin = kSourceInternal;
 
     virtual ~IUndoParamTarget() = default;
     // The parameter's name; throws std::out_of_range for an id without parameter.

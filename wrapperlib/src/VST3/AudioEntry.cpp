@@ -576,8 +576,8 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool inState
     }
     if (IsAAXShellHost() && active && mPanicParamId != -1)
     {
-        SetParamValue(2, static_cast<std::uint32_t>(mPanicParamId), ParamValue(1.0f));
-        SetParamValue(2, static_cast<std::uint32_t>(mPanicParamId), ParamValue(0.0f));
+        SetParamValue(kSourceInternal, static_cast<std::uint32_t>(mPanicParamId), ParamValue(1.0f));
+        SetParamValue(kSourceInternal, static_cast<std::uint32_t>(mPanicParamId), ParamValue(0.0f));
     }
     SingleComponentEffect::setActive(inState);
     return Steinberg::kResultOk;
@@ -808,7 +808,7 @@ void AudioEntry::RunTimer(bool inFullPeriod)
     if (!inFullPeriod || mController.mNotReady.load())
         return;
     if (audio.mNoteActivity.exchange(false) && audio.mMidiEventParamId >= 0)
-        mController.SetParamValue(5, static_cast<std::uint32_t>(audio.mMidiEventParamId), ParamValue(1.0f));
+        mController.SetParamValue(BaseController::kSourceMidiController, static_cast<std::uint32_t>(audio.mMidiEventParamId), ParamValue(1.0f));
     const auto& engineHost = mController.mEngineHost;
     if (ProcessDataManager* data = engineHost ? engineHost->FindProcessDataManager() : nullptr)
         data->timerCallback();
@@ -828,9 +828,10 @@ void BaseController::BindStreamParams(std::uint32_t inInstrumentId, std::uint32_
         if (std::find(streamIds.begin(), streamIds.end(), streamId) != streamIds.end())
             KYV_THROW("Multiple streams define the same id for their \"stream\" attribute.");
         streamIds.push_back(streamId);
-        const bool internal = (index & kInternalParamFlag) != 0;
-        const std::uint32_t plain = index & ~kInternalParamFlag;
-        const std::uint32_t id = (internal ? kInternalParamFlag : 0u) + inSlot * kSlotIdStride + plain;
+        const ParamId paramId = ParamId::FromFlaggedIndex(inSlot, index);
+        const bool internal = paramId.IsInternal();
+        const std::uint32_t plain = paramId.Index();
+        const std::uint32_t id = paramId.Raw();
         if (IsParamIndexOutOfRange(inInstrumentId, plain, !internal))
         {
             CLog::Write("parameters", kLogError, "Can't send engine value to controller: param ", id,
@@ -844,7 +845,7 @@ void BaseController::BindStreamParams(std::uint32_t inInstrumentId, std::uint32_
             reinterpret_cast<std::uintptr_t>(data->GetFeedbackStream(inSlot, static_cast<std::size_t>(streamId)));
         ParamValue value;
         value.SetData(&address, sizeof address);
-        SetParamValue(3, id, value);
+        SetParamValue(kSourceEngine, id, value);
     }
 }
 
@@ -866,12 +867,10 @@ void BaseController::ApplyEngineOutputs()
                 break;
             for (const ReadBackItem& item : *list)
             {
-                const bool internal = (item.mDescriptorIndex & kInternalParamFlag) != 0;
-                const std::uint32_t index = item.mDescriptorIndex & ~kInternalParamFlag;
-                const std::uint32_t id = (internal ? kInternalParamFlag : 0u) + slot * kSlotIdStride + index;
+                const std::uint32_t id = ParamId::FromFlaggedIndex(slot, item.mDescriptorIndex).Raw();
                 if (!item.mValue.IsFloat())
                 {
-                    SetParamValue(3, id, item.mValue);
+                    SetParamValue(kSourceEngine, id, item.mValue);
                     continue;
                 }
                 const ParamDescriptor* descriptor = nullptr;
@@ -886,7 +885,7 @@ void BaseController::ApplyEngineOutputs()
                 const float value = PlugInHandler::ScaleIProcessorValueToParam(
                     *descriptor, item.mValue.GetFloat(), static_cast<std::int32_t>(item.mValueCount));
                 if (value != GetParamValueById(id))
-                    SetParamValue(3, id, ParamValue(value));
+                    SetParamValue(kSourceEngine, id, ParamValue(value));
             }
         }
     }

@@ -165,6 +165,21 @@ public:
     // 1 Live, 2 Logic, 3 FL, 4 Cubase, 5 SONAR, 6 Studio One, 7 ProTools, 10 Reaper,
     // 11 Digital Performer, 0 any other.
     int GetHostCode() const { return mHostCode; }
+    // The host families whose quirks the controller works around (several
+    // host kinds share a code); kHostOther for every other host.
+    enum HostCode : int
+    {
+        kHostOther = 0,
+        kHostLive = 1,
+        kHostLogic = 2,
+        kHostFruityLoops = 3,
+        kHostCubase = 4,
+        kHostSonar = 5,
+        kHostStudioOne = 6,
+        kHostProTools = 7,
+        kHostReaper = 10,
+        kHostDigitalPerformer = 11,
+    };
     static int HostCodeOfHostKind(std::int32_t inHostKind);
 
     // -- Product hooks -------------------------------------------------------------------
@@ -369,20 +384,8 @@ public:
     // BaseControllerNks.cpp.) Hooks that the preset manager and the undo system fill
     // are the plain virtual functions marked "hook".
 
-    // Edit sources with a meaning here; callers choose 1, 4, 7, 9 and 11 themselves,
-    // behaviour objects take numbers from kFirstBehaviourSource on.
-    enum EditSource : std::uint32_t
-    {
-        kSourceHost = 0,
-        kSourceInternal = 2,
-        kSourceEngine = 3,
-        kSourceMidiController = 5,
-        kSourceTakeoverPreview = 6,
-        kSourcePresetLoading = 8,
-        kSourceGesture = 10,
-        kSourceNrpn = 12,
-        kFirstBehaviourSource = 13,
-    };
+    // The edit sources (Params/EditSource.h), also as BaseController::kSource...
+    using enum EditSource;
     static constexpr std::uint32_t kNoParamId = 0xFFFFFFFFu;
 
     // FUnknown: the MIDI mapping and NKS faces, then the single-component bases.

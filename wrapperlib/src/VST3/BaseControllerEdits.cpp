@@ -32,7 +32,7 @@ bool IsMessageThread()
 
 std::uint32_t IndexOfId(std::uint32_t inParamId)
 {
-    return (inParamId & ~kInternalParamFlag) % kSlotIdStride;
+    return ParamId(inParamId).Index();
 }
 
 bool IsGenericControllerLayout(const std::string& inName)
@@ -88,14 +88,14 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
 {
     if (inParam == nullptr)
         return false;
-    const bool isInternal = (inParamId & kInternalParamFlag) != 0;
+    const bool isInternal = ParamId(inParamId).IsInternal();
 
     // 1. A complete gesture opens with the host's beginEdit.
     if (inSource == kSourceGesture)
         EditController::beginEdit(inParamId);
 
     const ParamValue previous = *inParam->GetValue();
-    const bool quietSource = inSource == 1 || inSource == 4 || inSource == kSourcePresetLoading;
+    const bool quietSource = IsQuietSource(inSource);
     if (!quietSource)
         AddParameterUndoableChange(inSource, inParamId, previous, inValue);
 
@@ -117,7 +117,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
 
     // 4. Program changes reported by the engine under hosts that need it, and the host automation mark.
     const auto programChange = GetReservedVstParamId(kReservedVstProgramChange, 0);
-    if (mHostCode == 7 && inSource == kSourceEngine && programChange && !isInternal &&
+    if (mHostCode == kHostProTools && inSource == kSourceEngine && programChange && !isInternal &&
         (descriptor.mVstFlags & kVstProgramChange) != 0 && inParamId >= *programChange)
     {
         SelectProgramFromMidi(static_cast<std::int32_t>(inParamId - *programChange), inValue.GetFloat());
@@ -140,7 +140,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
 
     // 6. Apply.
     const bool preview = inSource == kSourceTakeoverPreview;
-    if (inSource == 1 || inSource == 4)
+    if (SetsWithoutListeners(inSource))
         inParam->SetValue(ParamValue(inValue), inSource, kNotifyNever);
     else if (preview)
         inParam->NotifyListeners(&inValue, inSource);
@@ -160,7 +160,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         }
 
         // 8. A new MIDI channel silences what the old one left sounding.
-        if (inSource > 10)
+        if (IsUserInterfaceSource(inSource))
             if (const auto channel = GetReservedInternalParamId(kReservedInternalMidiChannel, 0);
                 channel && *channel == inParamId)
             {
@@ -175,12 +175,12 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
             }
 
         // 9. Macro mappings.
-        if (!quietSource && inSource != 9 && inValue.IsFloat())
+        if (!quietSource && inSource != kSourceMappedEdit && inValue.IsFloat())
         {
             const std::uint32_t mapping = descriptor.mMappingFlags;
             if ((mapping & kMappable) != 0)
                 mParamMappingMgr.StoreMappedValue(inSource, inParamId, inValue.GetFloat());
-            if ((mapping & 0x198u) != 0)
+            if ((mapping & kMappingDrivesMappedEdit) != 0)
                 mParamMappingMgr.PerformMappedEdit(inSource, inParamId);
             if ((mapping & kMappingBaseValueParameter) != 0)
                 mParamMappingMgr.SetMapping(inSource, inParamId, inValue.GetFloat());
@@ -195,16 +195,16 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     }
 
     // 10. Forwarding to the engine or the host.
-    bool eligible = inSource > 8 || inSource == kSourceInternal;
-    if (mHostCode == 3 && inSource == kSourceMidiController)
+    bool eligible = IsForwardedSource(inSource);
+    if (mHostCode == kHostFruityLoops && inSource == kSourceMidiController)
         eligible = true;
-    if (mHostCode == 3 && inSource == kSourceHost && !isInternal && (descriptor.mVstFlags & kVstCanAutomate) == 0)
+    if (mHostCode == kHostFruityLoops && inSource == kSourceHost && !isInternal && (descriptor.mVstFlags & kVstCanAutomate) == 0)
     {
         const ReservedParamIdTable& table = mReservedIds[GetLoaderState() == 1 ? 1 : 0];
         for (std::uint32_t index = 0; index <= 16 && !eligible; ++index)
             eligible = table.Get(ReservedGroup::kVst, index, 0) == inParamId;
     }
-    const bool forward = !preview && ((descriptor.mFlags & 0x80u) != 0 || (eligible && mInitialised && !IsNotReady()));
+    const bool forward = !preview && ((descriptor.mFlags & kParamAudioSamplePath) != 0 || (eligible && mInitialised && !IsNotReady()));
     if (!preview && (forward || inSource == kSourceEngine) && (descriptor.mFlags & kParamSavedInPrefFile) != 0 &&
         mInitialised && inSlot < kSlotCount)
         SaveSlotPreferences(inSlot, inParamId);
@@ -216,7 +216,8 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         if (isInternal || inSlot == 1 || inSlot == 2)
         {
             const bool mappedElsewhere =
-                inSource > 10 && (inSlot == 1 || inSlot == 2) && mParamMappingMgr.IsParamMacroMapped(inParamId);
+                IsUserInterfaceSource(inSource) && (inSlot == 1 || inSlot == 2) &&
+                mParamMappingMgr.IsParamMacroMapped(inParamId);
             if (!mappedElsewhere)
                 SendParamToProcessor(inParamId, forwarded);
         }
@@ -226,7 +227,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
                                       descriptor.mMappingIndex < 0;
             if (!macroControl)
             {
-                if (mHostCode == 7 && mParamIdAutomation != kNoParamId && mParamIdAutomation != inParamId)
+                if (mHostCode == kHostProTools && mParamIdAutomation != kNoParamId && mParamIdAutomation != inParamId)
                 {
                     CLog::Write("parameters", kLogWarning, "dont performEdit ", inParamId, " (", descriptor.mName,
                                 ") during parameter ", mParamIdAutomation, " automation. Send directly to the processor.");
@@ -315,7 +316,7 @@ void BaseController::AnnounceParamTransfer(std::uint32_t /*inParamId*/, float /*
 void BaseController::BeginEdit(std::uint32_t inSource, std::uint32_t inParamId)
 {
     const std::uint32_t hostId = mParamMappingMgr.GetHostIdOfMappedParam(inParamId);
-    if ((hostId & kInternalParamFlag) == 0 && hostId < kSlotIdStride)
+    if (const ParamId host(hostId); !host.IsInternal() && host.Slot() == 0)
     {
         if (mEditedParamId != kNoParamId)
             CLog::Write("parameters", kLogError, "[BeginEdit] Currently editing param ", mEditedParamId,
@@ -331,7 +332,7 @@ void BaseController::BeginEdit(std::uint32_t inSource, std::uint32_t inParamId)
 void BaseController::EndEdit(std::uint32_t /*inSource*/, std::uint32_t inParamId)
 {
     const std::uint32_t hostId = mParamMappingMgr.GetHostIdOfMappedParam(inParamId);
-    if ((hostId & kInternalParamFlag) == 0 && hostId < kSlotIdStride)
+    if (const ParamId host(hostId); !host.IsInternal() && host.Slot() == 0)
     {
         if (mEditedParamId != hostId)
             CLog::Write("parameters", kLogError, "[EndEdit] Trying to end parameter ", hostId,
