@@ -90,7 +90,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         return false;
     const bool isInternal = ParamId(inParamId).IsInternal();
 
-    // 1. A complete gesture opens with the host's beginEdit.
+    // A complete gesture opens with the host's beginEdit.
     if (inSource == kSourceGesture)
         EditController::beginEdit(inParamId);
 
@@ -99,7 +99,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     if (!quietSource)
         AddParameterUndoableChange(inSource, inParamId, previous, inValue);
 
-    // 3. The value must be of the descriptor's kind and size.
+    // The value must be of the descriptor's kind and size.
     const ParamDescriptor& descriptor = GetDescriptorOfId(inParamId);
     const bool descriptorIsFloat = descriptor.mDefaultValue.IsFloat();
     if (!inValue.IsFloat() && !descriptorIsFloat && (descriptor.mFlags & kParamVariableSize) == 0 &&
@@ -115,7 +115,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         return false;
     }
 
-    // 4. Program changes reported by the engine under hosts that need it, and the host automation mark.
+    // Program changes reported by the engine under hosts that need it, and the host automation mark.
     const auto programChange = GetReservedVstParamId(kReservedVstProgramChange, 0);
     if (mHostCode == kHostProTools && inSource == kSourceEngine && programChange && !isInternal &&
         (descriptor.mVstFlags & kVstProgramChange) != 0 && inParamId >= *programChange)
@@ -129,7 +129,8 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         mParamIdAutomation = inParamId;
     }
 
-    // 5. Preset modified marking.
+    // Only a real edit of a saved value marks the current preset modified: values
+    // being put back (state, preset) and the engine's own reports do not.
     bool marks = !quietSource;
     if (inSource == kSourceEngine && !descriptor.mUpdatePresetChangeFromEngine)
         marks = false;
@@ -138,7 +139,8 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         !mParamMappingMgr.mHold && previous != inValue)
         MarkPresetModified(inParamId, inSlot, descriptor.mSingleId);
 
-    // 6. Apply.
+    // Values being put back reach no listener (they would echo the load); a
+    // preview only tells the listeners and stores nothing.
     const bool preview = inSource == kSourceTakeoverPreview;
     if (SetsWithoutListeners(inSource))
         inParam->SetValue(ParamValue(inValue), inSource, kNotifyNever);
@@ -149,7 +151,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
 
     if (!preview)
     {
-        // 7. Linked values.
+        // Linked parameters follow (in part-transfer mode the transfer is announced instead).
         if (inValue.IsFloat())
         {
             if (mParamMappingMgr.IsInPartTransferMode())
@@ -159,7 +161,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
                     SetParamValue(inSource, linkedId, ParamValue(linkedValue));
         }
 
-        // 8. A new MIDI channel silences what the old one left sounding.
+        // A new MIDI channel silences what the old one left sounding.
         if (IsUserInterfaceSource(inSource))
             if (const auto channel = GetReservedInternalParamId(kReservedInternalMidiChannel, 0);
                 channel && *channel == inParamId)
@@ -174,7 +176,8 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
                 SwitchKeyboardNotesOff();
             }
 
-        // 9. Macro mappings.
+        // The macro mappings follow the edit, but not their own writes (no loop)
+        // nor values being put back.
         if (!quietSource && inSource != kSourceMappedEdit && inValue.IsFloat())
         {
             const std::uint32_t mapping = descriptor.mMappingFlags;
@@ -194,7 +197,8 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         }
     }
 
-    // 10. Forwarding to the engine or the host.
+    // What goes on to the engine or the host: only sources that mean a change
+    // of sound, once the controller is ready.
     bool eligible = IsForwardedSource(inSource);
     if (mHostCode == kHostFruityLoops && inSource == kSourceMidiController)
         eligible = true;
@@ -248,10 +252,10 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         }
     }
 
-    // 11. A complete gesture closes with endEdit.
+    // A complete gesture closes with endEdit.
     if (inSource == kSourceGesture)
         EditController::endEdit(inParamId);
-    // 12. The host's own change of the automated parameter is done.
+    // The host's own change of the automated parameter is done.
     if (inSource == kSourceHost && mParamIdAutomation == inParamId)
     {
         CLog::Write("parameters", kLogInfo, "Reset mParamIdAutomation to -1");
