@@ -13,7 +13,7 @@ PACKAGES=(
   libhunspell-dev hunspell-en-us
   libsqlite3-dev libsqlite3-0 libsndfile1-dev libsndfile1 libfftw3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils x11-apps imagemagick zip unzip python3 lame
+  xvfb xauth x11-utils x11-apps imagemagick zip unzip python3 lame clang-format
 )
 
 missing=()

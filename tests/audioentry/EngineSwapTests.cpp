@@ -1,7 +1,7 @@
 // The engine-swap and slot-pause hand-shake over stand-in engine entries: the
 // asking side on one thread, blocks of audio on another, and the message
 // thread's retirement of the replaced engines.
-#include "VST3/BaseControllerAudio.h"
+#include "VST3/AudioEntry.h"
 
 #include "../wrapperlib/ParamsTestSupport.h"
 

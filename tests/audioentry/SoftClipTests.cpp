@@ -1,6 +1,6 @@
 // The output stage: unchanged up to +8 dBFS, a knee to the +12 dBFS ceiling,
 // and never a non-finite sample.
-#include "VST3/BaseControllerAudio.h"
+#include "VST3/AudioEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ReservedParams.h"
-#include "VST3/UndoPresetFiles.h"
+#include "Undo/UndoPresetFiles.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "platform/vst3/hostclasses.h"

@@ -200,9 +200,7 @@ public:
 private:
     const WL::ParamDescriptor& Descriptor(std::uint32_t inParamId)
     {
-        const std::uint32_t index = ((inParamId & ~WL::kInternalParamFlag) % WL::kSlotIdStride) |
-                                    (inParamId & WL::kInternalParamFlag);
-        return WL::FindInstrumentParamDesc(mInstrumentId)->GetDescriptor(index);
+        return WL::FindInstrumentParamDesc(mInstrumentId)->GetDescriptor(WL::ParamId(inParamId).FlaggedIndex());
     }
     std::uint32_t mInstrumentId;
 };

@@ -7,7 +7,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLocations.h"
 #include "VST3/ControllerStandIns.h"
-#include "wrapperlib/src/VST3/IUndoSystem.h"
+#include "IUndoSystem.h"
 
 #include <juce_events/juce_events.h>
 

@@ -8,7 +8,7 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetLoader.h"
 #include "VST3/ControllerStandIns.h"
-#include "VST3/UndoPresetManagerLink.h"
+#include "Undo/UndoPresetManagerLink.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "UndoTestSupport.h"
 
-#include "VST3/UndoRecorder.h"
+#include "Undo/UndoRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,8 @@ constexpr std::uint32_t kCutoff = FakeParams::kCutoff;
 constexpr std::uint32_t kMode = FakeParams::kMode;
 constexpr std::uint32_t kBlob = FakeParams::kBlob;
 constexpr std::uint32_t kNameless = 8;
-constexpr std::uint32_t kSourceHost = 0;
-constexpr std::uint32_t kSourceGesture = 10;
-constexpr std::uint32_t kSourceWidget = 13;
+// A behaviour object's own source (kSourceHost and kSourceGesture come from Params/EditSource.h).
+constexpr std::uint32_t kSourceWidget = Vorlake::WrapperLib::kFirstBehaviourSource;
 
 class FakeHost : public IUndoRecordingHost
 {

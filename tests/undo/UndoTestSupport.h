@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Params/ParameterDescriptors.h"
-#include "VST3/UndoSystem.h"
+#include "Undo/UndoSystem.h"
 
 #include <cstdio>
 #include <deque>

@@ -7,7 +7,7 @@
 #include "Preset/PresetLocations.h"
 #include "Preset/PresetManagerHelpers.h"
 #include "basictools/Log.h"
-#include "wrapperlib/src/VST3/IUndoSystem.h"
+#include "IUndoSystem.h"
 
 #include <algorithm>
 

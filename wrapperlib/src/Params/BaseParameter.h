@@ -4,6 +4,9 @@
 // parameter.
 #pragma once
 
+#include "Params/EditSource.h"
+#include "Params/ParamId.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,19 +19,8 @@ namespace Vorlake::WrapperLib
 struct ItemList;
 class ParameterNotifier;
 
-// Engine slots of the plug-in; parameter ids carry their slot.
-inline constexpr std::uint32_t kMaxSlotCount = 3;
-inline constexpr std::uint32_t kSlotIdStride = 1000000;
-inline constexpr std::uint32_t kInternalParamFlag = 0x80000000u;
-
-// The slot of a parameter id: (id without the internal flag) / 1000000.
-constexpr std::uint32_t GetSlotOfParamId(std::uint32_t inId)
-{
-    return (inId & ~kInternalParamFlag) / kSlotIdStride;
-}
-
 // Origin code of an edit that is announced to the listeners without being stored.
-inline constexpr std::uint32_t kOriginAnnounce = 6;
+inline constexpr std::uint32_t kOriginAnnounce = kSourceTakeoverPreview;
 
 // The value of a parameter: a float (normally normalised) or a block of bytes,
 // up to 16 bytes inline and larger ones on the heap.

@@ -86,6 +86,9 @@ enum MappingFlags : std::uint32_t
     kMappingMinValueParameter = 1u << 7,
     kMappingMaxValueParameter = 1u << 8,
     kMacroNameParameter = 1u << 9,
+    // The bits whose parameters have the macro mapping manager perform the mapped edit.
+    kMappingDrivesMappedEdit = kMappingAmountParameter | kMappingAmountEnvelopeParameter | kMappingMinValueParameter |
+                               kMappingMaxValueParameter,
 };
 
 // ParamDescriptor::mTransmission values.

@@ -38,7 +38,7 @@ const ParamDescriptor& InstrumentParamDescProxy::GetDescriptorFromParamId(std::u
 {
     const std::uint32_t slot = GetSlotOfParamId(inParamId);
     if (slot < mSlotNb)
-        return GetParamDescriptor(*this, inInstrumentId, inParamId - slot * kSlotIdStride);
+        return GetParamDescriptor(*this, inInstrumentId, ParamId(inParamId).FlaggedIndex());
     CLog::Write("internal", kLogError, "out of range param id ", inParamId, ". Deduced slot id :", slot);
     return mDefaultDescriptor;
 }
@@ -86,7 +86,7 @@ std::pair<std::uint32_t, bool> FindSlotParamIdByName(std::uint32_t inInstrumentI
 {
     auto result = FindParamIdByName(inInstrumentId, inName);
     if (result.second)
-        result.first += inSlot * kSlotIdStride;
+        result.first = ParamId::FromFlaggedIndex(inSlot, result.first).Raw();
     return result;
 }
 
@@ -152,7 +152,7 @@ bool GetParamIdFromEngineParamIndex(std::uint32_t inInstrumentId, std::uint32_t 
         outId = 0xFFFFFFFFu;
         return false;
     }
-    outId = (index + inSlot * kSlotIdStride) | (isInternal ? kInternalParamFlag : 0u);
+    outId = ParamId::Compose(inSlot, index, isInternal).Raw();
     return true;
 }
 

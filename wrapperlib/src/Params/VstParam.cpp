@@ -156,7 +156,7 @@ void VstParam::SetName(const std::string& inName)
 void VstParam::ApplyValue(const ParamValue* inValue, std::uint32_t inOrigin)
 {
     const float value = inValue->GetFloat();
-    if (inOrigin > 1)
+    if (!IsHostSource(inOrigin))
         setNormalized(value);
     else
         valueNormalized = value;

@@ -9,7 +9,7 @@
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetManagerHelpers.h"
 #include "VST3/BaseController.h"
-#include "VST3/UndoSystem.h"
+#include "Undo/UndoSystem.h"
 #include "basictools/Log.h"
 
 #include <algorithm>
@@ -217,7 +217,7 @@ void PresetManager::MarkPresetModified(std::uint32_t inParamId, std::uint32_t in
 {
     IPresetManager::MarkPresetModified(inParamId, inPart, inEntry);
     if (mCurrentPreset.mId.mInstrumentId != kMultiPartHostInstrument ||
-        mCurrentPreset.mId.mMode != PresetDataId::eMode_Single || (inParamId & ~kInternalParamFlag) >= kSlotIdStride)
+        mCurrentPreset.mId.mMode != PresetDataId::eMode_Single || ParamId(inParamId).Slot() != 0)
         return;
     const ParamDescriptor& descriptor =
         InstrumentParamDescProxy(kMaxSlotCount).GetDescriptorFromParamId(inParamId, kMultiPartHostInstrument);

@@ -17,6 +17,7 @@
 //   PresetManagerCurrent.cpp  temporary preset files
 #pragma once
 
+#include "Params/EditSource.h"
 #include "Preset/IPresetManager.h"
 
 #include <atomic>
@@ -66,7 +67,7 @@ public:
     static constexpr std::uint32_t kReservedInternalHardwareFilterMode = 11;
     static constexpr std::uint32_t kReservedInternalHardwareFilterDisplay = 12;
     // Origin code of the manager's parameter writes.
-    static constexpr std::uint32_t kPresetOrigin = 2;
+    static constexpr std::uint32_t kPresetOrigin = kSourceInternal;
 
     explicit PresetManager(BaseController* inController);
     ~PresetManager() override;

@@ -5,7 +5,7 @@
 #include "PresetManager/PresetManager.h"
 
 #include "Preset/PresetLocations.h"
-#include "VST3/UndoPresetFiles.h"
+#include "Undo/UndoPresetFiles.h"
 #include "basictools/Log.h"
 
 namespace Vorlake::WrapperLib

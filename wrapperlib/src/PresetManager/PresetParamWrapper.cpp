@@ -180,7 +180,7 @@ IPresetParamWrapper::ParamIds PresetParamWrapper::GetParamIds(std::uint32_t inSl
         const auto list = [&](const std::vector<ParamDescriptor>& inDescriptors, std::uint32_t inBase) {
             for (std::uint32_t index = 0; index < inDescriptors.size(); ++index)
                 if (mFilterMask == 0 || Selects(inDescriptors[index]))
-                    ids.push_back(inBase + slot * kSlotIdStride + index);
+                    ids.push_back(ParamId::FromFlaggedIndex(slot, inBase | index).Raw());
         };
         list(descriptors->mInternalParamDescriptors, kInternalParamFlag);
         list(descriptors->mVstParamDescriptors, 0);
@@ -431,7 +431,7 @@ bool PresetParamWrapper::ApplyPresetData(PresetData& ioPreset, std::uint32_t inS
             for (std::uint32_t index = 0; index < inDescriptors.size(); ++index)
                 if (Selects(inDescriptors[index]))
                     ApplyOne(slotData, PresetKeyOf(inDescriptors[index], s), inDescriptors[index], ioPreset,
-                             inBase + s * kSlotIdStride + index);
+                             ParamId::FromFlaggedIndex(s, inBase | index).Raw());
         };
         apply(descriptors->mInternalParamDescriptors, kInternalParamFlag);
         apply(descriptors->mVstParamDescriptors, 0);

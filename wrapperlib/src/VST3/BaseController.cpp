@@ -1,7 +1,7 @@
 // Construction, initialize, terminate and destruction of the controller.
 #include "VST3/BaseController.h"
 
-#include "GUI/HostDetector.h"
+#include "Params/HostDetector.h"
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
 #include "Params/InstrumentTable.h"
@@ -216,26 +216,28 @@ int BaseController::HostCodeOfHostKind(std::int32_t inHostKind)
 {
     switch (inHostKind)
     {
-    case 1: case 2: case 3: case 4:
-        return 1; // Live
-    case 7:
-        return 2; // Logic
-    case 15:
-        return 3; // FL
-    case 22: case 23: case 24: case 25: case 26: case 27:
-        return 4; // Cubase, VSTBridgeApp
-    case 11: case 12:
-        return 5; // SONAR, Cakewalk
-    case 38:
-        return 6; // Studio One
-    case 13:
-        return 7; // ProTools
-    case 21:
-        return 10; // Reaper
-    case 14:
-        return 11; // Digital Performer
+    case HostDetector::kAbletonLive6: case HostDetector::kAbletonLive7: case HostDetector::kAbletonLive8:
+    case HostDetector::kAbletonLive:
+        return kHostLive;
+    case HostDetector::kLogic:
+        return kHostLogic;
+    case HostDetector::kFruityLoops:
+        return kHostFruityLoops;
+    case HostDetector::kCubase4: case HostDetector::kCubase5: case HostDetector::kVstBridge:
+    case HostDetector::kCubase6: case HostDetector::kCubase7: case HostDetector::kCubase:
+        return kHostCubase;
+    case HostDetector::kSonar8: case HostDetector::kSonar:
+        return kHostSonar;
+    case HostDetector::kStudioOne:
+        return kHostStudioOne;
+    case HostDetector::kProTools:
+        return kHostProTools;
+    case HostDetector::kReaper:
+        return kHostReaper;
+    case HostDetector::kDigitalPerformer:
+        return kHostDigitalPerformer;
     default:
-        return 0;
+        return kHostOther;
     }
 }
 
@@ -446,7 +448,7 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
             const std::uint32_t instrument = mSlots[0][part].mInstrumentId;
             CLog::Write("audio_engine", kLogNotice, "[Controller] set param SlotActive to ", instrument, " on slot ",
                         part);
-            SetParamValue(2, *slotActive + part - 1, ParamValue(instrument != 0 ? 1.f : 0.f));
+            SetParamValue(kSourceInternal, *slotActive + part - 1, ParamValue(instrument != 0 ? 1.f : 0.f));
         }
 
     ApplyAccessibilitySwitch();
@@ -472,7 +474,7 @@ void BaseController::ApplyAccessibilitySwitch()
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         on = line == "1";
-        SetParamValue(2, *id, ParamValue(on ? 1.f : 0.f));
+        SetParamValue(kSourceInternal, *id, ParamValue(on ? 1.f : 0.f));
     }
     else
     {

@@ -10,7 +10,7 @@
 #include "Params/Preferences.h"
 #include "Params/VstParam.h"
 #include "Preset/IPresetManager.h"
-#include "VST3/BaseControllerAudio.h"
+#include "VST3/AudioEntry.h"
 #include "VST3/ControllerStandIns.h"
 #include "VST3/ControllerStateData.h"
 #include "VST3/ReservedParams.h"
@@ -147,6 +147,7 @@ public:
     // -- Host entry (IPluginBase, IUnitInfo) -----------------------------------------
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* inContext) override;
     Steinberg::tresult PLUGIN_API terminate() override;
+    // The audio thread's entry: forwards to the audio entry (AudioEntry.h).
     // Without an engine host every block is silence (outputs cleared, silence
     // flags set); with one, the engine host renders it.
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& ioData) override;
@@ -164,6 +165,21 @@ public:
     // 1 Live, 2 Logic, 3 FL, 4 Cubase, 5 SONAR, 6 Studio One, 7 ProTools, 10 Reaper,
     // 11 Digital Performer, 0 any other.
     int GetHostCode() const { return mHostCode; }
+    // The host families whose quirks the controller works around (several
+    // host kinds share a code); kHostOther for every other host.
+    enum HostCode : int
+    {
+        kHostOther = 0,
+        kHostLive = 1,
+        kHostLogic = 2,
+        kHostFruityLoops = 3,
+        kHostCubase = 4,
+        kHostSonar = 5,
+        kHostStudioOne = 6,
+        kHostProTools = 7,
+        kHostReaper = 10,
+        kHostDigitalPerformer = 11,
+    };
     static int HostCodeOfHostKind(std::int32_t inHostKind);
 
     // -- Product hooks -------------------------------------------------------------------
@@ -322,7 +338,7 @@ public:
     // == End of preset manager state ==========================================================
 
     // == Audio processing entry, engine swap and slot pauses =====================================
-    // (BaseControllerProcess.cpp, BaseControllerSwap.cpp.)
+    // (AudioEntry.cpp, AudioEntrySwap.cpp; the entry itself is mAudio.)
     Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inInputs,
                                                      Steinberg::int32 inInputCount,
                                                      Steinberg::Vst::SpeakerArrangement* inOutputs,
@@ -357,7 +373,7 @@ public:
     bool IsSampleRateSupported() const { return mAudio.mSampleRateSupported.load(); }
     double GetMinSampleRate() const { return mMinSampleRate; }
     double GetMaxSampleRate() const { return mMaxSampleRate; }
-    ControllerAudio& GetAudio() { return mAudio; }
+    AudioEntry& GetAudio() { return mAudio; }
     // Reports of the audio thread and the periodic engine work (message thread,
     // every 10 ms; the engine data and values when inFullPeriod, every 20 ms).
     void RunAudioTimer(bool inFullPeriod);
@@ -368,20 +384,8 @@ public:
     // BaseControllerNks.cpp.) Hooks that the preset manager and the undo system fill
     // are the plain virtual functions marked "hook".
 
-    // Edit sources with a meaning here; callers choose 1, 4, 7, 9 and 11 themselves,
-    // behaviour objects take numbers from kFirstBehaviourSource on.
-    enum EditSource : std::uint32_t
-    {
-        kSourceHost = 0,
-        kSourceInternal = 2,
-        kSourceEngine = 3,
-        kSourceMidiController = 5,
-        kSourceTakeoverPreview = 6,
-        kSourcePresetLoading = 8,
-        kSourceGesture = 10,
-        kSourceNrpn = 12,
-        kFirstBehaviourSource = 13,
-    };
+    // The edit sources (Params/EditSource.h), also as BaseController::kSource...
+    using enum EditSource;
     static constexpr std::uint32_t kNoParamId = 0xFFFFFFFFu;
 
     // FUnknown: the MIDI mapping and NKS faces, then the single-component bases.
@@ -629,14 +633,15 @@ protected:
     // Ids the controller listens to for its own reactions.
     std::vector<std::uint32_t> mOwnListenerIds;
 
-    // == State of the audio processing entry (BaseControllerProcess.cpp) ========================
+    // == State of the audio processing entry (AudioEntry.cpp) ==================================
+    // The audio entry reads the engines, the load flags and the effect kind,
+    // and reports through SetParamValue and ApplyEngineOutputs.
+    friend class AudioEntry;
     // Resolves ids, buses and the rate range once the engines exist (end of InitProcessing).
     void InitAudioEntry();
     // Waits until no process call is inside and keeps later ones out (terminate).
     void CloseAudioEntry();
-    void ProcessAudioPath(Steinberg::Vst::ProcessData& ioData);
-    void FlushIdleSlots(Steinberg::Vst::ProcessData& ioData);
-    ControllerAudio mAudio;
+    AudioEntry mAudio{*this};
     // == end ======================================================================================
 
     // == State of parameter edits, MIDI mapping, actions file and NKS ==========================

@@ -5,7 +5,7 @@
 // engine. Also the gestures, listener re-registration and encoder helpers.
 #include "VST3/BaseController.h"
 
-#include "GUI/HostDetector.h"
+#include "Params/HostDetector.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VorlakeProcessor/PlugInsManager.h"
 #include "VorlakeProcessor/ProcessDataManager.h"
@@ -32,7 +32,7 @@ bool IsMessageThread()
 
 std::uint32_t IndexOfId(std::uint32_t inParamId)
 {
-    return (inParamId & ~kInternalParamFlag) % kSlotIdStride;
+    return ParamId(inParamId).Index();
 }
 
 bool IsGenericControllerLayout(const std::string& inName)
@@ -88,18 +88,18 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
 {
     if (inParam == nullptr)
         return false;
-    const bool isInternal = (inParamId & kInternalParamFlag) != 0;
+    const bool isInternal = ParamId(inParamId).IsInternal();
 
-    // 1. A complete gesture opens with the host's beginEdit.
+    // A complete gesture opens with the host's beginEdit.
     if (inSource == kSourceGesture)
         EditController::beginEdit(inParamId);
 
     const ParamValue previous = *inParam->GetValue();
-    const bool quietSource = inSource == 1 || inSource == 4 || inSource == kSourcePresetLoading;
+    const bool quietSource = IsQuietSource(inSource);
     if (!quietSource)
         AddParameterUndoableChange(inSource, inParamId, previous, inValue);
 
-    // 3. The value must be of the descriptor's kind and size.
+    // The value must be of the descriptor's kind and size.
     const ParamDescriptor& descriptor = GetDescriptorOfId(inParamId);
     const bool descriptorIsFloat = descriptor.mDefaultValue.IsFloat();
     if (!inValue.IsFloat() && !descriptorIsFloat && (descriptor.mFlags & kParamVariableSize) == 0 &&
@@ -115,9 +115,9 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         return false;
     }
 
-    // 4. Program changes reported by the engine under hosts that need it, and the host automation mark.
+    // Program changes reported by the engine under hosts that need it, and the host automation mark.
     const auto programChange = GetReservedVstParamId(kReservedVstProgramChange, 0);
-    if (mHostCode == 7 && inSource == kSourceEngine && programChange && !isInternal &&
+    if (mHostCode == kHostProTools && inSource == kSourceEngine && programChange && !isInternal &&
         (descriptor.mVstFlags & kVstProgramChange) != 0 && inParamId >= *programChange)
     {
         SelectProgramFromMidi(static_cast<std::int32_t>(inParamId - *programChange), inValue.GetFloat());
@@ -129,7 +129,8 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         mParamIdAutomation = inParamId;
     }
 
-    // 5. Preset modified marking.
+    // Only a real edit of a saved value marks the current preset modified: values
+    // being put back (state, preset) and the engine's own reports do not.
     bool marks = !quietSource;
     if (inSource == kSourceEngine && !descriptor.mUpdatePresetChangeFromEngine)
         marks = false;
@@ -138,9 +139,10 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         !mParamMappingMgr.mHold && previous != inValue)
         MarkPresetModified(inParamId, inSlot, descriptor.mSingleId);
 
-    // 6. Apply.
+    // Values being put back reach no listener (they would echo the load); a
+    // preview only tells the listeners and stores nothing.
     const bool preview = inSource == kSourceTakeoverPreview;
-    if (inSource == 1 || inSource == 4)
+    if (SetsWithoutListeners(inSource))
         inParam->SetValue(ParamValue(inValue), inSource, kNotifyNever);
     else if (preview)
         inParam->NotifyListeners(&inValue, inSource);
@@ -149,7 +151,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
 
     if (!preview)
     {
-        // 7. Linked values.
+        // Linked parameters follow (in part-transfer mode the transfer is announced instead).
         if (inValue.IsFloat())
         {
             if (mParamMappingMgr.IsInPartTransferMode())
@@ -159,8 +161,8 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
                     SetParamValue(inSource, linkedId, ParamValue(linkedValue));
         }
 
-        // 8. A new MIDI channel silences what the old one left sounding.
-        if (inSource > 10)
+        // A new MIDI channel silences what the old one left sounding.
+        if (IsUserInterfaceSource(inSource))
             if (const auto channel = GetReservedInternalParamId(kReservedInternalMidiChannel, 0);
                 channel && *channel == inParamId)
             {
@@ -174,13 +176,14 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
                 SwitchKeyboardNotesOff();
             }
 
-        // 9. Macro mappings.
-        if (!quietSource && inSource != 9 && inValue.IsFloat())
+        // The macro mappings follow the edit, but not their own writes (no loop)
+        // nor values being put back.
+        if (!quietSource && inSource != kSourceMappedEdit && inValue.IsFloat())
         {
             const std::uint32_t mapping = descriptor.mMappingFlags;
             if ((mapping & kMappable) != 0)
                 mParamMappingMgr.StoreMappedValue(inSource, inParamId, inValue.GetFloat());
-            if ((mapping & 0x198u) != 0)
+            if ((mapping & kMappingDrivesMappedEdit) != 0)
                 mParamMappingMgr.PerformMappedEdit(inSource, inParamId);
             if ((mapping & kMappingBaseValueParameter) != 0)
                 mParamMappingMgr.SetMapping(inSource, inParamId, inValue.GetFloat());
@@ -194,17 +197,18 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         }
     }
 
-    // 10. Forwarding to the engine or the host.
-    bool eligible = inSource > 8 || inSource == kSourceInternal;
-    if (mHostCode == 3 && inSource == kSourceMidiController)
+    // What goes on to the engine or the host: only sources that mean a change
+    // of sound, once the controller is ready.
+    bool eligible = IsForwardedSource(inSource);
+    if (mHostCode == kHostFruityLoops && inSource == kSourceMidiController)
         eligible = true;
-    if (mHostCode == 3 && inSource == kSourceHost && !isInternal && (descriptor.mVstFlags & kVstCanAutomate) == 0)
+    if (mHostCode == kHostFruityLoops && inSource == kSourceHost && !isInternal && (descriptor.mVstFlags & kVstCanAutomate) == 0)
     {
         const ReservedParamIdTable& table = mReservedIds[GetLoaderState() == 1 ? 1 : 0];
         for (std::uint32_t index = 0; index <= 16 && !eligible; ++index)
             eligible = table.Get(ReservedGroup::kVst, index, 0) == inParamId;
     }
-    const bool forward = !preview && ((descriptor.mFlags & 0x80u) != 0 || (eligible && mInitialised && !IsNotReady()));
+    const bool forward = !preview && ((descriptor.mFlags & kParamAudioSamplePath) != 0 || (eligible && mInitialised && !IsNotReady()));
     if (!preview && (forward || inSource == kSourceEngine) && (descriptor.mFlags & kParamSavedInPrefFile) != 0 &&
         mInitialised && inSlot < kSlotCount)
         SaveSlotPreferences(inSlot, inParamId);
@@ -216,7 +220,8 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         if (isInternal || inSlot == 1 || inSlot == 2)
         {
             const bool mappedElsewhere =
-                inSource > 10 && (inSlot == 1 || inSlot == 2) && mParamMappingMgr.IsParamMacroMapped(inParamId);
+                IsUserInterfaceSource(inSource) && (inSlot == 1 || inSlot == 2) &&
+                mParamMappingMgr.IsParamMacroMapped(inParamId);
             if (!mappedElsewhere)
                 SendParamToProcessor(inParamId, forwarded);
         }
@@ -226,7 +231,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
                                       descriptor.mMappingIndex < 0;
             if (!macroControl)
             {
-                if (mHostCode == 7 && mParamIdAutomation != kNoParamId && mParamIdAutomation != inParamId)
+                if (mHostCode == kHostProTools && mParamIdAutomation != kNoParamId && mParamIdAutomation != inParamId)
                 {
                     CLog::Write("parameters", kLogWarning, "dont performEdit ", inParamId, " (", descriptor.mName,
                                 ") during parameter ", mParamIdAutomation, " automation. Send directly to the processor.");
@@ -247,10 +252,10 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         }
     }
 
-    // 11. A complete gesture closes with endEdit.
+    // A complete gesture closes with endEdit.
     if (inSource == kSourceGesture)
         EditController::endEdit(inParamId);
-    // 12. The host's own change of the automated parameter is done.
+    // The host's own change of the automated parameter is done.
     if (inSource == kSourceHost && mParamIdAutomation == inParamId)
     {
         CLog::Write("parameters", kLogInfo, "Reset mParamIdAutomation to -1");
@@ -315,7 +320,7 @@ void BaseController::AnnounceParamTransfer(std::uint32_t /*inParamId*/, float /*
 void BaseController::BeginEdit(std::uint32_t inSource, std::uint32_t inParamId)
 {
     const std::uint32_t hostId = mParamMappingMgr.GetHostIdOfMappedParam(inParamId);
-    if ((hostId & kInternalParamFlag) == 0 && hostId < kSlotIdStride)
+    if (const ParamId host(hostId); !host.IsInternal() && host.Slot() == 0)
     {
         if (mEditedParamId != kNoParamId)
             CLog::Write("parameters", kLogError, "[BeginEdit] Currently editing param ", mEditedParamId,
@@ -331,7 +336,7 @@ void BaseController::BeginEdit(std::uint32_t inSource, std::uint32_t inParamId)
 void BaseController::EndEdit(std::uint32_t /*inSource*/, std::uint32_t inParamId)
 {
     const std::uint32_t hostId = mParamMappingMgr.GetHostIdOfMappedParam(inParamId);
-    if ((hostId & kInternalParamFlag) == 0 && hostId < kSlotIdStride)
+    if (const ParamId host(hostId); !host.IsInternal() && host.Slot() == 0)
     {
         if (mEditedParamId != hostId)
             CLog::Write("parameters", kLogError, "[EndEdit] Trying to end parameter ", hostId,

@@ -403,7 +403,7 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
         {
             const auto target = static_cast<std::uint32_t>(assignment.mParamId);
             const ParamDescriptor& descriptor = GetDescriptorOfId(target);
-            if ((target & ~kInternalParamFlag) < kSlotIdStride && !IsMidiLearnActive() &&
+            if (ParamId(target).Slot() == 0 && !IsMidiLearnActive() &&
                 (descriptor.mMappingFlags & kMappable) == 0 && (descriptor.mFlags & kParamSavedInPreset) != 0)
                 return Steinberg::kResultFalse;
         }
@@ -429,7 +429,7 @@ bool BaseController::SetMIDICCAssigned(std::int32_t inParamId, std::int32_t inCo
     }
     if (const auto changed = GetReservedInternalParamId(kInternalAssignmentChanged, 0))
         SetParamValue(kSourceInternal, *changed, record);
-    if (inNotifyHost && !(mHostCode == 1 && IsPlainVst3Host()) && componentHandler)
+    if (inNotifyHost && !(mHostCode == kHostLive && IsPlainVst3Host()) && componentHandler)
         componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
     return true;
 }

@@ -16,7 +16,7 @@ namespace
 
 std::uint32_t IndexInSlot(std::uint32_t inParamId)
 {
-    return (inParamId & ~kInternalParamFlag) - GetSlotOfParamId(inParamId) * kSlotIdStride;
+    return ParamId(inParamId).Index();
 }
 
 [[noreturn]] void ThrowParamNotFound(std::uint32_t inParamId)
@@ -79,11 +79,11 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
         std::uint32_t index = 0;
         for (const ParamDescriptor& descriptor : descriptors->mInternalParamDescriptors)
         {
-            const std::uint32_t id = kInternalParamFlag + slot * kSlotIdStride + index++;
+            const std::uint32_t id = ParamId::Compose(slot, index++, true).Raw();
             auto param = std::make_unique<InternalParam>(id, descriptor.mName, descriptor.mIsList,
                                                          &descriptor.GetItemList(), descriptor.mUnit,
                                                          descriptor.mDefaultValue, inSlotData.mNotifier);
-            param->SetValue(ParamValue(descriptor.mDefaultValue), 0, kNotifyNever);
+            param->SetValue(ParamValue(descriptor.mDefaultValue), kSourceHost, kNotifyNever);
             record.mInternalParameters.push_back(std::move(param));
         }
     }
@@ -100,7 +100,7 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
         std::uint32_t index = 0;
         for (const ParamDescriptor& descriptor : descriptors->mVstParamDescriptors)
         {
-            const std::uint32_t id = slot * kSlotIdStride + index++;
+            const std::uint32_t id = ParamId::Compose(slot, index++, false).Raw();
             const std::string& title = descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName;
             auto* param = new VstParam(id, descriptor.mIsList, title, descriptor.mUnit,
                                        descriptor.mDefaultValue.GetFloat(), descriptor.mVstFlags,
@@ -310,7 +310,7 @@ void BaseController::UnregisterController(std::uint32_t inParamId, IParamListene
     {
         CLog::Write("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inParamId", " = ", inParamId,
                     "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ",
-                    (inParamId & ~kInternalParamFlag) % kSlotIdStride, "\n", KYV_LOG_HERE, " [ ",
+                    ParamId(inParamId).Index(), "\n", KYV_LOG_HERE, " [ ",
                     "Vorlake::WrapperLib::BaseController::UnregisterController", " ] ");
     }
     // A registration left behind by parameters that are gone is dropped too, so
@@ -437,7 +437,7 @@ void BaseController::NotifySlotParams(std::uint32_t inSlot, int inType)
     if (marksLoading && presetLoading)
     {
         CLog::Write("gui", kLogNotice, "[Controller] set param PresetLoading to 1");
-        SetParamValue(8, *presetLoading, ParamValue(1.f));
+        SetParamValue(kSourcePresetLoading, *presetLoading, ParamValue(1.f));
     }
     record.mPendingNotification = false;
     const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(record.mInstrumentId);
@@ -456,7 +456,8 @@ void BaseController::NotifySlotParams(std::uint32_t inSlot, int inType)
         const std::size_t count = descriptors->mVstParamDescriptors.size();
         for (std::size_t index = 0; index < count; ++index)
         {
-            BaseParameter* param = FindParamInSlot(static_cast<std::uint32_t>(inSlot * kSlotIdStride + index));
+            BaseParameter* param =
+                FindParamInSlot(ParamId::Compose(inSlot, static_cast<std::uint32_t>(index), false).Raw());
             if (param == nullptr)
                 continue;
             const std::uint32_t flags = descriptors->mVstParamDescriptors[index].mFlags;
@@ -472,7 +473,7 @@ void BaseController::NotifySlotParams(std::uint32_t inSlot, int inType)
     }
     if (marksLoading && presetLoading)
     {
-        SetParamValue(8, *presetLoading, ParamValue(0.f));
+        SetParamValue(kSourcePresetLoading, *presetLoading, ParamValue(0.f));
         CLog::Write("gui", kLogNotice, "[Controller] set param PresetLoading to 0");
     }
 }

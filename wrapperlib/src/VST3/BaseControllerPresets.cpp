@@ -6,7 +6,7 @@
 
 #include "Preset/PresetLocations.h"
 #include "PresetManager/PresetManager.h"
-#include "VST3/UndoPresetFiles.h"
+#include "Undo/UndoPresetFiles.h"
 #include "basictools/Resources.h"
 
 #include <filesystem>

@@ -12,7 +12,7 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/DefaultPreset.h"
 #include "VST3/StateChunk.h"
-#include "GUI/HostDetector.h"
+#include "Params/HostDetector.h"
 #include "basictools/Log.h"
 
 #include <juce_events/juce_events.h>
@@ -32,7 +32,7 @@ using JuceVorlakeLib::PresetData;
 
 constexpr const char* kProductTitle = "KYV V";
 // Edits that a state or default preset makes carry the controller's own origin.
-constexpr std::uint32_t kStateOrigin = 2;
+constexpr std::uint32_t kStateOrigin = kSourceInternal;
 // Reserved internal parameter that holds the hardware controller's name.
 constexpr std::uint32_t kReservedInternalMidiControllerName = 8;
 // Longest wait of a state save on another thread for the message thread.
@@ -560,7 +560,7 @@ void BaseController::loadMonoStereoDefault(const ParamValue& inValue)
         banks = {"Mono", "Factory"};
     else if (inValue.IsFloat() && value == 0.5f)
         banks = {"MonoToStereo", "Stereo", "Factory"};
-    else if (inValue.IsFloat() && value == 0.f && GetHostCode() == 10)
+    else if (inValue.IsFloat() && value == 0.f && GetHostCode() == kHostReaper)
         banks = {"Stereo", "Factory"};
     else
     {

@@ -20,7 +20,7 @@ std::u16string Utf16(const std::string& inText)
 
 std::uint32_t IndexOf(std::uint32_t inParamId)
 {
-    return (inParamId & ~kInternalParamFlag) - GetSlotOfParamId(inParamId) * kSlotIdStride;
+    return ParamId(inParamId).Index();
 }
 
 } // namespace
@@ -235,7 +235,7 @@ bool BaseController::GetParamFlag10(const std::string& inName, std::uint32_t inI
     if (descriptor == nullptr)
         return false;
     outDefault = DefaultOf(*descriptor);
-    return (descriptor->mFlags & 0x400) != 0;
+    return (descriptor->mFlags & kParamOptimizedSave) != 0;
 }
 
 bool BaseController::GetParamFlag0(const std::string& inName, std::uint32_t inInstrumentId, float& outDefault) const
@@ -244,7 +244,7 @@ bool BaseController::GetParamFlag0(const std::string& inName, std::uint32_t inIn
     if (descriptor == nullptr)
         return false;
     outDefault = DefaultOf(*descriptor);
-    return (descriptor->mFlags & 0x1) != 0;
+    return (descriptor->mFlags & kParamSavedInState) != 0;
 }
 
 bool BaseController::GetParamFlag1Unless15(const std::string& inName, std::uint32_t inInstrumentId,
@@ -254,15 +254,15 @@ bool BaseController::GetParamFlag1Unless15(const std::string& inName, std::uint3
     if (descriptor == nullptr)
         return false;
     outDefault = DefaultOf(*descriptor);
-    if ((descriptor->mFlags & 0x8000) != 0)
+    if ((descriptor->mFlags & kParamSavedOnlyWhenMacroChanged) != 0)
         return false;
-    return (descriptor->mFlags & 0x2) != 0;
+    return (descriptor->mFlags & kParamSavedInPreset) != 0;
 }
 
 bool BaseController::GetParamFlag8(const std::string& inName, std::uint32_t inInstrumentId) const
 {
     const ParamDescriptor* descriptor = ResolveDescriptor(inName, inInstrumentId);
-    return descriptor != nullptr && (descriptor->mFlags & 0x100) != 0;
+    return descriptor != nullptr && (descriptor->mFlags & kParamResetOnLoad) != 0;
 }
 
 // -- Preferences -------------------------------------------------------------------------------
@@ -284,7 +284,7 @@ void BaseController::ApplySlotPreferences(std::uint32_t inSlot)
         if (floatDescriptor != inValue.IsFloat())
             return;
         if (BaseParameter* param = FindParamInSlot(id))
-            param->SetValue(ParamValue(inValue), 0, kNotifyAlways);
+            param->SetValue(ParamValue(inValue), kSourceHost, kNotifyAlways);
         if (id == GetReservedInternalParamId(kReservedInternalMidiChannel, 0))
         {
             const ParamInterface* param = FindParamInSlot(id);
@@ -341,8 +341,7 @@ void BaseController::SaveSlotPreferences(std::uint32_t inSlot, std::optional<std
     }
     for (const IdAndDescriptor& entry : descriptors->mPrefFileParams)
     {
-        const std::uint32_t id = (entry.first & kInternalParamFlag) + inSlot * kSlotIdStride +
-                                 (entry.first & ~kInternalParamFlag);
+        const std::uint32_t id = ParamId::FromFlaggedIndex(inSlot, entry.first).Raw();
         store(id, *entry.second, true);
     }
     record.mPreferences.Save();
@@ -371,7 +370,7 @@ void BaseController::ResetSlotDataParams(std::uint32_t inInstrumentId, std::uint
             continue;
         ParamValue zeros;
         zeros.SetData(nullptr, 8);
-        SetParamValue(3, (index & kInternalParamFlag) + inSlot * kSlotIdStride + (index & ~kInternalParamFlag), zeros);
+        SetParamValue(kSourceEngine, ParamId::FromFlaggedIndex(inSlot, index).Raw(), zeros);
     }
 }
 

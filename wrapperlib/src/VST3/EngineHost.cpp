@@ -23,7 +23,7 @@ const ParamDescriptor* DescriptorOfOwnId(std::uint32_t inInstrumentId, std::uint
     const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(inInstrumentId);
     if (descriptors == nullptr)
         return nullptr;
-    const std::uint32_t index = ((inParamId & ~kInternalParamFlag) % kSlotIdStride) | (inParamId & kInternalParamFlag);
+    const std::uint32_t index = ParamId(inParamId).FlaggedIndex();
     try
     {
         return &descriptors->GetDescriptor(index);

@@ -164,10 +164,12 @@ std::vector<std::pair<int, int>> ComputeNksKeyColors(std::int64_t inParamId, con
         return result;
     };
 
-    // 1. Keys below the first playable note.
+    // The rules below are tried in order and the first that concerns the changed
+    // parameter decides which keys are reported.
+    // Keys below the first playable note.
     if (inParams.mFirstPlayableNote && (any || is(inParams.mFirstPlayableNote)))
         return keys(0, std::clamp(inItemIndex(*inParams.mFirstPlayableNote), 0, 128));
-    // 2. One key's own colour.
+    // One key's own colour.
     if (inParams.mFirstNoteColor && inParamId >= *inParams.mFirstNoteColor &&
         inParamId < static_cast<std::int64_t>(*inParams.mFirstNoteColor) + 128)
     {
@@ -176,7 +178,7 @@ std::vector<std::pair<int, int>> ComputeNksKeyColors(std::int64_t inParamId, con
         colors[key] = static_cast<int>(std::clamp(value, -2147483648.f, 2147483520.f));
         return keys(key, key + 1);
     }
-    // 3. Split mode and point.
+    // Split mode and point.
     if (any || is(inParams.mSplitMode) || is(inParams.mSplitPoint))
     {
         if (inParams.mSplitPoint && valueOf(inParams.mSplitMode) != 0.f)
@@ -190,7 +192,7 @@ std::vector<std::pair<int, int>> ComputeNksKeyColors(std::int64_t inParamId, con
             fill(0, 128, kColorDefault);
         return keys(0, 128);
     }
-    // 4. Bass keys.
+    // Bass keys.
     if (is(inParams.mBassOnOff) || is(inParams.mGreyKeys))
     {
         fill(0, 21, kColorOutside);
@@ -205,7 +207,7 @@ std::vector<std::pair<int, int>> ComputeNksKeyColors(std::int64_t inParamId, con
         fill(109, 128, kColorOutside);
         return keys(0, 128);
     }
-    // 5. MIDI mode with its lower and upper splits.
+    // MIDI mode with its lower and upper splits.
     if (inParams.mMidiMode && inParams.mLowerSplit && inParams.mUpperSplit &&
         (is(inParams.mMidiMode) || is(inParams.mLowerSplit) || is(inParams.mUpperSplit)))
     {

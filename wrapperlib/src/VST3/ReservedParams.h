@@ -23,6 +23,14 @@ inline constexpr std::uint32_t kReservedInternalCount = 25;
 inline constexpr std::uint32_t kReservedGlobalCount = 69;
 inline constexpr std::uint32_t kReservedSlotCount = 3;
 
+// The reserved parameters the description reader appends after an
+// instrument's own: their counts, which decide where the reserved ones start.
+// With the MIDI controller helpers (engine descriptions read with their
+// processors) the host-visible group is longer.
+inline constexpr std::uint32_t kReservedVstParamsWithHelpers = 2174;
+inline constexpr std::uint32_t kReservedVstParams = 94;
+inline constexpr std::uint32_t kReservedInternalParams = 63;
+
 // Indexes used by the controller itself.
 enum ReservedVstIndex : std::uint32_t
 {

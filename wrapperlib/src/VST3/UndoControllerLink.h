@@ -5,10 +5,10 @@
 // reach the history. A member of the controller.
 #pragma once
 
-#include "VST3/IUndoSystem.h"
-#include "VST3/UndoPresetManagerLink.h"
-#include "VST3/UndoRecorder.h"
-#include "VST3/UndoSystem.h"
+#include "IUndoSystem.h"
+#include "Undo/UndoPresetManagerLink.h"
+#include "Undo/UndoRecorder.h"
+#include "Undo/UndoSystem.h"
 
 #include <filesystem>
 #include <memory>

@@ -207,7 +207,7 @@ void WellKnownParamIds::FillMidiControllerIdsFromPreferences(std::uint32_t inMai
             const std::int32_t index = config->FindAssignment(*controller, 0);
             if (index < 0 || IsParamIndexOutOfRange(inPartInstrumentId, static_cast<std::uint32_t>(index), true))
                 continue;
-            entry = static_cast<std::int32_t>(inSlot * kSlotIdStride + static_cast<std::uint32_t>(index));
+            entry = static_cast<std::int32_t>(ParamId::Compose(inSlot, static_cast<std::uint32_t>(index), false).Raw());
         }
 }
 

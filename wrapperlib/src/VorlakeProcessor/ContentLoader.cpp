@@ -2,6 +2,8 @@
 // table definitions, and the walk over the parameter tree.
 #include "VorlakeProcessor/ContentLoader.h"
 
+#include "VST3/ReservedParams.h"
+
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -20,9 +22,6 @@ namespace Vorlake::WrapperLib
 namespace
 {
 
-constexpr std::size_t kReservedVstWithHelpers = 2174;
-constexpr std::size_t kReservedVstWithoutHelpers = 94;
-constexpr std::size_t kReservedInternal = 63;
 
 // The reserved controller parameters and their controller numbers.
 struct ReservedController
@@ -438,8 +437,8 @@ void ContentLoader::ReadParameterNodes()
     helper->mMainProcessorName = mMainProcessorName;
 
     const std::size_t vstCount =
-        CountParameters(vst, *helper) + (mReadProcessors ? kReservedVstWithHelpers : kReservedVstWithoutHelpers);
-    const std::size_t internalCount = CountParameters(internal, *helper) + kReservedInternal;
+        CountParameters(vst, *helper) + (mReadProcessors ? kReservedVstParamsWithHelpers : kReservedVstParams);
+    const std::size_t internalCount = CountParameters(internal, *helper) + kReservedInternalParams;
     descriptors.Reserve(descriptors.mVstParamDescriptors.size() + vstCount,
                         descriptors.mInternalParamDescriptors.size() + internalCount);
 

@@ -3,7 +3,7 @@
 #include "VorlakeProcessor/ContentLoader.h"
 #include "VorlakeProcessor/ContentLoaderVersions.h"
 
-#include "GUI/HostDetector.h"
+#include "Params/HostDetector.h"
 #include "VorlakeProcessor/ContentLoaderAudioSample.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"

@@ -2,7 +2,7 @@
 // and the check of the parameters a description must or may declare.
 #include "VorlakeProcessor/ContentLoader.h"
 
-#include "GUI/HostDetector.h"
+#include "Params/HostDetector.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 

@@ -3,6 +3,7 @@
 // sending of every value of a slot to its engine, and the lists of engine
 // values read back for the user interface.
 #include "Params/ParameterDescriptors.h"
+#include "VST3/ReservedParams.h"
 #include "VorlakeProcessor/PlugInsManager.h"
 #include "basictools/Log.h"
 
@@ -13,20 +14,18 @@ namespace Vorlake::WrapperLib
 
 namespace
 {
-constexpr std::uint32_t kReservedInternalCount = 63;
-constexpr std::uint32_t kReservedVstCount = 94;
 constexpr const char* kPresetLoadingName = "PresetLoading";
 constexpr const char* kAllSoundsOffName = "VST3_CtrlAllSoundsOff";
 
 // The descriptor index of a slot-qualified parameter id.
 std::uint32_t DescriptorIndexOf(std::uint32_t inParamId)
 {
-    return ((inParamId & ~kInternalParamFlag) % kSlotIdStride) | (inParamId & kInternalParamFlag);
+    return ParamId(inParamId).FlaggedIndex();
 }
 
 std::uint32_t ParamIdOf(std::uint32_t inSlot, std::uint32_t inDescriptorIndex)
 {
-    return (inSlot * kSlotIdStride + (inDescriptorIndex & ~kInternalParamFlag)) | (inDescriptorIndex & kInternalParamFlag);
+    return ParamId::FromFlaggedIndex(inSlot, inDescriptorIndex).Raw();
 }
 
 bool IsBound(std::uint32_t inEngineId) { return static_cast<std::int32_t>(inEngineId) >= 0; }
@@ -345,14 +344,14 @@ bool PlugInsManager::ReportUnboundParameter(InstrumentParamDesc& ioDescriptors, 
     if ((inDescriptorIndex & kInternalParamFlag) != 0)
     {
         const auto count = static_cast<std::int64_t>(ioDescriptors.mInternalParamDescriptors.size());
-        reserved = static_cast<std::int64_t>(inDescriptorIndex & ~kInternalParamFlag) >= count - kReservedInternalCount;
+        reserved = static_cast<std::int64_t>(inDescriptorIndex & ~kInternalParamFlag) >= count - kReservedInternalParams;
     }
     else
     {
         const std::int64_t first = ioDescriptors.mFirstMIDIHelper != kNoMidiHelper
                                        ? static_cast<std::int64_t>(ioDescriptors.mFirstMIDIHelper)
                                        : static_cast<std::int64_t>(ioDescriptors.mVstParamDescriptors.size());
-        reserved = static_cast<std::int64_t>(inDescriptorIndex) >= first - kReservedVstCount;
+        reserved = static_cast<std::int64_t>(inDescriptorIndex) >= first - kReservedVstParams;
     }
     if (reserved)
     {

@@ -251,7 +251,7 @@ bool PlugInHandler::Init(VP::IProcessor* inProcessor, Rebufferizer& ioRebufferiz
         CLog::Write("process", kLogError, "Processor has not been initialized");
         return false;
     }
-    // 1. The engine gets this handler and the rebufferizer as block context.
+    // The engine gets this handler and the rebufferizer as block context.
     if (!inProcessor->Initialize(this, &ioRebufferizer, inParameterIdOffset != 0))
     {
         CLog::Write("process", kLogError, "Processor init failed");
@@ -298,7 +298,7 @@ bool PlugInHandler::Init(VP::IProcessor* inProcessor, Rebufferizer& ioRebufferiz
             CLog::Write("process", kLogError, "Duplicate param id: ", id, " for param: ", name, ", idx: ", index);
         }
     }
-    // 5. Names are how descriptors find engine parameters: they must be unique.
+    // Names are how descriptors find engine parameters: they must be unique.
     if (duplicateName)
         throw CException("[PluginHandler] Duplicate param name found in processor during initialisation",
                          "Vorlake::WrapperLib::PlugInHandler::Init", 186);
@@ -307,9 +307,9 @@ bool PlugInHandler::Init(VP::IProcessor* inProcessor, Rebufferizer& ioRebufferiz
         CLog::Write("process", kLogError, "Condition failed  => ", "inProcessor.GetInfo().mParameterNumber != 0", "\n",
                     "in file : ", LogFileBaseName(__FILE__), ":", __LINE__, "\n",
                     "ERROR : inProcessor.GetInfo().mParameterNumber empty !");
-    // 7. The host's form of the information; its version is the processing kind.
+    // The host's form of the information; its version is the processing kind.
     mInfo = ConvertInfo(inProcessor, inLegacy);
-    // 8. One zeroed block per feedback channel.
+    // One zeroed block per feedback channel.
     const std::size_t feedback = static_cast<std::size_t>(std::max(mInfo.mDataOutputStreamCount, 0));
     mFeedbackBlocks.resize(feedback);
     for (auto& block : mFeedbackBlocks)

@@ -108,11 +108,12 @@ void ProcessDataManager::ValueMirror::Resize(std::uint32_t inSlot, std::size_t i
 
 std::atomic<float>* ProcessDataManager::ValueMirror::Find(std::uint32_t inParamId) const
 {
-    const std::uint32_t slot = GetSlotOfParamId(inParamId);
+    const ParamId id(inParamId);
+    const std::uint32_t slot = id.Slot();
     if (slot >= kMirrorSlotCount)
         return nullptr;
-    const std::uint32_t index = (inParamId & ~kInternalParamFlag) - slot * kSlotIdStride;
-    const Values& values = (inParamId & kInternalParamFlag) != 0 ? mInternal[slot] : mVst[slot];
+    const std::uint32_t index = id.Index();
+    const Values& values = id.IsInternal() ? mInternal[slot] : mVst[slot];
     return index < values.mCount ? &values.mValues[index] : nullptr;
 }
 
@@ -190,15 +191,14 @@ void ProcessDataManager::InitSlot(std::uint32_t inSlot)
         const std::size_t vstCount = GetNbVstParams(instrument);
         const std::size_t internalCount = GetNbInternalParams(instrument);
         mMirror.Resize(inSlot, vstCount, internalCount);
-        const std::uint32_t base = inSlot * kSlotIdStride;
         for (std::size_t i = 0; i < vstCount; ++i)
         {
-            const std::uint32_t id = base + static_cast<std::uint32_t>(i);
+            const std::uint32_t id = ParamId::Compose(inSlot, static_cast<std::uint32_t>(i), false).Raw();
             mMirror.Set(id, mController->GetCurrentParamValue(id));
         }
         for (std::size_t i = 0; i < internalCount; ++i)
         {
-            const std::uint32_t id = (base + static_cast<std::uint32_t>(i)) | kInternalParamFlag;
+            const std::uint32_t id = ParamId::Compose(inSlot, static_cast<std::uint32_t>(i), true).Raw();
             if (mController->GetParamValueBytes(id).mSize == 4)
                 mMirror.Set(id, mController->GetCurrentParamValue(id));
         }
@@ -215,7 +215,7 @@ void ProcessDataManager::InitSlot(std::uint32_t inSlot)
     mKeyboardNoteBase[inSlot] =
         mController->GetReservedParamId(ReservedParamTable::kKeyboard, kReservedKeyboardNote1, inSlot);
     if (const auto helper = GetMidiControllerParam(instrument, 131, 17))
-        mPolyPressureHelperId[inSlot] = inSlot * kSlotIdStride + *helper;
+        mPolyPressureHelperId[inSlot] = ParamId::FromFlaggedIndex(inSlot, *helper).Raw();
     else
         mPolyPressureHelperId[inSlot].reset();
 }

@@ -39,7 +39,7 @@ class OutputMidiManager;
 } // namespace ProcessDataServices
 
 // Source code of values that come back from the engine.
-inline constexpr std::uint32_t kValueSourceEngine = 3;
+inline constexpr std::uint32_t kValueSourceEngine = kSourceEngine;
 // Instrument whose descriptors name the all-notes-off and all-sounds-off parameters.
 inline constexpr std::uint32_t kMainInstrumentId = 25;
 // Multi-part instrument whose slot-0 macros also drive the other slots.

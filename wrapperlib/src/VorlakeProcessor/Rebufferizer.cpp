@@ -386,7 +386,7 @@ void Rebufferizer::RecordParameterValues(const EngineProcessData& inHost, int in
 bool Rebufferizer::Process(EngineProcessData& ioHost, CurrentValueFunction inCurrentValue, BlockFunction inBlock,
                            void* inContext)
 {
-    // 1. The host's channels must fit what the engine was set up with.
+    // The host's channels must fit what the engine was set up with.
     if (ioHost.mInputChannelCount > mInfo.mInputChannelCount)
     {
         std::cout << "Data input (" << ioHost.mInputChannelCount << ") bigger than rebufferizer init ("
@@ -421,10 +421,10 @@ bool Rebufferizer::Process(EngineProcessData& ioHost, CurrentValueFunction inCur
     mHostSamples = hostSamples;
     mShortBlocks = hostSamples < blockSize;
 
-    // 2. A stand-alone host's fixed block that is a multiple of K needs no delay.
+    // A stand-alone host's fixed block that is a multiple of K needs no delay.
     const bool aligned = mStandaloneSize && hostSamples == *mStandaloneSize && *mStandaloneSize % blockSize == 0;
 
-    // 3. Header, counts and transport blocks of both records.
+    // Header, counts and transport blocks of both records.
     for (ProcessDataWithBuffers* record : {&mEngine, &mOutput})
     {
         record->mOffline = ioHost.mOffline;
@@ -441,7 +441,7 @@ bool Rebufferizer::Process(EngineProcessData& ioHost, CurrentValueFunction inCur
     mEngine.mInputChannelCount = ioHost.mInputChannelCount;
     mEngine.mAuxInputCount = version >= 4 ? std::min(ioHost.mAuxInputCount, mInfo.mAuxInputCount) : 0;
 
-    // 4. Transport of this host block.
+    // Transport of this host block.
     float tempo = ioHost.mTempo;
     std::uint8_t playing = ioHost.mPlaying;
     float hostPosition = 0.0f;
@@ -454,7 +454,8 @@ bool Rebufferizer::Process(EngineProcessData& ioHost, CurrentValueFunction inCur
         beatsPerSample = (0.016666668f / ioHost.mTime.mSampleRate) * tempo;
     }
 
-    // 5. Chunks.
+    // The host block in the engine's fixed chunks, each with the events and
+    // automation that fall in it.
     mEngineBlockCount = 0;
     int window = blockSize;
     int remaining = hostSamples;
@@ -556,7 +557,7 @@ bool Rebufferizer::Process(EngineProcessData& ioHost, CurrentValueFunction inCur
         }
     }
 
-    // 6. Drop what aged out; keep the ticks far from wrapping.
+    // Drop what aged out; keep the ticks far from wrapping.
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < mPendingCount; ++i)
         if (mPending[i].mTick > mOldestKeptTick)
@@ -572,7 +573,7 @@ bool Rebufferizer::Process(EngineProcessData& ioHost, CurrentValueFunction inCur
         mOldestKeptTick = 0;
     }
 
-    // 7. What the automation reached at the end of the host block.
+    // What the automation reached at the end of the host block.
     RecordParameterValues(ioHost, mHostPosition - 1, window - 1, mFillPosition - 1, mPendingCount);
     return true;
 }

@@ -1,0 +1,69 @@
+#include "Undo/UndoPresetManagerLink.h"
+
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetLoader.h"
+#include "basictools/Log.h"
+
+namespace Vorlake::WrapperLib
+{
+
+PresetManagerUndoLink::PresetManagerUndoLink(JuceVorlakeLib::IPresetManager& ioManager,
+                                             std::filesystem::path inTemporaryParent)
+    : mManager(ioManager), mFolder(TemporaryPresetFolder::Create(std::move(inTemporaryParent)))
+{
+}
+
+JuceVorlakeLib::PresetData PresetManagerUndoLink::CapturePresetForUndo()
+{
+    JuceVorlakeLib::PresetData preset;
+    mManager.CapturePreset(preset, 0);
+    const JuceVorlakeLib::PresetData& current = mManager.GetCurrentPreset();
+    preset.mId = current.mId;
+    preset.mSlotIds = current.mSlotIds;
+    preset.mSlotPartIds = current.mSlotPartIds;
+    return preset;
+}
+
+JuceVorlakeLib::PresetData PresetManagerUndoLink::GetCurrentPresetForUndo()
+{
+    return mManager.GetCurrentPreset();
+}
+
+bool PresetManagerUndoLink::IsPresetModified()
+{
+    return mManager.IsModified();
+}
+
+std::string PresetManagerUndoLink::GetPlaylistEntryName()
+{
+    // Throws without a browser controller; playlists come with the browser.
+    mManager.GetPresetBrowserController();
+    return {};
+}
+
+bool PresetManagerUndoLink::LoadPresetFromPath(std::int32_t inPart, std::int32_t /*inSecond*/,
+                                               std::shared_ptr<const TemporaryPresetFile> inFile,
+                                               std::int32_t /*inLoadKind*/, bool /*inFlag*/)
+{
+    mManager.GetPresetBrowserController();
+    if (!inFile)
+        return false;
+    JuceVorlakeLib::PresetDataId id;
+    if (!JuceVorlakeLib::PresetData::ReadPresetId(inFile->GetPath(), id, 0))
+        return false;
+    JuceVorlakeLib::PresetLoadRequest request;
+    request.mPath = inFile->GetPath().wstring();
+    request.mSlot = inPart;
+    request.mInstrumentId = id.mInstrumentId;
+    // On this thread: the file must be read before its holder lets it go.
+    request.mAsync = 0;
+    mManager.PostLoad(request);
+    return true;
+}
+
+void PresetManagerUndoLink::SetPresetModified()
+{
+    mManager.AnnounceModification(mManager.GetCurrentPreset().mId, 0, -1);
+}
+
+} // namespace Vorlake::WrapperLib

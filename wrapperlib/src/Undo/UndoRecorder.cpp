@@ -1,0 +1,209 @@
+#include "Undo/UndoRecorder.h"
+
+#include "Params/ParameterDescriptors.h"
+#include "basictools/Log.h"
+
+#include <exception>
+
+namespace Vorlake::WrapperLib
+{
+namespace
+{
+
+constexpr const char* kCategory = "parameters";
+
+std::string BytesOf(const ParamValue& inValue)
+{
+    std::size_t size = 0;
+    const std::uint8_t* data = inValue.GetData(size);
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+} // namespace
+
+UndoRecorder::UndoRecorder(UndoSystem& ioUndo, IUndoRecordingHost& ioHost, IUndoParamTarget& ioParams)
+    : mUndo(ioUndo), mHost(ioHost), mParams(ioParams)
+{
+}
+
+void UndoRecorder::SetUndoRecording(bool inOn, bool inClear, bool /*inUnused*/)
+{
+    mRecording = inOn;
+    if (!inOn && inClear)
+        mUndo.Clear();
+}
+
+bool UndoRecorder::ShouldRecordUndo(std::uint32_t inSource, std::uint32_t inParamId)
+{
+    if (!mRecording || mUndo.IsReplaying() || !mUndo.IsEnabled() || mSuspended)
+        return false;
+    const std::uint32_t flags = mHost.GetRecordedDescriptor(inParamId).mFlags;
+    if ((flags & kFlagNotRecorded) != 0 || (flags & (kFlagSavedInPreset | kFlagSamplePath)) == 0)
+        return false;
+    if (inSource == kSourceEngine)
+        return (flags & kFlagHistoryIgnoresEngine) == 0;
+    if (inSource == kSourceMidiController || inSource == kSourceMappedEdit || inSource == kSourceGesture)
+        return true;
+    if (IsUserInterfaceSource(inSource))
+        return (flags & kFlagHistoryIgnoresUi) == 0;
+    return false;
+}
+
+bool UndoRecorder::KeepGestureStartValue(std::uint32_t inParamId, ParamValue& ioOld, const ParamValue& inNew)
+{
+    const std::string& name = mHost.GetRecordedDescriptor(inParamId).mName;
+    // The remembered value stands in only when the parameter already holds the
+    // new value: after an undo, a preset load or an engine value the current
+    // value is the true old one, and an older remembered value would be wrong.
+    const bool alreadyNew = ioOld == inNew;
+    bool replaced = false;
+    if (!inNew.IsFloat())
+    {
+        auto it = mGestureStartData.find(name);
+        if (it != mGestureStartData.end())
+        {
+            if (alreadyNew)
+            {
+                ioOld.SetData(it->second.data(), it->second.size());
+                replaced = true;
+            }
+            it->second = BytesOf(inNew);
+        }
+        else
+            mGestureStartData.emplace(name, BytesOf(inNew));
+        return replaced;
+    }
+    auto it = mGestureStartFloats.find(name);
+    if (it != mGestureStartFloats.end())
+    {
+        if (alreadyNew)
+        {
+            ioOld = it->second;
+            replaced = true;
+        }
+        it->second = inNew.GetFloat();
+    }
+    else
+        mGestureStartFloats.emplace(name, inNew.GetFloat());
+    return replaced;
+}
+
+void UndoRecorder::AddParameterUndoableChange(std::uint32_t inSource, std::uint32_t inParamId,
+                                              const ParamValue& inOld, const ParamValue& inNew, bool inForce)
+{
+    if (!mHost.IsUndoHostReady() || !mRecording || inSource == kSourceTakeoverPreview)
+        return;
+    const ParamDescriptor& descriptor = mHost.GetRecordedDescriptor(inParamId);
+    if (descriptor.mName.empty())
+        return;
+
+    // A host automation of a macro-mapped parameter moves its macro too: that
+    // echo is not recorded a second time.
+    if (inSource == kSourceHost && mHost.IsMappedParamEnabled(inParamId))
+    {
+        if (const auto macro = mHost.GetMacroMappingOfParam(inParamId))
+            mSkipIds.insert(*macro);
+    }
+    else if (mSkipIds.erase(inParamId) != 0)
+        return;
+
+    ParamValue old = inOld;
+    if ((descriptor.mFlags & kFlagSavedInPreset) != 0)
+        KeepGestureStartValue(inParamId, old, inNew);
+    if (!(inForce || ShouldRecordUndo(inSource, inParamId)) || old == inNew)
+        return;
+    try
+    {
+        mUndo.AddChange(std::make_unique<ParameterUndoableChange>(static_cast<std::int32_t>(inParamId), old, inNew,
+                                                                  mParams));
+    }
+    catch (const std::exception& failure)
+    {
+        // A change that cannot name itself is not recorded; the edit goes on.
+        CLog::Write(kCategory, kLogError, "Undo change of parameter ", inParamId, " not recorded: ", failure.what());
+        return;
+    }
+    mHost.OnParameterChangeRecorded();
+}
+
+void UndoRecorder::BeginPresetChangeUndo(std::int32_t inLoadArgument)
+{
+    if (mCapture.mBusy || mUndo.IsReplaying() || mSuspended || !mHost.IsUndoHostInitialised() || !mRecording ||
+        mPresetSource == nullptr)
+        return;
+    // Everything that can fail is gathered before the history is paused, so a
+    // failed capture leaves recording as it was.
+    PresetCapture capture;
+    try
+    {
+        capture.mBefore = mPresetSource->CapturePresetForUndo();
+        capture.mModifiedBefore = mPresetSource->IsPresetModified();
+        capture.mPlaylistNameBefore = mPresetSource->GetPlaylistEntryName();
+    }
+    catch (const std::exception& failure)
+    {
+        CLog::Write("preset", kLogError, "The preset load will not be undoable: ", failure.what());
+        return;
+    }
+    capture.mWasEnabled = mUndo.IsEnabled();
+    capture.mLoadArgument = inLoadArgument;
+    capture.mBusy = true;
+    mUndo.SetEnabled(false);
+    mCapture = std::move(capture);
+}
+
+void UndoRecorder::EndPresetChangeUndo()
+{
+    if (!mRecording)
+        return;
+    if (mSuspended || !mHost.IsUndoHostInitialised())
+    {
+        EndCapture();
+        mUndo.Clear();
+        return;
+    }
+    if (!mCapture.mBusy || mPresetSource == nullptr)
+        return;
+    // A load that ends while an undo or redo runs is that walk's own reload, or
+    // was overtaken by it: nothing is recorded, and recording comes back.
+    if (mUndo.IsReplaying())
+    {
+        EndCapture();
+        return;
+    }
+    JuceVorlakeLib::PresetData after;
+    std::string playlistNameAfter;
+    try
+    {
+        after = mPresetSource->GetCurrentPresetForUndo();
+        playlistNameAfter = mPresetSource->GetPlaylistEntryName();
+    }
+    catch (const std::exception& failure)
+    {
+        CLog::Write("preset", kLogError, "The preset load is not undoable: ", failure.what());
+        EndCapture();
+        return;
+    }
+    PresetCapture capture = std::move(mCapture);
+    EndCapture();
+    mUndo.AddChange(std::make_unique<PresetUndoableChange>(
+        mPresetSource->GetPresetUndoTarget(), capture.mModifiedBefore, std::move(capture.mBefore), std::move(after),
+        capture.mLoadArgument, std::move(capture.mPlaylistNameBefore), std::move(playlistNameAfter), std::string(),
+        false));
+}
+
+void UndoRecorder::RestoreUndoRecording(bool /*inA*/, bool /*inB*/)
+{
+    if (mRecording)
+        EndCapture();
+}
+
+void UndoRecorder::EndCapture()
+{
+    // The history gets back the enabled state the capture found.
+    if (mCapture.mBusy)
+        mUndo.SetEnabled(mCapture.mWasEnabled);
+    mCapture = PresetCapture();
+}
+
+} // namespace Vorlake::WrapperLib

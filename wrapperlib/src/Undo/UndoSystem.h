@@ -1,0 +1,158 @@
+// The plug-in's single undo and redo history: a list of named transactions,
+// each a group of undoable changes (a parameter that went from one value to
+// another, a preset load, or any operation given as two callables).
+//
+// Timing rules. Changes are recorded only while no walk runs, recording is
+// enabled, at least 120 ms have passed since the last walk step (the parameter
+// echoes of an undo or redo stay out) and 3 s since the last clear (the echoes
+// of a state restore stay out). A change joins the last transaction while a
+// transaction is open, within 120 ms of the previous change, or while a
+// parameter gesture that already recorded something stays open; otherwise it
+// opens a new transaction and drops the redo tail.
+//
+// Message thread only, no lock. The clock and the way a waiting walk resumes
+// later are injectable, so that the rules can be tested as scripted sequences.
+#pragma once
+
+#include "IUndoSystem.h"
+#include "Undo/UndoableChanges.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Vorlake::WrapperLib
+{
+
+class UndoSystem : public JuceVorlakeLib::IUndoSystem
+{
+public:
+    // Steady-clock time in nanoseconds.
+    using Clock = std::function<std::int64_t()>;
+    // Runs a callable later on the message thread; false when it cannot be posted.
+    using AsyncPoster = std::function<bool(std::function<void()>)>;
+    using ScopedTransaction = JuceVorlakeLib::ScopedUndoTransaction;
+
+    static constexpr std::int64_t kMergeWindowNs = 120'000'000;
+    static constexpr std::int64_t kQuietTimeAfterClearNs = 3'000'000'000;
+
+    // One history entry.
+    struct Transaction
+    {
+        std::vector<std::unique_ptr<UndoableChange>> mChanges;
+        // How many of its changes are applied.
+        std::int32_t mCursor = 0;
+        std::string mName;
+        // True undoes the last change first; false undoes in recording order.
+        bool mUndoInReverse = true;
+
+        // Merges the change into the newest change that accepts it (dropping a
+        // merged change that became a no-op), else appends it.
+        void Add(std::unique_ptr<UndoableChange> inChange);
+        // Whether the transaction holds a preset change; positions the cursor so
+        // that the walk starts at it.
+        bool SeekPresetChange(bool inForUndo);
+    };
+
+    // Without arguments: the steady clock, and resumption through the UI
+    // toolkit's message queue.
+    UndoSystem();
+    UndoSystem(Clock inClock, AsyncPoster inPoster);
+    ~UndoSystem() override;
+    UndoSystem(const UndoSystem&) = delete;
+    UndoSystem& operator=(const UndoSystem&) = delete;
+
+    // -- IUndoSystem ------------------------------------------------------------------------
+    void AddLambdaChange(const std::function<bool()>& inRedo, const std::function<bool()>& inUndo,
+                         const std::string& inName) override;
+    bool IsEnabled() const override { return mEnabled; }
+    void SetEnabled(bool inEnabled) override { mEnabled = inEnabled; }
+    std::int32_t GetCurrentIndex() const override { return mCurrentIndex; }
+    int GetNumTransactions() const override { return static_cast<int>(mTransactions.size()); }
+    std::string GetEntryName(int inIndex) const override;
+    void Undo() override;
+    bool CanUndo() const override { return mCurrentIndex > 0; }
+    void Redo() override;
+    bool CanRedo() const override { return mCurrentIndex < GetNumTransactions(); }
+    bool IsBusy() const override { return mBusy; }
+    void Clear() override;
+    void GoTo(std::uint32_t inIndex) override;
+    void BeginTransaction(const std::string& inName, bool inUndoInReverse) override;
+    void EndTransaction(bool inAllowMerge) override;
+    void ProposeTransactionName(const std::string& inName) override;
+    void ContinueTransaction() override { mTransactionOpen = true; }
+    void RestartMergeWindow() override { mLastAddTime = Now(); }
+    bool IsInTransaction() const override { return mTransactionOpen; }
+    bool HasProposedTransactionName() const override;
+    bool WillStartNewTransaction() const override;
+    void SetTransactionUndoOrder(bool inUndoInReverse) override;
+
+    // -- Recording ---------------------------------------------------------------------------
+    // Records a change; it is always consumed (kept in the history or destroyed).
+    void AddChange(std::unique_ptr<UndoableChange> inChange);
+    // The edit gesture of a parameter begins or ends (the controller calls these
+    // for the parameters it records).
+    void BeginParamGesture(std::int32_t inParamId);
+    void EndParamGesture(std::int32_t inParamId);
+    // Drops the transactions that hold no change (not while a gesture is open).
+    void RemoveEmptyTransactions();
+    // An undo or redo is being applied (the same as IsBusy).
+    bool IsReplaying() const { return mBusy; }
+
+    void AddListener(Listener* inListener) { mListeners.insert(inListener); }
+    void RemoveListener(Listener* inListener) { mListeners.erase(inListener); }
+    void NotifyListeners();
+
+    // Read access for displays and tests.
+    const std::vector<std::unique_ptr<Transaction>>& GetTransactions() const { return mTransactions; }
+
+private:
+    std::int64_t Now() const { return mClock(); }
+    static bool Within(std::int64_t inNow, std::int64_t inSince, std::int64_t inLimit);
+    bool AcceptsChanges(std::int64_t inNow) const;
+    // Whether a change recorded now joins the last applied transaction.
+    bool JoinsLastTransaction(bool inRecent) const;
+    // The walk towards mTargetIndex; returns when it reaches it, waits on a
+    // change (resumption posted) or a change throws (rethrown).
+    void ContinueGoTo();
+    void WalkSteps();
+    void PostResumption();
+    void EndWalk();
+
+    Clock mClock;
+    AsyncPoster mPoster;
+    // Lets a posted resumption find out that the history is gone.
+    std::shared_ptr<UndoSystem*> mAliveToken;
+
+    std::int32_t mCurrentIndex = 0;
+    std::int32_t mTargetIndex = 0;
+    std::vector<std::unique_ptr<Transaction>> mTransactions;
+    bool mBusy = false;
+    bool mTransactionOpen = false;
+    bool mPendingUndoInReverse = true;
+    bool mForceNewTransaction = false;
+    bool mEnabled = true;
+    std::string mCurrentName;
+    std::set<std::int32_t> mParamsInGesture;
+    bool mGestureStartedFresh = false;
+    // "Long ago" until first set, whatever the clock's origin.
+    static constexpr std::int64_t kLongAgo = INT64_MIN / 4;
+    std::int64_t mLastAddTime = kLongAgo;
+    std::int64_t mLastStepTime = kLongAgo;
+    std::string mProposedName;
+    bool mHasProposedName = false;
+    std::int64_t mProposedNameTime = kLongAgo;
+    std::int64_t mClearTime = kLongAgo;
+
+    // The walk in progress: whether its first search for a preset change has run,
+    // whether any change has been applied, and the history as it stood before.
+    bool mWalkSearched = false;
+    bool mWalkApplied = false;
+    std::int32_t mWalkStartIndex = 0;
+    std::vector<std::int32_t> mWalkStartCursors;
+};
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,894 @@
+// The audio entry (the audio thread's process call through the mixer, the soft
+// clip on every output, and the periodic work on the message thread that takes
+// over what the audio thread may not do itself: logging, parameter writes,
+// engine retirement, engine values to the parameters), and the controller's
+// processing set-up around it: buses, processing set-up, activation.
+#include "VST3/AudioEntry.h"
+#include "VST3/BaseController.h"
+
+#include "Params/ParameterDescriptors.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/RemoteController.h"
+#include "VorlakeProcessor/PlugInHandler.h"
+#include "VorlakeProcessor/PlugInsManager.h"
+#include "VorlakeProcessor/ProcessDataManager.h"
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace Vorlake::WrapperLib
+{
+
+namespace Vst = Steinberg::Vst;
+using Steinberg::int32;
+using Steinberg::tresult;
+using Steinberg::uint32;
+using Steinberg::TUID;
+
+// -- Soft clip ------------------------------------------------------------------------------------
+
+float SoftClipSample(float inSample) noexcept
+{
+    if (std::isnan(inSample))
+        return 0.0f;
+    const float magnitude = std::fabs(inSample);
+    if (magnitude <= kSoftClipKnee)
+        return inSample;
+    const float sign = inSample >= 0.0f ? 1.0f : -1.0f;
+    if (magnitude >= kSoftClipEnd)
+        return kSoftClipCeiling * sign;
+    return (1.8548568f - 0.17016234f * magnitude) * inSample - 1.0736517f * sign;
+}
+
+void SoftClipChannel(float* ioSamples, int inCount) noexcept
+{
+    for (int i = 0; i < inCount; ++i)
+    {
+        const float x = ioSamples[i];
+        // The common case stays a compare; NaN fails it and is handled below.
+        if (x >= -kSoftClipKnee && x <= kSoftClipKnee)
+            continue;
+        ioSamples[i] = SoftClipSample(x);
+    }
+}
+
+// -- Periodic work on the message thread ----------------------------------------------------------
+
+class ControllerAudioTimer final : public juce::Timer
+{
+public:
+    explicit ControllerAudioTimer(AudioEntry& ioEntry) : mEntry(ioEntry) {}
+    void timerCallback() override
+    {
+        // Every 10 ms; the engine data and values every second tick (20 ms).
+        mTick = !mTick;
+        Run(mTick);
+    }
+    void Run(bool inFullPeriod) { mEntry.RunTimer(inFullPeriod); }
+
+private:
+    AudioEntry& mEntry;
+    bool mTick = false;
+};
+
+AudioEntry::AudioEntry(BaseController& ioController) : mController(ioController) {}
+AudioEntry::~AudioEntry() = default;
+
+namespace
+{
+constexpr int kAudioTimerPeriodMs = 10;
+// The reserved global parameter "MidiEvent": pulsed when a block carries notes.
+constexpr std::uint32_t kMidiEventGlobalIndex = 68;
+
+// The float channels of a bus, or null when the bus carries none.
+float* Channel32(const Vst::AudioBusBuffers& inBus, Steinberg::int32 inChannel)
+{
+    if (inBus.channelBuffers32 == nullptr || inChannel < 0 || inChannel >= inBus.numChannels)
+        return nullptr;
+    return inBus.channelBuffers32[inChannel];
+}
+
+void ClearOutputs(Vst::ProcessData& ioData, Steinberg::int32 inFirstChannelOfBusZero)
+{
+    if (ioData.outputs == nullptr || ioData.numSamples < 1)
+        return;
+    const std::size_t count = static_cast<std::size_t>(ioData.numSamples);
+    for (Steinberg::int32 bus = 0; bus < ioData.numOutputs; ++bus)
+    {
+        Vst::AudioBusBuffers& buffers = ioData.outputs[bus];
+        const Steinberg::int32 first = bus == 0 ? inFirstChannelOfBusZero : 0;
+        for (Steinberg::int32 channel = first; channel < buffers.numChannels; ++channel)
+        {
+            if (ioData.symbolicSampleSize == Vst::kSample64)
+            {
+                if (buffers.channelBuffers64 != nullptr && buffers.channelBuffers64[channel] != nullptr)
+                    std::fill_n(buffers.channelBuffers64[channel], count, 0.0);
+            }
+            else if (float* samples = Channel32(buffers, channel))
+                std::fill_n(samples, count, 0.0f);
+        }
+        if (first == 0)
+            buffers.silenceFlags = buffers.numChannels >= 64 ? ~0ull : ((1ull << buffers.numChannels) - 1);
+    }
+}
+
+void SoftClipOutputs(Vst::ProcessData& ioData)
+{
+    if (ioData.outputs == nullptr || ioData.numSamples < 1 || ioData.symbolicSampleSize != Vst::kSample32)
+        return;
+    for (Steinberg::int32 bus = 0; bus < ioData.numOutputs; ++bus)
+        for (Steinberg::int32 channel = 0; channel < ioData.outputs[bus].numChannels; ++channel)
+            if (float* samples = Channel32(ioData.outputs[bus], channel))
+                SoftClipChannel(samples, ioData.numSamples);
+}
+
+bool HasNoteEvent(Vst::IEventList* inEvents)
+{
+    if (inEvents == nullptr)
+        return false;
+    const Steinberg::int32 count = inEvents->getEventCount();
+    for (Steinberg::int32 i = 0; i < count; ++i)
+    {
+        Vst::Event event{};
+        if (inEvents->getEvent(i, event) == Steinberg::kResultOk &&
+            (event.type == Vst::Event::kNoteOnEvent || event.type == Vst::Event::kNoteOffEvent))
+            return true;
+    }
+    return false;
+}
+
+// Copies input channels that share memory with their output channel, so that
+// the engines still hear the input after the outputs are written; the host's
+// pointers come back when the guard ends.
+class InPlaceInputs
+{
+public:
+    InPlaceInputs(AudioEntry& ioAudio, Vst::ProcessData& ioData) : mData(ioData)
+    {
+        if (ioData.numInputs < 1 || ioData.inputs == nullptr || ioData.numOutputs < 1 || ioData.outputs == nullptr ||
+            ioData.symbolicSampleSize != Vst::kSample32 || ioData.numSamples < 1)
+            return;
+        Vst::AudioBusBuffers& input = ioData.inputs[0];
+        const Vst::AudioBusBuffers& output = ioData.outputs[0];
+        if (input.numChannels > 2 || input.channelBuffers32 == nullptr || output.channelBuffers32 == nullptr)
+            return;
+        const Steinberg::int32 channels = std::min(input.numChannels, output.numChannels);
+        const std::size_t samples = static_cast<std::size_t>(ioData.numSamples);
+        bool shared = false;
+        for (Steinberg::int32 c = 0; c < channels; ++c)
+            shared = shared || (input.channelBuffers32[c] != nullptr && input.channelBuffers32[c] == output.channelBuffers32[c]);
+        if (!shared)
+            return;
+        for (Steinberg::int32 c = 0; c < input.numChannels; ++c)
+        {
+            std::vector<float>& scratch = ioAudio.mScratchInputs[static_cast<std::size_t>(c)];
+            float* source = input.channelBuffers32[c];
+            if (c < channels && source != nullptr && source == output.channelBuffers32[c] && scratch.size() >= samples)
+            {
+                std::memcpy(scratch.data(), source, samples * sizeof(float));
+                ioAudio.mScratchPointers[static_cast<std::size_t>(c)] = scratch.data();
+            }
+            else
+                ioAudio.mScratchPointers[static_cast<std::size_t>(c)] = source;
+        }
+        mHostPointers = input.channelBuffers32;
+        input.channelBuffers32 = ioAudio.mScratchPointers.data();
+        mAudio = &ioAudio;
+    }
+    ~InPlaceInputs()
+    {
+        if (mAudio == nullptr)
+            return;
+        mData.inputs[0].channelBuffers32 = mHostPointers;
+        mAudio->mScratchPointers = {};
+    }
+    InPlaceInputs(const InPlaceInputs&) = delete;
+    InPlaceInputs& operator=(const InPlaceInputs&) = delete;
+
+private:
+    Vst::ProcessData& mData;
+    AudioEntry* mAudio = nullptr;
+    float** mHostPointers = nullptr;
+};
+
+// Copies a bounded text without allocating.
+void CopyText(char (&outText)[256], const char* inText)
+{
+    std::size_t i = 0;
+    if (inText != nullptr)
+        for (; i + 1 < sizeof outText && inText[i] != 0; ++i)
+            outText[i] = inText[i];
+    outText[i] = 0;
+}
+// One block of at most kMaxBlockSamples through the swap hand-shake and the
+// mixer. The mixer renders a stereo pair into bus 0; a bus without two usable
+// channels gets a stand-in pair, mixed down into its channel afterwards.
+bool RunMixerBlock(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData& ioData)
+{
+    PresetTransitionState& record = ioAudio.mRecord;
+    if (ioAudio.mSwapper.BeginBlock(record))
+    {
+        ioAudio.mSlotActivity.store(true, std::memory_order_relaxed);
+        record.mSwitchRequest = 0;
+    }
+    const int samples = ioData.numSamples;
+    Vst::AudioBusBuffers& bus = ioData.outputs[0];
+    bool produced = false;
+    if (Channel32(bus, 0) != nullptr && Channel32(bus, 1) != nullptr)
+        produced = ioMixer.Process(ioData, record);
+    else
+    {
+        // The host's bus record comes back however the mixer returns.
+        struct Restore
+        {
+            Vst::AudioBusBuffers& mBus;
+            const Vst::AudioBusBuffers mHost;
+            ~Restore() { mBus = mHost; }
+        };
+        {
+            Restore restore{bus, bus};
+            bus.numChannels = 2;
+            bus.channelBuffers32 = ioAudio.mStandInPointers.data();
+            std::fill_n(ioAudio.mStandInPointers[0], samples, 0.0f);
+            std::fill_n(ioAudio.mStandInPointers[1], samples, 0.0f);
+            produced = ioMixer.Process(ioData, record);
+        }
+        if (float* left = Channel32(bus, 0); produced && left != nullptr)
+            for (int i = 0; i < samples; ++i)
+                left[i] = 0.5f * (ioAudio.mStandInPointers[0][i] + ioAudio.mStandInPointers[1][i]);
+    }
+    ioAudio.mSwapper.EndBlock(record, samples);
+    return produced;
+}
+
+// A host block longer than the engines take, in pieces of kMaxBlockSamples:
+// each piece carries the events and parameter points that fall in it, and the
+// transport moves on with each piece. False when the buses are more than the
+// piece records hold (the block is then left silent).
+bool ProcessInChunks(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData& ioData, bool& outProduced)
+{
+    auto& chunk = ioAudio.mChunk;
+    if (ioData.numOutputs > static_cast<int32>(ChunkBuffers::kBuses) || ioData.numInputs > static_cast<int32>(ChunkBuffers::kBuses) ||
+        (ioData.numInputs > 0 && ioData.inputs == nullptr))
+        return false;
+    for (int32 bus = 0; bus < ioData.numOutputs; ++bus)
+        if (ioData.outputs[bus].numChannels > static_cast<int32>(ChunkBuffers::kChannels))
+            return false;
+    for (int32 bus = 0; bus < ioData.numInputs; ++bus)
+        if (ioData.inputs[bus].numChannels > static_cast<int32>(ChunkBuffers::kChannels))
+            return false;
+    const int total = ioData.numSamples;
+    outProduced = false;
+    for (int offset = 0; offset < total; offset += kMaxBlockSamples)
+    {
+        Vst::ProcessData piece = ioData;
+        piece.numSamples = std::min(kMaxBlockSamples, total - offset);
+        auto point = [offset](const Vst::AudioBusBuffers& inHost, Vst::AudioBusBuffers& outPiece,
+                              std::array<float*, ChunkBuffers::kChannels>& ioPointers) {
+            outPiece = inHost;
+            for (int32 c = 0; c < inHost.numChannels; ++c)
+            {
+                float* channel = Channel32(inHost, c);
+                ioPointers[static_cast<std::size_t>(c)] = channel != nullptr ? channel + offset : nullptr;
+            }
+            outPiece.channelBuffers32 = inHost.channelBuffers32 != nullptr ? ioPointers.data() : nullptr;
+        };
+        for (int32 bus = 0; bus < ioData.numOutputs; ++bus)
+            point(ioData.outputs[bus], chunk.mOutputs[static_cast<std::size_t>(bus)],
+                  chunk.mOutputPointers[static_cast<std::size_t>(bus)]);
+        for (int32 bus = 0; bus < ioData.numInputs; ++bus)
+            point(ioData.inputs[bus], chunk.mInputs[static_cast<std::size_t>(bus)],
+                  chunk.mInputPointers[static_cast<std::size_t>(bus)]);
+        piece.outputs = chunk.mOutputs.data();
+        piece.inputs = ioData.numInputs > 0 ? chunk.mInputs.data() : nullptr;
+        const int32 end = offset + piece.numSamples < total ? offset + piece.numSamples : INT32_MAX;
+        if (ioData.inputEvents != nullptr)
+        {
+            chunk.mEvents.Set(ioData.inputEvents, offset, end);
+            piece.inputEvents = &chunk.mEvents;
+        }
+        if (ioData.inputParameterChanges != nullptr)
+        {
+            chunk.mChanges.Set(ioData.inputParameterChanges, offset, end);
+            piece.inputParameterChanges = &chunk.mChanges;
+        }
+        if (offset > 0)
+        {
+            if (ioData.processContext != nullptr)
+            {
+                chunk.mContext = *ioData.processContext;
+                chunk.mContext.projectTimeSamples += offset;
+                chunk.mContext.continousTimeSamples += offset;
+                if (chunk.mContext.tempo > 0.0 && chunk.mContext.sampleRate > 0.0)
+                    chunk.mContext.projectTimeMusic +=
+                        offset / chunk.mContext.sampleRate * chunk.mContext.tempo / 60.0;
+                piece.processContext = &chunk.mContext;
+            }
+        }
+        outProduced = RunMixerBlock(ioAudio, ioMixer, piece) || outProduced;
+    }
+    return true;
+}
+
+// Silence for an effect means its input passing through.
+void CopyInputsToOutputs(Vst::ProcessData& ioData)
+{
+    if (ioData.numInputs < 1 || ioData.inputs == nullptr || ioData.numOutputs < 1 || ioData.outputs == nullptr ||
+        ioData.symbolicSampleSize != Vst::kSample32 || ioData.numSamples < 1)
+        return;
+    for (int32 c = 0; c < ioData.outputs[0].numChannels; ++c)
+    {
+        float* target = Channel32(ioData.outputs[0], c);
+        const float* source = Channel32(ioData.inputs[0], c);
+        if (target != nullptr && source != nullptr && target != source)
+            std::memcpy(target, source, sizeof(float) * static_cast<std::size_t>(ioData.numSamples));
+    }
+    ioData.outputs[0].silenceFlags = 0;
+}
+} // namespace
+
+// -- Pieces of long host blocks ----------------------------------------------------------------
+
+namespace
+{
+// The host index of entry inWanted among the entries whose offset falls in
+// [inStart, inEnd), or -1; with inWanted < 0, the number of such entries.
+template <typename OffsetOf>
+int32 IndexInWindow(int32 inAll, int32 inStart, int32 inEnd, int32 inWanted, OffsetOf inOffsetOf)
+{
+    int32 found = 0;
+    for (int32 i = 0; i < inAll; ++i)
+    {
+        int32 offset = 0;
+        if (!inOffsetOf(i, offset) || offset < inStart || offset >= inEnd)
+            continue;
+        if (found == inWanted)
+            return i;
+        ++found;
+    }
+    return inWanted < 0 ? found : -1;
+}
+} // namespace
+
+void EventWindow::Set(Vst::IEventList* inHost, int32 inStart, int32 inEnd)
+{
+    mHost = inHost;
+    mStart = inStart;
+    mEnd = inEnd;
+}
+
+bool EventWindow::EventOffset(int32 inAt, int32& outOffset)
+{
+    Vst::Event event{};
+    const bool read = mHost->getEvent(inAt, event) == Steinberg::kResultOk;
+    outOffset = event.sampleOffset;
+    return read;
+}
+
+int32 PLUGIN_API EventWindow::getEventCount()
+{
+    if (mHost == nullptr)
+        return 0;
+    return IndexInWindow(mHost->getEventCount(), mStart, mEnd, -1,
+                         [this](int32 inAt, int32& outOffset) { return EventOffset(inAt, outOffset); });
+}
+
+tresult PLUGIN_API EventWindow::getEvent(int32 inIndex, Vst::Event& outEvent)
+{
+    if (mHost == nullptr || inIndex < 0)
+        return Steinberg::kResultFalse;
+    const int32 at = IndexInWindow(mHost->getEventCount(), mStart, mEnd, inIndex,
+                                   [this](int32 inAt, int32& outOffset) { return EventOffset(inAt, outOffset); });
+    if (at < 0 || mHost->getEvent(at, outEvent) != Steinberg::kResultOk)
+        return Steinberg::kResultFalse;
+    outEvent.sampleOffset -= mStart;
+    return Steinberg::kResultOk;
+}
+
+void ParamQueueWindow::Set(Vst::IParamValueQueue* inHost, int32 inStart, int32 inEnd)
+{
+    mHost = inHost;
+    mStart = inStart;
+    mEnd = inEnd;
+}
+
+Vst::ParamID PLUGIN_API ParamQueueWindow::getParameterId()
+{
+    return mHost != nullptr ? mHost->getParameterId() : 0;
+}
+
+bool ParamQueueWindow::PointOffset(int32 inAt, int32& outOffset)
+{
+    Vst::ParamValue value = 0.0;
+    return mHost->getPoint(inAt, outOffset, value) == Steinberg::kResultOk;
+}
+
+int32 PLUGIN_API ParamQueueWindow::getPointCount()
+{
+    if (mHost == nullptr)
+        return 0;
+    return IndexInWindow(mHost->getPointCount(), mStart, mEnd, -1,
+                         [this](int32 inAt, int32& outOffset) { return PointOffset(inAt, outOffset); });
+}
+
+tresult PLUGIN_API ParamQueueWindow::getPoint(int32 inIndex, int32& outOffset, Vst::ParamValue& outValue)
+{
+    if (mHost == nullptr || inIndex < 0)
+        return Steinberg::kResultFalse;
+    const int32 at = IndexInWindow(mHost->getPointCount(), mStart, mEnd, inIndex,
+                                   [this](int32 inAt, int32& outOffset) { return PointOffset(inAt, outOffset); });
+    if (at < 0 || mHost->getPoint(at, outOffset, outValue) != Steinberg::kResultOk)
+        return Steinberg::kResultFalse;
+    outOffset -= mStart;
+    return Steinberg::kResultOk;
+}
+
+void ParamChangesWindow::Set(Vst::IParameterChanges* inHost, int32 inStart, int32 inEnd)
+{
+    mCount = 0;
+    const int32 all = inHost != nullptr ? inHost->getParameterCount() : 0;
+    for (int32 i = 0; i < all && static_cast<std::size_t>(mCount) < kQueues; ++i)
+        if (Vst::IParamValueQueue* queue = inHost->getParameterData(i))
+            mQueues[static_cast<std::size_t>(mCount++)].Set(queue, inStart, inEnd);
+}
+
+Vst::IParamValueQueue* PLUGIN_API ParamChangesWindow::getParameterData(int32 inIndex)
+{
+    return inIndex >= 0 && inIndex < mCount ? &mQueues[static_cast<std::size_t>(inIndex)] : nullptr;
+}
+
+// -- Buses and set-up -------------------------------------------------------------------------------
+
+Steinberg::tresult PLUGIN_API BaseController::setBusArrangements(Vst::SpeakerArrangement* inInputs,
+                                                                 Steinberg::int32 inInputCount,
+                                                                 Vst::SpeakerArrangement* inOutputs,
+                                                                 Steinberg::int32 inOutputCount)
+{
+    if (inInputCount > 0 && (inInputs == nullptr || Vst::SpeakerArr::getChannelCount(inInputs[0]) != 2))
+        return Steinberg::kResultFalse;
+    if (inOutputCount > 0 && (inOutputs == nullptr || Vst::SpeakerArr::getChannelCount(inOutputs[0]) != 2))
+        return Steinberg::kResultFalse;
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setProcessing(Steinberg::TBool /*inState*/)
+{
+    return Steinberg::kResultOk;
+}
+
+Steinberg::uint32 PLUGIN_API BaseController::getTailSamples()
+{
+    return 0;
+}
+
+Steinberg::uint32 PLUGIN_API BaseController::getLatencySamples()
+{
+    PlugInsManager* manager = mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr;
+    if (manager == nullptr || manager->GetSlotCount() == 0)
+        return 0;
+    PlugInHandler* handler = manager->GetCurrentSlot(0).mHandler.get();
+    if (handler == nullptr || handler->GetProcessor() == nullptr)
+        return 0;
+    if (handler->GetInfo().mInfoVersion > 3)
+    {
+        auto* processor = static_cast<VP::IProcessor_V4*>(handler->GetProcessor());
+        const int latency = processor->GetLatencySamples();
+        return latency > 0 ? static_cast<Steinberg::uint32>(latency) : 0;
+    }
+    // Older engines report no latency in their information record.
+    return 0;
+}
+
+std::unique_ptr<RemoteController> BaseController::CreateRemoteController()
+{
+    return std::make_unique<RemoteController>(this, "KYV V.control");
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& ioSetup)
+{
+    CLog::Write("init", kLogNotice, KYV_LOG_HERE, " setupProcessing rate ", ioSetup.sampleRate, " block ",
+                ioSetup.maxSamplesPerBlock);
+    Steinberg::tresult result = Steinberg::kResultOk;
+    if (canProcessSampleSize(ioSetup.symbolicSampleSize) != Steinberg::kResultOk)
+    {
+        CLog::Write("init", kLogError, "AudioEffect::setupProcessing failed ");
+        result = Steinberg::kResultFalse;
+    }
+    else
+        processSetup = ioSetup;
+    mAudio.mSetupSeen = true;
+
+    const float rate = static_cast<float>(ioSetup.sampleRate);
+    const float minimum = static_cast<float>(mMinSampleRate);
+    const float maximum = static_cast<float>(mMaxSampleRate);
+    if (rate >= minimum && rate <= maximum)
+        mAudio.mSampleRateSupported.store(true);
+    else if (mAudio.mSampleRateSupported.exchange(false))
+    {
+        CLog::Write("init", kLogWarning, "Unsupported Sample Rate ", rate, " (supported ", minimum, " to ", maximum,
+                    ")");
+        NotifyController(kMessageSampleRateWarning, 3, 0.0f);
+    }
+    // NaN and rates below the range take the minimum.
+    const float working = rate > maximum ? maximum : (rate >= minimum ? rate : minimum);
+    mAudio.mWorkingRate = working;
+
+    if (PlugInsMixer* mixer = mEngineHost ? mEngineHost->FindMixer() : nullptr)
+    {
+        std::optional<std::int32_t> fixedBlock;
+        if (IsStandaloneWrapper() && ioSetup.maxSamplesPerBlock >= 1 && ioSetup.maxSamplesPerBlock <= 4095)
+            fixedBlock = ioSetup.maxSamplesPerBlock;
+        // The engines are re-rated while no block runs through them.
+        LockSlots(true, 0);
+        mixer->SetSampleRate(working, fixedBlock);
+        LockSlots(false, 0);
+    }
+    else
+        CLog::Write("init", kLogError, "No plugin mixer at this stage ");
+
+    // The stream buffers follow the rate; their addresses go to the stream parameters.
+    if (ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr)
+    {
+        ISwapSlots* slots = mEngineHost->FindSwapSlots();
+        const std::uint32_t count = slots != nullptr ? std::min(slots->GetSlotCount(), kSlotCount) : 0;
+        LockSlots(true, 0);
+        for (std::uint32_t slot = 0; slot < count; ++slot)
+            data->SetSlotBufferCount(slot, static_cast<std::uint32_t>(data->GetFeedbackStreamCount(slot)), working);
+        LockSlots(false, 0);
+        for (std::uint32_t slot = 0; slot < count; ++slot)
+            if (const std::uint32_t instrument = slot == 0 ? mSlots[0][0].mInstrumentId : GetSlotInstrumentId(slot))
+                try
+                {
+                    BindStreamParams(instrument, slot);
+                }
+                catch (const std::exception& error)
+                {
+                    CLog::Write("parameters", kLogError, error.what(), " (instrument ", instrument, ", slot ", slot,
+                                ")");
+                }
+    }
+
+    const std::size_t blockSize =
+        static_cast<std::size_t>(std::clamp<Steinberg::int32>(ioSetup.maxSamplesPerBlock, 0, kMaxBlockSamples));
+    for (std::vector<float>& scratch : mAudio.mScratchInputs)
+        scratch.assign(blockSize, 0.0f);
+
+    mAudio.mRecord.mFirstSlope = 200.0f / working;
+    mAudio.mRecord.mSecondSlope = 0.5f / working;
+    return result;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool inState)
+{
+    const bool active = inState != 0;
+    if (PlugInsMixer* mixer = mEngineHost ? mEngineHost->FindMixer() : nullptr)
+    {
+        mixer->StartThreads(active);
+        if (!active)
+            mAudio.mSwapper.Deactivate(mAudio.mRecord);
+    }
+    if (IsAAXShellHost() && active && mPanicParamId != -1)
+    {
+        SetParamValue(kSourceInternal, static_cast<std::uint32_t>(mPanicParamId), ParamValue(1.0f));
+        SetParamValue(kSourceInternal, static_cast<std::uint32_t>(mPanicParamId), ParamValue(0.0f));
+    }
+    SingleComponentEffect::setActive(inState);
+    return Steinberg::kResultOk;
+}
+
+void BaseController::InitAudioEntry()
+{
+    mAudio.mAudioClosed.store(false);
+    // New engines: until the host processes with them, swaps are direct.
+    mAudio.mProcessHasRun.store(false);
+    mAudio.mRecord.mFirstSlope = 200.0f / 44100.0f;
+    mAudio.mRecord.mSecondSlope = 0.5f / 44100.0f;
+    mAudio.mStandInOutputs[0].assign(kMaxBlockSamples, 0.0f);
+    mAudio.mStandInOutputs[1].assign(kMaxBlockSamples, 0.0f);
+    mAudio.mStandInPointers = {mAudio.mStandInOutputs[0].data(), mAudio.mStandInOutputs[1].data()};
+    for (std::vector<float>& scratch : mAudio.mScratchInputs)
+        if (scratch.size() < static_cast<std::size_t>(processSetup.maxSamplesPerBlock))
+            scratch.assign(static_cast<std::size_t>(std::clamp<Steinberg::int32>(processSetup.maxSamplesPerBlock, 0,
+                                                                                 kMaxBlockSamples)),
+                           0.0f);
+
+    const auto midiEvent = GetReservedGlobalParamId(kMidiEventGlobalIndex, 0);
+    mAudio.mMidiEventParamId = midiEvent ? static_cast<std::int64_t>(*midiEvent) : -1;
+    const auto multiCore = GetReservedGlobalParamId(kReservedGlobalMultiCore, 0);
+    mAudio.mMultiCoreParamId = multiCore ? static_cast<std::int64_t>(*multiCore) : -1;
+    mAudio.mHostCode = mHostCode;
+
+    PlugInsManager* manager = mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr;
+    if (manager != nullptr)
+    {
+        mAudio.mSwapper.SetSlots(mEngineHost->FindSwapSlots());
+        mAudio.mSwapper.SetTransitionMode(manager->GetTransitionKind());
+        if (manager->GetSlotCount() > 0)
+            if (PlugInHandler* handler = manager->GetCurrentSlot(0).mHandler.get())
+            {
+                const Info_V6& info = handler->GetInfo();
+                if (ProcessDataManager* data = mEngineHost->FindProcessDataManager())
+                    data->SetSlotBufferCount(0, handler->GetFeedbackStreamCount(), 0.0f);
+                mMinSampleRate = info.mMinSampleRate;
+                mMaxSampleRate = info.mMaxSampleRate;
+                if (info.mInputChannelCount > 0)
+                    addAudioInput(u"Stereo In", Vst::SpeakerArr::kStereo);
+                if (info.mAuxInputCount > 0)
+                    addAudioInput(u"Sidechain", IsAAXShellHost() ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo,
+                                  IsVst2Wrapper() ? Vst::kMain : Vst::kAux);
+                if (info.mMidiOutputInProcessData != 0)
+                    addEventOutput(u"Midi Out", 0);
+            }
+    }
+    if (PlugInsMixer* mixer = mEngineHost ? mEngineHost->FindMixer() : nullptr)
+    {
+        if (const auto cpu = GetReservedInternalParamId(kReservedInternalCpu, 0))
+            mixer->SetCpuParameterId(static_cast<std::int32_t>(*cpu));
+    }
+    mAudio.StartTimer();
+    // A host that set processing up before initialize gets its rate applied to
+    // the engines now, checked against the engine's own range.
+    if (mAudio.mSetupSeen && mEngineHost && mEngineHost->FindMixer() != nullptr)
+        setupProcessing(processSetup);
+}
+
+void AudioEntry::StartTimer()
+{
+    if (!mTimer)
+        mTimer = std::make_unique<ControllerAudioTimer>(*this);
+    mTimer->startTimer(kAudioTimerPeriodMs);
+}
+
+bool AudioEntry::Close()
+{
+    mAudioClosed.store(true);
+    if (mTimer)
+        mTimer->stopTimer();
+    // A process call already inside finishes its block; a stuck one is given 5 s.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (mAudioUsers.load() > 0)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void BaseController::CloseAudioEntry()
+{
+    if (!mAudio.Close())
+    {
+        // Deleting the engines now could pull them from under the audio
+        // thread: they are left allocated instead.
+        CLog::Write("exit", kLogError, "process still running at terminate: the engines are not released");
+        (void)mEngineHost.release();
+    }
+    if (PlugInsMixer* mixer = mEngineHost ? mEngineHost->FindMixer() : nullptr)
+    {
+        mixer->StartThreads(false);
+        mAudio.mSwapper.Deactivate(mAudio.mRecord);
+    }
+    mAudio.mSwapper.SetSlots(nullptr);
+    mAudio.mTimer.reset();
+}
+
+// -- Audio thread ---------------------------------------------------------------------------------
+
+Steinberg::tresult PLUGIN_API BaseController::process(Vst::ProcessData& ioData)
+{
+    return mAudio.Process(ioData);
+}
+
+Steinberg::tresult AudioEntry::Process(Vst::ProcessData& ioData)
+{
+    AudioEntry& audio = *this;
+    audio.mProcessHasRun.store(true, std::memory_order_relaxed);
+    audio.mAudioUsers.fetch_add(1);
+    struct Leave
+    {
+        std::atomic<int>& mUsers;
+        ~Leave() { mUsers.fetch_sub(1); }
+    } leave{audio.mAudioUsers};
+    if (audio.mAudioClosed.load())
+    {
+        ClearOutputs(ioData, 0);
+        return Steinberg::kResultOk;
+    }
+
+    InPlaceInputs inPlace(audio, ioData);
+    try
+    {
+        if (ioData.numSamples < 1 || ioData.numOutputs < 1 || ioData.outputs == nullptr)
+            FlushIdleSlots(ioData);
+        else
+            ProcessAudioPath(ioData);
+    }
+    catch (const std::exception& error)
+    {
+        CopyText(audio.mExceptionText, error.what());
+        audio.mExceptionCaught.store(true);
+        audio.mInProcess = false;
+        SoftClipOutputs(ioData);
+        return Steinberg::kResultFalse;
+    }
+    catch (...)
+    {
+        CopyText(audio.mExceptionText, "false");
+        audio.mExceptionCaught.store(true);
+        audio.mInProcess = false;
+        SoftClipOutputs(ioData);
+        return Steinberg::kResultFalse;
+    }
+    if (audio.mMidiEventParamId >= 0 && HasNoteEvent(ioData.inputEvents))
+        audio.mNoteActivity.store(true, std::memory_order_relaxed);
+    SoftClipOutputs(ioData);
+    return Steinberg::kResultOk;
+}
+
+void AudioEntry::FlushIdleSlots(Vst::ProcessData& ioData)
+{
+    // Parameter changes of a call without audio reach every engine whose slot
+    // can be taken at once; a slot the message thread holds or asks for is
+    // skipped for this call.
+    PlugInsMixer* mixer = mController.mEngineHost ? mController.mEngineHost->FindMixer() : nullptr;
+    if (mixer == nullptr || ioData.inputParameterChanges == nullptr ||
+        ioData.inputParameterChanges->getParameterCount() < 1 || mController.mSettingStateFromPresetData)
+        return;
+    mixer->PushParametersWithoutAudio(ioData, mRecord);
+}
+
+void AudioEntry::ProcessAudioPath(Vst::ProcessData& ioData)
+{
+    AudioEntry& audio = *this;
+    const auto& engineHost = mController.mEngineHost;
+    PlugInsMixer* mixer = engineHost ? engineHost->FindMixer() : nullptr;
+    if (mixer == nullptr || engineHost->FindPlugInsManager() == nullptr)
+    {
+        // Without engines the plug-in is silent rather than passing the host's buffers on.
+        ClearOutputs(ioData, 0);
+        return;
+    }
+    audio.mInProcess = true;
+    bool produced = false;
+    const int samples = ioData.numSamples;
+    if (!mController.mSettingStateFromPresetData)
+    {
+        audio.mRecord.mParallelAllowed = audio.mMultiCore.load(std::memory_order_relaxed) ? 1 : 0;
+        if (ioData.symbolicSampleSize != Vst::kSample32)
+            audio.mOversizedBlock.store(samples, std::memory_order_relaxed);
+        else if (samples <= kMaxBlockSamples)
+            produced = RunMixerBlock(audio, *mixer, ioData);
+        else if (!ProcessInChunks(audio, *mixer, ioData, produced))
+            audio.mOversizedBlock.store(samples, std::memory_order_relaxed);
+        bool anyActive = false;
+        for (std::uint8_t ready : audio.mRecord.mReady)
+            anyActive = anyActive || ready != 0;
+        audio.mSlotActivity.store(anyActive, std::memory_order_relaxed);
+    }
+    if (!produced || !mController.mInitialised || !audio.mSampleRateSupported.load(std::memory_order_relaxed))
+    {
+        ClearOutputs(ioData, 0);
+        if (mController.IsEffect())
+            CopyInputsToOutputs(ioData);
+    }
+    else
+    {
+        // Channels the engines did not write are silent, never left as they came.
+        ClearOutputs(ioData, 2);
+        ioData.outputs[0].silenceFlags = 0;
+    }
+    audio.mInProcess = false;
+}
+
+// -- Message thread ---------------------------------------------------------------------------------
+
+void BaseController::RunAudioTimer(bool inFullPeriod)
+{
+    mAudio.RunTimer(inFullPeriod);
+}
+
+void AudioEntry::RunTimer(bool inFullPeriod)
+{
+    AudioEntry& audio = *this;
+    if (audio.mSwapper.IsSwapPending())
+        audio.mSwapper.FinishEngineSwap();
+    if (audio.mExceptionCaught.exchange(false))
+        CLog::WriteAssertFailNoThrow(audio.mExceptionText, __LINE__, LogFileBaseName(__FILE__));
+    if (const std::int32_t oversized = audio.mOversizedBlock.exchange(0); oversized != 0)
+        CLog::Write("process", kLogError, "block of ", oversized, " samples (at most ", kMaxBlockSamples,
+                    " 32-bit samples) left silent");
+    if (!inFullPeriod || mController.mNotReady.load())
+        return;
+    if (audio.mNoteActivity.exchange(false) && audio.mMidiEventParamId >= 0)
+        mController.SetParamValue(BaseController::kSourceMidiController, static_cast<std::uint32_t>(audio.mMidiEventParamId), ParamValue(1.0f));
+    const auto& engineHost = mController.mEngineHost;
+    if (ProcessDataManager* data = engineHost ? engineHost->FindProcessDataManager() : nullptr)
+        data->timerCallback();
+    mController.ApplyEngineOutputs();
+}
+
+void BaseController::BindStreamParams(std::uint32_t inInstrumentId, std::uint32_t inSlot)
+{
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(inInstrumentId);
+    ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr;
+    if (descriptors == nullptr || data == nullptr || inSlot >= kSlotCount)
+        return;
+    std::vector<std::int32_t> streamIds;
+    for (std::uint32_t index : descriptors->mStreamParamIds)
+    {
+        const std::int32_t streamId = descriptors->GetDescriptor(index).mStreamId;
+        if (std::find(streamIds.begin(), streamIds.end(), streamId) != streamIds.end())
+            KYV_THROW("Multiple streams define the same id for their \"stream\" attribute.");
+        streamIds.push_back(streamId);
+        const ParamId paramId = ParamId::FromFlaggedIndex(inSlot, index);
+        const bool internal = paramId.IsInternal();
+        const std::uint32_t plain = paramId.Index();
+        const std::uint32_t id = paramId.Raw();
+        if (IsParamIndexOutOfRange(inInstrumentId, plain, !internal))
+        {
+            CLog::Write("parameters", kLogError, "Can't send engine value to controller: param ", id,
+                        " doesn't exist in slot ", inSlot);
+            return;
+        }
+        if (streamId < 0 || static_cast<std::size_t>(streamId) >= data->GetFeedbackStreamCount(inSlot))
+            continue;
+        // Widgets read the stream through this address.
+        const std::uint64_t address =
+            reinterpret_cast<std::uintptr_t>(data->GetFeedbackStream(inSlot, static_cast<std::size_t>(streamId)));
+        ParamValue value;
+        value.SetData(&address, sizeof address);
+        SetParamValue(kSourceEngine, id, value);
+    }
+}
+
+void BaseController::ApplyEngineOutputs()
+{
+    PlugInsManager* manager = mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr;
+    if (manager == nullptr || mApplyingInitialValues || !manager->SwapReadBackLists())
+        return;
+    for (std::uint32_t slot = 0; slot < std::min(manager->GetSlotCount(), kSlotCount); ++slot)
+    {
+        const std::uint32_t instrument = GetSlotInstrumentId(slot);
+        if (instrument == 0)
+            continue;
+        const ReadBackLists& lists = manager->GetUiReadBackLists(slot);
+        const bool viewShown = GetGuiOpenFlag(slot);
+        for (const std::vector<ReadBackItem>* list : {&lists.mAlways, &lists.mView})
+        {
+            if (list == &lists.mView && !viewShown)
+                break;
+            for (const ReadBackItem& item : *list)
+            {
+                const std::uint32_t id = ParamId::FromFlaggedIndex(slot, item.mDescriptorIndex).Raw();
+                if (!item.mValue.IsFloat())
+                {
+                    SetParamValue(kSourceEngine, id, item.mValue);
+                    continue;
+                }
+                const ParamDescriptor* descriptor = nullptr;
+                try
+                {
+                    descriptor = &GetDescriptorOfId(id);
+                }
+                catch (...)
+                {
+                    continue;
+                }
+                const float value = PlugInHandler::ScaleIProcessorValueToParam(
+                    *descriptor, item.mValue.GetFloat(), static_cast<std::int32_t>(item.mValueCount));
+                if (value != GetParamValueById(id))
+                    SetParamValue(kSourceEngine, id, ParamValue(value));
+            }
+        }
+    }
+}
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,404 @@
+// Engine swap and slot pauses: the hand-shake between the thread that asks for
+// a new engine (or a silent slot), the host's audio thread that makes the
+// exchange between two blocks with a fade, and the message thread that retires
+// the replaced engine.
+#include "VST3/AudioEntry.h"
+#include "VST3/BaseController.h"
+
+#include "basictools/Log.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace Vorlake::WrapperLib
+{
+
+namespace
+{
+// Bounded busy-wait with 1 ms sleeps; true when the condition became false in time.
+template <typename Condition>
+bool WaitWhile(Condition inCondition, std::chrono::milliseconds inLimit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + inLimit;
+    while (inCondition())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+} // namespace
+
+// -- EngineSwapper: asking side -----------------------------------------------------------------
+
+std::uint32_t EngineSwapper::GetSlotCount() const
+{
+    return mSlots != nullptr ? std::min(mSlots->GetSlotCount(), kMaxSlots) : 0;
+}
+
+void EngineSwapper::WaitSlotIdle(std::uint32_t inSlot, bool inProcessHasRun)
+{
+    if (!inProcessHasRun || inSlot >= kMaxSlots)
+        return;
+    SlotSwapRecord& record = mRecords[inSlot];
+    int expected = kSlotRunning;
+    record.mPause.compare_exchange_strong(expected, kSlotPauseRequested);
+    // A pause that does not finish in time is given up: the caller goes on.
+    WaitWhile(
+        [&] {
+            const int pause = record.mPause.load();
+            return pause == kSlotPauseRequested || pause == kSlotFadingOut;
+        },
+        kPauseWait);
+}
+
+void EngineSwapper::ResumeSlot(std::uint32_t inSlot)
+{
+    if (inSlot < kMaxSlots)
+        mRecords[inSlot].mPause.store(kSlotRunning);
+}
+
+void EngineSwapper::ExchangeDirectly(std::uint32_t inSlot)
+{
+    if (mSlots == nullptr || inSlot >= GetSlotCount())
+        return;
+    SlotSwapRecord& record = mRecords[inSlot];
+    std::lock_guard<std::mutex> retiring(mRetireMutex);
+    mSlots->LockSwap(inSlot);
+    mSlots->LockProcessing(inSlot);
+    // An engine still waiting for retirement goes first: the old entry takes one.
+    if (mSlots->HasOldEngine(inSlot))
+        mSlots->RetireOldEngine(inSlot);
+    mSlots->MoveCurrentToOld(inSlot);
+    mSlots->ExchangePendingAndCurrent(inSlot);
+    mSlots->UnlockProcessing(inSlot);
+    mSlots->UnlockSwap(inSlot);
+    record.mPreviousId.store(record.mCurrentId.load());
+    record.mCurrentId.store(record.mRequestedId.load());
+    record.mFadeToSwap = false;
+    record.mTransitionFlag = 0;
+    record.mSwap.store(kSwapFinished);
+}
+
+bool EngineSwapper::RequestSwaps(std::uint32_t inSlotMask, const std::array<std::int32_t, kMaxSlots>& inIds,
+                                 bool inProcessHasRun)
+{
+    const std::uint32_t count = GetSlotCount();
+    std::uint32_t mask = 0;
+    for (std::uint32_t slot = 0; slot < count; ++slot)
+        if ((inSlotMask & (1u << slot)) != 0)
+            mask |= 1u << slot;
+    if (mask == 0)
+        return true;
+    if (!inProcessHasRun)
+    {
+        // Nothing plays yet: exchange here, in slot order, and retire at once.
+        for (std::uint32_t slot = 0; slot < count; ++slot)
+            if ((mask & (1u << slot)) != 0)
+            {
+                mRecords[slot].mRequestedId.store(inIds[slot]);
+                ExchangeDirectly(slot);
+            }
+        FinishEngineSwap();
+        return true;
+    }
+    for (std::uint32_t slot = 0; slot < count; ++slot)
+        if ((mask & (1u << slot)) != 0)
+        {
+            mRecords[slot].mRequestedId.store(inIds[slot]);
+            mRecords[slot].mSwap.store(kSwapRequested);
+        }
+    if (mSwapTimerHook)
+        mSwapTimerHook(true);
+    const bool done = WaitWhile(
+        [&] {
+            for (std::uint32_t slot = 0; slot < count; ++slot)
+                if ((mask & (1u << slot)) != 0 && mRecords[slot].mSwap.load() == kSwapRequested)
+                    return true;
+            return false;
+        },
+        kSwapWait);
+    if (!done)
+        CLog::Write("internal", kLogError, "Timeout before end of engine swap");
+    FinishEngineSwap();
+    return done;
+}
+
+void EngineSwapper::FinishEngineSwap()
+{
+    bool pending = false;
+    const std::uint32_t count = GetSlotCount();
+    std::unique_lock<std::mutex> retiring(mRetireMutex);
+    for (std::uint32_t slot = 0; slot < count; ++slot)
+    {
+        SlotSwapRecord& record = mRecords[slot];
+        const int state = record.mSwap.load();
+        if (state == kSwapFinished)
+        {
+            mSlots->LockSwap(slot);
+            if (mSlots->HasOldEngine(slot))
+                mSlots->RetireOldEngine(slot);
+            mSlots->UnlockSwap(slot);
+            int expected = kSwapFinished;
+            record.mSwap.compare_exchange_strong(expected, kSwapIdle);
+            if (expected != kSwapFinished)
+                pending = true;
+        }
+        else if (state == kSwapRequested || state == kSwapInProgress)
+            pending = true;
+    }
+    retiring.unlock();
+    if (!pending && mSwapTimerHook)
+        mSwapTimerHook(false);
+}
+
+bool EngineSwapper::IsSwapPending() const
+{
+    for (const SlotSwapRecord& record : mRecords)
+        if (record.mSwap.load() != kSwapIdle)
+            return true;
+    return false;
+}
+
+void EngineSwapper::Deactivate(PresetTransitionState& ioRecord)
+{
+    const std::uint32_t count = GetSlotCount();
+    for (std::uint32_t slot = 0; slot < kMaxSlots; ++slot)
+    {
+        SlotSwapRecord& record = mRecords[slot];
+        ioRecord.mSlotState[slot] = 0;
+        ioRecord.mFadeMode[slot] = kFadeNone;
+        ioRecord.mFadeLevel[slot] = 0.0f;
+        const int state = record.mSwap.load();
+        // A request the audio thread never exchanged is exchanged now, since no
+        // block runs any more; otherwise the new engine would never be used.
+        if (slot < count && state == kSwapRequested)
+            ExchangeDirectly(slot);
+        record.mTransitionFlag = 0;
+        record.mFadeToSwap = false;
+        record.mPause.store(kSlotRunning);
+        record.mSwap.store(kSwapFinished);
+    }
+    ioRecord.mSwitchRequest = 0;
+    ioRecord.mPromote = 0;
+    mSlotZeroFadedOut = 0;
+    FinishEngineSwap();
+}
+
+// -- EngineSwapper: audio side ------------------------------------------------------------------
+
+void EngineSwapper::StartFastFade(PresetTransitionState& ioRecord, std::uint32_t inSlot)
+{
+    if (ioRecord.mFadeMode[inSlot] == kFadeNone)
+        ioRecord.mFadeLevel[inSlot] = 1.0f;
+    ioRecord.mFadeMode[inSlot] = kFadeFast;
+}
+
+bool EngineSwapper::TryExchange(std::uint32_t inSlot, bool inKeepCurrent)
+{
+    // The old entry must be free (retired) and both entries out of use.
+    if (!inKeepCurrent && mSlots->HasOldEngine(inSlot))
+        return false;
+    if (!mSlots->TryLockSwap(inSlot))
+        return false;
+    if (!mSlots->TryLockProcessing(inSlot))
+    {
+        mSlots->UnlockSwap(inSlot);
+        return false;
+    }
+    SlotSwapRecord& record = mRecords[inSlot];
+    if (!inKeepCurrent)
+    {
+        mSlots->MoveCurrentToOld(inSlot);
+        record.mPreviousId.store(record.mCurrentId.load());
+        record.mSwappedThisBlock = 1;
+    }
+    mSlots->ExchangePendingAndCurrent(inSlot);
+    record.mCurrentId.store(record.mRequestedId.load());
+    mSlots->UnlockProcessing(inSlot);
+    mSlots->UnlockSwap(inSlot);
+    return true;
+}
+
+bool EngineSwapper::BeginBlock(PresetTransitionState& ioRecord)
+{
+    const std::uint32_t count = GetSlotCount();
+    const std::int32_t mode = mTransitionMode.load(std::memory_order_relaxed);
+    if (mode != 3)
+        ioRecord.mTransitionKind = mode;
+    mSlotZeroFadedOut = 0;
+    bool picked = false;
+    for (std::uint32_t slot = 0; slot < count; ++slot)
+    {
+        SlotSwapRecord& record = mRecords[slot];
+        record.mSwappedThisBlock = 0;
+        if (record.mSwap.load() != kSwapRequested)
+            continue;
+        picked = true;
+        if (mode == 0)
+        {
+            // No transition configured: fade the slot out fast and exchange
+            // once it is silent (EndBlock). The request stays asked for until
+            // then, so the asking side returns with the new engine in place.
+            record.mFadeToSwap = true;
+            StartFastFade(ioRecord, slot);
+            record.mPause.store(kSlotFadingOut);
+            continue;
+        }
+        if (record.mTransitionFlag != 0)
+        {
+            // Still fading from the previous exchange: hurry that fade and come back.
+            StartFastFade(ioRecord, slot);
+            record.mPause.store(kSlotFadingOut);
+            continue;
+        }
+        if (!TryExchange(slot, false))
+            continue;
+        std::int32_t kind = mode;
+        if (mode == 3)
+        {
+            bool allPrevious = true;
+            bool allCurrent = true;
+            for (std::uint32_t s = 0; s < kMaxSlots; ++s)
+            {
+                allPrevious = allPrevious && mRecords[s].mPreviousId.load() != -1;
+                allCurrent = allCurrent && mRecords[s].mCurrentId.load() != -1;
+            }
+            kind = allPrevious || allCurrent ? 1 : 2;
+        }
+        ioRecord.mTransitionKind = kind;
+        // The previous engine sounds alone until the new one takes over; the
+        // mixer starts the fade of the previous engine at the switch.
+        ioRecord.mSlotState[slot] = kind == 1 ? 1 : 2;
+        ioRecord.mSwitchRequest = 0;
+        record.mTransitionFlag = 1;
+        record.mSwap.store(kSwapInProgress);
+    }
+    // Pause requests, whatever the transition mode.
+    for (std::uint32_t slot = 0; slot < count; ++slot)
+    {
+        SlotSwapRecord& record = mRecords[slot];
+        int pause = record.mPause.load();
+        if (pause == kSlotPauseRequested)
+        {
+            record.mPause.store(kSlotFadingOut);
+            pause = kSlotFadingOut;
+        }
+        if (pause == kSlotFadingOut && ioRecord.mFadeMode[slot] == kFadeNone)
+            StartFastFade(ioRecord, slot);
+        else if (pause == kSlotRunning && record.mTransitionFlag == 0 && !record.mFadeToSwap)
+            ioRecord.mFadeMode[slot] = kFadeNone;
+    }
+    return picked;
+}
+
+void EngineSwapper::EndBlock(PresetTransitionState& ioRecord, int inSamples)
+{
+    const std::uint32_t count = GetSlotCount();
+    const float samples = static_cast<float>(std::max(inSamples, 0));
+    mSlotZeroFadedOut = 0;
+    for (std::uint32_t slot = 0; slot < count; ++slot)
+    {
+        SlotSwapRecord& record = mRecords[slot];
+        const std::int32_t kind = ioRecord.mFadeMode[slot];
+        int pause = record.mPause.load();
+        if (kind != kFadeNone && pause != kSlotFadingOut && pause != kSlotPaused)
+        {
+            record.mPause.store(kSlotFadingOut);
+            pause = kSlotFadingOut;
+        }
+        if (pause != kSlotFadingOut)
+            continue;
+        const float step = kind == kFadeFast ? ioRecord.mFirstSlope : ioRecord.mSecondSlope;
+        ioRecord.mFadeLevel[slot] = std::max(0.0f, ioRecord.mFadeLevel[slot] - samples * step);
+        if (ioRecord.mFadeLevel[slot] > 0.0f)
+            continue;
+        if (record.mFadeToSwap)
+        {
+            // Silent: the new engine takes the slot from the next block on.
+            if (!TryExchange(slot, false))
+                continue;
+            record.mFadeToSwap = false;
+            ioRecord.mFadeMode[slot] = kFadeNone;
+            record.mPause.store(kSlotRunning);
+            record.mSwap.store(kSwapFinished);
+            if (slot == 0)
+                mSlotZeroFadedOut = 1;
+            continue;
+        }
+        if (record.mTransitionFlag != 0)
+        {
+            // The previous engine has faded out: the transition is over and the
+            // slot keeps playing its new engine.
+            record.mTransitionFlag = 0;
+            ioRecord.mFadeMode[slot] = kFadeNone;
+            ioRecord.mSlotState[slot] = 0;
+            record.mPause.store(kSlotRunning);
+            int expected = kSwapInProgress;
+            record.mSwap.compare_exchange_strong(expected, kSwapFinished);
+            if (slot == 0)
+                mSlotZeroFadedOut = 1;
+            continue;
+        }
+        record.mPause.store(kSlotPaused);
+    }
+}
+
+// -- The controller's asking side -----------------------------------------------------------------------
+
+void BaseController::WaitSlotIdle(std::uint32_t inSlot)
+{
+    if (mSettingStateFromPresetData)
+        return;
+    mAudio.WaitSlotIdle(inSlot);
+}
+
+void BaseController::ResumeSlot(std::uint32_t inSlot)
+{
+    mAudio.mSwapper.ResumeSlot(inSlot);
+}
+
+bool BaseController::SwapEngine(std::uint32_t inSlot, std::int32_t inInstanceId, std::uint32_t inSet)
+{
+    if (inSlot >= kSlotCount || !mSlots[inSet != 0 ? 1 : 0][inSlot].mEngineChanged)
+        return true;
+    std::array<std::int32_t, kSlotCount> ids{-1, -1, -1};
+    ids[inSlot] = inInstanceId;
+    return mAudio.RequestSwaps(1u << inSlot, ids);
+}
+
+bool BaseController::SwapAllEngines(const std::array<std::int32_t, kSlotCount>& inInstanceIds, std::uint32_t inSet)
+{
+    std::uint32_t mask = 0;
+    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+        if (mSlots[inSet != 0 ? 1 : 0][slot].mEngineChanged)
+            mask |= 1u << slot;
+    return mAudio.RequestSwaps(mask, inInstanceIds);
+}
+
+void BaseController::FinishEngineSwap()
+{
+    mAudio.mSwapper.FinishEngineSwap();
+}
+
+void BaseController::LockSlots(bool inLock, std::uint32_t inSlot)
+{
+    PlugInsManager* manager = mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr;
+    if (!inLock && inSlot == 0 && mAudio.mMultiCoreParamId >= 0)
+        mAudio.mMultiCore.store(GetParamValueById(static_cast<std::uint32_t>(mAudio.mMultiCoreParamId)) > 0.5f);
+    ISwapSlots* slots = mEngineHost ? mEngineHost->FindSwapSlots() : nullptr;
+    if (manager == nullptr || slots == nullptr)
+        return;
+    const std::uint32_t count = slots->GetSlotCount();
+    const std::uint32_t last = inSlot == 0 ? count : std::min(inSlot + 1, count);
+    for (std::uint32_t slot = inSlot; slot < last; ++slot)
+    {
+        if (inLock)
+            slots->LockProcessing(slot);
+        else
+            slots->UnlockProcessing(slot);
+    }
+}
+
+} // namespace Vorlake::WrapperLib
