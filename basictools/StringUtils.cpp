@@ -18,8 +18,10 @@ namespace
 
 // Expands the reference whose "${" starts at inStart (nested references first)
 // and returns the position right after the inserted value.
+// inLenient: a name that is not a constant stays in the text as written (its
+// nested references expanded) instead of failing.
 std::size_t ExpandReferenceAt(std::string& ioBuffer, std::size_t inStart, const StringConstantMap& inConstants,
-                              const std::string& inInput)
+                              const std::string& inInput, bool inLenient)
 {
     std::size_t searchFrom = inStart + 2;
     for (;;)
@@ -32,20 +34,26 @@ std::size_t ExpandReferenceAt(std::string& ioBuffer, std::size_t inStart, const 
         {
             // The nested value is plain text of the outer name from here on and is
             // not scanned again.
-            searchFrom = ExpandReferenceAt(ioBuffer, open, inConstants, inInput);
+            searchFrom = ExpandReferenceAt(ioBuffer, open, inConstants, inInput, inLenient);
             continue;
         }
         const std::string name = ioBuffer.substr(inStart + 2, close - inStart - 2);
         const auto it = inConstants.find(name);
         if (it == inConstants.end())
+        {
+            if (inLenient)
+                return close + 1;
             KYV_THROW("In string \"", inInput, "\", constant not found: ", name);
+        }
         ioBuffer.replace(inStart, close - inStart + 1, it->second);
         return inStart + it->second.size();
     }
 }
 } // namespace
 
-std::string ExpandStringConstants(const std::string& inText, const StringConstantMap& inConstants)
+namespace
+{
+std::string ExpandReferences(const std::string& inText, const StringConstantMap& inConstants, bool inLenient)
 {
     std::size_t pos = inText.find("${");
     if (pos == std::string::npos)
@@ -53,10 +61,21 @@ std::string ExpandStringConstants(const std::string& inText, const StringConstan
     std::string buffer = inText;
     while (pos != std::string::npos)
     {
-        const std::size_t after = ExpandReferenceAt(buffer, pos, inConstants, inText);
+        const std::size_t after = ExpandReferenceAt(buffer, pos, inConstants, inText, inLenient);
         pos = buffer.find("${", after);
     }
     return buffer;
+}
+} // namespace
+
+std::string ExpandStringConstants(const std::string& inText, const StringConstantMap& inConstants)
+{
+    return ExpandReferences(inText, inConstants, false);
+}
+
+std::string ExpandStringConstantsLenient(const std::string& inText, const StringConstantMap& inConstants)
+{
+    return ExpandReferences(inText, inConstants, true);
 }
 
 std::string ResolveStringConstant(const std::string& inText, const StringConstantMap& inConstants)
@@ -243,4 +262,112 @@ bool NaturalLess(std::string_view inA, std::string_view inB)
         return static_cast<signed char>(inA[p]) < static_cast<signed char>(inB[p]);
     }
     return Lower(inA[p]) < Lower(inB[p]);
+}
+
+std::string FormatFixed(double inValue)
+{
+    // Enough for the largest double written with six decimals.
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), inValue, std::chars_format::fixed, 6);
+    return std::string(buffer, result.ptr);
+}
+
+namespace
+{
+// Skips leading white space and one sign as the C conversions do; returns the
+// position of the first character after them.
+std::size_t SkipSpaceAndSign(std::string_view inText, bool& outNegative)
+{
+    std::size_t i = 0;
+    while (i < inText.size() && std::isspace(static_cast<unsigned char>(inText[i])))
+        ++i;
+    outNegative = false;
+    if (i < inText.size() && (inText[i] == '+' || inText[i] == '-'))
+        outNegative = inText[i++] == '-';
+    return i;
+}
+
+template <typename T>
+T ParseFloatingLike(std::string_view inText, std::size_t* outConsumed, const char* inInvalid, const char* inRange)
+{
+    bool negative = false;
+    const std::size_t start = SkipSpaceAndSign(inText, negative);
+    const char* first = inText.data() + start;
+    const char* last = inText.data() + inText.size();
+    T value = 0;
+    std::from_chars_result result;
+    if (last - first >= 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X'))
+    {
+        result = std::from_chars(first + 2, last, value, std::chars_format::hex);
+        if (result.ec == std::errc::invalid_argument)
+        {
+            // "0x" without digits reads as the number 0 followed by "x".
+            value = 0;
+            result = {first + 1, std::errc()};
+        }
+    }
+    else
+        result = std::from_chars(first, last, value, std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument)
+        throw std::invalid_argument(inInvalid);
+    if (result.ec == std::errc::result_out_of_range)
+        throw std::out_of_range(inRange);
+    if (outConsumed != nullptr)
+        *outConsumed = static_cast<std::size_t>(result.ptr - inText.data());
+    return negative ? -value : value;
+}
+} // namespace
+
+double ParseDoubleLikeStod(std::string_view inText, std::size_t* outConsumed)
+{
+    return ParseFloatingLike<double>(inText, outConsumed, "invalid stod argument", "stod argument out of range");
+}
+
+float ParseFloatLikeStof(std::string_view inText, std::size_t* outConsumed)
+{
+    return ParseFloatingLike<float>(inText, outConsumed, "invalid stof argument", "stof argument out of range");
+}
+
+int ParseIntLikeStoi(std::string_view inText, std::size_t* outConsumed)
+{
+    bool negative = false;
+    std::size_t i = SkipSpaceAndSign(inText, negative);
+    const std::size_t digitsBegin = i;
+    long long value = 0;
+    bool overflow = false;
+    for (; i < inText.size() && inText[i] >= '0' && inText[i] <= '9'; ++i)
+    {
+        value = value * 10 + (inText[i] - '0');
+        if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
+        {
+            overflow = true;
+            value = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+        }
+    }
+    if (i == digitsBegin)
+        throw std::invalid_argument("invalid stoi argument");
+    if (negative)
+        value = -value;
+    if (overflow || value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        throw std::out_of_range("stoi argument out of range");
+    if (outConsumed != nullptr)
+        *outConsumed = i;
+    return static_cast<int>(value);
+}
+
+bool ReadWholeNumber(std::string_view inText, double& outValue)
+{
+    try
+    {
+        std::size_t consumed = 0;
+        const double value = ParseDoubleLikeStod(inText, &consumed);
+        if (consumed != inText.size())
+            return false;
+        outValue = value;
+        return true;
+    }
+    catch (const std::logic_error&)
+    {
+        return false;
+    }
 }
