@@ -3,6 +3,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -78,14 +79,75 @@ std::string ExpandStringConstantsLenient(const std::string& inText, const String
     return ExpandReferences(inText, inConstants, true);
 }
 
+namespace
+{
+// The pairs of neighbouring characters of a text, hashed into a bit set. A name
+// can only occur in the text when all its pairs (or, for a one-character name,
+// its character) are in the set, so most names of a large table are passed over
+// without a search. False positives only cost a search.
+class CharacterPairs
+{
+public:
+    explicit CharacterPairs(std::string_view inText) { Fill(inText); }
+    void Fill(std::string_view inText)
+    {
+        mPairs.fill(0);
+        mSingles.fill(0);
+        for (std::size_t i = 0; i < inText.size(); ++i)
+        {
+            Set(mSingles, static_cast<unsigned char>(inText[i]));
+            if (i + 1 < inText.size())
+                Set(mPairs, Key(inText[i], inText[i + 1]));
+        }
+    }
+    bool MayContain(std::string_view inName) const
+    {
+        if (inName.size() == 1)
+            return Test(mSingles, static_cast<unsigned char>(inName[0]));
+        for (std::size_t i = 0; i + 1 < inName.size(); ++i)
+            if (!Test(mPairs, Key(inName[i], inName[i + 1])))
+                return false;
+        return !inName.empty();
+    }
+
+private:
+    static constexpr std::size_t kBits = 4096;
+    using Bits = std::array<std::uint64_t, kBits / 64>;
+    static std::size_t Key(char inFirst, char inSecond)
+    {
+        return ((static_cast<unsigned char>(inFirst) << 5) ^ static_cast<unsigned char>(inSecond)) % kBits;
+    }
+    template <std::size_t N>
+    static void Set(std::array<std::uint64_t, N>& ioBits, std::size_t inKey)
+    {
+        ioBits[inKey / 64] |= std::uint64_t{1} << (inKey % 64);
+    }
+    template <std::size_t N>
+    static bool Test(const std::array<std::uint64_t, N>& inBits, std::size_t inKey)
+    {
+        return (inBits[inKey / 64] >> (inKey % 64)) & 1;
+    }
+
+    Bits mPairs;
+    std::array<std::uint64_t, 4> mSingles;
+};
+} // namespace
+
 std::string ResolveStringConstant(const std::string& inText, const StringConstantMap& inConstants)
 {
     if (const auto it = inConstants.find(inText); it != inConstants.end())
         return it->second;
     std::string text = inText;
     bool replaced = false;
+    CharacterPairs pairs(text);
     for (const auto& [name, value] : inConstants)
-        replaced |= ReplaceAllInPlace(text, name, value);
+    {
+        if (!pairs.MayContain(name) || !ReplaceAllInPlace(text, name, value))
+            continue;
+        // Later names apply to the inserted values too.
+        replaced = true;
+        pairs.Fill(text);
+    }
     if (replaced)
         if (const auto it = inConstants.find(text); it != inConstants.end())
             return it->second;

@@ -1,5 +1,6 @@
 #include "DeclarativeUI/AttributeValue.h"
 #include "DeclarativeUI/AttributesTable.h"
+#include "DeclarativeUI/SmartComponent.h"
 
 #include "GuiXmlTestSupport.h"
 
@@ -155,6 +156,21 @@ TEST(AttributesTable, ConstantAttributesReplaceAndIgnoreWrites)
     MapHolder holder(table);
     accessor->mSetter(holder, AttributeValue(std::string("knob")));
     EXPECT_EQ(static_cast<std::string_view>(accessor->mGetter(holder)), "fader");
+}
+
+TEST(AttributesTable, ImageAttributesReadAndLoadTheComponentsImage)
+{
+    AttributesTable table("widget");
+    table.AddImageAttribute("bg-image");
+    const AttributeAccessor* image = table.Find("bg-image");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->mKind, AttributeKind::String);
+    EXPECT_EQ(image->mFlags, AttributeAccessor::kImage);
+    SmartComponent widget("w");
+    image->mSetter(widget, AttributeValue(std::string("images/knob.png")));
+    EXPECT_EQ(static_cast<std::string_view>(image->mGetter(widget)), "images/knob.png");
+    image->mSetter(widget, AttributeValue(std::string("NO_IMAGE")));
+    EXPECT_EQ(static_cast<std::string_view>(image->mGetter(widget)), "");
 }
 
 } // namespace
