@@ -3,6 +3,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/Signals.h"
 #include "DeclarativeUI/Slots.h"
+#include "DeclarativeUI/UIBuilderUtils.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/AColour.h"
 
@@ -122,6 +123,17 @@ const XmlNode* UIBuilderUtils::FindStyle(const XmlAttribute* inAttribute, const 
     if (inAttribute == nullptr)
         return nullptr;
     return LookUpStyle(std::string(XmlValue(inAttribute)), inStyles);
+}
+
+void SShared::ReadPredefinedStyles(const XmlNode* inSection)
+{
+    UIBuilderUtils::ForEachChildNode(inSection, *this, [this](const XmlNode& inChild) {
+        const std::string_view name = XmlName(&inChild);
+        if (name == "predefined-style")
+            mStyles[FindPredefinedStyle(&inChild)] = &inChild;
+        else if (name != "predef-xml-file")
+            KYV_THROW("predefined-styles    - Node not existing    ", name);
+    }, 0);
 }
 
 std::vector<std::string> SShared::GetStringListAttribute(std::string_view inName, const XmlNode* inNode,

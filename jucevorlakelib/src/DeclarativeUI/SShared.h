@@ -77,6 +77,11 @@ public:
     std::vector<std::uint32_t> GetColourListAttribute(std::string_view inName, const XmlNode* inNode,
                                                       const XmlNode* inStyleNode, std::string_view inSeparators) const;
 
+    // Registers the "predefined-style" children of a component file's
+    // "predefined-styles" node under their titles ("predef-xml-file" children
+    // are the builder's and skipped); any other child is refused.
+    void ReadPredefinedStyles(const XmlNode* inSection);
+
     static std::string ComponentMessage(std::string_view inName, std::string_view inCallerTag,
                                         std::string_view inDetail, std::string_view inWhat);
 

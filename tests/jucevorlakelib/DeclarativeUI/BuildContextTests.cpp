@@ -200,6 +200,14 @@ TEST(BuildContext, StylesAndListAttributes)
     EXPECT_EQ(shared.GetColourListAttribute("colours", xml.Child("k"), xml.Child("style"), ";"),
               (std::vector<std::uint32_t>{0xFFFF0000u, 0xFF00FF00u}));
     EXPECT_TRUE(shared.GetStringListAttribute("none", xml.Child("k"), nullptr, ",").empty());
+
+    Xml styles("<predefined-styles><predefined-style title=\"Knob\" w=\"3\"/><predef-xml-file/>"
+               "</predefined-styles>");
+    shared.ReadPredefinedStyles(styles.Root());
+    EXPECT_EQ(shared.mStyles.at("Knob"), styles.Root()->first_node());
+    Xml wrong("<predefined-styles><style/></predefined-styles>");
+    EXPECT_EQ(MessageOf([&] { shared.ReadPredefinedStyles(wrong.Root()); }),
+              "predefined-styles    - Node not existing    style");
 }
 
 } // namespace
