@@ -91,6 +91,11 @@ public:
     std::vector<ISharedSampleMemory*> mSampleMemories;
     NameMap<ComponentTemplateDefinition> mComponentTemplates;
     bool mInTemplate = false;
+    // Template uses being expanded, outermost first (a template whose body uses
+    // itself without end is stopped at kMaxTemplateNesting instead of
+    // exhausting the stack).
+    std::vector<std::string> mTemplateChain;
+    static constexpr std::size_t kMaxTemplateNesting = 64;
     // The UI builder, for parameter controllers (null without one).
     IParameterControllerGenerator* mUIBuilder = nullptr;
     ParameterIdResolver mParameterIdResolver;

@@ -57,9 +57,14 @@ void ExpandTemplateUse(const XmlNode* inUse, std::string_view inName, SShared& i
     ComponentTemplate::ReadAttributeValue(arguments, inUse);
     ComponentTemplate::ResolveAttributes(arguments, ioShared, definition.mAttributes);
 
+    if (ioShared.mTemplateChain.size() >= SShared::kMaxTemplateNesting)
+        KYV_THROW("template:", " uses nested deeper than ", SShared::kMaxTemplateNesting, " levels: ",
+                  stlutils::join(" -> ", ioShared.mTemplateChain), " -> ", inName);
     const bool wasInTemplate = ioShared.mInTemplate;
     ioShared.mInTemplate = true;
+    ioShared.mTemplateChain.emplace_back(inName);
     UIBuilderUtils::ExpandTemplateNodes(definition.mBody, ioShared, inNameFilter, inVisitor, inFlags);
+    ioShared.mTemplateChain.pop_back();
     ioShared.mInTemplate = wasInTemplate;
 
     using Definition = ComponentTemplateDefinition;

@@ -212,4 +212,22 @@ TEST(ComponentTemplates, NestedUsesHideAndRestoreOuterConstants)
     }
 }
 
+TEST(ComponentTemplates, RecursionStopsWithAMessageInsteadOfTheStack)
+{
+    // A counter parameter ends a recursion legitimately...
+    SShared shared = MakeShared(2);
+    Xml counted("<r><templates><template id=\"t\"><attribute name=\"n\" type=\"index\"/>"
+                "<s n=\"${n}\"/><if constant=\"n\" positive_or_negative=\"\"><template:t n=\"n - 1\"/></if>"
+                "</template></templates><use><template:t n=\"2\"/></use></r>");
+    EXPECT_EQ(ExpandUse(shared, counted), (Strings{"s n=2", "s n=1", "s n=0"}));
+    EXPECT_TRUE(shared.mTemplateChain.empty());
+
+    // ...one without end is refused.
+    SShared endless = MakeShared(2);
+    Xml xml("<r><templates><template id=\"t\"><template:u/></template><template id=\"u\"><template:t/></template>"
+            "</templates><use><template:t/></use></r>");
+    const std::string message = MessageOf([&] { ExpandUse(endless, xml); });
+    EXPECT_TRUE(message.starts_with("template: uses nested deeper than 64 levels: t -> u -> t -> u")) << message;
+}
+
 } // namespace
