@@ -193,13 +193,17 @@ public:
         const char* tmp = std::getenv("KYV_TEST_TMP");
         const auto folder = std::filesystem::path(tmp ? tmp : "/tmp") / "signal_adapter_locales";
         std::filesystem::create_directories(folder);
+        // Made once per build tree. The C library remembers a locale it failed
+        // to find, so it is asked only once the files are there.
+        const auto made = folder / "de_DE.UTF-8";
+        if (!std::filesystem::exists(made / "LC_NUMERIC"))
+        {
+            const std::string command = "localedef -i de_DE -f UTF-8 " + made.string() + " >/dev/null 2>&1";
+            if (std::system(command.c_str()) == -1)
+                return;
+        }
         setenv("LOCPATH", folder.c_str(), 1);
-        if (Use("de_DE.UTF-8"))
-            return;
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 " + (folder / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) != -1)
-            Use("de_DE.UTF-8");
+        Use("de_DE.UTF-8");
     }
     ~DecimalCommaNumeric() { std::setlocale(LC_NUMERIC, "C"); }
     bool Active() const { return mActive; }

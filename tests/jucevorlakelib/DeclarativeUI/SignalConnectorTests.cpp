@@ -95,6 +95,9 @@ TEST_F(Connector, RefusedSlotTextsAndLookups)
         {"T", "Set", {"this signal has not been created: T", "The signal T does not exist in this component"}},
         {"T", "Set(1)", {"this signal has not been created: T", "The signal T does not exist in this component"}},
         {"S", "Text", {"The signal type e_void_int is not compatible with the slot type e_void_string"}},
+        {"S",
+         "Set(2147483648)",
+         {"Bad value '2147483648' for argument 1 of slot Set. Expected a int.\n(exception: stoi argument out of range)"}},
     };
     for (const auto& c : cases)
     {
