@@ -223,6 +223,22 @@ TEST(ConnectorLifetime, ADestroyedSlotOwnerIsNeverCalled)
     EXPECT_EQ(*target->mValues, std::vector<int>{3});
 }
 
+// A slot that destroys another slot owner (a close button deleting its
+// panel) in the middle of an emission: the later slot is skipped.
+TEST(ConnectorLifetime, AnOwnerDestroyedDuringAnEmissionIsSkipped)
+{
+    LogCapture log;
+    Source source;
+    auto panel = std::make_unique<Target>();
+    Target closer;
+    closer.RegisterSlot<void(int)>("Close", [&](int) { panel.reset(); });
+    ASSERT_TRUE(SignalConnector(&source, &closer).Connect("S", "Close"));
+    ASSERT_TRUE(SignalConnector(&source, panel.get()).Connect("S", "Set(4)"));
+    source.mS(1);
+    EXPECT_EQ(panel, nullptr);
+    source.mS(2);
+}
+
 // Connections made over and over to one owner (tutorial steps, remote
 // commands) end and are forgotten; the owner still ends the live ones.
 TEST(ConnectorLifetime, RepeatedConnectDisconnectKeepsOwnerSafe)
