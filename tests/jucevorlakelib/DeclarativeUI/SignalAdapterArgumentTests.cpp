@@ -1,6 +1,5 @@
 // The constants of a slot call: how each type reads its token, the messages of
 // a refused token, and numbers read the same under a decimal-comma locale.
-#include "UiLogCapture.h"
 #include "SignalTestObjects.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +15,9 @@ namespace
 {
 using namespace uitest;
 
-class AdapterArguments : public ::testing::Test
+class AdapterArguments : public EmitterReceiverTest
 {
 protected:
-    LogCapture mLog;
-    Emitter mEmitter;
-    Receiver mReceiver;
-    SignalConnector mConnector{&mEmitter, &mReceiver};
-
     // Connects the argument-less signal to the slot call, emits once and
     // disconnects; the slot's arguments, or nothing when refused.
     std::optional<Call> Deliver(const std::string& inSlotCall)

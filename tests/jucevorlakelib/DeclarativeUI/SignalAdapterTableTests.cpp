@@ -2,7 +2,6 @@
 // call: each reference the pair admits connects and delivers the signal's
 // argument, every other reference is refused with its message, and constants
 // are accepted in every position.
-#include "UiLogCapture.h"
 #include "SignalTestObjects.h"
 
 #include <gtest/gtest.h>
@@ -107,14 +106,9 @@ std::vector<const void*> Emit(Emitter& ioEmitter, std::size_t inIndex)
     return addresses;
 }
 
-class AdapterTable : public ::testing::Test
+class AdapterTable : public EmitterReceiverTest
 {
 protected:
-    LogCapture mLog;
-    Emitter mEmitter;
-    Receiver mReceiver;
-    SignalConnector mConnector{&mEmitter, &mReceiver};
-
     // Connects Sig<signal> to Slot<slot>(tokens), emits once and disconnects.
     // Expects either the delivered values or one refusal line.
     void Check(std::size_t inSignal, std::size_t inSlot, const std::vector<std::string>& inTokens,

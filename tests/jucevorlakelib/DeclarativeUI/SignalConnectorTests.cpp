@@ -1,7 +1,6 @@
 // The signal connector by name: direct and adapted connections, the record of
 // each pair, disconnection, the slot-text and argument-list syntax, and the
 // lifetime of connections to a slot owner that goes.
-#include "UiLogCapture.h"
 #include "SignalTestObjects.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,11 @@
 // every signature.
 #pragma once
 
+#include "UiLogCapture.h"
+
 #include "DeclarativeUI/SignalConnector.h"
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
@@ -99,6 +103,16 @@ private:
             mCalls.emplace_back(I, Call{Receive(inArgs)...});
         });
     }
+};
+
+// An emitter connected to a receiver, with the log captured.
+class EmitterReceiverTest : public ::testing::Test
+{
+protected:
+    LogCapture mLog;
+    Emitter mEmitter;
+    Receiver mReceiver;
+    SignalConnector mConnector{&mEmitter, &mReceiver};
 };
 
 } // namespace uitest
