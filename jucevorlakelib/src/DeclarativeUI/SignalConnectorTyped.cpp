@@ -1,4 +1,11 @@
 // The typed connection steps, compiled once for each of the 13 signatures.
+
+// With the sanitizers on, GCC takes the signal library's optional group key
+// (empty for ungrouped slots) for uninitialised when a slot is connected: a
+// false alarm inside the library's headers, so before any of them is read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "DeclarativeUI/SignalConnector.h"
 
 #include "basictools/Log.h"
