@@ -3,6 +3,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -18,8 +19,10 @@ namespace
 
 // Expands the reference whose "${" starts at inStart (nested references first)
 // and returns the position right after the inserted value.
+// inLenient: a name that is not a constant stays in the text as written (its
+// nested references expanded) instead of failing.
 std::size_t ExpandReferenceAt(std::string& ioBuffer, std::size_t inStart, const StringConstantMap& inConstants,
-                              const std::string& inInput)
+                              const std::string& inInput, bool inLenient)
 {
     std::size_t searchFrom = inStart + 2;
     for (;;)
@@ -32,20 +35,26 @@ std::size_t ExpandReferenceAt(std::string& ioBuffer, std::size_t inStart, const 
         {
             // The nested value is plain text of the outer name from here on and is
             // not scanned again.
-            searchFrom = ExpandReferenceAt(ioBuffer, open, inConstants, inInput);
+            searchFrom = ExpandReferenceAt(ioBuffer, open, inConstants, inInput, inLenient);
             continue;
         }
         const std::string name = ioBuffer.substr(inStart + 2, close - inStart - 2);
         const auto it = inConstants.find(name);
         if (it == inConstants.end())
+        {
+            if (inLenient)
+                return close + 1;
             KYV_THROW("In string \"", inInput, "\", constant not found: ", name);
+        }
         ioBuffer.replace(inStart, close - inStart + 1, it->second);
         return inStart + it->second.size();
     }
 }
 } // namespace
 
-std::string ExpandStringConstants(const std::string& inText, const StringConstantMap& inConstants)
+namespace
+{
+std::string ExpandReferences(const std::string& inText, const StringConstantMap& inConstants, bool inLenient)
 {
     std::size_t pos = inText.find("${");
     if (pos == std::string::npos)
@@ -53,11 +62,76 @@ std::string ExpandStringConstants(const std::string& inText, const StringConstan
     std::string buffer = inText;
     while (pos != std::string::npos)
     {
-        const std::size_t after = ExpandReferenceAt(buffer, pos, inConstants, inText);
+        const std::size_t after = ExpandReferenceAt(buffer, pos, inConstants, inText, inLenient);
         pos = buffer.find("${", after);
     }
     return buffer;
 }
+} // namespace
+
+std::string ExpandStringConstants(const std::string& inText, const StringConstantMap& inConstants)
+{
+    return ExpandReferences(inText, inConstants, false);
+}
+
+std::string ExpandStringConstantsLenient(const std::string& inText, const StringConstantMap& inConstants)
+{
+    return ExpandReferences(inText, inConstants, true);
+}
+
+namespace
+{
+// The pairs of neighbouring characters of a text, hashed into a bit set. A name
+// can only occur in the text when all its pairs (or, for a one-character name,
+// its character) are in the set, so most names of a large table are passed over
+// without a search. False positives only cost a search.
+class CharacterPairs
+{
+public:
+    explicit CharacterPairs(std::string_view inText) { Fill(inText); }
+    void Fill(std::string_view inText)
+    {
+        mPairs.fill(0);
+        mSingles.fill(0);
+        for (std::size_t i = 0; i < inText.size(); ++i)
+        {
+            Set(mSingles, static_cast<unsigned char>(inText[i]));
+            if (i + 1 < inText.size())
+                Set(mPairs, Key(inText[i], inText[i + 1]));
+        }
+    }
+    bool MayContain(std::string_view inName) const
+    {
+        if (inName.size() == 1)
+            return Test(mSingles, static_cast<unsigned char>(inName[0]));
+        for (std::size_t i = 0; i + 1 < inName.size(); ++i)
+            if (!Test(mPairs, Key(inName[i], inName[i + 1])))
+                return false;
+        return !inName.empty();
+    }
+
+private:
+    static constexpr std::size_t kBits = 4096;
+    using Bits = std::array<std::uint64_t, kBits / 64>;
+    static std::size_t Key(char inFirst, char inSecond)
+    {
+        return ((static_cast<unsigned char>(inFirst) << 5) ^ static_cast<unsigned char>(inSecond)) % kBits;
+    }
+    template <std::size_t N>
+    static void Set(std::array<std::uint64_t, N>& ioBits, std::size_t inKey)
+    {
+        ioBits[inKey / 64] |= std::uint64_t{1} << (inKey % 64);
+    }
+    template <std::size_t N>
+    static bool Test(const std::array<std::uint64_t, N>& inBits, std::size_t inKey)
+    {
+        return (inBits[inKey / 64] >> (inKey % 64)) & 1;
+    }
+
+    Bits mPairs;
+    std::array<std::uint64_t, 4> mSingles;
+};
+} // namespace
 
 std::string ResolveStringConstant(const std::string& inText, const StringConstantMap& inConstants)
 {
@@ -65,8 +139,15 @@ std::string ResolveStringConstant(const std::string& inText, const StringConstan
         return it->second;
     std::string text = inText;
     bool replaced = false;
+    CharacterPairs pairs(text);
     for (const auto& [name, value] : inConstants)
-        replaced |= ReplaceAllInPlace(text, name, value);
+    {
+        if (!pairs.MayContain(name) || !ReplaceAllInPlace(text, name, value))
+            continue;
+        // Later names apply to the inserted values too.
+        replaced = true;
+        pairs.Fill(text);
+    }
     if (replaced)
         if (const auto it = inConstants.find(text); it != inConstants.end())
             return it->second;
@@ -243,4 +324,112 @@ bool NaturalLess(std::string_view inA, std::string_view inB)
         return static_cast<signed char>(inA[p]) < static_cast<signed char>(inB[p]);
     }
     return Lower(inA[p]) < Lower(inB[p]);
+}
+
+std::string FormatFixed(double inValue)
+{
+    // Enough for the largest double written with six decimals.
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), inValue, std::chars_format::fixed, 6);
+    return std::string(buffer, result.ptr);
+}
+
+namespace
+{
+// Skips leading white space and one sign as the C conversions do; returns the
+// position of the first character after them.
+std::size_t SkipSpaceAndSign(std::string_view inText, bool& outNegative)
+{
+    std::size_t i = 0;
+    while (i < inText.size() && std::isspace(static_cast<unsigned char>(inText[i])))
+        ++i;
+    outNegative = false;
+    if (i < inText.size() && (inText[i] == '+' || inText[i] == '-'))
+        outNegative = inText[i++] == '-';
+    return i;
+}
+
+template <typename T>
+T ParseFloatingLike(std::string_view inText, std::size_t* outConsumed, const char* inInvalid, const char* inRange)
+{
+    bool negative = false;
+    const std::size_t start = SkipSpaceAndSign(inText, negative);
+    const char* first = inText.data() + start;
+    const char* last = inText.data() + inText.size();
+    T value = 0;
+    std::from_chars_result result;
+    if (last - first >= 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X'))
+    {
+        result = std::from_chars(first + 2, last, value, std::chars_format::hex);
+        if (result.ec == std::errc::invalid_argument)
+        {
+            // "0x" without digits reads as the number 0 followed by "x".
+            value = 0;
+            result = {first + 1, std::errc()};
+        }
+    }
+    else
+        result = std::from_chars(first, last, value, std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument)
+        throw std::invalid_argument(inInvalid);
+    if (result.ec == std::errc::result_out_of_range)
+        throw std::out_of_range(inRange);
+    if (outConsumed != nullptr)
+        *outConsumed = static_cast<std::size_t>(result.ptr - inText.data());
+    return negative ? -value : value;
+}
+} // namespace
+
+double ParseDoubleLikeStod(std::string_view inText, std::size_t* outConsumed)
+{
+    return ParseFloatingLike<double>(inText, outConsumed, "invalid stod argument", "stod argument out of range");
+}
+
+float ParseFloatLikeStof(std::string_view inText, std::size_t* outConsumed)
+{
+    return ParseFloatingLike<float>(inText, outConsumed, "invalid stof argument", "stof argument out of range");
+}
+
+int ParseIntLikeStoi(std::string_view inText, std::size_t* outConsumed)
+{
+    bool negative = false;
+    std::size_t i = SkipSpaceAndSign(inText, negative);
+    const std::size_t digitsBegin = i;
+    long long value = 0;
+    bool overflow = false;
+    for (; i < inText.size() && inText[i] >= '0' && inText[i] <= '9'; ++i)
+    {
+        value = value * 10 + (inText[i] - '0');
+        if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
+        {
+            overflow = true;
+            value = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+        }
+    }
+    if (i == digitsBegin)
+        throw std::invalid_argument("invalid stoi argument");
+    if (negative)
+        value = -value;
+    if (overflow || value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        throw std::out_of_range("stoi argument out of range");
+    if (outConsumed != nullptr)
+        *outConsumed = i;
+    return static_cast<int>(value);
+}
+
+bool ReadWholeNumber(std::string_view inText, double& outValue)
+{
+    try
+    {
+        std::size_t consumed = 0;
+        const double value = ParseDoubleLikeStod(inText, &consumed);
+        if (consumed != inText.size())
+            return false;
+        outValue = value;
+        return true;
+    }
+    catch (const std::logic_error&)
+    {
+        return false;
+    }
 }

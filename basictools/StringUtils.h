@@ -20,6 +20,10 @@ using StringConstantMap = std::map<std::string, std::string>;
 // "In string \"...\", constant not found: name".
 std::string ExpandStringConstants(const std::string& inText, const StringConstantMap& inConstants);
 
+// ExpandStringConstants, except that a reference to a name that is not a
+// constant stays in the text as written. Unbalanced braces still throw.
+std::string ExpandStringConstantsLenient(const std::string& inText, const StringConstantMap& inConstants);
+
 // The bare-name form: the whole text as a constant name, else every constant
 // name replaced by its value (in ascending name order). Never throws.
 std::string ResolveStringConstant(const std::string& inText, const StringConstantMap& inConstants);
@@ -68,6 +72,23 @@ std::string ReplaceVariablesWithValues(std::string_view inExpression, const Tabl
     }
     return text;
 }
+
+// The C format "%f" (six decimals), whatever locale the process runs in:
+// -1.5 -> "-1.500000", NaN -> "nan" or "-nan", infinity -> "inf".
+std::string FormatFixed(double inValue);
+
+// Number readers that behave like std::stoi/stod/stof (leading white space and
+// one sign skipped, the longest number prefix read, its length in outConsumed)
+// but read '.' as the decimal point whatever the locale. They throw
+// std::invalid_argument "invalid stoX argument" when no number starts the text
+// and std::out_of_range "stoX argument out of range" when it does not fit.
+int ParseIntLikeStoi(std::string_view inText, std::size_t* outConsumed = nullptr);
+double ParseDoubleLikeStod(std::string_view inText, std::size_t* outConsumed = nullptr);
+float ParseFloatLikeStof(std::string_view inText, std::size_t* outConsumed = nullptr);
+// True (and the value) when the whole text reads as one number in the C
+// library's decimal or hexadecimal floating-point syntax; false for partial
+// reads, no number or an out-of-range one.
+bool ReadWholeNumber(std::string_view inText, double& outValue);
 
 // True when the whole text reads as one float (no surrounding blanks).
 bool IsFloatString(std::string_view inText);

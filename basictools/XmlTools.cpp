@@ -1,5 +1,7 @@
 #include "basictools/XmlTools.h"
 
+#include "basictools/StringUtils.h"
+
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/TextEncoding.h"
@@ -101,31 +103,7 @@ bool PrintForFile(const XmlNode* inNode, const std::filesystem::path& inPath, st
 // and the leading digits.
 int ToIntLikeStoi(std::string_view inText)
 {
-    std::size_t i = 0;
-    while (i < inText.size() && std::isspace(static_cast<unsigned char>(inText[i])))
-        ++i;
-    bool negative = false;
-    if (i < inText.size() && (inText[i] == '+' || inText[i] == '-'))
-        negative = inText[i++] == '-';
-    const std::size_t digitsBegin = i;
-    long long value = 0;
-    bool overflow = false;
-    for (; i < inText.size() && inText[i] >= '0' && inText[i] <= '9'; ++i)
-    {
-        value = value * 10 + (inText[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-        {
-            overflow = true;
-            value = static_cast<long long>(INT_MAX) + 1;
-        }
-    }
-    if (i == digitsBegin)
-        throw std::invalid_argument("invalid stoi argument");
-    if (negative)
-        value = -value;
-    if (overflow || value > INT_MAX || value < INT_MIN)
-        throw std::out_of_range("stoi argument out of range");
-    return static_cast<int>(value);
+    return ParseIntLikeStoi(inText);
 }
 
 char* CopyToPool(XmlRapidDocument& ioDocument, std::string_view inText)

@@ -14,6 +14,7 @@ PACKAGES=(
   libsqlite3-dev libsqlite3-0 libsndfile1-dev libsndfile1 libfftw3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-apps imagemagick zip unzip python3 lame clang-format
+  locales
 )
 
 missing=()

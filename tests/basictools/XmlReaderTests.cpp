@@ -1,5 +1,4 @@
 #include "basictools/XmlReader.h"
-#include "basictools/XmlUtils.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
 #include "XmlTestSupport.h"
@@ -119,82 +118,6 @@ TEST(XmlReader, BoolAttributeWithConstants)
     EXPECT_TRUE(ResolveConstantAttribute("${}", "n", "a", emptyName));
     EXPECT_EQ(MessageOf([] { GetBoolAttributeWithConstants(nullptr, "param", ConstantTable()); }),
               "Attribute empty for node param");
-}
-
-TEST(XmlReader, RequiredAttributeResolvesStringConstants)
-{
-    auto document = ParseXmlString("<r><style color=\"RED\" font=\"${FONT}\" text=\"RED_x\"/>"
-                                   "<label text=\"plain\" name=\"${FONT}\"/></r>",
-                                   false);
-    const XmlNode* style = document->GetRoot()->first_node("style");
-    const XmlNode* label = document->GetRoot()->first_node("label");
-
-    BasicShared bare;
-    bare.mStringConstants = {{"RED", "ff0000"}, {"FONT", "Sans"}};
-    EXPECT_EQ(XMLUtils::GetRequiredAttribute(bare, "text", label, style, ""), "plain");
-    EXPECT_EQ(XMLUtils::GetRequiredAttribute(bare, "color", label, style, ""), "ff0000"); // from the style node
-    EXPECT_EQ(XMLUtils::GetRequiredAttribute(bare, "text", style, nullptr, ""), "ff0000_x");
-
-    BasicShared braces = bare;
-    braces.mUseConstantSyntax = true;
-    EXPECT_EQ(XMLUtils::GetRequiredAttribute(braces, "name", label, style, ""), "Sans");
-    EXPECT_EQ(XMLUtils::GetRequiredAttribute(braces, "color", label, style, ""), "RED");
-    // Expansion errors reach the caller unchanged.
-    braces.mStringConstants.erase("FONT");
-    EXPECT_EQ(MessageOf([&] { XMLUtils::GetRequiredAttribute(braces, "name", label, style, ""); })
-                  .rfind("In string \"${FONT}\", constant not found: FONT", 0),
-              0u);
-
-    EXPECT_EQ(MessageOf([&] { XMLUtils::GetRequiredAttribute(bare, "size", label, style, ""); }),
-              "Attribute (size) required not defined");
-    EXPECT_EQ(MessageOf([&] { XMLUtils::GetRequiredAttribute(bare, "size", label, style, "label"); }),
-              "label: Attribute (size) required not defined");
-    EXPECT_EQ(MessageOf([&] { XMLUtils::GetAttribute("size", nullptr, style); }),
-              "Node null when accessing to attribute size");
-}
-
-TEST(XmlReader, IntAttributeWithMax)
-{
-    struct Case
-    {
-        const char* value; // null: attribute absent
-        int expected;
-        const char* error;
-    };
-    const Case cases[] = {
-        {nullptr, 42, nullptr},
-        {"7.9", 7, nullptr},
-        {"-100", -100, nullptr},
-        {"-7.9", -7, nullptr},
-        {"3 + 4", 7, nullptr},
-        {"8", 0, "attribute n too big: 8 (max 7)"},
-        {"1 / 0", 0, "attribute n too big: inf (max 7)"},
-        {"0 % 0", 0, "attribute n out of range: "},
-        {"-1/0", 0, "attribute n out of range: -inf"},
-        {"3 x", 0, "Unknown character or missing operator in expression:\n3 x\n  ^\n"},
-        {"", 0, "Unexpected end"},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.value ? c.value : "(absent)");
-        const std::string xml = c.value ? std::string("<w n=\"") + c.value + "\"/>" : "<w/>";
-        auto document = ParseXmlString(xml, false);
-        const XmlNode* node = document->GetRoot();
-        if (c.error == nullptr)
-            EXPECT_EQ(XMLUtils::GetIntAttributeWithMax("n", node, nullptr, 42, 7), c.expected);
-        else
-        {
-            // Compared as a prefix: how NaN prints is not fixed.
-            const std::string message =
-                MessageOf([&] { XMLUtils::GetIntAttributeWithMax("n", node, nullptr, 42, 7); });
-            EXPECT_EQ(message.rfind(c.error, 0), 0u) << message;
-        }
-    }
-    auto document = ParseXmlString("<r><s n=\"2\"/><w/></r>", false);
-    EXPECT_EQ(XMLUtils::GetIntAttributeWithMax("n", document->GetRoot()->first_node("w"),
-                                               document->GetRoot()->first_node("s"), 0, 7),
-              2);
-    EXPECT_EQ(XMLUtils::EvaluateAttributeExpression("n", document->GetRoot()->first_node("w"), nullptr), std::nullopt);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace presettest
@@ -41,6 +42,12 @@ public:
             if (line.find(inText) != std::string::npos)
                 return line;
         return {};
+    }
+    // The lines written so far, and forgets them.
+    std::vector<std::string> Take()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return std::exchange(mLines, {});
     }
     void Clear()
     {

@@ -33,6 +33,23 @@ public:
         return it == mValues.end() ? nullptr : &it->second;
     }
     bool Contains(std::string_view inName) const { return Find(inName) != nullptr; }
+    // Inserts the constant or overwrites its value.
+    void Assign(std::string_view inName, double inValue)
+    {
+        if (const auto it = mValues.find(inName); it != mValues.end())
+            it->second = inValue;
+        else
+            mValues.emplace(std::string(inName), inValue);
+    }
+    // Removes the constant; false when there was none.
+    bool Erase(std::string_view inName)
+    {
+        const auto it = mValues.find(inName);
+        if (it == mValues.end())
+            return false;
+        mValues.erase(it);
+        return true;
+    }
     std::size_t Size() const { return mValues.size(); }
     bool Empty() const { return mValues.empty(); }
     void Clear() { mValues.clear(); }

@@ -1,0 +1,112 @@
+#include "graphics/AColour.h"
+
+#include "DeclarativeUI/BasicShared.h"
+
+#include "basictools/Exception.h"
+#include "basictools/StringUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+std::optional<juce::Colour> AColour::ParseColourText(std::string_view inText)
+{
+    const juce::String text(inText.data(), inText.size());
+    const juce::Colour white(0xFFFFFFFFu);
+    const juce::Colour named = juce::Colours::findColourForName(text, white);
+    if (named != white)
+        return named;
+    if (inText == "white")
+        return white;
+    std::string_view digits = inText;
+    if (digits.starts_with("#"))
+        digits.remove_prefix(1);
+    else if (digits.size() >= 2 && (digits.starts_with("0x") || digits.starts_with("0X")))
+        digits.remove_prefix(2);
+    if ((digits.size() != 6 && digits.size() != 8) ||
+        digits.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : digits)
+        value = value * 16 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    if (digits.size() == 6)
+        value |= 0xFF000000u;
+    return juce::Colour(value);
+}
+
+juce::Colour AColour::ColourFromText(std::string_view inText)
+{
+    if (const std::optional<juce::Colour> colour = ParseColourText(inText))
+        return *colour;
+    KYV_THROW("Attribute color malformed ", inText);
+}
+
+std::optional<juce::Colour> AColour::FindColourConstant(const DeclarativeUI::BasicShared& inContext,
+                                                        std::string_view inText)
+{
+    std::string_view name = inText;
+    if (name.size() >= 3 && name.starts_with("${") && name.ends_with("}"))
+        name = name.substr(2, name.size() - 3);
+    else if (name.size() >= 2 && name.starts_with("{") && name.ends_with("}"))
+        name = name.substr(1, name.size() - 2);
+    const auto it = inContext.mColourConstants.find(name);
+    if (it == inContext.mColourConstants.end())
+        return std::nullopt;
+    return juce::Colour(it->second);
+}
+
+namespace
+{
+// A float read like std::stof (leading number, rest ignored), whatever the locale.
+float LeadingFloat(std::string_view inText)
+{
+    const float value = ParseFloatLikeStof(inText);
+    return std::isnan(value) ? 0.0f : value;
+}
+} // namespace
+
+juce::Colour AColour::ParseColourExpression(const DeclarativeUI::BasicShared& inContext, const std::string& inText)
+{
+    if (inText.empty())
+        KYV_THROW("Attribute color empty");
+    if (inText.find("mix") != std::string::npos)
+    {
+        static const std::regex kMix(R"(mix\((.*),(.*),([+-]?([0-9]*[.])?[0-9]+)\))", std::regex::ECMAScript);
+        std::smatch match;
+        if (!std::regex_match(inText, match, kMix))
+            KYV_THROW("Attribute color malformed ", inText,
+                      ". Expecting color formated as mix(colorA,colorB,amountOfB).");
+        const juce::Colour a = ParseColourExpression(inContext, match[1].str());
+        const juce::Colour b = ParseColourExpression(inContext, match[2].str());
+        const float amount = std::clamp(LeadingFloat(match[3].str()), 0.0f, 1.0f);
+        return a.interpolatedWith(b, amount);
+    }
+    if (inText.find('/') != std::string::npos)
+    {
+        std::vector<std::string> pieces;
+        SplitString(inText, pieces, "/", false);
+        if (pieces.size() != 2)
+            KYV_THROW("Attribute color malformed ", inText, ". Expecting color formated as COLOR_NAME/alpha_value.");
+        std::optional<juce::Colour> colour = FindColourConstant(inContext, pieces[0]);
+        if (!colour)
+            colour = FindColourConstant(inContext, inContext.ExpandBase(pieces[0]));
+        if (!colour)
+            KYV_THROW(pieces[0], " is not a valid color constant name.");
+        const float percent = std::clamp(LeadingFloat(pieces[1]), 0.0f, 100.0f);
+        const float alpha = static_cast<float>(colour->getAlpha()) * percent * 0.01f;
+        return colour->withAlpha(static_cast<juce::uint8>(std::min(255.0f, std::round(alpha))));
+    }
+    if (const auto colour = FindColourConstant(inContext, inText))
+        return *colour;
+    const std::string resolved = inContext.ExpandBase(inText);
+    if (const auto colour = FindColourConstant(inContext, resolved))
+        return *colour;
+    if (const auto colour = ParseColourText(inText))
+        return *colour;
+    return ColourFromText(resolved);
+}
+
+} // namespace Vorlake::JuceVorlakeLib
