@@ -776,6 +776,8 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
         }
         while (cursor < count)
             HandleMidiEvent(d.mMidiEvents[cursor++]);
+        if (mFrameTap != nullptr)
+            mFrameTap(mFrameTapContext, frames, n);
         // 7. to the host rate
         float left[kBlockSize] = {};
         float right[kBlockSize] = {};

@@ -102,6 +102,15 @@ public:
     void HandleMidiEvent(const VP::VorlakeMIDIPacket& inEvent);
     EffectChain& Effects() { return *mEffects; }
     const RateConverter& Converter() const { return mRateConverter; }
+    // Called once per rendered block with the internal-rate frames (interleaved
+    // stereo) before rate conversion: lets tests compare the voice stage bit
+    // for bit. Null: none.
+    using FrameTap = void (*)(void* inContext, const float* inFrames, int inCount);
+    void SetFrameTap(FrameTap inTap, void* inContext)
+    {
+        mFrameTap = inTap;
+        mFrameTapContext = inContext;
+    }
 
 private:
     bool Apply(unsigned inIndex, float v);
@@ -183,6 +192,8 @@ private:
     int mDisplayVoice = -1;
     // modulation matrix, bound to the members above
     ModulationMatrix mMatrix;
+    FrameTap mFrameTap = nullptr;
+    void* mFrameTapContext = nullptr;
 };
 
 } // namespace Oskelund::KyvSynth
