@@ -62,6 +62,18 @@ int DacQuantise(int s)
     return s & ~((1 << bits) - 1);
 }
 
+// Calls fn(i) for every set bit i of a slot mask, lowest first.
+template <typename Fn>
+void ForEachSlot(uint32_t mask, Fn fn)
+{
+    while (mask != 0) {
+        fn(std::countr_zero(mask));
+        mask &= mask - 1;
+    }
+}
+
+uint32_t SlotMask(int inCount) { return inCount >= 32 ? 0xFFFFFFFFu : (1u << inCount) - 1; }
+
 int VelocityAttenuation(int v, bool range)
 {
     if (range)
@@ -151,6 +163,7 @@ VoiceEngine::VoiceEngine(mts::Client* inMts) : mTuning(inMts)
         mFollowMseg[i].Reset();
     }
     SetAlgorithm(std::array<uint8_t, 7>{}.data());
+    UpdateFollowerKinds();
     ResetVoices(false);
 }
 
@@ -617,6 +630,7 @@ void VoiceEngine::EnvSlotChanged(int slot, EnvChange change, int detail)
     };
     switch (change) {
     case EnvChange::Mode:
+        UpdateFollowerKinds();
         forEach([&](EnvState& a, EnvState& b, EnvState& c) {
             (p.kind == kEnvClassic ? a : (p.kind == kEnvAdsr ? b : c)).Reset();
         });
@@ -689,6 +703,7 @@ void VoiceEngine::SetPolyphony(int inPolyphony)
 
 void VoiceEngine::SetUnisonDetune(float v)
 {
+    mRecheckIncrements = true;
     mUnisonDetuneAmount = 0.0275f * v;
     if (mUnison > 1) {
         const double s = static_cast<double>(mUnisonDetuneAmount) * 4096.0 / (mUnison - 1);
@@ -817,8 +832,27 @@ void VoiceEngine::ReleaseVoice(int slot)
     ReleaseEnvelopes(slot);
 }
 
+void VoiceEngine::SettlePhases(Voice& v)
+{
+    const uint32_t frames = mFrameCount - v.phaseFrame;
+    v.phaseFrame = mFrameCount;
+    if (frames == 0 || !(mTurningSlots >> SlotOf(v) & 1))
+        return;
+    for (int k = 0; k < 6; ++k)
+        v.phase[k] += v.increment[k] * frames;   // wraps as frame-by-frame addition does
+}
+
+void VoiceEngine::SetSoundState(Voice& v, int inState)
+{
+    v.soundState = inState;
+    const uint32_t bit = 1u << SlotOf(v);
+    mEnvelopeSlots = (inState & 1) ? mEnvelopeSlots | bit : mEnvelopeSlots & ~bit;
+    mRenderedSlots = (inState & 2) ? mRenderedSlots | bit : mRenderedSlots & ~bit;
+}
+
 void VoiceEngine::ResetPhases(Voice& v)
 {
+    SettlePhases(v);
     const int y = v.pitchWithEnv + mPitchModulation;
     for (int k = 0; k < 6; ++k) {
         const OperatorParams& op = mOps[k];
@@ -841,6 +875,8 @@ void VoiceEngine::ResetPhases(Voice& v)
 void VoiceEngine::StartVoice(int slot, int c, int p, bool applyPitch, int b, bool resetPhases)
 {
     Voice& v = mVoices[slot];
+    SettlePhases(v);
+    mRecheckIncrements = true;
     v.PitchEnv(mPitchEnvParams.kind).NoteOn(mPitchEnvParams);
     v.velocity = Tables::kVelocityValue[b & 127];
     v.scalingPitch = p;
@@ -857,7 +893,16 @@ void VoiceEngine::StartVoice(int slot, int c, int p, bool applyPitch, int b, boo
         ov.kyv.mOperatorLevel = ov.adsr.mOperatorLevel = ov.mseg.mOperatorLevel = ov.levelTarget;
         ov.Env(mOps[k].env.kind).NoteOn(mOps[k].env);
     }
-    v.soundState = 3;
+    SetSoundState(v, 3);
+}
+
+void VoiceEngine::UpdateFollowerKinds()
+{
+    mAdsrFollowers = mMsegFollowers = mClassicFollowers = 0;
+    for (int s = 0; s < 9; ++s) {
+        const int kind = SlotParams(s).kind;
+        (kind == kEnvClassic ? mClassicFollowers : (kind == kEnvAdsr ? mAdsrFollowers : mMsegFollowers)) |= 1u << s;
+    }
 }
 
 EnvState& VoiceEngine::Follower(int s)
@@ -1155,12 +1200,13 @@ void VoiceEngine::ResetVoices(bool hard)
         }
         if (hard || pitchKind != kEnvClassic)
             v.PitchEnv(pitchKind).Reset();
-        v.soundState = 0;
+        SetSoundState(v, 0);
         v.keyState = 0;
         v.note = 0;
         v.currentPitch = v.targetPitch = v.referencePitch = kResetPitch;
     }
     FollowersReset(hard);
+    mRecheckIncrements = true;
     mMonoKeys = 0;
     mMonoNote = 0;
     mHighPriority = false;
@@ -1420,7 +1466,7 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
         }
     }
     if (!(status & 2))
-        v.soundState &= ~2;
+        SetSoundState(v, v.soundState & ~2);
     if (mNoFeedback) {
         v.globalFeedback[0] = v.globalFeedback[1];
         v.globalFeedback[1] = 0;
@@ -1460,7 +1506,7 @@ void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
         running = running || env.IsRunning();
     }
     if (!running)
-        v.soundState &= ~1;
+        SetSoundState(v, v.soundState & ~1);
 }
 
 void VoiceEngine::RenderFrame(float& ioLeft, float& ioRight)
@@ -1484,6 +1530,7 @@ void VoiceEngine::RenderFrame(float& ioLeft, float& ioRight)
     const int inUse = SlotsInUse();
     const int pitchKind = mPitchEnvParams.kind;
     if (tick) {
+        mRecheckIncrements = true;
         for (int k = 0; k < 2; ++k)
             mLfo[k].Step(syncValue[k]);
         ComputeAmTarget();
@@ -1514,21 +1561,17 @@ void VoiceEngine::RenderFrame(float& ioLeft, float& ioRight)
     }
     {
         const int key = mVoices[mFollowerOwner].pitchWithoutEnv;
-        for (int s = 0; s < 9; ++s) {
-            const EnvParams& p = SlotParams(s);
-            if (p.kind == kEnvAdsr)
-                mFollowAdsr[s].Step(p, key, tempoFactor, false);
-            else if (p.kind == kEnvMseg)
-                mFollowMseg[s].Step(p, key, tempoFactor, false);
-        }
+        ForEachSlot(mAdsrFollowers, [&](int s) { mFollowAdsr[s].Step(SlotParams(s), key, tempoFactor, false); });
+        ForEachSlot(mMsegFollowers, [&](int s) { mFollowMseg[s].Step(SlotParams(s), key, tempoFactor, false); });
     }
-    for (int i = 0; i < inUse; ++i) {
-        if (mVoices[i].soundState & 1)
-            StepLevelsAndEnvelopes(mVoices[i]);
-    }
+    const uint32_t inUseMask = SlotMask(inUse);
+    ForEachSlot(mEnvelopeSlots & inUseMask, [&](int i) { StepLevelsAndEnvelopes(mVoices[i]); });
     mAm1 += (mAmTarget - mAm1) * kAmSmoothing;
+    const double am2 = mAm2;
     mAm2 += (mAm1 - mAm2) * kAmSmoothing;
-    mAmAttenuation = static_cast<int>(-738.6598609351493 * std::log(mAm2));
+    // Once the smoothing has settled the attenuation stays as it is.
+    if (mAm2 != am2)
+        mAmAttenuation = static_cast<int>(-738.6598609351493 * std::log(mAm2));
 
     for (int k = 0; k < 6; ++k) {
         const OperatorParams& op = mOps[k];
@@ -1538,48 +1581,80 @@ void VoiceEngine::RenderFrame(float& ioLeft, float& ioRight)
             seen[1] = op.detune;
             seen[2] = static_cast<int>(op.pitchEnvBypass);
             mOpPitchStamp = static_cast<int>(static_cast<unsigned>(mOpPitchStamp) + 1u);   // wraps
+            mRecheckIncrements = true;
         }
+    }
+    if (inUseMask != mTurningSlots)
+        SlotsInUseChanged(inUseMask);
+    if (mRecheckIncrements) {
+        mRecheckIncrements = false;
+        RecheckIdleIncrements(inUse);
     }
 
     // Frame constants in locals: the voice loop stores through references the
     // compiler cannot tell apart from these members.
     const int u = mUnison;
-    const int groups = IsMonoAllocation() ? 1 : GroupCount();
     const int panStep = mUnisonPanStep;
     const int detuneStep = mUnisonDetuneStep;
     const int pitchModulation = mPitchModulation;
     const int stamp = mOpPitchStamp;
     const bool dac = mDac;
-    bool prepared = false;
+    const uint32_t rendered = mRenderedSlots & inUseMask;
+    if (rendered != 0)
+        PrepareOperatorFrames();
     int64_t sumL = 0, sumR = 0;
-    for (int g = 0; g < groups; ++g) {
-        int pan = u >= 2 ? -((u - 1) * panStep / 2) : 0;
-        int pitchOffset = u >= 2 ? pitchModulation - (u - 1) * detuneStep / 2 : pitchModulation;
-        const Voice& leader = mVoices[g * u];
-        Voice* const end = mVoices + g * u + u;
-        for (Voice* v = mVoices + g * u; v != end; ++v) {
-            if (v->soundState & 2) {
-                if (!prepared) {
-                    PrepareOperatorFrames();
-                    prepared = true;
-                }
-                int l = 0, r = 0;
-                RenderVoice(*v, pan, l, r);
-                if (!dac) {
-                    l = DacQuantise(l);
-                    r = DacQuantise(r);
-                }
-                sumL += l;
-                sumR += r;
-            }
-            // A silent voice adds nothing, but its operators keep turning.
-            AdvancePhases(*v, leader, static_cast<int16_t>(pitchOffset), pitchModulation, stamp);
-            pan += panStep;
-            pitchOffset += detuneStep;
+    ForEachSlot(rendered, [&](int i) {
+        // Position inside the unison group: pan and pitch spread.
+        const int g = i / u, j = i - g * u;
+        const int pan = u >= 2 ? -((u - 1) * panStep / 2) + j * panStep : 0;
+        const int pitchOffset = u >= 2 ? pitchModulation - (u - 1) * detuneStep / 2 + j * detuneStep : pitchModulation;
+        Voice& v = mVoices[i];
+        SettlePhases(v);
+        int l = 0, r = 0;
+        RenderVoice(v, pan, l, r);
+        if (!dac) {
+            l = DacQuantise(l);
+            r = DacQuantise(r);
         }
-    }
+        sumL += l;
+        sumR += r;
+        AdvancePhases(v, mVoices[g * u], static_cast<int16_t>(pitchOffset), pitchModulation, stamp);
+        v.phaseFrame = mFrameCount + 1;
+    });
+    ++mFrameCount;
     ioLeft += static_cast<float>(sumL) * kVoiceMix;
     ioRight += static_cast<float>(sumR) * kVoiceMix;
+}
+
+void VoiceEngine::SlotsInUseChanged(uint32_t inMask)
+{
+    // Slots leaving use stop turning where they are now; slots coming into
+    // use turn from this frame on.
+    ForEachSlot(mTurningSlots & ~inMask, [&](int i) { SettlePhases(mVoices[i]); });
+    ForEachSlot(inMask & ~mTurningSlots, [&](int i) { mVoices[i].phaseFrame = mFrameCount; });
+    mTurningSlots = inMask;
+    mRecheckIncrements = true;
+}
+
+void VoiceEngine::RecheckIdleIncrements(int inUse)
+{
+    const int u = mUnison;
+    for (int i = 0; i < inUse; ++i) {
+        Voice& v = mVoices[i];
+        if (v.soundState & 2)
+            continue;   // rendered slots check theirs every frame
+        const int g = i / u, j = i - g * u;
+        const int pitchOffset =
+            u >= 2 ? mPitchModulation - (u - 1) * mUnisonDetuneStep / 2 + j * mUnisonDetuneStep : mPitchModulation;
+        const Voice& leader = mVoices[g * u];
+        const int b = static_cast<int16_t>(pitchOffset);
+        const int* in = v.incrementInputs;
+        if (in[0] != leader.pitchWithEnv || in[1] != leader.pitchWithoutEnv || in[2] != mPitchModulation ||
+            in[3] != b || in[4] != mOpPitchStamp) {
+            SettlePhases(v);
+            RefreshIncrements(v, leader, b);
+        }
+    }
 }
 
 void VoiceEngine::TransportStarted()

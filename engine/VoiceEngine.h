@@ -126,6 +126,10 @@ struct Voice
     // pitch with and without envelope, pitch modulation, voice pitch offset,
     // operator pitch settings stamp): while they hold, the increments do too.
     int incrementInputs[5] = {-1, -1, -1, -1, -1};
+    // Frame count the phases are current at: a slot that is not rendered
+    // catches up in one step when it is next rendered, restarted or takes new
+    // increments, instead of turning every frame.
+    uint32_t phaseFrame = 0;
 
     EnvState& PitchEnv(int inKind)
     {
@@ -265,6 +269,12 @@ private:
     void UpdateFiltersAll(int inOp);
     void RebuildLevelScaleCurves(int inOp);
     void ResetPhases(Voice& v);
+    // Brings the phases of a slot to the current frame (slots out of use do
+    // not turn).
+    void SettlePhases(Voice& v);
+    void SetSoundState(Voice& v, int inState);
+    int SlotOf(const Voice& v) const { return static_cast<int>(&v - mVoices); }
+    void UpdateFollowerKinds();
     void RestartLfos();
     void StepLevelsAndEnvelopes(Voice& v);
     EnvParams& SlotParams(int inSlot);
@@ -294,6 +304,8 @@ private:
     void RefreshIncrements(Voice& v, const Voice& inLeader, int inPitchOffset);
     void AdvancePhases(Voice& v, const Voice& inLeader, int inPitchOffset, int inPitchModulation, int inStamp);
     void RenderVoice(Voice& v, int inPanOffset, int& outLeft, int& outRight);
+    void SlotsInUseChanged(uint32_t inMask);
+    void RecheckIdleIncrements(int inUse);
     void ComputePitchModulation();
     void ComputeAmTarget();
     int SlotKey(int inSlot) const;
@@ -364,6 +376,19 @@ private:
     // stamp that changes with them.
     int mOpPitchSeen[6][3] = {};
     int mOpPitchStamp = 0;
+    // Slots by sound state (bit i: slot i), so that silent slots cost nothing
+    // per frame.
+    uint32_t mEnvelopeSlots = 0;    // envelopes running
+    uint32_t mRenderedSlots = 0;    // rendered
+    uint32_t mTurningSlots = 0;     // in use: their operators keep turning
+    uint32_t mFrameCount = 0;
+    // Set when the inputs of silent slots' phase increments may have moved
+    // (control tick, note start, unison or operator pitch change).
+    bool mRecheckIncrements = true;
+    // Follower slots (bit s) by envelope kind.
+    uint32_t mAdsrFollowers = 0;
+    uint32_t mMsegFollowers = 0;
+    uint32_t mClassicFollowers = 0x1FF;
 };
 
 } // namespace Oskelund::KyvSynth
