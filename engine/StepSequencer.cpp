@@ -30,7 +30,8 @@ bool StepSequencer::Tick()
     if (mStepFlags[step] & kRamp)
         mOutput = mPrevious + (mValues[step] - mPrevious) * mPhase;
     double phase = mPhase + mIncrement;
-    phase -= std::floor(phase);
+    if (!(phase >= 0.0 && phase < 1.0))
+        phase -= std::floor(phase);
     mPhase = phase;
     if (mIncrement <= phase)
         return false;

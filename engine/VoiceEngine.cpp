@@ -284,12 +284,21 @@ void VoiceEngine::Glide(Voice& v)
 void VoiceEngine::UpdateOperatorPitch(int k)
 {
     OperatorParams& op = mOps[k];
+    const int before = op.pitch;
     if (op.fixed) {
         int p = op.fixedPitch + op.pitchModOffset;
         op.pitch = (p < 0 ? 0 : p) | 1;
     } else {
         op.pitch = (op.coarse + op.fine + op.pitchModOffset + 9004) & ~1;
     }
+    if (op.pitch != before)
+        OperatorPitchChanged();
+}
+
+void VoiceEngine::OperatorPitchChanged()
+{
+    mOpPitchStamp = static_cast<int>(static_cast<unsigned>(mOpPitchStamp) + 1u);   // wraps
+    mRecheckIncrements = true;
 }
 
 int VoiceEngine::LevelScalingValue(int k, int p) const
@@ -514,10 +523,19 @@ bool VoiceEngine::SetOperatorParam(int k, unsigned pos, float v)
     }
     case kOpDetune: {
         const int d = Choice(v, 31) - 15;
-        op.detune = d >= 0 ? d : 16 - d;
+        const int detune = d >= 0 ? d : 16 - d;
+        if (detune != op.detune) {
+            op.detune = detune;
+            OperatorPitchChanged();
+        }
         break;
     }
-    case kOpPitchEnvBypass: op.pitchEnvBypass = Switch(v); break;
+    case kOpPitchEnvBypass:
+        if (Switch(v) != op.pitchEnvBypass) {
+            op.pitchEnvBypass = Switch(v);
+            OperatorPitchChanged();
+        }
+        break;
     case kOpFilter: {
         const bool on = Switch(v);
         if (on && !(op.filterMode & 4)) {
@@ -1265,7 +1283,11 @@ void VoiceEngine::ComputeAmTarget()
     const int c = (127 - l.Signed()) & 0xFF;
     const int x = ((((static_cast<int>(mAmDepth * l.mAmount) * l.mDelayLevel) >> 8) * c) >> 8);
     const int a = Am().m[(~x) & 0xFF];
-    mAmTarget = std::exp(-0.02166084939249829 * a);
+    const double target = std::exp(-0.02166084939249829 * a);
+    if (target != mAmTarget) {
+        mAmTarget = target;
+        mAmSettled = false;
+    }
 }
 
 uint32_t VoiceEngine::PhaseIncrement(const OperatorParams& op, int y, int a, int b) const
@@ -1521,7 +1543,8 @@ void VoiceEngine::RenderFrame(float& ioLeft, float& ioRight)
         const double before = l.mSyncPhase;
         const double inc = mTempo * l.mSyncIncrement;
         l.mSyncPhase = before + inc;
-        l.mSyncPhase -= std::floor(l.mSyncPhase);
+        if (!(l.mSyncPhase >= 0.0 && l.mSyncPhase < 1.0))
+            l.mSyncPhase -= std::floor(l.mSyncPhase);
         if (l.mSyncPhase < inc)
             l.mWrap = 1;
         syncValue[k] = static_cast<int16_t>(static_cast<int>(65536.0 * before) - 32768);
@@ -1566,24 +1589,17 @@ void VoiceEngine::RenderFrame(float& ioLeft, float& ioRight)
     }
     const uint32_t inUseMask = SlotMask(inUse);
     ForEachSlot(mEnvelopeSlots & inUseMask, [&](int i) { StepLevelsAndEnvelopes(mVoices[i]); });
-    mAm1 += (mAmTarget - mAm1) * kAmSmoothing;
-    const double am2 = mAm2;
-    mAm2 += (mAm1 - mAm2) * kAmSmoothing;
-    // Once the smoothing has settled the attenuation stays as it is.
-    if (mAm2 != am2)
-        mAmAttenuation = static_cast<int>(-738.6598609351493 * std::log(mAm2));
-
-    for (int k = 0; k < 6; ++k) {
-        const OperatorParams& op = mOps[k];
-        int* seen = mOpPitchSeen[k];
-        if (seen[0] != op.pitch || seen[1] != op.detune || seen[2] != static_cast<int>(op.pitchEnvBypass)) {
-            seen[0] = op.pitch;
-            seen[1] = op.detune;
-            seen[2] = static_cast<int>(op.pitchEnvBypass);
-            mOpPitchStamp = static_cast<int>(static_cast<unsigned>(mOpPitchStamp) + 1u);   // wraps
-            mRecheckIncrements = true;
-        }
+    if (!mAmSettled) {
+        // Once a step changes nothing, the next ones do not either until the
+        // target moves.
+        const double am1 = mAm1, am2 = mAm2;
+        mAm1 += (mAmTarget - mAm1) * kAmSmoothing;
+        mAm2 += (mAm1 - mAm2) * kAmSmoothing;
+        if (mAm2 != am2)
+            mAmAttenuation = static_cast<int>(-738.6598609351493 * std::log(mAm2));
+        mAmSettled = mAm1 == am1 && mAm2 == am2;
     }
+
     if (inUseMask != mTurningSlots)
         SlotsInUseChanged(inUseMask);
     if (mRecheckIncrements) {

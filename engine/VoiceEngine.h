@@ -265,6 +265,7 @@ private:
     void UpdateOutputLevel(Voice& v, int inOp);
     void UpdateOutputLevelsAll(int inOp);
     void UpdateOperatorPitch(int inOp);
+    void OperatorPitchChanged();
     void UpdateFilter(Voice& v, int inOp, int inKey);
     void UpdateFiltersAll(int inOp);
     void RebuildLevelScaleCurves(int inOp);
@@ -372,10 +373,9 @@ private:
     int mLastVelocityAttenuation = 8;
     OperatorFrame mFrameOps[6] = {};
     int mFrameCompensation = 0;
-    // Operator pitch settings (pitch, detune, envelope bypass) last seen, and a
-    // stamp that changes with them.
-    int mOpPitchSeen[6][3] = {};
+    // Changes with the operator pitch settings (pitch, detune, envelope bypass).
     int mOpPitchStamp = 0;
+    bool mAmSettled = false;
     // Slots by sound state (bit i: slot i), so that silent slots cost nothing
     // per frame.
     uint32_t mEnvelopeSlots = 0;    // envelopes running

@@ -530,7 +530,17 @@ void kyvProcessor::StepSmoothers()
         ve.SetUnisonSpread(mUnisonDetune.Step());
 }
 
-void kyvProcessor::RenderInternalFrame(float& outLeft, float& outRight)
+bool kyvProcessor::AnySmootherMoving() const
+{
+    bool moving = !mModLevel.IsIdle() || !mUnisonDetune.IsIdle();
+    for (int k = 0; k < 6; ++k)
+        moving = moving || !mOpLevel[k].IsIdle() || !mPan[k].IsIdle();
+    return moving;
+}
+
+void kyvProcessor::RenderInternalFrame(float& outLeft, float& outRight) { RenderFrame(outLeft, outRight, true); }
+
+void kyvProcessor::RenderFrame(float& outLeft, float& outRight, bool inSmoothing)
 {
     outLeft = outRight = 0.0f;
     mSeq.Tick();
@@ -541,7 +551,8 @@ void kyvProcessor::RenderInternalFrame(float& outLeft, float& outRight)
         mArp.Step(sink);
     }
     mVoices->RenderFrame(outLeft, outRight);
-    StepSmoothers();
+    if (inSmoothing)
+        StepSmoothers();
 }
 
 void kyvProcessor::HandleMidiEvent(const VP::VorlakeMIDIPacket& e)
@@ -626,39 +637,67 @@ void kyvProcessor::ClearOutputStage()
 void kyvProcessor::RunOutputStage(float* ioL, float* ioR)
 {
     const bool dac = Switch(mValues[kDacMode]);
+    // The filter states in locals for the block: stores to the outputs would
+    // otherwise make the compiler reload every member each sample.
+    uint32_t seed = mNoiseSeed;
+    double noise1 = mNoise1, noise2 = mNoise2;
+    double peak0 = mPeakState[0], peak1 = mPeakState[1], shelf0 = mShelfState[0], shelf1 = mShelfState[1];
+    double hum = mHumPhase;
+    double dcIn[2] = {mDcIn[0], mDcIn[1]}, dcOut[2] = {mDcOut[0], mDcOut[1]};
+    double low1[2] = {mLow1[0], mLow1[1]}, low2[2] = {mLow2[0], mLow2[1]};
+    const double noiseAmplitude = mNoiseAmplitude, noiseC = mNoiseC, humStep = mHumStep;
+    const double pA0 = mPeakA[0], pA1 = mPeakA[1], pB0 = mPeakB[0], pB1 = mPeakB[1], pB2 = mPeakB[2];
+    const double sA0 = mShelfA[0], sA1 = mShelfA[1], sB0 = mShelfB[0], sB1 = mShelfB[1], sB2 = mShelfB[2];
+    const double dcPole = mDcPole, dcGain = (1.0 + mDcPole) / 2.0, lowK = mLowK;
     float* channels[2] = {ioL, ioR};
     for (int i = 0; i < kBlockSize; ++i) {
         double q = 0.0;
         if (!dac) {
-            mNoiseSeed = static_cast<uint32_t>((static_cast<uint64_t>(mNoiseSeed) * 48271u) % 2147483647u);
-            const double r = ((mNoiseSeed - 1.0) * (1.0 / 1073741824.0) - 1.0) * mNoiseAmplitude;
-            mNoise1 += mNoiseC * (r - mNoise1);
-            mNoise2 += mNoiseC * (mNoise1 - mNoise2);
-            const double x = r + 0.5 * mNoise2;
-            const double u = x - mPeakA[0] * mPeakState[0] - mPeakA[1] * mPeakState[1];
-            const double y = mPeakB[0] * u + mPeakB[1] * mPeakState[0] + mPeakB[2] * mPeakState[1];
-            mPeakState[1] = mPeakState[0];
-            mPeakState[0] = u;
-            const double u2 = y - mShelfA[0] * mShelfState[0] - mShelfA[1] * mShelfState[1];
-            const double shelf = mShelfB[0] * u2 + mShelfB[1] * mShelfState[0] + mShelfB[2] * mShelfState[1];
-            mShelfState[1] = mShelfState[0];
-            mShelfState[0] = u2;
-            const double g = mHumPhase;
+            seed = static_cast<uint32_t>((static_cast<uint64_t>(seed) * 48271u) % 2147483647u);
+            const double r = ((seed - 1.0) * (1.0 / 1073741824.0) - 1.0) * noiseAmplitude;
+            noise1 += noiseC * (r - noise1);
+            noise2 += noiseC * (noise1 - noise2);
+            const double x = r + 0.5 * noise2;
+            const double u = x - pA0 * peak0 - pA1 * peak1;
+            const double y = pB0 * u + pB1 * peak0 + pB2 * peak1;
+            peak1 = peak0;
+            peak0 = u;
+            const double u2 = y - sA0 * shelf0 - sA1 * shelf1;
+            const double shelf = sB0 * u2 + sB1 * shelf0 + sB2 * shelf1;
+            shelf1 = shelf0;
+            shelf0 = u2;
+            const double g = hum;
             q = 3.625e-5 * shelf + 0.0003896455436157677 * g * g * g - 0.0005844683154236515 * g * g +
                 0.00019482277180788384 * g;
         }
-        mHumPhase += mHumStep;
-        mHumPhase -= std::floor(mHumPhase);
+        // The phase stays in [0, 1): one subtraction is the floor.
+        hum += humStep;
+        if (hum >= 1.0)
+            hum -= 1.0;
         const double gain = mOutputVolume.Step();
         for (int c = 0; c < 2; ++c) {
             const double x = channels[c][i];
-            const double h = (1.0 + mDcPole) / 2.0 * (x - mDcIn[c]) + mDcPole * mDcOut[c];
-            mDcIn[c] = x;
-            mDcOut[c] = h;
-            mLow1[c] += mLowK * (h - mLow1[c]);
-            mLow2[c] += mLowK * (mLow1[c] - mLow2[c]);
-            channels[c][i] = static_cast<float>((q - mLow2[c]) * gain);
+            const double h = dcGain * (x - dcIn[c]) + dcPole * dcOut[c];
+            dcIn[c] = x;
+            dcOut[c] = h;
+            low1[c] += lowK * (h - low1[c]);
+            low2[c] += lowK * (low1[c] - low2[c]);
+            channels[c][i] = static_cast<float>((q - low2[c]) * gain);
         }
+    }
+    mNoiseSeed = seed;
+    mNoise1 = noise1;
+    mNoise2 = noise2;
+    mPeakState[0] = peak0;
+    mPeakState[1] = peak1;
+    mShelfState[0] = shelf0;
+    mShelfState[1] = shelf1;
+    mHumPhase = hum;
+    for (int c = 0; c < 2; ++c) {
+        mDcIn[c] = dcIn[c];
+        mDcOut[c] = dcOut[c];
+        mLow1[c] = low1[c];
+        mLow2[c] = low2[c];
     }
 }
 
@@ -762,6 +801,9 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
         const int count = d.mMidiEvents != nullptr ? std::max(0, d.mMidiEventCount) : 0;
         int cursor = 0;
         int f = 0;
+        // Only the matrix and parameter changes between blocks start a
+        // smoother: idle at the block's start, they stay idle through it.
+        const bool smoothing = AnySmootherMoving();
         while (f < n) {
             while (cursor < count && d.mMidiEvents[cursor].mSampleOffset <= f * kBlockSize / n)
                 HandleMidiEvent(d.mMidiEvents[cursor++]);
@@ -772,7 +814,7 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
             }
             e = std::max(e, f + 1);
             for (; f < e; ++f)
-                RenderInternalFrame(frames[2 * f], frames[2 * f + 1]);
+                RenderFrame(frames[2 * f], frames[2 * f + 1], smoothing);
         }
         while (cursor < count)
             HandleMidiEvent(d.mMidiEvents[cursor++]);

@@ -117,6 +117,9 @@ private:
     void ApplyAllNotesOff();
     void FillAllNotesOff();
     void StepSmoothers();
+    bool AnySmootherMoving() const;
+    // One internal frame; smoothers are stepped when inSmoothing.
+    void RenderFrame(float& outLeft, float& outRight, bool inSmoothing);
     void UpdateSequencerRate();
     void UpdateArpRate();
     void SetOutputBlock(int inIndex, uint64_t inSize, const void* inData);
