@@ -164,6 +164,7 @@ VoiceEngine::VoiceEngine(mts::Client* inMts) : mTuning(inMts)
     }
     SetAlgorithm(std::array<uint8_t, 7>{}.data());
     UpdateFollowerKinds();
+    mInUseMask = SlotMask(SlotsInUse());
     ResetVoices(false);
 }
 
@@ -706,6 +707,7 @@ void VoiceEngine::SetTranspose(int x)
 void VoiceEngine::SetMono(bool inMono)
 {
     mMono = inMono;
+    mInUseMask = SlotMask(SlotsInUse());
     ResetVoices(false);
 }
 
@@ -715,6 +717,7 @@ void VoiceEngine::SetPolyphony(int inPolyphony)
     if (inPolyphony == mPolyphony)
         return;
     mPolyphony = inPolyphony;
+    mInUseMask = SlotMask(SlotsInUse());
     if (!mMono)
         ResetVoices(false);
 }
@@ -753,6 +756,7 @@ void VoiceEngine::SetUnisonCount(int u)
     const int old = mUnison;
     const bool wasMono = IsMonoAllocation();
     mUnison = u;
+    mInUseMask = SlotMask(SlotsInUse());
     SetUnisonDetune(mUnisonDetuneAmount / 0.0275f);
     SetUnisonSpread(mUnisonSpread);
     mUnisonLevelCompensation = static_cast<int>(std::log(static_cast<double>(u)) * 184.6649652337873 + 0.5);
@@ -1531,8 +1535,24 @@ void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
         SetSoundState(v, v.soundState & ~1);
 }
 
+bool VoiceEngine::Quiet() const
+{
+    return ((mRenderedSlots | mEnvelopeSlots) & mInUseMask) == 0 && mTurningSlots == mInUseMask &&
+           !mRecheckIncrements && mAmSettled && (mAdsrFollowers | mMsegFollowers) == 0 &&
+           mPitchEnvParams.kind == kEnvClassic && !mLfo[0].mSync && !mLfo[1].mSync;
+}
+
 void VoiceEngine::RenderFrame(float& ioLeft, float& ioRight)
 {
+    if (mControlClock >= kControlStep && Quiet()) {
+        // Nothing sounds or moves before the next control tick: only the
+        // clocks run (and the frame adds +0, as a full one would).
+        mControlClock += kControlStep;
+        ++mFrameCount;
+        ioLeft += 0.0f;
+        ioRight += 0.0f;
+        return;
+    }
     const bool tick = mControlClock < kControlStep;
     mControlClock += kControlStep;
     int16_t syncValue[2] = {0, 0};
@@ -1550,7 +1570,7 @@ void VoiceEngine::RenderFrame(float& ioLeft, float& ioRight)
         syncValue[k] = static_cast<int16_t>(static_cast<int>(65536.0 * before) - 32768);
     }
     const double tempoFactor = mTempo / 960.0;
-    const int inUse = SlotsInUse();
+    const int inUse = std::popcount(mInUseMask);
     const int pitchKind = mPitchEnvParams.kind;
     if (tick) {
         mRecheckIncrements = true;
@@ -1587,7 +1607,7 @@ void VoiceEngine::RenderFrame(float& ioLeft, float& ioRight)
         ForEachSlot(mAdsrFollowers, [&](int s) { mFollowAdsr[s].Step(SlotParams(s), key, tempoFactor, false); });
         ForEachSlot(mMsegFollowers, [&](int s) { mFollowMseg[s].Step(SlotParams(s), key, tempoFactor, false); });
     }
-    const uint32_t inUseMask = SlotMask(inUse);
+    const uint32_t inUseMask = mInUseMask;
     ForEachSlot(mEnvelopeSlots & inUseMask, [&](int i) { StepLevelsAndEnvelopes(mVoices[i]); });
     if (!mAmSettled) {
         // Once a step changes nothing, the next ones do not either until the

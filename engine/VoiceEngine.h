@@ -306,6 +306,8 @@ private:
     void AdvancePhases(Voice& v, const Voice& inLeader, int inPitchOffset, int inPitchModulation, int inStamp);
     void RenderVoice(Voice& v, int inPanOffset, int& outLeft, int& outRight);
     void SlotsInUseChanged(uint32_t inMask);
+    // No slot sounds, no follower, LFO or smoothing moves between control ticks.
+    bool Quiet() const;
     void RecheckIdleIncrements(int inUse);
     void ComputePitchModulation();
     void ComputeAmTarget();
@@ -380,7 +382,8 @@ private:
     // per frame.
     uint32_t mEnvelopeSlots = 0;    // envelopes running
     uint32_t mRenderedSlots = 0;    // rendered
-    uint32_t mTurningSlots = 0;     // in use: their operators keep turning
+    uint32_t mTurningSlots = 0;     // in use as the frame loop last saw them
+    uint32_t mInUseMask = 0;        // in use by the current settings
     uint32_t mFrameCount = 0;
     // Set when the inputs of silent slots' phase increments may have moved
     // (control tick, note start, unison or operator pitch change).

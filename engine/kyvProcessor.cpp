@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace Oskelund::KyvSynth {
 namespace {
 
@@ -643,13 +645,15 @@ void kyvProcessor::RunOutputStage(float* ioL, float* ioR)
     double noise1 = mNoise1, noise2 = mNoise2;
     double peak0 = mPeakState[0], peak1 = mPeakState[1], shelf0 = mShelfState[0], shelf1 = mShelfState[1];
     double hum = mHumPhase;
-    double dcIn[2] = {mDcIn[0], mDcIn[1]}, dcOut[2] = {mDcOut[0], mDcOut[1]};
-    double low1[2] = {mLow1[0], mLow1[1]}, low2[2] = {mLow2[0], mLow2[1]};
     const double noiseAmplitude = mNoiseAmplitude, noiseC = mNoiseC, humStep = mHumStep;
     const double pA0 = mPeakA[0], pA1 = mPeakA[1], pB0 = mPeakB[0], pB1 = mPeakB[1], pB2 = mPeakB[2];
     const double sA0 = mShelfA[0], sA1 = mShelfA[1], sB0 = mShelfB[0], sB1 = mShelfB[1], sB2 = mShelfB[2];
-    const double dcPole = mDcPole, dcGain = (1.0 + mDcPole) / 2.0, lowK = mLowK;
-    float* channels[2] = {ioL, ioR};
+    // Left and right side by side: the same operations in the same order on
+    // each lane as one channel at a time.
+    __m128d dcIn = _mm_loadu_pd(mDcIn), dcOut = _mm_loadu_pd(mDcOut);
+    __m128d low1 = _mm_loadu_pd(mLow1), low2 = _mm_loadu_pd(mLow2);
+    const __m128d dcPole = _mm_set1_pd(mDcPole), dcGain = _mm_set1_pd((1.0 + mDcPole) / 2.0);
+    const __m128d lowK = _mm_set1_pd(mLowK);
     for (int i = 0; i < kBlockSize; ++i) {
         double q = 0.0;
         if (!dac) {
@@ -674,16 +678,16 @@ void kyvProcessor::RunOutputStage(float* ioL, float* ioR)
         hum += humStep;
         if (hum >= 1.0)
             hum -= 1.0;
-        const double gain = mOutputVolume.Step();
-        for (int c = 0; c < 2; ++c) {
-            const double x = channels[c][i];
-            const double h = dcGain * (x - dcIn[c]) + dcPole * dcOut[c];
-            dcIn[c] = x;
-            dcOut[c] = h;
-            low1[c] += lowK * (h - low1[c]);
-            low2[c] += lowK * (low1[c] - low2[c]);
-            channels[c][i] = static_cast<float>((q - low2[c]) * gain);
-        }
+        const __m128d gain = _mm_set1_pd(mOutputVolume.Step());
+        const __m128d x = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(ioL + i), _mm_load_ss(ioR + i)));
+        const __m128d h = _mm_add_pd(_mm_mul_pd(dcGain, _mm_sub_pd(x, dcIn)), _mm_mul_pd(dcPole, dcOut));
+        dcIn = x;
+        dcOut = h;
+        low1 = _mm_add_pd(low1, _mm_mul_pd(lowK, _mm_sub_pd(h, low1)));
+        low2 = _mm_add_pd(low2, _mm_mul_pd(lowK, _mm_sub_pd(low1, low2)));
+        const __m128 out = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_set1_pd(q), low2), gain));
+        _mm_store_ss(ioL + i, out);
+        _mm_store_ss(ioR + i, _mm_shuffle_ps(out, out, 1));
     }
     mNoiseSeed = seed;
     mNoise1 = noise1;
@@ -693,12 +697,10 @@ void kyvProcessor::RunOutputStage(float* ioL, float* ioR)
     mShelfState[0] = shelf0;
     mShelfState[1] = shelf1;
     mHumPhase = hum;
-    for (int c = 0; c < 2; ++c) {
-        mDcIn[c] = dcIn[c];
-        mDcOut[c] = dcOut[c];
-        mLow1[c] = low1[c];
-        mLow2[c] = low2[c];
-    }
+    _mm_storeu_pd(mDcIn, dcIn);
+    _mm_storeu_pd(mDcOut, dcOut);
+    _mm_storeu_pd(mLow1, low1);
+    _mm_storeu_pd(mLow2, low2);
 }
 
 void kyvProcessor::PublishValueIfChanged(unsigned inIndex, float inValue)

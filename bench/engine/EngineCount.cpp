@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace VP = Vorlake::Processor;
 
@@ -123,21 +124,23 @@ int main(int argc, char** argv)
     for (int b = 0; b < 50; ++b)
         p->ProcessV5(&data);
     // A hash of every output bit, to compare builds: an optimisation must not
-    // change it.
-    std::uint64_t hash = 1469598103934665603ull;
-    double energy = 0.0;
+    // change it. Taken after the count, so only the engine is counted.
+    std::vector<float> output(static_cast<std::size_t>(blocks) * 64);
     KYV_COUNT_START();
     for (int b = 0; b < blocks; ++b) {
         p->ProcessV5(&data);
-        std::uint32_t bits[64];
-        std::memcpy(bits, block.left, sizeof block.left);
-        std::memcpy(bits + 32, block.right, sizeof block.right);
-        for (std::uint32_t x : bits)
-            hash = (hash ^ x) * 1099511628211ull;
-        for (int i = 0; i < 32; ++i)
-            energy += static_cast<double>(block.left[i]) * block.left[i] + static_cast<double>(block.right[i]) * block.right[i];
+        std::memcpy(&output[static_cast<std::size_t>(b) * 64], block.left, sizeof block.left);
+        std::memcpy(&output[static_cast<std::size_t>(b) * 64 + 32], block.right, sizeof block.right);
     }
     KYV_COUNT_STOP();
+    std::uint64_t hash = 1469598103934665603ull;
+    double energy = 0.0;
+    for (float x : output) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        hash = (hash ^ bits) * 1099511628211ull;
+        energy += static_cast<double>(x) * x;
+    }
     const long divisor = static_cast<long>(blocks) * 32 * (voices > 0 ? voices : 1);
     std::printf("%s: %d blocks, %d voices; divide instructions by %ld%s (output hash %016llx, rms %.3g)\n", which,
                 blocks, voices, divisor, voices > 0 ? " for per voice per sample" : " for per output sample",
