@@ -19,7 +19,6 @@ namespace {
 
 using namespace Params;
 
-constexpr uint32_t kControlStep = 32547905;
 constexpr double kLevelGlide = 0.006153190532355746;   // 3.3 ms at the internal rate
 constexpr double kAmSmoothing = 0.02016222634454612;
 constexpr int kCarrierCompensation[6] = {0, 256, 406, 512, 594, 662};
@@ -1535,24 +1534,8 @@ void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
         SetSoundState(v, v.soundState & ~1);
 }
 
-bool VoiceEngine::Quiet() const
+void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
 {
-    return ((mRenderedSlots | mEnvelopeSlots) & mInUseMask) == 0 && mTurningSlots == mInUseMask &&
-           !mRecheckIncrements && mAmSettled && (mAdsrFollowers | mMsegFollowers) == 0 &&
-           mPitchEnvParams.kind == kEnvClassic && !mLfo[0].mSync && !mLfo[1].mSync;
-}
-
-void VoiceEngine::RenderFrame(float& ioLeft, float& ioRight)
-{
-    if (mControlClock >= kControlStep && Quiet()) {
-        // Nothing sounds or moves before the next control tick: only the
-        // clocks run (and the frame adds +0, as a full one would).
-        mControlClock += kControlStep;
-        ++mFrameCount;
-        ioLeft += 0.0f;
-        ioRight += 0.0f;
-        return;
-    }
     const bool tick = mControlClock < kControlStep;
     mControlClock += kControlStep;
     int16_t syncValue[2] = {0, 0};

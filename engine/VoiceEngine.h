@@ -17,6 +17,8 @@ constexpr double kInternalRate = 49094.8;
 constexpr int kVoiceCount = 32;
 constexpr int kResetPitch = 11944;
 constexpr float kVoiceMix = 8.496094e-6f;
+// Control ticks come when the 32-bit control clock wraps.
+constexpr uint32_t kControlStep = 32547905;
 
 struct Lfo
 {
@@ -156,7 +158,19 @@ public:
     // Clears the held-note ring and its cursor.
     void ClearNoteState();
     // Adds one internal frame of all voices.
-    void RenderFrame(float& ioLeft, float& ioRight);
+    void RenderFrame(float& ioLeft, float& ioRight)
+    {
+        if (mControlClock >= kControlStep && Quiet()) {
+            // Nothing sounds or moves before the next control tick: only the
+            // clocks run (and the frame adds +0, as a full one would).
+            mControlClock += kControlStep;
+            ++mFrameCount;
+            ioLeft += 0.0f;
+            ioRight += 0.0f;
+            return;
+        }
+        RenderFullFrame(ioLeft, ioRight);
+    }
 
     // --- settings
     bool SetOperatorParam(int inOp, unsigned inPos, float v);
@@ -307,7 +321,13 @@ private:
     void RenderVoice(Voice& v, int inPanOffset, int& outLeft, int& outRight);
     void SlotsInUseChanged(uint32_t inMask);
     // No slot sounds, no follower, LFO or smoothing moves between control ticks.
-    bool Quiet() const;
+    bool Quiet() const
+    {
+        return ((mRenderedSlots | mEnvelopeSlots) & mInUseMask) == 0 && mTurningSlots == mInUseMask &&
+               !mRecheckIncrements && mAmSettled && (mAdsrFollowers | mMsegFollowers) == 0 &&
+               mPitchEnvParams.kind == kEnvClassic && !mLfo[0].mSync && !mLfo[1].mSync;
+    }
+    void RenderFullFrame(float& ioLeft, float& ioRight);
     void RecheckIdleIncrements(int inUse);
     void ComputePitchModulation();
     void ComputeAmTarget();

@@ -654,10 +654,12 @@ void kyvProcessor::RunOutputStage(float* ioL, float* ioR)
     __m128d low1 = _mm_loadu_pd(mLow1), low2 = _mm_loadu_pd(mLow2);
     const __m128d dcPole = _mm_set1_pd(mDcPole), dcGain = _mm_set1_pd((1.0 + mDcPole) / 2.0);
     const __m128d lowK = _mm_set1_pd(mLowK);
+    const bool gliding = !mOutputVolume.IsIdle();
+    const double still = mOutputVolume.mCurrent;
     for (int i = 0; i < kBlockSize; ++i) {
         double q = 0.0;
         if (!dac) {
-            seed = static_cast<uint32_t>((static_cast<uint64_t>(seed) * 48271u) % 2147483647u);
+            seed = static_cast<uint32_t>(NextRandomState(static_cast<int32_t>(seed)));
             const double r = ((seed - 1.0) * (1.0 / 1073741824.0) - 1.0) * noiseAmplitude;
             noise1 += noiseC * (r - noise1);
             noise2 += noiseC * (noise1 - noise2);
@@ -678,7 +680,7 @@ void kyvProcessor::RunOutputStage(float* ioL, float* ioR)
         hum += humStep;
         if (hum >= 1.0)
             hum -= 1.0;
-        const __m128d gain = _mm_set1_pd(mOutputVolume.Step());
+        const __m128d gain = _mm_set1_pd(gliding ? mOutputVolume.Step() : still);
         const __m128d x = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(ioL + i), _mm_load_ss(ioR + i)));
         const __m128d h = _mm_add_pd(_mm_mul_pd(dcGain, _mm_sub_pd(x, dcIn)), _mm_mul_pd(dcPole, dcOut));
         dcIn = x;
@@ -841,8 +843,11 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
         RunOutputStage(left, right);
         mEffects->Process(left, right, mTempo, mFxParallel, mFxMix1, mFxMix2);
         mEffects->PublishMeters(mValues);
+        // An idle smoother gives the same gain every sample.
+        const bool gliding = !mMasterVol.IsIdle();
+        const auto still = static_cast<float>(mMasterVol.mCurrent);
         for (int i = 0; i < kBlockSize; ++i) {
-            const auto g = static_cast<float>(mMasterVol.Step());
+            const auto g = gliding ? static_cast<float>(mMasterVol.Step()) : still;
             d.mOutputs[0][i] = left[i] * g;
             d.mOutputs[1][i] = right[i] * g;
         }
