@@ -177,7 +177,7 @@ int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
     }
     int produced = 0;
     for (int k = 0; k < kBlockSize; ++k) {
-        const int B = static_cast<int>(std::trunc(mT));
+        const int B = static_cast<int>(mT);   // mT >= 0: the conversion truncates
         if (B >= available - a - 1)
             break;
         if (B >= mZeroFrom) {

@@ -843,13 +843,19 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
         RunOutputStage(left, right);
         mEffects->Process(left, right, mTempo, mFxParallel, mFxMix1, mFxMix2);
         mEffects->PublishMeters(mValues);
-        // An idle smoother gives the same gain every sample.
-        const bool gliding = !mMasterVol.IsIdle();
-        const auto still = static_cast<float>(mMasterVol.mCurrent);
-        for (int i = 0; i < kBlockSize; ++i) {
-            const auto g = gliding ? static_cast<float>(mMasterVol.Step()) : still;
-            d.mOutputs[0][i] = left[i] * g;
-            d.mOutputs[1][i] = right[i] * g;
+        if (mMasterVol.IsIdle()) {
+            // An idle smoother gives the same gain every sample.
+            const auto g = static_cast<float>(mMasterVol.mCurrent);
+            for (int i = 0; i < kBlockSize; ++i) {
+                d.mOutputs[0][i] = left[i] * g;
+                d.mOutputs[1][i] = right[i] * g;
+            }
+        } else {
+            for (int i = 0; i < kBlockSize; ++i) {
+                const auto g = static_cast<float>(mMasterVol.Step());
+                d.mOutputs[0][i] = left[i] * g;
+                d.mOutputs[1][i] = right[i] * g;
+            }
         }
         accumulatorStep = mOutputUpdateIncrement * static_cast<uint32_t>(kBlockSize);
     }
