@@ -388,6 +388,7 @@ void VoiceEngine::RebuildLevelScaleCurves(int k)
 
 void VoiceEngine::SetLevelScaleData(int k, const uint8_t* block)
 {
+    EnvelopesTouched();
     if (k < 0 || k > 5 || block == nullptr)
         return;
     uint32_t n;
@@ -486,6 +487,7 @@ void VoiceEngine::SetAlgorithm(const uint8_t masks[7])
 
 bool VoiceEngine::SetOperatorParam(int k, unsigned pos, float v)
 {
+    EnvelopesTouched();
     if (k < 0 || k > 5 || pos >= kOpSize)
         return false;
     OperatorParams& op = mOps[k];
@@ -621,6 +623,7 @@ bool VoiceEngine::SetOperatorParam(int k, unsigned pos, float v)
 
 bool VoiceEngine::SetEnvelopeParam(int slot, unsigned pos, float v)
 {
+    EnvelopesTouched();
     if (slot < 0 || slot > 8 || pos >= kEnvSize)
         return false;
     int detail = 0;
@@ -705,6 +708,7 @@ void VoiceEngine::SetTranspose(int x)
 
 void VoiceEngine::SetMono(bool inMono)
 {
+    EnvelopesTouched();
     mMono = inMono;
     mInUseMask = SlotMask(SlotsInUse());
     ResetVoices(false);
@@ -712,6 +716,7 @@ void VoiceEngine::SetMono(bool inMono)
 
 void VoiceEngine::SetPolyphony(int inPolyphony)
 {
+    EnvelopesTouched();
     inPolyphony = std::clamp(inPolyphony, 1, kVoiceCount);
     if (inPolyphony == mPolyphony)
         return;
@@ -749,6 +754,7 @@ void VoiceEngine::SetUnisonSpread(double inSpread)
 
 void VoiceEngine::SetUnisonCount(int u)
 {
+    EnvelopesTouched();
     u = std::clamp(u, 1, kVoiceCount);
     if (u == mUnison)
         return;
@@ -824,6 +830,7 @@ void VoiceEngine::SetPortamentoPedal(bool down)
 
 void VoiceEngine::SetDac(bool on)
 {
+    EnvelopesTouched();
     if (on == mDac)
         return;
     mDac = on;
@@ -964,6 +971,7 @@ void VoiceEngine::FollowersReset(bool hard)
 
 int VoiceEngine::NoteOn(int n, int velocity)
 {
+    EnvelopesTouched();
     if (n < 0 || n > 127 || velocity < 1 || velocity > 127)
         return -1;
     if (mTuning.FilterNote(n))
@@ -1099,6 +1107,7 @@ int VoiceEngine::MonoNoteOn(int n, int p, int t, int b)
 
 void VoiceEngine::NoteOff(int n)
 {
+    EnvelopesTouched();
     int ring = -1;
     for (int i = 0; i < 32; ++i) {
         if (mHeld[i] == static_cast<uint8_t>((n & 0x7F) | 0x80)) {
@@ -1175,6 +1184,7 @@ void VoiceEngine::NoteOff(int n)
 
 void VoiceEngine::ReleaseSustained()
 {
+    EnvelopesTouched();
     if (IsMonoAllocation()) {
         if (mMonoSustained) {
             mMonoSustained = false;
@@ -1202,6 +1212,7 @@ void VoiceEngine::ReleaseSustained()
 
 void VoiceEngine::ResetVoices(bool hard)
 {
+    EnvelopesTouched();
     const int pitchKind = mPitchEnvParams.kind;
     for (Voice& v : mVoices) {
         for (int k = 0; k < 6; ++k) {
@@ -1235,6 +1246,7 @@ void VoiceEngine::ResetVoices(bool hard)
 
 void VoiceEngine::RetriggerEnvelopes()
 {
+    EnvelopesTouched();
     bool any = false;
     auto retrigger = [&](int slot) {
         Voice& v = mVoices[slot];
@@ -1502,7 +1514,12 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
 
 void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
 {
+    // A holding voice (every envelope classic and sustaining at its level)
+    // has nothing to step until something touches the envelopes.
+    if (v.holdingEpoch == mEnvelopeEpoch)
+        return;
     bool running = false;
+    bool holdingAll = true;
     const double tempoFactor = mTempo / 960.0;
     for (int k = 0; k < 6; ++k) {
         const OperatorParams& op = mOps[k];
@@ -1512,11 +1529,14 @@ void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
             KyvAmpEnv& kyv = ov.kyv;
             kyv.mOperatorLevel = ov.levelTarget;
             const bool holding = (kyv.mStage == 4 || kyv.mStage >= 6) && !kyv.mLevelChanged;
-            if (!holding)
+            if (!holding) {
                 kyv.KyvAmpEnv::Step(op.env, v.pitchWithEnv, tempoFactor, true);
+                holdingAll = false;
+            }
             running = running || kyv.mStage != 0;
             continue;
         }
+        holdingAll = false;
         EnvState& env = ov.Env(op.env.kind);
         if (ov.levelSmoothed != ov.levelTarget) {
             ov.levelSmoothed += (ov.levelTarget - ov.levelSmoothed) * kLevelGlide;
@@ -1530,6 +1550,7 @@ void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
         env.Step(op.env, v.pitchWithEnv, tempoFactor, true);
         running = running || env.IsRunning();
     }
+    v.holdingEpoch = holdingAll ? mEnvelopeEpoch : mEnvelopeEpoch - 1;
     if (!running)
         SetSoundState(v, v.soundState & ~1);
 }
@@ -1678,6 +1699,7 @@ void VoiceEngine::RecheckIdleIncrements(int inUse)
 
 void VoiceEngine::TransportStarted()
 {
+    EnvelopesTouched();
     for (Lfo& l : mLfo) {
         l.mSyncPhase = 0.0;
         l.mPhase = 0x7FFF;

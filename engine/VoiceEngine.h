@@ -132,6 +132,8 @@ struct Voice
     // catches up in one step when it is next rendered, restarted or takes new
     // increments, instead of turning every frame.
     uint32_t phaseFrame = 0;
+    // Envelope epoch at which every envelope of the voice was found holding.
+    uint32_t holdingEpoch = 0xFFFFFFFFu;
 
     EnvState& PitchEnv(int inKind)
     {
@@ -290,6 +292,9 @@ private:
     void SetSoundState(Voice& v, int inState);
     int SlotOf(const Voice& v) const { return static_cast<int>(&v - mVoices); }
     void UpdateFollowerKinds();
+    // Any change that can move an envelope (notes, levels, envelope or
+    // allocation settings) ends every voice's holding state.
+    void EnvelopesTouched() { ++mEnvelopeEpoch; }
     void RestartLfos();
     void StepLevelsAndEnvelopes(Voice& v);
     EnvParams& SlotParams(int inSlot);
@@ -405,6 +410,7 @@ private:
     uint32_t mTurningSlots = 0;     // in use as the frame loop last saw them
     uint32_t mInUseMask = 0;        // in use by the current settings
     uint32_t mFrameCount = 0;
+    uint32_t mEnvelopeEpoch = 0;
     // Set when the inputs of silent slots' phase increments may have moved
     // (control tick, note start, unison or operator pitch change).
     bool mRecheckIncrements = true;
