@@ -20,6 +20,17 @@ constexpr float kVoiceMix = 8.496094e-6f;
 // Control ticks come when the 32-bit control clock wraps.
 constexpr uint32_t kControlStep = 32547905;
 
+// An operator's place in the algorithm, one bit each (operators render from
+// 6 down to 1).
+enum AlgorithmFlag : int {
+    kAlgFreshInput = 1,    // no later operator modulates it: its input starts from 0
+    kAlgTakesBus = 2,      // modulated by several operators: takes their summed bus
+    kAlgLoopEntry = 4,     // the feedback loop's output enters its input
+    kAlgCarrier = 8,       // heard
+    kAlgLoopSource = 16,   // its output goes round the feedback loop
+    kAlgFeedsBus = 32,     // adds its output to the bus of a shared target
+};
+
 struct Lfo
 {
     double mSyncPhase = 0.0;
@@ -298,7 +309,10 @@ private:
     void RestartLfos();
     void StepLevelsAndEnvelopes(Voice& v);
     EnvParams& SlotParams(int inSlot);
+    int DetunedPitch(const OperatorParams& op, int y) const;
     uint32_t PhaseIncrement(const OperatorParams& op, int y, int a, int b) const;
+    // Mono voices move to key position c (glide or jump) and refilter.
+    void RetargetMonoVoices(int c);
     uint32_t CachedIncrement(OperatorVoice& ov, uint32_t& ioIncrement, const OperatorParams& op, int y, int a,
                              int b) const;
     // Per-frame settings of one operator, the same for every voice.
