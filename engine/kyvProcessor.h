@@ -13,6 +13,7 @@
 #include "engine/effects/EffectChain.h"
 #include "kyv/ProcessorInterface.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -114,6 +115,16 @@ public:
 
 private:
     bool Apply(unsigned inIndex, float v);
+    // A range of stored values [first, last] and what applies one of them.
+    struct ApplierRange
+    {
+        unsigned first;
+        unsigned last;
+        bool (*apply)(kyvProcessor& p, unsigned inIndex, float v);
+    };
+    static const ApplierRange* Appliers(std::size_t& outCount);
+    bool ApplyArpeggiatorSwitch(bool inOn);
+    bool ApplySustainPedal(bool inDown);
     void ApplyAllNotesOff();
     void FillAllNotesOff();
     void StepSmoothers();
