@@ -95,6 +95,7 @@ uint32_t VoiceEngine::CachedIncrement(OperatorVoice& ov, uint32_t& ioIncrement, 
 void VoiceEngine::PrepareOperatorFrames()
 {
     mFrameCompensation = kCarrierCompensation[mCarrierCountMinusOne] + mUnisonLevelCompensation;
+    mPlainNetwork = true;
     for (int k = 0; k < 6; ++k) {
         const OperatorParams& op = mOps[k];
         OperatorFrame& o = mFrameOps[k];
@@ -115,6 +116,7 @@ void VoiceEngine::PrepareOperatorFrames()
         // The modulation-path value feeds modulators and self-feedback; a
         // carrier without feedback does not need it.
         o.modulationPath = !o.carrier || op.feedbackDivisor != 0;
+        mPlainNetwork = mPlainNetwork && o.classic && !o.bypassed && !(o.filterMode & 4);
     }
 }
 
@@ -150,6 +152,9 @@ inline void VoiceEngine::AdvancePhases(Voice& v, const Voice& leader, int b, int
 #endif
 }
 
+// kPlain: every operator has a classic envelope, sounds (no bypass) and is
+// unfiltered, which takes those decisions out of the operator loop.
+template <bool kPlain>
 void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRight)
 {
     const uint16_t* X = mExp;
@@ -158,6 +163,7 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
     int input = 0, bus = 0, status = 0;
     int64_t left = 0, right = 0;
     double bypassGain = -1.0;
+#pragma GCC unroll 6
     for (int k = 5; k >= 0; --k) {
         const OperatorFrame& op = mFrameOps[k];
         const int f = op.flags;
@@ -172,9 +178,9 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
             input += v.globalFeedback[0] + v.globalFeedback[1];
         if (op.feedbackDivisor != 0)
             input += ov.feedback[0] + ov.feedback[1];
-        const bool bypassed = op.bypassed;
+        const bool bypassed = !kPlain && op.bypassed;
         const bool carrier = op.carrier;
-        const bool classic = op.classic;
+        const bool classic = kPlain || op.classic;
         int signal;
         if (bypassed) {
             signal = input;
@@ -210,7 +216,7 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
             ov.feedback[0] = ov.feedback[1];
             ov.feedback[1] = op.feedbackDivisor != 0 ? fm / op.feedbackDivisor : 0;
         }
-        if (op.filterMode & 4) {
+        if (!kPlain && (op.filterMode & 4)) {
             const double u = signal;
             const double hp = (u - (ov.g + ov.k) * ov.s1 - ov.s2) * ov.h;
             const double a1 = ov.g * hp;
@@ -393,6 +399,7 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
     const uint32_t rendered = mRenderedSlots & inUseMask;
     if (rendered != 0)
         PrepareOperatorFrames();
+    const bool plain = mPlainNetwork;
     int64_t sumL = 0, sumR = 0;
     ForEachSlot(rendered, [&](int i) {
         // Position inside the unison group: pan and pitch spread.
@@ -402,7 +409,10 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
         Voice& v = mVoices[i];
         SettlePhases(v);
         int l = 0, r = 0;
-        RenderVoice(v, pan, l, r);
+        if (plain)
+            RenderVoice<true>(v, pan, l, r);
+        else
+            RenderVoice<false>(v, pan, l, r);
         if (!dac) {
             l = DacQuantise(l);
             r = DacQuantise(r);

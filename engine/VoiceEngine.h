@@ -337,6 +337,7 @@ private:
     void PrepareOperatorFrames();
     void RefreshIncrements(Voice& v, const Voice& inLeader, int inPitchOffset);
     void AdvancePhases(Voice& v, const Voice& inLeader, int inPitchOffset, int inPitchModulation, int inStamp);
+    template <bool kPlain>
     void RenderVoice(Voice& v, int inPanOffset, int& outLeft, int& outRight);
     void SlotsInUseChanged(uint32_t inMask);
     // No slot sounds, no follower, LFO or smoothing moves between control ticks.
@@ -414,6 +415,7 @@ private:
     int mLastVelocityAttenuation = 8;
     OperatorFrame mFrameOps[6] = {};
     int mFrameCompensation = 0;
+    bool mPlainNetwork = false;
     // Changes with the operator pitch settings (pitch, detune, envelope bypass).
     int mOpPitchStamp = 0;
     bool mAmSettled = false;
