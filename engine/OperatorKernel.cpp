@@ -94,8 +94,12 @@ uint32_t VoiceEngine::CachedIncrement(OperatorVoice& ov, uint32_t& ioIncrement, 
 
 void VoiceEngine::PrepareOperatorFrames()
 {
+    if (!mOperatorFramesStale)
+        return;
+    mOperatorFramesStale = false;
     mFrameCompensation = kCarrierCompensation[mCarrierCountMinusOne] + mUnisonLevelCompensation;
     mPlainNetwork = true;
+    mAnyUnheard = false;
     for (int k = 0; k < 6; ++k) {
         const OperatorParams& op = mOps[k];
         OperatorFrame& o = mFrameOps[k];
@@ -117,6 +121,12 @@ void VoiceEngine::PrepareOperatorFrames()
         // carrier without feedback does not need it.
         o.modulationPath = !o.carrier || op.feedbackDivisor != 0;
         mPlainNetwork = mPlainNetwork && o.classic && !o.bypassed && !(o.filterMode & 4);
+        // Unheard: not a carrier, no feedback, no bus or loop, and the next
+        // operator down starts from a fresh input or the bus.
+        o.unheard = !o.carrier && !(o.flags & (kAlgLoopSource | kAlgFeedsBus)) && op.feedbackDivisor == 0 &&
+                    !o.bypassed && !(o.filterMode & 4) &&
+                    (k == 0 || (mAlgFlags[k - 1] & (kAlgFreshInput | kAlgTakesBus)) != 0);
+        mAnyUnheard = mAnyUnheard || o.unheard;
     }
 }
 
@@ -154,7 +164,8 @@ inline void VoiceEngine::AdvancePhases(Voice& v, const Voice& leader, int b, int
 
 // kPlain: every operator has a classic envelope, sounds (no bypass) and is
 // unfiltered, which takes those decisions out of the operator loop.
-template <bool kPlain>
+// kSkips: some operator is unheard and skipped.
+template <bool kPlain, bool kSkips>
 void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRight)
 {
     const uint16_t* X = mExp;
@@ -181,6 +192,15 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
         const bool bypassed = !kPlain && op.bypassed;
         const bool carrier = op.carrier;
         const bool classic = kPlain || op.classic;
+        if (kSkips && op.unheard) {
+            // Nothing reads its output: only its (zero) feedback history and
+            // its part in the voice's sound state move on.
+            ov.feedback[0] = ov.feedback[1];
+            ov.feedback[1] = 0;
+            if (!(status & 2) && (classic ? ov.kyv.mStage != 0 : ov.Env(op.kind).IsRunning()))
+                status |= 4;
+            continue;
+        }
         int signal;
         if (bypassed) {
             signal = input;
@@ -376,8 +396,13 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
         const double am1 = mAm1, am2 = mAm2;
         mAm1 += (mAmTarget - mAm1) * kAmSmoothing;
         mAm2 += (mAm1 - mAm2) * kAmSmoothing;
-        if (mAm2 != am2)
-            mAmAttenuation = static_cast<int>(-738.6598609351493 * std::log(mAm2));
+        if (mAm2 != am2) {
+            const int attenuation = static_cast<int>(-738.6598609351493 * std::log(mAm2));
+            if (attenuation != mAmAttenuation) {
+                mAmAttenuation = attenuation;
+                mOperatorFramesStale = true;
+            }
+        }
         mAmSettled = mAm1 == am1 && mAm2 == am2;
     }
 
@@ -399,7 +424,8 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
     const uint32_t rendered = mRenderedSlots & inUseMask;
     if (rendered != 0)
         PrepareOperatorFrames();
-    const bool plain = mPlainNetwork;
+    // The voice kernel for this frame's operator settings.
+    const int kernel = (mPlainNetwork ? 2 : 0) + (mAnyUnheard ? 1 : 0);
     int64_t sumL = 0, sumR = 0;
     ForEachSlot(rendered, [&](int i) {
         // Position inside the unison group: pan and pitch spread.
@@ -409,10 +435,12 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
         Voice& v = mVoices[i];
         SettlePhases(v);
         int l = 0, r = 0;
-        if (plain)
-            RenderVoice<true>(v, pan, l, r);
-        else
-            RenderVoice<false>(v, pan, l, r);
+        switch (kernel) {
+        case 0: RenderVoice<false, false>(v, pan, l, r); break;
+        case 1: RenderVoice<false, true>(v, pan, l, r); break;
+        case 2: RenderVoice<true, false>(v, pan, l, r); break;
+        default: RenderVoice<true, true>(v, pan, l, r); break;
+        }
         if (!dac) {
             l = DacQuantise(l);
             r = DacQuantise(r);

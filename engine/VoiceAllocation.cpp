@@ -96,6 +96,7 @@ void VoiceEngine::SetUnisonSpread(double inSpread)
 
 void VoiceEngine::SetUnisonCount(int u)
 {
+    mOperatorFramesStale = true;
     EnvelopesTouched();
     u = std::clamp(u, 1, kVoiceCount);
     if (u == mUnison)

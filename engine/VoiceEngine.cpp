@@ -110,6 +110,7 @@ void VoiceEngine::UpdateFiltersAll(int k)
 
 void VoiceEngine::SetAlgorithm(const uint8_t masks[7])
 {
+    mOperatorFramesStale = true;
     int busTarget = -1;
     bool loopFound = false;
     int loopSource = -1;
@@ -149,6 +150,7 @@ void VoiceEngine::SetAlgorithm(const uint8_t masks[7])
 
 bool VoiceEngine::SetOperatorParam(int k, unsigned pos, float v)
 {
+    mOperatorFramesStale = true;
     EnvelopesTouched();
     if (k < 0 || k > 5 || pos >= kOpSize)
         return false;
@@ -285,6 +287,7 @@ bool VoiceEngine::SetOperatorParam(int k, unsigned pos, float v)
 
 bool VoiceEngine::SetEnvelopeParam(int slot, unsigned pos, float v)
 {
+    mOperatorFramesStale = true;
     EnvelopesTouched();
     if (slot < 0 || slot > 8 || pos >= kEnvSize)
         return false;

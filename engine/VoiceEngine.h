@@ -214,8 +214,16 @@ public:
     void SetAmDepth(int d) { mAmDepth = d; }
     void SetPmSensitivity(int s) { mPmSensitivity = s; }
     void SetModulationLevel(int inLevel) { mModulationLevel = inLevel; }
-    void SetOperatorLevelModulation(int inOp, int inLevel) { mOps[inOp].levelModulation = inLevel; }
-    void SetOperatorPan(int inOp, int inPan) { mOps[inOp].pan = inPan; }
+    void SetOperatorLevelModulation(int inOp, int inLevel)
+    {
+        mOps[inOp].levelModulation = inLevel;
+        mOperatorFramesStale = true;
+    }
+    void SetOperatorPan(int inOp, int inPan)
+    {
+        mOps[inOp].pan = inPan;
+        mOperatorFramesStale = true;
+    }
     Lfo& GetLfo(int k) { return mLfo[k]; }
     // Modulation matrix: an operator's pitch offset (pitch units) and the
     // rate multipliers its envelopes use when modulated (free, synchronised).
@@ -333,11 +341,12 @@ private:
         bool classic;
         bool polarity;
         bool modulationPath;
+        bool unheard;
     };
     void PrepareOperatorFrames();
     void RefreshIncrements(Voice& v, const Voice& inLeader, int inPitchOffset);
     void AdvancePhases(Voice& v, const Voice& inLeader, int inPitchOffset, int inPitchModulation, int inStamp);
-    template <bool kPlain>
+    template <bool kPlain, bool kSkips>
     void RenderVoice(Voice& v, int inPanOffset, int& outLeft, int& outRight);
     void SlotsInUseChanged(uint32_t inMask);
     // No slot sounds, no follower, LFO or smoothing moves between control ticks.
@@ -416,6 +425,10 @@ private:
     OperatorFrame mFrameOps[6] = {};
     int mFrameCompensation = 0;
     bool mPlainNetwork = false;
+    bool mAnyUnheard = false;
+    // The operator frame settings need rebuilding (an operator, envelope kind,
+    // algorithm, unison or amplitude-modulation change).
+    bool mOperatorFramesStale = true;
     // Changes with the operator pitch settings (pitch, detune, envelope bypass).
     int mOpPitchStamp = 0;
     bool mAmSettled = false;
