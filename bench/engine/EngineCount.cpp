@@ -50,15 +50,6 @@ void SlowEnvelopes(Oskelund::KyvSynth::kyvProcessor& p)
         p.SetParameterValue(P::OpEnvIndex(op, P::kEnvKyvRate1), 0.3f);
 }
 
-void FourEffects(Oskelund::KyvSynth::kyvProcessor& p)
-{
-    const int types[4] = {2, 3, 5, 11};   // chorus, digital delay, reverb, compressor
-    for (unsigned k = 0; k < 4; ++k) {
-        p.SetParameterValue(P::FxIndex(k, P::kFxType), (types[k] + 0.5f) / 12);
-        p.SetParameterValue(P::FxIndex(k, P::kFxDryWet), 0.5f);
-    }
-}
-
 std::unique_ptr<Oskelund::KyvSynth::kyvProcessor> MakeMixedPatch()
 {
     auto p = kyv::bench::MakeOperatorPatch(6);
@@ -115,7 +106,7 @@ int main(int argc, char** argv)
         if (is("moving"))
             SlowEnvelopes(*p);
         if (is("fx4"))
-            FourEffects(*p);
+            kyv::bench::SetFourEffects(*p);
         for (int n = 0; n < voices; ++n)
             p->Voices().NoteOn(40 + n, 100);
     }
