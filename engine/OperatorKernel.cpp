@@ -351,7 +351,7 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
         syncValue[k] = static_cast<int16_t>(static_cast<int>(65536.0 * before) - 32768);
     }
     const double tempoFactor = mTempo / 960.0;
-    const int inUse = std::popcount(mInUseMask);
+    const int inUse = mInUseCount;
     const int pitchKind = mPitchEnvParams.kind;
     if (tick) {
         mRecheckIncrements = true;

@@ -35,6 +35,12 @@ int VoiceEngine::GroupCount() const
 
 int VoiceEngine::SlotsInUse() const { return IsMonoAllocation() ? mUnison : mUnison * GroupCount(); }
 
+void VoiceEngine::UpdateSlotsInUse()
+{
+    mInUseCount = SlotsInUse();
+    mInUseMask = SlotMask(mInUseCount);
+}
+
 int VoiceEngine::KeyedSlots() const
 {
     int n = 0;
@@ -52,7 +58,7 @@ void VoiceEngine::SetMono(bool inMono)
 {
     EnvelopesTouched();
     mMono = inMono;
-    mInUseMask = SlotMask(SlotsInUse());
+    UpdateSlotsInUse();
     ResetVoices(false);
 }
 
@@ -63,7 +69,7 @@ void VoiceEngine::SetPolyphony(int inPolyphony)
     if (inPolyphony == mPolyphony)
         return;
     mPolyphony = inPolyphony;
-    mInUseMask = SlotMask(SlotsInUse());
+    UpdateSlotsInUse();
     if (!mMono)
         ResetVoices(false);
 }
@@ -104,7 +110,7 @@ void VoiceEngine::SetUnisonCount(int u)
     const int old = mUnison;
     const bool wasMono = IsMonoAllocation();
     mUnison = u;
-    mInUseMask = SlotMask(SlotsInUse());
+    UpdateSlotsInUse();
     SetUnisonDetune(mUnisonDetuneAmount / 0.0275f);
     SetUnisonSpread(mUnisonSpread);
     mUnisonLevelCompensation = static_cast<int>(std::log(static_cast<double>(u)) * 184.6649652337873 + 0.5);

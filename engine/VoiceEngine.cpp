@@ -33,7 +33,7 @@ VoiceEngine::VoiceEngine(mts::Client* inMts) : mTuning(inMts)
     }
     SetAlgorithm(std::array<uint8_t, 7>{}.data());
     UpdateFollowerKinds();
-    mInUseMask = SlotMask(SlotsInUse());
+    UpdateSlotsInUse();
     ResetVoices(false);
 }
 

@@ -309,6 +309,8 @@ private:
     // not turn).
     void SettlePhases(Voice& v);
     void SetSoundState(Voice& v, int inState);
+    // After an allocation setting changed.
+    void UpdateSlotsInUse();
     int SlotOf(const Voice& v) const { return static_cast<int>(&v - mVoices); }
     void UpdateFollowerKinds();
     // Any change that can move an envelope (notes, levels, envelope or
@@ -438,6 +440,7 @@ private:
     uint32_t mRenderedSlots = 0;    // rendered
     uint32_t mTurningSlots = 0;     // in use as the frame loop last saw them
     uint32_t mInUseMask = 0;        // in use by the current settings
+    int mInUseCount = 0;
     uint32_t mFrameCount = 0;
     uint32_t mEnvelopeEpoch = 0;
     // Set when the inputs of silent slots' phase increments may have moved
