@@ -307,13 +307,20 @@ void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
             kyv.mOperatorLevel = ov.levelTarget;
             const bool holding = (kyv.mStage == 4 || kyv.mStage >= 6) && !kyv.mLevelChanged;
             if (!holding) {
-                kyv.KyvAmpEnv::Step(op.env, v.pitchWithEnv, tempoFactor, true);
+                if (ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == v.pitchWithEnv) {
+                    kyv.StepUnchanged(op.env, v.pitchWithEnv, true);
+                } else {
+                    kyv.KyvAmpEnv::Step(op.env, v.pitchWithEnv, tempoFactor, true);
+                    ov.kyvEpoch = mEnvelopeEpoch;
+                    ov.kyvKeyPitch = v.pitchWithEnv;
+                }
                 holdingAll = false;
             }
             running = running || kyv.mStage != 0;
             continue;
         }
         holdingAll = false;
+        ov.kyvEpoch = mEnvelopeEpoch - 1;   // this step may change the classic envelope's inputs
         EnvState& env = ov.Env(op.env.kind);
         if (ov.levelSmoothed != ov.levelTarget) {
             ov.levelSmoothed += (ov.levelTarget - ov.levelSmoothed) * kLevelGlide;

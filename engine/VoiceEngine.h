@@ -105,6 +105,9 @@ struct OperatorVoice
     double levelSmoothed = 4095.0;
     // Inputs of the last phase increment computed (pitch, detune, key pitch, offset).
     int incrementKey[4] = {-1, -1, -1, -1};
+    // Envelope epoch and key pitch of the classic envelope's last step.
+    uint32_t kyvEpoch = 0xFFFFFFFFu;
+    int kyvKeyPitch = -1;
 
     EnvState& Env(int inKind)
     {
@@ -234,6 +237,7 @@ public:
     }
     void SetModulatedRateMultipliers(int inOp, double inRateMul, double inSyncRateMul)
     {
+        EnvelopesTouched();
         mOps[inOp].env.rateMulMod = inRateMul;
         mOps[inOp].env.syncRateMulMod = inSyncRateMul;
     }
