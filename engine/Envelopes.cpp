@@ -162,6 +162,26 @@ void KyvAmpEnv::Step(const EnvParams& p, int inKeyPitch, double, bool inModulate
                 k.surplus = ((h - k.target) * 11) >> 2;
         }
     }
+    Advance();
+}
+
+void KyvAmpEnv::StepUnchanged(const EnvParams& p, int inKeyPitch, bool inModulated)
+{
+    if (mStage == 0)
+        return;
+    if ((mStage == 4 || mStage >= 6) && !mLevelChanged)
+        return;
+    const int s = mStage <= 3 ? mStage - 1 : (mStage == 4 ? 2 : 3);
+    if (s != mCache.segment) {
+        Step(p, inKeyPitch, 0.0, inModulated);
+        return;
+    }
+    Advance();
+}
+
+void KyvAmpEnv::Advance()
+{
+    const SegmentCache& k = mCache;
     const int64_t c = mLevelChanged ? 8192 : k.step;
     const int64_t target = k.target;
     const int64_t e = k.surplus;

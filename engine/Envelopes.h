@@ -90,8 +90,13 @@ public:
     void NoteOff(const EnvParams& p) override;
     void LevelChanged(const EnvParams& p) override;
     void Step(const EnvParams& p, int inKeyPitch, double inTempoFactor, bool inModulated) override;
+    // Step for a caller that knows the parameters, key pitch, rate multiplier
+    // and operator level are those of the last step: while the segment is
+    // the same, its cached step size and target are used without checking.
+    void StepUnchanged(const EnvParams& p, int inKeyPitch, bool inModulated);
 
 private:
+    void Advance();
     // Step size and target of the last segment computed, with their inputs.
     struct SegmentCache
     {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -94,6 +95,7 @@ void RateConverter::ClearHistory()
     mT = 0.0;
     mHistory = 0;
     mRendered = 0;
+    mZeroFrom = 0;
 }
 
 void RateConverter::BuildKernel()
@@ -142,6 +144,8 @@ int RateConverter::PrepareBlock(float** outFrames)
         std::memmove(mBuffer.data() + 2 * add, mBuffer.data(), sizeof(float) * 2 * mHistory);
         std::fill(mBuffer.data(), mBuffer.data() + 2 * add, 0.0f);
         mHistory = minHistory;
+        if (mZeroFrom > 0)
+            mZeroFrom += add;
     }
     int n = kTaps - static_cast<int>(std::trunc(-kBlockSize * mRatio)) - mHistory + 4;
     n = std::max(n, 0);
@@ -162,11 +166,27 @@ int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
     const int available = mHistory + std::clamp(inRendered, 0, mRendered);
     const int a = mTapCount, b = mPhaseCount;
     const float* in = mBuffer.data();
+    // The last frame that is not +0 (both channels' bits at once).
+    for (int i = available - 1; i >= mHistory; --i) {
+        uint64_t bits;
+        std::memcpy(&bits, in + 2 * i, sizeof bits);
+        if (bits != 0) {
+            mZeroFrom = i + 1;
+            break;
+        }
+    }
     int produced = 0;
     for (int k = 0; k < kBlockSize; ++k) {
-        const int B = static_cast<int>(std::trunc(mT));
+        const int B = static_cast<int>(mT);   // mT >= 0: the conversion truncates
         if (B >= available - a - 1)
             break;
+        if (B >= mZeroFrom) {
+            // Zeros times any weights sum to +0, as the dot product would.
+            outLeft[k] = outRight[k] = 0.0f;
+            mT += mRatio;
+            ++produced;
+            continue;
+        }
         const double f = (mT - B) * b;
         const float* x = in + 2 * B;
         // The nearest row, or the two neighbouring rows blended by the
@@ -193,6 +213,7 @@ int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
     const int drop = std::min(available, static_cast<int>(std::trunc(mT)));
     mHistory = available - drop;
     std::memmove(mBuffer.data(), mBuffer.data() + 2 * drop, sizeof(float) * 2 * mHistory);
+    mZeroFrom = std::max(0, mZeroFrom - drop);
     mT -= drop;
     mRendered = 0;
     return produced;

@@ -58,6 +58,9 @@ private:
     int mPhaseCount = 0;
     int mFactor = -1;
     bool mNearestRow = false;
+    // Every buffered frame from this one on is +0: a window that starts there
+    // gives 0 without a dot product (idle voices cost nothing here).
+    int mZeroFrom = 0;
 };
 
 } // namespace Oskelund::KyvSynth

@@ -14,23 +14,14 @@ constexpr double kSeqRatioDivisors[9] = {32, 24, 16, 12, 8, 6, 4, 3, 2};
 
 } // namespace
 
-int32_t NextRandomState(int32_t inState)
-{
-    // s x 48271 modulo 2^31 - 1 without a division: fold the bits above 31
-    // back in, twice.
-    const uint64_t p = static_cast<uint64_t>(static_cast<uint32_t>(inState)) * 48271u;
-    uint64_t x = (p & 0x7FFFFFFFu) + (p >> 31);
-    x = (x & 0x7FFFFFFFu) + (x >> 31);
-    return static_cast<int32_t>(x);
-}
-
 bool StepSequencer::Tick()
 {
     const int step = mStep & 31;
     if (mStepFlags[step] & kRamp)
         mOutput = mPrevious + (mValues[step] - mPrevious) * mPhase;
     double phase = mPhase + mIncrement;
-    phase -= std::floor(phase);
+    if (!(phase >= 0.0 && phase < 1.0))
+        phase -= std::floor(phase);
     mPhase = phase;
     if (mIncrement <= phase)
         return false;

@@ -10,8 +10,16 @@
 namespace Oskelund::KyvSynth {
 
 // Minimal standard generator (multiplier 48271, modulus 2^31 - 1) in the
-// folded form the sequencer and the arpeggiator share.
-int32_t NextRandomState(int32_t inState);
+// folded form the sequencer, the arpeggiator and the output noise share.
+inline int32_t NextRandomState(int32_t inState)
+{
+    // s x 48271 modulo 2^31 - 1 without a division: fold the bits above 31
+    // back in, twice.
+    const uint64_t p = static_cast<uint64_t>(static_cast<uint32_t>(inState)) * 48271u;
+    uint64_t x = (p & 0x7FFFFFFFu) + (p >> 31);
+    x = (x & 0x7FFFFFFFu) + (x >> 31);
+    return static_cast<int32_t>(x);
+}
 
 class StepSequencer
 {

@@ -17,6 +17,19 @@ constexpr double kInternalRate = 49094.8;
 constexpr int kVoiceCount = 32;
 constexpr int kResetPitch = 11944;
 constexpr float kVoiceMix = 8.496094e-6f;
+// Control ticks come when the 32-bit control clock wraps.
+constexpr uint32_t kControlStep = 32547905;
+
+// An operator's place in the algorithm, one bit each (operators render from
+// 6 down to 1).
+enum AlgorithmFlag : int {
+    kAlgFreshInput = 1,    // no later operator modulates it: its input starts from 0
+    kAlgTakesBus = 2,      // modulated by several operators: takes their summed bus
+    kAlgLoopEntry = 4,     // the feedback loop's output enters its input
+    kAlgCarrier = 8,       // heard
+    kAlgLoopSource = 16,   // its output goes round the feedback loop
+    kAlgFeedsBus = 32,     // adds its output to the bus of a shared target
+};
 
 struct Lfo
 {
@@ -92,6 +105,9 @@ struct OperatorVoice
     double levelSmoothed = 4095.0;
     // Inputs of the last phase increment computed (pitch, detune, key pitch, offset).
     int incrementKey[4] = {-1, -1, -1, -1};
+    // Envelope epoch and key pitch of the classic envelope's last step.
+    uint32_t kyvEpoch = 0xFFFFFFFFu;
+    int kyvKeyPitch = -1;
 
     EnvState& Env(int inKind)
     {
@@ -126,6 +142,12 @@ struct Voice
     // pitch with and without envelope, pitch modulation, voice pitch offset,
     // operator pitch settings stamp): while they hold, the increments do too.
     int incrementInputs[5] = {-1, -1, -1, -1, -1};
+    // Frame count the phases are current at: a slot that is not rendered
+    // catches up in one step when it is next rendered, restarted or takes new
+    // increments, instead of turning every frame.
+    uint32_t phaseFrame = 0;
+    // Envelope epoch at which every envelope of the voice was found holding.
+    uint32_t holdingEpoch = 0xFFFFFFFFu;
 
     EnvState& PitchEnv(int inKind)
     {
@@ -152,7 +174,19 @@ public:
     // Clears the held-note ring and its cursor.
     void ClearNoteState();
     // Adds one internal frame of all voices.
-    void RenderFrame(float& ioLeft, float& ioRight);
+    void RenderFrame(float& ioLeft, float& ioRight)
+    {
+        if (mControlClock >= kControlStep && Quiet()) {
+            // Nothing sounds or moves before the next control tick: only the
+            // clocks run (and the frame adds +0, as a full one would).
+            mControlClock += kControlStep;
+            ++mFrameCount;
+            ioLeft += 0.0f;
+            ioRight += 0.0f;
+            return;
+        }
+        RenderFullFrame(ioLeft, ioRight);
+    }
 
     // --- settings
     bool SetOperatorParam(int inOp, unsigned inPos, float v);
@@ -183,8 +217,16 @@ public:
     void SetAmDepth(int d) { mAmDepth = d; }
     void SetPmSensitivity(int s) { mPmSensitivity = s; }
     void SetModulationLevel(int inLevel) { mModulationLevel = inLevel; }
-    void SetOperatorLevelModulation(int inOp, int inLevel) { mOps[inOp].levelModulation = inLevel; }
-    void SetOperatorPan(int inOp, int inPan) { mOps[inOp].pan = inPan; }
+    void SetOperatorLevelModulation(int inOp, int inLevel)
+    {
+        mOps[inOp].levelModulation = inLevel;
+        mOperatorFramesStale = true;
+    }
+    void SetOperatorPan(int inOp, int inPan)
+    {
+        mOps[inOp].pan = inPan;
+        mOperatorFramesStale = true;
+    }
     Lfo& GetLfo(int k) { return mLfo[k]; }
     // Modulation matrix: an operator's pitch offset (pitch units) and the
     // rate multipliers its envelopes use when modulated (free, synchronised).
@@ -195,6 +237,7 @@ public:
     }
     void SetModulatedRateMultipliers(int inOp, double inRateMul, double inSyncRateMul)
     {
+        EnvelopesTouched();
         mOps[inOp].env.rateMulMod = inRateMul;
         mOps[inOp].env.syncRateMulMod = inSyncRateMul;
     }
@@ -261,14 +304,29 @@ private:
     void UpdateOutputLevel(Voice& v, int inOp);
     void UpdateOutputLevelsAll(int inOp);
     void UpdateOperatorPitch(int inOp);
+    void OperatorPitchChanged();
     void UpdateFilter(Voice& v, int inOp, int inKey);
     void UpdateFiltersAll(int inOp);
     void RebuildLevelScaleCurves(int inOp);
     void ResetPhases(Voice& v);
+    // Brings the phases of a slot to the current frame (slots out of use do
+    // not turn).
+    void SettlePhases(Voice& v);
+    void SetSoundState(Voice& v, int inState);
+    // After an allocation setting changed.
+    void UpdateSlotsInUse();
+    int SlotOf(const Voice& v) const { return static_cast<int>(&v - mVoices); }
+    void UpdateFollowerKinds();
+    // Any change that can move an envelope (notes, levels, envelope or
+    // allocation settings) ends every voice's holding state.
+    void EnvelopesTouched() { ++mEnvelopeEpoch; }
     void RestartLfos();
     void StepLevelsAndEnvelopes(Voice& v);
     EnvParams& SlotParams(int inSlot);
+    int DetunedPitch(const OperatorParams& op, int y) const;
     uint32_t PhaseIncrement(const OperatorParams& op, int y, int a, int b) const;
+    // Mono voices move to key position c (glide or jump) and refilter.
+    void RetargetMonoVoices(int c);
     uint32_t CachedIncrement(OperatorVoice& ov, uint32_t& ioIncrement, const OperatorParams& op, int y, int a,
                              int b) const;
     // Per-frame settings of one operator, the same for every voice.
@@ -289,11 +347,23 @@ private:
         bool classic;
         bool polarity;
         bool modulationPath;
+        bool unheard;
     };
     void PrepareOperatorFrames();
     void RefreshIncrements(Voice& v, const Voice& inLeader, int inPitchOffset);
     void AdvancePhases(Voice& v, const Voice& inLeader, int inPitchOffset, int inPitchModulation, int inStamp);
+    template <bool kPlain, bool kSkips>
     void RenderVoice(Voice& v, int inPanOffset, int& outLeft, int& outRight);
+    void SlotsInUseChanged(uint32_t inMask);
+    // No slot sounds, no follower, LFO or smoothing moves between control ticks.
+    bool Quiet() const
+    {
+        return ((mRenderedSlots | mEnvelopeSlots) & mInUseMask) == 0 && mTurningSlots == mInUseMask &&
+               !mRecheckIncrements && mAmSettled && (mAdsrFollowers | mMsegFollowers) == 0 &&
+               mPitchEnvParams.kind == kEnvClassic && !mLfo[0].mSync && !mLfo[1].mSync;
+    }
+    void RenderFullFrame(float& ioLeft, float& ioRight);
+    void RecheckIdleIncrements(int inUse);
     void ComputePitchModulation();
     void ComputeAmTarget();
     int SlotKey(int inSlot) const;
@@ -360,10 +430,30 @@ private:
     int mLastVelocityAttenuation = 8;
     OperatorFrame mFrameOps[6] = {};
     int mFrameCompensation = 0;
-    // Operator pitch settings (pitch, detune, envelope bypass) last seen, and a
-    // stamp that changes with them.
-    int mOpPitchSeen[6][3] = {};
+    bool mPlainNetwork = false;
+    bool mAnyUnheard = false;
+    // The operator frame settings need rebuilding (an operator, envelope kind,
+    // algorithm, unison or amplitude-modulation change).
+    bool mOperatorFramesStale = true;
+    // Changes with the operator pitch settings (pitch, detune, envelope bypass).
     int mOpPitchStamp = 0;
+    bool mAmSettled = false;
+    // Slots by sound state (bit i: slot i), so that silent slots cost nothing
+    // per frame.
+    uint32_t mEnvelopeSlots = 0;    // envelopes running
+    uint32_t mRenderedSlots = 0;    // rendered
+    uint32_t mTurningSlots = 0;     // in use as the frame loop last saw them
+    uint32_t mInUseMask = 0;        // in use by the current settings
+    int mInUseCount = 0;
+    uint32_t mFrameCount = 0;
+    uint32_t mEnvelopeEpoch = 0;
+    // Set when the inputs of silent slots' phase increments may have moved
+    // (control tick, note start, unison or operator pitch change).
+    bool mRecheckIncrements = true;
+    // Follower slots (bit s) by envelope kind.
+    uint32_t mAdsrFollowers = 0;
+    uint32_t mMsegFollowers = 0;
+    uint32_t mClassicFollowers = 0x1FF;
 };
 
 } // namespace Oskelund::KyvSynth

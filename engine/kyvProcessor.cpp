@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace Oskelund::KyvSynth {
 namespace {
 
@@ -297,212 +299,323 @@ void kyvProcessor::UpdateArpRate()
     mArp.SetRate(Switch(mValues[kArpSync]), mValues[kArpRate], mValues[kArpRatio], mTempo);
 }
 
+// How each stored value reaches the engine: one applier per range of
+// indices, in index order. Values outside every range are stored only
+// (controllers the voice engine reads, macros, microtuning mode).
+const kyvProcessor::ApplierRange* kyvProcessor::Appliers(std::size_t& outCount)
+{
+    using P = kyvProcessor;
+    static constexpr ApplierRange kTable[] = {
+        {kFeedback, kFeedback,
+         [](P& p, unsigned, float v) {
+             p.mVoices->SetGlobalFeedback(v == 0.0f ? 0 : static_cast<int>(std::exp2(9.0 - 7.0 * v)));
+             return true;
+         }},
+        {kLfoStart, kLfo1PmDepth - 1,
+         [](P& p, unsigned i, float v) {
+             Lfo& l = p.mVoices->GetLfo(static_cast<int>((i - kLfoStart) / kLfoSize));
+             switch ((i - kLfoStart) % kLfoSize) {
+             case kLfoWave: l.mWave = Choice(v, 6); break;
+             case kLfoRate: l.SetRateStep(Choice(v, 100)); break;
+             case kLfoRatio: l.mSyncIncrement = LfoSyncIncrement(v); break;
+             case kLfoDelay: l.SetDelayStep(Choice(v, 100)); break;
+             case kLfoRetrig: l.mRetrig = Switch(v); break;
+             case kLfoSync: l.mSync = Switch(v); break;
+             default: break;   // phase: a display value
+             }
+             return true;
+         }},
+        {kLfo1PmDepth, kLfo1AmDepth,
+         [](P& p, unsigned i, float v) {
+             const int depth = Choice(v, 100) * 165 / 64;
+             if (i == kLfo1PmDepth)
+                 p.mVoices->SetPmDepth(depth);
+             else
+                 p.mVoices->SetAmDepth(depth);
+             return true;
+         }},
+        {kPitchModSens, kPitchModSens,
+         [](P& p, unsigned, float v) {
+             p.mVoices->SetPmSensitivity(kPitchModSensTable[Choice(v, 8)]);
+             return true;
+         }},
+        {kOpStart, kPitchEnvAmount - 1,
+         [](P& p, unsigned i, float v) {
+             const int op = static_cast<int>((i - kOpStart) / kOpSize);
+             const unsigned pos = (i - kOpStart) % kOpSize;
+             if (pos == kOpCarrierPan) {
+                 p.mPan[op].SetTarget(v);
+                 return true;
+             }
+             return p.mVoices->SetOperatorParam(op, pos, v);
+         }},
+        {kPitchEnvAmount, kPitchEnvAmount,
+         [](P& p, unsigned, float v) {
+             p.mVoices->SetPitchEnvAmount(v);
+             return true;
+         }},
+        {kPitchEnvStart, kModSourceStart - 1,
+         [](P& p, unsigned i, float v) {
+             return p.mVoices->SetEnvelopeParam(static_cast<int>((i - kPitchEnvStart) / kEnvSize) + 6,
+                                                (i - kPitchEnvStart) % kEnvSize, v);
+         }},
+        {kModDestStart, kModAmountStart - 1,
+         [](P& p, unsigned i, float v) {
+             // A row leaving its destination gives it back its unmodulated value.
+             const int old = Choice(p.mValues[i], ModulationMatrix::kDestinationCount);
+             if (old != 0 && Choice(v, ModulationMatrix::kDestinationCount) != old)
+                 p.mMatrix.ReleaseDestination(old);
+             return true;
+         }},
+        {kModLevel, kModLevel,
+         [](P& p, unsigned, float v) {
+             p.mModLevel.SetTarget(2.0 * std::clamp(v + p.mModLevelInput - 0.5, 0.0, 1.0) - 1.0);
+             return true;
+         }},
+        {kSeqSync, kSeqRatio,
+         [](P& p, unsigned i, float v) {
+             const float old = p.mValues[i];
+             p.mValues[i] = v;
+             p.UpdateSequencerRate();
+             p.mValues[i] = old;
+             return true;
+         }},
+        {kSeqMode, kSeqMode,
+         [](P& p, unsigned, float v) {
+             p.mSeq.SetMode(Choice(v, 4));
+             return true;
+         }},
+        {kSeqFreeRun, kSeqFreeRun,
+         [](P& p, unsigned, float v) {
+             p.mSeq.SetFreeRun(Switch(v));
+             return true;
+         }},
+        {kSeqSteps, kSeqSteps,
+         [](P& p, unsigned, float v) {
+             p.mSeq.SetStepCountValue(v);
+             return true;
+         }},
+        {kSeqValueStart, kSeqRampStart - 1,
+         [](P& p, unsigned i, float v) {
+             p.mSeq.SetStepValue(static_cast<int>(i - kSeqValueStart), v);
+             return true;
+         }},
+        {kSeqRampStart, kSeqState - 1,
+         [](P& p, unsigned i, float v) {
+             const bool ramp = i < kSeqGateStart;
+             const auto step = static_cast<int>(i - (ramp ? kSeqRampStart : kSeqGateStart));
+             p.mSeq.SetStepFlag(step, ramp ? StepSequencer::kRamp : StepSequencer::kGate, Switch(v));
+             return true;
+         }},
+        {kArp, kArp, [](P& p, unsigned, float v) { return p.ApplyArpeggiatorSwitch(Switch(v)); }},
+        {kArpHold, kArpHold,
+         [](P& p, unsigned, float v) {
+             p.mArp.mHold = Switch(v);
+             if (!p.mArp.mHold)
+                 p.mArp.DropHoldLatched();
+             return true;
+         }},
+        {kArpSync, kArpRatio,
+         [](P& p, unsigned i, float v) {
+             const float old = p.mValues[i];
+             p.mValues[i] = v;
+             p.UpdateArpRate();
+             p.mValues[i] = old;
+             return true;
+         }},
+        {kArpMode, kArpMode,
+         [](P& p, unsigned, float v) {
+             p.mArp.SetMode(Choice(v, 6));
+             return true;
+         }},
+        {kArpOctave, kArpOctave,
+         [](P& p, unsigned, float v) {
+             p.mArp.SetOctaveCountValue(v);
+             return true;
+         }},
+        {kKeyTranspose, kKeyTranspose,
+         [](P& p, unsigned, float v) {
+             p.mVoices->SetTranspose(Choice(v, 49));
+             return true;
+         }},
+        {kTuning, kTuning,
+         [](P& p, unsigned, float v) {
+             p.mVoices->SetMasterTuning(Choice(v, 128) * 4);
+             return true;
+         }},
+        {kMonoMode, kMonoMode,
+         [](P& p, unsigned, float v) {
+             const bool mono = Switch(v);
+             p.mVoices->SetMono(mono);
+             p.mVoices->SetPortamento(Switch(p.mValues[mono ? kPortaMono : kPortaPoly]));
+             return true;
+         }},
+        {kNumPoly, kNumPoly,
+         [](P& p, unsigned, float v) {
+             p.mVoices->SetPolyphony(std::min(static_cast<int>(32 * v) + 1, 32));
+             return true;
+         }},
+        {kNumUnison, kNumUnison,
+         [](P& p, unsigned, float v) {
+             p.mVoices->SetUnisonCount(std::min(static_cast<int>(32 * v) + 1, 32));
+             return true;
+         }},
+        {kUnisonDetune, kUnisonDetune,
+         [](P& p, unsigned, float v) {
+             p.mVoices->SetUnisonDetune(v);
+             p.mUnisonDetune.SetTarget(v);
+             return true;
+         }},
+        {kPitchBendRange, kPitchBendRange,
+         [](P& p, unsigned, float v) {
+             p.mVoices->SetPitchBendRange(Choice(v, 25));
+             return true;
+         }},
+        {kPitchBendStep, kPitchBendStep,
+         [](P& p, unsigned, float v) {
+             p.mVoices->SetPitchBendStep(Choice(v, 25));
+             return true;
+         }},
+        {kPortaMono, kPortaPoly,
+         [](P& p, unsigned i, float v) {
+             // Only the switch of the allocation in use acts now.
+             if (p.PortamentoUsesMono() == (i == kPortaMono))
+                 p.mVoices->SetPortamento(Switch(v));
+             return true;
+         }},
+        {kPortaGliss, kPortaGliss,
+         [](P& p, unsigned, float v) {
+             p.mVoices->SetGlissando(Switch(v));
+             return true;
+         }},
+        {kPortaTime, kPortaTime,
+         [](P& p, unsigned, float v) {
+             p.mVoices->SetPortamentoRate(Tables::kRate[99 - Choice(v, 100)]);
+             return true;
+         }},
+        {kDacMode, kDacMode,
+         [](P& p, unsigned, float v) {
+             p.mVoices->SetDac(Switch(v));
+             return true;
+         }},
+        {kFxMode, kFxMode,
+         [](P& p, unsigned, float v) {
+             const bool parallel = Switch(v);
+             if (parallel && !p.mFxParallel) {
+                 p.mFxMix1.Snap();
+                 p.mFxMix2.Snap();
+             }
+             p.mFxParallel = parallel;
+             return true;
+         }},
+        {kFxStart, kFxMix1 - 1,
+         [](P& p, unsigned i, float v) { return p.mEffects->Set((i - kFxStart) / kFxSize, (i - kFxStart) % kFxSize, v); }},
+        {kFxMix1, kFxMix1,
+         [](P& p, unsigned, float v) {
+             p.mFxMix1.SetTarget(MixGain(v));
+             return true;
+         }},
+        {kFxMix2, kFxMix2,
+         [](P& p, unsigned, float v) {
+             p.mFxMix2.SetTarget(MixGain(v));
+             return true;
+         }},
+        {kMasterVol, kMasterVol,
+         [](P& p, unsigned, float v) {
+             p.mMasterVol.SetTarget(MixGain(v));
+             return true;
+         }},
+        {kVelocityRange, kVelocityRange,
+         [](P& p, unsigned, float v) {
+             p.mVoices->SetVelocityRange(Switch(v));
+             return true;
+         }},
+        {kPitchBend, kPitchBend,
+         [](P& p, unsigned, float v) {
+             p.mVoices->SetPitchBend(Choice(v, 128));
+             return true;
+         }},
+        {kSustainPedal, kSustainPedal, [](P& p, unsigned, float v) { return p.ApplySustainPedal(Switch(v)); }},
+        {kPortaPedal, kPortaPedal,
+         [](P& p, unsigned, float v) {
+             p.mVoices->SetPortamentoPedal(Switch(v));
+             return true;
+         }},
+        {kPresetLoading, kPanic,
+         [](P& p, unsigned, float v) {
+             if (Switch(v)) {
+                 p.ClearOutputStage();
+                 p.mRateConverter.ClearHistory();
+                 p.mEffects->Reset();
+                 p.ApplyAllNotesOff();
+             }
+             return true;
+         }},
+        {kAllNotesOff, kAllNotesOff,
+         [](P& p, unsigned, float) {
+             p.ApplyAllNotesOff();
+             return true;
+         }},
+    };
+    static_assert(
+        [] {
+            for (std::size_t k = 0; k < std::size(kTable); ++k)
+                if (kTable[k].last < kTable[k].first || (k > 0 && kTable[k].first <= kTable[k - 1].last))
+                    return false;
+            return true;
+        }(),
+        "applier ranges must be ordered and apart");
+    outCount = std::size(kTable);
+    return kTable;
+}
+
 bool kyvProcessor::Apply(unsigned i, float v)
 {
-    VoiceEngine& ve = *mVoices;
-    if (i == kFeedback) {
-        ve.SetGlobalFeedback(v == 0.0f ? 0 : static_cast<int>(std::exp2(9.0 - 7.0 * v)));
-        return true;
-    }
-    if (i < kLfo1PmDepth) {
-        Lfo& l = ve.GetLfo(static_cast<int>((i - kLfoStart) / kLfoSize));
-        switch ((i - kLfoStart) % kLfoSize) {
-        case kLfoWave: l.mWave = Choice(v, 6); break;
-        case kLfoRate: l.SetRateStep(Choice(v, 100)); break;
-        case kLfoRatio: l.mSyncIncrement = LfoSyncIncrement(v); break;
-        case kLfoDelay: l.SetDelayStep(Choice(v, 100)); break;
-        case kLfoRetrig: l.mRetrig = Switch(v); break;
-        case kLfoSync: l.mSync = Switch(v); break;
-        default: break;   // phase: a display value
-        }
-        return true;
-    }
-    if (i == kLfo1PmDepth || i == kLfo1AmDepth) {
-        const int depth = Choice(v, 100) * 165 / 64;
-        if (i == kLfo1PmDepth)
-            ve.SetPmDepth(depth);
-        else
-            ve.SetAmDepth(depth);
-        return true;
-    }
-    if (i == kPitchModSens) {
-        ve.SetPmSensitivity(kPitchModSensTable[Choice(v, 8)]);
-        return true;
-    }
-    if (i < kPitchEnvAmount) {
-        const int op = static_cast<int>((i - kOpStart) / kOpSize);
-        const unsigned pos = (i - kOpStart) % kOpSize;
-        if (pos == kOpCarrierPan) {
-            mPan[op].SetTarget(v);
-            return true;
-        }
-        return ve.SetOperatorParam(op, pos, v);
-    }
-    if (i == kPitchEnvAmount) {
-        ve.SetPitchEnvAmount(v);
-        return true;
-    }
-    if (i < kModSourceStart)
-        return ve.SetEnvelopeParam(static_cast<int>((i - kPitchEnvStart) / kEnvSize) + 6, (i - kPitchEnvStart) % kEnvSize, v);
-    if (i >= kModDestStart && i < kModAmountStart) {
-        // A row leaving its destination gives it back its unmodulated value.
-        const int old = Choice(mValues[i], ModulationMatrix::kDestinationCount);
-        if (old != 0 && Choice(v, ModulationMatrix::kDestinationCount) != old)
-            mMatrix.ReleaseDestination(old);
-        return true;
-    }
-    if (i < kModLevel)
-        return true;   // sources and amounts are read per block
-    if (i == kModLevel) {
-        mModLevel.SetTarget(2.0 * std::clamp(v + mModLevelInput - 0.5, 0.0, 1.0) - 1.0);
-        return true;
-    }
-    if (i >= kSeqSync && i <= kSeqRatio) {
-        const float old = mValues[i];
-        mValues[i] = v;
-        UpdateSequencerRate();
-        mValues[i] = old;
-        return true;
-    }
-    if (i == kSeqMode) {
-        mSeq.SetMode(Choice(v, 4));
-        return true;
-    }
-    if (i == kSeqFreeRun) {
-        mSeq.SetFreeRun(Switch(v));
-        return true;
-    }
-    if (i == kSeqSteps) {
-        mSeq.SetStepCountValue(v);
-        return true;
-    }
-    if (i >= kSeqValueStart && i < kSeqRampStart) {
-        mSeq.SetStepValue(static_cast<int>(i - kSeqValueStart), v);
-        return true;
-    }
-    if (i >= kSeqRampStart && i < kSeqState) {
-        const bool ramp = i < kSeqGateStart;
-        const auto step = static_cast<int>(i - (ramp ? kSeqRampStart : kSeqGateStart));
-        mSeq.SetStepFlag(step, ramp ? StepSequencer::kRamp : StepSequencer::kGate, Switch(v));
-        return true;
-    }
-    if (i == kSeqBypass || i == kSeqState)
-        return true;
-    if (i == kArp) {
-        const bool on = Switch(v);
-        if (on == mArp.mOn)
-            return true;
-        mArp.mOn = on;
-        if (!on) {
-            mArp.DropHoldLatched();
-            ArpVoiceSink sink = ArpSink();
-            mArp.ReleaseArpeggio(sink);
-        } else {
-            if (mArp.mCount > 0)
-                mArp.Restart();
-            FillAllNotesOff();
-            ve.ClearNoteState();
-            ve.ResetVoices(true);
-            if (mArp.mSustain) {
-                ve.SetSustain(false);
-                ve.ReleaseSustained();
-            }
-        }
-        return true;
-    }
-    if (i == kArpHold) {
-        mArp.mHold = Switch(v);
-        if (!mArp.mHold)
-            mArp.DropHoldLatched();
-        return true;
-    }
-    if (i >= kArpSync && i <= kArpRatio) {
-        const float old = mValues[i];
-        mValues[i] = v;
-        UpdateArpRate();
-        mValues[i] = old;
-        return true;
-    }
-    if (i == kArpMode) {
-        mArp.SetMode(Choice(v, 6));
-        return true;
-    }
-    if (i == kArpOctave) {
-        mArp.SetOctaveCountValue(v);
-        return true;
-    }
-    switch (i) {
-    case kKeyTranspose: ve.SetTranspose(Choice(v, 49)); return true;
-    case kTuning: ve.SetMasterTuning(Choice(v, 128) * 4); return true;
-    case kMonoMode: {
-        const bool mono = Switch(v);
-        ve.SetMono(mono);
-        ve.SetPortamento(Switch(mValues[mono ? kPortaMono : kPortaPoly]));
-        return true;
-    }
-    case kNumPoly: ve.SetPolyphony(std::min(static_cast<int>(32 * v) + 1, 32)); return true;
-    case kNumUnison: ve.SetUnisonCount(std::min(static_cast<int>(32 * v) + 1, 32)); return true;
-    case kUnisonDetune:
-        ve.SetUnisonDetune(v);
-        mUnisonDetune.SetTarget(v);
-        return true;
-    case kPitchBendRange: ve.SetPitchBendRange(Choice(v, 25)); return true;
-    case kPitchBendStep: ve.SetPitchBendStep(Choice(v, 25)); return true;
-    case kPortaMono:
-        if (PortamentoUsesMono())
-            ve.SetPortamento(Switch(v));
-        return true;
-    case kPortaPoly:
-        if (!PortamentoUsesMono())
-            ve.SetPortamento(Switch(v));
-        return true;
-    case kPortaGliss: ve.SetGlissando(Switch(v)); return true;
-    case kPortaTime: ve.SetPortamentoRate(Tables::kRate[99 - Choice(v, 100)]); return true;
-    case kDacMode: ve.SetDac(Switch(v)); return true;
-    case kFxMode: {
-        const bool parallel = Switch(v);
-        if (parallel && !mFxParallel) {
-            mFxMix1.Snap();
-            mFxMix2.Snap();
-        }
-        mFxParallel = parallel;
-        return true;
-    }
-    case kFxMix1: mFxMix1.SetTarget(MixGain(v)); return true;
-    case kFxMix2: mFxMix2.SetTarget(MixGain(v)); return true;
-    case kMasterVol: mMasterVol.SetTarget(MixGain(v)); return true;
-    case kVelocityRange: ve.SetVelocityRange(Switch(v)); return true;
-    case kPitchBend: ve.SetPitchBend(Choice(v, 128)); return true;
-    case kSustainPedal: {
-        const bool down = Switch(v);
-        const bool wasDown = mArp.mSustain;
-        mArp.mSustain = down;
-        if (!mArp.mOn) {
-            ve.SetSustain(down);
-            if (wasDown && !down)
-                ve.ReleaseSustained();
-        }
-        if (!down && mArp.mSustainLatched > 0)
-            mArp.DropSustainLatched();
-        return true;
-    }
-    case kPortaPedal: ve.SetPortamentoPedal(Switch(v)); return true;
-    case kPresetLoading:
-    case kPanic:
-        if (Switch(v)) {
-            ClearOutputStage();
-            mRateConverter.ClearHistory();
-            mEffects->Reset();
-            ApplyAllNotesOff();
-        }
-        return true;
-    case kAllNotesOff: ApplyAllNotesOff(); return true;
-    default: break;
-    }
-    if (i >= kFxStart && i < kFxMix1)
-        return mEffects->Set((i - kFxStart) / kFxSize, (i - kFxStart) % kFxSize, v);
-    // Controllers read by the voice engine, macros, microtuning mode: stored only.
+    std::size_t count = 0;
+    const ApplierRange* table = Appliers(count);
+    const ApplierRange* end = table + count;
+    const ApplierRange* r =
+        std::upper_bound(table, end, i, [](unsigned index, const ApplierRange& e) { return index < e.first; });
+    if (r != table && i <= (r - 1)->last)
+        return (r - 1)->apply(*this, i, v);
     return i < kValueCount;
+}
+
+bool kyvProcessor::ApplyArpeggiatorSwitch(bool on)
+{
+    if (on == mArp.mOn)
+        return true;
+    mArp.mOn = on;
+    if (!on) {
+        mArp.DropHoldLatched();
+        ArpVoiceSink sink = ArpSink();
+        mArp.ReleaseArpeggio(sink);
+        return true;
+    }
+    if (mArp.mCount > 0)
+        mArp.Restart();
+    FillAllNotesOff();
+    mVoices->ClearNoteState();
+    mVoices->ResetVoices(true);
+    if (mArp.mSustain) {
+        mVoices->SetSustain(false);
+        mVoices->ReleaseSustained();
+    }
+    return true;
+}
+
+bool kyvProcessor::ApplySustainPedal(bool down)
+{
+    const bool wasDown = mArp.mSustain;
+    mArp.mSustain = down;
+    if (!mArp.mOn) {
+        mVoices->SetSustain(down);
+        if (wasDown && !down)
+            mVoices->ReleaseSustained();
+    }
+    if (!down && mArp.mSustainLatched > 0)
+        mArp.DropSustainLatched();
+    return true;
 }
 
 void kyvProcessor::StepSmoothers()
@@ -530,7 +643,17 @@ void kyvProcessor::StepSmoothers()
         ve.SetUnisonSpread(mUnisonDetune.Step());
 }
 
-void kyvProcessor::RenderInternalFrame(float& outLeft, float& outRight)
+bool kyvProcessor::AnySmootherMoving() const
+{
+    bool moving = !mModLevel.IsIdle() || !mUnisonDetune.IsIdle();
+    for (int k = 0; k < 6; ++k)
+        moving = moving || !mOpLevel[k].IsIdle() || !mPan[k].IsIdle();
+    return moving;
+}
+
+void kyvProcessor::RenderInternalFrame(float& outLeft, float& outRight) { RenderFrame(outLeft, outRight, true); }
+
+void kyvProcessor::RenderFrame(float& outLeft, float& outRight, bool inSmoothing)
 {
     outLeft = outRight = 0.0f;
     mSeq.Tick();
@@ -541,7 +664,8 @@ void kyvProcessor::RenderInternalFrame(float& outLeft, float& outRight)
         mArp.Step(sink);
     }
     mVoices->RenderFrame(outLeft, outRight);
-    StepSmoothers();
+    if (inSmoothing)
+        StepSmoothers();
 }
 
 void kyvProcessor::HandleMidiEvent(const VP::VorlakeMIDIPacket& e)
@@ -626,40 +750,70 @@ void kyvProcessor::ClearOutputStage()
 void kyvProcessor::RunOutputStage(float* ioL, float* ioR)
 {
     const bool dac = Switch(mValues[kDacMode]);
-    float* channels[2] = {ioL, ioR};
+    // The filter states in locals for the block: stores to the outputs would
+    // otherwise make the compiler reload every member each sample.
+    uint32_t seed = mNoiseSeed;
+    double noise1 = mNoise1, noise2 = mNoise2;
+    double peak0 = mPeakState[0], peak1 = mPeakState[1], shelf0 = mShelfState[0], shelf1 = mShelfState[1];
+    double hum = mHumPhase;
+    const double noiseAmplitude = mNoiseAmplitude, noiseC = mNoiseC, humStep = mHumStep;
+    const double pA0 = mPeakA[0], pA1 = mPeakA[1], pB0 = mPeakB[0], pB1 = mPeakB[1], pB2 = mPeakB[2];
+    const double sA0 = mShelfA[0], sA1 = mShelfA[1], sB0 = mShelfB[0], sB1 = mShelfB[1], sB2 = mShelfB[2];
+    // Left and right side by side: the same operations in the same order on
+    // each lane as one channel at a time.
+    __m128d dcIn = _mm_loadu_pd(mDcIn), dcOut = _mm_loadu_pd(mDcOut);
+    __m128d low1 = _mm_loadu_pd(mLow1), low2 = _mm_loadu_pd(mLow2);
+    const __m128d dcPole = _mm_set1_pd(mDcPole), dcGain = _mm_set1_pd((1.0 + mDcPole) / 2.0);
+    const __m128d lowK = _mm_set1_pd(mLowK);
+    const bool gliding = !mOutputVolume.IsIdle();
+    const double still = mOutputVolume.mCurrent;
     for (int i = 0; i < kBlockSize; ++i) {
         double q = 0.0;
         if (!dac) {
-            mNoiseSeed = static_cast<uint32_t>((static_cast<uint64_t>(mNoiseSeed) * 48271u) % 2147483647u);
-            const double r = ((mNoiseSeed - 1.0) * (1.0 / 1073741824.0) - 1.0) * mNoiseAmplitude;
-            mNoise1 += mNoiseC * (r - mNoise1);
-            mNoise2 += mNoiseC * (mNoise1 - mNoise2);
-            const double x = r + 0.5 * mNoise2;
-            const double u = x - mPeakA[0] * mPeakState[0] - mPeakA[1] * mPeakState[1];
-            const double y = mPeakB[0] * u + mPeakB[1] * mPeakState[0] + mPeakB[2] * mPeakState[1];
-            mPeakState[1] = mPeakState[0];
-            mPeakState[0] = u;
-            const double u2 = y - mShelfA[0] * mShelfState[0] - mShelfA[1] * mShelfState[1];
-            const double shelf = mShelfB[0] * u2 + mShelfB[1] * mShelfState[0] + mShelfB[2] * mShelfState[1];
-            mShelfState[1] = mShelfState[0];
-            mShelfState[0] = u2;
-            const double g = mHumPhase;
+            seed = static_cast<uint32_t>(NextRandomState(static_cast<int32_t>(seed)));
+            const double r = ((seed - 1.0) * (1.0 / 1073741824.0) - 1.0) * noiseAmplitude;
+            noise1 += noiseC * (r - noise1);
+            noise2 += noiseC * (noise1 - noise2);
+            const double x = r + 0.5 * noise2;
+            const double u = x - pA0 * peak0 - pA1 * peak1;
+            const double y = pB0 * u + pB1 * peak0 + pB2 * peak1;
+            peak1 = peak0;
+            peak0 = u;
+            const double u2 = y - sA0 * shelf0 - sA1 * shelf1;
+            const double shelf = sB0 * u2 + sB1 * shelf0 + sB2 * shelf1;
+            shelf1 = shelf0;
+            shelf0 = u2;
+            const double g = hum;
             q = 3.625e-5 * shelf + 0.0003896455436157677 * g * g * g - 0.0005844683154236515 * g * g +
                 0.00019482277180788384 * g;
         }
-        mHumPhase += mHumStep;
-        mHumPhase -= std::floor(mHumPhase);
-        const double gain = mOutputVolume.Step();
-        for (int c = 0; c < 2; ++c) {
-            const double x = channels[c][i];
-            const double h = (1.0 + mDcPole) / 2.0 * (x - mDcIn[c]) + mDcPole * mDcOut[c];
-            mDcIn[c] = x;
-            mDcOut[c] = h;
-            mLow1[c] += mLowK * (h - mLow1[c]);
-            mLow2[c] += mLowK * (mLow1[c] - mLow2[c]);
-            channels[c][i] = static_cast<float>((q - mLow2[c]) * gain);
-        }
+        // The phase stays in [0, 1): one subtraction is the floor.
+        hum += humStep;
+        if (hum >= 1.0)
+            hum -= 1.0;
+        const __m128d gain = _mm_set1_pd(gliding ? mOutputVolume.Step() : still);
+        const __m128d x = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(ioL + i), _mm_load_ss(ioR + i)));
+        const __m128d h = _mm_add_pd(_mm_mul_pd(dcGain, _mm_sub_pd(x, dcIn)), _mm_mul_pd(dcPole, dcOut));
+        dcIn = x;
+        dcOut = h;
+        low1 = _mm_add_pd(low1, _mm_mul_pd(lowK, _mm_sub_pd(h, low1)));
+        low2 = _mm_add_pd(low2, _mm_mul_pd(lowK, _mm_sub_pd(low1, low2)));
+        const __m128 out = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_set1_pd(q), low2), gain));
+        _mm_store_ss(ioL + i, out);
+        _mm_store_ss(ioR + i, _mm_shuffle_ps(out, out, 1));
     }
+    mNoiseSeed = seed;
+    mNoise1 = noise1;
+    mNoise2 = noise2;
+    mPeakState[0] = peak0;
+    mPeakState[1] = peak1;
+    mShelfState[0] = shelf0;
+    mShelfState[1] = shelf1;
+    mHumPhase = hum;
+    _mm_storeu_pd(mDcIn, dcIn);
+    _mm_storeu_pd(mDcOut, dcOut);
+    _mm_storeu_pd(mLow1, low1);
+    _mm_storeu_pd(mLow2, low2);
 }
 
 void kyvProcessor::PublishValueIfChanged(unsigned inIndex, float inValue)
@@ -762,6 +916,9 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
         const int count = d.mMidiEvents != nullptr ? std::max(0, d.mMidiEventCount) : 0;
         int cursor = 0;
         int f = 0;
+        // Only the matrix and parameter changes between blocks start a
+        // smoother: idle at the block's start, they stay idle through it.
+        const bool smoothing = AnySmootherMoving();
         while (f < n) {
             while (cursor < count && d.mMidiEvents[cursor].mSampleOffset <= f * kBlockSize / n)
                 HandleMidiEvent(d.mMidiEvents[cursor++]);
@@ -772,10 +929,12 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
             }
             e = std::max(e, f + 1);
             for (; f < e; ++f)
-                RenderInternalFrame(frames[2 * f], frames[2 * f + 1]);
+                RenderFrame(frames[2 * f], frames[2 * f + 1], smoothing);
         }
         while (cursor < count)
             HandleMidiEvent(d.mMidiEvents[cursor++]);
+        if (mFrameTap != nullptr)
+            mFrameTap(mFrameTapContext, frames, n);
         // 7. to the host rate
         float left[kBlockSize] = {};
         float right[kBlockSize] = {};
@@ -795,10 +954,19 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
         RunOutputStage(left, right);
         mEffects->Process(left, right, mTempo, mFxParallel, mFxMix1, mFxMix2);
         mEffects->PublishMeters(mValues);
-        for (int i = 0; i < kBlockSize; ++i) {
-            const auto g = static_cast<float>(mMasterVol.Step());
-            d.mOutputs[0][i] = left[i] * g;
-            d.mOutputs[1][i] = right[i] * g;
+        if (mMasterVol.IsIdle()) {
+            // An idle smoother gives the same gain every sample.
+            const auto g = static_cast<float>(mMasterVol.mCurrent);
+            for (int i = 0; i < kBlockSize; ++i) {
+                d.mOutputs[0][i] = left[i] * g;
+                d.mOutputs[1][i] = right[i] * g;
+            }
+        } else {
+            for (int i = 0; i < kBlockSize; ++i) {
+                const auto g = static_cast<float>(mMasterVol.Step());
+                d.mOutputs[0][i] = left[i] * g;
+                d.mOutputs[1][i] = right[i] * g;
+            }
         }
         accumulatorStep = mOutputUpdateIncrement * static_cast<uint32_t>(kBlockSize);
     }

@@ -13,6 +13,7 @@
 #include "engine/effects/EffectChain.h"
 #include "kyv/ProcessorInterface.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -102,12 +103,34 @@ public:
     void HandleMidiEvent(const VP::VorlakeMIDIPacket& inEvent);
     EffectChain& Effects() { return *mEffects; }
     const RateConverter& Converter() const { return mRateConverter; }
+    // Called once per rendered block with the internal-rate frames (interleaved
+    // stereo) before rate conversion: lets tests compare the voice stage bit
+    // for bit. Null: none.
+    using FrameTap = void (*)(void* inContext, const float* inFrames, int inCount);
+    void SetFrameTap(FrameTap inTap, void* inContext)
+    {
+        mFrameTap = inTap;
+        mFrameTapContext = inContext;
+    }
 
 private:
     bool Apply(unsigned inIndex, float v);
+    // A range of stored values [first, last] and what applies one of them.
+    struct ApplierRange
+    {
+        unsigned first;
+        unsigned last;
+        bool (*apply)(kyvProcessor& p, unsigned inIndex, float v);
+    };
+    static const ApplierRange* Appliers(std::size_t& outCount);
+    bool ApplyArpeggiatorSwitch(bool inOn);
+    bool ApplySustainPedal(bool inDown);
     void ApplyAllNotesOff();
     void FillAllNotesOff();
     void StepSmoothers();
+    bool AnySmootherMoving() const;
+    // One internal frame; smoothers are stepped when inSmoothing.
+    void RenderFrame(float& outLeft, float& outRight, bool inSmoothing);
     void UpdateSequencerRate();
     void UpdateArpRate();
     void SetOutputBlock(int inIndex, uint64_t inSize, const void* inData);
@@ -183,6 +206,8 @@ private:
     int mDisplayVoice = -1;
     // modulation matrix, bound to the members above
     ModulationMatrix mMatrix;
+    FrameTap mFrameTap = nullptr;
+    void* mFrameTapContext = nullptr;
 };
 
 } // namespace Oskelund::KyvSynth

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Render cost of the engine at 48 kHz through ProcessV5 (internal rate,
-// conversion and output stage included, effects off), and heap allocations
-// after the first block (there must be none). Wall times on shared machines
+// conversion and output stage included; effects off but in one case), and
+// heap allocations after the first block (there must be none). Wall times on shared machines
 // swing; engine_count (EngineCount.cpp) renders the same patches for stable
 // instruction counts under callgrind.
 #include "bench/engine/EnginePatch.h"
@@ -21,11 +21,13 @@ namespace P = Oskelund::KyvSynth::Params;
 namespace VP = Vorlake::Processor;
 using kyv::bench::MakePatch;
 
-void Render(benchmark::State& state, int inOperators, int inVoices)
+void Render(benchmark::State& state, int inOperators, int inVoices, bool inEffects = false)
 {
     const unsigned saved = _mm_getcsr();
     _mm_setcsr(saved | 0x8040);   // flush denormals, as the plug-in does
     auto p = MakePatch(inOperators, inVoices);
+    if (inEffects)
+        kyv::bench::SetFourEffects(*p);
     kyv::bench::Block block;
     VP::VorlakeProcessData& data = block.data;
     p->ProcessV5(&data);   // the first block
@@ -49,12 +51,16 @@ void Render(benchmark::State& state, int inOperators, int inVoices)
 }
 
 void BM_ThirtyTwoSixOperatorVoices(benchmark::State& state) { Render(state, 6, 32); }
+// The share of one core at 48 kHz with chorus, digital delay, reverb and
+// compressor (cpu_share_48k; pin the run to one core with taskset).
+void BM_ThirtyTwoVoicesFourEffects(benchmark::State& state) { Render(state, 6, 32, true); }
 void BM_SingleSineVoice(benchmark::State& state) { Render(state, 1, 1); }
 void BM_Idle(benchmark::State& state) { Render(state, 1, 0); }
 
 } // namespace
 
 BENCHMARK(BM_ThirtyTwoSixOperatorVoices)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThirtyTwoVoicesFourEffects)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SingleSineVoice)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Idle)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Instruction counts of the engine's render path, for callgrind: renders a
-// patch for a number of 32-sample blocks and counts only the measured blocks
-// (after a warm-up that lets the envelopes settle). Run as
-//   valgrind --tool=callgrind --collect-atstart=no build/bench/engine/engine_count <case> [blocks]
+// patch for a number of 32-sample blocks at 48 kHz and counts only the
+// measured blocks (after a warm-up that lets the envelopes settle). Run as
+//   valgrind --tool=callgrind --instr-atstart=no build/out/bin/engine_count <case> [blocks]
 // with <case> one of
-//   six     32 six-operator voices, every operator sounding
-//   sine    a single sine voice (one operator)
-//   idle    no note held
+//   six     32 six-operator voices, every operator sounding, envelopes holding
+//   moving  the same with slow envelopes, moving through every measured block
+//   sine    a single sine voice (one operator); minus "idle": the marginal
+//           cost of one more sine voice
+//   idle    no note held, 32 voice slots
+//   fx4     "six" through chorus, digital delay, reverb and compressor
 //   mixed   (for the output hash) eight notes of four unison voices each, with
 //           modulators, feedback, a filter, every envelope kind, LFO pitch and
 //           amplitude modulation
-// then divide the total instructions ("summary" / "totals" in the callgrind
-// output) by blocks x 32 x voices for instructions per voice per output sample
-// (idle: x 2 / blocks for the cost per 64-sample block). The program prints
-// the divisor it used. Without valgrind it only renders.
+// then divide the total instructions (the "totals:" line of the callgrind
+// output file; "summary:" stays 0 when collection starts late) by the divisor the program prints: blocks x 32 x voices for
+// instructions per voice per output sample, blocks x 32 for per output
+// sample when no voice sounds.
 #include "bench/engine/EnginePatch.h"
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -32,12 +35,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace VP = Vorlake::Processor;
 
 namespace {
 
 namespace P = Oskelund::KyvSynth::Params;
+
+// Every operator's envelope rising slowly: 50 + 300 blocks stay in the attack.
+void SlowEnvelopes(Oskelund::KyvSynth::kyvProcessor& p)
+{
+    for (unsigned op = 0; op < 6; ++op)
+        p.SetParameterValue(P::OpEnvIndex(op, P::kEnvKyvRate1), 0.3f);
+}
 
 std::unique_ptr<Oskelund::KyvSynth::kyvProcessor> MakeMixedPatch()
 {
@@ -74,44 +85,56 @@ int main(int argc, char** argv)
 {
     const char* which = argc > 1 ? argv[1] : "six";
     const int blocks = argc > 2 ? std::atoi(argv[2]) : 300;
+    auto is = [&](const char* name) { return std::strcmp(which, name) == 0; };
     int operators = 6, voices = 32;
-    if (std::strcmp(which, "sine") == 0) {
+    if (is("sine")) {
         operators = 1;
         voices = 1;
-    } else if (std::strcmp(which, "idle") == 0) {
+    } else if (is("idle")) {
         operators = 1;
         voices = 0;
-    } else if (std::strcmp(which, "mixed") == 0) {
-        voices = 32;
-    } else if (std::strcmp(which, "six") != 0) {
-        std::fprintf(stderr, "usage: engine_count six|sine|idle|mixed [blocks]\n");
+    } else if (!is("six") && !is("moving") && !is("fx4") && !is("mixed")) {
+        std::fprintf(stderr, "usage: engine_count six|moving|sine|idle|fx4|mixed [blocks]\n");
         return 2;
     }
     _mm_setcsr(_mm_getcsr() | 0x8040);   // flush denormals, as the plug-in does
-    auto p = std::strcmp(which, "mixed") == 0 ? MakeMixedPatch() : kyv::bench::MakePatch(operators, voices);
+    std::unique_ptr<Oskelund::KyvSynth::kyvProcessor> p;
+    if (is("mixed")) {
+        p = MakeMixedPatch();
+    } else {
+        p = kyv::bench::MakeOperatorPatch(operators);
+        if (is("moving"))
+            SlowEnvelopes(*p);
+        if (is("fx4"))
+            kyv::bench::SetFourEffects(*p);
+        for (int n = 0; n < voices; ++n)
+            p->Voices().NoteOn(40 + n, 100);
+    }
     kyv::bench::Block block;
     VP::VorlakeProcessData& data = block.data;
     for (int b = 0; b < 50; ++b)
         p->ProcessV5(&data);
     // A hash of every output bit, to compare builds: an optimisation must not
-    // change it.
-    std::uint64_t hash = 1469598103934665603ull;
-    double energy = 0.0;
+    // change it. Taken after the count, so only the engine is counted.
+    std::vector<float> output(static_cast<std::size_t>(blocks) * 64);
     KYV_COUNT_START();
     for (int b = 0; b < blocks; ++b) {
         p->ProcessV5(&data);
-        std::uint32_t bits[64];
-        std::memcpy(bits, block.left, sizeof block.left);
-        std::memcpy(bits + 32, block.right, sizeof block.right);
-        for (std::uint32_t x : bits)
-            hash = (hash ^ x) * 1099511628211ull;
-        for (int i = 0; i < 32; ++i)
-            energy += static_cast<double>(block.left[i]) * block.left[i] + static_cast<double>(block.right[i]) * block.right[i];
+        std::memcpy(&output[static_cast<std::size_t>(b) * 64], block.left, sizeof block.left);
+        std::memcpy(&output[static_cast<std::size_t>(b) * 64 + 32], block.right, sizeof block.right);
     }
     KYV_COUNT_STOP();
+    std::uint64_t hash = 1469598103934665603ull;
+    double energy = 0.0;
+    for (float x : output) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        hash = (hash ^ bits) * 1099511628211ull;
+        energy += static_cast<double>(x) * x;
+    }
     const long divisor = static_cast<long>(blocks) * 32 * (voices > 0 ? voices : 1);
     std::printf("%s: %d blocks, %d voices; divide instructions by %ld%s (output hash %016llx, rms %.3g)\n", which,
-                blocks, voices, divisor, voices > 0 ? " for per voice per sample" : ", then x 64 for per 64-sample block",
+                blocks, voices, divisor, voices > 0 ? " for per voice per sample" : " for per output sample",
                 static_cast<unsigned long long>(hash), std::sqrt(energy / (64.0 * blocks)));
     return 0;
 }

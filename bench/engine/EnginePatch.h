@@ -48,6 +48,16 @@ inline std::unique_ptr<kyvProcessor> MakeOperatorPatch(int inOperators)
     return p;
 }
 
+// Chorus, digital delay, reverb and compressor in the four effect slots, half wet.
+inline void SetFourEffects(kyvProcessor& p)
+{
+    const int types[4] = {2, 3, 5, 11};
+    for (unsigned k = 0; k < 4; ++k) {
+        p.SetParameterValue(P::FxIndex(k, P::kFxType), (types[k] + 0.5f) / 12);
+        p.SetParameterValue(P::FxIndex(k, P::kFxDryWet), 0.5f);
+    }
+}
+
 inline std::unique_ptr<kyvProcessor> MakePatch(int inOperators, int inVoices)
 {
     auto p = MakeOperatorPatch(inOperators);
