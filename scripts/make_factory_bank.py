@@ -26,6 +26,7 @@ that silently plays something else.
 Run from anywhere: python3 scripts/make_factory_bank.py
 """
 
+import math
 import os
 import shutil
 import struct
@@ -251,6 +252,13 @@ class Preset:
         self.choice("Pitch Mod Sens", pitch_sens)
         self.choice("LFO 1 Retrig", 1 if retrigger else 0)
 
+    def volume(self, db):
+        """Master volume in dB above unity, through the instrument's mix gain curve
+        (dB = 20 log10 e x (3.3905 - 12.6008 e^(-3v))): brings sounds of few
+        carriers or quiet spectra up to the level of the others."""
+        e = (3.390458969917448 - db / (20.0 / math.log(10.0))) / 12.60079934189363
+        self.value("MasterVol", -math.log(e) / 3.0)
+
     def mono(self, glide=0):
         self.choice("Poly Mode", 0)
         if glide:
@@ -334,14 +342,15 @@ def bank():
             characteristics(["FM", "Digital"], ["Classic", "Mellow"], ["80s", "Pop"]))
     p.algorithm(5, feedback=3)
     p.op(1, level=99, rates=(99, 36, 22, 60), levels=(99, 80, 0, 0), key_rate=3, detune=1)
-    p.op(2, level=78, rates=(99, 40, 25, 60), levels=(99, 60, 0, 0), velocity=6, key_rate=3)
+    p.op(2, level=84, rates=(99, 40, 25, 60), levels=(99, 60, 0, 0), velocity=6, key_rate=3)
     p.op(3, level=90, rates=(99, 36, 22, 60), levels=(99, 78, 0, 0), key_rate=3, detune=-1)
-    p.op(4, ratio=14, level=66, rates=(99, 75, 50, 60), levels=(99, 0, 0, 0), velocity=7, key_rate=4,
+    p.op(4, ratio=14, level=78, rates=(99, 75, 50, 60), levels=(99, 0, 0, 0), velocity=7, key_rate=4,
          scale=(60, 0, 40, 0, 0))
     p.op(5, level=70, rates=(99, 30, 20, 60), levels=(99, 70, 0, 0), key_rate=2)
     p.op(6, level=50, rates=(99, 50, 30, 60), levels=(99, 40, 0, 0), velocity=4)
     p.effect(1, "Chorus", 0.35)
     p.effect(2, "Reverb", 0.2)
+    p.volume(3)
     p.macros()
 
     # Bells: 1:3.5 pairs make inharmonic partials that ring long; a detuned
@@ -357,6 +366,7 @@ def bank():
     p.op(5, ratio=4, level=70, rates=(99, 45, 30, 40), levels=(99, 0, 0, 0), key_rate=3)
     p.op(6, ratio=9, level=60, rates=(99, 60, 40, 40), levels=(99, 0, 0, 0), velocity=6)
     p.effect(1, "Reverb", 0.3, ReverbSize=0.7)
+    p.volume(4)
     p.macros()
 
     # Mallets: a 1:4 pair with a short modulator burst gives the wooden knock
@@ -370,6 +380,7 @@ def bank():
     p.op(3, level=85, rates=(99, 48, 30, 50), levels=(99, 0, 0, 0), key_rate=4)
     p.op(4, ratio=10, level=55, rates=(99, 85, 60, 50), levels=(99, 0, 0, 0), velocity=6)
     p.effect(1, "Reverb", 0.2)
+    p.volume(6)
     p.macros()
 
     # Plucked keys: a 1:1 carrier with a 7:1 modulator that fades fast, and a
@@ -384,6 +395,7 @@ def bank():
     p.op(4, ratio=5, fine=1.1, level=60, rates=(99, 75, 50, 45), levels=(99, 0, 0, 0), velocity=4)
     p.effect(1, "Digital Delay", 0.2, DigiDelayFeedback=0.25)
     p.effect(2, "Reverb", 0.2)
+    p.volume(7)
     p.macros()
 
     # Bass ---------------------------------------------------------------------------------------
@@ -397,6 +409,7 @@ def bank():
     p.op(2, ratio=0.5, level=58, rates=(99, 55, 40, 70), levels=(99, 70, 60, 0), velocity=3)
     p.op(3, ratio=0.25, level=85, rates=(99, 50, 40, 70), levels=(99, 92, 88, 0))
     p.mono()
+    p.volume(6)
     p.macros()
 
     # Plucked bass: the modulator's fast decay sweeps the tone down like a
@@ -411,26 +424,29 @@ def bank():
     p.op(4, ratio=1, level=70, rates=(99, 70, 40, 65), levels=(99, 30, 0, 0), velocity=4)
     p.op(6, ratio=0.5, level=55, rates=(99, 70, 40, 65), levels=(99, 20, 0, 0))
     p.effect(1, "Overdrive", 0.3)
+    p.volume(3)
     p.macros()
 
     # Brass ----------------------------------------------------------------------------------------
     # Brass: 1:1 pairs whose modulators swell with the carriers (the brightness
-    # rises with the attack, as in a real horn), four detuned voices of it, and
-    # a slight pitch rise at the start.
+    # rises with the attack, as in a real horn), four voices of it, slightly
+    # detuned and at different levels so that their beating stays gentle, and
+    # a slight scoop of the pitch at the start.
     p = new("Bright Brass Section", "Brass & Winds", "Brass Synth",
             "A bright synth brass section that swells and blooms with each chord.",
             characteristics(["FM", "Ensemble"], ["Bright", "Huge"], ["80s", "Soundtrack"]))
     p.algorithm(22, feedback=6)
-    p.op(1, level=96, rates=(62, 40, 50, 55), levels=(99, 92, 88, 0), detune=2)
-    p.op(2, level=80, rates=(55, 38, 45, 55), levels=(99, 85, 80, 0), velocity=3)
-    p.op(3, level=90, rates=(60, 40, 50, 55), levels=(99, 92, 88, 0), detune=-2)
-    p.op(4, level=90, rates=(60, 40, 50, 55), levels=(99, 92, 88, 0), detune=4)
-    p.op(5, level=88, rates=(60, 40, 50, 55), levels=(99, 92, 88, 0), detune=-4)
-    p.op(6, level=76, rates=(52, 35, 45, 55), levels=(99, 88, 82, 0), velocity=3)
+    p.op(1, level=96, rates=(62, 40, 50, 55), levels=(99, 92, 88, 0))
+    p.op(2, level=86, rates=(55, 38, 45, 55), levels=(99, 85, 80, 0), velocity=3)
+    p.op(3, level=90, rates=(60, 40, 50, 55), levels=(99, 92, 88, 0), detune=-1)
+    p.op(4, level=85, rates=(60, 40, 50, 55), levels=(99, 92, 88, 0), detune=1)
+    p.op(5, level=80, rates=(60, 40, 50, 55), levels=(99, 92, 88, 0))
+    p.op(6, level=84, rates=(52, 35, 45, 55), levels=(99, 88, 82, 0), velocity=3)
     p.pitch_env((80, 60, 99, 99), (44, 50, 50, 50))
     p.lfo(rate=32, delay=60, pitch=4, pitch_sens=3)
     p.effect(1, "Chorus", 0.3)
     p.effect(2, "Reverb", 0.2)
+    p.volume(3)
     p.macros()
 
     # Pads -------------------------------------------------------------------------------------------
@@ -441,14 +457,15 @@ def bank():
             characteristics(["FM", "Slow Attack", "Ensemble"], ["Warm", "Soft"], ["Ambient", "Cinematic"]))
     p.algorithm(5, feedback=4)
     p.op(1, level=92, rates=(38, 30, 40, 38), levels=(99, 95, 92, 0), detune=3)
-    p.op(2, level=68, rates=(32, 30, 40, 38), levels=(99, 90, 88, 0))
+    p.op(2, level=74, rates=(32, 30, 40, 38), levels=(99, 90, 88, 0))
     p.op(3, level=92, rates=(40, 30, 40, 38), levels=(99, 95, 92, 0), detune=-3)
-    p.op(4, level=66, rates=(30, 30, 40, 38), levels=(99, 90, 88, 0))
+    p.op(4, level=72, rates=(30, 30, 40, 38), levels=(99, 90, 88, 0))
     p.op(5, ratio=2, level=82, rates=(36, 30, 40, 38), levels=(99, 95, 92, 0), detune=1)
-    p.op(6, level=60, rates=(30, 30, 40, 38), levels=(99, 90, 88, 0))
+    p.op(6, level=66, rates=(30, 30, 40, 38), levels=(99, 90, 88, 0))
     p.lfo(rate=30, pitch=3, pitch_sens=2)
     p.effect(1, "Chorus", 0.4)
     p.effect(2, "Reverb", 0.3, ReverbSize=0.7)
+    p.volume(4)
     p.macros()
 
     # Evolving pad: the modulators rise much more slowly than the carriers, so
@@ -468,6 +485,7 @@ def bank():
     p.lfo(wave="Triangle", rate=18, amp=30)
     p.effect(1, "Chorus", 0.3)
     p.effect(2, "Reverb", 0.4, ReverbSize=0.85)
+    p.volume(6)
     p.macros()
 
     # Leads -------------------------------------------------------------------------------------------
@@ -487,6 +505,7 @@ def bank():
     p.lfo(rate=35, delay=55, pitch=6, pitch_sens=4)
     p.effect(1, "Digital Delay", 0.22, DigiDelayFeedback=0.3)
     p.effect(2, "Reverb", 0.2)
+    p.volume(6)
     p.macros()
 
     # Soft lead: 1:2 pairs give odd harmonics only, the hollow sound of a
@@ -496,11 +515,12 @@ def bank():
             characteristics(["FM", "Synth"], ["Soft", "Mellow"], ["Chiptune", "Synthwave"]))
     p.algorithm(5)
     p.op(1, level=95, rates=(95, 40, 50, 60), levels=(99, 92, 90, 0))
-    p.op(2, ratio=2, level=75, rates=(95, 40, 50, 60), levels=(99, 88, 85, 0), velocity=2)
-    p.op(3, level=80, rates=(95, 40, 50, 60), levels=(99, 92, 90, 0), detune=4)
+    p.op(2, ratio=2, level=79, rates=(95, 40, 50, 60), levels=(99, 88, 85, 0), velocity=2)
+    p.op(3, level=80, rates=(95, 40, 50, 60), levels=(99, 92, 90, 0), detune=2)
     p.op(4, ratio=2, level=72, rates=(95, 40, 50, 60), levels=(99, 88, 85, 0))
     p.lfo(rate=34, delay=40, pitch=4, pitch_sens=3)
     p.effect(1, "Reverb", 0.2)
+    p.volume(6)
     p.macros()
 
     # Plucks ------------------------------------------------------------------------------------------
@@ -515,6 +535,7 @@ def bank():
     p.op(3, level=85, rates=(99, 38, 25, 40), levels=(99, 45, 0, 0), key_rate=3, detune=2)
     p.op(4, ratio=3, level=62, rates=(99, 70, 45, 40), levels=(99, 0, 0, 0), velocity=6)
     p.effect(1, "Reverb", 0.3)
+    p.volume(6)
     p.macros()
 
     # Organ -------------------------------------------------------------------------------------------
@@ -534,6 +555,7 @@ def bank():
     p.op(6, ratio=4, level=72, rates=(99, 80, 99, 80), levels=(99, 90, 90, 0))
     p.effect(1, "Chorus", 0.45, ChorusRate=0.45)
     p.effect(2, "Reverb", 0.15)
+    p.volume(8)
     p.macros()
 
     # Percussion ------------------------------------------------------------------------------------
@@ -546,6 +568,7 @@ def bank():
     p.op(1, ratio=0.25, level=99, rates=(99, 55, 40, 60), levels=(99, 0, 0, 0))
     p.op(2, ratio=0.5, level=72, rates=(99, 85, 60, 60), levels=(99, 0, 0, 0))
     p.pitch_env((99, 70, 99, 99), (72, 50, 50, 50))
+    p.volume(6)
     p.macros()
 
     # Metal percussion: inharmonic ratios (1 : 2.76 : 5.4) with fast decays
@@ -593,6 +616,7 @@ def bank():
     p.op(2, ratio=4, level=80, rates=(99, 50, 40, 55), levels=(99, 40, 0, 0))
     p.pitch_env((99, 55, 99, 99), (90, 25, 50, 50))
     p.effect(1, "Digital Delay", 0.35, DigiDelayFeedback=0.45)
+    p.volume(6)
     p.macros()
 
     return presets
