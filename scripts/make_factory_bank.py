@@ -276,7 +276,7 @@ class Preset:
             else:
                 self.value(p + key, v)
 
-    def macros(self, brightness=0.4, envelope=0.25):
+    def macros(self, brightness=0.25, envelope=0.25):
         """Macro 1 "Brightness" moves the modulation level (every modulator's
         amount), macro 2 "Envelope Speed" the carrier and modulator envelope
         rates. Both are additive routes of a bipolar source, so at the macros'
