@@ -206,8 +206,10 @@ TEST_F(ImportedVoiceSound, MacroRoutingsAreInertAtTheMacrosDefault)
         const std::vector<double> b = soundtest::Envelope(plain, 0.0, 1.5, 0.02);
         ASSERT_EQ(a.size(), b.size());
         for (std::size_t i = 0; i < a.size(); ++i)
+        {
             if (b[i] > level * 0.01)
                 EXPECT_NEAR(soundtest::Db(a[i]), soundtest::Db(b[i]), 1.0) << "window " << i;
+        }
     }
 }
 
