@@ -208,7 +208,9 @@ TEST_F(ImportedVoiceSound, MacroRoutingsAreInertAtTheMacrosDefault)
         for (std::size_t i = 0; i < a.size(); ++i)
         {
             if (b[i] > level * 0.01)
+            {
                 EXPECT_NEAR(soundtest::Db(a[i]), soundtest::Db(b[i]), 1.0) << "window " << i;
+            }
         }
     }
 }
