@@ -399,15 +399,16 @@ def bank():
     p.macros()
 
     # Bass ---------------------------------------------------------------------------------------
-    # Sub bass: a sine carrier with a touch of a 1:1 modulator for definition
-    # on small speakers, and a 0.5 sub carrier underneath.
+    # Sub bass: a sine carrier at the played pitch with a touch of a 1:1
+    # modulator for definition on small speakers, and a carrier an octave
+    # below underneath.
     p = new("Round Sub Bass", "Bass", "Sub Bass",
             "A deep and round sub bass with just enough edge to be heard.",
             characteristics(["FM", "Synth"], ["Deep", "Warm"], ["Hip Hop/Trap", "House"]))
     p.algorithm(1)
-    p.op(1, ratio=0.5, level=99, rates=(99, 50, 40, 70), levels=(99, 90, 85, 0))
-    p.op(2, ratio=0.5, level=58, rates=(99, 55, 40, 70), levels=(99, 70, 60, 0), velocity=3)
-    p.op(3, ratio=0.25, level=85, rates=(99, 50, 40, 70), levels=(99, 92, 88, 0))
+    p.op(1, level=99, rates=(99, 50, 40, 70), levels=(99, 90, 85, 0))
+    p.op(2, level=58, rates=(99, 55, 40, 70), levels=(99, 70, 60, 0), velocity=3)
+    p.op(3, ratio=0.5, level=85, rates=(99, 50, 40, 70), levels=(99, 92, 88, 0))
     p.mono()
     p.volume(6)
     p.macros()
@@ -418,11 +419,11 @@ def bank():
             "A punchy plucked bass line sound with a bright snap on every note.",
             characteristics(["FM", "Short"], ["Punchy", "Funky"], ["Funk", "Synthwave"]))
     p.algorithm(1, feedback=5)
-    p.op(1, ratio=0.5, level=99, rates=(99, 45, 35, 65), levels=(99, 80, 0, 0))
-    p.op(2, ratio=0.5, level=82, rates=(99, 62, 40, 65), levels=(99, 40, 0, 0), velocity=5)
-    p.op(3, ratio=0.5, level=80, rates=(99, 45, 35, 65), levels=(99, 75, 0, 0), detune=2)
-    p.op(4, ratio=1, level=70, rates=(99, 70, 40, 65), levels=(99, 30, 0, 0), velocity=4)
-    p.op(6, ratio=0.5, level=55, rates=(99, 70, 40, 65), levels=(99, 20, 0, 0))
+    p.op(1, level=99, rates=(99, 45, 35, 65), levels=(99, 80, 0, 0))
+    p.op(2, level=82, rates=(99, 62, 40, 65), levels=(99, 40, 0, 0), velocity=5)
+    p.op(3, level=80, rates=(99, 45, 35, 65), levels=(99, 75, 0, 0), detune=2)
+    p.op(4, ratio=2, level=70, rates=(99, 70, 40, 65), levels=(99, 30, 0, 0), velocity=4)
+    p.op(6, level=55, rates=(99, 70, 40, 65), levels=(99, 20, 0, 0))
     p.effect(1, "Overdrive", 0.3)
     p.volume(3)
     p.macros()
@@ -559,15 +560,17 @@ def bank():
     p.macros()
 
     # Percussion ------------------------------------------------------------------------------------
-    # Kick: a low sine carrier whose pitch falls fast through the pitch
-    # envelope, with a short modulator burst for the beater.
+    # Kick: a sine carrier whose pitch starts an octave up (the pitch envelope
+    # starts and ends at its level 4) and falls fast onto the played note
+    # (65 Hz on C1, note 36), with a short modulator burst for the beater;
+    # higher notes give toms.
     p = new("Deep FM Kick", "Drums", "Kick",
             "A deep kick drum with a falling pitch and a short click.",
             characteristics(["FM", "Short", "Transient"], ["Punchy", "Deep"], ["Techno", "House"]))
     p.algorithm(1)
-    p.op(1, ratio=0.25, level=99, rates=(99, 55, 40, 60), levels=(99, 0, 0, 0))
-    p.op(2, ratio=0.5, level=72, rates=(99, 85, 60, 60), levels=(99, 0, 0, 0))
-    p.pitch_env((99, 70, 99, 99), (72, 50, 50, 50))
+    p.op(1, level=99, rates=(99, 55, 40, 60), levels=(99, 0, 0, 0))
+    p.op(2, ratio=2, level=72, rates=(99, 85, 60, 60), levels=(99, 0, 0, 0))
+    p.pitch_env((99, 99, 99, 99), (85, 50, 50, 85))
     p.volume(6)
     p.macros()
 
@@ -600,21 +603,22 @@ def bank():
     p.op(4, ratio=5, level=80, rates=(15, 20, 30, 50), levels=(99, 99, 99, 0))
     p.op(5, ratio=7, level=78, rates=(15, 20, 30, 50), levels=(99, 99, 99, 0))
     p.op(6, ratio=11, level=82, rates=(20, 20, 30, 50), levels=(99, 99, 99, 0))
-    p.pitch_env((30, 99, 99, 60), (40, 80, 80, 50))
+    p.pitch_env((99, 25, 99, 60), (40, 80, 80, 50))
     p.lfo(wave="Sample & Hold", rate=70, amp=20)
     p.effect(1, "Flanger", 0.4)
     p.effect(2, "Reverb", 0.35, ReverbSize=0.8)
     p.macros()
 
-    # Laser: the pitch envelope drops several octaves in a fraction of a
-    # second, a 1:2 modulator gives a buzzy tone, and a delay repeats it.
+    # Laser: the pitch envelope starts high (its level 4) and drops several
+    # octaves in a fraction of a second, a 1:2 modulator gives a buzzy tone,
+    # and a delay repeats it.
     p = new("Space Laser Zap", "Sound Effects", "Creative SFX",
             "A zapping laser sound that falls in pitch and echoes away.",
             characteristics(["FM", "Delay"], ["Bizarre", "Sharp"], ["Game Audio", "Electro"]))
     p.algorithm(1, feedback=4)
     p.op(1, ratio=2, level=97, rates=(99, 50, 40, 55), levels=(99, 40, 0, 0))
     p.op(2, ratio=4, level=80, rates=(99, 50, 40, 55), levels=(99, 40, 0, 0))
-    p.pitch_env((99, 55, 99, 99), (90, 25, 50, 50))
+    p.pitch_env((99, 55, 99, 99), (95, 20, 20, 95))
     p.effect(1, "Digital Delay", 0.35, DigiDelayFeedback=0.45)
     p.volume(6)
     p.macros()
