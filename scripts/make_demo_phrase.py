@@ -3,7 +3,7 @@
 
 Four bars and a held final chord at 96 beats per minute (about 11 s), format 1 with a tempo track and one
 instrument track on MIDI channel 1: four-note seventh chords in the left hand
-(C major 7, A minor 9, D minor 9, G 13 resolving to C major 9) under a
+(C major 7, A minor 9, D minor 7, G 9 resolving to C add 9) under a
 melody in the right hand, the sustain pedal pressed after each chord change
 and lifted just before the next one, so chords ring into each other without
 blurring. Written byte by byte as a standard MIDI file, so the file has no
@@ -25,10 +25,10 @@ SUSTAIN = 64
 # (start beat, length in beats, notes, velocity)
 CHORDS = [
     (0, 4, [48, 55, 59, 64], 70),     # C maj7
-    (4, 4, [45, 52, 55, 59], 66),     # A min9 (with the melody's B)
-    (8, 4, [50, 53, 57, 60], 68),     # D min9
-    (12, 2, [43, 53, 57, 59], 72),    # G13
-    (14, 4, [48, 55, 62, 64], 64),    # C maj9, held to the end
+    (4, 4, [45, 52, 55, 59], 66),     # A min9
+    (8, 4, [50, 53, 57, 60], 68),     # D min7
+    (12, 2, [43, 53, 57, 59], 72),    # G9
+    (14, 4, [48, 55, 62, 64], 64),    # C add9, held to the end
 ]
 MELODY = [
     (0, 1, 76, 92), (1, 0.5, 74, 80), (1.5, 0.5, 72, 78), (2, 2, 71, 86),
