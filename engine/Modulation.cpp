@@ -147,9 +147,11 @@ double ModulationMatrix::SourceValue(int c, bool inMultiplicative, int& outFlags
         return p.kind == kEnvAdsr ? h / 16384.0 - 1.0 : h / 32768.0;
     }
     if (c >= kOpLevelScaling1 && c < kMacro1) {
+        // The table entry of the last MIDI note itself: unlike a voice's own
+        // level, the source ignores the transposition and the key grouping.
         outFlags = kBipolar;
-        const int pitch = VoiceEngine::KeyPitch(ve.KeyPosition(*mB.lastNote));
-        return -ve.LevelScalingValue(c - kOpLevelScaling1, pitch) / 128.0;
+        const OperatorParams& op = ve.Operator(c - kOpLevelScaling1);
+        return -op.lsTable[op.lsMode][std::clamp(*mB.lastNote, 0, 127)] / 128.0;
     }
     if (c >= kMacro1 && c < kSourceCount) {
         outFlags = kBipolar;

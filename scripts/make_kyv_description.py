@@ -11,7 +11,8 @@ processor_paramname; a preset switch whose engine entry means the opposite
 items' engine values; the few preset values with no engine entry at all are
 parameters of the plug-in only. Defaults give an init voice: operator 1 a carrier at ratio 1 and full
 output level, the other operators silent, no transposition, standard tuning,
-polyphony on, effects bypassed, mixes and master volume at unity.
+polyphony on, effects bypassed, mixes and master volume at unity, the four
+macros at their neutral centre.
 
 Run from anywhere: python3 scripts/make_kyv_description.py
 """
@@ -538,8 +539,11 @@ def write():
         param(2, name, label, unit="dB", default=UNITY,
               mapping={"mapping-table": "MixGain", "mapping-precision": 1})
     param(2, "VelocityRange", "Velocity Range", items=["Classic", "Full"])
+    # The engine reads a macro as bipolar (2v - 1): the centre is the neutral
+    # position, so routings to a macro do nothing until the macro is moved.
+    # Presets that omit the macros (every imported classic voice) start there.
     open_block(2, '<block name="Macro" nbblock="4" display_name="Macro ">')
-    param(3, "", "", mapping=PERCENT, unit="%", default=0.0)
+    param(3, "", "", mapping=PERCENT, unit="%", default=0.5)
     close_block(2)
     param(2, "MTS_Retuning_Mode", "Retuning Mode", items=["Note On", "Continuous"])
     param(2, "PortaPedal", "Portamento Pedal", item_list="OffOn", extra={"notsetmodified": "1"})

@@ -239,7 +239,16 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
     PluginModule module(plugin);
     PluginInstance instance(module);
     instance.handler().setListener([&out](const HandlerCall& call) { out << "Handler: " << call.describe() << "\n"; });
-    if (!stateIn.empty()) instance.setState(readFile(stateIn));
+    if (!stateIn.empty()) {
+        const std::vector<char> bytes = readFile(stateIn);
+        // Rendering on after a refused state would pass the init sound off as the saved one.
+        try {
+            instance.setState(bytes);
+        } catch (const HostError& e) {
+            throw HostError("The plug-in refused the state in " + stateIn + ": " + e.what() +
+                            " (its log names the reason)");
+        }
+    }
     instance.runLoop().settle(settle);
     // Parameters to read back must exist before anything is rendered.
     std::vector<ParamID> readIds;

@@ -8,8 +8,8 @@
 namespace controllertest
 {
 
-// Points HOME and the program-data folder at a fresh folder of the test run
-// (once per process) and returns it.
+// Points HOME and the program-data, user-data and local-data folders at a
+// fresh folder of the test run (once per process) and returns it.
 const std::string& IsolatedHome();
 
 // Number of threads of this process.

@@ -153,28 +153,60 @@ TEST_F(ControllerStateTest, RefusedStatesChangeNothing)
     const float value = controller->GetParamValueById(ids[0]);
     const std::string current = Save(*controller);
 
+    // The good state as a newer version of the instrument saved it.
+    std::string newer;
+    {
+        auto in = owned(new MemoryStream(good.data(), static_cast<TSize>(good.size())));
+        Vorlake::JuceVorlakeLib::PresetData preset;
+        ReadStateFromStream(in, preset);
+        preset.mId.mInstrumentVersion = "99.0.0";
+        auto out = owned(new MemoryStream);
+        ASSERT_TRUE(WriteStateToStream(out, preset));
+        newer.assign(out->getData(), static_cast<std::size_t>(out->getSize()));
+    }
+
     struct Case
     {
         const char* mLabel;
         std::string mBytes;
-        tresult mResult;
+        const char* mReason; // what the log names
     };
     const Case cases[] = {
-        {"truncated", good.substr(0, good.size() - 30), kResultFalse},
-        {"half-written", good.substr(0, good.size() / 2), kResultFalse},
-        {"not a state", "some other plug-in's bytes", kResultFalse},
-        // Nothing to read is no error for the host, and no state either.
-        {"empty", "", kResultOk},
+        {"truncated", good.substr(0, good.size() - 30), "could not be read"},
+        {"half-written", good.substr(0, good.size() / 2), "could not be read"},
+        {"not a state", "some other plug-in's bytes", "could not be read"},
+        // Nothing restored: the host hears it rather than believing its project came back.
+        {"empty", "", "empty state"},
+        {"newer version", newer, "newer version of the instrument (99.0.0"},
     };
+    struct Lines : CLog::Output
+    {
+        void Write(const std::string& inLine) override { mText += inLine; }
+        std::string mText;
+    };
+    CLog* log = CLog::GetInstance();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mLabel);
-        EXPECT_EQ(Load(*controller, c.mBytes), c.mResult);
+        Lines lines;
+        std::ostringstream console;
+        std::streambuf* previous = std::cout.rdbuf(console.rdbuf());
+        log->SetLogInRelease(true, false);
+        log->SetCategoryLevel("state", kLogInfo);
+        log->SetOutputListener(&lines);
+        const tresult result = Load(*controller, c.mBytes);
+        log->SetOutputListener(nullptr);
+        log->SetCategoryLevel("state", kLogError);
+        log->SetLogInRelease(false, false);
+        std::cout.rdbuf(previous);
+        EXPECT_EQ(result, kResultFalse);
+        EXPECT_NE(lines.mText.find(c.mReason), std::string::npos) << lines.mText;
+        JuceMessagePump::DispatchPending();
         EXPECT_FLOAT_EQ(controller->GetParamValueById(ids[0]), value);
         EXPECT_TRUE(Save(*controller) == current) << "never saved back as if it had been read";
         EXPECT_FALSE(controller->IsStateReceived());
     }
-    EXPECT_EQ(controller->setState(nullptr), kResultOk);
+    EXPECT_EQ(controller->setState(nullptr), kResultFalse);
     controller->terminate();
 }
 

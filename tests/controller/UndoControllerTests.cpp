@@ -68,6 +68,11 @@ TEST(UndoController, AGestureBecomesOneChangeThatUndoAndRedoApply)
     ASSERT_TRUE(id.has_value());
 
     UndoSystem& undo = controller->GetUndoSystem();
+    // The plug-in opens the factory bank's default preset while it initialises,
+    // which starts it with a cleared history: changes are taken again once the
+    // quiet time after a clear is over.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(UndoSystem::kQuietTimeAfterClearNs) +
+                                std::chrono::milliseconds(50));
     CountingListener listener;
     controller->GetUndoSystemGetter().AddUndoListener(&listener);
     EXPECT_TRUE(controller->IsUndoRecording());

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -485,15 +486,71 @@ TEST_F(MatrixTest, EnvelopeAndLevelScalingSources)
     EXPECT_EQ(flags, 0);
     m.SourceValue(M::kPitchEnv, false, flags);   // classic pitch envelope
     EXPECT_EQ(flags, M::kBipolar);
-    // Level scaling of operator 2 at the last note: deep scaling below the break point.
-    voices.SetOperatorParam(1, P::kOpLevelScaleBreakPt, 0.6f);
-    voices.SetOperatorParam(1, P::kOpLevelScaleDepthL, 1.0f);
-    voices.SetOperatorParam(1, P::kOpLevelScaleCurveL, ChoiceValue(1, 4));
-    lastNote = 30;
-    const int scaled = voices.LevelScalingValue(1, VoiceEngine::KeyPitch(voices.KeyPosition(30)));
-    ASSERT_NE(scaled, 0);
-    EXPECT_DOUBLE_EQ(m.SourceValue(M::kOpLevelScaling1 + 1, false, flags), -scaled / 128.0);
-    EXPECT_EQ(flags, M::kBipolar);
+}
+
+// The level-scaling sources give the curve table's entry of the last MIDI note
+// itself (negated, over 128), whatever the transposition: notes at the edges
+// of the three-key groups tell the note apart from the voices' key position.
+TEST_F(MatrixTest, LevelScalingSourcesReadTheTableAtTheLastNote)
+{
+    struct Case
+    {
+        const char* name;
+        int breakPoint, curveL, depthL, curveR, depthR;
+        int transpose;   // 24 = none
+        int note;
+        int entry;       // attenuation steps, positive = quieter
+    };
+    // Depth 99 multiplies the curve by 255, depth 50 by 128 (then >> 8).
+    const Case cases[] = {
+        // Break point 0: keys 0-14 on the left (distance 5 down to 1), the right from key 15.
+        {"LeftFar", 0, 0, 99, 3, 99, 24, 0, 39},            // linear 40 at distance 5
+        {"LeftNear", 0, 0, 99, 3, 99, 24, 14, 7},           // linear 8 at distance 1
+        {"FirstRightKey", 0, 0, 99, 3, 99, 24, 15, 0},      // distance 0
+        {"RightRaises", 0, 0, 99, 3, 99, 24, 18, -7},       // "+Lin" raises the level
+        {"TopCapped", 0, 0, 99, 3, 99, 24, 127, -127},      // distance 37 read at 35, 65025 -> 127
+        {"TransposeIgnored", 0, 0, 99, 3, 99, 36, 18, -7},
+        {"TransposeDownIgnored", 0, 0, 99, 3, 99, 0, 14, 7},
+        // Break point 39: groups 0-17 on the left, exponential curve at depth 50.
+        {"ExpFar", 39, 1, 50, 0, 0, 24, 0, 23},             // 47 at distance 18
+        {"ExpMiddle", 39, 1, 50, 0, 0, 24, 24, 5},          // 11 at distance 10
+        {"ExpNear", 39, 1, 50, 0, 0, 24, 45, 1},            // 3 at distance 3
+        {"ExpRightFlat", 39, 1, 50, 0, 0, 24, 60, 0},
+        {"ExpRaises", 39, 2, 50, 0, 0, 24, 0, -23},         // "+Exp"
+    };
+    for (const Case& c : cases) {
+        voices.SetOperatorParam(1, P::kOpLevelScaleMode, 0.0f);
+        voices.SetOperatorParam(1, P::kOpLevelScaleBreakPt, ChoiceValue(c.breakPoint, 100));
+        voices.SetOperatorParam(1, P::kOpLevelScaleCurveL, ChoiceValue(c.curveL, 4));
+        voices.SetOperatorParam(1, P::kOpLevelScaleDepthL, ChoiceValue(c.depthL, 100));
+        voices.SetOperatorParam(1, P::kOpLevelScaleCurveR, ChoiceValue(c.curveR, 4));
+        voices.SetOperatorParam(1, P::kOpLevelScaleDepthR, ChoiceValue(c.depthR, 100));
+        voices.SetTranspose(c.transpose);
+        lastNote = c.note;
+        int flags = -1;
+        EXPECT_DOUBLE_EQ(m.SourceValue(M::kOpLevelScaling1 + 1, false, flags), -c.entry / 128.0) << c.name;
+        EXPECT_EQ(flags, M::kBipolar) << c.name;
+        // The other operators keep their flat tables.
+        EXPECT_DOUBLE_EQ(m.SourceValue(M::kOpLevelScaling1 + 4, false, flags), 0.0) << c.name;
+    }
+    voices.SetTranspose(24);
+
+    // The drawn curve (mode 1): a ramp from level 0 to 1 over the keyboard.
+    uint8_t block[384] = {};
+    const uint32_t count = 2;
+    const float x[2] = {0.0f, 1.0f};
+    const float y[2] = {0.0f, 1.0f};
+    std::memcpy(block, &count, 4);
+    std::memcpy(block + 4, x, sizeof x);
+    std::memcpy(block + 132, y, sizeof y);
+    voices.SetLevelScaleData(1, block);
+    voices.SetOperatorParam(1, P::kOpLevelScaleMode, 1.0f);
+    const std::pair<int, int> drawn[] = {{0, -127}, {63, -1}, {64, 1}, {127, 127}};
+    for (const auto& [note, entry] : drawn) {
+        lastNote = note;
+        int flags = -1;
+        EXPECT_DOUBLE_EQ(m.SourceValue(M::kOpLevelScaling1 + 1, false, flags), -entry / 128.0) << "drawn " << note;
+    }
 }
 
 TEST_F(MatrixTest, SequencerRateDestinationsAndTheEvenRatios)

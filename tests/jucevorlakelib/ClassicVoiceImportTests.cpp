@@ -196,3 +196,37 @@ TEST(ClassicVoiceImport, ChecksumMismatchIsReportedAndImported)
     EXPECT_THAT(result.mWarnings[0], HasSubstr(file.string()));
     EXPECT_THAT(result.mWarnings[0], HasSubstr("checksum"));
 }
+
+// A fine-frequency field above 99 imports as 99, and the user is told which
+// voice and operator of which file was changed; 99 itself is in range.
+TEST(ClassicVoiceImport, OutOfRangeFineFrequencyIsClampedAndReported)
+{
+    presettest::TempFolder folder;
+    Bytes data;
+    for (int i = 0; i < 32; ++i)
+    {
+        VoiceFields voice = KnownVoice(i);
+        if (i == 4)
+            voice.op[2].fine = 127;
+        if (i == 9)
+            voice.op[5].fine = 99;
+        const Bytes record = PackedRecord(voice);
+        data.insert(data.end(), record.begin(), record.end());
+    }
+    const auto file = folder.Path() / "fine.syx";
+    WriteFile(file, Dump(0x09, 0x20, 0x00, data));
+
+    Oskelund::KyvPresetConvertor convertor;
+    std::vector<PresetData> presets;
+    const ClassicVoiceImportResult result = ImportClassicVoiceFile(&convertor, file, presets, "User", {});
+    ASSERT_TRUE(result.Succeeded()) << result.mError;
+    ASSERT_EQ(presets.size(), 32u);
+    ASSERT_EQ(result.mWarnings.size(), 1u);
+    const std::string& warning = result.mWarnings[0];
+    EXPECT_THAT(warning, HasSubstr("\"" + file.string() + "\""));
+    EXPECT_THAT(warning, HasSubstr("voice 5 \"VOICE 4\""));
+    EXPECT_THAT(warning, HasSubstr("operator 3"));
+    EXPECT_THAT(warning, HasSubstr("fine frequency 127"));
+    EXPECT_FLOAT_EQ(Value(presets[4], "Op 3 Freq Fine"), 0.99f);
+    EXPECT_FLOAT_EQ(Value(presets[9], "Op 6 Freq Fine"), 0.99f);
+}

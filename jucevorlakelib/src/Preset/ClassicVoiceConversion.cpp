@@ -60,6 +60,11 @@ float FixedFrequencyValue(std::uint8_t inCoarseByte, std::uint8_t inFine)
     return static_cast<float>(std::cbrt((frequency - 0.37) / 19999.63));
 }
 
+const std::uint8_t* OperatorBlock(ClassicPackedVoice inVoice, int inOperator)
+{
+    return inVoice.data() + static_cast<std::size_t>(kOperatorCount - inOperator) * kPackedOperatorSize;
+}
+
 class ListBuilder
 {
 public:
@@ -82,7 +87,7 @@ private:
 
 void AddOperatorVoiceValues(ListBuilder& ioList, ClassicPackedVoice inVoice, int inOperator)
 {
-    const std::uint8_t* o = inVoice.data() + static_cast<std::size_t>(kOperatorCount - inOperator) * kPackedOperatorSize;
+    const std::uint8_t* o = OperatorBlock(inVoice, inOperator);
     const std::string op = "Op ";
     const int n = inOperator;
     ioList.Add(op, n, " Mute", 1.0f);
@@ -242,6 +247,18 @@ std::string MakeDefaultLevelScalingBlock()
     PutLittleEndian32(block, 136, std::bit_cast<std::uint32_t>(0.5f)); // Y of point 1
     PutLittleEndian32(block, 260, std::bit_cast<std::uint32_t>(0.5f)); // tension of segment 0
     return block;
+}
+
+std::vector<ClassicFineFrequencyClamp> FindClampedFineFrequencies(ClassicPackedVoice inVoice)
+{
+    std::vector<ClassicFineFrequencyClamp> clamped;
+    for (int n = 1; n <= kOperatorCount; ++n)
+    {
+        const int field = OperatorBlock(inVoice, n)[16] & 127;
+        if (field != Clip99(static_cast<std::uint8_t>(field)))
+            clamped.push_back({n, field});
+    }
+    return clamped;
 }
 
 void ConvertClassicVoiceParameters(ClassicPackedVoice inVoice, ClassicVoiceParameters& outParameters)

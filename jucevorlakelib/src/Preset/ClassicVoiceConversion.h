@@ -43,6 +43,15 @@ const AlgorithmMatrix& ClassicAlgorithmMatrix(std::size_t inAlgorithmIndex);
 // layout (point count, 32 X, 32 Y, 31 tensions; little-endian).
 std::string MakeDefaultLevelScalingBlock();
 
+// Operators (1 .. 6) whose fine-frequency field holds more than 99, the
+// largest fine step of the classic instrument; the conversion uses 99 for it.
+struct ClassicFineFrequencyClamp
+{
+    int mOperator = 0;
+    int mField = 0; // the 7-bit value found
+};
+std::vector<ClassicFineFrequencyClamp> FindClampedFineFrequencies(ClassicPackedVoice inVoice);
+
 // Rebuilds the lists from empty.
 void ConvertClassicVoiceParameters(ClassicPackedVoice inVoice, ClassicVoiceParameters& outParameters);
 void ConvertClassicVoiceStringParameters(ClassicPackedVoice inVoice, const std::string& inLevelScalingBlock,

@@ -82,6 +82,17 @@ bool KyvPresetConvertor::LoadFile(const std::u16string& inPath)
     }
     if (result.mStatus != ClassicVoiceReadResult::Status::kOk)
         return fail(result.mProblem);
+    // Out-of-range fields are converted as the nearest value the classic
+    // instrument has; the user is told which voice sounds other than its file says.
+    for (int voice = 0; voice < mBank.GetVoiceCount(); ++voice)
+        for (const ClassicFineFrequencyClamp& clamp : FindClampedFineFrequencies(mBank.GetVoice(voice)))
+        {
+            mLoadWarnings.push_back(FileMessage(
+                pathText, "voice " + std::to_string(voice + 1) + " \"" + GetVoiceName(voice) + "\", operator " +
+                              std::to_string(clamp.mOperator) + ": fine frequency " + std::to_string(clamp.mField) +
+                              " is out of range (0 to 99), 99 is used"));
+            CLog::Write(kLogCategory, kLogWarning, "[KyvPresetConvertor] ", mLoadWarnings.back());
+        }
     CLog::Write(kLogCategory, kLogInfo, "[KyvPresetConvertor] ", pathText, " : ", mBank.GetVoiceCount(),
                 " voices");
     return true;

@@ -36,10 +36,15 @@ std::string tempDir() {
 }
 
 RunResult runHost(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    return runProgram(KYV_HOST_EXE, args, env);
+}
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env) {
     const std::string dir = tempDir();
     std::string command = "env";
     for (const auto& e : env) command += " " + quote(e);
-    command += " " + quote(KYV_HOST_EXE);
+    command += " " + quote(program);
     for (const auto& a : args) command += " " + quote(a);
     command += " >" + quote(dir + "/out.txt") + " 2>" + quote(dir + "/err.txt");
     const int status = std::system(command.c_str());

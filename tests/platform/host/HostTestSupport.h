@@ -14,6 +14,9 @@ struct RunResult {
 
 // Runs kyv-host with the arguments; env is a list of NAME=VALUE settings.
 RunResult runHost(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+// Runs any program (a script through its interpreter, for example) the same way.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env = {});
 
 // A fresh folder for the test's files.
 std::string tempDir();

@@ -369,10 +369,12 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* inSt
 {
     try
     {
+        // A host that hands no state, or one without a byte, learns that nothing
+        // was restored: answering ok would let it believe its project was.
         if (inState == nullptr)
         {
-            CLog::Write("state", kLogNotice, "Empty state");
-            return Steinberg::kResultOk;
+            CLog::Write("state", kLogWarning, "setState refused: empty state (no stream)");
+            return Steinberg::kResultFalse;
         }
         const int count = ++mStateStore.mReceivedCount;
         WriteStateStreamDump(inState, "debug_setStateControllerIBStream" + std::to_string(count) + ".bin");
@@ -381,10 +383,25 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* inSt
         PresetData received;
         const Steinberg::tresult result = readState(inState, received);
         CLog::Write("state", kLogInfo, "[setState] Bank:", received.mId.mPack, " Preset:", received.mId.mName);
+        if (result == Steinberg::kInvalidArgument)
+        {
+            CLog::Write("state", kLogWarning, "setState refused: empty state (the stream holds no bytes)");
+            return Steinberg::kResultFalse;
+        }
         if (result != Steinberg::kResultOk)
         {
-            CLog::Write("state", kLogWarning, "setState error", result);
-            return result == Steinberg::kInvalidArgument ? Steinberg::kResultOk : result;
+            CLog::Write("state", kLogWarning, "setState refused: the state could not be read (error ", result, ")");
+            return result;
+        }
+        // A state saved by a newer version of the instrument would be refused
+        // when applied on the message thread, after the host was told it was
+        // restored: refuse it here, where the host still hears about it.
+        if (mPresetManager && !mPresetManager->CheckPresetVersions(received, static_cast<std::int32_t>(kMainInstrumentId)))
+        {
+            CLog::Write("state", kLogWarning, "setState refused: the state was saved by a newer version of the instrument (",
+                        received.mId.mInstrumentVersion, ", installed ",
+                        mPresetManager->GetPresetParamWrapper().GetInstrumentVersion(received.mId.mInstrumentId), ")");
+            return Steinberg::kResultFalse;
         }
 
         mStateStore.mStateReceived.store(true);

@@ -157,7 +157,8 @@ public:
     }
     std::int32_t GetTransitionKind() const override { return mManager.GetTransitionKind(); }
 
-    // The parameter objects are not read: values come from the controller.
+    // The process-data conversion takes its values from the controller and
+    // reads no parameter objects through this view.
     std::uint32_t GetInstrumentId() const override { return mInstrumentId; }
     const ParamInterface* GetParameter(std::uint32_t /*inDescriptorIndex*/) const override { return nullptr; }
 
@@ -165,6 +166,32 @@ private:
     PlugInsManager& mManager;
     std::uint32_t mInstrumentId;
     std::array<PlugInHandlerAdapter, PlugInsManager::kMaxSlots> mAdapters;
+};
+
+// One slot's live parameters as the binding reads them: the values the
+// controller holds now, whatever put them there (a host state, a preset load,
+// the default preset, a program change). The binding sends every one of them
+// to the slot's engine, so what the controller shows is what the engine plays.
+class EngineHost::SlotValues final : public ISlotParameters
+{
+public:
+    SlotValues(BaseController& ioController, std::uint32_t inInstrumentId, std::uint32_t inSlot)
+        : mController(ioController), mInstrumentId(inInstrumentId), mSlot(inSlot)
+    {
+    }
+
+    std::uint32_t GetInstrumentId() const override { return mInstrumentId; }
+    const ParamInterface* GetParameter(std::uint32_t inDescriptorIndex) const override
+    {
+        const std::uint32_t paramId =
+            (mSlot * kSlotIdStride + (inDescriptorIndex & ~kInternalParamFlag)) | (inDescriptorIndex & kInternalParamFlag);
+        return mController.FindParamInSlot(paramId);
+    }
+
+private:
+    BaseController& mController;
+    std::uint32_t mInstrumentId;
+    std::uint32_t mSlot;
 };
 
 EngineHost::EngineHost() = default;
@@ -254,14 +281,15 @@ bool EngineHost::LoadEngines(BaseController& ioController)
     return result;
 }
 
-bool EngineHost::BindSlot(BaseController& /*ioController*/, std::uint32_t inSlot)
+bool EngineHost::BindSlot(BaseController& ioController, std::uint32_t inSlot)
 {
     if (!mManager || inSlot >= mManager->GetSlotCount())
         return false;
     SlotEntry& entry = mManager->GetCurrentSlot(inSlot);
     if (!entry.HasHandler())
         return false;
-    return mManager->BindParameters(entry, true, {mSlotsLink.get(), inSlot}, {});
+    SlotValues values(ioController, mSlotsLink->GetInstrumentId(), inSlot);
+    return mManager->BindParameters(entry, true, {&values, inSlot}, {});
 }
 
 bool EngineHost::BindParamsToEngines(BaseController& ioController, std::uint32_t inSlot)

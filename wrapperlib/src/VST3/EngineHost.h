@@ -62,6 +62,7 @@ public:
 private:
     class ControllerLink;
     class SlotsLink;
+    class SlotValues;
 
     // Loads every engine module the description lists and puts the main engine in slot 0.
     bool LoadEngines(BaseController& ioController);

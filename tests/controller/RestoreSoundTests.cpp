@@ -1,0 +1,597 @@
+// What the engine plays after a state restore or a preset load: the sound that
+// was saved, not the one that was playing. Renders through kyv-host and the
+// bundle (host parameters, an effect slot, the algorithm matrix, a preset file
+// as state, the untouched default patch), and in process with the product's
+// engine (a restore before processing is set up, one while the audio thread
+// plays, a queued load of the preset manager), each compared by ear: the same
+// fundamental and the same loudness as the edited sound.
+#include "ControllerTestSupport.h"
+
+#include "HostTestSupport.h"
+#include "Preset/PresetData.h"
+#include "PresetManager/AsyncPresetLoader.h"
+#include "PresetManager/PresetManager.h"
+#include "VST3/BaseController.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/EngineHost.h"
+#include "VST3/StateChunk.h"
+#include "VorlakeProcessor/PlugInHandler.h"
+#include "VorlakeProcessor/PlugInsManager.h"
+#include "basictools/Resources.h"
+#include "controller/gui/KYVController.h"
+#include "platform/host/WavFile.h"
+#include "platform/vst3/eventlist.h"
+#include "platform/vst3/hostclasses.h"
+#include "platform/vst3/memorystream.h"
+#include "platform/vst3/parameterchanges.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Vorlake::WrapperLib;
+using Vorlake::JuceVorlakeLib::PresetData;
+using Vorlake::JuceVorlakeLib::PresetLoadRequest;
+
+namespace
+{
+
+// Fundamental and loudness of a held note.
+struct Sound
+{
+    double mPitch = 0.0;
+    double mRms = 0.0;
+};
+
+Sound Measure(const std::vector<float>& inSamples, double inRate, double inFrom, double inTo)
+{
+    const auto from = static_cast<std::size_t>(inFrom * inRate);
+    const auto to = std::min(static_cast<std::size_t>(inTo * inRate), inSamples.size());
+    double energy = 0.0;
+    for (std::size_t i = from; i < to; ++i)
+        energy += static_cast<double>(inSamples[i]) * inSamples[i];
+    Sound sound;
+    sound.mRms = to > from ? std::sqrt(energy / static_cast<double>(to - from)) : 0.0;
+    sound.mPitch = hosttest::measureFrequency(inSamples, inRate, from, to);
+    return sound;
+}
+
+// The restored sound is the saved one: fundamental within 0.5 %, RMS within 2 %.
+void ExpectSameSound(const Sound& inSaved, const Sound& inRestored)
+{
+    ASSERT_GT(inSaved.mRms, 1e-3) << "the saved sound is silent";
+    EXPECT_NEAR(inRestored.mPitch, inSaved.mPitch, inSaved.mPitch * 0.005);
+    EXPECT_NEAR(inRestored.mRms, inSaved.mRms, inSaved.mRms * 0.02);
+}
+
+bool Differs(const Sound& inA, const Sound& inB)
+{
+    return std::fabs(inA.mPitch - inB.mPitch) > inB.mPitch * 0.005 || std::fabs(inA.mRms - inB.mRms) > inB.mRms * 0.02;
+}
+
+// -- Through kyv-host --------------------------------------------------------------------------
+
+class RestoreThroughHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controllertest::IsolatedHome();
+        mFolder = hosttest::tempDir();
+    }
+
+    // Renders a held A-4 for a second and measures it from 0.1 s to 0.9 s.
+    Sound Render(const std::string& inName, std::vector<std::string> inOptions)
+    {
+        const std::string path = mFolder + "/" + inName + ".wav";
+        std::vector<std::string> args = {"render", KYV_BUNDLE, "--out", path, "--seconds", "1", "--note", "69:0:1:100"};
+        args.insert(args.end(), inOptions.begin(), inOptions.end());
+        const hosttest::RunResult result = hosttest::runHost(args, controllertest::HostEnvironment());
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const kyvhost::WavData wav = kyvhost::readWav(path);
+        if (wav.samples.empty())
+            return {};
+        return Measure(wav.samples[0], wav.sampleRate, 0.1, 0.9);
+    }
+
+    // A preset file of the product in the test's folder; its path, or empty when it could not be written.
+    std::string WritePreset(const std::string& inName, const std::map<std::string, float>& inValues,
+                            const std::string& inVersion = {})
+    {
+        PresetData data;
+        data.mId.mName = inName;
+        data.mId.mPack = "Restore";
+        data.mId.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+        data.mId.mInstrumentVersion = inVersion;
+        for (const auto& [name, value] : inValues)
+            data.mValues[name] = value;
+        const std::string path = mFolder + "/" + inName;
+        return PresetData::WritePresetFile(path, data) ? path : std::string();
+    }
+
+    std::string mFolder;
+};
+
+TEST_F(RestoreThroughHostTest, AStateRestoredInANewProcessSoundsAsEdited)
+{
+    struct Case
+    {
+        const char* mLabel;
+        std::vector<std::string> mParams;
+    };
+    const Case cases[] = {
+        // Op 1 three times higher, louder, another algorithm.
+        {"pitch and level",
+         {"Op 1 Coarse=0.0615", "Master Volume=0.6", "Op 2 Output Level=0.8", "Algorithm=0.5"}},
+        // An overdrive in effect slot 1, fully wet.
+        {"effect slot",
+         {"Fx 1 Type=0.636364", "Fx 1 Bypass=0", "Fx 1 OverdriveDrive=0.9", "Fx 1 Dry/Wet=1", "Master Volume=0.55"}},
+    };
+    const Sound initial = Render("initial", {});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        const std::string state = mFolder + "/" + c.mLabel + ".state";
+        std::vector<std::string> edit = {"--state-out", state};
+        for (const std::string& param : c.mParams)
+        {
+            edit.push_back("--param");
+            edit.push_back(param);
+        }
+        const Sound edited = Render(std::string(c.mLabel) + "-edited", edit);
+        ASSERT_TRUE(Differs(edited, initial)) << "the edit must be audible for the case to tell anything";
+        ExpectSameSound(edited, Render(std::string(c.mLabel) + "-restored", {"--state-in", state}));
+    }
+}
+
+// The algorithm matrix travels in the state as a data block: with operator 2
+// as the only carrier the restored note sounds at operator 2's pitch.
+TEST_F(RestoreThroughHostTest, AnAlgorithmMatrixInTheStateReachesTheEngine)
+{
+    const std::string state = mFolder + "/matrix.state";
+    // Operator 2 an octave up and audible; the matrix still has operator 1 as its carrier.
+    const Sound edited = Render("matrix-edited", {"--param", "Op 2 Coarse=0.046154", "--param",
+                                                  "Op 2 Output Level=0.9", "--state-out", state});
+    EXPECT_NEAR(edited.mPitch, 440.0, 440.0 * 0.005);
+
+    std::vector<char> bytes = hosttest::readBytes(state);
+    const std::string key = "Algorithm Matrix 6 ";
+    const auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
+    ASSERT_NE(at, bytes.end());
+    const auto block = at + static_cast<std::ptrdiff_t>(key.size());
+    ASSERT_EQ(*block, '\x01') << "operator 1 is the default carrier";
+    *block = '\x02';
+    const std::string patched = mFolder + "/matrix-op2.state";
+    hosttest::writeBytes(patched, bytes);
+
+    const Sound restored = Render("matrix-restored", {"--state-in", patched});
+    EXPECT_NEAR(restored.mPitch, 880.0, 880.0 * 0.005);
+    EXPECT_GT(restored.mRms, 1e-3);
+}
+
+// A preset file handed over as the state sounds as the preset says.
+TEST_F(RestoreThroughHostTest, APresetFileAsStateSoundsAsThePreset)
+{
+    const std::string preset = WritePreset("Three Times", {{"Op 1 Freq Coarse", 4.0f / 65.0f}, {"MasterVol", 0.6f}});
+    ASSERT_FALSE(preset.empty());
+
+    const Sound edited =
+        Render("preset-edited", {"--param", "Op 1 Coarse=0.061538", "--param", "Master Volume=0.6"});
+    EXPECT_NEAR(edited.mPitch, 1320.0, 1320.0 * 0.005);
+    ExpectSameSound(edited, Render("preset-restored", {"--state-in", preset, "--settle", "50"}));
+}
+
+// A state of a newer version of the instrument is refused: kyv-host says so and stops.
+TEST_F(RestoreThroughHostTest, ARefusedStateStopsTheRenderWithTheReason)
+{
+    const std::string preset = WritePreset("Future", {{"MasterVol", 0.6f}}, "99.0.0");
+    ASSERT_FALSE(preset.empty());
+    const std::string empty = mFolder + "/empty.state";
+    std::ofstream(empty).close();
+
+    for (const std::string& state : {preset, empty})
+    {
+        SCOPED_TRACE(state);
+        const hosttest::RunResult result =
+            hosttest::runHost({"render", KYV_BUNDLE, "--out", mFolder + "/refused.wav", "--seconds", "0.1",
+                               "--state-in", state},
+                              controllertest::HostEnvironment());
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_NE(result.err.find("refused the state in " + state), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(mFolder + "/refused.wav"));
+    }
+}
+
+// FNV-1a over the interleaved samples as 32-bit floats.
+std::uint64_t SampleHash(const kyvhost::WavData& inWav)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    const std::size_t frames = inWav.samples.empty() ? 0 : inWav.samples[0].size();
+    for (std::size_t i = 0; i < frames; ++i)
+        for (const std::vector<float>& channel : inWav.samples)
+        {
+            unsigned char bytes[4];
+            std::memcpy(bytes, &channel[i], 4);
+            for (unsigned char byte : bytes)
+            {
+                hash ^= byte;
+                hash *= 0x100000001b3ull;
+            }
+        }
+    return hash;
+}
+
+// The default patch renders bit for bit as before values followed restores
+// (hashes of renders made before that change).
+TEST_F(RestoreThroughHostTest, TheDefaultPatchRendersAsBefore)
+{
+    struct Case
+    {
+        const char* mLabel;
+        std::vector<std::string> mArgs;
+        std::uint64_t mHash;
+    };
+    const Case cases[] = {
+        {"one note", {"--seconds", "1", "--note", "69:0:1:100"}, 0x8bac02f6b06fa2f1ull},
+        {"chord at 48 kHz",
+         {"--seconds", "2", "--rate", "48000", "--block", "256", "--note", "60:0:1.2:100", "--note", "64:0.3:1:90",
+          "--note", "67:0.6:1.2:110"},
+         0xfc80b3d005c773d9ull},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        const std::string path = mFolder + "/default-" + std::to_string(&c - cases) + ".wav";
+        std::vector<std::string> args = {"render", KYV_BUNDLE, "--out", path};
+        args.insert(args.end(), c.mArgs.begin(), c.mArgs.end());
+        const hosttest::RunResult result = hosttest::runHost(args, controllertest::HostEnvironment());
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(SampleHash(kyvhost::readWav(path)), c.mHash);
+    }
+}
+
+// -- In process, with the product's engine -----------------------------------------------------
+
+class RestoreController : public Vorlake::KYV::KYVController
+{
+public:
+    RestoreController()
+    {
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
+        InitResourceFiles("KYV V");
+    }
+    PlugInHandler& Engine()
+    {
+        return *GetEngineHost()->FindPlugInsManager()->GetCurrentSlot(0).mHandler;
+    }
+};
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 256;
+
+// One host block of stereo output with its parameter changes and events.
+struct Block
+{
+    Block()
+    {
+        for (auto& channel : mOutput)
+            channel.assign(kBlock, 0.0f);
+        mPointers = {mOutput[0].data(), mOutput[1].data()};
+        mBus.numChannels = 2;
+        mBus.channelBuffers32 = mPointers.data();
+        mData.processMode = Vst::kRealtime;
+        mData.symbolicSampleSize = Vst::kSample32;
+        mData.numSamples = kBlock;
+        mData.numOutputs = 1;
+        mData.outputs = &mBus;
+        mData.inputParameterChanges = mChanges;
+        mData.inputEvents = mEvents;
+        mContext.sampleRate = kRate;
+        mContext.tempo = 120.0;
+        mData.processContext = &mContext;
+    }
+    void Note(bool inOn)
+    {
+        Vst::Event event{};
+        event.type = inOn ? Vst::Event::kNoteOnEvent : Vst::Event::kNoteOffEvent;
+        if (inOn)
+            event.noteOn = {0, 69, 0.0f, 0.8f, 0, -1};
+        else
+            event.noteOff = {0, 69, 0.0f, -1, 0.0f};
+        mEvents->addEvent(event);
+    }
+
+    std::array<std::vector<float>, 2> mOutput;
+    std::array<float*, 2> mPointers{};
+    Vst::AudioBusBuffers mBus{};
+    IPtr<Vst::ParameterChanges> mChanges = owned(new Vst::ParameterChanges(64));
+    IPtr<Vst::EventList> mEvents = owned(new Vst::EventList(8));
+    Vst::ProcessContext mContext{};
+    Vst::ProcessData mData{};
+};
+
+class RestoreInProcessTest : public ::testing::Test
+{
+protected:
+    struct Edit
+    {
+        const char* mName;
+        float mValue;
+    };
+
+    void SetUp() override { controllertest::IsolatedHome(); }
+
+    IPtr<RestoreController> Make()
+    {
+        auto controller = owned(new RestoreController());
+        EXPECT_EQ(controller->initialize(mHost->unknownCast()), kResultOk);
+        return controller;
+    }
+
+    static void Start(RestoreController& ioController)
+    {
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, kRate};
+        ASSERT_EQ(ioController.setupProcessing(setup), kResultOk);
+        ASSERT_EQ(ioController.setActive(true), kResultOk);
+    }
+
+    static std::uint32_t IdOf(const char* inName)
+    {
+        const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, inName);
+        EXPECT_TRUE(found) << inName;
+        return id;
+    }
+
+    // Plays a fresh A-4 for half a second and measures it from 0.1 s on; the
+    // first block may carry host parameter changes.
+    static Sound Play(RestoreController& ioController, const std::vector<std::pair<std::uint32_t, float>>& inChanges = {})
+    {
+        std::vector<float> left;
+        const int blocks = static_cast<int>(0.5 * kRate) / kBlock;
+        for (int b = 0; b < blocks; ++b)
+        {
+            Block block;
+            if (b == 0)
+            {
+                for (const auto& [id, value] : inChanges)
+                {
+                    int32 index = 0;
+                    if (auto* queue = block.mChanges->addParameterData(id, index))
+                        queue->addPoint(0, value, index);
+                }
+                block.Note(true);
+            }
+            EXPECT_EQ(ioController.process(block.mData), kResultOk);
+            left.insert(left.end(), block.mOutput[0].begin(), block.mOutput[0].end());
+        }
+        Block release;
+        release.Note(false);
+        ioController.process(release.mData);
+        return Measure(left, kRate, 0.1, 0.5);
+    }
+
+    static std::string Save(RestoreController& ioController)
+    {
+        auto stream = owned(new MemoryStream);
+        EXPECT_EQ(ioController.getState(stream), kResultOk);
+        return std::string(stream->getData(), static_cast<std::size_t>(stream->getSize()));
+    }
+
+    static tresult Restore(RestoreController& ioController, const std::string& inState)
+    {
+        auto stream = owned(new MemoryStream(inState.data(), static_cast<TSize>(inState.size())));
+        const tresult result = ioController.setState(stream);
+        JuceMessagePump::DispatchPending();
+        return result;
+    }
+
+    // The bytes the engine holds for a data parameter.
+    static std::vector<std::uint8_t> EngineData(RestoreController& ioController, std::uint32_t inId)
+    {
+        const ParamDescriptor& descriptor = ioController.GetDescriptorOfId(inId);
+        std::size_t size = 0;
+        ioController.GetParamDataView(inId, size);
+        std::vector<std::uint8_t> bytes(size);
+        auto count = static_cast<std::uint32_t>(size);
+        EXPECT_TRUE(ioController.Engine().GetData(descriptor.mEngineParamIdx, bytes.data(), &count)) << descriptor.mName;
+        return bytes;
+    }
+
+    static std::vector<std::uint8_t> ControllerData(RestoreController& ioController, std::uint32_t inId)
+    {
+        std::size_t size = 0;
+        const std::uint8_t* data = ioController.GetParamDataView(inId, size);
+        return data != nullptr ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>();
+    }
+
+    // An edited sound: operator 2 alone an octave up (a matrix with operator 2
+    // as the only carrier), an overdrive in effect slot 1, a level-scaling
+    // curve on operator 3, then saved. Returns the state and the edited sound.
+    std::pair<std::string, Sound> EditAndSave()
+    {
+        auto controller = Make();
+        Start(*controller);
+        std::vector<std::pair<std::uint32_t, float>> changes;
+        for (const Edit& edit : kEdits)
+        {
+            const std::uint32_t id = IdOf(edit.mName);
+            EXPECT_TRUE(controller->SetParamValue(BaseController::kSourceInternal, id, ParamValue(edit.mValue)));
+            changes.emplace_back(id, edit.mValue);
+        }
+        // The data blocks as the editor sets them: they go to the engine through the queue.
+        const std::uint32_t matrix = IdOf("Algorithm Matrix");
+        std::vector<std::uint8_t> carriers = ControllerData(*controller, matrix);
+        EXPECT_EQ(carriers.size(), 6u);
+        carriers.assign(6, 0);
+        carriers[0] = 2;
+        ParamValue matrixValue;
+        matrixValue.SetData(carriers.data(), carriers.size());
+        EXPECT_TRUE(controller->SetParamValue(BaseController::kSourceInternal, matrix, matrixValue));
+        const std::uint32_t curve = IdOf("Op 3 Level Scaling Data");
+        std::vector<std::uint8_t> points(ControllerData(*controller, curve).size(), 0);
+        EXPECT_EQ(points.size(), 384u);
+        const std::uint32_t count = 2;
+        const float xs[2] = {10.0f, 90.0f};
+        const float ys[2] = {-3.0f, 6.0f};
+        std::memcpy(points.data(), &count, 4);
+        std::memcpy(points.data() + 4, xs, sizeof xs);
+        std::memcpy(points.data() + 132, ys, sizeof ys);
+        ParamValue curveValue;
+        curveValue.SetData(points.data(), points.size());
+        EXPECT_TRUE(controller->SetParamValue(BaseController::kSourceInternal, curve, curveValue));
+
+        const Sound edited = Play(*controller, changes);
+        EXPECT_EQ(EngineData(*controller, matrix), carriers);
+        EXPECT_EQ(EngineData(*controller, curve), points);
+        const std::string state = Save(*controller);
+        controller->setActive(false);
+        controller->terminate();
+        return {state, edited};
+    }
+
+    // The restored controller plays the saved sound and its engine holds the saved data blocks.
+    void ExpectRestored(RestoreController& ioController, const Sound& inSaved, const Sound& inRestored)
+    {
+        ExpectSameSound(inSaved, inRestored);
+        for (const char* name : {"Algorithm Matrix", "Op 3 Level Scaling Data"})
+        {
+            const std::uint32_t id = IdOf(name);
+            EXPECT_EQ(EngineData(ioController, id), ControllerData(ioController, id)) << name;
+        }
+        EXPECT_EQ(ControllerData(ioController, IdOf("Algorithm Matrix"))[0], 2);
+    }
+
+    static constexpr Edit kEdits[] = {
+        {"Op 2 Freq Coarse", 3.0f / 65.0f}, {"Op 2 Output Level", 0.9f}, {"Fx1Type", 7.0f / 11.0f},
+        {"Fx1Bypass", 0.0f},                {"Fx1OverdriveDrive", 0.9f}, {"Fx1DryWet", 1.0f},
+        {"MasterVol", 0.6f},
+    };
+    IPtr<Vst::HostApplication> mHost = owned(new Vst::HostApplication("Restore Test Host"));
+};
+
+// Hosts opening a project restore the state before processing is set up.
+TEST_F(RestoreInProcessTest, AStateRestoredBeforeSetUpSoundsAsSaved)
+{
+    const auto [state, edited] = EditAndSave();
+    EXPECT_NEAR(edited.mPitch, 880.0, 880.0 * 0.005) << "operator 2 alone, an octave up";
+
+    auto controller = Make();
+    const Sound initial = [&] {
+        Start(*controller);
+        const Sound sound = Play(*controller);
+        controller->setActive(false);
+        return sound;
+    }();
+    ASSERT_TRUE(Differs(edited, initial));
+
+    auto restored = Make();
+    ASSERT_EQ(Restore(*restored, state), kResultOk);
+    Start(*restored);
+    ExpectRestored(*restored, edited, Play(*restored));
+    restored->setActive(false);
+    restored->terminate();
+    controller->terminate();
+}
+
+// A state restored on the message thread while the audio thread renders a
+// held note: the next note sounds as saved.
+TEST_F(RestoreInProcessTest, AStateRestoredWhileNotesPlaySoundsAsSaved)
+{
+    const auto [state, edited] = EditAndSave();
+    auto controller = Make();
+    Start(*controller);
+
+    std::atomic<bool> restored{false};
+    std::vector<float> after;
+    std::thread audio([&] {
+        bool held = false;
+        bool replayed = false;
+        for (;;)
+        {
+            Block block;
+            if (!held)
+            {
+                block.Note(true);
+                held = true;
+            }
+            const bool restoredNow = restored.load();
+            if (restoredNow && !replayed)
+            {
+                block.Note(false);
+                block.Note(true);
+                replayed = true;
+            }
+            controller->process(block.mData);
+            if (replayed)
+            {
+                after.insert(after.end(), block.mOutput[0].begin(), block.mOutput[0].end());
+                if (after.size() >= static_cast<std::size_t>(0.5 * kRate))
+                    break;
+            }
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(Restore(*controller, state), kResultOk);
+    restored.store(true);
+    audio.join();
+    ExpectRestored(*controller, edited, Measure(after, kRate, 0.1, 0.5));
+    controller->setActive(false);
+    controller->terminate();
+}
+
+// The same sound as a preset file, loaded through the preset manager's queue.
+TEST_F(RestoreInProcessTest, AQueuedPresetLoadSoundsAsSaved)
+{
+    const auto [state, edited] = EditAndSave();
+    const std::filesystem::path folder = std::filesystem::path(hosttest::tempDir()) / "queued";
+    std::filesystem::create_directories(folder);
+    PresetData preset;
+    {
+        auto stream = owned(new MemoryStream(state.data(), static_cast<TSize>(state.size())));
+        ReadStateFromStream(stream, preset);
+    }
+    preset.RemoveReservedStateKeys();
+    preset.mId.mName = "Queued";
+    preset.mId.mPack = "Restore";
+    ASSERT_TRUE(PresetData::WritePresetFile(folder / "Queued", preset));
+
+    auto controller = Make();
+    Start(*controller);
+    Play(*controller);
+    PresetManager& manager = *controller->GetPresetManager();
+    PresetLoadRequest request;
+    request.mPath = (folder / "Queued").wstring();
+    request.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+    request.mAsync = 1;
+    manager.PostLoad(request);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto* loader = dynamic_cast<AsyncPresetLoader*>(manager.GetAsyncPresetLoader());
+    ASSERT_NE(loader, nullptr);
+    while (std::chrono::steady_clock::now() < deadline && manager.GetCurrentPreset().mId.mName != "Queued")
+    {
+        // The audio thread keeps running while the load waits for its second step.
+        Block block;
+        controller->process(block.mData);
+        JuceMessagePump::DispatchPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(manager.GetCurrentPreset().mId.mName, "Queued");
+    ExpectRestored(*controller, edited, Play(*controller));
+    controller->setActive(false);
+    controller->terminate();
+}
+
+} // namespace
