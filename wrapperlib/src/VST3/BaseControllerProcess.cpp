@@ -643,6 +643,10 @@ void BaseController::InitAudioEntry()
 void BaseController::CloseAudioEntry()
 {
     mAudio.mAudioClosed.store(true);
+    // At process exit the toolkit's timer lock may already be destroyed: the
+    // timer is left as it is (the process is going) rather than stopped.
+    if (mAudio.mTimer && IsProcessExiting())
+        (void)mAudio.mTimer.release();
     if (mAudio.mTimer)
         mAudio.mTimer->stopTimer();
     // A process call already inside finishes its block; a stuck one is given 5 s.
