@@ -138,6 +138,8 @@ bool Resources::InitPaths()
     }
     if (!folders.mF1.empty())
     {
+        // A plug-in bundle's resources (NAME.vst3/Contents/Resources), then the older lower-case folder.
+        mSearchFolders.push_back(folders.mF1 + kSep + "Resources" + kSep);
         mSearchFolders.push_back(folders.mF1 + kSep + "resources" + kSep);
         mSearchFolders.push_back(folders.mF1 + kSep);
     }

@@ -546,7 +546,9 @@ def write():
     param(3, "", "", mapping=PERCENT, unit="%", default=0.5)
     close_block(2)
     param(2, "MTS_Retuning_Mode", "Retuning Mode", items=["Note On", "Continuous"])
-    param(2, "PortaPedal", "Portamento Pedal", item_list="OffOn", extra={"notsetmodified": "1"})
+    emit(2, "<!-- A pedal: its edits leave the preset unmodified and presets leave it alone, but it decides whether")
+    emit(2, "     notes glide, so the host's project (the state) keeps it. -->")
+    param(2, "PortaPedal", "Portamento Pedal", item_list="OffOn", extra={"notsetmodified": "1", "savedinstate": "1"})
     # The MIDI controller parameters last: binding them to their controllers takes their host flags.
     emit(2, '<if constant="1">')
     PREFIX.append(None)

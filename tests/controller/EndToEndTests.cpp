@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -80,6 +81,9 @@ TEST_F(EndToEndTest, ParamsListTheDescriptionsHostParameters)
         EXPECT_EQ(std::stoull(fields[0]), expectedId++) << line;
         if (fields[1].rfind("MIDI CC helper", 0) == 0)
             ++helpers;
+        // Hosts take defaults as normalised values.
+        const double defaultValue = std::stod(fields[4]);
+        EXPECT_TRUE(defaultValue >= 0.0 && defaultValue <= 1.0) << line;
         if (fields[5].find("program-change") != std::string::npos)
             ++programChanges;
     }
@@ -106,6 +110,43 @@ TEST_F(EndToEndTest, RenderRunsWithTheMessagePumpAndTheEngineSounds)
     for (std::size_t i = bytes.size() - 4800 * 2 * 4; i < bytes.size(); ++i)
         nonZero += bytes[i] != 0 ? 1 : 0;
     EXPECT_GT(nonZero, 0u);
+}
+
+// The bundle as hosts expect it (Contents/Resources) stays as shipped when the
+// plug-in runs: what it writes goes to the user's folders, named after the product.
+TEST_F(EndToEndTest, TheBundleStaysAsShippedAndTheUsersFoldersCarryTheProductsName)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = hosttest::tempDir();
+    const fs::path bundle = folder / "KYV V.vst3";
+    fs::copy(KYV_BUNDLE, bundle, fs::copy_options::recursive);
+    ASSERT_TRUE(fs::is_regular_file(bundle / "Contents" / "Resources" / "KYV V.xml"));
+    auto contents = [&] {
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(bundle))
+            entries.push_back(fs::relative(entry.path(), bundle).string());
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    const std::vector<std::string> shipped = contents();
+    for (const auto& entry : fs::recursive_directory_iterator(bundle))
+        EXPECT_FALSE(entry.is_directory() && fs::is_empty(entry.path())) << entry.path();
+
+    std::vector<std::string> env = controllertest::HostEnvironment();
+    env.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
+    // The test programs point the user-data folder elsewhere; it wins over XDG.
+    env.push_back("KYV_USERDATA_DIR=" + (folder / "config").string());
+    env.push_back("KYV_PROGRAMDATA_DIR=" + (folder / "data").string());
+    const hosttest::RunResult result =
+        hosttest::runHost({"render", bundle.string(), "--out", (folder / "out.wav").string(), "--seconds", "0.1",
+                           "--note", "60:0:0.05:100"},
+                          env);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(contents(), shipped) << "the plug-in wrote into its bundle";
+    EXPECT_TRUE(fs::is_directory(folder / "config" / "Vorlake" / "KYV V"));
+    EXPECT_FALSE(fs::exists(folder / "config" / "Vorlake" / "Contents"));
+    EXPECT_FALSE(fs::exists(folder / "data" / "Vorlake" / "Contents"));
+    fs::remove_all(folder);
 }
 
 TEST_F(EndToEndTest, HostSurvivesAModuleWithoutItsResources)

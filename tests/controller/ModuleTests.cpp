@@ -2,6 +2,7 @@
 // compatibility object, units and program lists, and repeated lifecycles.
 #include "ControllerTestSupport.h"
 
+#include "HostTestSupport.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginModule.h"
 #include "platform/vst2/aeffect.h"
@@ -11,11 +12,18 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -164,6 +172,52 @@ TEST_F(ModuleTest, ProgramChangeUnitsAndParameterGroups)
         EXPECT_EQ(units->getUnitByBus(c.type, c.dir, c.bus, c.channel, unit), c.result) << c.channel;
         EXPECT_EQ(unit, c.unit) << c.channel;
     }
+}
+
+// Hosts see normalised values only: every parameter's value and default lie in
+// 0..1, the MIDI controller helpers' "no value yet" mark included.
+TEST_F(ModuleTest, EveryParameterValueAndDefaultIsNormalised)
+{
+    kyvhost::PluginModule module(KYV_BUNDLE);
+    kyvhost::PluginInstance instance(module);
+    std::vector<std::string> outside;
+    const auto params = instance.parameters();
+    ASSERT_GT(params.size(), 2080u);
+    for (const auto& param : params)
+    {
+        const double value = instance.controller()->getParamNormalized(param.id);
+        for (const auto& [what, number] : {std::pair{"default", param.defaultNormalized}, std::pair{"value", value}})
+            if (!(number >= 0.0 && number <= 1.0))
+                outside.push_back(param.title + " " + what + " " + std::to_string(number));
+    }
+    EXPECT_TRUE(outside.empty()) << outside.size() << " outside 0..1, first: " << outside.front();
+}
+
+// A host whose instance is released by the process exit, after the module's
+// own static objects are gone: the process ends cleanly (under ASan: no use
+// after free), whether the module is then unloaded or stays.
+TEST(ModuleExit, AnInstanceReleasedFromAStaticDestructorEndsCleanly)
+{
+    controllertest::IsolatedHome();
+    const std::string folder = hosttest::tempDir();
+    for (const char* mode : {"instance", "module", "active"})
+    {
+        SCOPED_TRACE(mode);
+        std::string command = "env";
+        for (const std::string& setting : controllertest::HostEnvironment())
+            command += " '" + setting + "'";
+        command += std::string(" '") + KYV_EXIT_RELEASE_HOST + "' '" + KYV_BUNDLE + "' " + mode + " 2>'" + folder +
+                   "/err.txt'";
+        const int status = std::system(command.c_str());
+        std::ifstream file(folder + "/err.txt");
+        const std::string err((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(WIFEXITED(status)) << err;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+        EXPECT_NE(err.find("released at exit"), std::string::npos) << err;
+        EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+        EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ModuleTest, TenLifecyclesLeaveNoThreadBehind)

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -524,6 +525,77 @@ TEST_F(ProcessTest, ParameterChangesWithoutSamplesReachTheEngine)
     float value = 0.0f;
     ASSERT_TRUE(engine->GetParameterValue(descriptor->mEngineParamIdx, &value));
     EXPECT_NEAR(value, expected, 1e-4f) << descriptor->mName;
+}
+
+// Host automation is normalised; NaN, infinities and values far outside 0..1
+// on a list parameter must never reach an integer conversion: beyond an end
+// takes that end's item, NaN is dropped and leaves the item as it was.
+TEST_F(ProcessTest, ListParametersTakeTheNearestEndForHugeValuesAndIgnoreNaN)
+{
+    Start();
+    PlugInHandler* engine = mController->Engines().FindPlugInsManager()->GetCurrentSlot(0).mHandler.get();
+    ASSERT_NE(engine, nullptr);
+    std::vector<std::pair<Vst::ParamID, std::uint32_t>> lists; // host id, engine index
+    for (int32 i = 0; i < mController->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info{};
+        ASSERT_EQ(mController->getParameterInfo(i, info), kResultOk);
+        const ParamDescriptor& descriptor = mController->GetDescriptorOfId(info.id);
+        if (descriptor.mIsList && descriptor.mDefaultValue.IsFloat() &&
+            descriptor.mEngineParamIdx != kUnboundEngineParam && (info.flags & Vst::ParameterInfo::kIsReadOnly) == 0)
+            lists.emplace_back(info.id, descriptor.mEngineParamIdx);
+    }
+    ASSERT_FALSE(lists.empty());
+
+    // Every list parameter at one value through process(); the engine values after it.
+    auto send = [&](double inValue) {
+        for (std::size_t first = 0; first < lists.size(); first += 200)
+        {
+            HostBlock block(64);
+            for (std::size_t k = first; k < std::min(lists.size(), first + 200); ++k)
+            {
+                int32 index = 0;
+                block.mChanges->addParameterData(lists[k].first, index)->addPoint(0, inValue, index);
+            }
+            EXPECT_EQ(mController->process(block.mData), kResultOk);
+            EXPECT_TRUE(block.AllFinite());
+        }
+        std::vector<float> values;
+        for (const auto& [id, index] : lists)
+        {
+            float value = -1.0f;
+            engine->GetParameterValue(index, &value);
+            values.push_back(value);
+        }
+        return values;
+    };
+    const std::vector<float> low = send(0.0);
+    const std::vector<float> high = send(1.0);
+    ASSERT_NE(low, high);
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* mLabel;
+        double mFrom; // the value before
+        double mValue;
+        bool mHigh; // the items expected after: the last (else the first)
+    };
+    const Case cases[] = {
+        {"1e30", 0.0, 1e30, true},   {"+inf", 0.0, inf, true},    {"-1e30", 1.0, -1e30, false},
+        {"-inf", 1.0, -inf, false},  {"NaN after 0", 0.0, nan, false}, {"NaN after 1", 1.0, nan, true},
+        {"1e300 (beyond float)", 0.0, 1e300, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        send(c.mFrom);
+        const std::vector<float> after = send(c.mValue);
+        const std::vector<float>& expected = c.mHigh ? high : low;
+        for (std::size_t k = 0; k < lists.size(); ++k)
+            ASSERT_EQ(after[k], expected[k]) << mController->GetDescriptorOfId(lists[k].first).mName;
+    }
 }
 
 // A host that sets processing up before initialize gets its rate once the engines exist.

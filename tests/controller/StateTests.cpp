@@ -17,10 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -107,6 +110,35 @@ public:
     std::string mModifiedName;
     int mModifiedPart = -5;
     int mModifiedEntry = -5;
+};
+
+// A host stream that only reads forward: no seek, no tell.
+class ForwardOnlyStream : public FObject, public IBStream
+{
+public:
+    explicit ForwardOnlyStream(std::string inBytes) : mBytes(std::move(inBytes)) {}
+    tresult PLUGIN_API read(void* outBuffer, int32 inCount, int32* outRead) override
+    {
+        const auto count = static_cast<std::size_t>(std::max<int32>(0, inCount));
+        const std::size_t taken = std::min(count, mBytes.size() - mAt);
+        std::memcpy(outBuffer, mBytes.data() + mAt, taken);
+        mAt += taken;
+        if (outRead != nullptr)
+            *outRead = static_cast<int32>(taken);
+        return kResultOk;
+    }
+    tresult PLUGIN_API write(void*, int32, int32*) override { return kNotImplemented; }
+    tresult PLUGIN_API seek(int64, int32, int64*) override { return kNotImplemented; }
+    tresult PLUGIN_API tell(int64*) override { return kNotImplemented; }
+
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IBStream)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+private:
+    std::string mBytes;
+    std::size_t mAt = 0;
 };
 
 } // namespace
@@ -337,6 +369,101 @@ TEST_F(ControllerStateTest, SavingFromAnotherThreadReadsTheValuesOnTheMessageThr
     EXPECT_TRUE(unanswered == expected);
     JuceMessagePump::DispatchPending();
     controller->terminate();
+}
+
+// A host that saves from its own thread before anything was ever saved on the
+// message thread, while the message thread waits for that very save.
+TEST_F(ControllerStateTest, SavingFromAWorkerWhileTheMessageThreadIsBlockedSavesTheCurrentValues)
+{
+    auto controller = Make();
+    const std::vector<Vst::ParamID> ids = StateParams(*controller, 2);
+    ASSERT_EQ(ids.size(), 2u);
+    ASSERT_TRUE(controller->SetParamValue(2, ids[0], ParamValue(0.35f)));
+    ASSERT_TRUE(controller->SetParamValue(2, ids[1], ParamValue(0.8f)));
+
+    std::string fromWorker;
+    tresult result = kResultFalse;
+    std::thread worker([&] {
+        auto stream = owned(new MemoryStream);
+        result = controller->getState(stream);
+        fromWorker.assign(stream->getData(), static_cast<std::size_t>(stream->getSize()));
+    });
+    worker.join(); // the message thread is held here
+    JuceMessagePump::DispatchPending();
+    ASSERT_EQ(result, kResultOk);
+    EXPECT_TRUE(fromWorker == Save(*controller)) << "the save from the worker does not hold the current state";
+
+    // What the host saved brings the values back in a new instance.
+    auto second = Make();
+    ASSERT_EQ(Load(*second, fromWorker), kResultOk);
+    for (Vst::ParamID id : ids)
+        EXPECT_FLOAT_EQ(second->GetParamValueById(id), controller->GetParamValueById(id)) << "parameter " << id;
+    second->terminate();
+    controller->terminate();
+}
+
+// Settings the user hears that no preset carries still come back with the
+// host's project; the MIDI controller mirrors (wheels, pedals the host drives
+// as MIDI) are left out on purpose.
+TEST_F(ControllerStateTest, APortamentoPedalSetByTheUserComesBackWithTheProject)
+{
+    auto idOf = [](StateController& ioController, const std::string& inName) {
+        for (int32 i = 0; i < ioController.getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info{};
+            ioController.getParameterInfo(i, info);
+            if (ioController.GetDescriptorOfId(info.id).mName == inName)
+                return std::optional<Vst::ParamID>(info.id);
+        }
+        return std::optional<Vst::ParamID>();
+    };
+    std::string saved;
+    {
+        auto first = Make();
+        const auto pedal = idOf(*first, "Porta On/Off");
+        ASSERT_TRUE(pedal.has_value());
+        ASSERT_EQ(first->GetParamValueById(*pedal), 0.f);
+        ASSERT_EQ(first->setParamNormalized(*pedal, 1.0), kResultOk);
+        saved = Save(*first);
+        first->terminate();
+    }
+    auto second = Make();
+    const auto pedal = idOf(*second, "Porta On/Off");
+    ASSERT_TRUE(pedal.has_value());
+    ASSERT_EQ(Load(*second, saved), kResultOk);
+    EXPECT_EQ(second->GetParamValueById(*pedal), 1.f);
+    EXPECT_EQ(second->getParamNormalized(*pedal), 1.0);
+    second->terminate();
+}
+
+TEST_F(ControllerStateTest, AStateInAStreamThatCannotSeekRestores)
+{
+    std::string saved;
+    Vst::ParamID id = 0;
+    float value = 0.f;
+    {
+        auto first = Make();
+        const std::vector<Vst::ParamID> ids = StateParams(*first, 1);
+        ASSERT_EQ(ids.size(), 1u);
+        id = ids[0];
+        ASSERT_TRUE(first->SetParamValue(2, id, ParamValue(0.625f)));
+        value = first->GetParamValueById(id);
+        saved = Save(*first);
+        first->terminate();
+    }
+    auto second = Make();
+    ASSERT_NE(second->GetParamValueById(id), value);
+    auto stream = owned(new ForwardOnlyStream(saved));
+    ASSERT_EQ(second->setState(stream), kResultOk);
+    EXPECT_TRUE(second->IsStateReceived());
+    EXPECT_FLOAT_EQ(second->GetParamValueById(id), value);
+    EXPECT_TRUE(Save(*second) == saved);
+
+    // A damaged state in such a stream is still refused.
+    auto damaged = owned(new ForwardOnlyStream(saved.substr(0, saved.size() / 2)));
+    EXPECT_EQ(second->setState(damaged), kResultFalse);
+    EXPECT_FLOAT_EQ(second->GetParamValueById(id), value);
+    second->terminate();
 }
 
 TEST_F(ControllerStateTest, ARestoredStateIsLoadedByThePresetManager)

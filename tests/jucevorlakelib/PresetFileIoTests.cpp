@@ -281,9 +281,16 @@ TEST(PresetLocationsTest, RootAndDefaultPresetFollowTheResourcesFolder)
     std::filesystem::create_directories(resourcesFolder);
     resources->SetResourcesFolder(resourcesFolder.string());
 
+    // Without presets shipped beside the resources, the user's folder is made;
+    // the installation stays as it was shipped.
     const std::string root = GetPresetsRootFolder();
-    EXPECT_EQ(std::filesystem::path(root), folder.Path() / "install" / "preset");
+    EXPECT_EQ(std::filesystem::path(root),
+              std::filesystem::path(resources->GetProgramDataFolder()) / "Vorlake" / "Presets");
     EXPECT_TRUE(std::filesystem::is_directory(root));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "install" / "preset"));
+    // A preset folder shipped beside the resources is the one used.
+    std::filesystem::create_directories(folder.Path() / "install" / "preset");
+    EXPECT_EQ(std::filesystem::path(GetPresetsRootFolder()), folder.Path() / "install" / "preset");
     EXPECT_EQ(std::filesystem::path(GetDefaultPresetPrefPath("_fx")),
               folder.Path() / "install" / "tmp" / "defaultpreset.pref");
 

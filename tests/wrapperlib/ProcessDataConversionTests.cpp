@@ -6,6 +6,7 @@
 #include "VorlakeProcessor/PlugInHandler.h"
 
 #include <cmath>
+#include <set>
 
 using namespace pdtest;
 
@@ -377,17 +378,71 @@ TEST(ProcessDataMidiConversion, HostEventsToEnginePackets)
     }
 }
 
-TEST_F(ProcessDataFixture, TooManyHostEventsPassTheFirstOnesAndLogOnce)
+// More events in one block than the engine's list holds: no note-off is ever
+// dropped (the note would sound to the end), the surplus is reported once,
+// from the timer and never from the audio thread.
+TEST_F(ProcessDataFixture, TooManyHostEventsKeepEveryNoteOffAndAreReportedOnce)
 {
-    HostBlock host;
-    for (int i = 0; i < 1100; ++i)
-        host.AddNote(i % 2 == 0, 40 + (i / 2) % 40, 0.5f, i % 64);
+    struct Case
+    {
+        const char* mLabel;
+        int mNoteOns;  // note-ons first (surplus), then one note-off per played pitch
+        int mPressures; // poly pressure events between them
+    };
+    const Case cases[] = {
+        {"note-ons and pressure before the note-offs", 900, 300},
+        {"note-ons only", 1100, 0},
+        {"within the list", 500, 100},
+    };
     paramstest::LogLines log;
-    std::int32_t state = kTransitionNone;
-    mManager->SetUpMidi(host.mData, &mHandler, mRecord, 0, state);
-    EXPECT_EQ(mRecord.mMidiEventCount, 1024);
-    EXPECT_EQ(mRecord.mMidiEvents[1023].mSampleOffset, 1023 % 64);
-    EXPECT_EQ(log.Count("too many midi messages in input, overflow, some message are ignored"), 1u);
+    const std::string report = "too many midi messages in input, overflow, some message are ignored";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        HostBlock host(256);
+        for (int i = 0; i < c.mNoteOns; ++i)
+            host.AddNote(true, 20 + i % 80, 0.5f, i * 128 / c.mNoteOns);
+        for (int i = 0; i < c.mPressures; ++i)
+        {
+            Vst::Event event{};
+            event.type = Vst::Event::kPolyPressureEvent;
+            event.sampleOffset = 128;
+            event.polyPressure = {0, static_cast<Steinberg::int16>(20 + i % 80), 0.5f, -1};
+            host.mEvents.addEvent(event);
+        }
+        for (int pitch = 20; pitch < 100; ++pitch)
+            host.AddNote(false, pitch, 0.0f, 200 + (pitch - 20) / 2);
+        const int total = c.mNoteOns + c.mPressures + 80;
+
+        mRecord.ClearLists();
+        std::int32_t state = kTransitionNone;
+        const std::size_t before = log.Count(report);
+        mManager->SetUpMidi(host.mData, &mHandler, mRecord, 0, state);
+        EXPECT_EQ(log.Count(report), before) << "logged on the audio thread";
+        EXPECT_LE(mRecord.mMidiEventCount, 1024);
+        if (c.mPressures == 0)
+            EXPECT_EQ(mRecord.mMidiEventCount, std::min(total, 1024));
+
+        // What the engine plays: every note started in the block is stopped.
+        std::set<int> sounding;
+        int previousOffset = 0;
+        for (int i = 0; i < mRecord.mMidiEventCount; ++i)
+        {
+            const auto& event = mRecord.mMidiEvents[i];
+            EXPECT_GE(event.mSampleOffset, previousOffset) << "events out of order at " << i;
+            previousOffset = event.mSampleOffset;
+            if ((event.mStatus & 0xF0) == 0x90 && event.mData2 != 0)
+                sounding.insert(event.mData1);
+            else if ((event.mStatus & 0xF0) == 0x80)
+                sounding.erase(event.mData1);
+        }
+        EXPECT_TRUE(sounding.empty()) << sounding.size() << " notes hang";
+        for (int pitch = 20; pitch < 100; ++pitch)
+            EXPECT_FALSE(mManager->IsNoteHeld(0, static_cast<std::uint8_t>(pitch))) << pitch;
+        mManager->timerCallback();
+    }
+    // The first overflow is reported, the second is not.
+    EXPECT_EQ(log.Count(report), 1u);
 }
 
 TEST_F(ProcessDataFixture, MidiChannelParameterSelectsOneChannel)

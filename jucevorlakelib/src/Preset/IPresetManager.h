@@ -15,6 +15,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -155,7 +156,7 @@ public:
     // -- Current preset -----------------------------------------------------------------------
     const PresetData& GetCurrentPreset() const { return mCurrentPreset; }
     PresetData& GetCurrentPresetForEdit() { return mCurrentPreset; }
-    bool IsModified() const { return mModified; }
+    bool IsModified() const { return mModified.load(); }
     void SetModified(bool inModified) { mModified = inModified; }
     const std::filesystem::path& GetCurrentFilePath() const { return mCurrentFilePath; }
     std::uint32_t GetLoadedPart() const { return mLoadedPart; }
@@ -338,7 +339,8 @@ protected:
     BrowserControllerPtr mPresetBrowserController{nullptr, [](PresetBrowserController*) {}};
     std::unique_ptr<PresetLoader> mAsyncPresetLoader;
     PresetData mCurrentPreset;
-    bool mModified = false;
+    // Read by state saves on the host's threads.
+    std::atomic<bool> mModified{false};
     std::filesystem::path mCurrentFilePath;
     std::uint32_t mLoadedPart = 0;
     int mEditedPart = 0;

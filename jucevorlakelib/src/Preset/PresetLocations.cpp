@@ -148,9 +148,10 @@ std::string GetPresetsRootFolder()
         root = programData.empty() ? std::string() : programData + "/" + kMakerFolderName + "/Presets";
         if (!FolderExists(root))
         {
-            // Create the folder beside the resources; without known resources,
-            // the maker's folder in the program data (never a relative folder).
-            if (!beside.empty())
+            // Created in the user's program data folder: the installed bundle
+            // stays as shipped. Without that folder, beside the resources
+            // (never a relative folder).
+            if (root.empty())
                 root = beside;
             std::error_code error;
             if (!root.empty())

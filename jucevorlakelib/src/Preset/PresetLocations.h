@@ -28,8 +28,9 @@ bool ReadPresetInfoFile(const std::filesystem::path& inPresetPath, PresetDataId&
 bool WritePresetInfoFile(const std::filesystem::path& inPresetPath, const PresetDataId& inId);
 
 // The folder under which all presets live: the parent of the resources folder
-// + "/preset", else the maker's "Presets" folder in the program-data folder,
-// else the first one, created. Never relative to the working directory.
+// + "/preset" when it exists, else the maker's "Presets" folder in the user's
+// program-data folder, created (the first one only without a program-data
+// folder). Never relative to the working directory.
 std::string GetPresetsRootFolder();
 // The parent of the resources folder + "/tmp/defaultpreset" + ".pref" (the
 // suffix goes before ".pref" only for an effect product). Empty while the

@@ -141,11 +141,25 @@ bool DecodeBase64(std::string_view inText, std::vector<std::uint8_t>& outBytes)
 
 // -- Location -------------------------------------------------------------------------
 
+namespace
+{
+// The product an installation folder belongs to: the folder's own name, or for
+// a plug-in bundle (NAME.vst3/Contents) the bundle's name without extension.
+std::string ProductOfInstallation(const std::string& inInstallation)
+{
+    const std::string name = GetFileName(inInstallation);
+    if (name != "Contents")
+        return name;
+    const std::string bundle = GetFileName(GetParentDirectory(inInstallation));
+    return bundle.empty() ? name : RemoveFileExtension(bundle);
+}
+} // namespace
+
 void Preferences::SetFolder(const std::string& inFolder)
 {
     const std::string installation = GetParentDirectory(inFolder);
     const std::string former = installation + "/tmp/" + kFileName;
-    const std::string userFolder = GetUserPreferencesFolder(GetFileName(installation));
+    const std::string userFolder = GetUserPreferencesFolder(ProductOfInstallation(installation));
     if (userFolder.empty())
     {
         mFilePath = former;

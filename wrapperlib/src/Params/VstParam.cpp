@@ -2,6 +2,7 @@
 
 #include "platform/vst3/stringconvert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +55,8 @@ VstParam::VstParam(std::uint32_t inId, bool inIsList, const std::string& inDispl
     WriteText(HostUnit(inUnit), info.units);
     const auto items = static_cast<Steinberg::int32>(GetNbItems());
     info.stepCount = items > 1 ? items - 1 : 0;
-    info.defaultNormalizedValue = inDefaultNormalized;
+    // The plug-in's own default (mDefaultNormalized) keeps any mark.
+    info.defaultNormalizedValue = ToHostNormalized(inDefaultNormalized);
     info.unitId = inUnitId;
     info.flags = static_cast<Steinberg::int32>(inHostFlags);
     valueNormalized = inDefaultNormalized;

@@ -6,10 +6,20 @@
 #include "Params/ParameterDescriptors.h"
 #include "platform/vst3/parameters.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace Vorlake::WrapperLib
 {
+
+// What a host is shown of a value: hosts take values and defaults as
+// normalised, so marks outside 0..1 (a MIDI controller helper's -1, "no value
+// yet") stay inside the plug-in and NaN shows as 0.
+inline float ToHostNormalized(float inValue)
+{
+    return std::isfinite(inValue) ? std::clamp(inValue, 0.f, 1.f) : 0.f;
+}
 
 class VstParam : public Steinberg::Vst::Parameter, public BaseParameter
 {

@@ -649,6 +649,10 @@ void AudioEntry::StartTimer()
 bool AudioEntry::Close()
 {
     mAudioClosed.store(true);
+    // At process exit the toolkit's timer lock may already be destroyed: the
+    // timer is left as it is (the process is going) rather than stopped.
+    if (mTimer && BaseController::IsProcessExiting())
+        (void)mTimer.release();
     if (mTimer)
         mTimer->stopTimer();
     // A process call already inside finishes its block; a stuck one is given 5 s.

@@ -18,6 +18,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -33,15 +34,34 @@ const std::chrono::steady_clock::time_point sModuleLoadTime = std::chrono::stead
 
 std::atomic<int> sLiveControllers{0};
 
+// Never destroyed: a host may release an instance from its own static
+// destructors at process exit, after this module's statics are gone.
 std::mutex& JuceRegistryMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static auto* const mutex = new std::mutex;
+    return *mutex;
 }
 std::vector<BaseController*>& JuceRegistry()
 {
-    static std::vector<BaseController*> registry;
-    return registry;
+    static auto* const registry = new std::vector<BaseController*>;
+    return *registry;
+}
+
+// Set once the process exits: an instance released after that (a host's
+// static object) leaves the UI toolkit as it is, since its statics may already
+// be destroyed and the process is going anyway.
+std::atomic<bool> sProcessExiting{false};
+void MarkProcessExiting()
+{
+    sProcessExiting.store(true);
+}
+// Exit handlers run in the reverse order of their registration: one registered
+// after the toolkit and the plug-in have made their statics runs before those
+// are destroyed. Registered again as instances start, so it stays behind the
+// statics made meanwhile.
+void WatchProcessExit()
+{
+    std::atexit(&MarkProcessExiting);
 }
 
 std::string HostNameOf(Steinberg::FUnknown* inContext)
@@ -62,9 +82,16 @@ std::string HostNameOf(Steinberg::FUnknown* inContext)
 
 BaseControllerInitFirst::BaseControllerInitFirst() : mGuiInitialiser(std::make_unique<juce::ScopedJuceInitialiser_GUI>())
 {
+    WatchProcessExit();
 }
 
-BaseControllerInitFirst::~BaseControllerInitFirst() = default;
+BaseControllerInitFirst::~BaseControllerInitFirst()
+{
+    // At process exit the toolkit's own statics may be gone before this
+    // instance: its shutdown would use them.
+    if (BaseController::IsProcessExiting())
+        (void)mGuiInitialiser.release();
+}
 
 // -- SlotRecord ---------------------------------------------------------------------------------
 
@@ -241,6 +268,11 @@ int BaseController::HostCodeOfHostKind(std::int32_t inHostKind)
     }
 }
 
+bool BaseController::IsProcessExiting()
+{
+    return sProcessExiting.load();
+}
+
 int BaseController::GetLiveControllerCount()
 {
     return sLiveControllers.load();
@@ -307,7 +339,10 @@ Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* in
     {
         if (mInitialised && IsPlainVst3Host())
             return Steinberg::kResultOk;
-        return InitializeSteps(inContext) ? Steinberg::kResultOk : Steinberg::kResultFalse;
+        const bool initialised = InitializeSteps(inContext);
+        // Behind the statics the start has made.
+        WatchProcessExit();
+        return initialised ? Steinberg::kResultOk : Steinberg::kResultFalse;
     }
     catch (const std::exception& error)
     {
@@ -352,11 +387,12 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
                 static_cast<nks::INKSHostCallback*>(callback)));
     }
 
-    const std::string resourcesFolder = GetParentDirectory(mParamXML);
-    if (!resourcesFolder.empty())
+    // The working folder is the user's, never one inside the installed bundle
+    // (which hosts and package managers expect to stay as shipped).
+    if (const std::string userMidiConfig = GetUserMidiConfigPath(); !userMidiConfig.empty())
     {
         std::error_code error;
-        std::filesystem::create_directories(GetParentDirectory(resourcesFolder) + "/tmp", error);
+        std::filesystem::create_directories(GetParentDirectory(userMidiConfig), error);
     }
 
     // The preset manager and its loader thread (BaseControllerPresets.cpp).

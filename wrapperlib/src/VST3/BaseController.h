@@ -310,7 +310,7 @@ public:
     // == end of state chunks =================================================================
 
     // -- State for the rest of the plug-in and for tests ---------------------------------
-    bool IsInitialised() const { return mInitialised; }
+    bool IsInitialised() const { return mInitialised.load(); }
     bool IsNotReady() const { return mNotReady.load(); }
     std::uint32_t GetMainInstrumentId() const { return mInstrumentId; }
     const std::string& GetInstrumentDisplayName() const { return mInstrumentDisplayName; }
@@ -323,10 +323,12 @@ public:
     std::int32_t GetProgramChangeChannel() const { return mProgramChangeChannel; }
     // Number of controllers alive in the process.
     static int GetLiveControllerCount();
+    // Whether the process has begun to exit (its exit handlers run).
+    static bool IsProcessExiting();
 
     // == Preset manager state (read and written by the plug-in's PresetManager) ==============
     // Set while the controller applies its initial parameter values.
-    bool IsApplyingInitialValues() const { return mApplyingInitialValues; }
+    bool IsApplyingInitialValues() const { return mApplyingInitialValues.load(); }
     // Load step 1 is applying a preset's values.
     bool GetLoadStep1Flag() const { return mLoadStep1Flag.load(); }
     void SetLoadStep1Flag(bool inFlag) { mLoadStep1Flag.store(inFlag); }
@@ -566,8 +568,8 @@ protected:
     const ReservedParamIdTable& CurrentReservedTable() const;
     void ClearSlotRecords();
 
-    // Lifecycle flags.
-    bool mInitialised = false;
+    // Lifecycle flags (the audio thread reads them).
+    std::atomic<bool> mInitialised{false};
     std::atomic<bool> mNotReady{false};
     // Reserved ids in use (0) and of the set being prepared (1).
     ReservedParamIdTable mReservedIds[2];
@@ -596,7 +598,8 @@ protected:
     int mHostCode = 0;
     std::uint32_t mInstrumentId = 0;
     std::string mInstrumentDisplayName;
-    bool mSettingStateFromPresetData = false;
+    // Set on the message thread while a state or preset is applied; process() reads it.
+    std::atomic<bool> mSettingStateFromPresetData{false};
     // == State chunks (BaseControllerState.cpp) ================================================
     // Product hook after a state was received (nothing by default).
     virtual void OnStateReceived() {}
@@ -611,6 +614,9 @@ protected:
     // Without a preset manager: the controller's own identity and values.
     JuceVorlakeLib::PresetData BuildStatePresetWithoutManager();
     void AddReservedStateKeys(JuceVorlakeLib::PresetData& ioPreset, const PresetManager* inManager);
+    // Message thread: keeps the state a save from another thread falls back on
+    // (when the message thread does not answer) in step with the current preset.
+    void RefreshStateBaseline();
     // The values of the parameters saved in states (descriptor flag "savedinstate").
     template <typename Visit>
     void ForEachStateParam(Visit&& inVisit);
@@ -622,7 +628,7 @@ protected:
     ControllerStateData mStateStore;
     // == end of state chunks =================================================================
     std::unique_ptr<IEngineHost> mEngineHost;
-    bool mApplyingInitialValues = false;
+    std::atomic<bool> mApplyingInitialValues{false};
     std::int64_t mPanicParamId = -1;
     double mMinSampleRate = 44100.0;
     double mMaxSampleRate = 384000.0;
@@ -671,7 +677,7 @@ protected:
     std::int32_t mMpeSlideController = 74;
     std::int32_t mMpeMemberChannels = 15;
     // Set while the controller selects slots (no preset-modified marking then).
-    bool mSlotSelecting = false;
+    std::atomic<bool> mSlotSelecting{false};
     SlotActions mSlotActions[kSlotCount];
     NKSHostNotifier mNksNotifier;
     // Follows the reserved parameters of MIDI learn, the MIDI channel, MPE and the key zones.

@@ -242,7 +242,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
                     mPerformEditParamId = inParamId;
                     CLog::Write("parameters", kLogNotice, "[performEdit] ", inParamId, " ", descriptor.mName);
                     const double normalized =
-                        forwarded.IsFloat() ? static_cast<double>(forwarded.GetFloat()) : 0.0;
+                        forwarded.IsFloat() ? static_cast<double>(ToHostNormalized(forwarded.GetFloat())) : 0.0;
                     if (EditController::performEdit(inParamId, normalized) != Steinberg::kResultOk && !mSlotSelecting)
                         CLog::Write("message", kLogWarning, "could not send vst param perform edit : id ", inParamId,
                                     " name ", descriptor.mName, " value ", normalized);

@@ -103,7 +103,7 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID inId)
     const BaseParameter* param = FindParamInSlot(inId);
     if (param == nullptr || !param->GetValue()->IsFloat())
         return 0.0;
-    return static_cast<double>(param->GetValue()->GetFloat());
+    return static_cast<double>(ToHostNormalized(param->GetValue()->GetFloat()));
 }
 
 Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::ParamValue inValue)

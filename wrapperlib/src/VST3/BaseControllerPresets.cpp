@@ -9,6 +9,8 @@
 #include "Undo/UndoPresetFiles.h"
 #include "basictools/Resources.h"
 
+#include <juce_events/juce_events.h>
+
 #include <filesystem>
 
 namespace Vorlake::WrapperLib
@@ -109,6 +111,10 @@ void BaseController::DeletePresetManager()
 
 void BaseController::OnCurrentPresetChanged()
 {
+    // A save from another thread while the message thread is busy saves this preset.
+    const juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages != nullptr && messages->isThisTheMessageThread())
+        RefreshStateBaseline();
     OnPresetChanged();
 }
 

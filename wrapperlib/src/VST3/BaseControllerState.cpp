@@ -18,6 +18,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -42,13 +43,13 @@ constexpr int kStateCollectWaitMs = 500;
 class ScopedFlag
 {
 public:
-    explicit ScopedFlag(bool& ioFlag) : mFlag(ioFlag) { mFlag = true; }
-    ~ScopedFlag() { mFlag = false; }
+    explicit ScopedFlag(std::atomic<bool>& ioFlag) : mFlag(ioFlag) { mFlag.store(true); }
+    ~ScopedFlag() { mFlag.store(false); }
     ScopedFlag(const ScopedFlag&) = delete;
     ScopedFlag& operator=(const ScopedFlag&) = delete;
 
 private:
-    bool& mFlag;
+    std::atomic<bool>& mFlag;
 };
 
 std::string TextOfValue(const ParamValue* inValue)
@@ -308,6 +309,7 @@ PresetData BaseController::BuildStatePreset()
             throw std::runtime_error("no state was built on the message thread yet");
         state = mStateStore.mLastBuiltState;
     }
+    state.mData[kStateKeyModified] = mPresetManager->IsModified() ? "1" : "0";
     ForEachStateParam([&](const ParamDescriptor& inDescriptor, std::uint32_t inId) {
         const auto stored = state.mValues.find(inDescriptor.mName);
         if (stored == state.mValues.end())
@@ -317,6 +319,21 @@ PresetData BaseController::BuildStatePreset()
             stored->second = param->GetValue()->GetFloat();
     });
     return state;
+}
+
+void BaseController::RefreshStateBaseline()
+{
+    if (!mPresetManager)
+        return;
+    try
+    {
+        BuildStatePresetOfManager(*mPresetManager);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("state", kLogWarning, "The state kept for saves from other threads was not updated: ",
+                    error.what());
+    }
 }
 
 void BaseController::AddReservedStateKeys(PresetData& ioPreset, const PresetManager* inManager)
@@ -624,8 +641,13 @@ void BaseController::InitStateAtStart()
         mPresetManager->SetModified(false);
     }
     mDefaultPresetResult = InitDefaultPreset("");
+    // A host may save from its own thread before any save on the message
+    // thread: the state to fall back on exists from the start.
     if (!mDefaultPresetResult)
+    {
+        RefreshStateBaseline();
         return;
+    }
     PresetData preset = GetDefaultPresetData();
     const bool initialValues = mApplyingInitialValues;
     mApplyingInitialValues = true;
@@ -638,6 +660,7 @@ void BaseController::InitStateAtStart()
         CLog::Write("state", kLogError, "The default preset could not be applied: ", error.what());
     }
     mApplyingInitialValues = initialValues;
+    RefreshStateBaseline();
 }
 
 JuceVorlakeLib::PresetData BaseController::GetDefaultPresetData() const

@@ -35,7 +35,7 @@ const ParamDescriptor* DescriptorOfOwnId(std::uint32_t inInstrumentId, std::uint
 }
 
 // The plug-in binary folder of the bundle whose description folder is given:
-// the description sits in Contents/resources, the binaries in Contents/<arch>-linux.
+// the description sits in Contents/Resources, the binaries in Contents/<arch>-linux.
 std::string BundleBinaryFolder(const std::string& inDescriptionPath)
 {
 #if defined(__aarch64__)

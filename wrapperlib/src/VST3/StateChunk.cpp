@@ -164,18 +164,21 @@ Steinberg::tresult ReadStateChunk(IBStream* ioStream, PresetData& outPreset)
         CLog::Write("state", kLogNotice, "Empty component state");
         return Steinberg::kInvalidArgument;
     }
-    const int64 start = Tell(ioStream);
-    char first = 0;
-    int32 got = 0;
-    if (ioStream->read(&first, 1, &got) != Steinberg::kResultOk || got != 1)
+    // The host's stream is read once, forward: some hosts hand over streams
+    // that cannot seek or tell, and every probe below goes back and forth.
+    const std::string bytes = ReadRest(ioStream);
+    if (bytes.empty())
     {
         CLog::Write("state", kLogNotice, "Size null");
         return Steinberg::kInvalidArgument;
     }
-    ioStream->seek(start, IBStream::kIBSeekSet, nullptr);
+    auto copy = Steinberg::owned(
+        new Steinberg::MemoryStream(bytes.data(), static_cast<Steinberg::TSize>(bytes.size())));
+    IBStream* stream = copy;
+    const int64 start = 0;
 
     PresetData preset;
-    if (auto vst2 = VST3::tryVst2StateLoad(*ioStream))
+    if (auto vst2 = VST3::tryVst2StateLoad(*stream))
     {
         if (vst2->chunk.empty())
         {
@@ -189,8 +192,8 @@ Steinberg::tresult ReadStateChunk(IBStream* ioStream, PresetData& outPreset)
     }
     else
     {
-        ioStream->seek(start, IBStream::kIBSeekSet, nullptr);
-        if (!ReadArchiveOrRefuse(ioStream, preset))
+        stream->seek(start, IBStream::kIBSeekSet, nullptr);
+        if (!ReadArchiveOrRefuse(stream, preset))
             return Steinberg::kResultFalse;
     }
 

@@ -7,18 +7,22 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Vorlake::WrapperLib
 {
 
 namespace
 {
-// trunc(count x value), kept inside 0..count-1; 0 for no count.
+// trunc(count x value), kept inside 0..count-1; 0 for no count. The value is
+// brought into 0..1 before the conversion: a huge or infinite product has no
+// integer (NaN, which has no place on the grid, takes the first item).
 std::int64_t GridIndex(std::int64_t inCount, float inValue)
 {
-    if (inCount <= 0)
+    if (inCount <= 0 || !(inValue > 0.0f))
         return 0;
-    const auto index = static_cast<std::int64_t>(static_cast<float>(inCount) * inValue);
+    const float value = std::min(inValue, 1.0f);
+    const auto index = static_cast<std::int64_t>(static_cast<float>(inCount) * value);
     return std::clamp<std::int64_t>(index, 0, inCount - 1);
 }
 } // namespace
@@ -36,6 +40,9 @@ bool PlugInHandler::ScaleParamValueToIProcessor(const ParamDescriptor& desc, flo
     outValue = inValue;
     if (!desc.mIsList)
         return true;
+    // No item stands for NaN: refused rather than mapped to one.
+    if (std::isnan(inValue))
+        return false;
     const ItemList& items = desc.GetItemList();
     const auto itemCount = static_cast<std::int64_t>(items.mNames.size());
     const std::int64_t index = GridIndex(itemCount, inValue);

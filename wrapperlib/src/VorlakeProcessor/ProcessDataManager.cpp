@@ -84,7 +84,9 @@ EngineMidiPacket MakePacket(std::uint8_t inStatus, std::uint8_t inData1, std::ui
 
 std::uint8_t VelocityByte(float inValue)
 {
-    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(inValue * 127.0f), 0, 127));
+    if (!(inValue > 0.0f))
+        return 0;
+    return static_cast<std::uint8_t>(std::min(inValue, 1.0f) * 127.0f);
 }
 
 } // namespace
@@ -545,7 +547,12 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
             CLog::Write("process", kLogError, "error when reading event");
             continue;
         }
-        const float raw = static_cast<float>(point);
+        // A host value is normalised: a point that is no number is dropped, and
+        // one outside 0..1 (infinities and values beyond the float range
+        // included) takes the nearest end.
+        if (std::isnan(point))
+            continue;
+        const float raw = static_cast<float>(std::clamp(point, 0.0, 1.0));
         float value = raw;
         if (assigned)
         {
@@ -782,16 +789,29 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, IEngineS
         return;
     const int used = std::max(ioRecord.mMidiEventCount, 0);
     const int room = used >= static_cast<int>(kMaxMidiEvents) ? 0 : static_cast<int>(kMaxMidiEvents) - used;
-    Steinberg::int32 count = events->getEventCount();
+    const Steinberg::int32 count = events->getEventCount();
+    // More events than the engine's list holds: every note-off is kept (a
+    // dropped one leaves its note sounding to the end), the other events fill
+    // what room is left in their order. The message thread reports it.
+    int othersAllowed = room;
     if (count > room)
     {
-        CLog::Write("process", kLogError, "too many midi messages in input, overflow, some message are ignored");
-        count = room;
+        int noteOffs = 0;
+        for (Steinberg::int32 i = 0; i < count; ++i)
+        {
+            Steinberg::Vst::Event event{};
+            if (events->getEvent(i, event) == Steinberg::kResultOk && SteinbergToVorlakeMIDIPacket(event, packet) &&
+                IsNoteOff(packet))
+                ++noteOffs;
+        }
+        othersAllowed = std::max(0, room - noteOffs);
+        mDroppedMidiEvents.fetch_add(static_cast<std::uint32_t>(count - room), std::memory_order_relaxed);
     }
     const int selected = mMidiChannelParamId && mController != nullptr
                              ? static_cast<int>(mController->GetCurrentParamValue(*mMidiChannelParamId) * 16.0f)
                              : 0;
-    for (Steinberg::int32 i = 0; i < count; ++i)
+    int taken = 0;
+    for (Steinberg::int32 i = 0; i < count && taken < room; ++i)
     {
         Steinberg::Vst::Event event{};
         if (events->getEvent(i, event) != Steinberg::kResultOk)
@@ -801,6 +821,13 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, IEngineS
         }
         if (!SteinbergToVorlakeMIDIPacket(event, packet))
             continue;
+        if (!IsNoteOff(packet))
+        {
+            if (othersAllowed == 0)
+                continue;
+            --othersAllowed;
+        }
+        ++taken;
         const int eventChannel = packet.mStatus & 0x0F;
         CLog::Write("midi", kLogInfo, "Note on channel ", eventChannel, " - selected channel = ", selected);
         if (selected == 0 || selected == eventChannel + 1)
@@ -1392,6 +1419,13 @@ void ProcessDataManager::timerCallback()
     CLog::Write("message", kLogDebug, KYV_LOG_HERE, "run ProcessDataManager::timerCallback");
     if (mController == nullptr)
         return;
+    if (mDroppedMidiEvents.exchange(0, std::memory_order_relaxed) != 0 && !mMidiOverflowReported)
+    {
+        // Once per instance: a host sending such blocks would otherwise fill the log.
+        mMidiOverflowReported = true;
+        CLog::Write("process", kLogError, "too many midi messages in input, overflow, some message are ignored (at most ",
+                    kMaxMidiEvents, " events in one block; note-offs are always kept)");
+    }
     // Slot 3's queues are never drained here.
     for (std::uint32_t slot = 0; slot < kMirrorSlotCount; ++slot)
     {

@@ -273,6 +273,10 @@ private:
     IEngineSlots* mEngineHost = nullptr;
     std::unique_ptr<QueueBlock> mQueues;
     std::atomic<std::uint8_t> mOutputOverflow[kSlotCount] = {};
+    // Host events beyond the engine's list, counted on the audio thread and
+    // reported by the timer (message thread) the first time.
+    std::atomic<std::uint32_t> mDroppedMidiEvents{0};
+    bool mMidiOverflowReported = false;
     // Mapping lists and caches per slot, so that slots processed at once never share them.
     PDS::MappedTargetList mMappingTargets[kSlotCount];
     PDS::MappedTargetList mMappingScratch[kSlotCount];
