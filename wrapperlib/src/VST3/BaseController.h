@@ -592,7 +592,8 @@ protected:
     int mHostCode = 0;
     std::uint32_t mInstrumentId = 0;
     std::string mInstrumentDisplayName;
-    bool mSettingStateFromPresetData = false;
+    // Set on the message thread while a state or preset applies; the audio path reads it.
+    std::atomic<bool> mSettingStateFromPresetData{false};
     // == State chunks (BaseControllerState.cpp) ================================================
     // Product hook after a state was received (nothing by default).
     virtual void OnStateReceived() {}

@@ -42,13 +42,13 @@ constexpr int kStateCollectWaitMs = 500;
 class ScopedFlag
 {
 public:
-    explicit ScopedFlag(bool& ioFlag) : mFlag(ioFlag) { mFlag = true; }
-    ~ScopedFlag() { mFlag = false; }
+    explicit ScopedFlag(std::atomic<bool>& ioFlag) : mFlag(ioFlag) { mFlag.store(true); }
+    ~ScopedFlag() { mFlag.store(false); }
     ScopedFlag(const ScopedFlag&) = delete;
     ScopedFlag& operator=(const ScopedFlag&) = delete;
 
 private:
-    bool& mFlag;
+    std::atomic<bool>& mFlag;
 };
 
 std::string TextOfValue(const ParamValue* inValue)
