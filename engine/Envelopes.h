@@ -7,12 +7,18 @@
 
 #include <cstdint>
 
-namespace Oskelund::KyvSynth {
+namespace Oskelund::KyvSynth
+{
 
 constexpr int kEnvSilent = 0x3FFC000;
 constexpr int kEnvCentre = 16384;
 
-enum EnvKind : int { kEnvClassic = 0, kEnvAdsr = 1, kEnvMseg = 2 };
+enum EnvKind : int
+{
+    kEnvClassic = 0,
+    kEnvAdsr = 1,
+    kEnvMseg = 2
+};
 
 // The 127 parameters of one envelope slot, converted.
 struct EnvParams
@@ -23,9 +29,9 @@ struct EnvParams
     double syncRateMul = 0.125, syncRateMulMod = 0.125;
     float kyvRate[4] = {};
     float kyvLevel[4] = {};
-    double adsrInc[4] = {};   // delay, attack, decay, release (per internal frame)
+    double adsrInc[4] = {}; // delay, attack, decay, release (per internal frame)
     double adsrPeak = 0.0, adsrSustain = 0.0;
-    int msegNum[2] = {1, 1};  // [0] free set, [1] synchronised set
+    int msegNum[2] = {1, 1}; // [0] free set, [1] synchronised set
     bool msegSync = false;
     bool msegLoop = false;
     int msegLoopStart[2] = {1, 1};
@@ -93,10 +99,53 @@ public:
     // Step for a caller that knows the parameters, key pitch, rate multiplier
     // and operator level are those of the last step: while the segment is
     // the same, its cached step size and target are used without checking.
-    void StepUnchanged(const EnvParams& p, int inKeyPitch, bool inModulated);
+    // Inline: it runs for every moving operator of every voice each frame.
+    void StepUnchanged(const EnvParams& p, int inKeyPitch, bool inModulated)
+    {
+        if (mStage == 0)
+            return;
+        if ((mStage == 4 || mStage >= 6) && !mLevelChanged)
+            return;
+        const int s = mStage <= 3 ? mStage - 1 : (mStage == 4 ? 2 : 3);
+        if (s != mCache.segment)
+        {
+            Step(p, inKeyPitch, 0.0, inModulated);
+            return;
+        }
+        Advance();
+    }
 
 private:
-    void Advance();
+    // One step through the cached segment; reaching its target (rare) is
+    // out of line.
+    void Advance()
+    {
+        const SegmentCache& k = mCache;
+        const int64_t c = mLevelChanged ? 8192 : k.step;
+        const int64_t target = k.target;
+        mTarget = static_cast<int>(target);
+        if (mCurrent < target)
+        {
+            const int64_t x = mCurrent + c;
+            if (x < target)
+            {
+                mCurrent = static_cast<int>(x);
+                return;
+            }
+        }
+        else if (mCurrent > target)
+        {
+            int64_t x = mCurrent < k.surplus + 0x2530000 ? mCurrent : k.surplus + 0x2530000;
+            x -= c * ((((x >> 18) + 1) >> 4) + 1);
+            if (!(x < 0 || x <= target))
+            {
+                mCurrent = static_cast<int>(x);
+                return;
+            }
+        }
+        SegmentDone(target);
+    }
+    void SegmentDone(int64_t inTarget);
     // Step size and target of the last segment computed, with their inputs.
     struct SegmentCache
     {
@@ -127,7 +176,7 @@ public:
 class AdsrEnv : public EnvState
 {
 public:
-    static constexpr double kSmoothing = 0.03991793731792359;   // 0.5 ms
+    static constexpr double kSmoothing = 0.03991793731792359; // 0.5 ms
     int GetState() const override { return mStage; }
     double GetPosition() const override { return mPhase; }
     int GetLevel() const override { return mOutput; }
@@ -169,7 +218,15 @@ public:
 class MsegEnv : public EnvState
 {
 public:
-    enum Run : int { kIdle = 0, kRunning, kLooping, kHoldLoopEnd, kReleasing, kHoldLast };
+    enum Run : int
+    {
+        kIdle = 0,
+        kRunning,
+        kLooping,
+        kHoldLoopEnd,
+        kReleasing,
+        kHoldLast
+    };
     int GetState() const override { return mStage; }
     double GetPosition() const override { return mPhase; }
     int GetLevel() const override { return mOutput; }
@@ -229,7 +286,17 @@ double AttenuationToAmplitude(int inAttenuation, int inOperatorLevel);
 
 // Converts one of the 127 envelope parameters into the block. Returns the
 // position's kind of side effect for the caller (see EnvChange).
-enum class EnvChange { None, Mode, Level, MsegLevel, MsegNum, MsegLoopOn, MsegSync, MsegLoopEnd };
+enum class EnvChange
+{
+    None,
+    Mode,
+    Level,
+    MsegLevel,
+    MsegNum,
+    MsegLoopOn,
+    MsegSync,
+    MsegLoopEnd
+};
 EnvChange SetEnvParam(EnvParams& p, unsigned inPos, float v, bool inTakeBipolar, int& outDetail);
 
 } // namespace Oskelund::KyvSynth

@@ -12,10 +12,12 @@
 #include <emmintrin.h>
 #endif
 
-namespace Oskelund::KyvSynth {
-namespace {
+namespace Oskelund::KyvSynth
+{
+namespace
+{
 
-constexpr double kLevelGlide = 0.006153190532355746;   // 3.3 ms at the internal rate
+constexpr double kLevelGlide = 0.006153190532355746; // 3.3 ms at the internal rate
 constexpr double kAmSmoothing = 0.02016222634454612;
 constexpr int kCarrierCompensation[6] = {0, 256, 406, 512, 594, 662};
 
@@ -36,14 +38,15 @@ void VoiceEngine::SettlePhases(Voice& v)
     if (frames == 0 || !(mTurningSlots >> SlotOf(v) & 1))
         return;
     for (int k = 0; k < 6; ++k)
-        v.phase[k] += v.increment[k] * frames;   // wraps as frame-by-frame addition does
+        v.phase[k] += v.increment[k] * frames; // wraps as frame-by-frame addition does
 }
 
 void VoiceEngine::ResetPhases(Voice& v)
 {
     SettlePhases(v);
     const int y = v.pitchWithEnv + mPitchModulation;
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 6; ++k)
+    {
         const OperatorParams& op = mOps[k];
         if (!op.retrig)
             continue;
@@ -60,7 +63,8 @@ int VoiceEngine::DetunedPitch(const OperatorParams& op, int y) const
     if (!(x & 1))
         x += y;
     const int n = op.detune & 15;
-    if (n != 0) {
+    if (n != 0)
+    {
         const int z = std::clamp((y >> 10) - 9, 0, 42);
         const int d = 4 * mDetune[n][z];
         x += (op.detune & 16) ? -d : d;
@@ -82,7 +86,8 @@ uint32_t VoiceEngine::CachedIncrement(OperatorVoice& ov, uint32_t& ioIncrement, 
 {
     const int s = (op.pitch & 1) ? a : b;
     int* key = ov.incrementKey;
-    if (key[0] != op.pitch || key[1] != op.detune || key[2] != y || key[3] != s) {
+    if (key[0] != op.pitch || key[1] != op.detune || key[2] != y || key[3] != s)
+    {
         key[0] = op.pitch;
         key[1] = op.detune;
         key[2] = y;
@@ -100,7 +105,8 @@ void VoiceEngine::PrepareOperatorFrames()
     mFrameCompensation = kCarrierCompensation[mCarrierCountMinusOne] + mUnisonLevelCompensation;
     mPlainNetwork = true;
     mAnyUnheard = false;
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 6; ++k)
+    {
         const OperatorParams& op = mOps[k];
         OperatorFrame& o = mFrameOps[k];
         o.wave = op.wave;
@@ -138,7 +144,8 @@ void VoiceEngine::RefreshIncrements(Voice& v, const Voice& leader, int b)
     in[2] = mPitchModulation;
     in[3] = b;
     in[4] = mOpPitchStamp;
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 6; ++k)
+    {
         const OperatorParams& op = mOps[k];
         const int y = op.pitchEnvBypass ? leader.pitchWithoutEnv : leader.pitchWithEnv;
         CachedIncrement(v.op[k], v.increment[k], op, y, mPitchModulation, b);
@@ -175,13 +182,17 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
     int64_t left = 0, right = 0;
     double bypassGain = -1.0;
 #pragma GCC unroll 6
-    for (int k = 5; k >= 0; --k) {
+    for (int k = 5; k >= 0; --k)
+    {
         const OperatorFrame& op = mFrameOps[k];
         const int f = op.flags;
         OperatorVoice& ov = v.op[k];
-        if (f & kAlgFreshInput) {
+        if (f & kAlgFreshInput)
+        {
             input = 0;
-        } else if (f & kAlgTakesBus) {
+        }
+        else if (f & kAlgTakesBus)
+        {
             input = bus;
             bus = 0;
         }
@@ -192,7 +203,8 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
         const bool bypassed = !kPlain && op.bypassed;
         const bool carrier = op.carrier;
         const bool classic = kPlain || op.classic;
-        if (kSkips && op.unheard) {
+        if (kSkips && op.unheard)
+        {
             // Nothing reads its output: only its (zero) feedback history and
             // its part in the voice's sound state move on.
             ov.feedback[0] = ov.feedback[1];
@@ -202,14 +214,18 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
             continue;
         }
         int signal;
-        if (bypassed) {
+        if (bypassed)
+        {
             signal = input;
-            if (carrier) {
+            if (carrier)
+            {
                 if (bypassGain < 0)
                     bypassGain = std::exp2(-c / 256.0);
                 signal = static_cast<int>(input * bypassGain);
             }
-        } else {
+        }
+        else
+        {
             const int w = (classic ? ov.kyv.mCurrent : ov.Env(op.kind).GetLevel()) + op.levelModulation;
             const int index = static_cast<int>(((v.phase[k] >> 20) + input / 2) & 0xFFF);
             const int entry = op.wave[index];
@@ -223,20 +239,25 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
                 return keep ? e : -e - 1;
             };
             int fm = 0;
-            if (op.modulationPath) {
+            if (op.modulationPath)
+            {
                 const int64_t mod = (static_cast<int64_t>(modulationLevel) + w) / 16384;
                 fm = step(std::clamp(static_cast<int>(mod) + a, 0, 4095));
             }
-            if (carrier) {
+            if (carrier)
+            {
                 const unsigned q = (static_cast<unsigned>(w) >> 14) + static_cast<unsigned>(a);
                 signal = q >= 4076 ? 0 : step(c + static_cast<int>(q));
-            } else {
+            }
+            else
+            {
                 signal = fm;
             }
             ov.feedback[0] = ov.feedback[1];
             ov.feedback[1] = op.feedbackDivisor != 0 ? fm / op.feedbackDivisor : 0;
         }
-        if (!kPlain && (op.filterMode & 4)) {
+        if (!kPlain && (op.filterMode & 4))
+        {
             const double u = signal;
             const double hp = (u - (ov.g + ov.k) * ov.s1 - ov.s2) * ov.h;
             const double a1 = ov.g * hp;
@@ -251,28 +272,39 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
                 status |= carrier ? 2 : 4;
             signal = static_cast<int>(std::clamp(out, -32768.0, 32767.0));
         }
-        if (carrier) {
-            if (panOffset == 0) {
+        if (carrier)
+        {
+            if (panOffset == 0)
+            {
                 left += op.panLeft * signal / 32768;
                 right += op.panRight * signal / 32768;
-            } else {
+            }
+            else
+            {
                 const int64_t p = std::clamp(panOffset + op.pan, 0, 65536);
                 left += (65536 - p) * signal / 32768;
                 right += p * signal / 32768;
             }
-        } else {
+        }
+        else
+        {
             input = signal;
         }
-        if (f & kAlgLoopSource) {
+        if (f & kAlgLoopSource)
+        {
             v.globalFeedback[0] = v.globalFeedback[1];
             v.globalFeedback[1] = mGlobalFeedbackDivisor != 0 ? signal / mGlobalFeedbackDivisor : 0;
         }
         if (f & kAlgFeedsBus)
             bus += signal;
-        if (!(status & 2) && (classic ? ov.kyv.mStage != 0 : ov.Env(op.kind).IsRunning())) {
-            if (!carrier) {
+        if (!(status & 2) && (classic ? ov.kyv.mStage != 0 : ov.Env(op.kind).IsRunning()))
+        {
+            if (!carrier)
+            {
                 status |= 4;
-            } else {
+            }
+            else
+            {
                 if ((status & 4) || !bypassed)
                     status |= 2;
                 status &= ~4;
@@ -281,7 +313,8 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
     }
     if (!(status & 2))
         SetSoundState(v, v.soundState & ~2);
-    if (mNoFeedback) {
+    if (mNoFeedback)
+    {
         v.globalFeedback[0] = v.globalFeedback[1];
         v.globalFeedback[1] = 0;
     }
@@ -298,18 +331,24 @@ void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
     bool running = false;
     bool holdingAll = true;
     const double tempoFactor = mTempo / 960.0;
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 6; ++k)
+    {
         const OperatorParams& op = mOps[k];
         OperatorVoice& ov = v.op[k];
-        if (op.env.kind == kEnvClassic && ov.levelSmoothed == ov.levelTarget) {
+        if (op.env.kind == kEnvClassic && ov.levelSmoothed == ov.levelTarget)
+        {
             // The common case, without virtual calls.
             KyvAmpEnv& kyv = ov.kyv;
             kyv.mOperatorLevel = ov.levelTarget;
             const bool holding = (kyv.mStage == 4 || kyv.mStage >= 6) && !kyv.mLevelChanged;
-            if (!holding) {
-                if (ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == v.pitchWithEnv) {
+            if (!holding)
+            {
+                if (ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == v.pitchWithEnv)
+                {
                     kyv.StepUnchanged(op.env, v.pitchWithEnv, true);
-                } else {
+                }
+                else
+                {
                     kyv.KyvAmpEnv::Step(op.env, v.pitchWithEnv, tempoFactor, true);
                     ov.kyvEpoch = mEnvelopeEpoch;
                     ov.kyvKeyPitch = v.pitchWithEnv;
@@ -320,15 +359,18 @@ void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
             continue;
         }
         holdingAll = false;
-        ov.kyvEpoch = mEnvelopeEpoch - 1;   // this step may change the classic envelope's inputs
+        ov.kyvEpoch = mEnvelopeEpoch - 1; // this step may change the classic envelope's inputs
         EnvState& env = ov.Env(op.env.kind);
-        if (ov.levelSmoothed != ov.levelTarget) {
+        if (ov.levelSmoothed != ov.levelTarget)
+        {
             ov.levelSmoothed += (ov.levelTarget - ov.levelSmoothed) * kLevelGlide;
             if (std::fabs(ov.levelTarget - ov.levelSmoothed) < 1e-3)
                 ov.levelSmoothed = ov.levelTarget;
             env.mOperatorLevel = static_cast<int>(ov.levelSmoothed);
             env.LevelChanged(op.env);
-        } else {
+        }
+        else
+        {
             env.mOperatorLevel = ov.levelTarget;
         }
         env.Step(op.env, v.pitchWithEnv, tempoFactor, true);
@@ -344,7 +386,8 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
     const bool tick = mControlClock < kControlStep;
     mControlClock += kControlStep;
     int16_t syncValue[2] = {0, 0};
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 2; ++k)
+    {
         Lfo& l = mLfo[k];
         if (!l.mSync)
             continue;
@@ -360,7 +403,8 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
     const double tempoFactor = mTempo / 960.0;
     const int inUse = mInUseCount;
     const int pitchKind = mPitchEnvParams.kind;
-    if (tick) {
+    if (tick)
+    {
         mRecheckIncrements = true;
         for (int k = 0; k < 2; ++k)
             mLfo[k].Step(syncValue[k]);
@@ -369,16 +413,19 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
         const int half = (inUse + 1) / 2;
         const int from = mHalf ? 0 : half;
         const int to = mHalf ? half : inUse;
-        for (int i = from; i < to; ++i) {
+        for (int i = from; i < to; ++i)
+        {
             Voice& v = mVoices[i];
             v.tuningOffset = mTuning.Offset(SlotKey(i));
             Glide(v);
         }
-        if (mHalf && pitchKind == kEnvClassic) {
+        if (mHalf && pitchKind == kEnvClassic)
+        {
             for (int i = 0; i < inUse; ++i)
                 mVoices[i].kyvPitch.Step(mPitchEnvParams, mVoices[i].pitchWithoutEnv, tempoFactor, false);
         }
-        if (mHalf) {
+        if (mHalf)
+        {
             const int key = mVoices[mFollowerOwner].pitchWithoutEnv;
             for (int s = 0; s < 9; ++s)
                 if (SlotParams(s).kind == kEnvClassic)
@@ -386,7 +433,8 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
         }
         ComputePitchModulation();
     }
-    if (pitchKind != kEnvClassic) {
+    if (pitchKind != kEnvClassic)
+    {
         for (int i = 0; i < inUse; ++i)
             mVoices[i].PitchEnv(pitchKind).Step(mPitchEnvParams, mVoices[i].pitchWithoutEnv, tempoFactor, false);
     }
@@ -397,15 +445,18 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
     }
     const uint32_t inUseMask = mInUseMask;
     ForEachSlot(mEnvelopeSlots & inUseMask, [&](int i) { StepLevelsAndEnvelopes(mVoices[i]); });
-    if (!mAmSettled) {
+    if (!mAmSettled)
+    {
         // Once a step changes nothing, the next ones do not either until the
         // target moves.
         const double am1 = mAm1, am2 = mAm2;
         mAm1 += (mAmTarget - mAm1) * kAmSmoothing;
         mAm2 += (mAm1 - mAm2) * kAmSmoothing;
-        if (mAm2 != am2) {
+        if (mAm2 != am2)
+        {
             const int attenuation = static_cast<int>(-738.6598609351493 * std::log(mAm2));
-            if (attenuation != mAmAttenuation) {
+            if (attenuation != mAmAttenuation)
+            {
                 mAmAttenuation = attenuation;
                 mOperatorFramesStale = true;
             }
@@ -415,7 +466,8 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
 
     if (inUseMask != mTurningSlots)
         SlotsInUseChanged(inUseMask);
-    if (mRecheckIncrements) {
+    if (mRecheckIncrements)
+    {
         mRecheckIncrements = false;
         RecheckIdleIncrements(inUse);
     }
@@ -436,19 +488,33 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
     int64_t sumL = 0, sumR = 0;
     ForEachSlot(rendered, [&](int i) {
         // Position inside the unison group: pan and pitch spread.
-        const int g = i / u, j = i - g * u;
+        // Without unison every slot leads its own group, unpanned and
+        // undetuned (no division per slot).
+        const int g = u == 1 ? i : i / u, j = i - g * u;
         const int pan = u >= 2 ? -((u - 1) * panStep / 2) + j * panStep : 0;
         const int pitchOffset = u >= 2 ? pitchModulation - (u - 1) * detuneStep / 2 + j * detuneStep : pitchModulation;
         Voice& v = mVoices[i];
-        SettlePhases(v);
+        // A slot rendered on the previous frame is current: no catch-up call.
+        if (v.phaseFrame != mFrameCount)
+            SettlePhases(v);
         int l = 0, r = 0;
-        switch (kernel) {
-        case 0: RenderVoice<false, false>(v, pan, l, r); break;
-        case 1: RenderVoice<false, true>(v, pan, l, r); break;
-        case 2: RenderVoice<true, false>(v, pan, l, r); break;
-        default: RenderVoice<true, true>(v, pan, l, r); break;
+        switch (kernel)
+        {
+            case 0:
+                RenderVoice<false, false>(v, pan, l, r);
+                break;
+            case 1:
+                RenderVoice<false, true>(v, pan, l, r);
+                break;
+            case 2:
+                RenderVoice<true, false>(v, pan, l, r);
+                break;
+            default:
+                RenderVoice<true, true>(v, pan, l, r);
+                break;
         }
-        if (!dac) {
+        if (!dac)
+        {
             l = DacQuantise(l);
             r = DacQuantise(r);
         }
@@ -475,10 +541,11 @@ void VoiceEngine::SlotsInUseChanged(uint32_t inMask)
 void VoiceEngine::RecheckIdleIncrements(int inUse)
 {
     const int u = mUnison;
-    for (int i = 0; i < inUse; ++i) {
+    for (int i = 0; i < inUse; ++i)
+    {
         Voice& v = mVoices[i];
         if (v.soundState & 2)
-            continue;   // rendered slots check theirs every frame
+            continue; // rendered slots check theirs every frame
         const int g = i / u, j = i - g * u;
         const int pitchOffset =
             u >= 2 ? mPitchModulation - (u - 1) * mUnisonDetuneStep / 2 + j * mUnisonDetuneStep : mPitchModulation;
@@ -486,7 +553,8 @@ void VoiceEngine::RecheckIdleIncrements(int inUse)
         const int b = static_cast<int16_t>(pitchOffset);
         const int* in = v.incrementInputs;
         if (in[0] != leader.pitchWithEnv || in[1] != leader.pitchWithoutEnv || in[2] != mPitchModulation ||
-            in[3] != b || in[4] != mOpPitchStamp) {
+            in[3] != b || in[4] != mOpPitchStamp)
+        {
             SettlePhases(v);
             RefreshIncrements(v, leader, b);
         }
