@@ -20,7 +20,7 @@ struct Engine
     {
         return std::make_unique<WL::PlugInHandler>(inName, 25, &mFactory, nullptr);
     }
-    CallLog mLog;
+    FixtureJournal mLog;
     FixtureFactory mFactory;
 };
 } // namespace

@@ -27,9 +27,9 @@ bool IsLoaded(const char* inPath)
     return true;
 }
 
-CallLog* FixtureLog(const SharedLibrary& inLibrary)
+FixtureJournal* FixtureLog(const SharedLibrary& inLibrary)
 {
-    auto get = inLibrary.GetFunction<CallLog* (*)()>("EnginehostFixtureLog");
+    auto get = inLibrary.GetFunction<FixtureJournal* (*)()>("EnginehostFixtureLog");
     return get != nullptr ? get() : nullptr;
 }
 
@@ -98,7 +98,7 @@ TEST(EngineModuleLoading, MissingProcessorEntryNeverCallsThePreProcessorEntry)
     EXPECT_FALSE(pair);
     // The module stays loaded in the holder after this failure.
     ASSERT_TRUE(library.IsLoaded());
-    CallLog* calls = FixtureLog(library);
+    FixtureJournal* calls = FixtureLog(library);
     ASSERT_NE(calls, nullptr);
     EXPECT_TRUE(calls->mCalls.empty());
 }
@@ -108,7 +108,7 @@ TEST(EngineModuleLoading, NullProcessorFactoryDestroysThePreProcessorFactory)
     SharedLibrary library;
     WL::ProcessorFactoryPair pair = WL::LoadProcessorFactories(library, KYV_FIXTURE_NULLFACTORY);
     EXPECT_FALSE(pair);
-    CallLog* calls = FixtureLog(library);
+    FixtureJournal* calls = FixtureLog(library);
     ASSERT_NE(calls, nullptr);
     EXPECT_EQ(calls->mCalls,
               (std::vector<std::string>{"GetPreProcessorFactory", "GetProcessorFactory", "Factory destroyed Pre"}));
@@ -122,7 +122,7 @@ TEST(EngineModuleLoading, BothEntriesGiveBothFactoriesPreProcessorFirst)
     ASSERT_TRUE(pair.mPreProcessorFactory);
     EXPECT_EQ(WL::ReadFactoryIdentity(*pair.mPreProcessorFactory).mName, "Pre");
     EXPECT_EQ(WL::ReadFactoryIdentity(*pair.mProcessorFactory).mName, "Passthrough");
-    CallLog* calls = FixtureLog(library);
+    FixtureJournal* calls = FixtureLog(library);
     ASSERT_NE(calls, nullptr);
     EXPECT_EQ(calls->mCalls, (std::vector<std::string>{"GetPreProcessorFactory", "GetProcessorFactory"}));
 
@@ -156,7 +156,7 @@ TEST(EngineModuleLoading, ModuleOutlivesEveryFactoryAndProcessorItMade)
     auto handler = std::make_unique<WL::PlugInHandler>("Passthrough", 25, pair.mProcessorFactory.get(), nullptr,
                                                        pair.mModule);
     ASSERT_TRUE(handler->InitProcessor(false));
-    CallLog* calls = FixtureLog(*library);
+    FixtureJournal* calls = FixtureLog(*library);
     ASSERT_NE(calls, nullptr);
 
     // The caller reuses its holder and drops the factories: the processor

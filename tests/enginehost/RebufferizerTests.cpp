@@ -26,7 +26,7 @@ struct Engine
         EXPECT_TRUE(mHandler->SetUpProcessing(&kRate));
     }
     WL::PlugInHandler& Handler() { return *mHandler; }
-    CallLog mLog;
+    FixtureJournal mLog;
     FixtureFactory mFactory;
     std::unique_ptr<WL::PlugInHandler> mHandler;
 };
@@ -40,7 +40,7 @@ std::vector<float> Ramp(int inCount)
 }
 
 // MIDI events as absolute positions: engine block index x 32 + offset.
-std::vector<std::pair<int, int>> MidiPositions(const CallLog& inLog)
+std::vector<std::pair<int, int>> MidiPositions(const FixtureJournal& inLog)
 {
     std::vector<std::pair<int, int>> positions;
     for (std::size_t b = 0; b < inLog.mBlocks.size(); ++b)

@@ -1,7 +1,7 @@
 // The slot mixer over the engine host itself: its slot locks, the user
 // interface's pauses, the sample rate reaching every engine, and lookups of
 // slots the host does not have.
-#include "../pluginsmanager/TestEngine.h"
+#include "../pluginsmanager/PlugInsManagerTestSupport.h"
 #include "MixerTestSupport.h"
 
 #include "Params/ProcessorDescriptors.h"
@@ -60,7 +60,7 @@ protected:
     }
 
     LogLines mLog;
-    EngineJournal mJournal;
+    FixtureJournal mJournal;
     DefaultsController mController{25};
     std::unique_ptr<WL::PlugInsManager> mManager;
     std::unique_ptr<WL::PlugInsManagerSlots> mSlots;

@@ -1,7 +1,7 @@
 // Binding parameter descriptors to engine parameters by name: a small
 // description against an in-process engine that lacks a name, and the
 // product's own description against the built engine module.
-#include "TestEngine.h"
+#include "PlugInsManagerTestSupport.h"
 
 #include "Params/ProcessorDescriptors.h"
 #include "VorlakeProcessor/ContentLoader.h"
@@ -51,7 +51,7 @@ TEST(Binding, EngineMissingANameFailsTheBindingWithItsMessages)
     }
 
     LogLines log; // outlives the manager, whose clean-up thread logs
-    EngineJournal journal;
+    FixtureJournal journal;
     DefaultsController controller(kFixtureInstrument);
     NoParameters parameters(kFixtureInstrument);
     WL::PlugInsManager manager;
@@ -97,7 +97,7 @@ TEST(Binding, EngineValuesAreReadBackForTheUserInterface)
         meter.mEngineListener = true;
         set.AddVstDescriptor(meter);
     }
-    EngineJournal journal;
+    FixtureJournal journal;
     DefaultsController controller(kInstrument);
     NoParameters parameters(kInstrument);
     WL::PlugInsManager manager;

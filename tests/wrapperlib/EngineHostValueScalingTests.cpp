@@ -126,7 +126,7 @@ TEST(EngineHostValueScaling, DegenerateLists)
 
 TEST(EngineHostParameterPacket, PacketsAndTheirFailures)
 {
-    CallLog calls;
+    FixtureJournal calls;
     FixtureFactory factory("Fixture", FixtureConfig{}, &calls);
     PlugInHandler handler("Fixture", 25, &factory, nullptr);
     ListDescriptor mode = FourItems();
