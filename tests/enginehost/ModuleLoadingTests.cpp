@@ -53,9 +53,13 @@ TEST(EngineModuleLoading, RealEngineReportsItsIdentity)
     EXPECT_EQ(identity.mVersion, "1.10.0");
     EXPECT_EQ(identity.mName, "KYV V");
 
-    const std::vector<std::string> expected = {
-        std::string("Loading PlugIn ") + KYV_PROCESSOR_MODULE + "...", "Loaded.", "Factory Create Ptr found.",
-        "Factory loaded", " -- Version : 1.10.0", " -- Vendor  : " + identity.mVendor, " -- Name    : KYV V"};
+    const std::vector<std::string> expected = {std::string("Loading PlugIn ") + KYV_PROCESSOR_MODULE + "...",
+                                               "Loaded.",
+                                               "Factory Create Ptr found.",
+                                               "Factory loaded",
+                                               " -- Version : 1.10.0",
+                                               " -- Vendor  : " + identity.mVendor,
+                                               " -- Name    : KYV V"};
     for (const std::string& text : expected)
         EXPECT_EQ(log.Count(text), 1u) << text;
     EXPECT_NE(log.Find("Loading PlugIn").find("notice"), std::string::npos);
@@ -153,8 +157,8 @@ TEST(EngineModuleLoading, ModuleOutlivesEveryFactoryAndProcessorItMade)
     auto library = std::make_unique<SharedLibrary>();
     WL::ProcessorFactoryPair pair = WL::LoadProcessorFactories(*library, KYV_FIXTURE_PASSTHROUGH);
     ASSERT_TRUE(pair);
-    auto handler = std::make_unique<WL::PlugInHandler>("Passthrough", 25, pair.mProcessorFactory.get(), nullptr,
-                                                       pair.mModule);
+    auto handler =
+        std::make_unique<WL::PlugInHandler>("Passthrough", 25, pair.mProcessorFactory.get(), nullptr, pair.mModule);
     ASSERT_TRUE(handler->InitProcessor(false));
     FixtureJournal* calls = FixtureLog(*library);
     ASSERT_NE(calls, nullptr);

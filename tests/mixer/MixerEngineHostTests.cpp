@@ -29,8 +29,8 @@ protected:
         for (std::int32_t id = 0; id < 3; ++id)
         {
             mManager->AddPlugInFactory(id, MakeFactories(mJournal, {"Gain"}));
-            ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(mManager->GetCurrentSlot(static_cast<std::uint32_t>(id)),
-                                                             id, 0));
+            ASSERT_TRUE(
+                mManager->PutProcessorInstanceInSlot(mManager->GetCurrentSlot(static_cast<std::uint32_t>(id)), id, 0));
         }
         mSlots = std::make_unique<WL::PlugInsManagerSlots>(*mManager);
         mMixer = std::make_unique<WL::PlugInsMixer>(*mSlots, nullptr);

@@ -45,8 +45,8 @@ TEST(Binding, EngineMissingANameFailsTheBindingWithItsMessages)
         set.AddVstDescriptor(Named("PreOnly", "Drive", WL::kTargetPreProcessor));
         // The reserved tail the description reader appends (94 host-visible ones).
         for (int i = 0; i < 94; ++i)
-            set.AddVstDescriptor(Named("Reserved" + std::to_string(i), "Reserved" + std::to_string(i),
-                                       WL::kTargetProcessor));
+            set.AddVstDescriptor(
+                Named("Reserved" + std::to_string(i), "Reserved" + std::to_string(i), WL::kTargetProcessor));
         set.AddInternalDescriptor(Named("Loading", "PresetLoading", WL::kTargetProcessor));
     }
 
@@ -61,8 +61,7 @@ TEST(Binding, EngineMissingANameFailsTheBindingWithItsMessages)
     ASSERT_TRUE(manager.PutProcessorInstanceInSlot(entry, 0, static_cast<std::int32_t>(kFixtureInstrument)));
 
     EXPECT_FALSE(manager.BindParameters(entry, true, {&parameters, 0}, {}));
-    EXPECT_EQ(log.Count("param `Missing` not found in the engine `Main`. Meaning VST not recognized"), 1u)
-        << log.All();
+    EXPECT_EQ(log.Count("param `Missing` not found in the engine `Main`. Meaning VST not recognized"), 1u) << log.All();
     EXPECT_EQ(log.Count("the parameter NoName did not provide processor_paramname informations and can't be "
                         "connected"),
               1u);
