@@ -3,8 +3,8 @@
 #pragma once
 
 #include "../basictools/LogTestSupport.h"
-#include "FixtureEngine.h"
 #include "VorlakeProcessor/PlugInHandler.h"
+#include "tests/support/FixtureEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,12 @@
 namespace enginehosttest
 {
 namespace WL = Vorlake::WrapperLib;
+namespace VP = Vorlake::Processor;
+using kyvtest::BlockRecord;
+using kyvtest::FixtureConfig;
+using kyvtest::FixtureFactory;
+using kyvtest::FixtureJournal;
+using kyvtest::FixtureProcessor;
 
 // Turns logging on for its lifetime and collects every line; standard output
 // is captured too (the rebufferizer's channel checks print there).
@@ -118,7 +124,8 @@ struct TimedEvent
 // of the output and, when asked, the feedback channel.
 inline std::vector<float> Render(WL::PlugInHandler& ioHandler, HostRecord& ioHost, const std::vector<float>& inSignal,
                                  const std::vector<int>& inPattern, const std::vector<TimedEvent>& inEvents,
-                                 int inTotal, std::vector<float>* outFeedback = nullptr, std::vector<float>* outRight = nullptr)
+                                 int inTotal, std::vector<float>* outFeedback = nullptr,
+                                 std::vector<float>* outRight = nullptr)
 {
     std::vector<float> output;
     int position = 0;
@@ -138,8 +145,7 @@ inline std::vector<float> Render(WL::PlugInHandler& ioHandler, HostRecord& ioHos
         if (outRight != nullptr && ioHost.mOut.size() > 1)
             outRight->insert(outRight->end(), ioHost.mOut[1].begin(), ioHost.mOut[1].begin() + samples);
         if (outFeedback != nullptr && !ioHost.mFeedback.empty())
-            outFeedback->insert(outFeedback->end(), ioHost.mFeedback[0].begin(),
-                                ioHost.mFeedback[0].begin() + samples);
+            outFeedback->insert(outFeedback->end(), ioHost.mFeedback[0].begin(), ioHost.mFeedback[0].begin() + samples);
         position += samples;
     }
     return output;

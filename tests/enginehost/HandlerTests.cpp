@@ -20,7 +20,7 @@ struct Engine
     {
         return std::make_unique<WL::PlugInHandler>(inName, 25, &mFactory, nullptr);
     }
-    CallLog mLog;
+    FixtureJournal mLog;
     FixtureFactory mFactory;
 };
 } // namespace
@@ -139,7 +139,7 @@ TEST(PlugInHandlerInit, InformationVersionGivesTheProcessingKind)
         int mFeedback;
     };
     const std::vector<Case> cases = {
-        {5, false, 5, 1}, {5, true, 0, 0}, {4, false, 4, 1}, {3, false, 3, 1},
+        {5, false, 5, 1}, {5, true, 0, 0},  {4, false, 4, 1}, {3, false, 3, 1},
         {2, false, 2, 1}, {1, false, 0, 0}, {7, false, 0, 0}, {10, false, 0, 0},
     };
     for (const Case& c : cases)
@@ -301,8 +301,10 @@ TEST(PlugInHandlerCallbacks, EngineLogLevelsAndDumps)
     handler->LogMessage("engine fails", 2);
     handler->LogMessage("engine talks", 0);
     handler->LogMessage("engine mumbles", 7);
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"engine warns", "warning"}, {"engine fails", "error"}, {"engine talks", "notice"}, {"engine mumbles", "notice"}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"engine warns", "warning"},
+                                                                       {"engine fails", "error"},
+                                                                       {"engine talks", "notice"},
+                                                                       {"engine mumbles", "notice"}};
     for (const auto& [text, level] : expected)
     {
         const std::string line = log.Find(text);
@@ -334,12 +336,13 @@ TEST(PlugInHandlerProcess, EachKindCallsItsEngineOperation)
     struct Case
     {
         int mVersion;
-        const char* mCall;  // the last call the engine saw
+        const char* mCall; // the last call the engine saw
         bool mResult;
         std::size_t mBlocks; // blocks that reached ProcessV5
     };
     const std::vector<Case> cases = {
-        {1, "Process", true, 0}, {2, "ProcessV2", true, 0}, {3, "ProcessV3", true, 0}, {4, "", true, 2}, {5, "", true, 2},
+        {1, "Process", true, 0}, {2, "ProcessV2", true, 0}, {3, "ProcessV3", true, 0},
+        {4, "", true, 2},        {5, "", true, 2},
     };
     const float rate = 48000.0f;
     for (const Case& c : cases)

@@ -27,9 +27,9 @@ bool IsLoaded(const char* inPath)
     return true;
 }
 
-CallLog* FixtureLog(const SharedLibrary& inLibrary)
+FixtureJournal* FixtureLog(const SharedLibrary& inLibrary)
 {
-    auto get = inLibrary.GetFunction<CallLog* (*)()>("EnginehostFixtureLog");
+    auto get = inLibrary.GetFunction<FixtureJournal* (*)()>("EnginehostFixtureLog");
     return get != nullptr ? get() : nullptr;
 }
 
@@ -53,9 +53,13 @@ TEST(EngineModuleLoading, RealEngineReportsItsIdentity)
     EXPECT_EQ(identity.mVersion, "1.10.0");
     EXPECT_EQ(identity.mName, "KYV V");
 
-    const std::vector<std::string> expected = {
-        std::string("Loading PlugIn ") + KYV_PROCESSOR_MODULE + "...", "Loaded.", "Factory Create Ptr found.",
-        "Factory loaded", " -- Version : 1.10.0", " -- Vendor  : " + identity.mVendor, " -- Name    : KYV V"};
+    const std::vector<std::string> expected = {std::string("Loading PlugIn ") + KYV_PROCESSOR_MODULE + "...",
+                                               "Loaded.",
+                                               "Factory Create Ptr found.",
+                                               "Factory loaded",
+                                               " -- Version : 1.10.0",
+                                               " -- Vendor  : " + identity.mVendor,
+                                               " -- Name    : KYV V"};
     for (const std::string& text : expected)
         EXPECT_EQ(log.Count(text), 1u) << text;
     EXPECT_NE(log.Find("Loading PlugIn").find("notice"), std::string::npos);
@@ -98,7 +102,7 @@ TEST(EngineModuleLoading, MissingProcessorEntryNeverCallsThePreProcessorEntry)
     EXPECT_FALSE(pair);
     // The module stays loaded in the holder after this failure.
     ASSERT_TRUE(library.IsLoaded());
-    CallLog* calls = FixtureLog(library);
+    FixtureJournal* calls = FixtureLog(library);
     ASSERT_NE(calls, nullptr);
     EXPECT_TRUE(calls->mCalls.empty());
 }
@@ -108,7 +112,7 @@ TEST(EngineModuleLoading, NullProcessorFactoryDestroysThePreProcessorFactory)
     SharedLibrary library;
     WL::ProcessorFactoryPair pair = WL::LoadProcessorFactories(library, KYV_FIXTURE_NULLFACTORY);
     EXPECT_FALSE(pair);
-    CallLog* calls = FixtureLog(library);
+    FixtureJournal* calls = FixtureLog(library);
     ASSERT_NE(calls, nullptr);
     EXPECT_EQ(calls->mCalls,
               (std::vector<std::string>{"GetPreProcessorFactory", "GetProcessorFactory", "Factory destroyed Pre"}));
@@ -122,7 +126,7 @@ TEST(EngineModuleLoading, BothEntriesGiveBothFactoriesPreProcessorFirst)
     ASSERT_TRUE(pair.mPreProcessorFactory);
     EXPECT_EQ(WL::ReadFactoryIdentity(*pair.mPreProcessorFactory).mName, "Pre");
     EXPECT_EQ(WL::ReadFactoryIdentity(*pair.mProcessorFactory).mName, "Passthrough");
-    CallLog* calls = FixtureLog(library);
+    FixtureJournal* calls = FixtureLog(library);
     ASSERT_NE(calls, nullptr);
     EXPECT_EQ(calls->mCalls, (std::vector<std::string>{"GetPreProcessorFactory", "GetProcessorFactory"}));
 
@@ -153,10 +157,10 @@ TEST(EngineModuleLoading, ModuleOutlivesEveryFactoryAndProcessorItMade)
     auto library = std::make_unique<SharedLibrary>();
     WL::ProcessorFactoryPair pair = WL::LoadProcessorFactories(*library, KYV_FIXTURE_PASSTHROUGH);
     ASSERT_TRUE(pair);
-    auto handler = std::make_unique<WL::PlugInHandler>("Passthrough", 25, pair.mProcessorFactory.get(), nullptr,
-                                                       pair.mModule);
+    auto handler =
+        std::make_unique<WL::PlugInHandler>("Passthrough", 25, pair.mProcessorFactory.get(), nullptr, pair.mModule);
     ASSERT_TRUE(handler->InitProcessor(false));
-    CallLog* calls = FixtureLog(*library);
+    FixtureJournal* calls = FixtureLog(*library);
     ASSERT_NE(calls, nullptr);
 
     // The caller reuses its holder and drops the factories: the processor

@@ -26,7 +26,7 @@ struct Engine
         EXPECT_TRUE(mHandler->SetUpProcessing(&kRate));
     }
     WL::PlugInHandler& Handler() { return *mHandler; }
-    CallLog mLog;
+    FixtureJournal mLog;
     FixtureFactory mFactory;
     std::unique_ptr<WL::PlugInHandler> mHandler;
 };
@@ -40,7 +40,7 @@ std::vector<float> Ramp(int inCount)
 }
 
 // MIDI events as absolute positions: engine block index x 32 + offset.
-std::vector<std::pair<int, int>> MidiPositions(const CallLog& inLog)
+std::vector<std::pair<int, int>> MidiPositions(const FixtureJournal& inLog)
 {
     std::vector<std::pair<int, int>> positions;
     for (std::size_t b = 0; b < inLog.mBlocks.size(); ++b)
@@ -60,11 +60,17 @@ void AddPoints(HostRecord& ioHost, std::int32_t inId, const std::vector<std::pai
 void SineCarrierPatch(WL::PlugInHandler& ioHandler)
 {
     namespace P = Oskelund::KyvSynth::Params;
-    const std::vector<std::pair<unsigned, float>> values = {
-        {P::kTuning, 0.5f}, {P::kKeyTranspose, 0.5f}, {P::kNumPoly, 1.0f}, {P::kDacMode, 1.0f},
-        {P::kModLevel, 0.5f}, {P::kMasterVol, 0.4376f}, {P::OpIndex(0, P::kOpMute), 1.0f},
-        {P::OpIndex(0, P::kOpOutputLevel), 1.0f}, {P::OpIndex(0, P::kOpFreqCoarse), 2.5f / 66},
-        {P::OpIndex(0, P::kOpDetune), 0.5f}, {P::OpIndex(0, P::kOpCarrierPan), 0.5f}};
+    const std::vector<std::pair<unsigned, float>> values = {{P::kTuning, 0.5f},
+                                                            {P::kKeyTranspose, 0.5f},
+                                                            {P::kNumPoly, 1.0f},
+                                                            {P::kDacMode, 1.0f},
+                                                            {P::kModLevel, 0.5f},
+                                                            {P::kMasterVol, 0.4376f},
+                                                            {P::OpIndex(0, P::kOpMute), 1.0f},
+                                                            {P::OpIndex(0, P::kOpOutputLevel), 1.0f},
+                                                            {P::OpIndex(0, P::kOpFreqCoarse), 2.5f / 66},
+                                                            {P::OpIndex(0, P::kOpDetune), 0.5f},
+                                                            {P::OpIndex(0, P::kOpCarrierPan), 0.5f}};
     for (const auto& [index, value] : values)
         ioHandler.SendParameterChange({static_cast<std::int32_t>(index), 0, value});
     for (int k = 0; k < 4; ++k)
@@ -109,7 +115,7 @@ TEST(Rebufferizer, LatencyIsExactlyOneEngineBlock)
 TEST(Rebufferizer, OutputDoesNotDependOnTheHostBlockPattern)
 {
     const std::vector<float> signal = Ramp(6016);
-    const std::vector<TimedEvent> events = {{0, 0x90, 60, 100}, {31, 0x90, 61, 90}, {32, 0x80, 60, 0},
+    const std::vector<TimedEvent> events = {{0, 0x90, 60, 100},  {31, 0x90, 61, 90},  {32, 0x80, 60, 0},
                                             {517, 0x90, 62, 80}, {4095, 0x80, 61, 0}, {5999, 0x80, 62, 0}};
     const std::vector<std::vector<int>> patterns = {{512}, {17, 100, 1, 4096}, {32}, {16}, {1}, {33, 31, 4000}};
     std::vector<float> reference;
@@ -139,8 +145,8 @@ TEST(Rebufferizer, RealEngineOutputDoesNotDependOnTheHostBlockPattern)
     Vorlake::SharedLibrary library;
     WL::ProcessorFactoryPair pair = WL::LoadProcessorFactories(library, KYV_PROCESSOR_MODULE);
     ASSERT_TRUE(pair);
-    const std::vector<TimedEvent> events = {{3, 0x90, 60, 100}, {700, 0x90, 67, 90}, {2500, 0x80, 60, 0},
-                                            {4100, 0x80, 67, 0}, {4500, 0x90, 64, 127}};
+    const std::vector<TimedEvent> events = {
+        {3, 0x90, 60, 100}, {700, 0x90, 67, 90}, {2500, 0x80, 60, 0}, {4100, 0x80, 67, 0}, {4500, 0x90, 64, 127}};
     const std::vector<float> silence(8192, 0.0f);
     std::vector<float> referenceLeft;
     std::vector<float> referenceRight;
@@ -199,13 +205,13 @@ TEST(Rebufferizer, MidiPlacementAtTheEdgesAndUnsafeEventsDropped)
     ASSERT_TRUE(engine.Handler().Process(host.mData));
     host.Begin(16);
     const std::vector<VP::VorlakeMIDIPacket> events = {
-        {0x90, 60, 100, 0, 15, 3},  // last sample of the host block
-        {0x90, 61, 100, 0, 40, 3},  // beyond the block: lands on the last sample
-        {0x90, 62, 100, 0, -1, 3},  // negative offset: dropped
-        {0x90, 200, 100, 0, 3, 3},  // pitch out of range: dropped
-        {0x90, 63, 255, 0, 3, 3},   // velocity out of range: dropped
-        {0x40, 63, 1, 0, 3, 3},     // no status byte: dropped
-        {0xB0, 7, 127, 0, 0, 3},    // first sample
+        {0x90, 60, 100, 0, 15, 3}, // last sample of the host block
+        {0x90, 61, 100, 0, 40, 3}, // beyond the block: lands on the last sample
+        {0x90, 62, 100, 0, -1, 3}, // negative offset: dropped
+        {0x90, 200, 100, 0, 3, 3}, // pitch out of range: dropped
+        {0x90, 63, 255, 0, 3, 3},  // velocity out of range: dropped
+        {0x40, 63, 1, 0, 3, 3},    // no status byte: dropped
+        {0xB0, 7, 127, 0, 0, 3},   // first sample
     };
     for (const auto& event : events)
         host.mData.AddMidiInput(event);

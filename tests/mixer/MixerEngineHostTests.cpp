@@ -1,7 +1,7 @@
 // The slot mixer over the engine host itself: its slot locks, the user
 // interface's pauses, the sample rate reaching every engine, and lookups of
 // slots the host does not have.
-#include "../pluginsmanager/TestEngine.h"
+#include "../pluginsmanager/PlugInsManagerTestSupport.h"
 #include "MixerTestSupport.h"
 
 #include "Params/ProcessorDescriptors.h"
@@ -29,8 +29,8 @@ protected:
         for (std::int32_t id = 0; id < 3; ++id)
         {
             mManager->AddPlugInFactory(id, MakeFactories(mJournal, {"Gain"}));
-            ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(mManager->GetCurrentSlot(static_cast<std::uint32_t>(id)),
-                                                             id, 0));
+            ASSERT_TRUE(
+                mManager->PutProcessorInstanceInSlot(mManager->GetCurrentSlot(static_cast<std::uint32_t>(id)), id, 0));
         }
         mSlots = std::make_unique<WL::PlugInsManagerSlots>(*mManager);
         mMixer = std::make_unique<WL::PlugInsMixer>(*mSlots, nullptr);
@@ -60,7 +60,7 @@ protected:
     }
 
     LogLines mLog;
-    EngineJournal mJournal;
+    FixtureJournal mJournal;
     DefaultsController mController{25};
     std::unique_ptr<WL::PlugInsManager> mManager;
     std::unique_ptr<WL::PlugInsManagerSlots> mSlots;

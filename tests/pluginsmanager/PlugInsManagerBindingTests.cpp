@@ -1,7 +1,7 @@
 // Binding parameter descriptors to engine parameters by name: a small
 // description against an in-process engine that lacks a name, and the
 // product's own description against the built engine module.
-#include "TestEngine.h"
+#include "PlugInsManagerTestSupport.h"
 
 #include "Params/ProcessorDescriptors.h"
 #include "VorlakeProcessor/ContentLoader.h"
@@ -45,13 +45,13 @@ TEST(Binding, EngineMissingANameFailsTheBindingWithItsMessages)
         set.AddVstDescriptor(Named("PreOnly", "Drive", WL::kTargetPreProcessor));
         // The reserved tail the description reader appends (94 host-visible ones).
         for (int i = 0; i < 94; ++i)
-            set.AddVstDescriptor(Named("Reserved" + std::to_string(i), "Reserved" + std::to_string(i),
-                                       WL::kTargetProcessor));
+            set.AddVstDescriptor(
+                Named("Reserved" + std::to_string(i), "Reserved" + std::to_string(i), WL::kTargetProcessor));
         set.AddInternalDescriptor(Named("Loading", "PresetLoading", WL::kTargetProcessor));
     }
 
     LogLines log; // outlives the manager, whose clean-up thread logs
-    EngineJournal journal;
+    FixtureJournal journal;
     DefaultsController controller(kFixtureInstrument);
     NoParameters parameters(kFixtureInstrument);
     WL::PlugInsManager manager;
@@ -61,8 +61,7 @@ TEST(Binding, EngineMissingANameFailsTheBindingWithItsMessages)
     ASSERT_TRUE(manager.PutProcessorInstanceInSlot(entry, 0, static_cast<std::int32_t>(kFixtureInstrument)));
 
     EXPECT_FALSE(manager.BindParameters(entry, true, {&parameters, 0}, {}));
-    EXPECT_EQ(log.Count("param `Missing` not found in the engine `Main`. Meaning VST not recognized"), 1u)
-        << log.All();
+    EXPECT_EQ(log.Count("param `Missing` not found in the engine `Main`. Meaning VST not recognized"), 1u) << log.All();
     EXPECT_EQ(log.Count("the parameter NoName did not provide processor_paramname informations and can't be "
                         "connected"),
               1u);
@@ -97,7 +96,7 @@ TEST(Binding, EngineValuesAreReadBackForTheUserInterface)
         meter.mEngineListener = true;
         set.AddVstDescriptor(meter);
     }
-    EngineJournal journal;
+    FixtureJournal journal;
     DefaultsController controller(kInstrument);
     NoParameters parameters(kInstrument);
     WL::PlugInsManager manager;

@@ -1,5 +1,5 @@
 // The engine cache settings read from an "engine_cache" element.
-#include "TestEngine.h"
+#include "PlugInsManagerTestSupport.h"
 
 #include "Params/ProcessorDescriptors.h"
 #include "VorlakeProcessor/EngineCacheSettings.h"

@@ -1,6 +1,6 @@
 // The engine manager's instance cache: reuse, capacity, eviction and deletion
 // of released instances on the "PluginGC" thread.
-#include "TestEngine.h"
+#include "PlugInsManagerTestSupport.h"
 
 #include "Params/ProcessorDescriptors.h"
 
@@ -40,7 +40,7 @@ protected:
 
     // The logger outlives the manager, whose clean-up thread logs.
     LogLines mLog;
-    EngineJournal mJournal;
+    FixtureJournal mJournal;
     DefaultsController mController{25};
     std::unique_ptr<WL::PlugInsManager> mManager;
 };
@@ -69,7 +69,7 @@ TEST_F(Cache, ReleasedInstanceIsReusedAndSameProcessorKeepsItsInstance)
     EXPECT_EQ(mManager->GetCache().CachedCount(), 1u);
     ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(spare, 1, 0));
     EXPECT_EQ(spare.mHandler.get(), created);
-    EXPECT_EQ(mJournal.mCreated, 1);
+    EXPECT_EQ(mJournal.Created(), 1);
     EXPECT_EQ(mManager->GetCache().CachedCount(), 0u);
 
     // Processor -1 empties the slot; its instance goes back to the cache.
@@ -95,7 +95,7 @@ TEST_F(Cache, NeverHoldsMoreThanItsCapacityAndDestroysOnTheCleanUpThread)
     }
     const auto cached = mManager->GetCache().CachedCount();
     EXPECT_LE(cached, capacity);
-    const auto destroyed = static_cast<std::size_t>(mJournal.mCreated) - cached;
+    const auto destroyed = static_cast<std::size_t>(mJournal.Created()) - cached;
     EXPECT_GT(destroyed, 0u);
     for (const std::string& thread : WaitForDestroyed(destroyed))
         EXPECT_EQ(thread, "PluginGC");
@@ -127,7 +127,7 @@ TEST_F(Cache, InitEngineCacheCreatesUpToMinCountWithinCapacity)
     mManager->SetInstanceLimits(1, {5, 6});
     mManager->InitEngineCache();
     EXPECT_EQ(mManager->GetCache().CachedCountOf(1), 3u);
-    EXPECT_EQ(mJournal.mCreated, 3);
+    EXPECT_EQ(mJournal.Created(), 3);
     // Lowering the limits evicts what exceeds them.
     mManager->SetInstanceLimits(1, {1, 1});
     mManager->InitEngineCache();
@@ -144,7 +144,7 @@ TEST_F(Cache, EnginesWithAPreProcessorShareOneCreatedInParallel)
     mManager->InitEngineCache();
     EXPECT_EQ(mManager->GetCache().CachedCountOf(1), 5u);
     ASSERT_NE(mManager->GetPreProcessorHandler(), nullptr);
-    EXPECT_EQ(mJournal.mCreated, 6); // five processors and one shared pre-processor
+    EXPECT_EQ(mJournal.Created(), 6); // five processors and one shared pre-processor
     EXPECT_EQ(mManager->GetPreProcessorHandler()->GetParameterIdOffset(), 1u);
 }
 

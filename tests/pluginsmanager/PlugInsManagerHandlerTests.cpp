@@ -1,7 +1,7 @@
 // Handlers of an engine module with a pre-processor: id routing, values and
 // data held back while a handler does not own the shared pre-processor, and
 // their hand-over framed by "PresetLoading".
-#include "TestEngine.h"
+#include "PlugInsManagerTestSupport.h"
 
 #include "Params/ParameterDescriptors.h"
 
@@ -11,7 +11,7 @@ using namespace pluginsmanagertest;
 
 struct PrePair : ::testing::Test
 {
-    EngineJournal mJournal;
+    FixtureJournal mJournal;
     WL::ProcessorFactoryPair mFactories = MakeFactories(mJournal, {"A", "B", "C"}, {"PresetLoading", "Drive", "Wave"});
     std::unique_ptr<WL::PrePlugInHandler> mPre;
 
@@ -41,7 +41,7 @@ WL::ParamDescriptor PreDescriptor(std::uint32_t inId)
 
 TEST(PlugInHandlerCreation, WithoutPreProcessorFactoryGivesAPlainHandler)
 {
-    EngineJournal journal;
+    FixtureJournal journal;
     const WL::ProcessorFactoryPair factories = MakeFactories(journal, {"A"});
     std::unique_ptr<WL::PrePlugInHandler> pre;
     auto handler = WL::CreatePlugInHandler("Main", 25, factories, pre, nullptr);
@@ -120,7 +120,7 @@ TEST_F(PrePair, InactiveHandlerHoldsValuesAndCopiedDataUntilActivated)
     const std::vector<std::string> calls = PreCalls();
     const std::vector<std::string> sent(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end());
     EXPECT_EQ(sent, (std::vector<std::string>{"Pre:Drive=0.90", "Pre:PresetLoading=1.00", "Pre:Drive=0.30",
-                                              "Pre:data 2 wave", "Pre:PresetLoading=0.00"}));
+                                              "Pre:SetData 2 4 wave", "Pre:PresetLoading=0.00"}));
     EXPECT_EQ(other->GetDeferredValueCount(), 0u);
     EXPECT_EQ(other->GetDeferredDataCount(), 0u);
 }
@@ -139,7 +139,7 @@ TEST_F(PrePair, SharedDescriptorNeedsBothEngines)
 
 TEST(PlugInHandlerCreation, PreProcessorTableIsEmptyWithoutPreHandler)
 {
-    EngineJournal journal;
+    FixtureJournal journal;
     const WL::ProcessorFactoryPair factories = MakeFactories(journal, {"A"}, {"Drive"});
     WL::MultiPlugInHandler handler("Main", 25, factories.mProcessorFactory.get(), nullptr);
     ASSERT_TRUE(handler.InitProcessor(false));

@@ -28,7 +28,10 @@ struct ListDescriptor
     ParamDescriptor mDescriptor;
 };
 
-ListDescriptor FourItems() { return ListDescriptor({"a", "b", "c", "d"}, {0, 1, 2, 3}, true); }
+ListDescriptor FourItems()
+{
+    return ListDescriptor({"a", "b", "c", "d"}, {0, 1, 2, 3}, true);
+}
 } // namespace
 
 TEST(EngineHostValueScaling, ContinuousValuesPassUnchanged)
@@ -53,8 +56,8 @@ TEST(EngineHostValueScaling, ItemIndexesToTheEngineGrid)
         float mEngine;
     };
     const std::vector<Case> cases = {
-        {0.0f, 0, 0.0f}, {0.24f, 0, 0.0f}, {0.25f, 0, 1.0f / 3.0f}, {0.99f, 0, 1.0f}, {1.0f, 0, 1.0f},
-        {-0.1f, 0, 0.0f}, {1.0f, 8, 3.0f / 7.0f}, {0.5f, 8, 2.0f / 7.0f},
+        {0.0f, 0, 0.0f}, {0.24f, 0, 0.0f}, {0.25f, 0, 1.0f / 3.0f}, {0.99f, 0, 1.0f},
+        {1.0f, 0, 1.0f}, {-0.1f, 0, 0.0f}, {1.0f, 8, 3.0f / 7.0f},  {0.5f, 8, 2.0f / 7.0f},
     };
     for (const Case& c : cases)
     {
@@ -126,7 +129,7 @@ TEST(EngineHostValueScaling, DegenerateLists)
 
 TEST(EngineHostParameterPacket, PacketsAndTheirFailures)
 {
-    CallLog calls;
+    FixtureJournal calls;
     FixtureFactory factory("Fixture", FixtureConfig{}, &calls);
     PlugInHandler handler("Fixture", 25, &factory, nullptr);
     ListDescriptor mode = FourItems();

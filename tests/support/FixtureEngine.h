@@ -1,16 +1,27 @@
-// Small engines for the engine-host tests, used in-process and built into
-// fixture modules: a configurable processor that passes its inputs through
-// (delayed by nothing of its own) and records every call it gets.
+// The fixture engine of the engine-host, mixer and engine-manager tests, used
+// in-process and built into fixture modules. One configurable engine: its
+// interface generation, parameters, channels, block size and results come from
+// a FixtureConfig, and every call it gets goes to a journal the test reads.
+// It passes its inputs through (delayed by nothing of its own).
+//
+// The header needs nothing beyond the engine ABI, so that a fixture module
+// can be built from it without the host's libraries.
 #pragma once
 
 #include "engine/include/kyv/ProcessorInterface.h"
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace enginehosttest
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
+namespace kyvtest
 {
 namespace VP = Vorlake::Processor;
 
@@ -29,19 +40,50 @@ struct BlockRecord
     int mPlaying = 0;
 };
 
-// Calls a fixture engine received, in order ("Initialize", "Terminate", ...).
-struct CallLog
+// Everything the fixture engines of one test did, in order. Engines write from
+// whichever thread calls them (the engine manager creates and deletes on its
+// own threads), so writes and the copying readers take the lock; a test that
+// drives its engines from one thread may read the members directly.
+struct FixtureJournal
 {
+    std::mutex mMutex;
+    // "Initialize", "SetData 5 3 abc", "Gain=0.50" ... (with "<engine>:" in
+    // front for engines that share their journal), and the module's entries.
     std::vector<std::string> mCalls;
-    std::vector<BlockRecord> mBlocks;
-    void Add(const std::string& inCall) { mCalls.push_back(inCall); }
+    std::vector<BlockRecord> mBlocks;      // blocks that reached ProcessV5
+    std::vector<std::string> mDestroyedOn; // thread name of each deleted engine
+    int mCreated = 0;
+
+    void Add(const std::string& inCall)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mCalls.push_back(inCall);
+    }
+    std::vector<std::string> Calls()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mCalls;
+    }
+    std::vector<std::string> DestroyedOn()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mDestroyedOn;
+    }
+    int Created()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mCreated;
+    }
 };
 
 struct FixtureConfig
 {
+    // 1: only the first interface (blocks through Process); 5: the fifth
+    // (rebufferized blocks through ProcessV5, MIDI and parameter output).
+    int mGeneration = 5;
     std::vector<std::string> mNames{"Gain", "Mode", "Cutoff"};
-    std::vector<int> mStepCounts{0, 4, 0};
-    std::vector<int> mIds;              // empty: id = index
+    std::vector<int> mStepCounts{0, 4, 0}; // missing entries: continuous
+    std::vector<int> mIds;                 // empty: id = index
     int mInputs = 2;
     int mOutputs = 2;
     int mFeedback = 1;
@@ -49,18 +91,34 @@ struct FixtureConfig
     int mInfoVersion = 5;
     bool mInitializeResult = true;
     bool mTerminateResult = true;
-    int mUnreadableIndex = -1;          // GetParameterInfo fails for this index
-    int mOutputMidiEvents = 0;          // MIDI output events per block (note-ons at offset 0)
-    int mOutputChanges = 0;             // output parameter changes per block
+    int mUnreadableIndex = -1;  // GetParameterInfo fails for this index
+    int mOutputMidiEvents = 0;  // MIDI output events per block (note-ons at offset 0)
+    int mOutputChanges = 0;     // output parameter changes per block
+    bool mNamedEntries = false; // journal entries start with "<engine name>:"
 };
 
-// A fifth-generation engine: outputs = inputs (silence without inputs), plus
-// the block number added to every output sample when asked; feedback channel 0
-// carries the running sample counter.
-class FixtureProcessor final : public VP::IProcessor_V5
+// The name of the calling thread as the system knows it: the fixture module is
+// built without the host's thread helpers, and the names the tests look for
+// ("PluginGC") fit in the system's limit.
+inline std::string FixtureThreadName()
+{
+#if defined(__linux__)
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
+    return name;
+#else
+    return {};
+#endif
+}
+
+// What every generation does: identity, parameters, values, data and the
+// journal. Interface is the engine interface of the generation.
+template <class Interface>
+class FixtureEngine : public Interface
 {
 public:
-    FixtureProcessor(FixtureConfig inConfig, CallLog* inLog) : mConfig(std::move(inConfig)), mLog(inLog)
+    FixtureEngine(std::string inName, FixtureConfig inConfig, FixtureJournal* inJournal)
+        : mName(std::move(inName)), mConfig(std::move(inConfig)), mJournal(inJournal)
     {
         mInfo.mParameterNumber = 0;
         mInfo.mOutputChannelCount = mConfig.mOutputs;
@@ -69,9 +127,22 @@ public:
         mInfo.mBlockSize = mConfig.mBlockSize;
         mInfo.mInfoVersion = mConfig.mInfoVersion;
         mValues.assign(mConfig.mNames.size(), 0.0f);
+        if (mJournal != nullptr)
+        {
+            std::lock_guard<std::mutex> lock(mJournal->mMutex);
+            ++mJournal->mCreated;
+        }
         Log("Create");
     }
-    ~FixtureProcessor() override { Log("Destroy"); }
+    ~FixtureEngine() override
+    {
+        Log("Destroy");
+        if (mJournal != nullptr)
+        {
+            std::lock_guard<std::mutex> lock(mJournal->mMutex);
+            mJournal->mDestroyedOn.push_back(FixtureThreadName());
+        }
+    }
 
     const VP::Info* GetInfo(int) override { return reinterpret_cast<const VP::Info*>(&mInfo); }
     bool Process(void*) override
@@ -112,6 +183,7 @@ public:
             return false;
         mValues[inIndex] = inValue;
         mPending.mChanges.push_back({inIndex, inValue});
+        Log(mConfig.mNames[inIndex] + "=" + std::to_string(inValue).substr(0, 4));
         return true;
     }
     bool SetData(int inIndex, const void* inBuffer, const int* inSize) override
@@ -125,7 +197,7 @@ public:
         if (inIndex >= mConfig.mNames.size() || static_cast<int>(inIndex) == mConfig.mUnreadableIndex)
             return false;
         std::snprintf(outInfo->mName, sizeof outInfo->mName, "%s", mConfig.mNames[inIndex].c_str());
-        outInfo->mStepCount = mConfig.mStepCounts[inIndex];
+        outInfo->mStepCount = inIndex < mConfig.mStepCounts.size() ? mConfig.mStepCounts[inIndex] : 0;
         return true;
     }
     bool GetParameterInfoWithId(unsigned inIndex, int* outId, VP::ParameterInfo* outInfo) override
@@ -135,6 +207,34 @@ public:
         *outId = mConfig.mIds.empty() ? static_cast<int>(inIndex) : mConfig.mIds[inIndex];
         return true;
     }
+
+    void* Context() const { return mContext; }
+    VP::IProcessorHandler* Handler() const { return mHandler; }
+
+protected:
+    void Log(const std::string& inCall)
+    {
+        if (mJournal != nullptr)
+            mJournal->Add(mConfig.mNamedEntries ? mName + ":" + inCall : inCall);
+    }
+
+    std::string mName;
+    FixtureConfig mConfig;
+    FixtureJournal* mJournal;
+    VP::Info_V5 mInfo{};
+    VP::IProcessorHandler* mHandler = nullptr;
+    void* mContext = nullptr;
+    std::vector<float> mValues;
+    BlockRecord mPending; // changes since the last engine block
+};
+
+// A fifth-generation engine: outputs = inputs (silence without inputs);
+// feedback channel 0 carries the running sample counter; output parameter
+// changes carry the block number.
+class FixtureProcessor final : public FixtureEngine<VP::IProcessor_V5>
+{
+public:
+    using FixtureEngine::FixtureEngine;
 
     int GetInterfaceVersion() override { return 5; }
     int GetParameterCount() override { return static_cast<int>(mConfig.mNames.size()); }
@@ -196,17 +296,17 @@ public:
         mSamples += static_cast<unsigned>(ioData->mSampleCount);
         for (int i = 0; i < mConfig.mOutputMidiEvents; ++i)
             mMidiOut.push_back({0x90, static_cast<std::uint8_t>(60 + i), 100, 0, 0, VP::kMidiEventKindShort});
-        if (mLog != nullptr)
-            mLog->mBlocks.push_back(record);
+        if (mJournal != nullptr)
+        {
+            std::lock_guard<std::mutex> lock(mJournal->mMutex);
+            mJournal->mBlocks.push_back(record);
+        }
         mPending = {};
         ++mBlock;
         return true;
     }
     int GetLatencySamples() override { return mConfig.mBlockSize; }
     int GetExtraLatency() override { return 0; }
-
-    void* Context() const { return mContext; }
-    VP::IProcessorHandler* Handler() const { return mHandler; }
 
 private:
     struct OutputChange
@@ -215,19 +315,7 @@ private:
         int mOffset;
         float mValue;
     };
-    void Log(const std::string& inCall)
-    {
-        if (mLog != nullptr)
-            mLog->Add(inCall);
-    }
 
-    FixtureConfig mConfig;
-    CallLog* mLog;
-    VP::Info_V5 mInfo{};
-    VP::IProcessorHandler* mHandler = nullptr;
-    void* mContext = nullptr;
-    std::vector<float> mValues;
-    BlockRecord mPending;
     std::vector<OutputChange> mOutputData;
     std::vector<VP::VorlakeMIDIPacket> mMidiOut;
     std::vector<VP::VorlakeMIDIPacket> mMidiOutHandedOut;
@@ -235,11 +323,13 @@ private:
     unsigned mBlock = 0;
 };
 
-// A factory laid out as hosts read it: identity texts behind the interface pointer.
+// A factory laid out as hosts read it: identity texts behind the interface
+// pointer. It makes engines of the generation its configuration names.
 class FixtureFactory final : public VP::IProcessorFactory
 {
 public:
-    FixtureFactory(const char* inName, FixtureConfig inConfig, CallLog* inLog) : mConfig(std::move(inConfig)), mLog(inLog)
+    FixtureFactory(const char* inName, FixtureConfig inConfig, FixtureJournal* inJournal)
+        : mConfig(std::move(inConfig)), mJournal(inJournal)
     {
         std::snprintf(mVersion, sizeof mVersion, "%s", "0.9.1");
         std::snprintf(mVendor, sizeof mVendor, "%s", "Fixture Works");
@@ -247,11 +337,16 @@ public:
     }
     ~FixtureFactory() override
     {
-        if (mLog != nullptr)
-            mLog->Add(std::string("Factory destroyed ") + mName);
+        if (mJournal != nullptr)
+            mJournal->Add(std::string("Factory destroyed ") + mName);
     }
     int GetInterfaceVersion() override { return 5; }
-    VP::IProcessor* CreateProcessor() override { return new FixtureProcessor(mConfig, mLog); }
+    VP::IProcessor* CreateProcessor() override
+    {
+        if (mConfig.mGeneration == 1)
+            return new FixtureEngine<VP::IProcessor>(mName, mConfig, mJournal);
+        return new FixtureProcessor(mName, mConfig, mJournal);
+    }
 
     char mVersion[256];
     char mVendor[256];
@@ -259,7 +354,7 @@ public:
 
 private:
     FixtureConfig mConfig;
-    CallLog* mLog;
+    FixtureJournal* mJournal;
 };
 
-} // namespace enginehosttest
+} // namespace kyvtest
