@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 
 using namespace Vorlake::JuceVorlakeLib;
 using guitest::MessageOf;
@@ -54,8 +56,12 @@ TEST(Gradient, PositionsIgnoreTheDecimalCommaLocale)
 {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr)
-        GTEST_SKIP() << "no decimal-comma locale installed (the kyvui .comma cases cover it)";
+    // The build tree holds a decimal-comma locale of its own next to the test tree.
+    if (const char* testTmp = std::getenv("KYV_TEST_TMP"))
+        setenv("LOCPATH", (std::filesystem::path(testTmp).parent_path() / "locale").c_str(), 1);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "no decimal-comma locale (the kyvui .comma cases cover colours)";
+    ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
     const auto stops = Gradient::ReadColourStops("0,red;0.25,green;1,blue", nullptr);
     Gradient gradient;
     gradient.mStops = stops;
