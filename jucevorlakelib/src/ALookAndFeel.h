@@ -1,0 +1,87 @@
+// The look-and-feel of the toolkit's own controls, with numeric and text
+// settings, customisable colours and glow helpers, read from a `lookandfeel`
+// node of the GUI XML (directly or through included files).
+#pragma once
+
+#include "basictools/XmlTools.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+namespace DeclarativeUI
+{
+class BasicShared;
+}
+
+class BaseLookAndFeel : public juce::LookAndFeel_V3
+{
+public:
+    using ColourSetter = std::function<void(const std::string&, juce::Colour)>;
+    // The popup menu separator colour, an identifier of our own.
+    static constexpr int kPopupMenuSeparatorColourId = 0x02000500;
+
+    explicit BaseLookAndFeel(const std::string& inName);
+    BaseLookAndFeel(const std::string& inName, juce::LookAndFeel& inSource);
+    ~BaseLookAndFeel() override = default;
+
+    virtual bool InitFromXML(const XmlNode* inNode, const DeclarativeUI::BasicShared& inContext);
+    virtual bool InitFromXML(const XmlNode* inNode, const DeclarativeUI::BasicShared& inContext,
+                             const ColourSetter& inSetter);
+    virtual void SetPopupMenuFont(const juce::Font& inFont) { mPopupMenuFont = inFont; }
+    virtual void InitDefaultColours();
+
+    float GetConstant(const std::string& inKey) const { return mConstants.at(inKey); }
+    const std::string& GetString(const std::string& inKey) const { return mStrings.at(inKey); }
+    bool UsesToolkitToggleButton() const { return mToolkitToggleButton; }
+    const std::string& GetName() const { return mName; }
+
+    // The ten customisable colour names and the toolkit identifiers each sets.
+    static const std::map<std::string, std::vector<int>>& CustomisableColours();
+    // The toolkit identifiers the copying constructor takes over.
+    static const std::vector<int>& CopiedColourIds();
+
+    // -- Toolkit drawing ---------------------------------------------------
+    void drawScrollbar(juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isVertical,
+                       int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown) override;
+    int getMinimumScrollbarThumbSize(juce::ScrollBar&) override;
+    int getDefaultScrollbarWidth() override { return 5; }
+    void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour&, bool highlighted,
+                              bool down) override;
+    void drawButtonText(juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    void drawTickBox(juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked, bool enabled,
+                     bool highlighted, bool down) override;
+    void drawToggleButton(juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+    int getAlertBoxWindowFlags() override { return juce::ComponentPeer::windowIsSemiTransparent; }
+    int getAlertWindowButtonHeight() override { return 20; }
+    void drawPopupMenuBackground(juce::Graphics&, int width, int height) override;
+    juce::Font getPopupMenuFont() override { return mPopupMenuFont; }
+    void drawMenuBarBackground(juce::Graphics&, int width, int height, bool, juce::MenuBarComponent&) override;
+    void drawComboBox(juce::Graphics&, int width, int height, bool down, int buttonX, int buttonY, int buttonW,
+                      int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont(juce::ComboBox&) override;
+    void positionComboBoxText(juce::ComboBox&, juce::Label&) override;
+    void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minPos,
+                          float maxPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawCornerResizer(juce::Graphics&, int w, int h, bool, bool) override;
+
+protected:
+    bool mToolkitToggleButton = true;
+    std::map<std::string, float> mConstants;
+    std::map<std::string, std::string> mStrings;
+    juce::Font mPopupMenuFont;
+    std::string mName;
+
+private:
+    void Include(const XmlNode* inNode, const DeclarativeUI::BasicShared& inContext, const ColourSetter& inSetter);
+
+    // The include files being read, outermost first: a file that includes
+    // itself, directly or through others, would recurse without end.
+    std::vector<std::string> mIncludeChain;
+};
+} // namespace Vorlake::JuceVorlakeLib
