@@ -1,5 +1,6 @@
 // Draws with the OpenGL helpers into frame buffers of a real context (Mesa's
 // software renderer under the shared Xvfb) and probes the pixels read back.
+#include "../jucevorlakelib/preset_log_capture.h"
 #include "ShaderFile.h"
 #include "graphics/GLDraw.h"
 #include "widgets/filterScreen/IFilterScreen.h"
@@ -215,5 +216,27 @@ TEST_F(GLDrawRenderTest, BlurGlowSpreadsALineAndKeepsItsBuffersPerSize)
     EXPECT_GT(centre, near);
     EXPECT_GT(near, 10);
     EXPECT_LT(far, 3);
+}
+
+TEST_F(GLDrawRenderTest, GLErrorsAreLoggedByName)
+{
+    using Vorlake::JuceVorlakeLib::IFilterScreen;
+    presettest::LogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("gui", kLogDebug);
+    int count = -1;
+    int line = 0;
+    ASSERT_TRUE(OnGLThread([&] {
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+        glEnable(0xFFFF);
+        line = __LINE__ + 1;
+        count = IFilterScreen::CheckGLError(__FILE__, line);
+    }));
+    EXPECT_EQ(count, 1);
+    EXPECT_NE(log.Find("[OpenGL Error] 1280: GL_INVALID_ENUM at GLDrawRenderTests.cpp: " + std::to_string(line)), "");
+    EXPECT_STREQ(IFilterScreen::GLErrorName(1282), "GL_INVALID_OPERATION");
+    EXPECT_STREQ(IFilterScreen::GLErrorName(1285), "GL_OUT_OF_MEMORY");
+    EXPECT_STREQ(IFilterScreen::GLErrorName(1283), "Unknown error");
 }
 } // namespace
