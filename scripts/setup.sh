@@ -15,6 +15,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-apps imagemagick zip unzip python3 lame clang-format
   locales
+  fonts-font-awesome python3-fonttools
 )
 
 missing=()

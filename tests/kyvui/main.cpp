@@ -7,6 +7,7 @@
 //   kyvui eval [--syntax N] [constants...] --int-attr|--unsigned-attr|--uint64-attr|
 //              --byte-attr|--bool-attr|--float-attr|--double-attr TEXT [--max M] [--required [--context C]]
 //   kyvui eval --value KIND=V --as TARGET
+//   kyvui colour TEXT [--const NAME=ARGB]...
 // constants: --string N=V, --double N=V, --colour N=V (any number, in order).
 #include "DeclarativeUI/AttributeValue.h"
 #include "DeclarativeUI/ComponentTemplate.h"
@@ -64,8 +65,8 @@ std::pair<std::string, std::string> SplitAssignment(const std::string& inText)
 void SetSyntaxFrom(std::string_view inText, SShared& ioShared)
 {
     const auto document = ParseXmlString("<rootnode syntax_version=\"" + std::string(inText) + "\"/>", false);
-    ioShared.SetSyntaxVersion(
-        XMLUtils::GetAttributeWithMax<int>("syntax_version", document->GetRoot(), nullptr, 1, ioShared.mDoubleConstants));
+    ioShared.SetSyntaxVersion(XMLUtils::GetAttributeWithMax<int>("syntax_version", document->GetRoot(), nullptr, 1,
+                                                                 ioShared.mDoubleConstants));
 }
 
 // Handles one constant option; false when the option is not one.
@@ -103,12 +104,13 @@ std::string ReadAttribute(const std::string& inText, const std::string* inMax, c
     if (inMax != nullptr)
     {
         const auto maxDocument = ParseXmlString("<node m=\"" + *inMax + "\"/>", false);
-        maximum = XMLUtils::GetAttributeWithMax<T>("m", maxDocument->GetRoot(), nullptr, T(), ioShared.mDoubleConstants);
+        maximum =
+            XMLUtils::GetAttributeWithMax<T>("m", maxDocument->GetRoot(), nullptr, T(), ioShared.mDoubleConstants);
     }
-    const T value = inContext ? XMLUtils::GetRequiredAttributeWithMax<T>("w", node, nullptr, ioShared.mDoubleConstants,
-                                                                        *inContext, maximum)
-                              : XMLUtils::GetAttributeWithMax<T>("w", node, nullptr, T(), ioShared.mDoubleConstants,
-                                                                 maximum);
+    const T value = inContext
+                        ? XMLUtils::GetRequiredAttributeWithMax<T>("w", node, nullptr, ioShared.mDoubleConstants,
+                                                                   *inContext, maximum)
+                        : XMLUtils::GetAttributeWithMax<T>("w", node, nullptr, T(), ioShared.mDoubleConstants, maximum);
     return AttributeNumber<T>::Format(value);
 }
 
@@ -150,7 +152,8 @@ std::string Convert(const AttributeValue& inValue, const std::string& inTarget)
     if (inTarget == "colour")
     {
         char buffer[16];
-        std::snprintf(buffer, sizeof(buffer), "%08X", static_cast<unsigned>(static_cast<juce::Colour>(inValue).getARGB()));
+        std::snprintf(buffer, sizeof(buffer), "%08X",
+                      static_cast<unsigned>(static_cast<juce::Colour>(inValue).getARGB()));
         return buffer;
     }
     throw std::runtime_error("kyvui: unknown target " + inTarget);
@@ -306,7 +309,8 @@ int Expand(Arguments& ioArguments)
         XmlNode* fileRoot = file->first_node("rootnode");
         templateFiles.push_back(std::move(file));
         if (fileRoot != nullptr)
-            for (XmlNode* section = fileRoot->first_node("templates"); section; section = section->next_sibling("templates"))
+            for (XmlNode* section = fileRoot->first_node("templates"); section;
+                 section = section->next_sibling("templates"))
                 ComponentTemplate::ParseTemplateNode(section, shared, loadTemplates);
     };
     for (XmlNode* section = root->first_node("templates"); section; section = section->next_sibling("templates"))
@@ -323,6 +327,36 @@ int Expand(Arguments& ioArguments)
         DumpConstants(shared);
     return 0;
 }
+// Prints the ARGB of a colour text as eight upper-case hexadecimal digits.
+int Colour(Arguments& ioArguments)
+{
+    ProbeShared shared;
+    std::string text;
+    bool haveText = false;
+    while (ioArguments.More())
+    {
+        const std::string& argument = ioArguments.Next();
+        if (argument == "--const")
+        {
+            const auto [name, value] = SplitAssignment(ioArguments.Next());
+            const auto colour = AColour::ParseColourText(value);
+            if (!colour)
+                throw std::runtime_error("kyvui: --const needs an ARGB value, got " + value);
+            shared.AddColourConstant(name, colour->getARGB(), false);
+        }
+        else if (ReadConstantOption(argument, ioArguments, shared))
+            continue;
+        else
+        {
+            text = argument;
+            haveText = true;
+        }
+    }
+    if (!haveText)
+        throw std::runtime_error("kyvui: colour needs a TEXT");
+    std::cout << AColour::ParseColourExpression(shared, text).toDisplayString(true).toStdString() << "\n";
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -337,6 +371,8 @@ int main(int argc, char** argv)
             return Eval(arguments);
         if (command == "expand")
             return Expand(arguments);
+        if (command == "colour")
+            return Colour(arguments);
         std::cerr << "usage: kyvui expand GUI.xml [--dump-constants] | kyvui eval [options] TEXT\n";
         return 2;
     }

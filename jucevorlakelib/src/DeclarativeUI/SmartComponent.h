@@ -30,6 +30,14 @@ public:
 
     // The display scale of the widget's render context; 1 without one.
     virtual float GetRenderScale() const { return 1.0f; }
+    // The outline that shadows follow, in local coordinates: the whole shape,
+    // or (inner) the part inside the border. The plain widget is its bounds.
+    virtual juce::Path GetEffectShape(bool /*inInner*/) const
+    {
+        juce::Path path;
+        path.addRectangle(getLocalBounds().toFloat());
+        return path;
+    }
 
     // The resource path of the named image (empty when none is loaded).
     std::string GetNamedImagePath(const std::string& inImageName) const;

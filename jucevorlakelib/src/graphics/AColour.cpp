@@ -1,8 +1,10 @@
 #include "graphics/AColour.h"
 
 #include "DeclarativeUI/BasicShared.h"
+#include "DeclarativeUI/XMLUtils.h"
 
 #include "basictools/Exception.h"
+#include "basictools/Log.h"
 #include "basictools/StringUtils.h"
 
 #include <algorithm>
@@ -58,15 +60,82 @@ std::optional<juce::Colour> AColour::FindColourConstant(const DeclarativeUI::Bas
     return juce::Colour(it->second);
 }
 
-namespace
+AColour::AColour()
+    : mNamedColours{{"combobox-text", juce::Colour(0xFFFFFFFFu)},
+                    {"combobox-bg", juce::Colour(0xFF050505u)},
+                    {"popupmenu-bg", juce::Colour(0xFF2E3033u)},
+                    {"popupmenu-active-bg", juce::Colour(0xFF1B1C1Fu)},
+                    {"popupmenu-text", juce::Colour(0xFFF0F0F0u)},
+                    {"popupmenu-active-text", juce::Colour(0xFFFFFFFFu)},
+                    {"popupmenu-separator-color", juce::Colour(0xFFF0F0F0u)},
+                    {"popupmenu-header-color", juce::Colour(0xFFF0F0F0u)},
+                    {"scrollbar-bg", juce::Colour(0x00FFFFFFu)},
+                    {"scrollbar-thumb", juce::Colour(0xFF878584u)},
+                    {"label-passive", juce::Colour(0xFF7AACDEu)},
+                    {"label-active-blue", juce::Colour(0xFFBFDFFFu)},
+                    {"label-active-orange", juce::Colour(0xFFFF9900u)},
+                    {"bg-darkblue", juce::Colour(0xFF0F1D2Au)},
+                    {"spark-darkgrey", juce::Colour(0xFF1A1A1Au)},
+                    {"spark-grey", juce::Colour(0xFFD1D1D1u)},
+                    {"spark-blue", juce::Colour(0xFF008FF7u)},
+                    {"sc-default-text", juce::Colour(0xFF000000u)},
+                    {"sc-hover", juce::Colour(0x00FFFFFFu)},
+                    {"window-bg", juce::Colour(0xFF27272Du)},
+                    {"window-title-text", juce::Colour(0xFFB3B3B3u)},
+                    {"window-title-text-inactive", juce::Colour(0xFFB3B3B3u)},
+                    {"window-title-bg", juce::Colour(0xFF111015u)}}
 {
-// A float read like std::stof (leading number, rest ignored), whatever the locale.
-float LeadingFloat(std::string_view inText)
+}
+
+juce::Colour AColour::GetColour(const std::string& inName) const
 {
+    const auto it = mNamedColours.find(inName);
+    if (it != mNamedColours.end())
+        return it->second;
+    CLog::Write("gui", kLogError, KYV_LOG_HERE, "Colour ", inName, " not found.");
+    return juce::Colour(0xFFFF0000u);
+}
+
+void AColour::SetColour(const std::string& inName, juce::Colour inColour)
+{
+    const auto it = mNamedColours.find(inName);
+    if (it == mNamedColours.end())
+        KYV_THROW("Colour ", inName, " not defined.");
+    it->second = inColour;
+}
+
+juce::Colour AColour::ColourFromAttribute(const XmlAttribute* inAttribute, const DeclarativeUI::BasicShared& inContext)
+{
+    if (inAttribute == nullptr)
+        KYV_THROW("Attribute color empty - should be tested before calling function");
+    return ParseColourExpression(inContext, std::string(XmlValue(inAttribute)));
+}
+
+juce::Colour AColour::GetRequiredColourAttribute(std::string_view inName, const XmlNode* inNode,
+                                                 const XmlNode* inStyleNode,
+                                                 const DeclarativeUI::BasicShared& inContext, std::string_view inOwner)
+{
+    const XmlAttribute* attribute = DeclarativeUI::XMLUtils::GetAttribute(inName, inNode, inStyleNode);
+    if (attribute == nullptr)
+        DeclarativeUI::XMLUtils::ThrowRequiredAttribute(inName, inOwner);
+    return ColourFromAttribute(attribute, inContext);
+}
+
+juce::Colour AColour::GetOptionalColourAttribute(std::string_view inName, const XmlNode* inNode,
+                                                 const XmlNode* inStyleNode, juce::Colour inDefault,
+                                                 const DeclarativeUI::BasicShared& inContext)
+{
+    const XmlAttribute* attribute = DeclarativeUI::XMLUtils::GetAttribute(inName, inNode, inStyleNode);
+    return attribute == nullptr ? inDefault : ColourFromAttribute(attribute, inContext);
+}
+
+float AColour::ReadLeadingFloat(std::string_view inText)
+{
+    // ParseFloatLikeStof throws the standard stof messages; "nan" counts as 0 so
+    // that clamping gives a defined result.
     const float value = ParseFloatLikeStof(inText);
     return std::isnan(value) ? 0.0f : value;
 }
-} // namespace
 
 juce::Colour AColour::ParseColourExpression(const DeclarativeUI::BasicShared& inContext, const std::string& inText)
 {
@@ -81,7 +150,7 @@ juce::Colour AColour::ParseColourExpression(const DeclarativeUI::BasicShared& in
                       ". Expecting color formated as mix(colorA,colorB,amountOfB).");
         const juce::Colour a = ParseColourExpression(inContext, match[1].str());
         const juce::Colour b = ParseColourExpression(inContext, match[2].str());
-        const float amount = std::clamp(LeadingFloat(match[3].str()), 0.0f, 1.0f);
+        const float amount = std::clamp(ReadLeadingFloat(match[3].str()), 0.0f, 1.0f);
         return a.interpolatedWith(b, amount);
     }
     if (inText.find('/') != std::string::npos)
@@ -95,7 +164,7 @@ juce::Colour AColour::ParseColourExpression(const DeclarativeUI::BasicShared& in
             colour = FindColourConstant(inContext, inContext.ExpandBase(pieces[0]));
         if (!colour)
             KYV_THROW(pieces[0], " is not a valid color constant name.");
-        const float percent = std::clamp(LeadingFloat(pieces[1]), 0.0f, 100.0f);
+        const float percent = std::clamp(ReadLeadingFloat(pieces[1]), 0.0f, 100.0f);
         const float alpha = static_cast<float>(colour->getAlpha()) * percent * 0.01f;
         return colour->withAlpha(static_cast<juce::uint8>(std::min(255.0f, std::round(alpha))));
     }

@@ -1,0 +1,69 @@
+#include "graphics/AFont.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+AFont::AFont()
+{
+    for (const juce::String& name : juce::Font::findAllTypefaceNames())
+        mSystemTypefaceNames.push_back(name.toStdString());
+    mSystemTypefaceNames.push_back(juce::Font::getDefaultSansSerifFontName().toStdString());
+    mSystemTypefaceNames.push_back(juce::Font::getDefaultSerifFontName().toStdString());
+    mSystemTypefaceNames.push_back(juce::Font::getDefaultMonospacedFontName().toStdString());
+}
+
+juce::Font AFont::GetFont(const std::string& inName)
+{
+    if (const auto it = mFonts.find(inName); it != mFonts.end())
+        return it->second;
+    juce::Font font;
+    if (std::find(mSystemTypefaceNames.begin(), mSystemTypefaceNames.end(), inName) != mSystemTypefaceNames.end())
+        font.setTypefaceName(juce::String(inName));
+    else
+    {
+        CLog::Write("gui", kLogInfo, KYV_LOG_HERE, "Font ", inName, " not available on the system");
+        const juce::Typeface::Ptr typeface = LoadFont(inName);
+        if (typeface == nullptr)
+        {
+            CLog::Write("gui", kLogError, KYV_LOG_HERE, "Font ", inName, " could not be loaded.");
+            return juce::Font();
+        }
+        font = juce::Font(typeface);
+    }
+    mRequestedNames.emplace(font.getTypefaceName().toStdString(), inName);
+    mFonts.emplace(inName, font);
+    return font;
+}
+
+std::string AFont::GetFontName(const juce::Font& inFont) const
+{
+    const std::string typeface = inFont.getTypefaceName().toStdString();
+    const auto it = mRequestedNames.find(typeface);
+    return it == mRequestedNames.end() ? typeface : it->second;
+}
+
+juce::Typeface::Ptr AFont::LoadFont(const std::string& inName)
+{
+    const std::string relative = "fonts/" + inName;
+    Resources* resources = Resources::GetInstance();
+    resources->EnsureInitialized();
+    std::string folder;
+    if (!resources->FindFile(relative, folder, false))
+        KYV_THROW("Font ", inName, " not existing on folder fonts/");
+    const std::string path = folder + relative;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        KYV_THROW("Failed to open file ", path);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return juce::Typeface::createSystemTypefaceFor(bytes.data(), bytes.size());
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,38 @@
+// The process-wide font registry: a GUI XML font name is an installed typeface
+// or a font file of the resources' "fonts/" folder. Fonts are remembered under
+// the name they were asked for, so that a font attribute reads back as written.
+#pragma once
+
+#include "basictools/Singleton.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+class AFont : public CSingleton<AFont>
+{
+public:
+    // The font of a name; an unknown name that is no file under "fonts/" throws
+    // "Font NAME not existing on folder fonts/".
+    juce::Font GetFont(const std::string& inName);
+    // The name under which the font's typeface was first requested, else its typeface name.
+    std::string GetFontName(const juce::Font& inFont) const;
+    // The typeface of the file "fonts/" + name, found through the resource folders.
+    juce::Typeface::Ptr LoadFont(const std::string& inName);
+
+private:
+    friend class CSingleton<AFont>;
+    AFont();
+
+    std::map<std::string, juce::Font, std::less<>> mFonts;
+    std::vector<std::string> mSystemTypefaceNames;
+    std::unordered_map<std::string, std::string> mRequestedNames;
+};
+
+} // namespace Vorlake::JuceVorlakeLib

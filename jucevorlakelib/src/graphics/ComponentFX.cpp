@@ -1,0 +1,502 @@
+#include "graphics/ComponentFX.h"
+
+#include "DeclarativeUI/BasicShared.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "DeclarativeUI/XMLUtils.h"
+#include "graphics/AColour.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/StringUtils.h"
+#include "basictools/XmlReader.h"
+#include "basictools/math/mapping/ArithmeticExpression.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using DeclarativeUI::BasicShared;
+using DeclarativeUI::SmartComponent;
+namespace XMLUtils = DeclarativeUI::XMLUtils;
+
+namespace
+{
+bool ReadBool(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyleNode, bool inDefault,
+              const BasicShared& inContext)
+{
+    const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, inNode, inStyleNode);
+    return attribute == nullptr ? inDefault
+                                : GetBoolAttributeWithConstants(attribute, XmlName(inNode), inContext.mDoubleConstants);
+}
+
+// One box pass along rows (inHorizontal) or columns of a single-channel mask.
+void BoxPass(juce::Image::BitmapData& ioPixels, int inRadius, bool inHorizontal)
+{
+    const int lines = inHorizontal ? ioPixels.height : ioPixels.width;
+    const int length = inHorizontal ? ioPixels.width : ioPixels.height;
+    std::vector<int> source(static_cast<std::size_t>(length));
+    const int window = 2 * inRadius + 1;
+    for (int line = 0; line < lines; ++line)
+    {
+        const auto at = [&](int i) -> juce::uint8* {
+            return inHorizontal ? ioPixels.getPixelPointer(i, line) : ioPixels.getPixelPointer(line, i);
+        };
+        for (int i = 0; i < length; ++i)
+            source[static_cast<std::size_t>(i)] = *at(i);
+        const auto value = [&](int i) { return (i < 0 || i >= length) ? 0 : source[static_cast<std::size_t>(i)]; };
+        int sum = 0;
+        for (int i = -inRadius; i <= inRadius; ++i)
+            sum += value(i);
+        for (int i = 0; i < length; ++i)
+        {
+            *at(i) = static_cast<juce::uint8>((sum + window / 2) / window);
+            sum += value(i + inRadius + 1) - value(i - inRadius);
+        }
+    }
+}
+
+// Two box passes per axis give the triangular kernel of a stack blur.
+void BlurMask(juce::Image& ioMask, int inRadius)
+{
+    const int radius = std::clamp(inRadius, 2, 254);
+    juce::Image::BitmapData pixels(ioMask, juce::Image::BitmapData::readWrite);
+    const int half = std::max(1, radius / 2);
+    for (const bool horizontal : {true, false})
+    {
+        BoxPass(pixels, half, horizontal);
+        BoxPass(pixels, radius - half, horizontal);
+    }
+}
+
+struct ScaledShadow
+{
+    juce::Colour mColour;
+    int mRadius = 0;
+    juce::Point<int> mOffset;
+};
+
+std::optional<ScaledShadow> Scale(const ShadowEffect& inEffect, float inScale)
+{
+    if (!inEffect.mEnabled || inEffect.mColour.getAlpha() == 0)
+        return std::nullopt;
+    const int radius = static_cast<int>(inScale * inEffect.mRadius);
+    if (radius < 1)
+        return std::nullopt;
+    return ScaledShadow{inEffect.mColour,
+                        radius,
+                        {static_cast<int>(static_cast<float>(inEffect.mOffset.x) * inScale),
+                         static_cast<int>(static_cast<float>(inEffect.mOffset.y) * inScale)}};
+}
+
+// The blurred mask of the shape (outer) or of its outside (inner), clipped so
+// that an outer shadow never shows under its shape and an inner one never
+// outside it.
+void RenderPathShadow(juce::Graphics& ioGraphics, const juce::Path& inPath, const ScaledShadow& inShadow, bool inInner)
+{
+    const juce::Rectangle<int> box = inPath.getBounds().getSmallestIntegerContainer();
+    juce::Rectangle<int> area = box.translated(inShadow.mOffset.x, inShadow.mOffset.y)
+                                    .expanded(inShadow.mRadius + 1)
+                                    .getIntersection(ioGraphics.getClipBounds().expanded(inShadow.mRadius + 1));
+    if (inInner && !box.isEmpty())
+        area = area.getUnion(box);
+    if (area.getWidth() <= 2 || area.getHeight() <= 2)
+        return;
+    juce::Image mask(juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
+    {
+        juce::Graphics maskGraphics(mask);
+        maskGraphics.setColour(juce::Colours::white);
+        juce::Path shape(inPath);
+        shape.applyTransform(juce::AffineTransform::translation(static_cast<float>(inShadow.mOffset.x - area.getX()),
+                                                                static_cast<float>(inShadow.mOffset.y - area.getY())));
+        if (inInner)
+        {
+            shape.addRectangle(mask.getBounds().toFloat());
+            shape.setUsingNonZeroWinding(false);
+        }
+        maskGraphics.fillPath(shape);
+    }
+    BlurMask(mask, inShadow.mRadius);
+    juce::Graphics::ScopedSaveState state(ioGraphics);
+    ioGraphics.setColour(inShadow.mColour);
+    if (inInner)
+        ioGraphics.reduceClipRegion(inPath);
+    else
+    {
+        juce::Path outside(inPath);
+        outside.addRectangle(area.toFloat());
+        outside.setUsingNonZeroWinding(false);
+        ioGraphics.reduceClipRegion(outside);
+    }
+    ioGraphics.drawImageAt(mask, area.getX(), area.getY(), true);
+}
+
+juce::Point<int> ReadOffset(const std::string& inText, const BasicShared& inContext)
+{
+    std::vector<std::string_view> pieces;
+    SplitStringViews(inText, pieces, ",");
+    if (pieces.size() != 2)
+        KYV_THROW("[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"", inText, "\".");
+    const auto read = [&](std::string_view inPiece) {
+        return static_cast<int>(ArithmeticExpression::Evaluate(inPiece, inContext.mDoubleConstants));
+    };
+    return {read(pieces[0]), read(pieces[1])};
+}
+
+float OwnerScale(const SmartComponent& inOwner)
+{
+    return inOwner.GetRenderScale();
+}
+} // namespace
+
+// -- ShadowEffect ---------------------------------------------------------------
+
+void ShadowEffect::ReadFromXml(ShadowEffect& ioEffect, const XmlNode* inNode, const XmlNode* inStyleNode,
+                               const BasicShared& inContext, std::string_view inPrefix)
+{
+    const std::string prefix = std::string(inPrefix) + "shadow";
+    ioEffect.mEnabled = ReadBool(prefix, inNode, inStyleNode, false, inContext);
+    if (const XmlAttribute* colour = XMLUtils::GetAttribute(prefix + "-color", inNode, inStyleNode))
+        ioEffect.mColour = AColour::ColourFromAttribute(colour, inContext);
+    if (XMLUtils::GetAttribute(prefix + "-radius", inNode, inStyleNode) != nullptr)
+        ioEffect.mRadius =
+            XMLUtils::GetAttributeWithMax<float>(prefix + "-radius", inNode, inStyleNode, 0.0f,
+                                                 inContext.mDoubleConstants, std::numeric_limits<float>::max());
+    if (const XmlAttribute* offset = XMLUtils::GetAttribute(prefix + "-offset", inNode, inStyleNode))
+    {
+        const std::string text = inContext.ExpandBase(std::string(XmlValue(offset)));
+        if (!text.empty())
+            ioEffect.mOffset = ReadOffset(text, inContext);
+    }
+}
+
+void ShadowEffect::CreateDropFromXml(ShadowEffect& ioEffect, const XmlNode* inNode, const XmlNode* inStyleNode,
+                                     const BasicShared& inContext, std::string_view inPrefix)
+{
+    ReadFromXml(ioEffect, inNode, inStyleNode, inContext, std::string(inPrefix) + "drop-");
+}
+
+void ShadowEffect::CreateInnerFromXml(ShadowEffect& ioEffect, const XmlNode* inNode, const XmlNode* inStyleNode,
+                                      const BasicShared& inContext, std::string_view inPrefix)
+{
+    ReadFromXml(ioEffect, inNode, inStyleNode, inContext, std::string(inPrefix) + "inner-");
+}
+
+void ShadowEffect::DrawForPath(const ShadowEffect& inEffect, juce::Graphics& ioGraphics, const juce::Path& inPath,
+                               float inScale)
+{
+    const auto shadow = Scale(inEffect, inScale);
+    if (shadow && !inPath.isEmpty())
+        RenderPathShadow(ioGraphics, inPath, *shadow, inEffect.mInner);
+}
+
+void ShadowEffect::DrawForRectangle(const ShadowEffect& inEffect, juce::Graphics& ioGraphics,
+                                    juce::Rectangle<float> inRectangle, float inScale)
+{
+    if (inRectangle.getWidth() <= 0 || inRectangle.getHeight() <= 0)
+        return;
+    juce::Path path;
+    path.addRectangle(inRectangle);
+    DrawForPath(inEffect, ioGraphics, path, inScale);
+}
+
+void ShadowEffect::DrawForEllipse(const ShadowEffect& inEffect, juce::Graphics& ioGraphics,
+                                  juce::Rectangle<float> inBounds, float inScale)
+{
+    if (inBounds.getWidth() <= 0 || inBounds.getHeight() <= 0)
+        return;
+    juce::Path path;
+    path.addEllipse(inBounds);
+    DrawForPath(inEffect, ioGraphics, path, inScale);
+}
+
+// -- IComponentFX ---------------------------------------------------------------
+
+IComponentFX::IComponentFX(SmartComponent& inOwner, int inLayer) : mOwner(inOwner), mLayer(inLayer)
+{
+    mOwner.addComponentListener(this);
+}
+
+IComponentFX::~IComponentFX()
+{
+    mOwner.removeComponentListener(this);
+}
+
+void IComponentFX::SetEnabled(bool inEnabled)
+{
+    if (inEnabled != mEnabled && inEnabled)
+        DropCache();
+    mEnabled = inEnabled;
+}
+
+void IComponentFX::SetUseCache(bool inUseCache)
+{
+    mUseCache = inUseCache;
+    DropCache();
+}
+
+void IComponentFX::Paint(juce::Graphics& ioGraphics, juce::Rectangle<int> inArea)
+{
+    if (!mEnabled)
+        return;
+    if (!mUseCache)
+    {
+        Render(ioGraphics, inArea);
+        return;
+    }
+    if (!mCachedImage.isValid() && !inArea.isEmpty())
+    {
+        mCachedImage = juce::Image(juce::Image::ARGB, inArea.getWidth(), inArea.getHeight(), true);
+        juce::Graphics imageGraphics(mCachedImage);
+        imageGraphics.setOrigin(-inArea.getPosition());
+        Render(imageGraphics, inArea);
+    }
+    if (mCachedImage.isValid())
+        ioGraphics.drawImageAt(mCachedImage, inArea.getX(), inArea.getY());
+}
+
+void IComponentFX::componentMovedOrResized(juce::Component&, bool inWasMoved, bool inWasResized)
+{
+    if ((inWasMoved || inWasResized) && mUseCache)
+        DropCache();
+}
+
+// -- The three kinds --------------------------------------------------------------
+
+namespace
+{
+// Rectangles and ellipses go through the same blurred mask as any path; the
+// approximation flag is kept for the widgets that read and copy it.
+void RenderShape(juce::Graphics& ioGraphics, const juce::Path& inShape, const ShadowEffect& inShadow, float inScale,
+                 bool /*inAllowApproximation*/)
+{
+    ShadowEffect::DrawForPath(inShadow, ioGraphics, inShape, inScale);
+}
+} // namespace
+
+ComponentDropShadow::ComponentDropShadow(SmartComponent& inOwner, const ShadowEffect& inShadow)
+    : IComponentFX(inOwner, 0), mShadow(inShadow)
+{
+}
+
+juce::Rectangle<int> ComponentDropShadow::GetEffectBounds() const
+{
+    const float scale = OwnerScale(mOwner);
+    const int r = juce::roundToInt(scale * mShadow.mRadius);
+    const juce::Rectangle<int> bounds = mOwner.getBounds();
+    return {bounds.getX() + static_cast<int>(static_cast<float>(mShadow.mOffset.x) * scale) - r,
+            bounds.getY() + static_cast<int>(static_cast<float>(mShadow.mOffset.y) * scale) - r,
+            std::max(0, bounds.getWidth() + 2 * r), std::max(0, bounds.getHeight() + 2 * r)};
+}
+
+void ComponentDropShadow::Render(juce::Graphics& ioGraphics, juce::Rectangle<int>)
+{
+    RenderShape(ioGraphics, mOwner.GetEffectShape(false), mShadow, OwnerScale(mOwner), mAllowApproximation);
+}
+
+void ComponentDropShadow::CopyToImpl(IComponentFX& ioTarget) const
+{
+    if (auto* target = dynamic_cast<ComponentDropShadow*>(&ioTarget))
+    {
+        target->mShadow = mShadow;
+        target->mAllowApproximation = mAllowApproximation;
+    }
+    else
+        CLog::Write("gui", kLogError, KYV_LOG_HERE,
+                    "Trying to copy an ComponentDropShadow into a component FX that is not a ComponentDropShadow.");
+}
+
+ComponentInnerShadow::ComponentInnerShadow(SmartComponent& inOwner, const ShadowEffect& inShadow, bool inOverChildren)
+    : IComponentFX(inOwner, 1 + (inOverChildren ? 1 : 0)), mShadow(inShadow)
+{
+}
+
+juce::Rectangle<int> ComponentInnerShadow::GetEffectBounds() const
+{
+    return mOwner.getBounds();
+}
+
+void ComponentInnerShadow::Render(juce::Graphics& ioGraphics, juce::Rectangle<int>)
+{
+    RenderShape(ioGraphics, mOwner.GetEffectShape(true), mShadow, OwnerScale(mOwner), mAllowApproximation);
+}
+
+void ComponentInnerShadow::CopyToImpl(IComponentFX& ioTarget) const
+{
+    if (auto* target = dynamic_cast<ComponentInnerShadow*>(&ioTarget))
+    {
+        target->mShadow = mShadow;
+        target->mAllowApproximation = mAllowApproximation;
+    }
+    else
+        CLog::Write("gui", kLogError, KYV_LOG_HERE,
+                    "Trying to copy an ComponentInnerShadow into a component FX that is not a ComponentInnerShadow.");
+}
+
+ComponentDualInnerShadow::ComponentDualInnerShadow(SmartComponent& inOwner, const ShadowEffect& inShadow,
+                                                   bool inOverChildren)
+    : IComponentFX(inOwner, 1 + (inOverChildren ? 1 : 0)), mInnerShadow(inShadow)
+{
+    mRimShadow.mEnabled = true;
+    mRimShadow.mColour = inShadow.mColour;
+    mRimShadow.mRadius = inShadow.mRadius;
+    mRimShadow.mOffset = inShadow.mOffset;
+}
+
+std::string_view ComponentDualInnerShadow::GetName() const
+{
+    static const std::string name = std::string("dual-") + "inner-" + "shadow";
+    return name;
+}
+
+juce::Rectangle<int> ComponentDualInnerShadow::GetEffectBounds() const
+{
+    return mOwner.getBounds();
+}
+
+void ComponentDualInnerShadow::Render(juce::Graphics& ioGraphics, juce::Rectangle<int>)
+{
+    const float scale = OwnerScale(mOwner);
+    RenderShape(ioGraphics, mOwner.GetEffectShape(false), mInnerShadow, scale, mAllowApproximation);
+    RenderShape(ioGraphics, mOwner.GetEffectShape(true), mRimShadow, scale, mAllowApproximation);
+}
+
+void ComponentDualInnerShadow::CopyToImpl(IComponentFX& ioTarget) const
+{
+    if (auto* target = dynamic_cast<ComponentDualInnerShadow*>(&ioTarget))
+    {
+        target->mRimShadow = mRimShadow;
+        target->mInnerShadow = mInnerShadow;
+        target->mAllowApproximation = mAllowApproximation;
+    }
+    else
+        CLog::Write("gui", kLogError, KYV_LOG_HERE,
+                    "Trying to copy an ComponentDualInnerShadow into a component FX that is not a "
+                    "ComponentDualInnerShadow.");
+}
+
+// -- The stack ----------------------------------------------------------------------
+
+std::unique_ptr<ComponentFXList> ComponentFXStack::Create(SmartComponent& inOwner, const XmlNode* inNode,
+                                                          const XmlNode* inStyleNode, const BasicShared& inContext)
+{
+    const auto typeOf = [&](int inNumber) {
+        const XmlAttribute* attribute = XMLUtils::GetAttribute("fx" + std::to_string(inNumber), inNode, inStyleNode);
+        return attribute == nullptr ? std::string() : inContext.ExpandBase(std::string(XmlValue(attribute)));
+    };
+    int number = 1;
+    std::string type = typeOf(number);
+    if (type.empty())
+        return nullptr;
+    auto list = std::make_unique<ComponentFXList>();
+    while (!type.empty())
+    {
+        const std::string prefix = "fx" + std::to_string(number) + "-";
+        ShadowEffect shadow;
+        shadow.mEnabled = true;
+        std::unique_ptr<IComponentFX> effect;
+        if (type == "drop-shadow")
+        {
+            ShadowEffect::CreateDropFromXml(shadow, inNode, inStyleNode, inContext, prefix);
+            shadow.mEnabled = true;
+            auto drop = std::make_unique<ComponentDropShadow>(inOwner, shadow);
+            drop->mAllowApproximation =
+                ReadBool(prefix + "drop-shadow-allow-approximation", inNode, inStyleNode, true, inContext);
+            effect = std::move(drop);
+        }
+        else if (type == "inner-shadow" || type == std::string("dual-") + "inner-shadow")
+        {
+            const bool dual = type != "inner-shadow";
+            const std::string kind = dual ? std::string("dual-") + "inner-" : std::string("inner-");
+            shadow.mInner = true;
+            ShadowEffect::ReadFromXml(shadow, inNode, inStyleNode, inContext, prefix + kind);
+            shadow.mEnabled = true;
+            const bool overChildren =
+                ReadBool(prefix + kind + "shadow-over-children", inNode, inStyleNode, false, inContext);
+            const bool approximate =
+                ReadBool(prefix + kind + "shadow-allow-approximation", inNode, inStyleNode, true, inContext);
+            if (dual)
+            {
+                auto made = std::make_unique<ComponentDualInnerShadow>(inOwner, shadow, overChildren);
+                made->mAllowApproximation = approximate;
+                effect = std::move(made);
+            }
+            else
+            {
+                auto made = std::make_unique<ComponentInnerShadow>(inOwner, shadow, overChildren);
+                made->mAllowApproximation = approximate;
+                effect = std::move(made);
+            }
+        }
+        else
+            KYV_THROW("[ComponentFXStack] Unknown fx type : ", type);
+        if (!effect)
+            KYV_THROW("[ComponentFXStack] Error when creating fx : ", type);
+        effect->SetUseCache(ReadBool(prefix + "use-cache", inNode, inStyleNode, true, inContext));
+        effect->SetEnabled(ReadBool(prefix + "on", inNode, inStyleNode, true, inContext));
+        list->push_back(std::move(effect));
+        ++number;
+        type = typeOf(number);
+    }
+    return list;
+}
+
+void ComponentFXStack::CopyTo(const ComponentFXList& inSource, SmartComponent& inTarget,
+                              std::unique_ptr<ComponentFXList>& ioTargetList)
+{
+    if (!ioTargetList)
+        ioTargetList = std::make_unique<ComponentFXList>();
+    for (const auto& source : inSource)
+    {
+        std::unique_ptr<IComponentFX> copy;
+        const std::string_view name = source->GetName();
+        ShadowEffect shadow;
+        shadow.mEnabled = true;
+        if (name == "drop-shadow")
+            copy = std::make_unique<ComponentDropShadow>(inTarget, shadow);
+        else if (name == "inner-shadow")
+        {
+            shadow.mInner = true;
+            copy = std::make_unique<ComponentInnerShadow>(inTarget, shadow, false);
+        }
+        else if (name == std::string("dual-") + "inner-shadow")
+        {
+            shadow.mInner = true;
+            copy = std::make_unique<ComponentDualInnerShadow>(inTarget, shadow, false);
+        }
+        else
+        {
+            CLog::Write("gui", kLogError, KYV_LOG_HERE, "Trying to copy unknown FX type :", name,
+                        ". Maybe you forgot to add it to the ComponentFXStack::CopyTo() method.");
+            continue;
+        }
+        copy->mLayer = source->mLayer;
+        copy->mUseCache = source->mUseCache;
+        copy->mEnabled = source->mEnabled;
+        copy->DropCache();
+        source->CopyToImpl(*copy);
+        ioTargetList->push_back(std::move(copy));
+    }
+}
+
+juce::Rectangle<int> ComponentFXStack::GetPaintedBounds(const SmartComponent& inOwner, const ComponentFXList* inList)
+{
+    juce::Rectangle<int> bounds = inOwner.getBounds();
+    if (inList != nullptr)
+        for (const auto& effect : *inList)
+            bounds = bounds.getUnion(effect->GetEffectBounds());
+    return bounds;
+}
+
+void ComponentFXStack::PaintLayer(const ComponentFXList* inList, int inLayer, juce::Graphics& ioGraphics,
+                                  juce::Rectangle<int> inArea)
+{
+    if (inList == nullptr)
+        return;
+    for (const auto& effect : *inList)
+        if (effect->GetLayer() == inLayer)
+            effect->Paint(ioGraphics, inArea);
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,134 @@
+// Shadows of the fx1, fx2 ... attributes: reading the stack, the area they
+// claim, and what they paint.
+#include "../DeclarativeUI/GuiXmlTestSupport.h"
+
+#include "DeclarativeUI/SmartComponent.h"
+#include "graphics/ComponentFX.h"
+
+#include <gtest/gtest.h>
+
+using namespace Vorlake::JuceVorlakeLib;
+using guitest::MessageOf;
+using guitest::Xml;
+
+namespace
+{
+class ScaledComponent : public DeclarativeUI::SmartComponent
+{
+public:
+    explicit ScaledComponent(float inScale) : mScale(inScale) {}
+    float GetRenderScale() const override { return mScale; }
+    float mScale;
+};
+
+TEST(ComponentFX, StackReadsNumberedEffectsUntilTheFirstGap)
+{
+    DeclarativeUI::SShared shared = guitest::MakeShared(1);
+    ScaledComponent owner(1.0f);
+    const Xml xml(R"(<w fx1="drop-shadow" fx1-drop-shadow-radius="6" fx1-drop-shadow-offset="1.9,-2.7"
+                        fx2="inner-shadow" fx2-inner-shadow-over-children="true" fx2-on="false"
+                        fx4="drop-shadow"/>)");
+    const auto list = ComponentFXStack::Create(owner, xml.Root(), nullptr, shared);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 2u);
+    const auto& drop = dynamic_cast<const ComponentDropShadow&>(*(*list)[0]);
+    EXPECT_EQ(drop.GetLayer(), 0);
+    EXPECT_EQ(drop.mShadow.mOffset, juce::Point<int>(1, -2));
+    EXPECT_FLOAT_EQ(drop.mShadow.mRadius, 6.0f);
+    EXPECT_TRUE(drop.mShadow.mEnabled);
+    EXPECT_EQ((*list)[1]->GetLayer(), 2);
+    EXPECT_FALSE((*list)[1]->IsEnabled());
+
+    const Xml noFirst(R"(<w fx1="" fx2="drop-shadow"/>)");
+    EXPECT_FALSE(ComponentFXStack::Create(owner, noFirst.Root(), nullptr, shared));
+}
+
+TEST(ComponentFX, StackErrors)
+{
+    DeclarativeUI::SShared shared = guitest::MakeShared(1);
+    ScaledComponent owner(1.0f);
+    const std::pair<const char*, std::string> cases[] = {
+        {R"(fx1="glow")", "[ComponentFXStack] Unknown fx type : glow"},
+        {R"(fx1="drop-shadow" fx1-drop-shadow-offset="3")",
+         "[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"3\"."},
+        {R"(fx1="inner-shadow" fx1-inner-shadow-offset="1,2,3")",
+         "[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"1,2,3\"."},
+    };
+    for (const auto& [attributes, message] : cases)
+    {
+        const Xml xml(std::string("<w ") + attributes + "/>");
+        EXPECT_EQ(MessageOf([&] { ComponentFXStack::Create(owner, xml.Root(), nullptr, shared); }), message);
+    }
+}
+
+TEST(ComponentFX, DropShadowBoundsScaleRadiusAndOffset)
+{
+    DeclarativeUI::SShared shared = guitest::MakeShared(1);
+    ScaledComponent owner(1.5f);
+    owner.setBounds(10, 10, 100, 20);
+    const Xml xml(R"(<w fx1="drop-shadow" fx1-drop-shadow-radius="4" fx1-drop-shadow-offset="2,3"
+                        fx2="dual-inner-shadow" fx2-dual-inner-shadow-radius="2"/>)");
+    const auto list = ComponentFXStack::Create(owner, xml.Root(), nullptr, shared);
+    ASSERT_TRUE(list);
+    EXPECT_EQ((*list)[0]->GetEffectBounds(), juce::Rectangle<int>(7, 8, 112, 32));
+    EXPECT_EQ((*list)[1]->GetEffectBounds(), owner.getBounds());
+    EXPECT_EQ(ComponentFXStack::GetPaintedBounds(owner, list.get()), juce::Rectangle<int>(7, 8, 112, 32));
+
+    std::unique_ptr<ComponentFXList> copies;
+    ScaledComponent target(1.0f);
+    ComponentFXStack::CopyTo(*list, target, copies);
+    ASSERT_EQ(copies->size(), 2u);
+    EXPECT_EQ(dynamic_cast<ComponentDropShadow&>(*(*copies)[0]).mShadow.mOffset, juce::Point<int>(2, 3));
+    EXPECT_EQ((*copies)[1]->GetName(), "dual-inner-shadow");
+}
+
+// A 40 x 20 component at (30, 30) in a 100 x 80 picture; its effects paint
+// through the cache into the parent picture.
+juce::Image PaintEffects(const char* inAttributes, float inScale)
+{
+    DeclarativeUI::SShared shared = guitest::MakeShared(1);
+    ScaledComponent owner(inScale);
+    owner.setBounds(30, 30, 40, 20);
+    const Xml xml(std::string("<w ") + inAttributes + "/>");
+    const auto list = ComponentFXStack::Create(owner, xml.Root(), nullptr, shared);
+    juce::Image image(juce::Image::ARGB, 100, 80, true);
+    juce::Graphics graphics(image);
+    graphics.fillAll(juce::Colours::white);
+    graphics.setOrigin(owner.getPosition());
+    const juce::Rectangle<int> area =
+        ComponentFXStack::GetPaintedBounds(owner, list.get()).translated(-owner.getX(), -owner.getY());
+    for (int layer = 0; layer < 3; ++layer)
+        ComponentFXStack::PaintLayer(list.get(), layer, graphics, area);
+    return image;
+}
+
+TEST(ComponentFX, ShadowsPaintAroundOrInsideTheShape)
+{
+    const juce::Image drop =
+        PaintEffects(R"(fx1="drop-shadow" fx1-drop-shadow-radius="4" fx1-drop-shadow-offset="0,4")", 1.0f);
+    juce::PNGImageFormat png;
+    juce::FileOutputStream out(juce::File::getCurrentWorkingDirectory().getChildFile("fx_drop_shadow.png"));
+    if (out.openedOk())
+    {
+        out.setPosition(0);
+        out.truncate();
+        png.writeImageToStream(drop, out);
+    }
+    // Under the shape nothing is painted; below it the shadow darkens; far away stays white.
+    EXPECT_EQ(drop.getPixelAt(50, 40).getARGB(), 0xFFFFFFFFu);
+    EXPECT_LT(drop.getPixelAt(50, 52).getBrightness(), 0.8f);
+    EXPECT_EQ(drop.getPixelAt(50, 70).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ(drop.getPixelAt(5, 5).getARGB(), 0xFFFFFFFFu);
+
+    const juce::Image inner =
+        PaintEffects(R"(fx1="inner-shadow" fx1-inner-shadow-radius="4" fx1-inner-shadow-offset="0,4")", 1.0f);
+    EXPECT_LT(inner.getPixelAt(50, 30).getBrightness(), 0.5f);  // the top strip inside
+    EXPECT_EQ(inner.getPixelAt(50, 29).getARGB(), 0xFFFFFFFFu); // nothing outside
+    EXPECT_EQ(inner.getPixelAt(50, 45).getARGB(), 0xFFFFFFFFu); // the lower inside stays clear
+
+    // A radius of 0.5 draws nothing at scale 1 and something at scale 2.
+    const char* small = R"(fx1="drop-shadow" fx1-drop-shadow-radius="0.5" fx1-drop-shadow-offset="0,2")";
+    EXPECT_EQ(PaintEffects(small, 1.0f).getPixelAt(50, 50).getARGB(), 0xFFFFFFFFu);
+    EXPECT_NE(PaintEffects(small, 2.0f).getPixelAt(50, 51).getARGB(), 0xFFFFFFFFu);
+}
+} // namespace
