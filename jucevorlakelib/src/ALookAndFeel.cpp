@@ -6,6 +6,7 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "graphics/AColour.h"
+#include "graphics/AFont.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -100,8 +101,15 @@ BaseLookAndFeel::BaseLookAndFeel(const std::string& inName, juce::LookAndFeel& i
 
 void BaseLookAndFeel::InitDefaultColours()
 {
-    // Named look-and-feel colours join with the colour table once it carries
-    // them; until then the toolkit's own defaults stay for those identifiers.
+    const AColour* named = AColour::GetInstance();
+    setColour(juce::PopupMenu::backgroundColourId, named->GetColour("popupmenu-bg"));
+    setColour(juce::PopupMenu::headerTextColourId, named->GetColour("popupmenu-header-color"));
+    setColour(juce::PopupMenu::textColourId, named->GetColour("popupmenu-text"));
+    setColour(juce::PopupMenu::highlightedBackgroundColourId, named->GetColour("popupmenu-active-bg"));
+    setColour(juce::PopupMenu::highlightedTextColourId, named->GetColour("popupmenu-active-text"));
+    setColour(kPopupMenuSeparatorColourId, named->GetColour("popupmenu-separator-color"));
+    setColour(juce::ScrollBar::backgroundColourId, named->GetColour("scrollbar-bg"));
+    setColour(juce::ScrollBar::thumbColourId, named->GetColour("scrollbar-thumb"));
     setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF111111));
     setColour(juce::TextButton::textColourOffId, juce::Colour(0xFFFFFFFF));
     setColour(juce::TextButton::textColourOnId, juce::Colour(0xFF99B9E7));
@@ -220,6 +228,98 @@ void BaseLookAndFeel::Include(const XmlNode* inNode, const DeclarativeUI::BasicS
     mIncludeChain.pop_back();
 }
 
+juce::Font BaseLookAndFeel::GetIconFont()
+{
+    try
+    {
+        return AFont::GetInstance()->GetFont("fontawesome-webfont.ttf");
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("description", kLogError, error.what());
+        return juce::Font(15.0f);
+    }
+}
+
+juce::Font BaseLookAndFeel::GetDefaultFont()
+{
+    const float height = mConstants["popupmenu-item-height"];
+    try
+    {
+        return AFont::GetInstance()->GetFont("Inter-Regular.ttf").withHeight(height);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("description", kLogError, error.what());
+        return juce::Font(height);
+    }
+}
+
+juce::Font BaseLookAndFeel::GetGlyphFont()
+{
+    return AFont::GetInstance()->GetFont("Vorlake.ttf");
+}
+
+void BaseLookAndFeel::DrawGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize, juce::Colour inColour)
+{
+    static constexpr float kWidths[] = {1.0f, 0.8f, 0.65f, 0.4f};
+    static constexpr float kAlphas[] = {0.02f, 0.04f, 0.06f, 0.1f};
+    for (int i = 0; i < 4; ++i)
+    {
+        const int alpha = std::min(255, int(std::lround(inColour.getAlpha() * kAlphas[i])));
+        g.setColour(inColour.withAlpha(juce::uint8(alpha)));
+        g.strokePath(inPath, juce::PathStrokeType(inGlowSize * kWidths[i], juce::PathStrokeType::curved,
+                                                  juce::PathStrokeType::rounded));
+    }
+}
+
+void BaseLookAndFeel::StrokePathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inThickness,
+                                         float inGlowSize, juce::Colour inColour)
+{
+    StrokePathWithGlow(g, inPath, inGlowSize, inColour,
+                       juce::PathStrokeType(inThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+void BaseLookAndFeel::StrokePathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize,
+                                         juce::Colour inColour, const juce::PathStrokeType& inStroke)
+{
+    DrawGlow(g, inPath, inGlowSize, inColour);
+    g.setColour(inColour);
+    g.strokePath(inPath, inStroke);
+}
+
+void BaseLookAndFeel::FillPathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize,
+                                       juce::Colour inColour)
+{
+    DrawGlow(g, inPath, inGlowSize, inColour);
+    g.setColour(inColour);
+    g.fillPath(inPath);
+}
+
+ALookAndFeel::~ALookAndFeel()
+{
+    AColour::DestroyInstance();
+    AFont::DestroyInstance();
+}
+
+bool ALookAndFeel::InitFromXML(const XmlNode* inNode, const DeclarativeUI::BasicShared& inContext)
+{
+    BaseLookAndFeel::InitFromXML(inNode, inContext, [](const std::string& inName, juce::Colour inColour) {
+        AColour::GetInstance()->SetColour(inName, inColour);
+    });
+    const AColour* named = AColour::GetInstance();
+    for (const auto& [name, ids] : CustomisableColours())
+        for (const int id : ids)
+            setColour(id, named->GetColour(name));
+    return true;
+}
+
+void ALookAndFeel::SetFontScale(float inScale)
+{
+    const juce::Font font = GetDefaultFont();
+    SetPopupMenuFont(font.withHeight(font.getHeight() * inScale));
+}
+
 // -- Toolkit drawing -------------------------------------------------------------
 
 void BaseLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
@@ -286,8 +386,7 @@ void BaseLookAndFeel::drawTickBox(juce::Graphics& g, juce::Component& c, float x
     if (ticked)
     {
         const juce::Path tick = getTickShape(1.0f);
-        // The named accent colour of ticks.
-        g.setColour(juce::Colour(0xFF00BCFA));
+        g.setColour(AColour::GetInstance()->GetColour("spark-blue"));
         g.fillPath(tick, tick.getTransformToScaleToFit(x + w / 2 - 7, y + h / 2 - 5, 13, 11, true));
     }
 }

@@ -3,6 +3,7 @@
 // node of the GUI XML (directly or through included files).
 #pragma once
 
+#include "basictools/Singleton.h"
 #include "basictools/XmlTools.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -33,7 +34,20 @@ public:
     virtual bool InitFromXML(const XmlNode* inNode, const DeclarativeUI::BasicShared& inContext);
     virtual bool InitFromXML(const XmlNode* inNode, const DeclarativeUI::BasicShared& inContext,
                              const ColourSetter& inSetter);
+    // The icon font, the menu font at the popupmenu-item-height setting, and
+    // the glyph font; the first two fall back to a plain font when missing.
+    virtual juce::Font GetIconFont();
+    virtual juce::Font GetDefaultFont();
+    virtual juce::Font GetGlyphFont();
     virtual void SetPopupMenuFont(const juce::Font& inFont) { mPopupMenuFont = inFont; }
+    // Glow of the widgets' strokes: four widening passes of fading colour
+    // under the stroke itself.
+    virtual void StrokePathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inThickness, float inGlowSize,
+                                    juce::Colour inColour);
+    virtual void StrokePathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize,
+                                    juce::Colour inColour, const juce::PathStrokeType& inStroke);
+    virtual void FillPathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize, juce::Colour inColour);
+    virtual void DrawGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize, juce::Colour inColour);
     virtual void InitDefaultColours();
 
     float GetConstant(const std::string& inKey) const { return mConstants.at(inKey); }
@@ -83,5 +97,19 @@ private:
     // The include files being read, outermost first: a file that includes
     // itself, directly or through others, would recurse without end.
     std::vector<std::string> mIncludeChain;
+};
+// The editor's look-and-feel: colours of its lookandfeel node redefine the
+// named colours, and the customisable toolkit colours follow them.
+class ALookAndFeel : public BaseLookAndFeel, public CSingleton<ALookAndFeel>
+{
+public:
+    ~ALookAndFeel() override;
+    using BaseLookAndFeel::InitFromXML;
+    bool InitFromXML(const XmlNode* inNode, const DeclarativeUI::BasicShared& inContext) override;
+    void SetFontScale(float inScale);
+
+private:
+    friend class CSingleton<ALookAndFeel>;
+    ALookAndFeel() : BaseLookAndFeel("") {}
 };
 } // namespace Vorlake::JuceVorlakeLib

@@ -1,6 +1,7 @@
 #include "../DeclarativeUI/GuiXmlTestSupport.h"
 #include "ALookAndFeel.h"
 #include "basictools/Resources.h"
+#include "graphics/AColour.h"
 
 #include <gtest/gtest.h>
 
@@ -135,5 +136,34 @@ TEST_F(LookAndFeelTest, ScrollbarThumbIsInsetByTheSetting)
     EXPECT_EQ(image.getPixelAt(5, 21).getAlpha(), 0);
     EXPECT_EQ(image.getPixelAt(5, 22).getARGB(), 0xFFFF0000u);
     EXPECT_EQ(look.getDefaultScrollbarWidth(), 5);
+}
+TEST_F(LookAndFeelTest, SingletonColoursRedefineTheNamedColours)
+{
+    using Vorlake::JuceVorlakeLib::AColour;
+    using Vorlake::JuceVorlakeLib::ALookAndFeel;
+    auto* look = ALookAndFeel::GetInstance();
+    Xml xml(R"(<lookandfeel><colour name="scrollbar-thumb" value="#ff123456"/></lookandfeel>)");
+    EXPECT_EQ(MessageOf([&] { look->InitFromXML(xml.Root(), mShared); }), "");
+    EXPECT_EQ(AColour::GetInstance()->GetColour("scrollbar-thumb").getARGB(), 0xFF123456u);
+    EXPECT_EQ(look->findColour(juce::ScrollBar::thumbColourId).getARGB(), 0xFF123456u);
+    Xml bad(R"(<lookandfeel><colour name="no-such" value="#ff123456"/></lookandfeel>)");
+    EXPECT_EQ(MessageOf([&] { look->InitFromXML(bad.Root(), mShared); }), "Colour no-such not defined.");
+    ALookAndFeel::DestroyInstance();
+}
+
+TEST_F(LookAndFeelTest, GlowIsFainterThanTheStroke)
+{
+    BaseLookAndFeel look("x");
+    juce::Image image(juce::Image::ARGB, 60, 20, true);
+    juce::Graphics g(image);
+    juce::Path line;
+    line.startNewSubPath(10, 10);
+    line.lineTo(50, 10);
+    look.StrokePathWithGlow(g, line, 2.0f, 12.0f, juce::Colours::white);
+    EXPECT_EQ(image.getPixelAt(30, 10).getAlpha(), 255);
+    const int glow = image.getPixelAt(30, 14).getAlpha();
+    EXPECT_GT(glow, 0);
+    EXPECT_LT(glow, 80);
+    EXPECT_EQ(image.getPixelAt(30, 18).getAlpha(), 0);
 }
 } // namespace
