@@ -471,4 +471,71 @@ void BaseLookAndFeel::drawCornerResizer(juce::Graphics& g, int w, int h, bool, b
         g.drawLine(wk - 1, hk, w - 2.0f, h - 3.0f - 2 * k);
     }
 }
+
+void BaseLookAndFeel::drawTextEditorOutline(juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    if (!editor.isEnabled())
+        return;
+    juce::Colour shadow = editor.findColour(juce::TextEditor::shadowColourId);
+    if (editor.hasKeyboardFocus(true) && !editor.isReadOnly())
+    {
+        g.setColour(editor.findColour(juce::TextEditor::focusedOutlineColourId));
+        g.setOpacity(1.0f);
+        shadow = shadow.withMultipliedAlpha(0.75f);
+    }
+    else
+        g.setColour(editor.findColour(juce::TextEditor::outlineColourId));
+    g.drawRect(0, 0, width, height, 1);
+    juce::LookAndFeel_V2::drawBevel(g, 0, 0, width, height + 2, 3, shadow, shadow);
+}
+
+void BaseLookAndFeel::drawTreeviewPlusMinusBox(juce::Graphics& g, const juce::Rectangle<float>& area,
+                                               juce::Colour background, bool isOpen, bool)
+{
+    const int x = int(area.getX()), y = int(area.getY()), w = int(area.getWidth()), h = int(area.getHeight());
+    g.setColour(background);
+    g.drawRoundedRectangle(area.getX(), float(y + (h - w) / 2), float(w), float(h), 5.0f, 1.0f);
+    g.fillRect(x + w / 2 - 4, y + h / 2 - 1, 8, 2);
+    if (!isOpen)
+        g.fillRect(x + w / 2 - 1, y + h / 2 - 4, 2, 8);
+}
+
+void BaseLookAndFeel::drawBubble(juce::Graphics& g, juce::BubbleComponent&, const juce::Point<float>& tip,
+                                 const juce::Rectangle<float>& body)
+{
+    juce::Path bubble;
+    bubble.addBubble(body.reduced(2.0f), body, tip, 5.0f,
+                     std::min(15.0f, std::min(body.getWidth() * 0.3f, body.getHeight() * 0.3f)));
+    g.setColour(juce::Colours::white);
+    g.fillPath(bubble);
+    g.setColour(juce::Colour(0xFFD3D3D3).darker(0.4f));
+    g.strokePath(bubble, juce::PathStrokeType(1.33f));
+}
+
+void BaseLookAndFeel::drawTooltip(juce::Graphics&, const juce::String&, int, int)
+{
+    CLog::Write("gui", kLogError, KYV_LOG_HERE, "A reactiver si c'est necessaire");
+}
+
+void BaseLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h,
+                                                 int titleSpaceX, int titleSpaceW, const juce::Image* icon, bool)
+{
+    g.setColour(juce::Colour(0xFF111015));
+    g.fillRect(0, 0, w, h);
+    g.setFont(getAlertWindowFont().withHeight(20.0f));
+    int textX = titleSpaceX;
+    int textW = titleSpaceW;
+    if (icon != nullptr && icon->isValid())
+    {
+        const int iconH = int(g.getCurrentFont().getHeight());
+        const int iconW = icon->getWidth() * iconH / std::max(1, icon->getHeight()) + 4;
+        g.setOpacity(window.isActiveWindow() ? 1.0f : 0.6f);
+        g.drawImageWithin(*icon, titleSpaceX, (h - iconH) / 2, iconW, iconH, juce::RectanglePlacement::centred);
+        textX = iconW + 2 * titleSpaceX;
+        textW = titleSpaceW - iconW - titleSpaceX;
+    }
+    g.setFont(GetDefaultFont().boldened().withHeight(15.0f));
+    g.setColour(juce::Colours::white);
+    g.drawText(window.getName(), textX, (h - 20) / 2, textW, 20, juce::Justification::centredLeft, true);
+}
 } // namespace Vorlake::JuceVorlakeLib

@@ -59,6 +59,7 @@ void VorlakeImageManager::Clear()
 {
     CaseChecker::Clear();
     mLoadingTimeMicroseconds = 0;
+    mImages.clear();
     mStrips.clear();
 }
 
@@ -81,6 +82,14 @@ void VorlakeImageManager::SetSize(const std::string& inSize)
 
 void VorlakeImageManager::ReloadSizeDependentImages()
 {
+    for (auto& [name, cached] : mImages)
+        if (cached.image.isValid() &&
+            (name.find("__SIZE__") != std::string::npos || name.find("__SHARED__") != std::string::npos))
+        {
+            cached.image = LoadImageFromFile(ReplaceTokens(name));
+            cached.width = cached.image.getWidth();
+            cached.height = cached.image.getHeight();
+        }
     for (auto& [name, strip] : mStrips)
         if (name.find("__SIZE__") != std::string::npos || name.find("__SHARED__") != std::string::npos)
         {
@@ -361,5 +370,94 @@ ImageHeaderSize VorlakeImageManager::ReadImageHeaderSize(const std::string& inPa
     if (std::string_view(reinterpret_cast<char*>(head), 4) == "QSTR")
         return {int32_t(LittleU32(head + 12)), int32_t(LittleU32(head + 16)), true};
     return result;
+}
+
+void VorlakeImageManager::ReloadImage(const std::string& inName)
+{
+    CachedImage& cached = mImages[inName];
+    try
+    {
+        cached.image = LoadImageFromFile(ReplaceTokens(inName));
+    }
+    catch (const std::exception&)
+    {
+        CLog::Write("gui", kLogError, KYV_LOG_HERE, "image was not found : ", inName);
+        cached.image = {};
+    }
+    cached.width = cached.image.getWidth();
+    cached.height = cached.image.getHeight();
+}
+
+juce::Image VorlakeImageManager::GetCachedImage(const std::string& inName) const
+{
+    const auto it = mImages.find(inName);
+    return it == mImages.end() ? juce::Image() : it->second.image;
+}
+
+bool VorlakeImageManager::GetImageSize(const std::string& inName, int32_t& outWidth, int32_t& outHeight,
+                                       bool inUseCache)
+{
+    if (inUseCache)
+        if (const auto it = mImages.find(inName); it != mImages.end())
+        {
+            outWidth = it->second.width;
+            outHeight = it->second.height;
+            return true;
+        }
+    const ImageHeaderSize size = ReadImageHeaderSize(inName);
+    if (!size.valid)
+        return false;
+    outWidth = size.width;
+    outHeight = size.height;
+    if (inUseCache)
+    {
+        CachedImage& cached = mImages[inName];
+        cached.width = size.width;
+        cached.height = size.height;
+    }
+    return true;
+}
+
+void VorlakeImageManager::ForgetImage(const std::string& inPath)
+{
+    const fs::path fileName = fs::path(inPath).filename();
+    for (auto it = mImages.begin(); it != mImages.end();)
+        it = fs::path(it->first).filename() == fileName ? mImages.erase(it) : std::next(it);
+}
+
+bool VorlakeImageManager::IsImageEmpty(const juce::Image& inImage)
+{
+    if (!inImage.isValid())
+        return true;
+    const juce::Image::BitmapData data(inImage, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+            if (data.getPixelColour(x, y).getAlpha() != 0)
+                return false;
+    return true;
+}
+
+juce::Drawable* VorlakeImageManager::GetDrawable(const std::string& inName)
+{
+    if (const auto it = mDrawables.find(inName); it != mDrawables.end())
+        return it->second.get();
+    const std::string path = ResolveImagePath(inName);
+    if (path.empty())
+        return nullptr;
+    std::unique_ptr<juce::Drawable> drawable;
+    try
+    {
+        const auto xml = juce::XmlDocument::parse(juce::File(juce::String(path)));
+        if (xml != nullptr && xml->hasTagName("svg"))
+            drawable = juce::Drawable::createFromSVG(*xml);
+    }
+    catch (const std::exception&)
+    {
+        drawable.reset();
+    }
+    if (drawable == nullptr)
+        CLog::Write("gui", kLogError, KYV_LOG_HERE, "drawable image was not found : ", inName);
+    // Stored even when empty, so a failed name is not read again.
+    return (mDrawables[inName] = std::move(drawable)).get();
 }
 } // namespace Vorlake::JuceVorlakeLib

@@ -6,10 +6,11 @@
 #include "CaseChecker.h"
 #include "basictools/Singleton.h"
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -51,6 +52,19 @@ public:
     static ImageHeaderSize ReadImageHeaderSize(const std::string& inPath);
     static std::string GetStripPath(const std::string& inName);
 
+    // -- Bitmap cache ------------------------------------------------------------
+    void ReloadImage(const std::string& inName);
+    // The cached bitmap of the name, or the null image (no load).
+    juce::Image GetCachedImage(const std::string& inName) const;
+    // Size without decoding, from the file named exactly inName; with inUseCache
+    // the answer is looked up in and stored to the bitmap cache.
+    bool GetImageSize(const std::string& inName, int32_t& outWidth, int32_t& outHeight, bool inUseCache);
+    // Forgets every cached bitmap whose file name is that of inPath.
+    void ForgetImage(const std::string& inPath);
+    static bool IsImageEmpty(const juce::Image& inImage);
+    // The SVG drawable of a name, loaded once (failures too); owned by the manager.
+    juce::Drawable* GetDrawable(const std::string& inName);
+
     int32_t GetLoadingTimeMicroseconds() const { return mLoadingTimeMicroseconds; }
 
 private:
@@ -66,7 +80,16 @@ private:
     void ReloadSizeDependentImages();
     void AddElapsed(int64_t inStartTicks);
 
+    struct CachedImage
+    {
+        juce::Image image;
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+
     int32_t mLoadingTimeMicroseconds = 0;
+    std::map<std::string, std::unique_ptr<juce::Drawable>> mDrawables;
+    std::unordered_map<std::string, CachedImage> mImages;
     std::unordered_map<std::string, Strip> mStrips;
     std::string mSize;
     std::map<std::string, std::string> mTokens;

@@ -161,4 +161,35 @@ TEST_F(ImageStripTest, CaseCheckNamesTheExpectedElement)
     manager->SetEnabled(false);
     EXPECT_NO_THROW(manager->CheckPathCase((mDir / "Images/knob.png").string()));
 }
+TEST_F(ImageStripTest, SizesWithoutDecodingAndTheCache)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    auto* manager = VorlakeImageManager::GetInstance();
+    manager->Clear();
+    const auto png = Png(juce::Colours::red, 300, 200);
+    const std::string path = Write("art/bank.png", std::string(static_cast<const char*>(png.getData()), png.getSize()));
+    const auto size = VorlakeImageManager::ReadImageHeaderSize(path);
+    EXPECT_TRUE(size.valid);
+    EXPECT_EQ(size.width, 300);
+    EXPECT_EQ(size.height, 200);
+    EXPECT_FALSE(VorlakeImageManager::ReadImageHeaderSize(Write("art/logo.svg", std::string(64, ' '))).valid);
+    EXPECT_FALSE(VorlakeImageManager::ReadImageHeaderSize(Write("art/tiny.png", "\x89PNG")).valid);
+
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(manager->GetImageSize(path, w, h, true));
+    EXPECT_FALSE(manager->GetCachedImage(path).isValid()); // size known, nothing decoded
+    manager->ReloadImage(path);
+    EXPECT_EQ(manager->GetCachedImage(path).getWidth(), 300);
+    EXPECT_FALSE(VorlakeImageManager::IsImageEmpty(manager->GetCachedImage(path)));
+    EXPECT_TRUE(VorlakeImageManager::IsImageEmpty(juce::Image(juce::Image::ARGB, 4, 4, true)));
+    manager->ForgetImage("/elsewhere/bank.png");
+    EXPECT_FALSE(manager->GetCachedImage(path).isValid());
+
+    Write(
+        "art/shape.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="red"/></svg>)");
+    EXPECT_NE(manager->GetDrawable((mDir / "art/shape.svg").string()), nullptr);
+    EXPECT_EQ(manager->GetDrawable((mDir / "art/bank.png").string()), nullptr);
+    EXPECT_NE(mLog.Find("drawable image was not found : "), "");
+}
 } // namespace
