@@ -538,4 +538,107 @@ void BaseLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, j
     g.setColour(juce::Colours::white);
     g.drawText(window.getName(), textX, (h - 20) / 2, textW, 20, juce::Justification::centredLeft, true);
 }
+
+void BaseLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                        bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                        const juce::String& text, const juce::String& shortcutKeyText,
+                                        const juce::Drawable* icon, const juce::Colour* textColourToUse)
+{
+    if (isSeparator)
+    {
+        const int margin = int(0.1 * area.getWidth());
+        const int thickness = int(0.1 * area.getHeight());
+        g.setColour(findColour(kPopupMenuSeparatorColourId));
+        g.fillRect(area.getX() + margin, area.getY() + area.getHeight() / 2, std::max(0, area.getWidth() - 2 * margin),
+                   thickness < 2 ? 1 : thickness);
+        return;
+    }
+    juce::Colour textColour = textColourToUse != nullptr ? *textColourToUse : findColour(juce::PopupMenu::textColourId);
+    juce::Rectangle<int> r = area.reduced(1);
+    if (isHighlighted)
+    {
+        const auto band = r.reduced(int(0.015 * area.getWidth()), 0).toFloat();
+        g.setColour(findColour(juce::PopupMenu::highlightedBackgroundColourId));
+        const float corner = mConstants["popupmenu-rounded-corner-size"];
+        if (corner > 0.0f)
+            g.fillRoundedRectangle(band, r.getHeight() * corner);
+        else
+            g.fillRect(band);
+        textColour = findColour(juce::PopupMenu::highlightedTextColourId);
+    }
+    g.setColour(textColour);
+    if (!isActive)
+        g.setOpacity(0.3f);
+    juce::Font font = getPopupMenuFont();
+    font.setHeight(juce::jlimit(0.1f, 10000.0f, area.getHeight() / 1.4f));
+    g.setFont(font);
+
+    const auto iconArea = r.removeFromLeft(std::min(r.getWidth(), r.getHeight() * 5 / 4));
+    const auto iconBox = iconArea.reduced(r.getHeight() / 4);
+    const juce::String& tickIcon = juce::String(mStrings["popupmenu-tick-icon"]);
+    if (icon != nullptr)
+    {
+        const auto copy = icon->createCopy();
+        if (auto* textIcon = dynamic_cast<juce::DrawableText*>(copy.get()))
+        {
+            const float side = float(std::max(0, iconBox.getWidth()));
+            const juce::Rectangle<float> square(float(iconBox.getX()), iconBox.getCentreY() - side / 2, side, side);
+            textIcon->setColour(textColour);
+            textIcon->setBoundingBox(juce::Parallelogram<float>(square));
+            textIcon->setFontHeight(side);
+            textIcon->drawWithin(g, square, juce::RectanglePlacement::centred, 1.0f);
+        }
+        else
+        {
+            copy->replaceColour(juce::Colours::black, textColour);
+            copy->drawWithin(g, iconBox.toFloat(),
+                             juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+        }
+    }
+    else if (isTicked)
+    {
+        if (tickIcon.isNotEmpty())
+        {
+            g.setFont(GetGlyphFont().withHeight(font.getHeight()));
+            g.drawFittedText(tickIcon, iconBox, juce::Justification::centredLeft, 1);
+            g.setFont(font);
+        }
+        else
+        {
+            const auto tick = getTickShape(1.0f);
+            g.fillPath(tick, tick.getTransformToScaleToFit(iconBox.toFloat(), true));
+        }
+    }
+    if (hasSubMenu)
+    {
+        const juce::String subMenuIcon(mStrings["popupmenu-submenu-icon"]);
+        if (subMenuIcon.isNotEmpty())
+        {
+            g.setFont(GetGlyphFont().withHeight(font.getHeight()));
+            g.drawFittedText(subMenuIcon, r.getX(), r.getY(), juce::roundToInt(0.97f * r.getWidth()), r.getHeight(),
+                             juce::Justification::centredRight, 1);
+            g.setFont(font);
+        }
+        else
+        {
+            const float a = 0.6f * getPopupMenuFont().getAscent();
+            r.removeFromRight(std::min(r.getWidth(), int(a)));
+            const float x0 = float(r.getRight());
+            const float yc = r.getY() + r.getHeight() / 2.0f;
+            juce::Path arrow;
+            arrow.addTriangle(x0, yc - a / 2, x0, yc + a / 2, x0 + 0.6f * a, yc);
+            g.fillPath(arrow);
+        }
+    }
+    r.removeFromRight(std::min(3, r.getWidth()));
+    g.drawFittedText(text, r, juce::Justification::centredLeft, 1);
+    if (shortcutKeyText.isNotEmpty())
+    {
+        juce::Font shortcut = font;
+        shortcut.setHeight(juce::jlimit(0.1f, 10000.0f, font.getHeight() * 0.75f));
+        shortcut.setHorizontalScale(0.95f);
+        g.setFont(shortcut);
+        g.drawText(shortcutKeyText, r, juce::Justification::centredRight, true);
+    }
+}
 } // namespace Vorlake::JuceVorlakeLib

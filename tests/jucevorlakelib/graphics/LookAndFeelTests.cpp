@@ -166,4 +166,25 @@ TEST_F(LookAndFeelTest, GlowIsFainterThanTheStroke)
     EXPECT_LT(glow, 80);
     EXPECT_EQ(image.getPixelAt(30, 18).getAlpha(), 0);
 }
+TEST_F(LookAndFeelTest, HighlightedPopupMenuItemUsesTheRoundedCornerSetting)
+{
+    BaseLookAndFeel look("x");
+    look.setColour(juce::PopupMenu::highlightedBackgroundColourId, juce::Colours::red);
+    const auto paint = [&](const char* inCorner) {
+        Read(look, std::string(R"(<lookandfeel><constants name="popupmenu-rounded-corner-size" value=")") + inCorner +
+                       "\"/></lookandfeel>");
+        juce::Image image(juce::Image::ARGB, 200, 28, true);
+        juce::Graphics g(image);
+        look.drawPopupMenuItem(g, {0, 0, 200, 28}, false, true, true, false, false, "", "", nullptr, nullptr);
+        return image;
+    };
+    // Row 1..26, inset by 3 (1.5 % of 200) horizontally: x 4..195.
+    const auto square = paint("0");
+    EXPECT_EQ(square.getPixelAt(4, 1).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(square.getPixelAt(3, 13).getAlpha(), 0);
+    // Corner 26 x 0.5 = 13: the corner pixel stays clear, the middle is filled.
+    const auto rounded = paint("0.5");
+    EXPECT_EQ(rounded.getPixelAt(5, 2).getAlpha(), 0);
+    EXPECT_EQ(rounded.getPixelAt(100, 13).getARGB(), 0xFFFF0000u);
+}
 } // namespace
