@@ -1,0 +1,66 @@
+// One blur and glow pass (content, vertical and horizontal convolution) of a
+// full-HD filter screen, timed on the OpenGL thread of a real context.
+#include "ShaderFile.h"
+#include "widgets/filterScreen/IFilterScreen.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <cstdio>
+
+using namespace juce::gl;
+using namespace Vorlake::JuceVorlakeLib;
+
+namespace
+{
+juce::OpenGLContext* gContext = nullptr;
+
+void BM_BlurGlowFullHD(benchmark::State& state)
+{
+    gltest::ShaderPrograms shaders(*gContext, KYV_SHADER_DIR);
+    RenderContext render;
+    render.SetOpenGLContext(gContext);
+    render.SetShaderLoader([&](const std::string& inName) { return shaders.Use(inName); });
+    BlurGlowEffect effect;
+    effect.sigma = 4.0f;
+    effect.glowMultiplier = 1.5f;
+    const juce::Rectangle<float> bounds(0, 0, 1920, 1080);
+    for (auto _ : state)
+    {
+        IFilterScreen::ApplyBlurGlow(effect, &render, bounds, [] {
+            GLDraw::DrawEllipseRing({960, 540}, 400, 300, juce::Colours::orange, 6);
+        });
+        glFinish();
+    }
+    if (!shaders.GetLastError().empty())
+        state.SkipWithError(shaders.GetLastError().c_str());
+}
+BENCHMARK(BM_BlurGlowFullHD)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::Component window;
+    window.setSize(64, 64);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    juce::OpenGLContext context;
+    context.setComponentPaintingEnabled(false);
+    context.attachTo(window);
+    gContext = &context;
+    benchmark::Initialize(&argc, argv);
+    std::atomic<bool> done{false};
+    context.executeOnGLThread(
+        [&](juce::OpenGLContext&) {
+            benchmark::RunSpecifiedBenchmarks();
+            done = true;
+        },
+        false);
+    while (!done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    context.detach();
+    benchmark::Shutdown();
+    return 0;
+}

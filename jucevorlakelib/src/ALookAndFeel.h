@@ -1,0 +1,128 @@
+// The look-and-feel of the toolkit's own controls, with numeric and text
+// settings, customisable colours and glow helpers, read from a `lookandfeel`
+// node of the GUI XML (directly or through included files).
+#pragma once
+
+#include "basictools/Singleton.h"
+#include "basictools/XmlTools.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+namespace DeclarativeUI
+{
+class BasicShared;
+}
+
+class BaseLookAndFeel : public juce::LookAndFeel_V3
+{
+public:
+    using ColourSetter = std::function<void(const std::string&, juce::Colour)>;
+    // The popup menu separator colour, an identifier of our own.
+    static constexpr int kPopupMenuSeparatorColourId = 0x02000500;
+
+    explicit BaseLookAndFeel(const std::string& inName);
+    BaseLookAndFeel(const std::string& inName, juce::LookAndFeel& inSource);
+    ~BaseLookAndFeel() override = default;
+
+    virtual bool InitFromXML(const XmlNode* inNode, const DeclarativeUI::BasicShared& inContext);
+    virtual bool InitFromXML(const XmlNode* inNode, const DeclarativeUI::BasicShared& inContext,
+                             const ColourSetter& inSetter);
+    // The icon font, the menu font at the popupmenu-item-height setting, and
+    // the glyph font; the first two fall back to a plain font when missing.
+    virtual juce::Font GetIconFont();
+    virtual juce::Font GetDefaultFont();
+    virtual juce::Font GetGlyphFont();
+    virtual void SetPopupMenuFont(const juce::Font& inFont) { mPopupMenuFont = inFont; }
+    // Glow of the widgets' strokes: four widening passes of fading colour
+    // under the stroke itself.
+    virtual void StrokePathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inThickness, float inGlowSize,
+                                    juce::Colour inColour);
+    virtual void StrokePathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize,
+                                    juce::Colour inColour, const juce::PathStrokeType& inStroke);
+    virtual void FillPathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize, juce::Colour inColour);
+    virtual void DrawGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize, juce::Colour inColour);
+    virtual void InitDefaultColours();
+
+    float GetConstant(const std::string& inKey) const { return mConstants.at(inKey); }
+    const std::string& GetString(const std::string& inKey) const { return mStrings.at(inKey); }
+    bool UsesToolkitToggleButton() const { return mToolkitToggleButton; }
+    const std::string& GetName() const { return mName; }
+
+    // The ten customisable colour names and the toolkit identifiers each sets.
+    static const std::map<std::string, std::vector<int>>& CustomisableColours();
+    // The toolkit identifiers the copying constructor takes over.
+    static const std::vector<int>& CopiedColourIds();
+
+    // -- Toolkit drawing ---------------------------------------------------
+    void drawScrollbar(juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isVertical,
+                       int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown) override;
+    int getMinimumScrollbarThumbSize(juce::ScrollBar&) override;
+    int getDefaultScrollbarWidth() override { return 5; }
+    void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour&, bool highlighted,
+                              bool down) override;
+    void drawButtonText(juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    void drawTickBox(juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked, bool enabled,
+                     bool highlighted, bool down) override;
+    void drawToggleButton(juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+    int getAlertBoxWindowFlags() override { return juce::ComponentPeer::windowIsSemiTransparent; }
+    int getAlertWindowButtonHeight() override { return 20; }
+    void drawPopupMenuBackground(juce::Graphics&, int width, int height) override;
+    juce::Font getPopupMenuFont() override { return mPopupMenuFont; }
+    void drawPopupMenuItem(juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                           bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                           const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                           const juce::Colour* textColour) override;
+    void drawMenuBarBackground(juce::Graphics&, int width, int height, bool, juce::MenuBarComponent&) override;
+    void drawComboBox(juce::Graphics&, int width, int height, bool down, int buttonX, int buttonY, int buttonW,
+                      int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont(juce::ComboBox&) override;
+    void positionComboBoxText(juce::ComboBox&, juce::Label&) override;
+    void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minPos,
+                          float maxPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawCornerResizer(juce::Graphics&, int w, int h, bool, bool) override;
+    void drawTextEditorOutline(juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    void drawTreeviewPlusMinusBox(juce::Graphics&, const juce::Rectangle<float>& area, juce::Colour background,
+                                  bool isOpen, bool isMouseOver) override;
+    void drawBubble(juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
+                    const juce::Rectangle<float>& body) override;
+    juce::Font getAlertWindowFont() override { return juce::Font(12.0f); }
+    void drawTooltip(juce::Graphics&, const juce::String&, int, int) override;
+    void drawDocumentWindowTitleBar(juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
+                                    int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
+
+protected:
+    bool mToolkitToggleButton = true;
+    std::map<std::string, float> mConstants;
+    std::map<std::string, std::string> mStrings;
+    juce::Font mPopupMenuFont;
+    std::string mName;
+
+private:
+    void Include(const XmlNode* inNode, const DeclarativeUI::BasicShared& inContext, const ColourSetter& inSetter);
+
+    // The include files being read, outermost first: a file that includes
+    // itself, directly or through others, would recurse without end.
+    std::vector<std::string> mIncludeChain;
+};
+// The editor's look-and-feel: colours of its lookandfeel node redefine the
+// named colours, and the customisable toolkit colours follow them.
+class ALookAndFeel : public BaseLookAndFeel, public CSingleton<ALookAndFeel>
+{
+public:
+    ~ALookAndFeel() override;
+    using BaseLookAndFeel::InitFromXML;
+    bool InitFromXML(const XmlNode* inNode, const DeclarativeUI::BasicShared& inContext) override;
+    void SetFontScale(float inScale);
+
+private:
+    friend class CSingleton<ALookAndFeel>;
+    ALookAndFeel() : BaseLookAndFeel("") {}
+};
+} // namespace Vorlake::JuceVorlakeLib

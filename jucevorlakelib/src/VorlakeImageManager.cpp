@@ -1,0 +1,463 @@
+#include "VorlakeImageManager.h"
+
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+namespace Vorlake::JuceVorlakeLib
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+bool IsAbsoluteText(const std::string& inText)
+{
+    return (!inText.empty() && (inText[0] == '\\' || inText[0] == '/')) || (inText.size() > 1 && inText[1] == ':');
+}
+
+std::string CutFrameNumber(const std::string& inText)
+{
+    if (!inText.empty() && inText.back() == ']')
+    {
+        const auto open = inText.rfind('[');
+        if (open != std::string::npos)
+            return inText.substr(0, open);
+    }
+    return inText;
+}
+
+bool ReadU32(juce::InputStream& inStream, uint32_t& outValue)
+{
+    unsigned char bytes[4];
+    if (inStream.read(bytes, 4) != 4)
+        return false;
+    outValue = uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
+    return true;
+}
+
+uint32_t LittleU32(const unsigned char* inBytes)
+{
+    return uint32_t(inBytes[0]) | (uint32_t(inBytes[1]) << 8) | (uint32_t(inBytes[2]) << 16) |
+           (uint32_t(inBytes[3]) << 24);
+}
+uint32_t BigU32(const unsigned char* inBytes)
+{
+    return (uint32_t(inBytes[0]) << 24) | (uint32_t(inBytes[1]) << 16) | (uint32_t(inBytes[2]) << 8) |
+           uint32_t(inBytes[3]);
+}
+} // namespace
+
+void VorlakeImageManager::Clear()
+{
+    CaseChecker::Clear();
+    mLoadingTimeMicroseconds = 0;
+    mImages.clear();
+    mStrips.clear();
+}
+
+void VorlakeImageManager::AddElapsed(int64_t inStartTicks)
+{
+    const double seconds =
+        juce::Time::highResolutionTicksToSeconds(juce::Time::getHighResolutionTicks() - inStartTicks);
+    mLoadingTimeMicroseconds += static_cast<int32_t>(seconds * 1e6);
+}
+
+void VorlakeImageManager::SetSize(const std::string& inSize)
+{
+    mTokens["__SIZE__"] = inSize;
+    if (inSize != mSize)
+    {
+        mSize = inSize;
+        ReloadSizeDependentImages();
+    }
+}
+
+void VorlakeImageManager::ReloadSizeDependentImages()
+{
+    for (auto& [name, cached] : mImages)
+        if (cached.image.isValid() &&
+            (name.find("__SIZE__") != std::string::npos || name.find("__SHARED__") != std::string::npos))
+        {
+            cached.image = LoadImageFromFile(ReplaceTokens(name));
+            cached.width = cached.image.getWidth();
+            cached.height = cached.image.getHeight();
+        }
+    for (auto& [name, strip] : mStrips)
+        if (name.find("__SIZE__") != std::string::npos || name.find("__SHARED__") != std::string::npos)
+        {
+            strip.path = ReplaceTokens(name);
+            strip.frames.clear();
+        }
+    juce::ImageCache::releaseUnusedImages();
+}
+
+std::string VorlakeImageManager::ReplaceTokens(const std::string& inName) const
+{
+    if (const auto whole = mTokens.find(inName); whole != mTokens.end())
+        return whole->second;
+    std::string result = inName;
+    bool replaced = false;
+    for (const auto& [token, value] : mTokens)
+        for (auto pos = result.find(token); pos != std::string::npos; pos = result.find(token, pos + value.size()))
+        {
+            result.replace(pos, token.size(), value);
+            replaced = true;
+        }
+    if (replaced)
+        if (const auto whole = mTokens.find(result); whole != mTokens.end())
+            return whole->second;
+    return result;
+}
+
+std::string VorlakeImageManager::GetStripPath(const std::string& inName)
+{
+    const fs::path path(inName);
+    if (path.extension() == ".qstr")
+        return inName;
+    std::string stem =
+        path.has_extension() ? inName.substr(0, inName.size() - path.extension().string().size()) : inName;
+    while (!stem.empty() && (stem.back() == '/' || stem.back() == '\\'))
+        stem.pop_back();
+    return stem + ".qstr";
+}
+
+std::string VorlakeImageManager::ResolveImagePath(const std::string& inName) const
+{
+    std::string text = CutFrameNumber(ReplaceTokens(inName));
+    if (IsAbsoluteText(text))
+        return text;
+    std::error_code error;
+    if (!fs::exists(text, error))
+    {
+        std::string folder;
+        if (Resources::GetInstance()->FindFile(text, folder, true))
+            text = folder + text;
+    }
+    if (!IsAbsoluteText(text))
+        text = fs::current_path(error).string() + "/" + text;
+    return text;
+}
+
+bool VorlakeImageManager::FindImageFile(const std::string& inName, std::string& outPath, bool inAllowStrip,
+                                        bool inLogMissing)
+{
+    Resources* resources = Resources::GetInstance();
+    const std::string t = ReplaceTokens(inName);
+    std::string folder;
+    std::string found;
+    if (inAllowStrip)
+    {
+        if (fs::path(t).extension() == ".qstr" && resources->FindFile(t, folder, false))
+            found = t;
+        else
+        {
+            const fs::path p(t);
+            const std::string ext = p.extension().string();
+            const std::string first = t.substr(0, t.size() - ext.size()) + "1" + ext;
+            if (resources->FindFile(first, folder, inLogMissing))
+                found = first;
+        }
+    }
+    if (found.empty())
+    {
+        const std::string cut = CutFrameNumber(t);
+        if (!resources->FindFile(cut, folder, inLogMissing))
+            return false;
+        found = cut;
+    }
+    if (!folder.empty() && !IsAbsoluteText(folder))
+    {
+        std::error_code error;
+        folder = fs::current_path(error).string() + "/" + folder;
+    }
+    CheckPathCase(folder + found);
+    outPath = folder + inName;
+    return true;
+}
+
+juce::Image VorlakeImageManager::LoadImageFromFile(const std::string& inName)
+{
+    CLog::Write("gui", kLogInfo, "[VorlakeImageManager] Load image from file ", inName);
+    const std::string path = ResolveImagePath(inName);
+    if (path.empty())
+        return {};
+    const int64_t start = juce::Time::getHighResolutionTicks();
+    if (inName.empty() || inName.back() != ']')
+    {
+        juce::Image image = juce::ImageCache::getFromFile(juce::File(path));
+        AddElapsed(start);
+        return image;
+    }
+    const auto open = inName.rfind('[');
+    if (open == std::string::npos)
+    {
+        CLog::Write("gui", kLogError, "[VorlakeImageManager] Cannot load specific image from strip file defined as \"",
+                    inName, "\" : missing [ ");
+        return {};
+    }
+    const std::string number = inName.substr(open + 1, inName.size() - open - 2);
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(number.c_str(), &end, 10);
+    if (end == number.c_str() || errno == ERANGE || value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max())
+    {
+        CLog::Write("gui", kLogError, "[VorlakeImageManager] Cannot load specific image from strip file defined as ",
+                    inName);
+        return {};
+    }
+    try
+    {
+        juce::Image image = GetImageFromStrip(inName.substr(0, open), static_cast<uint32_t>(value));
+        AddElapsed(start);
+        return image;
+    }
+    catch (const std::exception&)
+    {
+        CLog::Write("gui", kLogError, "[VorlakeImageManager] Cannot load specific image from strip file defined as ",
+                    inName);
+        return {};
+    }
+}
+
+void VorlakeImageManager::ReloadImageStrip(const std::string& inName)
+{
+    Strip& strip = mStrips[inName];
+    strip.path = ReplaceTokens(inName);
+    strip.frames.clear();
+}
+
+juce::Image VorlakeImageManager::GetImageFromStrip(const std::string& inName, uint32_t inFrame)
+{
+    auto it = mStrips.find(inName);
+    if (it == mStrips.end())
+    {
+        ReloadImageStrip(inName);
+        it = mStrips.find(inName);
+    }
+    Strip& strip = it->second;
+    if (const auto frame = strip.frames.find(inFrame); frame != strip.frames.end())
+        return frame->second;
+    const std::string stripPath = GetStripPath(strip.path);
+    std::error_code error;
+    juce::Image image;
+    std::string tried;
+    if (fs::path(strip.path).extension() == ".qstr" || fs::exists(stripPath, error))
+    {
+        tried = stripPath;
+        image = LoadImageFromStrip(stripPath, inFrame - 1);
+    }
+    else
+    {
+        const fs::path p(strip.path);
+        const std::string ext = p.extension().string();
+        tried = strip.path.substr(0, strip.path.size() - ext.size()) + std::to_string(inFrame) + ext;
+        image = LoadImageFromFile(tried);
+    }
+    if (!image.isValid())
+    {
+        CLog::Write("gui", kLogError, KYV_LOG_HERE, "image was not found : ", tried, "(", inName, ")");
+        return {};
+    }
+    strip.frames[inFrame] = image;
+    return image;
+}
+
+juce::Image VorlakeImageManager::LoadImageFromStrip(const std::string& inPath, uint32_t inIndex)
+{
+    CLog::Write("gui", kLogInfo, "[VorlakeImageManager] Load image from strip file ", inPath);
+    const std::string path = ResolveImagePath(inPath);
+    if (path.empty())
+        return {};
+    const int64_t start = juce::Time::getHighResolutionTicks();
+    const auto hash = juce::String(path + ":" + std::to_string(inIndex)).hashCode64();
+    juce::Image image = juce::ImageCache::getFromHashCode(hash);
+    if (!image.isValid())
+    {
+        image = ReadImageStrip(path, inIndex);
+        if (image.isValid())
+            juce::ImageCache::addImageToCache(image, hash);
+    }
+    AddElapsed(start);
+    return image;
+}
+
+juce::Image VorlakeImageManager::ReadImageStrip(const std::string& inPath, uint32_t inIndex)
+{
+    juce::FileInputStream stream{juce::File(juce::String(inPath))};
+    if (stream.failedToOpen())
+    {
+        CLog::Write("gui", kLogError, "Failed to read image strip file '", inPath,
+                    "': ", stream.getStatus().getErrorMessage().toStdString());
+        return {};
+    }
+    const auto truncated = [&inPath] {
+        CLog::Write("gui", kLogError, "Failed to read image strip file '", inPath, "': truncated header");
+        return juce::Image();
+    };
+    char magic[4];
+    if (stream.read(magic, 4) != 4)
+        return truncated();
+    if (std::string_view(magic, 4) != "QSTR")
+        return {};
+    uint32_t ignored = 0;
+    uint32_t count = 0;
+    if (!ReadU32(stream, ignored) || !ReadU32(stream, count))
+        return truncated();
+    if (inIndex >= count)
+    {
+        CLog::Write("gui", kLogError, "Trying to read bad strip index ", inIndex, " in file '", inPath, "' containing ",
+                    count, " images.");
+        return {};
+    }
+    uint32_t offset = 0;
+    if (!stream.setPosition(20 + 4 * static_cast<int64_t>(inIndex)) || !ReadU32(stream, offset))
+        return truncated();
+    if (!stream.setPosition(offset))
+        return {};
+    juce::ImageFileFormat* format = juce::ImageFileFormat::findImageFormatForStream(stream);
+    if (format == nullptr)
+        return {};
+    return format->decodeImage(stream);
+}
+
+ImageHeaderSize VorlakeImageManager::ReadImageHeaderSize(const std::string& inPath)
+{
+    ImageHeaderSize result;
+    if (inPath.size() >= 4 && inPath.compare(inPath.size() - 4, 4, ".svg") == 0)
+        return result;
+    std::ifstream file(inPath, std::ios::binary);
+    if (!file)
+        return result;
+    unsigned char head[24];
+    if (!file.read(reinterpret_cast<char*>(head), 24))
+        return result;
+    if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
+    {
+        std::streamoff pos = 2;
+        unsigned char seg[12];
+        for (;;)
+        {
+            file.clear();
+            file.seekg(pos);
+            if (!file.read(reinterpret_cast<char*>(seg), 12) || seg[0] != 0xFF)
+                return result;
+            const unsigned char marker = seg[1];
+            if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC3 || marker == 0xC9 ||
+                marker == 0xCA || marker == 0xCB)
+            {
+                result.height = (seg[5] << 8) | seg[6];
+                result.width = (seg[7] << 8) | seg[8];
+                result.valid = true;
+                return result;
+            }
+            pos += ((seg[2] << 8) | seg[3]) + 2;
+        }
+    }
+    if (head[0] == 'G' && head[1] == 'I' && head[2] == 'F')
+        return {int32_t(head[6] | (head[7] << 8)), int32_t(head[8] | (head[9] << 8)), true};
+    static const unsigned char png[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    if (std::equal(png, png + 8, head) && std::string_view(reinterpret_cast<char*>(head + 12), 4) == "IHDR")
+        return {int32_t(BigU32(head + 16)), int32_t(BigU32(head + 20)), true};
+    if (std::string_view(reinterpret_cast<char*>(head), 4) == "QSTR")
+        return {int32_t(LittleU32(head + 12)), int32_t(LittleU32(head + 16)), true};
+    return result;
+}
+
+void VorlakeImageManager::ReloadImage(const std::string& inName)
+{
+    CachedImage& cached = mImages[inName];
+    try
+    {
+        cached.image = LoadImageFromFile(ReplaceTokens(inName));
+    }
+    catch (const std::exception&)
+    {
+        CLog::Write("gui", kLogError, KYV_LOG_HERE, "image was not found : ", inName);
+        cached.image = {};
+    }
+    cached.width = cached.image.getWidth();
+    cached.height = cached.image.getHeight();
+}
+
+juce::Image VorlakeImageManager::GetCachedImage(const std::string& inName) const
+{
+    const auto it = mImages.find(inName);
+    return it == mImages.end() ? juce::Image() : it->second.image;
+}
+
+bool VorlakeImageManager::GetImageSize(const std::string& inName, int32_t& outWidth, int32_t& outHeight,
+                                       bool inUseCache)
+{
+    if (inUseCache)
+        if (const auto it = mImages.find(inName); it != mImages.end())
+        {
+            outWidth = it->second.width;
+            outHeight = it->second.height;
+            return true;
+        }
+    const ImageHeaderSize size = ReadImageHeaderSize(inName);
+    if (!size.valid)
+        return false;
+    outWidth = size.width;
+    outHeight = size.height;
+    if (inUseCache)
+    {
+        CachedImage& cached = mImages[inName];
+        cached.width = size.width;
+        cached.height = size.height;
+    }
+    return true;
+}
+
+void VorlakeImageManager::ForgetImage(const std::string& inPath)
+{
+    const fs::path fileName = fs::path(inPath).filename();
+    for (auto it = mImages.begin(); it != mImages.end();)
+        it = fs::path(it->first).filename() == fileName ? mImages.erase(it) : std::next(it);
+}
+
+bool VorlakeImageManager::IsImageEmpty(const juce::Image& inImage)
+{
+    if (!inImage.isValid())
+        return true;
+    const juce::Image::BitmapData data(inImage, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+            if (data.getPixelColour(x, y).getAlpha() != 0)
+                return false;
+    return true;
+}
+
+juce::Drawable* VorlakeImageManager::GetDrawable(const std::string& inName)
+{
+    if (const auto it = mDrawables.find(inName); it != mDrawables.end())
+        return it->second.get();
+    const std::string path = ResolveImagePath(inName);
+    if (path.empty())
+        return nullptr;
+    std::unique_ptr<juce::Drawable> drawable;
+    try
+    {
+        const auto xml = juce::XmlDocument::parse(juce::File(juce::String(path)));
+        if (xml != nullptr && xml->hasTagName("svg"))
+            drawable = juce::Drawable::createFromSVG(*xml);
+    }
+    catch (const std::exception&)
+    {
+        drawable.reset();
+    }
+    if (drawable == nullptr)
+        CLog::Write("gui", kLogError, KYV_LOG_HERE, "drawable image was not found : ", inName);
+    // Stored even when empty, so a failed name is not read again.
+    return (mDrawables[inName] = std::move(drawable)).get();
+}
+} // namespace Vorlake::JuceVorlakeLib

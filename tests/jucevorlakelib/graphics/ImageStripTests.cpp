@@ -1,0 +1,195 @@
+#include "../preset_log_capture.h"
+#include "VorlakeImageManager.h"
+#include "basictools/Exception.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using Vorlake::JuceVorlakeLib::VorlakeImageManager;
+
+namespace
+{
+class ImageStripTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mDir = fs::temp_directory_path() / ("kyv_strip_" + std::to_string(::getpid()));
+        fs::create_directories(mDir);
+        CLog::GetInstance()->SetCategoryLevel("gui", kLogDebug);
+    }
+    void TearDown() override { fs::remove_all(mDir); }
+
+    static juce::MemoryBlock Png(juce::Colour inColour, int inW, int inH)
+    {
+        juce::Image image(juce::Image::ARGB, inW, inH, true);
+        image.clear(image.getBounds(), inColour);
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream(image, out);
+        return out.getMemoryBlock();
+    }
+
+    static void PutU32(std::string& ioBytes, uint32_t inValue)
+    {
+        for (int i = 0; i < 4; ++i)
+            ioBytes.push_back(char((inValue >> (8 * i)) & 0xFF));
+    }
+
+    // A strip file whose frames are stored in reverse order, to show that the
+    // reader follows the offset table rather than the file order.
+    std::string WriteStrip(const std::string& inName, const std::vector<juce::Colour>& inColours)
+    {
+        std::vector<juce::MemoryBlock> frames;
+        for (const auto& c : inColours)
+            frames.push_back(Png(c, 6, 4));
+        std::string bytes = "QSTR";
+        PutU32(bytes, 1);
+        PutU32(bytes, uint32_t(frames.size()));
+        PutU32(bytes, 6);
+        PutU32(bytes, 4);
+        uint32_t offset = uint32_t(20 + 4 * frames.size());
+        std::vector<uint32_t> offsets(frames.size());
+        for (size_t i = frames.size(); i-- > 0;)
+        {
+            offsets[i] = offset;
+            offset += uint32_t(frames[i].getSize());
+        }
+        for (uint32_t o : offsets)
+            PutU32(bytes, o);
+        for (size_t i = frames.size(); i-- > 0;)
+            bytes.append(static_cast<const char*>(frames[i].getData()), frames[i].getSize());
+        return Write(inName, bytes);
+    }
+
+    std::string Write(const std::string& inName, const std::string& inBytes)
+    {
+        const fs::path path = mDir / inName;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << inBytes;
+        return path.string();
+    }
+
+    fs::path mDir;
+    presettest::LogCapture mLog;
+};
+
+TEST_F(ImageStripTest, FramesFollowTheOffsetTable)
+{
+    const std::string path = WriteStrip("knob.qstr", {juce::Colours::red, juce::Colours::lime, juce::Colours::blue});
+    const juce::Colour expected[] = {juce::Colours::red, juce::Colours::lime, juce::Colours::blue};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        const juce::Image frame = VorlakeImageManager::ReadImageStrip(path, i);
+        ASSERT_TRUE(frame.isValid()) << i;
+        EXPECT_EQ(frame.getWidth(), 6);
+        EXPECT_EQ(frame.getPixelAt(3, 2).getARGB(), expected[i].getARGB()) << i;
+    }
+    const auto size = VorlakeImageManager::ReadImageHeaderSize(path);
+    EXPECT_TRUE(size.valid);
+    EXPECT_EQ(size.width, 6);
+    EXPECT_EQ(size.height, 4);
+}
+
+TEST_F(ImageStripTest, BadFilesLogAndGiveTheNullImage)
+{
+    const std::string strip = WriteStrip("three.qstr", {juce::Colours::red, juce::Colours::lime, juce::Colours::blue});
+    const std::string shortFile = Write("short.qstr", std::string("QSTR\1\0\0\0\3\0", 10));
+    const std::string notStrip = Write("plain.qstr", std::string(40, 'x'));
+
+    EXPECT_FALSE(VorlakeImageManager::ReadImageStrip(shortFile, 0).isValid());
+    EXPECT_NE(mLog.Find("Failed to read image strip file '" + shortFile + "': truncated header"), "");
+
+    mLog.Clear();
+    EXPECT_FALSE(VorlakeImageManager::ReadImageStrip(strip, 3).isValid());
+    EXPECT_NE(mLog.Find("Trying to read bad strip index 3 in file '" + strip + "' containing 3 images."), "");
+    // Frame number 0 of a sequence arrives as index 4294967295.
+    EXPECT_FALSE(VorlakeImageManager::ReadImageStrip(strip, 0xFFFFFFFFu).isValid());
+    EXPECT_NE(mLog.Find("Trying to read bad strip index 4294967295 in file"), "");
+
+    mLog.Clear();
+    EXPECT_FALSE(VorlakeImageManager::ReadImageStrip(notStrip, 0).isValid());
+    EXPECT_TRUE(mLog.Take().empty());
+}
+
+TEST_F(ImageStripTest, SequenceFramePrefersTheStripFile)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    auto* manager = VorlakeImageManager::GetInstance();
+    manager->Clear();
+    const auto png = Png(juce::Colours::yellow, 3, 3);
+    Write("seq/dial1.png", std::string(static_cast<const char*>(png.getData()), png.getSize()));
+    const std::string base = (mDir / "seq").string();
+    EXPECT_EQ(manager->LoadImageFromFile(base + "/dial.png[1]").getPixelAt(1, 1).getARGB(),
+              juce::Colours::yellow.getARGB());
+
+    WriteStrip("seq/knob.qstr", {juce::Colours::red, juce::Colours::lime});
+    EXPECT_EQ(manager->LoadImageFromFile(base + "/knob.png[2]").getPixelAt(1, 1).getARGB(),
+              juce::Colours::lime.getARGB());
+
+    mLog.Clear();
+    EXPECT_FALSE(manager->LoadImageFromFile(base + "/knob.png[x]").isValid());
+    EXPECT_NE(mLog.Find("Cannot load specific image from strip file defined as " + base + "/knob.png[x]"), "");
+    EXPECT_FALSE(manager->LoadImageFromFile(base + "/knob.png]").isValid());
+    EXPECT_NE(mLog.Find("knob.png]\" : missing [ "), "");
+}
+
+TEST_F(ImageStripTest, CaseCheckNamesTheExpectedElement)
+{
+    fs::create_directories(mDir / "images");
+    Write("images/knob.png", "x");
+    auto* manager = VorlakeImageManager::GetInstance();
+    manager->Clear();
+    manager->SetEnabled(true);
+    EXPECT_NO_THROW(manager->CheckPathCase((mDir / "images/knob.png").string()));
+    try
+    {
+        manager->CheckPathCase((mDir / "Images/knob.png").string());
+        ADD_FAILURE() << "wrong case accepted";
+    }
+    catch (const Vorlake::CException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("Path " + (mDir / "Images").string() +
+                                             " doesn't have the right case: expected images"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(manager->CheckPathCase((mDir / "nothing/knob.png").string()), Vorlake::CException);
+    manager->SetEnabled(false);
+    EXPECT_NO_THROW(manager->CheckPathCase((mDir / "Images/knob.png").string()));
+}
+TEST_F(ImageStripTest, SizesWithoutDecodingAndTheCache)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    auto* manager = VorlakeImageManager::GetInstance();
+    manager->Clear();
+    const auto png = Png(juce::Colours::red, 300, 200);
+    const std::string path = Write("art/bank.png", std::string(static_cast<const char*>(png.getData()), png.getSize()));
+    const auto size = VorlakeImageManager::ReadImageHeaderSize(path);
+    EXPECT_TRUE(size.valid);
+    EXPECT_EQ(size.width, 300);
+    EXPECT_EQ(size.height, 200);
+    EXPECT_FALSE(VorlakeImageManager::ReadImageHeaderSize(Write("art/logo.svg", std::string(64, ' '))).valid);
+    EXPECT_FALSE(VorlakeImageManager::ReadImageHeaderSize(Write("art/tiny.png", "\x89PNG")).valid);
+
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(manager->GetImageSize(path, w, h, true));
+    EXPECT_FALSE(manager->GetCachedImage(path).isValid()); // size known, nothing decoded
+    manager->ReloadImage(path);
+    EXPECT_EQ(manager->GetCachedImage(path).getWidth(), 300);
+    EXPECT_FALSE(VorlakeImageManager::IsImageEmpty(manager->GetCachedImage(path)));
+    EXPECT_TRUE(VorlakeImageManager::IsImageEmpty(juce::Image(juce::Image::ARGB, 4, 4, true)));
+    manager->ForgetImage("/elsewhere/bank.png");
+    EXPECT_FALSE(manager->GetCachedImage(path).isValid());
+
+    Write(
+        "art/shape.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="red"/></svg>)");
+    EXPECT_NE(manager->GetDrawable((mDir / "art/shape.svg").string()), nullptr);
+    EXPECT_EQ(manager->GetDrawable((mDir / "art/bank.png").string()), nullptr);
+    EXPECT_NE(mLog.Find("drawable image was not found : "), "");
+}
+} // namespace
