@@ -21,7 +21,10 @@ std::string SystemErrorText(DWORD inError)
 }
 } // namespace
 
-SharedLibrary::~SharedLibrary() { Free(); }
+SharedLibrary::~SharedLibrary()
+{
+    Free();
+}
 
 bool SharedLibrary::LoadLib(const std::string& inPath)
 {

@@ -33,11 +33,8 @@ std::int64_t SteadyNowNs()
 } // namespace
 
 CTiming::CTiming(std::string inLabel, int inLevel, std::string inCategory, bool inMilliseconds)
-    : mLabel(std::move(inLabel))
-    , mCategory(std::move(inCategory))
-    , mLevel(inLevel)
-    , mMilliseconds(inMilliseconds)
-    , mStart(SteadyNowNs())
+    : mLabel(std::move(inLabel)), mCategory(std::move(inCategory)), mLevel(inLevel), mMilliseconds(inMilliseconds),
+      mStart(SteadyNowNs())
 {
 }
 

@@ -65,8 +65,8 @@ public:
         const bool allocated = mSpecMemory != nullptr && (initBufferSize <= 0 || initBuffer != nullptr) &&
                                (workSize <= 0 || mWorkBuffer != nullptr);
         IppsFFTSpec_R_32f* spec = nullptr;
-        const bool ready = allocated && ippsFFTInit_R_32f(&spec, order, IPP_FFT_DIV_INV_BY_N, ippAlgHintFast, mSpecMemory,
-                                                          initBuffer) == ippStsNoErr;
+        const bool ready = allocated && ippsFFTInit_R_32f(&spec, order, IPP_FFT_DIV_INV_BY_N, ippAlgHintFast,
+                                                          mSpecMemory, initBuffer) == ippStsNoErr;
         ippsFree(initBuffer);
         if (!ready || spec == nullptr)
         {

@@ -92,8 +92,7 @@ std::ostream& operator<<(std::ostream& ioStream, const CLogLocation& inLocation)
     return ioStream;
 }
 
-CLog::CLog()
-    : mStartTime(NowTicks100ns())
+CLog::CLog() : mStartTime(NowTicks100ns())
 {
     std::cout.clear();
     sGeneration.fetch_add(1, std::memory_order_acq_rel);
@@ -272,8 +271,8 @@ void CLog::WriteLine(std::string_view inCategory, int inLevel, const std::ostrin
     {
         const unsigned mode = mWriteMode.load(std::memory_order_acquire);
         std::streambuf* file = mWriteFile.load(std::memory_order_acquire);
-        const std::string line = (mode & kWriteCsv) ? FormatCsvLine(inCategory, inLevel, inText)
-                                                    : FormatLine(inCategory, inLevel, inText);
+        const std::string line =
+            (mode & kWriteCsv) ? FormatCsvLine(inCategory, inLevel, inText) : FormatLine(inCategory, inLevel, inText);
         if (file)
         {
             // One write per line into the log file's own (unbuffered) buffer: lines

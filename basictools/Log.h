@@ -51,7 +51,7 @@ struct LogConf
 // "File.cpp:42 [Function] ".
 struct CLogLocation
 {
-    const char* mFile;     // compile-time path (__FILE__)
+    const char* mFile; // compile-time path (__FILE__)
     int mLine;
     const char* mFunction; // __func__ or a qualified name
 };
@@ -159,8 +159,8 @@ public:
     {
         try
         {
-            Write("internal", kLogError, "Condition failed  => ", inExpression, "\n", "in file : ", inFile, ":",
-                  inLine, "\n", inPieces..., " ", inWhere);
+            Write("internal", kLogError, "Condition failed  => ", inExpression, "\n", "in file : ", inFile, ":", inLine,
+                  "\n", inPieces..., " ", inWhere);
         }
         catch (...)
         {
@@ -243,27 +243,31 @@ void LogErrorInCategory(const std::string& inCategory, std::string_view inText);
 // Assertion helpers. KYV_ASSERT may throw std::logic_error when "internal" is
 // configured at "except" or lower; use KYV_ASSERT_NOTHROW in destructors, on
 // the audio thread and in host entry points.
-#define KYV_ASSERT(inExpr)                                                                       \
-    do {                                                                                         \
-        if (!(inExpr))                                                                           \
-            ::CLog::WriteAssertFail(#inExpr, __LINE__, ::LogFileBaseName(__FILE__));             \
+#define KYV_ASSERT(inExpr)                                                                                             \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(inExpr))                                                                                                 \
+            ::CLog::WriteAssertFail(#inExpr, __LINE__, ::LogFileBaseName(__FILE__));                                   \
     } while (false)
-#define KYV_ASSERT_NOTHROW(inExpr)                                                               \
-    do {                                                                                         \
-        if (!(inExpr))                                                                           \
-            ::CLog::WriteAssertFailNoThrow(#inExpr, __LINE__, ::LogFileBaseName(__FILE__));      \
+#define KYV_ASSERT_NOTHROW(inExpr)                                                                                     \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(inExpr))                                                                                                 \
+            ::CLog::WriteAssertFailNoThrow(#inExpr, __LINE__, ::LogFileBaseName(__FILE__));                            \
     } while (false)
 // Writes "Condition failed" in the category when the condition is false; never throws.
-#define KYV_CHECK(inExpr, inCategory)                                                            \
-    do {                                                                                         \
-        if (!(inExpr))                                                                           \
-            ::CLog::WriteConditionFailed(#inExpr, __LINE__, ::LogFileBaseName(__FILE__), (inCategory)); \
+#define KYV_CHECK(inExpr, inCategory)                                                                                  \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(inExpr))                                                                                                 \
+            ::CLog::WriteConditionFailed(#inExpr, __LINE__, ::LogFileBaseName(__FILE__), (inCategory));                \
     } while (false)
 // Condition variant in category "internal" with a message and the located prefix
 // after the two lines; never throws.
-#define KYV_CHECK_MSG(inExpr, ...)                                                               \
-    do {                                                                                         \
-        if (!(inExpr))                                                                           \
-            ::CLog::WriteConditionFailedMessage(#inExpr, __LINE__, ::LogFileBaseName(__FILE__),  \
-                                                KYV_LOG_HERE, __VA_ARGS__);                     \
+#define KYV_CHECK_MSG(inExpr, ...)                                                                                     \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(inExpr))                                                                                                 \
+            ::CLog::WriteConditionFailedMessage(#inExpr, __LINE__, ::LogFileBaseName(__FILE__), KYV_LOG_HERE,          \
+                                                __VA_ARGS__);                                                          \
     } while (false)

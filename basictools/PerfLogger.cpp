@@ -98,7 +98,8 @@ std::map<std::string, std::string> PerfLoggerConf::ReadPerfEntries(std::istream&
         if (position < line.size() && line[position] == '"')
         {
             const std::size_t closing = line.find('"', position + 1);
-            value = line.substr(position + 1, closing == std::string::npos ? std::string::npos : closing - position - 1);
+            value =
+                line.substr(position + 1, closing == std::string::npos ? std::string::npos : closing - position - 1);
         }
         else
         {
@@ -410,7 +411,8 @@ PerfMeasure::PerfMeasure(const std::vector<std::string>& inColumnNames, const Pe
     const std::int64_t counterEnd = ReadCounter();
     const auto clockEnd = std::chrono::steady_clock::now();
     const double microseconds = std::chrono::duration<double, std::micro>(clockEnd - clockStart).count();
-    mMicrosecondsPerTick = counterEnd > counterStart ? microseconds / static_cast<double>(counterEnd - counterStart) : 1e-3;
+    mMicrosecondsPerTick =
+        counterEnd > counterStart ? microseconds / static_cast<double>(counterEnd - counterStart) : 1e-3;
 }
 
 PerfMeasure::~PerfMeasure() = default;
@@ -439,7 +441,8 @@ std::int64_t PerfMeasure::ElapsedNanoseconds(std::size_t inColumn) const
     std::int64_t elapsed = column.mAccumulated.load(std::memory_order_relaxed);
     const std::int64_t start = column.mStart.load(std::memory_order_relaxed);
     if (start != 0)
-        elapsed += static_cast<std::int64_t>(static_cast<double>(ReadCounter() - start) * mMicrosecondsPerTick * 1000.0);
+        elapsed +=
+            static_cast<std::int64_t>(static_cast<double>(ReadCounter() - start) * mMicrosecondsPerTick * 1000.0);
     return elapsed;
 }
 
@@ -502,7 +505,8 @@ void PerfMeasure::AddSample(std::size_t inColumn, std::int64_t inNanoseconds)
         else
         {
             if (inNanoseconds > reference)
-                statistics.mCountA.store(statistics.mCountA.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                statistics.mCountA.store(statistics.mCountA.load(std::memory_order_relaxed) + 1,
+                                         std::memory_order_relaxed);
             const double ratio = static_cast<double>(inNanoseconds) / static_cast<double>(reference);
             statistics.mTotalRatio.store(statistics.mTotalRatio.load(std::memory_order_relaxed) + ratio,
                                          std::memory_order_relaxed);
@@ -521,7 +525,8 @@ void PerfMeasure::AddSample(std::size_t inColumn, std::int64_t inNanoseconds)
                     bin = kHistoAboveBin;
                 else
                 {
-                    const auto scaled = static_cast<std::int64_t>((ratio - low) * static_cast<double>(bars) / (high - low));
+                    const auto scaled =
+                        static_cast<std::int64_t>((ratio - low) * static_cast<double>(bars) / (high - low));
                     bin = static_cast<std::size_t>(std::clamp<std::int64_t>(scaled, 0, bars - 1));
                 }
             }

@@ -220,7 +220,10 @@ public:
     bool IsEnabled() const { return mEnabled; }
     std::size_t GetColumnCount() const { return mColumnCount; }
     Column& GetColumn(std::size_t inColumn) { return mColumns[inColumn]; }
-    const Statistics& GetStatistics(int inBuffer, std::size_t inColumn) const { return mStatistics[inBuffer][inColumn]; }
+    const Statistics& GetStatistics(int inBuffer, std::size_t inColumn) const
+    {
+        return mStatistics[inBuffer][inColumn];
+    }
     const Histogram& GetHistogram(int inBuffer) const { return mHistogram[inBuffer]; }
     const HistogramSettings& GetHistogramSettings() const { return mHistoSettings; }
     bool IsHistogramOn() const { return mHistoOn; }

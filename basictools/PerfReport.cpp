@@ -33,16 +33,17 @@ const std::vector<std::string>& Glyphs(int inCharset)
                                                         "\xE2\x96\x86",
                                                         "\xE2\x96\x87",
                                                         "\xE2\x96\x88"};
-    static const std::vector<std::string> kShaded = {" ", "\xE2\x96\x91", "\xE2\x96\x92", "\xE2\x96\x93", "\xE2\x96\x88"};
+    static const std::vector<std::string> kShaded = {" ", "\xE2\x96\x91", "\xE2\x96\x92", "\xE2\x96\x93",
+                                                     "\xE2\x96\x88"};
     static const std::vector<std::string> kAscii = {" ", "_", ".", ":", "!", "|"};
     switch (inCharset)
     {
-    case kPerfCharsetShaded:
-        return kShaded;
-    case kPerfCharsetAscii:
-        return kAscii;
-    default:
-        return kFillBlock;
+        case kPerfCharsetShaded:
+            return kShaded;
+        case kPerfCharsetAscii:
+            return kAscii;
+        default:
+            return kFillBlock;
     }
 }
 
@@ -71,12 +72,12 @@ std::string PerfMeasure::GetUnitName() const
 {
     switch (mDisplayUnit)
     {
-    case 0:
-        return "ns";
-    case 2:
-        return "ms";
-    default:
-        return "us";
+        case 0:
+            return "ns";
+        case 2:
+            return "ms";
+        default:
+            return "us";
     }
 }
 
@@ -149,8 +150,8 @@ void PerfMeasure::PrintColumn(std::size_t inColumn, const Statistics& inStatisti
     {
         const std::uint32_t countA = inStatistics.mCountA.load(std::memory_order_relaxed);
         const std::string unit = GetUnitName();
-        line << std::left << std::setw(static_cast<int>(inWidth)) << name << std::right << "| Avg: "
-             << ToDisplayUnit(inStatistics.mTotal.load(std::memory_order_relaxed) / countA) << unit
+        line << std::left << std::setw(static_cast<int>(inWidth)) << name << std::right
+             << "| Avg: " << ToDisplayUnit(inStatistics.mTotal.load(std::memory_order_relaxed) / countA) << unit
              << ", Min: " << ToDisplayUnit(inStatistics.mMinimum.load(std::memory_order_relaxed)) << unit
              << ", Max: " << ToDisplayUnit(inStatistics.mMaximum.load(std::memory_order_relaxed)) << unit
              << ", N: " << countA << ".\n";
@@ -183,10 +184,12 @@ bool PerfMeasure::PrintHistogram(const std::array<int, kHistoBins>& inBins, std:
     if (inRelative)
     {
         unit = "%";
-        const auto label = [](float inValue) { return std::to_string(std::lround(static_cast<double>(inValue) * 100.0)); };
+        const auto label = [](float inValue) {
+            return std::to_string(std::lround(static_cast<double>(inValue) * 100.0));
+        };
         for (int b = 0; b < bars; ++b)
-            labels.push_back(
-                label(settings.mRatioMin + (settings.mRatioMax - settings.mRatioMin) * static_cast<float>(b) / static_cast<float>(bars)));
+            labels.push_back(label(settings.mRatioMin + (settings.mRatioMax - settings.mRatioMin) *
+                                                            static_cast<float>(b) / static_cast<float>(bars)));
         labels.push_back(label(settings.mRatioMax));
     }
     else

@@ -51,7 +51,10 @@ std::string WithTrailingSeparator(std::string inFolder)
     return inFolder;
 }
 
-std::size_t LastSeparator(const std::string& inPath) { return inPath.find_last_of("/\\"); }
+std::size_t LastSeparator(const std::string& inPath)
+{
+    return inPath.find_last_of("/\\");
+}
 
 // The folders of the running module: F0 (its folder), F1 and F2 (the parents).
 // Empty when the module's path is not absolute, so no relative candidate
@@ -264,7 +267,10 @@ std::string GetSharedFolder()
     throw std::runtime_error("ERROR : unable to find Shared folder");
 }
 
-std::string GetPackImagesFolder() { return GetSharedFolder() + "images/brovia8_images/packs"; }
+std::string GetPackImagesFolder()
+{
+    return GetSharedFolder() + "images/brovia8_images/packs";
+}
 
 std::string GetDyLibFolder(const std::string& inLibraryName)
 {
@@ -306,8 +312,8 @@ std::string GetDyLibFullPath(const std::string& inLibraryName)
         for (const SystemLibrary& library : kSystemLibraries)
             if (inLibraryName == library.mName)
             {
-                CLog::Write(kCategory, kLogNotice, "[CONF] ", inLibraryName, " not in a shared folder, using the system library ",
-                            library.mSystemName);
+                CLog::Write(kCategory, kLogNotice, "[CONF] ", inLibraryName,
+                            " not in a shared folder, using the system library ", library.mSystemName);
                 return library.mSystemName;
             }
         throw;
@@ -386,7 +392,8 @@ bool GetKnownFolderPath(REFKNOWNFOLDERID inFolderId, std::string& outPath)
     CoTaskMemFree(wide);
     if (written == 0 || usedDefault)
     {
-        std::printf("GetLastError after WideCharToMultiByte returned %lu\n", static_cast<unsigned long>(GetLastError()));
+        std::printf("GetLastError after WideCharToMultiByte returned %lu\n",
+                    static_cast<unsigned long>(GetLastError()));
         return false;
     }
     converted.resize(static_cast<std::size_t>(written) - 1);
@@ -450,8 +457,14 @@ std::string GetFileExtension(const std::string& inPath)
     return dot == std::string::npos ? std::string() : inPath.substr(dot);
 }
 
-bool IsJuceLibTestBinary() { return ModuleNameIs("jucevorlakelibtests", "jucevorlakelib_tests"); }
+bool IsJuceLibTestBinary()
+{
+    return ModuleNameIs("jucevorlakelibtests", "jucevorlakelib_tests");
+}
 
-bool IsWrapperLibTestBinary() { return ModuleNameIs("wrapperlibtests", "wrapperlib_tests"); }
+bool IsWrapperLibTestBinary()
+{
+    return ModuleNameIs("wrapperlibtests", "wrapperlib_tests");
+}
 
 } // namespace Vorlake

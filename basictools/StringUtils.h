@@ -6,9 +6,9 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // Named text constants of the description and GUI readers.
@@ -43,8 +43,7 @@ bool ReplaceAllInPlace(std::string& ioText, std::string_view inSearch, std::stri
 void SplitString(std::string_view inText, std::vector<std::string>& outTokens, std::string_view inDelimiter,
                  bool inWholeDelimiter = false);
 // As SplitString with a character set, appending views into inText.
-void SplitStringViews(std::string_view inText, std::vector<std::string_view>& outTokens,
-                      std::string_view inDelimiters);
+void SplitStringViews(std::string_view inText, std::vector<std::string_view>& outTokens, std::string_view inDelimiters);
 
 // Writes a number as a default-formatted output stream does (6 significant digits).
 std::string FormatDefaultNumber(double inValue);

@@ -101,7 +101,8 @@ protected:
         // A thread detached by a self-stop may still hold the old state: use a new one.
         mState = std::make_shared<Detail::WorkerState>();
         T* owner = static_cast<T*>(this);
-        mThread = std::thread(&Detail::RunWorkerLoop, mState, inName, std::function<void()>([owner] { owner->DoWork(); }));
+        mThread =
+            std::thread(&Detail::RunWorkerLoop, mState, inName, std::function<void()>([owner] { owner->DoWork(); }));
     }
 
 private:

@@ -86,13 +86,27 @@ OutIt PutExpanded(OutIt out, const char* inBegin, const char* inEnd, int inExemp
         }
         switch (c)
         {
-        case '\n': out = PutLiteral(out, "&#10;"); break;
-        case '<': out = PutLiteral(out, "&lt;"); break;
-        case '>': out = PutLiteral(out, "&gt;"); break;
-        case '\'': out = PutLiteral(out, "&apos;"); break;
-        case '"': out = PutLiteral(out, "&quot;"); break;
-        case '&': out = PutLiteral(out, "&amp;"); break;
-        default: out = Put(out, c); break;
+            case '\n':
+                out = PutLiteral(out, "&#10;");
+                break;
+            case '<':
+                out = PutLiteral(out, "&lt;");
+                break;
+            case '>':
+                out = PutLiteral(out, "&gt;");
+                break;
+            case '\'':
+                out = PutLiteral(out, "&apos;");
+                break;
+            case '"':
+                out = PutLiteral(out, "&quot;");
+                break;
+            case '&':
+                out = PutLiteral(out, "&amp;");
+                break;
+            default:
+                out = Put(out, c);
+                break;
         }
         ++p;
     }
@@ -181,40 +195,40 @@ OutIt PrintAnyNode(OutIt out, const Node* inNode, int inIndent)
 {
     switch (inNode->type())
     {
-    case rapidxml::node_document:
-        for (const Node* child = inNode->first_node(); child; child = child->next_sibling())
-            out = PrintAnyNode(out, child, inIndent);
-        break;
-    case rapidxml::node_element:
-        out = PrintElement(out, inNode, inIndent);
-        break;
-    case rapidxml::node_data:
-        out = PutIndent(out, inIndent);
-        out = PutValueExpanded(out, inNode, kNoExempt);
-        break;
-    case rapidxml::node_cdata:
-        out = PutRaw(out, inIndent, "<![CDATA[", inNode, "]]>");
-        break;
-    case rapidxml::node_comment:
-        out = PutRaw(out, inIndent, "<!--", inNode, "-->");
-        break;
-    case rapidxml::node_declaration:
-        out = PutIndent(out, inIndent);
-        out = PutLiteral(out, "<?xml");
-        out = PutAttributes(out, inNode);
-        out = PutLiteral(out, "?>");
-        break;
-    case rapidxml::node_doctype:
-        out = PutRaw(out, inIndent, "<!DOCTYPE ", inNode, ">");
-        break;
-    case rapidxml::node_pi:
-        out = PutIndent(out, inIndent);
-        out = PutLiteral(out, "<?");
-        out = PutText(out, inNode->name(), inNode->name() + inNode->name_size());
-        out = Put(out, ' ');
-        out = PutText(out, inNode->value(), inNode->value() + inNode->value_size());
-        out = PutLiteral(out, "?>");
-        break;
+        case rapidxml::node_document:
+            for (const Node* child = inNode->first_node(); child; child = child->next_sibling())
+                out = PrintAnyNode(out, child, inIndent);
+            break;
+        case rapidxml::node_element:
+            out = PrintElement(out, inNode, inIndent);
+            break;
+        case rapidxml::node_data:
+            out = PutIndent(out, inIndent);
+            out = PutValueExpanded(out, inNode, kNoExempt);
+            break;
+        case rapidxml::node_cdata:
+            out = PutRaw(out, inIndent, "<![CDATA[", inNode, "]]>");
+            break;
+        case rapidxml::node_comment:
+            out = PutRaw(out, inIndent, "<!--", inNode, "-->");
+            break;
+        case rapidxml::node_declaration:
+            out = PutIndent(out, inIndent);
+            out = PutLiteral(out, "<?xml");
+            out = PutAttributes(out, inNode);
+            out = PutLiteral(out, "?>");
+            break;
+        case rapidxml::node_doctype:
+            out = PutRaw(out, inIndent, "<!DOCTYPE ", inNode, ">");
+            break;
+        case rapidxml::node_pi:
+            out = PutIndent(out, inIndent);
+            out = PutLiteral(out, "<?");
+            out = PutText(out, inNode->name(), inNode->name() + inNode->name_size());
+            out = Put(out, ' ');
+            out = PutText(out, inNode->value(), inNode->value() + inNode->value_size());
+            out = PutLiteral(out, "?>");
+            break;
     }
     return Put(out, '\n');
 }
@@ -229,10 +243,10 @@ OutIt PrintXmlNode(OutIt inOut, const rapidxml::xml_node<char>* inNode, int inIn
     return PrintAnyNode(inOut, inNode, inIndent);
 }
 
-template std::back_insert_iterator<std::string>
-PrintXmlNode(std::back_insert_iterator<std::string>, const rapidxml::xml_node<char>*, int);
-template std::ostreambuf_iterator<char>
-PrintXmlNode(std::ostreambuf_iterator<char>, const rapidxml::xml_node<char>*, int);
+template std::back_insert_iterator<std::string> PrintXmlNode(std::back_insert_iterator<std::string>,
+                                                             const rapidxml::xml_node<char>*, int);
+template std::ostreambuf_iterator<char> PrintXmlNode(std::ostreambuf_iterator<char>, const rapidxml::xml_node<char>*,
+                                                     int);
 
 void PrintXmlNode(std::string& ioText, const rapidxml::xml_node<char>* inNode, int inIndent)
 {

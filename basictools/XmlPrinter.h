@@ -24,10 +24,10 @@
 template <std::output_iterator<char> OutIt>
 OutIt PrintXmlNode(OutIt inOut, const rapidxml::xml_node<char>* inNode, int inIndent = 0);
 
-extern template std::back_insert_iterator<std::string>
-PrintXmlNode(std::back_insert_iterator<std::string>, const rapidxml::xml_node<char>*, int);
-extern template std::ostreambuf_iterator<char>
-PrintXmlNode(std::ostreambuf_iterator<char>, const rapidxml::xml_node<char>*, int);
+extern template std::back_insert_iterator<std::string> PrintXmlNode(std::back_insert_iterator<std::string>,
+                                                                    const rapidxml::xml_node<char>*, int);
+extern template std::ostreambuf_iterator<char> PrintXmlNode(std::ostreambuf_iterator<char>,
+                                                            const rapidxml::xml_node<char>*, int);
 
 // Convenience sinks: appends to a string, or writes to a stream.
 void PrintXmlNode(std::string& ioText, const rapidxml::xml_node<char>* inNode, int inIndent = 0);

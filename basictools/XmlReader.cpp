@@ -66,8 +66,8 @@ bool GetBoolAttributeWithConstants(const XmlAttribute* inAttribute, std::string_
                                     std::string_view(inAttribute->name(), inAttribute->name_size()), inConstants);
 }
 
-bool ResolveConstantAttribute(std::string_view inValue, std::string_view inNodeName,
-                              std::string_view inAttributeName, const ConstantTable& inConstants)
+bool ResolveConstantAttribute(std::string_view inValue, std::string_view inNodeName, std::string_view inAttributeName,
+                              const ConstantTable& inConstants)
 {
     std::string_view key = inValue;
     if (inValue.size() >= 3 && inValue.starts_with("${") && inValue.ends_with("}"))

@@ -69,5 +69,5 @@ private:
 bool GetBoolAttributeWithConstants(const XmlAttribute* inAttribute, std::string_view inNodeName,
                                    const ConstantTable& inConstants);
 // The resolution step of GetBoolAttributeWithConstants on a value.
-bool ResolveConstantAttribute(std::string_view inValue, std::string_view inNodeName,
-                              std::string_view inAttributeName, const ConstantTable& inConstants);
+bool ResolveConstantAttribute(std::string_view inValue, std::string_view inNodeName, std::string_view inAttributeName,
+                              const ConstantTable& inConstants);

@@ -93,8 +93,8 @@ bool PrintForFile(const XmlNode* inNode, const std::filesystem::path& inPath, st
     }
     catch (const utf8::exception& error)
     {
-        CLog::Write(kCategory, kLogError, "[XML] Invalid UTF-8 in document, not saved: ",
-                    PathToGenericUtf8(inPath), " (", error.what(), ")");
+        CLog::Write(kCategory, kLogError, "[XML] Invalid UTF-8 in document, not saved: ", PathToGenericUtf8(inPath),
+                    " (", error.what(), ")");
         return false;
     }
 }
@@ -197,8 +197,7 @@ bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view i
 
 // -- Documents ----------------------------------------------------------------
 
-XmlDocument::XmlDocument(std::string inText, bool inFullMode, std::string_view inSourceName)
-    : mText(std::move(inText))
+XmlDocument::XmlDocument(std::string inText, bool inFullMode, std::string_view inSourceName) : mText(std::move(inText))
 {
     try
     {
@@ -328,8 +327,10 @@ void AddXmlAttribute(XmlRapidDocument& ioDocument, XmlNode* ioNode, std::string_
 XmlNode* CopyXmlNode(XmlRapidDocument& ioDocument, std::string_view inName, XmlNode* ioParent, const XmlNode* inSource)
 {
     XmlNode* copy = AddXmlChildNode(ioDocument, inName, ioParent);
-    for (const XmlAttribute* attribute = inSource->first_attribute(); attribute; attribute = attribute->next_attribute())
-        AddXmlAttribute(ioDocument, copy, std::string_view(attribute->name(), attribute->name_size()), XmlValue(attribute));
+    for (const XmlAttribute* attribute = inSource->first_attribute(); attribute;
+         attribute = attribute->next_attribute())
+        AddXmlAttribute(ioDocument, copy, std::string_view(attribute->name(), attribute->name_size()),
+                        XmlValue(attribute));
     // Only elements carry over: text or comment children have no name to copy.
     for (const XmlNode* child = inSource->first_node(); child; child = child->next_sibling())
         if (child->type() == rapidxml::node_element)
@@ -343,10 +344,14 @@ const char* GetAttributeName(AttributeNameId inId)
 {
     switch (inId)
     {
-    case AttributeNameId::Item: return "item";
-    case AttributeNameId::Path: return "path";
-    case AttributeNameId::Id: return "id";
-    case AttributeNameId::Name: return "name";
+        case AttributeNameId::Item:
+            return "item";
+        case AttributeNameId::Path:
+            return "path";
+        case AttributeNameId::Id:
+            return "id";
+        case AttributeNameId::Name:
+            return "name";
     }
     KYV_THROW("Attribute name not defined for id ", static_cast<int>(inId));
 }
@@ -449,8 +454,8 @@ std::string GetAttributeValueInText(std::string_view inText, std::string_view in
     return std::string(inText.substr(begin, end - begin));
 }
 
-bool FindTitledElementSpan(std::string_view inText, const XmlNode* inNode, std::size_t inStart,
-                           std::size_t& outBegin, std::size_t& outEnd)
+bool FindTitledElementSpan(std::string_view inText, const XmlNode* inNode, std::size_t inStart, std::size_t& outBegin,
+                           std::size_t& outEnd)
 {
     const XmlAttribute* title = FindXmlAttribute(inNode, "title");
     if (title == nullptr)

@@ -90,8 +90,7 @@ XmlNode* AddXmlChildNode(XmlRapidDocument& ioDocument, std::string_view inName, 
 void AddXmlAttribute(XmlRapidDocument& ioDocument, XmlNode* ioNode, std::string_view inName, std::string_view inValue);
 // Copies the element names and attributes of a tree (never values or text)
 // under the parent, the top element renamed to inName.
-XmlNode* CopyXmlNode(XmlRapidDocument& ioDocument, std::string_view inName, XmlNode* ioParent,
-                     const XmlNode* inSource);
+XmlNode* CopyXmlNode(XmlRapidDocument& ioDocument, std::string_view inName, XmlNode* ioParent, const XmlNode* inSource);
 
 // -- Attribute rules ----------------------------------------------------------
 // Common attribute names of simple list files.
@@ -147,8 +146,8 @@ std::string GetAttributeValueInText(std::string_view inText, std::string_view in
 // after the first '>' that follows its last child's span. False (outputs
 // unchanged) when the node, or its last child on the way down, has no title or
 // the title is not in the text.
-bool FindTitledElementSpan(std::string_view inText, const XmlNode* inNode, std::size_t inStart,
-                           std::size_t& outBegin, std::size_t& outEnd);
+bool FindTitledElementSpan(std::string_view inText, const XmlNode* inNode, std::size_t inStart, std::size_t& outBegin,
+                           std::size_t& outEnd);
 // Replaces the element of the node's title in the file (and its line end) by the
 // printed node. False, writing nothing, for a null node, an empty or unreadable
 // file or when the element is not found; false when the file cannot be written.

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Oskelund::KyvSynth {
-namespace {
+namespace Oskelund::KyvSynth
+{
+namespace
+{
 
 constexpr double kBarsPerFrameAndBpm = 8.486981649108798e-8;
 constexpr int kStepsPerBar[10] = {1, 2, 4, 6, 8, 12, 16, 24, 32, 64};
@@ -22,8 +24,10 @@ void MidiOutList::Report(int inKey, int inVelocity)
 {
     const auto key = static_cast<uint8_t>(inKey & 0x7F);
     const auto velocity = static_cast<uint8_t>(inVelocity & 0x7F);
-    for (int i = 0; i < mCount; ++i) {
-        if (mPackets[i].mData1 == key) {
+    for (int i = 0; i < mCount; ++i)
+    {
+        if (mPackets[i].mData1 == key)
+        {
             mPackets[i].mData2 = velocity;
             return;
         }
@@ -55,7 +59,10 @@ void ArpVoiceSink::ArpNoteOff(int inNote, bool inReport)
         mMidi.Report(inNote, 0);
 }
 
-void ArpVoiceSink::ArpSustain() { mVoices.SetSustain(true); }
+void ArpVoiceSink::ArpSustain()
+{
+    mVoices.SetSustain(true);
+}
 
 // ---------------------------------------------------------------- note lists
 
@@ -87,7 +94,8 @@ void Arpeggiator::Add(int inNote, int inVelocity)
     if (mCount == 0)
         Restart();
     const int i = FindSorted(note);
-    if (i >= 0) {
+    if (i >= 0)
+    {
         const bool hold = (mSorted[i][0] & kLatched) != 0;
         const bool sustain = (mSorted[i][1] & kLatched) != 0;
         if (!hold && !sustain)
@@ -97,7 +105,8 @@ void Arpeggiator::Add(int inNote, int inVelocity)
         mSorted[i][0] = note;
         mSorted[i][1] = velocity;
         const int p = FindPlayed(note);
-        if (p >= 0) {
+        if (p >= 0)
+        {
             mPlayed[p][0] = note;
             mPlayed[p][1] = velocity;
         }
@@ -106,7 +115,8 @@ void Arpeggiator::Add(int inNote, int inVelocity)
     int at = 0;
     while (at < mCount && NoteOf(mSorted[at]) < note)
         ++at;
-    for (int k = mCount; k > at; --k) {
+    for (int k = mCount; k > at; --k)
+    {
         mSorted[k][0] = mSorted[k - 1][0];
         mSorted[k][1] = mSorted[k - 1][1];
     }
@@ -123,8 +133,10 @@ void Arpeggiator::Remove(int inNote)
     if (i < 0)
         return;
     const int p = FindPlayed(inNote & 0x7F);
-    if (mSustain) {
-        if (!(mSorted[i][1] & kLatched)) {
+    if (mSustain)
+    {
+        if (!(mSorted[i][1] & kLatched))
+        {
             mSorted[i][1] |= kLatched;
             if (p >= 0)
                 mPlayed[p][1] |= kLatched;
@@ -132,8 +144,10 @@ void Arpeggiator::Remove(int inNote)
         }
         return;
     }
-    if (mOn && mHold) {
-        if (!(mSorted[i][0] & kLatched)) {
+    if (mOn && mHold)
+    {
+        if (!(mSorted[i][0] & kLatched))
+        {
             mSorted[i][0] |= kLatched;
             if (p >= 0)
                 mPlayed[p][0] |= kLatched;
@@ -150,12 +164,15 @@ void Arpeggiator::RemoveAt(int inSorted)
 {
     const int note = NoteOf(mSorted[inSorted]);
     const int p = FindPlayed(note);
-    for (int k = inSorted; k + 1 < mCount; ++k) {
+    for (int k = inSorted; k + 1 < mCount; ++k)
+    {
         mSorted[k][0] = mSorted[k + 1][0];
         mSorted[k][1] = mSorted[k + 1][1];
     }
-    if (p >= 0) {
-        for (int k = p; k + 1 < mCount; ++k) {
+    if (p >= 0)
+    {
+        for (int k = p; k + 1 < mCount; ++k)
+        {
             mPlayed[k][0] = mPlayed[k + 1][0];
             mPlayed[k][1] = mPlayed[k + 1][1];
         }
@@ -163,13 +180,15 @@ void Arpeggiator::RemoveAt(int inSorted)
     --mCount;
 }
 
-namespace {
+namespace
+{
 
 // Keeps the entries without the latch bit at byte inByte, in order; returns the new count.
 int Compact(uint8_t (*ioList)[2], int inCount, int inByte)
 {
     int n = 0;
-    for (int i = 0; i < inCount; ++i) {
+    for (int i = 0; i < inCount; ++i)
+    {
         if (ioList[i][inByte] & Arpeggiator::kLatched)
             continue;
         ioList[n][0] = ioList[i][0];
@@ -202,7 +221,8 @@ void Arpeggiator::CountLatched()
     // Recounted rather than adjusted, so that a key latched both ways is not
     // counted twice after one of the latches is dropped.
     mHoldLatched = mSustainLatched = 0;
-    for (int i = 0; i < mCount; ++i) {
+    for (int i = 0; i < mCount; ++i)
+    {
         mHoldLatched += (mSorted[i][0] & kLatched) ? 1 : 0;
         mSustainLatched += (mSorted[i][1] & kLatched) ? 1 : 0;
     }
@@ -236,16 +256,20 @@ void Arpeggiator::AdvancePhase()
 
 bool Arpeggiator::Step(ArpNoteSink& ioSink)
 {
-    if (mPhase >= mIncrement) {
+    if (mPhase >= mIncrement)
+    {
         AdvancePhase();
         return false;
     }
     mNoteToRelease = mCurrentNote >= 0 && mCurrentNote < 127 ? mCurrentNote : -1;
-    if (mCount == 0) {
+    if (mCount == 0)
+    {
         mCurrentNote = -1;
-    } else {
+    }
+    else
+    {
         ChooseNext();
-        const uint8_t (*list)[2] = mMode == kPlayed || mMode == kRandom ? mPlayed : mSorted;
+        const uint8_t(*list)[2] = mMode == kPlayed || mMode == kRandom ? mPlayed : mSorted;
         const int b = std::clamp(mIndex, 0, mCount - 1);
         mCurrentNote = NoteOf(list[b]) + 12 * mOctave;
         mVelocity = VelocityOf(list[b]);
@@ -263,16 +287,20 @@ void Arpeggiator::Resync(const uint8_t (*inList)[2], int d, bool inUp)
     const int n = mCount;
     if (mIndex < 0 || (mIndex < n && NoteOf(inList[mIndex]) == d))
         return;
-    if (mMode == kPlayed) {
-        for (int i = 0; i < n; ++i) {
-            if (NoteOf(inList[i]) == d) {
+    if (mMode == kPlayed)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (NoteOf(inList[i]) == d)
+            {
                 mIndex = i;
                 return;
             }
         }
-        return;   // the index stays
+        return; // the index stays
     }
-    if (inUp) {
+    if (inUp)
+    {
         // The index of d, or of the note just below the first larger one, or -1.
         int i = 0;
         while (i < n && NoteOf(inList[i]) <= d)
@@ -285,9 +313,11 @@ void Arpeggiator::Resync(const uint8_t (*inList)[2], int d, bool inUp)
     mIndex = n;
     if (d < 0)
         return;
-    for (int i = n - 1; i >= 0; --i) {
+    for (int i = n - 1; i >= 0; --i)
+    {
         const int note = NoteOf(inList[i]);
-        if (note <= d) {
+        if (note <= d)
+        {
             mIndex = note == d ? i : i + 1;
             return;
         }
@@ -298,67 +328,88 @@ void Arpeggiator::ChooseNext()
 {
     const int octaves = std::max(1, mOctaveCount);
     const int d = mCurrentNote - 12 * mOctave;
-    switch (mMode) {
-    case kPlayed:
-        Resync(mPlayed, d, true);
-        ChooseUp();
-        break;
-    case kUp:
-        Resync(mSorted, d, true);
-        ChooseUp();
-        break;
-    case kDown:
-        Resync(mSorted, d, false);
-        ChooseDown();
-        break;
-    case kUpDown:
-    case kUpDownNoRepeat: {
-        const bool repeat = mMode == kUpDown;
-        const int n = mCount;
-        Resync(mSorted, d, mDown == 0);
-        if (mDown == 0) {
-            ++mIndex;
-            if (mIndex >= n || mOctave >= octaves) {
-                ++mOctave;
-                mIndex = 0;
+    switch (mMode)
+    {
+        case kPlayed:
+            Resync(mPlayed, d, true);
+            ChooseUp();
+            break;
+        case kUp:
+            Resync(mSorted, d, true);
+            ChooseUp();
+            break;
+        case kDown:
+            Resync(mSorted, d, false);
+            ChooseDown();
+            break;
+        case kUpDown:
+        case kUpDownNoRepeat:
+        {
+            const bool repeat = mMode == kUpDown;
+            const int n = mCount;
+            Resync(mSorted, d, mDown == 0);
+            if (mDown == 0)
+            {
+                ++mIndex;
+                if (mIndex >= n || mOctave >= octaves)
+                {
+                    ++mOctave;
+                    mIndex = 0;
+                }
+                if (mOctave >= octaves)
+                {
+                    // Past the top: turn round.
+                    mDown = 1;
+                    mOctave = octaves - 1;
+                    if (repeat)
+                    {
+                        mIndex = n - 1;
+                    }
+                    else if (n >= 2)
+                    {
+                        mIndex = n - 2;
+                    }
+                    else
+                    {
+                        mIndex = 0;
+                        mOctave = octaves >= 2 ? octaves - 2 : 0;
+                    }
+                }
             }
-            if (mOctave >= octaves) {
-                // Past the top: turn round.
-                mDown = 1;
-                mOctave = octaves - 1;
-                if (repeat) {
+            else
+            {
+                --mIndex;
+                if (mIndex < 0)
+                {
+                    --mOctave;
                     mIndex = n - 1;
-                } else if (n >= 2) {
-                    mIndex = n - 2;
-                } else {
-                    mIndex = 0;
-                    mOctave = octaves >= 2 ? octaves - 2 : 0;
+                }
+                mOctave = std::min(mOctave, octaves - 1);
+                if (mOctave < 0)
+                {
+                    // Below the first note: turn round.
+                    mDown = 0;
+                    mOctave = 0;
+                    if (repeat)
+                    {
+                        mIndex = 0;
+                    }
+                    else if (n >= 2)
+                    {
+                        mIndex = 1;
+                    }
+                    else
+                    {
+                        mIndex = 0;
+                        mOctave = octaves >= 2 ? 1 : 0;
+                    }
                 }
             }
-        } else {
-            --mIndex;
-            if (mIndex < 0) {
-                --mOctave;
-                mIndex = n - 1;
-            }
-            mOctave = std::min(mOctave, octaves - 1);
-            if (mOctave < 0) {
-                // Below the first note: turn round.
-                mDown = 0;
-                mOctave = 0;
-                if (repeat) {
-                    mIndex = 0;
-                } else if (n >= 2) {
-                    mIndex = 1;
-                } else {
-                    mIndex = 0;
-                    mOctave = octaves >= 2 ? 1 : 0;
-                }
-            }
+            break;
         }
-        break;
-    }
-    default: ChooseRandom(); break;
+        default:
+            ChooseRandom();
+            break;
     }
 }
 
@@ -366,7 +417,8 @@ void Arpeggiator::ChooseUp()
 {
     const int octaves = std::max(1, mOctaveCount);
     ++mIndex;
-    if (mIndex >= mCount || mOctave >= octaves) {
+    if (mIndex >= mCount || mOctave >= octaves)
+    {
         ++mOctave;
         mIndex = 0;
         if (mOctave >= octaves)
@@ -378,7 +430,8 @@ void Arpeggiator::ChooseDown()
 {
     const int octaves = std::max(1, mOctaveCount);
     --mIndex;
-    if (mIndex < 0) {
+    if (mIndex < 0)
+    {
         --mOctave;
         mIndex = mCount - 1;
         if (mOctave < 0)
@@ -393,14 +446,16 @@ void Arpeggiator::ChooseRandom()
     const int octaves = std::max(1, mOctaveCount);
     mRandom = NextRandomState(mRandom);
     const int t = n * octaves;
-    if (t < 2) {
+    if (t < 2)
+    {
         mIndex = mOctave = 0;
         return;
     }
     const int m = mRandom % t;
     mIndex = m % n;
     mOctave = m / n;
-    if (t > 2 && NoteOf(mPlayed[mIndex]) + 12 * mOctave == mCurrentNote) {
+    if (t > 2 && NoteOf(mPlayed[mIndex]) + 12 * mOctave == mCurrentNote)
+    {
         const bool odd = (mRandom & 1) != 0;
         if (n < 2)
             mOctave = odd ? (mOctave == 0 ? octaves - 1 : mOctave - 1) : (mOctave + 1 >= octaves ? 0 : mOctave + 1);
@@ -417,7 +472,8 @@ void Arpeggiator::ReleaseArpeggio(ArpNoteSink& ioSink)
     mNoteToRelease = -1;
     if (mSustain)
         ioSink.ArpSustain();
-    for (int i = 0; i < mCount; ++i) {
+    for (int i = 0; i < mCount; ++i)
+    {
         if (mPlayed[i][0] & kLatched)
             continue;
         const int note = NoteOf(mPlayed[i]);
@@ -438,7 +494,10 @@ void Arpeggiator::SetMode(int inMode)
         mDown = 1;
 }
 
-void Arpeggiator::SetOctaveCountValue(float v) { mOctaveCount = std::min(static_cast<int>(5.0f * v) + 1, 5); }
+void Arpeggiator::SetOctaveCountValue(float v)
+{
+    mOctaveCount = std::min(static_cast<int>(5.0f * v) + 1, 5);
+}
 
 void Arpeggiator::SetArpRatio(float inRatio, double inTempo)
 {

@@ -10,7 +10,8 @@
 
 #include <cstdint>
 
-namespace Oskelund::KyvSynth {
+namespace Oskelund::KyvSynth
+{
 
 class VoiceEngine;
 
@@ -67,9 +68,17 @@ class Arpeggiator
 {
 public:
     static constexpr int kMaxNotes = 32;
-    static constexpr uint8_t kLatched = 0x80;   // note byte: hold; velocity byte: sustain pedal
+    static constexpr uint8_t kLatched = 0x80; // note byte: hold; velocity byte: sustain pedal
 
-    enum Mode : int { kPlayed = 0, kUp = 1, kDown = 2, kUpDown = 3, kUpDownNoRepeat = 4, kRandom = 5 };
+    enum Mode : int
+    {
+        kPlayed = 0,
+        kUp = 1,
+        kDown = 2,
+        kUpDown = 3,
+        kUpDownNoRepeat = 4,
+        kRandom = 5
+    };
 
     double mPhase = 0.0;
     double mIncrement = 0.0;
@@ -88,8 +97,8 @@ public:
     bool mHold = false;
     bool mSustain = false;
     uint8_t mDown = 0;
-    uint8_t mSorted[kMaxNotes][2] = {};   // ascending by note
-    uint8_t mPlayed[kMaxNotes][2] = {};   // in order of arrival
+    uint8_t mSorted[kMaxNotes][2] = {}; // ascending by note
+    uint8_t mPlayed[kMaxNotes][2] = {}; // in order of arrival
 
     // --- note lists
     void Add(int inNote, int inVelocity);

@@ -6,18 +6,29 @@
 
 #include <algorithm>
 
-namespace Oskelund::KyvSynth {
-namespace {
+namespace Oskelund::KyvSynth
+{
+namespace
+{
 
 constexpr int kBendScale[13] = {0, 22, 43, 65, 86, 107, 129, 151, 172, 194, 215, 236, 255};
 
-int Wrap16(int x) { return x & 0xFFFF; }
+int Wrap16(int x)
+{
+    return x & 0xFFFF;
+}
 
 } // namespace
 
-bool VoiceEngine::NoGlide() const { return !mPortaPedal || mPortaRate == 255; }
+bool VoiceEngine::NoGlide() const
+{
+    return !mPortaPedal || mPortaRate == 255;
+}
 
-bool VoiceEngine::JumpsOnMove() const { return mPortaRate == 255 || (mPortaSwitch && !mPortaPedal); }
+bool VoiceEngine::JumpsOnMove() const
+{
+    return mPortaRate == 255 || (mPortaSwitch && !mPortaPedal);
+}
 
 void VoiceEngine::ApplySoundingPitch(Voice& v, int inPitch)
 {
@@ -42,21 +53,27 @@ void VoiceEngine::Glide(Voice& v)
     x = falling ? std::max(x - w, y) : std::min(x + w, y);
     v.currentPitch = x;
     int sounding = x;
-    if (mGlissando) {
+    if (mGlissando)
+    {
         const int r = v.referencePitch;
         int moved = r;
         bool move = false;
         int rp = 0;
-        if (falling && r >= x) {
-            if (r - x >= 340) {
+        if (falling && r >= x)
+        {
+            if (r - x >= 340)
+            {
                 move = true;
                 rp = r - 84;
             }
-        } else if (x - r >= 340) {
+        }
+        else if (x - r >= 340)
+        {
             move = true;
             rp = r + 597;
         }
-        if (move) {
+        if (move)
+        {
             static constexpr int kSemis[4] = {0, 0, 340, 680};
             moved = (rp & ~1023) + kSemis[(rp >> 8) & 3];
             v.referencePitch = moved;
@@ -69,7 +86,8 @@ void VoiceEngine::Glide(Voice& v)
 void VoiceEngine::SetPitchBend(int x)
 {
     const int r = mBendRange;
-    if (r == 0) {
+    if (r == 0)
+    {
         mBendValue = 0;
         return;
     }
@@ -82,15 +100,22 @@ void VoiceEngine::SetPitchBend(int x)
     const int neg = e < 0 ? 1 : 0;
     int value;
     int s = std::min(mBendStep, r);
-    if (s > 0) {
+    if (s > 0)
+    {
         f = f * ((2 * r / s) | 1) / 256;
         const int g = s == 12 ? 16383 : (s == 24 ? 32767 : (s * 16384 / 6) / 2);
         value = f == 0 ? 0 : std::clamp(f * g - neg, -32768, 32767);
-    } else if (r == 12) {
+    }
+    else if (r == 12)
+    {
         value = e >= 126 ? 16383 : e * 128;
-    } else if (r == 24) {
+    }
+    else if (r == 24)
+    {
         value = e >= 126 ? 32767 : e * 256;
-    } else {
+    }
+    else
+    {
         const int b = r <= 12 ? kBendScale[r] : kBendScale[r - 12] + (neg ? 258 : 260);
         value = (b * f) / 2 - neg;
     }

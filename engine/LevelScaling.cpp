@@ -10,7 +10,8 @@
 #include <cmath>
 #include <cstring>
 
-namespace Oskelund::KyvSynth {
+namespace Oskelund::KyvSynth
+{
 
 int VoiceEngine::LevelScalingValue(int k, int p) const
 {
@@ -27,9 +28,12 @@ void VoiceEngine::UpdateOutputLevel(Voice& v, int k)
 {
     const OperatorParams& op = mOps[k];
     int target;
-    if (op.muted) {
+    if (op.muted)
+    {
         target = 4095;
-    } else {
+    }
+    else
+    {
         const int velocityPart = (op.velocityWord >> 8) + ((op.velocityWord & 0xFF) * v.velocity) / 256;
         const int scaling =
             std::clamp(LevelScalingValue(k, v.scalingPitch) + Tables::kOutputLevel[op.outputLevel], 0, 127);
@@ -52,13 +56,17 @@ void VoiceEngine::RebuildLevelScaleCurves(int k)
 {
     OperatorParams& op = mOps[k];
     const int f = (op.lsBreakPoint + 19) / 3;
-    for (int g = 0; g < 43; ++g) {
+    for (int g = 0; g < 43; ++g)
+    {
         int distance, depth, curve;
-        if (g < f - 1) {
+        if (g < f - 1)
+        {
             distance = f - 1 - g;
             depth = op.lsDepthL;
             curve = op.lsCurveL;
-        } else {
+        }
+        else
+        {
             distance = g - f + 1;
             depth = op.lsDepthR;
             curve = op.lsCurveR;
@@ -86,9 +94,12 @@ void VoiceEngine::SetLevelScaleData(int k, const uint8_t* block)
     std::memcpy(c, block + 260, sizeof c);
     n = std::min<uint32_t>(n, 32);
     int8_t* table = mOps[k].lsTable[1];
-    if (n == 0) {
+    if (n == 0)
+    {
         std::memset(table, 0, 128);
-    } else {
+    }
+    else
+    {
         // Segment list: the flat start (0, y0)-(x0, y0), then point to point.
         float sx[32], sy[32], ex[32], ey[32], sc[32];
         int segments = 0;
@@ -110,10 +121,12 @@ void VoiceEngine::SetLevelScaleData(int k, const uint8_t* block)
         int8_t last = 0;
         int s = 0;
         float q = 0.0f;
-        for (int e = 0; e < 128; ++e, q += 0.007874016f) {
+        for (int e = 0; e < 128; ++e, q += 0.007874016f)
+        {
             while (s < segments && q > ex[s])
                 ++s;
-            if (s >= segments) {
+            if (s >= segments)
+            {
                 table[e] = last;
                 continue;
             }

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Oskelund::KyvSynth {
-namespace {
+namespace Oskelund::KyvSynth
+{
+namespace
+{
 
 using namespace Params;
 
@@ -43,7 +45,10 @@ double LfoSyncIncrement(float inRatio)
     return kLfoBarsPerFrameAndBpm / bars;
 }
 
-float ModulationMatrix::Stored(unsigned inIndex) const { return mB.values[inIndex]; }
+float ModulationMatrix::Stored(unsigned inIndex) const
+{
+    return mB.values[inIndex];
+}
 
 bool ModulationMatrix::IsMultiplicative(int d)
 {
@@ -63,19 +68,29 @@ double ModulationMatrix::BaseValue(int d) const
         return 1.0;
     if (d <= 0 || d >= kDestinationCount)
         return 0.0;
-    const auto op = static_cast<unsigned>((d - kOpLevel1) % 6);   // within the operator groups
-    switch (d) {
-    case kTranspose: return Stored(kKeyTranspose);
-    case kTuning: return Stored(Params::kTuning);
-    case kFeedback: return Stored(Params::kFeedback);
-    case kArpRate: return Stored(Switch(Stored(kArpSync)) ? kArpRatio : Params::kArpRate);
-    case kSeqSteps: return Stored(Params::kSeqSteps);
-    case kSeqRate:
-    case kSeqRateEven: return Stored(Switch(Stored(kSeqSync)) ? kSeqRatio : Params::kSeqRate);
-    case kModLevelInput: return 0.5;
-    case kCarrierRates:
-    case kModulatorRates: return 0.0;
-    default: break;
+    const auto op = static_cast<unsigned>((d - kOpLevel1) % 6); // within the operator groups
+    switch (d)
+    {
+        case kTranspose:
+            return Stored(kKeyTranspose);
+        case kTuning:
+            return Stored(Params::kTuning);
+        case kFeedback:
+            return Stored(Params::kFeedback);
+        case kArpRate:
+            return Stored(Switch(Stored(kArpSync)) ? kArpRatio : Params::kArpRate);
+        case kSeqSteps:
+            return Stored(Params::kSeqSteps);
+        case kSeqRate:
+        case kSeqRateEven:
+            return Stored(Switch(Stored(kSeqSync)) ? kSeqRatio : Params::kSeqRate);
+        case kModLevelInput:
+            return 0.5;
+        case kCarrierRates:
+        case kModulatorRates:
+            return 0.0;
+        default:
+            break;
     }
     if (d < kOpCoarse1 + 6)
         return Stored(OpIndex(op, kOpFreqCoarse));
@@ -99,61 +114,78 @@ double ModulationMatrix::BaseValue(int d) const
         return Stored(OpIndex(op, kOpFilterFreq));
     if (d < kLfoRate1)
         return Stored(OpIndex(op, kOpFilterQ));
-    if (d < kLfoDelay1) {
+    if (d < kLfoDelay1)
+    {
         const auto lfo = static_cast<unsigned>(d - kLfoRate1);
         return Stored(LfoIndex(lfo, Switch(Stored(LfoIndex(lfo, kLfoSync))) ? kLfoRatio : kLfoRate));
     }
     if (d < kLfoAmount1)
         return Stored(LfoIndex(static_cast<unsigned>(d - kLfoDelay1), kLfoDelay));
-    return Stored(FxIndex(static_cast<unsigned>(d - kDryWet1), kFxDryWet));   // 147-150
+    return Stored(FxIndex(static_cast<unsigned>(d - kDryWet1), kFxDryWet)); // 147-150
 }
 
 double ModulationMatrix::SourceValue(int c, bool inMultiplicative, int& outFlags) const
 {
     outFlags = 0;
     VoiceEngine& ve = *mB.voices;
-    switch (c) {
-    case kPitchBend: outFlags = kBipolar; return Stored(Params::kPitchBend) * 1.9998779 - 1.0;
-    case kModWheel: return Stored(Params::kModWheel);
-    case kAfterTouch: return std::max(Stored(Params::kAfterTouch), *mB.maxPressure);
-    case kVelocity: return *mB.lastVelocity;
-    case kVolPedal: return Stored(Params::kVolPedal);
-    case kKeyPosition: outFlags = kBipolar; return *mB.lastKeyPosition;
-    case kBreath: return Stored(kBreathCtrl);
-    case kLfo1:
-    case kLfo2: {
-        outFlags = kBipolar;
-        const Lfo& l = ve.GetLfo(c - kLfo1);
-        const double a = l.mAmount;
-        if (!inMultiplicative)
-            return l.Signed() * l.mDelayLevel * 3.0637257e-5 * a;
-        return 1.0 + a * ((((l.mOutput ^ 0x80) - 255) * l.mDelayLevel + 65025) * 3.07574e-5 - 2.0);
+    switch (c)
+    {
+        case kPitchBend:
+            outFlags = kBipolar;
+            return Stored(Params::kPitchBend) * 1.9998779 - 1.0;
+        case kModWheel:
+            return Stored(Params::kModWheel);
+        case kAfterTouch:
+            return std::max(Stored(Params::kAfterTouch), *mB.maxPressure);
+        case kVelocity:
+            return *mB.lastVelocity;
+        case kVolPedal:
+            return Stored(Params::kVolPedal);
+        case kKeyPosition:
+            outFlags = kBipolar;
+            return *mB.lastKeyPosition;
+        case kBreath:
+            return Stored(kBreathCtrl);
+        case kLfo1:
+        case kLfo2:
+        {
+            outFlags = kBipolar;
+            const Lfo& l = ve.GetLfo(c - kLfo1);
+            const double a = l.mAmount;
+            if (!inMultiplicative)
+                return l.Signed() * l.mDelayLevel * 3.0637257e-5 * a;
+            return 1.0 + a * ((((l.mOutput ^ 0x80) - 255) * l.mDelayLevel + 65025) * 3.07574e-5 - 2.0);
+        }
+        case kSequencer:
+            outFlags = kBipolar | (Switch(Stored(kSeqBypass)) ? kInactive : 0);
+            return mB.sequencer->ModulationValue();
+        default:
+            break;
     }
-    case kSequencer:
-        outFlags = kBipolar | (Switch(Stored(kSeqBypass)) ? kInactive : 0);
-        return mB.sequencer->ModulationValue();
-    default: break;
-    }
-    if (c >= kModEnv1 && c < kOpLevelScaling1) {
+    if (c >= kModEnv1 && c < kOpLevelScaling1)
+    {
         // The global envelope followers, levels centred on 16384.
         const int slot = EnvelopeSourceSlot(c);
         const EnvParams& p = ve.EnvelopeParams(slot);
         const double h = ve.DisplayEnvelope(slot, -1).GetLevel();
         const bool bipolar = (p.kind == kEnvMseg && p.msegBipolar && slot >= 6) || (p.kind == kEnvClassic && slot == 6);
-        if (bipolar) {
+        if (bipolar)
+        {
             outFlags = kBipolar;
             return h / 16384.0 - 1.0;
         }
         return p.kind == kEnvAdsr ? h / 16384.0 - 1.0 : h / 32768.0;
     }
-    if (c >= kOpLevelScaling1 && c < kMacro1) {
+    if (c >= kOpLevelScaling1 && c < kMacro1)
+    {
         // The table entry of the last MIDI note itself: unlike a voice's own
         // level, the source ignores the transposition and the key grouping.
         outFlags = kBipolar;
         const OperatorParams& op = ve.Operator(c - kOpLevelScaling1);
         return -op.lsTable[op.lsMode][std::clamp(*mB.lastNote, 0, 127)] / 128.0;
     }
-    if (c >= kMacro1 && c < kSourceCount) {
+    if (c >= kMacro1 && c < kSourceCount)
+    {
         outFlags = kBipolar;
         return Stored(Params::kMacro1 + static_cast<unsigned>(c - kMacro1)) * 2.0 - 1.0;
     }
@@ -191,20 +223,36 @@ void ModulationMatrix::Apply(int d, double value)
     VoiceEngine& ve = *mB.voices;
     const auto v = static_cast<float>(value);
     const int op = (d - kOpLevel1) % 6;
-    switch (d) {
-    case kOutputVolume: mB.outputVolume->SetTarget(value); return;
-    case kTranspose: ve.SetTranspose(Choice(v, 49)); return;
-    case kTuning: ve.SetMasterTuning(Choice(v, 128) * 4); return;
-    case kFeedback: ve.SetGlobalFeedback(v == 0.0f ? 0 : static_cast<int>(std::exp2(9.0 - 7.0 * v))); return;
-    case kArpRate: mB.arpeggiator->SetRate(Switch(Stored(kArpSync)), v, v, *mB.tempo); return;
-    case kSeqSteps: mB.sequencer->SetStepCountValue(v); return;
-    case kSeqRate:
-    case kSeqRateEven: mB.sequencer->SetRate(Switch(Stored(kSeqSync)), v, v, *mB.tempo, d == kSeqRateEven); return;
-    case kModLevelInput:
-        *mB.modLevelInput = value;
-        mB.modLevel->SetTarget(2.0 * std::clamp(Stored(kModLevel) + value - 0.5, 0.0, 1.0) - 1.0);
-        return;
-    default: break;
+    switch (d)
+    {
+        case kOutputVolume:
+            mB.outputVolume->SetTarget(value);
+            return;
+        case kTranspose:
+            ve.SetTranspose(Choice(v, 49));
+            return;
+        case kTuning:
+            ve.SetMasterTuning(Choice(v, 128) * 4);
+            return;
+        case kFeedback:
+            ve.SetGlobalFeedback(v == 0.0f ? 0 : static_cast<int>(std::exp2(9.0 - 7.0 * v)));
+            return;
+        case kArpRate:
+            mB.arpeggiator->SetRate(Switch(Stored(kArpSync)), v, v, *mB.tempo);
+            return;
+        case kSeqSteps:
+            mB.sequencer->SetStepCountValue(v);
+            return;
+        case kSeqRate:
+        case kSeqRateEven:
+            mB.sequencer->SetRate(Switch(Stored(kSeqSync)), v, v, *mB.tempo, d == kSeqRateEven);
+            return;
+        case kModLevelInput:
+            *mB.modLevelInput = value;
+            mB.modLevel->SetTarget(2.0 * std::clamp(Stored(kModLevel) + value - 0.5, 0.0, 1.0) - 1.0);
+            return;
+        default:
+            break;
     }
     if (d < kOpLevel1 || d >= kCarrierRates)
         return;
@@ -220,14 +268,16 @@ void ModulationMatrix::Apply(int d, double value)
         ve.SetOperatorParam(op, kOpFeedback, v);
     else if (d < kOpRateMul1)
         mB.pan[op].SetTarget(value);
-    else if (d < kOpAdsrDelay1) {
+    else if (d < kOpAdsrDelay1)
+    {
         const EnvParams& p = ve.EnvelopeParams(op);
         const double r = ConvertedRateMul(op, value);
         if (p.kind == kEnvMseg && p.msegSync)
             ve.SetModulatedRateMultipliers(op, p.rateMulMod, r);
         else
             ve.SetModulatedRateMultipliers(op, r, p.syncRateMulMod);
-    } else if (d < kOpKyvRate1)
+    }
+    else if (d < kOpKyvRate1)
         ApplyEnvelope(op, kAdsrDestinationPos[(d - kOpAdsrDelay1) / 6], v);
     else if (d < kOpKyvLevel1)
         ApplyEnvelope(op, kEnvKyvRate1 + static_cast<unsigned>((d - kOpKyvRate1) / 6), v);
@@ -237,13 +287,15 @@ void ModulationMatrix::Apply(int d, double value)
         ve.SetOperatorParam(op, kOpFilterFreq, v);
     else if (d < kLfoRate1)
         ve.SetOperatorParam(op, kOpFilterQ, v);
-    else if (d < kLfoDelay1) {
+    else if (d < kLfoDelay1)
+    {
         Lfo& l = ve.GetLfo(d - kLfoRate1);
         if (l.mSync)
             l.mSyncIncrement = LfoSyncIncrement(v);
         else
             l.SetRateStep(Choice(v, 100));
-    } else if (d < kLfoAmount1)
+    }
+    else if (d < kLfoAmount1)
         ve.GetLfo(d - kLfoDelay1).SetDelayStep(Choice(v, 100));
     else if (d < kDryWet1)
         ve.GetLfo(d - kLfoAmount1).mAmount = v;
@@ -256,11 +308,13 @@ void ModulationMatrix::Update()
     int dest[kSlots];
     std::fill(std::begin(mUsed), std::end(mUsed), false);
     bool any = false;
-    for (int j = 0; j < kSlots; ++j) {
+    for (int j = 0; j < kSlots; ++j)
+    {
         const float sel = Stored(kModDestStart + static_cast<unsigned>(j));
         const int d = sel > 0.0f ? Choice(sel, kDestinationCount) : 0;
         dest[j] = d;
-        if (d != 0 && !mUsed[d]) {
+        if (d != 0 && !mUsed[d])
+        {
             mUsed[d] = true;
             mValue[d] = BaseValue(d);
             any = true;
@@ -268,14 +322,16 @@ void ModulationMatrix::Update()
     }
     if (!any)
         return;
-    for (int j = 0; j < kSlots; ++j) {
+    for (int j = 0; j < kSlots; ++j)
+    {
         const int d = dest[j];
         if (d == 0)
             continue;
         const bool multiplicative = IsMultiplicative(d);
         const int page = j / 8;
         const int row = j % 8;
-        for (int k = 8 * page; k < 8 * page + 8; ++k) {
+        for (int k = 8 * page; k < 8 * page + 8; ++k)
+        {
             const int c = Choice(Stored(kModSourceStart + static_cast<unsigned>(k)), kSourceCount);
             if (c == 0)
                 continue;
@@ -283,9 +339,12 @@ void ModulationMatrix::Update()
             const double x = SourceValue(c, multiplicative, flags);
             const double e =
                 (flags & kInactive) ? 0.0 : 2.0 * Stored(kModAmountStart + static_cast<unsigned>(8 * k + row)) - 1.0;
-            if (!multiplicative) {
+            if (!multiplicative)
+            {
                 mValue[d] += e * x;
-            } else {
+            }
+            else
+            {
                 const double f = e > 0.0 ? x - 1.0 : ((flags & kBipolar) ? x + 1.0 : x);
                 const double g = e * f + 1.0;
                 mValue[d] = g > 0.0 ? mValue[d] * g : 0.0;
@@ -301,7 +360,8 @@ void ModulationMatrix::Update()
     // operator's own rate destination when that is selected too.
     VoiceEngine& ve = *mB.voices;
     const uint8_t* alg = ve.AlgorithmFlags();
-    for (int op = 0; op < 6; ++op) {
+    for (int op = 0; op < 6; ++op)
+    {
         const int group = (alg[op] & 8) ? kCarrierRates : kModulatorRates;
         if (!mUsed[group])
             continue;
@@ -321,17 +381,24 @@ void ModulationMatrix::ReleaseDestination(int d)
     if (d <= 0 || d >= kDestinationCount)
         return;
     VoiceEngine& ve = *mB.voices;
-    if (d == kLfoRate1 || d == kLfoRate1 + 1) {
+    if (d == kLfoRate1 || d == kLfoRate1 + 1)
+    {
         const auto lfo = static_cast<unsigned>(d - kLfoRate1);
         Lfo& l = ve.GetLfo(d - kLfoRate1);
         l.SetRateStep(Choice(Stored(LfoIndex(lfo, kLfoRate)), 100));
         l.mSyncIncrement = LfoSyncIncrement(Stored(LfoIndex(lfo, kLfoRatio)));
-    } else if (d == kCarrierRates || d == kModulatorRates) {
+    }
+    else if (d == kCarrierRates || d == kModulatorRates)
+    {
         for (int op = 0; op < 6; ++op)
             ResetRateMul(op);
-    } else if (d >= kOpRateMul1 && d < kOpRateMul1 + 6) {
+    }
+    else if (d >= kOpRateMul1 && d < kOpRateMul1 + 6)
+    {
         ResetRateMul(d - kOpRateMul1);
-    } else {
+    }
+    else
+    {
         // The even-only sequencer ratio is a modulation effect: the restored
         // rate is the plain one.
         Apply(d == kSeqRateEven ? kSeqRate : d, std::clamp(BaseValue(d), 0.0, 1.0));

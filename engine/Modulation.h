@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-namespace Oskelund::KyvSynth {
+namespace Oskelund::KyvSynth
+{
 
 class VoiceEngine;
 class StepSequencer;
@@ -25,11 +26,11 @@ double LfoSyncIncrement(float inRatio);
 // note inputs it keeps for the sources.
 struct ModulationBindings
 {
-    const float* values = nullptr;            // the 1962 stored normalised values
+    const float* values = nullptr; // the 1962 stored normalised values
     VoiceEngine* voices = nullptr;
     ParamSmoother* outputVolume = nullptr;
-    ParamSmoother* opLevel = nullptr;         // six
-    ParamSmoother* pan = nullptr;             // six
+    ParamSmoother* opLevel = nullptr; // six
+    ParamSmoother* pan = nullptr;     // six
     ParamSmoother* modLevel = nullptr;
     double* modLevelInput = nullptr;
     StepSequencer* sequencer = nullptr;
@@ -37,33 +38,73 @@ struct ModulationBindings
     EffectChain* effects = nullptr;
     const float* tempo = nullptr;
     const int* lastNote = nullptr;
-    const float* lastKeyPosition = nullptr;   // -1..1
-    const float* lastVelocity = nullptr;      // 0..1
-    const float* maxPressure = nullptr;       // largest polyphonic pressure 0..1
+    const float* lastKeyPosition = nullptr; // -1..1
+    const float* lastVelocity = nullptr;    // 0..1
+    const float* maxPressure = nullptr;     // largest polyphonic pressure 0..1
 };
 
 class ModulationMatrix
 {
 public:
-    static constexpr int kSourceCount = 30;        // 0 = none
-    static constexpr int kDestinationCount = 154;  // 0 = none
+    static constexpr int kSourceCount = 30;       // 0 = none
+    static constexpr int kDestinationCount = 154; // 0 = none
     static constexpr int kSlots = 24;
     // Source flags.
     static constexpr int kInactive = 1;
     static constexpr int kBipolar = 2;
 
-    enum Source : int {
-        kPitchBend = 1, kModWheel, kAfterTouch, kVelocity, kVolPedal, kKeyPosition, kBreath,
-        kLfo1, kLfo2, kSequencer, kModEnv1, kModEnv2, kPitchEnv, kOpEnv1,
-        kOpLevelScaling1 = 20, kMacro1 = 26
+    enum Source : int
+    {
+        kPitchBend = 1,
+        kModWheel,
+        kAfterTouch,
+        kVelocity,
+        kVolPedal,
+        kKeyPosition,
+        kBreath,
+        kLfo1,
+        kLfo2,
+        kSequencer,
+        kModEnv1,
+        kModEnv2,
+        kPitchEnv,
+        kOpEnv1,
+        kOpLevelScaling1 = 20,
+        kMacro1 = 26
     };
-    enum Destination : int {
-        kOutputVolume = 1, kTranspose, kTuning, kFeedback, kArpRate, kSeqSteps, kSeqRate, kSeqRateEven,
-        kOpLevel1 = 9, kOpCoarse1 = 15, kOpDetune1 = 21, kOpPitch1 = 27, kOpFeedback1 = 33, kOpPan1 = 39,
-        kOpRateMul1 = 45, kOpAdsrDelay1 = 51, kOpAdsrAttack1 = 57, kOpAdsrDecay1 = 63, kOpAdsrSustain1 = 69,
-        kOpAdsrRelease1 = 75, kOpKyvRate1 = 81, kOpKyvLevel1 = 105, kOpFilterFreq1 = 129,
-        kOpFilterQ1 = 135, kLfoRate1 = 141, kLfoDelay1 = 143, kLfoAmount1 = 145, kDryWet1 = 147,
-        kModLevelInput = 151, kCarrierRates = 152, kModulatorRates = 153
+    enum Destination : int
+    {
+        kOutputVolume = 1,
+        kTranspose,
+        kTuning,
+        kFeedback,
+        kArpRate,
+        kSeqSteps,
+        kSeqRate,
+        kSeqRateEven,
+        kOpLevel1 = 9,
+        kOpCoarse1 = 15,
+        kOpDetune1 = 21,
+        kOpPitch1 = 27,
+        kOpFeedback1 = 33,
+        kOpPan1 = 39,
+        kOpRateMul1 = 45,
+        kOpAdsrDelay1 = 51,
+        kOpAdsrAttack1 = 57,
+        kOpAdsrDecay1 = 63,
+        kOpAdsrSustain1 = 69,
+        kOpAdsrRelease1 = 75,
+        kOpKyvRate1 = 81,
+        kOpKyvLevel1 = 105,
+        kOpFilterFreq1 = 129,
+        kOpFilterQ1 = 135,
+        kLfoRate1 = 141,
+        kLfoDelay1 = 143,
+        kLfoAmount1 = 145,
+        kDryWet1 = 147,
+        kModLevelInput = 151,
+        kCarrierRates = 152,
+        kModulatorRates = 153
     };
 
     void Bind(const ModulationBindings& inBindings) { mB = inBindings; }

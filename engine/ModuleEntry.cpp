@@ -5,7 +5,8 @@
 
 #include <cstdio>
 
-namespace Oskelund::KyvSynth {
+namespace Oskelund::KyvSynth
+{
 
 class kyvProcessorFactory final : public Vorlake::Processor::IProcessorFactory
 {

@@ -5,15 +5,21 @@
 
 #include <cmath>
 
-namespace Oskelund::KyvSynth {
+namespace Oskelund::KyvSynth
+{
 
 struct ParamSmoother
 {
-    enum State : int { kIdle = 0, kMoving = 1, kSettling = 2 };
+    enum State : int
+    {
+        kIdle = 0,
+        kMoving = 1,
+        kSettling = 2
+    };
 
     static constexpr double kOvershoot = 1.0067836549063043;
-    static constexpr double kFastRate = 666.6666666666666;    // 1.5 ms
-    static constexpr double kSlowRate = 303.03030303030306;   // 3.3 ms
+    static constexpr double kFastRate = 666.6666666666666;  // 1.5 ms
+    static constexpr double kSlowRate = 303.03030303030306; // 3.3 ms
 
     double mProgress = 0.0;
     double mCoefficient = 0.0;
@@ -27,15 +33,19 @@ struct ParamSmoother
 
     void SetTarget(double x)
     {
-        if (x != mCurrent) {
-            if (mState == kIdle || x != mTarget) {
+        if (x != mCurrent)
+        {
+            if (mState == kIdle || x != mTarget)
+            {
                 mStart = mCurrent;
                 mTarget = x;
                 mProgress = 0.0;
                 if (mState == kIdle)
                     mState = kMoving;
             }
-        } else if (mState != kIdle) {
+        }
+        else if (mState != kIdle)
+        {
             mTarget = x;
             if (mState == kMoving)
                 mState = kIdle;
@@ -47,10 +57,14 @@ struct ParamSmoother
     // Returns the current value after the step.
     double Step()
     {
-        if (mState != kIdle) {
-            if (mProgress >= 1.0) {
+        if (mState != kIdle)
+        {
+            if (mProgress >= 1.0)
+            {
                 --mState;
-            } else {
+            }
+            else
+            {
                 mProgress += mCoefficient * (kOvershoot - mProgress);
                 mCurrent = mProgress >= 1.0 ? mTarget : mStart + (mTarget - mStart) * mProgress;
             }

@@ -10,8 +10,10 @@
 #include <emmintrin.h>
 #endif
 
-namespace Oskelund::KyvSynth {
-namespace {
+namespace Oskelund::KyvSynth
+{
+namespace
+{
 
 constexpr double kPi = 3.141592653589793;
 
@@ -27,7 +29,8 @@ void Dot(const float* P, const float* Q, float c, const float* x, int taps, doub
 #if defined(__SSE2__)
     __m128 accA = _mm_setzero_ps(), accB = _mm_setzero_ps();
     const __m128 cc = _mm_set1_ps(c);
-    for (int j = 0; j + 4 <= taps; j += 4) {
+    for (int j = 0; j + 4 <= taps; j += 4)
+    {
         const __m128 p = _mm_loadu_ps(P + j);
         const __m128 k = _mm_add_ps(p, _mm_mul_ps(cc, _mm_sub_ps(_mm_loadu_ps(Q + j), p)));
         // Each weight twice, for a left and a right sample.
@@ -40,7 +43,8 @@ void Dot(const float* P, const float* Q, float c, const float* x, int taps, doub
     outRight = static_cast<double>(sum[1]) + sum[3];
 #else
     float left = 0.0f, right = 0.0f;
-    for (int j = 0; j < taps; ++j) {
+    for (int j = 0; j < taps; ++j)
+    {
         const float k = P[j] + c * (Q[j] - P[j]);
         left += k * x[2 * j];
         right += k * x[2 * j + 1];
@@ -77,7 +81,8 @@ int RateConverter::IntegerFactor()
 void RateConverter::SetSampleRate(double inHostRate)
 {
     const double host = std::max(inHostRate, 1.0);
-    if (host != mHost || mInternal != kInternalRate || mPhaseCount == 0) {
+    if (host != mHost || mInternal != kInternalRate || mPhaseCount == 0)
+    {
         mInternal = kInternalRate;
         mHost = host;
         mRatio = mInternal / mHost;
@@ -114,11 +119,14 @@ void RateConverter::BuildKernel()
     mKernel.assign(static_cast<std::size_t>(b + 1) * a, 0.0f);
     std::vector<double> rows(static_cast<std::size_t>(b + 1) * a, 0.0);
     double sum = 0.0;
-    for (int i = 0; i <= b / 2; ++i) {
-        for (int j = 0; j < a; ++j) {
+    for (int i = 0; i <= b / 2; ++i)
+    {
+        for (int j = 0; j < a; ++j)
+        {
             const double u = j + static_cast<double>(i) / b;
             const double D = 2.0 * kPi * u / a;
-            const double w = 0.35875 - 0.48829 * std::cos(D) + 0.14128 * std::cos(2.0 * D) - 0.01168 * std::cos(3.0 * D);
+            const double w =
+                0.35875 - 0.48829 * std::cos(D) + 0.14128 * std::cos(2.0 * D) - 0.01168 * std::cos(3.0 * D);
             const double G = (u - a / 2.0) * kPi * cutoff;
             const double value = G == 0.0 ? 1.0 : w * std::sin(G) / G;
             rows[static_cast<std::size_t>(i) * a + j] = value;
@@ -138,7 +146,8 @@ void RateConverter::BuildKernel()
 int RateConverter::PrepareBlock(float** outFrames)
 {
     const int minHistory = kTaps / 2 - 1;
-    if (mHistory < minHistory) {
+    if (mHistory < minHistory)
+    {
         // Silence in front of what is held, the first time.
         const int add = minHistory - mHistory;
         std::memmove(mBuffer.data() + 2 * add, mBuffer.data(), sizeof(float) * 2 * mHistory);
@@ -167,20 +176,24 @@ int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
     const int a = mTapCount, b = mPhaseCount;
     const float* in = mBuffer.data();
     // The last frame that is not +0 (both channels' bits at once).
-    for (int i = available - 1; i >= mHistory; --i) {
+    for (int i = available - 1; i >= mHistory; --i)
+    {
         uint64_t bits;
         std::memcpy(&bits, in + 2 * i, sizeof bits);
-        if (bits != 0) {
+        if (bits != 0)
+        {
             mZeroFrom = i + 1;
             break;
         }
     }
     int produced = 0;
-    for (int k = 0; k < kBlockSize; ++k) {
-        const int B = static_cast<int>(mT);   // mT >= 0: the conversion truncates
+    for (int k = 0; k < kBlockSize; ++k)
+    {
+        const int B = static_cast<int>(mT); // mT >= 0: the conversion truncates
         if (B >= available - a - 1)
             break;
-        if (B >= mZeroFrom) {
+        if (B >= mZeroFrom)
+        {
             // Zeros times any weights sum to +0, as the dot product would.
             outLeft[k] = outRight[k] = 0.0f;
             mT += mRatio;
@@ -194,10 +207,13 @@ int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
         const float* P;
         const float* Q;
         float c;
-        if (mNearestRow) {
+        if (mNearestRow)
+        {
             P = Q = Row(b - std::min(static_cast<int>(std::lround(f)), b));
             c = 0.0f;
-        } else {
+        }
+        else
+        {
             const int m = std::min(static_cast<int>(f), b - 1);
             c = static_cast<float>(f - m);
             P = Row(b - m);

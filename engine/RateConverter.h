@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <vector>
 
-namespace Oskelund::KyvSynth {
+namespace Oskelund::KyvSynth
+{
 
 class RateConverter
 {
@@ -16,7 +17,7 @@ public:
     static constexpr int kBlockSize = 32;
     static constexpr int kTaps = 64;
     static constexpr int kPhases = 32;
-    static constexpr int kInitialCapacity = 4096;   // frames
+    static constexpr int kInitialCapacity = 4096; // frames
 
     RateConverter();
 
@@ -50,8 +51,8 @@ private:
     double mT = 0.0;
     double mRatio = kInternalRate / 44100.0;
     double mCutoff = 0.0;
-    std::vector<float> mBuffer;   // interleaved stereo frames
-    std::vector<float> mKernel;   // (phases + 1) rows of kTaps
+    std::vector<float> mBuffer; // interleaved stereo frames
+    std::vector<float> mKernel; // (phases + 1) rows of kTaps
     int mTapCount = 0;
     int mRendered = 0;
     int mHistory = 0;

@@ -5,8 +5,10 @@
 
 #include <cmath>
 
-namespace Oskelund::KyvSynth {
-namespace {
+namespace Oskelund::KyvSynth
+{
+namespace
+{
 
 // Bars per internal frame and beat per minute: 1 / (49094.8 x 60 / 4 x ...).
 constexpr double kBarsPerFrameAndBpm = 8.486981649108798e-8;
@@ -41,21 +43,26 @@ int StepSequencer::NextStep()
     if (c <= 1)
         return 0;
     const int s = mStep;
-    switch (Mode()) {
-    case kForward: return s + 1 >= c ? 0 : s + 1;
-    case kBackward: return s - 1 < 0 || s - 1 >= c ? c - 1 : s - 1;
-    case kPingPong:
-        if (!(mFlags & kBackwards)) {
-            if (s + 1 < c)
-                return s + 1;
-            mFlags |= kBackwards;   // the last step plays again, then back down
-            return c - 1;
-        }
-        if (s - 1 >= 0)
-            return s - 1 < c ? s - 1 : c - 1;
-        mFlags &= ~kBackwards;      // the first step plays again, then up
-        return 0;
-    default: return RandomStep();
+    switch (Mode())
+    {
+        case kForward:
+            return s + 1 >= c ? 0 : s + 1;
+        case kBackward:
+            return s - 1 < 0 || s - 1 >= c ? c - 1 : s - 1;
+        case kPingPong:
+            if (!(mFlags & kBackwards))
+            {
+                if (s + 1 < c)
+                    return s + 1;
+                mFlags |= kBackwards; // the last step plays again, then back down
+                return c - 1;
+            }
+            if (s - 1 >= 0)
+                return s - 1 < c ? s - 1 : c - 1;
+            mFlags &= ~kBackwards; // the first step plays again, then up
+            return 0;
+        default:
+            return RandomStep();
     }
 }
 
@@ -66,7 +73,8 @@ int StepSequencer::RandomStep()
     if (c < 2)
         return 0;
     int r = static_cast<int>(mRandom % c);
-    if (c > 2 && r == mStep) {
+    if (c > 2 && r == mStep)
+    {
         if (mRandom & 1)
             r = r == 0 ? c - 1 : r - 1;
         else
@@ -78,13 +86,18 @@ int StepSequencer::RandomStep()
 void StepSequencer::Restart()
 {
     mPhase = 0.0;
-    switch (Mode()) {
-    case kBackward: mStep = mStepCount > 0 ? mStepCount - 1 : 0; break;
-    case kRandom: mStep = RandomStep(); break;
-    default:
-        mStep = 0;
-        mFlags &= ~kBackwards;
-        break;
+    switch (Mode())
+    {
+        case kBackward:
+            mStep = mStepCount > 0 ? mStepCount - 1 : 0;
+            break;
+        case kRandom:
+            mStep = RandomStep();
+            break;
+        default:
+            mStep = 0;
+            mFlags &= ~kBackwards;
+            break;
     }
     mStep &= 31;
     mPrevious = mOutput;
@@ -101,7 +114,10 @@ void StepSequencer::SetMode(int inMode)
     mFlags = flags;
 }
 
-void StepSequencer::SetStepCountValue(float v) { mStepCount = Params::Choice(v, 31) + 2; }
+void StepSequencer::SetStepCountValue(float v)
+{
+    mStepCount = Params::Choice(v, 31) + 2;
+}
 
 void StepSequencer::SetSeqRatio(float inRatio, bool inEvenOnly, double inTempo)
 {

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-namespace Oskelund::KyvSynth {
+namespace Oskelund::KyvSynth
+{
 
 // Minimal standard generator (multiplier 48271, modulus 2^31 - 1) in the
 // folded form the sequencer, the arpeggiator and the output noise share.
@@ -35,7 +36,13 @@ public:
     static constexpr uint8_t kRamp = 1;
     static constexpr uint8_t kGate = 2;
 
-    enum Mode : int { kForward = 0, kBackward = 1, kPingPong = 2, kRandom = 3 };
+    enum Mode : int
+    {
+        kForward = 0,
+        kBackward = 1,
+        kPingPong = 2,
+        kRandom = 3
+    };
 
     double mPrevious = 0.0;
     double mOutput = 0.0;

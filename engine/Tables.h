@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
-namespace Oskelund::KyvSynth::Tables {
+namespace Oskelund::KyvSynth::Tables
+{
 
 constexpr int kWaveCount = 25;
 constexpr int kWaveSize = 4096;
-constexpr int kWaveNegative = 0x4000;   // bit 14 of a wave entry
-constexpr int kWaveZero = 16383;        // magnitude of a zero sample
+constexpr int kWaveNegative = 0x4000; // bit 14 of a wave entry
+constexpr int kWaveZero = 16383;      // magnitude of a zero sample
 
 // Coarse frequency ratios 0.25 .. 64 in pitch units (1/4096 octave).
 extern const int kCoarse[66];

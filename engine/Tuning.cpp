@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-namespace Oskelund::KyvSynth {
-namespace {
+namespace Oskelund::KyvSynth
+{
+namespace
+{
 
 struct Reciprocals
 {
@@ -27,7 +29,10 @@ const Reciprocals& GetReciprocals()
 
 } // namespace
 
-double EqualTemperedFrequency(int inNote) { return 440.0 * std::exp2((inNote - 69) / 12.0); }
+double EqualTemperedFrequency(int inNote)
+{
+    return 440.0 * std::exp2((inNote - 69) / 12.0);
+}
 
 TuningTable::TuningTable()
 {
@@ -65,7 +70,10 @@ Tuning::~Tuning()
         mClient->DeregisterClient();
 }
 
-bool Tuning::HasMaster() const { return mClient != nullptr && mClient->IsLoaded() && mClient->HasMaster(); }
+bool Tuning::HasMaster() const
+{
+    return mClient != nullptr && mClient->IsLoaded() && mClient->HasMaster();
+}
 
 bool Tuning::FilterNote(int inNote)
 {

@@ -5,9 +5,13 @@
 
 #include <cstdint>
 
-namespace mts { class Client; }
+namespace mts
+{
+class Client;
+}
 
-namespace Oskelund::KyvSynth {
+namespace Oskelund::KyvSynth
+{
 
 // Largest per-note offset accepted from a master, in pitch units (4 octaves).
 constexpr int kMaxTuningOffset = 16384;

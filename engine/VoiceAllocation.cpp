@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstring>
 
-namespace Oskelund::KyvSynth {
-namespace {
+namespace Oskelund::KyvSynth
+{
+namespace
+{
 
 int VelocityAttenuation(int v, bool range)
 {
@@ -33,7 +35,10 @@ int VoiceEngine::GroupCount() const
     return std::min(kVoiceCount / mUnison, mPolyphony);
 }
 
-int VoiceEngine::SlotsInUse() const { return IsMonoAllocation() ? mUnison : mUnison * GroupCount(); }
+int VoiceEngine::SlotsInUse() const
+{
+    return IsMonoAllocation() ? mUnison : mUnison * GroupCount();
+}
 
 void VoiceEngine::UpdateSlotsInUse()
 {
@@ -78,13 +83,16 @@ void VoiceEngine::SetUnisonDetune(float v)
 {
     mRecheckIncrements = true;
     mUnisonDetuneAmount = 0.0275f * v;
-    if (mUnison > 1) {
+    if (mUnison > 1)
+    {
         const double s = static_cast<double>(mUnisonDetuneAmount) * 4096.0 / (mUnison - 1);
         int step = (mUnison & 1) ? static_cast<int>(s * 2) : static_cast<int>(s) * 2;
         if (s > 0 && step < 1)
             step = 1;
         mUnisonDetuneStep = step;
-    } else {
+    }
+    else
+    {
         mUnisonDetuneStep = 0;
     }
 }
@@ -92,10 +100,13 @@ void VoiceEngine::SetUnisonDetune(float v)
 void VoiceEngine::SetUnisonSpread(double inSpread)
 {
     mUnisonSpread = inSpread;
-    if (mUnison > 1) {
+    if (mUnison > 1)
+    {
         const double s = inSpread * 32768.0 / (mUnison - 1);
         mUnisonPanStep = (mUnison & 1) ? static_cast<int>(s * 2) : static_cast<int>(s) * 2;
-    } else {
+    }
+    else
+    {
         mUnisonPanStep = 0;
     }
 }
@@ -114,17 +125,20 @@ void VoiceEngine::SetUnisonCount(int u)
     SetUnisonDetune(mUnisonDetuneAmount / 0.0275f);
     SetUnisonSpread(mUnisonSpread);
     mUnisonLevelCompensation = static_cast<int>(std::log(static_cast<double>(u)) * 184.6649652337873 + 0.5);
-    if (!IsMonoAllocation() || !wasMono) {
+    if (!IsMonoAllocation() || !wasMono)
+    {
         ResetVoices(false);
         return;
     }
     if (mMonoKeys == 0)
         return;
-    if (u > old) {
+    if (u > old)
+    {
         const int c = KeyPosition(mMonoNote);
         const int p = KeyPitch(c);
         const int t = mTuning.Offset(c);
-        for (int i = old; i < u; ++i) {
+        for (int i = old; i < u; ++i)
+        {
             Voice& v = mVoices[i];
             ReleaseEnvelopes(i);
             if (!(mPortaRate < 255 && mPortaSwitch && mPortaPedal))
@@ -133,7 +147,9 @@ void VoiceEngine::SetUnisonCount(int u)
             v.tuningOffset = t;
             StartVoice(i, c, p, true, mLastVelocityAttenuation, !mMonoSustained);
         }
-    } else {
+    }
+    else
+    {
         for (int i = u; i < old; ++i)
             ReleaseVoice(i);
     }
@@ -181,7 +197,8 @@ void VoiceEngine::StartVoice(int slot, int c, int p, bool applyPitch, int b, boo
         ApplySoundingPitch(v, v.currentPitch);
     if (resetPhases)
         ResetPhases(v);
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 6; ++k)
+    {
         UpdateFilter(v, k, c);
         OperatorVoice& ov = v.op[k];
         ov.levelSmoothed = ov.levelTarget;
@@ -194,7 +211,8 @@ void VoiceEngine::StartVoice(int slot, int c, int p, bool applyPitch, int b, boo
 void VoiceEngine::UpdateFollowerKinds()
 {
     mAdsrFollowers = mMsegFollowers = mClassicFollowers = 0;
-    for (int s = 0; s < 9; ++s) {
+    for (int s = 0; s < 9; ++s)
+    {
         const int kind = SlotParams(s).kind;
         (kind == kEnvClassic ? mClassicFollowers : (kind == kEnvAdsr ? mAdsrFollowers : mMsegFollowers)) |= 1u << s;
     }
@@ -223,14 +241,20 @@ void VoiceEngine::FollowersNoteOff()
 
 void VoiceEngine::FollowersReset(bool hard)
 {
-    for (int s = 0; s < 9; ++s) {
+    for (int s = 0; s < 9; ++s)
+    {
         const int kind = SlotParams(s).kind;
-        if (kind == kEnvClassic) {
+        if (kind == kEnvClassic)
+        {
             if (hard)
                 mFollowKyv[s].Reset();
-        } else if (kind == kEnvAdsr) {
+        }
+        else if (kind == kEnvAdsr)
+        {
             mFollowAdsr[s].Reset();
-        } else {
+        }
+        else
+        {
             mFollowMseg[s].Reset();
         }
     }
@@ -246,9 +270,11 @@ int VoiceEngine::NoteOn(int n, int velocity)
     const int b = VelocityAttenuation(velocity, mVelocityRange);
     mLastVelocityAttenuation = b;
     int slot = -1;
-    for (int i = 0; i < 32; ++i) {
+    for (int i = 0; i < 32; ++i)
+    {
         const int idx = (mRingCursor + i) & 31;
-        if (!(mHeld[idx] & 0x80)) {
+        if (!(mHeld[idx] & 0x80))
+        {
             slot = idx;
             break;
         }
@@ -268,10 +294,12 @@ int VoiceEngine::PolyNoteOn(int n, int p, int t, int b)
     const int groups = GroupCount();
     const int u = mUnison;
     int group = -1;
-    for (int tries = 0; tries < groups; ++tries) {
+    for (int tries = 0; tries < groups; ++tries)
+    {
         const int k = mAllocation % groups;
         ++mAllocation;
-        if (!(mVoices[k * u].keyState & 2)) {
+        if (!(mVoices[k * u].keyState & 2))
+        {
             group = k;
             break;
         }
@@ -282,25 +310,34 @@ int VoiceEngine::PolyNoteOn(int n, int p, int t, int b)
     for (int i = first; i < first + u; ++i)
         ReleaseEnvelopes(i);
     bool applyNow = true;
-    if (NoGlide()) {
-        for (int i = first; i < first + u; ++i) {
+    if (NoGlide())
+    {
+        for (int i = first; i < first + u; ++i)
+        {
             Voice& v = mVoices[i];
             v.currentPitch = v.targetPitch = v.referencePitch = p;
             v.tuningOffset = t;
         }
         mLastPolyPitch = p;
-    } else if (mPortaSwitch) {
-        for (int g = 0; g < groups; ++g) {
+    }
+    else if (mPortaSwitch)
+    {
+        for (int g = 0; g < groups; ++g)
+        {
             if (mVoices[g * u].keyState & 2)
                 continue;
-            for (int i = g * u; i < g * u + u; ++i) {
+            for (int i = g * u; i < g * u + u; ++i)
+            {
                 mVoices[i].targetPitch = p;
                 mVoices[i].tuningOffset = t;
             }
         }
         applyNow = false;
-    } else {
-        for (int i = first; i < first + u; ++i) {
+    }
+    else
+    {
+        for (int i = first; i < first + u; ++i)
+        {
             Voice& v = mVoices[i];
             v.currentPitch = v.referencePitch = mLastPolyPitch;
             v.targetPitch = p;
@@ -326,8 +363,10 @@ int VoiceEngine::MonoNoteOn(int n, int p, int t, int b)
     if (mMonoKeys >= 32)
         return -1;
     int stack = -1;
-    for (int i = 0; i < kVoiceCount; ++i) {
-        if (mVoices[i].keyState == 0) {
+    for (int i = 0; i < kVoiceCount; ++i)
+    {
+        if (mVoices[i].keyState == 0)
+        {
             stack = i;
             break;
         }
@@ -338,11 +377,13 @@ int VoiceEngine::MonoNoteOn(int n, int p, int t, int b)
     mVoices[stack].note = n;
     ++mMonoKeys;
     const int c = KeyPosition(n);
-    if (mMonoKeys == 1) {
+    if (mMonoKeys == 1)
+    {
         RestartLfos();
         mMonoNote = n;
         const bool glide = mPortaRate < 255 && mPortaSwitch && mPortaPedal;
-        for (int i = 0; i < mUnison; ++i) {
+        for (int i = 0; i < mUnison; ++i)
+        {
             Voice& v = mVoices[i];
             ReleaseEnvelopes(i);
             if (!glide)
@@ -368,7 +409,8 @@ int VoiceEngine::MonoNoteOn(int n, int p, int t, int b)
 void VoiceEngine::RetargetMonoVoices(int c)
 {
     const int p = KeyPitch(c);
-    for (int i = 0; i < mUnison; ++i) {
+    for (int i = 0; i < mUnison; ++i)
+    {
         Voice& v = mVoices[i];
         if (JumpsOnMove())
             v.currentPitch = v.referencePitch = p;
@@ -382,8 +424,10 @@ void VoiceEngine::NoteOff(int n)
 {
     EnvelopesTouched();
     int ring = -1;
-    for (int i = 0; i < 32; ++i) {
-        if (mHeld[i] == static_cast<uint8_t>((n & 0x7F) | 0x80)) {
+    for (int i = 0; i < 32; ++i)
+    {
+        if (mHeld[i] == static_cast<uint8_t>((n & 0x7F) | 0x80))
+        {
             ring = i;
             break;
         }
@@ -391,9 +435,12 @@ void VoiceEngine::NoteOff(int n)
     if (ring < 0)
         return;
     mHeld[ring] &= 0x7F;
-    if (IsMonoAllocation()) {
-        for (Voice& v : mVoices) {
-            if (v.keyState != 0 && v.note == n && n != 0) {
+    if (IsMonoAllocation())
+    {
+        for (Voice& v : mVoices)
+        {
+            if (v.keyState != 0 && v.note == n && n != 0)
+            {
                 v.keyState = 0;
                 v.note = 0;
                 break;
@@ -402,22 +449,30 @@ void VoiceEngine::NoteOff(int n)
         if (mMonoKeys == 0)
             return;
         --mMonoKeys;
-        if (mMonoKeys == 0) {
-            if (mSustainDown) {
+        if (mMonoKeys == 0)
+        {
+            if (mSustainDown)
+            {
                 mMonoSustained = true;
-            } else {
+            }
+            else
+            {
                 for (int i = 0; i < mUnison; ++i)
                     ReleaseVoice(i);
             }
-        } else {
+        }
+        else
+        {
             int best = -1;
-            for (const Voice& v : mVoices) {
+            for (const Voice& v : mVoices)
+            {
                 if (v.keyState == 0)
                     continue;
                 if (best < 0 || (mHighPriority ? v.note > best : v.note < best))
                     best = v.note;
             }
-            if (best >= 0) {
+            if (best >= 0)
+            {
                 mMonoNote = best;
                 RetargetMonoVoices(KeyPosition(best));
             }
@@ -429,12 +484,17 @@ void VoiceEngine::NoteOff(int n)
     const bool anyBefore = KeyedSlots() > 0;
     const int groups = GroupCount();
     const int u = mUnison;
-    for (int g = 0; g < groups; ++g) {
+    for (int g = 0; g < groups; ++g)
+    {
         Voice& first = mVoices[g * u];
-        if (first.note == n && (first.keyState & 2)) {
-            if (mSustainDown) {
+        if (first.note == n && (first.keyState & 2))
+        {
+            if (mSustainDown)
+            {
                 first.keyState = 1;
-            } else {
+            }
+            else
+            {
                 first.keyState &= ~2;
                 for (int i = g * u; i < g * u + u; ++i)
                     ReleaseVoice(i);
@@ -449,8 +509,10 @@ void VoiceEngine::NoteOff(int n)
 void VoiceEngine::ReleaseSustained()
 {
     EnvelopesTouched();
-    if (IsMonoAllocation()) {
-        if (mMonoSustained) {
+    if (IsMonoAllocation())
+    {
+        if (mMonoSustained)
+        {
             mMonoSustained = false;
             for (int i = 0; i < mUnison; ++i)
                 ReleaseVoice(i);
@@ -461,9 +523,11 @@ void VoiceEngine::ReleaseSustained()
     const int groups = GroupCount();
     const int u = mUnison;
     bool released = false;
-    for (int g = 0; g < groups; ++g) {
+    for (int g = 0; g < groups; ++g)
+    {
         Voice& first = mVoices[g * u];
-        if (first.keyState & 1) {
+        if (first.keyState & 1)
+        {
             first.keyState &= ~1;
             for (int i = g * u; i < g * u + u; ++i)
                 ReleaseVoice(i);
@@ -478,17 +542,22 @@ void VoiceEngine::ResetVoices(bool hard)
 {
     EnvelopesTouched();
     const int pitchKind = mPitchEnvParams.kind;
-    for (Voice& v : mVoices) {
-        for (int k = 0; k < 6; ++k) {
+    for (Voice& v : mVoices)
+    {
+        for (int k = 0; k < 6; ++k)
+        {
             OperatorVoice& ov = v.op[k];
             ov.s1 = ov.s2 = 0.0;
             ov.levelTarget = 4095;
             ov.levelSmoothed = 4095.0;
             const EnvParams& p = mOps[k].env;
             EnvState& env = ov.Env(p.kind);
-            if (hard || p.kind != kEnvClassic) {
+            if (hard || p.kind != kEnvClassic)
+            {
                 env.Reset();
-            } else {
+            }
+            else
+            {
                 env.NoteOff(p);
                 env.NoteOn(p);
                 env.NoteOff(p);
@@ -517,27 +586,33 @@ void VoiceEngine::RetriggerEnvelopes()
         for (int k = 0; k < 6; ++k)
             v.op[k].Env(mOps[k].env.kind).NoteOff(mOps[k].env);
         ResetPhases(v);
-        for (int k = 0; k < 6; ++k) {
+        for (int k = 0; k < 6; ++k)
+        {
             OperatorVoice& ov = v.op[k];
             ov.Env(mOps[k].env.kind).NoteOn(mOps[k].env);
             ov.levelSmoothed = ov.levelTarget;
         }
         any = true;
     };
-    if (IsMonoAllocation()) {
+    if (IsMonoAllocation())
+    {
         if (mMonoKeys > 0)
             for (int i = 0; i < mUnison; ++i)
                 retrigger(i);
-    } else {
+    }
+    else
+    {
         const int groups = GroupCount();
-        for (int g = 0; g < groups; ++g) {
+        for (int g = 0; g < groups; ++g)
+        {
             if (mVoices[g * mUnison].keyState == 0)
                 continue;
             for (int i = g * mUnison; i < (g + 1) * mUnison; ++i)
                 retrigger(i);
         }
     }
-    if (any) {
+    if (any)
+    {
         for (int s = 0; s < 6; ++s)
             Follower(s).NoteOn(SlotParams(s));
     }

@@ -9,8 +9,10 @@
 #include <array>
 #include <cmath>
 
-namespace Oskelund::KyvSynth {
-namespace {
+namespace Oskelund::KyvSynth
+{
+namespace
+{
 
 using namespace Params;
 
@@ -26,7 +28,8 @@ VoiceEngine::VoiceEngine(mts::Client* inMts) : mTuning(inMts)
     PrepareModulationTables();
     for (OperatorParams& op : mOps)
         op.wave = Tables::Wave(0);
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 9; ++i)
+    {
         mFollowKyv[i].Reset();
         mFollowAdsr[i].Reset();
         mFollowMseg[i].Reset();
@@ -60,7 +63,10 @@ int VoiceEngine::KeyPitch(int c)
     return ((c - 1) * 256 / 3) * 4;
 }
 
-int VoiceEngine::KeyPosition(int inNote) const { return std::clamp(inNote + mTranspose - 24, 0, 127); }
+int VoiceEngine::KeyPosition(int inNote) const
+{
+    return std::clamp(inNote + mTranspose - 24, 0, 127);
+}
 
 // ---------------------------------------------------------------- operators
 
@@ -68,10 +74,13 @@ void VoiceEngine::UpdateOperatorPitch(int k)
 {
     OperatorParams& op = mOps[k];
     const int before = op.pitch;
-    if (op.fixed) {
+    if (op.fixed)
+    {
         int p = op.fixedPitch + op.pitchModOffset;
         op.pitch = (p < 0 ? 0 : p) | 1;
-    } else {
+    }
+    else
+    {
         op.pitch = (op.coarse + op.fine + op.pitchModOffset + 9004) & ~1;
     }
     if (op.pitch != before)
@@ -80,7 +89,7 @@ void VoiceEngine::UpdateOperatorPitch(int k)
 
 void VoiceEngine::OperatorPitchChanged()
 {
-    mOpPitchStamp = static_cast<int>(static_cast<unsigned>(mOpPitchStamp) + 1u);   // wraps
+    mOpPitchStamp = static_cast<int>(static_cast<unsigned>(mOpPitchStamp) + 1u); // wraps
     mRecheckIncrements = true;
 }
 
@@ -88,7 +97,8 @@ void VoiceEngine::UpdateFilter(Voice& v, int k, int c)
 {
     const OperatorParams& op = mOps[k];
     double f = op.filterFreq;
-    if (op.filterKbd) {
+    if (op.filterKbd)
+    {
         const double kp = c > 60 ? (c - 60) * 0.014925373 : c * 0.016666668 - 1.0;
         double n = std::cbrt((f - 0.1) * 5.000025000125e-5) + 0.5 * kp;
         n = std::max(n, 0.0);
@@ -115,7 +125,8 @@ void VoiceEngine::SetAlgorithm(const uint8_t masks[7])
     bool loopFound = false;
     int loopSource = -1;
     int carriers = 0;
-    for (int k = 5; k >= 0; --k) {
+    for (int k = 5; k >= 0; --k)
+    {
         const int g = masks[k + 1] & 0x3F;
         int f = 0;
         if ((g >> (k + 1)) == 0 && k != 5)
@@ -123,20 +134,24 @@ void VoiceEngine::SetAlgorithm(const uint8_t masks[7])
         if (k == busTarget)
             f |= kAlgTakesBus;
         const int low = g & ((1 << (k + 1)) - 1);
-        if (!loopFound && low != 0) {
+        if (!loopFound && low != 0)
+        {
             loopFound = true;
             f |= kAlgLoopEntry;
             loopSource = std::countr_zero(static_cast<unsigned>(low));
         }
-        if ((masks[0] >> k) & 1) {
+        if ((masks[0] >> k) & 1)
+        {
             f |= kAlgCarrier;
             ++carriers;
         }
         if (k == loopSource)
             f |= kAlgLoopSource;
-        for (int j = k - 1; j >= 0; --j) {
+        for (int j = k - 1; j >= 0; --j)
+        {
             const int mj = masks[j + 1] & 0x3F;
-            if (((mj >> k) & 1) && (mj & ~(1 << k)) != 0) {
+            if (((mj >> k) & 1) && (mj & ~(1 << k)) != 0)
+            {
                 f |= kAlgFeedsBus;
                 busTarget = j;
                 break;
@@ -157,130 +172,164 @@ bool VoiceEngine::SetOperatorParam(int k, unsigned pos, float v)
     OperatorParams& op = mOps[k];
     if (pos >= kOpEnvPos && pos < kOpLevelScaleMode)
         return SetEnvelopeParam(k, pos - kOpEnvPos, v);
-    switch (pos) {
-    case kOpMute:
-        op.muted = v < 0.5f;
-        UpdateOutputLevelsAll(k);
-        break;
-    case kOpOscBypass: op.bypass = Switch(v); break;
-    case kOpOscWave: op.wave = Tables::Wave(Choice(v, 25)); break;
-    case kOpPolarity: op.polarity = Switch(v); break;
-    case kOpOscMode:
-        op.fixed = Switch(v);
-        UpdateOperatorPitch(k);
-        break;
-    case kOpOscRetrig: op.retrig = Switch(v); break;
-    case kOpFreqCoarse:
-        op.coarse = Tables::kCoarse[Choice(v, 66)];
-        UpdateOperatorPitch(k);
-        break;
-    case kOpFreqFine:
-        op.fine = static_cast<int>(std::log(1.0f + v) * 5909.279f);
-        UpdateOperatorPitch(k);
-        break;
-    case kOpFreqFixed: {
-        const float f = v * v * (v * 19999.63f) + 0.37f;
-        const float l = std::log(f);
-        const int u = static_cast<int>(l * 0.4342945f);
-        const float uf = static_cast<float>(u);
-        op.fixedPitch = 6 * u + 5805 + static_cast<int>(((13600.0f * uf + 136.0f) / (2.3025851f * uf + 0.02302585f)) * l);
-        UpdateOperatorPitch(k);
-        break;
-    }
-    case kOpDetune: {
-        const int d = Choice(v, 31) - 15;
-        const int detune = d >= 0 ? d : 16 - d;
-        if (detune != op.detune) {
-            op.detune = detune;
-            OperatorPitchChanged();
-        }
-        break;
-    }
-    case kOpPitchEnvBypass:
-        if (Switch(v) != op.pitchEnvBypass) {
-            op.pitchEnvBypass = Switch(v);
-            OperatorPitchChanged();
-        }
-        break;
-    case kOpFilter: {
-        const bool on = Switch(v);
-        if (on && !(op.filterMode & 4)) {
-            for (Voice& voice : mVoices)
-                voice.op[k].s1 = voice.op[k].s2 = 0.0;
-        }
-        op.filterMode = (op.filterMode & 3) | (on ? 4 : 0);
-        break;
-    }
-    case kOpFilterMode: op.filterMode = (op.filterMode & 4) | (Choice(v, 3) + 1); break;
-    case kOpFilterKbdFollow: {
-        const bool on = Switch(v);
-        if (on != op.filterKbd) {
-            op.filterKbd = on;
-            UpdateFiltersAll(k);
-        }
-        break;
-    }
-    case kOpFilterFreq: {
-        const float f = v * v * (v * 19999.9f) + 0.1f;
-        if (f != op.filterFreq) {
-            op.filterFreq = f;
-            UpdateFiltersAll(k);
-        }
-        break;
-    }
-    case kOpFilterQ: {
-        const float q = v * v * (v * 9.5f) + 0.5f;
-        if (q != op.filterQ) {
-            op.filterQ = q;
-            UpdateFiltersAll(k);
-        }
-        break;
-    }
-    case kOpLevelScaleMode: {
-        const int mode = Switch(v) ? 1 : 0;
-        if (mode != op.lsMode) {
-            op.lsMode = mode;
+    switch (pos)
+    {
+        case kOpMute:
+            op.muted = v < 0.5f;
             UpdateOutputLevelsAll(k);
+            break;
+        case kOpOscBypass:
+            op.bypass = Switch(v);
+            break;
+        case kOpOscWave:
+            op.wave = Tables::Wave(Choice(v, 25));
+            break;
+        case kOpPolarity:
+            op.polarity = Switch(v);
+            break;
+        case kOpOscMode:
+            op.fixed = Switch(v);
+            UpdateOperatorPitch(k);
+            break;
+        case kOpOscRetrig:
+            op.retrig = Switch(v);
+            break;
+        case kOpFreqCoarse:
+            op.coarse = Tables::kCoarse[Choice(v, 66)];
+            UpdateOperatorPitch(k);
+            break;
+        case kOpFreqFine:
+            op.fine = static_cast<int>(std::log(1.0f + v) * 5909.279f);
+            UpdateOperatorPitch(k);
+            break;
+        case kOpFreqFixed:
+        {
+            const float f = v * v * (v * 19999.63f) + 0.37f;
+            const float l = std::log(f);
+            const int u = static_cast<int>(l * 0.4342945f);
+            const float uf = static_cast<float>(u);
+            op.fixedPitch =
+                6 * u + 5805 + static_cast<int>(((13600.0f * uf + 136.0f) / (2.3025851f * uf + 0.02302585f)) * l);
+            UpdateOperatorPitch(k);
+            break;
         }
-        break;
-    }
-    case kOpLevelScaleBreakPt:
-    case kOpLevelScaleCurveL:
-    case kOpLevelScaleCurveR:
-    case kOpLevelScaleDepthL:
-    case kOpLevelScaleDepthR: {
-        int* field = pos == kOpLevelScaleBreakPt ? &op.lsBreakPoint
-                     : pos == kOpLevelScaleCurveL ? &op.lsCurveL
-                     : pos == kOpLevelScaleCurveR ? &op.lsCurveR
-                     : pos == kOpLevelScaleDepthL ? &op.lsDepthL
-                                                  : &op.lsDepthR;
-        const bool curve = pos == kOpLevelScaleCurveL || pos == kOpLevelScaleCurveR;
-        const int value = Choice(v, curve ? 4 : 100);
-        if (value != *field) {
-            *field = value;
-            RebuildLevelScaleCurves(k);
-            if (op.lsMode == 0)
+        case kOpDetune:
+        {
+            const int d = Choice(v, 31) - 15;
+            const int detune = d >= 0 ? d : 16 - d;
+            if (detune != op.detune)
+            {
+                op.detune = detune;
+                OperatorPitchChanged();
+            }
+            break;
+        }
+        case kOpPitchEnvBypass:
+            if (Switch(v) != op.pitchEnvBypass)
+            {
+                op.pitchEnvBypass = Switch(v);
+                OperatorPitchChanged();
+            }
+            break;
+        case kOpFilter:
+        {
+            const bool on = Switch(v);
+            if (on && !(op.filterMode & 4))
+            {
+                for (Voice& voice : mVoices)
+                    voice.op[k].s1 = voice.op[k].s2 = 0.0;
+            }
+            op.filterMode = (op.filterMode & 3) | (on ? 4 : 0);
+            break;
+        }
+        case kOpFilterMode:
+            op.filterMode = (op.filterMode & 4) | (Choice(v, 3) + 1);
+            break;
+        case kOpFilterKbdFollow:
+        {
+            const bool on = Switch(v);
+            if (on != op.filterKbd)
+            {
+                op.filterKbd = on;
+                UpdateFiltersAll(k);
+            }
+            break;
+        }
+        case kOpFilterFreq:
+        {
+            const float f = v * v * (v * 19999.9f) + 0.1f;
+            if (f != op.filterFreq)
+            {
+                op.filterFreq = f;
+                UpdateFiltersAll(k);
+            }
+            break;
+        }
+        case kOpFilterQ:
+        {
+            const float q = v * v * (v * 9.5f) + 0.5f;
+            if (q != op.filterQ)
+            {
+                op.filterQ = q;
+                UpdateFiltersAll(k);
+            }
+            break;
+        }
+        case kOpLevelScaleMode:
+        {
+            const int mode = Switch(v) ? 1 : 0;
+            if (mode != op.lsMode)
+            {
+                op.lsMode = mode;
                 UpdateOutputLevelsAll(k);
+            }
+            break;
         }
-        break;
-    }
-    case kOpFeedback: {
-        const double x = 7.0 * v;
-        op.feedbackDivisor = x > 0.0 ? static_cast<int>(std::exp2(9.0 - x)) : 0;
-        break;
-    }
-    case kOpOutputLevel:
-        op.outputLevel = Choice(v, 100);
-        UpdateOutputLevelsAll(k);
-        break;
-    case kOpVelocitySens: {
-        const int s = Choice(v, 8);
-        op.velocityWord = ((15 - 2 * s) << 8) | (32 * s);
-        break;
-    }
-    case kOpCarrierPan: break;   // smoothed by the processor
-    case kOpAmpModSens: op.ampModSens = Choice(v, 4); break;
-    default: break;
+        case kOpLevelScaleBreakPt:
+        case kOpLevelScaleCurveL:
+        case kOpLevelScaleCurveR:
+        case kOpLevelScaleDepthL:
+        case kOpLevelScaleDepthR:
+        {
+            int* field = pos == kOpLevelScaleBreakPt  ? &op.lsBreakPoint
+                         : pos == kOpLevelScaleCurveL ? &op.lsCurveL
+                         : pos == kOpLevelScaleCurveR ? &op.lsCurveR
+                         : pos == kOpLevelScaleDepthL ? &op.lsDepthL
+                                                      : &op.lsDepthR;
+            const bool curve = pos == kOpLevelScaleCurveL || pos == kOpLevelScaleCurveR;
+            const int value = Choice(v, curve ? 4 : 100);
+            if (value != *field)
+            {
+                *field = value;
+                RebuildLevelScaleCurves(k);
+                if (op.lsMode == 0)
+                    UpdateOutputLevelsAll(k);
+            }
+            break;
+        }
+        case kOpFeedback:
+        {
+            const double x = 7.0 * v;
+            op.feedbackDivisor = x > 0.0 ? static_cast<int>(std::exp2(9.0 - x)) : 0;
+            break;
+        }
+        case kOpOutputLevel:
+            op.outputLevel = Choice(v, 100);
+            UpdateOutputLevelsAll(k);
+            break;
+        case kOpVelocitySens:
+        {
+            const int s = Choice(v, 8);
+            op.velocityWord = ((15 - 2 * s) << 8) | (32 * s);
+            break;
+        }
+        case kOpCarrierPan:
+            break; // smoothed by the processor
+        case kOpAmpModSens:
+            op.ampModSens = Choice(v, 4);
+            break;
+        default:
+            break;
     }
     return true;
 }
@@ -303,8 +352,10 @@ void VoiceEngine::EnvSlotChanged(int slot, EnvChange change, int detail)
     EnvParams& p = SlotParams(slot);
     const int n = SlotsInUse();
     auto forEach = [&](auto fn) {
-        if (slot <= 6) {
-            for (int i = 0; i < n; ++i) {
+        if (slot <= 6)
+        {
+            for (int i = 0; i < n; ++i)
+            {
                 Voice& v = mVoices[i];
                 if (slot < 6)
                     fn(v.op[slot].kyv, v.op[slot].adsr, v.op[slot].mseg);
@@ -314,40 +365,42 @@ void VoiceEngine::EnvSlotChanged(int slot, EnvChange change, int detail)
         }
         fn(mFollowKyv[slot], mFollowAdsr[slot], mFollowMseg[slot]);
     };
-    switch (change) {
-    case EnvChange::Mode:
-        UpdateFollowerKinds();
-        forEach([&](EnvState& a, EnvState& b, EnvState& c) {
-            (p.kind == kEnvClassic ? a : (p.kind == kEnvAdsr ? b : c)).Reset();
-        });
-        break;
-    case EnvChange::MsegSync:
-        if (p.kind == kEnvMseg)
-            forEach([](EnvState&, EnvState&, EnvState& c) { c.Reset(); });
-        break;
-    case EnvChange::Level:
-        if (slot < 6)
-            UpdateOutputLevelsAll(slot);
-        else
-            forEach([&](EnvState& a, EnvState& b, EnvState&) { (p.kind == kEnvClassic ? a : b).LevelChanged(p); });
-        if (slot < 6)
-            (p.kind == kEnvClassic ? static_cast<EnvState&>(mFollowKyv[slot]) : mFollowAdsr[slot]).LevelChanged(p);
-        break;
-    case EnvChange::MsegLevel:
-        forEach([&](EnvState&, EnvState&, EnvState& c) { c.LevelChanged(p); });
-        break;
-    case EnvChange::MsegNum:
-        if (p.kind == kEnvMseg)
-            forEach([&](EnvState&, EnvState&, EnvState& c) { static_cast<MsegEnv&>(c).PointCountChanged(p); });
-        break;
-    case EnvChange::MsegLoopOn:
-        if (p.kind == kEnvMseg)
-            forEach([](EnvState&, EnvState&, EnvState& c) { static_cast<MsegEnv&>(c).LoopSwitchedOn(); });
-        break;
-    case EnvChange::MsegLoopEnd:
-        forEach([&](EnvState&, EnvState&, EnvState& c) { static_cast<MsegEnv&>(c).LoopEndChanged(p, detail); });
-        break;
-    default: break;
+    switch (change)
+    {
+        case EnvChange::Mode:
+            UpdateFollowerKinds();
+            forEach([&](EnvState& a, EnvState& b, EnvState& c) {
+                (p.kind == kEnvClassic ? a : (p.kind == kEnvAdsr ? b : c)).Reset();
+            });
+            break;
+        case EnvChange::MsegSync:
+            if (p.kind == kEnvMseg)
+                forEach([](EnvState&, EnvState&, EnvState& c) { c.Reset(); });
+            break;
+        case EnvChange::Level:
+            if (slot < 6)
+                UpdateOutputLevelsAll(slot);
+            else
+                forEach([&](EnvState& a, EnvState& b, EnvState&) { (p.kind == kEnvClassic ? a : b).LevelChanged(p); });
+            if (slot < 6)
+                (p.kind == kEnvClassic ? static_cast<EnvState&>(mFollowKyv[slot]) : mFollowAdsr[slot]).LevelChanged(p);
+            break;
+        case EnvChange::MsegLevel:
+            forEach([&](EnvState&, EnvState&, EnvState& c) { c.LevelChanged(p); });
+            break;
+        case EnvChange::MsegNum:
+            if (p.kind == kEnvMseg)
+                forEach([&](EnvState&, EnvState&, EnvState& c) { static_cast<MsegEnv&>(c).PointCountChanged(p); });
+            break;
+        case EnvChange::MsegLoopOn:
+            if (p.kind == kEnvMseg)
+                forEach([](EnvState&, EnvState&, EnvState& c) { static_cast<MsegEnv&>(c).LoopSwitchedOn(); });
+            break;
+        case EnvChange::MsegLoopEnd:
+            forEach([&](EnvState&, EnvState&, EnvState& c) { static_cast<MsegEnv&>(c).LoopEndChanged(p, detail); });
+            break;
+        default:
+            break;
     }
 }
 
@@ -359,7 +412,8 @@ void VoiceEngine::SetTranspose(int x)
         return;
     mTranspose = x;
     const int n = SlotsInUse();
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         Voice& v = mVoices[i];
         const int c = SlotKey(i);
         const int p = KeyPitch(c);
@@ -386,16 +440,19 @@ void VoiceEngine::SetDac(bool on)
 void VoiceEngine::TransportStarted()
 {
     EnvelopesTouched();
-    for (Lfo& l : mLfo) {
+    for (Lfo& l : mLfo)
+    {
         l.mSyncPhase = 0.0;
         l.mPhase = 0x7FFF;
     }
     const int n = SlotsInUse();
-    for (int s = 0; s < 9; ++s) {
+    for (int s = 0; s < 9; ++s)
+    {
         const EnvParams& p = SlotParams(s);
         if (p.kind != kEnvMseg || !p.msegSync)
             continue;
-        for (int i = 0; s <= 6 && i < n; ++i) {
+        for (int i = 0; s <= 6 && i < n; ++i)
+        {
             Voice& v = mVoices[i];
             (s < 6 ? static_cast<MsegEnv&>(v.op[s].mseg) : v.msegPitch).RestartLoop(p);
         }
@@ -415,15 +472,20 @@ const EnvState& VoiceEngine::DisplayEnvelope(int s, int voice)
 bool VoiceEngine::OscilloscopeFrequencies(float outHz[6])
 {
     int shown = -1;
-    if (IsMonoAllocation()) {
+    if (IsMonoAllocation())
+    {
         if (mVoices[0].keyState != 0 || mMonoKeys > 0)
             shown = 0;
-    } else {
+    }
+    else
+    {
         const int groups = GroupCount();
         int lowest = 1 << 30;
-        for (int g = 0; g < groups; ++g) {
+        for (int g = 0; g < groups; ++g)
+        {
             const Voice& v = mVoices[g * mUnison];
-            if (v.keyState != 0 && v.note < lowest) {
+            if (v.keyState != 0 && v.note < lowest)
+            {
                 lowest = v.note;
                 shown = g * mUnison;
             }
@@ -440,7 +502,8 @@ bool VoiceEngine::OscilloscopeFrequencies(float outHz[6])
     const int note = IsMonoAllocation() ? mMonoNote : v.note;
     const int n = KeyPitch(KeyPosition(note));
     const uint16_t* X = Tables::Exponent();
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 6; ++k)
+    {
         const OperatorParams& op = mOps[k];
         if (op.muted || op.outputLevel <= 0)
             continue;

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-namespace Oskelund::KyvSynth {
+namespace Oskelund::KyvSynth
+{
 
 constexpr double kInternalRate = 49094.8;
 constexpr int kVoiceCount = 32;
@@ -22,13 +23,14 @@ constexpr uint32_t kControlStep = 32547905;
 
 // An operator's place in the algorithm, one bit each (operators render from
 // 6 down to 1).
-enum AlgorithmFlag : int {
-    kAlgFreshInput = 1,    // no later operator modulates it: its input starts from 0
-    kAlgTakesBus = 2,      // modulated by several operators: takes their summed bus
-    kAlgLoopEntry = 4,     // the feedback loop's output enters its input
-    kAlgCarrier = 8,       // heard
-    kAlgLoopSource = 16,   // its output goes round the feedback loop
-    kAlgFeedsBus = 32,     // adds its output to the bus of a shared target
+enum AlgorithmFlag : int
+{
+    kAlgFreshInput = 1,  // no later operator modulates it: its input starts from 0
+    kAlgTakesBus = 2,    // modulated by several operators: takes their summed bus
+    kAlgLoopEntry = 4,   // the feedback loop's output enters its input
+    kAlgCarrier = 8,     // heard
+    kAlgLoopSource = 16, // its output goes round the feedback loop
+    kAlgFeedsBus = 32,   // adds its output to the bus of a shared target
 };
 
 struct Lfo
@@ -66,7 +68,7 @@ struct OperatorParams
     int ampModSens = 0;
     const uint16_t* wave = nullptr;
     bool polarity = false;
-    int filterMode = 1;          // bits 0-1: 1 low-pass, 2 band-pass, 3 high-pass; bit 2: on
+    int filterMode = 1; // bits 0-1: 1 low-pass, 2 band-pass, 3 high-pass; bit 2: on
     int pan = 32768;
     int coarse = 0;
     int fine = 0;
@@ -76,8 +78,8 @@ struct OperatorParams
     bool fixed = false;
     bool muted = true;
     bool pitchEnvBypass = false;
-    int pitch = 0;               // bit 0: fixed
-    int detune = 0;              // bits 0-3 magnitude, bit 4 downwards
+    int pitch = 0;  // bit 0: fixed
+    int detune = 0; // bits 0-3 magnitude, bit 4 downwards
     int lsBreakPoint = 0;
     int lsDepthL = 0;
     int lsDepthR = 0;
@@ -118,11 +120,11 @@ struct OperatorVoice
 
 struct Voice
 {
-    int keyState = 0;     // bit 1 key down, bit 0 sustained
+    int keyState = 0; // bit 1 key down, bit 0 sustained
     int note = 0;
     int scalingPitch = 0;
     int velocity = 0;
-    int soundState = 0;   // bit 0 envelopes running, bit 1 rendered
+    int soundState = 0; // bit 0 envelopes running, bit 1 rendered
     // Phase and phase increment of each operator, side by side so that one
     // frame's advance is two vector additions (lanes 6 and 7 stay 0).
     alignas(16) uint32_t phase[8] = {};
@@ -176,7 +178,8 @@ public:
     // Adds one internal frame of all voices.
     void RenderFrame(float& ioLeft, float& ioRight)
     {
-        if (mControlClock >= kControlStep && Quiet()) {
+        if (mControlClock >= kControlStep && Quiet())
+        {
             // Nothing sounds or moves before the next control tick: only the
             // clocks run (and the frame adds +0, as a full one would).
             mControlClock += kControlStep;
@@ -289,7 +292,8 @@ public:
 private:
     int PolyNoteOn(int n, int p, int t, int b);
     int MonoNoteOn(int n, int p, int t, int b);
-    void StartVoice(int inSlot, int inKey, int inPitch, bool inApplyPitch, int inVelocityAttenuation, bool inResetPhases);
+    void StartVoice(int inSlot, int inKey, int inPitch, bool inApplyPitch, int inVelocityAttenuation,
+                    bool inResetPhases);
     void ReleaseVoice(int inSlot);
     void ReleaseEnvelopes(int inSlot);
     void ApplySoundingPitch(Voice& v, int inPitch);
@@ -333,7 +337,7 @@ private:
     struct OperatorFrame
     {
         const uint16_t* wave;
-        int64_t panLeft;         // gains for a voice without pan offset
+        int64_t panLeft; // gains for a voice without pan offset
         int64_t panRight;
         int flags;
         int levelModulation;
@@ -440,10 +444,10 @@ private:
     bool mAmSettled = false;
     // Slots by sound state (bit i: slot i), so that silent slots cost nothing
     // per frame.
-    uint32_t mEnvelopeSlots = 0;    // envelopes running
-    uint32_t mRenderedSlots = 0;    // rendered
-    uint32_t mTurningSlots = 0;     // in use as the frame loop last saw them
-    uint32_t mInUseMask = 0;        // in use by the current settings
+    uint32_t mEnvelopeSlots = 0; // envelopes running
+    uint32_t mRenderedSlots = 0; // rendered
+    uint32_t mTurningSlots = 0;  // in use as the frame loop last saw them
+    uint32_t mInUseMask = 0;     // in use by the current settings
     int mInUseCount = 0;
     uint32_t mFrameCount = 0;
     uint32_t mEnvelopeEpoch = 0;

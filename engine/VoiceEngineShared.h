@@ -5,20 +5,25 @@
 #include <bit>
 #include <cstdint>
 
-namespace Oskelund::KyvSynth {
+namespace Oskelund::KyvSynth
+{
 
 // Calls fn(i) for every set bit i of a slot mask, lowest first.
 template <typename Fn>
 inline void ForEachSlot(uint32_t inMask, Fn fn)
 {
-    while (inMask != 0) {
+    while (inMask != 0)
+    {
         fn(std::countr_zero(inMask));
         inMask &= inMask - 1;
     }
 }
 
 // The mask of the first inCount slots.
-inline uint32_t SlotMask(int inCount) { return inCount >= 32 ? 0xFFFFFFFFu : (1u << inCount) - 1; }
+inline uint32_t SlotMask(int inCount)
+{
+    return inCount >= 32 ? 0xFFFFFFFFu : (1u << inCount) - 1;
+}
 
 // Builds the LFO modulation tables, so that the audio thread never does.
 void PrepareModulationTables();

@@ -10,14 +10,19 @@
 
 #include <emmintrin.h>
 
-namespace Oskelund::KyvSynth {
-namespace {
+namespace Oskelund::KyvSynth
+{
+namespace
+{
 
 using namespace Params;
 
 constexpr int kPitchModSensTable[8] = {0, 10, 20, 33, 55, 92, 153, 255};
 
-double MixGain(float v) { return std::exp(3.390458969917448 - 12.60079934189363 * std::exp(-3.0 * v)); }
+double MixGain(float v)
+{
+    return std::exp(3.390458969917448 - 12.60079934189363 * std::exp(-3.0 * v));
+}
 
 bool AllFinite(const float* values, unsigned count)
 {
@@ -63,9 +68,15 @@ kyvProcessor::kyvProcessor(mts::Client* inMts)
 
 kyvProcessor::~kyvProcessor() = default;
 
-const VP::Info* kyvProcessor::GetInfo(int) { return reinterpret_cast<const VP::Info*>(&mInfoV5); }
+const VP::Info* kyvProcessor::GetInfo(int)
+{
+    return reinterpret_cast<const VP::Info*>(&mInfoV5);
+}
 
-bool kyvProcessor::Process(void*) { return false; }
+bool kyvProcessor::Process(void*)
+{
+    return false;
+}
 
 bool kyvProcessor::Initialize(VP::IProcessorHandler* inHandler, void*, bool)
 {
@@ -74,7 +85,10 @@ bool kyvProcessor::Initialize(VP::IProcessorHandler* inHandler, void*, bool)
     return Reset();
 }
 
-bool kyvProcessor::Terminate() { return Reserved3(); }
+bool kyvProcessor::Terminate()
+{
+    return Reserved3();
+}
 
 bool kyvProcessor::GetParameterInfo(unsigned inIndex, VP::ParameterInfo* outInfo)
 {
@@ -127,7 +141,8 @@ bool kyvProcessor::SetSampleRate(const float* inRate)
     const float rate = *inRate;
     // Refuses NaN, infinities and rates outside what the delay lines and the
     // rate converter are sized for.
-    if (!(rate >= kMinSampleRate && rate <= kMaxSampleRate)) {
+    if (!(rate >= kMinSampleRate && rate <= kMaxSampleRate))
+    {
         if (mHandler != nullptr)
             mHandler->LogMessage(kInvalidSampleRateMessage, 2);
         return false;
@@ -173,8 +188,10 @@ bool kyvProcessor::SetSampleRate(const float* inRate)
 
 void kyvProcessor::SetOutputBlock(int inIndex, uint64_t inSize, const void* inData)
 {
-    for (int i = 0; i < mOutputBlockCount; ++i) {
-        if (mOutputBlocks[i].mIndex == inIndex) {
+    for (int i = 0; i < mOutputBlockCount; ++i)
+    {
+        if (mOutputBlocks[i].mIndex == inIndex)
+        {
             mOutputBlocks[i].mSize = inSize;
             mOutputBlocks[i].mData = inData;
             return;
@@ -243,7 +260,8 @@ bool kyvProcessor::SetData(int inIndex, const void* inBuffer, const int* inSize)
     if (*inSize < 0 || static_cast<unsigned>(*inSize) != DataSize(index))
         return false;
     const auto* bytes = static_cast<const uint8_t*>(inBuffer);
-    if (index == kAlgMatrix) {
+    if (index == kAlgMatrix)
+    {
         std::memcpy(mAlgMatrix, bytes, kAlgMatrixSize);
         uint64_t stream = 0;
         for (unsigned i = 0; i < kAlgMatrixSize; ++i)
@@ -254,7 +272,8 @@ bool kyvProcessor::SetData(int inIndex, const void* inBuffer, const int* inSize)
         mVoices->SetAlgorithm(masks);
         return true;
     }
-    if (index < kOscopeFreq) {
+    if (index < kOscopeFreq)
+    {
         // Host state and presets are outside input: the point count must fit
         // the arrays and every value in use must be a finite number.
         uint32_t n;
@@ -272,12 +291,15 @@ bool kyvProcessor::SetData(int inIndex, const void* inBuffer, const int* inSize)
         mVoices->SetLevelScaleData(static_cast<int>(op), mLevelScaleData[op]);
         return true;
     }
-    return true;   // display blocks: accepted and ignored
+    return true; // display blocks: accepted and ignored
 }
 
 // ---------------------------------------------------------------- appliers
 
-void kyvProcessor::FillAllNotesOff() { MidiOut().FillAllNotesOff(); }
+void kyvProcessor::FillAllNotesOff()
+{
+    MidiOut().FillAllNotesOff();
+}
 
 void kyvProcessor::ApplyAllNotesOff()
 {
@@ -287,7 +309,10 @@ void kyvProcessor::ApplyAllNotesOff()
     mVoices->ResetVoices(true);
 }
 
-bool kyvProcessor::PortamentoUsesMono() const { return mVoices->IsMonoAllocation(); }
+bool kyvProcessor::PortamentoUsesMono() const
+{
+    return mVoices->IsMonoAllocation();
+}
 
 void kyvProcessor::UpdateSequencerRate()
 {
@@ -314,14 +339,28 @@ const kyvProcessor::ApplierRange* kyvProcessor::Appliers(std::size_t& outCount)
         {kLfoStart, kLfo1PmDepth - 1,
          [](P& p, unsigned i, float v) {
              Lfo& l = p.mVoices->GetLfo(static_cast<int>((i - kLfoStart) / kLfoSize));
-             switch ((i - kLfoStart) % kLfoSize) {
-             case kLfoWave: l.mWave = Choice(v, 6); break;
-             case kLfoRate: l.SetRateStep(Choice(v, 100)); break;
-             case kLfoRatio: l.mSyncIncrement = LfoSyncIncrement(v); break;
-             case kLfoDelay: l.SetDelayStep(Choice(v, 100)); break;
-             case kLfoRetrig: l.mRetrig = Switch(v); break;
-             case kLfoSync: l.mSync = Switch(v); break;
-             default: break;   // phase: a display value
+             switch ((i - kLfoStart) % kLfoSize)
+             {
+                 case kLfoWave:
+                     l.mWave = Choice(v, 6);
+                     break;
+                 case kLfoRate:
+                     l.SetRateStep(Choice(v, 100));
+                     break;
+                 case kLfoRatio:
+                     l.mSyncIncrement = LfoSyncIncrement(v);
+                     break;
+                 case kLfoDelay:
+                     l.SetDelayStep(Choice(v, 100));
+                     break;
+                 case kLfoRetrig:
+                     l.mRetrig = Switch(v);
+                     break;
+                 case kLfoSync:
+                     l.mSync = Switch(v);
+                     break;
+                 default:
+                     break; // phase: a display value
              }
              return true;
          }},
@@ -343,7 +382,8 @@ const kyvProcessor::ApplierRange* kyvProcessor::Appliers(std::size_t& outCount)
          [](P& p, unsigned i, float v) {
              const int op = static_cast<int>((i - kOpStart) / kOpSize);
              const unsigned pos = (i - kOpStart) % kOpSize;
-             if (pos == kOpCarrierPan) {
+             if (pos == kOpCarrierPan)
+             {
                  p.mPan[op].SetTarget(v);
                  return true;
              }
@@ -501,7 +541,8 @@ const kyvProcessor::ApplierRange* kyvProcessor::Appliers(std::size_t& outCount)
         {kFxMode, kFxMode,
          [](P& p, unsigned, float v) {
              const bool parallel = Switch(v);
-             if (parallel && !p.mFxParallel) {
+             if (parallel && !p.mFxParallel)
+             {
                  p.mFxMix1.Snap();
                  p.mFxMix2.Snap();
              }
@@ -509,7 +550,9 @@ const kyvProcessor::ApplierRange* kyvProcessor::Appliers(std::size_t& outCount)
              return true;
          }},
         {kFxStart, kFxMix1 - 1,
-         [](P& p, unsigned i, float v) { return p.mEffects->Set((i - kFxStart) / kFxSize, (i - kFxStart) % kFxSize, v); }},
+         [](P& p, unsigned i, float v) {
+             return p.mEffects->Set((i - kFxStart) / kFxSize, (i - kFxStart) % kFxSize, v);
+         }},
         {kFxMix1, kFxMix1,
          [](P& p, unsigned, float v) {
              p.mFxMix1.SetTarget(MixGain(v));
@@ -543,7 +586,8 @@ const kyvProcessor::ApplierRange* kyvProcessor::Appliers(std::size_t& outCount)
          }},
         {kPresetLoading, kPanic,
          [](P& p, unsigned, float v) {
-             if (Switch(v)) {
+             if (Switch(v))
+             {
                  p.ClearOutputStage();
                  p.mRateConverter.ClearHistory();
                  p.mEffects->Reset();
@@ -586,7 +630,8 @@ bool kyvProcessor::ApplyArpeggiatorSwitch(bool on)
     if (on == mArp.mOn)
         return true;
     mArp.mOn = on;
-    if (!on) {
+    if (!on)
+    {
         mArp.DropHoldLatched();
         ArpVoiceSink sink = ArpSink();
         mArp.ReleaseArpeggio(sink);
@@ -597,7 +642,8 @@ bool kyvProcessor::ApplyArpeggiatorSwitch(bool on)
     FillAllNotesOff();
     mVoices->ClearNoteState();
     mVoices->ResetVoices(true);
-    if (mArp.mSustain) {
+    if (mArp.mSustain)
+    {
         mVoices->SetSustain(false);
         mVoices->ReleaseSustained();
     }
@@ -608,7 +654,8 @@ bool kyvProcessor::ApplySustainPedal(bool down)
 {
     const bool wasDown = mArp.mSustain;
     mArp.mSustain = down;
-    if (!mArp.mOn) {
+    if (!mArp.mOn)
+    {
         mVoices->SetSustain(down);
         if (wasDown && !down)
             mVoices->ReleaseSustained();
@@ -621,7 +668,8 @@ bool kyvProcessor::ApplySustainPedal(bool down)
 void kyvProcessor::StepSmoothers()
 {
     VoiceEngine& ve = *mVoices;
-    if (!mModLevel.IsIdle()) {
+    if (!mModLevel.IsIdle())
+    {
         const double w = mModLevel.Step();
         const float x = static_cast<float>(w >= 0 ? 99.0 * std::fabs(w) : 99.0 * (1.0 - std::fabs(w)));
         int i = std::clamp(static_cast<int>(x), 0, 99);
@@ -630,8 +678,10 @@ void kyvProcessor::StepSmoothers()
                                  : Tables::kOutputLevel[99] * (1 - a);
         ve.SetModulationLevel(w >= 0 ? -static_cast<int>((127.0 - f) * 524288.0) : static_cast<int>(f * 524288.0));
     }
-    for (int k = 0; k < 6; ++k) {
-        if (!mOpLevel[k].IsIdle()) {
+    for (int k = 0; k < 6; ++k)
+    {
+        if (!mOpLevel[k].IsIdle())
+        {
             const double w = mOpLevel[k].Step();
             ve.SetOperatorLevelModulation(
                 k, w > 1.5258792844982597e-5 ? static_cast<int>(0.5 - 6051101.580780743 * std::log(w)) : 0x3FFFFFF);
@@ -651,7 +701,10 @@ bool kyvProcessor::AnySmootherMoving() const
     return moving;
 }
 
-void kyvProcessor::RenderInternalFrame(float& outLeft, float& outRight) { RenderFrame(outLeft, outRight, true); }
+void kyvProcessor::RenderInternalFrame(float& outLeft, float& outRight)
+{
+    RenderFrame(outLeft, outRight, true);
+}
 
 void kyvProcessor::RenderFrame(float& outLeft, float& outRight, bool inSmoothing)
 {
@@ -659,7 +712,8 @@ void kyvProcessor::RenderFrame(float& outLeft, float& outRight, bool inSmoothing
     mSeq.Tick();
     if (mSeq.GateBegins() && !Switch(mValues[kSeqBypass]))
         mVoices->RetriggerEnvelopes();
-    if (mArp.mOn) {
+    if (mArp.mOn)
+    {
         ArpVoiceSink sink = ArpSink();
         mArp.Step(sink);
     }
@@ -674,11 +728,13 @@ void kyvProcessor::HandleMidiEvent(const VP::VorlakeMIDIPacket& e)
         return;
     const int type = e.mStatus & 0xF0;
     const int note = e.mData1;
-    if (type == 0x90 && e.mData2 > 0) {
+    if (type == 0x90 && e.mData2 > 0)
+    {
         mLastNote = note;
         mLastKeyPosition = note > 60 ? (note - 60) / 67.0f : note / 60.0f - 1.0f;
         mLastVelocity = (e.mData2 - 1) / 126.0f;
-        if (!mArp.mOn) {
+        if (!mArp.mOn)
+        {
             const int slot = mVoices->NoteOn(note, e.mData2);
             if (slot >= 0)
                 mDisplayVoice = slot;
@@ -687,18 +743,25 @@ void kyvProcessor::HandleMidiEvent(const VP::VorlakeMIDIPacket& e)
         const int held = mArp.mOn ? mArp.mCount : mVoices->KeyedSlots();
         if (!mSeq.FreeRun() && held == 1)
             mSeq.Restart();
-    } else if (type == 0x80 || type == 0x90) {
+    }
+    else if (type == 0x80 || type == 0x90)
+    {
         if (!mArp.mOn)
             mVoices->NoteOff(note);
         mArp.Remove(note);
-    } else if (type == 0xA0) {
+    }
+    else if (type == 0xA0)
+    {
         const float pressure = e.mData2 / 127.0f;
         const float old = mPressure[note];
         mPressure[note] = pressure;
         mLastNote = note;
-        if (pressure >= mMaxPressure) {
+        if (pressure >= mMaxPressure)
+        {
             mMaxPressure = pressure;
-        } else if (old >= mMaxPressure) {
+        }
+        else if (old >= mMaxPressure)
+        {
             mMaxPressure = 0.0f;
             for (float p : mPressure)
                 mMaxPressure = std::max(mMaxPressure, p);
@@ -767,9 +830,11 @@ void kyvProcessor::RunOutputStage(float* ioL, float* ioR)
     const __m128d lowK = _mm_set1_pd(mLowK);
     const bool gliding = !mOutputVolume.IsIdle();
     const double still = mOutputVolume.mCurrent;
-    for (int i = 0; i < kBlockSize; ++i) {
+    for (int i = 0; i < kBlockSize; ++i)
+    {
         double q = 0.0;
-        if (!dac) {
+        if (!dac)
+        {
             seed = static_cast<uint32_t>(NextRandomState(static_cast<int32_t>(seed)));
             const double r = ((seed - 1.0) * (1.0 / 1073741824.0) - 1.0) * noiseAmplitude;
             noise1 += noiseC * (r - noise1);
@@ -825,14 +890,17 @@ void kyvProcessor::PublishValueIfChanged(unsigned inIndex, float inValue)
 void kyvProcessor::PublishDisplayValues()
 {
     VoiceEngine& ve = *mVoices;
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 2; ++k)
+    {
         const Lfo& l = ve.GetLfo(k);
         const double phase = l.mSync ? l.mSyncPhase : ((l.mPhase - 0x8000) & 0xFFFF) / 65536.0;
         PublishValueIfChanged(LfoIndex(static_cast<unsigned>(k), kLfoPhase), static_cast<float>(phase));
     }
-    if (mDisplayVoice >= 0) {
+    if (mDisplayVoice >= 0)
+    {
         bool anyActive = false;
-        for (int s = 0; s < 9; ++s) {
+        for (int s = 0; s < 9; ++s)
+        {
             const EnvParams& p = ve.EnvelopeParams(s);
             const EnvState& env = ve.DisplayEnvelope(s, mDisplayVoice);
             const int state = env.GetState();
@@ -840,15 +908,20 @@ void kyvProcessor::PublishDisplayValues()
             anyActive = anyActive || state != 0;
             unsigned stateIndex, posIndex;
             float stateValue;
-            if (p.kind == kEnvClassic) {
+            if (p.kind == kEnvClassic)
+            {
                 stateIndex = kEnvKyvState;
                 posIndex = kEnvKyvPos;
                 stateValue = 0.2f * state;
-            } else if (p.kind == kEnvAdsr) {
+            }
+            else if (p.kind == kEnvAdsr)
+            {
                 stateIndex = kEnvAdsrState;
                 posIndex = kEnvAdsrPos;
                 stateValue = 0.2f * state;
-            } else {
+            }
+            else
+            {
                 stateIndex = p.msegSync ? kEnvMsegSyncState : kEnvMsegState;
                 posIndex = p.msegSync ? kEnvMsegSyncPos : kEnvMsegPos;
                 stateValue = state / 16.0f;
@@ -862,7 +935,8 @@ void kyvProcessor::PublishDisplayValues()
     PublishValueIfChanged(kSeqState, mSeq.mStep / 32.0f);
     float hz[6];
     ve.OscilloscopeFrequencies(hz);
-    if (std::memcmp(hz, mOscopeFreq, sizeof hz) != 0) {
+    if (std::memcmp(hz, mOscopeFreq, sizeof hz) != 0)
+    {
         std::memcpy(mOscopeFreq, hz, sizeof hz);
         SetOutputBlock(static_cast<int>(kOscopeFreq), kOscopeFreqSize, mOscopeFreq);
     }
@@ -874,7 +948,8 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
         return true;
     VP::VorlakeProcessData& d = *ioData;
     // 1. tempo
-    if (d.mTempo > 0.0f && std::isfinite(d.mTempo) && d.mTempo != mTempo) {
+    if (d.mTempo > 0.0f && std::isfinite(d.mTempo) && d.mTempo != mTempo)
+    {
         mTempo = d.mTempo;
         mVoices->SetTempo(mTempo);
         if (Switch(mValues[kArpSync]))
@@ -884,9 +959,11 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
     }
     // 2. transport
     const bool playing = d.mPlaying != 0;
-    if (playing != mPlaying) {
+    if (playing != mPlaying)
+    {
         mPlaying = playing;
-        if (playing) {
+        if (playing)
+        {
             mSeq.Restart();
             mArp.Restart();
             mVoices->TransportStarted();
@@ -895,7 +972,8 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
     uint32_t accumulatorStep;
     const bool usable = d.mOutputs != nullptr && d.mOutputChannelCount == 2 && d.mSampleCount == kBlockSize &&
                         d.mOutputs[0] != nullptr && d.mOutputs[1] != nullptr;
-    if (!usable) {
+    if (!usable)
+    {
         // 3. a block the engine cannot render: silence everywhere it can write.
         const auto samples = static_cast<size_t>(std::max(0, d.mSampleCount));
         if (d.mOutputs != nullptr)
@@ -907,7 +985,9 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
                 if (d.mDataOutputs[b] != nullptr)
                     std::memset(d.mDataOutputs[b], 0, sizeof(float) * samples);
         accumulatorStep = mOutputUpdateIncrement * static_cast<uint32_t>(samples);
-    } else {
+    }
+    else
+    {
         // 4-6. render the internal frames the converter asks for, applying
         // each MIDI event at the frame nearest after its offset.
         mMatrix.Update();
@@ -919,11 +999,13 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
         // Only the matrix and parameter changes between blocks start a
         // smoother: idle at the block's start, they stay idle through it.
         const bool smoothing = AnySmootherMoving();
-        while (f < n) {
+        while (f < n)
+        {
             while (cursor < count && d.mMidiEvents[cursor].mSampleOffset <= f * kBlockSize / n)
                 HandleMidiEvent(d.mMidiEvents[cursor++]);
             int e = n;
-            if (cursor < count) {
+            if (cursor < count)
+            {
                 const int offset = d.mMidiEvents[cursor].mSampleOffset;
                 e = std::min((n * offset + kBlockSize - 1) / kBlockSize, n);
             }
@@ -940,11 +1022,15 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
         float right[kBlockSize] = {};
         mRateConverter.Convert(left, right, n);
         // 8. oscilloscope stream
-        if (d.mDataOutputs != nullptr) {
-            if (d.mDataOutputCount == 1 && d.mDataOutputs[0] != nullptr) {
+        if (d.mDataOutputs != nullptr)
+        {
+            if (d.mDataOutputCount == 1 && d.mDataOutputs[0] != nullptr)
+            {
                 for (int i = 0; i < kBlockSize; ++i)
                     d.mDataOutputs[0][i] = (left[i] + right[i]) / 2;
-            } else {
+            }
+            else
+            {
                 for (int b = 0; b < d.mDataOutputCount; ++b)
                     if (d.mDataOutputs[b] != nullptr)
                         std::memset(d.mDataOutputs[b], 0, sizeof(float) * kBlockSize);
@@ -954,15 +1040,20 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
         RunOutputStage(left, right);
         mEffects->Process(left, right, mTempo, mFxParallel, mFxMix1, mFxMix2);
         mEffects->PublishMeters(mValues);
-        if (mMasterVol.IsIdle()) {
+        if (mMasterVol.IsIdle())
+        {
             // An idle smoother gives the same gain every sample.
             const auto g = static_cast<float>(mMasterVol.mCurrent);
-            for (int i = 0; i < kBlockSize; ++i) {
+            for (int i = 0; i < kBlockSize; ++i)
+            {
                 d.mOutputs[0][i] = left[i] * g;
                 d.mOutputs[1][i] = right[i] * g;
             }
-        } else {
-            for (int i = 0; i < kBlockSize; ++i) {
+        }
+        else
+        {
+            for (int i = 0; i < kBlockSize; ++i)
+            {
                 const auto g = static_cast<float>(mMasterVol.Step());
                 d.mOutputs[0][i] = left[i] * g;
                 d.mOutputs[1][i] = right[i] * g;

@@ -17,7 +17,8 @@
 #include <cstdint>
 #include <memory>
 
-namespace Oskelund::KyvSynth {
+namespace Oskelund::KyvSynth
+{
 
 namespace VP = Vorlake::Processor;
 

@@ -5,6 +5,10 @@ set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$KYV_ROOT/scripts/setup.sh"
 
+# The tree is kept in the project's .clang-format style: a file that would be
+# reformatted fails the run before anything builds.
+bash "$KYV_ROOT/scripts/check-format.sh"
+
 kyv_build "$KYV_ROOT/build"
 ctest --test-dir "$KYV_ROOT/build" --output-on-failure -j "$KYV_JOBS" --timeout 900
 

@@ -4,12 +4,12 @@
 // "allocs_per_block" counts heap allocations made inside process after the
 // warm-up blocks (the target is 0).
 #include "VST3/BaseController.h"
-#include "tests/support/AllocationCounter.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
-#include "platform/vst3/hostclasses.h"
 #include "platform/vst3/eventlist.h"
+#include "platform/vst3/hostclasses.h"
 #include "platform/vst3/parameterchanges.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -94,11 +94,7 @@ void BM_EnabledLine(benchmark::State& state)
         CLog::Write("bench", kLogInfo, "[XML] parsed ", ++i, " nodes in ", 1.25, " ms");
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_EnabledLine)
-    ->Setup(LoggingToDevNull)
-    ->Teardown(LoggingDone)
-    ->ThreadRange(1, 32)
-    ->UseRealTime();
+BENCHMARK(BM_EnabledLine)->Setup(LoggingToDevNull)->Teardown(LoggingDone)->ThreadRange(1, 32)->UseRealTime();
 
 void BM_EnabledLine_NoOutput(benchmark::State& state)
 {
@@ -107,11 +103,7 @@ void BM_EnabledLine_NoOutput(benchmark::State& state)
         CLog::Write("bench", kLogInfo, "[XML] parsed ", ++i, " nodes in ", 1.25, " ms");
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_EnabledLine_NoOutput)
-    ->Setup(LoggingToNowhere)
-    ->Teardown(LoggingDone)
-    ->ThreadRange(1, 32)
-    ->UseRealTime();
+BENCHMARK(BM_EnabledLine_NoOutput)->Setup(LoggingToNowhere)->Teardown(LoggingDone)->ThreadRange(1, 32)->UseRealTime();
 
 std::mutex gOneLock;
 void BM_EnabledLine_GlobalMutex(benchmark::State& state)

@@ -24,8 +24,7 @@ std::string ReadText(const std::filesystem::path& inPath)
 
 void BM_ReadKyvDescription(benchmark::State& state)
 {
-    const std::string original =
-        ReadText(std::filesystem::path(KYV_SOURCE_DIR) / "resources" / "KYV V.xml");
+    const std::string original = ReadText(std::filesystem::path(KYV_SOURCE_DIR) / "resources" / "KYV V.xml");
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyv_description_bench";
     std::filesystem::create_directories(folder);
     static std::uint32_t instrument = 100000;

@@ -14,7 +14,8 @@
 #include <cstdint>
 #include <memory>
 
-namespace {
+namespace
+{
 
 using namespace Oskelund::KyvSynth;
 namespace P = Oskelund::KyvSynth::Params;
@@ -24,15 +25,16 @@ using kyv::bench::MakePatch;
 void Render(benchmark::State& state, int inOperators, int inVoices, bool inEffects = false)
 {
     const unsigned saved = _mm_getcsr();
-    _mm_setcsr(saved | 0x8040);   // flush denormals, as the plug-in does
+    _mm_setcsr(saved | 0x8040); // flush denormals, as the plug-in does
     auto p = MakePatch(inOperators, inVoices);
     if (inEffects)
         kyv::bench::SetFourEffects(*p);
     kyv::bench::Block block;
     VP::VorlakeProcessData& data = block.data;
-    p->ProcessV5(&data);   // the first block
-    const kyv::testing::AllocationCounter count;   // every thread
-    for (auto _ : state) {
+    p->ProcessV5(&data);                         // the first block
+    const kyv::testing::AllocationCounter count; // every thread
+    for (auto _ : state)
+    {
         p->ProcessV5(&data);
         benchmark::DoNotOptimize(block.left[0]);
     }
@@ -40,22 +42,35 @@ void Render(benchmark::State& state, int inOperators, int inVoices, bool inEffec
     state.counters["allocs_after_first_block"] = static_cast<double>(allocations);
     state.counters["voices"] = inVoices;
     if (inVoices > 0)
-        state.counters["ns_per_voice_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * 32 * inVoices,
-                                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["cpu_share_48k"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 32 / 48000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["ns_per_voice_sample"] =
+            benchmark::Counter(static_cast<double>(state.iterations()) * 32 * inVoices,
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cpu_share_48k"] = benchmark::Counter(static_cast<double>(state.iterations()) * 32 / 48000.0,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * 32);
     _mm_setcsr(saved);
     if (allocations != 0)
         state.SkipWithError("the audio path allocated after the first block");
 }
 
-void BM_ThirtyTwoSixOperatorVoices(benchmark::State& state) { Render(state, 6, 32); }
+void BM_ThirtyTwoSixOperatorVoices(benchmark::State& state)
+{
+    Render(state, 6, 32);
+}
 // The share of one core at 48 kHz with chorus, digital delay, reverb and
 // compressor (cpu_share_48k; pin the run to one core with taskset).
-void BM_ThirtyTwoVoicesFourEffects(benchmark::State& state) { Render(state, 6, 32, true); }
-void BM_SingleSineVoice(benchmark::State& state) { Render(state, 1, 1); }
-void BM_Idle(benchmark::State& state) { Render(state, 1, 0); }
+void BM_ThirtyTwoVoicesFourEffects(benchmark::State& state)
+{
+    Render(state, 6, 32, true);
+}
+void BM_SingleSineVoice(benchmark::State& state)
+{
+    Render(state, 1, 1);
+}
+void BM_Idle(benchmark::State& state)
+{
+    Render(state, 1, 0);
+}
 
 } // namespace
 

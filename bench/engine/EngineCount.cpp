@@ -39,7 +39,8 @@
 
 namespace VP = Vorlake::Processor;
 
-namespace {
+namespace
+{
 
 namespace P = Oskelund::KyvSynth::Params;
 
@@ -87,21 +88,29 @@ int main(int argc, char** argv)
     const int blocks = argc > 2 ? std::atoi(argv[2]) : 300;
     auto is = [&](const char* name) { return std::strcmp(which, name) == 0; };
     int operators = 6, voices = 32;
-    if (is("sine")) {
+    if (is("sine"))
+    {
         operators = 1;
         voices = 1;
-    } else if (is("idle")) {
+    }
+    else if (is("idle"))
+    {
         operators = 1;
         voices = 0;
-    } else if (!is("six") && !is("moving") && !is("fx4") && !is("mixed")) {
+    }
+    else if (!is("six") && !is("moving") && !is("fx4") && !is("mixed"))
+    {
         std::fprintf(stderr, "usage: engine_count six|moving|sine|idle|fx4|mixed [blocks]\n");
         return 2;
     }
-    _mm_setcsr(_mm_getcsr() | 0x8040);   // flush denormals, as the plug-in does
+    _mm_setcsr(_mm_getcsr() | 0x8040); // flush denormals, as the plug-in does
     std::unique_ptr<Oskelund::KyvSynth::kyvProcessor> p;
-    if (is("mixed")) {
+    if (is("mixed"))
+    {
         p = MakeMixedPatch();
-    } else {
+    }
+    else
+    {
         p = kyv::bench::MakeOperatorPatch(operators);
         if (is("moving"))
             SlowEnvelopes(*p);
@@ -118,7 +127,8 @@ int main(int argc, char** argv)
     // change it. Taken after the count, so only the engine is counted.
     std::vector<float> output(static_cast<std::size_t>(blocks) * 64);
     KYV_COUNT_START();
-    for (int b = 0; b < blocks; ++b) {
+    for (int b = 0; b < blocks; ++b)
+    {
         p->ProcessV5(&data);
         std::memcpy(&output[static_cast<std::size_t>(b) * 64], block.left, sizeof block.left);
         std::memcpy(&output[static_cast<std::size_t>(b) * 64 + 32], block.right, sizeof block.right);
@@ -126,7 +136,8 @@ int main(int argc, char** argv)
     KYV_COUNT_STOP();
     std::uint64_t hash = 1469598103934665603ull;
     double energy = 0.0;
-    for (float x : output) {
+    for (float x : output)
+    {
         std::uint32_t bits;
         std::memcpy(&bits, &x, sizeof bits);
         hash = (hash ^ bits) * 1099511628211ull;

@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-namespace kyv::bench {
+namespace kyv::bench
+{
 
 using namespace Oskelund::KyvSynth;
 namespace P = Oskelund::KyvSynth::Params;
@@ -28,13 +29,15 @@ inline std::unique_ptr<kyvProcessor> MakeOperatorPatch(int inOperators)
     set(P::kNumPoly, 1.0f);
     set(P::kModLevel, 0.5f);
     set(P::kMasterVol, 0.4376f);
-    for (int op = 0; op < inOperators; ++op) {
+    for (int op = 0; op < inOperators; ++op)
+    {
         set(P::OpIndex(op, P::kOpMute), 1.0f);
         set(P::OpIndex(op, P::kOpOutputLevel), 0.8f);
         set(P::OpIndex(op, P::kOpFreqCoarse), (2.5f + op) / 66);
         set(P::OpIndex(op, P::kOpDetune), 0.5f);
         set(P::OpIndex(op, P::kOpCarrierPan), 0.5f);
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < 4; ++k)
+        {
             set(P::OpEnvIndex(op, P::kEnvKyvRate1 + k), 0.9f);
             set(P::OpEnvIndex(op, P::kEnvKyvLevel1 + k), k < 3 ? 1.0f : 0.0f);
         }
@@ -52,7 +55,8 @@ inline std::unique_ptr<kyvProcessor> MakeOperatorPatch(int inOperators)
 inline void SetFourEffects(kyvProcessor& p)
 {
     const int types[4] = {2, 3, 5, 11};
-    for (unsigned k = 0; k < 4; ++k) {
+    for (unsigned k = 0; k < 4; ++k)
+    {
         p.SetParameterValue(P::FxIndex(k, P::kFxType), (types[k] + 0.5f) / 12);
         p.SetParameterValue(P::FxIndex(k, P::kFxDryWet), 0.5f);
     }

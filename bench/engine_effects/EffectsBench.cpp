@@ -15,7 +15,8 @@
 using namespace Oskelund::KyvSynth;
 namespace P = Oskelund::KyvSynth::Params;
 
-namespace {
+namespace
+{
 
 constexpr int kBlock = Fx::kBlockSize;
 
@@ -42,7 +43,8 @@ void BM_EffectType(benchmark::State& state, int type, double rate)
         x = dist(gen);
     float l[kBlock], r[kBlock];
     int b = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         std::copy(&noiseL[b * kBlock], &noiseL[b * kBlock] + kBlock, l);
         std::copy(&noiseR[b * kBlock], &noiseR[b * kBlock] + kBlock, r);
         chain->Process(l, r, 120.0, false, mix1, mix2);
@@ -55,17 +57,16 @@ void BM_EffectType(benchmark::State& state, int type, double rate)
     state.counters["blocks_per_s_needed"] = rate / kBlock;
 }
 
-const char* const kTypeNames[] = {"none",    "analog_delay", "chorus", "digital_delay",
-                                  "phaser",  "reverb",       "filter", "overdrive",
-                                  "flanger", "destroy",      "equaliser", "compressor"};
+const char* const kTypeNames[] = {"none",   "analog_delay", "chorus",  "digital_delay", "phaser",    "reverb",
+                                  "filter", "overdrive",    "flanger", "destroy",       "equaliser", "compressor"};
 
 void RegisterTypes()
 {
     for (int type = 1; type < EffectSlot::kTypeCount; ++type)
         for (const int rate : {48000, 192000})
             benchmark::RegisterBenchmark(
-                (std::string("BM_EffectType/") + kTypeNames[type] + "/" + std::to_string(rate)).c_str(),
-                BM_EffectType, type, static_cast<double>(rate));
+                (std::string("BM_EffectType/") + kTypeNames[type] + "/" + std::to_string(rate)).c_str(), BM_EffectType,
+                type, static_cast<double>(rate));
 }
 
 // Memory of one processor's four slots at a rate (the delay lines dominate).
@@ -73,7 +74,8 @@ void BM_ChainMemory(benchmark::State& state)
 {
     const double rate = static_cast<double>(state.range(0));
     std::size_t bytes = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         auto chain = std::make_unique<EffectChain>();
         chain->SetSampleRate(rate);
         bytes = chain->MemoryBytes();
@@ -90,7 +92,8 @@ void BM_RateConverter(benchmark::State& state)
     rc->SetSampleRate(static_cast<double>(state.range(0)));
     float l[kBlock], r[kBlock];
     float value = 0.0f;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         float* frames = nullptr;
         const int n = rc->PrepareBlock(&frames);
         for (int i = 0; i < 2 * n; ++i)

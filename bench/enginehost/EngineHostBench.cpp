@@ -183,14 +183,20 @@ void Run(benchmark::State& state, bool inEvents)
     }
     const std::uint64_t allocations = count.Allocations();
     state.counters["allocs_after_warmup"] = static_cast<double>(allocations);
-    state.counters["ns_per_host_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * samples,
-                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_host_sample"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     if (allocations != 0)
         state.SkipWithError("the process path allocated after warm-up");
 }
 
-void BM_HostOverheadAudioOnly(benchmark::State& state) { Run(state, false); }
-void BM_HostOverheadMidiAndAutomation(benchmark::State& state) { Run(state, true); }
+void BM_HostOverheadAudioOnly(benchmark::State& state)
+{
+    Run(state, false);
+}
+void BM_HostOverheadMidiAndAutomation(benchmark::State& state)
+{
+    Run(state, true);
+}
 } // namespace
 
 BENCHMARK(BM_HostOverheadAudioOnly)->Arg(512)->Arg(17)->Arg(4096);

@@ -44,9 +44,15 @@ std::vector<std::string> MakeTexts(bool inBraced)
     {
         switch (i % 3)
         {
-            case 0: texts.push_back("slider_" + std::to_string(i)); break;
-            case 1: texts.push_back(reference(i * 7)); break;
-            default: texts.push_back("(" + reference(i) + " + " + reference(i * 13) + ") * 2"); break;
+            case 0:
+                texts.push_back("slider_" + std::to_string(i));
+                break;
+            case 1:
+                texts.push_back(reference(i * 7));
+                break;
+            default:
+                texts.push_back("(" + reference(i) + " + " + reference(i * 13) + ") * 2");
+                break;
         }
     }
     return texts;

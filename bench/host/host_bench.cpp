@@ -8,9 +8,11 @@
 
 using namespace kyvhost;
 
-namespace {
+namespace
+{
 
-PluginModule& module() {
+PluginModule& module()
+{
     static std::unique_ptr<PluginModule> loaded = [] {
         const char* path = std::getenv("KYV_BENCH_PLUGIN");
         return std::make_unique<PluginModule>(path ? path : KYV_FIXTURE_BUNDLE);
@@ -19,34 +21,40 @@ PluginModule& module() {
 }
 
 // createInstance through initialize and back down.
-void BM_CreateInitializeTerminate(benchmark::State& state) {
-    for (auto _ : state) {
+void BM_CreateInitializeTerminate(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
         PluginInstance instance(module());
         benchmark::DoNotOptimize(instance.component());
     }
 }
 BENCHMARK(BM_CreateInitializeTerminate)->Unit(benchmark::kMillisecond);
 
-void BM_RenderOneSecond(benchmark::State& state) {
+void BM_RenderOneSecond(benchmark::State& state)
+{
     PluginInstance instance(module());
     RenderOptions options;
     options.sampleRate = 48000;
     options.blockSizes = {int(state.range(0))};
     options.seconds = 1;
     options.notes.push_back(NoteSpec{60, 0, 1, 100, 0});
-    for (auto _ : state) benchmark::DoNotOptimize(render(instance, options));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(render(instance, options));
 }
 BENCHMARK(BM_RenderOneSecond)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 
-void BM_StateSaveRestore(benchmark::State& state) {
+void BM_StateSaveRestore(benchmark::State& state)
+{
     PluginInstance instance(module());
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         const auto bytes = instance.getState();
         instance.setState(bytes);
     }
 }
 BENCHMARK(BM_StateSaveRestore)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -17,10 +17,22 @@ namespace
 // Mapping texts by benchmark argument (one per kind).
 const std::vector<const char*>& Kinds()
 {
-    static const std::vector<const char*> kinds = {
-        "linear",        "reverse",   "X(2.5)",  "InvX(3)",        "Exp(5)",          "BipolarExp(4)",
-        "BipolarX(3)",   "BipolarVariableCenterInvPow(3,0.25)", "PotA", "EnveloppeTime", "MixerTime",
-        "VuMeter",       "Harmonic(4)", "PiecewiseLinear(0.2)", "Inverse(0.1,10)", "StToFreq(20,121)"};
+    static const std::vector<const char*> kinds = {"linear",
+                                                   "reverse",
+                                                   "X(2.5)",
+                                                   "InvX(3)",
+                                                   "Exp(5)",
+                                                   "BipolarExp(4)",
+                                                   "BipolarX(3)",
+                                                   "BipolarVariableCenterInvPow(3,0.25)",
+                                                   "PotA",
+                                                   "EnveloppeTime",
+                                                   "MixerTime",
+                                                   "VuMeter",
+                                                   "Harmonic(4)",
+                                                   "PiecewiseLinear(0.2)",
+                                                   "Inverse(0.1,10)",
+                                                   "StToFreq(20,121)"};
     return kinds;
 }
 

@@ -91,7 +91,8 @@ void BM_ZipReadBank(benchmark::State& ioState)
         zip.ReadArchive(in);
         benchmark::DoNotOptimize(zip.mFiles.size());
     }
-    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations()) *
+                              static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_ZipReadBank)->Unit(benchmark::kMicrosecond);
 

@@ -8,8 +8,8 @@
 #include "VorlakeProcessor/PlugInsManager.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
-#include "platform/vst3/hostclasses.h"
 #include "platform/vst3/eventlist.h"
+#include "platform/vst3/hostclasses.h"
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/parameterchanges.h"
 
@@ -128,10 +128,9 @@ void BM_SetStateToFirstRestoredBlock(benchmark::State& ioState)
     const ParamDescriptor& descriptor = controller.GetDescriptorOfId(coarseId);
     std::array<float, 2> engineValues{};
     for (int i = 0; i < 2; ++i)
-        PlugInHandler::ScaleParamValueToIProcessor(descriptor, pitches[i],
-                                                   static_cast<std::int32_t>(engine.GetParameterValueCount(
-                                                       descriptor.mEngineParamIdx)),
-                                                   engineValues[i]);
+        PlugInHandler::ScaleParamValueToIProcessor(
+            descriptor, pitches[i],
+            static_cast<std::int32_t>(engine.GetParameterValueCount(descriptor.mEngineParamIdx)), engineValues[i]);
 
     std::array<std::vector<float>, 2> output{std::vector<float>(256), std::vector<float>(256)};
     std::array<float*, 2> pointers{output[0].data(), output[1].data()};

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 AnalogDelay::AnalogDelay()
 {
@@ -26,7 +27,8 @@ void AnalogDelay::Reset()
     for (auto& line : mLine)
         std::fill(line.begin(), line.end(), 0.0f);
     mWrite = 0;
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < 2; ++c)
+    {
         mDelay[c] = mTarget[c] = mIncrement[c] = 0.0;
         mTone[c] = 0.0;
     }
@@ -37,16 +39,26 @@ void AnalogDelay::Reset()
 
 void AnalogDelay::Set(unsigned inPos, double v)
 {
-    switch (inPos) {
-    case Params::kFxAnalogDelayTime: mTime = 0.988 * v * v + 0.012; break;
-    case Params::kFxAnalogDelayFeedback: mFeedback = v; break;
-    case Params::kFxAnalogDelayTone:
-        mToneValue = v;
-        mChanged = true;
-        break;
-    case Params::kFxAnalogDelayRate: mRate = (std::exp(6.5 * v) - 1.0) * 0.014304177 + 0.5; break;
-    case Params::kFxAnalogDelayDepth: mDepth = v; break;
-    default: break;
+    switch (inPos)
+    {
+        case Params::kFxAnalogDelayTime:
+            mTime = 0.988 * v * v + 0.012;
+            break;
+        case Params::kFxAnalogDelayFeedback:
+            mFeedback = v;
+            break;
+        case Params::kFxAnalogDelayTone:
+            mToneValue = v;
+            mChanged = true;
+            break;
+        case Params::kFxAnalogDelayRate:
+            mRate = (std::exp(6.5 * v) - 1.0) * 0.014304177 + 0.5;
+            break;
+        case Params::kFxAnalogDelayDepth:
+            mDepth = v;
+            break;
+        default:
+            break;
     }
 }
 
@@ -56,12 +68,15 @@ void AnalogDelay::UpdateCoefficients()
     mFadeCoef = 1.0 - std::exp(-303.0303 / fs);
     const double a = 2.0 * mToneValue - 1.0;
     double fc;
-    if (a >= 0.0) {
+    if (a >= 0.0)
+    {
         // Above the centre the repeats lose their lows.
         fc = std::pow(10.0, 1.125 * a + 2.2);
         mWriteGain = 1.0;
         mToneMix = -0.5 * a;
-    } else {
+    }
+    else
+    {
         // Below it they darken, down to a 158 Hz low-pass.
         fc = std::pow(10.0, 4.5 * (mToneValue - 0.5) + 4.45);
         mWriteGain = a + 1.0;
@@ -74,14 +89,16 @@ void AnalogDelay::Process(const float* inL, const float* inR, float* outL, float
 {
     const double fs = mRateHzSample;
     const bool first = !mReady;
-    if (!mReady || mChanged) {
+    if (!mReady || mChanged)
+    {
         UpdateCoefficients();
         mReady = true;
         mChanged = false;
     }
     const double F = std::min(fs * mTime, static_cast<double>(kLength) - 2.0);
     const double J = 0.049 * mDepth * F;
-    if (first) {
+    if (first)
+    {
         // After a reset the heads start where the modulation centres them, so
         // the first echoes come at the set time instead of sweeping up to it.
         const double centre = F - J - std::sin(mPhase) * J;
@@ -93,14 +110,17 @@ void AnalogDelay::Process(const float* inL, const float* inR, float* outL, float
     const float* in[2] = {inL, inR};
     float* out[2] = {outL, outR};
 
-    for (int i = 0; i < kBlockSize; ++i) {
-        if (mCountdown <= 0) {
+    for (int i = 0; i < kBlockSize; ++i)
+    {
+        if (mCountdown <= 0)
+        {
             mCountdown = 100;
             const double s = std::sin(mPhase) * J;
             mPhase += phaseStep;
             if (mPhase >= kTwoPi)
                 mPhase = std::fmod(mPhase, kTwoPi);
-            for (int c = 0; c < 2; ++c) {
+            for (int c = 0; c < 2; ++c)
+            {
                 mTarget[c] += 0.01 * (F - mTarget[c] - J - s);
                 mIncrement[c] = (mTarget[c] - mDelay[c]) / 100.0;
             }
@@ -109,7 +129,8 @@ void AnalogDelay::Process(const float* inL, const float* inR, float* outL, float
 
         if (--mWrite < 0)
             mWrite = kLength - 1;
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < 2; ++c)
+        {
             float* line = mLine[c].data();
             mDelay[c] = std::clamp(mDelay[c] + mIncrement[c], 0.0, static_cast<double>(kLength) - 2.0);
             double pos = mWrite + mDelay[c];

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 class AnalogDelay
 {

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Oskelund::KyvSynth::Fx {
-namespace {
+namespace Oskelund::KyvSynth::Fx
+{
+namespace
+{
 
-constexpr double kStereoRate = 0.4;  // Hz
+constexpr double kStereoRate = 0.4; // Hz
 constexpr double kVoiceRates[3] = {1.0, 0.70710677, 0.35355338};
 
 } // namespace
@@ -38,13 +40,25 @@ void Chorus::Reset()
 
 void Chorus::Set(unsigned inPos, double v)
 {
-    switch (inPos) {
-    case Params::kFxChorusType: mVoices = static_cast<int>(2.0 * v + 0.5) + 1; break;
-    case Params::kFxChorusRate: mRate = 8.46 * v + 0.04; break;
-    case Params::kFxChorusAmount: mAmountTarget = 0.4 * v; break;
-    case Params::kFxChorusDelay: mDelayTarget = 0.025 * v; break;
-    case Params::kFxChorusStereoWidth: mWidthTarget = v; break;
-    default: return;
+    switch (inPos)
+    {
+        case Params::kFxChorusType:
+            mVoices = static_cast<int>(2.0 * v + 0.5) + 1;
+            break;
+        case Params::kFxChorusRate:
+            mRate = 8.46 * v + 0.04;
+            break;
+        case Params::kFxChorusAmount:
+            mAmountTarget = 0.4 * v;
+            break;
+        case Params::kFxChorusDelay:
+            mDelayTarget = 0.025 * v;
+            break;
+        case Params::kFxChorusStereoWidth:
+            mWidthTarget = v;
+            break;
+        default:
+            return;
     }
     mChanged = true;
 }
@@ -64,7 +78,8 @@ double Chorus::ReadAt(const float* ring, double delay) const
 
 void Chorus::Process(const float* inL, const float* inR, float* outL, float* outR)
 {
-    if (mChanged) {
+    if (mChanged)
+    {
         mSmooth = 1.0 - std::exp(-1.0 / (0.02 * mFs));
         mChanged = false;
     }
@@ -72,7 +87,8 @@ void Chorus::Process(const float* inL, const float* inR, float* outL, float* out
     const double stereoStep = kStereoRate * kTwoPi / mFs;
     const int voices = std::clamp(mVoices, 1, 3);
 
-    for (int i = 0; i < kBlockSize; ++i) {
+    for (int i = 0; i < kBlockSize; ++i)
+    {
         mMix += k * (1.0 - mMix);
         mDelay += k * (mDelayTarget - mDelay);
         mAmount += k * (mAmountTarget - mAmount);
@@ -89,7 +105,8 @@ void Chorus::Process(const float* inL, const float* inR, float* outL, float* out
         mRingR[mWrite] = mRingR[mWrite - kHalf] = inR[i];
 
         double sumL = 0.0, sumR = 0.0;
-        for (int v = 0; v < voices; ++v) {
+        for (int v = 0; v < voices; ++v)
+        {
             mVoicePhase[v] += mRate * kVoiceRates[v] * kTwoPi / mFs;
             if (mVoicePhase[v] >= kTwoPi)
                 mVoicePhase[v] = std::fmod(mVoicePhase[v], kTwoPi);

@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 class Chorus
 {

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 double Compressor::TimeFromValue(double v, double inSpan, double inMin)
 {
@@ -60,7 +61,8 @@ void Compressor::Process(const float* inL, const float* inR, float* outL, float*
     const double outGain = mCurrent[kOutGain];
 
     double g = 0.0;
-    for (int i = 0; i < kBlockSize; ++i) {
+    for (int i = 0; i < kBlockSize; ++i)
+    {
         const double xl = inL[i] * inGain;
         const double xr = inR[i] * inGain;
         const double e = std::fabs(xl) + std::fabs(xr);
@@ -68,7 +70,8 @@ void Compressor::Process(const float* inL, const float* inR, float* outL, float*
         const double level = mEnvelope < 1e-7 ? -140.0 : 20.0 * std::log10(mEnvelope);
         double gain = outGain;
         g = 0.0;
-        if (level > thr) {
+        if (level > thr)
+        {
             g = (level - thr) / ratio + thr - level;
             gain *= std::pow(10.0, g / 20.0);
         }

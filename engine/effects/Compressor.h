@@ -3,7 +3,8 @@
 // Writes only the wet signal.
 #pragma once
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 class Compressor
 {
@@ -20,16 +21,25 @@ public:
     double Meter() const { return mMeter; }
     double Envelope() const { return mEnvelope; }
 
-    enum Setting { kInGain, kThreshold, kRatio, kAttack, kRelease, kOutGain, kSettingCount };
+    enum Setting
+    {
+        kInGain,
+        kThreshold,
+        kRatio,
+        kAttack,
+        kRelease,
+        kOutGain,
+        kSettingCount
+    };
     double Target(Setting inSetting) const { return mTarget[inSetting]; }
 
 private:
     static double TimeFromValue(double v, double inSpan, double inMin);
     void UpdateTargets();
 
-    double mValue[kSettingCount] = {};     // normalised settings
-    double mTarget[kSettingCount] = {};    // gains linear, threshold dB, coefficients
-    double mCurrent[kSettingCount] = {};   // smoothed per block
+    double mValue[kSettingCount] = {};   // normalised settings
+    double mTarget[kSettingCount] = {};  // gains linear, threshold dB, coefficients
+    double mCurrent[kSettingCount] = {}; // smoothed per block
     double mEnvelope = 0.0;
     double mMeter = 0.0;
     double mFs = 44100.0;

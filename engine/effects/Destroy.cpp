@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 void Destroy::SetSampleRate(double inRate)
 {
@@ -27,14 +28,28 @@ void Destroy::Reset()
 
 void Destroy::Set(unsigned inPos, double v)
 {
-    switch (inPos) {
-    case Params::kFxDestroyRate: mRateValue = v; break;
-    case Params::kFxDestroyBits: mBits = v; break;
-    case Params::kFxDestroyDistort: mDistort = v; break;
-    case Params::kFxDestroyClip: mClipValue = v; break;
-    case Params::kFxDestroyTone: mToneValue = v; break;
-    case Params::kFxDestroyLevel: mLevelValue = v; break;
-    default: return;
+    switch (inPos)
+    {
+        case Params::kFxDestroyRate:
+            mRateValue = v;
+            break;
+        case Params::kFxDestroyBits:
+            mBits = v;
+            break;
+        case Params::kFxDestroyDistort:
+            mDistort = v;
+            break;
+        case Params::kFxDestroyClip:
+            mClipValue = v;
+            break;
+        case Params::kFxDestroyTone:
+            mToneValue = v;
+            break;
+        case Params::kFxDestroyLevel:
+            mLevelValue = v;
+            break;
+        default:
+            return;
     }
     mChanged = true;
 }
@@ -48,9 +63,12 @@ void Destroy::Update()
     const int bits = std::clamp(static_cast<int>(12.0 * mBits + 1e-4), 0, 12);
     mStep = 1.0 / (2.0 * std::ldexp(1.0, bits + 2));
     mClip = std::pow(10.0, 1.5 * mClipValue - 1.5);
-    if (mDistort > 0.5) {
+    if (mDistort > 0.5)
+    {
         mExpPos = mExpNeg = std::pow(10.0, (0.5 - mDistort) * 0.3);
-    } else {
+    }
+    else
+    {
         mExpPos = std::pow(10.0, (mDistort - 0.5) * 0.3);
         mExpNeg = 1.0;
     }
@@ -72,13 +90,16 @@ void Destroy::Process(const float* inL, const float* inR, float* outL, float* ou
     float* out[2] = {outL, outR};
     const double p = mPole;
     const double gain = mLevel * mCorrection;
-    for (int i = 0; i < kBlockSize; ++i) {
+    for (int i = 0; i < kBlockSize; ++i)
+    {
         const bool take = mCounter <= 0;
         if (take)
             mCounter = mHold;
         --mCounter;
-        for (int c = 0; c < 2; ++c) {
-            if (take) {
+        for (int c = 0; c < 2; ++c)
+        {
+            if (take)
+            {
                 const double q = std::trunc(2.0 * in[c][i] / mStep) * mStep;
                 const double mag = std::min(std::pow(std::fabs(q), q >= 0.0 ? mExpPos : mExpNeg), mClip);
                 mHeld[c] = q >= 0.0 ? mag : -mag;

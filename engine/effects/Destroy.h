@@ -3,7 +3,8 @@
 // tone filter and level (effect type 9). Writes only the wet signal.
 #pragma once
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 class Destroy
 {

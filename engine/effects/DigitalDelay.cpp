@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Oskelund::KyvSynth::Fx {
-namespace {
+namespace Oskelund::KyvSynth::Fx
+{
+namespace
+{
 
 // Echoes per beat for each step of "DigiDelayRatio".
-constexpr double kSyncRatios[17] = {32, 16, 12, 8, 6, 4, 3, 2.6666667, 2, 1.5,
-                                    1.3333334, 1, 0.75, 0.6666667, 0.5, 0.33333334, 0.25};
+constexpr double kSyncRatios[17] = {32,  16,        12, 8,    6,         4,   3,          2.6666667, 2,
+                                    1.5, 1.3333334, 1,  0.75, 0.6666667, 0.5, 0.33333334, 0.25};
 
 constexpr double kMinDelay = 65.0;
 
@@ -49,43 +51,56 @@ void DigitalDelay::Reset()
 
 void DigitalDelay::Set(unsigned inPos, double v)
 {
-    switch (inPos) {
-    case Params::kFxDigiDelayTime:
-        mStoredTime = v;
-        if (!mSync) {
-            mTimeValue = v;
-            mChanged = true;
+    switch (inPos)
+    {
+        case Params::kFxDigiDelayTime:
+            mStoredTime = v;
+            if (!mSync)
+            {
+                mTimeValue = v;
+                mChanged = true;
+            }
+            break;
+        case Params::kFxDigiDelayRatio:
+            mStoredRatio = v;
+            if (mSync)
+            {
+                mTimeValue = v;
+                mChanged = true;
+            }
+            break;
+        case Params::kFxDigiDelayFeedback:
+            mFeedback = v;
+            break;
+        case Params::kFxDigiDelaySync:
+        {
+            const bool sync = Params::Switch(static_cast<float>(v));
+            if (sync != mSync)
+            {
+                mSync = sync;
+                mTimeValue = sync ? mStoredRatio : mStoredTime;
+                mChanged = true;
+            }
+            break;
         }
-        break;
-    case Params::kFxDigiDelayRatio:
-        mStoredRatio = v;
-        if (mSync) {
-            mTimeValue = v;
-            mChanged = true;
-        }
-        break;
-    case Params::kFxDigiDelayFeedback: mFeedback = v; break;
-    case Params::kFxDigiDelaySync: {
-        const bool sync = Params::Switch(static_cast<float>(v));
-        if (sync != mSync) {
-            mSync = sync;
-            mTimeValue = sync ? mStoredRatio : mStoredTime;
-            mChanged = true;
-        }
-        break;
-    }
-    case Params::kFxDigiDelayPingPong: mPingPong = Params::Switch(static_cast<float>(v)); break;
-    default: break;
+        case Params::kFxDigiDelayPingPong:
+            mPingPong = Params::Switch(static_cast<float>(v));
+            break;
+        default:
+            break;
     }
 }
 
 double DigitalDelay::TargetSamples(double inTempo) const
 {
     double samples;
-    if (mSync) {
+    if (mSync)
+    {
         const double r = kSyncRatios[std::min(static_cast<int>(17.0 * mTimeValue), 16)];
         samples = mRate / std::min(inTempo * r / 60.0, 2000.0);
-    } else {
+    }
+    else
+    {
         samples = (std::exp(3.0 * mTimeValue) * 2289.692 - 1889.6919) * mRate / 44100.0;
     }
     return Clamp(samples, kMinDelay, static_cast<double>(mLength - kBlockSize));
@@ -108,11 +123,13 @@ void DigitalDelay::Process(const float* inL, const float* inR, float* outL, floa
 {
     inTempo = SaneTempo(inTempo);
     // A new host tempo moves a synchronised echo as well as a new setting does.
-    if (mChanged || mFirst || (mSync && inTempo != mTempoUsed)) {
+    if (mChanged || mFirst || (mSync && inTempo != mTempoUsed))
+    {
         const double target = TargetSamples(inTempo);
         mTargetDelay[0] = mTargetDelay[1] = target;
         mTempoUsed = inTempo;
-        if (mFirst) {
+        if (mFirst)
+        {
             mDelay[0] = mDelay[1] = Clamp(target, kMinDelay, static_cast<double>(mLength));
             mFirst = false;
         }
@@ -127,17 +144,21 @@ void DigitalDelay::Process(const float* inL, const float* inR, float* outL, floa
     float* left = mLine[0].data();
     float* right = mLine[1].data();
 
-    for (int i = 0; i < kBlockSize; ++i) {
+    for (int i = 0; i < kBlockSize; ++i)
+    {
         const double K = mGain[0] + gainStepL * (i + 1);
         const double L = mGain[1] + gainStepR * (i + 1);
         const double a = Read(mLine[0], mDelay[0]);
         const double b = Read(mLine[1], mDelay[1]);
-        if (!mPingPong) {
+        if (!mPingPong)
+        {
             const double p = 0.6 * (inL[i] * mFade + K * a);
             const double o = 0.6 * (inR[i] * mFade + L * b);
             left[mWrite] = static_cast<float>((2.0 / 0.25) * Sat(0.25 * 0.5 * p));
             right[mWrite] = static_cast<float>((2.0 / 0.25) * Sat(0.25 * 0.5 * o));
-        } else {
+        }
+        else
+        {
             // The input enters the right line only; each echo crosses over, one
             // sample later, so the repeats alternate between the channels.
             const double p = 0.6 * ((static_cast<double>(inL[i]) + inR[i]) * mFade + K * a);
@@ -149,7 +170,8 @@ void DigitalDelay::Process(const float* inL, const float* inR, float* outL, floa
         outL[i] = static_cast<float>(a);
         outR[i] = static_cast<float>(b);
 
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < 2; ++c)
+        {
             const double w = Clamp(0.005 * (mDelay[c] - mTargetDelay[c]), lo, hi);
             mDelay[c] -= w;
         }

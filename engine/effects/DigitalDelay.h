@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 class DigitalDelay
 {
@@ -47,7 +48,7 @@ private:
     double mRate = 44100.0;
     double mFadeCoef = 0.0;
 
-    double mTimeValue = 0.0;   // the value in use: free time or ratio
+    double mTimeValue = 0.0; // the value in use: free time or ratio
     double mStoredTime = 0.0;
     double mStoredRatio = 0.0;
     double mFeedback = 0.0;

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-namespace Oskelund::KyvSynth {
+namespace Oskelund::KyvSynth
+{
 
 void EffectChain::SetSampleRate(double inRate)
 {
@@ -29,7 +30,8 @@ void EffectChain::Reset()
 void EffectChain::Process(float* ioL, float* ioR, double inTempo, bool inParallel, ParamSmoother& ioMix1,
                           ParamSmoother& ioMix2)
 {
-    if (!inParallel) {
+    if (!inParallel)
+    {
         for (auto& slot : mSlots)
             slot.Process(ioL, ioR, inTempo);
         return;
@@ -40,7 +42,8 @@ void EffectChain::Process(float* ioL, float* ioR, double inTempo, bool inParalle
     mSlots[3].Process(ioL, ioR, inTempo);
     mSlots[1].Process(mCopyL, mCopyR, inTempo);
     mSlots[2].Process(mCopyL, mCopyR, inTempo);
-    for (int i = 0; i < Fx::kBlockSize; ++i) {
+    for (int i = 0; i < Fx::kBlockSize; ++i)
+    {
         const double m1 = ioMix1.Step();
         const double m2 = ioMix2.Step();
         ioL[i] = static_cast<float>(m2 * mCopyL[i] + m1 * ioL[i]);
@@ -50,7 +53,8 @@ void EffectChain::Process(float* ioL, float* ioR, double inTempo, bool inParalle
 
 void EffectChain::PublishMeters(float* ioValues) const
 {
-    for (int k = 0; k < kSlots; ++k) {
+    for (int k = 0; k < kSlots; ++k)
+    {
         float& stored = ioValues[Params::FxIndex(k, Params::kFxCompMeter)];
         const float meter = mSlots[k].Meter();
         if (stored != meter)

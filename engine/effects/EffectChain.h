@@ -8,7 +8,8 @@
 
 #include <cstddef>
 
-namespace Oskelund::KyvSynth {
+namespace Oskelund::KyvSynth
+{
 
 class EffectChain
 {
@@ -22,8 +23,7 @@ public:
     void Reset();
     // Runs the chain on one 32-sample block in place. In parallel mode the
     // two mix smoothers are stepped once per frame.
-    void Process(float* ioL, float* ioR, double inTempo, bool inParallel, ParamSmoother& ioMix1,
-                 ParamSmoother& ioMix2);
+    void Process(float* ioL, float* ioR, double inTempo, bool inParallel, ParamSmoother& ioMix1, ParamSmoother& ioMix2);
     // Writes each slot's compressor meter into the stored "CompMeter" values
     // (the processor's 1962 normalised values) where it changed.
     void PublishMeters(float* ioValues) const;

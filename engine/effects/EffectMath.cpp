@@ -3,8 +3,10 @@
 
 #include <array>
 
-namespace Oskelund::KyvSynth::Fx {
-namespace {
+namespace Oskelund::KyvSynth::Fx
+{
+namespace
+{
 
 constexpr int kLowestSemitone = -120;
 constexpr int kHighestSemitone = 192;

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 // Effects always run on blocks of this many samples at the host rate.
 constexpr int kBlockSize = 32;
@@ -65,7 +66,10 @@ inline SvfOutputs SvfTick(double g, double k, double n, double x, double& s1, do
     return {hp, bp, lp};
 }
 
-inline double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
+inline double Clamp(double x, double lo, double hi)
+{
+    return x < lo ? lo : (x > hi ? hi : x);
+}
 
 // A host tempo the synchronised effects can use: a missing, zero or
 // non-finite tempo counts as 120 beats per minute.

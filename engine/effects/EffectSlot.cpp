@@ -5,31 +5,38 @@
 
 #include <cmath>
 
-namespace Oskelund::KyvSynth {
-namespace {
+namespace Oskelund::KyvSynth
+{
+namespace
+{
 
-enum class Crossfade { None, Power, Linear };
+enum class Crossfade
+{
+    None,
+    Power,
+    Linear
+};
 
 struct TypeInfo
 {
     Crossfade crossfade;
-    double glide;   // seconds; 0 leaves the smoother as it is
+    double glide; // seconds; 0 leaves the smoother as it is
 };
 
 // Crossfade law and mix glide time of each type.
 constexpr TypeInfo kTypes[EffectSlot::kTypeCount] = {
-    {Crossfade::None, 0.0},                       // none
-    {Crossfade::Power, 0.010000000000000002},     // analog delay
-    {Crossfade::Power, 0.010000000000000002},     // chorus
-    {Crossfade::Power, 0.010000000000000002},     // digital delay
-    {Crossfade::Power, 0.010000000000000002},     // phaser
-    {Crossfade::Power, 0.010000000000000002},     // reverb
-    {Crossfade::Linear, 0.0033000000000000004},   // filter
-    {Crossfade::Linear, 0.0033000000000000004},   // overdrive
-    {Crossfade::None, 0.0},                       // flanger: mixes internally
-    {Crossfade::Linear, 0.0033000000000000004},   // destroy
-    {Crossfade::Linear, 0.0033000000000000004},   // equaliser
-    {Crossfade::Linear, 0.0033000000000000004},   // compressor
+    {Crossfade::None, 0.0},                     // none
+    {Crossfade::Power, 0.010000000000000002},   // analog delay
+    {Crossfade::Power, 0.010000000000000002},   // chorus
+    {Crossfade::Power, 0.010000000000000002},   // digital delay
+    {Crossfade::Power, 0.010000000000000002},   // phaser
+    {Crossfade::Power, 0.010000000000000002},   // reverb
+    {Crossfade::Linear, 0.0033000000000000004}, // filter
+    {Crossfade::Linear, 0.0033000000000000004}, // overdrive
+    {Crossfade::None, 0.0},                     // flanger: mixes internally
+    {Crossfade::Linear, 0.0033000000000000004}, // destroy
+    {Crossfade::Linear, 0.0033000000000000004}, // equaliser
+    {Crossfade::Linear, 0.0033000000000000004}, // compressor
 };
 
 constexpr int kFlanger = static_cast<int>(EffectType::Flanger);
@@ -40,8 +47,8 @@ EffectSlot::EffectSlot() = default;
 
 std::size_t EffectSlot::MemoryBytes() const
 {
-    return sizeof(*this) + mAnalogDelay.MemoryBytes() + mChorus.MemoryBytes() + mDigitalDelay.MemoryBytes()
-        + mReverb.MemoryBytes() + mFlanger.MemoryBytes();
+    return sizeof(*this) + mAnalogDelay.MemoryBytes() + mChorus.MemoryBytes() + mDigitalDelay.MemoryBytes() +
+           mReverb.MemoryBytes() + mFlanger.MemoryBytes();
 }
 
 void EffectSlot::SetSampleRate(double inRate)
@@ -65,7 +72,8 @@ void EffectSlot::SetSampleRate(double inRate)
 void EffectSlot::SetType(int t)
 {
     mState = 2 * t + (mState & 1);
-    if (t >= 1 && t < kTypeCount && t != kFlanger) {
+    if (t >= 1 && t < kTypeCount && t != kFlanger)
+    {
         mMix.Snap();
         mMix.mCoefficient = 1.0 - std::exp(-1.0 / (kTypes[t].glide * mRate));
     }
@@ -96,30 +104,36 @@ bool EffectSlot::Set(unsigned inPos, float v)
     if (inPos >= kPositions)
         return false;
     mValues[inPos] = v;
-    switch (inPos) {
-    case Params::kFxType: {
-        const int t = Params::Choice(v, kTypeCount);
-        if (t != Type()) {
-            SetType(t);
-            Reset();
-            ApplyBypass(Params::Switch(mValues[Params::kFxBypass]));
+    switch (inPos)
+    {
+        case Params::kFxType:
+        {
+            const int t = Params::Choice(v, kTypeCount);
+            if (t != Type())
+            {
+                SetType(t);
+                Reset();
+                ApplyBypass(Params::Switch(mValues[Params::kFxBypass]));
+            }
+            return true;
         }
-        return true;
-    }
-    case Params::kFxBypass:
-        if (Params::Switch(v) != Bypassed())
-            ApplyBypass(Params::Switch(v));
-        return true;
-    case Params::kFxDryWet:
-        if (!Bypassed()) {
-            if (Type() == kFlanger)
-                mFlanger.SetMix(v);
-            else
-                mMix.SetTarget(v);
-        }
-        return true;
-    case Params::kFxCompMeter: return true;
-    default: break;
+        case Params::kFxBypass:
+            if (Params::Switch(v) != Bypassed())
+                ApplyBypass(Params::Switch(v));
+            return true;
+        case Params::kFxDryWet:
+            if (!Bypassed())
+            {
+                if (Type() == kFlanger)
+                    mFlanger.SetMix(v);
+                else
+                    mMix.SetTarget(v);
+            }
+            return true;
+        case Params::kFxCompMeter:
+            return true;
+        default:
+            break;
     }
     if (inPos <= Params::kFxAnalogDelayDepth)
         mAnalogDelay.Set(inPos, v);
@@ -148,42 +162,84 @@ bool EffectSlot::Set(unsigned inPos, float v)
 
 void EffectSlot::Reset()
 {
-    switch (static_cast<EffectType>(Type())) {
-    case EffectType::AnalogDelay: mAnalogDelay.Reset(); break;
-    case EffectType::Chorus: mChorus.Reset(); break;
-    case EffectType::DigitalDelay: mDigitalDelay.Reset(); break;
-    case EffectType::Phaser: mPhaser.Reset(); break;
-    case EffectType::Reverb: mReverb.Reset(); break;
-    case EffectType::Filter: mFilter.Reset(); break;
-    case EffectType::Overdrive: mOverdrive.Reset(); break;
-    case EffectType::Flanger: mFlanger.Reset(); break;
-    case EffectType::Destroy: mDestroy.Reset(); break;
-    case EffectType::Equaliser: mEqualiser.Reset(); break;
-    case EffectType::Compressor:
-        mCompressor.Reset();
-        mMeter = 0.0f;
-        break;
-    default: break;
+    switch (static_cast<EffectType>(Type()))
+    {
+        case EffectType::AnalogDelay:
+            mAnalogDelay.Reset();
+            break;
+        case EffectType::Chorus:
+            mChorus.Reset();
+            break;
+        case EffectType::DigitalDelay:
+            mDigitalDelay.Reset();
+            break;
+        case EffectType::Phaser:
+            mPhaser.Reset();
+            break;
+        case EffectType::Reverb:
+            mReverb.Reset();
+            break;
+        case EffectType::Filter:
+            mFilter.Reset();
+            break;
+        case EffectType::Overdrive:
+            mOverdrive.Reset();
+            break;
+        case EffectType::Flanger:
+            mFlanger.Reset();
+            break;
+        case EffectType::Destroy:
+            mDestroy.Reset();
+            break;
+        case EffectType::Equaliser:
+            mEqualiser.Reset();
+            break;
+        case EffectType::Compressor:
+            mCompressor.Reset();
+            mMeter = 0.0f;
+            break;
+        default:
+            break;
     }
 }
 
 void EffectSlot::RunEffect(const float* inL, const float* inR, float* outL, float* outR, double inTempo)
 {
-    switch (static_cast<EffectType>(Type())) {
-    case EffectType::AnalogDelay: mAnalogDelay.Process(inL, inR, outL, outR); break;
-    case EffectType::Chorus: mChorus.Process(inL, inR, outL, outR); break;
-    case EffectType::DigitalDelay: mDigitalDelay.Process(inL, inR, outL, outR, inTempo); break;
-    case EffectType::Phaser: mPhaser.Process(inL, inR, outL, outR, inTempo); break;
-    case EffectType::Reverb: mReverb.Process(inL, inR, outL, outR); break;
-    case EffectType::Filter: mFilter.Process(inL, inR, outL, outR); break;
-    case EffectType::Overdrive: mOverdrive.Process(inL, inR, outL, outR); break;
-    case EffectType::Destroy: mDestroy.Process(inL, inR, outL, outR); break;
-    case EffectType::Equaliser: mEqualiser.Process(inL, inR, outL, outR); break;
-    case EffectType::Compressor:
-        mCompressor.Process(inL, inR, outL, outR);
-        mMeter = static_cast<float>(mCompressor.Meter());
-        break;
-    default: break;
+    switch (static_cast<EffectType>(Type()))
+    {
+        case EffectType::AnalogDelay:
+            mAnalogDelay.Process(inL, inR, outL, outR);
+            break;
+        case EffectType::Chorus:
+            mChorus.Process(inL, inR, outL, outR);
+            break;
+        case EffectType::DigitalDelay:
+            mDigitalDelay.Process(inL, inR, outL, outR, inTempo);
+            break;
+        case EffectType::Phaser:
+            mPhaser.Process(inL, inR, outL, outR, inTempo);
+            break;
+        case EffectType::Reverb:
+            mReverb.Process(inL, inR, outL, outR);
+            break;
+        case EffectType::Filter:
+            mFilter.Process(inL, inR, outL, outR);
+            break;
+        case EffectType::Overdrive:
+            mOverdrive.Process(inL, inR, outL, outR);
+            break;
+        case EffectType::Destroy:
+            mDestroy.Process(inL, inR, outL, outR);
+            break;
+        case EffectType::Equaliser:
+            mEqualiser.Process(inL, inR, outL, outR);
+            break;
+        case EffectType::Compressor:
+            mCompressor.Process(inL, inR, outL, outR);
+            mMeter = static_cast<float>(mCompressor.Meter());
+            break;
+        default:
+            break;
     }
 }
 
@@ -193,7 +249,8 @@ void EffectSlot::Process(float* ioL, float* ioR, double inTempo)
     mMeter = 0.0f;
     if (t <= 0 || t >= kTypeCount)
         return;
-    if (t == kFlanger) {
+    if (t == kFlanger)
+    {
         mFlanger.Process(ioL, ioR);
         return;
     }
@@ -201,15 +258,20 @@ void EffectSlot::Process(float* ioL, float* ioR, double inTempo)
         return;
 
     RunEffect(ioL, ioR, mWetL, mWetR, inTempo);
-    if (kTypes[t].crossfade == Crossfade::Power) {
-        for (int i = 0; i < Fx::kBlockSize; ++i) {
+    if (kTypes[t].crossfade == Crossfade::Power)
+    {
+        for (int i = 0; i < Fx::kBlockSize; ++i)
+        {
             const double b = mMix.Step();
             const double wet = 2.0 * b - b * b, dry = 1.0 - b * b;
             ioL[i] = static_cast<float>(wet * mWetL[i] + dry * ioL[i]);
             ioR[i] = static_cast<float>(wet * mWetR[i] + dry * ioR[i]);
         }
-    } else {
-        for (int i = 0; i < Fx::kBlockSize; ++i) {
+    }
+    else
+    {
+        for (int i = 0; i < Fx::kBlockSize; ++i)
+        {
             const double b = mMix.Step();
             ioL[i] = static_cast<float>(b * mWetL[i] + (1.0 - b) * ioL[i]);
             ioR[i] = static_cast<float>(b * mWetR[i] + (1.0 - b) * ioR[i]);

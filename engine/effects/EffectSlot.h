@@ -19,9 +19,11 @@
 
 #include <cstddef>
 
-namespace Oskelund::KyvSynth {
+namespace Oskelund::KyvSynth
+{
 
-enum class EffectType : int {
+enum class EffectType : int
+{
     None = 0,
     AnalogDelay = 1,
     Chorus = 2,
@@ -97,7 +99,7 @@ private:
     Fx::Compressor mCompressor;
 
     ParamSmoother mMix;
-    int mState = 0;   // type x 2 + bypass bit
+    int mState = 0; // type x 2 + bypass bit
     double mRate = 44100.0;
     float mMeter = 0.0f;
     float mValues[kPositions] = {};

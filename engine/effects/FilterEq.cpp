@@ -8,7 +8,8 @@
 #include <cmath>
 #include <complex>
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 // ---- Filter ----------------------------------------------------------------
 
@@ -27,17 +28,21 @@ void FilterEffect::Reset()
 
 void FilterEffect::Set(unsigned inPos, double v)
 {
-    switch (inPos) {
-    case Params::kFxFilterMode: mMode = Params::Choice(static_cast<float>(v), 3); break;
-    case Params::kFxFilterFreq:
-        mFreq = v;
-        UpdateCoefficients();
-        break;
-    case Params::kFxFilterQ:
-        mQ = v;
-        UpdateCoefficients();
-        break;
-    default: break;
+    switch (inPos)
+    {
+        case Params::kFxFilterMode:
+            mMode = Params::Choice(static_cast<float>(v), 3);
+            break;
+        case Params::kFxFilterFreq:
+            mFreq = v;
+            UpdateCoefficients();
+            break;
+        case Params::kFxFilterQ:
+            mQ = v;
+            UpdateCoefficients();
+            break;
+        default:
+            break;
     }
 }
 
@@ -54,9 +59,11 @@ void FilterEffect::Process(const float* inL, const float* inR, float* outL, floa
     const double g = mG, k = mK, n = mN;
     const float* in[2] = {inL, inR};
     float* out[2] = {outL, outR};
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < 2; ++c)
+    {
         double s1 = mState[c][0], s2 = mState[c][1];
-        for (int i = 0; i < kBlockSize; ++i) {
+        for (int i = 0; i < kBlockSize; ++i)
+        {
             const SvfOutputs y = SvfTick(g, k, n, in[c][i], s1, s2);
             out[c][i] = static_cast<float>(mMode == kLowPass ? y.lp : (mMode == kBandPass ? y.bp : y.hp));
         }
@@ -69,10 +76,14 @@ void FilterEffect::Process(const float* inL, const float* inR, float* outL, floa
 
 // ---- Equaliser ---------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 // -18 dB .. +18 dB.
-double EqGain(double x) { return std::pow(10.0, 1.8 * x - 0.9); }
+double EqGain(double x)
+{
+    return std::pow(10.0, 1.8 * x - 0.9);
+}
 
 } // namespace
 
@@ -92,15 +103,31 @@ void Equaliser::Reset()
 
 void Equaliser::Set(unsigned inPos, double v)
 {
-    switch (inPos) {
-    case Params::kFxEqLowFreq: mTarget[kLowCorner] = Taper(v); break;
-    case Params::kFxEqLowGain: mTarget[kLowGain] = v; break;
-    case Params::kFxEqMidFreq: mTarget[kMidFreq] = Taper(v); break;
-    case Params::kFxEqMidWidth: mTarget[kMidWidth] = Taper2(v); break;
-    case Params::kFxEqMidGain: mTarget[kMidGain] = v; break;
-    case Params::kFxEqHighFreq: mTarget[kHighCorner] = Taper(v); break;
-    case Params::kFxEqHighGain: mTarget[kHighGain] = v; break;
-    default: return;
+    switch (inPos)
+    {
+        case Params::kFxEqLowFreq:
+            mTarget[kLowCorner] = Taper(v);
+            break;
+        case Params::kFxEqLowGain:
+            mTarget[kLowGain] = v;
+            break;
+        case Params::kFxEqMidFreq:
+            mTarget[kMidFreq] = Taper(v);
+            break;
+        case Params::kFxEqMidWidth:
+            mTarget[kMidWidth] = Taper2(v);
+            break;
+        case Params::kFxEqMidGain:
+            mTarget[kMidGain] = v;
+            break;
+        case Params::kFxEqHighFreq:
+            mTarget[kHighCorner] = Taper(v);
+            break;
+        case Params::kFxEqHighGain:
+            mTarget[kHighGain] = v;
+            break;
+        default:
+            return;
     }
     mDirty = true;
 }
@@ -141,9 +168,7 @@ double Equaliser::MagnitudeAt(double inHz) const
 {
     const std::complex<double> z1 = std::polar(1.0, -kTwoPi * inHz / mFs);
     const std::complex<double> z2 = z1 * z1;
-    auto response = [&](const Section& s) {
-        return (s.b0 + s.b1 * z1 + s.b2 * z2) / (1.0 + s.a1 * z1 + s.a2 * z2);
-    };
+    auto response = [&](const Section& s) { return (s.b0 + s.b1 * z1 + s.b2 * z2) / (1.0 + s.a1 * z1 + s.a2 * z2); };
     return std::abs(response(mLowShelf) * response(mMid) * response(mHighShelf));
 }
 
@@ -152,23 +177,28 @@ void Equaliser::Process(const float* inL, const float* inR, float* outL, float* 
     // Working values follow their targets by at most 160 / fs per block.
     const double step = 160.0 / mFs;
     bool moved = false;
-    for (int v = 0; v < kValueCount; ++v) {
+    for (int v = 0; v < kValueCount; ++v)
+    {
         const double d = mTarget[v] - mWorking[v];
-        if (d != 0.0) {
+        if (d != 0.0)
+        {
             mWorking[v] += Clamp(d, -step, step);
             moved = true;
         }
     }
-    if (moved || mDirty) {
+    if (moved || mDirty)
+    {
         UpdateCoefficients();
         mDirty = false;
     }
 
     const float* in[2] = {inL, inR};
     float* out[2] = {outL, outR};
-    for (int c = 0; c < 2; ++c) {
-        double (*st)[2] = mState[c];
-        for (int i = 0; i < kBlockSize; ++i) {
+    for (int c = 0; c < 2; ++c)
+    {
+        double(*st)[2] = mState[c];
+        for (int i = 0; i < kBlockSize; ++i)
+        {
             double x = in[c][i];
             // First-order low shelf.
             double y = mLowShelf.b0 * x + st[0][0];
@@ -184,7 +214,8 @@ void Equaliser::Process(const float* inL, const float* inR, float* outL, float* 
             st[2][0] = mHighShelf.b1 * x - mHighShelf.a1 * y;
             out[c][i] = static_cast<float>(y);
         }
-        for (auto& section : mState[c]) {
+        for (auto& section : mState[c])
+        {
             FlushTiny(section[0]);
             FlushTiny(section[1]);
         }

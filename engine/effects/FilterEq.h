@@ -4,12 +4,18 @@
 // signal and use the same coefficients on both channels.
 #pragma once
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 class FilterEffect
 {
 public:
-    enum Mode { kLowPass = 0, kBandPass = 1, kHighPass = 2 };
+    enum Mode
+    {
+        kLowPass = 0,
+        kBandPass = 1,
+        kHighPass = 2
+    };
 
     void SetSampleRate(double inRate);
     void Reset();
@@ -44,7 +50,17 @@ public:
 
     // Working values (low corner, low gain, mid frequency, mid width, mid gain,
     // high corner, high gain), for tests and displays.
-    enum Value { kLowCorner, kLowGain, kMidFreq, kMidWidth, kMidGain, kHighCorner, kHighGain, kValueCount };
+    enum Value
+    {
+        kLowCorner,
+        kLowGain,
+        kMidFreq,
+        kMidWidth,
+        kMidGain,
+        kHighCorner,
+        kHighGain,
+        kValueCount
+    };
     double Working(Value inValue) const { return mWorking[inValue]; }
     // Magnitude of the whole equaliser at a frequency for the present coefficients.
     double MagnitudeAt(double inHz) const;
@@ -58,7 +74,7 @@ private:
     };
 
     Section mLowShelf, mMid, mHighShelf;
-    double mState[2][3][2] = {};   // channel, section, state
+    double mState[2][3][2] = {}; // channel, section, state
     double mTarget[kValueCount] = {};
     double mWorking[kValueCount] = {};
     bool mDirty = true;

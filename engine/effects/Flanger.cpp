@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 double Flanger::Line::Read(double inDelay) const
 {
@@ -21,7 +22,10 @@ double Flanger::Line::Read(double inDelay) const
     return data[i0] + frac * (data[i1] - data[i0]);
 }
 
-Flanger::Flanger() { SetSampleRate(44100.0); }
+Flanger::Flanger()
+{
+    SetSampleRate(44100.0);
+}
 
 std::size_t Flanger::MemoryBytes() const
 {
@@ -38,7 +42,8 @@ void Flanger::SetSampleRate(double inRate)
     // Two spare samples beyond the longest read keep the interpolation inside.
     const int dryLength = static_cast<int>(std::ceil(0.005 * inRate)) + 3;
     const int wetLength = static_cast<int>(std::ceil(0.01 * inRate)) + 3;
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < 2; ++c)
+    {
         mDry[c].data.assign(dryLength, 0.0f);
         mWet[c].data.assign(wetLength, 0.0f);
     }
@@ -48,7 +53,8 @@ void Flanger::SetSampleRate(double inRate)
 
 void Flanger::Reset()
 {
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < 2; ++c)
+    {
         std::fill(mDry[c].data.begin(), mDry[c].data.end(), 0.0f);
         std::fill(mWet[c].data.begin(), mWet[c].data.end(), 0.0f);
         mDry[c].write = mWet[c].write = 0;
@@ -64,12 +70,22 @@ void Flanger::Reset()
 
 void Flanger::Set(unsigned inPos, double v)
 {
-    switch (inPos) {
-    case Params::kFxFlangerRate: mIncrement = (1.95 * Taper(v) + 0.05) / mFs; break;
-    case Params::kFxFlangerDepth: mDepthSetting = Taper(v); break;
-    case Params::kFxFlangerDelay: mFactorSetting = v; break;
-    case Params::kFxFlangerFeedback: mFeedbackSetting = v; break;
-    default: break;
+    switch (inPos)
+    {
+        case Params::kFxFlangerRate:
+            mIncrement = (1.95 * Taper(v) + 0.05) / mFs;
+            break;
+        case Params::kFxFlangerDepth:
+            mDepthSetting = Taper(v);
+            break;
+        case Params::kFxFlangerDelay:
+            mFactorSetting = v;
+            break;
+        case Params::kFxFlangerFeedback:
+            mFeedbackSetting = v;
+            break;
+        default:
+            break;
     }
 }
 
@@ -81,8 +97,10 @@ void Flanger::Process(float* ioL, float* ioR)
     const double maxDepth = (static_cast<double>(mDry[0].data.size()) - 3.0) / (0.005 * mFs);
     float* io[2] = {ioL, ioR};
 
-    for (int i = 0; i < kBlockSize; ++i) {
-        if (mCounter <= 0) {
+    for (int i = 0; i < kBlockSize; ++i)
+    {
+        if (mCounter <= 0)
+        {
             mCounter = kBlockSize;
             mDepthTarget = mDepthSetting;
             mFactorTarget = mFactorSetting;
@@ -99,12 +117,14 @@ void Flanger::Process(float* ioL, float* ioR)
         const double dryDelay = mFactor * D + 1.0;
         const double fbGain = 1.7 * mFeedback - 0.85;
 
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < 2; ++c)
+        {
             mPhase[c] += mIncrement;
             if (mPhase[c] >= 1.0)
                 mPhase[c] -= 1.0;
         }
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < 2; ++c)
+        {
             const double p = mPhase[c];
             const double tri = p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p;
             const double t = mDry[c].Read(dryDelay);

@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 class Flanger
 {
@@ -45,9 +46,9 @@ private:
     double mPhase[2] = {0.0, 0.25};
     int mCounter = 0;
 
-    double mDepth = 0.0, mFactor = 0.0;          // smoothed
+    double mDepth = 0.0, mFactor = 0.0;             // smoothed
     double mDepthTarget = 0.0, mFactorTarget = 0.0; // taken over every 32 samples
-    double mFeedback = 0.0, mMix = 0.0;          // slew-limited
+    double mFeedback = 0.0, mMix = 0.0;             // slew-limited
     double mDryGain = 1.0, mWetGain = 0.0;
 
     double mFs = 44100.0;

@@ -6,18 +6,19 @@
 
 #include <cmath>
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 double Overdrive::Omega(double o)
 {
     if (o > 20.0)
         return o - std::log(o);
     if (o > 0.0)
-        return ((((0.00014539552 - 1.6799623e-6 * o) * o - 0.004629406) * o + 0.07086761) * o + 0.36189625) * o
-            + 0.56714326;
+        return ((((0.00014539552 - 1.6799623e-6 * o) * o - 0.004629406) * o + 0.07086761) * o + 0.36189625) * o +
+               0.56714326;
     if (o >= -7.0)
-        return ((((0.000116507035 - 1.7108663e-5 * o) * o + 0.008224752) * o + 0.08612126) * o + 0.36189625) * o
-            + 0.56714326;
+        return ((((0.000116507035 - 1.7108663e-5 * o) * o + 0.008224752) * o + 0.08612126) * o + 0.36189625) * o +
+               0.56714326;
     return 0.0;
 }
 
@@ -60,11 +61,19 @@ void Overdrive::Reset()
 
 void Overdrive::Set(unsigned inPos, double v)
 {
-    switch (inPos) {
-    case Params::kFxOverdriveDrive: mDrive = v; break;
-    case Params::kFxOverdriveTone: mTone = v; break;
-    case Params::kFxOverdriveLevel: mLevel = v; break;
-    default: break;
+    switch (inPos)
+    {
+        case Params::kFxOverdriveDrive:
+            mDrive = v;
+            break;
+        case Params::kFxOverdriveTone:
+            mTone = v;
+            break;
+        case Params::kFxOverdriveLevel:
+            mLevel = v;
+            break;
+        default:
+            break;
     }
 }
 
@@ -101,9 +110,11 @@ void Overdrive::Process(const float* inL, const float* inR, float* outL, float* 
     UpdateBlock();
     const float* in[2] = {inL, inR};
     float* out[2] = {outL, outR};
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < 2; ++c)
+    {
         Channel& ch = mCh[c];
-        for (int i = 0; i < kBlockSize; ++i) {
+        for (int i = 0; i < kBlockSize; ++i)
+        {
             const double x = in[c][i];
             // Input coupling.
             const double cc = mCi * x;
@@ -119,10 +130,13 @@ void Overdrive::Process(const float* inL, const float* inR, float* outL, float* 
             const double m = (vd - ch.sd) * mRr - vd;
             // Diode clipper.
             double t, w;
-            if (m >= 0.0) {
+            if (m >= 0.0)
+            {
                 w = 0.09061344 * Omega(mCd + 22.071781 * m);
                 t = m + mGd;
-            } else {
+            }
+            else
+            {
                 w = -0.09061344 * Omega(mCd - 22.071781 * m);
                 t = m - mGd;
             }

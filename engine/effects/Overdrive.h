@@ -4,7 +4,8 @@
 // wet signal.
 #pragma once
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 class Overdrive
 {

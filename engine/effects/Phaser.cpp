@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 void Phaser::SetSampleRate(double inRate)
 {
@@ -18,7 +19,8 @@ void Phaser::SetSampleRate(double inRate)
 
 void Phaser::Reset()
 {
-    for (auto& stage : mStage) {
+    for (auto& stage : mStage)
+    {
         for (double& s : stage.state)
             s = 0.0;
         stage.memory = 0.0;
@@ -28,51 +30,66 @@ void Phaser::Reset()
 
 void Phaser::Set(unsigned inPos, double v)
 {
-    switch (inPos) {
-    case Params::kFxPhaserRate1:
-    case Params::kFxPhaserRate2: {
-        Stage& s = mStage[inPos == Params::kFxPhaserRate1 ? 0 : 1];
-        s.storedRate = v;
-        if (!mSync) {
-            s.rateValue = v;
+    switch (inPos)
+    {
+        case Params::kFxPhaserRate1:
+        case Params::kFxPhaserRate2:
+        {
+            Stage& s = mStage[inPos == Params::kFxPhaserRate1 ? 0 : 1];
+            s.storedRate = v;
+            if (!mSync)
+            {
+                s.rateValue = v;
+                mChanged = true;
+            }
+            break;
+        }
+        case Params::kFxPhaserRatio1:
+        case Params::kFxPhaserRatio2:
+        {
+            Stage& s = mStage[inPos == Params::kFxPhaserRatio1 ? 0 : 1];
+            s.storedRatio = v;
+            if (mSync)
+            {
+                s.rateValue = v;
+                mChanged = true;
+            }
+            break;
+        }
+        case Params::kFxPhaserDepth1:
+            mStage[0].depthTarget = v;
+            break;
+        case Params::kFxPhaserDepth2:
+            mStage[1].depthTarget = v;
+            break;
+        case Params::kFxPhaserFeedback:
+            mFeedbackTarget = v;
+            break;
+        case Params::kFxPhaserSync:
+        {
+            const bool sync = Params::Switch(static_cast<float>(v));
+            if (sync != mSync)
+            {
+                mSync = sync;
+                for (auto& s : mStage)
+                    s.rateValue = sync ? s.storedRatio : s.storedRate;
+            }
             mChanged = true;
+            break;
         }
-        break;
-    }
-    case Params::kFxPhaserRatio1:
-    case Params::kFxPhaserRatio2: {
-        Stage& s = mStage[inPos == Params::kFxPhaserRatio1 ? 0 : 1];
-        s.storedRatio = v;
-        if (mSync) {
-            s.rateValue = v;
+        case Params::kFxPhaserDualMode:
+            mDual = Params::Switch(static_cast<float>(v));
             mChanged = true;
-        }
-        break;
-    }
-    case Params::kFxPhaserDepth1: mStage[0].depthTarget = v; break;
-    case Params::kFxPhaserDepth2: mStage[1].depthTarget = v; break;
-    case Params::kFxPhaserFeedback: mFeedbackTarget = v; break;
-    case Params::kFxPhaserSync: {
-        const bool sync = Params::Switch(static_cast<float>(v));
-        if (sync != mSync) {
-            mSync = sync;
-            for (auto& s : mStage)
-                s.rateValue = sync ? s.storedRatio : s.storedRate;
-        }
-        mChanged = true;
-        break;
-    }
-    case Params::kFxPhaserDualMode:
-        mDual = Params::Switch(static_cast<float>(v));
-        mChanged = true;
-        break;
-    default: break;
+            break;
+        default:
+            break;
     }
 }
 
 void Phaser::UpdateRates()
 {
-    for (auto& s : mStage) {
+    for (auto& s : mStage)
+    {
         const double r = s.rateValue;
         s.freeRate = std::max(0.08140386 * (std::exp(5.0 * r) - 1.0), 0.001);
         const int b = std::clamp(static_cast<int>(16.0 * r), 0, 15);
@@ -109,13 +126,15 @@ double Phaser::RunStage(Stage& st, double x) const
 void Phaser::Process(const float* inL, const float* inR, float* outL, float* outR, double inTempo)
 {
     inTempo = SaneTempo(inTempo);
-    if (mChanged) {
+    if (mChanged)
+    {
         UpdateRates();
         mChanged = false;
     }
     // The allpass pole must stay inside the unit circle at low host rates.
     const double maxFc = std::min(16000.0, 0.4 * mFs);
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 2; ++k)
+    {
         Stage& s = mStage[k];
         s.depth += 0.01 * (s.depthTarget - s.depth);
         s.feedback += 0.25 * (mFeedbackTarget - s.feedback);
@@ -129,7 +148,8 @@ void Phaser::Process(const float* inL, const float* inR, float* outL, float* out
         s.v = 1.0 - s.u;
     }
 
-    for (int i = 0; i < kBlockSize; ++i) {
+    for (int i = 0; i < kBlockSize; ++i)
+    {
         const double x1 = mDual ? 0.5 * (static_cast<double>(inL[i]) + inR[i]) : inL[i];
         const double K = RunStage(mStage[0], x1);
         const double S = RunStage(mStage[1], mDual ? K : static_cast<double>(inR[i]));

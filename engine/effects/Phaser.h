@@ -4,7 +4,8 @@
 // only the wet (allpass) signal: the notches appear in the slot's dry/wet mix.
 #pragma once
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 class Phaser
 {
@@ -25,9 +26,9 @@ private:
     {
         double state[kSections] = {};
         double phase = 0.0;
-        double memory = 0.0;     // previous output, fed back
-        double depth = 0.0;      // smoothed
-        double feedback = 0.0;   // smoothed
+        double memory = 0.0;   // previous output, fed back
+        double depth = 0.0;    // smoothed
+        double feedback = 0.0; // smoothed
         double depthTarget = 0.0;
         double rateValue = 0.0;
         double storedRate = 0.0;

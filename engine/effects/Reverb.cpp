@@ -8,8 +8,10 @@
 #include <cmath>
 #include <new>
 
-namespace Oskelund::KyvSynth::Fx {
-namespace {
+namespace Oskelund::KyvSynth::Fx
+{
+namespace
+{
 
 // Line lengths in samples at 44.1 kHz; the right channel adds kStereoSpread.
 constexpr int kCombTuning[Reverb::kCombs] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617, 1685, 1748};
@@ -20,17 +22,21 @@ constexpr double kOutputScale = 0.015;
 
 int ScaledLength(int inLength, double inRate)
 {
-    return std::max(1, static_cast<int>((inLength) * inRate / 44100.0));
+    return std::max(1, static_cast<int>((inLength)*inRate / 44100.0));
 }
 
 } // namespace
 
-Reverb::Reverb() { SetSampleRate(44100.0); }
+Reverb::Reverb()
+{
+    SetSampleRate(44100.0);
+}
 
 std::size_t Reverb::MemoryBytes() const
 {
     std::size_t n = mPre.capacity() * sizeof(float);
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < 2; ++c)
+    {
         for (const auto& comb : mComb[c])
             n += comb.line.capacity() * sizeof(double);
         for (const auto& ap : mAllpass[c])
@@ -49,7 +55,8 @@ void Reverb::Svf::Set(double inHz, double inRate)
 void Reverb::SetSampleRate(double inRate)
 {
     mFs = inRate;
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < 2; ++c)
+    {
         const int spread = c == 0 ? 0 : kStereoSpread;
         for (int i = 0; i < kCombs; ++i)
             mComb[c][i].line.resize(ScaledLength(kCombTuning[i] + spread, inRate));
@@ -64,12 +71,15 @@ void Reverb::SetSampleRate(double inRate)
     // without predelay.
     const int D = static_cast<int>(std::ceil(inRate / 2.0));
     const std::size_t wanted = 2 * (static_cast<std::size_t>(D) + kBlockSize);
-    try {
+    try
+    {
         if (mPre.size() < wanted)
             mPre.resize(wanted);
         mPreMax = D;
         mPreLength = D + kBlockSize;
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         mPreMax = 0;
         mPreLength = 0;
     }
@@ -79,13 +89,16 @@ void Reverb::SetSampleRate(double inRate)
 
 void Reverb::Reset()
 {
-    for (int c = 0; c < 2; ++c) {
-        for (auto& comb : mComb[c]) {
+    for (int c = 0; c < 2; ++c)
+    {
+        for (auto& comb : mComb[c])
+        {
             std::fill(comb.line.begin(), comb.line.end(), 0.0);
             comb.pos = 0;
             comb.memory = 0.0;
         }
-        for (auto& ap : mAllpass[c]) {
+        for (auto& ap : mAllpass[c])
+        {
             std::fill(ap.line.begin(), ap.line.end(), 0.0);
             ap.pos = 0;
         }
@@ -99,29 +112,40 @@ void Reverb::Reset()
 
 void Reverb::Set(unsigned inPos, double v)
 {
-    switch (inPos) {
-    case Params::kFxReverbDelay:
-        mPredelayValue = v;
-        mPredelay = static_cast<int>(v * 0.5 * mFs + 0.5);
-        break;
-    case Params::kFxReverbSize: mSize = 0.3 + (1.0 - std::exp(-3.0 * v)) * 0.7261530305789665; break;
-    case Params::kFxReverbWidth: mWidth = 0.5 + 0.5 * std::min(v, 1.0); break;
-    case Params::kFxReverbTone:
-        if (v != mTone) {
-            mTone = v;
-            mToneDirty = true;
+    switch (inPos)
+    {
+        case Params::kFxReverbDelay:
+            mPredelayValue = v;
+            mPredelay = static_cast<int>(v * 0.5 * mFs + 0.5);
+            break;
+        case Params::kFxReverbSize:
+            mSize = 0.3 + (1.0 - std::exp(-3.0 * v)) * 0.7261530305789665;
+            break;
+        case Params::kFxReverbWidth:
+            mWidth = 0.5 + 0.5 * std::min(v, 1.0);
+            break;
+        case Params::kFxReverbTone:
+            if (v != mTone)
+            {
+                mTone = v;
+                mToneDirty = true;
+            }
+            break;
+        case Params::kFxReverbTame:
+        {
+            const bool tame = Params::Switch(static_cast<float>(v));
+            if (tame != mTame)
+            {
+                mTame = tame;
+                mToneDirty = true;
+            }
+            break;
         }
-        break;
-    case Params::kFxReverbTame: {
-        const bool tame = Params::Switch(static_cast<float>(v));
-        if (tame != mTame) {
-            mTame = tame;
-            mToneDirty = true;
-        }
-        break;
-    }
-    case Params::kFxReverbGain: mGain = std::exp(2.763102111592855 * v - 1.3815510557964275); break;
-    default: break;
+        case Params::kFxReverbGain:
+            mGain = std::exp(2.763102111592855 * v - 1.3815510557964275);
+            break;
+        default:
+            break;
     }
 }
 
@@ -132,16 +156,22 @@ void Reverb::UpdateTone()
     const double bump = t >= 0.5 ? 4.0 * (t - t * t) : (2.0 * t) * (2.0 * t);
     const double e3 = std::exp(3.0) - 1.0;
     const double e5 = std::exp(5.0) - 1.0;
-    if (mTame) {
+    if (mTame)
+    {
         mToneGain = 1.0 + 1.7 * bump;
         mHighPassHz = 10.0 + (std::exp(5.0 * t) - 1.0) * 19990.0 / e5;
         mLowPassHz = 50.0 + (std::exp(3.0 * t) - 1.0) * 19950.0 / e3;
-    } else {
+    }
+    else
+    {
         mToneGain = 1.0;
-        if (t >= 0.5) {
+        if (t >= 0.5)
+        {
             mHighPassHz = 10.0 + (std::exp(10.0 * t - 5.0) - 1.0) * 19990.0 / e5;
             mLowPassHz = 20000.0;
-        } else {
+        }
+        else
+        {
             mHighPassHz = 10.0;
             mLowPassHz = 50.0 + (std::exp(10.0 * t) - 1.0) * 19950.0 / e5;
         }
@@ -159,12 +189,15 @@ void Reverb::Process(const float* inL, const float* inR, float* outL, float* out
     // Predelay, a block at a time.
     double pre[2][kBlockSize];
     const float* in[2] = {inL, inR};
-    if (mPreLength > 0) {
+    if (mPreLength > 0)
+    {
         const int delay = std::min(mPredelay, mPreMax);
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < 2; ++c)
+        {
             float* ring = mPre.data() + c * mPreLength;
             int w = mPrePos;
-            for (int i = 0; i < kBlockSize; ++i) {
+            for (int i = 0; i < kBlockSize; ++i)
+            {
                 ring[w] = in[c][i];
                 if (++w >= mPreLength)
                     w = 0;
@@ -172,14 +205,17 @@ void Reverb::Process(const float* inL, const float* inR, float* outL, float* out
             int r = mPrePos - delay;
             if (r < 0)
                 r += mPreLength;
-            for (int i = 0; i < kBlockSize; ++i) {
+            for (int i = 0; i < kBlockSize; ++i)
+            {
                 pre[c][i] = ring[r];
                 if (++r >= mPreLength)
                     r = 0;
             }
         }
         mPrePos = (mPrePos + kBlockSize) % mPreLength;
-    } else {
+    }
+    else
+    {
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < kBlockSize; ++i)
                 pre[c][i] = in[c][i];
@@ -192,15 +228,18 @@ void Reverb::Process(const float* inL, const float* inR, float* outL, float* out
     // Each filter runs over the whole block in turn: the same arithmetic as
     // sample by sample, with the filter's state kept at hand.
     double y[2][kBlockSize];
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < 2; ++c)
+    {
         double* sum = y[c];
         std::fill(sum, sum + kBlockSize, 0.0);
-        for (auto& comb : mComb[c]) {
+        for (auto& comb : mComb[c])
+        {
             double* line = comb.line.data();
             const int length = static_cast<int>(comb.line.size());
             int pos = comb.pos;
             double memory = comb.memory;
-            for (int i = 0; i < kBlockSize; ++i) {
+            for (int i = 0; i < kBlockSize; ++i)
+            {
                 const double out = line[pos];
                 memory = (1.0 - damp) * out + damp * memory;
                 line[pos] = pre[c][i] + memory * size;
@@ -211,11 +250,13 @@ void Reverb::Process(const float* inL, const float* inR, float* outL, float* out
             comb.pos = pos;
             comb.memory = memory;
         }
-        for (auto& ap : mAllpass[c]) {
+        for (auto& ap : mAllpass[c])
+        {
             double* line = ap.line.data();
             const int length = static_cast<int>(ap.line.size());
             int pos = ap.pos;
-            for (int i = 0; i < kBlockSize; ++i) {
+            for (int i = 0; i < kBlockSize; ++i)
+            {
                 const double buffered = line[pos];
                 const double out = buffered - sum[i];
                 line[pos] = sum[i] + buffered * kAllpassFeedback;
@@ -228,10 +269,12 @@ void Reverb::Process(const float* inL, const float* inR, float* outL, float* out
         for (int i = 0; i < kBlockSize; ++i)
             sum[i] *= kOutputScale;
     }
-    for (int i = 0; i < kBlockSize; ++i) {
+    for (int i = 0; i < kBlockSize; ++i)
+    {
         const double wide[2] = {a * y[0][i] + (1.0 - a) * y[1][i], a * y[1][i] + (1.0 - a) * y[0][i]};
         float* out[2] = {outL, outR};
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < 2; ++c)
+        {
             double x = wide[c];
             // High-pass section, then low-pass section.
             double* hs = mToneState[c][0];
@@ -241,10 +284,12 @@ void Reverb::Process(const float* inL, const float* inR, float* outL, float* out
             out[c][i] = static_cast<float>(x * outGain);
         }
     }
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < 2; ++c)
+    {
         for (auto& comb : mComb[c])
             FlushTiny(comb.memory);
-        for (auto& section : mToneState[c]) {
+        for (auto& section : mToneState[c])
+        {
             FlushTiny(section[0]);
             FlushTiny(section[1]);
         }

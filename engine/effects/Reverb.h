@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-namespace Oskelund::KyvSynth::Fx {
+namespace Oskelund::KyvSynth::Fx
+{
 
 class Reverb
 {
@@ -54,11 +55,11 @@ private:
 
     Comb mComb[2][kCombs];
     Allpass mAllpass[2][kAllpasses];
-    std::vector<float> mPre;   // two rings of mPreLength, one per channel
-    int mPreLength = 0;        // D + 32, 0 when there is no buffer
-    int mPreMax = 0;           // D
+    std::vector<float> mPre; // two rings of mPreLength, one per channel
+    int mPreLength = 0;      // D + 32, 0 when there is no buffer
+    int mPreMax = 0;         // D
     int mPrePos = 0;
-    double mToneState[2][2][2] = {};   // channel, section (high, low), state
+    double mToneState[2][2][2] = {}; // channel, section (high, low), state
     Svf mHigh, mLow;
     bool mToneDirty = true;
 

@@ -11,11 +11,24 @@
 #include "platform/vst3/ivsteditcontroller.h"
 #include "platform/vst3/ivstunits.h"
 
-namespace kyvhost {
+namespace kyvhost
+{
 
-struct HandlerCall {
-    enum Kind { kBeginEdit, kPerformEdit, kEndEdit, kRestartComponent, kSetDirty, kRequestOpenEditor,
-                kStartGroupEdit, kFinishGroupEdit, kProgramListChange, kUnitSelection };
+struct HandlerCall
+{
+    enum Kind
+    {
+        kBeginEdit,
+        kPerformEdit,
+        kEndEdit,
+        kRestartComponent,
+        kSetDirty,
+        kRequestOpenEditor,
+        kStartGroupEdit,
+        kFinishGroupEdit,
+        kProgramListChange,
+        kUnitSelection
+    };
     Kind kind;
     Steinberg::Vst::ParamID id = 0;
     double value = 0;
@@ -27,9 +40,9 @@ struct HandlerCall {
 class ComponentHandler : public Steinberg::FObject,
                          public Steinberg::Vst::IComponentHandler,
                          public Steinberg::Vst::IComponentHandler2,
-                         public Steinberg::Vst::IUnitHandler {
+                         public Steinberg::Vst::IUnitHandler
+{
 public:
-
     Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
     Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
@@ -64,4 +77,4 @@ private:
     std::function<void(const HandlerCall&)> mListener;
 };
 
-}  // namespace kyvhost
+} // namespace kyvhost

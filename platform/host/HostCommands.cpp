@@ -8,19 +8,22 @@
 #include "platform/host/HostFiles.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/Renderer.h"
+#include "platform/nks/nks.h"
 #include "platform/vst3/iplugincompatibility.h"
 #include "platform/vst3/ivstcomponent.h"
-#include "platform/nks/nks.h"
 #include "platform/vst3/memorystream.h"
 
-namespace kyvhost {
+namespace kyvhost
+{
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace {
+namespace
+{
 
-struct UsageError : std::runtime_error {
+struct UsageError : std::runtime_error
+{
     using std::runtime_error::runtime_error;
 };
 
@@ -45,19 +48,23 @@ const char* kUsage =
     "PLUGIN is a module file (.so) or a bundle folder (.vst3, with or without a trailing /).\n"
     "Outputs are checked before the plug-in loads; a WAV is written as it renders.\n";
 
-std::string flagNames(int32 flags) {
+std::string flagNames(int32 flags)
+{
     static const std::pair<int32, const char*> names[] = {
-        {ParameterInfo::kCanAutomate, "automate"}, {ParameterInfo::kIsReadOnly, "read-only"},
+        {ParameterInfo::kCanAutomate, "automate"},     {ParameterInfo::kIsReadOnly, "read-only"},
         {ParameterInfo::kIsWrapAround, "wrap-around"}, {ParameterInfo::kIsList, "list"},
-        {ParameterInfo::kIsHidden, "hidden"}, {ParameterInfo::kIsProgramChange, "program-change"},
+        {ParameterInfo::kIsHidden, "hidden"},          {ParameterInfo::kIsProgramChange, "program-change"},
         {ParameterInfo::kIsBypass, "bypass"}};
     std::string out;
     int32 known = 0;
-    for (const auto& [bit, name] : names) {
+    for (const auto& [bit, name] : names)
+    {
         known |= bit;
-        if (flags & bit) out += (out.empty() ? "" : "|") + std::string(name);
+        if (flags & bit)
+            out += (out.empty() ? "" : "|") + std::string(name);
     }
-    if (flags & ~known) {
+    if (flags & ~known)
+    {
         char extra[32];
         std::snprintf(extra, sizeof extra, "0x%X", unsigned(flags & ~known));
         out += (out.empty() ? "" : "|") + std::string(extra);
@@ -65,21 +72,32 @@ std::string flagNames(int32 flags) {
     return out.empty() ? "none" : out;
 }
 
-std::string busTypeName(int32 type) { return type == kMain ? "main" : type == kAux ? "aux" : std::to_string(type); }
+std::string busTypeName(int32 type)
+{
+    return type == kMain ? "main" : type == kAux ? "aux" : std::to_string(type);
+}
 
-std::vector<char> readFile(const std::string& path) { return readWholeFile(path, "state file"); }
+std::vector<char> readFile(const std::string& path)
+{
+    return readWholeFile(path, "state file");
+}
 
-void writeFile(const std::string& path, const std::vector<char>& bytes) { writeWholeFile(path, bytes); }
+void writeFile(const std::string& path, const std::vector<char>& bytes)
+{
+    writeWholeFile(path, bytes);
+}
 
 // The host sample rates KYV V renders at; at others it stays silent.
 constexpr int kKyvMinSampleRate = 44100;
 constexpr int kKyvMaxSampleRate = 384000;
 
 // The replacement list a compatibility class answers with, as hosts read it.
-void printCompatibility(PluginModule& module, const ClassDescription& c, std::ostream& out) {
+void printCompatibility(PluginModule& module, const ClassDescription& c, std::ostream& out)
+{
     void* object = nullptr;
     if (module.factory()->createInstance(c.cid.toTUID(), IPluginCompatibility::iid.toTUID(), &object) != kResultOk ||
-        object == nullptr) {
+        object == nullptr)
+    {
         out << "Compatibility: class \"" << c.name << "\" could not be created\n";
         return;
     }
@@ -94,11 +112,13 @@ void printCompatibility(PluginModule& module, const ClassDescription& c, std::os
     compatibility->release();
 }
 
-int info(const std::string& plugin, std::ostream& out) {
+int info(const std::string& plugin, std::ostream& out)
+{
     PluginModule module(plugin);
     PFactoryInfo factoryInfo;
     const tresult result = module.factory()->getFactoryInfo(&factoryInfo);
-    if (result != kResultOk) throw HostError("Plug-in call getFactoryInfo failed: " + resultName(result));
+    if (result != kResultOk)
+        throw HostError("Plug-in call getFactoryInfo failed: " + resultName(result));
     auto text = [](const char* s, size_t n) { return std::string(s, strnlen(s, n)); };
     out << "Module: " << module.path() << "\n";
     out << "Factory: vendor \"" << text(factoryInfo.vendor, sizeof factoryInfo.vendor) << "\", url \""
@@ -106,7 +126,8 @@ int info(const std::string& plugin, std::ostream& out) {
         << text(factoryInfo.email, sizeof factoryInfo.email) << "\", flags " << factoryInfo.flags << "\n";
     const auto classes = listClasses(module);
     out << "Classes: " << classes.size() << "\n";
-    for (size_t i = 0; i < classes.size(); ++i) {
+    for (size_t i = 0; i < classes.size(); ++i)
+    {
         const ClassDescription& c = classes[i];
         out << "  [" << i << "] " << c.cid.toString() << " category \"" << c.category << "\" name \"" << c.name
             << "\" cardinality " << c.cardinality;
@@ -116,18 +137,21 @@ int info(const std::string& plugin, std::ostream& out) {
         out << "\n";
     }
     for (const ClassDescription& c : classes)
-        if (c.category == kPluginCompatibilityClass) printCompatibility(module, c, out);
+        if (c.category == kPluginCompatibilityClass)
+            printCompatibility(module, c, out);
     PluginInstance instance(module);
     out << "Instance: \"" << instance.description().name << "\" ("
         << (instance.isSingleComponent() ? "single component" : "component and controller") << ")\n";
-    for (MediaType type : {kAudio, kEvent}) {
-        for (BusDirection dir : {kInput, kOutput}) {
+    for (MediaType type : {kAudio, kEvent})
+    {
+        for (BusDirection dir : {kInput, kOutput})
+        {
             const auto buses = instance.buses(type, dir);
             for (size_t i = 0; i < buses.size(); ++i)
                 out << "Bus: " << (type == kAudio ? "audio" : "event") << (dir == kInput ? " input " : " output ") << i
                     << " \"" << buses[i].name << "\" channels " << buses[i].channelCount << " type "
-                    << busTypeName(buses[i].busType) << (buses[i].flags & BusInfo::kDefaultActive ? " default-active" : "")
-                    << "\n";
+                    << busTypeName(buses[i].busType)
+                    << (buses[i].flags & BusInfo::kDefaultActive ? " default-active" : "") << "\n";
         }
     }
     out << "Latency: " << instance.latency() << " samples\n";
@@ -136,10 +160,12 @@ int info(const std::string& plugin, std::ostream& out) {
     return 0;
 }
 
-int params(const std::string& plugin, std::ostream& out) {
+int params(const std::string& plugin, std::ostream& out)
+{
     PluginModule module(plugin);
     PluginInstance instance(module);
-    for (const auto& p : instance.parameters()) {
+    for (const auto& p : instance.parameters())
+    {
         char value[32];
         std::snprintf(value, sizeof value, "%.6f", p.defaultNormalized);
         out << p.id << "\t" << p.title << "\t" << p.units << "\t" << p.stepCount << "\t" << value << "\t"
@@ -149,7 +175,8 @@ int params(const std::string& plugin, std::ostream& out) {
 }
 
 // The NKS metadata a plug-in writes for NKS hosts, as they ask for it.
-int nksMetadata(const std::string& plugin, std::ostream& out) {
+int nksMetadata(const std::string& plugin, std::ostream& out)
+{
     PluginModule module(plugin);
     PluginInstance instance(module);
     void* object = nullptr;
@@ -163,24 +190,31 @@ int nksMetadata(const std::string& plugin, std::ostream& out) {
     const std::string text(stream->getData(), size_t(stream->getSize()));
     stream->release();
     metadata->release();
-    if (result != 0) throw HostError("The plug-in could not write its NKS metadata (" + std::to_string(result) + ")");
+    if (result != 0)
+        throw HostError("The plug-in could not write its NKS metadata (" + std::to_string(result) + ")");
     out << text << "\n";
     return 0;
 }
 
-int settleMilliseconds(const std::string& text) {
+int settleMilliseconds(const std::string& text)
+{
     double ms = 0;
-    try {
+    try
+    {
         ms = parseNumber(text, "settle time in milliseconds");
-    } catch (const HostError& e) {
+    }
+    catch (const HostError& e)
+    {
         throw UsageError(e.what());
     }
-    if (ms < 0 || ms > 600000) throw UsageError("the settle time must be from 0 to 600000 milliseconds");
+    if (ms < 0 || ms > 600000)
+        throw UsageError("the settle time must be from 0 to 600000 milliseconds");
     return int(ms);
 }
 
-int state(const std::string& plugin, const std::string& outPath, int settle, std::ostream& out) {
-    checkCanWrite(outPath);  // before the plug-in loads
+int state(const std::string& plugin, const std::string& outPath, int settle, std::ostream& out)
+{
+    checkCanWrite(outPath); // before the plug-in loads
     PluginModule module(plugin);
     PluginInstance instance(module);
     instance.runLoop().settle(settle);
@@ -190,61 +224,91 @@ int state(const std::string& plugin, const std::string& outPath, int settle, std
     return 0;
 }
 
-int render(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int render(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
     RenderOptions options;
     std::string outPath, stateIn, stateOut;
     std::vector<std::string> reads;
     int settle = 0;
     // Malformed option values are usage errors, not plug-in failures.
-    try {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw UsageError("option " + a + " needs a value");
-            return args[++i];
-        };
-        if (a == "--out") outPath = value();
-        else if (a == "--rate") {
-            options.sampleRate = parseNumber(value(), "sample rate");
-            if (!isValidSampleRate(options.sampleRate))
-                throw UsageError("the sample rate must be a whole number of Hz from 8000 to 768000");
+    try
+    {
+        for (size_t i = 0; i < args.size(); ++i)
+        {
+            const std::string& a = args[i];
+            auto value = [&]() -> const std::string& {
+                if (i + 1 >= args.size())
+                    throw UsageError("option " + a + " needs a value");
+                return args[++i];
+            };
+            if (a == "--out")
+                outPath = value();
+            else if (a == "--rate")
+            {
+                options.sampleRate = parseNumber(value(), "sample rate");
+                if (!isValidSampleRate(options.sampleRate))
+                    throw UsageError("the sample rate must be a whole number of Hz from 8000 to 768000");
+            }
+            else if (a == "--block")
+                options.blockSizes = parseBlockSizes(value());
+            else if (a == "--seconds")
+            {
+                options.seconds = parseNumber(value(), "length in seconds");
+                if (options.seconds < 0)
+                    throw UsageError("the length in seconds must not be negative");
+            }
+            else if (a == "--note")
+                options.notes.push_back(parseNote(value()));
+            else if (a == "--midi")
+                options.midiPath = value();
+            else if (a == "--param")
+                options.params.push_back(parseParam(value()));
+            else if (a == "--state-in")
+                stateIn = value();
+            else if (a == "--state-out")
+                stateOut = value();
+            else if (a == "--settle")
+                settle = settleMilliseconds(value());
+            else if (a == "--cc")
+                options.controllers.push_back(parseController(value()));
+            else if (a == "--nrpn" || a == "--rpn" || a == "--bank")
+            {
+                const std::string& text = value();
+                const auto messages = a == "--bank" ? parseBankSelect(text) : parseNrpn(text, a == "--rpn");
+                options.controllers.insert(options.controllers.end(), messages.begin(), messages.end());
+            }
+            else if (a == "--set")
+                options.hostEdits.push_back(parseTimedParam(value()));
+            else if (a == "--read")
+                reads.push_back(value());
+            else
+                throw UsageError("unknown option " + a);
         }
-        else if (a == "--block") options.blockSizes = parseBlockSizes(value());
-        else if (a == "--seconds") {
-            options.seconds = parseNumber(value(), "length in seconds");
-            if (options.seconds < 0) throw UsageError("the length in seconds must not be negative");
-        } else if (a == "--note") options.notes.push_back(parseNote(value()));
-        else if (a == "--midi") options.midiPath = value();
-        else if (a == "--param") options.params.push_back(parseParam(value()));
-        else if (a == "--state-in") stateIn = value();
-        else if (a == "--state-out") stateOut = value();
-        else if (a == "--settle") settle = settleMilliseconds(value());
-        else if (a == "--cc") options.controllers.push_back(parseController(value()));
-        else if (a == "--nrpn" || a == "--rpn" || a == "--bank") {
-            const std::string& text = value();
-            const auto messages = a == "--bank" ? parseBankSelect(text) : parseNrpn(text, a == "--rpn");
-            options.controllers.insert(options.controllers.end(), messages.begin(), messages.end());
-        } else if (a == "--set") options.hostEdits.push_back(parseTimedParam(value()));
-        else if (a == "--read") reads.push_back(value());
-        else throw UsageError("unknown option " + a);
     }
-    } catch (const HostError& e) {
+    catch (const HostError& e)
+    {
         throw UsageError(e.what());
     }
-    if (outPath.empty()) throw UsageError("render needs --out FILE.wav");
+    if (outPath.empty())
+        throw UsageError("render needs --out FILE.wav");
 
     // Outputs that cannot be written fail at once, not after the render.
     WavWriter wav(outPath, 2, options.sampleRate);
-    if (!stateOut.empty()) checkCanWrite(stateOut);
+    if (!stateOut.empty())
+        checkCanWrite(stateOut);
     PluginModule module(plugin);
     PluginInstance instance(module);
     instance.handler().setListener([&out](const HandlerCall& call) { out << "Handler: " << call.describe() << "\n"; });
-    if (!stateIn.empty()) {
+    if (!stateIn.empty())
+    {
         const std::vector<char> bytes = readFile(stateIn);
         // Rendering on after a refused state would pass the init sound off as the saved one.
-        try {
+        try
+        {
             instance.setState(bytes);
-        } catch (const HostError& e) {
+        }
+        catch (const HostError& e)
+        {
             throw HostError("The plug-in refused the state in " + stateIn + ": " + e.what() +
                             " (its log names the reason)");
         }
@@ -252,9 +316,11 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
     instance.runLoop().settle(settle);
     // Parameters to read back must exist before anything is rendered.
     std::vector<ParamID> readIds;
-    for (const std::string& read : reads) {
+    for (const std::string& read : reads)
+    {
         ParamID id = 0;
-        if (!instance.findParameter(read, id)) throw HostError("The plug-in has no parameter \"" + read + "\"");
+        if (!instance.findParameter(read, id))
+            throw HostError("The plug-in has no parameter \"" + read + "\"");
         readIds.push_back(id);
     }
     options.report = [&out](const std::string& line) { out << "Host: " << line << "\n"; };
@@ -266,7 +332,8 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
     });
     // Work the plug-in posted to its own thread is done before values are read.
     instance.runLoop().settle(0);
-    for (ParamID id : readIds) {
+    for (ParamID id : readIds)
+    {
         char value[32];
         std::snprintf(value, sizeof value, "%.6f", instance.controller()->getParamNormalized(id));
         out << "Value: " << id << " " << value << "\n";
@@ -278,55 +345,75 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
         err << "kyv-host: warning: the render is silent although notes were requested; the plug-in may not play at "
             << options.sampleRate << " Hz (KYV V plays at " << kKyvMinSampleRate << " to " << kKyvMaxSampleRate
             << " Hz)\n";
-    if (!stateOut.empty()) writeFile(stateOut, instance.getState());
+    if (!stateOut.empty())
+        writeFile(stateOut, instance.getState());
     instance.handler().setListener(nullptr);
     out << "Rendered " << summary.frames << " frames at " << options.sampleRate << " Hz to " << outPath << "\n";
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int runHostCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    try {
-        if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+int runHostCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    try
+    {
+        if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h")
+        {
             (args.empty() ? err : out) << kUsage;
             return args.empty() ? 2 : 0;
         }
         const std::string& command = args[0];
-        if (command != "info" && command != "params" && command != "render" && command != "state" &&
-            command != "nks")
+        if (command != "info" && command != "params" && command != "render" && command != "state" && command != "nks")
             throw UsageError("unknown command " + command);
-        if (args.size() < 2) throw UsageError(command + " needs a PLUGIN");
+        if (args.size() < 2)
+            throw UsageError(command + " needs a PLUGIN");
         const std::string& plugin = args[1];
         const std::vector<std::string> rest(args.begin() + 2, args.end());
-        if (command == "info" || command == "params" || command == "nks") {
-            if (!rest.empty()) throw UsageError("unexpected argument " + rest[0]);
-            if (command == "nks") return nksMetadata(plugin, out);
+        if (command == "info" || command == "params" || command == "nks")
+        {
+            if (!rest.empty())
+                throw UsageError("unexpected argument " + rest[0]);
+            if (command == "nks")
+                return nksMetadata(plugin, out);
             return command == "info" ? info(plugin, out) : params(plugin, out);
         }
-        if (command == "state") {
+        if (command == "state")
+        {
             std::string outPath;
             int settle = 0;
-            for (size_t i = 0; i < rest.size(); i += 2) {
-                if (i + 1 >= rest.size()) throw UsageError("option " + rest[i] + " needs a value");
-                if (rest[i] == "--out") outPath = rest[i + 1];
-                else if (rest[i] == "--settle") settle = settleMilliseconds(rest[i + 1]);
-                else throw UsageError("unknown option " + rest[i]);
+            for (size_t i = 0; i < rest.size(); i += 2)
+            {
+                if (i + 1 >= rest.size())
+                    throw UsageError("option " + rest[i] + " needs a value");
+                if (rest[i] == "--out")
+                    outPath = rest[i + 1];
+                else if (rest[i] == "--settle")
+                    settle = settleMilliseconds(rest[i + 1]);
+                else
+                    throw UsageError("unknown option " + rest[i]);
             }
-            if (outPath.empty()) throw UsageError("state needs --out FILE");
+            if (outPath.empty())
+                throw UsageError("state needs --out FILE");
             return state(plugin, outPath, settle, out);
         }
         return render(plugin, rest, out, err);
-    } catch (const UsageError& e) {
+    }
+    catch (const UsageError& e)
+    {
         err << "kyv-host: " << e.what() << "\n" << kUsage;
         return 2;
-    } catch (const HostError& e) {
+    }
+    catch (const HostError& e)
+    {
         err << "kyv-host: " << e.what() << "\n";
         return 1;
-    } catch (const std::exception& e) {
+    }
+    catch (const std::exception& e)
+    {
         err << "kyv-host: " << e.what() << "\n";
         return 1;
     }
 }
 
-}  // namespace kyvhost
+} // namespace kyvhost

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-namespace kyvhost {
+namespace kyvhost
+{
 
 // Runs one command; returns the process exit code (0 success, 1 plug-in or file
 // failure, 2 usage error). Results go to out, errors to err.
 int runHostCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-}  // namespace kyvhost
+} // namespace kyvhost

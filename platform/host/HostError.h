@@ -6,9 +6,11 @@
 
 #include "platform/vst3/funknown.h"
 
-namespace kyvhost {
+namespace kyvhost
+{
 
-class HostError : public std::runtime_error {
+class HostError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
@@ -16,4 +18,4 @@ public:
 // "kResultFalse (1)" and the like, for messages about plug-in results.
 std::string resultName(Steinberg::tresult result);
 
-}  // namespace kyvhost
+} // namespace kyvhost

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace kyvhost {
+namespace kyvhost
+{
 
 // The system's text for an errno value, starting in lower case.
 std::string describeErrno(int error);
@@ -19,7 +20,8 @@ std::vector<char> readWholeFile(const std::string& path, const std::string& what
 // at once (as a temporary file beside the target), so a path that cannot be
 // written fails before any work is done; commit() renames it over the target,
 // and a file never committed is removed. Errors are HostError naming the target.
-class OutputFile {
+class OutputFile
+{
 public:
     explicit OutputFile(const std::string& path);
     ~OutputFile();
@@ -45,4 +47,4 @@ void checkCanWrite(const std::string& path);
 // Writes the bytes to the file through an OutputFile.
 void writeWholeFile(const std::string& path, const std::vector<char>& bytes);
 
-}  // namespace kyvhost
+} // namespace kyvhost

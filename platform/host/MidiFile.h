@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-namespace kyvhost {
+namespace kyvhost
+{
 
-struct MidiEvent {
+struct MidiEvent
+{
     double seconds = 0;
     // Channel messages: status byte with channel, then one or two data bytes.
     // System exclusive: status 0xF0 and the whole message (F0 ... F7) in sysex.
@@ -21,16 +23,17 @@ struct MidiEvent {
     uint64_t sequence = 0;
 };
 
-struct MidiFile {
+struct MidiFile
+{
     int format = 0;
     int trackCount = 0;
     int division = 0;
-    std::vector<MidiEvent> events;  // sorted by time, then track, then file order
-    double lengthSeconds = 0;       // time of the last event (end-of-track included)
+    std::vector<MidiEvent> events; // sorted by time, then track, then file order
+    double lengthSeconds = 0;      // time of the last event (end-of-track included)
 };
 
 // Throws HostError naming the file and what is wrong with it.
 MidiFile readMidiFile(const std::string& path);
 MidiFile parseMidiFile(const std::vector<uint8_t>& bytes, const std::string& nameForErrors);
 
-}  // namespace kyvhost
+} // namespace kyvhost

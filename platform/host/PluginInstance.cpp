@@ -9,12 +9,14 @@
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/stringconvert.h"
 
-namespace kyvhost {
+namespace kyvhost
+{
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace {
+namespace
+{
 
 constexpr int32 kMaxBuses = 64;
 constexpr int32 kMaxChannels = 64;
@@ -22,48 +24,71 @@ constexpr int32 kMaxParameters = 1000000;
 
 // Runs one plug-in call; a C++ exception that escapes the plug-in becomes a HostError.
 template <class F>
-auto guarded(const char* what, F&& call) -> decltype(call()) {
-    try {
+auto guarded(const char* what, F&& call) -> decltype(call())
+{
+    try
+    {
         return call();
-    } catch (const HostError&) {
+    }
+    catch (const HostError&)
+    {
         throw;
-    } catch (const std::exception& e) {
+    }
+    catch (const std::exception& e)
+    {
         throw HostError(std::string("Plug-in call ") + what + " threw an exception: " + e.what());
-    } catch (...) {
+    }
+    catch (...)
+    {
         throw HostError(std::string("Plug-in call ") + what + " threw an exception");
     }
 }
 
-void check(const char* what, tresult result) {
-    if (result != kResultOk) throw HostError(std::string("Plug-in call ") + what + " failed: " + resultName(result));
+void check(const char* what, tresult result)
+{
+    if (result != kResultOk)
+        throw HostError(std::string("Plug-in call ") + what + " failed: " + resultName(result));
 }
 
-std::string text8(const char8* text, size_t size) { return std::string(text, strnlen(text, size)); }
-std::string text16(const char16* text, int32 size) { return VST3::StringConvert::convert(text, size); }
+std::string text8(const char8* text, size_t size)
+{
+    return std::string(text, strnlen(text, size));
+}
+std::string text16(const char16* text, int32 size)
+{
+    return VST3::StringConvert::convert(text, size);
+}
 
 template <class I>
-I* query(FUnknown* unknown) {
-    if (!unknown) return nullptr;
+I* query(FUnknown* unknown)
+{
+    if (!unknown)
+        return nullptr;
     void* obj = nullptr;
     const tresult result = guarded("queryInterface", [&] { return unknown->queryInterface(I::iid, &obj); });
     return result == kResultOk ? static_cast<I*>(obj) : nullptr;
 }
 
-std::string lower(std::string s) {
+std::string lower(std::string s)
+{
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
 }
 
-}  // namespace
+} // namespace
 
-std::vector<ClassDescription> listClasses(const PluginModule& module) {
+std::vector<ClassDescription> listClasses(const PluginModule& module)
+{
     std::vector<ClassDescription> out;
     IPluginFactory* factory = module.factory();
     const int32 count = guarded("countClasses", [&] { return factory->countClasses(); });
-    if (count < 0 || count > 10000) throw HostError("Plug-in factory reports " + std::to_string(count) + " classes");
-    for (int32 i = 0; i < count; ++i) {
+    if (count < 0 || count > 10000)
+        throw HostError("Plug-in factory reports " + std::to_string(count) + " classes");
+    for (int32 i = 0; i < count; ++i)
+    {
         ClassDescription d;
-        if (IPluginFactory2* f2 = module.factory2()) {
+        if (IPluginFactory2* f2 = module.factory2())
+        {
             PClassInfo2 info;
             check("getClassInfo2", guarded("getClassInfo2", [&] { return f2->getClassInfo2(i, &info); }));
             d.cid = FUID(info.cid);
@@ -75,7 +100,9 @@ std::vector<ClassDescription> listClasses(const PluginModule& module) {
             d.vendor = text8(info.vendor, sizeof info.vendor);
             d.version = text8(info.version, sizeof info.version);
             d.sdkVersion = text8(info.sdkVersion, sizeof info.sdkVersion);
-        } else {
+        }
+        else
+        {
             PClassInfo info;
             check("getClassInfo", guarded("getClassInfo", [&] { return factory->getClassInfo(i, &info); }));
             d.cid = FUID(info.cid);
@@ -89,25 +116,33 @@ std::vector<ClassDescription> listClasses(const PluginModule& module) {
 }
 
 PluginInstance::PluginInstance(PluginModule& module, const std::string& hostName)
-    : mHostContext(owned(new HostContext(hostName))), mHandler(owned(new ComponentHandler)) {
+    : mHostContext(owned(new HostContext(hostName))), mHandler(owned(new ComponentHandler))
+{
     bool found = false;
-    for (const auto& c : listClasses(module)) {
-        if (c.category == kVstAudioEffectClass) {
+    for (const auto& c : listClasses(module))
+    {
+        if (c.category == kVstAudioEffectClass)
+        {
             mClass = c;
             found = true;
             break;
         }
     }
-    if (!found) throw HostError("Plug-in module " + module.path() + " has no class of category \"Audio Module Class\"");
+    if (!found)
+        throw HostError("Plug-in module " + module.path() + " has no class of category \"Audio Module Class\"");
 
     if (!mProvider.setup(module.factory(), mClass.cid, mHostContext->unknownCast(), mHandler, mClass.name))
         throw HostError(mProvider.error());
 }
 
-PluginInstance::~PluginInstance() {
-    try {
+PluginInstance::~PluginInstance()
+{
+    try
+    {
         stop();
-    } catch (...) {
+    }
+    catch (...)
+    {
         // Nothing more can be done for a plug-in that fails while going away.
     }
     mProvider.teardown();
@@ -115,13 +150,15 @@ PluginInstance::~PluginInstance() {
     mHostContext->runLoop().clear();
 }
 
-std::vector<BusDescription> PluginInstance::buses(MediaType type, BusDirection dir) const {
+std::vector<BusDescription> PluginInstance::buses(MediaType type, BusDirection dir) const
+{
     std::vector<BusDescription> out;
     const int32 count = guarded("getBusCount", [&] { return component()->getBusCount(type, dir); });
     if (count < 0 || count > kMaxBuses)
-        throw HostError("Plug-in reports " + std::to_string(count) + " buses (" +
-                        (type == kAudio ? "audio" : "event") + (dir == kInput ? " input" : " output") + ")");
-    for (int32 i = 0; i < count; ++i) {
+        throw HostError("Plug-in reports " + std::to_string(count) + " buses (" + (type == kAudio ? "audio" : "event") +
+                        (dir == kInput ? " input" : " output") + ")");
+    for (int32 i = 0; i < count; ++i)
+    {
         BusInfo info{};
         check("getBusInfo", guarded("getBusInfo", [&] { return component()->getBusInfo(type, dir, i, info); }));
         BusDescription d;
@@ -136,13 +173,15 @@ std::vector<BusDescription> PluginInstance::buses(MediaType type, BusDirection d
     return out;
 }
 
-std::vector<ParameterDescription> PluginInstance::parameters() const {
+std::vector<ParameterDescription> PluginInstance::parameters() const
+{
     std::vector<ParameterDescription> out;
     const int32 count = guarded("getParameterCount", [&] { return controller()->getParameterCount(); });
     if (count < 0 || count > kMaxParameters)
         throw HostError("Plug-in reports " + std::to_string(count) + " parameters");
     out.reserve(size_t(count));
-    for (int32 i = 0; i < count; ++i) {
+    for (int32 i = 0; i < count; ++i)
+    {
         ParameterInfo info{};
         const tresult result = guarded("getParameterInfo", [&] { return controller()->getParameterInfo(i, info); });
         if (result != kResultOk)
@@ -161,66 +200,83 @@ std::vector<ParameterDescription> PluginInstance::parameters() const {
     return out;
 }
 
-uint32 PluginInstance::latency() const {
+uint32 PluginInstance::latency() const
+{
     return guarded("getLatencySamples", [&] { return processor()->getLatencySamples(); });
 }
 
-uint32 PluginInstance::tail() const { return guarded("getTailSamples", [&] { return processor()->getTailSamples(); }); }
+uint32 PluginInstance::tail() const
+{
+    return guarded("getTailSamples", [&] { return processor()->getTailSamples(); });
+}
 
-bool PluginInstance::findParameter(const std::string& idOrTitle, ParamID& id) const {
+bool PluginInstance::findParameter(const std::string& idOrTitle, ParamID& id) const
+{
     const auto params = parameters();
-    if (!idOrTitle.empty() && std::all_of(idOrTitle.begin(), idOrTitle.end(), [](unsigned char c) { return std::isdigit(c); })) {
+    if (!idOrTitle.empty() &&
+        std::all_of(idOrTitle.begin(), idOrTitle.end(), [](unsigned char c) { return std::isdigit(c); }))
+    {
         const unsigned long long value = std::strtoull(idOrTitle.c_str(), nullptr, 10);
         for (const auto& p : params)
-            if (p.id == value) {
+            if (p.id == value)
+            {
                 id = p.id;
                 return true;
             }
     }
     for (const auto& p : params)
-        if (p.title == idOrTitle) {
+        if (p.title == idOrTitle)
+        {
             id = p.id;
             return true;
         }
     const std::string wanted = lower(idOrTitle);
     for (const auto& p : params)
-        if (lower(p.title) == wanted) {
+        if (lower(p.title) == wanted)
+        {
             id = p.id;
             return true;
         }
     return false;
 }
 
-bool PluginInstance::midiControllerParameter(int16 channel, int16 controllerNumber, ParamID& id) const {
+bool PluginInstance::midiControllerParameter(int16 channel, int16 controllerNumber, ParamID& id) const
+{
     IMidiMapping* mapping = query<IMidiMapping>(controller());
-    if (!mapping) return false;
+    if (!mapping)
+        return false;
     ParamID result = kNoParamId;
     const tresult answer = guarded("getMidiControllerAssignment", [&] {
         return mapping->getMidiControllerAssignment(0, channel, controllerNumber, result);
     });
     mapping->release();
-    if (answer != kResultOk) return false;
+    if (answer != kResultOk)
+        return false;
     id = result;
     return true;
 }
 
-std::vector<char> PluginInstance::getState() const {
+std::vector<char> PluginInstance::getState() const
+{
     MemoryStream stream;
     check("IComponent::getState", guarded("getState", [&] { return component()->getState(&stream); }));
     return stream.getBytes();
 }
 
-void PluginInstance::setState(const std::vector<char>& bytes) {
+void PluginInstance::setState(const std::vector<char>& bytes)
+{
     MemoryStream stream(bytes.data(), TSize(bytes.size()));
     check("IComponent::setState", guarded("setState", [&] { return component()->setState(&stream); }));
-    if (!isSingleComponent()) {
+    if (!isSingleComponent())
+    {
         MemoryStream copy(bytes.data(), TSize(bytes.size()));
         check("IEditController::setComponentState",
               guarded("setComponentState", [&] { return controller()->setComponentState(&copy); }));
     }
 }
 
-void PluginInstance::setControllerParameter(ParamID id, double normalized) {
+void PluginInstance::setControllerParameter(ParamID id, double normalized)
+{
     const tresult result =
         guarded("setParamNormalized", [&] { return controller()->setParamNormalized(id, normalized); });
     if (result != kResultOk)
@@ -228,7 +284,8 @@ void PluginInstance::setControllerParameter(ParamID id, double normalized) {
                         std::to_string(id) + ": " + resultName(result));
 }
 
-void PluginInstance::start(double sampleRate, int32 maxBlockSize) {
+void PluginInstance::start(double sampleRate, int32 maxBlockSize)
+{
     ProcessSetup setup{kOffline, kSample32, maxBlockSize, sampleRate};
     if (guarded("canProcessSampleSize", [&] { return processor()->canProcessSampleSize(kSample32); }) != kResultOk)
         throw HostError("Plug-in cannot process 32-bit float samples");
@@ -236,9 +293,11 @@ void PluginInstance::start(double sampleRate, int32 maxBlockSize) {
     // plug-in that refuses its own proposal keeps whatever it had.
     std::vector<SpeakerArrangement> arrangements[2];
     bool complete = true;
-    for (BusDirection dir : {kInput, kOutput}) {
+    for (BusDirection dir : {kInput, kOutput})
+    {
         const int32 count = int32(buses(kAudio, dir).size());
-        for (int32 i = 0; i < count; ++i) {
+        for (int32 i = 0; i < count; ++i)
+        {
             SpeakerArrangement arr = 0;
             if (guarded("getBusArrangement", [&] { return processor()->getBusArrangement(dir, i, arr); }) == kResultOk)
                 arrangements[dir].push_back(arr);
@@ -248,12 +307,14 @@ void PluginInstance::start(double sampleRate, int32 maxBlockSize) {
     }
     if (complete)
         guarded("setBusArrangements", [&] {
-        return processor()->setBusArrangements(arrangements[kInput].data(), int32(arrangements[kInput].size()),
-                                               arrangements[kOutput].data(), int32(arrangements[kOutput].size()));
-    });
+            return processor()->setBusArrangements(arrangements[kInput].data(), int32(arrangements[kInput].size()),
+                                                   arrangements[kOutput].data(), int32(arrangements[kOutput].size()));
+        });
     check("setupProcessing", guarded("setupProcessing", [&] { return processor()->setupProcessing(setup); }));
-    for (MediaType type : {kAudio, kEvent}) {
-        for (BusDirection dir : {kInput, kOutput}) {
+    for (MediaType type : {kAudio, kEvent})
+    {
+        for (BusDirection dir : {kInput, kOutput})
+        {
             const int32 count = int32(buses(type, dir).size());
             for (int32 i = 0; i < count; ++i)
                 guarded("activateBus", [&] { return component()->activateBus(type, dir, i, true); });
@@ -268,16 +329,20 @@ void PluginInstance::start(double sampleRate, int32 maxBlockSize) {
     mProcessing = true;
 }
 
-void PluginInstance::stop() {
-    if (mProcessing && processor()) guarded("setProcessing", [&] { return processor()->setProcessing(false); });
+void PluginInstance::stop()
+{
+    if (mProcessing && processor())
+        guarded("setProcessing", [&] { return processor()->setProcessing(false); });
     mProcessing = false;
-    if (mActive && component()) guarded("setActive", [&] { return component()->setActive(false); });
+    if (mActive && component())
+        guarded("setActive", [&] { return component()->setActive(false); });
     mActive = false;
 }
 
-void PluginInstance::process(ProcessData& data) {
+void PluginInstance::process(ProcessData& data)
+{
     check("process", guarded("process", [&] { return processor()->process(data); }));
     guarded("a run loop handler", [&] { return runLoop().idle(0); });
 }
 
-}  // namespace kyvhost
+} // namespace kyvhost

@@ -14,16 +14,19 @@
 #include "platform/vst3/plugprovider.h"
 #include "platform/vst3/vst3.h"
 
-namespace kyvhost {
+namespace kyvhost
+{
 
-struct BusDescription {
+struct BusDescription
+{
     std::string name;
     Steinberg::int32 channelCount = 0;
     Steinberg::int32 busType = 0;
     Steinberg::uint32 flags = 0;
 };
 
-struct ClassDescription {
+struct ClassDescription
+{
     Steinberg::FUID cid;
     std::string category;
     std::string name;
@@ -36,7 +39,8 @@ struct ClassDescription {
     Steinberg::uint32 classFlags = 0;
 };
 
-struct ParameterDescription {
+struct ParameterDescription
+{
     Steinberg::Vst::ParamID id = 0;
     std::string title;
     std::string shortTitle;
@@ -50,7 +54,8 @@ struct ParameterDescription {
 // The classes of a factory, newest record kind available first.
 std::vector<ClassDescription> listClasses(const PluginModule& module);
 
-class PluginInstance {
+class PluginInstance
+{
 public:
     // Creates the first class of category "Audio Module Class".
     explicit PluginInstance(PluginModule& module, const std::string& hostName = "KYV Host");
@@ -99,4 +104,4 @@ private:
     bool mProcessing = false;
 };
 
-}  // namespace kyvhost
+} // namespace kyvhost

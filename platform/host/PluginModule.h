@@ -6,9 +6,11 @@
 
 #include "platform/vst3/ipluginbase.h"
 
-namespace kyvhost {
+namespace kyvhost
+{
 
-class PluginModule {
+class PluginModule
+{
 public:
     // Accepts a module file (.so) or a bundle folder (NAME.vst3, whose module is
     // Contents/x86_64-linux/NAME.so). Throws HostError naming the file and the reason.
@@ -41,4 +43,4 @@ private:
     void unload();
 };
 
-}  // namespace kyvhost
+} // namespace kyvhost

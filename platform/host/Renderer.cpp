@@ -11,12 +11,14 @@
 #include "platform/vst3/eventlist.h"
 #include "platform/vst3/parameterchanges.h"
 
-namespace kyvhost {
+namespace kyvhost
+{
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-double parseNumber(const std::string& text, const std::string& what) {
+double parseNumber(const std::string& text, const std::string& what)
+{
     const char* begin = text.c_str();
     char* end = nullptr;
     const double value = std::strtod(begin, &end);
@@ -25,14 +27,20 @@ double parseNumber(const std::string& text, const std::string& what) {
     return value;
 }
 
-bool isValidSampleRate(double rate) { return rate >= 8000 && rate <= 768000 && rate == std::floor(rate); }
+bool isValidSampleRate(double rate)
+{
+    return rate >= 8000 && rate <= 768000 && rate == std::floor(rate);
+}
 
-NoteSpec parseNote(const std::string& text) {
+NoteSpec parseNote(const std::string& text)
+{
     std::vector<std::string> parts;
     std::stringstream in(text);
     std::string part;
-    while (std::getline(in, part, ':')) parts.push_back(part);
-    if (parts.size() != 4) throw HostError("Invalid note \"" + text + "\": expected PITCH:START_S:LENGTH_S:VELOCITY");
+    while (std::getline(in, part, ':'))
+        parts.push_back(part);
+    if (parts.size() != 4)
+        throw HostError("Invalid note \"" + text + "\": expected PITCH:START_S:LENGTH_S:VELOCITY");
     NoteSpec note;
     const double pitch = parseNumber(parts[0], "note pitch in \"" + text + "\"");
     note.start = parseNumber(parts[1], "note start in \"" + text + "\"");
@@ -40,8 +48,10 @@ NoteSpec parseNote(const std::string& text) {
     const double velocity = parseNumber(parts[3], "note velocity in \"" + text + "\"");
     if (pitch != std::floor(pitch) || pitch < 0 || pitch > 127)
         throw HostError("Invalid note \"" + text + "\": the pitch must be a whole number from 0 to 127");
-    if (note.start < 0) throw HostError("Invalid note \"" + text + "\": the start must not be negative");
-    if (note.length <= 0) throw HostError("Invalid note \"" + text + "\": the length must be above 0");
+    if (note.start < 0)
+        throw HostError("Invalid note \"" + text + "\": the start must not be negative");
+    if (note.length <= 0)
+        throw HostError("Invalid note \"" + text + "\": the length must be above 0");
     if (velocity != std::floor(velocity) || velocity < 1 || velocity > 127)
         throw HostError("Invalid note \"" + text + "\": the velocity must be a whole number from 1 to 127");
     note.pitch = int(pitch);
@@ -49,21 +59,25 @@ NoteSpec parseNote(const std::string& text) {
     return note;
 }
 
-std::vector<int32> parseBlockSizes(const std::string& text) {
+std::vector<int32> parseBlockSizes(const std::string& text)
+{
     std::vector<int32> sizes;
     std::stringstream in(text);
     std::string part;
-    while (std::getline(in, part, ',')) {
+    while (std::getline(in, part, ','))
+    {
         const double v = parseNumber(part, "block size in \"" + text + "\"");
         if (v != std::floor(v) || v < 1 || v > 1048576)
             throw HostError("Invalid block size \"" + part + "\": expected a whole number from 1 to 1048576");
         sizes.push_back(int32(v));
     }
-    if (sizes.empty()) throw HostError("Invalid block size \"" + text + "\"");
+    if (sizes.empty())
+        throw HostError("Invalid block size \"" + text + "\"");
     return sizes;
 }
 
-ParamSpec parseParam(const std::string& text) {
+ParamSpec parseParam(const std::string& text)
+{
     const size_t eq = text.rfind('=');
     if (eq == std::string::npos || eq == 0)
         throw HostError("Invalid parameter setting \"" + text + "\": expected ID_OR_TITLE=NORMALISED");
@@ -75,26 +89,35 @@ ParamSpec parseParam(const std::string& text) {
     return spec;
 }
 
-namespace {
+namespace
+{
 
 // "A:B:C@SECONDS" into three whole numbers within their ranges and a time.
-struct TripleAt {
+struct TripleAt
+{
     int a = 0, b = 0, c = 0;
     double seconds = 0;
 };
-TripleAt parseTripleAt(const std::string& text, const char* form, const int (&limits)[3][2], const char* const (&names)[3]) {
+TripleAt parseTripleAt(const std::string& text, const char* form, const int (&limits)[3][2],
+                       const char* const (&names)[3])
+{
     const size_t at = text.rfind('@');
-    if (at == std::string::npos) throw HostError("Invalid \"" + text + "\": expected " + form);
+    if (at == std::string::npos)
+        throw HostError("Invalid \"" + text + "\": expected " + form);
     TripleAt out;
     out.seconds = parseNumber(text.substr(at + 1), "time in \"" + text + "\"");
-    if (out.seconds < 0) throw HostError("Invalid \"" + text + "\": the time must not be negative");
+    if (out.seconds < 0)
+        throw HostError("Invalid \"" + text + "\": the time must not be negative");
     std::vector<std::string> parts;
     std::stringstream in(text.substr(0, at));
     std::string part;
-    while (std::getline(in, part, ':')) parts.push_back(part);
-    if (parts.size() != 3) throw HostError("Invalid \"" + text + "\": expected " + form);
+    while (std::getline(in, part, ':'))
+        parts.push_back(part);
+    if (parts.size() != 3)
+        throw HostError("Invalid \"" + text + "\": expected " + form);
     int* fields[3] = {&out.a, &out.b, &out.c};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         const double v = parseNumber(parts[size_t(i)], std::string(names[i]) + " in \"" + text + "\"");
         if (v != std::floor(v) || v < limits[i][0] || v > limits[i][1])
             throw HostError("Invalid \"" + text + "\": the " + names[i] + " must be a whole number from " +
@@ -104,16 +127,18 @@ TripleAt parseTripleAt(const std::string& text, const char* form, const int (&li
     return out;
 }
 
-}  // namespace
+} // namespace
 
-ControllerSpec parseController(const std::string& text) {
+ControllerSpec parseController(const std::string& text)
+{
     static const int limits[3][2] = {{1, 16}, {0, 129}, {0, 127}};
     static const char* const names[3] = {"channel", "controller", "value"};
     const TripleAt t = parseTripleAt(text, "CHANNEL:CONTROLLER:VALUE@SECONDS", limits, names);
     return {t.seconds, t.a - 1, t.b, t.c / 127.0};
 }
 
-std::vector<ControllerSpec> parseNrpn(const std::string& text, bool registered) {
+std::vector<ControllerSpec> parseNrpn(const std::string& text, bool registered)
+{
     static const int limits[3][2] = {{1, 16}, {0, 16383}, {0, 16383}};
     static const char* const names[3] = {"channel", "number", "value"};
     const TripleAt t = parseTripleAt(text, "CHANNEL:NUMBER:VALUE@SECONDS", limits, names);
@@ -124,14 +149,16 @@ std::vector<ControllerSpec> parseNrpn(const std::string& text, bool registered) 
             {t.seconds, channel, 38, (t.c & 127) / 127.0}};
 }
 
-std::vector<ControllerSpec> parseBankSelect(const std::string& text) {
+std::vector<ControllerSpec> parseBankSelect(const std::string& text)
+{
     static const int limits[3][2] = {{1, 16}, {0, 127}, {0, 127}};
     static const char* const names[3] = {"channel", "bank MSB", "bank LSB"};
     const TripleAt t = parseTripleAt(text, "CHANNEL:MSB:LSB@SECONDS", limits, names);
     return {{t.seconds, t.a - 1, 0, t.b / 127.0}, {t.seconds, t.a - 1, 32, t.c / 127.0}};
 }
 
-TimedParamSpec parseTimedParam(const std::string& text) {
+TimedParamSpec parseTimedParam(const std::string& text)
+{
     const size_t at = text.rfind('@');
     const size_t eq = text.rfind('=', at);
     if (at == std::string::npos || eq == std::string::npos || eq == 0 || eq > at)
@@ -140,19 +167,30 @@ TimedParamSpec parseTimedParam(const std::string& text) {
     spec.idOrTitle = text.substr(0, eq);
     spec.value = parseNumber(text.substr(eq + 1, at - eq - 1), "parameter value in \"" + text + "\"");
     spec.seconds = parseNumber(text.substr(at + 1), "time in \"" + text + "\"");
-    if (spec.seconds < 0) throw HostError("Invalid parameter change \"" + text + "\": the time must not be negative");
+    if (spec.seconds < 0)
+        throw HostError("Invalid parameter change \"" + text + "\": the time must not be negative");
     return spec;
 }
 
-namespace {
+namespace
+{
 
-struct Scheduled {
+struct Scheduled
+{
     // kControllerParam: a value the host also hands the controller (setParamNormalized)
     // before the block, as it does for mapped MIDI controllers and its own edits.
-    enum Kind { kNoteOn, kNoteOff, kParam, kPolyPressure, kSysex, kControllerParam };
+    enum Kind
+    {
+        kNoteOn,
+        kNoteOff,
+        kParam,
+        kPolyPressure,
+        kSysex,
+        kControllerParam
+    };
     Scheduled(int64 s, int p, uint64 q, Kind k) : sample(s), priority(p), sequence(q), kind(k) {}
     int64 sample;
-    int priority;  // note-offs first at equal times, so repeated notes retrigger
+    int priority; // note-offs first at equal times, so repeated notes retrigger
     uint64 sequence;
     Kind kind;
     int16 channel = 0;
@@ -163,13 +201,18 @@ struct Scheduled {
     std::vector<uint8> sysex;
 };
 
-int64 toSample(double seconds, double rate) { return int64(std::llround(seconds * rate)); }
+int64 toSample(double seconds, double rate)
+{
+    return int64(std::llround(seconds * rate));
+}
 
-std::vector<Scheduled> schedule(PluginInstance& instance, const RenderOptions& options, double& endSeconds) {
+std::vector<Scheduled> schedule(PluginInstance& instance, const RenderOptions& options, double& endSeconds)
+{
     std::vector<Scheduled> events;
     uint64 sequence = 0;
     endSeconds = 0;
-    for (const NoteSpec& note : options.notes) {
+    for (const NoteSpec& note : options.notes)
+    {
         Scheduled on{toSample(note.start, options.sampleRate), 1, sequence++, Scheduled::kNoteOn};
         on.channel = int16(note.channel);
         on.pitch = int16(note.pitch);
@@ -181,47 +224,66 @@ std::vector<Scheduled> schedule(PluginInstance& instance, const RenderOptions& o
         events.push_back(off);
         endSeconds = std::max(endSeconds, note.start + note.length);
     }
-    if (!options.midiPath.empty()) {
+    if (!options.midiPath.empty())
+    {
         const MidiFile midi = readMidiFile(options.midiPath);
         endSeconds = std::max(endSeconds, midi.lengthSeconds);
-        for (const MidiEvent& m : midi.events) {
+        for (const MidiEvent& m : midi.events)
+        {
             Scheduled s{toSample(m.seconds, options.sampleRate), 1, sequence++, Scheduled::kNoteOn};
             const int type = m.status & 0xF0;
             const int16 channel = int16(m.status & 0x0F);
             s.channel = channel;
-            if (m.status == 0xF0) {
+            if (m.status == 0xF0)
+            {
                 s.kind = Scheduled::kSysex;
                 s.sysex = m.sysex;
-            } else if (type == 0x90 && m.data2 > 0) {
+            }
+            else if (type == 0x90 && m.data2 > 0)
+            {
                 s.pitch = m.data1;
                 s.velocity = float(m.data2) / 127.0f;
-            } else if (type == 0x80 || type == 0x90) {
+            }
+            else if (type == 0x80 || type == 0x90)
+            {
                 s.kind = Scheduled::kNoteOff;
                 s.pitch = m.data1;
                 s.velocity = float(m.data2) / 127.0f;
-            } else if (type == 0xA0) {
+            }
+            else if (type == 0xA0)
+            {
                 s.kind = Scheduled::kPolyPressure;
                 s.pitch = m.data1;
                 s.velocity = float(m.data2) / 127.0f;
-            } else {
+            }
+            else
+            {
                 // Controllers reach the plug-in as parameter changes through its MIDI mapping.
                 int16 controllerNumber = -1;
                 double value = 0;
-                if (type == 0xB0) {
+                if (type == 0xB0)
+                {
                     controllerNumber = m.data1;
                     value = m.data2 / 127.0;
-                } else if (type == 0xD0) {
+                }
+                else if (type == 0xD0)
+                {
                     controllerNumber = kAfterTouch;
                     value = m.data1 / 127.0;
-                } else if (type == 0xE0) {
+                }
+                else if (type == 0xE0)
+                {
                     controllerNumber = kPitchBend;
                     value = ((int(m.data2) << 7) | m.data1) / 16383.0;
-                } else if (type == 0xC0) {
+                }
+                else if (type == 0xC0)
+                {
                     controllerNumber = kCtrlProgramChange;
                     value = m.data1 / 127.0;
                 }
                 ParamID id = 0;
-                if (controllerNumber < 0 || !instance.midiControllerParameter(channel, controllerNumber, id)) continue;
+                if (controllerNumber < 0 || !instance.midiControllerParameter(channel, controllerNumber, id))
+                    continue;
                 s.kind = Scheduled::kParam;
                 s.param = id;
                 s.value = value;
@@ -229,9 +291,11 @@ std::vector<Scheduled> schedule(PluginInstance& instance, const RenderOptions& o
             events.push_back(std::move(s));
         }
     }
-    for (const ControllerSpec& c : options.controllers) {
+    for (const ControllerSpec& c : options.controllers)
+    {
         ParamID id = 0;
-        if (!instance.midiControllerParameter(int16(c.channel), int16(c.controller), id)) {
+        if (!instance.midiControllerParameter(int16(c.channel), int16(c.controller), id))
+        {
             if (options.report)
                 options.report("Controller: channel " + std::to_string(c.channel + 1) + " controller " +
                                std::to_string(c.controller) + " is not mapped");
@@ -243,9 +307,11 @@ std::vector<Scheduled> schedule(PluginInstance& instance, const RenderOptions& o
         events.push_back(s);
         endSeconds = std::max(endSeconds, c.seconds);
     }
-    for (const TimedParamSpec& p : options.hostEdits) {
+    for (const TimedParamSpec& p : options.hostEdits)
+    {
         ParamID id = 0;
-        if (!instance.findParameter(p.idOrTitle, id)) {
+        if (!instance.findParameter(p.idOrTitle, id))
+        {
             // A number that names no parameter is still sent, so that the plug-in's answer shows.
             char* end = nullptr;
             const unsigned long long raw = std::strtoull(p.idOrTitle.c_str(), &end, 10);
@@ -260,23 +326,28 @@ std::vector<Scheduled> schedule(PluginInstance& instance, const RenderOptions& o
         endSeconds = std::max(endSeconds, p.seconds);
     }
     std::stable_sort(events.begin(), events.end(), [](const Scheduled& a, const Scheduled& b) {
-        if (a.sample != b.sample) return a.sample < b.sample;
-        if (a.priority != b.priority) return a.priority < b.priority;
+        if (a.sample != b.sample)
+            return a.sample < b.sample;
+        if (a.priority != b.priority)
+            return a.priority < b.priority;
         return a.sequence < b.sequence;
     });
     return events;
 }
 
-}  // namespace
+} // namespace
 
-RenderSummary render(PluginInstance& instance, const RenderOptions& options, const BlockSink& sink) {
+RenderSummary render(PluginInstance& instance, const RenderOptions& options, const BlockSink& sink)
+{
     if (!isValidSampleRate(options.sampleRate))
         throw HostError("Invalid sample rate " + std::to_string(options.sampleRate) +
                         ": expected a whole number of Hz from 8000 to 768000");
-    if (options.blockSizes.empty()) throw HostError("No block size given");
+    if (options.blockSizes.empty())
+        throw HostError("No block size given");
 
     std::vector<std::pair<ParamID, double>> initialParams;
-    for (const ParamSpec& spec : options.params) {
+    for (const ParamSpec& spec : options.params)
+    {
         ParamID id = 0;
         if (!instance.findParameter(spec.idOrTitle, id))
             throw HostError("The plug-in has no parameter \"" + spec.idOrTitle + "\"");
@@ -287,11 +358,12 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
     double endSeconds = 0;
     std::vector<Scheduled> events = schedule(instance, options, endSeconds);
     const double seconds = options.seconds >= 0 ? options.seconds : std::max(1.0, endSeconds + 1.0);
-    if (seconds > 24 * 3600) throw HostError("Invalid length: at most 24 hours can be rendered");
+    if (seconds > 24 * 3600)
+        throw HostError("Invalid length: at most 24 hours can be rendered");
     const int64 totalFrames = toSample(seconds, options.sampleRate);
     if (totalFrames * 2 * 4 > int64(0xFFFFFF00))
-        throw HostError("Invalid length: " + std::to_string(seconds) + " s at " + std::to_string(int(options.sampleRate)) +
-                        " Hz is too long for a WAV file");
+        throw HostError("Invalid length: " + std::to_string(seconds) + " s at " +
+                        std::to_string(int(options.sampleRate)) + " Hz is too long for a WAV file");
 
     const auto inputBuses = instance.buses(kAudio, kInput);
     const auto outputBuses = instance.buses(kAudio, kOutput);
@@ -302,18 +374,22 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
     // Buffers for every channel of every bus; only output bus 0 is kept.
     auto makeBuffers = [maxBlock](const std::vector<BusDescription>& buses, std::vector<std::vector<float>>& storage,
                                   std::vector<std::vector<float*>>& pointers, std::vector<AudioBusBuffers>& out) {
-        for (const auto& bus : buses) {
+        for (const auto& bus : buses)
+        {
             pointers.emplace_back();
-            for (int32 c = 0; c < bus.channelCount; ++c) {
+            for (int32 c = 0; c < bus.channelCount; ++c)
+            {
                 storage.emplace_back(size_t(maxBlock), 0.0f);
                 pointers.back().push_back(nullptr);
             }
         }
         size_t s = 0;
         for (auto& busPointers : pointers)
-            for (auto& p : busPointers) p = storage[s++].data();
+            for (auto& p : busPointers)
+                p = storage[s++].data();
         out.resize(buses.size());
-        for (size_t b = 0; b < buses.size(); ++b) {
+        for (size_t b = 0; b < buses.size(); ++b)
+        {
             out[b].numChannels = buses[b].channelCount;
             out[b].silenceFlags = 0;
             out[b].channelBuffers32 = pointers[b].empty() ? nullptr : pointers[b].data();
@@ -339,36 +415,45 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
                     ProcessContext::kProjectTimeMusicValid | ProcessContext::kContTimeValid;
 
     RenderSummary summary;
-    for (const Scheduled& s : events) summary.notesRequested += s.kind == Scheduled::kNoteOn ? 1 : 0;
+    for (const Scheduled& s : events)
+        summary.notesRequested += s.kind == Scheduled::kNoteOn ? 1 : 0;
 
     instance.start(options.sampleRate, maxBlock);
-    try {
+    try
+    {
         size_t nextEvent = 0;
         size_t blockIndex = 0;
         int64 position = 0;
         bool first = true;
-        while (position < totalFrames) {
-            const int32 blockSize =
-                int32(std::min<int64>(options.blockSizes[blockIndex++ % options.blockSizes.size()], totalFrames - position));
+        while (position < totalFrames)
+        {
+            const int32 blockSize = int32(
+                std::min<int64>(options.blockSizes[blockIndex++ % options.blockSizes.size()], totalFrames - position));
             inChanges->clearQueue();
             outChanges->clearQueue();
             inEvents->clear();
             outEvents->clear();
             int32 index = 0;
-            if (first) {
+            if (first)
+            {
                 for (const auto& [id, value] : initialParams)
-                    if (auto* q = inChanges->addParameterData(id, index)) q->addPoint(0, value, index);
+                    if (auto* q = inChanges->addParameterData(id, index))
+                        q->addPoint(0, value, index);
                 first = false;
             }
             for (const auto& [id, value] : instance.handler().takePendingEdits())
-                if (auto* q = inChanges->addParameterData(id, index)) q->addPoint(0, value, index);
+                if (auto* q = inChanges->addParameterData(id, index))
+                    q->addPoint(0, value, index);
 
-            while (nextEvent < events.size() && events[nextEvent].sample < position + blockSize) {
+            while (nextEvent < events.size() && events[nextEvent].sample < position + blockSize)
+            {
                 const Scheduled& s = events[nextEvent++];
                 const int32 offset = int32(std::max<int64>(0, s.sample - position));
-                if (s.kind == Scheduled::kControllerParam) {
+                if (s.kind == Scheduled::kControllerParam)
+                {
                     const tresult result = instance.controller()->setParamNormalized(s.param, s.value);
-                    if (options.report) {
+                    if (options.report)
+                    {
                         char line[160];
                         std::snprintf(line, sizeof line, "setParamNormalized %u %f %s", unsigned(s.param), s.value,
                                       result == kResultOk ? "ok" : "refused");
@@ -376,18 +461,22 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
                     }
                     // Values a parameter cannot hold never reach the processor.
                     if (result == kResultOk && s.value >= 0 && s.value <= 1)
-                        if (auto* q = inChanges->addParameterData(s.param, index)) q->addPoint(offset, s.value, index);
+                        if (auto* q = inChanges->addParameterData(s.param, index))
+                            q->addPoint(offset, s.value, index);
                     continue;
                 }
-                if (s.kind == Scheduled::kParam) {
-                    if (auto* q = inChanges->addParameterData(s.param, index)) q->addPoint(offset, s.value, index);
+                if (s.kind == Scheduled::kParam)
+                {
+                    if (auto* q = inChanges->addParameterData(s.param, index))
+                        q->addPoint(offset, s.value, index);
                     continue;
                 }
                 Event e{};
                 e.busIndex = 0;
                 e.sampleOffset = offset;
                 e.ppqPosition = double(s.sample) / options.sampleRate * context.tempo / 60.0;
-                switch (s.kind) {
+                switch (s.kind)
+                {
                     case Scheduled::kNoteOn:
                         e.type = Event::kNoteOnEvent;
                         e.noteOn = {s.channel, s.pitch, 0.0f, s.velocity, 0, -1};
@@ -404,13 +493,16 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
                         e.type = Event::kDataEvent;
                         e.data = {uint32(s.sysex.size()), DataEvent::kMidiSysEx, s.sysex.data()};
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 inEvents->addEvent(e);
             }
 
-            for (auto& channel : outStorage) std::fill(channel.begin(), channel.begin() + blockSize, 0.0f);
-            for (auto& channel : inStorage) std::fill(channel.begin(), channel.begin() + blockSize, 0.0f);
+            for (auto& channel : outStorage)
+                std::fill(channel.begin(), channel.begin() + blockSize, 0.0f);
+            for (auto& channel : inStorage)
+                std::fill(channel.begin(), channel.begin() + blockSize, 0.0f);
             context.projectTimeSamples = position;
             context.continousTimeSamples = position;
             context.projectTimeMusic = double(position) / options.sampleRate * context.tempo / 60.0;
@@ -440,14 +532,19 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
             float* left = outPointers[0][0];
             float* right = channels > 1 ? outPointers[0][1] : left;
             for (const float* side : {left, right})
-                for (int32 i = 0; i < blockSize; ++i) {
-                    if (!std::isfinite(side[i])) ++summary.nonFinite;
-                    else summary.peak = std::max(summary.peak, std::fabs(side[i]));
+                for (int32 i = 0; i < blockSize; ++i)
+                {
+                    if (!std::isfinite(side[i]))
+                        ++summary.nonFinite;
+                    else
+                        summary.peak = std::max(summary.peak, std::fabs(side[i]));
                 }
             sink(left, right, blockSize);
             position += blockSize;
         }
-    } catch (...) {
+    }
+    catch (...)
+    {
         instance.stop();
         throw;
     }
@@ -456,7 +553,8 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
     return summary;
 }
 
-WavData render(PluginInstance& instance, const RenderOptions& options) {
+WavData render(PluginInstance& instance, const RenderOptions& options)
+{
     WavData wav;
     wav.channels = 2;
     wav.sampleRate = options.sampleRate;
@@ -468,4 +566,4 @@ WavData render(PluginInstance& instance, const RenderOptions& options) {
     return wav;
 }
 
-}  // namespace kyvhost
+} // namespace kyvhost

@@ -9,9 +9,11 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/WavFile.h"
 
-namespace kyvhost {
+namespace kyvhost
+{
 
-struct NoteSpec {
+struct NoteSpec
+{
     int pitch = 60;
     double start = 0;
     double length = 1;
@@ -19,14 +21,16 @@ struct NoteSpec {
     int channel = 0;
 };
 
-struct ParamSpec {
+struct ParamSpec
+{
     std::string idOrTitle;
     double value = 0;
 };
 
 // A MIDI controller message the host delivers through the plug-in's MIDI mapping:
 // channel 0..15, controller 0..129, value 0..1, at a time in seconds.
-struct ControllerSpec {
+struct ControllerSpec
+{
     double seconds = 0;
     int channel = 0;
     int controller = 0;
@@ -35,16 +39,18 @@ struct ControllerSpec {
 
 // A host parameter change at a time in seconds; the value is passed on unchecked
 // so that refusals by the plug-in can be seen.
-struct TimedParamSpec {
+struct TimedParamSpec
+{
     std::string idOrTitle;
     double value = 0;
     double seconds = 0;
 };
 
-struct RenderOptions {
+struct RenderOptions
+{
     double sampleRate = 48000;
-    std::vector<Steinberg::int32> blockSizes{512};  // used in turn, cycling
-    double seconds = -1;                             // < 0: until the last note ends, plus one second
+    std::vector<Steinberg::int32> blockSizes{512}; // used in turn, cycling
+    double seconds = -1;                           // < 0: until the last note ends, plus one second
     std::vector<NoteSpec> notes;
     std::string midiPath;
     std::vector<ParamSpec> params;
@@ -55,9 +61,9 @@ struct RenderOptions {
 };
 
 // Parsers of the command-line forms; they throw HostError with the offending text.
-NoteSpec parseNote(const std::string& text);                       // PITCH:START_S:LENGTH_S:VELOCITY
-std::vector<Steinberg::int32> parseBlockSizes(const std::string& text);  // N or N,N,...
-ParamSpec parseParam(const std::string& text);                     // ID_OR_TITLE=NORMALISED
+NoteSpec parseNote(const std::string& text);                            // PITCH:START_S:LENGTH_S:VELOCITY
+std::vector<Steinberg::int32> parseBlockSizes(const std::string& text); // N or N,N,...
+ParamSpec parseParam(const std::string& text);                          // ID_OR_TITLE=NORMALISED
 // CHANNEL:CONTROLLER:VALUE@SECONDS (channel 1..16, controller 0..129, value 0..127).
 ControllerSpec parseController(const std::string& text);
 // CHANNEL:NUMBER:VALUE@SECONDS (number and value 0..16383) as the four controller
@@ -75,11 +81,12 @@ bool isValidSampleRate(double rate);
 using BlockSink = std::function<void(const float* left, const float* right, Steinberg::int32 frames)>;
 
 // What a render produced, for the checks a user needs.
-struct RenderSummary {
+struct RenderSummary
+{
     Steinberg::int64 frames = 0;
-    size_t notesRequested = 0;  // note-ons from --note and the MIDI file
-    size_t nonFinite = 0;       // samples that are not numbers
-    float peak = 0;             // largest absolute finite sample
+    size_t notesRequested = 0; // note-ons from --note and the MIDI file
+    size_t nonFinite = 0;      // samples that are not numbers
+    float peak = 0;            // largest absolute finite sample
     // Whether the render requested notes but every sample is (near) zero.
     bool silentDespiteNotes() const { return notesRequested > 0 && peak < 1e-5f; }
 };
@@ -91,4 +98,4 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
 // The same, into memory.
 WavData render(PluginInstance& instance, const RenderOptions& options);
 
-}  // namespace kyvhost
+} // namespace kyvhost

@@ -10,9 +10,11 @@
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/linuxrunloop.h"
 
-namespace kyvhost {
+namespace kyvhost
+{
 
-class RunLoop : public Steinberg::FObject, public Steinberg::Linux::IRunLoop {
+class RunLoop : public Steinberg::FObject, public Steinberg::Linux::IRunLoop
+{
 public:
     ~RunLoop() override;
 
@@ -39,12 +41,14 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    struct Timer {
+    struct Timer
+    {
         Steinberg::IPtr<Steinberg::Linux::ITimerHandler> handler;
         std::chrono::milliseconds interval;
         Clock::time_point due;
     };
-    struct Handler {
+    struct Handler
+    {
         Steinberg::IPtr<Steinberg::Linux::IEventHandler> handler;
         int fd;
     };
@@ -53,7 +57,8 @@ private:
 };
 
 // The context our host hands to plug-ins: the host application, with the run loop.
-class HostContext : public Steinberg::Vst::HostApplication {
+class HostContext : public Steinberg::Vst::HostApplication
+{
 public:
     explicit HostContext(const std::string& name);
     RunLoop& runLoop() { return *mRunLoop; }
@@ -64,4 +69,4 @@ private:
     Steinberg::IPtr<RunLoop> mRunLoop;
 };
 
-}  // namespace kyvhost
+} // namespace kyvhost

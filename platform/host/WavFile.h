@@ -7,12 +7,14 @@
 
 #include "platform/host/HostFiles.h"
 
-namespace kyvhost {
+namespace kyvhost
+{
 
-struct WavData {
+struct WavData
+{
     int channels = 0;
     double sampleRate = 0;
-    std::vector<std::vector<float>> samples;  // per channel
+    std::vector<std::vector<float>> samples; // per channel
 };
 
 // A 32-bit float WAV file (interleaved, with a fact chunk) written as the audio
@@ -20,7 +22,8 @@ struct WavData {
 // created at once, so an output that cannot be written fails before any
 // rendering; it is put in place by finish(), and removed when never finished.
 // Errors are HostError naming the file and the cause.
-class WavWriter {
+class WavWriter
+{
 public:
     WavWriter(const std::string& path, int channels, double sampleRate);
     // Appends frames; channels[c] holds `frames` samples of channel c.
@@ -44,4 +47,4 @@ void writeFloatWav(const std::string& path, const WavData& data);
 // Reads 32-bit float or 16-bit PCM WAV files. Throws HostError naming the file.
 WavData readWav(const std::string& path);
 
-}  // namespace kyvhost
+} // namespace kyvhost

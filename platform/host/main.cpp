@@ -3,7 +3,8 @@
 
 #include "platform/host/HostCommands.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::vector<std::string> args(argv + 1, argv + argc);
     return kyvhost::runHostCommand(args, std::cout, std::cerr);
 }

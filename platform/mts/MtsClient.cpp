@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 
-namespace mts {
-namespace {
+namespace mts
+{
+namespace
+{
 
 template <class Fn>
 Fn Bind(void* handle, const char* name)
@@ -64,9 +66,15 @@ void Client::DeregisterClient() const
         mDeregister();
 }
 
-bool Client::HasMaster() const { return mHasMaster != nullptr && mHasMaster(); }
+bool Client::HasMaster() const
+{
+    return mHasMaster != nullptr && mHasMaster();
+}
 
-bool Client::HasTuningTable() const { return mTuningTable != nullptr; }
+bool Client::HasTuningTable() const
+{
+    return mTuningTable != nullptr;
+}
 
 bool Client::ShouldFilterNote(int inNote, int inChannel) const
 {

@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace mts {
+namespace mts
+{
 
 // Entry points of the client library, bound by name.
 using RegisterClientFn = void (*)();

@@ -8,34 +8,47 @@
 
 #include "platform/vst3/funknown.h"
 
-namespace nks {
-namespace metadata {
-namespace v1 {
+namespace nks
+{
+namespace metadata
+{
+namespace v1
+{
 
-struct Parameter {
+struct Parameter
+{
     Steinberg::uint32 id = 0;
     std::string name;
 };
 
-struct Section {
+struct Section
+{
     std::string name;
     std::vector<Parameter> parameters;
 };
 
-struct Group {
+struct Group
+{
     std::string name;
     std::vector<Section> sections;
 };
 
-enum ValueKind { kBipolar = 1, kSwitch = 2, kNamedValues = 3 };
+enum ValueKind
+{
+    kBipolar = 1,
+    kSwitch = 2,
+    kNamedValues = 3
+};
 
-struct ValueInfo {
+struct ValueInfo
+{
     int kind = kBipolar;
     int count = 0;
     std::vector<std::string> names;
 };
 
-struct Metadata {
+struct Metadata
+{
     Section performance;             // at most 8 parameters
     std::vector<Group> pages;        // in order of first appearance
     std::map<int, ValueInfo> values; // by parameter index
@@ -48,21 +61,35 @@ constexpr size_t kMaxPerformanceParameters = 8;
 // does not match its names.
 bool write(const Metadata& metadata, std::string& out, std::string* error = nullptr);
 
-}  // namespace v1
-}  // namespace metadata
+} // namespace v1
+} // namespace metadata
 
 // The standard waveform and filter vocabulary of value names.
-namespace waveform {
-constexpr const char* kNames[] = {"default",  "sine",      "square",     "square2",    "square3",    "square4",
-                                  "triangle", "triangle2", "triangle3",  "triangle4",  "saw",        "saw2",
-                                  "saw3",     "saw4",      "noise",      "pwm",        "wavetable",  "wavetable2",
+namespace waveform
+{
+constexpr const char* kNames[] = {"default",    "sine",       "square",    "square2",   "square3",   "square4",
+                                  "triangle",   "triangle2",  "triangle3", "triangle4", "saw",       "saw2",
+                                  "saw3",       "saw4",       "noise",     "pwm",       "wavetable", "wavetable2",
                                   "wavetable3", "wavetable4", "complex"};
 }
-namespace filter {
-constexpr const char* kNames[] = {"default",          "hi_pass",          "resonant_hi_pass", "lo_pass",
-                                  "resonant_lo_pass", "band_pass",        "all_pass",         "bell",
-                                  "prop_q",           "band_shelf",       "analog_lo_shelf",  "analog_hi_shelf",
-                                  "baxandall_lo_shelf", "baxandall_hi_shelf", "comb",         "band_reject"};
+namespace filter
+{
+constexpr const char* kNames[] = {"default",
+                                  "hi_pass",
+                                  "resonant_hi_pass",
+                                  "lo_pass",
+                                  "resonant_lo_pass",
+                                  "band_pass",
+                                  "all_pass",
+                                  "bell",
+                                  "prop_q",
+                                  "band_shelf",
+                                  "analog_lo_shelf",
+                                  "analog_hi_shelf",
+                                  "baxandall_lo_shelf",
+                                  "baxandall_hi_shelf",
+                                  "comb",
+                                  "band_reject"};
 }
 
-}  // namespace nks
+} // namespace nks

@@ -11,8 +11,8 @@ using VstIntPtr = intptr_t;
 
 struct AEffect;
 
-using audioMasterCallback = VstIntPtr (*)(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                          void* ptr, float opt);
+using audioMasterCallback = VstIntPtr (*)(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                          float opt);
 using AEffectDispatcherProc = VstIntPtr (*)(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                             void* ptr, float opt);
 using AEffectProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames);
@@ -22,16 +22,18 @@ using AEffectGetParameterProc = float (*)(AEffect* effect, VstInt32 index);
 
 constexpr VstInt32 kVstVersion = 2400;
 
-constexpr VstInt32 vstFourCC(char a, char b, char c, char d) {
+constexpr VstInt32 vstFourCC(char a, char b, char c, char d)
+{
     return VstInt32((uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
                     uint32_t(uint8_t(d)));
 }
 constexpr VstInt32 kEffectMagic = vstFourCC('V', 's', 't', 'P');
 
-struct AEffect {
+struct AEffect
+{
     VstInt32 magic;
     AEffectDispatcherProc dispatcher;
-    AEffectProcessProc process;  // unused by current hosts
+    AEffectProcessProc process; // unused by current hosts
     AEffectSetParameterProc setParameter;
     AEffectGetParameterProc getParameter;
     VstInt32 numPrograms;
@@ -45,7 +47,7 @@ struct AEffect {
     VstInt32 realQualities;
     VstInt32 offQualities;
     float ioRatio;
-    void* object;  // the plug-in object behind the record
+    void* object; // the plug-in object behind the record
     void* user;
     VstInt32 uniqueID;
     VstInt32 version;
@@ -54,7 +56,8 @@ struct AEffect {
     char future[56];
 };
 
-enum VstAEffectFlags {
+enum VstAEffectFlags
+{
     effFlagsHasEditor = 1 << 0,
     effFlagsCanReplacing = 1 << 4,
     effFlagsProgramChunks = 1 << 5,
@@ -64,7 +67,8 @@ enum VstAEffectFlags {
 };
 
 // Calls from the host into the plug-in.
-enum AEffectOpcodes {
+enum AEffectOpcodes
+{
     effOpen = 0,
     effClose,
     effSetProgram,
@@ -148,7 +152,8 @@ enum AEffectOpcodes {
 };
 
 // Calls from the plug-in into the host.
-enum AudioMasterOpcodes {
+enum AudioMasterOpcodes
+{
     audioMasterAutomate = 0,
     audioMasterVersion = 1,
     audioMasterCurrentId = 2,
@@ -182,7 +187,8 @@ enum AudioMasterOpcodes {
     audioMasterEndEdit = 44,
 };
 
-enum VstPlugCategory {
+enum VstPlugCategory
+{
     kPlugCategUnknown = 0,
     kPlugCategEffect,
     kPlugCategSynth,
@@ -197,10 +203,15 @@ enum VstPlugCategory {
     kPlugCategGenerator,
 };
 
-enum VstProcessPrecision { kVstProcessPrecision32 = 0, kVstProcessPrecision64 };
+enum VstProcessPrecision
+{
+    kVstProcessPrecision32 = 0,
+    kVstProcessPrecision64
+};
 
 // Text sizes (terminator included) the wrapper writes into host buffers.
-enum VstStringLimits {
+enum VstStringLimits
+{
     kVstMaxProgNameLen = 24,
     kVstMaxParamStrLen = 8,
     kVstExtMaxParamStrLen = 32,
@@ -209,9 +220,14 @@ enum VstStringLimits {
     kVstMaxEffectNameLen = 32,
 };
 
-enum VstEventTypes { kVstMidiType = 1, kVstSysExType = 6 };
+enum VstEventTypes
+{
+    kVstMidiType = 1,
+    kVstSysExType = 6
+};
 
-struct VstEvent {
+struct VstEvent
+{
     VstInt32 type;
     VstInt32 byteSize;
     VstInt32 deltaFrames;
@@ -219,7 +235,8 @@ struct VstEvent {
     char data[16];
 };
 
-struct VstMidiEvent {
+struct VstMidiEvent
+{
     VstInt32 type;
     VstInt32 byteSize;
     VstInt32 deltaFrames;
@@ -233,7 +250,8 @@ struct VstMidiEvent {
     char reserved2;
 };
 
-struct VstMidiSysexEvent {
+struct VstMidiSysexEvent
+{
     VstInt32 type;
     VstInt32 byteSize;
     VstInt32 deltaFrames;
@@ -244,13 +262,15 @@ struct VstMidiSysexEvent {
     VstIntPtr resvd2;
 };
 
-struct VstEvents {
+struct VstEvents
+{
     VstInt32 numEvents;
     VstIntPtr reserved;
-    VstEvent* events[2];  // numEvents entries in practice
+    VstEvent* events[2]; // numEvents entries in practice
 };
 
-enum VstTimeInfoFlags {
+enum VstTimeInfoFlags
+{
     kVstTransportChanged = 1,
     kVstTransportPlaying = 1 << 1,
     kVstTransportCycleActive = 1 << 2,
@@ -265,7 +285,8 @@ enum VstTimeInfoFlags {
     kVstClockValid = 1 << 15,
 };
 
-struct VstTimeInfo {
+struct VstTimeInfo
+{
     double samplePos;
     double sampleRate;
     double nanoSeconds;
@@ -282,7 +303,8 @@ struct VstTimeInfo {
     VstInt32 flags;
 };
 
-struct ERect {
+struct ERect
+{
     VstInt16 top;
     VstInt16 left;
     VstInt16 bottom;

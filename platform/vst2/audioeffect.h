@@ -6,7 +6,8 @@
 
 class AudioEffect;
 
-class AEffEditor {
+class AEffEditor
+{
 public:
     explicit AEffEditor(AudioEffect* effect = nullptr) : effect(effect) {}
     virtual ~AEffEditor() = default;
@@ -28,7 +29,8 @@ protected:
     void* systemWindow = nullptr;
 };
 
-class AudioEffect {
+class AudioEffect
+{
 public:
     AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams);
     virtual ~AudioEffect();
@@ -86,7 +88,8 @@ protected:
     AEffect cEffect;
 };
 
-class AudioEffectX : public AudioEffect {
+class AudioEffectX : public AudioEffect
+{
 public:
     using AudioEffect::AudioEffect;
 

@@ -15,8 +15,10 @@
 #include "platform/vst3/plugprovider.h"
 #include "platform/vst3/vst3.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 // The host name the wrapped plug-in sees through IHostApplication.
 constexpr const char* kVst2WrapperHostName = "VST2 Wrapper";
@@ -29,7 +31,8 @@ FUID convertVST2UID_To_FUID(VstInt32 vst2ID, const char* pluginName, bool forCon
 class Vst2Wrapper;
 
 // The VST 3 editor view inside a VST 2 editor.
-class Vst2EditorWrapper : public AEffEditor {
+class Vst2EditorWrapper : public AEffEditor
+{
 public:
     Vst2EditorWrapper(AudioEffect* effect, IEditController* controller);
     ~Vst2EditorWrapper() override;
@@ -46,7 +49,8 @@ protected:
     ERect mRect{};
 };
 
-class Vst2Wrapper : public AudioEffectX {
+class Vst2Wrapper : public AudioEffectX
+{
 public:
     Vst2Wrapper(IPluginFactory* factory, const TUID vst3ComponentID, VstInt32 vst2ID, audioMasterCallback audioMaster);
     ~Vst2Wrapper() override;
@@ -132,8 +136,8 @@ protected:
     ParamID mProgramParamId = kNoParamId;
     ProgramListID mProgramListId = kNoProgramListId;
     VstInt32 mProgramCount = 0;
-    std::vector<int32> mInputChannels;   // per audio input bus
-    std::vector<int32> mOutputChannels;  // per audio output bus
+    std::vector<int32> mInputChannels;  // per audio input bus
+    std::vector<int32> mOutputChannels; // per audio output bus
     std::vector<char> mChunk;
 
     std::mutex mPendingMutex;
@@ -149,5 +153,5 @@ protected:
     ProcessContext mContext{};
 };
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

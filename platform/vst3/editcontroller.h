@@ -15,13 +15,16 @@
 #include "platform/vst3/pluginview.h"
 #include "platform/vst3/unit.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 class EditorView;
 
 // Host context and the connection to the peer object.
-class ComponentBase : public FObject, public IPluginBase, public IConnectionPoint {
+class ComponentBase : public FObject, public IPluginBase, public IConnectionPoint
+{
 public:
     ComponentBase();
     ~ComponentBase() override;
@@ -55,7 +58,8 @@ protected:
     IPtr<IConnectionPoint> peerConnection;
 };
 
-class EditController : public ComponentBase, public IEditController, public IEditController2 {
+class EditController : public ComponentBase, public IEditController, public IEditController2
+{
 public:
     EditController();
     ~EditController() override;
@@ -114,7 +118,8 @@ protected:
 };
 
 // An edit controller with units and program lists.
-class EditControllerEx1 : public EditController, public IUnitInfo {
+class EditControllerEx1 : public EditController, public IUnitInfo
+{
 public:
     EditControllerEx1();
     ~EditControllerEx1() override;
@@ -162,7 +167,8 @@ protected:
 };
 
 // An editor view that tells its controller when it is attached, removed and destroyed.
-class EditorView : public CPluginView {
+class EditorView : public CPluginView
+{
 public:
     explicit EditorView(EditController* controller, ViewRect* size = nullptr);
     ~EditorView() override;
@@ -176,5 +182,5 @@ protected:
     IPtr<EditController> controller;
 };
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

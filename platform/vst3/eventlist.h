@@ -6,12 +6,15 @@
 #include "platform/vst3/fobject.h"
 #include "platform/vst3/ivstevents.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 // A bounded list: once maxSize events are held, addEvent answers kOutOfMemory
 // instead of allocating on the audio thread.
-class EventList : public FObject, public IEventList {
+class EventList : public FObject, public IEventList
+{
 public:
     explicit EventList(int32 maxSize = 2048);
 
@@ -33,5 +36,5 @@ private:
     int32 maxEvents;
 };
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

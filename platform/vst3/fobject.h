@@ -7,11 +7,19 @@
 
 #include "platform/vst3/funknown.h"
 
-namespace Steinberg {
+namespace Steinberg
+{
 
-class FObject : public FUnknown {
+class FObject : public FUnknown
+{
 public:
-    enum ChangeMessage { kWillChange = 0, kChanged, kDestroyed, kWillDestroy };
+    enum ChangeMessage
+    {
+        kWillChange = 0,
+        kChanged,
+        kDestroyed,
+        kWillDestroy
+    };
 
     FObject() = default;
     // A copy starts with its own single reference and no dependents.
@@ -40,7 +48,7 @@ private:
     std::vector<FObject*> dependents;
 };
 
-}  // namespace Steinberg
+} // namespace Steinberg
 
 // addRef, release and a queryInterface that falls back to the given base class.
 #define OBJ_METHODS(ClassName, BaseClass) REFCOUNT_METHODS(BaseClass)

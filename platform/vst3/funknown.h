@@ -11,7 +11,8 @@
 
 #define PLUGIN_API
 
-namespace Steinberg {
+namespace Steinberg
+{
 
 using int8 = std::int8_t;
 using uint8 = std::uint8_t;
@@ -36,7 +37,8 @@ constexpr int32 kMaxInt32 = 0x7FFFFFFF;
 constexpr uint32 kMaxInt32u = 0xFFFFFFFFu;
 
 // Result codes as 64-bit Linux hosts expect them.
-enum : int32 {
+enum : int32
+{
     kNoInterface = -1,
     kResultOk = 0,
     kResultTrue = kResultOk,
@@ -52,12 +54,15 @@ using TUID = char8[16];
 
 // A 16-byte class or interface id. FUID (l1, l2, l3, l4) lays the four numbers out
 // most significant byte first, which is the byte order hosts on Linux use.
-class FUID {
+class FUID
+{
 public:
     constexpr FUID() : data{} {}
-    constexpr FUID(uint32 l1, uint32 l2, uint32 l3, uint32 l4) : data{} {
+    constexpr FUID(uint32 l1, uint32 l2, uint32 l3, uint32 l4) : data{}
+    {
         const uint32 longs[4] = {l1, l2, l3, l4};
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 4; ++i)
+        {
             for (int b = 0; b < 4; ++b)
                 data[i * 4 + b] = static_cast<char8>((longs[i] >> (24 - 8 * b)) & 0xFF);
         }
@@ -67,9 +72,11 @@ public:
     static FUID fromTUID(const TUID uid) { return FUID(uid); }
     // A new random id.
     bool generate();
-    constexpr bool isValid() const {
+    constexpr bool isValid() const
+    {
         for (char8 c : data)
-            if (c != 0) return true;
+            if (c != 0)
+                return true;
         return false;
     }
 
@@ -99,20 +106,26 @@ public:
     friend bool operator<(const FUID& a, const FUID& b) { return std::memcmp(a.data, b.data, 16) < 0; }
 
 private:
-    uint32 readBE(int offset) const {
+    uint32 readBE(int offset) const
+    {
         return (uint32(uint8(data[offset])) << 24) | (uint32(uint8(data[offset + 1])) << 16) |
                (uint32(uint8(data[offset + 2])) << 8) | uint32(uint8(data[offset + 3]));
     }
     TUID data;
 };
 
-namespace FUnknownPrivate {
-inline bool iidEqual(const void* a, const void* b) { return std::memcmp(a, b, 16) == 0; }
-}  // namespace FUnknownPrivate
+namespace FUnknownPrivate
+{
+inline bool iidEqual(const void* a, const void* b)
+{
+    return std::memcmp(a, b, 16) == 0;
+}
+} // namespace FUnknownPrivate
 
 // The base of every interface. Interfaces have no virtual destructor: their
 // virtual tables must hold exactly the methods hosts call, in this order.
-class FUnknown {
+class FUnknown
+{
 public:
     virtual tresult PLUGIN_API queryInterface(const TUID _iid, void** obj) = 0;
     virtual uint32 PLUGIN_API addRef() = 0;
@@ -125,41 +138,59 @@ protected:
 
 // Owning smart pointer for reference-counted interfaces.
 template <class I>
-class IPtr {
+class IPtr
+{
 public:
     IPtr() = default;
-    IPtr(I* p, bool addRef = true) : ptr(p) {
-        if (ptr && addRef) ptr->addRef();
+    IPtr(I* p, bool addRef = true) : ptr(p)
+    {
+        if (ptr && addRef)
+            ptr->addRef();
     }
-    IPtr(const IPtr& other) : ptr(other.ptr) {
-        if (ptr) ptr->addRef();
+    IPtr(const IPtr& other) : ptr(other.ptr)
+    {
+        if (ptr)
+            ptr->addRef();
     }
     template <class T>
-    IPtr(const IPtr<T>& other) : ptr(other.get()) {
-        if (ptr) ptr->addRef();
+    IPtr(const IPtr<T>& other) : ptr(other.get())
+    {
+        if (ptr)
+            ptr->addRef();
     }
     IPtr(IPtr&& other) noexcept : ptr(std::exchange(other.ptr, nullptr)) {}
-    ~IPtr() {
-        if (ptr) ptr->release();
+    ~IPtr()
+    {
+        if (ptr)
+            ptr->release();
     }
-    IPtr& operator=(const IPtr& other) {
-        if (this != &other) reset(other.ptr);
+    IPtr& operator=(const IPtr& other)
+    {
+        if (this != &other)
+            reset(other.ptr);
         return *this;
     }
-    IPtr& operator=(IPtr&& other) noexcept {
-        if (this != &other) {
-            if (ptr) ptr->release();
+    IPtr& operator=(IPtr&& other) noexcept
+    {
+        if (this != &other)
+        {
+            if (ptr)
+                ptr->release();
             ptr = std::exchange(other.ptr, nullptr);
         }
         return *this;
     }
-    IPtr& operator=(I* p) {
+    IPtr& operator=(I* p)
+    {
         reset(p);
         return *this;
     }
-    void reset(I* p = nullptr) {
-        if (p) p->addRef();
-        if (ptr) ptr->release();
+    void reset(I* p = nullptr)
+    {
+        if (p)
+            p->addRef();
+        if (ptr)
+            ptr->release();
         ptr = p;
     }
     // Hands the reference over to the caller.
@@ -176,53 +207,66 @@ protected:
 
 // Adopts a pointer that already carries one reference (for example a new object).
 template <class I>
-IPtr<I> owned(I* p) {
+IPtr<I> owned(I* p)
+{
     return IPtr<I>(p, false);
 }
 // Adds a reference to a pointer held elsewhere.
 template <class I>
-IPtr<I> shared(I* p) {
+IPtr<I> shared(I* p)
+{
     return IPtr<I>(p, true);
 }
 
 // Queries an interface from any FUnknown and owns the result.
 template <class I>
-class FUnknownPtr : public IPtr<I> {
+class FUnknownPtr : public IPtr<I>
+{
 public:
     FUnknownPtr() = default;
     FUnknownPtr(FUnknown* unknown) { query(unknown); }
-    FUnknownPtr& operator=(FUnknown* unknown) {
+    FUnknownPtr& operator=(FUnknown* unknown)
+    {
         this->reset();
         query(unknown);
         return *this;
     }
 
 private:
-    void query(FUnknown* unknown) {
+    void query(FUnknown* unknown)
+    {
         void* obj = nullptr;
         if (unknown && unknown->queryInterface(I::iid, &obj) == kResultOk && obj)
             this->ptr = static_cast<I*>(obj);
     }
 };
 
-}  // namespace Steinberg
+} // namespace Steinberg
 
 // Helpers for implementing queryInterface, addRef and release in classes that
 // derive from FObject and one or more interfaces.
-#define QUERY_INTERFACE(iidArg, obj, InterfaceIID, InterfaceName)                     \
-    if (::Steinberg::FUnknownPrivate::iidEqual(iidArg, InterfaceIID)) {                \
-        addRef();                                                                       \
-        *(obj) = static_cast<InterfaceName*>(this);                                     \
-        return ::Steinberg::kResultOk;                                                  \
+#define QUERY_INTERFACE(iidArg, obj, InterfaceIID, InterfaceName)                                                      \
+    if (::Steinberg::FUnknownPrivate::iidEqual(iidArg, InterfaceIID))                                                  \
+    {                                                                                                                  \
+        addRef();                                                                                                      \
+        *(obj) = static_cast<InterfaceName*>(this);                                                                    \
+        return ::Steinberg::kResultOk;                                                                                 \
     }
 
-#define DEFINE_INTERFACES                                                              \
-    ::Steinberg::tresult PLUGIN_API queryInterface(const ::Steinberg::TUID iid, void** obj) override {
+#define DEFINE_INTERFACES                                                                                              \
+    ::Steinberg::tresult PLUGIN_API queryInterface(const ::Steinberg::TUID iid, void** obj) override                   \
+    {
 #define DEF_INTERFACE(InterfaceName) QUERY_INTERFACE(iid, obj, InterfaceName::iid, InterfaceName)
-#define END_DEFINE_INTERFACES(BaseClass)                                               \
-    return BaseClass::queryInterface(iid, obj);                                         \
+#define END_DEFINE_INTERFACES(BaseClass)                                                                               \
+    return BaseClass::queryInterface(iid, obj);                                                                        \
     }
 
-#define REFCOUNT_METHODS(BaseClass)                                                    \
-    ::Steinberg::uint32 PLUGIN_API addRef() override { return BaseClass::addRef(); }    \
-    ::Steinberg::uint32 PLUGIN_API release() override { return BaseClass::release(); }
+#define REFCOUNT_METHODS(BaseClass)                                                                                    \
+    ::Steinberg::uint32 PLUGIN_API addRef() override                                                                   \
+    {                                                                                                                  \
+        return BaseClass::addRef();                                                                                    \
+    }                                                                                                                  \
+    ::Steinberg::uint32 PLUGIN_API release() override                                                                  \
+    {                                                                                                                  \
+        return BaseClass::release();                                                                                   \
+    }

@@ -11,10 +11,13 @@
 #include "platform/vst3/ivsthostapplication.h"
 #include "platform/vst3/ivstmessage.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
-class HostAttributeList : public FObject, public IAttributeList {
+class HostAttributeList : public FObject, public IAttributeList
+{
 public:
     tresult PLUGIN_API setInt(AttrID id, int64 value) override;
     tresult PLUGIN_API getInt(AttrID id, int64& value) override;
@@ -36,7 +39,8 @@ private:
     std::map<std::string, Value> values;
 };
 
-class HostMessage : public FObject, public IMessage {
+class HostMessage : public FObject, public IMessage
+{
 public:
     HostMessage();
     ~HostMessage() override;
@@ -57,7 +61,8 @@ private:
 
 // The context a host passes to initialize: its name and the objects it can make
 // for plug-ins (messages and attribute lists).
-class HostApplication : public FObject, public IHostApplication {
+class HostApplication : public FObject, public IHostApplication
+{
 public:
     explicit HostApplication(const std::string& name = "KYV Host");
 
@@ -73,5 +78,5 @@ private:
     std::string hostName;
 };
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

@@ -3,11 +3,18 @@
 
 #include "platform/vst3/funknown.h"
 
-namespace Steinberg {
+namespace Steinberg
+{
 
-class IBStream : public FUnknown {
+class IBStream : public FUnknown
+{
 public:
-    enum IStreamSeekMode { kIBSeekSet = 0, kIBSeekCur, kIBSeekEnd };
+    enum IStreamSeekMode
+    {
+        kIBSeekSet = 0,
+        kIBSeekCur,
+        kIBSeekEnd
+    };
 
     virtual tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead = nullptr) = 0;
     virtual tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten = nullptr) = 0;
@@ -19,7 +26,8 @@ protected:
     ~IBStream() = default;
 };
 
-class ISizeableStream : public FUnknown {
+class ISizeableStream : public FUnknown
+{
 public:
     virtual tresult PLUGIN_API getStreamSize(int64& size) = 0;
     virtual tresult PLUGIN_API setStreamSize(int64 size) = 0;
@@ -29,4 +37,4 @@ protected:
     ~ISizeableStream() = default;
 };
 
-}  // namespace Steinberg
+} // namespace Steinberg

@@ -4,9 +4,11 @@
 
 #include "platform/vst3/funknown.h"
 
-namespace Steinberg {
+namespace Steinberg
+{
 
-class IPluginBase : public FUnknown {
+class IPluginBase : public FUnknown
+{
 public:
     virtual tresult PLUGIN_API initialize(FUnknown* context) = 0;
     virtual tresult PLUGIN_API terminate() = 0;
@@ -16,15 +18,22 @@ protected:
     ~IPluginBase() = default;
 };
 
-struct PFactoryInfo {
-    enum FactoryFlags {
+struct PFactoryInfo
+{
+    enum FactoryFlags
+    {
         kNoFlags = 0,
         kClassesDiscardable = 1 << 0,
         kLicenseCheck = 1 << 1,
         kComponentNonDiscardable = 1 << 3,
         kUnicode = 1 << 4,
     };
-    enum { kURLSize = 256, kEmailSize = 128, kNameSize = 64 };
+    enum
+    {
+        kURLSize = 256,
+        kEmailSize = 128,
+        kNameSize = 64
+    };
 
     char8 vendor[kNameSize];
     char8 url[kURLSize];
@@ -35,9 +44,17 @@ struct PFactoryInfo {
     PFactoryInfo(const char8* vendorText, const char8* urlText, const char8* emailText, int32 flagBits);
 };
 
-struct PClassInfo {
-    enum ClassCardinality { kManyInstances = 0x7FFFFFFF };
-    enum { kCategorySize = 32, kNameSize = 64 };
+struct PClassInfo
+{
+    enum ClassCardinality
+    {
+        kManyInstances = 0x7FFFFFFF
+    };
+    enum
+    {
+        kCategorySize = 32,
+        kNameSize = 64
+    };
 
     TUID cid;
     int32 cardinality;
@@ -48,8 +65,14 @@ struct PClassInfo {
     PClassInfo(const TUID classId, int32 cardinalityValue, const char8* categoryText, const char8* nameText);
 };
 
-struct PClassInfo2 {
-    enum { kVendorSize = 64, kVersionSize = 64, kSubCategoriesSize = 128 };
+struct PClassInfo2
+{
+    enum
+    {
+        kVendorSize = 64,
+        kVersionSize = 64,
+        kSubCategoriesSize = 128
+    };
 
     TUID cid;
     int32 cardinality;
@@ -63,12 +86,18 @@ struct PClassInfo2 {
 
     PClassInfo2() { std::memset(this, 0, sizeof(PClassInfo2)); }
     PClassInfo2(const TUID classId, int32 cardinalityValue, const char8* categoryText, const char8* nameText,
-                int32 classFlagBits, const char8* subCategoriesText, const char8* vendorText,
-                const char8* versionText, const char8* sdkVersionText);
+                int32 classFlagBits, const char8* subCategoriesText, const char8* vendorText, const char8* versionText,
+                const char8* sdkVersionText);
 };
 
-struct PClassInfoW {
-    enum { kVendorSize = 64, kVersionSize = 64, kSubCategoriesSize = 128 };
+struct PClassInfoW
+{
+    enum
+    {
+        kVendorSize = 64,
+        kVersionSize = 64,
+        kSubCategoriesSize = 128
+    };
 
     TUID cid;
     int32 cardinality;
@@ -85,7 +114,8 @@ struct PClassInfoW {
     void fromAscii(const PClassInfo2& ci2);
 };
 
-class IPluginFactory : public FUnknown {
+class IPluginFactory : public FUnknown
+{
 public:
     virtual tresult PLUGIN_API getFactoryInfo(PFactoryInfo* info) = 0;
     virtual int32 PLUGIN_API countClasses() = 0;
@@ -97,7 +127,8 @@ protected:
     ~IPluginFactory() = default;
 };
 
-class IPluginFactory2 : public IPluginFactory {
+class IPluginFactory2 : public IPluginFactory
+{
 public:
     virtual tresult PLUGIN_API getClassInfo2(int32 index, PClassInfo2* info) = 0;
     static constexpr FUID iid{0x0007B650, 0xF24B4C0B, 0xA464EDB9, 0xF00B2ABB};
@@ -106,7 +137,8 @@ protected:
     ~IPluginFactory2() = default;
 };
 
-class IPluginFactory3 : public IPluginFactory2 {
+class IPluginFactory3 : public IPluginFactory2
+{
 public:
     virtual tresult PLUGIN_API getClassInfoUnicode(int32 index, PClassInfoW* info) = 0;
     virtual tresult PLUGIN_API setHostContext(FUnknown* context) = 0;
@@ -119,4 +151,4 @@ protected:
 // The function a module exports as "GetPluginFactory".
 using GetFactoryProc = IPluginFactory* (*)();
 
-}  // namespace Steinberg
+} // namespace Steinberg

@@ -3,9 +3,11 @@
 
 #include "platform/vst3/ibstream.h"
 
-namespace Steinberg {
+namespace Steinberg
+{
 
-class IPluginCompatibility : public FUnknown {
+class IPluginCompatibility : public FUnknown
+{
 public:
     virtual tresult PLUGIN_API getCompatibilityJSON(IBStream* stream) = 0;
     static constexpr FUID iid{0x4AFD4B6A, 0x35D7C240, 0xA5C31414, 0xFB7D15E6};
@@ -14,4 +16,4 @@ protected:
     ~IPluginCompatibility() = default;
 };
 
-}  // namespace Steinberg
+} // namespace Steinberg

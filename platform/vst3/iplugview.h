@@ -3,9 +3,11 @@
 
 #include "platform/vst3/funknown.h"
 
-namespace Steinberg {
+namespace Steinberg
+{
 
-struct ViewRect {
+struct ViewRect
+{
     int32 left = 0;
     int32 top = 0;
     int32 right = 0;
@@ -24,7 +26,8 @@ constexpr FIDString kPlatformTypeX11EmbedWindowID = "X11EmbedWindowID";
 
 class IPlugFrame;
 
-class IPlugView : public FUnknown {
+class IPlugView : public FUnknown
+{
 public:
     virtual tresult PLUGIN_API isPlatformTypeSupported(FIDString type) = 0;
     virtual tresult PLUGIN_API attached(void* parent, FIDString type) = 0;
@@ -44,7 +47,8 @@ protected:
     ~IPlugView() = default;
 };
 
-class IPlugFrame : public FUnknown {
+class IPlugFrame : public FUnknown
+{
 public:
     virtual tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* newSize) = 0;
     static constexpr FUID iid{0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3};
@@ -53,7 +57,8 @@ protected:
     ~IPlugFrame() = default;
 };
 
-class IPlugViewContentScaleSupport : public FUnknown {
+class IPlugViewContentScaleSupport : public FUnknown
+{
 public:
     using ScaleFactor = float;
     virtual tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) = 0;
@@ -63,4 +68,4 @@ protected:
     ~IPlugViewContentScaleSupport() = default;
 };
 
-}  // namespace Steinberg
+} // namespace Steinberg

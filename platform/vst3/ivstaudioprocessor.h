@@ -3,13 +3,16 @@
 
 #include "platform/vst3/ivstcomponent.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 class IParameterChanges;
 class IEventList;
 
-namespace SpeakerArr {
+namespace SpeakerArr
+{
 constexpr Speaker kSpeakerL = 1 << 0;
 constexpr Speaker kSpeakerR = 1 << 1;
 constexpr Speaker kSpeakerC = 1 << 2;
@@ -22,51 +25,69 @@ constexpr SpeakerArrangement kMono = kSpeakerM;
 constexpr SpeakerArrangement kStereo = kSpeakerL | kSpeakerR;
 constexpr SpeakerArrangement k51 = kSpeakerL | kSpeakerR | kSpeakerC | kSpeakerLfe | kSpeakerLs | kSpeakerRs;
 
-inline int32 getChannelCount(SpeakerArrangement arr) {
+inline int32 getChannelCount(SpeakerArrangement arr)
+{
     int32 count = 0;
-    while (arr) {
+    while (arr)
+    {
         count += int32(arr & 1u);
         arr >>= 1;
     }
     return count;
 }
-}  // namespace SpeakerArr
+} // namespace SpeakerArr
 
-enum SymbolicSampleSizes { kSample32 = 0, kSample64 };
-enum ProcessModes { kRealtime = 0, kPrefetch, kOffline };
+enum SymbolicSampleSizes
+{
+    kSample32 = 0,
+    kSample64
+};
+enum ProcessModes
+{
+    kRealtime = 0,
+    kPrefetch,
+    kOffline
+};
 constexpr uint32 kNoTail = 0;
 constexpr uint32 kInfiniteTail = kMaxInt32u;
 
-struct ProcessSetup {
+struct ProcessSetup
+{
     int32 processMode;
     int32 symbolicSampleSize;
     int32 maxSamplesPerBlock;
     SampleRate sampleRate;
 };
 
-struct AudioBusBuffers {
+struct AudioBusBuffers
+{
     int32 numChannels = 0;
     uint64 silenceFlags = 0;
-    union {
+    union
+    {
         Sample32** channelBuffers32;
         Sample64** channelBuffers64;
     };
     AudioBusBuffers() : channelBuffers32(nullptr) {}
 };
 
-struct Chord {
+struct Chord
+{
     uint8 keyNote;
     uint8 rootNote;
     int16 chordMask;
 };
 
-struct FrameRate {
+struct FrameRate
+{
     uint32 framesPerSecond;
     uint32 flags;
 };
 
-struct ProcessContext {
-    enum StatesAndFlags {
+struct ProcessContext
+{
+    enum StatesAndFlags
+    {
         kPlaying = 1 << 1,
         kCycleActive = 1 << 2,
         kRecording = 1 << 3,
@@ -99,7 +120,8 @@ struct ProcessContext {
     int32 samplesToNextClock;
 };
 
-struct ProcessData {
+struct ProcessData
+{
     int32 processMode = kRealtime;
     int32 symbolicSampleSize = kSample32;
     int32 numSamples = 0;
@@ -114,10 +136,11 @@ struct ProcessData {
     ProcessContext* processContext = nullptr;
 };
 
-class IAudioProcessor : public FUnknown {
+class IAudioProcessor : public FUnknown
+{
 public:
-    virtual tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
-                                                  SpeakerArrangement* outputs, int32 numOuts) = 0;
+    virtual tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                                  int32 numOuts) = 0;
     virtual tresult PLUGIN_API getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) = 0;
     virtual tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) = 0;
     virtual uint32 PLUGIN_API getLatencySamples() = 0;
@@ -131,9 +154,11 @@ protected:
     ~IAudioProcessor() = default;
 };
 
-class IProcessContextRequirements : public FUnknown {
+class IProcessContextRequirements : public FUnknown
+{
 public:
-    enum Flags {
+    enum Flags
+    {
         kNeedSystemTime = 1 << 0,
         kNeedContinousTimeSamples = 1 << 1,
         kNeedProjectTimeMusic = 1 << 2,
@@ -153,5 +178,5 @@ protected:
     ~IProcessContextRequirements() = default;
 };
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

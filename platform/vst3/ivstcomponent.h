@@ -4,8 +4,10 @@
 #include "platform/vst3/ibstream.h"
 #include "platform/vst3/ipluginbase.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 using TChar = char16;
 using CString = const char8*;
@@ -28,33 +30,58 @@ using Speaker = uint64;
 using CtrlNumber = int16;
 using KnobMode = int32;
 
-enum MediaTypes { kAudio = 0, kEvent, kNumMediaTypes };
-enum BusDirections { kInput = 0, kOutput };
-enum BusTypes { kMain = 0, kAux };
-enum IoModes { kSimple = 0, kAdvanced, kOfflineProcessing };
+enum MediaTypes
+{
+    kAudio = 0,
+    kEvent,
+    kNumMediaTypes
+};
+enum BusDirections
+{
+    kInput = 0,
+    kOutput
+};
+enum BusTypes
+{
+    kMain = 0,
+    kAux
+};
+enum IoModes
+{
+    kSimple = 0,
+    kAdvanced,
+    kOfflineProcessing
+};
 
 constexpr UnitID kRootUnitId = 0;
 constexpr UnitID kNoParentUnitId = -1;
 constexpr ProgramListID kNoProgramListId = -1;
 constexpr ParamID kNoParamId = 0xFFFFFFFF;
 
-struct BusInfo {
+struct BusInfo
+{
     MediaType mediaType;
     BusDirection direction;
     int32 channelCount;
     String128 name;
     BusType busType;
     uint32 flags;
-    enum BusFlags { kDefaultActive = 1 << 0, kIsControlVoltage = 1 << 1 };
+    enum BusFlags
+    {
+        kDefaultActive = 1 << 0,
+        kIsControlVoltage = 1 << 1
+    };
 };
 
-struct RoutingInfo {
+struct RoutingInfo
+{
     MediaType mediaType;
     int32 busIndex;
     int32 channel;
 };
 
-class IComponent : public IPluginBase {
+class IComponent : public IPluginBase
+{
 public:
     virtual tresult PLUGIN_API getControllerClassId(TUID classId) = 0;
     virtual tresult PLUGIN_API setIoMode(IoMode mode) = 0;
@@ -76,13 +103,14 @@ constexpr const char8* kVstAudioEffectClass = "Audio Module Class";
 constexpr const char8* kVstComponentControllerClass = "Component Controller Class";
 constexpr const char8* kPluginCompatibilityClass = "Plugin Compatibility Class";
 
-namespace PlugType {
+namespace PlugType
+{
 constexpr const char8* kFx = "Fx";
 constexpr const char8* kFxInstrument = "Fx|Instrument";
 constexpr const char8* kInstrument = "Instrument";
 constexpr const char8* kInstrumentSynth = "Instrument|Synth";
 constexpr const char8* kInstrumentSampler = "Instrument|Sampler";
-}  // namespace PlugType
+} // namespace PlugType
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

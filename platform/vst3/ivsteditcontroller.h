@@ -3,13 +3,16 @@
 
 #include "platform/vst3/ivstcomponent.h"
 
-namespace Steinberg {
+namespace Steinberg
+{
 
 class IPlugView;
 
-namespace Vst {
+namespace Vst
+{
 
-struct ParameterInfo {
+struct ParameterInfo
+{
     ParamID id;
     String128 title;
     String128 shortTitle;
@@ -18,7 +21,8 @@ struct ParameterInfo {
     ParamValue defaultNormalizedValue;
     UnitID unitId;
     int32 flags;
-    enum ParameterFlags {
+    enum ParameterFlags
+    {
         kNoFlags = 0,
         kCanAutomate = 1 << 0,
         kIsReadOnly = 1 << 1,
@@ -30,7 +34,8 @@ struct ParameterInfo {
     };
 };
 
-enum RestartFlags {
+enum RestartFlags
+{
     kReloadComponent = 1 << 0,
     kIoChanged = 1 << 1,
     kParamValuesChanged = 1 << 2,
@@ -44,9 +49,15 @@ enum RestartFlags {
     kKeyswitchChanged = 1 << 10,
 };
 
-enum KnobModes { kCircularMode = 0, kRelativCircularMode, kLinearMode };
+enum KnobModes
+{
+    kCircularMode = 0,
+    kRelativCircularMode,
+    kLinearMode
+};
 
-class IComponentHandler : public FUnknown {
+class IComponentHandler : public FUnknown
+{
 public:
     virtual tresult PLUGIN_API beginEdit(ParamID id) = 0;
     virtual tresult PLUGIN_API performEdit(ParamID id, ParamValue valueNormalized) = 0;
@@ -58,7 +69,8 @@ protected:
     ~IComponentHandler() = default;
 };
 
-class IComponentHandler2 : public FUnknown {
+class IComponentHandler2 : public FUnknown
+{
 public:
     virtual tresult PLUGIN_API setDirty(TBool state) = 0;
     virtual tresult PLUGIN_API requestOpenEditor(FIDString name) = 0;
@@ -70,7 +82,8 @@ protected:
     ~IComponentHandler2() = default;
 };
 
-class IEditController : public IPluginBase {
+class IEditController : public IPluginBase
+{
 public:
     virtual tresult PLUGIN_API setComponentState(IBStream* state) = 0;
     virtual tresult PLUGIN_API setState(IBStream* state) = 0;
@@ -91,7 +104,8 @@ protected:
     ~IEditController() = default;
 };
 
-class IEditController2 : public FUnknown {
+class IEditController2 : public FUnknown
+{
 public:
     virtual tresult PLUGIN_API setKnobMode(KnobMode mode) = 0;
     virtual tresult PLUGIN_API openHelp(TBool onlyCheck) = 0;
@@ -103,9 +117,10 @@ protected:
 };
 
 // View names hosts ask for.
-namespace ViewType {
+namespace ViewType
+{
 constexpr const char8* kEditor = "editor";
 }
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

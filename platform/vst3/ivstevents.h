@@ -3,10 +3,13 @@
 
 #include "platform/vst3/ivstcomponent.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
-struct NoteOnEvent {
+struct NoteOnEvent
+{
     int16 channel;
     int16 pitch;
     float tuning;
@@ -15,7 +18,8 @@ struct NoteOnEvent {
     int32 noteId;
 };
 
-struct NoteOffEvent {
+struct NoteOffEvent
+{
     int16 channel;
     int16 pitch;
     float velocity;
@@ -23,34 +27,42 @@ struct NoteOffEvent {
     float tuning;
 };
 
-struct DataEvent {
+struct DataEvent
+{
     uint32 size;
     uint32 type;
     const uint8* bytes;
-    enum DataTypes { kMidiSysEx = 0 };
+    enum DataTypes
+    {
+        kMidiSysEx = 0
+    };
 };
 
-struct PolyPressureEvent {
+struct PolyPressureEvent
+{
     int16 channel;
     int16 pitch;
     float pressure;
     int32 noteId;
 };
 
-struct NoteExpressionValueEvent {
+struct NoteExpressionValueEvent
+{
     uint32 typeId;
     int32 noteId;
     double value;
 };
 
-struct NoteExpressionTextEvent {
+struct NoteExpressionTextEvent
+{
     uint32 typeId;
     int32 noteId;
     uint32 textLen;
     const TChar* text;
 };
 
-struct ChordEvent {
+struct ChordEvent
+{
     int16 root;
     int16 bassNote;
     int16 mask;
@@ -58,27 +70,36 @@ struct ChordEvent {
     const TChar* text;
 };
 
-struct ScaleEvent {
+struct ScaleEvent
+{
     int16 root;
     int16 mask;
     uint16 textLen;
     const TChar* text;
 };
 
-struct LegacyMIDICCOutEvent {
+struct LegacyMIDICCOutEvent
+{
     uint8 controlNumber;
     int8 channel;
     int8 value;
     int8 value2;
 };
 
-struct Event {
+struct Event
+{
     int32 busIndex;
     int32 sampleOffset;
     TQuarterNotes ppqPosition;
     uint16 flags;
-    enum EventFlags { kIsLive = 1 << 0, kUserReserved1 = 1 << 14, kUserReserved2 = 1 << 15 };
-    enum EventTypes {
+    enum EventFlags
+    {
+        kIsLive = 1 << 0,
+        kUserReserved1 = 1 << 14,
+        kUserReserved2 = 1 << 15
+    };
+    enum EventTypes
+    {
         kNoteOnEvent = 0,
         kNoteOffEvent = 1,
         kDataEvent = 2,
@@ -91,7 +112,8 @@ struct Event {
         kLegacyMIDICCOutEvent = 65535,
     };
     uint16 type;
-    union {
+    union
+    {
         NoteOnEvent noteOn;
         NoteOffEvent noteOff;
         DataEvent data;
@@ -104,7 +126,8 @@ struct Event {
     };
 };
 
-class IEventList : public FUnknown {
+class IEventList : public FUnknown
+{
 public:
     virtual int32 PLUGIN_API getEventCount() = 0;
     virtual tresult PLUGIN_API getEvent(int32 index, Event& e) = 0;
@@ -115,5 +138,5 @@ protected:
     ~IEventList() = default;
 };
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

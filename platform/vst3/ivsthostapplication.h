@@ -3,10 +3,13 @@
 
 #include "platform/vst3/ivstcomponent.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
-class IHostApplication : public FUnknown {
+class IHostApplication : public FUnknown
+{
 public:
     virtual tresult PLUGIN_API getName(String128 name) = 0;
     virtual tresult PLUGIN_API createInstance(TUID cid, TUID _iid, void** obj) = 0;
@@ -16,5 +19,5 @@ protected:
     ~IHostApplication() = default;
 };
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

@@ -3,12 +3,15 @@
 
 #include "platform/vst3/ivstcomponent.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 using AttrID = const char8*;
 
-class IAttributeList : public FUnknown {
+class IAttributeList : public FUnknown
+{
 public:
     virtual tresult PLUGIN_API setInt(AttrID id, int64 value) = 0;
     virtual tresult PLUGIN_API getInt(AttrID id, int64& value) = 0;
@@ -24,7 +27,8 @@ protected:
     ~IAttributeList() = default;
 };
 
-class IMessage : public FUnknown {
+class IMessage : public FUnknown
+{
 public:
     virtual FIDString PLUGIN_API getMessageID() = 0;
     virtual void PLUGIN_API setMessageID(FIDString id) = 0;
@@ -35,7 +39,8 @@ protected:
     ~IMessage() = default;
 };
 
-class IConnectionPoint : public FUnknown {
+class IConnectionPoint : public FUnknown
+{
 public:
     virtual tresult PLUGIN_API connect(IConnectionPoint* other) = 0;
     virtual tresult PLUGIN_API disconnect(IConnectionPoint* other) = 0;
@@ -46,5 +51,5 @@ protected:
     ~IConnectionPoint() = default;
 };
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

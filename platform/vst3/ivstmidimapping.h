@@ -3,10 +3,13 @@
 
 #include "platform/vst3/ivstcomponent.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
-enum ControllerNumbers : int16 {
+enum ControllerNumbers : int16
+{
     kCtrlBankSelectMSB = 0,
     kCtrlModWheel = 1,
     kCtrlBreath = 2,
@@ -33,7 +36,8 @@ enum ControllerNumbers : int16 {
     kCtrlProgramChange = 130,
 };
 
-class IMidiMapping : public FUnknown {
+class IMidiMapping : public FUnknown
+{
 public:
     virtual tresult PLUGIN_API getMidiControllerAssignment(int32 busIndex, int16 channel,
                                                            CtrlNumber midiControllerNumber, ParamID& id) = 0;
@@ -43,5 +47,5 @@ protected:
     ~IMidiMapping() = default;
 };
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

@@ -3,10 +3,13 @@
 
 #include "platform/vst3/ivstcomponent.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
-class IParamValueQueue : public FUnknown {
+class IParamValueQueue : public FUnknown
+{
 public:
     virtual ParamID PLUGIN_API getParameterId() = 0;
     virtual int32 PLUGIN_API getPointCount() = 0;
@@ -18,7 +21,8 @@ protected:
     ~IParamValueQueue() = default;
 };
 
-class IParameterChanges : public FUnknown {
+class IParameterChanges : public FUnknown
+{
 public:
     virtual int32 PLUGIN_API getParameterCount() = 0;
     virtual IParamValueQueue* PLUGIN_API getParameterData(int32 index) = 0;
@@ -29,5 +33,5 @@ protected:
     ~IParameterChanges() = default;
 };
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

@@ -3,23 +3,28 @@
 
 #include "platform/vst3/ivstcomponent.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
-struct UnitInfo {
+struct UnitInfo
+{
     UnitID id;
     UnitID parentUnitId;
     String128 name;
     ProgramListID programListId;
 };
 
-struct ProgramListInfo {
+struct ProgramListInfo
+{
     ProgramListID id;
     String128 name;
     int32 programCount;
 };
 
-class IUnitHandler : public FUnknown {
+class IUnitHandler : public FUnknown
+{
 public:
     virtual tresult PLUGIN_API notifyUnitSelection(UnitID unitId) = 0;
     virtual tresult PLUGIN_API notifyProgramListChange(ProgramListID listId, int32 programIndex) = 0;
@@ -29,7 +34,8 @@ protected:
     ~IUnitHandler() = default;
 };
 
-class IUnitInfo : public FUnknown {
+class IUnitInfo : public FUnknown
+{
 public:
     virtual int32 PLUGIN_API getUnitCount() = 0;
     virtual tresult PLUGIN_API getUnitInfo(int32 unitIndex, UnitInfo& info) = 0;
@@ -52,5 +58,5 @@ protected:
     ~IUnitInfo() = default;
 };
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

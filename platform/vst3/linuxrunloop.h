@@ -5,13 +5,16 @@
 
 #include "platform/vst3/funknown.h"
 
-namespace Steinberg {
-namespace Linux {
+namespace Steinberg
+{
+namespace Linux
+{
 
-using TimerInterval = uint64;  // milliseconds
+using TimerInterval = uint64; // milliseconds
 using FileDescriptor = int;
 
-class IEventHandler : public FUnknown {
+class IEventHandler : public FUnknown
+{
 public:
     virtual void PLUGIN_API onFDIsSet(FileDescriptor fd) = 0;
     static constexpr FUID iid{0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983};
@@ -20,7 +23,8 @@ protected:
     ~IEventHandler() = default;
 };
 
-class ITimerHandler : public FUnknown {
+class ITimerHandler : public FUnknown
+{
 public:
     virtual void PLUGIN_API onTimer() = 0;
     static constexpr FUID iid{0x10BDD94F, 0x41424774, 0x821FAD8F, 0xECA72CA9};
@@ -29,7 +33,8 @@ protected:
     ~ITimerHandler() = default;
 };
 
-class IRunLoop : public FUnknown {
+class IRunLoop : public FUnknown
+{
 public:
     virtual tresult PLUGIN_API registerEventHandler(IEventHandler* handler, FileDescriptor fd) = 0;
     virtual tresult PLUGIN_API unregisterEventHandler(IEventHandler* handler) = 0;
@@ -41,5 +46,5 @@ protected:
     ~IRunLoop() = default;
 };
 
-}  // namespace Linux
-}  // namespace Steinberg
+} // namespace Linux
+} // namespace Steinberg

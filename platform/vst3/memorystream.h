@@ -6,9 +6,11 @@
 #include "platform/vst3/fobject.h"
 #include "platform/vst3/ibstream.h"
 
-namespace Steinberg {
+namespace Steinberg
+{
 
-class MemoryStream : public FObject, public IBStream, public ISizeableStream {
+class MemoryStream : public FObject, public IBStream, public ISizeableStream
+{
 public:
     MemoryStream() = default;
     // A stream holding a copy of the given bytes, positioned at the start.
@@ -30,7 +32,8 @@ public:
     const char8* getData() const { return bytes.data(); }
     TSize getSize() const { return TSize(bytes.size()); }
     const std::vector<char8>& getBytes() const { return bytes; }
-    void clear() {
+    void clear()
+    {
         bytes.clear();
         cursor = 0;
     }
@@ -46,4 +49,4 @@ private:
     int64 cursor = 0;
 };
 
-}  // namespace Steinberg
+} // namespace Steinberg

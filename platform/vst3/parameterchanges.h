@@ -6,12 +6,15 @@
 #include "platform/vst3/fobject.h"
 #include "platform/vst3/ivstparameterchanges.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 // The points of one parameter, kept in sample-offset order. A point at an offset
 // that already has one replaces its value.
-class ParameterValueQueue : public FObject, public IParamValueQueue {
+class ParameterValueQueue : public FObject, public IParamValueQueue
+{
 public:
     explicit ParameterValueQueue(ParamID paramId, int32 reservedPoints = 16);
 
@@ -29,7 +32,8 @@ public:
     REFCOUNT_METHODS(FObject)
 
 private:
-    struct Point {
+    struct Point
+    {
         int32 offset;
         ParamValue value;
     };
@@ -39,7 +43,8 @@ private:
 
 // One queue per parameter. Queues are reused between blocks (clearQueue), so a
 // host that reserves enough of them does not allocate while processing.
-class ParameterChanges : public FObject, public IParameterChanges {
+class ParameterChanges : public FObject, public IParameterChanges
+{
 public:
     explicit ParameterChanges(int32 maxParameters = 0);
 
@@ -63,10 +68,13 @@ private:
 // Calls f (id, value) with the last point of every queue: the value a parameter
 // ends the block with (what a host hands back to the controller).
 template <class F>
-void forEachLastValue(IParameterChanges* changes, F&& f) {
-    if (!changes) return;
+void forEachLastValue(IParameterChanges* changes, F&& f)
+{
+    if (!changes)
+        return;
     const int32 count = changes->getParameterCount();
-    for (int32 i = 0; i < count; ++i) {
+    for (int32 i = 0; i < count; ++i)
+    {
         IParamValueQueue* queue = changes->getParameterData(i);
         int32 offset = 0;
         ParamValue value = 0;
@@ -76,5 +84,5 @@ void forEachLastValue(IParameterChanges* changes, F&& f) {
     }
 }
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

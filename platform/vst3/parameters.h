@@ -7,11 +7,14 @@
 #include "platform/vst3/fobject.h"
 #include "platform/vst3/ivsteditcontroller.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 // One host-visible parameter: its information and its normalised value.
-class Parameter : public FObject {
+class Parameter : public FObject
+{
 public:
     Parameter();
     explicit Parameter(const ParameterInfo& info);
@@ -47,7 +50,8 @@ protected:
 };
 
 // A parameter with a plain range; a step count makes it discrete.
-class RangeParameter : public Parameter {
+class RangeParameter : public Parameter
+{
 public:
     RangeParameter(const TChar* title, ParamID tag, const TChar* units = nullptr, ParamValue minPlain = 0.,
                    ParamValue maxPlain = 1., ParamValue defaultValuePlain = 0., int32 stepCount = 0,
@@ -69,7 +73,8 @@ protected:
 // Owns the parameters of an edit controller (one reference each), found by index
 // or by id. The storage can be exchanged with another container in constant time,
 // so a complete parameter set can be prepared aside and swapped in.
-class ParameterContainer {
+class ParameterContainer
+{
 public:
     ParameterContainer() = default;
     ~ParameterContainer() = default;
@@ -99,5 +104,5 @@ private:
     std::unordered_map<ParamID, size_t> indexById;
 };
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

@@ -2,13 +2,16 @@
 
 #include "platform/vst3/stringconvert.h"
 
-namespace Steinberg {
+namespace Steinberg
+{
 
 CPluginFactory::CPluginFactory(const PFactoryInfo& info) : factoryInfo(info) {}
 CPluginFactory::~CPluginFactory() = default;
 
-bool CPluginFactory::registerClass(const PClassInfo* info, FactoryCreateFunction createFunc, void* context) {
-    if (!info || !createFunc) return false;
+bool CPluginFactory::registerClass(const PClassInfo* info, FactoryCreateFunction createFunc, void* context)
+{
+    if (!info || !createFunc)
+        return false;
     PClassInfo2 info2;
     std::memcpy(info2.cid, info->cid, 16);
     info2.cardinality = info->cardinality;
@@ -17,8 +20,10 @@ bool CPluginFactory::registerClass(const PClassInfo* info, FactoryCreateFunction
     return registerClass(&info2, createFunc, context);
 }
 
-bool CPluginFactory::registerClass(const PClassInfo2* info, FactoryCreateFunction createFunc, void* context) {
-    if (!info || !createFunc) return false;
+bool CPluginFactory::registerClass(const PClassInfo2* info, FactoryCreateFunction createFunc, void* context)
+{
+    if (!info || !createFunc)
+        return false;
     ClassEntry entry;
     entry.info8 = *info;
     entry.info16.fromAscii(*info);
@@ -28,8 +33,10 @@ bool CPluginFactory::registerClass(const PClassInfo2* info, FactoryCreateFunctio
     return true;
 }
 
-bool CPluginFactory::registerClass(const PClassInfoW* info, FactoryCreateFunction createFunc, void* context) {
-    if (!info || !createFunc) return false;
+bool CPluginFactory::registerClass(const PClassInfoW* info, FactoryCreateFunction createFunc, void* context)
+{
+    if (!info || !createFunc)
+        return false;
     ClassEntry entry;
     entry.info16 = *info;
     std::memcpy(entry.info8.cid, info->cid, 16);
@@ -43,8 +50,7 @@ bool CPluginFactory::registerClass(const PClassInfoW* info, FactoryCreateFunctio
              PClassInfo2::kVendorSize);
     strncpy8(entry.info8.version, VST3::StringConvert::convert(info->version, PClassInfoW::kVersionSize).c_str(),
              PClassInfo2::kVersionSize);
-    strncpy8(entry.info8.sdkVersion,
-             VST3::StringConvert::convert(info->sdkVersion, PClassInfoW::kVersionSize).c_str(),
+    strncpy8(entry.info8.sdkVersion, VST3::StringConvert::convert(info->sdkVersion, PClassInfoW::kVersionSize).c_str(),
              PClassInfo2::kVersionSize);
     entry.createFunc = createFunc;
     entry.context = context;
@@ -52,20 +58,26 @@ bool CPluginFactory::registerClass(const PClassInfoW* info, FactoryCreateFunctio
     return true;
 }
 
-bool CPluginFactory::isClassRegistered(const FUID& cid) const {
+bool CPluginFactory::isClassRegistered(const FUID& cid) const
+{
     for (const auto& entry : classes)
-        if (FUnknownPrivate::iidEqual(entry.info8.cid, cid.getBytes())) return true;
+        if (FUnknownPrivate::iidEqual(entry.info8.cid, cid.getBytes()))
+            return true;
     return false;
 }
 
-tresult PLUGIN_API CPluginFactory::getFactoryInfo(PFactoryInfo* info) {
-    if (!info) return kInvalidArgument;
+tresult PLUGIN_API CPluginFactory::getFactoryInfo(PFactoryInfo* info)
+{
+    if (!info)
+        return kInvalidArgument;
     *info = factoryInfo;
     return kResultOk;
 }
 
-tresult PLUGIN_API CPluginFactory::getClassInfo(int32 index, PClassInfo* info) {
-    if (!info || index < 0 || index >= int32(classes.size())) return kInvalidArgument;
+tresult PLUGIN_API CPluginFactory::getClassInfo(int32 index, PClassInfo* info)
+{
+    if (!info || index < 0 || index >= int32(classes.size()))
+        return kInvalidArgument;
     const PClassInfo2& src = classes[size_t(index)].info8;
     std::memcpy(info->cid, src.cid, 16);
     info->cardinality = src.cardinality;
@@ -74,29 +86,40 @@ tresult PLUGIN_API CPluginFactory::getClassInfo(int32 index, PClassInfo* info) {
     return kResultOk;
 }
 
-tresult PLUGIN_API CPluginFactory::getClassInfo2(int32 index, PClassInfo2* info) {
-    if (!info || index < 0 || index >= int32(classes.size())) return kInvalidArgument;
+tresult PLUGIN_API CPluginFactory::getClassInfo2(int32 index, PClassInfo2* info)
+{
+    if (!info || index < 0 || index >= int32(classes.size()))
+        return kInvalidArgument;
     *info = classes[size_t(index)].info8;
     return kResultOk;
 }
 
-tresult PLUGIN_API CPluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* info) {
-    if (!info || index < 0 || index >= int32(classes.size())) return kInvalidArgument;
+tresult PLUGIN_API CPluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* info)
+{
+    if (!info || index < 0 || index >= int32(classes.size()))
+        return kInvalidArgument;
     *info = classes[size_t(index)].info16;
     return kResultOk;
 }
 
-tresult PLUGIN_API CPluginFactory::createInstance(FIDString cid, FIDString _iid, void** obj) {
-    if (!obj) return kInvalidArgument;
+tresult PLUGIN_API CPluginFactory::createInstance(FIDString cid, FIDString _iid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
     *obj = nullptr;
-    if (!cid || !_iid) return kInvalidArgument;
-    for (const auto& entry : classes) {
-        if (!FUnknownPrivate::iidEqual(entry.info8.cid, cid)) continue;
+    if (!cid || !_iid)
+        return kInvalidArgument;
+    for (const auto& entry : classes)
+    {
+        if (!FUnknownPrivate::iidEqual(entry.info8.cid, cid))
+            continue;
         FUnknown* instance = entry.createFunc(entry.context);
-        if (!instance) return kOutOfMemory;
+        if (!instance)
+            return kOutOfMemory;
         const tresult result = instance->queryInterface(_iid, obj);
         instance->release();
-        if (result != kResultOk || !*obj) {
+        if (result != kResultOk || !*obj)
+        {
             *obj = nullptr;
             return kNoInterface;
         }
@@ -105,9 +128,10 @@ tresult PLUGIN_API CPluginFactory::createInstance(FIDString cid, FIDString _iid,
     return kNoInterface;
 }
 
-tresult PLUGIN_API CPluginFactory::setHostContext(FUnknown* context) {
+tresult PLUGIN_API CPluginFactory::setHostContext(FUnknown* context)
+{
     hostContext = context;
     return kResultOk;
 }
 
-}  // namespace Steinberg
+} // namespace Steinberg

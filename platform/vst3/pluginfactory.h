@@ -7,12 +7,14 @@
 #include "platform/vst3/fobject.h"
 #include "platform/vst3/ipluginbase.h"
 
-namespace Steinberg {
+namespace Steinberg
+{
 
 // Create function: returns a new object carrying one reference, or null.
 using FactoryCreateFunction = FUnknown* (*)(void* context);
 
-class CPluginFactory : public FObject, public IPluginFactory3 {
+class CPluginFactory : public FObject, public IPluginFactory3
+{
 public:
     explicit CPluginFactory(const PFactoryInfo& info);
     ~CPluginFactory() override;
@@ -42,7 +44,8 @@ public:
     REFCOUNT_METHODS(FObject)
 
 private:
-    struct ClassEntry {
+    struct ClassEntry
+    {
         PClassInfo2 info8;
         PClassInfoW info16;
         FactoryCreateFunction createFunc;
@@ -53,4 +56,4 @@ private:
     IPtr<FUnknown> hostContext;
 };
 
-}  // namespace Steinberg
+} // namespace Steinberg

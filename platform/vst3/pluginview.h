@@ -4,9 +4,11 @@
 #include "platform/vst3/fobject.h"
 #include "platform/vst3/iplugview.h"
 
-namespace Steinberg {
+namespace Steinberg
+{
 
-class CPluginView : public FObject, public IPlugView {
+class CPluginView : public FObject, public IPlugView
+{
 public:
     explicit CPluginView(const ViewRect* rect = nullptr);
     ~CPluginView() override;
@@ -41,7 +43,7 @@ public:
 protected:
     ViewRect rect;
     void* systemWindow = nullptr;
-    IPlugFrame* plugFrame = nullptr;  // not owned, as hosts expect
+    IPlugFrame* plugFrame = nullptr; // not owned, as hosts expect
 };
 
-}  // namespace Steinberg
+} // namespace Steinberg

@@ -12,14 +12,17 @@
 #include "platform/vst3/ivsteditcontroller.h"
 #include "platform/vst3/ivstmessage.h"
 
-namespace Steinberg {
+namespace Steinberg
+{
 
 // "kResultFalse (1)" and the like.
 std::string resultToString(tresult result);
 
-namespace Vst {
+namespace Vst
+{
 
-class PlugProvider {
+class PlugProvider
+{
 public:
     PlugProvider() = default;
     ~PlugProvider() { teardown(); }
@@ -54,5 +57,5 @@ private:
     std::string lastError;
 };
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

@@ -8,13 +8,16 @@
 #include "platform/vst3/ivstcomponent.h"
 #include "platform/vst3/vstbus.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 class SingleComponentEffect : public EditControllerEx1,
                               public IComponent,
                               public IAudioProcessor,
-                              public IProcessContextRequirements {
+                              public IProcessContextRequirements
+{
 public:
     SingleComponentEffect();
     ~SingleComponentEffect() override;
@@ -78,5 +81,5 @@ protected:
     uint32 processContextRequirements = 0;
 };
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

@@ -8,10 +8,13 @@
 #include "platform/vst3/fobject.h"
 #include "platform/vst3/ivstunits.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
-class Unit : public FObject {
+class Unit : public FObject
+{
 public:
     Unit(const TChar* name, UnitID unitId, UnitID parentUnitId = kRootUnitId,
          ProgramListID programListId = kNoProgramListId);
@@ -30,7 +33,8 @@ protected:
 
 // A named list of programs; each program may carry attribute texts.
 // Renaming a program tells the dependents (changed ()).
-class ProgramList : public FObject {
+class ProgramList : public FObject
+{
 public:
     ProgramList(const TChar* name, ProgramListID listId, UnitID unitId);
 
@@ -57,5 +61,5 @@ protected:
     std::vector<std::map<std::string, std::u16string>> programInfos;
 };
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

@@ -12,16 +12,19 @@
 
 #include "platform/vst3/ibstream.h"
 
-namespace VST3 {
+namespace VST3
+{
 
-struct Vst2xProgram {
+struct Vst2xProgram
+{
     std::string name;
     std::vector<float> values;
     // The opaque chunk of an 'FPCh' program.
     std::vector<std::int8_t> chunk;
 };
 
-struct Vst2xState {
+struct Vst2xState
+{
     std::int32_t fxUniqueID = 0;
     std::int32_t fxVersion = 0;
     std::int32_t currentProgram = 0;
@@ -34,7 +37,8 @@ struct Vst2xState {
     std::vector<std::int8_t> chunk;
 };
 
-struct Vst2xLoadOptions {
+struct Vst2xLoadOptions
+{
     // An 'FxBk' bank's programs are read too (otherwise only the bank header).
     bool loadProgramData = true;
 };
@@ -50,4 +54,4 @@ std::optional<Vst2xState> tryVst2StateLoad(Steinberg::IBStream& stream, Vst2xLoa
 // first program's values when the chunk is empty.
 bool writeVst2State(const Vst2xState& state, Steinberg::IBStream& stream, bool writeWrapperHeader, bool asBank);
 
-}  // namespace VST3
+} // namespace VST3

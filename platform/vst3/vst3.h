@@ -3,8 +3,8 @@
 
 #include "platform/vst3/funknown.h"
 #include "platform/vst3/ibstream.h"
-#include "platform/vst3/iplugincompatibility.h"
 #include "platform/vst3/ipluginbase.h"
+#include "platform/vst3/iplugincompatibility.h"
 #include "platform/vst3/iplugview.h"
 #include "platform/vst3/ivstaudioprocessor.h"
 #include "platform/vst3/ivstcomponent.h"

@@ -7,10 +7,13 @@
 #include "platform/vst3/fobject.h"
 #include "platform/vst3/ivstaudioprocessor.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
-class Bus : public FObject {
+class Bus : public FObject
+{
 public:
     Bus(const TChar* name, BusType busType, int32 flags);
 
@@ -30,7 +33,8 @@ protected:
     bool active = false;
 };
 
-class EventBus : public Bus {
+class EventBus : public Bus
+{
 public:
     EventBus(const TChar* name, BusType busType, int32 flags, int32 channelCount);
     int32 getChannelCount() const { return channelCount; }
@@ -40,7 +44,8 @@ protected:
     int32 channelCount;
 };
 
-class AudioBus : public Bus {
+class AudioBus : public Bus
+{
 public:
     AudioBus(const TChar* name, BusType busType, int32 flags, SpeakerArrangement arr);
     SpeakerArrangement getArrangement() const { return speakerArr; }
@@ -52,7 +57,8 @@ protected:
 };
 
 // The buses of one media type and direction, in index order.
-class BusList : public std::vector<IPtr<Bus>> {
+class BusList : public std::vector<IPtr<Bus>>
+{
 public:
     BusList(MediaType type, BusDirection direction) : type(type), direction(direction) {}
     MediaType getType() const { return type; }
@@ -63,5 +69,5 @@ protected:
     BusDirection direction;
 };
 
-}  // namespace Vst
-}  // namespace Steinberg
+} // namespace Vst
+} // namespace Steinberg

@@ -42,8 +42,7 @@ int StringFromGUID2(REFGUID inGuid, LPWSTR outText, int inSize)
     char text[kLength + 1];
     std::snprintf(text, sizeof(text), "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
                   static_cast<unsigned>(inGuid.Data1), inGuid.Data2, inGuid.Data3, inGuid.Data4[0], inGuid.Data4[1],
-                  inGuid.Data4[2], inGuid.Data4[3], inGuid.Data4[4], inGuid.Data4[5], inGuid.Data4[6],
-                  inGuid.Data4[7]);
+                  inGuid.Data4[2], inGuid.Data4[3], inGuid.Data4[4], inGuid.Data4[5], inGuid.Data4[6], inGuid.Data4[7]);
     for (int i = 0; i < kLength; ++i)
         outText[i] = static_cast<WCHAR>(text[i]);
     return kLength;

@@ -19,7 +19,10 @@ thread_local std::string tLoaderMessage;
 
 // "Kernel32.dll" is this layer itself: a fixed handle with a small export table.
 char sKernel32Marker;
-HMODULE Kernel32Handle() { return reinterpret_cast<HMODULE>(&sKernel32Marker); }
+HMODULE Kernel32Handle()
+{
+    return reinterpret_cast<HMODULE>(&sKernel32Marker);
+}
 
 struct Export
 {
@@ -33,16 +36,24 @@ const Export kKernel32Exports[] = {
 
 bool EqualsNoCase(std::string_view inA, std::string_view inB)
 {
-    return inA.size() == inB.size() &&
-           std::equal(inA.begin(), inA.end(), inB.begin(), [](char inX, char inY) {
+    return inA.size() == inB.size() && std::equal(inA.begin(), inA.end(), inB.begin(), [](char inX, char inY) {
                return std::tolower(static_cast<unsigned char>(inX)) == std::tolower(static_cast<unsigned char>(inY));
            });
 }
 
-bool IsKernel32(std::string_view inName) { return EqualsNoCase(inName, "kernel32.dll") || EqualsNoCase(inName, "kernel32"); }
+bool IsKernel32(std::string_view inName)
+{
+    return EqualsNoCase(inName, "kernel32.dll") || EqualsNoCase(inName, "kernel32");
+}
 
-HMODULE ToModule(void* inHandle) { return static_cast<HMODULE>(inHandle); }
-void* ToHandle(HMODULE inModule) { return static_cast<void*>(inModule); }
+HMODULE ToModule(void* inHandle)
+{
+    return static_cast<HMODULE>(inHandle);
+}
+void* ToHandle(HMODULE inModule)
+{
+    return static_cast<void*>(inModule);
+}
 
 HMODULE LoadLibraryUtf8(const std::string& inName)
 {
@@ -109,7 +120,10 @@ std::string ExecutablePath()
 
 namespace Win32Layer
 {
-std::string GetLastLoaderMessage() { return tLoaderMessage; }
+std::string GetLastLoaderMessage()
+{
+    return tLoaderMessage;
+}
 } // namespace Win32Layer
 
 HMODULE LoadLibraryW(LPCWSTR inFileName)
@@ -120,7 +134,8 @@ HMODULE LoadLibraryW(LPCWSTR inFileName)
         return nullptr;
     }
     bool invalid = false;
-    return LoadLibraryUtf8(Utf16ToUtf8(std::u16string_view(inFileName, WideLength(inFileName)), "\xEF\xBF\xBD", invalid));
+    return LoadLibraryUtf8(
+        Utf16ToUtf8(std::u16string_view(inFileName, WideLength(inFileName)), "\xEF\xBF\xBD", invalid));
 }
 
 HMODULE LoadLibraryW(const wchar_t* inFileName)

@@ -19,7 +19,10 @@ std::filesystem::path ToFsPath(std::string_view inPath)
     return std::filesystem::path(std::u8string(native.begin(), native.end()));
 }
 
-bool IsAbsolutePath(std::string_view inPath) { return !inPath.empty() && IsPathSeparator(inPath.front()); }
+bool IsAbsolutePath(std::string_view inPath)
+{
+    return !inPath.empty() && IsPathSeparator(inPath.front());
+}
 
 std::string JoinPath(std::string_view inFolder, std::string_view inName)
 {

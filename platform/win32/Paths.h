@@ -13,7 +13,10 @@ constexpr char kNativeSeparator = '/';
 // The file extension of shared libraries here (".dll" names are mapped to it).
 constexpr std::string_view kSharedLibraryExtension = ".so";
 
-inline bool IsPathSeparator(char inChar) { return inChar == '/' || inChar == '\\'; }
+inline bool IsPathSeparator(char inChar)
+{
+    return inChar == '/' || inChar == '\\';
+}
 
 // The path with every backslash replaced by the native separator.
 std::string ToNativePath(std::string_view inPath);

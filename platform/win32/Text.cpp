@@ -155,20 +155,32 @@ const char* SystemMessageText(DWORD inError)
 {
     switch (inError)
     {
-    case ERROR_SUCCESS: return "The operation completed successfully.\r\n";
-    case ERROR_FILE_NOT_FOUND: return "The system cannot find the file specified.\r\n";
-    case ERROR_PATH_NOT_FOUND: return "The system cannot find the path specified.\r\n";
-    case ERROR_ACCESS_DENIED: return "Access is denied.\r\n";
-    case ERROR_INVALID_HANDLE: return "The handle is invalid.\r\n";
-    case ERROR_NOT_ENOUGH_MEMORY: return "Not enough memory resources are available to process this command.\r\n";
-    case ERROR_INVALID_PARAMETER: return "The parameter is incorrect.\r\n";
-    case ERROR_INSUFFICIENT_BUFFER: return "The data area passed to a system call is too small.\r\n";
-    case ERROR_MOD_NOT_FOUND: return "The specified module could not be found.\r\n";
-    case ERROR_PROC_NOT_FOUND: return "The specified procedure could not be found.\r\n";
-    case ERROR_BAD_EXE_FORMAT: return "The file is not a valid shared library for this platform.\r\n";
-    case ERROR_NO_UNICODE_TRANSLATION:
-        return "No mapping for the Unicode character exists in the target multi-byte code page.\r\n";
-    default: return nullptr;
+        case ERROR_SUCCESS:
+            return "The operation completed successfully.\r\n";
+        case ERROR_FILE_NOT_FOUND:
+            return "The system cannot find the file specified.\r\n";
+        case ERROR_PATH_NOT_FOUND:
+            return "The system cannot find the path specified.\r\n";
+        case ERROR_ACCESS_DENIED:
+            return "Access is denied.\r\n";
+        case ERROR_INVALID_HANDLE:
+            return "The handle is invalid.\r\n";
+        case ERROR_NOT_ENOUGH_MEMORY:
+            return "Not enough memory resources are available to process this command.\r\n";
+        case ERROR_INVALID_PARAMETER:
+            return "The parameter is incorrect.\r\n";
+        case ERROR_INSUFFICIENT_BUFFER:
+            return "The data area passed to a system call is too small.\r\n";
+        case ERROR_MOD_NOT_FOUND:
+            return "The specified module could not be found.\r\n";
+        case ERROR_PROC_NOT_FOUND:
+            return "The specified procedure could not be found.\r\n";
+        case ERROR_BAD_EXE_FORMAT:
+            return "The file is not a valid shared library for this platform.\r\n";
+        case ERROR_NO_UNICODE_TRANSLATION:
+            return "No mapping for the Unicode character exists in the target multi-byte code page.\r\n";
+        default:
+            return nullptr;
     }
 }
 
@@ -188,8 +200,14 @@ int CopyConverted(const std::basic_string<Char>& inText, Char* outText, int outS
 }
 } // namespace
 
-DWORD GetLastError() { return tLastError; }
-void SetLastError(DWORD inError) { tLastError = inError; }
+DWORD GetLastError()
+{
+    return tLastError;
+}
+void SetLastError(DWORD inError)
+{
+    tLastError = inError;
+}
 
 DWORD FormatMessageA(DWORD inFlags, LPCVOID, DWORD inMessageId, DWORD, LPSTR outBuffer, DWORD inSize, va_list*)
 {
@@ -232,7 +250,10 @@ HLOCAL LocalFree(HLOCAL inMemory)
     return nullptr;
 }
 
-void CoTaskMemFree(LPVOID inMemory) { std::free(inMemory); }
+void CoTaskMemFree(LPVOID inMemory)
+{
+    std::free(inMemory);
+}
 
 int WideCharToMultiByte(UINT inCodePage, DWORD inFlags, LPCWSTR inText, int inCount, LPSTR outText, int outSize,
                         LPCSTR inDefaultChar, LPBOOL outUsedDefault)
@@ -247,8 +268,9 @@ int WideCharToMultiByte(UINT inCodePage, DWORD inFlags, LPCWSTR inText, int inCo
     const std::size_t count = inCount == -1 ? WideLength(inText) + 1 : static_cast<std::size_t>(inCount);
     const bool strict = (inFlags & WC_ERR_INVALID_CHARS) != 0;
     // CP_UTF8 writes U+FFFD for an unpaired surrogate, CP_ACP the default character.
-    const std::string_view replacement =
-        inCodePage == CP_UTF8 ? std::string_view("\xEF\xBF\xBD") : std::string_view(inDefaultChar ? inDefaultChar : "?", 1);
+    const std::string_view replacement = inCodePage == CP_UTF8
+                                             ? std::string_view("\xEF\xBF\xBD")
+                                             : std::string_view(inDefaultChar ? inDefaultChar : "?", 1);
     bool invalid = false;
     const std::string converted = Utf16ToUtf8(std::u16string_view(inText, count), replacement, invalid);
     if (outUsedDefault != nullptr)

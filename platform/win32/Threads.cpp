@@ -18,7 +18,10 @@ constexpr std::size_t kSystemThreadNameBytes = 15;
 
 thread_local std::u16string tThreadDescription;
 
-HANDLE CurrentThreadPseudoHandle() { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2)); }
+HANDLE CurrentThreadPseudoHandle()
+{
+    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2));
+}
 
 // The longest prefix of at most inLimit bytes that does not split a UTF-8 character.
 std::string CutUtf8(const std::string& inText, std::size_t inLimit)
@@ -32,11 +35,20 @@ std::string CutUtf8(const std::string& inText, std::size_t inLimit)
 }
 } // namespace
 
-HANDLE GetCurrentThread() { return CurrentThreadPseudoHandle(); }
+HANDLE GetCurrentThread()
+{
+    return CurrentThreadPseudoHandle();
+}
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD GetCurrentThreadId()
+{
+    return static_cast<DWORD>(syscall(SYS_gettid));
+}
 
-void Sleep(DWORD inMilliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(inMilliseconds)); }
+void Sleep(DWORD inMilliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(inMilliseconds));
+}
 
 HRESULT SetThreadDescription(HANDLE inThread, PCWSTR inDescription)
 {

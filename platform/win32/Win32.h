@@ -52,8 +52,14 @@ constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-constexpr bool SUCCEEDED(HRESULT inResult) { return inResult >= 0; }
-constexpr bool FAILED(HRESULT inResult) { return inResult < 0; }
+constexpr bool SUCCEEDED(HRESULT inResult)
+{
+    return inResult >= 0;
+}
+constexpr bool FAILED(HRESULT inResult)
+{
+    return inResult < 0;
+}
 
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
@@ -81,7 +87,10 @@ constexpr DWORD FORMAT_MESSAGE_FROM_HMODULE = 0x00000800;
 constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
 constexpr WORD LANG_NEUTRAL = 0x00;
 constexpr WORD SUBLANG_DEFAULT = 0x01;
-constexpr DWORD MAKELANGID(WORD inPrimary, WORD inSub) { return static_cast<DWORD>((inSub << 10) | inPrimary); }
+constexpr DWORD MAKELANGID(WORD inPrimary, WORD inSub)
+{
+    return static_cast<DWORD>((inSub << 10) | inPrimary);
+}
 
 // Only FORMAT_MESSAGE_FROM_SYSTEM is supported: the text of a system error number
 // (ending with "\r\n"), copied into the buffer or, with
@@ -156,7 +165,10 @@ using REFGUID = const GUID&;
 using KNOWNFOLDERID = GUID;
 using REFKNOWNFOLDERID = const KNOWNFOLDERID&;
 bool operator==(const GUID& inLeft, const GUID& inRight);
-inline bool operator!=(const GUID& inLeft, const GUID& inRight) { return !(inLeft == inRight); }
+inline bool operator!=(const GUID& inLeft, const GUID& inRight)
+{
+    return !(inLeft == inRight);
+}
 
 // A new random (version 4) GUID.
 HRESULT CoCreateGuid(GUID* outGuid);

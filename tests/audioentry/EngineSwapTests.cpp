@@ -38,10 +38,7 @@ public:
     void UnlockSwap(std::uint32_t inSlot) override { mSwapLocks[inSlot].store(0); }
     void LockSwap(std::uint32_t inSlot) override { Take(mSwapLocks[inSlot]); }
     void LockProcessing(std::uint32_t inSlot) override { Take(mProcessingLocks[inSlot]); }
-    void MoveCurrentToOld(std::uint32_t inSlot) override
-    {
-        mOld[inSlot].store(mCurrent[inSlot].exchange(0));
-    }
+    void MoveCurrentToOld(std::uint32_t inSlot) override { mOld[inSlot].store(mCurrent[inSlot].exchange(0)); }
     void ExchangePendingAndCurrent(std::uint32_t inSlot) override
     {
         const int pending = mPending[inSlot].exchange(mCurrent[inSlot].load());
@@ -96,9 +93,7 @@ protected:
         mRecord.mFirstSlope = 200.0f / kRate;
         mRecord.mSecondSlope = 0.5f / kRate;
         mSwapper.SetSlots(&mSlots);
-        mSwapper.SetSwapTimerHook([this](bool inOn) {
-            (inOn ? mTimerStarts : mTimerStops).fetch_add(1);
-        });
+        mSwapper.SetSwapTimerHook([this](bool inOn) { (inOn ? mTimerStarts : mTimerStops).fetch_add(1); });
         for (std::uint32_t slot = 0; slot < 3; ++slot)
         {
             mSlots.mCurrent[slot] = 10 + static_cast<int>(slot);

@@ -61,8 +61,9 @@ TEST(SoftClip, ContinuousWithSlopeOneAtTheKneeAndZeroAtTheCeiling)
 
 TEST(SoftClip, ChannelsAreClippedInPlaceAndMadeFinite)
 {
-    std::vector<float> samples{0.25f, 3.0f, -10.0f, std::numeric_limits<float>::quiet_NaN(),
-                               std::numeric_limits<float>::infinity(), -2.0f, 1e30f};
+    std::vector<float> samples{
+        0.25f, 3.0f, -10.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -2.0f, 1e30f};
     SoftClipChannel(samples.data(), static_cast<int>(samples.size()));
     EXPECT_FLOAT_EQ(samples[0], 0.25f);
     EXPECT_NEAR(samples[1], 2.9595f, 1e-4f);

@@ -64,7 +64,8 @@ TEST(SharedLibrary, FailedLoadsKeepTheSystemMessage)
         {(sandbox.mRoot / "x64" / "missing.dll").string(), "The specified module could not be found.\r\n"},
         {notALibrary.string(), "The file is not a valid shared library for this platform.\r\n"},
         {"libkyv_not_installed.so.3", "The specified module could not be found.\r\n"},
-        {"/opt/\xC3(bad-utf8)/x.so", "No mapping for the Unicode character exists in the target multi-byte code page.\r\n"},
+        {"/opt/\xC3(bad-utf8)/x.so",
+         "No mapping for the Unicode character exists in the target multi-byte code page.\r\n"},
     };
     for (const Case& entry : cases)
     {

@@ -82,22 +82,24 @@ TEST_F(LogConfTest, SyntaxOfLines)
                                                       " \t \n"
                                                       "gui  error\r\n"
                                                       "midi\tinfo\n"
-                                                      "gui debug\n"          // the first line naming a category wins
+                                                      "gui debug\n" // the first line naming a category wins
                                                       "three tokens here\n"
                                                       "PERF_REPORT 1\n"
                                                       "PERF_ONLY\n"
                                                       "PERF_A b c\n"
-                                                      "  # word\n"           // not a comment: category "#"
+                                                      "  # word\n" // not a comment: category "#"
                                                       "state Debug\n"
                                                       "CsvFormat 1\n"
                                                       "LogOutputColors 0\n"
                                                       "LogInRelease 1\n"
                                                       "OutputFile /tmp/x.log\n"
-                                                      "wide " + std::string(300, 'w') + "\n"
-                                                      "last notice"));     // no final newline
-    const std::map<std::string, int, std::less<>> expected = {
-        {"gui", kLogError}, {"midi", kLogInfo}, {"#", kLogError}, {"state", kLogError},
-        {"wide", kLogError}, {"last", kLogNotice}};
+                                                      "wide " +
+                                                      std::string(300, 'w') +
+                                                      "\n"
+                                                      "last notice")); // no final newline
+    const std::map<std::string, int, std::less<>> expected = {{"gui", kLogError},  {"midi", kLogInfo},
+                                                              {"#", kLogError},    {"state", kLogError},
+                                                              {"wide", kLogError}, {"last", kLogNotice}};
     EXPECT_EQ(conf.mCategories, expected);
     EXPECT_TRUE(conf.CsvFormat);
     EXPECT_FALSE(conf.LogOutputColors);
@@ -134,8 +136,8 @@ TEST_F(LogConfTest, DebugAllFlagAppliesToLaterCategories)
     EXPECT_EQ(after.mCategories.at("midi"), kLogDebug);
     const LogConf before = CLog::ReadConfFile(WriteConf("DebugAllFlag 1\ngui error\n"));
     EXPECT_EQ(before.mCategories.at("gui"), kLogDebug);
-    for (const char* off : {"DebugAllFlag x\ngui error\n", "DebugAllFlag 99999999999999\ngui error\n",
-                            "DebugAllFlag 0\ngui error\n"})
+    for (const char* off :
+         {"DebugAllFlag x\ngui error\n", "DebugAllFlag 99999999999999\ngui error\n", "DebugAllFlag 0\ngui error\n"})
         EXPECT_EQ(CLog::ReadConfFile(WriteConf(off)).mCategories.at("gui"), kLogError) << off;
 }
 
@@ -205,8 +207,9 @@ TEST_F(LogConfTest, BareOutputFileGoesToTheDesktopWithADateSuffix)
         ::setenv("KYV_DESKTOP_DIR", saved.c_str(), 1);
     else
         ::unsetenv("KYV_DESKTOP_DIR");
-    EXPECT_TRUE(std::regex_match(opened, std::regex(std::regex_replace(desktop.string(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-                                                    R"(/app\.log_\d{4}_[A-Z][a-z]{2}_[_0-9]\d_\d\d-\d\d-\d\d)")))
+    EXPECT_TRUE(std::regex_match(
+        opened, std::regex(std::regex_replace(desktop.string(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                           R"(/app\.log_\d{4}_[A-Z][a-z]{2}_[_0-9]\d_\d\d-\d\d-\d\d)")))
         << opened;
     EXPECT_TRUE(fs::exists(opened));
 }
@@ -312,12 +315,10 @@ TEST_F(LogConfTest, ConsoleOutputAndLevelsAsTheFileSelects)
 
 TEST_F(LogConfTest, ReconfigurationWhileThreadsWriteLines)
 {
-    const std::string first = WriteConf("ExtendedFilename 0\nOutputFile " + (mDir / "one.log").string() +
-                                            "\nwork info\n",
-                                        "one.conf");
-    const std::string second = WriteConf("ExtendedFilename 0\nCsvFormat 1\nOutputFile " +
-                                             (mDir / "two.log").string() + "\nwork info\n",
-                                         "two.conf");
+    const std::string first =
+        WriteConf("ExtendedFilename 0\nOutputFile " + (mDir / "one.log").string() + "\nwork info\n", "one.conf");
+    const std::string second = WriteConf(
+        "ExtendedFilename 0\nCsvFormat 1\nOutputFile " + (mDir / "two.log").string() + "\nwork info\n", "two.conf");
     CLog* log = Start(first);
     std::atomic<bool> stop{false};
     std::atomic<int> written{0};

@@ -161,8 +161,7 @@ TEST_F(LogTest, WriteInsertsEveryPieceInOrder)
     CLog::GetInstance()->SetOutputListener(nullptr);
     const auto lines = collector.Lines();
     ASSERT_EQ(lines.size(), 1u);
-    const std::string expected =
-        "| LogTests.cpp:" + std::to_string(line) + " [TestBody] n=42 1.5 s \"a b/c.xml\" 7\n";
+    const std::string expected = "| LogTests.cpp:" + std::to_string(line) + " [TestBody] n=42 1.5 s \"a b/c.xml\" 7\n";
     EXPECT_NE(lines[0].find(expected), std::string::npos) << lines[0];
     // The listener got exactly what the console got (no colour sequences).
     EXPECT_EQ(mCout.Text().substr(mCout.Text().find("| ")), lines[0]);
@@ -198,11 +197,8 @@ TEST_F(LogTest, AssertionOutcomesFollowTheInternalLevel)
         bool result;
     };
     const Case cases[] = {
-        {-1, true, true, false},
-        {kLogError, true, false, false},
-        {kLogExcept, false, true, false},
-        {kLogAssert, false, false, true},
-        {kLogDebug, true, true, true},
+        {-1, true, true, false},          {kLogError, true, false, false}, {kLogExcept, false, true, false},
+        {kLogAssert, false, false, true}, {kLogDebug, true, true, true},
     };
     for (const auto& c : cases)
     {
@@ -226,7 +222,8 @@ TEST_F(LogTest, AssertionOutcomesFollowTheInternalLevel)
         {
             EXPECT_EQ(result, c.result) << c.internalLevel;
         }
-        const bool written = mCout.Text().find("assert fail  => x > 0\nat file : Mapping.cpp:17\n\n") != std::string::npos;
+        const bool written =
+            mCout.Text().find("assert fail  => x > 0\nat file : Mapping.cpp:17\n\n") != std::string::npos;
         EXPECT_EQ(written, c.written) << c.internalLevel << mCout.Text();
 
         // The non-throwing form writes the same and never throws.
@@ -274,8 +271,9 @@ TEST_F(LogTest, ConditionFailedWritesAndNeverThrows)
     CLog::GetInstance()->SetCategoryLevel("internal", kLogExcept); // would make an assertion throw
     const int line = __LINE__ + 1;
     EXPECT_NO_THROW(KYV_CHECK(1 + 1 == 3, "param"));
-    EXPECT_NE(mCout.Text().find("Condition failed  => 1 + 1 == 3\nin file : LogTests.cpp:" + std::to_string(line) + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        mCout.Text().find("Condition failed  => 1 + 1 == 3\nin file : LogTests.cpp:" + std::to_string(line) + "\n"),
+        std::string::npos)
         << mCout.Text();
     mCout.Clear();
     CLog::GetInstance()->SetCategoryLevel("internal", kLogError);

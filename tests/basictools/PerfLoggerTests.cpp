@@ -4,10 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <mutex>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,8 +17,8 @@ using namespace Vorlake;
 namespace
 {
 
-const char* const kPerfKeys[] = {"PERF_LOGGER",       "PERF_LOGGER_COLOR", "PERF_HISTO",     "PERF_HISTO_NB_BARS",
-                                  "PERF_HISTO_HEIGHT", "PERF_HISTO_CHARSET", "PERF_HISTO_MIN", "PERF_HISTO_MAX"};
+const char* const kPerfKeys[] = {"PERF_LOGGER",       "PERF_LOGGER_COLOR",  "PERF_HISTO",     "PERF_HISTO_NB_BARS",
+                                 "PERF_HISTO_HEIGHT", "PERF_HISTO_CHARSET", "PERF_HISTO_MIN", "PERF_HISTO_MAX"};
 
 // Clears the PERF_ environment for a test and restores it afterwards.
 class PerfEnvironment : public ::testing::Test
@@ -171,14 +171,14 @@ TEST_F(PerfEnvironment, HistogramKeys)
         float mRatioMax;
     };
     const Case cases[] = {
-        {"durations", "PERF_HISTO process\nPERF_HISTO_MIN 5us\nPERF_HISTO_MAX 2ms\n", "", 10, 4, 0, 5000, 2'000'000, 0.0f,
-         100.0f},
+        {"durations", "PERF_HISTO process\nPERF_HISTO_MIN 5us\nPERF_HISTO_MAX 2ms\n", "", 10, 4, 0, 5000, 2'000'000,
+         0.0f, 100.0f},
         {"percentages", "PERF_HISTO process\nPERF_HISTO_MIN 10%\nPERF_HISTO_MAX 150%\n", "", 10, 4, 0, 0, 1'000'000,
          0.1f, 1.5f},
-        {"mixed units", "PERF_HISTO process\nPERF_HISTO_MIN 10%\nPERF_HISTO_MAX 2ms\n", "must have the same unit", 10, 4,
-         0, 0, 1'000'000, 0.1f, 1.0f},
-        {"bounds missing", "PERF_HISTO process\nPERF_HISTO_MIN 10us\n", "are required if PERF_HISTO is not empty", 10, 4,
-         0, 0, 1'000'000, 0.0f, 1.0f},
+        {"mixed units", "PERF_HISTO process\nPERF_HISTO_MIN 10%\nPERF_HISTO_MAX 2ms\n", "must have the same unit", 10,
+         4, 0, 0, 1'000'000, 0.1f, 1.0f},
+        {"bounds missing", "PERF_HISTO process\nPERF_HISTO_MIN 10us\n", "are required if PERF_HISTO is not empty", 10,
+         4, 0, 0, 1'000'000, 0.0f, 1.0f},
         {"unknown unit", "PERF_HISTO process\nPERF_HISTO_MIN 3h\nPERF_HISTO_MAX 7xs\n", "must have one of these units",
          10, 4, 0, 0, 1'000'000, 0.0f, 100.0f},
         {"too big", "PERF_HISTO process\nPERF_HISTO_MIN 1e300s\nPERF_HISTO_MAX 9300000000s\n",
@@ -192,8 +192,9 @@ TEST_F(PerfEnvironment, HistogramKeys)
         {"unknown charset", "PERF_HISTO p\nPERF_HISTO_MIN 0ns\nPERF_HISTO_MAX 1ns\nPERF_HISTO_CHARSET Fancy\n",
          "unknown PERF_HISTO_CHARSET : Fancy", 10, 4, 0, 0, 1, 0.0f, 100.0f},
         // Counts outside the histogram's room are clamped into it.
-        {"too many bars", "PERF_HISTO p\nPERF_HISTO_MIN 0ns\nPERF_HISTO_MAX 1ns\nPERF_HISTO_NB_BARS 500\nPERF_HISTO_HEIGHT 0\n",
-         "", 20, 1, 0, 0, 1, 0.0f, 100.0f},
+        {"too many bars",
+         "PERF_HISTO p\nPERF_HISTO_MIN 0ns\nPERF_HISTO_MAX 1ns\nPERF_HISTO_NB_BARS 500\nPERF_HISTO_HEIGHT 0\n", "", 20,
+         1, 0, 0, 1, 0.0f, 100.0f},
         {"negative counts",
          "PERF_HISTO p\nPERF_HISTO_MIN 0ns\nPERF_HISTO_MAX 1ns\nPERF_HISTO_NB_BARS -4\nPERF_HISTO_HEIGHT 100000\n", "",
          1, 64, 0, 0, 1, 0.0f, 100.0f},
@@ -279,8 +280,9 @@ TEST_F(PerfEnvironment, RelativeColumnsAreRatedByTheirMaximum)
         average.precision(1);
         average.width(4);
         average << static_cast<double>(c.mSample) / 20.0;
-        EXPECT_EQ(coloured.str(), std::string(c.mColour) + "slot0 \x1b[0m| Avg: " + average.str() + "%, Min:  0.0%, Max: " +
-                                      c.mColour + c.mMaximum + "\x1b[0m%. >100%: " + overCount + ", N: 2.\n");
+        EXPECT_EQ(coloured.str(), std::string(c.mColour) + "slot0 \x1b[0m| Avg: " + average.str() +
+                                      "%, Min:  0.0%, Max: " + c.mColour + c.mMaximum +
+                                      "\x1b[0m%. >100%: " + overCount + ", N: 2.\n");
         std::ostringstream plain;
         ASSERT_TRUE(measure.Report(false, 6, plain));
         EXPECT_EQ(plain.str().find('\x1b'), std::string::npos) << plain.str();

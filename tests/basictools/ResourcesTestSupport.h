@@ -21,7 +21,10 @@ namespace kyvtest
 
 namespace fs = std::filesystem;
 
-inline fs::path MakeSandboxFolder(const std::string& inName) { return Win32Test::MakeTempFolder("resources_" + inName); }
+inline fs::path MakeSandboxFolder(const std::string& inName)
+{
+    return Win32Test::MakeTempFolder("resources_" + inName);
+}
 
 using ScopedEnvironment = Win32Test::ScopedEnv;
 using Win32Test::ScopedWorkingDirectory;

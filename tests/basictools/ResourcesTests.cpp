@@ -86,8 +86,8 @@ TEST(Resources, SearchListCoversModuleAndProgramDataFoldersButNotTheCurrentDirec
     const std::string f2 = GetParentDirectory(f1);
     const std::string product = sandbox.ProductFolder().string() + "/";
     const std::list<std::string> expected = {
-        f0 + "/", f0 + "/resources/", f1 + "/Resources/", f1 + "/resources/", f1 + "/", f2 + "/data/resources/", product,
-        product + "resources/",
+        f0 + "/", f0 + "/resources/",     f1 + "/Resources/", f1 + "/resources/", f1 + "/", f2 + "/data/resources/",
+        product,  product + "resources/",
     };
     EXPECT_EQ(resources.GetSearchFolders(), expected);
     EXPECT_TRUE(sandbox.Logged("[CONF] Get Program Data Product Absolute path:" + product));

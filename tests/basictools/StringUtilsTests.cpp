@@ -40,11 +40,11 @@ TEST(ExpandStringConstants, Expansions)
         {"${A}", "x"},
         {"v${A}w${A}", "vxwx"},
         {"${${B}}", "x"},
-        {"${REF}", "${A}"},         // inserted values are not expanded again
+        {"${REF}", "${A}"}, // inserted values are not expanded again
         {"[${EMPTY}]", "[]"},
-        {"a}b$c", "a}b$c"},         // stray characters stay
+        {"a}b$c", "a}b$c"}, // stray characters stay
         {"${A}}", "x}"},
-        {"${A${EMPTY}}", "x"},      // a nested reference becomes part of the outer name
+        {"${A${EMPTY}}", "x"}, // a nested reference becomes part of the outer name
         {"${${B}B}", "long"},
     };
     for (const auto& [in, out] : cases)
@@ -53,8 +53,9 @@ TEST(ExpandStringConstants, Expansions)
 
 TEST(ExpandStringConstants, Errors)
 {
-    EXPECT_EQ(ExpandError("pre ${MISSING} post").rfind("In string \"pre ${MISSING} post\", constant not found: MISSING(", 0),
-              0u)
+    EXPECT_EQ(
+        ExpandError("pre ${MISSING} post").rfind("In string \"pre ${MISSING} post\", constant not found: MISSING(", 0),
+        0u)
         << ExpandError("pre ${MISSING} post");
     EXPECT_EQ(ExpandError("a${A").rfind("Brackets mismatch in string: a${A(", 0), 0u);
     EXPECT_EQ(ExpandError("${A}${${B}").rfind("Brackets mismatch in string: ${A}${${B}(", 0), 0u);
@@ -66,11 +67,9 @@ TEST(ResolveStringConstant, BareNames)
 {
     const StringConstantMap constants = {{"GAIN", "0.5"}, {"MAX", "GAIN"}, {"ENV", "Env"}, {"Env1", "first"}};
     const std::pair<const char*, const char*> cases[] = {
-        {"GAIN", "0.5"},
-        {"nothing here", "nothing here"},
-        {"GAIN*2", "0.5*2"},
-        {"MAX", "GAIN"}, // a whole-name match is not resolved twice
-        {"ENV1", "first"}, // ...but a replaced text ("Env1") that names a constant is
+        {"GAIN", "0.5"},     {"nothing here", "nothing here"},
+        {"GAIN*2", "0.5*2"}, {"MAX", "GAIN"}, // a whole-name match is not resolved twice
+        {"ENV1", "first"},                    // ...but a replaced text ("Env1") that names a constant is
         {"ENV2", "Env2"},
     };
     for (const auto& [in, out] : cases)
@@ -169,8 +168,8 @@ TEST(StringUtils, SmallConversions)
 TEST(NaturalLess, HumanOrder)
 {
     const std::pair<const char*, const char*> less[] = {
-        {"item9", "item10"}, {"Item2", "item3"}, {"a01", "a1"}, {"a100", "a19"}, {"", "a"},
-        {"abc", "abcd"},     {"a", "B"},         {"x2y", "x10y"},
+        {"item9", "item10"}, {"Item2", "item3"}, {"a01", "a1"}, {"a100", "a19"},
+        {"", "a"},           {"abc", "abcd"},    {"a", "B"},    {"x2y", "x10y"},
     };
     for (const auto& [a, b] : less)
     {
@@ -199,7 +198,7 @@ TEST(NaturalLess, HugeNumbersCountAsTheLargest)
 TEST(Version, ParseAndCompare)
 {
     const std::pair<const char*, Version> parsed[] = {
-        {"2.5", {2, 5, 0}}, {"1.2.3.4", {1, 2, 3}}, {"2.x.1", {2, 0, 1}}, {"", {0, 0, 0}},
+        {"2.5", {2, 5, 0}},  {"1.2.3.4", {1, 2, 3}},   {"2.x.1", {2, 0, 1}}, {"", {0, 0, 0}},
         {"1..2", {1, 2, 0}}, {" 3.-1.7b", {3, -1, 7}}, {"10", {10, 0, 0}},
     };
     for (const auto& [text, version] : parsed)
@@ -225,6 +224,7 @@ TEST(Version, NoticesForOddVersions)
     ParseVersion("");
     ParseVersion("1.2.3.4");
     EXPECT_NE(out.Text().find("| Empty version\n"), std::string::npos);
-    EXPECT_NE(out.Text().find("| Version provided with more than 3 numbers. Be careful, comparison is only performed on the 3 first numbers\n"),
+    EXPECT_NE(out.Text().find("| Version provided with more than 3 numbers. Be careful, comparison is only performed "
+                              "on the 3 first numbers\n"),
               std::string::npos);
 }

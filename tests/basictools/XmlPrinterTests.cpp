@@ -20,17 +20,16 @@ std::string PrintString(const std::string& inXml, bool inFullMode = false)
 
 TEST(XmlPrinter, PrintsIndentedDocument)
 {
-    const std::string printed = PrintString(
-        "<rootnode a=\"1\"><v>text</v><group><item name=\"x\"/><empty></empty></group></rootnode>");
-    EXPECT_EQ(printed,
-              "<rootnode a=\"1\">\n"
-              "\t<v>text</v>\n"
-              "\t<group>\n"
-              "\t\t<item name=\"x\"/>\n"
-              "\t\t<empty/>\n"
-              "\t</group>\n"
-              "</rootnode>\n"
-              "\n");
+    const std::string printed =
+        PrintString("<rootnode a=\"1\"><v>text</v><group><item name=\"x\"/><empty></empty></group></rootnode>");
+    EXPECT_EQ(printed, "<rootnode a=\"1\">\n"
+                       "\t<v>text</v>\n"
+                       "\t<group>\n"
+                       "\t\t<item name=\"x\"/>\n"
+                       "\t\t<empty/>\n"
+                       "\t</group>\n"
+                       "</rootnode>\n"
+                       "\n");
 }
 
 TEST(XmlPrinter, EscapesLineFeedsMarkupAndNonAscii)
@@ -101,15 +100,14 @@ TEST(XmlPrinter, PrintsEveryNodeKind)
                                             "<?app do this?>\n"
                                             "<rootnode><!-- a <comment> --><![CDATA[raw <x> & y]]></rootnode>",
                                             true);
-    EXPECT_EQ(printed,
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-              "<!DOCTYPE rootnode>\n"
-              "<?app do this?>\n"
-              "<rootnode>\n"
-              "\t<!-- a <comment> -->\n"
-              "\t<![CDATA[raw <x> & y]]>\n"
-              "</rootnode>\n"
-              "\n");
+    EXPECT_EQ(printed, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                       "<!DOCTYPE rootnode>\n"
+                       "<?app do this?>\n"
+                       "<rootnode>\n"
+                       "\t<!-- a <comment> -->\n"
+                       "\t<![CDATA[raw <x> & y]]>\n"
+                       "</rootnode>\n"
+                       "\n");
 }
 
 TEST(XmlPrinter, ElementValueAndChildShapes)

@@ -42,8 +42,9 @@ TEST(XmlReader, OpensFilesByTheirRootNode)
     Vorlake::XMLReader empty(folder / "empty.xml");
     EXPECT_FALSE(empty.IsValid());
 
-    EXPECT_EQ(MessageOf([&] { Vorlake::XMLReader broken(folder / "broken.xml"); })
-                  .rfind("Failed to parse file: " + (folder / "broken.xml").string(), 0),
+    EXPECT_EQ(MessageOf([&] {
+                  Vorlake::XMLReader broken(folder / "broken.xml");
+              }).rfind("Failed to parse file: " + (folder / "broken.xml").string(), 0),
               0u);
 }
 
@@ -87,14 +88,14 @@ TEST(XmlReader, BoolAttributeWithConstants)
     struct Case
     {
         const char* value;
-        double on;       // value of the constant ON
-        int expected;    // -1: throws quoting `quoted`
+        double on;    // value of the constant ON
+        int expected; // -1: throws quoting `quoted`
         const char* quoted;
     };
     const Case cases[] = {
-        {"${ON}", 0.6, 1, ""},  {"ON", 0.6, 1, ""},      {"${ON}", 0.4, 0, ""},     {"ON", -0.4, 0, ""},
-        {"${ON}", 2, -1, "2"},  {"ON", -0.5, -1, "-1"},  {"1", 0, 1, ""},           {"false", 0, 0, ""},
-        {"${OFF}", 1, -1, "${OFF}"}, {"${}", 1, -1, "${}"}, {"maybe", 1, -1, "maybe"},
+        {"${ON}", 0.6, 1, ""},       {"ON", 0.6, 1, ""},     {"${ON}", 0.4, 0, ""},     {"ON", -0.4, 0, ""},
+        {"${ON}", 2, -1, "2"},       {"ON", -0.5, -1, "-1"}, {"1", 0, 1, ""},           {"false", 0, 0, ""},
+        {"${OFF}", 1, -1, "${OFF}"}, {"${}", 1, -1, "${}"},  {"maybe", 1, -1, "maybe"},
     };
     for (const auto& c : cases)
     {

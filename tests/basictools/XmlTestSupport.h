@@ -25,8 +25,8 @@ inline std::filesystem::path MakeScratchFolder()
     fs::path root = base != nullptr ? fs::path(base) : fs::temp_directory_path() / "kyv-tests";
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     static std::atomic<int> sCounter{0};
-    fs::path folder = root / "xml" /
-        (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(sCounter++));
+    fs::path folder =
+        root / "xml" / (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(sCounter++));
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;

@@ -240,15 +240,14 @@ TEST_F(XmlTools, BuildsAndCopiesTrees)
     XmlRapidDocument target;
     XmlNode* root = NewXmlDocument(&target);
     CopyXmlNode(target, "copy", root, source->GetRoot());
-    EXPECT_EQ(PrintXmlNodeToString(root),
-              "<rootnode>\n"
-              "\t<copy x=\"1\" y=\"2\">\n"
-              "\t\t<button id=\"b\">\n"
-              "\t\t\t<label/>\n"
-              "\t\t</button>\n"
-              "\t\t<slider/>\n"
-              "\t</copy>\n"
-              "</rootnode>\n");
+    EXPECT_EQ(PrintXmlNodeToString(root), "<rootnode>\n"
+                                          "\t<copy x=\"1\" y=\"2\">\n"
+                                          "\t\t<button id=\"b\">\n"
+                                          "\t\t\t<label/>\n"
+                                          "\t\t</button>\n"
+                                          "\t\t<slider/>\n"
+                                          "\t</copy>\n"
+                                          "</rootnode>\n");
     EXPECT_EQ(PrintXmlNodeToString(nullptr), "");
 
     // Names and values are copied: the caller's buffers may go away.
@@ -286,8 +285,8 @@ TEST_F(XmlTools, AttributeRules)
         std::string value;
         int expected; // -1: throws
     };
-    const BoolCase bools[] = {{"0", 0}, {"1", 1}, {"true", 1}, {"false", 0},
-                              {"True", -1}, {"yes", -1}, {" 1", -1}, {"", -1}};
+    const BoolCase bools[] = {{"0", 0},     {"1", 1},    {"true", 1}, {"false", 0},
+                              {"True", -1}, {"yes", -1}, {" 1", -1},  {"", -1}};
     for (const auto& c : bools)
     {
         SCOPED_TRACE(c.value);
@@ -342,8 +341,8 @@ TEST_F(XmlTools, VersionAttribute)
 
 TEST_F(XmlTools, PredefinedStyle)
 {
-    auto document = ParseXmlString("<r><predefined-style title=\"big\"/><knob predefined-style=\"small\"/><knob/></r>",
-                                   false);
+    auto document =
+        ParseXmlString("<r><predefined-style title=\"big\"/><knob predefined-style=\"small\"/><knob/></r>", false);
     const XmlNode* style = document->GetRoot()->first_node();
     EXPECT_EQ(FindPredefinedStyle(style), "big");
     EXPECT_EQ(FindPredefinedStyle(style->next_sibling()), "small");
@@ -408,9 +407,9 @@ TEST_F(XmlTools, ReplaceWritesNothingWhenTheElementIsNotFound)
     const auto stamp = fs::last_write_time(file);
 
     const char* notFound[] = {
-        "<panel title=\"zz\"/>",                     // title not in the file
-        "<panel name=\"a\"/>",                       // no title
-        "<panel title=\"a\"><knob/></panel>",        // last child without title
+        "<panel title=\"zz\"/>",                          // title not in the file
+        "<panel name=\"a\"/>",                            // no title
+        "<panel title=\"a\"><knob/></panel>",             // last child without title
         "<panel title=\"a\"><knob title=\"q\"/></panel>", // last child not in the file
     };
     xmltest::LogCapture log;

@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <vector>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Vorlake::WrapperLib;
@@ -80,8 +80,8 @@ TEST_F(ControllerTest, ReservedParametersByIndexAndSlot)
     EXPECT_TRUE(controller->GetParamInfo(*programChange + 15, flags, items, name));
     EXPECT_EQ(name, "VST_ProgramChange_15");
     EXPECT_FALSE(controller->GetParamInfo(static_cast<std::uint32_t>(-1), flags, items, name));
-    EXPECT_FALSE(controller->GetParamInfo(*controller->GetReservedInternalParamId(kReservedInternalCpu, 0), flags,
-                                          items, name));
+    EXPECT_FALSE(
+        controller->GetParamInfo(*controller->GetReservedInternalParamId(kReservedInternalCpu, 0), flags, items, name));
 
     // Parts 1 and 2 are empty after initialize, so they are reported inactive.
     if (const auto slotActive = controller->GetReservedGlobalParamId(kReservedGlobalSlotActive, 0))
@@ -159,8 +159,8 @@ TEST_F(ControllerTest, SecondInitializeDependsOnTheHost)
         const char* mHost;
         tresult mSecond;
     };
-    for (const Case& c : {Case{"Test Host", kResultOk}, Case{"Vorlake AAX Wrapper", kResultFalse},
-                          Case{"VST2 Wrapper", kResultFalse}})
+    for (const Case& c :
+         {Case{"Test Host", kResultOk}, Case{"Vorlake AAX Wrapper", kResultFalse}, Case{"VST2 Wrapper", kResultFalse}})
     {
         auto controller = Make();
         auto host = Host(c.mHost);
@@ -218,8 +218,8 @@ TEST_F(ControllerTest, UnreadableDescriptionFailsInitializeAndTheHostGoesOn)
 {
     const std::string folder = hosttest::tempDir() + "/broken";
     std::filesystem::create_directories(folder);
-    for (const auto& [file, text] : {std::pair<std::string, std::string>{"Broken.xml", "<rootnode><vst><param"},
-                                     {"Empty.xml", ""}})
+    for (const auto& [file, text] :
+         {std::pair<std::string, std::string>{"Broken.xml", "<rootnode><vst><param"}, {"Empty.xml", ""}})
     {
         std::ofstream(folder + "/" + file) << text;
         auto controller = owned(new TestController(folder, file));

@@ -68,14 +68,14 @@ protected:
 TEST_F(EditsEndToEndTest, ControllersAndNrpnReachTheirParametersAndTheEngine)
 {
     const std::string wavPath = hosttest::tempDir() + "/edits-midi.wav";
-    const hosttest::RunResult result = hosttest::runHost(
-        {"render", KYV_BUNDLE, "--out", wavPath, "--seconds", "2", "--note", "69:0:2:100",
-         // Relative: one step up. Hook: both values stay below 1.0, so nothing is taken.
-         "--cc", "1:10:65@0.05", "--cc", "1:14:0@0.05", "--cc", "1:14:64@0.06",
-         // Absolute controller, then the NRPN that silences the note from 1 s on.
-         "--cc", "1:7:127@0.1", "--nrpn", "1:300:0@1.0", "--read", kMasterVolume, "--read", kFreqFine,
-         "--read", kEgRate1},
-        controllertest::HostEnvironment());
+    const hosttest::RunResult result =
+        hosttest::runHost({"render", KYV_BUNDLE, "--out", wavPath, "--seconds", "2", "--note", "69:0:2:100",
+                           // Relative: one step up. Hook: both values stay below 1.0, so nothing is taken.
+                           "--cc", "1:10:65@0.05", "--cc", "1:14:0@0.05", "--cc", "1:14:64@0.06",
+                           // Absolute controller, then the NRPN that silences the note from 1 s on.
+                           "--cc", "1:7:127@0.1", "--nrpn", "1:300:0@1.0", "--read", kMasterVolume, "--read", kFreqFine,
+                           "--read", kEgRate1},
+                          controllertest::HostEnvironment());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string& out = result.out;
 
@@ -117,10 +117,14 @@ TEST_F(EditsEndToEndTest, HostChangesAreRangeCheckedAndReadBack)
 
 TEST_F(EditsEndToEndTest, MalformedControllerOptionsAreUsageErrors)
 {
-    for (const std::vector<std::string>& option :
-         {std::vector<std::string>{"--cc", "0:7:1@0"}, {"--cc", "1:130:1@0"}, {"--cc", "1:7:128@0"},
-          {"--cc", "1:7:1"}, {"--nrpn", "1:16384:0@0"}, {"--bank", "1:3@0"}, {"--set", "1884=0.5"},
-          {"--read", "No Such Parameter"}})
+    for (const std::vector<std::string>& option : {std::vector<std::string>{"--cc", "0:7:1@0"},
+                                                   {"--cc", "1:130:1@0"},
+                                                   {"--cc", "1:7:128@0"},
+                                                   {"--cc", "1:7:1"},
+                                                   {"--nrpn", "1:16384:0@0"},
+                                                   {"--bank", "1:3@0"},
+                                                   {"--set", "1884=0.5"},
+                                                   {"--read", "No Such Parameter"}})
     {
         std::vector<std::string> args = {"render", KYV_BUNDLE, "--out", hosttest::tempDir() + "/edits-bad.wav"};
         args.insert(args.end(), option.begin(), option.end());

@@ -167,7 +167,7 @@ TEST(NksRules, KeyColoursFollowTheKeyZones)
     colors.mValues[107] = 0.5f; // mode 2
     EXPECT_EQ(colors.Of(107), KeyColors::Runs({{36, 17}, {13, 10}, {79, 17}}));
     EXPECT_EQ(colors.Of(105), KeyColors::Runs({{128, 0}})); // splits matter in mode 1 only
-    colors.mValues[107] = 0.25f; // mode 1: lower 0.4 -> 51, upper 0.6 -> 76
+    colors.mValues[107] = 0.25f;                            // mode 1: lower 0.4 -> 51, upper 0.6 -> 76
     colors.mValues[105] = 0.4f;
     colors.mValues[106] = 0.6f;
     EXPECT_EQ(colors.Of(105), KeyColors::Runs({{36, 17}, {13, 10}, {2, 17}, {25, 1}, {9, 6}, {43, 17}}));

@@ -6,8 +6,8 @@
 #include "EditsTestSupport.h"
 
 #include "VST3/BaseController.h"
-#include "platform/host/ComponentHandler.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "platform/host/ComponentHandler.h"
 #include "platform/vst3/hostclasses.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,8 @@ public:
     }
     bool ShouldRecordUndo(std::uint32_t inSource, std::uint32_t) override { return inSource == 2; }
     void OnEditGesturesEnded() override { ++mGesturesEnded; }
-    void AddParameterUndoableChange(std::uint32_t inSource, std::uint32_t, const ParamValue&, const ParamValue&) override
+    void AddParameterUndoableChange(std::uint32_t inSource, std::uint32_t, const ParamValue&,
+                                    const ParamValue&) override
     {
         mUndoSources.push_back(inSource);
     }
@@ -154,15 +155,15 @@ TEST_F(EditsTest, HostValuesAreRangeCheckedBeforeAnyTableIsIndexed)
         tresult mResult;
     };
     const Case cases[] = {
-        {fine, -1.0, kResultOk},           // "no value": accepted, nothing changes
+        {fine, -1.0, kResultOk}, // "no value": accepted, nothing changes
         {fine, -0.5, kResultFalse},
         {fine, 1.5, kResultFalse},
         {fine, std::numeric_limits<double>::quiet_NaN(), kResultFalse},
         {fine, std::numeric_limits<double>::infinity(), kResultFalse},
-        {999999, 0.5, kResultFalse},        // beyond slot 0's parameters
-        {2999999, 0.5, kResultFalse},       // slot 2 without an instrument
-        {3500000, 0.5, kResultFalse},       // no such slot
-        {0xFFFFFFFFu, 0.5, kResultFalse},   // "no parameter"
+        {999999, 0.5, kResultFalse},                    // beyond slot 0's parameters
+        {2999999, 0.5, kResultFalse},                   // slot 2 without an instrument
+        {3500000, 0.5, kResultFalse},                   // no such slot
+        {0xFFFFFFFFu, 0.5, kResultFalse},               // "no parameter"
         {fine | kInternalParamFlag, 0.5, kResultFalse}, // internal ids are not the host's
     };
     for (const Case& c : cases)
@@ -194,8 +195,8 @@ TEST_F(EditsTest, HostValueReachesTheListenersButIsNotEchoedToTheHost)
     mController->EndEdit(2, fine);
     EXPECT_EQ(recorder.mCalls.size(), 1u);
     EXPECT_FLOAT_EQ(Value(fine), 0.25f);
-    EXPECT_EQ(HandlerLines(), (std::vector<std::string>{"beginEdit " + std::to_string(fine),
-                                                        "endEdit " + std::to_string(fine)}));
+    EXPECT_EQ(HandlerLines(),
+              (std::vector<std::string>{"beginEdit " + std::to_string(fine), "endEdit " + std::to_string(fine)}));
 
     // While a preset loads, every host change is refused.
     mController->SetPresetLoading(true);
@@ -280,8 +281,8 @@ TEST_F(EditsTest, PresetModifiedMarkingAndUndoFollowTheSource)
         bool mRecordsUndo;
     };
     // 1, 4 and 8 are quiet; the engine's reports mark only descriptors that ask for it.
-    const Case cases[] = {{0, true, true}, {1, false, false}, {2, true, true}, {3, false, true},
-                          {4, false, false}, {5, true, true}, {8, false, false}, {10, true, true}, {13, true, true}};
+    const Case cases[] = {{0, true, true}, {1, false, false}, {2, true, true},  {3, false, true}, {4, false, false},
+                          {5, true, true}, {8, false, false}, {10, true, true}, {13, true, true}};
     float value = 0.1f;
     for (const Case& c : cases)
     {
@@ -534,8 +535,8 @@ TEST_F(EditsTest, MidiLearnAssignsTheNextControllerAndTellsTheHost)
     // The assignment-change record names the new assignment.
     std::size_t size = 0;
     bool changed = false;
-    const std::uint8_t* record =
-        mController->GetParamData(static_cast<std::uint32_t>(mController->GetAssignmentChangedParamId()), size, changed);
+    const std::uint8_t* record = mController->GetParamData(
+        static_cast<std::uint32_t>(mController->GetAssignmentChangedParamId()), size, changed);
     ASSERT_EQ(size, 24u);
     std::int32_t fields[3] = {};
     std::memcpy(fields, record, sizeof fields);
@@ -791,8 +792,8 @@ TEST(MidiTakeover, ModesDecideWhetherAndWhichValueIsApplied)
         float mIncoming;
         float mExpected;
     };
-    for (const Case& c : {Case{3.f / 127.f, 67.f / 127.f}, Case{66.f / 128.f, 62.f / 127.f},
-                          Case{64.f / 128.f, 64.f / 127.f}})
+    for (const Case& c :
+         {Case{3.f / 127.f, 67.f / 127.f}, Case{66.f / 128.f, 62.f / 127.f}, Case{64.f / 128.f, 64.f / 127.f}})
     {
         EXPECT_TRUE(run(3, c.mIncoming, 0.f, value));
         EXPECT_NEAR(value, c.mExpected, 1e-6) << c.mIncoming;

@@ -98,10 +98,9 @@ TEST_F(EndToEndTest, ParamsListTheDescriptionsHostParameters)
 TEST_F(EndToEndTest, RenderRunsWithTheMessagePumpAndTheEngineSounds)
 {
     const std::string wav = hosttest::tempDir() + "/render.wav";
-    const hosttest::RunResult result =
-        hosttest::runHost({"render", KYV_BUNDLE, "--out", wav, "--seconds", "0.1", "--note", "60:0:0.05:100",
-                           "--settle", "30"},
-                          controllertest::HostEnvironment());
+    const hosttest::RunResult result = hosttest::runHost(
+        {"render", KYV_BUNDLE, "--out", wav, "--seconds", "0.1", "--note", "60:0:0.05:100", "--settle", "30"},
+        controllertest::HostEnvironment());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::vector<char> bytes = hosttest::readBytes(wav);
     ASSERT_GT(bytes.size(), 44u);

@@ -43,10 +43,10 @@ TEST_F(FactoryBankSound, EveryPresetLoadsAndPlaysNoteSixty)
         SCOPED_TRACE(name);
         const std::string wav = folder + "/" + name + ".wav";
         const std::string state = folder + "/" + name + ".state";
-        const hosttest::RunResult result = hosttest::runHost(
-            {"render", KYV_BUNDLE, "--out", wav, "--seconds", "2.5", "--note", "60:0:1.5:100", "--state-in",
-             file.string(), "--settle", "50", "--state-out", state},
-            controllertest::HostEnvironment());
+        const hosttest::RunResult result =
+            hosttest::runHost({"render", KYV_BUNDLE, "--out", wav, "--seconds", "2.5", "--note", "60:0:1.5:100",
+                               "--state-in", file.string(), "--settle", "50", "--state-out", state},
+                              controllertest::HostEnvironment());
         ASSERT_EQ(result.exitCode, 0) << result.err;
 
         // The plug-in holds the preset it was given.
@@ -70,10 +70,9 @@ TEST_F(FactoryBankSound, APlugInWithoutStateOpensTheInitSound)
 {
     const std::string folder = hosttest::tempDir();
     const std::string state = folder + "/start.state";
-    const hosttest::RunResult result =
-        hosttest::runHost({"render", KYV_BUNDLE, "--out", folder + "/start.wav", "--seconds", "0.1", "--settle", "50",
-                           "--state-out", state},
-                          controllertest::HostEnvironment());
+    const hosttest::RunResult result = hosttest::runHost({"render", KYV_BUNDLE, "--out", folder + "/start.wav",
+                                                          "--seconds", "0.1", "--settle", "50", "--state-out", state},
+                                                         controllertest::HostEnvironment());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     PresetData held;
     ASSERT_TRUE(PresetData::ReadPresetFile(state, held, 0));

@@ -59,9 +59,9 @@ VoiceFields PlainVoice(const std::string& inName)
 }
 
 // Voices of the bank, all from known values.
-constexpr int kOneSine = 0;     // the plain voice
-constexpr int kSlowDecay = 1;   // its carrier decays to silence at rate 40
-constexpr int kFmPair = 2;      // a carrier and a modulator with their own decays
+constexpr int kOneSine = 0;   // the plain voice
+constexpr int kSlowDecay = 1; // its carrier decays to silence at rate 40
+constexpr int kFmPair = 2;    // a carrier and a modulator with their own decays
 
 VoiceFields BankVoice(int inIndex)
 {
@@ -134,8 +134,7 @@ protected:
     }
 
     // Writes the preset and renders one note of it; the WAV is read back.
-    kyvhost::WavData Render(PresetData inPreset, const std::string& inFile, const std::string& inNote,
-                            double inSeconds)
+    kyvhost::WavData Render(PresetData inPreset, const std::string& inFile, const std::string& inNote, double inSeconds)
     {
         const std::string preset = mFolder + "/" + inFile;
         EXPECT_TRUE(PresetData::WritePresetFile(preset, inPreset));

@@ -86,7 +86,9 @@ TEST_F(ModuleTest, CompatibilityObjectNamesTheReplacedPlugin)
     std::string text(static_cast<const char*>(stream->getData()), static_cast<std::size_t>(stream->getSize()));
     // New: the audio module class "lroVVASIKyv1Proc"; Old: "VST" + "Kyv1" + "kyv v" padded with zeros.
     EXPECT_EQ(text, "[{\"New\": \"566F726C415649534B79763150726F63\",\"Old\": "
-                    "[\"565354" "4B797631" "6B7976207600000000\"],},]");
+                    "[\"565354"
+                    "4B797631"
+                    "6B7976207600000000\"],},]");
     compatibility->release();
 }
 
@@ -163,10 +165,10 @@ TEST_F(ModuleTest, ProgramChangeUnitsAndParameterGroups)
         tresult result;
         UnitID unit;
     };
-    for (const BusCase& c : {BusCase{kEvent, kInput, 0, 0, kResultOk, 1}, BusCase{kEvent, kInput, 0, 15, kResultOk, 16},
-                             BusCase{kEvent, kInput, 0, 16, kResultFalse, -99},
-                             BusCase{kEvent, kInput, 1, 0, kResultFalse, -99},
-                             BusCase{kAudio, kOutput, 0, 0, kResultFalse, -99}})
+    for (const BusCase& c :
+         {BusCase{kEvent, kInput, 0, 0, kResultOk, 1}, BusCase{kEvent, kInput, 0, 15, kResultOk, 16},
+          BusCase{kEvent, kInput, 0, 16, kResultFalse, -99}, BusCase{kEvent, kInput, 1, 0, kResultFalse, -99},
+          BusCase{kAudio, kOutput, 0, 0, kResultFalse, -99}})
     {
         UnitID unit = -99;
         EXPECT_EQ(units->getUnitByBus(c.type, c.dir, c.bus, c.channel, unit), c.result) << c.channel;

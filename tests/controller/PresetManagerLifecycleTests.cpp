@@ -10,10 +10,10 @@
 #include "Preset/PresetLocations.h"
 #include "PresetManager/AsyncPresetLoader.h"
 #include "PresetManager/PresetManager.h"
+#include "Undo/UndoPresetFiles.h"
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ReservedParams.h"
-#include "Undo/UndoPresetFiles.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "platform/vst3/hostclasses.h"
@@ -146,8 +146,7 @@ TEST_F(PresetManagerLifecycleTest, EachInitializeMakesOneLinkedManagerAndTermina
         ASSERT_NE(undoFolder, nullptr);
         EXPECT_EQ(&manager->GetTemporaryPresetFolder(), undoFolder.get());
         EXPECT_EQ(undoFolder->GetParent(),
-                  Vorlake::JuceVorlakeLib::PresetPathFromUtf8(Vorlake::JuceVorlakeLib::GetPresetsRootFolder()) /
-                      "tmp");
+                  Vorlake::JuceVorlakeLib::PresetPathFromUtf8(Vorlake::JuceVorlakeLib::GetPresetsRootFolder()) / "tmp");
         // The parts start inactive and the hardware filter display at its first item.
         if (const auto slotActive = controller->GetReservedGlobalParamId(kReservedGlobalSlotActive, 0))
         {
@@ -249,7 +248,8 @@ TEST_F(PresetManagerLifecycleTest, DestroyingWithoutTerminateStopsTheLoaderFirst
         auto controller = Make();
         ASSERT_EQ(controller->initialize(Host()->unknownCast()), kResultOk);
         for (int i = 1; i <= 6; ++i)
-            controller->GetPresetManager()->PostLoad(Request("Gone " + std::to_string(i), 0.1f * static_cast<float>(i)));
+            controller->GetPresetManager()->PostLoad(
+                Request("Gone " + std::to_string(i), 0.1f * static_cast<float>(i)));
     }
     EXPECT_EQ(LoaderThreads(), 0);
     for (int i = 0; i < 5; ++i)

@@ -4,8 +4,8 @@
 // with process, and an engine swap handed to the audio thread.
 #include "ControllerTestSupport.h"
 
-#include "HostTestSupport.h"
 #include "../wrapperlib/ParamsTestSupport.h"
+#include "HostTestSupport.h"
 #include "VST3/BaseController.h"
 #include "VST3/EngineHost.h"
 #include "VST3/RemoteController.h"
@@ -68,10 +68,9 @@ double Rms(const std::vector<float>& inSamples, std::size_t inBegin, std::size_t
 kyvhost::WavData Render(const std::string& inRate, const std::string& inBlock)
 {
     const std::string path = hosttest::tempDir() + "/process-" + inRate + "-" + inBlock + ".wav";
-    const hosttest::RunResult result =
-        hosttest::runHost({"render", KYV_BUNDLE, "--out", path, "--seconds", "2", "--note", "69:0:1:100", "--rate",
-                           inRate, "--block", inBlock},
-                          controllertest::HostEnvironment());
+    const hosttest::RunResult result = hosttest::runHost({"render", KYV_BUNDLE, "--out", path, "--seconds", "2",
+                                                          "--note", "69:0:1:100", "--rate", inRate, "--block", inBlock},
+                                                         controllertest::HostEnvironment());
     EXPECT_EQ(result.exitCode, 0) << result.err;
     return kyvhost::readWav(path);
 }
@@ -263,8 +262,9 @@ TEST_F(ProcessTest, BusesAndArrangements)
         int32 mOutputCount;
         tresult mExpected;
     } cases[] = {
-        {nullptr, 0, stereo, 1, kResultOk},  {stereo, 2, stereo, 2, kResultOk}, {nullptr, 0, mono, 1, kResultFalse},
-        {nullptr, 0, surround, 1, kResultFalse}, {mono, 1, stereo, 1, kResultFalse}, {nullptr, 0, nullptr, 0, kResultOk},
+        {nullptr, 0, stereo, 1, kResultOk},  {stereo, 2, stereo, 2, kResultOk},
+        {nullptr, 0, mono, 1, kResultFalse}, {nullptr, 0, surround, 1, kResultFalse},
+        {mono, 1, stereo, 1, kResultFalse},  {nullptr, 0, nullptr, 0, kResultOk},
     };
     for (const Case& c : cases)
         EXPECT_EQ(mController->setBusArrangements(c.mInputs, c.mInputCount, c.mOutputs, c.mOutputCount), c.mExpected);
@@ -276,8 +276,8 @@ TEST_F(ProcessTest, BusesAndArrangements)
     PlugInHandler* engine = mController->Engines().FindPlugInsManager()->GetCurrentSlot(0).mHandler.get();
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(mController->getLatencySamples(),
-              static_cast<uint32>(static_cast<Vorlake::Processor::IProcessor_V4*>(engine->GetProcessor())
-                                      ->GetLatencySamples()));
+              static_cast<uint32>(
+                  static_cast<Vorlake::Processor::IProcessor_V4*>(engine->GetProcessor())->GetLatencySamples()));
     EXPECT_EQ(mController->getTailSamples(), 0u);
     EXPECT_EQ(mController->setProcessing(true), kResultOk);
 
@@ -504,8 +504,8 @@ TEST_F(ProcessTest, ParameterChangesWithoutSamplesReachTheEngine)
     for (; id < 2000; ++id)
     {
         const ParamDescriptor& candidate = mController->GetDescriptorOfId(id);
-        if (candidate.mEngineParamIdx != kUnboundEngineParam && !candidate.mIsList && candidate.mDefaultValue.IsFloat() &&
-            engine->GetParameterValueCount(candidate.mEngineParamIdx) <= 1)
+        if (candidate.mEngineParamIdx != kUnboundEngineParam && !candidate.mIsList &&
+            candidate.mDefaultValue.IsFloat() && engine->GetParameterValueCount(candidate.mEngineParamIdx) <= 1)
         {
             descriptor = &candidate;
             break;
@@ -583,8 +583,12 @@ TEST_F(ProcessTest, ListParametersTakeTheNearestEndForHugeValuesAndIgnoreNaN)
         bool mHigh; // the items expected after: the last (else the first)
     };
     const Case cases[] = {
-        {"1e30", 0.0, 1e30, true},   {"+inf", 0.0, inf, true},    {"-1e30", 1.0, -1e30, false},
-        {"-inf", 1.0, -inf, false},  {"NaN after 0", 0.0, nan, false}, {"NaN after 1", 1.0, nan, true},
+        {"1e30", 0.0, 1e30, true},
+        {"+inf", 0.0, inf, true},
+        {"-1e30", 1.0, -1e30, false},
+        {"-inf", 1.0, -inf, false},
+        {"NaN after 0", 0.0, nan, false},
+        {"NaN after 1", 1.0, nan, true},
         {"1e300 (beyond float)", 0.0, 1e300, true},
     };
     for (const Case& c : cases)

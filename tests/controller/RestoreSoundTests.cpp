@@ -134,8 +134,7 @@ TEST_F(RestoreThroughHostTest, AStateRestoredInANewProcessSoundsAsEdited)
     };
     const Case cases[] = {
         // Op 1 three times higher, louder, another algorithm.
-        {"pitch and level",
-         {"Op 1 Coarse=0.0615", "Master Volume=0.6", "Op 2 Output Level=0.8", "Algorithm=0.5"}},
+        {"pitch and level", {"Op 1 Coarse=0.0615", "Master Volume=0.6", "Op 2 Output Level=0.8", "Algorithm=0.5"}},
         // An overdrive in effect slot 1, fully wet.
         {"effect slot",
          {"Fx 1 Type=0.636364", "Fx 1 Bypass=0", "Fx 1 OverdriveDrive=0.9", "Fx 1 Dry/Wet=1", "Master Volume=0.55"}},
@@ -163,8 +162,8 @@ TEST_F(RestoreThroughHostTest, AnAlgorithmMatrixInTheStateReachesTheEngine)
 {
     const std::string state = mFolder + "/matrix.state";
     // Operator 2 an octave up and audible; the matrix still has operator 1 as its carrier.
-    const Sound edited = Render("matrix-edited", {"--param", "Op 2 Coarse=0.046154", "--param",
-                                                  "Op 2 Output Level=0.9", "--state-out", state});
+    const Sound edited = Render(
+        "matrix-edited", {"--param", "Op 2 Coarse=0.046154", "--param", "Op 2 Output Level=0.9", "--state-out", state});
     EXPECT_NEAR(edited.mPitch, 440.0, 440.0 * 0.005);
 
     std::vector<char> bytes = hosttest::readBytes(state);
@@ -188,8 +187,7 @@ TEST_F(RestoreThroughHostTest, APresetFileAsStateSoundsAsThePreset)
     const std::string preset = WritePreset("Three Times", {{"Op 1 Freq Coarse", 4.0f / 65.0f}, {"MasterVol", 0.6f}});
     ASSERT_FALSE(preset.empty());
 
-    const Sound edited =
-        Render("preset-edited", {"--param", "Op 1 Coarse=0.061538", "--param", "Master Volume=0.6"});
+    const Sound edited = Render("preset-edited", {"--param", "Op 1 Coarse=0.061538", "--param", "Master Volume=0.6"});
     EXPECT_NEAR(edited.mPitch, 1320.0, 1320.0 * 0.005);
     ExpectSameSound(edited, Render("preset-restored", {"--state-in", preset, "--settle", "50"}));
 }
@@ -205,10 +203,9 @@ TEST_F(RestoreThroughHostTest, ARefusedStateStopsTheRenderWithTheReason)
     for (const std::string& state : {preset, empty})
     {
         SCOPED_TRACE(state);
-        const hosttest::RunResult result =
-            hosttest::runHost({"render", KYV_BUNDLE, "--out", mFolder + "/refused.wav", "--seconds", "0.1",
-                               "--state-in", state},
-                              controllertest::HostEnvironment());
+        const hosttest::RunResult result = hosttest::runHost(
+            {"render", KYV_BUNDLE, "--out", mFolder + "/refused.wav", "--seconds", "0.1", "--state-in", state},
+            controllertest::HostEnvironment());
         EXPECT_NE(result.exitCode, 0);
         EXPECT_NE(result.err.find("refused the state in " + state), std::string::npos) << result.err;
         EXPECT_FALSE(std::filesystem::exists(mFolder + "/refused.wav"));
@@ -273,10 +270,7 @@ public:
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
         InitResourceFiles("KYV V");
     }
-    PlugInHandler& Engine()
-    {
-        return *GetEngineHost()->FindPlugInsManager()->GetCurrentSlot(0).mHandler;
-    }
+    PlugInHandler& Engine() { return *GetEngineHost()->FindPlugInsManager()->GetCurrentSlot(0).mHandler; }
 };
 
 constexpr double kRate = 48000.0;
@@ -357,7 +351,8 @@ protected:
 
     // Plays a fresh A-4 for half a second and measures it from 0.1 s on; the
     // first block may carry host parameter changes.
-    static Sound Play(RestoreController& ioController, const std::vector<std::pair<std::uint32_t, float>>& inChanges = {})
+    static Sound Play(RestoreController& ioController,
+                      const std::vector<std::pair<std::uint32_t, float>>& inChanges = {})
     {
         std::vector<float> left;
         const int blocks = static_cast<int>(0.5 * kRate) / kBlock;
@@ -406,7 +401,8 @@ protected:
         ioController.GetParamDataView(inId, size);
         std::vector<std::uint8_t> bytes(size);
         auto count = static_cast<std::uint32_t>(size);
-        EXPECT_TRUE(ioController.Engine().GetData(descriptor.mEngineParamIdx, bytes.data(), &count)) << descriptor.mName;
+        EXPECT_TRUE(ioController.Engine().GetData(descriptor.mEngineParamIdx, bytes.data(), &count))
+            << descriptor.mName;
         return bytes;
     }
 
@@ -475,9 +471,8 @@ protected:
     }
 
     static constexpr Edit kEdits[] = {
-        {"Op 2 Freq Coarse", 3.0f / 65.0f}, {"Op 2 Output Level", 0.9f}, {"Fx1Type", 7.0f / 11.0f},
-        {"Fx1Bypass", 0.0f},                {"Fx1OverdriveDrive", 0.9f}, {"Fx1DryWet", 1.0f},
-        {"MasterVol", 0.6f},
+        {"Op 2 Freq Coarse", 3.0f / 65.0f}, {"Op 2 Output Level", 0.9f}, {"Fx1Type", 7.0f / 11.0f}, {"Fx1Bypass", 0.0f},
+        {"Fx1OverdriveDrive", 0.9f},        {"Fx1DryWet", 1.0f},         {"MasterVol", 0.6f},
     };
     IPtr<Vst::HostApplication> mHost = owned(new Vst::HostApplication("Restore Test Host"));
 };

@@ -44,9 +44,9 @@ double PitchByZeroCrossings(const std::vector<float>& inSamples, std::size_t inB
 TEST_F(SoundTest, InitSoundPlaysANoteAtItsPitch)
 {
     const std::string path = hosttest::tempDir() + "/sound.wav";
-    const hosttest::RunResult result = hosttest::runHost(
-        {"render", KYV_BUNDLE, "--out", path, "--seconds", "2", "--note", "69:0:1:100"},
-        controllertest::HostEnvironment());
+    const hosttest::RunResult result =
+        hosttest::runHost({"render", KYV_BUNDLE, "--out", path, "--seconds", "2", "--note", "69:0:1:100"},
+                          controllertest::HostEnvironment());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const kyvhost::WavData wav = kyvhost::readWav(path);
     ASSERT_EQ(wav.channels, 2);
@@ -90,19 +90,20 @@ TEST_F(SoundTest, TheBundleLoadsWithATrailingSeparatorAndASilentRateIsReported)
     {
         SCOPED_TRACE(c.mRate);
         const std::string path = hosttest::tempDir() + "/rate.wav";
-        const hosttest::RunResult result = hosttest::runHost({"render", std::string(KYV_BUNDLE) + "/", "--out", path,
-                                                              "--rate", c.mRate, "--seconds", "1", "--note",
-                                                              "69:0:0.5:100"},
-                                                             controllertest::HostEnvironment());
+        const hosttest::RunResult result =
+            hosttest::runHost({"render", std::string(KYV_BUNDLE) + "/", "--out", path, "--rate", c.mRate, "--seconds",
+                               "1", "--note", "69:0:0.5:100"},
+                              controllertest::HostEnvironment());
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const kyvhost::WavData wav = kyvhost::readWav(path);
         float peak = 0.0f;
         for (float sample : wav.samples[0])
             peak = std::max(peak, std::fabs(sample));
         EXPECT_EQ(peak < 1e-5f, c.mSilent) << peak;
-        const bool warned = result.err.find("the render is silent although notes were requested; the plug-in may not "
-                                            "play at " + std::string(c.mRate) + " Hz (KYV V plays at 44100 to 384000 Hz)") !=
-                            std::string::npos;
+        const bool warned =
+            result.err.find("the render is silent although notes were requested; the plug-in may not "
+                            "play at " +
+                            std::string(c.mRate) + " Hz (KYV V plays at 44100 to 384000 Hz)") != std::string::npos;
         EXPECT_EQ(warned, c.mSilent) << result.err;
     }
 }

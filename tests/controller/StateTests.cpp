@@ -5,8 +5,8 @@
 #include "ControllerTestSupport.h"
 
 #include "HostTestSupport.h"
-#include "VST3/BaseController.h"
 #include "PresetManager/PresetManager.h"
+#include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/StateChunk.h"
 #include "basictools/Log.h"
@@ -84,8 +84,8 @@ protected:
             if ((info.flags & Vst::ParameterInfo::kCanAutomate) == 0 || (info.flags & Vst::ParameterInfo::kIsReadOnly))
                 continue;
             const ParamDescriptor& descriptor = ioController.GetDescriptorOfId(info.id);
-            if ((descriptor.mFlags & kParamSavedInState) != 0 && descriptor.mDefaultValue.IsFloat() && !descriptor.mIsList &&
-                descriptor.mVstFlags == kVstCanAutomate)
+            if ((descriptor.mFlags & kParamSavedInState) != 0 && descriptor.mDefaultValue.IsFloat() &&
+                !descriptor.mIsList && descriptor.mVstFlags == kVstCanAutomate)
                 ids.push_back(info.id);
         }
         return ids;
@@ -277,8 +277,8 @@ TEST_F(ControllerStateTest, HostCarriesTheStateToANewProcess)
     const std::string wav = folder + "/out.wav";
     const auto env = controllertest::HostEnvironment();
 
-    hosttest::RunResult result = hosttest::runHost(
-        {"render", KYV_BUNDLE, "--out", wav, "--seconds", "0.05", "--state-out", first}, env);
+    hosttest::RunResult result =
+        hosttest::runHost({"render", KYV_BUNDLE, "--out", wav, "--seconds", "0.05", "--state-out", first}, env);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     result = hosttest::runHost(
         {"render", KYV_BUNDLE, "--out", wav, "--seconds", "0.05", "--state-in", first, "--state-out", second}, env);

@@ -6,8 +6,8 @@
 #include "kyv/ProcessorInterface.h"
 
 #include <dlfcn.h>
-#include <xmmintrin.h>
 #include <pmmintrin.h>
+#include <xmmintrin.h>
 
 #include <cstring>
 #include <memory>
@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-namespace kyvtest {
+namespace kyvtest
+{
 
 namespace VP = Vorlake::Processor;
 
@@ -98,8 +99,8 @@ public:
     void NoteOff(int inNote, int inOffset = 0) { Add(0x80, inNote, 0, inOffset); }
     void Add(int inStatus, int inData1, int inData2, int inOffset, uint64_t inKind = VP::kMidiEventKindShort)
     {
-        mEvents.push_back({static_cast<uint8_t>(inStatus), static_cast<uint8_t>(inData1),
-                           static_cast<uint8_t>(inData2), 0, inOffset, inKind});
+        mEvents.push_back({static_cast<uint8_t>(inStatus), static_cast<uint8_t>(inData1), static_cast<uint8_t>(inData2),
+                           0, inOffset, inKind});
     }
 
     // Renders one block; appends its samples to the recorded output.
@@ -116,11 +117,12 @@ public:
         data.mDataOutputCount = 1;
         data.mTempo = mTempo;
         data.mPlaying = mPlaying;
-        std::memset(mLeft, 0xFF, sizeof mLeft);   // the engine must write every sample
+        std::memset(mLeft, 0xFF, sizeof mLeft); // the engine must write every sample
         std::memset(mRight, 0xFF, sizeof mRight);
         const bool ok = mProcessor->ProcessV5(&data);
         mEvents.clear();
-        for (int i = 0; i < inSampleCount && i < 64; ++i) {
+        for (int i = 0; i < inSampleCount && i < 64; ++i)
+        {
             mOutLeft.push_back(mLeft[i]);
             mOutRight.push_back(mRight[i]);
         }

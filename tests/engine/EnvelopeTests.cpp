@@ -8,13 +8,15 @@
 using namespace Oskelund::KyvSynth;
 namespace P = Oskelund::KyvSynth::Params;
 
-namespace {
+namespace
+{
 
 template <class Env>
 int StepWhile(Env& e, const EnvParams& p, int stage, int limit = 1000000)
 {
     int frames = 0;
-    while (e.mStage == stage && frames < limit) {
+    while (e.mStage == stage && frames < limit)
+    {
         e.Step(p, 0, 0.125, true);
         ++frames;
     }
@@ -24,7 +26,8 @@ int StepWhile(Env& e, const EnvParams& p, int stage, int limit = 1000000)
 EnvParams Classic()
 {
     EnvParams p;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 4; ++k)
+    {
         p.kyvRate[k] = 99;
         p.kyvLevel[k] = k < 3 ? 99 : 0;
     }
@@ -80,7 +83,8 @@ TEST(ClassicEnvelope, ReleaseToANonZeroLevelStaysAudible)
 TEST(ClassicEnvelope, SlowerRatesTakeLonger)
 {
     int previous = 0;
-    for (float rate : {99.0f, 80.0f, 60.0f}) {
+    for (float rate : {99.0f, 80.0f, 60.0f})
+    {
         EnvParams p = Classic();
         p.kyvRate[0] = rate;
         KyvAmpEnv e;
@@ -96,7 +100,8 @@ TEST(ClassicPitchEnvelope, StartsAtLevel4AndCentresAt50)
 {
     EnvParams p;
     p.rateMul = 1.0;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 4; ++k)
+    {
         p.kyvRate[k] = 99;
         p.kyvLevel[k] = 50;
     }
@@ -126,9 +131,9 @@ TEST(AdsrEnvelope, StagesAndZeroTimes)
     AdsrAmpEnv e;
     e.NoteOn(p);
     EXPECT_EQ(e.mStage, 1);
-    e.Step(p, 0, 0.125, false);   // zero delay: one frame
+    e.Step(p, 0, 0.125, false); // zero delay: one frame
     EXPECT_EQ(e.mStage, 2);
-    e.Step(p, 0, 0.125, false);   // zero attack: one frame
+    e.Step(p, 0, 0.125, false); // zero attack: one frame
     EXPECT_EQ(e.mStage, 3);
     EXPECT_EQ(e.mCurrentLevel, 1.0);
     const int decay = StepWhile(e, p, 3);
@@ -163,15 +168,15 @@ TEST(MsegEnvelope, HoldsAtTheLoopEndUntilNoteOffThenRunsToTheLastPoint)
     EnvParams p;
     p.kind = kEnvMseg;
     int detail = 0;
-    SetEnvParam(p, P::kEnvMsegNum, 3.5f / 16, false, detail);   // 4 points
+    SetEnvParam(p, P::kEnvMsegNum, 3.5f / 16, false, detail); // 4 points
     EXPECT_EQ(p.msegNum[0], 4);
-    SetEnvParam(p, P::kEnvMsegLoopEnd, 1.5f / 16, false, detail);   // point 2
+    SetEnvParam(p, P::kEnvMsegLoopEnd, 1.5f / 16, false, detail); // point 2
     EXPECT_EQ(p.LoopEnd(), 2);
     const double levels[4] = {0.0, 1.0, 0.6, 0.0};
     for (int k = 0; k < 4; ++k)
         p.msegLevel[0][k] = levels[k];
     for (int k = 0; k < 3; ++k)
-        p.msegRate[0][k] = 0.01;   // 100 frames a segment
+        p.msegRate[0][k] = 0.01; // 100 frames a segment
     p.rateMul = 1.0;
     MsegAmpEnv e;
     e.NoteOn(p);
@@ -205,7 +210,8 @@ TEST(MsegEnvelope, LoopsBetweenLoopPoints)
     e.NoteOn(p);
     int loops = 0;
     int last = e.mStage;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 1000; ++i)
+    {
         e.Step(p, 0, 0.125, false);
         if (e.mStage < last)
             ++loops;

@@ -6,13 +6,15 @@
 
 using namespace kyvtest;
 
-namespace {
+namespace
+{
 
 void SetDrawnCurve(kyvProcessor& p, int op, uint32_t n, const float* x, const float* y, const float* c)
 {
     uint8_t block[384] = {};
     std::memcpy(block, &n, 4);
-    if (n > 0) {
+    if (n > 0)
+    {
         std::memcpy(block + 4, x, 4 * n);
         std::memcpy(block + 132, y, 4 * n);
     }
@@ -29,9 +31,9 @@ TEST(LevelScaling, BreakPointSidesAndDepth)
     auto p = MakeSineProcessor();
     Set(*p, P::OpIndex(0, P::kOpLevelScaleBreakPt), 0.0f);
     Set(*p, P::OpIndex(0, P::kOpLevelScaleDepthL), 1.0f);
-    Set(*p, P::OpIndex(0, P::kOpLevelScaleCurveL), ChoiceValue(0, 4));   // linear, lowers the level
+    Set(*p, P::OpIndex(0, P::kOpLevelScaleCurveL), ChoiceValue(0, 4)); // linear, lowers the level
     Set(*p, P::OpIndex(0, P::kOpLevelScaleDepthR), 1.0f);
-    Set(*p, P::OpIndex(0, P::kOpLevelScaleCurveR), ChoiceValue(3, 4));   // linear, raises the level
+    Set(*p, P::OpIndex(0, P::kOpLevelScaleCurveR), ChoiceValue(3, 4)); // linear, raises the level
     const int8_t* t = p->Voices().Operator(0).lsTable[0];
     // Break point 0: keys 0-14 on the left at distances 5..1, key 15 on at distance 0.
     const int lin[6] = {0, 8, 16, 24, 32, 40};
@@ -46,7 +48,7 @@ TEST(LevelScaling, BreakPointSidesAndDepth)
 TEST(LevelScaling, ExponentialCurvesAndOutputLevel)
 {
     auto p = MakeSineProcessor();
-    Set(*p, P::OpIndex(0, P::kOpLevelScaleBreakPt), ChoiceValue(39, 100));   // break at key position 19-20
+    Set(*p, P::OpIndex(0, P::kOpLevelScaleBreakPt), ChoiceValue(39, 100)); // break at key position 19-20
     Set(*p, P::OpIndex(0, P::kOpLevelScaleDepthR), ChoiceValue(50, 100));
     Set(*p, P::OpIndex(0, P::kOpLevelScaleCurveR), ChoiceValue(1, 4));
     const int a = p->Voices().NoteOn(40, 100);
@@ -115,7 +117,7 @@ TEST(OperatorFilter, SettingsAndEffect)
     ASSERT_EQ(p->Voices().NoteOn(81, 100), 0);
     const float open = Peak(RenderInternal(*p, 4000), 2000);
     Set(*p, P::OpIndex(0, P::kOpFilter), 1.0f);
-    Set(*p, P::OpIndex(0, P::kOpFilterFreq), 0.1f);   // about 20 Hz
+    Set(*p, P::OpIndex(0, P::kOpFilterFreq), 0.1f); // about 20 Hz
     Set(*p, P::OpIndex(0, P::kOpFilterQ), 0.0f);
     const float closed = Peak(RenderInternal(*p, 4000), 2000);
     EXPECT_LT(closed, open * 0.1f);

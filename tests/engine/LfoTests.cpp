@@ -39,14 +39,15 @@ TEST(Lfo, SampleAndHoldSequence)
     l.mSync = 1;
     l.mWave = 5;
     int expected = 0;
-    for (int i = 0; i < 5; ++i) {
-        l.mWrap = 1;   // a synchronised wrap is the event
+    for (int i = 0; i < 5; ++i)
+    {
+        l.mWrap = 1; // a synchronised wrap is the event
         l.Step(0);
         expected = (17 - 77 * expected) & 0xFF;
         EXPECT_EQ(l.mOutput, expected) << i;
     }
     EXPECT_EQ((17 - 77 * 17) & 0xFF, 244);
-    l.Step(0);   // no event: the output stays
+    l.Step(0); // no event: the output stays
     EXPECT_EQ(l.mOutput, expected);
 }
 
@@ -57,7 +58,8 @@ TEST(Lfo, DelayLevelRises)
     l.SetDelayStep(1);
     EXPECT_TRUE(l.mDelayOn);
     int ticks = 0;
-    while (l.mDelayLevel < 255 && ticks < 100000) {
+    while (l.mDelayLevel < 255 && ticks < 100000)
+    {
         l.Step(0);
         ++ticks;
     }
@@ -65,7 +67,8 @@ TEST(Lfo, DelayLevelRises)
     Lfo slow;
     slow.SetDelayStep(99);
     int slowTicks = 0;
-    while (slow.mDelayLevel < 255 && slowTicks < 1000000) {
+    while (slow.mDelayLevel < 255 && slowTicks < 1000000)
+    {
         slow.Step(0);
         ++slowTicks;
     }

@@ -13,7 +13,8 @@
 
 using namespace kyvtest;
 
-namespace {
+namespace
+{
 
 class ModuleTest : public ::testing::Test
 {
@@ -45,7 +46,8 @@ std::set<std::string> DefinedDynamicSymbols(const char* inPath)
     if (pipe == nullptr)
         return names;
     char line[1024];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+    {
         char address[64], type[8], name[900];
         if (std::sscanf(line, "%63s %7s %899s", address, type, name) == 3)
             names.insert(name);
@@ -139,7 +141,8 @@ TEST_F(ModuleTest, ParameterTableMatchesNameStepsKindAndSize)
     ProcessorPtr p = Create();
     const auto expected = ExpectedParameterTable();
     ASSERT_EQ(expected.size(), 1972u);
-    for (unsigned i = 0; i < expected.size(); ++i) {
+    for (unsigned i = 0; i < expected.size(); ++i)
+    {
         VP::ParameterInfo info{};
         info.mMinimum = 0.0f;
         info.mMaximum = 1.0f;
@@ -153,10 +156,13 @@ TEST_F(ModuleTest, ParameterTableMatchesNameStepsKindAndSize)
         EXPECT_EQ(info.mMinimum, 0.0f);
         EXPECT_EQ(info.mMaximum, 1.0f);
         EXPECT_EQ(info.mDefault, 0.0f);
-        if (expected[i].dataSize != 0) {
+        if (expected[i].dataSize != 0)
+        {
             EXPECT_EQ(info.mKind, VP::kParameterKindData) << expected[i].name;
             EXPECT_EQ(info.mDataSize, expected[i].dataSize) << expected[i].name;
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(info.mKind, VP::kParameterKindValue) << expected[i].name;
             EXPECT_EQ(info.mDataSize, 0u);
         }
@@ -178,13 +184,17 @@ TEST_F(ModuleTest, ParameterTableSpotValues)
         const char* name;
         int steps;
     } cases[] = {
-        {0, "Feedback", 0}, {9, "Lfo2Rate", 100}, {167, "Op1Feedback", 0}, {34, "Op1EnvMode", 3},
-        {95, "Op1MsegLevel0", 0}, {127, "Op1MsegCurve0", 0}, {79, "Op1MsegRate15", 0},
-        {930, "Op6MsegSyncPos", 0}, {943, "PitchEnvMode", 3}, {1069, "PitchMsegSyncPos", 0},
-        {1070, "Mod1EnvMode", 3}, {1197, "Mod2EnvMode", 3}, {1324, "ModSource1", 30},
-        {1753, "Fx2Type", 12}, {1941, "Fx4CompMeter", 0}, {1961, "MTS_Retuning_Mode", 2},
+        {0, "Feedback", 0},        {9, "Lfo2Rate", 100},
+        {167, "Op1Feedback", 0},   {34, "Op1EnvMode", 3},
+        {95, "Op1MsegLevel0", 0},  {127, "Op1MsegCurve0", 0},
+        {79, "Op1MsegRate15", 0},  {930, "Op6MsegSyncPos", 0},
+        {943, "PitchEnvMode", 3},  {1069, "PitchMsegSyncPos", 0},
+        {1070, "Mod1EnvMode", 3},  {1197, "Mod2EnvMode", 3},
+        {1324, "ModSource1", 30},  {1753, "Fx2Type", 12},
+        {1941, "Fx4CompMeter", 0}, {1961, "MTS_Retuning_Mode", 2},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         VP::ParameterInfo info{};
         ASSERT_TRUE(p->GetParameterInfo(c.index, &info));
         EXPECT_STREQ(info.mName, c.name) << c.index;
@@ -200,9 +210,13 @@ TEST_F(ModuleTest, ValuesAreClampedStoredAndRangeChecked)
     {
         float in;
         float stored;
-    } cases[] = {{0.3f, 0.3f}, {1.7f, 1.0f}, {-3.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+    } cases[] = {{0.3f, 0.3f},
+                 {1.7f, 1.0f},
+                 {-3.0f, 0.0f},
+                 {std::numeric_limits<float>::quiet_NaN(), 0.0f},
                  {std::numeric_limits<float>::infinity(), 1.0f}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         ASSERT_TRUE(p->SetParameterValue(1945, c.in));
         ASSERT_TRUE(p->GetParameterValue(1945, &v));
         EXPECT_EQ(v, c.stored) << c.in;
@@ -223,13 +237,15 @@ TEST_F(ModuleTest, AllNotesOffIsAppliedEveryTime)
     VP::IProcessor_V5* v5 = V5(p);
     const VP::VorlakeMIDIPacket* events = nullptr;
     int count = 0;
-    v5->GetOutputMidiEvents(&events, &count);   // drop what construction queued
-    for (int round = 0; round < 2; ++round) {
+    v5->GetOutputMidiEvents(&events, &count); // drop what construction queued
+    for (int round = 0; round < 2; ++round)
+    {
         ASSERT_TRUE(p->SetParameterValue(1955, 0.0f));
         ASSERT_TRUE(v5->GetOutputMidiEvents(&events, &count));
         ASSERT_EQ(count, 128);
         ASSERT_NE(events, nullptr);
-        for (int k = 0; k < 128; ++k) {
+        for (int k = 0; k < 128; ++k)
+        {
             EXPECT_EQ(events[k].mStatus, 0x90);
             EXPECT_EQ(events[k].mData1, k);
             EXPECT_EQ(events[k].mData2, 0);
@@ -315,9 +331,10 @@ TEST_F(ModuleTest, SampleRateIsValidatedAndPublished)
     ASSERT_TRUE(p->GetData(1970, &rate, &size));
     EXPECT_EQ(rate, 44100.0f);
 
-    const float refused[] = {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
-                             std::numeric_limits<float>::infinity(), 1.0e6f, 100.0f};
-    for (float r : refused) {
+    const float refused[] = {
+        0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.0e6f, 100.0f};
+    for (float r : refused)
+    {
         EXPECT_FALSE(p->SetSampleRate(&r)) << r;
         ASSERT_TRUE(p->GetData(1970, &rate, &size));
         EXPECT_EQ(rate, 44100.0f) << "the previous rate stays in force after " << r;

@@ -27,14 +27,15 @@ TEST(Operators, TuningAndTranspositionMoveThePitch)
         float value;
         double ratio;
     } cases[] = {
-        {P::kTuning, 0.0f, std::exp2(-256.0 / 4096)},          // choice 0: 256 units down
-        {P::kKeyTranspose, ChoiceValue(36, 49), 2.0},          // +12 semitones
-        {P::kKeyTranspose, ChoiceValue(12, 49), 0.5},          // -12 semitones
-        {P::OpIndex(0, P::kOpFreqCoarse), 0.0f, 0.25},         // ratio 0.25
+        {P::kTuning, 0.0f, std::exp2(-256.0 / 4096)},  // choice 0: 256 units down
+        {P::kKeyTranspose, ChoiceValue(36, 49), 2.0},  // +12 semitones
+        {P::kKeyTranspose, ChoiceValue(12, 49), 0.5},  // -12 semitones
+        {P::OpIndex(0, P::kOpFreqCoarse), 0.0f, 0.25}, // ratio 0.25
         {P::OpIndex(0, P::kOpFreqCoarse), ChoiceValue(1, 66), 0.5},
         {P::OpIndex(0, P::kOpFreqCoarse), ChoiceValue(3, 66), 2.0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         auto p = MakeSineProcessor();
         Set(*p, c.index, c.value);
         ASSERT_EQ(p->Voices().NoteOn(69, 100), 0);
@@ -119,7 +120,7 @@ TEST(Operators, ModulatorAddsHarmonicsAndBypassPassesItsInput)
     auto plain = MakeSineProcessor();
     auto fm = MakeSineProcessor();
     EnableOperator(*fm, 1);
-    const uint8_t masks[7] = {1, 1 << 1, 0, 0, 0, 0, 0};   // 1 modulates 0
+    const uint8_t masks[7] = {1, 1 << 1, 0, 0, 0, 0, 0}; // 1 modulates 0
     SetAlgorithm(*fm, masks);
     ASSERT_EQ(plain->Voices().NoteOn(69, 100), 0);
     ASSERT_EQ(fm->Voices().NoteOn(69, 100), 0);
@@ -169,7 +170,8 @@ TEST(Operators, DetuneWordAndDirection)
 TEST(Operators, EveryWaveSoundsAtThePlayedPitch)
 {
     // Waves with a strong fundamental keep the zero-crossing rate of the note.
-    for (int w : {0, 1, 2, 3, 4, 5, 7, 8, 9, 23}) {
+    for (int w : {0, 1, 2, 3, 4, 5, 7, 8, 9, 23})
+    {
         auto p = MakeSineProcessor();
         Set(*p, P::OpIndex(0, P::kOpOscWave), ChoiceValue(w, 25));
         ASSERT_EQ(p->Voices().NoteOn(57, 100), 0);
@@ -188,7 +190,8 @@ TEST(Operators, DacModeQuantisesTheVoiceOutput)
     const auto a = RenderInternal(*exact, 3000);
     const auto b = RenderInternal(*dac, 3000);
     int differing = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
+    for (size_t i = 0; i < a.size(); ++i)
+    {
         const int ia = static_cast<int>(std::lround(a[i] / 8.496094e-6));
         const int ib = static_cast<int>(std::lround(b[i] / 8.496094e-6));
         EXPECT_EQ(ib & 1, 0) << "the lowest bit is always cleared";

@@ -31,7 +31,8 @@ TEST(ParamSmootherTest, GlidesToTheTargetInFiniteTime)
     EXPECT_EQ(s.mState, ParamSmoother::kMoving);
     int steps = 0;
     double previous = 0.0;
-    while (!s.IsIdle() && steps < 100000) {
+    while (!s.IsIdle() && steps < 100000)
+    {
         const double v = s.Step();
         ASSERT_GE(v, previous);
         previous = v;
@@ -119,7 +120,8 @@ TEST_F(ProcessorState, MixCurveAndReset)
 
 TEST_F(ProcessorState, OutputUpdateRunsSixtyTimesASecond)
 {
-    for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
+    for (float rate : {44100.0f, 48000.0f, 96000.0f})
+    {
         ASSERT_TRUE(mP->SetSampleRate(&rate));
         const double blocksPerWrap = 4294967296.0 / (static_cast<double>(mP->OutputUpdateIncrement()) * 32);
         EXPECT_NEAR(rate / (blocksPerWrap * 32), 60.0, 0.01) << rate;

@@ -38,23 +38,25 @@ using Oskelund::KyvSynth::EffectType;
 using Oskelund::KyvSynth::ModulationMatrix;
 namespace VP = Vorlake::Processor;
 
-namespace {
+namespace
+{
 
 constexpr int kBlocks = 150;
-constexpr int kSampled = 75;   // per channel: one sample every second block
+constexpr int kSampled = 75; // per channel: one sample every second block
 
-enum Feature : unsigned {
-    kLoop = 1u << 0,        // feedback: operator and global loops
-    kAdsr = 1u << 1,        // envelope kinds (none of the three: classic)
+enum Feature : unsigned
+{
+    kLoop = 1u << 0, // feedback: operator and global loops
+    kAdsr = 1u << 1, // envelope kinds (none of the three: classic)
     kMseg = 1u << 2,
-    kMixedEnv = 1u << 3,    // a different kind on every operator
+    kMixedEnv = 1u << 3, // a different kind on every operator
     kMatrix = 1u << 4,
     kSequencer = 1u << 5,
     kArpeggio = 1u << 6,
     kUnison = 1u << 7,
     kMonoGlide = 1u << 8,
     kFilters = 1u << 9,
-    kDac = 1u << 10,        // the clean output (no noise, no quantisation)
+    kDac = 1u << 10, // the clean output (no noise, no quantisation)
     kLfos = 1u << 11,
     kLevelScaling = 1u << 12,
 };
@@ -64,8 +66,8 @@ struct Case
     const char* name;
     uint32_t seed;
     unsigned features;
-    int effect;          // EffectType in slot 1, 0 none
-    uint8_t masks[7];    // carriers, then the modulators of each operator; all 0: from the seed
+    int effect;       // EffectType in slot 1, 0 none
+    uint8_t masks[7]; // carriers, then the modulators of each operator; all 0: from the seed
 };
 
 // Deterministic values from a seed.
@@ -84,7 +86,10 @@ struct Random
     int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
 };
 
-constexpr int kFx(EffectType t) { return static_cast<int>(t); }
+constexpr int kFx(EffectType t)
+{
+    return static_cast<int>(t);
+}
 
 // clang-format off
 const Case kCases[] = {
@@ -143,7 +148,8 @@ void SetEnvelope(kyvProcessor& p, int slot, int kind, Random& r)
     set(P::kEnvMode, ChoiceValue(kind, 3));
     set(P::kEnvRateMul, r.Range(0.3f, 0.7f));
     set(P::kEnvRateScale, r.Unit());
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 4; ++k)
+    {
         set(P::kEnvKyvRate1 + k, r.Range(0.6f, 1.0f));
         set(P::kEnvKyvLevel1 + k, k == 3 ? r.Range(0.0f, 0.3f) : r.Range(0.5f, 1.0f));
     }
@@ -157,8 +163,9 @@ void SetEnvelope(kyvProcessor& p, int slot, int kind, Random& r)
     set(P::kEnvMsegNum, r.Range(0.1f, 0.5f));
     set(P::kEnvMsegLoop, r.Below(2) ? 1.0f : 0.0f);
     set(P::kEnvMsegLoopEnd, r.Range(0.1f, 0.4f));
-    for (int k = 0; k < 6; ++k) {
-        set(P::kEnvMsegRate1 + k, r.Range(0.00005f, 0.0004f));   // 120 s at full scale
+    for (int k = 0; k < 6; ++k)
+    {
+        set(P::kEnvMsegRate1 + k, r.Range(0.00005f, 0.0004f)); // 120 s at full scale
         set(P::kEnvMsegLevel0 + k, r.Unit());
         set(P::kEnvMsegCurve0 + k, r.Unit());
     }
@@ -178,7 +185,8 @@ void BuildPatch(kyvProcessor& p, const Case& c)
     Set(p, P::kPitchBend, 0.5f);
     Set(p, P::kDacMode, (c.features & kDac) ? 1.0f : 0.0f);
     Set(p, P::kFeedback, (c.features & kLoop) ? r.Range(0.3f, 0.9f) : 0.0f);
-    for (int op = 0; op < 6; ++op) {
+    for (int op = 0; op < 6; ++op)
+    {
         auto set = [&](unsigned pos, float v) { Set(p, P::OpIndex(static_cast<unsigned>(op), pos), v); };
         set(P::kOpMute, 1.0f);
         set(P::kOpOutputLevel, r.Range(0.55f, 0.95f));
@@ -192,21 +200,24 @@ void BuildPatch(kyvProcessor& p, const Case& c)
         set(P::kOpOscRetrig, r.Below(2) ? 1.0f : 0.0f);
         set(P::kOpAmpModSens, r.Unit());
         set(P::kOpPitchEnvBypass, r.Below(3) == 0 ? 1.0f : 0.0f);
-        if (r.Below(6) == 0) {
+        if (r.Below(6) == 0)
+        {
             set(P::kOpOscMode, 1.0f);
             set(P::kOpFreqFixed, r.Range(0.2f, 0.5f));
         }
         if (op == 5 && r.Below(3) == 0)
             set(P::kOpOscBypass, 1.0f);
         set(P::kOpFeedback, (c.features & kLoop) && r.Below(2) ? r.Range(0.2f, 0.9f) : 0.0f);
-        if ((c.features & kFilters) && r.Below(2)) {
+        if ((c.features & kFilters) && r.Below(2))
+        {
             set(P::kOpFilter, 1.0f);
             set(P::kOpFilterMode, r.Unit());
             set(P::kOpFilterFreq, r.Range(0.2f, 0.6f));
             set(P::kOpFilterQ, r.Range(0.0f, 0.3f));
             set(P::kOpFilterKbdFollow, r.Below(2) ? 1.0f : 0.0f);
         }
-        if (c.features & kLevelScaling) {
+        if (c.features & kLevelScaling)
+        {
             set(P::kOpLevelScaleBreakPt, r.Unit());
             set(P::kOpLevelScaleDepthL, r.Unit());
             set(P::kOpLevelScaleDepthR, r.Unit());
@@ -226,8 +237,10 @@ void BuildPatch(kyvProcessor& p, const Case& c)
     SetEnvelope(p, 7, (c.features & kMixedEnv) ? 1 : 0, r);
     SetEnvelope(p, 8, 0, r);
     Set(p, P::kPitchEnvAmount, r.Range(0.45f, 0.55f));
-    if (c.features & kLfos) {
-        for (unsigned l = 0; l < 2; ++l) {
+    if (c.features & kLfos)
+    {
+        for (unsigned l = 0; l < 2; ++l)
+        {
             Set(p, P::LfoIndex(l, P::kLfoWave), r.Unit());
             Set(p, P::LfoIndex(l, P::kLfoRate), r.Range(0.5f, 0.9f));
             Set(p, P::LfoIndex(l, P::kLfoDelay), r.Range(0.0f, 0.3f));
@@ -237,32 +250,38 @@ void BuildPatch(kyvProcessor& p, const Case& c)
         Set(p, P::kLfo1AmDepth, r.Range(0.2f, 0.6f));
         Set(p, P::kPitchModSens, r.Unit());
     }
-    if (c.features & kUnison) {
+    if (c.features & kUnison)
+    {
         Set(p, P::kNumUnison, 2.5f / 32);
         Set(p, P::kUnisonDetune, r.Range(0.2f, 0.8f));
     }
-    if (c.features & kMonoGlide) {
+    if (c.features & kMonoGlide)
+    {
         Set(p, P::kMonoMode, 1.0f);
         Set(p, P::kPortaMono, 1.0f);
         Set(p, P::kPortaTime, r.Range(0.3f, 0.7f));
         Set(p, P::kPortaGliss, r.Below(2) ? 1.0f : 0.0f);
     }
-    if (c.features & kMatrix) {
+    if (c.features & kMatrix)
+    {
         // Three routes: an LFO onto operator levels, velocity onto a pitch,
         // the modulation envelope onto the feedback.
         const int routes[3][2] = {{ModulationMatrix::kLfo1, ModulationMatrix::kOpLevel1 + 1},
                                   {ModulationMatrix::kVelocity, ModulationMatrix::kOpPitch1 + 2},
                                   {ModulationMatrix::kModEnv1, ModulationMatrix::kFeedback}};
-        for (unsigned k = 0; k < 3; ++k) {
+        for (unsigned k = 0; k < 3; ++k)
+        {
             Set(p, P::kModSourceStart + k, ChoiceValue(routes[k][0], ModulationMatrix::kSourceCount));
             Set(p, P::kModDestStart + k, ChoiceValue(routes[k][1], ModulationMatrix::kDestinationCount));
             Set(p, P::kModAmountStart + 8 * k + k, r.Range(0.6f, 0.95f));
         }
     }
-    if (c.features & kSequencer) {
+    if (c.features & kSequencer)
+    {
         Set(p, P::kSeqRate, 0.0f);
         Set(p, P::kSeqSteps, ChoiceValue(5, 31));
-        for (unsigned i = 0; i < 6; ++i) {
+        for (unsigned i = 0; i < 6; ++i)
+        {
             Set(p, P::kSeqValueStart + i, r.Unit());
             Set(p, P::kSeqGateStart + i, (i & 1) ? 1.0f : 0.0f);
             Set(p, P::kSeqRampStart + i, (i % 3) == 0 ? 1.0f : 0.0f);
@@ -271,7 +290,8 @@ void BuildPatch(kyvProcessor& p, const Case& c)
         Set(p, P::kModDestStart, ChoiceValue(ModulationMatrix::kOpLevel1, ModulationMatrix::kDestinationCount));
         Set(p, P::kModAmountStart, 0.9f);
     }
-    if (c.features & kArpeggio) {
+    if (c.features & kArpeggio)
+    {
         Set(p, P::kArpRate, 0.9f);
         Set(p, P::kArpMode, ChoiceValue(2, 6));
         Set(p, P::kArpOctave, 0.4f);
@@ -283,18 +303,23 @@ void BuildPatch(kyvProcessor& p, const Case& c)
         for (unsigned pos = P::kFxAnalogDelayTime; pos < P::kFxCompMeter; ++pos)
             Set(p, P::FxIndex(slot, pos), r.Range(0.1f, 0.6f));
     };
-    if (c.effect > 0) {
+    if (c.effect > 0)
+    {
         effect(0, c.effect);
-    } else if (c.effect < 0) {
+    }
+    else if (c.effect < 0)
+    {
         effect(0, kFx(EffectType::Chorus));
         effect(1, kFx(EffectType::DigitalDelay));
         effect(2, kFx(EffectType::Reverb));
         effect(3, kFx(EffectType::Compressor));
     }
     uint8_t masks[7];
-    if (AllZero(c.masks)) {
+    if (AllZero(c.masks))
+    {
         masks[0] = static_cast<uint8_t>(1 + r.Below(63));
-        for (int k = 1; k < 7; ++k) {
+        for (int k = 1; k < 7; ++k)
+        {
             // Modulators from later operators; a loop from an earlier one when asked.
             const int later = 0x3F & ~((2 << (k - 1)) - 1);
             uint8_t m = static_cast<uint8_t>(r.Next() & later & 0x3F);
@@ -302,7 +327,9 @@ void BuildPatch(kyvProcessor& p, const Case& c)
                 m |= static_cast<uint8_t>(1 << r.Below(k));
             masks[k] = m;
         }
-    } else {
+    }
+    else
+    {
         std::copy(std::begin(c.masks), std::end(c.masks), masks);
     }
     SetAlgorithm(p, masks);
@@ -316,7 +343,7 @@ struct Rendering
         double energy = 0.0;
     } frames;
     uint64_t outputHash = 1469598103934665603ull;
-    std::vector<float> left, right;   // the sampled output
+    std::vector<float> left, right; // the sampled output
 };
 
 void Fnv(uint64_t& h, float x)
@@ -335,7 +362,8 @@ Rendering Render(const Case& c)
     p->SetFrameTap(
         [](void* context, const float* frames, int count) {
             auto* f = static_cast<Rendering::Frames*>(context);
-            for (int i = 0; i < 2 * count; ++i) {
+            for (int i = 0; i < 2 * count; ++i)
+            {
                 Fnv(f->hash, frames[i]);
                 f->energy += static_cast<double>(frames[i]) * frames[i];
             }
@@ -344,7 +372,8 @@ Rendering Render(const Case& c)
     float left[32], right[32];
     float* channels[2] = {left, right};
     Random r{c.seed};
-    for (int b = 0; b < kBlocks; ++b) {
+    for (int b = 0; b < kBlocks; ++b)
+    {
         std::vector<VP::VorlakeMIDIPacket> events;
         auto midi = [&](int offset, uint8_t status, uint8_t d1, uint8_t d2) {
             VP::VorlakeMIDIPacket e{};
@@ -355,17 +384,24 @@ Rendering Render(const Case& c)
             e.mData2 = d2;
             events.push_back(e);
         };
-        if (b == 0) {
+        if (b == 0)
+        {
             midi(0, 0x90, 48, 100);
             midi(5, 0x90, 55, 70);
             midi(17, 0x90, 64, 127);
-        } else if (b == 30) {
+        }
+        else if (b == 30)
+        {
             midi(3, 0x90, 67, 40);
             midi(20, 0x80, 55, 0);
-        } else if (b == 60) {
+        }
+        else if (b == 60)
+        {
             midi(9, 0x90, 72, 90);
             midi(9, 0x90, 36, 110);
-        } else if (b == 100) {
+        }
+        else if (b == 100)
+        {
             for (uint8_t n : {48, 64, 67, 72, 36})
                 midi(static_cast<int>(r.Below(32)), 0x80, n, 0);
         }
@@ -384,11 +420,13 @@ Rendering Render(const Case& c)
         d.mMidiEvents = events.data();
         d.mMidiEventCount = static_cast<int>(events.size());
         p->ProcessV5(&d);
-        for (int i = 0; i < 32; ++i) {
+        for (int i = 0; i < 32; ++i)
+        {
             Fnv(out.outputHash, left[i]);
             Fnv(out.outputHash, right[i]);
         }
-        if (b % 2 == 0) {
+        if (b % 2 == 0)
+        {
             // A different position inside the block each time.
             const int i = (b * 7) % 32;
             out.left.push_back(left[i]);
@@ -410,16 +448,20 @@ std::map<std::string, Reference> ReadReference(const char* path)
     std::map<std::string, Reference> all;
     std::ifstream in(path);
     std::string line;
-    while (std::getline(in, line)) {
+    while (std::getline(in, line))
+    {
         std::istringstream s(line);
         std::string word, name;
         s >> word >> name;
         if (word != "hash" && word != "left" && word != "right")
             continue;
         Reference& ref = all[name];
-        if (word == "hash") {
+        if (word == "hash")
+        {
             s >> std::hex >> ref.framesHash >> ref.outputHash;
-        } else if (word == "left" || word == "right") {
+        }
+        else if (word == "left" || word == "right")
+        {
             std::vector<float>& v = word == "left" ? ref.left : ref.right;
             std::string x;
             while (s >> x)
@@ -433,12 +475,15 @@ void WriteReference(const char* path)
 {
     std::FILE* f = std::fopen(path, "w");
     ASSERT_NE(f, nullptr) << path;
-    std::fprintf(f, "# Engine render reference: frames hash, output hash, sampled output (see RenderReferenceTests.cpp)\n");
-    for (const Case& c : kCases) {
+    std::fprintf(
+        f, "# Engine render reference: frames hash, output hash, sampled output (see RenderReferenceTests.cpp)\n");
+    for (const Case& c : kCases)
+    {
         const Rendering r = Render(c);
         std::fprintf(f, "hash %s %016llx %016llx\n", c.name, static_cast<unsigned long long>(r.frames.hash),
                      static_cast<unsigned long long>(r.outputHash));
-        for (int ch = 0; ch < 2; ++ch) {
+        for (int ch = 0; ch < 2; ++ch)
+        {
             std::fprintf(f, "%s %s", ch == 0 ? "left" : "right", c.name);
             for (float x : ch == 0 ? r.left : r.right)
                 std::fprintf(f, " %.9g", static_cast<double>(x));
@@ -452,13 +497,15 @@ void WriteReference(const char* path)
 
 TEST(RenderReference, PatchesSoundAsRecorded)
 {
-    if (const char* path = std::getenv("KYV_WRITE_RENDER_REFERENCE")) {
+    if (const char* path = std::getenv("KYV_WRITE_RENDER_REFERENCE"))
+    {
         WriteReference(path);
         GTEST_SKIP() << "reference written to " << path;
     }
     const auto reference = ReadReference(KYV_RENDER_REFERENCE);
     ASSERT_EQ(reference.size(), std::size(kCases)) << KYV_RENDER_REFERENCE;
-    for (const Case& c : kCases) {
+    for (const Case& c : kCases)
+    {
         SCOPED_TRACE(c.name);
         const auto it = reference.find(c.name);
         ASSERT_NE(it, reference.end());
@@ -469,8 +516,10 @@ TEST(RenderReference, PatchesSoundAsRecorded)
         ASSERT_EQ(ref.left.size(), static_cast<size_t>(kSampled));
         ASSERT_EQ(ref.right.size(), static_cast<size_t>(kSampled));
         double signal = 0.0, error = 0.0;
-        for (int i = 0; i < kSampled; ++i) {
-            for (const auto& [now, then] : {std::pair{r.left[i], ref.left[i]}, std::pair{r.right[i], ref.right[i]}}) {
+        for (int i = 0; i < kSampled; ++i)
+        {
+            for (const auto& [now, then] : {std::pair{r.left[i], ref.left[i]}, std::pair{r.right[i], ref.right[i]}})
+            {
                 signal += static_cast<double>(then) * then;
                 error += (static_cast<double>(now) - then) * (static_cast<double>(now) - then);
             }

@@ -10,7 +10,8 @@
 
 using namespace kyvtest;
 
-namespace {
+namespace
+{
 
 class RenderTest : public ::testing::Test
 {
@@ -43,8 +44,10 @@ protected:
         SetValue(P::kMasterVol, 0.4376f);
         SetValue(P::kPitchBendRange, 2.5f / 25);
         SetValue(P::kPitchBend, 0.5f);
-        for (int op = 0; op < 6; ++op) {
-            for (int k = 0; k < 4; ++k) {
+        for (int op = 0; op < 6; ++op)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
                 SetValue(P::OpEnvIndex(op, P::kEnvKyvRate1 + k), 1.0f);
                 SetValue(P::OpEnvIndex(op, P::kEnvKyvLevel1 + k), k < 3 ? 1.0f : 0.0f);
             }
@@ -71,7 +74,8 @@ protected:
 
 TEST_F(RenderTest, SineCarrierGivesTheFundamentalAtHostRates)
 {
-    for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
+    for (float rate : {44100.0f, 48000.0f, 96000.0f})
+    {
         SinePatch(rate);
         BlockDriver driver(mV5);
         driver.NoteOn(69, 100);
@@ -97,7 +101,7 @@ TEST_F(RenderTest, OnlyMidiShortMessagesAreRead)
 {
     SinePatch(44100.0f);
     BlockDriver driver(mV5);
-    driver.Add(0x90, 69, 100, 0, 7);   // another kind
+    driver.Add(0x90, 69, 100, 0, 7); // another kind
     driver.Blocks(100);
     float peak = 0;
     for (float s : driver.mOutLeft)
@@ -121,7 +125,8 @@ TEST_F(RenderTest, LateNoteOnSoundsLate)
     auto second = ProcessorPtr(mFactory->CreateProcessor());
     auto* other = dynamic_cast<VP::IProcessor_V5*>(second.get());
     ASSERT_TRUE(second->Initialize(&mHandler, nullptr, false));
-    for (unsigned i = 0; i < P::kValueCount; ++i) {
+    for (unsigned i = 0; i < P::kValueCount; ++i)
+    {
         float v;
         mProcessor->GetParameterValue(i, &v);
         second->SetParameterValue(i, v);
@@ -156,11 +161,14 @@ TEST_F(RenderTest, DisplayValuesArePublishedSixtyTimesASecond)
     driver.NoteOn(69, 100);
     int publications = 0;
     float shown = 0;
-    for (int block = 0; block < 100; ++block) {
+    for (int block = 0; block < 100; ++block)
+    {
         driver.Block();
         ASSERT_TRUE(mV5->GetOutputParameterChanges(&entries, &count));
-        for (int k = 0; k < count; ++k) {
-            if (entries[k].mIndex == 1969) {
+        for (int k = 0; k < count; ++k)
+        {
+            if (entries[k].mIndex == 1969)
+            {
                 ++publications;
                 shown = static_cast<const float*>(entries[k].mData)[0];
             }
@@ -212,7 +220,8 @@ TEST(ModuleMicrotuning, MasterRetunesNotesOfTheLoadedModule)
         VP::IProcessorFactory* factory = module.Entry()();
         ProcessorPtr p(factory->CreateProcessor());
         delete factory;
-        if (clients() == 0) {
+        if (clients() == 0)
+        {
             unsetenv("KYV_MTS_ESP_LIBRARY");
             dlclose(fake);
             GTEST_SKIP() << "the module was loaded earlier in this process with another configuration";
@@ -237,7 +246,7 @@ TEST(ModuleMicrotuning, MasterRetunesNotesOfTheLoadedModule)
         ASSERT_TRUE(p->SetData(P::kAlgMatrix, matrix, &size));
         BlockDriver driver(v5);
         driver.NoteOn(69, 100);
-        driver.NoteOn(64, 100);   // neighbouring notes keep equal temperament
+        driver.NoteOn(64, 100); // neighbouring notes keep equal temperament
         driver.Blocks(100);
         driver.NoteOff(64);
         driver.Blocks(400);

@@ -22,9 +22,10 @@ using Oskelund::KyvSynth::MidiOutList;
 using Oskelund::KyvSynth::NextRandomState;
 using Oskelund::KyvSynth::StepSequencer;
 
-namespace {
+namespace
+{
 
-constexpr double kFrameUnit = 8.486981649108798e-8;   // bars per internal frame and beat per minute
+constexpr double kFrameUnit = 8.486981649108798e-8; // bars per internal frame and beat per minute
 
 // Steps visited: the one after Restart, then one per wrap.
 std::vector<int> Walk(StepSequencer& s, int inSteps)
@@ -56,7 +57,9 @@ struct OrderCase
     std::vector<int> steps;
 };
 
-class SequencerOrder : public ::testing::TestWithParam<OrderCase> {};
+class SequencerOrder : public ::testing::TestWithParam<OrderCase>
+{
+};
 
 } // namespace
 
@@ -67,30 +70,29 @@ TEST_P(SequencerOrder, VisitsTheStepsInOrder)
     EXPECT_EQ(Walk(s, static_cast<int>(c.steps.size())), c.steps);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, SequencerOrder,
-    ::testing::Values(OrderCase{"Forward4", 0, 4, {0, 1, 2, 3, 0, 1}},
-                      OrderCase{"Backward4", 1, 4, {3, 2, 1, 0, 3, 2}},
-                      OrderCase{"PingPong4", 2, 4, {0, 1, 2, 3, 3, 2, 1, 0, 0, 1}},
-                      OrderCase{"PingPong2", 2, 2, {0, 1, 1, 0, 0, 1}},
-                      OrderCase{"Forward32", 0, 32, {0, 1, 2, 3}},
-                      OrderCase{"Backward32", 1, 32, {31, 30, 29}}),
-    [](const ::testing::TestParamInfo<OrderCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, SequencerOrder,
+                         ::testing::Values(OrderCase{"Forward4", 0, 4, {0, 1, 2, 3, 0, 1}},
+                                           OrderCase{"Backward4", 1, 4, {3, 2, 1, 0, 3, 2}},
+                                           OrderCase{"PingPong4", 2, 4, {0, 1, 2, 3, 3, 2, 1, 0, 0, 1}},
+                                           OrderCase{"PingPong2", 2, 2, {0, 1, 1, 0, 0, 1}},
+                                           OrderCase{"Forward32", 0, 32, {0, 1, 2, 3}},
+                                           OrderCase{"Backward32", 1, 32, {31, 30, 29}}),
+                         [](const ::testing::TestParamInfo<OrderCase>& i) { return std::string(i.param.name); });
 
 TEST(StepSequencer, ModeChangesKeepThePingPongDirectionAndShortenedCountsWrap)
 {
     StepSequencer s = MakeSequencer(StepSequencer::kForward, 4);
-    Walk(s, 3);   // at step 2
+    Walk(s, 3); // at step 2
     s.SetMode(StepSequencer::kBackward);
-    s.SetMode(StepSequencer::kPingPong);   // still going down
+    s.SetMode(StepSequencer::kPingPong); // still going down
     EXPECT_EQ(Walk(s, 5), (std::vector<int>{2, 1, 0, 0, 1}));
 
     StepSequencer f = MakeSequencer(StepSequencer::kForward, 16);
-    Walk(f, 11);   // at step 10
+    Walk(f, 11); // at step 10
     f.mStepCount = 4;
     EXPECT_EQ(Walk(f, 3), (std::vector<int>{10, 0, 1}));
     StepSequencer b = MakeSequencer(StepSequencer::kBackward, 16);
-    Walk(b, 2);    // at step 14
+    Walk(b, 2); // at step 14
     b.mStepCount = 4;
     EXPECT_EQ(Walk(b, 3), (std::vector<int>{14, 3, 2}));
 }
@@ -99,7 +101,8 @@ TEST(StepSequencer, RandomStateIsTheMinimalStandardGenerator)
 {
     std::minstd_rand reference(StepSequencer::kRandomSeed);
     int32_t state = StepSequencer::kRandomSeed;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 10000; ++i)
+    {
         state = NextRandomState(state);
         ASSERT_EQ(static_cast<uint32_t>(state), reference()) << i;
     }
@@ -109,7 +112,8 @@ TEST(StepSequencer, RandomStateIsTheMinimalStandardGenerator)
 
 TEST(StepSequencer, RandomStepsNeverRepeatAboveTwoStepsAndReachEveryStep)
 {
-    for (int count : {2, 3, 5, 16, 32}) {
+    for (int count : {2, 3, 5, 16, 32})
+    {
         StepSequencer s = MakeSequencer(StepSequencer::kRandom, count);
         const std::vector<int> steps = Walk(s, 2000);
         std::set<int> seen(steps.begin(), steps.end());
@@ -119,10 +123,13 @@ TEST(StepSequencer, RandomStepsNeverRepeatAboveTwoStepsAndReachEveryStep)
         int repeats = 0;
         for (size_t i = 1; i < steps.size(); ++i)
             repeats += steps[i] == steps[i - 1] ? 1 : 0;
-        if (count > 2) {
+        if (count > 2)
+        {
             EXPECT_EQ(repeats, 0) << count;
-        } else {
-            EXPECT_GT(repeats, 0);   // two steps: a plain coin toss
+        }
+        else
+        {
+            EXPECT_GT(repeats, 0); // two steps: a plain coin toss
         }
     }
 }
@@ -137,25 +144,29 @@ TEST(StepSequencer, RampedStepsGlideAndPlainStepsJump)
     s.Restart();
     ASSERT_EQ(s.mOutput, 0.0);
     // Plain step 1: the output jumps to 1 where the step begins.
-    while (!s.Tick()) {
+    while (!s.Tick())
+    {
         ASSERT_EQ(s.mOutput, 0.0);
     }
     EXPECT_EQ(s.mStep, 1);
     EXPECT_EQ(s.mOutput, 1.0);
     // Ramped step 0: from 1 down to 0 over the step, never outside the two.
     s.mStepFlags[0] = StepSequencer::kRamp;
-    while (!s.Tick()) {
+    while (!s.Tick())
+    {
     }
     EXPECT_EQ(s.mStep, 0);
-    EXPECT_NEAR(s.mOutput, 1.0, 0.02);   // starts where step 1 ended
+    EXPECT_NEAR(s.mOutput, 1.0, 0.02); // starts where step 1 ended
     double last = s.mOutput;
     int ticks = 0;
-    while (!s.Tick()) {
+    while (!s.Tick())
+    {
         ASSERT_LE(s.mOutput, last);
         ASSERT_GE(s.mOutput, 0.0);
         last = s.mOutput;
-        if (++ticks == 50) {
-            EXPECT_NEAR(s.mOutput, 0.5, 0.02);   // half way at mid-step
+        if (++ticks == 50)
+        {
+            EXPECT_NEAR(s.mOutput, 0.5, 0.02); // half way at mid-step
         }
     }
     EXPECT_LT(last, 0.02);
@@ -177,7 +188,8 @@ TEST(StepSequencer, RatesFreeAndInStepWithTheTempo)
         {ChoiceValue(9, 17), false, 1.0},      {ChoiceValue(9, 17), true, 1.0},
         {ChoiceValue(16, 17), false, 8.0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         StepSequencer s;
         s.SetSeqRatio(c.ratio, c.evenOnly, 120.0);
         EXPECT_DOUBLE_EQ(s.mIncrement, 120.0 * kFrameUnit / c.bars) << c.ratio << " " << c.evenOnly;
@@ -196,7 +208,8 @@ TEST(StepSequencer, RatesFreeAndInStepWithTheTempo)
 
 // ---------------------------------------------------------------- sequencer in the processor
 
-namespace {
+namespace
+{
 
 class SequencerProcessor : public ::testing::Test
 {
@@ -232,11 +245,12 @@ TEST_F(SequencerProcessor, StepsFollowTheTempoFromTheTransportStart)
     SyncSixteenths();
     EXPECT_EQ(mP->Sequencer().mStepCount, 8);
     BlockDriver driver(mP.get());
-    driver.Blocks(300);   // stopped: the sequencer runs anyway
+    driver.Blocks(300); // stopped: the sequencer runs anyway
     driver.mPlaying = 1;
-    driver.Block();       // transport start: back to step 0
+    driver.Block(); // transport start: back to step 0
     const double blockSeconds = 32.0 / 48000.0;
-    for (double tempo : {120.0, 90.0}) {
+    for (double tempo : {120.0, 90.0})
+    {
         driver.mTempo = static_cast<float>(tempo);
         driver.mPlaying = 0;
         driver.Block();
@@ -247,9 +261,11 @@ TEST_F(SequencerProcessor, StepsFollowTheTempoFromTheTransportStart)
         EXPECT_EQ(mP->Sequencer().mStep, 0) << tempo;
         const double stepSeconds = 240.0 / tempo / 16.0;
         // The middle of each step: the step number counts the sixteenths.
-        for (int k = 0; k < 12; ++k) {
+        for (int k = 0; k < 12; ++k)
+        {
             const int target = static_cast<int>((k + 0.5) * stepSeconds / blockSeconds);
-            while (blocks < target) {
+            while (blocks < target)
+            {
                 driver.Block();
                 ++blocks;
             }
@@ -264,7 +280,8 @@ TEST_F(SequencerProcessor, SeqStateShowsTheStepAndTheModulationSourceFollowsTheV
     BlockDriver driver(mP.get());
     driver.mPlaying = 1;
     bool sawNonZero = false;
-    for (int b = 0; b < 2000; ++b) {
+    for (int b = 0; b < 2000; ++b)
+    {
         driver.Block();
         // The display value lags the step by at most one publication.
         const float shown = Stored(P::kSeqState);
@@ -279,17 +296,19 @@ TEST_F(SequencerProcessor, SeqStateShowsTheStepAndTheModulationSourceFollowsTheV
 
 TEST_F(SequencerProcessor, FirstKeyRestartsUnlessFreeRunning)
 {
-    Set(*mP, P::kSeqRate, 0.0f);   // 10 ms steps
+    Set(*mP, P::kSeqRate, 0.0f); // 10 ms steps
     Set(*mP, P::kSeqSteps, 1.0f);
     BlockDriver driver(mP.get());
-    for (bool freeRun : {false, true}) {
+    for (bool freeRun : {false, true})
+    {
         Set(*mP, P::kSeqFreeRun, freeRun ? 1.0f : 0.0f);
         driver.Blocks(37);
         ASSERT_NE(mP->Sequencer().mStep, 0);
         const int before = mP->Sequencer().mStep;
         mP->HandleMidiEvent({0x90, 60, 100, 0, 0, VP::kMidiEventKindShort});
         EXPECT_EQ(mP->Sequencer().mStep == 0, !freeRun) << before;
-        if (!freeRun) {
+        if (!freeRun)
+        {
             // A second key while the first is held does not restart it.
             driver.Blocks(37);
             const int held = mP->Sequencer().mStep;
@@ -304,19 +323,21 @@ TEST_F(SequencerProcessor, FirstKeyRestartsUnlessFreeRunning)
 
 TEST_F(SequencerProcessor, GateStepsRetriggerHeldVoicesUnlessBypassed)
 {
-    Set(*mP, P::kNumPoly, 0.0f);   // one voice, always slot 0
+    Set(*mP, P::kNumPoly, 0.0f); // one voice, always slot 0
     Set(*mP, P::kSeqRate, 0.0f);
-    Set(*mP, P::kSeqSteps, ChoiceValue(2, 31));   // 4 steps
-    Set(*mP, P::kSeqGateStart + 1, 1.0f);         // gates on steps 2 and 4
+    Set(*mP, P::kSeqSteps, ChoiceValue(2, 31)); // 4 steps
+    Set(*mP, P::kSeqGateStart + 1, 1.0f);       // gates on steps 2 and 4
     Set(*mP, P::kSeqGateStart + 3, 1.0f);
-    for (bool bypass : {false, true}) {
+    for (bool bypass : {false, true})
+    {
         Set(*mP, P::kSeqBypass, bypass ? 1.0f : 0.0f);
         mP->HandleMidiEvent({0x90, 69, 100, 0, 0, VP::kMidiEventKindShort});
         const double stepFrames = 1.0 / mP->Sequencer().mIncrement;
         int retriggers = 0;
         int stage = mP->Voices().VoiceAt(0).op[0].kyv.mStage;
         const int frames = static_cast<int>(8 * stepFrames) + 10;
-        for (int i = 0; i < frames; ++i) {
+        for (int i = 0; i < frames; ++i)
+        {
             float l, r;
             mP->RenderInternalFrame(l, r);
             const int now = mP->Voices().VoiceAt(0).op[0].kyv.mStage;
@@ -332,12 +353,20 @@ TEST_F(SequencerProcessor, GateStepsRetriggerHeldVoicesUnlessBypassed)
 
 // ---------------------------------------------------------------- arpeggiator alone
 
-namespace {
+namespace
+{
 
 struct Recorder final : ArpNoteSink
 {
-    void ArpNoteOn(int inNote, int inVelocity) override { events.push_back("on " + std::to_string(inNote) + " " + std::to_string(inVelocity)); played.push_back(inNote); }
-    void ArpNoteOff(int inNote, bool inReport) override { events.push_back((inReport ? "off " : "voice off ") + std::to_string(inNote)); }
+    void ArpNoteOn(int inNote, int inVelocity) override
+    {
+        events.push_back("on " + std::to_string(inNote) + " " + std::to_string(inVelocity));
+        played.push_back(inNote);
+    }
+    void ArpNoteOff(int inNote, bool inReport) override
+    {
+        events.push_back((inReport ? "off " : "voice off ") + std::to_string(inNote));
+    }
     void ArpSustain() override { events.push_back("sustain"); }
     std::vector<std::string> events;
     std::vector<int> played;
@@ -370,7 +399,9 @@ struct ArpCase
     std::vector<int> notes;
 };
 
-class ArpOrder : public ::testing::TestWithParam<ArpCase> {};
+class ArpOrder : public ::testing::TestWithParam<ArpCase>
+{
+};
 
 } // namespace
 
@@ -382,20 +413,19 @@ TEST_P(ArpOrder, PlaysTheKeysInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, ArpOrder,
-    ::testing::Values(
-        ArpCase{"Played", 0, 1, {G, C, E}, {G, C, E, G, C, E}},
-        ArpCase{"PlayedTwoOctaves", 0, 2, {G, C}, {G, C, Gx, Cx, G, C}},
-        ArpCase{"Up", 1, 1, {G, C, E}, {C, E, G, C, E, G}},
-        ArpCase{"UpThreeOctavesOneKey", 1, 3, {C}, {C, Cx, Cxx, C, Cx}},
-        ArpCase{"UpTwoOctaves", 1, 2, {E, C}, {C, E, Cx, Ex, C, E}},
-        ArpCase{"Down", 2, 1, {C, E, G}, {G, E, C, G, E, C}},
-        ArpCase{"DownTwoOctaves", 2, 2, {C, E}, {Ex, Cx, E, C, Ex, Cx}},
-        ArpCase{"UpDownRepeats", 3, 1, {C, E, G}, {C, E, G, G, E, C, C, E}},
-        ArpCase{"UpDownRepeatsTwoOctaves", 3, 2, {C, E}, {C, E, Cx, Ex, Ex, Cx, E, C, C, E}},
-        ArpCase{"UpDownNoRepeats", 4, 1, {C, E, G}, {C, E, G, E, C, E, G}},
-        ArpCase{"UpDownNoRepeatsOneKey", 4, 3, {C}, {C, Cx, Cxx, Cx, C, Cx, Cxx, Cx}},
-        ArpCase{"UpDownNoRepeatsOneKeyOneOctave", 4, 1, {C}, {C, C, C}},
-        ArpCase{"UpDownNoRepeatsTwoOctaves", 4, 2, {C, E, G}, {C, E, G, Cx, Ex, Gx, Ex, Cx, G, E, C, E}}),
+    ::testing::Values(ArpCase{"Played", 0, 1, {G, C, E}, {G, C, E, G, C, E}},
+                      ArpCase{"PlayedTwoOctaves", 0, 2, {G, C}, {G, C, Gx, Cx, G, C}},
+                      ArpCase{"Up", 1, 1, {G, C, E}, {C, E, G, C, E, G}},
+                      ArpCase{"UpThreeOctavesOneKey", 1, 3, {C}, {C, Cx, Cxx, C, Cx}},
+                      ArpCase{"UpTwoOctaves", 1, 2, {E, C}, {C, E, Cx, Ex, C, E}},
+                      ArpCase{"Down", 2, 1, {C, E, G}, {G, E, C, G, E, C}},
+                      ArpCase{"DownTwoOctaves", 2, 2, {C, E}, {Ex, Cx, E, C, Ex, Cx}},
+                      ArpCase{"UpDownRepeats", 3, 1, {C, E, G}, {C, E, G, G, E, C, C, E}},
+                      ArpCase{"UpDownRepeatsTwoOctaves", 3, 2, {C, E}, {C, E, Cx, Ex, Ex, Cx, E, C, C, E}},
+                      ArpCase{"UpDownNoRepeats", 4, 1, {C, E, G}, {C, E, G, E, C, E, G}},
+                      ArpCase{"UpDownNoRepeatsOneKey", 4, 3, {C}, {C, Cx, Cxx, Cx, C, Cx, Cxx, Cx}},
+                      ArpCase{"UpDownNoRepeatsOneKeyOneOctave", 4, 1, {C}, {C, C, C}},
+                      ArpCase{"UpDownNoRepeatsTwoOctaves", 4, 2, {C, E, G}, {C, E, G, Cx, Ex, Gx, Ex, Cx, G, E, C, E}}),
     [](const ::testing::TestParamInfo<ArpCase>& i) { return std::string(i.param.name); });
 
 TEST(Arpeggiator, RandomNeverRepeatsAndCoversEveryKeyAndOctave)
@@ -420,7 +450,7 @@ TEST(Arpeggiator, StepsReleaseThePreviousNoteAndStartTheNext)
     int steps = 0;
     for (int i = 0; i < 12; ++i)
         steps += a.Step(r) ? 1 : 0;
-    EXPECT_EQ(steps, 3);   // a step every four frames
+    EXPECT_EQ(steps, 3); // a step every four frames
     EXPECT_EQ(r.events, (std::vector<std::string>{"on 60 90", "off 60", "on 64 100", "off 64", "on 60 90"}));
     // Notes above 126 are neither started nor released.
     Arpeggiator high;
@@ -437,22 +467,22 @@ TEST(Arpeggiator, ListsFollowKeysAndResynchroniseAfterChanges)
 {
     Arpeggiator a;
     a.SetMode(Arpeggiator::kUp);
-    a.mIncrement = 1.0;   // a step every frame
+    a.mIncrement = 1.0; // a step every frame
     for (int k : {G, C, E})
         a.Add(k, 100);
-    a.Add(E, 50);   // a held key pressed again changes nothing
+    a.Add(E, 50); // a held key pressed again changes nothing
     ASSERT_EQ(a.mCount, 3);
     EXPECT_EQ(Arpeggiator::NoteOf(a.mSorted[0]), C);
     EXPECT_EQ(Arpeggiator::NoteOf(a.mPlayed[0]), G);
     EXPECT_EQ(Arpeggiator::VelocityOf(a.mSorted[1]), 100);
     Recorder r;
     a.Step(r);
-    a.Step(r);   // at E
+    a.Step(r); // at E
     a.Remove(E);
-    a.Step(r);   // E left: on to G
-    a.Add(62, 100);   // D
-    a.Step(r);   // wraps to C
-    a.Step(r);   // the new D
+    a.Step(r);      // E left: on to G
+    a.Add(62, 100); // D
+    a.Step(r);      // wraps to C
+    a.Step(r);      // the new D
     EXPECT_EQ(r.played, (std::vector<int>{C, E, G, C, 62}));
     // Thirty-two keys at most.
     Arpeggiator full;
@@ -482,8 +512,8 @@ TEST(Arpeggiator, HoldKeepsReleasedKeysUntilANewChord)
     Recorder r;
     for (int i = 0; i < 4; ++i)
         a.Step(r);
-    EXPECT_EQ(r.played, (std::vector<int>{C, E, C, E}));   // still running with no key down
-    a.Add(G, 100);   // a new chord replaces the latched one
+    EXPECT_EQ(r.played, (std::vector<int>{C, E, C, E})); // still running with no key down
+    a.Add(G, 100);                                       // a new chord replaces the latched one
     EXPECT_EQ(a.mCount, 1);
     EXPECT_EQ(a.mHoldLatched, 0);
     EXPECT_EQ(Arpeggiator::NoteOf(a.mSorted[0]), G);
@@ -513,7 +543,7 @@ TEST(Arpeggiator, SustainPedalLatchesAndReleaseArpeggioHandsKeysToTheVoices)
     EXPECT_EQ(a.mSustainLatched, 1);
     EXPECT_EQ(a.mCount, 3);
     Recorder r;
-    a.Step(r);   // plays G (order of arrival)
+    a.Step(r); // plays G (order of arrival)
     a.ReleaseArpeggio(r);
     EXPECT_EQ(r.events, (std::vector<std::string>{"on 67 90", "off 67", "sustain", "on 67 90", "on 60 100", "on 64 110",
                                                   "voice off 64"}));
@@ -530,7 +560,8 @@ TEST(Arpeggiator, RatesAndSettings)
 {
     Arpeggiator a;
     const int stepsPerBar[10] = {1, 2, 4, 6, 8, 12, 16, 24, 32, 64};
-    for (int k = 0; k < 10; ++k) {
+    for (int k = 0; k < 10; ++k)
+    {
         a.SetArpRatio((k + 0.5f) / 10, 120.0);
         EXPECT_DOUBLE_EQ(a.mIncrement, 120.0 * stepsPerBar[k] * kFrameUnit) << k;
     }
@@ -541,13 +572,15 @@ TEST(Arpeggiator, RatesAndSettings)
     a.SetFreeRate(1.0f);
     EXPECT_NEAR(a.mIncrement * kInternalRate, 50.0, 0.01);
     const float octaves[][2] = {{0.0f, 1}, {0.2f, 2}, {0.5f, 3}, {0.99f, 5}, {1.0f, 5}};
-    for (const auto& o : octaves) {
+    for (const auto& o : octaves)
+    {
         a.SetOctaveCountValue(o[0]);
         EXPECT_EQ(a.mOctaveCount, static_cast<int>(o[1])) << o[0];
     }
     // The down flag: cleared by modes 0 and 1, set by 2, kept by 3-5.
     const int modes[][2] = {{2, 1}, {3, 1}, {1, 0}, {4, 0}, {2, 1}, {5, 1}, {0, 0}};
-    for (const auto& m : modes) {
+    for (const auto& m : modes)
+    {
         a.SetMode(m[0]);
         EXPECT_EQ(a.mDown, m[1]) << m[0];
     }
@@ -575,15 +608,16 @@ TEST(Arpeggiator, MidiOutputKeepsOneEntryPerKey)
 
 // ---------------------------------------------------------------- arpeggiator in the processor
 
-namespace {
+namespace
+{
 
 class ArpProcessor : public SequencerProcessor
 {
 protected:
     void Key(int inStatus, int inNote, int inVelocity = 100)
     {
-        mP->HandleMidiEvent({static_cast<uint8_t>(inStatus), static_cast<uint8_t>(inNote), static_cast<uint8_t>(inVelocity), 0, 0,
-                             VP::kMidiEventKindShort});
+        mP->HandleMidiEvent({static_cast<uint8_t>(inStatus), static_cast<uint8_t>(inNote),
+                             static_cast<uint8_t>(inVelocity), 0, 0, VP::kMidiEventKindShort});
     }
     std::vector<std::pair<int, int>> TakeMidi()
     {
@@ -609,12 +643,13 @@ TEST_F(ArpProcessor, ArpeggioSoundsEachNoteInTurnInStepWithTheTempo)
     Set(*mP, P::kArpRatio, 0.25f);
     Set(*mP, P::kArp, 1.0f);
     TakeMidi();
-    Key(0x90, 57);   // A 220 Hz
-    Key(0x90, 64);   // E 329.6 Hz
-    EXPECT_EQ(mP->Voices().KeyedSlots(), 0);   // the keys go to the arpeggiator only
-    const int stepFrames = static_cast<int>(0.5 * kInternalRate) - 50;   // inside each step
+    Key(0x90, 57);                                                     // A 220 Hz
+    Key(0x90, 64);                                                     // E 329.6 Hz
+    EXPECT_EQ(mP->Voices().KeyedSlots(), 0);                           // the keys go to the arpeggiator only
+    const int stepFrames = static_cast<int>(0.5 * kInternalRate) - 50; // inside each step
     const double expected[] = {220.0, 329.63, 440.0, 659.26, 220.0};
-    for (double hz : expected) {
+    for (double hz : expected)
+    {
         const std::vector<float> x = RenderInternal(*mP, stepFrames);
         EXPECT_NEAR(MeasureFrequency(x, kInternalRate, 2000) / hz, 1.0, 0.003) << hz;
     }
@@ -636,8 +671,8 @@ TEST_F(ArpProcessor, SwitchingOffLetsHeldKeysSoundAndOnSilencesThem)
     EXPECT_NE(std::find(midi.begin(), midi.end(), std::make_pair(64, 100)), midi.end());
     Set(*mP, P::kArp, 1.0f);
     EXPECT_EQ(mP->Voices().KeyedSlots(), 0);
-    EXPECT_EQ(TakeMidi().size(), 128u);   // every key off
-    EXPECT_EQ(mP->Arpeggiator().mCount, 2);   // still listed: the arpeggio plays them
+    EXPECT_EQ(TakeMidi().size(), 128u);     // every key off
+    EXPECT_EQ(mP->Arpeggiator().mCount, 2); // still listed: the arpeggio plays them
 }
 
 TEST_F(ArpProcessor, HoldAndPedalReleaseDropLatchedKeys)

@@ -53,20 +53,21 @@ TEST(EngineTables, WaveSpotValues)
 
 TEST(EngineTables, CoarseRatios)
 {
-    EXPECT_EQ(Tables::kCoarse[0], -8192);   // 0.25
-    EXPECT_EQ(Tables::kCoarse[1], -4096);   // 0.5
-    EXPECT_EQ(Tables::kCoarse[2], 0);       // 1
-    EXPECT_EQ(Tables::kCoarse[3], 4096);    // 2
-    EXPECT_EQ(Tables::kCoarse[4], 6492);    // 3
-    EXPECT_EQ(Tables::kCoarse[17], 16384);  // 16
-    EXPECT_EQ(Tables::kCoarse[65], 24576);  // 64
+    EXPECT_EQ(Tables::kCoarse[0], -8192);  // 0.25
+    EXPECT_EQ(Tables::kCoarse[1], -4096);  // 0.5
+    EXPECT_EQ(Tables::kCoarse[2], 0);      // 1
+    EXPECT_EQ(Tables::kCoarse[3], 4096);   // 2
+    EXPECT_EQ(Tables::kCoarse[4], 6492);   // 3
+    EXPECT_EQ(Tables::kCoarse[17], 16384); // 16
+    EXPECT_EQ(Tables::kCoarse[65], 24576); // 64
 }
 
 TEST(EngineTables, DetuneRowsEndWhereTheyShould)
 {
     // First zone at which each row is 0, and the row's value in zone 0.
     const int firstZero[16] = {0, 23, 31, 33, 35, 35, 36, 37, 36, 36, 36, 37, 37, 37, 37, 37};
-    for (int n = 1; n <= 15; ++n) {
+    for (int n = 1; n <= 15; ++n)
+    {
         EXPECT_EQ(Tables::Detune(n, 0), 2 * n - 1) << n;
         EXPECT_NE(Tables::Detune(n, firstZero[n] - 1), 0) << n;
         EXPECT_EQ(Tables::Detune(n, firstZero[n]), 0) << n;

@@ -29,7 +29,8 @@ TEST(Tuning, OffsetsFromMasterFrequencies)
 
 TEST(Tuning, MissingClientLibraryMeansNoMaster)
 {
-    for (const char* path : {"", "relative/libMTS.so", "/nonexistent/MTS-ESP/libMTS.so"}) {
+    for (const char* path : {"", "relative/libMTS.so", "/nonexistent/MTS-ESP/libMTS.so"})
+    {
         mts::Client client(path);
         EXPECT_FALSE(client.IsLoaded()) << path;
         EXPECT_FALSE(client.HasMaster());

@@ -13,17 +13,24 @@
 #include <memory>
 #include <vector>
 
-namespace kyvtest {
+namespace kyvtest
+{
 
 namespace P = Oskelund::KyvSynth::Params;
 using Oskelund::KyvSynth::kInternalRate;
 using Oskelund::KyvSynth::kyvProcessor;
 using Oskelund::KyvSynth::VoiceEngine;
 
-inline void Set(kyvProcessor& p, unsigned i, float v) { ASSERT_TRUE(p.SetParameterValue(i, v)) << P::Name(i); }
+inline void Set(kyvProcessor& p, unsigned i, float v)
+{
+    ASSERT_TRUE(p.SetParameterValue(i, v)) << P::Name(i);
+}
 
 // Value that decodes to choice k of n.
-inline float ChoiceValue(int k, int n) { return (k + 0.5f) / n; }
+inline float ChoiceValue(int k, int n)
+{
+    return (k + 0.5f) / n;
+}
 
 inline void SetAlgorithm(kyvProcessor& p, const uint8_t masks[7])
 {
@@ -40,11 +47,12 @@ inline void SetAlgorithm(kyvProcessor& p, const uint8_t masks[7])
 // Classic envelope: fast rates, full levels, release to silence.
 inline void SetClassicEnvelope(kyvProcessor& p, int op, float level4 = 0.0f)
 {
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 4; ++k)
+    {
         Set(p, P::OpEnvIndex(op, P::kEnvKyvRate1 + k), 1.0f);
         Set(p, P::OpEnvIndex(op, P::kEnvKyvLevel1 + k), k < 3 ? 1.0f : level4);
     }
-    Set(p, P::OpEnvIndex(op, P::kEnvRateMul), 0.5f);   // multiplier 1
+    Set(p, P::OpEnvIndex(op, P::kEnvRateMul), 0.5f); // multiplier 1
 }
 
 inline void EnableOperator(kyvProcessor& p, int op, float coarse = ChoiceValue(2, 66))
@@ -82,7 +90,8 @@ inline std::vector<float> RenderInternal(kyvProcessor& p, int frames, std::vecto
 {
     std::vector<float> out;
     out.reserve(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < frames; ++i)
+    {
         float l, r;
         p.RenderInternalFrame(l, r);
         out.push_back(l);
@@ -97,8 +106,10 @@ inline double MeasureFrequency(const std::vector<float>& x, double rate, size_t 
 {
     double first = -1, last = -1;
     int crossings = 0;
-    for (size_t i = std::max<size_t>(skip, 1); i < x.size(); ++i) {
-        if (x[i - 1] < 0 && x[i] >= 0) {
+    for (size_t i = std::max<size_t>(skip, 1); i < x.size(); ++i)
+    {
+        if (x[i - 1] < 0 && x[i] >= 0)
+        {
             const double t = static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
             if (first < 0)
                 first = t;

@@ -11,7 +11,8 @@
 using namespace kyvtest;
 using Oskelund::KyvSynth::EqualTemperedFrequency;
 
-namespace {
+namespace
+{
 
 std::unique_ptr<kyvProcessor> Poly(int polyphony, int unison)
 {
@@ -24,7 +25,8 @@ std::unique_ptr<kyvProcessor> Poly(int polyphony, int unison)
 // Renders until the voice at a slot stops sounding; returns the frames taken.
 int FramesUntilSilent(kyvProcessor& p, int slot, int limit)
 {
-    for (int i = 0; i < limit; ++i) {
+    for (int i = 0; i < limit; ++i)
+    {
         if (p.Voices().VoiceAt(slot).soundState == 0)
             return i;
         float l, r;
@@ -42,7 +44,8 @@ TEST(Voices, PolyphonyAndUnisonGroups)
     EXPECT_EQ(v.GroupCount(), 8);
     EXPECT_EQ(v.SlotsInUse(), 24);
     std::vector<int> firsts;
-    for (int n = 0; n < 8; ++n) {
+    for (int n = 0; n < 8; ++n)
+    {
         const int slot = v.NoteOn(48 + n, 100);
         ASSERT_GE(slot, 0) << n;
         EXPECT_EQ(slot % 3, 0);
@@ -82,10 +85,10 @@ TEST(Voices, MonoHighNotePriority)
     auto p = MakeSineProcessor();
     Set(*p, P::kMonoMode, 1.0f);
     VoiceEngine& v = p->Voices();
-    EXPECT_EQ(v.NoteOn(60, 100), 0);   // C
-    EXPECT_EQ(v.NoteOn(64, 100), 0);   // E: higher, sets high-note priority
+    EXPECT_EQ(v.NoteOn(60, 100), 0); // C
+    EXPECT_EQ(v.NoteOn(64, 100), 0); // E: higher, sets high-note priority
     EXPECT_EQ(v.MonoNote(), 64);
-    EXPECT_EQ(v.NoteOn(62, 100), -1);  // D: ignored, stays held
+    EXPECT_EQ(v.NoteOn(62, 100), -1); // D: ignored, stays held
     EXPECT_EQ(v.MonoNote(), 64);
     v.NoteOff(64);
     EXPECT_EQ(v.MonoNote(), 62) << "back to the highest remaining key";
@@ -118,7 +121,7 @@ TEST(Voices, RingBookkeeping)
 {
     auto p = Poly(32, 1);
     VoiceEngine& v = p->Voices();
-    v.NoteOff(77);   // never held: nothing happens
+    v.NoteOff(77); // never held: nothing happens
     EXPECT_EQ(v.KeyedSlots(), 0);
     EXPECT_GE(v.NoteOn(60, 100), 0);
     EXPECT_GE(v.NoteOn(60, 100), 0) << "a repeated note takes a second entry";
@@ -159,8 +162,9 @@ TEST(Voices, VelocityAttenuation)
         int velocity;
         int attenuation;
     } cases[] = {{false, 127, 8}, {false, 1, 124}, {false, 116, 12}, {false, 100, 28},
-                 {true, 1, 108}, {true, 124, 0}, {true, 127, 0}};
-    for (const Case& c : cases) {
+                 {true, 1, 108},  {true, 124, 0},  {true, 127, 0}};
+    for (const Case& c : cases)
+    {
         auto p = MakeSineProcessor();
         Set(*p, P::kVelocityRange, c.range ? 1.0f : 0.0f);
         ASSERT_EQ(p->Voices().NoteOn(60, c.velocity), 0);
@@ -184,10 +188,12 @@ TEST(Voices, PortamentoGlidesAndShortestTimeJumps)
     EXPECT_EQ(voice.targetPitch, target);
     int previous = voice.currentPitch;
     int moves = 0;
-    for (int i = 0; i < 40000 && voice.currentPitch != target; ++i) {
+    for (int i = 0; i < 40000 && voice.currentPitch != target; ++i)
+    {
         float l, r;
         p->RenderInternalFrame(l, r);
-        if (voice.currentPitch != previous) {
+        if (voice.currentPitch != previous)
+        {
             EXPECT_GT(voice.currentPitch, previous);
             ++moves;
             previous = voice.currentPitch;
@@ -205,7 +211,7 @@ TEST(Voices, PortamentoGlidesAndShortestTimeJumps)
 TEST(Voices, GlissandoMovesInSemitones)
 {
     auto p = MakeSineProcessor();
-    Set(*p, P::kNumPoly, 0.0f);   // polyphony 1: monophonic allocation
+    Set(*p, P::kNumPoly, 0.0f); // polyphony 1: monophonic allocation
     Set(*p, P::kPortaMono, 1.0f);
     Set(*p, P::kPortaGliss, 1.0f);
     Set(*p, P::kPortaTime, 0.7f);
@@ -214,13 +220,15 @@ TEST(Voices, GlissandoMovesInSemitones)
     RenderInternal(*p, 200);
     ASSERT_EQ(v.NoteOn(67, 100), 0);
     std::set<int> references;
-    for (int i = 0; i < 60000; ++i) {
+    for (int i = 0; i < 60000; ++i)
+    {
         float l, r;
         p->RenderInternalFrame(l, r);
         references.insert(v.VoiceAt(0).referencePitch);
     }
     // Every reference pitch lies on the semitone grid of a 1024-unit block.
-    for (int r : references) {
+    for (int r : references)
+    {
         const int inBlock = r & 1023;
         EXPECT_TRUE(inBlock == 0 || inBlock == 340 || inBlock == 680) << r;
     }
@@ -233,11 +241,12 @@ TEST(Voices, PitchBendValues)
     {
         int range, step, position, value;
     } cases[] = {
-        {2, 0, 64, 0}, {12, 0, 127, 16383}, {24, 0, 127, 32767}, {12, 12, 21, 0}, {12, 12, 106, 0},
-        {12, 12, 107, 16383}, {12, 12, 127, 16383}, {12, 12, 20, -16384}, {12, 12, 0, -16384},
-        {0, 0, 127, 0}, {12, 0, 0, -16384},
+        {2, 0, 64, 0},       {12, 0, 127, 16383},  {24, 0, 127, 32767},  {12, 12, 21, 0},
+        {12, 12, 106, 0},    {12, 12, 107, 16383}, {12, 12, 127, 16383}, {12, 12, 20, -16384},
+        {12, 12, 0, -16384}, {0, 0, 127, 0},       {12, 0, 0, -16384},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         auto p = MakeSineProcessor();
         VoiceEngine& v = p->Voices();
         v.SetPitchBendRange(c.range);
@@ -276,13 +285,14 @@ TEST(Voices, MonoUnisonChangesWhileAKeyIsHeld)
     VoiceEngine& v = p->Voices();
     ASSERT_EQ(v.NoteOn(60, 100), 0);
     RenderInternal(*p, 200);
-    Set(*p, P::kNumUnison, 3.5f / 32);   // 4 voices: the new ones start at the held note
+    Set(*p, P::kNumUnison, 3.5f / 32); // 4 voices: the new ones start at the held note
     EXPECT_EQ(v.UnisonCount(), 4);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         EXPECT_EQ(v.VoiceAt(i).soundState & 1, 1) << i;
         EXPECT_EQ(v.VoiceAt(i).targetPitch, VoiceEngine::KeyPitch(60)) << i;
     }
-    Set(*p, P::kNumUnison, 1.5f / 32);   // 2 voices: the dropped ones are released
+    Set(*p, P::kNumUnison, 1.5f / 32); // 2 voices: the dropped ones are released
     EXPECT_EQ(v.VoiceAt(3).op[0].kyv.mStage, 5);
     EXPECT_NE(v.VoiceAt(1).op[0].kyv.mStage, 5) << "kept voices keep sounding";
 }
@@ -313,7 +323,7 @@ TEST(Voices, TranspositionMovesHeldNotes)
     VoiceEngine& v = p->Voices();
     const int slot = v.NoteOn(60, 100);
     ASSERT_GE(slot, 0);
-    Set(*p, P::kKeyTranspose, ChoiceValue(26, 49));   // +2 semitones
+    Set(*p, P::kKeyTranspose, ChoiceValue(26, 49)); // +2 semitones
     EXPECT_EQ(v.VoiceAt(slot).targetPitch, VoiceEngine::KeyPitch(62));
     EXPECT_EQ(v.VoiceAt(slot).currentPitch, VoiceEngine::KeyPitch(62)) << "no glide: the pitch jumps";
     // Key positions are limited to the keyboard.

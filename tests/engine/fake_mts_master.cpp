@@ -3,7 +3,8 @@
 // switched on, retuned per note and told to filter notes.
 #include <cmath>
 
-namespace {
+namespace
+{
 bool gMaster = false;
 int gClients = 0;
 double gTable[128];
@@ -18,28 +19,69 @@ struct Init
 } gInit;
 } // namespace
 
-extern "C" {
-void MTS_RegisterClient() { ++gClients; }
-void MTS_DeregisterClient() { --gClients; }
-bool MTS_HasMaster() { return gMaster; }
-bool MTS_ShouldFilterNote(char note, char) { return note >= 0 && gFilter[static_cast<int>(note)]; }
-bool MTS_ShouldFilterNoteMultiChannel(char note, char channel) { return MTS_ShouldFilterNote(note, channel); }
-const double* MTS_GetTuningTable() { return gTable; }
-const double* MTS_GetMultiChannelTuningTable(char) { return gTable; }
-bool MTS_UseMultiChannelTuning(char) { return false; }
-const char* MTS_GetScaleName() { return "test"; }
-
-// Test controls.
-void FakeMts_SetMaster(bool on) { gMaster = on; }
-void FakeMts_SetFrequency(int note, double hz) { gTable[note] = hz; }
-void FakeMts_SetFilter(int note, bool filtered) { gFilter[note] = filtered; }
-int FakeMts_Clients() { return gClients; }
-void FakeMts_Reset()
+extern "C"
 {
-    gMaster = false;
-    for (int i = 0; i < 128; ++i) {
-        gTable[i] = 440.0 * std::exp2((i - 69) / 12.0);
-        gFilter[i] = false;
+    void MTS_RegisterClient()
+    {
+        ++gClients;
     }
-}
+    void MTS_DeregisterClient()
+    {
+        --gClients;
+    }
+    bool MTS_HasMaster()
+    {
+        return gMaster;
+    }
+    bool MTS_ShouldFilterNote(char note, char)
+    {
+        return note >= 0 && gFilter[static_cast<int>(note)];
+    }
+    bool MTS_ShouldFilterNoteMultiChannel(char note, char channel)
+    {
+        return MTS_ShouldFilterNote(note, channel);
+    }
+    const double* MTS_GetTuningTable()
+    {
+        return gTable;
+    }
+    const double* MTS_GetMultiChannelTuningTable(char)
+    {
+        return gTable;
+    }
+    bool MTS_UseMultiChannelTuning(char)
+    {
+        return false;
+    }
+    const char* MTS_GetScaleName()
+    {
+        return "test";
+    }
+
+    // Test controls.
+    void FakeMts_SetMaster(bool on)
+    {
+        gMaster = on;
+    }
+    void FakeMts_SetFrequency(int note, double hz)
+    {
+        gTable[note] = hz;
+    }
+    void FakeMts_SetFilter(int note, bool filtered)
+    {
+        gFilter[note] = filtered;
+    }
+    int FakeMts_Clients()
+    {
+        return gClients;
+    }
+    void FakeMts_Reset()
+    {
+        gMaster = false;
+        for (int i = 0; i < 128; ++i)
+        {
+            gTable[i] = 440.0 * std::exp2((i - 69) / 12.0);
+            gFilter[i] = false;
+        }
+    }
 }

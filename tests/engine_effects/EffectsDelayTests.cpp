@@ -13,7 +13,8 @@ using namespace Oskelund::KyvSynth;
 using namespace kyvtest;
 namespace P = Oskelund::KyvSynth::Params;
 
-namespace {
+namespace
+{
 
 auto Runner(Fx::DigitalDelay& d, double tempo)
 {
@@ -22,7 +23,10 @@ auto Runner(Fx::DigitalDelay& d, double tempo)
 
 // Past the input fade-in (3.3 ms), so the impulse enters at full level.
 constexpr std::size_t kImpulseAt = 4096;
-std::size_t ImpulseAt(double rate) { return std::max<std::size_t>(kImpulseAt, static_cast<std::size_t>(rate / 20.0)); }
+std::size_t ImpulseAt(double rate)
+{
+    return std::max<std::size_t>(kImpulseAt, static_cast<std::size_t>(rate / 20.0));
+}
 
 } // namespace
 
@@ -31,12 +35,14 @@ struct DigitalTimeCase
     const char* name;
     double rate;
     bool sync;
-    double value;   // "DigiDelayTime" or "DigiDelayRatio"
+    double value; // "DigiDelayTime" or "DigiDelayRatio"
     double tempo;
     double expectedSamples;
 };
 
-class DigitalDelayTime : public ::testing::TestWithParam<DigitalTimeCase> {};
+class DigitalDelayTime : public ::testing::TestWithParam<DigitalTimeCase>
+{
+};
 
 TEST_P(DigitalDelayTime, EchoLandsAtTheSetTime)
 {
@@ -61,17 +67,16 @@ TEST_P(DigitalDelayTime, EchoLandsAtTheSetTime)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DigitalDelayTime,
-    ::testing::Values(
-        DigitalTimeCase{"Shortest44k", 44100.0, false, 0.0, 120.0, 400.0},
-        DigitalTimeCase{"Longest44k", 44100.0, false, 1.0, 120.0, 44100.0},
-        DigitalTimeCase{"Middle48k", 48000.0, false, 0.5, 120.0,
-                        (std::exp(1.5) * 2289.692 - 1889.6919) * 48000.0 / 44100.0},
-        DigitalTimeCase{"OneSecondAt192k", 192000.0, false, 1.0, 120.0, 192000.0},
-        DigitalTimeCase{"QuarterAt120", 44100.0, true, 11.0 / 17.0 + 0.01, 120.0, 22050.0},
-        DigitalTimeCase{"FourBeatsAt120", 48000.0, true, 1.0, 120.0, 96000.0 - 32.0},
-        DigitalTimeCase{"ThirtySecondAt90", 44100.0, true, 0.0, 90.0, 44100.0 / (90.0 * 32.0 / 60.0)},
-        DigitalTimeCase{"LimitedTo2000Echoes", 384000.0, true, 0.0, 6000.0, 192.0},
-        DigitalTimeCase{"NeverBelow65", 44100.0, true, 0.0, 3000.0, 65.0}),
+    ::testing::Values(DigitalTimeCase{"Shortest44k", 44100.0, false, 0.0, 120.0, 400.0},
+                      DigitalTimeCase{"Longest44k", 44100.0, false, 1.0, 120.0, 44100.0},
+                      DigitalTimeCase{"Middle48k", 48000.0, false, 0.5, 120.0,
+                                      (std::exp(1.5) * 2289.692 - 1889.6919) * 48000.0 / 44100.0},
+                      DigitalTimeCase{"OneSecondAt192k", 192000.0, false, 1.0, 120.0, 192000.0},
+                      DigitalTimeCase{"QuarterAt120", 44100.0, true, 11.0 / 17.0 + 0.01, 120.0, 22050.0},
+                      DigitalTimeCase{"FourBeatsAt120", 48000.0, true, 1.0, 120.0, 96000.0 - 32.0},
+                      DigitalTimeCase{"ThirtySecondAt90", 44100.0, true, 0.0, 90.0, 44100.0 / (90.0 * 32.0 / 60.0)},
+                      DigitalTimeCase{"LimitedTo2000Echoes", 384000.0, true, 0.0, 6000.0, 192.0},
+                      DigitalTimeCase{"NeverBelow65", 44100.0, true, 0.0, 3000.0, 65.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DigitalDelay, FeedbackSetsTheDecayOfTheRepeats)
@@ -79,13 +84,14 @@ TEST(DigitalDelay, FeedbackSetsTheDecayOfTheRepeats)
     struct Case
     {
         double feedback;
-        double ratio;   // second echo over first
+        double ratio; // second echo over first
     };
-    for (const Case c : {Case{0.0, 0.0}, Case{0.25, 0.24}, Case{0.5, 0.48}, Case{1.0, 0.96}}) {
+    for (const Case c : {Case{0.0, 0.0}, Case{0.25, 0.24}, Case{0.5, 0.48}, Case{1.0, 0.96}})
+    {
         SCOPED_TRACE(c.feedback);
         auto d = std::make_unique<Fx::DigitalDelay>();
         d->SetSampleRate(44100.0);
-        d->Set(P::kFxDigiDelayTime, 0.0);   // 400 samples
+        d->Set(P::kFxDigiDelayTime, 0.0); // 400 samples
         d->Set(P::kFxDigiDelayFeedback, c.feedback);
         const Stereo out = Render(Impulse(8192, 0.1f, kImpulseAt), Runner(*d, 120.0));
         const double first = out.l[kImpulseAt + 400];
@@ -103,7 +109,7 @@ TEST(DigitalDelay, PingPongAlternatesRightLeftRight)
     d->Set(P::kFxDigiDelayFeedback, 0.5);
     d->Set(P::kFxDigiDelayPingPong, 1.0);
     Stereo in(8192);
-    in.l[kImpulseAt] = 0.05f;   // mono source on the left only
+    in.l[kImpulseAt] = 0.05f; // mono source on the left only
     const Stereo out = Render(in, Runner(*d, 120.0));
     const std::size_t first = ArgMax(out.r, kImpulseAt);
     const std::size_t second = ArgMax(out.l, kImpulseAt);
@@ -123,7 +129,8 @@ TEST(DigitalDelay, TimeChangeGlidesWithoutClicks)
     const std::size_t n = 1024 * kBlock * 2;
     const Stereo in = Sine(n, 440.0, 44100.0, 0.5);
     Stereo out(n);
-    for (std::size_t i = 0; i < n; i += kBlock) {
+    for (std::size_t i = 0; i < n; i += kBlock)
+    {
         if (i == n / 2)
             d->Set(P::kFxDigiDelayTime, 0.5);
         else if (i == 3 * n / 4)
@@ -143,7 +150,7 @@ TEST(DigitalDelay, TempoChangeMovesASynchronisedEcho)
     auto d = std::make_unique<Fx::DigitalDelay>();
     d->SetSampleRate(48000.0);
     d->Set(P::kFxDigiDelaySync, 1.0);
-    d->Set(P::kFxDigiDelayRatio, 11.5 / 17.0);   // one beat
+    d->Set(P::kFxDigiDelayRatio, 11.5 / 17.0); // one beat
     float in[kBlock] = {}, outL[kBlock], outR[kBlock];
     d->Process(in, in, outL, outR, 120.0);
     EXPECT_NEAR(d->CurrentDelay(0), 24000.0, 1.0);
@@ -157,7 +164,7 @@ TEST(DigitalDelay, SyncSwitchTakesTheStoredValueOfTheOtherMode)
     auto d = std::make_unique<Fx::DigitalDelay>();
     d->SetSampleRate(44100.0);
     d->Set(P::kFxDigiDelayTime, 1.0);
-    d->Set(P::kFxDigiDelayRatio, 0.0);   // stored while free
+    d->Set(P::kFxDigiDelayRatio, 0.0); // stored while free
     EXPECT_NEAR(d->TargetSamples(120.0), 44100.0, 1.0);
     d->Set(P::kFxDigiDelaySync, 1.0);
     EXPECT_NEAR(d->TargetSamples(120.0), 44100.0 / 64.0, 0.1);
@@ -171,7 +178,9 @@ struct AnalogTimeCase
     double value;
 };
 
-class AnalogDelayTime : public ::testing::TestWithParam<AnalogTimeCase> {};
+class AnalogDelayTime : public ::testing::TestWithParam<AnalogTimeCase>
+{
+};
 
 TEST_P(AnalogDelayTime, EchoLandsAtTheSetTime)
 {
@@ -179,7 +188,7 @@ TEST_P(AnalogDelayTime, EchoLandsAtTheSetTime)
     auto d = std::make_unique<Fx::AnalogDelay>();
     d->SetSampleRate(c.rate);
     d->Set(P::kFxAnalogDelayTime, c.value);
-    d->Set(P::kFxAnalogDelayTone, 0.5);   // flat
+    d->Set(P::kFxAnalogDelayTone, 0.5); // flat
     const double expected = (0.988 * c.value * c.value + 0.012) * c.rate;
     const std::size_t at = ImpulseAt(c.rate);
     const std::size_t n = (at + static_cast<std::size_t>(expected) + 4096) / kBlock * kBlock;
@@ -203,11 +212,12 @@ TEST(AnalogDelay, ToneShapesTheRepeats)
         double minGain, maxGain;
     };
     const Case cases[] = {
-        {0.5, 100.0, 0.97, 1.03},  {0.5, 5000.0, 0.94, 1.03},    // flat (interpolation dulls a little)
-        {0.0, 100.0, 0.6, 0.9},    {0.0, 5000.0, 0.0, 0.05},     // 158 Hz low-pass
-        {1.0, 100.0, 0.45, 0.6},   {1.0, 8000.0, 0.8, 1.0},      // lows reduced
+        {0.5, 100.0, 0.97, 1.03}, {0.5, 5000.0, 0.94, 1.03}, // flat (interpolation dulls a little)
+        {0.0, 100.0, 0.6, 0.9},   {0.0, 5000.0, 0.0, 0.05},  // 158 Hz low-pass
+        {1.0, 100.0, 0.45, 0.6},  {1.0, 8000.0, 0.8, 1.0},   // lows reduced
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << "tone " << c.tone << " at " << c.hz << " Hz");
         auto d = std::make_unique<Fx::AnalogDelay>();
         d->SetSampleRate(44100.0);
@@ -225,8 +235,9 @@ TEST(AnalogDelay, FeedbackRepeatsAndModulationSwingsTheTime)
     d->Set(P::kFxAnalogDelayTone, 0.5);
     d->Set(P::kFxAnalogDelayFeedback, 0.5);
     const Stereo out = Render(Impulse(8192, 0.5f, kImpulseAt), Runner(*d));
-    const std::size_t echo = static_cast<std::size_t>(0.012 * 44100.0);   // 529.2 samples
-    for (int k = 1; k <= 3; ++k) {
+    const std::size_t echo = static_cast<std::size_t>(0.012 * 44100.0); // 529.2 samples
+    for (int k = 1; k <= 3; ++k)
+    {
         const std::size_t at = kImpulseAt + k * echo;
         EXPECT_NEAR(Sum(out.l, at - 2, at + 4), 0.5 * std::pow(0.5, k - 1), 0.01) << "repeat " << k;
     }
@@ -242,9 +253,11 @@ TEST(AnalogDelay, FeedbackRepeatsAndModulationSwingsTheTime)
     EXPECT_NEAR(m->RateHz(), 0.5, 1e-9);
     float in[kBlock] = {}, outL[kBlock], outR[kBlock];
     double lo = 1e9, hi = 0.0;
-    for (int b = 0; b < 44100 / kBlock * 2; ++b) {
+    for (int b = 0; b < 44100 / kBlock * 2; ++b)
+    {
         m->Process(in, in, outL, outR);
-        if (b > 44100 / kBlock) {
+        if (b > 44100 / kBlock)
+        {
             lo = std::min(lo, m->CurrentDelay());
             hi = std::max(hi, m->CurrentDelay());
         }

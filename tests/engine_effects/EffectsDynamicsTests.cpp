@@ -16,14 +16,16 @@ using namespace Oskelund::KyvSynth;
 using namespace kyvtest;
 namespace P = Oskelund::KyvSynth::Params;
 
-namespace {
+namespace
+{
 
 // Share of the signal's energy that is not at the fundamental.
 double Distortion(const std::vector<float>& y, double hz, double fs, std::size_t from)
 {
     double s = 0.0, c = 0.0, e = 0.0;
     const double n = static_cast<double>(y.size() - from);
-    for (std::size_t i = from; i < y.size(); ++i) {
+    for (std::size_t i = from; i < y.size(); ++i)
+    {
         const double ph = 2.0 * M_PI * hz * static_cast<double>(i) / fs;
         s += y[i] * std::sin(ph);
         c += y[i] * std::cos(ph);
@@ -114,7 +116,8 @@ TEST(Destroy, HoldLengthAndQuantiser)
         {88200.0, 0.0, 0.5, 16206, 1.0 / (2.0 * 256.0)},
         {44100.0, 0.5, 7.0 / 12.0, static_cast<int>(std::exp(4.5)), 1.0 / (2.0 * 512.0)},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << c.rateValue << " bits " << c.bits << " at " << c.rate);
         auto d = std::make_unique<Fx::Destroy>();
         d->SetSampleRate(c.rate);
@@ -129,7 +132,8 @@ TEST(Destroy, HoldLengthAndQuantiser)
 
 TEST(Destroy, EveryBitStepLandsOnItsLevel)
 {
-    for (int k = 0; k <= 12; ++k) {
+    for (int k = 0; k <= 12; ++k)
+    {
         auto d = std::make_unique<Fx::Destroy>();
         d->Set(P::kFxDestroyBits, static_cast<float>(k) / 12.0f);
         float in[kBlock] = {}, l[kBlock], r[kBlock];
@@ -177,7 +181,7 @@ TEST(Destroy, ClipLimitsTheHeldValue)
     d->Set(P::kFxDestroyRate, 1.0);
     d->Set(P::kFxDestroyBits, 1.0);
     d->Set(P::kFxDestroyDistort, 0.5);
-    d->Set(P::kFxDestroyClip, 0.0);   // 10^-1.5
+    d->Set(P::kFxDestroyClip, 0.0); // 10^-1.5
     d->Set(P::kFxDestroyTone, 1.0);
     d->Set(P::kFxDestroyLevel, 0.5);
     const Stereo out = Render(Sine(8192, 100.0, 44100.0, 0.5), Runner(*d));
@@ -188,12 +192,14 @@ struct CompCase
 {
     const char* name;
     double inGain, thresh, ratio, outGain;
-    double input;      // DC level on both channels
-    double outputDb;   // expected output level
+    double input;    // DC level on both channels
+    double outputDb; // expected output level
     double meter;
 };
 
-class CompressorStatic : public ::testing::TestWithParam<CompCase> {};
+class CompressorStatic : public ::testing::TestWithParam<CompCase>
+{
+};
 
 TEST_P(CompressorStatic, GainReductionAndMeter)
 {
@@ -206,7 +212,7 @@ TEST_P(CompressorStatic, GainReductionAndMeter)
     comp->Set(P::kFxCompAttack, 0.0);
     comp->Set(P::kFxCompRelease, 0.0);
     comp->Set(P::kFxCompOutGain, c.outGain);
-    comp->Reset();   // settings at once
+    comp->Reset(); // settings at once
     Stereo in(48000 / kBlock * kBlock);
     std::fill(in.l.begin(), in.l.end(), static_cast<float>(c.input));
     std::fill(in.r.begin(), in.r.end(), static_cast<float>(c.input));
@@ -217,22 +223,22 @@ TEST_P(CompressorStatic, GainReductionAndMeter)
 }
 
 // Envelope of a DC input c on both channels: 2c. Level = 20 log10(2c).
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CompressorStatic,
-    ::testing::Values(
-        // Ratio 1 applies only the gains: in -12 dB, out -24 dB.
-        CompCase{"RatioOneOnlyGains", 0.0, 0.0, 0.0, 0.0, 0.5, Db(0.5) - 12.0 - 24.0, 0.0},
-        // Unity gains (1.2 v - 0.6 = 0, 3.6 v - 1.2 = 0): threshold -20 dB, ratio 20,
-        // input level 0 dB -> g = 20 / 20 - 20 = -19 dB.
-        CompCase{"HardRatio", 0.5, 0.6, 1.0, 1.0 / 3.0, 0.5, Db(0.5) - 19.0, 19.0 / 60.0},
-        // Below the threshold nothing moves, the meter stays at 0.
-        CompCase{"BelowThreshold", 0.5, 0.6, 1.0, 1.0 / 3.0, 0.01, Db(0.01), 0.0},
-        // Threshold -50 dB, ratio 20, level -6 dB: g = 44 / 20 - 44 = -41.8 dB.
-        CompCase{"DeepReduction", 0.5, 0.0, 1.0, 1.0 / 3.0, 0.25, Db(0.25) - 41.8, 41.8 / 60.0},
-        // Input +12 dB, threshold 0 dB, ratio 20: level 12 + 0 = 12 dB over 0:
-        // g = 12 / 20 - 12 = -11.4 dB; output +48 dB - 11.4 dB.
-        CompCase{"GainsAroundTheDetector", 1.0, 1.0, 1.0, 1.0, 0.5, Db(0.5) + 12.0 + 48.0 - 11.4, 11.4 / 60.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CompressorStatic,
+                         ::testing::Values(
+                             // Ratio 1 applies only the gains: in -12 dB, out -24 dB.
+                             CompCase{"RatioOneOnlyGains", 0.0, 0.0, 0.0, 0.0, 0.5, Db(0.5) - 12.0 - 24.0, 0.0},
+                             // Unity gains (1.2 v - 0.6 = 0, 3.6 v - 1.2 = 0): threshold -20 dB, ratio 20,
+                             // input level 0 dB -> g = 20 / 20 - 20 = -19 dB.
+                             CompCase{"HardRatio", 0.5, 0.6, 1.0, 1.0 / 3.0, 0.5, Db(0.5) - 19.0, 19.0 / 60.0},
+                             // Below the threshold nothing moves, the meter stays at 0.
+                             CompCase{"BelowThreshold", 0.5, 0.6, 1.0, 1.0 / 3.0, 0.01, Db(0.01), 0.0},
+                             // Threshold -50 dB, ratio 20, level -6 dB: g = 44 / 20 - 44 = -41.8 dB.
+                             CompCase{"DeepReduction", 0.5, 0.0, 1.0, 1.0 / 3.0, 0.25, Db(0.25) - 41.8, 41.8 / 60.0},
+                             // Input +12 dB, threshold 0 dB, ratio 20: level 12 + 0 = 12 dB over 0:
+                             // g = 12 / 20 - 12 = -11.4 dB; output +48 dB - 11.4 dB.
+                             CompCase{"GainsAroundTheDetector", 1.0, 1.0, 1.0, 1.0, 0.5, Db(0.5) + 12.0 + 48.0 - 11.4,
+                                      11.4 / 60.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Compressor, AttackAndReleaseTimes)
 {
@@ -242,8 +248,8 @@ TEST(Compressor, AttackAndReleaseTimes)
     comp->Set(P::kFxCompOutGain, 1.0 / 3.0);
     comp->Set(P::kFxCompThresh, 0.6);
     comp->Set(P::kFxCompRatio, 1.0);
-    comp->Set(P::kFxCompAttack, 0.5);    // (e^1.5 - 1) x 0.0524 x 0.9999 + 0.0001 = 0.1826 s
-    comp->Set(P::kFxCompRelease, 0.0);   // 5 ms
+    comp->Set(P::kFxCompAttack, 0.5);  // (e^1.5 - 1) x 0.0524 x 0.9999 + 0.0001 = 0.1826 s
+    comp->Set(P::kFxCompRelease, 0.0); // 5 ms
     comp->Reset();
     const double attack = (std::exp(1.5) - 1.0) * 0.052395698 * 0.9999 + 0.0001;
     Stereo in(96000);
@@ -252,7 +258,8 @@ TEST(Compressor, AttackAndReleaseTimes)
     comp->Reset();
     std::vector<double> env(in.size() / kBlock);
     Stereo out(in.size());
-    for (std::size_t b = 0; b < env.size(); ++b) {
+    for (std::size_t b = 0; b < env.size(); ++b)
+    {
         comp->Process(&in.l[b * kBlock], &in.r[b * kBlock], &out.l[b * kBlock], &out.r[b * kBlock]);
         env[b] = comp->Envelope();
     }

@@ -12,10 +12,14 @@ using namespace Oskelund::KyvSynth;
 using namespace kyvtest;
 namespace P = Oskelund::KyvSynth::Params;
 
-namespace {
+namespace
+{
 
 // "FilterFreq" for a cutoff in Hz.
-double FreqValue(double hz) { return std::cbrt((hz - 0.1) / 19999.9); }
+double FreqValue(double hz)
+{
+    return std::cbrt((hz - 0.1) / 19999.9);
+}
 
 } // namespace
 
@@ -24,24 +28,21 @@ TEST(FilterEffect, ResponseByMode)
     struct Case
     {
         const char* what;
-        int mode;   // 0 low-pass, 1 band-pass, 2 high-pass
+        int mode; // 0 low-pass, 1 band-pass, 2 high-pass
         double q;
         double probeHz;
         double minDb, maxDb;
     };
     // Cutoff 1 kHz at 44.1 kHz.
     const Case cases[] = {
-        {"lp passes lows", 0, 0.0, 100.0, -0.5, 0.1},
-        {"lp at cutoff", 0, 0.0, 1000.0, -7.5, -4.5},
-        {"lp 12 dB/oct", 0, 0.0, 10000.0, -45.0, -35.0},
-        {"lp resonant peak", 0, 1.0, 1000.0, 16.0, 21.0},
-        {"hp passes highs", 2, 0.0, 10000.0, -0.5, 0.1},
-        {"hp stops lows", 2, 0.0, 100.0, -45.0, -35.0},
-        {"bp centre", 1, 0.0, 1000.0, -7.0, -5.0},
-        {"bp skirt", 1, 0.0, 100.0, -27.0, -18.0},
+        {"lp passes lows", 0, 0.0, 100.0, -0.5, 0.1},    {"lp at cutoff", 0, 0.0, 1000.0, -7.5, -4.5},
+        {"lp 12 dB/oct", 0, 0.0, 10000.0, -45.0, -35.0}, {"lp resonant peak", 0, 1.0, 1000.0, 16.0, 21.0},
+        {"hp passes highs", 2, 0.0, 10000.0, -0.5, 0.1}, {"hp stops lows", 2, 0.0, 100.0, -45.0, -35.0},
+        {"bp centre", 1, 0.0, 1000.0, -7.0, -5.0},       {"bp skirt", 1, 0.0, 100.0, -27.0, -18.0},
         {"bp resonant", 1, 1.0, 1000.0, 17.0, 21.0},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.what);
         auto f = std::make_unique<Fx::FilterEffect>();
         f->SetSampleRate(44100.0);
@@ -57,14 +58,16 @@ TEST(FilterEffect, ResponseByMode)
 
 TEST(FilterEffect, PeaksOnlyWithResonance)
 {
-    for (const double q : {0.0, 0.5, 1.0}) {
+    for (const double q : {0.0, 0.5, 1.0})
+    {
         SCOPED_TRACE(q);
         auto f = std::make_unique<Fx::FilterEffect>();
         f->SetSampleRate(48000.0);
         f->Set(P::kFxFilterFreq, FreqValue(2000.0));
         f->Set(P::kFxFilterQ, q);
         double peak = 0.0;
-        for (double hz = 200.0; hz < 8000.0; hz *= 1.1) {
+        for (double hz = 200.0; hz < 8000.0; hz *= 1.1)
+        {
             f->Reset();
             peak = std::max(peak, Db(SineGain(hz, 48000.0, 0.2, Runner(*f))));
         }
@@ -92,7 +95,8 @@ TEST(FilterEffect, CutoffAndDampingRange)
     EXPECT_DOUBLE_EQ(f->Damping(), 0.1);
 }
 
-namespace {
+namespace
+{
 
 std::unique_ptr<Fx::Equaliser> FlatEq(double rate)
 {
@@ -111,8 +115,10 @@ std::unique_ptr<Fx::Equaliser> FlatEq(double rate)
 
 TEST(Equaliser, FlatSettingsAreTransparent)
 {
-    for (const double rate : {44100.0, 96000.0}) {
-        for (const double freq : {0.0, 0.5, 1.0}) {
+    for (const double rate : {44100.0, 96000.0})
+    {
+        for (const double freq : {0.0, 0.5, 1.0})
+        {
             SCOPED_TRACE(testing::Message() << rate << " corner " << freq);
             auto eq = FlatEq(rate);
             eq->Set(P::kFxEqLowFreq, freq);
@@ -154,11 +160,12 @@ TEST(Equaliser, BandsCutAndBoost)
         {"high shelf leaves lows", P::kFxEqHighGain, 0.0, 50.0, 0.0, 0.3},
     };
     const double fs = 44100.0;
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.what);
         auto eq = FlatEq(fs);
         eq->Set(c.pos, c.value);
-        eq->Set(P::kFxEqLowFreq, 1.0);   // low corner at 300 Hz
+        eq->Set(P::kFxEqLowFreq, 1.0); // low corner at 300 Hz
         float in[kBlock] = {}, l[kBlock], r[kBlock];
         for (int i = 0; i < 400; ++i)
             eq->Process(in, in, l, r);

@@ -15,7 +15,8 @@ using namespace Oskelund::KyvSynth;
 using namespace kyvtest;
 namespace P = Oskelund::KyvSynth::Params;
 
-namespace {
+namespace
+{
 
 auto Runner(Fx::Phaser& p, double tempo = 120.0)
 {
@@ -36,7 +37,8 @@ auto Runner(Fx::Flanger& f)
 double Centroid(const std::vector<float>& x, std::size_t from, std::size_t to)
 {
     double w = 0.0, s = 0.0;
-    for (std::size_t i = from; i < to; ++i) {
+    for (std::size_t i = from; i < to; ++i)
+    {
         w += std::fabs(x[i]);
         s += std::fabs(x[i]) * static_cast<double>(i);
     }
@@ -51,16 +53,20 @@ TEST(Chorus, TypeSetsTheVoicesAndDelayTheirTime)
     {
         double type;
         int voices;
-        double delay;   // "ChorusDelay"
+        double delay; // "ChorusDelay"
         double rate;
     };
-    const Case cases[] = {{0.0, 1, 0.4, 44100.0}, {0.5, 2, 0.4, 44100.0}, {1.0, 3, 1.0, 48000.0},
-                          {0.2, 1, 0.0, 96000.0}, {0.8, 3, 0.2, 384000.0}};
-    for (const auto& c : cases) {
+    const Case cases[] = {{0.0, 1, 0.4, 44100.0},
+                          {0.5, 2, 0.4, 44100.0},
+                          {1.0, 3, 1.0, 48000.0},
+                          {0.2, 1, 0.0, 96000.0},
+                          {0.8, 3, 0.2, 384000.0}};
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " delay " << c.delay << " at " << c.rate);
         auto ch = std::make_unique<Fx::Chorus>();
         ch->Set(P::kFxChorusType, c.type);
-        ch->Set(P::kFxChorusAmount, 0.0);   // no sweep: every voice reads the same delay
+        ch->Set(P::kFxChorusAmount, 0.0); // no sweep: every voice reads the same delay
         ch->Set(P::kFxChorusDelay, c.delay);
         ch->Set(P::kFxChorusStereoWidth, 0.0);
         ch->SetSampleRate(c.rate);
@@ -103,9 +109,10 @@ TEST(Phaser, WetPathIsAllpassAndTheMixHasNotches)
 {
     auto ph = std::make_unique<Fx::Phaser>();
     ph->SetSampleRate(44100.0);
-    ph->Set(P::kFxPhaserDepth1, 0.0);   // sweep frequency fixed at 520 Hz
+    ph->Set(P::kFxPhaserDepth1, 0.0); // sweep frequency fixed at 520 Hz
     ph->Set(P::kFxPhaserDepth2, 0.0);
-    for (double hz : {100.0, 520.0, 3000.0}) {
+    for (double hz : {100.0, 520.0, 3000.0})
+    {
         SCOPED_TRACE(hz);
         EXPECT_NEAR(SineGain(hz, 44100.0, 0.3, Runner(*ph)), 1.0, 0.01);
     }
@@ -113,10 +120,12 @@ TEST(Phaser, WetPathIsAllpassAndTheMixHasNotches)
     // allpasses turn the phase by 180 degrees the mix cancels; elsewhere it
     // passes.
     double deepest = 1.0, loudest = 0.0;
-    for (double hz = 50.0; hz < 5000.0; hz *= 1.05) {
+    for (double hz = 50.0; hz < 5000.0; hz *= 1.05)
+    {
         const double g = SineGain(hz, 44100.0, 0.2, [&](const float* a, const float* b, float* c, float* d) {
             ph->Process(a, b, c, d, 120.0);
-            for (int i = 0; i < kBlock; ++i) {
+            for (int i = 0; i < kBlock; ++i)
+            {
                 c[i] = 0.5f * (c[i] + a[i]);
                 d[i] = 0.5f * (d[i] + b[i]);
             }
@@ -138,14 +147,15 @@ TEST(Phaser, SweepRatesFreeAndSynchronised)
         double hz;
     };
     const Case cases[] = {
-        {false, 0.0, 120.0, 0.001},                        // floor
-        {false, 1.0, 120.0, 0.08140386 * (std::exp(5.0) - 1.0)},   // about 12 Hz
-        {true, 0.0, 120.0, 120.0 / (60.0 * 15.0)},         // once per 15 beats
-        {true, 13.0 / 16.0, 120.0, 1.0},                   // code -2: every second beat
-        {true, 14.0 / 16.0, 120.0, 2.0},                   // code 1: once per beat
-        {true, 1.0, 90.0, 3.0},                            // code 2: twice per beat
+        {false, 0.0, 120.0, 0.001},                              // floor
+        {false, 1.0, 120.0, 0.08140386 * (std::exp(5.0) - 1.0)}, // about 12 Hz
+        {true, 0.0, 120.0, 120.0 / (60.0 * 15.0)},               // once per 15 beats
+        {true, 13.0 / 16.0, 120.0, 1.0},                         // code -2: every second beat
+        {true, 14.0 / 16.0, 120.0, 2.0},                         // code 1: once per beat
+        {true, 1.0, 90.0, 3.0},                                  // code 2: twice per beat
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << (c.sync ? "sync " : "free ") << c.value);
         auto ph = std::make_unique<Fx::Phaser>();
         ph->SetSampleRate(48000.0);
@@ -165,16 +175,18 @@ TEST(Phaser, SweepRunsAtHalfTheRate)
     const double fs = 44100.0;
     ph->SetSampleRate(fs);
     ph->Set(P::kFxPhaserSync, 1.0);
-    ph->Set(P::kFxPhaserRatio1, 14.0 / 16.0);   // 2 Hz at 120 BPM
+    ph->Set(P::kFxPhaserRatio1, 14.0 / 16.0); // 2 Hz at 120 BPM
     ph->Set(P::kFxPhaserDepth1, 1.0);
     const std::size_t n = static_cast<std::size_t>(3.0 * fs) / kBlock * kBlock;
     const Stereo in = Sine(n, 300.0, fs, 0.5);
     Stereo out = Render(in, Runner(*ph));
     std::vector<double> level;
     const std::size_t win = 1024;
-    for (std::size_t i = 0; i + win <= n; i += win) {
+    for (std::size_t i = 0; i + win <= n; i += win)
+    {
         double s = 0.0;
-        for (std::size_t k = i; k < i + win; ++k) {
+        for (std::size_t k = i; k < i + win; ++k)
+        {
             const double y = 0.5 * (out.l[k] + in.l[k]);
             s += y * y;
         }
@@ -184,12 +196,14 @@ TEST(Phaser, SweepRunsAtHalfTheRate)
     const std::size_t start = level.size() / 3;
     double bestScore = -1e30;
     std::size_t bestLag = 0;
-    for (std::size_t lag = 20; lag < 60; ++lag) {
+    for (std::size_t lag = 20; lag < 60; ++lag)
+    {
         double s = 0.0;
         for (std::size_t i = start; i + lag < level.size(); ++i)
             s += level[i] * level[i + lag];
         s /= static_cast<double>(level.size() - start - lag);
-        if (s > bestScore) {
+        if (s > bestScore)
+        {
             bestScore = s;
             bestLag = lag;
         }
@@ -203,8 +217,9 @@ TEST(Flanger, MixZeroIsTheDelayedDryPath)
     {
         double depth, delay, rate;
     };
-    for (const auto& c : {Case{1.0, 1.0, 44100.0}, Case{1.0, 0.5, 48000.0}, Case{0.5, 1.0, 96000.0},
-                          Case{0.0, 0.0, 44100.0}}) {
+    for (const auto& c :
+         {Case{1.0, 1.0, 44100.0}, Case{1.0, 0.5, 48000.0}, Case{0.5, 1.0, 96000.0}, Case{0.0, 0.0, 44100.0}})
+    {
         SCOPED_TRACE(testing::Message() << "depth " << c.depth << " delay " << c.delay << " at " << c.rate);
         auto f = std::make_unique<Fx::Flanger>();
         f->SetSampleRate(c.rate);
@@ -229,7 +244,8 @@ TEST(Flanger, FeedbackGainAndWetRepeats)
         double gain;
         bool repeats;
     };
-    for (const auto& c : {Case{0.5, 0.0, false}, Case{0.0, -0.85, true}, Case{1.0, 0.85, true}}) {
+    for (const auto& c : {Case{0.5, 0.0, false}, Case{0.0, -0.85, true}, Case{1.0, 0.85, true}})
+    {
         SCOPED_TRACE(c.feedback);
         auto f = std::make_unique<Fx::Flanger>();
         f->SetSampleRate(44100.0);

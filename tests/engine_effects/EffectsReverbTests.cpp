@@ -12,7 +12,8 @@ using namespace Oskelund::KyvSynth;
 using namespace kyvtest;
 namespace P = Oskelund::KyvSynth::Params;
 
-namespace {
+namespace
+{
 
 std::unique_ptr<Fx::Reverb> MakeReverb(double rate)
 {
@@ -36,12 +37,13 @@ std::size_t FirstNonZero(const std::vector<float>& x)
 
 TEST(Reverb, WidthZeroGivesIdenticalChannels)
 {
-    for (const double width : {0.0, 0.5, 1.0}) {
+    for (const double width : {0.0, 0.5, 1.0})
+    {
         SCOPED_TRACE(width);
         auto r = MakeReverb(44100.0);
         r->Set(P::kFxReverbWidth, width);
         Stereo in(44100 / kBlock * kBlock);
-        in.l[0] = 1.0f;   // left only
+        in.l[0] = 1.0f; // left only
         const Stereo out = Render(in, Runner(*r));
         double diff = 0.0;
         for (std::size_t i = 0; i < out.size(); ++i)
@@ -65,7 +67,8 @@ TEST(Reverb, GainIsUnityAtTheMiddle)
     auto reference = MakeReverb(44100.0);
     EXPECT_DOUBLE_EQ(reference->Gain(), 1.0);
     const double unity = Rms(Render(Impulse(n), Runner(*reference)).l);
-    for (const Case c : {Case{0.0, -12.0}, Case{0.25, -6.0}, Case{0.75, 6.0}, Case{1.0, 12.0}}) {
+    for (const Case c : {Case{0.0, -12.0}, Case{0.25, -6.0}, Case{0.75, 6.0}, Case{1.0, 12.0}})
+    {
         SCOPED_TRACE(c.value);
         auto r = MakeReverb(44100.0);
         r->Set(P::kFxReverbGain, c.value);
@@ -87,7 +90,8 @@ TEST(Reverb, PredelayAndTheShortestCombSetTheOnset)
         {44100.0, 1.0, 22050 + 1116, 22050 + 1139},
         {88200.0, 0.2, 8820 + 2232, 8820 + 2278},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << c.delay << " at " << c.rate);
         auto r = MakeReverb(c.rate);
         r->Set(P::kFxReverbDelay, c.delay);
@@ -113,7 +117,8 @@ TEST(Reverb, LinesScaleWithTheRate)
 TEST(Reverb, SizeLengthensTheTail)
 {
     double tail[2];
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 2; ++k)
+    {
         auto r = MakeReverb(44100.0);
         r->Set(P::kFxReverbSize, k == 0 ? 0.0 : 1.0);
         const std::size_t n = 3 * 44100 / kBlock * kBlock;
@@ -127,7 +132,7 @@ TEST(Reverb, ToneAndTame)
 {
     struct Probe
     {
-        double hz, minDb, maxDb;   // relative to tone 0.5 without tame
+        double hz, minDb, maxDb; // relative to tone 0.5 without tame
     };
     struct Case
     {
@@ -139,10 +144,18 @@ TEST(Reverb, ToneAndTame)
     const double e3 = std::exp(3.0) - 1.0, e5 = std::exp(5.0) - 1.0;
     const Case cases[] = {
         {0.0, false, 10.0, 50.0, 1.0, {{100.0, -18.0, -6.0}, {8000.0, -200.0, -40.0}}},
-        {1.0, false, 10.0 + (std::exp(3.5) - 1.0) * 19990.0 / e5, 20000.0, 1.0,
+        {1.0,
+         false,
+         10.0 + (std::exp(3.5) - 1.0) * 19990.0 / e5,
+         20000.0,
+         1.0,
          {{100.0, -200.0, -40.0}, {8000.0, -6.0, 0.5}}},
         // Tame turns the tone into a band with the bump gain 1 + 1.7.
-        {0.5, true, 10.0 + (std::exp(2.5) - 1.0) * 19990.0 / e5, 50.0 + (std::exp(1.5) - 1.0) * 19950.0 / e3, 2.7,
+        {0.5,
+         true,
+         10.0 + (std::exp(2.5) - 1.0) * 19990.0 / e5,
+         50.0 + (std::exp(1.5) - 1.0) * 19950.0 / e3,
+         2.7,
          {{100.0, -200.0, -20.0}, {2400.0, 3.0, 8.7}}},
     };
     auto gainAt = [](Fx::Reverb& r, double hz) {
@@ -150,7 +163,8 @@ TEST(Reverb, ToneAndTame)
         return SineGain(hz, 44100.0, 1.0, Runner(r));
     };
     auto flat = MakeReverb(44100.0);
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << "tone " << c.tone << (c.tame ? " tame" : ""));
         auto r = MakeReverb(44100.0);
         r->Set(P::kFxReverbTone, c.tone);
@@ -160,7 +174,8 @@ TEST(Reverb, ToneAndTame)
         EXPECT_NEAR(r->HighPassHz(), c.hp, 1e-6 * c.hp);
         EXPECT_NEAR(r->LowPassHz(), c.lp, 1e-6 * c.lp);
         EXPECT_DOUBLE_EQ(r->ToneGain(), c.toneGain);
-        for (const auto& p : c.probes) {
+        for (const auto& p : c.probes)
+        {
             SCOPED_TRACE(p.hz);
             const double db = Db(gainAt(*r, p.hz) / gainAt(*flat, p.hz));
             EXPECT_GE(db, p.minDb);

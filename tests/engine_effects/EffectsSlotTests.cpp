@@ -14,9 +14,13 @@ using namespace Oskelund::KyvSynth;
 using namespace kyvtest;
 namespace P = Oskelund::KyvSynth::Params;
 
-namespace {
+namespace
+{
 
-float TypeValue(int type) { return (static_cast<float>(type) + 0.5f) / 12.0f; }
+float TypeValue(int type)
+{
+    return (static_cast<float>(type) + 0.5f) / 12.0f;
+}
 
 struct Chain
 {
@@ -48,7 +52,8 @@ Stereo Noise(std::size_t n, double amplitude, unsigned seed = 1)
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> dist(-amplitude, amplitude);
     Stereo s(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i)
+    {
         s.l[i] = static_cast<float>(dist(gen));
         s.r[i] = static_cast<float>(dist(gen));
     }
@@ -64,16 +69,20 @@ std::size_t Samples(double seconds, double rate)
 
 TEST(EffectSlot, EveryTypeRunsInEverySlot)
 {
-    for (int type = 1; type < EffectSlot::kTypeCount; ++type) {
-        for (int slot = 0; slot < EffectChain::kSlots; ++slot) {
+    for (int type = 1; type < EffectSlot::kTypeCount; ++type)
+    {
+        for (int slot = 0; slot < EffectChain::kSlots; ++slot)
+        {
             SCOPED_TRACE(testing::Message() << "type " << type << " in slot " << slot + 1);
             Chain c;
             c.Set(slot, P::kFxDryWet, 1.0f);
-            c.Set(slot, P::kFxOverdriveLevel, 1.0f);   // 0 would silence the overdrive
+            c.Set(slot, P::kFxOverdriveLevel, 1.0f); // 0 would silence the overdrive
             c.Set(slot, P::kFxType, TypeValue(type));
             EXPECT_EQ(c.Slot(slot).Type(), type);
-            for (int other = 0; other < EffectChain::kSlots; ++other) {
-                if (other != slot) {
+            for (int other = 0; other < EffectChain::kSlots; ++other)
+            {
+                if (other != slot)
+                {
                     EXPECT_EQ(c.Slot(other).Type(), 0);
                 }
             }
@@ -101,20 +110,24 @@ TEST(EffectSlot, TypeZeroAndOutOfRangePositions)
 
 TEST(EffectSlot, TypeChangeClearsTheNewTypesState)
 {
-    for (const int type : {3, 1}) {
-        for (const bool change : {false, true}) {
+    for (const int type : {3, 1})
+    {
+        for (const bool change : {false, true})
+        {
             SCOPED_TRACE(testing::Message() << "type " << type << (change ? " changed away and back" : " kept"));
             Chain c;
             c.Set(0, P::kFxDryWet, 1.0f);
-            c.Set(0, P::kFxAnalogDelayTone, 0.5f);   // flat repeats
+            c.Set(0, P::kFxAnalogDelayTone, 0.5f); // flat repeats
             c.Set(0, P::kFxType, TypeValue(type));
             // An impulse goes into the line; before its echo comes out the type
             // may change away and back.
             const std::size_t n = Samples(0.5, c.rate);
             Stereo signal(n);
             signal.l[4096] = signal.r[4096] = 1.0f;
-            for (std::size_t i = 0; i < n; i += kBlock) {
-                if (change && i == 4096 + 64) {
+            for (std::size_t i = 0; i < n; i += kBlock)
+            {
+                if (change && i == 4096 + 64)
+                {
                     c.Set(0, P::kFxType, TypeValue(type == 3 ? 1 : 3));
                     c.Set(0, P::kFxType, TypeValue(type));
                 }
@@ -135,7 +148,8 @@ TEST(EffectSlot, BypassFadesTheWetPartOutAndForgetsTheTail)
         int type;
         double glide;
     };
-    for (const Case t : {Case{5, 0.010000000000000002}, Case{6, 0.0033000000000000004}}) {
+    for (const Case t : {Case{5, 0.010000000000000002}, Case{6, 0.0033000000000000004}})
+    {
         SCOPED_TRACE(t.type);
         Chain c;
         c.Set(0, P::kFxDryWet, 1.0f);
@@ -175,8 +189,10 @@ TEST(EffectSlot, MixGlideTimesFollowTheType)
         int type;
         double glide;
     };
-    for (const Case t : {Case{1, 0.01}, Case{5, 0.01}, Case{6, 0.0033}, Case{11, 0.0033}}) {
-        for (const double rate : {44100.0, 192000.0}) {
+    for (const Case t : {Case{1, 0.01}, Case{5, 0.01}, Case{6, 0.0033}, Case{11, 0.0033}})
+    {
+        for (const double rate : {44100.0, 192000.0})
+        {
             SCOPED_TRACE(testing::Message() << "type " << t.type << " at " << rate);
             Chain c(rate);
             c.Set(0, P::kFxType, TypeValue(t.type));
@@ -194,17 +210,19 @@ TEST(EffectSlot, MixGlideTimesFollowTheType)
 
 TEST(EffectSlot, DryWetCrossfadesWithoutClicks)
 {
-    for (const int type : {3, 6, 10}) {
+    for (const int type : {3, 6, 10})
+    {
         SCOPED_TRACE(type);
         Chain c;
         c.Set(0, P::kFxType, TypeValue(type));
-        c.Set(0, P::kFxFilterMode, 1.0f);   // high-pass
+        c.Set(0, P::kFxFilterMode, 1.0f); // high-pass
         c.Set(0, P::kFxFilterFreq, 0.5f);
         c.Set(0, P::kFxDigiDelayTime, 0.2f);
         const std::size_t n = Samples(0.4, c.rate);
         const Stereo in = Sine(n, 300.0, c.rate, 0.5);
         Stereo out = in;
-        for (std::size_t i = 0; i < n; i += kBlock) {
+        for (std::size_t i = 0; i < n; i += kBlock)
+        {
             if (i == n / 4)
                 c.Set(0, P::kFxDryWet, 1.0f);
             else if (i == n / 2)
@@ -252,7 +270,7 @@ TEST(EffectSlot, CompressorMeterIsPublishedOnlyWhileItCompresses)
     std::vector<float> values(P::kValueCount, 0.0f);
     c.Set(1, P::kFxType, TypeValue(11));
     c.Set(1, P::kFxDryWet, 1.0f);
-    c.Set(1, P::kFxCompThresh, 0.6f);   // -20 dB
+    c.Set(1, P::kFxCompThresh, 0.6f); // -20 dB
     c.Set(1, P::kFxCompRatio, 1.0f);
     c.Set(1, P::kFxCompInGain, 0.5f);
     c.Set(0, P::kFxType, TypeValue(6));
@@ -280,21 +298,23 @@ TEST(EffectSlot, SampleRateChangeKeepsTimesInSeconds)
         int type;
         unsigned pos;
         float value;
-        double seconds;   // echo or predelay onset
+        double seconds; // echo or predelay onset
     };
     const Case cases[] = {
         {3, P::kFxDigiDelayTime, 1.0f, 1.0},
         {1, P::kFxAnalogDelayTime, 0.5f, 0.988 * 0.25 + 0.012},
         {5, P::kFxReverbDelay, 0.4f, 0.2},
     };
-    for (const auto& t : cases) {
+    for (const auto& t : cases)
+    {
         Chain c(44100.0);
         c.Set(0, P::kFxDryWet, 1.0f);
         c.Set(0, P::kFxAnalogDelayTone, 0.5f);
         c.Set(0, t.pos, t.value);
         c.Set(0, P::kFxType, TypeValue(t.type));
         c.Run(Noise(Samples(0.2, c.rate), 0.5));
-        for (const double rate : {96000.0, 48000.0}) {
+        for (const double rate : {96000.0, 48000.0})
+        {
             SCOPED_TRACE(testing::Message() << "type " << t.type << " after a change to " << rate);
             c.rate = rate;
             c.chain->SetSampleRate(rate);
@@ -317,7 +337,8 @@ TEST(EffectChain, SerialAndParallelRouting)
     // Slot 1 a high-pass at the top of the range (nearly silent for a low tone);
     // serial: everything after it hears the silence; parallel: slots 2 and 3
     // carry the tone on the copy, mixed in by FxMix2.
-    for (const bool parallel : {false, true}) {
+    for (const bool parallel : {false, true})
+    {
         SCOPED_TRACE(parallel);
         Chain c;
         c.parallel = parallel;
@@ -325,7 +346,7 @@ TEST(EffectChain, SerialAndParallelRouting)
         c.mix2.Jump(0.5);
         c.Set(0, P::kFxType, TypeValue(6));
         c.Set(0, P::kFxFilterMode, 0.0f);
-        c.Set(0, P::kFxFilterFreq, 0.0f);   // low-pass at 0.1 Hz
+        c.Set(0, P::kFxFilterFreq, 0.0f); // low-pass at 0.1 Hz
         c.Set(0, P::kFxDryWet, 1.0f);
         const Stereo in = Sine(Samples(0.3, c.rate), 1000.0, c.rate, 0.5);
         const Stereo out = c.Run(in);
@@ -365,24 +386,37 @@ struct StressCase
 {
     int type;
     double rate;
-    int pattern;   // 0 all zero, 1 all one, 2 and 3 alternating, 4 random extremes
+    int pattern; // 0 all zero, 1 all one, 2 and 3 alternating, 4 random extremes
 };
 
-class EffectStress : public ::testing::TestWithParam<StressCase> {};
+class EffectStress : public ::testing::TestWithParam<StressCase>
+{
+};
 
 TEST_P(EffectStress, TenSecondsStayFinite)
 {
     const auto& p = GetParam();
     Chain c(p.rate);
     std::mt19937 gen(static_cast<unsigned>(p.type * 31 + p.pattern));
-    for (unsigned pos = P::kFxDryWet; pos < P::kFxCompMeter; ++pos) {
+    for (unsigned pos = P::kFxDryWet; pos < P::kFxCompMeter; ++pos)
+    {
         float v = 0.0f;
-        switch (p.pattern) {
-        case 1: v = 1.0f; break;
-        case 2: v = (pos % 2) ? 1.0f : 0.0f; break;
-        case 3: v = (pos % 2) ? 0.0f : 1.0f; break;
-        case 4: v = (gen() & 1) ? 1.0f : 0.0f; break;
-        default: break;
+        switch (p.pattern)
+        {
+            case 1:
+                v = 1.0f;
+                break;
+            case 2:
+                v = (pos % 2) ? 1.0f : 0.0f;
+                break;
+            case 3:
+                v = (pos % 2) ? 0.0f : 1.0f;
+                break;
+            case 4:
+                v = (gen() & 1) ? 1.0f : 0.0f;
+                break;
+            default:
+                break;
         }
         c.Set(0, pos, v);
     }
@@ -393,7 +427,8 @@ TEST_P(EffectStress, TenSecondsStayFinite)
     c.tempo = tempos[p.pattern];
     // Loud noise with bursts of silence (tails, denormal paths).
     const std::size_t chunk = Samples(1.0, p.rate);
-    for (int second = 0; second < 10; ++second) {
+    for (int second = 0; second < 10; ++second)
+    {
         Stereo in = second % 3 == 2 ? Stereo(chunk) : Noise(chunk, 1.0, static_cast<unsigned>(second));
         const Stereo out = c.Run(in);
         ASSERT_TRUE(AllFinite(out)) << "second " << second;
@@ -401,7 +436,8 @@ TEST_P(EffectStress, TenSecondsStayFinite)
     }
 }
 
-namespace {
+namespace
+{
 
 std::vector<StressCase> StressCases()
 {

@@ -10,7 +10,8 @@
 #include <functional>
 #include <vector>
 
-namespace kyvtest {
+namespace kyvtest
+{
 
 constexpr int kBlock = Oskelund::KyvSynth::Fx::kBlockSize;
 
@@ -114,7 +115,10 @@ inline double SineGain(double hz, double rate, double seconds,
     return Rms(out.l, n / 2) / Rms(in.l, n / 2);
 }
 
-inline double Db(double gain) { return 20.0 * std::log10(gain); }
+inline double Db(double gain)
+{
+    return 20.0 * std::log10(gain);
+}
 
 inline bool AllFinite(const Stereo& s)
 {

@@ -11,7 +11,8 @@
 
 using Oskelund::KyvSynth::RateConverter;
 
-namespace {
+namespace
+{
 
 struct Converted
 {
@@ -24,11 +25,13 @@ Converted Feed(RateConverter& rc, int blocks, double hz, double amplitude = 0.5)
 {
     Converted out;
     double phase = 0.0;
-    for (int b = 0; b < blocks; ++b) {
+    for (int b = 0; b < blocks; ++b)
+    {
         float* frames = nullptr;
         const int n = rc.PrepareBlock(&frames);
         out.rendered.push_back(n);
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n; ++i)
+        {
             frames[2 * i] = static_cast<float>(amplitude * std::sin(phase));
             frames[2 * i + 1] = static_cast<float>(amplitude);
             phase += 2.0 * M_PI * hz / RateConverter::kInternalRate;
@@ -44,7 +47,7 @@ Converted Feed(RateConverter& rc, int blocks, double hz, double amplitude = 0.5)
 struct SineFit
 {
     double amplitude;
-    double residualDb;   // everything that is not the tone, relative to the signal
+    double residualDb; // everything that is not the tone, relative to the signal
 };
 
 SineFit Fit(const std::vector<float>& y, double hz, double rate)
@@ -52,7 +55,8 @@ SineFit Fit(const std::vector<float>& y, double hz, double rate)
     const std::size_t from = y.size() / 2;
     const double n = static_cast<double>(y.size() - from);
     double s = 0.0, c = 0.0, e = 0.0;
-    for (std::size_t i = from; i < y.size(); ++i) {
+    for (std::size_t i = from; i < y.size(); ++i)
+    {
         const double ph = 2.0 * M_PI * hz * static_cast<double>(i) / rate;
         s += y[i] * std::sin(ph);
         c += y[i] * std::cos(ph);
@@ -86,8 +90,9 @@ TEST(RateConverter, CutoffBandLimitsOnlyBelowTheInternalRate)
         double rate;
         double cutoff;
     };
-    for (const Case c : {Case{44100.0, 0.970873786407767 * 44100.0 / 49094.8}, Case{48000.0, 0.970873786407767 * 48000.0 / 49094.8},
-                         Case{96000.0, 1.0}, Case{192000.0, 1.0}}) {
+    for (const Case c : {Case{44100.0, 0.970873786407767 * 44100.0 / 49094.8},
+                         Case{48000.0, 0.970873786407767 * 48000.0 / 49094.8}, Case{96000.0, 1.0}, Case{192000.0, 1.0}})
+    {
         auto rc = std::make_unique<RateConverter>();
         rc->SetSampleRate(c.rate);
         EXPECT_NEAR(rc->Cutoff(), c.cutoff, 1e-12) << c.rate;
@@ -100,10 +105,12 @@ TEST(RateConverter, ToneKeepsPitchAndLevelWithoutImages)
     struct Case
     {
         double hz;
-        double maxResidualDb;   // linear interpolation between 32 phases
+        double maxResidualDb; // linear interpolation between 32 phases
     };
-    for (const double rate : {44100.0, 48000.0, 88200.0, 96000.0, 192000.0}) {
-        for (const Case t : {Case{100.0, -80.0}, Case{1000.0, -80.0}, Case{8000.0, -50.0}}) {
+    for (const double rate : {44100.0, 48000.0, 88200.0, 96000.0, 192000.0})
+    {
+        for (const Case t : {Case{100.0, -80.0}, Case{1000.0, -80.0}, Case{8000.0, -50.0}})
+        {
             const double hz = t.hz;
             SCOPED_TRACE(testing::Message() << hz << " Hz at " << rate);
             auto rc = std::make_unique<RateConverter>();

@@ -160,20 +160,20 @@ TEST(ClassicVoiceConversion, OutOfRangeFieldsAreLimited)
     // 5 and 48.
     Bytes v = PackedRecord(KnownVoice(0));
     std::uint8_t* op1 = v.data() + 5 * 17;
-    op1[0] = 120;                  // rate 1
-    op1[5] = 127;                  // level 2
-    op1[9] = 100;                  // left depth
-    op1[12] = 15 << 3 | 7;         // detune 15, key rate scaling 7
-    op1[14] = 110;                 // output level
-    op1[15] = 3 << 1 | 1;          // fixed mode, coarse 3
-    op1[16] = 99;                  // fine 99
+    op1[0] = 120;          // rate 1
+    op1[5] = 127;          // level 2
+    op1[9] = 100;          // left depth
+    op1[12] = 15 << 3 | 7; // detune 15, key rate scaling 7
+    op1[14] = 110;         // output level
+    op1[15] = 3 << 1 | 1;  // fixed mode, coarse 3
+    op1[16] = 99;          // fine 99
     std::uint8_t* op2 = v.data() + 4 * 17;
-    op2[15] = 31 << 1;             // ratio mode, coarse 31
-    op2[16] = 127;                 // fine above 99
-    v[110] = 127;                  // algorithm 31 plus stray upper bits
-    v[111] = 0x7F;                 // feedback 7, key sync, stray bits
-    v[112] = 100;                  // LFO speed
-    v[117] = 60;                   // transpose above 48
+    op2[15] = 31 << 1; // ratio mode, coarse 31
+    op2[16] = 127;     // fine above 99
+    v[110] = 127;      // algorithm 31 plus stray upper bits
+    v[111] = 0x7F;     // feedback 7, key sync, stray bits
+    v[112] = 100;      // LFO speed
+    v[117] = 60;       // transpose above 48
     struct WaveCase
     {
         std::uint8_t mField;
@@ -232,9 +232,9 @@ TEST(ClassicVoiceConversion, ListOrderAndFixedValues)
     for (const auto& [name, count] : seen)
         if (count > 1)
             twice.insert(name);
-    EXPECT_EQ(twice, (std::set<std::string>{"Seq On/Off", "Op 1 Filter On/Off", "Op 2 Filter On/Off",
-                                            "Op 3 Filter On/Off", "Op 4 Filter On/Off", "Op 5 Filter On/Off",
-                                            "Op 6 Filter On/Off"}));
+    EXPECT_EQ(twice,
+              (std::set<std::string>{"Seq On/Off", "Op 1 Filter On/Off", "Op 2 Filter On/Off", "Op 3 Filter On/Off",
+                                     "Op 4 Filter On/Off", "Op 5 Filter On/Off", "Op 6 Filter On/Off"}));
     EXPECT_EQ(seen.size(), kClassicVoiceParameterCount - 7);
 
     const auto values = Convert(v);
@@ -320,21 +320,16 @@ TEST(ClassicVoiceConversion, AlgorithmMatricesMatchTheirRouting)
 {
     // Each algorithm as the operators heard and the modulations (source > target).
     const char* routing[32][2] = {
-        {"1 3", "2>1 4>3 5>4 6>5 6>6"},     {"1 3", "2>1 2>2 4>3 5>4 6>5"},
-        {"1 4", "2>1 3>2 5>4 6>5 6>6"},     {"1 4", "2>1 3>2 5>4 6>5 4>6"},
-        {"1 3 5", "2>1 4>3 6>5 6>6"},       {"1 3 5", "2>1 4>3 6>5 5>6"},
-        {"1 3", "2>1 4>3 5>3 6>5 6>6"},     {"1 3", "2>1 4>3 5>3 4>4 6>5"},
-        {"1 3", "2>1 2>2 4>3 5>3 6>5"},     {"1 4", "2>1 3>2 3>3 5>4 6>4"},
-        {"1 4", "2>1 3>2 5>4 6>4 6>6"},     {"1 3", "2>1 2>2 4>3 5>3 6>3"},
-        {"1 3", "2>1 4>3 5>3 6>3 6>6"},     {"1 3", "2>1 4>3 5>4 6>4 6>6"},
-        {"1 3", "2>1 2>2 4>3 5>4 6>4"},     {"1", "2>1 3>1 5>1 4>3 6>5 6>6"},
-        {"1", "2>1 3>1 5>1 2>2 4>3 6>5"},   {"1", "2>1 3>1 4>1 3>3 5>4 6>5"},
-        {"1 4 5", "2>1 3>2 6>4 6>5 6>6"},   {"1 2 4", "3>1 3>2 3>3 5>4 6>4"},
-        {"1 2 4 5", "3>1 3>2 3>3 6>4 6>5"}, {"1 3 4 5", "2>1 6>3 6>4 6>5 6>6"},
-        {"1 2 4 5", "3>2 6>4 6>5 6>6"},     {"1 2 3 4 5", "6>3 6>4 6>5 6>6"},
-        {"1 2 3 4 5", "6>4 6>5 6>6"},       {"1 2 4", "3>2 5>4 6>4 6>6"},
-        {"1 2 4", "3>2 3>3 5>4 6>4"},       {"1 3 6", "2>1 4>3 5>4 5>5"},
-        {"1 2 3 5", "4>3 6>5 6>6"},         {"1 2 3 6", "4>3 5>4 5>5"},
+        {"1 3", "2>1 4>3 5>4 6>5 6>6"},     {"1 3", "2>1 2>2 4>3 5>4 6>5"},   {"1 4", "2>1 3>2 5>4 6>5 6>6"},
+        {"1 4", "2>1 3>2 5>4 6>5 4>6"},     {"1 3 5", "2>1 4>3 6>5 6>6"},     {"1 3 5", "2>1 4>3 6>5 5>6"},
+        {"1 3", "2>1 4>3 5>3 6>5 6>6"},     {"1 3", "2>1 4>3 5>3 4>4 6>5"},   {"1 3", "2>1 2>2 4>3 5>3 6>5"},
+        {"1 4", "2>1 3>2 3>3 5>4 6>4"},     {"1 4", "2>1 3>2 5>4 6>4 6>6"},   {"1 3", "2>1 2>2 4>3 5>3 6>3"},
+        {"1 3", "2>1 4>3 5>3 6>3 6>6"},     {"1 3", "2>1 4>3 5>4 6>4 6>6"},   {"1 3", "2>1 2>2 4>3 5>4 6>4"},
+        {"1", "2>1 3>1 5>1 4>3 6>5 6>6"},   {"1", "2>1 3>1 5>1 2>2 4>3 6>5"}, {"1", "2>1 3>1 4>1 3>3 5>4 6>5"},
+        {"1 4 5", "2>1 3>2 6>4 6>5 6>6"},   {"1 2 4", "3>1 3>2 3>3 5>4 6>4"}, {"1 2 4 5", "3>1 3>2 3>3 6>4 6>5"},
+        {"1 3 4 5", "2>1 6>3 6>4 6>5 6>6"}, {"1 2 4 5", "3>2 6>4 6>5 6>6"},   {"1 2 3 4 5", "6>3 6>4 6>5 6>6"},
+        {"1 2 3 4 5", "6>4 6>5 6>6"},       {"1 2 4", "3>2 5>4 6>4 6>6"},     {"1 2 4", "3>2 3>3 5>4 6>4"},
+        {"1 3 6", "2>1 4>3 5>4 5>5"},       {"1 2 3 5", "4>3 6>5 6>6"},       {"1 2 3 6", "4>3 5>4 5>5"},
         {"1 2 3 4 5", "6>5 6>6"},           {"1 2 3 4 5 6", "6>6"},
     };
     for (std::size_t a = 0; a < kClassicAlgorithmCount; ++a)

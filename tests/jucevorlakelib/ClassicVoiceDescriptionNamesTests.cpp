@@ -54,8 +54,8 @@ TEST_F(ClassicVoiceDescriptionNames, WalkFormsTheNamesOfRepeatedBlocks)
     // Names that only the block rules produce: nested repetitions, a content
     // without separator, and a parameter named by its block alone.
     const std::set<std::string>& names = sNames->Names();
-    for (const char* name : {"Fx1Type", "Fx4CompOutGain", "SeqValue1", "SeqGate32", "Macro4", "Lfo2Phase",
-                             "Mod2MsegState", "Op6KyvState"})
+    for (const char* name :
+         {"Fx1Type", "Fx4CompOutGain", "SeqValue1", "SeqGate32", "Macro4", "Lfo2Phase", "Mod2MsegState", "Op6KyvState"})
         EXPECT_EQ(names.count(name), 1u) << name;
     EXPECT_TRUE(sNames->Duplicates().empty()) << sNames->Duplicates().front();
 }
@@ -82,8 +82,8 @@ TEST_F(ClassicVoiceDescriptionNames, EveryConvertedParameterNameIsAnInstrumentPa
     std::string list;
     for (const std::string& name : missing)
         list += "\n  \"" + name + "\"";
-    EXPECT_TRUE(missing.empty()) << missing.size() << " converted names are no parameter of " << kDescription
-                                 << ":" << list;
+    EXPECT_TRUE(missing.empty()) << missing.size() << " converted names are no parameter of " << kDescription << ":"
+                                 << list;
 }
 
 } // namespace

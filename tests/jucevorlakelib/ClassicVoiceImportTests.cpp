@@ -45,8 +45,7 @@ TEST(ClassicVoiceImport, BankFileBecomesThirtyTwoPresets)
     Oskelund::KyvPresetConvertor convertor;
     std::vector<PresetData> presets(1); // the caller's list keeps what it had
     Recorder added;
-    const ClassicVoiceImportResult result =
-        ImportClassicVoiceFile(&convertor, file, presets, "User", added.Callback());
+    const ClassicVoiceImportResult result = ImportClassicVoiceFile(&convertor, file, presets, "User", added.Callback());
     ASSERT_TRUE(result.Succeeded()) << result.mError;
     EXPECT_TRUE(result.mWarnings.empty());
     EXPECT_EQ(result.mImported, 32u);
@@ -89,8 +88,7 @@ TEST(ClassicVoiceImport, SingleVoiceFileKeepsItsValuesThroughAPresetFile)
     Oskelund::KyvPresetConvertor convertor;
     std::vector<PresetData> presets;
     Recorder added;
-    const ClassicVoiceImportResult result =
-        ImportClassicVoiceFile(&convertor, file, presets, "Mine", added.Callback());
+    const ClassicVoiceImportResult result = ImportClassicVoiceFile(&convertor, file, presets, "Mine", added.Callback());
     ASSERT_TRUE(result.Succeeded()) << result.mError;
     ASSERT_EQ(presets.size(), 1u);
     PresetData& preset = presets[0];
@@ -126,16 +124,11 @@ TEST(ClassicVoiceImport, PresetNames)
         const char* mName;
     };
     const Case cases[] = {
-        {0, 32, "BASS 1", "/x/Bank.syx", "01 BASS 1"},
-        {8, 32, "BASS 9", "/x/Bank.syx", "09 BASS 9"},
-        {9, 32, "BASS 10", "/x/Bank.syx", "10 BASS 10"},
-        {255, 256, "LAST", "/x/Bank.syx", "256 LAST"},
-        {0, 1, "A/B:C", "/x/Bank.syx", "ABC"},
-        {0, 1, "\"<x>\"|?*", "/x/Bank.syx", "x"},
-        {0, 1, " / : * ", "/x/My Bank.syx", "My Bank"},
-        {4, 32, "||||", "/x/Odd:Name?.SYX", "05 OddName"},
-        {0, 1, "", "/x/ spaced .syx", "spaced"},
-        {0, 1, "../../etc", "/x/Bank.syx", "....etc"},
+        {0, 32, "BASS 1", "/x/Bank.syx", "01 BASS 1"},   {8, 32, "BASS 9", "/x/Bank.syx", "09 BASS 9"},
+        {9, 32, "BASS 10", "/x/Bank.syx", "10 BASS 10"}, {255, 256, "LAST", "/x/Bank.syx", "256 LAST"},
+        {0, 1, "A/B:C", "/x/Bank.syx", "ABC"},           {0, 1, "\"<x>\"|?*", "/x/Bank.syx", "x"},
+        {0, 1, " / : * ", "/x/My Bank.syx", "My Bank"},  {4, 32, "||||", "/x/Odd:Name?.SYX", "05 OddName"},
+        {0, 1, "", "/x/ spaced .syx", "spaced"},         {0, 1, "../../etc", "/x/Bank.syx", "....etc"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ClassicVoicePresetName(c.mVoice, c.mCount, c.mVoiceName, c.mFile), c.mName) << c.mVoiceName;

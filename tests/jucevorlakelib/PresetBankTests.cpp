@@ -308,9 +308,9 @@ TEST(PresetBankTest, PresetsWhoseFilesCannotBeWrittenAreReportedByTheirIds)
     BankFixture bank;
     LogCapture log;
     std::filesystem::create_directories(bank.folders.presetsRoot / "Samples" / "taken" / "inside");
-    bank.WriteArchive({{"KYV/User/Pack/Blocked",
-                        PresetBytes(MakePreset("Pack", "Blocked"), {FileToImport{"Samples/taken", "x"}})},
-                       {"Pack.png", "22 serialization::archive 10 0 0 1 1 0 1 8 Pack.png 3 img\n"}});
+    bank.WriteArchive(
+        {{"KYV/User/Pack/Blocked", PresetBytes(MakePreset("Pack", "Blocked"), {FileToImport{"Samples/taken", "x"}})},
+         {"Pack.png", "22 serialization::archive 10 0 0 1 1 0 1 8 Pack.png 3 img\n"}});
     std::vector<PresetData> presets;
     std::vector<PresetDataId> refused;
     EXPECT_TRUE(Import(bank.archive, presets, refused, nullptr, bank.folders));

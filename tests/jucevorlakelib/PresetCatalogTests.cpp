@@ -92,8 +92,8 @@ TEST(InstrumentCatalogTest, LookUps)
         std::uint32_t byName;
     };
     const Case cases[] = {
-        {"KYV V", 25, 0}, {"Meridox V", 60, 0}, {"Meridox 4", 1, 0}, {"KYV", 0, 25},
-        {"Meridox", 0, 1}, {"", 0, 0},          {"kyv v", 0, 0},     {"Meridox ", 0, 0},
+        {"KYV V", 25, 0},  {"Meridox V", 60, 0}, {"Meridox 4", 1, 0}, {"KYV", 0, 25},
+        {"Meridox", 0, 1}, {"", 0, 0},           {"kyv v", 0, 0},     {"Meridox ", 0, 0},
     };
     for (const auto& c : cases)
     {
@@ -129,8 +129,17 @@ TEST(InstrumentCatalogTest, Categories)
     EXPECT_EQ(InstrumentCatalog::GetCategory(0), InstrumentCategory::NoCategory);
     EXPECT_FALSE(InstrumentCatalog::IsEffect(105));
 
-    const char* names[] = {"No Category", "Analog Synthesizers", "Digital Synthesizers", "Pianos", "Organs", "Vocals",
-                           "Strings",     "Samplers",            "Other",                "Effects", "Companion"};
+    const char* names[] = {"No Category",
+                           "Analog Synthesizers",
+                           "Digital Synthesizers",
+                           "Pianos",
+                           "Organs",
+                           "Vocals",
+                           "Strings",
+                           "Samplers",
+                           "Other",
+                           "Effects",
+                           "Companion"};
     for (std::uint32_t value = 0; value < 11; ++value)
         EXPECT_EQ(GetInstrumentCategoryName(static_cast<InstrumentCategory>(value)), names[value]);
 

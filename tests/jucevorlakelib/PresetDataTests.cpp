@@ -20,10 +20,10 @@ TEST(PresetDataIdTest, Defaults)
     EXPECT_EQ(id.mIsInitPreset, -1);
     EXPECT_EQ(id.mInstrumentPart1VariationIdx, -1);
     EXPECT_EQ(id.mInstrumentPart2VariationIdx, -1);
-    for (std::int64_t number : {std::int64_t(id.mInstrumentId), std::int64_t(id.mSaveTime), std::int64_t(id.mExtraFlag1),
-                                std::int64_t(id.mExtraFlag2), std::int64_t(id.mExtraFlag3), std::int64_t(id.mMode),
-                                std::int64_t(id.mPlaylistPreset), std::int64_t(id.mInstrumentPart1),
-                                std::int64_t(id.mInstrumentPart2)})
+    for (std::int64_t number :
+         {std::int64_t(id.mInstrumentId), std::int64_t(id.mSaveTime), std::int64_t(id.mExtraFlag1),
+          std::int64_t(id.mExtraFlag2), std::int64_t(id.mExtraFlag3), std::int64_t(id.mMode),
+          std::int64_t(id.mPlaylistPreset), std::int64_t(id.mInstrumentPart1), std::int64_t(id.mInstrumentPart2)})
         EXPECT_EQ(number, 0);
     for (bool flag : {id.mFactory, id.mFavorite, id.mRuntimeFlag, id.mSlotFlagA, id.mSlotFlagB, id.mOriginalFactory})
         EXPECT_FALSE(flag);
@@ -50,8 +50,9 @@ TEST(PresetDataIdTest, DebugDescription)
     id.mMode = 2; // anything but 0 counts as not Single
     id.mFactory = true;
     id.mCharacteristics = {{"Styles", {"Dark", "Warm"}}, {"Genres", {}}};
-    EXPECT_EQ(id.GetDebugDescription(), "p : Bass 1 sd : Ann pk : MyPack i : KYV 0 t : Bass st : Sub Bass m : Multi c : "
-                                        "[ [Genres, ]  [Styles, Dark, Warm] ] (Factory)");
+    EXPECT_EQ(id.GetDebugDescription(),
+              "p : Bass 1 sd : Ann pk : MyPack i : KYV 0 t : Bass st : Sub Bass m : Multi c : "
+              "[ [Genres, ]  [Styles, Dark, Warm] ] (Factory)");
 
     id.mInstrumentId = 105; // no catalogue name
     EXPECT_NE(id.GetDebugDescription().find(" i :  0 t : "), std::string::npos);
@@ -90,9 +91,17 @@ TEST(PresetDataTest, VariationIndexFromValue)
         std::int32_t index;
     };
     const Case cases[] = {
-        {1.0f, 4, 3},  {-0.2f, 4, 0}, {0.5f, 4, 2},   {0.2499f, 4, 0}, {0.25f, 4, 1},
-        {0.7f, 0, 0},  {1e30f, 3, 2}, {-1e30f, 3, 0}, {0.999f, 1, 0},
-        {std::numeric_limits<float>::quiet_NaN(), 3, 0}, {std::numeric_limits<float>::infinity(), 3, 2},
+        {1.0f, 4, 3},
+        {-0.2f, 4, 0},
+        {0.5f, 4, 2},
+        {0.2499f, 4, 0},
+        {0.25f, 4, 1},
+        {0.7f, 0, 0},
+        {1e30f, 3, 2},
+        {-1e30f, 3, 0},
+        {0.999f, 1, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 3, 0},
+        {std::numeric_limits<float>::infinity(), 3, 2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VariationIndexFromValue(c.value, c.count), c.index) << c.value << " x " << c.count;
@@ -146,8 +155,8 @@ TEST(PresetDataTest, IsVariationIndexValid)
         bool valid;
     };
     const Case cases[] = {
-        {0, -1, true},  {0, 99, true},  {25, -1, true}, {25, 7, true}, {14, 2, true},
-        {14, 3, false}, {14, -1, false}, {14, 0, true},  {87, 2, true}, {87, 3, false}, {-4, 5, true},
+        {0, -1, true},   {0, 99, true}, {25, -1, true}, {25, 7, true},  {14, 2, true}, {14, 3, false},
+        {14, -1, false}, {14, 0, true}, {87, 2, true},  {87, 3, false}, {-4, 5, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsVariationIndexValid(c.instrument, c.index), c.valid) << c.instrument << " / " << c.index;
@@ -173,8 +182,8 @@ TEST(PresetDataTest, VersionComparisons)
         bool atMost;
     };
     const Case cases[] = {
-        {"4.89.9", "4.90.0", true, true},  {"4.90.0", "4.90.0", false, true}, {"4.90.1", "4.90.0", false, false},
-        {"4.9", "4.90.0", true, true},     {"", "0.0.0", false, true},        {"x.y.z", "0.0.1", true, true},
+        {"4.89.9", "4.90.0", true, true},  {"4.90.0", "4.90.0", false, true},   {"4.90.1", "4.90.0", false, false},
+        {"4.9", "4.90.0", true, true},     {"", "0.0.0", false, true},          {"x.y.z", "0.0.1", true, true},
         {"5.4.3.B", "5.4.3", false, true}, {"10.0.0", "9.99.99", false, false}, {"0.90.1.B", "0.90.2", true, true},
         {"3", "3.0.0", false, true},       {"4.90a.0", "4.90.0", false, true},
     };

@@ -48,9 +48,10 @@ TEST(PresetArchiveTest, WritesTheDocumentedPresetsByteForByte)
     bell.mId.mPack = "User";
     bell.mValues["Volume"] = 0.5f;
     bell.mData["__Macro1_Name"] = "Brightness";
-    EXPECT_EQ(Write(bell), "22 serialization::archive 10 0 7 0 7 4 Bell 4 User 0 0  7 Unknown 0 0 0 0 0 0 0  0 0  0 0 0 "
-                           "0 -1 0 0 0  0 0 0 0 0 0 0 7 0 0 0 0 0 0 1 0 0 0 6 Volume 0.5 1 0 0 0 13 __Macro1_Name 10 "
-                           "Brightness\n");
+    EXPECT_EQ(Write(bell),
+              "22 serialization::archive 10 0 7 0 7 4 Bell 4 User 0 0  7 Unknown 0 0 0 0 0 0 0  0 0  0 0 0 "
+              "0 -1 0 0 0  0 0 0 0 0 0 0 7 0 0 0 0 0 0 1 0 0 0 6 Volume 0.5 1 0 0 0 13 __Macro1_Name 10 "
+              "Brightness\n");
 }
 
 TEST(PresetArchiveTest, WritesSideFilesAndBankFileLists)
@@ -92,8 +93,14 @@ TEST(PresetArchiveTest, FloatsHaveEightSignificantDigits)
         float value;
         const char* text;
     } cases[] = {
-        {0.5f, "0.5"},         {1.0f, "1"},          {0.987654321f, "0.98765433"}, {300000000.0f, "3e+08"},
-        {0.00001f, "9.9999997e-06"}, {0.1f, "0.1"}, {1.0f / 3.0f, "0.33333334"},  {-2.25f, "-2.25"},
+        {0.5f, "0.5"},
+        {1.0f, "1"},
+        {0.987654321f, "0.98765433"},
+        {300000000.0f, "3e+08"},
+        {0.00001f, "9.9999997e-06"},
+        {0.1f, "0.1"},
+        {1.0f / 3.0f, "0.33333334"},
+        {-2.25f, "-2.25"},
         {0.0f, "0"},
     };
     for (const auto& c : cases)
@@ -227,7 +234,8 @@ void ExpectCommonV1Fields(const PresetDataId& inId, std::uint32_t inVersion)
     EXPECT_EQ(inId.mExtraFlag3, inVersion >= 2 ? 3 : 0);
     EXPECT_EQ(inId.mMode, 0);
     EXPECT_EQ(inId.mVariation, inVersion >= 4 ? 0 : -1);
-    const std::vector<std::int32_t> products = inVersion >= 5 ? std::vector<std::int32_t>{7, 9} : std::vector<std::int32_t>();
+    const std::vector<std::int32_t> products =
+        inVersion >= 5 ? std::vector<std::int32_t>{7, 9} : std::vector<std::int32_t>();
     EXPECT_EQ(inId.mProductIds, products);
     EXPECT_EQ(inId.mProductInfo, inVersion >= 5 ? "bundle" : "");
     if (inVersion == 6)
@@ -238,8 +246,8 @@ void ExpectCommonV1Fields(const PresetDataId& inId, std::uint32_t inVersion)
     {
         EXPECT_EQ(inId.mType, "Lead");
         EXPECT_EQ(inId.mSubtype, "Classic");
-        EXPECT_EQ(inId.mCharacteristics, (std::map<std::string, std::vector<std::string>>{
-                                             {"Genres", {}}, {"Styles", {"Dark", "Warm"}}}));
+        EXPECT_EQ(inId.mCharacteristics,
+                  (std::map<std::string, std::vector<std::string>>{{"Genres", {}}, {"Styles", {"Dark", "Warm"}}}));
         EXPECT_TRUE(inId.mOriginalFactory);
         EXPECT_EQ(inId.mPlaylistPreset, inVersion == 9 ? 5 : 3);
         EXPECT_EQ(inId.mMetadata.at("Tags"), "x"); // kept when read, dropped when written
@@ -362,8 +370,7 @@ TEST(PresetArchiveTest, MetadataNumbersAreDecimalTexts)
 class NonSeekableBuffer : public std::streambuf
 {
 public:
-    explicit NonSeekableBuffer(std::string inText)
-        : mText(std::move(inText))
+    explicit NonSeekableBuffer(std::string inText) : mText(std::move(inText))
     {
         setg(mText.data(), mText.data(), mText.data() + mText.size());
     }
@@ -386,8 +393,8 @@ TEST(PresetArchiveTest, DamagedArchivesFailWithoutHugeAllocations)
         {"99999999999999 serialization::archive 10", "invalid signature"},
         {"22 serialization::archive 11 0 7", "unsupported version"},
         {"22 serialization::archive 10 1 7", "input stream error"}, // tracked object
-        {head + "18446744073709551615 x", "input stream error"},   // string longer than the file
-        {head + "18446744073709551616 x", "input stream error"},   // length beyond 64 bits
+        {head + "18446744073709551615 x", "input stream error"},    // string longer than the file
+        {head + "18446744073709551616 x", "input stream error"},    // length beyond 64 bits
         {head + "4 Name 4 Pack 25 0  7 Unknown 0 0 99999999999999 0", "input stream error"},
         {head + "4 Name 4 Pack -25x", "input stream error"},
         {head + "4 Name 4 Pack 2147483648", "input stream error"},

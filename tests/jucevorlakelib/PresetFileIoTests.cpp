@@ -244,9 +244,9 @@ TEST(PresetLocationsTest, VersionComparison)
         const char* b;
         bool greater;
     } cases[] = {
-        {"2.0", "1.9", true},     {"1.10", "1.9", true},  {"1.9.9", "1.9", false},   {"a.b", "1.0", false},
-        {"1", "0.1", false},      {"1.13.4.6366", "1.12", true}, {"-1.5", "0.0", false}, {"", "", false},
-        {"1.99999999999", "1.0", false},
+        {"2.0", "1.9", true},   {"1.10", "1.9", true}, {"1.9.9", "1.9", false},
+        {"a.b", "1.0", false},  {"1", "0.1", false},   {"1.13.4.6366", "1.12", true},
+        {"-1.5", "0.0", false}, {"", "", false},       {"1.99999999999", "1.0", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VersionAStrictlyGreaterThanVersionB(c.a, c.b), c.greater) << c.a << " > " << c.b;

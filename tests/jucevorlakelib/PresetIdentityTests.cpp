@@ -59,7 +59,8 @@ TEST(PresetIdentityTest, EqualityComparesTheIdentityFields)
              id.mInstrumentPart2VariationIdx = 1;
              id.mInstVersionPart1 = "1.0";
          }},
-        {"legacy", [](PresetDataId& id) {
+        {"legacy",
+         [](PresetDataId& id) {
              id.mLegacyType = "Bass";
              id.mLegacyCharacteristics = {"Dark"};
          }},
@@ -69,7 +70,8 @@ TEST(PresetIdentityTest, EqualityComparesTheIdentityFields)
              id.mOriginalPackName = "Factory";
              id.mOriginalFactory = true;
          }},
-        {"run-time", [](PresetDataId& id) {
+        {"run-time",
+         [](PresetDataId& id) {
              id.mRuntimeFlag = true;
              id.mSlotFlagA = true;
              id.mFallbackType = "Other";
@@ -105,10 +107,8 @@ TEST(PresetIdentityTest, StoredNamesStayInsideTheirFolder)
         const char* path;
     };
     const Case cases[] = {
-        {"Mine", "../../escape", "/root/User/Mine/.._.._escape"},
-        {"..", "Lead", "/root/User/__/Lead"},
-        {"Mine", "/etc/passwd", "/root/User/Mine/_etc_passwd"},
-        {"A\\B", ".", "/root/User/A_B/_"},
+        {"Mine", "../../escape", "/root/User/Mine/.._.._escape"}, {"..", "Lead", "/root/User/__/Lead"},
+        {"Mine", "/etc/passwd", "/root/User/Mine/_etc_passwd"},   {"A\\B", ".", "/root/User/A_B/_"},
         {"Mine", "Lead.v2", "/root/User/Mine/Lead.v2"},
     };
     for (const auto& c : cases)
@@ -158,10 +158,12 @@ TEST(PresetIdentityTest, IsDifferentFrom)
         {"variation only", [](PresetData& p) { p.mId.mVariation = 4; }, false},
         {"value beyond tolerance", [](PresetData& p) { p.mValues["Volume"] = 0.50002f; }, true},
         {"one more value", [](PresetData& p) { p.mValues["Pan"] = 0.5f; }, true},
-        {"renamed value", [](PresetData& p) {
+        {"renamed value",
+         [](PresetData& p) {
              p.mValues.erase("Volume");
              p.mValues["Volume2"] = 0.5f;
-         }, true},
+         },
+         true},
         {"NaN", [](PresetData& p) { p.mValues["Volume"] = std::numeric_limits<float>::quiet_NaN(); }, true},
         {"data text", [](PresetData& p) { p.mData["__Macro1_Name"] = "brightness"; }, true},
         {"data entry", [](PresetData& p) { p.mData["x"] = ""; }, true},

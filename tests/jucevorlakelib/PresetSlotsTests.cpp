@@ -67,7 +67,8 @@ TEST(PresetSlotsTest, SingleIntoSlotAndBack)
         EXPECT_EQ(container.mSlotIds[2 - slot].mInstrumentId, 0);
         EXPECT_EQ(slot == 1 ? container.mId.mInstrumentPart1 : container.mId.mInstrumentPart2, 25);
         EXPECT_EQ(slot == 1 ? container.mId.mInstVersionPart1 : container.mId.mInstVersionPart2, "1.9.0");
-        EXPECT_EQ(slot == 1 ? container.mId.mInstrumentPart1VariationIdx : container.mId.mInstrumentPart2VariationIdx, 0);
+        EXPECT_EQ(slot == 1 ? container.mId.mInstrumentPart1VariationIdx : container.mId.mInstrumentPart2VariationIdx,
+                  0);
         // Nothing of the container stays without prefix.
         EXPECT_EQ(container.mValues.size(), original.mValues.size());
         for (const auto& [key, value] : container.mValues)
@@ -128,13 +129,15 @@ TEST(PresetSlotsTest, RefusedConversionsLeaveThePresetAlone)
         {"extract from a single", single, [](PresetData& p) { return p.ConvertMeridoxSlotToPluginSingle(1, false); }},
         {"extract slot 2 of a Single container", singleContainer,
          [](PresetData& p) { return p.ConvertMeridoxSlotToPluginSingle(2, false); }},
-        {"extract beyond the slots", noSlots, [](PresetData& p) { return p.ConvertMeridoxSlotToPluginSingle(1, false); }},
+        {"extract beyond the slots", noSlots,
+         [](PresetData& p) { return p.ConvertMeridoxSlotToPluginSingle(1, false); }},
         {"replace slot 0", multi, [&](PresetData& p) { return p.ReplaceMeridoxSlotWithPluginSingle(single, 0); }},
         {"replace slot 3", multi, [&](PresetData& p) { return p.ReplaceMeridoxSlotWithPluginSingle(single, 3); }},
         {"replace in a single", single, [&](PresetData& p) { return p.ReplaceMeridoxSlotWithPluginSingle(single, 1); }},
         {"replace in another container", otherContainer,
          [&](PresetData& p) { return p.ReplaceMeridoxSlotWithPluginSingle(single, 1); }},
-        {"replace with a container", multi, [&](PresetData& p) { return p.ReplaceMeridoxSlotWithPluginSingle(multi, 1); }},
+        {"replace with a container", multi,
+         [&](PresetData& p) { return p.ReplaceMeridoxSlotWithPluginSingle(multi, 1); }},
         {"replace in a container not Multi", notMulti,
          [&](PresetData& p) { return p.ReplaceMeridoxSlotWithPluginSingle(single, 1); }},
         {"remove slot 0", multi, [](PresetData& p) { return p.RemoveSlot(0); }},
@@ -332,12 +335,13 @@ TEST(PresetSlotsTest, MacroNames)
                                                  {"__Macro3_Name", "Time"},
                                                  {"__Macro4_Name", "Movement"}}));
 
-    preset.mData = {{"__Macro1_Name", "fX"}, {"__Macro2_Name", "bRIGHT"}, {"__Macro3_Name", ""}, {"__Macro4_Name", "7th"}};
+    preset.mData = {
+        {"__Macro1_Name", "fX"}, {"__Macro2_Name", "bRIGHT"}, {"__Macro3_Name", ""}, {"__Macro4_Name", "7th"}};
     EXPECT_TRUE(preset.NormalizeMacroNames());
-    EXPECT_EQ(preset.mData, (PresetData::DataMap{{"__Macro1_Name", "FX"},
-                                                 {"__Macro2_Name", "Bright"},
-                                                 {"__Macro3_Name", ""},
-                                                 {"__Macro4_Name", "7th"}}));
+    EXPECT_EQ(
+        preset.mData,
+        (PresetData::DataMap{
+            {"__Macro1_Name", "FX"}, {"__Macro2_Name", "Bright"}, {"__Macro3_Name", ""}, {"__Macro4_Name", "7th"}}));
 
     // A container with one part names the macros of that part.
     PresetData container = MakeSingle();
@@ -350,7 +354,7 @@ TEST(PresetSlotsTest, MacroNames)
 TEST(PresetSlotsTest, KeyCleanUps)
 {
     PresetData preset;
-    preset.mData = {{"Macro1_Mapped1", "a"},       {"Macro4_Mapped36", "b"},     {"Macro4_Mapped37", "c"},
+    preset.mData = {{"Macro1_Mapped1", "a"},        {"Macro4_Mapped36", "b"},       {"Macro4_Mapped37", "c"},
                     {"_Slot1_Macro1_Mapped1", "d"}, {"x__STATE__RESERVED__y", "e"}, {"__STATE__RESERVED__", "f"}};
     EXPECT_TRUE(preset.RemoveSlot0MacroMappings());
     EXPECT_FALSE(preset.RemoveSlot0MacroMappings());

@@ -70,9 +70,9 @@ TEST(PresetTaxonomyTest, InstrumentTypesAndSubtypes)
         for (const auto& subtype : subtypes)
             EXPECT_TRUE(seen.insert(subtype).second) << subtype;
 
-    EXPECT_EQ(PresetTypes(), (Names{"Bass", "Keys", "Lead", "Pad", "Piano", "Electric Piano", "Organ", "Strings",
-                                    "Brass & Winds", "Drums", "Sequence", "Vocal", "Sound Effects", "Custom",
-                                    "Template"}));
+    EXPECT_EQ(PresetTypes(),
+              (Names{"Bass", "Keys", "Lead", "Pad", "Piano", "Electric Piano", "Organ", "Strings", "Brass & Winds",
+                     "Drums", "Sequence", "Vocal", "Sound Effects", "Custom", "Template"}));
     Names sortedTypes = PresetTypes();
     std::sort(sortedTypes.begin(), sortedTypes.end());
     EXPECT_EQ(sortedTypes, Keys(table));
@@ -144,55 +144,98 @@ TEST(PresetTaxonomyTest, Characteristics)
     const auto& table = PresetCharacteristics();
     EXPECT_EQ(Keys(table), (Names{"Characteristics", "Genres", "Styles"}));
     EXPECT_EQ(table.at("Characteristics"),
-              (Names{"Acoustic",      "Additive", " Ad Libs",    "Amp",       "Analog",  "Arpeggiated", "Chord",
-                     "Delay",         "Digital",  "Distorted",   "Dry",       "Ensemble", "Evolving",   "Filtered",
-                     "FM",            "Gated",    "Glide",       "Glitch",    "Granular", "Hoover",     "Hybrid",
-                     "Layered",       "Leslie",   "Long",        "Multi/Split", "Natural", "Noise",     "Phrases",
-                     "Processed",     "Random",   "Reese",       "Reverb",    "Reversed", "Rise",       "Sample-based",
-                     "Sequence/Loop", "Short",    "Slow Attack", "Solo",      "Stab",    "Synced",      "Synth",
-                     "Transient",     "Tribute",  "Vibrato",     "Wah"}));
+              (Names{"Acoustic",    "Additive",    " Ad Libs", "Amp",       "Analog",       "Arpeggiated",
+                     "Chord",       "Delay",       "Digital",  "Distorted", "Dry",          "Ensemble",
+                     "Evolving",    "Filtered",    "FM",       "Gated",     "Glide",        "Glitch",
+                     "Granular",    "Hoover",      "Hybrid",   "Layered",   "Leslie",       "Long",
+                     "Multi/Split", "Natural",     "Noise",    "Phrases",   "Processed",    "Random",
+                     "Reese",       "Reverb",      "Reversed", "Rise",      "Sample-based", "Sequence/Loop",
+                     "Short",       "Slow Attack", "Solo",     "Stab",      "Synced",       "Synth",
+                     "Transient",   "Tribute",     "Vibrato",  "Wah"}));
     EXPECT_EQ(table.at("Styles"),
-              (Names{"Acid", "Airy", "Atmospheric", "Bizarre", "Bright", "Classic", "Clean", "Complex", "Dark",
-                     "Deep", "Dirty", "Funky", "Hard", "Harsh", "Huge", "Mellow", "Melodic", "Punchy", "Sad",
-                     "Sharp", "Simple", "Soft", "Soundscape", "Thin", "Warm"}));
-    EXPECT_EQ(table.at("Genres"),
-              (Names{"60s",          "70s",         "80s",          "90s",          "Ambient",     "Bass Music",
-                     "Berlin",       "Breakbeat",   "Chiptune",     "Cinematic",    "Classical",   "Disco",
-                     "Detroit",      "Downtempo",   "Drum & Bass",  "Dub/Reggae",   "Dubstep",     "Electro",
-                     "Experimental", "Footwork",    "Funk",         "Fusion",       "Future Bass", "Game Audio",
-                     "Grime",        "Hard Techno", "Heavy Metal",  "Hip Hop/Trap", "House",       "IDM",
-                     "Industrial",   "Indie Dance", "Jazz/Blues",   "Jungle",       "Latin",       "Lofi",
-                     "Minimal",      "Modern",      "Pop",          "Psytrance",    "Reggaeton",   "Rock",
-                     "Soundtrack",   "Soul/R&B",    "Synthwave",    "Techno",       "Trance",      "Trip Hop",
-                     "Tropical House", "UK Garage", "World"}));
+              (Names{"Acid", "Airy",  "Atmospheric", "Bizarre", "Bright",     "Classic", "Clean",  "Complex", "Dark",
+                     "Deep", "Dirty", "Funky",       "Hard",    "Harsh",      "Huge",    "Mellow", "Melodic", "Punchy",
+                     "Sad",  "Sharp", "Simple",      "Soft",    "Soundscape", "Thin",    "Warm"}));
+    EXPECT_EQ(
+        table.at("Genres"),
+        (Names{
+            "60s",         "70s",         "80s",        "90s",         "Ambient",      "Bass Music",  "Berlin",
+            "Breakbeat",   "Chiptune",    "Cinematic",  "Classical",   "Disco",        "Detroit",     "Downtempo",
+            "Drum & Bass", "Dub/Reggae",  "Dubstep",    "Electro",     "Experimental", "Footwork",    "Funk",
+            "Fusion",      "Future Bass", "Game Audio", "Grime",       "Hard Techno",  "Heavy Metal", "Hip Hop/Trap",
+            "House",       "IDM",         "Industrial", "Indie Dance", "Jazz/Blues",   "Jungle",      "Latin",
+            "Lofi",        "Minimal",     "Modern",     "Pop",         "Psytrance",    "Reggaeton",   "Rock",
+            "Soundtrack",  "Soul/R&B",    "Synthwave",  "Techno",      "Trance",       "Trip Hop",    "Tropical House",
+            "UK Garage",   "World"}));
     EXPECT_TRUE(ListContains(table.at("Characteristics"), " Ad Libs"));
     EXPECT_FALSE(ListContains(table.at("Characteristics"), "Ad Libs"));
 
     const auto& fx = FxPresetCharacteristics();
     EXPECT_EQ(Keys(fx), (Names{"Characteristics", "Genres", "Styles"}));
     EXPECT_EQ(fx.at("Characteristics"),
-              (Names{"Acoustic",   "Bass",        "Digital",      "Distorted", "Drums",      "Envelope Follower",
-                     "Evolving",   "Feedback",    "Filtered",     "Gated",     "Guitar",     "Keys",
-                     "LFO",        "Long Release", "Mechanical",  "Mono",      "Noise",      "Orchestral",
-                     "Parallel",   "Piano",       "Plucks",       "Random",    "Resonant",   "Reverse",
-                     "Rhythmic",   "Rotating",    "Sequenced",    "Short Tail", "Side Chain", "Solid State",
-                     "Sound Effects", "Synth",    "Tempo-Synced", "Threshold", "Transformer", "Transient",
-                     "Triggered",  "Tube",        "Vocals"}));
-    EXPECT_EQ(fx.at("Styles"),
-              (Names{"Airy",     "Atmospheric", "Bizarre", "Bright",   "Chaotic", "Dark",   "Dusty",
-                     "Fast",     "Glitchy",     "Harsh",   "Hissy",    "Hypnotic", "Loud",  "Lush",
-                     "Mellow",   "Metallic",    "Piercing", "Pulsating", "Sci-Fi", "Shimmer", "Slammed",
-                     "Slow",     "Subtle",      "Thick",   "Thin",     "Warm",    "Wide"}));
-    EXPECT_EQ(fx.at("Genres"),
-              (Names{"60s",          "70s",          "80s",           "90s",          "Ambient",     "Bass Music",
-                     "Berlin",       "Breakbeat",    "Chiptune",      "Cinematic",    "Classical",   "Detroit",
-                     "Disco",        "Downtempo",    "Drum & Bass",   "Dub / Reggae", "Dubstep",     "Electro",
-                     "Experimental", "Footwork",     "Funk",          "Fusion",       "Future Bass", "Game Audio",
-                     "Grime",        "Hard Techno",  "Heavy Metal",   "Hip Hop / Trap", "House",     "IDM",
-                     "Indie Dance",  "Industrial",   "Jazz / Blues",  "Jungle",       "Lofi",        "Minimal",
-                     "Modern",       "Neo-Classical", "Pop",          "Psytrance",    "Reggaeton",   "Rock",
-                     "Soul / R&B",   "Soundtrack",   "Synthwave",     "Techno",       "Trance",      "Trip Hop",
-                     "Tropical House", "UK Garage",  "World"}));
+              (Names{"Acoustic",      "Bass",         "Digital",      "Distorted",  "Drums",       "Envelope Follower",
+                     "Evolving",      "Feedback",     "Filtered",     "Gated",      "Guitar",      "Keys",
+                     "LFO",           "Long Release", "Mechanical",   "Mono",       "Noise",       "Orchestral",
+                     "Parallel",      "Piano",        "Plucks",       "Random",     "Resonant",    "Reverse",
+                     "Rhythmic",      "Rotating",     "Sequenced",    "Short Tail", "Side Chain",  "Solid State",
+                     "Sound Effects", "Synth",        "Tempo-Synced", "Threshold",  "Transformer", "Transient",
+                     "Triggered",     "Tube",         "Vocals"}));
+    EXPECT_EQ(
+        fx.at("Styles"),
+        (Names{"Airy",   "Atmospheric", "Bizarre",  "Bright", "Chaotic", "Dark",   "Dusty",    "Fast",     "Glitchy",
+               "Harsh",  "Hissy",       "Hypnotic", "Loud",   "Lush",    "Mellow", "Metallic", "Piercing", "Pulsating",
+               "Sci-Fi", "Shimmer",     "Slammed",  "Slow",   "Subtle",  "Thick",  "Thin",     "Warm",     "Wide"}));
+    EXPECT_EQ(fx.at("Genres"), (Names{"60s",
+                                      "70s",
+                                      "80s",
+                                      "90s",
+                                      "Ambient",
+                                      "Bass Music",
+                                      "Berlin",
+                                      "Breakbeat",
+                                      "Chiptune",
+                                      "Cinematic",
+                                      "Classical",
+                                      "Detroit",
+                                      "Disco",
+                                      "Downtempo",
+                                      "Drum & Bass",
+                                      "Dub / Reggae",
+                                      "Dubstep",
+                                      "Electro",
+                                      "Experimental",
+                                      "Footwork",
+                                      "Funk",
+                                      "Fusion",
+                                      "Future Bass",
+                                      "Game Audio",
+                                      "Grime",
+                                      "Hard Techno",
+                                      "Heavy Metal",
+                                      "Hip Hop / Trap",
+                                      "House",
+                                      "IDM",
+                                      "Indie Dance",
+                                      "Industrial",
+                                      "Jazz / Blues",
+                                      "Jungle",
+                                      "Lofi",
+                                      "Minimal",
+                                      "Modern",
+                                      "Neo-Classical",
+                                      "Pop",
+                                      "Psytrance",
+                                      "Reggaeton",
+                                      "Rock",
+                                      "Soul / R&B",
+                                      "Soundtrack",
+                                      "Synthwave",
+                                      "Techno",
+                                      "Trance",
+                                      "Trip Hop",
+                                      "Tropical House",
+                                      "UK Garage",
+                                      "World"}));
 }
 
 TEST(PresetTaxonomyTest, FactoryPacks)
@@ -296,9 +339,9 @@ TEST(PresetTaxonomyTest, RenameTables)
                                                       {"Phase", ""},
                                                       {"Quiet", ""}}));
     // Subtypes the old tables produce are current ones, except the two the type upgrade handles.
-    for (const Renames* table : {&BassSubtypeByCharacteristic(), &LeadSubtypeByCharacteristic(),
-                                 &PadSubtypeByCharacteristic(), &SfxSubtypeByCharacteristic(),
-                                 &StringsSubtypeByCharacteristic()})
+    for (const Renames* table :
+         {&BassSubtypeByCharacteristic(), &LeadSubtypeByCharacteristic(), &PadSubtypeByCharacteristic(),
+          &SfxSubtypeByCharacteristic(), &StringsSubtypeByCharacteristic()})
     {
         for (const auto& [old, subtype] : *table)
         {

@@ -129,8 +129,7 @@ TEST(PresetUpgradesTest, Macro1MappingsOfOldVersionsAreRetargeted)
                         {"Macro2_Mapped1", EncodeMappingValue(Internal(11390))}};
         const PresetData before = preset;
         ASSERT_TRUE(preset.UpgradeToCurrentVersion());
-        EXPECT_EQ(DecodeMappingValue(preset.mData.at("Macro1_Mapped3")),
-                  c.retargeted ? Internal(0) : Internal(11390));
+        EXPECT_EQ(DecodeMappingValue(preset.mData.at("Macro1_Mapped3")), c.retargeted ? Internal(0) : Internal(11390));
         for (const char* unchanged : {"Macro1_Mapped4", "Macro1_Mapped5", "Macro1_Mapped6", "Macro2_Mapped1"})
             EXPECT_EQ(preset.mData.at(unchanged), before.mData.at(unchanged)) << unchanged;
         ExpectUnchangedBySecondUpgrade(preset);
@@ -223,8 +222,10 @@ TEST(PresetUpgradesTest, EffectDryWetOfContainersFrom541To543)
     {
         SCOPED_TRACE(std::string(c.version) + " selector " + std::to_string(c.selector));
         PresetData preset = MakeContainer(c.version, c.mode);
-        preset.mValues = {{"FX1_SELECTOR", c.selector}, {"FX1_Dry_Wet", c.dryWet},
-                          {"FX2_SELECTOR", c.selector}, {"FX2_Dry_Wet", c.dryWet}};
+        preset.mValues = {{"FX1_SELECTOR", c.selector},
+                          {"FX1_Dry_Wet", c.dryWet},
+                          {"FX2_SELECTOR", c.selector},
+                          {"FX2_Dry_Wet", c.dryWet}};
         ASSERT_TRUE(preset.UpgradeToCurrentVersion());
         EXPECT_EQ(preset.mValues.at("FX1_Dry_Wet"), std::min(c.expected, 1.0f));
         EXPECT_EQ(preset.mValues.at("FX2_Dry_Wet"), std::min(c.expected, 1.0f));
@@ -289,39 +290,79 @@ TEST(PresetUpgradesTest, UpgradeTypes)
     vintage.mCharacteristics = {{"Characteristics", {"Vintage Factory", "Long Release", "Vintage Factory"}}};
 
     const TypeCase cases[] = {
-        {"brass", Legacy("Horns", "Brass", {"Aggressive"}), "Brass & Winds", "Synth Brass", {"Aggressive"},
+        {"brass",
+         Legacy("Horns", "Brass", {"Aggressive"}),
+         "Brass & Winds",
+         "Synth Brass",
+         {"Aggressive"},
          {{"Characteristics", {"Aggressive"}}}},
         {"factory brass", Legacy("Horns", "Brass", {"Aggressive"}, true), "Brass & Winds", "Brass Synth", {}, {}},
         {"default", Legacy("Default", "Bass", {"Dark"}), "Bass", "", {"Dark"}, {{"Styles", {"Dark"}}}},
         {"unknown type", acidBass, "Custom", "Acid Bass", {"Fat"}, {{"Characteristics", {"Fat"}}}},
         {"funky keys", Legacy("K", "Keys", {"Funky"}), "Keys", "Plucked Keys", {"Funky"}, {{"Styles", {"Funky"}}}},
         {"keys", Legacy("K", "Keys", {"Dark"}), "Keys", "Classic Synth Keys", {"Dark"}, {{"Styles", {"Dark"}}}},
-        {"arpeggio", Legacy("Big ARP Line", "Sequence", {"Dark"}), "Sequence", "Arpeggio", {"Dark"},
+        {"arpeggio",
+         Legacy("Big ARP Line", "Sequence", {"Dark"}),
+         "Sequence",
+         "Arpeggio",
+         {"Dark"},
          {{"Styles", {"Dark"}}}},
-        {"noise sequence", Legacy("Seq", "Sequence", {"Noise"}), "Sequence", "Noise Sequence", {"Noise"},
+        {"noise sequence",
+         Legacy("Seq", "Sequence", {"Noise"}),
+         "Sequence",
+         "Noise Sequence",
+         {"Noise"},
          {{"Characteristics", {"Noise"}}}},
         {"sequence", Legacy("Seq", "Sequence", {"Dark"}), "Sequence", "", {"Dark"}, {{"Styles", {"Dark"}}}},
-        {"sfx", Legacy("Boom", "SFX", {"Soundtrack"}), "Sound Effects", "Soundtrack", {"Soundtrack"},
+        {"sfx",
+         Legacy("Boom", "SFX", {"Soundtrack"}),
+         "Sound Effects",
+         "Soundtrack",
+         {"Soundtrack"},
          {{"Genres", {"Soundtrack"}}}},
-        {"lead", Legacy("L", "Lead", {"Funky", "Hard"}), "Lead", "Solo Lead", {"Funky", "Hard"},
+        {"lead",
+         Legacy("L", "Lead", {"Funky", "Hard"}),
+         "Lead",
+         "Solo Lead",
+         {"Funky", "Hard"},
          {{"Styles", {"Funky", "Hard"}}}},
-        {"bass without entry", Legacy("B", "Bass", {"Fat", "Short"}), "Bass", "Plucked Bass", {"Fat", "Short"},
+        {"bass without entry",
+         Legacy("B", "Bass", {"Fat", "Short"}),
+         "Bass",
+         "Plucked Bass",
+         {"Fat", "Short"},
          {{"Characteristics", {"Fat", "Short"}}}},
-        {"strings", Legacy("S", "Strings", {"Long"}), "Strings", "Bowed Strings", {"Long"},
+        {"strings",
+         Legacy("S", "Strings", {"Long"}),
+         "Strings",
+         "Bowed Strings",
+         {"Long"},
          {{"Characteristics", {"Long"}}}},
         {"organ", Legacy("O", "Organ", {"Dark"}), "Organ", "Synth Organ", {"Dark"}, {{"Styles", {"Dark"}}}},
-        {"factory ambient pad", Legacy("P", "Pad", {"Dark", "Soundtrack"}, true), "Pad", "Atmosphere",
-         {"Dark", "Soundtrack"}, {{"Genres", {"Soundtrack"}}, {"Styles", {"Dark"}}}},
-        {"factory pad", Legacy("P", "Pad", {"Long", "Quiet", "Soundscapes"}, true), "Pad", "Classic Synth Pad",
-         {"Soundscape"}, {{"Styles", {"Soundscape"}}}},
+        {"factory ambient pad",
+         Legacy("P", "Pad", {"Dark", "Soundtrack"}, true),
+         "Pad",
+         "Atmosphere",
+         {"Dark", "Soundtrack"},
+         {{"Genres", {"Soundtrack"}}, {"Styles", {"Dark"}}}},
+        {"factory pad",
+         Legacy("P", "Pad", {"Long", "Quiet", "Soundscapes"}, true),
+         "Pad",
+         "Classic Synth Pad",
+         {"Soundscape"},
+         {{"Styles", {"Soundscape"}}}},
         {"renamed type", Legacy("P", "Percussive", {}), "Drums", "", {}, {}},
         {"no legacy characteristics", Legacy("P", "Bass", {}), "Bass", "", {}, {}},
         {"piano default", Legacy("Grand", "Unknown", {}, false, 22), "Piano", "Acoustic Grand", {}, {}},
         {"effect", Legacy("Verb", "Bass", {"Dark"}, false, 90), "Bass", "", {"Dark"}, {{"Styles", {"Dark"}}}},
         {"factory piano subtype", Current("Piano", "Grand Piano", true), "Piano", "Acoustic Grand", {}, {}},
         {"factory woodwind synth", Current("Brass & Winds", "Woodwind", true), "Brass & Winds", "Winds Synth", {}, {}},
-        {"factory woodwind organ", Current("Brass & Winds", "Woodwind", true, 35), "Brass & Winds", "Winds Acoustic",
-         {}, {}},
+        {"factory woodwind organ",
+         Current("Brass & Winds", "Woodwind", true, 35),
+         "Brass & Winds",
+         "Winds Acoustic",
+         {},
+         {}},
         {"user piano subtype", Current("Piano", "Grand Piano", false), "Piano", "Grand Piano", {}, {}},
         {"factory characteristics", vintage, "Bass", "Sub Bass", {}, {{"Characteristics", {"Long"}}}},
     };
@@ -367,11 +408,11 @@ TEST(PresetUpgradesTest, FilterCharacteristics)
                            {"Genres", {"Dub / Reggae", "Dub/Reggae"}},
                            {"Characteristics", {"Ad Libs", " Ad Libs"}}};
     EXPECT_TRUE(id.FilterCharacteristics());
-    EXPECT_EQ(id.mCharacteristics, (std::map<std::string, std::vector<std::string>>{
-                                       {"Styles", {"Dark", "Warm"}},
-                                       {"Moods", {"Anything"}},
-                                       {"Genres", {"Dub/Reggae"}},
-                                       {"Characteristics", {" Ad Libs"}}}));
+    EXPECT_EQ(id.mCharacteristics,
+              (std::map<std::string, std::vector<std::string>>{{"Styles", {"Dark", "Warm"}},
+                                                               {"Moods", {"Anything"}},
+                                                               {"Genres", {"Dub/Reggae"}},
+                                                               {"Characteristics", {" Ad Libs"}}}));
 
     PresetDataId effect = Current("Reverb", "Hall", false, 90);
     effect.mCharacteristics = {{"Genres", {"Dub / Reggae", "Dub/Reggae", "Latin"}}};
@@ -422,12 +463,9 @@ TEST(PresetUpgradesTest, MappingRewrites)
     EXPECT_EQ(DecodeMappingValue(preset.mData.at("Macro3_Mapped3")), Internal(106));
     EXPECT_EQ(preset.mData.at("Macro3_Mapped4"), "xy");
 
-    preset.mData = {{"Macro1_Mapped1", EncodeMappingValue(50)},
-                    {"Macro1_Mapped2", EncodeMappingValue(150)},
-                    {"Macro1_Mapped3", EncodeMappingValue(195)},
-                    {"Macro1_Mapped36", EncodeMappingValue(250)},
-                    {"Macro1_Mapped37", EncodeMappingValue(250)},
-                    {"Macro1_Mapped4", EncodeMappingValue(-1)}};
+    preset.mData = {{"Macro1_Mapped1", EncodeMappingValue(50)},   {"Macro1_Mapped2", EncodeMappingValue(150)},
+                    {"Macro1_Mapped3", EncodeMappingValue(195)},  {"Macro1_Mapped36", EncodeMappingValue(250)},
+                    {"Macro1_Mapped37", EncodeMappingValue(250)}, {"Macro1_Mapped4", EncodeMappingValue(-1)}};
     PresetData mismatched = preset;
     mismatched.ShiftMacroMappings("", "Macro1", {100, 200}, {10});
     EXPECT_EQ(mismatched.mData, preset.mData);
@@ -439,9 +477,12 @@ TEST(PresetUpgradesTest, MappingRewrites)
     EXPECT_EQ(DecodeMappingValue(preset.mData.at("Macro1_Mapped37")), 250);
     EXPECT_EQ(DecodeMappingValue(preset.mData.at("Macro1_Mapped4")), -1);
 
-    preset.mData = {{"__Mapped__0", EncodeMappingValue(15)},  {"__Mapped__1", EncodeMappingValue(9)},
-                    {"__Mapped__2", EncodeMappingValue(20)},  {"__Mapped__3", EncodeMappingValue(-1)},
-                    {"__Mapped__4", "z"},                     {"_Slot1___Mapped__0", EncodeMappingValue(15)},
+    preset.mData = {{"__Mapped__0", EncodeMappingValue(15)},
+                    {"__Mapped__1", EncodeMappingValue(9)},
+                    {"__Mapped__2", EncodeMappingValue(20)},
+                    {"__Mapped__3", EncodeMappingValue(-1)},
+                    {"__Mapped__4", "z"},
+                    {"_Slot1___Mapped__0", EncodeMappingValue(15)},
                     {"__Mapped_X", EncodeMappingValue(15)}};
     preset.RenumberHardwareMappings(10, 20);
     EXPECT_EQ(DecodeMappingValue(preset.mData.at("__Mapped__0")), Internal(5));

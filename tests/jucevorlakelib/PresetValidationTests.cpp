@@ -99,55 +99,103 @@ TEST(PresetValidationTest, GenericChecksGiveExactlyTheirFindings)
     const std::string longPack25(25, 'P');
     const std::vector<ValidationCase> cases = {
         {"a good preset", [](PresetData&) {}, {}},
-        {"a superseded instrument", [](PresetData& p) { p.mId.mInstrumentId = 1; p.mId.mFactory = false; p.mId.mComment.clear(); }, {}},
-        {"user favourite", [](PresetData& p) { p.mId.mFactory = false; p.mId.mFavorite = true; },
+        {"a superseded instrument",
+         [](PresetData& p) {
+             p.mId.mInstrumentId = 1;
+             p.mId.mFactory = false;
+             p.mId.mComment.clear();
+         },
+         {}},
+        {"user favourite",
+         [](PresetData& p) {
+             p.mId.mFactory = false;
+             p.mId.mFavorite = true;
+         },
          {{'E', 8, "@"}, {'E', 9, "@"}}},
-        {"type not in the table", [](PresetData& p) { p.mId.mType = "Nope"; },
+        {"type not in the table",
+         [](PresetData& p) { p.mId.mType = "Nope"; },
          {{'E', 22, "Invalid Type Nope for file @"}}},
-        {"subtype of another type", [](PresetData& p) { p.mId.mType = "Lead"; },
+        {"subtype of another type",
+         [](PresetData& p) { p.mId.mType = "Lead"; },
          {{'E', 11, "Invalid SubType Choir [Type:Lead] for file @"}}},
-        {"template without subtype", [](PresetData& p) { p.mId.mType = "Template"; p.mId.mSubtype.clear(); }, {}},
-        {"no characteristic", [](PresetData& p) { p.mId.mCharacteristics = {{"Styles", {}}}; },
+        {"template without subtype",
+         [](PresetData& p) {
+             p.mId.mType = "Template";
+             p.mId.mSubtype.clear();
+         },
+         {}},
+        {"no characteristic",
+         [](PresetData& p) {
+             p.mId.mCharacteristics = {{"Styles", {}}};
+         },
          {{'W', 10, "No characteristic on file @"}}},
         {"init preset as it should be",
-         [](PresetData& p) { p.mId.mName = "Default"; p.mId.mType = "Template"; p.mId.mSubtype.clear(); p.mId.mCharacteristics.clear(); },
+         [](PresetData& p) {
+             p.mId.mName = "Default";
+             p.mId.mType = "Template";
+             p.mId.mSubtype.clear();
+             p.mId.mCharacteristics.clear();
+         },
          {}},
         {"init preset with taxonomy",
          [](PresetData& p) { p.mId.mName = "Default"; },
-         {{'E', 10, "Expected empty characs for file @"}, {'E', 11, "Expected empty Subtype for file @"},
+         {{'E', 10, "Expected empty characs for file @"},
+          {'E', 11, "Expected empty Subtype for file @"},
           {'E', 22, "Expected Type:Template for file @"}}},
         {"characteristics not allowed",
-         [](PresetData& p) { p.mId.mCharacteristics = {{"Styles", {"Warm", "Nope"}}, {"Moods", {"Dark"}}}; },
+         [](PresetData& p) {
+             p.mId.mCharacteristics = {{"Styles", {"Warm", "Nope"}}, {"Moods", {"Dark"}}};
+         },
          {{'E', 10, "Moods|Dark for file @"}, {'E', 10, "Styles|Nope for file @"}}},
-        {"unknown sound designer", [](PresetData& p) { p.mId.mSoundDesigner.clear(); },
+        {"unknown sound designer",
+         [](PresetData& p) { p.mId.mSoundDesigner.clear(); },
          {{'E', 23, "Invalid Sound Designer  for file @"}}},
-        {"unknown tribute artist", [](PresetData& p) { p.mId.mArtist = "Nobody Tribute"; },
+        {"unknown tribute artist",
+         [](PresetData& p) { p.mId.mArtist = "Nobody Tribute"; },
          {{'E', 24, "Invalid Tribute Artist Nobody Tribute for file @"}}},
-        {"tribute pack without artist", [](PresetData& p) { p.mId.mPack = "Synth Tribute"; },
+        {"tribute pack without artist",
+         [](PresetData& p) { p.mId.mPack = "Synth Tribute"; },
          {{'E', 24, "Tribute pack Synth Tribute have empty Tribute Artist for file @"}}},
-        {"reserved state keys", [](PresetData& p) { p.mData = {{"a__STATE__RESERVED__", "x"}, {"b__STATE__RESERVED__", "y"}}; },
+        {"reserved state keys",
+         [](PresetData& p) {
+             p.mData = {{"a__STATE__RESERVED__", "x"}, {"b__STATE__RESERVED__", "y"}};
+         },
          {{'W', 15, "Data param __STATE__RESERVED__ found for file @"}}},
         {"one-character comment", [](PresetData& p) { p.mId.mComment = "A"; }, {{'W', 20, "@"}}},
-        {"short comment without stop", [](PresetData& p) { p.mId.mComment = "Warm pad"; },
+        {"short comment without stop",
+         [](PresetData& p) { p.mId.mComment = "Warm pad"; },
          {{'W', 1, "@"}, {'W', 19, "@"}}},
-        {"lower-case comment", [](PresetData& p) { p.mId.mComment = "a warm evolving pad for slow songs."; },
+        {"lower-case comment",
+         [](PresetData& p) { p.mId.mComment = "a warm evolving pad for slow songs."; },
          {{'W', 0, "@"}}},
-        {"comment opening with a quote", [](PresetData& p) { p.mId.mComment = "'Warm' evolving pad for slow songs!"; }, {}},
-        {"comment opening with a digit", [](PresetData& p) { p.mId.mComment = "80s evolving pad for slow songs?"; }, {}},
-        {"comment with blanks around", [](PresetData& p) { p.mId.mComment = "  A warm evolving pad for slow songs.  "; }, {}},
+        {"comment opening with a quote",
+         [](PresetData& p) { p.mId.mComment = "'Warm' evolving pad for slow songs!"; },
+         {}},
+        {"comment opening with a digit",
+         [](PresetData& p) { p.mId.mComment = "80s evolving pad for slow songs?"; },
+         {}},
+        {"comment with blanks around",
+         [](PresetData& p) { p.mId.mComment = "  A warm evolving pad for slow songs.  "; },
+         {}},
         {"pack with a small word", [](PresetData& p) { p.mId.mPack = "Pads and Strings"; }, {}},
-        {"pack with a lower-case word", [](PresetData& p) { p.mId.mPack = "Pads and strings"; },
+        {"pack with a lower-case word",
+         [](PresetData& p) { p.mId.mPack = "Pads and strings"; },
          {{'E', 18, "Pack Pads and strings for file @"}}},
         {"pack with an underscore", [](PresetData& p) { p.mId.mPack = "Warm_Pads"; }, {{'E', 6, "Warm_Pads"}}},
         {"pack of 24 bytes", [](PresetData& p) { p.mId.mPack = std::string(24, 'P'); }, {}},
-        {"pack of 25 bytes", [longPack25](PresetData& p) { p.mId.mPack = longPack25; },
+        {"pack of 25 bytes",
+         [longPack25](PresetData& p) { p.mId.mPack = longPack25; },
          {{'E', 21, "24 characters max for instrument KYV"}}},
-        {"name with spaces inside brackets", [](PresetData& p) { p.mId.mName = "Pad ( One )"; },
+        {"name with spaces inside brackets",
+         [](PresetData& p) { p.mId.mName = "Pad ( One )"; },
          {{'E', 2, "@"}, {'E', 3, "@"}}},
         {"name with an underscore", [](PresetData& p) { p.mId.mName = "Pad_One"; }, {{'E', 4, "@"}}},
-        {"name words that may start in lower case", [](PresetData& p) { p.mId.mName = "dB Boost wAve d'Amour of Pad"; }, {}},
+        {"name words that may start in lower case",
+         [](PresetData& p) { p.mId.mName = "dB Boost wAve d'Amour of Pad"; },
+         {}},
         {"name with a lower-case word", [](PresetData& p) { p.mId.mName = "warm Pad"; }, {{'E', 5, "@"}}},
-        {"name with the trademark word", [](PresetData& p) { p.mId.mName = "My VORLAKE Pad"; },
+        {"name with the trademark word",
+         [](PresetData& p) { p.mId.mName = "My VORLAKE Pad"; },
          {{'E', 29, "My VORLAKE Pad"}}},
         {"the exempt name", [](PresetData& p) { p.mId.mName = "Vorlake Classic"; }, {}},
         {"macro ranges",
@@ -161,7 +209,11 @@ TEST(PresetValidationTest, GenericChecksGiveExactlyTheirFindings)
              p.mValues["Macro3_MinValue1"] = 5.0f; // not mapped: not looked at
          },
          {{'W', 12, "Macro1_MaxValue1 1.000020 in @"}, {'W', 12, "Macro2_MinValue36 -0.000020 in @"}}},
-        {"hardware mappings changed", [](PresetData& p) { p.mValues["HardwareMappingChanged"] = 0.999f; p.mValues["_Slot2_HardwareMappingChanged"] = 1.0f; },
+        {"hardware mappings changed",
+         [](PresetData& p) {
+             p.mValues["HardwareMappingChanged"] = 0.999f;
+             p.mValues["_Slot2_HardwareMappingChanged"] = 1.0f;
+         },
          {{'E', 16, "Meridox mappings changed in preset @"}}},
     };
     for (const auto& c : cases)
@@ -330,7 +382,9 @@ TEST(PresetValidationTest, CommentSpelling)
         {"Warm pad, (bright) attack/release.", {"Warm", "pad", "bright", "attack", "release"}, {}},
         {"Warm wrod xyz", {"Warm", "wrod", "xyz"}, {"Lead: wrod -> (word, wood)", "Lead: xyz"}},
         {"Hi?!", {"Hi?"}, {"Lead: Hi?"}},
-        {"/pad pad/ [pad] \"pad\" 'pad' .", {"/pad", "pad/", "pad", "pad", "pad", ""}, {"Lead: /pad", "Lead: pad/", "Lead: "}},
+        {"/pad pad/ [pad] \"pad\" 'pad' .",
+         {"/pad", "pad/", "pad", "pad", "pad", ""},
+         {"Lead: /pad", "Lead: pad/", "Lead: "}},
         {"", {}, {}},
     };
     for (const auto& c : cases)

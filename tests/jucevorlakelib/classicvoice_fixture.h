@@ -114,10 +114,9 @@ inline Bytes SingleRecord(const VoiceFields& inVoice)
             p[k] = o.rate[k];
             p[4 + k] = o.level[k];
         }
-        const std::uint8_t rest[] = {o.breakPoint,  o.leftDepth,    o.rightDepth,  o.leftCurve,
-                                     o.rightCurve,  o.keyRateScaling, o.ampModSens, o.velocitySens,
-                                     o.outputLevel, o.oscMode,      o.coarse,      o.fine,
-                                     o.detune};
+        const std::uint8_t rest[] = {o.breakPoint,     o.leftDepth,  o.rightDepth,   o.leftCurve,   o.rightCurve,
+                                     o.keyRateScaling, o.ampModSens, o.velocitySens, o.outputLevel, o.oscMode,
+                                     o.coarse,         o.fine,       o.detune};
         std::copy(std::begin(rest), std::end(rest), p + 8);
     }
     for (int k = 0; k < 4; ++k)
@@ -125,8 +124,8 @@ inline Bytes SingleRecord(const VoiceFields& inVoice)
         r[126 + k] = inVoice.pitchRate[k];
         r[130 + k] = inVoice.pitchLevel[k];
     }
-    const std::uint8_t voice[] = {inVoice.algorithm, inVoice.feedback,   inVoice.oscKeySync, inVoice.lfoSpeed,
-                                  inVoice.lfoDelay,  inVoice.lfoPmd,     inVoice.lfoAmd,     inVoice.lfoKeySync,
+    const std::uint8_t voice[] = {inVoice.algorithm, inVoice.feedback,     inVoice.oscKeySync, inVoice.lfoSpeed,
+                                  inVoice.lfoDelay,  inVoice.lfoPmd,       inVoice.lfoAmd,     inVoice.lfoKeySync,
                                   inVoice.lfoWave,   inVoice.pitchModSens, inVoice.transpose};
     std::copy(std::begin(voice), std::end(voice), r.begin() + 134);
     PutName(inVoice.name, r.data() + 145);

@@ -112,9 +112,8 @@ private:
             const std::string repetition =
                 Attribute(inBlock, ("block" + std::to_string(i + 1) + "_name").c_str(), name + indexText);
             Level content;
-            content.mPrefix = inLevel.mPrefix.empty()
-                                  ? repetition
-                                  : inLevel.mPrefix + (inLevel.mSeparator ? "_" : "") + repetition;
+            content.mPrefix =
+                inLevel.mPrefix.empty() ? repetition : inLevel.mPrefix + (inLevel.mSeparator ? "_" : "") + repetition;
             content.mSeparator = separator;
             Walk(inBlock, content);
         }

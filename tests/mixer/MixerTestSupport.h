@@ -84,7 +84,10 @@ public:
         mData.emplace_back(inDataId, std::vector<std::uint8_t>(bytes, bytes + *inSize));
         return true;
     }
-    void Reset() override { ++mResets; }
+    void Reset() override
+    {
+        ++mResets;
+    }
     // An engine value the descriptors of the process-data tests bind to.
     void AddParameter(std::uint32_t inEngineId, const char* inName)
     {
@@ -94,8 +97,14 @@ public:
         info.mKind = 1;
         mParameterInfos[inEngineId] = info;
     }
-    Vorlake::WrapperLib::Info_V6& Info() { return mInfo; }
-    void SetLoading(bool inLoading) { mAsyncLoading = inLoading; }
+    Vorlake::WrapperLib::Info_V6& Info()
+    {
+        return mInfo;
+    }
+    void SetLoading(bool inLoading)
+    {
+        mAsyncLoading = inLoading;
+    }
 
     float mValue;
     std::chrono::milliseconds mDelay{0};
@@ -105,7 +114,10 @@ public:
     std::uint8_t mPlaying = 0;
     WL::TimeBlock mTime;
     std::uint32_t mOffline = 0;
-    void SetInfoVersion(int inVersion) { mInfo.mInfoVersion = inVersion; }
+    void SetInfoVersion(int inVersion)
+    {
+        mInfo.mInfoVersion = inVersion;
+    }
     std::atomic<int> mBlocks{0};
     const float* const* mInputs = nullptr;
     int mAuxCount = -1;

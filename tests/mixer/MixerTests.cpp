@@ -20,13 +20,12 @@ struct SlotCase
 TEST(PlugInsMixer, OneTwoAndThreeSlotsMixIntoSlotZero)
 {
     const SlotCase cases[] = {
-        {1, true, true, 0.1f, 0},        {2, true, true, 0.3f, 2},   {3, true, true, 0.6f, 4},
-        {3, true, false, 0.6f, 4},       {3, false, true, 0.6f, 4},
+        {1, true, true, 0.1f, 0},  {2, true, true, 0.3f, 2},  {3, true, true, 0.6f, 4},
+        {3, true, false, 0.6f, 4}, {3, false, true, 0.6f, 4},
     };
     for (const SlotCase& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.mSlots << " slots, active " << c.mActive << ", parallel "
-                                        << c.mParallel);
+        SCOPED_TRACE(testing::Message() << c.mSlots << " slots, active " << c.mActive << ", parallel " << c.mParallel);
         FakeSlots slots(c.mSlots);
         WL::PlugInsMixer mixer(slots, nullptr);
         mixer.SetSampleRate(48000.0f);
@@ -246,8 +245,8 @@ TEST(PlugInsMixer, SmoothTransitionsSoundAndFadeThePreviousEngine)
         float mPreviousValue; // 0: no previous engine
         std::int32_t mFadeMode;
         float mFadeLevel;
-        float mFlat;          // constant part of the expected output
-        bool mRamp;           // plus clamp(0.2 - 0.001 k, 0, 1)
+        float mFlat; // constant part of the expected output
+        bool mRamp;  // plus clamp(0.2 - 0.001 k, 0, 1)
     };
     const TransitionCase cases[] = {
         {"only the previous engine of slot 0", 1, 1, {1, 0, 0}, 0, 1.0f, 0, 0.0f, 1.0f, false},
@@ -339,12 +338,12 @@ TEST(PlugInsMixer, EngineValuesAreReadBackEveryThirtyMilliseconds)
     struct ReadBackCase
     {
         const char* mName;
-        float mRate;            // 0: never set
-        std::int32_t mMode;     // host process mode
+        float mRate;        // 0: never set
+        std::int32_t mMode; // host process mode
         std::int32_t mOfflineReadBack;
         bool mWorks;
         int mBlocks;
-        int mExpected;          // read-backs of slot 0
+        int mExpected; // read-backs of slot 0
     };
     const ReadBackCase cases[] = {
         // 1323 samples at 44100 Hz: the count passes it in the eleventh block of 128.

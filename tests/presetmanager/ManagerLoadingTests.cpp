@@ -65,7 +65,8 @@ protected:
         while (std::chrono::steady_clock::now() < deadline)
         {
             JuceMessagePump::DispatchPending();
-            if (!Loader().IsBusy() && (Loader().GetWaitingCount() == 0 || !Loader().IsRunning()) && !mManager->IsLoading())
+            if (!Loader().IsBusy() && (Loader().GetWaitingCount() == 0 || !Loader().IsRunning()) &&
+                !mManager->IsLoading())
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

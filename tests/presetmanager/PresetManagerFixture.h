@@ -85,10 +85,7 @@ public:
         mParams = {{"Voice", static_cast<float>(inVoice) / 100.f}};
         return mParams;
     }
-    const std::vector<std::pair<std::string, std::string>>& GetVoiceStringParameters(int) override
-    {
-        return mStrings;
-    }
+    const std::vector<std::pair<std::string, std::string>>& GetVoiceStringParameters(int) override { return mStrings; }
     const std::string& GetLoadError() override { return mError; }
     const std::vector<std::string>& GetLoadWarnings() override { return mWarnings; }
 

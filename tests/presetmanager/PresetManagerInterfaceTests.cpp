@@ -52,7 +52,10 @@ class RecordingWrapper : public IPresetParamWrapper
 {
 public:
     explicit RecordingWrapper(IPresetManager* inManager) : IPresetParamWrapper(inManager) {}
-    void BeforeApply(PresetData&, std::uint32_t inId, int) override { mCalls.push_back("before " + std::to_string(inId)); }
+    void BeforeApply(PresetData&, std::uint32_t inId, int) override
+    {
+        mCalls.push_back("before " + std::to_string(inId));
+    }
     bool ApplyPart(PresetData&, std::uint32_t inPart, int) override
     {
         mCalls.push_back("part " + std::to_string(inPart));

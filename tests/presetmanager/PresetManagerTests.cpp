@@ -108,9 +108,9 @@ TEST_F(PresetManagerTest, ReservedParameterSettersWriteSlotZero)
         float mValue;
     };
     // Four items: the index is cut to an integer before the division by 3.
-    for (const DisplayCase& display : {DisplayCase{2.7f, 2.f / 3.f}, DisplayCase{0.f, 0.f}, DisplayCase{3.f, 1.f},
-                                           DisplayCase{9.f, 1.f}, DisplayCase{-2.f, 0.f}, DisplayCase{1e30f, 1.f},
-                                           DisplayCase{std::nanf(""), 0.f}})
+    for (const DisplayCase& display :
+         {DisplayCase{2.7f, 2.f / 3.f}, DisplayCase{0.f, 0.f}, DisplayCase{3.f, 1.f}, DisplayCase{9.f, 1.f},
+          DisplayCase{-2.f, 0.f}, DisplayCase{1e30f, 1.f}, DisplayCase{std::nanf(""), 0.f}})
     {
         mManager->SetHardwareFilterDisplay(display.mIndex);
         EXPECT_FLOAT_EQ(mController->Float(InternalId(kFilterDisplay)), display.mValue) << display.mIndex;
@@ -238,8 +238,9 @@ TEST_F(PresetManagerTest, ClassicVoiceFilesBecomePresetsNamedAfterTheirVoices)
     const std::vector<ImportCase> cases = {
         {{"Solo Brass"}, {"Solo Brass"}},
         {{"E.PIANO 1", "Bass/Lead:2", " \\/:*?\"<>| "}, {"01 E.PIANO 1", "02 BassLead2", "03 bank32"}},
-        {twelve, {"01 V0", "02 V1", "03 V2", "04 V3", "05 V4", "06 V5", "07 V6", "08 V7", "09 V8", "10 V9",
-                  "11 V10", "12 V11"}},
+        {twelve,
+         {"01 V0", "02 V1", "03 V2", "04 V3", "05 V4", "06 V5", "07 V6", "08 V7", "09 V8", "10 V9", "11 V10",
+          "12 V11"}},
         {{}, {}},
     };
     for (const ImportCase& file : cases)

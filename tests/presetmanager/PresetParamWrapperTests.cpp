@@ -21,9 +21,9 @@ PresetData MakeFixturePreset()
     PresetData preset(PresetDataId("Bank", "Fixture", "Keys", "Tester"));
     preset.mId.mInstrumentId = static_cast<std::int32_t>(kTestInstrument);
     preset.mId.mInstrumentVersion = "1.0.0";
-    preset.mValues = {{"Cutoff", 0.9f},  {"Wave", 0.5f},        {"Shape", 0.0f},      {"Gain", 0.5f},
-                      {"Omit", 0.6f},    {"TransferOnly", 0.8f}, {"StateOnly", 0.4f},  {"ResetOnLoad", 0.9f},
-                      {"MacroValue", 0.35f}};
+    preset.mValues = {{"Cutoff", 0.9f},    {"Wave", 0.5f},        {"Shape", 0.0f},
+                      {"Gain", 0.5f},      {"Omit", 0.6f},        {"TransferOnly", 0.8f},
+                      {"StateOnly", 0.4f}, {"ResetOnLoad", 0.9f}, {"MacroValue", 0.35f}};
     preset.mData = {{"Blob", "12345678"}, {"VarBlob", "longer than four"}};
     return preset;
 }
@@ -39,9 +39,15 @@ struct Expected
 // "A" moved to position 1 of 3, Gain 5 of 0..10 is 0.25 of 0..20, Optim has no
 // key (default 0.3), ResetOnLoad always takes its fixed value.
 const std::vector<Expected> kPresetValues = {
-    {VstId(kCutoff), 0.9f},        {VstId(kWave), 0.f},           {VstId(kShape), 0.5f},
-    {VstId(kGain), 0.25f},         {VstId(kOptim), 0.3f},          {VstId(kOmit), 0.6f},
-    {VstId(kTransferOnly), 0.8f},  {InternalId(kStateOnly), 0.4f}, {InternalId(kResetOnLoad), 0.25f},
+    {VstId(kCutoff), 0.9f},
+    {VstId(kWave), 0.f},
+    {VstId(kShape), 0.5f},
+    {VstId(kGain), 0.25f},
+    {VstId(kOptim), 0.3f},
+    {VstId(kOmit), 0.6f},
+    {VstId(kTransferOnly), 0.8f},
+    {InternalId(kStateOnly), 0.4f},
+    {InternalId(kResetOnLoad), 0.25f},
     {InternalId(kMacroValue), 0.35f},
 };
 
@@ -66,20 +72,29 @@ protected:
 
 TEST_F(PresetParamWrapperTest, EachContextAppliesItsSelectionOfThePreset)
 {
-    const std::set<std::uint32_t> presetParams = {VstId(kCutoff), VstId(kWave),  VstId(kShape),
-                                                  VstId(kGain),   VstId(kOptim), VstId(kOmit),
-                                                  InternalId(kResetOnLoad), InternalId(kMacroValue)};
+    const std::set<std::uint32_t> presetParams = {
+        VstId(kCutoff),           VstId(kWave),           VstId(kShape), VstId(kGain), VstId(kOptim), VstId(kOmit),
+        InternalId(kResetOnLoad), InternalId(kMacroValue)};
     const std::vector<ContextCase> cases = {
-        {"clear", [](PresetParamWrapper& w) { w.ClearContext(); }, 0, PresetParamWrapper::kApplyThroughParamDeferred, {}},
-        {"alternate load", [](PresetParamWrapper& w) { w.SelectAlternateLoadContext(); }, 1,
-         PresetParamWrapper::kApplyThroughParamNotifyAtOnce, {InternalId(kStateOnly), InternalId(kResetOnLoad)}},
-        {"load", [](PresetParamWrapper& w) { w.SelectLoadContext(); }, 2, PresetParamWrapper::kApplyThroughParamDeferred,
-         presetParams},
+        {"clear",
+         [](PresetParamWrapper& w) { w.ClearContext(); },
+         0,
+         PresetParamWrapper::kApplyThroughParamDeferred,
+         {}},
+        {"alternate load",
+         [](PresetParamWrapper& w) { w.SelectAlternateLoadContext(); },
+         1,
+         PresetParamWrapper::kApplyThroughParamNotifyAtOnce,
+         {InternalId(kStateOnly), InternalId(kResetOnLoad)}},
+        {"load", [](PresetParamWrapper& w) { w.SelectLoadContext(); }, 2,
+         PresetParamWrapper::kApplyThroughParamDeferred, presetParams},
         {"capture", [](PresetParamWrapper& w) { w.SelectCaptureContext({}, 0, 0); }, 2,
          PresetParamWrapper::kApplyThroughParamDeferred, presetParams},
         {"copy", [](PresetParamWrapper& w) { w.SelectCopyContext(); }, 2, PresetParamWrapper::kApplyThroughController,
          presetParams},
-        {"transfer", [](PresetParamWrapper& w) { w.SelectTransferContext({}, 0, 0); }, 65536,
+        {"transfer",
+         [](PresetParamWrapper& w) { w.SelectTransferContext({}, 0, 0); },
+         65536,
          PresetParamWrapper::kApplyThroughController,
          {VstId(kCutoff), VstId(kTransferOnly), InternalId(kResetOnLoad)}},
     };
@@ -96,7 +111,8 @@ TEST_F(PresetParamWrapperTest, EachContextAppliesItsSelectionOfThePreset)
         for (const Expected& value : kPresetValues)
         {
             SCOPED_TRACE(mController->GetDescriptorOfId(value.mId).mName);
-            EXPECT_FLOAT_EQ(mController->Float(value.mId), context.mWritten.count(value.mId) ? value.mValue : kUntouched);
+            EXPECT_FLOAT_EQ(mController->Float(value.mId),
+                            context.mWritten.count(value.mId) ? value.mValue : kUntouched);
         }
         // The stored values were converted to the current description in every context.
         EXPECT_FLOAT_EQ(preset.mValues.at("Shape"), 0.5f);
@@ -182,10 +198,12 @@ TEST_F(PresetParamWrapperTest, DataValuesAreFittedToTheDescriptorsSize)
     };
     const std::string zeros(kBlobSize, '\0');
     const std::vector<DataCase> cases = {
-        {"ABCDEFGHIJ", "ABCDEFGH", "Data size too big for parameter Blob in preset: Fixture, in bank: Bank, "
-                                   "expected:8, received: 10"},
-        {"ABCDEF", std::string("ABCDEF\0\0", 8), "Unexpected data size for parameter Blob in preset: Fixture, in "
-                                                  "bank: Bank, expected:8, received: 6"},
+        {"ABCDEFGHIJ", "ABCDEFGH",
+         "Data size too big for parameter Blob in preset: Fixture, in bank: Bank, "
+         "expected:8, received: 10"},
+        {"ABCDEF", std::string("ABCDEF\0\0", 8),
+         "Unexpected data size for parameter Blob in preset: Fixture, in "
+         "bank: Bank, expected:8, received: 6"},
         {"", zeros, nullptr},
         {"12345678", "12345678", nullptr},
     };
@@ -268,8 +286,8 @@ TEST_F(PresetParamWrapperTest, ContextsListTheirParameterIds)
     EXPECT_NE(std::find(preset.begin(), preset.end(), InternalId(kResetOnLoad)), preset.end());
     EXPECT_EQ(std::find(preset.begin(), preset.end(), InternalId(kStateOnly)), preset.end());
     mWrapper->SelectTransferContext({}, 0, 0);
-    EXPECT_EQ(mWrapper->GetParamIds(0, 0), (std::vector<std::uint32_t>{InternalId(kResetOnLoad), VstId(kCutoff),
-                                                                         VstId(kTransferOnly)}));
+    EXPECT_EQ(mWrapper->GetParamIds(0, 0),
+              (std::vector<std::uint32_t>{InternalId(kResetOnLoad), VstId(kCutoff), VstId(kTransferOnly)}));
     // Another slot lists its own ids; an empty slot none.
     mController->PutInstrument(2, kBareInstrument);
     mWrapper->ClearContext();

@@ -36,7 +36,8 @@ PresetData MakeContainer()
     second.mInstrumentId = kProductInstrumentId;
     second.mMode = PresetDataId::eMode_Multi;
     preset.mSlotIds = {first, second};
-    preset.mSlotPartIds = {{}, {PresetDataId("Pads", "Group A", "Keys", "Ann"), PresetDataId("Pads", "Group B", "Keys", "Ann")}};
+    preset.mSlotPartIds = {
+        {}, {PresetDataId("Pads", "Group A", "Keys", "Ann"), PresetDataId("Pads", "Group B", "Keys", "Ann")}};
     return preset;
 }
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "../basictools/XmlTestSupport.h"
+#include "IUndoSystem.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLocations.h"
 #include "VST3/ControllerStandIns.h"
-#include "IUndoSystem.h"
 
 #include <juce_events/juce_events.h>
 
@@ -165,8 +165,8 @@ class SavingTest : public ::testing::Test
 protected:
     explicit SavingTest(const std::string& inName = "saving") : mScratch(inName)
     {
-        auto browser = std::make_unique<PresetBrowserController>(
-            PresetPathToUtf8(mScratch.Path() / "db.db3"), std::vector<std::string>{"KYV V"});
+        auto browser = std::make_unique<PresetBrowserController>(PresetPathToUtf8(mScratch.Path() / "db.db3"),
+                                                                 std::vector<std::string>{"KYV V"});
         mBrowser = browser.get();
         mManager.SetPresetBrowserController(std::move(browser));
         mManager.SetPackImagesFolder(mScratch.Path() / "packs");

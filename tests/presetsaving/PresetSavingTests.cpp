@@ -279,8 +279,7 @@ TEST_F(SavingTest, ImportedPresetsWhoseNameIsTakenInTheBankGetTheFirstFreeName)
     mManager.AddPresetsToDataBase(bank, true);
     EXPECT_EQ(bank[0].mId.mName, "Lead_3");
     EXPECT_EQ(bank[1].mId.mName, "Lead_2");
-    EXPECT_EQ(FilesUnder(mScratch.Path() / "KYV V" / "User" / "Pads"),
-              (std::vector<std::string>{"Lead_2", "Lead_3"}));
+    EXPECT_EQ(FilesUnder(mScratch.Path() / "KYV V" / "User" / "Pads"), (std::vector<std::string>{"Lead_2", "Lead_3"}));
 }
 
 TEST_F(SavingTest, UniqueNamesFollowTheSuffixRules)
@@ -311,15 +310,15 @@ TEST_F(SavingTest, UniqueNamesFollowTheSuffixRules)
         std::string expected;
     };
     const std::vector<NameCase> cases = {
-        {true, "Pads", "Pads_2"},        // Pads and Pads_1 exist
-        {true, "Pads_7", "Pads_7"},      // free as it is
-        {true, "Pads_1", "Pads_2"},      // the base of Pads_1 is Pads
-        {true, "Keys", "Keys"},          // no pack of that name
-        {true, longBank + "xy", longBank + "_1"}, // cut to 24 characters with its suffix
+        {true, "Pads", "Pads_2"},                                              // Pads and Pads_1 exist
+        {true, "Pads_7", "Pads_7"},                                            // free as it is
+        {true, "Pads_1", "Pads_2"},                                            // the base of Pads_1 is Pads
+        {true, "Keys", "Keys"},                                                // no pack of that name
+        {true, longBank + "xy", longBank + "_1"},                              // cut to 24 characters with its suffix
         {true, accented, "\u00c9t\u00e9 \u00e0 la Plage \u00c9t\u00e9 Nig_1"}, // characters, not bytes
-        {false, "Lead", "Lead_2"},       // Lead and Lead_1 exist
-        {false, "Bass_", "Bass__1"},     // a trailing "_" is no suffix
-        {false, "Bass_x", "Bass_x_1"},   // neither are letters
+        {false, "Lead", "Lead_2"},                                             // Lead and Lead_1 exist
+        {false, "Bass_", "Bass__1"},                                           // a trailing "_" is no suffix
+        {false, "Bass_x", "Bass_x_1"},                                         // neither are letters
     };
     for (const NameCase& check : cases)
     {
@@ -416,7 +415,8 @@ TEST_F(SavingTest, ABankExportCarriesTheCurrentValuesOfTheCurrentPreset)
     std::vector<PresetData> imported;
     std::vector<PresetDataId> refused;
     PresetBankFolders folders{mScratch.Path() / "import", mScratch.Path() / "packs"};
-    ASSERT_TRUE(Import(zip, imported, refused, [](PresetData&, std::vector<FileToImport>&) {}, folders));
+    ASSERT_TRUE(Import(
+        zip, imported, refused, [](PresetData&, std::vector<FileToImport>&) {}, folders));
     ASSERT_EQ(imported.size(), 2u);
     EXPECT_EQ(imported[0].mValues.at("Cutoff"), 0.75f);
     EXPECT_EQ(imported[1].mId.mName, "Warm");

@@ -2,10 +2,10 @@
 // step 1 on the loader thread and hands step 2 to the test's thread, as the
 // plug-in's manager hands it to the message thread.
 #include "LoaderTestSupport.h"
-#include "PresetManager/AsyncPresetLoader.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
+#include "PresetManager/AsyncPresetLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -121,8 +121,8 @@ class AsyncLoaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = fs::path(KYV_OUTPUT_DIR) / "async_loader" /
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        mFolder =
+            fs::path(KYV_OUTPUT_DIR) / "async_loader" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(mFolder);
         fs::create_directories(mFolder);
         mLoader = std::make_unique<AsyncPresetLoader>(&mManager, nullptr);

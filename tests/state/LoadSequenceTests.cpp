@@ -2,8 +2,8 @@
 // result leads to, exceptions in either step, stale step 2, the abort and the
 // bounded wait, and step 2 handed to the message thread.
 #include "LoaderTestSupport.h"
-#include "PresetManager/PresetLoadSequence.h"
 #include "Preset/IPresetParamWrapper.h"
+#include "PresetManager/PresetLoadSequence.h"
 #include "VST3/BaseControllerMessageListener.h"
 
 #include <gtest/gtest.h>

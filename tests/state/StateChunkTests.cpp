@@ -17,9 +17,9 @@
 #include <sstream>
 
 using namespace Vorlake::WrapperLib;
-using Vorlake::JuceVorlakeLib::PresetData;
 using Steinberg::IPtr;
 using Steinberg::MemoryStream;
+using Vorlake::JuceVorlakeLib::PresetData;
 
 namespace
 {
@@ -117,16 +117,15 @@ TEST(StateChunk, InputsAndTheirResults)
     const Case cases[] = {
         {"plain archive", first, Steinberg::kResultOk, "First"},
         {"garbage before the signature", "\x01\x02junk bytes\n" + first, Steinberg::kResultOk, "First"},
-        {"signature twice, the first copy cut short", first.substr(0, first.size() / 2) + second,
-         Steinberg::kResultOk, "Second"},
+        {"signature twice, the first copy cut short", first.substr(0, first.size() / 2) + second, Steinberg::kResultOk,
+         "Second"},
         {"garbage, then two archives", "xx" + first + second, Steinberg::kResultOk, "Second"},
         {"empty", "", Steinberg::kInvalidArgument, "Before"},
         {"VST 2 wrapper program with archive chunk", Vst2State(first, true, false), Steinberg::kResultOk, "First"},
         {"VST 2 bank with archive chunk", Vst2State(first, false, true), Steinberg::kResultOk, "First"},
         {"VST 2 wrapper bank with archive chunk", Vst2State(second, true, true), Steinberg::kResultOk, "Second"},
         {"VST 2 program of values only", Vst2State("", true, false), Steinberg::kResultFalse, "Before"},
-        {"VST 2 wrapper header alone", Vst2State(first, true, false).substr(0, 16), Steinberg::kResultFalse,
-         "Before"},
+        {"VST 2 wrapper header alone", Vst2State(first, true, false).substr(0, 16), Steinberg::kResultFalse, "Before"},
         {"VST 2 chunk cut short", Vst2State(first, true, false).substr(0, 120), Steinberg::kResultFalse, "Before"},
         {"truncated archive", first.substr(0, first.size() - 20), Steinberg::kResultFalse, "Before"},
         {"half-written archive", first.substr(0, first.size() / 2), Steinberg::kResultFalse, "Before"},
@@ -180,7 +179,8 @@ TEST(StateChunk, SignatureHelpers)
         {"exactly the signature (nothing after it)", signature, false, 0},
         {"at the start", signature + " 10", true, 0},
         {"once, after garbage", "abc" + signature + " 10", false, 3},
-        {"twice", "ab" + signature + "x" + signature + " 10", false, 3 + static_cast<Steinberg::int64>(signature.size())},
+        {"twice", "ab" + signature + "x" + signature + " 10", false,
+         3 + static_cast<Steinberg::int64>(signature.size())},
         {"three times", signature + "a" + signature + "b" + signature, true,
          1 + static_cast<Steinberg::int64>(signature.size())},
     };

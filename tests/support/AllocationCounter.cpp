@@ -83,8 +83,7 @@ AllocationCounts ThreadAllocationCounts() noexcept
 }
 
 AllocationCounter::AllocationCounter(Threads inThreads) noexcept
-    : mThreads(inThreads)
-    , mThread(std::this_thread::get_id())
+    : mThreads(inThreads), mThread(std::this_thread::get_id())
 {
     mStart = Now();
 }
@@ -101,10 +100,22 @@ AllocationCounts AllocationCounter::Now() const noexcept
 
 // The replacements (out of line in their own object file, so no caller can pair
 // the inner malloc and free across them).
-void* operator new(std::size_t inSize) { return Allocate(inSize); }
-void* operator new[](std::size_t inSize) { return Allocate(inSize); }
-void* operator new(std::size_t inSize, std::align_val_t inAlign) { return AllocateAligned(inSize, inAlign); }
-void* operator new[](std::size_t inSize, std::align_val_t inAlign) { return AllocateAligned(inSize, inAlign); }
+void* operator new(std::size_t inSize)
+{
+    return Allocate(inSize);
+}
+void* operator new[](std::size_t inSize)
+{
+    return Allocate(inSize);
+}
+void* operator new(std::size_t inSize, std::align_val_t inAlign)
+{
+    return AllocateAligned(inSize, inAlign);
+}
+void* operator new[](std::size_t inSize, std::align_val_t inAlign)
+{
+    return AllocateAligned(inSize, inAlign);
+}
 
 void* operator new(std::size_t inSize, const std::nothrow_t&) noexcept
 {
@@ -117,7 +128,10 @@ void* operator new(std::size_t inSize, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
-void* operator new[](std::size_t inSize, const std::nothrow_t& inTag) noexcept { return operator new(inSize, inTag); }
+void* operator new[](std::size_t inSize, const std::nothrow_t& inTag) noexcept
+{
+    return operator new(inSize, inTag);
+}
 void* operator new(std::size_t inSize, std::align_val_t inAlign, const std::nothrow_t&) noexcept
 {
     try
@@ -134,15 +148,51 @@ void* operator new[](std::size_t inSize, std::align_val_t inAlign, const std::no
     return operator new(inSize, inAlign, inTag);
 }
 
-void operator delete(void* inPointer) noexcept { Release(inPointer); }
-void operator delete[](void* inPointer) noexcept { Release(inPointer); }
-void operator delete(void* inPointer, std::size_t) noexcept { Release(inPointer); }
-void operator delete[](void* inPointer, std::size_t) noexcept { Release(inPointer); }
-void operator delete(void* inPointer, std::align_val_t) noexcept { Release(inPointer); }
-void operator delete[](void* inPointer, std::align_val_t) noexcept { Release(inPointer); }
-void operator delete(void* inPointer, std::size_t, std::align_val_t) noexcept { Release(inPointer); }
-void operator delete[](void* inPointer, std::size_t, std::align_val_t) noexcept { Release(inPointer); }
-void operator delete(void* inPointer, const std::nothrow_t&) noexcept { Release(inPointer); }
-void operator delete[](void* inPointer, const std::nothrow_t&) noexcept { Release(inPointer); }
-void operator delete(void* inPointer, std::align_val_t, const std::nothrow_t&) noexcept { Release(inPointer); }
-void operator delete[](void* inPointer, std::align_val_t, const std::nothrow_t&) noexcept { Release(inPointer); }
+void operator delete(void* inPointer) noexcept
+{
+    Release(inPointer);
+}
+void operator delete[](void* inPointer) noexcept
+{
+    Release(inPointer);
+}
+void operator delete(void* inPointer, std::size_t) noexcept
+{
+    Release(inPointer);
+}
+void operator delete[](void* inPointer, std::size_t) noexcept
+{
+    Release(inPointer);
+}
+void operator delete(void* inPointer, std::align_val_t) noexcept
+{
+    Release(inPointer);
+}
+void operator delete[](void* inPointer, std::align_val_t) noexcept
+{
+    Release(inPointer);
+}
+void operator delete(void* inPointer, std::size_t, std::align_val_t) noexcept
+{
+    Release(inPointer);
+}
+void operator delete[](void* inPointer, std::size_t, std::align_val_t) noexcept
+{
+    Release(inPointer);
+}
+void operator delete(void* inPointer, const std::nothrow_t&) noexcept
+{
+    Release(inPointer);
+}
+void operator delete[](void* inPointer, const std::nothrow_t&) noexcept
+{
+    Release(inPointer);
+}
+void operator delete(void* inPointer, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    Release(inPointer);
+}
+void operator delete[](void* inPointer, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    Release(inPointer);
+}

@@ -52,15 +52,14 @@ const Form kForms[] = {
     {"new", [] { return Freed(Keep(new int(1)), [](int* p) { delete p; }); }, alignof(int)},
     {"new[]", [] { return Freed(Keep(new int[7]), [](int* p) { delete[] p; }); }, alignof(int)},
     {"nothrow new", [] { return Freed(Keep(new (std::nothrow) int(1)), [](int* p) { delete p; }); }, alignof(int)},
-    {"nothrow new[]", [] { return Freed(Keep(new (std::nothrow) int[3]), [](int* p) { delete[] p; }); },
-     alignof(int)},
+    {"nothrow new[]", [] { return Freed(Keep(new (std::nothrow) int[3]), [](int* p) { delete[] p; }); }, alignof(int)},
     {"aligned new", [] { return Freed(Keep(new Wide{}), [](Wide* p) { delete p; }); }, 64},
     {"aligned new[]", [] { return Freed(Keep(new Wide[3]), [](Wide* p) { delete[] p; }); }, 64},
     {"aligned nothrow new", [] { return Freed(Keep(new (std::nothrow) Wide{}), [](Wide* p) { delete p; }); }, 64},
     {"aligned odd size",
      [] {
-         return Freed(Keep(::operator new(100, std::align_val_t{256})),
-                      [](void* p) { ::operator delete(p, 100, std::align_val_t{256}); });
+         return Freed(Keep(::operator new (100, std::align_val_t{256})),
+                      [](void* p) { ::operator delete (p, 100, std::align_val_t{256}); });
      },
      256},
     {"sized delete", [] { return Freed(Keep(::operator new(24)), [](void* p) { ::operator delete(p, 24); }); }, 1},

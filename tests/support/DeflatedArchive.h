@@ -58,9 +58,9 @@ inline std::uint32_t Crc32OfZeros(std::uint64_t inCount)
 struct DeflatedEntry
 {
     std::string mName;
-    std::string mData;            // the deflate stream as stored
+    std::string mData; // the deflate stream as stored
     std::uint32_t mCrc32 = 0;
-    std::uint32_t mDeclaredSize = 0;  // the uncompressed size both headers give
+    std::uint32_t mDeclaredSize = 0; // the uncompressed size both headers give
 };
 
 // An archive whose local and central headers carry the entries' sizes.

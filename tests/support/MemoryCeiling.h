@@ -26,9 +26,9 @@ namespace kyvtest
 
 struct CeilingRun
 {
-    bool mCompleted = false;    // the body returned (no crash, no exception)
-    std::string mReport;        // what the body returned, or the exception's text
-    long mPeakResidentKb = 0;   // the child's peak resident size
+    bool mCompleted = false;  // the body returned (no crash, no exception)
+    std::string mReport;      // what the body returned, or the exception's text
+    long mPeakResidentKb = 0; // the child's peak resident size
 };
 
 inline CeilingRun RunUnderMemoryCeiling(unsigned long long inHeadroomBytes, const std::function<std::string()>& inBody)
@@ -50,8 +50,8 @@ inline CeilingRun RunUnderMemoryCeiling(unsigned long long inHeadroomBytes, cons
                 pages = 0;
             std::fclose(statm);
         }
-        const auto ceiling = static_cast<rlim_t>(pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) +
-                                                 inHeadroomBytes);
+        const auto ceiling =
+            static_cast<rlim_t>(pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) + inHeadroomBytes);
         const rlimit limit{ceiling, ceiling};
         ::setrlimit(RLIMIT_AS, &limit);
 #else

@@ -7,8 +7,8 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetLoader.h"
-#include "VST3/ControllerStandIns.h"
 #include "Undo/UndoPresetManagerLink.h"
+#include "VST3/ControllerStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,8 @@ public:
     {
         mRequests.push_back(inRequest);
         PresetData preset;
-        mRead.push_back(PresetData::ReadPresetFile(std::filesystem::path(inRequest.mPath), preset, 0)
-                            ? preset.mId.mName
-                            : "<unreadable>");
+        mRead.push_back(PresetData::ReadPresetFile(std::filesystem::path(inRequest.mPath), preset, 0) ? preset.mId.mName
+                                                                                                      : "<unreadable>");
     }
     int LoadStep1(PresetData&, const PresetLoadRequest&, IPresetParamWrapper&) override { return 0; }
     void Stop() override {}

@@ -76,11 +76,11 @@ TEST(UndoRecorder, RecordingRuleBySourceAndFlags)
         bool mExpected;
     };
     const Case cases[] = {
-        {3, 0x2, true},          {3, 0x2 | 0x4000, false}, {5, 0x2 | 0x6000, true},  {9, 0x2 | 0x6000, true},
-        {10, 0x2 | 0x6000, true}, {11, 0x2, true},          {13, 0x2, true},          {13, 0x2 | 0x2000, false},
-        {13, 0x2 | 0x4000, true}, {0, 0x2, false},          {1, 0x2, false},          {2, 0x2, false},
-        {4, 0x2, false},         {6, 0x2, false},          {7, 0x2, false},          {8, 0x2, false},
-        {12, 0x2, true},         {10, 0x80, true},         {10, 0x1, false},         {10, 0x2 | 0x20, false},
+        {3, 0x2, true},           {3, 0x2 | 0x4000, false}, {5, 0x2 | 0x6000, true}, {9, 0x2 | 0x6000, true},
+        {10, 0x2 | 0x6000, true}, {11, 0x2, true},          {13, 0x2, true},         {13, 0x2 | 0x2000, false},
+        {13, 0x2 | 0x4000, true}, {0, 0x2, false},          {1, 0x2, false},         {2, 0x2, false},
+        {4, 0x2, false},          {6, 0x2, false},          {7, 0x2, false},         {8, 0x2, false},
+        {12, 0x2, true},          {10, 0x80, true},         {10, 0x1, false},        {10, 0x2 | 0x20, false},
     };
     for (const Case& entry : cases)
     {
@@ -116,7 +116,7 @@ TEST(UndoRecorder, EditsBecomeNamedChangesOnlyWhenTheyChangeSomething)
     fixture.Edit(kSourceGesture, kCutoff, 0.25f); // same value
     fixture.Edit(6, kCutoff, 0.3f);               // announced only
     fixture.Edit(kSourceGesture, kNameless, 0.3f);
-    fixture.Edit(kSourceHost, kCutoff, 0.4f);     // host values are not recorded ...
+    fixture.Edit(kSourceHost, kCutoff, 0.4f); // host values are not recorded ...
     EXPECT_EQ(fixture.mUndo.GetNumTransactions(), 0);
     fixture.mRecorder.AddParameterUndoableChange(kSourceHost, kCutoff, 0.4f, 0.5f, true); // ... unless forced
     fixture.mParams.mValues[kCutoff] = 0.5f;
@@ -199,8 +199,8 @@ public:
     }
     IPresetUndoTarget& GetPresetUndoTarget() override { return *this; }
     TemporaryPresetFolder& GetTemporaryPresetFolder() override { return *mFolder; }
-    bool LoadPresetFromPath(std::int32_t, std::int32_t, std::shared_ptr<const TemporaryPresetFile> inFile,
-                            std::int32_t, bool) override
+    bool LoadPresetFromPath(std::int32_t, std::int32_t, std::shared_ptr<const TemporaryPresetFile> inFile, std::int32_t,
+                            bool) override
     {
         PresetData loaded;
         if (!PresetData::ReadPresetFile(inFile->GetPath(), loaded, 0))
@@ -221,7 +221,8 @@ public:
 
 struct PresetLoadFixture : RecorderFixture
 {
-    PresetLoadFixture() : mScratch(::testing::UnitTest::GetInstance()->current_test_info()->name()), mSource(mScratch.Path())
+    PresetLoadFixture()
+        : mScratch(::testing::UnitTest::GetInstance()->current_test_info()->name()), mSource(mScratch.Path())
     {
         mRecorder.SetPresetChangeSource(&mSource);
     }
@@ -300,8 +301,8 @@ TEST(UndoRecorderPresets, ALoadEndingDuringAnUndoRecordsNothingAndGivesRecording
 {
     PresetLoadFixture fixture;
     bool ready = false;
-    fixture.mUndo.AddChange(std::make_unique<LambdaUndoableChange>([] { return true; }, [&ready] { return ready; },
-                                                                   "slow"));
+    fixture.mUndo.AddChange(
+        std::make_unique<LambdaUndoableChange>([] { return true; }, [&ready] { return ready; }, "slow"));
     fixture.mClock.AdvanceMs(200);
     fixture.mRecorder.BeginPresetChangeUndo(0);
     fixture.mUndo.Undo();

@@ -15,21 +15,21 @@ using Names = std::vector<std::string>;
 
 enum class Op
 {
-    Wait,        // mMs
-    Init,        // mParam := mValue without recording
-    Edit,        // mParam := mValue, recorded
-    Begin,       // gesture of mParam
-    End,         // end of mParam's gesture
+    Wait,  // mMs
+    Init,  // mParam := mValue without recording
+    Edit,  // mParam := mValue, recorded
+    Begin, // gesture of mParam
+    End,   // end of mParam's gesture
     Undo,
     Redo,
-    GoTo,        // mParam is the entry
+    GoTo, // mParam is the entry
     Clear,
-    Propose,     // mName
-    Open,        // BeginTransaction(mName, mFlag)
-    Close,       // EndTransaction(mFlag)
-    Enable,      // SetEnabled(mFlag)
-    Check,       // entry names mNames, current index mIndex, optional value of mParam
-    CheckNew,    // WillStartNewTransaction() == mFlag
+    Propose,  // mName
+    Open,     // BeginTransaction(mName, mFlag)
+    Close,    // EndTransaction(mFlag)
+    Enable,   // SetEnabled(mFlag)
+    Check,    // entry names mNames, current index mIndex, optional value of mParam
+    CheckNew, // WillStartNewTransaction() == mFlag
 };
 
 struct Step
@@ -59,14 +59,38 @@ Step Wait(std::int64_t inMs)
     step.mMs = inMs;
     return step;
 }
-Step Init(std::uint32_t inParam, float inValue) { return Make(Op::Init, inParam, inValue); }
-Step Edit(std::uint32_t inParam, float inValue) { return Make(Op::Edit, inParam, inValue); }
-Step Begin(std::uint32_t inParam) { return Make(Op::Begin, inParam); }
-Step End(std::uint32_t inParam) { return Make(Op::End, inParam); }
-Step DoUndo() { return Make(Op::Undo); }
-Step DoRedo() { return Make(Op::Redo); }
-Step GoTo(std::uint32_t inEntry) { return Make(Op::GoTo, inEntry); }
-Step DoClear() { return Make(Op::Clear); }
+Step Init(std::uint32_t inParam, float inValue)
+{
+    return Make(Op::Init, inParam, inValue);
+}
+Step Edit(std::uint32_t inParam, float inValue)
+{
+    return Make(Op::Edit, inParam, inValue);
+}
+Step Begin(std::uint32_t inParam)
+{
+    return Make(Op::Begin, inParam);
+}
+Step End(std::uint32_t inParam)
+{
+    return Make(Op::End, inParam);
+}
+Step DoUndo()
+{
+    return Make(Op::Undo);
+}
+Step DoRedo()
+{
+    return Make(Op::Redo);
+}
+Step GoTo(std::uint32_t inEntry)
+{
+    return Make(Op::GoTo, inEntry);
+}
+Step DoClear()
+{
+    return Make(Op::Clear);
+}
 Step Named(Op inOp, std::string inName, bool inFlag)
 {
     Step step = Make(inOp);
@@ -74,11 +98,26 @@ Step Named(Op inOp, std::string inName, bool inFlag)
     step.mFlag = inFlag;
     return step;
 }
-Step Propose(std::string inName) { return Named(Op::Propose, std::move(inName), false); }
-Step Open(std::string inName, bool inUndoInReverse) { return Named(Op::Open, std::move(inName), inUndoInReverse); }
-Step Close(bool inAllowMerge) { return Named(Op::Close, {}, inAllowMerge); }
-Step Enable(bool inOn) { return Named(Op::Enable, {}, inOn); }
-Step WillStartNew(bool inExpected) { return Named(Op::CheckNew, {}, inExpected); }
+Step Propose(std::string inName)
+{
+    return Named(Op::Propose, std::move(inName), false);
+}
+Step Open(std::string inName, bool inUndoInReverse)
+{
+    return Named(Op::Open, std::move(inName), inUndoInReverse);
+}
+Step Close(bool inAllowMerge)
+{
+    return Named(Op::Close, {}, inAllowMerge);
+}
+Step Enable(bool inOn)
+{
+    return Named(Op::Enable, {}, inOn);
+}
+Step WillStartNew(bool inExpected)
+{
+    return Named(Op::CheckNew, {}, inExpected);
+}
 Step Check(Names inNames, std::int32_t inIndex)
 {
     Step step = Make(Op::Check);
@@ -116,56 +155,56 @@ void RunScript(const Script& inScript)
         SCOPED_TRACE(std::string(inScript.mTitle) + ", step " + std::to_string(stepNumber));
         switch (step.mOp)
         {
-        case Op::Wait:
-            fixture.mClock.AdvanceMs(step.mMs);
-            break;
-        case Op::Init:
-            params.mValues[step.mParam] = step.mValue;
-            break;
-        case Op::Edit:
-            params.Edit(undo, step.mParam, step.mValue);
-            break;
-        case Op::Begin:
-            undo.BeginParamGesture(static_cast<std::int32_t>(step.mParam));
-            break;
-        case Op::End:
-            undo.EndParamGesture(static_cast<std::int32_t>(step.mParam));
-            break;
-        case Op::Undo:
-            undo.Undo();
-            break;
-        case Op::Redo:
-            undo.Redo();
-            break;
-        case Op::GoTo:
-            undo.GoTo(step.mParam);
-            break;
-        case Op::Clear:
-            undo.Clear();
-            break;
-        case Op::Propose:
-            undo.ProposeTransactionName(step.mName);
-            break;
-        case Op::Open:
-            undo.BeginTransaction(step.mName, step.mFlag);
-            break;
-        case Op::Close:
-            undo.EndTransaction(step.mFlag);
-            break;
-        case Op::Enable:
-            undo.SetEnabled(step.mFlag);
-            break;
-        case Op::Check:
-            EXPECT_EQ(EntryNames(undo), step.mNames);
-            EXPECT_EQ(undo.GetCurrentIndex(), step.mIndex);
-            if (step.mExpectedValue)
-            {
-                EXPECT_FLOAT_EQ(params.Value(step.mParam), *step.mExpectedValue);
-            }
-            break;
-        case Op::CheckNew:
-            EXPECT_EQ(undo.WillStartNewTransaction(), step.mFlag);
-            break;
+            case Op::Wait:
+                fixture.mClock.AdvanceMs(step.mMs);
+                break;
+            case Op::Init:
+                params.mValues[step.mParam] = step.mValue;
+                break;
+            case Op::Edit:
+                params.Edit(undo, step.mParam, step.mValue);
+                break;
+            case Op::Begin:
+                undo.BeginParamGesture(static_cast<std::int32_t>(step.mParam));
+                break;
+            case Op::End:
+                undo.EndParamGesture(static_cast<std::int32_t>(step.mParam));
+                break;
+            case Op::Undo:
+                undo.Undo();
+                break;
+            case Op::Redo:
+                undo.Redo();
+                break;
+            case Op::GoTo:
+                undo.GoTo(step.mParam);
+                break;
+            case Op::Clear:
+                undo.Clear();
+                break;
+            case Op::Propose:
+                undo.ProposeTransactionName(step.mName);
+                break;
+            case Op::Open:
+                undo.BeginTransaction(step.mName, step.mFlag);
+                break;
+            case Op::Close:
+                undo.EndTransaction(step.mFlag);
+                break;
+            case Op::Enable:
+                undo.SetEnabled(step.mFlag);
+                break;
+            case Op::Check:
+                EXPECT_EQ(EntryNames(undo), step.mNames);
+                EXPECT_EQ(undo.GetCurrentIndex(), step.mIndex);
+                if (step.mExpectedValue)
+                {
+                    EXPECT_FLOAT_EQ(params.Value(step.mParam), *step.mExpectedValue);
+                }
+                break;
+            case Op::CheckNew:
+                EXPECT_EQ(undo.WillStartNewTransaction(), step.mFlag);
+                break;
         }
     }
     EXPECT_FALSE(undo.IsBusy());
@@ -197,7 +236,8 @@ const std::vector<Script>& Scripts()
         {"a change after an undo drops the redo tail and opens a new transaction",
          {Init(kCutoff, 0.1f), Edit(kCutoff, 0.2f), Wait(200), Edit(kCutoff, 0.3f), Wait(200), DoUndo(),
           CheckValue({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz"}, 1, kCutoff, 0.2f),
-          Wait(200), Edit(kCutoff, 0.5f), Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.50 Hz"}, 2)}},
+          Wait(200), Edit(kCutoff, 0.5f),
+          Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.50 Hz"}, 2)}},
 
         {"a change within 120 ms after an undo step is an echo and not recorded",
          {Init(kCutoff, 0.1f), Edit(kCutoff, 0.2f), Wait(200), Edit(kCutoff, 0.3f), Wait(200), DoUndo(), Wait(100),
@@ -223,9 +263,9 @@ const std::vector<Script>& Scripts()
           Check({kInitial, "Copy Envelope"}, 1)}},
 
         {"an open transaction keeps every change however far apart, and later changes join it when merging is allowed",
-         {Init(kCutoff, 0.1f), Init(kMode, 0.f), Open("Paste", true), Edit(kCutoff, 0.2f), Wait(1000),
-          Edit(kMode, 1.f), Close(true), Check({kInitial, "Paste"}, 1), Wait(50), Edit(kCutoff, 0.3f),
-          Check({kInitial, "Paste"}, 1), Wait(500), Edit(kCutoff, 0.4f), Check({kInitial, "Paste", "Cutoff : 0.30 Hz > 0.40 Hz"}, 2)}},
+         {Init(kCutoff, 0.1f), Init(kMode, 0.f), Open("Paste", true), Edit(kCutoff, 0.2f), Wait(1000), Edit(kMode, 1.f),
+          Close(true), Check({kInitial, "Paste"}, 1), Wait(50), Edit(kCutoff, 0.3f), Check({kInitial, "Paste"}, 1),
+          Wait(500), Edit(kCutoff, 0.4f), Check({kInitial, "Paste", "Cutoff : 0.30 Hz > 0.40 Hz"}, 2)}},
 
         {"a transaction closed without merging makes the next change open a new one",
          {Init(kCutoff, 0.1f), Open("Paste", true), Edit(kCutoff, 0.2f), Close(false), Wait(10), Edit(kCutoff, 0.3f),
@@ -258,12 +298,17 @@ const std::vector<Script>& Scripts()
 
         {"go-to walks several entries and ignores entries beyond the history",
          {Init(kCutoff, 0.1f), Edit(kCutoff, 0.2f), Wait(200), Edit(kCutoff, 0.3f), Wait(200), Edit(kCutoff, 0.4f),
-          Wait(200), GoTo(0), CheckValue({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz",
-                                          "Cutoff : 0.30 Hz > 0.40 Hz"}, 0, kCutoff, 0.1f),
-          GoTo(4), Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz",
-                          "Cutoff : 0.30 Hz > 0.40 Hz"}, 0),
-          GoTo(2), CheckValue({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz",
-                               "Cutoff : 0.30 Hz > 0.40 Hz"}, 2, kCutoff, 0.3f)}},
+          Wait(200), GoTo(0),
+          CheckValue(
+              {kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz", "Cutoff : 0.30 Hz > 0.40 Hz"}, 0,
+              kCutoff, 0.1f),
+          GoTo(4),
+          Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz", "Cutoff : 0.30 Hz > 0.40 Hz"},
+                0),
+          GoTo(2),
+          CheckValue(
+              {kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Cutoff : 0.20 Hz > 0.30 Hz", "Cutoff : 0.30 Hz > 0.40 Hz"}, 2,
+              kCutoff, 0.3f)}},
 
     };
     return scripts;

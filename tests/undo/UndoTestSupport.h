@@ -122,8 +122,8 @@ public:
     {
         ParamValue before = mValues[inParamId];
         mValues[inParamId] = inValue;
-        ioUndo.AddChange(std::make_unique<ParameterUndoableChange>(static_cast<std::int32_t>(inParamId), before,
-                                                                   inValue, *this));
+        ioUndo.AddChange(
+            std::make_unique<ParameterUndoableChange>(static_cast<std::int32_t>(inParamId), before, inValue, *this));
     }
 
     std::map<std::uint32_t, ParamValue> mValues;

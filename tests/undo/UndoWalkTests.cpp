@@ -330,8 +330,9 @@ TEST_F(UndoWalk, PresetChangeNamesAndModifiedFlags)
               "Preset Load : Multi");
     EXPECT_EQ(PresetUndoableChange(manager, false, MakePreset("Old"), after, 2, "", "", "", false).GetName(),
               "Preset Load (Part 2) : Pad Part");
-    EXPECT_EQ(PresetUndoableChange(manager, false, MakePreset("Old"), after, 1, "", "", "Group 1 Load", false).GetName(),
-              "Group 1 Load");
+    EXPECT_EQ(
+        PresetUndoableChange(manager, false, MakePreset("Old"), after, 1, "", "", "Group 1 Load", false).GetName(),
+        "Group 1 Load");
 
     PresetUndoableChange change(manager, true, MakePreset("Old"), MakePreset("New"), 0, "before", "after", "", false);
     EXPECT_TRUE(change.Undo());

@@ -18,14 +18,14 @@ namespace
 using namespace Vorlake::WrapperLib;
 using undotest::ScratchFolder;
 
-constexpr std::uint32_t kMain = 201;    // has "Split Point" third and the mod wheel on controller 1
-constexpr std::uint32_t kOther = 202;   // a few names at other places
-constexpr std::uint32_t kPart = 203;    // a part instrument without mod wheel, ten parameters
+constexpr std::uint32_t kMain = 201;  // has "Split Point" third and the mod wheel on controller 1
+constexpr std::uint32_t kOther = 202; // a few names at other places
+constexpr std::uint32_t kPart = 203;  // a part instrument without mod wheel, ten parameters
 constexpr std::uint32_t kModWheelRow = 6;
 constexpr std::uint32_t kPitchBendRow = 0;
-constexpr std::uint32_t kSplitPoint = 22;   // table A
-constexpr std::uint32_t kBrowsePreset = 5;  // table B
-constexpr std::uint32_t kMidiChannel = 5;   // table C
+constexpr std::uint32_t kSplitPoint = 22;  // table A
+constexpr std::uint32_t kBrowsePreset = 5; // table B
+constexpr std::uint32_t kMidiChannel = 5;  // table C
 constexpr std::uint32_t kInternal = kInternalParamFlag;
 
 ParamDescriptor Named(const std::string& inName)
@@ -61,7 +61,10 @@ void RegisterInstruments()
     (void)registered;
 }
 
-std::optional<std::uint32_t> Id(std::uint32_t inValue) { return inValue; }
+std::optional<std::uint32_t> Id(std::uint32_t inValue)
+{
+    return inValue;
+}
 
 TEST(WellKnownParamIds, FillingASlotGivesSlotQualifiedIdsPerTable)
 {
@@ -73,8 +76,8 @@ TEST(WellKnownParamIds, FillingASlotGivesSlotQualifiedIdsPerTable)
         std::optional<std::uint32_t> mSplitPoint;
         std::optional<std::uint32_t> mBrowsePreset;
         std::optional<std::uint32_t> mMidiChannel;
-        std::optional<std::uint32_t> mModWheel;      // table D row 6, column 0
-        std::optional<std::uint32_t> mModWheelCh2;   // column 2
+        std::optional<std::uint32_t> mModWheel;    // table D row 6, column 0
+        std::optional<std::uint32_t> mModWheelCh2; // column 2
     };
     const Case cases[] = {
         {kMain, 0, Id(2), Id(3), Id(kInternal | 0), Id(4), Id(6)},

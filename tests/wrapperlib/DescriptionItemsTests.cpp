@@ -165,7 +165,8 @@ TEST(DescriptionRanges, BadRangesAreRefused)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"<item from=\"1\" to=\"3\" nb=\"3\"/>", "P: 'to' and 'nb' are mutually exclusive."},
-        {"<item from=\"1\" to=\"3\" step=\"1\"/>", "P: 'to' and 'step' can't be used together. Use 'step' and 'nb' instead."},
+        {"<item from=\"1\" to=\"3\" step=\"1\"/>",
+         "P: 'to' and 'step' can't be used together. Use 'step' and 'nb' instead."},
         {"<item from=\"1\"/>", "P: 'from' requires 'to' or 'nb'."},
         {"<item from=\"0\" nb=\"-1\"/>", "parameter P: attribute nb = -1 is out of range"},
         {"<item from=\"0\" nb=\"1 / 0\"/>", "parameter P: attribute nb = inf is out of range"},

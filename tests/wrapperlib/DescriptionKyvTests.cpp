@@ -118,8 +118,7 @@ TEST_F(KyvDescription, EveryEngineEntryHasOneDescriptorWithItsStepCount)
     InstrumentParamDesc& set = sReading->Set();
     const std::int32_t mainId = ProcessorDescriptors::GetInstance()->FindByInstanceName("kyvProcessor").mProcessorId;
     std::vector<int> bound(engine.size(), 0);
-    auto check = [&](const ParamDescriptor& d, bool inReserved)
-    {
+    auto check = [&](const ParamDescriptor& d, bool inReserved) {
         if (!d.IsTransmitted())
             return;
         EXPECT_EQ(d.mProcessorIdx, mainId) << d.mName;
@@ -155,7 +154,6 @@ TEST_F(KyvDescription, EveryEngineEntryHasOneDescriptorWithItsStepCount)
         EXPECT_EQ(bound[i], 1) << "engine entry " << i << " " << engine[i].mName;
 }
 
-
 int Choice(float inValue, int inCount)
 {
     const int i = static_cast<int>(inValue * static_cast<float>(inCount));
@@ -166,14 +164,12 @@ TEST_F(KyvDescription, InitialSound)
 {
     ASSERT_TRUE(sReading->Ok());
     InstrumentParamDesc& set = sReading->Set();
-    auto value = [&](const std::string& inName)
-    {
+    auto value = [&](const std::string& inName) {
         const auto [id, found] = set.FindDescriptorByName(inName);
         EXPECT_TRUE(found) << inName;
         return set.GetDescriptor(id).mDefaultValue.GetFloat();
     };
-    auto text = [&](const std::string& inName)
-    {
+    auto text = [&](const std::string& inName) {
         const ParamDescriptor& d = set.GetDescriptor(set.FindDescriptorByName(inName).first);
         return GetParamValueText(d, d.mDefaultValue, false);
     };

@@ -20,14 +20,15 @@ TEST(DescriptionParam, MinimalParameter)
 {
     for (const bool assignable : {true, false})
     {
-        Reading reading{Description("<param name=\"A\"/>", "", "",
-                                    assignable ? "" : " midi-assignable-by-default=\"0\"")};
+        Reading reading{
+            Description("<param name=\"A\"/>", "", "", assignable ? "" : " midi-assignable-by-default=\"0\"")};
         ASSERT_TRUE(reading.Ok()) << reading.Log();
         const ParamDescriptor& a = reading.Param("A");
         EXPECT_EQ(a.mDisplayName, "A");
         EXPECT_EQ(a.mProcessorParamName, "A");
         EXPECT_TRUE(a.mShortDisplayName.empty());
-        EXPECT_EQ(a.mProcessorIdx, ProcessorDescriptors::GetInstance()->FindByInstanceName(kTestProcessor).mProcessorId);
+        EXPECT_EQ(a.mProcessorIdx,
+                  ProcessorDescriptors::GetInstance()->FindByInstanceName(kTestProcessor).mProcessorId);
         EXPECT_EQ(a.mVstFlags, kVstCanAutomate);
         EXPECT_EQ(a.mFlags, assignable ? 0x10003u : 0x3u);
         EXPECT_FLOAT_EQ(a.mDefaultValue.GetFloat(), 0.5f);
@@ -173,7 +174,8 @@ TEST(DescriptionParam, BadAttributeCombinationsFail)
         {"<param name=\"P\" is_mapping_param=\"1\" is_mapping_minvalue_param=\"1\" mappable_param=\"Q\""
          " mapping_index=\"0\"/>",
          "Param P can't have is_mapping_param and is_mapping_minvalue_param at the same time."},
-        {"<param name=\"P\" is_macro_name_param=\"1\"/>", "Parameter with is_macro_name_param must be a data parameter."},
+        {"<param name=\"P\" is_macro_name_param=\"1\"/>",
+         "Parameter with is_macro_name_param must be a data parameter."},
         {"<param name=\"P\" transmittedtoprocessor=\"0\" preprocessor=\"1\"/>",
          "P: `preprocessor` param MUST have transmittedtoprocessor=\"1\""},
         {"<param name=\"P\" preprocessor=\"1\" shared_by_pre_and_processor=\"1\"/>",
@@ -269,7 +271,8 @@ TEST(DescriptionMapping, BadMappingsFail)
         {"<param name=\"P\" mapping-table=\"Nope\"/>", "mapping-table 'Nope' not found."},
         {"<param name=\"P\" mapping-table=\"T\" mapping-min=\"0\"/>",
          "mapping-table is not compatible with mapping, mapping-min, and mapping-max."},
-        {"<param name=\"P\" mapping=\"Wobbly\" mapping-min=\"0\" mapping-max=\"1\"/>", "Potard Mapping not found Wobbly"},
+        {"<param name=\"P\" mapping=\"Wobbly\" mapping-min=\"0\" mapping-max=\"1\"/>",
+         "Potard Mapping not found Wobbly"},
         {"<param name=\"P\" mapping-min=\"0\" mapping-max=\"1\"><mapping version=\"1.0.0\" mapping-min=\"0\""
          " mapping-max=\"1\"/></param>",
          "P: can't have <mapping> child node if the param already has mapping attributes"},
@@ -280,8 +283,8 @@ TEST(DescriptionMapping, BadMappingsFail)
          "<mapping version=\"1.0.0\" mapping-min=\"0\" mapping-max=\"1\"/></param>",
          "Versionned mappings must be ordered by version number"},
     };
-    ExpectReadingsFail(cases, [&](const auto& param)
-                       { return Description(param, "", "<mapping-table name=\"T\" values=\"0 1\"/>"); });
+    ExpectReadingsFail(
+        cases, [&](const auto& param) { return Description(param, "", "<mapping-table name=\"T\" values=\"0 1\"/>"); });
 }
 
 TEST(DescriptionMapping, MappingTableDefinitions)

@@ -54,8 +54,8 @@ TEST(DescriptionReader, VersionPartsAreLimitedTo127)
 
 TEST(DescriptionReader, VstAndInternalNodesAreRequiredOnce)
 {
-    const std::string processor = std::string("<processor instance=\"") + kTestProcessor +
-                                  "\" libname=\"t\" libpath=\".\" libpath64=\".\"/>";
+    const std::string processor =
+        std::string("<processor instance=\"") + kTestProcessor + "\" libname=\"t\" libpath=\".\" libpath64=\".\"/>";
     const std::pair<std::string, const char*> cases[] = {
         {"<rootnode version=\"1.0.0\">" + processor + "<internal/></rootnode>", "Node (vst) required not defined "},
         {"<rootnode version=\"1.0.0\">" + processor + "<vst/></rootnode>", "Node (internal) required not defined "},
@@ -190,7 +190,8 @@ TEST(DescriptionProcessors, BadProcessorNodesFail)
         {"<processor instance=\"BadName\" libname=\"..\\evil\" libpath=\"x\" libpath64=\".\"/>",
          "must be a plain file name"},
     };
-    ExpectReadingsFail(cases, [&](const auto& processors) { return ProcessorDescription(processors); }, true);
+    ExpectReadingsFail(
+        cases, [&](const auto& processors) { return ProcessorDescription(processors); }, true);
     EXPECT_FALSE(Processor("DupA").mProcessorInstanceName.empty());
     EXPECT_TRUE(Processor("Absolute").mProcessorInstanceName.empty());
 }
@@ -228,7 +229,8 @@ TEST(DescriptionConstants, StringConstantsResolveAndBothKindsCoexist)
 TEST(DescriptionConstants, BadConstantsFail)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"<double name=\"A\" value=\"2\"/><double name=\"A\" value=\"3\"/>", "Arithmetic constant \"A\" already exists !"},
+        {"<double name=\"A\" value=\"2\"/><double name=\"A\" value=\"3\"/>",
+         "Arithmetic constant \"A\" already exists !"},
         {"<double name=\"A\" value=\"2\"/><double name=\"A\" value=\"3\" ignore-if-exists=\"true\"/>",
          "Arithmetic constant \"A\" already exists !"},
         {"<string name=\"A\" value=\"x\"/><string name=\"AB\" value=\"y\"/>",
@@ -236,7 +238,8 @@ TEST(DescriptionConstants, BadConstantsFail)
         {"<double name=\"1A\" value=\"2\"/>", "Constants can't begin with a '-' or a number: 1A"},
         {"<double name=\"-A\" value=\"2\"/>", "Constants can't begin with a '-' or a number: -A"},
         {"<double name=\"\" value=\"2\"/>", "Constants can't begin with a '-' or a number: "},
-        {"<double name=\"A+B\" value=\"2\"/>", "Invalid arithmetic constant name \"A+B\": contains reserved characters"},
+        {"<double name=\"A+B\" value=\"2\"/>",
+         "Invalid arithmetic constant name \"A+B\": contains reserved characters"},
         {"<double name=\"A\"/>", "Attribute (value) required not defined"},
         {"<double value=\"1\"/>", "Attribute (name) required not defined"},
         {"<double name=\"A\" value=\"Unknown + 1\"/>", "Unknown constant: Unknown"},
@@ -247,12 +250,12 @@ TEST(DescriptionConstants, BadConstantsFail)
 
 TEST(DescriptionConstants, IfNodesKeepOrDropTheirContent)
 {
-    const std::pair<const char*, bool> taken[] = {{"1", true}, {"1.7", true}, {"0.99", false}, {"0", false},
-                                                  {"Two - 1", true}, {"Two gt 3", false}};
+    const std::pair<const char*, bool> taken[] = {{"1", true},  {"1.7", true},     {"0.99", false},
+                                                  {"0", false}, {"Two - 1", true}, {"Two gt 3", false}};
     for (const auto& [constant, kept] : taken)
     {
-        Reading reading{WithConstants("<double name=\"Two\" value=\"2\"/>", std::string("<if constant=\"") + constant +
-                                                                               "\"><param name=\"Kept\"/></if>")};
+        Reading reading{WithConstants("<double name=\"Two\" value=\"2\"/>",
+                                      std::string("<if constant=\"") + constant + "\"><param name=\"Kept\"/></if>")};
         ASSERT_TRUE(reading.Ok()) << constant << reading.Log();
         EXPECT_EQ(reading.Has("Kept"), kept) << constant;
     }

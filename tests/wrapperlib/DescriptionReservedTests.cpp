@@ -98,8 +98,8 @@ TEST(DescriptionReserved, MandatoryChecks)
     Reading missing{MainDescription("MandatoryMissing", "<param name=\"VST3_CtrlAllNotesOff\"/>"), true};
     EXPECT_EQ(missing.Result(), 2);
     EXPECT_TRUE(missing.Logged("[XML] Cannot find mandatory parameter VST3_CtrlAllSoundsOff")) << missing.Log();
-    EXPECT_TRUE(missing.Logged("[XML] CheckVorlakeMandatoryParameterDescriptors failed, exit." +
-                               missing.Path().string()))
+    EXPECT_TRUE(
+        missing.Logged("[XML] CheckVorlakeMandatoryParameterDescriptors failed, exit." + missing.Path().string()))
         << missing.Log();
 
     std::string notes;
@@ -107,7 +107,8 @@ TEST(DescriptionReserved, MandatoryChecks)
         notes += "<param name=\"KeyboardNote" + std::to_string(i) + "\"/>";
     Reading shortRun{Description("", notes)};
     EXPECT_EQ(shortRun.Result(), 2);
-    EXPECT_TRUE(shortRun.Logged("[XML] One parameter KeyboardNote is defined - 128 need to be defined")) << shortRun.Log();
+    EXPECT_TRUE(shortRun.Logged("[XML] One parameter KeyboardNote is defined - 128 need to be defined"))
+        << shortRun.Log();
     Reading fullRun{Description("", notes + "<param name=\"KeyboardNote128\"/><param name=\"PresetLoading\"/>")};
     ASSERT_TRUE(fullRun.Ok()) << fullRun.Log();
     EXPECT_EQ(fullRun.Param("PresetLoading").mFlags & 0x13u, 0x10u);

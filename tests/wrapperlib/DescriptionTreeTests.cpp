@@ -25,13 +25,12 @@ TEST(DescriptionBlocks, RepetitionNames)
          "</block></block>",
          {"Op1Env1_R", "Op1Env2_R", "Op2Env1_R", "Op2Env2_R"}},
         {"<block name=\"\" group_name=\"G\"><param name=\"A\"/></block>", {"A"}},
-        {"<block name=\"Voice\" nbblock=\"2\" name_list=\"Names\"><param name=\"X\"/></block>",
-         {"Lead_X", "Bass_X"}},
+        {"<block name=\"Voice\" nbblock=\"2\" name_list=\"Names\"><param name=\"X\"/></block>", {"Lead_X", "Bass_X"}},
     };
     for (const Case& c : cases)
     {
-        Reading reading{Description(c.mBlock, "",
-                                    "<item_list name=\"Names\"><item text=\"Lead\"/><item text=\"Bass\"/></item_list>")};
+        Reading reading{Description(
+            c.mBlock, "", "<item_list name=\"Names\"><item text=\"Lead\"/><item text=\"Bass\"/></item_list>")};
         ASSERT_TRUE(reading.Ok()) << c.mBlock << reading.Log();
         EXPECT_EQ(reading.VstNames(c.mNames.size()), c.mNames) << c.mBlock;
         EXPECT_EQ(reading.Set().mVstParamDescriptors.size(), c.mNames.size() + kAddedVst) << c.mBlock;

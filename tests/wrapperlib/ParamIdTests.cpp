@@ -18,12 +18,9 @@ TEST(ParamId, ComposesAndReadsBackTheStoredLayout)
         bool mInternal;
         std::uint32_t mRaw;
     } cases[] = {
-        {0, 0, false, 0},
-        {0, 17, false, 17},
-        {1, 0, false, 1000000},
-        {2, 999999, false, 2999999},
-        {0, 5, true, 0x80000005u},
-        {2, 42, true, 0x80000000u + 2000042u},
+        {0, 0, false, 0},          {0, 17, false, 17},
+        {1, 0, false, 1000000},    {2, 999999, false, 2999999},
+        {0, 5, true, 0x80000005u}, {2, 42, true, 0x80000000u + 2000042u},
     };
     for (const auto& c : cases)
     {

@@ -44,7 +44,7 @@ TEST(ParamValue, StoresInlineOrOnTheHeapByLength)
     };
     // A heap buffer is kept while it is at least the length and at most twice it.
     const Step steps[] = {
-        {16, ParamValue::kInlineData, 0}, {17, ParamValue::kHeapData, 17}, {10, ParamValue::kInlineData, 0},
+        {16, ParamValue::kInlineData, 0},  {17, ParamValue::kHeapData, 17},  {10, ParamValue::kInlineData, 0},
         {100, ParamValue::kHeapData, 100}, {60, ParamValue::kHeapData, 100}, {40, ParamValue::kHeapData, 40},
         {120, ParamValue::kHeapData, 120}, {0, ParamValue::kInlineData, 0},
     };

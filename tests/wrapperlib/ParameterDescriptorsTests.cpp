@@ -144,10 +144,10 @@ TEST_F(DescriptorSetTest, EntersDescriptorsIntoTheirLists)
         const std::uint32_t id = c.internal ? mSet.AddInternalDescriptor(d) : mSet.AddVstDescriptor(d);
         const std::uint32_t index = id & 0x7fffffffu;
         SCOPED_TRACE(c.name);
-        const auto& stateList = !c.internal ? mSet.mVstStateParams
+        const auto& stateList = !c.internal     ? mSet.mVstStateParams
                                 : c.dataDefault ? mSet.mInternalDataStateParams
                                                 : mSet.mInternalFloatStateParams;
-        const auto& presetList = !c.internal ? mSet.mVstPresetParams
+        const auto& presetList = !c.internal     ? mSet.mVstPresetParams
                                  : c.dataDefault ? mSet.mInternalDataPresetParams
                                                  : mSet.mInternalFloatPresetParams;
         EXPECT_EQ(ListHas(stateList, index), c.inState);
@@ -264,14 +264,14 @@ TEST_F(DescriptorSetTest, ItemListsAndCustomMappingsAreOwnedHere)
     EXPECT_EQ(mSet.GetDescriptor(id).GetItemList().mNames.size(), 2u);
     EXPECT_EQ(mSet.mItemLists.size(), 1u);
 
-    auto* table = mSet.AddCustomMapping("Steps", std::make_unique<Vorlake::MappingTools::TablePotardMapping>(
-                                                     std::vector<float>{1.f, 2.f, 4.f}));
+    auto* table = mSet.AddCustomMapping(
+        "Steps", std::make_unique<Vorlake::MappingTools::TablePotardMapping>(std::vector<float>{1.f, 2.f, 4.f}));
     EXPECT_EQ(mSet.FindCustomMapping("Steps"), table);
     EXPECT_EQ(mSet.FindCustomMapping("Other"), nullptr);
     try
     {
-        mSet.AddCustomMapping("Steps", std::make_unique<Vorlake::MappingTools::TablePotardMapping>(
-                                           std::vector<float>{5.f}));
+        mSet.AddCustomMapping("Steps",
+                              std::make_unique<Vorlake::MappingTools::TablePotardMapping>(std::vector<float>{5.f}));
         FAIL();
     }
     catch (const Vorlake::CException& e)

@@ -240,9 +240,9 @@ TEST_F(PreferencesFile, CharacterReferencesToNulNeverMakeTheNextLoadFail)
 TEST_F(PreferencesFile, MissingOrCorruptFilesKeepNothingAndSaveAnEmptyDocument)
 {
     const std::string cases[] = {
-        "",                                                       // empty file
-        "<rootnode><param name=\"a\" value=\"1\"/>",              // cut short
-        "not xml at all <<<",                                     // garbage
+        "",                                                                          // empty file
+        "<rootnode><param name=\"a\" value=\"1\"/>",                                 // cut short
+        "not xml at all <<<",                                                        // garbage
         "<?xml version=\"1.0\"?>\n<other><param name=\"a\" value=\"1\"/></other>\n", // no rootnode
     };
     for (const std::string& text : cases)

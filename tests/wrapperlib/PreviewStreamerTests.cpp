@@ -104,7 +104,8 @@ TEST_F(PreviewStreamer, AddsTheServedPreviewToEachOutputLayout)
     };
     // Mono (average), stereo, four channels (only 0 and 1 carry the preview), and
     // blocks from one sample to far beyond a usual host block.
-    for (const Case& layout : {Case{2, 128, 20}, Case{1, 128, 20}, Case{4, 128, 20}, Case{2, 1, 3000}, Case{2, 5000, 2}})
+    for (const Case& layout :
+         {Case{2, 128, 20}, Case{1, 128, 20}, Case{4, 128, 20}, Case{2, 1, 3000}, Case{2, 5000, 2}})
     {
         SCOPED_TRACE(testing::Message() << layout.mChannels << " channels, blocks of " << layout.mBlock);
         // Past the encoder's leading silence, so the preview really sounds.
@@ -271,7 +272,8 @@ TEST_F(PreviewStreamer, AddressesThatGiveNoAudioEndAsAStopRequest)
         std::string mLogLine; // empty: no log line
     };
     const Case cases[] = {
-        {mServer.Url("/page.html"), "Cannot read audio stream from url " + mServer.Url("/page.html") + " | Error code: 200"},
+        {mServer.Url("/page.html"),
+         "Cannot read audio stream from url " + mServer.Url("/page.html") + " | Error code: 200"},
         {mServer.Url("/missing.mp3"),
          "Cannot read audio stream from url " + mServer.Url("/missing.mp3") + " | Error code: 404"},
         {unreachable, ""},
@@ -312,8 +314,9 @@ TEST_F(PreviewStreamer, AcceptsOnlyWellFormedHttpAddresses)
 {
     for (const char* accepted : {"http://127.0.0.1/a.mp3", "https://example.invalid/p.mp3", "HTTP://host:8080/x"})
         EXPECT_TRUE(AudioPreviewStreamer::IsAcceptedUrl(accepted)) << accepted;
-    for (const char* refused : {"", "http://", "https://", "http:///a.mp3", "file:///tmp/a.mp3", "ftp://host/a.mp3",
-                                "/tmp/a.mp3", "httpx://host/a", "http://host/a b", "http://host/a\r\nX: 1", "http://host/\x7f"})
+    for (const char* refused :
+         {"", "http://", "https://", "http:///a.mp3", "file:///tmp/a.mp3", "ftp://host/a.mp3", "/tmp/a.mp3",
+          "httpx://host/a", "http://host/a b", "http://host/a\r\nX: 1", "http://host/\x7f"})
         EXPECT_FALSE(AudioPreviewStreamer::IsAcceptedUrl(refused)) << refused;
 }
 

@@ -386,7 +386,7 @@ TEST_F(ProcessDataFixture, TooManyHostEventsKeepEveryNoteOffAndAreReportedOnce)
     struct Case
     {
         const char* mLabel;
-        int mNoteOns;  // note-ons first (surplus), then one note-off per played pitch
+        int mNoteOns;   // note-ons first (surplus), then one note-off per played pitch
         int mPressures; // poly pressure events between them
     };
     const Case cases[] = {
@@ -646,7 +646,7 @@ TEST_F(ProcessDataFixture, PlayedNotesEchoToTheKeyboardAndTheHardwareController)
     while (mManager->GetSlotQueues(0).mParamOutputQueue.Pop(packet))
         echoed[static_cast<std::uint32_t>(packet.mParamId)] = packet.mValue;
     EXPECT_EQ(echoed, (std::map<std::uint32_t, float>{{Internal(kKeyboardNote1 + 60), 1.0f},
-                                                       {Internal(kKeyboardNote1 + 61), 0.0f}}));
+                                                      {Internal(kKeyboardNote1 + 61), 0.0f}}));
     MidiOutputNote note;
     ASSERT_TRUE(mController.mOutputMidi.PopNote(note));
     EXPECT_EQ(note.mNote, 60);
@@ -668,7 +668,7 @@ TEST_F(ProcessDataFixture, PlayedNotesEchoToTheKeyboardAndTheHardwareController)
     while (mManager->GetSlotQueues(1).mParamOutputQueue.Pop(packet))
         echoed[static_cast<std::uint32_t>(packet.mParamId)] = packet.mValue;
     EXPECT_EQ(echoed, (std::map<std::uint32_t, float>{{Internal(kKeyboardNote1 + 30, 1), 1.0f},
-                                                       {Internal(kKeyboardNote1 + 30), 1.0f}}));
+                                                      {Internal(kKeyboardNote1 + 30), 1.0f}}));
 }
 
 TEST_F(ProcessDataFixture, SlotZeroReloadSendsAllNotesOffToTheHardwareController)

@@ -425,7 +425,7 @@ TEST_F(ProcessDataFixture, DataBlocksStayValidUntilTheirBlockEnds)
         ASSERT_EQ(mRecord.mDataMessageCount, 1u);
         const auto* data = static_cast<const std::uint8_t*>(mRecord.mDataMessages[0].mBuffer);
         mManager->timerCallback(); // a tick in the middle of the block
-        EXPECT_EQ(data[7], 1);    // still owned by the record (the sanitizer build checks the read)
+        EXPECT_EQ(data[7], 1);     // still owned by the record (the sanitizer build checks the read)
         mManager->TearDownVorlakeProcessData(mRecord, host.mData, 0, &mHandler, true);
         EXPECT_EQ(mRecord.mDataMessageCount, 0u);
     }

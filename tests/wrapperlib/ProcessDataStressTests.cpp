@@ -104,8 +104,8 @@ TEST_F(ProcessDataFixture, UserInterfaceEditsWhileTheAudioThreadProcessesAMillio
     // The audio thread has stopped: this thread takes its place for the rest.
     HostBlock host(32);
     auto& queues = mManager->GetSlotQueues(0);
-    for (long block = kBlocks; !queues.mParamInputQueue.Empty() || !queues.mMessageInputQueue.Empty() ||
-                               !queues.mKeyboardMidiQueue.Empty();
+    for (long block = kBlocks;
+         !queues.mParamInputQueue.Empty() || !queues.mMessageInputQueue.Empty() || !queues.mKeyboardMidiQueue.Empty();
          ++block)
         RunBlock(*mManager, host, mRecord, mHandler, block, tally, engineMessage);
     for (int tick = 0; tick < 64; ++tick)

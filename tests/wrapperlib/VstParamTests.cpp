@@ -44,8 +44,7 @@ ItemList Items(std::vector<std::string> inNames)
 
 ParamHolder MakeList(const ItemList* inItems, ParameterNotifier* inNotifier = nullptr)
 {
-    return ParamHolder(new VstParam(7, true, "Mode", "", 0.f, kVstCanAutomate, inItems, 0, ParamMapping(),
-                                    inNotifier));
+    return ParamHolder(new VstParam(7, true, "Mode", "", 0.f, kVstCanAutomate, inItems, 0, ParamMapping(), inNotifier));
 }
 
 TEST(VstParam, DescribesItselfToTheHost)
@@ -53,8 +52,7 @@ TEST(VstParam, DescribesItselfToTheHost)
     const ItemList items = Items({"A", "B", "C", "D"});
     ParamMapping mapping(0.f, 10.f, Vorlake::MappingTools::kMappingLinear, 1.f);
     const std::string longName(200, 'x');
-    ParamHolder p(new VstParam(1000004, true, longName, "s-ms", 0.25f, kVstProgramChange, &items, 0, mapping,
-                               nullptr));
+    ParamHolder p(new VstParam(1000004, true, longName, "s-ms", 0.25f, kVstProgramChange, &items, 0, mapping, nullptr));
     const Vst::ParameterInfo& info = p->getInfo();
     EXPECT_EQ(info.id, 1000004u);
     EXPECT_EQ(Utf8(info.title), std::string(127, 'x'));
@@ -127,8 +125,8 @@ TEST(VstParam, ContinuousTextsUseMagnitudeDecimals)
         float plain;
         const char* text;
     };
-    for (const Case& c : {Case{123.456f, "123"}, Case{12.345f, "12.3"}, Case{1.2345f, "1.23"},
-                          Case{0.12345f, "0.123"}, Case{-150.f, "-150"}})
+    for (const Case& c : {Case{123.456f, "123"}, Case{12.345f, "12.3"}, Case{1.2345f, "1.23"}, Case{0.12345f, "0.123"},
+                          Case{-150.f, "-150"}})
     {
         Vst::String128 text;
         std::fill(std::begin(text), std::end(text), u'#');
@@ -159,7 +157,7 @@ TEST(VstParam, ListTextsMatchWholeItemNamesOrIndexes)
         bool ok;
         double normalized;
     };
-    const Case cases[] = {{"On", true, 1.0}, {"Off", true, 0.0}, {"1", true, 1.0}, {"0", true, 0.0},
+    const Case cases[] = {{"On", true, 1.0}, {"Off", true, 0.0}, {"1", true, 1.0},    {"0", true, 0.0},
                           {"2", false, 0.0}, {"-1", false, 0.0}, {"abc", false, 0.0}, {"", false, 0.0},
                           {"O", false, 0.0}, {"On ", false, 0.0}};
     for (const Case& c : cases)
@@ -169,16 +167,23 @@ TEST(VstParam, ListTextsMatchWholeItemNamesOrIndexes)
         EXPECT_EQ(normalized, c.ok ? c.normalized : 0.42) << c.text;
     }
 
-    const ItemList accented = Items({"Aus", "Zur\xC3\xBC" "ck", "\xE6\xAD\xA3\xE5\xBC\xA6"});
+    const ItemList accented = Items({"Aus",
+                                     "Zur\xC3\xBC"
+                                     "ck",
+                                     "\xE6\xAD\xA3\xE5\xBC\xA6"});
     ParamHolder q = MakeList(&accented);
     Vst::ParamValue normalized = 0;
-    EXPECT_TRUE(q->fromString(Wide("Zur\xC3\xBC" "ck").c_str(), normalized));
+    EXPECT_TRUE(q->fromString(Wide("Zur\xC3\xBC"
+                                   "ck")
+                                  .c_str(),
+                              normalized));
     EXPECT_EQ(normalized, 0.5);
     EXPECT_TRUE(q->fromString(Wide("\xE6\xAD\xA3\xE5\xBC\xA6").c_str(), normalized));
     EXPECT_EQ(normalized, 1.0);
     Vst::String128 text;
     q->toString(0.5, text);
-    EXPECT_EQ(Utf8(text), "Zur\xC3\xBC" "ck");
+    EXPECT_EQ(Utf8(text), "Zur\xC3\xBC"
+                          "ck");
 }
 
 TEST(VstParam, AppliedValuesReachTheHostValue)

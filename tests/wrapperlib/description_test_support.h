@@ -74,8 +74,8 @@ inline std::string Description(const std::string& inVst, const std::string& inIn
                                const std::string& inRootExtra = "", const std::string& inRootAttributes = "")
 {
     return std::string("<rootnode version=\"1.0.0\"") + inRootAttributes + ">\n<processor instance=\"" +
-           kTestProcessor + "\" libname=\"test\" libpath=\".\" libpath64=\".\"/>\n" + inRootExtra + "\n<vst>" +
-           inVst + "</vst>\n<internal>" + inInternal + "</internal>\n</rootnode>\n";
+           kTestProcessor + "\" libname=\"test\" libpath=\".\" libpath64=\".\"/>\n" + inRootExtra + "\n<vst>" + inVst +
+           "</vst>\n<internal>" + inInternal + "</internal>\n</rootnode>\n";
 }
 
 // One reading of a description text with a fresh instrument id.

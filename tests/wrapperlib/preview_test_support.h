@@ -32,8 +32,8 @@ namespace previewtest
 inline std::filesystem::path WorkFolder()
 {
     const char* base = std::getenv("KYV_TEST_TMP");
-    std::filesystem::path folder = std::filesystem::path(base != nullptr && *base != 0 ? base : "/tmp")
-                                   / ("preview-" + std::to_string(::getpid()));
+    std::filesystem::path folder = std::filesystem::path(base != nullptr && *base != 0 ? base : "/tmp") /
+                                   ("preview-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -61,7 +61,8 @@ inline std::filesystem::path MakeToneMp3(const std::string& inName, double inLef
     {
         const double t = static_cast<double>(i) / kRate;
         tone.setSample(0, i, static_cast<float>(0.5 * std::sin(2.0 * juce::MathConstants<double>::pi * inLeftHz * t)));
-        tone.setSample(1, i, static_cast<float>(0.25 * std::sin(2.0 * juce::MathConstants<double>::pi * inRightHz * t)));
+        tone.setSample(1, i,
+                       static_cast<float>(0.25 * std::sin(2.0 * juce::MathConstants<double>::pi * inRightHz * t)));
     }
     {
         juce::WavAudioFormat format;
@@ -121,8 +122,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = 0;
-        if (::bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::listen(mListener, 16) != 0)
+        if (::bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(mListener, 16) != 0)
             throw std::runtime_error("cannot listen on 127.0.0.1");
         socklen_t length = sizeof address;
         ::getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length);
@@ -198,10 +199,10 @@ private:
             if (const auto found = mAnswers.find(path); found != mAnswers.end())
                 answer = found->second;
         }
-        const std::string head = "HTTP/1.1 " + std::to_string(answer.mStatus) + (answer.mStatus == 200 ? " OK" : " Not Found")
-                                 + "\r\nContent-Type: " + answer.mContentType
-                                 + "\r\nContent-Length: " + std::to_string(answer.mBody.size())
-                                 + "\r\nConnection: close\r\n\r\n";
+        const std::string head =
+            "HTTP/1.1 " + std::to_string(answer.mStatus) + (answer.mStatus == 200 ? " OK" : " Not Found") +
+            "\r\nContent-Type: " + answer.mContentType + "\r\nContent-Length: " + std::to_string(answer.mBody.size()) +
+            "\r\nConnection: close\r\n\r\n";
         std::string body = answer.mStallHalfWay ? answer.mBody.substr(0, answer.mBody.size() / 2) : answer.mBody;
         if (answer.mCutAfter >= 0)
             body.resize(std::min(body.size(), static_cast<std::size_t>(answer.mCutAfter)));

@@ -29,15 +29,15 @@ inline constexpr std::uint32_t kSlotStride = kSlotIdStride;
 // Host-visible descriptor indexes of the test instrument.
 enum VstParam : std::uint32_t
 {
-    kVolume = 0,       // float, engine 10
-    kCutoff = 1,       // float, engine 11, twin engine 111
-    kWave = 2,         // data of 8 bytes, engine 12
-    kMacro = 3,        // mapping source driving targets, engine 13
-    kAllNotesOff = 4,  // "VST3_CtrlAllNotesOff", engine 14
-    kUnbound = 5,      // float, not bound to the engine
+    kVolume = 0,         // float, engine 10
+    kCutoff = 1,         // float, engine 11, twin engine 111
+    kWave = 2,           // data of 8 bytes, engine 12
+    kMacro = 3,          // mapping source driving targets, engine 13
+    kAllNotesOff = 4,    // "VST3_CtrlAllNotesOff", engine 14
+    kUnbound = 5,        // float, not bound to the engine
     kOtherProcessor = 6, // float of another processor, engine 16
-    kBlob = 7,         // variable-size data, engine 17
-    kFirstHelper = 8,  // 2080 MIDI controller helpers follow
+    kBlob = 7,           // variable-size data, engine 17
+    kFirstHelper = 8,    // 2080 MIDI controller helpers follow
     kVstCount = kFirstHelper + kMidiHelperCount,
 };
 // Internal descriptor indexes (ids carry the top bit).
@@ -285,8 +285,12 @@ struct HostBlock
         if (inOn)
         {
             event.type = Vst::Event::kNoteOnEvent;
-            event.noteOn = {static_cast<Steinberg::int16>(inChannel), static_cast<Steinberg::int16>(inPitch), 0.0f,
-                            inVelocity, 0, -1};
+            event.noteOn = {static_cast<Steinberg::int16>(inChannel),
+                            static_cast<Steinberg::int16>(inPitch),
+                            0.0f,
+                            inVelocity,
+                            0,
+                            -1};
         }
         else
         {

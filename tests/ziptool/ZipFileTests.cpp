@@ -137,8 +137,8 @@ TEST(ZipFileLayout, OneEntryRecordsLieWhereTheFormatPutsThem)
 
     // Local header at 0, contents at 31.
     EXPECT_EQ(Read32(bytes, 0), ZipFile::kLocalHeaderSignature);
-    EXPECT_EQ(Read16(bytes, 4), 0);  // version needed
-    EXPECT_EQ(Read16(bytes, 8), 0);  // stored
+    EXPECT_EQ(Read16(bytes, 4), 0); // version needed
+    EXPECT_EQ(Read16(bytes, 8), 0); // stored
     EXPECT_EQ(Read32(bytes, 14), crc);
     EXPECT_EQ(Read32(bytes, 18), 3u);
     EXPECT_EQ(Read32(bytes, 22), 3u);
@@ -148,7 +148,7 @@ TEST(ZipFileLayout, OneEntryRecordsLieWhereTheFormatPutsThem)
 
     // Central directory at 34, 47 bytes.
     EXPECT_EQ(Read32(bytes, 34), ZipFile::kCentralHeaderSignature);
-    EXPECT_EQ(Read16(bytes, 34 + 4), 0);  // version made by
+    EXPECT_EQ(Read16(bytes, 34 + 4), 0); // version made by
     EXPECT_EQ(Read32(bytes, 34 + 16), crc);
     EXPECT_EQ(Read32(bytes, 34 + 20), 3u);
     EXPECT_EQ(Read32(bytes, 34 + 24), 3u);
@@ -205,9 +205,12 @@ TEST(ZipFileAdd, RefusesNamesThatCouldEscapeTheTargetFolder)
         bool mSafe;
     };
     const Case cases[] = {
-        {"preset.kyvp", true}, {"bank/sub/preset.kyvp", true}, {"dir/", true}, {"a..b/c", true},
-        {"", false},           {"/etc/passwd", false},         {"../up", false}, {"a/../../b", false},
-        {"a/..", false},       {"C:/x", false},                {"c:x", false},   {"a\\b", false},
+        {"preset.kyvp", true}, {"bank/sub/preset.kyvp", true},
+        {"dir/", true},        {"a..b/c", true},
+        {"", false},           {"/etc/passwd", false},
+        {"../up", false},      {"a/../../b", false},
+        {"a/..", false},       {"C:/x", false},
+        {"c:x", false},        {"a\\b", false},
         {"..", false},
     };
     for (const Case& c : cases)
@@ -511,12 +514,13 @@ TEST_F(ZipFolder, WrittenArchivesPassUnzipAndPython)
 
     if (HasTool("python3"))
     {
-        const std::string script = "import zipfile,sys\n"
-                                   "z=zipfile.ZipFile('bank.zip')\n"
-                                   "assert z.testzip() is None\n"
-                                   "assert z.namelist()==['bank/preset one.kyvp','bank/empty.txt','image.png'],z.namelist()\n"
-                                   "assert z.read('bank/preset one.kyvp')==b'first preset\\n'\n"
-                                   "assert z.read('image.png')==bytes((i*7)&255 for i in range(600))\n";
+        const std::string script =
+            "import zipfile,sys\n"
+            "z=zipfile.ZipFile('bank.zip')\n"
+            "assert z.testzip() is None\n"
+            "assert z.namelist()==['bank/preset one.kyvp','bank/empty.txt','image.png'],z.namelist()\n"
+            "assert z.read('bank/preset one.kyvp')==b'first preset\\n'\n"
+            "assert z.read('image.png')==bytes((i*7)&255 for i in range(600))\n";
         WriteFile(mFolder / "check.py", script);
         EXPECT_EQ(Run("python3 check.py"), 0);
     }

@@ -192,7 +192,8 @@ void NamingFile(const std::filesystem::path& inPath, const Step& inStep)
 
 void WarnRepeatedEntry(const std::string& inName)
 {
-    CLog::Write(kLogCategory, kLogWarning, "The zip archive holds ", inName, " more than once; the first contents are kept");
+    CLog::Write(kLogCategory, kLogWarning, "The zip archive holds ", inName,
+                " more than once; the first contents are kept");
 }
 
 bool LocalDateTime(std::uint16_t& outTime, std::uint16_t& outDate)
@@ -273,13 +274,15 @@ bool ZipFile::AddFile(const std::string& inName, std::istream& inInput)
         }
         if (buffer->pubseekpos(0, std::ios_base::in) != 0)
         {
-            CLog::Write(kLogCategory, kLogError, "cannot read the contents of ", inName, " for the ZipFile ", KYV_LOG_HERE);
+            CLog::Write(kLogCategory, kLogError, "cannot read the contents of ", inName, " for the ZipFile ",
+                        KYV_LOG_HERE);
             return false;
         }
         bytes.resize(static_cast<std::size_t>(end));
         if (buffer->sgetn(bytes.data(), end) != end)
         {
-            CLog::Write(kLogCategory, kLogError, "cannot read the contents of ", inName, " for the ZipFile ", KYV_LOG_HERE);
+            CLog::Write(kLogCategory, kLogError, "cannot read the contents of ", inName, " for the ZipFile ",
+                        KYV_LOG_HERE);
             return false;
         }
     }
@@ -325,7 +328,8 @@ bool ZipFile::AddEntry(const std::string& inName, std::string inBytes)
         const auto found = mFiles.find(entry.mName);
         if (found == mFiles.end())
         {
-            CLog::Write(kLogCategory, kLogWarning, "This file ", inName, " is in the directories entry but not in the data map");
+            CLog::Write(kLogCategory, kLogWarning, "This file ", inName,
+                        " is in the directories entry but not in the data map");
             return false;
         }
         offset += kLocalHeaderSize + entry.mName.size() + found->second.size();
@@ -605,8 +609,8 @@ std::vector<ZipDirectoryEntry> ZipFile::ReadDirectory(std::string_view inArchive
     if (!walked)
     {
         if (directoryOffset > endPosition)
-            ZIP_FAIL("the central directory offset ", directoryOffset, " of the zip archive lies after its end record at ",
-                     endPosition);
+            ZIP_FAIL("the central directory offset ", directoryOffset,
+                     " of the zip archive lies after its end record at ", endPosition);
         directoryPosition = directoryOffset;
     }
     else if (directoryOffset != directoryPosition)
@@ -719,14 +723,16 @@ void ZipFile::StreamEntryData(std::string_view inArchive, const ZipDirectoryEntr
     // With a data descriptor the local sizes and CRC-32 are zero and only the
     // directory's count.
     const bool sizesInDescriptor = (localFlags & kFlagDataDescriptor) != 0;
-    const bool sameSizes = sizesInDescriptor || (localCrc == inEntry.mCrc32 && localCompressed == inEntry.mCompressedSize &&
-                                                 localUncompressed == inEntry.mUncompressedSize);
+    const bool sameSizes =
+        sizesInDescriptor || (localCrc == inEntry.mCrc32 && localCompressed == inEntry.mCompressedSize &&
+                              localUncompressed == inEntry.mUncompressedSize);
     if (!sameSizes || localMethod != inEntry.mCompressionMethod || localName != inEntry.mName)
     {
         ZIP_FAIL("incorrect local header always ", localFlags, "[", inEntry.mFlags, "]\n", std::string(284, ' '),
-                 "crc32, compressedsize, uncompressed, compressmethod, filename \n", localCrc, "[", inEntry.mCrc32, "]\n",
-                 localCompressed, "[", inEntry.mCompressedSize, "]\n", localUncompressed, "[", inEntry.mUncompressedSize,
-                 "]\n", localMethod, "[", inEntry.mCompressionMethod, "]\n", localName, "[", inEntry.mName, "]\n");
+                 "crc32, compressedsize, uncompressed, compressmethod, filename \n", localCrc, "[", inEntry.mCrc32,
+                 "]\n", localCompressed, "[", inEntry.mCompressedSize, "]\n", localUncompressed, "[",
+                 inEntry.mUncompressedSize, "]\n", localMethod, "[", inEntry.mCompressionMethod, "]\n", localName, "[",
+                 inEntry.mName, "]\n");
     }
 
     const std::uint64_t dataOffset = p + kLocalHeaderSize + nameLength + extraLength;

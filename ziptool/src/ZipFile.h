@@ -122,7 +122,8 @@ public:
 protected:
     // Reads one central directory header at inOffset of the archive bytes into
     // ioEntry; returns the offset after it.
-    std::uint64_t ReadDirectoryEntry(std::string_view inArchive, std::uint64_t inOffset, ZipDirectoryEntry& ioEntry) const;
+    std::uint64_t ReadDirectoryEntry(std::string_view inArchive, std::uint64_t inOffset,
+                                     ZipDirectoryEntry& ioEntry) const;
     // Reads (and when needed inflates) the contents of one entry and checks them.
     std::string ReadEntryData(std::string_view inArchive, ZipDirectoryEntry& ioEntry) const;
     // Writes the central directory header of one entry.

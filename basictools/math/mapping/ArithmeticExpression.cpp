@@ -173,11 +173,22 @@ double ArithmeticExpression::ParseEquality()
         bool equal = true;
         switch (Peek())
         {
-        case '=': ParseOperator("=="); break;
-        case 'e': ParseOperator("eq"); break;
-        case '!': ParseOperator("!="); equal = false; break;
-        case 'n': ParseOperator("ne"); equal = false; break;
-        default: return value;
+            case '=':
+                ParseOperator("==");
+                break;
+            case 'e':
+                ParseOperator("eq");
+                break;
+            case '!':
+                ParseOperator("!=");
+                equal = false;
+                break;
+            case 'n':
+                ParseOperator("ne");
+                equal = false;
+                break;
+            default:
+                return value;
         }
         const double right = ParseRelational();
         // NaN compares equal to everything here: neither less nor greater.
@@ -252,13 +263,27 @@ double ArithmeticExpression::ParseProduct()
         const double right = ParsePrimary();
         switch (c)
         {
-        case '*': value = value * right; break;
-        case '/': value = value / right; break;
-        case '%': value = std::fmod(value, right); break;
-        case '\\': value = FloorDivide(value, right); break;
-        case '^': value = std::pow(value, right); break;
-        case 'M': value = value < right ? right : value; break;
-        default: value = right < value ? right : value; break;
+            case '*':
+                value = value * right;
+                break;
+            case '/':
+                value = value / right;
+                break;
+            case '%':
+                value = std::fmod(value, right);
+                break;
+            case '\\':
+                value = FloorDivide(value, right);
+                break;
+            case '^':
+                value = std::pow(value, right);
+                break;
+            case 'M':
+                value = value < right ? right : value;
+                break;
+            default:
+                value = right < value ? right : value;
+                break;
         }
     }
 }
@@ -275,26 +300,26 @@ double ArithmeticExpression::ParsePrimary()
             Fail("Unexpected end");
         switch (c)
         {
-        case '!':
-            ++mPos;
-            return FromBool(!IsTrue(ParsePrimary()));
-        case '(':
-        {
-            ++mPos;
-            const double value = ParseOr();
-            if (Peek() != ')')
-                Fail("Mismatched parentheses");
-            ++mPos;
-            return value;
-        }
-        case '+':
-            ++mPos;
-            continue;
-        case '-':
-            ++mPos;
-            return -ParsePrimary();
-        default:
-            break;
+            case '!':
+                ++mPos;
+                return FromBool(!IsTrue(ParsePrimary()));
+            case '(':
+            {
+                ++mPos;
+                const double value = ParseOr();
+                if (Peek() != ')')
+                    Fail("Mismatched parentheses");
+                ++mPos;
+                return value;
+            }
+            case '+':
+                ++mPos;
+                continue;
+            case '-':
+                ++mPos;
+                return -ParsePrimary();
+            default:
+                break;
         }
         if (IsDigit(c) || c == '.')
             return ParseNumber();

@@ -25,7 +25,10 @@ public:
 
     // Inserts the constant when the name is absent; returns whether it inserted
     // (an existing value is left unchanged).
-    bool Set(std::string_view inName, double inValue) { return mValues.try_emplace(std::string(inName), inValue).second; }
+    bool Set(std::string_view inName, double inValue)
+    {
+        return mValues.try_emplace(std::string(inName), inValue).second;
+    }
     // The value of a constant, or null.
     const double* Find(std::string_view inName) const
     {

@@ -28,8 +28,7 @@ ParamMapping::ParamMapping(float inMin, float inMax, unsigned inTypeId, float in
 
 ParamMapping::ParamMapping(const ParamMapping& inOther)
     : mCurrent(nullptr), mStorage(inOther.mStorage), mMin(inOther.mMin), mMax(inOther.mMax),
-      mPrecision(inOther.mPrecision), mFinetunePrecision(inOther.mFinetunePrecision),
-      mIsReversed(inOther.mIsReversed)
+      mPrecision(inOther.mPrecision), mFinetunePrecision(inOther.mFinetunePrecision), mIsReversed(inOther.mIsReversed)
 {
     RebindCurrent();
 }
@@ -95,60 +94,60 @@ void ParamMapping::CreateMapping(Storage& outStorage, unsigned inTypeId, float i
 {
     switch (inTypeId)
     {
-    case kMappingNone:
-    case kMappingLinear:
-        outStorage = LinearPotardMapping{};
-        return;
-    case kMappingReverse:
-        outStorage = ReversePotardMapping{};
-        return;
-    case kMappingEnveloppeTime:
-        outStorage = EnveloppeTimeMapping{};
-        return;
-    case kMappingMixerTime:
-        outStorage = MixerTimeMapping{};
-        return;
-    case kMappingVuMeter:
-        outStorage = VuMeterMapping{};
-        return;
-    case kMappingX:
-        outStorage = PolynomialPotardMapping(inA);
-        return;
-    case kMappingInvX:
-        outStorage = InvPolynomialPotardMapping(inA);
-        return;
-    case kMappingBipolarX:
-        outStorage = BipolarPolynomialPotardMapping(inA);
-        return;
-    case kMappingHarmonic:
-        outStorage = HarmonicMapping(inA);
-        return;
-    case kMappingPiecewiseLinear:
-        outStorage = PiecewiseLinearPotardMapping(inA);
-        return;
-    case kMappingExp:
-        outStorage = ExponentialPotardMapping(inA);
-        return;
-    case kMappingBipolarExp:
-        outStorage = BipolarExpPotardMapping(inA);
-        return;
-    case kMappingBipolarVariableCenterInvPow:
-        outStorage = BipolarVariableCenterInvPowPotardMapping(inA, inB);
-        return;
-    case kMappingPotA:
-        outStorage = ExponentialPotardMapping(4.429489f, 0.012064393f);
-        return;
-    case kMappingInverse:
-    {
-        InversePotardMapping checked(inA, inB); // throws before the storage changes
-        outStorage = checked;
-        return;
-    }
-    case kMappingStToFreq:
-        outStorage = SemiToneToFreqMapping(inA, inB);
-        return;
-    default:
-        KYV_THROW("Potard Mapping not found.");
+        case kMappingNone:
+        case kMappingLinear:
+            outStorage = LinearPotardMapping{};
+            return;
+        case kMappingReverse:
+            outStorage = ReversePotardMapping{};
+            return;
+        case kMappingEnveloppeTime:
+            outStorage = EnveloppeTimeMapping{};
+            return;
+        case kMappingMixerTime:
+            outStorage = MixerTimeMapping{};
+            return;
+        case kMappingVuMeter:
+            outStorage = VuMeterMapping{};
+            return;
+        case kMappingX:
+            outStorage = PolynomialPotardMapping(inA);
+            return;
+        case kMappingInvX:
+            outStorage = InvPolynomialPotardMapping(inA);
+            return;
+        case kMappingBipolarX:
+            outStorage = BipolarPolynomialPotardMapping(inA);
+            return;
+        case kMappingHarmonic:
+            outStorage = HarmonicMapping(inA);
+            return;
+        case kMappingPiecewiseLinear:
+            outStorage = PiecewiseLinearPotardMapping(inA);
+            return;
+        case kMappingExp:
+            outStorage = ExponentialPotardMapping(inA);
+            return;
+        case kMappingBipolarExp:
+            outStorage = BipolarExpPotardMapping(inA);
+            return;
+        case kMappingBipolarVariableCenterInvPow:
+            outStorage = BipolarVariableCenterInvPowPotardMapping(inA, inB);
+            return;
+        case kMappingPotA:
+            outStorage = ExponentialPotardMapping(4.429489f, 0.012064393f);
+            return;
+        case kMappingInverse:
+        {
+            InversePotardMapping checked(inA, inB); // throws before the storage changes
+            outStorage = checked;
+            return;
+        }
+        case kMappingStToFreq:
+            outStorage = SemiToneToFreqMapping(inA, inB);
+            return;
+        default:
+            KYV_THROW("Potard Mapping not found.");
     }
 }
 
@@ -160,9 +159,10 @@ struct NamedKind
     unsigned typeId;
 };
 
-constexpr NamedKind kFixedKinds[] = {
-    {"PotA", kMappingPotA}, {"EnveloppeTime", kMappingEnveloppeTime}, {"MixerTime", kMappingMixerTime},
-    {"VuMeter", kMappingVuMeter}};
+constexpr NamedKind kFixedKinds[] = {{"PotA", kMappingPotA},
+                                     {"EnveloppeTime", kMappingEnveloppeTime},
+                                     {"MixerTime", kMappingMixerTime},
+                                     {"VuMeter", kMappingVuMeter}};
 
 constexpr NamedKind kKindsWithArguments[] = {
     {"linear", kMappingLinear},

@@ -8,7 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace Vorlake::Processor {
+namespace Vorlake::Processor
+{
 
 class IProcessor;
 
@@ -118,25 +119,25 @@ struct OutputDataBlock
 // or writes only the named fields; the host-owned ones are opaque to it.
 struct VorlakeProcessData
 {
-    const float** mInputs;              // host
-    int mInputChannelCount;             // host
+    const float** mInputs;  // host
+    int mInputChannelCount; // host
     int mHostReserved0;
-    float** mOutputs;                   // 2 channel pointers, 32 samples each
+    float** mOutputs; // 2 channel pointers, 32 samples each
     void* mHostReserved1;
     int mHostReserved2;
-    int mOutputChannelCount;            // the engine renders only when 2
-    int mSampleCount;                   // the engine renders only when 32
+    int mOutputChannelCount; // the engine renders only when 2
+    int mSampleCount;        // the engine renders only when 32
     int mHostReserved3;
     int mMidiEventCount;
     int mHostReserved4;
     const VorlakeMIDIPacket* mMidiEvents;
-    void* mHostLists[10];               // host-side parameter and event lists
-    float** mDataOutputs;               // buffer 0: the 32-sample oscilloscope stream
+    void* mHostLists[10]; // host-side parameter and event lists
+    float** mDataOutputs; // buffer 0: the 32-sample oscilloscope stream
     int mDataOutputCount;
     int mHostReserved5;
     void* mHostReserved6;
-    float mTempo;                       // beats per minute
-    uint8_t mPlaying;                   // transport running
+    float mTempo;     // beats per minute
+    uint8_t mPlaying; // transport running
 };
 
 // Host callback handed to Initialize.

@@ -40,13 +40,19 @@ AttributeKind AttributeValue::GetKind() const
 {
     switch (GetTag())
     {
-        case BoolTag: return AttributeKind::Bool;
-        case SignedTag: return AttributeKind::Int;
-        case UnsignedTag: return AttributeKind::Unsigned;
-        case DoubleTag: return AttributeKind::Double;
+        case BoolTag:
+            return AttributeKind::Bool;
+        case SignedTag:
+            return AttributeKind::Int;
+        case UnsignedTag:
+            return AttributeKind::Unsigned;
+        case DoubleTag:
+            return AttributeKind::Double;
         case TextTag:
-        case TextReferenceTag: return AttributeKind::String;
-        case ColourTag: break;
+        case TextReferenceTag:
+            return AttributeKind::String;
+        case ColourTag:
+            break;
     }
     return AttributeKind::Colour;
 }
@@ -62,13 +68,19 @@ std::string AttributeValue::Describe() const
 {
     switch (GetTag())
     {
-        case BoolTag: return std::get<bool>(mValue) ? "1" : "0";
-        case SignedTag: return std::to_string(std::get<std::int64_t>(mValue));
-        case UnsignedTag: return std::to_string(std::get<std::uint64_t>(mValue));
-        case DoubleTag: return FormatFixed(std::get<double>(mValue));
+        case BoolTag:
+            return std::get<bool>(mValue) ? "1" : "0";
+        case SignedTag:
+            return std::to_string(std::get<std::int64_t>(mValue));
+        case UnsignedTag:
+            return std::to_string(std::get<std::uint64_t>(mValue));
+        case DoubleTag:
+            return FormatFixed(std::get<double>(mValue));
         case TextTag:
-        case TextReferenceTag: return Text();
-        case ColourTag: break;
+        case TextReferenceTag:
+            return Text();
+        case ColourTag:
+            break;
     }
     return ColourText(std::get<juce::Colour>(mValue));
 }
@@ -77,17 +89,22 @@ AttributeValue::operator bool() const
 {
     switch (GetTag())
     {
-        case BoolTag: return std::get<bool>(mValue);
-        case SignedTag: return std::get<std::int64_t>(mValue) != 0;
-        case UnsignedTag: return std::get<std::uint64_t>(mValue) != 0;
+        case BoolTag:
+            return std::get<bool>(mValue);
+        case SignedTag:
+            return std::get<std::int64_t>(mValue) != 0;
+        case UnsignedTag:
+            return std::get<std::uint64_t>(mValue) != 0;
         case DoubleTag:
         {
             const double v = std::get<double>(mValue);
             return v < 0.0 || v > 0.0;
         }
         case TextTag:
-        case TextReferenceTag: TextError(Text(), "can't convert to bool.");
-        case ColourTag: break;
+        case TextReferenceTag:
+            TextError(Text(), "can't convert to bool.");
+        case ColourTag:
+            break;
     }
     ColourError(std::get<juce::Colour>(mValue), "can't convert to bool");
 }
@@ -96,8 +113,10 @@ AttributeValue::operator std::int64_t() const
 {
     switch (GetTag())
     {
-        case BoolTag: return std::get<bool>(mValue) ? 1 : 0;
-        case SignedTag: return std::get<std::int64_t>(mValue);
+        case BoolTag:
+            return std::get<bool>(mValue) ? 1 : 0;
+        case SignedTag:
+            return std::get<std::int64_t>(mValue);
         case UnsignedTag:
         {
             const std::uint64_t v = std::get<std::uint64_t>(mValue);
@@ -113,8 +132,10 @@ AttributeValue::operator std::int64_t() const
             return static_cast<std::int64_t>(v);
         }
         case TextTag:
-        case TextReferenceTag: TextError(Text(), "can't implicitly convert to int. Use ToInt()");
-        case ColourTag: break;
+        case TextReferenceTag:
+            TextError(Text(), "can't implicitly convert to int. Use ToInt()");
+        case ColourTag:
+            break;
     }
     ColourError(std::get<juce::Colour>(mValue), "can't convert to int");
 }
@@ -123,7 +144,8 @@ AttributeValue::operator std::uint64_t() const
 {
     switch (GetTag())
     {
-        case BoolTag: return std::get<bool>(mValue) ? 1 : 0;
+        case BoolTag:
+            return std::get<bool>(mValue) ? 1 : 0;
         case SignedTag:
         {
             const std::int64_t v = std::get<std::int64_t>(mValue);
@@ -131,7 +153,8 @@ AttributeValue::operator std::uint64_t() const
                 RangeError(Describe(), "an uint64");
             return static_cast<std::uint64_t>(v);
         }
-        case UnsignedTag: return std::get<std::uint64_t>(mValue);
+        case UnsignedTag:
+            return std::get<std::uint64_t>(mValue);
         case DoubleTag:
         {
             const double v = std::get<double>(mValue);
@@ -141,8 +164,10 @@ AttributeValue::operator std::uint64_t() const
             return static_cast<std::uint64_t>(v);
         }
         case TextTag:
-        case TextReferenceTag: TextError(Text(), "can't implicitly convert to unsigned. Use ToUnsigned()");
-        case ColourTag: break;
+        case TextReferenceTag:
+            TextError(Text(), "can't implicitly convert to unsigned. Use ToUnsigned()");
+        case ColourTag:
+            break;
     }
     ColourError(std::get<juce::Colour>(mValue), "can't convert to int");
 }
@@ -151,13 +176,19 @@ AttributeValue::operator double() const
 {
     switch (GetTag())
     {
-        case BoolTag: return std::get<bool>(mValue) ? 1.0 : 0.0;
-        case SignedTag: return static_cast<double>(std::get<std::int64_t>(mValue));
-        case UnsignedTag: return static_cast<double>(std::get<std::uint64_t>(mValue));
-        case DoubleTag: return std::get<double>(mValue);
+        case BoolTag:
+            return std::get<bool>(mValue) ? 1.0 : 0.0;
+        case SignedTag:
+            return static_cast<double>(std::get<std::int64_t>(mValue));
+        case UnsignedTag:
+            return static_cast<double>(std::get<std::uint64_t>(mValue));
+        case DoubleTag:
+            return std::get<double>(mValue);
         case TextTag:
-        case TextReferenceTag: TextError(Text(), "can't implicitly convert to double. Use ToDouble()");
-        case ColourTag: break;
+        case TextReferenceTag:
+            TextError(Text(), "can't implicitly convert to double. Use ToDouble()");
+        case ColourTag:
+            break;
     }
     ColourError(std::get<juce::Colour>(mValue), "can't convert to double");
 }
@@ -215,9 +246,12 @@ bool AttributeValue::operator==(const AttributeValue& inOther) const
 {
     switch (GetTag())
     {
-        case BoolTag: return std::get<bool>(mValue) == static_cast<bool>(inOther);
-        case SignedTag: return std::get<std::int64_t>(mValue) == static_cast<std::int64_t>(inOther);
-        case UnsignedTag: return std::get<std::uint64_t>(mValue) == static_cast<std::uint64_t>(inOther);
+        case BoolTag:
+            return std::get<bool>(mValue) == static_cast<bool>(inOther);
+        case SignedTag:
+            return std::get<std::int64_t>(mValue) == static_cast<std::int64_t>(inOther);
+        case UnsignedTag:
+            return std::get<std::uint64_t>(mValue) == static_cast<std::uint64_t>(inOther);
         case DoubleTag:
         {
             const double left = std::get<double>(mValue);
@@ -225,8 +259,10 @@ bool AttributeValue::operator==(const AttributeValue& inOther) const
             return !(right < left) && !(right > left);
         }
         case TextTag:
-        case TextReferenceTag: return Text() == static_cast<const std::string&>(inOther);
-        case ColourTag: break;
+        case TextReferenceTag:
+            return Text() == static_cast<const std::string&>(inOther);
+        case ColourTag:
+            break;
     }
     return std::get<juce::Colour>(mValue).getARGB() == static_cast<juce::Colour>(inOther).getARGB();
 }

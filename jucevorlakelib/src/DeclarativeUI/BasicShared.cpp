@@ -39,8 +39,7 @@ void BasicShared::AddStringConstant(const std::string& inName, const std::string
             if (name.find(inName) == std::string::npos && inName.find(name) == std::string::npos)
                 continue;
             if (name != inName)
-                KYV_THROW("Conflict in constant names (one is a substring of the other): ", inName, " vs ", name,
-                          " ");
+                KYV_THROW("Conflict in constant names (one is a substring of the other): ", inName, " vs ", name, " ");
             break;
         }
     }
@@ -79,11 +78,11 @@ void ReadConnectionPair(const BasicShared& inContext, const XmlNode* inNode, std
     outName = name ? inContext.ExpandBase(std::string(XmlValue(name))) : std::string();
     outObject = object ? inContext.ExpandBase(std::string(XmlValue(object))) : std::string();
     if (!outName.empty() && outObject.empty())
-        KYV_THROW(XmlName(inNode), ": can't have attribute ", inNameAttribute, " without attribute ",
-                  inObjectAttribute, ".");
+        KYV_THROW(XmlName(inNode), ": can't have attribute ", inNameAttribute, " without attribute ", inObjectAttribute,
+                  ".");
     if (outName.empty() && !outObject.empty())
-        KYV_THROW(XmlName(inNode), ": can't have attribute ", inObjectAttribute, " without attribute ",
-                  inNameAttribute, ".");
+        KYV_THROW(XmlName(inNode), ": can't have attribute ", inObjectAttribute, " without attribute ", inNameAttribute,
+                  ".");
 }
 } // namespace
 

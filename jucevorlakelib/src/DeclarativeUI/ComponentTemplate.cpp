@@ -165,8 +165,8 @@ void Define(TemplateArguments& ioArguments, const SShared& inShared, const std::
 
 void DefineDouble(TemplateArguments& ioArguments, SShared& ioShared, const std::string& inName, double inValue)
 {
-    Define(ioArguments, ioShared, inName, ioShared.mDoubleConstants.Find(inName),
-           TemplateArguments::Hidden::DoubleKind, [&] { ioShared.mDoubleConstants.Assign(inName, inValue); });
+    Define(ioArguments, ioShared, inName, ioShared.mDoubleConstants.Find(inName), TemplateArguments::Hidden::DoubleKind,
+           [&] { ioShared.mDoubleConstants.Assign(inName, inValue); });
 }
 
 void DefineString(TemplateArguments& ioArguments, SShared& ioShared, const std::string& inName,
@@ -178,8 +178,7 @@ void DefineString(TemplateArguments& ioArguments, SShared& ioShared, const std::
            TemplateArguments::Hidden::TextKind, [&] { ioShared.mStringConstants[key] = inValue; });
 }
 
-void DefineColour(TemplateArguments& ioArguments, SShared& ioShared, const std::string& inName,
-                  std::uint32_t inColour)
+void DefineColour(TemplateArguments& ioArguments, SShared& ioShared, const std::string& inName, std::uint32_t inColour)
 {
     const auto it = ioShared.mColourConstants.find(inName);
     Define(ioArguments, ioShared, inName, it == ioShared.mColourConstants.end() ? nullptr : &it->second,
@@ -216,8 +215,8 @@ void ResolveAttributes(TemplateArguments& ioArguments, SShared& ioShared,
                 break;
             default:
             {
-                const int index = TruncateToInt(
-                    declared.mName, ArithmeticExpression::Evaluate(value, ioShared.mDoubleConstants));
+                const int index =
+                    TruncateToInt(declared.mName, ArithmeticExpression::Evaluate(value, ioShared.mDoubleConstants));
                 DefineDouble(ioArguments, ioShared, declared.mName, index);
                 DefineString(ioArguments, ioShared, declared.mName, std::to_string(index));
                 break;
@@ -235,8 +234,12 @@ void RestoreHiddenConstant(const TemplateArguments::Hidden& inBackup, SShared& i
 {
     switch (inBackup.mKind)
     {
-        case TemplateArguments::Hidden::DoubleKind: ioShared.mDoubleConstants.Set(inBackup.mKey, inBackup.mDouble); break;
-        case TemplateArguments::Hidden::TextKind: ioShared.mStringConstants.try_emplace(inBackup.mKey, inBackup.mText); break;
+        case TemplateArguments::Hidden::DoubleKind:
+            ioShared.mDoubleConstants.Set(inBackup.mKey, inBackup.mDouble);
+            break;
+        case TemplateArguments::Hidden::TextKind:
+            ioShared.mStringConstants.try_emplace(inBackup.mKey, inBackup.mText);
+            break;
         case TemplateArguments::Hidden::ColourKind:
             ioShared.mColourConstants.try_emplace(inBackup.mKey, inBackup.mColour);
             break;

@@ -17,8 +17,7 @@ void IViewControlledWithParamList::CheckRequiredParameter(std::size_t inIndex) c
     CheckRequiredParameterOf(mOwner ? mOwner->getName().toStdString() : std::string(), inIndex);
 }
 
-void IViewControlledWithParamList::CheckRequiredParameterOf(const std::string& inWidgetName,
-                                                            std::size_t inIndex) const
+void IViewControlledWithParamList::CheckRequiredParameterOf(const std::string& inWidgetName, std::size_t inIndex) const
 {
     if (inIndex >= mParameterIds.size() || mParameterIds[inIndex] == -1)
         KYV_THROW(inWidgetName, ": Missing required parameter ", ".");

@@ -59,11 +59,16 @@ std::int32_t PairBits(char inLetter, char inModifier)
     const bool outside = inModifier == 'O';
     switch (inLetter)
     {
-        case 'T': return outside ? 1 : 2;
-        case 'B': return outside ? 3 : 4;
-        case 'L': return outside ? 8 : 16;
-        case 'R': return outside ? 32 : 24;
-        default: break;
+        case 'T':
+            return outside ? 1 : 2;
+        case 'B':
+            return outside ? 3 : 4;
+        case 'L':
+            return outside ? 8 : 16;
+        case 'R':
+            return outside ? 32 : 24;
+        default:
+            break;
     }
     BadAlignment(std::string{inLetter, inModifier});
 }
@@ -92,8 +97,7 @@ void ReferencePosition::ReadAttributes(const XmlNode* inNode, const XmlNode* inS
     if (GetWithEarlierName(inNode, inStyleNode, "rf-alignment", "custom-comp-placement", inComponentName,
                            &alignmentName))
     {
-        mAlignment =
-            ParseAlignment(XMLUtils::GetRequiredAttribute(inShared, alignmentName, inNode, inStyleNode));
+        mAlignment = ParseAlignment(XMLUtils::GetRequiredAttribute(inShared, alignmentName, inNode, inStyleNode));
         if (mAlignment != kNoAlignment && (mX != -1.0f || mY != -1.0f))
             KYV_THROW(inComponentName, " : ", "rf-alignment", " is not compatible with rf-{x|y}[-rel]");
         const char* paddingName = "rf-padding-alignment";
@@ -166,20 +170,40 @@ void ReferencePosition::ComputeAlignedPosition(SmartComponent& ioComponent)
     float y = 0.0f;
     switch (mAlignment & 7)
     {
-        case 1: y = ry - h + py; break;
-        case 2: y = ry + rh - h + py; break;
-        case 3: y = ry + rh - py; break;
-        case 4: y = ry - py; break;
-        default: y = ry + rh / 2 - h / 2; break;
+        case 1:
+            y = ry - h + py;
+            break;
+        case 2:
+            y = ry + rh - h + py;
+            break;
+        case 3:
+            y = ry + rh - py;
+            break;
+        case 4:
+            y = ry - py;
+            break;
+        default:
+            y = ry + rh / 2 - h / 2;
+            break;
     }
     float x = 0.0f;
     switch (mAlignment & 0x38)
     {
-        case 8: x = rx - w + px; break;
-        case 16: x = rx + rw - w + px; break;
-        case 24: x = rx - px; break;
-        case 32: x = rx + rw - px; break;
-        default: x = rx + rw / 2 - w / 2; break;
+        case 8:
+            x = rx - w + px;
+            break;
+        case 16:
+            x = rx + rw - w + px;
+            break;
+        case 24:
+            x = rx - px;
+            break;
+        case 32:
+            x = rx + rw - px;
+            break;
+        default:
+            x = rx + rw / 2 - w / 2;
+            break;
     }
     const float pw = static_cast<float>(parent->getWidth());
     const float ph = static_cast<float>(parent->getHeight());

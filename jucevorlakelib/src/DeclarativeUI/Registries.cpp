@@ -15,10 +15,10 @@ namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 const char* SignatureName(std::int32_t inIndex) noexcept
 {
     static constexpr const char* kNames[] = {
-        "e_void_void",          "e_void_int",          "e_void_int_int",     "e_void_int_int_int",
-        "e_void_int_float",     "e_void_string",       "e_void_string_string", "e_void_string_int",
-        "e_void_string_int_int", "e_void_double",      "e_void_double_double", "e_void_double_int",
-        "e_void_string_double", "e_void_bytes",
+        "e_void_void",           "e_void_int",    "e_void_int_int",       "e_void_int_int_int",
+        "e_void_int_float",      "e_void_string", "e_void_string_string", "e_void_string_int",
+        "e_void_string_int_int", "e_void_double", "e_void_double_double", "e_void_double_int",
+        "e_void_string_double",  "e_void_bytes",
     };
     if (inIndex < 0 || inIndex > e_void_bytes)
         return "unknown signature";
@@ -72,7 +72,8 @@ Signals::~Signals() = default;
 
 bool Signals::GetSignal(const std::string& inName, RegistryEntry& outEntry)
 {
-    return LookUp(mSignals, inName, outEntry, [&] { return RegisterSignalImpl(inName); }, "signal", KYV_LOG_HERE);
+    return LookUp(
+        mSignals, inName, outEntry, [&] { return RegisterSignalImpl(inName); }, "signal", KYV_LOG_HERE);
 }
 
 bool Signals::RegisterSignalImpl(const std::string&)
@@ -96,7 +97,8 @@ Slots::~Slots()
 
 bool Slots::GetSlot(const std::string& inName, RegistryEntry& outEntry)
 {
-    return LookUp(mSlots, inName, outEntry, [&] { return RegisterSlotImpl(inName); }, "slot", KYV_LOG_HERE);
+    return LookUp(
+        mSlots, inName, outEntry, [&] { return RegisterSlotImpl(inName); }, "slot", KYV_LOG_HERE);
 }
 
 bool Slots::RegisterSlotImpl(const std::string&)

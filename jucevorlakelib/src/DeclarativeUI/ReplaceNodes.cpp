@@ -11,8 +11,7 @@
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
-void AliasMap::ApplyToStringConstants(std::map<std::string, std::string>& ioStringConstants,
-                                      bool inBraceSyntax) const
+void AliasMap::ApplyToStringConstants(std::map<std::string, std::string>& ioStringConstants, bool inBraceSyntax) const
 {
     for (const auto& [name, value] : mAliases)
     {
@@ -154,8 +153,8 @@ void ReadReplace(const XmlNode* inReplace, const XmlNode* inGroup, const BasicSh
         if (!anyItem)
         {
             ioList.push_back(AliasMap{std::move(aliases), inGroup});
-            CLog::Write("gui", kLogNotice, "[XML] Array - Duplicate node - No item - Add one duplicate. Src = ",
-                        srcName, " Dest = ", i);
+            CLog::Write("gui", kLogNotice,
+                        "[XML] Array - Duplicate node - No item - Add one duplicate. Src = ", srcName, " Dest = ", i);
         }
     }
 }

@@ -72,8 +72,8 @@ std::string SShared::ExpandConstants(const std::string& inText) const
     return stlutils::join(",", names);
 }
 
-std::string SShared::ComponentMessage(std::string_view inName, std::string_view inCallerTag,
-                                      std::string_view inDetail, std::string_view inWhat)
+std::string SShared::ComponentMessage(std::string_view inName, std::string_view inCallerTag, std::string_view inDetail,
+                                      std::string_view inWhat)
 {
     std::string message;
     if (!inCallerTag.empty())
@@ -127,13 +127,16 @@ const XmlNode* UIBuilderUtils::FindStyle(const XmlAttribute* inAttribute, const 
 
 void SShared::ReadPredefinedStyles(const XmlNode* inSection)
 {
-    UIBuilderUtils::ForEachChildNode(inSection, *this, [this](const XmlNode& inChild) {
-        const std::string_view name = XmlName(&inChild);
-        if (name == "predefined-style")
-            mStyles[FindPredefinedStyle(&inChild)] = &inChild;
-        else if (name != "predef-xml-file")
-            KYV_THROW("predefined-styles    - Node not existing    ", name);
-    }, 0);
+    UIBuilderUtils::ForEachChildNode(
+        inSection, *this,
+        [this](const XmlNode& inChild) {
+            const std::string_view name = XmlName(&inChild);
+            if (name == "predefined-style")
+                mStyles[FindPredefinedStyle(&inChild)] = &inChild;
+            else if (name != "predef-xml-file")
+                KYV_THROW("predefined-styles    - Node not existing    ", name);
+        },
+        0);
 }
 
 std::vector<std::string> SShared::GetStringListAttribute(std::string_view inName, const XmlNode* inNode,

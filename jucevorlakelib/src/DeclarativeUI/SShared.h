@@ -37,8 +37,8 @@ using StyleMap = std::map<std::string, const XmlNode*, std::less<>>;
 class SShared : public BasicShared
 {
 public:
-    using ParameterIdResolver = std::function<unsigned(std::string_view inContext, std::string_view inName,
-                                                       bool& ioFlag)>;
+    using ParameterIdResolver =
+        std::function<unsigned(std::string_view inContext, std::string_view inName, bool& ioFlag)>;
     template <typename T>
     using NameMap = tsl::robin_map<std::string, T, AttributeNameHash, std::equal_to<>>;
 

@@ -61,7 +61,9 @@ NumberFailure ReadNumber(std::string_view inToken, T& outValue)
 
 // The reader's name in its failure texts ("invalid stoi argument").
 template <class T>
-constexpr const char* kReaderName = std::is_same_v<T, int> ? "stoi" : std::is_same_v<T, float> ? "stof" : "stod";
+constexpr const char* kReaderName = std::is_same_v<T, int>     ? "stoi"
+                                    : std::is_same_v<T, float> ? "stof"
+                                                               : "stod";
 
 bool IsQuote(char inChar)
 {
@@ -75,22 +77,22 @@ const char* ArgumentTypeName(ArgumentType inType) noexcept
 {
     switch (inType)
     {
-    case ArgumentType::Int:
-        return "int";
-    case ArgumentType::Float:
-        return "float";
-    case ArgumentType::Double:
-        return "double";
-    case ArgumentType::String:
-        break;
+        case ArgumentType::Int:
+            return "int";
+        case ArgumentType::Float:
+            return "float";
+        case ArgumentType::Double:
+            return "double";
+        case ArgumentType::String:
+            break;
     }
     return "string";
 }
 
 template <class T>
 bool SignalAdapterBase::ConvertArgument(const SignalShape& inSignal, std::string_view inToken, T& outValue,
-                                        std::int32_t& outSource, std::size_t inNumber,
-                                        const std::string& inSignalName, const std::string& inSlotName)
+                                        std::int32_t& outSource, std::size_t inNumber, const std::string& inSignalName,
+                                        const std::string& inSlotName)
 {
     outSource = 0;
     if (inToken.size() == 2 && inToken[0] == '$' && inToken[1] >= '1' && inToken[1] <= '3')
@@ -120,8 +122,8 @@ bool SignalAdapterBase::ConvertArgument(const SignalShape& inSignal, std::string
             outValue.assign(inToken.substr(1, inToken.size() - 2));
             return true;
         }
-        CLog::Write(kDescription, kLogError, "Bad value ", inToken, " for argument ", inNumber, " of slot ",
-                    inSlotName, "\n: Strings need to be between single quotes ' or back quotes `.");
+        CLog::Write(kDescription, kLogError, "Bad value ", inToken, " for argument ", inNumber, " of slot ", inSlotName,
+                    "\n: Strings need to be between single quotes ' or back quotes `.");
         return false;
     }
     else
@@ -131,8 +133,8 @@ bool SignalAdapterBase::ConvertArgument(const SignalShape& inSignal, std::string
             return true;
         const char* reader = kReaderName<T>;
         CLog::Write(kDescription, kLogError, "Bad value '", inToken, "' for argument ", inNumber, " of slot ",
-                    inSlotName, ". Expected a ", ArgumentTypeName(kArgumentTypeOf<T>), ".\n(exception: ",
-                    failure == NumberFailure::Invalid ? "invalid " : "", reader,
+                    inSlotName, ". Expected a ", ArgumentTypeName(kArgumentTypeOf<T>),
+                    ".\n(exception: ", failure == NumberFailure::Invalid ? "invalid " : "", reader,
                     failure == NumberFailure::Invalid ? " argument" : " argument out of range", ")");
         return false;
     }
@@ -143,8 +145,8 @@ void SignalAdapterBase::LogEmptySlotFunction()
     CLog::Write("internal", kLogError, "[SignalConnector::Connect] any_cast<boost::signals2::slot<??? *> failed ");
 }
 
-#define KYV_UI_INSTANTIATE_CONVERT(T)                                                                             \
-    template bool SignalAdapterBase::ConvertArgument<T>(const SignalShape&, std::string_view, T&, std::int32_t&,  \
+#define KYV_UI_INSTANTIATE_CONVERT(T)                                                                                  \
+    template bool SignalAdapterBase::ConvertArgument<T>(const SignalShape&, std::string_view, T&, std::int32_t&,       \
                                                         std::size_t, const std::string&, const std::string&);
 KYV_UI_INSTANTIATE_CONVERT(int)
 KYV_UI_INSTANTIATE_CONVERT(float)

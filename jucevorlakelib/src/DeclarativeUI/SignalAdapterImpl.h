@@ -31,9 +31,7 @@ public:
     using Sources = std::array<std::int32_t, sizeof...(SlotArgs)>;
 
     ForwardingFunction(SlotFunction<void(SlotArgs...)>&& inSlot, Constants&& inConstants, const Sources& inSources)
-        : mSlot(std::move(inSlot))
-        , mConstants(std::move(inConstants))
-        , mSources(inSources)
+        : mSlot(std::move(inSlot)), mConstants(std::move(inConstants)), mSources(inSources)
     {
     }
 
@@ -107,8 +105,7 @@ struct BoundSlotCall<void(SlotArgs...)>
                         tokens.size(), ".");
             return false;
         }
-        return ConvertAll(inSignal, inSignalEntry.mName, inSlotEntry.mName, tokens,
-                          std::make_index_sequence<kArity>{});
+        return ConvertAll(inSignal, inSignalEntry.mName, inSlotEntry.mName, tokens, std::make_index_sequence<kArity>{});
     }
 
 private:
@@ -131,20 +128,21 @@ bool SignalAdapter<SlotSig>::ParseAdapterArgs(Signals* inSource, Slots* inDestin
     Detail::BoundSlotCall<SlotSig> call;
     if (!call.Parse(SignalShapeOf<SignalSig>::kShape, inSignal, inSlot, inArguments))
         return false;
-    return SignalConnector::Connect<SignalSig>(
-        inSource, inDestination, inSignal, inSlot,
-        SlotFunction<SignalSig>(ForwardingFunction<SignalSig, SlotSig>(std::move(call.mSlot),
-                                                                       std::move(call.mConstants), call.mSources)));
+    return SignalConnector::Connect<SignalSig>(inSource, inDestination, inSignal, inSlot,
+                                               SlotFunction<SignalSig>(ForwardingFunction<SignalSig, SlotSig>(
+                                                   std::move(call.mSlot), std::move(call.mConstants), call.mSources)));
 }
 
 template <std::int32_t SlotIndex>
 const AdapterFunction* AdaptersForSlot() noexcept
 {
     using SlotSig = SignatureAt<SlotIndex>;
-    static constexpr auto kAdapters = []<std::size_t... I>(std::index_sequence<I...>) {
+    static constexpr auto kAdapters = []<std::size_t... I>(std::index_sequence<I...>)
+    {
         return std::array<AdapterFunction, kSignatureCount>{
             &SignalAdapter<SlotSig>::template ParseAdapterArgs<SignatureAt<static_cast<std::int32_t>(I)>>...};
-    }(std::make_index_sequence<kSignatureCount>{});
+    }
+    (std::make_index_sequence<kSignatureCount>{});
     return kAdapters.data();
 }
 

@@ -23,9 +23,8 @@ bool IsSlotCall(const std::string& inSlotText)
 }
 
 // Both entries of a connection; a missing one is reported at the caller's place.
-bool LookUpPair(Signals* inSource, Slots* inDestination, const std::string& inSignalName,
-                const std::string& inSlotName, RegistryEntry& outSignal, RegistryEntry& outSlot,
-                const CLogLocation& inWhere)
+bool LookUpPair(Signals* inSource, Slots* inDestination, const std::string& inSignalName, const std::string& inSlotName,
+                RegistryEntry& outSignal, RegistryEntry& outSlot, const CLogLocation& inWhere)
 {
     if (inSource == nullptr || !inSource->GetSignal(inSignalName, outSignal))
     {
@@ -57,8 +56,7 @@ bool SignalConnector::Connect(const std::string& inSignalName, const std::string
             return false;
         }
         const std::string slotName = inSlotText.substr(0, open);
-        const std::string_view arguments =
-            std::string_view(inSlotText).substr(open + 1, inSlotText.size() - open - 2);
+        const std::string_view arguments = std::string_view(inSlotText).substr(open + 1, inSlotText.size() - open - 2);
         return ConnectWithAdapter(inSignalName, slotName, arguments);
     }
     RegistryEntry signal;
@@ -112,8 +110,7 @@ bool SignalConnector::DisconnectEntries(Signals* inSource, Slots* inDestination,
     const auto record = table.find(ConnectionKey{inSlot.mName, inDestination, inSignal.mName, inSource});
     if (record == table.end())
     {
-        CLog::Write("internal", kLogError, "[SignalConnector::Disconnect] connection does not exist ",
-                    inSignal.mName);
+        CLog::Write("internal", kLogError, "[SignalConnector::Disconnect] connection does not exist ", inSignal.mName);
         return false;
     }
     if (record->second.connected())
@@ -207,8 +204,8 @@ bool SignalConnector::CallWithSignature(std::int32_t inIndex, SignalConnector& i
         LogUnknownSignature(KYV_LOG_HERE);
         return false;
     }
-    return kDirectConnects[static_cast<std::size_t>(inIndex)](inConnector.mSource, inConnector.mDestination,
-                                                              inSignal, inSlot);
+    return kDirectConnects[static_cast<std::size_t>(inIndex)](inConnector.mSource, inConnector.mDestination, inSignal,
+                                                              inSlot);
 }
 
 bool SignalConnector::CallWithSignature(std::int32_t inSignalIndex, SignalConnector& inConnector,

@@ -25,9 +25,7 @@ class SignalConnector
 public:
     using ConnectionLess = DeclarativeUI::ConnectionLess;
 
-    SignalConnector(Signals* inSource, Slots* inDestination) noexcept
-        : mSource(inSource)
-        , mDestination(inDestination)
+    SignalConnector(Signals* inSource, Slots* inDestination) noexcept : mSource(inSource), mDestination(inDestination)
     {
     }
     virtual ~SignalConnector() = default;

@@ -62,9 +62,9 @@ bool SignalConnector::Connect(Signals* inSource, Slots* inDestination, const Reg
     return true;
 }
 
-#define KYV_UI_INSTANTIATE_TYPED_CONNECT(Sig)                                                                      \
-    template bool SignalConnector::Connect<Sig>(Signals*, Slots*, const RegistryEntry&, const RegistryEntry&);      \
-    template bool SignalConnector::Connect<Sig>(Signals*, Slots*, const RegistryEntry&, const RegistryEntry&,       \
+#define KYV_UI_INSTANTIATE_TYPED_CONNECT(Sig)                                                                          \
+    template bool SignalConnector::Connect<Sig>(Signals*, Slots*, const RegistryEntry&, const RegistryEntry&);         \
+    template bool SignalConnector::Connect<Sig>(Signals*, Slots*, const RegistryEntry&, const RegistryEntry&,          \
                                                 SlotFunction<Sig>&&);
 KYV_UI_FOR_EACH_SIGNATURE(KYV_UI_INSTANTIATE_TYPED_CONNECT)
 #undef KYV_UI_INSTANTIATE_TYPED_CONNECT

@@ -46,29 +46,20 @@ inline constexpr std::int32_t kSignatureCount = 13;
 const char* SignatureName(std::int32_t inIndex) noexcept;
 
 // The argument lists in index order; strings always travel as const references.
-using SignatureTuple = std::tuple<void(),
-                                  void(int),
-                                  void(int, int),
-                                  void(int, int, int),
-                                  void(int, float),
-                                  void(const std::string&),
-                                  void(const std::string&, const std::string&),
-                                  void(const std::string&, int),
-                                  void(const std::string&, int, int),
-                                  void(double),
-                                  void(double, double),
-                                  void(double, int),
-                                  void(const std::string&, double)>;
+using SignatureTuple = std::tuple<void(), void(int), void(int, int), void(int, int, int), void(int, float),
+                                  void(const std::string&), void(const std::string&, const std::string&),
+                                  void(const std::string&, int), void(const std::string&, int, int), void(double),
+                                  void(double, double), void(double, int), void(const std::string&, double)>;
 
 static_assert(std::tuple_size_v<SignatureTuple> == kSignatureCount);
 
 // Expands Macro(Signature) for every signature in index order (explicit
 // instantiations of the per-signature steps).
-#define KYV_UI_FOR_EACH_SIGNATURE(Macro)                                                                    \
-    Macro(void()) Macro(void(int)) Macro(void(int, int)) Macro(void(int, int, int)) Macro(void(int, float)) \
-    Macro(void(const std::string&)) Macro(void(const std::string&, const std::string&))                     \
-    Macro(void(const std::string&, int)) Macro(void(const std::string&, int, int)) Macro(void(double))      \
-    Macro(void(double, double)) Macro(void(double, int)) Macro(void(const std::string&, double))
+#define KYV_UI_FOR_EACH_SIGNATURE(Macro)                                                                               \
+    Macro(void()) Macro(void(int)) Macro(void(int, int)) Macro(void(int, int, int)) Macro(void(int, float))            \
+        Macro(void(const std::string&)) Macro(void(const std::string&, const std::string&))                            \
+            Macro(void(const std::string&, int)) Macro(void(const std::string&, int, int)) Macro(void(double))         \
+                Macro(void(double, double)) Macro(void(double, int)) Macro(void(const std::string&, double))
 
 // The function type of index I.
 template <std::int32_t I>

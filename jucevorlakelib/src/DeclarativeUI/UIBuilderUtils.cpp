@@ -37,13 +37,13 @@ void StartBuildTimer(std::optional<CTiming>& outTimer, const XmlNode* inChild, c
     const XmlAttribute* title = FindXmlAttribute(inChild, "title");
     if (title == nullptr)
         return;
-    outTimer.emplace(MakeMessage("Build Array ", XmlValue(title), " - parent : ",
-                                 XMLUtils::GetStringAttribute("title", inParent, nullptr, "")),
+    outTimer.emplace(MakeMessage("Build Array ", XmlValue(title),
+                                 " - parent : ", XMLUtils::GetStringAttribute("title", inParent, nullptr, "")),
                      kLogInfo, "timing");
 }
 
-void ExpandTemplateUse(const XmlNode* inUse, std::string_view inName, SShared& ioShared,
-                       std::string_view inNameFilter, const NodeVisitor& inVisitor, std::uint32_t inFlags)
+void ExpandTemplateUse(const XmlNode* inUse, std::string_view inName, SShared& ioShared, std::string_view inNameFilter,
+                       const NodeVisitor& inVisitor, std::uint32_t inFlags)
 {
     const auto it = ioShared.mComponentTemplates.find(inName);
     if (it == ioShared.mComponentTemplates.end())
@@ -58,8 +58,8 @@ void ExpandTemplateUse(const XmlNode* inUse, std::string_view inName, SShared& i
     ComponentTemplate::ResolveAttributes(arguments, ioShared, definition.mAttributes);
 
     if (ioShared.mTemplateChain.size() >= SShared::kMaxTemplateNesting)
-        KYV_THROW("template:", " uses nested deeper than ", SShared::kMaxTemplateNesting, " levels: ",
-                  stlutils::join(" -> ", ioShared.mTemplateChain), " -> ", inName);
+        KYV_THROW("template:", " uses nested deeper than ", SShared::kMaxTemplateNesting,
+                  " levels: ", stlutils::join(" -> ", ioShared.mTemplateChain), " -> ", inName);
     const bool wasInTemplate = ioShared.mInTemplate;
     ioShared.mInTemplate = true;
     ioShared.mTemplateChain.emplace_back(inName);
@@ -72,9 +72,15 @@ void ExpandTemplateUse(const XmlNode* inUse, std::string_view inName, SShared& i
     {
         switch (declared.mKind)
         {
-            case Definition::DoubleKind: ioShared.mDoubleConstants.Erase(declared.mName); break;
-            case Definition::StringKind: ComponentTemplate::RemoveStringConstant(declared.mName, ioShared); break;
-            case Definition::ColourKind: ioShared.mColourConstants.erase(declared.mName); break;
+            case Definition::DoubleKind:
+                ioShared.mDoubleConstants.Erase(declared.mName);
+                break;
+            case Definition::StringKind:
+                ComponentTemplate::RemoveStringConstant(declared.mName, ioShared);
+                break;
+            case Definition::ColourKind:
+                ioShared.mColourConstants.erase(declared.mName);
+                break;
             default:
                 ioShared.mDoubleConstants.Erase(declared.mName);
                 ComponentTemplate::RemoveStringConstant(declared.mName, ioShared);
@@ -99,8 +105,8 @@ void ExpandIf(const XmlNode* inIf, SShared& ioShared, std::string_view inNameFil
         UIBuilderUtils::ExpandTemplateNodes(inIf, ioShared, inNameFilter, inVisitor, inFlags);
 }
 
-void ExpandWith(const XmlNode* inWith, SShared& ioShared, std::string_view inNameFilter,
-                const NodeVisitor& inVisitor, std::uint32_t inFlags)
+void ExpandWith(const XmlNode* inWith, SShared& ioShared, std::string_view inNameFilter, const NodeVisitor& inVisitor,
+                std::uint32_t inFlags)
 {
     const WithValues values = UIBuilderUtils::ReadWithValues(inWith, ioShared);
     for (const auto& [name, text] : values.mStrings)
@@ -133,8 +139,8 @@ bool LogMessage(const XmlNode* inMessage, SShared& ioShared)
     if (!CLog::IsActive() || !CLog::GetInstance()->IsEnabled("gui", kLogNotice))
         return false;
     const std::string text = ioShared.ExpandBase(XMLUtils::GetStringAttribute("text", inMessage, nullptr, ""));
-    std::string line = "[XML][DEBUG] Message node " + XMLUtils::GetStringAttribute("title", inMessage, nullptr, "") +
-                       ": " + text;
+    std::string line =
+        "[XML][DEBUG] Message node " + XMLUtils::GetStringAttribute("title", inMessage, nullptr, "") + ": " + text;
     if (FindXmlAttribute(inMessage, "eval") != nullptr)
         line += ". Evaluated to: " +
                 std::to_string(TruncateToInt("eval", ArithmeticExpression::Evaluate(text, ioShared.mDoubleConstants)));
@@ -151,8 +157,8 @@ void ForEachChildNode(const XmlNode* inNode, SShared& ioShared, NodeVisitor inVi
     ExpandTemplateNodes(inNode, ioShared, {}, std::move(inVisitor), inFlags);
 }
 
-void ExpandTemplateNodes(const XmlNode* inNode, SShared& ioShared, std::string_view inNameFilter,
-                         NodeVisitor inVisitor, std::uint32_t inFlags)
+void ExpandTemplateNodes(const XmlNode* inNode, SShared& ioShared, std::string_view inNameFilter, NodeVisitor inVisitor,
+                         std::uint32_t inFlags)
 {
     if (HasChildNamed(inNode, "replace") || HasChildNamed(inNode, "group"))
     {
@@ -180,8 +186,7 @@ void ExpandTemplateNodes(const XmlNode* inNode, SShared& ioShared, std::string_v
             });
         }
         else if (name.size() > kTemplatePrefix.size() && name.starts_with(kTemplatePrefix))
-            ExpandTemplateUse(child, name.substr(kTemplatePrefix.size()), ioShared, inNameFilter, inVisitor,
-                              inFlags);
+            ExpandTemplateUse(child, name.substr(kTemplatePrefix.size()), ioShared, inNameFilter, inVisitor, inFlags);
         else if (name == "attribute")
             continue;
         else if (name == "if")
@@ -232,12 +237,11 @@ WithValues ReadWithValues(const XmlNode* inWithNode, SShared& ioShared)
             values.mStrings.emplace_back(std::move(constant), ioShared.ExpandConstants(std::string(XmlValue(s))));
         else if (d)
             values.mDoubles.emplace_back(
-                std::move(constant),
-                ArithmeticExpression::Evaluate(ioShared.ExpandLenient(std::string(XmlValue(d))),
-                                               ioShared.mDoubleConstants));
+                std::move(constant), ArithmeticExpression::Evaluate(ioShared.ExpandLenient(std::string(XmlValue(d))),
+                                                                    ioShared.mDoubleConstants));
         else
-            values.mColours.emplace_back(
-                std::move(constant), AColour::ParseColourExpression(ioShared, std::string(XmlValue(c))).getARGB());
+            values.mColours.emplace_back(std::move(constant),
+                                         AColour::ParseColourExpression(ioShared, std::string(XmlValue(c))).getARGB());
     }
     return values;
 }
@@ -290,9 +294,9 @@ std::string UIBuilder::GetDiscreteStringConstant(const XmlNode* inConstantNode, 
     return DiscreteValueText(inConstantNode, inConstantName, ioBuilder, ioShared);
 }
 
-XmlNode* UIBuilder::CopyNodeExpandingConstants(XmlRapidDocument& ioDocument, std::string_view inName,
-                                               XmlNode* ioParent, const XmlNode* inSource,
-                                               const StringConstantMap& inStringConstants, bool inBraceSyntax)
+XmlNode* UIBuilder::CopyNodeExpandingConstants(XmlRapidDocument& ioDocument, std::string_view inName, XmlNode* ioParent,
+                                               const XmlNode* inSource, const StringConstantMap& inStringConstants,
+                                               bool inBraceSyntax)
 {
     XmlNode* copy = AddXmlChildNode(ioDocument, inName, ioParent);
     for (const XmlAttribute* a = inSource->first_attribute(); a != nullptr; a = a->next_attribute())

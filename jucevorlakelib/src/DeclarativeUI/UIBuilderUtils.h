@@ -43,8 +43,8 @@ namespace UIBuilderUtils
 void ForEachChildNode(const XmlNode* inNode, SShared& ioShared, NodeVisitor inVisitor, std::uint32_t inFlags);
 // The walk itself: directives are interpreted whatever their name; other
 // children reach the visitor when the filter is empty or equals their name.
-void ExpandTemplateNodes(const XmlNode* inNode, SShared& ioShared, std::string_view inNameFilter,
-                         NodeVisitor inVisitor, std::uint32_t inFlags);
+void ExpandTemplateNodes(const XmlNode* inNode, SShared& ioShared, std::string_view inNameFilter, NodeVisitor inVisitor,
+                         std::uint32_t inFlags);
 WithValues ReadWithValues(const XmlNode* inWithNode, SShared& ioShared);
 } // namespace UIBuilderUtils
 
@@ -63,9 +63,9 @@ public:
                                                  IParameterControllerGenerator& ioBuilder, SShared& ioShared);
     // A deep copy of the source under the name (attached to the parent when
     // given) with every attribute value expanded (leniently in the braced syntax).
-    static XmlNode* CopyNodeExpandingConstants(XmlRapidDocument& ioDocument, std::string_view inName,
-                                               XmlNode* ioParent, const XmlNode* inSource,
-                                               const StringConstantMap& inStringConstants, bool inBraceSyntax);
+    static XmlNode* CopyNodeExpandingConstants(XmlRapidDocument& ioDocument, std::string_view inName, XmlNode* ioParent,
+                                               const XmlNode* inSource, const StringConstantMap& inStringConstants,
+                                               bool inBraceSyntax);
 };
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -60,8 +60,7 @@ XMLFileComponent Search::Run(const std::string& inFileName, bool inSkipDirect, b
     XmlNode* root = mDocument->first_node("rootnode");
     if (root == nullptr)
         return result;
-    XmlNode* area = mSection.empty() ? root->first_node()
-                                     : root->first_node(mSection.data(), mSection.size());
+    XmlNode* area = mSection.empty() ? root->first_node() : root->first_node(mSection.data(), mSection.size());
     if (area == nullptr)
         area = root;
 

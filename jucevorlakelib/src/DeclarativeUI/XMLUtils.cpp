@@ -169,8 +169,8 @@ bool GetBoolAttributeOrConstant(std::string_view inName, const XmlNode* inNode, 
 }
 
 bool ParseBoolAttributeWithConstants(const XmlAttribute* inAttribute, std::string_view inContext,
-                                     const ConstantTable& inDoubleConstants,
-                                     const StringConstantMap& inStringConstants, bool inBraceSyntax)
+                                     const ConstantTable& inDoubleConstants, const StringConstantMap& inStringConstants,
+                                     bool inBraceSyntax)
 {
     if (inAttribute == nullptr)
         KYV_THROW("Attribute empty for node ", inContext);
@@ -182,8 +182,7 @@ bool ParseBoolAttributeWithConstants(const XmlAttribute* inAttribute, std::strin
     const std::string expanded = inBraceSyntax ? ExpandStringConstantsLenient(std::string(raw), inStringConstants)
                                                : ResolveStringConstant(std::string(raw), inStringConstants);
     return ResolveConstantAttribute(expanded, inContext,
-                                    std::string_view(inAttribute->name(), inAttribute->name_size()),
-                                    inDoubleConstants);
+                                    std::string_view(inAttribute->name(), inAttribute->name_size()), inDoubleConstants);
 }
 
 std::optional<double> EvaluateAttributeExpression(std::string_view inName, const XmlNode* inNode,

@@ -137,8 +137,7 @@ public:
         {
             if (mName.empty())
                 return;
-            while (mAttribute != nullptr &&
-                   std::string_view(mAttribute->name(), mAttribute->name_size()) != mName)
+            while (mAttribute != nullptr && std::string_view(mAttribute->name(), mAttribute->name_size()) != mName)
                 mAttribute = mAttribute->next_attribute();
         }
         XmlAttribute* mAttribute = nullptr;
@@ -170,8 +169,8 @@ bool GetBoolAttributeOrConstant(std::string_view inName, const XmlNode* inNode, 
 // constants (leniently in the braced syntax), then a double constant of that
 // name rounded to the nearest integer, then the word rule.
 bool ParseBoolAttributeWithConstants(const XmlAttribute* inAttribute, std::string_view inContext,
-                                     const ConstantTable& inDoubleConstants,
-                                     const StringConstantMap& inStringConstants, bool inBraceSyntax);
+                                     const ConstantTable& inDoubleConstants, const StringConstantMap& inStringConstants,
+                                     bool inBraceSyntax);
 // The attribute evaluated without constants; nothing when it is absent.
 std::optional<double> EvaluateAttributeExpression(std::string_view inName, const XmlNode* inNode,
                                                   const XmlNode* inStyleNode);

@@ -14,21 +14,16 @@ constexpr std::size_t kPackedOperatorSize = 17;
 constexpr int kOperatorCount = 6;
 
 constexpr std::array<AlgorithmMatrix, kClassicAlgorithmCount> kAlgorithms = {{
-    {0x85, 0x00, 0x20, 0x10, 0x08, 0x02}, {0x85, 0x20, 0x20, 0x10, 0x08, 0x00},
-    {0x89, 0x40, 0x00, 0x10, 0x08, 0x02}, {0x89, 0x40, 0x00, 0x10, 0x88, 0x00},
-    {0x95, 0x00, 0x20, 0x00, 0x08, 0x02}, {0x95, 0x00, 0x20, 0x00, 0x08, 0x01},
-    {0x85, 0x00, 0x60, 0x00, 0x08, 0x02}, {0x85, 0x00, 0x60, 0x08, 0x08, 0x00},
-    {0x85, 0x20, 0x60, 0x00, 0x08, 0x00}, {0x89, 0x40, 0x10, 0x30, 0x00, 0x00},
-    {0x89, 0x40, 0x00, 0x30, 0x00, 0x02}, {0x85, 0x20, 0xE0, 0x00, 0x00, 0x00},
-    {0x85, 0x00, 0xE0, 0x00, 0x00, 0x02}, {0x85, 0x00, 0x20, 0x30, 0x00, 0x02},
-    {0x85, 0x20, 0x20, 0x30, 0x00, 0x00}, {0x81, 0x05, 0x20, 0x00, 0x08, 0x02},
-    {0x81, 0x25, 0x20, 0x00, 0x08, 0x00}, {0x81, 0x03, 0x10, 0x10, 0x08, 0x00},
-    {0x99, 0x40, 0x00, 0x20, 0x08, 0x02}, {0x0B, 0x41, 0x10, 0x30, 0x00, 0x00},
-    {0x1B, 0x41, 0x10, 0x20, 0x08, 0x00}, {0x9D, 0x00, 0x80, 0x20, 0x08, 0x02},
-    {0x1B, 0x40, 0x00, 0x20, 0x08, 0x02}, {0x1F, 0x00, 0x80, 0x20, 0x08, 0x02},
-    {0x1F, 0x00, 0x00, 0x20, 0x08, 0x02}, {0x0B, 0x40, 0x00, 0x30, 0x00, 0x02},
-    {0x0B, 0x40, 0x10, 0x30, 0x00, 0x00}, {0xA5, 0x00, 0x20, 0x10, 0x04, 0x00},
-    {0x17, 0x00, 0x20, 0x00, 0x08, 0x02}, {0x27, 0x00, 0x20, 0x10, 0x04, 0x00},
+    {0x85, 0x00, 0x20, 0x10, 0x08, 0x02}, {0x85, 0x20, 0x20, 0x10, 0x08, 0x00}, {0x89, 0x40, 0x00, 0x10, 0x08, 0x02},
+    {0x89, 0x40, 0x00, 0x10, 0x88, 0x00}, {0x95, 0x00, 0x20, 0x00, 0x08, 0x02}, {0x95, 0x00, 0x20, 0x00, 0x08, 0x01},
+    {0x85, 0x00, 0x60, 0x00, 0x08, 0x02}, {0x85, 0x00, 0x60, 0x08, 0x08, 0x00}, {0x85, 0x20, 0x60, 0x00, 0x08, 0x00},
+    {0x89, 0x40, 0x10, 0x30, 0x00, 0x00}, {0x89, 0x40, 0x00, 0x30, 0x00, 0x02}, {0x85, 0x20, 0xE0, 0x00, 0x00, 0x00},
+    {0x85, 0x00, 0xE0, 0x00, 0x00, 0x02}, {0x85, 0x00, 0x20, 0x30, 0x00, 0x02}, {0x85, 0x20, 0x20, 0x30, 0x00, 0x00},
+    {0x81, 0x05, 0x20, 0x00, 0x08, 0x02}, {0x81, 0x25, 0x20, 0x00, 0x08, 0x00}, {0x81, 0x03, 0x10, 0x10, 0x08, 0x00},
+    {0x99, 0x40, 0x00, 0x20, 0x08, 0x02}, {0x0B, 0x41, 0x10, 0x30, 0x00, 0x00}, {0x1B, 0x41, 0x10, 0x20, 0x08, 0x00},
+    {0x9D, 0x00, 0x80, 0x20, 0x08, 0x02}, {0x1B, 0x40, 0x00, 0x20, 0x08, 0x02}, {0x1F, 0x00, 0x80, 0x20, 0x08, 0x02},
+    {0x1F, 0x00, 0x00, 0x20, 0x08, 0x02}, {0x0B, 0x40, 0x00, 0x30, 0x00, 0x02}, {0x0B, 0x40, 0x10, 0x30, 0x00, 0x00},
+    {0xA5, 0x00, 0x20, 0x10, 0x04, 0x00}, {0x17, 0x00, 0x20, 0x00, 0x08, 0x02}, {0x27, 0x00, 0x20, 0x10, 0x04, 0x00},
     {0x1F, 0x00, 0x00, 0x00, 0x08, 0x02}, {0x3F, 0x00, 0x00, 0x00, 0x00, 0x02},
 }};
 
@@ -54,8 +49,7 @@ float Unit99(std::uint8_t inByte)
 // plug-in's cubic 0.37 .. 20000 Hz scale.
 float FixedFrequencyValue(std::uint8_t inCoarseByte, std::uint8_t inFine)
 {
-    const float exponent =
-        static_cast<float>((inCoarseByte >> 1) & 3) + static_cast<float>(Clip99(inFine)) * 0.01f;
+    const float exponent = static_cast<float>((inCoarseByte >> 1) & 3) + static_cast<float>(Clip99(inFine)) * 0.01f;
     const double frequency = std::pow(10.0, static_cast<double>(exponent));
     return static_cast<float>(std::cbrt((frequency - 0.37) / 19999.63));
 }
@@ -169,61 +163,121 @@ struct FixedValue
 // Operator multi-segment, tempo-synced multi-segment and DADSR envelopes, all
 // fixed (the classic envelope is the one that sounds).
 constexpr FixedValue kOperatorEnvelopes[] = {
-    {" MS Last Active Pt", 0.2f},  {" MS Level 0", 0.0f},          {" MS Level 1", 1.0f},
-    {" MS Level 2", 1.0f},         {" MS Level 3", 0.0f},          {" MS Rate 0", 0.0f},
-    {" MS Rate 1", 0.000002f},     {" MS Rate 2", 0.006233558f},   {" MS Rate 3", 0.00016651685f},
-    {" MS Sync Last Active Pt", 0.2f}, {" MS Sync Level 0", 0.0f}, {" MS Sync Level 1", 1.0f},
-    {" MS Sync Level 2", 1.0f},    {" MS Sync Level 3", 0.0f},     {" MS Sync Rate 0", 0.0f},
-    {" MS Sync Rate 1", 0.0f},     {" MS Sync Rate 2", 0.124352f}, {" MS Sync Rate 3", 0.0f},
-    {" DADSR Attack", 0.0f},       {" DADSR Decay", 0.033471074f}, {" DADSR Delay", 0.0f},
-    {" DADSR Peak", 1.0f},         {" DADSR Release", 0.001f},     {" DADSR Sustain", 1.0f},
+    {" MS Last Active Pt", 0.2f},   {" MS Level 0", 0.0f},
+    {" MS Level 1", 1.0f},          {" MS Level 2", 1.0f},
+    {" MS Level 3", 0.0f},          {" MS Rate 0", 0.0f},
+    {" MS Rate 1", 0.000002f},      {" MS Rate 2", 0.006233558f},
+    {" MS Rate 3", 0.00016651685f}, {" MS Sync Last Active Pt", 0.2f},
+    {" MS Sync Level 0", 0.0f},     {" MS Sync Level 1", 1.0f},
+    {" MS Sync Level 2", 1.0f},     {" MS Sync Level 3", 0.0f},
+    {" MS Sync Rate 0", 0.0f},      {" MS Sync Rate 1", 0.0f},
+    {" MS Sync Rate 2", 0.124352f}, {" MS Sync Rate 3", 0.0f},
+    {" DADSR Attack", 0.0f},        {" DADSR Decay", 0.033471074f},
+    {" DADSR Delay", 0.0f},         {" DADSR Peak", 1.0f},
+    {" DADSR Release", 0.001f},     {" DADSR Sustain", 1.0f},
 };
 
 constexpr FixedValue kModulationEnvelopes[] = {
     {" EG Mode", 1.0f},
-    {" EG Level 1", 1.0f},         {" EG Level 2", 1.0f},          {" EG Level 3", 1.0f},
-    {" EG Level 4", 1.0f},         {" EG Rate 1", 1.0f},           {" EG Rate 2", 1.0f},
-    {" EG Rate 3", 1.0f},          {" EG Rate 4", 1.0f},
-    {" MS Last Active Pt", 0.2f},  {" MS Level 0", 0.0f},          {" MS Level 1", 1.0f},
-    {" MS Level 2", 0.0f},         {" MS Level 3", 0.0f},          {" MS Rate 0", 0.0f},
-    {" MS Rate 1", 0.000002f},     {" MS Rate 2", 0.006233558f},   {" MS Rate 3", 0.00094594597f},
-    {" MS Sync Last Active Pt", 0.2f}, {" MS Sync Level 0", 0.5f}, {" MS Sync Level 1", 0.5f},
-    {" MS Sync Level 2", 0.5f},    {" MS Sync Level 3", 0.5f},     {" MS Sync Rate 0", 0.0f},
-    {" MS Sync Rate 1", 0.0f},     {" MS Sync Rate 2", 0.0f},      {" MS Sync Rate 3", 0.0f},
-    {" DADSR Attack", 0.0f},       {" DADSR Decay", 0.03332051f},  {" DADSR Delay", 0.0f},
-    {" DADSR Peak", 1.0f},         {" DADSR Release", 0.001578385f}, {" DADSR Sustain", 1.0f},
+    {" EG Level 1", 1.0f},
+    {" EG Level 2", 1.0f},
+    {" EG Level 3", 1.0f},
+    {" EG Level 4", 1.0f},
+    {" EG Rate 1", 1.0f},
+    {" EG Rate 2", 1.0f},
+    {" EG Rate 3", 1.0f},
+    {" EG Rate 4", 1.0f},
+    {" MS Last Active Pt", 0.2f},
+    {" MS Level 0", 0.0f},
+    {" MS Level 1", 1.0f},
+    {" MS Level 2", 0.0f},
+    {" MS Level 3", 0.0f},
+    {" MS Rate 0", 0.0f},
+    {" MS Rate 1", 0.000002f},
+    {" MS Rate 2", 0.006233558f},
+    {" MS Rate 3", 0.00094594597f},
+    {" MS Sync Last Active Pt", 0.2f},
+    {" MS Sync Level 0", 0.5f},
+    {" MS Sync Level 1", 0.5f},
+    {" MS Sync Level 2", 0.5f},
+    {" MS Sync Level 3", 0.5f},
+    {" MS Sync Rate 0", 0.0f},
+    {" MS Sync Rate 1", 0.0f},
+    {" MS Sync Rate 2", 0.0f},
+    {" MS Sync Rate 3", 0.0f},
+    {" DADSR Attack", 0.0f},
+    {" DADSR Decay", 0.03332051f},
+    {" DADSR Delay", 0.0f},
+    {" DADSR Peak", 1.0f},
+    {" DADSR Release", 0.001578385f},
+    {" DADSR Sustain", 1.0f},
 };
 
 constexpr FixedValue kPitchEnvelopes[] = {
-    {"Pitch MS Last Active Pt", 0.2f}, {"Pitch MS Level 0", 0.5f},   {"Pitch MS Level 1", 0.5f},
-    {"Pitch MS Level 2", 0.5f},    {"Pitch MS Level 3", 0.5f},     {"Pitch MS Rate 0", 0.0f},
-    {"Pitch MS Rate 1", 0.0f},     {"Pitch MS Rate 2", 0.0012495961f}, {"Pitch MS Rate 3", 0.007255953f},
-    {"Pitch MSEG Bipolar On/Off", 1.0f}, {"Pitch MS Sync Last Active Pt", 0.2f},
-    {"Pitch MS Sync Level 0", 0.5f}, {"Pitch MS Sync Level 1", 0.5f}, {"Pitch MS Sync Level 2", 0.5f},
-    {"Pitch MS Sync Level 3", 0.5f}, {"Pitch MS Sync Rate 0", 0.0f}, {"Pitch MS Sync Rate 1", 0.0f},
-    {"Pitch MS Sync Rate 2", 0.07019582f}, {"Pitch MS Sync Rate 3", 0.023398604f},
-    {"Pitch DADSR Attack", 0.0f},  {"Pitch DADSR Decay", 0.010295231f}, {"Pitch DADSR Delay", 0.0f},
-    {"Pitch DADSR Peak", 1.0f},    {"Pitch DADSR Release", 0.0f},  {"Pitch DADSR Sustain", 0.0f},
+    {"Pitch MS Last Active Pt", 0.2f},
+    {"Pitch MS Level 0", 0.5f},
+    {"Pitch MS Level 1", 0.5f},
+    {"Pitch MS Level 2", 0.5f},
+    {"Pitch MS Level 3", 0.5f},
+    {"Pitch MS Rate 0", 0.0f},
+    {"Pitch MS Rate 1", 0.0f},
+    {"Pitch MS Rate 2", 0.0012495961f},
+    {"Pitch MS Rate 3", 0.007255953f},
+    {"Pitch MSEG Bipolar On/Off", 1.0f},
+    {"Pitch MS Sync Last Active Pt", 0.2f},
+    {"Pitch MS Sync Level 0", 0.5f},
+    {"Pitch MS Sync Level 1", 0.5f},
+    {"Pitch MS Sync Level 2", 0.5f},
+    {"Pitch MS Sync Level 3", 0.5f},
+    {"Pitch MS Sync Rate 0", 0.0f},
+    {"Pitch MS Sync Rate 1", 0.0f},
+    {"Pitch MS Sync Rate 2", 0.07019582f},
+    {"Pitch MS Sync Rate 3", 0.023398604f},
+    {"Pitch DADSR Attack", 0.0f},
+    {"Pitch DADSR Decay", 0.010295231f},
+    {"Pitch DADSR Delay", 0.0f},
+    {"Pitch DADSR Peak", 1.0f},
+    {"Pitch DADSR Release", 0.0f},
+    {"Pitch DADSR Sustain", 0.0f},
 };
 
 // Sequencer, arpeggiator and modulation matrix. The matrix values are list
 // positions: k / 29 is source k of 0 .. 29, k / 153 destination k of 0 .. 153.
 constexpr FixedValue kSequencerAndMatrix[] = {
-    {"Seq On/Off", 1.0f},          {"Seq Steps", 0.2f},            {"Seq Tempo", 0.125f},
-    {"Seq Sync", 1.0f},            {"Seq Resolution", 0.032966126f},
-    {"Arp Sync", 1.0f},            {"Arp Rate", 1.0f},             {"Arp Ratio", 2.0f / 3.0f},
-    {"Mod Matrix Source 7", 9.0f / 29.0f},   {"Mod Matrix Source 8", 2.0f / 29.0f},
-    {"Mod Matrix Source 17", 26.0f / 29.0f}, {"Mod Matrix Source 18", 27.0f / 29.0f},
-    {"Mod Matrix Source 19", 28.0f / 29.0f}, {"Mod Matrix Source 20", 1.0f},
-    {"Mod Matrix Destination 7", 3.0f / 153.0f},    {"Mod Matrix Destination 8", 146.0f / 153.0f},
-    {"Mod Matrix Destination 17", 129.0f / 153.0f}, {"Mod Matrix Destination 18", 130.0f / 153.0f},
-    {"Mod Matrix Destination 19", 131.0f / 153.0f}, {"Mod Matrix Destination 20", 132.0f / 153.0f},
-    {"Mod Matrix Destination 21", 133.0f / 153.0f}, {"Mod Matrix Destination 22", 151.0f / 153.0f},
-    {"Mod Matrix Destination 23", 152.0f / 153.0f}, {"Mod Matrix Destination 24", 1.0f},
-    {"Mod Matrix Amount 55", 0.8005f},  {"Mod Matrix Amount 64", 1.0f},
-    {"Mod Matrix Amount 129", 0.95f},   {"Mod Matrix Amount 130", 0.95f}, {"Mod Matrix Amount 131", 0.95f},
-    {"Mod Matrix Amount 132", 0.95f},   {"Mod Matrix Amount 133", 0.95f},
-    {"Mod Matrix Amount 142", 0.51f},   {"Mod Matrix Amount 151", 0.0f},  {"Mod Matrix Amount 160", 0.0f},
+    {"Seq On/Off", 1.0f},
+    {"Seq Steps", 0.2f},
+    {"Seq Tempo", 0.125f},
+    {"Seq Sync", 1.0f},
+    {"Seq Resolution", 0.032966126f},
+    {"Arp Sync", 1.0f},
+    {"Arp Rate", 1.0f},
+    {"Arp Ratio", 2.0f / 3.0f},
+    {"Mod Matrix Source 7", 9.0f / 29.0f},
+    {"Mod Matrix Source 8", 2.0f / 29.0f},
+    {"Mod Matrix Source 17", 26.0f / 29.0f},
+    {"Mod Matrix Source 18", 27.0f / 29.0f},
+    {"Mod Matrix Source 19", 28.0f / 29.0f},
+    {"Mod Matrix Source 20", 1.0f},
+    {"Mod Matrix Destination 7", 3.0f / 153.0f},
+    {"Mod Matrix Destination 8", 146.0f / 153.0f},
+    {"Mod Matrix Destination 17", 129.0f / 153.0f},
+    {"Mod Matrix Destination 18", 130.0f / 153.0f},
+    {"Mod Matrix Destination 19", 131.0f / 153.0f},
+    {"Mod Matrix Destination 20", 132.0f / 153.0f},
+    {"Mod Matrix Destination 21", 133.0f / 153.0f},
+    {"Mod Matrix Destination 22", 151.0f / 153.0f},
+    {"Mod Matrix Destination 23", 152.0f / 153.0f},
+    {"Mod Matrix Destination 24", 1.0f},
+    {"Mod Matrix Amount 55", 0.8005f},
+    {"Mod Matrix Amount 64", 1.0f},
+    {"Mod Matrix Amount 129", 0.95f},
+    {"Mod Matrix Amount 130", 0.95f},
+    {"Mod Matrix Amount 131", 0.95f},
+    {"Mod Matrix Amount 132", 0.95f},
+    {"Mod Matrix Amount 133", 0.95f},
+    {"Mod Matrix Amount 142", 0.51f},
+    {"Mod Matrix Amount 151", 0.0f},
+    {"Mod Matrix Amount 160", 0.0f},
 };
 
 void PutLittleEndian32(std::string& ioBlock, std::size_t inOffset, std::uint32_t inValue)
@@ -241,7 +295,7 @@ const AlgorithmMatrix& ClassicAlgorithmMatrix(std::size_t inAlgorithmIndex)
 std::string MakeDefaultLevelScalingBlock()
 {
     std::string block(kLevelScalingBlockSize, '\0');
-    PutLittleEndian32(block, 0, 2);                              // point count
+    PutLittleEndian32(block, 0, 2);                                    // point count
     PutLittleEndian32(block, 8, std::bit_cast<std::uint32_t>(1.0f));   // X of point 1
     PutLittleEndian32(block, 132, std::bit_cast<std::uint32_t>(0.5f)); // Y of point 0
     PutLittleEndian32(block, 136, std::bit_cast<std::uint32_t>(0.5f)); // Y of point 1

@@ -22,9 +22,7 @@ std::string FileMessage(const std::string& inPathText, const std::string& inProb
 }
 } // namespace
 
-KyvPresetConvertor::KyvPresetConvertor() : mLevelScalingBlock(MakeDefaultLevelScalingBlock())
-{
-}
+KyvPresetConvertor::KyvPresetConvertor() : mLevelScalingBlock(MakeDefaultLevelScalingBlock()) {}
 
 bool KyvPresetConvertor::LoadFile(const std::u16string& inPath)
 {
@@ -71,8 +69,8 @@ bool KyvPresetConvertor::LoadFile(const std::u16string& inPath)
     std::vector<std::uint8_t> bytes(size);
     stream.seekg(0);
     if (!stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-        return fail("the file cannot be read (" + std::to_string(stream.gcount()) + " of " +
-                    std::to_string(size) + " bytes read)");
+        return fail("the file cannot be read (" + std::to_string(stream.gcount()) + " of " + std::to_string(size) +
+                    " bytes read)");
 
     const ClassicVoiceReadResult result = mBank.Read(bytes);
     for (const std::string& warning : result.mWarnings)
@@ -87,14 +85,13 @@ bool KyvPresetConvertor::LoadFile(const std::u16string& inPath)
     for (int voice = 0; voice < mBank.GetVoiceCount(); ++voice)
         for (const ClassicFineFrequencyClamp& clamp : FindClampedFineFrequencies(mBank.GetVoice(voice)))
         {
-            mLoadWarnings.push_back(FileMessage(
-                pathText, "voice " + std::to_string(voice + 1) + " \"" + GetVoiceName(voice) + "\", operator " +
-                              std::to_string(clamp.mOperator) + ": fine frequency " + std::to_string(clamp.mField) +
-                              " is out of range (0 to 99), 99 is used"));
+            mLoadWarnings.push_back(
+                FileMessage(pathText, "voice " + std::to_string(voice + 1) + " \"" + GetVoiceName(voice) +
+                                          "\", operator " + std::to_string(clamp.mOperator) + ": fine frequency " +
+                                          std::to_string(clamp.mField) + " is out of range (0 to 99), 99 is used"));
             CLog::Write(kLogCategory, kLogWarning, "[KyvPresetConvertor] ", mLoadWarnings.back());
         }
-    CLog::Write(kLogCategory, kLogInfo, "[KyvPresetConvertor] ", pathText, " : ", mBank.GetVoiceCount(),
-                " voices");
+    CLog::Write(kLogCategory, kLogInfo, "[KyvPresetConvertor] ", pathText, " : ", mBank.GetVoiceCount(), " voices");
     return true;
 }
 

@@ -113,9 +113,7 @@ std::string ClassicVoiceName(std::span<const std::uint8_t, kClassicVoiceNameSize
     return name;
 }
 
-ClassicVoiceBank::ClassicVoiceBank() : mBuffer(kClassicVoiceBufferSize, 0)
-{
-}
+ClassicVoiceBank::ClassicVoiceBank() : mBuffer(kClassicVoiceBufferSize, 0) {}
 
 ClassicPackedVoice ClassicVoiceBank::GetVoice(int inVoice) const
 {
@@ -177,9 +175,9 @@ ClassicVoiceReadResult ClassicVoiceBank::ReadSysEx(std::span<const std::uint8_t>
 
     if (offset < inBytes.size() && mVoiceCount == static_cast<int>(kClassicMaxVoiceCount) &&
         offset + 1 < inBytes.size())
-        result.mWarnings.push_back("reading stopped after " + std::to_string(kClassicMaxVoiceCount) +
-                                   " voices; the " + std::to_string(inBytes.size() - offset - 1) +
-                                   " bytes after " + ByteOffsetText(offset) + " were not read");
+        result.mWarnings.push_back("reading stopped after " + std::to_string(kClassicMaxVoiceCount) + " voices; the " +
+                                   std::to_string(inBytes.size() - offset - 1) + " bytes after " +
+                                   ByteOffsetText(offset) + " were not read");
 
     if (offset == inBytes.size() && mState >= kStateCountHigh)
     {
@@ -204,106 +202,106 @@ ClassicVoiceReadResult ClassicVoiceBank::ReadSysEx(std::span<const std::uint8_t>
 }
 
 ClassicVoiceBank::ParseStep ClassicVoiceBank::ParseByte(std::uint8_t inByte, std::size_t inOffset,
-                                                       ClassicVoiceReadResult& ioResult)
+                                                        ClassicVoiceReadResult& ioResult)
 {
     // A stray F0 while a header is read starts the next message, so a broken
     // message never swallows the start of the one after it.
     const std::int32_t restart = inByte == kSysExStart ? kStateAfterStart : kStateIdle;
     switch (mState)
     {
-    case kStateIdle:
-        mState = inByte == kSysExStart ? kStateAfterStart : kStateIdle;
-        return ParseStep::kContinue;
-    case kStateAfterStart:
-        mState = inByte == kMakerId ? kStateAfterMaker : restart;
-        return ParseStep::kContinue;
-    case kStateAfterMaker:
-        mState = (inByte & 0xF0) == 0 ? kStateAfterSubStatus : restart;
-        return ParseStep::kContinue;
-    case kStateAfterSubStatus:
-        if (inByte == kFormatSingle || inByte == kFormatBulk)
+        case kStateIdle:
+            mState = inByte == kSysExStart ? kStateAfterStart : kStateIdle;
+            return ParseStep::kContinue;
+        case kStateAfterStart:
+            mState = inByte == kMakerId ? kStateAfterMaker : restart;
+            return ParseStep::kContinue;
+        case kStateAfterMaker:
+            mState = (inByte & 0xF0) == 0 ? kStateAfterSubStatus : restart;
+            return ParseStep::kContinue;
+        case kStateAfterSubStatus:
+            if (inByte == kFormatSingle || inByte == kFormatBulk)
+            {
+                mBulk = inByte == kFormatBulk;
+                mDumpStart = inOffset - 3;
+                mState = kStateCountHigh;
+            }
+            else
+            {
+                mState = restart;
+            }
+            return ParseStep::kContinue;
+        case kStateCountHigh:
+            mFirstCountByte = inByte;
+            mState = kStateCountLow;
+            return ParseStep::kContinue;
+        case kStateCountLow:
         {
-            mBulk = inByte == kFormatBulk;
-            mDumpStart = inOffset - 3;
-            mState = kStateCountHigh;
+            const bool wide = (mFirstCountByte & 0x80) != 0 || (inByte & 0x80) != 0;
+            const std::uint32_t count =
+                wide ? (std::uint32_t{mFirstCountByte} << 8 | inByte) : (std::uint32_t{mFirstCountByte} << 7 | inByte);
+            const std::size_t expected = mBulk ? kClassicBankSize : kClassicSingleVoiceSize;
+            const std::size_t target =
+                mBulk ? static_cast<std::size_t>(mVoiceCount) * kClassicPackedVoiceSize : kSingleDumpOffset;
+            if (count != expected || target + expected > mBuffer.size())
+            {
+                ioResult.mWarnings.push_back(std::string(mBulk ? "32-voice bulk" : "single-voice") + " dump at " +
+                                             ByteOffsetText(mDumpStart) + " gives the byte count " +
+                                             std::to_string(count) + " instead of " + std::to_string(expected) +
+                                             ": skipped");
+                mState = kStateIdle;
+                return ParseStep::kContinue;
+            }
+            mState = kStateData + static_cast<std::int32_t>(target);
+            mRemaining = static_cast<std::int32_t>(expected);
+            mDataSum = 0;
+            return ParseStep::kContinue;
         }
-        else
+        case kStateChecksum:
         {
-            mState = restart;
+            const std::uint32_t expected = (0x80 - (mDataSum & 0x7F)) & 0x7F;
+            mChecksumMismatch = (inByte & 0x7F) != expected;
+            mChecksumFound = inByte;
+            mChecksumExpected = static_cast<std::uint8_t>(expected);
+            mState = kStateEnd;
+            return ParseStep::kContinue;
         }
-        return ParseStep::kContinue;
-    case kStateCountHigh:
-        mFirstCountByte = inByte;
-        mState = kStateCountLow;
-        return ParseStep::kContinue;
-    case kStateCountLow:
-    {
-        const bool wide = (mFirstCountByte & 0x80) != 0 || (inByte & 0x80) != 0;
-        const std::uint32_t count =
-            wide ? (std::uint32_t{mFirstCountByte} << 8 | inByte) : (std::uint32_t{mFirstCountByte} << 7 | inByte);
-        const std::size_t expected = mBulk ? kClassicBankSize : kClassicSingleVoiceSize;
-        const std::size_t target = mBulk ? static_cast<std::size_t>(mVoiceCount) * kClassicPackedVoiceSize
-                                         : kSingleDumpOffset;
-        if (count != expected || target + expected > mBuffer.size())
-        {
-            ioResult.mWarnings.push_back(std::string(mBulk ? "32-voice bulk" : "single-voice") + " dump at " +
-                                         ByteOffsetText(mDumpStart) + " gives the byte count " +
-                                         std::to_string(count) + " instead of " + std::to_string(expected) +
-                                         ": skipped");
+        case kStateEnd:
+            if (inByte != kSysExEnd)
+            {
+                ioResult.mWarnings.push_back(std::string(mBulk ? "32-voice bulk" : "single-voice") + " dump at " +
+                                             ByteOffsetText(mDumpStart) + " has no F7 after its checksum (" +
+                                             ByteOffsetText(inOffset) + "): dropped");
+                mState = restart;
+                return ParseStep::kContinue;
+            }
             mState = kStateIdle;
+            if (mChecksumMismatch)
+                ioResult.mWarnings.push_back(
+                    std::string(mBulk ? "32-voice bulk" : "single-voice") + " dump at " + ByteOffsetText(mDumpStart) +
+                    ": checksum " + std::to_string(mChecksumFound) + " does not match its data (" +
+                    std::to_string(mChecksumExpected) + " expected); the voices are read as they are");
+            if (!mBulk)
+            {
+                if (mVoiceCount > 0)
+                    ioResult.mWarnings.push_back("the single-voice dump at " + ByteOffsetText(mDumpStart) +
+                                                 " ends the read; the " + std::to_string(mVoiceCount) +
+                                                 " voices of the bulk dumps before it are not kept");
+                PackClassicSingleVoice(mBuffer.data() + kSingleDumpOffset, mBuffer.data());
+                mVoiceCount = 1;
+                return ParseStep::kStop;
+            }
+            mVoiceCount += static_cast<int>(kClassicBankVoiceCount);
+            return mVoiceCount >= static_cast<int>(kClassicMaxVoiceCount) ? ParseStep::kStop : ParseStep::kContinue;
+        default:
+        {
+            // Data: the state is the buffer offset + 8; the target range was
+            // checked against the buffer when the byte count was accepted.
+            const std::uint8_t value = inByte & 0x7F;
+            mBuffer[static_cast<std::size_t>(mState - kStateData)] = value;
+            mDataSum += value;
+            mState = --mRemaining == 0 ? kStateChecksum : mState + 1;
             return ParseStep::kContinue;
         }
-        mState = kStateData + static_cast<std::int32_t>(target);
-        mRemaining = static_cast<std::int32_t>(expected);
-        mDataSum = 0;
-        return ParseStep::kContinue;
-    }
-    case kStateChecksum:
-    {
-        const std::uint32_t expected = (0x80 - (mDataSum & 0x7F)) & 0x7F;
-        mChecksumMismatch = (inByte & 0x7F) != expected;
-        mChecksumFound = inByte;
-        mChecksumExpected = static_cast<std::uint8_t>(expected);
-        mState = kStateEnd;
-        return ParseStep::kContinue;
-    }
-    case kStateEnd:
-        if (inByte != kSysExEnd)
-        {
-            ioResult.mWarnings.push_back(std::string(mBulk ? "32-voice bulk" : "single-voice") + " dump at " +
-                                         ByteOffsetText(mDumpStart) + " has no F7 after its checksum (" +
-                                         ByteOffsetText(inOffset) + "): dropped");
-            mState = restart;
-            return ParseStep::kContinue;
-        }
-        mState = kStateIdle;
-        if (mChecksumMismatch)
-            ioResult.mWarnings.push_back(
-                std::string(mBulk ? "32-voice bulk" : "single-voice") + " dump at " + ByteOffsetText(mDumpStart) +
-                ": checksum " + std::to_string(mChecksumFound) + " does not match its data (" +
-                std::to_string(mChecksumExpected) + " expected); the voices are read as they are");
-        if (!mBulk)
-        {
-            if (mVoiceCount > 0)
-                ioResult.mWarnings.push_back("the single-voice dump at " + ByteOffsetText(mDumpStart) +
-                                             " ends the read; the " + std::to_string(mVoiceCount) +
-                                             " voices of the bulk dumps before it are not kept");
-            PackClassicSingleVoice(mBuffer.data() + kSingleDumpOffset, mBuffer.data());
-            mVoiceCount = 1;
-            return ParseStep::kStop;
-        }
-        mVoiceCount += static_cast<int>(kClassicBankVoiceCount);
-        return mVoiceCount >= static_cast<int>(kClassicMaxVoiceCount) ? ParseStep::kStop : ParseStep::kContinue;
-    default:
-    {
-        // Data: the state is the buffer offset + 8; the target range was
-        // checked against the buffer when the byte count was accepted.
-        const std::uint8_t value = inByte & 0x7F;
-        mBuffer[static_cast<std::size_t>(mState - kStateData)] = value;
-        mDataSum += value;
-        mState = --mRemaining == 0 ? kStateChecksum : mState + 1;
-        return ParseStep::kContinue;
-    }
     }
 }
 

@@ -20,7 +20,7 @@ namespace Oskelund
 inline constexpr std::size_t kClassicPackedVoiceSize = 128;
 inline constexpr std::size_t kClassicSingleVoiceSize = 155;
 inline constexpr std::size_t kClassicBankVoiceCount = 32;
-inline constexpr std::size_t kClassicBankSize = kClassicBankVoiceCount * kClassicPackedVoiceSize; // 4096
+inline constexpr std::size_t kClassicBankSize = kClassicBankVoiceCount * kClassicPackedVoiceSize;      // 4096
 inline constexpr std::size_t kClassicSingleRunSize = kClassicBankVoiceCount * kClassicSingleVoiceSize; // 4960
 inline constexpr std::size_t kClassicMaxVoiceCount = 256;
 inline constexpr std::size_t kClassicVoiceBufferSize = kClassicMaxVoiceCount * kClassicPackedVoiceSize;

@@ -27,9 +27,7 @@ void IPresetManagerMessageListener::handleMessage(const juce::Message& inMessage
 
 // -- Construction --------------------------------------------------------------------------------
 
-IPresetManager::IPresetManager(std::unique_ptr<PresetLoader> inLoader) : mAsyncPresetLoader(std::move(inLoader))
-{
-}
+IPresetManager::IPresetManager(std::unique_ptr<PresetLoader> inLoader) : mAsyncPresetLoader(std::move(inLoader)) {}
 
 IPresetManager::~IPresetManager()
 {
@@ -68,18 +66,18 @@ void IPresetManager::DispatchNotification(int inCode)
 {
     switch (inCode)
     {
-    case IPresetManagerMessageListener::kPresetModified:
-        for (IListener* listener : mListeners)
-            listener->OnPresetModified(mNotifiedId, mNotifiedPart, mNotifiedEntry);
-        break;
-    case IPresetManagerMessageListener::kCurrentPresetChanged:
-        NotifyCurrentPresetChanged();
-        break;
-    case IPresetManagerMessageListener::kPresetManagerChanged:
-        NotifyPresetManagerChanged();
-        break;
-    default:
-        break;
+        case IPresetManagerMessageListener::kPresetModified:
+            for (IListener* listener : mListeners)
+                listener->OnPresetModified(mNotifiedId, mNotifiedPart, mNotifiedEntry);
+            break;
+        case IPresetManagerMessageListener::kCurrentPresetChanged:
+            NotifyCurrentPresetChanged();
+            break;
+        case IPresetManagerMessageListener::kPresetManagerChanged:
+            NotifyPresetManagerChanged();
+            break;
+        default:
+            break;
     }
 }
 

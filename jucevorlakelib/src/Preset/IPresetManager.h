@@ -141,10 +141,9 @@ public:
             mPresetDatabase = inController.get();
         else
             mPresetDatabase = nullptr;
-        mPresetBrowserController = BrowserControllerPtr(
-            inController.release(), [](PresetBrowserController* inPointer) {
-                delete static_cast<BrowserController*>(inPointer);
-            });
+        mPresetBrowserController = BrowserControllerPtr(inController.release(), [](PresetBrowserController* inPointer) {
+            delete static_cast<BrowserController*>(inPointer);
+        });
     }
     // CException "You need to define a mPresetParamWrapper to use this function " when none.
     IPresetParamWrapper& GetPresetParamWrapper();
@@ -267,8 +266,8 @@ public:
     virtual bool WritePresetToTempFile(std::string& outPath, const PresetData& inPreset);
     virtual bool WriteFileSlotToTempFile(std::string& outPath, int inSlot, const std::filesystem::path& inSource,
                                          int inChild);
-    virtual void ImportClassicVoiceFile(const std::filesystem::path& /*inFile*/, std::vector<PresetData>& /*outPresets*/,
-                                        const std::string& /*inPackName*/)
+    virtual void ImportClassicVoiceFile(const std::filesystem::path& /*inFile*/,
+                                        std::vector<PresetData>& /*outPresets*/, const std::string& /*inPackName*/)
     {
     }
     virtual bool HasVoiceConvertor() { return false; }
@@ -302,7 +301,8 @@ public:
     {
         outName = inDisplayName;
     }
-    virtual void CollectPresetFiles(const PresetData& /*inPreset*/, ExportFileList& /*ioFiles*/, std::uint32_t /*inPart*/)
+    virtual void CollectPresetFiles(const PresetData& /*inPreset*/, ExportFileList& /*ioFiles*/,
+                                    std::uint32_t /*inPart*/)
     {
     }
     virtual void ScanSamples(const std::string& /*inItem*/, std::vector<std::string>& /*ioFiles*/, bool /*inFlag*/) {}

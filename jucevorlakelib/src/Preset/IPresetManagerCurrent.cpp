@@ -3,11 +3,11 @@
 // between single and multi, and group copies and loads.
 #include "Preset/IPresetManager.h"
 
+#include "IUndoSystem.h"
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
 #include "Preset/PresetManagerHelpers.h"
 #include "basictools/Log.h"
-#include "IUndoSystem.h"
 
 #include <algorithm>
 
@@ -56,16 +56,15 @@ std::filesystem::path IPresetManager::GetPresetFilesFolder() const
 // -- Current preset ----------------------------------------------------------------------------
 
 void IPresetManager::SetCurrentPreset(const PresetData& inPreset, const std::filesystem::path& inPath,
-                                          std::uint32_t inPart)
+                                      std::uint32_t inPart)
 {
     mLoadedPart = inPart;
     mCurrentFilePath = inPath;
     if (inPath.empty())
     {
         const std::filesystem::path folder =
-            GetPresetFilesFolder() /
-            PresetPathFromUtf8(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(inPreset.mId.mInstrumentId),
-                                                              true));
+            GetPresetFilesFolder() / PresetPathFromUtf8(InstrumentCatalog::GetFullName(
+                                         static_cast<std::uint32_t>(inPreset.mId.mInstrumentId), true));
         mCurrentFilePath = inPreset.mId.GetFilePath(folder, inPreset.mId.mFactory);
         CLog::Write(kCategory, kLogInfo, "SetCurrentPreset -> Got an empty path, set path to ",
                     PresetPathToUtf8(mCurrentFilePath));
@@ -153,7 +152,8 @@ void IPresetManager::MarkPresetModified(std::uint32_t /*inParamId*/, std::uint32
             entry = -1;
         }
     }
-    else if (mCurrentPreset.mId.mMode == PresetDataId::eMode_Multi && IsValidIndex(inEntry, mCurrentPreset.mSlotIds.size()))
+    else if (mCurrentPreset.mId.mMode == PresetDataId::eMode_Multi &&
+             IsValidIndex(inEntry, mCurrentPreset.mSlotIds.size()))
         id = mCurrentPreset.mSlotIds[inEntry];
     else
     {

@@ -188,10 +188,9 @@ IPresetManager::SaveFileResult IPresetManager::SavePresetFileAndUpdatePresetList
         std::filesystem::path base = mInstrumentFolderBase;
         if (base.is_relative())
             base = GetPresetFilesFolder() / base;
-        const std::filesystem::path folder =
-            (base / PresetPathFromUtf8(
-                        InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(copy.mId.mInstrumentId), true)))
-                .lexically_normal();
+        const std::filesystem::path folder = (base / PresetPathFromUtf8(InstrumentCatalog::GetFullName(
+                                                         static_cast<std::uint32_t>(copy.mId.mInstrumentId), true)))
+                                                 .lexically_normal();
         written = copy.SaveToFile(PresetPathToUtf8(folder));
         path = copy.mId.GetFilePath(folder, copy.mId.mFactory);
     }
@@ -325,8 +324,8 @@ IPresetManager::ReadForExportResult IPresetManager::ReadPresetForExport(const Pr
     mPresetDatabase->GetPresetFilePath(path, inId, true);
     if (path.empty())
         return result;
-    result.mValid = PresetData::ReadPresetFile(path, result.mPreset,
-                                               PresetData::kReadCheckFileSystem | PresetData::kReadUpgrade);
+    result.mValid =
+        PresetData::ReadPresetFile(path, result.mPreset, PresetData::kReadCheckFileSystem | PresetData::kReadUpgrade);
     return result;
 }
 

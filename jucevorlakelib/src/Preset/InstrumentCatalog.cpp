@@ -133,9 +133,17 @@ constexpr InstrumentCatalogEntry kEmptyEntry{};
 
 constexpr std::array<std::uint32_t, 13> kNoVersionSet = {15, 22, 48, 60, 66, 71, 77, 78, 82, 84, 86, 96, 101};
 
-constexpr std::array<std::string_view, 11> kCategoryNames = {
-    "No Category", "Analog Synthesizers", "Digital Synthesizers", "Pianos",  "Organs",   "Vocals",
-    "Strings",     "Samplers",            "Other",                "Effects", "Companion"};
+constexpr std::array<std::string_view, 11> kCategoryNames = {"No Category",
+                                                             "Analog Synthesizers",
+                                                             "Digital Synthesizers",
+                                                             "Pianos",
+                                                             "Organs",
+                                                             "Vocals",
+                                                             "Strings",
+                                                             "Samplers",
+                                                             "Other",
+                                                             "Effects",
+                                                             "Companion"};
 
 } // namespace
 
@@ -174,8 +182,7 @@ const std::map<std::uint32_t, InstrumentVariation>& InstrumentVariations()
 const std::map<std::uint32_t, std::uint32_t>& InstrumentUpgrades()
 {
     static const std::map<std::uint32_t, std::uint32_t> table = {
-        {1, 60},  {2, 40},  {4, 45},  {9, 57},  {11, 64}, {16, 70},
-        {18, 73}, {20, 76}, {27, 80}, {31, 83}, {37, 85},
+        {1, 60}, {2, 40}, {4, 45}, {9, 57}, {11, 64}, {16, 70}, {18, 73}, {20, 76}, {27, 80}, {31, 83}, {37, 85},
     };
     return table;
 }
@@ -193,8 +200,8 @@ const std::map<std::string, std::string>& InstrumentRenames()
 const std::map<std::uint32_t, std::string>& InstrumentShortNames()
 {
     static const std::map<std::uint32_t, std::string> table = {
-        {22, "Ulvane"}, {26, "Tines"},   {35, "Chapel"},  {50, "Duo"},     {60, "Multi"},
-        {86, "Lumen"},  {88, "Tallow"},  {91, "Flint"},   {96, "Strata"},  {104, "Crest"},
+        {22, "Ulvane"}, {26, "Tines"},  {35, "Chapel"}, {50, "Duo"},    {60, "Multi"},
+        {86, "Lumen"},  {88, "Tallow"}, {91, "Flint"},  {96, "Strata"}, {104, "Crest"},
     };
     return table;
 }

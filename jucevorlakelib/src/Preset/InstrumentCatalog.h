@@ -37,8 +37,8 @@ struct InstrumentCatalogEntry
     std::uint32_t version = 0;   // generation number
     std::string_view identifier; // compact lower-case identifier
     InstrumentCategory category = InstrumentCategory::NoCategory;
-    std::string_view suffix;     // " V", " " or ""
-    std::string_view slug;       // lower-case hyphenated identifier
+    std::string_view suffix; // " V", " " or ""
+    std::string_view slug;   // lower-case hyphenated identifier
 };
 
 // Number of catalogue entries; an index is valid when it is below this.

@@ -16,8 +16,7 @@ namespace Vorlake::JuceVorlakeLib
 {
 
 PresetArchiveError::PresetArchiveError(const std::string& inWhat, std::string inDetail)
-    : std::runtime_error(inWhat)
-    , mDetail(std::move(inDetail))
+    : std::runtime_error(inWhat), mDetail(std::move(inDetail))
 {
 }
 
@@ -62,8 +61,7 @@ using ClassTable = std::array<std::optional<std::uint32_t>, static_cast<std::siz
 class ArchiveWriter
 {
 public:
-    explicit ArchiveWriter(std::ostream& ioStream)
-        : mStream(ioStream)
+    explicit ArchiveWriter(std::ostream& ioStream) : mStream(ioStream)
     {
         if (!mStream)
             throw PresetArchiveError(kOutputStreamError, "the stream is not ready for writing");
@@ -147,9 +145,7 @@ bool IsArchiveSpace(int inChar)
 class ArchiveReader
 {
 public:
-    explicit ArchiveReader(std::istream& ioStream)
-        : mStream(ioStream)
-        , mBuffer(ioStream.rdbuf())
+    explicit ArchiveReader(std::istream& ioStream) : mStream(ioStream), mBuffer(ioStream.rdbuf())
     {
         if (!mStream || mBuffer == nullptr)
             Fail(kInputStreamError, "the stream is not ready for reading");
@@ -157,14 +153,15 @@ public:
 
         const std::uint64_t signatureLength = Unsigned(std::numeric_limits<std::uint64_t>::max());
         if (signatureLength != std::strlen(kSignature))
-            Fail("invalid signature", "the archive does not begin with the signature \"" + std::string(kSignature) + "\"");
+            Fail("invalid signature",
+                 "the archive does not begin with the signature \"" + std::string(kSignature) + "\"");
         if (StringBody(signatureLength) != kSignature)
-            Fail("invalid signature", "the archive does not begin with the signature \"" + std::string(kSignature) + "\"");
+            Fail("invalid signature",
+                 "the archive does not begin with the signature \"" + std::string(kSignature) + "\"");
         const std::uint64_t version = Unsigned(std::numeric_limits<std::uint16_t>::max());
         if (version > kArchiveLibraryVersion)
-            Fail("unsupported version",
-                 "archive library version " + std::to_string(version) + " is newer than " +
-                     std::to_string(kArchiveLibraryVersion));
+            Fail("unsupported version", "archive library version " + std::to_string(version) + " is newer than " +
+                                            std::to_string(kArchiveLibraryVersion));
         mLibraryVersion = static_cast<std::uint32_t>(version);
     }
 
@@ -194,9 +191,15 @@ public:
                  "\"" + std::string(token) + "\" is not a 32-bit integer at byte " + std::to_string(mTokenStart));
         return value;
     }
-    std::uint32_t Unsigned32() { return static_cast<std::uint32_t>(Unsigned(std::numeric_limits<std::uint32_t>::max())); }
+    std::uint32_t Unsigned32()
+    {
+        return static_cast<std::uint32_t>(Unsigned(std::numeric_limits<std::uint32_t>::max()));
+    }
     // One-byte flags are read as 16-bit numbers whose low byte is kept.
-    std::uint8_t Byte() { return static_cast<std::uint8_t>(Unsigned(std::numeric_limits<std::uint16_t>::max()) & 0xFFu); }
+    std::uint8_t Byte()
+    {
+        return static_cast<std::uint8_t>(Unsigned(std::numeric_limits<std::uint16_t>::max()) & 0xFFu);
+    }
     bool Bool()
     {
         const std::uint64_t value = Unsigned(std::numeric_limits<std::uint64_t>::max());
@@ -212,8 +215,8 @@ public:
         const bool whole = result.ec == std::errc() && result.ptr == token.data() + token.size();
         const float single = static_cast<float>(value);
         if (!whole || !std::isfinite(value) || !std::isfinite(single))
-            Fail(kInputStreamError, "\"" + std::string(token) + "\" is not a finite number at byte " +
-                                        std::to_string(mTokenStart));
+            Fail(kInputStreamError,
+                 "\"" + std::string(token) + "\" is not a finite number at byte " + std::to_string(mTokenStart));
         return single;
     }
     std::string String()
@@ -366,7 +369,8 @@ std::int32_t MetadataToInt(const std::string& inText)
         throw std::invalid_argument("invalid stoi argument");
     if (negative)
         value = -value;
-    if (overflow || value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+    if (overflow || value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
         throw std::out_of_range("stoi argument out of range");
     return static_cast<std::int32_t>(value);
 }
@@ -406,7 +410,8 @@ std::string FormatCharacteristics(const std::map<std::string, std::vector<std::s
     return text;
 }
 
-void ParseCharacteristics(const std::string& inText, std::map<std::string, std::vector<std::string>>& outCharacteristics)
+void ParseCharacteristics(const std::string& inText,
+                          std::map<std::string, std::vector<std::string>>& outCharacteristics)
 {
     for (const std::string& piece : SplitNonEmpty(inText, ';'))
     {

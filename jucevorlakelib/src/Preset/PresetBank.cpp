@@ -101,8 +101,8 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
     // An existing archive is replaced only once the new one is complete (below).
     std::error_code error;
     if (std::filesystem::exists(inArchivePath, error))
-        PRESET_LOG(kLogError, "This file is already existing, delete it before exporting: ",
-                   PresetPathToUtf8(inArchivePath));
+        PRESET_LOG(kLogError,
+                   "This file is already existing, delete it before exporting: ", PresetPathToUtf8(inArchivePath));
     if (ioPresets.empty())
     {
         PRESET_LOG(kLogError, "Cannot export an empty preset list", PresetPathToUtf8(inArchivePath));
@@ -113,7 +113,8 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
     for (PresetData& preset : ioPresets)
     {
         PresetDataId& id = preset.mId;
-        if (id.mInstrumentId == static_cast<std::int32_t>(kMeridoxVInstrumentId) && id.mMode == PresetDataId::eMode_Single)
+        if (id.mInstrumentId == static_cast<std::int32_t>(kMeridoxVInstrumentId) &&
+            id.mMode == PresetDataId::eMode_Single)
             preset.ConvertMeridoxSlotToPluginSingle(1, false);
         if (id.mFactory)
         {
@@ -167,8 +168,7 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
     }
     catch (const std::exception& failure)
     {
-        PRESET_LOG(kLogError, "Cannot write the bank archive ", QuotePathForLog(inArchivePath), " : ",
-                   failure.what());
+        PRESET_LOG(kLogError, "Cannot write the bank archive ", QuotePathForLog(inArchivePath), " : ", failure.what());
         return {false, "Cannot write the bank archive " + PresetPathToUtf8(inArchivePath)};
     }
     return {true, std::string()};
@@ -185,8 +185,8 @@ bool ReadBankImage(std::istream& ioStream, std::vector<FileToImport>& outFiles)
     }
     catch (const std::exception& failure)
     {
-        PRESET_LOG(kLogError, "Failed to read bank image in imported archive. With error : ",
-                   DescribeArchiveError(failure));
+        PRESET_LOG(kLogError,
+                   "Failed to read bank image in imported archive. With error : ", DescribeArchiveError(failure));
         return false;
     }
 }
@@ -199,7 +199,8 @@ bool ImportAdditionalFiles(const std::vector<FileToImport>& inFiles)
         const std::filesystem::path parent = file.path.parent_path();
         if (parent.empty())
         {
-            PRESET_LOG(kLogError, "Additional file: ", PresetPathToGenericUtf8(file.path), " has an empty parent directory");
+            PRESET_LOG(kLogError, "Additional file: ", PresetPathToGenericUtf8(file.path),
+                       " has an empty parent directory");
             continue;
         }
         std::error_code error;
@@ -270,8 +271,8 @@ void ImportBankImage(std::string inContent, const PresetBankFolders& inFolders)
 }
 
 // Reads one preset entry; false when it is skipped (no pack or name).
-bool ReadBankPreset(std::string inContent, PresetData& outPreset, std::vector<FileToImport>& outFiles,
-                    bool& ioResult, const PresetBankFolders& inFolders)
+bool ReadBankPreset(std::string inContent, PresetData& outPreset, std::vector<FileToImport>& outFiles, bool& ioResult,
+                    const PresetBankFolders& inFolders)
 {
     const auto size = static_cast<std::streamoff>(inContent.size());
     std::istringstream stream(std::move(inContent), std::ios::binary);
@@ -339,7 +340,8 @@ bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>&
         }
         catch (const std::exception& failure)
         {
-            PRESET_LOG(kLogError, "Couldn't import file: ", inEntryName, " With error : ", DescribeArchiveError(failure));
+            PRESET_LOG(kLogError, "Couldn't import file: ", inEntryName,
+                       " With error : ", DescribeArchiveError(failure));
             result = false;
         }
         catch (...)

@@ -11,10 +11,8 @@ namespace Vorlake::JuceVorlakeLib
 {
 
 PresetDataId::PresetDataId(std::string inPack, std::string inName, std::string inType, std::string inSoundDesigner)
-    : mName(std::move(inName))
-    , mPack(std::move(inPack))
-    , mSoundDesigner(std::move(inSoundDesigner))
-    , mType(std::move(inType))
+    : mName(std::move(inName)), mPack(std::move(inPack)), mSoundDesigner(std::move(inSoundDesigner)),
+      mType(std::move(inType))
 {
 }
 
@@ -42,10 +40,7 @@ bool PresetDataId::IsTwoPartMulti() const
            mInstrumentPart1 != 0 && mInstrumentPart2 != 0;
 }
 
-PresetData::PresetData(const PresetDataId& inId)
-    : mId(inId)
-{
-}
+PresetData::PresetData(const PresetDataId& inId) : mId(inId) {}
 
 void PresetData::SetStringValue(const std::string& inKey, const std::string& inValue)
 {

@@ -22,8 +22,8 @@ namespace
 void LogReadFailure(const std::filesystem::path& inPath, const std::exception* inError)
 {
     if (inError != nullptr)
-        PRESET_LOG(kLogError, "Invalid preset : could not read data \"", QuotePathForLog(inPath), "\" with error : ",
-                   DescribeArchiveError(*inError));
+        PRESET_LOG(kLogError, "Invalid preset : could not read data \"", QuotePathForLog(inPath),
+                   "\" with error : ", DescribeArchiveError(*inError));
     else
         PRESET_LOG(kLogError, "Invalid preset : could not read data \"", QuotePathForLog(inPath), "\"");
 }
@@ -144,16 +144,16 @@ bool PresetData::WritePresetFile(const std::filesystem::path& inPath, PresetData
         const std::string bytes = Serialize(ioPreset);
         if (!WriteFileAtomically(inPath, bytes))
         {
-            PRESET_LOG(kLogError, "could not reopen preset for save for error checking permissions: ",
-                       PresetPathToUtf8(inPath));
+            PRESET_LOG(kLogError,
+                       "could not reopen preset for save for error checking permissions: ", PresetPathToUtf8(inPath));
             throw PresetArchiveError("output stream error", "the file cannot be written");
         }
         PRESET_LOG(kLogNotice, "save preset to file : ", PresetPathToUtf8(inPath));
     }
     catch (const std::exception& failure)
     {
-        PRESET_LOG(kLogError, "Failed to write data to ", QuotePathForLog(inPath), " with error : ",
-                   DescribeArchiveError(failure));
+        PRESET_LOG(kLogError, "Failed to write data to ", QuotePathForLog(inPath),
+                   " with error : ", DescribeArchiveError(failure));
         return false;
     }
     catch (...)
@@ -175,8 +175,8 @@ bool PresetData::WritePresetFile(const std::filesystem::path& inPath, PresetData
     }
     catch (const std::exception& failure)
     {
-        PRESET_LOG(kLogError, "Failed to check for errors in file ", QuotePathForLog(inPath), " with error : ",
-                   DescribeArchiveError(failure));
+        PRESET_LOG(kLogError, "Failed to check for errors in file ", QuotePathForLog(inPath),
+                   " with error : ", DescribeArchiveError(failure));
     }
     catch (...)
     {
@@ -195,14 +195,14 @@ bool HasNameAndPack(const PresetDataId& inId)
     return false;
 }
 
-
 // Presets are saved under absolute folders only, never where the process
 // happens to run.
 bool IsAbsoluteFolder(const std::string& inPath, const char* inWhat)
 {
     if (PresetPathFromUtf8(inPath).is_absolute())
         return true;
-    PRESET_LOG(kLogError, "can not save a preset under a relative ", inWhat, " : ", QuotePathForLog(PresetPathFromUtf8(inPath)));
+    PRESET_LOG(kLogError, "can not save a preset under a relative ", inWhat, " : ",
+               QuotePathForLog(PresetPathFromUtf8(inPath)));
     return false;
 }
 } // namespace
@@ -242,8 +242,8 @@ void PresetData::CheckPresetDataAgainstFileSystem(const std::filesystem::path& i
         stored.mId.mPack = folderName;
     if (!WriteFileAtomically(inPath, Serialize(stored)))
     {
-        PRESET_LOG(kLogError, "could not reopen preset for save for error checking permissions: ",
-                   QuotePathForLog(inPath));
+        PRESET_LOG(kLogError,
+                   "could not reopen preset for save for error checking permissions: ", QuotePathForLog(inPath));
         throw PresetArchiveError("output stream error", "the file cannot be rewritten");
     }
     PRESET_LOG(kLogNotice, "save preset to file : ", QuotePathForLog(inPath));

@@ -94,8 +94,8 @@ bool PresetData::IsDifferentFrom(const PresetData& inOther) const
     {
         if (it->first != other->first || !ValuesMatch(it->second, other->second))
         {
-            CLog::Write("preset", kLogInfo, "Preset are different ", it->first, " : ", it->second, " =/= ",
-                        other->first, " : ", other->second);
+            CLog::Write("preset", kLogInfo, "Preset are different ", it->first, " : ", it->second,
+                        " =/= ", other->first, " : ", other->second);
             return true;
         }
     }

@@ -47,8 +47,7 @@ public:
     virtual void Post(const PresetLoadRequest& inRequest) = 0;
     // Applies a read preset's values: 0 applied (go on), 1 failed, 2 not applied
     // or superseded (stop here).
-    virtual int LoadStep1(PresetData& ioPreset, const PresetLoadRequest& inRequest,
-                          IPresetParamWrapper& ioWrapper) = 0;
+    virtual int LoadStep1(PresetData& ioPreset, const PresetLoadRequest& inRequest, IPresetParamWrapper& ioWrapper) = 0;
     // Stops the loader's thread, if it has one.
     virtual void Stop() = 0;
     // A queued request is being loaded.

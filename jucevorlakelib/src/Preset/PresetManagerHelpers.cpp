@@ -20,17 +20,17 @@ std::uint32_t GetSlotCount(std::int32_t inInstrumentId)
 {
     switch (inInstrumentId)
     {
-    case 1:
-    case 7:
-    case 50:
-    case 60:
-        return 2;
-    case 13:
-        return 12;
-    case 26:
-        return 10;
-    default:
-        return 0;
+        case 1:
+        case 7:
+        case 50:
+        case 60:
+            return 2;
+        case 13:
+            return 12;
+        case 26:
+            return 10;
+        default:
+            return 0;
     }
 }
 
@@ -171,7 +171,6 @@ std::int32_t CheckPresetNameValidity(const std::string& inName)
     return IsUnsafePresetPathName(inName) ? 6 : 0;
 }
 
-
 // -- Check report -------------------------------------------------------------------------------
 
 void RemoveCheckEntry(PresetCheckReport& ioReport, const PresetCheckEntry& inEntry)
@@ -219,8 +218,8 @@ void ScaleTutorialArea(TutorialRecord& ioRecord, float inFactor)
     const double top = std::floor(area.mY * factor);
     const double right = std::ceil((area.mX + area.mWidth) * factor);
     const double bottom = std::ceil((area.mY + area.mHeight) * factor);
-    ioRecord.mScaledArea = TutorialArea{static_cast<int>(left), static_cast<int>(top),
-                                        static_cast<int>(right - left), static_cast<int>(bottom - top)};
+    ioRecord.mScaledArea = TutorialArea{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                                        static_cast<int>(bottom - top)};
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -398,7 +398,8 @@ namespace
 {
 std::string MacroNamePrefix(const PresetData& inPreset)
 {
-    return GetPartDisplayName(inPreset.GetPartInstrument().second, static_cast<std::uint32_t>(inPreset.mId.mInstrumentId))
+    return GetPartDisplayName(inPreset.GetPartInstrument().second,
+                              static_cast<std::uint32_t>(inPreset.mId.mInstrumentId))
         .first;
 }
 } // namespace
@@ -473,27 +474,27 @@ FxSelectorPair FxSelectorsFor(std::int32_t inInstrument)
 {
     switch (inInstrument)
     {
-    case 0:
-        return {0.0f, 0};
-    case 22: // pianos
-    case 26:
-        return {1.0f / 2.0f, 4};
-    case 35: // organs
-    case 53:
-        return {1.0f / 3.0f, 7};
-    case 16: // strings
-    case 38:
-    case 49:
-    case 67:
-    case 70:
-        return {5.0f / 12.0f, 4};
-    case 19: // vocals
-    case 41:
-    case 56:
-    case 79:
-        return {5.0f / 12.0f, 6};
-    default:
-        return {5.0f / 12.0f, 7};
+        case 0:
+            return {0.0f, 0};
+        case 22: // pianos
+        case 26:
+            return {1.0f / 2.0f, 4};
+        case 35: // organs
+        case 53:
+            return {1.0f / 3.0f, 7};
+        case 16: // strings
+        case 38:
+        case 49:
+        case 67:
+        case 70:
+            return {5.0f / 12.0f, 4};
+        case 19: // vocals
+        case 41:
+        case 56:
+        case 79:
+            return {5.0f / 12.0f, 6};
+        default:
+            return {5.0f / 12.0f, 7};
     }
 }
 } // namespace

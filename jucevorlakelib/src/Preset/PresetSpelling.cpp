@@ -20,11 +20,13 @@ HunspellSpellingDictionary::HunspellSpellingDictionary(std::unique_ptr<Hunspell>
 
 HunspellSpellingDictionary::~HunspellSpellingDictionary() = default;
 
-std::unique_ptr<HunspellSpellingDictionary> HunspellSpellingDictionary::Load(const std::filesystem::path& inAffixFile,
-                                                                             const std::filesystem::path& inDictionaryFile)
+std::unique_ptr<HunspellSpellingDictionary>
+HunspellSpellingDictionary::Load(const std::filesystem::path& inAffixFile,
+                                 const std::filesystem::path& inDictionaryFile)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(inAffixFile, error) || !std::filesystem::is_regular_file(inDictionaryFile, error))
+    if (!std::filesystem::is_regular_file(inAffixFile, error) ||
+        !std::filesystem::is_regular_file(inDictionaryFile, error))
     {
         CLog::Write("preset", kLogError, KYV_LOG_HERE, "Spelling dictionary not found: ", inAffixFile.string(), " and ",
                     inDictionaryFile.string());

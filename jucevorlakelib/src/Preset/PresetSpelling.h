@@ -32,8 +32,9 @@ public:
     static constexpr const char* kDefaultDictionaryFile = "/usr/share/hunspell/en_US.dic";
 
     // Loads the two files; nullptr (logged) when either is missing.
-    static std::unique_ptr<HunspellSpellingDictionary> Load(const std::filesystem::path& inAffixFile = kDefaultAffixFile,
-                                                            const std::filesystem::path& inDictionaryFile = kDefaultDictionaryFile);
+    static std::unique_ptr<HunspellSpellingDictionary>
+    Load(const std::filesystem::path& inAffixFile = kDefaultAffixFile,
+         const std::filesystem::path& inDictionaryFile = kDefaultDictionaryFile);
     ~HunspellSpellingDictionary() override;
 
     // Adds words (the maker's terms) for this dictionary's lifetime.

@@ -91,8 +91,9 @@ void PresetDataId::UpgradeTypes()
 
     if (mSubtype.empty() && mName != "Default")
     {
-        const auto fixed = std::find_if(kTypeDefaults.begin(), kTypeDefaults.end(),
-                                        [&](const TypeDefault& inDefault) { return inDefault.instrument == instrument; });
+        const auto fixed = std::find_if(kTypeDefaults.begin(), kTypeDefaults.end(), [&](const TypeDefault& inDefault) {
+            return inDefault.instrument == instrument;
+        });
         const auto subtypeByCharacteristic = [this](const PresetRenameTable& inTable) {
             for (const auto& characteristic : mLegacyCharacteristics)
                 if (const auto it = inTable.find(characteristic); it != inTable.end())

@@ -59,8 +59,8 @@ constexpr std::size_t kPackNameLimit = 24;
 constexpr const char* kStateReservedKey = "__STATE__RESERVED__";
 
 const std::array<const char*, 31> kSmallWords = {
-    "and", "to", "in", "of", "is", "as", "at", "a", "an", "it", "or", "on", "the", "&", "n", "for",
-    "into", "w", "with", "m7", "m9", "bpm", "la", "du", "le", "un", "les", "des", "ne", "de", "it)"};
+    "and",  "to", "in",   "of", "is", "as",  "at", "a",  "an", "it", "or",  "on",  "the", "&",  "n",  "for",
+    "into", "w",  "with", "m7", "m9", "bpm", "la", "du", "le", "un", "les", "des", "ne",  "de", "it)"};
 
 bool IsSmallWord(const std::string& inWord)
 {
@@ -75,8 +75,14 @@ bool HasOnlyFileNameCharacters(const std::string& inText)
     return inText.find_first_not_of(kFileNameCharacters) == std::string::npos;
 }
 
-bool IsLower(char inChar) { return inChar >= 'a' && inChar <= 'z'; }
-bool IsUpper(char inChar) { return inChar >= 'A' && inChar <= 'Z'; }
+bool IsLower(char inChar)
+{
+    return inChar >= 'a' && inChar <= 'z';
+}
+bool IsUpper(char inChar)
+{
+    return inChar >= 'A' && inChar <= 'Z';
+}
 
 std::vector<std::string> SplitAtSpaces(const std::string& inText)
 {
@@ -97,14 +103,13 @@ std::vector<std::string> SplitAtSpaces(const std::string& inText)
 PresetValidationLists DefaultLists()
 {
     PresetValidationLists lists;
-    lists.soundDesigners = {"Vorlake",      "Vorlake Sound Design", "Ann",        "Anna Lindqvist", "Bram Keller",
-                            "Carla Mendes", "Dario Fenn",           "Elin Ostrom", "Felix Aubert",  "Greta Vos",
-                            "Hugo Marchetti", "Ines Kovac",         "Jonas Brink", "Kai Moreau",    "Lena Hart"};
+    lists.soundDesigners = {"Vorlake",        "Vorlake Sound Design", "Ann",         "Anna Lindqvist", "Bram Keller",
+                            "Carla Mendes",   "Dario Fenn",           "Elin Ostrom", "Felix Aubert",   "Greta Vos",
+                            "Hugo Marchetti", "Ines Kovac",           "Jonas Brink", "Kai Moreau",     "Lena Hart"};
     lists.tributeArtists = {"Modular Pioneers Tribute", "Synth Pop Tribute", "Film Score Tribute",
                             "Ambient Masters Tribute", "Acid House Tribute"};
-    lists.packsByInstrument = {{22, {"Factory", "Vintage Factory"}},
-                               {26, {"Factory", "Vintage Factory"}},
-                               {66, {"Factory"}}};
+    lists.packsByInstrument = {
+        {22, {"Factory", "Vintage Factory"}}, {26, {"Factory", "Vintage Factory"}}, {66, {"Factory"}}};
     lists.forbiddenWord = "vorlake";
     lists.exemptPresetName = "Vorlake Classic";
     return lists;
@@ -233,7 +238,8 @@ namespace
 void AddGuidelineText(PresetValidationReport& ioReport, const PresetData& inPreset, const std::string& inSeparator,
                       const std::string& inText)
 {
-    const std::string message = "[" + InstrumentCatalog::GetName(static_cast<std::uint32_t>(inPreset.mId.mInstrumentId)) +
+    const std::string message = "[" +
+                                InstrumentCatalog::GetName(static_cast<std::uint32_t>(inPreset.mId.mInstrumentId)) +
                                 "] " + inPreset.mId.mName + inSeparator + inText + ".";
     CLog::Write("common", kLogWarning, message);
     ioReport.AddResult(17, message, inPreset);
@@ -270,9 +276,10 @@ bool PresetData::IsInstrumentVariationValid(std::int32_t inPart) const
 {
     if (inPart < 0 || inPart > 2)
         return false;
-    const std::int32_t instrument = inPart == 1 ? mId.mInstrumentPart1 : (inPart == 2 ? mId.mInstrumentPart2 : mId.mInstrumentId);
-    const std::int32_t stored =
-        inPart == 1 ? mId.mInstrumentPart1VariationIdx : (inPart == 2 ? mId.mInstrumentPart2VariationIdx : mId.mVariation);
+    const std::int32_t instrument =
+        inPart == 1 ? mId.mInstrumentPart1 : (inPart == 2 ? mId.mInstrumentPart2 : mId.mInstrumentId);
+    const std::int32_t stored = inPart == 1 ? mId.mInstrumentPart1VariationIdx
+                                            : (inPart == 2 ? mId.mInstrumentPart2VariationIdx : mId.mVariation);
     const auto& variations = InstrumentVariations();
     const auto entry = variations.find(static_cast<std::uint32_t>(instrument));
     if (instrument == 0 || instrument < 0 || entry == variations.end())
@@ -308,8 +315,8 @@ void CheckTypeAndSubtype(PresetValidationReport& ioErrors, const PresetData& inP
         {
             const bool accepted = id.mSubtype.empty() ? id.mType == "Template" : Contains(type->second, id.mSubtype);
             if (!accepted)
-                ioErrors.AddResult(11, "Invalid SubType " + id.mSubtype + " [Type:" + id.mType + "] for file " + inLabel,
-                                   inPreset);
+                ioErrors.AddResult(
+                    11, "Invalid SubType " + id.mSubtype + " [Type:" + id.mType + "] for file " + inLabel, inPreset);
         }
     }
 }
@@ -383,7 +390,8 @@ void CheckNames(PresetValidationReport& ioErrors, const PresetData& inPreset, co
 {
     const PresetDataId& id = inPreset.mId;
     const auto packWords = SplitAtSpaces(id.mPack);
-    if (std::any_of(packWords.begin(), packWords.end(), [](const std::string& w) { return WordNeedsCapital(w, false); }))
+    if (std::any_of(packWords.begin(), packWords.end(),
+                    [](const std::string& w) { return WordNeedsCapital(w, false); }))
         ioErrors.AddResult(18, "Pack " + id.mPack + " for file " + inLabel, inPreset);
     if (id.mPack.find('_') != std::string::npos)
         ioErrors.AddResult(6, id.mPack, inPreset);
@@ -556,20 +564,20 @@ std::string GetNameValidityMessage(const std::string& inKind, std::int32_t inCod
 {
     switch (inCode)
     {
-    case 0:
-        return {};
-    case 1:
-        return "This " + inKind + " name cannot be empty.";
-    case 2:
-        return "This " + inKind + " name cannot start or end with a space.";
-    case 3:
-        return "This " + inKind + " name cannot start or end with a dot.";
-    case 4:
-        return "This " + inKind + " name cannot be used because it's reserved by the system.";
-    case 5:
-        return "This " + inKind + " already exists.";
-    default:
-        return "This " + inKind + " name is not allowed.";
+        case 0:
+            return {};
+        case 1:
+            return "This " + inKind + " name cannot be empty.";
+        case 2:
+            return "This " + inKind + " name cannot start or end with a space.";
+        case 3:
+            return "This " + inKind + " name cannot start or end with a dot.";
+        case 4:
+            return "This " + inKind + " name cannot be used because it's reserved by the system.";
+        case 5:
+            return "This " + inKind + " already exists.";
+        default:
+            return "This " + inKind + " name is not allowed.";
     }
 }
 
@@ -668,8 +676,8 @@ void CheckMeridoxMacrosAndSwitches(PresetValidationReport& ioWarnings, const Pre
             mapped = value != nullptr && HoldsMapping(*value);
         }
         if (!mapped)
-            ioWarnings.AddGuideline(inPreset,
-                                    "Macro " + std::to_string(macro) + " has a defined name but no assigned paramaters");
+            ioWarnings.AddGuideline(inPreset, "Macro " + std::to_string(macro) +
+                                                  " has a defined name but no assigned paramaters");
     }
     for (const char* key : {"FX1_OnOff", "FX2_OnOff", "MasterDelay_OnOff", "MasterReverb_OnOff"})
         ReportSwitchOff(inPreset, ioWarnings, key);

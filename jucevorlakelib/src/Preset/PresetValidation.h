@@ -33,10 +33,7 @@ class PresetValidationReport
 {
 public:
     PresetValidationReport() = default;
-    explicit PresetValidationReport(std::string inRootFolder)
-        : rootFolder(std::move(inRootFolder))
-    {
-    }
+    explicit PresetValidationReport(std::string inRootFolder) : rootFolder(std::move(inRootFolder)) {}
 
     // Appends a finding; the paths are the preset's file path under rootFolder
     // and its instrument's folder.
@@ -91,7 +88,8 @@ void ValidatePresetFile(PresetValidationReport& ioErrors, PresetValidationReport
                         const std::map<std::string, std::vector<std::string>>& inCharacteristics,
                         const std::vector<std::string>& inPacks);
 // Length, validity and character checks of the preset name and its file name.
-void CheckPresetNameLengths(const PresetData& inPreset, PresetValidationReport& ioErrors, const std::string& inFileName);
+void CheckPresetNameLengths(const PresetData& inPreset, PresetValidationReport& ioErrors,
+                            const std::string& inFileName);
 // The PresetData class version in a preset file's head ("22 serialization::
 // archive 10 0 <version>"): code 34 for a file that cannot be opened, code 38
 // for another header. A file too short to hold a version, or without a number

@@ -2,8 +2,8 @@
 // importer of this synthesizer.
 #pragma once
 
-#include "VST3/BaseController.h"
 #include "Preset/ClassicVoiceConvertor.h"
+#include "VST3/BaseController.h"
 
 #include <memory>
 

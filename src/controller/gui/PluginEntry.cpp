@@ -65,8 +65,8 @@ public:
 // One class record: the class id and category given, every other field the product's.
 PClassInfo2 MakeClassInfo(const TUID inClassId, const char* inCategory)
 {
-    return PClassInfo2(inClassId, PClassInfo::kManyInstances, inCategory, kProductName, 0, kSubCategories, "",
-                       kVersion, kSdkVersion);
+    return PClassInfo2(inClassId, PClassInfo::kManyInstances, inCategory, kProductName, 0, kSubCategories, "", kVersion,
+                       kSdkVersion);
 }
 
 const PClassInfo2& AudioModuleClassInfo()
@@ -110,9 +110,8 @@ KYV_EXPORT IPluginFactory* GetPluginFactory()
             sFactory->addRef();
             return sFactory;
         }
-        auto* factory =
-            new KyvPluginFactory(PFactoryInfo(kVendor, "https://www.vorlake.invalid", "mailto:support@vorlake.invalid",
-                                              PFactoryInfo::kUnicode));
+        auto* factory = new KyvPluginFactory(PFactoryInfo(kVendor, "https://www.vorlake.invalid",
+                                                          "mailto:support@vorlake.invalid", PFactoryInfo::kUnicode));
         sFactory = factory;
         factory->registerClass(&AudioModuleClassInfo(), &Vorlake::KYV::KYVController::CreateInstance);
         factory->registerClass(&CompatibilityClassInfo(), &CreateCompatibility);

@@ -125,8 +125,8 @@ TEST(AttributesHolder, CopiesOnlyDifferingValuesOfMatchingAttributes)
 
     MapHolder from(slider), to(slider);
     from.mValues = {{"label", AttributeValue(&fader)}, {"size", AttributeValue(3)}, {"secret", AttributeValue(1)}};
-    to.mValues = {{"label", AttributeValue(std::string("fader"))}, {"size", AttributeValue(4)},
-                  {"secret", AttributeValue(2)}};
+    to.mValues = {
+        {"label", AttributeValue(std::string("fader"))}, {"size", AttributeValue(4)}, {"secret", AttributeValue(2)}};
     to.CopyAttributesFrom(from);
     EXPECT_EQ(to.mWrites, 1); // only size: the equal texts and the left-out attribute stay
     EXPECT_EQ(static_cast<int>(to.mValues["size"]), 3);

@@ -1,5 +1,5 @@
-#include "DeclarativeUI/ReferencePosition.h"
 #include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/ReferencePosition.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
 
@@ -113,7 +113,8 @@ TEST(BuildContext, DiscreteConstantsFollowTheParameterIndex)
 {
     FakeParameters parameters;
     SShared shared = SharedWithParameters(parameters);
-    Xml good("<string name=\"LABEL\" param=\"Mode\"><v val=\"a\"/><v val=\"b\"/><v val=\"c + 1\"/><v val=\"d\"/></string>");
+    Xml good(
+        "<string name=\"LABEL\" param=\"Mode\"><v val=\"a\"/><v val=\"b\"/><v val=\"c + 1\"/><v val=\"d\"/></string>");
     EXPECT_EQ(UIBuilder::GetDiscreteStringConstant(good.Root(), "LABEL", parameters, shared), "c + 1");
     shared.mDoubleConstants.Assign("c", 2.0);
     EXPECT_EQ(UIBuilder::GetDiscreteDoubleConstant(good.Root(), "LABEL", parameters, shared), 3.0);
@@ -189,7 +190,9 @@ TEST(BuildContext, StylesAndListAttributes)
     shared.mStyles["Big"] = xml.Child("style");
     shared.mStringConstants["S"] = "Big";
     EXPECT_EQ(shared.GetStyleNode(xml.Child("n")), xml.Child("style"));
-    EXPECT_EQ(MessageOf([&] { UIBuilderUtils::FindStyle(FindXmlAttribute(xml.Child("n"), "predefined-style"), shared.mStyles); }),
+    EXPECT_EQ(MessageOf([&] {
+                  UIBuilderUtils::FindStyle(FindXmlAttribute(xml.Child("n"), "predefined-style"), shared.mStyles);
+              }),
               "Style ${S} not existing");
     EXPECT_EQ(UIBuilderUtils::FindStyle(FindXmlAttribute(xml.Child("k"), "predefined-style"), shared.mStyles),
               xml.Child("style"));

@@ -67,9 +67,9 @@ TEST(FileComponent, FindsTitlesDirectlyInLoopsAndInIncludes)
     EXPECT_EQ(deep.mFile, "b.xml");
     EXPECT_EQ(XmlName(deep.mNode), "knob"); // the holder keeps b.xml's document
 
-    EXPECT_EQ(XMLUtils::LoadXMLFileComponent(prefix, "main.xml", "None", "components", holder, shared, false, true)
-                  .mNode,
-              nullptr);
+    EXPECT_EQ(
+        XMLUtils::LoadXMLFileComponent(prefix, "main.xml", "None", "components", holder, shared, false, true).mNode,
+        nullptr);
     EXPECT_EQ(XMLUtils::LoadXMLFileComponent(prefix, "missing.xml", "Osc1", "", holder, shared, false, true).mNode,
               nullptr);
 }

@@ -12,8 +12,15 @@ using namespace guitest;
 TEST(ReferencePosition, AlignmentTexts)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"0", "128"}, {"BOLI", "19"}, {"C", "0"}, {"CC", "0"}, {"CTO", "1"}, {"TX", "2"}, {"ROBI", "36"},
-        {"LOC", "8"}, {"BOLIxyz", "19"},
+        {"0", "128"},
+        {"BOLI", "19"},
+        {"C", "0"},
+        {"CC", "0"},
+        {"CTO", "1"},
+        {"TX", "2"},
+        {"ROBI", "36"},
+        {"LOC", "8"},
+        {"BOLIxyz", "19"},
         {"Q", "bad alignment syntax for reference position: \"Q\""},
         {"QX", "bad alignment syntax for reference position: \"QX\""},
         {"BOT", "bad alignment syntax for reference position: \"BOT\""},
@@ -52,8 +59,9 @@ TEST(ReferencePosition, ReadsPlacementAttributes)
         Xml xml(std::string("<popup ") + c.attributes + "/>");
         ReferencePosition position;
         const std::string message = MessageOf([&] { position.ReadAttributes(xml.Root(), nullptr, "N", shared); });
-        const std::string result = Vorlake::MakeMessage(position.mAlignment, " ", position.mPaddingX, " ", position.mPaddingY,
-                                               " ", position.mX, " ", position.mY, " ", position.mChangePosition);
+        const std::string result =
+            Vorlake::MakeMessage(position.mAlignment, " ", position.mPaddingX, " ", position.mPaddingY, " ",
+                                 position.mX, " ", position.mY, " ", position.mChangePosition);
         EXPECT_EQ(message.empty() ? result : message, c.expected);
     }
 }

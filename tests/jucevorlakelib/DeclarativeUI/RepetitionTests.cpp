@@ -42,7 +42,8 @@ TEST(ForExpansion, ValuesOfRangesAndLists)
         {"src=\"I\" in=\"1, 2\"", "${I}", {"1", " 2"}},
         {"src=\"C\" in=\"red,green,blue\" index=\"K\"", "${K}${C}", {"1red", "2green", "3blue"}},
         {"src=\"I\" from=\"1\" to=\"3\" inclusive=\"false\" index=\"K\"", "${K}:${I}", {"1:1", "2:2"}},
-        {"src=\"X\" from=\"1\" to=\"3\" src2=\"Y\" in2=\"a,b\"", "",
+        {"src=\"X\" from=\"1\" to=\"3\" src2=\"Y\" in2=\"a,b\"",
+         "",
          {"<for>: All src must have the same number of values (2 values for Y conflicts with 3 for previous srcs."}},
         {"src=\"I\" in=\"a\" from=\"1\"", "", {"<for>: src can't have both 'in' and 'from'/'to' for the same src."}},
         {"src=\"I\" from=\"1\"", "", {"<for>: src needs 'from' and 'to', or 'in'."}},
@@ -50,10 +51,15 @@ TEST(ForExpansion, ValuesOfRangesAndLists)
         {"src=\"N\" from=\"1\" to=\"2\"", "", {"String constant N already exists !"}},
         // Refused instead of dividing by zero or looping forever.
         {"src=\"I\" from=\"1\" to=\"3\" inc=\"0\"", "", {"<for>: inc of src must be 1 or more, not 0."}},
-        {"src=\"I\" from=\"1\" to=\"3\" src2=\"J\" from2=\"1\" to2=\"3\" inc2=\"-1\"", "",
+        {"src=\"I\" from=\"1\" to=\"3\" src2=\"J\" from2=\"1\" to2=\"3\" inc2=\"-1\"",
+         "",
          {"<for>: inc2 of src2 must be 1 or more, not -1."}},
-        {"src=\"I\" from=\"1\" to=\"4\" inc=\"2\"", "", {"<for>: the range of src from 1 to 4 is not a multiple of its step 2."}},
-        {"src=\"I\" from=\"e\" to=\"a\" inc=\"3\"", "", {"<for>: the range of src from e to a is not a multiple of its step 3."}},
+        {"src=\"I\" from=\"1\" to=\"4\" inc=\"2\"",
+         "",
+         {"<for>: the range of src from 1 to 4 is not a multiple of its step 2."}},
+        {"src=\"I\" from=\"e\" to=\"a\" inc=\"3\"",
+         "",
+         {"<for>: the range of src from e to a is not a multiple of its step 3."}},
         {"src=\"I\" in=\",,\"", "", {"<for>: in of src gives no value."}},
         {"src=\"I\" from=\"1\" to=\"2 ^ 40\"", "", {"attribute to too big: 1099511627776 (max 2147483647)"}},
     };
@@ -78,15 +84,17 @@ TEST(ForExpansion, NumericLoopVariablesAreDoubleConstantsWhenAsked)
     SShared shared = MakeShared(1);
     Xml xml("<r><for src=\"I\" from=\"1\" to=\"2\" src2=\"F\" in2=\"0.5,1.5\"><n/></for></r>");
     std::vector<double> seen;
-    UIBuilderUtils::ForEachChildNode(xml.Root(), shared, [&](const XmlNode&) {
-        seen.push_back(*shared.mDoubleConstants.Find("I"));
-        seen.push_back(*shared.mDoubleConstants.Find("F"));
-    }, DefineNumericConstants);
+    UIBuilderUtils::ForEachChildNode(
+        xml.Root(), shared,
+        [&](const XmlNode&) {
+            seen.push_back(*shared.mDoubleConstants.Find("I"));
+            seen.push_back(*shared.mDoubleConstants.Find("F"));
+        },
+        DefineNumericConstants);
     EXPECT_EQ(seen, (std::vector<double>{1.0, 0.5, 2.0, 1.5}));
     EXPECT_TRUE(shared.mDoubleConstants.Empty());
-    UIBuilderUtils::ForEachChildNode(xml.Root(), shared, [&](const XmlNode&) {
-        EXPECT_EQ(shared.mDoubleConstants.Find("I"), nullptr);
-    }, 0);
+    UIBuilderUtils::ForEachChildNode(
+        xml.Root(), shared, [&](const XmlNode&) { EXPECT_EQ(shared.mDoubleConstants.Find("I"), nullptr); }, 0);
 }
 
 Strings RunReplace(const std::string& inChildren, SShared& ioShared, bool inUpdateDoubles = false)
@@ -94,13 +102,16 @@ Strings RunReplace(const std::string& inChildren, SShared& ioShared, bool inUpda
     Xml xml("<panel>" + inChildren + "</panel>");
     Strings visited;
     const std::string message = MessageOf([&] {
-        ApplyReplaceNode(xml.Root(), ioShared, {}, [&](const XmlNode& inNode) {
-            std::string line(XmlName(&inNode));
-            for (const char* name : {"A", "B", "L", "NAME", "LABEL"})
-                if (!ioShared.mStringConstants.at(name).empty())
-                    line += " " + std::string(name) + "=" + ioShared.mStringConstants.at(name);
-            visited.push_back(line);
-        }, inUpdateDoubles);
+        ApplyReplaceNode(
+            xml.Root(), ioShared, {},
+            [&](const XmlNode& inNode) {
+                std::string line(XmlName(&inNode));
+                for (const char* name : {"A", "B", "L", "NAME", "LABEL"})
+                    if (!ioShared.mStringConstants.at(name).empty())
+                        line += " " + std::string(name) + "=" + ioShared.mStringConstants.at(name);
+                visited.push_back(line);
+            },
+            inUpdateDoubles);
     });
     return message.empty() ? visited : Strings{message};
 }

@@ -40,8 +40,14 @@ TEST_F(AdapterArguments, IntConstants)
         const char* mToken;
         int mValue;
     } accepted[] = {
-        {"42", 42}, {"-7", -7}, {"+3", 3}, {"12abc", 12}, {"1.9", 1}, {"0x1F", 0},
-        {"2147483647", std::numeric_limits<int>::max()}, {"-2147483648", std::numeric_limits<int>::min()},
+        {"42", 42},
+        {"-7", -7},
+        {"+3", 3},
+        {"12abc", 12},
+        {"1.9", 1},
+        {"0x1F", 0},
+        {"2147483647", std::numeric_limits<int>::max()},
+        {"-2147483648", std::numeric_limits<int>::min()},
     };
     for (const auto& c : accepted)
     {
@@ -94,7 +100,8 @@ TEST_F(AdapterArguments, FloatAndDoubleConstants)
         {"Slot9(1e39)", Call{{1e39}}, ""},
         {"Slot9(-0.125xyz)", Call{{-0.125}}, ""},
         {"Slot10(1e400, 1)", std::nullopt,
-         "Bad value '1e400' for argument 1 of slot Slot10. Expected a double.\n(exception: stod argument out of range)"},
+         "Bad value '1e400' for argument 1 of slot Slot10. Expected a double.\n(exception: stod argument out of "
+         "range)"},
         {"Slot10(1, .)", std::nullopt,
          "Bad value '.' for argument 2 of slot Slot10. Expected a double.\n(exception: invalid stod argument)"},
     };
@@ -124,9 +131,8 @@ TEST_F(AdapterArguments, StringConstants)
         const char* mSlotCall;
         std::optional<std::string> mDelivered;
     } cases[] = {
-        {"Slot5('on')", "on"},       {"Slot5(`it's`)", "it's"}, {"Slot5('')", ""},
-        {"Slot5('a, b')", "a, b"},   {"Slot5('$1')", "$1"},     {"Slot5(` 'x' `)", " 'x' "},
-        {"Slot5(on)", std::nullopt}, {"Slot5($4)", std::nullopt},
+        {"Slot5('on')", "on"}, {"Slot5(`it's`)", "it's"},   {"Slot5('')", ""},           {"Slot5('a, b')", "a, b"},
+        {"Slot5('$1')", "$1"}, {"Slot5(` 'x' `)", " 'x' "}, {"Slot5(on)", std::nullopt}, {"Slot5($4)", std::nullopt},
     };
     for (const auto& c : cases)
     {
@@ -141,7 +147,8 @@ TEST_F(AdapterArguments, StringConstants)
         EXPECT_EQ(delivered, std::nullopt);
         std::string token(c.mSlotCall);
         token = token.substr(6, token.size() - 7);
-        EXPECT_EQ(mLog.TakeTexts(), std::vector<std::string>{"Bad value " + token + " for argument 1 of slot Slot5\n"
+        EXPECT_EQ(mLog.TakeTexts(), std::vector<std::string>{"Bad value " + token +
+                                                             " for argument 1 of slot Slot5\n"
                                                              ": Strings need to be between single quotes ' or "
                                                              "back quotes `."});
     }
@@ -168,8 +175,7 @@ TEST_F(AdapterArguments, ConstantsAndReferencesOverManyEmissions)
     ASSERT_TRUE(mConnector.Connect(SignalName(e_void_int_int), "Slot9(0.1)"));
     mEmitter.Get<e_void_int_int>()(7, 9);
     mEmitter.Get<e_void_int_int>()(1, 4);
-    const std::vector<std::pair<std::size_t, Call>> expected = {
-        {1, {{9}}}, {9, {{0.1}}}, {1, {{4}}}, {9, {{0.1}}}};
+    const std::vector<std::pair<std::size_t, Call>> expected = {{1, {{9}}}, {9, {{0.1}}}, {1, {{4}}}, {9, {{0.1}}}};
     EXPECT_EQ(mReceiver.mCalls, expected);
 }
 
@@ -205,8 +211,7 @@ public:
 private:
     bool Use(const char* inName)
     {
-        mActive = std::setlocale(LC_NUMERIC, inName) != nullptr &&
-                  std::string(std::localeconv()->decimal_point) == ",";
+        mActive = std::setlocale(LC_NUMERIC, inName) != nullptr && std::string(std::localeconv()->decimal_point) == ",";
         return mActive;
     }
     bool mActive = false;

@@ -51,14 +51,14 @@ Received Emitted(char inType, std::size_t inK)
 {
     switch (inType)
     {
-    case 'i':
-        return {static_cast<int>(100 * inK + 7)};
-    case 'f':
-        return {static_cast<float>(inK) + 0.25f};
-    case 'd':
-        return {static_cast<double>(inK) + 0.5};
-    default:
-        return {"s" + std::to_string(inK)};
+        case 'i':
+            return {static_cast<int>(100 * inK + 7)};
+        case 'f':
+            return {static_cast<float>(inK) + 0.25f};
+        case 'd':
+            return {static_cast<double>(inK) + 0.5};
+        default:
+            return {"s" + std::to_string(inK)};
     }
 }
 
@@ -68,16 +68,16 @@ std::pair<std::string, Received> Constant(char inType, std::size_t inJ)
     const std::string j = std::to_string(inJ);
     switch (inType)
     {
-    case 'i':
-        return {"-1" + j, {-10 - static_cast<int>(inJ)}};
-    case 'f':
-        return {"0.75", {0.75f}};
-    case 'd':
-        return {"2.5e1", {25.0}};
-    default:
-        // Back quotes for argument 2, so both quote forms go through every cell.
-        return inJ == 2 ? std::pair<std::string, Received>{"`it's " + j + "`", {"it's " + j}}
-                        : std::pair<std::string, Received>{"'c, " + j + "'", {"c, " + j}};
+        case 'i':
+            return {"-1" + j, {-10 - static_cast<int>(inJ)}};
+        case 'f':
+            return {"0.75", {0.75f}};
+        case 'd':
+            return {"2.5e1", {25.0}};
+        default:
+            // Back quotes for argument 2, so both quote forms go through every cell.
+            return inJ == 2 ? std::pair<std::string, Received>{"`it's " + j + "`", {"it's " + j}}
+                            : std::pair<std::string, Received>{"'c, " + j + "'", {"c, " + j}};
     }
 }
 
@@ -92,16 +92,18 @@ std::vector<const void*> Emit(Emitter& ioEmitter, std::size_t inIndex)
         using Values = typename SignatureTraits<SigAt<I>>::Values;
         Values values;
         std::size_t k = 0;
-        std::apply([&](auto&... inValue) { ((inValue = std::get<std::decay_t<decltype(inValue)>>(
-                                                 Emitted(kTypes[inIndex][k], k + 1).mValue),
-                                             ++k),
-                                            ...); },
-                   values);
-        std::apply([&](const auto&... inValue) {
-            addresses = {Receive(inValue).mAddress...};
-            ioEmitter.Get<I>()(inValue...);
-        },
-                   values);
+        std::apply(
+            [&](auto&... inValue) {
+                ((inValue = std::get<std::decay_t<decltype(inValue)>>(Emitted(kTypes[inIndex][k], k + 1).mValue), ++k),
+                 ...);
+            },
+            values);
+        std::apply(
+            [&](const auto&... inValue) {
+                addresses = {Receive(inValue).mAddress...};
+                ioEmitter.Get<I>()(inValue...);
+            },
+            values);
     });
     return addresses;
 }

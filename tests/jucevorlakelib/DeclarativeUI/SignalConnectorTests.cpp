@@ -25,7 +25,8 @@ struct Target : Slots
     Target()
     {
         RegisterSlot<void(int)>("Set", [this](int inValue) { mValues->push_back(inValue); });
-        RegisterSlot<void(const std::string&)>("Text", [this](const std::string& inText) { mTexts->push_back(inText); });
+        RegisterSlot<void(const std::string&)>("Text",
+                                               [this](const std::string& inText) { mTexts->push_back(inText); });
     }
     std::unique_ptr<std::vector<int>> mValues = std::make_unique<std::vector<int>>();
     std::unique_ptr<std::vector<std::string>> mTexts = std::make_unique<std::vector<std::string>>();
@@ -96,7 +97,8 @@ TEST_F(Connector, RefusedSlotTextsAndLookups)
         {"S", "Text", {"The signal type e_void_int is not compatible with the slot type e_void_string"}},
         {"S",
          "Set(2147483648)",
-         {"Bad value '2147483648' for argument 1 of slot Set. Expected a int.\n(exception: stoi argument out of range)"}},
+         {"Bad value '2147483648' for argument 1 of slot Set. Expected a int.\n(exception: stoi argument out of "
+          "range)"}},
     };
     for (const auto& c : cases)
     {

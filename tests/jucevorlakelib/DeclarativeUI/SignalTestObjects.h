@@ -90,7 +90,8 @@ class Receiver : public Slots
 public:
     Receiver()
     {
-        ForEachSignature([this](auto I) { Register<I>(std::make_index_sequence<SignatureTraits<SigAt<I>>::kArity>{}); });
+        ForEachSignature(
+            [this](auto I) { Register<I>(std::make_index_sequence<SignatureTraits<SigAt<I>>::kArity>{}); });
     }
     std::vector<std::pair<std::size_t, Call>> mCalls;
 

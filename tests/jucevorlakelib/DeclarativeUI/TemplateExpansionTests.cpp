@@ -18,7 +18,7 @@ TEST(TemplateExpansion, IfExpandsOnOneOrOnPositiveValues)
         bool positiveOrNegative;
         bool expands;
     };
-    const Case cases[] = {{"1", false, true}, {"2", false, false}, {"2", true, true},
+    const Case cases[] = {{"1", false, true},   {"2", false, false},    {"2", true, true},
                           {"0.9", true, false}, {"0 - 3", true, false}, {"V - 1", false, true}};
     for (const Case& c : cases)
     {
@@ -45,12 +45,15 @@ TEST(TemplateExpansion, WithDefinesConstantsForItsBodyOnly)
     Xml ok("<r><with src=\"a\" double=\"2.7\" src2=\"c\" color2=\"red\" src4=\"never\" string4=\"1\">"
            "<n v=\"${a}\"/></with></r>");
     std::vector<double> seen;
-    UIBuilderUtils::ForEachChildNode(ok.Root(), shared, [&](const XmlNode&) {
-        seen.push_back(*shared.mDoubleConstants.Find("a"));
-        EXPECT_EQ(shared.mStringConstants.at("a"), "2");
-        EXPECT_EQ(shared.mColourConstants.at("c"), 0xFFFF0000u);
-        EXPECT_EQ(shared.mStringConstants.count("never"), 0u);
-    }, 0);
+    UIBuilderUtils::ForEachChildNode(
+        ok.Root(), shared,
+        [&](const XmlNode&) {
+            seen.push_back(*shared.mDoubleConstants.Find("a"));
+            EXPECT_EQ(shared.mStringConstants.at("a"), "2");
+            EXPECT_EQ(shared.mColourConstants.at("c"), 0xFFFF0000u);
+            EXPECT_EQ(shared.mStringConstants.count("never"), 0u);
+        },
+        0);
     EXPECT_EQ(seen, std::vector<double>{2.7});
     EXPECT_TRUE(shared.mStringConstants.empty());
     EXPECT_TRUE(shared.mDoubleConstants.Empty());
@@ -117,7 +120,8 @@ TEST(ComponentTemplates, ParametersBecomeConstantsOfTheBody)
     const char* kTemplates =
         "<templates>"
         "<template id=\"knob\"><attribute name=\"label\" type=\"string\"/>"
-        "<attribute name=\"w\" type=\"double\" default=\"10\"/><attribute name=\"h\" type=\"double\" default=\"w * 2\"/>"
+        "<attribute name=\"w\" type=\"double\" default=\"10\"/><attribute name=\"h\" type=\"double\" default=\"w * "
+        "2\"/>"
         "<attribute name=\"n\" type=\"index\" default=\"3.7\"/><attribute name=\"c\" type=\"color\" default=\"red\"/>"
         "<s text=\"${label}\" n=\"${n}\"/></template>"
         "<template id=\"knob\"><s text=\"second definition\"/></template>"
@@ -132,12 +136,15 @@ TEST(ComponentTemplates, ParametersBecomeConstantsOfTheBody)
                 "<style label=\"Styled\" w=\"1\"/></r>");
         std::vector<double> heights;
         ComponentTemplate::ParseTemplateNode(xml.Child("templates"), shared, {});
-        UIBuilderUtils::ForEachChildNode(xml.Child("use"), shared, [&](const XmlNode& inNode) {
-            heights.push_back(*shared.mDoubleConstants.Find("h"));
-            EXPECT_EQ(shared.mColourConstants.at("c"), 0xFFFF0000u);
-            EXPECT_EQ(*shared.mDoubleConstants.Find("n"), 3.0);
-            EXPECT_EQ(shared.ExpandConstants(std::string(XmlValue(FindXmlAttribute(&inNode, "n")))), "3");
-        }, 0);
+        UIBuilderUtils::ForEachChildNode(
+            xml.Child("use"), shared,
+            [&](const XmlNode& inNode) {
+                heights.push_back(*shared.mDoubleConstants.Find("h"));
+                EXPECT_EQ(shared.mColourConstants.at("c"), 0xFFFF0000u);
+                EXPECT_EQ(*shared.mDoubleConstants.Find("n"), 3.0);
+                EXPECT_EQ(shared.ExpandConstants(std::string(XmlValue(FindXmlAttribute(&inNode, "n")))), "3");
+            },
+            0);
         EXPECT_EQ(heights, (std::vector<double>{20.0, 10.0, 80.0}));
         SShared again = MakeShared(syntax);
         EXPECT_EQ(ExpandUse(again, xml), (Strings{"s text= n=3", "s text=Gain n=3", "s text=Pan n=3"}));
@@ -180,8 +187,7 @@ TEST(ComponentTemplates, DefinitionAndUseErrors)
         {"<templates><template id=\"b\"><attribute name=\"x\" type=\"string\"/><attribute name=\"x\" type=\"string\"/>"
          "<s/></template></templates><use><template:b/></use>",
          "template:: attribute x is already defined in the map, probably declared twice in the definition node"},
-        {"<templates/><use><template:X/></use>",
-         "template: invalid id: 'X' not found in the component template map"},
+        {"<templates/><use><template:X/></use>", "template: invalid id: 'X' not found in the component template map"},
     };
     for (const auto& [snippet, message] : cases)
     {

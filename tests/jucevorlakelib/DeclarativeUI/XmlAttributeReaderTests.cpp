@@ -77,7 +77,8 @@ TEST(XmlAttributes, NumericReadersByType)
             auto read = [&](auto inZero) {
                 using T = decltype(inZero);
                 const T max = c.max ? static_cast<T>(std::stod(c.max)) : std::numeric_limits<T>::max();
-                result = AttributeNumber<T>::Format(XU::GetAttributeWithMax<T>("w", node, nullptr, T(), constants, max));
+                result =
+                    AttributeNumber<T>::Format(XU::GetAttributeWithMax<T>("w", node, nullptr, T(), constants, max));
             };
             if (type == "int")
                 read(0);
@@ -111,10 +112,12 @@ TEST(XmlAttributes, NotANumberNeverReachesAnIntegerConversion)
 TEST(XmlAttributes, RequiredReadersAndTheirContexts)
 {
     Xml xml("<n w=\"2\"/>");
-    EXPECT_EQ(MessageOf([&] { XU::GetRequiredAttributeWithMax<float>("w", xml.Root(), nullptr, ConstantTable(), "", 1.0f); }),
-              ": attribute w too big: 2.000000 (max 1.000000)");
-    EXPECT_EQ(MessageOf([&] { XU::GetRequiredAttributeWithMax<float>("h", xml.Root(), nullptr, ConstantTable(), "", 1.0f); }),
-              "Attribute (h) required not defined");
+    EXPECT_EQ(
+        MessageOf([&] { XU::GetRequiredAttributeWithMax<float>("w", xml.Root(), nullptr, ConstantTable(), "", 1.0f); }),
+        ": attribute w too big: 2.000000 (max 1.000000)");
+    EXPECT_EQ(
+        MessageOf([&] { XU::GetRequiredAttributeWithMax<float>("h", xml.Root(), nullptr, ConstantTable(), "", 1.0f); }),
+        "Attribute (h) required not defined");
     EXPECT_EQ(XU::GetRequiredAttributeWithMax<int>("w", xml.Root(), nullptr, ConstantTable(), "k"), 2);
 }
 
@@ -133,10 +136,12 @@ TEST(XmlAttributes, BooleansWithConstants)
         {"false", true, "0"},
         {"${ON}", true, "1"},
         {"${OFF}", true, "0"},
-        {"${FLAG}", true, "1"},      // string constant, then the double constant it names
-        {"${MISSING}", true, "Invalid argument for attribute b in node slider: required one of 0, false, 1, true instead of : ${MISSING}"},
+        {"${FLAG}", true, "1"}, // string constant, then the double constant it names
+        {"${MISSING}", true,
+         "Invalid argument for attribute b in node slider: required one of 0, false, 1, true instead of : ${MISSING}"},
         {"FLAG", false, "1"},
-        {"2", true, "Invalid argument for attribute b in node slider: required one of 0, false, 1, true instead of : 2"},
+        {"2", true,
+         "Invalid argument for attribute b in node slider: required one of 0, false, 1, true instead of : 2"},
     };
     for (const Case& c : cases)
     {

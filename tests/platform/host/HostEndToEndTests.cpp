@@ -14,53 +14,57 @@
 
 using hosttest::runHost;
 
-namespace {
+namespace
+{
 
 const std::string kBundle = KYV_FIXTURE_BUNDLE;
 const std::string kModule = KYV_FIXTURE_MODULE;
 
-struct Rendered {
+struct Rendered
+{
     hosttest::RunResult run;
     kyvhost::WavData wav;
 };
 
-Rendered renderWith(std::vector<std::string> options, const std::string& plugin = kBundle) {
+Rendered renderWith(std::vector<std::string> options, const std::string& plugin = kBundle)
+{
     const std::string dir = hosttest::tempDir();
     const std::string wavPath = dir + "/out.wav";
     std::vector<std::string> args{"render", plugin, "--out", wavPath};
     args.insert(args.end(), options.begin(), options.end());
     Rendered r;
     r.run = runHost(args);
-    if (r.run.exitCode == 0) r.wav = kyvhost::readWav(wavPath);
+    if (r.run.exitCode == 0)
+        r.wav = kyvhost::readWav(wavPath);
     std::filesystem::remove_all(dir);
     return r;
 }
 
 // A format 1 file: track 0 holds the tempo map, track 1 the notes.
-std::vector<char> midiFileWithTempoChange() {
-    std::vector<uint8_t> b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0xE0};  // 480 ticks per quarter
+std::vector<char> midiFileWithTempoChange()
+{
+    std::vector<uint8_t> b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0xE0}; // 480 ticks per quarter
     auto track = [&b](std::vector<uint8_t> events) {
         const uint32_t n = uint32_t(events.size());
         b.insert(b.end(), {'M', 'T', 'r', 'k', uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
         b.insert(b.end(), events.begin(), events.end());
     };
     // 120 bpm for one quarter (0.5 s), then 60 bpm.
-    track({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,         // 500000 us per quarter
-           0x83, 0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,   // at tick 480: 1000000 us
+    track({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,       // 500000 us per quarter
+           0x83, 0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, // at tick 480: 1000000 us
            0x00, 0xFF, 0x2F, 0x00});
     // CC 7 = 127 (gain 1.0), then A4 from tick 480 (0.5 s) to tick 960 (1.5 s),
     // the note-off written as a note-on with velocity 0 under running status.
-    track({0x00, 0xB0, 0x07, 0x7F,
-           0x83, 0x60, 0x90, 0x45, 0x7F,
-           0x83, 0x60, 0x45, 0x00,
-           0x00, 0xFF, 0x2F, 0x00});
+    track({0x00, 0xB0, 0x07, 0x7F, 0x83, 0x60, 0x90, 0x45, 0x7F, 0x83, 0x60, 0x45, 0x00, 0x00, 0xFF, 0x2F, 0x00});
     return std::vector<char>(b.begin(), b.end());
 }
 
-}  // namespace
+} // namespace
 
-TEST(HostEndToEnd, InfoDescribesFactoryClassesBusesAndParameters) {
-    for (const std::string& plugin : {kBundle, kModule}) {
+TEST(HostEndToEnd, InfoDescribesFactoryClassesBusesAndParameters)
+{
+    for (const std::string& plugin : {kBundle, kModule})
+    {
         const auto r = runHost({"info", plugin});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.out.find("vendor \"KYV Tests\""), std::string::npos) << r.out;
@@ -74,16 +78,18 @@ TEST(HostEndToEnd, InfoDescribesFactoryClassesBusesAndParameters) {
     }
 }
 
-TEST(HostEndToEnd, ParamsPrintsOneLinePerParameter) {
+TEST(HostEndToEnd, ParamsPrintsOneLinePerParameter)
+{
     const auto r = runHost({"params", kBundle});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "0\tGain\t\t0\t0.500000\tautomate\n"
-              "1\tTune\tst\t24\t0.500000\tautomate\n");
+    EXPECT_EQ(r.out, "0\tGain\t\t0\t0.500000\tautomate\n"
+                     "1\tTune\tst\t24\t0.500000\tautomate\n");
 }
 
-TEST(HostEndToEnd, RendersSineAtRequestedPitch) {
-    struct Case {
+TEST(HostEndToEnd, RendersSineAtRequestedPitch)
+{
+    struct Case
+    {
         int pitch;
         double rate;
         std::string blocks;
@@ -95,7 +101,8 @@ TEST(HostEndToEnd, RendersSineAtRequestedPitch) {
         {81, 96000, "64", 880.0},
         {60, 48000, "100,3", 261.6256},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE("pitch " + std::to_string(c.pitch) + " blocks " + c.blocks);
         const auto r = renderWith({"--rate", std::to_string(int(c.rate)), "--block", c.blocks, "--seconds", "1",
                                    "--note", std::to_string(c.pitch) + ":0.1:0.8:127"});
@@ -106,16 +113,17 @@ TEST(HostEndToEnd, RendersSineAtRequestedPitch) {
         const auto& left = r.wav.samples[0];
         const size_t from = size_t(0.2 * c.rate), to = size_t(0.8 * c.rate);
         EXPECT_NEAR(hosttest::measureFrequency(left, c.rate, from, to), c.expectedHz, 0.05);
-        EXPECT_NEAR(hosttest::peak(left, from, to), 0.5, 0.01);  // default gain 0.5, full velocity
-        EXPECT_EQ(hosttest::peak(left, 0, size_t(0.1 * c.rate) - 1), 0.0f);  // silent before the note
-        EXPECT_EQ(hosttest::peak(left, size_t(0.9 * c.rate) + 1, left.size()), 0.0f);  // and after it
+        EXPECT_NEAR(hosttest::peak(left, from, to), 0.5, 0.01);                       // default gain 0.5, full velocity
+        EXPECT_EQ(hosttest::peak(left, 0, size_t(0.1 * c.rate) - 1), 0.0f);           // silent before the note
+        EXPECT_EQ(hosttest::peak(left, size_t(0.9 * c.rate) + 1, left.size()), 0.0f); // and after it
         EXPECT_EQ(r.wav.samples[0], r.wav.samples[1]);
     }
 }
 
-TEST(HostEndToEnd, VaryingBlockSizesGiveTheSameAudio) {
-    const std::vector<std::string> notes = {"--note", "60:0.01:0.3:100", "--note", "64:0.123:0.2:90", "--note",
-                                            "60:0.31:0.1:80", "--seconds", "0.5"};
+TEST(HostEndToEnd, VaryingBlockSizesGiveTheSameAudio)
+{
+    const std::vector<std::string> notes = {"--note", "60:0.01:0.3:100", "--note",    "64:0.123:0.2:90",
+                                            "--note", "60:0.31:0.1:80",  "--seconds", "0.5"};
     auto fixed = notes;
     fixed.insert(fixed.end(), {"--block", "512"});
     auto varying = notes;
@@ -128,7 +136,8 @@ TEST(HostEndToEnd, VaryingBlockSizesGiveTheSameAudio) {
     EXPECT_GT(hosttest::peak(a.wav.samples[0], 0, a.wav.samples[0].size()), 0.3f);
 }
 
-TEST(HostEndToEnd, ParametersByTitleOrIdChangePitchAndLevel) {
+TEST(HostEndToEnd, ParametersByTitleOrIdChangePitchAndLevel)
+{
     // Tune is a list of 25 semitone steps from -12: 1.0 is one octave up.
     const auto r = renderWith({"--seconds", "1", "--note", "57:0:1:127", "--param", "tune=1", "--param", "0=0.25"});
     ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
@@ -140,7 +149,8 @@ TEST(HostEndToEnd, ParametersByTitleOrIdChangePitchAndLevel) {
     EXPECT_NE(unknown.run.err.find("no parameter \"Cutoff\""), std::string::npos) << unknown.run.err;
 }
 
-TEST(HostEndToEnd, StateIsSavedRestoredAndReportedToTheHost) {
+TEST(HostEndToEnd, StateIsSavedRestoredAndReportedToTheHost)
+{
     const std::string dir = hosttest::tempDir();
     const auto saved = runHost({"state", kBundle, "--out", dir + "/initial.state"});
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
@@ -148,8 +158,8 @@ TEST(HostEndToEnd, StateIsSavedRestoredAndReportedToTheHost) {
     ASSERT_EQ(state.size(), 24u);
 
     // Render with new values and save the state they leave.
-    const auto first = renderWith({"--seconds", "0.2", "--param", "Gain=0.25", "--param", "Tune=0.75",
-                                   "--state-out", dir + "/edited.state"});
+    const auto first = renderWith(
+        {"--seconds", "0.2", "--param", "Gain=0.25", "--param", "Tune=0.75", "--state-out", dir + "/edited.state"});
     ASSERT_EQ(first.run.exitCode, 0) << first.run.err;
     const std::vector<char> edited = hosttest::readBytes(dir + "/edited.state");
     ASSERT_EQ(edited.size(), 24u);
@@ -179,7 +189,8 @@ TEST(HostEndToEnd, StateIsSavedRestoredAndReportedToTheHost) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(HostEndToEnd, MidiFileFollowsTempoMapAndControllerMapping) {
+TEST(HostEndToEnd, MidiFileFollowsTempoMapAndControllerMapping)
+{
     const std::string dir = hosttest::tempDir();
     hosttest::writeBytes(dir + "/phrase.mid", midiFileWithTempoChange());
     const auto r = renderWith({"--midi", dir + "/phrase.mid", "--rate", "48000"});
@@ -196,7 +207,8 @@ TEST(HostEndToEnd, MidiFileFollowsTempoMapAndControllerMapping) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(HostEndToEnd, SettleLetsThePluginFinishOnTheRunLoop) {
+TEST(HostEndToEnd, SettleLetsThePluginFinishOnTheRunLoop)
+{
     // This fixture mode stays silent until its first run-loop timer tick (5 ms).
     const std::string dir = hosttest::tempDir();
     const auto r = runHost({"render", kBundle, "--out", dir + "/settled.wav", "--seconds", "0.1", "--note",
@@ -211,8 +223,10 @@ TEST(HostEndToEnd, SettleLetsThePluginFinishOnTheRunLoop) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(HostEndToEnd, FailuresExitWithAMessageAndNeverCrash) {
-    struct Case {
+TEST(HostEndToEnd, FailuresExitWithAMessageAndNeverCrash)
+{
+    struct Case
+    {
         std::vector<std::string> args;
         std::string misbehave;
         int exitCode;
@@ -228,7 +242,9 @@ TEST(HostEndToEnd, FailuresExitWithAMessageAndNeverCrash) {
         {{"render", kBundle, "--out", out, "--rate", "44100.5"}, "", 2, "whole number of Hz"},
         {{"render", kBundle, "--out", out, "--param", "Gain=1.5"}, "", 2, "the value must be from 0 to 1"},
         {{"frobnicate", kBundle}, "", 2, "unknown command frobnicate"},
-        {{"render", kBundle, "--out", out, "--midi", "/nonexistent.mid"}, "", 1,
+        {{"render", kBundle, "--out", out, "--midi", "/nonexistent.mid"},
+         "",
+         1,
          "Cannot read MIDI file /nonexistent.mid: no such file or directory"},
         {{"render", kBundle, "--out", out, "--seconds", "80000"}, "", 1, "too long for a WAV file"},
         {{"info", kBundle}, "no-factory", 1, "GetPluginFactory returned no factory"},
@@ -238,21 +254,25 @@ TEST(HostEndToEnd, FailuresExitWithAMessageAndNeverCrash) {
         {{"render", kBundle, "--out", out}, "process-fails", 1, "Plug-in call process failed: kResultFalse (1)"},
         {{"render", kBundle, "--out", out}, "process-throws", 1, "process threw an exception: fixture failure"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.args[0] + " " + c.misbehave);
         std::vector<std::string> env;
-        if (!c.misbehave.empty()) env.push_back("KYV_FIXTURE_MODE=" + c.misbehave);
+        if (!c.misbehave.empty())
+            env.push_back("KYV_FIXTURE_MODE=" + c.misbehave);
         const auto r = runHost(c.args, env);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
 }
 
-TEST(HostEndToEnd, OutputsThatCannotBeWrittenFailBeforeThePluginLoadsAndNameTheCause) {
+TEST(HostEndToEnd, OutputsThatCannotBeWrittenFailBeforeThePluginLoadsAndNameTheCause)
+{
     const std::string dir = hosttest::tempDir();
     std::filesystem::create_directories(dir + "/folder.wav");
     hosttest::writeBytes(dir + "/state.bin", {'x'});
-    struct Case {
+    struct Case
+    {
         std::vector<std::string> args;
         std::string message;
     };
@@ -260,7 +280,8 @@ TEST(HostEndToEnd, OutputsThatCannotBeWrittenFailBeforeThePluginLoadsAndNameTheC
     // was checked only after loading.
     const std::string missingPlugin = dir + "/None.vst3";
     std::vector<Case> cases = {
-        {{"render", missingPlugin, "--out", dir + "/folder.wav"}, "Cannot write " + dir + "/folder.wav: is a directory"},
+        {{"render", missingPlugin, "--out", dir + "/folder.wav"},
+         "Cannot write " + dir + "/folder.wav: is a directory"},
         {{"render", missingPlugin, "--out", dir + "/folder.wav/"}, ": is a directory"},
         {{"render", missingPlugin, "--out", dir + "/missing/out.wav"},
          "Cannot write " + dir + "/missing/out.wav: no such file or directory"},
@@ -272,14 +293,17 @@ TEST(HostEndToEnd, OutputsThatCannotBeWrittenFailBeforeThePluginLoadsAndNameTheC
         {{"render", kBundle, "--out", dir + "/ok.wav", "--midi", dir + "/folder.wav"},
          "Cannot read MIDI file " + dir + "/folder.wav: is a directory"},
     };
-    if (::geteuid() != 0) {
+    if (::geteuid() != 0)
+    {
         // Only where permissions apply (not to root).
         std::filesystem::create_directories(dir + "/locked");
-        std::filesystem::permissions(dir + "/locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(dir + "/locked",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         cases.push_back({{"render", missingPlugin, "--out", dir + "/locked/out.wav"},
                          "Cannot write " + dir + "/locked/out.wav: permission denied"});
     }
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.message);
         const auto r = runHost(c.args);
         EXPECT_EQ(r.exitCode, 1) << r.err;
@@ -295,14 +319,16 @@ TEST(HostEndToEnd, OutputsThatCannotBeWrittenFailBeforeThePluginLoadsAndNameTheC
     std::filesystem::remove_all(dir);
 }
 
-TEST(HostEndToEnd, ABundleGivenWithATrailingSeparatorLoads) {
+TEST(HostEndToEnd, ABundleGivenWithATrailingSeparatorLoads)
+{
     // A bundle with a second module beside its own: only the bundle's name can
     // pick the right one, so the name must survive the trailing separator.
     const std::string dir = hosttest::tempDir();
     const std::string bundle = dir + "/KYV Fixture.vst3";
     std::filesystem::copy(kBundle, bundle, std::filesystem::copy_options::recursive);
     std::filesystem::copy_file(kModule, bundle + "/Contents/x86_64-linux/helper.so");
-    for (const std::string& plugin : {bundle, bundle + "/", bundle + "//"}) {
+    for (const std::string& plugin : {bundle, bundle + "/", bundle + "//"})
+    {
         SCOPED_TRACE(plugin);
         const auto r = renderWith({"--note", "69:0:0.5:100", "--seconds", "1"}, plugin);
         ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
@@ -311,8 +337,10 @@ TEST(HostEndToEnd, ABundleGivenWithATrailingSeparatorLoads) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(HostEndToEnd, ASilentRenderOfRequestedNotesIsReported) {
-    struct Case {
+TEST(HostEndToEnd, ASilentRenderOfRequestedNotesIsReported)
+{
+    struct Case
+    {
         std::vector<std::string> options;
         bool warned;
     };
@@ -322,19 +350,22 @@ TEST(HostEndToEnd, ASilentRenderOfRequestedNotesIsReported) {
         // Silence without notes is what was asked for.
         {{"--seconds", "1"}, false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.options.size());
         const auto r = renderWith(c.options);
         ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
         const bool warned = r.run.err.find("the render is silent although notes were requested") != std::string::npos;
         EXPECT_EQ(warned, c.warned) << r.run.err;
-        if (c.warned) {
+        if (c.warned)
+        {
             EXPECT_NE(r.run.err.find("44100 to 384000 Hz"), std::string::npos) << r.run.err;
         }
     }
 }
 
-TEST(HostEndToEnd, LongRendersAreWrittenAsTheyRenderWithFlatMemory) {
+TEST(HostEndToEnd, LongRendersAreWrittenAsTheyRenderWithFlatMemory)
+{
     // 30 minutes at 8 kHz: 115 MB of WAV, which held in memory (twice, as the
     // render and as the file image) would take well over 200 MB.
     const std::string dir = hosttest::tempDir();

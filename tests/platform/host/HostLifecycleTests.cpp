@@ -7,8 +7,10 @@
 
 using namespace kyvhost;
 
-TEST(HostLifecycle, LoadRenderUnloadCyclesReleaseEverything) {
-    for (int cycle = 0; cycle < 3; ++cycle) {
+TEST(HostLifecycle, LoadRenderUnloadCyclesReleaseEverything)
+{
+    for (int cycle = 0; cycle < 3; ++cycle)
+    {
         PluginModule module(KYV_FIXTURE_BUNDLE);
         auto live = reinterpret_cast<int (*)()>(module.symbol("KyvFixtureLiveInstances"));
         ASSERT_NE(live, nullptr);
@@ -24,13 +26,14 @@ TEST(HostLifecycle, LoadRenderUnloadCyclesReleaseEverything) {
             EXPECT_EQ(wav.samples[0].size(), size_t(0.05 * 48000));
             first.setState(second.getState());
             EXPECT_FALSE(first.handler().calls().empty());
-            EXPECT_FALSE(first.runLoop().empty());  // the fixture keeps a timer
+            EXPECT_FALSE(first.runLoop().empty()); // the fixture keeps a timer
         }
         EXPECT_EQ(live(), 0);
     }
 }
 
-TEST(HostLifecycle, RunLoopTimersFireWhileTheHostIdles) {
+TEST(HostLifecycle, RunLoopTimersFireWhileTheHostIdles)
+{
     PluginModule module(KYV_FIXTURE_MODULE);
     auto ticks = reinterpret_cast<int (*)()>(module.symbol("KyvFixtureTimerTicks"));
     ASSERT_NE(ticks, nullptr);
@@ -42,7 +45,8 @@ TEST(HostLifecycle, RunLoopTimersFireWhileTheHostIdles) {
     }
 }
 
-TEST(HostLifecycle, HandlerEditsReachTheProcessorWithTheNextBlock) {
+TEST(HostLifecycle, HandlerEditsReachTheProcessorWithTheNextBlock)
+{
     PluginModule module(KYV_FIXTURE_MODULE);
     PluginInstance instance(module);
     instance.handler().performEdit(0, 0.125);
@@ -51,7 +55,8 @@ TEST(HostLifecycle, HandlerEditsReachTheProcessorWithTheNextBlock) {
     options.notes.push_back(NoteSpec{69, 0, 1, 127, 0});
     const WavData wav = render(instance, options);
     float peak = 0;
-    for (float v : wav.samples[0]) peak = std::max(peak, std::abs(v));
+    for (float v : wav.samples[0])
+        peak = std::max(peak, std::abs(v));
     EXPECT_NEAR(peak, 0.125, 0.001);
     EXPECT_TRUE(instance.handler().takePendingEdits().empty());
 }

@@ -12,47 +12,60 @@
 #include <iterator>
 #include <sstream>
 
-namespace hosttest {
+namespace hosttest
+{
 
-namespace {
-std::string quote(const std::string& s) {
+namespace
+{
+std::string quote(const std::string& s)
+{
     std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }
-std::string slurp(const std::string& path) {
+std::string slurp(const std::string& path)
+{
     std::ifstream in(path);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-}  // namespace
+} // namespace
 
-std::string tempDir() {
+std::string tempDir()
+{
     const char* base = std::getenv("KYV_TEST_TMP");
     std::filesystem::path root = base ? base : std::filesystem::temp_directory_path().string();
     std::filesystem::create_directories(root);
     std::string pattern = (root / "hosttest-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return root.string();
+    if (!mkdtemp(pattern.data()))
+        return root.string();
     return pattern;
 }
 
-RunResult runHost(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+RunResult runHost(const std::vector<std::string>& args, const std::vector<std::string>& env)
+{
     return runProgram(KYV_HOST_EXE, args, env);
 }
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::vector<std::string>& env) {
+                     const std::vector<std::string>& env)
+{
     const std::string dir = tempDir();
     std::string command = "env";
-    for (const auto& e : env) command += " " + quote(e);
+    for (const auto& e : env)
+        command += " " + quote(e);
     command += " " + quote(program);
-    for (const auto& a : args) command += " " + quote(a);
+    for (const auto& a : args)
+        command += " " + quote(a);
     command += " >" + quote(dir + "/out.txt") + " 2>" + quote(dir + "/err.txt");
     const int status = std::system(command.c_str());
     RunResult result;
-    if (status != -1 && WIFEXITED(status)) {
+    if (status != -1 && WIFEXITED(status))
+    {
         result.exitCode = WEXITSTATUS(status);
         // The shell reports a signal-killed child as 128 + signal.
-        if (result.exitCode > 128) result.exitCode = -1;
+        if (result.exitCode > 128)
+            result.exitCode = -1;
     }
     result.out = slurp(dir + "/out.txt");
     result.err = slurp(dir + "/err.txt");
@@ -60,36 +73,45 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     return result;
 }
 
-std::vector<char> readBytes(const std::string& path) {
+std::vector<char> readBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void writeBytes(const std::string& path, const std::vector<char>& bytes) {
+void writeBytes(const std::string& path, const std::vector<char>& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-double measureFrequency(const std::vector<float>& s, double rate, size_t from, size_t to) {
+double measureFrequency(const std::vector<float>& s, double rate, size_t from, size_t to)
+{
     to = std::min(to, s.size());
     double first = -1, last = -1;
     int crossings = 0;
-    for (size_t i = from + 1; i < to; ++i) {
-        if (s[i - 1] < 0 && s[i] >= 0) {
+    for (size_t i = from + 1; i < to; ++i)
+    {
+        if (s[i - 1] < 0 && s[i] >= 0)
+        {
             const double t = double(i - 1) + double(-s[i - 1]) / double(s[i] - s[i - 1]);
-            if (first < 0) first = t;
+            if (first < 0)
+                first = t;
             last = t;
             ++crossings;
         }
     }
-    if (crossings < 2) return 0;
+    if (crossings < 2)
+        return 0;
     return double(crossings - 1) * rate / (last - first);
 }
 
-float peak(const std::vector<float>& s, size_t from, size_t to) {
+float peak(const std::vector<float>& s, size_t from, size_t to)
+{
     float p = 0;
-    for (size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::fabs(s[i]));
+    for (size_t i = from; i < std::min(to, s.size()); ++i)
+        p = std::max(p, std::fabs(s[i]));
     return p;
 }
 
-}  // namespace hosttest
+} // namespace hosttest

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
-namespace hosttest {
+namespace hosttest
+{
 
-struct RunResult {
-    int exitCode = -1;     // -1 when the process did not exit normally (for example a crash)
+struct RunResult
+{
+    int exitCode = -1; // -1 when the process did not exit normally (for example a crash)
     std::string out;
     std::string err;
 };
@@ -28,4 +30,4 @@ void writeBytes(const std::string& path, const std::vector<char>& bytes);
 double measureFrequency(const std::vector<float>& samples, double sampleRate, size_t from, size_t to);
 float peak(const std::vector<float>& samples, size_t from, size_t to);
 
-}  // namespace hosttest
+} // namespace hosttest

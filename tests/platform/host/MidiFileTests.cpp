@@ -6,34 +6,50 @@
 using kyvhost::HostError;
 using kyvhost::parseMidiFile;
 
-namespace {
+namespace
+{
 
-std::vector<uint8_t> header(int format, int tracks, int division) {
-    return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, uint8_t(format), 0, uint8_t(tracks), uint8_t(division >> 8),
+std::vector<uint8_t> header(int format, int tracks, int division)
+{
+    return {'M',
+            'T',
+            'h',
+            'd',
+            0,
+            0,
+            0,
+            6,
+            0,
+            uint8_t(format),
+            0,
+            uint8_t(tracks),
+            uint8_t(division >> 8),
             uint8_t(division & 0xFF)};
 }
 
-void addTrack(std::vector<uint8_t>& b, const std::vector<uint8_t>& events) {
+void addTrack(std::vector<uint8_t>& b, const std::vector<uint8_t>& events)
+{
     const uint32_t n = uint32_t(events.size());
     b.insert(b.end(), {'M', 'T', 'r', 'k', uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
     b.insert(b.end(), events.begin(), events.end());
 }
 
-}  // namespace
+} // namespace
 
-TEST(MidiFile, FormatZeroWithRunningStatusAndSysex) {
+TEST(MidiFile, FormatZeroWithRunningStatusAndSysex)
+{
     auto b = header(0, 1, 96);
-    addTrack(b, {0x00, 0x90, 60, 100,        // note on
-                 0x60, 62, 90,               // running status: second note one quarter later
-                 0x00, 0xF0, 0x03, 0x43, 0x10, 0xF7,  // sysex
-                 0x00, 0xC1, 5,              // program change: one data byte
-                 0x30, 0x80, 60, 0,          // note off
+    addTrack(b, {0x00, 0x90, 60,   100,              // note on
+                 0x60, 62,   90,                     // running status: second note one quarter later
+                 0x00, 0xF0, 0x03, 0x43, 0x10, 0xF7, // sysex
+                 0x00, 0xC1, 5,                      // program change: one data byte
+                 0x30, 0x80, 60,   0,                // note off
                  0x00, 0xFF, 0x2F, 0x00});
     const auto file = parseMidiFile(b, "test.mid");
     EXPECT_EQ(file.format, 0);
     ASSERT_EQ(file.events.size(), 5u);
     EXPECT_EQ(file.events[0].status, 0x90);
-    EXPECT_DOUBLE_EQ(file.events[1].seconds, 0.5);  // default tempo 120 bpm
+    EXPECT_DOUBLE_EQ(file.events[1].seconds, 0.5); // default tempo 120 bpm
     EXPECT_EQ(file.events[1].status, 0x90);
     EXPECT_EQ(file.events[1].data1, 62);
     EXPECT_EQ(file.events[2].status, 0xF0);
@@ -44,13 +60,14 @@ TEST(MidiFile, FormatZeroWithRunningStatusAndSysex) {
     EXPECT_DOUBLE_EQ(file.lengthSeconds, 0.75);
 }
 
-TEST(MidiFile, TempoMapOfTrackZeroTimesEveryTrack) {
+TEST(MidiFile, TempoMapOfTrackZeroTimesEveryTrack)
+{
     auto b = header(1, 2, 100);
-    addTrack(b, {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // 60 bpm: 1 s per quarter
-                 0x64, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90,  // at tick 100: 250000 us (240 bpm)
+    addTrack(b, {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, // 60 bpm: 1 s per quarter
+                 0x64, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90, // at tick 100: 250000 us (240 bpm)
                  0x00, 0xFF, 0x2F, 0x00});
-    addTrack(b, {0x32, 0x90, 60, 1,    // tick 50: 0.5 s
-                 0x81, 0x2C, 0x80, 60, 0,  // tick 50 + 172 = 222: 1 s + 122 ticks * 2.5 ms = 1.305 s
+    addTrack(b, {0x32, 0x90, 60, 1,       // tick 50: 0.5 s
+                 0x81, 0x2C, 0x80, 60, 0, // tick 50 + 172 = 222: 1 s + 122 ticks * 2.5 ms = 1.305 s
                  0x00, 0xFF, 0x2F, 0x00});
     const auto file = parseMidiFile(b, "tempo.mid");
     ASSERT_EQ(file.events.size(), 2u);
@@ -59,22 +76,25 @@ TEST(MidiFile, TempoMapOfTrackZeroTimesEveryTrack) {
     EXPECT_EQ(file.events[1].track, 1u);
 }
 
-TEST(MidiFile, SmpteDivision) {
-    auto b = header(0, 1, 0xE728);  // -25 frames per second, 40 ticks per frame: 1 ms per tick
-    addTrack(b, {0x87, 0x68, 0x90, 60, 100, 0x00, 0xFF, 0x2F, 0x00});  // 1000 ticks
+TEST(MidiFile, SmpteDivision)
+{
+    auto b = header(0, 1, 0xE728); // -25 frames per second, 40 ticks per frame: 1 ms per tick
+    addTrack(b, {0x87, 0x68, 0x90, 60, 100, 0x00, 0xFF, 0x2F, 0x00}); // 1000 ticks
     const auto file = parseMidiFile(b, "smpte.mid");
     ASSERT_EQ(file.events.size(), 1u);
     EXPECT_NEAR(file.events[0].seconds, 1.0, 1e-12);
 }
 
-TEST(MidiFile, DamagedFilesNameTheFileAndTheFault) {
-    struct Case {
+TEST(MidiFile, DamagedFilesNameTheFileAndTheFault)
+{
+    struct Case
+    {
         std::vector<uint8_t> bytes;
         std::string message;
     };
     auto truncated = header(0, 1, 96);
     addTrack(truncated, {0x00, 0x90, 60});
-    truncated[21] = 40;  // track length beyond the end of the file
+    truncated[21] = 40; // track length beyond the end of the file
     auto noStatus = header(0, 1, 96);
     addTrack(noStatus, {0x00, 60, 100});
     auto longNumber = header(0, 1, 96);
@@ -90,11 +110,15 @@ TEST(MidiFile, DamagedFilesNameTheFileAndTheFault) {
         {longNumber, "longer than 4 bytes"},
         {missingTrack, "only 1 of 2 tracks found"},
     };
-    for (const Case& c : cases) {
-        try {
+    for (const Case& c : cases)
+    {
+        try
+        {
             parseMidiFile(c.bytes, "broken.mid");
             ADD_FAILURE() << "no error for " << c.message;
-        } catch (const HostError& e) {
+        }
+        catch (const HostError& e)
+        {
             const std::string what = e.what();
             EXPECT_NE(what.find("MIDI file broken.mid"), std::string::npos) << what;
             EXPECT_NE(what.find(c.message), std::string::npos) << what;

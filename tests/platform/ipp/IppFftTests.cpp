@@ -19,9 +19,8 @@ std::vector<float> Sine(std::size_t inSize, double inBin, double inPhase = 0.0)
 {
     std::vector<float> samples(inSize);
     for (std::size_t i = 0; i < inSize; ++i)
-        samples[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * inBin * static_cast<double>(i) /
-                                                     static_cast<double>(inSize) +
-                                                 inPhase));
+        samples[i] = static_cast<float>(
+            std::sin(2.0 * std::numbers::pi * inBin * static_cast<double>(i) / static_cast<double>(inSize) + inPhase));
     return samples;
 }
 
@@ -114,8 +113,9 @@ TEST(IppFft, SizesAndSetUpRefuseBadArguments)
     // A transform with memory that holds no set-up record is refused.
     std::vector<Ipp8u> garbage(256, 0xAB);
     std::vector<float> in(16), out(18);
-    EXPECT_EQ(ippsFFTFwd_RToCCS_32f(in.data(), out.data(), reinterpret_cast<IppsFFTSpec_R_32f*>(garbage.data()), nullptr),
-              ippStsContextMatchErr);
+    EXPECT_EQ(
+        ippsFFTFwd_RToCCS_32f(in.data(), out.data(), reinterpret_cast<IppsFFTSpec_R_32f*>(garbage.data()), nullptr),
+        ippStsContextMatchErr);
 }
 
 TEST(IppFft, SineAtBinKPeaksAtBinKUnscaled)

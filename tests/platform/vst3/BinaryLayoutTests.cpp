@@ -40,7 +40,8 @@ static_assert(sizeof(UnitInfo) == 268);
 static_assert(sizeof(ProgramListInfo) == 264);
 static_assert(sizeof(ViewRect) == 16);
 
-TEST(BinaryLayout, InterfaceIdsAreLaidOutMostSignificantByteFirst) {
+TEST(BinaryLayout, InterfaceIdsAreLaidOutMostSignificantByteFirst)
+{
     const unsigned char funknown[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
     EXPECT_EQ(std::memcmp(FUnknown::iid.getBytes(), funknown, 16), 0);
     const unsigned char component[16] = {0xE8, 0x31, 0xFF, 0x31, 0xF2, 0xD5, 0x43, 0x01,
@@ -50,7 +51,8 @@ TEST(BinaryLayout, InterfaceIdsAreLaidOutMostSignificantByteFirst) {
     EXPECT_EQ(IAudioProcessor::iid.getLong4(), 0x9AAEC33Du);
 }
 
-TEST(BinaryLayout, FuidPrintsInTheHostDisplayForm) {
+TEST(BinaryLayout, FuidPrintsInTheHostDisplayForm)
+{
     // The first four bytes read as one 32-bit number, the next two pairs as 16-bit
     // numbers (little-endian machine), the last eight bytes one by one.
     FUID cid(reinterpret_cast<const char*>("lroVVASIKyv1Proc"));
@@ -68,29 +70,54 @@ TEST(BinaryLayout, FuidPrintsInTheHostDisplayForm) {
     EXPECT_EQ(back, cid);
 }
 
-namespace {
+namespace
+{
 
 // A stream implemented as a plain table of function pointers in the order hosts
 // expect, called through our declaration: catches a wrong method order.
-struct RawStream {
+struct RawStream
+{
     void** vtable;
     int calls[7] = {};
 };
-int rawIndex(void* self, int index) {
+int rawIndex(void* self, int index)
+{
     static_cast<RawStream*>(self)->calls[index]++;
     return index;
 }
-tresult rawQuery(void* self, const TUID, void**) { return rawIndex(self, 0); }
-uint32 rawAddRef(void* self) { return uint32(rawIndex(self, 1)); }
-uint32 rawRelease(void* self) { return uint32(rawIndex(self, 2)); }
-tresult rawRead(void* self, void*, int32, int32*) { return rawIndex(self, 3); }
-tresult rawWrite(void* self, void*, int32, int32*) { return rawIndex(self, 4); }
-tresult rawSeek(void* self, int64, int32, int64*) { return rawIndex(self, 5); }
-tresult rawTell(void* self, int64*) { return rawIndex(self, 6); }
+tresult rawQuery(void* self, const TUID, void**)
+{
+    return rawIndex(self, 0);
+}
+uint32 rawAddRef(void* self)
+{
+    return uint32(rawIndex(self, 1));
+}
+uint32 rawRelease(void* self)
+{
+    return uint32(rawIndex(self, 2));
+}
+tresult rawRead(void* self, void*, int32, int32*)
+{
+    return rawIndex(self, 3);
+}
+tresult rawWrite(void* self, void*, int32, int32*)
+{
+    return rawIndex(self, 4);
+}
+tresult rawSeek(void* self, int64, int32, int64*)
+{
+    return rawIndex(self, 5);
+}
+tresult rawTell(void* self, int64*)
+{
+    return rawIndex(self, 6);
+}
 
 // The raw object is not a C++ object of the interface type, which is the point;
 // keep the sanitizer's dynamic type check out of these calls.
-__attribute__((no_sanitize_undefined)) void callEveryMethod(IBStream* stream) {
+__attribute__((no_sanitize_undefined)) void callEveryMethod(IBStream* stream)
+{
     void* obj = nullptr;
     int64 pos = 0;
     char byte = 0;
@@ -103,14 +130,16 @@ __attribute__((no_sanitize_undefined)) void callEveryMethod(IBStream* stream) {
     EXPECT_EQ(stream->tell(&pos), 6);
 }
 
-}  // namespace
+} // namespace
 
-TEST(BinaryLayout, StreamMethodsAreCalledInHostOrder) {
-    void* table[] = {reinterpret_cast<void*>(&rawQuery), reinterpret_cast<void*>(&rawAddRef),
+TEST(BinaryLayout, StreamMethodsAreCalledInHostOrder)
+{
+    void* table[] = {reinterpret_cast<void*>(&rawQuery),   reinterpret_cast<void*>(&rawAddRef),
                      reinterpret_cast<void*>(&rawRelease), reinterpret_cast<void*>(&rawRead),
-                     reinterpret_cast<void*>(&rawWrite), reinterpret_cast<void*>(&rawSeek),
+                     reinterpret_cast<void*>(&rawWrite),   reinterpret_cast<void*>(&rawSeek),
                      reinterpret_cast<void*>(&rawTell)};
     RawStream raw{table};
     callEveryMethod(reinterpret_cast<IBStream*>(&raw));
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(raw.calls[i], 1) << i;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(raw.calls[i], 1) << i;
 }

@@ -8,7 +8,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-TEST(MemoryStream, ReadWriteSeekTell) {
+TEST(MemoryStream, ReadWriteSeekTell)
+{
     IPtr<MemoryStream> stream = owned(new MemoryStream);
     char text[] = "abcdef";
     int32 done = -1;
@@ -18,19 +19,24 @@ TEST(MemoryStream, ReadWriteSeekTell) {
     EXPECT_EQ(stream->tell(&pos), kResultOk);
     EXPECT_EQ(pos, 6);
 
-    struct SeekCase {
+    struct SeekCase
+    {
         int64 offset;
         int32 mode;
         tresult result;
         int64 position;
     };
     const SeekCase seeks[] = {
-        {2, IBStream::kIBSeekSet, kResultOk, 2},   {1, IBStream::kIBSeekCur, kResultOk, 3},
-        {-2, IBStream::kIBSeekEnd, kResultOk, 4},  {-5, IBStream::kIBSeekCur, kInvalidArgument, 4},
-        {0, 7, kInvalidArgument, 4},               {10, IBStream::kIBSeekSet, kResultOk, 10},
+        {2, IBStream::kIBSeekSet, kResultOk, 2},
+        {1, IBStream::kIBSeekCur, kResultOk, 3},
+        {-2, IBStream::kIBSeekEnd, kResultOk, 4},
+        {-5, IBStream::kIBSeekCur, kInvalidArgument, 4},
+        {0, 7, kInvalidArgument, 4},
+        {10, IBStream::kIBSeekSet, kResultOk, 10},
         {0, IBStream::kIBSeekSet, kResultOk, 0},
     };
-    for (const auto& c : seeks) {
+    for (const auto& c : seeks)
+    {
         int64 result = -1;
         EXPECT_EQ(stream->seek(c.offset, c.mode, &result), c.result) << c.offset << " mode " << c.mode;
         stream->tell(&pos);
@@ -39,7 +45,7 @@ TEST(MemoryStream, ReadWriteSeekTell) {
 
     char buffer[8] = {};
     EXPECT_EQ(stream->read(buffer, 8, &done), kResultOk);
-    EXPECT_EQ(done, 6);  // short read at the end
+    EXPECT_EQ(done, 6); // short read at the end
     EXPECT_STREQ(buffer, "abcdef");
     EXPECT_EQ(stream->read(buffer, 1, &done), kResultOk);
     EXPECT_EQ(done, 0);
@@ -60,7 +66,8 @@ TEST(MemoryStream, ReadWriteSeekTell) {
     EXPECT_EQ(stream->setStreamSize(-1), kInvalidArgument);
 }
 
-TEST(MemoryStream, InterfacesShareOneReferenceCount) {
+TEST(MemoryStream, InterfacesShareOneReferenceCount)
+{
     auto* stream = new MemoryStream("xyz", 3);
     void* obj = nullptr;
     ASSERT_EQ(stream->queryInterface(ISizeableStream::iid, &obj), kResultOk);
@@ -75,22 +82,23 @@ TEST(MemoryStream, InterfacesShareOneReferenceCount) {
     EXPECT_EQ(size, 3);
     EXPECT_EQ(sizeable->release(), 2u);
     EXPECT_EQ(unknown->release(), 1u);
-    EXPECT_EQ(static_cast<IBStream*>(stream)->release(), 0u);  // deleted here; ASan checks the rest
+    EXPECT_EQ(static_cast<IBStream*>(stream)->release(), 0u); // deleted here; ASan checks the rest
 }
 
-TEST(ParameterChanges, QueuesKeepPointsInOffsetOrderAndAreReused) {
+TEST(ParameterChanges, QueuesKeepPointsInOffsetOrderAndAreReused)
+{
     IPtr<ParameterChanges> changes = owned(new ParameterChanges(2));
     int32 index = -1;
     IParamValueQueue* gain = changes->addParameterData(7, index);
     ASSERT_NE(gain, nullptr);
     EXPECT_EQ(index, 0);
-    EXPECT_EQ(changes->addParameterData(7, index), gain);  // same id, same queue
+    EXPECT_EQ(changes->addParameterData(7, index), gain); // same id, same queue
     EXPECT_EQ(index, 0);
 
     gain->addPoint(100, 0.5, index);
     gain->addPoint(10, 0.1, index);
     EXPECT_EQ(index, 0);
-    gain->addPoint(100, 0.7, index);  // same offset replaces
+    gain->addPoint(100, 0.7, index); // same offset replaces
     EXPECT_EQ(index, 1);
     ASSERT_EQ(gain->getPointCount(), 2);
     int32 offset = 0;
@@ -103,7 +111,8 @@ TEST(ParameterChanges, QueuesKeepPointsInOffsetOrderAndAreReused) {
     EXPECT_EQ(gain->getPoint(2, offset, value), kResultFalse);
     EXPECT_EQ(gain->getPoint(-1, offset, value), kResultFalse);
 
-    for (ParamID id : {8u, 9u, 10u}) changes->addParameterData(id, index);  // grows past the reserve
+    for (ParamID id : {8u, 9u, 10u})
+        changes->addParameterData(id, index); // grows past the reserve
     EXPECT_EQ(changes->getParameterCount(), 4);
     EXPECT_EQ(changes->getParameterData(3)->getParameterId(), 10u);
     EXPECT_EQ(changes->getParameterData(4), nullptr);
@@ -112,12 +121,13 @@ TEST(ParameterChanges, QueuesKeepPointsInOffsetOrderAndAreReused) {
     EXPECT_EQ(changes->getParameterCount(), 0);
     EXPECT_EQ(changes->getParameterData(0), nullptr);
     IParamValueQueue* reused = changes->addParameterData(42, index);
-    EXPECT_EQ(reused, gain);  // the storage is reused, emptied and renamed
+    EXPECT_EQ(reused, gain); // the storage is reused, emptied and renamed
     EXPECT_EQ(reused->getParameterId(), 42u);
     EXPECT_EQ(reused->getPointCount(), 0);
 }
 
-TEST(EventList, AddGetAndBoundedSize) {
+TEST(EventList, AddGetAndBoundedSize)
+{
     IPtr<EventList> list = owned(new EventList(2));
     Event e{};
     e.type = Event::kNoteOnEvent;

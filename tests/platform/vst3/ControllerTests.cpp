@@ -13,17 +13,21 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace {
+namespace
+{
 
 int gLiveEffects = 0;
 
-class TestEffect : public SingleComponentEffect {
+class TestEffect : public SingleComponentEffect
+{
 public:
     TestEffect() { ++gLiveEffects; }
     ~TestEffect() override { --gLiveEffects; }
-    tresult PLUGIN_API initialize(FUnknown* context) override {
+    tresult PLUGIN_API initialize(FUnknown* context) override
+    {
         const tresult result = SingleComponentEffect::initialize(context);
-        if (result != kResultOk) return result;
+        if (result != kResultOk)
+            return result;
         addAudioOutput(u"Stereo Out", SpeakerArr::kStereo);
         addAudioInput(u"Sidechain", SpeakerArr::kMono, kAux, 0);
         addEventInput(u"Midi In", 16);
@@ -37,9 +41,11 @@ public:
     std::string events;
 };
 
-class Observer : public FObject {
+class Observer : public FObject
+{
 public:
-    void update(FUnknown* changedUnknown, int32 message) override {
+    void update(FUnknown* changedUnknown, int32 message) override
+    {
         last = changedUnknown;
         messages.push_back(message);
     }
@@ -47,17 +53,20 @@ public:
     std::vector<int32> messages;
 };
 
-class RecordingUnitHandler : public FObject, public IComponentHandler, public IUnitHandler {
+class RecordingUnitHandler : public FObject, public IComponentHandler, public IUnitHandler
+{
 public:
     tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
-    tresult PLUGIN_API performEdit(ParamID id, ParamValue v) override {
+    tresult PLUGIN_API performEdit(ParamID id, ParamValue v) override
+    {
         edits.emplace_back(id, v);
         return kResultOk;
     }
     tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
     tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
     tresult PLUGIN_API notifyUnitSelection(UnitID) override { return kResultOk; }
-    tresult PLUGIN_API notifyProgramListChange(ProgramListID listId, int32 index) override {
+    tresult PLUGIN_API notifyProgramListChange(ProgramListID listId, int32 index) override
+    {
         listChanges.emplace_back(listId, index);
         return kResultOk;
     }
@@ -71,14 +80,16 @@ public:
 };
 
 template <class I>
-I* query(FUnknown* unknown) {
+I* query(FUnknown* unknown)
+{
     void* obj = nullptr;
     return unknown->queryInterface(I::iid, &obj) == kResultOk ? static_cast<I*>(obj) : nullptr;
 }
 
-}  // namespace
+} // namespace
 
-TEST(Parameter, SetNormalizedClampsAndTellsDependentsOfRealChanges) {
+TEST(Parameter, SetNormalizedClampsAndTellsDependentsOfRealChanges)
+{
     IPtr<Parameter> p = owned(new Parameter(u"Cutoff", 3, u"Hz", 0.5, 0));
     Observer observer;
     p->addDependent(&observer);
@@ -100,7 +111,8 @@ TEST(Parameter, SetNormalizedClampsAndTellsDependentsOfRealChanges) {
     EXPECT_FALSE(p->fromString(u"loud", v));
 }
 
-TEST(Parameter, RangeParameterConvertsPlainValues) {
+TEST(Parameter, RangeParameterConvertsPlainValues)
+{
     IPtr<RangeParameter> tune = owned(new RangeParameter(u"Tune", 1, u"st", -12, 12, 0, 24));
     EXPECT_DOUBLE_EQ(tune->getInfo().defaultNormalizedValue, 0.5);
     EXPECT_DOUBLE_EQ(tune->toPlain(1.0), 12);
@@ -116,12 +128,14 @@ TEST(Parameter, RangeParameterConvertsPlainValues) {
     EXPECT_FALSE(tune->fromString(nullptr, v));
 }
 
-TEST(ParameterContainer, LookupRemovalDuplicatesAndSwap) {
+TEST(ParameterContainer, LookupRemovalDuplicatesAndSwap)
+{
     ParameterContainer container;
     container.init(4);
-    for (ParamID id : {5u, 1u, 9u}) ASSERT_NE(container.addParameter(u"P", id), nullptr);
+    for (ParamID id : {5u, 1u, 9u})
+        ASSERT_NE(container.addParameter(u"P", id), nullptr);
     auto* duplicate = new Parameter(u"Again", 1);
-    IPtr<Parameter> keep = duplicate;  // a second reference survives the refusal
+    IPtr<Parameter> keep = duplicate; // a second reference survives the refusal
     EXPECT_EQ(container.addParameter(duplicate), nullptr);
     EXPECT_EQ(duplicate->getRefCount(), 1);
     EXPECT_EQ(container.getParameterCount(), 3);
@@ -130,7 +144,7 @@ TEST(ParameterContainer, LookupRemovalDuplicatesAndSwap) {
     IPtr<Parameter> held = container.getParameter(5);
     EXPECT_TRUE(container.removeParameter(5));
     EXPECT_FALSE(container.removeParameter(5));
-    EXPECT_EQ(held->getRefCount(), 1);  // only our reference is left
+    EXPECT_EQ(held->getRefCount(), 1); // only our reference is left
     EXPECT_EQ(container.getParameter(9), container.getParameterByIndex(1));
     EXPECT_EQ(container.getParameterByIndex(2), nullptr);
 
@@ -147,7 +161,8 @@ TEST(ParameterContainer, LookupRemovalDuplicatesAndSwap) {
     EXPECT_EQ(pending.getParameter(1), nullptr);
 }
 
-TEST(SingleComponentEffect, AnswersEveryInterfaceWithOneReferenceCount) {
+TEST(SingleComponentEffect, AnswersEveryInterfaceWithOneReferenceCount)
+{
     {
         auto* effect = new TestEffect;
         IPtr<HostApplication> host = owned(new HostApplication("Test Host"));
@@ -168,7 +183,7 @@ TEST(SingleComponentEffect, AnswersEveryInterfaceWithOneReferenceCount) {
         EXPECT_EQ(effect->getRefCount(), 10);
 
         EXPECT_EQ(base->initialize(host->unknownCast()), kResultOk);
-        EXPECT_EQ(controller->initialize(host->unknownCast()), kResultFalse);  // context already held
+        EXPECT_EQ(controller->initialize(host->unknownCast()), kResultFalse); // context already held
         TUID cid;
         EXPECT_EQ(component->getControllerClassId(cid), kNotImplemented);
         EXPECT_EQ(component->getBusCount(kAudio, kOutput), 1);
@@ -198,7 +213,7 @@ TEST(SingleComponentEffect, AnswersEveryInterfaceWithOneReferenceCount) {
         EXPECT_EQ(base->terminate(), kResultOk);
         EXPECT_EQ(controller->getParameterCount(), 0);
         EXPECT_EQ(component->getBusCount(kAudio, kOutput), 0);
-        EXPECT_EQ(host->getRefCount(), 1);  // the context was released
+        EXPECT_EQ(host->getRefCount(), 1); // the context was released
 
         for (FUnknown* p : std::initializer_list<FUnknown*>{component, processor, controller, controller2, units,
                                                             connection, base, requirements, identity})
@@ -209,7 +224,8 @@ TEST(SingleComponentEffect, AnswersEveryInterfaceWithOneReferenceCount) {
     EXPECT_EQ(gLiveEffects, 0);
 }
 
-TEST(EditControllerEx1, UnitsProgramListsAndRenameNotification) {
+TEST(EditControllerEx1, UnitsProgramListsAndRenameNotification)
+{
     IPtr<TestEffect> effect = owned(new TestEffect);
     IPtr<RecordingUnitHandler> handler = owned(new RecordingUnitHandler);
     effect->setComponentHandler(handler);
@@ -243,11 +259,12 @@ TEST(EditControllerEx1, UnitsProgramListsAndRenameNotification) {
     EXPECT_EQ(handler->edits.size(), 1u);
     effect->terminate();
     EXPECT_EQ(effect->getUnitCount(), 0);
-    EXPECT_EQ(effect->performEdit(10, 0.3), kResultFalse);  // handler forgotten
+    EXPECT_EQ(effect->performEdit(10, 0.3), kResultFalse); // handler forgotten
     EXPECT_EQ(handler->getRefCount(), 1);
 }
 
-TEST(EditorView, TellsTheControllerInOrder) {
+TEST(EditorView, TellsTheControllerInOrder)
+{
     IPtr<TestEffect> effect = owned(new TestEffect);
     ViewRect size(0, 0, 300, 200);
     auto* view = new EditorView(effect, &size);
@@ -264,19 +281,23 @@ TEST(EditorView, TellsTheControllerInOrder) {
     EXPECT_EQ(effect->getRefCount(), 1);
 }
 
-namespace {
-FUnknown* createEffect(void*) { return static_cast<IAudioProcessor*>(new TestEffect); }
-}  // namespace
+namespace
+{
+FUnknown* createEffect(void*)
+{
+    return static_cast<IAudioProcessor*>(new TestEffect);
+}
+} // namespace
 
-TEST(CPluginFactory, ClassInformationAndCreation) {
-    IPtr<CPluginFactory> factory =
-        owned(new CPluginFactory(PFactoryInfo("Vendor", "https://example.invalid", "mailto:a@example.invalid",
-                                              PFactoryInfo::kUnicode)));
+TEST(CPluginFactory, ClassInformationAndCreation)
+{
+    IPtr<CPluginFactory> factory = owned(new CPluginFactory(
+        PFactoryInfo("Vendor", "https://example.invalid", "mailto:a@example.invalid", PFactoryInfo::kUnicode)));
     const FUID cid(1, 2, 3, 4);
     // Texts longer than their field are cut and stay terminated.
     const std::string longName(100, 'n');
-    PClassInfo2 info(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, longName.c_str(), 0, "Instrument|Synth",
-                     "", "1.13.4.6366", "VST 3.7.5");
+    PClassInfo2 info(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, longName.c_str(), 0, "Instrument|Synth", "",
+                     "1.13.4.6366", "VST 3.7.5");
     EXPECT_EQ(std::string(info.name), std::string(63, 'n'));
     EXPECT_TRUE(factory->registerClass(&info, createEffect));
     EXPECT_TRUE(factory->isClassRegistered(cid));
@@ -297,11 +318,12 @@ TEST(CPluginFactory, ClassInformationAndCreation) {
     EXPECT_EQ(gLiveEffects, 0);
     EXPECT_EQ(factory->createInstance(cid, IPlugView::iid, &obj), kNoInterface);
     EXPECT_EQ(obj, nullptr);
-    EXPECT_EQ(gLiveEffects, 0);  // the object that lacked the interface was released
+    EXPECT_EQ(gLiveEffects, 0); // the object that lacked the interface was released
     EXPECT_EQ(factory->createInstance(FUID(9, 9, 9, 9), IComponent::iid, &obj), kNoInterface);
 }
 
-TEST(HostApplication, MessagesAndAttributes) {
+TEST(HostApplication, MessagesAndAttributes)
+{
     IPtr<HostApplication> host = owned(new HostApplication("KYV Host"));
     String128 name;
     host->getName(name);
@@ -321,10 +343,10 @@ TEST(HostApplication, MessagesAndAttributes) {
     EXPECT_EQ(attributes->getInt("n", n), kResultOk);
     EXPECT_EQ(n, 42);
     double d = 0;
-    EXPECT_EQ(attributes->getFloat("n", d), kResultFalse);  // wrong kind
+    EXPECT_EQ(attributes->getFloat("n", d), kResultFalse); // wrong kind
     TChar small[6];
     EXPECT_EQ(attributes->getString("s", small, sizeof small), kResultOk);
-    EXPECT_EQ(VST3::StringConvert::convert(small), "hello");  // cut to the buffer, terminated
+    EXPECT_EQ(VST3::StringConvert::convert(small), "hello"); // cut to the buffer, terminated
     const void* data = nullptr;
     uint32 size = 0;
     const char bytes[] = {1, 2, 3};
@@ -334,11 +356,16 @@ TEST(HostApplication, MessagesAndAttributes) {
     EXPECT_EQ(std::memcmp(data, bytes, 3), 0);
 }
 
-TEST(StringConvert, RoundTripsAndCutsWithoutSplittingCharacters) {
-    const std::string text = "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8E\xB9";  // "Grüße" and a keyboard emoji
+TEST(StringConvert, RoundTripsAndCutsWithoutSplittingCharacters)
+{
+    const std::string text = "Gr\xC3\xBC\xC3\x9F"
+                             "e \xF0\x9F\x8E\xB9"; // "Grüße" and a keyboard emoji
     EXPECT_EQ(VST3::StringConvert::convert(VST3::StringConvert::convert(text)), text);
     char16_t buffer[8];
-    VST3::StringConvert::convert(text, buffer, 8);  // room for 7: the surrogate pair would be split
-    EXPECT_EQ(VST3::StringConvert::convert(buffer), "Gr\xC3\xBC\xC3\x9F" "e ");
-    EXPECT_EQ(VST3::StringConvert::convert(std::string("\xFF" "a")), u"\uFFFDa");
+    VST3::StringConvert::convert(text, buffer, 8); // room for 7: the surrogate pair would be split
+    EXPECT_EQ(VST3::StringConvert::convert(buffer), "Gr\xC3\xBC\xC3\x9F"
+                                                    "e ");
+    EXPECT_EQ(VST3::StringConvert::convert(std::string("\xFF"
+                                                       "a")),
+              u"\uFFFDa");
 }

@@ -3,7 +3,8 @@
 #include "platform/nks/metadata.h"
 #include "platform/nks/nks.h"
 
-TEST(Nks, MessageCodesCarryTagAndNumber) {
+TEST(Nks, MessageCodesCarryTagAndNumber)
+{
     EXPECT_EQ(nks::kTagHostValueRequest, 0x4E49u);
     EXPECT_EQ(nks::kTagHostSizeRequest, 0x4E69u);
     EXPECT_EQ(nks::kTagHostSetValue, 0x6E69u);
@@ -17,7 +18,8 @@ TEST(Nks, MessageCodesCarryTagAndNumber) {
     EXPECT_EQ(std::memcmp(nks::INKSHostCallback::iid.getBytes(), hostCallback, 16), 0);
 }
 
-TEST(Nks, MetadataIsWrittenAsJsonAndRefusedWhenInconsistent) {
+TEST(Nks, MetadataIsWrittenAsJsonAndRefusedWhenInconsistent)
+{
     using namespace nks::metadata::v1;
     Metadata m;
     m.performance.name = "Main";
@@ -27,11 +29,12 @@ TEST(Nks, MetadataIsWrittenAsJsonAndRefusedWhenInconsistent) {
     m.values[2] = {kSwitch, 2, {"Off", "On"}};
     std::string out;
     ASSERT_TRUE(write(m, out));
-    EXPECT_EQ(out,
-              "{\"version\":1,\"performance\":{\"name\":\"Main\",\"parameters\":[{\"id\":12,\"name\":\"Cutoff\"},"
-              "{\"id\":13,\"name\":\"Res \\\"Q\\\"\"}]},\"pages\":[{\"name\":\"Osc\",\"sections\":[{\"name\":\"Mix\","
-              "\"parameters\":[{\"id\":1,\"name\":\"Level\"}]}]}],\"values\":{\"1\":{\"kind\":1,\"count\":0,\"names\":[]},"
-              "\"2\":{\"kind\":2,\"count\":2,\"names\":[\"Off\",\"On\"]}}}");
+    EXPECT_EQ(
+        out,
+        "{\"version\":1,\"performance\":{\"name\":\"Main\",\"parameters\":[{\"id\":12,\"name\":\"Cutoff\"},"
+        "{\"id\":13,\"name\":\"Res \\\"Q\\\"\"}]},\"pages\":[{\"name\":\"Osc\",\"sections\":[{\"name\":\"Mix\","
+        "\"parameters\":[{\"id\":1,\"name\":\"Level\"}]}]}],\"values\":{\"1\":{\"kind\":1,\"count\":0,\"names\":[]},"
+        "\"2\":{\"kind\":2,\"count\":2,\"names\":[\"Off\",\"On\"]}}}");
 
     std::string error;
     Metadata tooMany = m;

@@ -13,7 +13,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace {
+namespace
+{
 
 int gLiveObjects = 0;
 std::string gControllerState;
@@ -23,25 +24,33 @@ const FUID kComponentId(0xA0, 1, 1, 1);
 const FUID kControllerId(0xB0, 2, 2, 2);
 
 // A processor whose editing side is a class of its own.
-class SplitComponent : public SingleComponentEffect {
+class SplitComponent : public SingleComponentEffect
+{
 public:
     SplitComponent() { ++gLiveObjects; }
     ~SplitComponent() override { --gLiveObjects; }
-    tresult PLUGIN_API initialize(FUnknown* context) override {
-        if (gInitializeMode == "throw") throw std::runtime_error("no licence");
-        if (gInitializeMode == "fail") return kResultFalse;
+    tresult PLUGIN_API initialize(FUnknown* context) override
+    {
+        if (gInitializeMode == "throw")
+            throw std::runtime_error("no licence");
+        if (gInitializeMode == "fail")
+            return kResultFalse;
         return SingleComponentEffect::initialize(context);
     }
-    tresult PLUGIN_API getControllerClassId(TUID classId) override {
+    tresult PLUGIN_API getControllerClassId(TUID classId) override
+    {
         kControllerId.toTUID(classId);
         return kResultOk;
     }
-    tresult PLUGIN_API getState(IBStream* state) override {
+    tresult PLUGIN_API getState(IBStream* state) override
+    {
         char text[] = "component";
         return state->write(text, 9, nullptr);
     }
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
-        if (FUnknownPrivate::iidEqual(iid, IEditController::iid)) {
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, IEditController::iid))
+        {
             *obj = nullptr;
             return kNoInterface;
         }
@@ -49,31 +58,42 @@ public:
     }
 };
 
-class SplitController : public EditController {
+class SplitController : public EditController
+{
 public:
     SplitController() { ++gLiveObjects; }
     ~SplitController() override { --gLiveObjects; }
-    tresult PLUGIN_API setComponentState(IBStream* state) override {
+    tresult PLUGIN_API setComponentState(IBStream* state) override
+    {
         char text[16] = {};
         int32 read = 0;
         state->read(text, 15, &read);
         gControllerState.assign(text, size_t(read));
         return kResultOk;
     }
-    tresult PLUGIN_API connect(IConnectionPoint* other) override {
+    tresult PLUGIN_API connect(IConnectionPoint* other) override
+    {
         gControllerConnected = true;
         return EditController::connect(other);
     }
-    tresult PLUGIN_API disconnect(IConnectionPoint* other) override {
+    tresult PLUGIN_API disconnect(IConnectionPoint* other) override
+    {
         gControllerConnected = false;
         return EditController::disconnect(other);
     }
 };
 
-FUnknown* makeComponent(void*) { return static_cast<IAudioProcessor*>(new SplitComponent); }
-FUnknown* makeController(void*) { return static_cast<IEditController*>(new SplitController); }
+FUnknown* makeComponent(void*)
+{
+    return static_cast<IAudioProcessor*>(new SplitComponent);
+}
+FUnknown* makeController(void*)
+{
+    return static_cast<IEditController*>(new SplitController);
+}
 
-IPtr<CPluginFactory> splitFactory() {
+IPtr<CPluginFactory> splitFactory()
+{
     IPtr<CPluginFactory> factory = owned(new CPluginFactory(PFactoryInfo("V", "", "", 0)));
     PClassInfo component(kComponentId, PClassInfo::kManyInstances, kVstAudioEffectClass, "Split");
     PClassInfo controller(kControllerId, PClassInfo::kManyInstances, kVstComponentControllerClass, "Split Controller");
@@ -82,9 +102,10 @@ IPtr<CPluginFactory> splitFactory() {
     return factory;
 }
 
-}  // namespace
+} // namespace
 
-TEST(PlugProvider, SeparateControllerIsMadeConnectedAndGivenTheComponentState) {
+TEST(PlugProvider, SeparateControllerIsMadeConnectedAndGivenTheComponentState)
+{
     IPtr<CPluginFactory> factory = splitFactory();
     IPtr<HostApplication> host = owned(new HostApplication);
     gInitializeMode.clear();
@@ -101,14 +122,16 @@ TEST(PlugProvider, SeparateControllerIsMadeConnectedAndGivenTheComponentState) {
         EXPECT_EQ(gLiveObjects, 0);
         EXPECT_EQ(provider.getComponent(), nullptr);
     }
-    EXPECT_EQ(host->getRefCount(), 2);  // the factory keeps the host context it was given
+    EXPECT_EQ(host->getRefCount(), 2); // the factory keeps the host context it was given
     factory = nullptr;
     EXPECT_EQ(host->getRefCount(), 1);
 }
 
-TEST(PlugProvider, FailuresLeaveNothingAlive) {
+TEST(PlugProvider, FailuresLeaveNothingAlive)
+{
     IPtr<CPluginFactory> factory = splitFactory();
-    struct Case {
+    struct Case
+    {
         std::string mode;
         FUID cid;
         std::string message;
@@ -119,7 +142,8 @@ TEST(PlugProvider, FailuresLeaveNothingAlive) {
         {"", FUID(7, 7, 7, 7), "could not be created: kNoInterface (-1)"},
         {"", kControllerId, "could not be created: kNoInterface (-1)"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         gInitializeMode = c.mode;
         PlugProvider provider;
         EXPECT_FALSE(provider.setup(factory, c.cid, nullptr, nullptr));

@@ -12,16 +12,27 @@
 
 using namespace Steinberg;
 
-namespace {
+namespace
+{
 
 constexpr std::int32_t kUniqueId = ('K' << 24) | ('y' << 16) | ('v' << 8) | '1';
 
-std::vector<char> be32(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
-void append(std::vector<char>& out, const std::vector<char>& more) { out.insert(out.end(), more.begin(), more.end()); }
-void tag(std::vector<char>& out, const char* fourCC) { out.insert(out.end(), fourCC, fourCC + 4); }
+std::vector<char> be32(std::uint32_t v)
+{
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+void append(std::vector<char>& out, const std::vector<char>& more)
+{
+    out.insert(out.end(), more.begin(), more.end());
+}
+void tag(std::vector<char>& out, const char* fourCC)
+{
+    out.insert(out.end(), fourCC, fourCC + 4);
+}
 
 // A 'CcnK' 'FxCk' program of parameter values, as a VST 2 host writes it.
-std::vector<char> fxProgram(const char* name, const std::vector<float>& values) {
+std::vector<char> fxProgram(const char* name, const std::vector<float>& values)
+{
     std::vector<char> b;
     tag(b, "CcnK");
     append(b, be32(std::uint32_t(20 + 28 + 4 * values.size())));
@@ -33,7 +44,8 @@ std::vector<char> fxProgram(const char* name, const std::vector<float>& values) 
     char padded[28] = {};
     std::strncpy(padded, name, 27);
     b.insert(b.end(), padded, padded + 28);
-    for (float v : values) {
+    for (float v : values)
+    {
         std::uint32_t bits = 0;
         std::memcpy(&bits, &v, 4);
         append(b, be32(bits));
@@ -41,14 +53,16 @@ std::vector<char> fxProgram(const char* name, const std::vector<float>& values) 
     return b;
 }
 
-std::optional<VST3::Vst2xState> read(std::vector<char> bytes, VST3::Vst2xLoadOptions options = {}) {
+std::optional<VST3::Vst2xState> read(std::vector<char> bytes, VST3::Vst2xLoadOptions options = {})
+{
     IPtr<MemoryStream> stream = owned(new MemoryStream(bytes.data(), TSize(bytes.size())));
     return VST3::tryVst2StateLoad(*stream, options);
 }
 
-}  // namespace
+} // namespace
 
-TEST(Vst2Persistence, OpaqueProgramsAndBanksRoundTripWithOrWithoutWrapperHeader) {
+TEST(Vst2Persistence, OpaqueProgramsAndBanksRoundTripWithOrWithoutWrapperHeader)
+{
     VST3::Vst2xState state;
     state.fxUniqueID = kUniqueId;
     state.fxVersion = 7;
@@ -58,8 +72,10 @@ TEST(Vst2Persistence, OpaqueProgramsAndBanksRoundTripWithOrWithoutWrapperHeader)
     VST3::Vst2xProgram program;
     program.name = "Init";
     state.programs.push_back(program);
-    for (bool bank : {false, true}) {
-        for (bool header : {false, true}) {
+    for (bool bank : {false, true})
+    {
+        for (bool header : {false, true})
+        {
             IPtr<MemoryStream> stream = owned(new MemoryStream);
             ASSERT_TRUE(VST3::writeVst2State(state, *stream, header, bank));
             stream->seek(0, IBStream::kIBSeekSet, nullptr);
@@ -79,7 +95,8 @@ TEST(Vst2Persistence, OpaqueProgramsAndBanksRoundTripWithOrWithoutWrapperHeader)
     }
 }
 
-TEST(Vst2Persistence, ReadsBanksOfParameterProgramsUnlessAskedForTheHeaderOnly) {
+TEST(Vst2Persistence, ReadsBanksOfParameterProgramsUnlessAskedForTheHeaderOnly)
+{
     std::vector<char> b;
     tag(b, "CcnK");
     const auto one = fxProgram("One", {0.25f, 0.5f});
@@ -89,9 +106,9 @@ TEST(Vst2Persistence, ReadsBanksOfParameterProgramsUnlessAskedForTheHeaderOnly) 
     append(b, be32(1));
     append(b, be32(std::uint32_t(kUniqueId)));
     append(b, be32(3));
-    append(b, be32(2));               // programs
-    append(b, be32(1));               // current program
-    b.insert(b.end(), 124, 0);        // reserved
+    append(b, be32(2));        // programs
+    append(b, be32(1));        // current program
+    b.insert(b.end(), 124, 0); // reserved
     append(b, one);
     append(b, two);
 
@@ -110,7 +127,8 @@ TEST(Vst2Persistence, ReadsBanksOfParameterProgramsUnlessAskedForTheHeaderOnly) 
     EXPECT_EQ(headerOnly->fxUniqueID, kUniqueId);
 }
 
-TEST(Vst2Persistence, OtherBytesAreNotAVst2StateAndCutShortOnesCarryNoChunk) {
+TEST(Vst2Persistence, OtherBytesAreNotAVst2StateAndCutShortOnesCarryNoChunk)
+{
     VST3::Vst2xState state;
     state.chunk.assign(100, 'x');
     IPtr<MemoryStream> full = owned(new MemoryStream);
@@ -123,7 +141,8 @@ TEST(Vst2Persistence, OtherBytesAreNotAVst2StateAndCutShortOnesCarryNoChunk) {
 
     // A state that starts as one but is cut short is still one (so that it is
     // not taken for something else), without a chunk to restore from.
-    const struct {
+    const struct
+    {
         const char* name;
         std::size_t keep;
     } cuts[] = {
@@ -131,7 +150,8 @@ TEST(Vst2Persistence, OtherBytesAreNotAVst2StateAndCutShortOnesCarryNoChunk) {
         {"inside the bank header", 40},
         {"inside the chunk", bytes.size() - 10},
     };
-    for (const auto& cut : cuts) {
+    for (const auto& cut : cuts)
+    {
         const auto loaded = read(std::vector<char>(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut.keep)));
         ASSERT_TRUE(loaded.has_value()) << cut.name;
         EXPECT_TRUE(loaded->chunk.empty()) << cut.name;

@@ -10,7 +10,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace {
+namespace
+{
 
 int gLive = 0;
 std::string gHostName;
@@ -19,15 +20,19 @@ bool gOffersEditor = false;
 std::string gEditorEvents;
 double gLastGain = -1;
 
-class Vst2TestSynth : public SingleComponentEffect {
+class Vst2TestSynth : public SingleComponentEffect
+{
 public:
     Vst2TestSynth() { ++gLive; }
     ~Vst2TestSynth() override { --gLive; }
-    tresult PLUGIN_API initialize(FUnknown* context) override {
-        if (SingleComponentEffect::initialize(context) != kResultOk) return kResultFalse;
+    tresult PLUGIN_API initialize(FUnknown* context) override
+    {
+        if (SingleComponentEffect::initialize(context) != kResultOk)
+            return kResultFalse;
         FUnknownPtr<IHostApplication> host(context);
         String128 name = {};
-        if (host) host->getName(name);
+        if (host)
+            host->getName(name);
         gHostName = VST3::StringConvert::convert(name);
         addAudioOutput(u"Stereo Out", SpeakerArr::kStereo);
         addEventInput(u"Midi In", 16);
@@ -36,32 +41,42 @@ public:
         return kResultOk;
     }
     tresult PLUGIN_API setProcessing(TBool) override { return kResultOk; }
-    IPlugView* PLUGIN_API createView(FIDString name) override {
-        if (!gOffersEditor || !name || std::string(name) != ViewType::kEditor) return nullptr;
+    IPlugView* PLUGIN_API createView(FIDString name) override
+    {
+        if (!gOffersEditor || !name || std::string(name) != ViewType::kEditor)
+            return nullptr;
         ViewRect size(0, 0, 640, 480);
         return new EditorView(this, &size);
     }
     void editorAttached(EditorView*) override { gEditorEvents += "attached "; }
     void editorRemoved(EditorView*) override { gEditorEvents += "removed "; }
-    tresult PLUGIN_API process(ProcessData& data) override {
-        for (int32 i = 0; data.inputEvents && i < data.inputEvents->getEventCount(); ++i) {
+    tresult PLUGIN_API process(ProcessData& data) override
+    {
+        for (int32 i = 0; data.inputEvents && i < data.inputEvents->getEventCount(); ++i)
+        {
             Event e{};
-            if (data.inputEvents->getEvent(i, e) == kResultOk && e.type == Event::kNoteOnEvent) ++gNoteOns;
+            if (data.inputEvents->getEvent(i, e) == kResultOk && e.type == Event::kNoteOnEvent)
+                ++gNoteOns;
         }
-        for (int32 i = 0; data.inputParameterChanges && i < data.inputParameterChanges->getParameterCount(); ++i) {
+        for (int32 i = 0; data.inputParameterChanges && i < data.inputParameterChanges->getParameterCount(); ++i)
+        {
             IParamValueQueue* q = data.inputParameterChanges->getParameterData(i);
             int32 offset = 0;
-            if (q->getParameterId() == 4) q->getPoint(q->getPointCount() - 1, offset, gLastGain);
+            if (q->getParameterId() == 4)
+                q->getPoint(q->getPointCount() - 1, offset, gLastGain);
         }
         for (int32 c = 0; c < data.outputs[0].numChannels; ++c)
-            for (int32 s = 0; s < data.numSamples; ++s) data.outputs[0].channelBuffers32[c][s] = 0.25f;
+            for (int32 s = 0; s < data.numSamples; ++s)
+                data.outputs[0].channelBuffers32[c][s] = 0.25f;
         return kResultOk;
     }
-    tresult PLUGIN_API getState(IBStream* state) override {
+    tresult PLUGIN_API getState(IBStream* state) override
+    {
         char text[] = "state-bytes";
         return state->write(text, 11, nullptr);
     }
-    tresult PLUGIN_API setState(IBStream* state) override {
+    tresult PLUGIN_API setState(IBStream* state) override
+    {
         char text[12] = {};
         int32 read = 0;
         state->read(text, 11, &read);
@@ -71,36 +86,45 @@ public:
     std::string restored;
 };
 
-FUnknown* createSynth(void*) { return static_cast<IAudioProcessor*>(new Vst2TestSynth); }
+FUnknown* createSynth(void*)
+{
+    return static_cast<IAudioProcessor*>(new Vst2TestSynth);
+}
 
 const FUID kSynthId(0x11111111, 0x22222222, 0x33333333, 0x44444444);
 
-struct HostLog {
+struct HostLog
+{
     std::vector<std::tuple<VstInt32, VstInt32, float>> calls;
 };
 HostLog gHost;
 
-VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, float opt) {
+VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, float opt)
+{
     gHost.calls.emplace_back(opcode, index, opt);
-    if (opcode == audioMasterVersion) return 2400;
-    if (opcode == audioMasterGetProductString && ptr) {
+    if (opcode == audioMasterVersion)
+        return 2400;
+    if (opcode == audioMasterGetProductString && ptr)
+    {
         std::strcpy(static_cast<char*>(ptr), "Test DAW");
         return 1;
     }
     return 0;
 }
 
-IPtr<CPluginFactory> makeFactory() {
+IPtr<CPluginFactory> makeFactory()
+{
     IPtr<CPluginFactory> factory = owned(new CPluginFactory(PFactoryInfo("Vendor", "", "", PFactoryInfo::kUnicode)));
-    PClassInfo2 info(kSynthId, PClassInfo::kManyInstances, kVstAudioEffectClass, "Test Synth", 0,
-                     "Instrument|Synth", "", "1.13.4.6366", "VST 3.7.5");
+    PClassInfo2 info(kSynthId, PClassInfo::kManyInstances, kVstAudioEffectClass, "Test Synth", 0, "Instrument|Synth",
+                     "", "1.13.4.6366", "VST 3.7.5");
     factory->registerClass(&info, createSynth);
     return factory;
 }
 
-}  // namespace
+} // namespace
 
-TEST(Vst2Wrapper, PresentsTheClassToAVst2Host) {
+TEST(Vst2Wrapper, PresentsTheClassToAVst2Host)
+{
     IPtr<CPluginFactory> factory = makeFactory();
     gHost = {};
     AudioEffect* wrapper = Vst2Wrapper::create(factory, kSynthId, vstFourCC('K', 'y', 'v', '1'), hostCallback);
@@ -115,7 +139,7 @@ TEST(Vst2Wrapper, PresentsTheClassToAVst2Host) {
     EXPECT_TRUE(effect->flags & effFlagsIsSynth);
     EXPECT_TRUE(effect->flags & effFlagsProgramChunks);
     EXPECT_TRUE(effect->flags & effFlagsCanReplacing);
-    EXPECT_FALSE(effect->flags & effFlagsHasEditor);  // the class offers no view
+    EXPECT_FALSE(effect->flags & effFlagsHasEditor); // the class offers no view
     EXPECT_EQ(static_cast<Vst2Wrapper*>(wrapper)->getHostProductString(), "Test DAW");
 
     char text[64] = {};
@@ -127,7 +151,7 @@ TEST(Vst2Wrapper, PresentsTheClassToAVst2Host) {
     EXPECT_FLOAT_EQ(effect->getParameter(effect, 1), 0.9f);
     effect->dispatcher(effect, effGetParamDisplay, 1, 0, text, 0);
     EXPECT_STREQ(text, "On");
-    EXPECT_EQ(effect->getParameter(effect, 7), 0.f);  // out of range reads 0
+    EXPECT_EQ(effect->getParameter(effect, 7), 0.f); // out of range reads 0
     effect->dispatcher(effect, effGetEffectName, 0, 0, text, 0);
     EXPECT_STREQ(text, "Test Synth");
     EXPECT_EQ(effect->dispatcher(effect, effGetPlugCategory, 0, 0, nullptr, 0), kPlugCategSynth);
@@ -169,7 +193,7 @@ TEST(Vst2Wrapper, PresentsTheClassToAVst2Host) {
     EXPECT_EQ(left[63], 0.25f);
     EXPECT_EQ(right[0], 0.25f);
     effect->processReplacing(effect, nullptr, outputs, 64);
-    EXPECT_EQ(gNoteOns, 1);  // events are used once
+    EXPECT_EQ(gNoteOns, 1); // events are used once
 
     // Edits made by the plug-in reach the host as automation of the right index.
     static_cast<Vst2Wrapper*>(wrapper)->getController()->setComponentHandler(nullptr);
@@ -181,12 +205,13 @@ TEST(Vst2Wrapper, PresentsTheClassToAVst2Host) {
 
     effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0);
     EXPECT_EQ(gLive, 1);
-    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);  // deletes the wrapper
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0); // deletes the wrapper
     EXPECT_EQ(gLive, 0);
     EXPECT_EQ(factory->getRefCount(), 1);
 }
 
-TEST(Vst2Wrapper, EditorWrapsTheControllersView) {
+TEST(Vst2Wrapper, EditorWrapsTheControllersView)
+{
     IPtr<CPluginFactory> factory = makeFactory();
     gOffersEditor = true;
     gEditorEvents.clear();
@@ -208,14 +233,16 @@ TEST(Vst2Wrapper, EditorWrapsTheControllersView) {
     gOffersEditor = false;
 }
 
-TEST(Vst2Wrapper, RefusesUnknownClassesAndMissingHosts) {
+TEST(Vst2Wrapper, RefusesUnknownClassesAndMissingHosts)
+{
     IPtr<CPluginFactory> factory = makeFactory();
     EXPECT_EQ(Vst2Wrapper::create(factory, FUID(1, 2, 3, 4), 0, hostCallback), nullptr);
     EXPECT_EQ(Vst2Wrapper::create(factory, kSynthId, 0, nullptr), nullptr);
     EXPECT_EQ(gLive, 0);
 }
 
-TEST(Vst2Wrapper, CompatibilityIdOfTheReplacedPlugin) {
+TEST(Vst2Wrapper, CompatibilityIdOfTheReplacedPlugin)
+{
     const FUID id = convertVST2UID_To_FUID(vstFourCC('K', 'y', 'v', '1'), "KYV V");
     EXPECT_EQ(id.toString(), "5653544B7976316B7976207600000000");
     EXPECT_EQ(convertVST2UID_To_FUID(vstFourCC('K', 'y', 'v', '1'), "KYV V", true).toString().substr(0, 6), "565345");

@@ -1,6 +1,6 @@
+#include "TestSupport.h"
 #include "platform/win32/Paths.h"
 #include "platform/win32/Win32.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,9 @@ std::u16string Wide(const std::string& inText)
 std::string SystemMessage(DWORD inError)
 {
     char* buffer = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, inError, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                        reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, inError,
+        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
     std::string text = length != 0 ? std::string(buffer, length) : std::string();
     LocalFree(buffer);
     return text;
@@ -57,8 +56,9 @@ TEST(Win32Modules, LoadsLibraryByAbsolutePathWithDllNameAndBindsSymbols)
 
     // The address of a symbol leads back to its module.
     HMODULE fromAddress = nullptr;
-    ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                   reinterpret_cast<LPCSTR>(answer), &fromAddress));
+    ASSERT_TRUE(
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(answer), &fromAddress));
     EXPECT_EQ(ModuleFileName(fromAddress), soPath);
 
     EXPECT_TRUE(FreeLibrary(module));
@@ -149,8 +149,9 @@ TEST(Win32Modules, MainProgramAndKernel32)
     EXPECT_EQ(ModuleFileName(GetModuleHandleW(nullptr)), exe);
     HMODULE fromAddress = nullptr;
     static int sAnchor = 0;
-    ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                   reinterpret_cast<LPCSTR>(&sAnchor), &fromAddress));
+    ASSERT_TRUE(
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(&sAnchor), &fromAddress));
     EXPECT_EQ(ModuleFileName(fromAddress), exe);
 
     // A short buffer gets a cut, terminated path.

@@ -1,6 +1,6 @@
+#include "TestSupport.h"
 #include "platform/win32/Paths.h"
 #include "platform/win32/Win32.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +45,14 @@ TEST(Win32KnownFolders, EnvironmentOverridesSandboxEachFolder)
         const char* mVariable;
     };
     const Case cases[] = {
-        {&FOLDERID_ProgramData, "KYV_PROGRAMDATA_DIR"},   {&FOLDERID_RoamingAppData, "KYV_USERDATA_DIR"},
-        {&FOLDERID_LocalAppData, "KYV_LOCALDATA_DIR"},    {&FOLDERID_Desktop, "KYV_DESKTOP_DIR"},
-        {&FOLDERID_Downloads, "KYV_DOWNLOADS_DIR"},       {&FOLDERID_Profile, "KYV_PROFILE_DIR"},
-        {&FOLDERID_ProgramFiles, "KYV_PROGRAMFILES_DIR"}, {&FOLDERID_ProgramFilesX64, "KYV_PROGRAMFILES_DIR"},
+        {&FOLDERID_ProgramData, "KYV_PROGRAMDATA_DIR"},
+        {&FOLDERID_RoamingAppData, "KYV_USERDATA_DIR"},
+        {&FOLDERID_LocalAppData, "KYV_LOCALDATA_DIR"},
+        {&FOLDERID_Desktop, "KYV_DESKTOP_DIR"},
+        {&FOLDERID_Downloads, "KYV_DOWNLOADS_DIR"},
+        {&FOLDERID_Profile, "KYV_PROFILE_DIR"},
+        {&FOLDERID_ProgramFiles, "KYV_PROGRAMFILES_DIR"},
+        {&FOLDERID_ProgramFilesX64, "KYV_PROGRAMFILES_DIR"},
         {&FOLDERID_ProgramFilesX86, "KYV_PROGRAMFILES_X86_DIR"},
     };
     for (const Case& entry : cases)
@@ -82,7 +86,7 @@ TEST(Win32KnownFolders, DefaultsFollowHomeAndXdgFolders)
 
     std::filesystem::create_directories(home / ".config");
     std::ofstream(home / ".config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
-                                                         << "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n";
+                                                       << "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n";
 
     EXPECT_EQ(KnownFolder(FOLDERID_Profile), home.string());
     EXPECT_EQ(KnownFolder(FOLDERID_ProgramData), (home / ".local/share").string());
@@ -152,7 +156,11 @@ TEST(Win32Text, ConversionsBetweenUtf16AndUtf8)
 
     // Invalid UTF-8 (a lone continuation byte, an overlong form) becomes U+FFFD or fails when strict.
     WCHAR wide[16] = {};
-    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "a\x80" "b\xC0\xAF", -1, wide, 16), 5);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0,
+                                  "a\x80"
+                                  "b\xC0\xAF",
+                                  -1, wide, 16),
+              5);
     EXPECT_EQ(std::u16string(wide), u"a\uFFFDb\uFFFD");
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\x80", -1, wide, 16), 0);
     EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
@@ -166,8 +174,8 @@ TEST(Win32Text, ConversionsBetweenUtf16AndUtf8)
 TEST(Win32Text, SystemMessagesAndUnknownNumbers)
 {
     char buffer[128];
-    EXPECT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             ERROR_FILE_NOT_FOUND, 0, buffer, sizeof(buffer), nullptr),
+    EXPECT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_FILE_NOT_FOUND,
+                             0, buffer, sizeof(buffer), nullptr),
               0u);
     EXPECT_STREQ(buffer, "The system cannot find the file specified.\r\n");
     EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 987654, 0, buffer, sizeof(buffer), nullptr), 0u);

@@ -15,8 +15,9 @@ namespace Win32Test
 inline std::filesystem::path MakeTempFolder(const std::string& inName)
 {
     const char* base = std::getenv("KYV_TEST_TMP");
-    std::filesystem::path folder = (base != nullptr ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) /
-                                   ("win32_" + inName + "_" + std::to_string(::getpid()));
+    std::filesystem::path folder =
+        (base != nullptr ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) /
+        ("win32_" + inName + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return std::filesystem::canonical(folder);

@@ -62,7 +62,10 @@ public:
     bool IsFloat() const { return mKind == kFloat; }
     std::size_t GetSize() const { return mKind == kFloat ? 4 : static_cast<std::size_t>(mSize); }
     // The capacity of the heap buffer (0 unless the value is kHeapData).
-    std::size_t GetCapacity() const { return mKind == kHeapData ? static_cast<std::size_t>(mPayload.mHeap.mCapacity) : 0; }
+    std::size_t GetCapacity() const
+    {
+        return mKind == kHeapData ? static_cast<std::size_t>(mPayload.mHeap.mCapacity) : 0;
+    }
 
     bool operator==(const ParamValue& inOther) const;
     bool operator!=(const ParamValue& inOther) const { return !(*this == inOther); }
@@ -174,8 +177,8 @@ enum NotifyMode : int
 class BaseParameter : public ParamInterface
 {
 public:
-    BaseParameter(std::uint32_t inId, std::string inName, bool inIsList, const ItemList* inItemList,
-                  std::string inUnit, float inDefaultNormalized, ParameterNotifier* inNotifier);
+    BaseParameter(std::uint32_t inId, std::string inName, bool inIsList, const ItemList* inItemList, std::string inUnit,
+                  float inDefaultNormalized, ParameterNotifier* inNotifier);
     ~BaseParameter() override = default;
 
     const ParamValue* GetValue() const override { return &mValue; }
@@ -214,8 +217,8 @@ class InternalParam : public BaseParameter
 {
 public:
     // The initial value is a copy of the default (a float or a byte block).
-    InternalParam(std::uint32_t inId, std::string inName, bool inIsList, const ItemList* inItemList,
-                  std::string inUnit, const ParamValue& inDefaultValue, ParameterNotifier* inNotifier);
+    InternalParam(std::uint32_t inId, std::string inName, bool inIsList, const ItemList* inItemList, std::string inUnit,
+                  const ParamValue& inDefaultValue, ParameterNotifier* inNotifier);
     void ApplyValue(const ParamValue*, std::uint32_t) override {}
 };
 

@@ -13,18 +13,18 @@ namespace Vorlake::WrapperLib
 
 enum EditSource : std::uint32_t
 {
-    kSourceHost = 0,              // a value change from the host
-    kSourceStateApplying = 1,     // a host state being applied: set quietly
-    kSourceInternal = 2,          // the controller's own change (encoders, note reset, loads)
-    kSourceEngine = 3,            // a value reported back by the engine
-    kSourcePresetApplying = 4,    // a preset being applied: set quietly
-    kSourceMidiController = 5,    // an assigned MIDI controller
-    kSourceTakeoverPreview = 6,   // previewed, never stored
-    kSourcePresetLoading = 8,     // the preset-loading marker
-    kSourceMappedEdit = 9,        // a macro mapping writing its targets
-    kSourceGesture = 10,          // a complete gesture (begin, perform, end reported to the host)
-    kSourceEditor = 11,           // the editor's controls
-    kSourceNrpn = 12,             // NRPN/RPN
+    kSourceHost = 0,            // a value change from the host
+    kSourceStateApplying = 1,   // a host state being applied: set quietly
+    kSourceInternal = 2,        // the controller's own change (encoders, note reset, loads)
+    kSourceEngine = 3,          // a value reported back by the engine
+    kSourcePresetApplying = 4,  // a preset being applied: set quietly
+    kSourceMidiController = 5,  // an assigned MIDI controller
+    kSourceTakeoverPreview = 6, // previewed, never stored
+    kSourcePresetLoading = 8,   // the preset-loading marker
+    kSourceMappedEdit = 9,      // a macro mapping writing its targets
+    kSourceGesture = 10,        // a complete gesture (begin, perform, end reported to the host)
+    kSourceEditor = 11,         // the editor's controls
+    kSourceNrpn = 12,           // NRPN/RPN
     kFirstBehaviourSource = 13,
 };
 

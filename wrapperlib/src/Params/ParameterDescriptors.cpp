@@ -235,8 +235,8 @@ void InstrumentParamDesc::RebindDescriptorLists()
     for (auto* list : {&mVstStateParams, &mVstPresetParams})
         for (IdAndDescriptor& entry : *list)
             entry.second = DescriptorOfId(entry.first);
-    for (auto* list :
-         {&mInternalFloatStateParams, &mInternalFloatPresetParams, &mInternalDataStateParams, &mInternalDataPresetParams})
+    for (auto* list : {&mInternalFloatStateParams, &mInternalFloatPresetParams, &mInternalDataStateParams,
+                       &mInternalDataPresetParams})
         for (IdAndDescriptor& entry : *list)
             entry.second = DescriptorOfId(entry.first | kInternalParamFlag);
     for (std::size_t i = 0; i < mVersionedMappingIds.size(); ++i)
@@ -250,7 +250,8 @@ ItemList* InstrumentParamDesc::AddItemList()
 }
 
 MappingTools::TablePotardMapping*
-InstrumentParamDesc::AddCustomMapping(const std::string& inName, std::unique_ptr<MappingTools::TablePotardMapping> inTable)
+InstrumentParamDesc::AddCustomMapping(const std::string& inName,
+                                      std::unique_ptr<MappingTools::TablePotardMapping> inTable)
 {
     const auto [it, inserted] = mCustomMappings.try_emplace(inName, nullptr);
     if (!inserted)
@@ -320,7 +321,8 @@ void LogOutOfRangeIndex(std::uint32_t inId)
 }
 } // namespace
 
-bool InstrumentParamDesc::SetDescriptorPlugInsBinding(std::uint32_t inId, std::optional<std::uint32_t> inSecondEngineIdx,
+bool InstrumentParamDesc::SetDescriptorPlugInsBinding(std::uint32_t inId,
+                                                      std::optional<std::uint32_t> inSecondEngineIdx,
                                                       std::uint32_t inEngineIdx)
 {
     ParamDescriptor* descriptor = FindDescriptor(inId);

@@ -130,8 +130,8 @@ bool IsParamIndexOutOfRange(std::uint32_t inInstrumentId, std::uint32_t inIndex,
     CLog::Write("parameters", kLogError,
                 inIsVst ? "InstrumentParamDescProxy: out of range vst param index "
                         : "InstrumentParamDescProxy: out of range internal param index ",
-                "\n[LOG] ## inSlotParamIdx = ", inIndex, "\n[LOG] ## inInstrumentId = ",
-                GetInstrumentTableName(inInstrumentId));
+                "\n[LOG] ## inSlotParamIdx = ", inIndex,
+                "\n[LOG] ## inInstrumentId = ", GetInstrumentTableName(inInstrumentId));
     return true;
 }
 
@@ -192,8 +192,8 @@ void WriteParamLine(std::ostream& ioStream, const ParamDescriptor& inDescriptor)
 {
     rapidxml::xml_document<char> document;
     rapidxml::xml_node<char>* node = document.allocate_node(rapidxml::node_element, "param");
-    node->append_attribute(document.allocate_attribute("name", inDescriptor.mName.c_str(), 0,
-                                                       inDescriptor.mName.size()));
+    node->append_attribute(
+        document.allocate_attribute("name", inDescriptor.mName.c_str(), 0, inDescriptor.mName.size()));
     node->append_attribute(document.allocate_attribute("display_name", inDescriptor.mDisplayName.c_str(), 0,
                                                        inDescriptor.mDisplayName.size()));
     std::string line;

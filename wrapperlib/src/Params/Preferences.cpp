@@ -127,9 +127,9 @@ bool DecodeBase64(std::string_view inText, std::vector<std::uint8_t>& outBytes)
             if (values[k] < 0)
                 return false;
         }
-        const std::uint32_t group = (static_cast<std::uint32_t>(values[0]) << 18) |
-                                    (static_cast<std::uint32_t>(values[1]) << 12) |
-                                    (static_cast<std::uint32_t>(values[2]) << 6) | static_cast<std::uint32_t>(values[3]);
+        const std::uint32_t group =
+            (static_cast<std::uint32_t>(values[0]) << 18) | (static_cast<std::uint32_t>(values[1]) << 12) |
+            (static_cast<std::uint32_t>(values[2]) << 6) | static_cast<std::uint32_t>(values[3]);
         outBytes.push_back(static_cast<std::uint8_t>(group >> 16));
         if (padding < 2)
             outBytes.push_back(static_cast<std::uint8_t>((group >> 8) & 0xFF));
@@ -260,8 +260,8 @@ bool Preferences::Load()
 {
     Clear();
     std::string source = mFilePath;
-    if (!mFilePath.empty() && !std::ifstream(std::filesystem::u8path(mFilePath)).is_open() && !mFormerFilePath.empty() &&
-        std::ifstream(std::filesystem::u8path(mFormerFilePath)).is_open())
+    if (!mFilePath.empty() && !std::ifstream(std::filesystem::u8path(mFilePath)).is_open() &&
+        !mFormerFilePath.empty() && std::ifstream(std::filesystem::u8path(mFormerFilePath)).is_open())
     {
         CLog::Write("gui", kLogNotice, " reading preferences from their former location ", mFormerFilePath, " ",
                     KYV_LOG_HERE);

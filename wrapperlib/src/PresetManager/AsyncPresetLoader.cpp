@@ -107,8 +107,9 @@ void AsyncPresetLoader::Post(const PresetLoadRequest& inRequest)
         while (mSyncDrain.load() && IsRunning() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (mSyncDrain.load())
-            CLog::Write("preset", kLogWarning, "Synchronous preset load: the loader thread did not drop its queue within ",
-                        kSyncDrainWaitMs, " ms, loading anyway");
+            CLog::Write("preset", kLogWarning,
+                        "Synchronous preset load: the loader thread did not drop its queue within ", kSyncDrainWaitMs,
+                        " ms, loading anyway");
     }
     PresetData preset;
     if (InitPresetToLoad(inRequest, preset, true) == 0)
@@ -148,8 +149,8 @@ bool AsyncPresetLoader::ApplyPreparedPreset(const PresetLoadRequest& inRequest, 
 {
     if (ioPreset.mId.mName.empty() || ioPreset.mId.mPack.empty())
     {
-        CLog::Write("preset", kLogError, "can not load a preset that has no bank nor preset name : ",
-                    PathText(inRequest.mPath));
+        CLog::Write("preset", kLogError,
+                    "can not load a preset that has no bank nor preset name : ", PathText(inRequest.mPath));
         SetPending(false);
         return false;
     }

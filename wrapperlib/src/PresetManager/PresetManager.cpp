@@ -4,12 +4,12 @@
 #include "PresetManager/PresetManager.h"
 
 #include "Params/ParameterDescriptors.h"
-#include "PresetManager/AsyncPresetLoader.h"
-#include "PresetManager/PresetParamWrapper.h"
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetManagerHelpers.h"
-#include "VST3/BaseController.h"
+#include "PresetManager/AsyncPresetLoader.h"
+#include "PresetManager/PresetParamWrapper.h"
 #include "Undo/UndoSystem.h"
+#include "VST3/BaseController.h"
 #include "basictools/Log.h"
 
 #include <algorithm>
@@ -376,9 +376,9 @@ void PresetManager::FormatPresetParamValue(std::pair<std::string, std::string>& 
                                            std::int32_t inInstrumentId, const std::string& inName, float inValue,
                                            const Version& inPresetVersion)
 {
-    const InstrumentParamDesc* descriptors =
-        mController != nullptr && inInstrumentId > 0 ? FindInstrumentParamDesc(static_cast<std::uint32_t>(inInstrumentId))
-                                                     : nullptr;
+    const InstrumentParamDesc* descriptors = mController != nullptr && inInstrumentId > 0
+                                                 ? FindInstrumentParamDesc(static_cast<std::uint32_t>(inInstrumentId))
+                                                 : nullptr;
     const auto [index, found] =
         descriptors != nullptr ? descriptors->FindDescriptorByName(inName) : std::pair<std::uint32_t, bool>{0, false};
     if (!found)
@@ -444,8 +444,7 @@ void PresetManager::SetPartFloatValue(const std::string& inKey, float inValue, b
         mController->SaveSlotPreferences(inPart);
 }
 
-void PresetManager::SetPartTextValue(const std::string& inKey, std::string&& inText, bool inSave,
-                                     std::uint32_t inPart)
+void PresetManager::SetPartTextValue(const std::string& inKey, std::string&& inText, bool inSave, std::uint32_t inPart)
 {
     if (mController == nullptr || inPart >= kMaxSlotCount)
         return;

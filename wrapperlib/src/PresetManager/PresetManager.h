@@ -76,7 +76,8 @@ public:
 
     // -- Interface operations (in the interface's order) -------------------------------------
     JuceVorlakeLib::JucedUIBuilder* GetUIBuilder() override;
-    void CreateUIBuilder(JuceVorlakeLib::JucedUIBuilder*& outBuilder, int inPart, juce::Component* inComponent) override;
+    void CreateUIBuilder(JuceVorlakeLib::JucedUIBuilder*& outBuilder, int inPart,
+                         juce::Component* inComponent) override;
     bool IsSoundDesignMode() override { return mSoundDesignMode; }
     void SetSoundDesignMode(int inOn) override;
     bool IsSoundDesignModeAvailable() override { return mSoundDesignAvailable; }

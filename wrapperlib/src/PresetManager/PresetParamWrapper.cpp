@@ -218,8 +218,8 @@ void PresetParamWrapper::ReadValue(PresetData& ioPreset, std::uint32_t inParamId
         return;
     const std::string key = PresetKeyOf(descriptor, GetSlotOfParamId(inParamId));
     const std::uint32_t flags = descriptor.mFlags;
-    const bool leaveOut = (flags & kFlagNeverStored) != 0 ||
-                          ((flags & kFlagMappedValue) != 0 && !MappedValuesBelongInPresets());
+    const bool leaveOut =
+        (flags & kFlagNeverStored) != 0 || ((flags & kFlagMappedValue) != 0 && !MappedValuesBelongInPresets());
     const ParamValue& value = *param->GetValue();
     if (IsData(descriptor))
     {
@@ -290,8 +290,8 @@ void PresetParamWrapper::ConvertStoredValue(PresetData& ioPreset, const ParamDes
         if (found != currentList->mNames.end())
         {
             const std::size_t last = currentList->mNames.size() - 1;
-            value = last == 0 ? 0.f
-                              : static_cast<float>(found - currentList->mNames.begin()) / static_cast<float>(last);
+            value =
+                last == 0 ? 0.f : static_cast<float>(found - currentList->mNames.begin()) / static_cast<float>(last);
             return;
         }
         CLog::Write("preset", kLogError, "This preset [", ioPreset.mId.mName, "] Had value [", itemText,

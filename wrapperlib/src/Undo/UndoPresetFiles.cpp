@@ -24,8 +24,8 @@ std::string FolderNameCandidate(std::uint32_t inAttempt)
 
 } // namespace
 
-TemporaryPresetFile::TemporaryPresetFile(std::shared_ptr<TemporaryPresetFolder> inFolder,
-                                         std::filesystem::path inEntry, std::filesystem::path inPath)
+TemporaryPresetFile::TemporaryPresetFile(std::shared_ptr<TemporaryPresetFolder> inFolder, std::filesystem::path inEntry,
+                                         std::filesystem::path inPath)
     : mFolder(std::move(inFolder)), mEntry(std::move(inEntry)), mPath(std::move(inPath))
 {
 }
@@ -99,8 +99,8 @@ bool TemporaryPresetFolder::EnsureFolder(std::string& outError)
             return true;
         }
     }
-    outError = "cannot create a private folder in " + JuceVorlakeLib::PresetPathToUtf8(mParent) + " (" +
-               error.message() + ")";
+    outError =
+        "cannot create a private folder in " + JuceVorlakeLib::PresetPathToUtf8(mParent) + " (" + error.message() + ")";
     return false;
 }
 
@@ -118,10 +118,11 @@ std::shared_ptr<const TemporaryPresetFile> TemporaryPresetFolder::Write(const Ju
     if (!entry.empty())
     {
         const std::string name = inPreset.mId.mName.empty() ? std::string("Preset") : inPreset.mId.mName;
-        const std::filesystem::path path = entry /
-                                           JuceVorlakeLib::PresetPathFromUtf8(JuceVorlakeLib::PresetPathComponent(
-                                               inPreset.mId.mPack.empty() ? std::string("User") : inPreset.mId.mPack)) /
-                                           JuceVorlakeLib::PresetPathFromUtf8(JuceVorlakeLib::PresetPathComponent(name));
+        const std::filesystem::path path =
+            entry /
+            JuceVorlakeLib::PresetPathFromUtf8(JuceVorlakeLib::PresetPathComponent(
+                inPreset.mId.mPack.empty() ? std::string("User") : inPreset.mId.mPack)) /
+            JuceVorlakeLib::PresetPathFromUtf8(JuceVorlakeLib::PresetPathComponent(name));
         // Owned from here on, so that a failed write leaves nothing behind.
         auto written = std::make_shared<const TemporaryPresetFile>(shared_from_this(), entry, path);
         JuceVorlakeLib::PresetData copy = inPreset;

@@ -3,8 +3,8 @@
 // reloading a preset through a temporary file of this instance's own folder.
 #pragma once
 
-#include "Undo/UndoRecorder.h"
 #include "Undo/UndoPresetFiles.h"
+#include "Undo/UndoRecorder.h"
 
 #include <filesystem>
 #include <memory>

@@ -88,8 +88,8 @@ bool UndoRecorder::KeepGestureStartValue(std::uint32_t inParamId, ParamValue& io
     return replaced;
 }
 
-void UndoRecorder::AddParameterUndoableChange(std::uint32_t inSource, std::uint32_t inParamId,
-                                              const ParamValue& inOld, const ParamValue& inNew, bool inForce)
+void UndoRecorder::AddParameterUndoableChange(std::uint32_t inSource, std::uint32_t inParamId, const ParamValue& inOld,
+                                              const ParamValue& inNew, bool inForce)
 {
     if (!mHost.IsUndoHostReady() || !mRecording || inSource == kSourceTakeoverPreview)
         return;
@@ -114,8 +114,8 @@ void UndoRecorder::AddParameterUndoableChange(std::uint32_t inSource, std::uint3
         return;
     try
     {
-        mUndo.AddChange(std::make_unique<ParameterUndoableChange>(static_cast<std::int32_t>(inParamId), old, inNew,
-                                                                  mParams));
+        mUndo.AddChange(
+            std::make_unique<ParameterUndoableChange>(static_cast<std::int32_t>(inParamId), old, inNew, mParams));
     }
     catch (const std::exception& failure)
     {

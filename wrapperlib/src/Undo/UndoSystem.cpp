@@ -172,9 +172,8 @@ void UndoSystem::RemoveEmptyTransactions()
     for (std::int32_t i = 0; i < initialIndex && i < GetNumTransactions(); ++i)
         if (mTransactions[static_cast<std::size_t>(i)]->mChanges.empty())
             --mCurrentIndex;
-    const auto removed = std::erase_if(mTransactions, [](const auto& inTransaction) {
-        return inTransaction->mChanges.empty();
-    });
+    const auto removed =
+        std::erase_if(mTransactions, [](const auto& inTransaction) { return inTransaction->mChanges.empty(); });
     if (removed > 0)
         NotifyListeners();
 }
@@ -346,8 +345,8 @@ void UndoSystem::WalkSteps()
             bool complete = true;
             while (transaction.mCursor > 0)
             {
-                const std::int32_t index = transaction.mUndoInReverse ? transaction.mCursor - 1
-                                                                      : count - transaction.mCursor;
+                const std::int32_t index =
+                    transaction.mUndoInReverse ? transaction.mCursor - 1 : count - transaction.mCursor;
                 if (!transaction.mChanges[static_cast<std::size_t>(index)]->Undo())
                 {
                     complete = false;
@@ -410,30 +409,29 @@ void UndoSystem::PostResumption()
 {
     std::weak_ptr<UndoSystem*> token = mAliveToken;
     const bool posted = mPoster && mPoster([token]() {
-        const std::shared_ptr<UndoSystem*> alive = token.lock();
-        if (!alive)
-            return;
-        UndoSystem& self = **alive;
-        if (!self.mBusy)
-            return;
-        try
-        {
-            self.ContinueGoTo();
-        }
-        catch (const std::exception& failure)
-        {
-            CLog::Write(kCategory, kLogError, "Undo step failed: ", failure.what());
-        }
-        catch (...)
-        {
-            CLog::Write(kCategory, kLogError, "Undo step failed");
-        }
-    });
+                            const std::shared_ptr<UndoSystem*> alive = token.lock();
+                            if (!alive)
+                                return;
+                            UndoSystem& self = **alive;
+                            if (!self.mBusy)
+                                return;
+                            try
+                            {
+                                self.ContinueGoTo();
+                            }
+                            catch (const std::exception& failure)
+                            {
+                                CLog::Write(kCategory, kLogError, "Undo step failed: ", failure.what());
+                            }
+                            catch (...)
+                            {
+                                CLog::Write(kCategory, kLogError, "Undo step failed");
+                            }
+                        });
     if (!posted)
     {
         // Nothing would ever resume the walk: end it where it stands.
-        CLog::Write(kCategory, kLogError, "Undo step could not be resumed; the walk stops at entry ",
-                    mCurrentIndex);
+        CLog::Write(kCategory, kLogError, "Undo step could not be resumed; the walk stops at entry ", mCurrentIndex);
         EndWalk();
     }
 }

@@ -117,8 +117,7 @@ PresetUndoableChange::PresetUndoableChange(IPresetUndoTarget& inPresetManager, b
 bool PresetUndoableChange::Load(const JuceVorlakeLib::PresetData& inPreset, bool inModified)
 {
     std::string error;
-    std::shared_ptr<const TemporaryPresetFile> file =
-        mPresetManager.GetTemporaryPresetFolder().Write(inPreset, &error);
+    std::shared_ptr<const TemporaryPresetFile> file = mPresetManager.GetTemporaryPresetFolder().Write(inPreset, &error);
     if (!file)
         KYV_THROW("Cannot reload the preset \"", inPreset.mId.mName, "\": ", error);
     // The loader holds the file as long as it reads it; this step lets it go.

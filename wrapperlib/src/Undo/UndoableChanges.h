@@ -121,10 +121,9 @@ class PresetUndoableChange : public UndoableChange
 public:
     // An empty name becomes "Preset Load : <name>" (part 0) or
     // "Preset Load (Part <n>) : <name of part n>".
-    PresetUndoableChange(IPresetUndoTarget& inPresetManager, bool inBeforeModified,
-                         JuceVorlakeLib::PresetData inBefore, JuceVorlakeLib::PresetData inAfter, std::int32_t inPart,
-                         std::string inPlaylistTextBefore, std::string inPlaylistTextAfter, std::string inName,
-                         bool inAfterModified);
+    PresetUndoableChange(IPresetUndoTarget& inPresetManager, bool inBeforeModified, JuceVorlakeLib::PresetData inBefore,
+                         JuceVorlakeLib::PresetData inAfter, std::int32_t inPart, std::string inPlaylistTextBefore,
+                         std::string inPlaylistTextAfter, std::string inName, bool inAfterModified);
 
     // Loads the preset as it was after (redo) or before (undo) through a
     // temporary file. Throws CException when the file cannot be written or the

@@ -29,8 +29,8 @@ namespace Vorlake::WrapperLib
 namespace Vst = Steinberg::Vst;
 using Steinberg::int32;
 using Steinberg::tresult;
-using Steinberg::uint32;
 using Steinberg::TUID;
+using Steinberg::uint32;
 
 // -- Soft clip ------------------------------------------------------------------------------------
 
@@ -163,7 +163,8 @@ public:
         const std::size_t samples = static_cast<std::size_t>(ioData.numSamples);
         bool shared = false;
         for (Steinberg::int32 c = 0; c < channels; ++c)
-            shared = shared || (input.channelBuffers32[c] != nullptr && input.channelBuffers32[c] == output.channelBuffers32[c]);
+            shared = shared ||
+                     (input.channelBuffers32[c] != nullptr && input.channelBuffers32[c] == output.channelBuffers32[c]);
         if (!shared)
             return;
         for (Steinberg::int32 c = 0; c < input.numChannels; ++c)
@@ -255,7 +256,8 @@ bool RunMixerBlock(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData&
 bool ProcessInChunks(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData& ioData, bool& outProduced)
 {
     auto& chunk = ioAudio.mChunk;
-    if (ioData.numOutputs > static_cast<int32>(ChunkBuffers::kBuses) || ioData.numInputs > static_cast<int32>(ChunkBuffers::kBuses) ||
+    if (ioData.numOutputs > static_cast<int32>(ChunkBuffers::kBuses) ||
+        ioData.numInputs > static_cast<int32>(ChunkBuffers::kBuses) ||
         (ioData.numInputs > 0 && ioData.inputs == nullptr))
         return false;
     for (int32 bus = 0; bus < ioData.numOutputs; ++bus)
@@ -307,8 +309,7 @@ bool ProcessInChunks(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessDat
                 chunk.mContext.projectTimeSamples += offset;
                 chunk.mContext.continousTimeSamples += offset;
                 if (chunk.mContext.tempo > 0.0 && chunk.mContext.sampleRate > 0.0)
-                    chunk.mContext.projectTimeMusic +=
-                        offset / chunk.mContext.sampleRate * chunk.mContext.tempo / 60.0;
+                    chunk.mContext.projectTimeMusic += offset / chunk.mContext.sampleRate * chunk.mContext.tempo / 60.0;
                 piece.processContext = &chunk.mContext;
             }
         }
@@ -595,8 +596,8 @@ void BaseController::InitAudioEntry()
     mAudio.mStandInPointers = {mAudio.mStandInOutputs[0].data(), mAudio.mStandInOutputs[1].data()};
     for (std::vector<float>& scratch : mAudio.mScratchInputs)
         if (scratch.size() < static_cast<std::size_t>(processSetup.maxSamplesPerBlock))
-            scratch.assign(static_cast<std::size_t>(std::clamp<Steinberg::int32>(processSetup.maxSamplesPerBlock, 0,
-                                                                                 kMaxBlockSamples)),
+            scratch.assign(static_cast<std::size_t>(
+                               std::clamp<Steinberg::int32>(processSetup.maxSamplesPerBlock, 0, kMaxBlockSamples)),
                            0.0f);
 
     const auto midiEvent = GetReservedGlobalParamId(kMidiEventGlobalIndex, 0);
@@ -812,7 +813,8 @@ void AudioEntry::RunTimer(bool inFullPeriod)
     if (!inFullPeriod || mController.mNotReady.load())
         return;
     if (audio.mNoteActivity.exchange(false) && audio.mMidiEventParamId >= 0)
-        mController.SetParamValue(BaseController::kSourceMidiController, static_cast<std::uint32_t>(audio.mMidiEventParamId), ParamValue(1.0f));
+        mController.SetParamValue(BaseController::kSourceMidiController,
+                                  static_cast<std::uint32_t>(audio.mMidiEventParamId), ParamValue(1.0f));
     const auto& engineHost = mController.mEngineHost;
     if (ProcessDataManager* data = engineHost ? engineHost->FindProcessDataManager() : nullptr)
         data->timerCallback();

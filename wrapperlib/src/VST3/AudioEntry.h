@@ -141,8 +141,7 @@ public:
     // pending entries; ids are stored as the new current ids. Before processing
     // ever ran the exchange is direct; otherwise the audio thread makes it and
     // the call waits at most 0.5 s. False when the wait timed out (logged).
-    bool RequestSwaps(std::uint32_t inSlotMask, const std::array<std::int32_t, kMaxSlots>& inIds,
-                      bool inProcessHasRun);
+    bool RequestSwaps(std::uint32_t inSlotMask, const std::array<std::int32_t, kMaxSlots>& inIds, bool inProcessHasRun);
     // Message thread: retires the engines the audio thread has taken out of service.
     void FinishEngineSwap();
     bool IsSwapPending() const;

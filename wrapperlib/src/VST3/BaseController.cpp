@@ -2,9 +2,9 @@
 #include "VST3/BaseController.h"
 
 #include "Params/HostDetector.h"
+#include "Params/InstrumentTable.h"
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
-#include "Params/InstrumentTable.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VorlakeProcessor/ContentLoader.h"
@@ -80,7 +80,8 @@ std::string HostNameOf(Steinberg::FUnknown* inContext)
 
 // -- BaseControllerInitFirst -----------------------------------------------------------------
 
-BaseControllerInitFirst::BaseControllerInitFirst() : mGuiInitialiser(std::make_unique<juce::ScopedJuceInitialiser_GUI>())
+BaseControllerInitFirst::BaseControllerInitFirst()
+    : mGuiInitialiser(std::make_unique<juce::ScopedJuceInitialiser_GUI>())
 {
     WatchProcessExit();
 }
@@ -126,8 +127,7 @@ BaseController::BaseController() : mPerformanceManager(std::make_shared<Performa
                 const auto elapsed = std::chrono::steady_clock::now() - sModuleLoadTime;
                 performance->AddMeasure(
                     "Boot first message", "s",
-                    static_cast<float>(
-                        std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() * 1e-9));
+                    static_cast<float>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() * 1e-9));
             }
         });
     }
@@ -137,16 +137,15 @@ BaseController::BaseController() : mPerformanceManager(std::make_shared<Performa
         moduleName.erase(0, 3);
     InitResourceFiles(moduleName);
 
-    mAccessibilityStatePath = Resources::GetInstance()->GetProgramDataFolder() + "/" + kMakerFolderName + "/" +
-                              "AccessibilityState.txt";
+    mAccessibilityStatePath =
+        Resources::GetInstance()->GetProgramDataFolder() + "/" + kMakerFolderName + "/" + "AccessibilityState.txt";
 }
 
 BaseController::~BaseController()
 {
     try
     {
-        CLog::Write("exit", kLogDebug, "[BaseController] ~BaseController, live controllers: ",
-                    sLiveControllers.load());
+        CLog::Write("exit", kLogDebug, "[BaseController] ~BaseController, live controllers: ", sLiveControllers.load());
         StopMessagePump();
         if (mMessageListener)
             mMessageListener->DetachController();
@@ -207,7 +206,8 @@ void BaseController::InitResourceFiles(const std::string& inInstrumentName)
     mMidiControllersPath.clear();
     if (!paramFolder.empty())
     {
-        for (const char* name : {"/controllers/controllers.prefmidi.xml", "/controllers/controllers-common.prefmidi.xml"})
+        for (const char* name :
+             {"/controllers/controllers.prefmidi.xml", "/controllers/controllers-common.prefmidi.xml"})
             if (std::filesystem::exists(paramFolder + name))
             {
                 mMidiControllersPath = paramFolder + name;
@@ -243,28 +243,35 @@ int BaseController::HostCodeOfHostKind(std::int32_t inHostKind)
 {
     switch (inHostKind)
     {
-    case HostDetector::kAbletonLive6: case HostDetector::kAbletonLive7: case HostDetector::kAbletonLive8:
-    case HostDetector::kAbletonLive:
-        return kHostLive;
-    case HostDetector::kLogic:
-        return kHostLogic;
-    case HostDetector::kFruityLoops:
-        return kHostFruityLoops;
-    case HostDetector::kCubase4: case HostDetector::kCubase5: case HostDetector::kVstBridge:
-    case HostDetector::kCubase6: case HostDetector::kCubase7: case HostDetector::kCubase:
-        return kHostCubase;
-    case HostDetector::kSonar8: case HostDetector::kSonar:
-        return kHostSonar;
-    case HostDetector::kStudioOne:
-        return kHostStudioOne;
-    case HostDetector::kProTools:
-        return kHostProTools;
-    case HostDetector::kReaper:
-        return kHostReaper;
-    case HostDetector::kDigitalPerformer:
-        return kHostDigitalPerformer;
-    default:
-        return kHostOther;
+        case HostDetector::kAbletonLive6:
+        case HostDetector::kAbletonLive7:
+        case HostDetector::kAbletonLive8:
+        case HostDetector::kAbletonLive:
+            return kHostLive;
+        case HostDetector::kLogic:
+            return kHostLogic;
+        case HostDetector::kFruityLoops:
+            return kHostFruityLoops;
+        case HostDetector::kCubase4:
+        case HostDetector::kCubase5:
+        case HostDetector::kVstBridge:
+        case HostDetector::kCubase6:
+        case HostDetector::kCubase7:
+        case HostDetector::kCubase:
+            return kHostCubase;
+        case HostDetector::kSonar8:
+        case HostDetector::kSonar:
+            return kHostSonar;
+        case HostDetector::kStudioOne:
+            return kHostStudioOne;
+        case HostDetector::kProTools:
+            return kHostProTools;
+        case HostDetector::kReaper:
+            return kHostReaper;
+        case HostDetector::kDigitalPerformer:
+            return kHostDigitalPerformer;
+        default:
+            return kHostOther;
     }
 }
 
@@ -381,10 +388,11 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     {
         mNksHostCallback = nullptr;
         void* callback = nullptr;
-        if (inContext != nullptr && inContext->queryInterface(nks::INKSHostCallback::iid, &callback) ==
-                                        Steinberg::kResultOk && callback != nullptr)
-            mNksHostCallback = Steinberg::owned(static_cast<Steinberg::FUnknown*>(
-                static_cast<nks::INKSHostCallback*>(callback)));
+        if (inContext != nullptr &&
+            inContext->queryInterface(nks::INKSHostCallback::iid, &callback) == Steinberg::kResultOk &&
+            callback != nullptr)
+            mNksHostCallback =
+                Steinberg::owned(static_cast<Steinberg::FUnknown*>(static_cast<nks::INKSHostCallback*>(callback)));
     }
 
     // The working folder is the user's, never one inside the installed bundle
@@ -406,7 +414,8 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     CreateOutputHWManager();
 
     if (!mMidiControllersPath.empty())
-        mParamMappingMgr.SetHardwareControllerNames(mOutputMidiManager->ParseControllerNames(mMidiControllersPath, true));
+        mParamMappingMgr.SetHardwareControllerNames(
+            mOutputMidiManager->ParseControllerNames(mMidiControllersPath, true));
 
     if (mSlots[0][0].mInstrumentId == 0)
         mSlots[0][0].mInstrumentId = kMainInstrumentId;

@@ -413,8 +413,8 @@ public:
     // The edit pipeline. SetParamValue (declared above) posts to the message
     // thread when called elsewhere; on it the pipeline runs.
     bool PerformEditOnMessageThread(std::uint32_t inSource, std::uint32_t inParamId, const ParamValue& inValue);
-    bool performEdit(std::uint32_t inSource, std::uint32_t inParamId, const ParamValue& inValue,
-                     BaseParameter* inParam, std::uint32_t inSlot);
+    bool performEdit(std::uint32_t inSource, std::uint32_t inParamId, const ParamValue& inValue, BaseParameter* inParam,
+                     std::uint32_t inSlot);
     using EditController::performEdit;
     void BeginEdit(std::uint32_t inSource, std::uint32_t inParamId);
     void EndEdit(std::uint32_t inSource, std::uint32_t inParamId);
@@ -684,6 +684,5 @@ protected:
     std::unique_ptr<IParamListener> mEditServicesListener;
     // == end ================================================================================
 };
-
 
 } // namespace Vorlake::WrapperLib

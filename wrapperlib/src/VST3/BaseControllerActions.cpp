@@ -41,9 +41,10 @@ void ParseActionConstants(const XmlNode* inRoot, ActionBuildContext& ioContext)
 // Elements whose behaviour classes are not part of the plug-in yet: kept as records.
 bool IsRecordedAction(std::string_view inName)
 {
-    static constexpr std::string_view kNames[] = {"param_info_modifier", "param_reseter", "param_reseter_onload",
-                                                  "local_preset_reseter", "modmatrixmanager", "xml_data_loader",
-                                                  "discrete_param_swapper", "param_splitter", "customablepresetparam"};
+    static constexpr std::string_view kNames[] = {
+        "param_info_modifier",    "param_reseter",    "param_reseter_onload",
+        "local_preset_reseter",   "modmatrixmanager", "xml_data_loader",
+        "discrete_param_swapper", "param_splitter",   "customablepresetparam"};
     return std::find(std::begin(kNames), std::end(kNames), inName) != std::end(kNames);
 }
 

@@ -202,13 +202,15 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     bool eligible = IsForwardedSource(inSource);
     if (mHostCode == kHostFruityLoops && inSource == kSourceMidiController)
         eligible = true;
-    if (mHostCode == kHostFruityLoops && inSource == kSourceHost && !isInternal && (descriptor.mVstFlags & kVstCanAutomate) == 0)
+    if (mHostCode == kHostFruityLoops && inSource == kSourceHost && !isInternal &&
+        (descriptor.mVstFlags & kVstCanAutomate) == 0)
     {
         const ReservedParamIdTable& table = mReservedIds[GetLoaderState() == 1 ? 1 : 0];
         for (std::uint32_t index = 0; index <= 16 && !eligible; ++index)
             eligible = table.Get(ReservedGroup::kVst, index, 0) == inParamId;
     }
-    const bool forward = !preview && ((descriptor.mFlags & kParamAudioSamplePath) != 0 || (eligible && mInitialised && !IsNotReady()));
+    const bool forward =
+        !preview && ((descriptor.mFlags & kParamAudioSamplePath) != 0 || (eligible && mInitialised && !IsNotReady()));
     if (!preview && (forward || inSource == kSourceEngine) && (descriptor.mFlags & kParamSavedInPrefFile) != 0 &&
         mInitialised && inSlot < kSlotCount)
         SaveSlotPreferences(inSlot, inParamId);
@@ -219,9 +221,8 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     {
         if (isInternal || inSlot == 1 || inSlot == 2)
         {
-            const bool mappedElsewhere =
-                IsUserInterfaceSource(inSource) && (inSlot == 1 || inSlot == 2) &&
-                mParamMappingMgr.IsParamMacroMapped(inParamId);
+            const bool mappedElsewhere = IsUserInterfaceSource(inSource) && (inSlot == 1 || inSlot == 2) &&
+                                         mParamMappingMgr.IsParamMacroMapped(inParamId);
             if (!mappedElsewhere)
                 SendParamToProcessor(inParamId, forwarded);
         }
@@ -234,7 +235,8 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
                 if (mHostCode == kHostProTools && mParamIdAutomation != kNoParamId && mParamIdAutomation != inParamId)
                 {
                     CLog::Write("parameters", kLogWarning, "dont performEdit ", inParamId, " (", descriptor.mName,
-                                ") during parameter ", mParamIdAutomation, " automation. Send directly to the processor.");
+                                ") during parameter ", mParamIdAutomation,
+                                " automation. Send directly to the processor.");
                     SendParamToProcessor(inParamId, forwarded);
                 }
                 else
@@ -355,15 +357,14 @@ void BaseController::EndEdit(std::uint32_t /*inSource*/, std::uint32_t inParamId
 // -- Listener registration -------------------------------------------------------------------
 
 void BaseController::ChangeRegisteredController(IParamListener* inListener, std::uint32_t inOldId,
-                                                 std::uint32_t inNewId)
+                                                std::uint32_t inNewId)
 {
     if (FindParamInSlot(inOldId) != nullptr)
         UnregisterParamListener(inOldId, inListener);
     else
-        CLog::Write("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inOldParamId", " = ",
-                    inOldId, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inOldParamId)", " = ",
-                    IndexOfId(inOldId), " [ ", "Vorlake::WrapperLib::BaseController::ChangeRegisteredController",
-                    " ] ");
+        CLog::Write("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inOldParamId", " = ", inOldId,
+                    "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inOldParamId)", " = ", IndexOfId(inOldId), " [ ",
+                    "Vorlake::WrapperLib::BaseController::ChangeRegisteredController", " ] ");
     if (inNewId != kNoParamId)
         RegisterController(inNewId, inListener);
 }

@@ -232,7 +232,8 @@ Steinberg::tresult BaseController::HandleMidiControllerMessage(std::uint32_t inP
     {
         CLog::Write("midi", kLogInfo, "setParamNormalized: midi cc ", controller, " chan ", channel, " val ", x);
         CLog::Write("midi", kLogNotice,
-                    controller == 0 ? "Midi message catch to select a playlist " : "Midi message catch to select a song ",
+                    controller == 0 ? "Midi message catch to select a playlist "
+                                    : "Midi message catch to select a song ",
                     " chan ", channel, " val ", x);
         if (mProgramChangeChannel == 0 || mProgramChangeChannel == channel + 1)
         {
@@ -350,9 +351,9 @@ bool BaseController::ResolveNrpnMessage(std::uint32_t& outId, ParamValue& outVal
 // -- MIDI mapping ----------------------------------------------------------------------------------
 
 Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinberg::int32 inBusIndex,
-                                                                         Steinberg::int16 inChannel,
-                                                                         Vst::CtrlNumber inController,
-                                                                         Vst::ParamID& outId)
+                                                                          Steinberg::int16 inChannel,
+                                                                          Vst::CtrlNumber inController,
+                                                                          Vst::ParamID& outId)
 {
     if (!mMpeEnabled && mProgramChangeChannel >= 1 && mProgramChangeChannel <= 16 &&
         inChannel != mProgramChangeChannel - 1)
@@ -394,7 +395,7 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
     outId = firstHelper + static_cast<std::uint32_t>(inChannel) * kMidiHelperControllers +
             static_cast<std::uint32_t>(inController);
     CLog::Write("midi", kLogDebug, KYV_LOG_HERE, "get midi assignment : cc ", inController, ", chan ", inChannel,
-                    ", tag ", outId);
+                ", tag ", outId);
 
     if (instrument == 1 || instrument == 50 || instrument == 60)
     {
@@ -403,8 +404,8 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
         {
             const auto target = static_cast<std::uint32_t>(assignment.mParamId);
             const ParamDescriptor& descriptor = GetDescriptorOfId(target);
-            if (ParamId(target).Slot() == 0 && !IsMidiLearnActive() &&
-                (descriptor.mMappingFlags & kMappable) == 0 && (descriptor.mFlags & kParamSavedInPreset) != 0)
+            if (ParamId(target).Slot() == 0 && !IsMidiLearnActive() && (descriptor.mMappingFlags & kMappable) == 0 &&
+                (descriptor.mFlags & kParamSavedInPreset) != 0)
                 return Steinberg::kResultFalse;
         }
     }
@@ -441,8 +442,8 @@ void BaseController::NotifyAssignmentsChanged()
         mOutputMidiManager->RefreshAssignments(-1);
 }
 
-void BaseController::NotifyAssignmentChanged(std::int32_t inParamId, std::int32_t inController,
-                                             std::int32_t inChannel, float inA, float inB, float inC)
+void BaseController::NotifyAssignmentChanged(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel,
+                                             float inA, float inB, float inC)
 {
     MidiConfigManager::NotifyAssignmentChanged(inParamId, inController, inChannel, inA, inB, inC);
     if (mOutputMidiManager)
@@ -582,7 +583,8 @@ void BaseController::InitEditServices()
             OnEditServicesParamChanged(*inId);
         }
     };
-    for (std::uint32_t index : {kInternalMidiAssign, std::uint32_t{kReservedInternalMidiChannel}, kInternalTakeoverMode})
+    for (std::uint32_t index :
+         {kInternalMidiAssign, std::uint32_t{kReservedInternalMidiChannel}, kInternalTakeoverMode})
         follow(GetReservedInternalParamId(index, 0));
     for (std::uint32_t index : {kGlobalMpeEnabled, kGlobalMpeMasterChannel, kGlobalMpeMemberChannels,
                                 kGlobalMpeSlideController, kGlobalFirstPlayableNote, 21u, 22u, 23u, 24u, 25u, 26u, 27u})

@@ -21,7 +21,6 @@ namespace Meta = nks::metadata::v1;
 constexpr int kPerformanceControllers[] = {74, 71, 76, 77, 93, 18, 19, 16};
 constexpr const char* kPerformanceConfig = "Tavrin 3";
 
-
 } // namespace
 
 Steinberg::int64 PLUGIN_API BaseController::vendorSpecific(Steinberg::int32 inOpcode, Steinberg::int64 inSize,

@@ -80,9 +80,9 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
         for (const ParamDescriptor& descriptor : descriptors->mInternalParamDescriptors)
         {
             const std::uint32_t id = ParamId::Compose(slot, index++, true).Raw();
-            auto param = std::make_unique<InternalParam>(id, descriptor.mName, descriptor.mIsList,
-                                                         &descriptor.GetItemList(), descriptor.mUnit,
-                                                         descriptor.mDefaultValue, inSlotData.mNotifier);
+            auto param =
+                std::make_unique<InternalParam>(id, descriptor.mName, descriptor.mIsList, &descriptor.GetItemList(),
+                                                descriptor.mUnit, descriptor.mDefaultValue, inSlotData.mNotifier);
             param->SetValue(ParamValue(descriptor.mDefaultValue), kSourceHost, kNotifyNever);
             record.mInternalParameters.push_back(std::move(param));
         }
@@ -102,10 +102,10 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
         {
             const std::uint32_t id = ParamId::Compose(slot, index++, false).Raw();
             const std::string& title = descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName;
-            auto* param = new VstParam(id, descriptor.mIsList, title, descriptor.mUnit,
-                                       descriptor.mDefaultValue.GetFloat(), descriptor.mVstFlags,
-                                       &descriptor.GetItemList(), Steinberg::Vst::kRootUnitId, descriptor.mMapping,
-                                       inSlotData.mNotifier);
+            auto* param =
+                new VstParam(id, descriptor.mIsList, title, descriptor.mUnit, descriptor.mDefaultValue.GetFloat(),
+                             descriptor.mVstFlags, &descriptor.GetItemList(), Steinberg::Vst::kRootUnitId,
+                             descriptor.mMapping, inSlotData.mNotifier);
             if (slot == 0)
             {
                 if (inSlotData.mParameters->addParameter(param) == nullptr)
@@ -166,8 +166,8 @@ void BaseController::UnregisterParamListener(std::uint32_t inParamId, IParamList
     if (inListener == nullptr || GetSlotOfParamId(inParamId) >= kSlotCount)
         return;
     const std::uint32_t slot = GetSlotOfParamId(inParamId);
-    const bool listed = mNotifier.GetActiveMap(slot).count(inParamId) != 0 ||
-                        mNotifier.GetPendingMap(slot).count(inParamId) != 0;
+    const bool listed =
+        mNotifier.GetActiveMap(slot).count(inParamId) != 0 || mNotifier.GetPendingMap(slot).count(inParamId) != 0;
     if (listed)
         mNotifier.RemoveListener(inParamId, inListener);
 }
@@ -244,14 +244,13 @@ ParamInterface* BaseController::GetReservedGlobalParam(std::uint32_t inIndex, st
     return id ? GetParamInterface(*id) : nullptr;
 }
 
-ParamInterface* BaseController::ReservedParamOrThrow(ReservedGroup inGroup, std::uint32_t inIndex,
-                                                     std::uint32_t inSlot)
+ParamInterface* BaseController::ReservedParamOrThrow(ReservedGroup inGroup, std::uint32_t inIndex, std::uint32_t inSlot)
 {
     const auto id = CurrentReservedTable().Get(inGroup, inIndex, inSlot);
     if (id)
         return GetParamInterface(*id);
-    const char* kind = inGroup == ReservedGroup::kVst ? "ParamInterface for reserved vst "
-                                                      : "ParamInterface for reserved internal ";
+    const char* kind =
+        inGroup == ReservedGroup::kVst ? "ParamInterface for reserved vst " : "ParamInterface for reserved internal ";
     throw std::out_of_range(kind + std::string(GetReservedName(inGroup, inIndex)) + " not found");
 }
 
@@ -309,9 +308,8 @@ void BaseController::UnregisterController(std::uint32_t inParamId, IParamListene
     if (FindParamInSlot(inParamId) == nullptr)
     {
         CLog::Write("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inParamId", " = ", inParamId,
-                    "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ",
-                    ParamId(inParamId).Index(), "\n", KYV_LOG_HERE, " [ ",
-                    "Vorlake::WrapperLib::BaseController::UnregisterController", " ] ");
+                    "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", ParamId(inParamId).Index(),
+                    "\n", KYV_LOG_HERE, " [ ", "Vorlake::WrapperLib::BaseController::UnregisterController", " ] ");
     }
     // A registration left behind by parameters that are gone is dropped too, so
     // that no notifier keeps a listener that is being destroyed.
@@ -332,11 +330,11 @@ void BaseController::RegisterOwnListeners()
         std::uint32_t mIndex;
         std::uint32_t mSize;
     };
-    static constexpr Block kBlocks[] = {
-        {ReservedGroup::kGlobal, 0, 128}, {ReservedGroup::kGlobal, 1, 128}, {ReservedGroup::kGlobal, 2, 2},
-        {ReservedGroup::kGlobal, 3, 3},   {ReservedGroup::kVst, 0, 16},     {ReservedGroup::kVst, 1, 16},
-        {ReservedGroup::kVst, 2, 16},     {ReservedGroup::kVst, 3, 16},     {ReservedGroup::kInternal, 0, 20},
-        {ReservedGroup::kInternal, 1, 20}};
+    static constexpr Block kBlocks[] = {{ReservedGroup::kGlobal, 0, 128},  {ReservedGroup::kGlobal, 1, 128},
+                                        {ReservedGroup::kGlobal, 2, 2},    {ReservedGroup::kGlobal, 3, 3},
+                                        {ReservedGroup::kVst, 0, 16},      {ReservedGroup::kVst, 1, 16},
+                                        {ReservedGroup::kVst, 2, 16},      {ReservedGroup::kVst, 3, 16},
+                                        {ReservedGroup::kInternal, 0, 20}, {ReservedGroup::kInternal, 1, 20}};
     const auto add = [this](std::uint32_t inId) {
         if (FindParamInSlot(inId) == nullptr)
             return;
@@ -445,9 +443,10 @@ void BaseController::NotifySlotParams(std::uint32_t inSlot, int inType)
     {
         for (auto& param : record.mInternalParameters)
         {
-            const std::uint32_t flags = descriptors->GetDescriptor(IndexInSlot(param->GetId()) | kInternalParamFlag).mFlags;
-            const bool eligible = (flags & kParamIgnoredOnLoad) == 0 || param->HasPendingChange() ||
-                                  (flags & kParamOptimizedLoad) == 0;
+            const std::uint32_t flags =
+                descriptors->GetDescriptor(IndexInSlot(param->GetId()) | kInternalParamFlag).mFlags;
+            const bool eligible =
+                (flags & kParamIgnoredOnLoad) == 0 || param->HasPendingChange() || (flags & kParamOptimizedLoad) == 0;
             const bool typeAllows = inType != 4 || (flags & kParamSavedInPreset) != 0 ||
                                     ((flags & kParamSavedInState) != 0 && mInitialised && mSettingStateFromPresetData);
             if (eligible && typeAllows)
@@ -503,25 +502,26 @@ void BaseController::HandleControllerMessage(int inKind, int inFirst, int inSeco
 {
     switch (inKind)
     {
-    case kMessageSetParamValue:
-        SetParamValue(static_cast<std::uint32_t>(inFirst), static_cast<std::uint32_t>(inSecond), inValue);
-        break;
-    case kMessagePerformEdit:
-        PerformEditOnMessageThread(static_cast<std::uint32_t>(inFirst), static_cast<std::uint32_t>(inSecond), inValue);
-        break;
-    case kMessageNotifyAllParams:
-        NotifyAllParams(0, inFirst, nullptr);
-        break;
-    // State chunks (BaseControllerState.cpp).
-    case kMessageApplyReceivedState:
-        ApplyReceivedState();
-        break;
-    case kMessageLoadMonoStereoDefault:
-        loadMonoStereoDefault(inValue);
-        break;
-    default:
-        // The sample-rate warning arrives with the editor.
-        break;
+        case kMessageSetParamValue:
+            SetParamValue(static_cast<std::uint32_t>(inFirst), static_cast<std::uint32_t>(inSecond), inValue);
+            break;
+        case kMessagePerformEdit:
+            PerformEditOnMessageThread(static_cast<std::uint32_t>(inFirst), static_cast<std::uint32_t>(inSecond),
+                                       inValue);
+            break;
+        case kMessageNotifyAllParams:
+            NotifyAllParams(0, inFirst, nullptr);
+            break;
+        // State chunks (BaseControllerState.cpp).
+        case kMessageApplyReceivedState:
+            ApplyReceivedState();
+            break;
+        case kMessageLoadMonoStereoDefault:
+            loadMonoStereoDefault(inValue);
+            break;
+        default:
+            // The sample-rate warning arrives with the editor.
+            break;
     }
 }
 

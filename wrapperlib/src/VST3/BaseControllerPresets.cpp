@@ -48,7 +48,8 @@ void BaseController::CreatePresetManager()
     DeletePresetManager();
     auto manager = std::make_unique<ControllerPresetManager>(this);
     manager->AddListener(this);
-    const std::filesystem::path presetsRoot = JuceVorlakeLib::PresetPathFromUtf8(JuceVorlakeLib::GetPresetsRootFolder());
+    const std::filesystem::path presetsRoot =
+        JuceVorlakeLib::PresetPathFromUtf8(JuceVorlakeLib::GetPresetsRootFolder());
     manager->SetPresetFolder(presetsRoot);
     // Preset loads are recorded for undo; the manager writes its own temporary
     // files into the same private folder, so one instance keeps one folder.

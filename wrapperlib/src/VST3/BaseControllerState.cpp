@@ -3,16 +3,16 @@
 // default preset is applied on the message thread.
 #include "VST3/BaseController.h"
 
+#include "Params/HostDetector.h"
 #include "Params/InstrumentTable.h"
 #include "Preset/PresetLoader.h"
+#include "Preset/PresetLocations.h"
 #include "PresetManager/AsyncPresetLoader.h"
 #include "PresetManager/PresetManager.h"
 #include "PresetManager/PresetParamWrapper.h"
-#include "Preset/PresetLocations.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/DefaultPreset.h"
 #include "VST3/StateChunk.h"
-#include "Params/HostDetector.h"
 #include "basictools/Log.h"
 
 #include <juce_events/juce_events.h>
@@ -284,8 +284,7 @@ PresetData BaseController::BuildStatePreset()
     });
     {
         std::unique_lock<std::mutex> lock(built->mMutex);
-        if (built->mDone.wait_for(lock, std::chrono::milliseconds(kStateCollectWaitMs),
-                                  [&] { return built->mReady; }))
+        if (built->mDone.wait_for(lock, std::chrono::milliseconds(kStateCollectWaitMs), [&] { return built->mReady; }))
         {
             if (!built->mError.empty())
                 throw std::runtime_error(built->mError);
@@ -331,8 +330,8 @@ void BaseController::RefreshStateBaseline()
     }
     catch (const std::exception& error)
     {
-        CLog::Write("state", kLogWarning, "The state kept for saves from other threads was not updated: ",
-                    error.what());
+        CLog::Write("state", kLogWarning,
+                    "The state kept for saves from other threads was not updated: ", error.what());
     }
 }
 
@@ -413,9 +412,11 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* inSt
         // A state saved by a newer version of the instrument would be refused
         // when applied on the message thread, after the host was told it was
         // restored: refuse it here, where the host still hears about it.
-        if (mPresetManager && !mPresetManager->CheckPresetVersions(received, static_cast<std::int32_t>(kMainInstrumentId)))
+        if (mPresetManager &&
+            !mPresetManager->CheckPresetVersions(received, static_cast<std::int32_t>(kMainInstrumentId)))
         {
-            CLog::Write("state", kLogWarning, "setState refused: the state was saved by a newer version of the instrument (",
+            CLog::Write("state", kLogWarning,
+                        "setState refused: the state was saved by a newer version of the instrument (",
                         received.mId.mInstrumentVersion, ", installed ",
                         mPresetManager->GetPresetParamWrapper().GetInstrumentVersion(received.mId.mInstrumentId), ")");
             return Steinberg::kResultFalse;

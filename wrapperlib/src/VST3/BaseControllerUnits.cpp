@@ -291,8 +291,8 @@ void BaseController::ApplySlotPreferences(std::uint32_t inSlot)
             const auto count = param != nullptr ? static_cast<std::int32_t>(param->GetNbItems()) : 0;
             std::int32_t item = 0;
             if (count > 0)
-                item = std::clamp(static_cast<std::int32_t>(inValue.GetFloat() * static_cast<float>(count)), 0,
-                                  count - 1);
+                item =
+                    std::clamp(static_cast<std::int32_t>(inValue.GetFloat() * static_cast<float>(count)), 0, count - 1);
             mProgramChangeChannel = item;
         }
     };

@@ -99,8 +99,10 @@ void ReadMidiConfigs(const XmlNode* inParent, bool inFactory, const MidiConfigMa
             MidiAssignmentEntry entry;
             const XmlAttribute* minimum = FindXmlAttribute(item, "min");
             const XmlAttribute* maximum = FindXmlAttribute(item, "max");
-            entry.mMin7 = To7Bit(minimum != nullptr ? std::max(0.f, std::strtof(std::string(XmlValue(minimum)).c_str(), nullptr)) : 0.f);
-            entry.mMax7 = To7Bit(maximum != nullptr ? std::min(1.f, std::strtof(std::string(XmlValue(maximum)).c_str(), nullptr)) : 1.f);
+            entry.mMin7 = To7Bit(
+                minimum != nullptr ? std::max(0.f, std::strtof(std::string(XmlValue(minimum)).c_str(), nullptr)) : 0.f);
+            entry.mMax7 = To7Bit(
+                maximum != nullptr ? std::min(1.f, std::strtof(std::string(XmlValue(maximum)).c_str(), nullptr)) : 1.f);
             const int controller = AttributeInt(item, "controller", -1);
             const int rpn = AttributeInt(item, "rpn", -1);
             const int nrpn = AttributeInt(item, "nrpn", -1);
@@ -142,8 +144,8 @@ void ReadMidiConfigs(const XmlNode* inParent, bool inFactory, const MidiConfigMa
                 const auto* found = std::find(std::begin(kTakeoverNames), std::end(kTakeoverNames), text);
                 if (found == std::end(kTakeoverNames))
                 {
-                    CLog::Write("midi", kLogError, "[GetMidiConfigsFromXmlDocument] ", " Unknown takeover mode : ",
-                                text);
+                    CLog::Write("midi", kLogError, "[GetMidiConfigsFromXmlDocument] ",
+                                " Unknown takeover mode : ", text);
                     continue;
                 }
                 entry.mTakeoverMode = static_cast<std::int32_t>(found - std::begin(kTakeoverNames));
@@ -160,8 +162,9 @@ void ReadMidiConfigs(const XmlNode* inParent, bool inFactory, const MidiConfigMa
                     CLog::Write("midi", kLogError, "[GetMidiConfigsFromXmlDocument] ", " Error : CC ", controller,
                                 " is used internally for playlist/song selection. Please use another CC");
                 else if (controller > 119)
-                    CLog::Write("midi", kLogError, "[GetMidiConfigsFromXmlDocument] ",
-                                " Error : CC >= 120 are used internally for VST3 Program Changes. Please use another CC.");
+                    CLog::Write(
+                        "midi", kLogError, "[GetMidiConfigsFromXmlDocument] ",
+                        " Error : CC >= 120 are used internally for VST3 Program Changes. Please use another CC.");
                 // Only cells of the 16 x 130 table can ever be looked up.
                 if (controller < MidiConfigManager::kNbControllersPerChannel && channel >= 0 &&
                     channel < MidiConfigManager::kNbChannels)
@@ -333,7 +336,7 @@ std::int32_t MidiConfigManager::GetAssignedParamId(int inController, int inChann
 }
 
 MidiConfigManager::AssignmentInfo MidiConfigManager::GetAssignment(int inController, int inChannel,
-                                                                  bool inFallback) const
+                                                                   bool inFallback) const
 {
     AssignmentInfo info;
     if (!IsValidCell(inController, inChannel))

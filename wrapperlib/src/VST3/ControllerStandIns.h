@@ -77,7 +77,10 @@ struct MidiConfig
     std::map<std::pair<std::int32_t, std::int32_t>, MidiAssignmentEntry> mRpn;
     std::map<std::pair<std::int32_t, std::int32_t>, MidiAssignmentEntry> mNrpn;
 
-    static std::int32_t Key(std::int32_t inController, std::int32_t inChannel) { return inController + inChannel * 130; }
+    static std::int32_t Key(std::int32_t inController, std::int32_t inChannel)
+    {
+        return inController + inChannel * 130;
+    }
     const MidiAssignmentEntry* Find(std::int32_t inController, std::int32_t inChannel) const;
     MidiAssignmentEntry* Find(std::int32_t inController, std::int32_t inChannel);
 };
@@ -237,10 +240,19 @@ public:
     void SetHardwareControllerNames(std::vector<std::string> inNames) { mHardwareNames = std::move(inNames); }
 
     // -- Edit pipeline hooks -------------------------------------------------------------
-    void PerformMappedEdit(std::uint32_t inSource, std::uint32_t inParamId) { mCalls.push_back({"PerformMappedEdit", inSource, inParamId}); }
-    void SetMapping(std::uint32_t inSource, std::uint32_t inParamId, float) { mCalls.push_back({"SetMapping", inSource, inParamId}); }
+    void PerformMappedEdit(std::uint32_t inSource, std::uint32_t inParamId)
+    {
+        mCalls.push_back({"PerformMappedEdit", inSource, inParamId});
+    }
+    void SetMapping(std::uint32_t inSource, std::uint32_t inParamId, float)
+    {
+        mCalls.push_back({"SetMapping", inSource, inParamId});
+    }
     void OnMappedParamChanged(std::uint32_t inParamId) { mCalls.push_back({"OnMappedParamChanged", 0, inParamId}); }
-    void StoreMappedValue(std::uint32_t inSource, std::uint32_t inParamId, float) { mCalls.push_back({"StoreMappedValue", inSource, inParamId}); }
+    void StoreMappedValue(std::uint32_t inSource, std::uint32_t inParamId, float)
+    {
+        mCalls.push_back({"StoreMappedValue", inSource, inParamId});
+    }
     // The id a gesture on a mapped parameter reports to the host (the id itself here).
     std::uint32_t GetHostIdOfMappedParam(std::uint32_t inParamId) const { return inParamId; }
     // Whether some macro mapping uses the id.

@@ -33,7 +33,8 @@ class VersionnedPresetConverter
 public:
     virtual ~VersionnedPresetConverter() = default;
     // Whether the preset's part was converted (it was changed).
-    virtual bool ConvertPreset(JuceVorlakeLib::PresetData& ioPreset, std::uint32_t inPart, std::uint32_t inInstrumentId);
+    virtual bool ConvertPreset(JuceVorlakeLib::PresetData& ioPreset, std::uint32_t inPart,
+                               std::uint32_t inInstrumentId);
     static VersionnedPresetConverter& GetShared();
 };
 

@@ -83,8 +83,7 @@ public:
     bool IsSlotViewActive(std::uint32_t inSlot) override { return mController.GetGuiOpenFlag(inSlot); }
 
     // -- IProcessDataController -----------------------------------------------------------
-    std::optional<std::uint32_t> GetReservedParamId(ReservedParamTable /*inTable*/,
-                                                    std::uint32_t /*inIndex*/,
+    std::optional<std::uint32_t> GetReservedParamId(ReservedParamTable /*inTable*/, std::uint32_t /*inIndex*/,
                                                     std::uint32_t /*inSlot*/) const override
     {
         // The controller's reserved groups do not carry the keyboard and MIDI
@@ -183,8 +182,8 @@ public:
     std::uint32_t GetInstrumentId() const override { return mInstrumentId; }
     const ParamInterface* GetParameter(std::uint32_t inDescriptorIndex) const override
     {
-        const std::uint32_t paramId =
-            (mSlot * kSlotIdStride + (inDescriptorIndex & ~kInternalParamFlag)) | (inDescriptorIndex & kInternalParamFlag);
+        const std::uint32_t paramId = (mSlot * kSlotIdStride + (inDescriptorIndex & ~kInternalParamFlag)) |
+                                      (inDescriptorIndex & kInternalParamFlag);
         return mController.FindParamInSlot(paramId);
     }
 
@@ -196,7 +195,10 @@ private:
 
 EngineHost::EngineHost() = default;
 
-EngineHost::~EngineHost() { Release(); }
+EngineHost::~EngineHost()
+{
+    Release();
+}
 
 bool EngineHost::Init(BaseController& ioController)
 {
@@ -271,9 +273,8 @@ bool EngineHost::LoadEngines(BaseController& ioController)
         }
         const auto processorId = static_cast<std::int32_t>(i);
         mManager->AddPlugInFactory(processorId, std::move(factories));
-        if (entries[i].mIsMain != 0 &&
-            !mManager->PutProcessorInstanceInSlot(mManager->GetCurrentSlot(0), processorId,
-                                                  PlugInsManager::kOwnInstrumentId))
+        if (entries[i].mIsMain != 0 && !mManager->PutProcessorInstanceInSlot(mManager->GetCurrentSlot(0), processorId,
+                                                                             PlugInsManager::kOwnInstrumentId))
             result = false;
     }
     if (result)

@@ -183,8 +183,8 @@ std::vector<std::pair<int, int>> ComputeNksKeyColors(std::int64_t inParamId, con
     {
         if (inParams.mSplitPoint && valueOf(inParams.mSplitMode) != 0.f)
         {
-            const auto split = static_cast<int>(static_cast<std::uint8_t>(
-                std::clamp(std::trunc(valueOf(inParams.mSplitPoint) * 128.f), 0.f, 255.f)));
+            const auto split = static_cast<int>(
+                static_cast<std::uint8_t>(std::clamp(std::trunc(valueOf(inParams.mSplitPoint) * 128.f), 0.f, 255.f)));
             fill(0, split, kColorLow);
             fill(split, 128, kColorHigh);
         }
@@ -218,8 +218,8 @@ std::vector<std::pair<int, int>> ComputeNksKeyColors(std::int64_t inParamId, con
         if (mode == 1)
         {
             const auto toByte = [](float inValue) {
-                return static_cast<int>(static_cast<std::uint8_t>(
-                    std::lround(std::clamp(inValue, 0.f, 1.f) * 129.f) - 1));
+                return static_cast<int>(
+                    static_cast<std::uint8_t>(std::lround(std::clamp(inValue, 0.f, 1.f) * 129.f) - 1));
             };
             int lower = toByte(valueOf(inParams.mLowerSplit));
             int upper = toByte(valueOf(inParams.mUpperSplit));

@@ -16,8 +16,7 @@ std::string PluginCompatibility::MakeCompatibilityJSON(const Steinberg::FUID& in
     std::string text;
     for (const std::string& piece : {std::string("["), std::string("{"), std::string("\"New\": \""),
                                      inNewClassId.toString(), std::string("\","), std::string("\"Old\": [\""),
-                                     inOldClassId.toString(), std::string("\"],"), std::string("},"),
-                                     std::string("]")})
+                                     inOldClassId.toString(), std::string("\"],"), std::string("},"), std::string("]")})
         text += piece;
     return text;
 }

@@ -20,8 +20,7 @@ public:
 
     // The document: [{"New": "N","Old": ["O"],},] with both ids as 32 upper-case
     // hexadecimal digits (the trailing commas are part of the format hosts read).
-    static std::string MakeCompatibilityJSON(const Steinberg::FUID& inNewClassId,
-                                             const Steinberg::FUID& inOldClassId);
+    static std::string MakeCompatibilityJSON(const Steinberg::FUID& inNewClassId, const Steinberg::FUID& inOldClassId);
 
     // Writes the document with one write call; kResultFalse without a stream,
     // the stream's error code when the write fails.

@@ -22,8 +22,7 @@ std::int64_t FileTimeOf(const std::filesystem::path& inPath)
     return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
 }
 
-bool SamePreset(const JuceVorlakeLib::PresetDataId& inRow, const JuceVorlakeLib::PresetDataId& inId,
-                bool inSameFactory)
+bool SamePreset(const JuceVorlakeLib::PresetDataId& inRow, const JuceVorlakeLib::PresetDataId& inId, bool inSameFactory)
 {
     return inRow.mName == inId.mName && inRow.mInstrumentId == inId.mInstrumentId && inRow.mPack == inId.mPack &&
            (!inSameFactory || inRow.mFactory == inId.mFactory);
@@ -37,8 +36,8 @@ std::filesystem::path PresetBrowserController::GetDatabaseFilePath() const
 }
 
 std::int64_t PresetBrowserController::AddPresetToDatabase(const JuceVorlakeLib::PresetDataId& inId,
-                                                          const std::filesystem::path& inPath,
-                                                          std::int64_t inFileTime, bool /*inUseTransaction*/)
+                                                          const std::filesystem::path& inPath, std::int64_t inFileTime,
+                                                          bool /*inUseTransaction*/)
 {
     const std::int64_t fileTime = inFileTime != 0 ? inFileTime : FileTimeOf(inPath);
     // One row per file: saving again updates it.
@@ -76,7 +75,7 @@ bool PresetBrowserController::PresetNameExists(const std::string& inName)
 }
 
 void PresetBrowserController::GetPresetFilePath(std::filesystem::path& outPath,
-                                                 const JuceVorlakeLib::PresetDataId& inId, bool inSameFactory)
+                                                const JuceVorlakeLib::PresetDataId& inId, bool inSameFactory)
 {
     outPath.clear();
     const auto row = std::find_if(mRows.begin(), mRows.end(), [&inId, inSameFactory](const PresetDatabaseRow& inRow) {

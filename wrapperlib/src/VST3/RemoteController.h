@@ -35,7 +35,8 @@ public:
     }
     bool IsKeyHeld(int inKey) const
     {
-        return inKey >= 0 && static_cast<std::size_t>(inKey) < kKeyCount && mHeldKeys.test(static_cast<std::size_t>(inKey));
+        return inKey >= 0 && static_cast<std::size_t>(inKey) < kKeyCount &&
+               mHeldKeys.test(static_cast<std::size_t>(inKey));
     }
     std::size_t GetHeldKeyCount() const { return mHeldKeys.count(); }
 

@@ -10,37 +10,136 @@ namespace Vorlake::WrapperLib
 namespace
 {
 
-constexpr std::string_view kVstNames[kReservedVstCount] = {
-    "MPE_PitchBend_0", "MPE_Aftertouch_0", "MPE_Brightness_0", "VST_ProgramChange_0", "Select Preset Timeout",
-    "Browse Preset", "Validate Preset", "Browse Filter", "Validate Filter", "Select Multi Filter", "Clear Filters",
-    "Active Filter Preset", "Active Filter Category", "Browse Back", "SendValuesToMIDIController", "Previous Preset",
-    "Next Preset", "HW Controller Shift", "Oct Minus", "Oct Plus", "Select OrvexMk2 Filter", "MPE_GlobalBrightness",
-    "HardwareSaveControl", "HardwareUndoControl", "HardwareRedoControl", "HardwareDisplayControl1",
-    "HardwareDisplayControl2", "HardwareDisplayControl3", "HardwareDisplayControl4", "HardwareDisplayControl5",
-    "HardwareDisplayControl6", "HardwareDisplayControl7", "HardwareDisplayControl8", "HardwareBackControl"};
+constexpr std::string_view kVstNames[kReservedVstCount] = {"MPE_PitchBend_0",
+                                                           "MPE_Aftertouch_0",
+                                                           "MPE_Brightness_0",
+                                                           "VST_ProgramChange_0",
+                                                           "Select Preset Timeout",
+                                                           "Browse Preset",
+                                                           "Validate Preset",
+                                                           "Browse Filter",
+                                                           "Validate Filter",
+                                                           "Select Multi Filter",
+                                                           "Clear Filters",
+                                                           "Active Filter Preset",
+                                                           "Active Filter Category",
+                                                           "Browse Back",
+                                                           "SendValuesToMIDIController",
+                                                           "Previous Preset",
+                                                           "Next Preset",
+                                                           "HW Controller Shift",
+                                                           "Oct Minus",
+                                                           "Oct Plus",
+                                                           "Select OrvexMk2 Filter",
+                                                           "MPE_GlobalBrightness",
+                                                           "HardwareSaveControl",
+                                                           "HardwareUndoControl",
+                                                           "HardwareRedoControl",
+                                                           "HardwareDisplayControl1",
+                                                           "HardwareDisplayControl2",
+                                                           "HardwareDisplayControl3",
+                                                           "HardwareDisplayControl4",
+                                                           "HardwareDisplayControl5",
+                                                           "HardwareDisplayControl6",
+                                                           "HardwareDisplayControl7",
+                                                           "HardwareDisplayControl8",
+                                                           "HardwareBackControl"};
 
-constexpr std::string_view kInternalNames[kReservedInternalCount] = {
-    "__Mapped__0", "__HW_Mapped__0", "MIDI Assign", "CurrentParamIdSelectedForMidiCCAssignment",
-    "ParamIdMidiAssignmentChanged", "MIDI Channel", "CPU", "MIDI Controller", "MidiControllerName",
-    "Hardware Display", "Preview Mode", "Hardware OrvexMk2 Filter Mode", "Hardware OrvexMk2 Filter Display",
-    "MIDITakeOverMode", "GUI Visible", "PluginHostType", "PolyLimiter", "PolyBudget", "PolyMaxAllowedCPU",
-    "HardwareMappingChanged", "EnableAccessibility", "HardwareReceiveSoftConnect", "HardwareSendSoftConnect",
-    "WarnSafetyClip", "GlobalInputMidiChannel"};
+constexpr std::string_view kInternalNames[kReservedInternalCount] = {"__Mapped__0",
+                                                                     "__HW_Mapped__0",
+                                                                     "MIDI Assign",
+                                                                     "CurrentParamIdSelectedForMidiCCAssignment",
+                                                                     "ParamIdMidiAssignmentChanged",
+                                                                     "MIDI Channel",
+                                                                     "CPU",
+                                                                     "MIDI Controller",
+                                                                     "MidiControllerName",
+                                                                     "Hardware Display",
+                                                                     "Preview Mode",
+                                                                     "Hardware OrvexMk2 Filter Mode",
+                                                                     "Hardware OrvexMk2 Filter Display",
+                                                                     "MIDITakeOverMode",
+                                                                     "GUI Visible",
+                                                                     "PluginHostType",
+                                                                     "PolyLimiter",
+                                                                     "PolyBudget",
+                                                                     "PolyMaxAllowedCPU",
+                                                                     "HardwareMappingChanged",
+                                                                     "EnableAccessibility",
+                                                                     "HardwareReceiveSoftConnect",
+                                                                     "HardwareSendSoftConnect",
+                                                                     "WarnSafetyClip",
+                                                                     "GlobalInputMidiChannel"};
 
-constexpr std::string_view kGlobalNames[kReservedGlobalCount] = {
-    "KeyboardNote1", "NoteColor1", "SlotActive1", "ControllerTabSelect1", "PresetLoading", "PresetMode", "GUI Size",
-    "Anti-aliasing", "FrameLimiter", "Mono", "MonoInput", "MonoOutput", "MapAssignModeOn", "MapControllerTab",
-    "Macro Edited", "CurrentMapAssignTargetParamId", "MacroAssignedParamIdChanged", "FirstPlayableNote", "MultiCore",
-    "StandaloneTempo", "StandaloneTempoExternalSync", "Split Mode", "Split Point", "Bass On/Off", "Grey Keys",
-    "Lower Split", "Upper Split", "MIDI Mode", "Piano Model", "Slot1_LowNote", "Slot1_HighNote", "Slot1_MidiChannel",
-    "Slot1_Transpose", "Slot1_TransposeOctave", "Slot2_LowNote", "Slot2_HighNote", "Slot2_MidiChannel",
-    "Slot2_Transpose", "Slot2_TransposeOctave", "StartPage", "SplitPointMode", "SplitPointSwap", "SplitOnOff",
-    "ParamTransferAssignModeOn", "MPE_Enabled", "MPE_GlobalChannel", "MPE_NoteChannelsNb", "MPE_SlideCC",
-    "MPE_SlideMode", "LatencyUpdated", "Firmware Update", "HardwarePartLEDControl", "HardwareDisplayLEDControl1",
-    "HardwareDisplayLEDControl2", "HardwareDisplayLEDControl3", "HardwareDisplayLEDControl4", "UrlAudioStreamerPlay",
-    "HardwareSaveLEDControl", "HardwareUndoLEDControl", "HardwareRedoLEDControl", "ControlPartShortcuts",
-    "HWOctaveMinusLEDColor", "HWOctavePlusLEDColor", "HWTransposeMinusLEDColor", "HWTransposePlusLEDColor",
-    "TransposeMinus", "TransposePlus", "MIDI Controller Lock", "MidiEvent"};
+constexpr std::string_view kGlobalNames[kReservedGlobalCount] = {"KeyboardNote1",
+                                                                 "NoteColor1",
+                                                                 "SlotActive1",
+                                                                 "ControllerTabSelect1",
+                                                                 "PresetLoading",
+                                                                 "PresetMode",
+                                                                 "GUI Size",
+                                                                 "Anti-aliasing",
+                                                                 "FrameLimiter",
+                                                                 "Mono",
+                                                                 "MonoInput",
+                                                                 "MonoOutput",
+                                                                 "MapAssignModeOn",
+                                                                 "MapControllerTab",
+                                                                 "Macro Edited",
+                                                                 "CurrentMapAssignTargetParamId",
+                                                                 "MacroAssignedParamIdChanged",
+                                                                 "FirstPlayableNote",
+                                                                 "MultiCore",
+                                                                 "StandaloneTempo",
+                                                                 "StandaloneTempoExternalSync",
+                                                                 "Split Mode",
+                                                                 "Split Point",
+                                                                 "Bass On/Off",
+                                                                 "Grey Keys",
+                                                                 "Lower Split",
+                                                                 "Upper Split",
+                                                                 "MIDI Mode",
+                                                                 "Piano Model",
+                                                                 "Slot1_LowNote",
+                                                                 "Slot1_HighNote",
+                                                                 "Slot1_MidiChannel",
+                                                                 "Slot1_Transpose",
+                                                                 "Slot1_TransposeOctave",
+                                                                 "Slot2_LowNote",
+                                                                 "Slot2_HighNote",
+                                                                 "Slot2_MidiChannel",
+                                                                 "Slot2_Transpose",
+                                                                 "Slot2_TransposeOctave",
+                                                                 "StartPage",
+                                                                 "SplitPointMode",
+                                                                 "SplitPointSwap",
+                                                                 "SplitOnOff",
+                                                                 "ParamTransferAssignModeOn",
+                                                                 "MPE_Enabled",
+                                                                 "MPE_GlobalChannel",
+                                                                 "MPE_NoteChannelsNb",
+                                                                 "MPE_SlideCC",
+                                                                 "MPE_SlideMode",
+                                                                 "LatencyUpdated",
+                                                                 "Firmware Update",
+                                                                 "HardwarePartLEDControl",
+                                                                 "HardwareDisplayLEDControl1",
+                                                                 "HardwareDisplayLEDControl2",
+                                                                 "HardwareDisplayLEDControl3",
+                                                                 "HardwareDisplayLEDControl4",
+                                                                 "UrlAudioStreamerPlay",
+                                                                 "HardwareSaveLEDControl",
+                                                                 "HardwareUndoLEDControl",
+                                                                 "HardwareRedoLEDControl",
+                                                                 "ControlPartShortcuts",
+                                                                 "HWOctaveMinusLEDColor",
+                                                                 "HWOctavePlusLEDColor",
+                                                                 "HWTransposeMinusLEDColor",
+                                                                 "HWTransposePlusLEDColor",
+                                                                 "TransposeMinus",
+                                                                 "TransposePlus",
+                                                                 "MIDI Controller Lock",
+                                                                 "MidiEvent"};
 
 constexpr ReservedGroup kGroups[] = {ReservedGroup::kVst, ReservedGroup::kInternal, ReservedGroup::kGlobal};
 
@@ -50,12 +149,12 @@ std::uint32_t GetReservedCount(ReservedGroup inGroup)
 {
     switch (inGroup)
     {
-    case ReservedGroup::kVst:
-        return kReservedVstCount;
-    case ReservedGroup::kInternal:
-        return kReservedInternalCount;
-    case ReservedGroup::kGlobal:
-        return kReservedGlobalCount;
+        case ReservedGroup::kVst:
+            return kReservedVstCount;
+        case ReservedGroup::kInternal:
+            return kReservedInternalCount;
+        case ReservedGroup::kGlobal:
+            return kReservedGlobalCount;
     }
     return 0;
 }
@@ -66,12 +165,12 @@ std::string_view GetReservedName(ReservedGroup inGroup, std::uint32_t inIndex)
         return {};
     switch (inGroup)
     {
-    case ReservedGroup::kVst:
-        return kVstNames[inIndex];
-    case ReservedGroup::kInternal:
-        return kInternalNames[inIndex];
-    case ReservedGroup::kGlobal:
-        return kGlobalNames[inIndex];
+        case ReservedGroup::kVst:
+            return kVstNames[inIndex];
+        case ReservedGroup::kInternal:
+            return kInternalNames[inIndex];
+        case ReservedGroup::kGlobal:
+            return kGlobalNames[inIndex];
     }
     return {};
 }
@@ -96,13 +195,13 @@ std::int64_t& ReservedParamIdTable::Entry(ReservedGroup inGroup, std::uint32_t i
 {
     switch (inGroup)
     {
-    case ReservedGroup::kVst:
-        return mVst[inSlot * kReservedVstCount + inIndex];
-    case ReservedGroup::kInternal:
-        return mInternal[inSlot * kReservedInternalCount + inIndex];
-    case ReservedGroup::kGlobal:
-    default:
-        return mGlobal[inSlot * kReservedGlobalCount + inIndex];
+        case ReservedGroup::kVst:
+            return mVst[inSlot * kReservedVstCount + inIndex];
+        case ReservedGroup::kInternal:
+            return mInternal[inSlot * kReservedInternalCount + inIndex];
+        case ReservedGroup::kGlobal:
+        default:
+            return mGlobal[inSlot * kReservedGlobalCount + inIndex];
     }
 }
 

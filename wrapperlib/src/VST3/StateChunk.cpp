@@ -87,8 +87,8 @@ bool ReadArchiveOrRefuse(IBStream* ioStream, PresetData& outPreset)
     if (offset > 0 && TryReadState(ioStream, outPreset, error))
         return true;
     CLog::Write("state", kLogError, "Invalid state refused: ",
-                startsWithSignature ? "the archive is damaged or cut short" : "no readable archive in the stream",
-                " (", error, ")");
+                startsWithSignature ? "the archive is damaged or cut short" : "no readable archive in the stream", " (",
+                error, ")");
     return false;
 }
 
@@ -136,8 +136,7 @@ bool StreamStartsWithArchiveSignature(IBStream* ioStream)
     int32 got = 0;
     ioStream->read(head, static_cast<int32>(sizeof head), &got);
     ioStream->seek(position, IBStream::kIBSeekSet, nullptr);
-    return got == static_cast<int32>(sizeof head) &&
-           std::string_view(head, sizeof head) == kStateArchiveSignature;
+    return got == static_cast<int32>(sizeof head) && std::string_view(head, sizeof head) == kStateArchiveSignature;
 }
 
 int64 SeekToArchiveSignature(IBStream* ioStream)
@@ -172,8 +171,8 @@ Steinberg::tresult ReadStateChunk(IBStream* ioStream, PresetData& outPreset)
         CLog::Write("state", kLogNotice, "Size null");
         return Steinberg::kInvalidArgument;
     }
-    auto copy = Steinberg::owned(
-        new Steinberg::MemoryStream(bytes.data(), static_cast<Steinberg::TSize>(bytes.size())));
+    auto copy =
+        Steinberg::owned(new Steinberg::MemoryStream(bytes.data(), static_cast<Steinberg::TSize>(bytes.size())));
     IBStream* stream = copy;
     const int64 start = 0;
 

@@ -16,10 +16,10 @@ namespace
 {
 
 constexpr std::string_view kMidiControllerRowNames[kMidiControllerRowCount] = {
-    "VST3_PitchBend",        "VST3_AfterTouch",      "VST3_CtrlSustainOnOff", "VST3_CtrlSustenutoOnOff",
-    "VST3_CtrlSoftPedalOnOff", "VST3_CtrlExpression", "VST3_CtrlModWheel",     "VST3_CtrlBreath",
-    "VST3_CtrlAllNotesOff",  "VST3_CtrlAllSoundsOff", "VST3_CtrlOmniModeOff",  "VST3_CtrlOmniModeOn",
-    "VST3_CtrlPolyModeOnOff", "VST3_CtrlPolyModeOn"};
+    "VST3_PitchBend",          "VST3_AfterTouch",       "VST3_CtrlSustainOnOff", "VST3_CtrlSustenutoOnOff",
+    "VST3_CtrlSoftPedalOnOff", "VST3_CtrlExpression",   "VST3_CtrlModWheel",     "VST3_CtrlBreath",
+    "VST3_CtrlAllNotesOff",    "VST3_CtrlAllSoundsOff", "VST3_CtrlOmniModeOff",  "VST3_CtrlOmniModeOn",
+    "VST3_CtrlPolyModeOnOff",  "VST3_CtrlPolyModeOn"};
 
 constexpr std::uint32_t kCompanionCatalogueEntry = 60;
 constexpr std::uint32_t kNoId = 0xFFFFFFFFu;

@@ -85,9 +85,10 @@ public:
     // has gives its own id; a name only the main instrument has is followed
     // through the main instrument's controller map to the controller and from
     // there through the part's MIDI preference file to the part's parameter.
-    void FillMidiControllerIdsFromPreferences(std::uint32_t inMainInstrumentId, std::uint32_t inPartInstrumentId,
-                                              std::uint32_t inSlot, const std::string& inPartFullName,
-                                              const MidiPreferenceSources& inSources = MidiPreferenceSources::Default());
+    void
+    FillMidiControllerIdsFromPreferences(std::uint32_t inMainInstrumentId, std::uint32_t inPartInstrumentId,
+                                         std::uint32_t inSlot, const std::string& inPartFullName,
+                                         const MidiPreferenceSources& inSources = MidiPreferenceSources::Default());
 
     // The id of an entry; none for a slot above 2, an index beyond the table or an absent entry.
     std::optional<std::uint32_t> GetIdA(std::uint32_t inIndex, std::uint32_t inSlot) const;
@@ -141,8 +142,14 @@ public:
     {
         return GetActiveSet().GetIdC(inIndex, inSlot);
     }
-    bool HasParamIdB(std::uint32_t inIndex, std::uint32_t inSlot) const { return GetParamIdB(inIndex, inSlot).has_value(); }
-    bool HasParamIdC(std::uint32_t inIndex, std::uint32_t inSlot) const { return GetParamIdC(inIndex, inSlot).has_value(); }
+    bool HasParamIdB(std::uint32_t inIndex, std::uint32_t inSlot) const
+    {
+        return GetParamIdB(inIndex, inSlot).has_value();
+    }
+    bool HasParamIdC(std::uint32_t inIndex, std::uint32_t inSlot) const
+    {
+        return GetParamIdC(inIndex, inSlot).has_value();
+    }
     std::optional<std::uint32_t> GetMidiControllerParamId(std::uint32_t inRow, std::uint32_t inColumn,
                                                           std::uint32_t inSlot) const
     {

@@ -32,9 +32,8 @@ class PreviewNetworkStream final : public juce::InputStream
 {
 public:
     explicit PreviewNetworkStream(std::unique_ptr<juce::InputStream> inSource)
-        : mSource(std::move(inSource))
-        , mNetwork(dynamic_cast<juce::WebInputStream*>(mSource.get()))
-        , mHistory(kHistoryBytes)
+        : mSource(std::move(inSource)), mNetwork(dynamic_cast<juce::WebInputStream*>(mSource.get())),
+          mHistory(kHistoryBytes)
     {
     }
 
@@ -59,8 +58,8 @@ public:
         while (done < inBytes && mPosition < mReceived)
         {
             const int index = static_cast<int>(mPosition % kHistoryBytes);
-            const int count = static_cast<int>(
-                std::min<juce::int64>({inBytes - done, mReceived - mPosition, kHistoryBytes - index}));
+            const int count =
+                static_cast<int>(std::min<juce::int64>({inBytes - done, mReceived - mPosition, kHistoryBytes - index}));
             std::memcpy(out + done, mHistory.data() + index, static_cast<std::size_t>(count));
             done += count;
             mPosition += count;
@@ -120,9 +119,9 @@ private:
 
     std::unique_ptr<juce::InputStream> mSource;
     juce::WebInputStream* const mNetwork;
-    std::vector<char> mHistory;   // byte q of the stream at q % kHistoryBytes
-    juce::int64 mReceived = 0;    // bytes read from the network
-    juce::int64 mPosition = 0;    // the reader's position, at most mReceived
+    std::vector<char> mHistory; // byte q of the stream at q % kHistoryBytes
+    juce::int64 mReceived = 0;  // bytes read from the network
+    juce::int64 mPosition = 0;  // the reader's position, at most mReceived
     bool mEnded = false;
 };
 
@@ -139,12 +138,8 @@ class PreviewStream final : public juce::TimeSliceClient
 {
 public:
     PreviewStream(juce::AudioFormatReader* inReader, PreviewNetworkStream* inNetwork, juce::TimeSliceThread& inThread)
-        : mSource(inReader, true)
-        , mLength(inReader->lengthInSamples)
-        , mSampleRate(inReader->sampleRate)
-        , mNetwork(inNetwork)
-        , mThread(inThread)
-        , mRing(2, AudioPreviewStreamer::kReadAheadSamples)
+        : mSource(inReader, true), mLength(inReader->lengthInSamples), mSampleRate(inReader->sampleRate),
+          mNetwork(inNetwork), mThread(inThread), mRing(2, AudioPreviewStreamer::kReadAheadSamples)
     {
         mRing.clear();
         mSource.setLooping(false);
@@ -298,8 +293,8 @@ struct AudioPreviewStreamer::Impl
             std::uint8_t state = mNewStream.load(std::memory_order_acquire);
             if (state == kNoNewStream)
                 return;
-            if (state == kNewStreamReady
-                && mNewStream.compare_exchange_weak(state, kNoNewStream, std::memory_order_acq_rel))
+            if (state == kNewStreamReady &&
+                mNewStream.compare_exchange_weak(state, kNoNewStream, std::memory_order_acq_rel))
                 return;
             std::this_thread::yield();
         }
@@ -374,10 +369,7 @@ struct AudioPreviewStreamer::Impl
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mGain;
 };
 
-AudioPreviewStreamer::AudioPreviewStreamer()
-    : mImpl(std::make_unique<Impl>())
-{
-}
+AudioPreviewStreamer::AudioPreviewStreamer() : mImpl(std::make_unique<Impl>()) {}
 
 AudioPreviewStreamer::~AudioPreviewStreamer()
 {
@@ -421,9 +413,9 @@ bool AudioPreviewStreamer::ReleaseStreams()
         impl.mFinished.store(0, std::memory_order_release);
     }
     // A stream switched in after a stop still needs the timer for its own release.
-    return impl.mActive.load(std::memory_order_acquire) != nullptr
-           || impl.mPending.load(std::memory_order_acquire) != nullptr
-           || impl.mNewStream.load(std::memory_order_acquire) != kNoNewStream;
+    return impl.mActive.load(std::memory_order_acquire) != nullptr ||
+           impl.mPending.load(std::memory_order_acquire) != nullptr ||
+           impl.mNewStream.load(std::memory_order_acquire) != kNoNewStream;
 }
 
 void AudioPreviewStreamer::MixInto(float* const* ioChannels, int inChannelCount, int inSampleCount) noexcept
@@ -482,8 +474,8 @@ bool AudioPreviewStreamer::IsNewStreamReady() const
 
 int AudioPreviewStreamer::GetHeldStreamCount() const
 {
-    return (mImpl->mActive.load() != nullptr ? 1 : 0) + (mImpl->mPending.load() != nullptr ? 1 : 0)
-           + (mImpl->mFinishedStream.load() != nullptr ? 1 : 0);
+    return (mImpl->mActive.load() != nullptr ? 1 : 0) + (mImpl->mPending.load() != nullptr ? 1 : 0) +
+           (mImpl->mFinishedStream.load() != nullptr ? 1 : 0);
 }
 
 int AudioPreviewStreamer::GetBufferedSampleCount() const
@@ -506,9 +498,9 @@ bool AudioPreviewStreamer::IsAcceptedUrl(const std::string& inUrl)
     for (const char* scheme : {"http://", "https://"})
     {
         const std::string_view prefix(scheme);
-        if (inUrl.size() > prefix.size()
-            && std::equal(prefix.begin(), prefix.end(), inUrl.begin(),
-                          [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+        if (inUrl.size() > prefix.size() && std::equal(prefix.begin(), prefix.end(), inUrl.begin(), [](char a, char b) {
+                return a == std::tolower(static_cast<unsigned char>(b));
+            }))
             schemeEnd = prefix.size();
     }
     if (schemeEnd == 0 || inUrl[schemeEnd] == '/')

@@ -22,7 +22,6 @@ namespace Vorlake::WrapperLib
 namespace
 {
 
-
 // The reserved controller parameters and their controller numbers.
 struct ReservedController
 {
@@ -30,11 +29,11 @@ struct ReservedController
     std::int32_t mController;
 };
 constexpr ReservedController kReservedControllers[] = {
-    {"VST3_PitchBend", 129},          {"VST3_AfterTouch", 128},        {"VST3_CtrlSustainOnOff", 64},
-    {"VST3_CtrlSustenutoOnOff", 66},  {"VST3_CtrlSoftPedalOnOff", 67}, {"VST3_CtrlExpression", 11},
-    {"VST3_CtrlModWheel", 1},         {"VST3_CtrlBreath", 2},          {"VST3_CtrlAllNotesOff", 123},
-    {"VST3_CtrlAllSoundsOff", 120},   {"VST3_CtrlOmniModeOff", 124},   {"VST3_CtrlOmniModeOn", 125},
-    {"VST3_CtrlPolyModeOnOff", 126},  {"VST3_CtrlPolyModeOn", 127},
+    {"VST3_PitchBend", 129},         {"VST3_AfterTouch", 128},        {"VST3_CtrlSustainOnOff", 64},
+    {"VST3_CtrlSustenutoOnOff", 66}, {"VST3_CtrlSoftPedalOnOff", 67}, {"VST3_CtrlExpression", 11},
+    {"VST3_CtrlModWheel", 1},        {"VST3_CtrlBreath", 2},          {"VST3_CtrlAllNotesOff", 123},
+    {"VST3_CtrlAllSoundsOff", 120},  {"VST3_CtrlOmniModeOff", 124},   {"VST3_CtrlOmniModeOn", 125},
+    {"VST3_CtrlPolyModeOnOff", 126}, {"VST3_CtrlPolyModeOn", 127},
 };
 
 bool IsElement(const XmlNode* inNode)
@@ -223,8 +222,7 @@ ContentLoader::ParametersParsingHelper::ParametersParsingHelper(InstrumentParamD
                                                                 bool inAllowAssignableInternalParam,
                                                                 bool inMidiAssignableByDefault)
     : mDescriptors(inDescriptors), mVstMode(inVstMode), mReadProcessors(inReadProcessors),
-      mAllowAssignableInternalParam(inAllowAssignableInternalParam),
-      mMidiAssignableByDefault(inMidiAssignableByDefault)
+      mAllowAssignableInternalParam(inAllowAssignableInternalParam), mMidiAssignableByDefault(inMidiAssignableByDefault)
 {
     mParamCounts.max_load_factor(1.0f);
 }
@@ -277,9 +275,9 @@ void ContentLoader::OnDefinitionsRead(ParsingContext&) {}
 
 void ContentLoader::OnConstantsRead(ConstantTable&) {}
 
-ContentLoader::ParametersParsingHelper* ContentLoader::CreateParametersParsingHelper(
-    InstrumentParamDesc* inDescriptors, bool inVstMode, bool inReadProcessors, bool inAllowAssignableInternalParam,
-    bool inMidiAssignableByDefault)
+ContentLoader::ParametersParsingHelper*
+ContentLoader::CreateParametersParsingHelper(InstrumentParamDesc* inDescriptors, bool inVstMode, bool inReadProcessors,
+                                             bool inAllowAssignableInternalParam, bool inMidiAssignableByDefault)
 {
     return new ParametersParsingHelper(inDescriptors, inVstMode, inReadProcessors, inAllowAssignableInternalParam,
                                        inMidiAssignableByDefault);
@@ -487,8 +485,8 @@ void ContentLoader::ReadProcessorNode(const XmlNode* inNode, bool inSingle)
         if (entry.mProcessorInstanceName == instance)
             KYV_THROW("Duplicate processor name ", instance);
     if (!processors.Add(modulePath, instance, isMain))
-        CLog::Write("description", kLogError, "processor descriptor could not be added", "\n[LOG] ## ",
-                    "instance_name", " = ", instance);
+        CLog::Write("description", kLogError, "processor descriptor could not be added", "\n[LOG] ## ", "instance_name",
+                    " = ", instance);
     CLog::Write("description", kLogInfo, "Processor : id=", instance, ", name=", modulePath);
 }
 
@@ -541,8 +539,8 @@ bool ContentLoader::ParseConstants(const XmlNode* inRoot, ParsingContext& ioCont
         }
         else
         {
-            CLog::Write("gui", kLogError, KYV_LOG_HERE, "[XML] Constants Node not supported in param xml: ",
-                        XmlName(child), " title = ", name);
+            CLog::Write("gui", kLogError, KYV_LOG_HERE,
+                        "[XML] Constants Node not supported in param xml: ", XmlName(child), " title = ", name);
             return false;
         }
     }
@@ -785,7 +783,8 @@ void ContentLoader::ReadBlock(const XmlNode* inBlock, ParametersParsingHelper& i
     const ItemList* nameList = nullptr;
     const ItemList* displayNameList = nullptr;
     if (const XmlAttribute* attribute = FindXmlAttribute(inBlock, "name_list"))
-        nameList = &FindBlockNameList(mContext, name, static_cast<std::size_t>(count), std::string(XmlValue(attribute)));
+        nameList =
+            &FindBlockNameList(mContext, name, static_cast<std::size_t>(count), std::string(XmlValue(attribute)));
     if (const XmlAttribute* attribute = FindXmlAttribute(inBlock, "display_name_list"))
         displayNameList =
             &FindBlockNameList(mContext, name, static_cast<std::size_t>(count), std::string(XmlValue(attribute)));

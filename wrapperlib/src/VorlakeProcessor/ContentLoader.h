@@ -34,13 +34,13 @@ inline constexpr double kMaxBlockRepetitions = 100000.0;                  // nbb
 // The seven attributes that declare a value mapping, in this order.
 enum MappingAttribute : std::size_t
 {
-    kMappingAttrKind = 0,         // "mapping"
-    kMappingAttrMin,              // "mapping-min"
-    kMappingAttrMax,              // "mapping-max"
-    kMappingAttrPrecision,        // "mapping-precision"
-    kMappingAttrFinetune,         // "mapping-precision-finetune"
-    kMappingAttrFlipped,          // "mapping-flipped"
-    kMappingAttrTable,            // "mapping-table"
+    kMappingAttrKind = 0,  // "mapping"
+    kMappingAttrMin,       // "mapping-min"
+    kMappingAttrMax,       // "mapping-max"
+    kMappingAttrPrecision, // "mapping-precision"
+    kMappingAttrFinetune,  // "mapping-precision-finetune"
+    kMappingAttrFlipped,   // "mapping-flipped"
+    kMappingAttrTable,     // "mapping-table"
     kMappingAttrCount,
 };
 using MappingAttributeSet = std::array<const XmlAttribute*, kMappingAttrCount>;
@@ -126,8 +126,7 @@ public:
     // -- Mapping readers (also used for other elements than param) ---------------
     static std::optional<ParamMapping> ReadMappingAttributes(const MappingAttributeSet& inAttributes,
                                                              std::string_view inElementName,
-                                                             const std::string& inParamName,
-                                                             ParsingContext& ioContext);
+                                                             const std::string& inParamName, ParsingContext& ioContext);
     static std::optional<ParamMapping> ReadMappingAttributesOfNode(const XmlNode* inNode, const std::string& inName,
                                                                    ParsingContext& ioContext);
 
@@ -162,8 +161,8 @@ protected:
     static bool EvaluateIfNode(const XmlNode* inNode, ParsingContext& ioContext);
 
     // -- Param node --------------------------------------------------------------------
-    void ReadParamNode(ParamDescriptor& outDescriptor, const XmlNode* inNode, ParsingContext& ioContext,
-                       bool inVstMode, const std::string& inReadArgument, const BlockContext& inBlock,
+    void ReadParamNode(ParamDescriptor& outDescriptor, const XmlNode* inNode, ParsingContext& ioContext, bool inVstMode,
+                       const std::string& inReadArgument, const BlockContext& inBlock,
                        const std::string& inMainProcessorName, bool inAllowAssignableInternalParam,
                        bool inMidiAssignableByDefault);
     static void ReadParamMappings(const XmlNode* inNode, const MappingAttributeSet& inAttributes,

@@ -58,8 +58,6 @@ double RangeValue(const XmlAttribute* inAttribute, std::string_view inAttributeN
     return value;
 }
 
-
-
 std::string FormatFloat(float inValue)
 {
     std::ostringstream stream;
@@ -89,8 +87,9 @@ struct ListBodyReader
     ItemList& mList;
     std::int64_t mCounter = 0;
 
-    void Read(const XmlNode* inNode, ItemList* (*inRange)(ItemList*, const XmlNode*, const std::string&,
-                                                          ContentLoader::ParsingContext&, std::int64_t&),
+    void Read(const XmlNode* inNode,
+              ItemList* (*inRange)(ItemList*, const XmlNode*, const std::string&, ContentLoader::ParsingContext&,
+                                   std::int64_t&),
               bool (*inIf)(const XmlNode*, ContentLoader::ParsingContext&))
     {
         for (const XmlNode* child = inNode->first_node(); child != nullptr; child = child->next_sibling())
@@ -235,15 +234,15 @@ void ContentLoader::ReadParamItems(const XmlNode* inNode, ParsingContext& ioCont
                 ReadVersionedItemList(ioContext, ioDescriptor, child);
     }
     else
-        ioDescriptor.mItemList = ReadUnversionnedItemList(inNode, ioContext, name,
-                                                          ioDescriptor.mTransmission != kNotSentToEngine);
+        ioDescriptor.mItemList =
+            ReadUnversionnedItemList(inNode, ioContext, name, ioDescriptor.mTransmission != kNotSentToEngine);
 
     const std::size_t count = ioDescriptor.GetItemList().mNames.size();
     const XmlAttribute* defaultItem = FindXmlAttribute(inNode, "default_item");
     if (defaultItem != nullptr && count > 0)
     {
-        const double value = std::trunc(
-            ArithmeticExpression::Evaluate(XmlValue(defaultItem), ioContext.mArithmeticConstants));
+        const double value =
+            std::trunc(ArithmeticExpression::Evaluate(XmlValue(defaultItem), ioContext.mArithmeticConstants));
         if (!std::isfinite(value) || value < 0 || value >= static_cast<double>(count))
             KYV_THROW(name, ": default_item ", value, " invalid. Parameter has ", count, " discrete values.");
         const float normalised =

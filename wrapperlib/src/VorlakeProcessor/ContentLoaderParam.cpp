@@ -24,39 +24,172 @@ namespace
 // The attribute names a param element may carry, in table order.
 enum ParamAttribute : std::size_t
 {
-    kName, kDisplayName, kShortDisplayName, kGroupName, kParentGroupName, kTextDesc, kProcessorInstance,
-    kProcessorParamName, kUnit, kResetable, kResetValNorm, kDefaultValNorm, kDefaultValNormEval, kDefaultValMapped,
-    kDefaultItem, kMidiAssignable, kMidiPrefixName, kAttrMappable, kMappingParam, kNbMapping, kMappedSlot,
-    kAttrMapAssignable, kIsMappingParam, kIsMappingAmountParam, kIsMappingAmountEnvParam, kIsMappingBaseValueParam,
-    kIsMappingTotalValueParam, kIsMappingMinValueParam, kIsMappingMaxValueParam, kMappableParam, kMappingIndex,
-    kIsMacroNameParam, kIgnoreOnLoad, kResetOnLoad, kNotSetModified, kSendAtEndLoading, kSingleId, kEngineListener,
-    kCanLoseMessage, kStream, kOptimizeSave, kOptimizeLoad, kOptimizeSaveLoad, kHideOnMono, kDataSize, kVariableSize,
-    kDataInitVal, kDataInitType, kVstNoFlag, kBypass, kAutomatable, kMidiCC, kIsMeterValue, kIsProgramChange,
-    kSavedInState, kSavedInPreset, kSavedInPrefFile, kSavedInPresetIfUserChangeMacro, kTransmittedToProcessor,
-    kUpdatePresetChangeFromEngine, kHistoryIgnoreFromUI, kHistoryIgnoreFromProcessor, kIsFileIndexer,
-    kIndexerMaxPathsCount, kIsAudioSampleObject, kDefaultSamplePath, kIsAudioSamplePath, kRpnScaleFactor,
-    kRealtimeMidi, kMapping, kMappingMin, kMappingMax, kMappingPrecision, kMappingPrecisionFinetune,
-    kMappingFlipped, kMappingTable, kAttrParamTransferTarget, kPreprocessor, kAttrSharedByPreAndProcessor,
-    kSendToPreproDuringTransition, kTriggerTransition, kParamAttributeCount
+    kName,
+    kDisplayName,
+    kShortDisplayName,
+    kGroupName,
+    kParentGroupName,
+    kTextDesc,
+    kProcessorInstance,
+    kProcessorParamName,
+    kUnit,
+    kResetable,
+    kResetValNorm,
+    kDefaultValNorm,
+    kDefaultValNormEval,
+    kDefaultValMapped,
+    kDefaultItem,
+    kMidiAssignable,
+    kMidiPrefixName,
+    kAttrMappable,
+    kMappingParam,
+    kNbMapping,
+    kMappedSlot,
+    kAttrMapAssignable,
+    kIsMappingParam,
+    kIsMappingAmountParam,
+    kIsMappingAmountEnvParam,
+    kIsMappingBaseValueParam,
+    kIsMappingTotalValueParam,
+    kIsMappingMinValueParam,
+    kIsMappingMaxValueParam,
+    kMappableParam,
+    kMappingIndex,
+    kIsMacroNameParam,
+    kIgnoreOnLoad,
+    kResetOnLoad,
+    kNotSetModified,
+    kSendAtEndLoading,
+    kSingleId,
+    kEngineListener,
+    kCanLoseMessage,
+    kStream,
+    kOptimizeSave,
+    kOptimizeLoad,
+    kOptimizeSaveLoad,
+    kHideOnMono,
+    kDataSize,
+    kVariableSize,
+    kDataInitVal,
+    kDataInitType,
+    kVstNoFlag,
+    kBypass,
+    kAutomatable,
+    kMidiCC,
+    kIsMeterValue,
+    kIsProgramChange,
+    kSavedInState,
+    kSavedInPreset,
+    kSavedInPrefFile,
+    kSavedInPresetIfUserChangeMacro,
+    kTransmittedToProcessor,
+    kUpdatePresetChangeFromEngine,
+    kHistoryIgnoreFromUI,
+    kHistoryIgnoreFromProcessor,
+    kIsFileIndexer,
+    kIndexerMaxPathsCount,
+    kIsAudioSampleObject,
+    kDefaultSamplePath,
+    kIsAudioSamplePath,
+    kRpnScaleFactor,
+    kRealtimeMidi,
+    kMapping,
+    kMappingMin,
+    kMappingMax,
+    kMappingPrecision,
+    kMappingPrecisionFinetune,
+    kMappingFlipped,
+    kMappingTable,
+    kAttrParamTransferTarget,
+    kPreprocessor,
+    kAttrSharedByPreAndProcessor,
+    kSendToPreproDuringTransition,
+    kTriggerTransition,
+    kParamAttributeCount
 };
 
 constexpr std::array<std::string_view, kParamAttributeCount> kParamAttributeNames = {
-    "name", "display_name", "short_display_name", "group_name", "parent_group_name", "text_desc",
-    "processor_instance", "processor_paramname", "unit", "resetable", "resetvalnorm", "defaultvalnorm",
-    "defaultvalnormeval", "defaultvalmapped", "default_item", "midiassignable", "midiprefixname", "mappable",
-    "mapping_param", "nb_mapping", "mapped_slot", "map_assignable", "is_mapping_param", "is_mapping_amount_param",
-    "is_mapping_amount_env_param", "is_mapping_basevalue_param", "is_mapping_totalvalue_param",
-    "is_mapping_minvalue_param", "is_mapping_maxvalue_param", "mappable_param", "mapping_index",
-    "is_macro_name_param", "ignoreonload", "resetonload", "notsetmodified", "sendatendloading", "singleid",
-    "enginelistener", "can-lose-message-from-processor", "stream", "optimizesave", "optimizeload",
-    "optimizesaveload", "hide-on-mono", "datasize", "variablesize", "datainitval", "datainittype", "vstnoflag",
-    "bypass", "automatable", "midicc", "ismetervalue", "isprogramchange", "savedinstate", "savedinpreset",
-    "savedinpreffile", "savedinpresetifuserchangemacro", "transmittedtoprocessor", "updatepresetchangefromengine",
-    "historyignorefromUI", "historyignorefromprocessor", "is_file_indexer", "indexer_max_paths_count",
-    "is_audio_sample_object", "default_sample_path", "is_audio_sample_path", "rpnscalefactor", "realtimemidi",
-    "mapping", "mapping-min", "mapping-max", "mapping-precision", "mapping-precision-finetune", "mapping-flipped",
-    "mapping-table", "param-transfer-target", "preprocessor", "shared_by_pre_and_processor",
-    "send_to_prepro_during_transition", "trigger_transition",
+    "name",
+    "display_name",
+    "short_display_name",
+    "group_name",
+    "parent_group_name",
+    "text_desc",
+    "processor_instance",
+    "processor_paramname",
+    "unit",
+    "resetable",
+    "resetvalnorm",
+    "defaultvalnorm",
+    "defaultvalnormeval",
+    "defaultvalmapped",
+    "default_item",
+    "midiassignable",
+    "midiprefixname",
+    "mappable",
+    "mapping_param",
+    "nb_mapping",
+    "mapped_slot",
+    "map_assignable",
+    "is_mapping_param",
+    "is_mapping_amount_param",
+    "is_mapping_amount_env_param",
+    "is_mapping_basevalue_param",
+    "is_mapping_totalvalue_param",
+    "is_mapping_minvalue_param",
+    "is_mapping_maxvalue_param",
+    "mappable_param",
+    "mapping_index",
+    "is_macro_name_param",
+    "ignoreonload",
+    "resetonload",
+    "notsetmodified",
+    "sendatendloading",
+    "singleid",
+    "enginelistener",
+    "can-lose-message-from-processor",
+    "stream",
+    "optimizesave",
+    "optimizeload",
+    "optimizesaveload",
+    "hide-on-mono",
+    "datasize",
+    "variablesize",
+    "datainitval",
+    "datainittype",
+    "vstnoflag",
+    "bypass",
+    "automatable",
+    "midicc",
+    "ismetervalue",
+    "isprogramchange",
+    "savedinstate",
+    "savedinpreset",
+    "savedinpreffile",
+    "savedinpresetifuserchangemacro",
+    "transmittedtoprocessor",
+    "updatepresetchangefromengine",
+    "historyignorefromUI",
+    "historyignorefromprocessor",
+    "is_file_indexer",
+    "indexer_max_paths_count",
+    "is_audio_sample_object",
+    "default_sample_path",
+    "is_audio_sample_path",
+    "rpnscalefactor",
+    "realtimemidi",
+    "mapping",
+    "mapping-min",
+    "mapping-max",
+    "mapping-precision",
+    "mapping-precision-finetune",
+    "mapping-flipped",
+    "mapping-table",
+    "param-transfer-target",
+    "preprocessor",
+    "shared_by_pre_and_processor",
+    "send_to_prepro_during_transition",
+    "trigger_transition",
 };
 
 // Name -> position, built once.
@@ -97,8 +230,7 @@ public:
         for (const XmlAttribute* attribute = inNode->first_attribute(); attribute != nullptr;
              attribute = attribute->next_attribute())
         {
-            const std::size_t slot =
-                table.Find(std::string_view(attribute->name(), attribute->name_size()));
+            const std::size_t slot = table.Find(std::string_view(attribute->name(), attribute->name_size()));
             if (slot < kParamAttributeCount)
                 mSlots[slot] = attribute;
         }
@@ -111,8 +243,13 @@ public:
     }
     MappingAttributeSet MappingSet() const
     {
-        return {mSlots[kMapping],          mSlots[kMappingMin],     mSlots[kMappingMax], mSlots[kMappingPrecision],
-                mSlots[kMappingPrecisionFinetune], mSlots[kMappingFlipped], mSlots[kMappingTable]};
+        return {mSlots[kMapping],
+                mSlots[kMappingMin],
+                mSlots[kMappingMax],
+                mSlots[kMappingPrecision],
+                mSlots[kMappingPrecisionFinetune],
+                mSlots[kMappingFlipped],
+                mSlots[kMappingTable]};
     }
 
 private:
@@ -222,12 +359,11 @@ std::optional<ParamMapping> ContentLoader::ReadMappingAttributes(const MappingAt
     return mapping;
 }
 
-std::optional<ParamMapping> ContentLoader::ReadMappingAttributesOfNode(const XmlNode* inNode,
-                                                                       const std::string& inName,
+std::optional<ParamMapping> ContentLoader::ReadMappingAttributesOfNode(const XmlNode* inNode, const std::string& inName,
                                                                        ParsingContext& ioContext)
 {
     static constexpr std::array<std::string_view, kMappingAttrCount> kNames = {
-        "mapping", "mapping-min", "mapping-max", "mapping-precision", "mapping-precision-finetune",
+        "mapping",         "mapping-min",  "mapping-max", "mapping-precision", "mapping-precision-finetune",
         "mapping-flipped", "mapping-table"};
     MappingAttributeSet attributes;
     for (std::size_t i = 0; i < kMappingAttrCount; ++i)
@@ -237,8 +373,6 @@ std::optional<ParamMapping> ContentLoader::ReadMappingAttributesOfNode(const Xml
 
 namespace
 {
-
-
 
 } // namespace
 
@@ -297,17 +431,20 @@ void ContentLoader::ReadParamNode(ParamDescriptor& outDescriptor, const XmlNode*
     const std::string rawName(slots.Text(kName));
     d.mName = rawName;
     if (!inBlock.mNamePrefix.empty())
-        d.mName = rawName.empty() ? inBlock.mNamePrefix
-                                  : inBlock.mNamePrefix + (inBlock.mSeparator ? "_" : "") + rawName;
+        d.mName =
+            rawName.empty() ? inBlock.mNamePrefix : inBlock.mNamePrefix + (inBlock.mSeparator ? "_" : "") + rawName;
     const std::string& fullName = d.mName;
     const std::string separator = inBlock.mSeparator ? "_" : "";
     auto boolOf = [&](std::size_t inSlot) { return GetBoolAttribute(slots[inSlot], fullName); };
-    auto constBoolOf = [&](std::size_t inSlot)
-    { return GetBoolAttributeWithConstants(slots[inSlot], fullName, ioContext.mArithmeticConstants); };
-    auto expressionOf = [&](std::size_t inSlot)
-    { return ArithmeticExpression::Evaluate(slots.Text(inSlot), ioContext.mArithmeticConstants); };
-    auto indexedOf = [&](std::size_t inSlot, int inOffset)
-    { return ResolveBlockIndexes(slots.Text(inSlot), fullName, inOffset); };
+    auto constBoolOf = [&](std::size_t inSlot) {
+        return GetBoolAttributeWithConstants(slots[inSlot], fullName, ioContext.mArithmeticConstants);
+    };
+    auto expressionOf = [&](std::size_t inSlot) {
+        return ArithmeticExpression::Evaluate(slots.Text(inSlot), ioContext.mArithmeticConstants);
+    };
+    auto indexedOf = [&](std::size_t inSlot, int inOffset) {
+        return ResolveBlockIndexes(slots.Text(inSlot), fullName, inOffset);
+    };
 
     std::string display = slots.Has(kDisplayName) ? indexedOf(kDisplayName, 0) : rawName;
     if (!inBlock.mDisplayPrefix.empty())
@@ -377,9 +514,8 @@ void ContentLoader::ReadParamNode(ParamDescriptor& outDescriptor, const XmlNode*
     if (slots.Has(kSendToPreproDuringTransition) && boolOf(kSendToPreproDuringTransition))
     {
         if (d.mTransmission != kSentToPreProcessor && d.mTransmission != kSharedByPreAndProcessor)
-            KYV_THROW(fullName,
-                      ": `send_to_prepro_during_transition=\"1\"` requires to have `preprocessor=\"1\"` or "
-                      "`shared_by_pre_and_processor=\"1\"`");
+            KYV_THROW(fullName, ": `send_to_prepro_during_transition=\"1\"` requires to have `preprocessor=\"1\"` or "
+                                "`shared_by_pre_and_processor=\"1\"`");
         d.mSendToPreproDuringTransition = true;
     }
     if (slots.Has(kTriggerTransition) && boolOf(kTriggerTransition))
@@ -391,8 +527,7 @@ void ContentLoader::ReadParamNode(ParamDescriptor& outDescriptor, const XmlNode*
 
     // Data parameters and item lists.
     const std::string dataType = slots.Has(kDataInitType) ? std::string(slots.Text(kDataInitType)) : "float";
-    auto readVariableSize = [&]()
-    {
+    auto readVariableSize = [&]() {
         if (slots.Has(kVariableSize) && boolOf(kVariableSize))
         {
             if (d.mTransmission != kNotSentToEngine)
@@ -635,9 +770,11 @@ void ContentLoader::ReadParamNode(ParamDescriptor& outDescriptor, const XmlNode*
         else
             d.mFlags &= ~kParamNoPresetModified;
     }
-    const std::pair<std::size_t, unsigned> constBits[] = {
-        {kSavedInState, 0},        {kSavedInPreset, 1},  {kSavedInPresetIfUserChangeMacro, 15},
-        {kHistoryIgnoreFromUI, 13}, {kHistoryIgnoreFromProcessor, 14}};
+    const std::pair<std::size_t, unsigned> constBits[] = {{kSavedInState, 0},
+                                                          {kSavedInPreset, 1},
+                                                          {kSavedInPresetIfUserChangeMacro, 15},
+                                                          {kHistoryIgnoreFromUI, 13},
+                                                          {kHistoryIgnoreFromProcessor, 14}};
     for (const auto& [slot, bit] : constBits)
         if (slots.Has(slot))
             SetBit(d.mFlags, bit, constBoolOf(slot));
@@ -685,9 +822,9 @@ void ContentLoader::ReadParamNode(ParamDescriptor& outDescriptor, const XmlNode*
     // Audio samples.
     if (slots.Has(kIsAudioSampleObject) && boolOf(kIsAudioSampleObject))
     {
-        const ISamplesManager::AudioSample sample = slots.Has(kDefaultSamplePath)
-                                                        ? ISamplesManager::AudioSample(slots.Text(kDefaultSamplePath), 0)
-                                                        : ISamplesManager::AudioSample("", -1);
+        const ISamplesManager::AudioSample sample =
+            slots.Has(kDefaultSamplePath) ? ISamplesManager::AudioSample(slots.Text(kDefaultSamplePath), 0)
+                                          : ISamplesManager::AudioSample("", -1);
         const std::string bytes = ISamplesManager::SerializeAudioSample(sample);
         d.mFlags |= kParamAudioSampleObject | kParamVariableSize;
         if (d.mTransmission != kNotSentToEngine)

@@ -134,9 +134,8 @@ void ContentLoader::AddReservedVstParameters(ParametersParsingHelper& ioHelper, 
     for (std::size_t i = 0; i < std::size(navigation); ++i)
     {
         const Navigation& row = navigation[i];
-        ParamDescriptor descriptor =
-            MakeReserved(row.mName, kParamIgnoredOnLoad | (row.mAssignable ? kParamMidiAssignable : 0u),
-                         i < 11 ? 0.5f : 0.f);
+        ParamDescriptor descriptor = MakeReserved(
+            row.mName, kParamIgnoredOnLoad | (row.mAssignable ? kParamMidiAssignable : 0u), i < 11 ? 0.5f : 0.f);
         if (row.mDisplay != nullptr)
             descriptor.mDisplayName = row.mDisplay;
         descriptor.mVstFlags = kVstReadOnly;
@@ -144,8 +143,7 @@ void ContentLoader::AddReservedVstParameters(ParametersParsingHelper& ioHelper, 
     }
 
     const ProcessorDescriptor& main = MainProcessor(ioHelper.mMainProcessorName);
-    auto addMpe = [&](const std::string& inName, float inMin, std::int32_t inChannelKey, std::int32_t inController)
-    {
+    auto addMpe = [&](const std::string& inName, float inMin, std::int32_t inChannelKey, std::int32_t inController) {
         ParamDescriptor descriptor = MakeReserved(inName, kParamIgnoredOnLoad, 0.5f);
         SendToEngine(descriptor, main);
         descriptor.mVstFlags = kVstMidiCCHelper;
@@ -183,8 +181,7 @@ void ContentLoader::AddReservedInternalParameters(ParametersParsingHelper& ioHel
     const std::vector<std::string> offOn = {"Off", "On"};
     const std::vector<std::string> channels = Numbered("All", 1, 16);
 
-    auto declared = [&](const std::string& inName)
-    {
+    auto declared = [&](const std::string& inName) {
         if (!set.FindDescriptorByName(inName).second)
             return false;
         CLog::Write("description", kLogWarning, "Internal parameter ", inName,
@@ -314,8 +311,7 @@ void ContentLoader::AddReservedInternalParameters(ParametersParsingHelper& ioHel
 bool ContentLoader::CheckVorlakeMandatoryParameterDescriptors()
 {
     InstrumentParamDesc& set = InstrumentParamDescArray::GetInstance()->Get(mInstrumentId);
-    auto notInPresets = [&](std::uint32_t inId)
-    {
+    auto notInPresets = [&](std::uint32_t inId) {
         ParamDescriptor& descriptor = set.GetDescriptorForVorlakeMandatoryParameter(inId);
         descriptor.mFlags = (descriptor.mFlags & ~(kParamSavedInState | kParamSavedInPreset)) | kParamIgnoredOnLoad;
     };
@@ -323,8 +319,7 @@ bool ContentLoader::CheckVorlakeMandatoryParameterDescriptors()
         notInPresets(id);
 
     // A run of 128 parameters named base + 1 to base + 128 in index order.
-    auto checkRun = [&](const std::string& inBase) -> bool
-    {
+    auto checkRun = [&](const std::string& inBase) -> bool {
         const auto [first, found] = set.FindDescriptorByName(inBase + "1");
         if (!found)
             return true;

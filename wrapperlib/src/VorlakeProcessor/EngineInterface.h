@@ -40,7 +40,7 @@ struct Info_V6
     int mInputChannelCount = 0;
     int mDataOutputStreamCount = 0; // feedback channels
     int mBlockSize = 0;
-    int mInfoVersion = 0;           // processing kind
+    int mInfoVersion = 0; // processing kind
     int mAuxInputCount = 0;
     std::uint8_t mMidiOutputInProcessData = 0;
     int mSlotMidiOutputCount = 0;

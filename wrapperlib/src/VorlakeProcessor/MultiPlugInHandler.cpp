@@ -27,13 +27,16 @@ bool PrePlugInHandler::InitProcessor(bool inLegacy)
         CLog::Write("process", kLogError, "Processor has not been initialized");
         return false;
     }
-    const bool result = Init(mProcessor.get(), mRebufferizer, mParameterIdOffset, inLegacy, mParameterInfos,
-                             mParameterIds);
+    const bool result =
+        Init(mProcessor.get(), mRebufferizer, mParameterIdOffset, inLegacy, mParameterInfos, mParameterIds);
     mPresetLoadingId = FindParameterId(kPresetLoadingName);
     return result;
 }
 
-bool PrePlugInHandler::ProcessPreProcessor(EngineProcessData& ioData) { return Process(ioData); }
+bool PrePlugInHandler::ProcessPreProcessor(EngineProcessData& ioData)
+{
+    return Process(ioData);
+}
 
 bool PrePlugInHandler::SetEngineValue(std::uint32_t inHostId, float inValue)
 {
@@ -316,14 +319,20 @@ void MultiPlugInHandler::SetSharedParameter(std::uint32_t inPreProcessorId, std:
         PlugInHandler::SetSharedParameter(inPreProcessorId, inProcessorId);
 }
 
-bool MultiPlugInHandler::IsPreProcessorActive() const { return mActive; }
+bool MultiPlugInHandler::IsPreProcessorActive() const
+{
+    return mActive;
+}
 
 std::uint32_t MultiPlugInHandler::GetPreProcessorValueCount(std::uint32_t inParameterId) const
 {
     return mPreHandler != nullptr ? mPreHandler->GetParameterValueCount(inParameterId) : 0;
 }
 
-void MultiPlugInHandler::SetPreProcessorHandler(PrePlugInHandler* inHandler) { mPreHandler = inHandler; }
+void MultiPlugInHandler::SetPreProcessorHandler(PrePlugInHandler* inHandler)
+{
+    mPreHandler = inHandler;
+}
 
 void MultiPlugInHandler::ActivatePreProcessor(bool inActive)
 {

@@ -28,7 +28,10 @@ std::uint32_t ParamIdOf(std::uint32_t inSlot, std::uint32_t inDescriptorIndex)
     return ParamId::FromFlaggedIndex(inSlot, inDescriptorIndex).Raw();
 }
 
-bool IsBound(std::uint32_t inEngineId) { return static_cast<std::int32_t>(inEngineId) >= 0; }
+bool IsBound(std::uint32_t inEngineId)
+{
+    return static_cast<std::int32_t>(inEngineId) >= 0;
+}
 
 InstrumentParamDesc* DescriptorsOf(const SlotInformation& inSlot)
 {
@@ -55,9 +58,8 @@ std::uint32_t EngineValueCount(const PlugInHandler& inHandler, const ParamDescri
 float ToEngineValue(const PlugInHandler& inHandler, const ParamDescriptor& inDescriptor, float inValue)
 {
     float scaled = inValue;
-    PlugInHandler::ScaleParamValueToIProcessor(inDescriptor, inValue,
-                                               static_cast<std::int32_t>(EngineValueCount(inHandler, inDescriptor)),
-                                               scaled);
+    PlugInHandler::ScaleParamValueToIProcessor(
+        inDescriptor, inValue, static_cast<std::int32_t>(EngineValueCount(inHandler, inDescriptor)), scaled);
     return scaled;
 }
 } // namespace
@@ -82,7 +84,8 @@ bool PlugInsManager::BindParameters(SlotEntry& ioEntry, bool inVariant, const Sl
             const ParamDescriptor& descriptor =
                 descriptors->GetDescriptor(DescriptorIndexOf(static_cast<std::uint32_t>(markerId)));
             const std::optional<std::uint32_t> mainId = handler.FindParameterId(descriptor.mProcessorParamName);
-            const std::optional<std::uint32_t> preId = handler.FindPreProcessorParameterId(descriptor.mProcessorParamName);
+            const std::optional<std::uint32_t> preId =
+                handler.FindPreProcessorParameterId(descriptor.mProcessorParamName);
             if (mainId || preId)
             {
                 marker = descriptor;
@@ -344,7 +347,8 @@ bool PlugInsManager::ReportUnboundParameter(InstrumentParamDesc& ioDescriptors, 
     if ((inDescriptorIndex & kInternalParamFlag) != 0)
     {
         const auto count = static_cast<std::int64_t>(ioDescriptors.mInternalParamDescriptors.size());
-        reserved = static_cast<std::int64_t>(inDescriptorIndex & ~kInternalParamFlag) >= count - kReservedInternalParams;
+        reserved =
+            static_cast<std::int64_t>(inDescriptorIndex & ~kInternalParamFlag) >= count - kReservedInternalParams;
     }
     else
     {
@@ -469,7 +473,8 @@ void PlugInsManager::RebuildReadBackLists(const SlotInformation& inSlot, std::in
             if (!item.mValue.IsFloat())
                 item.mBuffer.resize(item.mValue.GetSize());
             item.mValueCount = EngineValueCount(ioHandler, *descriptor);
-            const bool saved = (descriptor->mFlags & (kParamSavedInState | kParamSavedInPreset | kParamSavedInPrefFile)) != 0;
+            const bool saved =
+                (descriptor->mFlags & (kParamSavedInState | kParamSavedInPreset | kParamSavedInPrefFile)) != 0;
             (saved ? lists.mAlways : lists.mView).push_back(std::move(item));
         }
     ReadBackLists& uiLists = mUiReadBack[slot];

@@ -23,15 +23,15 @@ bool ProcessorSupportsKind(VP::IProcessor& inProcessor, int inKind)
 {
     switch (inKind)
     {
-    case 2:
-        return dynamic_cast<VP::IProcessor_V2*>(&inProcessor) != nullptr;
-    case 3:
-        return dynamic_cast<VP::IProcessor_V3*>(&inProcessor) != nullptr;
-    case 4:
-    case 5:
-        return dynamic_cast<VP::IProcessor_V4*>(&inProcessor) != nullptr;
-    default:
-        return false;
+        case 2:
+            return dynamic_cast<VP::IProcessor_V2*>(&inProcessor) != nullptr;
+        case 3:
+            return dynamic_cast<VP::IProcessor_V3*>(&inProcessor) != nullptr;
+        case 4:
+        case 5:
+            return dynamic_cast<VP::IProcessor_V4*>(&inProcessor) != nullptr;
+        default:
+            return false;
     }
 }
 
@@ -138,18 +138,18 @@ bool RunEngineBlock(void* inContext, ProcessDataWithBuffers& ioRecord)
     VP::VorlakeProcessData* record = &ioRecord;
     switch (context.mKind)
     {
-    case 2:
-        result = context.mV2->ProcessV2(record);
-        break;
-    case 3:
-        result = context.mV3->ProcessV3(record);
-        break;
-    case 4:
-    case 5:
-        result = context.mV4->ProcessV5(record);
-        break;
-    default:
-        break;
+        case 2:
+            result = context.mV2->ProcessV2(record);
+            break;
+        case 3:
+            result = context.mV3->ProcessV3(record);
+            break;
+        case 4:
+        case 5:
+            result = context.mV4->ProcessV5(record);
+            break;
+        default:
+            break;
     }
 
     ioRecord.mOutputParameterChangeCount = 0;
@@ -231,7 +231,10 @@ void PlugInHandler::DumpData(const void* inData, int inSize)
     std::fclose(file);
 }
 
-void PlugInHandler::Reset() { mRebufferizer.Reset(); }
+void PlugInHandler::Reset()
+{
+    mRebufferizer.Reset();
+}
 
 bool PlugInHandler::InitProcessor(bool inLegacy)
 {
@@ -325,7 +328,10 @@ bool PlugInHandler::Init(VP::IProcessor* inProcessor, Rebufferizer& ioRebufferiz
     return true;
 }
 
-const ParameterInfoTable& PlugInHandler::GetParameterInfos(std::uint32_t) { return mParameterInfos; }
+const ParameterInfoTable& PlugInHandler::GetParameterInfos(std::uint32_t)
+{
+    return mParameterInfos;
+}
 
 bool PlugInHandler::Process(EngineProcessData& ioData)
 {
@@ -333,16 +339,16 @@ bool PlugInHandler::Process(EngineProcessData& ioData)
         return false;
     switch (mInfo.mInfoVersion)
     {
-    case 0:
-    case 1:
-        return mProcessor->Process(static_cast<VP::VorlakeProcessData*>(&ioData));
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        return ProcessRebufferized(mRebufferizer, *mProcessor, ioData);
-    default:
-        return false;
+        case 0:
+        case 1:
+            return mProcessor->Process(static_cast<VP::VorlakeProcessData*>(&ioData));
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            return ProcessRebufferized(mRebufferizer, *mProcessor, ioData);
+        default:
+            return false;
     }
 }
 
@@ -425,7 +431,10 @@ bool PlugInHandler::ProcessRebufferized(Rebufferizer& ioRebufferizer, VP::IProce
     return result;
 }
 
-bool PlugInHandler::ProcessPreProcessor(EngineProcessData&) { return false; }
+bool PlugInHandler::ProcessPreProcessor(EngineProcessData&)
+{
+    return false;
+}
 
 bool PlugInHandler::SetUpProcessing(const float* inSampleRate)
 {
@@ -501,9 +510,15 @@ bool PlugInHandler::GetData(std::uint32_t inDataId, void* outBuffer, std::uint32
     return mProcessor->GetData(inDataId, outBuffer, ioSize);
 }
 
-const Info_V6& PlugInHandler::GetInfo() const { return mInfo; }
+const Info_V6& PlugInHandler::GetInfo() const
+{
+    return mInfo;
+}
 
-bool PlugInHandler::IsPreProcessorParameter(std::uint32_t) const { return false; }
+bool PlugInHandler::IsPreProcessorParameter(std::uint32_t) const
+{
+    return false;
+}
 
 bool PlugInHandler::SendParameterChange(const ParameterChange& inChange)
 {
@@ -513,16 +528,25 @@ bool PlugInHandler::SendParameterChange(const ParameterChange& inChange)
     return IsTransitionTrigger(static_cast<std::uint32_t>(inChange.mId));
 }
 
-std::optional<std::uint32_t> PlugInHandler::FindPreProcessorParameterId(const std::string&) const { return {}; }
+std::optional<std::uint32_t> PlugInHandler::FindPreProcessorParameterId(const std::string&) const
+{
+    return {};
+}
 
 void PlugInHandler::SetSharedParameter(std::uint32_t inPreProcessorId, std::uint32_t inProcessorId)
 {
     mSharedParameters[inPreProcessorId] = inProcessorId;
 }
 
-bool PlugInHandler::IsPreProcessorActive() const { return false; }
+bool PlugInHandler::IsPreProcessorActive() const
+{
+    return false;
+}
 
-std::uint32_t PlugInHandler::GetPreProcessorValueCount(std::uint32_t) const { return 0; }
+std::uint32_t PlugInHandler::GetPreProcessorValueCount(std::uint32_t) const
+{
+    return 0;
+}
 
 void PlugInHandler::SetPreProcessorHandler(PrePlugInHandler*) {}
 
@@ -530,9 +554,15 @@ void PlugInHandler::ActivatePreProcessor(bool) {}
 
 void PlugInHandler::AddPreProcessorTransitionParameter(std::uint32_t) {}
 
-void PlugInHandler::AddTransitionTrigger(std::uint32_t inParameterId) { mTransitionTriggers.insert(inParameterId); }
+void PlugInHandler::AddTransitionTrigger(std::uint32_t inParameterId)
+{
+    mTransitionTriggers.insert(inParameterId);
+}
 
-const SharedParameterMap& PlugInHandler::GetSharedParameters() const { return mSharedParameters; }
+const SharedParameterMap& PlugInHandler::GetSharedParameters() const
+{
+    return mSharedParameters;
+}
 
 std::optional<std::uint32_t> PlugInHandler::FindParameterId(const std::string& inName) const
 {

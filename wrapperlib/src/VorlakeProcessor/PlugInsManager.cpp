@@ -146,7 +146,10 @@ bool PluginGC::TakeFromCache(std::int32_t inProcessorId, SlotEntry& outEntry)
     return true;
 }
 
-void PluginGC::Reserve(std::uint32_t inCapacity) { mIndex.reserve(inCapacity); }
+void PluginGC::Reserve(std::uint32_t inCapacity)
+{
+    mIndex.reserve(inCapacity);
+}
 
 void PluginGC::Insert(SlotEntry&& ioEntry)
 {
@@ -352,8 +355,8 @@ bool PlugInsManager::PutProcessorInstanceInSlot(SlotEntry& ioEntry, std::int32_t
     return CreateProcessorInSlot(ioEntry, inProcessorId, inInstrumentId, inInstrumentId == 16);
 }
 
-bool PlugInsManager::CreateProcessorInSlot(SlotEntry& ioEntry, std::int32_t inProcessorId,
-                                           std::int32_t inInstrumentId, bool inLegacy)
+bool PlugInsManager::CreateProcessorInSlot(SlotEntry& ioEntry, std::int32_t inProcessorId, std::int32_t inInstrumentId,
+                                           bool inLegacy)
 {
     ioEntry.Clear();
     ioEntry.mProcessorId = inProcessorId;
@@ -396,9 +399,8 @@ bool PlugInsManager::SetUpPluginSlot(SlotEntry& ioEntry)
             ioEntry.mAppliedSampleRate = mSampleRate;
         else
         {
-            CLog::Write("init", kLogError, "error when setting processor::setup on plug in handler ",
-                        handler.GetName(), " ", "SetUpPluginSlot", ":", __LINE__, " [", LogFileBaseName(__FILE__),
-                        "] ");
+            CLog::Write("init", kLogError, "error when setting processor::setup on plug in handler ", handler.GetName(),
+                        " ", "SetUpPluginSlot", ":", __LINE__, " [", LogFileBaseName(__FILE__), "] ");
             ioEntry.mAppliedSampleRate = 0.0f;
             result = false;
         }
@@ -409,9 +411,8 @@ bool PlugInsManager::SetUpPluginSlot(SlotEntry& ioEntry)
             ioEntry.mAppliedStandaloneBufferSize = mStandaloneBufferSize;
         else
         {
-            CLog::Write("init", kLogError, "error when setting processor::setup on plug in handler ",
-                        handler.GetName(), " ", "SetUpPluginSlot", ":", __LINE__, " [", LogFileBaseName(__FILE__),
-                        "] ");
+            CLog::Write("init", kLogError, "error when setting processor::setup on plug in handler ", handler.GetName(),
+                        " ", "SetUpPluginSlot", ":", __LINE__, " [", LogFileBaseName(__FILE__), "] ");
             ioEntry.mAppliedStandaloneBufferSize.reset();
             result = false;
         }
@@ -421,7 +422,8 @@ bool PlugInsManager::SetUpPluginSlot(SlotEntry& ioEntry)
 
 bool PlugInsManager::AddToCacheOrDestroy(SlotEntry&& ioEntry)
 {
-    CTiming timer(std::string("AddToCacheOrDestroy ") + (ioEntry.HasHandler() ? ioEntry.mHandler->GetName() : "Unknown"),
+    CTiming timer(std::string("AddToCacheOrDestroy ") +
+                      (ioEntry.HasHandler() ? ioEntry.mHandler->GetName() : "Unknown"),
                   kLogNotice, "timing");
     // An entry without an engine has nothing to keep or to delete.
     if (!ioEntry.HasHandler())
@@ -432,8 +434,7 @@ bool PlugInsManager::AddToCacheOrDestroy(SlotEntry&& ioEntry)
     const std::uint32_t ofProcessor = CountInstancesOf(ioEntry.mProcessorId);
     const std::uint32_t all = CountAllInstances();
     const bool isMain = ioEntry.mProcessorId == MainProcessorDescriptor().mProcessorId;
-    const bool wanted =
-        isMain || (mCapacity != 0 && ofProcessor < GetInstanceLimits(ioEntry.mProcessorId).mMaxCount);
+    const bool wanted = isMain || (mCapacity != 0 && ofProcessor < GetInstanceLimits(ioEntry.mProcessorId).mMaxCount);
     if (wanted && (all < mCapacity || isMain || EvictOldestCachedInstance()))
     {
         // Engines of generation 6 and later would be told here that they enter
@@ -521,8 +522,9 @@ void PlugInsManager::InitEngineCache()
 
     std::uint32_t cached = 0;
     auto currentWith = [this](std::int32_t inProcessorId) {
-        return static_cast<std::uint32_t>(std::count_if(mCurrentSlots.begin(), mCurrentSlots.end(),
-                                                        [&](const SlotEntry& e) { return e.mProcessorId == inProcessorId; }));
+        return static_cast<std::uint32_t>(
+            std::count_if(mCurrentSlots.begin(), mCurrentSlots.end(),
+                          [&](const SlotEntry& e) { return e.mProcessorId == inProcessorId; }));
     };
     for (auto& [id, limits] : mInstanceLimits)
     {
@@ -550,8 +552,8 @@ void PlugInsManager::InitEngineCache()
         limits.mMinCount = std::min(limits.mMinCount, limits.mMaxCount);
         const std::int64_t missing =
             std::max<std::int64_t>(0, static_cast<std::int64_t>(limits.mMinCount) - CountInstancesOf(id));
-        const std::int64_t room = std::max<std::int64_t>(
-            0, static_cast<std::int64_t>(mCapacity) - withHandler - static_cast<std::int64_t>(cached));
+        const std::int64_t room = std::max<std::int64_t>(0, static_cast<std::int64_t>(mCapacity) - withHandler -
+                                                                static_cast<std::int64_t>(cached));
         const std::int64_t create = std::min(missing, room);
         for (std::int64_t k = 0; k < create; ++k)
             jobs.push_back({id, std::make_unique<SlotEntry>()});

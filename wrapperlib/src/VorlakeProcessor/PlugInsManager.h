@@ -63,9 +63,9 @@ struct ReadBackItem
 {
     std::uint32_t mDescriptorIndex = 0; // bit 31: internal parameter
     std::uint32_t mEngineId = 0;
-    ParamValue mValue;                  // a float, or the last data block read
-    std::uint32_t mValueCount = 0;      // engine-side value count
-    std::vector<std::uint8_t> mBuffer;  // room for a data block read from the engine
+    ParamValue mValue;                 // a float, or the last data block read
+    std::uint32_t mValueCount = 0;     // engine-side value count
+    std::vector<std::uint8_t> mBuffer; // room for a data block read from the engine
 };
 
 struct ReadBackLists
@@ -293,7 +293,10 @@ public:
     void SetCapacity(std::uint32_t inCapacity) { mCapacity = inCapacity; }
     // The limits of a processor; {0, 4} (then stored) when none were configured.
     InstanceLimits& GetInstanceLimits(std::int32_t inProcessorId);
-    void SetInstanceLimits(std::int32_t inProcessorId, InstanceLimits inLimits) { mInstanceLimits[inProcessorId] = inLimits; }
+    void SetInstanceLimits(std::int32_t inProcessorId, InstanceLimits inLimits)
+    {
+        mInstanceLimits[inProcessorId] = inLimits;
+    }
 
 private:
     // The instrument id a cache job creates a processor for.

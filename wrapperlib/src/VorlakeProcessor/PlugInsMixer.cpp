@@ -30,8 +30,8 @@ namespace
 constexpr std::uint32_t kSlotBWorker = 2;
 enum BufferIndex : std::size_t
 {
-    kSlotOneBuffer = 0,  // P0
-    kSlotTwoBuffer = 1,  // P1
+    kSlotOneBuffer = 0,    // P0
+    kSlotTwoBuffer = 1,    // P1
     kTransitionBuffer = 2, // P2: slot 0's previous engine while both engines sound
     kSilentBuffer = 3,     // never written
     kScratchBuffer = 4,    // output of slot 0 when the host has no stereo bus
@@ -113,7 +113,8 @@ bool PlugInsManagerSlots::ReadBackSlotValues(std::uint32_t inSlot)
 void PlugInsManagerSlots::ResetHandlers()
 {
     for (std::uint32_t slot = 0; slot < mHost.GetSlotCount(); ++slot)
-        for (SlotEntry* entry : {&mHost.GetCurrentSlot(slot), &mHost.GetTransitionSlot(slot), &mHost.GetSpareSlot(slot)})
+        for (SlotEntry* entry :
+             {&mHost.GetCurrentSlot(slot), &mHost.GetTransitionSlot(slot), &mHost.GetSpareSlot(slot)})
             if (entry->mHandler != nullptr)
                 entry->mHandler->Reset();
 }
@@ -140,9 +141,9 @@ PlugInsMixer::PlugInsMixer(IMixerSlots& ioSlots, ProcessDataManager* inDataManag
         worker.mInputs = {silent.mLeft, silent.mRight, silent.mLeft, silent.mRight};
         worker.mAuxInputs = {silent.mLeft, silent.mRight};
     }
-    mMeasure = PerfLogger::RegisterMeasure({"process", "slot0", "slot1", "slot2", "slot0'", "slot1'", "slot2'",
-                                            "audio wait", "callback", "slot1 wait", "slot2 wait", "slot1 sleep",
-                                            "slot2 sleep"});
+    mMeasure =
+        PerfLogger::RegisterMeasure({"process", "slot0", "slot1", "slot2", "slot0'", "slot1'", "slot2'", "audio wait",
+                                     "callback", "slot1 wait", "slot2 wait", "slot1 sleep", "slot2 sleep"});
 }
 
 PlugInsMixer::~PlugInsMixer()
@@ -247,8 +248,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
     mLastWaitNs = 0;
     if (samples != mWorkers[0].mRecord->mSampleCount && samples > 0 && mSampleRate > 0.0f)
     {
-        const std::int64_t periodUs = static_cast<std::int64_t>(static_cast<double>(samples) * 1000000.0 /
-                                                                static_cast<double>(mSampleRate));
+        const std::int64_t periodUs =
+            static_cast<std::int64_t>(static_cast<double>(samples) * 1000000.0 / static_cast<double>(mSampleRate));
         for (std::size_t column = kMeasureProcess; column <= kMeasureAudioWait; ++column)
             mMeasure->SetReference(column, periodUs * 1000);
     }
@@ -331,9 +332,9 @@ void PlugInsMixer::PushStatistics(const Steinberg::Vst::ProcessData& inHost, dou
     StatisticsSink::Record record;
     record.mElapsedMilliseconds = static_cast<float>(inElapsedSeconds * 1000.0);
     for (std::uint32_t i = 0; i < kWorkerCount; ++i)
-        record.mMicrosecondsPerSample[i] =
-            mWorkers[i].mActive && !(i == kSlotBWorker && mSlotTwoLate)
-                ? static_cast<float>(static_cast<double>(mWorkers[i].mCostNs) / 1000.0) : 0.0f;
+        record.mMicrosecondsPerSample[i] = mWorkers[i].mActive && !(i == kSlotBWorker && mSlotTwoLate)
+                                               ? static_cast<float>(static_cast<double>(mWorkers[i].mCostNs) / 1000.0)
+                                               : 0.0f;
     record.mSampleCount = static_cast<std::uint16_t>(inHost.numSamples);
     record.mInputBusCount = static_cast<std::uint16_t>(std::max(inHost.numInputs, 0));
     record.mSampleRate = mSampleRate;
@@ -341,8 +342,8 @@ void PlugInsMixer::PushStatistics(const Steinberg::Vst::ProcessData& inHost, dou
         CLog::Write("process", kLogWarning, "PlugInsMixer: Statistics queue is full.");
 }
 
-std::int32_t PlugInsMixer::PushParametersToIdleSlot(Steinberg::Vst::IParameterChanges* inChanges,
-                                                    std::uint32_t inSlot, PlugInHandler* inHandler)
+std::int32_t PlugInsMixer::PushParametersToIdleSlot(Steinberg::Vst::IParameterChanges* inChanges, std::uint32_t inSlot,
+                                                    PlugInHandler* inHandler)
 {
     if (inHandler == nullptr || mDataManager == nullptr)
         return 0;
@@ -512,8 +513,7 @@ void PlugInsMixer::RouteSlotZeroInputs(SlotWorker& ioWorker, const PresetTransit
     const bool isTransitionWorker = &ioWorker == &mWorkers[3];
     const StereoBuffer* first = p0;
     const StereoBuffer* second = p1;
-    const bool inTransitionNow =
-        inTransition.mTransitionKind != 0 && (state[0] == 2 || state[1] == 2 || state[2] == 2);
+    const bool inTransitionNow = inTransition.mTransitionKind != 0 && (state[0] == 2 || state[1] == 2 || state[2] == 2);
     if (inTransitionNow)
     {
         if (state[0] == 2 && state[1] == 2)
@@ -810,8 +810,7 @@ void PlugInsMixer::TearDownSlot(SlotWorker& ioWorker, Steinberg::Vst::ProcessDat
     }
 }
 
-bool PlugInsMixer::ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTransitionState& ioTransition,
-                                int inSamples)
+bool PlugInsMixer::ProcessSlots(Steinberg::Vst::ProcessData& ioHost, PresetTransitionState& ioTransition, int inSamples)
 {
     const std::uint32_t slotCount = std::min<std::uint32_t>(mSlots.GetSlotCount(), 3);
     const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(inSamples);

@@ -49,11 +49,11 @@ class ProcessDataManager;
 // mixer reads and writes it.
 struct PresetTransitionState
 {
-    std::int32_t mTransitionKind = 0;                // 0 none, 1 switch at first note, 2 play both
-    std::array<std::int32_t, 3> mSlotState{};        // 0 current only, 1 transition only, 2 both
+    std::int32_t mTransitionKind = 0;         // 0 none, 1 switch at first note, 2 play both
+    std::array<std::int32_t, 3> mSlotState{}; // 0 current only, 1 transition only, 2 both
     std::array<float, 3> mFadeLevel{};
-    std::array<std::int32_t, 3> mFadeMode{};         // 0 none, 1 first slope, 2 second slope
-    float mFirstSlope = 0.0f;                        // per sample
+    std::array<std::int32_t, 3> mFadeMode{}; // 0 none, 1 first slope, 2 second slope
+    float mFirstSlope = 0.0f;                // per sample
     float mSecondSlope = 0.0f;
     std::uint8_t mParallelAllowed = 1;
     // Set: every slot whose previous engine alone sounds lets both sound.
@@ -165,7 +165,7 @@ public:
     enum Measure : std::size_t
     {
         kMeasureProcess = 0,
-        kMeasureSlot0 = 1,       // current engines: 1 + slot
+        kMeasureSlot0 = 1,         // current engines: 1 + slot
         kMeasureSlot0Previous = 4, // previous engines: 4 + slot
         kMeasureAudioWait = 7,
         kMeasureCallback = 8,

@@ -93,8 +93,7 @@ std::uint8_t VelocityByte(float inValue)
 
 // -- ValueMirror ----------------------------------------------------------------------
 
-void ProcessDataManager::ValueMirror::Resize(std::uint32_t inSlot, std::size_t inVstCount,
-                                             std::size_t inInternalCount)
+void ProcessDataManager::ValueMirror::Resize(std::uint32_t inSlot, std::size_t inVstCount, std::size_t inInternalCount)
 {
     if (inSlot >= kMirrorSlotCount)
         return;
@@ -241,9 +240,9 @@ const ParamDescriptor& ProcessDataManager::DescriptorInSlot(std::uint32_t inPara
 
 // -- Per block: set-up ------------------------------------------------------------------
 
-bool ProcessDataManager::SetUpVorlakeProcessData(Steinberg::Vst::ProcessData& inHost,
-                                                 ProcessDataWithBuffers& ioRecord, std::uint32_t inSlot,
-                                                 IEngineSlotHandler* inHandler, bool inWithParameters)
+bool ProcessDataManager::SetUpVorlakeProcessData(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
+                                                 std::uint32_t inSlot, IEngineSlotHandler* inHandler,
+                                                 bool inWithParameters)
 {
     if (!IsSetUp())
         CLog::Write("message", kLogError, "you need to call setup first");
@@ -393,8 +392,8 @@ void ProcessDataManager::DrainMessagesIntoRecord(ProcessDataWithBuffers& ioRecor
     auto& queue = mQueues->mSlots[inSlot].mMessageInputQueue;
     DataMessageEntry entry;
     while (ioRecord.mDataMessageCount < kMaxDataMessages && queue.Pop(entry))
-        ioRecord.AddDataMessage({static_cast<std::uint32_t>(entry.mEngineParamId),
-                                 static_cast<std::uint32_t>(entry.mSize), entry.mData});
+        ioRecord.AddDataMessage(
+            {static_cast<std::uint32_t>(entry.mEngineParamId), static_cast<std::uint32_t>(entry.mSize), entry.mData});
 }
 
 void ProcessDataManager::AppendQueuedValue(ProcessDataWithBuffers& ioRecord, std::uint32_t inInstrument,
@@ -470,8 +469,8 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChange
 }
 
 bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQueue, ProcessDataWithBuffers& ioRecord,
-                                          std::uint32_t inSlot, IEngineSlotHandler* inHandler,
-                                          bool inMappingPossible, ParamMappingMgr* inMapping)
+                                          std::uint32_t inSlot, IEngineSlotHandler* inHandler, bool inMappingPossible,
+                                          ParamMappingMgr* inMapping)
 {
     const std::uint32_t hostId = inQueue.getParameterId();
     std::uint32_t target = hostId;
@@ -566,8 +565,8 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
             else if (assignment.mRelative)
             {
                 const float current = mMirror.Get(target);
-                value = std::clamp(current + (raw - 64.0f / 127.0f) * rawScale, assignment.mMinimum,
-                                   assignment.mMaximum);
+                value =
+                    std::clamp(current + (raw - 64.0f / 127.0f) * rawScale, assignment.mMinimum, assignment.mMaximum);
             }
             else
             {
@@ -580,8 +579,8 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
         }
 
         // All-notes-off and all-sounds-off trigger for one block: 1, then 0.
-        if (inSlot == 0 && ((mAllSoundsOffId && target == *mAllSoundsOffId) ||
-                            (mAllNotesOffId && target == *mAllNotesOffId)))
+        if (inSlot == 0 &&
+            ((mAllSoundsOffId && target == *mAllSoundsOffId) || (mAllNotesOffId && target == *mAllNotesOffId)))
         {
             SendParameterToEngine(ioRecord, static_cast<std::int32_t>(target), 1.0f, offset, inSlot, inHandler);
             value = 0.0f;
@@ -639,7 +638,8 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
             }
             mMirror.Set(targetId, targetValue);
             ParameterChange packet{};
-            ParameterChange& entry = ioRecord.mParameterChanges[reservedBase + i * points + static_cast<std::size_t>(k)];
+            ParameterChange& entry =
+                ioRecord.mParameterChanges[reservedBase + i * points + static_cast<std::size_t>(k)];
             if (inHandler != nullptr && inHandler->CreateParameterPacket(*targetDescriptor, targetValue, packet))
                 entry = ParameterChange{packet.mId, offset, packet.mValue};
             else
@@ -651,8 +651,7 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
 
 bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(ProcessDataWithBuffers& ioRecord,
                                                               std::uint32_t inEngineId, std::int32_t inSampleOffset,
-                                                              float inEngineValue,
-                                                              const ParamDescriptor& inDescriptor)
+                                                              float inEngineValue, const ParamDescriptor& inDescriptor)
 {
     if (ioRecord.mParameterChangeCount >= kMaxParamChanges)
     {
@@ -663,8 +662,8 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(ProcessDataWithBuf
     return ioRecord.AddParameterChange({static_cast<std::int32_t>(inEngineId), inSampleOffset, inEngineValue});
 }
 
-bool ProcessDataManager::SendParameterToEngine(ProcessDataWithBuffers& ioRecord, std::int32_t inParamId,
-                                               float inValue, std::int32_t inSampleOffset, std::uint32_t inSlot,
+bool ProcessDataManager::SendParameterToEngine(ProcessDataWithBuffers& ioRecord, std::int32_t inParamId, float inValue,
+                                               std::int32_t inSampleOffset, std::uint32_t inSlot,
                                                IEngineSlotHandler* inHandler)
 {
     if (mEngineHost == nullptr)
@@ -907,61 +906,70 @@ bool ProcessDataManager::AddMidiPacketToEngine(std::uint32_t inSlot, IEngineSlot
     return noteOn;
 }
 
-bool ProcessDataManager::SteinbergToVorlakeMIDIPacket(const Steinberg::Vst::Event& inEvent,
-                                                      EngineMidiPacket& outPacket)
+bool ProcessDataManager::SteinbergToVorlakeMIDIPacket(const Steinberg::Vst::Event& inEvent, EngineMidiPacket& outPacket)
 {
     using Steinberg::Vst::Event;
     outPacket = EngineMidiPacket{};
     outPacket.mSampleOffset = inEvent.sampleOffset;
     switch (inEvent.type)
     {
-    case Event::kNoteOnEvent:
-        outPacket = MakePacket(static_cast<std::uint8_t>(0x90 + (inEvent.noteOn.channel & 0x0F)),
-                               static_cast<std::uint8_t>(inEvent.noteOn.pitch & 0x7F),
-                               VelocityByte(inEvent.noteOn.velocity), inEvent.sampleOffset);
-        CLog::Write("midi", kLogNotice, " send note ON ", int{outPacket.mData1}, " vel ", int{outPacket.mData2});
-        return true;
-    case Event::kNoteOffEvent:
-        outPacket = MakePacket(static_cast<std::uint8_t>(0x80 + (inEvent.noteOff.channel & 0x0F)),
-                               static_cast<std::uint8_t>(inEvent.noteOff.pitch & 0x7F),
-                               VelocityByte(inEvent.noteOff.velocity), inEvent.sampleOffset);
-        CLog::Write("midi", kLogNotice, " send note OFF");
-        return true;
-    case Event::kPolyPressureEvent:
-        outPacket = MakePacket(static_cast<std::uint8_t>(0xA0 + (inEvent.polyPressure.channel & 0x0F)),
-                               static_cast<std::uint8_t>(inEvent.polyPressure.pitch & 0x7F),
-                               VelocityByte(inEvent.polyPressure.pressure), inEvent.sampleOffset);
-        CLog::Write("midi", kLogNotice, " send PolyPressure ", int{outPacket.mData1}, " vel ",
-                    int{outPacket.mData2});
-        return true;
-    case Event::kDataEvent:
-    {
-        const std::uint8_t first =
-            inEvent.data.size > 0 && inEvent.data.bytes != nullptr ? inEvent.data.bytes[0] : std::uint8_t{0};
-        if (inEvent.data.type == Steinberg::Vst::DataEvent::kMidiSysEx || (first & 0xF0) == 0xF0)
+        case Event::kNoteOnEvent:
+            outPacket = MakePacket(static_cast<std::uint8_t>(0x90 + (inEvent.noteOn.channel & 0x0F)),
+                                   static_cast<std::uint8_t>(inEvent.noteOn.pitch & 0x7F),
+                                   VelocityByte(inEvent.noteOn.velocity), inEvent.sampleOffset);
+            CLog::Write("midi", kLogNotice, " send note ON ", int{outPacket.mData1}, " vel ", int{outPacket.mData2});
+            return true;
+        case Event::kNoteOffEvent:
+            outPacket = MakePacket(static_cast<std::uint8_t>(0x80 + (inEvent.noteOff.channel & 0x0F)),
+                                   static_cast<std::uint8_t>(inEvent.noteOff.pitch & 0x7F),
+                                   VelocityByte(inEvent.noteOff.velocity), inEvent.sampleOffset);
+            CLog::Write("midi", kLogNotice, " send note OFF");
+            return true;
+        case Event::kPolyPressureEvent:
+            outPacket = MakePacket(static_cast<std::uint8_t>(0xA0 + (inEvent.polyPressure.channel & 0x0F)),
+                                   static_cast<std::uint8_t>(inEvent.polyPressure.pitch & 0x7F),
+                                   VelocityByte(inEvent.polyPressure.pressure), inEvent.sampleOffset);
+            CLog::Write("midi", kLogNotice, " send PolyPressure ", int{outPacket.mData1}, " vel ",
+                        int{outPacket.mData2});
+            return true;
+        case Event::kDataEvent:
         {
-            outPacket.mStatus = 0xF0;
-            outPacket.mKind = inEvent.data.size;
-            CLog::Write("midi", kLogNotice, "Receive Sysex Data : ignored");
+            const std::uint8_t first =
+                inEvent.data.size > 0 && inEvent.data.bytes != nullptr ? inEvent.data.bytes[0] : std::uint8_t{0};
+            if (inEvent.data.type == Steinberg::Vst::DataEvent::kMidiSysEx || (first & 0xF0) == 0xF0)
+            {
+                outPacket.mStatus = 0xF0;
+                outPacket.mKind = inEvent.data.size;
+                CLog::Write("midi", kLogNotice, "Receive Sysex Data : ignored");
+                return false;
+            }
+            switch (first & 0xF0)
+            {
+                case 0xA0:
+                    CLog::Write("midi", kLogNotice, "Receive Polyphonic aftertouch event : ignored");
+                    break;
+                case 0xB0:
+                    CLog::Write("midi", kLogNotice, "Receive CC event : ignored");
+                    break;
+                case 0xC0:
+                    CLog::Write("midi", kLogNotice, "Receive Program change event : already processed in processor");
+                    break;
+                case 0xD0:
+                    CLog::Write("midi", kLogNotice, "Receive Channel Aftertouch event : ignored");
+                    break;
+                case 0xE0:
+                    CLog::Write("midi", kLogNotice, "Receive Pitchbend event : ignored");
+                    break;
+                default:
+                    CLog::Write("midi", kLogNotice, "send data event not implemented");
+                    break;
+            }
             return false;
         }
-        switch (first & 0xF0)
-        {
-        case 0xA0: CLog::Write("midi", kLogNotice, "Receive Polyphonic aftertouch event : ignored"); break;
-        case 0xB0: CLog::Write("midi", kLogNotice, "Receive CC event : ignored"); break;
-        case 0xC0:
-            CLog::Write("midi", kLogNotice, "Receive Program change event : already processed in processor");
-            break;
-        case 0xD0: CLog::Write("midi", kLogNotice, "Receive Channel Aftertouch event : ignored"); break;
-        case 0xE0: CLog::Write("midi", kLogNotice, "Receive Pitchbend event : ignored"); break;
-        default: CLog::Write("midi", kLogNotice, "send data event not implemented"); break;
-        }
-        return false;
-    }
-    default:
-        CLog::Write("midi", kLogInfo, KYV_LOG_HERE, "This case is not handled here, steinberg event type is ",
-                    inEvent.type);
-        return false;
+        default:
+            CLog::Write("midi", kLogInfo, KYV_LOG_HERE, "This case is not handled here, steinberg event type is ",
+                        inEvent.type);
+            return false;
     }
 }
 
@@ -1003,11 +1011,16 @@ bool ProcessDataManager::VorlakeToSteinbergMIDIEvent(const EngineMidiPacket& inP
     };
     switch (kind)
     {
-    case 0xD0: return legacy(128, inPacket.mData1, 0);
-    case 0xA0: return legacy(131, inPacket.mData1, inPacket.mData2);
-    case 0xB0: return legacy(inPacket.mData1, inPacket.mData2, 0);
-    case 0xE0: return legacy(129, inPacket.mData1, inPacket.mData2);
-    default: return false;
+        case 0xD0:
+            return legacy(128, inPacket.mData1, 0);
+        case 0xA0:
+            return legacy(131, inPacket.mData1, inPacket.mData2);
+        case 0xB0:
+            return legacy(inPacket.mData1, inPacket.mData2, 0);
+        case 0xE0:
+            return legacy(129, inPacket.mData1, inPacket.mData2);
+        default:
+            return false;
     }
 }
 
@@ -1025,8 +1038,8 @@ bool ProcessDataManager::TearDownVorlakeProcessData(ProcessDataWithBuffers& ioRe
     const std::uint32_t instrument = inHandler != nullptr ? inHandler->GetInstrumentId() : 0;
     if (FindInstrumentParamDesc(instrument) == nullptr)
     {
-        CLog::Write("process", kLogError, "Wrong InstrumentId in TearDownVorlakeProcessData: ",
-                    GetInstrumentTableName(instrument));
+        CLog::Write("process", kLogError,
+                    "Wrong InstrumentId in TearDownVorlakeProcessData: ", GetInstrumentTableName(instrument));
         return false;
     }
     if (inCurrentEngine)
@@ -1067,8 +1080,8 @@ void ProcessDataManager::ForwardOutputMessages(ProcessDataWithBuffers& ioRecord,
         std::uint32_t paramId = 0;
         if (!GetParamIdFromEngineParamIndex(inInstrument, inSlot, static_cast<std::uint32_t>(block.mIndex), paramId))
         {
-            CLog::Write("parameters", kLogError, "Audio Engine parameter not found on processor (ProcessorParamId =",
-                        block.mIndex, ")");
+            CLog::Write("parameters", kLogError,
+                        "Audio Engine parameter not found on processor (ProcessorParamId =", block.mIndex, ")");
             continue;
         }
         if (!queue.HasFreeSlot())
@@ -1089,15 +1102,14 @@ void ProcessDataManager::ForwardOutputValues(ProcessDataWithBuffers& ioRecord, s
         std::uint32_t paramId = 0;
         if (!GetParamIdFromEngineParamIndex(inInstrument, inSlot, static_cast<std::uint32_t>(change.mId), paramId))
         {
-            CLog::Write("parameters", kLogError, "Audio Engine parameter not found on processor (ProcessorParamId =",
-                        change.mId, ")");
+            CLog::Write("parameters", kLogError,
+                        "Audio Engine parameter not found on processor (ProcessorParamId =", change.mId, ")");
             continue;
         }
         const ParamDescriptor& descriptor = mProxy.GetDescriptorFromParamId(paramId, inInstrument);
         const float value =
             inHandler != nullptr ? inHandler->ScaleIProcessorValueToParam(descriptor, change.mValue) : change.mValue;
-        if (!AddParameterPacketOnOutputQueue({static_cast<std::int32_t>(paramId), change.mSampleOffset, value},
-                                             inSlot))
+        if (!AddParameterPacketOnOutputQueue({static_cast<std::int32_t>(paramId), change.mSampleOffset, value}, inSlot))
         {
             mOutputOverflow[inSlot].store(1, std::memory_order_release);
             break;
@@ -1169,8 +1181,7 @@ void ProcessDataManager::SendMidiToHost(ProcessDataWithBuffers& ioRecord, Steinb
     const int count = through ? ioRecord.mMidiEventCount : static_cast<int>(ioRecord.mOutputMidiEventCount);
     if (packets == nullptr)
         return;
-    const MidiChannelSetting& setting =
-        inSlot != 0 && slotSetting.mForceChannel ? slotSetting : mMidiOutput.mGlobal;
+    const MidiChannelSetting& setting = inSlot != 0 && slotSetting.mForceChannel ? slotSetting : mMidiOutput.mGlobal;
     for (int i = 0; i < count; ++i)
     {
         Steinberg::Vst::Event event{};
@@ -1247,8 +1258,8 @@ bool ProcessDataManager::PushParamDataToProcessorFromUIThread(std::int32_t inPar
     std::uint32_t slot = 0;
     if (!mProxy.GetSlotIdFromParamId(id, slot))
     {
-        CLog::Write("internal", kLogError, KYV_LOG_HERE, "out of range param id ", inParamId, "\n",
-                    "[LOG] ## ", "slot_id", " = ", slot);
+        CLog::Write("internal", kLogError, KYV_LOG_HERE, "out of range param id ", inParamId, "\n", "[LOG] ## ",
+                    "slot_id", " = ", slot);
         return false;
     }
     if (mController == nullptr)
@@ -1398,8 +1409,8 @@ void ProcessDataManager::DrainSlotForTimer(std::uint32_t inSlot)
         ++delivered;
     }
     if (delivered == kMaxMessagesPerTick && messages.ReadAvailable() > 0)
-        CLog::Write("message", kLogError, "Condition failed  => ", "nb_messages_max >= 0", "\n", "in file : ",
-                    LogFileBaseName(__FILE__), ":", __LINE__, "\n", KYV_LOG_HERE,
+        CLog::Write("message", kLogError, "Condition failed  => ", "nb_messages_max >= 0", "\n",
+                    "in file : ", LogFileBaseName(__FILE__), ":", __LINE__, "\n", KYV_LOG_HERE,
                     "too many messages pushed on mMessageOutputQueue by audioengine");
 
     ParamOutputPacket packet;
@@ -1423,8 +1434,9 @@ void ProcessDataManager::timerCallback()
     {
         // Once per instance: a host sending such blocks would otherwise fill the log.
         mMidiOverflowReported = true;
-        CLog::Write("process", kLogError, "too many midi messages in input, overflow, some message are ignored (at most ",
-                    kMaxMidiEvents, " events in one block; note-offs are always kept)");
+        CLog::Write("process", kLogError,
+                    "too many midi messages in input, overflow, some message are ignored (at most ", kMaxMidiEvents,
+                    " events in one block; note-offs are always kept)");
     }
     // Slot 3's queues are never drained here.
     for (std::uint32_t slot = 0; slot < kMirrorSlotCount; ++slot)

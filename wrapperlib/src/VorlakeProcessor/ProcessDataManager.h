@@ -116,11 +116,10 @@ public:
                     IEngineSlotHandler* inHandler);
     bool SetUpParams(Steinberg::Vst::IParameterChanges* inChanges, ProcessDataWithBuffers& ioRecord,
                      std::uint32_t inSlot, IEngineSlotHandler* inHandler);
-    void SetUpMidi(Steinberg::Vst::ProcessData& inHost, IEngineSlotHandler* inHandler,
-                   ProcessDataWithBuffers& ioRecord, std::uint32_t inSlot, std::int32_t& ioTransitionState);
+    void SetUpMidi(Steinberg::Vst::ProcessData& inHost, IEngineSlotHandler* inHandler, ProcessDataWithBuffers& ioRecord,
+                   std::uint32_t inSlot, std::int32_t& ioTransitionState);
     bool AddMidiPacketToEngine(std::uint32_t inSlot, IEngineSlotHandler* inHandler, ProcessDataWithBuffers& ioRecord,
-                               const EngineMidiPacket& inPacket, std::int32_t& ioTransitionState,
-                               bool inDeferrable);
+                               const EngineMidiPacket& inPacket, std::int32_t& ioTransitionState, bool inDeferrable);
     static bool SteinbergToVorlakeMIDIPacket(const Steinberg::Vst::Event& inEvent, EngineMidiPacket& outPacket);
     static bool VorlakeToSteinbergMIDIEvent(const EngineMidiPacket& inPacket, const MidiChannelSetting& inSetting,
                                             Steinberg::Vst::Event& outEvent);
@@ -243,14 +242,12 @@ private:
 
     const ParamDescriptor& DescriptorInSlot(std::uint32_t inParamId, std::uint32_t inSlot,
                                             IEngineSlotHandler* inHandler) const;
-    std::uint32_t InstrumentOfSlot(std::uint32_t inSlot, std::uint32_t inThisSlot,
-                                   IEngineSlotHandler* inHandler) const;
+    std::uint32_t InstrumentOfSlot(std::uint32_t inSlot, std::uint32_t inThisSlot, IEngineSlotHandler* inHandler) const;
     void DrainMessagesIntoRecord(ProcessDataWithBuffers& ioRecord, std::uint32_t inSlot);
     void AppendQueuedValue(ProcessDataWithBuffers& ioRecord, std::uint32_t inInstrument, std::int32_t inParamId,
                            float inValue, std::int32_t inSampleOffset, IEngineSlotHandler* inHandler);
     void DrainParamInputs(ProcessDataWithBuffers& ioRecord, std::uint32_t inSlot, IEngineSlotHandler* inHandler);
-    void DrainForwardedParams(ProcessDataWithBuffers& ioRecord, std::uint32_t inSlot,
-                              IEngineSlotHandler* inHandler);
+    void DrainForwardedParams(ProcessDataWithBuffers& ioRecord, std::uint32_t inSlot, IEngineSlotHandler* inHandler);
     void AppendPacketWithTwin(ProcessDataWithBuffers& ioRecord, const ParamDescriptor& inDescriptor,
                               const ParameterChange& inPacket, std::int32_t inSampleOffset);
     bool ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQueue, ProcessDataWithBuffers& ioRecord,

@@ -41,8 +41,8 @@ std::uint8_t* MessageOutputQueue::AllocateInArena(std::size_t inSize)
     return nullptr;
 }
 
-MessageOutputQueue::PushResult MessageOutputQueue::Push(std::int32_t inParamId, const void* inData,
-                                                        std::size_t inSize, bool inArenaOnly)
+MessageOutputQueue::PushResult MessageOutputQueue::Push(std::int32_t inParamId, const void* inData, std::size_t inSize,
+                                                        bool inArenaOnly)
 {
     if (!HasFreeSlot())
         return PushResult::kQueueFull;

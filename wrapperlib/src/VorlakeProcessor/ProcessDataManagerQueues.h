@@ -115,10 +115,7 @@ public:
 
 private:
     std::uint8_t* AllocateInArena(std::size_t inSize);
-    std::size_t ExpectedReadPosition(std::size_t inReader) const
-    {
-        return inReader <= kArenaWrapLimit ? inReader : 0;
-    }
+    std::size_t ExpectedReadPosition(std::size_t inReader) const { return inReader <= kArenaWrapLimit ? inReader : 0; }
 
     SpscQueue<OutputMessage, kCapacity> mQueue;
     std::size_t mWriter = 0;             // processing thread only

@@ -27,8 +27,7 @@ bool PlugInHandlerAdapter::CreateParameterPacket(const ParamDescriptor& inDescri
     return mHandler != nullptr && mHandler->CreateParameterPacket(inDescriptor, inValue, outPacket);
 }
 
-float PlugInHandlerAdapter::ScaleIProcessorValueToParam(const ParamDescriptor& inDescriptor,
-                                                        float inEngineValue) const
+float PlugInHandlerAdapter::ScaleIProcessorValueToParam(const ParamDescriptor& inDescriptor, float inEngineValue) const
 {
     if (mHandler == nullptr)
         return inEngineValue;
@@ -213,8 +212,8 @@ void OutputMidiManager::Wake()
 bool OutputMidiManager::WaitForWork(std::chrono::milliseconds inTimeout)
 {
     std::unique_lock<std::mutex> lock(mWakeMutex);
-    const bool woken = mWakeCondition.wait_for(lock, inTimeout,
-                                               [this] { return mWakeFlag.load(std::memory_order_acquire); });
+    const bool woken =
+        mWakeCondition.wait_for(lock, inTimeout, [this] { return mWakeFlag.load(std::memory_order_acquire); });
     mWakeFlag.store(false, std::memory_order_release);
     return woken;
 }

@@ -87,8 +87,7 @@ public:
 
     std::uint32_t GetInstrumentId() const override;
     int GetProcessingKind() const override;
-    bool CreateParameterPacket(const ParamDescriptor& inDescriptor, float inValue,
-                               ParameterChange& outPacket) override;
+    bool CreateParameterPacket(const ParamDescriptor& inDescriptor, float inValue, ParameterChange& outPacket) override;
     float ScaleIProcessorValueToParam(const ParamDescriptor& inDescriptor, float inEngineValue) const override;
     bool SetParameterValue(const ParamDescriptor& inDescriptor, float inEngineValue) override;
     bool SetData(std::uint32_t inEngineId, const void* inData, std::size_t inSize) override;
@@ -280,8 +279,8 @@ public:
 
     // Processing threads (one at a time per queue): drop the packet when full.
     bool AddParameterPacketOnAudioMidiOutputQueue(const MidiOutputParameterPacket& inPacket);
-    bool AddMidiNoteOnAudioMidiOutputQueue(std::int32_t inNote, std::int32_t inVelocity, bool inOn,
-                                           std::int32_t inSlot, std::int32_t inChannel);
+    bool AddMidiNoteOnAudioMidiOutputQueue(std::int32_t inNote, std::int32_t inVelocity, bool inOn, std::int32_t inSlot,
+                                           std::int32_t inChannel);
     // Queue 0: the parameter queue; queue 1: the note queue.
     void SendAllNotesOffOnAudioMidiOutputQueue(int inQueue);
 

@@ -33,8 +33,8 @@ ProcessorFactoryPair Load(SharedLibrary& ioLibrary, const std::string& inPath)
     }
     if (!ioLibrary.LoadLib(inPath))
     {
-        CLog::Write("process", kLogError, "Library not loaded - Path = ", inPath, " Error : ",
-                    ioLibrary.GetErrorText());
+        CLog::Write("process", kLogError, "Library not loaded - Path = ", inPath,
+                    " Error : ", ioLibrary.GetErrorText());
         return {};
     }
     CLog::Write("process", kLogInfo, "Loaded.");
@@ -42,7 +42,8 @@ ProcessorFactoryPair Load(SharedLibrary& ioLibrary, const std::string& inPath)
     // A missing export is a null address (the foundation's loader reports it
     // that way); only the processor factory entry is required.
     const auto createProcessorFactory = ioLibrary.GetFunction<VP::GetProcessorFactoryFn>(VP::kGetProcessorFactoryName);
-    const auto createPreProcessorFactory = ioLibrary.GetFunction<VP::GetProcessorFactoryFn>(kGetPreProcessorFactoryName);
+    const auto createPreProcessorFactory =
+        ioLibrary.GetFunction<VP::GetProcessorFactoryFn>(kGetPreProcessorFactoryName);
     if (createProcessorFactory == nullptr)
     {
         CLog::Write("process", kLogError, "Factory Create Error : ", ioLibrary.GetErrorText());

@@ -208,7 +208,8 @@ void Rebufferizer::MoveOutputsToOutputRecord()
 {
     for (std::uint32_t i = 0; i < mEngine.mOutputMidiEventCount && mOutput.mOutputMidiEventCount < kMaxMidiEvents; ++i)
         mOutput.mOutputMidiEvents[mOutput.mOutputMidiEventCount++] = mEngine.mOutputMidiEvents[i];
-    const std::uint32_t slots = std::min({mEngine.mSlotMidiOutputCount, mOutput.mSlotMidiOutputCount, kMaxSlotMidiOutputs});
+    const std::uint32_t slots =
+        std::min({mEngine.mSlotMidiOutputCount, mOutput.mSlotMidiOutputCount, kMaxSlotMidiOutputs});
     for (std::uint32_t slot = 0; slot < slots; ++slot)
     {
         const SlotMidiOutput& from = mEngine.mSlotMidiOutputs[slot];
@@ -361,8 +362,9 @@ void ForEachAutomatedParameter(const EngineProcessData& inHost, Visit&& inVisit)
 void Rebufferizer::SplitParameterChanges(const EngineProcessData& inHost, int inPosition, int inWindow)
 {
     ForEachAutomatedParameter(inHost, [&](std::int32_t inId, std::uint32_t inBegin, std::uint32_t inEnd) {
-        ValueAt(inHost, {inBegin, inEnd}, inPosition, inWindow, mFillPosition, true, mPendingCount,
-                [&](float inValue) { mEngine.AddParameterChange({inId, mFillPosition, inValue}); });
+        ValueAt(inHost, {inBegin, inEnd}, inPosition, inWindow, mFillPosition, true, mPendingCount, [&](float inValue) {
+            mEngine.AddParameterChange({inId, mFillPosition, inValue});
+        });
     });
 }
 

@@ -16,8 +16,8 @@ namespace
 
 const ConstantTable& Constants()
 {
-    static const ConstantTable table{{"N", 4.0}, {"a", 1.0}, {"b", 0.0}, {"X", 2.5}, {"A${B}C", 7.0},
-                                     {"XorY", 3.0}, {"minus", -1.0}};
+    static const ConstantTable table{{"N", 4.0},      {"a", 1.0},    {"b", 0.0},     {"X", 2.5},
+                                     {"A${B}C", 7.0}, {"XorY", 3.0}, {"minus", -1.0}};
     return table;
 }
 
@@ -29,51 +29,15 @@ TEST(ArithmeticExpression, EvaluatesByPrecedenceAndAssociativity)
         double expected;
     };
     const Case cases[] = {
-        {"1 + 2 * 3", 7},
-        {"(1 + 2) * 3", 9},
-        {"10 - 4 - 3", 3},
-        {"2^3^2", 64},
-        {"-2^2", 4},
-        {"7 M 3 m 5", 5},
-        {"2 * 3 M 4", 6},
-        {"1 < 2 < 3", 1},
-        {"3 == 3", 1},
-        {"3 eq 3.0", 1},
-        {"3 != 3", 0},
-        {"3 ne 4", 1},
-        {"2 le 1", 0},
-        {"2 ge 2", 1},
-        {"2 lt 3", 1},
-        {"2 gt 3", 0},
-        {"2 < = 2", 1},
-        {"3 >= 4", 0},
-        {"1 | | 0", 1},
-        {"1 && 0", 0},
-        {"a and b", 0},
-        {"a or b", 1},
-        {"!0", 1},
-        {"!!5", 1},
-        {"--3", 3},
-        {"+-+2", -2},
-        {"7 \\ 2", 3},
-        {"-7 \\ 2", -4},
-        {"-8 \\ 2", -4},
-        {"-7 % 2", -1},
-        {"7 / 2", 3.5},
-        {"1 2", 12},
-        {"1 . 5", 1.5},
-        {".5", 0.5},
-        {"5.", 5},
-        {"count()", 0},
-        {"count(a,b,c)", 3},
-        {"count( )", 1},
-        {"count(x) + 1", 2},
-        {"${N}*2", 8},
-        {"N*2", 8},
-        {"A${B}C + 1", 8},
-        {"XorY", 3},
-        {"X * minus", -2.5},
-        {"  1  +  1  ", 2},
+        {"1 + 2 * 3", 7}, {"(1 + 2) * 3", 9},  {"10 - 4 - 3", 3}, {"2^3^2", 64},       {"-2^2", 4},
+        {"7 M 3 m 5", 5}, {"2 * 3 M 4", 6},    {"1 < 2 < 3", 1},  {"3 == 3", 1},       {"3 eq 3.0", 1},
+        {"3 != 3", 0},    {"3 ne 4", 1},       {"2 le 1", 0},     {"2 ge 2", 1},       {"2 lt 3", 1},
+        {"2 gt 3", 0},    {"2 < = 2", 1},      {"3 >= 4", 0},     {"1 | | 0", 1},      {"1 && 0", 0},
+        {"a and b", 0},   {"a or b", 1},       {"!0", 1},         {"!!5", 1},          {"--3", 3},
+        {"+-+2", -2},     {"7 \\ 2", 3},       {"-7 \\ 2", -4},   {"-8 \\ 2", -4},     {"-7 % 2", -1},
+        {"7 / 2", 3.5},   {"1 2", 12},         {"1 . 5", 1.5},    {".5", 0.5},         {"5.", 5},
+        {"count()", 0},   {"count(a,b,c)", 3}, {"count( )", 1},   {"count(x) + 1", 2}, {"${N}*2", 8},
+        {"N*2", 8},       {"A${B}C + 1", 8},   {"XorY", 3},       {"X * minus", -2.5}, {"  1  +  1  ", 2},
     };
     for (const auto& c : cases)
     {
@@ -152,8 +116,7 @@ TEST(ArithmeticExpression, DeepNestingIsRefusedWithAnError)
     for (const std::string* text : {&nested, &negated, &notted})
     {
         const std::string message = MessageOf([&] { ArithmeticExpression::Evaluate(*text, Constants()); });
-        EXPECT_EQ(message.rfind("Expression nested too deeply (more than " + std::to_string(limit) + " levels)", 0),
-                  0u)
+        EXPECT_EQ(message.rfind("Expression nested too deeply (more than " + std::to_string(limit) + " levels)", 0), 0u)
             << message.substr(0, 80);
     }
     // Any number of leading pluses costs no depth.

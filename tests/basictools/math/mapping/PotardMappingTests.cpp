@@ -6,9 +6,9 @@
 
 #include <cmath>
 #include <functional>
-#include <set>
 #include <limits>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -297,7 +297,9 @@ TEST(TablePotardMapping, InterpolatesAndChecksItsTable)
     EXPECT_EQ(single.Map(0.7f), 3.f);
 
     EXPECT_EQ(MessageOf([] { TablePotardMapping t({}); }), "TablePotardMapping: empty table.");
-    EXPECT_EQ(MessageOf([] { TablePotardMapping t({1.f, 1.f}); }),
+    EXPECT_EQ(MessageOf([] {
+                  TablePotardMapping t({1.f, 1.f});
+              }),
               "TablePotardMapping: table is not striclty increasing.");
     EXPECT_THROW(TablePotardMapping({2.f, 1.f}), std::invalid_argument);
 }
@@ -317,9 +319,8 @@ TEST(PotardMapping, MapBufferAppliesTheCurveInWholeGroupsOfFour)
         std::vector<float> buffer = values;
         mapping.GetMapping().MapBuffer(buffer.data(), static_cast<unsigned>(buffer.size()));
         const bool identity = std::string(kind.text) == "linear";
-        static const std::set<std::string> elementWise = {"BipolarX(3)", "EnveloppeTime", "MixerTime",
-                                                          "PiecewiseLinear(0.2)", "Inverse(0.1,10)",
-                                                          "StToFreq(20,121)"};
+        static const std::set<std::string> elementWise = {
+            "BipolarX(3)", "EnveloppeTime", "MixerTime", "PiecewiseLinear(0.2)", "Inverse(0.1,10)", "StToFreq(20,121)"};
         const bool inGroups = elementWise.count(kind.text) == 0;
         for (std::size_t i = 0; i < values.size(); ++i)
         {
@@ -346,9 +347,9 @@ TEST(ValueText, FormatParamValueChoosesDecimalsByMagnitude)
         const char* text;
     };
     const Case cases[] = {
-        {0.0004f, -1, "0.00"}, {0.5f, -1, "0.500"}, {5.f, -1, "5.00"},   {50.f, -1, "50.0"},
-        {500.f, -1, "500"},    {-0.00001f, 3, "0.000"}, {2.36f, 1, "2.4"}, {-2.5f, 0, "-3"},
-        {1.f, 40, "1.0000000000000000000000000000000000000000"},
+        {0.0004f, -1, "0.00"}, {0.5f, -1, "0.500"}, {5.f, -1, "5.00"},
+        {50.f, -1, "50.0"},    {500.f, -1, "500"},  {-0.00001f, 3, "0.000"},
+        {2.36f, 1, "2.4"},     {-2.5f, 0, "-3"},    {1.f, 40, "1.0000000000000000000000000000000000000000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatParamValue(c.value, c.precision), c.text) << c.value << " / " << c.precision;
@@ -382,8 +383,8 @@ TEST(CurveInterpolate, BendsWithinTheSegment)
 {
     EXPECT_FLOAT_EQ(CurveInterpolate(0.f, 0.f, 1.f, 10.f, 0.25f, 0.f), 2.5f);
     EXPECT_FLOAT_EQ(CurveInterpolate(2.f, 1.f, 2.f, 3.f, 7.f, 5.f), 2.f); // x1 = x2
-    EXPECT_GT(CurveInterpolate(0.f, 0.f, 1.f, 1.f, 0.2f, -5.f), 0.6f); // early
-    EXPECT_LT(CurveInterpolate(0.f, 0.f, 1.f, 1.f, 0.8f, 5.f), 0.4f);  // late
+    EXPECT_GT(CurveInterpolate(0.f, 0.f, 1.f, 1.f, 0.2f, -5.f), 0.6f);    // early
+    EXPECT_LT(CurveInterpolate(0.f, 0.f, 1.f, 1.f, 0.8f, 5.f), 0.4f);     // late
     for (float x : {-1.f, 0.f, 0.3f, 1.f, 2.f})
     {
         EXPECT_EQ(CurveInterpolate(0.f, 2.f, 1.f, 6.f, x, 1000.f), 2.f);
