@@ -74,8 +74,9 @@ TEST(ComponentFX, DropShadowBoundsScaleRadiusAndOffset)
     EXPECT_EQ((*list)[1]->GetEffectBounds(), owner.getBounds());
     EXPECT_EQ(ComponentFXStack::GetPaintedBounds(owner, list.get()), juce::Rectangle<int>(7, 8, 112, 32));
 
-    std::unique_ptr<ComponentFXList> copies;
+    // The copies listen to their component, so they must go before it.
     ScaledComponent target(1.0f);
+    std::unique_ptr<ComponentFXList> copies;
     ComponentFXStack::CopyTo(*list, target, copies);
     ASSERT_EQ(copies->size(), 2u);
     EXPECT_EQ(dynamic_cast<ComponentDropShadow&>(*(*copies)[0]).mShadow.mOffset, juce::Point<int>(2, 3));
