@@ -182,9 +182,7 @@ public:
     std::uint32_t GetInstrumentId() const override { return mInstrumentId; }
     const ParamInterface* GetParameter(std::uint32_t inDescriptorIndex) const override
     {
-        const std::uint32_t paramId = (mSlot * kSlotIdStride + (inDescriptorIndex & ~kInternalParamFlag)) |
-                                      (inDescriptorIndex & kInternalParamFlag);
-        return mController.FindParamInSlot(paramId);
+        return mController.FindParamInSlot(ParamId::FromFlaggedIndex(mSlot, inDescriptorIndex).Raw());
     }
 
 private:
