@@ -80,6 +80,33 @@ void VorlakeImageManager::SetSize(const std::string& inSize)
     }
 }
 
+void VorlakeImageManager::InitResourceRoots()
+{
+    namespace fs = std::filesystem;
+    Resources* resources = Resources::GetInstance();
+    const std::string resourcesFolder = resources->GetResourcesFolder();
+    const std::string separator(1, char(fs::path::preferred_separator));
+    std::vector<std::string> candidates = {resourcesFolder + ".." + separator + "Shared"};
+    if (!resources->GetProgramDataFolder().empty())
+        candidates.push_back(resources->GetProgramDataFolder() + separator + kMakerFolderName + separator + "Shared");
+    candidates.push_back(GetParentDirectory(resourcesFolder) + separator + "Shared");
+    std::string shared = candidates.back();
+    for (const auto& candidate : candidates)
+    {
+        std::error_code error;
+        if (fs::exists(fs::path(candidate), error))
+        {
+            shared = candidate;
+            break;
+        }
+    }
+    if (shared != mSharedFolder)
+    {
+        mSharedFolder = shared;
+        mTokens["__SHARED__"] = shared;
+    }
+}
+
 void VorlakeImageManager::ReloadSizeDependentImages()
 {
     for (auto& [name, cached] : mImages)

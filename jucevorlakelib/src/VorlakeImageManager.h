@@ -32,6 +32,10 @@ public:
     void SetSize(const std::string& inSize);
     void SetToken(const std::string& inToken, const std::string& inValue) { mTokens[inToken] = inValue; }
     std::string ReplaceTokens(const std::string& inName) const;
+    // Finds the maker's shared folder beside the resources and makes it the
+    // __SHARED__ token when it changed.
+    void InitResourceRoots();
+    const std::string& GetSharedFolder() const { return mSharedFolder; }
 
     std::string ResolveImagePath(const std::string& inName) const;
     // Finds the file of a name in the resource folders and checks its case.
@@ -92,6 +96,7 @@ private:
     std::unordered_map<std::string, CachedImage> mImages;
     std::unordered_map<std::string, Strip> mStrips;
     std::string mSize;
+    std::string mSharedFolder;
     std::map<std::string, std::string> mTokens;
 };
 } // namespace Vorlake::JuceVorlakeLib

@@ -1,6 +1,7 @@
 #include "../preset_log_capture.h"
 #include "VorlakeImageManager.h"
 #include "basictools/Exception.h"
+#include "basictools/Resources.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -161,6 +162,23 @@ TEST_F(ImageStripTest, CaseCheckNamesTheExpectedElement)
     manager->SetEnabled(false);
     EXPECT_NO_THROW(manager->CheckPathCase((mDir / "Images/knob.png").string()));
 }
+TEST_F(ImageStripTest, SharedFolderTokenFollowsTheResourcesFolder)
+{
+    auto* resources = Vorlake::Resources::GetInstance();
+    const std::string saved = resources->GetResourcesFolder();
+    auto* manager = VorlakeImageManager::GetInstance();
+    fs::create_directories(mDir / "data" / "resources");
+    resources->SetResourcesFolder((mDir / "data" / "resources").string());
+    // No Shared folder anywhere: the one beside the resources folder is taken.
+    manager->InitResourceRoots();
+    EXPECT_EQ(manager->ReplaceTokens("__SHARED__/k.png"), (mDir / "data" / "Shared").string() + "/k.png");
+    // Once it exists it is found through the resources folder itself.
+    fs::create_directories(mDir / "data" / "Shared");
+    manager->InitResourceRoots();
+    EXPECT_EQ(manager->GetSharedFolder(), (mDir / "data" / "resources").string() + "/../Shared");
+    resources->SetResourcesFolder(saved);
+}
+
 TEST_F(ImageStripTest, SizesWithoutDecodingAndTheCache)
 {
     juce::ScopedJuceInitialiser_GUI juce;
