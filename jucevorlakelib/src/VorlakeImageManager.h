@@ -63,6 +63,9 @@ public:
     // Size without decoding, from the file named exactly inName; with inUseCache
     // the answer is looked up in and stored to the bitmap cache.
     bool GetImageSize(const std::string& inName, int32_t& outWidth, int32_t& outHeight, bool inUseCache);
+    // Size of frame inFrame (from 1) of a sequence without decoding it: the
+    // strip header's frame size, else the numbered file's size.
+    bool GetImageFrameSize(const std::string& inName, uint32_t inFrame, int32_t& outWidth, int32_t& outHeight) const;
     // Forgets every cached bitmap whose file name is that of inPath.
     void ForgetImage(const std::string& inPath);
     static bool IsImageEmpty(const juce::Image& inImage);
@@ -81,6 +84,12 @@ private:
         std::map<uint32_t, juce::Image> frames;
     };
 
+    struct FrameSource
+    {
+        bool strip = false;
+        std::string path;
+    };
+    static FrameSource GetFrameSource(const std::string& inPath, uint32_t inFrame);
     void ReloadSizeDependentImages();
     void AddElapsed(int64_t inStartTicks);
 

@@ -136,6 +136,14 @@ TEST_F(ImageStripTest, SequenceFramePrefersTheStripFile)
     EXPECT_NE(mLog.Find("Cannot load specific image from strip file defined as " + base + "/knob.png[x]"), "");
     EXPECT_FALSE(manager->LoadImageFromFile(base + "/knob.png]").isValid());
     EXPECT_NE(mLog.Find("knob.png]\" : missing [ "), "");
+
+    // Frame sizes without decoding: the strip header's, else the numbered file's.
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(manager->GetImageFrameSize(base + "/knob.png", 2, w, h));
+    EXPECT_EQ(juce::Point<int>(w, h), juce::Point<int>(6, 4));
+    EXPECT_TRUE(manager->GetImageFrameSize(base + "/dial.png", 1, w, h));
+    EXPECT_EQ(juce::Point<int>(w, h), juce::Point<int>(3, 3));
+    EXPECT_FALSE(manager->GetImageFrameSize(base + "/dial.png", 2, w, h));
 }
 
 TEST_F(ImageStripTest, CaseCheckNamesTheExpectedElement)
