@@ -281,6 +281,8 @@ TEST_F(BlurGlowTest, BuffersAreMadeOncePerSize)
     using namespace Vorlake::JuceVorlakeLib;
     mRender.SetShaderLibrary(ShaderLibrary::FromFolder(KYV_RESOURCE_DIR "shaders/"));
     bool keptOnMove = false, remadeOnResize = false, untouchedWithoutContext = false;
+    bool sameProgram = false, unknownRefused = false;
+    std::string defaultAfter;
     ASSERT_TRUE(OnGLThread([&] {
         mRender.SetOpenGLContext(&mContext);
         const auto line = [] { GLDraw::FillRect(0, 0, 4, 4, juce::Colours::white); };
@@ -294,10 +296,19 @@ TEST_F(BlurGlowTest, BuffersAreMadeOncePerSize)
         untouchedWithoutContext = !called && mEffect.firstTarget.width == 40;
         IFilterScreen::ApplyBlurGlow(mEffect, &mRender, {0, 0, 41, 20}, line);
         remadeOnResize = mEffect.firstTarget.width == 41 && mEffect.secondTarget.width == 41;
+        // The pass leaves the default program current; asking for it again
+        // keeps the same program, an unknown name is refused.
+        defaultAfter = mRender.GetCurrentProgramName();
+        const auto* current = mRender.GetCurrentProgram();
+        sameProgram = mRender.LoadShaderProgram("common/Default") && mRender.GetCurrentProgram() == current;
+        unknownRefused = !mRender.LoadShaderProgram("common/NoSuchProgram") && mRender.GetCurrentProgram() == nullptr;
     }));
     EXPECT_TRUE(keptOnMove);
     EXPECT_TRUE(untouchedWithoutContext);
     EXPECT_TRUE(remadeOnResize);
+    EXPECT_EQ(defaultAfter, "common/Default");
+    EXPECT_TRUE(sameProgram);
+    EXPECT_TRUE(unknownRefused);
 }
 
 TEST_F(GLDrawRenderTest, GLErrorsAreLoggedByName)
