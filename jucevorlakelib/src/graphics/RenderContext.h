@@ -1,10 +1,13 @@
-// What a widget drawing with OpenGL needs from the editor: the display scale
-// and the OpenGL context that is current on the rendering thread.
+// What a widget drawing with OpenGL needs from the editor: the display scale,
+// the OpenGL context that is current on the rendering thread, and the shader
+// programs by name.
 #pragma once
+
+#include "graphics/ShaderLibrary.h"
 
 #include <juce_opengl/juce_opengl.h>
 
-#include <functional>
+#include <memory>
 #include <string>
 
 namespace Vorlake::JuceVorlakeLib
@@ -20,23 +23,23 @@ public:
     juce::OpenGLContext* GetOpenGLContext() const { return mContext; }
     void SetOpenGLContext(juce::OpenGLContext* inContext) { mContext = inContext; }
 
-    // Makes the named shader program current; the loader is installed by the
-    // editor, which owns the compiled programs. False when there is none.
-    bool LoadShaderProgram(const std::string& inName)
-    {
-        mCurrentProgram = mShaderLoader ? mShaderLoader(inName) : nullptr;
-        return mCurrentProgram != nullptr;
-    }
+    // Makes the named program current: nothing happens when it is current
+    // already; on first use it is compiled from the shader resources. False
+    // when there is no OpenGL context or the program is not available.
+    bool LoadShaderProgram(const std::string& inName);
     juce::OpenGLShaderProgram* GetCurrentProgram() const { return mCurrentProgram; }
-    void SetShaderLoader(std::function<juce::OpenGLShaderProgram*(const std::string&)> inLoader)
-    {
-        mShaderLoader = std::move(inLoader);
-    }
+    const std::string& GetCurrentProgramName() const { return mCurrentName; }
+    // Replaces the programs' source (by default the "shaders/" resource folder).
+    void SetShaderLibrary(std::unique_ptr<ShaderLibrary> inLibrary);
+    ShaderLibrary* GetShaderLibrary() const { return mShaders.get(); }
+    // Deletes the compiled programs; called with the context current, before it closes.
+    void ReleaseShaderPrograms();
 
 private:
     float mScaleFactor = 1.0f;
     juce::OpenGLContext* mContext = nullptr;
+    std::unique_ptr<ShaderLibrary> mShaders;
     juce::OpenGLShaderProgram* mCurrentProgram = nullptr;
-    std::function<juce::OpenGLShaderProgram*(const std::string&)> mShaderLoader;
+    std::string mCurrentName;
 };
 } // namespace Vorlake::JuceVorlakeLib
