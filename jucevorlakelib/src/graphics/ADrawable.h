@@ -116,7 +116,7 @@ protected:
 private:
     void ReadOlderAttributes(const XmlNode* inNode, const XmlNode* inStyleNode,
                              const DeclarativeUI::BasicShared& inShared);
-    void PropagateReferenceToParts();
+    void PropagateReferenceToParts(juce::Rectangle<float> inReference);
 
     FilledDrawable mBackground;
     StrokeDrawable mBorder;
