@@ -115,6 +115,49 @@ public:
         Advance();
     }
 
+    // Up to inCount steps as StepUnchanged would take them while they stay
+    // inside the cached segment (its end is left to StepUnchanged), with the
+    // level after each in outLevels. Returns the steps taken.
+    int AdvanceWithin(int inCount, int* outLevels)
+    {
+        if (mStage == 0 || mStage == 4 || mStage >= 6 || mLevelChanged)
+            return 0;
+        const int s = mStage <= 3 ? mStage - 1 : 3;
+        if (s != mCache.segment)
+            return 0;
+        const int64_t c = mCache.step;
+        const int64_t target = mCache.target;
+        int64_t current = mCurrent;
+        int t = 0;
+        if (current < target)
+        {
+            for (; t < inCount && current + c < target; ++t)
+            {
+                current += c;
+                outLevels[t] = static_cast<int>(current);
+            }
+        }
+        else if (current > target)
+        {
+            const int64_t cap = mCache.surplus + 0x2530000;
+            for (; t < inCount; ++t)
+            {
+                int64_t x = current < cap ? current : cap;
+                x -= c * ((((x >> 18) + 1) >> 4) + 1);
+                if (x < 0 || x <= target)
+                    break;
+                current = x;
+                outLevels[t] = static_cast<int>(current);
+            }
+        }
+        if (t > 0)
+        {
+            mTarget = static_cast<int>(target);
+            mCurrent = static_cast<int>(current);
+        }
+        return t;
+    }
+
 private:
     // One step through the cached segment; reaching its target (rare) is
     // out of line.
