@@ -5,6 +5,7 @@
 // silent); pitch levels are 16384 for no deviation.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Oskelund::KyvSynth
@@ -129,25 +130,57 @@ public:
         const int64_t target = mCache.target;
         int64_t current = mCurrent;
         int t = 0;
+        // Runs of equal steps in closed form: k steps of d from current.
+        // (The levels stay in int range all the way, and so do the steps
+        // of any run longer than one.)
+        auto run = [&](int64_t d, int k) {
+            if (k == 1)
+            {
+                current += d;
+                outLevels[t++] = static_cast<int>(current);
+                return;
+            }
+            auto level = static_cast<int>(current);
+            const auto step = static_cast<int>(d);
+            int* out = outLevels + t;
+#pragma GCC unroll 4
+            for (int i = 0; i < k; ++i)
+            {
+                level += step;
+                out[i] = level;
+            }
+            current += k * d;
+            t += k;
+        };
         if (current < target)
         {
-            for (; t < inCount && current + c < target; ++t)
-            {
-                current += c;
-                outLevels[t] = static_cast<int>(current);
-            }
+            // Rising by c while below the target.
+            run(c, static_cast<int>(std::min<int64_t>(inCount, (target - 1 - current) / c)));
         }
         else if (current > target)
         {
             const int64_t cap = mCache.surplus + 0x2530000;
-            for (; t < inCount; ++t)
+            if (current > cap)
             {
-                int64_t x = current < cap ? current : cap;
-                x -= c * ((((x >> 18) + 1) >> 4) + 1);
+                // Above the cap (the first step of a deep attack): from the cap.
+                const int64_t x = cap - c * ((((cap >> 18) + 1) >> 4) + 1);
                 if (x < 0 || x <= target)
-                    break;
+                    return 0;
                 current = x;
-                outLevels[t] = static_cast<int>(current);
+                outLevels[t++] = static_cast<int>(current);
+            }
+            // Falling by c times a factor of the level that stays the same
+            // down to the level low, while at or above floor.
+            const int64_t floor = target + 1 > 0 ? target + 1 : 0;
+            while (t < inCount)
+            {
+                const int64_t m = (((current >> 18) + 1) >> 4) + 1;
+                const int64_t low = m >= 2 ? (16 * (m - 1) - 1) << 18 : 0;
+                const int64_t d = c * m;
+                const int64_t k = std::min<int64_t>({inCount - t, (current - low) / d + 1, (current - floor) / d});
+                if (k <= 0)
+                    break;
+                run(-d, static_cast<int>(k));
             }
         }
         if (t > 0)

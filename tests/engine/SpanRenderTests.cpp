@@ -147,6 +147,12 @@ TEST(SpanRender, MatchesTheFrameRenderBitForBit)
          [=](kyvProcessor& p) { envKind(p, 0, 1); envKind(p, 2, 2); envKind(p, 4, 1); envKind(p, 6, 1);
                                 envKind(p, 7, 2); Set(p, P::LfoIndex(1, P::kLfoSync), 1.0f);
                                 Set(p, P::kLfo1AmDepth, 0.5f); opSet(p, 0, P::kOpAmpModSens, 0.9f); }},
+        // Slow classic envelopes: long attacks and decays cross many
+        // spans and step sizes.
+        {"slow-envelopes", {0x15, 0x02, 0x00, 0x08, 0x00, 0x20, 0},
+         [=](kyvProcessor& p) { for (int op = 0; op < 6; ++op)
+                                    for (int k = 0; k < 4; ++k)
+                                        Set(p, P::OpEnvIndex(op, P::kEnvKyvRate1 + k), 0.3f + 0.07f * op); }},
         // A loop across operators and a filter: frame by frame inside spans.
         {"loop-and-filter", {0x01, 0x02, 0x04, 0x08, 0, 0, 0x04},
          [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.7f); opSet(p, 0, P::kOpFilter, 1.0f);
