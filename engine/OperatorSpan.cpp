@@ -5,17 +5,15 @@
 // decision taken once per span instead of once per frame. The result is the
 // frame render's to the bit: the same integer steps in the same order per
 // operator, only regrouped.
+#include "engine/CpuFeatures.h"
 #include "engine/VoiceEngine.h"
 #include "engine/VoiceEngineShared.h"
 
 #include <algorithm>
 #include <cmath>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if KYV_VECTOR_KERNEL
 #include <immintrin.h>
-#define KYV_VECTOR_KERNEL 1
-#else
-#define KYV_VECTOR_KERNEL 0
 #endif
 
 namespace Oskelund::KyvSynth
@@ -23,14 +21,7 @@ namespace Oskelund::KyvSynth
 namespace
 {
 
-#if KYV_VECTOR_KERNEL
-bool DetectVectorKernels()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-bool gVectorKernels = DetectVectorKernels();
-#endif
+bool gVectorKernels = CpuHasAvx2();
 
 // One operator over a span. kConstant: the envelope level is the same for
 // every frame (a holding voice). kCarrier: heard (panned into the voice's
@@ -335,14 +326,7 @@ void ShiftInZeros(int* history, int n)
 
 bool VoiceEngine::SetVectorKernels(bool inOn)
 {
-#if KYV_VECTOR_KERNEL
-    const bool was = gVectorKernels;
-    gVectorKernels = inOn && DetectVectorKernels();
-    return was;
-#else
-    (void)inOn;
-    return false;
-#endif
+    return SetVectorSwitch(gVectorKernels, inOn);
 }
 
 void VoiceEngine::RenderFrames(float* io, int n)

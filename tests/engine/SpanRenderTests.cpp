@@ -6,6 +6,8 @@
 // control ticks and every operator role the span kernel treats on its own.
 #include "VoiceFixture.h"
 
+#include "engine/RateConverter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -167,6 +169,49 @@ TEST(SpanRender, MatchesTheFrameRenderBitForBit)
             ExpectSameBits(c);
     }
     VoiceEngine::SetVectorKernels(true);
+}
+
+} // namespace
+
+namespace
+{
+
+// Converts the same noise at a host rate; returns every output sample.
+std::vector<float> Convert(float inHostRate)
+{
+    Oskelund::KyvSynth::RateConverter rc;
+    rc.SetSampleRate(inHostRate);
+    uint32_t noise = 12345;
+    std::vector<float> out;
+    for (int b = 0; b < 200; ++b)
+    {
+        float* frames = nullptr;
+        const int n = rc.PrepareBlock(&frames);
+        for (int i = 0; i < 2 * n; ++i)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            frames[i] = static_cast<float>(static_cast<int32_t>(noise)) / 2147483648.0f;
+        }
+        float left[32] = {}, right[32] = {};
+        rc.Convert(left, right, n);
+        out.insert(out.end(), left, left + 32);
+        out.insert(out.end(), right, right + 32);
+    }
+    return out;
+}
+
+TEST(SpanRender, VectorRateConversionGivesTheSameBits)
+{
+    using Oskelund::KyvSynth::RateConverter;
+    for (float rate : {44100.0f, 48000.0f, 96000.0f, 98189.6f})
+    {
+        RateConverter::SetVectorDot(false);
+        const std::vector<float> plain = Convert(rate);
+        RateConverter::SetVectorDot(true);
+        const std::vector<float> vector = Convert(rate);
+        ASSERT_EQ(plain.size(), vector.size());
+        EXPECT_EQ(0, std::memcmp(plain.data(), vector.data(), sizeof(float) * plain.size())) << rate << " Hz";
+    }
 }
 
 } // namespace
