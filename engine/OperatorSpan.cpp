@@ -617,7 +617,9 @@ void VoiceEngine::RenderSpan(float* io, int n)
         if (in[0] != leader.pitchWithEnv || in[1] != leader.pitchWithoutEnv || in[2] != pitchModulation || in[3] != b ||
             in[4] != mOpPitchStamp)
             RefreshIncrements(v, leader, b);
-        int left[kMaxSpan] = {}, right[kMaxSpan] = {};
+        int left[kMaxSpan], right[kMaxSpan];
+        std::fill_n(left, (count + 7) & ~7, 0);
+        std::fill_n(right, (count + 7) & ~7, 0);
         if (mAnyUnheard)
             RenderVoiceSpan<true>(v, pan, count, levels, !moving, left, right);
         else
@@ -641,8 +643,13 @@ template <bool kSkips>
 void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*levels)[kMaxSpan], bool constant,
                                   int* left, int* right)
 {
-    int input[kMaxSpan] = {};
-    int bus[kMaxSpan] = {};
+    // The vector kernels work on whole groups of 8 frames.
+    const int whole = (n + 7) & ~7;
+    int input[kMaxSpan], bus[kMaxSpan];
+    std::fill_n(input, whole, 0);
+    std::fill_n(bus, whole, 0);
+    // Known to be all zero (no need to clear them again).
+    bool inputZero = true, busZero = true;
     double bypassGain = -1.0;
     OperatorRun run{};
     run.X = mExp;
@@ -655,12 +662,16 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
         OperatorVoice& ov = v.op[k];
         if (f & kAlgFreshInput)
         {
-            std::fill_n(input, n, 0);
+            if (!inputZero)
+                std::fill_n(input, n, 0);
+            inputZero = true;
         }
-        else if (f & kAlgTakesBus)
+        else if ((f & kAlgTakesBus) && !(busZero && inputZero))
         {
             std::copy_n(bus, n, input);
             std::fill_n(bus, n, 0);
+            inputZero = busZero;
+            busZero = true;
         }
         if (kSkips && op.unheard)
         {
@@ -673,6 +684,8 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
             // The input passes (a heard one at the carriers' compensation);
             // the feedback history stands still.
             const int fb = op.feedbackDivisor != 0 ? ov.feedback[0] + ov.feedback[1] : 0;
+            inputZero = inputZero && fb == 0;
+            busZero = busZero && !(f & kAlgFeedsBus);
             if (op.carrier && bypassGain < 0)
                 bypassGain = std::exp2(-mFrameCompensation / 256.0);
             for (int t = 0; t < n; ++t)
@@ -704,6 +717,9 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
         run.phase = v.phase[k];
         run.increment = v.increment[k];
         int* carrierBus = op.carrier && (f & kAlgFeedsBus) ? bus : nullptr;
+        // A carrier leaves its input as it was unless it adds its feedback.
+        inputZero = inputZero && op.carrier && op.feedbackDivisor == 0;
+        busZero = busZero && !(f & kAlgFeedsBus);
         if (constant)
             Dispatch<true>(run, op.carrier, n, input, ov.feedback, left, right, carrierBus);
         else
