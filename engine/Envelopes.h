@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace Oskelund::KyvSynth
 {
@@ -140,15 +141,7 @@ public:
                 outLevels[t++] = static_cast<int>(current);
                 return;
             }
-            auto level = static_cast<int>(current);
-            const auto step = static_cast<int>(d);
-            int* out = outLevels + t;
-#pragma GCC unroll 4
-            for (int i = 0; i < k; ++i)
-            {
-                level += step;
-                out[i] = level;
-            }
+            FillSteps(outLevels + t, static_cast<int>(current), static_cast<int>(d), k);
             current += k * d;
             t += k;
         };
@@ -192,6 +185,23 @@ public:
     }
 
 private:
+    // out[i] = inStart + (i + 1) x inStep for i < inCount, four at a time
+    // (unsigned lanes: the steps past the last one may wrap harmlessly).
+    static void FillSteps(int* out, int inStart, int inStep, int inCount)
+    {
+        using Lanes = unsigned __attribute__((vector_size(16)));
+        const auto start = static_cast<unsigned>(inStart), step = static_cast<unsigned>(inStep);
+        Lanes level = {start + step, start + 2 * step, start + 3 * step, start + 4 * step};
+        const Lanes stride = {4 * step, 4 * step, 4 * step, 4 * step};
+        int i = 0;
+        for (; i + 4 <= inCount; i += 4)
+        {
+            std::memcpy(out + i, &level, sizeof level);
+            level += stride;
+        }
+        for (; i < inCount; ++i)
+            out[i] = static_cast<int>(start + static_cast<unsigned>(i + 1) * step);
+    }
     // One step through the cached segment; reaching its target (rare) is
     // out of line.
     void Advance()
