@@ -59,8 +59,8 @@ struct OperatorRun
         return q >= 4076 ? -1 : 4 * (compensation + static_cast<int>(q));
     }
 
-    // A carrier adds its signal to bus when that is not null.
-    // Frames t0 to n.
+    // Frames t0 to n; a carrier also adds its signal to bus when that is
+    // not null.
     template <bool kConstant, bool kCarrier, bool kFeedback>
     void Run(int t0, int n, int* input, int* feedback, int* left, int* right, int* bus)
     {
