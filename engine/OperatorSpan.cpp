@@ -146,7 +146,9 @@ KYV_AVX2 inline void AddTo(int* out, __m256i v)
     _mm256_storeu_si256(o, _mm256_add_epi32(_mm256_loadu_si256(o), v));
 }
 
-template <bool kConstant, bool kCarrier>
+// kZeroInput: the input is known to be all zero (an operator nothing
+// modulates) and is not read.
+template <bool kConstant, bool kCarrier, bool kZeroInput>
 KYV_AVX2 void RunVector(const OperatorRun& r, int n, int* input, int* left, int* right, int* bus)
 {
     const int n8 = (n + 7) & ~7;
@@ -172,9 +174,13 @@ KYV_AVX2 void RunVector(const OperatorRun& r, int n, int* input, int* left, int*
     const __m256i att0 = _mm256_set1_epi32(kCarrier ? r.CarrierAtt4(w0) : r.ModAtt4(w0));
     for (int t = 0; t < n8; t += 8)
     {
-        const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(input + t));
-        const __m256i index =
-            _mm256_and_si256(_mm256_add_epi32(_mm256_srli_epi32(ph, 20), DivideTowardsZero(in, 1)), low12);
+        __m256i index = _mm256_srli_epi32(ph, 20);
+        if (!kZeroInput)
+        {
+            const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(input + t));
+            index = _mm256_add_epi32(index, DivideTowardsZero(in, 1));
+        }
+        index = _mm256_and_si256(index, low12);
         ph = _mm256_add_epi32(ph, inc8);
         const __m256i entry = _mm256_and_si256(_mm256_i32gather_epi32(wave, index, 2), low16);
         const __m256i m = _mm256_and_si256(entry, low14);
@@ -213,7 +219,8 @@ KYV_AVX2 void RunVector(const OperatorRun& r, int n, int* input, int* left, int*
 #endif
 
 template <bool kConstant, bool kCarrier>
-void RunWithoutFeedback(OperatorRun& r, int n, int* input, int* feedback, int* left, int* right, int* bus)
+void RunWithoutFeedback(OperatorRun& r, int n, bool inZeroInput, int* input, int* feedback, int* left, int* right,
+                        int* bus)
 {
     // A silent carrier adds nothing anywhere.
     if (kConstant && kCarrier && r.CarrierAtt4(r.levels[0] + r.levelModulation) < 0)
@@ -221,15 +228,21 @@ void RunWithoutFeedback(OperatorRun& r, int n, int* input, int* feedback, int* l
 #if KYV_VECTOR_KERNEL
     if (gVectorKernels)
     {
-        RunVector<kConstant, kCarrier>(r, n, input, left, right, bus);
+        if (inZeroInput)
+            RunVector<kConstant, kCarrier, true>(r, n, input, left, right, bus);
+        else
+            RunVector<kConstant, kCarrier, false>(r, n, input, left, right, bus);
         return;
     }
+#else
+    (void)inZeroInput;
 #endif
     r.Run<kConstant, kCarrier, false>(0, n, input, feedback, left, right, bus);
 }
 
 template <bool kConstant>
-void Dispatch(OperatorRun& r, bool inCarrier, int n, int* input, int* feedback, int* left, int* right, int* bus)
+void Dispatch(OperatorRun& r, bool inCarrier, int n, bool inZeroInput, int* input, int* feedback, int* left, int* right,
+              int* bus)
 {
     // Feedback makes each frame depend on the last: frame by frame.
     if (inCarrier)
@@ -237,14 +250,14 @@ void Dispatch(OperatorRun& r, bool inCarrier, int n, int* input, int* feedback, 
         if (r.feedbackDivisor != 0)
             r.Run<kConstant, true, true>(0, n, input, feedback, left, right, bus);
         else
-            RunWithoutFeedback<kConstant, true>(r, n, input, feedback, left, right, bus);
+            RunWithoutFeedback<kConstant, true>(r, n, inZeroInput, input, feedback, left, right, bus);
     }
     else
     {
         if (r.feedbackDivisor != 0)
             r.Run<kConstant, false, true>(0, n, input, feedback, left, right, bus);
         else
-            RunWithoutFeedback<kConstant, false>(r, n, input, feedback, left, right, bus);
+            RunWithoutFeedback<kConstant, false>(r, n, inZeroInput, input, feedback, left, right, bus);
     }
 }
 
@@ -717,13 +730,13 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
         run.phase = v.phase[k];
         run.increment = v.increment[k];
         int* carrierBus = op.carrier && (f & kAlgFeedsBus) ? bus : nullptr;
+        if (constant)
+            Dispatch<true>(run, op.carrier, n, inputZero, input, ov.feedback, left, right, carrierBus);
+        else
+            Dispatch<false>(run, op.carrier, n, inputZero, input, ov.feedback, left, right, carrierBus);
         // A carrier leaves its input as it was unless it adds its feedback.
         inputZero = inputZero && op.carrier && op.feedbackDivisor == 0;
         busZero = busZero && !(f & kAlgFeedsBus);
-        if (constant)
-            Dispatch<true>(run, op.carrier, n, input, ov.feedback, left, right, carrierBus);
-        else
-            Dispatch<false>(run, op.carrier, n, input, ov.feedback, left, right, carrierBus);
         if (!op.feedbackDivisor)
             ShiftInZeros(ov.feedback, n);
         if (!op.carrier && (f & kAlgFeedsBus))
