@@ -10,6 +10,8 @@
 //           cost of one more sine voice
 //   idle    no note held, 32 voice slots
 //   fx4     "six" through chorus, digital delay, reverb and compressor
+//   loop    "six" with a feedback loop across operators 6 and 5 (the two
+//           render frame by frame inside each span)
 //   mixed   (for the output hash) eight notes of four unison voices each, with
 //           modulators, feedback, a filter, every envelope kind, LFO pitch and
 //           amplitude modulation
@@ -105,9 +107,9 @@ int main(int argc, char** argv)
         operators = 1;
         voices = 0;
     }
-    else if (!is("six") && !is("moving") && !is("fx4") && !is("mixed"))
+    else if (!is("six") && !is("moving") && !is("fx4") && !is("mixed") && !is("loop"))
     {
-        std::fprintf(stderr, "usage: engine_count six|moving|sine|idle|fx4|mixed [blocks] [plain]\n");
+        std::fprintf(stderr, "usage: engine_count six|moving|sine|idle|fx4|loop|mixed [blocks] [plain]\n");
         return 2;
     }
     _mm_setcsr(_mm_getcsr() | 0x8040); // flush denormals, as the plug-in does
@@ -123,6 +125,15 @@ int main(int argc, char** argv)
             SlowEnvelopes(*p);
         if (is("fx4"))
             kyv::bench::SetFourEffects(*p);
+        if (is("loop"))
+        {
+            // Operator 6 takes operator 5's output round the loop (seven
+            // masks of 6 bits: carriers, then each operator's modulators).
+            p->SetParameterValue(P::kFeedback, 0.6f);
+            const uint8_t matrix[6] = {0x3F, 0, 0, 0, 0, 0x01};
+            int size = 6;
+            p->SetData(P::kAlgMatrix, matrix, &size);
+        }
         for (int n = 0; n < voices; ++n)
             p->Voices().NoteOn(40 + n, 100);
     }
