@@ -97,7 +97,7 @@ void VoiceEngine::PrepareOperatorFrames()
     mFrameCompensation = kCarrierCompensation[mCarrierCountMinusOne] + mUnisonLevelCompensation;
     mPlainNetwork = true;
     mAnyUnheard = false;
-    mSpanNetwork = mNoFeedback;
+    mSpanNetwork = true;
     for (int k = 0; k < 6; ++k)
     {
         const OperatorParams& op = mOps[k];

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #if KYV_VECTOR_KERNEL
 #include <immintrin.h>
@@ -259,6 +260,53 @@ void Dispatch(OperatorRun& r, bool inCarrier, int n, bool inZeroInput, int* inpu
         else
             RunWithoutFeedback<kConstant, false>(r, n, inZeroInput, input, feedback, left, right, bus);
     }
+}
+
+// Sets up r for an operator (op: its frame settings) of a voice: its
+// settings, pan gains, levels, phase and increment.
+template <typename Frame>
+void Prepare(OperatorRun& r, const Frame& op, int inPanOffset, const int* levels, uint32_t inPhase,
+             uint32_t inIncrement)
+{
+    const int64_t p = std::clamp(inPanOffset + op.pan, 0, 65536);
+    r.wave = op.wave;
+    r.levels = levels;
+    r.levelModulation = op.levelModulation;
+    r.ampAttenuation = op.ampAttenuation;
+    r.feedbackDivisor = op.feedbackDivisor;
+    r.polarity = op.polarity;
+    r.gainLeft = 65536 - p;
+    r.gainRight = p;
+    r.phase = inPhase;
+    r.increment = inIncrement;
+}
+
+// The frame loop over frames [t0, t1) (inside a feedback loop across
+// operators, where each frame waits for the last).
+void RunFrames(OperatorRun& r, bool inConstant, bool inCarrier, int t0, int t1, int* input, int* feedback, int* left,
+               int* right, int* bus)
+{
+    auto run = [&](auto constant) {
+        constexpr bool kConstant = decltype(constant)::value;
+        if (inCarrier)
+        {
+            if (r.feedbackDivisor != 0)
+                r.Run<kConstant, true, true>(t0, t1, input, feedback, left, right, bus);
+            else
+                r.Run<kConstant, true, false>(t0, t1, input, feedback, left, right, bus);
+        }
+        else
+        {
+            if (r.feedbackDivisor != 0)
+                r.Run<kConstant, false, true>(t0, t1, input, feedback, left, right, bus);
+            else
+                r.Run<kConstant, false, false>(t0, t1, input, feedback, left, right, bus);
+        }
+    };
+    if (inConstant)
+        run(std::true_type{});
+    else
+        run(std::false_type{});
 }
 
 // Adds a voice's frames to the span's sums: clamped and, without the clean
@@ -668,11 +716,93 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
     run.X = mExp;
     run.modulationLevel = mModulationLevel;
     run.compensation = mFrameCompensation;
+    // The operators from a feedback loop's entry (first) down to its source
+    // feed each other within a frame: frame by frame through all of them.
+    // Returns the source.
+    // (It captures none of the locals the span loop keeps in registers.)
+    auto renderLoop = [ this, &v, panOffset, levels, base = run, input = +input, bus = +bus, left, right, n,
+                        constant ](int first) __attribute__((noinline))
+    {
+        double bypassGain = -1.0;
+        int source = first;
+        while (source > 0 && !(mFrameOps[source].flags & kAlgLoopSource))
+            --source;
+        OperatorRun runs[6];
+        for (int j = first; j >= source; --j)
+        {
+            runs[j] = base;
+            Prepare(runs[j], mFrameOps[j], panOffset, levels[j], v.phase[j], v.increment[j]);
+        }
+        int heard[kMaxSpan];
+        for (int t = 0; t < n; ++t)
+        {
+            for (int j = first; j >= source; --j)
+            {
+                const OperatorFrame& op = mFrameOps[j];
+                const int f = op.flags;
+                OperatorVoice& ov = v.op[j];
+                if (f & kAlgFreshInput)
+                {
+                    input[t] = 0;
+                }
+                else if (f & kAlgTakesBus)
+                {
+                    input[t] = bus[t];
+                    bus[t] = 0;
+                }
+                if (f & kAlgLoopEntry)
+                    input[t] += v.globalFeedback[0] + v.globalFeedback[1];
+                if (kSkips && op.unheard)
+                {
+                    ShiftInZeros(ov.feedback, 1);
+                    continue;
+                }
+                int signal;
+                if (op.bypassed)
+                {
+                    if (op.feedbackDivisor != 0)
+                        input[t] += ov.feedback[0] + ov.feedback[1];
+                    signal = input[t];
+                    if (op.carrier)
+                    {
+                        if (bypassGain < 0)
+                            bypassGain = std::exp2(-mFrameCompensation / 256.0);
+                        signal = static_cast<int>(input[t] * bypassGain);
+                        left[t] += static_cast<int>(runs[j].gainLeft * signal / 32768);
+                        right[t] += static_cast<int>(runs[j].gainRight * signal / 32768);
+                    }
+                }
+                else
+                {
+                    // A carrier's signal comes back through a bus of its own.
+                    heard[t] = 0;
+                    RunFrames(runs[j], constant, op.carrier, t, t + 1, input, ov.feedback, left, right, heard);
+                    if (!op.feedbackDivisor)
+                        ShiftInZeros(ov.feedback, 1);
+                    signal = op.carrier ? heard[t] : input[t];
+                }
+                if (f & kAlgLoopSource)
+                {
+                    v.globalFeedback[0] = v.globalFeedback[1];
+                    v.globalFeedback[1] = mGlobalFeedbackDivisor != 0 ? signal / mGlobalFeedbackDivisor : 0;
+                }
+                if (f & kAlgFeedsBus)
+                    bus[t] += signal;
+            }
+        }
+        return source;
+    };
     for (int k = 5; k >= 0; --k)
     {
         const OperatorFrame& op = mFrameOps[k];
         const int f = op.flags;
         OperatorVoice& ov = v.op[k];
+        if (f & kAlgLoopEntry)
+        {
+            k = renderLoop(k);
+            inputZero = busZero = false;
+            continue;
+        }
         if (f & kAlgFreshInput)
         {
             if (!inputZero)
@@ -719,16 +849,7 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
             }
             continue;
         }
-        run.wave = op.wave;
-        run.levels = levels[k];
-        run.levelModulation = op.levelModulation;
-        run.ampAttenuation = op.ampAttenuation;
-        run.feedbackDivisor = op.feedbackDivisor;
-        run.polarity = op.polarity;
-        run.gainLeft = 65536 - p;
-        run.gainRight = p;
-        run.phase = v.phase[k];
-        run.increment = v.increment[k];
+        Prepare(run, op, panOffset, levels[k], v.phase[k], v.increment[k]);
         int* carrierBus = op.carrier && (f & kAlgFeedsBus) ? bus : nullptr;
         if (constant)
             Dispatch<true>(run, op.carrier, n, inputZero, input, ov.feedback, left, right, carrierBus);
@@ -743,7 +864,8 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
             for (int t = 0; t < n; ++t)
                 bus[t] += input[t];
     }
-    ShiftInZeros(v.globalFeedback, n);
+    if (mNoFeedback)
+        ShiftInZeros(v.globalFeedback, n);
 }
 
 } // namespace Oskelund::KyvSynth

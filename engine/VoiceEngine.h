@@ -476,8 +476,8 @@ private:
     int mFrameCompensation = 0;
     bool mPlainNetwork = false;
     bool mAnyUnheard = false;
-    // No filter and no feedback loop across operators: each operator can
-    // render a whole span before the next.
+    // No filter: each operator can render a whole span before the next
+    // (those in a feedback loop across operators frame by frame).
     bool mSpanNetwork = false;
     // The operator frame settings need rebuilding (an operator, envelope kind,
     // algorithm, unison or amplitude-modulation change).

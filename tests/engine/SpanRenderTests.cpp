@@ -155,6 +155,13 @@ TEST(SpanRender, MatchesTheFrameRenderBitForBit)
          [=](kyvProcessor& p) { for (int op = 0; op < 6; ++op)
                                     for (int k = 0; k < 4; ++k)
                                         Set(p, P::OpEnvIndex(op, P::kEnvKyvRate1 + k), 0.3f + 0.07f * op); }},
+        // Feedback loops across operators: a carrier closing a loop of two,
+        // and a loop of four with a bypassed entry and a bus inside.
+        {"loop-carrier-source", {0x11, 0x02, 0x00, 0x00, 0x00, 0x20, 0x10},
+         [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.8f); }},
+        {"loop-through-bus", {0x01, 0x04, 0x08, 0x30, 0x00, 0x00, 0x04},
+         [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.6f); opSet(p, 5, P::kOpOscBypass, 1.0f);
+                                opSet(p, 4, P::kOpFeedback, 0.5f); }},
         // A loop across operators and a filter: frame by frame inside spans.
         {"loop-and-filter", {0x01, 0x02, 0x04, 0x08, 0, 0, 0x04},
          [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.7f); opSet(p, 0, P::kOpFilter, 1.0f);
