@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 #if KYV_VECTOR_KERNEL
 #include <immintrin.h>
@@ -60,49 +59,68 @@ struct OperatorRun
         return q >= 4076 ? -1 : 4 * (compensation + static_cast<int>(q));
     }
 
+    // The attenuations of a holding operator (its level the same all span).
+    int modAtt = 0, carAtt = 0;
+    void Hold()
+    {
+        const int w0 = levels[0] + levelModulation;
+        modAtt = ModAtt4(w0);
+        carAtt = CarrierAtt4(w0);
+    }
+
+    // Frame t with input in (its self-feedback added to it here): returns a
+    // carrier's heard signal (added to left and right) or a modulator's
+    // output. Needs Hold when kConstant.
+    template <bool kConstant, bool kCarrier, bool kFeedback>
+    int Frame(int t, int& in, int& fb0, int& fb1, int* left, int* right) const
+    {
+        constexpr bool kModPath = !kCarrier || kFeedback;
+        if (kFeedback)
+            in += fb0 + fb1;
+        const int w = kConstant ? 0 : levels[t] + levelModulation;
+        const uint32_t ph = phase + increment * static_cast<uint32_t>(t);
+        const int index = static_cast<int>(((ph >> 20) + in / 2) & 0xFFF);
+        const int entry = wave[index];
+        const int m = entry & 0x3FFF;
+        const bool keep = ((entry & 0xC000) != 0) == polarity;
+        int fm = 0;
+        if (kModPath)
+            fm = Step(X, m, kConstant ? modAtt : ModAtt4(w), keep);
+        if (kFeedback)
+        {
+            fb0 = fb1;
+            fb1 = fm / feedbackDivisor;
+        }
+        if (!kCarrier)
+            return fm;
+        const int att = kConstant ? carAtt : CarrierAtt4(w);
+        const int signal = att < 0 ? 0 : Step(X, m, att, keep);
+        left[t] += static_cast<int>(gainLeft * signal / 32768);
+        right[t] += static_cast<int>(gainRight * signal / 32768);
+        return signal;
+    }
+
     // Frames t0 to n; a carrier also adds its signal to bus when that is
     // not null.
     template <bool kConstant, bool kCarrier, bool kFeedback>
     void Run(int t0, int n, int* input, int* feedback, int* left, int* right, int* bus)
     {
-        constexpr bool kModPath = !kCarrier || kFeedback;
+        if (kConstant)
+            Hold();
         int fb0 = feedback[0], fb1 = feedback[1];
-        const int w0 = levels[0] + levelModulation;
-        const int modAtt0 = kModPath ? ModAtt4(w0) : 0;
-        const int carAtt0 = kCarrier ? CarrierAtt4(w0) : 0;
-        uint32_t ph = phase + increment * static_cast<uint32_t>(t0);
         for (int t = t0; t < n; ++t)
         {
             int in = input[t];
-            if (kFeedback)
-                in += fb0 + fb1;
-            const int w = kConstant ? w0 : levels[t] + levelModulation;
-            const int index = static_cast<int>(((ph >> 20) + in / 2) & 0xFFF);
-            ph += increment;
-            const int entry = wave[index];
-            const int m = entry & 0x3FFF;
-            const bool keep = ((entry & 0xC000) != 0) == polarity;
-            int fm = 0;
-            if (kModPath)
-                fm = Step(X, m, kConstant ? modAtt0 : ModAtt4(w), keep);
-            if (kFeedback)
-            {
-                fb0 = fb1;
-                fb1 = fm / feedbackDivisor;
-            }
+            const int signal = Frame<kConstant, kCarrier, kFeedback>(t, in, fb0, fb1, left, right);
             if (kCarrier)
             {
-                const int att = kConstant ? carAtt0 : CarrierAtt4(w);
-                const int signal = att < 0 ? 0 : Step(X, m, att, keep);
-                left[t] += static_cast<int>(gainLeft * signal / 32768);
-                right[t] += static_cast<int>(gainRight * signal / 32768);
                 if (bus != nullptr)
                     bus[t] += signal;
                 input[t] = in;
             }
             else
             {
-                input[t] = fm;
+                input[t] = signal;
             }
         }
         if (kFeedback)
@@ -281,32 +299,23 @@ void Prepare(OperatorRun& r, const Frame& op, int inPanOffset, const int* levels
     r.increment = inIncrement;
 }
 
-// The frame loop over frames [t0, t1) (inside a feedback loop across
-// operators, where each frame waits for the last).
-void RunFrames(OperatorRun& r, bool inConstant, bool inCarrier, int t0, int t1, int* input, int* feedback, int* left,
-               int* right, int* bus)
+// One frame of an operator inside a feedback loop across operators (see
+// OperatorRun::Frame), chosen once per span.
+using FrameStep = int (*)(const OperatorRun& r, int t, int& in, int* feedback, int* left, int* right);
+
+template <bool kConstant, bool kCarrier, bool kFeedback>
+int StepFrame(const OperatorRun& r, int t, int& in, int* feedback, int* left, int* right)
 {
-    auto run = [&](auto constant) {
-        constexpr bool kConstant = decltype(constant)::value;
-        if (inCarrier)
-        {
-            if (r.feedbackDivisor != 0)
-                r.Run<kConstant, true, true>(t0, t1, input, feedback, left, right, bus);
-            else
-                r.Run<kConstant, true, false>(t0, t1, input, feedback, left, right, bus);
-        }
-        else
-        {
-            if (r.feedbackDivisor != 0)
-                r.Run<kConstant, false, true>(t0, t1, input, feedback, left, right, bus);
-            else
-                r.Run<kConstant, false, false>(t0, t1, input, feedback, left, right, bus);
-        }
-    };
-    if (inConstant)
-        run(std::true_type{});
-    else
-        run(std::false_type{});
+    return r.Frame<kConstant, kCarrier, kFeedback>(t, in, feedback[0], feedback[1], left, right);
+}
+
+FrameStep ChooseFrameStep(bool inConstant, bool inCarrier, bool inFeedback)
+{
+    static constexpr FrameStep kSteps[8] = {StepFrame<false, false, false>, StepFrame<false, false, true>,
+                                            StepFrame<false, true, false>,  StepFrame<false, true, true>,
+                                            StepFrame<true, false, false>,  StepFrame<true, false, true>,
+                                            StepFrame<true, true, false>,   StepFrame<true, true, true>};
+    return kSteps[(inConstant ? 4 : 0) + (inCarrier ? 2 : 0) + (inFeedback ? 1 : 0)];
 }
 
 // Adds a voice's frames to the span's sums: clamped and, without the clean
@@ -728,12 +737,16 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
         while (source > 0 && !(mFrameOps[source].flags & kAlgLoopSource))
             --source;
         OperatorRun runs[6];
+        FrameStep steps[6];
         for (int j = first; j >= source; --j)
         {
+            const OperatorFrame& op = mFrameOps[j];
             runs[j] = base;
-            Prepare(runs[j], mFrameOps[j], panOffset, levels[j], v.phase[j], v.increment[j]);
+            Prepare(runs[j], op, panOffset, levels[j], v.phase[j], v.increment[j]);
+            if (constant)
+                runs[j].Hold();
+            steps[j] = ChooseFrameStep(constant, op.carrier, op.feedbackDivisor != 0);
         }
-        int heard[kMaxSpan];
         for (int t = 0; t < n; ++t)
         {
             for (int j = first; j >= source; --j)
@@ -774,12 +787,11 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
                 }
                 else
                 {
-                    // A carrier's signal comes back through a bus of its own.
-                    heard[t] = 0;
-                    RunFrames(runs[j], constant, op.carrier, t, t + 1, input, ov.feedback, left, right, heard);
+                    int in = input[t];
+                    signal = steps[j](runs[j], t, in, ov.feedback, left, right);
+                    input[t] = op.carrier ? in : signal;
                     if (!op.feedbackDivisor)
                         ShiftInZeros(ov.feedback, 1);
-                    signal = op.carrier ? heard[t] : input[t];
                 }
                 if (f & kAlgLoopSource)
                 {
