@@ -5,7 +5,9 @@
 // silent); pitch levels are 16384 for no deviation.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace Oskelund::KyvSynth
 {
@@ -115,7 +117,91 @@ public:
         Advance();
     }
 
+    // Up to inCount steps as StepUnchanged would take them while they stay
+    // inside the cached segment (its end is left to StepUnchanged), with the
+    // level after each in outLevels. Returns the steps taken.
+    int AdvanceWithin(int inCount, int* outLevels)
+    {
+        if (mStage == 0 || mStage == 4 || mStage >= 6 || mLevelChanged)
+            return 0;
+        const int s = mStage <= 3 ? mStage - 1 : 3;
+        if (s != mCache.segment)
+            return 0;
+        const int64_t c = mCache.step;
+        const int64_t target = mCache.target;
+        int64_t current = mCurrent;
+        int t = 0;
+        // Runs of equal steps in closed form: k steps of d from current.
+        // (The levels stay in int range all the way, and so do the steps
+        // of any run longer than one.)
+        auto run = [&](int64_t d, int k) {
+            if (k == 1)
+            {
+                current += d;
+                outLevels[t++] = static_cast<int>(current);
+                return;
+            }
+            FillSteps(outLevels + t, static_cast<int>(current), static_cast<int>(d), k);
+            current += k * d;
+            t += k;
+        };
+        if (current < target)
+        {
+            // Rising by c while below the target.
+            run(c, static_cast<int>(std::min<int64_t>(inCount, (target - 1 - current) / c)));
+        }
+        else if (current > target)
+        {
+            const int64_t cap = mCache.surplus + 0x2530000;
+            if (current > cap)
+            {
+                // Above the cap (the first step of a deep attack): from the cap.
+                const int64_t x = cap - c * ((((cap >> 18) + 1) >> 4) + 1);
+                if (x < 0 || x <= target)
+                    return 0;
+                current = x;
+                outLevels[t++] = static_cast<int>(current);
+            }
+            // Falling by c times a factor of the level that stays the same
+            // down to the level low, while at or above floor.
+            const int64_t floor = target + 1 > 0 ? target + 1 : 0;
+            while (t < inCount)
+            {
+                const int64_t m = (((current >> 18) + 1) >> 4) + 1;
+                const int64_t low = m >= 2 ? (16 * (m - 1) - 1) << 18 : 0;
+                const int64_t d = c * m;
+                const int64_t k = std::min<int64_t>({inCount - t, (current - low) / d + 1, (current - floor) / d});
+                if (k <= 0)
+                    break;
+                run(-d, static_cast<int>(k));
+            }
+        }
+        if (t > 0)
+        {
+            mTarget = static_cast<int>(target);
+            mCurrent = static_cast<int>(current);
+        }
+        return t;
+    }
+
 private:
+    // out[i] = inStart + (i + 1) x inStep for i < inCount, four at a time
+    // (unsigned lanes: the steps past the last one may wrap harmlessly).
+    static void FillSteps(int* out, int inStart, int inStep, int inCount)
+    {
+        using Lanes = unsigned __attribute__((vector_size(16)));
+        const auto start = static_cast<unsigned>(inStart), step = static_cast<unsigned>(inStep);
+        Lanes level = {start + step, start + 2 * step, start + 3 * step, start + 4 * step};
+        const Lanes stride = {4 * step, 4 * step, 4 * step, 4 * step};
+        int i = 0;
+        for (; i + 4 <= inCount; i += 4)
+        {
+            std::memcpy(out + i, &level, sizeof level);
+            level += stride;
+        }
+        for (; i < inCount; ++i)
+            out[i] = static_cast<int>(start + static_cast<unsigned>(i + 1) * step);
+    }
     // One step through the cached segment; reaching its target (rare) is
     // out of line.
     void Advance()

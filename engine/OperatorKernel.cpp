@@ -21,14 +21,6 @@ constexpr double kLevelGlide = 0.006153190532355746; // 3.3 ms at the internal r
 constexpr double kAmSmoothing = 0.02016222634454612;
 constexpr int kCarrierCompensation[6] = {0, 256, 406, 512, 594, 662};
 
-int DacQuantise(int s)
-{
-    const unsigned a = static_cast<unsigned>(s < 0 ? -s - 1 : s);
-    const int n = a == 0 ? 0 : 31 - std::countl_zero(a);
-    const int bits = n <= 11 ? 1 : n - 10;
-    return s & ~((1 << bits) - 1);
-}
-
 } // namespace
 
 void VoiceEngine::SettlePhases(Voice& v)
@@ -105,6 +97,7 @@ void VoiceEngine::PrepareOperatorFrames()
     mFrameCompensation = kCarrierCompensation[mCarrierCountMinusOne] + mUnisonLevelCompensation;
     mPlainNetwork = true;
     mAnyUnheard = false;
+    mSpanNetwork = true;
     for (int k = 0; k < 6; ++k)
     {
         const OperatorParams& op = mOps[k];
@@ -133,6 +126,7 @@ void VoiceEngine::PrepareOperatorFrames()
                     !o.bypassed && !(o.filterMode & 4) &&
                     (k == 0 || (mAlgFlags[k - 1] & (kAlgFreshInput | kAlgTakesBus)) != 0);
         mAnyUnheard = mAnyUnheard || o.unheard;
+        mSpanNetwork = mSpanNetwork && !(o.filterMode & 4);
     }
 }
 

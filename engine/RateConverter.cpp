@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/RateConverter.h"
 
+#include "engine/CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +10,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if KYV_VECTOR_KERNEL
+#include <immintrin.h>
 #endif
 
 namespace Oskelund::KyvSynth
@@ -54,7 +59,59 @@ void Dot(const float* P, const float* Q, float c, const float* x, int taps, doub
 #endif
 }
 
+bool gVectorDot = CpuHasAvx2();
+
+#if KYV_VECTOR_KERNEL
+// Dot with AVX2, eight taps a round: the 256-bit accumulator holds the two
+// 128-bit ones of the SSE form side by side and each lane takes the same
+// products in the same order, so the sums are the same to the bit.
+__attribute__((target("avx2"))) void DotVector(const float* P, const float* Q, float c, const float* x, int taps,
+                                               double& outLeft, double& outRight)
+{
+    __m256 acc = _mm256_setzero_ps();
+    const __m256 cc = _mm256_set1_ps(c);
+    const __m256i low = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i high = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    int j = 0;
+    for (; j + 8 <= taps; j += 8)
+    {
+        const __m256 p = _mm256_loadu_ps(P + j);
+        const __m256 k = _mm256_add_ps(p, _mm256_mul_ps(cc, _mm256_sub_ps(_mm256_loadu_ps(Q + j), p)));
+        acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_permutevar8x32_ps(k, low), _mm256_loadu_ps(x + 2 * j)));
+        acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_permutevar8x32_ps(k, high), _mm256_loadu_ps(x + 2 * j + 8)));
+    }
+    for (; j + 4 <= taps; j += 4)
+    {
+        const __m128 p = _mm_loadu_ps(P + j);
+        const __m128 k = _mm_add_ps(p, _mm_mul_ps(_mm256_castps256_ps128(cc), _mm_sub_ps(_mm_loadu_ps(Q + j), p)));
+        const __m256 kk = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(k), low);
+        acc = _mm256_add_ps(acc, _mm256_mul_ps(kk, _mm256_loadu_ps(x + 2 * j)));
+    }
+    alignas(16) float sum[4];
+    _mm_store_ps(sum, _mm_add_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1)));
+    outLeft = static_cast<double>(sum[0]) + sum[2];
+    outRight = static_cast<double>(sum[1]) + sum[3];
+}
+#endif
+
+void DotProduct(const float* P, const float* Q, float c, const float* x, int taps, double& outLeft, double& outRight)
+{
+#if KYV_VECTOR_KERNEL
+    if (gVectorDot)
+    {
+        DotVector(P, Q, c, x, taps, outLeft, outRight);
+        return;
+    }
+#endif
+    Dot(P, Q, c, x, taps, outLeft, outRight);
+}
+
 } // namespace
+
+bool RateConverter::SetVectorDot(bool inOn)
+{
+    return SetVectorSwitch(gVectorDot, inOn);
+}
 
 RateConverter::RateConverter() : mBuffer(2 * kInitialCapacity, 0.0f)
 {
@@ -220,7 +277,7 @@ int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
             Q = Row(b - m - 1);
         }
         double left, right;
-        Dot(P, Q, c, x, a, left, right);
+        DotProduct(P, Q, c, x, a, left, right);
         outLeft[k] = static_cast<float>(left);
         outRight[k] = static_cast<float>(right);
         mT += mRatio;

@@ -35,6 +35,11 @@ public:
     // history. Frames it cannot fill are left as the caller set them.
     int Convert(float* outLeft, float* outRight, int inRendered);
 
+    // Whether the dot products use AVX2 (on where the CPU has it; the sums
+    // are the same to the bit). Returns the previous choice; tests turn it
+    // off to compare. Not for the audio thread.
+    static bool SetVectorDot(bool inOn);
+
     double Ratio() const { return mRatio; }
     double Cutoff() const { return mCutoff; }
     int HistoryFrames() const { return mHistory; }

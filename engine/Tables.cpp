@@ -2,6 +2,7 @@
 #include "engine/Tables.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -104,6 +105,10 @@ struct Built
     uint8_t rateScale[8][32];
     Built();
 };
+// The vector operator kernel reads table entries with 32-bit gathers: the two
+// bytes past the last exponent or wave entry must be table data too.
+static_assert(offsetof(Built, waves) == sizeof(uint16_t) * 1024 &&
+              offsetof(Built, detune) == offsetof(Built, waves) + sizeof(uint16_t) * kWaveCount * kWaveSize);
 
 uint16_t Encode(double y)
 {

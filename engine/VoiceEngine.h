@@ -190,6 +190,14 @@ public:
         }
         RenderFullFrame(ioLeft, ioRight);
     }
+    // Adds inCount internal frames (interleaved left, right) of all voices,
+    // exactly as inCount calls of RenderFrame would: between control ticks
+    // each voice renders the whole span one operator at a time.
+    void RenderFrames(float* ioFrames, int inCount);
+    // Whether the span kernels use the CPU's vector extensions (on where the
+    // CPU has them). Returns the previous choice; tests turn them off to
+    // check the plain form. Not for the audio thread.
+    static bool SetVectorKernels(bool inOn);
 
     // --- settings
     bool SetOperatorParam(int inOp, unsigned inPos, float v);
@@ -367,6 +375,38 @@ private:
                mPitchEnvParams.kind == kEnvClassic && !mLfo[0].mSync && !mLfo[1].mSync;
     }
     void RenderFullFrame(float& ioLeft, float& ioRight);
+    // Longest span rendered in one go (the stack buffers' size).
+    static constexpr int kMaxSpan = 64;
+    // Frames from now up to the next control tick (0 when this frame is one).
+    int FramesBeforeTick() const
+    {
+        return mControlClock < kControlStep ? 0 : static_cast<int>((0xFFFFFFFFu - mControlClock) / kControlStep) + 1;
+    }
+    // Renders inCount frames, none of them a control tick, with the frame
+    // settings fixed (no allocation or increment change pending, amplitude
+    // modulation settled).
+    void RenderSpan(float* ioFrames, int inCount);
+    // The per-frame work of a span that does not touch the voices' sound:
+    // synchronised LFO phases, pitch envelopes of another kind, followers.
+    void StepSpanClocks(int inCount);
+    // Operators (bit k) whose envelopes run.
+    unsigned RunningOperators(Voice& v) const;
+    // Whether a voice still renders with these operators' envelopes running
+    // (the status the frame kernel finds at the end of a frame).
+    bool StillRendered(unsigned inRunning) const;
+    // Steps a voice's envelopes through a span, recording the levels of
+    // each frame; returns how many of the first inCount frames render before
+    // the voice falls silent (outStops set when it does).
+    int StepSpanEnvelopes(Voice& v, int inCount, int inRendered, int (*levels)[kMaxSpan], bool& outStops);
+    // One classic envelope through a span: the first frame it holds and
+    // the first frame after whose step it has stopped (inCount: none).
+    void StepClassicSpan(Voice& v, int inOp, int inCount, int* levels, int& outHoldFrom, int& outStopAt);
+    // Renders one voice over inCount frames, each operator over the span;
+    // levels[k] holds operator k's envelope level for each frame, or for
+    // the first only when inConstant.
+    template <bool kSkips>
+    void RenderVoiceSpan(Voice& v, int inPanOffset, int inCount, const int (*levels)[kMaxSpan], bool inConstant,
+                         int* ioLeft, int* ioRight);
     void RecheckIdleIncrements(int inUse);
     void ComputePitchModulation();
     void ComputeAmTarget();
@@ -436,6 +476,9 @@ private:
     int mFrameCompensation = 0;
     bool mPlainNetwork = false;
     bool mAnyUnheard = false;
+    // No filter: each operator can render a whole span before the next
+    // (those in a feedback loop across operators frame by frame).
+    bool mSpanNetwork = false;
     // The operator frame settings need rebuilding (an operator, envelope kind,
     // algorithm, unison or amplitude-modulation change).
     bool mOperatorFramesStale = true;

@@ -25,6 +25,16 @@ inline uint32_t SlotMask(int inCount)
     return inCount >= 32 ? 0xFFFFFFFFu : (1u << inCount) - 1;
 }
 
+// Keeps a voice sample's 12 most significant bits (the output converter
+// model; at most the lowest bit goes for small values).
+inline int DacQuantise(int s)
+{
+    const unsigned a = static_cast<unsigned>(s < 0 ? -s - 1 : s);
+    const int n = a == 0 ? 0 : 31 - std::countl_zero(a);
+    const int bits = n <= 11 ? 1 : n - 10;
+    return s & ~((1 << bits) - 1);
+}
+
 // Builds the LFO modulation tables, so that the audio thread never does.
 void PrepareModulationTables();
 

@@ -722,6 +722,44 @@ void kyvProcessor::RenderFrame(float& outLeft, float& outRight, bool inSmoothing
         StepSmoothers();
 }
 
+void kyvProcessor::RenderFrames(float* outFrames, int inCount, bool inSmoothing)
+{
+    if (inSmoothing || mArp.mOn)
+    {
+        for (int f = 0; f < inCount; ++f)
+            RenderFrame(outFrames[2 * f], outFrames[2 * f + 1], inSmoothing);
+        return;
+    }
+    // The sequencer runs ahead of the voices up to its next gate (it reads
+    // nothing they change); the voices render up to it in one go and the
+    // gate's frame on its own, after the retrigger.
+    const bool gates = !Switch(mValues[kSeqBypass]);
+    int f = 0;
+    while (f < inCount)
+    {
+        int g = f;
+        bool gate = false;
+        for (; g < inCount; ++g)
+        {
+            outFrames[2 * g] = outFrames[2 * g + 1] = 0.0f;
+            mSeq.Tick();
+            if (mSeq.GateBegins() && gates)
+            {
+                gate = true;
+                break;
+            }
+        }
+        mVoices->RenderFrames(outFrames + 2 * f, g - f);
+        if (gate)
+        {
+            mVoices->RetriggerEnvelopes();
+            mVoices->RenderFrame(outFrames[2 * g], outFrames[2 * g + 1]);
+            ++g;
+        }
+        f = g;
+    }
+}
+
 void kyvProcessor::HandleMidiEvent(const VP::VorlakeMIDIPacket& e)
 {
     if (e.mKind != VP::kMidiEventKindShort || !(e.mStatus & 0x80) || e.mData1 > 127 || e.mData2 > 127)
@@ -1010,8 +1048,8 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
                 e = std::min((n * offset + kBlockSize - 1) / kBlockSize, n);
             }
             e = std::max(e, f + 1);
-            for (; f < e; ++f)
-                RenderFrame(frames[2 * f], frames[2 * f + 1], smoothing);
+            RenderFrames(frames + 2 * f, e - f, smoothing);
+            f = e;
         }
         while (cursor < count)
             HandleMidiEvent(d.mMidiEvents[cursor++]);

@@ -132,6 +132,10 @@ private:
     bool AnySmootherMoving() const;
     // One internal frame; smoothers are stepped when inSmoothing.
     void RenderFrame(float& outLeft, float& outRight, bool inSmoothing);
+    // inCount frames (interleaved stereo), as inCount RenderFrame calls: without
+    // smoothers or arpeggiator the voices render the frames between two
+    // sequencer gates as one span.
+    void RenderFrames(float* outFrames, int inCount, bool inSmoothing);
     void UpdateSequencerRate();
     void UpdateArpRate();
     void SetOutputBlock(int inIndex, uint64_t inSize, const void* inData);

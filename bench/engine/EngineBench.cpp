@@ -22,8 +22,13 @@ namespace P = Oskelund::KyvSynth::Params;
 namespace VP = Vorlake::Processor;
 using kyv::bench::MakePatch;
 
+// The argument (0 or 1) chooses the plain or the vector (AVX2, where the CPU
+// has it) kernels and dot products.
 void Render(benchmark::State& state, int inOperators, int inVoices, bool inEffects = false)
 {
+    const bool vector = state.range(0) != 0;
+    const bool kernels = VoiceEngine::SetVectorKernels(vector);
+    const bool dot = RateConverter::SetVectorDot(vector);
     const unsigned saved = _mm_getcsr();
     _mm_setcsr(saved | 0x8040); // flush denormals, as the plug-in does
     auto p = MakePatch(inOperators, inVoices);
@@ -49,6 +54,8 @@ void Render(benchmark::State& state, int inOperators, int inVoices, bool inEffec
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * 32);
     _mm_setcsr(saved);
+    VoiceEngine::SetVectorKernels(kernels);
+    RateConverter::SetVectorDot(dot);
     if (allocations != 0)
         state.SkipWithError("the audio path allocated after the first block");
 }
@@ -74,8 +81,8 @@ void BM_Idle(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ThirtyTwoSixOperatorVoices)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ThirtyTwoVoicesFourEffects)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SingleSineVoice)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Idle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThirtyTwoSixOperatorVoices)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThirtyTwoVoicesFourEffects)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SingleSineVoice)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Idle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -2,21 +2,25 @@
 // Instruction counts of the engine's render path, for callgrind: renders a
 // patch for a number of 32-sample blocks at 48 kHz and counts only the
 // measured blocks (after a warm-up that lets the envelopes settle). Run as
-//   valgrind --tool=callgrind --instr-atstart=no build/out/bin/engine_count <case> [blocks]
-// with <case> one of
+//   valgrind --tool=callgrind --instr-atstart=no build/out/bin/engine_count <case> [blocks] [plain]
+// or every case at once with bench/engine/count.sh, with <case> one of
 //   six     32 six-operator voices, every operator sounding, envelopes holding
 //   moving  the same with slow envelopes, moving through every measured block
 //   sine    a single sine voice (one operator); minus "idle": the marginal
 //           cost of one more sine voice
 //   idle    no note held, 32 voice slots
 //   fx4     "six" through chorus, digital delay, reverb and compressor
+//   loop    "six" with a feedback loop across operators 6 and 5 (the two
+//           render frame by frame inside each span)
 //   mixed   (for the output hash) eight notes of four unison voices each, with
 //           modulators, feedback, a filter, every envelope kind, LFO pitch and
 //           amplitude modulation
-// then divide the total instructions (the "totals:" line of the callgrind
-// output file; "summary:" stays 0 when collection starts late) by the divisor the program prints: blocks x 32 x voices for
-// instructions per voice per output sample, blocks x 32 for per output
-// sample when no voice sounds.
+// and "plain" to count the plain kernels where the CPU has AVX2 (the output
+// hash must not change). Divide the total instructions (the "totals:" line of
+// the callgrind output file; "summary:" stays 0 when collection starts late)
+// by the divisor the program prints: blocks x 32 x voices for instructions
+// per voice per output sample, blocks x 32 for per output sample when no
+// voice sounds.
 #include "bench/engine/EnginePatch.h"
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -86,6 +90,11 @@ int main(int argc, char** argv)
 {
     const char* which = argc > 1 ? argv[1] : "six";
     const int blocks = argc > 2 ? std::atoi(argv[2]) : 300;
+    if (argc > 3 && std::strcmp(argv[3], "plain") == 0)
+    {
+        Oskelund::KyvSynth::VoiceEngine::SetVectorKernels(false);
+        Oskelund::KyvSynth::RateConverter::SetVectorDot(false);
+    }
     auto is = [&](const char* name) { return std::strcmp(which, name) == 0; };
     int operators = 6, voices = 32;
     if (is("sine"))
@@ -98,9 +107,9 @@ int main(int argc, char** argv)
         operators = 1;
         voices = 0;
     }
-    else if (!is("six") && !is("moving") && !is("fx4") && !is("mixed"))
+    else if (!is("six") && !is("moving") && !is("fx4") && !is("mixed") && !is("loop"))
     {
-        std::fprintf(stderr, "usage: engine_count six|moving|sine|idle|fx4|mixed [blocks]\n");
+        std::fprintf(stderr, "usage: engine_count six|moving|sine|idle|fx4|loop|mixed [blocks] [plain]\n");
         return 2;
     }
     _mm_setcsr(_mm_getcsr() | 0x8040); // flush denormals, as the plug-in does
@@ -116,6 +125,15 @@ int main(int argc, char** argv)
             SlowEnvelopes(*p);
         if (is("fx4"))
             kyv::bench::SetFourEffects(*p);
+        if (is("loop"))
+        {
+            // Operator 6 takes operator 5's output round the loop (seven
+            // masks of 6 bits: carriers, then each operator's modulators).
+            p->SetParameterValue(P::kFeedback, 0.6f);
+            const uint8_t matrix[6] = {0x3F, 0, 0, 0, 0, 0x01};
+            int size = 6;
+            p->SetData(P::kAlgMatrix, matrix, &size);
+        }
         for (int n = 0; n < voices; ++n)
             p->Voices().NoteOn(40 + n, 100);
     }

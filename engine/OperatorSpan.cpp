@@ -1,0 +1,883 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The span render: between two control ticks nothing that sets a voice's
+// pitch, its operator settings or the frame constants moves, so each voice
+// renders a whole span one operator at a time, with every per-operator
+// decision taken once per span instead of once per frame. The result is the
+// frame render's to the bit: the same integer steps in the same order per
+// operator, only regrouped.
+#include "engine/CpuFeatures.h"
+#include "engine/VoiceEngine.h"
+#include "engine/VoiceEngineShared.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if KYV_VECTOR_KERNEL
+#include <immintrin.h>
+#endif
+
+namespace Oskelund::KyvSynth
+{
+namespace
+{
+
+bool gVectorKernels = CpuHasAvx2();
+
+// One operator over a span. kConstant: the envelope level is the same for
+// every frame (a holding voice). kCarrier: heard (panned into the voice's
+// sum); otherwise its output becomes the next operator's input. kFeedback:
+// feeds itself back (its modulation-path output, delayed a frame).
+struct OperatorRun
+{
+    const uint16_t* X;
+    const uint16_t* wave;
+    const int* levels; // per frame, or levels[0] for all when constant
+    int levelModulation;
+    int modulationLevel;
+    int ampAttenuation;
+    int compensation;
+    int feedbackDivisor;
+    bool polarity;
+    int64_t gainLeft, gainRight;
+    uint32_t phase, increment;
+
+    static int Step(const uint16_t* X, int m, int att4, bool keep)
+    {
+        const int d = m + att4;
+        const int e = (d >> 10) >= 15 ? 0 : (X[~d & 1023] | 0x4000) >> (d >> 10);
+        return keep ? e : -e - 1;
+    }
+    int ModAtt4(int w) const
+    {
+        const int64_t mod = (static_cast<int64_t>(modulationLevel) + w) / 16384;
+        return 4 * std::clamp(static_cast<int>(mod) + ampAttenuation, 0, 4095);
+    }
+    // Carrier attenuation x 4, or -1 when the carrier is silent.
+    int CarrierAtt4(int w) const
+    {
+        const unsigned q = (static_cast<unsigned>(w) >> 14) + static_cast<unsigned>(ampAttenuation);
+        return q >= 4076 ? -1 : 4 * (compensation + static_cast<int>(q));
+    }
+
+    // The attenuations of a holding operator (its level the same all span).
+    int modAtt = 0, carAtt = 0;
+    void Hold()
+    {
+        const int w0 = levels[0] + levelModulation;
+        modAtt = ModAtt4(w0);
+        carAtt = CarrierAtt4(w0);
+    }
+
+    // Frame t with input in (its self-feedback added to it here): returns a
+    // carrier's heard signal (added to left and right) or a modulator's
+    // output. Needs Hold when kConstant.
+    template <bool kConstant, bool kCarrier, bool kFeedback>
+    int Frame(int t, int& in, int& fb0, int& fb1, int* left, int* right) const
+    {
+        constexpr bool kModPath = !kCarrier || kFeedback;
+        if (kFeedback)
+            in += fb0 + fb1;
+        const int w = kConstant ? 0 : levels[t] + levelModulation;
+        const uint32_t ph = phase + increment * static_cast<uint32_t>(t);
+        const int index = static_cast<int>(((ph >> 20) + in / 2) & 0xFFF);
+        const int entry = wave[index];
+        const int m = entry & 0x3FFF;
+        const bool keep = ((entry & 0xC000) != 0) == polarity;
+        int fm = 0;
+        if (kModPath)
+            fm = Step(X, m, kConstant ? modAtt : ModAtt4(w), keep);
+        if (kFeedback)
+        {
+            fb0 = fb1;
+            fb1 = fm / feedbackDivisor;
+        }
+        if (!kCarrier)
+            return fm;
+        const int att = kConstant ? carAtt : CarrierAtt4(w);
+        const int signal = att < 0 ? 0 : Step(X, m, att, keep);
+        left[t] += static_cast<int>(gainLeft * signal / 32768);
+        right[t] += static_cast<int>(gainRight * signal / 32768);
+        return signal;
+    }
+
+    // Frames t0 to n; a carrier also adds its signal to bus when that is
+    // not null.
+    template <bool kConstant, bool kCarrier, bool kFeedback>
+    void Run(int t0, int n, int* input, int* feedback, int* left, int* right, int* bus)
+    {
+        if (kConstant)
+            Hold();
+        int fb0 = feedback[0], fb1 = feedback[1];
+        for (int t = t0; t < n; ++t)
+        {
+            int in = input[t];
+            const int signal = Frame<kConstant, kCarrier, kFeedback>(t, in, fb0, fb1, left, right);
+            if (kCarrier)
+            {
+                if (bus != nullptr)
+                    bus[t] += signal;
+                input[t] = in;
+            }
+            else
+            {
+                input[t] = signal;
+            }
+        }
+        if (kFeedback)
+        {
+            feedback[0] = fb0;
+            feedback[1] = fb1;
+        }
+    }
+};
+
+#if KYV_VECTOR_KERNEL
+// Eight frames at a time with AVX2 (chosen at run time: the module is built
+// for plain x86-64). The same integer steps as the frame loop, so the same
+// bits; table entries come from 32-bit gathers (the tables are followed by
+// more table data, so reading two bytes past the last entry is safe).
+// The frames are rounded up to a multiple of 8 (the span buffers have room
+// for it): the extra lanes compute values nothing reads.
+#define KYV_AVX2 __attribute__((target("avx2")))
+
+// x / 2^k rounded towards zero, as the integer division.
+KYV_AVX2 inline __m256i DivideTowardsZero(__m256i x, int k)
+{
+    return _mm256_srai_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(_mm256_srai_epi32(x, 31), 32 - k)), k);
+}
+
+// The exponent step of eight samples: magnitudes m attenuated by att4,
+// complemented where flip is set.
+KYV_AVX2 inline __m256i ExponentStep(const int* X, __m256i m, __m256i att4, __m256i flip)
+{
+    const __m256i d = _mm256_add_epi32(m, att4);
+    const __m256i index = _mm256_andnot_si256(d, _mm256_set1_epi32(1023));
+    const __m256i x = _mm256_and_si256(_mm256_i32gather_epi32(X, index, 2), _mm256_set1_epi32(0xFFFF));
+    // Entries are below 0x4000: shifts of 15 and more give 0, as the frame
+    // loop's test does.
+    const __m256i e = _mm256_srlv_epi32(_mm256_or_si256(x, _mm256_set1_epi32(0x4000)), _mm256_srli_epi32(d, 10));
+    return _mm256_xor_si256(e, flip);
+}
+
+KYV_AVX2 inline void AddTo(int* out, __m256i v)
+{
+    auto* o = reinterpret_cast<__m256i*>(out);
+    _mm256_storeu_si256(o, _mm256_add_epi32(_mm256_loadu_si256(o), v));
+}
+
+// kZeroInput: the input is known to be all zero (an operator nothing
+// modulates) and is not read.
+template <bool kConstant, bool kCarrier, bool kZeroInput>
+KYV_AVX2 void RunVector(const OperatorRun& r, int n, int* input, int* left, int* right, int* bus)
+{
+    const int n8 = (n + 7) & ~7;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i ph = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(r.phase)),
+                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(r.increment))));
+    const __m256i inc8 = _mm256_set1_epi32(static_cast<int>(r.increment * 8u));
+    const __m256i low12 = _mm256_set1_epi32(0xFFF), low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i low14 = _mm256_set1_epi32(0x3FFF), sign = _mm256_set1_epi32(0xC000);
+    // Lanes whose entry keeps its sign flip to -e - 1 (= ~e): flip is all
+    // ones where the entry's negative bit differs from the polarity.
+    const __m256i flipUnless = _mm256_set1_epi32(r.polarity ? 0 : -1);
+    const auto* wave = reinterpret_cast<const int*>(r.wave);
+    const auto* X = reinterpret_cast<const int*>(r.X);
+    const __m256i levelModulation = _mm256_set1_epi32(r.levelModulation);
+    const __m256i modulationLevel = _mm256_set1_epi32(r.modulationLevel);
+    const __m256i amp = _mm256_set1_epi32(r.ampAttenuation);
+    const __m256i compensation = _mm256_set1_epi32(r.compensation);
+    const __m256i gainLeft = _mm256_set1_epi32(static_cast<int>(r.gainLeft));
+    const __m256i gainRight = _mm256_set1_epi32(static_cast<int>(r.gainRight));
+    const int w0 = r.levels[0] + r.levelModulation;
+    const __m256i att0 = _mm256_set1_epi32(kCarrier ? r.CarrierAtt4(w0) : r.ModAtt4(w0));
+    for (int t = 0; t < n8; t += 8)
+    {
+        __m256i index = _mm256_srli_epi32(ph, 20);
+        if (!kZeroInput)
+        {
+            const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(input + t));
+            index = _mm256_add_epi32(index, DivideTowardsZero(in, 1));
+        }
+        index = _mm256_and_si256(index, low12);
+        ph = _mm256_add_epi32(ph, inc8);
+        const __m256i entry = _mm256_and_si256(_mm256_i32gather_epi32(wave, index, 2), low16);
+        const __m256i m = _mm256_and_si256(entry, low14);
+        const __m256i flip = _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(entry, sign), zero), flipUnless);
+        __m256i att4 = att0, silent = zero;
+        if (!kConstant)
+        {
+            const __m256i w =
+                _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.levels + t)), levelModulation);
+            if (kCarrier)
+            {
+                const __m256i q = _mm256_add_epi32(_mm256_srli_epi32(w, 14), amp);
+                silent = _mm256_cmpgt_epi32(q, _mm256_set1_epi32(4075));
+                att4 = _mm256_slli_epi32(_mm256_add_epi32(compensation, q), 2);
+            }
+            else
+            {
+                const __m256i q = _mm256_add_epi32(DivideTowardsZero(_mm256_add_epi32(modulationLevel, w), 14), amp);
+                att4 = _mm256_slli_epi32(_mm256_min_epi32(_mm256_max_epi32(q, zero), low12), 2);
+            }
+        }
+        const __m256i signal = _mm256_andnot_si256(silent, ExponentStep(X, m, att4, flip));
+        if (kCarrier)
+        {
+            AddTo(left + t, DivideTowardsZero(_mm256_mullo_epi32(signal, gainLeft), 15));
+            AddTo(right + t, DivideTowardsZero(_mm256_mullo_epi32(signal, gainRight), 15));
+            if (bus != nullptr)
+                AddTo(bus + t, signal);
+        }
+        else
+        {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(input + t), signal);
+        }
+    }
+}
+#endif
+
+template <bool kConstant, bool kCarrier>
+void RunWithoutFeedback(OperatorRun& r, int n, bool inZeroInput, int* input, int* feedback, int* left, int* right,
+                        int* bus)
+{
+    // A silent carrier adds nothing anywhere.
+    if (kConstant && kCarrier && r.CarrierAtt4(r.levels[0] + r.levelModulation) < 0)
+        return;
+#if KYV_VECTOR_KERNEL
+    if (gVectorKernels)
+    {
+        if (inZeroInput)
+            RunVector<kConstant, kCarrier, true>(r, n, input, left, right, bus);
+        else
+            RunVector<kConstant, kCarrier, false>(r, n, input, left, right, bus);
+        return;
+    }
+#else
+    (void)inZeroInput;
+#endif
+    r.Run<kConstant, kCarrier, false>(0, n, input, feedback, left, right, bus);
+}
+
+template <bool kConstant>
+void Dispatch(OperatorRun& r, bool inCarrier, int n, bool inZeroInput, int* input, int* feedback, int* left, int* right,
+              int* bus)
+{
+    // Feedback makes each frame depend on the last: frame by frame.
+    if (inCarrier)
+    {
+        if (r.feedbackDivisor != 0)
+            r.Run<kConstant, true, true>(0, n, input, feedback, left, right, bus);
+        else
+            RunWithoutFeedback<kConstant, true>(r, n, inZeroInput, input, feedback, left, right, bus);
+    }
+    else
+    {
+        if (r.feedbackDivisor != 0)
+            r.Run<kConstant, false, true>(0, n, input, feedback, left, right, bus);
+        else
+            RunWithoutFeedback<kConstant, false>(r, n, inZeroInput, input, feedback, left, right, bus);
+    }
+}
+
+// Sets up r for an operator (op: its frame settings) of a voice: its
+// settings, pan gains, levels, phase and increment.
+template <typename Frame>
+void Prepare(OperatorRun& r, const Frame& op, int inPanOffset, const int* levels, uint32_t inPhase,
+             uint32_t inIncrement)
+{
+    const int64_t p = std::clamp(inPanOffset + op.pan, 0, 65536);
+    r.wave = op.wave;
+    r.levels = levels;
+    r.levelModulation = op.levelModulation;
+    r.ampAttenuation = op.ampAttenuation;
+    r.feedbackDivisor = op.feedbackDivisor;
+    r.polarity = op.polarity;
+    r.gainLeft = 65536 - p;
+    r.gainRight = p;
+    r.phase = inPhase;
+    r.increment = inIncrement;
+}
+
+// One frame of an operator inside a feedback loop across operators (see
+// OperatorRun::Frame), chosen once per span.
+using FrameStep = int (*)(const OperatorRun& r, int t, int& in, int* feedback, int* left, int* right);
+
+template <bool kConstant, bool kCarrier, bool kFeedback>
+int StepFrame(const OperatorRun& r, int t, int& in, int* feedback, int* left, int* right)
+{
+    return r.Frame<kConstant, kCarrier, kFeedback>(t, in, feedback[0], feedback[1], left, right);
+}
+
+FrameStep ChooseFrameStep(bool inConstant, bool inCarrier, bool inFeedback)
+{
+    static constexpr FrameStep kSteps[8] = {StepFrame<false, false, false>, StepFrame<false, false, true>,
+                                            StepFrame<false, true, false>,  StepFrame<false, true, true>,
+                                            StepFrame<true, false, false>,  StepFrame<true, false, true>,
+                                            StepFrame<true, true, false>,   StepFrame<true, true, true>};
+    return kSteps[(inConstant ? 4 : 0) + (inCarrier ? 2 : 0) + (inFeedback ? 1 : 0)];
+}
+
+// Adds a voice's frames to the span's sums: clamped and, without the clean
+// output, quantised as the frame render does.
+void MixVoicePlain(const int* left, const int* right, int n, bool dac, int* sumL, int* sumR)
+{
+    for (int t = 0; t < n; ++t)
+    {
+        int l = std::clamp(left[t], -65536, 65535);
+        int r = std::clamp(right[t], -65536, 65535);
+        if (!dac)
+        {
+            l = DacQuantise(l);
+            r = DacQuantise(r);
+        }
+        sumL[t] += l;
+        sumR[t] += r;
+    }
+}
+
+#if KYV_VECTOR_KERNEL
+KYV_AVX2 inline __m256i ClampAndQuantise(__m256i s, bool dac)
+{
+    s = _mm256_min_epi32(_mm256_max_epi32(s, _mm256_set1_epi32(-65536)), _mm256_set1_epi32(65535));
+    if (dac)
+        return s;
+    // The highest set bit of |s| (s < 0: -s - 1) from the exponent of its
+    // exact float value (0 gives -127); the bits below that minus 10 go, at
+    // least the lowest.
+    const __m256i a = _mm256_xor_si256(s, _mm256_srai_epi32(s, 31));
+    const __m256i top =
+        _mm256_sub_epi32(_mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(a)), 23), _mm256_set1_epi32(127));
+    const __m256i bits = _mm256_max_epi32(_mm256_sub_epi32(top, _mm256_set1_epi32(10)), _mm256_set1_epi32(1));
+    const __m256i mask = _mm256_sub_epi32(_mm256_setzero_si256(), _mm256_sllv_epi32(_mm256_set1_epi32(1), bits));
+    return _mm256_and_si256(s, mask);
+}
+
+KYV_AVX2 inline void MixLane(const int* in, int* sum, __m256i live, bool dac)
+{
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    AddTo(sum, _mm256_and_si256(ClampAndQuantise(s, dac), live));
+}
+
+KYV_AVX2 void MixVoiceVector(const int* left, const int* right, int n, bool dac, int* sumL, int* sumR)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int t = 0; t < n; t += 8)
+    {
+        // Lanes past the voice's last frame add nothing.
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - t), lanes);
+        MixLane(left + t, sumL + t, live, dac);
+        MixLane(right + t, sumR + t, live, dac);
+    }
+}
+#undef KYV_AVX2
+#endif
+
+void MixVoice(const int* left, const int* right, int n, bool dac, int* sumL, int* sumR)
+{
+#if KYV_VECTOR_KERNEL
+    if (gVectorKernels)
+    {
+        MixVoiceVector(left, right, n, dac, sumL, sumR);
+        return;
+    }
+#endif
+    MixVoicePlain(left, right, n, dac, sumL, sumR);
+}
+
+// A two-frame history shifted n times with zeros coming in.
+void ShiftInZeros(int* history, int n)
+{
+    history[0] = n >= 2 ? 0 : history[1];
+    history[1] = 0;
+}
+
+} // namespace
+
+bool VoiceEngine::SetVectorKernels(bool inOn)
+{
+    return SetVectorSwitch(gVectorKernels, inOn);
+}
+
+void VoiceEngine::RenderFrames(float* io, int n)
+{
+    int f = 0;
+    while (f < n)
+    {
+        const int ahead = FramesBeforeTick();
+        bool span = ahead > 0 && mAmSettled && mInUseMask == mTurningSlots && !mRecheckIncrements;
+        if (span && (mRenderedSlots & mInUseMask) != 0)
+        {
+            PrepareOperatorFrames();
+            span = mSpanNetwork;
+        }
+        if (!span)
+        {
+            RenderFrame(io[2 * f], io[2 * f + 1]);
+            ++f;
+            continue;
+        }
+        const int m = std::min({n - f, ahead, kMaxSpan});
+        RenderSpan(io + 2 * f, m);
+        f += m;
+    }
+}
+
+void VoiceEngine::StepSpanClocks(int n)
+{
+    for (int k = 0; k < 2; ++k)
+    {
+        Lfo& l = mLfo[k];
+        if (!l.mSync)
+            continue;
+        // Only the phase moves between ticks; the tick reads it.
+        for (int t = 0; t < n; ++t)
+        {
+            const double inc = mTempo * l.mSyncIncrement;
+            l.mSyncPhase = l.mSyncPhase + inc;
+            if (!(l.mSyncPhase >= 0.0 && l.mSyncPhase < 1.0))
+                l.mSyncPhase -= std::floor(l.mSyncPhase);
+            if (l.mSyncPhase < inc)
+                l.mWrap = 1;
+        }
+    }
+    const double tempoFactor = mTempo / 960.0;
+    const int pitchKind = mPitchEnvParams.kind;
+    if (pitchKind != kEnvClassic)
+    {
+        // The pitch envelopes reach the voices' pitch at the next tick.
+        for (int t = 0; t < n; ++t)
+            for (int i = 0; i < mInUseCount; ++i)
+                mVoices[i].PitchEnv(pitchKind).Step(mPitchEnvParams, mVoices[i].pitchWithoutEnv, tempoFactor, false);
+    }
+    if ((mAdsrFollowers | mMsegFollowers) != 0)
+    {
+        const int key = mVoices[mFollowerOwner].pitchWithoutEnv;
+        for (int t = 0; t < n; ++t)
+        {
+            ForEachSlot(mAdsrFollowers, [&](int s) { mFollowAdsr[s].Step(SlotParams(s), key, tempoFactor, false); });
+            ForEachSlot(mMsegFollowers, [&](int s) { mFollowMseg[s].Step(SlotParams(s), key, tempoFactor, false); });
+        }
+    }
+}
+
+unsigned VoiceEngine::RunningOperators(Voice& v) const
+{
+    unsigned mask = 0;
+    for (int k = 0; k < 6; ++k)
+    {
+        OperatorVoice& ov = v.op[k];
+        const int kind = mOps[k].env.kind;
+        if (kind == kEnvClassic ? ov.kyv.mStage != 0 : ov.Env(kind).IsRunning())
+            mask |= 1u << k;
+    }
+    return mask;
+}
+
+bool VoiceEngine::StillRendered(unsigned running) const
+{
+    // The frame kernel's sound state without filters: a carrier keeps the
+    // voice rendered while its envelope or one of the modulators above it
+    // runs (a bypassed carrier only through its modulators).
+    int status = 0;
+    for (int k = 5; k >= 0; --k)
+    {
+        if (!(running >> k & 1))
+            continue;
+        const OperatorFrame& op = mFrameOps[k];
+        if (!op.carrier)
+        {
+            status |= 4;
+            continue;
+        }
+        if ((status & 4) || !op.bypassed)
+            return true;
+        status &= ~4;
+    }
+    return false;
+}
+
+void VoiceEngine::StepClassicSpan(Voice& v, int k, int n, int* levels, int& outHoldFrom, int& outStopAt)
+{
+    const OperatorParams& op = mOps[k];
+    OperatorVoice& ov = v.op[k];
+    KyvAmpEnv& kyv = ov.kyv;
+    const int pitch = v.pitchWithEnv;
+    kyv.mOperatorLevel = ov.levelTarget;
+    outHoldFrom = outStopAt = n;
+    int t = 0;
+    for (; t < n; ++t)
+    {
+        if ((kyv.mStage == 4 || kyv.mStage >= 6) && !kyv.mLevelChanged)
+        {
+            outHoldFrom = t;
+            break;
+        }
+        if (kyv.mStage == 0)
+        {
+            outStopAt = t;
+            break;
+        }
+        if (ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == pitch)
+        {
+            const int d = kyv.AdvanceWithin(n - t, levels + t);
+            if (d > 0)
+            {
+                t += d - 1;
+                continue;
+            }
+            kyv.StepUnchanged(op.env, pitch, true);
+        }
+        else
+        {
+            kyv.KyvAmpEnv::Step(op.env, pitch, mTempo / 960.0, true);
+            ov.kyvEpoch = mEnvelopeEpoch;
+            ov.kyvKeyPitch = pitch;
+        }
+        levels[t] = kyv.mCurrent;
+        if (kyv.mStage == 0)
+        {
+            outStopAt = t;
+            ++t;
+            break;
+        }
+    }
+    // Holding or stopped, it stays where it is.
+    std::fill(levels + t, levels + n, kyv.mCurrent);
+}
+
+int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMaxSpan], bool& outStops)
+{
+    bool classic = true;
+    for (int k = 0; k < 6; ++k)
+        classic = classic && mOps[k].env.kind == kEnvClassic && v.op[k].levelSmoothed == v.op[k].levelTarget;
+    if (!classic)
+    {
+        // Frame by frame, as the frame render.
+        for (int t = 0; t < n; ++t)
+        {
+            if (v.soundState & 1)
+                StepLevelsAndEnvelopes(v);
+            if (t < count && !outStops)
+            {
+                for (int k = 0; k < 6; ++k)
+                {
+                    OperatorVoice& ov = v.op[k];
+                    const int kind = mOps[k].env.kind;
+                    levels[k][t] = kind == kEnvClassic ? ov.kyv.mCurrent : ov.Env(kind).GetLevel();
+                }
+                if (!StillRendered(RunningOperators(v)))
+                {
+                    count = t + 1;
+                    outStops = true;
+                }
+            }
+        }
+        return count;
+    }
+    // Every envelope classic at its level: the operators step on their own
+    // through the span. A voice holds from the frame all of them hold and
+    // stops stepping from the frame all of them have stopped (each of those
+    // is for good until an event); until then it steps every frame.
+    int holdFrom[6], stopAt[6];
+    int allHold = 0, allStop = 0;
+    for (int k = 0; k < 6; ++k)
+    {
+        StepClassicSpan(v, k, n, levels[k], holdFrom[k], stopAt[k]);
+        allHold = std::max(allHold, holdFrom[k]);
+        allStop = std::max(allStop, stopAt[k]);
+    }
+    v.holdingEpoch = allHold < n ? mEnvelopeEpoch : mEnvelopeEpoch - 1;
+    if (allStop < n)
+        SetSoundState(v, v.soundState & ~1);
+    if (count > 0)
+    {
+        // The sound state changes only where an operator stops.
+        auto runningAt = [&](int t) {
+            unsigned mask = 0;
+            for (int k = 0; k < 6; ++k)
+                if (stopAt[k] > t)
+                    mask |= 1u << k;
+            return mask;
+        };
+        int first = count;
+        if (!StillRendered(runningAt(0)))
+            first = 0;
+        for (int k = 0; k < 6; ++k)
+            if (stopAt[k] < first && !StillRendered(runningAt(stopAt[k])))
+                first = stopAt[k];
+        if (first < count)
+        {
+            count = first + 1;
+            outStops = true;
+        }
+    }
+    return count;
+}
+
+void VoiceEngine::RenderSpan(float* io, int n)
+{
+    if (Quiet())
+    {
+        mControlClock += kControlStep * static_cast<uint32_t>(n);
+        mFrameCount += static_cast<uint32_t>(n);
+        for (int t = 0; t < 2 * n; ++t)
+            io[t] += 0.0f;
+        return;
+    }
+    // No tick inside: the clock does not wrap, as frame-by-frame addition would not.
+    mControlClock += kControlStep * static_cast<uint32_t>(n);
+    StepSpanClocks(n);
+    const uint32_t inUseMask = mInUseMask;
+    const uint32_t rendered = mRenderedSlots & inUseMask;
+    const uint32_t stepped = mEnvelopeSlots & inUseMask;
+    const int u = mUnison;
+    const int panStep = mUnisonPanStep;
+    const int detuneStep = mUnisonDetuneStep;
+    const int pitchModulation = mPitchModulation;
+    const bool dac = mDac;
+    // At most 32 voices of 17 bits: int sums.
+    int sumL[kMaxSpan] = {}, sumR[kMaxSpan] = {};
+    ForEachSlot(rendered | stepped, [&](int i) {
+        Voice& v = mVoices[i];
+        int count = (rendered >> i & 1) ? n : 0;
+        bool stops = false;
+        // Envelope levels of the rendered frames, after each frame's step
+        // (the order of the frame render: every envelope steps, then every
+        // voice renders).
+        int levels[6][kMaxSpan];
+        const bool moving = (v.soundState & 1) && v.holdingEpoch != mEnvelopeEpoch;
+        if (!moving)
+        {
+            // Nothing steps: the levels and the sound state stay as they are.
+            if (count > 0)
+            {
+                for (int k = 0; k < 6; ++k)
+                {
+                    OperatorVoice& ov = v.op[k];
+                    levels[k][0] = mFrameOps[k].classic ? ov.kyv.mCurrent : ov.Env(mFrameOps[k].kind).GetLevel();
+                }
+                if (!StillRendered(RunningOperators(v)))
+                {
+                    count = 1;
+                    stops = true;
+                }
+            }
+        }
+        else
+        {
+            count = StepSpanEnvelopes(v, n, count, levels, stops);
+        }
+        if (count == 0)
+            return;
+        if (moving)
+        {
+            // The vector kernels read whole groups of 8 frames.
+            for (int k = 0; k < 6; ++k)
+                std::fill(levels[k] + count, levels[k] + ((count + 7) & ~7), levels[k][count - 1]);
+        }
+        const int g = u == 1 ? i : i / u, j = i - g * u;
+        const int pan = u >= 2 ? -((u - 1) * panStep / 2) + j * panStep : 0;
+        const int pitchOffset = u >= 2 ? pitchModulation - (u - 1) * detuneStep / 2 + j * detuneStep : pitchModulation;
+        if (v.phaseFrame != mFrameCount)
+            SettlePhases(v);
+        const Voice& leader = mVoices[g * u];
+        const int b = static_cast<int16_t>(pitchOffset);
+        const int* in = v.incrementInputs;
+        if (in[0] != leader.pitchWithEnv || in[1] != leader.pitchWithoutEnv || in[2] != pitchModulation || in[3] != b ||
+            in[4] != mOpPitchStamp)
+            RefreshIncrements(v, leader, b);
+        int left[kMaxSpan], right[kMaxSpan];
+        std::fill_n(left, (count + 7) & ~7, 0);
+        std::fill_n(right, (count + 7) & ~7, 0);
+        if (mAnyUnheard)
+            RenderVoiceSpan<true>(v, pan, count, levels, !moving, left, right);
+        else
+            RenderVoiceSpan<false>(v, pan, count, levels, !moving, left, right);
+        for (int k = 0; k < 6; ++k)
+            v.phase[k] += v.increment[k] * static_cast<uint32_t>(count);
+        v.phaseFrame = mFrameCount + static_cast<uint32_t>(count);
+        if (stops)
+            SetSoundState(v, v.soundState & ~2);
+        MixVoice(left, right, count, dac, sumL, sumR);
+    });
+    mFrameCount += static_cast<uint32_t>(n);
+    for (int t = 0; t < n; ++t)
+    {
+        io[2 * t] += static_cast<float>(sumL[t]) * kVoiceMix;
+        io[2 * t + 1] += static_cast<float>(sumR[t]) * kVoiceMix;
+    }
+}
+
+template <bool kSkips>
+void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*levels)[kMaxSpan], bool constant,
+                                  int* left, int* right)
+{
+    // The vector kernels work on whole groups of 8 frames.
+    const int whole = (n + 7) & ~7;
+    int input[kMaxSpan], bus[kMaxSpan];
+    std::fill_n(input, whole, 0);
+    std::fill_n(bus, whole, 0);
+    // Known to be all zero (no need to clear them again).
+    bool inputZero = true, busZero = true;
+    double bypassGain = -1.0;
+    OperatorRun run{};
+    run.X = mExp;
+    run.modulationLevel = mModulationLevel;
+    run.compensation = mFrameCompensation;
+    // The operators from a feedback loop's entry (first) down to its source
+    // feed each other within a frame: frame by frame through all of them.
+    // Returns the source.
+    // (It captures none of the locals the span loop keeps in registers.)
+    auto renderLoop = [ this, &v, panOffset, levels, base = run, input = +input, bus = +bus, left, right, n,
+                        constant ](int first) __attribute__((noinline))
+    {
+        double bypassGain = -1.0;
+        int source = first;
+        while (source > 0 && !(mFrameOps[source].flags & kAlgLoopSource))
+            --source;
+        OperatorRun runs[6];
+        FrameStep steps[6];
+        for (int j = first; j >= source; --j)
+        {
+            const OperatorFrame& op = mFrameOps[j];
+            runs[j] = base;
+            Prepare(runs[j], op, panOffset, levels[j], v.phase[j], v.increment[j]);
+            if (constant)
+                runs[j].Hold();
+            steps[j] = ChooseFrameStep(constant, op.carrier, op.feedbackDivisor != 0);
+        }
+        for (int t = 0; t < n; ++t)
+        {
+            for (int j = first; j >= source; --j)
+            {
+                const OperatorFrame& op = mFrameOps[j];
+                const int f = op.flags;
+                OperatorVoice& ov = v.op[j];
+                if (f & kAlgFreshInput)
+                {
+                    input[t] = 0;
+                }
+                else if (f & kAlgTakesBus)
+                {
+                    input[t] = bus[t];
+                    bus[t] = 0;
+                }
+                if (f & kAlgLoopEntry)
+                    input[t] += v.globalFeedback[0] + v.globalFeedback[1];
+                if (kSkips && op.unheard)
+                {
+                    ShiftInZeros(ov.feedback, 1);
+                    continue;
+                }
+                int signal;
+                if (op.bypassed)
+                {
+                    if (op.feedbackDivisor != 0)
+                        input[t] += ov.feedback[0] + ov.feedback[1];
+                    signal = input[t];
+                    if (op.carrier)
+                    {
+                        if (bypassGain < 0)
+                            bypassGain = std::exp2(-mFrameCompensation / 256.0);
+                        signal = static_cast<int>(input[t] * bypassGain);
+                        left[t] += static_cast<int>(runs[j].gainLeft * signal / 32768);
+                        right[t] += static_cast<int>(runs[j].gainRight * signal / 32768);
+                    }
+                }
+                else
+                {
+                    int in = input[t];
+                    signal = steps[j](runs[j], t, in, ov.feedback, left, right);
+                    input[t] = op.carrier ? in : signal;
+                    if (!op.feedbackDivisor)
+                        ShiftInZeros(ov.feedback, 1);
+                }
+                if (f & kAlgLoopSource)
+                {
+                    v.globalFeedback[0] = v.globalFeedback[1];
+                    v.globalFeedback[1] = mGlobalFeedbackDivisor != 0 ? signal / mGlobalFeedbackDivisor : 0;
+                }
+                if (f & kAlgFeedsBus)
+                    bus[t] += signal;
+            }
+        }
+        return source;
+    };
+    for (int k = 5; k >= 0; --k)
+    {
+        const OperatorFrame& op = mFrameOps[k];
+        const int f = op.flags;
+        OperatorVoice& ov = v.op[k];
+        if (f & kAlgLoopEntry)
+        {
+            k = renderLoop(k);
+            inputZero = busZero = false;
+            continue;
+        }
+        if (f & kAlgFreshInput)
+        {
+            if (!inputZero)
+                std::fill_n(input, n, 0);
+            inputZero = true;
+        }
+        else if ((f & kAlgTakesBus) && !(busZero && inputZero))
+        {
+            std::copy_n(bus, n, input);
+            std::fill_n(bus, n, 0);
+            inputZero = busZero;
+            busZero = true;
+        }
+        if (kSkips && op.unheard)
+        {
+            ShiftInZeros(ov.feedback, n);
+            continue;
+        }
+        const int64_t p = std::clamp(panOffset + op.pan, 0, 65536);
+        if (op.bypassed)
+        {
+            // The input passes (a heard one at the carriers' compensation);
+            // the feedback history stands still.
+            const int fb = op.feedbackDivisor != 0 ? ov.feedback[0] + ov.feedback[1] : 0;
+            inputZero = inputZero && fb == 0;
+            busZero = busZero && !(f & kAlgFeedsBus);
+            if (op.carrier && bypassGain < 0)
+                bypassGain = std::exp2(-mFrameCompensation / 256.0);
+            for (int t = 0; t < n; ++t)
+            {
+                input[t] += fb;
+                if (op.carrier)
+                {
+                    const int signal = static_cast<int>(input[t] * bypassGain);
+                    left[t] += static_cast<int>((65536 - p) * signal / 32768);
+                    right[t] += static_cast<int>(p * signal / 32768);
+                    if (f & kAlgFeedsBus)
+                        bus[t] += signal;
+                }
+                else if (f & kAlgFeedsBus)
+                {
+                    bus[t] += input[t];
+                }
+            }
+            continue;
+        }
+        Prepare(run, op, panOffset, levels[k], v.phase[k], v.increment[k]);
+        int* carrierBus = op.carrier && (f & kAlgFeedsBus) ? bus : nullptr;
+        if (constant)
+            Dispatch<true>(run, op.carrier, n, inputZero, input, ov.feedback, left, right, carrierBus);
+        else
+            Dispatch<false>(run, op.carrier, n, inputZero, input, ov.feedback, left, right, carrierBus);
+        // A carrier leaves its input as it was unless it adds its feedback.
+        inputZero = inputZero && op.carrier && op.feedbackDivisor == 0;
+        busZero = busZero && !(f & kAlgFeedsBus);
+        if (!op.feedbackDivisor)
+            ShiftInZeros(ov.feedback, n);
+        if (!op.carrier && (f & kAlgFeedsBus))
+            for (int t = 0; t < n; ++t)
+                bus[t] += input[t];
+    }
+    if (mNoFeedback)
+        ShiftInZeros(v.globalFeedback, n);
+}
+
+} // namespace Oskelund::KyvSynth

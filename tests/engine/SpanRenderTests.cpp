@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Rendering a run of frames at once (each voice one operator at a time over
+// the span) must give the frame-by-frame render to the bit: two engines set
+// up alike, one stepped a frame at a time and one in spans of several sizes,
+// through note starts, releases that silence voices in the middle of a span,
+// control ticks and every operator role the span kernel treats on its own.
+#include "VoiceFixture.h"
+
+#include "engine/RateConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+using namespace kyvtest;
+
+namespace
+{
+
+struct SpanCase
+{
+    const char* name;
+    uint8_t masks[7];
+    std::function<void(kyvProcessor&)> setup;
+};
+
+std::unique_ptr<kyvProcessor> Build(const SpanCase& c)
+{
+    auto p = std::make_unique<kyvProcessor>();
+    p->Initialize(nullptr, nullptr, false);
+    const float rate = 48000.0f;
+    p->SetSampleRate(&rate);
+    Set(*p, P::kTuning, 0.5f);
+    Set(*p, P::kKeyTranspose, 0.5f);
+    Set(*p, P::kNumPoly, 1.0f);
+    Set(*p, P::kModLevel, 0.5f);
+    for (int op = 0; op < 6; ++op)
+    {
+        EnableOperator(*p, op, ChoiceValue(1 + op, 66));
+        Set(*p, P::OpIndex(op, P::kOpOutputLevel), 0.7f + 0.05f * op);
+        // Pans reach the engine through the processor's smoothers, which
+        // these engines do not run: set directly, off the centre so that
+        // the pan gains round.
+        p->Voices().SetOperatorPan(op, 7001 + 10487 * op);
+        // Rates that pass every stage within a few hundred frames, a
+        // release that ends at silence.
+        for (int k = 0; k < 4; ++k)
+            Set(*p, P::OpEnvIndex(op, P::kEnvKyvRate1 + k), 0.75f + 0.04f * op);
+    }
+    SetAlgorithm(*p, c.masks);
+    if (c.setup)
+        c.setup(*p);
+    return p;
+}
+
+// Notes start and end on the frames given; the engine renders in spans of
+// inSpan frames (0: frame by frame), cut at every event.
+std::vector<float> Render(const SpanCase& c, int inSpan)
+{
+    auto p = Build(c);
+    VoiceEngine& v = p->Voices();
+    struct Event
+    {
+        int frame;
+        int note; // negative: release
+    };
+    const Event events[] = {{0, 48}, {0, 55}, {37, 62}, {300, -48}, {301, 67}, {700, -55}, {700, -62}, {1500, -67}};
+    constexpr int kFrames = 2600;
+    std::vector<float> out(2 * kFrames, 0.0f);
+    std::size_t next = 0;
+    int f = 0;
+    while (f < kFrames)
+    {
+        while (next < std::size(events) && events[next].frame <= f)
+        {
+            const Event& e = events[next++];
+            if (e.note >= 0)
+                v.NoteOn(e.note, 90 + e.note % 30);
+            else
+                v.NoteOff(-e.note);
+        }
+        int end = next < std::size(events) ? events[next].frame : kFrames;
+        if (inSpan == 0)
+        {
+            v.RenderFrame(out[2 * f], out[2 * f + 1]);
+            ++f;
+            continue;
+        }
+        end = std::min(end, f + inSpan);
+        v.RenderFrames(out.data() + 2 * f, end - f);
+        f = end;
+    }
+    return out;
+}
+
+void ExpectSameBits(const SpanCase& c)
+{
+    const std::vector<float> reference = Render(c, 0);
+    double energy = 0.0;
+    for (float x : reference)
+        energy += static_cast<double>(x) * x;
+    ASSERT_GT(energy, 0.0) << c.name << ": the reference render is silent";
+    for (int span : {1, 3, 31, 64, 200})
+    {
+        const std::vector<float> spans = Render(c, span);
+        ASSERT_EQ(spans.size(), reference.size());
+        for (std::size_t i = 0; i < spans.size(); ++i)
+            if (std::memcmp(&spans[i], &reference[i], sizeof(float)) != 0)
+            {
+                ADD_FAILURE() << c.name << ", spans of " << span << ": first difference at frame " << i / 2
+                              << (i % 2 ? " right" : " left") << ": " << spans[i] << " against " << reference[i];
+                break;
+            }
+    }
+}
+
+TEST(SpanRender, MatchesTheFrameRenderBitForBit)
+{
+    auto opSet = [](kyvProcessor& p, int op, unsigned pos, float v) { Set(p, P::OpIndex(op, pos), v); };
+    auto envKind = [](kyvProcessor& p, int slot, int kind) {
+        Set(p, P::EnvIndex(static_cast<unsigned>(slot), P::kEnvMode), ChoiceValue(kind, 3));
+    };
+    // clang-format off
+    const SpanCase cases[] = {
+        // Six carriers, quantised output, the voices holding between notes.
+        {"carriers", {0x3F, 0, 0, 0, 0, 0, 0}, nullptr},
+        // A stack with self-feedback on the top and a carrier fed by it.
+        {"stack-feedback", {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0},
+         [=](kyvProcessor& p) { opSet(p, 5, P::kOpFeedback, 0.8f); opSet(p, 2, P::kOpFeedback, 0.5f); }},
+        // Three modulators sharing a bus into one carrier; a carrier feeding a
+        // bus too, and an unheard operator that is skipped.
+        {"shared-bus", {0x03, 0x0C, 0x00, 0x30, 0x00, 0, 0}, nullptr},
+        {"carrier-feeds-bus", {0x07, 0x0C, 0x0C, 0x30, 0, 0, 0},
+         [=](kyvProcessor& p) { opSet(p, 3, P::kOpFeedback, 0.6f); }},
+        // Bypassed operators: a heard one and a modulator.
+        {"bypass", {0x05, 0x02, 0x00, 0x08, 0x10, 0x20, 0},
+         [=](kyvProcessor& p) { opSet(p, 5, P::kOpOscBypass, 1.0f); opSet(p, 2, P::kOpOscBypass, 1.0f);
+                                opSet(p, 3, P::kOpFeedback, 0.7f); }},
+        // Unison: panned and detuned copies, a polarity flip, the clean output.
+        {"unison", {0x09, 0x02, 0x04, 0, 0x10, 0x20, 0},
+         [=](kyvProcessor& p) { Set(p, P::kNumUnison, 3.5f / 32); Set(p, P::kUnisonDetune, 0.6f);
+                                Set(p, P::kDacMode, 1.0f); opSet(p, 1, P::kOpPolarity, 1.0f); }},
+        // Envelope kinds other than the classic one, a pitch envelope and
+        // followers of another kind, an LFO in step with the tempo.
+        {"envelope-kinds", {0x0B, 0x04, 0x04, 0x10, 0x20, 0, 0},
+         [=](kyvProcessor& p) { envKind(p, 0, 1); envKind(p, 2, 2); envKind(p, 4, 1); envKind(p, 6, 1);
+                                envKind(p, 7, 2); Set(p, P::LfoIndex(1, P::kLfoSync), 1.0f);
+                                Set(p, P::kLfo1AmDepth, 0.5f); opSet(p, 0, P::kOpAmpModSens, 0.9f); }},
+        // Slow classic envelopes: long attacks and decays cross many
+        // spans and step sizes.
+        {"slow-envelopes", {0x15, 0x02, 0x00, 0x08, 0x00, 0x20, 0},
+         [=](kyvProcessor& p) { for (int op = 0; op < 6; ++op)
+                                    for (int k = 0; k < 4; ++k)
+                                        Set(p, P::OpEnvIndex(op, P::kEnvKyvRate1 + k), 0.3f + 0.07f * op); }},
+        // Feedback loops across operators: a carrier closing a loop of two,
+        // and a loop of four with a bypassed entry and a bus inside.
+        {"loop-carrier-source", {0x11, 0x02, 0x00, 0x00, 0x00, 0x20, 0x10},
+         [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.8f); }},
+        {"loop-through-bus", {0x01, 0x04, 0x08, 0x30, 0x00, 0x00, 0x04},
+         [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.6f); opSet(p, 5, P::kOpOscBypass, 1.0f);
+                                opSet(p, 4, P::kOpFeedback, 0.5f); }},
+        // A loop across operators and a filter: frame by frame inside spans.
+        {"loop-and-filter", {0x01, 0x02, 0x04, 0x08, 0, 0, 0x04},
+         [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.7f); opSet(p, 0, P::kOpFilter, 1.0f);
+                                opSet(p, 0, P::kOpFilterFreq, 0.4f); }},
+    };
+    // clang-format on
+    // The plain kernels, then the vector ones where the CPU has them.
+    for (bool vector : {false, true})
+    {
+        VoiceEngine::SetVectorKernels(vector);
+        for (const SpanCase& c : cases)
+            ExpectSameBits(c);
+    }
+    VoiceEngine::SetVectorKernels(true);
+}
+
+} // namespace
+
+namespace
+{
+
+// Converts the same noise at a host rate; returns every output sample.
+std::vector<float> Convert(float inHostRate)
+{
+    Oskelund::KyvSynth::RateConverter rc;
+    rc.SetSampleRate(inHostRate);
+    uint32_t noise = 12345;
+    std::vector<float> out;
+    for (int b = 0; b < 200; ++b)
+    {
+        float* frames = nullptr;
+        const int n = rc.PrepareBlock(&frames);
+        for (int i = 0; i < 2 * n; ++i)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            frames[i] = static_cast<float>(static_cast<int32_t>(noise)) / 2147483648.0f;
+        }
+        float left[32] = {}, right[32] = {};
+        rc.Convert(left, right, n);
+        out.insert(out.end(), left, left + 32);
+        out.insert(out.end(), right, right + 32);
+    }
+    return out;
+}
+
+TEST(SpanRender, VectorRateConversionGivesTheSameBits)
+{
+    using Oskelund::KyvSynth::RateConverter;
+    for (float rate : {44100.0f, 48000.0f, 96000.0f, 98189.6f})
+    {
+        RateConverter::SetVectorDot(false);
+        const std::vector<float> plain = Convert(rate);
+        RateConverter::SetVectorDot(true);
+        const std::vector<float> vector = Convert(rate);
+        ASSERT_EQ(plain.size(), vector.size());
+        EXPECT_EQ(0, std::memcmp(plain.data(), vector.data(), sizeof(float) * plain.size())) << rate << " Hz";
+    }
+}
+
+} // namespace
