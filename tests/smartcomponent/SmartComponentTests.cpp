@@ -156,7 +156,8 @@ TEST(SmartComponentSlots, CatalogueSlotsActOnTheComponent)
     EXPECT_EQ(component.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook).getARGB(),
               0xff102030u);
     CallSlot<void(const std::string&)>(component, "SetBackgroundColor", "zz");
-    EXPECT_FALSE(component.HasOwnLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook));
+    EXPECT_EQ(component.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook).getARGB(),
+              SmartComponent::kUnsetColour);
 
     CallSlot<void(const std::string&)>(component, "SetTextUpperCase", "abc");
     EXPECT_EQ(component.GetText(), "ABC");

@@ -2,6 +2,8 @@
 
 #include "ALookAndFeel.h"
 #include "VorlakeImageManager.h"
+#include "graphics/DrawableImage.h"
+#include "graphics/DrawableLine.h"
 #include "graphics/RenderContext.h"
 
 #include "basictools/Exception.h"
@@ -29,8 +31,13 @@ juce::Rectangle<int> FractionArea(const juce::Rectangle<float>& inFractions, int
 }
 } // namespace
 
-SmartComponent::SmartComponent(const juce::String& inName) : juce::Component(inName)
+SmartComponent::SmartComponent(const juce::String& inName) : juce::Component(inName), ADrawable(inName.toStdString())
 {
+    SetRepaintHandler(this);
+    // The hover and disabled looks take whatever they do not set from the
+    // normal look.
+    mHoverDrawable.SetParentDrawable(this);
+    mDisabledDrawable.SetParentDrawable(this);
     SetRepaintOnMouseActivity(false);
 }
 
@@ -128,11 +135,71 @@ void SmartComponent::SetCachedImageInUse(bool inInUse, bool inDirty)
     repaint();
 }
 
-juce::Path SmartComponent::GetEffectShape(bool /*inInner*/) const
+juce::Path SmartComponent::GetEffectShape(bool inInner) const
 {
-    juce::Path path;
-    path.addRectangle(getLocalBounds().toFloat());
-    return path;
+    return inInner ? GetInnerBorderPath() : GetShapePath();
+}
+
+juce::Path SmartComponent::GetShapePath() const
+{
+    return GetCurrentDrawable().GetShape().ToPath();
+}
+
+juce::Path SmartComponent::GetInnerBorderPath() const
+{
+    return GetCurrentDrawable().GetInnerShape().ToPath();
+}
+
+ADrawable& SmartComponent::GetLook(LookState inState)
+{
+    switch (inState)
+    {
+        case kHoverLook:
+            return mHoverDrawable;
+        case kDisabledLook:
+            return mDisabledDrawable;
+        default:
+            return *this;
+    }
+}
+
+ADrawable& SmartComponent::GetCurrentDrawable()
+{
+    return GetLook(GetCurrentLookState());
+}
+
+void SmartComponent::OnDrawableChanged(IDrawable* inDrawable)
+{
+    const ADrawable& current = GetCurrentDrawable();
+    bool shown = inDrawable == &current || inDrawable == &current.GetBackground() ||
+                 inDrawable == &current.GetBorder() || inDrawable == &current.GetTextDrawable() ||
+                 inDrawable == &current.GetForeground();
+    for (const auto& extra : mExtraDrawables)
+        shown = shown || inDrawable == extra.get();
+    if (shown)
+        repaint();
+}
+
+void SmartComponent::AddExtraDrawable(std::unique_ptr<IDrawable> inDrawable)
+{
+    inDrawable->SetRepaintHandler(this);
+    inDrawable->SetRenderContext(GetRenderContext());
+    mExtraDrawables.push_back(std::move(inDrawable));
+}
+
+std::unique_ptr<IDrawable> SmartComponent::CopyDrawable(const IDrawable* inDrawable)
+{
+    if (inDrawable == nullptr)
+        return nullptr;
+    // The image drawable derives from the composite: tested first so that a
+    // copy keeps the exact class.
+    if (const auto* image = dynamic_cast<const DrawableImage*>(inDrawable))
+        return std::make_unique<DrawableImage>(*image);
+    if (const auto* composite = dynamic_cast<const ADrawable*>(inDrawable))
+        return std::make_unique<ADrawable>(*composite);
+    if (const auto* line = dynamic_cast<const DrawableLine*>(inDrawable))
+        return std::make_unique<DrawableLine>(*line);
+    KYV_THROW("Can't copy drawable ", inDrawable->GetName(), ": Unknown drawable type.");
 }
 
 // -- Children ----------------------------------------------------------------------------
@@ -354,7 +421,13 @@ void SmartComponent::LayoutChildren()
     Emit(kWidthChanged, w);
 }
 
-void SmartComponent::UpdateReferenceBounds() {}
+void SmartComponent::UpdateReferenceBounds()
+{
+    const juce::Rectangle<float> reference(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight()));
+    SetReferenceBounds(reference);
+    for (const auto& extra : mExtraDrawables)
+        extra->SetReferenceBounds(reference);
+}
 
 void SmartComponent::NotifyScaleChanged()
 {
@@ -529,10 +602,12 @@ void SmartComponent::SetText(const std::string& inText)
 {
     if (GetText() == inText)
         return;
-    mText = inText;
+    ADrawable::SetText(inText);
     Emit(kTextChanged, GetText());
     Emit(kTextChangedVoid);
-    if (mFitWidthToText)
+    if (IsTextMultiline() && mFitHeightToText)
+        FitHeightToText(GetText(), 0);
+    else if (mFitWidthToText)
         FitWidthToText();
     repaint();
 }
@@ -768,13 +843,8 @@ void SmartComponent::PaintContent(juce::Graphics& ioGraphics)
                              mBackgroundOverride.getHeight());
         return;
     }
-    const LookState state = GetCurrentLookState();
-    const juce::Path shape = GetEffectShape(false);
-    if (const juce::Colour background = GetLookColour(kBackgroundColour, state); !background.isTransparent())
-    {
-        ioGraphics.setColour(background);
-        ioGraphics.fillPath(shape);
-    }
+    const ADrawable& look = GetCurrentDrawable();
+    look.PaintBackground(ioGraphics);
     const float s = GetRenderScale();
     const float mx = 2.0f * s * mBackgroundImageMarginX;
     const float my = 2.0f * s * mBackgroundImageMarginY;
@@ -799,24 +869,16 @@ void SmartComponent::PaintContent(juce::Graphics& ioGraphics)
         ioGraphics.setTiledImageFill(noise, 0, 0, mNoiseAlpha);
         ioGraphics.fillRect(0, 0, w, h);
     }
-    if (mBorderDisplayed)
+    look.PaintBorder(ioGraphics);
+    if ((mBuildFlags & 1) != 0 && getName() == "RootWindow")
     {
-        ioGraphics.setColour(GetLookColour(kBorderColour, state));
-        ioGraphics.strokePath(shape, juce::PathStrokeType(1.0f));
+        ioGraphics.drawRect(0, 0, w, h, 1);
+        ioGraphics.drawText(getName(), getLocalBounds(), juce::Justification::centred, true);
     }
-    if (!mText.empty())
-    {
-        ioGraphics.setColour(GetLookColour(kTextColour, state));
-        juce::Font font = GetTextFont();
-        font.setUnderline(mTextUnderlined);
-        ioGraphics.setFont(font);
-        ioGraphics.drawText(juce::String(mText), getLocalBounds(), juce::Justification::centred, true);
-    }
-    if (const juce::Colour foreground = GetLookColour(kForegroundColour, state); !foreground.isTransparent())
-    {
-        ioGraphics.setColour(foreground);
-        ioGraphics.fillPath(shape);
-    }
+    look.PaintText(ioGraphics);
+    for (const auto& extra : mExtraDrawables)
+        extra->Paint(ioGraphics);
+    look.PaintForeground(ioGraphics);
 }
 
 void SmartComponent::PaintDisabledOverlay(juce::Graphics& ioGraphics)
@@ -840,14 +902,11 @@ void SmartComponent::PaintDebugFrame(juce::Graphics& ioGraphics)
 
 // -- Render context and OpenGL ----------------------------------------------------------------
 
-RenderContext* SmartComponent::GetRenderContext() const
-{
-    return mRenderContext;
-}
-
 void SmartComponent::SetRenderContext(RenderContext* inContext)
 {
-    mRenderContext = inContext;
+    ADrawable::SetRenderContext(inContext);
+    for (const auto& extra : mExtraDrawables)
+        extra->SetRenderContext(inContext);
 }
 
 void SmartComponent::InheritRenderContext()

@@ -16,6 +16,7 @@
 #include "DeclarativeUI/SignalSignatures.h"
 #include "DeclarativeUI/Signals.h"
 #include "DeclarativeUI/Slots.h"
+#include "graphics/ADrawable.h"
 #include "graphics/ComponentFX.h"
 
 #include "basictools/XmlTools.h"
@@ -67,7 +68,11 @@ struct FlexItemRecord
 // without a browser) see what would be opened.
 using UrlLauncher = std::function<void(const std::string&)>;
 
-class SmartComponent : public juce::Component, public Slots, public Signals, public AttributesHolder
+class SmartComponent : public juce::Component,
+                       public ADrawable,
+                       public IDrawable::RepaintHandler,
+                       public Slots,
+                       public Signals
 {
 public:
     // The scale modes of a child in its parent's layout.
@@ -206,7 +211,7 @@ public:
     // Flex containers answer true; their children read the flex item attributes.
     virtual bool IsFlexContainer() const { return false; }
     // Whether the component's text is laid out on several lines.
-    virtual bool IsTextMultiline() const { return false; }
+    virtual bool IsTextMultiline() const { return GetTextDrawable().GetLayoutMode() == TextDrawable::kMultiLine; }
     // The outline that shadows follow, in local coordinates: the whole shape,
     // or (inner) the part inside the border.
     virtual juce::Path GetEffectShape(bool inInner) const;
@@ -263,11 +268,10 @@ public:
     SmartComponent* GetSmartParent() const;
 
     // -- Text and images ----------------------------------------------------------
-    virtual void SetText(const std::string& inText);
-    virtual std::string GetText() const { return mText; }
+    void SetText(const std::string& inText) override;
     void FitHeightToText(const std::string& inText, int inExtra);
     // The font the component's text is drawn with.
-    virtual juce::Font GetTextFont() const { return juce::Font(15.0f); }
+    virtual juce::Font GetTextFont() const { return GetTextDrawable().GetFont(); }
     void FitWidthToText();
     bool LoadNamedImage(const std::string& inName, const std::string& inPath, bool inSearch = true);
     bool LoadNamedImageStrip(const std::string& inName, const std::string& inPath);
@@ -326,15 +330,28 @@ public:
     // The colour in effect (own, else the normal look's); transparent black
     // when none is set.
     juce::Colour GetLookColour(LookColour inWhich, LookState inState) const;
-    bool HasOwnLookColour(LookColour inWhich, LookState inState) const;
     void SetLookBorderDisplayed(bool inDisplayed);
     void SetLookTextUnderlined(bool inUnderlined);
     // The look of the current state: disabled, else hover, else normal.
     LookState GetCurrentLookState() const;
+    virtual ADrawable& GetCurrentDrawable();
+    const ADrawable& GetCurrentDrawable() const { return const_cast<SmartComponent*>(this)->GetCurrentDrawable(); }
+    ADrawable& GetLook(LookState inState);
+    const ADrawable& GetLook(LookState inState) const { return const_cast<SmartComponent*>(this)->GetLook(inState); }
+    // The shape of the current look, or the part inside its border.
+    juce::Path GetShapePath() const;
+    juce::Path GetInnerBorderPath() const;
+    // Repaints when a drawable that is shown changed.
+    void OnDrawableChanged(IDrawable* inDrawable) override;
+    // An independent copy of a drawable of a copyable class (null for null);
+    // throws for any other class.
+    static std::unique_ptr<IDrawable> CopyDrawable(const IDrawable* inDrawable);
+    // Drawables painted after the text (the "graphics" child), in order.
+    void AddExtraDrawable(std::unique_ptr<IDrawable> inDrawable);
+    const std::vector<std::unique_ptr<IDrawable>>& GetExtraDrawables() const { return mExtraDrawables; }
 
     // -- Drawing ------------------------------------------------------------------
-    RenderContext* GetRenderContext() const;
-    virtual void SetRenderContext(RenderContext* inContext);
+    void SetRenderContext(RenderContext* inContext) override;
     void SetOpenGLRendered(bool inRendered) { mOpenGLRendered = inRendered; }
     // Switches painting from a cached image of the component on or off; the
     // image is made again at the next paint pass when it is dirty.
@@ -430,7 +447,6 @@ private:
     bool mShouldSaveBounds = true;
     bool mOpenGLRendered = false;
     bool mRequestedVisible = true;
-    std::string mText;
     std::unordered_map<std::string, std::string> mNamedImages;
     std::unique_ptr<BaseLookAndFeel> mOwnLookAndFeel;
     bool mClickOnReturnKey = true;
@@ -443,11 +459,10 @@ private:
     std::string mLastChildName;
     std::array<std::unique_ptr<boost::signals2::signal_base>, kSignalCount> mSignalHolders;
     int mBuildFlags = 0;
-    RenderContext* mRenderContext = nullptr;
-    std::optional<juce::Colour> mLookColours[3][4];
-    bool mBorderDisplayed = false;
+    ADrawable mHoverDrawable;
+    ADrawable mDisabledDrawable;
+    std::vector<std::unique_ptr<IDrawable>> mExtraDrawables;
     bool mRepaintOnMouseActivity = false;
-    bool mTextUnderlined = false;
 
     friend class SmartComponentAttributes;
 };

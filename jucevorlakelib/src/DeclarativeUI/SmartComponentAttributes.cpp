@@ -7,6 +7,8 @@
 #include "ALookAndFeel.h"
 #include "VorlakeImageManager.h"
 #include "graphics/AColour.h"
+#include "graphics/DrawableImage.h"
+#include "graphics/DrawableLine.h"
 
 #include "basictools/Exception.h"
 #include "basictools/StringUtils.h"
@@ -151,8 +153,15 @@ void Pass::Run()
     ReadGeometry();
 
     // Looks: the hover look makes the component repaint on mouse enter and exit.
+    mComponent.UpdateReferenceBounds();
+    mComponent.InitFromXML(mNode, mStyle, mShared, "", false);
     if (XMLUtils::HasAttributeWithPrefix("hover-", mNode, mStyle))
+    {
+        mComponent.GetLook(SmartComponent::kHoverLook).InitFromXML(mNode, mStyle, mShared, "hover-", false);
         mComponent.SetRepaintOnMouseActivity(true);
+    }
+    if (XMLUtils::HasAttributeWithPrefix("disable-", mNode, mStyle))
+        mComponent.GetLook(SmartComponent::kDisabledLook).InitFromXML(mNode, mStyle, mShared, "disable-", false);
 
     if (Has("excluded-region"))
     {
@@ -546,6 +555,31 @@ void SmartComponent::SetOwnLookAndFeel(const XmlNode* inNode, SShared& ioShared)
     mOwnLookAndFeel = std::move(lookAndFeel);
 }
 
-void SmartComponent::ReadExtraDrawables(const XmlNode* /*inGraphics*/, SShared& /*ioShared*/) {}
+void SmartComponent::ReadExtraDrawables(const XmlNode* inGraphics, SShared& ioShared)
+{
+    const juce::Rectangle<float> reference(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight()));
+    for (const XmlNode* child = inGraphics->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const XmlAttribute* title = FindXmlAttribute(child, "title");
+        if (title == nullptr)
+            XMLUtils::ThrowRequiredAttribute("title", {});
+        const std::string name(XmlValue(title));
+        const std::string_view element = XmlName(child);
+        std::unique_ptr<IDrawable> drawable;
+        if (element == "drawable")
+            drawable = std::make_unique<ADrawable>(name);
+        else if (element == "line")
+            drawable = std::make_unique<DrawableLine>(name);
+        else if (element == "drawable-image")
+            drawable = std::make_unique<DrawableImage>(name);
+        else
+            KYV_THROW("Unknown drawable type : ", element, " for drawable ", name);
+        drawable->SetReferenceBounds(reference);
+        drawable->InitFromXML(child, ioShared.GetStyleNode(child), ioShared, "", true);
+        AddExtraDrawable(std::move(drawable));
+    }
+}
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -91,9 +91,34 @@ void AddNamedImage(AttributesTable& ioTable, const std::string& inName)
         });
 }
 
+// Entries of the hover or disabled look: prefix + the drawable's name, acting
+// on that look through the drawable's own accessor.
+void AddPrefixedLook(AttributesTable& ioTable, const AttributesTable& inDrawable, const std::string& inPrefix,
+                     SmartComponent::LookState inState)
+{
+    for (const auto& [name, source] : inDrawable.GetMap())
+    {
+        AttributeAccessor& accessor = ioTable.AddAttribute(inPrefix + name);
+        accessor = source;
+        accessor.mGetter = [inState, name = name](const AttributesHolder& inHolder) {
+            return Component(inHolder).GetLook(inState).GetAttributeValue(name);
+        };
+        accessor.mSetter = [inState, name = name](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+            Component(ioHolder).GetLook(inState).SetAttributeValue(name, inValue);
+        };
+    }
+}
+
 AttributesTable BuildTable()
 {
     AttributesTable table("SmartComponent");
+    // The normal look's attributes act on the component's own drawable.
+    const ADrawable probe;
+    const AttributesTable& drawable = probe.GetAttributes();
+    for (const auto& [name, accessor] : drawable.GetMap())
+        table.AddAttribute(name) = accessor;
+    AddPrefixedLook(table, drawable, "hover-", SmartComponent::kHoverLook);
+    AddPrefixedLook(table, drawable, "disable-", SmartComponent::kDisabledLook);
     using K = AttributeKind;
     using C = SmartComponent;
     Add(
@@ -294,38 +319,49 @@ const AttributesTable& SmartComponent::GetAttributes() const
 
 void SmartComponent::SetLookColour(LookColour inWhich, LookState inState, juce::Colour inColour)
 {
-    auto& slot = mLookColours[inState][inWhich];
-    const std::optional<juce::Colour> value =
-        inColour.getARGB() == kUnsetColour ? std::nullopt : std::optional<juce::Colour>(inColour);
-    if (slot == value)
-        return;
-    slot = value;
-    if (GetCurrentLookState() == inState || inState == kNormalLook)
-        repaint();
+    ADrawable& look = GetLook(inState);
+    switch (inWhich)
+    {
+        case kBackgroundColour:
+            look.SetBackgroundColour(inColour);
+            break;
+        case kBorderColour:
+            look.SetBorderColour(inColour);
+            break;
+        case kTextColour:
+            look.SetTextColour(inColour);
+            break;
+        case kForegroundColour:
+            look.SetForegroundColour(inColour);
+            break;
+    }
 }
 
 juce::Colour SmartComponent::GetLookColour(LookColour inWhich, LookState inState) const
 {
-    if (mLookColours[inState][inWhich])
-        return *mLookColours[inState][inWhich];
-    if (mLookColours[kNormalLook][inWhich])
-        return *mLookColours[kNormalLook][inWhich];
+    const ADrawable& look = GetLook(inState);
+    switch (inWhich)
+    {
+        case kBackgroundColour:
+            return look.GetBackground().GetColour();
+        case kBorderColour:
+            return look.GetBorder().GetColour();
+        case kTextColour:
+            return look.GetTextDrawable().GetTextColour();
+        case kForegroundColour:
+            return look.GetForeground().GetColour();
+    }
     return juce::Colours::transparentBlack;
-}
-
-bool SmartComponent::HasOwnLookColour(LookColour inWhich, LookState inState) const
-{
-    return mLookColours[inState][inWhich].has_value();
 }
 
 void SmartComponent::SetLookBorderDisplayed(bool inDisplayed)
 {
-    mBorderDisplayed = inDisplayed;
+    SetBorderEnabled(inDisplayed);
 }
 
 void SmartComponent::SetLookTextUnderlined(bool inUnderlined)
 {
-    mTextUnderlined = inUnderlined;
+    GetTextDrawable().SetUnderline(inUnderlined);
 }
 
 SmartComponent::LookState SmartComponent::GetCurrentLookState() const
