@@ -2,6 +2,8 @@
 // table of the widget base class.
 #include "SmartComponentTestSupport.h"
 
+#include "graphics/DrawableImage.h"
+#include "graphics/DrawableLine.h"
 #include "graphics/RenderContext.h"
 
 using namespace sctest;
@@ -358,6 +360,68 @@ TEST(SmartComponentAttributePass, SizeFromImages)
     EXPECT_TRUE(sized.LoadNamedImage("pic", "NO_IMAGE"));
     EXPECT_TRUE(sized.HasNamedImage("pic"));
     EXPECT_FALSE(sized.FindNamedImage("pic").isValid());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(SmartComponentTable, EveryDrawableAttributeInThreeLooks)
+{
+    const SmartComponent component("K");
+    const AttributesTable& table = component.GetAttributes();
+    const ADrawable drawable;
+    for (const auto& [name, accessor] : drawable.GetAttributes().GetMap())
+        for (const char* prefix : {"", "hover-", "disable-"})
+            EXPECT_NE(table.Find(prefix + name), nullptr) << prefix << name;
+
+    // A prefixed entry acts on its own look only.
+    SmartComponent target("T");
+    table.Find("disable-bg-color")->mSetter(target, AttributeValue(juce::Colours::blue));
+    EXPECT_EQ(target.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kDisabledLook),
+              juce::Colours::blue);
+    EXPECT_NE(target.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook),
+              juce::Colours::blue);
+}
+
+TEST(SmartComponentAttributePass, LooksFromXmlArePaintedByState)
+{
+    PassScene scene;
+    SmartComponent& component = scene.Build(
+        R"(<c title="K" x="0" y="0" w="40" h="30" bg-color="#ff0000" hover-bg-color="#00ff00" disable-bg-color="#0000ff"/>)");
+    EXPECT_TRUE(component.GetRepaintOnMouseActivity());
+    EXPECT_EQ(Paint(component, "xml_normal").getPixelAt(20, 15), juce::Colours::red);
+    component.mForcedHover = true;
+    EXPECT_EQ(Paint(component, "xml_hover").getPixelAt(20, 15), juce::Colour(0xff00ff00u));
+    component.setEnabled(false);
+    EXPECT_EQ(Paint(component, "xml_hover_disabled").getPixelAt(20, 15), juce::Colours::blue);
+}
+
+TEST(SmartComponentDrawables, CopiesKeepTheirClass)
+{
+    DrawableImage image("pic");
+    image.SetImageName("knob.png");
+    auto imageCopy = SmartComponent::CopyDrawable(&image);
+    auto* typed = dynamic_cast<DrawableImage*>(imageCopy.get());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->GetImageName(), "knob.png");
+    image.SetImageName("other.png");
+    EXPECT_EQ(typed->GetImageName(), "knob.png");
+
+    ADrawable composite("c");
+    composite.SetBackgroundColour(juce::Colours::red);
+    auto compositeCopy = SmartComponent::CopyDrawable(&composite);
+    ASSERT_NE(dynamic_cast<ADrawable*>(compositeCopy.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<DrawableImage*>(compositeCopy.get()), nullptr);
+    EXPECT_EQ(static_cast<ADrawable&>(*compositeCopy).GetBackground().GetColour(), juce::Colours::red);
+
+    DrawableLine line("l");
+    EXPECT_NE(dynamic_cast<DrawableLine*>(SmartComponent::CopyDrawable(&line).get()), nullptr);
+    EXPECT_EQ(SmartComponent::CopyDrawable(nullptr), nullptr);
+    FilledDrawable fill("fill");
+    EXPECT_EQ(MessageOf([&] { SmartComponent::CopyDrawable(&fill); }),
+              "Can't copy drawable fill: Unknown drawable type.");
 }
 
 } // namespace
