@@ -320,6 +320,14 @@ TEST(SmartComponentAttributePass, GeometryAndItsErrors)
          "x and y position for popup must be integers for component K"},
         {R"(<c title="K" x="0" y="0" w="5" h="5" using-scale="1" using-desktop-scale="1"/>)",
          "K: Can't use both 'using-scale' and 'using-desktop-scale'"},
+        {R"(<c title="K" x="0" y="0" w="5" h="5"><graphics><circle title="d"/></graphics></c>)",
+         "Unknown drawable type : circle for drawable d"},
+        {R"(<c title="K" x="0" y="0" w="5" h="5"><graphics><drawable/></graphics></c>)",
+         "Attribute (title) required not defined"},
+        {R"(<c title="K" x="0" y="0" w="5" h="5" tooltip-container="nobody"/>)",
+         "The tooltip container nobody has not been found."},
+        {R"(<c title="K" x="0" y="0" w="5" h="5" clip-children="1" excluded-region="0,0,1,1"/>)",
+         "K: excluded-region and clip-children are incompatible"},
     };
     for (const auto& [xml, message] : failures)
     {
@@ -396,6 +404,18 @@ TEST(SmartComponentAttributePass, LooksFromXmlArePaintedByState)
     EXPECT_EQ(Paint(component, "xml_hover").getPixelAt(20, 15), juce::Colour(0xff00ff00u));
     component.setEnabled(false);
     EXPECT_EQ(Paint(component, "xml_hover_disabled").getPixelAt(20, 15), juce::Colours::blue);
+}
+
+TEST(SmartComponentAttributePass, GraphicsDrawablesPaintOverTheLook)
+{
+    PassScene scene;
+    SmartComponent& component = scene.Build(R"(<c title="K" x="0" y="0" w="40" h="30" bg-color="#ff0000">
+        <graphics><drawable title="d" bg-color="#00ff00" x="10" y="10" w="10" h="10"/></graphics></c>)");
+    ASSERT_EQ(component.GetExtraDrawables().size(), 1u);
+    const juce::Image image = Paint(component, "xml_graphics");
+    EXPECT_EQ(image.getPixelAt(15, 15), juce::Colour(0xff00ff00u));
+    EXPECT_EQ(image.getPixelAt(5, 5), juce::Colours::red);
+    EXPECT_FALSE(scene.shared.mDoubleConstants.Contains("PXB"));
 }
 
 TEST(SmartComponentDrawables, CopiesKeepTheirClass)
