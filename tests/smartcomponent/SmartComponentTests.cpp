@@ -445,3 +445,21 @@ TEST(SmartComponentDrawables, CopiesKeepTheirClass)
 }
 
 } // namespace
+
+namespace
+{
+TEST(SmartComponentDrawables, CopyLookFromTakesTheLookOnly)
+{
+    SmartComponent source("S");
+    source.setBounds(5, 6, 70, 80);
+    source.SetBackgroundColour(juce::Colours::red);
+    source.mTooltipDelayMs = 9;
+    SmartComponent target("T");
+    target.setBounds(1, 2, 0, 0);
+    target.CopyLookFrom(source);
+    EXPECT_EQ(target.getBounds(), juce::Rectangle<int>(1, 2, 70, 80));
+    EXPECT_EQ(target.GetBackground().GetColour(), juce::Colours::red);
+    EXPECT_EQ(target.getName(), "T");
+    EXPECT_EQ(target.mTooltipDelayMs, 350);
+}
+} // namespace
