@@ -463,3 +463,46 @@ TEST(SmartComponentDrawables, CopyLookFromTakesTheLookOnly)
     EXPECT_EQ(target.mTooltipDelayMs, 350);
 }
 } // namespace
+
+namespace
+{
+TEST(SmartComponentText, TextSignalsAndFittingThatLayoutKeeps)
+{
+    SmartComponent parent("P");
+    parent.setBounds(0, 0, 200, 100);
+    auto* label = new SmartComponent("L");
+    label->setBounds(0, 0, 50, 20);
+    parent.addAndMakeVisible(label);
+    parent.AddSmartChild(label);
+    SignalTrace trace;
+    trace.WatchText(*label, "TextChanged");
+    trace.WatchVoid(*label, "TextChangedVoid");
+    label->mFitWidthToText = true;
+    label->mFitToTextMargin = 4;
+
+    label->SetText("Hello");
+    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"TextChanged(Hello)", "TextChangedVoid"}));
+    const int fitted = label->getWidth();
+    const int textWidth = static_cast<int>(std::ceil(label->GetTextFont().getStringWidthFloat(" Hello ")));
+    EXPECT_EQ(fitted, textWidth + 8);
+    label->SetText("Hello");
+    EXPECT_TRUE(trace.Take().empty());
+
+    // The parent's next layout starts from the fitted width.
+    parent.setSize(400, 100);
+    EXPECT_NEAR(label->getWidth(), 2 * fitted, 1);
+}
+
+TEST(SmartComponentText, TheAccessibilityPressIsAClick)
+{
+    std::vector<std::string> journal;
+    SmartComponent component("K");
+    component.setBounds(0, 0, 10, 10);
+    JournalListener listener("L", journal);
+    component.AddListener(&listener);
+    auto handler = component.createAccessibilityHandler();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_TRUE(handler->getActions().invoke(juce::AccessibilityActionType::press));
+    EXPECT_EQ(journal, (std::vector<std::string>{"L: down", "L: clicked", "L: up"}));
+}
+} // namespace
