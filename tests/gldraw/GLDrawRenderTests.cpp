@@ -3,6 +3,7 @@
 #include "../jucevorlakelib/preset_log_capture.h"
 #include "basictools/Resources.h"
 #include "graphics/GLDraw.h"
+#include "graphics/RenderContext.h"
 #include "widgets/filterScreen/IFilterScreen.h"
 
 #include <gtest/gtest.h>
@@ -333,3 +334,29 @@ TEST_F(GLDrawRenderTest, GLErrorsAreLoggedByName)
     EXPECT_STREQ(IFilterScreen::GLErrorName(1283), "Unknown error");
 }
 } // namespace
+
+TEST_F(GLDrawRenderTest, ABrokenShaderProgramIsLoggedAndNotUsed)
+{
+    using Vorlake::JuceVorlakeLib::RenderContext;
+    using Vorlake::JuceVorlakeLib::ShaderLibrary;
+    presettest::LogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("gui", kLogDebug);
+    RenderContext render;
+    render.SetOpenGLContext(&mContext);
+    render.SetShaderLibrary(std::make_unique<ShaderLibrary>("void main() { gl_Position = vec4(0.0); }\n",
+                                                            "//! broken\nvoid main() { this is not a shader }\n"));
+    bool first = true;
+    bool second = true;
+    GLint program = -1;
+    ASSERT_TRUE(OnGLThread([&] {
+        first = render.LoadShaderProgram("broken");
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        second = render.LoadShaderProgram("broken");
+    }));
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(program, 0);
+    EXPECT_EQ(render.GetCurrentProgram(), nullptr);
+    const std::string line = log.Find("Shader program broken failed (");
+    EXPECT_NE(line.find("fragment.glsl"), std::string::npos) << line;
+}
