@@ -1063,8 +1063,10 @@ void UIBuilder::RegisterComponent(SmartComponent* inParent, std::unique_ptr<Smar
 {
     SmartComponent* component = inComponent.get();
     component->setVisible(true);
-    ResetGeometryConstants();
     ReadCommonAttributes(inNode, *component);
+    // The first child of this component must not see this component's
+    // previous sibling as its own.
+    ResetGeometryConstants();
     if (mTextTooltipManager && component->getProperties().contains("tooltip") && !mTextTooltipManager->Has(component))
         mTextTooltipManager->Add(component);
     inParent->addChildComponent(inComponent.release());
