@@ -6,17 +6,63 @@ set(KYV_JUCE_MODULES_DIR /usr/share/juce/modules CACHE PATH "JUCE modules folder
 set(KYV_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
     juce_gui_extra juce_opengl juce_audio_basics juce_audio_devices juce_audio_formats)
 
+# Modules we patch (cmake/juce-patches/*.patch, each saying why) are copied into
+# the build tree and patched there at configure time; the library compiles and
+# every user includes that copy. A patch that no longer applies stops the
+# configure step. Files are only rewritten when their content changes, so a
+# re-configure does not rebuild JUCE.
+set(KYV_JUCE_PATCHED_MODULES juce_gui_basics)
+set(KYV_JUCE_PATCH_DIR ${CMAKE_CURRENT_LIST_DIR}/juce-patches)
+
+function(kyv_patch_juce_modules out_dir)
+  find_program(KYV_PATCH_TOOL patch REQUIRED)
+  set(stage ${CMAKE_BINARY_DIR}/juce-patch-stage)
+  file(REMOVE_RECURSE ${stage})
+  foreach(m IN LISTS KYV_JUCE_PATCHED_MODULES)
+    file(COPY ${KYV_JUCE_MODULES_DIR}/${m} DESTINATION ${stage})
+  endforeach()
+  file(GLOB patches ${KYV_JUCE_PATCH_DIR}/*.patch)
+  list(SORT patches)
+  foreach(p IN LISTS patches)
+    # Each patch names files relative to the module folder juce_gui_basics.
+    execute_process(COMMAND ${KYV_PATCH_TOOL} -p1 --forward --batch --no-backup-if-mismatch -r - -i ${p}
+                    WORKING_DIRECTORY ${stage}/juce_gui_basics
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "JUCE patch ${p} does not apply to ${KYV_JUCE_MODULES_DIR}/juce_gui_basics "
+                          "(JUCE version changed?):\n${out}${err}")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${p})
+  endforeach()
+  foreach(m IN LISTS KYV_JUCE_PATCHED_MODULES)
+    file(GLOB_RECURSE files RELATIVE ${stage}/${m} ${stage}/${m}/*)
+    foreach(f IN LISTS files)
+      get_filename_component(d ${out_dir}/${m}/${f} DIRECTORY)
+      file(MAKE_DIRECTORY ${d})
+      file(COPY_FILE ${stage}/${m}/${f} ${out_dir}/${m}/${f} ONLY_IF_DIFFERENT)
+    endforeach()
+  endforeach()
+  file(REMOVE_RECURSE ${stage})
+endfunction()
+
 if(EXISTS ${KYV_JUCE_MODULES_DIR}/juce_core/juce_core.cpp AND NOT TARGET juce)
+  set(KYV_JUCE_PATCHED_DIR ${CMAKE_BINARY_DIR}/juce-patched)
+  kyv_patch_juce_modules(${KYV_JUCE_PATCHED_DIR})
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(KYV_JUCE_DEPS REQUIRED IMPORTED_TARGET freetype2 alsa libpng libjpeg zlib)
   find_package(OpenGL REQUIRED)
   set(juce_sources)
   foreach(m IN LISTS KYV_JUCE_MODULES)
-    list(APPEND juce_sources ${KYV_JUCE_MODULES_DIR}/${m}/${m}.cpp)
+    if(m IN_LIST KYV_JUCE_PATCHED_MODULES)
+      list(APPEND juce_sources ${KYV_JUCE_PATCHED_DIR}/${m}/${m}.cpp)
+    else()
+      list(APPEND juce_sources ${KYV_JUCE_MODULES_DIR}/${m}/${m}.cpp)
+    endif()
   endforeach()
   add_library(juce STATIC EXCLUDE_FROM_ALL ${juce_sources})
   set_target_properties(juce PROPERTIES UNITY_BUILD OFF)
-  target_include_directories(juce SYSTEM PUBLIC ${KYV_JUCE_MODULES_DIR})
+  # The patched copy first, so <juce_gui_basics/...> always means the copy.
+  target_include_directories(juce SYSTEM BEFORE PUBLIC ${KYV_JUCE_PATCHED_DIR} ${KYV_JUCE_MODULES_DIR})
   set(juce_defs JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1 JUCE_STANDALONE_APPLICATION=0
       JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_MODAL_LOOPS_PERMITTED=1
       JUCE_USE_MP3AUDIOFORMAT=1 JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0 JUCE_ALSA=1 JUCE_JACK=0

@@ -1,11 +1,11 @@
-// 200 widgets on a 1200 x 800 picture, each with a rounded gradient
-// background, a line of text and a drop shadow from its fx attributes. The
-// first paint builds the shadow caches; later paints reuse them, as an editor
-// does while nothing moves.
+// 200 widgets on a 1200 x 800 picture, each a composite drawable read from
+// XML (rounded gradient background, border, two lines of fitted text) with a
+// drop shadow from its fx attributes. The first paint builds the shadow
+// caches; later paints reuse them, as an editor does while nothing moves.
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "graphics/ADrawable.h"
 #include "graphics/ComponentFX.h"
-#include "graphics/Gradient.h"
 
 #include "basictools/XmlTools.h"
 
@@ -22,6 +22,7 @@ struct Widget
 {
     std::unique_ptr<DeclarativeUI::SmartComponent> mComponent;
     std::unique_ptr<ComponentFXList> mEffects;
+    std::unique_ptr<ADrawable> mDrawable;
 };
 
 struct Scene
@@ -31,15 +32,20 @@ struct Scene
         DeclarativeUI::SShared shared;
         const auto document = ParseXmlString(
             R"(<w fx1="drop-shadow" fx1-drop-shadow-radius="6" fx1-drop-shadow-offset="0,2"
-                  bg-gradient-color="0,#ff303040;1,#ff101018"/>)",
+                  bg-gradient="true" bg-gradient-color="0,#ff303040;1,#ff101018" rounded-corners-size="6"
+                  border-thickness="1" border-color="#ff505060" text="Cutoff 1.2 kHz" text-color="white"
+                  text-fontsize="14" text-fitted="true" text-fitted-max-lines="2" text-x="3" text-y="3"
+                  text-w="44" text-h="54"/>)",
             false);
-        mGradient = Gradient::ReadOptional(document->GetRoot(), nullptr, shared, "bg-").value();
         for (int i = 0; i < 200; ++i)
         {
             Widget widget;
             widget.mComponent = std::make_unique<DeclarativeUI::SmartComponent>();
             widget.mComponent->setBounds(10 + (i % 20) * 59, 10 + (i / 20) * 78, 50, 60);
             widget.mEffects = ComponentFXStack::Create(*widget.mComponent, document->GetRoot(), nullptr, shared);
+            widget.mDrawable = std::make_unique<ADrawable>();
+            widget.mDrawable->SetReferenceBounds(widget.mComponent->getLocalBounds().toFloat());
+            widget.mDrawable->InitFromXML(document->GetRoot(), nullptr, shared, "", false);
             mWidgets.push_back(std::move(widget));
         }
     }
@@ -55,17 +61,10 @@ struct Scene
             const juce::Rectangle<int> area = ComponentFXStack::GetPaintedBounds(component, widget.mEffects.get())
                                                   .translated(-component.getX(), -component.getY());
             ComponentFXStack::PaintLayer(widget.mEffects.get(), 0, ioGraphics, area);
-            const juce::Rectangle<float> box = component.getLocalBounds().toFloat();
-            ioGraphics.setFillType(mGradient.MakeFill(box, juce::Colours::grey));
-            ioGraphics.fillRoundedRectangle(box, 6.0f);
-            ioGraphics.setColour(juce::Colours::white);
-            ioGraphics.setFont(14.0f);
-            ioGraphics.drawFittedText("Cutoff 1.2 kHz", component.getLocalBounds().reduced(3),
-                                      juce::Justification::centred, 2);
+            widget.mDrawable->Paint(ioGraphics);
         }
     }
 
-    Gradient mGradient;
     std::vector<Widget> mWidgets;
 };
 

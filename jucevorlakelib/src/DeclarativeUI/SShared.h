@@ -87,6 +87,11 @@ public:
 
     StyleMap mStyles;
     NameMap<SmartComponent*> mComponents;
+    // Widgets must lie inside their parents (GUI authors switch it off while
+    // they work on a layout).
+    bool mCheckBounds = true;
+    // The views are built for embedding in the multi-instrument frame.
+    bool mHosted = false;
     NameMap<ISmartComponentListener*> mActions;
     std::vector<ISharedSampleMemory*> mSampleMemories;
     NameMap<ComponentTemplateDefinition> mComponentTemplates;

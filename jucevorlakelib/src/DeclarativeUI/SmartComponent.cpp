@@ -1,49 +1,1081 @@
 #include "DeclarativeUI/SmartComponent.h"
 
+#include "ALookAndFeel.h"
+#include "VorlakeImageManager.h"
+#include "graphics/DrawableImage.h"
+#include "graphics/DrawableLine.h"
+#include "graphics/RenderContext.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+
+#include <cmath>
+
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
-SmartComponent::SmartComponent(const juce::String& inName) : juce::Component(inName) {}
-
-const AttributesTable& SmartComponent::GetAttributes() const
+namespace
 {
-    // The widget attributes (and the image attributes among them) are declared
-    // by the widget layer that reads them.
-    static const AttributesTable table("SmartComponent");
-    return table;
+int Near(double inValue)
+{
+    return static_cast<int>(inValue + 0.5);
 }
 
-SmartComponent* SmartComponent::FindChild(std::string_view inName, bool inRecursive) const
+// The rectangle of fractions of a size, in pixels (fractions truncated).
+juce::Rectangle<int> FractionArea(const juce::Rectangle<float>& inFractions, int inWidth, int inHeight)
 {
-    const juce::String name(inName.data(), inName.size());
-    for (juce::Component* child : getChildren())
-        if (child->getName() == name)
-            if (auto* smart = dynamic_cast<SmartComponent*>(child))
-                return smart;
-    if (!inRecursive)
+    return {static_cast<int>(static_cast<float>(inWidth) * inFractions.getX()),
+            static_cast<int>(static_cast<float>(inHeight) * inFractions.getY()),
+            static_cast<int>(inFractions.getWidth() * static_cast<float>(inWidth)),
+            static_cast<int>(inFractions.getHeight() * static_cast<float>(inHeight))};
+}
+} // namespace
+
+SmartComponent::SmartComponent(const juce::String& inName) : juce::Component(inName), ADrawable(inName.toStdString())
+{
+    SetRepaintHandler(this);
+    // The hover and disabled looks take whatever they do not set from the
+    // normal look.
+    mHoverDrawable.SetParentDrawable(this);
+    mDisabledDrawable.SetParentDrawable(this);
+    SetRepaintOnMouseActivity(false);
+}
+
+SmartComponent::~SmartComponent()
+{
+    // Listeners hear of the deletion before any child goes. The walk is over a
+    // snapshot: a listener may drop itself or others from its notification.
+    NotifyListeners([this](ISmartComponentListener& ioListener) {
+        ioListener.OnSmartComponentDeleted(this);
+        // The listener may have left (or been destroyed) in its notification.
+        if (mComponentListeners.count(&ioListener) != 0)
+            ioListener.ForgetComponent(this);
+    });
+    for (ISmartComponentListener* listener : mComponentListeners)
+        listener->ForgetComponent(this);
+    mComponentListeners.clear();
+    if (mOwnLookAndFeel != nullptr)
+    {
+        setLookAndFeel(nullptr);
+        sendLookAndFeelChange();
+    }
+    mViewControlled = nullptr;
+    // Incoming connections end first: a child's destruction could emit into
+    // a slot of this half-destroyed component otherwise.
+    DisconnectIncomingConnections();
+    for (auto it = mSignalHolders.rbegin(); it != mSignalHolders.rend(); ++it)
+        it->reset();
+    mChildRecords.clear();
+}
+
+// -- Toolkit hooks ----------------------------------------------------------------------
+
+bool SmartComponent::IsCachedRendering() const
+{
+    return mCachedImageValid || mInsideCachedAncestor;
+}
+
+juce::Rectangle<int> SmartComponent::GetBoundsWithEffects() const
+{
+    juce::Rectangle<int> area = getBounds();
+    if (mPaintingExtension.getWidth() > 0.0 && mPaintingExtension.getHeight() > 0.0)
+        area = {getX() + static_cast<int>(getWidth() * mPaintingExtension.getX()),
+                getY() + static_cast<int>(getHeight() * mPaintingExtension.getY()),
+                static_cast<int>(mPaintingExtension.getWidth() * getWidth()),
+                static_cast<int>(mPaintingExtension.getHeight() * getHeight())};
+    const juce::Rectangle<int> effects = GetEffectsArea();
+    if (effects.isEmpty())
+        return area;
+    return area.isEmpty() ? effects : area.getUnion(effects);
+}
+
+juce::Rectangle<int> SmartComponent::GetEffectsArea() const
+{
+    juce::Rectangle<int> area;
+    if (mComponentFx == nullptr)
+        return area;
+    for (const auto& effect : *mComponentFx)
+    {
+        const juce::Rectangle<int> painted = effect->GetEffectBounds();
+        if (painted.isEmpty())
+            continue;
+        area = area.isEmpty() ? painted : area.getUnion(painted);
+    }
+    return area;
+}
+
+bool SmartComponent::GetChildrenClipPath(juce::Path& outPath) const
+{
+    if (!mClipChildren)
+        return false;
+    outPath = GetEffectShape(mClipInsideBorders);
+    return true;
+}
+
+void SmartComponent::UpdateCachedImages()
+{
+    if (mCachedImageValid && mCachedImageDirty)
+    {
+        mCachedImageValid = false;
+        juce::Image image = RenderToCachedImage();
+        mCachedImage = image;
+        mCachedImageValid = true;
+        mCachedImageDirty = false;
+        return;
+    }
+    juce::Component::UpdateCachedImages();
+}
+
+void SmartComponent::SetCachedImageInUse(bool inInUse, bool inDirty)
+{
+    mCachedImageValid = inInUse;
+    mCachedImageDirty = inDirty;
+    if (!inInUse)
+        mCachedImage = {};
+    repaint();
+}
+
+juce::Path SmartComponent::GetEffectShape(bool inInner) const
+{
+    return inInner ? GetInnerBorderPath() : GetShapePath();
+}
+
+juce::Path SmartComponent::GetShapePath() const
+{
+    return GetCurrentDrawable().GetShape().ToPath();
+}
+
+juce::Path SmartComponent::GetInnerBorderPath() const
+{
+    return GetCurrentDrawable().GetInnerShape().ToPath();
+}
+
+ADrawable& SmartComponent::GetLook(LookState inState)
+{
+    switch (inState)
+    {
+        case kHoverLook:
+            return mHoverDrawable;
+        case kDisabledLook:
+            return mDisabledDrawable;
+        default:
+            return *this;
+    }
+}
+
+ADrawable& SmartComponent::GetCurrentDrawable()
+{
+    return GetLook(GetCurrentLookState());
+}
+
+void SmartComponent::OnDrawableChanged(IDrawable* inDrawable)
+{
+    const ADrawable& current = GetCurrentDrawable();
+    bool shown = inDrawable == &current || inDrawable == &current.GetBackground() ||
+                 inDrawable == &current.GetBorder() || inDrawable == &current.GetTextDrawable() ||
+                 inDrawable == &current.GetForeground();
+    for (const auto& extra : mExtraDrawables)
+        shown = shown || inDrawable == extra.get();
+    if (shown)
+        repaint();
+}
+
+void SmartComponent::AddExtraDrawable(std::unique_ptr<IDrawable> inDrawable)
+{
+    inDrawable->SetRepaintHandler(this);
+    inDrawable->SetRenderContext(GetRenderContext());
+    mExtraDrawables.push_back(std::move(inDrawable));
+}
+
+std::unique_ptr<IDrawable> SmartComponent::CopyDrawable(const IDrawable* inDrawable)
+{
+    if (inDrawable == nullptr)
         return nullptr;
-    for (juce::Component* child : getChildren())
-        if (auto* smart = dynamic_cast<SmartComponent*>(child))
-            if (SmartComponent* found = smart->FindChild(inName, true))
-                return found;
+    // The image drawable derives from the composite: tested first so that a
+    // copy keeps the exact class.
+    if (const auto* image = dynamic_cast<const DrawableImage*>(inDrawable))
+        return std::make_unique<DrawableImage>(*image);
+    if (const auto* composite = dynamic_cast<const ADrawable*>(inDrawable))
+        return std::make_unique<ADrawable>(*composite);
+    if (const auto* line = dynamic_cast<const DrawableLine*>(inDrawable))
+        return std::make_unique<DrawableLine>(*line);
+    KYV_THROW("Can't copy drawable ", inDrawable->GetName(), ": Unknown drawable type.");
+}
+
+// -- Children ----------------------------------------------------------------------------
+
+SmartComponent* SmartComponent::GetSmartParent() const
+{
+    for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        if (auto* smart = dynamic_cast<SmartComponent*>(parent))
+            return smart;
     return nullptr;
 }
 
-std::string SmartComponent::GetNamedImagePath(const std::string& inImageName) const
+void SmartComponent::AddSmartChild(SmartComponent* inChild)
 {
-    const auto it = mNamedImagePaths.find(inImageName);
-    return it == mNamedImagePaths.end() ? std::string() : it->second;
+    if (inChild == nullptr)
+        return;
+    LayoutRecord record;
+    record.mName = inChild->getName().toStdString();
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
+    // A parent without a size has no proportions to give; the child keeps
+    // zero relatives until UpdateLayoutRecord runs with a real reference
+    // (never NaN or infinite bounds).
+    if (w > 0.0f && h > 0.0f)
+    {
+        record.mRelX = static_cast<float>(inChild->getX()) / w;
+        record.mRelY = static_cast<float>(inChild->getY()) / h;
+        record.mRelW = static_cast<float>(inChild->getWidth()) / w;
+        record.mRelH = static_cast<float>(inChild->getHeight()) / h;
+    }
+    record.mUnscaledX = inChild->getX();
+    record.mUnscaledY = inChild->getY();
+    record.mUnscaledW = inChild->getWidth();
+    record.mUnscaledH = inChild->getHeight();
+    record.mChild.reset(inChild);
+    mChildRecords.push_back(std::move(record));
+    mLastChildName = mChildRecords.back().mName;
 }
 
-bool SmartComponent::LoadNamedImage(const std::string& inImageName, const std::string& inPath, int /*inFlag*/)
+void SmartComponent::ForgetSmartChild(SmartComponent* inChild)
 {
-    if (inPath == "NO_IMAGE")
+    for (auto it = mChildRecords.begin(); it != mChildRecords.end(); ++it)
+        if (it->mChild.get() == inChild)
+        {
+            (void)it->mChild.release();
+            mChildRecords.erase(it);
+            return;
+        }
+}
+
+SmartComponent* SmartComponent::ReleaseSmartChild(const std::string& inName)
+{
+    for (auto it = mChildRecords.begin(); it != mChildRecords.end(); ++it)
+        if (it->mName == inName)
+        {
+            SmartComponent* child = it->mChild.release();
+            mChildRecords.erase(it);
+            return child;
+        }
+    return nullptr;
+}
+
+void SmartComponent::DeleteSmartChild(SmartComponent* inChild)
+{
+    for (auto it = mChildRecords.begin(); it != mChildRecords.end(); ++it)
+        if (it->mChild.get() == inChild)
+        {
+            std::unique_ptr<SmartComponent> child = std::move(it->mChild);
+            mChildRecords.erase(it);
+            return;
+        }
+}
+
+void SmartComponent::DeleteAllSmartChildren()
+{
+    std::vector<LayoutRecord> records = std::move(mChildRecords);
+    mChildRecords.clear();
+    for (auto& record : records)
+        record.mChild.reset();
+}
+
+SmartComponent* SmartComponent::GetNamedChildAt(int inIndex) const
+{
+    if (inIndex < 0 || inIndex >= static_cast<int>(mChildRecords.size()))
+        return nullptr;
+    return mChildRecords[static_cast<std::size_t>(inIndex)].mChild.get();
+}
+
+SmartComponent* SmartComponent::FindChild(std::string_view inName, bool inRecursive, int inDepth) const
+{
+    for (const auto& record : mChildRecords)
+        if (record.mName == inName)
+            return record.mChild.get();
+    if (inRecursive)
+        for (const auto& record : mChildRecords)
+            if (record.mChild != nullptr)
+                if (SmartComponent* found = record.mChild->FindChild(inName, true, inDepth + 1))
+                    return found;
+    if (inDepth == 0)
+        CLog::Write("gui", kLogInfo, "Child ", inName, " not found for component ", getName().toStdString(),
+                    " - recursive search : ", inRecursive ? 1 : 0);
+    return nullptr;
+}
+
+SmartComponent* SmartComponent::GetRequiredChild(std::string_view inName, bool inRecursive,
+                                                 const std::string& inMessage)
+{
+    if (SmartComponent* child = FindChild(inName, inRecursive, 0))
+        return child;
+    if (!inMessage.empty())
+        throw CException(inMessage, "Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent::GetRequiredChild",
+                         __LINE__);
+    throw CException(MakeMessage("[SmartComponent] Mandatory child ", inName, " not found"),
+                     "Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent::GetRequiredChild", __LINE__);
+}
+
+void SmartComponent::ThrowWrongChildType(std::string_view inName)
+{
+    throw CException(
+        MakeMessage("[SmartComponent] Mandatory child ", inName, " was found but didn't have the expected type"),
+        "Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent::GetRequiredChildAs", __LINE__);
+}
+
+std::unique_ptr<SmartComponent> SmartComponent::DetachChild(std::string_view inName, bool inRecursive, int inDepth)
+{
+    for (auto it = mChildRecords.begin(); it != mChildRecords.end(); ++it)
+        if (it->mName == inName)
+        {
+            std::unique_ptr<SmartComponent> child = std::move(it->mChild);
+            mChildRecords.erase(it);
+            if (child != nullptr)
+                removeChildComponent(child.get());
+            return child;
+        }
+    if (inRecursive)
+        for (const auto& record : mChildRecords)
+            if (record.mChild != nullptr)
+                if (auto found = record.mChild->DetachChild(inName, true, inDepth + 1))
+                    return found;
+    if (inDepth == 0)
+        CLog::Write("gui", kLogInfo, "Child ", inName, " not found for component ", getName().toStdString(),
+                    " - recursive search : ", inRecursive ? 1 : 0);
+    return nullptr;
+}
+
+void SmartComponent::UpdateLayoutRecord(const SmartComponent* inChild, int inX, int inY, int inWidth, int inHeight)
+{
+    const float scale = GetRenderScale();
+    const juce::Rectangle<int> reference = getLocalBounds();
+    const bool usable = reference.getWidth() > 0 && reference.getHeight() > 0;
+    for (auto& record : mChildRecords)
     {
-        mNamedImagePaths.erase(inImageName);
+        if (record.mChild.get() != inChild)
+            continue;
+        // A reference without area would give NaN or infinite proportions:
+        // the previous relative values stay then.
+        if (usable)
+        {
+            record.mRelX = static_cast<double>(inX) / reference.getWidth();
+            record.mRelY = static_cast<double>(inY) / reference.getHeight();
+            record.mRelW = static_cast<double>(inWidth) / reference.getWidth();
+            record.mRelH = static_cast<double>(inHeight) / reference.getHeight();
+        }
+        if (scale > 0.0f)
+        {
+            record.mUnscaledX = inX / scale;
+            record.mUnscaledY = inY / scale;
+            record.mUnscaledW = inWidth / scale;
+            record.mUnscaledH = inHeight / scale;
+        }
+    }
+}
+
+void SmartComponent::UpdateLayoutRecordInParent()
+{
+    if (SmartComponent* parent = GetSmartParent())
+        parent->UpdateLayoutRecord(this, getX(), getY(), getWidth(), getHeight());
+}
+
+void SmartComponent::LayoutChildren()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    for (auto& record : mChildRecords)
+    {
+        SmartComponent* child = record.mChild.get();
+        if (child == nullptr)
+            continue;
+        switch (child->mScaleMode)
+        {
+            case kProportional:
+                child->setBounds(Near(w * record.mRelX), Near(h * record.mRelY), Near(w * record.mRelW),
+                                 Near(h * record.mRelH));
+                break;
+            case kUsingScale:
+            {
+                const double s = GetRenderScale();
+                child->setBounds(Near(s * record.mUnscaledX), Near(s * record.mUnscaledY), Near(s * record.mUnscaledW),
+                                 Near(s * record.mUnscaledH));
+                break;
+            }
+            case kUsingDesktopScale:
+            {
+                const RenderContext* context = GetRenderContext();
+                const double s = context != nullptr ? context->GetDesktopScale() : 1.0;
+                child->setBounds(Near(s * record.mUnscaledX / 2), Near(s * record.mUnscaledY / 2),
+                                 Near(s * record.mUnscaledW / 2), Near(s * record.mUnscaledH / 2));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    UpdateReferenceBounds();
+    SetRotation(mRotation);
+    if (auto* scaled = dynamic_cast<ALookAndFeel*>(mOwnLookAndFeel.get()))
+        scaled->SetFontScale(GetRenderScale());
+    Emit(kHeightChanged, h);
+    Emit(kWidthChanged, w);
+}
+
+void SmartComponent::UpdateReferenceBounds()
+{
+    const juce::Rectangle<float> reference(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight()));
+    SetReferenceBounds(reference);
+    for (const auto& extra : mExtraDrawables)
+        extra->SetReferenceBounds(reference);
+}
+
+void SmartComponent::NotifyScaleChanged()
+{
+    for (auto& record : mChildRecords)
+        if (record.mChild != nullptr)
+            record.mChild->NotifyScaleChanged();
+}
+
+void SmartComponent::SetComponentSize(int inWidth, int inHeight)
+{
+    setBounds(getX(), getY(), inWidth, inHeight);
+}
+
+void SmartComponent::SetComponentHeight(int inHeight)
+{
+    setBounds(getX(), getY(), getWidth(), inHeight);
+}
+
+void SmartComponent::SetComponentWidth(int inWidth)
+{
+    setBounds(getX(), getY(), inWidth, getHeight());
+}
+
+int SmartComponent::GetAvailableHeight() const
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition());
+    if (display == nullptr)
+        return INT_MAX;
+    return display->userArea.getHeight() - getY();
+}
+
+float SmartComponent::GetRenderScale() const
+{
+    const RenderContext* context = GetRenderContext();
+    return context != nullptr ? context->GetScaleFactor() : 1.0f;
+}
+
+juce::Rectangle<int> SmartComponent::GetScaledBounds() const
+{
+    return getBounds()
+        .toFloat()
+        .transformedBy(juce::AffineTransform::scale(GetRenderScale()))
+        .getSmallestIntegerContainer();
+}
+
+void SmartComponent::SetRotation(float inDegrees)
+{
+    mRotation = inDegrees;
+    if (inDegrees == 0.0f)
+    {
+        if (isTransformed())
+            setTransform({});
+        return;
+    }
+    const float cx = static_cast<float>(getX() + getWidth() / 2);
+    const float cy = static_cast<float>(getY() + getHeight() / 2);
+    setTransform(juce::AffineTransform::rotation(inDegrees * 0.017453294f, cx, cy));
+}
+
+std::string SmartComponent::DescribeForLog(int inX, int inY) const
+{
+    std::string text = MakeMessage("Component ", getName().toStdString(), " (x:", inX, ",y:", inY, ")",
+                                   "(w:", getWidth(), ",h:", getHeight(), ")");
+    if (const juce::Component* parent = getParentComponent())
+        text += MakeMessage(" Parent ", parent->getName().toStdString(), " (w:", parent->getWidth(),
+                            ",h:", parent->getHeight(), ")");
+    return text;
+}
+
+// -- Visibility, alpha, enablement ---------------------------------------------------------
+
+void SmartComponent::setVisible(bool inVisible)
+{
+    mRequestedVisible = inVisible;
+    const bool wasVisible = isVisible();
+    bool allowed = true;
+    NotifyListeners([&](ISmartComponentListener& ioListener) {
+        if (!ioListener.CanChangeVisibility(this, inVisible))
+            allowed = false;
+    });
+    if (allowed)
+    {
+        juce::Component::setVisible(inVisible);
+        NotifyShownChanged(isShowing());
+        for (auto& record : mChildRecords)
+            if (record.mChild != nullptr)
+                record.mChild->visibilityChanged();
+    }
+    Emit(kVisibilityChanged, inVisible ? 1 : 0);
+    if (inVisible)
+    {
+        Emit(kIsVisible);
+        if (!wasVisible)
+            Emit(kSwitchToVisible);
+    }
+    else
+    {
+        Emit(kIsNotVisible);
+        if (wasVisible)
+            Emit(kSwitchToNotVisible);
+    }
+}
+
+void SmartComponent::NotifyShownChanged(bool inShown)
+{
+    NotifyListeners([&](ISmartComponentListener& ioListener) { ioListener.OnShownChanged(this, inShown); });
+    for (auto& record : mChildRecords)
+        if (record.mChild != nullptr && record.mChild->isVisible())
+            record.mChild->NotifyShownChanged(inShown);
+    Emit(kIsShown, inShown ? 1 : 0);
+}
+
+void SmartComponent::OpenOrClose(int inValue)
+{
+    if (inValue < 1)
+        CloseComponent();
+    else
+        OpenComponent();
+}
+
+void SmartComponent::CloseOrOpen(int inValue)
+{
+    if (inValue < 1)
+        OpenComponent();
+    else
+        CloseComponent();
+}
+
+void SmartComponent::SetComponentAlpha(float inAlpha, bool inRecursive)
+{
+    const int level = juce::jlimit(0, 255, static_cast<int>(std::lround(inAlpha * 255.0f)));
+    if (static_cast<int>(std::lround(getAlpha() * 255.0f)) != level)
+        setAlpha(static_cast<float>(level) / 255.0f);
+    if (inRecursive)
+        for (auto& record : mChildRecords)
+            if (record.mChild != nullptr)
+                record.mChild->SetComponentAlpha(inAlpha, true);
+}
+
+void SmartComponent::enablementChanged()
+{
+    Guarded("enablementChanged", [this] {
+        Emit(kEnablementChanged, isEnabled() ? 1 : 0);
+        repaint();
+    });
+}
+
+bool SmartComponent::UsesOpenGL() const
+{
+    if (IsOpenGLRendered())
+        return true;
+    for (const auto& record : mChildRecords)
+        if (record.mChild != nullptr && record.mChild->isVisible() && record.mChild->UsesOpenGL())
+            return true;
+    return false;
+}
+
+void SmartComponent::SetAccessibilityTexts(const juce::String& inTitle, const juce::String& inDescription,
+                                           const juce::String& inHelp, bool inNotify)
+{
+    setTitle(inTitle);
+    setDescription(inDescription);
+    setHelpText(inHelp);
+    if (inNotify)
+        if (auto* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
+}
+
+// -- Text and images -------------------------------------------------------------------------
+
+void SmartComponent::SetText(const std::string& inText)
+{
+    if (GetText() == inText)
+        return;
+    ADrawable::SetText(inText);
+    Emit(kTextChanged, GetText());
+    Emit(kTextChangedVoid);
+    if (IsTextMultiline() && mFitHeightToText)
+        FitHeightToText(GetText(), 0);
+    else if (mFitWidthToText)
+        FitWidthToText();
+    repaint();
+}
+
+void SmartComponent::FitHeightToText(const std::string& inText, int inExtra)
+{
+    const juce::Font font = GetTextFont();
+    int h = static_cast<int>(std::ceil(font.getHeight()));
+    if (!inText.empty())
+    {
+        juce::AttributedString text;
+        text.append(inText, font);
+        juce::TextLayout layout;
+        layout.createLayout(text, static_cast<float>(getWidth()));
+        h = static_cast<int>(std::ceil(layout.getHeight()));
+    }
+    const int height = inExtra + h + 2 * mFitToTextMargin;
+    if (SmartComponent* parent = GetSmartParent())
+        parent->UpdateLayoutRecord(this, getX(), getY(), getWidth(), height);
+    SetComponentHeight(height);
+}
+
+void SmartComponent::FitWidthToText()
+{
+    const juce::Font font = GetTextFont();
+    const int w = static_cast<int>(std::ceil(font.getStringWidthFloat(" " + juce::String(GetText()) + " ")));
+    const int width = w + 2 * mFitToTextMargin;
+    if (SmartComponent* parent = GetSmartParent())
+        parent->UpdateLayoutRecord(this, getX(), getY(), width, getHeight());
+    SetComponentWidth(width);
+}
+
+bool SmartComponent::LoadNamedImage(const std::string& inName, const std::string& inPath, bool inSearch)
+{
+    if (inPath.empty())
+        return false;
+    if (inPath == kNoImage)
+    {
+        mNamedImages[inName] = kNoImage;
         return true;
     }
-    mNamedImagePaths[inImageName] = inPath;
+    VorlakeImageManager* images = VorlakeImageManager::GetInstance();
+    std::string resolved;
+    if (inSearch)
+    {
+        if (!images->FindImageFile(inPath, resolved, false, true))
+            return false;
+        resolved = images->ResolveImagePath(resolved);
+    }
+    else
+    {
+        resolved = images->ResolveImagePath(inPath);
+    }
+    if (!images->GetCachedImage(resolved).isValid())
+        images->ReloadImage(resolved);
+    if (!images->GetCachedImage(resolved).isValid())
+        return false;
+    mNamedImages[inName] = resolved;
     return true;
+}
+
+bool SmartComponent::LoadNamedImageStrip(const std::string& inName, const std::string& inPath)
+{
+    if (inPath.empty())
+        return false;
+    VorlakeImageManager* images = VorlakeImageManager::GetInstance();
+    std::string resolved;
+    if (!images->FindImageFile(inPath, resolved, true, true))
+        return false;
+    images->ReloadImageStrip(resolved);
+    mNamedImages[inName] = resolved;
+    return true;
+}
+
+bool SmartComponent::LoadBackgroundImages(const std::string& inPath)
+{
+    if (!LoadNamedImage("bg-image", inPath, true))
+        return false;
+    LoadNamedImage("bg-image-hover", inPath, true);
+    return true;
+}
+
+std::string SmartComponent::GetNamedImagePath(const std::string& inName) const
+{
+    const auto it = mNamedImages.find(inName);
+    if (it == mNamedImages.end() || it->second == kNoImage)
+        return {};
+    return it->second;
+}
+
+juce::Image SmartComponent::FindNamedImage(const std::string& inName) const
+{
+    const std::string path = GetNamedImagePath(inName);
+    if (path.empty())
+        return {};
+    VorlakeImageManager* images = VorlakeImageManager::GetInstance();
+    juce::Image image = images->GetCachedImage(path);
+    if (!image.isValid())
+    {
+        images->ReloadImage(path);
+        image = images->GetCachedImage(path);
+    }
+    return image;
+}
+
+bool SmartComponent::GetNamedImageSize(const std::string& inName, int& outWidth, int& outHeight) const
+{
+    const juce::Image image = FindNamedImage(inName);
+    if (!image.isValid())
+        return false;
+    outWidth = image.getWidth();
+    outHeight = image.getHeight();
+    return true;
+}
+
+bool SmartComponent::GetNamedImageFrameSize(const std::string& inName, int inFrame, int& outWidth, int& outHeight) const
+{
+    const juce::Image frame = GetNamedImageFrame(inName, inFrame);
+    if (!frame.isValid())
+        return false;
+    outWidth = frame.getWidth();
+    outHeight = frame.getHeight();
+    return true;
+}
+
+juce::Image SmartComponent::GetNamedImageFrame(const std::string& inName, int inFrame) const
+{
+    const std::string path = GetNamedImagePath(inName);
+    if (path.empty() || inFrame < 0)
+        return {};
+    return VorlakeImageManager::GetInstance()->GetImageFromStrip(path, static_cast<uint32_t>(inFrame) + 1);
+}
+
+void SmartComponent::SetSizeFromImage(const std::string& inImageName)
+{
+    int w = 0;
+    int h = 0;
+    if (!GetNamedImageSize(inImageName, w, h))
+        return;
+    setBounds(getX(), getY(), getWidth() > 0 ? getWidth() : w, getHeight() > 0 ? getHeight() : h);
+}
+
+bool SmartComponent::IsHovered() const
+{
+    return mForcedHover || isMouseOver(false);
+}
+
+void SmartComponent::SetURL(const std::string& inUrl)
+{
+    mUrl = inUrl;
+    setMouseCursor(juce::MouseCursor::PointingHandCursor);
+}
+
+void SmartComponent::SetBackgroundDrawable(const juce::Image& inImage)
+{
+    if (inImage == mBackgroundOverride)
+        return;
+    mBackgroundOverride = inImage;
+    repaint();
+}
+
+// -- Painting ----------------------------------------------------------------------------------
+
+void SmartComponent::PaintExcluding(juce::Graphics& ioGraphics, const std::function<void()>& inPaint)
+{
+    if (mExcludedRegion.getWidth() > 0.0f && mExcludedRegion.getHeight() > 0.0f)
+    {
+        juce::Graphics::ScopedSaveState state(ioGraphics);
+        ioGraphics.excludeClipRegion(FractionArea(mExcludedRegion, getWidth(), getHeight()));
+        inPaint();
+        return;
+    }
+    inPaint();
+}
+
+void SmartComponent::PaintEffects(juce::Graphics& ioGraphics, int inLayer)
+{
+    if (mComponentFx == nullptr)
+        return;
+    const juce::Rectangle<int> area = GetBoundsWithEffects() - getPosition();
+    ComponentFXStack::PaintLayer(mComponentFx.get(), inLayer, ioGraphics, area);
+}
+
+void SmartComponent::paint(juce::Graphics& ioGraphics)
+{
+    PaintExcluding(ioGraphics, [&] {
+        if (SmartComponent* parent = GetSmartParent())
+            mInsideCachedAncestor = parent->IsCachedRendering();
+        if (mCachedImageValid && mCachedImage.isValid())
+        {
+            ioGraphics.drawImage(mCachedImage, 0, 0, getWidth(), getHeight(), 0, 0, mCachedImage.getWidth(),
+                                 mCachedImage.getHeight());
+            return;
+        }
+        if (mInsideCachedAncestor)
+            return;
+        mCachedImage = {};
+        PaintEffects(ioGraphics, 0);
+        PrepareForPaint();
+        PaintContent(ioGraphics);
+        PaintEffects(ioGraphics, 1);
+    });
+}
+
+void SmartComponent::paintOverChildren(juce::Graphics& ioGraphics)
+{
+    if (mCachedImageValid && mCachedImage.isValid())
+        return;
+    PaintExcluding(ioGraphics, [&] {
+        if (!mInsideCachedAncestor)
+            PaintDebugFrame(ioGraphics);
+    });
+    if (!mInsideCachedAncestor)
+        PaintEffects(ioGraphics, 2);
+}
+
+std::string SmartComponent::GetCurrentBackgroundImageName() const
+{
+    if (!isEnabled() && HasNamedImage("disable-bg-image"))
+        return "disable-bg-image";
+    if (IsHovered() && HasNamedImage("bg-image-hover"))
+        return "bg-image-hover";
+    return "bg-image";
+}
+
+void SmartComponent::PaintContent(juce::Graphics& ioGraphics)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    if (mBackgroundOverride.isValid())
+    {
+        ioGraphics.drawImage(mBackgroundOverride, 0, 0, w, h, 0, 0, mBackgroundOverride.getWidth(),
+                             mBackgroundOverride.getHeight());
+        return;
+    }
+    const ADrawable& look = GetCurrentDrawable();
+    look.PaintBackground(ioGraphics);
+    const float s = GetRenderScale();
+    const float mx = 2.0f * s * mBackgroundImageMarginX;
+    const float my = 2.0f * s * mBackgroundImageMarginY;
+    const juce::Rectangle<float> imageArea(mx, my, std::max(0.0f, static_cast<float>(w) - 2.0f * mx),
+                                           std::max(0.0f, static_cast<float>(h) - 2.0f * my));
+    const std::string name = GetCurrentBackgroundImageName();
+    const std::string path = GetNamedImagePath(name);
+    if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0)
+    {
+        if (juce::Drawable* drawable = VorlakeImageManager::GetInstance()->GetDrawable(path))
+            drawable->drawWithin(ioGraphics, imageArea, juce::RectanglePlacement::centred, 1.0f);
+    }
+    else
+    {
+        const juce::Image image = FindNamedImage(name);
+        if (image.isValid())
+            ioGraphics.drawImage(image, imageArea, juce::RectanglePlacement::stretchToFit);
+    }
+    if (const juce::Image noise = mBackgroundNoise ? FindNamedImage("bg-noise-texture") : juce::Image();
+        noise.isValid())
+    {
+        ioGraphics.setTiledImageFill(noise, 0, 0, mNoiseAlpha);
+        ioGraphics.fillRect(0, 0, w, h);
+    }
+    look.PaintBorder(ioGraphics);
+    if ((mBuildFlags & 1) != 0 && getName() == "RootWindow")
+    {
+        ioGraphics.drawRect(0, 0, w, h, 1);
+        ioGraphics.drawText(getName(), getLocalBounds(), juce::Justification::centred, true);
+    }
+    look.PaintText(ioGraphics);
+    for (const auto& extra : mExtraDrawables)
+        extra->Paint(ioGraphics);
+    look.PaintForeground(ioGraphics);
+}
+
+void SmartComponent::PaintDisabledOverlay(juce::Graphics& ioGraphics)
+{
+    if (isEnabled() || mDisableColour.getARGB() == kUnsetColour || mDisableColour.getAlpha() == 0)
+        return;
+    ioGraphics.setColour(mDisableColour);
+    ioGraphics.fillPath(GetEffectShape(false));
+}
+
+void SmartComponent::PaintDebugFrame(juce::Graphics& ioGraphics)
+{
+    if (!mDebugSelected)
+        return;
+    const juce::Path shape = GetEffectShape(false);
+    ioGraphics.setColour(juce::Colour(static_cast<juce::uint8>(255), 0, 0, static_cast<juce::uint8>(51)));
+    ioGraphics.fillPath(shape);
+    ioGraphics.setColour(juce::Colour(0xFFFF0000u));
+    ioGraphics.strokePath(shape, juce::PathStrokeType(3.0f));
+}
+
+// -- Render context and OpenGL ----------------------------------------------------------------
+
+void SmartComponent::SetRenderContext(RenderContext* inContext)
+{
+    ADrawable::SetRenderContext(inContext);
+    for (const auto& extra : mExtraDrawables)
+        extra->SetRenderContext(inContext);
+}
+
+void SmartComponent::InheritRenderContext()
+{
+    SmartComponent* parent = GetSmartParent();
+    if (parent == nullptr)
+        return;
+    SetRenderContext(parent->GetRenderContext());
+    RegisterOpenGLUse();
+}
+
+void SmartComponent::RegisterOpenGLUse()
+{
+    if (RenderContext* context = GetRenderContext())
+        context->SetOpenGLActive(context->IsOpenGLActive() || IsOpenGLRendered());
+}
+
+void SmartComponent::PropagateToChildrenA()
+{
+    for (juce::Component* child : getChildren())
+        if (auto* smart = dynamic_cast<SmartComponent*>(child))
+            smart->PropagateToChildrenA();
+}
+
+void SmartComponent::PropagateToChildrenB()
+{
+    for (juce::Component* child : getChildren())
+        if (auto* smart = dynamic_cast<SmartComponent*>(child))
+            smart->PropagateToChildrenB();
+}
+
+void SmartComponent::RenderOpenGL(juce::Point<int> inOrigin)
+{
+    using namespace juce::gl;
+    if (SmartComponent* parent = GetSmartParent())
+        mInsideCachedAncestor = parent->IsCachedRendering();
+    RenderContext* context = GetRenderContext();
+    if (mCachedImageValid || mInsideCachedAncestor || context == nullptr)
+        return;
+    if (IsOpenGLRendered())
+        RenderOpenGLContent();
+    const juce::Component* root = context->GetRootComponent();
+    for (juce::Component* component : getChildren())
+    {
+        auto* child = dynamic_cast<SmartComponent*>(component);
+        if (child == nullptr || !child->isVisible())
+            continue;
+        if (root == nullptr)
+        {
+            child->RenderOpenGL(inOrigin);
+            continue;
+        }
+        juce::Rectangle<float> bounds = child->getBounds().toFloat();
+        if (child->isTransformed())
+            bounds = bounds.transformedBy(child->getTransform());
+        bounds = bounds.transformedBy(context->GetTransform());
+        const int x = juce::roundToInt(bounds.getX());
+        const int y = juce::roundToInt(bounds.getY());
+        const int width = juce::roundToInt(bounds.getWidth());
+        const int height = juce::roundToInt(bounds.getHeight());
+        juce::Rectangle<int> area(inOrigin.x + x, root->getHeight() - (inOrigin.y + y) - height, width, height);
+        context->PushRenderArea(area);
+        const juce::AffineTransform saved = context->GetTransform();
+        if (child->isTransformed() && !child->getTransform().isIdentity())
+            context->AddTransform(child->getTransform().withAbsoluteTranslation(0.0f, 0.0f));
+        const auto& clip = context->GetClipStack().back();
+        if (clip.getWidth() > 0 && clip.getHeight() > 0)
+        {
+            if (child->IsOpenGLRendered())
+            {
+                context->ApplyRenderArea();
+                glEnable(GL_LINE_SMOOTH);
+                glMatrixMode(GL_PROJECTION);
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+                glLoadIdentity();
+            }
+            child->RenderOpenGL({inOrigin.x + x, inOrigin.y + y});
+        }
+        context->SetTransform(saved);
+        context->PopRenderArea();
+        if (child->IsOpenGLRendered() && !context->GetClipStack().empty())
+            context->ApplyRenderArea();
+    }
+    if (mOpenGLOverlayColour.getAlpha() != 0)
+    {
+        context->ApplyRenderArea();
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(0, getWidth(), 0, getHeight(), -1, 1);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+        glColor4f(mOpenGLOverlayColour.getFloatRed(), mOpenGLOverlayColour.getFloatGreen(),
+                  mOpenGLOverlayColour.getFloatBlue(), mOpenGLOverlayColour.getFloatAlpha());
+        glRectf(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight()));
+        glPopMatrix();
+    }
+}
+
+juce::Image SmartComponent::RenderToCachedImage()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition());
+    const float scale = display != nullptr ? static_cast<float>(display->scale) : 1.0f;
+    const juce::Image snapshot = createComponentSnapshot(getLocalBounds(), true, scale);
+    juce::Image image(juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true, juce::NativeImageType());
+    juce::Graphics g(image);
+    g.drawImageAt(snapshot, 0, 0);
+    CompositeOpenGLContent(g);
+    return image;
+}
+
+void SmartComponent::CompositeOpenGLContent(juce::Graphics& ioGraphics)
+{
+    using namespace juce::gl;
+    RenderContext* context = GetRenderContext();
+    if (context == nullptr || context->GetOpenGLContext() == nullptr || !context->IsOpenGLActive() || !UsesOpenGL())
+        return;
+    juce::OpenGLContext* gl = context->GetOpenGLContext();
+    const bool madeCurrent = juce::OpenGLContext::getCurrentContext() != gl;
+    if (madeCurrent && !gl->makeActive())
+        return;
+    juce::Rectangle<int> area = getLocalBounds();
+    context->PushRenderArea(area);
+    context->ApplyRenderArea();
+    glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+    const int rootHeight = context->GetRootComponent() != nullptr ? context->GetRootComponent()->getHeight() : 0;
+    if (isVisible())
+        RenderOpenGL({0, std::max(0, rootHeight - getHeight())});
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    context->ReadBackFramebuffer();
+    context->PopRenderArea();
+    if (madeCurrent)
+        juce::OpenGLContext::deactivateCurrentContext();
+    juce::Rectangle<int> clip = ioGraphics.getClipBounds();
+    if (clip.getY() < 0)
+        clip.setTop(0);
+    const juce::Image& offscreen = context->GetOffscreenImage();
+    if (ioGraphics.isClipEmpty() || !offscreen.isValid())
+        return;
+    const juce::Image section = offscreen.getClippedImage(clip);
+    ioGraphics.drawImageTransformed(
+        section, juce::AffineTransform(1.0f, 0.0f, 0.0f, 0.0f, -1.0f, static_cast<float>(clip.getHeight())));
+}
+
+void SmartComponent::TriggerOpenGLRepaint()
+{
+    RenderContext* context = GetRenderContext();
+    if (context == nullptr || !isVisible() || !isShowing())
+        return;
+    if (juce::OpenGLContext* gl = context->GetOpenGLContext())
+        gl->triggerRepaint();
+}
+
+void SmartComponent::CopyLookFrom(const SmartComponent& inSource)
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+        setSize(inSource.getWidth(), inSource.getHeight());
+    if (GetRenderContext() == nullptr)
+        SetRenderContext(inSource.GetRenderContext());
+    CopyAttributesFrom(inSource);
+    if (inSource.mComponentFx != nullptr)
+        ComponentFXStack::CopyTo(*inSource.mComponentFx, *this, mComponentFx);
 }
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -1,10 +1,21 @@
-// What a widget drawing with OpenGL needs from the editor: the display scale
-// and the OpenGL context that is current on the rendering thread.
+// The OpenGL state that the components of one editor view share: the view's
+// OpenGL context, the scales, the stacks of areas components render into, the
+// shader programs by name and an offscreen image that OpenGL output is read
+// back into for software compositing.
+//
+// The view creates it and attaches it to its tree; components reach it through
+// their own pointer or their ancestors'. Operations that make GL calls run with
+// the view's OpenGL context current. The message thread hands state to the
+// render thread only as a copy taken under the context lock (TakeRenderCopy).
 #pragma once
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <deque>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace Vorlake::JuceVorlakeLib
@@ -12,31 +23,105 @@ namespace Vorlake::JuceVorlakeLib
 class RenderContext
 {
 public:
-    virtual ~RenderContext() = default;
+    RenderContext();
+    virtual ~RenderContext();
+    RenderContext(const RenderContext&) = delete;
+    RenderContext& operator=(const RenderContext&) = delete;
 
-    float GetScaleFactor() const { return mScaleFactor; }
-    void SetScaleFactor(float inScale) { mScaleFactor = inScale; }
+    // The render scale that components answer (GetRenderScale).
+    float GetScaleFactor() const { return mRenderScale; }
+    void SetScaleFactor(float inScale) { mRenderScale = inScale; }
+    float GetDesktopScale() const { return mDesktopScale; }
+    void SetDesktopScale(float inScale) { mDesktopScale = inScale; }
+    float GetPixelScale() const { return mPixelScale; }
+    void SetPixelScale(float inScale) { mPixelScale = inScale; }
 
-    juce::OpenGLContext* GetOpenGLContext() const { return mContext; }
-    void SetOpenGLContext(juce::OpenGLContext* inContext) { mContext = inContext; }
+    juce::OpenGLContext* GetOpenGLContext() const { return mGLContext; }
+    void SetOpenGLContext(juce::OpenGLContext* inContext) { mGLContext = inContext; }
+    juce::Component* GetRootComponent() const { return mRootComponent; }
+    void SetRootComponent(juce::Component* inRoot) { mRootComponent = inRoot; }
+    bool IsOpenGLActive() const { return mOpenGLActive; }
+    void SetOpenGLActive(bool inActive) { mOpenGLActive = inActive; }
 
-    // Makes the named shader program current; the loader is installed by the
-    // editor, which owns the compiled programs. False when there is none.
-    bool LoadShaderProgram(const std::string& inName)
-    {
-        mCurrentProgram = mShaderLoader ? mShaderLoader(inName) : nullptr;
-        return mCurrentProgram != nullptr;
-    }
+    // The transform of the component being rendered.
+    const juce::AffineTransform& GetTransform() const { return mTransform; }
+    void SetTransform(const juce::AffineTransform& inTransform) { mTransform = inTransform; }
+    // The current transform followed by the given one.
+    void AddTransform(const juce::AffineTransform& inTransform) { mTransform = mTransform.followedBy(inTransform); }
+
+    // -- Areas ------------------------------------------------------------------------
+    // Pushes a component's area (scaled to pixels, returned in ioArea) and its
+    // intersection with the clip area below it ((0,0,0,0) when they do not meet).
+    void PushRenderArea(juce::Rectangle<int>& ioArea);
+    void PopRenderArea();
+    // The top areas become the scissor box and the viewport.
+    void ApplyRenderArea() const;
+    const std::deque<juce::Rectangle<int>>& GetClipStack() const { return mClipStack; }
+    const std::deque<juce::Rectangle<int>>& GetViewportStack() const { return mViewportStack; }
+
+    // -- Offscreen image --------------------------------------------------------------
+    // Grows the image to the scaled view size (never shrinks while OpenGL is
+    // on); releases it while OpenGL is off.
+    void ResizeOffscreenImage();
+    // Clears the image and reads the frame buffer's lower-left part into it.
+    void ReadBackFramebuffer();
+    const juce::Image& GetOffscreenImage() const { return mOffscreenImage; }
+
+    // -- Shader programs ----------------------------------------------------------------
+    // Selects the named program, compiling it from GetShaderPath(name,
+    // "vertex.glsl") and "fragment.glsl" on first use; "common/Default" is the
+    // fixed pipeline (program 0). A program that fails to compile or link is
+    // logged at error level in "gui" with its files, dropped, and program 0 is
+    // used instead. True when a program of that name is in use.
+    bool LoadShaderProgram(const std::string& inName);
     juce::OpenGLShaderProgram* GetCurrentProgram() const { return mCurrentProgram; }
+    const std::string& GetCurrentProgramName() const { return mCurrentProgramName; }
+    // Deletes every program (the view's OpenGL context is closing).
+    void ReleaseShaderPrograms();
+    // Replaces the built-in program cache (editors and tests that own their
+    // programs); null answers mean program 0.
     void SetShaderLoader(std::function<juce::OpenGLShaderProgram*(const std::string&)> inLoader)
     {
         mShaderLoader = std::move(inLoader);
     }
+    // "shaders/" + name + "/" + file, found in the resource folders; the
+    // relative path when it is nowhere.
+    static std::string GetShaderPath(const std::string& inName, const std::string& inFileName);
+
+    // -- Hand-over to the render thread ---------------------------------------------------
+    // What the render thread may read: a copy made under the context lock.
+    struct RenderCopy
+    {
+        float mRenderScale = 1.0f;
+        float mDesktopScale = 1.0f;
+        float mPixelScale = 1.0f;
+        bool mOpenGLActive = false;
+        juce::AffineTransform mTransform;
+        int mRootWidth = 0;
+        int mRootHeight = 0;
+    };
+    // Message thread: publishes the current settings for the render thread.
+    void PublishRenderCopy();
+    // Render thread: the last published settings.
+    RenderCopy TakeRenderCopy() const;
 
 private:
-    float mScaleFactor = 1.0f;
-    juce::OpenGLContext* mContext = nullptr;
+    juce::Component* mRootComponent = nullptr;
+    juce::OpenGLContext* mGLContext = nullptr;
+    juce::AffineTransform mTransform;
+    juce::Image mOffscreenImage;
+    std::unique_ptr<juce::Image::BitmapData> mOffscreenPixels;
+    std::deque<juce::Rectangle<int>> mClipStack;
+    std::deque<juce::Rectangle<int>> mViewportStack;
+    std::string mCurrentProgramName;
     juce::OpenGLShaderProgram* mCurrentProgram = nullptr;
+    std::map<std::string, std::unique_ptr<juce::OpenGLShaderProgram>> mShaderPrograms;
     std::function<juce::OpenGLShaderProgram*(const std::string&)> mShaderLoader;
+    float mRenderScale = 1.0f;
+    float mDesktopScale = 1.0f;
+    float mPixelScale = 1.0f;
+    bool mOpenGLActive = false;
+    mutable std::mutex mCopyLock;
+    RenderCopy mRenderCopy;
 };
 } // namespace Vorlake::JuceVorlakeLib

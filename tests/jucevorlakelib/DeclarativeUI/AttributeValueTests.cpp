@@ -167,8 +167,17 @@ TEST(AttributesTable, ImageAttributesReadAndLoadTheComponentsImage)
     EXPECT_EQ(image->mKind, AttributeKind::String);
     EXPECT_EQ(image->mFlags, AttributeAccessor::kImage);
     SmartComponent widget("w");
-    image->mSetter(widget, AttributeValue(std::string("images/knob.png")));
-    EXPECT_EQ(static_cast<std::string_view>(image->mGetter(widget)), "images/knob.png");
+    // The widget loads the image: a real file is needed.
+    const juce::File png = juce::File::createTempFile(".png");
+    {
+        juce::Image pixels(juce::Image::ARGB, 4, 3, true, juce::SoftwareImageType());
+        juce::FileOutputStream stream(png);
+        juce::PNGImageFormat().writeImageToStream(pixels, stream);
+    }
+    const std::string path = png.getFullPathName().toStdString();
+    image->mSetter(widget, AttributeValue(path));
+    EXPECT_EQ(static_cast<std::string_view>(image->mGetter(widget)), path);
+    png.deleteFile();
     image->mSetter(widget, AttributeValue(std::string("NO_IMAGE")));
     EXPECT_EQ(static_cast<std::string_view>(image->mGetter(widget)), "");
 }

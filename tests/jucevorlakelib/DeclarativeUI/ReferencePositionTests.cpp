@@ -70,8 +70,12 @@ TEST(ReferencePosition, ReadsPlacementAttributes)
 // placed component.
 struct Scene
 {
-    Scene(int inWidth, int inHeight) : parent("P"), reference("R"), placed("K")
+    Scene(int inWidth, int inHeight)
+        : parent("P"), reference(*new SmartComponent("R")), placed(*new SmartComponent("K"))
     {
+        // References are the parent's named children, which it owns.
+        parent.AddSmartChild(&reference);
+        parent.AddSmartChild(&placed);
         parent.setBounds(0, 0, 100, 100);
         reference.setBounds(20, 30, 40, 10);
         placed.setSize(inWidth, inHeight);
@@ -81,8 +85,8 @@ struct Scene
         position.ResolveReferences(parent);
     }
     SmartComponent parent;
-    SmartComponent reference;
-    SmartComponent placed;
+    SmartComponent& reference;
+    SmartComponent& placed;
     ReferencePosition position;
 };
 

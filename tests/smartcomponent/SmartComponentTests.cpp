@@ -1,0 +1,363 @@
+// Layout, visibility, signals and slots, the attribute pass and the attribute
+// table of the widget base class.
+#include "SmartComponentTestSupport.h"
+
+#include "graphics/RenderContext.h"
+
+using namespace sctest;
+using guitest::MessageOf;
+using guitest::Xml;
+
+namespace
+{
+
+TEST(SmartComponentLayout, ChildrenFollowTheirScaleModes)
+{
+    RenderContext context;
+    context.SetScaleFactor(1.5f);
+    SmartComponent parent("P");
+    parent.SetRenderContext(&context);
+    parent.setBounds(0, 0, 400, 200);
+    auto* proportional = new SmartComponent("prop");
+    proportional->setBounds(100, 50, 200, 100);
+    auto* scaled = new SmartComponent("scaled");
+    scaled->SetScaleMode(SmartComponent::kUsingScale);
+    scaled->setBounds(10, 10, 101, 20);
+    auto* fixed = new SmartComponent("fixed");
+    fixed->SetScaleMode(SmartComponent::kFixed);
+    fixed->setBounds(5, 6, 7, 8);
+    for (SmartComponent* child : {proportional, scaled, fixed})
+    {
+        parent.addAndMakeVisible(child);
+        parent.AddSmartChild(child);
+    }
+    parent.setSize(800, 400);
+    EXPECT_EQ(proportional->getBounds(), juce::Rectangle<int>(200, 100, 400, 200));
+    EXPECT_EQ(scaled->getBounds(), juce::Rectangle<int>(15, 15, 152, 30));
+    EXPECT_EQ(fixed->getBounds(), juce::Rectangle<int>(5, 6, 7, 8));
+}
+
+TEST(SmartComponentLayout, AZeroSizedReferenceNeverGivesNaNBounds)
+{
+    SmartComponent parent("P");
+    auto* child = new SmartComponent("c");
+    child->setBounds(10, 10, 20, 20);
+    parent.addAndMakeVisible(child);
+    parent.AddSmartChild(child); // the parent is 0 x 0
+    parent.setSize(100, 100);
+    EXPECT_FALSE(std::isnan(parent.GetChildRecords()[0].mRelX));
+    EXPECT_EQ(child->getBounds(), juce::Rectangle<int>(0, 0, 0, 0));
+
+    // A known layout survives an update against an empty reference.
+    child->setBounds(10, 20, 30, 40);
+    parent.UpdateLayoutRecord(child, 10, 20, 30, 40);
+    parent.setSize(0, 0);
+    parent.UpdateLayoutRecord(child, 1, 2, 3, 4);
+    parent.setSize(200, 200);
+    EXPECT_EQ(child->getBounds(), juce::Rectangle<int>(20, 40, 60, 80));
+}
+
+TEST(SmartComponentChildren, FindReleaseDetachAndRequired)
+{
+    GuiLog log;
+    SmartComponent root("root");
+    root.setSize(100, 100);
+    auto* a = new SmartComponent("a");
+    auto* b = new SmartComponent("b");
+    auto* deep = new SmartComponent("deep");
+    root.addChildComponent(a);
+    root.AddSmartChild(a);
+    a->addChildComponent(b);
+    a->AddSmartChild(b);
+    b->addChildComponent(deep);
+    b->AddSmartChild(deep);
+    log.TakeLines();
+
+    EXPECT_EQ(root.FindChild("deep", true), deep);
+    EXPECT_EQ(root.FindChild("deep", false), nullptr);
+    EXPECT_EQ(root.FindChild("none", true), nullptr);
+    EXPECT_EQ(log.TextsOf("gui"),
+              (std::vector<std::string>{"Child deep not found for component root - recursive search : 0",
+                                        "Child none not found for component root - recursive search : 1"}));
+    EXPECT_EQ(MessageOf([&] { root.GetRequiredChild("none", true); }),
+              "[SmartComponent] Mandatory child none not found");
+    EXPECT_EQ(MessageOf([&] { root.GetRequiredChildAs<juce::Component>("deep", true); }), "");
+
+    std::unique_ptr<SmartComponent> detached = root.DetachChild("deep", true);
+    ASSERT_EQ(detached.get(), deep);
+    EXPECT_EQ(deep->getParentComponent(), nullptr);
+    EXPECT_EQ(b->GetNumNamedChildren(), 0);
+}
+
+TEST(SmartComponentVisibility, AVetoKeepsTheComponentButTheSignalsGo)
+{
+    std::vector<std::string> journal;
+    SmartComponent component("K");
+    component.setVisible(true);
+    JournalListener allows("allows", journal);
+    JournalListener vetoes("vetoes", journal);
+    vetoes.mAllowVisibility = false;
+    component.AddListener(&allows);
+    component.AddListener(&vetoes);
+    SignalTrace trace;
+    trace.WatchInt(component, "VisibilityChanged");
+    trace.WatchVoid(component, "IsVisible");
+    trace.WatchVoid(component, "IsNotVisible");
+    trace.WatchVoid(component, "SwitchToVisible");
+    trace.WatchVoid(component, "SwitchToNotVisible");
+
+    component.setVisible(false);
+    EXPECT_TRUE(component.isVisible());
+    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"VisibilityChanged(0)", "IsNotVisible", "SwitchToNotVisible"}));
+
+    vetoes.mAllowVisibility = true;
+    component.setVisible(false);
+    EXPECT_FALSE(component.isVisible());
+    trace.Take();
+    component.setVisible(true);
+    component.setVisible(true);
+    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"VisibilityChanged(1)", "IsVisible", "SwitchToVisible",
+                                                      "VisibilityChanged(1)", "IsVisible"}));
+}
+
+TEST(SmartComponentSlots, CatalogueSlotsActOnTheComponent)
+{
+    SmartComponent component("K");
+    component.setBounds(0, 0, 50, 50);
+    const std::pair<int, bool> disabledCases[] = {{0, true}, {-3, true}, {1, false}, {7, false}};
+    for (const auto& [value, enabled] : disabledCases)
+    {
+        CallSlot<void(int)>(component, "SetDisabled", value);
+        EXPECT_EQ(component.isEnabled(), enabled) << value;
+    }
+    CallSlot<void(int)>(component, "SetAlpha", 128);
+    EXPECT_NEAR(component.getAlpha(), 128.0f / 255.0f, 0.003f);
+    CallSlot<void(int)>(component, "SetWidth", 70);
+    EXPECT_EQ(component.getWidth(), 70);
+    component.setVisible(true);
+    CallSlot<void()>(component, "OpenOrCloseVoid");
+    EXPECT_FALSE(component.isVisible());
+    CallSlot<void()>(component, "OpenOrCloseVoid");
+    EXPECT_TRUE(component.isVisible());
+
+    CallSlot<void(int)>(component, "SetInterceptMouseClick", -1);
+    bool self = true;
+    bool children = true;
+    component.getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    EXPECT_FALSE(children);
+    CallSlot<void(int)>(component, "SetNotInterceptMouseClickAllowClickOnChildren", -1);
+    component.getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    EXPECT_TRUE(children);
+
+    // Colour text: hexadecimal ARGB; no number gives transparent white (unset).
+    CallSlot<void(const std::string&)>(component, "SetBackgroundColor", "0xff102030");
+    EXPECT_EQ(component.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook).getARGB(),
+              0xff102030u);
+    CallSlot<void(const std::string&)>(component, "SetBackgroundColor", "zz");
+    EXPECT_EQ(component.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook).getARGB(),
+              SmartComponent::kUnsetColour);
+
+    CallSlot<void(const std::string&)>(component, "SetTextUpperCase", "abc");
+    EXPECT_EQ(component.GetText(), "ABC");
+}
+
+// A component whose effect list has a given number of (inactive) shadows.
+std::unique_ptr<SmartComponent> WithEffects(int inCount)
+{
+    auto component = std::make_unique<SmartComponent>("K");
+    component->setBounds(0, 0, 40, 40);
+    auto list = std::make_unique<ComponentFXList>();
+    for (int i = 0; i < inCount; ++i)
+    {
+        ShadowEffect shadow;
+        shadow.mEnabled = true;
+        shadow.mRadius = 4.0f;
+        list->push_back(std::make_unique<ComponentDropShadow>(*component, shadow));
+        list->back()->SetEnabled(false);
+    }
+    component->SetComponentFX(std::move(list));
+    return component;
+}
+
+TEST(SmartComponentSlots, EffectSlotsExistPerEffect)
+{
+    GuiLog log;
+    auto component = WithEffects(3);
+    RegistryEntry entry;
+    for (const char* name : {"ActivateComponentFX_1", "ActivateComponentFX_2", "ActivateComponentFX_3"})
+        EXPECT_TRUE(component->GetSlot(name, entry)) << name;
+    for (const char* name : {"ActivateComponentFX_0", "ActivateComponentFX_4", "ActivateComponentFX_01"})
+        EXPECT_FALSE(component->GetSlot(name, entry)) << name;
+    CallSlot<void(int)>(*component, "ActivateComponentFX_2", 1);
+    EXPECT_TRUE((*component->GetComponentFX())[1]->IsEnabled());
+    EXPECT_FALSE((*component->GetComponentFX())[0]->IsEnabled());
+}
+
+TEST(SmartComponentSlots, AttributeSlotsWriteTheTableOrLog)
+{
+    GuiLog log;
+    SmartComponent component("K");
+    log.TakeLines();
+    CallSlot<void(const std::string&, int)>(component, "SetAttributeInt", "foo", 3);
+    CallSlot<void(const std::string&, int)>(component, "SetAttributeInt", "foo", 4);
+    EXPECT_EQ(log.TextsOf("gui"),
+              (std::vector<std::string>{"Slot SetAttributeInt: attribute 'foo' not found in component K",
+                                        "Slot SetAttributeInt: attribute 'foo' not found in component K"}));
+    CallSlot<void(const std::string&, int)>(component, "SetAttributeInt", "tooltip-delay-ms", 900);
+    EXPECT_EQ(component.mTooltipDelayMs, 900);
+
+    // Set + attribute name: the signature follows the declared type.
+    CallSlot<void(int)>(component, "SetTooltipDelayMs", 120);
+    EXPECT_EQ(component.mTooltipDelayMs, 120);
+    CallSlot<void(const std::string&)>(component, "SetHoverColor", "ff00ff00");
+    EXPECT_EQ(component.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kHoverLook).getARGB(),
+              0xff00ff00u);
+    EXPECT_TRUE(component.GetRepaintOnMouseActivity());
+    RegistryEntry entry;
+    EXPECT_FALSE(component.GetSlot("Set", entry));
+    EXPECT_FALSE(component.GetSlot("SetNoSuchThing", entry));
+}
+
+TEST(SmartComponentSlots, CamelCaseBecomesAttributeNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"BgColor", "bg-color"},
+        {"TextDisableColor", "text-disable-color"},
+        {"HTMLText", "html-text"},
+        {"Alpha", "alpha"},
+        {"", ""},
+        {"AB", "ab"},
+    };
+    for (const auto& [camel, attribute] : cases)
+        EXPECT_EQ(SmartComponent::ToAttributeName(camel), attribute) << camel;
+}
+
+TEST(SmartComponentTable, EntriesDefaultsAndSetters)
+{
+    const AttributesTable& table = SmartComponent("K").GetAttributes();
+    struct Case
+    {
+        const char* name;
+        AttributeValue value;
+    };
+    SmartComponent component("K");
+    const Case defaults[] = {{"tooltip-delay-ms", 350},
+                             {"alpha-hit-test-threshold", 64.0f / 255.0f},
+                             {"is-resizing", true},
+                             {"max-width", -1},
+                             {"check-bounds", true}};
+    for (const Case& c : defaults)
+    {
+        const AttributeAccessor* accessor = table.Find(c.name);
+        ASSERT_NE(accessor, nullptr) << c.name;
+        EXPECT_TRUE(accessor->mDefault == c.value) << c.name;
+        EXPECT_TRUE(accessor->mGetter(component) == c.value) << c.name;
+    }
+    EXPECT_NE(table.Find("title")->mFlags & AttributeAccessor::kNotCopied, 0u);
+
+    component.SetScaleMode(SmartComponent::kUsingScale);
+    table.Find("is-resizing")->mSetter(component, AttributeValue(false));
+    EXPECT_EQ(component.GetScaleMode(), SmartComponent::kFixed);
+    table.Find("using-scale")->mSetter(component, AttributeValue(false));
+    EXPECT_EQ(component.GetScaleMode(), SmartComponent::kFixed);
+    component.setVisible(true);
+    table.Find("hide")->mSetter(component, AttributeValue(2));
+    EXPECT_FALSE(component.isVisible());
+    EXPECT_TRUE(static_cast<bool>(table.Find("hide")->mGetter(component)));
+
+    SmartComponent other("Other");
+    other.mTooltipDelayMs = 42;
+    component.CopyAttributesFrom(other);
+    EXPECT_EQ(component.getName(), "K");
+    EXPECT_EQ(component.mTooltipDelayMs, 42);
+}
+
+// -- The attribute pass --------------------------------------------------------------------
+
+struct PassScene
+{
+    PassScene() : shared(guitest::MakeShared(1)), parent("Panel") { parent.setBounds(0, 0, 100, 50); }
+    // A child built from the node as the builder attaches it.
+    SmartComponent& Build(const std::string& inXml)
+    {
+        xml = std::make_unique<Xml>(inXml);
+        auto* child = new SmartComponent(juce::String(std::string(XmlValue(xml->Root()->first_attribute("title")))));
+        parent.addAndMakeVisible(child);
+        owned.reset(child);
+        SmartComponent::GetSmartComponentAttribute(xml->Root(), child, shared);
+        owned.release();
+        parent.AddSmartChild(child);
+        return *child;
+    }
+    ~PassScene()
+    {
+        if (owned)
+            parent.removeChildComponent(owned.get());
+    }
+    SShared shared;
+    SmartComponent parent;
+    std::unique_ptr<Xml> xml;
+    std::unique_ptr<SmartComponent> owned;
+};
+
+TEST(SmartComponentAttributePass, GeometryAndItsErrors)
+{
+    const std::pair<const char*, const char*> failures[] = {
+        {R"(<c title="K" x="0" y="0" w="101" h="10"/>)",
+         "Horizontal Bounds Failure: K (x:0.000000,w:101.000000,right:101.000000) Parent : Panel (w:100)\n"},
+        {R"(<c title="K" x="0" y="0" w="scale" h="scale"/>)", "K: can't use 'scale' for both w and h."},
+        {R"(<c title="K" x="0" y="0" h="10" bg-image="NO_IMAGE"/>)", "K: Attribute (w) required not defined"},
+        {R"(<c title="K" x="0" y="0" h="10"/>)", "Width is negative or null for component K (w=0.000000)"},
+        {R"(<c title="K" y="0" w="1" h="10"/>)", "K: Attribute (x) required not defined"},
+        {R"(<c title="K" x="0" y="0" w="0" h="10"/>)", "Width is negative or null for component K (w=0.000000)"},
+        {R"(<c title="K" x="0" y="0" w="5" h="5" excluded-region="1,2,3"/>)",
+         "Excluded region must explicit x, y, w & h coordinates for component K"},
+        {R"(<c title="K" x="0" y="0" w="5" h="5" popup-position="1,x"/>)",
+         "x and y position for popup must be integers for component K"},
+        {R"(<c title="K" x="0" y="0" w="5" h="5" using-scale="1" using-desktop-scale="1"/>)",
+         "K: Can't use both 'using-scale' and 'using-desktop-scale'"},
+    };
+    for (const auto& [xml, message] : failures)
+    {
+        PassScene scene;
+        EXPECT_EQ(MessageOf([&] { scene.Build(xml); }), message) << xml;
+    }
+
+    PassScene scene;
+    SmartComponent& edge = scene.Build(R"(<c title="K" x="0" y="0" w="100" h="50" excluded-region="c,c,20,10"/>)");
+    EXPECT_EQ(edge.mExcludedRegion, juce::Rectangle<float>(0.4f, 0.4f, 0.2f, 0.2f));
+    EXPECT_FALSE(scene.shared.mDoubleConstants.Contains("THIS_W"));
+    // The next sibling is placed after this one and fills what is left.
+    SmartComponent& next = scene.Build(R"(<c title="N" offset-y="-40" w="FILL - 10" h="5" tooltip-delay-ms="7"/>)");
+    EXPECT_EQ(next.getBounds(), juce::Rectangle<int>(0, 10, 90, 5));
+    EXPECT_EQ(next.mTooltipDelayMs, 7);
+    EXPECT_EQ(next.mTooltipOffsetX, 1);
+}
+
+TEST(SmartComponentAttributePass, SizeFromImages)
+{
+    const std::string png = MakePng("size120x30.png", 120, 30, juce::Colours::blue);
+    PassScene scene;
+    scene.parent.setBounds(0, 0, 400, 400);
+    SmartComponent& fromImage =
+        scene.Build("<c title=\"I\" x=\"0\" y=\"0\" w=\"scale\" h=\"60\" bg-image=\"" + png + "\"/>");
+    EXPECT_EQ(fromImage.getBounds(), juce::Rectangle<int>(0, 0, 240, 60));
+    EXPECT_EQ(fromImage.GetNamedImagePath("bg-image-hover"), fromImage.GetNamedImagePath("bg-image"));
+
+    SmartComponent sized("S");
+    sized.setBounds(0, 0, 0, 40);
+    ASSERT_TRUE(sized.LoadNamedImage("pic", png));
+    sized.SetSizeFromImage("pic");
+    EXPECT_EQ(sized.getBounds(), juce::Rectangle<int>(0, 0, 120, 40));
+
+    // A failed load keeps the image that was there; NO_IMAGE records no image.
+    EXPECT_FALSE(sized.LoadNamedImage("pic", "/nowhere/missing.png"));
+    EXPECT_TRUE(sized.FindNamedImage("pic").isValid());
+    EXPECT_TRUE(sized.LoadNamedImage("pic", "NO_IMAGE"));
+    EXPECT_TRUE(sized.HasNamedImage("pic"));
+    EXPECT_FALSE(sized.FindNamedImage("pic").isValid());
+}
+
+} // namespace
