@@ -27,8 +27,8 @@ nlohmann::json DumpTree(const juce::Component& inComponent)
     node["visible"] = inComponent.isVisible();
     if (const auto* placeholder = dynamic_cast<const PlaceholderComponent*>(&inComponent))
         node["tag"] = placeholder->GetTag();
-    if (const auto* meter = dynamic_cast<const CpuMeter*>(&inComponent))
-        node["text"] = meter->GetText();
+    if (const auto* smart = dynamic_cast<const SmartComponent*>(&inComponent); smart && !smart->GetText().empty())
+        node["text"] = smart->GetText();
     if (const auto* popup = dynamic_cast<const MessagePopup*>(&inComponent))
         node["message"] = popup->GetMessageText();
     nlohmann::json children = nlohmann::json::array();

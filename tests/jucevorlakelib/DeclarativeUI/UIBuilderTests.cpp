@@ -68,9 +68,7 @@ protected:
     UIBuilderTest() : mFolder(fs::temp_directory_path() / ("kyv_uibuilder_" + std::to_string(::getpid())))
     {
         fs::create_directories(mFolder);
-        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
-        mRoot->setSize(800, 600);
-        mRoot->setVisible(true);
+        NewRoot();
     }
     ~UIBuilderTest() override
     {
@@ -78,6 +76,14 @@ protected:
         mRoot.reset();
         std::error_code ignored;
         fs::remove_all(mFolder, ignored);
+    }
+
+    void NewRoot()
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+        mRoot->setSize(800, 600);
+        mRoot->setVisible(true);
     }
 
     std::string Write(const std::string& inName, const std::string& inText)
@@ -143,7 +149,8 @@ TEST(FactoryTagsTest, TheTextMustMatchAfterAHashHit)
 
 TEST_F(UIBuilderTest, LookalikeTagEndsInNodeNotExisting)
 {
-    EXPECT_FALSE(Build(R"(<components><smartcomponent title="Main"><lh-screen title="S"/></smartcomponent>
+    EXPECT_FALSE(Build(
+        R"(<components><smartcomponent title="Main" x="0" y="0" w="10" h="10"><lh-screen title="S" x="0" y="0" w="10" h="10"/></smartcomponent>
                           </components>)"));
     EXPECT_NE(Error().find("[XML]     (1) Node not existing lh-screen title = S"), std::string::npos) << Error();
 }
@@ -164,8 +171,8 @@ TEST_F(UIBuilderTest, GeometryConstantsFollowThePreviousSibling)
 TEST_F(UIBuilderTest, RecordedTagsAreWrittenOnceSortedWithCommas)
 {
     ASSERT_TRUE(Build(R"(<sharedcomponents><text_tooltip/></sharedcomponents>
-        <components><smartcomponent title="A"><knob title="K1"/><knob title="K2"/></smartcomponent>
-        <component title="G" component="label"/></components>)",
+        <components><smartcomponent title="A" x="0" y="0" w="10" h="10"><knob title="K1" x="0" y="0" w="10" h="10"/><knob title="K2" x="0" y="0" w="10" h="10"/></smartcomponent>
+        <component title="G" x="0" y="0" w="10" h="10" component="label"/></components>)",
                       6))
         << Error();
     std::ifstream in(mFolder / "usedcomponents_gui.csv");
@@ -182,11 +189,12 @@ TEST_F(UIBuilderTest, MultiConnectPairsWithAndWithoutSelfConnections)
     };
     for (const Case& c : {Case{R"(self_connection="0")", 4}, Case{"", 6}})
     {
-        mBuilder.reset();
-        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
-        ASSERT_TRUE(Build(std::string(R"(<components><probe title="A"/><probe title="B"/><probe title="C"/>
+        NewRoot();
+        ASSERT_TRUE(Build(
+            std::string(
+                R"(<components><probe title="A" x="0" y="0" w="10" h="10"/><probe title="B" x="0" y="0" w="10" h="10"/><probe title="C" x="0" y="0" w="10" h="10"/>
             </components><actions><multi_connect signal="Ping" slot="Pong" )") +
-                          c.mSelf + R"(><src name="A"/><src name="B"/><dest name="A"/><dest name="B"/>
+            c.mSelf + R"(><src name="A"/><src name="B"/><dest name="A"/><dest name="B"/>
             <dest name="C"/></multi_connect></actions>)"))
             << Error();
         Get<Probe>("A").mPing();
@@ -198,10 +206,11 @@ TEST_F(UIBuilderTest, MultiConnectPairsWithAndWithoutSelfConnections)
 
 TEST_F(UIBuilderTest, SlotUiSkipsOnlyTheMainSlotOnlySource)
 {
-    ASSERT_TRUE(Build(R"(<components><probe title="Tutorial"/><probe title="B"/><probe title="C"/></components>
+    ASSERT_TRUE(Build(
+        R"(<components><probe title="Tutorial" x="0" y="0" w="10" h="10"/><probe title="B" x="0" y="0" w="10" h="10"/><probe title="C" x="0" y="0" w="10" h="10"/></components>
         <actions><multi_connect signal="Ping" slot="Pong"><src name="Tutorial"/><src name="B"/>
         <dest name="C"/></multi_connect></actions>)",
-                      0, 1))
+        0, 1))
         << Error();
     Get<Probe>("B").mPing();
     Get<Probe>("Tutorial").mPing();
@@ -228,18 +237,20 @@ TEST_F(UIBuilderTest, ConnectionErrors)
     };
     for (const Case& c : cases)
     {
-        mBuilder.reset();
-        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
-        EXPECT_FALSE(Build(std::string(R"(<components><probe title="A"/><probe title="B"/></components><actions>)") +
-                           c.mActions + "</actions>"));
+        NewRoot();
+        EXPECT_FALSE(Build(
+            std::string(
+                R"(<components><probe title="A" x="0" y="0" w="10" h="10"/><probe title="B" x="0" y="0" w="10" h="10"/></components><actions>)") +
+            c.mActions + "</actions>"));
         EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
     }
 }
 
 TEST_F(UIBuilderTest, TabGroupPagesAndControllerErrors)
 {
-    const std::string components = R"(<components><button title="B1"/><button title="B2"/><label title="X"/>
-        <smartcomponent title="P1"/><smartcomponent title="P2"/><smartcomponent title="P3"/></components>)";
+    const std::string components =
+        R"(<components><button title="B1" x="0" y="0" w="10" h="10"/><button title="B2" x="0" y="0" w="10" h="10"/><label title="X" x="0" y="0" w="10" h="10"/>
+        <smartcomponent title="P1" x="0" y="0" w="10" h="10"/><smartcomponent title="P2" x="0" y="0" w="10" h="10"/><smartcomponent title="P3" x="0" y="0" w="10" h="10"/></components>)";
     ASSERT_TRUE(Build(components + R"(<actions><tabbed_group title="G">
         <controller control="B1" component="P1,P2," /><controller control="B2" component="P3"/>
         <controller component="P2"/><default idx="1"/></tabbed_group></actions>)"))
@@ -252,15 +263,13 @@ TEST_F(UIBuilderTest, TabGroupPagesAndControllerErrors)
     EXPECT_TRUE(Get("P3").isVisible());
     EXPECT_FALSE(Get("P1").isVisible());
 
-    mBuilder.reset();
-    mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+    NewRoot();
     EXPECT_FALSE(Build(components + R"(<actions><tabbed_group title="G"><controller control="X" component="P1"/>
         </tabbed_group></actions>)"));
     EXPECT_NE(Error().find("Controller (X) on group G should be a ButtonBase object (button, ibutton)"),
               std::string::npos)
         << Error();
-    mBuilder.reset();
-    mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+    NewRoot();
     EXPECT_FALSE(Build(components + R"(<actions><tabbed_group title="G"><controller component="P1,,P2"/>
         </tabbed_group></actions>)"));
     EXPECT_NE(Error().find("[G] Mandatory component  not found."), std::string::npos) << Error();
@@ -269,9 +278,9 @@ TEST_F(UIBuilderTest, TabGroupPagesAndControllerErrors)
 TEST_F(UIBuilderTest, BindingFollowsActiveEntriesAndClampsDiscreteIndexes)
 {
     ASSERT_TRUE(Build(R"(<components>
-        <knob title="Multi"><multiple_params param="-1"/><multiple_params param="7"/>
+        <knob title="Multi" x="0" y="0" w="10" h="10"><multiple_params param="-1"/><multiple_params param="7"/>
           <multiple_params param="9"/></knob>
-        <combobox title="Box" param="Mode"/></components>)"))
+        <combobox title="Box" x="0" y="0" w="10" h="10" param="Mode"/></components>)"))
         << Error();
     auto& multi = Get<ControlledPlaceholder>("Multi");
     ASSERT_EQ(multi.GetEntries().size(), 3u);
@@ -298,12 +307,13 @@ TEST_F(UIBuilderTest, BindingFollowsActiveEntriesAndClampsDiscreteIndexes)
 
 TEST_F(UIBuilderTest, ParameterNamesInStrictModeAndRanges)
 {
-    EXPECT_FALSE(Build(R"(<components><knob title="K" param="Foo"/></components>)", BuildFlag::StrictParameters));
+    EXPECT_FALSE(Build(R"(<components><knob title="K" x="0" y="0" w="10" h="10" param="Foo"/></components>)",
+                       BuildFlag::StrictParameters));
     EXPECT_NE(Error().find("Param id not found Foo"), std::string::npos) << Error();
 
     // The range bounds are expressions over the constants, not raw numbers.
     ASSERT_TRUE(Build(R"(<constants><double name="LAST" value="3"/><string name="PARAM_IDX" value="0"/></constants>
-        <components><knob title="K" multi-param="PPARAM_IDX" param-idx-min="LAST - 1" param-idx-max="LAST"/>
+        <components><knob title="K" x="0" y="0" w="10" h="10" multi-param="PPARAM_IDX" param-idx-min="LAST - 1" param-idx-max="LAST"/>
         </components>)"))
         << Error();
     const auto& entries = Get<ControlledPlaceholder>("K").GetEntries();
@@ -314,7 +324,8 @@ TEST_F(UIBuilderTest, ParameterNamesInStrictModeAndRanges)
 
 TEST_F(UIBuilderTest, CpuMeterShowsTruncatedPercent)
 {
-    ASSERT_TRUE(Build(R"(<components><cpumeter title="CPU" param="Cpu"/></components>)")) << Error();
+    ASSERT_TRUE(Build(R"(<components><cpumeter title="CPU" x="0" y="0" w="10" h="10" param="Cpu"/></components>)"))
+        << Error();
     EXPECT_EQ(Get<CpuMeter>("CPU").GetText(), "23%");
     mModel.SetValue(mModel.FindId("Cpu"), 0.999f, true);
     EXPECT_EQ(Get<CpuMeter>("CPU").GetText(), "99%");
@@ -422,7 +433,7 @@ TEST_F(UIBuilderTest, AStoredSkinThatIsGoneFallsBackToTheDefault)
 TEST_F(UIBuilderTest, FailedGuiShowsItsErrorInTheMessagePopup)
 {
     EXPECT_FALSE(Build(R"(<components><message-popup title="MessagePopup" x="100" y="100" w="400" h="200"/>
-        <knob title="K"/><knob title="K"/></components>)"));
+        <knob title="K" x="0" y="0" w="10" h="10"/><knob title="K" x="0" y="0" w="10" h="10"/></components>)"));
     BaseView view(mBuilder.get(), mRoot.get(), false, mFolder, false);
     view.setSize(800, 600);
     mRoot->SetBaseView(&view);
@@ -452,34 +463,36 @@ TEST_F(UIBuilderTest, FailedGuiShowsItsErrorInTheMessagePopup)
 
 TEST_F(UIBuilderTest, TabSkipsHiddenAndDisabledWidgetsAndWraps)
 {
-    ASSERT_TRUE(Build(R"(<components><button title="A"/><button title="B" visible="0"/><button title="C"/>
-        <smartcomponent title="Off" enabled="0"><button title="D"/></smartcomponent><button title="E" enabled="0"/>
+    ASSERT_TRUE(Build(
+        R"(<components><button title="A" x="0" y="0" w="10" h="10"/><button title="B" x="0" y="0" w="10" h="10"/><button title="C" x="0" y="0" w="10" h="10"/>
+        <smartcomponent title="Off" x="0" y="0" w="10" h="10" disable="1"><button title="D" x="0" y="0" w="10" h="10"/></smartcomponent><button title="E" x="0" y="0" w="10" h="10" disable="1"/>
         </components><actions><accessibilitylayer title="Main Layer"><component name="A"/><component name="B"/>
         <component name="C"/><component name="D"/><component name="E"/></accessibilitylayer></actions>)"))
         << Error();
+    Get("B").setVisible(false);
     AccessibilityLayersManager& layers = mBuilder->GetAccessibilityLayers();
     EXPECT_EQ(FindNextFocusable(layers, &Get("A"), true), &Get("C"));
     EXPECT_EQ(FindNextFocusable(layers, &Get("C"), true), &Get("A"));
     EXPECT_EQ(FindNextFocusable(layers, &Get("A"), false), &Get("C"));
-    Get("D").getProperties().set("react-to-mouse-when-disabled", true);
+    Get("D").SetReactToMouseWhenDisabled(true);
     EXPECT_EQ(FindNextFocusable(layers, &Get("C"), true), &Get("D"));
     Get("A").setVisible(false);
     Get("C").setVisible(false);
-    Get("D").getProperties().set("react-to-mouse-when-disabled", false);
+    Get("D").SetReactToMouseWhenDisabled(false);
     EXPECT_EQ(FindNextFocusable(layers, &Get("A"), true), nullptr);
 }
 
 TEST_F(UIBuilderTest, LogViewQueuesLinesAndLeavesTheLoggerWhenDestroyed)
 {
     CLog::GetInstance()->SetLogInRelease(true, false);
-    ASSERT_TRUE(Build(R"(<components><logger_output title="Log"/></components>)")) << Error();
+    ASSERT_TRUE(Build(R"(<components><logger_output title="Log" x="0" y="0" w="10" h="10"/></components>)")) << Error();
     auto& view = Get<LoggerOutputView>("Log");
     std::thread writer([] { CLog::Write("gui", kLogError, "from another thread"); });
     writer.join();
     view.DrainQueue();
     ASSERT_FALSE(view.GetLines().empty());
     EXPECT_NE(view.GetLines().back().find("from another thread"), std::string::npos);
-    mRoot->deleteAllChildren();
+    mRoot->DeleteAllSmartChildren();
     // The view is gone: writing must not reach it.
     CLog::Write("gui", kLogError, "after the view");
     CLog::GetInstance()->SetLogInRelease(false);
@@ -511,11 +524,12 @@ TEST_F(UIBuilderTest, RebuildCopiesStayInsideTheResourcesAndNeedDeveloperMode)
 
 TEST_F(UIBuilderTest, StylesInheritAndIncludedFileStylesAreDropped)
 {
-    Write("part.xml", R"(<rootnode><predefined-styles><predefined-style title="local" w="5"/></predefined-styles>
+    Write("part.xml",
+          R"(<rootnode><predefined-styles><predefined-style title="local" x="0" y="0" w="5" h="5"/></predefined-styles>
         <components><smartcomponent title="Inside" predefined-style="local"/></components></rootnode>)");
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
     // The included file's own style is gone once its components are built.
-    EXPECT_FALSE(Build(R"(<predefined-styles><predefined-style title="base" w="20" h="7"/>
+    EXPECT_FALSE(Build(R"(<predefined-styles><predefined-style title="base" x="0" y="0" w="20" h="7"/>
         <predefined-style title="small:base" w="10"/></predefined-styles>
         <components><smartcomponent title="S" predefined-style="small"/>
         <xmlfile_component title="Part" filename="part.xml"/>

@@ -105,7 +105,7 @@ void MessagePopup::Open()
     toFront(false);
 }
 
-void MessagePopup::paint(juce::Graphics& ioGraphics)
+void MessagePopup::PaintContent(juce::Graphics& ioGraphics)
 {
     ioGraphics.fillAll(juce::Colour(0xF0202020));
     ioGraphics.setColour(juce::Colour(0xFFE04040));
@@ -122,6 +122,7 @@ void MessagePopup::paint(juce::Graphics& ioGraphics)
 
 void MessagePopup::resized()
 {
+    SmartComponent::resized();
     auto row = getLocalBounds().reduced(12).removeFromBottom(30);
     for (auto it = mButtons.rbegin(); it != mButtons.rend(); ++it)
         if ((*it)->isVisible())
@@ -146,16 +147,8 @@ void CpuMeter::UpdateViewFromModel(int /*inParamId*/)
     if (percent == mLastPercent)
         return;
     mLastPercent = percent;
-    mText = std::to_string(percent) + "%";
+    SetText(std::to_string(percent) + "%");
     repaint();
-}
-
-void CpuMeter::paint(juce::Graphics& ioGraphics)
-{
-    ioGraphics.fillAll(juce::Colour(0xFF101010));
-    ioGraphics.setColour(juce::Colours::white);
-    ioGraphics.setFont(juce::Font(static_cast<float>(std::max(8, getHeight() - 4))));
-    ioGraphics.drawText(mText, getLocalBounds(), juce::Justification::centred);
 }
 
 ParamChangedNotifier::ParamChangedNotifier(IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds,
@@ -371,6 +364,16 @@ std::vector<std::string> AccessibilityLayersManager::GetNames() const
 
 namespace
 {
+// Reaches the widget's own "enabled for input" answer, which also counts the
+// option to react while its parents are disabled.
+struct InputAccess : SmartComponent
+{
+    static bool EnabledForMouse(const SmartComponent& inComponent)
+    {
+        return (inComponent.*(&InputAccess::IsEnabledForMouse))();
+    }
+};
+
 bool CanTakeFocus(SmartComponent& inCandidate)
 {
     // Showing: the whole parent chain visible (an editor tree counts whether
@@ -385,7 +388,7 @@ bool CanTakeFocus(SmartComponent& inCandidate)
         // reacts to input while they are.
         if (parent == nullptr || parent->isEnabled())
             return false;
-        if (!static_cast<bool>(inCandidate.getProperties()["react-to-mouse-when-disabled"]))
+        if (!InputAccess::EnabledForMouse(inCandidate))
             return false;
     }
     if (!inCandidate.isAccessible())

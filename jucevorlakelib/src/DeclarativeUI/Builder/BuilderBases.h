@@ -84,7 +84,7 @@ public:
     juce::TextButton& GetButton(int inIndex) { return *mButtons[static_cast<std::size_t>(inIndex)]; }
     void Open();
 
-    void paint(juce::Graphics& ioGraphics) override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
     void resized() override;
 
 private:
@@ -138,12 +138,9 @@ class CpuMeter : public SmartComponent, public IViewControlled
 public:
     CpuMeter(const std::string& inTitle, IViewControllerGenerator* inGenerator, int inParamId);
     void UpdateViewFromModel(int inParamId) override;
-    const std::string& GetText() const { return mText; }
-    void paint(juce::Graphics& ioGraphics) override;
 
 private:
     int mLastPercent = -1;
-    std::string mText;
 };
 
 // Turns bursts of parameter changes into one "oneParamChanged" signal.

@@ -18,7 +18,7 @@ ViewComp::ViewComp(const juce::String& inName) : SmartComponent(inName)
     setOpaque(true);
 }
 
-void ViewComp::paint(juce::Graphics& ioGraphics)
+void ViewComp::PaintContent(juce::Graphics& ioGraphics)
 {
     ioGraphics.fillAll(juce::Colour(0xEE2A2A2Au).withAlpha(1.0f));
 }
@@ -65,7 +65,7 @@ BaseView::BaseView(UIBuilder* inBuilder, ViewComp* inViewComp, bool inGuiLoaded,
     ReadXmlFilesList();
 }
 
-void BaseView::paint(juce::Graphics& ioGraphics)
+void BaseView::PaintContent(juce::Graphics& ioGraphics)
 {
     if (mGuiLoaded)
         return;

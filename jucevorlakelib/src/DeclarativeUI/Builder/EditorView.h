@@ -28,7 +28,7 @@ public:
     // Opens the product's resources page (nothing without a known address).
     virtual void OpenReinstallPage() {}
 
-    void paint(juce::Graphics& ioGraphics) override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
 
 private:
     BaseView* mBaseView = nullptr;
@@ -57,7 +57,7 @@ public:
     // that a failed copy never leaves a half-written destination.
     void CopyXmlFiles();
 
-    void paint(juce::Graphics& ioGraphics) override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
 
 private:
     bool InsideResources(const std::filesystem::path& inPath) const;

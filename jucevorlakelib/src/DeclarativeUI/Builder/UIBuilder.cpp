@@ -212,7 +212,10 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
                 if (mRootComponent->getHeight() != 0)
                     mShared.mDoubleConstants.Assign("PH", mRootComponent->getHeight());
             }
-            ReadCommonAttributes(*components, *mRootComponent);
+            // A components node that sets nothing leaves the root as the
+            // editor sized it.
+            if (components->first_attribute() != nullptr)
+                SmartComponent::GetSmartComponentAttribute(components, mRootComponent, mShared);
             result = BuildComponentsNode(components, mRootComponent, 0) && result;
         }
         if (inComponentsNode == nullptr)
@@ -221,6 +224,24 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
         mShared.mComponentTemplates.clear();
         if (inComponentsNode == nullptr)
             PlaceMessageManager();
+        {
+            CTiming phase("InitAfterAllGUILoaded", kLogInfo, "timing");
+            std::vector<SmartComponent*> components;
+            for (const auto& entry : mShared.mComponents)
+                components.push_back(entry.second);
+            for (SmartComponent* component : components)
+                component->InitAfterAllGUILoaded(mShared);
+            std::vector<ISmartComponentListener*> listeners;
+            for (const auto& entry : mShared.mActions)
+                listeners.push_back(entry.second);
+            for (ISmartComponentListener* listener : listeners)
+                listener->OnAllGUILoaded();
+        }
+        {
+            CTiming phase("InitAsynchronouslyAtTheEnd (not asynchronous for now)", kLogInfo, "timing");
+            for (const auto& entry : mShared.mComponents)
+                entry.second->InitAsynchronouslyAtTheEnd();
+        }
         std::uint64_t total = 0;
         for (const auto* times : {&mComponentTimes, &mActionTimes})
             for (const auto& [tag, micros] : *times)
@@ -262,8 +283,11 @@ void UIBuilder::PlaceMessageManager()
         if (parent == nullptr)
             KYV_THROW("Couldn't find component ", mMessageManagerParent, " (parent of messagemanager)");
     }
-    mMessageManager->setVisible(true);
-    parent->addAndMakeVisible(mMessageManager.release());
+    MessageManagerControlled* manager = mMessageManager.release();
+    manager->setVisible(true);
+    parent->addAndMakeVisible(manager);
+    parent->AddSmartChild(manager);
+    manager->UpdateAfterChildrenLoading();
 }
 
 std::string UIBuilder::RelativeToResources(const std::string& inPath) const
@@ -733,7 +757,7 @@ void UIBuilder::UpdateRootCompSize()
     mShared.mUIScale =
         static_cast<float>(*zoom) / static_cast<float>(ResolutionNumber(list.back().mName).value_or(*zoom));
     if (mRootComponent != nullptr)
-        mRootComponent->setSize(it->mWidth, it->mHeight);
+        mRootComponent->SetComponentSize(it->mWidth, it->mHeight);
 }
 
 float UIBuilder::GetDisplayScale() const
@@ -970,10 +994,10 @@ bool UIBuilder::BuildComponentsNode(const XmlNode* inNode, SmartComponent* inPar
                 BuildComponentNode(&child, inParent, inDepth);
             mShared.mDoubleConstants.Assign("PW", inParent->getWidth());
             mShared.mDoubleConstants.Assign("PH", inParent->getHeight());
-            const int count = inParent->getNumChildComponents();
-            if (count == 0)
+            const SmartComponent* last = inParent->FindChild(inParent->GetLastChildName(), false);
+            if (last == nullptr)
                 return;
-            const juce::Rectangle<int> b = inParent->getChildComponent(count - 1)->getBounds();
+            const juce::Rectangle<int> b = last->getBounds();
             mShared.mDoubleConstants.Assign("PXB", b.getX());
             mShared.mDoubleConstants.Assign("PXE", b.getRight());
             mShared.mDoubleConstants.Assign("PYB", b.getY());
@@ -1028,48 +1052,26 @@ void UIBuilder::BuildComponentNode(const XmlNode* inNode, SmartComponent* inPare
     if (buildChildren && !BuildComponentsNode(inNode, built, inDepth + 1))
         KYV_THROW("[XML] Error to build children of node ", tag, " title = ", title);
     start = NowMicroseconds();
-    built->resized();
+    built->UpdateAfterChildrenLoading();
     mComponentTimes[tag] += Since(start);
 }
 
-void UIBuilder::ReadCommonAttributes(const XmlNode& inNode, SmartComponent& ioComponent)
-{
-    // The geometry and visibility of the node; the widget layer reads the
-    // rest of the common attributes.
-    const XmlNode* style = mShared.GetStyleNode(&inNode);
-    juce::Rectangle<int> bounds = ioComponent.getBounds();
-    const auto read = [&](const char* inName, int inDefault) {
-        const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style);
-        if (attribute == nullptr)
-            return inDefault;
-        const std::string text = mShared.ExpandLenient(std::string(XmlValue(attribute)));
-        return TruncateToInt(inName, ArithmeticExpression::Evaluate(text, mShared.mDoubleConstants));
-    };
-    bounds.setX(read("x", bounds.getX()));
-    bounds.setY(read("y", bounds.getY()));
-    bounds.setWidth(read("w", bounds.getWidth()));
-    bounds.setHeight(read("h", bounds.getHeight()));
-    ioComponent.setBounds(bounds);
-    if (XMLUtils::GetAttribute("visible", &inNode, style) != nullptr)
-        ioComponent.setVisible(
-            XMLUtils::GetBoolAttributeOrConstant("visible", &inNode, style, true, mShared.mDoubleConstants));
-    if (XMLUtils::GetAttribute("enabled", &inNode, style) != nullptr)
-        ioComponent.setEnabled(
-            XMLUtils::GetBoolAttributeOrConstant("enabled", &inNode, style, true, mShared.mDoubleConstants));
-}
-
 void UIBuilder::RegisterComponent(SmartComponent* inParent, std::unique_ptr<SmartComponent> inComponent,
-                                  const XmlNode& inNode)
+                                  const XmlNode& inNode, bool inReadAttributes)
 {
     SmartComponent* component = inComponent.get();
     component->setVisible(true);
-    ReadCommonAttributes(inNode, *component);
+    inParent->addAndMakeVisible(component);
+    component->InheritRenderContext();
+    if (inReadAttributes)
+        SmartComponent::GetSmartComponentAttribute(&inNode, component, mShared);
     // The first child of this component must not see this component's
     // previous sibling as its own.
     ResetGeometryConstants();
-    if (mTextTooltipManager && component->getProperties().contains("tooltip") && !mTextTooltipManager->Has(component))
+    if (mTextTooltipManager && XMLUtils::GetAttribute("tooltip", &inNode, mShared.GetStyleNode(&inNode)) &&
+        !mTextTooltipManager->Has(component))
         mTextTooltipManager->Add(component);
-    inParent->addChildComponent(inComponent.release());
+    inParent->AddSmartChild(inComponent.release());
     const std::string name = component->getName().toStdString();
     SmartComponent* child = inParent->FindChild(name, false);
     if (!mShared.mComponents.emplace(name, child).second)
@@ -1086,7 +1088,9 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* inParent, int inDepth,
     if (mShared.mSlotIndex != 0 &&
         (file == "gui_xml/gui-tuto-instrument-view-generated.xml" || file == "gui_xml/gui-macro-generated.xml"))
     {
-        inParent->addAndMakeVisible(new SmartComponent(title));
+        auto* empty = new SmartComponent(title);
+        inParent->addAndMakeVisible(empty);
+        inParent->AddSmartChild(empty);
         return;
     }
     CLog::Write("gui", kLogInfo, "Read xmlfilecomponent ", file);
@@ -1116,9 +1120,13 @@ void UIBuilder::BuildXMLFileComponentRoot(const XmlNode& inRoot, SmartComponent*
         {
             auto holder = std::make_unique<SmartComponent>(inTitle);
             SmartComponent* built = holder.get();
-            RegisterComponent(inParent, std::move(holder), *components);
+            // A components node that places nothing makes a holder that
+            // covers its parent.
+            if (components->first_attribute() == nullptr)
+                holder->setBounds(inParent->getLocalBounds());
+            RegisterComponent(inParent, std::move(holder), *components, components->first_attribute() != nullptr);
             BuildComponentsNode(components, built, inDepth);
-            built->resized();
+            built->UpdateAfterChildrenLoading();
         }
         else
             BuildComponentsNode(components, inParent, inDepth);

@@ -158,9 +158,8 @@ private:
     // Components
     void ResetGeometryConstants();
     std::string ResolveGenericComponentTag(const XmlNode& inNode);
-    void RegisterComponent(SmartComponent* inParent, std::unique_ptr<SmartComponent> inComponent,
-                           const XmlNode& inNode);
-    void ReadCommonAttributes(const XmlNode& inNode, SmartComponent& ioComponent);
+    void RegisterComponent(SmartComponent* inParent, std::unique_ptr<SmartComponent> inComponent, const XmlNode& inNode,
+                           bool inReadAttributes = true);
     void BuildXMLFileComponentNode(SmartComponent* inParent, int inDepth, const XmlNode& inNode);
     void BuildXMLFileComponentRoot(const XmlNode& inRoot, SmartComponent* inParent, int inDepth,
                                    const std::string& inTitle, const std::string& inFileName);
