@@ -322,6 +322,48 @@ TEST_F(UIBuilderTest, ParameterNamesInStrictModeAndRanges)
     EXPECT_EQ(entries[1].mParamId, 3);
 }
 
+class SlotWidget : public ViewControlledWithParamList
+{
+public:
+    using ViewControlledWithParamList::ViewControlledWithParamList;
+    void UpdateViewFromModel(int /*inParamId*/) override {}
+};
+
+TEST_F(UIBuilderTest, NamedSlotsBindByTitle)
+{
+    const std::vector<std::string> slots = {"IsRunning", "CurentPosition", "Data"};
+    struct Case
+    {
+        std::vector<std::string> mTitles;
+        std::vector<int> mIds;
+        std::vector<int> mBound;
+        const char* mError;
+    };
+    const Case cases[] = {
+        {{"Data", "IsRunning"}, {5, 3}, {3, -1, 5}, ""},
+        {{}, {}, {-1, -1, -1}, ""},
+        {{"Data", "Data"}, {5, 6}, {-1, -1, 6}, ""},
+        {{"Tempo"}, {1}, {}, "Roll : unsupported parameter Tempo"},
+    };
+    ASSERT_TRUE(Build("<components/>")) << Error();
+    SmartComponent roll("Roll");
+    for (const Case& c : cases)
+    {
+        ParametersAttributes record;
+        record.mTitles = c.mTitles;
+        record.mParamIds = c.mIds;
+        std::unique_ptr<SlotWidget> widget;
+        EXPECT_EQ(MessageOf([&] { widget = std::make_unique<SlotWidget>(mBuilder.get(), &roll, slots, record); }),
+                  c.mError);
+        if (widget)
+        {
+            EXPECT_EQ(widget->mParameterIds, c.mBound);
+            widget->OnParameterMappingChanged(7, 1);
+            EXPECT_EQ(widget->mParameterIds, c.mBound);
+        }
+    }
+}
+
 TEST_F(UIBuilderTest, CpuMeterShowsTruncatedPercent)
 {
     ASSERT_TRUE(Build(R"(<components><cpumeter title="CPU" x="0" y="0" w="10" h="10" param="Cpu"/></components>)"))

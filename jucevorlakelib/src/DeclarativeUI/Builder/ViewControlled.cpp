@@ -163,8 +163,57 @@ void IViewControlled::RegisterNamedSlots(Slots& ioSlots)
         entry.mParamId = id;
         entry.mController = id == -1 ? nullptr : mGenerator->CreateViewController(id, mComponent, this);
         RecomputeHasController();
+        OnParameterMappingChanged(index, id);
         UpdateViewFromModel(id);
     });
+}
+
+namespace
+{
+std::vector<int> AllUnbound(std::size_t inCount)
+{
+    return std::vector<int>(inCount, -1);
+}
+} // namespace
+
+std::vector<int> ViewControlledWithParamList::BuildParamList(const SmartComponent* inComponent, std::size_t inCount,
+                                                             const std::vector<std::string>& inSlotNames,
+                                                             const std::vector<int>& inIds,
+                                                             const std::vector<std::string>& inTitles)
+{
+    const std::string name =
+        inComponent ? inComponent->getName().toStdString() : std::string("IViewControlledWithParamList");
+    if (inCount != inSlotNames.size())
+        KYV_THROW(name, " : param count and param name incompatible");
+    std::vector<int> ids = AllUnbound(inCount);
+    for (std::size_t i = 0; i < inTitles.size(); ++i)
+    {
+        const auto slot = std::find(inSlotNames.begin(), inSlotNames.end(), inTitles[i]);
+        if (slot == inSlotNames.end())
+            KYV_THROW(name, " : unsupported parameter ", inTitles[i]);
+        ids[static_cast<std::size_t>(slot - inSlotNames.begin())] = i < inIds.size() ? inIds[i] : -1;
+    }
+    return ids;
+}
+
+ViewControlledWithParamList::ViewControlledWithParamList(IViewControllerGenerator* inGenerator,
+                                                         SmartComponent* inComponent,
+                                                         const std::vector<std::string>& inSlotNames,
+                                                         const ParametersAttributes& inRecord)
+    : IViewControlled(
+          inGenerator,
+          BuildParamList(inComponent, inSlotNames.size(), inSlotNames, inRecord.mParamIds, inRecord.mTitles),
+          inComponent)
+{
+    mOwner = inComponent;
+    for (const ParamControllerEntry& entry : GetEntries())
+        mParameterIds.push_back(entry.mParamId);
+}
+
+void ViewControlledWithParamList::OnParameterMappingChanged(int inIndex, int inParamId)
+{
+    if (inIndex >= 0 && static_cast<std::size_t>(inIndex) < mParameterIds.size())
+        mParameterIds[static_cast<std::size_t>(inIndex)] = inParamId;
 }
 
 std::vector<int> ParametersAttributes::IdsWithMainFirst() const

@@ -3,6 +3,7 @@
 // slots, and the record a widget node's parameter attributes are read into.
 #pragma once
 
+#include "DeclarativeUI/ParamList.h"
 #include "DeclarativeUI/ParameterLookup.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/SignalSignatures.h"
@@ -69,6 +70,8 @@ public:
 
     // Refreshes the view from the parameter's current value.
     virtual void UpdateViewFromModel(int inParamId) = 0;
+    // Entry inIndex is now bound to inParamId.
+    virtual void OnParameterMappingChanged(int /*inIndex*/, int /*inParamId*/) {}
 
     // Appends bindings; the first id that is not -1 starts active, the others
     // inactive; -1 makes an unbound entry.
@@ -136,6 +139,20 @@ struct ParametersAttributes : ParamAttribute
 
     // The list a widget is built with: the main parameter first.
     std::vector<int> IdsWithMainFirst() const;
+};
+
+// Binds parameters to a widget's fixed, named slots: the titles of the node's
+// parameter list name the slots; entry index = slot index, -1 for a slot the
+// file leaves unbound.
+class ViewControlledWithParamList : public IViewControlledWithParamList, public IViewControlled
+{
+public:
+    ViewControlledWithParamList(IViewControllerGenerator* inGenerator, SmartComponent* inComponent,
+                                const std::vector<std::string>& inSlotNames, const ParametersAttributes& inRecord);
+    static std::vector<int> BuildParamList(const SmartComponent* inComponent, std::size_t inCount,
+                                           const std::vector<std::string>& inSlotNames, const std::vector<int>& inIds,
+                                           const std::vector<std::string>& inTitles);
+    void OnParameterMappingChanged(int inIndex, int inParamId) override;
 };
 
 // Whether the node names parameters at all (param, multi-param or a
