@@ -8,8 +8,12 @@
 //              --byte-attr|--bool-attr|--float-attr|--double-attr TEXT [--max M] [--required [--context C]]
 //   kyvui eval --value KIND=V --as TARGET
 //   kyvui colour TEXT [--const NAME=ARGB]...
+//   kyvui build GUI.xml [--desc DESC.xml] [--call 'C.Slot(a)']... [--dump-tree J] [--png P] [--resize WxH]
+//               [--flags F] [--slot N] [--resolution R] [--display-scale S] [--stored-skin NAME]
+//   kyvui hash TAG... | kyvui tags
 //   kyvui attrs CLASS [--only NAME...]   (CLASS: smartcomponent, drawable)
 // constants: --string N=V, --double N=V, --colour N=V (any number, in order).
+#include "BuildCommand.h"
 #include "DeclarativeUI/AttributeValue.h"
 #include "DeclarativeUI/ComponentTemplate.h"
 #include "DeclarativeUI/SShared.h"
@@ -441,6 +445,13 @@ int main(int argc, char** argv)
             return Expand(arguments);
         if (command == "colour")
             return Colour(arguments);
+        KyvuiArguments rest{arguments.mList, arguments.mAt};
+        if (command == "build")
+            return KyvuiBuild(rest);
+        if (command == "hash")
+            return KyvuiHash(rest);
+        if (command == "tags")
+            return KyvuiTags(rest);
         if (command == "attrs")
             return Attrs(arguments);
         std::cerr << "usage: kyvui expand GUI.xml [--dump-constants] | kyvui eval [options] TEXT\n";

@@ -281,22 +281,23 @@ std::string DiscreteValueText(const XmlNode* inConstantNode, const std::string& 
 }
 } // namespace
 
-double UIBuilder::GetDiscreteDoubleConstant(const XmlNode* inConstantNode, const std::string& inConstantName,
-                                            IParameterControllerGenerator& ioBuilder, SShared& ioShared)
+double UIBuilderConstants::GetDiscreteDoubleConstant(const XmlNode* inConstantNode, const std::string& inConstantName,
+                                                     IParameterControllerGenerator& ioBuilder, SShared& ioShared)
 {
     return ArithmeticExpression::Evaluate(DiscreteValueText(inConstantNode, inConstantName, ioBuilder, ioShared),
                                           ioShared.mDoubleConstants);
 }
 
-std::string UIBuilder::GetDiscreteStringConstant(const XmlNode* inConstantNode, const std::string& inConstantName,
-                                                 IParameterControllerGenerator& ioBuilder, SShared& ioShared)
+std::string UIBuilderConstants::GetDiscreteStringConstant(const XmlNode* inConstantNode,
+                                                          const std::string& inConstantName,
+                                                          IParameterControllerGenerator& ioBuilder, SShared& ioShared)
 {
     return DiscreteValueText(inConstantNode, inConstantName, ioBuilder, ioShared);
 }
 
-XmlNode* UIBuilder::CopyNodeExpandingConstants(XmlRapidDocument& ioDocument, std::string_view inName, XmlNode* ioParent,
-                                               const XmlNode* inSource, const StringConstantMap& inStringConstants,
-                                               bool inBraceSyntax)
+XmlNode* UIBuilderConstants::CopyNodeExpandingConstants(XmlRapidDocument& ioDocument, std::string_view inName,
+                                                        XmlNode* ioParent, const XmlNode* inSource,
+                                                        const StringConstantMap& inStringConstants, bool inBraceSyntax)
 {
     XmlNode* copy = AddXmlChildNode(ioDocument, inName, ioParent);
     for (const XmlAttribute* a = inSource->first_attribute(); a != nullptr; a = a->next_attribute())

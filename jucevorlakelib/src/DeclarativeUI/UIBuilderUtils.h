@@ -48,9 +48,9 @@ void ExpandTemplateNodes(const XmlNode* inNode, SShared& ioShared, std::string_v
 WithValues ReadWithValues(const XmlNode* inWithNode, SShared& ioShared);
 } // namespace UIBuilderUtils
 
-// The UI builder's helpers for its constants section. The builder itself joins
-// this class with the build pipeline.
-class UIBuilder
+// The UI builder's helpers for its constants section; the builder derives from
+// this class.
+class UIBuilderConstants
 {
 public:
     // The value child of the discrete parameter's current index, evaluated over

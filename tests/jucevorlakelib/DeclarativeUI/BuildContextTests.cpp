@@ -115,15 +115,17 @@ TEST(BuildContext, DiscreteConstantsFollowTheParameterIndex)
     SShared shared = SharedWithParameters(parameters);
     Xml good(
         "<string name=\"LABEL\" param=\"Mode\"><v val=\"a\"/><v val=\"b\"/><v val=\"c + 1\"/><v val=\"d\"/></string>");
-    EXPECT_EQ(UIBuilder::GetDiscreteStringConstant(good.Root(), "LABEL", parameters, shared), "c + 1");
+    EXPECT_EQ(UIBuilderConstants::GetDiscreteStringConstant(good.Root(), "LABEL", parameters, shared), "c + 1");
     shared.mDoubleConstants.Assign("c", 2.0);
-    EXPECT_EQ(UIBuilder::GetDiscreteDoubleConstant(good.Root(), "LABEL", parameters, shared), 3.0);
+    EXPECT_EQ(UIBuilderConstants::GetDiscreteDoubleConstant(good.Root(), "LABEL", parameters, shared), 3.0);
     Xml three("<string param=\"Mode\"><v val=\"a\"/><v val=\"b\"/><v val=\"c\"/></string>");
-    EXPECT_EQ(MessageOf([&] { UIBuilder::GetDiscreteStringConstant(three.Root(), "LABEL", parameters, shared); }),
-              "Number of values node of constant LABEL doesn't match with nb of discrete values of param P : 3 vs 4 ");
+    EXPECT_EQ(
+        MessageOf([&] { UIBuilderConstants::GetDiscreteStringConstant(three.Root(), "LABEL", parameters, shared); }),
+        "Number of values node of constant LABEL doesn't match with nb of discrete values of param P : 3 vs 4 ");
     Xml missing("<string param=\"Mode\"><v/></string>");
-    EXPECT_EQ(MessageOf([&] { UIBuilder::GetDiscreteStringConstant(missing.Root(), "LABEL", parameters, shared); }),
-              "Attribute (val) required not defined");
+    EXPECT_EQ(
+        MessageOf([&] { UIBuilderConstants::GetDiscreteStringConstant(missing.Root(), "LABEL", parameters, shared); }),
+        "Attribute (val) required not defined");
 }
 
 class Action : public ISmartComponentListener

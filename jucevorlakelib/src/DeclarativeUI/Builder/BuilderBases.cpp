@@ -1,0 +1,424 @@
+#include "DeclarativeUI/Builder/BuilderBases.h"
+
+#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/XMLUtils.h"
+
+#include "basictools/Exception.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace Vorlake::JuceVorlakeLib::DeclarativeUI
+{
+
+// -- Stand-ins -----------------------------------------------------------------
+
+PlaceholderComponent::PlaceholderComponent(const std::string& inTitle, std::string_view inTag)
+    : SmartComponent(inTitle), mTag(inTag)
+{
+}
+
+void PlaceholderComponent::LogOnce(std::string_view inKind, std::string_view inTag, std::string_view inClass)
+{
+    static std::mutex lock;
+    static std::set<std::string, std::less<>> logged;
+    {
+        const std::lock_guard guard(lock);
+        if (!logged.insert(std::string(inTag)).second)
+            return;
+    }
+    CLog::Write("gui", kLogWarning, "[UIBuilder] ", inKind, " ", inTag, " (", inClass,
+                ") is not available yet; an empty stand-in keeps its place");
+}
+
+ControlledPlaceholder::ControlledPlaceholder(const std::string& inTitle, std::string_view inTag,
+                                             IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds)
+    : PlaceholderComponent(inTitle, inTag), IViewControlled(inGenerator, inParamIds, this)
+{
+    RegisterNamedSlots(*this);
+    RegisterNamedSignals(*this);
+}
+
+void ControlledPlaceholder::UpdateViewFromModel(int inParamId)
+{
+    for (const ParamControllerEntry& entry : GetEntries())
+        if (entry.mController && (inParamId == -1 || entry.mParamId == inParamId))
+        {
+            EmitValueSignals(entry.mParamId, entry.mController->GetNormalizedValue());
+            return;
+        }
+}
+
+ButtonBase::ButtonBase(const std::string& inTitle, std::string_view inTag) : PlaceholderComponent(inTitle, inTag)
+{
+    setWantsKeyboardFocus(true);
+}
+
+// -- Top-level components ----------------------------------------------------------
+
+ATopLevelComponent::ATopLevelComponent(const std::string& inTitle, int inOptions)
+    : SmartComponent(inTitle), mOptions(inOptions)
+{
+}
+
+MessagePopup::MessagePopup(const std::string& inTitle) : ATopLevelComponent(inTitle, 24)
+{
+    for (int i = 0; i < kButtonCount; ++i)
+    {
+        auto& button = mButtons.emplace_back(std::make_unique<juce::TextButton>());
+        button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF3A3A3A));
+        button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
+        addChildComponent(*button);
+    }
+}
+
+void MessagePopup::SetTitleText(const std::string& inText)
+{
+    mTitleText = inText;
+    repaint();
+}
+
+void MessagePopup::SetMessageText(const std::string& inText)
+{
+    mMessage = inText;
+    repaint();
+}
+
+void MessagePopup::SetButton(int inIndex, const std::string& inLabel, std::function<bool()> inAction,
+                             bool inCloseOnClick)
+{
+    if (inIndex < 0 || inIndex >= kButtonCount)
+        return;
+    juce::TextButton& button = GetButton(inIndex);
+    button.setButtonText(inLabel);
+    button.onClick = [this, action = std::move(inAction), inCloseOnClick] {
+        if (action && action() && inCloseOnClick)
+            setVisible(false);
+    };
+    button.setVisible(true);
+    resized();
+}
+
+void MessagePopup::Open()
+{
+    setVisible(true);
+    toFront(false);
+}
+
+void MessagePopup::PaintContent(juce::Graphics& ioGraphics)
+{
+    ioGraphics.fillAll(juce::Colour(0xF0202020));
+    ioGraphics.setColour(juce::Colour(0xFFE04040));
+    ioGraphics.drawRect(getLocalBounds(), 2);
+    ioGraphics.setColour(juce::Colours::white);
+    ioGraphics.setFont(juce::Font(16.0f, juce::Font::bold));
+    ioGraphics.drawText(mTitleText, getLocalBounds().reduced(12).removeFromTop(24), juce::Justification::centredLeft);
+    ioGraphics.setFont(juce::Font(13.0f));
+    auto area = getLocalBounds().reduced(12);
+    area.removeFromTop(30);
+    area.removeFromBottom(40);
+    ioGraphics.drawFittedText(mMessage, area, juce::Justification::topLeft, 8);
+}
+
+void MessagePopup::resized()
+{
+    SmartComponent::resized();
+    auto row = getLocalBounds().reduced(12).removeFromBottom(30);
+    for (auto it = mButtons.rbegin(); it != mButtons.rend(); ++it)
+        if ((*it)->isVisible())
+        {
+            (*it)->setBounds(row.removeFromRight(90));
+            row.removeFromRight(8);
+        }
+}
+
+// -- CPU meter and notifier --------------------------------------------------------
+
+CpuMeter::CpuMeter(const std::string& inTitle, IViewControllerGenerator* inGenerator, int inParamId)
+    : SmartComponent(inTitle), IViewControlled(inGenerator, {inParamId}, this)
+{
+    RegisterNamedSlots(*this);
+    RegisterNamedSignals(*this);
+}
+
+void CpuMeter::UpdateViewFromModel(int /*inParamId*/)
+{
+    const int percent = static_cast<int>(GetParameterController(-1).GetNormalizedValue() * 100.0f);
+    if (percent == mLastPercent)
+        return;
+    mLastPercent = percent;
+    SetText(std::to_string(percent) + "%");
+    repaint();
+}
+
+ParamChangedNotifier::ParamChangedNotifier(IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds,
+                                           int inIntervalMs)
+    : IViewControlled(inGenerator, inParamIds, nullptr), mIntervalMs(inIntervalMs)
+{
+    RegisterSignal<void()>("oneParamChanged", &mOneParamChanged);
+}
+
+ParamChangedNotifier::~ParamChangedNotifier()
+{
+    stopTimer();
+}
+
+void ParamChangedNotifier::UpdateViewFromModel(int /*inParamId*/)
+{
+    if (!mPending)
+        mOneParamChanged();
+    mPending = true;
+    stopTimer();
+    startTimer(mIntervalMs);
+}
+
+// -- Log view ------------------------------------------------------------------------
+
+namespace
+{
+// The view the logger writes to, so that a view going away only unregisters
+// itself and never a later one.
+std::atomic<LoggerOutputView*> sRegisteredLogView{nullptr};
+} // namespace
+
+LoggerOutputView::LoggerOutputView(const std::string& inTitle) : SmartComponent(inTitle)
+{
+    CLog::GetInstance()->SetOutputListener(this);
+    sRegisteredLogView.store(this);
+}
+
+LoggerOutputView::~LoggerOutputView()
+{
+    LoggerOutputView* self = this;
+    // SetOutputListener waits, under the logger's lock, for writes in flight.
+    if (sRegisteredLogView.compare_exchange_strong(self, nullptr))
+        CLog::GetInstance()->SetOutputListener(nullptr);
+    cancelPendingUpdate();
+}
+
+void LoggerOutputView::Write(const std::string& inLine)
+{
+    {
+        const std::lock_guard guard(mQueueLock);
+        mQueue.push_back(inLine);
+    }
+    triggerAsyncUpdate();
+}
+
+void LoggerOutputView::DrainQueue()
+{
+    std::vector<std::string> lines;
+    {
+        const std::lock_guard guard(mQueueLock);
+        lines.swap(mQueue);
+    }
+    mLines.insert(mLines.end(), lines.begin(), lines.end());
+    if (!lines.empty())
+        repaint();
+}
+
+// -- Tab groups ------------------------------------------------------------------------
+
+TabbedGroup::TabbedGroup(const std::string& inName) : mName(inName)
+{
+    RegisterSignal<void(int)>("PageChanged", &mPageChanged);
+    RegisterSlot<void(int)>("SelectPage", [this](int i) { SelectPage(i, true); });
+}
+
+void TabbedGroup::InitFromXml(const XmlNode* inNode, SShared& ioShared)
+{
+    mSetActiveOnShow = XMLUtils::GetBoolAttributeOrConstant("set-active-on-show", inNode, ioShared.GetStyleNode(inNode),
+                                                            true, ioShared.mDoubleConstants);
+}
+
+void TabbedGroup::AddConnection(ButtonBase* inButton, std::vector<SmartComponent*> inComponents, SmartComponent* inOff)
+{
+    if (mOff != nullptr)
+        KYV_THROW("Cannot add another connection when using a tabbed group controlled by one toggle for component ",
+                  mName);
+    mPages.push_back(Page{inButton, std::move(inComponents)});
+    if (inOff != nullptr)
+        mOff = inOff;
+}
+
+void TabbedGroup::SetSinglePageOpen(bool inOpen)
+{
+    if (mPages.empty())
+        return;
+    for (SmartComponent* component : mPages.front().mComponents)
+        component->setVisible(inOpen);
+    if (mOff != nullptr)
+        mOff->setVisible(!inOpen);
+    mSelected = inOpen ? 0 : -1;
+}
+
+void TabbedGroup::SelectPageBase(int inIndex)
+{
+    if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= mPages.size())
+        KYV_THROW("Idx ", inIndex, " not valid for tabbed button group ", mName);
+    for (std::size_t i = 0; i < mPages.size(); ++i)
+        if (static_cast<int>(i) != inIndex)
+            for (SmartComponent* component : mPages[i].mComponents)
+                component->setVisible(false);
+    for (SmartComponent* component : mPages[static_cast<std::size_t>(inIndex)].mComponents)
+        component->setVisible(true);
+    mSelected = inIndex;
+}
+
+void TabbedGroup::SelectPage(int inIndex, bool inNotify)
+{
+    SelectPageBase(inIndex);
+    if (inNotify)
+        mPageChanged(inIndex);
+}
+
+TabbedGroupControlled::TabbedGroupControlled(const std::string& inName, IViewControllerGenerator* inGenerator,
+                                             int inParamId)
+    : TabbedGroup(inName), IViewControlled(inGenerator, {inParamId}, nullptr)
+{
+}
+
+void TabbedGroupControlled::SelectPage(int /*inIndex*/, bool /*inNotify*/)
+{
+    // The page follows the parameter, whatever index was asked for.
+    UpdateViewFromModel(-1);
+}
+
+void TabbedGroupControlled::UpdateViewFromModel(int /*inParamId*/)
+{
+    if (!HasController() || mPages.empty())
+        return;
+    const int index = GetParameterController(-1).GetDiscreteIndex();
+    if (index >= 0 && static_cast<std::size_t>(index) < mPages.size())
+        SelectPageBase(index);
+}
+
+void TabbedGroupControlled::CheckParameterItems()
+{
+    if (!HasController())
+        return;
+    const int items = GetParameterController(-1).GetDiscreteValueCount();
+    const auto pages = static_cast<int>(mPages.size());
+    if (pages == 2 && items != 2)
+        KYV_THROW("Parameter used for tabbed group '", mName, "' with 2 elements should have 2 items instead of ",
+                  items);
+    if (pages != 2 && items != pages)
+        KYV_THROW("There is not as many parameter id as buttons in the tabbed group '", mName, "'. comp: ", pages,
+                  " param: ", items);
+}
+
+// -- Accessibility layers and focus ------------------------------------------------------
+
+SmartComponent* AccessibilityLayer::GetNextComponent(SmartComponent* inFrom, bool inForward) const
+{
+    const auto it = std::find(mOrder.begin(), mOrder.end(), inFrom);
+    if (it == mOrder.end())
+        return nullptr;
+    const auto size = static_cast<std::ptrdiff_t>(mOrder.size());
+    const std::ptrdiff_t at = it - mOrder.begin();
+    return mOrder[static_cast<std::size_t>((at + (inForward ? 1 : size - 1)) % size)];
+}
+
+AccessibilityLayersManager::AccessibilityLayersManager()
+{
+    GetLayer("Main Layer");
+}
+
+AccessibilityLayer& AccessibilityLayersManager::GetLayer(const std::string& inName)
+{
+    for (const auto& layer : mLayers)
+        if (layer->GetName() == inName)
+            return *layer;
+    return *mLayers.emplace_back(std::make_unique<AccessibilityLayer>(inName));
+}
+
+AccessibilityLayer* AccessibilityLayersManager::FindLayerOf(const SmartComponent* inComponent)
+{
+    for (const auto& layer : mLayers)
+        if (std::find(layer->GetOrder().begin(), layer->GetOrder().end(), inComponent) != layer->GetOrder().end())
+            return layer.get();
+    return nullptr;
+}
+
+void AccessibilityLayersManager::Create(const XmlNode* inNode, const std::string& inTitle, SShared& ioShared)
+{
+    AccessibilityLayer& layer = GetLayer(inTitle);
+    UIBuilderUtils::ForEachChildNode(
+        inNode, ioShared,
+        [&](const XmlNode& child) {
+            if (XmlName(&child) != "component")
+                return;
+            const std::string name = XMLUtils::GetRequiredAttribute(ioShared, "name", &child, nullptr, inTitle);
+            layer.Add(&ioShared.GetRequiredComponent(name, inTitle, {}));
+        },
+        0);
+}
+
+std::vector<std::string> AccessibilityLayersManager::GetNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& layer : mLayers)
+        names.push_back(layer->GetName());
+    return names;
+}
+
+namespace
+{
+// Reaches the widget's own "enabled for input" answer, which also counts the
+// option to react while its parents are disabled.
+struct InputAccess : SmartComponent
+{
+    static bool EnabledForMouse(const SmartComponent& inComponent)
+    {
+        return (inComponent.*(&InputAccess::IsEnabledForMouse))();
+    }
+};
+
+bool CanTakeFocus(SmartComponent& inCandidate)
+{
+    // Showing: the whole parent chain visible (an editor tree counts whether
+    // or not its window is on a desktop yet).
+    for (const juce::Component* c = &inCandidate; c != nullptr; c = c->getParentComponent())
+        if (!c->isVisible())
+            return false;
+    if (!inCandidate.isEnabled())
+    {
+        const juce::Component* parent = inCandidate.getParentComponent();
+        // Disabled itself: never. Disabled through its parents: only when it
+        // reacts to input while they are.
+        if (parent == nullptr || parent->isEnabled())
+            return false;
+        if (!InputAccess::EnabledForMouse(inCandidate))
+            return false;
+    }
+    if (!inCandidate.isAccessible())
+        return false;
+    if (auto* handler = inCandidate.getAccessibilityHandler())
+    {
+        if (handler->getRole() == juce::AccessibilityRole::ignored || handler->getCurrentState().isIgnored())
+            return false;
+    }
+    return inCandidate.getWantsKeyboardFocus();
+}
+} // namespace
+
+SmartComponent* FindNextFocusable(AccessibilityLayersManager& ioLayers, SmartComponent* inFrom, bool inForward)
+{
+    if (inFrom == nullptr)
+        return nullptr;
+    AccessibilityLayer* layer = ioLayers.FindLayerOf(inFrom);
+    if (layer == nullptr)
+        return nullptr;
+    SmartComponent* candidate = inFrom;
+    for (std::size_t step = 0; step < layer->GetOrder().size(); ++step)
+    {
+        candidate = layer->GetNextComponent(candidate, inForward);
+        if (candidate == nullptr || candidate == inFrom)
+            return nullptr;
+        if (CanTakeFocus(*candidate))
+            return candidate;
+    }
+    return nullptr;
+}
+
+} // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

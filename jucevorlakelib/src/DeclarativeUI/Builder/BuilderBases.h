@@ -1,0 +1,284 @@
+// The widgets and actions the builder itself needs before their own widget
+// layers exist: stand-ins for tags not built yet, top-level components with the
+// message popup, tab groups, accessibility layers, tooltip managers, the CPU
+// meter, the parameter-change notifier and the log view.
+#pragma once
+
+#include "DeclarativeUI/Builder/ViewControlled.h"
+#include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/SmartComponent.h"
+
+#include "basictools/Log.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib::DeclarativeUI
+{
+
+// Stands in for a widget whose class is not built yet: an empty component
+// that keeps the node's place in the tree. The first use of each tag logs.
+class PlaceholderComponent : public SmartComponent
+{
+public:
+    PlaceholderComponent(const std::string& inTitle, std::string_view inTag);
+    const std::string& GetTag() const { return mTag; }
+    // Logs "<tag> (<class>) is not available yet" once per tag and process.
+    static void LogOnce(std::string_view inKind, std::string_view inTag, std::string_view inClass);
+
+private:
+    std::string mTag;
+};
+
+// A stand-in bound to the node's parameters, so that signals, slots and the
+// parameter model work through it until the widget exists.
+class ControlledPlaceholder : public PlaceholderComponent, public IViewControlled
+{
+public:
+    ControlledPlaceholder(const std::string& inTitle, std::string_view inTag, IViewControllerGenerator* inGenerator,
+                          const std::vector<int>& inParamIds);
+    void UpdateViewFromModel(int inParamId) override;
+};
+
+// What every page button of a tab group is.
+class ButtonBase : public PlaceholderComponent
+{
+public:
+    ButtonBase(const std::string& inTitle, std::string_view inTag);
+};
+
+class ATopLevelComponent : public SmartComponent
+{
+public:
+    ATopLevelComponent(const std::string& inTitle, int inOptions);
+    int GetOptions() const { return mOptions; }
+
+private:
+    int mOptions;
+};
+
+// A popup with a title, a message and up to three buttons.
+class MessagePopup : public ATopLevelComponent
+{
+public:
+    static constexpr int kButtonCount = 3;
+    static constexpr int kErrorType = 4;
+
+    explicit MessagePopup(const std::string& inTitle);
+
+    void SetType(int inType) { mType = inType; }
+    int GetType() const { return mType; }
+    void SetTitleText(const std::string& inText);
+    void SetMessageText(const std::string& inText);
+    const std::string& GetMessageText() const { return mMessage; }
+    // Labels and shows button inIndex; the action's true result closes the
+    // popup when inCloseOnClick is set.
+    void SetButton(int inIndex, const std::string& inLabel, std::function<bool()> inAction, bool inCloseOnClick);
+    juce::TextButton& GetButton(int inIndex) { return *mButtons[static_cast<std::size_t>(inIndex)]; }
+    void Open();
+
+    void PaintContent(juce::Graphics& ioGraphics) override;
+    void resized() override;
+
+private:
+    int mType = 0;
+    std::string mTitleText;
+    std::string mMessage;
+    std::vector<std::unique_ptr<juce::TextButton>> mButtons;
+};
+
+// The tooltip window and the managers widgets register their tooltips with.
+class TooltipComponent : public SmartComponent
+{
+public:
+    explicit TooltipComponent(const std::string& inTitle) : SmartComponent(inTitle) {}
+};
+
+class TextTooltipManager
+{
+public:
+    explicit TextTooltipManager(SmartComponent* inDisplay) : mDisplay(inDisplay) {}
+    SmartComponent* GetDisplay() const { return mDisplay; }
+    bool Has(SmartComponent* inComponent) const { return mComponents.count(inComponent) != 0; }
+    void Add(SmartComponent* inComponent) { mComponents.insert(inComponent); }
+
+private:
+    SmartComponent* mDisplay;
+    std::set<SmartComponent*> mComponents;
+};
+
+class ParamTooltipManager
+{
+public:
+    explicit ParamTooltipManager(SmartComponent* inDisplay) : mDisplay(inDisplay) {}
+    SmartComponent* GetDisplay() const { return mDisplay; }
+    std::map<SmartComponent*, IViewControlled*> mViews;
+
+private:
+    SmartComponent* mDisplay;
+};
+
+class MessageManagerControlled : public SmartComponent
+{
+public:
+    explicit MessageManagerControlled(const std::string& inTitle) : SmartComponent(inTitle) {}
+    bool mHosted = false;
+};
+
+// Shows the normalised value of its parameter as a whole percentage.
+class CpuMeter : public SmartComponent, public IViewControlled
+{
+public:
+    CpuMeter(const std::string& inTitle, IViewControllerGenerator* inGenerator, int inParamId);
+    void UpdateViewFromModel(int inParamId) override;
+
+private:
+    int mLastPercent = -1;
+};
+
+// Turns bursts of parameter changes into one "oneParamChanged" signal.
+class ParamChangedNotifier : public IViewControlled,
+                             public ISmartComponentListener,
+                             public Signals,
+                             public Slots,
+                             private juce::Timer
+{
+public:
+    ParamChangedNotifier(IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds, int inIntervalMs);
+    ~ParamChangedNotifier() override;
+    void UpdateViewFromModel(int inParamId) override;
+    void timerCallback() override { mPending = false; }
+    int GetInterval() const { return mIntervalMs; }
+
+private:
+    SignalOf<void()> mOneParamChanged;
+    bool mPending = false;
+    int mIntervalMs;
+};
+
+// Shows the log's lines. The logger may write from any thread: lines are
+// queued and shown on the message thread, and the view leaves the logger
+// before it goes.
+class LoggerOutputView : public SmartComponent, private CLog::Output, private juce::AsyncUpdater
+{
+public:
+    explicit LoggerOutputView(const std::string& inTitle);
+    ~LoggerOutputView() override;
+    const std::vector<std::string>& GetLines() const { return mLines; }
+    // Moves the queued lines into the view (the message thread's part).
+    void DrainQueue();
+
+private:
+    void Write(const std::string& inLine) override;
+    void handleAsyncUpdate() override { DrainQueue(); }
+
+    std::mutex mQueueLock;
+    std::vector<std::string> mQueue;
+    std::vector<std::string> mLines;
+};
+
+// Stands in for an action whose class is not built yet.
+class PlaceholderAction : public ISmartComponentListener, public Signals, public Slots
+{
+public:
+    explicit PlaceholderAction(std::string_view inTag) : mTag(inTag) {}
+    const std::string& GetTag() const { return mTag; }
+
+private:
+    std::string mTag;
+};
+
+// One page per controller: its button, its components and the group's off
+// component.
+class TabbedGroup : public ISmartComponentListener, public Signals, public Slots
+{
+public:
+    struct Page
+    {
+        ButtonBase* mButton = nullptr;
+        std::vector<SmartComponent*> mComponents;
+    };
+
+    explicit TabbedGroup(const std::string& inName);
+    void InitFromXml(const XmlNode* inNode, SShared& ioShared);
+
+    void AddConnection(ButtonBase* inButton, std::vector<SmartComponent*> inComponents, SmartComponent* inOff);
+    void SetSinglePageOpen(bool inOpen);
+    virtual void SelectPage(int inIndex, bool inNotify);
+    virtual void CheckParameterItems() {}
+
+    const std::vector<Page>& GetPages() const { return mPages; }
+    SmartComponent* GetOffComponent() const { return mOff; }
+    int GetSelectedPage() const { return mSelected; }
+    bool SetsActiveOnShow() const { return mSetActiveOnShow; }
+    const std::string& GetName() const { return mName; }
+
+protected:
+    // Selects the page as this class does, whatever a subclass overrides.
+    void SelectPageBase(int inIndex);
+
+    friend class UIBuilder;
+    std::string mName;
+    std::vector<Page> mPages;
+    SmartComponent* mOff = nullptr;
+    int mSelected = -1;
+    bool mSetActiveOnShow = true;
+    SignalOf<void(int)> mPageChanged;
+};
+
+// A tab group whose page follows a discrete parameter.
+class TabbedGroupControlled : public TabbedGroup, public IViewControlled
+{
+public:
+    TabbedGroupControlled(const std::string& inName, IViewControllerGenerator* inGenerator, int inParamId);
+    void SelectPage(int inIndex, bool inNotify) override;
+    void CheckParameterItems() override;
+    void UpdateViewFromModel(int inParamId) override;
+};
+
+// The components Tab moves through, in their order.
+class AccessibilityLayer
+{
+public:
+    explicit AccessibilityLayer(std::string inName) : mName(std::move(inName)) {}
+    const std::string& GetName() const { return mName; }
+    void Add(SmartComponent* inComponent) { mOrder.push_back(inComponent); }
+    const std::vector<SmartComponent*>& GetOrder() const { return mOrder; }
+    // The component after (before) the given one, wrapping at the ends; null
+    // for an empty layer or a component that is not in it.
+    SmartComponent* GetNextComponent(SmartComponent* inFrom, bool inForward) const;
+
+private:
+    std::string mName;
+    std::vector<SmartComponent*> mOrder;
+};
+
+class AccessibilityLayersManager
+{
+public:
+    AccessibilityLayersManager();
+    AccessibilityLayer& GetLayer(const std::string& inName);
+    AccessibilityLayer* FindLayerOf(const SmartComponent* inComponent);
+    // An "accessibilitylayer" node: its "component" children join the layer in
+    // document order.
+    void Create(const XmlNode* inNode, const std::string& inTitle, SShared& ioShared);
+    std::vector<std::string> GetNames() const;
+
+private:
+    std::vector<std::unique_ptr<AccessibilityLayer>> mLayers;
+};
+
+// The next component of the layer that can take the keyboard focus: showing,
+// enabled (or reacting while its parents are disabled), not ignored by
+// accessibility and wanting the focus. One pass through the layer at most;
+// null when none qualifies.
+SmartComponent* FindNextFocusable(AccessibilityLayersManager& ioLayers, SmartComponent* inFrom, bool inForward);
+
+} // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -1,0 +1,58 @@
+// The builder's part of the build context: resolutions and skins, the slot
+// the UI is built for, the build flags the widgets see, the shared managers
+// and the record of the tags a build used.
+#pragma once
+
+#include "DeclarativeUI/SShared.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib::DeclarativeUI
+{
+
+class UIBuilder;
+class TextTooltipManager;
+class ParamTooltipManager;
+
+struct Resolution
+{
+    std::string mName;
+    std::string mPath;
+    int mWidth = 0;
+    int mHeight = 0;
+};
+
+struct Skin
+{
+    std::string mName;
+    std::string mDisplayName;
+    std::string mSubskinFile;
+};
+
+class BuilderShared : public SShared
+{
+public:
+    std::vector<Resolution> mResolutions;
+    std::string mCurrentResolution;
+    float mUIScale = 1.0f;
+    std::vector<Skin> mSkins;
+    int mSlotIndex = 0;
+    std::string mResourcesFolder;
+    std::string mCurrentSkin;
+    std::string mSizeParamText;
+    int mSizeParamId = -1;
+    SmartComponent* mRootComponent = nullptr;
+    SmartComponent* mMessageManagerComponent = nullptr;
+    ParamTooltipManager* mParamTooltipManager = nullptr;
+    TextTooltipManager* mTextTooltipManager = nullptr;
+    UIBuilder* mBuilder = nullptr;
+    bool mRecordUsedComponents = false;
+    std::set<std::string> mUsedComponentTags;
+    bool mStrictParameters = false;
+    bool mHosted = false;
+    bool mStandalone = false;
+};
+
+} // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -1,0 +1,187 @@
+#include "DeclarativeUI/Builder/ParameterModel.h"
+
+#include "basictools/Exception.h"
+#include "basictools/XmlTools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace Vorlake::JuceVorlakeLib::DeclarativeUI
+{
+
+namespace
+{
+std::string AttributeOr(const XmlNode* inNode, const char* inName, const std::string& inDefault)
+{
+    const XmlAttribute* attribute = inNode->first_attribute(inName);
+    return attribute ? std::string(XmlValue(attribute)) : inDefault;
+}
+
+void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel)
+{
+    for (const XmlNode* child = inNode->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (XmlName(child) != "param")
+        {
+            ReadParameters(child, ioModel);
+            continue;
+        }
+        ParameterModel::Parameter parameter;
+        parameter.mName = AttributeOr(child, "name", {});
+        parameter.mTitle = AttributeOr(child, "display_name", parameter.mName);
+        for (const XmlNode* item = child->first_node("item"); item; item = item->next_sibling("item"))
+            parameter.mItems.push_back(AttributeOr(item, "name", AttributeOr(item, "value", {})));
+        const std::string normalised = AttributeOr(child, "defaultvalnorm", {});
+        if (!normalised.empty())
+            parameter.mDefault = std::clamp(std::strtof(normalised.c_str(), nullptr), 0.0f, 1.0f);
+        else if (const XmlAttribute* item = child->first_attribute("default_item"); item && parameter.mItems.size() > 1)
+            parameter.mDefault = std::clamp(static_cast<float>(std::atoi(std::string(XmlValue(item)).c_str())) /
+                                                static_cast<float>(parameter.mItems.size() - 1),
+                                            0.0f, 1.0f);
+        parameter.mValue = parameter.mDefault;
+        ioModel.Add(std::move(parameter));
+    }
+}
+
+class ModelController : public IBoundParameterController
+{
+public:
+    ModelController(ParameterModel& ioModel, int inId, IViewControlled* inView)
+        : mModel(ioModel), mId(inId), mView(inView)
+    {
+        if (mView != nullptr)
+            mModel.AddView(mId, mView);
+    }
+    ~ModelController() override
+    {
+        if (mView != nullptr)
+            mModel.RemoveView(mView);
+    }
+    std::string GetName() const override { return Parameter().mName; }
+    std::string GetTitle() const override { return Parameter().mTitle; }
+    int GetDiscreteValueCount() const override { return static_cast<int>(Parameter().mItems.size()); }
+    int GetDiscreteIndex() const override
+    {
+        const int count = GetDiscreteValueCount();
+        if (count == 0)
+            return 0;
+        return std::clamp(static_cast<int>(std::lround(Parameter().mValue * static_cast<float>(count - 1))), 0,
+                          count - 1);
+    }
+    std::vector<std::string> GetDiscreteValueNames() const override { return Parameter().mItems; }
+    float GetNormalizedValue() const override { return Parameter().mValue; }
+    float GetDefaultNormalizedValue() const override { return Parameter().mDefault; }
+    void SetNormalizedValue(float inValue, bool inNotify) override { mModel.SetValue(mId, inValue, inNotify); }
+    std::string GetValueText() const override
+    {
+        if (GetDiscreteValueCount() > 0)
+            return Parameter().mItems[static_cast<std::size_t>(GetDiscreteIndex())];
+        char text[32];
+        std::snprintf(text, sizeof(text), "%.3f", static_cast<double>(Parameter().mValue));
+        return text;
+    }
+
+private:
+    const ParameterModel::Parameter& Parameter() const { return *mModel.Find(mId); }
+
+    ParameterModel& mModel;
+    int mId;
+    IViewControlled* mView;
+};
+} // namespace
+
+ParameterModel ParameterModel::FromDescription(const std::string& inPath)
+{
+    const std::string text = ReadFileToStringW(std::filesystem::path(inPath));
+    if (text.empty())
+        KYV_THROW("Description ", inPath, " is missing or empty");
+    const std::unique_ptr<XmlDocument> document = ParseXmlString(text, false);
+    const XmlNode* root = document ? document->GetRoot() : nullptr;
+    if (root == nullptr)
+        KYV_THROW("Description ", inPath, " has no root node");
+    ParameterModel model;
+    const XmlNode* vst = root->first_node("vst");
+    ReadParameters(vst ? vst : root, model);
+    return model;
+}
+
+int ParameterModel::Add(Parameter inParameter)
+{
+    mParameters.push_back(std::move(inParameter));
+    return static_cast<int>(mParameters.size()) - 1;
+}
+
+int ParameterModel::FindId(std::string_view inName) const
+{
+    const auto it =
+        std::find_if(mParameters.begin(), mParameters.end(), [&](const Parameter& p) { return p.mName == inName; });
+    return it == mParameters.end() ? -1 : static_cast<int>(it - mParameters.begin());
+}
+
+ParameterModel::Parameter* ParameterModel::Find(int inId)
+{
+    if (inId < 0 || static_cast<std::size_t>(inId) >= mParameters.size())
+        return nullptr;
+    return &mParameters[static_cast<std::size_t>(inId)];
+}
+
+void ParameterModel::SetValue(int inId, float inValue, bool inNotify)
+{
+    Parameter* parameter = Find(inId);
+    if (parameter == nullptr)
+        return;
+    parameter->mValue = std::clamp(inValue, 0.0f, 1.0f);
+    if (!inNotify)
+        return;
+    for (const ChangeListener& listener : mListeners)
+        listener(inId, parameter->mValue);
+    const auto [first, last] = mViews.equal_range(inId);
+    std::vector<IViewControlled*> views;
+    for (auto it = first; it != last; ++it)
+        views.push_back(it->second);
+    for (IViewControlled* view : views)
+        view->UpdateViewFromModel(inId);
+}
+
+void ParameterModel::RemoveView(IViewControlled* inView)
+{
+    for (auto it = mViews.begin(); it != mViews.end();)
+        it = it->second == inView ? mViews.erase(it) : std::next(it);
+}
+
+ModelUIBuilder::ModelUIBuilder(SmartComponent* inRoot, ParameterModel& ioModel, int inSlotIndex)
+    : UIBuilder(inRoot, inSlotIndex), mModel(ioModel)
+{
+}
+
+std::unique_ptr<IBoundParameterController>
+ModelUIBuilder::CreateViewController(int inParamId, SmartComponent* /*inComponent*/, IViewControlled* inView)
+{
+    if (mModel.Find(inParamId) == nullptr)
+        return nullptr;
+    return std::make_unique<ModelController>(mModel, inParamId, inView);
+}
+
+unsigned ModelUIBuilder::GetParameterIdFromName(std::string_view /*inTitle*/, std::string_view inName,
+                                                bool& /*ioInternal*/)
+{
+    return static_cast<unsigned>(mModel.FindId(inName));
+}
+
+bool ModelUIBuilder::GetStoredSkin(std::string& outSkin) const
+{
+    if (!mHasStoredSkin)
+        return false;
+    outSkin = mStoredSkin;
+    return true;
+}
+
+void ModelUIBuilder::StoreSkin(const std::string& inSkin)
+{
+    mStoredSkin = inSkin;
+    mHasStoredSkin = true;
+}
+
+} // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -1,0 +1,79 @@
+// A parameter model of its own for builds outside the plug-in (the UI probe,
+// tests, benchmarks): the parameters of an instrument description, in file
+// order, with discrete value names, defaults and current values, and a
+// builder bound to it.
+#pragma once
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib::DeclarativeUI
+{
+
+class ParameterModel
+{
+public:
+    struct Parameter
+    {
+        std::string mName;
+        std::string mTitle;
+        std::vector<std::string> mItems;
+        float mDefault = 0.0f;
+        float mValue = 0.0f;
+    };
+    // Called with (id, normalised value) after every change that notifies.
+    using ChangeListener = std::function<void(int, float)>;
+
+    // The <param> elements of the description's <vst> section, in document
+    // order; "item" children make a parameter discrete.
+    static ParameterModel FromDescription(const std::string& inPath);
+
+    int Add(Parameter inParameter);
+    int FindId(std::string_view inName) const;
+    Parameter* Find(int inId);
+    std::size_t Size() const { return mParameters.size(); }
+
+    void SetValue(int inId, float inValue, bool inNotify);
+    void AddChangeListener(ChangeListener inListener) { mListeners.push_back(std::move(inListener)); }
+    // Views refreshed when their parameter changes.
+    void AddView(int inId, IViewControlled* inView) { mViews.emplace(inId, inView); }
+    void RemoveView(IViewControlled* inView);
+
+private:
+    std::vector<Parameter> mParameters;
+    std::vector<ChangeListener> mListeners;
+    std::multimap<int, IViewControlled*> mViews;
+};
+
+class ModelUIBuilder : public UIBuilder
+{
+public:
+    ModelUIBuilder(SmartComponent* inRoot, ParameterModel& ioModel, int inSlotIndex = 0);
+
+    std::unique_ptr<IBoundParameterController> CreateViewController(int inParamId, SmartComponent* inComponent,
+                                                                    IViewControlled* inView) override;
+    unsigned GetParameterIdFromName(std::string_view inTitle, std::string_view inName, bool& ioInternal) override;
+
+    // Skin storage and display scale, as the plug-in's preset manager and
+    // desktop would give them.
+    std::string mStoredSkin;
+    bool mHasStoredSkin = false;
+    float mDisplayScale = 0.0f;
+
+protected:
+    bool GetStoredSkin(std::string& outSkin) const override;
+    void StoreSkin(const std::string& inSkin) override;
+    float GetDisplayScale() const override
+    {
+        return mDisplayScale > 0.0f ? mDisplayScale : UIBuilder::GetDisplayScale();
+    }
+
+private:
+    ParameterModel& mModel;
+};
+
+} // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -1,0 +1,1521 @@
+#include "DeclarativeUI/Builder/UIBuilder.h"
+
+#include "DeclarativeUI/Builder/FactoryTags.h"
+#include "DeclarativeUI/ForLoop.h"
+#include "DeclarativeUI/ReplaceNodes.h"
+#include "DeclarativeUI/SignalConnector.h"
+#include "DeclarativeUI/XMLUtils.h"
+#include "graphics/AColour.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "basictools/math/mapping/ArithmeticExpression.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+namespace Vorlake::JuceVorlakeLib::DeclarativeUI
+{
+
+namespace
+{
+std::int64_t NowMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::uint32_t Since(std::int64_t inStart)
+{
+    return static_cast<std::uint32_t>(std::max<std::int64_t>(0, NowMicroseconds() - inStart));
+}
+
+std::string_view Name(const XmlNode& inNode)
+{
+    return XmlName(&inNode);
+}
+
+// A resolution name or image folder: a positive whole number followed by one
+// character ("90%"). Anything else is refused when the file is read, so that
+// later zooming never meets a name it cannot scale by.
+std::optional<int> ResolutionNumber(std::string_view inName)
+{
+    if (inName.size() < 2)
+        return std::nullopt;
+    const std::string_view digits = inName.substr(0, inName.size() - 1);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) || digits.size() > 9)
+        return std::nullopt;
+    const int value = std::atoi(std::string(digits).c_str());
+    if (value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+std::mutex& CreatorsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::unordered_map<std::string, UIBuilder::WidgetCreator>& WidgetCreators()
+{
+    static std::unordered_map<std::string, UIBuilder::WidgetCreator> creators;
+    return creators;
+}
+std::unordered_map<std::string, UIBuilder::ActionCreator>& ActionCreators()
+{
+    static std::unordered_map<std::string, UIBuilder::ActionCreator> creators;
+    return creators;
+}
+
+constexpr std::string_view kSkippedElements[] = {"graphics",    "multiple_params",   "input-submenu", "output-submenu",
+                                                 "submenu",     "signals",           "point",         "content",
+                                                 "lookandfeel", "project-save-popup"};
+} // namespace
+
+struct UIBuilder::SavedCurrentFile
+{
+    explicit SavedCurrentFile(UIBuilder& ioBuilder, const std::string& inFile)
+        : mBuilder(ioBuilder), mSaved(ioBuilder.mCurrentFile)
+    {
+        mBuilder.mCurrentFile = inFile;
+    }
+    // Restored only on success: a failure keeps naming the file where it happened.
+    void Restore() { mBuilder.mCurrentFile = mSaved; }
+    UIBuilder& mBuilder;
+    std::string mSaved;
+};
+
+// -- Construction --------------------------------------------------------------------
+
+UIBuilder::UIBuilder(SmartComponent* inRootComponent, int inSlotIndex)
+    : mRootComponent(inRootComponent), mAccessibilityLayers(std::make_unique<AccessibilityLayersManager>())
+{
+    mShared.mRootComponent = inRootComponent;
+    mShared.mSlotIndex = inSlotIndex;
+    mShared.mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
+    mShared.mBuilder = this;
+    mShared.mUIBuilder = this;
+    mShared.mParameterIdResolver = [this](std::string_view inTitle, std::string_view inName, bool& ioInternal) {
+        return GetParameterIdFromName(inTitle, inName, ioInternal);
+    };
+    ResetGeometryConstants();
+    if (inRootComponent != nullptr)
+        mShared.mComponents.insert_or_assign("View Component", inRootComponent);
+}
+
+UIBuilder::~UIBuilder()
+{
+    // Actions go before the components they point at (their owners, the
+    // parents, outlive the builder only in the editor).
+    for (auto it = mShared.mActions.begin(); it != mShared.mActions.end(); ++it)
+        it.value() = nullptr;
+    mOwnedActions.clear();
+}
+
+void UIBuilder::RegisterWidgetCreator(std::string_view inTag, WidgetCreator inCreator)
+{
+    const std::lock_guard guard(CreatorsLock());
+    WidgetCreators()[std::string(inTag)] = std::move(inCreator);
+}
+
+void UIBuilder::RegisterActionCreator(std::string_view inTag, ActionCreator inCreator)
+{
+    const std::lock_guard guard(CreatorsLock());
+    ActionCreators()[std::string(inTag)] = std::move(inCreator);
+}
+
+void UIBuilder::SetBuildFlags(int inFlags)
+{
+    mBuildFlags = inFlags;
+    mShared.mStrictParameters = (inFlags & BuildFlag::StrictParameters) != 0;
+    mShared.mRecordUsedComponents = (inFlags & BuildFlag::RecordUsedComponents) != 0;
+}
+
+// -- Build ---------------------------------------------------------------------------
+
+bool UIBuilder::BuildUI(const std::string& inGuiXmlPath, const std::string& inInstrumentName,
+                        const std::string& inOverrideFile, bool inAddResourcePaths, const XmlNode* inComponentsNode)
+{
+    CTiming timer("UIBuilder::BuildUI", kLogNotice, "timing");
+    mGuiXmlPath = inGuiXmlPath;
+    mInstrumentName = inInstrumentName;
+    bool result = false;
+    if (!std::ifstream(inGuiXmlPath).good())
+    {
+        mLastError = "[XML] File not existing " + inGuiXmlPath;
+        CLog::Write("gui", kLogError, mLastError);
+    }
+    else
+    {
+        CLog::Write("gui", kLogNotice, "[XML] Parse file ", inGuiXmlPath);
+        if (inAddResourcePaths && inInstrumentName.empty())
+            Resources::GetInstance()->AddNewResourcesPath(
+                std::filesystem::absolute(std::filesystem::path(inGuiXmlPath)).parent_path().string() + "/");
+        PrepareBuild();
+        result = !inOverrideFile.empty() ? UIBuilder::BuildUIFromXML(inOverrideFile, nullptr)
+                                         : BuildUIFromXML(mGuiXmlPath, inComponentsNode);
+    }
+    DumpUsedComponents();
+    mOwnedDocuments.clear();
+    mTemplateDocuments.clear();
+    mExpandedDocuments.clear();
+    // Styles point into the freed documents; no lookup may meet them later.
+    mShared.mStyles.clear();
+    return result;
+}
+
+bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inComponentsNode)
+{
+    bool result = true;
+    std::unique_ptr<XmlDocument> document;
+    try
+    {
+        mCurrentFile = inPath;
+        const std::string text = ReadFileToStringW(std::filesystem::path(inPath));
+        if (!text.empty())
+            document = ParseXmlString(text, false);
+        const XmlNode* root = document ? document->GetRoot() : nullptr;
+        if (root == nullptr)
+        {
+            CLog::Write("gui", kLogError, " Error on opening XML document ", mGuiXmlPath);
+            KYV_THROW("Node (", "rootnode", ") required not defined ");
+        }
+        mShared.SetSyntaxVersion(
+            XMLUtils::GetAttributeWithMax<int>("syntax_version", root, nullptr, 1, mShared.mDoubleConstants));
+        mMainSyntaxVersion = mShared.GetSyntaxVersion();
+        LoadSkins();
+        result = BuildConstantsAndMacrosNode(root->first_node("constants"), true);
+        result = BuildResolutionsNode(root->first_node("resolutions")) && result;
+        result = BuildPredefinedStylesNode(root->first_node("predefined-styles")) && result;
+        result = BuildSharedComponentsNode(root->first_node("sharedcomponents")) && result;
+        if (const XmlNode* templates = root->first_node("templates"))
+            ComponentTemplate::ParseTemplateNode(templates, mShared,
+                                                 [this](const std::string& inFile) { LoadTemplateFileNamed(inFile); });
+        {
+            CTiming phase("BuildComponentsNode", kLogInfo, "timing");
+            const XmlNode* components = inComponentsNode ? inComponentsNode : root->first_node("components");
+            if (components == nullptr)
+                KYV_THROW("Node (", "components", ") required not defined ");
+            if (mRootComponent->getParentComponent() == nullptr)
+            {
+                if (mRootComponent->getWidth() != 0)
+                    mShared.mDoubleConstants.Assign("PW", mRootComponent->getWidth());
+                if (mRootComponent->getHeight() != 0)
+                    mShared.mDoubleConstants.Assign("PH", mRootComponent->getHeight());
+            }
+            // A components node that sets nothing leaves the root as the
+            // editor sized it.
+            if (components->first_attribute() != nullptr)
+                SmartComponent::GetSmartComponentAttribute(components, mRootComponent, mShared);
+            result = BuildComponentsNode(components, mRootComponent, 0) && result;
+        }
+        if (inComponentsNode == nullptr)
+            if (const XmlNode* actions = root->first_node("actions"))
+                result = BuildActionsNode(actions) && result;
+        mShared.mComponentTemplates.clear();
+        if (inComponentsNode == nullptr)
+            PlaceMessageManager();
+        {
+            CTiming phase("InitAfterAllGUILoaded", kLogInfo, "timing");
+            std::vector<SmartComponent*> components;
+            for (const auto& entry : mShared.mComponents)
+                components.push_back(entry.second);
+            for (SmartComponent* component : components)
+                component->InitAfterAllGUILoaded(mShared);
+            std::vector<ISmartComponentListener*> listeners;
+            for (const auto& entry : mShared.mActions)
+                listeners.push_back(entry.second);
+            for (ISmartComponentListener* listener : listeners)
+                listener->OnAllGUILoaded();
+        }
+        {
+            CTiming phase("InitAsynchronouslyAtTheEnd (not asynchronous for now)", kLogInfo, "timing");
+            for (const auto& entry : mShared.mComponents)
+                entry.second->InitAsynchronouslyAtTheEnd();
+        }
+        std::uint64_t total = 0;
+        for (const auto* times : {&mComponentTimes, &mActionTimes})
+            for (const auto& [tag, micros] : *times)
+            {
+                CLog::Write("timing", kLogDebug, "[", tag, "] BuildUI Loading time : ", micros / 1000, " ms.");
+                total += micros;
+            }
+        CLog::Write("timing", kLogInfo, "[CONSTANTS] BuildUI Loading time : ", mConstantsTime / 1000, " ms.");
+        CLog::Write("timing", kLogInfo, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", total / 1000, " ms.");
+        CLog::Write("timing", kLogInfo, "[XML] Parse file OK. (", mShared.mComponents.size(), " Components)");
+    }
+    catch (const std::exception& error)
+    {
+        if (std::string_view(error.what()) == "expected element name")
+            CLog::Write("gui", kLogError, " Error parsing the XML document, you might have too many closing brackets ",
+                        mGuiXmlPath);
+        mLastError = "[XML] Error on parse file " + RelativeToResources(mCurrentFile) + " : " + error.what();
+        CLog::Write("gui", kLogError, mLastError);
+        result = false;
+    }
+    catch (...)
+    {
+        mLastError = "[XML] Error on parse file " + RelativeToResources(mCurrentFile);
+        CLog::Write("gui", kLogError, mLastError);
+        result = false;
+    }
+    mCurrentFile.clear();
+    return result;
+}
+
+void UIBuilder::PlaceMessageManager()
+{
+    if (!mMessageManager)
+        return;
+    SmartComponent* parent = mRootComponent;
+    if (!mMessageManagerParent.empty())
+    {
+        parent = FindComponent(mMessageManagerParent);
+        if (parent == nullptr)
+            KYV_THROW("Couldn't find component ", mMessageManagerParent, " (parent of messagemanager)");
+    }
+    MessageManagerControlled* manager = mMessageManager.release();
+    manager->setVisible(true);
+    parent->addAndMakeVisible(manager);
+    parent->AddSmartChild(manager);
+    manager->UpdateAfterChildrenLoading();
+}
+
+std::string UIBuilder::RelativeToResources(const std::string& inPath) const
+{
+    std::string path = inPath;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::string folder = Resources::GetInstance()->GetResourcesFolder();
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    if (!folder.empty() && path.starts_with(folder))
+        path.erase(0, folder.size());
+    return path;
+}
+
+void UIBuilder::DumpUsedComponents()
+{
+    if (!mShared.mRecordUsedComponents)
+        return;
+    const std::filesystem::path guiPath = std::filesystem::path(mGuiXmlPath);
+    const std::filesystem::path file = guiPath.parent_path() / ("usedcomponents_" + guiPath.stem().string() + ".csv");
+    CLog::Write("description", kLogNotice, "Record all used components on file ", file.string());
+    std::string text;
+    for (const std::string& tag : mShared.mUsedComponentTags)
+        text += tag + ",";
+    if (!WriteFileAtomically(file, text))
+        CLog::Write("description", kLogError, "Cannot write ", file.string());
+}
+
+// -- Files ------------------------------------------------------------------------------
+
+std::unique_ptr<XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string& inPath, int& outVersion)
+{
+    const std::string text = ReadFileToStringW(std::filesystem::path(inPath));
+    std::unique_ptr<XmlDocument> document;
+    if (!text.empty())
+        document = ParseXmlString(text, false);
+    if (!document)
+        KYV_THROW("Failed to read file ", inPath);
+    if (document->GetRoot() == nullptr)
+        KYV_THROW("File ", inPath, " has no root node.");
+    outVersion =
+        XMLUtils::GetAttributeWithMax<int>("syntax_version", document->GetRoot(), nullptr, 1, mShared.mDoubleConstants);
+    return document;
+}
+
+std::unique_ptr<XmlDocument> UIBuilder::ParseGuiXmlFileChecked(const std::string& inPath)
+{
+    int version = 1;
+    std::unique_ptr<XmlDocument> document = ParseGuiXmlFile(inPath, version);
+    if (version != mMainSyntaxVersion)
+        KYV_THROW("The file has an incompatible syntax version.\n  ", RelativeToResources(mGuiXmlPath),
+                  " uses version ", mMainSyntaxVersion, ".\n  ", RelativeToResources(inPath), " uses version ", version,
+                  ".\n");
+    return document;
+}
+
+std::string UIBuilder::FindGuiXmlFile(const std::string& inName)
+{
+    std::string folder;
+    if (!Resources::GetInstance()->FindFile(inName, folder, true))
+        KYV_THROW("template-xml-file", ": File ", inName, " not found");
+    return folder.empty() ? inName : (std::filesystem::path(folder) / inName).string();
+}
+
+std::unique_ptr<XmlDocument> UIBuilder::LoadGuiXmlFile(const std::string& inName)
+{
+    return ParseGuiXmlFileChecked(FindGuiXmlFile(inName));
+}
+
+void UIBuilder::LoadGuiXmlFileAndCall(const std::string& inName, const std::function<void(const XmlNode&)>& inCallback)
+{
+    const std::string path = FindGuiXmlFile(inName);
+    SavedCurrentFile saved(*this, path);
+    const std::unique_ptr<XmlDocument> document = ParseGuiXmlFileChecked(path);
+    inCallback(*document->GetRoot());
+    saved.Restore();
+}
+
+// -- Constants ----------------------------------------------------------------------------
+
+void UIBuilder::ResetGeometryConstants()
+{
+    for (const char* name : {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"})
+        mShared.mDoubleConstants.Assign(name, 0.0);
+}
+
+void UIBuilder::SetPredefinedConstants()
+{
+    ResetGeometryConstants();
+    mShared.mDoubleConstants.Assign("__HOSTED__", mShared.mHosted ? 1.0 : 0.0);
+    mShared.mDoubleConstants.Assign("SOUND_DESIGN_MODE", 0.0);
+    mShared.AddStringConstant("PRODUCT_NAME", GetProductName(), true);
+}
+
+bool UIBuilder::BuildConstantsAndMacrosNode(const XmlNode* inNode, bool inWithPredefined)
+{
+    const std::int64_t start = NowMicroseconds();
+    if (inWithPredefined)
+        SetPredefinedConstants();
+    bool ok = true;
+    if (inNode != nullptr)
+        UIBuilderUtils::ForEachChildNode(
+            inNode, mShared, [&](const XmlNode& child) { ok = BuildConstantNode(child) && ok; }, 0);
+    mConstantsTime += Since(start);
+    return ok;
+}
+
+bool UIBuilder::BuildConstantNode(const XmlNode& inNode)
+{
+    const std::string_view kind = Name(inNode);
+    if (kind == "xmlfile")
+    {
+        BuildConstantsFileNode(inNode);
+        return true;
+    }
+    const XmlAttribute* nameAttribute = inNode.first_attribute("name");
+    if (nameAttribute == nullptr)
+        XMLUtils::ThrowRequiredAttribute("name", {});
+    const std::string name(XmlValue(nameAttribute));
+    if (name.empty() || name.front() == '-' || (name.front() >= '0' && name.front() <= '9'))
+        KYV_THROW("Constants can't begin with a '-' or a number: ", name);
+    const XmlAttribute* value = inNode.first_attribute("value");
+    const XmlAttribute* param = inNode.first_attribute("param");
+    const XmlAttribute* ignore = inNode.first_attribute("ignore-if-exists");
+    const bool ignoreIfExists = name == "__SKIN__" || (ignore != nullptr && XmlValue(ignore) == "1");
+    if (kind == "double")
+    {
+        double number = 0.0;
+        if (param != nullptr)
+            number = GetDiscreteDoubleConstant(&inNode, name, *this, mShared);
+        else
+        {
+            if (value == nullptr)
+                XMLUtils::ThrowRequiredAttribute("value", {});
+            number = ArithmeticExpression::Evaluate(XmlValue(value), mShared.mDoubleConstants);
+        }
+        mShared.AddDoubleConstant(name, number, ignoreIfExists);
+        return true;
+    }
+    if (kind == "color")
+    {
+        if (value == nullptr)
+            XMLUtils::ThrowRequiredAttribute("value", {});
+        const juce::Colour colour = AColour::ParseColourExpression(mShared, std::string(XmlValue(value)));
+        mShared.AddColourConstant(name, colour.getARGB(), ignoreIfExists);
+        return true;
+    }
+    if (kind == "string")
+    {
+        if (!mShared.UsesBraceSyntax())
+        {
+            if (name.find("BLOCK_IDX") != std::string::npos ||
+                std::string_view("BLOCK_IDX").find(name) != std::string::npos)
+                KYV_THROW("Constant ", name, " conflicts with macro ", "BLOCK_IDX", " reserved by ParamBlockSelector.");
+        }
+        else if (name == "BLOCK_IDX")
+            KYV_THROW("Constant ", "BLOCK_IDX", " is reserved by ParamBlockSelector.");
+        if (name == "__SKIN__")
+            BuildSkinMacro(inNode);
+        else if (name == "__SIZE__")
+            BuildSizeMacro(inNode);
+        else
+        {
+            std::string text;
+            if (param != nullptr)
+                text = mShared.ExpandBase(GetDiscreteStringConstant(&inNode, name, *this, mShared));
+            else
+            {
+                if (value == nullptr)
+                    XMLUtils::ThrowRequiredAttribute("value", {});
+                text = mShared.ExpandConstants(std::string(XmlValue(value)));
+            }
+            mShared.AddStringConstant(name, text, ignoreIfExists);
+        }
+        return true;
+    }
+    CLog::Write("gui", kLogError, KYV_LOG_HERE, "[XML] Constants Node not existing ", kind, " title = ", name);
+    return false;
+}
+
+void UIBuilder::BuildConstantsFileNode(const XmlNode& inNode)
+{
+    const std::string file = XMLUtils::GetRequiredAttribute(mShared, "filename", &inNode, nullptr);
+    LoadGuiXmlFileAndCall(file, [this](const XmlNode& inRoot) {
+        BuildConstantsAndMacrosNode(inRoot.first_node("constants"), false);
+        BuildResolutionsNode(inRoot.first_node("resolutions"));
+    });
+}
+
+void UIBuilder::BuildSkinMacro(const XmlNode& inNode)
+{
+    if (mShared.mSkins.empty())
+    {
+        CLog::Write("gui", kLogNotice,
+                    "[UIBuilder] Found __SKIN__ macro definition but no skins are available. Let's ignore it.");
+        return;
+    }
+    if (!mShared.mCurrentSkin.empty())
+        return;
+    const std::string skin = XMLUtils::GetRequiredAttribute(mShared, "value", &inNode, nullptr);
+    mShared.mCurrentSkin = skin;
+    mShared.AddStringConstant("__SKIN__", skin, true);
+    if (std::none_of(mShared.mSkins.begin(), mShared.mSkins.end(), [&](const Skin& s) { return s.mName == skin; }))
+        KYV_THROW("[UIBuilder] Default value for __SKIN__ macro is not a valid skin (", skin, ")");
+    std::string stored;
+    if (mShared.mSlotIndex == 0 && (!GetStoredSkin(stored) || mReplaceStoredSkin))
+    {
+        StoreSkin(skin);
+        mReplaceStoredSkin = false;
+    }
+}
+
+void UIBuilder::BuildSizeMacro(const XmlNode& inNode)
+{
+    if (!mShared.mSizeParamText.empty())
+        return;
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, "__SIZE__", mShared);
+    mShared.mSizeParamId = record.mParamId;
+    if (!mSizeParamController)
+        mSizeParamController = CreateViewController(record.mParamId, nullptr, nullptr);
+    if (mSizeParamController)
+        mShared.mSizeParamText = mSizeParamController->GetValueText();
+}
+
+// -- Skins --------------------------------------------------------------------------------
+
+void UIBuilder::LoadSkins()
+{
+    mShared.mCurrentSkin.clear();
+    mShared.mSkins.clear();
+    mShared.mStringConstants.erase("__SKIN__");
+    std::string folder;
+    const std::string skinsFolder = GetSkinsFolder();
+    if (!Resources::GetInstance()->FindFile(skinsFolder, folder, false))
+        return;
+    const std::filesystem::path directory =
+        folder.empty() ? std::filesystem::path(skinsFolder) : std::filesystem::path(folder) / skinsFolder;
+    CLog::Write("gui", kLogInfo, "Found skin folder: ", directory.string());
+    std::vector<std::string> subskinFiles;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        if (entry.is_regular_file() && entry.path().extension() == ".xml")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const std::filesystem::path& file : files)
+    {
+        Skin skin{file.stem().string(), file.stem().string(), {}};
+        int version = 1;
+        const std::unique_ptr<XmlDocument> document = ParseGuiXmlFile(file.string(), version);
+        if (version != mMainSyntaxVersion)
+            continue;
+        if (const XmlNode* element = document->GetRoot()->first_node("skin"))
+        {
+            if (const XmlAttribute* display = element->first_attribute("display-name"))
+                skin.mDisplayName = XmlValue(display);
+            for (const XmlNode* sub = element->first_node("subskin"); sub; sub = sub->next_sibling("subskin"))
+            {
+                const XmlAttribute* name = sub->first_attribute("filename");
+                if (name == nullptr)
+                    KYV_THROW("Missing attribut filename which is mandatory for subskin");
+                subskinFiles.emplace_back(XmlValue(name));
+                skin.mSubskinFile = XmlValue(name);
+            }
+        }
+        mShared.mSkins.push_back(std::move(skin));
+    }
+    std::erase_if(mShared.mSkins, [&](const Skin& s) {
+        return std::find(subskinFiles.begin(), subskinFiles.end(), s.mName) != subskinFiles.end();
+    });
+    std::sort(mShared.mSkins.begin(), mShared.mSkins.end(),
+              [](const Skin& a, const Skin& b) { return a.mName < b.mName; });
+    std::string stored;
+    if (!GetStoredSkin(stored))
+        return;
+    const auto it = std::find_if(mShared.mSkins.begin(), mShared.mSkins.end(),
+                                 [&](const Skin& s) { return s.mName == stored || s.mSubskinFile == stored; });
+    if (it != mShared.mSkins.end())
+        mShared.mCurrentSkin = it->mName;
+    else if (mShared.mSlotIndex == 0)
+    {
+        // A skin removed by an update must not lock the user out of the
+        // editor: the file's default takes its place and is stored.
+        CLog::Write("gui", kLogWarning, "[UIBuilder] Stored skin ", stored,
+                    " is not available any more; the default skin is used");
+        mReplaceStoredSkin = true;
+        return;
+    }
+    else
+        mShared.mCurrentSkin = mShared.mSkins.size() == 1 ? mShared.mSkins.front().mName : std::string();
+    mShared.mStringConstants["__SKIN__"] = mShared.mCurrentSkin;
+}
+
+// -- Resolutions ----------------------------------------------------------------------------
+
+bool UIBuilder::BuildResolutionsNode(const XmlNode* inNode)
+{
+    mShared.mResolutions.clear();
+    if (inNode == nullptr)
+        return true;
+    for (const XmlNode* child = inNode->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (Name(*child) == "xmlfile")
+        {
+            BuildConstantsFileNode(*child);
+            break;
+        }
+        Resolution resolution;
+        const XmlAttribute* name = child->first_attribute("name");
+        if (name == nullptr)
+            XMLUtils::ThrowRequiredAttribute("name", {});
+        resolution.mName = XmlValue(name);
+        const XmlAttribute* path = child->first_attribute("path");
+        resolution.mPath = path ? std::string(XmlValue(path)) : resolution.mName;
+        if (!ResolutionNumber(resolution.mName))
+            KYV_THROW("Resolution ", resolution.mName, " Invalid name, should be of type 90% ");
+        if (!ResolutionNumber(resolution.mPath))
+            KYV_THROW("Resolution ", resolution.mName, " Invalid path ", resolution.mPath, ", should be of type 100% ");
+        for (const char* dimension : {"w", "h"})
+        {
+            const XmlAttribute* attribute = child->first_attribute(dimension);
+            if (attribute == nullptr)
+                XMLUtils::ThrowRequiredAttribute(dimension, {});
+            const int size =
+                TruncateToInt(dimension, ArithmeticExpression::Evaluate(XmlValue(attribute), mShared.mDoubleConstants));
+            (dimension[0] == 'w' ? resolution.mWidth : resolution.mHeight) = size;
+        }
+        mShared.mResolutions.push_back(std::move(resolution));
+    }
+    CheckSizeParameter();
+    return true;
+}
+
+void UIBuilder::CheckSizeParameter()
+{
+    if (mShared.mSizeParamId == -1)
+        return;
+    if (!mSizeParamController)
+        mSizeParamController = CreateViewController(mShared.mSizeParamId, nullptr, nullptr);
+    if (!mSizeParamController)
+        return;
+    if (!mShared.mResolutions.empty())
+        mImageSizeFolder = mShared.mResolutions.back().mPath;
+    const std::vector<std::string> names = mSizeParamController->GetDiscreteValueNames();
+    if (names.size() != mShared.mResolutions.size())
+        KYV_THROW("The resolutions node doesn't match the size parameter: The number of resolutions is not the same.");
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] != mShared.mResolutions[i].mName)
+            KYV_THROW("The resolutions node doesn't match the size parameter: Got \"", names[i], "\" in param, \"",
+                      mShared.mResolutions[i].mName, "\" in resolution node.");
+}
+
+void UIBuilder::SetResolution(const std::string& inName)
+{
+    if (mInResolutionChange)
+        return;
+    mInResolutionChange = true;
+    // Cleared on every way out, so that one failure never blocks later zooms.
+    struct Reset
+    {
+        bool& mFlag;
+        ~Reset() { mFlag = false; }
+    } reset{mInResolutionChange};
+    try
+    {
+        mShared.mCurrentResolution = inName;
+        const auto& list = mShared.mResolutions;
+        const auto it = std::find_if(list.begin(), list.end(), [&](const Resolution& r) { return r.mName == inName; });
+        if (it == list.end())
+        {
+            if (!inName.empty())
+                CLog::Write("gui", kLogError, KYV_LOG_HERE, "Resolution ", inName, " not found in UIBuilder");
+            if (!list.empty() && mRootComponent != nullptr)
+                mRootComponent->setSize(list.back().mWidth, list.back().mHeight);
+            return;
+        }
+        if (mShared.mSizeParamId != -1 && mShared.mSlotIndex == 0)
+        {
+            if (!mSizeParamController)
+                mSizeParamController = CreateViewController(mShared.mSizeParamId, nullptr, nullptr);
+            if (mSizeParamController)
+            {
+                const int n = mSizeParamController->GetDiscreteValueCount();
+                const float target =
+                    n - 1 != 0 ? static_cast<float>(it - list.begin()) / static_cast<float>(n - 1) : 0.0f;
+                if (mSizeParamController->GetNormalizedValue() != target)
+                    mSizeParamController->SetNormalizedValue(target, false);
+            }
+        }
+        ApplyResolutionImageSize();
+        UpdateRootCompSize();
+        for (IResolutionListener* listener : mResolutionListeners)
+            listener->OnResolutionChanged();
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("gui", kLogError, "Resolution ", inName, " could not be applied: ", error.what());
+    }
+}
+
+bool UIBuilder::SelectNextResolution()
+{
+    const auto& list = mShared.mResolutions;
+    const auto at = static_cast<std::size_t>(
+        std::find_if(list.begin(), list.end(),
+                     [&](const Resolution& r) { return r.mName == mShared.mCurrentResolution; }) -
+        list.begin());
+    if (at + 1 >= list.size())
+        return false;
+    SetResolution(list[at + 1].mName);
+    return true;
+}
+
+bool UIBuilder::SelectPreviousResolution()
+{
+    const auto& list = mShared.mResolutions;
+    const auto at = static_cast<std::size_t>(
+        std::find_if(list.begin(), list.end(),
+                     [&](const Resolution& r) { return r.mName == mShared.mCurrentResolution; }) -
+        list.begin());
+    if (at < 1)
+        return false;
+    SetResolution(list[at - 1].mName);
+    return true;
+}
+
+void UIBuilder::SelectResolutionForSize(int inMaxWidth, int inMaxHeight, float inScale)
+{
+    const auto& list = mShared.mResolutions;
+    if (list.empty())
+        return;
+    if (mShared.mSizeParamId != -1)
+    {
+        if (!mSizeParamController)
+            mSizeParamController = CreateViewController(mShared.mSizeParamId, nullptr, nullptr);
+        if (mSizeParamController)
+        {
+            const auto index = static_cast<std::size_t>(std::max(0, mSizeParamController->GetDiscreteIndex()));
+            if (index < list.size() && list[index].mWidth < inMaxWidth && list[index].mHeight < inMaxHeight)
+            {
+                SetResolution(list[index].mName);
+                return;
+            }
+        }
+    }
+    const Resolution* candidate = &list.front();
+    for (const Resolution& resolution : list)
+        if (static_cast<float>(resolution.mWidth) < static_cast<float>(inMaxWidth) * inScale &&
+            resolution.mHeight < inMaxHeight)
+            candidate = &resolution;
+    SetResolution(candidate->mName);
+}
+
+void UIBuilder::UpdateRootCompSize()
+{
+    const auto& list = mShared.mResolutions;
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [&](const Resolution& r) { return r.mName == mShared.mCurrentResolution; });
+    const std::optional<int> zoom = ResolutionNumber(mShared.mCurrentResolution);
+    if (!zoom || it == list.end())
+    {
+        CLog::Write("gui", kLogError, "Resolution ", mShared.mCurrentResolution,
+                    " Invalid name, should be of type 90% ");
+        return;
+    }
+    if (mShared.mSlotIndex != 0)
+        return;
+    // Names are checked when the file is read, so the last one has a number.
+    mShared.mUIScale =
+        static_cast<float>(*zoom) / static_cast<float>(ResolutionNumber(list.back().mName).value_or(*zoom));
+    if (mRootComponent != nullptr)
+        mRootComponent->SetComponentSize(it->mWidth, it->mHeight);
+}
+
+float UIBuilder::GetDisplayScale() const
+{
+    if (mRootComponent == nullptr || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return 0.0f;
+    const auto* display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForPoint(mRootComponent->getScreenPosition());
+    return display ? static_cast<float>(display->scale) : 0.0f;
+}
+
+void UIBuilder::ApplyResolutionImageSize()
+{
+    const auto& list = mShared.mResolutions;
+    const std::optional<int> zoom = ResolutionNumber(mShared.mCurrentResolution);
+    if (!zoom || list.empty())
+        return;
+    const float scale = GetDisplayScale();
+    if (scale <= 0.0f)
+        return;
+    const Resolution* chosen = &list.back();
+    for (const Resolution& resolution : list)
+        if ((1.0f / scale) * static_cast<float>(ResolutionNumber(resolution.mPath).value_or(0)) >=
+            static_cast<float>(*zoom))
+        {
+            chosen = &resolution;
+            break;
+        }
+    if (mApplyImageSize)
+        mImageSizeFolder = chosen->mPath;
+}
+
+// -- Styles --------------------------------------------------------------------------------
+
+bool UIBuilder::BuildPredefinedStylesNode(const XmlNode* inNode)
+{
+    if (inNode == nullptr)
+        return true;
+    for (const XmlNode* child = inNode->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        const std::string_view kind = Name(*child);
+        if (kind == "predef-xml-file")
+            LoadPredefinedStylesFile(*child);
+        else if (kind == "predefined-style")
+            BuildPredefinedStyle(*child);
+        else if (kind == "for" || kind == "array")
+        {
+            auto& document = mExpandedDocuments.emplace_back(std::make_unique<XmlRapidDocument>());
+            const auto copy = [&](const XmlNode* inSource) {
+                BuildPredefinedStylesNode(CopyNodeExpandingConstants(*document, XmlName(inSource), nullptr, inSource,
+                                                                     mShared.mStringConstants,
+                                                                     mShared.UsesBraceSyntax()));
+            };
+            if (kind == "for")
+            {
+                std::vector<ForLoopSource> sources = XMLUtils::ExpandForNode(child, mShared);
+                XMLUtils::RunForLoop(sources, mShared, true, [&] {
+                    copy(child);
+                    return true;
+                });
+            }
+            else
+                for (const AliasMap& aliases : ReplaceNodeGetListOfAliasMap(child, mShared))
+                {
+                    aliases.ApplyToStringConstants(mShared.mStringConstants, mShared.UsesBraceSyntax());
+                    const XmlNode* section =
+                        aliases.mGroupNode ? aliases.mGroupNode->first_node("predefined-styles") : nullptr;
+                    if (section == nullptr)
+                        KYV_THROW("Node (", "predefined-styles", ") required not defined ");
+                    copy(section);
+                }
+        }
+        else if (kind == "if")
+        {
+            const std::string condition = XMLUtils::GetRequiredAttribute(mShared, "constant", child, nullptr, "if");
+            const int value =
+                TruncateToInt("constant", ArithmeticExpression::Evaluate(condition, mShared.mDoubleConstants));
+            if (value == 1 || (child->first_attribute("positive_or_negative") && value > 0))
+                BuildPredefinedStylesNode(child);
+            else if (value != 0)
+                KYV_THROW("<if>: constant must evaluate to 0 or 1.");
+        }
+        else
+            KYV_THROW("predefined-styles    - Node not existing    ", kind);
+    }
+    return true;
+}
+
+void UIBuilder::BuildPredefinedStyle(const XmlNode& inNode)
+{
+    const std::string title = XMLUtils::GetRequiredAttribute(mShared, "title", &inNode, nullptr);
+    const std::size_t colon = title.find(':');
+    std::string name = title;
+    const XmlNode* style = &inNode;
+    if (colon != std::string::npos)
+    {
+        name = title.substr(0, colon);
+        const std::string parent = title.substr(colon + 1);
+        const auto found = mShared.mStyles.find(parent);
+        if (found == mShared.mStyles.end())
+            KYV_THROW("Style    ", parent, " not found in predefined styles so ", name, " can't inherits from");
+        XmlRapidDocument& document = *mExpandedDocuments.emplace_back(std::make_unique<XmlRapidDocument>());
+        XmlNode* merged = CopyXmlNode(document, XmlName(found->second), &document, found->second);
+        for (const XmlAttribute* attribute = inNode.first_attribute(); attribute;
+             attribute = attribute->next_attribute())
+        {
+            if (XmlAttribute* old = merged->first_attribute(attribute->name(), attribute->name_size()))
+                merged->remove_attribute(old);
+            AddXmlAttribute(document, merged, std::string_view(attribute->name(), attribute->name_size()),
+                            XmlValue(attribute));
+        }
+        for (const XmlNode* child = inNode.first_node(); child; child = child->next_sibling())
+            CopyXmlNode(document, XmlName(child), merged, child);
+        if (XmlAttribute* own = merged->first_attribute("title"))
+            merged->remove_attribute(own);
+        style = merged;
+    }
+    if (mShared.mStyles.count(name) != 0)
+        KYV_THROW("Style    ", name, " already found    in predefined styles");
+    mShared.mStyles.emplace(name, style);
+}
+
+void UIBuilder::LoadPredefinedStylesFile(const XmlNode& inNode)
+{
+    const std::string file = XMLUtils::GetRequiredAttribute(mShared, "filename", &inNode, nullptr);
+    SavedCurrentFile saved(*this, file);
+    std::unique_ptr<XmlDocument>& document = mOwnedDocuments.emplace_back(LoadGuiXmlFile(file));
+    const XmlNode* root = document->GetRoot();
+    BuildConstantsAndMacrosNode(root->first_node("constants"), true);
+    BuildPredefinedStylesNode(root->first_node("predefined-styles"));
+    saved.Restore();
+}
+
+void UIBuilder::LoadTemplateFile(const XmlNode& inNode)
+{
+    LoadTemplateFileNamed(XMLUtils::GetRequiredAttribute(mShared, "filename", &inNode, nullptr));
+}
+
+void UIBuilder::LoadTemplateFileNamed(const std::string& inFile)
+{
+    SavedCurrentFile saved(*this, inFile);
+    // Templates point into their file's document, kept until the build ends.
+    std::unique_ptr<XmlDocument>& document = mTemplateDocuments.emplace_back(LoadGuiXmlFile(inFile));
+    const XmlNode* root = document->GetRoot();
+    BuildConstantsAndMacrosNode(root->first_node("constants"), true);
+    const XmlNode* templates = root->first_node("templates");
+    if (templates == nullptr)
+        KYV_THROW("template-xml-file", ": No node ", "templates", " found");
+    ComponentTemplate::ParseTemplateNode(templates, mShared,
+                                         [this](const std::string& inName) { LoadTemplateFileNamed(inName); });
+    saved.Restore();
+}
+
+void UIBuilder::RemovePredefinedStyles(const XmlNode* inSection)
+{
+    UIBuilderUtils::ForEachChildNode(
+        inSection, mShared,
+        [this](const XmlNode& child) {
+            if (Name(child) == "predefined-style")
+                mShared.mStyles.erase(XMLUtils::GetRequiredAttribute(mShared, "title", &child, nullptr));
+            else if (Name(child) != "predef-xml-file")
+                KYV_THROW("predefined-styles    - Node not existing    ", Name(child));
+        },
+        0);
+}
+
+// -- Shared components -----------------------------------------------------------------------
+
+bool UIBuilder::BuildSharedComponentsNode(const XmlNode* inNode)
+{
+    CTiming timer("UIBuilder::BuildSharedComponentsNode", kLogInfo, "timing");
+    mParamTooltipManager.reset();
+    mTextTooltipManager.reset();
+    mMessageManager.reset();
+    mMessageManagerParent.clear();
+    if (inNode != nullptr)
+        UIBuilderUtils::ForEachChildNode(
+            inNode, mShared, [this](const XmlNode& child) { BuildSharedComponent(child); }, 0);
+    return true;
+}
+
+void UIBuilder::BuildSharedComponent(const XmlNode& inNode)
+{
+    const std::string kind(Name(inNode));
+    if (mShared.mRecordUsedComponents)
+        mShared.mUsedComponentTags.insert(kind);
+    if (kind == "text_tooltip")
+    {
+        mTooltip = std::make_unique<TooltipComponent>("Tooltip");
+        mTextTooltipManager = std::make_unique<TextTooltipManager>(mTooltip.get());
+        mShared.mTextTooltipManager = mTextTooltipManager.get();
+    }
+    else if (kind == "messagemanager")
+    {
+        if (mTextTooltipManager)
+            KYV_THROW("Can't have both \"text_tooltip\" and \"messagemanager\".");
+        mMessageManager = std::make_unique<MessageManagerControlled>("Message Manager");
+        mMessageManager->mHosted = mShared.mHosted;
+        mShared.mMessageManagerComponent = mMessageManager.get();
+        mShared.mComponents.insert_or_assign("Message Manager", mMessageManager.get());
+        if (const XmlAttribute* parent = inNode.first_attribute("parent"))
+            mMessageManagerParent = XmlValue(parent);
+        mParamTooltipManager = std::make_unique<ParamTooltipManager>(mMessageManager.get());
+        mShared.mParamTooltipManager = mParamTooltipManager.get();
+        mTextTooltipManager = std::make_unique<TextTooltipManager>(mMessageManager.get());
+        mShared.mTextTooltipManager = mTextTooltipManager.get();
+    }
+    else if (kind == "predef-xml-file")
+        LoadPredefinedStylesFile(inNode);
+    else if (kind == "predefined-style")
+        BuildPredefinedStyle(inNode);
+    else if (kind == "template-xml-file")
+        LoadTemplateFile(inNode);
+    else if (kind == "dialog_midi_assign")
+        return;
+    else if (kind == "color_selector" || kind == "multi_sample_memory" || kind == "swappable_sample_memory")
+        PlaceholderComponent::LogOnce("shared component", kind,
+                                      kind == "color_selector" ? "ColorSelector" : "SampleMemory");
+    else if (!BuildCustomSharedComponent(inNode))
+        KYV_THROW("sharedcomponent - Node not existing ", kind);
+}
+
+// -- Components --------------------------------------------------------------------------------
+
+bool UIBuilder::BuildComponentsNode(const XmlNode* inNode, SmartComponent* inParent, int inDepth)
+{
+    mShared.mDoubleConstants.Assign("PW", inParent->getWidth());
+    mShared.mDoubleConstants.Assign("PH", inParent->getHeight());
+    UIBuilderUtils::ForEachChildNode(
+        inNode, mShared,
+        [&](const XmlNode& child) {
+            const std::string_view kind = Name(child);
+            if (kind == "components")
+                BuildComponentsNode(&child, inParent, inDepth);
+            else if (kind == "params")
+                return;
+            else
+                BuildComponentNode(&child, inParent, inDepth);
+            mShared.mDoubleConstants.Assign("PW", inParent->getWidth());
+            mShared.mDoubleConstants.Assign("PH", inParent->getHeight());
+            const SmartComponent* last = inParent->FindChild(inParent->GetLastChildName(), false);
+            if (last == nullptr)
+                return;
+            const juce::Rectangle<int> b = last->getBounds();
+            mShared.mDoubleConstants.Assign("PXB", b.getX());
+            mShared.mDoubleConstants.Assign("PXE", b.getRight());
+            mShared.mDoubleConstants.Assign("PYB", b.getY());
+            mShared.mDoubleConstants.Assign("PYE", b.getBottom());
+            mShared.mDoubleConstants.Assign("PXC", b.getWidth() / 2 + b.getX());
+            mShared.mDoubleConstants.Assign("PYC", b.getHeight() / 2 + b.getY());
+        },
+        0);
+    return true;
+}
+
+std::string UIBuilder::ResolveGenericComponentTag(const XmlNode& inNode)
+{
+    const XmlAttribute* attribute = XMLUtils::GetAttribute("component", &inNode, mShared.GetStyleNode(&inNode));
+    if (attribute == nullptr)
+        return "smartcomponent";
+    std::string tag = mShared.ExpandBase(std::string(XmlValue(attribute)));
+    if (tag.empty())
+        KYV_THROW("Use of generic component tag <", "component", "/> but ", "\" ", "component", "\"",
+                  " attribute is left empty.");
+    return tag;
+}
+
+void UIBuilder::BuildComponentNode(const XmlNode* inNode, SmartComponent* inParent, int inDepth)
+{
+    std::string tag(Name(*inNode));
+    if (tag == "component")
+        tag = ResolveGenericComponentTag(*inNode);
+    if (mShared.mRecordUsedComponents)
+        mShared.mUsedComponentTags.insert(tag);
+    if (std::find(std::begin(kSkippedElements), std::end(kSkippedElements), tag) != std::end(kSkippedElements))
+        return;
+    if (tag == "xmlfile_component")
+    {
+        BuildXMLFileComponentNode(inParent, inDepth, *inNode);
+        return;
+    }
+    std::int64_t start = NowMicroseconds();
+    const XmlAttribute* titleAttribute = inNode->first_attribute("title");
+    if (titleAttribute == nullptr)
+        KYV_THROW(tag, ": Attribute (", "title", ") required not defined.",
+                  " Parent: ", inParent->getName().toStdString());
+    const std::string title = mShared.ExpandBase(std::string(XmlValue(titleAttribute)));
+    bool buildChildren = true;
+    std::unique_ptr<SmartComponent> component = CreateComponentFromTag(*inNode, tag, title, buildChildren);
+    if (!component)
+        KYV_THROW("[XML] ", std::string(static_cast<std::size_t>(4 * inDepth), ' '), "(", inDepth,
+                  ") Node not existing ", tag, " title = ", title);
+    SmartComponent* built = component.get();
+    RegisterComponent(inParent, std::move(component), *inNode);
+    mComponentTimes[tag] += Since(start);
+    if (buildChildren && !BuildComponentsNode(inNode, built, inDepth + 1))
+        KYV_THROW("[XML] Error to build children of node ", tag, " title = ", title);
+    start = NowMicroseconds();
+    built->UpdateAfterChildrenLoading();
+    mComponentTimes[tag] += Since(start);
+}
+
+void UIBuilder::RegisterComponent(SmartComponent* inParent, std::unique_ptr<SmartComponent> inComponent,
+                                  const XmlNode& inNode, bool inReadAttributes)
+{
+    SmartComponent* component = inComponent.get();
+    component->setVisible(true);
+    inParent->addAndMakeVisible(component);
+    component->InheritRenderContext();
+    if (inReadAttributes)
+        SmartComponent::GetSmartComponentAttribute(&inNode, component, mShared);
+    // The first child of this component must not see this component's
+    // previous sibling as its own.
+    ResetGeometryConstants();
+    if (mTextTooltipManager && XMLUtils::GetAttribute("tooltip", &inNode, mShared.GetStyleNode(&inNode)) &&
+        !mTextTooltipManager->Has(component))
+        mTextTooltipManager->Add(component);
+    inParent->AddSmartChild(inComponent.release());
+    const std::string name = component->getName().toStdString();
+    SmartComponent* child = inParent->FindChild(name, false);
+    if (!mShared.mComponents.emplace(name, child).second)
+        KYV_THROW("Component ", name, " already found.");
+}
+
+void UIBuilder::BuildXMLFileComponentNode(SmartComponent* inParent, int inDepth, const XmlNode& inNode)
+{
+    const std::string title = XMLUtils::GetRequiredAttribute(mShared, "title", &inNode, nullptr);
+    if (inNode.first_node() != nullptr)
+        KYV_THROW("XML File component ", title, " Should not have children");
+    CTiming timer("XML File component " + title, kLogInfo, "timing");
+    const std::string file = XMLUtils::GetRequiredAttribute(mShared, "filename", &inNode, nullptr);
+    if (mShared.mSlotIndex != 0 &&
+        (file == "gui_xml/gui-tuto-instrument-view-generated.xml" || file == "gui_xml/gui-macro-generated.xml"))
+    {
+        auto* empty = new SmartComponent(title);
+        inParent->addAndMakeVisible(empty);
+        inParent->AddSmartChild(empty);
+        return;
+    }
+    CLog::Write("gui", kLogInfo, "Read xmlfilecomponent ", file);
+    LoadGuiXmlFileAndCall(
+        file, [&](const XmlNode& inRoot) { BuildXMLFileComponentRoot(inRoot, inParent, inDepth, title, file); });
+}
+
+void UIBuilder::BuildXMLFileComponentRoot(const XmlNode& inRoot, SmartComponent* inParent, int inDepth,
+                                          const std::string& inTitle, const std::string& /*inFileName*/)
+{
+    BuildConstantsAndMacrosNode(inRoot.first_node("constants"), false);
+    const XmlNode* styles = inRoot.first_node("predefined-styles");
+    BuildPredefinedStylesNode(styles);
+    std::vector<std::string> templatesBefore;
+    const XmlNode* templates = inRoot.first_node("templates");
+    if (templates != nullptr)
+    {
+        for (const auto& entry : mShared.mComponentTemplates)
+            templatesBefore.push_back(entry.first);
+        ComponentTemplate::ParseTemplateNode(templates, mShared,
+                                             [this](const std::string& inFile) { LoadTemplateFileNamed(inFile); });
+    }
+    if (const XmlNode* components = inRoot.first_node("components"))
+    {
+        if (components->first_node() != nullptr)
+        {
+            auto holder = std::make_unique<SmartComponent>(inTitle);
+            SmartComponent* built = holder.get();
+            // A components node that places nothing makes a holder that
+            // covers its parent.
+            if (components->first_attribute() == nullptr)
+                holder->setBounds(inParent->getLocalBounds());
+            RegisterComponent(inParent, std::move(holder), *components, components->first_attribute() != nullptr);
+            BuildComponentsNode(components, built, inDepth);
+            built->UpdateAfterChildrenLoading();
+        }
+        else
+            BuildComponentsNode(components, inParent, inDepth);
+    }
+    if (styles != nullptr)
+        RemovePredefinedStyles(styles);
+    if (const XmlNode* actions = inRoot.first_node("actions"))
+        BuildActionsNode(actions);
+    if (templates != nullptr)
+    {
+        for (auto it = mShared.mComponentTemplates.begin(); it != mShared.mComponentTemplates.end();)
+            if (std::find(templatesBefore.begin(), templatesBefore.end(), it->first) == templatesBefore.end())
+                it = mShared.mComponentTemplates.erase(it);
+            else
+                ++it;
+    }
+}
+
+SmartComponent* UIBuilder::FindComponent(std::string_view inTitle) const
+{
+    const auto it = mShared.mComponents.find(inTitle);
+    return it == mShared.mComponents.end() ? nullptr : it->second;
+}
+
+ISmartComponentListener* UIBuilder::FindComponentListener(std::string_view inName) const
+{
+    const auto it = mShared.mActions.find(inName);
+    return it == mShared.mActions.end() ? nullptr : it->second;
+}
+
+SmartComponent* UIBuilder::GetWidgetFromAttribute(const XmlAttribute* inAttribute, std::string_view inAttributeName,
+                                                  std::string_view inNodeDescription, bool inRequired)
+{
+    if (inAttribute == nullptr)
+    {
+        if (inRequired)
+            XMLUtils::ThrowRequiredAttribute(inAttributeName, {});
+        return nullptr;
+    }
+    const std::string value = mShared.ExpandBase(std::string(XmlValue(inAttribute)));
+    SmartComponent* component = FindComponent(value);
+    if (component == nullptr)
+        KYV_THROW("Widget (", value, ") not found on node ", inNodeDescription);
+    return component;
+}
+
+// -- Widget factory ------------------------------------------------------------------------------
+
+std::unique_ptr<SmartComponent> UIBuilder::CreateComponentFromTag(const XmlNode& inNode, const std::string& inTag,
+                                                                  const std::string& inTitle, bool& ioBuildChildren)
+{
+    if (const FactoryTag* tag = FindWidgetTag(inTag))
+        return CreateBuiltInWidget(*tag, inNode, inTitle, ioBuildChildren);
+    static constexpr std::string_view kSliderTags[] = {"slider",        "softbar",         "softknob",
+                                                       "softimageknob", "slidingknob",     "imageslider",
+                                                       "textslider",    "imagetextslider", "curveslopeslider"};
+    if (std::find(std::begin(kSliderTags), std::end(kSliderTags), inTag) != std::end(kSliderTags))
+    {
+        ioBuildChildren = false;
+        PlaceholderComponent::LogOnce("widget", inTag, "Slider");
+        return std::make_unique<PlaceholderComponent>(inTitle, inTag);
+    }
+    return CreateCustomComponent(inNode, inTitle);
+}
+
+std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag& inTag, const XmlNode& inNode,
+                                                               const std::string& inTitle, bool& ioBuildChildren)
+{
+    const std::string_view tag = inTag.mText;
+    if (!inTag.mBuildsChildren)
+        ioBuildChildren = false;
+    if (mShared.mSlotIndex != 0 && (tag == "presetbrowser" || tag == "preset-viewer" || tag == "toolbar_midiconfig"))
+    {
+        ioBuildChildren = false;
+        return std::make_unique<SmartComponent>(inTitle);
+    }
+    {
+        WidgetCreator creator;
+        {
+            const std::lock_guard guard(CreatorsLock());
+            const auto it = WidgetCreators().find(std::string(tag));
+            if (it != WidgetCreators().end())
+                creator = it->second;
+        }
+        if (creator)
+            return creator(*this, inNode, inTitle, ioBuildChildren);
+    }
+    // The main UI lets the product supply its own preset toolbar.
+    if (tag == "browser_toolbar_preset" && mShared.mSlotIndex == 0)
+        if (std::unique_ptr<SmartComponent> custom = CreateCustomComponent(inNode, inTitle))
+            return custom;
+    if (tag == "smartcomponent" || tag == "label" || tag == "tuto_title")
+        return std::make_unique<SmartComponent>(inTitle);
+    if (tag == "toplevel")
+        return std::make_unique<ATopLevelComponent>(inTitle, 16);
+    if (tag == "message-popup")
+        return std::make_unique<MessagePopup>(inTitle);
+    if (tag == "cpumeter")
+    {
+        const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, mShared);
+        auto meter = std::make_unique<CpuMeter>(inTitle, this, record.mParamId);
+        if (meter->HasController())
+            meter->UpdateViewFromModel(-1);
+        return meter;
+    }
+    if (tag == "logger_output")
+        return std::make_unique<LoggerOutputView>(inTitle);
+    PlaceholderComponent::LogOnce("widget", tag, inTag.mClass);
+    if (tag == "button" || tag == "icon-button" || tag == "ibutton" || tag == "buttoncontrolled" ||
+        tag == "icon-buttoncontrolled" || tag == "circularbutton")
+        return std::make_unique<ButtonBase>(inTitle, tag);
+    if (HasParameterAttributes(&inNode, mShared))
+    {
+        const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, mShared);
+        const std::vector<int> ids = record.IdsWithMainFirst();
+        auto widget = std::make_unique<ControlledPlaceholder>(inTitle, tag, this, ids);
+        if (widget->HasController())
+            widget->UpdateViewFromModel(-1);
+        return widget;
+    }
+    return std::make_unique<PlaceholderComponent>(inTitle, tag);
+}
+
+// -- Actions ---------------------------------------------------------------------------------------
+
+bool UIBuilder::IsMainSlotOnlyComponent(std::string_view inTitle)
+{
+    return inTitle == "Smart_preset_browser" || inTitle == "Toolbar_Preset_Lib" ||
+           inTitle == "Toolbar_MidiConfig_AssignOn" || inTitle == "Tutorial" || inTitle == "ProjectSavePopup";
+}
+
+bool UIBuilder::BuildActionsNode(const XmlNode* inNode)
+{
+    bool ok = true;
+    UIBuilderUtils::ForEachChildNode(
+        inNode, mShared, [&](const XmlNode& child) { BuildActionChild(child, ok); }, 1);
+    return ok;
+}
+
+void UIBuilder::BuildActionChild(const XmlNode& inNode, bool& ioOk)
+{
+    std::string tag(Name(inNode));
+    if (tag == "actions")
+    {
+        BuildActionsNode(&inNode);
+        return;
+    }
+    if (mShared.mRecordUsedComponents)
+        mShared.mUsedComponentTags.insert(tag);
+    const std::int64_t start = NowMicroseconds();
+    if (mShared.mSlotIndex != 0 && mInstrumentName == "Velmora" && tag == "sliding_tabbed_group")
+        tag = "tabbed_group";
+    if (tag == "connect")
+        BuildConnectNode(inNode);
+    else if (tag == "multi_connect")
+        BuildMultiConnectNode(inNode);
+    else
+    {
+        const std::string title = XMLUtils::GetRequiredAttribute(mShared, "title", &inNode, nullptr);
+        CLog::Write("gui", kLogNotice, "[XML] Add actions ", tag, " (", title, ")");
+        if (TagHash(tag) == TagHash("accessibilitylayer") && tag == "accessibilitylayer")
+        {
+            mAccessibilityLayers->Create(&inNode, title, mShared);
+            return;
+        }
+        std::unique_ptr<ISmartComponentListener> action = CreateActionFromTag(inNode, tag, title);
+        if (!action)
+        {
+            if (tag != "tuto_action")
+                KYV_THROW("Actions - Node not existing ", tag, " title = ", title);
+        }
+        else
+        {
+            if (mShared.mComponents.find(title) != mShared.mComponents.end())
+                KYV_THROW("Name already used for component ", title, ".");
+            if (!mShared.mActions.emplace(title, action.get()).second)
+                KYV_THROW("ComponentListener ", title, " already found.");
+            mOwnedActions.push_back(std::move(action));
+        }
+    }
+    mActionTimes[tag] += Since(start);
+    (void)ioOk;
+}
+
+void UIBuilder::BuildConnectNode(const XmlNode& inNode)
+{
+    if (mShared.mSlotIndex != 0)
+        if (const XmlAttribute* src = inNode.first_attribute("src"); src && IsMainSlotOnlyComponent(XmlValue(src)))
+            return;
+    std::string signal;
+    std::string source;
+    Signals* sourceRegistry = mShared.ReadSignalAttributes(&inNode, signal, source);
+    const std::string slot = XMLUtils::GetRequiredAttribute(mShared, "slot", &inNode, nullptr);
+    const std::string dest = XMLUtils::GetRequiredAttribute(mShared, "dest", &inNode, nullptr);
+    const auto refuse = [&](const std::string& inTarget) {
+        KYV_THROW("Cannot connect signal ", signal, " from component  (", source, ") to slot ", slot,
+                  " for component (", inTarget, ")");
+    };
+    if (sourceRegistry == nullptr)
+        refuse(dest);
+    const bool wildcard = dest == "*" || XMLUtils::GetBoolAttributeOrConstant("subname", &inNode, nullptr, false,
+                                                                              mShared.mDoubleConstants);
+    if (!wildcard)
+    {
+        SignalConnector connector(sourceRegistry, &mShared.GetSlotsByName(dest));
+        if (!connector.Connect(signal, slot))
+            refuse(dest);
+        return;
+    }
+    for (const auto& [title, component] : mShared.mComponents)
+        if (dest == "*" || title.find(dest) != std::string::npos)
+        {
+            SignalConnector connector(sourceRegistry, component);
+            if (!connector.Connect(signal, slot))
+                refuse(title);
+        }
+    for (const auto& [name, listener] : mShared.mActions)
+        if (auto* slots = dynamic_cast<Slots*>(listener);
+            slots && (dest == "*" || name.find(dest) != std::string::npos))
+        {
+            RegistryEntry entry;
+            if (slots->GetSlot(slot, entry))
+                SignalConnector(sourceRegistry, slots).Connect(signal, slot);
+        }
+}
+
+void UIBuilder::BuildMultiConnectNode(const XmlNode& inNode)
+{
+    const std::string signal = XMLUtils::GetRequiredAttribute(mShared, "signal", &inNode, nullptr);
+    const std::string slot = XMLUtils::GetRequiredAttribute(mShared, "slot", &inNode, nullptr);
+    const bool self =
+        XMLUtils::GetBoolAttributeOrConstant("self_connection", &inNode, nullptr, true, mShared.mDoubleConstants);
+    std::vector<std::string> sources;
+    std::vector<std::string> targets;
+    for (const XmlNode* child = inNode.first_node(); child; child = child->next_sibling())
+    {
+        const XmlAttribute* name = child->first_attribute("name");
+        const std::string_view kind = Name(*child);
+        if ((kind != "src" && kind != "dest") || name == nullptr)
+            KYV_THROW("[multi_connect] Unknown node ", kind, ", or missing name attribute");
+        (kind == "src" ? sources : targets).push_back(mShared.ExpandBase(std::string(XmlValue(name))));
+    }
+    if (sources.empty() || targets.empty())
+        KYV_THROW("[multi_connect] Missing sources or destinations");
+    for (const std::string& source : sources)
+    {
+        // A source that only the main UI has is left out of a slot UI; the
+        // other sources keep their connections.
+        if (mShared.mSlotIndex != 0 && IsMainSlotOnlyComponent(source))
+            continue;
+        for (const std::string& target : targets)
+        {
+            if (!self && source == target)
+                continue;
+            Signals* registry = FindComponent(source);
+            if (registry == nullptr)
+                registry = dynamic_cast<Signals*>(FindComponentListener(source));
+            if (registry == nullptr)
+                KYV_THROW("[multi_connect] Connector src (", source, ") not found on component or listener");
+            SignalConnector connector(registry, &mShared.GetSlotsByName(target));
+            if (!connector.Connect(signal, slot))
+                KYV_THROW("[multi_connect] Cannot connect signal ", signal, " from component  (", source, ") to slot ",
+                          slot, " for component (", target, ")");
+        }
+    }
+}
+
+std::unique_ptr<ISmartComponentListener> UIBuilder::CreateActionFromTag(const XmlNode& inNode, const std::string& inTag,
+                                                                        const std::string& inTitle)
+{
+    if (const FactoryTag* tag = FindActionTag(inTag))
+        return CreateBuiltInAction(*tag, inNode, inTitle);
+    return CreateCustomAction(inNode, inTitle);
+}
+
+std::unique_ptr<ISmartComponentListener> UIBuilder::CreateBuiltInAction(const FactoryTag& inTag, const XmlNode& inNode,
+                                                                        const std::string& inTitle)
+{
+    const std::string_view tag = inTag.mText;
+    {
+        ActionCreator creator;
+        {
+            const std::lock_guard guard(CreatorsLock());
+            const auto it = ActionCreators().find(std::string(tag));
+            if (it != ActionCreators().end())
+                creator = it->second;
+        }
+        if (creator)
+            return creator(*this, inNode, inTitle);
+    }
+    if (tag == "tabbed_group" || tag == "resizable_tabbed_group" || tag == "sliding_tabbed_group")
+    {
+        std::unique_ptr<TabbedGroup> group;
+        const XmlNode* defaultNode = inNode.first_node("default");
+        if (defaultNode != nullptr && defaultNode->first_attribute("param") != nullptr)
+        {
+            const ParametersAttributes record = ReadParametersAttributes(defaultNode, inTitle, mShared);
+            group = std::make_unique<TabbedGroupControlled>(inTitle, this, record.mParamId);
+        }
+        else
+            group = std::make_unique<TabbedGroup>(inTitle);
+        group->InitFromXml(&inNode, mShared);
+        InitTabbedGroupControllers(*group, inNode, inTitle);
+        return group;
+    }
+    if (tag == "param_changed_notifier")
+    {
+        const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, mShared);
+        const auto interval = static_cast<int>(XMLUtils::GetAttributeWithMax<double>("timer-interval", &inNode, nullptr,
+                                                                                     1500.0, mShared.mDoubleConstants));
+        return std::make_unique<ParamChangedNotifier>(this, record.mParamIds, interval);
+    }
+    PlaceholderComponent::LogOnce("action", tag, inTag.mClass);
+    return std::make_unique<PlaceholderAction>(tag);
+}
+
+void UIBuilder::InitTabbedGroupControllers(TabbedGroup& ioGroup, const XmlNode& inNode, const std::string& inTitle)
+{
+    const XmlNode* defaultNode = inNode.first_node("default");
+    UIBuilderUtils::ExpandTemplateNodes(
+        &inNode, mShared, "controller",
+        [&](const XmlNode& child) { AddTabbedGroupController(child, inTitle, ioGroup); }, 0);
+    if (defaultNode != nullptr)
+    {
+        if (const XmlAttribute* component = defaultNode->first_attribute("component"))
+        {
+            SmartComponent* first = GetWidgetFromAttribute(component, "component", inTitle, true);
+            if (ioGroup.mPages.size() == 1)
+                ioGroup.SetSinglePageOpen(first != ioGroup.mOff);
+            else if (ioGroup.mSetActiveOnShow)
+                for (std::size_t i = 0; i < ioGroup.mPages.size(); ++i)
+                {
+                    const auto& list = ioGroup.mPages[i].mComponents;
+                    if (std::find(list.begin(), list.end(), first) != list.end())
+                        ioGroup.SelectPageBase(static_cast<int>(i));
+                }
+        }
+        else
+        {
+            const XmlAttribute* idx = defaultNode->first_attribute("idx");
+            const int index = idx ? std::atoi(std::string(XmlValue(idx)).c_str()) : -1;
+            if (ioGroup.mSetActiveOnShow)
+                ioGroup.SelectPage(index, false);
+        }
+    }
+    if ((mBuildFlags & BuildFlag::StrictParameters) != 0)
+        ioGroup.CheckParameterItems();
+}
+
+void UIBuilder::AddTabbedGroupController(const XmlNode& inNode, const std::string& inTitle, TabbedGroup& ioGroup)
+{
+    SmartComponent* control = GetWidgetFromAttribute(inNode.first_attribute("control"), "control", inTitle, false);
+    auto* button = dynamic_cast<ButtonBase*>(control);
+    if (control != nullptr && button == nullptr)
+        KYV_THROW("Controller (", control->getName().toStdString(), ") on group ", inTitle,
+                  " should be a ButtonBase object (button, ibutton)");
+    std::vector<SmartComponent*> components;
+    for (const XmlAttribute* attribute : XMLUtils::GetAttributes(&inNode, "component"))
+    {
+        const std::string list = mShared.ExpandBase(std::string(XmlValue(attribute)));
+        std::size_t begin = 0;
+        while (begin < list.size())
+        {
+            const std::size_t comma = list.find(',', begin);
+            const std::string piece =
+                list.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
+            components.push_back(&mShared.GetRequiredComponent(piece, inTitle, {}));
+            if (comma == std::string::npos)
+                break;
+            begin = comma + 1;
+        }
+    }
+    SmartComponent* off =
+        GetWidgetFromAttribute(inNode.first_attribute("component_off"), "component_off", inTitle, false);
+    ioGroup.AddConnection(button, std::move(components), off);
+}
+
+// -- Parameters ---------------------------------------------------------------------------------------
+
+std::unique_ptr<IParameterController> UIBuilder::CreateParameterController(unsigned inParameterId)
+{
+    return CreateViewController(static_cast<int>(inParameterId), nullptr, nullptr);
+}
+
+unsigned UIBuilder::GetParameterIdFromName(std::string_view /*inTitle*/, std::string_view /*inName*/,
+                                           bool& /*ioInternal*/)
+{
+    return ~0u;
+}
+
+} // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

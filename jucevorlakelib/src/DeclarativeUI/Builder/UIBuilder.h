@@ -1,0 +1,210 @@
+// The UI builder: turns a GUI XML file into a tree of widgets under a root
+// component, with its constants, styles, resolutions, skins, shared
+// components, actions, signal connections and tab groups, bound to the
+// parameters of the subclass's parameter model.
+#pragma once
+
+#include "DeclarativeUI/Builder/BuilderBases.h"
+#include "DeclarativeUI/Builder/BuilderShared.h"
+#include "DeclarativeUI/Builder/FactoryTags.h"
+#include "DeclarativeUI/Builder/ViewControlled.h"
+#include "DeclarativeUI/UIBuilderUtils.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib::DeclarativeUI
+{
+
+namespace BuildFlag
+{
+// Parameter names that cannot be resolved are errors.
+constexpr int StrictParameters = 2;
+// The tags of every built component are written next to the GUI file.
+constexpr int RecordUsedComponents = 4;
+} // namespace BuildFlag
+
+class IResolutionListener
+{
+public:
+    virtual ~IResolutionListener() = default;
+    virtual void OnResolutionChanged() = 0;
+};
+
+class UIBuilder : public UIBuilderConstants, public IParameterControllerGenerator, public IViewControllerGenerator
+{
+public:
+    using WidgetCreator = std::function<std::unique_ptr<SmartComponent>(UIBuilder&, const XmlNode&,
+                                                                        const std::string& inTitle, bool& ioChildren)>;
+    using ActionCreator =
+        std::function<std::unique_ptr<ISmartComponentListener>(UIBuilder&, const XmlNode&, const std::string& inTitle)>;
+
+    UIBuilder(SmartComponent* inRootComponent, int inSlotIndex);
+    ~UIBuilder() override;
+    UIBuilder(const UIBuilder&) = delete;
+    UIBuilder& operator=(const UIBuilder&) = delete;
+
+    // Widgets built by other parts of the library register their creators
+    // here; tags without one build a stand-in that logs once.
+    static void RegisterWidgetCreator(std::string_view inTag, WidgetCreator inCreator);
+    static void RegisterActionCreator(std::string_view inTag, ActionCreator inCreator);
+
+    void SetBuildFlags(int inFlags);
+    int GetBuildFlags() const { return mBuildFlags; }
+
+    // The whole build; false with mLastError set on failure.
+    bool BuildUI(const std::string& inGuiXmlPath, const std::string& inInstrumentName,
+                 const std::string& inOverrideFile, bool inAddResourcePaths, const XmlNode* inComponentsNode);
+    virtual bool BuildUIFromXML(const std::string& inPath, const XmlNode* inComponentsNode);
+
+    const std::string& GetLastError() const { return mLastError; }
+    BuilderShared& GetShared() { return mShared; }
+    SmartComponent* GetRootComponent() const { return mRootComponent; }
+    AccessibilityLayersManager& GetAccessibilityLayers() { return *mAccessibilityLayers; }
+
+    // -- Lookups ------------------------------------------------------------
+    SmartComponent* FindComponent(std::string_view inTitle) const;
+    ISmartComponentListener* FindComponentListener(std::string_view inName) const;
+    SmartComponent* GetWidgetFromAttribute(const XmlAttribute* inAttribute, std::string_view inAttributeName,
+                                           std::string_view inNodeDescription, bool inRequired);
+
+    // -- Resolutions ------------------------------------------------------------
+    // Never throws: a bad name only logs (names are checked when the file is read).
+    virtual void SetResolution(const std::string& inName);
+    bool SelectNextResolution();
+    bool SelectPreviousResolution();
+    void SelectResolutionForSize(int inMaxWidth, int inMaxHeight, float inScale);
+    virtual void UpdateRootCompSize();
+    virtual void ApplyResolutionImageSize();
+    const std::string& GetImageSizeFolder() const { return mImageSizeFolder; }
+    void AddResolutionListener(IResolutionListener* inListener) { mResolutionListeners.push_back(inListener); }
+
+    // -- Parameters ------------------------------------------------------------
+    std::unique_ptr<IParameterController> CreateParameterController(unsigned inParameterId) override;
+    // -1 when the name is not a parameter of the model.
+    virtual unsigned GetParameterIdFromName(std::string_view inTitle, std::string_view inName, bool& ioInternal);
+
+    // -- Pieces of the build (also used by tests) ------------------------------------
+    bool BuildConstantsAndMacrosNode(const XmlNode* inNode, bool inWithPredefined);
+    bool BuildResolutionsNode(const XmlNode* inNode);
+    bool BuildPredefinedStylesNode(const XmlNode* inNode);
+    bool BuildSharedComponentsNode(const XmlNode* inNode);
+    virtual bool BuildComponentsNode(const XmlNode* inNode, SmartComponent* inParent, int inDepth);
+    virtual void BuildComponentNode(const XmlNode* inNode, SmartComponent* inParent, int inDepth);
+    bool BuildActionsNode(const XmlNode* inNode);
+    std::unique_ptr<SmartComponent> CreateComponentFromTag(const XmlNode& inNode, const std::string& inTag,
+                                                           const std::string& inTitle, bool& ioBuildChildren);
+    std::unique_ptr<ISmartComponentListener> CreateActionFromTag(const XmlNode& inNode, const std::string& inTag,
+                                                                 const std::string& inTitle);
+    static bool IsMainSlotOnlyComponent(std::string_view inTitle);
+    void DumpUsedComponents();
+
+    // How long each tag took to build, in microseconds.
+    const std::map<std::string, std::uint32_t>& GetComponentTimes() const { return mComponentTimes; }
+
+protected:
+    // Hooks of subclasses (the product's own widgets and actions).
+    virtual void PrepareBuild() {}
+    virtual std::unique_ptr<SmartComponent> CreateCustomComponent(const XmlNode& /*inNode*/,
+                                                                  const std::string& /*inTitle*/)
+    {
+        return nullptr;
+    }
+    virtual std::unique_ptr<ISmartComponentListener> CreateCustomAction(const XmlNode& /*inNode*/,
+                                                                        const std::string& /*inTitle*/)
+    {
+        return nullptr;
+    }
+    virtual bool BuildCustomSharedComponent(const XmlNode& /*inNode*/) { return true; }
+    virtual std::string GetSkinsFolder() const { return "gui_xml/skins/"; }
+    virtual std::string GetProductName() const { return "KYV V"; }
+    // The stored skin of the slot, and storing one (the preset manager's
+    // per-slot values in the plug-in).
+    virtual bool GetStoredSkin(std::string& /*outSkin*/) const { return false; }
+    virtual void StoreSkin(const std::string& /*inSkin*/) {}
+    // The scale of the display showing the root component; 0 when none does.
+    virtual float GetDisplayScale() const;
+
+private:
+    struct SavedCurrentFile;
+
+    // File loading
+    std::unique_ptr<XmlDocument> ParseGuiXmlFile(const std::string& inPath, int& outVersion);
+    std::unique_ptr<XmlDocument> ParseGuiXmlFileChecked(const std::string& inPath);
+    std::string FindGuiXmlFile(const std::string& inName);
+    std::unique_ptr<XmlDocument> LoadGuiXmlFile(const std::string& inName);
+    void LoadGuiXmlFileAndCall(const std::string& inName, const std::function<void(const XmlNode&)>& inCallback);
+    std::string RelativeToResources(const std::string& inPath) const;
+
+    // Sections
+    void SetPredefinedConstants();
+    bool BuildConstantNode(const XmlNode& inNode);
+    void BuildConstantsFileNode(const XmlNode& inNode);
+    void BuildSkinMacro(const XmlNode& inNode);
+    void BuildSizeMacro(const XmlNode& inNode);
+    void LoadSkins();
+    void CheckSizeParameter();
+    void BuildPredefinedStyle(const XmlNode& inNode);
+    void LoadPredefinedStylesFile(const XmlNode& inNode);
+    void LoadTemplateFile(const XmlNode& inNode);
+    void LoadTemplateFileNamed(const std::string& inFile);
+    void RemovePredefinedStyles(const XmlNode* inSection);
+    void BuildSharedComponent(const XmlNode& inNode);
+    void PlaceMessageManager();
+
+    // Components
+    void ResetGeometryConstants();
+    std::string ResolveGenericComponentTag(const XmlNode& inNode);
+    void RegisterComponent(SmartComponent* inParent, std::unique_ptr<SmartComponent> inComponent, const XmlNode& inNode,
+                           bool inReadAttributes = true);
+    void BuildXMLFileComponentNode(SmartComponent* inParent, int inDepth, const XmlNode& inNode);
+    void BuildXMLFileComponentRoot(const XmlNode& inRoot, SmartComponent* inParent, int inDepth,
+                                   const std::string& inTitle, const std::string& inFileName);
+    std::unique_ptr<SmartComponent> CreateBuiltInWidget(const FactoryTag& inTag, const XmlNode& inNode,
+                                                        const std::string& inTitle, bool& ioBuildChildren);
+
+    // Actions
+    void BuildActionChild(const XmlNode& inNode, bool& ioOk);
+    void BuildConnectNode(const XmlNode& inNode);
+    void BuildMultiConnectNode(const XmlNode& inNode);
+    void InitTabbedGroupControllers(TabbedGroup& ioGroup, const XmlNode& inNode, const std::string& inTitle);
+    void AddTabbedGroupController(const XmlNode& inNode, const std::string& inTitle, TabbedGroup& ioGroup);
+    std::unique_ptr<ISmartComponentListener> CreateBuiltInAction(const FactoryTag& inTag, const XmlNode& inNode,
+                                                                 const std::string& inTitle);
+
+    int mBuildFlags = 0;
+    std::string mGuiXmlPath;
+    std::string mInstrumentName;
+    std::string mLastError;
+    std::string mCurrentFile;
+    SmartComponent* mRootComponent;
+    std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayers;
+    BuilderShared mShared;
+    std::vector<IResolutionListener*> mResolutionListeners;
+    std::map<std::string, std::uint32_t> mComponentTimes;
+    std::map<std::string, std::uint32_t> mActionTimes;
+    std::uint32_t mConstantsTime = 0;
+    std::unique_ptr<MessageManagerControlled> mMessageManager;
+    std::string mMessageManagerParent;
+    std::unique_ptr<ParamTooltipManager> mParamTooltipManager;
+    std::unique_ptr<TextTooltipManager> mTextTooltipManager;
+    std::unique_ptr<TooltipComponent> mTooltip;
+    std::unique_ptr<IBoundParameterController> mSizeParamController;
+    std::vector<std::unique_ptr<XmlDocument>> mOwnedDocuments;
+    std::vector<std::unique_ptr<XmlDocument>> mTemplateDocuments;
+    // Copies made by style loops, arrays and inheritance.
+    std::vector<std::unique_ptr<XmlRapidDocument>> mExpandedDocuments;
+    std::vector<std::unique_ptr<ISmartComponentListener>> mOwnedActions;
+    bool mInResolutionChange = false;
+    bool mApplyImageSize = true;
+    // The stored skin named a skin that is gone: the file's default replaces it.
+    bool mReplaceStoredSkin = false;
+    std::string mImageSizeFolder;
+    int mMainSyntaxVersion = 1;
+};
+
+} // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

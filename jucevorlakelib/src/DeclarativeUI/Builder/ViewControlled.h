@@ -1,0 +1,167 @@
+// The parameter side of widgets: the controller a widget holds per bound
+// parameter, the list of bindings (IViewControlled) with its named signals and
+// slots, and the record a widget node's parameter attributes are read into.
+#pragma once
+
+#include "DeclarativeUI/ParamList.h"
+#include "DeclarativeUI/ParameterLookup.h"
+#include "DeclarativeUI/SShared.h"
+#include "DeclarativeUI/SignalSignatures.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib::DeclarativeUI
+{
+
+class IViewControlled;
+
+// A controller bound to one parameter, as widgets use it.
+class IBoundParameterController : public IParameterController
+{
+public:
+    virtual std::string GetTitle() const = 0;
+    virtual float GetNormalizedValue() const = 0;
+    virtual float GetDefaultNormalizedValue() const = 0;
+    // Sets the value; with inNotify the change is announced to every view of
+    // the parameter.
+    virtual void SetNormalizedValue(float inValue, bool inNotify) = 0;
+    virtual std::string GetValueText() const = 0;
+    virtual bool IsDiscrete() const { return GetDiscreteValueCount() > 0; }
+};
+
+// The MIDI-learn state of one binding. Learning is not offered yet: the
+// state only remembers who owns it.
+struct MidiAssignable
+{
+    void* mOwner = nullptr;
+    SmartComponent* mComponent = nullptr;
+    bool IsLearning() const { return false; }
+};
+
+// Creates the controllers of the widgets' bindings.
+class IViewControllerGenerator
+{
+public:
+    virtual ~IViewControllerGenerator() = default;
+    // Null when the parameter does not exist.
+    virtual std::unique_ptr<IBoundParameterController> CreateViewController(int inParamId, SmartComponent* inComponent,
+                                                                            IViewControlled* inView) = 0;
+};
+
+struct ParamControllerEntry
+{
+    bool mActive = false;
+    std::unique_ptr<IBoundParameterController> mController;
+    MidiAssignable mMidiAssignable;
+    int mParamId = -1;
+};
+
+class IViewControlled
+{
+public:
+    IViewControlled(IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds,
+                    SmartComponent* inComponent);
+    virtual ~IViewControlled();
+    IViewControlled(const IViewControlled&) = delete;
+    IViewControlled& operator=(const IViewControlled&) = delete;
+
+    // Refreshes the view from the parameter's current value.
+    virtual void UpdateViewFromModel(int inParamId) = 0;
+    // Entry inIndex is now bound to inParamId.
+    virtual void OnParameterMappingChanged(int /*inIndex*/, int /*inParamId*/) {}
+
+    // Appends bindings; the first id that is not -1 starts active, the others
+    // inactive; -1 makes an unbound entry.
+    void InitParamController(const std::vector<int>& inParamIds);
+    void ReplaceParamIds(const std::vector<int>& inParamIds);
+    void SwitchParam(int inIndex);
+    void SetEntryActive(int inIndex, int inValue);
+
+    // The current entry's controller when one is switched to, else the first
+    // entry's (-1) or the first with that id; throws when there is none.
+    IBoundParameterController& GetParameterController(int inParamId);
+    int GetParamIdFromIdx(int inIndex) const;
+
+    void SetActiveParamsValue(float inValue, bool inNotify);
+    // The index is clamped to the parameter's items, so a stale index from a
+    // signal never sends a value outside 0..1.
+    void SetParamDiscreteIndex(int inParamId, int inIndex, bool inNotify);
+    void SetParamNormalizedValue(int inParamId, float inValue, bool inNotify);
+    float GetParamDefaultValue(int inParamId) { return GetParameterController(inParamId).GetDefaultNormalizedValue(); }
+
+    const std::vector<ParamControllerEntry>& GetEntries() const { return mEntries; }
+    bool HasController() const { return mHasController; }
+
+    // Registers the named slots and signals of a parameter-bound widget in the
+    // widget's registries.
+    void RegisterNamedSlots(Slots& ioSlots);
+    void RegisterNamedSignals(Signals& ioSignals);
+    // Emits the value signals for a shown value.
+    void EmitValueSignals(int inParamId, float inNormalized);
+
+    std::string mTooltipName;
+    bool mTooltipPopup = false;
+    bool mTooltipShowsParamText = true;
+    std::uint32_t mTooltipColour = 0x00FFFFFF;
+
+protected:
+    IViewControllerGenerator* mGenerator;
+    SmartComponent* mComponent;
+
+private:
+    void RecomputeHasController();
+
+    int mCurrentIndex = -1;
+    std::vector<ParamControllerEntry> mEntries;
+    bool mHasController = false;
+    SignalOf<void(double)> mValueChanged;
+    SignalOf<void(int, float)> mValueChangedWithId;
+    SignalOf<void(int)> mDiscreteValueChanged;
+};
+
+struct ParamAttribute
+{
+    std::string mParamName;
+    int mParamId = -1;
+    bool mInternal = false;
+};
+
+struct ParametersAttributes : ParamAttribute
+{
+    std::vector<int> mParamIds;
+    std::vector<std::string> mTitles;
+    bool mParamTooltip = true;
+    int mParamTooltipPopup = 2;
+    bool mParamTooltipDesc = true;
+
+    // The list a widget is built with: the main parameter first.
+    std::vector<int> IdsWithMainFirst() const;
+};
+
+// Binds parameters to a widget's fixed, named slots: the titles of the node's
+// parameter list name the slots; entry index = slot index, -1 for a slot the
+// file leaves unbound.
+class ViewControlledWithParamList : public IViewControlledWithParamList, public IViewControlled
+{
+public:
+    ViewControlledWithParamList(IViewControllerGenerator* inGenerator, SmartComponent* inComponent,
+                                const std::vector<std::string>& inSlotNames, const ParametersAttributes& inRecord);
+    static std::vector<int> BuildParamList(const SmartComponent* inComponent, std::size_t inCount,
+                                           const std::vector<std::string>& inSlotNames, const std::vector<int>& inIds,
+                                           const std::vector<std::string>& inTitles);
+    void OnParameterMappingChanged(int inIndex, int inParamId) override;
+};
+
+// Whether the node names parameters at all (param, multi-param or a
+// multiple_params / params child).
+bool HasParameterAttributes(const XmlNode* inNode, const SShared& inShared);
+
+int ResolveParamId(std::string_view inNodeLabel, SShared& ioShared, const std::string& inName, bool& ioInternal);
+ParamAttribute ReadParamAttribute(const XmlNode* inNode, std::string_view inNodeLabel, const XmlAttribute* inAttribute,
+                                  SShared& ioShared);
+ParametersAttributes ReadParametersAttributes(const XmlNode* inNode, std::string_view inNodeLabel, SShared& ioShared);
+
+} // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -1,0 +1,617 @@
+// The UI builder end to end: GUI files written to a temporary folder are built
+// against a small parameter model, and the tests look at the widget tree, the
+// parameter values, the connections and the pixels that result.
+#include "GuiXmlTestSupport.h"
+
+#include "DeclarativeUI/Builder/EditorView.h"
+#include "DeclarativeUI/Builder/FactoryTags.h"
+#include "DeclarativeUI/Builder/ParameterModel.h"
+
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace
+{
+using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
+using guitest::MessageOf;
+namespace fs = std::filesystem;
+
+// A widget of the product's own kind: one signal and one counting slot.
+class Probe : public SmartComponent
+{
+public:
+    explicit Probe(const std::string& inTitle) : SmartComponent(inTitle)
+    {
+        RegisterSignal<void()>("Ping", &mPing);
+        RegisterSlot<void()>("Pong", [this] { ++mReceived; });
+    }
+    SignalOf<void()> mPing;
+    int mReceived = 0;
+};
+
+class TestBuilder : public ModelUIBuilder
+{
+public:
+    using ModelUIBuilder::ModelUIBuilder;
+
+protected:
+    std::unique_ptr<SmartComponent> CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle) override
+    {
+        if (XmlName(&inNode) == "probe" || XmlName(&inNode) == "browser_toolbar_preset")
+            return std::make_unique<Probe>(inTitle);
+        return nullptr;
+    }
+};
+
+ParameterModel MakeModel()
+{
+    ParameterModel model;
+    for (int i = 0; i < 10; ++i)
+        model.Add({"P" + std::to_string(i), "P" + std::to_string(i), {}, 0.0f, 0.0f});
+    model.Add({"Mode", "Mode", {"A", "B", "C", "D", "E"}, 0.0f, 0.0f});
+    model.Add({"Size", "Size", {"75%", "100%", "125%"}, 0.5f, 0.5f});
+    model.Add({"Size4", "Size4", {"50%", "75%", "100%", "125%"}, 0.0f, 0.0f});
+    model.Add({"Cpu", "Cpu", {}, 0.237f, 0.237f});
+    return model;
+}
+
+class UIBuilderTest : public ::testing::Test
+{
+protected:
+    UIBuilderTest() : mFolder(fs::temp_directory_path() / ("kyv_uibuilder_" + std::to_string(::getpid())))
+    {
+        fs::create_directories(mFolder);
+        NewRoot();
+    }
+    ~UIBuilderTest() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+        std::error_code ignored;
+        fs::remove_all(mFolder, ignored);
+    }
+
+    void NewRoot()
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+        mRoot->setSize(800, 600);
+        mRoot->setVisible(true);
+    }
+
+    std::string Write(const std::string& inName, const std::string& inText)
+    {
+        const fs::path path = mFolder / inName;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << inText;
+        return path.string();
+    }
+
+    // Builds the components (and actions) given inside a root node.
+    bool Build(const std::string& inBody, int inFlags = 0, int inSlot = 0)
+    {
+        const std::string path = Write("gui.xml", "<rootnode>" + inBody + "</rootnode>");
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, inSlot);
+        mBuilder->SetBuildFlags(inFlags);
+        return mBuilder->BuildUI(path, {}, {}, true, nullptr);
+    }
+
+    // The error text without its source location.
+    std::string Error() const
+    {
+        return MessageOf([&] { throw std::runtime_error(mBuilder->GetLastError()); });
+    }
+
+    template <typename T = SmartComponent>
+    T& Get(const std::string& inTitle)
+    {
+        auto* component = dynamic_cast<T*>(mBuilder->FindComponent(inTitle));
+        if (component == nullptr)
+            throw std::runtime_error("no component " + inTitle);
+        return *component;
+    }
+
+    juce::ScopedJuceInitialiser_GUI mJuce;
+    fs::path mFolder;
+    ParameterModel mModel = MakeModel();
+    std::unique_ptr<ViewComp> mRoot;
+    std::unique_ptr<TestBuilder> mBuilder;
+};
+
+TEST(FactoryTagsTest, TheTextMustMatchAfterAHashHit)
+{
+    struct Case
+    {
+        const char* mTag;
+        bool mWidget;
+        bool mAction;
+    };
+    const Case cases[] = {
+        {"knob", true, false},           {"lfoscreen", true, false},       {"lh-screen", false, false},
+        {"MCBFileBrowser", true, false}, {"mcbfilebrowser", false, false}, {"", false, false},
+        {"tabbed_group", false, true},   {"multi_connect", false, false},  {"layout", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(FindWidgetTag(c.mTag) != nullptr, c.mWidget) << c.mTag;
+        EXPECT_EQ(FindActionTag(c.mTag) != nullptr, c.mAction) << c.mTag;
+    }
+    EXPECT_FALSE(FindWidgetTag("knob")->mBuildsChildren);
+    EXPECT_TRUE(FindWidgetTag("smartcomponent")->mBuildsChildren);
+}
+
+TEST_F(UIBuilderTest, LookalikeTagEndsInNodeNotExisting)
+{
+    EXPECT_FALSE(Build(
+        R"(<components><smartcomponent title="Main" x="0" y="0" w="10" h="10"><lh-screen title="S" x="0" y="0" w="10" h="10"/></smartcomponent>
+                          </components>)"));
+    EXPECT_NE(Error().find("[XML]     (1) Node not existing lh-screen title = S"), std::string::npos) << Error();
+}
+
+TEST_F(UIBuilderTest, SlotUisGetStandInsForMainOnlyWidgets)
+{
+    const std::string body = R"(<components><presetbrowser title="Browser" x="0" y="0" w="10" h="10">
+        <knob title="Inside" x="0" y="0" w="5" h="5"/></presetbrowser>
+        <browser_toolbar_preset title="Toolbar" x="0" y="0" w="10" h="10"/></components>)";
+    ASSERT_TRUE(Build(body, 0, 0)) << Error();
+    EXPECT_NE(mBuilder->FindComponent("Inside"), nullptr);
+    EXPECT_NE(dynamic_cast<Probe*>(mBuilder->FindComponent("Toolbar")), nullptr);
+    NewRoot();
+    ASSERT_TRUE(Build(body, 0, 1)) << Error();
+    EXPECT_EQ(mBuilder->FindComponent("Inside"), nullptr);
+    EXPECT_EQ(dynamic_cast<Probe*>(mBuilder->FindComponent("Toolbar")), nullptr);
+}
+
+TEST_F(UIBuilderTest, TemplatesOfIncludedFilesBuildComponents)
+{
+    Write("tpl.xml", R"(<rootnode syntax_version="2"><templates><template-xml-file filename="inner.xml"/>
+        <template id="box"><attribute name="label" type="string"/>
+        <smartcomponent title="${label}" x="0" y="0" w="3" h="3"/></template></templates></rootnode>)");
+    Write("inner.xml", R"(<rootnode syntax_version="2"><templates><template id="dot"><attribute name="label"
+        type="string"/><smartcomponent title="${label}" x="1" y="1" w="1" h="1"/></template></templates>
+        </rootnode>)");
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
+    const std::string path = Write("gui.xml", R"(<rootnode syntax_version="2"><templates>
+        <template-xml-file filename="tpl.xml"/></templates><components><template:box label="One"/>
+        <template:dot label="Two"/></components></rootnode>)");
+    mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
+    ASSERT_TRUE(mBuilder->BuildUI(path, {}, {}, false, nullptr)) << Error();
+    EXPECT_EQ(Get("One").getWidth(), 3);
+    EXPECT_EQ(Get("Two").getX(), 1);
+}
+
+TEST_F(UIBuilderTest, GeometryConstantsFollowThePreviousSibling)
+{
+    ASSERT_TRUE(Build(R"(<components>
+        <smartcomponent title="Main" x="0" y="0" w="400" h="300">
+          <smartcomponent title="First" x="10" y="20" w="100" h="50"/>
+          <smartcomponent title="Next" x="PXE" y="PYB" w="PXC" h="PYC"/>
+          <smartcomponent title="Fill" x="0" y="PYE" w="PW" h="PH - PYE"/>
+        </smartcomponent></components>)"))
+        << Error();
+    EXPECT_EQ(Get("Next").getBounds(), juce::Rectangle<int>(110, 20, 60, 45));
+    EXPECT_EQ(Get("Fill").getBounds(), juce::Rectangle<int>(0, 65, 400, 235));
+}
+
+TEST_F(UIBuilderTest, RecordedTagsAreWrittenOnceSortedWithCommas)
+{
+    ASSERT_TRUE(Build(R"(<sharedcomponents><text_tooltip/></sharedcomponents>
+        <components><smartcomponent title="A" x="0" y="0" w="10" h="10"><knob title="K1" x="0" y="0" w="10" h="10"/><knob title="K2" x="0" y="0" w="10" h="10"/></smartcomponent>
+        <component title="G" x="0" y="0" w="10" h="10" component="label"/></components>)",
+                      6))
+        << Error();
+    std::ifstream in(mFolder / "usedcomponents_gui.csv");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "knob,label,smartcomponent,text_tooltip,");
+}
+
+TEST_F(UIBuilderTest, MultiConnectPairsWithAndWithoutSelfConnections)
+{
+    struct Case
+    {
+        const char* mSelf;
+        int mTotal;
+    };
+    for (const Case& c : {Case{R"(self_connection="0")", 4}, Case{"", 6}})
+    {
+        NewRoot();
+        ASSERT_TRUE(Build(
+            std::string(
+                R"(<components><probe title="A" x="0" y="0" w="10" h="10"/><probe title="B" x="0" y="0" w="10" h="10"/><probe title="C" x="0" y="0" w="10" h="10"/>
+            </components><actions><multi_connect signal="Ping" slot="Pong" )") +
+            c.mSelf + R"(><src name="A"/><src name="B"/><dest name="A"/><dest name="B"/>
+            <dest name="C"/></multi_connect></actions>)"))
+            << Error();
+        Get<Probe>("A").mPing();
+        Get<Probe>("B").mPing();
+        EXPECT_EQ(Get<Probe>("A").mReceived + Get<Probe>("B").mReceived + Get<Probe>("C").mReceived, c.mTotal)
+            << c.mSelf;
+    }
+}
+
+TEST_F(UIBuilderTest, SlotUiSkipsOnlyTheMainSlotOnlySource)
+{
+    ASSERT_TRUE(Build(
+        R"(<components><probe title="Tutorial" x="0" y="0" w="10" h="10"/><probe title="B" x="0" y="0" w="10" h="10"/><probe title="C" x="0" y="0" w="10" h="10"/></components>
+        <actions><multi_connect signal="Ping" slot="Pong"><src name="Tutorial"/><src name="B"/>
+        <dest name="C"/></multi_connect></actions>)",
+        0, 1))
+        << Error();
+    Get<Probe>("B").mPing();
+    Get<Probe>("Tutorial").mPing();
+    EXPECT_EQ(Get<Probe>("C").mReceived, 1);
+}
+
+TEST_F(UIBuilderTest, ConnectionErrors)
+{
+    struct Case
+    {
+        const char* mActions;
+        const char* mError;
+    };
+    const Case cases[] = {
+        {R"(<connect signal="Ping" src="A" slot="Nope" dest="B"/>)",
+         "Cannot connect signal Ping from component  (A) to slot Nope for component (B)"},
+        {R"(<multi_connect signal="Ping" slot="Pong"><src name="A"/></multi_connect>)",
+         "[multi_connect] Missing sources or destinations"},
+        {R"(<multi_connect signal="Ping" slot="Pong"><target name="A"/></multi_connect>)",
+         "[multi_connect] Unknown node target, or missing name attribute"},
+        {R"(<tabbed_group title="A"/>)", "Name already used for component A."},
+        {R"(<tabbed_group title="G"/><tabbed_group title="G"/>)", "ComponentListener G already found."},
+        {R"(<nothing title="N"/>)", "Actions - Node not existing nothing title = N"},
+    };
+    for (const Case& c : cases)
+    {
+        NewRoot();
+        EXPECT_FALSE(Build(
+            std::string(
+                R"(<components><probe title="A" x="0" y="0" w="10" h="10"/><probe title="B" x="0" y="0" w="10" h="10"/></components><actions>)") +
+            c.mActions + "</actions>"));
+        EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
+    }
+}
+
+TEST_F(UIBuilderTest, TabGroupPagesAndControllerErrors)
+{
+    const std::string components =
+        R"(<components><button title="B1" x="0" y="0" w="10" h="10"/><button title="B2" x="0" y="0" w="10" h="10"/><label title="X" x="0" y="0" w="10" h="10"/>
+        <smartcomponent title="P1" x="0" y="0" w="10" h="10"/><smartcomponent title="P2" x="0" y="0" w="10" h="10"/><smartcomponent title="P3" x="0" y="0" w="10" h="10"/></components>)";
+    ASSERT_TRUE(Build(components + R"(<actions><tabbed_group title="G">
+        <controller control="B1" component="P1,P2," /><controller control="B2" component="P3"/>
+        <controller component="P2"/><default idx="1"/></tabbed_group></actions>)"))
+        << Error();
+    const auto& group = dynamic_cast<TabbedGroup&>(*mBuilder->FindComponentListener("G"));
+    ASSERT_EQ(group.GetPages().size(), 3u);
+    EXPECT_EQ(group.GetPages()[0].mComponents.size(), 2u);
+    EXPECT_EQ(group.GetPages()[2].mButton, nullptr);
+    EXPECT_EQ(group.GetSelectedPage(), 1);
+    EXPECT_TRUE(Get("P3").isVisible());
+    EXPECT_FALSE(Get("P1").isVisible());
+
+    NewRoot();
+    EXPECT_FALSE(Build(components + R"(<actions><tabbed_group title="G"><controller control="X" component="P1"/>
+        </tabbed_group></actions>)"));
+    EXPECT_NE(Error().find("Controller (X) on group G should be a ButtonBase object (button, ibutton)"),
+              std::string::npos)
+        << Error();
+    NewRoot();
+    EXPECT_FALSE(Build(components + R"(<actions><tabbed_group title="G"><controller component="P1,,P2"/>
+        </tabbed_group></actions>)"));
+    EXPECT_NE(Error().find("[G] Mandatory component  not found."), std::string::npos) << Error();
+}
+
+TEST_F(UIBuilderTest, BindingFollowsActiveEntriesAndClampsDiscreteIndexes)
+{
+    ASSERT_TRUE(Build(R"(<components>
+        <knob title="Multi" x="0" y="0" w="10" h="10"><multiple_params param="-1"/><multiple_params param="7"/>
+          <multiple_params param="9"/></knob>
+        <combobox title="Box" x="0" y="0" w="10" h="10" param="Mode"/></components>)"))
+        << Error();
+    auto& multi = Get<ControlledPlaceholder>("Multi");
+    ASSERT_EQ(multi.GetEntries().size(), 3u);
+    EXPECT_FALSE(multi.GetEntries()[0].mActive);
+    EXPECT_TRUE(multi.GetEntries()[1].mActive);
+    EXPECT_FALSE(multi.GetEntries()[2].mActive);
+    multi.SetActiveParamsValue(0.5f, true);
+    EXPECT_EQ(mModel.Find(7)->mValue, 0.5f);
+    EXPECT_EQ(mModel.Find(9)->mValue, 0.0f);
+
+    auto& box = Get<ControlledPlaceholder>("Box");
+    const int mode = mModel.FindId("Mode");
+    struct Case
+    {
+        int mIndex;
+        float mValue;
+    };
+    for (const Case& c : {Case{3, 0.75f}, Case{7, 1.0f}, Case{-2, 0.0f}})
+    {
+        box.SetParamDiscreteIndex(-1, c.mIndex, true);
+        EXPECT_EQ(mModel.Find(mode)->mValue, c.mValue) << c.mIndex;
+    }
+}
+
+TEST_F(UIBuilderTest, ParameterNamesInStrictModeAndRanges)
+{
+    EXPECT_FALSE(Build(R"(<components><knob title="K" x="0" y="0" w="10" h="10" param="Foo"/></components>)",
+                       BuildFlag::StrictParameters));
+    EXPECT_NE(Error().find("Param id not found Foo"), std::string::npos) << Error();
+
+    // The range bounds are expressions over the constants, not raw numbers.
+    ASSERT_TRUE(Build(R"(<constants><double name="LAST" value="3"/><string name="PARAM_IDX" value="0"/></constants>
+        <components><knob title="K" x="0" y="0" w="10" h="10" multi-param="PPARAM_IDX" param-idx-min="LAST - 1" param-idx-max="LAST"/>
+        </components>)"))
+        << Error();
+    const auto& entries = Get<ControlledPlaceholder>("K").GetEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].mParamId, 2);
+    EXPECT_EQ(entries[1].mParamId, 3);
+}
+
+class SlotWidget : public ViewControlledWithParamList
+{
+public:
+    using ViewControlledWithParamList::ViewControlledWithParamList;
+    void UpdateViewFromModel(int /*inParamId*/) override {}
+};
+
+TEST_F(UIBuilderTest, NamedSlotsBindByTitle)
+{
+    const std::vector<std::string> slots = {"IsRunning", "CurentPosition", "Data"};
+    struct Case
+    {
+        std::vector<std::string> mTitles;
+        std::vector<int> mIds;
+        std::vector<int> mBound;
+        const char* mError;
+    };
+    const Case cases[] = {
+        {{"Data", "IsRunning"}, {5, 3}, {3, -1, 5}, ""},
+        {{}, {}, {-1, -1, -1}, ""},
+        {{"Data", "Data"}, {5, 6}, {-1, -1, 6}, ""},
+        {{"Tempo"}, {1}, {}, "Roll : unsupported parameter Tempo"},
+    };
+    ASSERT_TRUE(Build("<components/>")) << Error();
+    SmartComponent roll("Roll");
+    for (const Case& c : cases)
+    {
+        ParametersAttributes record;
+        record.mTitles = c.mTitles;
+        record.mParamIds = c.mIds;
+        std::unique_ptr<SlotWidget> widget;
+        EXPECT_EQ(MessageOf([&] { widget = std::make_unique<SlotWidget>(mBuilder.get(), &roll, slots, record); }),
+                  c.mError);
+        if (widget)
+        {
+            EXPECT_EQ(widget->mParameterIds, c.mBound);
+            widget->OnParameterMappingChanged(7, 1);
+            EXPECT_EQ(widget->mParameterIds, c.mBound);
+        }
+    }
+}
+
+TEST_F(UIBuilderTest, CpuMeterShowsTruncatedPercent)
+{
+    ASSERT_TRUE(Build(R"(<components><cpumeter title="CPU" x="0" y="0" w="10" h="10" param="Cpu"/></components>)"))
+        << Error();
+    EXPECT_EQ(Get<CpuMeter>("CPU").GetText(), "23%");
+    mModel.SetValue(mModel.FindId("Cpu"), 0.999f, true);
+    EXPECT_EQ(Get<CpuMeter>("CPU").GetText(), "99%");
+}
+
+TEST_F(UIBuilderTest, ResolutionsPickImagesAndStoreTheSize)
+{
+    mRoot->setTopLeftPosition(0, 0);
+    ASSERT_TRUE(Build(R"(<constants><string name="__SIZE__" param="Size"/></constants><resolutions>
+        <r name="75%" path="100%" w="600" h="450"/><r name="100%" path="100%" w="800" h="600"/>
+        <r name="125%" path="200%" w="1000" h="750"/></resolutions><components/>)"))
+        << Error();
+    struct Case
+    {
+        float mScale;
+        const char* mName;
+        const char* mImages;
+        float mStored;
+    };
+    for (const Case& c :
+         {Case{2.0f, "100%", "200%", 0.5f}, Case{1.0f, "75%", "100%", 0.0f}, Case{1.0f, "125%", "200%", 1.0f}})
+    {
+        mBuilder->mDisplayScale = c.mScale;
+        mBuilder->SetResolution(c.mName);
+        EXPECT_EQ(mBuilder->GetImageSizeFolder(), c.mImages) << c.mName;
+        EXPECT_EQ(mModel.Find(mModel.FindId("Size"))->mValue, c.mStored) << c.mName;
+    }
+    mBuilder->SetResolution("100%");
+    EXPECT_FLOAT_EQ(mBuilder->GetShared().mUIScale, 0.8f);
+    EXPECT_EQ(mRoot->getWidth(), 800);
+    EXPECT_FALSE(mBuilder->SelectNextResolution() && mBuilder->SelectNextResolution());
+}
+
+TEST_F(UIBuilderTest, ResolutionErrorsAreFoundWhenTheFileIsRead)
+{
+    struct Case
+    {
+        const char* mBody;
+        const char* mError;
+    };
+    const Case cases[] = {
+        {R"(<constants><string name="__SIZE__" param="Size4"/></constants><resolutions>
+            <r name="75%" w="1" h="1"/><r name="100%" w="1" h="1"/><r name="125%" w="1" h="1"/></resolutions>)",
+         "The resolutions node doesn't match the size parameter: The number of resolutions is not the same."},
+        {R"(<resolutions><r name="100%" w="1" h="1"/><r name="big" w="2" h="2"/></resolutions>)",
+         "Resolution big Invalid name, should be of type 90% "},
+        {R"(<resolutions><r name="0%" w="1" h="1"/></resolutions>)", "Resolution 0% Invalid name"},
+        {R"(<resolutions><r name="100%" path="x" w="1" h="1"/></resolutions>)", "Resolution 100% Invalid path x"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(Build(std::string(c.mBody) + "<components/>"));
+        EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
+    }
+}
+
+class ThrowingListener : public IResolutionListener
+{
+public:
+    void OnResolutionChanged() override
+    {
+        ++mCalls;
+        throw std::runtime_error("listener failed");
+    }
+    int mCalls = 0;
+};
+
+TEST_F(UIBuilderTest, AFailedResolutionChangeDoesNotBlockTheNext)
+{
+    ASSERT_TRUE(Build(R"(<resolutions><r name="100%" w="800" h="600"/><r name="50%" w="400" h="300"/></resolutions>
+        <components/>)"))
+        << Error();
+    ThrowingListener listener;
+    mBuilder->AddResolutionListener(&listener);
+    EXPECT_NO_THROW(mBuilder->SetResolution("50%"));
+    EXPECT_NO_THROW(mBuilder->SetResolution("100%"));
+    EXPECT_EQ(listener.mCalls, 2);
+    EXPECT_EQ(mRoot->getWidth(), 800);
+}
+
+TEST_F(UIBuilderTest, AStoredSkinThatIsGoneFallsBackToTheDefault)
+{
+    Write("gui_xml/skins/dark.xml", R"(<rootnode><skin display-name="Dark"/></rootnode>)");
+    Write("gui_xml/skins/light.xml", "<rootnode/>");
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
+    const std::string body = R"(<constants><string name="__SKIN__" value="light"/></constants><components/>)";
+    const std::string path = Write("gui.xml", "<rootnode>" + body + "</rootnode>");
+    struct Case
+    {
+        const char* mStored;
+        const char* mSkin;
+        const char* mNowStored;
+    };
+    for (const Case& c : {Case{"dark", "dark", "dark"}, Case{"removed", "light", "light"}})
+    {
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
+        mBuilder->mHasStoredSkin = true;
+        mBuilder->mStoredSkin = c.mStored;
+        ASSERT_TRUE(mBuilder->BuildUI(path, {}, {}, false, nullptr)) << Error();
+        EXPECT_EQ(mBuilder->GetShared().mCurrentSkin, c.mSkin);
+        EXPECT_EQ(mBuilder->mStoredSkin, c.mNowStored);
+    }
+}
+
+TEST_F(UIBuilderTest, FailedGuiShowsItsErrorInTheMessagePopup)
+{
+    EXPECT_FALSE(Build(R"(<components><message-popup title="MessagePopup" x="100" y="100" w="400" h="200"/>
+        <knob title="K" x="0" y="0" w="10" h="10"/><knob title="K" x="0" y="0" w="10" h="10"/></components>)"));
+    BaseView view(mBuilder.get(), mRoot.get(), false, mFolder, false);
+    view.setSize(800, 600);
+    mRoot->SetBaseView(&view);
+    MessagePopup* popup = mRoot->GetErrorPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetMessageText(), "Error on GUI loading: " + mBuilder->GetLastError());
+    EXPECT_EQ(popup->GetButton(0).getButtonText(), "Ok");
+    EXPECT_EQ(popup->GetButton(1).getButtonText(), "Reinstall");
+
+    const juce::Image image = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
+    // The popup's dark panel and red frame are where the file put it; the
+    // view behind it keeps its own colour.
+    EXPECT_EQ(image.getPixelAt(130, 275).getRed(), 0x20);
+    EXPECT_GT(image.getPixelAt(100, 150).getRed(), 0xC0);
+    EXPECT_EQ(image.getPixelAt(50, 50), juce::Colour(0xFF2A2A2A));
+    // Text and buttons draw over the panel: some pixels inside are bright.
+    int bright = 0;
+    for (int y = 110; y < 290; ++y)
+        for (int x = 110; x < 490; ++x)
+            bright += image.getPixelAt(x, y).getBrightness() > 0.8f ? 1 : 0;
+    EXPECT_GT(bright, 50);
+
+    popup->GetButton(0).triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_FALSE(popup->isVisible());
+}
+
+TEST_F(UIBuilderTest, TabSkipsHiddenAndDisabledWidgetsAndWraps)
+{
+    ASSERT_TRUE(Build(
+        R"(<components><button title="A" x="0" y="0" w="10" h="10"/><button title="B" x="0" y="0" w="10" h="10"/><button title="C" x="0" y="0" w="10" h="10"/>
+        <smartcomponent title="Off" x="0" y="0" w="10" h="10" disable="1"><button title="D" x="0" y="0" w="10" h="10"/></smartcomponent><button title="E" x="0" y="0" w="10" h="10" disable="1"/>
+        </components><actions><accessibilitylayer title="Main Layer"><component name="A"/><component name="B"/>
+        <component name="C"/><component name="D"/><component name="E"/></accessibilitylayer></actions>)"))
+        << Error();
+    Get("B").setVisible(false);
+    AccessibilityLayersManager& layers = mBuilder->GetAccessibilityLayers();
+    EXPECT_EQ(FindNextFocusable(layers, &Get("A"), true), &Get("C"));
+    EXPECT_EQ(FindNextFocusable(layers, &Get("C"), true), &Get("A"));
+    EXPECT_EQ(FindNextFocusable(layers, &Get("A"), false), &Get("C"));
+    Get("D").SetReactToMouseWhenDisabled(true);
+    EXPECT_EQ(FindNextFocusable(layers, &Get("C"), true), &Get("D"));
+    Get("A").setVisible(false);
+    Get("C").setVisible(false);
+    Get("D").SetReactToMouseWhenDisabled(false);
+    EXPECT_EQ(FindNextFocusable(layers, &Get("A"), true), nullptr);
+}
+
+TEST_F(UIBuilderTest, LogViewQueuesLinesAndLeavesTheLoggerWhenDestroyed)
+{
+    CLog::GetInstance()->SetLogInRelease(true, false);
+    ASSERT_TRUE(Build(R"(<components><logger_output title="Log" x="0" y="0" w="10" h="10"/></components>)")) << Error();
+    auto& view = Get<LoggerOutputView>("Log");
+    std::thread writer([] { CLog::Write("gui", kLogError, "from another thread"); });
+    writer.join();
+    view.DrainQueue();
+    ASSERT_FALSE(view.GetLines().empty());
+    EXPECT_NE(view.GetLines().back().find("from another thread"), std::string::npos);
+    mRoot->DeleteAllSmartChildren();
+    // The view is gone: writing must not reach it.
+    CLog::Write("gui", kLogError, "after the view");
+    CLog::GetInstance()->SetLogInRelease(false);
+}
+
+TEST_F(UIBuilderTest, RebuildCopiesStayInsideTheResourcesAndNeedDeveloperMode)
+{
+    Write("gui_xml/src.xml", "new");
+    Write("gui_xml/dst.xml", "old");
+    const fs::path outside = mFolder.parent_path() / ("kyv_outside_" + std::to_string(::getpid()) + ".xml");
+    std::ofstream(outside) << "keep";
+    Write("tmp/xml_files.txt",
+          "gui_xml/src.xml;gui_xml/dst.xml\nno separator\ngui_xml/src.xml;../" + outside.filename().string() + "\n");
+    const auto read = [](const fs::path& inPath) {
+        std::ifstream in(inPath);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    BaseView user(nullptr, nullptr, true, mFolder, false);
+    EXPECT_EQ(user.GetXmlFiles().at("gui_xml/src.xml").size(), 2u);
+    user.CopyXmlFiles();
+    EXPECT_EQ(read(mFolder / "gui_xml/dst.xml"), "old");
+
+    BaseView developer(nullptr, nullptr, true, mFolder, true);
+    developer.CopyXmlFiles();
+    EXPECT_EQ(read(mFolder / "gui_xml/dst.xml"), "new");
+    EXPECT_EQ(read(outside), "keep");
+    fs::remove(outside);
+}
+
+TEST_F(UIBuilderTest, StylesInheritAndIncludedFileStylesAreDropped)
+{
+    Write("part.xml",
+          R"(<rootnode><predefined-styles><predefined-style title="local" x="0" y="0" w="5" h="5"/></predefined-styles>
+        <components><smartcomponent title="Inside" predefined-style="local"/></components></rootnode>)");
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
+    // The included file's own style is gone once its components are built.
+    EXPECT_FALSE(Build(R"(<predefined-styles><predefined-style title="base" x="0" y="0" w="20" h="7"/>
+        <predefined-style title="small:base" w="10"/></predefined-styles>
+        <components><smartcomponent title="S" predefined-style="small"/>
+        <xmlfile_component title="Part" filename="part.xml"/>
+        <smartcomponent title="After" predefined-style="local"/></components>)"));
+    EXPECT_NE(Error().find("Style local not existing"), std::string::npos) << Error();
+    EXPECT_EQ(Get("S").getWidth(), 10);
+    EXPECT_EQ(Get("S").getHeight(), 7);
+    EXPECT_EQ(Get("Inside").getWidth(), 5);
+}
+
+} // namespace

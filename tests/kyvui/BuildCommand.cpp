@@ -1,0 +1,190 @@
+// kyvui build, hash and tags: builds a GUI file against a parameter model made
+// from an instrument description and reports what a user would get.
+#include "BuildCommand.h"
+
+#include "DeclarativeUI/Builder/EditorView.h"
+#include "DeclarativeUI/Builder/FactoryTags.h"
+#include "DeclarativeUI/Builder/ParameterModel.h"
+#include "DeclarativeUI/SignalConnector.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
+
+namespace
+{
+nlohmann::json DumpTree(const juce::Component& inComponent)
+{
+    nlohmann::json node;
+    node["name"] = inComponent.getName().toStdString();
+    const auto b = inComponent.getBounds();
+    node["bounds"] = {b.getX(), b.getY(), b.getWidth(), b.getHeight()};
+    node["visible"] = inComponent.isVisible();
+    if (const auto* placeholder = dynamic_cast<const PlaceholderComponent*>(&inComponent))
+        node["tag"] = placeholder->GetTag();
+    if (const auto* smart = dynamic_cast<const SmartComponent*>(&inComponent); smart && !smart->GetText().empty())
+        node["text"] = smart->GetText();
+    if (const auto* popup = dynamic_cast<const MessagePopup*>(&inComponent))
+        node["message"] = popup->GetMessageText();
+    nlohmann::json children = nlohmann::json::array();
+    for (const juce::Component* child : inComponent.getChildren())
+        if (dynamic_cast<const SmartComponent*>(child) != nullptr)
+            children.push_back(DumpTree(*child));
+    node["children"] = children;
+    return node;
+}
+
+std::string FormatValue(float inValue)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(inValue));
+    return text;
+}
+
+// "Title.Slot(args)": the slot called through a connection from a signal
+// without arguments, as a GUI file's connect element would.
+void CallSlot(BuilderShared& ioShared, const std::string& inCall)
+{
+    const std::size_t dot = inCall.find('.');
+    if (dot == std::string::npos)
+        throw std::runtime_error("kyvui: --call expects Title.Slot(args), got " + inCall);
+    Signals caller;
+    SignalOf<void()> signal;
+    caller.RegisterSignal<void()>("Call", &signal);
+    SignalConnector connector(&caller, &ioShared.GetSlotsByName(inCall.substr(0, dot)));
+    if (!connector.Connect("Call", inCall.substr(dot + 1)))
+        throw std::runtime_error("kyvui: cannot call " + inCall);
+    signal();
+}
+} // namespace
+
+int KyvuiHash(KyvuiArguments& ioArguments)
+{
+    while (ioArguments.More())
+    {
+        const std::string& tag = ioArguments.Next();
+        char text[32];
+        std::snprintf(text, sizeof(text), "0x%016llx", static_cast<unsigned long long>(TagHash(tag)));
+        const char* kind = FindWidgetTag(tag) ? " widget" : FindActionTag(tag) ? " action" : "";
+        std::cout << text << " " << tag << kind << "\n";
+    }
+    return 0;
+}
+
+int KyvuiTags(KyvuiArguments& /*ioArguments*/)
+{
+    for (const FactoryTag& tag : FactoryTagTables::kWidgetTags)
+        std::cout << "widget " << tag.mText << " " << tag.mClass << (tag.mBuildsChildren ? "" : " (own children)")
+                  << "\n";
+    for (const FactoryTag& tag : FactoryTagTables::kActionTags)
+        std::cout << "action " << tag.mText << " " << tag.mClass << "\n";
+    return 0;
+}
+
+int KyvuiBuild(KyvuiArguments& ioArguments)
+{
+    const std::string guiPath = ioArguments.Next();
+    std::string description;
+    std::vector<std::string> calls;
+    std::string treePath;
+    std::string pngPath;
+    std::string resolution;
+    int width = 0;
+    int height = 0;
+    int flags = 0;
+    int slot = 0;
+    float displayScale = 0.0f;
+    std::string storedSkin;
+    bool hasStoredSkin = false;
+    while (ioArguments.More())
+    {
+        const std::string option = ioArguments.Next();
+        if (option == "--desc")
+            description = ioArguments.Next();
+        else if (option == "--call")
+            calls.push_back(ioArguments.Next());
+        else if (option == "--dump-tree")
+            treePath = ioArguments.Next();
+        else if (option == "--png")
+            pngPath = ioArguments.Next();
+        else if (option == "--resize")
+        {
+            const std::string size = ioArguments.Next();
+            if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2)
+                throw std::runtime_error("kyvui: --resize expects WxH, got " + size);
+        }
+        else if (option == "--flags")
+            flags = std::stoi(ioArguments.Next());
+        else if (option == "--slot")
+            slot = std::stoi(ioArguments.Next());
+        else if (option == "--resolution")
+            resolution = ioArguments.Next();
+        else if (option == "--display-scale")
+            displayScale = std::stof(ioArguments.Next());
+        else if (option == "--stored-skin")
+        {
+            storedSkin = ioArguments.Next();
+            hasStoredSkin = true;
+        }
+        else
+            throw std::runtime_error("kyvui: unknown build option " + option);
+    }
+    juce::ScopedJuceInitialiser_GUI juce;
+    ParameterModel model = description.empty() ? ParameterModel() : ParameterModel::FromDescription(description);
+    ViewComp* root = new ViewComp("JUCED_VIEW_COMP");
+    root->setSize(width > 0 ? width : 800, height > 0 ? height : 600);
+    int result = 0;
+    {
+        ModelUIBuilder builder(root, model, slot);
+        builder.mDisplayScale = displayScale;
+        builder.mStoredSkin = storedSkin;
+        builder.mHasStoredSkin = hasStoredSkin;
+        builder.SetBuildFlags(flags);
+        const bool built = builder.BuildUI(guiPath, {}, {}, true, nullptr);
+        BaseView view(&builder, root, built, builder.GetShared().mResourcesFolder, false);
+        view.setSize(root->getWidth(), root->getHeight());
+        root->SetBaseView(&view);
+        if (built)
+        {
+            std::cout << "OK " << builder.GetShared().mComponents.size() << " components\n";
+            model.AddChangeListener([&](int inId, float inValue) {
+                std::cout << "param " << model.Find(inId)->mName << " = " << FormatValue(inValue) << "\n";
+            });
+            if (!resolution.empty())
+            {
+                builder.SetResolution(resolution);
+                std::cout << "resolution " << resolution << " " << root->getWidth() << "x" << root->getHeight()
+                          << " images " << builder.GetImageSizeFolder() << " scale "
+                          << FormatValue(builder.GetShared().mUIScale) << "\n";
+            }
+            for (const std::string& call : calls)
+                CallSlot(builder.GetShared(), call);
+            if (hasStoredSkin)
+                std::cout << "skin " << builder.GetShared().mCurrentSkin << " stored " << builder.mStoredSkin << "\n";
+        }
+        else
+        {
+            std::cout << builder.GetLastError() << "\n";
+            result = 2;
+        }
+        if (!treePath.empty())
+            std::ofstream(treePath) << DumpTree(*root).dump(1) << "\n";
+        if (!pngPath.empty())
+        {
+            view.setSize(root->getWidth(), root->getHeight());
+            const juce::Image image = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
+            juce::FileOutputStream out{juce::File(juce::String(std::filesystem::absolute(pngPath).string()))};
+            out.setPosition(0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream(image, out);
+        }
+        view.removeAllChildren();
+    }
+    delete root;
+    return result;
+}
