@@ -46,6 +46,7 @@ public:
     Lines()
     {
         CLog::GetInstance()->SetLogInRelease(true, false);
+        CLog::GetInstance()->SetCategoryLevel("gui", kLogDebug);
         CLog::GetInstance()->SetOutputListener(this);
     }
     ~Lines() override
