@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -226,6 +227,27 @@ TEST_F(EditorTest, HostChangesShowInTheMeterAndWidgetEditsAreHostGestures)
     EXPECT_EQ(calls.back(), "endEdit " + id);
     EXPECT_EQ(meter->GetText(), "50%");
     EXPECT_NEAR(mController->getParamNormalized(volume), 0.5, 1e-6);
+}
+
+TEST_F(EditorTest, AnUnsupportedRateShowsTheWarningAndAsksForARestart)
+{
+    std::vector<std::string> calls;
+    mHandler->setListener([&](const kyvhost::HandlerCall& inCall) { calls.push_back(inCall.describe()); });
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 512, 22050.0};
+    ASSERT_EQ(mController->setupProcessing(setup), kResultOk);
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    for (int i = 0; i < 20; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    mHandler->setListener(nullptr);
+    auto* popup = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup*>(
+        mController->GetUIBuilder()->FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetMessageText(), "This sample rate is not supported. Please select a sample rate between " +
+                                           std::to_string(static_cast<long long>(mController->GetMinSampleRate())) +
+                                           " Hz and 384000 Hz.");
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "restartComponent 0x8"), calls.end());
 }
 
 } // namespace

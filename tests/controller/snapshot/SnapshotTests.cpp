@@ -123,6 +123,18 @@ TEST_F(SnapshotTest, AHostParameterChangeShowsInTheMeter)
     EXPECT_GT(differing, 20);
 }
 
+TEST_F(SnapshotTest, AnUnsupportedRateOpensTheWarningPopup)
+{
+    const std::string png = PngPath("editor-rate-22050.png");
+    const hosttest::RunResult run = Shoot(png, {"--rate", "22050"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Picture picture = ReadPng(png);
+    // The popup covers the middle of the main panel; its edges stay panel-coloured.
+    EXPECT_EQ(picture.Count(220, 280, 260, 60, kMainPanel, 4), 0);
+    EXPECT_GT(picture.Count(620, 420, 150, 150, kMainPanel, 4), 20000);
+    EXPECT_GT(picture.Count(210, 210, 300, 60, 0xFFFFFF, 40), 50);
+}
+
 TEST_F(SnapshotTest, TenOpenCloseCyclesInOneProcess)
 {
     const std::string png = PngPath("editor-cycles.png");
