@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace Vorlake::WrapperLib
 {
@@ -124,19 +123,6 @@ void JucedGuiParamController::ForwardChange()
 {
     if (mView != nullptr)
         mView->UpdateViewFromModel(static_cast<int>(mParamId));
-}
-
-bool JucedGuiParamController::ReadAssignmentRecord(const ParamValue& inValue, std::int32_t& outParamId,
-                                                   std::int32_t& outState)
-{
-    std::size_t size = 0;
-    const std::uint8_t* data = inValue.IsFloat() ? nullptr : inValue.GetData(size);
-    // Records shorter than their two fields are ignored rather than read past their end.
-    if (data == nullptr || size < 2 * sizeof(std::int32_t))
-        return false;
-    std::memcpy(&outParamId, data, sizeof(outParamId));
-    std::memcpy(&outState, data + sizeof(outParamId), sizeof(outState));
-    return true;
 }
 
 } // namespace Vorlake::WrapperLib

@@ -45,10 +45,6 @@ public:
     void OnParamChanged(const ParamValue* inValue, std::uint32_t inOrigin) override;
     void ForwardChange();
 
-    // Widget-less bindings record short assignment records; both readers stop
-    // at the record's real length.
-    static bool ReadAssignmentRecord(const ParamValue& inValue, std::int32_t& outParamId, std::int32_t& outState);
-
 private:
     BaseController& mController;
     JuceVorlakeLib::DeclarativeUI::SmartComponent* mComponent;
