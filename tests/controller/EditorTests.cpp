@@ -4,6 +4,7 @@
 #include "ControllerTestSupport.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
+#include "GUI/JucedGuiParamController.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
 #include "VST3/BaseController.h"
@@ -162,6 +163,23 @@ TEST(JucedBaseViewTest, UndoMessagesAreCutAt150Characters)
     // The quoted part is 147 characters before the ellipsis.
     const std::string cut = JucedBaseView::MakeUndoMessage(std::string(200, 'x'), false);
     EXPECT_EQ(cut.find("..."), 147u);
+}
+
+TEST(JucedGuiParamControllerTest, UnitTextsPickTheirUnitBySize)
+{
+    struct Case
+    {
+        const char* mBare;
+        const char* mUnit;
+        const char* mExpected;
+    };
+    for (const Case& c :
+         {Case{"0.25", "s-ms", "250 ms"}, Case{"2", "s-ms", "2.00 s"}, Case{"1", "s-ms", "1.00 s"},
+          Case{"999.96", "Hz-kHz", "1000.0 Hz"}, Case{"1000", "Hz-kHz", "1.00 kHz"}, Case{"1500", "ms-s", "1.50 s"},
+          Case{"12.4", "ms-s", "12 ms"}, Case{"0.5", "s-ms prec-3-1", "500.0 ms"}, Case{"3", "s-ms prec-3", "3.000 s"},
+          Case{"440", "Hz-kHz prec-0-3", "440 Hz"}, Case{"12345", "Hz-kHz prec-0-3", "12.345 kHz"},
+          Case{"-3.5", "dB", "-3.5 dB"}, Case{"7", "", "7"}})
+        EXPECT_EQ(JucedGuiParamController::FormatUnitValue(c.mBare, c.mUnit), c.mExpected) << c.mBare << " " << c.mUnit;
 }
 
 TEST_F(EditorTest, TheGuiIsBuiltOnceAndKeptAcrossTenViews)

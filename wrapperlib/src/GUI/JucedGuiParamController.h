@@ -45,6 +45,11 @@ public:
     void OnParamChanged(const ParamValue* inValue, std::uint32_t inOrigin) override;
     void ForwardChange();
 
+    // A continuous value's text from its bare number and the unit text:
+    // "s-ms", "ms-s" and "Hz-kHz" pick the unit by size (with optional
+    // "prec-" digits), any other unit is appended after a space.
+    static std::string FormatUnitValue(const std::string& inBare, const std::string& inUnit);
+
 private:
     BaseController& mController;
     JuceVorlakeLib::DeclarativeUI::SmartComponent* mComponent;
