@@ -25,17 +25,14 @@ def polygon(points):
 
 
 def cross():
-    pen = TTGlyphPen(None)
+    # One outline around both diagonals: two overlapping bars would leave a
+    # hole where they cross under even-odd filling.
     w = 90
-    for a, b in (((100, 100), (900, 900)), ((100, 900), (900, 100))):
-        (x0, y0), (x1, y1) = a, b
-        dy = w if y1 > y0 else -w
-        pen.moveTo((x0 + w, y0))
-        pen.lineTo((x1, y1 - dy))
-        pen.lineTo((x1 - w, y1))
-        pen.lineTo((x0, y0 + dy))
-        pen.closePath()
-    return pen.glyph()
+    outline = [(100 + w, 100), (500, 500 - w), (900 - w, 100), (900, 100 + w), (500 + w, 500),
+               (900, 900 - w), (900 - w, 900), (500, 500 + w), (100 + w, 900), (100, 900 - w),
+               (500 - w, 500), (100, 100 + w)]
+    # Clockwise, as TrueType wants outer contours.
+    return polygon(list(reversed(outline))).glyph()
 
 
 def dot():

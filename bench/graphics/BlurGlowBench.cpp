@@ -1,6 +1,5 @@
 // One blur and glow pass (content, vertical and horizontal convolution) of a
 // full-HD filter screen, timed on the OpenGL thread of a real context.
-#include "ShaderFile.h"
 #include "widgets/filterScreen/IFilterScreen.h"
 
 #include <benchmark/benchmark.h>
@@ -18,10 +17,9 @@ juce::OpenGLContext* gContext = nullptr;
 
 void BM_BlurGlowFullHD(benchmark::State& state)
 {
-    gltest::ShaderPrograms shaders(*gContext, KYV_SHADER_DIR);
     RenderContext render;
     render.SetOpenGLContext(gContext);
-    render.SetShaderLoader([&](const std::string& inName) { return shaders.Use(inName); });
+    render.SetShaderLibrary(ShaderLibrary::FromFolder(KYV_RESOURCE_DIR "shaders/"));
     BlurGlowEffect effect;
     effect.sigma = 4.0f;
     effect.glowMultiplier = 1.5f;
@@ -33,8 +31,11 @@ void BM_BlurGlowFullHD(benchmark::State& state)
         });
         glFinish();
     }
-    if (!shaders.GetLastError().empty())
-        state.SkipWithError(shaders.GetLastError().c_str());
+    const std::string error = render.GetShaderLibrary()->GetLastError();
+    effect.ReleaseTargets();
+    render.ReleaseShaderPrograms();
+    if (!error.empty())
+        state.SkipWithError(error.c_str());
 }
 BENCHMARK(BM_BlurGlowFullHD)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -84,6 +84,34 @@ BaseLookAndFeel::BaseLookAndFeel(const std::string& inName) : mName(inName)
         {"scrollbar-roundedcorner", 0.0f},      {"scrollbar-thumbindent", 2.0f}, {"popupmenu-item-height", 32.0f},
         {"popupmenu-rounded-corner-size", 0.0f}};
     mStrings = {{"popupmenu-submenu-icon", ""}, {"popupmenu-tick-icon", ""}};
+    InitCloseButtonImages();
+}
+
+void BaseLookAndFeel::InitCloseButtonImages()
+{
+    // The cross is a glyph of our own font. Without the font file the images
+    // keep the toolkit's font: a look-and-feel that cannot be built would
+    // leave the whole editor without one, for the sake of one button.
+    juce::Font font;
+    try
+    {
+        font = GetGlyphFont();
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("gui", kLogError, KYV_LOG_HERE, error.what());
+    }
+    const juce::Colour colours[] = {juce::Colours::white, juce::Colours::white.darker(0.3f),
+                                    juce::Colours::white.darker(0.6f)};
+    for (size_t i = 0; i < mCloseButtonImages.size(); ++i)
+    {
+        juce::DrawableText& image = mCloseButtonImages[i];
+        image.setFont(font, true);
+        image.setBoundingBox(juce::Parallelogram<float>({0.0f, 0.0f, 60.0f, 60.0f}));
+        image.setFontHeight(60.0f);
+        image.setText(juce::String(juce::CharPointer_UTF8("\xee\xa4\x85")));
+        image.setColour(colours[i]);
+    }
 }
 
 BaseLookAndFeel::BaseLookAndFeel(const std::string& inName, juce::LookAndFeel& inSource) : BaseLookAndFeel(inName)
@@ -286,6 +314,34 @@ void BaseLookAndFeel::StrokePathWithGlow(juce::Graphics& g, const juce::Path& in
     DrawGlow(g, inPath, inGlowSize, inColour);
     g.setColour(inColour);
     g.strokePath(inPath, inStroke);
+}
+
+void BaseLookAndFeel::DrawGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize,
+                               juce::ColourGradient inGradient)
+{
+    static constexpr float kWidths[] = {0.4f, 0.65f, 0.8f, 1.0f};
+    static constexpr float kAlphas[] = {0.2f, 0.5f, 0.6f, 0.8f};
+    for (int i = 0; i < 4; ++i)
+    {
+        // The copy fades in place: each pass is fainter than the one before.
+        for (int stop = 0; stop < inGradient.getNumColours(); ++stop)
+        {
+            const juce::Colour colour = inGradient.getColour(stop);
+            const int alpha = std::min(255, int(std::lround(colour.getAlpha() * kAlphas[i])));
+            inGradient.setColour(stop, colour.withAlpha(juce::uint8(alpha)));
+        }
+        g.setGradientFill(inGradient);
+        g.strokePath(inPath, juce::PathStrokeType(inGlowSize * kWidths[i], juce::PathStrokeType::curved,
+                                                  juce::PathStrokeType::rounded));
+    }
+}
+
+void BaseLookAndFeel::StrokePathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inThickness,
+                                         float inGlowSize, const juce::ColourGradient& inGradient)
+{
+    DrawGlow(g, inPath, inGlowSize, inGradient);
+    g.setGradientFill(inGradient);
+    g.strokePath(inPath, juce::PathStrokeType(inThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 void BaseLookAndFeel::FillPathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize,
@@ -537,6 +593,21 @@ void BaseLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, j
     g.setFont(GetDefaultFont().boldened().withHeight(15.0f));
     g.setColour(juce::Colours::white);
     g.drawText(window.getName(), textX, (h - 20) / 2, textW, 20, juce::Justification::centredLeft, true);
+}
+
+juce::Button* BaseLookAndFeel::createDocumentWindowButton(int inButtonType)
+{
+    if (inButtonType != juce::DocumentWindow::closeButton)
+        return LookAndFeel_V3::createDocumentWindowButton(inButtonType);
+    auto* button = new juce::DrawableButton("Close", juce::DrawableButton::ImageOnButtonBackground);
+    button->setImages(&mCloseButtonImages[0], &mCloseButtonImages[1], &mCloseButtonImages[2]);
+    return button;
+}
+
+void BaseLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& window, const juce::Rectangle<int>& textArea,
+                                   juce::TextLayout& layout)
+{
+    LookAndFeel_V2::drawAlertBox(g, window, textArea, layout);
 }
 
 void BaseLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,

@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -44,16 +45,24 @@ public:
     // under the stroke itself.
     virtual void StrokePathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inThickness, float inGlowSize,
                                     juce::Colour inColour);
+    virtual void StrokePathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inThickness, float inGlowSize,
+                                    const juce::ColourGradient& inGradient);
     virtual void StrokePathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize,
                                     juce::Colour inColour, const juce::PathStrokeType& inStroke);
     virtual void FillPathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize, juce::Colour inColour);
     virtual void DrawGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize, juce::Colour inColour);
+    // The gradient form: the stops fade a little more with every pass, the
+    // passes widening from 0.4 to 1 glow size.
+    virtual void DrawGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize,
+                          juce::ColourGradient inGradient);
     virtual void InitDefaultColours();
 
     float GetConstant(const std::string& inKey) const { return mConstants.at(inKey); }
     const std::string& GetString(const std::string& inKey) const { return mStrings.at(inKey); }
     bool UsesToolkitToggleButton() const { return mToolkitToggleButton; }
     const std::string& GetName() const { return mName; }
+    // Normal, mouse-over and pressed images of a document window's close button.
+    const juce::DrawableText& GetCloseButtonImage(int inIndex) const { return mCloseButtonImages[size_t(inIndex)]; }
 
     // The ten customisable colour names and the toolkit identifiers each sets.
     static const std::map<std::string, std::vector<int>>& CustomisableColours();
@@ -71,6 +80,8 @@ public:
     void drawTickBox(juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked, bool enabled,
                      bool highlighted, bool down) override;
     void drawToggleButton(juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+    void drawAlertBox(juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                      juce::TextLayout&) override;
     int getAlertBoxWindowFlags() override { return juce::ComponentPeer::windowIsSemiTransparent; }
     int getAlertWindowButtonHeight() override { return 20; }
     void drawPopupMenuBackground(juce::Graphics&, int width, int height) override;
@@ -96,6 +107,7 @@ public:
     void drawTooltip(juce::Graphics&, const juce::String&, int, int) override;
     void drawDocumentWindowTitleBar(juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
                                     int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
+    juce::Button* createDocumentWindowButton(int inButtonType) override;
 
 protected:
     bool mToolkitToggleButton = true;
@@ -103,8 +115,11 @@ protected:
     std::map<std::string, std::string> mStrings;
     juce::Font mPopupMenuFont;
     std::string mName;
+    std::array<juce::DrawableText, 3> mCloseButtonImages;
 
 private:
+    void InitCloseButtonImages();
+
     void Include(const XmlNode* inNode, const DeclarativeUI::BasicShared& inContext, const ColourSetter& inSetter);
 
     // The include files being read, outermost first: a file that includes

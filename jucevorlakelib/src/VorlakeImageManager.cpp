@@ -80,6 +80,33 @@ void VorlakeImageManager::SetSize(const std::string& inSize)
     }
 }
 
+void VorlakeImageManager::InitResourceRoots()
+{
+    namespace fs = std::filesystem;
+    Resources* resources = Resources::GetInstance();
+    const std::string resourcesFolder = resources->GetResourcesFolder();
+    const std::string separator(1, char(fs::path::preferred_separator));
+    std::vector<std::string> candidates = {resourcesFolder + ".." + separator + "Shared"};
+    if (!resources->GetProgramDataFolder().empty())
+        candidates.push_back(resources->GetProgramDataFolder() + separator + kMakerFolderName + separator + "Shared");
+    candidates.push_back(GetParentDirectory(resourcesFolder) + separator + "Shared");
+    std::string shared = candidates.back();
+    for (const auto& candidate : candidates)
+    {
+        std::error_code error;
+        if (fs::exists(fs::path(candidate), error))
+        {
+            shared = candidate;
+            break;
+        }
+    }
+    if (shared != mSharedFolder)
+    {
+        mSharedFolder = shared;
+        mTokens["__SHARED__"] = shared;
+    }
+}
+
 void VorlakeImageManager::ReloadSizeDependentImages()
 {
     for (auto& [name, cached] : mImages)
@@ -235,6 +262,29 @@ void VorlakeImageManager::ReloadImageStrip(const std::string& inName)
     strip.frames.clear();
 }
 
+VorlakeImageManager::FrameSource VorlakeImageManager::GetFrameSource(const std::string& inPath, uint32_t inFrame)
+{
+    // The strip file when there is one, else the numbered file (knob.png -> knob3.png).
+    const std::string stripPath = GetStripPath(inPath);
+    std::error_code error;
+    if (fs::path(inPath).extension() == ".qstr" || fs::exists(stripPath, error))
+        return {true, stripPath};
+    const std::string ext = fs::path(inPath).extension().string();
+    return {false, inPath.substr(0, inPath.size() - ext.size()) + std::to_string(inFrame) + ext};
+}
+
+bool VorlakeImageManager::GetImageFrameSize(const std::string& inName, uint32_t inFrame, int32_t& outWidth,
+                                            int32_t& outHeight) const
+{
+    const FrameSource source = GetFrameSource(ReplaceTokens(inName), inFrame);
+    const ImageHeaderSize size = ReadImageHeaderSize(ResolveImagePath(source.path));
+    if (!size.valid)
+        return false;
+    outWidth = size.width;
+    outHeight = size.height;
+    return true;
+}
+
 juce::Image VorlakeImageManager::GetImageFromStrip(const std::string& inName, uint32_t inFrame)
 {
     auto it = mStrips.find(inName);
@@ -246,22 +296,9 @@ juce::Image VorlakeImageManager::GetImageFromStrip(const std::string& inName, ui
     Strip& strip = it->second;
     if (const auto frame = strip.frames.find(inFrame); frame != strip.frames.end())
         return frame->second;
-    const std::string stripPath = GetStripPath(strip.path);
-    std::error_code error;
-    juce::Image image;
-    std::string tried;
-    if (fs::path(strip.path).extension() == ".qstr" || fs::exists(stripPath, error))
-    {
-        tried = stripPath;
-        image = LoadImageFromStrip(stripPath, inFrame - 1);
-    }
-    else
-    {
-        const fs::path p(strip.path);
-        const std::string ext = p.extension().string();
-        tried = strip.path.substr(0, strip.path.size() - ext.size()) + std::to_string(inFrame) + ext;
-        image = LoadImageFromFile(tried);
-    }
+    const FrameSource source = GetFrameSource(strip.path, inFrame);
+    const std::string& tried = source.path;
+    const juce::Image image = source.strip ? LoadImageFromStrip(tried, inFrame - 1) : LoadImageFromFile(tried);
     if (!image.isValid())
     {
         CLog::Write("gui", kLogError, KYV_LOG_HERE, "image was not found : ", tried, "(", inName, ")");

@@ -32,6 +32,10 @@ public:
     void SetSize(const std::string& inSize);
     void SetToken(const std::string& inToken, const std::string& inValue) { mTokens[inToken] = inValue; }
     std::string ReplaceTokens(const std::string& inName) const;
+    // Finds the maker's shared folder beside the resources and makes it the
+    // __SHARED__ token when it changed.
+    void InitResourceRoots();
+    const std::string& GetSharedFolder() const { return mSharedFolder; }
 
     std::string ResolveImagePath(const std::string& inName) const;
     // Finds the file of a name in the resource folders and checks its case.
@@ -59,6 +63,9 @@ public:
     // Size without decoding, from the file named exactly inName; with inUseCache
     // the answer is looked up in and stored to the bitmap cache.
     bool GetImageSize(const std::string& inName, int32_t& outWidth, int32_t& outHeight, bool inUseCache);
+    // Size of frame inFrame (from 1) of a sequence without decoding it: the
+    // strip header's frame size, else the numbered file's size.
+    bool GetImageFrameSize(const std::string& inName, uint32_t inFrame, int32_t& outWidth, int32_t& outHeight) const;
     // Forgets every cached bitmap whose file name is that of inPath.
     void ForgetImage(const std::string& inPath);
     static bool IsImageEmpty(const juce::Image& inImage);
@@ -77,6 +84,12 @@ private:
         std::map<uint32_t, juce::Image> frames;
     };
 
+    struct FrameSource
+    {
+        bool strip = false;
+        std::string path;
+    };
+    static FrameSource GetFrameSource(const std::string& inPath, uint32_t inFrame);
     void ReloadSizeDependentImages();
     void AddElapsed(int64_t inStartTicks);
 
@@ -92,6 +105,7 @@ private:
     std::unordered_map<std::string, CachedImage> mImages;
     std::unordered_map<std::string, Strip> mStrips;
     std::string mSize;
+    std::string mSharedFolder;
     std::map<std::string, std::string> mTokens;
 };
 } // namespace Vorlake::JuceVorlakeLib

@@ -1,4 +1,5 @@
 #include "graphics/GLDraw.h"
+#include "graphics/ShaderLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -102,5 +103,21 @@ TEST(GLDrawGeometry, EdgeGlowStripOffsets)
     strip.clear();
     GLDraw::BuildEdgeGlowStrip({{0, 0}, {10, 0}}, strip);
     EXPECT_TRUE(strip.empty());
+}
+} // namespace
+
+namespace
+{
+TEST(ShaderLibrary, VariantsCompileTheirBaseWithSwitchesAfterTheVersion)
+{
+    const Vorlake::JuceVorlakeLib::ShaderLibrary library("", "//! plain\n"
+                                                             "#version 120\n"
+                                                             "void main() {}\n"
+                                                             "//! tinted : plain TINT STRONG\n"
+                                                             "//! orphan : missing X\n");
+    EXPECT_EQ(library.GetFragmentSource("plain"), "#version 120\nvoid main() {}\n");
+    EXPECT_EQ(library.GetFragmentSource("tinted"), "#version 120\n#define TINT\n#define STRONG\nvoid main() {}\n");
+    EXPECT_EQ(library.GetFragmentSource("orphan"), "");
+    EXPECT_EQ(library.GetFragmentSource("nothing"), "");
 }
 } // namespace

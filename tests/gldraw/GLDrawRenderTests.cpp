@@ -1,20 +1,18 @@
 // Draws with the OpenGL helpers into frame buffers of a real context (Mesa's
 // software renderer under the shared Xvfb) and probes the pixels read back.
 #include "../jucevorlakelib/preset_log_capture.h"
-#include "ShaderFile.h"
+#include "basictools/Resources.h"
 #include "graphics/GLDraw.h"
 #include "graphics/RenderContext.h"
-
-#include "basictools/Resources.h"
 #include "widgets/filterScreen/IFilterScreen.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 using namespace juce::gl;
 namespace GLDraw = Vorlake::JuceVorlakeLib::GLDraw;
@@ -157,70 +155,161 @@ TEST_F(GLDrawRenderTest, EllipseAndEdgeGlow)
     EXPECT_PRED2(Near, image.getPixelAt(46, 52), clear);
 }
 
-TEST_F(GLDrawRenderTest, BlurGlowSpreadsALineAndKeepsItsBuffersPerSize)
+// The share of a 2-pixel line that the blur leaves on the pixel row at the
+// given offset from the line's lower row, with the kernel of the shader.
+float BlurCoverage(float inSigma, int inOffset)
+{
+    const int radius = int(std::min(std::ceil(3.0f * inSigma), 48.0f));
+    float sum = 0.0f, inside = 0.0f;
+    for (int i = -radius; i <= radius; ++i)
+    {
+        const float w = std::exp(-0.5f * float(i * i) / (inSigma * inSigma));
+        sum += w;
+        if (inOffset + i == 0 || inOffset + i == -1)
+            inside += w;
+    }
+    return inside / sum;
+}
+
+class BlurGlowTest : public GLDrawRenderTest
+{
+protected:
+    // Applies the effect (bounds: the whole window) to a horizontal 2-pixel
+    // line on rows 31 and 32 over an opaque black window and reads it back.
+    juce::Image Glow(juce::Colour inLine, float inGlow)
+    {
+        using namespace Vorlake::JuceVorlakeLib;
+        mEffect.sigma = 2.0f;
+        mEffect.glowMultiplier = inGlow;
+        juce::Image image(juce::Image::RGB, kSize, kSize, true);
+        EXPECT_TRUE(OnGLThread([&] {
+            mRender.SetOpenGLContext(&mContext);
+            glViewport(0, 0, kSize, kSize);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            glOrtho(0, kSize, kSize, 0, -1, 1);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            // The caller's blending, which the effect must not depend on.
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            IFilterScreen::ApplyBlurGlow(mEffect, &mRender, {0, 0, kSize, kSize}, [&] {
+                // Content callbacks set up their own projection (the frame
+                // buffer pass starts from identity).
+                glOrtho(0, kSize, kSize, 0, -1, 1);
+                GLDraw::FillRect(0, 31, kSize, 2, inLine);
+            });
+            mBlendSrc = 0;
+            glGetIntegerv(GL_BLEND_SRC_RGB, &mBlendSrc);
+            if (auto* library = mRender.GetShaderLibrary())
+                mShaderError = library->GetLastError();
+            glUseProgram(0);
+            std::vector<juce::PixelARGB> pixels(kSize * kSize);
+            glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+            juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    data.setPixelColour(x, kSize - 1 - y,
+                                        juce::Colour(pixels[size_t(y * kSize + x)].getNativeARGB()).withAlpha(1.0f));
+        }));
+        return image;
+    }
+    void TearDown() override
+    {
+        OnGLThread([&] {
+            mEffect.ReleaseTargets();
+            mRender.ReleaseShaderPrograms();
+        });
+        GLDrawRenderTest::TearDown();
+    }
+
+    Vorlake::JuceVorlakeLib::BlurGlowEffect mEffect;
+    Vorlake::JuceVorlakeLib::RenderContext mRender;
+    std::string mShaderError;
+    GLint mBlendSrc = 0;
+};
+
+TEST_F(BlurGlowTest, GlowKeepsTheLineColourAtItsBlurredCoverage)
+{
+    // The programs come from the resource search path, as in the editor.
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_RESOURCE_DIR);
+    struct Case
+    {
+        juce::Colour line;
+        float glow;
+    };
+    // Opaque white, a hue (its channel ratios must survive), half-transparent
+    // white (straight alpha counted once), and a doubled glow.
+    const Case cases[] = {{juce::Colour(0xFFFFFFFF), 1.0f},
+                          {juce::Colour(0xFFFF8000), 1.0f},
+                          {juce::Colour(0x80FFFFFF), 1.0f},
+                          {juce::Colour(0xFFFFFFFF), 2.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line.toDisplayString(true).toStdString() + " glow " + std::to_string(c.glow));
+        const auto image = Glow(c.line, c.glow);
+        ASSERT_EQ(mShaderError, "");
+        EXPECT_EQ(mBlendSrc, GL_SRC_ALPHA) << "the caller's blending is restored";
+        for (const int row : {32, 34, 36})
+        {
+            // Each of the two passes brightens by the glow factor; the buffer
+            // between them holds at most 1.
+            const float coverage = BlurCoverage(2.0f, row - 32) * c.line.getFloatAlpha();
+            const auto expected = [&](juce::uint8 inChannel) {
+                const float vertical = std::min(1.0f, coverage * float(inChannel) / 255.0f * c.glow);
+                return std::min(255.0f, vertical * c.glow * 255.0f);
+            };
+            const auto pixel = image.getPixelAt(32, row);
+            EXPECT_NEAR(pixel.getRed(), expected(c.line.getRed()), 4.0f) << "row " << row;
+            EXPECT_NEAR(pixel.getGreen(), expected(c.line.getGreen()), 4.0f) << "row " << row;
+            EXPECT_NEAR(pixel.getBlue(), expected(c.line.getBlue()), 4.0f) << "row " << row;
+        }
+        EXPECT_LT(image.getPixelAt(32, 45).getRed(), 3);
+        if (c.line == juce::Colour(0xFFFF8000) && std::getenv("KYV_PNG_DIR") != nullptr)
+        {
+            juce::File file(juce::String(std::getenv("KYV_PNG_DIR")) + "/BlurGlow.png");
+            file.deleteFile();
+            juce::FileOutputStream out(file);
+            juce::PNGImageFormat().writeImageToStream(image.rescaled(kSize * 4, kSize * 4), out);
+        }
+    }
+}
+
+TEST_F(BlurGlowTest, BuffersAreMadeOncePerSize)
 {
     using namespace Vorlake::JuceVorlakeLib;
-    BlurGlowEffect effect;
-    effect.sigma = 2.0f;
-    effect.glowMultiplier = 1.0f;
-    RenderContext render;
-    render.SetOpenGLContext(&mContext);
-    std::string shaderError;
-    bool keptOnMove = false;
-    bool remadeOnResize = false;
-    juce::Image image(juce::Image::ARGB, kSize, kSize, true);
+    mRender.SetShaderLibrary(ShaderLibrary::FromFolder(KYV_RESOURCE_DIR "shaders/"));
+    bool keptOnMove = false, remadeOnResize = false, untouchedWithoutContext = false;
+    bool sameProgram = false, unknownRefused = false;
+    std::string defaultAfter;
     ASSERT_TRUE(OnGLThread([&] {
-        gltest::ShaderPrograms shaders(mContext, KYV_SHADER_DIR);
-        render.SetShaderLoader([&](const std::string& inName) { return shaders.Use(inName); });
-        // Content callbacks set up their own projection (the frame buffer
-        // pass starts from identity).
-        const auto line = [] {
-            glOrtho(0, kSize, kSize, 0, -1, 1);
-            GLDraw::FillRect(0, 31, kSize, 2, juce::Colours::white);
-        };
-        // The last pass draws onto the current target: the window here.
-        glViewport(0, 0, kSize, kSize);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glOrtho(0, kSize, kSize, 0, -1, 1);
-        IFilterScreen::ApplyBlurGlow(effect, &render, {0, 0, 40, 20}, line);
-        const auto* first = effect.firstTarget.frameBuffer.get();
-        IFilterScreen::ApplyBlurGlow(effect, &render, {5, 5, 40, 20}, line);
-        keptOnMove = effect.firstTarget.frameBuffer.get() == first;
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        IFilterScreen::ApplyBlurGlow(effect, &render, {0, 0, kSize, kSize}, line);
-        remadeOnResize = effect.firstTarget.width == kSize;
-        shaderError = shaders.GetLastError();
-        glUseProgram(0);
-        std::vector<juce::PixelARGB> pixels(kSize * kSize);
-        glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-        juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                data.setPixelColour(x, kSize - 1 - y, juce::Colour(pixels[size_t(y * kSize + x)].getNativeARGB()));
-        effect.ReleaseTargets();
+        mRender.SetOpenGLContext(&mContext);
+        const auto line = [] { GLDraw::FillRect(0, 0, 4, 4, juce::Colours::white); };
+        IFilterScreen::ApplyBlurGlow(mEffect, &mRender, {0, 0, 40, 20}, line);
+        const auto* first = mEffect.firstTarget.frameBuffer.get();
+        const auto* second = mEffect.secondTarget.frameBuffer.get();
+        IFilterScreen::ApplyBlurGlow(mEffect, &mRender, {5, 5, 40, 20}, line);
+        keptOnMove = mEffect.firstTarget.frameBuffer.get() == first && mEffect.secondTarget.frameBuffer.get() == second;
+        bool called = false;
+        IFilterScreen::ApplyBlurGlow(mEffect, nullptr, {0, 0, 10, 10}, [&] { called = true; });
+        untouchedWithoutContext = !called && mEffect.firstTarget.width == 40;
+        IFilterScreen::ApplyBlurGlow(mEffect, &mRender, {0, 0, 41, 20}, line);
+        remadeOnResize = mEffect.firstTarget.width == 41 && mEffect.secondTarget.width == 41;
+        // The pass leaves the default program current; asking for it again
+        // keeps the same program, an unknown name is refused.
+        defaultAfter = mRender.GetCurrentProgramName();
+        const auto* current = mRender.GetCurrentProgram();
+        sameProgram = mRender.LoadShaderProgram("common/Default") && mRender.GetCurrentProgram() == current;
+        unknownRefused = !mRender.LoadShaderProgram("common/NoSuchProgram") && mRender.GetCurrentProgram() == nullptr;
     }));
-    if (const char* dir = std::getenv("KYV_PNG_DIR"))
-    {
-        juce::File file(juce::String(dir) + "/BlurGlow.png");
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    }
-    EXPECT_EQ(shaderError, "");
     EXPECT_TRUE(keptOnMove);
+    EXPECT_TRUE(untouchedWithoutContext);
     EXPECT_TRUE(remadeOnResize);
-    // The 2-pixel line is spread over several rows, fading away from it.
-    // (The blurred coverage is read from alpha: the window's buffer keeps it.)
-    const int centre = image.getPixelAt(32, 32).getAlpha();
-    const int near = image.getPixelAt(32, 35).getAlpha();
-    const int far = image.getPixelAt(32, 45).getAlpha();
-    EXPECT_GT(centre, near);
-    EXPECT_GT(near, 10);
-    EXPECT_LT(far, 3);
+    EXPECT_EQ(defaultAfter, "common/Default");
+    EXPECT_TRUE(sameProgram);
+    EXPECT_TRUE(unknownRefused);
 }
 
 TEST_F(GLDrawRenderTest, GLErrorsAreLoggedByName)
@@ -249,19 +338,13 @@ TEST_F(GLDrawRenderTest, GLErrorsAreLoggedByName)
 TEST_F(GLDrawRenderTest, ABrokenShaderProgramIsLoggedAndNotUsed)
 {
     using Vorlake::JuceVorlakeLib::RenderContext;
+    using Vorlake::JuceVorlakeLib::ShaderLibrary;
     presettest::LogCapture log;
     CLog::GetInstance()->SetCategoryLevel("gui", kLogDebug);
-    // A resource folder whose program does not compile.
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "kyv_broken_shader";
-    std::filesystem::create_directories(root / "shaders" / "broken");
-    for (const char* file : {"vertex.glsl", "fragment.glsl"})
-    {
-        std::ofstream out(root / "shaders" / "broken" / file);
-        out << "void main() { this is not a shader }\n";
-    }
-    Vorlake::Resources::GetInstance()->AddNewResourcesPath(root.string() + "/");
     RenderContext render;
     render.SetOpenGLContext(&mContext);
+    render.SetShaderLibrary(std::make_unique<ShaderLibrary>("void main() { gl_Position = vec4(0.0); }\n",
+                                                            "//! broken\nvoid main() { this is not a shader }\n"));
     bool first = true;
     bool second = true;
     GLint program = -1;
@@ -275,6 +358,5 @@ TEST_F(GLDrawRenderTest, ABrokenShaderProgramIsLoggedAndNotUsed)
     EXPECT_EQ(program, 0);
     EXPECT_EQ(render.GetCurrentProgram(), nullptr);
     const std::string line = log.Find("Shader program broken failed (");
-    EXPECT_NE(line.find("shaders/broken/vertex.glsl"), std::string::npos) << line;
-    std::filesystem::remove_all(root);
+    EXPECT_NE(line.find("fragment.glsl"), std::string::npos) << line;
 }

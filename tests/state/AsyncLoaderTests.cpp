@@ -231,8 +231,13 @@ TEST_F(AsyncLoaderTest, SynchronousRequestDropsTheQueueAndLoadsOnTheCaller)
     mLoader->Post(Request("running", 0));
     mManager.WaitInStep1(1);
     mLoader->Post(Request("queued", 0));
+    // The gate opens only once the synchronous request is waiting for the drain,
+    // so the running load sees the stop request at its next check however slow
+    // the machine is.
     std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!mLoader->IsSyncDrainPending() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         mManager.SetGate(true);
     });
     mLoader->Post(Request("sync", 0, 0));
@@ -252,7 +257,9 @@ TEST_F(AsyncLoaderTest, StopDuringABurstLeavesNoStepRunning)
     for (int i = 0; i < 5; ++i)
         mLoader->Post(Request("w" + std::to_string(i), i % 3));
     std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!mLoader->IsStopping() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         mManager.SetGate(true);
     });
     mLoader->Stop();

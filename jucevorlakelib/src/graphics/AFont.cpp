@@ -59,6 +59,7 @@ juce::Typeface::Ptr AFont::LoadFont(const std::string& inName)
     if (!resources->FindFile(relative, folder, false))
         KYV_THROW("Font ", inName, " not existing on folder fonts/");
     const std::string path = folder + relative;
+    CheckPathCase(path);
     std::ifstream file(path, std::ios::binary);
     if (!file)
         KYV_THROW("Failed to open file ", path);

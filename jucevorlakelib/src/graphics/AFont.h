@@ -3,6 +3,7 @@
 // the name they were asked for, so that a font attribute reads back as written.
 #pragma once
 
+#include "CaseChecker.h"
 #include "basictools/Singleton.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -15,7 +16,9 @@
 namespace Vorlake::JuceVorlakeLib
 {
 
-class AFont : public CSingleton<AFont>
+// The letter case of every font file path it opens is checked (when the
+// check is on), as for images.
+class AFont : public CSingleton<AFont>, public CaseChecker
 {
 public:
     // The font of a name; an unknown name that is no file under "fonts/" throws

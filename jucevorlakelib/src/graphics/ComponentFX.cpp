@@ -393,42 +393,13 @@ std::unique_ptr<ComponentFXList> ComponentFXStack::Create(SmartComponent& inOwne
     while (!type.empty())
     {
         const std::string prefix = "fx" + std::to_string(number) + "-";
-        ShadowEffect shadow;
-        shadow.mEnabled = true;
         std::unique_ptr<IComponentFX> effect;
         if (type == "drop-shadow")
-        {
-            ShadowEffect::CreateDropFromXml(shadow, inNode, inStyleNode, inContext, prefix);
-            shadow.mEnabled = true;
-            auto drop = std::make_unique<ComponentDropShadow>(inOwner, shadow);
-            drop->mAllowApproximation =
-                ReadBool(prefix + "drop-shadow-allow-approximation", inNode, inStyleNode, true, inContext);
-            effect = std::move(drop);
-        }
-        else if (type == "inner-shadow" || type == std::string("dual-") + "inner-shadow")
-        {
-            const bool dual = type != "inner-shadow";
-            const std::string kind = dual ? std::string("dual-") + "inner-" : std::string("inner-");
-            shadow.mInner = true;
-            ShadowEffect::ReadFromXml(shadow, inNode, inStyleNode, inContext, prefix + kind);
-            shadow.mEnabled = true;
-            const bool overChildren =
-                ReadBool(prefix + kind + "shadow-over-children", inNode, inStyleNode, false, inContext);
-            const bool approximate =
-                ReadBool(prefix + kind + "shadow-allow-approximation", inNode, inStyleNode, true, inContext);
-            if (dual)
-            {
-                auto made = std::make_unique<ComponentDualInnerShadow>(inOwner, shadow, overChildren);
-                made->mAllowApproximation = approximate;
-                effect = std::move(made);
-            }
-            else
-            {
-                auto made = std::make_unique<ComponentInnerShadow>(inOwner, shadow, overChildren);
-                made->mAllowApproximation = approximate;
-                effect = std::move(made);
-            }
-        }
+            effect = CreateDropShadow(inOwner, prefix, inNode, inStyleNode, inContext);
+        else if (type == "inner-shadow")
+            effect = CreateInnerShadow(inOwner, prefix, inNode, inStyleNode, inContext);
+        else if (type == std::string("dual-") + "inner-shadow")
+            effect = CreateDualInnerShadow(inOwner, prefix, inNode, inStyleNode, inContext);
         else
             KYV_THROW("[ComponentFXStack] Unknown fx type : ", type);
         if (!effect)
@@ -440,6 +411,84 @@ std::unique_ptr<ComponentFXList> ComponentFXStack::Create(SmartComponent& inOwne
         type = typeOf(number);
     }
     return list;
+}
+
+namespace
+{
+// The shadow of an inner or dual inner effect, read under prefix + kind, with
+// its over-children and approximation switches.
+struct InnerSettings
+{
+    ShadowEffect shadow;
+    bool overChildren = false;
+    bool allowApproximation = true;
+};
+InnerSettings ReadInner(const std::string& inPrefix, const std::string& inKind, const XmlNode* inNode,
+                        const XmlNode* inStyleNode, const BasicShared& inContext)
+{
+    InnerSettings settings;
+    settings.shadow.mEnabled = true;
+    settings.shadow.mInner = true;
+    ShadowEffect::ReadFromXml(settings.shadow, inNode, inStyleNode, inContext, inPrefix + inKind);
+    // A stacked effect is switched by fxN-on; the shadow's own switch is for slider views.
+    settings.shadow.mEnabled = true;
+    settings.overChildren = ReadBool(inPrefix + inKind + "shadow-over-children", inNode, inStyleNode, false, inContext);
+    settings.allowApproximation =
+        ReadBool(inPrefix + inKind + "shadow-allow-approximation", inNode, inStyleNode, true, inContext);
+    return settings;
+}
+} // namespace
+
+std::unique_ptr<IComponentFX> ComponentFXStack::CreateDropShadow(SmartComponent& inOwner, const std::string& inPrefix,
+                                                                 const XmlNode* inNode, const XmlNode* inStyleNode,
+                                                                 const BasicShared& inContext)
+{
+    ShadowEffect shadow;
+    shadow.mEnabled = true;
+    ShadowEffect::CreateDropFromXml(shadow, inNode, inStyleNode, inContext, inPrefix);
+    shadow.mEnabled = true;
+    auto drop = std::make_unique<ComponentDropShadow>(inOwner, shadow);
+    drop->mAllowApproximation =
+        ReadBool(inPrefix + "drop-shadow-allow-approximation", inNode, inStyleNode, true, inContext);
+    return drop;
+}
+
+std::unique_ptr<IComponentFX> ComponentFXStack::CreateInnerShadow(SmartComponent& inOwner, const std::string& inPrefix,
+                                                                  const XmlNode* inNode, const XmlNode* inStyleNode,
+                                                                  const BasicShared& inContext)
+{
+    const InnerSettings settings = ReadInner(inPrefix, "inner-", inNode, inStyleNode, inContext);
+    auto made = std::make_unique<ComponentInnerShadow>(inOwner, settings.shadow, settings.overChildren);
+    made->mAllowApproximation = settings.allowApproximation;
+    return made;
+}
+
+std::unique_ptr<IComponentFX> ComponentFXStack::CreateDualInnerShadow(SmartComponent& inOwner,
+                                                                      const std::string& inPrefix,
+                                                                      const XmlNode* inNode, const XmlNode* inStyleNode,
+                                                                      const BasicShared& inContext)
+{
+    const InnerSettings settings = ReadInner(inPrefix, std::string("dual-") + "inner-", inNode, inStyleNode, inContext);
+    auto made = std::make_unique<ComponentDualInnerShadow>(inOwner, settings.shadow, settings.overChildren);
+    made->mAllowApproximation = settings.allowApproximation;
+    return made;
+}
+
+void ComponentFXStack::ReadStateColour(StateColour& ioColour, const std::string& inName, const XmlNode* inNode,
+                                       const XmlNode* inStyleNode, const BasicShared& inContext,
+                                       juce::Component* inOwner)
+{
+    if (const XmlAttribute* normal = XMLUtils::GetAttribute(inName, inNode, inStyleNode))
+        ioColour.mNormal = AColour::ColourFromAttribute(normal, inContext);
+    const XmlAttribute* hover = XMLUtils::GetAttribute("hover-" + inName, inNode, inStyleNode);
+    ioColour.mHasHover = hover != nullptr;
+    if (hover != nullptr)
+        ioColour.mHover = AColour::ColourFromAttribute(hover, inContext);
+    const XmlAttribute* disabled = XMLUtils::GetAttribute("disable-" + inName, inNode, inStyleNode);
+    ioColour.mHasDisabled = disabled != nullptr;
+    if (disabled != nullptr)
+        ioColour.mDisabled = AColour::ColourFromAttribute(disabled, inContext);
+    ioColour.mOwner = inOwner;
 }
 
 void ComponentFXStack::CopyTo(const ComponentFXList& inSource, SmartComponent& inTarget,

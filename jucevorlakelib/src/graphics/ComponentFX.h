@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -120,6 +121,18 @@ public:
 
 using ComponentFXList = std::vector<std::unique_ptr<IComponentFX>>;
 
+// A colour attribute with its hover- and disable- variants; the owner's state
+// picks one (a variant whose attribute was absent is never used).
+struct StateColour
+{
+    juce::Colour mNormal;
+    juce::Colour mHover;
+    bool mHasHover = false;
+    juce::Colour mDisabled;
+    bool mHasDisabled = false;
+    juce::Component* mOwner = nullptr;
+};
+
 struct ComponentFXStack
 {
     // The effects of fx1, fx2 ... (the first missing number ends the list);
@@ -127,6 +140,24 @@ struct ComponentFXStack
     static std::unique_ptr<ComponentFXList> Create(DeclarativeUI::SmartComponent& inOwner, const XmlNode* inNode,
                                                    const XmlNode* inStyleNode,
                                                    const DeclarativeUI::BasicShared& inContext);
+    // One effect from the attributes under inPrefix ("fxN-").
+    static std::unique_ptr<IComponentFX> CreateDropShadow(DeclarativeUI::SmartComponent& inOwner,
+                                                          const std::string& inPrefix, const XmlNode* inNode,
+                                                          const XmlNode* inStyleNode,
+                                                          const DeclarativeUI::BasicShared& inContext);
+    static std::unique_ptr<IComponentFX> CreateInnerShadow(DeclarativeUI::SmartComponent& inOwner,
+                                                           const std::string& inPrefix, const XmlNode* inNode,
+                                                           const XmlNode* inStyleNode,
+                                                           const DeclarativeUI::BasicShared& inContext);
+    static std::unique_ptr<IComponentFX> CreateDualInnerShadow(DeclarativeUI::SmartComponent& inOwner,
+                                                               const std::string& inPrefix, const XmlNode* inNode,
+                                                               const XmlNode* inStyleNode,
+                                                               const DeclarativeUI::BasicShared& inContext);
+    // Normal colour from the attribute (unchanged when absent), hover from
+    // "hover-" + name, disabled from "disable-" + name.
+    static void ReadStateColour(StateColour& ioColour, const std::string& inName, const XmlNode* inNode,
+                                const XmlNode* inStyleNode, const DeclarativeUI::BasicShared& inContext,
+                                juce::Component* inOwner);
     // Appends copies of every effect to the list, owned by the target.
     static void CopyTo(const ComponentFXList& inSource, DeclarativeUI::SmartComponent& inTarget,
                        std::unique_ptr<ComponentFXList>& ioTargetList);

@@ -4,8 +4,6 @@
 #include "basictools/Resources.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -88,87 +86,47 @@ void RenderContext::ReadBackFramebuffer()
                  mOffscreenPixels->data);
 }
 
-std::string RenderContext::GetShaderPath(const std::string& inName, const std::string& inFileName)
-{
-    const std::string relative = "shaders/" + inName + "/" + inFileName;
-    std::string folder;
-    if (Resources::GetInstance()->FindFile(relative, folder, true))
-        return folder + relative;
-    return relative;
-}
-
-namespace
-{
-// The file as text with its lines joined by "\n"; false when it cannot be read.
-bool ReadShaderFile(const std::string& inPath, std::string& outText)
-{
-    std::ifstream file(inPath);
-    if (!file)
-        return false;
-    std::ostringstream text;
-    std::string line;
-    while (std::getline(file, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        text << line << "\n";
-    }
-    outText = text.str();
-    return true;
-}
-} // namespace
-
 bool RenderContext::LoadShaderProgram(const std::string& inName)
 {
-    if (mShaderLoader)
-    {
-        mCurrentProgram = mShaderLoader(inName);
-        mCurrentProgramName = inName;
-        return mCurrentProgram != nullptr;
-    }
-    if (inName.empty())
+    if (mCurrentProgram != nullptr && inName == mCurrentName)
+        return true;
+    if (mGLContext == nullptr)
         return false;
-    if (inName == mCurrentProgramName)
-        return mCurrentProgram != nullptr;
-    mCurrentProgramName = inName;
-    mCurrentProgram = nullptr;
-    if (inName == "common/Default" || mGLContext == nullptr)
+    if (mShaders == nullptr)
     {
+        std::string folder;
+        if (!Resources::GetInstance()->FindFile("shaders/fragment.glsl", folder, true))
+            folder.clear();
+        mShaderFolder = folder + "shaders/";
+        mShaders = ShaderLibrary::FromFolder(mShaderFolder);
+    }
+    mCurrentProgram = mShaders->Use(*mGLContext, inName);
+    mCurrentName = mCurrentProgram != nullptr ? inName : std::string();
+    if (mCurrentProgram == nullptr)
+    {
+        // A broken program must not be selected silently: the widgets drawing
+        // with it would show nothing and nobody would know why.
+        CLog::Write("gui", kLogError, "Shader program ", inName, " failed (", mShaderFolder, "vertex.glsl, ",
+                    mShaderFolder, "fragment.glsl): ", mShaders->GetLastError());
         glUseProgram(0);
-        return false;
     }
-    auto found = mShaderPrograms.find(inName);
-    if (found == mShaderPrograms.end())
-    {
-        const std::string vertexPath = GetShaderPath(inName, "vertex.glsl");
-        const std::string fragmentPath = GetShaderPath(inName, "fragment.glsl");
-        auto program = std::make_unique<juce::OpenGLShaderProgram>(*mGLContext);
-        std::string vertex;
-        std::string fragment;
-        bool ok = ReadShaderFile(vertexPath, vertex) && ReadShaderFile(fragmentPath, fragment);
-        ok = ok && program->addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(vertex));
-        ok = ok && program->addFragmentShader(juce::OpenGLHelpers::translateFragmentShaderToV3(fragment));
-        ok = ok && program->link();
-        if (!ok)
-        {
-            // A broken program must not be selected silently: the widgets
-            // drawing with it would show nothing and nobody would know why.
-            CLog::Write("gui", kLogError, "Shader program ", inName, " failed (", vertexPath, ", ", fragmentPath,
-                        "): ", program->getLastError().toStdString());
-            glUseProgram(0);
-            return false;
-        }
-        found = mShaderPrograms.emplace(inName, std::move(program)).first;
-    }
-    mCurrentProgram = found->second.get();
-    mCurrentProgram->use();
-    return true;
+    return mCurrentProgram != nullptr;
+}
+
+void RenderContext::SetShaderLibrary(std::unique_ptr<ShaderLibrary> inLibrary)
+{
+    mShaders = std::move(inLibrary);
+    mShaderFolder.clear();
+    mCurrentProgram = nullptr;
+    mCurrentName.clear();
 }
 
 void RenderContext::ReleaseShaderPrograms()
 {
-    mShaderPrograms.clear();
+    if (mShaders != nullptr)
+        mShaders->Release();
     mCurrentProgram = nullptr;
+    mCurrentName.clear();
 }
 
 void RenderContext::PublishRenderCopy()

@@ -9,11 +9,11 @@
 // render thread only as a copy taken under the context lock (TakeRenderCopy).
 #pragma once
 
+#include "graphics/ShaderLibrary.h"
+
 #include <juce_opengl/juce_opengl.h>
 
 #include <deque>
-#include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,25 +68,19 @@ public:
     const juce::Image& GetOffscreenImage() const { return mOffscreenImage; }
 
     // -- Shader programs ----------------------------------------------------------------
-    // Selects the named program, compiling it from GetShaderPath(name,
-    // "vertex.glsl") and "fragment.glsl" on first use; "common/Default" is the
-    // fixed pipeline (program 0). A program that fails to compile or link is
-    // logged at error level in "gui" with its files, dropped, and program 0 is
-    // used instead. True when a program of that name is in use.
+    // Makes the named program current: nothing happens when it is current
+    // already; on first use it is compiled from the shader resources. False
+    // when there is no OpenGL context or the program is not available; a
+    // program that does not compile or link is logged at error level in "gui"
+    // with its files and program 0 (the fixed pipeline) is used instead.
     bool LoadShaderProgram(const std::string& inName);
     juce::OpenGLShaderProgram* GetCurrentProgram() const { return mCurrentProgram; }
-    const std::string& GetCurrentProgramName() const { return mCurrentProgramName; }
-    // Deletes every program (the view's OpenGL context is closing).
+    const std::string& GetCurrentProgramName() const { return mCurrentName; }
+    // Replaces the programs' source (by default the "shaders/" resource folder).
+    void SetShaderLibrary(std::unique_ptr<ShaderLibrary> inLibrary);
+    ShaderLibrary* GetShaderLibrary() const { return mShaders.get(); }
+    // Deletes the compiled programs; called with the context current, before it closes.
     void ReleaseShaderPrograms();
-    // Replaces the built-in program cache (editors and tests that own their
-    // programs); null answers mean program 0.
-    void SetShaderLoader(std::function<juce::OpenGLShaderProgram*(const std::string&)> inLoader)
-    {
-        mShaderLoader = std::move(inLoader);
-    }
-    // "shaders/" + name + "/" + file, found in the resource folders; the
-    // relative path when it is nowhere.
-    static std::string GetShaderPath(const std::string& inName, const std::string& inFileName);
 
     // -- Hand-over to the render thread ---------------------------------------------------
     // What the render thread may read: a copy made under the context lock.
@@ -113,10 +107,10 @@ private:
     std::unique_ptr<juce::Image::BitmapData> mOffscreenPixels;
     std::deque<juce::Rectangle<int>> mClipStack;
     std::deque<juce::Rectangle<int>> mViewportStack;
-    std::string mCurrentProgramName;
+    std::unique_ptr<ShaderLibrary> mShaders;
+    std::string mShaderFolder;
     juce::OpenGLShaderProgram* mCurrentProgram = nullptr;
-    std::map<std::string, std::unique_ptr<juce::OpenGLShaderProgram>> mShaderPrograms;
-    std::function<juce::OpenGLShaderProgram*(const std::string&)> mShaderLoader;
+    std::string mCurrentName;
     float mRenderScale = 1.0f;
     float mDesktopScale = 1.0f;
     float mPixelScale = 1.0f;

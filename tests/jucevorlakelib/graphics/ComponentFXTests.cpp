@@ -43,6 +43,40 @@ TEST(ComponentFX, StackReadsNumberedEffectsUntilTheFirstGap)
     EXPECT_FALSE(ComponentFXStack::Create(owner, noFirst.Root(), nullptr, shared));
 }
 
+TEST(ComponentFX, DualInnerShadowAndStateColoursFromAttributes)
+{
+    DeclarativeUI::SShared shared = guitest::MakeShared(1);
+    ScaledComponent owner(1.0f);
+    const Xml xml(R"(<w fx1-dual-inner-shadow-color="#80102030" fx1-dual-inner-shadow-radius="3"
+                        fx1-dual-inner-shadow-offset="2,1" fx1-dual-inner-shadow-over-children="true"
+                        fill="red" hover-fill="#ff00ff00"/>)");
+    const auto effect = ComponentFXStack::CreateDualInnerShadow(owner, "fx1-", xml.Root(), nullptr, shared);
+    const auto& dual = dynamic_cast<const ComponentDualInnerShadow&>(*effect);
+    EXPECT_EQ(dual.GetLayer(), 2);
+    EXPECT_TRUE(dual.mInnerShadow.mInner);
+    EXPECT_FALSE(dual.mRimShadow.mInner);
+    for (const ShadowEffect* shadow : {&dual.mInnerShadow, &dual.mRimShadow})
+    {
+        EXPECT_EQ(shadow->mColour.getARGB(), 0x80102030u);
+        EXPECT_FLOAT_EQ(shadow->mRadius, 3.0f);
+        EXPECT_EQ(shadow->mOffset, juce::Point<int>(2, 1));
+    }
+
+    // Each variant counts only when its own attribute is there; an absent
+    // normal colour keeps the one given before.
+    StateColour colour;
+    colour.mNormal = juce::Colours::blue;
+    ComponentFXStack::ReadStateColour(colour, "fill", xml.Root(), nullptr, shared, &owner);
+    EXPECT_EQ(colour.mNormal, juce::Colours::red);
+    EXPECT_TRUE(colour.mHasHover);
+    EXPECT_EQ(colour.mHover.getARGB(), 0xFF00FF00u);
+    EXPECT_FALSE(colour.mHasDisabled);
+    EXPECT_EQ(colour.mOwner, &owner);
+    ComponentFXStack::ReadStateColour(colour, "stroke", xml.Root(), nullptr, shared, &owner);
+    EXPECT_EQ(colour.mNormal, juce::Colours::red);
+    EXPECT_FALSE(colour.mHasHover);
+}
+
 TEST(ComponentFX, StackErrors)
 {
     DeclarativeUI::SShared shared = guitest::MakeShared(1);

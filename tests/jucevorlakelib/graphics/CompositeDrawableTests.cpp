@@ -311,6 +311,30 @@ TEST_F(CompositeDrawable, CopiesAreIndependent)
     EXPECT_EQ(copy.GetTextDrawable().GetTextColour(), juce::Colours::green);
 }
 
+TEST_F(CompositeDrawable, CopyingEveryAttributeGivesTheSameLook)
+{
+    // Every row of the table read from one drawable and written to another
+    // (as widget cloning does) reproduces the look, pixel for pixel.
+    ADrawable source("source");
+    Read(source, R"(<w bg-color="red" bg-gradient="true" bg-gradient-color="0,red;1,blue" bg-gradient-direction="right"
+                      border-thickness="3" border-color="white" border-style="tb" rounded-corners="tl"
+                      rounded-corners-size="7" fg-color="#40000000" text="Gain" text-color="yellow"
+                      text-justify="r" text-fontsize="16" text-uppercase="true"/>)");
+    source.SetReferenceBounds({0, 0, 80, 40});
+    ADrawable target("target");
+    target.SetReferenceBounds({0, 0, 80, 40});
+    target.CopyAttributesFrom(source);
+    EXPECT_EQ(target.GetName(), "target"); // the title is not copied
+
+    const juce::Image expected = Paint(source, 80, 40, "drawable_composite_copy_source.png");
+    const juce::Image copied = Paint(target, 80, 40, "drawable_composite_copy_target.png");
+    int differing = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x)
+            differing += expected.getPixelAt(x, y) != copied.getPixelAt(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(CompositeDrawable, MalformedAttributesKeepWhatWasReadBefore)
 {
     ADrawable drawable("knob");

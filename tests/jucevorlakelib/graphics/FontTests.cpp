@@ -36,7 +36,15 @@ TEST(AFont, InstalledTypefacesFilesAndUnknownNames)
     std::filesystem::copy_file(source, folder / "fonts" / "Plain.ttf",
                                std::filesystem::copy_options::overwrite_existing);
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(folder.string() + "/");
+    // With the case check on, a path written as on disk loads; the check
+    // walks font paths as it walks image paths.
+    fonts->SetEnabled(true);
     const juce::Font fromFile = fonts->GetFont("Plain.ttf");
+    EXPECT_NE(MessageOf([&] {
+                  fonts->CheckPathCase((folder / "Fonts" / "Plain.ttf").string());
+              }).find("doesn't have the right case: expected fonts"),
+              std::string::npos);
+    fonts->SetEnabled(false);
     EXPECT_EQ(fonts->GetFontName(fromFile), "Plain.ttf");
     // The second request is served from memory: the file may be gone.
     std::filesystem::remove(folder / "fonts" / "Plain.ttf");

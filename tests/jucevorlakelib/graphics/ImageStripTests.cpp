@@ -1,6 +1,7 @@
 #include "../preset_log_capture.h"
 #include "VorlakeImageManager.h"
 #include "basictools/Exception.h"
+#include "basictools/Resources.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -135,6 +136,14 @@ TEST_F(ImageStripTest, SequenceFramePrefersTheStripFile)
     EXPECT_NE(mLog.Find("Cannot load specific image from strip file defined as " + base + "/knob.png[x]"), "");
     EXPECT_FALSE(manager->LoadImageFromFile(base + "/knob.png]").isValid());
     EXPECT_NE(mLog.Find("knob.png]\" : missing [ "), "");
+
+    // Frame sizes without decoding: the strip header's, else the numbered file's.
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(manager->GetImageFrameSize(base + "/knob.png", 2, w, h));
+    EXPECT_EQ(juce::Point<int>(w, h), juce::Point<int>(6, 4));
+    EXPECT_TRUE(manager->GetImageFrameSize(base + "/dial.png", 1, w, h));
+    EXPECT_EQ(juce::Point<int>(w, h), juce::Point<int>(3, 3));
+    EXPECT_FALSE(manager->GetImageFrameSize(base + "/dial.png", 2, w, h));
 }
 
 TEST_F(ImageStripTest, CaseCheckNamesTheExpectedElement)
@@ -161,6 +170,23 @@ TEST_F(ImageStripTest, CaseCheckNamesTheExpectedElement)
     manager->SetEnabled(false);
     EXPECT_NO_THROW(manager->CheckPathCase((mDir / "Images/knob.png").string()));
 }
+TEST_F(ImageStripTest, SharedFolderTokenFollowsTheResourcesFolder)
+{
+    auto* resources = Vorlake::Resources::GetInstance();
+    const std::string saved = resources->GetResourcesFolder();
+    auto* manager = VorlakeImageManager::GetInstance();
+    fs::create_directories(mDir / "data" / "resources");
+    resources->SetResourcesFolder((mDir / "data" / "resources").string());
+    // No Shared folder anywhere: the one beside the resources folder is taken.
+    manager->InitResourceRoots();
+    EXPECT_EQ(manager->ReplaceTokens("__SHARED__/k.png"), (mDir / "data" / "Shared").string() + "/k.png");
+    // Once it exists it is found through the resources folder itself.
+    fs::create_directories(mDir / "data" / "Shared");
+    manager->InitResourceRoots();
+    EXPECT_EQ(manager->GetSharedFolder(), (mDir / "data" / "resources").string() + "/../Shared");
+    resources->SetResourcesFolder(saved);
+}
+
 TEST_F(ImageStripTest, SizesWithoutDecodingAndTheCache)
 {
     juce::ScopedJuceInitialiser_GUI juce;

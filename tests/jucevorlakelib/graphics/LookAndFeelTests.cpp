@@ -2,6 +2,7 @@
 #include "ALookAndFeel.h"
 #include "basictools/Resources.h"
 #include "graphics/AColour.h"
+#include "graphics/AFont.h"
 
 #include <gtest/gtest.h>
 
@@ -151,21 +152,6 @@ TEST_F(LookAndFeelTest, SingletonColoursRedefineTheNamedColours)
     ALookAndFeel::DestroyInstance();
 }
 
-TEST_F(LookAndFeelTest, GlowIsFainterThanTheStroke)
-{
-    BaseLookAndFeel look("x");
-    juce::Image image(juce::Image::ARGB, 60, 20, true);
-    juce::Graphics g(image);
-    juce::Path line;
-    line.startNewSubPath(10, 10);
-    line.lineTo(50, 10);
-    look.StrokePathWithGlow(g, line, 2.0f, 12.0f, juce::Colours::white);
-    EXPECT_EQ(image.getPixelAt(30, 10).getAlpha(), 255);
-    const int glow = image.getPixelAt(30, 14).getAlpha();
-    EXPECT_GT(glow, 0);
-    EXPECT_LT(glow, 80);
-    EXPECT_EQ(image.getPixelAt(30, 18).getAlpha(), 0);
-}
 TEST_F(LookAndFeelTest, HighlightedPopupMenuItemUsesTheRoundedCornerSetting)
 {
     BaseLookAndFeel look("x");
@@ -186,5 +172,122 @@ TEST_F(LookAndFeelTest, HighlightedPopupMenuItemUsesTheRoundedCornerSetting)
     const auto rounded = paint("0.5");
     EXPECT_EQ(rounded.getPixelAt(5, 2).getAlpha(), 0);
     EXPECT_EQ(rounded.getPixelAt(100, 13).getARGB(), 0xFFFF0000u);
+}
+
+// The inked pixels, their bounding box and the brightest red.
+struct Ink
+{
+    int count = 0, maxRed = 0;
+    juce::Rectangle<int> box;
+};
+Ink InkOf(const juce::Image& inImage)
+{
+    Ink ink;
+    for (int y = 0; y < inImage.getHeight(); ++y)
+        for (int x = 0; x < inImage.getWidth(); ++x)
+        {
+            const auto pixel = inImage.getPixelAt(x, y);
+            if (pixel.getAlpha() < 128)
+                continue;
+            ++ink.count;
+            ink.box = ink.box.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                        : ink.box.getUnion(juce::Rectangle<int>(x, y, 1, 1));
+            ink.maxRed = std::max(ink.maxRed, int(pixel.getRed()));
+        }
+    return ink;
+}
+
+TEST_F(LookAndFeelTest, IconAndGlyphFontsComeFromTheResourceFonts)
+{
+    fs::create_directories(mDir / "fonts");
+    fs::copy_file(KYV_RESOURCE_DIR "fonts/Vorlake.ttf", mDir / "fonts/Vorlake.ttf");
+    if (fs::exists(KYV_ICON_FONT))
+        fs::copy_file(KYV_ICON_FONT, mDir / "fonts/fontawesome-webfont.ttf");
+    Vorlake::JuceVorlakeLib::AFont::DestroyInstance();
+    BaseLookAndFeel look("x");
+    auto* fonts = Vorlake::JuceVorlakeLib::AFont::GetInstance();
+    EXPECT_EQ(fonts->GetFontName(look.GetGlyphFont()), "Vorlake.ttf");
+    if (fs::exists(KYV_ICON_FONT))
+        EXPECT_EQ(fonts->GetFontName(look.GetIconFont()), "fontawesome-webfont.ttf");
+
+    // The close button's cross is the glyph font's: two thin diagonals ink
+    // well under half of their box, where the font's placeholder box (or a
+    // missing glyph) would fill it or leave nothing. Over and pressed are darker.
+    const int expectedRed[] = {255, 196, 159};
+    for (int i = 0; i < 3; ++i)
+    {
+        juce::Image image(juce::Image::ARGB, 60, 60, true);
+        {
+            juce::Graphics g(image);
+            look.GetCloseButtonImage(i).drawAt(g, 0, 0, 1.0f);
+        }
+        const Ink ink = InkOf(image);
+        EXPECT_GT(ink.box.getWidth(), 20) << i;
+        EXPECT_NEAR(ink.box.getWidth(), ink.box.getHeight(), 3) << i;
+        EXPECT_LT(ink.count, ink.box.getWidth() * ink.box.getHeight() / 2) << i;
+        EXPECT_EQ(ink.maxRed, expectedRed[i]) << i;
+        // On a dark ground, for a look at it.
+        juce::Image shown(juce::Image::RGB, 60, 60, true);
+        juce::Graphics(shown).fillAll(juce::Colour(0xFF202028));
+        juce::Graphics(shown).drawImageAt(image, 0, 0);
+        const auto folder = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
+        juce::File file = folder.getChildFile("CloseButton" + juce::String(i) + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(shown.rescaled(240, 240, juce::Graphics::lowResamplingQuality), out);
+    }
+    std::unique_ptr<juce::Button> close(look.createDocumentWindowButton(juce::DocumentWindow::closeButton));
+    EXPECT_EQ(close->getName(), "Close");
+    EXPECT_NE(dynamic_cast<juce::DrawableButton*>(close.get()), nullptr);
+
+    // Without the files the icon font falls back and logs; the glyph font throws.
+    fs::remove_all(mDir / "fonts");
+    Vorlake::JuceVorlakeLib::AFont::DestroyInstance();
+    BaseLookAndFeel bare("y");
+    EXPECT_FLOAT_EQ(bare.GetIconFont().getHeight(), 15.0f);
+    EXPECT_EQ(MessageOf([&] { bare.GetGlyphFont(); }), "Font Vorlake.ttf not existing on folder fonts/");
+    Vorlake::JuceVorlakeLib::AFont::DestroyInstance();
+}
+
+// A horizontal line at y 15 from x 10 to 90, stroked with glow.
+template <typename Paint>
+juce::Image StrokedLine(Paint inPaint)
+{
+    juce::Image image(juce::Image::ARGB, 100, 30, true);
+    juce::Graphics g(image);
+    juce::Path line;
+    line.startNewSubPath(10, 15);
+    line.lineTo(90, 15);
+    inPaint(g, line);
+    return image;
+}
+
+TEST_F(LookAndFeelTest, GlowIsFainterThanTheStroke)
+{
+    BaseLookAndFeel look("x");
+    const auto plain = StrokedLine([&](juce::Graphics& g, const juce::Path& inLine) {
+        look.StrokePathWithGlow(g, inLine, 2.0f, 12.0f, juce::Colours::white);
+    });
+    EXPECT_EQ(plain.getPixelAt(50, 15).getAlpha(), 255);
+    const int glow = plain.getPixelAt(50, 19).getAlpha();
+    EXPECT_GT(glow, 0);
+    EXPECT_LT(glow, 80);
+    EXPECT_EQ(plain.getPixelAt(50, 23).getAlpha(), 0);
+
+    // The gradient form strokes with the gradient at full strength over a glow
+    // whose stops fade pass after pass: the widest pass (20) is only
+    // 0.2 x 0.5 x 0.6 x 0.8 of the alpha.
+    const juce::ColourGradient gradient(juce::Colours::red, 10, 0, juce::Colours::blue, 90, 0, false);
+    const auto graded = StrokedLine([&](juce::Graphics& g, const juce::Path& inLine) {
+        look.StrokePathWithGlow(g, inLine, 2.0f, 20.0f, gradient);
+    });
+    EXPECT_EQ(graded.getPixelAt(12, 15).getAlpha(), 255);
+    EXPECT_GT(graded.getPixelAt(12, 15).getRed(), 200);
+    EXPECT_GT(graded.getPixelAt(88, 15).getBlue(), 200);
+    const int inner = graded.getPixelAt(50, 18).getAlpha();
+    const int outer = graded.getPixelAt(50, 23).getAlpha();
+    EXPECT_GT(inner, outer);
+    EXPECT_NEAR(outer, 13, 2);
+    EXPECT_EQ(graded.getPixelAt(50, 27).getAlpha(), 0);
 }
 } // namespace

@@ -82,6 +82,10 @@ public:
     std::weak_ptr<std::atomic<bool>> GetAliveToken() const { return mAlive; }
     // The number of requests waiting in the queue.
     std::size_t GetWaitingCount() const;
+    // Whether a synchronous request is waiting for the loader thread to drop its queue.
+    bool IsSyncDrainPending() const { return mSyncDrain.load(); }
+    // Whether Stop has been called.
+    bool IsStopping() const { return mStopping.load(); }
 
     // Worker thread body.
     void DoWork();
