@@ -8,6 +8,7 @@
 #include "platform/host/HostFiles.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/Renderer.h"
+#include "platform/host/Snapshot.h"
 #include "platform/nks/nks.h"
 #include "platform/vst3/iplugincompatibility.h"
 #include "platform/vst3/ivstcomponent.h"
@@ -39,12 +40,17 @@ const char* kUsage =
     "                  [--set ID_OR_TITLE=VALUE@S]... [--read ID_OR_TITLE]...\n"
     "  kyv-host state PLUGIN --out FILE [--settle MS]\n"
     "  kyv-host nks PLUGIN\n"
+    "  kyv-host snapshot PLUGIN --out FILE.png [--size WxH] [--rate HZ] [--script EVENTS|@FILE]\n"
+    "                    [--cycles N] [--settle MS]\n"
     "--settle MS lets the plug-in's run loop work for MS milliseconds before rendering\n"
     "or saving (for plug-ins that finish loading on the host's thread).\n"
     "--cc, --nrpn, --rpn and --bank send MIDI controllers (channels 1 to 16, 7-bit values, 14-bit\n"
     "NRPN/RPN numbers and values) through the plug-in's MIDI mapping; --set changes a parameter as\n"
     "the host does (the value is passed on unchecked); --read prints a parameter's value after the\n"
     "render.\n"
+    "snapshot opens the editor in an X window under $DISPLAY, plays EVENTS (\"param NAME=VALUE\" and\n"
+    "\"wait MS\", separated by ';' or new lines), lets it paint for --settle MS (500) and writes the\n"
+    "window as a PNG; --cycles opens and closes the editor N times and shoots the last.\n"
     "PLUGIN is a module file (.so) or a bundle folder (.vst3, with or without a trailing /).\n"
     "Outputs are checked before the plug-in loads; a WAV is written as it renders.\n";
 
@@ -364,7 +370,8 @@ int runHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
             return args.empty() ? 2 : 0;
         }
         const std::string& command = args[0];
-        if (command != "info" && command != "params" && command != "render" && command != "state" && command != "nks")
+        if (command != "info" && command != "params" && command != "render" && command != "state" && command != "nks" &&
+            command != "snapshot")
             throw UsageError("unknown command " + command);
         if (args.size() < 2)
             throw UsageError(command + " needs a PLUGIN");
@@ -377,6 +384,22 @@ int runHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
             if (command == "nks")
                 return nksMetadata(plugin, out);
             return command == "info" ? info(plugin, out) : params(plugin, out);
+        }
+        if (command == "snapshot")
+        {
+            try
+            {
+                return snapshot(plugin, rest, out);
+            }
+            catch (const HostError& e)
+            {
+                const std::string what = e.what();
+                // Option mistakes are usage errors; everything after them is a failure.
+                if (what.rfind("option ", 0) == 0 || what.rfind("unknown option", 0) == 0 || what.rfind("--", 0) == 0 ||
+                    what.rfind("snapshot needs", 0) == 0)
+                    throw UsageError(what);
+                throw;
+            }
         }
         if (command == "state")
         {

@@ -1,7 +1,9 @@
 #include "controller/gui/KYVController.h"
 
+#include "GUI/JucedView.h"
 #include "VST3/EngineHost.h"
 #include "basictools/Log.h"
+#include "controller/gui/KYVUIBuilder.h"
 
 namespace Vorlake::KYV
 {
@@ -11,6 +13,11 @@ KYVController::KYVController() : mConvertor(std::make_unique<Oskelund::KyvPreset
 KYVController::~KYVController()
 {
     mConvertor.reset();
+}
+
+std::unique_ptr<WrapperLib::JucedUIBuilder> KYVController::CreateUIBuilder(WrapperLib::JucedViewComp& ioRoot)
+{
+    return std::make_unique<KYVUIBuilder>(*this, &ioRoot, 0);
 }
 
 std::unique_ptr<WrapperLib::IEngineHost> KYVController::CreateEngineHost()

@@ -20,6 +20,8 @@ public:
     ISysexConvertor* GetVoiceConvertor() override { return mConvertor.get(); }
     // The engine module beside the plug-in renders the sound.
     std::unique_ptr<WrapperLib::IEngineHost> CreateEngineHost() override;
+    // The editor's builder is the product's.
+    std::unique_ptr<WrapperLib::JucedUIBuilder> CreateUIBuilder(WrapperLib::JucedViewComp& ioRoot) override;
 
     // The factory's create function: the new controller's IEditController as an
     // FUnknown carrying one reference, or null (logged) when creation failed.

@@ -1,6 +1,9 @@
 // Construction, initialize, terminate and destruction of the controller.
 #include "VST3/BaseController.h"
 
+#include "GUI/JucedUIBuilder.h"
+#include "GUI/JucedView.h"
+
 #include "Params/HostDetector.h"
 #include "Params/InstrumentTable.h"
 #include "Preset/InstrumentCatalog.h"
@@ -146,6 +149,7 @@ BaseController::~BaseController()
     try
     {
         CLog::Write("exit", kLogDebug, "[BaseController] ~BaseController, live controllers: ", sLiveControllers.load());
+        ReleaseGui();
         StopMessagePump();
         if (mMessageListener)
             mMessageListener->DetachController();
@@ -687,6 +691,8 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
 
 void BaseController::TerminateSteps()
 {
+    // Widgets hold parameter bindings: the GUI goes before the parameters.
+    ReleaseGui();
     // No preset load starts or waits any more (the manager goes later).
     StopPresetManager();
 

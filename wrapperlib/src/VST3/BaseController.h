@@ -51,6 +51,9 @@ class BaseControllerMessageListener;
 class PresetManager;
 class ContentLoader;
 class JuceMessagePump;
+class JucedUIBuilder;
+class JucedViewComp;
+class JucedBaseView;
 struct ActionBuildContext;
 
 // Engine hosting as the controller's processing set-up sees it: the engine
@@ -276,6 +279,28 @@ public:
     std::uint32_t RegisterController(std::uint32_t inParamId, IParamListener* inListener) override;
     void UnregisterController(std::uint32_t inParamId, IParamListener* inListener) override;
     void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inOrigin) override;
+
+    // == Editor (BaseControllerEditor.cpp) ==================================================
+    // The plug-in view for "editor": builds the GUI the first time, then hands
+    // the kept root component to every new view. Null (logged) on failure.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString inName) override;
+    void editorAttached(Steinberg::Vst::EditorView* inView) override;
+    void editorRemoved(Steinberg::Vst::EditorView* inView) override;
+    void editorDestroyed(Steinberg::Vst::EditorView* inView) override;
+    // Builds the GUI file into a new root component; false when it failed
+    // (the root then shows the error).
+    bool LoadGui();
+    // Destroys the GUI (root, widgets, their parameter bindings).
+    void ReleaseGui();
+    JucedUIBuilder* GetUIBuilder() const { return mUIBuilder.get(); }
+    JucedViewComp* GetViewComp() const { return mViewComp.get(); }
+    Steinberg::Vst::EditorView* GetPlugView() const { return mPlugView; }
+    int GetGuiLoadCount() const { return mGuiLoadCount; }
+    // Shows "Unsupported Sample Rate" in the GUI's "MessagePopup" while the
+    // rate is outside the engine's range, and asks the host for a restart.
+    void ShowSampleRateWarning();
+    // The product's builder; the wrapper's own by default.
+    virtual std::unique_ptr<JucedUIBuilder> CreateUIBuilder(JucedViewComp& ioRoot);
 
     // -- Messages to the message thread --------------------------------------------------------
     void NotifyController(int inKind, int inArgument, float inValue);
@@ -594,6 +619,14 @@ protected:
     Steinberg::IPtr<Steinberg::FUnknown> mNksHostCallback;
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
     Steinberg::IPtr<JuceMessagePump> mMessagePump;
+    // The editor: the GUI is built once and kept across editor openings; the
+    // plug-in view is the host's (only the live one is remembered).
+    std::unique_ptr<JucedViewComp> mViewComp;
+    std::unique_ptr<JucedUIBuilder> mUIBuilder;
+    Steinberg::Vst::EditorView* mPlugView = nullptr;
+    bool mGuiLoaded = false;
+    bool mFirstCreateViewDone = false;
+    int mGuiLoadCount = 0;
     std::string mHostName;
     int mHostCode = 0;
     std::uint32_t mInstrumentId = 0;

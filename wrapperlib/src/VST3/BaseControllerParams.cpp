@@ -519,8 +519,10 @@ void BaseController::HandleControllerMessage(int inKind, int inFirst, int inSeco
         case kMessageLoadMonoStereoDefault:
             loadMonoStereoDefault(inValue);
             break;
+        case kMessageSampleRateWarning:
+            ShowSampleRateWarning();
+            break;
         default:
-            // The sample-rate warning arrives with the editor.
             break;
     }
 }

@@ -1,0 +1,341 @@
+#include "platform/host/Snapshot.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include "platform/host/HostError.h"
+#include "platform/host/HostFiles.h"
+#include "platform/host/PluginInstance.h"
+#include "platform/vst3/iplugview.h"
+#include "platform/vst3/ivsteditcontroller.h"
+
+namespace kyvhost
+{
+
+using namespace Steinberg;
+
+namespace
+{
+
+std::string trim(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+double parseNumber(const std::string& text, const std::string& event)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end == nullptr || *end != '\0')
+        throw HostError("bad number \"" + text + "\" in script event \"" + event + "\"");
+    return value;
+}
+
+// Real hosts never let an X protocol error end the process; the toolkit in the
+// plug-in installs no handler of its own, so Xlib's default would exit on the
+// first stray BadAtom or BadWindow.
+int lenientXErrorHandler(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The frame a host puts around an editor: resize requests, and the host's run
+// loop for the editor's descriptors and timers.
+class SnapshotFrame : public FObject, public IPlugFrame
+{
+public:
+    SnapshotFrame(Display* display, Window window, RunLoop& loop) : mDisplay(display), mWindow(window), mLoop(loop) {}
+
+    tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* newSize) override
+    {
+        if (view == nullptr || newSize == nullptr || newSize->getWidth() <= 0 || newSize->getHeight() <= 0)
+            return kInvalidArgument;
+        XResizeWindow(mDisplay, mWindow, unsigned(newSize->getWidth()), unsigned(newSize->getHeight()));
+        XSync(mDisplay, False);
+        return view->onSize(newSize);
+    }
+
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (obj && FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+        {
+            mLoop.addRef();
+            *obj = static_cast<Linux::IRunLoop*>(&mLoop);
+            return kResultOk;
+        }
+        QUERY_INTERFACE(iid, obj, IPlugFrame::iid, IPlugFrame)
+        return FObject::queryInterface(iid, obj);
+    }
+    REFCOUNT_METHODS(FObject)
+
+private:
+    Display* mDisplay;
+    Window mWindow;
+    RunLoop& mLoop;
+};
+
+struct DisplayCloser
+{
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+void writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb)
+{
+    OutputFile file(path);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr)
+    {
+        png_destroy_write_struct(&png, nullptr);
+        throw HostError("cannot start a PNG for " + path);
+    }
+    std::vector<unsigned char> encoded;
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        throw HostError("cannot encode the PNG for " + path);
+    }
+    png_set_write_fn(
+        png, &encoded,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            auto* bytes = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(p));
+            bytes->insert(bytes->end(), data, data + size);
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(rgb.data() + size_t(y) * size_t(width) * 3));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    file.write(encoded.data(), encoded.size());
+    file.commit();
+}
+
+std::vector<unsigned char> grabWindow(Display* display, Window window, int width, int height)
+{
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        throw HostError("cannot read the editor window's pixels from the X server");
+    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            unsigned char* out = rgb.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
+            out[0] = static_cast<unsigned char>((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
+            out[1] = static_cast<unsigned char>((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
+            out[2] = static_cast<unsigned char>((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+        }
+    XDestroyImage(image);
+    return rgb;
+}
+
+void playEvents(PluginInstance& instance, const std::vector<SnapshotEvent>& events)
+{
+    for (const SnapshotEvent& event : events)
+    {
+        if (event.kind == SnapshotEvent::kWait)
+        {
+            instance.runLoop().settle(int(event.value));
+            continue;
+        }
+        Vst::ParamID id = 0;
+        if (!instance.findParameter(event.target, id))
+            throw HostError("The plug-in has no parameter \"" + event.target + "\"");
+        instance.setControllerParameter(id, event.value);
+    }
+}
+
+} // namespace
+
+std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
+{
+    std::vector<SnapshotEvent> events;
+    std::string item;
+    std::istringstream stream(text);
+    while (std::getline(stream, item, '\n'))
+    {
+        std::istringstream parts(item);
+        std::string piece;
+        while (std::getline(parts, piece, ';'))
+        {
+            const std::string event = trim(piece);
+            if (event.empty() || event[0] == '#')
+                continue;
+            const size_t space = event.find(' ');
+            const std::string verb = event.substr(0, space);
+            const std::string argument = space == std::string::npos ? std::string() : trim(event.substr(space));
+            SnapshotEvent parsed;
+            if (verb == "wait")
+            {
+                parsed.kind = SnapshotEvent::kWait;
+                parsed.value = parseNumber(argument, event);
+                if (parsed.value < 0 || parsed.value > 60000)
+                    throw HostError("wait must be 0 to 60000 ms in script event \"" + event + "\"");
+            }
+            else if (verb == "param")
+            {
+                const size_t equals = argument.rfind('=');
+                if (equals == std::string::npos || equals == 0)
+                    throw HostError("script event \"" + event + "\" needs NAME=VALUE");
+                parsed.kind = SnapshotEvent::kParam;
+                parsed.target = trim(argument.substr(0, equals));
+                parsed.value = parseNumber(trim(argument.substr(equals + 1)), event);
+                if (parsed.value < 0 || parsed.value > 1)
+                    throw HostError("parameter values are normalised (0 to 1) in script event \"" + event + "\"");
+            }
+            else
+                throw HostError("unknown script event \"" + event + "\" (param NAME=VALUE or wait MS)");
+            events.push_back(parsed);
+        }
+    }
+    return events;
+}
+
+int snapshot(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out)
+{
+    std::string outPath;
+    std::string script;
+    int width = 0;
+    int height = 0;
+    double rate = 0;
+    int cycles = 1;
+    int settle = 500;
+    for (size_t i = 0; i < args.size(); i += 2)
+    {
+        if (i + 1 >= args.size())
+            throw HostError("option " + args[i] + " needs a value");
+        const std::string& option = args[i];
+        const std::string& value = args[i + 1];
+        if (option == "--out")
+            outPath = value;
+        else if (option == "--size")
+        {
+            if (std::sscanf(value.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 ||
+                width > 8192 || height > 8192)
+                throw HostError("--size expects WxH (1 to 8192 each), got " + value);
+        }
+        else if (option == "--rate")
+        {
+            rate = parseNumber(value, "--rate " + value);
+            if (rate < 1000 || rate > 768000)
+                throw HostError("--rate expects 1000 to 768000 Hz, got " + value);
+        }
+        else if (option == "--script")
+        {
+            if (!value.empty() && value[0] == '@')
+            {
+                const std::vector<char> bytes = readWholeFile(value.substr(1), "script");
+                script.assign(bytes.begin(), bytes.end());
+            }
+            else
+                script = value;
+        }
+        else if (option == "--cycles")
+        {
+            cycles = int(parseNumber(value, "--cycles " + value));
+            if (cycles < 1 || cycles > 1000)
+                throw HostError("--cycles expects 1 to 1000, got " + value);
+        }
+        else if (option == "--settle")
+        {
+            settle = int(parseNumber(value, "--settle " + value));
+            if (settle < 0 || settle > 60000)
+                throw HostError("--settle expects 0 to 60000 ms, got " + value);
+        }
+        else
+            throw HostError("unknown option " + option);
+    }
+    if (outPath.empty())
+        throw HostError("snapshot needs --out FILE.png");
+    const std::vector<SnapshotEvent> events = parseSnapshotScript(script);
+    checkCanWrite(outPath);
+
+    XSetErrorHandler(lenientXErrorHandler);
+    const char* displayName = std::getenv("DISPLAY");
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (!display)
+        throw HostError(std::string("cannot open the X display \"") + (displayName ? displayName : "") +
+                        "\": snapshot needs an X server in $DISPLAY (Xvfb will do)");
+
+    PluginModule module(plugin);
+    PluginInstance instance(module);
+    if (rate > 0)
+        instance.start(rate, 512);
+    instance.runLoop().settle(50);
+
+    int shotWidth = 0;
+    int shotHeight = 0;
+    std::vector<unsigned char> pixels;
+    for (int cycle = 0; cycle < cycles; ++cycle)
+    {
+        IPtr<IPlugView> view = owned(instance.controller()->createView(Vst::ViewType::kEditor));
+        if (!view)
+            throw HostError("The plug-in gave no editor view");
+        if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue)
+            throw HostError("The plug-in's editor does not embed in X11 windows");
+        ViewRect rect;
+        if (view->getSize(&rect) != kResultOk || rect.getWidth() <= 0 || rect.getHeight() <= 0)
+            throw HostError("The plug-in's editor reports no size");
+        if (width > 0)
+        {
+            ViewRect wanted(0, 0, width, height);
+            view->onSize(&wanted);
+            rect = wanted;
+        }
+        Display* x = display.get();
+        const Window window =
+            XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, unsigned(rect.getWidth()), unsigned(rect.getHeight()), 0,
+                                BlackPixel(x, DefaultScreen(x)), BlackPixel(x, DefaultScreen(x)));
+        XStoreName(x, window, "kyv-host editor");
+        XMapWindow(x, window);
+        XSync(x, False);
+        IPtr<SnapshotFrame> frame = owned(new SnapshotFrame(x, window, instance.runLoop()));
+        view->setFrame(frame);
+        if (view->attached(reinterpret_cast<void*>(window), kPlatformTypeX11EmbedWindowID) != kResultOk)
+        {
+            view->setFrame(nullptr);
+            XDestroyWindow(x, window);
+            throw HostError("The plug-in's editor refused the X window");
+        }
+        if (cycle + 1 == cycles)
+        {
+            playEvents(instance, events);
+            instance.runLoop().settle(settle);
+            XSync(x, False);
+            ViewRect now;
+            if (view->getSize(&now) == kResultOk && now.getWidth() > 0 && width == 0)
+                rect = now;
+            shotWidth = rect.getWidth();
+            shotHeight = rect.getHeight();
+            pixels = grabWindow(x, window, shotWidth, shotHeight);
+        }
+        else
+            instance.runLoop().settle(20);
+        view->removed();
+        view->setFrame(nullptr);
+        view = nullptr;
+        instance.runLoop().settle(20);
+        XDestroyWindow(x, window);
+        XSync(x, False);
+    }
+    writePng(outPath, shotWidth, shotHeight, pixels);
+    if (rate > 0)
+        instance.stop();
+    out << "Snapshot " << shotWidth << "x" << shotHeight << " to " << outPath << "\n";
+    return 0;
+}
+
+} // namespace kyvhost

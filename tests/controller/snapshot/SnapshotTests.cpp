@@ -1,0 +1,170 @@
+// kyv-host snapshot against the built bundle under the shared Xvfb: the
+// editor embedded in a real X window, painted and read back as a PNG whose
+// pixels are probed where the GUI file puts its panels.
+#include "ControllerTestSupport.h"
+
+#include "HostTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct Picture
+{
+    int mWidth = 0;
+    int mHeight = 0;
+    std::vector<unsigned char> mRgba;
+    unsigned Pixel(int inX, int inY) const
+    {
+        const unsigned char* p = &mRgba[(static_cast<std::size_t>(inY) * mWidth + inX) * 4];
+        return (unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | unsigned(p[2]);
+    }
+    // Pixels in the rectangle that are close to the colour.
+    int Count(int inX, int inY, int inW, int inH, unsigned inColour, int inTolerance = 24) const
+    {
+        int count = 0;
+        for (int y = inY; y < inY + inH; ++y)
+            for (int x = inX; x < inX + inW; ++x)
+            {
+                const unsigned pixel = Pixel(x, y);
+                bool near = true;
+                for (int shift : {16, 8, 0})
+                    near =
+                        near && std::abs(int((pixel >> shift) & 0xFF) - int((inColour >> shift) & 0xFF)) <= inTolerance;
+                count += near ? 1 : 0;
+            }
+        return count;
+    }
+};
+
+Picture ReadPng(const std::string& inPath)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture picture;
+    if (!png_image_begin_read_from_file(&image, inPath.c_str()))
+    {
+        ADD_FAILURE() << "cannot read " << inPath;
+        return picture;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    picture.mWidth = int(image.width);
+    picture.mHeight = int(image.height);
+    picture.mRgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.mRgba.data(), 0, nullptr))
+        ADD_FAILURE() << "cannot decode " << inPath;
+    return picture;
+}
+
+class SnapshotTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { controllertest::IsolatedHome(); }
+
+    hosttest::RunResult Shoot(const std::string& inPng, std::vector<std::string> inOptions = {})
+    {
+        std::vector<std::string> args = {"snapshot", KYV_BUNDLE, "--out", inPng};
+        args.insert(args.end(), inOptions.begin(), inOptions.end());
+        return hosttest::runHost(args, controllertest::HostEnvironment());
+    }
+    // Where a user can look at the pictures after the run.
+    std::string PngPath(const std::string& inName)
+    {
+        const char* folder = std::getenv("KYV_PNG_DIR");
+        return std::string(folder != nullptr ? folder : hosttest::tempDir().c_str()) + "/" + inName;
+    }
+};
+
+// Colours of the minimal GUI file's panels.
+constexpr unsigned kMainPanel = 0x0F1D2A;
+constexpr unsigned kHeaderPanel = 0xFF9900;
+constexpr unsigned kMeterPanel = 0x008FF7;
+
+TEST_F(SnapshotTest, TheEditorShowsItsPanelsAtTheSizeItReports)
+{
+    const std::string png = PngPath("editor.png");
+    const hosttest::RunResult run = Shoot(png);
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("Snapshot 800x600 to "), std::string::npos) << run.out;
+    const Picture picture = ReadPng(png);
+    ASSERT_EQ(picture.mWidth, 800);
+    ASSERT_EQ(picture.mHeight, 600);
+    EXPECT_GT(picture.Count(400, 10, 200, 30, kHeaderPanel), 5000);
+    EXPECT_GT(picture.Count(300, 420, 400, 150, kMainPanel), 50000);
+    EXPECT_GT(picture.Count(16, 64, 8, 48, kMeterPanel), 300);
+    // The title's dark text on the header.
+    EXPECT_GT(picture.Count(16, 8, 300, 32, 0x000000, 60), 20);
+}
+
+TEST_F(SnapshotTest, AHostParameterChangeShowsInTheMeter)
+{
+    const std::string low = PngPath("editor-meter-23.png");
+    const std::string high = PngPath("editor-meter-88.png");
+    const hosttest::RunResult first = Shoot(low, {"--script", "param Master Volume=0.237; wait 100"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const hosttest::RunResult second = Shoot(high, {"--script", "param Master Volume=0.88\nwait 100"});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    const Picture a = ReadPng(low);
+    const Picture b = ReadPng(high);
+    ASSERT_EQ(a.mWidth, b.mWidth);
+    // White meter text in both, different digits.
+    EXPECT_GT(a.Count(24, 72, 184, 32, 0xFFFFFF, 40), 20);
+    int differing = 0;
+    for (int y = 72; y < 104; ++y)
+        for (int x = 24; x < 208; ++x)
+            differing += a.Pixel(x, y) != b.Pixel(x, y) ? 1 : 0;
+    EXPECT_GT(differing, 20);
+}
+
+TEST_F(SnapshotTest, AnUnsupportedRateOpensTheWarningPopup)
+{
+    const std::string png = PngPath("editor-rate-22050.png");
+    const hosttest::RunResult run = Shoot(png, {"--rate", "22050"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Picture picture = ReadPng(png);
+    // The popup covers the middle of the main panel; its edges stay panel-coloured.
+    EXPECT_EQ(picture.Count(220, 280, 260, 60, kMainPanel, 4), 0);
+    EXPECT_GT(picture.Count(620, 420, 150, 150, kMainPanel, 4), 20000);
+    EXPECT_GT(picture.Count(210, 210, 300, 60, 0xFFFFFF, 40), 50);
+}
+
+TEST_F(SnapshotTest, TenOpenCloseCyclesInOneProcess)
+{
+    const std::string png = PngPath("editor-cycles.png");
+    const hosttest::RunResult run = Shoot(png, {"--cycles", "10", "--settle", "200"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Picture picture = ReadPng(png);
+    EXPECT_GT(picture.Count(400, 10, 200, 30, kHeaderPanel), 5000);
+}
+
+TEST_F(SnapshotTest, BadRequestsFailWithAClearMessage)
+{
+    struct Case
+    {
+        std::vector<std::string> mOptions;
+        int mExit;
+        std::string mMessage;
+    };
+    const std::string png = PngPath("never.png");
+    for (const Case& c : {Case{{"--script", "param Nope=0.5"}, 1, "The plug-in has no parameter \"Nope\""},
+                          Case{{"--script", "jump 3"}, 1, "unknown script event \"jump 3\""},
+                          Case{{"--script", "param Master Volume=2"}, 1, "normalised"},
+                          Case{{"--size", "12"}, 2, "--size expects WxH"}})
+    {
+        const hosttest::RunResult run = Shoot(png, c.mOptions);
+        EXPECT_EQ(run.exitCode, c.mExit) << c.mOptions[1];
+        EXPECT_NE(run.err.find(c.mMessage), std::string::npos) << run.err;
+    }
+    const hosttest::RunResult noDisplay = hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", png}, {"DISPLAY=:999"});
+    EXPECT_EQ(noDisplay.exitCode, 1);
+    EXPECT_NE(noDisplay.err.find("cannot open the X display \":999\""), std::string::npos) << noDisplay.err;
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+#include "GUI/JucedGuiParamController.h"
+
+#include "Params/EditSource.h"
+#include "Params/ParameterDescriptors.h"
+#include "VST3/BaseController.h"
+
+#include "basictools/Log.h"
+#include "platform/vst3/stringconvert.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace Vorlake::WrapperLib
+{
+
+using namespace JuceVorlakeLib::DeclarativeUI;
+
+namespace
+{
+// Locale-independent fixed notation.
+std::string Fixed(double inValue, int inPrecision)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof(text), inValue, std::chars_format::fixed, inPrecision);
+    return std::string(text, result.ptr);
+}
+
+int Digit(const std::string& inText, std::size_t inPosition, int inDefault)
+{
+    const char c = inText[inPosition];
+    return c >= '0' && c <= '9' ? c - '0' : inDefault;
+}
+
+bool OnMessageThread()
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->isThisTheMessageThread();
+}
+} // namespace
+
+JucedGuiParamController::JucedGuiParamController(BaseController& ioController, std::uint32_t inParamId,
+                                                 SmartComponent* inComponent, IViewControlled* inView)
+    : GuiParamController(&ioController, inParamId, inComponent), mController(ioController), mComponent(inComponent),
+      mView(inView), mAlive(std::make_shared<std::atomic<bool>>(true))
+{
+}
+
+JucedGuiParamController::~JucedGuiParamController()
+{
+    mAlive->store(false);
+}
+
+std::string JucedGuiParamController::GetName() const
+{
+    return mController.GetDescriptorOfId(mParamId).mName;
+}
+
+std::string JucedGuiParamController::GetTitle() const
+{
+    const ParamDescriptor& descriptor = mController.GetDescriptorOfId(mParamId);
+    return descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName;
+}
+
+int JucedGuiParamController::GetDiscreteValueCount() const
+{
+    const ParamDescriptor& descriptor = mController.GetDescriptorOfId(mParamId);
+    return descriptor.mItemList != nullptr ? static_cast<int>(descriptor.mItemList->mNames.size()) : 0;
+}
+
+int JucedGuiParamController::GetDiscreteIndex() const
+{
+    const int count = GetDiscreteValueCount();
+    if (count <= 1)
+        return 0;
+    const float value = GetNormalizedValue();
+    return std::clamp(static_cast<int>(std::lround(value * static_cast<float>(count - 1))), 0, count - 1);
+}
+
+std::vector<std::string> JucedGuiParamController::GetDiscreteValueNames() const
+{
+    const ParamDescriptor& descriptor = mController.GetDescriptorOfId(mParamId);
+    return descriptor.mItemList != nullptr ? descriptor.mItemList->mNames : std::vector<std::string>();
+}
+
+float JucedGuiParamController::GetNormalizedValue() const
+{
+    return mController.GetParamValueById(mParamId);
+}
+
+float JucedGuiParamController::GetDefaultNormalizedValue() const
+{
+    const ParamDescriptor& descriptor = mController.GetDescriptorOfId(mParamId);
+    return descriptor.mDefaultValue.IsFloat() ? descriptor.mDefaultValue.GetFloat() : 0.0f;
+}
+
+void JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
+{
+    const float value = std::clamp(inValue, 0.0f, 1.0f);
+    // A gesture from the widget: the controller reports begin, perform and
+    // end edit to the host around the change.
+    mController.PerformEditOnMessageThread(kSourceGesture, mParamId, ParamValue(value));
+    if (!inNotify && mView != nullptr)
+        return;
+    ForwardChange();
+}
+
+std::string JucedGuiParamController::GetValueText() const
+{
+    const std::string& unit = mController.GetDescriptorOfId(mParamId).mUnit;
+    if (const int count = GetDiscreteValueCount(); count > 0)
+    {
+        const std::string item = GetDiscreteValueNames()[static_cast<std::size_t>(GetDiscreteIndex())];
+        return unit.empty() ? item : item + " " + unit;
+    }
+    if (mView == nullptr)
+        return {};
+    Steinberg::Vst::String128 text{};
+    if (mController.getParamStringByValue(mParamId, GetNormalizedValue(), text) != Steinberg::kResultOk)
+        return {};
+    return FormatUnitValue(VST3::StringConvert::convert(text, 128), unit);
+}
+
+std::string JucedGuiParamController::FormatUnitValue(const std::string& inBare, const std::string& inUnit)
+{
+    if (inUnit.empty())
+        return inBare;
+    const bool seconds = inUnit.rfind("s-ms", 0) == 0;
+    const bool milliseconds = inUnit.rfind("ms-s", 0) == 0;
+    if (seconds || milliseconds)
+    {
+        int secondsPrecision = 2;
+        int millisecondsPrecision = 0;
+        if (inUnit.size() >= 11 && inUnit.compare(5, 5, "prec-") == 0)
+            secondsPrecision = Digit(inUnit, 10, secondsPrecision);
+        if (inUnit.size() > 12 && inUnit[11] == '-')
+            millisecondsPrecision = Digit(inUnit, 12, millisecondsPrecision);
+        const double m = std::strtod(inBare.c_str(), nullptr);
+        if (seconds)
+            return m >= 1.0 ? Fixed(m, secondsPrecision) + " s" : Fixed(m * 1000.0, millisecondsPrecision) + " ms";
+        return m >= 1000.0 ? Fixed(m * 0.001, secondsPrecision) + " s" : Fixed(m, millisecondsPrecision) + " ms";
+    }
+    if (inUnit.rfind("Hz-kHz", 0) == 0)
+    {
+        int hzPrecision = 1;
+        int khzPrecision = 2;
+        if (inUnit.size() >= 13 && inUnit.compare(7, 5, "prec-") == 0)
+            hzPrecision = Digit(inUnit, 12, hzPrecision);
+        if (inUnit.size() > 14 && inUnit[13] == '-')
+            khzPrecision = Digit(inUnit, 14, khzPrecision);
+        // The unit is chosen on the unrounded value.
+        const double m = std::strtod(inBare.c_str(), nullptr);
+        return m >= 1000.0 ? Fixed(m * 0.001, khzPrecision) + " kHz" : Fixed(m, hzPrecision) + " Hz";
+    }
+    return inBare + " " + inUnit;
+}
+
+void JucedGuiParamController::OnParamChanged(const ParamValue* /*inValue*/, std::uint32_t /*inOrigin*/)
+{
+    if (OnMessageThread())
+    {
+        ForwardChange();
+        return;
+    }
+    // Engine and host threads touch no widget: the refresh is posted, and
+    // dropped when the binding went away meanwhile.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    juce::MessageManager::callAsync([this, alive = mAlive] {
+        if (alive->load())
+            ForwardChange();
+    });
+}
+
+void JucedGuiParamController::ForwardChange()
+{
+    if (mView != nullptr)
+        mView->UpdateViewFromModel(static_cast<int>(mParamId));
+}
+
+} // namespace Vorlake::WrapperLib

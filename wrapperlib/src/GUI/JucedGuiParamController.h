@@ -1,0 +1,60 @@
+// The binding between one widget (or widget-less action) and one parameter of
+// the controller: widgets read values and texts through it and write their
+// edits through it as complete host gestures; the controller's change
+// notifications come back through it to the widget.
+#pragma once
+
+#include "DeclarativeUI/Builder/ViewControlled.h"
+#include "Params/BaseParameter.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Vorlake::WrapperLib
+{
+
+class BaseController;
+
+class JucedGuiParamController : public GuiParamController,
+                                public JuceVorlakeLib::DeclarativeUI::IBoundParameterController
+{
+public:
+    JucedGuiParamController(BaseController& ioController, std::uint32_t inParamId,
+                            JuceVorlakeLib::DeclarativeUI::SmartComponent* inComponent,
+                            JuceVorlakeLib::DeclarativeUI::IViewControlled* inView);
+    ~JucedGuiParamController() override;
+
+    // -- Widget side ---------------------------------------------------------------------
+    std::string GetName() const override;
+    std::string GetTitle() const override;
+    int GetDiscreteValueCount() const override;
+    int GetDiscreteIndex() const override;
+    std::vector<std::string> GetDiscreteValueNames() const override;
+    float GetNormalizedValue() const override;
+    float GetDefaultNormalizedValue() const override;
+    // A widget edit: begin, perform and end edit reach the host; inNotify has
+    // the other views of the parameter follow.
+    void SetNormalizedValue(float inValue, bool inNotify) override;
+    std::string GetValueText() const override;
+
+    // -- Controller side -----------------------------------------------------------------
+    // May arrive on any thread: off the message thread only the id travels,
+    // and the widget is refreshed on the message thread if it still exists.
+    void OnParamChanged(const ParamValue* inValue, std::uint32_t inOrigin) override;
+    void ForwardChange();
+
+    // A continuous value's text from its bare number and the unit text:
+    // "s-ms", "ms-s" and "Hz-kHz" pick the unit by size (with optional
+    // "prec-" digits), any other unit is appended after a space.
+    static std::string FormatUnitValue(const std::string& inBare, const std::string& inUnit);
+
+private:
+    BaseController& mController;
+    JuceVorlakeLib::DeclarativeUI::SmartComponent* mComponent;
+    JuceVorlakeLib::DeclarativeUI::IViewControlled* mView;
+    std::shared_ptr<std::atomic<bool>> mAlive;
+};
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,33 @@
+#include "GUI/JucedUIBuilder.h"
+
+#include "GUI/JucedGuiParamController.h"
+#include "Params/ParameterDescriptors.h"
+#include "VST3/BaseController.h"
+
+namespace Vorlake::WrapperLib
+{
+
+using namespace JuceVorlakeLib::DeclarativeUI;
+
+JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inRoot, std::uint32_t inSlot)
+    : UIBuilder(inRoot, static_cast<int>(inSlot)), mController(ioController), mSlot(inSlot)
+{
+}
+
+std::unique_ptr<IBoundParameterController>
+JucedUIBuilder::CreateViewController(int inParamId, SmartComponent* inComponent, IViewControlled* inView)
+{
+    if (inParamId < 0 || mController.FindParamInSlot(static_cast<std::uint32_t>(inParamId)) == nullptr)
+        return nullptr;
+    return std::make_unique<JucedGuiParamController>(mController, static_cast<std::uint32_t>(inParamId), inComponent,
+                                                     inView);
+}
+
+unsigned JucedUIBuilder::GetParameterIdFromName(std::string_view /*inTitle*/, std::string_view inName,
+                                                bool& /*ioInternal*/)
+{
+    const auto [id, found] = FindSlotParamIdByName(mController.GetSlotInstrumentId(mSlot), mSlot, inName);
+    return found ? id : ~0u;
+}
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,90 @@
+// The editor the controller hands to a host: the root component the UI
+// builder fills (JucedViewComp) and the plug-in view that embeds it in the
+// host's X11 window (JucedBaseView).
+#pragma once
+
+#include "DeclarativeUI/Builder/EditorView.h"
+#include "platform/vst3/editcontroller.h"
+#include "platform/vst3/linuxrunloop.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace Vorlake::WrapperLib
+{
+
+class BaseController;
+
+class JucedViewComp : public JuceVorlakeLib::DeclarativeUI::ViewComp
+{
+public:
+    static constexpr const char* kName = "JUCED_VIEW_COMP";
+    JucedViewComp();
+
+    bool keyPressed(const juce::KeyPress& inKey) override;
+    // Emitted by the view on Escape, and by the controller once the GUI is up.
+    void EmitKeyPressedEchap() { mKeyPressedEchap(); }
+    void EmitGuiLoaded() { mGuiLoaded(); }
+    // The builder that filled this root: the zoom slots step through its resolutions.
+    void SetBuilder(JuceVorlakeLib::DeclarativeUI::UIBuilder* inBuilder) { mBuilder = inBuilder; }
+
+private:
+    JuceVorlakeLib::DeclarativeUI::UIBuilder* mBuilder = nullptr;
+    JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mKeyPressedEchap;
+    JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mGuiLoaded;
+    JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mUpOrDownArrow;
+    JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mLeftOrRightArrow;
+};
+
+class JucedBaseView : public Steinberg::Vst::EditorView, public JuceVorlakeLib::DeclarativeUI::BaseView
+{
+public:
+    static constexpr const char* kPlatformType = "X11EmbedWindowID";
+    static constexpr std::size_t kMaxUndoMessage = 150;
+
+    JucedBaseView(BaseController* inController, const Steinberg::ViewRect& inRect,
+                  JuceVorlakeLib::DeclarativeUI::UIBuilder* inBuilder, JucedViewComp* inRoot, bool inGuiLoaded);
+    ~JucedBaseView() override;
+
+    Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString inType) override;
+    Steinberg::tresult PLUGIN_API attached(void* inParent, Steinberg::FIDString inType) override;
+    Steinberg::tresult PLUGIN_API removed() override;
+    Steinberg::tresult PLUGIN_API onKeyDown(Steinberg::char16 inKey, Steinberg::int16 inKeyCode,
+                                            Steinberg::int16 inModifiers) override;
+    Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* outSize) override;
+    Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* inNewSize) override;
+    Steinberg::tresult PLUGIN_API setFrame(Steinberg::IPlugFrame* inFrame) override;
+    Steinberg::tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* ioRect) override;
+
+    bool keyPressed(const juce::KeyPress& inKey) override;
+    bool IsHostWindowVisible() const { return mHostWindowVisible.load(); }
+    bool IsHostRunLoopConnected() const { return mRunLoop != nullptr; }
+
+    // The text shown when a transaction is undone or redone: the quoted
+    // description, cut to 147 characters and "..." when it would pass 150.
+    static std::string MakeUndoMessage(const std::string& inDescription, bool inRedo);
+    // The key rules; every exception is caught and logged so none reaches the host.
+    bool HandleKey(const juce::KeyPress& inKey);
+
+private:
+    class RunLoopTimer;
+    class RunLoopFdHandler;
+    void ConnectRunLoop();
+    void DisconnectRunLoop();
+
+    BaseController* mBaseController;
+    JucedViewComp* mRoot;
+    void* mHostWindow = nullptr;
+    std::string mPlatformType;
+    bool mKeyHandled = false;
+    std::atomic<bool> mHostWindowVisible{true};
+    Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
+    Steinberg::IPtr<Steinberg::Linux::ITimerHandler> mTimer;
+    std::vector<Steinberg::IPtr<Steinberg::Linux::IEventHandler>> mFdHandlers;
+};
+
+} // namespace Vorlake::WrapperLib
