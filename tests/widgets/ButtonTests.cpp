@@ -264,8 +264,8 @@ TEST_F(WidgetTest, CircularButtonStepsWrapsAndSkips)
     };
     for (const Case& c : cases)
     {
-        ASSERT_TRUE(Build(std::string(R"(<circularbutton title="C" w="40" h="20" param=")") + c.mParam + "\" " +
-                          c.mAttributes + "/>"))
+        ASSERT_TRUE(Build(std::string(R"(<circularbutton title="C" x="0" y="0" w="40" h="20" param=")") + c.mParam +
+                          "\" " + c.mAttributes + "/>"))
             << Error();
         mModel.SetValue(mModel.FindId(c.mParam), c.mStart, true);
         Get<CircularButton>("C").StepParameter();

@@ -41,13 +41,8 @@ protected:
         juce::File file((mFolder / (inStem + ".png")).string());
         juce::FileOutputStream stream(file);
         juce::PNGImageFormat().writeImageToStream(first, stream);
-        return (mFolder / (inStem + ".png")).string();
+        return inStem + ".png";
     }
-
-    fs::path mFolder;
-    ParameterModel mModel;
-    std::unique_ptr<ViewComp> mRoot;
-    std::unique_ptr<ModelUIBuilder> mBuilder;
 };
 
 TEST_F(SliderTest, KnobShowsTheStripFrameOfItsValue)
@@ -76,17 +71,17 @@ TEST_F(SliderTest, BuildErrorsAndUnknownStyle)
         juce::FileOutputStream stream(juce::File(plain.string()));
         juce::PNGImageFormat().writeImageToStream(image, stream);
     }
-    EXPECT_FALSE(Build(R"(<knob title="K" w="32" h="32" param="Cont" image=")" + plain.string() + R"("/>)"));
+    EXPECT_FALSE(Build(R"(<knob title="K" w="32" h="32" param="Cont" image="knob.png"/>)"));
     EXPECT_NE(Error().find("Attribute (image-nb) required not defined"), std::string::npos) << Error();
 
     // A fader takes a single image without a count.
-    EXPECT_TRUE(Build(R"(<fader title="F" w="20" h="100" param="Cont" style="kVerticalFader" image=")" +
-                      plain.string() + R"("/>)"))
+    EXPECT_TRUE(
+        Build(R"(<fader title="F" x="0" y="0" w="20" h="100" param="Cont" style="kVerticalFader" image="knob.png"/>)"))
         << Error();
 
     sctest::GuiLog log;
     CLog::GetInstance()->SetCategoryLevel("description", kLogDebug);
-    ASSERT_TRUE(Build(R"(<knob title="K" w="32" h="32" param="Cont" style="foo"/>)")) << Error();
+    ASSERT_TRUE(Build(R"(<knob title="K" x="0" y="0" w="32" h="32" param="Cont" style="foo"/>)")) << Error();
     EXPECT_EQ(Get("K").GetStyle(), Slider::kRotaryKnob);
     const std::vector<std::string> lines = log.TextsOf("description");
     EXPECT_NE(std::find_if(lines.begin(), lines.end(),
@@ -100,7 +95,7 @@ TEST_F(SliderTest, BuildErrorsAndUnknownStyle)
 TEST_F(SliderTest, DragsMoveTheValueAlongTheStyleAxis)
 {
     ASSERT_TRUE(Build(R"(<knob title="K" x="0" y="0" w="32" h="32" param="Cont"/>
-                         <fader title="H" x="0" y="40" w="200" h="20" param="Cont" style="kHorizontalBar"/>
+                         <fader title="H" x="0" y="40" w="200" h="20" param="Cont" style="kHorizontalBar" fader-cursor-size="10"/>
                          <knob title="D" x="0" y="70" w="32" h="32" param="Wave"/>)"))
         << Error();
     const int id = mModel.FindId("Cont");
@@ -114,7 +109,7 @@ TEST_F(SliderTest, DragsMoveTheValueAlongTheStyleAxis)
     EXPECT_FLOAT_EQ(mModel.Find(id)->mValue, 1.0f) << "clamped at the end";
     knob.mouseUp(MouseAt(knob, 10, -1000, {}));
 
-    // A bar jumps to the press, then drags horizontally.
+    // A bar jumps to a press outside its cursor, then drags horizontally.
     Slider& bar = Get("H");
     bar.mouseDown(MouseAt(bar, 50, 10, {}));
     EXPECT_FLOAT_EQ(mModel.Find(id)->mValue, 0.25f);
@@ -127,9 +122,9 @@ TEST_F(SliderTest, DragsMoveTheValueAlongTheStyleAxis)
     // Discrete parameters snap to their values.
     Slider& discrete = Get("D");
     discrete.mouseDown(MouseAt(discrete, 10, 100, {}));
-    discrete.mouseDrag(MouseAt(discrete, 10, 10, {}));
+    discrete.mouseDrag(MouseAt(discrete, 10, 70, {}));
     EXPECT_FLOAT_EQ(mModel.Find(mModel.FindId("Wave"))->mValue, 0.0f);
-    discrete.mouseDrag(MouseAt(discrete, 10, -80, {}));
+    discrete.mouseDrag(MouseAt(discrete, 10, 10, {}));
     EXPECT_FLOAT_EQ(mModel.Find(mModel.FindId("Wave"))->mValue, 0.5f);
 }
 

@@ -8,6 +8,8 @@
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "widgets/Button.h"
 
+#include "basictools/Resources.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -45,9 +47,8 @@ protected:
     {
         RegisterControlWidgets();
         fs::create_directories(mFolder);
-        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
-        mRoot->setSize(400, 300);
-        mRoot->setVisible(true);
+        // Images named in the GUI files are found beside them.
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
     }
     ~WidgetBuildTest() override
     {
@@ -60,6 +61,11 @@ protected:
     // Builds the widgets given as the components of a GUI file.
     bool Build(const std::string& inComponents)
     {
+        // Every build gets a fresh root, so no widget of a previous build answers.
+        mBuilder.reset();
+        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+        mRoot->setSize(400, 300);
+        mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
         std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);

@@ -429,7 +429,8 @@ void Button::mouseUp(const juce::MouseEvent& inEvent)
         return;
     if (!mIsToggle)
         SetToggleState(false);
-    const bool over = contains(inEvent.getPosition()) || mForcedHover;
+    // Over the button: the release point lies in its bounds, or it shows hovered.
+    const bool over = getLocalBounds().contains(inEvent.getPosition()) || IsHovered();
     if (!over && !inEvent.source.isTouch())
         return;
     const bool toolSkips =

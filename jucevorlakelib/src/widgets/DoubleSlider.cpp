@@ -13,7 +13,7 @@ std::unique_ptr<SmartComponent> DoubleSlider::Create(UIBuilder& ioBuilder, const
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const SSliderAttribute attributes = InitFromXml(inNode, shared);
-    auto slider = std::make_unique<DoubleSlider>(inName, attributes, &ioBuilder, record.IdsWithMainFirst());
+    auto slider = std::make_unique<DoubleSlider>(inName, attributes, &ioBuilder, BoundIds(record));
     if (!attributes.mImage.empty())
     {
         if (attributes.mImageNb > 1)

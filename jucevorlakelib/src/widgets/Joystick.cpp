@@ -1,4 +1,5 @@
 #include "widgets/Joystick.h"
+#include "widgets/Slider.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -62,7 +63,7 @@ std::unique_ptr<SmartComponent> Joystick::Create(UIBuilder& ioBuilder, const Xml
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const JoystickAttributes attributes = JoystickAttributes::ReadFromXml(inNode, shared);
-    auto joystick = std::make_unique<Joystick>(inName, attributes, &ioBuilder, record.IdsWithMainFirst());
+    auto joystick = std::make_unique<Joystick>(inName, attributes, &ioBuilder, BoundIds(record));
     if (!attributes.mImage.empty() && !joystick->LoadNamedImageStrip("image", attributes.mImage))
         KYV_THROW("Can't find image ", attributes.mImage, " for joystick ", inName);
     return joystick;

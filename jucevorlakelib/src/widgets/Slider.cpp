@@ -358,6 +358,11 @@ void Slider::PaintContent(juce::Graphics& ioGraphics)
     }
 }
 
+std::vector<int> BoundIds(const ParametersAttributes& inRecord)
+{
+    return inRecord.mParamId == -1 ? inRecord.mParamIds : inRecord.IdsWithMainFirst();
+}
+
 void RegisterSliderWidgets()
 {
     const auto create = [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,

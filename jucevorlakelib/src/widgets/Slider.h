@@ -111,6 +111,10 @@ public:
     void mouseUp(const juce::MouseEvent& inEvent) override;
 };
 
+// The ids a node binds in order: its "param" first when it has one, else the
+// ids of its parameter list alone.
+std::vector<int> BoundIds(const DeclarativeUI::ParametersAttributes& inRecord);
+
 void RegisterSliderWidgets();
 
 } // namespace Vorlake::JuceVorlakeLib
