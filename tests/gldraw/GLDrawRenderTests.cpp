@@ -3,6 +3,9 @@
 #include "../jucevorlakelib/preset_log_capture.h"
 #include "ShaderFile.h"
 #include "graphics/GLDraw.h"
+#include "graphics/RenderContext.h"
+
+#include "basictools/Resources.h"
 #include "widgets/filterScreen/IFilterScreen.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using namespace juce::gl;
 namespace GLDraw = Vorlake::JuceVorlakeLib::GLDraw;
@@ -240,3 +245,36 @@ TEST_F(GLDrawRenderTest, GLErrorsAreLoggedByName)
     EXPECT_STREQ(IFilterScreen::GLErrorName(1283), "Unknown error");
 }
 } // namespace
+
+TEST_F(GLDrawRenderTest, ABrokenShaderProgramIsLoggedAndNotUsed)
+{
+    using Vorlake::JuceVorlakeLib::RenderContext;
+    presettest::LogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("gui", kLogDebug);
+    // A resource folder whose program does not compile.
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "kyv_broken_shader";
+    std::filesystem::create_directories(root / "shaders" / "broken");
+    for (const char* file : {"vertex.glsl", "fragment.glsl"})
+    {
+        std::ofstream out(root / "shaders" / "broken" / file);
+        out << "void main() { this is not a shader }\n";
+    }
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(root.string() + "/");
+    RenderContext render;
+    render.SetOpenGLContext(&mContext);
+    bool first = true;
+    bool second = true;
+    GLint program = -1;
+    ASSERT_TRUE(OnGLThread([&] {
+        first = render.LoadShaderProgram("broken");
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        second = render.LoadShaderProgram("broken");
+    }));
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(program, 0);
+    EXPECT_EQ(render.GetCurrentProgram(), nullptr);
+    const std::string line = log.Find("Shader program broken failed (");
+    EXPECT_NE(line.find("shaders/broken/vertex.glsl"), std::string::npos) << line;
+    std::filesystem::remove_all(root);
+}

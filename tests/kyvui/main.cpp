@@ -11,11 +11,13 @@
 //   kyvui build GUI.xml [--desc DESC.xml] [--call 'C.Slot(a)']... [--dump-tree J] [--png P] [--resize WxH]
 //               [--flags F] [--slot N] [--resolution R] [--display-scale S] [--stored-skin NAME]
 //   kyvui hash TAG... | kyvui tags
+//   kyvui attrs CLASS [--only NAME...]   (CLASS: smartcomponent, drawable)
 // constants: --string N=V, --double N=V, --colour N=V (any number, in order).
 #include "BuildCommand.h"
 #include "DeclarativeUI/AttributeValue.h"
 #include "DeclarativeUI/ComponentTemplate.h"
 #include "DeclarativeUI/SShared.h"
+#include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/AColour.h"
@@ -23,6 +25,7 @@
 #include "basictools/StringUtils.h"
 #include "basictools/XmlTools.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <exception>
@@ -361,6 +364,71 @@ int Colour(Arguments& ioArguments)
     std::cout << AColour::ParseColourExpression(shared, text).toDisplayString(true).toStdString() << "\n";
     return 0;
 }
+// One line per attribute of a class's table, sorted by name:
+// name, declared type, default, then "read-only" and "not-copied" when set.
+int Attrs(Arguments& ioArguments)
+{
+    const std::string className = ioArguments.More() ? ioArguments.Next() : std::string();
+    std::vector<std::string> only;
+    while (ioArguments.More())
+    {
+        const std::string& argument = ioArguments.Next();
+        if (argument != "--only")
+            only.push_back(argument);
+    }
+    std::unique_ptr<AttributesHolder> holder;
+    if (className == "smartcomponent")
+        holder = std::make_unique<SmartComponent>("probe");
+    else if (className == "drawable")
+        holder = std::make_unique<ADrawable>("probe");
+    else
+        throw std::runtime_error("kyvui: attrs knows smartcomponent and drawable, not " + className);
+    const AttributesTable& table = holder->GetAttributes();
+    std::map<std::string, const AttributeAccessor*> sorted;
+    for (const auto& [name, accessor] : table.GetMap())
+        sorted.emplace(name, &accessor);
+    static const char* const kKinds[] = {"bool", "int", "unsigned", "float", "string", "colour"};
+    for (const auto& [name, accessor] : sorted)
+    {
+        if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end())
+            continue;
+        const AttributeValue& value = accessor->mDefault;
+        std::string text;
+        switch (accessor->mKind)
+        {
+            case AttributeKind::Bool:
+                text = static_cast<bool>(value) ? "true" : "false";
+                break;
+            case AttributeKind::Int:
+            case AttributeKind::Unsigned:
+                text = std::to_string(static_cast<std::int64_t>(value));
+                break;
+            case AttributeKind::Double:
+            {
+                char buffer[32];
+                std::snprintf(buffer, sizeof(buffer), "%.7g", static_cast<double>(value));
+                text = buffer;
+                for (char& c : text)
+                    if (c == ',')
+                        c = '.';
+                break;
+            }
+            case AttributeKind::String:
+                text = "\"" + static_cast<const std::string&>(value) + "\"";
+                break;
+            case AttributeKind::Colour:
+                text = static_cast<juce::Colour>(value).toDisplayString(true).toStdString();
+                break;
+        }
+        std::cout << name << " " << kKinds[static_cast<int>(accessor->mKind)] << " " << text;
+        if ((accessor->mFlags & AttributeAccessor::kWritable) == 0)
+            std::cout << " read-only";
+        if ((accessor->mFlags & AttributeAccessor::kNotCopied) != 0)
+            std::cout << " not-copied";
+        std::cout << "\n";
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -384,6 +452,8 @@ int main(int argc, char** argv)
             return KyvuiHash(rest);
         if (command == "tags")
             return KyvuiTags(rest);
+        if (command == "attrs")
+            return Attrs(arguments);
         std::cerr << "usage: kyvui expand GUI.xml [--dump-constants] | kyvui eval [options] TEXT\n";
         return 2;
     }

@@ -2,6 +2,8 @@
 // table of the widget base class.
 #include "SmartComponentTestSupport.h"
 
+#include "graphics/DrawableImage.h"
+#include "graphics/DrawableLine.h"
 #include "graphics/RenderContext.h"
 
 using namespace sctest;
@@ -318,6 +320,14 @@ TEST(SmartComponentAttributePass, GeometryAndItsErrors)
          "x and y position for popup must be integers for component K"},
         {R"(<c title="K" x="0" y="0" w="5" h="5" using-scale="1" using-desktop-scale="1"/>)",
          "K: Can't use both 'using-scale' and 'using-desktop-scale'"},
+        {R"(<c title="K" x="0" y="0" w="5" h="5"><graphics><circle title="d"/></graphics></c>)",
+         "Unknown drawable type : circle for drawable d"},
+        {R"(<c title="K" x="0" y="0" w="5" h="5"><graphics><drawable/></graphics></c>)",
+         "Attribute (title) required not defined"},
+        {R"(<c title="K" x="0" y="0" w="5" h="5" tooltip-container="nobody"/>)",
+         "The tooltip container nobody has not been found."},
+        {R"(<c title="K" x="0" y="0" w="5" h="5" clip-children="1" excluded-region="0,0,1,1"/>)",
+         "K: excluded-region and clip-children are incompatible"},
     };
     for (const auto& [xml, message] : failures)
     {
@@ -360,4 +370,139 @@ TEST(SmartComponentAttributePass, SizeFromImages)
     EXPECT_FALSE(sized.FindNamedImage("pic").isValid());
 }
 
+} // namespace
+
+namespace
+{
+
+TEST(SmartComponentTable, EveryDrawableAttributeInThreeLooks)
+{
+    const SmartComponent component("K");
+    const AttributesTable& table = component.GetAttributes();
+    const ADrawable drawable;
+    for (const auto& [name, accessor] : drawable.GetAttributes().GetMap())
+        for (const char* prefix : {"", "hover-", "disable-"})
+            EXPECT_NE(table.Find(prefix + name), nullptr) << prefix << name;
+
+    // A prefixed entry acts on its own look only.
+    SmartComponent target("T");
+    table.Find("disable-bg-color")->mSetter(target, AttributeValue(juce::Colours::blue));
+    EXPECT_EQ(target.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kDisabledLook),
+              juce::Colours::blue);
+    EXPECT_NE(target.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook),
+              juce::Colours::blue);
+}
+
+TEST(SmartComponentAttributePass, LooksFromXmlArePaintedByState)
+{
+    PassScene scene;
+    SmartComponent& component = scene.Build(
+        R"(<c title="K" x="0" y="0" w="40" h="30" bg-color="#ff0000" hover-bg-color="#00ff00" disable-bg-color="#0000ff"/>)");
+    EXPECT_TRUE(component.GetRepaintOnMouseActivity());
+    EXPECT_EQ(Paint(component, "xml_normal").getPixelAt(20, 15), juce::Colours::red);
+    component.mForcedHover = true;
+    EXPECT_EQ(Paint(component, "xml_hover").getPixelAt(20, 15), juce::Colour(0xff00ff00u));
+    component.setEnabled(false);
+    EXPECT_EQ(Paint(component, "xml_hover_disabled").getPixelAt(20, 15), juce::Colours::blue);
+}
+
+TEST(SmartComponentAttributePass, GraphicsDrawablesPaintOverTheLook)
+{
+    PassScene scene;
+    SmartComponent& component = scene.Build(R"(<c title="K" x="0" y="0" w="40" h="30" bg-color="#ff0000">
+        <graphics><drawable title="d" bg-color="#00ff00" x="10" y="10" w="10" h="10"/></graphics></c>)");
+    ASSERT_EQ(component.GetExtraDrawables().size(), 1u);
+    const juce::Image image = Paint(component, "xml_graphics");
+    EXPECT_EQ(image.getPixelAt(15, 15), juce::Colour(0xff00ff00u));
+    EXPECT_EQ(image.getPixelAt(5, 5), juce::Colours::red);
+    EXPECT_FALSE(scene.shared.mDoubleConstants.Contains("PXB"));
+}
+
+TEST(SmartComponentDrawables, CopiesKeepTheirClass)
+{
+    DrawableImage image("pic");
+    image.SetImageName("knob.png");
+    auto imageCopy = SmartComponent::CopyDrawable(&image);
+    auto* typed = dynamic_cast<DrawableImage*>(imageCopy.get());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->GetImageName(), "knob.png");
+    image.SetImageName("other.png");
+    EXPECT_EQ(typed->GetImageName(), "knob.png");
+
+    ADrawable composite("c");
+    composite.SetBackgroundColour(juce::Colours::red);
+    auto compositeCopy = SmartComponent::CopyDrawable(&composite);
+    ASSERT_NE(dynamic_cast<ADrawable*>(compositeCopy.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<DrawableImage*>(compositeCopy.get()), nullptr);
+    EXPECT_EQ(static_cast<ADrawable&>(*compositeCopy).GetBackground().GetColour(), juce::Colours::red);
+
+    DrawableLine line("l");
+    EXPECT_NE(dynamic_cast<DrawableLine*>(SmartComponent::CopyDrawable(&line).get()), nullptr);
+    EXPECT_EQ(SmartComponent::CopyDrawable(nullptr), nullptr);
+    FilledDrawable fill("fill");
+    EXPECT_EQ(MessageOf([&] { SmartComponent::CopyDrawable(&fill); }),
+              "Can't copy drawable fill: Unknown drawable type.");
+}
+
+} // namespace
+
+namespace
+{
+TEST(SmartComponentDrawables, CopyLookFromTakesTheLookOnly)
+{
+    SmartComponent source("S");
+    source.setBounds(5, 6, 70, 80);
+    source.SetBackgroundColour(juce::Colours::red);
+    source.mTooltipDelayMs = 9;
+    SmartComponent target("T");
+    target.setBounds(1, 2, 0, 0);
+    target.CopyLookFrom(source);
+    EXPECT_EQ(target.getBounds(), juce::Rectangle<int>(1, 2, 70, 80));
+    EXPECT_EQ(target.GetBackground().GetColour(), juce::Colours::red);
+    EXPECT_EQ(target.getName(), "T");
+    EXPECT_EQ(target.mTooltipDelayMs, 350);
+}
+} // namespace
+
+namespace
+{
+TEST(SmartComponentText, TextSignalsAndFittingThatLayoutKeeps)
+{
+    SmartComponent parent("P");
+    parent.setBounds(0, 0, 200, 100);
+    auto* label = new SmartComponent("L");
+    label->setBounds(0, 0, 50, 20);
+    parent.addAndMakeVisible(label);
+    parent.AddSmartChild(label);
+    SignalTrace trace;
+    trace.WatchText(*label, "TextChanged");
+    trace.WatchVoid(*label, "TextChangedVoid");
+    label->mFitWidthToText = true;
+    label->mFitToTextMargin = 4;
+
+    label->SetText("Hello");
+    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"TextChanged(Hello)", "TextChangedVoid"}));
+    const int fitted = label->getWidth();
+    const int textWidth = static_cast<int>(std::ceil(label->GetTextFont().getStringWidthFloat(" Hello ")));
+    EXPECT_EQ(fitted, textWidth + 8);
+    label->SetText("Hello");
+    EXPECT_TRUE(trace.Take().empty());
+
+    // The parent's next layout starts from the fitted width.
+    parent.setSize(400, 100);
+    EXPECT_NEAR(label->getWidth(), 2 * fitted, 1);
+}
+
+TEST(SmartComponentText, TheAccessibilityPressIsAClick)
+{
+    std::vector<std::string> journal;
+    SmartComponent component("K");
+    component.setBounds(0, 0, 10, 10);
+    JournalListener listener("L", journal);
+    component.AddListener(&listener);
+    auto handler = component.createAccessibilityHandler();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_TRUE(handler->getActions().invoke(juce::AccessibilityActionType::press));
+    EXPECT_EQ(journal, (std::vector<std::string>{"L: down", "L: clicked", "L: up"}));
+}
 } // namespace

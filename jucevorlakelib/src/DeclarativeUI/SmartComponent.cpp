@@ -949,6 +949,11 @@ void SmartComponent::RenderOpenGL(juce::Point<int> inOrigin)
     if (IsOpenGLRendered())
         RenderOpenGLContent();
     const juce::Component* root = context->GetRootComponent();
+    // The render thread reads the view's size from the copy the message
+    // thread published, not from the live component.
+    const RenderContext::RenderCopy published = context->TakeRenderCopy();
+    const int rootHeight =
+        published.mRootHeight > 0 ? published.mRootHeight : (root != nullptr ? root->getHeight() : 0);
     for (juce::Component* component : getChildren())
     {
         auto* child = dynamic_cast<SmartComponent*>(component);
@@ -967,7 +972,7 @@ void SmartComponent::RenderOpenGL(juce::Point<int> inOrigin)
         const int y = juce::roundToInt(bounds.getY());
         const int width = juce::roundToInt(bounds.getWidth());
         const int height = juce::roundToInt(bounds.getHeight());
-        juce::Rectangle<int> area(inOrigin.x + x, root->getHeight() - (inOrigin.y + y) - height, width, height);
+        juce::Rectangle<int> area(inOrigin.x + x, rootHeight - (inOrigin.y + y) - height, width, height);
         context->PushRenderArea(area);
         const juce::AffineTransform saved = context->GetTransform();
         if (child->isTransformed() && !child->getTransform().isIdentity())
@@ -1073,7 +1078,16 @@ void SmartComponent::CopyLookFrom(const SmartComponent& inSource)
         setSize(inSource.getWidth(), inSource.getHeight());
     if (GetRenderContext() == nullptr)
         SetRenderContext(inSource.GetRenderContext());
-    CopyAttributesFrom(inSource);
+    // The look only: position, size and title stay this component's own.
+    const ADrawable probe;
+    for (const auto& [name, accessor] : probe.GetAttributes().GetMap())
+    {
+        if ((accessor.mFlags & AttributeAccessor::kNotCopied) != 0)
+            continue;
+        const AttributeValue value = inSource.GetAttributeValue(name);
+        if (!(GetAttributeValue(name) == value))
+            SetAttributeValue(name, value);
+    }
     if (inSource.mComponentFx != nullptr)
         ComponentFXStack::CopyTo(*inSource.mComponentFx, *this, mComponentFx);
 }

@@ -45,7 +45,17 @@ namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
 class SShared;
-class IViewControlled;
+class SmartComponent;
+
+// What a widget's parameter binding adds to its signals and slots: the
+// component asks it for names that its own catalogue does not know.
+class ISignalSlotRegistration
+{
+public:
+    virtual ~ISignalSlotRegistration() = default;
+    virtual bool CreateSignal(SmartComponent& ioComponent, const std::string& inName) = 0;
+    virtual bool CreateSlot(SmartComponent& ioComponent, const std::string& inName) = 0;
+};
 
 // Properties of a component as an item of a flex container; -1 means not set.
 struct FlexItemRecord
@@ -404,7 +414,8 @@ public:
     bool mTooltipOnlyParamName = false;
     std::string mTooltip;
     bool mForcedHover = false;
-    IViewControlled* mViewControlled = nullptr;
+    // The parameter binding of the same widget (not owned), or null.
+    ISignalSlotRegistration* mViewControlled = nullptr;
 
 protected:
     // Lazy creation of the catalogue's signals and slots (derived widgets

@@ -112,8 +112,8 @@ bool SmartComponent::CreateSignal(const std::string& inName)
         }
         return true;
     }
-    // The parameter binding answers its own signals once it exists.
-    return false;
+    // The parameter binding answers its own signals.
+    return mViewControlled != nullptr && mViewControlled->CreateSignal(*this, inName);
 }
 
 void SmartComponent::Emit(SignalId inId)
@@ -286,6 +286,8 @@ bool SmartComponent::CreateSlot(const std::string& inName)
         }
 
     if (intSlot("TooltipDisplayOnlyParamName", [this](int inValue) { mTooltipOnlyParamName = inValue > 0; }))
+        return true;
+    if (mViewControlled != nullptr && mViewControlled->CreateSlot(*this, inName))
         return true;
     return CreateAttributeSlot(inName);
 }

@@ -44,7 +44,7 @@ public:
 protected:
     std::unique_ptr<SmartComponent> CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle) override
     {
-        if (XmlName(&inNode) == "probe")
+        if (XmlName(&inNode) == "probe" || XmlName(&inNode) == "browser_toolbar_preset")
             return std::make_unique<Probe>(inTitle);
         return nullptr;
     }
@@ -153,6 +153,38 @@ TEST_F(UIBuilderTest, LookalikeTagEndsInNodeNotExisting)
         R"(<components><smartcomponent title="Main" x="0" y="0" w="10" h="10"><lh-screen title="S" x="0" y="0" w="10" h="10"/></smartcomponent>
                           </components>)"));
     EXPECT_NE(Error().find("[XML]     (1) Node not existing lh-screen title = S"), std::string::npos) << Error();
+}
+
+TEST_F(UIBuilderTest, SlotUisGetStandInsForMainOnlyWidgets)
+{
+    const std::string body = R"(<components><presetbrowser title="Browser" x="0" y="0" w="10" h="10">
+        <knob title="Inside" x="0" y="0" w="5" h="5"/></presetbrowser>
+        <browser_toolbar_preset title="Toolbar" x="0" y="0" w="10" h="10"/></components>)";
+    ASSERT_TRUE(Build(body, 0, 0)) << Error();
+    EXPECT_NE(mBuilder->FindComponent("Inside"), nullptr);
+    EXPECT_NE(dynamic_cast<Probe*>(mBuilder->FindComponent("Toolbar")), nullptr);
+    NewRoot();
+    ASSERT_TRUE(Build(body, 0, 1)) << Error();
+    EXPECT_EQ(mBuilder->FindComponent("Inside"), nullptr);
+    EXPECT_EQ(dynamic_cast<Probe*>(mBuilder->FindComponent("Toolbar")), nullptr);
+}
+
+TEST_F(UIBuilderTest, TemplatesOfIncludedFilesBuildComponents)
+{
+    Write("tpl.xml", R"(<rootnode syntax_version="2"><templates><template-xml-file filename="inner.xml"/>
+        <template id="box"><attribute name="label" type="string"/>
+        <smartcomponent title="${label}" x="0" y="0" w="3" h="3"/></template></templates></rootnode>)");
+    Write("inner.xml", R"(<rootnode syntax_version="2"><templates><template id="dot"><attribute name="label"
+        type="string"/><smartcomponent title="${label}" x="1" y="1" w="1" h="1"/></template></templates>
+        </rootnode>)");
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
+    const std::string path = Write("gui.xml", R"(<rootnode syntax_version="2"><templates>
+        <template-xml-file filename="tpl.xml"/></templates><components><template:box label="One"/>
+        <template:dot label="Two"/></components></rootnode>)");
+    mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
+    ASSERT_TRUE(mBuilder->BuildUI(path, {}, {}, false, nullptr)) << Error();
+    EXPECT_EQ(Get("One").getWidth(), 3);
+    EXPECT_EQ(Get("Two").getX(), 1);
 }
 
 TEST_F(UIBuilderTest, GeometryConstantsFollowThePreviousSibling)

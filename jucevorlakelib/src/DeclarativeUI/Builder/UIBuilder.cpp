@@ -196,10 +196,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
         result = BuildPredefinedStylesNode(root->first_node("predefined-styles")) && result;
         result = BuildSharedComponentsNode(root->first_node("sharedcomponents")) && result;
         if (const XmlNode* templates = root->first_node("templates"))
-            ComponentTemplate::ParseTemplateNode(templates, mShared, [this](const std::string& inFile) {
-                const std::unique_ptr<XmlDocument> doc = LoadGuiXmlFile(inFile);
-                (void)doc;
-            });
+            ComponentTemplate::ParseTemplateNode(templates, mShared,
+                                                 [this](const std::string& inFile) { LoadTemplateFileNamed(inFile); });
         {
             CTiming phase("BuildComponentsNode", kLogInfo, "timing");
             const XmlNode* components = inComponentsNode ? inComponentsNode : root->first_node("components");
@@ -893,17 +891,21 @@ void UIBuilder::LoadPredefinedStylesFile(const XmlNode& inNode)
 
 void UIBuilder::LoadTemplateFile(const XmlNode& inNode)
 {
-    const std::string file = XMLUtils::GetRequiredAttribute(mShared, "filename", &inNode, nullptr);
-    SavedCurrentFile saved(*this, file);
-    std::unique_ptr<XmlDocument>& document = mTemplateDocuments.emplace_back(LoadGuiXmlFile(file));
+    LoadTemplateFileNamed(XMLUtils::GetRequiredAttribute(mShared, "filename", &inNode, nullptr));
+}
+
+void UIBuilder::LoadTemplateFileNamed(const std::string& inFile)
+{
+    SavedCurrentFile saved(*this, inFile);
+    // Templates point into their file's document, kept until the build ends.
+    std::unique_ptr<XmlDocument>& document = mTemplateDocuments.emplace_back(LoadGuiXmlFile(inFile));
     const XmlNode* root = document->GetRoot();
     BuildConstantsAndMacrosNode(root->first_node("constants"), true);
     const XmlNode* templates = root->first_node("templates");
     if (templates == nullptr)
         KYV_THROW("template-xml-file", ": No node ", "templates", " found");
-    ComponentTemplate::ParseTemplateNode(templates, mShared, [this](const std::string& inFile) {
-        mTemplateDocuments.push_back(LoadGuiXmlFile(inFile));
-    });
+    ComponentTemplate::ParseTemplateNode(templates, mShared,
+                                         [this](const std::string& inName) { LoadTemplateFileNamed(inName); });
     saved.Restore();
 }
 
@@ -1110,9 +1112,8 @@ void UIBuilder::BuildXMLFileComponentRoot(const XmlNode& inRoot, SmartComponent*
     {
         for (const auto& entry : mShared.mComponentTemplates)
             templatesBefore.push_back(entry.first);
-        ComponentTemplate::ParseTemplateNode(templates, mShared, [this](const std::string& inFile) {
-            mTemplateDocuments.push_back(LoadGuiXmlFile(inFile));
-        });
+        ComponentTemplate::ParseTemplateNode(templates, mShared,
+                                             [this](const std::string& inFile) { LoadTemplateFileNamed(inFile); });
     }
     if (const XmlNode* components = inRoot.first_node("components"))
     {
@@ -1214,6 +1215,10 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag&
         if (creator)
             return creator(*this, inNode, inTitle, ioBuildChildren);
     }
+    // The main UI lets the product supply its own preset toolbar.
+    if (tag == "browser_toolbar_preset" && mShared.mSlotIndex == 0)
+        if (std::unique_ptr<SmartComponent> custom = CreateCustomComponent(inNode, inTitle))
+            return custom;
     if (tag == "smartcomponent" || tag == "label" || tag == "tuto_title")
         return std::make_unique<SmartComponent>(inTitle);
     if (tag == "toplevel")

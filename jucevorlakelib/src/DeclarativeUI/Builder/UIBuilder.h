@@ -151,6 +151,7 @@ private:
     void BuildPredefinedStyle(const XmlNode& inNode);
     void LoadPredefinedStylesFile(const XmlNode& inNode);
     void LoadTemplateFile(const XmlNode& inNode);
+    void LoadTemplateFileNamed(const std::string& inFile);
     void RemovePredefinedStyles(const XmlNode* inSection);
     void BuildSharedComponent(const XmlNode& inNode);
     void PlaceMessageManager();
