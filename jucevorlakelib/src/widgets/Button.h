@@ -1,0 +1,243 @@
+// The general two-state button of the declarative editor, its option records
+// read from GUI XML, and the parameter-bound and stepping variants built on it.
+#pragma once
+
+#include "DeclarativeUI/Builder/ViewControlled.h"
+#include "DeclarativeUI/SmartComponent.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+namespace DeclarativeUI
+{
+class UIBuilder;
+}
+
+// The data-less base every button-like widget shares.
+class ButtonBase : public DeclarativeUI::SmartComponent
+{
+public:
+    using SmartComponent::SmartComponent;
+    virtual bool GetToggleState() const = 0;
+    virtual void SetToggleState(bool inOn) = 0;
+};
+
+// Creates an owned signal the first time its name is asked for and registers
+// it under that name; false when the name asked for is another one.
+template <class Sig>
+bool ProvideNamedSignal(DeclarativeUI::Signals& ioOwner, const std::string& inAsked, const char* inName,
+                        std::unique_ptr<DeclarativeUI::SignalOf<Sig>>& ioHolder)
+{
+    if (inAsked != inName)
+        return false;
+    if (!ioHolder)
+    {
+        ioHolder = std::make_unique<DeclarativeUI::SignalOf<Sig>>();
+        ioOwner.RegisterSignal<Sig>(inAsked, ioHolder.get());
+    }
+    return true;
+}
+
+// Colours are ARGB; 0x00FFFFFF means "not given".
+inline constexpr std::uint32_t kUnsetArgb = 0x00FFFFFFu;
+
+struct ToggleAttribute
+{
+    std::string mImgOn;
+    std::string mImgHoverOn;
+    std::string mImgOff;
+    std::string mImgDisable;
+    std::string mImgHoverOff;
+    bool mIsToggle = true;
+    bool mTrigOnMouseDown = false;
+    bool mRightClickOnly = false;
+    bool mLeftClickOnly = false;
+    std::uint32_t mTextColorActive = 0;
+    std::uint32_t mTextColorHover = 0;
+    std::uint32_t mTextColorHoverActive = kUnsetArgb;
+    std::uint32_t mBgActiveColor = 0;
+    std::uint32_t mBorderActiveColor = 0;
+    std::uint32_t mBorderHoverColor = 0;
+    std::uint32_t mBorderHoverActiveColor = kUnsetArgb;
+    std::uint32_t mHoverActiveColor = 0;
+    std::string mTextActive;
+    std::string mIconTextActive;
+    std::string mHoverText;
+    bool mTextGlowActive = false;
+};
+
+// The knob of a toggle switch drawn inside the button.
+struct SwitchAttribute
+{
+    bool mEnabled = false;
+    int mKnobWidth = 16;
+    int mKnobHeight = 16;
+    int mMargin = 2;
+    std::uint32_t mColour = 0xFFFFFFFFu;
+};
+
+class Button : public ButtonBase
+{
+public:
+    Button(const std::string& inName, bool inIsToggle);
+    ~Button() override;
+
+    static ToggleAttribute GetToggleAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    static SwitchAttribute GetSwitchAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inName);
+
+    bool GetToggleState() const override { return mToggleState; }
+    void SetToggleState(bool inOn) override;
+    bool IsToggle() const { return mIsToggle; }
+
+    void SetToggleAttributes(const ToggleAttribute& inAttributes);
+    void SetSwitch(const SwitchAttribute& inSwitch) { mSwitch = inSwitch; }
+    const SwitchAttribute& GetSwitch() const { return mSwitch; }
+    // Where the switch knob is drawn for a state, in component coordinates.
+    juce::Rectangle<int> GetSwitchKnobBounds(bool inOn) const;
+    void SetInactiveText(const std::string& inText);
+    void SetActiveText(const std::string& inText);
+    void ApplyStateColours(bool inOn);
+    void ApplyBorderStateColours(bool inOn);
+    void SetOverrideColour(std::uint32_t inColour);
+
+    // The image of a state: disabled, else hover, else plain; may be invalid.
+    virtual juce::Image GetStateImage(bool inOn) const;
+    void DrawStateImage(juce::Graphics& ioGraphics, const juce::Image& inImage);
+    void DrawSwitch(juce::Graphics& ioGraphics);
+
+    void mouseEnter(const juce::MouseEvent& inEvent) override;
+    void mouseExit(const juce::MouseEvent& inEvent) override;
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void mouseUp(const juce::MouseEvent& inEvent) override;
+    bool hitTest(int inX, int inY) override;
+    void enablementChanged() override;
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
+    ADrawable& GetCurrentDrawable() override;
+
+protected:
+    bool RegisterSignalImpl(const std::string& inName) override;
+    bool RegisterSlotImpl(const std::string& inName) override;
+
+    // Interactive: enabled with all parents, or told to react when disabled.
+    bool IsInteractive() const;
+    // Whether a press or release with this event may toggle.
+    bool IsClickAllowed(const juce::MouseEvent& inEvent) const;
+    bool TriggersOnMouseDown() const { return mTrigOnMouseDown; }
+    // The base class's press and release, skipping this class's toggling.
+    void SmartMouseDown(const juce::MouseEvent& inEvent) { SmartComponent::mouseDown(inEvent); }
+    void SmartMouseUp(const juce::MouseEvent& inEvent) { SmartComponent::mouseUp(inEvent); }
+
+    bool mIsToggle;
+    bool mToggleState = false;
+    bool mTrigOnMouseDown = false;
+    bool mRightClickOnly = false;
+    bool mLeftClickOnly = false;
+
+private:
+    void SetHoverBackground(std::uint32_t inColour);
+    void SetNormalColour(LookColour inWhich, std::uint32_t inColour);
+    void SetHoverColour(LookColour inWhich, std::uint32_t inColour);
+    std::uint32_t CurrentHoverBackground() const;
+
+    bool mTextColoursSet = false;
+    std::uint32_t mInactiveTextColour = kUnsetArgb;
+    std::uint32_t mActiveTextColour = kUnsetArgb;
+    std::uint32_t mHoverTextColour = kUnsetArgb;
+    std::uint32_t mHoverActiveTextColour = kUnsetArgb;
+    bool mBackgroundColoursSet = false;
+    bool mBorderColoursSet = false;
+    std::uint32_t mActiveBackgroundColour = kUnsetArgb;
+    std::uint32_t mInactiveBackgroundColour = 0;
+    std::uint32_t mActiveBorderColour = kUnsetArgb;
+    std::uint32_t mInactiveBorderColour = 0;
+    std::uint32_t mBorderHoverColour = kUnsetArgb;
+    std::uint32_t mBorderHoverActiveColour = kUnsetArgb;
+    std::uint32_t mSavedHoverBackgroundColour = kUnsetArgb;
+    bool mHoverBackgroundSaved = false;
+    std::uint32_t mHoverActiveColour = kUnsetArgb;
+    std::string mActiveText;
+    std::string mInactiveText;
+    std::string mHoverText;
+    SwitchAttribute mSwitch;
+
+    std::unique_ptr<DeclarativeUI::SignalOf<void(int)>> mToggleStateChanged;
+    std::unique_ptr<DeclarativeUI::SignalOf<void(int)>> mToggleStateChangedInverted;
+    std::unique_ptr<DeclarativeUI::SignalOf<void()>> mToggleOn;
+    std::unique_ptr<DeclarativeUI::SignalOf<void()>> mToggleOff;
+    std::unique_ptr<DeclarativeUI::SignalOf<void(int)>> mToggleStatus;
+    std::unique_ptr<DeclarativeUI::SignalOf<void(int)>> mToggleStatusInverted;
+};
+
+// A button bound to one parameter: its state writes a configured value, and
+// the parameter's value sets its state.
+class ButtonControlled : public Button, public DeclarativeUI::IViewControlled
+{
+public:
+    ButtonControlled(const std::string& inName, bool inIsToggle, DeclarativeUI::IViewControllerGenerator* inGenerator,
+                     int inParamId);
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inName);
+    void SetButtonControlledAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+
+    void SetToggleState(bool inOn) override;
+    void SendStateToParameter();
+    void UpdateViewFromModel(int inParamId) override;
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void mouseUp(const juce::MouseEvent& inEvent) override;
+    void UpdateAfterChildrenLoading() override;
+
+    float GetStateOnValue() const { return mStateOnValue; }
+    float GetStateOffValue() const { return mStateOffValue; }
+
+private:
+    float ReadDiscreteStateValue(const XmlNode& inNode, const XmlNode* inStyle, DeclarativeUI::SShared& ioShared,
+                                 bool inOn);
+
+    bool mInvert = false;
+    float mStateOnValue = 1.0f;
+    float mStateOffValue = 0.0f;
+    bool mMidiOnly = false;
+    bool mPressTaken = false;
+    DeclarativeUI::SignalOf<void(double)> mValueChanged;
+    DeclarativeUI::SignalOf<void(int, float)> mValueChangedWithId;
+};
+
+// A momentary button that steps a discrete parameter by a number of values,
+// wrapping or stopping at the ends and passing over skipped values.
+class CircularButton : public Button, public DeclarativeUI::IViewControlled
+{
+public:
+    CircularButton(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator, int inParamId,
+                   int inStep, bool inWrap, std::set<int> inSkipped);
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inName);
+
+    void StepParameter();
+    void UpdateViewFromModel(int /*inParamId*/) override {}
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void mouseUp(const juce::MouseEvent& inEvent) override;
+
+protected:
+    bool RegisterSlotImpl(const std::string& inName) override;
+
+private:
+    int mStep;
+    bool mWrap;
+    bool mPressTaken = false;
+    std::set<int> mSkippedValues;
+    DeclarativeUI::SignalOf<void(int, float)> mValueChangedWithId;
+};
+
+// Puts the creators of the control widgets (buttons and sliders) into the UI
+// builder's factory. The editor and the UI probe call it once before building.
+void RegisterControlWidgets();
+
+} // namespace Vorlake::JuceVorlakeLib

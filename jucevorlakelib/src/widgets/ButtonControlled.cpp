@@ -1,0 +1,318 @@
+#include "widgets/Button.h"
+#include "widgets/Joystick.h"
+#include "widgets/Slider.h"
+#include "widgets/TextBox.h"
+#include "widgets/buttons/IButton.h"
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/XMLUtils.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+namespace
+{
+int IndexOf(float inValue, int inCount)
+{
+    if (inCount < 1)
+        return 0;
+    return std::clamp(static_cast<int>(static_cast<float>(inCount) * inValue), 0, inCount - 1);
+}
+
+float CurrentValue(IBoundParameterController& inController)
+{
+    return std::clamp(inController.GetNormalizedValue(), 0.0f, 1.0f);
+}
+
+// A decimal integer at the start of the text: blanks skipped, the rest ignored.
+int LeadingInt(const std::string& inText)
+{
+    return std::stoi(inText);
+}
+} // namespace
+
+// -- ButtonControlled ----------------------------------------------------------------------------
+
+ButtonControlled::ButtonControlled(const std::string& inName, bool inIsToggle, IViewControllerGenerator* inGenerator,
+                                   int inParamId)
+    : Button(inName, inIsToggle), IViewControlled(inGenerator, {inParamId}, this)
+{
+    RegisterNamedSlots(*this);
+    RegisterSignal<void(double)>("ParameterValueChanged", &mValueChanged);
+    RegisterSignal<void(int, float)>("ParameterValueChangedWithParamId", &mValueChangedWithId);
+}
+
+float ButtonControlled::ReadDiscreteStateValue(const XmlNode& inNode, const XmlNode* inStyle, SShared& ioShared,
+                                               bool inOn)
+{
+    const std::string name = getName().toStdString();
+    const char* attribute = inOn ? "state-on-discrete-value" : "state-off-discrete-value";
+    const XmlAttribute* found = XMLUtils::GetAttribute(attribute, &inNode, inStyle);
+    const int index = static_cast<int>(XMLUtils::Detail::Evaluate(found, ioShared.mDoubleConstants));
+    IBoundParameterController& controller = GetParameterController(-1);
+    const int count = controller.GetDiscreteValueCount();
+    if (count <= 0)
+    {
+        if (inOn)
+            KYV_THROW("buttoncontrolled ", name, ": can't use state-on-discrete-value with non-discrete parameter.",
+                      controller.GetTitle());
+        KYV_THROW("buttoncontrolled ", name, ": can't use state-off-discrete-value with non-discrete parameter ",
+                  controller.GetTitle());
+    }
+    // A negative index would store a negative value that reaches the host:
+    // refused like one that is too large.
+    if (index >= count || index < 0)
+        KYV_THROW("buttoncontrolled ", name, ": using ", attribute, "=\"", index, "\" but param has ", count,
+                  " discrete values.");
+    return count - 1 > 0 ? static_cast<float>(index) / static_cast<float>(count - 1) : 0.0f;
+}
+
+void ButtonControlled::SetButtonControlledAttributes(const XmlNode& inNode, SShared& ioShared)
+{
+    const std::string name = getName().toStdString();
+    const XmlNode* style = ioShared.GetStyleNode(inNode);
+    const auto has = [&](const char* inName) { return XMLUtils::GetAttribute(inName, &inNode, style) != nullptr; };
+    if (has("invert"))
+    {
+        mInvert = XMLUtils::GetBoolAttribute("invert", &inNode, style, false);
+        UpdateViewFromModel(-1);
+    }
+    if (has("state-on-value") && has("state-on-discrete-value"))
+        KYV_THROW("buttoncontrolled ", name, ": state-on-value and state-on-discrete-value are exclusive.");
+    if (has("state-on-value"))
+        mStateOnValue = static_cast<float>(XMLUtils::Detail::Evaluate(
+            XMLUtils::GetAttribute("state-on-value", &inNode, style), ioShared.mDoubleConstants));
+    if (has("state-on-discrete-value"))
+        mStateOnValue = ReadDiscreteStateValue(inNode, style, ioShared, true);
+    if (has("state-off-value") && has("state-off-discrete-value"))
+        KYV_THROW("buttoncontrolled ", name, ": state-off-value and state-off-discrete-value are exclusive.");
+    if (has("state-off-value"))
+        mStateOffValue = static_cast<float>(XMLUtils::Detail::Evaluate(
+            XMLUtils::GetAttribute("state-off-value", &inNode, style), ioShared.mDoubleConstants));
+    if (has("state-off-discrete-value"))
+        mStateOffValue = ReadDiscreteStateValue(inNode, style, ioShared, false);
+    mMidiOnly = XMLUtils::GetBoolAttribute("midi-only", &inNode, style, false);
+}
+
+std::unique_ptr<SmartComponent> ButtonControlled::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                         const std::string& inName)
+{
+    SShared& shared = ioBuilder.GetShared();
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
+    const ToggleAttribute t = GetToggleAttribute(inNode, shared);
+    auto button = std::make_unique<ButtonControlled>(inName, t.mIsToggle, &ioBuilder, record.mParamId);
+    button->SetToggleAttributes(t);
+    if (XMLUtils::GetBoolAttribute("switch", &inNode, shared.GetStyleNode(inNode), false))
+        button->SetSwitch(GetSwitchAttribute(inNode, shared));
+    button->SetButtonControlledAttributes(inNode, shared);
+    return button;
+}
+
+void ButtonControlled::SetToggleState(bool inOn)
+{
+    Button::SetToggleState(inOn);
+    SendStateToParameter();
+}
+
+void ButtonControlled::SendStateToParameter()
+{
+    if (!HasController())
+        return;
+    IBoundParameterController& controller = GetParameterController(-1);
+    const float plain = mToggleState ? mStateOnValue : mStateOffValue;
+    const float target = mInvert ? (mToggleState ? mStateOffValue : mStateOnValue) : plain;
+    if (CurrentValue(controller) == target)
+        return;
+    if (!mMidiOnly)
+        SetActiveParamsValue(target, true);
+    mValueChangedWithId(GetParamIdFromIdx(0), plain);
+}
+
+void ButtonControlled::UpdateViewFromModel(int /*inParamId*/)
+{
+    if (!HasController())
+        return;
+    IBoundParameterController& controller = GetParameterController(-1);
+    const float v = CurrentValue(controller);
+    bool on;
+    if (controller.IsDiscrete())
+    {
+        const int n = controller.GetDiscreteValueCount();
+        on = IndexOf(mStateOnValue, n) == IndexOf(v, n);
+    }
+    else
+        on = v > 0.0f;
+    if (on != mToggleState)
+        mValueChanged(static_cast<double>(v));
+    Button::SetToggleState(mInvert ? !on : on);
+}
+
+void ButtonControlled::mouseDown(const juce::MouseEvent& inEvent)
+{
+    if (!IsInteractive())
+        return;
+    // The press goes to MIDI learn first; learning is not offered yet.
+    mPressTaken = !GetEntries().empty() && GetEntries().front().mMidiAssignable.IsLearning();
+    if (mPressTaken)
+        return;
+    if (mTrigOnMouseDown && IsClickAllowed(inEvent))
+        SetToggleState(!mToggleState);
+    SmartMouseDown(inEvent);
+    if (mTrigOnMouseDown)
+        SendStateToParameter();
+}
+
+void ButtonControlled::mouseUp(const juce::MouseEvent& inEvent)
+{
+    if (!IsInteractive() || mPressTaken)
+        return;
+    Button::mouseUp(inEvent);
+    if (mTrigOnMouseDown && mIsToggle)
+        return;
+    SendStateToParameter();
+}
+
+void ButtonControlled::UpdateAfterChildrenLoading()
+{
+    Button::UpdateAfterChildrenLoading();
+    UpdateViewFromModel(-1);
+}
+
+// -- CircularButton ------------------------------------------------------------------------------
+
+CircularButton::CircularButton(const std::string& inName, IViewControllerGenerator* inGenerator, int inParamId,
+                               int inStep, bool inWrap, std::set<int> inSkipped)
+    : Button(inName, false), IViewControlled(inGenerator, {inParamId}, this), mStep(inStep), mWrap(inWrap),
+      mSkippedValues(std::move(inSkipped))
+{
+    RegisterNamedSlots(*this);
+    RegisterSignal<void(int, float)>("ParameterValueChangedWithParamId", &mValueChangedWithId);
+    const int count = HasController() ? GetParameterController(-1).GetDiscreteValueCount() : 0;
+    if (static_cast<int>(mSkippedValues.size()) > count - 1)
+        KYV_THROW("[CircularButton] You should not skip as many values as the number of discrete values of the "
+                  "parameter controlled");
+}
+
+std::unique_ptr<SmartComponent> CircularButton::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                       const std::string& inName)
+{
+    SShared& shared = ioBuilder.GetShared();
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
+    const ToggleAttribute t = GetToggleAttribute(inNode, shared);
+    const XmlNode* style = shared.GetStyleNode(inNode);
+    const int step = XMLUtils::GetAttributeWithMax<int>("step", &inNode, style, 1, shared.mDoubleConstants);
+    bool wrap = true;
+    if (const XmlAttribute* attribute = XMLUtils::GetAttribute("wrap", &inNode, style))
+        wrap = XMLUtils::ParseBoolAttributeWithConstants(attribute, inName, shared.mDoubleConstants,
+                                                         shared.mStringConstants, shared.GetSyntaxVersion() >= 2);
+    std::set<int> skipped;
+    const std::string list = shared.ExpandConstants(XMLUtils::GetStringAttribute("values-skipped", &inNode, style, ""));
+    std::size_t start = 0;
+    while (start <= list.size())
+    {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        if (comma > start)
+            skipped.insert(LeadingInt(list.substr(start, comma - start)));
+        start = comma + 1;
+    }
+    auto button = std::make_unique<CircularButton>(inName, &ioBuilder, record.mParamId, step, wrap, std::move(skipped));
+    button->SetToggleAttributes(t);
+    return button;
+}
+
+void CircularButton::StepParameter()
+{
+    if (!HasController())
+        return;
+    IBoundParameterController& controller = GetParameterController(-1);
+    const int n = controller.GetDiscreteValueCount();
+    if (n <= 0)
+    {
+        CLog::Write("param", kLogError, KYV_LOG_HERE, "Parameter is not discrete for circular button");
+        return;
+    }
+    const auto move = [&](long long inCandidate) {
+        if (mWrap)
+            return static_cast<int>(((inCandidate % n) + n) % n);
+        return static_cast<int>(std::clamp<long long>(inCandidate, 0, n - 1));
+    };
+    int candidate = move(static_cast<long long>(IndexOf(CurrentValue(controller), n)) + mStep);
+    const int direction = mStep > 0 ? 1 : -1;
+    while (mSkippedValues.count(candidate) != 0)
+    {
+        const int previous = candidate;
+        candidate = move(static_cast<long long>(candidate) + direction);
+        if (candidate == previous)
+            break;
+    }
+    const float value = n - 1 > 0 ? static_cast<float>(candidate) / static_cast<float>(n - 1) : 0.0f;
+    SetActiveParamsValue(value, true);
+    mValueChangedWithId(GetParamIdFromIdx(0), value);
+}
+
+bool CircularButton::RegisterSlotImpl(const std::string& inName)
+{
+    if (inName == "SetValueSkipped")
+    {
+        RegisterSlot<void(int, int)>(inName, [this](int inIndex, int inSkipped) {
+            if (inSkipped == 1)
+                mSkippedValues.insert(inIndex);
+            else
+                mSkippedValues.erase(inIndex);
+        });
+        return true;
+    }
+    return Button::RegisterSlotImpl(inName);
+}
+
+void CircularButton::mouseDown(const juce::MouseEvent& inEvent)
+{
+    if (!IsInteractive())
+        return;
+    mPressTaken = !GetEntries().empty() && GetEntries().front().mMidiAssignable.IsLearning();
+    if (mPressTaken)
+        return;
+    Button::SetToggleState(true);
+    if (mTrigOnMouseDown)
+        StepParameter();
+    SmartMouseDown(inEvent);
+}
+
+void CircularButton::mouseUp(const juce::MouseEvent& inEvent)
+{
+    if (!IsInteractive() || mPressTaken)
+        return;
+    Button::SetToggleState(false);
+    if (!mTrigOnMouseDown)
+        StepParameter();
+    SmartMouseUp(inEvent);
+}
+
+// -- Factory ---------------------------------------------------------------------------------------
+
+void RegisterControlWidgets()
+{
+    const auto creator = [](auto inCreate) {
+        return [inCreate](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                          bool& /*ioChildren*/) { return inCreate(ioBuilder, inNode, inTitle); };
+    };
+    UIBuilder::RegisterWidgetCreator("button", creator(&Button::Create));
+    UIBuilder::RegisterWidgetCreator("icon-button", creator(&Button::Create));
+    UIBuilder::RegisterWidgetCreator("buttoncontrolled", creator(&ButtonControlled::Create));
+    UIBuilder::RegisterWidgetCreator("icon-buttoncontrolled", creator(&ButtonControlled::Create));
+    UIBuilder::RegisterWidgetCreator("circularbutton", creator(&CircularButton::Create));
+    RegisterSliderWidgets();
+    RegisterJoystickWidget();
+    RegisterIButtonWidget();
+    RegisterTextBoxWidget();
+}
+
+} // namespace Vorlake::JuceVorlakeLib

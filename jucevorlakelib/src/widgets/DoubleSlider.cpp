@@ -1,0 +1,64 @@
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "widgets/Slider.h"
+
+#include "basictools/Exception.h"
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+std::unique_ptr<SmartComponent> DoubleSlider::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                     const std::string& inName)
+{
+    SShared& shared = ioBuilder.GetShared();
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
+    const SSliderAttribute attributes = InitFromXml(inNode, shared);
+    auto slider = std::make_unique<DoubleSlider>(inName, attributes, &ioBuilder, BoundIds(record));
+    if (!attributes.mImage.empty())
+    {
+        if (attributes.mImageNb > 1)
+        {
+            if (!slider->LoadNamedImageStrip("image", attributes.mImage))
+                KYV_THROW("Can't find image strip ", attributes.mImage, " for double slider ", inName);
+        }
+        else if (!slider->LoadNamedImage("image", attributes.mImage, true))
+            KYV_THROW("Can't find image ", attributes.mImage, " for double slider ", inName);
+    }
+    return slider;
+}
+
+void DoubleSlider::SelectParameter(int inIndex)
+{
+    // Only the selected entry receives the values a drag writes.
+    for (int i = 0; i < static_cast<int>(GetEntries().size()); ++i)
+        SetEntryActive(i, i == inIndex ? 1 : 0);
+    SwitchParam(inIndex);
+    IBoundParameterController& controller = GetParameterController(-1);
+    mNbValues = controller.IsDiscrete() ? controller.GetDiscreteValueCount() : -1;
+}
+
+float DoubleSlider::GetDragRange(const juce::MouseEvent& inEvent)
+{
+    // The right button chooses the second parameter here, never a fine drag.
+    if (!inEvent.mods.isCtrlDown())
+    {
+        mFineActive = false;
+        return 250.0f;
+    }
+    return Slider::GetDragRange(inEvent);
+}
+
+void DoubleSlider::mouseDown(const juce::MouseEvent& inEvent)
+{
+    if (inEvent.mods.isRightButtonDown() || inEvent.mods.isShiftDown())
+        SelectParameter(1);
+    Slider::mouseDown(inEvent);
+}
+
+void DoubleSlider::mouseUp(const juce::MouseEvent& inEvent)
+{
+    Slider::mouseUp(inEvent);
+    SelectParameter(0);
+}
+
+} // namespace Vorlake::JuceVorlakeLib

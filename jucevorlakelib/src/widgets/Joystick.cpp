@@ -1,0 +1,200 @@
+#include "widgets/Joystick.h"
+#include "widgets/Slider.h"
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/XMLUtils.h"
+
+#include "basictools/Exception.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+JoystickAttributes JoystickAttributes::ReadFromXml(const XmlNode& inNode, SShared& ioShared)
+{
+    const XmlNode* style = ioShared.GetStyleNode(inNode);
+    JoystickAttributes a;
+    if (XMLUtils::GetAttribute("image", &inNode, style) != nullptr)
+    {
+        a.mImage = ioShared.ExpandConstants(XMLUtils::GetStringAttribute("image", &inNode, style, ""));
+        std::string stem = a.mImage;
+        const auto dot = stem.rfind('.');
+        if (dot != std::string::npos && stem.find('/', dot) == std::string::npos)
+            stem.resize(dot);
+        const auto underscore = stem.rfind('_');
+        const std::string tail = underscore == std::string::npos ? stem : stem.substr(underscore + 1);
+        try
+        {
+            a.mImageNb = std::stoi(tail);
+        }
+        catch (const std::exception&)
+        {
+            if (XMLUtils::GetAttribute("image-nb", &inNode, style) == nullptr)
+                KYV_THROW("Attribute (", "image-nb", ") required not defined");
+            a.mImageNb = std::atoi(XMLUtils::GetStringAttribute("image-nb", &inNode, style, "0").c_str());
+        }
+    }
+    a.mRotate = XMLUtils::GetBoolAttribute("rotate", &inNode, style, false);
+    return a;
+}
+
+Joystick::Joystick(const std::string& inName, const JoystickAttributes& inAttributes,
+                   IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds)
+    : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mImageNb(inAttributes.mImageNb),
+      mRotate(inAttributes.mRotate), mParamIds(inParamIds)
+{
+    // Reading the Y id of a list with one entry would read past it.
+    if (mParamIds.size() < 2)
+        KYV_THROW("joystick ", inName, ": needs two parameters (X and Y), ", mParamIds.size(), " given.");
+    SetClickOnMouseDown(true);
+    RegisterNamedSlots(*this);
+    mGuiOldValueNormalizedX = ValueOf(0);
+    mGuiOldValueNormalizedY = ValueOf(1);
+    UpdateViewFromModel(-1);
+}
+
+std::unique_ptr<SmartComponent> Joystick::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
+{
+    SShared& shared = ioBuilder.GetShared();
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
+    const JoystickAttributes attributes = JoystickAttributes::ReadFromXml(inNode, shared);
+    auto joystick = std::make_unique<Joystick>(inName, attributes, &ioBuilder, BoundIds(record));
+    if (!attributes.mImage.empty() && !joystick->LoadNamedImageStrip("image", attributes.mImage))
+        KYV_THROW("Can't find image ", attributes.mImage, " for joystick ", inName);
+    return joystick;
+}
+
+float Joystick::ValueOf(int inAxis)
+{
+    const int id = mParamIds[static_cast<std::size_t>(inAxis)];
+    for (const ParamControllerEntry& entry : GetEntries())
+        if (entry.mParamId == id && entry.mController)
+            return std::clamp(entry.mController->GetNormalizedValue(), 0.0f, 1.0f);
+    return 0.0f;
+}
+
+int Joystick::ComputeFrameIndex(float inX, float inY) const
+{
+    const int n = mImageNb > 0 ? static_cast<int>(std::sqrt(static_cast<double>(mImageNb))) : 0;
+    if (n < 1)
+        return 1;
+    const auto cell = [n](float inValue) {
+        return std::clamp(static_cast<int>(static_cast<float>(n) * inValue), 0, n - 1);
+    };
+    int column;
+    int row;
+    if (!mRotate)
+    {
+        column = cell(inX);
+        row = cell(1.0f - inY);
+    }
+    else
+    {
+        const float a = -0.785379f;
+        const float s = std::sin(a);
+        const float c = std::cos(a);
+        const float k = 0.70710677f;
+        column = cell(0.5f + k * (c * (inX - 0.5f) - s * (inY - 0.5f)));
+        row = cell(0.5f + k * (s * (inX - 0.5f) + c * (inY - 0.5f)));
+    }
+    return column + 1 + n * row;
+}
+
+void Joystick::MapMouseDelta(float& ioDx, float& ioDy) const
+{
+    if (!mRotate)
+    {
+        ioDy = 1.0f - ioDy;
+        return;
+    }
+    const float a = 0.785379f;
+    const float s = std::sin(a);
+    const float c = std::cos(a);
+    const float k = 1.4142135f;
+    const float dx = ioDx;
+    const float dy = ioDy;
+    ioDx = 0.5f + k * (c * (dx - 0.5f) - s * (dy - 0.5f));
+    ioDy = 0.5f + k * (s * (dx - 0.5f) + c * (dy - 0.5f));
+}
+
+std::string Joystick::GetValueText(int inParamId)
+{
+    const int axis = inParamId == mParamIds[1] ? 1 : 0;
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.3f", static_cast<double>(ValueOf(axis)));
+    return text;
+}
+
+void Joystick::UpdateViewFromModel(int /*inParamId*/)
+{
+    const int frame = ComputeFrameIndex(ValueOf(0), ValueOf(1));
+    if (frame != mFrame && frame > 0)
+    {
+        mFrame = frame;
+        repaint();
+    }
+}
+
+void Joystick::mouseDown(const juce::MouseEvent& inEvent)
+{
+    if (!IsInteractive())
+        return;
+    mGuiOldValueNormalizedX = ValueOf(0);
+    mGuiOldValueNormalizedY = ValueOf(1);
+    SmartComponent::mouseDown(inEvent);
+}
+
+void Joystick::mouseDrag(const juce::MouseEvent& inEvent)
+{
+    if (!IsInteractive())
+        return;
+    const float sensitivity = inEvent.mods.isRightButtonDown() || inEvent.mods.isCtrlDown() ? 4000.0f : 250.0f;
+    const juce::Point<int> offset = inEvent.getOffsetFromDragStart();
+    float dx = static_cast<float>(offset.x);
+    float dy = static_cast<float>(offset.y);
+    MapMouseDelta(dx, dy);
+    const float x = std::clamp(mGuiOldValueNormalizedX + dx / sensitivity, 0.0f, 1.0f);
+    const float y = std::clamp(mGuiOldValueNormalizedY + dy / sensitivity, 0.0f, 1.0f);
+    SetParamNormalizedValue(mParamIds[0], x, true);
+    SetParamNormalizedValue(mParamIds[1], y, true);
+    SmartComponent::mouseDrag(inEvent);
+}
+
+void Joystick::mouseUp(const juce::MouseEvent& inEvent)
+{
+    if (!IsInteractive())
+        return;
+    SmartComponent::mouseUp(inEvent);
+}
+
+void Joystick::mouseDoubleClick(const juce::MouseEvent& inEvent)
+{
+    if (inEvent.mods.isCtrlDown())
+        return;
+    SetParamNormalizedValue(mParamIds[0], 0.5f, true);
+    SetParamNormalizedValue(mParamIds[1], 0.5f, true);
+}
+
+void Joystick::PaintContent(juce::Graphics& ioGraphics)
+{
+    SmartComponent::PaintContent(ioGraphics);
+    if (mImageNb <= 0)
+        return;
+    const juce::Image picture = GetNamedImageFrame("image", mFrame - 1);
+    if (picture.isValid())
+        ioGraphics.drawImage(picture, getLocalBounds().toFloat());
+}
+
+void RegisterJoystickWidget()
+{
+    UIBuilder::RegisterWidgetCreator("joystick",
+                                     [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                                        bool& /*ioChildren*/) { return Joystick::Create(ioBuilder, inNode, inTitle); });
+}
+
+} // namespace Vorlake::JuceVorlakeLib

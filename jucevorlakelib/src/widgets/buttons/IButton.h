@@ -1,0 +1,95 @@
+// The composable two-state button ("ibutton"), optionally bound to
+// parameters, and the composed kinds its "type" attribute selects.
+#pragma once
+
+#include "widgets/Button.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+class IButton : public ButtonBase, public DeclarativeUI::IViewControlled
+{
+public:
+    IButton(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
+            const std::vector<int>& inParamIds);
+    // "type" selects the composed kind; the node's attributes are read.
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inName);
+
+    virtual void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    bool GetToggleState() const override { return mToggleState; }
+    void SetToggleState(bool inOn) override;
+    virtual float GetValueForState(bool inOn);
+    virtual bool GetStateFromParameter(int inIndex);
+    void UpdateViewFromModel(int inIndex) override;
+
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void mouseUp(const juce::MouseEvent& inEvent) override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+
+    float GetActiveValue() const { return mActiveValue; }
+    float GetInactiveValue() const { return mInactiveValue; }
+
+    bool mMonostable = false;
+
+protected:
+    bool RegisterSignalImpl(const std::string& inName) override;
+    bool RegisterSlotImpl(const std::string& inName) override;
+    bool HasParameters() const { return HasController(); }
+    bool IsInteractive() const { return isEnabled() || mReactToMouseWhenDisabled; }
+
+    bool mToggleState = false;
+    bool mTrigOnMouseDown = false;
+    float mActiveValue = 1.0f;
+    float mInactiveValue = 0.0f;
+    bool mInvert = false;
+
+private:
+    bool mUpdatingFromModel = false;
+    std::unique_ptr<DeclarativeUI::SignalOf<void()>> mToggledOn;
+    std::unique_ptr<DeclarativeUI::SignalOf<void()>> mToggledOff;
+    std::unique_ptr<DeclarativeUI::SignalOf<void(int)>> mToggleStateChanged;
+};
+
+// A toggle button whose knob slides to the side of its state.
+class ToggleSwitchButton : public IButton
+{
+public:
+    using IButton::IButton;
+    void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
+    // The knob's rectangle for a state (sides: 1 top, 2 bottom, 4 left, 8 right).
+    juce::Rectangle<int> PlaceKnob(int inSide) const;
+    juce::Rectangle<int> GetKnobBounds(bool inOn) const { return PlaceKnob(inOn ? mSwitchActivePos : mSwitchPos); }
+    void PaintContent(juce::Graphics& ioGraphics) override;
+
+private:
+    int mSwitchPos = 4;
+    int mSwitchActivePos = 8;
+    int mKnobWidth = 16;
+    int mKnobHeight = 16;
+    juce::Colour mKnobColour{0xFFFFFFFFu};
+    juce::Colour mKnobActiveColour{0xFFFFFFFFu};
+};
+
+// A momentary button that steps a discrete parameter at each click.
+class IncrementButton : public IButton
+{
+public:
+    using IButton::IButton;
+    void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
+    float GetValueForState(bool inOn) override;
+    bool GetStateFromParameter(int /*inIndex*/) override { return mToggleState; }
+
+private:
+    int mIncrement = 1;
+    bool mWrap = true;
+    std::vector<bool> mAllowedValues;
+};
+
+void RegisterIButtonWidget();
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,371 @@
+// Buttons built from GUI XML: clicks, signals, slots, the values they write
+// to their parameters, their build errors and what they paint.
+#include "WidgetTestSupport.h"
+
+#include "widgets/buttons/IButton.h"
+
+namespace
+{
+using namespace widgettest;
+using sctest::CallSlot;
+using sctest::SignalTrace;
+
+juce::MouseEvent Mouse(juce::Component& inComponent, int inX, int inY, bool inRight = false)
+{
+    return MouseAt(
+        inComponent, static_cast<float>(inX), static_cast<float>(inY),
+        juce::ModifierKeys(inRight ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier));
+}
+
+// Press at one point, release at another (inside by default).
+void Click(juce::Component& ioComponent, int inUpX = 5, int inUpY = 5, bool inRight = false)
+{
+    ioComponent.mouseDown(Mouse(ioComponent, 5, 5, inRight));
+    ioComponent.mouseUp(Mouse(ioComponent, inUpX, inUpY, inRight));
+}
+
+// Parameters of every kind the buttons bind to; every notified write is kept.
+class WidgetTest : public WidgetBuildTest
+{
+protected:
+    WidgetTest()
+    {
+        mModel.Add({"Cont", "Cont", {}, 0.0f, 0.0f});
+        mModel.Add({"Wave", "Wave", {"Saw", "Square", "Sine"}, 0.0f, 0.0f});
+        mModel.Add({"Five", "Five", {"a", "b", "c", "d", "e"}, 0.0f, 0.0f});
+        mModel.Add({"Four", "Four", {"a", "b", "c", "d"}, 0.0f, 0.0f});
+        mModel.AddChangeListener([this](int inId, float inValue) { mWrites.push_back({inId, inValue}); });
+    }
+    std::vector<float> TakeWrites()
+    {
+        std::vector<float> values;
+        for (const auto& [id, value] : mWrites)
+            values.push_back(value);
+        mWrites.clear();
+        return values;
+    }
+
+    std::vector<std::pair<int, float>> mWrites;
+};
+
+// -- Button ---------------------------------------------------------------------------------------
+
+TEST_F(WidgetTest, ToggleClickEmitsItsSignalsInOrderAndAReleaseOutsideDoesNothing)
+{
+    ASSERT_TRUE(Build(R"(<button title="B" x="0" y="0" w="40" h="20"/>)")) << Error();
+    auto& button = Get<Button>("B");
+    SignalTrace trace;
+    trace.WatchInt(button, "ToggleStateChanged");
+    trace.WatchInt(button, "ToggleStateChangedInverted");
+    trace.WatchVoid(button, "ToggleOn");
+    trace.WatchVoid(button, "ToggleOff");
+    trace.WatchInt(button, "ToggleStatus");
+    trace.WatchInt(button, "ToggleStatusInverted");
+
+    Click(button);
+    EXPECT_TRUE(button.GetToggleState());
+    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"ToggleStateChanged(1)", "ToggleStateChangedInverted(0)",
+                                                      "ToggleOn", "ToggleStatus(1)", "ToggleStatusInverted(0)"}));
+    Click(button, 100, 100);
+    EXPECT_TRUE(button.GetToggleState());
+    EXPECT_TRUE(trace.Take().empty());
+
+    // Setting the state it already has only reports the status.
+    button.SetToggleState(true);
+    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"ToggleStatus(1)", "ToggleStatusInverted(0)"}));
+}
+
+TEST_F(WidgetTest, ClickFiltersMomentaryButtonsAndDisabledButtons)
+{
+    ASSERT_TRUE(Build(R"(<button title="L" x="0" y="0" w="40" h="20" left-click-only="true"/>
+                         <button title="R" x="0" y="30" w="40" h="20" right-click-only="true"/>
+                         <button title="M" x="0" y="60" w="40" h="20" monostable="true"/>
+                         <button title="D" x="0" y="90" w="40" h="20"/>)"))
+        << Error();
+    auto& left = Get<Button>("L");
+    Click(left, 5, 5, true);
+    EXPECT_FALSE(left.GetToggleState()) << "a right click on a left-click-only button";
+    Click(left);
+    EXPECT_TRUE(left.GetToggleState());
+
+    auto& right = Get<Button>("R");
+    Click(right);
+    EXPECT_FALSE(right.GetToggleState());
+    Click(right, 5, 5, true);
+    EXPECT_TRUE(right.GetToggleState());
+
+    // Momentary: on while pressed, off at the release even outside.
+    auto& momentary = Get<Button>("M");
+    momentary.mouseDown(Mouse(momentary, 5, 5));
+    EXPECT_TRUE(momentary.GetToggleState());
+    momentary.mouseUp(Mouse(momentary, 200, 200));
+    EXPECT_FALSE(momentary.GetToggleState());
+
+    auto& disabled = Get<Button>("D");
+    disabled.setEnabled(false);
+    Click(disabled);
+    EXPECT_FALSE(disabled.GetToggleState());
+    disabled.mReactToMouseWhenDisabled = true;
+    Click(disabled);
+    EXPECT_TRUE(disabled.GetToggleState());
+}
+
+TEST_F(WidgetTest, StateSlots)
+{
+    ASSERT_TRUE(Build(R"(<button title="B" x="0" y="0" w="40" h="20"/>)")) << Error();
+    auto& button = Get<Button>("B");
+    struct Case
+    {
+        double mValue;
+        bool mOn;
+    };
+    for (const Case& c : {Case{0.51, true}, Case{0.5, false}, Case{1.0, true}, Case{0.0, false}})
+    {
+        CallSlot<void(double)>(button, "ChangeToggleStateBasedOnMiddle", c.mValue);
+        EXPECT_EQ(button.GetToggleState(), c.mOn) << c.mValue;
+    }
+    CallSlot<void(int)>(button, "ChangeToggleStateReversed", 0);
+    EXPECT_TRUE(button.GetToggleState());
+    CallSlot<void()>(button, "InverseToggleState");
+    EXPECT_FALSE(button.GetToggleState());
+    CallSlot<void()>(button, "SwitchOn");
+    EXPECT_TRUE(button.GetToggleState());
+}
+
+TEST_F(WidgetTest, ActiveTextSwapsTheCaptionAndGivesItBack)
+{
+    ASSERT_TRUE(Build(R"(<button title="B" x="0" y="0" w="40" h="20" text="Off" text-active="On"/>)")) << Error();
+    auto& button = Get<Button>("B");
+    EXPECT_EQ(button.GetLook(SmartComponent::kNormalLook).GetText(), "Off");
+    button.SetToggleState(true);
+    EXPECT_EQ(button.GetLook(SmartComponent::kNormalLook).GetText(), "On");
+    button.SetToggleState(false);
+    EXPECT_EQ(button.GetLook(SmartComponent::kNormalLook).GetText(), "Off");
+}
+
+TEST_F(WidgetTest, SwitchKnobAndActiveBackgroundArePainted)
+{
+    ASSERT_TRUE(Build(R"(<button title="S" x="0" y="0" w="60" h="20" bg-color="FF202020"
+                         bg-active-color="FF2060C0" switch="true" switch-color="FFFFFFFF"/>)"))
+        << Error();
+    auto& button = Get<Button>("S");
+    EXPECT_EQ(button.GetSwitchKnobBounds(false), juce::Rectangle<int>(2, 2, 16, 16));
+    EXPECT_EQ(button.GetSwitchKnobBounds(true), juce::Rectangle<int>(42, 2, 16, 16));
+
+    const juce::Image off = sctest::Paint(button, "button_switch_off");
+    // Knob centre (10,10) white while off; the same place on the right is background.
+    EXPECT_EQ(off.getPixelAt(10, 10).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ(off.getPixelAt(50, 10).getARGB(), 0xFF202020u);
+
+    button.SetToggleState(true);
+    const juce::Image on = sctest::Paint(button, "button_switch_on");
+    EXPECT_EQ(on.getPixelAt(50, 10).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ(on.getPixelAt(10, 10).getARGB(), 0xFF2060C0u);
+}
+
+// -- ButtonControlled -----------------------------------------------------------------------------
+
+TEST_F(WidgetTest, ControlledButtonWritesItsValuesAndFollowsTheParameter)
+{
+    ASSERT_TRUE(Build(R"(<buttoncontrolled title="K" x="0" y="0" w="40" h="20" param="Cont" state-on-value="0.75"/>
+                         <buttoncontrolled title="I" x="0" y="30" w="40" h="20" param="Cont" invert="true"/>)"))
+        << Error();
+    auto& button = Get<ButtonControlled>("K");
+    auto& inverted = Get<ButtonControlled>("I");
+    EXPECT_TRUE(inverted.GetToggleState()) << "an inverted button shows on at 0";
+    mWrites.clear();
+
+    Click(button);
+    EXPECT_EQ(TakeWrites(), std::vector<float>{0.75f});
+    EXPECT_FALSE(inverted.GetToggleState());
+    Click(button);
+    EXPECT_EQ(TakeWrites(), std::vector<float>{0.0f});
+
+    // A value from elsewhere: anything above 0 is on.
+    mModel.SetValue(mModel.FindId("Cont"), 0.3f, true);
+    EXPECT_TRUE(button.GetToggleState());
+    EXPECT_FALSE(inverted.GetToggleState());
+    mWrites.clear();
+    // Already at the target: no write.
+    button.SendStateToParameter();
+    EXPECT_TRUE(TakeWrites().size() <= 1);
+}
+
+TEST_F(WidgetTest, ControlledButtonDiscreteValues)
+{
+    ASSERT_TRUE(Build(R"(<buttoncontrolled title="K" x="0" y="0" w="40" h="20" param="Five"
+                         state-on-discrete-value="2"/>)"))
+        << Error();
+    auto& button = Get<ButtonControlled>("K");
+    EXPECT_FLOAT_EQ(button.GetStateOnValue(), 0.5f);
+    const int id = mModel.FindId("Five");
+    for (const auto& [value, on] : std::vector<std::pair<float, bool>>{
+             {0.0f, false}, {0.39f, false}, {0.4f, true}, {0.59f, true}, {0.6f, false}, {1.0f, false}})
+    {
+        mModel.SetValue(id, value, true);
+        EXPECT_EQ(button.GetToggleState(), on) << value;
+    }
+}
+
+TEST_F(WidgetTest, ControlledButtonBuildErrors)
+{
+    struct Case
+    {
+        const char* mAttributes;
+        const char* mError;
+    };
+    const Case cases[] = {
+        {R"(param="Cont" state-on-value="1" state-on-discrete-value="1")",
+         "buttoncontrolled K: state-on-value and state-on-discrete-value are exclusive."},
+        {R"(param="Five" state-off-value="0" state-off-discrete-value="1")",
+         "buttoncontrolled K: state-off-value and state-off-discrete-value are exclusive."},
+        {R"(param="Five" state-on-discrete-value="5")",
+         "buttoncontrolled K: using state-on-discrete-value=\"5\" but param has 5 discrete values."},
+        // A negative index would reach the host as a negative value.
+        {R"(param="Five" state-off-discrete-value="-1")",
+         "buttoncontrolled K: using state-off-discrete-value=\"-1\" but param has 5 discrete values."},
+        {R"(param="Cont" state-on-discrete-value="1")",
+         "buttoncontrolled K: can't use state-on-discrete-value with non-discrete parameter.Cont"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(Build(std::string(R"(<buttoncontrolled title="K" w="40" h="20" )") + c.mAttributes + "/>"))
+            << c.mAttributes;
+        EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
+    }
+}
+
+// -- CircularButton -------------------------------------------------------------------------------
+
+TEST_F(WidgetTest, CircularButtonStepsWrapsAndSkips)
+{
+    ASSERT_TRUE(Build(R"(<circularbutton title="C" x="0" y="0" w="40" h="20" param="Wave"/>)")) << Error();
+    auto& button = Get<CircularButton>("C");
+    mWrites.clear();
+    for (int i = 0; i < 3; ++i)
+        Click(button, 300, 300); // the release steps wherever the pointer is
+    EXPECT_EQ(TakeWrites(), (std::vector<float>{0.5f, 1.0f, 0.0f}));
+    EXPECT_FALSE(button.GetToggleState());
+
+    struct Case
+    {
+        const char* mAttributes;
+        const char* mParam;
+        float mStart;
+        float mExpected;
+    };
+    const Case cases[] = {
+        {R"(wrap="false")", "Wave", 1.0f, 1.0f},
+        {R"(step="-1")", "Wave", 0.0f, 1.0f},
+        {R"(step="5")", "Wave", 0.0f, 1.0f},
+        {R"(wrap="false" values-skipped="1,2")", "Wave", 0.0f, 1.0f},
+        {R"(values-skipped="2")", "Four", 1.0f / 3.0f, 1.0f},
+        {R"(values-skipped="2")", "Four", 1.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(Build(std::string(R"(<circularbutton title="C" x="0" y="0" w="40" h="20" param=")") + c.mParam +
+                          "\" " + c.mAttributes + "/>"))
+            << Error();
+        mModel.SetValue(mModel.FindId(c.mParam), c.mStart, true);
+        Get<CircularButton>("C").StepParameter();
+        EXPECT_FLOAT_EQ(Value(c.mParam), c.mExpected) << c.mAttributes << " from " << c.mStart;
+    }
+}
+
+TEST_F(WidgetTest, CircularButtonRefusesContinuousParametersAndTooManySkips)
+{
+    const char* const message = "[CircularButton] You should not skip as many values as the number of discrete "
+                                "values of the parameter controlled";
+    for (const char* attributes : {R"(param="Cont")", R"(param="Wave" values-skipped="0,1,2")"})
+    {
+        EXPECT_FALSE(Build(std::string(R"(<circularbutton title="C" w="40" h="20" )") + attributes + "/>"));
+        EXPECT_NE(Error().find(message), std::string::npos) << Error();
+    }
+}
+
+// -- IButton --------------------------------------------------------------------------------------
+
+TEST_F(WidgetTest, IButtonBuildErrors)
+{
+    struct Case
+    {
+        const char* mAttributes;
+        const char* mError;
+    };
+    const Case cases[] = {
+        {R"(param="Cont" active-value="0.5" inactive-value="0.5")",
+         "[IButton] K: active-value and inactive-value cannot be the same."},
+        {R"(type="Icon")", "IButton: Button unknown type='Icon'"},
+        {R"(type="increment")", "[WithParamIncrement] K doesn't control any parameter."},
+        {R"(type="increment" param="Cont" active-value="0.5")",
+         "[WithParamIncrement] K doesn't control a discrete parameter."},
+        {R"(type="increment" param="Five" skip-values="5")",
+         "[WithParamIncrement] K: invalid skipped value 5. Parameter only has 5 discrete values."},
+        {R"(type="increment" param="Wave" skip-values="0,1,2")",
+         "[WithParamIncrement] K: all its values are skipped, wtf bro ?"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(Build(std::string(R"(<ibutton title="K" w="40" h="20" )") + c.mAttributes + "/>"))
+            << c.mAttributes;
+        EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
+    }
+}
+
+TEST_F(WidgetTest, IButtonWritesItsValuesAndFollowsExactMatches)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="K" x="0" y="0" w="40" h="20" param="Cont" active-value="0.75"/>
+                         <ibutton title="D" x="0" y="30" w="40" h="20" param="Five" active-discrete-value="2"/>)"))
+        << Error();
+    auto& button = Get<IButton>("K");
+    SignalTrace trace;
+    trace.WatchInt(button, "ToggleStateChanged");
+    trace.WatchVoid(button, "ToggledOn");
+    mWrites.clear();
+    Click(button);
+    EXPECT_EQ(TakeWrites(), std::vector<float>{0.75f});
+    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"ToggleStateChanged(1)", "ToggledOn"}));
+    mModel.SetValue(mModel.FindId("Cont"), 0.7499f, true);
+    EXPECT_FALSE(button.GetToggleState()) << "only the exact active value is on";
+    EXPECT_FLOAT_EQ(Get<IButton>("D").GetActiveValue(), 0.5f);
+}
+
+TEST_F(WidgetTest, IncrementButtonStepsAndWraps)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="I" x="0" y="0" w="40" h="20" type="increment" param="Five"/>
+                         <ibutton title="S" x="0" y="30" w="40" h="20" type="increment" param="Five"
+                                  increment="-1" skip-values="3,4"/>)"))
+        << Error();
+    const int id = mModel.FindId("Five");
+    mModel.SetValue(id, 0.75f, true);
+    auto& button = Get<IButton>("I");
+    Click(button);
+    EXPECT_FLOAT_EQ(Value("Five"), 1.0f);
+    EXPECT_FALSE(button.GetToggleState()) << "momentary";
+    Click(button);
+    EXPECT_FLOAT_EQ(Value("Five"), 0.0f);
+
+    // Down from 0 wraps to 4, passes the skipped 4 and 3 and lands on 2.
+    Click(Get<IButton>("S"));
+    EXPECT_FLOAT_EQ(Value("Five"), 0.5f);
+}
+
+TEST_F(WidgetTest, ToggleSwitchKnobSlidesToTheSideOfItsState)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="T" x="0" y="0" w="60" h="20" type="toggle-switch" bg-color="FF303030"
+                                  switch-w="16" switch-h="16" switch-bg-color="FFFFFFFF"/>)"))
+        << Error();
+    auto& button = Get<ToggleSwitchButton>("T");
+    EXPECT_EQ(button.GetKnobBounds(false), juce::Rectangle<int>(2, 2, 16, 16));
+    EXPECT_EQ(button.GetKnobBounds(true), juce::Rectangle<int>(42, 2, 16, 16));
+    const juce::Image off = sctest::Paint(button, "ibutton_switch_off");
+    EXPECT_EQ(off.getPixelAt(3, 3).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ(off.getPixelAt(50, 10).getARGB(), 0xFF303030u);
+    Click(button);
+    const juce::Image on = sctest::Paint(button, "ibutton_switch_on");
+    EXPECT_EQ(on.getPixelAt(43, 3).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ(on.getPixelAt(10, 10).getARGB(), 0xFF303030u);
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// Sliders built from GUI XML: image-strip frames by value, drags, styles and
+// their build errors.
+#include "WidgetTestSupport.h"
+
+#include "widgets/Joystick.h"
+#include "widgets/Slider.h"
+
+namespace
+{
+using namespace widgettest;
+
+juce::MouseEvent DragAt(juce::Component& inComponent, float inDownX, float inDownY, float inX, float inY,
+                        juce::ModifierKeys inMods)
+{
+    return MouseEventAt(inComponent, inX, inY, inMods, inDownX, inDownY);
+}
+
+class SliderTest : public WidgetBuildTest
+{
+protected:
+    SliderTest()
+    {
+        mModel.Add({"Cont", "Cont", {}, 0.0f, 0.0f});
+        mModel.Add({"Wave", "Wave", {"Saw", "Square", "Sine"}, 0.0f, 0.0f});
+    }
+    Slider& Get(const std::string& inTitle) { return WidgetBuildTest::Get<Slider>(inTitle); }
+    // A strip of frames stored one file per frame: STEM + N + ".png", frame N
+    // filled with red = N so a pixel tells the frame drawn.
+    std::string MakeStrip(const std::string& inStem, int inFrames)
+    {
+        for (int frame = 1; frame <= inFrames; ++frame)
+        {
+            juce::Image image(juce::Image::ARGB, 8, 8, false, juce::SoftwareImageType());
+            image.clear(image.getBounds(), juce::Colour(static_cast<juce::uint8>(frame), 0, 0));
+            juce::File file((mFolder / (inStem + std::to_string(frame) + ".png")).string());
+            juce::FileOutputStream stream(file);
+            juce::PNGImageFormat().writeImageToStream(image, stream);
+        }
+        juce::Image first(juce::Image::ARGB, 8, 8, false, juce::SoftwareImageType());
+        first.clear(first.getBounds(), juce::Colours::red);
+        juce::File file((mFolder / (inStem + ".png")).string());
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(first, stream);
+        return inStem + ".png";
+    }
+};
+
+TEST_F(SliderTest, KnobShowsTheStripFrameOfItsValue)
+{
+    const std::string strip = MakeStrip("knob_64", 64);
+    ASSERT_TRUE(Build(R"(<knob title="K" x="0" y="0" w="32" h="32" param="Cont" image=")" + strip + R"("/>)"))
+        << Error();
+    Slider& knob = Get("K");
+    EXPECT_EQ(knob.GetImageNb(), 64) << "the frame count comes from the file name";
+    const int id = mModel.FindId("Cont");
+    for (const auto& [value, frame] : std::vector<std::pair<float, int>>{{0.0f, 1}, {0.5f, 33}, {1.0f, 64}})
+    {
+        mModel.SetValue(id, value, true);
+        EXPECT_EQ(knob.GetFrameIndex(), frame) << value;
+        const juce::Image image = sctest::Paint(knob, "knob_" + std::to_string(frame));
+        EXPECT_EQ(image.getPixelAt(16, 16).getRed(), frame) << value;
+    }
+}
+
+TEST_F(SliderTest, BuildErrorsAndUnknownStyle)
+{
+    const fs::path plain = mFolder / "knob.png";
+    {
+        juce::Image image(juce::Image::ARGB, 8, 8, false, juce::SoftwareImageType());
+        image.clear(image.getBounds(), juce::Colours::red);
+        juce::FileOutputStream stream(juce::File(plain.string()));
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    EXPECT_FALSE(Build(R"(<knob title="K" w="32" h="32" param="Cont" image="knob.png"/>)"));
+    EXPECT_NE(Error().find("Attribute (image-nb) required not defined"), std::string::npos) << Error();
+
+    // A fader takes a single image without a count.
+    EXPECT_TRUE(
+        Build(R"(<fader title="F" x="0" y="0" w="20" h="100" param="Cont" style="kVerticalFader" image="knob.png"/>)"))
+        << Error();
+
+    sctest::GuiLog log;
+    CLog::GetInstance()->SetCategoryLevel("description", kLogDebug);
+    ASSERT_TRUE(Build(R"(<knob title="K" x="0" y="0" w="32" h="32" param="Cont" style="foo"/>)")) << Error();
+    EXPECT_EQ(Get("K").GetStyle(), Slider::kRotaryKnob);
+    const std::vector<std::string> lines = log.TextsOf("description");
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& inLine) {
+                               return inLine.find("unknown style :foo, set it to default value kRotaryKnob") !=
+                                      std::string::npos;
+                           }),
+              lines.end());
+}
+
+TEST_F(SliderTest, DragsMoveTheValueAlongTheStyleAxis)
+{
+    ASSERT_TRUE(Build(R"(<knob title="K" x="0" y="0" w="32" h="32" param="Cont"/>
+                         <fader title="H" x="0" y="40" w="200" h="20" param="Cont" style="kHorizontalBar" fader-cursor-size="10"/>
+                         <knob title="D" x="0" y="70" w="32" h="32" param="Wave"/>)"))
+        << Error();
+    const int id = mModel.FindId("Cont");
+    Slider& knob = Get("K");
+    knob.mouseDown(MouseAt(knob, 10, 100, {}));
+    knob.mouseDrag(MouseAt(knob, 10, 50, {})); // 50 px up over 250 px
+    EXPECT_NEAR(mModel.Find(id)->mValue, 0.2f, 1e-5f);
+    knob.mouseDrag(MouseAt(knob, 10, 40, juce::ModifierKeys::ctrlModifier)); // fine: 10 px over 4000
+    EXPECT_NEAR(mModel.Find(id)->mValue, 0.2025f, 1e-5f);
+    knob.mouseDrag(MouseAt(knob, 10, -1000, {}));
+    EXPECT_FLOAT_EQ(mModel.Find(id)->mValue, 1.0f) << "clamped at the end";
+    knob.mouseUp(MouseAt(knob, 10, -1000, {}));
+
+    // A bar jumps to a press outside its cursor, then drags horizontally.
+    Slider& bar = Get("H");
+    bar.mouseDown(MouseAt(bar, 50, 10, {}));
+    EXPECT_FLOAT_EQ(mModel.Find(id)->mValue, 0.25f);
+    bar.mouseDrag(MouseAt(bar, 75, 10, {}));
+    EXPECT_FLOAT_EQ(mModel.Find(id)->mValue, 0.35f);
+    bar.mouseUp(MouseAt(bar, 75, 10, {}));
+    const juce::Image image = sctest::Paint(bar, "slider_hbar");
+    EXPECT_EQ(image.getWidth(), 200);
+
+    // Discrete parameters snap to their values.
+    Slider& discrete = Get("D");
+    discrete.mouseDown(MouseAt(discrete, 10, 100, {}));
+    discrete.mouseDrag(MouseAt(discrete, 10, 70, {}));
+    EXPECT_FLOAT_EQ(mModel.Find(mModel.FindId("Wave"))->mValue, 0.0f);
+    discrete.mouseDrag(MouseAt(discrete, 10, 10, {}));
+    EXPECT_FLOAT_EQ(mModel.Find(mModel.FindId("Wave"))->mValue, 0.5f);
+}
+
+TEST_F(SliderTest, DoubleFaderRightDragMovesOnlyTheSecondParameter)
+{
+    mModel.Add({"Second", "Second", {}, 0.0f, 0.0f});
+    ASSERT_TRUE(Build(R"(<double_fader title="D" x="0" y="0" w="20" h="100" style="kVerticalFader">
+                           <multiple_params param="Cont"/><multiple_params param="Second"/></double_fader>)"))
+        << Error();
+    auto& slider = dynamic_cast<DoubleSlider&>(Get("D"));
+    const int first = mModel.FindId("Cont");
+    const int second = mModel.FindId("Second");
+    const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
+    slider.mouseDown(MouseAt(slider, 10, 100, right));
+    slider.mouseDrag(MouseAt(slider, 10, 50, right));
+    slider.mouseUp(MouseAt(slider, 10, 50, right));
+    EXPECT_FLOAT_EQ(mModel.Find(first)->mValue, 0.0f);
+    EXPECT_NEAR(mModel.Find(second)->mValue, 0.2f, 1e-5f) << "the right button is no fine drag here";
+
+    // After the release a plain drag edits the first again.
+    slider.mouseDown(MouseAt(slider, 10, 100, {}));
+    slider.mouseDrag(MouseAt(slider, 10, 75, {}));
+    slider.mouseUp(MouseAt(slider, 10, 75, {}));
+    EXPECT_NEAR(mModel.Find(first)->mValue, 0.1f, 1e-5f);
+    EXPECT_NEAR(mModel.Find(second)->mValue, 0.2f, 1e-5f);
+}
+
+// -- Joystick -------------------------------------------------------------------------------------
+
+TEST_F(SliderTest, JoystickPicksTheGridPictureOfBothValues)
+{
+    mModel.Add({"Y", "Y", {}, 0.0f, 0.0f});
+    const std::string strip = MakeStrip("joy_25", 25);
+    ASSERT_TRUE(Build(R"(<joystick title="J" x="0" y="0" w="50" h="50" image=")" + strip + R"(">
+                           <multiple_params param="Cont"/><multiple_params param="Y"/></joystick>)"))
+        << Error();
+    auto& joystick = dynamic_cast<Joystick&>(*mBuilder->FindComponent("J"));
+    const int x = mModel.FindId("Cont");
+    const int y = mModel.FindId("Y");
+    for (const auto& [value, frame] : std::vector<std::pair<float, int>>{{1.0f, 5}, {0.0f, 21}, {0.5f, 13}})
+    {
+        mModel.SetValue(x, value, true);
+        mModel.SetValue(y, value, true);
+        EXPECT_EQ(joystick.GetFrameIndex(), frame) << value;
+        const juce::Image image = sctest::Paint(joystick, "joystick_" + std::to_string(frame));
+        EXPECT_EQ(image.getPixelAt(25, 25).getRed(), frame) << value;
+    }
+    EXPECT_EQ(joystick.ComputeFrameIndex(0.5f, 0.5f), 13);
+
+    // 250 px to the right: a whole range, clamped; with Ctrl a sixteenth of 1/4.
+    for (const auto& [mods, expected] : std::vector<std::pair<juce::ModifierKeys, float>>{
+             {juce::ModifierKeys(), 1.0f}, {juce::ModifierKeys(juce::ModifierKeys::ctrlModifier), 0.2625f}})
+    {
+        mModel.SetValue(x, 0.2f, true);
+        joystick.mouseDown(DragAt(joystick, 0, 0, 0, 0, mods));
+        joystick.mouseDrag(DragAt(joystick, 0, 0, 250, 0, mods));
+        joystick.mouseUp(DragAt(joystick, 0, 0, 250, 0, mods));
+        EXPECT_NEAR(mModel.Find(x)->mValue, expected, 1e-5f);
+    }
+    mModel.SetValue(y, 0.3f, true);
+    EXPECT_EQ(joystick.GetValueText(y), "0.300") << "the text of the id asked about";
+}
+
+TEST_F(SliderTest, JoystickNeedsTwoParameters)
+{
+    EXPECT_FALSE(Build(R"(<joystick title="J" w="50" h="50" param="Cont"/>)"));
+    EXPECT_NE(Error().find("joystick J: needs two parameters (X and Y), 1 given."), std::string::npos) << Error();
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// Helpers of the widget tests: GUI files built against a small parameter
+// model in a temporary folder, and synthetic mouse events.
+#pragma once
+
+#include "SmartComponentTestSupport.h"
+
+#include "DeclarativeUI/Builder/EditorView.h"
+#include "DeclarativeUI/Builder/ParameterModel.h"
+#include "widgets/Button.h"
+
+#include "basictools/Resources.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace widgettest
+{
+using namespace Vorlake::JuceVorlakeLib;
+using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
+namespace fs = std::filesystem;
+
+// An event at (inX, inY) of a press made at (inDownX, inDownY).
+inline juce::MouseEvent MouseEventAt(juce::Component& inComponent, float inX, float inY, juce::ModifierKeys inMods,
+                                     float inDownX, float inDownY)
+{
+    const juce::Time now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {inX, inY}, inMods,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                            juce::MouseInputSource::defaultTiltY, &inComponent, &inComponent, now, {inDownX, inDownY},
+                            now, 1, inX != inDownX || inY != inDownY);
+}
+
+inline juce::MouseEvent MouseAt(juce::Component& inComponent, float inX, float inY, juce::ModifierKeys inMods = {})
+{
+    return MouseEventAt(inComponent, inX, inY, inMods, inX, inY);
+}
+
+class WidgetBuildTest : public ::testing::Test
+{
+protected:
+    WidgetBuildTest() : mFolder(fs::temp_directory_path() / ("kyv_widgets_" + std::to_string(::getpid())))
+    {
+        RegisterControlWidgets();
+        fs::create_directories(mFolder);
+        // Images named in the GUI files are found beside them.
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
+    }
+    ~WidgetBuildTest() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+        std::error_code ignored;
+        fs::remove_all(mFolder, ignored);
+    }
+
+    // Builds the widgets given as the components of a GUI file.
+    bool Build(const std::string& inComponents)
+    {
+        // Every build gets a fresh root, so no widget of a previous build answers.
+        mBuilder.reset();
+        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+        mRoot->setSize(400, 300);
+        mRoot->setVisible(true);
+        const fs::path path = mFolder / "gui.xml";
+        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
+        return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
+    }
+    // The build error without its source location.
+    std::string Error() const
+    {
+        return guitest::MessageOf([&] { throw std::runtime_error(mBuilder->GetLastError()); });
+    }
+    template <typename T>
+    T& Get(const std::string& inTitle)
+    {
+        auto* component = dynamic_cast<T*>(mBuilder->FindComponent(inTitle));
+        if (component == nullptr)
+            throw std::runtime_error("no widget " + inTitle);
+        return *component;
+    }
+    float Value(const char* inName) { return mModel.Find(mModel.FindId(inName))->mValue; }
+
+    fs::path mFolder;
+    ParameterModel mModel;
+    std::unique_ptr<ViewComp> mRoot;
+    std::unique_ptr<ModelUIBuilder> mBuilder;
+};
+
+} // namespace widgettest
