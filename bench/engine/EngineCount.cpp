@@ -6,8 +6,10 @@
 // or every case at once with bench/engine/count.sh, with <case> one of
 //   six     32 six-operator voices, every operator sounding, envelopes holding
 //   moving  the same with slow envelopes, moving through every measured block
-//   sine    a single sine voice (one operator); minus "idle": the marginal
-//           cost of one more sine voice
+//   sine    a single sine voice (one operator); minus "idle": the cost of
+//           the first voice, which also starts the rate converter
+//   sine8, sine9  eight and nine sine voices; sine9 minus sine8 is the
+//           marginal cost of one more sine voice while the engine plays
 //   idle    no note held, 32 voice slots
 //   fx4     "six" through chorus, digital delay, reverb and compressor
 //   loop    "six" with a feedback loop across operators 6 and 5 (the two
@@ -20,7 +22,7 @@
 // the callgrind output file; "summary:" stays 0 when collection starts late)
 // by the divisor the program prints: blocks x 32 x voices for instructions
 // per voice per output sample, blocks x 32 for per output sample when no
-// voice sounds.
+// voice sounds and for sine8 and sine9.
 #include "bench/engine/EnginePatch.h"
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -97,10 +99,18 @@ int main(int argc, char** argv)
     }
     auto is = [&](const char* name) { return std::strcmp(which, name) == 0; };
     int operators = 6, voices = 32;
+    // Counted per output sample, not per voice.
+    bool perSample = false;
     if (is("sine"))
     {
         operators = 1;
         voices = 1;
+    }
+    else if (is("sine8") || is("sine9"))
+    {
+        operators = 1;
+        voices = is("sine8") ? 8 : 9;
+        perSample = true;
     }
     else if (is("idle"))
     {
@@ -109,7 +119,7 @@ int main(int argc, char** argv)
     }
     else if (!is("six") && !is("moving") && !is("fx4") && !is("mixed") && !is("loop"))
     {
-        std::fprintf(stderr, "usage: engine_count six|moving|sine|idle|fx4|loop|mixed [blocks] [plain]\n");
+        std::fprintf(stderr, "usage: engine_count six|moving|sine|sine8|sine9|idle|fx4|loop|mixed [blocks] [plain]\n");
         return 2;
     }
     _mm_setcsr(_mm_getcsr() | 0x8040); // flush denormals, as the plug-in does
@@ -161,9 +171,10 @@ int main(int argc, char** argv)
         hash = (hash ^ bits) * 1099511628211ull;
         energy += static_cast<double>(x) * x;
     }
-    const long divisor = static_cast<long>(blocks) * 32 * (voices > 0 ? voices : 1);
+    const bool perVoice = voices > 0 && !perSample;
+    const long divisor = static_cast<long>(blocks) * 32 * (perVoice ? voices : 1);
     std::printf("%s: %d blocks, %d voices; divide instructions by %ld%s (output hash %016llx, rms %.3g)\n", which,
-                blocks, voices, divisor, voices > 0 ? " for per voice per sample" : " for per output sample",
+                blocks, voices, divisor, perVoice ? " for per voice per sample" : " for per output sample",
                 static_cast<unsigned long long>(hash), std::sqrt(energy / (64.0 * blocks)));
     return 0;
 }

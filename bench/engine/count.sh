@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Counts the engine's render cost under callgrind for every engine_count case
 # and prints instructions per voice per output sample (per output sample for
-# idle and sine, and sine's marginal cost over idle) with each case's output
+# idle, sine, sine8 and sine9; sine's cost over idle, and one more sine voice
+# as sine9 minus sine8, both with the rate converter running) with each case's output
 # hash, which an optimisation must leave as it is.
 #   bench/engine/count.sh [build dir] [plain]
 set -euo pipefail
@@ -14,7 +15,7 @@ command -v valgrind >/dev/null || { echo "count.sh: valgrind is not installed" >
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 declare -A per
-for c in six moving sine idle fx4 loop mixed; do
+for c in six moving sine sine8 sine9 idle fx4 loop mixed; do
   out=$(valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$WORK/$c.out" "$BIN" "$c" 300 $MODE 2>/dev/null)
   total=$(awk '/^totals:/ {print $2}' "$WORK/$c.out")
   divisor=$(sed -n 's/.*divide instructions by \([0-9]*\).*/\1/p' <<<"$out")
@@ -23,4 +24,5 @@ for c in six moving sine idle fx4 loop mixed; do
   printf '%-7s %8s  (%s instructions / %s; output hash %s)\n' "$c" "${per[$c]}" "$total" "$divisor" "$hash"
 done
 awk -v s="${per[sine]}" -v i="${per[idle]}" -v six="${per[six]}" -v m="${per[moving]}" \
-  'BEGIN {printf "sine over idle %.1f per output sample; moving / six %.2f\n", s - i, m / six}'
+  -v s8="${per[sine8]}" -v s9="${per[sine9]}" \
+  'BEGIN {printf "sine over idle %.1f per output sample; one more sine voice (sine9 - sine8) %.1f; moving / six %.2f\n", s - i, s9 - s8, m / six}'
