@@ -237,7 +237,8 @@ private:
 };
 
 // Puts the creators of the control widgets (buttons and sliders) into the UI
-// builder's factory. The editor and the UI probe call it once before building.
+// builder's factory; the builders of the editor and the UI probe call it before
+// building (only the first call registers).
 void RegisterControlWidgets();
 
 } // namespace Vorlake::JuceVorlakeLib

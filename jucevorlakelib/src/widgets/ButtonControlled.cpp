@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <string>
 
 namespace Vorlake::JuceVorlakeLib
@@ -298,7 +299,9 @@ void CircularButton::mouseUp(const juce::MouseEvent& inEvent)
 
 // -- Factory ---------------------------------------------------------------------------------------
 
-void RegisterControlWidgets()
+namespace
+{
+void RegisterControlWidgetCreators()
 {
     const auto creator = [](auto inCreate) {
         return [inCreate](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
@@ -313,6 +316,14 @@ void RegisterControlWidgets()
     RegisterJoystickWidget();
     RegisterIButtonWidget();
     RegisterTextBoxWidget();
+}
+} // namespace
+
+void RegisterControlWidgets()
+{
+    // Every builder of the process asks for them; the factory is filled once.
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterControlWidgetCreators(); });
 }
 
 } // namespace Vorlake::JuceVorlakeLib

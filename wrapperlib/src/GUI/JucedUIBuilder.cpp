@@ -3,6 +3,7 @@
 #include "GUI/JucedGuiParamController.h"
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
+#include "widgets/Button.h"
 
 namespace Vorlake::WrapperLib
 {
@@ -12,6 +13,7 @@ using namespace JuceVorlakeLib::DeclarativeUI;
 JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inRoot, std::uint32_t inSlot)
     : UIBuilder(inRoot, static_cast<int>(inSlot)), mController(ioController), mSlot(inSlot)
 {
+    JuceVorlakeLib::RegisterControlWidgets();
 }
 
 std::unique_ptr<IBoundParameterController>
