@@ -9,12 +9,6 @@ using DeclarativeUI::AttributesHolder;
 using DeclarativeUI::AttributesTable;
 using DeclarativeUI::AttributeValue;
 
-namespace
-{
-const Gradient kDefaultGradient;
-const DrawableShape kDefaultShape;
-} // namespace
-
 const AttributesTable& FilledDrawable::GetAttributes() const
 {
     static const AttributesTable table = [] {
@@ -42,39 +36,21 @@ void FilledDrawable::InitFromXML(const XmlNode* inNode, const XmlNode* inStyleNo
                                  const DeclarativeUI::BasicShared& inShared, std::string_view inPrefix,
                                  bool inReadBounds)
 {
-    mColour = DrawableReading::ReadColour("color", inPrefix, inNode, inStyleNode, inShared);
-    mGradientEnabled = DrawableReading::ReadBool("gradient", inPrefix, inNode, inStyleNode, inShared);
-    mGradient = Gradient::ReadOptional(inNode, inStyleNode, inShared, inPrefix);
+    ReadPaintFromXML(inNode, inStyleNode, inShared, inPrefix);
     if (inReadBounds)
         ReadBoundsFromXML(inNode, inStyleNode, inShared, inPrefix);
 }
 
 void FilledDrawable::Paint(juce::Graphics& ioGraphics) const
 {
-    const DrawableShape& shape = GetShape();
-    if (shape.IsSet())
-    {
-        FillShape(ioGraphics, shape);
-        return;
-    }
-    DrawableShape bounds;
-    bounds.mBounds = GetDrawBounds();
-    FillShape(ioGraphics, bounds);
+    FillShape(ioGraphics, GetShapeOrBounds());
 }
 
 void FilledDrawable::FillShape(juce::Graphics& ioGraphics, const DrawableShape& inShape) const
 {
-    if (!(inShape.mBounds.getWidth() > 0) || !(inShape.mBounds.getHeight() > 0))
-        return;
-    const juce::Colour colour = GetColour();
-    const bool gradient = GetGradientEnabled();
-    if (!gradient && colour.getAlpha() == 0)
-        return;
     juce::Graphics::ScopedSaveState state(ioGraphics);
-    if (gradient)
-        ioGraphics.setFillType(GetGradient().MakeFill(inShape.mBounds, colour));
-    else
-        ioGraphics.setColour(colour);
+    if (!SelectPaint(ioGraphics, inShape))
+        return;
     if (inShape.mKind == DrawableShape::kRectangle)
     {
         ioGraphics.fillRect(inShape.mBounds);
@@ -83,53 +59,6 @@ void FilledDrawable::FillShape(juce::Graphics& ioGraphics, const DrawableShape& 
     const juce::Path path = inShape.ToPath();
     if (!path.isEmpty() && !ioGraphics.getClipBounds().isEmpty())
         ioGraphics.fillPath(path);
-}
-
-juce::Colour FilledDrawable::GetColour() const
-{
-    return Effective(this, &FilledDrawable::mColour, juce::Colour());
-}
-
-void FilledDrawable::SetColour(juce::Colour inColour)
-{
-    Assign(mColour, inColour);
-}
-
-bool FilledDrawable::GetGradientEnabled() const
-{
-    return Effective(this, &FilledDrawable::mGradientEnabled, false);
-}
-
-void FilledDrawable::SetGradientEnabled(bool inEnabled)
-{
-    Assign(mGradientEnabled, inEnabled);
-}
-
-const Gradient& FilledDrawable::GetGradient() const
-{
-    return Effective(this, &FilledDrawable::mGradient, kDefaultGradient);
-}
-
-void FilledDrawable::SetGradient(const Gradient& inGradient)
-{
-    Assign(mGradient, inGradient);
-}
-
-Gradient& FilledDrawable::GetOwnGradient()
-{
-    if (!mGradient)
-        mGradient = GetGradient();
-    return *mGradient;
-}
-
-const DrawableShape& FilledDrawable::GetShape() const
-{
-    return Effective(this, &FilledDrawable::mShape, kDefaultShape);
-}
-
-void FilledDrawable::SetShape(const DrawableShape& inShape)
-{
-    Assign(mShape, inShape);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -2,16 +2,15 @@
 // gradient: the background and foreground of a composite drawable.
 #pragma once
 
-#include "graphics/Gradient.h"
-#include "graphics/IDrawable.h"
+#include "graphics/ShapePaintDrawable.h"
 
 namespace Vorlake::JuceVorlakeLib
 {
 
-class FilledDrawable : public IDrawable
+class FilledDrawable : public ShapePaintDrawable<FilledDrawable>
 {
 public:
-    explicit FilledDrawable(std::string inName = {}) : IDrawable(std::move(inName)) {}
+    explicit FilledDrawable(std::string inName = {}) : ShapePaintDrawable(std::move(inName)) {}
 
     // "filled-drawable": color, gradient and the gradient group.
     const DeclarativeUI::AttributesTable& GetAttributes() const override;
@@ -24,24 +23,6 @@ public:
     // Fills the shape with the effective gradient, else the effective colour;
     // nothing for an empty shape or a transparent colour.
     void FillShape(juce::Graphics& ioGraphics, const DrawableShape& inShape) const;
-
-    juce::Colour GetColour() const;
-    void SetColour(juce::Colour inColour);
-    bool GetGradientEnabled() const;
-    void SetGradientEnabled(bool inEnabled);
-    const Gradient& GetGradient() const;
-    void SetGradient(const Gradient& inGradient);
-    // The own gradient, first copied from the effective one when unset (silently).
-    Gradient& GetOwnGradient();
-    bool HasOwnGradient() const { return mGradient.has_value(); }
-    const DrawableShape& GetShape() const;
-    void SetShape(const DrawableShape& inShape);
-
-private:
-    std::optional<juce::Colour> mColour;
-    std::optional<Gradient> mGradient;
-    std::optional<bool> mGradientEnabled;
-    std::optional<DrawableShape> mShape;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -11,12 +11,6 @@ using DeclarativeUI::AttributesHolder;
 using DeclarativeUI::AttributesTable;
 using DeclarativeUI::AttributeValue;
 
-namespace
-{
-const Gradient kDefaultGradient;
-const DrawableShape kDefaultShape;
-} // namespace
-
 const AttributesTable& StrokeDrawable::GetAttributes() const
 {
     static const AttributesTable table = [] {
@@ -53,9 +47,7 @@ void StrokeDrawable::InitFromXML(const XmlNode* inNode, const XmlNode* inStyleNo
                                  bool inReadBounds)
 {
     mThickness = DrawableReading::ReadFloat("thickness", inPrefix, inNode, inStyleNode, inShared);
-    mColour = DrawableReading::ReadColour("color", inPrefix, inNode, inStyleNode, inShared);
-    mGradientEnabled = DrawableReading::ReadBool("gradient", inPrefix, inNode, inStyleNode, inShared);
-    mGradient = Gradient::ReadOptional(inNode, inStyleNode, inShared, inPrefix);
+    ReadPaintFromXML(inNode, inStyleNode, inShared, inPrefix);
     mDashLength = DrawableReading::ReadFloat("dash-length", inPrefix, inNode, inStyleNode, inShared);
     if (inReadBounds)
         ReadBoundsFromXML(inNode, inStyleNode, inShared, inPrefix);
@@ -63,15 +55,7 @@ void StrokeDrawable::InitFromXML(const XmlNode* inNode, const XmlNode* inStyleNo
 
 void StrokeDrawable::Paint(juce::Graphics& ioGraphics) const
 {
-    const DrawableShape& shape = GetShape();
-    if (shape.IsSet())
-    {
-        StrokeShape(ioGraphics, shape);
-        return;
-    }
-    DrawableShape bounds;
-    bounds.mBounds = GetDrawBounds();
-    StrokeShape(ioGraphics, bounds);
+    StrokeShape(ioGraphics, GetShapeOrBounds());
 }
 
 void StrokeDrawable::StrokeShape(juce::Graphics& ioGraphics, const DrawableShape& inShape) const
@@ -79,17 +63,11 @@ void StrokeDrawable::StrokeShape(juce::Graphics& ioGraphics, const DrawableShape
     float thickness = GetThickness();
     if (thickness > 0)
         thickness = std::max(0.1f, thickness);
-    if (!(inShape.mBounds.getWidth() > 0) || !(inShape.mBounds.getHeight() > 0) || !(thickness > 0))
-        return;
-    const juce::Colour colour = GetColour();
-    const bool gradient = GetGradientEnabled();
-    if (!gradient && colour.getAlpha() == 0)
+    if (!(thickness > 0))
         return;
     juce::Graphics::ScopedSaveState state(ioGraphics);
-    if (gradient)
-        ioGraphics.setFillType(GetGradient().MakeFill(inShape.mBounds, colour));
-    else
-        ioGraphics.setColour(colour);
+    if (!SelectPaint(ioGraphics, inShape))
+        return;
     const juce::Path path = inShape.ToPath();
     const juce::PathStrokeType stroke(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     juce::Path outline;
@@ -124,53 +102,6 @@ float StrokeDrawable::GetDashLength() const
 void StrokeDrawable::SetDashLength(float inRenderedLength)
 {
     AssignScaled(mDashLength, inRenderedLength);
-}
-
-juce::Colour StrokeDrawable::GetColour() const
-{
-    return Effective(this, &StrokeDrawable::mColour, juce::Colour());
-}
-
-void StrokeDrawable::SetColour(juce::Colour inColour)
-{
-    Assign(mColour, inColour);
-}
-
-bool StrokeDrawable::GetGradientEnabled() const
-{
-    return Effective(this, &StrokeDrawable::mGradientEnabled, false);
-}
-
-void StrokeDrawable::SetGradientEnabled(bool inEnabled)
-{
-    Assign(mGradientEnabled, inEnabled);
-}
-
-const Gradient& StrokeDrawable::GetGradient() const
-{
-    return Effective(this, &StrokeDrawable::mGradient, kDefaultGradient);
-}
-
-void StrokeDrawable::SetGradient(const Gradient& inGradient)
-{
-    Assign(mGradient, inGradient);
-}
-
-Gradient& StrokeDrawable::GetOwnGradient()
-{
-    if (!mGradient)
-        mGradient = GetGradient();
-    return *mGradient;
-}
-
-const DrawableShape& StrokeDrawable::GetShape() const
-{
-    return Effective(this, &StrokeDrawable::mShape, kDefaultShape);
-}
-
-void StrokeDrawable::SetShape(const DrawableShape& inShape)
-{
-    Assign(mShape, inShape);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

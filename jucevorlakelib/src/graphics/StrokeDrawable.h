@@ -3,16 +3,15 @@
 // the base of the line drawable.
 #pragma once
 
-#include "graphics/Gradient.h"
-#include "graphics/IDrawable.h"
+#include "graphics/ShapePaintDrawable.h"
 
 namespace Vorlake::JuceVorlakeLib
 {
 
-class StrokeDrawable : public IDrawable
+class StrokeDrawable : public ShapePaintDrawable<StrokeDrawable>
 {
 public:
-    explicit StrokeDrawable(std::string inName = {}) : IDrawable(std::move(inName)) {}
+    explicit StrokeDrawable(std::string inName = {}) : ShapePaintDrawable(std::move(inName)) {}
 
     // "stroke-drawable": thickness, color, gradient, dash-length and the gradient group.
     const DeclarativeUI::AttributesTable& GetAttributes() const override;
@@ -32,27 +31,13 @@ public:
     void SetThickness(float inRenderedThickness);
     float GetDashLength() const;
     void SetDashLength(float inRenderedLength);
-    juce::Colour GetColour() const;
-    void SetColour(juce::Colour inColour);
-    bool GetGradientEnabled() const;
-    void SetGradientEnabled(bool inEnabled);
-    const Gradient& GetGradient() const;
-    void SetGradient(const Gradient& inGradient);
-    // The own gradient, first copied from the effective one when unset (silently).
-    Gradient& GetOwnGradient();
-    const DrawableShape& GetShape() const;
-    void SetShape(const DrawableShape& inShape);
 
     // Whether the thickness is set on this drawable itself (not inherited).
     bool HasOwnThickness() const { return mThickness.has_value(); }
 
 private:
     std::optional<float> mThickness;
-    std::optional<juce::Colour> mColour;
-    std::optional<Gradient> mGradient;
-    std::optional<bool> mGradientEnabled;
     std::optional<float> mDashLength;
-    std::optional<DrawableShape> mShape;
 };
 
 } // namespace Vorlake::JuceVorlakeLib
