@@ -359,4 +359,11 @@ TEST_F(GLDrawRenderTest, ABrokenShaderProgramIsLoggedAndNotUsed)
     EXPECT_EQ(render.GetCurrentProgram(), nullptr);
     const std::string line = log.Find("Shader program broken failed (");
     EXPECT_NE(line.find("fragment.glsl"), std::string::npos) << line;
+    const auto lines = log.Take();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& inLine) {
+                                return inLine.find("Shader program broken failed (") != std::string::npos;
+                            }),
+              1)
+        << "a failed program is not compiled again";
 }

@@ -105,9 +105,11 @@ bool RenderContext::LoadShaderProgram(const std::string& inName)
     if (mCurrentProgram == nullptr)
     {
         // A broken program must not be selected silently: the widgets drawing
-        // with it would show nothing and nobody would know why.
-        CLog::Write("gui", kLogError, "Shader program ", inName, " failed (", mShaderFolder, "vertex.glsl, ",
-                    mShaderFolder, "fragment.glsl): ", mShaders->GetLastError());
+        // with it would show nothing and nobody would know why. It is said
+        // once; the library does not try it again.
+        if (!mShaders->GetLastError().empty())
+            CLog::Write("gui", kLogError, "Shader program ", inName, " failed (", mShaderFolder, "vertex.glsl, ",
+                        mShaderFolder, "fragment.glsl): ", mShaders->GetLastError());
         glUseProgram(0);
     }
     return mCurrentProgram != nullptr;

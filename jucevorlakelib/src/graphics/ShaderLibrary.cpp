@@ -81,20 +81,26 @@ std::string ShaderLibrary::GetFragmentSource(const std::string& inName) const
 
 juce::OpenGLShaderProgram* ShaderLibrary::Use(juce::OpenGLContext& inContext, const std::string& inName)
 {
+    mLastError.clear();
+    // A program that failed is not compiled again at every frame that asks for it.
+    if (mFailed.count(inName) != 0)
+        return nullptr;
     auto& program = mPrograms[inName];
     if (program == nullptr)
     {
         const std::string fragment = GetFragmentSource(inName);
         if (fragment.empty())
-        {
             mLastError = "No shader program " + inName;
-            return nullptr;
-        }
-        program = std::make_unique<juce::OpenGLShaderProgram>(inContext);
-        if (!program->addVertexShader(mVertex) || !program->addFragmentShader(fragment) || !program->link())
+        else
         {
-            mLastError = inName + ": " + program->getLastError().toStdString();
-            program.reset();
+            program = std::make_unique<juce::OpenGLShaderProgram>(inContext);
+            if (!program->addVertexShader(mVertex) || !program->addFragmentShader(fragment) || !program->link())
+                mLastError = inName + ": " + program->getLastError().toStdString();
+        }
+        if (!mLastError.empty())
+        {
+            mPrograms.erase(inName);
+            mFailed.insert(inName);
             return nullptr;
         }
     }

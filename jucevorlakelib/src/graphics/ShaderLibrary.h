@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace Vorlake::JuceVorlakeLib
@@ -30,11 +31,16 @@ public:
     // for an unknown name.
     std::string GetFragmentSource(const std::string& inName) const;
     // Compiles the program on first use and makes it current; null when the
-    // name is unknown or does not compile (GetLastError tells why).
+    // name is unknown or does not compile. GetLastError tells why at the first
+    // failure; later calls for a failed name answer null with no error.
     juce::OpenGLShaderProgram* Use(juce::OpenGLContext& inContext, const std::string& inName);
     const std::string& GetLastError() const { return mLastError; }
     // Deletes the compiled programs; their context must be current.
-    void Release() { mPrograms.clear(); }
+    void Release()
+    {
+        mPrograms.clear();
+        mFailed.clear();
+    }
 
 private:
     struct Variant
@@ -46,6 +52,7 @@ private:
     std::map<std::string, std::string> mSections;
     std::map<std::string, Variant> mVariants;
     std::map<std::string, std::unique_ptr<juce::OpenGLShaderProgram>> mPrograms;
+    std::set<std::string> mFailed;
     std::string mLastError;
 };
 } // namespace Vorlake::JuceVorlakeLib
