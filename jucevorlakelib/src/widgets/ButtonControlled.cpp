@@ -1,4 +1,5 @@
 #include "widgets/Button.h"
+#include "widgets/Combobox.h"
 #include "widgets/Joystick.h"
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
@@ -316,6 +317,7 @@ void RegisterControlWidgetCreators()
     RegisterJoystickWidget();
     RegisterIButtonWidget();
     RegisterTextBoxWidget();
+    RegisterComboboxWidgets();
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "widgets/TextBox.h"
 
+#include "DeclarativeUI/Builder/DataParameterController.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -7,10 +8,12 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -39,6 +42,41 @@ private:
     juce::String mForbidden;
     int mMaxLength;
 };
+
+// The number at the start of a typed text, as an unsigned 32-bit value held
+// in 32 signed bits (blanks skipped, "0x" accepted in base 16, the rest
+// ignored): nothing when no number starts it (logged), -1 beyond 32 bits
+// (logged). strtoull reads the same under any LC_NUMERIC.
+std::optional<std::int32_t> ReadTextNumber(const std::string& inText, bool inHex)
+{
+    const char* begin = inText.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long read = std::strtoull(begin, &end, inHex ? 16 : 10);
+    const std::size_t first = inText.find_first_not_of(" \t");
+    const bool negativeText = first != std::string::npos && inText[first] == '-';
+    if (end == begin || negativeText)
+    {
+        CLog::Write("gui", kLogError, KYV_LOG_HERE, "the text entered in textbox is non ", inHex ? "hexa" : "",
+                    "decimal : ", inText);
+        return std::nullopt;
+    }
+    if (errno == ERANGE || read > 0xFFFFFFFFull)
+    {
+        CLog::Write("gui", kLogWarning, "the integer entered in textbox is too big : ", inText, ".");
+        return -1;
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(read));
+}
+
+std::string FormatNumber(std::int32_t inValue, bool inHex)
+{
+    if (!inHex)
+        return std::to_string(inValue);
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%x", static_cast<unsigned>(inValue));
+    return text;
+}
 
 constexpr const char* kLimitedCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
 } // namespace
@@ -71,12 +109,14 @@ TextBoxAttribute TextBoxAttribute::Read(const XmlNode& inNode, SShared& ioShared
     }
     a.mMaxLength = XMLUtils::GetAttributeWithMax<int>("max-length", &inNode, style, 0, ioShared.mDoubleConstants);
     a.mEditable = XMLUtils::GetBoolAttribute("editable", &inNode, style, true);
+    a.mDiscreteOffset =
+        XMLUtils::GetAttributeWithMax<int>("discrete-offset", &inNode, style, 0, ioShared.mDoubleConstants);
     return a;
 }
 
 TextBox::TextBox(const std::string& inName, const TextBoxAttribute& inAttributes)
     : SmartComponent(inName), mDataType(inAttributes.mDataType), mMaxLength(inAttributes.mMaxLength),
-      mEditor(inName + " TextEditor")
+      mEditor(inName + " TextEditor"), mDiscreteOffset(inAttributes.mDiscreteOffset)
 {
     addAndMakeVisible(mEditor);
     mEditor.setPopupMenuEnabled(false);
@@ -143,32 +183,10 @@ std::string TextBox::FilterInputText(const std::string& inText, TextBoxDataType 
         return filtered;
     }
     const bool hex = inType == TextBoxDataType::kHex;
-    const char* begin = inText.c_str();
-    char* end = nullptr;
-    errno = 0;
-    // strtoull reads the same under any LC_NUMERIC (no decimal point involved).
-    const unsigned long long read = std::strtoull(begin, &end, hex ? 16 : 10);
-    const bool negativeText =
-        inText.find_first_not_of(" \t") != std::string::npos && inText[inText.find_first_not_of(" \t")] == '-';
-    if (end == begin || negativeText)
-    {
-        CLog::Write("gui", kLogError, KYV_LOG_HERE, "the text entered in textbox is non ", hex ? "hexa" : "",
-                    "decimal : ", inText);
+    const std::optional<std::int32_t> value = ReadTextNumber(inText, hex);
+    if (!value)
         return {};
-    }
-    std::int32_t value;
-    if (errno == ERANGE || read > 0xFFFFFFFFull)
-    {
-        CLog::Write("gui", kLogWarning, "the integer entered in textbox is too big : ", inText, ".");
-        value = -1;
-    }
-    else
-        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(read));
-    if (!hex)
-        return std::to_string(value);
-    char text[16];
-    std::snprintf(text, sizeof(text), "0x%x", static_cast<unsigned>(value));
-    return text;
+    return FormatNumber(*value, hex);
 }
 
 void TextBox::OnTextValidated(const std::string& inText)
@@ -176,12 +194,37 @@ void TextBox::OnTextValidated(const std::string& inText)
     const std::string old = GetText();
     if (inText != old)
         ADrawable::SetText(FilterInputText(inText, mDataType));
-    mEditor.setText(juce::String::fromUTF8(GetText().c_str()), false);
+    // While the user types, the editor keeps what is typed.
+    if (!mTyping)
+        mEditor.setText(juce::String::fromUTF8(GetText().c_str()), false);
     if (GetText() != old)
     {
         repaint();
+        OnTextChanged();
         Emit(kTextChanged, GetText());
     }
+}
+
+void TextBox::ShowValue(const std::string& inText)
+{
+    if (inText == GetText())
+        return;
+    ADrawable::SetText(inText);
+    mEditor.setText(juce::String::fromUTF8(inText.c_str()), false);
+    repaint();
+}
+
+void TextBox::OnTextChanged()
+{
+    NotifyListeners([this](ISmartComponentListener& ioListener) { ioListener.OnTextBoxEvent(this); });
+}
+
+void TextBox::NotifyValidated(bool inSuccess)
+{
+    NotifyListeners(
+        [this, inSuccess](ISmartComponentListener& ioListener) { ioListener.OnTextBoxStateChanged(this, inSuccess); });
+    if (inSuccess)
+        mTextValidated(GetText());
 }
 
 void TextBox::SetText(const std::string& inText)
@@ -189,12 +232,35 @@ void TextBox::SetText(const std::string& inText)
     OnTextValidated(inText);
 }
 
+void TextBox::textEditorTextChanged(juce::TextEditor& ioEditor)
+{
+    // Every keystroke commits.
+    mTyping = true;
+    OnTextValidated(ioEditor.getText().toStdString());
+    mTyping = false;
+}
+
 void TextBox::textEditorReturnKeyPressed(juce::TextEditor& ioEditor)
 {
     if (!ioEditor.isEnabled())
         return;
     OnTextValidated(ioEditor.getText().toStdString());
-    mTextValidated(GetText());
+    NotifyValidated(true);
+}
+
+void TextBox::textEditorEscapeKeyPressed(juce::TextEditor& ioEditor)
+{
+    if (!ioEditor.isEnabled())
+        return;
+    // The last committed value comes back.
+    mEditor.setText(juce::String::fromUTF8(GetText().c_str()), false);
+    NotifyValidated(false);
+}
+
+void TextBox::UpdateAfterChildrenLoading()
+{
+    // The editor shows the text; the drawable drawing it too would double it.
+    SetTextDisplay(false);
 }
 
 void TextBox::resized()
@@ -206,18 +272,181 @@ void TextBox::resized()
 std::unique_ptr<SmartComponent> TextBox::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
-    if (HasParameterAttributes(&inNode, shared))
+    const TextBoxAttribute attributes = TextBoxAttribute::Read(inNode, shared, "textbox");
+    if (!HasParameterAttributes(&inNode, shared))
+        return std::make_unique<TextBox>(inName, attributes);
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
+    auto box = std::make_unique<TextBoxControlled>(inName, attributes, &ioBuilder, record.mParamId);
+    if (!box->HasController())
+        return box;
+    IBoundParameterController& controller = box->GetParameterController(-1);
+    if (dynamic_cast<IDataParameterController*>(&controller) == nullptr)
     {
-        // Bound text boxes show data or discrete parameters only.
-        const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-        if (record.mParamId != -1)
+        if (!controller.IsDiscrete())
+            KYV_THROW(inName, ": TextBox parameter must be data or discrete.");
+        if (attributes.mDataType != TextBoxDataType::kDec && attributes.mDataType != TextBoxDataType::kHex)
+            KYV_THROW(inName, ": TextBox with discrete param must have data-type=\"dec\" or data-type=\"hex\".");
+    }
+    box->UpdateViewFromModel(-1);
+    return box;
+}
+
+// -- TextBoxControlled ---------------------------------------------------------------------------
+
+TextBoxControlled::TextBoxControlled(const std::string& inName, const TextBoxAttribute& inAttributes,
+                                     IViewControllerGenerator* inGenerator, int inParamId)
+    : TextBox(inName, inAttributes), IViewControlled(inGenerator, {inParamId}, this)
+{
+    RegisterNamedSlots(*this);
+}
+
+std::string TextBoxControlled::EncodeText(const std::string& inText, TextBoxDataType inType)
+{
+    if (inType != TextBoxDataType::kDec && inType != TextBoxDataType::kHex)
+        return inText;
+    const std::optional<std::int32_t> value = ReadTextNumber(inText, inType == TextBoxDataType::kHex);
+    if (!value)
+        return {};
+    const auto bits = static_cast<std::uint32_t>(*value);
+    std::string bytes(4, '\0');
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFFu);
+    return bytes;
+}
+
+void TextBoxControlled::UpdateViewFromModel(int /*inParamId*/)
+{
+    if (!HasController())
+        return;
+    IBoundParameterController& controller = GetParameterController(-1);
+    const bool number = mDataType == TextBoxDataType::kDec || mDataType == TextBoxDataType::kHex;
+    const bool hex = mDataType == TextBoxDataType::kHex;
+    std::string text;
+    if (const auto* data = dynamic_cast<const IDataParameterController*>(&controller))
+    {
+        text = data->GetDataText();
+        if (!number)
         {
-            auto controller = ioBuilder.CreateViewController(record.mParamId, nullptr, nullptr);
-            if (controller && !controller->IsDiscrete())
-                KYV_THROW(inName, ": TextBox parameter must be data or discrete.");
+            // A text shorter than its block is padded with zero bytes.
+            text.resize(std::min(text.size(), text.find('\0')));
+        }
+        else
+        {
+            // Little-endian; a shorter block counts its missing bytes as zero.
+            std::uint32_t bits = 0;
+            for (std::size_t i = 0; i < 4 && i < text.size(); ++i)
+                bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+            text = FormatNumber(static_cast<std::int32_t>(bits), hex);
         }
     }
-    return std::make_unique<TextBox>(inName, TextBoxAttribute::Read(inNode, shared, "textbox"));
+    else
+    {
+        const int n = controller.GetDiscreteValueCount();
+        const float v = controller.GetNormalizedValue();
+        const int index = n < 1 ? 0 : std::clamp(static_cast<int>(static_cast<float>(n) * v), 0, n - 1);
+        text = FormatNumber(static_cast<std::int32_t>(index + mDiscreteOffset), hex);
+    }
+    ShowValue(text);
+    if (mTextUpdated)
+        (*mTextUpdated)(GetText());
+}
+
+void TextBoxControlled::OnTextChanged()
+{
+    TextBox::OnTextChanged();
+    if (!HasController())
+        return;
+    IBoundParameterController& controller = GetParameterController(-1);
+    const std::string text = GetText();
+    // Each write is one complete edit gesture of the controller.
+    if (auto* data = dynamic_cast<IDataParameterController*>(&controller))
+    {
+        std::string bytes = EncodeText(text, mDataType);
+        bytes.resize(data->GetDataSize(), '\0');
+        data->SetData(bytes, true);
+        return;
+    }
+    const int n = controller.GetDiscreteValueCount();
+    // Ten characters or more may not fit: the parameter's value is shown again.
+    if (text.empty() || text.size() >= 10 || n < 1)
+    {
+        UpdateViewFromModel(GetParamIdFromIdx(0));
+        return;
+    }
+    const long long read = std::strtoll(text.c_str(), nullptr, mDataType == TextBoxDataType::kHex ? 16 : 10);
+    long long value = read - mDiscreteOffset;
+    bool clamped = false;
+    if (value >= n)
+    {
+        value = n - 1;
+        clamped = true;
+    }
+    const float normalized = n - 1 > 0 ? static_cast<float>(std::max(value, 0LL)) / static_cast<float>(n - 1) : 0.0f;
+    SetActiveParamsValue(normalized, clamped || value < 0);
+}
+
+bool TextBoxControlled::RegisterSignalImpl(const std::string& inName)
+{
+    if (inName == "TextUpdated")
+    {
+        if (!mTextUpdated)
+        {
+            mTextUpdated = std::make_unique<SignalOf<void(const std::string&)>>();
+            RegisterSignal<void(const std::string&)>(inName, mTextUpdated.get());
+        }
+        return true;
+    }
+    return TextBox::RegisterSignalImpl(inName);
+}
+
+// -- CodeBox ---------------------------------------------------------------------------------------
+
+CodeBox::CodeBox(const std::string& inName, const TextBoxAttribute& inAttributes) : TextBox(inName, inAttributes) {}
+
+void CodeBox::SetCode(const std::string& inText)
+{
+    mRuns.clear();
+    const auto add = [this](std::string inRun, juce::uint32 inColour) {
+        if (!inRun.empty())
+            mRuns.emplace_back(std::move(inRun), juce::Colour(inColour));
+    };
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < inText.size())
+    {
+        if (inText[i] == '"')
+        {
+            add(inText.substr(start, i - start), kTextColour);
+            const std::size_t close = inText.find('"', i + 1);
+            const std::size_t end = close == std::string::npos ? inText.size() : close + 1;
+            add(inText.substr(i, end - i), kQuotedColour);
+            start = i = end;
+        }
+        else if (mDelimiters.find(inText[i]) != std::string::npos)
+        {
+            add(inText.substr(start, i - start), kTextColour);
+            add(inText.substr(i, 1), kDelimiterColour);
+            start = i = i + 1;
+        }
+        else
+            ++i;
+    }
+    add(inText.substr(start), kTextColour);
+
+    // The runs go in unfiltered and without committing anything on the way.
+    mEditor.setInputFilter(nullptr, false);
+    mEditor.removeListener(this);
+    mEditor.clear();
+    for (const auto& [run, colour] : mRuns)
+    {
+        mEditor.setColour(juce::TextEditor::textColourId, colour);
+        mEditor.moveCaretToEnd();
+        mEditor.insertTextAtCaret(juce::String::fromUTF8(run.c_str()));
+    }
+    mEditor.addListener(this);
+    InstallFilter();
+    ADrawable::SetText(inText);
+    mEditor.setColour(juce::TextEditor::textColourId, juce::Colour(kTextColour));
 }
 
 void RegisterTextBoxWidget()
@@ -225,6 +454,13 @@ void RegisterTextBoxWidget()
     UIBuilder::RegisterWidgetCreator("textbox",
                                      [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
                                         bool& /*ioChildren*/) { return TextBox::Create(ioBuilder, inNode, inTitle); });
+    UIBuilder::RegisterWidgetCreator("data_message_textbox",
+                                     [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                                        bool& /*ioChildren*/) { return TextBox::Create(ioBuilder, inNode, inTitle); });
+    UIBuilder::RegisterWidgetCreator(
+        "codebox", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
+            return std::make_unique<CodeBox>(inTitle, TextBoxAttribute::Read(inNode, ioBuilder.GetShared(), "codebox"));
+        });
 }
 
 } // namespace Vorlake::JuceVorlakeLib

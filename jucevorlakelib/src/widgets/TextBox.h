@@ -2,12 +2,15 @@
 // filters what can be typed by a data type and a length limit.
 #pragma once
 
+#include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -31,6 +34,8 @@ struct TextBoxAttribute
     juce::juce_wchar mPasswordChar = 0;
     int mMaxLength = 0;
     bool mEditable = true;
+    // Between the shown and the stored value of a discrete parameter.
+    int mDiscreteOffset = 0;
 
     // inTag names the node in the errors.
     static TextBoxAttribute Read(const XmlNode& inNode, DeclarativeUI::SShared& ioShared, const std::string& inTag);
@@ -48,22 +53,85 @@ public:
     // decimal or "0x" hexadecimal; the empty text when no number starts it.
     std::string FilterInputText(const std::string& inText, TextBoxDataType inType);
     void SetText(const std::string& inText) override;
+    // Makes inText the box's value (filtered by the data type).
     void OnTextValidated(const std::string& inText);
     // The text a user typing inText into the empty editor gets.
     std::string Type(const std::string& inText);
     juce::TextEditor& GetEditor() { return mEditor; }
     TextBoxDataType GetDataType() const { return mDataType; }
 
-    void textEditorReturnKeyPressed(juce::TextEditor& ioEditor) override;
-    void resized() override;
+    // Called when the committed value changed.
+    virtual void OnTextChanged();
+    // The end of an edit: Return (success) or Escape (no success).
+    virtual void NotifyValidated(bool inSuccess);
 
-private:
+    void textEditorTextChanged(juce::TextEditor& ioEditor) override;
+    void textEditorReturnKeyPressed(juce::TextEditor& ioEditor) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor& ioEditor) override;
+    void resized() override;
+    void UpdateAfterChildrenLoading() override;
+
+protected:
+    // Shows a value that comes from elsewhere (a parameter): nothing is
+    // written back.
+    void ShowValue(const std::string& inText);
     void InstallFilter();
 
     TextBoxDataType mDataType;
     int mMaxLength;
     juce::TextEditor mEditor;
+    int mDiscreteOffset;
+
+private:
+    // Set while the editor reports typing: the editor keeps what is typed.
+    bool mTyping = false;
     DeclarativeUI::SignalOf<void(const std::string&)> mTextValidated;
+};
+
+// A text box that shows and edits one parameter: a data parameter (its bytes
+// as text, or its first four bytes as one integer) or a discrete parameter
+// (its value index in decimal or hexadecimal, shifted by the discrete offset).
+class TextBoxControlled : public TextBox, public DeclarativeUI::IViewControlled
+{
+public:
+    TextBoxControlled(const std::string& inName, const TextBoxAttribute& inAttributes,
+                      DeclarativeUI::IViewControllerGenerator* inGenerator, int inParamId);
+
+    // The bytes written to a data parameter for a committed text: strings
+    // unchanged, numbers as four little-endian bytes (none for a text that is
+    // no number, those of -1 for one beyond 32 bits).
+    static std::string EncodeText(const std::string& inText, TextBoxDataType inType);
+
+    void UpdateViewFromModel(int inParamId) override;
+    void OnTextChanged() override;
+
+protected:
+    bool RegisterSignalImpl(const std::string& inName) override;
+
+private:
+    std::unique_ptr<DeclarativeUI::SignalOf<void(const std::string&)>> mTextUpdated;
+};
+
+// A text box that shows XML-like source with its delimiters, quoted values
+// and the rest in their own colours.
+class CodeBox : public TextBox
+{
+public:
+    static constexpr juce::uint32 kTextColour = 0xFFADD8E6u;
+    static constexpr juce::uint32 kDelimiterColour = 0xFF808080u;
+    static constexpr juce::uint32 kQuotedColour = 0xFFFF8C00u;
+
+    CodeBox(const std::string& inName, const TextBoxAttribute& inAttributes);
+
+    // Puts the text into the editor run by run, each in its colour, and makes
+    // it the box's text.
+    void SetCode(const std::string& inText);
+    // The runs the last SetCode wrote, in order.
+    const std::vector<std::pair<std::string, juce::Colour>>& GetCodeRuns() const { return mRuns; }
+
+private:
+    std::string mDelimiters = "<>/=";
+    std::vector<std::pair<std::string, juce::Colour>> mRuns;
 };
 
 void RegisterTextBoxWidget();

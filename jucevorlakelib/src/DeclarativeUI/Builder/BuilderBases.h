@@ -6,6 +6,7 @@
 
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/ReferencePosition.h"
 #include "DeclarativeUI/SmartComponent.h"
 
 #include "basictools/Log.h"
@@ -54,7 +55,9 @@ public:
     ButtonBase(const std::string& inTitle, std::string_view inTag);
 };
 
-class ATopLevelComponent : public SmartComponent
+// A window of the root XML that can be placed against another component:
+// whoever opens it writes the placement into its reference position first.
+class ATopLevelComponent : public SmartComponent, public ReferencePositionHandler
 {
 public:
     ATopLevelComponent(const std::string& inTitle, int inOptions);

@@ -1,0 +1,469 @@
+// Combo boxes built from GUI XML: what their popup lists (the menu choice
+// comes from an injected provider), what a choice writes, display orders,
+// exclusions, submenus and disabled items, the custom window variant, their
+// build errors and what they paint.
+#include "WidgetTestSupport.h"
+
+#include "widgets/Combobox.h"
+#include "widgets/PopupMenuProvider.h"
+
+namespace
+{
+using namespace widgettest;
+using sctest::CallSlot;
+using sctest::SignalTrace;
+
+// One entry of a popup as the user sees it: "*" ticked, "-" greyed out,
+// "[Title]" a submenu with its entries after it, "#" the section header.
+struct MenuEntry
+{
+    std::string mText;
+    int mId = 0;
+    bool mTicked = false;
+    bool mEnabled = true;
+};
+
+void ListMenu(const juce::PopupMenu& inMenu, std::vector<std::string>& ioLines, std::vector<MenuEntry>& ioEntries)
+{
+    for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        if (item.isSeparator)
+            ioLines.push_back("---");
+        else if (item.isSectionHeader)
+            ioLines.push_back("#" + item.text.toStdString());
+        else if (item.subMenu != nullptr)
+        {
+            ioLines.push_back("[" + item.text.toStdString() + "]");
+            ListMenu(*item.subMenu, ioLines, ioEntries);
+            ioLines.push_back("[/]");
+        }
+        else
+        {
+            ioLines.push_back((item.isTicked ? "*" : "") + std::string(item.isEnabled ? "" : "-") +
+                              item.text.toStdString());
+            ioEntries.push_back({item.text.toStdString(), item.itemID, item.isTicked, item.isEnabled});
+        }
+    }
+}
+
+class ComboboxTest : public WidgetBuildTest
+{
+protected:
+    ComboboxTest()
+    {
+        mModel.Add({"Wave", "Wave", {"Saw", "Square", "Sine"}, 0.0f, 0.0f});
+        mModel.Add({"Six", "Six", {"i0", "i1", "i2", "i3", "i4", "i5"}, 0.0f, 0.0f});
+        mModel.Add({"Sync", "Sync", {"Off", "On"}, 0.0f, 0.0f});
+        mModel.Add({"Cont", "Cont", {}, 0.0f, 0.0f});
+        mModel.Add({"Names",
+                    "Names",
+                    {"\xC3\x89"
+                     "clair",
+                     "Sine"},
+                    0.0f,
+                    0.0f});
+        mModel.AddChangeListener([this](int, float inValue) { mWrites.push_back(inValue); });
+        // The menu answers with the entry of the chosen text (0: dismissed).
+        SetPopupMenuProvider([this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options& inOptions) {
+            mLines.clear();
+            mEntries.clear();
+            mOptions = inOptions;
+            ListMenu(inMenu, mLines, mEntries);
+            ++mShown;
+            for (const MenuEntry& entry : mEntries)
+                if (entry.mText == mChoice)
+                    return entry.mId;
+            return 0;
+        });
+    }
+    ~ComboboxTest() override { SetPopupMenuProvider(nullptr); }
+
+    // Opens the popup with a left press on the box and picks inChoice.
+    int Pick(Combobox& ioBox, const std::string& inChoice)
+    {
+        mChoice = inChoice;
+        ioBox.mouseDown(MouseAt(ioBox, 5.0f, 5.0f, juce::ModifierKeys::leftButtonModifier));
+        ioBox.mouseUp(MouseAt(ioBox, 5.0f, 5.0f, juce::ModifierKeys::leftButtonModifier));
+        return mShown;
+    }
+
+    std::string mChoice;
+    std::vector<std::string> mLines;
+    std::vector<MenuEntry> mEntries;
+    juce::PopupMenu::Options mOptions;
+    int mShown = 0;
+    std::vector<float> mWrites;
+};
+
+TEST_F(ComboboxTest, DisplayOrderListsItemsInItsOrderAndAChoiceWritesTheParameterItem)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="C" x="0" y="0" w="100" h="20" param="Wave" display-order="2_0_1"/>)"))
+        << Error();
+    auto& box = Get<Combobox>("C");
+    EXPECT_EQ(box.GetText(), "Saw");
+    SignalTrace trace;
+    trace.WatchInt(box, "ClickOnItem");
+    trace.WatchText(box, "ClickOnItemString");
+
+    Pick(box, "Sine");
+    EXPECT_EQ(mLines, (std::vector<std::string>{"#Wave", "Sine", "*Saw", "Square"}));
+    EXPECT_EQ(mEntries.front().mId, 1);
+    EXPECT_EQ(mWrites, std::vector<float>{1.0f});
+    EXPECT_EQ(box.GetText(), "Sine");
+    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"ClickOnItem(0)", "ClickOnItemString(Sine)"}));
+
+    // Dismissed: nothing changes, nothing is reported.
+    mWrites.clear();
+    Pick(box, "");
+    EXPECT_EQ(mLines, (std::vector<std::string>{"#Wave", "*Sine", "Saw", "Square"}));
+    EXPECT_TRUE(mWrites.empty());
+    EXPECT_TRUE(trace.Take().empty());
+    EXPECT_EQ(box.GetText(), "Sine");
+}
+
+TEST_F(ComboboxTest, DisabledItemsAreGreyedOutAtTheirOwnItemWhateverTheDisplayOrder)
+{
+    // Square is item 1 but the third entry: the flag must follow the item.
+    ASSERT_TRUE(Build(R"(<combobox title="C" x="0" y="0" w="100" h="20" param="Wave" display-order="2_0_1"
+                                   disable-elements="Square" header="0"/>)"))
+        << Error();
+    auto& box = Get<Combobox>("C");
+    Pick(box, "");
+    EXPECT_EQ(mLines, (std::vector<std::string>{"Sine", "*Saw", "-Square"}));
+
+    // The slot takes an item index too; the current item stays enabled.
+    CallSlot<void(int, int)>(box, "SetItemDisabled", 2, 1);
+    CallSlot<void(int, int)>(box, "SetItemDisabled", 1, 0);
+    CallSlot<void(int, int)>(box, "SetItemDisabled", 0, 1);
+    CallSlot<void(int, int)>(box, "SetItemDisabled", 7, 1);
+    Pick(box, "");
+    EXPECT_EQ(mLines, (std::vector<std::string>{"-Sine", "*Saw", "Square"}));
+    CallSlot<void(int)>(box, "SetAllItemDisabled", 0);
+    Pick(box, "");
+    EXPECT_EQ(mLines, (std::vector<std::string>{"Sine", "*Saw", "Square"}));
+}
+
+TEST_F(ComboboxTest, ExcludedItemsAreLeftOutOfThePopupButStillShownInTheBox)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="C" x="0" y="0" w="100" h="20" param="Wave" exclude-elements="Square"
+                                   header-name="Shape"/>
+                         <combobox title="None" x="0" y="30" w="100" h="20" param="Six"
+                                   exclude-elements="i0,i1,i2,i3,i4,i5"/>)"))
+        << Error();
+    auto& box = Get<Combobox>("C");
+    Pick(box, "");
+    EXPECT_EQ(mLines, (std::vector<std::string>{"#Shape", "*Saw", "Sine"}));
+    mModel.SetValue(mModel.FindId("Wave"), 0.5f, true);
+    EXPECT_EQ(box.GetText(), "Square");
+    EXPECT_EQ(box.GetParamIdxDisplayed(), -1);
+    Pick(box, "");
+    EXPECT_EQ(mLines, (std::vector<std::string>{"#Shape", "Saw", "Sine"}));
+
+    // With nothing displayed, stepping has nothing to step to: it does nothing.
+    auto& none = Get<Combobox>("None");
+    mModel.SetValue(mModel.FindId("Six"), 0.4f, true);
+    mWrites.clear();
+    CallSlot<void()>(none, "SetNextItem");
+    CallSlot<void()>(none, "SetPreviousItem");
+    EXPECT_TRUE(mWrites.empty());
+    EXPECT_FLOAT_EQ(Value("Six"), 0.4f);
+    EXPECT_EQ(none.GetText(), "i2");
+}
+
+TEST_F(ComboboxTest, RangesSubmenusAndSteppingRunThroughEveryDisplayedItem)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="R" x="0" y="0" w="100" h="20" param="Six" display-order="3-5_0" header="0"/>
+                         <combobox title="S" x="0" y="30" w="100" h="20" param="Six" display-order="0_1_2_3"
+                                   header="false">
+                           <submenu title="More" display-order="4_5"/>
+                         </combobox>)"))
+        << Error();
+    Pick(Get<Combobox>("R"), "");
+    EXPECT_EQ(mLines, (std::vector<std::string>{"i3", "i4", "i5", "*i0"}));
+
+    auto& box = Get<Combobox>("S");
+    Pick(box, "i5");
+    EXPECT_EQ(mLines, (std::vector<std::string>{"*i0", "i1", "i2", "i3", "[More]", "i4", "i5", "[/]"}));
+    EXPECT_EQ(mEntries.back().mId, 6);
+    EXPECT_FLOAT_EQ(Value("Six"), 1.0f);
+
+    // From the last display position the next item wraps to the first.
+    std::vector<std::string> shown;
+    for (int i = 0; i < 6; ++i)
+    {
+        CallSlot<void()>(box, "SetNextItem");
+        shown.push_back(box.GetText());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"i0", "i1", "i2", "i3", "i4", "i5"}));
+    CallSlot<void()>(box, "SetNextItem");
+    EXPECT_EQ(box.GetText(), "i0");
+    CallSlot<void()>(box, "SetPreviousItem");
+    EXPECT_EQ(box.GetText(), "i5");
+}
+
+TEST_F(ComboboxTest, TextsRenamedInTheBoxOnlyAndTextsSetPerItem)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="C" x="0" y="0" w="100" h="20" param="Wave" renamed-elements="Saw,SAW"
+                                   header="0"/>)"))
+        << Error();
+    auto& box = Get<Combobox>("C");
+    EXPECT_EQ(box.GetText(), "SAW");
+    Pick(box, "");
+    EXPECT_EQ(mLines, (std::vector<std::string>{"*Saw", "Square", "Sine"}));
+
+    CallSlot<void(const std::string&, int)>(box, "SetItemText", std::string("Ramp"), 0);
+    CallSlot<void(const std::string&, int)>(box, "SetItemText", std::string("Pulse"), 1);
+    Pick(box, "Pulse");
+    EXPECT_EQ(mLines, (std::vector<std::string>{"*Ramp", "Pulse", "Sine"}));
+    EXPECT_EQ(box.GetText(), "Pulse");
+    // The renamed text keeps priority over the item's own text in the box.
+    mModel.SetValue(mModel.FindId("Wave"), 0.0f, true);
+    EXPECT_EQ(box.GetText(), "SAW");
+}
+
+TEST_F(ComboboxTest, TheAdditionalTwoValuedParameterIsTheLastEntry)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="C" x="0" y="0" w="100" h="20" main-param="Wave" additional-param="Sync"
+                                   header="0"/>)"))
+        << Error();
+    auto& box = Get<Combobox>("C");
+    Pick(box, "Sync");
+    EXPECT_EQ(mLines, (std::vector<std::string>{"*Saw", "Square", "Sine", "---", "Sync"}));
+    EXPECT_FLOAT_EQ(Value("Sync"), 1.0f);
+    EXPECT_FLOAT_EQ(Value("Wave"), 0.0f);
+    EXPECT_EQ(box.GetDisplayValue(), 0u);
+    Pick(box, "");
+    EXPECT_EQ(mLines.back(), "*Sync");
+}
+
+TEST_F(ComboboxTest, ItemTextsAreCutAtACharacterBoundary)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="One" x="0" y="0" w="100" h="20" param="Names" nb-char-max="1"/>
+                         <combobox title="Three" x="0" y="30" w="100" h="20" param="Names" nb-char-max="3"/>
+                         <combobox title="Default" x="0" y="60" w="100" h="20" param="Wave" nb-char-max="3"
+                                   default-text="Mode"/>)"))
+        << Error();
+    // The first character takes two bytes: one byte keeps none of it.
+    EXPECT_EQ(Get<Combobox>("One").GetText(), "");
+    EXPECT_EQ(Get<Combobox>("Three").GetText(), "\xC3\x89"
+                                                "c");
+    auto& box = Get<Combobox>("Default");
+    SignalTrace trace;
+    trace.WatchText(box, "TextChanged");
+    mModel.SetValue(mModel.FindId("Wave"), 1.0f, true);
+    EXPECT_EQ(box.GetText(), "Mode");
+    EXPECT_EQ(trace.Take(), std::vector<std::string>{"TextChanged(Sin)"});
+}
+
+TEST_F(ComboboxTest, BuildErrorsNameTheComponentAndWhatIsWrong)
+{
+    struct Case
+    {
+        const char* mComponents;
+        const char* mError;
+    };
+    const Case cases[] = {
+        {R"(<combobox title="C" w="90" h="20" param="Six" display-order="03-5"/>)",
+         "display-order 03-5 attribute on component C not well formed"},
+        {R"(<combobox title="C" w="90" h="20" param="Six" display-order="0_1_2_3_4_5_0"/>)",
+         "display-order 0_1_2_3_4_5_0 attribute on component C not well formed (idxVstX_idxVstY_...)"},
+        {R"(<combobox title="C" w="90" h="20" param="Six" display-order="0-4000000000"/>)",
+         "attribute on component C not well formed (idxVstX_idxVstY_...)"},
+        {R"(<combobox title="C" w="90" h="20" param="Six" display-order="0_x"/>)",
+         "display-order 0_x attribute on component C not well formed"},
+        {R"(<combobox title="C" w="90" h="20" param="Six" display-order="0_9"/>)",
+         "display-order attribute on component C out of order for indexParam 9"},
+        {R"(<combobox title="C" w="90" h="20" param="Wave" display-order="0" exclude-elements="Saw"/>)",
+         "C: display-order and exclude-elements are not compatible"},
+        {R"(<combobox title="C" w="90" h="20" param="Wave" exclude-elements="Tri"/>)",
+         "C: exclude-elements: 'Tri' not found in text array."},
+        {R"(<combobox title="C" w="90" h="20" param="Wave" disable-elements="Tri"/>)",
+         "C: disable-elements: 'Tri' not found in text array."},
+        {R"(<combobox title="C" w="90" h="20" param="Wave" renamed-elements="Saw"/>)",
+         "C: renamed-elements badly formatted"},
+        {R"(<combobox title="C" w="90" h="20" param="Wave" renamed-elements="Tri,T"/>)",
+         "C: renamed-elements: 'Tri' not found in text array."},
+        {R"(<combobox title="C" w="90" h="20" param="Wave"><submenu title="More" display-order="1"/></combobox>)",
+         "display-order 1 attribute on component C out of order for indexDisplay 3"},
+        {R"(<combobox title="C" w="90" h="20" param="Cont"/>)",
+         "IViewControlled - The parameter Cont(attached to C) should be discrete but isn't"},
+        {R"(<combobox title="C" w="90" h="20" main-param="Wave" additional-param="Six"/>)",
+         "C: additional-param must have 2 discrete values"},
+        {R"(<smartcomponent title="S" w="10" h="10"/>
+            <combobox-custom title="C" w="90" h="20" param="Wave" custom-comp="Picker"/>)",
+         "The custom component Picker has not been found."},
+        {R"(<combobox-custom title="C" w="90" h="20" param="Wave" custom-comp="Picker"/>)",
+         "The RootComponent has not yet loaded its children so the custom component Picker cannot be found."},
+        {R"(<smartcomponent title="S" w="10" h="10"/><combobox-custom title="C" w="90" h="20" param="Wave"/>)",
+         "Attribute (custom-comp) required not defined"},
+        {R"(<smartcomponent title="Picker" w="10" h="10"/>
+            <combobox-custom title="C" w="90" h="20" param="Wave" custom-comp="Picker"/>)",
+         "The window associated to ComboboxCustom C needs to be a ReferencePositionHandler."},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(Build(c.mComponents)) << c.mComponents;
+        EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
+    }
+}
+
+TEST_F(ComboboxTest, PaintShowsTheItemTextAndTheDropDownGlyph)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="C" x="0" y="0" w="120" h="24" param="Wave" bg-color="FF202040"
+                                   text-color="FFFFFFFF" text-fontsize="16" text-justify="l"
+                                   display-drop-down="1" custom-dropdown-icon="v" drop-down-font="DejaVu Sans"
+                                   drop-down-color="FFFF4000"/>)"))
+        << Error();
+    auto& box = Get<Combobox>("C");
+    mModel.SetValue(mModel.FindId("Wave"), 1.0f, true);
+    const juce::Image image = sctest::Paint(box, "combobox");
+    const juce::Rectangle<int> glyph = box.GetDropDownBounds();
+    ASSERT_FALSE(glyph.isEmpty());
+    EXPECT_EQ(glyph.getRight(), 120);
+    const auto countPixels = [&](juce::Rectangle<int> inArea, const std::function<bool(juce::Colour)>& inTest) {
+        int count = 0;
+        for (int y = inArea.getY(); y < inArea.getBottom(); ++y)
+            for (int x = inArea.getX(); x < inArea.getRight(); ++x)
+                count += inTest(image.getPixelAt(x, y)) ? 1 : 0;
+        return count;
+    };
+    // The glyph in its own colour at the right edge, the text in white on the
+    // left, the background everywhere else.
+    EXPECT_GT(
+        countPixels(glyph, [](juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 140 && c.getBlue() < 60; }),
+        5);
+    const juce::Rectangle<int> textArea(0, 0, glyph.getX(), 24);
+    EXPECT_GT(countPixels(textArea, [](juce::Colour c) { return c.getBrightness() > 0.8f; }), 20);
+    EXPECT_EQ(countPixels(textArea,
+                          [](juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 140 && c.getBlue() < 60; }),
+              0);
+    EXPECT_EQ(image.getPixelAt(60, 1), juce::Colour(0xFF202040u));
+}
+
+// -- The custom window ------------------------------------------------------------------------------
+
+class ComboboxCustomTest : public ComboboxTest
+{
+protected:
+    bool BuildPicker(const std::string& inAttributes, const std::string& inButtons = {})
+    {
+        const std::string buttons = inButtons.empty() ? R"(<button title="Picker_Item1" x="5" y="5" w="40" h="20"/>
+                                   <button title="Picker_Item2" x="5" y="30" w="40" h="20"/>
+                                   <button title="Picker_Item3" x="5" y="55" w="40" h="20"/>)"
+                                                      : inButtons;
+        return Build(R"(<toplevel title="Picker" x="0" y="0" w="120" h="110" hide="1">)" + buttons +
+                     R"(<button title="Picker_Close" x="60" y="80" w="40" h="20"/></toplevel>
+                        <combobox-custom title="C" x="40" y="40" w="100" h="20" param="Wave" custom-comp="Picker"
+                                         rf-alignment="BORI" )" +
+                     inAttributes + "/>");
+    }
+    static void Click(juce::Component& ioComponent)
+    {
+        ioComponent.mouseDown(MouseAt(ioComponent, 2.0f, 2.0f, juce::ModifierKeys::leftButtonModifier));
+        ioComponent.mouseUp(MouseAt(ioComponent, 2.0f, 2.0f, juce::ModifierKeys::leftButtonModifier));
+    }
+    std::vector<int> ToggleStates()
+    {
+        std::vector<int> states;
+        for (const char* name : {"Picker_Item1", "Picker_Item2", "Picker_Item3"})
+            states.push_back(Get<Vorlake::JuceVorlakeLib::ButtonBase>(name).GetToggleState() ? 1 : 0);
+        return states;
+    }
+};
+
+TEST_F(ComboboxCustomTest, AClickOpensTheWindowBelowTheBoxWithTheCurrentItemOn)
+{
+    ASSERT_TRUE(BuildPicker("")) << Error();
+    mModel.SetValue(mModel.FindId("Wave"), 0.5f, true);
+    auto& box = Get<ComboboxCustom>("C");
+    auto& window = Get<SmartComponent>("Picker");
+    EXPECT_FALSE(window.isVisible());
+    Click(box);
+    EXPECT_EQ(mShown, 0) << "the window opens, not the menu";
+    EXPECT_TRUE(box.IsOpen());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.getPosition(), juce::Point<int>(40, 60));
+    EXPECT_EQ(ToggleStates(), (std::vector<int>{0, 1, 0}));
+
+    SignalTrace trace;
+    trace.WatchInt(box, "ClickOnItem");
+    Click(Get<Vorlake::JuceVorlakeLib::ButtonBase>("Picker_Item3"));
+    EXPECT_FLOAT_EQ(Value("Wave"), 1.0f);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(box.IsOpen());
+    EXPECT_EQ(trace.Take(), std::vector<std::string>{"ClickOnItem(2)"});
+    EXPECT_EQ(box.GetText(), "Sine");
+    // The window was given the box's placement: its own copy.
+    auto& handler = dynamic_cast<ReferencePositionHandler&>(window);
+    EXPECT_EQ(handler.mReferencePosition.mCurrentReference, "C");
+    handler.mReferencePosition.mCurrentReference = "Other";
+    EXPECT_EQ(box.mReferencePosition.mCurrentReference, "C");
+
+    // The close button closes; a click on the background closes by default.
+    Click(box);
+    Click(Get<Vorlake::JuceVorlakeLib::ButtonBase>("Picker_Close"));
+    EXPECT_FALSE(window.isVisible());
+    Click(box);
+    Click(window);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(box.IsOpen());
+
+    // Hidden from elsewhere: the next click opens it again with fresh buttons.
+    Click(box);
+    window.setVisible(false);
+    EXPECT_FALSE(box.IsOpen());
+    mModel.SetValue(mModel.FindId("Wave"), 0.0f, true);
+    Click(box);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(ToggleStates(), (std::vector<int>{1, 0, 0}));
+}
+
+TEST_F(ComboboxCustomTest, DoubleClickModeKeepsTheWindowOpenOnASingleClick)
+{
+    ASSERT_TRUE(BuildPicker(R"(close-on-double-click="1" close-on-click="0")")) << Error();
+    auto& box = Get<ComboboxCustom>("C");
+    auto& window = Get<SmartComponent>("Picker");
+    Click(box);
+    Click(Get<Vorlake::JuceVorlakeLib::ButtonBase>("Picker_Item3"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(ToggleStates(), (std::vector<int>{0, 0, 1}));
+    EXPECT_FLOAT_EQ(Value("Wave"), 1.0f);
+    // Its background no longer closes it; a double click on an item does.
+    Click(window);
+    EXPECT_TRUE(window.isVisible());
+    auto& second = Get<Vorlake::JuceVorlakeLib::ButtonBase>("Picker_Item2");
+    second.mouseDoubleClick(MouseAt(second, 2.0f, 2.0f, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FLOAT_EQ(Value("Wave"), 0.5f);
+}
+
+TEST_F(ComboboxCustomTest, ExcludedItemsAreHiddenAndDisabledItemsDisabled)
+{
+    ASSERT_TRUE(BuildPicker(R"(exclude-elements="Square" disable-elements="Sine")")) << Error();
+    Click(Get<ComboboxCustom>("C"));
+    EXPECT_TRUE(Get<Vorlake::JuceVorlakeLib::ButtonBase>("Picker_Item1").isVisible());
+    EXPECT_FALSE(Get<Vorlake::JuceVorlakeLib::ButtonBase>("Picker_Item2").isVisible());
+    EXPECT_TRUE(Get<Vorlake::JuceVorlakeLib::ButtonBase>("Picker_Item3").isVisible());
+    EXPECT_TRUE(Get<Vorlake::JuceVorlakeLib::ButtonBase>("Picker_Item1").isEnabled());
+    EXPECT_FALSE(Get<Vorlake::JuceVorlakeLib::ButtonBase>("Picker_Item3").isEnabled());
+}
+
+TEST_F(ComboboxCustomTest, ButtonsNamedAfterTheItemTexts)
+{
+    ASSERT_TRUE(BuildPicker(R"(item-use-text-array="1" set-item-text="1")",
+                            R"(<button title="Picker_Saw" x="5" y="5" w="40" h="20"/>
+                               <button title="Picker_Sine" x="5" y="55" w="40" h="20"/>)"))
+        << Error();
+    auto& box = Get<ComboboxCustom>("C");
+    Click(box);
+    const std::vector<Vorlake::JuceVorlakeLib::ButtonBase*>& buttons = box.GetItemButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(buttons[0], &Get<Vorlake::JuceVorlakeLib::ButtonBase>("Picker_Saw"));
+    EXPECT_EQ(buttons[1], nullptr);
+    EXPECT_EQ(buttons[2]->GetText(), "Sine");
+    Click(Get<Vorlake::JuceVorlakeLib::ButtonBase>("Picker_Sine"));
+    EXPECT_FLOAT_EQ(Value("Wave"), 1.0f);
+}
+
+} // namespace
