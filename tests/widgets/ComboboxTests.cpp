@@ -290,14 +290,14 @@ TEST_F(ComboboxTest, BuildErrorsNameTheComponentAndWhatIsWrong)
          "IViewControlled - The parameter Cont(attached to C) should be discrete but isn't"},
         {R"(<combobox title="C" w="90" h="20" main-param="Wave" additional-param="Six"/>)",
          "C: additional-param must have 2 discrete values"},
-        {R"(<smartcomponent title="S" w="10" h="10"/>
+        {R"(<smartcomponent title="S" x="0" y="0" w="10" h="10"/>
             <combobox-custom title="C" w="90" h="20" param="Wave" custom-comp="Picker"/>)",
          "The custom component Picker has not been found."},
         {R"(<combobox-custom title="C" w="90" h="20" param="Wave" custom-comp="Picker"/>)",
          "The RootComponent has not yet loaded its children so the custom component Picker cannot be found."},
-        {R"(<smartcomponent title="S" w="10" h="10"/><combobox-custom title="C" w="90" h="20" param="Wave"/>)",
+        {R"(<smartcomponent title="S" x="0" y="0" w="10" h="10"/><combobox-custom title="C" w="90" h="20" param="Wave"/>)",
          "Attribute (custom-comp) required not defined"},
-        {R"(<smartcomponent title="Picker" w="10" h="10"/>
+        {R"(<smartcomponent title="Picker" x="0" y="0" w="10" h="10"/>
             <combobox-custom title="C" w="90" h="20" param="Wave" custom-comp="Picker"/>)",
          "The window associated to ComboboxCustom C needs to be a ReferencePositionHandler."},
     };

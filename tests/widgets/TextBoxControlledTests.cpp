@@ -139,7 +139,7 @@ TEST_F(TextBoxControlledTest, DiscreteValuesAreShownAndTypedWithTheirOffset)
 TEST_F(TextBoxControlledTest, DataBlocksStoreTextOrLittleEndianNumbers)
 {
     ASSERT_TRUE(BuildData(R"(<textbox title="N" x="0" y="0" w="80" h="20" param="Data4" data-type="dec"/>
-                             <data_message_textbox title="S" x="0" y="30" w="80" h="20" param="Data8"/>)"))
+                             <textbox-param title="S" x="0" y="30" w="80" h="20" param="Data8"/>)"))
         << Error();
     auto& number = Get<TextBoxControlled>("N");
     number.SetText("258");

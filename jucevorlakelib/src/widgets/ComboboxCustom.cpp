@@ -207,7 +207,7 @@ void ComboboxCustom::UpdateAfterChildrenLoading()
     if (mItemHeight > 0 && getHeight() > 0)
         mItemHeightRatio = static_cast<float>(mItemHeight) / static_cast<float>(getHeight());
     LayoutDropDown();
-    IViewControlled::UpdateViewFromModel(-1);
+    UpdateViewFromModel(-1);
     if (mWindow != nullptr)
         mReferencePosition.InitRefPosition(*mWindow);
 }

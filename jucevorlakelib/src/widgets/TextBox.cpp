@@ -451,12 +451,11 @@ void CodeBox::SetCode(const std::string& inText)
 
 void RegisterTextBoxWidget()
 {
-    UIBuilder::RegisterWidgetCreator("textbox",
-                                     [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
-                                        bool& /*ioChildren*/) { return TextBox::Create(ioBuilder, inNode, inTitle); });
-    UIBuilder::RegisterWidgetCreator("data_message_textbox",
-                                     [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
-                                        bool& /*ioChildren*/) { return TextBox::Create(ioBuilder, inNode, inTitle); });
+    for (const char* tag : {"textbox", "textbox-param"})
+        UIBuilder::RegisterWidgetCreator(
+            tag, [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
+                return TextBox::Create(ioBuilder, inNode, inTitle);
+            });
     UIBuilder::RegisterWidgetCreator(
         "codebox", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
             return std::make_unique<CodeBox>(inTitle, TextBoxAttribute::Read(inNode, ioBuilder.GetShared(), "codebox"));
