@@ -32,6 +32,18 @@ void ListMenu(const juce::PopupMenu& inMenu, std::vector<std::string>& ioLines, 
             ioLines.push_back("---");
         else if (item.isSectionHeader)
             ioLines.push_back("#" + item.text.toStdString());
+        else if (item.customComponent != nullptr)
+        {
+            // An icon entry: the box's own component, named after its text.
+            auto* inner = item.customComponent->getNumChildComponents() > 0
+                              ? dynamic_cast<SmartComponent*>(item.customComponent->getChildComponent(0))
+                              : nullptr;
+            const std::string name = inner ? inner->getName().toStdString() : "?";
+            const bool active = inner && inner->GetLookColour(SmartComponent::kBackgroundColour,
+                                                              SmartComponent::kNormalLook) == juce::Colour(0xFF00FF00u);
+            ioLines.push_back("icon " + name + (active ? " active" : ""));
+            ioEntries.push_back({name, item.itemID, item.isTicked, item.isEnabled});
+        }
         else if (item.subMenu != nullptr)
         {
             ioLines.push_back("[" + item.text.toStdString() + "]");
@@ -235,6 +247,33 @@ TEST_F(ComboboxTest, TheAdditionalTwoValuedParameterIsTheLastEntry)
     EXPECT_EQ(box.GetDisplayValue(), 0u);
     Pick(box, "");
     EXPECT_EQ(mLines.back(), "*Sync");
+}
+
+TEST_F(ComboboxTest, PopupItemHeightAlignmentAndIconEntries)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="H" x="0" y="0" w="100" h="20" param="Wave" item-height="20"/>
+                         <combobox title="R" x="50" y="30" w="100" h="20" param="Wave" align-popup-right="1"/>
+                         <combobox title="I" x="0" y="60" w="100" h="20" param="Wave" uses-icon="1" header="0"
+                                   bg-active-color="FF00FF00" disable-elements="Sine"/>)"))
+        << Error();
+    Pick(Get<Combobox>("H"), "");
+    EXPECT_EQ(mOptions.getStandardItemHeight(), 20);
+    EXPECT_EQ(mOptions.getMaximumNumColumns(), 1);
+
+    auto& right = Get<Combobox>("R");
+    Pick(right, "");
+    EXPECT_EQ(mOptions.getTargetScreenArea(),
+              juce::Rectangle<int>(right.getScreenBounds().getRight(), right.getScreenBounds().getBottom(), 0, 0));
+    EXPECT_EQ(mOptions.getStandardItemHeight(), 0);
+
+    // Icon entries are the box's own components: the current one lit, none
+    // ticked or greyed out; choosing one works as a plain entry does.
+    auto& icons = Get<Combobox>("I");
+    Pick(icons, "Square");
+    EXPECT_EQ(mLines, (std::vector<std::string>{"icon Saw active", "icon Square", "icon Sine"}));
+    EXPECT_TRUE(std::none_of(mEntries.begin(), mEntries.end(),
+                             [](const MenuEntry& inEntry) { return inEntry.mTicked || !inEntry.mEnabled; }));
+    EXPECT_FLOAT_EQ(Value("Wave"), 0.5f);
 }
 
 TEST_F(ComboboxTest, ItemTextsAreCutAtACharacterBoundary)

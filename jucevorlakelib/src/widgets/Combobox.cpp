@@ -399,13 +399,17 @@ void Combobox::AddMainViewReplacementText(const std::unordered_map<std::string, 
 
 std::string Combobox::GetItemText(std::uint32_t inDisplayIndex)
 {
+    return GetItemText(inDisplayIndex, ItemNames());
+}
+
+std::string Combobox::GetItemText(std::uint32_t inDisplayIndex, const std::vector<std::string>& inNames) const
+{
     if (inDisplayIndex >= mDisplayToParam.size() || mDisplayToParam[inDisplayIndex] < 0)
         return {};
     const auto p = static_cast<std::uint32_t>(mDisplayToParam[inDisplayIndex]);
     if (const auto it = mItemTexts.find(p); it != mItemTexts.end())
         return it->second;
-    const std::vector<std::string> names = ItemNames();
-    return p < names.size() ? names[p] : std::string();
+    return p < inNames.size() ? inNames[p] : std::string();
 }
 
 // -- Model and view ------------------------------------------------------------------------------

@@ -133,6 +133,8 @@ public:
     bool IsItemDisabled(int inParamIndex) const;
     // The item text of a display index, as the popup lists it.
     std::string GetItemText(std::uint32_t inDisplayIndex);
+    // The same from the parameter's item names, read once by the caller.
+    std::string GetItemText(std::uint32_t inDisplayIndex, const std::vector<std::string>& inNames) const;
 
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void UpdateAfterChildrenLoading() override;

@@ -19,6 +19,8 @@ int Combobox::BuildPopupMenu()
     if (main == nullptr)
         return 0;
 
+    // Read once: the parameter hands out a copy of its whole list.
+    const std::vector<std::string> names = ItemNames();
     juce::PopupMenu menu;
     if (mShowHeader)
         menu.addSectionHeader(mHeaderName.empty() ? main->GetName() : mHeaderName);
@@ -29,7 +31,7 @@ int Combobox::BuildPopupMenu()
     for (std::size_t i = 0; i < mNbMainItems; ++i)
     {
         const int id = static_cast<int>(i) + 1;
-        const std::string text = GetItemText(static_cast<std::uint32_t>(i));
+        const std::string text = GetItemText(static_cast<std::uint32_t>(i), names);
         const bool current = i == mDisplayValue;
         if (mUsesIcon)
         {
@@ -67,7 +69,7 @@ int Combobox::BuildPopupMenu()
         {
             const bool ticked = position == mDisplayValue;
             const std::int32_t param = position < mDisplayToParam.size() ? mDisplayToParam[position] : -1;
-            sub.addItem(nextId++, juce::String::fromUTF8(GetItemText(position).c_str()),
+            sub.addItem(nextId++, juce::String::fromUTF8(GetItemText(position, names).c_str()),
                         ticked || !IsItemDisabled(param), ticked);
         }
         menu.addSubMenu(juce::String::fromUTF8(record.mTitle.c_str()), sub, record.mEnabled);
