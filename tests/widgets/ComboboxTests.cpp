@@ -64,6 +64,7 @@ class ComboboxTest : public WidgetBuildTest
 protected:
     ComboboxTest()
     {
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_RESOURCES_DIR);
         mModel.Add({"Wave", "Wave", {"Saw", "Square", "Sine"}, 0.0f, 0.0f});
         mModel.Add({"Six", "Six", {"i0", "i1", "i2", "i3", "i4", "i5"}, 0.0f, 0.0f});
         mModel.Add({"Sync", "Sync", {"Off", "On"}, 0.0f, 0.0f});
@@ -276,6 +277,36 @@ TEST_F(ComboboxTest, PopupItemHeightAlignmentAndIconEntries)
     EXPECT_FLOAT_EQ(Value("Wave"), 0.5f);
 }
 
+TEST_F(ComboboxTest, TheTextLeavesRoomForTheGlyphAndStaysPutWhenTheGlyphIsOnTheLeft)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="L" x="0" y="0" w="100" h="20" param="Wave" display-drop-down="1"
+                                   drop-down-on-left="1" dropdown-icon-offset-x="4"/>
+                         <combobox title="R" x="0" y="30" w="100" h="20" param="Wave" display-drop-down="1"
+                                   drop-down-size="12"/>
+                         <combobox title="P" x="0" y="60" w="100" h="20" param="Wave" drop-down-color="FFFF0000"/>)"))
+        << Error();
+    // Without "display-drop-down" the other drop-down attributes change nothing.
+    auto& plain = Get<Combobox>("P");
+    EXPECT_TRUE(plain.GetDropDownBounds().isEmpty());
+    const juce::Rectangle<float> declared = plain.GetTextDrawable().GetDrawBounds();
+    EXPECT_EQ(declared.getWidth() + 2.0f * declared.getX(), 100.0f);
+
+    // The glyph takes the box height plus its offset; on the left the text
+    // moves right by as much, once, whatever happens to the box afterwards.
+    auto& left = Get<Combobox>("L");
+    const juce::Rectangle<float> moved(declared.getX() + 24.0f, declared.getY(), 76.0f - declared.getX(),
+                                       declared.getHeight());
+    EXPECT_EQ(left.GetTextDrawable().GetDrawBounds(), moved);
+    for (const float value : {0.5f, 1.0f, 0.0f, 0.5f})
+        mModel.SetValue(mModel.FindId("Wave"), value, true);
+    left.setSize(200, 40);
+    EXPECT_GT(left.GetTextDrawable().GetDrawBounds().getX(), moved.getX());
+    left.setSize(100, 20);
+    EXPECT_EQ(left.GetTextDrawable().GetDrawBounds(), moved);
+
+    EXPECT_EQ(Get<Combobox>("R").GetTextDrawable().GetDrawBounds(), declared.withWidth(88.0f - declared.getX()));
+}
+
 TEST_F(ComboboxTest, ItemTextsAreCutAtACharacterBoundary)
 {
     ASSERT_TRUE(Build(R"(<combobox title="One" x="0" y="0" w="100" h="20" param="Names" nb-char-max="1"/>
@@ -325,6 +356,9 @@ TEST_F(ComboboxTest, BuildErrorsNameTheComponentAndWhatIsWrong)
          "C: renamed-elements: 'Tri' not found in text array."},
         {R"(<combobox title="C" w="90" h="20" param="Wave"><submenu title="More" display-order="1"/></combobox>)",
          "display-order 1 attribute on component C out of order for indexDisplay 3"},
+        {R"(<combobox title="C" w="90" h="20" param="Wave" display-drop-down="1" responsive-drop-down="1"
+                      dropdown-icon-offset-x="4"/>)",
+         "Incompatible attributes ('dropdown-icon-offset-x' and 'responsive-drop-down') on component C"},
         {R"(<combobox title="C" w="90" h="20" param="Cont"/>)",
          "IViewControlled - The parameter Cont(attached to C) should be discrete but isn't"},
         {R"(<combobox title="C" w="90" h="20" main-param="Wave" additional-param="Six"/>)",

@@ -115,15 +115,19 @@ void ComboboxView::LayoutDropDown()
     TextDrawable& text = GetTextDrawable();
     const int w = getWidth();
     const int h = getHeight();
-    if (!mHasTextBase || mTextBaseSize.x <= 0 || mTextBaseSize.y <= 0)
+    // Before the box has a size there is nothing to lay out, and the text
+    // rectangle must stay as the node declares it.
+    if (w <= 0 || h <= 0)
+        return;
+    if (!mHasTextBase)
     {
         mTextBase = text.GetDrawBounds();
         mTextBaseSize = {w, h};
-        mHasTextBase = w > 0 && h > 0;
+        mHasTextBase = true;
     }
     // The declared rectangle follows the box's size.
-    const float sx = mTextBaseSize.x > 0 ? static_cast<float>(w) / static_cast<float>(mTextBaseSize.x) : 1.0f;
-    const float sy = mTextBaseSize.y > 0 ? static_cast<float>(h) / static_cast<float>(mTextBaseSize.y) : 1.0f;
+    const float sx = static_cast<float>(w) / static_cast<float>(mTextBaseSize.x);
+    const float sy = static_cast<float>(h) / static_cast<float>(mTextBaseSize.y);
     const juce::Rectangle<float> base(mTextBase.getX() * sx, mTextBase.getY() * sy, mTextBase.getWidth() * sx,
                                       mTextBase.getHeight() * sy);
     const float scale = GetRenderScale();
