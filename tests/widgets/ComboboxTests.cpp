@@ -307,6 +307,54 @@ TEST_F(ComboboxTest, TheTextLeavesRoomForTheGlyphAndStaysPutWhenTheGlyphIsOnTheL
     EXPECT_EQ(Get<Combobox>("R").GetTextDrawable().GetDrawBounds(), declared.withWidth(88.0f - declared.getX()));
 }
 
+TEST_F(ComboboxTest, ChoosingTheCurrentItemWritesOnlyWhenForced)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="F" x="0" y="0" w="100" h="20" param="Wave" force-notify-param="1"/>
+                         <combobox title="N" x="0" y="30" w="100" h="20" param="Six"/>)"))
+        << Error();
+    mWrites.clear();
+    Pick(Get<Combobox>("F"), "Saw");
+    EXPECT_EQ(mWrites, std::vector<float>{0.0f});
+    mWrites.clear();
+    Pick(Get<Combobox>("N"), "i0");
+    EXPECT_TRUE(mWrites.empty());
+}
+
+TEST_F(ComboboxTest, AChangedItemListDropsTheOrderAndTheDisabledFlags)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="C" x="0" y="0" w="100" h="20" param="Wave" display-order="2_0_1"
+                                   disable-elements="Square" header="0"/>)"))
+        << Error();
+    mModel.Find(mModel.FindId("Wave"))->mItems.push_back("Noise");
+    auto& box = Get<Combobox>("C");
+    // The first look after the change resets the mapping: nothing is ticked.
+    Pick(box, "");
+    EXPECT_EQ(mLines, (std::vector<std::string>{"Saw", "Square", "Sine", "Noise"}));
+    Pick(box, "Noise");
+    EXPECT_EQ(mLines, (std::vector<std::string>{"*Saw", "Square", "Sine", "Noise"}));
+    EXPECT_FLOAT_EQ(Value("Wave"), 1.0f);
+    EXPECT_EQ(box.GetText(), "Noise");
+}
+
+TEST_F(ComboboxTest, ColourSlotsReadHexadecimalArgb)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="C" x="0" y="0" w="100" h="20" param="Wave"/>)")) << Error();
+    auto& box = Get<Combobox>("C");
+    struct Case
+    {
+        const char* mText;
+        juce::uint32 mColour;
+    };
+    for (const Case& c : {Case{"FF00FF00", 0xFF00FF00u}, Case{"80ff0000", 0x80FF0000u}, Case{"zz", 0x00FFFFFFu},
+                          Case{"1FFFFFFFF", 0x00FFFFFFu}, Case{"", 0x00FFFFFFu}})
+    {
+        sctest::CallSlot<void(const std::string&)>(box, "SetDropDownColor", std::string(c.mText));
+        sctest::CallSlot<void(const std::string&)>(box, "SetDropDownColorHover", std::string(c.mText));
+        EXPECT_EQ(box.mDropDownColour.getARGB(), c.mColour) << c.mText;
+        EXPECT_EQ(box.mDropDownHoverColour.getARGB(), c.mColour) << c.mText;
+    }
+}
+
 TEST_F(ComboboxTest, ItemTextsAreCutAtACharacterBoundary)
 {
     ASSERT_TRUE(Build(R"(<combobox title="One" x="0" y="0" w="100" h="20" param="Names" nb-char-max="1"/>
