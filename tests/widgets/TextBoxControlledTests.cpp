@@ -136,6 +136,28 @@ TEST_F(TextBoxControlledTest, DiscreteValuesAreShownAndTypedWithTheirOffset)
     EXPECT_EQ(mWrites, std::vector<float>{1.0f});
 }
 
+TEST_F(TextBoxControlledTest, ReturnCommitsWhatWasTypedAndEscapeBringsTheValueBack)
+{
+    ASSERT_TRUE(BuildData(R"(<textbox title="D" x="0" y="0" w="80" h="20" param="Sixteen" data-type="dec"/>)"))
+        << Error();
+    auto& box = Get<TextBoxControlled>("D");
+    juce::TextEditor& editor = box.GetEditor();
+    sctest::SignalTrace trace;
+    trace.WatchText(box, "TextValidatedSuccessfully");
+
+    editor.setText("12", false);
+    box.textEditorEscapeKeyPressed(editor);
+    EXPECT_EQ(editor.getText(), "0");
+    EXPECT_FLOAT_EQ(Value("Sixteen"), 0.0f);
+    EXPECT_TRUE(trace.Take().empty());
+
+    editor.setText("12", false);
+    box.textEditorReturnKeyPressed(editor);
+    EXPECT_FLOAT_EQ(Value("Sixteen"), 12.0f / 15.0f);
+    EXPECT_EQ(box.GetText(), "12");
+    EXPECT_EQ(trace.Take(), std::vector<std::string>{"TextValidatedSuccessfully(12)"});
+}
+
 TEST_F(TextBoxControlledTest, DataBlocksStoreTextOrLittleEndianNumbers)
 {
     ASSERT_TRUE(BuildData(R"(<textbox title="N" x="0" y="0" w="80" h="20" param="Data4" data-type="dec"/>
