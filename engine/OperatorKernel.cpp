@@ -94,6 +94,9 @@ void VoiceEngine::PrepareOperatorFrames()
     if (!mOperatorFramesStale)
         return;
     mOperatorFramesStale = false;
+    // An operator heard from now on must be current.
+    SettleAllEnvelopes();
+    mUnheardOps = 0;
     mFrameCompensation = kCarrierCompensation[mCarrierCountMinusOne] + mUnisonLevelCompensation;
     mPlainNetwork = true;
     mAnyUnheard = false;
@@ -126,6 +129,7 @@ void VoiceEngine::PrepareOperatorFrames()
                     !o.bypassed && !(o.filterMode & 4) &&
                     (k == 0 || (mAlgFlags[k - 1] & (kAlgFreshInput | kAlgTakesBus)) != 0);
         mAnyUnheard = mAnyUnheard || o.unheard;
+        mUnheardOps |= o.unheard ? 1u << k : 0u;
         mSpanNetwork = mSpanNetwork && !(o.filterMode & 4);
     }
 }
@@ -377,6 +381,9 @@ void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
 
 void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
 {
+    // The frame render steps every envelope (and a control tick moves the
+    // voices' pitches, which set the envelopes' rates).
+    SettleAllEnvelopes();
     const bool tick = mControlClock < kControlStep;
     mControlClock += kControlStep;
     int16_t syncValue[2] = {0, 0};

@@ -546,11 +546,68 @@ void VoiceEngine::StepClassicSpan(Voice& v, int k, int n, int* levels, int& outH
     std::fill(levels + t, levels + n, kyv.mCurrent);
 }
 
+void VoiceEngine::SettleEnvelopes(Voice& v, unsigned ops)
+{
+    ops &= v.lazyOps;
+    if (ops == 0)
+        return;
+    const int pitch = v.pitchWithEnv;
+    ForEachSlot(ops, [&](int k) {
+        OperatorVoice& ov = v.op[k];
+        KyvAmpEnv& kyv = ov.kyv;
+        const EnvParams& p = mOps[k].env;
+        kyv.mOperatorLevel = ov.levelTarget;
+        // The steps the frame render would have taken, runs of equal steps
+        // in closed form.
+        uint32_t owed = mFrameCount - ov.envFrame;
+        while (owed > 0 && kyv.mStage != 0 && !((kyv.mStage == 4 || kyv.mStage >= 6) && !kyv.mLevelChanged))
+        {
+            if (ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == pitch)
+            {
+                const int d = kyv.SkipWithin(static_cast<int>(std::min<uint32_t>(owed, 1u << 30)));
+                if (d > 0)
+                {
+                    owed -= static_cast<uint32_t>(d);
+                    continue;
+                }
+                kyv.StepUnchanged(p, pitch, true);
+            }
+            else
+            {
+                kyv.KyvAmpEnv::Step(p, pitch, mTempo / 960.0, true);
+                ov.kyvEpoch = mEnvelopeEpoch;
+                ov.kyvKeyPitch = pitch;
+            }
+            --owed;
+        }
+    });
+    v.lazyOps = static_cast<uint8_t>(v.lazyOps & ~ops);
+    if (v.lazyOps == 0)
+        mLazySlots &= ~(1u << SlotOf(v));
+    // A settled envelope may be moving.
+    v.holdingEpoch = mEnvelopeEpoch - 1;
+}
+
+void VoiceEngine::ForEachLazySlot()
+{
+    ForEachSlot(mLazySlots, [&](int i) { SettleEnvelopes(mVoices[i], 0x3F); });
+}
+
 int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMaxSpan], bool& outStops)
 {
     bool classic = true;
     for (int k = 0; k < 6; ++k)
         classic = classic && mOps[k].env.kind == kEnvClassic && v.op[k].levelSmoothed == v.op[k].levelTarget;
+    // Operators whose envelope can go lazy: unheard with the frame settings
+    // in force, and running for sure until an event.
+    unsigned lazy = 0;
+    if (classic && !mOperatorFramesStale)
+        ForEachSlot(mUnheardOps, [&](int k) {
+            const int stage = v.op[k].kyv.mStage;
+            if (stage != 0 && stage != 5)
+                lazy |= 1u << k;
+        });
+    SettleEnvelopes(v, ~lazy & 0x3F);
     if (!classic)
     {
         // Frame by frame, as the frame render.
@@ -583,9 +640,26 @@ int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMa
     int allHold = 0, allStop = 0;
     for (int k = 0; k < 6; ++k)
     {
+        if (lazy >> k & 1)
+        {
+            // It owes the steps from here on and runs all span; nothing
+            // reads its levels.
+            OperatorVoice& ov = v.op[k];
+            if (!(v.lazyOps >> k & 1))
+                ov.envFrame = mFrameCount;
+            std::fill_n(levels[k], n, ov.kyv.mCurrent);
+            holdFrom[k] = 0;
+            stopAt[k] = n;
+            continue;
+        }
         StepClassicSpan(v, k, n, levels[k], holdFrom[k], stopAt[k]);
         allHold = std::max(allHold, holdFrom[k]);
         allStop = std::max(allStop, stopAt[k]);
+    }
+    if (lazy != 0)
+    {
+        v.lazyOps = static_cast<uint8_t>(v.lazyOps | lazy);
+        mLazySlots |= 1u << SlotOf(v);
     }
     v.holdingEpoch = allHold < n ? mEnvelopeEpoch : mEnvelopeEpoch - 1;
     if (allStop < n)

@@ -110,6 +110,9 @@ struct OperatorVoice
     // Envelope epoch and key pitch of the classic envelope's last step.
     uint32_t kyvEpoch = 0xFFFFFFFFu;
     int kyvKeyPitch = -1;
+    // While its classic envelope is owed steps (see Voice::lazyOps): the
+    // first frame whose step it has not taken.
+    uint32_t envFrame = 0;
 
     EnvState& Env(int inKind)
     {
@@ -150,6 +153,11 @@ struct Voice
     uint32_t phaseFrame = 0;
     // Envelope epoch at which every envelope of the voice was found holding.
     uint32_t holdingEpoch = 0xFFFFFFFFu;
+    // Operators (bit k) whose classic envelope is not stepped while nothing
+    // hears it: it moves between stages 1-4 or holds in 6, so it runs for
+    // sure until an event and only its running matters to the sound. It
+    // takes the steps it owes in one go before anything reads or changes it.
+    uint8_t lazyOps = 0;
 
     EnvState& PitchEnv(int inKind)
     {
@@ -275,8 +283,13 @@ public:
     const uint8_t* AlgorithmFlags() const { return mAlgFlags; }
     const OperatorParams& Operator(int k) const { return mOps[k]; }
     const EnvParams& EnvelopeParams(int slot) const;
-    const Voice& VoiceAt(int i) const { return mVoices[i]; }
-    Voice& VoiceAt(int i) { return mVoices[i]; }
+    // (Envelopes brought up to date: not for the audio thread.)
+    const Voice& VoiceAt(int i) const { return const_cast<VoiceEngine*>(this)->VoiceAt(i); }
+    Voice& VoiceAt(int i)
+    {
+        SettleEnvelopes(mVoices[i], 0x3F);
+        return mVoices[i];
+    }
     int DisplayedVoice() const { return mDisplayedVoice; }
     void SetDisplayedVoice(int v) { mDisplayedVoice = v; }
     int MonoNote() const { return mMonoNote; }
@@ -331,7 +344,22 @@ private:
     void UpdateFollowerKinds();
     // Any change that can move an envelope (notes, levels, envelope or
     // allocation settings) ends every voice's holding state.
-    void EnvelopesTouched() { ++mEnvelopeEpoch; }
+    // Lazy envelopes take the steps they owe first, with the inputs those
+    // steps had.
+    void EnvelopesTouched()
+    {
+        SettleAllEnvelopes();
+        ++mEnvelopeEpoch;
+    }
+    // Brings the lazy envelopes of operators inOps (bits) of a voice up to
+    // the current frame; the voice then steps its envelopes again.
+    void SettleEnvelopes(Voice& v, unsigned inOps);
+    void SettleAllEnvelopes()
+    {
+        if (mLazySlots != 0)
+            ForEachLazySlot();
+    }
+    void ForEachLazySlot();
     void RestartLfos();
     void StepLevelsAndEnvelopes(Voice& v);
     EnvParams& SlotParams(int inSlot);
@@ -494,6 +522,10 @@ private:
     int mInUseCount = 0;
     uint32_t mFrameCount = 0;
     uint32_t mEnvelopeEpoch = 0;
+    // Slots with lazy envelopes (bit i: slot i).
+    uint32_t mLazySlots = 0;
+    // Unheard operators of the current frame settings (bit k).
+    unsigned mUnheardOps = 0;
     // Set when the inputs of silent slots' phase increments may have moved
     // (control tick, note start, unison or operator pitch change).
     bool mRecheckIncrements = true;
