@@ -326,6 +326,7 @@ void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
     // has nothing to step until something touches the envelopes.
     if (v.holdingEpoch == mEnvelopeEpoch)
         return;
+    SettleEnvelopes(v, 0x3F);
     bool running = false;
     bool holdingAll = true;
     const double tempoFactor = mTempo / 960.0;
@@ -381,9 +382,6 @@ void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
 
 void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
 {
-    // The frame render steps every envelope (and a control tick moves the
-    // voices' pitches, which set the envelopes' rates).
-    SettleAllEnvelopes();
     const bool tick = mControlClock < kControlStep;
     mControlClock += kControlStep;
     int16_t syncValue[2] = {0, 0};
@@ -444,8 +442,9 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
         ForEachSlot(mAdsrFollowers, [&](int s) { mFollowAdsr[s].Step(SlotParams(s), key, tempoFactor, false); });
         ForEachSlot(mMsegFollowers, [&](int s) { mFollowMseg[s].Step(SlotParams(s), key, tempoFactor, false); });
     }
-    const uint32_t inUseMask = mInUseMask;
-    ForEachSlot(mEnvelopeSlots & inUseMask, [&](int i) { StepLevelsAndEnvelopes(mVoices[i]); });
+    // (Amplitude modulation first: it may call for new operator settings,
+    // which settle the lazy envelopes, and they must do so before this
+    // frame's steps.)
     if (!mAmSettled)
     {
         // Once a step changes nothing, the next ones do not either until the
@@ -464,6 +463,10 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
         }
         mAmSettled = mAm1 == am1 && mAm2 == am2;
     }
+    if (mOperatorFramesStale)
+        SettleAllEnvelopes();
+    const uint32_t inUseMask = mInUseMask;
+    ForEachSlot(mEnvelopeSlots & inUseMask, [&](int i) { StepLevelsAndEnvelopes(mVoices[i]); });
 
     if (inUseMask != mTurningSlots)
         SlotsInUseChanged(inUseMask);

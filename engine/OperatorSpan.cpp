@@ -497,7 +497,9 @@ bool VoiceEngine::StillRendered(unsigned running) const
     return false;
 }
 
-void VoiceEngine::StepClassicSpan(Voice& v, int k, int n, int* levels, int& outHoldFrom, int& outStopAt)
+// (Inlined: it runs for every moving operator of every voice each span.)
+__attribute__((always_inline)) inline void VoiceEngine::StepClassicSpan(Voice& v, int k, int n, int* levels,
+                                                                        int& outHoldFrom, int& outStopAt)
 {
     const OperatorParams& op = mOps[k];
     OperatorVoice& ov = v.op[k];
@@ -546,11 +548,8 @@ void VoiceEngine::StepClassicSpan(Voice& v, int k, int n, int* levels, int& outH
     std::fill(levels + t, levels + n, kyv.mCurrent);
 }
 
-void VoiceEngine::SettleEnvelopes(Voice& v, unsigned ops)
+void VoiceEngine::TakeOwedSteps(Voice& v, unsigned ops)
 {
-    ops &= v.lazyOps;
-    if (ops == 0)
-        return;
     const int pitch = v.pitchWithEnv;
     ForEachSlot(ops, [&](int k) {
         OperatorVoice& ov = v.op[k];

@@ -353,7 +353,12 @@ private:
     }
     // Brings the lazy envelopes of operators inOps (bits) of a voice up to
     // the current frame; the voice then steps its envelopes again.
-    void SettleEnvelopes(Voice& v, unsigned inOps);
+    void SettleEnvelopes(Voice& v, unsigned inOps)
+    {
+        if ((v.lazyOps & inOps) != 0)
+            TakeOwedSteps(v, inOps & v.lazyOps);
+    }
+    void TakeOwedSteps(Voice& v, unsigned inOps);
     void SettleAllEnvelopes()
     {
         if (mLazySlots != 0)

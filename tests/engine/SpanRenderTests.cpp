@@ -239,7 +239,15 @@ TEST(SpanRender, UnheardOperatorsHeardAgainMatchTheFrameRender)
         {"rate-change-then-heard",
          {{470, opParam(5, P::kOpEnvPos + P::kEnvKyvRate1 + 1, 0.6f)}, {1100, algorithm(sixModulates)}}},
         {"transpose-then-heard",
-         {{440, [](kyvProcessor& p) { p.Voices().SetTranspose(36); }}, {1200, algorithm(fiveCarries)}}},
+         {{440, [](kyvProcessor& p) { p.Voices().SetTranspose(12); }}, {670, algorithm(fiveCarries)}}},
+        {"amplitude-modulation-then-heard",
+         {{400,
+           [](kyvProcessor& p) {
+               Set(p, P::kLfo1AmDepth, 0.6f);
+               Set(p, P::LfoIndex(0, P::kLfoRate), 0.3f);
+               p.Voices().SetOperatorParam(1, P::kOpAmpModSens, 1.0f);
+           }},
+          {640, algorithm(sixModulates)}}},
         {"display-read",
          {{460, [](kyvProcessor& p) { (void)p.Voices().DisplayEnvelope(4, 1); }}, {610, algorithm(fiveCarries)}}},
     };
