@@ -96,6 +96,7 @@ void VoiceEngine::PrepareOperatorFrames()
     mOperatorFramesStale = false;
     // An operator heard from now on must be current.
     SettleAllEnvelopes();
+    ++mFrameOpsStamp;
     mUnheardOps = 0;
     mFrameCompensation = kCarrierCompensation[mCarrierCountMinusOne] + mUnisonLevelCompensation;
     mPlainNetwork = true;

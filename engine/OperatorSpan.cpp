@@ -280,6 +280,16 @@ void Dispatch(OperatorRun& r, bool inCarrier, int n, bool inZeroInput, int* inpu
     }
 }
 
+// The settings every operator of a span shares.
+OperatorRun StartRun(const uint16_t* X, int inModulationLevel, int inCompensation)
+{
+    OperatorRun r{};
+    r.X = X;
+    r.modulationLevel = inModulationLevel;
+    r.compensation = inCompensation;
+    return r;
+}
+
 // Sets up r for an operator (op: its frame settings) of a voice: its
 // settings, pan gains, levels, phase and increment.
 template <typename Frame>
@@ -730,10 +740,18 @@ void VoiceEngine::RenderSpan(float* io, int n)
                     OperatorVoice& ov = v.op[k];
                     levels[k][0] = mFrameOps[k].classic ? ov.kyv.mCurrent : ov.Env(mFrameOps[k].kind).GetLevel();
                 }
-                if (!StillRendered(RunningOperators(v)))
+                if (v.renderedEpoch != mEnvelopeEpoch || v.renderedStamp != mFrameOpsStamp)
                 {
-                    count = 1;
-                    stops = true;
+                    if (!StillRendered(RunningOperators(v)))
+                    {
+                        count = 1;
+                        stops = true;
+                    }
+                    else
+                    {
+                        v.renderedEpoch = mEnvelopeEpoch;
+                        v.renderedStamp = mFrameOpsStamp;
+                    }
                 }
             }
         }
@@ -794,17 +812,15 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
     // Known to be all zero (no need to clear them again).
     bool inputZero = true, busZero = true;
     double bypassGain = -1.0;
-    OperatorRun run{};
-    run.X = mExp;
-    run.modulationLevel = mModulationLevel;
-    run.compensation = mFrameCompensation;
+    OperatorRun run = StartRun(mExp, mModulationLevel, mFrameCompensation);
     // The operators from a feedback loop's entry (first) down to its source
     // feed each other within a frame: frame by frame through all of them.
     // Returns the source.
     // (It captures none of the locals the span loop keeps in registers.)
-    auto renderLoop = [ this, &v, panOffset, levels, base = run, input = +input, bus = +bus, left, right, n,
-                        constant ](int first) __attribute__((noinline))
+    auto renderLoop = [ this, &v, panOffset, levels, input = +input, bus = +bus, left, right, n, constant ](int first)
+        __attribute__((noinline))
     {
+        const OperatorRun base = StartRun(mExp, mModulationLevel, mFrameCompensation);
         double bypassGain = -1.0;
         int source = first;
         while (source > 0 && !(mFrameOps[source].flags & kAlgLoopSource))

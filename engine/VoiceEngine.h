@@ -158,6 +158,11 @@ struct Voice
     // sure until an event and only its running matters to the sound. It
     // takes the steps it owes in one go before anything reads or changes it.
     uint8_t lazyOps = 0;
+    // Envelope epoch and operator settings stamp at which the voice, not
+    // stepping, was last found to stay rendered: while both hold, the
+    // envelopes that run are the same, and so is the answer.
+    uint32_t renderedEpoch = 0xFFFFFFFFu;
+    uint32_t renderedStamp = 0xFFFFFFFFu;
 
     EnvState& PitchEnv(int inKind)
     {
@@ -531,6 +536,8 @@ private:
     uint32_t mLazySlots = 0;
     // Unheard operators of the current frame settings (bit k).
     unsigned mUnheardOps = 0;
+    // Changes with every rebuild of the operator frame settings.
+    uint32_t mFrameOpsStamp = 0;
     // Set when the inputs of silent slots' phase increments may have moved
     // (control tick, note start, unison or operator pitch change).
     bool mRecheckIncrements = true;
