@@ -101,7 +101,8 @@ void VoiceEngine::PrepareOperatorFrames()
     mFrameCompensation = kCarrierCompensation[mCarrierCountMinusOne] + mUnisonLevelCompensation;
     mPlainNetwork = true;
     mAnyUnheard = false;
-    mSpanNetwork = true;
+    mFilteredOps = 0;
+    bool bypassFiltered = false;
     for (int k = 0; k < 6; ++k)
     {
         const OperatorParams& op = mOps[k];
@@ -131,8 +132,13 @@ void VoiceEngine::PrepareOperatorFrames()
                     (k == 0 || (mAlgFlags[k - 1] & (kAlgFreshInput | kAlgTakesBus)) != 0);
         mAnyUnheard = mAnyUnheard || o.unheard;
         mUnheardOps |= o.unheard ? 1u << k : 0u;
-        mSpanNetwork = mSpanNetwork && !(o.filterMode & 4);
+        if (o.filterMode & 4)
+        {
+            mFilteredOps |= 1u << k;
+            bypassFiltered = bypassFiltered || o.bypassed;
+        }
     }
+    mSpanNetwork = mFilteredOps == 0 || (mNoFeedback && !bypassFiltered);
 }
 
 void VoiceEngine::RefreshIncrements(Voice& v, const Voice& leader, int b)
@@ -257,19 +263,10 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
         }
         if (!kPlain && (op.filterMode & 4))
         {
-            const double u = signal;
-            const double hp = (u - (ov.g + ov.k) * ov.s1 - ov.s2) * ov.h;
-            const double a1 = ov.g * hp;
-            const double bp = ov.s1 + a1;
-            ov.s1 = a1 + bp;
-            const double b1 = ov.g * bp;
-            const double lp = ov.s2 + b1;
-            ov.s2 = b1 + lp;
-            const int mode = op.filterMode & 3;
-            const double out = mode == 1 ? lp : (mode == 2 ? bp : hp);
+            const double out = ov.Filter(op.filterMode & 3, signal);
             if (out != 0.0)
                 status |= carrier ? 2 : 4;
-            signal = static_cast<int>(std::clamp(out, -32768.0, 32767.0));
+            signal = OperatorVoice::Clamped(out);
         }
         if (carrier)
         {

@@ -328,6 +328,35 @@ FrameStep ChooseFrameStep(bool inConstant, bool inCarrier, bool inFeedback)
     return kSteps[(inConstant ? 4 : 0) + (inCarrier ? 2 : 0) + (inFeedback ? 1 : 0)];
 }
 
+// A filtered operator frame by frame: the filter sits between the operator
+// and where its output goes (its self-feedback takes the unfiltered value).
+// (Out of line: the span loop keeps its own locals in registers.)
+template <int kFrames>
+__attribute__((noinline)) void RunFiltered(OperatorRun& r, OperatorVoice& ov, int inMode, bool inConstant,
+                                           bool inCarrier, int n, int* input, int* left, int* right, int* bus)
+{
+    // Where the unfiltered carrier signal goes: nowhere.
+    int sink[kFrames] = {};
+    if (inConstant)
+        r.Hold();
+    const FrameStep step = ChooseFrameStep(inConstant, inCarrier, r.feedbackDivisor != 0);
+    for (int t = 0; t < n; ++t)
+    {
+        int in = input[t];
+        const int signal = OperatorVoice::Clamped(ov.Filter(inMode, step(r, t, in, ov.feedback, sink, sink)));
+        if (!inCarrier)
+        {
+            input[t] = signal;
+            continue;
+        }
+        left[t] += static_cast<int>(r.gainLeft * signal / 32768);
+        right[t] += static_cast<int>(r.gainRight * signal / 32768);
+        if (bus != nullptr)
+            bus[t] += signal;
+        input[t] = in;
+    }
+}
+
 // Adds a voice's frames to the span's sums: clamped and, without the clean
 // output, quantised as the frame render does.
 void MixVoicePlain(const int* left, const int* right, int n, bool dac, int* sumL, int* sumR)
@@ -419,7 +448,7 @@ void VoiceEngine::RenderFrames(float* io, int n)
         if (span && (mRenderedSlots & mInUseMask) != 0)
         {
             PrepareOperatorFrames();
-            span = mSpanNetwork;
+            span = mSpanNetwork && (mFilteredOps == 0 || FilteredVoicesSpan());
         }
         if (!span)
         {
@@ -469,6 +498,16 @@ void VoiceEngine::StepSpanClocks(int n)
             ForEachSlot(mMsegFollowers, [&](int s) { mFollowMseg[s].Step(SlotParams(s), key, tempoFactor, false); });
         }
     }
+}
+
+bool VoiceEngine::FilteredVoicesSpan()
+{
+    bool all = true;
+    ForEachSlot(mRenderedSlots & mInUseMask, [&](int i) {
+        Voice& v = mVoices[i];
+        all = all && !((v.soundState & 1) && v.holdingEpoch != mEnvelopeEpoch) && StillRendered(RunningOperators(v));
+    });
+    return all;
 }
 
 unsigned VoiceEngine::RunningOperators(Voice& v) const
@@ -781,10 +820,21 @@ void VoiceEngine::RenderSpan(float* io, int n)
         int left[kMaxSpan], right[kMaxSpan];
         std::fill_n(left, (count + 7) & ~7, 0);
         std::fill_n(right, (count + 7) & ~7, 0);
-        if (mAnyUnheard)
-            RenderVoiceSpan<true>(v, pan, count, levels, !moving, left, right);
-        else
-            RenderVoiceSpan<false>(v, pan, count, levels, !moving, left, right);
+        switch ((mAnyUnheard ? 2 : 0) + (mFilteredOps != 0 ? 1 : 0))
+        {
+            case 0:
+                RenderVoiceSpan<false, false>(v, pan, count, levels, !moving, left, right);
+                break;
+            case 1:
+                RenderVoiceSpan<false, true>(v, pan, count, levels, !moving, left, right);
+                break;
+            case 2:
+                RenderVoiceSpan<true, false>(v, pan, count, levels, !moving, left, right);
+                break;
+            default:
+                RenderVoiceSpan<true, true>(v, pan, count, levels, !moving, left, right);
+                break;
+        }
         for (int k = 0; k < 6; ++k)
             v.phase[k] += v.increment[k] * static_cast<uint32_t>(count);
         v.phaseFrame = mFrameCount + static_cast<uint32_t>(count);
@@ -800,7 +850,7 @@ void VoiceEngine::RenderSpan(float* io, int n)
     }
 }
 
-template <bool kSkips>
+template <bool kSkips, bool kFilters>
 void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*levels)[kMaxSpan], bool constant,
                                   int* left, int* right)
 {
@@ -952,7 +1002,9 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
         }
         Prepare(run, op, panOffset, levels[k], v.phase[k], v.increment[k]);
         int* carrierBus = op.carrier && (f & kAlgFeedsBus) ? bus : nullptr;
-        if (constant)
+        if (kFilters && (op.filterMode & 4))
+            RunFiltered<kMaxSpan>(run, ov, op.filterMode & 3, constant, op.carrier, n, input, left, right, carrierBus);
+        else if (constant)
             Dispatch<true>(run, op.carrier, n, inputZero, input, ov.feedback, left, right, carrierBus);
         else
             Dispatch<false>(run, op.carrier, n, inputZero, input, ov.feedback, left, right, carrierBus);

@@ -8,6 +8,7 @@
 #include "engine/Envelopes.h"
 #include "engine/Tuning.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -113,6 +114,22 @@ struct OperatorVoice
     // While its classic envelope is owed steps (see Voice::lazyOps): the
     // first frame whose step it has not taken.
     uint32_t envFrame = 0;
+
+    // The operator's filter (mode 1 low-pass, 2 band-pass, 3 high-pass) on
+    // one sample, before the clamp to 16 bits (see Clamped).
+    __attribute__((always_inline)) double Filter(int inMode, int inSignal)
+    {
+        const double u = inSignal;
+        const double hp = (u - (g + k) * s1 - s2) * h;
+        const double a1 = g * hp;
+        const double bp = s1 + a1;
+        s1 = a1 + bp;
+        const double b1 = g * bp;
+        const double lp = s2 + b1;
+        s2 = b1 + lp;
+        return inMode == 1 ? lp : (inMode == 2 ? bp : hp);
+    }
+    static int Clamped(double inFiltered) { return static_cast<int>(std::clamp(inFiltered, -32768.0, 32767.0)); }
 
     EnvState& Env(int inKind)
     {
@@ -424,6 +441,11 @@ private:
     // settings fixed (no allocation or increment change pending, amplitude
     // modulation settled).
     void RenderSpan(float* ioFrames, int inCount);
+    // With filters, a span renders only voices that stay rendered whatever
+    // their filters give (a filter can only keep a voice sounding longer):
+    // none whose envelopes move or whose running envelopes alone would not
+    // keep it rendered.
+    bool FilteredVoicesSpan();
     // The per-frame work of a span that does not touch the voices' sound:
     // synchronised LFO phases, pitch envelopes of another kind, followers.
     void StepSpanClocks(int inCount);
@@ -441,8 +463,9 @@ private:
     void StepClassicSpan(Voice& v, int inOp, int inCount, int* levels, int& outHoldFrom, int& outStopAt);
     // Renders one voice over inCount frames, each operator over the span;
     // levels[k] holds operator k's envelope level for each frame, or for
-    // the first only when inConstant.
-    template <bool kSkips>
+    // the first only when inConstant. kSkips: some operator is unheard;
+    // kFilters: some operator is filtered.
+    template <bool kSkips, bool kFilters>
     void RenderVoiceSpan(Voice& v, int inPanOffset, int inCount, const int (*levels)[kMaxSpan], bool inConstant,
                          int* ioLeft, int* ioRight);
     void RecheckIdleIncrements(int inUse);
@@ -514,9 +537,12 @@ private:
     int mFrameCompensation = 0;
     bool mPlainNetwork = false;
     bool mAnyUnheard = false;
-    // No filter: each operator can render a whole span before the next
-    // (those in a feedback loop across operators frame by frame).
+    // Each operator can render a whole span before the next (those in a
+    // feedback loop across operators frame by frame): no filter inside such
+    // a loop or on a bypassed operator.
     bool mSpanNetwork = false;
+    // Operators (bit k) with a filter.
+    unsigned mFilteredOps = 0;
     // The operator frame settings need rebuilding (an operator, envelope kind,
     // algorithm, unison or amplitude-modulation change).
     bool mOperatorFramesStale = true;

@@ -186,6 +186,19 @@ TEST(SpanRender, MatchesTheFrameRenderBitForBit)
         {"loop-through-bus", {0x01, 0x04, 0x08, 0x30, 0x00, 0x00, 0x04},
          [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.6f); opSet(p, 5, P::kOpOscBypass, 1.0f);
                                 opSet(p, 4, P::kOpFeedback, 0.5f); }},
+        // Filters on a carrier with feedback, a modulator feeding a bus and
+        // a carrier in unison: spans while the voices hold, frames while
+        // the envelopes move or only a filter keeps a voice sounding.
+        {"filters", {0x0B, 0x04, 0x30, 0x00, 0x00, 0x00, 0},
+         [=](kyvProcessor& p) { for (int op : {0, 1, 4})
+                                {
+                                    opSet(p, op, P::kOpFilter, 1.0f);
+                                    opSet(p, op, P::kOpFilterFreq, 0.2f + 0.1f * op);
+                                    opSet(p, op, P::kOpFilterMode, (op % 3 + 0.5f) / 3);
+                                    opSet(p, op, P::kOpFilterQ, 0.4f);
+                                }
+                                opSet(p, 0, P::kOpFeedback, 0.6f);
+                                Set(p, P::kNumUnison, 2.5f / 32); }},
         // A loop across operators and a filter: frame by frame inside spans.
         {"loop-and-filter", {0x01, 0x02, 0x04, 0x08, 0, 0, 0x04},
          [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.7f); opSet(p, 0, P::kOpFilter, 1.0f);
