@@ -120,7 +120,13 @@ public:
     // Up to inCount steps as StepUnchanged would take them while they stay
     // inside the cached segment (its end is left to StepUnchanged), with the
     // level after each in outLevels. Returns the steps taken.
-    int AdvanceWithin(int inCount, int* outLevels)
+    int AdvanceWithin(int inCount, int* outLevels) { return AdvanceRun<true>(inCount, outLevels); }
+    // The same steps without the levels: catching up on steps not taken.
+    int SkipWithin(int inCount) { return AdvanceRun<false>(inCount, nullptr); }
+
+private:
+    template <bool kRecord>
+    int AdvanceRun(int inCount, int* outLevels)
     {
         if (mStage == 0 || mStage == 4 || mStage >= 6 || mLevelChanged)
             return 0;
@@ -135,6 +141,12 @@ public:
         // (The levels stay in int range all the way, and so do the steps
         // of any run longer than one.)
         auto run = [&](int64_t d, int k) {
+            if (!kRecord)
+            {
+                current += k * d;
+                t += k;
+                return;
+            }
             if (k == 1)
             {
                 current += d;
@@ -160,7 +172,9 @@ public:
                 if (x < 0 || x <= target)
                     return 0;
                 current = x;
-                outLevels[t++] = static_cast<int>(current);
+                if (kRecord)
+                    outLevels[t] = static_cast<int>(current);
+                ++t;
             }
             // Falling by c times a factor of the level that stays the same
             // down to the level low, while at or above floor.
@@ -184,7 +198,6 @@ public:
         return t;
     }
 
-private:
     // out[i] = inStart + (i + 1) x inStep for i < inCount, four at a time
     // (unsigned lanes: the steps past the last one may wrap harmlessly).
     static void FillSteps(int* out, int inStart, int inStep, int inCount)

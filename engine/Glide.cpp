@@ -39,7 +39,12 @@ void VoiceEngine::ApplySoundingPitch(Voice& v, int inPitch)
     const float a = mPitchEnvAmount;
     int e = a >= 1.0f ? inPitch + d : inPitch + static_cast<int>((d - 16384) * a + 0.5f) + 16384;
     e = Wrap16(e);
-    v.pitchWithEnv = e < 7080 ? mMasterTuning : mMasterTuning + e - 7080;
+    const int withEnv = e < 7080 ? mMasterTuning : mMasterTuning + e - 7080;
+    // The key pitch sets the envelopes' rates: lazy ones take the steps
+    // they owe at the old one first.
+    if (withEnv != v.pitchWithEnv)
+        SettleEnvelopes(v, 0x3F);
+    v.pitchWithEnv = withEnv;
     const int e2 = Wrap16(inPitch + 16384);
     v.pitchWithoutEnv = e2 < 7080 ? mMasterTuning : mMasterTuning + e2 - 7080;
 }

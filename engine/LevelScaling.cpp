@@ -40,6 +40,7 @@ void VoiceEngine::UpdateOutputLevel(Voice& v, int k)
         const int t = velocityPart + 2 * scaling;
         target = t >= 255 ? 4095 : (t < 4 ? 64 : 16 * t);
     }
+    SettleEnvelopes(v, 1u << k);
     OperatorVoice& ov = v.op[k];
     ov.levelTarget = target;
     ov.Env(op.env.kind).LevelChanged(op.env);

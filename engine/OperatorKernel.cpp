@@ -94,10 +94,15 @@ void VoiceEngine::PrepareOperatorFrames()
     if (!mOperatorFramesStale)
         return;
     mOperatorFramesStale = false;
+    // An operator heard from now on must be current.
+    SettleAllEnvelopes();
+    ++mFrameOpsStamp;
+    mUnheardOps = 0;
     mFrameCompensation = kCarrierCompensation[mCarrierCountMinusOne] + mUnisonLevelCompensation;
     mPlainNetwork = true;
     mAnyUnheard = false;
-    mSpanNetwork = true;
+    mFilteredOps = 0;
+    bool bypassFiltered = false;
     for (int k = 0; k < 6; ++k)
     {
         const OperatorParams& op = mOps[k];
@@ -126,8 +131,14 @@ void VoiceEngine::PrepareOperatorFrames()
                     !o.bypassed && !(o.filterMode & 4) &&
                     (k == 0 || (mAlgFlags[k - 1] & (kAlgFreshInput | kAlgTakesBus)) != 0);
         mAnyUnheard = mAnyUnheard || o.unheard;
-        mSpanNetwork = mSpanNetwork && !(o.filterMode & 4);
+        mUnheardOps |= o.unheard ? 1u << k : 0u;
+        if (o.filterMode & 4)
+        {
+            mFilteredOps |= 1u << k;
+            bypassFiltered = bypassFiltered || o.bypassed;
+        }
     }
+    mSpanNetwork = mFilteredOps == 0 || (mNoFeedback && !bypassFiltered);
 }
 
 void VoiceEngine::RefreshIncrements(Voice& v, const Voice& leader, int b)
@@ -252,19 +263,10 @@ void VoiceEngine::RenderVoice(Voice& v, int panOffset, int& outLeft, int& outRig
         }
         if (!kPlain && (op.filterMode & 4))
         {
-            const double u = signal;
-            const double hp = (u - (ov.g + ov.k) * ov.s1 - ov.s2) * ov.h;
-            const double a1 = ov.g * hp;
-            const double bp = ov.s1 + a1;
-            ov.s1 = a1 + bp;
-            const double b1 = ov.g * bp;
-            const double lp = ov.s2 + b1;
-            ov.s2 = b1 + lp;
-            const int mode = op.filterMode & 3;
-            const double out = mode == 1 ? lp : (mode == 2 ? bp : hp);
+            const double out = ov.Filter(op.filterMode & 3, signal);
             if (out != 0.0)
                 status |= carrier ? 2 : 4;
-            signal = static_cast<int>(std::clamp(out, -32768.0, 32767.0));
+            signal = OperatorVoice::Clamped(out);
         }
         if (carrier)
         {
@@ -322,6 +324,7 @@ void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
     // has nothing to step until something touches the envelopes.
     if (v.holdingEpoch == mEnvelopeEpoch)
         return;
+    SettleEnvelopes(v, 0x3F);
     bool running = false;
     bool holdingAll = true;
     const double tempoFactor = mTempo / 960.0;
@@ -437,8 +440,9 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
         ForEachSlot(mAdsrFollowers, [&](int s) { mFollowAdsr[s].Step(SlotParams(s), key, tempoFactor, false); });
         ForEachSlot(mMsegFollowers, [&](int s) { mFollowMseg[s].Step(SlotParams(s), key, tempoFactor, false); });
     }
-    const uint32_t inUseMask = mInUseMask;
-    ForEachSlot(mEnvelopeSlots & inUseMask, [&](int i) { StepLevelsAndEnvelopes(mVoices[i]); });
+    // (Amplitude modulation first: it may call for new operator settings,
+    // which settle the lazy envelopes, and they must do so before this
+    // frame's steps.)
     if (!mAmSettled)
     {
         // Once a step changes nothing, the next ones do not either until the
@@ -457,6 +461,10 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
         }
         mAmSettled = mAm1 == am1 && mAm2 == am2;
     }
+    if (mOperatorFramesStale)
+        SettleAllEnvelopes();
+    const uint32_t inUseMask = mInUseMask;
+    ForEachSlot(mEnvelopeSlots & inUseMask, [&](int i) { StepLevelsAndEnvelopes(mVoices[i]); });
 
     if (inUseMask != mTurningSlots)
         SlotsInUseChanged(inUseMask);

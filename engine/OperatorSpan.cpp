@@ -280,6 +280,16 @@ void Dispatch(OperatorRun& r, bool inCarrier, int n, bool inZeroInput, int* inpu
     }
 }
 
+// The settings every operator of a span shares.
+OperatorRun StartRun(const uint16_t* X, int inModulationLevel, int inCompensation)
+{
+    OperatorRun r{};
+    r.X = X;
+    r.modulationLevel = inModulationLevel;
+    r.compensation = inCompensation;
+    return r;
+}
+
 // Sets up r for an operator (op: its frame settings) of a voice: its
 // settings, pan gains, levels, phase and increment.
 template <typename Frame>
@@ -316,6 +326,35 @@ FrameStep ChooseFrameStep(bool inConstant, bool inCarrier, bool inFeedback)
                                             StepFrame<true, false, false>,  StepFrame<true, false, true>,
                                             StepFrame<true, true, false>,   StepFrame<true, true, true>};
     return kSteps[(inConstant ? 4 : 0) + (inCarrier ? 2 : 0) + (inFeedback ? 1 : 0)];
+}
+
+// A filtered operator frame by frame: the filter sits between the operator
+// and where its output goes (its self-feedback takes the unfiltered value).
+// (Out of line: the span loop keeps its own locals in registers.)
+template <int kFrames>
+__attribute__((noinline)) void RunFiltered(OperatorRun& r, OperatorVoice& ov, int inMode, bool inConstant,
+                                           bool inCarrier, int n, int* input, int* left, int* right, int* bus)
+{
+    // Where the unfiltered carrier signal goes: nowhere.
+    int sink[kFrames] = {};
+    if (inConstant)
+        r.Hold();
+    const FrameStep step = ChooseFrameStep(inConstant, inCarrier, r.feedbackDivisor != 0);
+    for (int t = 0; t < n; ++t)
+    {
+        int in = input[t];
+        const int signal = OperatorVoice::Clamped(ov.Filter(inMode, step(r, t, in, ov.feedback, sink, sink)));
+        if (!inCarrier)
+        {
+            input[t] = signal;
+            continue;
+        }
+        left[t] += static_cast<int>(r.gainLeft * signal / 32768);
+        right[t] += static_cast<int>(r.gainRight * signal / 32768);
+        if (bus != nullptr)
+            bus[t] += signal;
+        input[t] = in;
+    }
 }
 
 // Adds a voice's frames to the span's sums: clamped and, without the clean
@@ -409,7 +448,7 @@ void VoiceEngine::RenderFrames(float* io, int n)
         if (span && (mRenderedSlots & mInUseMask) != 0)
         {
             PrepareOperatorFrames();
-            span = mSpanNetwork;
+            span = mSpanNetwork && (mFilteredOps == 0 || FilteredVoicesSpan());
         }
         if (!span)
         {
@@ -461,6 +500,16 @@ void VoiceEngine::StepSpanClocks(int n)
     }
 }
 
+bool VoiceEngine::FilteredVoicesSpan()
+{
+    bool all = true;
+    ForEachSlot(mRenderedSlots & mInUseMask, [&](int i) {
+        Voice& v = mVoices[i];
+        all = all && !((v.soundState & 1) && v.holdingEpoch != mEnvelopeEpoch) && StillRendered(RunningOperators(v));
+    });
+    return all;
+}
+
 unsigned VoiceEngine::RunningOperators(Voice& v) const
 {
     unsigned mask = 0;
@@ -497,7 +546,9 @@ bool VoiceEngine::StillRendered(unsigned running) const
     return false;
 }
 
-void VoiceEngine::StepClassicSpan(Voice& v, int k, int n, int* levels, int& outHoldFrom, int& outStopAt)
+// (Inlined: it runs for every moving operator of every voice each span.)
+__attribute__((always_inline)) inline void VoiceEngine::StepClassicSpan(Voice& v, int k, int n, int* levels,
+                                                                        int& outHoldFrom, int& outStopAt)
 {
     const OperatorParams& op = mOps[k];
     OperatorVoice& ov = v.op[k];
@@ -546,11 +597,65 @@ void VoiceEngine::StepClassicSpan(Voice& v, int k, int n, int* levels, int& outH
     std::fill(levels + t, levels + n, kyv.mCurrent);
 }
 
+void VoiceEngine::TakeOwedSteps(Voice& v, unsigned ops)
+{
+    const int pitch = v.pitchWithEnv;
+    ForEachSlot(ops, [&](int k) {
+        OperatorVoice& ov = v.op[k];
+        KyvAmpEnv& kyv = ov.kyv;
+        const EnvParams& p = mOps[k].env;
+        kyv.mOperatorLevel = ov.levelTarget;
+        // The steps the frame render would have taken, runs of equal steps
+        // in closed form.
+        uint32_t owed = mFrameCount - ov.envFrame;
+        while (owed > 0 && kyv.mStage != 0 && !((kyv.mStage == 4 || kyv.mStage >= 6) && !kyv.mLevelChanged))
+        {
+            if (ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == pitch)
+            {
+                const int d = kyv.SkipWithin(static_cast<int>(std::min<uint32_t>(owed, 1u << 30)));
+                if (d > 0)
+                {
+                    owed -= static_cast<uint32_t>(d);
+                    continue;
+                }
+                kyv.StepUnchanged(p, pitch, true);
+            }
+            else
+            {
+                kyv.KyvAmpEnv::Step(p, pitch, mTempo / 960.0, true);
+                ov.kyvEpoch = mEnvelopeEpoch;
+                ov.kyvKeyPitch = pitch;
+            }
+            --owed;
+        }
+    });
+    v.lazyOps = static_cast<uint8_t>(v.lazyOps & ~ops);
+    if (v.lazyOps == 0)
+        mLazySlots &= ~(1u << SlotOf(v));
+    // A settled envelope may be moving.
+    v.holdingEpoch = mEnvelopeEpoch - 1;
+}
+
+void VoiceEngine::ForEachLazySlot()
+{
+    ForEachSlot(mLazySlots, [&](int i) { SettleEnvelopes(mVoices[i], 0x3F); });
+}
+
 int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMaxSpan], bool& outStops)
 {
     bool classic = true;
     for (int k = 0; k < 6; ++k)
         classic = classic && mOps[k].env.kind == kEnvClassic && v.op[k].levelSmoothed == v.op[k].levelTarget;
+    // Operators whose envelope can go lazy: unheard with the frame settings
+    // in force, and running for sure until an event.
+    unsigned lazy = 0;
+    if (classic && !mOperatorFramesStale)
+        ForEachSlot(mUnheardOps, [&](int k) {
+            const int stage = v.op[k].kyv.mStage;
+            if (stage != 0 && stage != 5)
+                lazy |= 1u << k;
+        });
+    SettleEnvelopes(v, ~lazy & 0x3F);
     if (!classic)
     {
         // Frame by frame, as the frame render.
@@ -583,9 +688,26 @@ int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMa
     int allHold = 0, allStop = 0;
     for (int k = 0; k < 6; ++k)
     {
+        if (lazy >> k & 1)
+        {
+            // It owes the steps from here on and runs all span; nothing
+            // reads its levels.
+            OperatorVoice& ov = v.op[k];
+            if (!(v.lazyOps >> k & 1))
+                ov.envFrame = mFrameCount;
+            std::fill_n(levels[k], n, ov.kyv.mCurrent);
+            holdFrom[k] = 0;
+            stopAt[k] = n;
+            continue;
+        }
         StepClassicSpan(v, k, n, levels[k], holdFrom[k], stopAt[k]);
         allHold = std::max(allHold, holdFrom[k]);
         allStop = std::max(allStop, stopAt[k]);
+    }
+    if (lazy != 0)
+    {
+        v.lazyOps = static_cast<uint8_t>(v.lazyOps | lazy);
+        mLazySlots |= 1u << SlotOf(v);
     }
     v.holdingEpoch = allHold < n ? mEnvelopeEpoch : mEnvelopeEpoch - 1;
     if (allStop < n)
@@ -657,10 +779,18 @@ void VoiceEngine::RenderSpan(float* io, int n)
                     OperatorVoice& ov = v.op[k];
                     levels[k][0] = mFrameOps[k].classic ? ov.kyv.mCurrent : ov.Env(mFrameOps[k].kind).GetLevel();
                 }
-                if (!StillRendered(RunningOperators(v)))
+                if (v.renderedEpoch != mEnvelopeEpoch || v.renderedStamp != mFrameOpsStamp)
                 {
-                    count = 1;
-                    stops = true;
+                    if (!StillRendered(RunningOperators(v)))
+                    {
+                        count = 1;
+                        stops = true;
+                    }
+                    else
+                    {
+                        v.renderedEpoch = mEnvelopeEpoch;
+                        v.renderedStamp = mFrameOpsStamp;
+                    }
                 }
             }
         }
@@ -690,10 +820,21 @@ void VoiceEngine::RenderSpan(float* io, int n)
         int left[kMaxSpan], right[kMaxSpan];
         std::fill_n(left, (count + 7) & ~7, 0);
         std::fill_n(right, (count + 7) & ~7, 0);
-        if (mAnyUnheard)
-            RenderVoiceSpan<true>(v, pan, count, levels, !moving, left, right);
-        else
-            RenderVoiceSpan<false>(v, pan, count, levels, !moving, left, right);
+        switch ((mAnyUnheard ? 2 : 0) + (mFilteredOps != 0 ? 1 : 0))
+        {
+            case 0:
+                RenderVoiceSpan<false, false>(v, pan, count, levels, !moving, left, right);
+                break;
+            case 1:
+                RenderVoiceSpan<false, true>(v, pan, count, levels, !moving, left, right);
+                break;
+            case 2:
+                RenderVoiceSpan<true, false>(v, pan, count, levels, !moving, left, right);
+                break;
+            default:
+                RenderVoiceSpan<true, true>(v, pan, count, levels, !moving, left, right);
+                break;
+        }
         for (int k = 0; k < 6; ++k)
             v.phase[k] += v.increment[k] * static_cast<uint32_t>(count);
         v.phaseFrame = mFrameCount + static_cast<uint32_t>(count);
@@ -709,7 +850,7 @@ void VoiceEngine::RenderSpan(float* io, int n)
     }
 }
 
-template <bool kSkips>
+template <bool kSkips, bool kFilters>
 void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*levels)[kMaxSpan], bool constant,
                                   int* left, int* right)
 {
@@ -721,17 +862,15 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
     // Known to be all zero (no need to clear them again).
     bool inputZero = true, busZero = true;
     double bypassGain = -1.0;
-    OperatorRun run{};
-    run.X = mExp;
-    run.modulationLevel = mModulationLevel;
-    run.compensation = mFrameCompensation;
+    OperatorRun run = StartRun(mExp, mModulationLevel, mFrameCompensation);
     // The operators from a feedback loop's entry (first) down to its source
     // feed each other within a frame: frame by frame through all of them.
     // Returns the source.
     // (It captures none of the locals the span loop keeps in registers.)
-    auto renderLoop = [ this, &v, panOffset, levels, base = run, input = +input, bus = +bus, left, right, n,
-                        constant ](int first) __attribute__((noinline))
+    auto renderLoop = [ this, &v, panOffset, levels, input = +input, bus = +bus, left, right, n, constant ](int first)
+        __attribute__((noinline))
     {
+        const OperatorRun base = StartRun(mExp, mModulationLevel, mFrameCompensation);
         double bypassGain = -1.0;
         int source = first;
         while (source > 0 && !(mFrameOps[source].flags & kAlgLoopSource))
@@ -863,7 +1002,9 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
         }
         Prepare(run, op, panOffset, levels[k], v.phase[k], v.increment[k]);
         int* carrierBus = op.carrier && (f & kAlgFeedsBus) ? bus : nullptr;
-        if (constant)
+        if (kFilters && (op.filterMode & 4))
+            RunFiltered<kMaxSpan>(run, ov, op.filterMode & 3, constant, op.carrier, n, input, left, right, carrierBus);
+        else if (constant)
             Dispatch<true>(run, op.carrier, n, inputZero, input, ov.feedback, left, right, carrierBus);
         else
             Dispatch<false>(run, op.carrier, n, inputZero, input, ov.feedback, left, right, carrierBus);

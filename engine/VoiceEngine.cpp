@@ -466,6 +466,8 @@ const EnvState& VoiceEngine::DisplayEnvelope(int s, int voice)
         return Follower(s);
     const int kind = SlotParams(s).kind;
     Voice& v = mVoices[voice];
+    if (s < 6)
+        SettleEnvelopes(v, 1u << s);
     return s < 6 ? v.op[s].Env(kind) : v.PitchEnv(kind);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/Envelopes.h"
 #include "engine/Tuning.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -110,6 +111,25 @@ struct OperatorVoice
     // Envelope epoch and key pitch of the classic envelope's last step.
     uint32_t kyvEpoch = 0xFFFFFFFFu;
     int kyvKeyPitch = -1;
+    // While its classic envelope is owed steps (see Voice::lazyOps): the
+    // first frame whose step it has not taken.
+    uint32_t envFrame = 0;
+
+    // The operator's filter (mode 1 low-pass, 2 band-pass, 3 high-pass) on
+    // one sample, before the clamp to 16 bits (see Clamped).
+    __attribute__((always_inline)) double Filter(int inMode, int inSignal)
+    {
+        const double u = inSignal;
+        const double hp = (u - (g + k) * s1 - s2) * h;
+        const double a1 = g * hp;
+        const double bp = s1 + a1;
+        s1 = a1 + bp;
+        const double b1 = g * bp;
+        const double lp = s2 + b1;
+        s2 = b1 + lp;
+        return inMode == 1 ? lp : (inMode == 2 ? bp : hp);
+    }
+    static int Clamped(double inFiltered) { return static_cast<int>(std::clamp(inFiltered, -32768.0, 32767.0)); }
 
     EnvState& Env(int inKind)
     {
@@ -150,6 +170,16 @@ struct Voice
     uint32_t phaseFrame = 0;
     // Envelope epoch at which every envelope of the voice was found holding.
     uint32_t holdingEpoch = 0xFFFFFFFFu;
+    // Operators (bit k) whose classic envelope is not stepped while nothing
+    // hears it: it moves between stages 1-4 or holds in 6, so it runs for
+    // sure until an event and only its running matters to the sound. It
+    // takes the steps it owes in one go before anything reads or changes it.
+    uint8_t lazyOps = 0;
+    // Envelope epoch and operator settings stamp at which the voice, not
+    // stepping, was last found to stay rendered: while both hold, the
+    // envelopes that run are the same, and so is the answer.
+    uint32_t renderedEpoch = 0xFFFFFFFFu;
+    uint32_t renderedStamp = 0xFFFFFFFFu;
 
     EnvState& PitchEnv(int inKind)
     {
@@ -275,8 +305,13 @@ public:
     const uint8_t* AlgorithmFlags() const { return mAlgFlags; }
     const OperatorParams& Operator(int k) const { return mOps[k]; }
     const EnvParams& EnvelopeParams(int slot) const;
-    const Voice& VoiceAt(int i) const { return mVoices[i]; }
-    Voice& VoiceAt(int i) { return mVoices[i]; }
+    // (Envelopes brought up to date: not for the audio thread.)
+    const Voice& VoiceAt(int i) const { return const_cast<VoiceEngine*>(this)->VoiceAt(i); }
+    Voice& VoiceAt(int i)
+    {
+        SettleEnvelopes(mVoices[i], 0x3F);
+        return mVoices[i];
+    }
     int DisplayedVoice() const { return mDisplayedVoice; }
     void SetDisplayedVoice(int v) { mDisplayedVoice = v; }
     int MonoNote() const { return mMonoNote; }
@@ -331,7 +366,27 @@ private:
     void UpdateFollowerKinds();
     // Any change that can move an envelope (notes, levels, envelope or
     // allocation settings) ends every voice's holding state.
-    void EnvelopesTouched() { ++mEnvelopeEpoch; }
+    // Lazy envelopes take the steps they owe first, with the inputs those
+    // steps had.
+    void EnvelopesTouched()
+    {
+        SettleAllEnvelopes();
+        ++mEnvelopeEpoch;
+    }
+    // Brings the lazy envelopes of operators inOps (bits) of a voice up to
+    // the current frame; the voice then steps its envelopes again.
+    void SettleEnvelopes(Voice& v, unsigned inOps)
+    {
+        if ((v.lazyOps & inOps) != 0)
+            TakeOwedSteps(v, inOps & v.lazyOps);
+    }
+    void TakeOwedSteps(Voice& v, unsigned inOps);
+    void SettleAllEnvelopes()
+    {
+        if (mLazySlots != 0)
+            ForEachLazySlot();
+    }
+    void ForEachLazySlot();
     void RestartLfos();
     void StepLevelsAndEnvelopes(Voice& v);
     EnvParams& SlotParams(int inSlot);
@@ -386,6 +441,11 @@ private:
     // settings fixed (no allocation or increment change pending, amplitude
     // modulation settled).
     void RenderSpan(float* ioFrames, int inCount);
+    // With filters, a span renders only voices that stay rendered whatever
+    // their filters give (a filter can only keep a voice sounding longer):
+    // none whose envelopes move or whose running envelopes alone would not
+    // keep it rendered.
+    bool FilteredVoicesSpan();
     // The per-frame work of a span that does not touch the voices' sound:
     // synchronised LFO phases, pitch envelopes of another kind, followers.
     void StepSpanClocks(int inCount);
@@ -403,8 +463,9 @@ private:
     void StepClassicSpan(Voice& v, int inOp, int inCount, int* levels, int& outHoldFrom, int& outStopAt);
     // Renders one voice over inCount frames, each operator over the span;
     // levels[k] holds operator k's envelope level for each frame, or for
-    // the first only when inConstant.
-    template <bool kSkips>
+    // the first only when inConstant. kSkips: some operator is unheard;
+    // kFilters: some operator is filtered.
+    template <bool kSkips, bool kFilters>
     void RenderVoiceSpan(Voice& v, int inPanOffset, int inCount, const int (*levels)[kMaxSpan], bool inConstant,
                          int* ioLeft, int* ioRight);
     void RecheckIdleIncrements(int inUse);
@@ -476,9 +537,12 @@ private:
     int mFrameCompensation = 0;
     bool mPlainNetwork = false;
     bool mAnyUnheard = false;
-    // No filter: each operator can render a whole span before the next
-    // (those in a feedback loop across operators frame by frame).
+    // Each operator can render a whole span before the next (those in a
+    // feedback loop across operators frame by frame): no filter inside such
+    // a loop or on a bypassed operator.
     bool mSpanNetwork = false;
+    // Operators (bit k) with a filter.
+    unsigned mFilteredOps = 0;
     // The operator frame settings need rebuilding (an operator, envelope kind,
     // algorithm, unison or amplitude-modulation change).
     bool mOperatorFramesStale = true;
@@ -494,6 +558,12 @@ private:
     int mInUseCount = 0;
     uint32_t mFrameCount = 0;
     uint32_t mEnvelopeEpoch = 0;
+    // Slots with lazy envelopes (bit i: slot i).
+    uint32_t mLazySlots = 0;
+    // Unheard operators of the current frame settings (bit k).
+    unsigned mUnheardOps = 0;
+    // Changes with every rebuild of the operator frame settings.
+    uint32_t mFrameOpsStamp = 0;
     // Set when the inputs of silent slots' phase increments may have moved
     // (control tick, note start, unison or operator pitch change).
     bool mRecheckIncrements = true;

@@ -14,6 +14,8 @@
 //   fx4     "six" through chorus, digital delay, reverb and compressor
 //   loop    "six" with a feedback loop across operators 6 and 5 (the two
 //           render frame by frame inside each span)
+//   filter  "six" with a filter on every operator (each renders frame by
+//           frame inside each span)
 //   mixed   (for the output hash) eight notes of four unison voices each, with
 //           modulators, feedback, a filter, every envelope kind, LFO pitch and
 //           amplitude modulation
@@ -117,9 +119,10 @@ int main(int argc, char** argv)
         operators = 1;
         voices = 0;
     }
-    else if (!is("six") && !is("moving") && !is("fx4") && !is("mixed") && !is("loop"))
+    else if (!is("six") && !is("moving") && !is("fx4") && !is("mixed") && !is("loop") && !is("filter"))
     {
-        std::fprintf(stderr, "usage: engine_count six|moving|sine|sine8|sine9|idle|fx4|loop|mixed [blocks] [plain]\n");
+        std::fprintf(stderr,
+                     "usage: engine_count six|moving|sine|sine8|sine9|idle|fx4|loop|filter|mixed [blocks] [plain]\n");
         return 2;
     }
     _mm_setcsr(_mm_getcsr() | 0x8040); // flush denormals, as the plug-in does
@@ -144,6 +147,12 @@ int main(int argc, char** argv)
             int size = 6;
             p->SetData(P::kAlgMatrix, matrix, &size);
         }
+        if (is("filter"))
+            for (unsigned op = 0; op < 6; ++op)
+            {
+                p->SetParameterValue(P::OpIndex(op, P::kOpFilter), 1.0f);
+                p->SetParameterValue(P::OpIndex(op, P::kOpFilterFreq), 0.3f + 0.05f * static_cast<float>(op));
+            }
         for (int n = 0; n < voices; ++n)
             p->Voices().NoteOn(40 + n, 100);
     }

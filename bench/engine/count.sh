@@ -15,7 +15,7 @@ command -v valgrind >/dev/null || { echo "count.sh: valgrind is not installed" >
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 declare -A per
-for c in six moving sine sine8 sine9 idle fx4 loop mixed; do
+for c in six moving sine sine8 sine9 idle fx4 loop filter mixed; do
   out=$(valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$WORK/$c.out" "$BIN" "$c" 300 $MODE 2>/dev/null)
   total=$(awk '/^totals:/ {print $2}' "$WORK/$c.out")
   divisor=$(sed -n 's/.*divide instructions by \([0-9]*\).*/\1/p' <<<"$out")

@@ -3,9 +3,11 @@
 # delay, reverb and compressor take at 48 kHz: engine_bench's four-effect
 # case pinned to one core, repeated with the runs interleaved in random order
 # against the plain-kernel run, and the median of the repetitions reported as
-# wall time (real) and CPU time per second of audio. Other load on the
-# machine shows in the gap between the two; run it on a quiet machine for the
-# figure that counts.
+# wall time (real) and CPU time per second of audio, with the fastest run (the
+# one other load on the machine disturbed least: the steadier figure on a busy
+# machine). Other load shows in the gap between median and fastest and
+# between wall and CPU time; run it on a quiet machine for the figure that
+# counts, and count.sh's fx4 case for a figure no load moves.
 #   bench/engine/walltime.sh [build dir] [core] [repetitions]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -31,6 +33,8 @@ for name in sorted({b["run_name"] for b in runs}):
     unit = scale[mine[0]["time_unit"]]
     real = statistics.median(b["real_time"] * unit / block for b in mine)
     cpu = statistics.median(b["cpu_time"] * unit / block for b in mine)
+    fastest = min(b["real_time"] * unit / block for b in mine)
     kind = "vector" if name.endswith("/1") else "plain"
-    print(f"{name} ({kind}): median of {len(mine)} runs: {100 * real:.2f} % of a core wall time, {100 * cpu:.2f} % CPU time")
+    print(f"{name} ({kind}): median of {len(mine)} runs: {100 * real:.2f} % of a core wall time, {100 * cpu:.2f} % CPU time;"
+          f" fastest run {100 * fastest:.2f} %")
 PY

@@ -56,9 +56,18 @@ std::unique_ptr<kyvProcessor> Build(const SpanCase& c)
     return p;
 }
 
-// Notes start and end on the frames given; the engine renders in spans of
-// inSpan frames (0: frame by frame), cut at every event.
-std::vector<float> Render(const SpanCase& c, int inSpan)
+// A change made between two frames.
+struct Action
+{
+    int frame;
+    std::function<void(kyvProcessor&)> run;
+};
+
+// Notes start and end on the frames given, the actions run on theirs; the
+// engine renders in spans of inSpan frames (0: frame by frame), cut at every
+// event. outEngine, when given, takes the engine after the render.
+std::vector<float> Render(const SpanCase& c, int inSpan, const std::vector<Action>& inActions = {},
+                          std::unique_ptr<kyvProcessor>* outEngine = nullptr)
 {
     auto p = Build(c);
     VoiceEngine& v = p->Voices();
@@ -70,7 +79,7 @@ std::vector<float> Render(const SpanCase& c, int inSpan)
     const Event events[] = {{0, 48}, {0, 55}, {37, 62}, {300, -48}, {301, 67}, {700, -55}, {700, -62}, {1500, -67}};
     constexpr int kFrames = 2600;
     std::vector<float> out(2 * kFrames, 0.0f);
-    std::size_t next = 0;
+    std::size_t next = 0, nextAction = 0;
     int f = 0;
     while (f < kFrames)
     {
@@ -82,7 +91,11 @@ std::vector<float> Render(const SpanCase& c, int inSpan)
             else
                 v.NoteOff(-e.note);
         }
+        while (nextAction < inActions.size() && inActions[nextAction].frame <= f)
+            inActions[nextAction++].run(*p);
         int end = next < std::size(events) ? events[next].frame : kFrames;
+        if (nextAction < inActions.size())
+            end = std::min(end, inActions[nextAction].frame);
         if (inSpan == 0)
         {
             v.RenderFrame(out[2 * f], out[2 * f + 1]);
@@ -93,7 +106,18 @@ std::vector<float> Render(const SpanCase& c, int inSpan)
         v.RenderFrames(out.data() + 2 * f, end - f);
         f = end;
     }
+    if (outEngine != nullptr)
+        *outEngine = std::move(p);
     return out;
+}
+
+// The first difference between two renders, or -1.
+long FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+            return static_cast<long>(i);
+    return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
 }
 
 void ExpectSameBits(const SpanCase& c)
@@ -162,6 +186,19 @@ TEST(SpanRender, MatchesTheFrameRenderBitForBit)
         {"loop-through-bus", {0x01, 0x04, 0x08, 0x30, 0x00, 0x00, 0x04},
          [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.6f); opSet(p, 5, P::kOpOscBypass, 1.0f);
                                 opSet(p, 4, P::kOpFeedback, 0.5f); }},
+        // Filters on a carrier with feedback, a modulator feeding a bus and
+        // a carrier in unison: spans while the voices hold, frames while
+        // the envelopes move or only a filter keeps a voice sounding.
+        {"filters", {0x0B, 0x04, 0x30, 0x00, 0x00, 0x00, 0},
+         [=](kyvProcessor& p) { for (int op : {0, 1, 4})
+                                {
+                                    opSet(p, op, P::kOpFilter, 1.0f);
+                                    opSet(p, op, P::kOpFilterFreq, 0.2f + 0.1f * op);
+                                    opSet(p, op, P::kOpFilterMode, (op % 3 + 0.5f) / 3);
+                                    opSet(p, op, P::kOpFilterQ, 0.4f);
+                                }
+                                opSet(p, 0, P::kOpFeedback, 0.6f);
+                                Set(p, P::kNumUnison, 2.5f / 32); }},
         // A loop across operators and a filter: frame by frame inside spans.
         {"loop-and-filter", {0x01, 0x02, 0x04, 0x08, 0, 0, 0x04},
          [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.7f); opSet(p, 0, P::kOpFilter, 1.0f);
@@ -174,6 +211,85 @@ TEST(SpanRender, MatchesTheFrameRenderBitForBit)
         VoiceEngine::SetVectorKernels(vector);
         for (const SpanCase& c : cases)
             ExpectSameBits(c);
+    }
+    VoiceEngine::SetVectorKernels(true);
+}
+
+TEST(SpanRender, UnheardOperatorsHeardAgainMatchTheFrameRender)
+{
+    // Operators 5 and 6 modulate nothing and are no carriers: unheard, while
+    // slow envelopes keep them moving through their attack and decay. Then
+    // something makes them heard, or touches them while unheard, in the
+    // middle of a segment; the span render must give the frame render's
+    // bits and leave every envelope where the frame render leaves it.
+    const uint8_t unheard[7] = {0x0F, 0x02, 0x04, 0x08, 0x00, 0x00, 0x00};
+    const uint8_t fiveCarries[7] = {0x2F, 0x12, 0x04, 0x08, 0x00, 0x00, 0x00};
+    const uint8_t sixModulates[7] = {0x0F, 0x02, 0x24, 0x08, 0x00, 0x00, 0x00};
+    const SpanCase base{"unheard", {}, [](kyvProcessor& p) {
+                            for (int op = 4; op < 6; ++op)
+                            {
+                                for (int k = 0; k < 4; ++k)
+                                    Set(p, P::OpEnvIndex(op, P::kEnvKyvRate1 + k), 0.35f + 0.05f * op);
+                                // Rates follow the key: a transposition moves them.
+                                Set(p, P::OpEnvIndex(op, P::kEnvRateScale), 1.0f);
+                            }
+                        }};
+    auto algorithm = [](const uint8_t* masks) { return [masks](kyvProcessor& p) { p.Voices().SetAlgorithm(masks); }; };
+    auto opParam = [](int op, unsigned pos, float v) {
+        return [=](kyvProcessor& p) { p.Voices().SetOperatorParam(op, pos, v); };
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Action> actions;
+    };
+    const Case cases[] = {
+        {"algorithm-carrier", {{450, algorithm(fiveCarries)}}},
+        {"algorithm-modulator", {{520, algorithm(sixModulates)}, {1900, algorithm(unheard)}}},
+        {"level-then-heard", {{450, opParam(4, P::kOpOutputLevel, 0.5f)}, {900, algorithm(fiveCarries)}}},
+        {"muted-then-heard",
+         {{430, opParam(5, P::kOpMute, 0.0f)}, {800, opParam(5, P::kOpMute, 1.0f)}, {1000, algorithm(sixModulates)}}},
+        {"rate-change-then-heard",
+         {{470, opParam(5, P::kOpEnvPos + P::kEnvKyvRate1 + 1, 0.6f)}, {1100, algorithm(sixModulates)}}},
+        {"transpose-then-heard",
+         {{440, [](kyvProcessor& p) { p.Voices().SetTranspose(12); }}, {670, algorithm(fiveCarries)}}},
+        {"amplitude-modulation-then-heard",
+         {{400,
+           [](kyvProcessor& p) {
+               Set(p, P::kLfo1AmDepth, 0.6f);
+               Set(p, P::LfoIndex(0, P::kLfoRate), 0.3f);
+               p.Voices().SetOperatorParam(1, P::kOpAmpModSens, 1.0f);
+           }},
+          {640, algorithm(sixModulates)}}},
+        {"display-read",
+         {{460, [](kyvProcessor& p) { (void)p.Voices().DisplayEnvelope(4, 1); }}, {610, algorithm(fiveCarries)}}},
+    };
+    for (bool vector : {false, true})
+    {
+        VoiceEngine::SetVectorKernels(vector);
+        for (const Case& c : cases)
+        {
+            SpanCase sc = base;
+            std::memcpy(sc.masks, unheard, sizeof unheard);
+            std::unique_ptr<kyvProcessor> frameEngine, spanEngine;
+            const std::vector<float> reference = Render(sc, 0, c.actions, &frameEngine);
+            for (int span : {5, 64})
+            {
+                const std::vector<float> spans = Render(sc, span, c.actions, &spanEngine);
+                const long d = FirstDifference(spans, reference);
+                EXPECT_EQ(d, -1) << c.name << ", spans of " << span << ": first difference at frame " << d / 2;
+                for (int i = 0; i < Oskelund::KyvSynth::kVoiceCount; ++i)
+                    for (int k = 0; k < 6; ++k)
+                    {
+                        const Oskelund::KyvSynth::KyvAmpEnv& a = frameEngine->Voices().VoiceAt(i).op[k].kyv;
+                        const Oskelund::KyvSynth::KyvAmpEnv& b = spanEngine->Voices().VoiceAt(i).op[k].kyv;
+                        EXPECT_TRUE(a.mStage == b.mStage && a.mCurrent == b.mCurrent)
+                            << c.name << ", spans of " << span << ": voice " << i << " operator " << k + 1
+                            << " envelope at stage " << b.mStage << " level " << b.mCurrent << " against " << a.mStage
+                            << " " << a.mCurrent;
+                    }
+            }
+        }
     }
     VoiceEngine::SetVectorKernels(true);
 }
