@@ -3,6 +3,7 @@
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
 #include "widgets/buttons/IButton.h"
+#include "widgets/envelopes/EnvelopeWidgets.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -316,6 +317,7 @@ void RegisterControlWidgetCreators()
     RegisterJoystickWidget();
     RegisterIButtonWidget();
     RegisterTextBoxWidget();
+    Envelopes::RegisterEnvelopeWidgets();
 }
 } // namespace
 

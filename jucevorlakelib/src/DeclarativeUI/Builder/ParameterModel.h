@@ -6,6 +6,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -24,6 +25,9 @@ public:
         std::vector<std::string> mItems;
         float mDefault = 0.0f;
         float mValue = 0.0f;
+        // A data parameter holds a block of this many bytes (0: a plain value).
+        std::size_t mDataSize = 0;
+        std::vector<std::uint8_t> mData;
     };
     // Called with (id, normalised value) after every change that notifies.
     using ChangeListener = std::function<void(int, float)>;
@@ -38,14 +42,23 @@ public:
     std::size_t Size() const { return mParameters.size(); }
 
     void SetValue(int inId, float inValue, bool inNotify);
+    // Copies at most the parameter's data size and zero-fills the rest.
+    void SetData(int inId, const void* inData, std::size_t inSize, bool inNotify);
     void AddChangeListener(ChangeListener inListener) { mListeners.push_back(std::move(inListener)); }
+    // Called with (id, true) at the start of an edit gesture and (id, false) at its end.
+    using GestureListener = std::function<void(int, bool)>;
+    void AddGestureListener(GestureListener inListener) { mGestureListeners.push_back(std::move(inListener)); }
+    void NotifyGesture(int inId, bool inBegin);
     // Views refreshed when their parameter changes.
     void AddView(int inId, IViewControlled* inView) { mViews.emplace(inId, inView); }
     void RemoveView(IViewControlled* inView);
 
 private:
+    void Notify(int inId, float inValue);
+
     std::vector<Parameter> mParameters;
     std::vector<ChangeListener> mListeners;
+    std::vector<GestureListener> mGestureListeners;
     std::multimap<int, IViewControlled*> mViews;
 };
 
