@@ -110,9 +110,9 @@ void main()
         if (p.x >= a.x && p.x <= b.x && b.x > a.x)
             curveY = mix(a.y, b.y, (p.x - a.x) / (b.x - a.x));
     }
-    float half = max(thickness * 0.5, 0.5);
-    float line = 1.0 - smoothstep(half - 0.5, half + 0.5, best);
-    float glow = glow_size > 0.0 ? (1.0 - smoothstep(half, half + glow_size, best)) * 0.35 : 0.0;
+    float halfLine = max(thickness * 0.5, 0.5);
+    float line = 1.0 - smoothstep(halfLine - 0.5, halfLine + 0.5, best);
+    float glow = glow_size > 0.0 ? (1.0 - smoothstep(halfLine, halfLine + glow_size, best)) * 0.35 : 0.0;
     float fill = 0.0;
     if (fill_under_curve != 0 && curveY >= 0.0)
     {

@@ -132,12 +132,15 @@ TEST_F(ADSRTest, OpenGLTracerDrawsTheSameCurve)
     GLHarness gl;
     envelope.SetRenderContext(&gl.Context());
     const juce::Image image = gl.Render(envelope, juce::Colours::black, "adsrenvelope_opengl");
-    const juce::Colour onLine = image.getPixelAt(42, 48);
-    const juce::Colour background = image.getPixelAt(300, 40);
-    // The attack from (2, 200) to (52, 10) (shifted by half the line) passes
-    // (42, 48); (300, 40) is background.
-    EXPECT_EQ(background, juce::Colour(0xFF101020)) << background.toDisplayString(true);
+    EXPECT_EQ(gl.Context().GetShaderLibrary()->GetLastError(), "");
+    // The release from (102, 105) to (152, 200) (x shifted by half the line)
+    // passes (127, 152): the curve colour. Under the decay, up to the voice
+    // at x 75, the smooth scanner tints the fill with the feedback colour.
+    const juce::Colour onLine = image.getPixelAt(127, 152);
     EXPECT_GT(onLine.getGreen(), 120) << onLine.toDisplayString(true);
+    const juce::Colour scanned = image.getPixelAt(70, 150);
+    EXPECT_GT(scanned.getRed(), scanned.getGreen()) << scanned.toDisplayString(true);
+    EXPECT_EQ(image.getPixelAt(300, 40), juce::Colour(0xFF101020)) << "background away from the curve";
     envelope.SetRenderContext(nullptr);
 }
 

@@ -57,7 +57,7 @@ TEST_F(MultiSegmentTest, RequiredAttributesAndGrids)
     EXPECT_NE(Error().find("Attribute (max-points) required not defined"), std::string::npos) << Error();
 
     Add("Snap To Grid", 2);
-    EXPECT_FALSE(Build(Node("multisegment", "max-points=\"8\""), 400, 300));
+    EXPECT_FALSE(Build(Node("multisegment", "max-points=\"8\"", {"Snap To Grid"})));
     EXPECT_NE(Error().find("Attribute (grid-size) required not defined"), std::string::npos) << Error();
     // A grid of no cells is refused at build time instead of dividing by zero.
     EXPECT_FALSE(Build(Node("multisegment", "max-points=\"8\" grid-size=\"0\"", {"Snap To Grid"})));

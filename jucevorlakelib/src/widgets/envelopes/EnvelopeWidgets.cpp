@@ -17,14 +17,17 @@ void RegisterEnvelopeWidgets()
     RegisterNoteCurveWidget();
     RegisterADSRWidget();
     RegisterFunctionEditorWidget();
-    UIBuilder::RegisterWidgetCreator("regenmultisegment", [](UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                             const std::string& inTitle, bool& /*ioChildren*/) {
-        return MsegRegenDrawingFeature<BasicMultiPointEnvelopEditor>::Create(inNode, inTitle, ioBuilder);
-    });
-    UIBuilder::RegisterWidgetCreator("regenloopablemultisegment", [](UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                                     const std::string& inTitle, bool& /*ioChildren*/) {
-        return MsegRegenDrawingFeature<LoopableMultipointEnvelopEditor>::Create(inNode, inTitle, ioBuilder);
-    });
+    // The tag table knows both spellings of these tags.
+    for (const char* tag : {"regenmultisegment", "regen-drawing_multisegment"})
+        UIBuilder::RegisterWidgetCreator(
+            tag, [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
+                return MsegRegenDrawingFeature<BasicMultiPointEnvelopEditor>::Create(inNode, inTitle, ioBuilder);
+            });
+    for (const char* tag : {"regenloopablemultisegment", "regen-drawing_loopablemultisegment"})
+        UIBuilder::RegisterWidgetCreator(
+            tag, [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
+                return MsegRegenDrawingFeature<LoopableMultipointEnvelopEditor>::Create(inNode, inTitle, ioBuilder);
+            });
 }
 
 } // namespace Vorlake::JuceVorlakeLib::Envelopes

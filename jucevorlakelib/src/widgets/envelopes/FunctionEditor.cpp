@@ -1309,10 +1309,11 @@ void ParamDataFunctionEditor::UpdateViewFromModel(int inParamId)
 
 void RegisterFunctionEditorWidget()
 {
-    UIBuilder::RegisterWidgetCreator("functioneditor", [](UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                          const std::string& inTitle, bool& /*ioChildren*/) {
-        return ParamDataFunctionEditor::Create(ioBuilder, inNode, inTitle);
-    });
+    for (const char* tag : {"functioneditor", "paramdata-functioneditor"})
+        UIBuilder::RegisterWidgetCreator(
+            tag, [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
+                return ParamDataFunctionEditor::Create(ioBuilder, inNode, inTitle);
+            });
 }
 
 } // namespace Vorlake::JuceVorlakeLib::Envelopes
