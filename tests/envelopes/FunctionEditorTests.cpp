@@ -163,4 +163,65 @@ TEST_F(FunctionEditorTest, EndPointsOfANonPeriodicFunctionStay)
     EXPECT_FLOAT_EQ(editor.GetModel()[1].mX, 1.0f);
 }
 
+TEST_F(FunctionEditorTest, MenusOfferTheirItemsAndResetEmitsTheSignal)
+{
+    ParamDataFunctionEditor& editor = BuildEditor("edge-continuity=\"0\"");
+    Store(Triangle(), 3);
+    std::vector<std::string> offered;
+    int choice = 0;
+    ParamDataFunctionEditor::SetMenuChooser([&](const juce::PopupMenu& inMenu) {
+        offered.clear();
+        for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
+            offered.push_back(it.getItem().text.toStdString());
+        return choice;
+    });
+    sctest::SignalTrace trace;
+    trace.WatchVoid(editor, "FunctionReset");
+    choice = 1;
+    editor.mouseDown(MouseEventAt(editor, 300, 60, juce::ModifierKeys::rightButtonModifier, 300, 60));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Reset", "Duplicate", "Horizontal Flip", "Vertical Flip"}));
+    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"FunctionReset"}));
+    ASSERT_EQ(editor.GetModel().size(), 2u) << "the default flat line";
+
+    // On an end point of a non-periodic function there is nothing to delete.
+    choice = 0;
+    auto& first = *editor.GetModel()[0].mPoint;
+    first.mouseDown(MouseEventAt(first, 5, 5, juce::ModifierKeys::rightButtonModifier, 5, 5));
+    EXPECT_TRUE(offered.empty());
+    ParamDataFunctionEditor::SetMenuChooser({});
+}
+
+TEST_F(FunctionEditorTest, DuplicateShiftAndCurveLaws)
+{
+    ParamDataFunctionEditor& editor = BuildEditor("");
+    Store(Triangle(), 3);
+    auto& model = editor.GetModel();
+    editor.DoubleCurve();
+    std::vector<float> xs;
+    for (const auto& point : model)
+        xs.push_back(point.mX);
+    EXPECT_EQ(xs, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.5f, 0.75f, 1.0f}));
+    std::uint32_t count = 0;
+    std::memcpy(&count, Data("function-data").data(), 4);
+    EXPECT_EQ(count, 6u) << "the doubled function is stored";
+
+    // The rotation step by the grid's divisions; a point at 1 wraps to the start.
+    for (const auto& [divisions, step] :
+         std::vector<std::pair<unsigned, float>>{{16, 1.0f / 16}, {3, 1.0f / 6}, {2, 0.25f}})
+    {
+        Store({{0.0f, 0.5f, 0.5f}, {1.0f, 0.2f, 0.5f}}, 2);
+        model.mHorizontalDivisions = divisions;
+        EXPECT_EQ(model.Shift(false), 1) << divisions;
+        EXPECT_FLOAT_EQ(model[0].mX, step) << divisions;
+        EXPECT_FLOAT_EQ(model[0].mY, 0.2f) << "the wrapped point comes first";
+        EXPECT_FLOAT_EQ(model[1].mX, step) << divisions;
+    }
+    // With cosine tension a straight segment passes the mean at its middle.
+    model.mCosineTension = true;
+    EXPECT_FLOAT_EQ(model.CurveValue(0.0f, 10.0f, 100.0f, 30.0f, 50.0f, 0.0f), 20.0f);
+    model.mCosineTension = false;
+    EXPECT_FLOAT_EQ(model.CurveValue(0.0f, 10.0f, 100.0f, 30.0f, 50.0f, 0.0f), 20.0f);
+    EXPECT_FLOAT_EQ(model.CurveValue(5.0f, 10.0f, 5.0f, 30.0f, 5.0f, 3.0f), 10.0f) << "no width: the first y";
+}
+
 } // namespace
