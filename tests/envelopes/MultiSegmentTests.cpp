@@ -109,6 +109,30 @@ TEST_F(MultiSegmentTest, AddedAndRemovedPointsAreNamedTransactions)
     EXPECT_TRUE(mUndo.mJournal.empty());
 }
 
+TEST_F(MultiSegmentTest, SegmentHandleBendsLogarithmically)
+{
+    Set("Y1", 0.2f);
+    Set("Y2", 0.8f);
+    ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\""))) << Error();
+    auto& editor = Get<BasicMultiPointEnvelopEditor>("Env");
+    auto& segment = *editor.GetSegment(0);
+    // 50 px up with the left point lower: t = (0 + 1) e^-1 - 1, or e^-0.1 - 1 with Ctrl.
+    const float maxTension = 10.0f;
+    for (const auto& [mods, step] : std::vector<std::pair<juce::ModifierKeys, float>>{
+             {juce::ModifierKeys::leftButtonModifier, 1.0f},
+             {juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier, 0.1f}})
+    {
+        segment.mouseDoubleClick(MouseAt(segment, 5.0f, 5.0f));
+        EXPECT_FLOAT_EQ(Value("C1"), 0.5f) << "a double click straightens the segment";
+        Drag(segment, {13.0f, 19.0f}, {13.0f, -31.0f}, mods);
+        const float tension = std::exp(-step) - 1.0f;
+        EXPECT_NEAR(Value("C1"), (tension + maxTension) / (2.0f * maxTension), 1e-5f) << step;
+    }
+    // A long drag the same way stops at the tension limit.
+    Drag(segment, {13.0f, 19.0f}, {13.0f, -2000.0f});
+    EXPECT_FLOAT_EQ(Value("C1"), 0.0f);
+}
+
 TEST_F(MultiSegmentTest, SnapWithMagnetismAndGridSizeSlot)
 {
     Add("Snap To Grid", 2);

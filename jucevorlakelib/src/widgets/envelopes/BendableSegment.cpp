@@ -14,6 +14,13 @@ juce::Colour BrightenForHandle(juce::Colour inColour)
                         inColour.getAlpha());
 }
 
+float BendCurve(float inCurve, float inStep)
+{
+    if (inCurve >= 0.0f)
+        return std::expm1(std::log(inCurve + 1.0f) - inStep);
+    return -std::expm1(std::log(1.0f - inCurve) + inStep);
+}
+
 BendableSegment::BendableSegment(const std::string& inName, Owner* inOwner, int inIndex)
     : SmartComponent(inName), mIndex(inIndex), mOwner(inOwner)
 {
@@ -38,9 +45,7 @@ void BendableSegment::DragCurve(float inOffset, bool inFine)
         if (b < a)
             delta = -delta;
     }
-    const float c = mCurve;
-    const float next = c >= 0.0f ? std::expm1(std::log(c + 1.0f) - delta) : -std::expm1(std::log(1.0f - c) + delta);
-    SetCurve(next);
+    SetCurve(BendCurve(mCurve, delta));
 }
 
 void BendableSegment::mouseEnter(const juce::MouseEvent&)

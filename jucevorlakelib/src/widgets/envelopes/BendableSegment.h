@@ -71,6 +71,10 @@ public:
     void PaintContent(juce::Graphics& ioGraphics) override;
 };
 
+// One step of the logarithmic bend law of every segment handle: 1 + |curve|
+// is multiplied by e^(-step) while the curve keeps its sign.
+float BendCurve(float inCurve, float inStep);
+
 // The lightened colour of the segment handles: each of red, green and blue
 // moved 2/7 of the way to white.
 juce::Colour BrightenForHandle(juce::Colour inColour);

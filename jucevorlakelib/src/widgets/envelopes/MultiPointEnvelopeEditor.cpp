@@ -51,10 +51,8 @@ void IMultiPointEnvelopeEditor::BendableSegment::mouseDrag(const juce::MouseEven
     const DraggablePoint* right = mEditor->GetPoint(mIndex + 1);
     if (left != nullptr && right != nullptr && left->getY() < right->getY())
         step = -step;
-    const float t = mTension;
-    const float next = t >= 0.0f ? std::expm1(std::log(t + 1.0f) - step) : -std::expm1(std::log(1.0f - t) + step);
     const float limit = mEditor->GetMaxTension();
-    mTension = std::clamp(next, -limit, limit);
+    mTension = std::clamp(BendCurve(mTension, step), -limit, limit);
     mEditor->UpdateCurveFromSegment(mIndex);
     mEditor->PlaceSegment(mIndex);
     if (!mEditor->IsSetValueOnMouseUp())
