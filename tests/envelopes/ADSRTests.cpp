@@ -145,3 +145,32 @@ TEST_F(ADSRTest, OpenGLTracerDrawsTheSameCurve)
 }
 
 } // namespace
+
+namespace
+{
+using namespace envtest;
+
+// Every editor of this family in one GUI file (the gallery), built against its
+// description and painted whole.
+TEST(EnvelopeGallery, EveryEditorBuildsAndPaints)
+{
+    RegisterControlWidgets();
+    const std::string folder = std::string(KYV_SOURCE_DIR) + "/tests/envelopes/fixtures/";
+    ParameterModel model = ParameterModel::FromDescription(folder + "gallery_desc.xml");
+    ViewComp root("JUCED_VIEW_COMP");
+    root.setSize(800, 400);
+    ModelUIBuilder builder(&root, model);
+    ASSERT_TRUE(builder.BuildUI(folder + "gallery.xml", {}, {}, true, nullptr)) << builder.GetLastError();
+    for (const char* title : {"Env", "Loop", "ADSR", "Function"})
+        EXPECT_EQ(dynamic_cast<PlaceholderComponent*>(builder.FindComponent(title)), nullptr) << title;
+    const juce::Image image = sctest::Paint(root, "envelope_gallery");
+    // Under the multi-segment plateau the fill tints the background blue;
+    // above it the background shows as it is.
+    const juce::Colour filled = image.getPixelAt(200, 150);
+    EXPECT_GT(filled.getBlue(), filled.getRed() + 40) << filled.toDisplayString(true);
+    EXPECT_EQ(image.getPixelAt(200, 10), juce::Colour(0xFF181820));
+    // The ADSR peak point sits near the top of its area, the release ends at the bottom.
+    const juce::Colour peak = image.getPixelAt(40, 212);
+    EXPECT_GT(peak.getGreen(), 150) << peak.toDisplayString(true);
+}
+} // namespace

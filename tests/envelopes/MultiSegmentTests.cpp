@@ -180,6 +180,7 @@ TEST_F(MultiSegmentTest, PointHoverAnimationAndPaintedEnvelope)
     // The stroke runs through the points: from (0, 150) the level 0.5 line
     // reaches point 1 at x 100; the fill under it is the segment colour at 30%.
     const juce::Image image = sctest::Paint(editor, "multisegment_4_points");
+    sctest::Paint(*mRoot, "multisegment_root");
     const juce::Colour onLine = image.getPixelAt(60, 150);
     EXPECT_GT(onLine.getBlue(), 200) << onLine.toDisplayString(true);
     EXPECT_GT(onLine.getGreen(), 150);

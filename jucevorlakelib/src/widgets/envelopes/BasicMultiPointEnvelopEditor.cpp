@@ -585,6 +585,8 @@ juce::Rectangle<float> BasicMultiPointEnvelopEditor::GetFeedbackMarkerBounds() c
 
 void BasicMultiPointEnvelopEditor::PaintContent(juce::Graphics& g)
 {
+    // The widget's own background (colour or image) goes under the grid.
+    SmartComponent::PaintContent(g);
     const int w = getWidth();
     const int h = getHeight();
     if (mDisplayGrid)
