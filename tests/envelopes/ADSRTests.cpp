@@ -72,6 +72,20 @@ TEST_F(ADSRTest, BuildErrors)
     EXPECT_EQ(Get<ADSREnvelope>("E").GetSettings().mHorizontalGrid, 1u) << "a grid of 0 keeps one division";
 }
 
+TEST_F(ADSRTest, StatusSlotAndHitTest)
+{
+    ADSREnvelope& envelope = BuildEnvelope("index=\"3\"");
+    const juce::Point<int> peak = envelope.GetPoint(2).GetCentre();
+    EXPECT_TRUE(envelope.hitTest(peak.x, peak.y)) << "editable: the points take the mouse";
+    EXPECT_FALSE(envelope.hitTest(300, 40)) << "clicks elsewhere go through";
+    sctest::CallSlot<void(int, int)>(envelope, "adsrenvelope_status", 1, 1);
+    EXPECT_EQ(envelope.GetStatus(), 3) << "another envelope's index";
+    sctest::CallSlot<void(int, int)>(envelope, "adsrenvelope_status", 2, 1);
+    EXPECT_EQ(envelope.GetStatus(), 1);
+    EXPECT_FALSE(envelope.hitTest(peak.x, peak.y)) << "dimmed: nothing takes the mouse";
+    EXPECT_FALSE(envelope.GetPoint(2).isVisible());
+}
+
 TEST_F(ADSRTest, SoftwarePaintAtThePointPositions)
 {
     ADSREnvelope& envelope = BuildEnvelope("draw-glow=\"0\" fill-below=\"0\" line-thickness=\"4\"");

@@ -114,6 +114,26 @@ TEST_F(NoteCurveTest, DamagedBlocksLoadWithinLimits)
     EXPECT_EQ(editor.GetModel().mCount, 32u);
 }
 
+TEST_F(NoteCurveTest, PlayedNotesGlowAndFade)
+{
+    NoteCurveEditor& editor = BuildEditor();
+    Set("N60", 1.0f);
+    Set("N61", 0.5f);
+    Set("N62", 0.0f);
+    EXPECT_EQ(editor.GetGlowCounter(60), 20);
+    EXPECT_EQ(editor.GetGlowCounter(61), 20);
+    EXPECT_EQ(editor.GetGlowCounter(62), 0) << "a note at 0 lights nothing";
+    // A full note draws a solid column down to the bottom; the half one only
+    // the fading part above.
+    const juce::Image image = sctest::Paint(editor, "notecurveeditor_glow");
+    const int x60 = static_cast<int>(254.0f * 60.0f / 127.0f);
+    EXPECT_GT(image.getPixelAt(x60, 190).getAlpha(), 200);
+    // One 60 ms step takes one from every counter; after 20 the glow is gone.
+    for (int step = 0; step < 20; ++step)
+        editor.GlowStep();
+    EXPECT_EQ(editor.GetGlowCounter(60), 0);
+}
+
 TEST_F(NoteCurveTest, TooFewParametersIsABuildError)
 {
     mNames.pop_back();
