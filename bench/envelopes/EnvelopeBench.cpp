@@ -106,9 +106,8 @@ int main(int argc, char** argv)
         items.push_back(std::to_string(i));
     names.push_back("EnvelopLastActivePointIndex");
     model.Add({names.back(), names.back(), items, 1.0f, 1.0f});
-    ParameterModel::Parameter data{"function-data", "function-data", {}, 0.0f, 0.0f};
-    data.mDataSize = 868;
-    const int dataId = model.Add(data);
+    const int dataId = model.Add({"function-data", "function-data", {}, 0.0f, 0.0f});
+    model.SetDataSize(dataId, 868);
 
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyv_envelope_bench";
     std::filesystem::create_directories(folder);

@@ -114,14 +114,13 @@ protected:
     }
     int AddData(const std::string& inName, std::size_t inSize)
     {
-        ParameterModel::Parameter parameter{inName, inName, {}, 0.0f, 0.0f};
-        parameter.mDataSize = inSize;
-        parameter.mData.assign(inSize, 0);
-        return mModel.Add(parameter);
+        const int id = Add(inName);
+        mModel.SetDataSize(id, inSize);
+        return id;
     }
     void Set(const std::string& inName, float inValue) { mModel.SetValue(mModel.FindId(inName), inValue, true); }
     float Value(const std::string& inName) { return mModel.Find(mModel.FindId(inName))->mValue; }
-    std::vector<std::uint8_t> Data(const std::string& inName) { return mModel.Find(mModel.FindId(inName))->mData; }
+    std::vector<std::uint8_t> Data(const std::string& inName) { return mModel.GetData(mModel.FindId(inName)); }
     void SetData(const std::string& inName, const void* inData, std::size_t inSize, bool inNotify)
     {
         mModel.SetData(mModel.FindId(inName), inData, inSize, inNotify);

@@ -99,7 +99,7 @@ TEST_F(FunctionEditorTest, EmptyAndDamagedBlocks)
     EXPECT_EQ(editor.GetModel().size(), 72u);
 
     // A block shorter than its count: only the whole records it holds.
-    mModel.Find(mModel.FindId("function-data"))->mDataSize = 4 + 2 * sizeof(FunctionRecord);
+    mModel.SetDataSize(mModel.FindId("function-data"), 4 + 2 * sizeof(FunctionRecord));
     Store(Triangle(), 3, 4 + 2 * sizeof(FunctionRecord));
     EXPECT_EQ(editor.GetModel().size(), 2u);
 }

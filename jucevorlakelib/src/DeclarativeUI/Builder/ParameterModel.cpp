@@ -76,13 +76,8 @@ public:
     float GetNormalizedValue() const override { return Parameter().mValue; }
     float GetDefaultNormalizedValue() const override { return Parameter().mDefault; }
     void SetNormalizedValue(float inValue, bool inNotify) override { mModel.SetValue(mId, inValue, inNotify); }
-    std::size_t GetDataSize() const override { return Parameter().mDataSize; }
-    std::vector<std::uint8_t> GetData() const override
-    {
-        std::vector<std::uint8_t> data = Parameter().mData;
-        data.resize(Parameter().mDataSize, 0);
-        return data;
-    }
+    std::size_t GetDataSize() const override { return mModel.GetDataSize(mId); }
+    std::vector<std::uint8_t> GetData() const override { return mModel.GetData(mId); }
     void SetData(const void* inData, std::size_t inSize, bool inNotify) override
     {
         mModel.SetData(mId, inData, inSize, inNotify);
@@ -165,17 +160,36 @@ void ParameterModel::SetValue(int inId, float inValue, bool inNotify)
     Notify(inId, parameter->mValue);
 }
 
+void ParameterModel::SetDataSize(int inId, std::size_t inSize)
+{
+    if (Find(inId) != nullptr)
+        mData[inId].assign(inSize, 0);
+}
+
+std::size_t ParameterModel::GetDataSize(int inId) const
+{
+    const auto it = mData.find(inId);
+    return it == mData.end() ? 0 : it->second.size();
+}
+
+std::vector<std::uint8_t> ParameterModel::GetData(int inId) const
+{
+    const auto it = mData.find(inId);
+    return it == mData.end() ? std::vector<std::uint8_t>{} : it->second;
+}
+
 void ParameterModel::SetData(int inId, const void* inData, std::size_t inSize, bool inNotify)
 {
     Parameter* parameter = Find(inId);
-    if (parameter == nullptr || parameter->mDataSize == 0)
+    const auto it = mData.find(inId);
+    if (parameter == nullptr || it == mData.end())
         return;
-    parameter->mData.assign(parameter->mDataSize, 0);
+    std::vector<std::uint8_t>& block = it->second;
+    std::fill(block.begin(), block.end(), std::uint8_t{0});
     if (inData != nullptr)
-        std::memcpy(parameter->mData.data(), inData, std::min(inSize, parameter->mDataSize));
-    if (!inNotify)
-        return;
-    Notify(inId, parameter->mValue);
+        std::memcpy(block.data(), inData, std::min(inSize, block.size()));
+    if (inNotify)
+        Notify(inId, parameter->mValue);
 }
 
 void ParameterModel::NotifyGesture(int inId, bool inBegin)

@@ -25,9 +25,6 @@ public:
         std::vector<std::string> mItems;
         float mDefault = 0.0f;
         float mValue = 0.0f;
-        // A data parameter holds a block of this many bytes (0: a plain value).
-        std::size_t mDataSize = 0;
-        std::vector<std::uint8_t> mData;
     };
     // Called with (id, normalised value) after every change that notifies.
     using ChangeListener = std::function<void(int, float)>;
@@ -42,6 +39,11 @@ public:
     std::size_t Size() const { return mParameters.size(); }
 
     void SetValue(int inId, float inValue, bool inNotify);
+    // A data parameter holds a block of bytes of a fixed size (all zero at first).
+    void SetDataSize(int inId, std::size_t inSize);
+    std::size_t GetDataSize(int inId) const;
+    // The block of a data parameter; empty for a plain one.
+    std::vector<std::uint8_t> GetData(int inId) const;
     // Copies at most the parameter's data size and zero-fills the rest.
     void SetData(int inId, const void* inData, std::size_t inSize, bool inNotify);
     void AddChangeListener(ChangeListener inListener) { mListeners.push_back(std::move(inListener)); }
@@ -57,6 +59,7 @@ private:
     void Notify(int inId, float inValue);
 
     std::vector<Parameter> mParameters;
+    std::map<int, std::vector<std::uint8_t>> mData;
     std::vector<ChangeListener> mListeners;
     std::vector<GestureListener> mGestureListeners;
     std::multimap<int, IViewControlled*> mViews;
