@@ -40,8 +40,9 @@ protected:
     {
         std::vector<std::uint8_t> block(inSize, 0);
         std::memcpy(block.data(), &inCount, std::min<std::size_t>(4, inSize));
-        std::memcpy(block.data() + 4, inRecords.data(),
-                    std::min(inRecords.size() * sizeof(FunctionRecord), inSize > 4 ? inSize - 4 : 0));
+        if (!inRecords.empty())
+            std::memcpy(block.data() + 4, inRecords.data(),
+                        std::min(inRecords.size() * sizeof(FunctionRecord), inSize > 4 ? inSize - 4 : 0));
         SetData("function-data", block.data(), block.size(), true);
     }
     std::vector<std::uint8_t> Expected(const std::vector<FunctionRecord>& inRecords)

@@ -186,7 +186,7 @@ void ParameterModel::SetData(int inId, const void* inData, std::size_t inSize, b
         return;
     std::vector<std::uint8_t>& block = it->second;
     std::fill(block.begin(), block.end(), std::uint8_t{0});
-    if (inData != nullptr)
+    if (inData != nullptr && !block.empty())
         std::memcpy(block.data(), inData, std::min(inSize, block.size()));
     if (inNotify)
         Notify(inId, parameter->mValue);

@@ -47,6 +47,12 @@ bool IsLevelSlot(int inSlot)
     return inSlot == 2 || inSlot == 8 || inSlot == 9 || inSlot == 10 || inSlot == 14 || inSlot == 15;
 }
 
+// A pixel position from a slot value; a slot not computed yet (FLT_MAX) counts as 0.
+int ToPixel(float inValue)
+{
+    return std::isfinite(inValue) && std::abs(inValue) < 1.0e7f ? static_cast<int>(inValue) : 0;
+}
+
 // The stage shape (e^(c t) - 1)/(e^c - 1); straight for c = 0.
 float Shape(float inT, float inCurve)
 {
@@ -233,7 +239,7 @@ void ADSREnvelope::PlaceForSlot(int inSlot, bool inThisSlotOnly)
 {
     const int h = getHeight();
     const auto value = [this](int inSlotIndex) { return mSlotValues[static_cast<std::size_t>(inSlotIndex)]; };
-    const auto yOf = [h](float inHeight) { return static_cast<int>(static_cast<float>(h) - inHeight); };
+    const auto yOf = [h](float inHeight) { return ToPixel(static_cast<float>(h) - inHeight); };
     switch (inSlot)
     {
         case kSustain:
@@ -255,25 +261,25 @@ void ADSREnvelope::PlaceForSlot(int inSlot, bool inThisSlotOnly)
             PlaceForSlot(kDelay, inThisSlotOnly);
             break;
         case kDelay:
-            mPoints[1]->SetNormalisedX(static_cast<int>(value(kDelay)));
+            mPoints[1]->SetNormalisedX(ToPixel(value(kDelay)));
             if (!inThisSlotOnly)
                 PlaceForSlot(kAttack, false);
             break;
         case kAttack:
-            mPoints[2]->SetNormalisedX(mPoints[1]->GetCentre().x + static_cast<int>(value(kAttack)));
+            mPoints[2]->SetNormalisedX(mPoints[1]->GetCentre().x + ToPixel(value(kAttack)));
             PlaceSegment(0);
             if (!inThisSlotOnly)
                 PlaceForSlot(kDecay, false);
             break;
         case kDecay:
-            mPoints[3]->SetNormalisedX(mPoints[2]->GetCentre().x + static_cast<int>(value(kDecay)));
+            mPoints[3]->SetNormalisedX(mPoints[2]->GetCentre().x + ToPixel(value(kDecay)));
             PlaceSegment(1);
             if (!inThisSlotOnly)
                 PlaceForSlot(kRelease, false);
             break;
         case kRelease:
             mPoints[4]->SetNormalisedX(mPoints[3]->GetCentre().x + static_cast<int>(mSustainWidth) +
-                                       static_cast<int>(value(kRelease)));
+                                       ToPixel(value(kRelease)));
             PlaceSegment(2);
             break;
         default:
@@ -522,7 +528,7 @@ void ADSREnvelope::PaintContent(juce::Graphics& g)
         g.strokePath(path, juce::PathStrokeType(zoom * mSettings.mLineThickness, juce::PathStrokeType::mitered,
                                                 juce::PathStrokeType::butt));
     }
-    const int k = static_cast<int>(mSlotValues[kFeedbackPhase]);
+    const int k = ToPixel(mSlotValues[kFeedbackPhase]);
     if (k < 1 || k > 5 || mSlotValues[kFeedbackPhase] == FLT_MAX)
         return;
     const int e = k <= 3 ? k : (k == 4 ? 3 : k - 1);
@@ -560,7 +566,7 @@ void ADSREnvelope::BuildFeedbackPolyline(GLDraw::Polyline& outPoints, float& out
     for (juce::Path::Iterator it(path); it.next();)
         if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
             outPoints.push_back({it.x1 + half, h - it.y1});
-    const int k = static_cast<int>(mSlotValues[kFeedbackPhase]);
+    const int k = ToPixel(mSlotValues[kFeedbackPhase]);
     if (k < 1 || k > 5 || mSlotValues[kFeedbackPhase] == FLT_MAX)
     {
         outFeedbackX = Centre(0).x;

@@ -204,7 +204,8 @@ bool FunctionEditor::CreateSlot(const std::string& inName)
                 const std::string joined =
                     (std::filesystem::path(mRootFolder) / std::filesystem::path(inPath)).string();
                 std::vector<char> text(GetParamDataSize(*this, EntryId(kCurrentPresetPath)), 0);
-                std::memcpy(text.data(), joined.data(), std::min(text.size(), joined.size()));
+                if (!text.empty())
+                    std::memcpy(text.data(), joined.data(), std::min(text.size(), joined.size()));
                 SetParamData(*this, EntryId(kCurrentPresetPath), text.data(), text.size(), false);
             }
         });
@@ -1279,13 +1280,15 @@ void ParamDataFunctionEditor::UpdateViewFromModel(int inParamId)
     DeselectAll();
     const std::vector<std::uint8_t> data = GetParamData(*this, inParamId);
     std::uint32_t count = 0;
-    std::memcpy(&count, data.data(), std::min<std::size_t>(data.size(), 4));
+    if (!data.empty())
+        std::memcpy(&count, data.data(), std::min<std::size_t>(data.size(), 4));
     // A block announcing more records than it or the buffer holds is read only
     // as far as both go.
     const std::size_t held = data.size() >= 4 ? (data.size() - 4) / sizeof(FunctionRecord) : 0;
     count = static_cast<std::uint32_t>(std::min<std::size_t>({count, held, static_cast<std::size_t>(kMaxRecords)}));
     mBlock.mCount = count;
-    std::memcpy(mBlock.mRecords, data.data() + std::min<std::size_t>(data.size(), 4), count * sizeof(FunctionRecord));
+    if (count > 0)
+        std::memcpy(mBlock.mRecords, data.data() + 4, count * sizeof(FunctionRecord));
     for (std::size_t i = count; i < kMaxRecords; ++i)
         mBlock.mRecords[i] = {0.0f, 0.0f, 0.0f};
     if (count == 0)

@@ -65,7 +65,8 @@ void NoteCurveEditor::InitFromXml(const ParametersAttributes& inParams, const Xm
 bool NoteCurveEditor::LoadBlock(const std::vector<std::uint8_t>& inBlock)
 {
     PointsBlock block;
-    std::memcpy(&block, inBlock.data(), std::min(inBlock.size(), kBlockSize));
+    if (!inBlock.empty())
+        std::memcpy(&block, inBlock.data(), std::min(inBlock.size(), kBlockSize));
     const bool valid = block.mCount >= 2 && block.mCount <= static_cast<std::uint32_t>(kMaxBlockPoints);
     block.mCount = std::clamp<std::uint32_t>(block.mCount, 2, static_cast<std::uint32_t>(kMaxBlockPoints));
     mModel = block;
