@@ -4,6 +4,7 @@
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
 #include "widgets/buttons/IButton.h"
+#include "widgets/envelopes/EnvelopeWidgets.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -318,6 +319,7 @@ void RegisterControlWidgetCreators()
     RegisterIButtonWidget();
     RegisterTextBoxWidget();
     RegisterComboboxWidgets();
+    Envelopes::RegisterEnvelopeWidgets();
 }
 } // namespace
 

@@ -119,6 +119,8 @@ inline constexpr std::array kWidgetTags = std::to_array<FactoryTag>({
     {"loopablemultisegment", "LoopableMultipointEnvelopEditor", true},
     {"regen-drawing_multisegment", "MsegRegenDrawingFeature", true},
     {"regen-drawing_loopablemultisegment", "MsegRegenDrawingFeature", true},
+    {"regenmultisegment", "MsegRegenDrawingFeature", true},
+    {"regenloopablemultisegment", "MsegRegenDrawingFeature", true},
     {"adsrenvelope", "ADSREnvelope", true},
     {"envelopemixer", "EnvelopeMixer", true},
     {"modulation-curve", "ModulationCurve", false},
@@ -129,6 +131,7 @@ inline constexpr std::array kWidgetTags = std::to_array<FactoryTag>({
     {"velocitycurveeditor", "VelocityCurveEditor", true},
     {"browsablevelocityeditor", "BrowsableVelocityEditor", true},
     {"paramdata-functioneditor", "ParamDataFunctionEditor", true},
+    {"functioneditor", "ParamDataFunctionEditor", true},
     {"rhythmic-pattern-editor", "RhythmicPatternEditor", true},
     {"step-sequencer", "StepSequencer", true},
     {"trance-gate-sequencer-editor", "TranceGateSequencerEditor", true},
@@ -379,6 +382,6 @@ constexpr const FactoryTag* FindActionTag(std::string_view inTag)
 // Checked through the entry's text: comparing an entry's address with null is
 // not a constant expression under the sanitizers.
 static_assert(FindWidgetTag("lfoscreen")->mText == "lfoscreen");
-static_assert(FactoryTagTables::kWidgetTags.size() == 231 && FactoryTagTables::kActionTags.size() == 46);
+static_assert(FactoryTagTables::kWidgetTags.size() == 234 && FactoryTagTables::kActionTags.size() == 46);
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

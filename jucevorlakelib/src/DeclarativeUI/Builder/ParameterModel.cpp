@@ -1,4 +1,5 @@
 #include "DeclarativeUI/Builder/ParameterModel.h"
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
 
 #include "basictools/Exception.h"
 #include "basictools/XmlTools.h"
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
@@ -45,7 +47,7 @@ void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel)
     }
 }
 
-class ModelController : public IBoundParameterController
+class ModelController : public IBoundParameterController, public IDataParameterController, public IEditGestureController
 {
 public:
     ModelController(ParameterModel& ioModel, int inId, IViewControlled* inView)
@@ -74,6 +76,14 @@ public:
     float GetNormalizedValue() const override { return Parameter().mValue; }
     float GetDefaultNormalizedValue() const override { return Parameter().mDefault; }
     void SetNormalizedValue(float inValue, bool inNotify) override { mModel.SetValue(mId, inValue, inNotify); }
+    std::size_t GetDataSize() const override { return mModel.GetDataSize(mId); }
+    std::vector<std::uint8_t> GetData() const override { return mModel.GetData(mId); }
+    void SetData(const void* inData, std::size_t inSize, bool inNotify) override
+    {
+        mModel.SetData(mId, inData, inSize, inNotify);
+    }
+    void BeginEdit() override { mModel.NotifyGesture(mId, true); }
+    void EndEdit() override { mModel.NotifyGesture(mId, false); }
     std::string GetValueText() const override
     {
         if (GetDiscreteValueCount() > 0)
@@ -127,6 +137,18 @@ ParameterModel::Parameter* ParameterModel::Find(int inId)
     return &mParameters[static_cast<std::size_t>(inId)];
 }
 
+void ParameterModel::Notify(int inId, float inValue)
+{
+    for (const ChangeListener& listener : mListeners)
+        listener(inId, inValue);
+    const auto [first, last] = mViews.equal_range(inId);
+    std::vector<IViewControlled*> views;
+    for (auto it = first; it != last; ++it)
+        views.push_back(it->second);
+    for (IViewControlled* view : views)
+        view->UpdateViewFromModel(inId);
+}
+
 void ParameterModel::SetValue(int inId, float inValue, bool inNotify)
 {
     Parameter* parameter = Find(inId);
@@ -135,14 +157,45 @@ void ParameterModel::SetValue(int inId, float inValue, bool inNotify)
     parameter->mValue = std::clamp(inValue, 0.0f, 1.0f);
     if (!inNotify)
         return;
-    for (const ChangeListener& listener : mListeners)
-        listener(inId, parameter->mValue);
-    const auto [first, last] = mViews.equal_range(inId);
-    std::vector<IViewControlled*> views;
-    for (auto it = first; it != last; ++it)
-        views.push_back(it->second);
-    for (IViewControlled* view : views)
-        view->UpdateViewFromModel(inId);
+    Notify(inId, parameter->mValue);
+}
+
+void ParameterModel::SetDataSize(int inId, std::size_t inSize)
+{
+    if (Find(inId) != nullptr)
+        mData[inId].assign(inSize, 0);
+}
+
+std::size_t ParameterModel::GetDataSize(int inId) const
+{
+    const auto it = mData.find(inId);
+    return it == mData.end() ? 0 : it->second.size();
+}
+
+std::vector<std::uint8_t> ParameterModel::GetData(int inId) const
+{
+    const auto it = mData.find(inId);
+    return it == mData.end() ? std::vector<std::uint8_t>{} : it->second;
+}
+
+void ParameterModel::SetData(int inId, const void* inData, std::size_t inSize, bool inNotify)
+{
+    Parameter* parameter = Find(inId);
+    const auto it = mData.find(inId);
+    if (parameter == nullptr || it == mData.end())
+        return;
+    std::vector<std::uint8_t>& block = it->second;
+    std::fill(block.begin(), block.end(), std::uint8_t{0});
+    if (inData != nullptr && !block.empty())
+        std::memcpy(block.data(), inData, std::min(inSize, block.size()));
+    if (inNotify)
+        Notify(inId, parameter->mValue);
+}
+
+void ParameterModel::NotifyGesture(int inId, bool inBegin)
+{
+    for (const GestureListener& listener : mGestureListeners)
+        listener(inId, inBegin);
 }
 
 void ParameterModel::RemoveView(IViewControlled* inView)

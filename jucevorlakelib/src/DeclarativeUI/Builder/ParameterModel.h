@@ -6,6 +6,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -38,14 +39,29 @@ public:
     std::size_t Size() const { return mParameters.size(); }
 
     void SetValue(int inId, float inValue, bool inNotify);
+    // A data parameter holds a block of bytes of a fixed size (all zero at first).
+    void SetDataSize(int inId, std::size_t inSize);
+    std::size_t GetDataSize(int inId) const;
+    // The block of a data parameter; empty for a plain one.
+    std::vector<std::uint8_t> GetData(int inId) const;
+    // Copies at most the parameter's data size and zero-fills the rest.
+    void SetData(int inId, const void* inData, std::size_t inSize, bool inNotify);
     void AddChangeListener(ChangeListener inListener) { mListeners.push_back(std::move(inListener)); }
+    // Called with (id, true) at the start of an edit gesture and (id, false) at its end.
+    using GestureListener = std::function<void(int, bool)>;
+    void AddGestureListener(GestureListener inListener) { mGestureListeners.push_back(std::move(inListener)); }
+    void NotifyGesture(int inId, bool inBegin);
     // Views refreshed when their parameter changes.
     void AddView(int inId, IViewControlled* inView) { mViews.emplace(inId, inView); }
     void RemoveView(IViewControlled* inView);
 
 private:
+    void Notify(int inId, float inValue);
+
     std::vector<Parameter> mParameters;
+    std::map<int, std::vector<std::uint8_t>> mData;
     std::vector<ChangeListener> mListeners;
+    std::vector<GestureListener> mGestureListeners;
     std::multimap<int, IViewControlled*> mViews;
 };
 

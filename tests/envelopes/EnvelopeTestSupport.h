@@ -1,0 +1,170 @@
+// Helpers of the envelope editor tests: GUI files built against a small
+// parameter model whose builder also offers an undo history that records the
+// transactions it is asked to open, parameter lists written as
+// multiple_params, and synthetic mouse events.
+#pragma once
+
+#include "../widgets/WidgetTestSupport.h"
+
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
+#include "IUndoSystem.h"
+
+#include <cstring>
+#include <sstream>
+
+namespace envtest
+{
+using namespace widgettest;
+
+// An undo history that only records the names of the transactions opened
+// and closed, in order ("begin NAME" / "end").
+class RecordingUndo : public IUndoSystem
+{
+public:
+    void AddLambdaChange(const std::function<bool()>&, const std::function<bool()>&, const std::string&) override {}
+    bool IsEnabled() const override { return true; }
+    void SetEnabled(bool) override {}
+    std::int32_t GetCurrentIndex() const override { return 0; }
+    int GetNumTransactions() const override { return 0; }
+    std::string GetEntryName(int) const override { return {}; }
+    void Undo() override {}
+    bool CanUndo() const override { return false; }
+    void Redo() override {}
+    bool CanRedo() const override { return false; }
+    bool IsBusy() const override { return false; }
+    void Clear() override {}
+    void GoTo(std::uint32_t) override {}
+    void BeginTransaction(const std::string& inName, bool) override
+    {
+        mOpen = true;
+        mJournal.push_back("begin " + inName);
+    }
+    void EndTransaction(bool) override
+    {
+        mOpen = false;
+        mJournal.push_back("end");
+    }
+    void ProposeTransactionName(const std::string&) override {}
+    void ContinueTransaction() override {}
+    void RestartMergeWindow() override {}
+    bool IsInTransaction() const override { return mOpen; }
+    bool HasProposedTransactionName() const override { return false; }
+    bool WillStartNewTransaction() const override { return !mOpen; }
+    void SetTransactionUndoOrder(bool) override {}
+
+    std::vector<std::string> mJournal;
+    bool mOpen = false;
+};
+
+class UndoModelBuilder : public ModelUIBuilder, public IUndoSystemGetter
+{
+public:
+    UndoModelBuilder(SmartComponent* inRoot, ParameterModel& ioModel, RecordingUndo& ioUndo)
+        : ModelUIBuilder(inRoot, ioModel), mUndo(ioUndo)
+    {
+    }
+    void AddUndoListener(IUndoSystem::Listener*) override {}
+    void RemoveUndoListener(IUndoSystem::Listener*) override {}
+    IUndoSystem* GetUndoSystem() override { return &mUndo; }
+
+private:
+    RecordingUndo& mUndo;
+};
+
+// "<multiple_params param=NAME title=NAME/>" for each name (titles can be left out).
+inline std::string ParamNodes(const std::vector<std::string>& inNames, bool inTitles = true)
+{
+    std::string text;
+    for (const std::string& name : inNames)
+        text += "<multiple_params param=\"" + name + "\"" + (inTitles ? " title=\"" + name + "\"" : "") + "/>";
+    return text;
+}
+
+inline std::vector<std::string> Items(int inCount)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < inCount; ++i)
+        items.push_back(std::to_string(i));
+    return items;
+}
+
+class EnvelopeTest : public ::testing::Test
+{
+protected:
+    EnvelopeTest() : mFolder(fs::temp_directory_path() / ("kyv_envelopes_" + std::to_string(::getpid())))
+    {
+        RegisterControlWidgets();
+        fs::create_directories(mFolder);
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
+        mModel.AddGestureListener([this](int inId, bool inBegin) {
+            mGestures.push_back((inBegin ? "begin " : "end ") + mModel.Find(inId)->mName);
+        });
+    }
+    ~EnvelopeTest() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+        std::error_code ignored;
+        fs::remove_all(mFolder, ignored);
+    }
+
+    int Add(const std::string& inName, int inItems = 0, float inValue = 0.0f)
+    {
+        return mModel.Add({inName, inName, Items(inItems), inValue, inValue});
+    }
+    int AddData(const std::string& inName, std::size_t inSize)
+    {
+        const int id = Add(inName);
+        mModel.SetDataSize(id, inSize);
+        return id;
+    }
+    void Set(const std::string& inName, float inValue) { mModel.SetValue(mModel.FindId(inName), inValue, true); }
+    float Value(const std::string& inName) { return mModel.Find(mModel.FindId(inName))->mValue; }
+    std::vector<std::uint8_t> Data(const std::string& inName) { return mModel.GetData(mModel.FindId(inName)); }
+    void SetData(const std::string& inName, const void* inData, std::size_t inSize, bool inNotify)
+    {
+        mModel.SetData(mModel.FindId(inName), inData, inSize, inNotify);
+    }
+
+    bool Build(const std::string& inComponents, int inWidth = 400, int inHeight = 300)
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+        mRoot->setSize(inWidth, inHeight);
+        mRoot->setVisible(true);
+        const fs::path path = mFolder / "gui.xml";
+        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        mBuilder = std::make_unique<UndoModelBuilder>(mRoot.get(), mModel, mUndo);
+        return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
+    }
+    std::string Error() const
+    {
+        return guitest::MessageOf([&] { throw std::runtime_error(mBuilder->GetLastError()); });
+    }
+    template <typename T>
+    T& Get(const std::string& inTitle)
+    {
+        auto* component = dynamic_cast<T*>(mBuilder->FindComponent(inTitle));
+        if (component == nullptr)
+            throw std::runtime_error("no widget " + inTitle);
+        return *component;
+    }
+
+    // Press, drag and release on a component, in its own coordinates.
+    static void Drag(juce::Component& ioTarget, juce::Point<float> inFrom, juce::Point<float> inTo,
+                     juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
+    {
+        ioTarget.mouseDown(MouseEventAt(ioTarget, inFrom.x, inFrom.y, inMods, inFrom.x, inFrom.y));
+        ioTarget.mouseDrag(MouseEventAt(ioTarget, inTo.x, inTo.y, inMods, inFrom.x, inFrom.y));
+        ioTarget.mouseUp(MouseEventAt(ioTarget, inTo.x, inTo.y, inMods, inFrom.x, inFrom.y));
+    }
+
+    fs::path mFolder;
+    ParameterModel mModel;
+    RecordingUndo mUndo;
+    std::vector<std::string> mGestures;
+    std::unique_ptr<ViewComp> mRoot;
+    std::unique_ptr<UndoModelBuilder> mBuilder;
+};
+
+} // namespace envtest

@@ -1,0 +1,228 @@
+// The parameter-data function editor: the stored function block, its damaged
+// forms, the envelope mode's requirement, lasso selection and deletion, the
+// end points of a non-periodic function, and the curve drawn through OpenGL.
+#include "EnvelopeTestSupport.h"
+#include "GLHarness.h"
+
+#include "widgets/envelopes/FunctionEditor.h"
+
+namespace
+{
+using namespace envtest;
+using Vorlake::JuceVorlakeLib::Envelopes::FunctionRecord;
+using Vorlake::JuceVorlakeLib::Envelopes::ParamDataFunctionEditor;
+
+constexpr std::size_t kDataSize = 868;
+
+class FunctionEditorTest : public EnvelopeTest
+{
+protected:
+    FunctionEditorTest()
+    {
+        AddData("function-data", kDataSize);
+        Add("snap-to-grid", 2);
+        Add("sustain-point", 32);
+        Add("horizontal-grid", 3);
+        mModel.Find(mModel.FindId("horizontal-grid"))->mItems = {"4", "8", "16"};
+    }
+    ParamDataFunctionEditor& BuildEditor(const std::string& inExtra, const std::vector<std::string>& inParams = {})
+    {
+        std::vector<std::string> params = {"function-data"};
+        params.insert(params.end(), inParams.begin(), inParams.end());
+        EXPECT_TRUE(Build("<functioneditor title=\"F\" x=\"0\" y=\"0\" w=\"440\" h=\"240\" point-size=\"40\" "
+                          "curve-color=\"FFFF4040\" " +
+                              inExtra + ">" + ParamNodes(params) + "</functioneditor>",
+                          440, 240))
+            << Error();
+        return Get<ParamDataFunctionEditor>("F");
+    }
+    void Store(const std::vector<FunctionRecord>& inRecords, std::uint32_t inCount, std::size_t inSize = kDataSize)
+    {
+        std::vector<std::uint8_t> block(inSize, 0);
+        std::memcpy(block.data(), &inCount, std::min<std::size_t>(4, inSize));
+        if (!inRecords.empty())
+            std::memcpy(block.data() + 4, inRecords.data(),
+                        std::min(inRecords.size() * sizeof(FunctionRecord), inSize > 4 ? inSize - 4 : 0));
+        SetData("function-data", block.data(), block.size(), true);
+    }
+    std::vector<std::uint8_t> Expected(const std::vector<FunctionRecord>& inRecords)
+    {
+        std::vector<std::uint8_t> block(kDataSize, 0);
+        const auto count = static_cast<std::uint32_t>(inRecords.size());
+        std::memcpy(block.data(), &count, 4);
+        std::memcpy(block.data() + 4, inRecords.data(), inRecords.size() * sizeof(FunctionRecord));
+        return block;
+    }
+    static const std::vector<FunctionRecord>& Triangle()
+    {
+        static const std::vector<FunctionRecord> kTriangle = {{0, 0, 0.5f}, {0.5f, 1, 0.5f}, {1, 0, 0.5f}};
+        return kTriangle;
+    }
+};
+
+TEST_F(FunctionEditorTest, TriangleLoadsAndStoresTheSameBlock)
+{
+    ParamDataFunctionEditor& editor = BuildEditor("edge-continuity=\"0\"");
+    Store(Triangle(), 3);
+    ASSERT_EQ(editor.GetModel().size(), 3u);
+    // Margin 20: the area is 20..420 by 20..220.
+    const std::vector<juce::Point<int>> expected = {{20, 220}, {220, 20}, {420, 220}};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(editor.GetModel()[i].mPoint->GetCentre(), expected[i]) << i;
+    editor.OnFunctionChanged();
+    const std::vector<std::uint8_t> stored = Data("function-data");
+    EXPECT_EQ(stored, Expected(Triangle())) << "40 bytes of function, then zeros";
+
+    // The curve through OpenGL: a peak in the middle, nothing above the flanks.
+    GLHarness gl;
+    editor.SetRenderContext(&gl.Context());
+    const juce::Image image = gl.Render(editor, juce::Colours::black, "functioneditor_triangle");
+    EXPECT_GT(image.getPixelAt(120, 120).getRed(), 150) << "on the rising flank";
+    EXPECT_GT(image.getPixelAt(320, 120).getRed(), 150) << "on the falling flank";
+    EXPECT_LT(image.getPixelAt(60, 40).getRed(), 40) << "above the curve";
+    editor.SetRenderContext(nullptr);
+    sctest::Paint(editor, "functioneditor_points");
+}
+
+TEST_F(FunctionEditorTest, EmptyAndDamagedBlocks)
+{
+    ParamDataFunctionEditor& editor = BuildEditor("edge-continuity=\"0\" reset-value=\"0.25\"");
+    // No function: the default one (a flat line at reset-value) is stored.
+    Store({}, 0);
+    ASSERT_EQ(editor.GetModel().size(), 2u);
+    EXPECT_EQ(Data("function-data"), Expected({{0, 0.25f, 0.5f}, {1, 0.25f, 0.5f}}));
+
+    // A count far beyond what the block holds reads only the 72 records there are.
+    std::vector<FunctionRecord> many;
+    for (int i = 0; i < 72; ++i)
+        many.push_back({static_cast<float>(i) / 71.0f, 0.5f, 0.5f});
+    Store(many, 100000);
+    EXPECT_EQ(editor.GetModel().size(), 72u);
+
+    // A block shorter than its count: only the whole records it holds.
+    mModel.SetDataSize(mModel.FindId("function-data"), 4 + 2 * sizeof(FunctionRecord));
+    Store(Triangle(), 3, 4 + 2 * sizeof(FunctionRecord));
+    EXPECT_EQ(editor.GetModel().size(), 2u);
+}
+
+TEST_F(FunctionEditorTest, EnvelopeModeNeedsTheSustainParameter)
+{
+    ParamDataFunctionEditor& editor = BuildEditor("");
+    EXPECT_EQ(guitest::MessageOf([&] { editor.SetFunctionMode(1); }),
+              "[FunctionEditor] Must declare parameter sustain-point to use the envelope mode");
+    ParamDataFunctionEditor& bound = BuildEditor("", {"sustain-point"});
+    EXPECT_NO_THROW(bound.SetFunctionMode(1));
+}
+
+TEST_F(FunctionEditorTest, GridChoicesOfZeroAreRefused)
+{
+    mModel.Find(mModel.FindId("horizontal-grid"))->mItems = {"0", "8"};
+    EXPECT_FALSE(Build("<functioneditor title=\"F\" w=\"440\" h=\"240\">" +
+                       ParamNodes({"function-data", "horizontal-grid"}) + "</functioneditor>"));
+    EXPECT_NE(Error().find("grid value 0"), std::string::npos) << Error();
+}
+
+TEST_F(FunctionEditorTest, LassoSelectsAndDeleteRemoves)
+{
+    ParamDataFunctionEditor& editor = BuildEditor("");
+    Store({{0.1f, 0.2f, 0.5f}, {0.3f, 0.8f, 0.5f}, {0.5f, 0.4f, 0.5f}, {0.7f, 0.6f, 0.5f}}, 4);
+    ASSERT_EQ(editor.GetModel().size(), 4u);
+    // Points at x 60, 140, 220, 300: a Ctrl-drag from (100, 0) to (250, 240) holds two.
+    const auto ctrl = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier;
+    editor.mouseDown(MouseEventAt(editor, 100, 0, ctrl, 100, 0));
+    editor.mouseDrag(MouseEventAt(editor, 250, 239, ctrl, 100, 0));
+    EXPECT_EQ(editor.GetSelectedPoints().size(), 2u);
+    EXPECT_EQ(editor.GetModel().size(), 4u) << "a Ctrl-drag adds no point";
+    editor.mouseUp(MouseEventAt(editor, 250, 239, ctrl, 100, 0));
+    EXPECT_TRUE(editor.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    ASSERT_EQ(editor.GetModel().size(), 2u);
+    EXPECT_FLOAT_EQ(editor.GetModel()[0].mX, 0.1f);
+    EXPECT_FLOAT_EQ(editor.GetModel()[1].mX, 0.7f);
+    EXPECT_FALSE(editor.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey))) << "nothing selected";
+    std::uint32_t count = 0;
+    std::memcpy(&count, Data("function-data").data(), 4);
+    EXPECT_EQ(count, 2u);
+}
+
+TEST_F(FunctionEditorTest, EndPointsOfANonPeriodicFunctionStay)
+{
+    ParamDataFunctionEditor& editor = BuildEditor("edge-continuity=\"0\"");
+    Store(Triangle(), 3);
+    const auto ctrl = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier;
+    editor.mouseDown(MouseEventAt(editor, 0, 0, ctrl, 0, 0));
+    editor.mouseDrag(MouseEventAt(editor, 439, 239, ctrl, 0, 0));
+    editor.mouseUp(MouseEventAt(editor, 439, 239, ctrl, 0, 0));
+    ASSERT_EQ(editor.GetSelectedPoints().size(), 3u);
+    editor.keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey));
+    ASSERT_EQ(editor.GetModel().size(), 2u);
+    EXPECT_TRUE(editor.GetSelectedPoints().empty());
+    // A double click on an end point leaves it too.
+    auto& first = *editor.GetModel()[0].mPoint;
+    first.mouseDoubleClick(MouseAt(first, 5, 5));
+    EXPECT_EQ(editor.GetModel().size(), 2u);
+    EXPECT_FLOAT_EQ(editor.GetModel()[0].mX, 0.0f);
+    EXPECT_FLOAT_EQ(editor.GetModel()[1].mX, 1.0f);
+}
+
+TEST_F(FunctionEditorTest, MenusOfferTheirItemsAndResetEmitsTheSignal)
+{
+    ParamDataFunctionEditor& editor = BuildEditor("edge-continuity=\"0\"");
+    Store(Triangle(), 3);
+    std::vector<std::string> offered;
+    int choice = 0;
+    ParamDataFunctionEditor::SetMenuChooser([&](const juce::PopupMenu& inMenu) {
+        offered.clear();
+        for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
+            offered.push_back(it.getItem().text.toStdString());
+        return choice;
+    });
+    sctest::SignalTrace trace;
+    trace.WatchVoid(editor, "FunctionReset");
+    choice = 1;
+    editor.mouseDown(MouseEventAt(editor, 300, 60, juce::ModifierKeys::rightButtonModifier, 300, 60));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Reset", "Duplicate", "Horizontal Flip", "Vertical Flip"}));
+    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"FunctionReset"}));
+    ASSERT_EQ(editor.GetModel().size(), 2u) << "the default flat line";
+
+    // On an end point of a non-periodic function there is nothing to delete.
+    choice = 0;
+    auto& first = *editor.GetModel()[0].mPoint;
+    first.mouseDown(MouseEventAt(first, 5, 5, juce::ModifierKeys::rightButtonModifier, 5, 5));
+    EXPECT_TRUE(offered.empty());
+    ParamDataFunctionEditor::SetMenuChooser({});
+}
+
+TEST_F(FunctionEditorTest, DuplicateShiftAndCurveLaws)
+{
+    ParamDataFunctionEditor& editor = BuildEditor("");
+    Store(Triangle(), 3);
+    auto& model = editor.GetModel();
+    editor.DoubleCurve();
+    std::vector<float> xs;
+    for (const auto& point : model)
+        xs.push_back(point.mX);
+    EXPECT_EQ(xs, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.5f, 0.75f, 1.0f}));
+    std::uint32_t count = 0;
+    std::memcpy(&count, Data("function-data").data(), 4);
+    EXPECT_EQ(count, 6u) << "the doubled function is stored";
+
+    // The rotation step by the grid's divisions; a point at 1 wraps to the start.
+    for (const auto& [divisions, step] :
+         std::vector<std::pair<unsigned, float>>{{16, 1.0f / 16}, {3, 1.0f / 6}, {2, 0.25f}})
+    {
+        Store({{0.0f, 0.5f, 0.5f}, {1.0f, 0.2f, 0.5f}}, 2);
+        model.mHorizontalDivisions = divisions;
+        EXPECT_EQ(model.Shift(false), 1) << divisions;
+        EXPECT_FLOAT_EQ(model[0].mX, step) << divisions;
+        EXPECT_FLOAT_EQ(model[0].mY, 0.2f) << "the wrapped point comes first";
+        EXPECT_FLOAT_EQ(model[1].mX, step) << divisions;
+    }
+    // With cosine tension a straight segment passes the mean at its middle.
+    model.mCosineTension = true;
+    EXPECT_FLOAT_EQ(model.CurveValue(0.0f, 10.0f, 100.0f, 30.0f, 50.0f, 0.0f), 20.0f);
+    model.mCosineTension = false;
+    EXPECT_FLOAT_EQ(model.CurveValue(0.0f, 10.0f, 100.0f, 30.0f, 50.0f, 0.0f), 20.0f);
+    EXPECT_FLOAT_EQ(model.CurveValue(5.0f, 10.0f, 5.0f, 30.0f, 5.0f, 3.0f), 10.0f) << "no width: the first y";
+}
+
+} // namespace

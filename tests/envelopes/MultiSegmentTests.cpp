@@ -1,0 +1,284 @@
+// The draggable point and the multi-point envelope editors built from GUI XML:
+// point drags and their edit gestures, undo transactions of added and removed
+// points, grid snapping with magnetism, loop pins and their parameters, and
+// the pixels they paint.
+#include "EnvelopeTestSupport.h"
+
+#include "widgets/envelopes/LoopableMultipointEnvelopEditor.h"
+
+namespace
+{
+using namespace envtest;
+using Vorlake::JuceVorlakeLib::Envelopes::BasicMultiPointEnvelopEditor;
+using Vorlake::JuceVorlakeLib::Envelopes::DraggablePoint;
+using Vorlake::JuceVorlakeLib::Envelopes::LoopableMultipointEnvelopEditor;
+
+constexpr int kMaxPoints = 8;
+
+class MultiSegmentTest : public EnvelopeTest
+{
+protected:
+    MultiSegmentTest()
+    {
+        for (int i = 1; i <= kMaxPoints; ++i)
+        {
+            mNames.push_back("X" + std::to_string(i));
+            Add(mNames.back());
+            mNames.push_back("Y" + std::to_string(i));
+            Add(mNames.back(), 0, 0.5f);
+        }
+        for (int i = 1; i < kMaxPoints; ++i)
+        {
+            mNames.push_back("C" + std::to_string(i));
+            Add(mNames.back(), 0, 0.5f);
+        }
+        Add("EnvelopLastActivePointIndex", kMaxPoints, 3.0f / (kMaxPoints - 1));
+        mNames.push_back("EnvelopLastActivePointIndex");
+        // Four points: x 0, 0.25, 0.5, 1.
+        const float xs[] = {0.0f, 0.25f, 0.5f, 1.0f};
+        for (int i = 0; i < 4; ++i)
+            Set("X" + std::to_string(i + 1), xs[i]);
+    }
+    std::string Node(const std::string& inTag, const std::string& inExtra,
+                     const std::vector<std::string>& inMoreParams = {})
+    {
+        std::vector<std::string> names = mNames;
+        names.insert(names.end(), inMoreParams.begin(), inMoreParams.end());
+        return "<" + inTag + " title=\"Env\" x=\"0\" y=\"0\" w=\"400\" h=\"300\" segment-color=\"FF20C0FF\" " +
+               "widgets-scale=\"0.5\" " + inExtra + ">" + ParamNodes(names) + "</" + inTag + ">";
+    }
+    std::vector<std::string> mNames;
+};
+
+TEST_F(MultiSegmentTest, RequiredAttributesAndGrids)
+{
+    EXPECT_FALSE(Build("<multisegment title=\"Env\" w=\"400\" h=\"300\" segment-color=\"red\">" + ParamNodes(mNames) +
+                       "</multisegment>"));
+    EXPECT_NE(Error().find("Attribute (max-points) required not defined"), std::string::npos) << Error();
+
+    Add("Snap To Grid", 2);
+    EXPECT_FALSE(Build(Node("multisegment", "max-points=\"8\"", {"Snap To Grid"})));
+    EXPECT_NE(Error().find("Attribute (grid-size) required not defined"), std::string::npos) << Error();
+    // A grid of no cells is refused at build time instead of dividing by zero.
+    EXPECT_FALSE(Build(Node("multisegment", "max-points=\"8\" grid-size=\"0\"", {"Snap To Grid"})));
+    EXPECT_NE(Error().find("grid-size"), std::string::npos) << Error();
+}
+
+TEST_F(MultiSegmentTest, FineDragMovesTwoPixelsInsideOneGesture)
+{
+    ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\""))) << Error();
+    auto& editor = Get<BasicMultiPointEnvelopEditor>("Env");
+    ASSERT_EQ(editor.GetNumPoints(), 4);
+    DraggablePoint& point = *editor.GetPoint(2);
+    const juce::Point<int> before = point.GetCentre();
+    EXPECT_EQ(before.x, 200);
+    const float half = static_cast<float>(point.getWidth()) / 2.0f;
+    mGestures.clear();
+    Drag(point, {half, half}, {half + 10.0f, half},
+         juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ(point.GetCentre().x, before.x + 2) << "10 px with Ctrl held is 2 px (2.5 truncated)";
+    EXPECT_FLOAT_EQ(Value("X3"), 202.0f / 400.0f);
+    EXPECT_EQ(mGestures, (std::vector<std::string>{"begin X3", "begin Y3", "end X3", "end Y3"}));
+    EXPECT_TRUE(mUndo.mJournal.empty()) << "a move opens no transaction of its own";
+}
+
+TEST_F(MultiSegmentTest, AddedAndRemovedPointsAreNamedTransactions)
+{
+    ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\""))) << Error();
+    auto& editor = Get<BasicMultiPointEnvelopEditor>("Env");
+    // A click between points 2 and 3 inserts point 3.
+    Drag(editor, {300.0f, 150.0f}, {300.0f, 150.0f});
+    EXPECT_EQ(editor.GetNumPoints(), 5);
+    EXPECT_FLOAT_EQ(Value("EnvelopLastActivePointIndex"), 4.0f / 7.0f);
+    EXPECT_FLOAT_EQ(Value("X4"), 0.75f);
+    EXPECT_EQ(mUndo.mJournal, (std::vector<std::string>{"begin Env : Adding Point", "end"}));
+    mUndo.mJournal.clear();
+
+    // A right press on point 1 removes it at the release.
+    DraggablePoint& point = *editor.GetPoint(1);
+    const float half = static_cast<float>(point.getWidth()) / 2.0f;
+    Drag(point, {half, half}, {half, half}, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ(editor.GetNumPoints(), 4);
+    EXPECT_FLOAT_EQ(Value("EnvelopLastActivePointIndex"), 3.0f / 7.0f);
+    EXPECT_EQ(mUndo.mJournal, (std::vector<std::string>{"begin Env : Removing Point", "end"}));
+
+    // An enclosing transaction is joined, not nested.
+    mUndo.mJournal.clear();
+    mUndo.mOpen = true;
+    Drag(editor, {300.0f, 150.0f}, {300.0f, 150.0f});
+    EXPECT_TRUE(mUndo.mJournal.empty());
+}
+
+TEST_F(MultiSegmentTest, SegmentHandleBendsLogarithmically)
+{
+    Set("Y1", 0.2f);
+    Set("Y2", 0.8f);
+    ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\""))) << Error();
+    auto& editor = Get<BasicMultiPointEnvelopEditor>("Env");
+    auto& segment = *editor.GetSegment(0);
+    // 50 px up with the left point lower: t = (0 + 1) e^-1 - 1, or e^-0.1 - 1 with Ctrl.
+    const float maxTension = 10.0f;
+    for (const auto& [mods, step] : std::vector<std::pair<juce::ModifierKeys, float>>{
+             {juce::ModifierKeys::leftButtonModifier, 1.0f},
+             {juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier, 0.1f}})
+    {
+        segment.mouseDoubleClick(MouseAt(segment, 5.0f, 5.0f));
+        EXPECT_FLOAT_EQ(Value("C1"), 0.5f) << "a double click straightens the segment";
+        Drag(segment, {13.0f, 19.0f}, {13.0f, -31.0f}, mods);
+        const float tension = std::exp(-step) - 1.0f;
+        EXPECT_NEAR(Value("C1"), (tension + maxTension) / (2.0f * maxTension), 1e-5f) << step;
+    }
+    // A long drag the same way stops at the tension limit.
+    Drag(segment, {13.0f, 19.0f}, {13.0f, -2000.0f});
+    EXPECT_FLOAT_EQ(Value("C1"), 0.0f);
+}
+
+TEST_F(MultiSegmentTest, SnapWithMagnetismAndGridSizeSlot)
+{
+    Add("Snap To Grid", 2);
+    ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\" grid-size=\"8\" magnetism=\"0.2\"", {"Snap To Grid"})))
+        << Error();
+    auto& editor = Get<BasicMultiPointEnvelopEditor>("Env");
+    Set("Snap To Grid", 1.0f);
+    ASSERT_TRUE(editor.IsSnapActive());
+    // 107 px is 2.14 cells: within the magnetism of cell 2.
+    EXPECT_FLOAT_EQ(editor.PixelToX(107, 1), 0.25f);
+    // 120 px is 2.4 cells: out of reach, it stays.
+    EXPECT_FLOAT_EQ(editor.PixelToX(120, 1), 0.3f);
+    editor.MovePoint(107, 150, 2, true, false);
+    EXPECT_FLOAT_EQ(Value("X3"), 0.25f);
+
+    for (const auto& [argument, cells] : std::vector<std::pair<double, int>>{{0.0, 128}, {0.5, 64}, {1.0, 32}})
+    {
+        sctest::CallSlot<void(double, double)>(editor, "SetGridSize", argument, 0.0);
+        EXPECT_EQ(editor.GetGridSizeX(), cells) << argument;
+    }
+}
+
+TEST_F(MultiSegmentTest, PointHoverAnimationAndPaintedEnvelope)
+{
+    ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\" draw-glow=\"0\""))) << Error();
+    auto& editor = Get<BasicMultiPointEnvelopEditor>("Env");
+
+    // A 26-px point rests at 10.4 px and grows 1 px per 20 ms step to 15.6 px.
+    DraggablePoint point("Point", nullptr, 0, {13.0f, 13.0f});
+    point.LayoutChildren();
+    EXPECT_FLOAT_EQ(point.GetDotDiameter(), 10.4f);
+    point.mouseEnter(MouseAt(point, 13.0f, 13.0f));
+    std::vector<float> steps;
+    while (point.IsAnimating())
+    {
+        point.AnimationStep();
+        steps.push_back(point.GetDotDiameter());
+    }
+    EXPECT_EQ(steps, (std::vector<float>{11.4f, 12.4f, 13.4f, 14.4f, 15.4f, 15.6f}));
+    point.mouseExit(MouseAt(point, 13.0f, 13.0f));
+    while (point.IsAnimating())
+        point.AnimationStep();
+    EXPECT_FLOAT_EQ(point.GetDotDiameter(), 10.4f);
+
+    // The stroke runs through the points: from (0, 150) the level 0.5 line
+    // reaches point 1 at x 100; the fill under it is the segment colour at 30%.
+    const juce::Image image = sctest::Paint(editor, "multisegment_4_points");
+    sctest::Paint(*mRoot, "multisegment_root");
+    const juce::Colour onLine = image.getPixelAt(60, 150);
+    EXPECT_GT(onLine.getBlue(), 200) << onLine.toDisplayString(true);
+    EXPECT_GT(onLine.getGreen(), 150);
+    const juce::Colour below = image.getPixelAt(60, 250);
+    EXPECT_GT(below.getAlpha(), 50);
+    EXPECT_LT(below.getAlpha(), 110);
+    EXPECT_EQ(image.getPixelAt(60, 60).getAlpha(), 0) << "nothing above the curve";
+}
+
+class LoopableTest : public MultiSegmentTest
+{
+protected:
+    LoopableTest()
+    {
+        Add("Sustain Point", kMaxPoints, 2.0f / (kMaxPoints - 1));
+        Add("Loop Start", kMaxPoints, 1.0f / (kMaxPoints - 1));
+        Add("Display Sust Point", 2, 1.0f);
+        // Five points: x 0, 0.25, 0.5, 0.75, 1.
+        Set("X4", 0.75f);
+        Set("X5", 1.0f);
+        Set("EnvelopLastActivePointIndex", 4.0f / (kMaxPoints - 1));
+    }
+    LoopableMultipointEnvelopEditor& BuildLoopable()
+    {
+        EXPECT_TRUE(Build(
+            Node("loopablemultisegment", "max-points=\"8\"", {"Sustain Point", "Loop Start", "Display Sust Point"})))
+            << Error();
+        return Get<LoopableMultipointEnvelopEditor>("Env");
+    }
+    static int Index(float inValue) { return static_cast<int>(std::lround(inValue * (kMaxPoints - 1))); }
+};
+
+TEST_F(LoopableTest, PinsStopAtTheirLimits)
+{
+    LoopableMultipointEnvelopEditor& editor = BuildLoopable();
+    ASSERT_TRUE(editor.IsLoopShown());
+    ASSERT_EQ(editor.GetLoopStart(), 1);
+    ASSERT_EQ(editor.GetSustain(), 2);
+    ASSERT_EQ(editor.GetNumPoints(), 5);
+    // The start pin dragged to the far right stops before the sustain point.
+    Set("Loop Start", 0.0f);
+    ASSERT_EQ(editor.GetLoopStart(), 0);
+    Drag(editor.GetStartPin(), {1.0f, 1.0f}, {400.0f, 1.0f});
+    EXPECT_EQ(editor.GetLoopStart(), 1);
+    EXPECT_EQ(Index(Value("Loop Start")), 1);
+    // The end pin dragged to the far left stops one point after the start.
+    Set("Sustain Point", 3.0f / 7.0f);
+    ASSERT_EQ(editor.GetSustain(), 3);
+    Drag(editor.GetEndPin(), {1.0f, 1.0f}, {-400.0f, 1.0f});
+    EXPECT_EQ(editor.GetSustain(), 2);
+    EXPECT_EQ(Index(Value("Sustain Point")), 2);
+    const juce::Image image = sctest::Paint(editor, "loopablemultisegment");
+    const int startX = editor.GetStartPin().getX();
+    EXPECT_GT(image.getPixelAt(startX + 20, 150).getRed(), 100) << "the loop region is shaded red";
+}
+
+TEST_F(LoopableTest, LoopAndSustainParametersKeepTheOrder)
+{
+    sctest::GuiLog log;
+    LoopableMultipointEnvelopEditor& editor = BuildLoopable();
+    // A loop start at the sustain point pushes the sustain one further and writes it.
+    Set("Loop Start", 2.0f / 7.0f);
+    EXPECT_EQ(editor.GetLoopStart(), 2);
+    EXPECT_EQ(editor.GetSustain(), 3);
+    EXPECT_EQ(Index(Value("Sustain Point")), 3);
+
+    // A sustain beyond the last allowed point comes back to it, with a warning.
+    Set("Loop Start", 1.0f / 7.0f);
+    log.Take();
+    Set("Sustain Point", 1.0f);
+    EXPECT_EQ(editor.GetSustain(), 3);
+    EXPECT_EQ(Index(Value("Sustain Point")), 3);
+    bool warned = false;
+    for (const std::string& line : log.Take())
+        warned = warned || line.find("[MSEG] Pt 3") != std::string::npos;
+    EXPECT_TRUE(warned);
+
+    // A sustain of 0 cannot put the loop start before the first point.
+    Set("Sustain Point", 0.0f);
+    EXPECT_EQ(editor.GetLoopStart(), 0);
+    EXPECT_EQ(Index(Value("Loop Start")), 0);
+}
+
+TEST_F(LoopableTest, HiddenLoopMarksTheSustainPointOnDoubleClick)
+{
+    Set("Display Sust Point", 0.0f);
+    LoopableMultipointEnvelopEditor& editor = BuildLoopable();
+    ASSERT_FALSE(editor.IsLoopShown());
+    DraggablePoint& point = *editor.GetPoint(1);
+    point.mouseDoubleClick(MouseAt(point, 5.0f, 5.0f));
+    EXPECT_EQ(editor.GetSustain(), 1);
+    EXPECT_EQ(Index(Value("Sustain Point")), 1);
+    EXPECT_TRUE(editor.GetPoint(1)->GetStyle().mShowImage);
+    EXPECT_FALSE(editor.GetPoint(2)->GetStyle().mShowImage);
+    // The last point cannot hold the sustain.
+    DraggablePoint& last = *editor.GetPoint(4);
+    last.mouseDoubleClick(MouseAt(last, 5.0f, 5.0f));
+    EXPECT_EQ(editor.GetSustain(), 1);
+}
+
+} // namespace
