@@ -3,7 +3,7 @@
 // GUI XML.
 #include "WidgetTestSupport.h"
 
-#include "DeclarativeUI/Builder/DataParameterController.h"
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "widgets/TextBox.h"
 
 namespace
@@ -31,11 +31,13 @@ public:
     void SetNormalizedValue(float, bool) override {}
     std::string GetValueText() const override { return mBlock.mBytes; }
     std::size_t GetDataSize() const override { return mBlock.mBytes.size(); }
-    std::string GetDataText() const override { return mBlock.mBytes; }
-    void SetData(const std::string& inBytes, bool) override
+    std::vector<std::uint8_t> GetData() const override { return {mBlock.mBytes.begin(), mBlock.mBytes.end()}; }
+    void SetData(const void* inData, std::size_t inSize, bool) override
     {
-        mBlock.mBytes = inBytes;
-        mBlock.mWrites.push_back(inBytes);
+        std::string bytes(static_cast<const char*>(inData), std::min(inSize, mBlock.mBytes.size()));
+        bytes.resize(mBlock.mBytes.size(), '\0');
+        mBlock.mBytes = bytes;
+        mBlock.mWrites.push_back(bytes);
     }
 
 private:

@@ -1,6 +1,6 @@
 #include "widgets/TextBox.h"
 
-#include "DeclarativeUI/Builder/DataParameterController.h"
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -269,6 +269,17 @@ void TextBox::resized()
     mEditor.setBounds(getLocalBounds());
 }
 
+namespace
+{
+// The byte block of a data parameter; nullptr for a parameter holding a value
+// (a binding may offer the block interface and still have no block).
+IDataParameterController* DataBlockOf(IBoundParameterController& inController)
+{
+    auto* data = dynamic_cast<IDataParameterController*>(&inController);
+    return data != nullptr && data->GetDataSize() > 0 ? data : nullptr;
+}
+} // namespace
+
 std::unique_ptr<SmartComponent> TextBox::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
@@ -280,7 +291,7 @@ std::unique_ptr<SmartComponent> TextBox::Create(UIBuilder& ioBuilder, const XmlN
     if (!box->HasController())
         return box;
     IBoundParameterController& controller = box->GetParameterController(-1);
-    if (dynamic_cast<IDataParameterController*>(&controller) == nullptr)
+    if (DataBlockOf(controller) == nullptr)
     {
         if (!controller.IsDiscrete())
             KYV_THROW(inName, ": TextBox parameter must be data or discrete.");
@@ -322,9 +333,10 @@ void TextBoxControlled::UpdateViewFromModel(int /*inParamId*/)
     const bool number = mDataType == TextBoxDataType::kDec || mDataType == TextBoxDataType::kHex;
     const bool hex = mDataType == TextBoxDataType::kHex;
     std::string text;
-    if (const auto* data = dynamic_cast<const IDataParameterController*>(&controller))
+    if (IDataParameterController* data = DataBlockOf(controller))
     {
-        text = data->GetDataText();
+        const std::vector<std::uint8_t> block = data->GetData();
+        text.assign(block.begin(), block.end());
         if (!number)
         {
             // A text shorter than its block is padded with zero bytes.
@@ -359,11 +371,11 @@ void TextBoxControlled::OnTextChanged()
     IBoundParameterController& controller = GetParameterController(-1);
     const std::string text = GetText();
     // Each write is one complete edit gesture of the controller.
-    if (auto* data = dynamic_cast<IDataParameterController*>(&controller))
+    if (IDataParameterController* data = DataBlockOf(controller))
     {
         std::string bytes = EncodeText(text, mDataType);
         bytes.resize(data->GetDataSize(), '\0');
-        data->SetData(bytes, true);
+        data->SetData(bytes.data(), bytes.size(), true);
         return;
     }
     const int n = controller.GetDiscreteValueCount();
