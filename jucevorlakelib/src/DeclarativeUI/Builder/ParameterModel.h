@@ -41,7 +41,7 @@ public:
     void AddChangeListener(ChangeListener inListener) { mListeners.push_back(std::move(inListener)); }
     // Views refreshed when their parameter changes.
     void AddView(int inId, IViewControlled* inView) { mViews.emplace(inId, inView); }
-    void RemoveView(IViewControlled* inView);
+    void RemoveView(int inId, IViewControlled* inView);
 
 private:
     std::vector<Parameter> mParameters;
