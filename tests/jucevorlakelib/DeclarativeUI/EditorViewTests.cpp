@@ -39,12 +39,12 @@ TEST_F(UIBuilderTest, AFailedGuiWithoutPopupAsksTheAlertAndPaintsTheErrorScreen)
     answer(1);
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.invalid/resources"});
 
-    // The error screen: a dimmed view, a black panel framed in white.
-    mRoot->setVisible(false);
+    // The error screen over the view: the view dimmed, a black panel framed in white.
     const juce::Image image = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
     EXPECT_EQ(image.getPixelAt(300, 400), juce::Colour(0xFF000000));
     EXPECT_EQ(image.getPixelAt(200, 300), juce::Colour(0xFFFFFFFF));
-    EXPECT_EQ(image.getPixelAt(50, 50).getAlpha(), 128);
+    EXPECT_EQ(image.getPixelAt(50, 50),
+              juce::Colour(0xFF2A2A2A).interpolatedWith(juce::Colours::black, 128.0f / 255.0f));
     int bright = 0;
     for (int y = 225; y < 400; ++y)
         for (int x = 250; x < 600; ++x)

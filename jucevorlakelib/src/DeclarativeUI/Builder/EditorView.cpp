@@ -448,7 +448,7 @@ void BaseView::RefreshForDisplay()
     repaint();
 }
 
-void BaseView::PaintContent(juce::Graphics& ioGraphics)
+void BaseView::PaintDebugFrame(juce::Graphics& ioGraphics)
 {
     if (mGuiLoaded)
         return;

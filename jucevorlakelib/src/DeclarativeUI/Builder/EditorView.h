@@ -175,8 +175,8 @@ public:
     virtual bool Rebuild() { return false; }
     void RefreshForDisplay();
 
-    // The error screen, while the GUI is not loaded.
-    void PaintContent(juce::Graphics& ioGraphics) override;
+    // The error screen, over the view component, while the GUI is not loaded.
+    void PaintDebugFrame(juce::Graphics& ioGraphics) override;
 
     static constexpr int kRebuildDelayMs = 200;
 

@@ -1457,6 +1457,7 @@ void UIBuilder::BuildConnectNode(const XmlNode& inNode)
         SignalConnector connector(sourceRegistry, &mShared.GetSlotsByName(dest));
         if (!connector.Connect(signal, slot))
             refuse(dest);
+        NotifyConnection(*sourceRegistry, source, signal, dest, slot);
         return;
     }
     for (const auto& [title, component] : mShared.mComponents)
@@ -1465,15 +1466,23 @@ void UIBuilder::BuildConnectNode(const XmlNode& inNode)
             SignalConnector connector(sourceRegistry, component);
             if (!connector.Connect(signal, slot))
                 refuse(title);
+            NotifyConnection(*sourceRegistry, source, signal, title, slot);
         }
     for (const auto& [name, listener] : mShared.mActions)
         if (auto* slots = dynamic_cast<Slots*>(listener);
             slots && (dest == "*" || name.find(dest) != std::string::npos))
         {
             RegistryEntry entry;
-            if (slots->GetSlot(slot, entry))
-                SignalConnector(sourceRegistry, slots).Connect(signal, slot);
+            if (slots->GetSlot(slot, entry) && SignalConnector(sourceRegistry, slots).Connect(signal, slot))
+                NotifyConnection(*sourceRegistry, source, signal, name, slot);
         }
+}
+
+void UIBuilder::NotifyConnection(Signals& ioSource, const std::string& inSourceName, const std::string& inSignal,
+                                 const std::string& inDestName, const std::string& inSlot)
+{
+    if (mConnectionObserver)
+        mConnectionObserver(ioSource, inSourceName, inSignal, inDestName, inSlot);
 }
 
 void UIBuilder::BuildMultiConnectNode(const XmlNode& inNode)
@@ -1513,6 +1522,7 @@ void UIBuilder::BuildMultiConnectNode(const XmlNode& inNode)
             if (!connector.Connect(signal, slot))
                 KYV_THROW("[multi_connect] Cannot connect signal ", signal, " from component  (", source, ") to slot ",
                           slot, " for component (", target, ")");
+            NotifyConnection(*registry, source, signal, target, slot);
         }
     }
 }

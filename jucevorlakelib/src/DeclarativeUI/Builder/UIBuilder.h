@@ -80,6 +80,13 @@ public:
     // Receives the whole build's time.
     void SetPerformanceManager(IBuildPerformanceManager* inManager) { mPerformanceManager = inManager; }
 
+    // Told of every connection the actions section makes (source registry,
+    // source name, signal, destination name, slot); tools trace signals with it.
+    using ConnectionObserver =
+        std::function<void(Signals& ioSource, const std::string& inSourceName, const std::string& inSignal,
+                           const std::string& inDestName, const std::string& inSlot)>;
+    void SetConnectionObserver(ConnectionObserver inObserver) { mConnectionObserver = std::move(inObserver); }
+
     // -- Debug tool window ------------------------------------------------------
     // The tool (a later part of the library) registers how its window is made;
     // the window calls the close routine it is given when the user closes it.
@@ -220,6 +227,8 @@ private:
     void BuildActionChild(const XmlNode& inNode, bool& ioOk);
     void BuildConnectNode(const XmlNode& inNode);
     void BuildMultiConnectNode(const XmlNode& inNode);
+    void NotifyConnection(Signals& ioSource, const std::string& inSourceName, const std::string& inSignal,
+                          const std::string& inDestName, const std::string& inSlot);
     void InitTabbedGroupControllers(TabbedGroup& ioGroup, const XmlNode& inNode, const std::string& inTitle);
     void AddTabbedGroupController(const XmlNode& inNode, const std::string& inTitle, TabbedGroup& ioGroup);
     std::unique_ptr<ISmartComponentListener> CreateBuiltInAction(const FactoryTag& inTag, const XmlNode& inNode,
@@ -234,6 +243,7 @@ private:
     BaseView* mView = nullptr;
     const IInstrumentCatalogue* mInstrumentCatalogue = nullptr;
     IBuildPerformanceManager* mPerformanceManager = nullptr;
+    ConnectionObserver mConnectionObserver;
     std::unique_ptr<IDebugToolWindow> mDebugWindow;
     ISmartComponentListener* mDebugListener = nullptr;
     // Title to component, for the cached toolbar components found.
