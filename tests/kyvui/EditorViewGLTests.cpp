@@ -143,6 +143,17 @@ TEST_F(EditorViewGLTest, ContextDrawsTheBackgroundUntilRenderingIsSwitchedOff)
     EXPECT_EQ(mRoot->GetViewRenderContext().GetOpenGLContext(), nullptr);
 }
 
+TEST_F(EditorViewGLTest, TheHeightStaysOnTheDisplayAndTheBaseViewFollows)
+{
+    BuildAndShow(R"(<components/>)");
+    mRoot->SetSize(300, 100000);
+    EXPECT_EQ(mRoot->GetRequestedHeight(), 100000);
+    EXPECT_EQ(mRoot->getWidth(), 300);
+    EXPECT_LT(mRoot->getHeight(), 100000);
+    EXPECT_EQ(mRoot->getHeight(), mRoot->GetAvailableHeight());
+    EXPECT_EQ(mView->getBounds(), juce::Rectangle<int>(0, 0, 300, mRoot->getHeight()));
+}
+
 TEST_F(EditorViewGLTest, WithoutABaseViewThereIsNoContext)
 {
     mRoot->SetUpOpenGL();

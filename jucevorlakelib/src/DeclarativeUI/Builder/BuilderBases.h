@@ -107,13 +107,24 @@ public:
     explicit TooltipComponent(const std::string& inTitle) : SmartComponent(inTitle) {}
 };
 
-class TextTooltipManager
+// The widgets whose text tooltip the display shows. It listens to each of
+// them, and a widget that is deleted leaves the set.
+class TextTooltipManager : public ISmartComponentListener
 {
 public:
-    explicit TextTooltipManager(SmartComponent* inDisplay) : mDisplay(inDisplay) {}
+    explicit TextTooltipManager(SmartComponent* inDisplay)
+        : ISmartComponentListener("Tooltip_Listener"), mDisplay(inDisplay)
+    {
+    }
     SmartComponent* GetDisplay() const { return mDisplay; }
     bool Has(SmartComponent* inComponent) const { return mComponents.count(inComponent) != 0; }
-    void Add(SmartComponent* inComponent) { mComponents.insert(inComponent); }
+    void Add(SmartComponent* inComponent)
+    {
+        if (mComponents.insert(inComponent).second)
+            inComponent->AddListener(this);
+    }
+    void OnSmartComponentDeleted(SmartComponent* inComponent) override { mComponents.erase(inComponent); }
+    bool mTooltipEnabled = true;
 
 private:
     SmartComponent* mDisplay;
