@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 namespace
 {
 using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
+using Vorlake::JuceVorlakeLib::RenderContext;
 namespace fs = std::filesystem;
 
 // Clears each frame to a known colour and counts the frames.
@@ -137,6 +139,32 @@ TEST_F(EditorViewGLTest, ContextDrawsTheBackgroundUntilRenderingIsSwitchedOff)
     EXPECT_TRUE(mRoot->GetOpenGLContext()->isAttached());
     const int before = background->mFrames.load();
     EXPECT_TRUE(PumpUntil([&] { return background->mFrames.load() > before; }));
+
+    // A snapshot of the view gets the background read back under it.
+    RenderContext& context = mRoot->GetViewRenderContext();
+    context.SetOpenGLActive(true);
+    context.ResizeOffscreenImage();
+    juce::Image snapshot(juce::Image::ARGB, 200, 120, true, juce::SoftwareImageType());
+    std::atomic<bool> composited{false};
+    mRoot->GetOpenGLContext()->executeOnGLThread(
+        [&](juce::OpenGLContext&) {
+            juce::Graphics g(snapshot);
+            mRoot->CompositeViewBackground(g);
+            composited = true;
+        },
+        false);
+    ASSERT_TRUE(PumpUntil([&] { return composited.load(); }));
+    const juce::Colour middle = snapshot.getPixelAt(100, 60);
+    EXPECT_LT(middle.getRed(), 8) << middle.toString();
+    EXPECT_NEAR(middle.getGreen(), 128, 8) << middle.toString();
+    EXPECT_GT(middle.getBlue(), 247) << middle.toString();
+    if (const char* folder = std::getenv("KYV_PNG_DIR"))
+    {
+        juce::FileOutputStream out{juce::File(juce::String(folder)).getChildFile("view_gl_background.png")};
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(snapshot, out);
+    }
 
     mRoot->ReleaseOpenGL();
     EXPECT_EQ(mRoot->GetOpenGLContext(), nullptr);

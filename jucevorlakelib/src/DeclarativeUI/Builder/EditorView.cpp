@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/OpenGLCompositing.h"
 #include "VorlakeImageManager.h"
 
 #include "basictools/Log.h"
@@ -292,6 +293,15 @@ void ViewComp::RefreshRenderContext()
 {
     mRenderContext->PublishRenderCopy();
     mRenderContext->ResizeOffscreenImage();
+}
+
+void ViewComp::CompositeViewBackground(juce::Graphics& ioGraphics)
+{
+    RenderContext& context = *mRenderContext;
+    if (mOpenGLBackground == nullptr || context.GetOpenGLContext() == nullptr || !context.IsOpenGLActive() ||
+        context.GetRootComponent() != this)
+        return;
+    CompositeOpenGLInto(ioGraphics, context, *this, [this](int) { mOpenGLBackground->RenderOpenGLBackground(); });
 }
 
 void ViewComp::newOpenGLContextCreated()

@@ -92,6 +92,10 @@ public:
         mFrameStatistics = std::move(inCallback);
     }
 
+    // The OpenGL background read back into a software snapshot (cached
+    // images): only for the render context's root with a background.
+    void CompositeViewBackground(juce::Graphics& ioGraphics);
+
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
     void openGLContextClosing() override;
