@@ -121,4 +121,17 @@ TEST_F(UIBuilderTest, TheBaseViewPaintsNothingOnceTheGuiIsLoaded)
     EXPECT_EQ(loaded.getPixelAt(500, 200).getAlpha(), 0);
 }
 
+// The controller owns the view component and may delete it first.
+TEST_F(UIBuilderTest, ABaseViewOutlivingItsViewComponentLeavesItAlone)
+{
+    ASSERT_TRUE(Build("<components/>")) << Error();
+    auto view = std::make_unique<BaseView>(mBuilder.get(), mRoot.get(), true, mFolder, false);
+    mRoot->SetBaseView(view.get());
+    mBuilder.reset();
+    mRoot.reset();
+    EXPECT_EQ(view->GetViewComp(), nullptr);
+    EXPECT_TRUE(view->NeedsSoftwarePaint());
+    view.reset();
+}
+
 } // namespace

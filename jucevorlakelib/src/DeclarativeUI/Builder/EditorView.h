@@ -153,7 +153,7 @@ public:
     ~BaseView() override;
 
     UIBuilder* GetBuilder() const { return mBuilder; }
-    ViewComp* GetViewComp() const { return mViewComp; }
+    ViewComp* GetViewComp() const { return mViewComp.getComponent(); }
     bool IsGuiLoaded() const { return mGuiLoaded; }
     void SetGuiLoaded(bool inLoaded) { mGuiLoaded = inLoaded; }
     const std::string& GetOpenGLVersion() const { return mOpenGLVersion; }
@@ -189,7 +189,8 @@ private:
     bool InsideResources(const std::filesystem::path& inPath) const;
 
     UIBuilder* mBuilder;
-    ViewComp* mViewComp;
+    // Owned by the controller, which may delete it before this view goes.
+    juce::Component::SafePointer<ViewComp> mViewComp;
     bool mGuiLoaded;
     std::filesystem::path mResourcesFolder;
     bool mDeveloperMode;
