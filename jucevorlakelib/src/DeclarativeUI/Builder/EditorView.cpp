@@ -327,7 +327,7 @@ void ViewComp::renderOpenGL()
     const std::int64_t now = SteadyNanoseconds();
     const std::int64_t last = mLastFrameTime.exchange(now);
     if (last != 0)
-        mElapsedTime += static_cast<float>((now - last) / 1000) * 0.000001f;
+        mElapsedTime.store(mElapsedTime.load() + static_cast<float>((now - last) / 1000) * 0.000001f);
     mRenderContext->SetTransform({});
     const RenderContext::RenderCopy copy = mRenderContext->TakeRenderCopy();
     glClear(GL_DEPTH_BUFFER_BIT);

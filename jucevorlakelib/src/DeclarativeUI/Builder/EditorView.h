@@ -83,10 +83,11 @@ public:
     int GetFrameRate() const { return mFrameRate; }
     bool IsRenderingEnabled() const { return mRenderingEnabled.load(); }
     bool HasRenderedFrame() const { return mFramesRendered.load(); }
-    float GetElapsedTime() const { return mElapsedTime; }
+    float GetElapsedTime() const { return mElapsedTime.load(); }
     void SetOpenGLBackground(IOpenGLBackground* inBackground) { mOpenGLBackground = inBackground; }
     IOpenGLBackground* GetOpenGLBackground() const { return mOpenGLBackground; }
-    // Statistics of each OpenGL frame: its duration in milliseconds.
+    // Statistics of each OpenGL frame: its duration in milliseconds. Called on
+    // the render thread; set it before SetUpOpenGL.
     void SetFrameStatisticsCallback(std::function<void(double)> inCallback)
     {
         mFrameStatistics = std::move(inCallback);
@@ -132,7 +133,8 @@ private:
     std::atomic<bool> mRenderingEnabled{true};
     std::atomic<bool> mFramesRendered{false};
     std::atomic<std::int64_t> mLastFrameTime{0};
-    float mElapsedTime = 0.0f;
+    // Written by the render thread, read by the message thread.
+    std::atomic<float> mElapsedTime{0.0f};
     bool mMultisampling = false;
     int mFrameRate = kDefaultFrameRate;
     bool mResizing = false;
