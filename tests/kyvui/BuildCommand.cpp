@@ -1,6 +1,7 @@
 // kyvui build, hash and tags: builds a GUI file against a parameter model made
 // from an instrument description and reports what a user would get.
 #include "BuildCommand.h"
+#include "SignalTrace.h"
 
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/FactoryTags.h"
@@ -101,6 +102,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     float displayScale = 0.0f;
     std::string storedSkin;
     bool hasStoredSkin = false;
+    bool traceSignals = false;
     while (ioArguments.More())
     {
         const std::string option = ioArguments.Next();
@@ -122,6 +124,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             flags = std::stoi(ioArguments.Next());
         else if (option == "--slot")
             slot = std::stoi(ioArguments.Next());
+        else if (option == "--trace-signals")
+            traceSignals = true;
         else if (option == "--resolution")
             resolution = ioArguments.Next();
         else if (option == "--display-scale")
@@ -145,6 +149,18 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         builder.mStoredSkin = storedSkin;
         builder.mHasStoredSkin = hasStoredSkin;
         builder.SetBuildFlags(flags);
+        SignalTracer tracer(std::cout);
+        if (traceSignals)
+            builder.SetConnectionObserver([&](Signals& ioSource, const std::string& inSourceName,
+                                              const std::string& inSignal, const std::string& inDestName,
+                                              const std::string& inSlot) {
+                tracer.OnConnection(ioSource, inSourceName, inSignal, inDestName, inSlot);
+            });
+        // Nobody answers alerts here: a failed GUI's alert is recorded in the tree.
+        std::string alert;
+        root->SetAlertProvider([&](const std::string& inTitle, const std::string& inMessage, std::function<void(int)>) {
+            alert = inTitle + ": " + inMessage;
+        });
         const bool built = builder.BuildUI(guiPath, {}, {}, true, nullptr);
         BaseView view(&builder, root, built, builder.GetShared().mResourcesFolder, false);
         view.setSize(root->getWidth(), root->getHeight());
@@ -163,7 +179,11 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
                           << FormatValue(builder.GetShared().mUIScale) << "\n";
             }
             for (const std::string& call : calls)
+            {
+                if (traceSignals)
+                    std::cout << "call " << call << "\n";
                 CallSlot(builder.GetShared(), call);
+            }
             if (hasStoredSkin)
                 std::cout << "skin " << builder.GetShared().mCurrentSkin << " stored " << builder.mStoredSkin << "\n";
         }
@@ -173,7 +193,13 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             result = 2;
         }
         if (!treePath.empty())
-            std::ofstream(treePath) << DumpTree(*root).dump(1) << "\n";
+        {
+            nlohmann::json tree = DumpTree(*root);
+            if (!alert.empty())
+                tree["alert"] = alert;
+            tree["gui_loaded"] = view.IsGuiLoaded();
+            std::ofstream(treePath) << tree.dump(1) << "\n";
+        }
         if (!pngPath.empty())
         {
             view.setSize(root->getWidth(), root->getHeight());

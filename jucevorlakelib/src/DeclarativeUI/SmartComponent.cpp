@@ -1,5 +1,8 @@
 #include "DeclarativeUI/SmartComponent.h"
 
+#include "DeclarativeUI/Builder/EditorView.h"
+#include "DeclarativeUI/OpenGLCompositing.h"
+
 #include "ALookAndFeel.h"
 #include "VorlakeImageManager.h"
 #include "graphics/DrawableImage.h"
@@ -1019,48 +1022,59 @@ juce::Image SmartComponent::RenderToCachedImage()
     const juce::Image snapshot = createComponentSnapshot(getLocalBounds(), true, scale);
     juce::Image image(juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true, juce::NativeImageType());
     juce::Graphics g(image);
+    // The view draws its OpenGL background under everything else.
+    if (auto* view = dynamic_cast<ViewComp*>(this))
+        view->CompositeViewBackground(g);
     g.drawImageAt(snapshot, 0, 0);
     CompositeOpenGLContent(g);
     return image;
 }
 
-void SmartComponent::CompositeOpenGLContent(juce::Graphics& ioGraphics)
+void CompositeOpenGLInto(juce::Graphics& ioGraphics, RenderContext& ioContext, const juce::Component& inComponent,
+                         const std::function<void(int inRootHeight)>& inRender)
 {
     using namespace juce::gl;
-    RenderContext* context = GetRenderContext();
-    if (context == nullptr || context->GetOpenGLContext() == nullptr || !context->IsOpenGLActive() || !UsesOpenGL())
-        return;
-    juce::OpenGLContext* gl = context->GetOpenGLContext();
+    juce::OpenGLContext* gl = ioContext.GetOpenGLContext();
     const bool madeCurrent = juce::OpenGLContext::getCurrentContext() != gl;
     if (madeCurrent && !gl->makeActive())
         return;
-    juce::Rectangle<int> area = getLocalBounds();
-    context->PushRenderArea(area);
-    context->ApplyRenderArea();
+    juce::Rectangle<int> area = inComponent.getLocalBounds();
+    ioContext.PushRenderArea(area);
+    ioContext.ApplyRenderArea();
     glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
-    const int rootHeight = context->GetRootComponent() != nullptr ? context->GetRootComponent()->getHeight() : 0;
-    if (isVisible())
-        RenderOpenGL({0, std::max(0, rootHeight - getHeight())});
+    const int rootHeight = ioContext.GetRootComponent() != nullptr ? ioContext.GetRootComponent()->getHeight() : 0;
+    inRender(rootHeight);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
-    context->ReadBackFramebuffer();
-    context->PopRenderArea();
+    ioContext.ReadBackFramebuffer();
+    ioContext.PopRenderArea();
     if (madeCurrent)
         juce::OpenGLContext::deactivateCurrentContext();
     juce::Rectangle<int> clip = ioGraphics.getClipBounds();
     if (clip.getY() < 0)
         clip.setTop(0);
-    const juce::Image& offscreen = context->GetOffscreenImage();
+    const juce::Image& offscreen = ioContext.GetOffscreenImage();
     if (ioGraphics.isClipEmpty() || !offscreen.isValid())
         return;
     const juce::Image section = offscreen.getClippedImage(clip);
     ioGraphics.drawImageTransformed(
         section, juce::AffineTransform(1.0f, 0.0f, 0.0f, 0.0f, -1.0f, static_cast<float>(clip.getHeight())));
+}
+
+void SmartComponent::CompositeOpenGLContent(juce::Graphics& ioGraphics)
+{
+    RenderContext* context = GetRenderContext();
+    if (context == nullptr || context->GetOpenGLContext() == nullptr || !context->IsOpenGLActive() || !UsesOpenGL())
+        return;
+    CompositeOpenGLInto(ioGraphics, *context, *this, [this](int inRootHeight) {
+        if (isVisible())
+            RenderOpenGL({0, std::max(0, inRootHeight - getHeight())});
+    });
 }
 
 void SmartComponent::TriggerOpenGLRepaint()

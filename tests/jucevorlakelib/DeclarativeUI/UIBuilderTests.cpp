@@ -1,7 +1,7 @@
 // The UI builder end to end: GUI files written to a temporary folder are built
 // against a small parameter model, and the tests look at the widget tree, the
 // parameter values, the connections and the pixels that result.
-#include "GuiXmlTestSupport.h"
+#include "UIBuilderFixture.h"
 
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/FactoryTags.h"
@@ -19,111 +19,7 @@
 
 namespace
 {
-using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
-using guitest::MessageOf;
-namespace fs = std::filesystem;
-
-// A widget of the product's own kind: one signal and one counting slot.
-class Probe : public SmartComponent
-{
-public:
-    explicit Probe(const std::string& inTitle) : SmartComponent(inTitle)
-    {
-        RegisterSignal<void()>("Ping", &mPing);
-        RegisterSlot<void()>("Pong", [this] { ++mReceived; });
-    }
-    SignalOf<void()> mPing;
-    int mReceived = 0;
-};
-
-class TestBuilder : public ModelUIBuilder
-{
-public:
-    using ModelUIBuilder::ModelUIBuilder;
-
-protected:
-    std::unique_ptr<SmartComponent> CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle) override
-    {
-        if (XmlName(&inNode) == "probe" || XmlName(&inNode) == "browser_toolbar_preset")
-            return std::make_unique<Probe>(inTitle);
-        return nullptr;
-    }
-};
-
-ParameterModel MakeModel()
-{
-    ParameterModel model;
-    for (int i = 0; i < 10; ++i)
-        model.Add({"P" + std::to_string(i), "P" + std::to_string(i), {}, 0.0f, 0.0f});
-    model.Add({"Mode", "Mode", {"A", "B", "C", "D", "E"}, 0.0f, 0.0f});
-    model.Add({"Size", "Size", {"75%", "100%", "125%"}, 0.5f, 0.5f});
-    model.Add({"Size4", "Size4", {"50%", "75%", "100%", "125%"}, 0.0f, 0.0f});
-    model.Add({"Cpu", "Cpu", {}, 0.237f, 0.237f});
-    return model;
-}
-
-class UIBuilderTest : public ::testing::Test
-{
-protected:
-    UIBuilderTest() : mFolder(fs::temp_directory_path() / ("kyv_uibuilder_" + std::to_string(::getpid())))
-    {
-        fs::create_directories(mFolder);
-        NewRoot();
-    }
-    ~UIBuilderTest() override
-    {
-        mBuilder.reset();
-        mRoot.reset();
-        std::error_code ignored;
-        fs::remove_all(mFolder, ignored);
-    }
-
-    void NewRoot()
-    {
-        mBuilder.reset();
-        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
-        mRoot->setSize(800, 600);
-        mRoot->setVisible(true);
-    }
-
-    std::string Write(const std::string& inName, const std::string& inText)
-    {
-        const fs::path path = mFolder / inName;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << inText;
-        return path.string();
-    }
-
-    // Builds the components (and actions) given inside a root node.
-    bool Build(const std::string& inBody, int inFlags = 0, int inSlot = 0)
-    {
-        const std::string path = Write("gui.xml", "<rootnode>" + inBody + "</rootnode>");
-        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, inSlot);
-        mBuilder->SetBuildFlags(inFlags);
-        return mBuilder->BuildUI(path, {}, {}, true, nullptr);
-    }
-
-    // The error text without its source location.
-    std::string Error() const
-    {
-        return MessageOf([&] { throw std::runtime_error(mBuilder->GetLastError()); });
-    }
-
-    template <typename T = SmartComponent>
-    T& Get(const std::string& inTitle)
-    {
-        auto* component = dynamic_cast<T*>(mBuilder->FindComponent(inTitle));
-        if (component == nullptr)
-            throw std::runtime_error("no component " + inTitle);
-        return *component;
-    }
-
-    juce::ScopedJuceInitialiser_GUI mJuce;
-    fs::path mFolder;
-    ParameterModel mModel = MakeModel();
-    std::unique_ptr<ViewComp> mRoot;
-    std::unique_ptr<TestBuilder> mBuilder;
-};
+using namespace uibuildertest;
 
 TEST(FactoryTagsTest, TheTextMustMatchAfterAHashHit)
 {

@@ -99,6 +99,18 @@ void MessagePopup::SetButton(int inIndex, const std::string& inLabel, std::funct
     resized();
 }
 
+void MessagePopup::SetKind(int inKind)
+{
+    mType = inKind;
+    if (inKind != kInformationKind)
+        return;
+    mMessage.clear();
+    for (int i = 1; i < kButtonCount; ++i)
+        GetButton(i).setVisible(false);
+    resized();
+    repaint();
+}
+
 void MessagePopup::Open()
 {
     setVisible(true);
@@ -134,6 +146,20 @@ void MessagePopup::resized()
 
 // -- CPU meter and notifier --------------------------------------------------------
 
+bool ParamTooltipManager::Register(SmartComponent* inComponent, IViewControlled* inView)
+{
+    if (!mViews.emplace(inComponent, inView).second)
+        return false;
+    inComponent->AddListener(this);
+    return true;
+}
+
+IViewControlled* ParamTooltipManager::FindView(SmartComponent* inComponent) const
+{
+    const auto it = mViews.find(inComponent);
+    return it != mViews.end() ? it->second : nullptr;
+}
+
 CpuMeter::CpuMeter(const std::string& inTitle, IViewControllerGenerator* inGenerator, int inParamId)
     : SmartComponent(inTitle), IViewControlled(inGenerator, {inParamId}, this)
 {
@@ -149,6 +175,13 @@ void CpuMeter::UpdateViewFromModel(int /*inParamId*/)
     mLastPercent = percent;
     SetText(std::to_string(percent) + "%");
     repaint();
+}
+
+void CpuMeter::ReadExtraAttributes(const XmlNode* /*inNode*/, const XmlNode* /*inStyleNode*/, SShared& /*ioShared*/)
+{
+    mLastPercent = -1;
+    if (HasController())
+        UpdateViewFromModel(-1);
 }
 
 ParamChangedNotifier::ParamChangedNotifier(IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds,

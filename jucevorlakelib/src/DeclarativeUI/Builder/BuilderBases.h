@@ -73,14 +73,20 @@ class MessagePopup : public ATopLevelComponent
 public:
     static constexpr int kButtonCount = 3;
     static constexpr int kErrorType = 4;
+    // Information icon, no message, only the first button.
+    static constexpr int kInformationKind = 6;
 
     explicit MessagePopup(const std::string& inTitle);
 
     void SetType(int inType) { mType = inType; }
+    // Resets the popup to a kind: for information, the message is emptied
+    // and only the first button is left.
+    void SetKind(int inKind);
     int GetType() const { return mType; }
     void SetTitleText(const std::string& inText);
     void SetMessageText(const std::string& inText);
     const std::string& GetMessageText() const { return mMessage; }
+    const std::string& GetTitleText() const { return mTitleText; }
     // Labels and shows button inIndex; the action's true result closes the
     // popup when inCloseOnClick is set.
     void SetButton(int inIndex, const std::string& inLabel, std::function<bool()> inAction, bool inCloseOnClick);
@@ -104,28 +110,51 @@ public:
     explicit TooltipComponent(const std::string& inTitle) : SmartComponent(inTitle) {}
 };
 
-class TextTooltipManager
+// The widgets whose text tooltip the display shows. It listens to each of
+// them, and a widget that is deleted leaves the set.
+class TextTooltipManager : public ISmartComponentListener
 {
 public:
-    explicit TextTooltipManager(SmartComponent* inDisplay) : mDisplay(inDisplay) {}
+    explicit TextTooltipManager(SmartComponent* inDisplay)
+        : ISmartComponentListener("Tooltip_Listener"), mDisplay(inDisplay)
+    {
+    }
     SmartComponent* GetDisplay() const { return mDisplay; }
     bool Has(SmartComponent* inComponent) const { return mComponents.count(inComponent) != 0; }
-    void Add(SmartComponent* inComponent) { mComponents.insert(inComponent); }
+    void Add(SmartComponent* inComponent)
+    {
+        if (mComponents.insert(inComponent).second)
+            inComponent->AddListener(this);
+    }
+    void OnSmartComponentDeleted(SmartComponent* inComponent) override { mComponents.erase(inComponent); }
+    bool mTooltipEnabled = true;
 
 private:
     SmartComponent* mDisplay;
     std::set<SmartComponent*> mComponents;
 };
 
-class ParamTooltipManager
+// The widgets whose parameter the tooltip shows, each with its parameter
+// side. The manager listens to every widget it maps, and a widget that goes
+// leaves the map, so the map never holds a deleted widget.
+class ParamTooltipManager : public ISmartComponentListener
 {
 public:
-    explicit ParamTooltipManager(SmartComponent* inDisplay) : mDisplay(inDisplay) {}
+    explicit ParamTooltipManager(SmartComponent* inDisplay)
+        : ISmartComponentListener("ParamTooltip_Listener"), mDisplay(inDisplay)
+    {
+    }
     SmartComponent* GetDisplay() const { return mDisplay; }
-    std::map<SmartComponent*, IViewControlled*> mViews;
+    // Maps the component to its view and listens to it; a component already
+    // mapped keeps its first view. False when it was mapped already.
+    bool Register(SmartComponent* inComponent, IViewControlled* inView);
+    IViewControlled* FindView(SmartComponent* inComponent) const;
+    const std::map<SmartComponent*, IViewControlled*>& GetViews() const { return mViews; }
+    void OnSmartComponentDeleted(SmartComponent* inComponent) override { mViews.erase(inComponent); }
 
 private:
     SmartComponent* mDisplay;
+    std::map<SmartComponent*, IViewControlled*> mViews;
 };
 
 class MessageManagerControlled : public SmartComponent
@@ -141,6 +170,10 @@ class CpuMeter : public SmartComponent, public IViewControlled
 public:
     CpuMeter(const std::string& inTitle, IViewControllerGenerator* inGenerator, int inParamId);
     void UpdateViewFromModel(int inParamId) override;
+    // The attribute pass runs after the first value was shown and rereads the
+    // text part when the node styles it (text-color, text-font...), which
+    // clears the text: the meter shows its value again afterwards.
+    void ReadExtraAttributes(const XmlNode* inNode, const XmlNode* inStyleNode, SShared& ioShared) override;
 
 private:
     int mLastPercent = -1;

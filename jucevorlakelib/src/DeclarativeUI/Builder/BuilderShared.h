@@ -13,6 +13,7 @@ namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
 class UIBuilder;
+class IMidiAssignmentManager;
 class TextTooltipManager;
 class ParamTooltipManager;
 
@@ -46,6 +47,8 @@ public:
     SmartComponent* mRootComponent = nullptr;
     SmartComponent* mMessageManagerComponent = nullptr;
     ParamTooltipManager* mParamTooltipManager = nullptr;
+    // Handed to every parameter widget's MIDI-learn state (null outside the plug-in).
+    IMidiAssignmentManager* mMidiAssignmentManager = nullptr;
     TextTooltipManager* mTextTooltipManager = nullptr;
     UIBuilder* mBuilder = nullptr;
     bool mRecordUsedComponents = false;

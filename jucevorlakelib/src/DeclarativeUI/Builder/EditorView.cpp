@@ -2,25 +2,102 @@
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/OpenGLCompositing.h"
+#include "VorlakeImageManager.h"
 
 #include "basictools/Log.h"
 
+#include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <system_error>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
-ViewComp::ViewComp(const juce::String& inName) : SmartComponent(inName)
+namespace
+{
+std::int64_t SteadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Only web pages: the address comes from a resource file, and anything else
+// handed to the desktop's opener could start a program.
+bool IsWebAddress(const std::string& inUrl)
+{
+    return inUrl.rfind("https://", 0) == 0 || inUrl.rfind("http://", 0) == 0;
+}
+} // namespace
+
+// Asks the OpenGL context for frames at the frame rate while the GUI has an
+// OpenGL background; without one, frames follow repaints only. The toolkit's
+// own continuous repainting has no rate limit, hence this timer.
+class ViewComp::FrameTimer : public juce::Timer
+{
+public:
+    explicit FrameTimer(ViewComp& inOwner) : mOwner(inOwner) {}
+    void timerCallback() override
+    {
+        if (mOwner.mOpenGLContext != nullptr && mOwner.mRenderingEnabled.load())
+            mOwner.mOpenGLContext->triggerRepaint();
+    }
+
+private:
+    ViewComp& mOwner;
+};
+
+ViewComp::ViewComp(const juce::String& inName)
+    : SmartComponent(inName), mRenderContext(std::make_unique<RenderContext>()),
+      mFrameTimer(std::make_unique<FrameTimer>(*this))
 {
     RegisterSignal<void()>("GuiWillRebuild", &mGuiWillRebuild);
     RegisterSlot<void(int)>("SetOpenGLRendering", [this](int inValue) { mRenderingEnabled = inValue == 0; });
+    SetRenderContext(mRenderContext.get());
     setOpaque(true);
+}
+
+ViewComp::~ViewComp()
+{
+    ReleaseOpenGL();
+    mFrameTimer->stopTimer();
+    // The widgets may still use the render context while they go.
+    DeleteAllSmartChildren();
+    SetRenderContext(nullptr);
 }
 
 void ViewComp::PaintContent(juce::Graphics& ioGraphics)
 {
+    // An OpenGL background is drawn before the components: the view must not
+    // cover it.
+    if (mOpenGLBackground != nullptr && mOpenGLContext != nullptr)
+        return;
     ioGraphics.fillAll(juce::Colour(0xEE2A2A2Au).withAlpha(1.0f));
+}
+
+void ViewComp::SetShowRepaintZones(bool inShow)
+{
+    const bool wasOn = mShowRepaintZones;
+    mShowRepaintZones = inShow;
+    if (wasOn && !inShow)
+        repaint();
+}
+
+void ViewComp::PaintDebugFrame(juce::Graphics& ioGraphics)
+{
+    if (!mShowRepaintZones)
+        return;
+    const float hue = static_cast<float>(std::rand()) / 32767.0f;
+    ioGraphics.setColour(juce::Colour::fromHSV(hue, 0.7f, 0.7f, 64.0f / 255.0f));
+    ioGraphics.fillRect(ioGraphics.getClipBounds());
+}
+
+void ViewComp::ForgetBaseView(const BaseView* inBaseView)
+{
+    if (mBaseView == inBaseView)
+        mBaseView = nullptr;
 }
 
 void ViewComp::SetBaseView(BaseView* inBaseView)
@@ -36,43 +113,376 @@ void ViewComp::SetBaseView(BaseView* inBaseView)
     {
         mErrorPopup = dynamic_cast<MessagePopup*>(FindChild("MessagePopup", true));
         if (mErrorPopup == nullptr)
-            CLog::Write("gui", kLogError, "Error while loading the plugin interface: ", builder->GetLastError());
-        else
         {
-            mErrorPopup->SetType(MessagePopup::kErrorType);
-            mErrorPopup->SetMessageText("Error on GUI loading: " + builder->GetLastError());
-            mErrorPopup->SetButton(
-                0, "Ok", [] { return true; }, true);
-            mErrorPopup->SetButton(
-                1, "Reinstall",
-                [this] {
-                    OpenReinstallPage();
-                    return true;
-                },
-                false);
-            mErrorPopup->Open();
+            ShowLoadErrorAlert();
+            inBaseView->SetGuiLoaded(false);
+            return;
         }
+        mErrorPopup->SetType(MessagePopup::kErrorType);
+        mErrorPopup->SetMessageText("Error on GUI loading: " + builder->GetLastError());
+        mErrorPopup->SetButton(
+            0, "Ok", [] { return true; }, true);
+        mErrorPopup->SetButton(
+            1, "Reinstall",
+            [this] {
+                OpenReinstallPage();
+                return true;
+            },
+            true);
+        mErrorPopup->Open();
     }
     inBaseView->SetGuiLoaded(true);
 }
+
+void ViewComp::ShowLoadErrorAlert()
+{
+    const std::string title = "Error while loading the plugin interface";
+    const std::string message = "Something went wrong, we strongly recommend you to reinstall the product.";
+    CLog::Write("gui", kLogError, title, ": ",
+                mBaseView != nullptr && mBaseView->GetBuilder() ? mBaseView->GetBuilder()->GetLastError() : "");
+    auto callback = [safe = juce::Component::SafePointer<ViewComp>(this)](int inResult) {
+        if (inResult != 0 && safe != nullptr)
+            safe->OpenReinstallPage();
+    };
+    if (mAlertProvider)
+    {
+        mAlertProvider(title, message, callback);
+        return;
+    }
+    // Without a display there is nobody to ask; the error screen still shows.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::InfoIcon, title, message, "Reinstall", "Cancel",
+                                       nullptr, juce::ModalCallbackFunction::create(callback));
+}
+
+void ViewComp::OpenReinstallPage()
+{
+    if (mBaseView == nullptr || mBaseView->GetBuilder() == nullptr)
+        return;
+    const std::string url = mBaseView->GetBuilder()->GetProductResourcesUrl();
+    if (url.empty())
+        return;
+    if (!IsWebAddress(url))
+    {
+        CLog::Write("gui", kLogError, "Reinstall page is not a web address: ", url);
+        return;
+    }
+    if (mUrlOpener)
+        mUrlOpener(url);
+    else
+        juce::URL(juce::String(url)).launchInDefaultBrowser();
+}
+
+// -- OpenGL ------------------------------------------------------------------------------------
+
+void ViewComp::CreateOpenGLContext()
+{
+    ReleaseOpenGL();
+    mOpenGLContext = std::make_unique<juce::OpenGLContext>();
+    mOpenGLContext->setContinuousRepainting(false);
+    mOpenGLContext->triggerRepaint();
+    mOpenGLContext->setImageCacheSize(kImageCacheSize);
+    mOpenGLContext->setRenderer(this);
+    ApplyPixelFormat();
+    mOpenGLContext->attachTo(*mBaseView);
+    SetFrameRate(mFrameRate);
+    mRenderContext->SetOpenGLContext(mOpenGLContext.get());
+    if (mErrorPopup != nullptr)
+        mErrorPopup->resized();
+}
+
+void ViewComp::SetUpOpenGL()
+{
+    if (mBaseView == nullptr)
+        return;
+    CreateOpenGLContext();
+    mRenderContext->SetRootComponent(this);
+    mRenderContext->SetOpenGLContext(mOpenGLContext.get());
+
+    // The driver check: the native context must exist and answer a version.
+    // The toolkit makes it current on its render thread once the base view is
+    // on the screen, so the question is asked there; the state is shared so
+    // that a late answer after the wait writes nowhere it should not.
+    struct Check
+    {
+        std::atomic<bool> mDone{false};
+        std::string mVersion;
+    };
+    const auto check = std::make_shared<Check>();
+    bool asked = false;
+    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + kDriverCheckMs;
+    while (!check->mDone.load() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        if (!asked && mOpenGLContext->isAttached() && mOpenGLContext->getRawContext() != nullptr)
+        {
+            mOpenGLContext->executeOnGLThread(
+                [check](juce::OpenGLContext&) {
+                    if (const auto* text = juce::gl::glGetString(juce::gl::GL_VERSION))
+                        check->mVersion = reinterpret_cast<const char*>(text);
+                    check->mDone = true;
+                },
+                false);
+            asked = true;
+        }
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        else
+            juce::Thread::sleep(10);
+    }
+    const std::string version = check->mDone.load() ? check->mVersion : std::string();
+    if (version.empty())
+    {
+        CLog::Write("gui", kLogWarning, "glGetString returned nullptr");
+        ReleaseOpenGL();
+        return;
+    }
+    mBaseView->SetOpenGLVersion(version);
+    mOpenGLContext->setContinuousRepainting(false);
+    if (mOpenGLBackground != nullptr)
+        mFrameTimer->startTimer(std::max(1, 1000 / std::max(1, mFrameRate)));
+    mOpenGLContext->triggerRepaint();
+    if (version.front() > '1')
+        RefreshRenderContext();
+    else
+    {
+        ReleaseOpenGL();
+        return;
+    }
+    CLog::Write("gui", kLogNotice, "Found OpenGl version : ", version.front() - 48);
+    CLog::Write("timing", kLogNotice, "[Images] Total Loading time : ",
+                VorlakeImageManager::GetInstance()->GetLoadingTimeMicroseconds() / 1000, " ms.");
+}
+
+void ViewComp::ApplyPixelFormat()
+{
+    if (mOpenGLContext == nullptr)
+        return;
+    const bool attached = mOpenGLContext->isAttached();
+    if (attached)
+        mOpenGLContext->detach();
+    juce::OpenGLPixelFormat format(8, 8, 16, 1);
+    format.multisamplingLevel = mMultisampling ? 4 : 0;
+    mOpenGLContext->setMultisamplingEnabled(mMultisampling);
+    mOpenGLContext->setPixelFormat(format);
+    if (attached && mBaseView != nullptr)
+    {
+        mOpenGLContext->attachTo(*mBaseView);
+        SetFrameRate(mFrameRate);
+    }
+}
+
+void ViewComp::SetFrameRate(int inFramesPerSecond)
+{
+    mFrameRate = std::max(0, inFramesPerSecond);
+    if (mFrameTimer->isTimerRunning())
+        mFrameTimer->startTimer(std::max(1, 1000 / std::max(1, mFrameRate)));
+}
+
+void ViewComp::ReleaseOpenGL()
+{
+    mFrameTimer->stopTimer();
+    if (mOpenGLContext == nullptr)
+        return;
+    mOpenGLContext->detach();
+    mOpenGLContext.reset();
+    mRenderContext->SetOpenGLContext(nullptr);
+}
+
+void ViewComp::RefreshRenderContext()
+{
+    mRenderContext->PublishRenderCopy();
+    mRenderContext->ResizeOffscreenImage();
+}
+
+void ViewComp::CompositeViewBackground(juce::Graphics& ioGraphics)
+{
+    RenderContext& context = *mRenderContext;
+    if (mOpenGLBackground == nullptr || context.GetOpenGLContext() == nullptr || !context.IsOpenGLActive() ||
+        context.GetRootComponent() != this)
+        return;
+    CompositeOpenGLInto(ioGraphics, context, *this, [this](int) { mOpenGLBackground->RenderOpenGLBackground(); });
+}
+
+void ViewComp::newOpenGLContextCreated()
+{
+    PropagateToChildrenA();
+}
+
+void ViewComp::openGLContextClosing()
+{
+    PropagateToChildrenB();
+    mRenderContext->ReleaseShaderPrograms();
+    mFramesRendered = false;
+}
+
+void ViewComp::renderOpenGL()
+{
+    using namespace juce::gl;
+    if (!mRenderingEnabled.load() || !isVisible())
+        return;
+    if (mBaseView != nullptr && !mBaseView->CanRenderOpenGL())
+        return;
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    const std::int64_t now = SteadyNanoseconds();
+    const std::int64_t last = mLastFrameTime.exchange(now);
+    if (last != 0)
+        mElapsedTime.store(mElapsedTime.load() + static_cast<float>((now - last) / 1000) * 0.000001f);
+    mRenderContext->SetTransform({});
+    const RenderContext::RenderCopy copy = mRenderContext->TakeRenderCopy();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (mOpenGLBackground != nullptr)
+        mOpenGLBackground->RenderOpenGLBackground();
+    juce::Rectangle<int> area(0, 0, copy.mRootWidth > 0 ? copy.mRootWidth : getWidth(),
+                              copy.mRootHeight > 0 ? copy.mRootHeight : getHeight());
+    mRenderContext->PushRenderArea(area);
+    glEnable(GL_SCISSOR_TEST);
+    mRenderContext->ApplyRenderArea();
+    RenderOpenGL({0, 0});
+    mRenderContext->ApplyRenderArea();
+    mRenderContext->PopRenderArea();
+    mFramesRendered = true;
+    if (mFrameStatistics)
+        mFrameStatistics(juce::Time::getMillisecondCounterHiRes() - start);
+}
+
+// -- Size -----------------------------------------------------------------------------------------
+
+void ViewComp::SetSize(int inWidth, int inHeight)
+{
+    const bool outer = !mResizing;
+    mResizing = true;
+    mRequestedHeight = inHeight;
+    setBounds(getX(), getY(), inWidth, std::min(inHeight, GetAvailableHeight()));
+    if (outer)
+    {
+        ResizeBaseView();
+        mLastFrameTime = SteadyNanoseconds();
+        mResizing = false;
+    }
+}
+
+int ViewComp::GetAvailableHeight() const
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition());
+    if (display == nullptr)
+        return INT_MAX;
+    int height = display->userArea.getHeight() - getY();
+    // Room for the host window's frame: two padded borders and a caption.
+    if (getParentComponent() != nullptr)
+        height -= 2 * 4 + 22;
+    return height;
+}
+
+void ViewComp::ResizeBaseView()
+{
+    if (mBaseView != nullptr)
+        mBaseView->setBounds(0, 0, getWidth(), getHeight());
+}
+
+void ViewComp::LayoutChildren()
+{
+    SmartComponent::LayoutChildren();
+    if (mReferenceWidth == 0.0f)
+        mReferenceWidth = static_cast<float>(getWidth());
+    RefreshRenderContext();
+    if (!mResizing)
+        ResizeBaseView();
+}
+
+void ViewComp::RefreshForDisplay()
+{
+    RefreshRenderContext();
+}
+
+// -- BaseView --------------------------------------------------------------------------------------
+
+class BaseView::RebuildHelper : public juce::Timer
+{
+public:
+    explicit RebuildHelper(BaseView& inView) : mView(inView) {}
+    void timerCallback() override
+    {
+        stopTimer();
+        mView.Rebuild();
+    }
+
+private:
+    BaseView& mView;
+};
 
 BaseView::BaseView(UIBuilder* inBuilder, ViewComp* inViewComp, bool inGuiLoaded,
                    std::filesystem::path inResourcesFolder, bool inDeveloperMode)
     : SmartComponent("JUCE_BASE_VIEW"), mBuilder(inBuilder), mViewComp(inViewComp), mGuiLoaded(inGuiLoaded),
       mResourcesFolder(std::move(inResourcesFolder)), mDeveloperMode(inDeveloperMode)
 {
+    if (mBuilder != nullptr)
+        mBuilder->SetBaseView(this);
     CLog::Write("gui", kLogNotice, "CTOR BaseView");
     ReadXmlFilesList();
 }
 
-void BaseView::PaintContent(juce::Graphics& ioGraphics)
+BaseView::~BaseView()
+{
+    if (mViewComp != nullptr)
+    {
+        mViewComp->ReleaseOpenGL();
+        mViewComp->ForgetBaseView(this);
+    }
+    CLog::Write("gui", kLogNotice, "DTOR BaseView");
+    if (mRebuildHelper != nullptr)
+        mRebuildHelper->stopTimer();
+}
+
+bool BaseView::NeedsSoftwarePaint() const
+{
+    return mViewComp == nullptr || !mViewComp->HasRenderedFrame();
+}
+
+void BaseView::RequestRebuild()
+{
+    CopyXmlFiles();
+    if (mViewComp != nullptr)
+        mViewComp->mGuiWillRebuild();
+    if (mRebuildHelper == nullptr)
+        mRebuildHelper = std::make_unique<RebuildHelper>(*this);
+    mRebuildHelper->startTimer(kRebuildDelayMs);
+}
+
+void BaseView::RefreshForDisplay()
+{
+    if (mBuilder == nullptr)
+        return;
+    if (mViewComp != nullptr)
+        mViewComp->RefreshForDisplay();
+    repaint();
+}
+
+void BaseView::PaintDebugFrame(juce::Graphics& ioGraphics)
 {
     if (mGuiLoaded)
         return;
-    ioGraphics.fillAll(juce::Colour(0xFF400000));
+    const int w = getWidth();
+    const int h = getHeight();
+    ioGraphics.fillAll(juce::Colours::black.withAlpha(static_cast<juce::uint8>(128)));
+    const juce::Rectangle<int> panel(w / 4, h / 4, w / 2, h / 2);
+    ioGraphics.setColour(juce::Colours::black);
+    ioGraphics.fillRect(panel);
     ioGraphics.setColour(juce::Colours::white);
-    const std::string text = mBuilder ? mBuilder->GetLastError() : std::string("The interface could not be loaded");
-    ioGraphics.drawFittedText(text, getLocalBounds().reduced(10), juce::Justification::centred, 10);
+    ioGraphics.drawRect(panel, 1);
+    ioGraphics.drawText("Unexpected error on gui loading", juce::Rectangle<int>(w / 4, h / 4, w / 2, h / 8),
+                        juce::Justification::centred, false);
+    const std::string detail = mBuilder != nullptr ? mBuilder->GetLastError() : std::string("Unkwown error");
+    const int x = w / 4 + w / 16;
+    if (detail.empty() || x >= ioGraphics.getClipBounds().getRight())
+        return;
+    juce::AttributedString text;
+    text.setJustification(juce::Justification::topLeft);
+    text.append(juce::String(detail), ioGraphics.getCurrentFont(), juce::Colours::white);
+    juce::TextLayout layout;
+    layout.createLayout(text, static_cast<float>(w / 2 - (2 * w) / 16));
+    layout.draw(ioGraphics, juce::Rectangle<float>(static_cast<float>(x), static_cast<float>(h / 4 + h / 8),
+                                                   layout.getWidth(), layout.getHeight()));
 }
 
 void BaseView::ReadXmlFilesList()

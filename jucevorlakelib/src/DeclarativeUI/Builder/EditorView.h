@@ -1,12 +1,20 @@
 // The two components at the top of a built editor: the view component, root
-// of the widget tree, and the base view that shows it, reports a GUI that
-// failed to load and copies the GUI files of a developer rebuild.
+// of the widget tree, which renders it through OpenGL, and the base view that
+// shows it, reports a GUI that failed to load, copies the GUI files of a
+// developer rebuild and schedules the rebuild.
 #pragma once
 
 #include "DeclarativeUI/SmartComponent.h"
+#include "graphics/RenderContext.h"
 
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -17,24 +25,124 @@ class UIBuilder;
 class BaseView;
 class MessagePopup;
 
-class ViewComp : public SmartComponent
+// A component that draws the GUI's OpenGL background (named by the
+// "opengl-bg" attribute of the components node). Called on the rendering
+// thread before the widget tree of each frame.
+class IOpenGLBackground
 {
 public:
-    explicit ViewComp(const juce::String& inName);
-    // Attaches this component to the base view and reports a load error of
-    // its builder (through the GUI's "MessagePopup" when it has one).
-    void SetBaseView(BaseView* inBaseView);
-    MessagePopup* GetErrorPopup() const { return mErrorPopup; }
-    // Opens the product's resources page (nothing without a known address).
-    virtual void OpenReinstallPage() {}
+    virtual ~IOpenGLBackground() = default;
+    virtual void RenderOpenGLBackground() = 0;
+};
 
+class ViewComp : public SmartComponent, public juce::DragAndDropContainer, public juce::OpenGLRenderer
+{
+public:
+    static constexpr int kDefaultFrameRate = 50;
+    static constexpr std::size_t kImageCacheSize = 0x4000000;
+    // How long the driver check waits for the render thread's answer.
+    static constexpr juce::uint32 kDriverCheckMs = 3000;
+
+    // Shows "title, message" with the buttons "Reinstall" and "Cancel"; the
+    // callback gets 1 for the first button. The default is the toolkit's
+    // asynchronous alert box when a display exists.
+    using AlertProvider = std::function<void(const std::string& inTitle, const std::string& inMessage,
+                                             std::function<void(int)> inCallback)>;
+    using UrlOpener = std::function<void(const std::string& inUrl)>;
+
+    explicit ViewComp(const juce::String& inName);
+    ~ViewComp() override;
+
+    // Attaches this component to the base view and reports a load error of
+    // its builder: in the GUI's "MessagePopup" when it has one, else in an
+    // alert, the base view then painting its error screen.
+    void SetBaseView(BaseView* inBaseView);
+    BaseView* GetBaseView() const { return mBaseView; }
+    // The base view is going: nothing refers to it from here on.
+    void ForgetBaseView(const BaseView* inBaseView);
+    MessagePopup* GetErrorPopup() const { return mErrorPopup; }
+    // Opens the product's resources page (nothing without a known web address).
+    virtual void OpenReinstallPage();
+    void SetAlertProvider(AlertProvider inProvider) { mAlertProvider = std::move(inProvider); }
+    void SetUrlOpener(UrlOpener inOpener) { mUrlOpener = std::move(inOpener); }
+
+    // -- OpenGL ---------------------------------------------------------------
+    // Creates the OpenGL context on the base view and checks the driver; an
+    // unusable or 1.x driver releases it again and the software renderer draws.
+    void SetUpOpenGL();
+    void ReleaseOpenGL();
+    // Applies the multisampling switch and the pixel format to the context,
+    // reattaching it when it was attached.
+    void ApplyPixelFormat();
+    juce::OpenGLContext* GetOpenGLContext() const { return mOpenGLContext.get(); }
+    RenderContext& GetViewRenderContext() { return *mRenderContext; }
+    void SetMultisampling(bool inOn) { mMultisampling = inOn; }
+    bool GetMultisampling() const { return mMultisampling; }
+    // Frames per second at most; applied to the running context at once.
+    void SetFrameRate(int inFramesPerSecond);
+    int GetFrameRate() const { return mFrameRate; }
+    bool IsRenderingEnabled() const { return mRenderingEnabled.load(); }
+    bool HasRenderedFrame() const { return mFramesRendered.load(); }
+    float GetElapsedTime() const { return mElapsedTime.load(); }
+    void SetOpenGLBackground(IOpenGLBackground* inBackground) { mOpenGLBackground = inBackground; }
+    IOpenGLBackground* GetOpenGLBackground() const { return mOpenGLBackground; }
+    // Statistics of each OpenGL frame: its duration in milliseconds. Called on
+    // the render thread; set it before SetUpOpenGL.
+    void SetFrameStatisticsCallback(std::function<void(double)> inCallback)
+    {
+        mFrameStatistics = std::move(inCallback);
+    }
+
+    // The OpenGL background read back into a software snapshot (cached
+    // images): only for the render context's root with a background.
+    void CompositeViewBackground(juce::Graphics& ioGraphics);
+
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+    // -- Size -----------------------------------------------------------------------
+    // Sets the size, the height limited to what the display leaves.
+    void SetSize(int inWidth, int inHeight);
+    int GetRequestedHeight() const { return mRequestedHeight; }
+    int GetAvailableHeight() const override;
+    virtual void ResizeBaseView();
+    void LayoutChildren() override;
+    void RefreshForDisplay();
+
+    void SetShowRepaintZones(bool inShow);
     void PaintContent(juce::Graphics& ioGraphics) override;
+    void PaintDebugFrame(juce::Graphics& ioGraphics) override;
 
 private:
+    class FrameTimer;
+    void CreateOpenGLContext();
+    void RefreshRenderContext();
+    void ShowLoadErrorAlert();
+
+    std::unique_ptr<RenderContext> mRenderContext;
+    std::unique_ptr<juce::OpenGLContext> mOpenGLContext;
+    std::unique_ptr<FrameTimer> mFrameTimer;
     BaseView* mBaseView = nullptr;
     MessagePopup* mErrorPopup = nullptr;
+    IOpenGLBackground* mOpenGLBackground = nullptr;
     SignalOf<void()> mGuiWillRebuild;
-    bool mRenderingEnabled = true;
+    AlertProvider mAlertProvider;
+    UrlOpener mUrlOpener;
+    std::function<void(double)> mFrameStatistics;
+    std::atomic<bool> mRenderingEnabled{true};
+    std::atomic<bool> mFramesRendered{false};
+    std::atomic<std::int64_t> mLastFrameTime{0};
+    // Written by the render thread, read by the message thread.
+    std::atomic<float> mElapsedTime{0.0f};
+    bool mMultisampling = false;
+    int mFrameRate = kDefaultFrameRate;
+    bool mResizing = false;
+    int mRequestedHeight = 0;
+    float mReferenceWidth = 0.0f;
+    bool mShowRepaintZones = false;
+
+    friend class BaseView;
 };
 
 class BaseView : public SmartComponent
@@ -44,10 +152,14 @@ public:
     // rebuild copies at all.
     BaseView(UIBuilder* inBuilder, ViewComp* inViewComp, bool inGuiLoaded, std::filesystem::path inResourcesFolder,
              bool inDeveloperMode);
+    ~BaseView() override;
 
     UIBuilder* GetBuilder() const { return mBuilder; }
+    ViewComp* GetViewComp() const { return mViewComp.getComponent(); }
     bool IsGuiLoaded() const { return mGuiLoaded; }
     void SetGuiLoaded(bool inLoaded) { mGuiLoaded = inLoaded; }
+    const std::string& GetOpenGLVersion() const { return mOpenGLVersion; }
+    void SetOpenGLVersion(std::string inVersion) { mOpenGLVersion = std::move(inVersion); }
 
     // Source path to destination paths, from "source;destination" lines.
     void ReadXmlFilesList();
@@ -56,18 +168,37 @@ public:
     // for files inside the resources folder, and through a temporary file so
     // that a failed copy never leaves a half-written destination.
     void CopyXmlFiles();
+    // Copies the files, announces the rebuild (GuiWillRebuild) and rebuilds
+    // 200 ms later, after the event that asked for it has returned; a second
+    // request within that time restarts the wait.
+    void RequestRebuild();
 
-    void PaintContent(juce::Graphics& ioGraphics) override;
+    // True until the view component has rendered an OpenGL frame.
+    bool NeedsSoftwarePaint() const;
+    // The host view refuses OpenGL frames while it answers false.
+    virtual bool CanRenderOpenGL() { return true; }
+    // The host view builds the GUI again; nothing here.
+    virtual bool Rebuild() { return false; }
+    void RefreshForDisplay();
+
+    // The error screen, over the view component, while the GUI is not loaded.
+    void PaintDebugFrame(juce::Graphics& ioGraphics) override;
+
+    static constexpr int kRebuildDelayMs = 200;
 
 private:
+    class RebuildHelper;
     bool InsideResources(const std::filesystem::path& inPath) const;
 
     UIBuilder* mBuilder;
-    ViewComp* mViewComp;
+    // Owned by the controller, which may delete it before this view goes.
+    juce::Component::SafePointer<ViewComp> mViewComp;
     bool mGuiLoaded;
     std::filesystem::path mResourcesFolder;
     bool mDeveloperMode;
     std::map<std::string, std::set<std::string>> mXmlFiles;
+    std::string mOpenGLVersion;
+    std::unique_ptr<RebuildHelper> mRebuildHelper;
 };
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -59,7 +59,7 @@ public:
     ~ModelController() override
     {
         if (mView != nullptr)
-            mModel.RemoveView(mView);
+            mModel.RemoveView(mId, mView);
     }
     std::string GetName() const override { return Parameter().mName; }
     std::string GetTitle() const override { return Parameter().mTitle; }
@@ -198,10 +198,17 @@ void ParameterModel::NotifyGesture(int inId, bool inBegin)
         listener(inId, inBegin);
 }
 
-void ParameterModel::RemoveView(IViewControlled* inView)
+void ParameterModel::RemoveView(int inId, IViewControlled* inView)
 {
-    for (auto it = mViews.begin(); it != mViews.end();)
-        it = it->second == inView ? mViews.erase(it) : std::next(it);
+    // One registration per controller: a view with several controllers on
+    // the parameter (its binding and its macro controller) keeps the others.
+    const auto [first, last] = mViews.equal_range(inId);
+    for (auto it = first; it != last; ++it)
+        if (it->second == inView)
+        {
+            mViews.erase(it);
+            return;
+        }
 }
 
 ModelUIBuilder::ModelUIBuilder(SmartComponent* inRoot, ParameterModel& ioModel, int inSlotIndex)

@@ -53,7 +53,7 @@ public:
     void NotifyGesture(int inId, bool inBegin);
     // Views refreshed when their parameter changes.
     void AddView(int inId, IViewControlled* inView) { mViews.emplace(inId, inView); }
-    void RemoveView(IViewControlled* inView);
+    void RemoveView(int inId, IViewControlled* inView);
 
 private:
     void Notify(int inId, float inValue);

@@ -1,5 +1,9 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 
+#include "ALookAndFeel.h"
+#include "DeclarativeUI/Builder/EditorView.h"
+#include "widgets/Button.h"
+
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/ForLoop.h"
 #include "DeclarativeUI/ReplaceNodes.h"
@@ -19,6 +23,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
@@ -119,6 +124,86 @@ UIBuilder::~UIBuilder()
     mOwnedActions.clear();
 }
 
+void UIBuilder::SetMidiAssignmentManager(IMidiAssignmentManager* inManager)
+{
+    if (inManager != nullptr &&
+        !inManager->CheckAssignmentTableSize(kMidiAssignmentChannels, kMidiAssignmentControllers))
+        KYV_THROW("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side");
+    mShared.mMidiAssignmentManager = inManager;
+}
+
+namespace
+{
+UIBuilder::DebugWindowFactory& DebugFactory()
+{
+    static UIBuilder::DebugWindowFactory factory;
+    return factory;
+}
+} // namespace
+
+void UIBuilder::RegisterDebugWindowFactory(DebugWindowFactory inFactory)
+{
+    const std::lock_guard guard(CreatorsLock());
+    DebugFactory() = std::move(inFactory);
+}
+
+bool UIBuilder::OpenDebugToolWindow()
+{
+    if (mDebugWindow)
+        return true;
+    DebugWindowFactory factory;
+    {
+        const std::lock_guard guard(CreatorsLock());
+        factory = DebugFactory();
+    }
+    if (!factory)
+        return false;
+    mDebugWindow = factory(*this, [this] { CloseDebugToolWindow(); });
+    return mDebugWindow != nullptr;
+}
+
+void UIBuilder::CloseDebugToolWindow()
+{
+    SetDebugSelectionListener(nullptr);
+    mDebugWindow.reset();
+}
+
+void UIBuilder::SetDebugSelectionListener(ISmartComponentListener* inListener)
+{
+    for (const auto& entry : mShared.mComponents)
+    {
+        SmartComponent* component = entry.second;
+        if (component == nullptr)
+            continue;
+        if (mDebugListener != nullptr)
+            component->RemoveListener(mDebugListener);
+        if (inListener != nullptr)
+            component->AddListener(inListener);
+        else
+            component->SetSelected(false);
+    }
+    mDebugListener = inListener;
+}
+
+void UIBuilder::CacheToolbarComponents()
+{
+    // The preset toolbar, search bar and tags list classes are not part of
+    // this library yet: only the two buttons can be recognised.
+    for (const char* title : {"All Sounds Button", "Toolbar_Preset_Lib"})
+    {
+        if (mToolbarComponents.count(title) != 0)
+            continue;
+        if (auto* button = dynamic_cast<JuceVorlakeLib::Button*>(FindComponent(title)))
+            mToolbarComponents.emplace(title, button);
+    }
+}
+
+SmartComponent* UIBuilder::GetCachedToolbarComponent(std::string_view inTitle) const
+{
+    const auto it = mToolbarComponents.find(inTitle);
+    return it != mToolbarComponents.end() ? it->second : nullptr;
+}
+
 void UIBuilder::RegisterWidgetCreator(std::string_view inTag, WidgetCreator inCreator)
 {
     const std::lock_guard guard(CreatorsLock());
@@ -168,6 +253,8 @@ bool UIBuilder::BuildUI(const std::string& inGuiXmlPath, const std::string& inIn
     mExpandedDocuments.clear();
     // Styles point into the freed documents; no lookup may meet them later.
     mShared.mStyles.clear();
+    if (mPerformanceManager != nullptr)
+        mPerformanceManager->ReportTiming("UIBuilder::BuildUI", timer.GetElapsed());
     return result;
 }
 
@@ -192,6 +279,10 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
         mMainSyntaxVersion = mShared.GetSyntaxVersion();
         LoadSkins();
         result = BuildConstantsAndMacrosNode(root->first_node("constants"), true);
+        // The toolkit's own controls share one look: only the main UI sets it.
+        if (mShared.mSlotIndex == 0)
+            if (const XmlNode* lookAndFeel = root->first_node("lookandfeel"))
+                result = ALookAndFeel::GetInstance()->InitFromXML(lookAndFeel, mShared) && result;
         result = BuildResolutionsNode(root->first_node("resolutions")) && result;
         result = BuildPredefinedStylesNode(root->first_node("predefined-styles")) && result;
         result = BuildSharedComponentsNode(root->first_node("sharedcomponents")) && result;
@@ -214,7 +305,10 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
             // editor sized it.
             if (components->first_attribute() != nullptr)
                 SmartComponent::GetSmartComponentAttribute(components, mRootComponent, mShared);
+            const std::string background =
+                XMLUtils::GetStringAttribute("opengl-bg", components, mShared.GetStyleNode(components), "");
             result = BuildComponentsNode(components, mRootComponent, 0) && result;
+            AttachOpenGLBackground(background);
         }
         if (inComponentsNode == nullptr)
             if (const XmlNode* actions = root->first_node("actions"))
@@ -234,6 +328,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
                 listeners.push_back(entry.second);
             for (ISmartComponentListener* listener : listeners)
                 listener->OnAllGUILoaded();
+            CacheToolbarComponents();
         }
         {
             CTiming phase("InitAsynchronouslyAtTheEnd (not asynchronous for now)", kLogInfo, "timing");
@@ -268,6 +363,14 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
     }
     mCurrentFile.clear();
     return result;
+}
+
+void UIBuilder::AttachOpenGLBackground(const std::string& inTitle)
+{
+    auto* view = dynamic_cast<ViewComp*>(mShared.mSlotIndex == 0 ? mRootComponent : FindComponent("View Component"));
+    if (inTitle.empty() || view == nullptr)
+        return;
+    view->SetOpenGLBackground(dynamic_cast<IOpenGLBackground*>(mRootComponent->FindChild(inTitle, true)));
 }
 
 void UIBuilder::PlaceMessageManager()
@@ -374,6 +477,27 @@ void UIBuilder::ResetGeometryConstants()
 void UIBuilder::SetPredefinedConstants()
 {
     ResetGeometryConstants();
+    if (mShared.mSlotIndex == 0 && mInstrumentCatalogue != nullptr)
+    {
+        const std::vector<std::string> numbers = mInstrumentCatalogue->GetInstrumentNumbers();
+        mShared.mDoubleConstants.Assign("INSTRUMENTS_NB", static_cast<double>(numbers.size() + 1));
+        std::set<int> distinct = {0};
+        for (const std::string& number : numbers)
+        {
+            try
+            {
+                distinct.insert(std::stoi(number));
+            }
+            catch (const std::logic_error&)
+            {
+                KYV_THROW("invalid stoi argument");
+            }
+        }
+        double variations = 0.0;
+        for (const int number : distinct)
+            variations += std::max(1, mInstrumentCatalogue->GetVariationCount(number));
+        mShared.mDoubleConstants.Assign("VARIATIONS_NB", variations);
+    }
     mShared.mDoubleConstants.Assign("__HOSTED__", mShared.mHosted ? 1.0 : 0.0);
     mShared.mDoubleConstants.Assign("SOUND_DESIGN_MODE", 0.0);
     mShared.AddStringConstant("PRODUCT_NAME", GetProductName(), true);
@@ -1229,8 +1353,7 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag&
     {
         const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, mShared);
         auto meter = std::make_unique<CpuMeter>(inTitle, this, record.mParamId);
-        if (meter->HasController())
-            meter->UpdateViewFromModel(-1);
+        FinishParameterWidget(inNode, inTitle, mShared, record, *meter, *meter, false);
         return meter;
     }
     if (tag == "logger_output")
@@ -1244,8 +1367,7 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag&
         const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, mShared);
         const std::vector<int> ids = record.IdsWithMainFirst();
         auto widget = std::make_unique<ControlledPlaceholder>(inTitle, tag, this, ids);
-        if (widget->HasController())
-            widget->UpdateViewFromModel(-1);
+        FinishParameterWidget(inNode, inTitle, mShared, record, *widget, *widget, false);
         return widget;
     }
     return std::make_unique<PlaceholderComponent>(inTitle, tag);
@@ -1335,6 +1457,7 @@ void UIBuilder::BuildConnectNode(const XmlNode& inNode)
         SignalConnector connector(sourceRegistry, &mShared.GetSlotsByName(dest));
         if (!connector.Connect(signal, slot))
             refuse(dest);
+        NotifyConnection(*sourceRegistry, source, signal, dest, slot);
         return;
     }
     for (const auto& [title, component] : mShared.mComponents)
@@ -1343,15 +1466,23 @@ void UIBuilder::BuildConnectNode(const XmlNode& inNode)
             SignalConnector connector(sourceRegistry, component);
             if (!connector.Connect(signal, slot))
                 refuse(title);
+            NotifyConnection(*sourceRegistry, source, signal, title, slot);
         }
     for (const auto& [name, listener] : mShared.mActions)
         if (auto* slots = dynamic_cast<Slots*>(listener);
             slots && (dest == "*" || name.find(dest) != std::string::npos))
         {
             RegistryEntry entry;
-            if (slots->GetSlot(slot, entry))
-                SignalConnector(sourceRegistry, slots).Connect(signal, slot);
+            if (slots->GetSlot(slot, entry) && SignalConnector(sourceRegistry, slots).Connect(signal, slot))
+                NotifyConnection(*sourceRegistry, source, signal, name, slot);
         }
+}
+
+void UIBuilder::NotifyConnection(Signals& ioSource, const std::string& inSourceName, const std::string& inSignal,
+                                 const std::string& inDestName, const std::string& inSlot)
+{
+    if (mConnectionObserver)
+        mConnectionObserver(ioSource, inSourceName, inSignal, inDestName, inSlot);
 }
 
 void UIBuilder::BuildMultiConnectNode(const XmlNode& inNode)
@@ -1391,6 +1522,7 @@ void UIBuilder::BuildMultiConnectNode(const XmlNode& inNode)
             if (!connector.Connect(signal, slot))
                 KYV_THROW("[multi_connect] Cannot connect signal ", signal, " from component  (", source, ") to slot ",
                           slot, " for component (", target, ")");
+            NotifyConnection(*registry, source, signal, target, slot);
         }
     }
 }

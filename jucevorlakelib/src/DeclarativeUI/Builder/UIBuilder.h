@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
+#include "DeclarativeUI/Builder/BuilderServices.h"
 #include "DeclarativeUI/Builder/BuilderShared.h"
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/Builder/ViewControlled.h"
@@ -27,6 +28,8 @@ constexpr int StrictParameters = 2;
 // The tags of every built component are written next to the GUI file.
 constexpr int RecordUsedComponents = 4;
 } // namespace BuildFlag
+
+class BaseView;
 
 class IResolutionListener
 {
@@ -65,6 +68,58 @@ public:
     BuilderShared& GetShared() { return mShared; }
     SmartComponent* GetRootComponent() const { return mRootComponent; }
     AccessibilityLayersManager& GetAccessibilityLayers() { return *mAccessibilityLayers; }
+    // -- Services of the plug-in around the builder (none outside it) ---------
+    // Throws "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not
+    // linked to values on VST3 side" when its table is not 16 channels of
+    // 130 controllers: learned assignments would land on wrong controllers.
+    void SetMidiAssignmentManager(IMidiAssignmentManager* inManager);
+    IMidiAssignmentManager* GetMidiAssignmentManager() const { return mShared.mMidiAssignmentManager; }
+    // The instruments a multi-instrument product carries (INSTRUMENTS_NB and
+    // VARIATIONS_NB of the main UI).
+    void SetInstrumentCatalogue(const IInstrumentCatalogue* inCatalogue) { mInstrumentCatalogue = inCatalogue; }
+    // Receives the whole build's time.
+    void SetPerformanceManager(IBuildPerformanceManager* inManager) { mPerformanceManager = inManager; }
+
+    // Told of every connection the actions section makes (source registry,
+    // source name, signal, destination name, slot); tools trace signals with it.
+    using ConnectionObserver =
+        std::function<void(Signals& ioSource, const std::string& inSourceName, const std::string& inSignal,
+                           const std::string& inDestName, const std::string& inSlot)>;
+    void SetConnectionObserver(ConnectionObserver inObserver) { mConnectionObserver = std::move(inObserver); }
+
+    // -- Debug tool window ------------------------------------------------------
+    // The tool (a later part of the library) registers how its window is made;
+    // the window calls the close routine it is given when the user closes it.
+    class IDebugToolWindow
+    {
+    public:
+        virtual ~IDebugToolWindow() = default;
+    };
+    using DebugWindowFactory =
+        std::function<std::unique_ptr<IDebugToolWindow>(UIBuilder&, std::function<void()> inCloseRoutine)>;
+    static void RegisterDebugWindowFactory(DebugWindowFactory inFactory);
+    // Opens the window unless one is open; false when no tool is registered.
+    bool OpenDebugToolWindow();
+    IDebugToolWindow* GetDebugToolWindow() const { return mDebugWindow.get(); }
+    // The close routine: the debug listener leaves every component (whose
+    // selection flags are cleared) and the window is deleted. The window must
+    // not touch itself after calling it.
+    void CloseDebugToolWindow();
+    // Puts the listener on every registered component (none: takes the
+    // previous one off and clears every selection flag).
+    void SetDebugSelectionListener(ISmartComponentListener* inListener);
+
+    // Finds the toolbar components the preset browser works with, keeping
+    // only those of the expected class.
+    virtual void CacheToolbarComponents();
+    SmartComponent* GetCachedToolbarComponent(std::string_view inTitle) const;
+
+    // The editor view that shows this UI (set by the view; not owned).
+    void SetBaseView(BaseView* inView) { mView = inView; }
+    BaseView* GetBaseView() const { return mView; }
+    // The web page that the reinstall button of a failed GUI opens; empty
+    // when the product information has none.
+    virtual std::string GetProductResourcesUrl() const { return {}; }
 
     // -- Lookups ------------------------------------------------------------
     SmartComponent* FindComponent(std::string_view inTitle) const;
@@ -155,6 +210,7 @@ private:
     void RemovePredefinedStyles(const XmlNode* inSection);
     void BuildSharedComponent(const XmlNode& inNode);
     void PlaceMessageManager();
+    void AttachOpenGLBackground(const std::string& inTitle);
 
     // Components
     void ResetGeometryConstants();
@@ -171,6 +227,8 @@ private:
     void BuildActionChild(const XmlNode& inNode, bool& ioOk);
     void BuildConnectNode(const XmlNode& inNode);
     void BuildMultiConnectNode(const XmlNode& inNode);
+    void NotifyConnection(Signals& ioSource, const std::string& inSourceName, const std::string& inSignal,
+                          const std::string& inDestName, const std::string& inSlot);
     void InitTabbedGroupControllers(TabbedGroup& ioGroup, const XmlNode& inNode, const std::string& inTitle);
     void AddTabbedGroupController(const XmlNode& inNode, const std::string& inTitle, TabbedGroup& ioGroup);
     std::unique_ptr<ISmartComponentListener> CreateBuiltInAction(const FactoryTag& inTag, const XmlNode& inNode,
@@ -182,6 +240,14 @@ private:
     std::string mLastError;
     std::string mCurrentFile;
     SmartComponent* mRootComponent;
+    BaseView* mView = nullptr;
+    const IInstrumentCatalogue* mInstrumentCatalogue = nullptr;
+    IBuildPerformanceManager* mPerformanceManager = nullptr;
+    ConnectionObserver mConnectionObserver;
+    std::unique_ptr<IDebugToolWindow> mDebugWindow;
+    ISmartComponentListener* mDebugListener = nullptr;
+    // Title to component, for the cached toolbar components found.
+    std::map<std::string, SmartComponent*, std::less<>> mToolbarComponents;
     std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayers;
     BuilderShared mShared;
     std::vector<IResolutionListener*> mResolutionListeners;

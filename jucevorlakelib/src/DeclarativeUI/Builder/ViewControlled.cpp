@@ -1,5 +1,6 @@
 #include "DeclarativeUI/Builder/ViewControlled.h"
 
+#include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/BuilderShared.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -47,9 +48,46 @@ void IViewControlled::InitParamController(const std::vector<int>& inParamIds)
 
 void IViewControlled::ReplaceParamIds(const std::vector<int>& inParamIds)
 {
+    // The widget keeps showing the parameter it showed first when the new
+    // list still has it.
+    const int formerFirst = mEntries.empty() ? -1 : mEntries.front().mParamId;
+    const bool hadEntries = !mEntries.empty();
     mEntries.clear();
     mCurrentIndex = -1;
     InitParamController(inParamIds);
+    int index = 0;
+    if (hadEntries)
+    {
+        const auto it =
+            std::find_if(mEntries.begin(), mEntries.end(), [&](const auto& e) { return e.mParamId == formerFirst; });
+        if (it != mEntries.end())
+            index = static_cast<int>(it - mEntries.begin());
+        else
+            CLog::Write("gui", kLogError, "Cannot find param id ", formerFirst,
+                        " on the parameter controller list (size:", mEntries.size(), ")");
+    }
+    SwitchParam(index);
+}
+
+void IViewControlled::InitMidiAssignables(IMidiAssignmentManager* inOwner, SmartComponent* inComponent)
+{
+    for (ParamControllerEntry& entry : mEntries)
+    {
+        if (!entry.mController)
+            continue;
+        if (inComponent == nullptr)
+            KYV_THROW("Cannot have a parent null");
+        entry.mMidiAssignable.mOwner = inOwner;
+        entry.mMidiAssignable.mComponent = inComponent;
+        entry.mMidiAssignable.mParamId = entry.mParamId;
+    }
+}
+
+void IViewControlled::SetMacroParameter(int inParamId)
+{
+    mMacroController.reset();
+    if (mGenerator != nullptr)
+        mMacroController = mGenerator->CreateViewController(inParamId, mComponent, this);
 }
 
 void IViewControlled::RecomputeHasController()
@@ -388,6 +426,57 @@ ParametersAttributes ReadParametersAttributes(const XmlNode* inNode, std::string
     record.mParamTooltipDesc =
         XMLUtils::GetBoolAttributeOrConstant("param-tooltip-desc", inNode, style, true, ioShared.mDoubleConstants);
     return record;
+}
+
+void InitViewControlledFromNode(const XmlNode* inNode, std::string_view inNodeLabel, SShared& ioShared,
+                                const ParametersAttributes& inRecord, IViewControlled& ioView, bool inReplaceList)
+{
+    if (inReplaceList && !inRecord.mParamIds.empty())
+        ioView.ReplaceParamIds(inRecord.mParamIds);
+    if (const XmlAttribute* macro = OwnAttribute(inNode, "macro-param-id"); macro != nullptr)
+    {
+        // The raw name: no constants, no numeric fallback, no strict check.
+        bool internal = false;
+        const unsigned id = ioShared.mParameterIdResolver
+                                ? ioShared.mParameterIdResolver(inNodeLabel, std::string(XmlValue(macro)), internal)
+                                : ~0u;
+        ioView.SetMacroParameter(static_cast<int>(id));
+    }
+    const XmlNode* style = ioShared.GetStyleNode(inNode);
+    if (const XmlAttribute* name = XMLUtils::GetAttribute("param-tooltip-name", inNode, style))
+        ioView.mTooltipName = Expand(ioShared, XmlValue(name));
+    ioView.mTooltipColour =
+        AColour::GetOptionalColourAttribute("param-tooltip-color", inNode, style, juce::Colour(0x00FFFFFFu), ioShared)
+            .getARGB();
+}
+
+void ApplyParamDisplayOptions(SmartComponent* inComponent, IViewControlled& ioView,
+                              ParamTooltipManager* inTooltipManager, const ParametersAttributes& inRecord)
+{
+    if (inTooltipManager == nullptr || !inRecord.mParamTooltip)
+        return;
+    if (inRecord.mParamTooltipPopup != 2)
+        ioView.mTooltipPopup = inRecord.mParamTooltipPopup == 1;
+    ioView.mTooltipShowsParamText = inRecord.mParamTooltipDesc;
+    if (inComponent != nullptr)
+        inTooltipManager->Register(inComponent, &ioView);
+}
+
+void FinishParameterWidget(const XmlNode& inNode, std::string_view inNodeLabel, SShared& ioShared,
+                           const ParametersAttributes& inRecord, SmartComponent& ioComponent, IViewControlled& ioView,
+                           bool inReplaceList)
+{
+    InitViewControlledFromNode(&inNode, inNodeLabel, ioShared, inRecord, ioView, inReplaceList);
+    const auto* shared = dynamic_cast<const BuilderShared*>(&ioShared);
+    ioView.InitMidiAssignables(shared != nullptr ? shared->mMidiAssignmentManager : nullptr, &ioComponent);
+    ApplyParamDisplayOptions(&ioComponent, ioView, shared != nullptr ? shared->mParamTooltipManager : nullptr,
+                             inRecord);
+    // The first bound entry: an unbound first slot has nothing to show.
+    const auto& entries = ioView.GetEntries();
+    const auto first =
+        std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.mController != nullptr; });
+    if (first != entries.end())
+        ioView.UpdateViewFromModel(first->mParamId);
 }
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

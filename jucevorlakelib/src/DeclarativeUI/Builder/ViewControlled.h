@@ -17,6 +17,8 @@ namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
 class IViewControlled;
+class ParamTooltipManager;
+class IMidiAssignmentManager;
 
 // A controller bound to one parameter, as widgets use it.
 class IBoundParameterController : public IParameterController
@@ -33,11 +35,12 @@ public:
 };
 
 // The MIDI-learn state of one binding. Learning is not offered yet: the
-// state only remembers who owns it.
+// state only remembers who owns it and which parameter it stands for.
 struct MidiAssignable
 {
-    void* mOwner = nullptr;
+    IMidiAssignmentManager* mOwner = nullptr;
     SmartComponent* mComponent = nullptr;
+    int mParamId = -1;
     bool IsLearning() const { return false; }
 };
 
@@ -95,6 +98,16 @@ public:
     const std::vector<ParamControllerEntry>& GetEntries() const { return mEntries; }
     bool HasController() const { return mHasController; }
 
+    // Gives every bound entry's MIDI-learn state its owner (the MIDI
+    // assignment manager) and component; a bound entry without component
+    // throws "Cannot have a parent null".
+    void InitMidiAssignables(IMidiAssignmentManager* inOwner, SmartComponent* inComponent);
+    // The controller that stands for the widget in MIDI learn (a previous one
+    // goes); null when the parameter does not exist.
+    void SetMacroParameter(int inParamId);
+    IBoundParameterController* GetMacroController() const { return mMacroController.get(); }
+    SmartComponent* GetViewComponent() const { return mComponent; }
+
     // Registers the named slots and signals of a parameter-bound widget in the
     // widget's registries.
     void RegisterNamedSlots(Slots& ioSlots);
@@ -117,6 +130,7 @@ private:
     int mCurrentIndex = -1;
     std::vector<ParamControllerEntry> mEntries;
     bool mHasController = false;
+    std::unique_ptr<IBoundParameterController> mMacroController;
     SignalOf<void(double)> mValueChanged;
     SignalOf<void(int, float)> mValueChangedWithId;
     SignalOf<void(int)> mDiscreteValueChanged;
@@ -163,5 +177,23 @@ int ResolveParamId(std::string_view inNodeLabel, SShared& ioShared, const std::s
 ParamAttribute ReadParamAttribute(const XmlNode* inNode, std::string_view inNodeLabel, const XmlAttribute* inAttribute,
                                   SShared& ioShared);
 ParametersAttributes ReadParametersAttributes(const XmlNode* inNode, std::string_view inNodeLabel, SShared& ioShared);
+
+// After a parameter widget is made: the node's list replaces the widget's
+// bindings when inReplaceList is set (widgets that were built from the list
+// pass false), then "macro-param-id", "param-tooltip-name" and
+// "param-tooltip-color" are applied to the view.
+void InitViewControlledFromNode(const XmlNode* inNode, std::string_view inNodeLabel, SShared& ioShared,
+                                const ParametersAttributes& inRecord, IViewControlled& ioView, bool inReplaceList);
+// The tooltip options of the record; the component joins the parameter
+// tooltip manager once (nothing at all without a manager or with
+// param-tooltip="0").
+void ApplyParamDisplayOptions(SmartComponent* inComponent, IViewControlled& ioView,
+                              ParamTooltipManager* inTooltipManager, const ParametersAttributes& inRecord);
+// What a creator does after constructing a parameter widget from the node:
+// InitViewControlledFromNode, InitMidiAssignables, ApplyParamDisplayOptions
+// with the build's tooltip manager, then one refresh from the first binding.
+void FinishParameterWidget(const XmlNode& inNode, std::string_view inNodeLabel, SShared& ioShared,
+                           const ParametersAttributes& inRecord, SmartComponent& ioComponent, IViewControlled& ioView,
+                           bool inReplaceList);
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -1,0 +1,45 @@
+// What the UI builder asks of the plug-in around it, as small interfaces: the
+// MIDI assignment manager, the list of instruments a product carries and the
+// performance manager that receives the build's timings. The plug-in's
+// controller implements them; builds outside the plug-in leave them unset.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib::DeclarativeUI
+{
+
+class IMidiAssignmentManager
+{
+public:
+    virtual ~IMidiAssignmentManager() = default;
+    // Whether the manager's assignment table has inChannels channels of
+    // inControllers controllers each.
+    virtual bool CheckAssignmentTableSize(int inChannels, int inControllers) const = 0;
+};
+
+// The instruments of a multi-instrument product: their numbers as texts, and
+// how many variations the preset taxonomy lists for a number (0 when it
+// lists none).
+class IInstrumentCatalogue
+{
+public:
+    virtual ~IInstrumentCatalogue() = default;
+    virtual std::vector<std::string> GetInstrumentNumbers() const = 0;
+    virtual int GetVariationCount(int inInstrumentNumber) const = 0;
+};
+
+class IBuildPerformanceManager
+{
+public:
+    virtual ~IBuildPerformanceManager() = default;
+    virtual void ReportTiming(const std::string& inLabel, std::int64_t inMilliseconds) = 0;
+};
+
+// The table size the plug-in's MIDI assignments are built for.
+constexpr int kMidiAssignmentChannels = 16;
+constexpr int kMidiAssignmentControllers = 130;
+
+} // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

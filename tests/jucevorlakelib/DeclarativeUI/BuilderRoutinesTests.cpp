@@ -1,0 +1,241 @@
+// The routines around the build: popup button callbacks, the bank rename and
+// its refusal message, the debug tool window's close routine, and what the
+// plug-in hands the builder (MIDI assignment table, instrument catalogue,
+// the look-and-feel section of the main UI, the cached toolbar buttons).
+#include "UIBuilderFixture.h"
+
+#include "DeclarativeUI/Builder/PopupRoutines.h"
+#include "widgets/Button.h"
+
+namespace
+{
+using namespace uibuildertest;
+
+TEST(PopupCallbacksTest, ButtonsPassTheirTextsOnAndAccept)
+{
+    std::vector<std::string> seen;
+    const auto validation = [&](const std::string& inText) {
+        seen.push_back(inText);
+        return inText == "ok";
+    };
+    EXPECT_FALSE(OnTextInputPopupOk("   ", validation));
+    EXPECT_TRUE(OnTextInputPopupOk("  \tanything", {}));
+    EXPECT_FALSE(OnTextInputPopupOk("  \tnope \n", validation));
+    EXPECT_TRUE(OnTextInputPopupOk(" ok ", validation));
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "nope", "ok"}));
+
+    std::vector<std::string> completed;
+    const auto completion = [&](const std::string& inText) { completed.push_back(inText); };
+    EXPECT_TRUE(OnComboBoxPopupOk("", "Default", completion));
+    EXPECT_TRUE(OnComboBoxPopupOk("Chosen", "Default", completion));
+    EXPECT_EQ(completed, (std::vector<std::string>{"Default", "Chosen"}));
+
+    int cancels = 0;
+    EXPECT_TRUE(OnTextInputRequestCancel([&] { ++cancels; }));
+    EXPECT_TRUE(OnTextInputRequestCancel({}));
+    EXPECT_EQ(cancels, 1);
+
+    class Progress : public IProgressPopup
+    {
+    public:
+        void SetCancelled(bool inCancelled) override { mCancelled = inCancelled; }
+        std::function<void()> GetCancelCallback() const override { return mCallback; }
+        void ClosePopup() override { mOpen = false; }
+        bool mCancelled = false;
+        bool mOpen = true;
+        std::function<void()> mCallback;
+    } progress;
+    EXPECT_TRUE(OnProgressPopupCancel(progress));
+    EXPECT_TRUE(progress.mCancelled);
+    EXPECT_FALSE(progress.mOpen);
+    progress.mCallback = [&] { ++cancels; };
+    OnProgressPopupCancel(progress);
+    EXPECT_EQ(cancels, 2);
+}
+
+class Banks : public IBankRenameController
+{
+public:
+    std::string GetCurrentPresetValue() const override { return "Preset 7"; }
+    bool ValidateSaveDestination(const SaveDescription& inDestination, const SaveDescription& inSource,
+                                 std::string& outRefusal) override
+    {
+        mAsked.push_back(inSource.mBankName + ">" + inDestination.mBankName + " " + inDestination.mCurrentPresetValue);
+        if (inDestination.mBankName == "Factory")
+        {
+            outRefusal = "A bank of that name exists.";
+            return false;
+        }
+        return true;
+    }
+    void RenameBank(const std::string& inFrom, const std::string& inTo) override
+    {
+        mRenamed.push_back(inFrom + ">" + inTo);
+    }
+    std::vector<std::string> mAsked;
+    std::vector<std::string> mRenamed;
+};
+
+TEST(BankRenameTest, ARefusalShowsWhyAndTheInputPopupStillAccepts)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    Banks banks;
+    MessagePopup popup("MessagePopup");
+    popup.SetButton(
+        1, "Extra", [] { return true; }, true);
+    popup.SetMessageText("old text");
+
+    EXPECT_TRUE(RenameBank(&banks, &popup, "Mine", "Better"));
+    EXPECT_EQ(banks.mRenamed, std::vector<std::string>{"Mine>Better"});
+    EXPECT_FALSE(popup.isVisible());
+
+    EXPECT_TRUE(RenameBank(&banks, &popup, "Mine", "Factory"));
+    EXPECT_EQ(banks.mRenamed.size(), 1u);
+    EXPECT_EQ(banks.mAsked, (std::vector<std::string>{"Mine>Better Preset 7", "Mine>Factory Preset 7"}));
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.GetTitleText(), "Operation canceled");
+    EXPECT_EQ(popup.GetMessageText(), "A bank of that name exists.");
+    EXPECT_EQ(popup.GetType(), MessagePopup::kInformationKind);
+    EXPECT_EQ(popup.GetButton(0).getButtonText(), "Ok");
+    EXPECT_FALSE(popup.GetButton(1).isVisible());
+    popup.GetButton(0).triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_FALSE(popup.isVisible());
+
+    EXPECT_FALSE(RenameBank(nullptr, &popup, "Mine", "Better"));
+}
+
+TEST_F(UIBuilderTest, ClosingTheDebugWindowTakesItsListenerOffEveryComponent)
+{
+    ASSERT_TRUE(Build(R"(<components><smartcomponent title="A" x="0" y="0" w="10" h="10"/>
+        <smartcomponent title="B" x="0" y="0" w="10" h="10"/></components>)"))
+        << Error();
+    int opened = 0;
+    struct Window : UIBuilder::IDebugToolWindow
+    {
+        explicit Window(std::function<void()> inClose) : mClose(std::move(inClose)) {}
+        std::function<void()> mClose;
+    };
+    ISmartComponentListener listener("debug");
+    UIBuilder::RegisterDebugWindowFactory([&](UIBuilder& ioBuilder, std::function<void()> inClose) {
+        ioBuilder.SetDebugSelectionListener(&listener);
+        ++opened;
+        return std::make_unique<Window>(std::move(inClose));
+    });
+    ASSERT_TRUE(mBuilder->OpenDebugToolWindow());
+    ASSERT_TRUE(mBuilder->OpenDebugToolWindow());
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Get("A").GetListeners().count(&listener), 1u);
+    Get("B").SetSelected(true);
+    const juce::Image selected = Get("B").createComponentSnapshot({0, 0, 10, 10}, true, 1.0f);
+    ASSERT_GT(selected.getPixelAt(0, 0).getRed(), 0x80);
+
+    // The window's close button runs the routine it was given.
+    auto* window = static_cast<Window*>(mBuilder->GetDebugToolWindow());
+    const std::function<void()> close = window->mClose;
+    close();
+    EXPECT_EQ(mBuilder->GetDebugToolWindow(), nullptr);
+    EXPECT_EQ(Get("A").GetListeners().count(&listener), 0u);
+    EXPECT_EQ(Get("B").GetListeners().count(&listener), 0u);
+    // The selection frame is gone from the picture.
+    const juce::Image after = Get("B").createComponentSnapshot({0, 0, 10, 10}, true, 1.0f);
+    EXPECT_LT(after.getPixelAt(0, 0).getRed(), 0x80);
+    ASSERT_TRUE(mBuilder->OpenDebugToolWindow());
+    EXPECT_EQ(opened, 2);
+    mBuilder->CloseDebugToolWindow();
+    UIBuilder::RegisterDebugWindowFactory({});
+    EXPECT_FALSE(mBuilder->OpenDebugToolWindow());
+}
+
+TEST_F(UIBuilderTest, TheMidiAssignmentTableMustHaveTheControllerSize)
+{
+    class Manager : public IMidiAssignmentManager
+    {
+    public:
+        Manager(int inChannels, int inControllers) : mChannels(inChannels), mControllers(inControllers) {}
+        bool CheckAssignmentTableSize(int inChannels, int inControllers) const override
+        {
+            return inChannels == mChannels && inControllers == mControllers;
+        }
+        int mChannels;
+        int mControllers;
+    };
+    ASSERT_TRUE(Build("<components/>")) << Error();
+    Manager wrong(16, 128);
+    EXPECT_EQ(MessageOf([&] { mBuilder->SetMidiAssignmentManager(&wrong); }),
+              "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side");
+    EXPECT_EQ(mBuilder->GetMidiAssignmentManager(), nullptr);
+    Manager right(16, 130);
+    mBuilder->SetMidiAssignmentManager(&right);
+    EXPECT_EQ(mBuilder->GetMidiAssignmentManager(), &right);
+}
+
+TEST_F(UIBuilderTest, InstrumentCountsOfTheMainUi)
+{
+    class Catalogue : public IInstrumentCatalogue
+    {
+    public:
+        std::vector<std::string> GetInstrumentNumbers() const override { return mNumbers; }
+        int GetVariationCount(int inNumber) const override { return inNumber == 1 ? 3 : inNumber == 2 ? 2 : 0; }
+        std::vector<std::string> mNumbers;
+    } catalogue;
+    struct Case
+    {
+        std::vector<std::string> mNumbers;
+        int mSlot;
+        double mInstruments;
+        double mVariations;
+        const char* mError;
+    };
+    // Distinct numbers with 0 count once each; a number without variations counts as one.
+    const Case cases[] = {
+        {{"1", "2", "2"}, 0, 4, 6, ""},
+        {{}, 0, 1, 1, ""},
+        {{"5"}, 0, 2, 2, ""},
+        {{"1"}, 1, -1, -1, ""},
+        {{"x"}, 0, -1, -1, "invalid stoi argument"},
+    };
+    for (const Case& c : cases)
+    {
+        catalogue.mNumbers = c.mNumbers;
+        NewRoot();
+        const std::string path = Write("gui.xml", "<rootnode><components/></rootnode>");
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, c.mSlot);
+        mBuilder->SetInstrumentCatalogue(&catalogue);
+        EXPECT_EQ(mBuilder->BuildUI(path, {}, {}, false, nullptr), *c.mError == 0) << Error();
+        EXPECT_NE(mBuilder->GetLastError().find(c.mError), std::string::npos) << Error();
+        if (*c.mError != 0)
+            continue;
+        const auto& constants = mBuilder->GetShared().mDoubleConstants;
+        const double* instruments = constants.Find("INSTRUMENTS_NB");
+        const double* variations = constants.Find("VARIATIONS_NB");
+        EXPECT_EQ(instruments ? *instruments : -1, c.mInstruments) << c.mSlot;
+        EXPECT_EQ(variations ? *variations : -1, c.mVariations) << c.mSlot;
+    }
+}
+
+TEST_F(UIBuilderTest, OnlyTheMainUiReadsTheLookAndFeelSection)
+{
+    const std::string body = R"(<lookandfeel><colour name="NoSuchColour" value="#102030"/></lookandfeel>
+        <components/>)";
+    EXPECT_TRUE(Build(body, 0, 1)) << Error();
+    NewRoot();
+    EXPECT_FALSE(Build(body, 0, 0));
+    EXPECT_NE(Error().find("NoSuchColour"), std::string::npos) << Error();
+}
+
+TEST_F(UIBuilderTest, ToolbarButtonsAreCachedOnlyWithTheirClass)
+{
+    ASSERT_TRUE(Build(R"(<components><smartcomponent title="Toolbar_Preset_Lib" x="0" y="0" w="10" h="10"/>
+        </components>)"))
+        << Error();
+    Vorlake::JuceVorlakeLib::Button button("All Sounds Button", false);
+    mBuilder->GetShared().mComponents.insert_or_assign("All Sounds Button", &button);
+    mBuilder->CacheToolbarComponents();
+    EXPECT_EQ(mBuilder->GetCachedToolbarComponent("All Sounds Button"), &button);
+    EXPECT_EQ(mBuilder->GetCachedToolbarComponent("Toolbar_Preset_Lib"), nullptr);
+    EXPECT_EQ(mBuilder->GetCachedToolbarComponent("Tags List"), nullptr);
+    mBuilder->GetShared().mComponents.erase("All Sounds Button");
+}
+
+} // namespace

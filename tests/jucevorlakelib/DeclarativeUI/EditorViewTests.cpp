@@ -1,0 +1,137 @@
+// The view component and the base view without OpenGL: a failed GUI without
+// its own popup asks the alert provider and paints the error screen, the
+// reinstall answers open only a web page, and rebuild requests are merged.
+#include "UIBuilderFixture.h"
+
+#include "DeclarativeUI/SignalConnector.h"
+
+namespace
+{
+using namespace uibuildertest;
+
+const char* const kDuplicate = R"(<components><knob title="K" x="0" y="0" w="10" h="10"/>
+    <knob title="K" x="0" y="0" w="10" h="10"/></components>)";
+
+TEST_F(UIBuilderTest, AFailedGuiWithoutPopupAsksTheAlertAndPaintsTheErrorScreen)
+{
+    EXPECT_FALSE(Build(kDuplicate));
+    mBuilder->mResourcesUrl = "https://example.invalid/resources";
+    std::vector<std::string> opened;
+    mRoot->SetUrlOpener([&](const std::string& inUrl) { opened.push_back(inUrl); });
+    std::string title;
+    std::string message;
+    std::function<void(int)> answer;
+    mRoot->SetAlertProvider(
+        [&](const std::string& inTitle, const std::string& inMessage, std::function<void(int)> inCallback) {
+            title = inTitle;
+            message = inMessage;
+            answer = std::move(inCallback);
+        });
+    BaseView view(mBuilder.get(), mRoot.get(), true, mFolder, false);
+    view.setSize(800, 600);
+    mRoot->SetBaseView(&view);
+    EXPECT_EQ(title, "Error while loading the plugin interface");
+    EXPECT_EQ(message, "Something went wrong, we strongly recommend you to reinstall the product.");
+    EXPECT_FALSE(view.IsGuiLoaded());
+    ASSERT_TRUE(answer);
+    answer(0);
+    EXPECT_TRUE(opened.empty());
+    answer(1);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.invalid/resources"});
+
+    // The error screen over the view: the view dimmed, a black panel framed in white.
+    const juce::Image image = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ(image.getPixelAt(300, 400), juce::Colour(0xFF000000));
+    EXPECT_EQ(image.getPixelAt(200, 300), juce::Colour(0xFFFFFFFF));
+    EXPECT_EQ(image.getPixelAt(50, 50),
+              juce::Colour(0xFF2A2A2A).interpolatedWith(juce::Colours::black, 128.0f / 255.0f));
+    int bright = 0;
+    for (int y = 225; y < 400; ++y)
+        for (int x = 250; x < 600; ++x)
+            bright += image.getPixelAt(x, y).getBrightness() > 0.8f ? 1 : 0;
+    EXPECT_GT(bright, 30);
+}
+
+TEST_F(UIBuilderTest, ReinstallOpensOnlyAWebPage)
+{
+    EXPECT_FALSE(Build(std::string(R"(<components><message-popup title="MessagePopup" x="0" y="0" w="400" h="200"/>
+        <knob title="K" x="0" y="0" w="10" h="10"/><knob title="K" x="0" y="0" w="10" h="10"/></components>)")));
+    std::vector<std::string> opened;
+    mRoot->SetUrlOpener([&](const std::string& inUrl) { opened.push_back(inUrl); });
+    BaseView view(mBuilder.get(), mRoot.get(), false, mFolder, false);
+    mRoot->SetBaseView(&view);
+    EXPECT_TRUE(view.IsGuiLoaded());
+    for (const char* url : {"", "file:///etc/passwd", "x-app://run", "http://example.invalid/a"})
+    {
+        mBuilder->mResourcesUrl = url;
+        mRoot->OpenReinstallPage();
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{"http://example.invalid/a"});
+    mRoot->GetErrorPopup()->GetButton(1).triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_FALSE(mRoot->GetErrorPopup()->isVisible());
+}
+
+TEST_F(UIBuilderTest, RebuildRequestsWithinTheDelayGiveOneRebuild)
+{
+    class CountingView : public BaseView
+    {
+    public:
+        using BaseView::BaseView;
+        bool Rebuild() override
+        {
+            ++mRebuilds;
+            return true;
+        }
+        int mRebuilds = 0;
+    };
+    ASSERT_TRUE(Build("<components/>")) << Error();
+    CountingView view(mBuilder.get(), mRoot.get(), true, mFolder, false);
+    mRoot->SetBaseView(&view);
+    int announced = 0;
+    Slots slots;
+    slots.RegisterSlot<void()>("Count", [&] { ++announced; });
+    SignalConnector connector(mRoot.get(), &slots);
+    ASSERT_TRUE(connector.Connect("GuiWillRebuild", "Count"));
+    view.RequestRebuild();
+    view.RequestRebuild();
+    // Never inside the request: the rebuild waits for the message loop.
+    EXPECT_EQ(view.mRebuilds, 0);
+    for (int i = 0; i < 200 && view.mRebuilds == 0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(2 * BaseView::kRebuildDelayMs);
+    EXPECT_EQ(view.mRebuilds, 1);
+    EXPECT_EQ(announced, 2);
+}
+
+TEST_F(UIBuilderTest, TheBaseViewPaintsNothingOnceTheGuiIsLoaded)
+{
+    BaseView view(nullptr, nullptr, false, mFolder, false);
+    view.setSize(1000, 400);
+    // Without a builder the detail is the fixed text.
+    const juce::Image error = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
+    int bright = 0;
+    for (int y = 150; y < 200; ++y)
+        for (int x = 312; x < 687; ++x)
+            bright += error.getPixelAt(x, y).getBrightness() > 0.8f ? 1 : 0;
+    EXPECT_GT(bright, 10);
+    view.SetGuiLoaded(true);
+    const juce::Image loaded = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ(loaded.getPixelAt(500, 200).getAlpha(), 0);
+}
+
+// The controller owns the view component and may delete it first.
+TEST_F(UIBuilderTest, ABaseViewOutlivingItsViewComponentLeavesItAlone)
+{
+    ASSERT_TRUE(Build("<components/>")) << Error();
+    auto view = std::make_unique<BaseView>(mBuilder.get(), mRoot.get(), true, mFolder, false);
+    mRoot->SetBaseView(view.get());
+    mBuilder.reset();
+    mRoot.reset();
+    EXPECT_EQ(view->GetViewComp(), nullptr);
+    EXPECT_TRUE(view->NeedsSoftwarePaint());
+    view.reset();
+}
+
+} // namespace

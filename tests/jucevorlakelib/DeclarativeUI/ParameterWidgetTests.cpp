@@ -1,0 +1,154 @@
+// What the builder does to a parameter widget after making it: the node's
+// list replacing the bindings, the macro controller, the tooltip options and
+// the tooltip manager's map, the MIDI-learn owners, and the CPU meter's text
+// as it is painted.
+#include "UIBuilderFixture.h"
+
+#include "DeclarativeUI/Builder/BuilderServices.h"
+
+namespace
+{
+using namespace uibuildertest;
+
+const char* const kMessageManager = "<sharedcomponents><messagemanager/></sharedcomponents>";
+
+TEST_F(UIBuilderTest, TooltipOptionsReachTheViewAndTheManagerMap)
+{
+    ASSERT_TRUE(Build(std::string(kMessageManager) + R"(
+        <predefined-styles><predefined-style title="named" param-tooltip-name="From style"/></predefined-styles>
+        <components>
+        <cpumeter title="Full" x="0" y="0" w="10" h="10" param="P1" param-tooltip-popup="1" param-tooltip-desc="0"
+                  param-tooltip-name="Gain" param-tooltip-color="#80FF0000"/>
+        <cpumeter title="Off" x="0" y="0" w="10" h="10" param="P2" param-tooltip="0" param-tooltip-popup="1"
+                  param-tooltip-desc="0"/>
+        <cpumeter title="Plain" x="0" y="0" w="10" h="10" param="P3"/>
+        <cpumeter title="Styled" x="0" y="0" w="10" h="10" param="P4" predefined-style="named"/>
+        </components>)"))
+        << Error();
+    const ParamTooltipManager* manager = mBuilder->GetShared().mParamTooltipManager;
+    ASSERT_NE(manager, nullptr);
+    struct Case
+    {
+        const char* mTitle;
+        bool mMapped;
+        bool mPopup;
+        bool mShowsText;
+        const char* mName;
+        std::uint32_t mColour;
+    };
+    const Case cases[] = {
+        {"Full", true, true, false, "Gain", 0x80FF0000u},
+        // Left out of the manager: the popup and text options are not applied either.
+        {"Off", false, false, true, "", 0x00FFFFFFu},
+        {"Plain", true, false, true, "", 0x00FFFFFFu},
+        {"Styled", true, false, true, "From style", 0x00FFFFFFu},
+    };
+    for (const Case& c : cases)
+    {
+        auto& meter = Get<CpuMeter>(c.mTitle);
+        EXPECT_EQ(manager->FindView(&meter) != nullptr, c.mMapped) << c.mTitle;
+        EXPECT_EQ(meter.mTooltipPopup, c.mPopup) << c.mTitle;
+        EXPECT_EQ(meter.mTooltipShowsParamText, c.mShowsText) << c.mTitle;
+        EXPECT_EQ(meter.mTooltipName, c.mName) << c.mTitle;
+        EXPECT_EQ(meter.mTooltipColour, c.mColour) << c.mTitle;
+    }
+
+    // A widget that goes leaves the map: the manager never holds a deleted one.
+    SmartComponent& full = Get("Full");
+    mRoot->DeleteSmartChild(&full);
+    EXPECT_EQ(manager->GetViews().size(), 2u);
+}
+
+TEST_F(UIBuilderTest, WithoutATooltipManagerNothingIsApplied)
+{
+    ASSERT_TRUE(Build(R"(<components><cpumeter title="M" x="0" y="0" w="10" h="10" param="P1"
+        param-tooltip-popup="1" param-tooltip-desc="0"/></components>)"))
+        << Error();
+    EXPECT_FALSE(Get<CpuMeter>("M").mTooltipPopup);
+    EXPECT_TRUE(Get<CpuMeter>("M").mTooltipShowsParamText);
+}
+
+TEST_F(UIBuilderTest, MacroParameterNamesTheLearnController)
+{
+    ASSERT_TRUE(Build(R"(<constants><string name="WHICH" value="P5"/></constants><components>
+        <cpumeter title="Known" x="0" y="0" w="10" h="10" param="P1" macro-param-id="P5"/>
+        <cpumeter title="Unknown" x="0" y="0" w="10" h="10" param="P1" macro-param-id="Nope"/>
+        <cpumeter title="Constant" x="0" y="0" w="10" h="10" param="P1" macro-param-id="WHICH"/>
+        <cpumeter title="None" x="0" y="0" w="10" h="10" param="P1"/></components>)",
+                      BuildFlag::StrictParameters))
+        << Error();
+    ASSERT_NE(Get<CpuMeter>("Known").GetMacroController(), nullptr);
+    EXPECT_EQ(Get<CpuMeter>("Known").GetMacroController()->GetTitle(), "P5");
+    // The raw text is looked up: no constants, no strict error, no controller.
+    EXPECT_EQ(Get<CpuMeter>("Unknown").GetMacroController(), nullptr);
+    EXPECT_EQ(Get<CpuMeter>("Constant").GetMacroController(), nullptr);
+    EXPECT_EQ(Get<CpuMeter>("None").GetMacroController(), nullptr);
+}
+
+TEST_F(UIBuilderTest, TheNodeListReplacesTheBindingsAndKeepsTheShownParameter)
+{
+    ASSERT_TRUE(Build("<components/>")) << Error();
+    guitest::Xml xml(R"(<w title="W"><multiple_params param="P2"/><multiple_params param="P1"/></w>)");
+    const XmlNode* node = xml.Root();
+    BuilderShared& shared = mBuilder->GetShared();
+    const ParametersAttributes record = ReadParametersAttributes(node, "W", shared);
+
+    ControlledPlaceholder kept("W", "knob", mBuilder.get(), {1});
+    InitViewControlledFromNode(node, "W", shared, record, kept, false);
+    ASSERT_EQ(kept.GetEntries().size(), 1u);
+
+    ControlledPlaceholder replaced("W", "knob", mBuilder.get(), {1});
+    InitViewControlledFromNode(node, "W", shared, record, replaced, true);
+    ASSERT_EQ(replaced.GetEntries().size(), 2u);
+    // P1 was shown before and is entry 1 now: reads go to it.
+    EXPECT_EQ(replaced.GetParameterController(-1).GetTitle(), "P1");
+}
+
+TEST_F(UIBuilderTest, MidiLearnOwnersNeedAComponent)
+{
+    class Manager : public IMidiAssignmentManager
+    {
+    public:
+        bool CheckAssignmentTableSize(int, int) const override { return true; }
+    } manager;
+    ASSERT_TRUE(Build("<components/>")) << Error();
+    ControlledPlaceholder widget("W", "knob", mBuilder.get(), {-1, 2});
+    EXPECT_EQ(MessageOf([&] { widget.InitMidiAssignables(&manager, nullptr); }), "Cannot have a parent null");
+    widget.InitMidiAssignables(&manager, &widget);
+    EXPECT_EQ(widget.GetEntries()[0].mMidiAssignable.mOwner, nullptr);
+    EXPECT_EQ(widget.GetEntries()[1].mMidiAssignable.mOwner, &manager);
+    EXPECT_EQ(widget.GetEntries()[1].mMidiAssignable.mComponent, &widget);
+    // Nothing bound: nothing to own, so no component is needed.
+    ControlledPlaceholder unbound("U", "knob", mBuilder.get(), {-1});
+    EXPECT_EQ(MessageOf([&] { unbound.InitMidiAssignables(&manager, nullptr); }), "");
+}
+
+// A styled text part used to clear the meter's first value, and the meter
+// then stayed blank until the value changed.
+TEST_F(UIBuilderTest, CpuMeterWithStyledTextShowsItsValueAtOnce)
+{
+    ASSERT_TRUE(Build(R"(<components><cpumeter title="CPU" x="10" y="10" w="80" h="30" param="Cpu"
+        bg-color="#000000" text-color="#FF2020" text-fontsize="24"/></components>)"))
+        << Error();
+    EXPECT_EQ(Get<CpuMeter>("CPU").GetText(), "23%");
+    const juce::Image image = mRoot->createComponentSnapshot({10, 10, 80, 30}, true, 1.0f);
+    const fs::path png = fs::path(KYV_OUTPUT_DIR) / "cpumeter_text_color.png";
+    fs::create_directories(png.parent_path());
+    {
+        juce::FileOutputStream out{juce::File(png.string())};
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
+    int red = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const juce::Colour c = image.getPixelAt(x, y);
+            red += c.getRed() > 0xC0 && c.getGreen() < 0x60 ? 1 : 0;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(image.getPixelAt(1, 1), juce::Colour(0xFF000000));
+}
+
+} // namespace
