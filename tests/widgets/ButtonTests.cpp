@@ -2,7 +2,10 @@
 // to their parameters, their build errors and what they paint.
 #include "WidgetTestSupport.h"
 
+#include "widgets/Slider.h"
 #include "widgets/buttons/IButton.h"
+
+#include <functional>
 
 namespace
 {
@@ -189,6 +192,200 @@ TEST_F(WidgetTest, ControlledButtonWritesItsValuesAndFollowsTheParameter)
     // Already at the target: no write.
     button.SendStateToParameter();
     EXPECT_TRUE(TakeWrites().size() <= 1);
+}
+
+// Every parameter write of a press or a drag lies inside one begin/end edit
+// gesture of its parameter, so the host records one edit.
+TEST_F(WidgetTest, PressesAndDragsWriteInsideOneGesture)
+{
+    mModel.Add({"Y", "Y", {}, 0.0f, 0.0f});
+    std::vector<std::string> events;
+    mModel.AddGestureListener([&](int inId, bool inBegin) {
+        events.push_back(std::string(inBegin ? "begin " : "end ") + mModel.Find(inId)->mName);
+    });
+    mModel.AddChangeListener([&](int inId, float inValue) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%s=%g", mModel.Find(inId)->mName.c_str(), static_cast<double>(inValue));
+        events.push_back(text);
+    });
+    ASSERT_TRUE(Build(R"(<buttoncontrolled title="B" x="0" y="0" w="40" h="20" param="Cont" state-on-value="0.75"/>
+                         <circularbutton title="C" x="0" y="30" w="40" h="20" param="Wave"/>
+                         <ibutton title="I" x="0" y="60" w="40" h="20" type="increment" param="Five"/>
+                         <knob title="K" x="50" y="0" w="32" h="32" param="Cont"/>
+                         <joystick title="J" x="100" y="0" w="50" h="50">
+                           <multiple_params param="Cont"/><multiple_params param="Y"/></joystick>)"))
+        << Error();
+    // Two drag steps from (0, 100), each a tenth of the 250-pixel range (the
+    // joystick's Y counts one pixel more than the movement).
+    const auto drag = [](juce::Component& ioComponent, float inX1, float inY1, float inX2, float inY2) {
+        ioComponent.mouseDown(MouseEventAt(ioComponent, 0, 100, {}, 0, 100));
+        ioComponent.mouseDrag(MouseEventAt(ioComponent, inX1, inY1, {}, 0, 100));
+        ioComponent.mouseDrag(MouseEventAt(ioComponent, inX2, inY2, {}, 0, 100));
+        ioComponent.mouseUp(MouseEventAt(ioComponent, inX2, inY2, {}, 0, 100));
+    };
+    struct Case
+    {
+        const char* mWidget;
+        std::function<void()> mAct;
+        std::vector<std::string> mExpected;
+    };
+    const std::vector<Case> cases = {
+        {"B", [&] { Click(Get<ButtonControlled>("B")); }, {"begin Cont", "Cont=0.75", "end Cont"}},
+        {"C", [&] { Click(Get<CircularButton>("C")); }, {"begin Wave", "Wave=0.5", "end Wave"}},
+        // Momentary: the press writes the value again, the release steps.
+        {"I",
+         [&] { Click(Get<IButton>("I")); },
+         {"begin Five", "Five=0", "end Five", "begin Five", "Five=0.25", "end Five"}},
+        {"K", [&] { drag(Get<Slider>("K"), 0, 75, 0, 50); }, {"begin Cont", "Cont=0.1", "Cont=0.2", "end Cont"}},
+        {"J",
+         [&] { drag(*mBuilder->FindComponent("J"), 25, 76, 50, 51); },
+         {"begin Cont", "begin Y", "Cont=0.1", "Y=0.1", "Cont=0.2", "Y=0.2", "end Cont", "end Y"}},
+    };
+    for (const Case& c : cases)
+    {
+        mModel.SetValue(mModel.FindId("Cont"), 0.0f, false);
+        mModel.SetValue(mModel.FindId("Y"), 0.0f, false);
+        events.clear();
+        c.mAct();
+        EXPECT_EQ(events, c.mExpected) << c.mWidget;
+    }
+}
+
+// An off reading of the parameter fades the button out; half faded it shows
+// off again at full opacity.
+TEST_F(WidgetTest, ControlledButtonFadesOutOnAnOffReading)
+{
+    ASSERT_TRUE(Build(R"(<buttoncontrolled title="K" x="0" y="0" w="40" h="20" param="Cont"
+                                           automatic-reset-ms="100"/>)"))
+        << Error();
+    auto& button = Get<ButtonControlled>("K");
+    Click(button);
+    EXPECT_TRUE(button.GetToggleState());
+    mModel.SetValue(mModel.FindId("Cont"), 0.0f, true);
+    EXPECT_TRUE(button.GetToggleState()) << "the fade runs first";
+    EXPECT_TRUE(button.IsFading());
+    for (const float alpha : {0.9f, 0.8f, 0.7f, 0.6f, 0.5f})
+    {
+        button.StepFade();
+        EXPECT_NEAR(button.getAlpha(), alpha, 0.005f) << "kept in 8 bits";
+        EXPECT_TRUE(button.GetToggleState());
+    }
+    button.StepFade();
+    EXPECT_FALSE(button.GetToggleState());
+    EXPECT_FLOAT_EQ(button.getAlpha(), 1.0f);
+    // An on reading stops the fade at once.
+    mModel.SetValue(mModel.FindId("Cont"), 0.0f, true);
+    mModel.SetValue(mModel.FindId("Cont"), 1.0f, true);
+    EXPECT_FALSE(button.IsFading());
+    EXPECT_TRUE(button.GetToggleState());
+}
+
+// Effects and the caption glow follow the state.
+TEST_F(WidgetTest, EffectsAndGlowFollowTheState)
+{
+    ASSERT_TRUE(Build(R"(<button title="B" x="0" y="0" w="40" h="20" text="Go" text-glow-active="1"
+                                 fx1="drop-shadow" fx1-on-state-off="0"
+                                 fx1-on-state-on="1"/>
+                         <ibutton title="I" x="0" y="30" w="40" h="20" fx1="drop-shadow" fx1-on="0"
+                                  active-fx1-on="1"/>)"))
+        << Error();
+    auto& button = Get<Button>("B");
+    ASSERT_NE(button.GetComponentFX(), nullptr);
+    const auto effectOn = [](SmartComponent& inComponent) { return (*inComponent.GetComponentFX())[0]->IsEnabled(); };
+    const auto glows = [](SmartComponent& inComponent) {
+        return inComponent.GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetGlow();
+    };
+    button.SetToggleState(false);
+    EXPECT_FALSE(effectOn(button));
+    EXPECT_FALSE(glows(button));
+    Click(button);
+    EXPECT_TRUE(effectOn(button));
+    EXPECT_TRUE(glows(button));
+
+    auto& ibutton = Get<IButton>("I");
+    EXPECT_FALSE(effectOn(ibutton));
+    Click(ibutton);
+    EXPECT_TRUE(effectOn(ibutton));
+    Click(ibutton);
+    EXPECT_FALSE(effectOn(ibutton));
+}
+
+// The on state of an ibutton has its own looks; what the hover and disabled
+// on looks leave unset comes from the active look.
+TEST_F(WidgetTest, IButtonOnStateLooks)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="I" x="0" y="0" w="40" h="20" bg-color="FF101010" active-bg-color="FF00A000"
+                                  disable-active-bg-color="FF505050"/>)"))
+        << Error();
+    auto& button = Get<IButton>("I");
+    const auto centre = [&](const char* inName) { return sctest::Paint(button, inName).getPixelAt(20, 10).getARGB(); };
+    EXPECT_EQ(centre("ibutton_off"), 0xFF101010u);
+    Click(button);
+    EXPECT_EQ(centre("ibutton_on"), 0xFF00A000u);
+    EXPECT_EQ(&button.GetCurrentDrawable(), &button.GetActiveDrawable());
+    EXPECT_EQ(button.GetHoverActiveDrawable().GetBackground().GetColour().getARGB(), 0xFF00A000u)
+        << "inherited from the active look";
+    button.setEnabled(false);
+    EXPECT_EQ(centre("ibutton_on_disabled"), 0xFF505050u);
+    EXPECT_TRUE(button.hitTest(20, 10)) << "without an active image the whole rectangle is hit";
+}
+
+// The icon and the caption sit side by side, the gap between them, the pair
+// centred; the icon takes the caption's colour of the state.
+TEST_F(WidgetTest, IconButtonPlacesItsIconBesideTheCaption)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="L" x="0" y="0" w="100" h="30" type="icon" text="Save" icon-text="#"
+                                  text-color="FF00FF00" bg-color="FF000000"/>
+                         <ibutton title="T" x="0" y="40" w="100" h="60" type="icon" text="Save" icon-text="#"
+                                  icon-auto-position="t"/>)"))
+        << Error();
+    auto& left = Get<IconButton>("L");
+    const juce::Image image = sctest::Paint(left, "ibutton_icon");
+    TextDrawable& icon = left.GetCurrentIcon();
+    TextDrawable& caption = left.GetCurrentDrawable().GetTextDrawable();
+    const juce::Rectangle<float> i = icon.GetDrawBounds();
+    const juce::Rectangle<float> t = caption.GetDrawBounds();
+    EXPECT_GT(i.getWidth(), 0.0f);
+    EXPECT_NEAR(t.getX() - i.getRight(), 10.0f, 0.01f) << "the default gap";
+    EXPECT_NEAR(i.getX(), 100.0f - t.getRight(), 0.01f) << "centred together";
+    EXPECT_EQ(icon.GetTextColour().getARGB(), 0xFF00FF00u);
+    // Green pixels of the icon lie left of the caption's start.
+    bool iconPainted = false;
+    for (int x = static_cast<int>(i.getX()); x < static_cast<int>(i.getRight()); ++x)
+        for (int y = 0; y < 30; ++y)
+            iconPainted = iconPainted || image.getPixelAt(x, y).getGreen() > 128;
+    EXPECT_TRUE(iconPainted);
+
+    auto& top = Get<IconButton>("T");
+    sctest::Paint(top, "ibutton_icon_top");
+    EXPECT_LT(top.GetCurrentIcon().GetDrawBounds().getBottom(),
+              top.GetCurrentDrawable().GetTextDrawable().GetDrawBounds().getY());
+
+    EXPECT_FALSE(Build(R"(<ibutton title="A" w="100" h="30" type="icon" icon-auto-position="a"/>)"));
+    EXPECT_NE(Error().find("Cannot use '1' as a valid icon-auto-position."), std::string::npos) << Error();
+}
+
+// Moving from the button onto its child keeps the hover look.
+TEST_F(WidgetTest, MouseGroupButtonStaysHoveredOverItsChildren)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="G" x="0" y="0" w="100" h="30" type="mousegroup">
+                           <smartcomponent title="Child" x="10" y="5" w="20" h="20"/></ibutton>)"))
+        << Error();
+    auto& button = Get<MouseGroupButton>("G");
+    auto& child = *mBuilder->FindComponent("Child");
+    ASSERT_NE(button.GetMouseGroup(), nullptr);
+    juce::MouseListener& listener = button.GetMouseGroup()->GetMouseListener();
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); };
+    listener.mouseEnter(MouseAt(button, 5, 5));
+    settle();
+    EXPECT_TRUE(button.IsHovered());
+    listener.mouseExit(MouseAt(button, 15, 10));
+    listener.mouseEnter(MouseAt(child, 5, 5));
+    settle();
+    EXPECT_TRUE(button.IsHovered()) << "a child is part of the group";
+    listener.mouseExit(MouseAt(child, 50, 50));
+    settle();
+    EXPECT_FALSE(button.IsHovered());
 }
 
 TEST_F(WidgetTest, ControlledButtonDiscreteValues)

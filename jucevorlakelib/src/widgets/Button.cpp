@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/AColour.h"
+#include "graphics/ComponentFX.h"
 
 #include "basictools/Exception.h"
 
@@ -93,6 +94,25 @@ ToggleAttribute Button::GetToggleAttribute(const XmlNode& inNode, SShared& ioSha
     t.mIconTextActive = text("icon-text-active");
     t.mHoverText = text("hover-text");
     t.mTextGlowActive = XMLUtils::GetBoolAttribute("text-glow-active", &inNode, style, false);
+    // Per effect: on in both states unless a state says otherwise.
+    const auto flag = [&](const std::string& inName, bool inDefault) {
+        const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style);
+        if (attribute == nullptr)
+            return inDefault;
+        return XMLUtils::ParseBoolAttributeWithConstants(attribute, inName, ioShared.mDoubleConstants,
+                                                         ioShared.mStringConstants, ioShared.GetSyntaxVersion() >= 2);
+    };
+    for (int n = 1;; ++n)
+    {
+        const std::string name = "fx" + std::to_string(n);
+        if (text(name).empty())
+            break;
+        const bool on = flag(name + "-on", true);
+        const bool off = flag(name + "-on-state-off", on);
+        const bool act = flag(name + "-on-state-on", off);
+        t.mFxStates.push_back(off ? 1 : 0);
+        t.mFxStates.push_back(act ? 1 : 0);
+    }
     return t;
 }
 
@@ -144,7 +164,26 @@ void Button::SetToggleAttributes(const ToggleAttribute& inAttributes)
     mRightClickOnly = inAttributes.mRightClickOnly;
     mLeftClickOnly = inAttributes.mLeftClickOnly;
     mHoverActiveColour = inAttributes.mHoverActiveColor;
+    mTextGlowActive = inAttributes.mTextGlowActive;
+    GetLook(kNormalLook).GetTextDrawable().SetGlow(mToggleState);
     mHoverText = inAttributes.mHoverText;
+    mFxStates = inAttributes.mFxStates;
+}
+
+void Button::ApplyFxStates(bool inOn)
+{
+    ComponentFXList* effects = GetComponentFX();
+    if (effects == nullptr)
+        return;
+    for (std::size_t i = 0; i < effects->size() && 2 * i + 1 < mFxStates.size(); ++i)
+    {
+        IComponentFX& effect = *(*effects)[i];
+        const bool enabled = mFxStates[2 * i + (inOn ? 1 : 0)] != 0;
+        // An effect coming back is rendered anew.
+        if (enabled && !effect.IsEnabled())
+            effect.DropCache();
+        effect.SetEnabled(enabled);
+    }
 }
 
 std::unique_ptr<SmartComponent> Button::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
@@ -274,6 +313,9 @@ void Button::SetToggleState(bool inOn)
                                      : mSavedHoverBackgroundColour;
         SetHoverBackground(c);
     }
+    if (mTextGlowActive)
+        GetLook(kNormalLook).GetTextDrawable().SetGlow(inOn);
+    ApplyFxStates(inOn);
     if (inOn != mToggleState)
     {
         mToggleState = inOn;
@@ -509,6 +551,7 @@ void Button::UpdateAfterChildrenLoading()
 void Button::InitAfterAllGUILoaded(SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
+    ApplyFxStates(mToggleState);
     if (mToggleStatus)
         (*mToggleStatus)(mToggleState ? 1 : 0);
     if (mToggleStatusInverted)

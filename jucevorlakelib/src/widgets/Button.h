@@ -68,6 +68,9 @@ struct ToggleAttribute
     std::string mIconTextActive;
     std::string mHoverText;
     bool mTextGlowActive = false;
+    // Two entries per component effect, in effect order: its on flag in the
+    // off state, then in the on state.
+    std::vector<std::uint8_t> mFxStates;
 };
 
 // The knob of a toggle switch drawn inside the button.
@@ -105,6 +108,8 @@ public:
     void ApplyStateColours(bool inOn);
     void ApplyBorderStateColours(bool inOn);
     void SetOverrideColour(std::uint32_t inColour);
+    // Switches the component effects to their flags for a state.
+    void ApplyFxStates(bool inOn);
 
     // The image of a state: disabled, else hover, else plain; may be invalid.
     virtual juce::Image GetStateImage(bool inOn) const;
@@ -166,6 +171,8 @@ private:
     std::string mActiveText;
     std::string mInactiveText;
     std::string mHoverText;
+    bool mTextGlowActive = false;
+    std::vector<std::uint8_t> mFxStates;
     SwitchAttribute mSwitch;
 
     std::unique_ptr<DeclarativeUI::SignalOf<void(int)>> mToggleStateChanged;
@@ -183,6 +190,7 @@ class ButtonControlled : public Button, public DeclarativeUI::IViewControlled
 public:
     ButtonControlled(const std::string& inName, bool inIsToggle, DeclarativeUI::IViewControllerGenerator* inGenerator,
                      int inParamId);
+    ~ButtonControlled() override;
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
     void SetButtonControlledAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
@@ -196,8 +204,13 @@ public:
 
     float GetStateOnValue() const { return mStateOnValue; }
     float GetStateOffValue() const { return mStateOffValue; }
+    bool IsFading() const;
+    // One step of the fade that shows an off reading of the parameter (what
+    // the timer runs).
+    void StepFade();
 
 private:
+    class FadeTimer;
     float ReadDiscreteStateValue(const XmlNode& inNode, const XmlNode* inStyle, DeclarativeUI::SShared& ioShared,
                                  bool inOn);
 
@@ -206,6 +219,10 @@ private:
     float mStateOffValue = 0.0f;
     bool mMidiOnly = false;
     bool mPressTaken = false;
+    int mResetMs = 0;
+    int mStepsLeft = 0;
+    float mFadeStart = 0.0f;
+    std::unique_ptr<FadeTimer> mFadeTimer;
     DeclarativeUI::SignalOf<void(double)> mValueChanged;
     DeclarativeUI::SignalOf<void(int, float)> mValueChangedWithId;
 };

@@ -56,6 +56,8 @@ public:
     }
     ~ModelController() override
     {
+        if (mGestureDepth > 0)
+            mModel.NotifyGesture(mId, false);
         if (mView != nullptr)
             mModel.RemoveView(mView);
     }
@@ -74,6 +76,16 @@ public:
     float GetNormalizedValue() const override { return Parameter().mValue; }
     float GetDefaultNormalizedValue() const override { return Parameter().mDefault; }
     void SetNormalizedValue(float inValue, bool inNotify) override { mModel.SetValue(mId, inValue, inNotify); }
+    void BeginEdit() override
+    {
+        if (mGestureDepth++ == 0)
+            mModel.NotifyGesture(mId, true);
+    }
+    void EndEdit() override
+    {
+        if (mGestureDepth > 0 && --mGestureDepth == 0)
+            mModel.NotifyGesture(mId, false);
+    }
     std::string GetValueText() const override
     {
         if (GetDiscreteValueCount() > 0)
@@ -89,6 +101,7 @@ private:
     ParameterModel& mModel;
     int mId;
     IViewControlled* mView;
+    int mGestureDepth = 0;
 };
 } // namespace
 
@@ -143,6 +156,12 @@ void ParameterModel::SetValue(int inId, float inValue, bool inNotify)
         views.push_back(it->second);
     for (IViewControlled* view : views)
         view->UpdateViewFromModel(inId);
+}
+
+void ParameterModel::NotifyGesture(int inId, bool inBegin)
+{
+    for (const GestureListener& listener : mGestureListeners)
+        listener(inId, inBegin);
 }
 
 void ParameterModel::RemoveView(IViewControlled* inView)

@@ -27,6 +27,9 @@ public:
     };
     // Called with (id, normalised value) after every change that notifies.
     using ChangeListener = std::function<void(int, float)>;
+    // Called with (id, true) when a widget opens an edit gesture on the
+    // parameter and (id, false) when it closes it.
+    using GestureListener = std::function<void(int, bool)>;
 
     // The <param> elements of the description's <vst> section, in document
     // order; "item" children make a parameter discrete.
@@ -39,6 +42,8 @@ public:
 
     void SetValue(int inId, float inValue, bool inNotify);
     void AddChangeListener(ChangeListener inListener) { mListeners.push_back(std::move(inListener)); }
+    void AddGestureListener(GestureListener inListener) { mGestureListeners.push_back(std::move(inListener)); }
+    void NotifyGesture(int inId, bool inBegin);
     // Views refreshed when their parameter changes.
     void AddView(int inId, IViewControlled* inView) { mViews.emplace(inId, inView); }
     void RemoveView(IViewControlled* inView);
@@ -46,6 +51,7 @@ public:
 private:
     std::vector<Parameter> mParameters;
     std::vector<ChangeListener> mListeners;
+    std::vector<GestureListener> mGestureListeners;
     std::multimap<int, IViewControlled*> mViews;
 };
 

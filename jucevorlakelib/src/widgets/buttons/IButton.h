@@ -2,6 +2,8 @@
 // parameters, and the composed kinds its "type" attribute selects.
 #pragma once
 
+#include "DeclarativeUI/MouseEnterGroup.h"
+#include "graphics/TextDrawable.h"
 #include "widgets/Button.h"
 
 #include <memory>
@@ -29,7 +31,20 @@ public:
 
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseUp(const juce::MouseEvent& inEvent) override;
+    void mouseEnter(const juce::MouseEvent& inEvent) override;
+    void mouseExit(const juce::MouseEvent& inEvent) override;
+    bool hitTest(int inX, int inY) override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    void UpdateAfterChildrenLoading() override;
+    void LayoutChildren() override;
+    // The on state has its own looks (normal, hover, disabled) and images;
+    // without them it shows the off state's.
+    ADrawable& GetCurrentDrawable() override;
+    std::string GetCurrentBackgroundImageName() const override;
+
+    ADrawable& GetActiveDrawable() { return mActiveDrawable; }
+    ADrawable& GetHoverActiveDrawable() { return mHoverActiveDrawable; }
+    ADrawable& GetDisableActiveDrawable() { return mDisableActiveDrawable; }
 
     float GetActiveValue() const { return mActiveValue; }
     float GetInactiveValue() const { return mInactiveValue; }
@@ -41,6 +56,8 @@ protected:
     bool RegisterSlotImpl(const std::string& inName) override;
     bool HasParameters() const { return HasController(); }
     bool IsInteractive() const { return isEnabled() || mReactToMouseWhenDisabled; }
+    // "invert" and the two state values, for a button with parameters.
+    void ReadParameterValues(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
 
     bool mToggleState = false;
     bool mTrigOnMouseDown = false;
@@ -48,7 +65,17 @@ protected:
     float mInactiveValue = 0.0f;
     bool mInvert = false;
 
+    // Switches the component effects to their flags for a state.
+    void ApplyFxStates(bool inOn);
+
 private:
+    ADrawable mActiveDrawable;
+    ADrawable mHoverActiveDrawable;
+    ADrawable mDisableActiveDrawable;
+    std::vector<std::uint8_t> mInactiveFxStates;
+    std::vector<std::uint8_t> mActiveFxStates;
+    // Per "fxN" of the node: its "active-fxN-on" (1, 0) or -1 when not given.
+    std::vector<int> mActiveFxAttributes;
     bool mUpdatingFromModel = false;
     std::unique_ptr<DeclarativeUI::SignalOf<void()>> mToggledOn;
     std::unique_ptr<DeclarativeUI::SignalOf<void()>> mToggledOff;
@@ -88,6 +115,51 @@ private:
     int mIncrement = 1;
     bool mWrap = true;
     std::vector<bool> mAllowedValues;
+};
+
+// A button that shows its hover look while the pointer is over it or any of
+// its children.
+class MouseGroupButton : public IButton
+{
+public:
+    using IButton::IButton;
+    void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
+    MouseEnterGroup* GetMouseGroup() const { return mListener.get(); }
+
+private:
+    class Listener;
+    std::unique_ptr<MouseEnterGroup> mListener;
+};
+
+// A button with an icon (a text, usually glyphs of an icon font) placed
+// beside its caption, with its own look per state.
+class IconButton : public IButton
+{
+public:
+    IconButton(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
+               const std::vector<int>& inParamIds);
+    void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
+    // Places the icon and the caption of the current state side by side,
+    // centred together.
+    void UpdateIconLayout();
+    TextDrawable& GetCurrentIcon();
+
+private:
+    enum IconLook
+    {
+        kIcon,
+        kIconHover,
+        kIconDisable,
+        kIconActive,
+        kIconHoverActive,
+        kIconDisableActive,
+        kIconLookCount
+    };
+    TextDrawable mIcons[kIconLookCount];
+    bool mLinkedTextColours = true;
+    int mAutoPosition = 4;
+    float mAutoPositionPadding = 10.0f;
 };
 
 void RegisterIButtonWidget();
