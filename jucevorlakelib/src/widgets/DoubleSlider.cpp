@@ -10,10 +10,8 @@ using namespace DeclarativeUI;
 std::unique_ptr<SmartComponent> DoubleSlider::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                      const std::string& inName)
 {
-    SShared& shared = ioBuilder.GetShared();
-    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    const SSliderAttribute attributes = InitFromXml(inNode, shared);
-    auto slider = std::make_unique<DoubleSlider>(inName, attributes, &ioBuilder, BoundIds(record));
+    const auto [ids, attributes] = ReadNode(ioBuilder, inNode, inName);
+    auto slider = std::make_unique<DoubleSlider>(inName, attributes, &ioBuilder, ids);
     slider->LoadSliderImage(attributes, "double slider");
     return slider;
 }

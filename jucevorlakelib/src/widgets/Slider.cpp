@@ -289,9 +289,8 @@ std::unique_ptr<SmartComponent> Slider::Create(UIBuilder& ioBuilder, const XmlNo
 {
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(inNode);
-    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    const SSliderAttribute attributes = InitFromXml(inNode, shared);
-    auto slider = std::make_unique<Slider>(inName, attributes, &ioBuilder, BoundIds(record));
+    const auto [ids, attributes] = ReadNode(ioBuilder, inNode, inName);
+    auto slider = std::make_unique<Slider>(inName, attributes, &ioBuilder, ids);
     slider->LoadSliderImage(attributes, "slider");
     const XmlAttribute* focusedBg = XMLUtils::GetAttribute("focused-bg-color", &inNode, style);
     const XmlAttribute* focusedBorder = XMLUtils::GetAttribute("focused-border-color", &inNode, style);
@@ -303,6 +302,14 @@ std::unique_ptr<SmartComponent> Slider::Create(UIBuilder& ioBuilder, const XmlNo
     slider->mTypeValue = XMLUtils::GetAttribute("type-value", &inNode, style) != nullptr;
     slider->SizeToNamedImage("image");
     return slider;
+}
+
+std::pair<std::vector<int>, SSliderAttribute> Slider::ReadNode(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                               const std::string& inName)
+{
+    SShared& shared = ioBuilder.GetShared();
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
+    return {BoundIds(record), InitFromXml(inNode, shared)};
 }
 
 void Slider::LoadSliderImage(const SSliderAttribute& inAttributes, const char* inKind)
@@ -1102,9 +1109,8 @@ std::unique_ptr<SmartComponent> HoverableSlider::Create(UIBuilder& ioBuilder, co
                                                         const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
-    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    const SSliderAttribute attributes = InitFromXml(inNode, shared);
-    auto slider = std::make_unique<HoverableSlider>(inName, attributes, &ioBuilder, BoundIds(record));
+    const auto [ids, attributes] = ReadNode(ioBuilder, inNode, inName);
+    auto slider = std::make_unique<HoverableSlider>(inName, attributes, &ioBuilder, ids);
     if (!slider->LoadNamedImageStrip("image", attributes.mImage))
         KYV_THROW("Can't find image strip ", attributes.mImage, " for slider ", inName);
     const XmlNode* style = shared.GetStyleNode(inNode);

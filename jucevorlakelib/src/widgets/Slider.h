@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vorlake::JuceVorlakeLib
@@ -82,6 +83,10 @@ public:
            DeclarativeUI::IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds);
     ~Slider() override;
     static SSliderAttribute InitFromXml(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    // What every slider creator reads first: the ids to bind, then the
+    // slider attributes.
+    static std::pair<std::vector<int>, SSliderAttribute> ReadNode(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                  const XmlNode& inNode, const std::string& inName);
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
 
