@@ -388,6 +388,52 @@ TEST_F(WidgetTest, MouseGroupButtonStaysHoveredOverItsChildren)
     EXPECT_FALSE(button.IsHovered());
 }
 
+// An icon-button puts its icon left of the caption, the caption a margin
+// further right; icon-text-active swaps the icon with the state.
+TEST_F(WidgetTest, IconButtonLaysOutItsIconAndCaption)
+{
+    ASSERT_TRUE(Build(R"(<icon-button title="B" x="0" y="0" w="120" h="30" icon-font="DejaVu Sans" text="Save"
+                                      icon-text="#" icon-text-active="*" text-color="FFFFFFFF"/>
+                         <icon-button title="R" x="0" y="40" w="120" h="30" icon-font="DejaVu Sans"
+                                      icon-text="#" icon-x="10" icon-rotation="90"/>)"))
+        << Error();
+    auto& button = Get<Button>("B");
+    const juce::Rectangle<float> icon = button.GetIconBounds();
+    const juce::Rectangle<float> caption =
+        button.GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetDrawBounds();
+    EXPECT_FLOAT_EQ(icon.getX(), 0.0f);
+    EXPECT_NEAR(caption.getX(), icon.getRight() + 8.0f, 0.01f) << "the default margin after the icon";
+    EXPECT_NEAR(caption.getRight(), 120.0f, 0.01f);
+    const juce::Image image = sctest::Paint(button, "button_icon");
+    bool glyph = false;
+    for (int x = 0; x < static_cast<int>(icon.getRight()); ++x)
+        for (int y = 0; y < 30; ++y)
+            glyph = glyph || image.getPixelAt(x, y).getBrightness() > 0.5f;
+    EXPECT_TRUE(glyph) << "the icon is drawn in its box";
+    EXPECT_EQ(button.GetIcon().mText, "#");
+    Click(button);
+    EXPECT_EQ(button.GetIcon().mText, "*");
+    Click(button);
+    EXPECT_EQ(button.GetIcon().mText, "#");
+
+    // An explicit rectangle reaches the right edge and turns by 90 degrees.
+    auto& rotated = Get<Button>("R");
+    EXPECT_FALSE(rotated.GetIcon().mAutoLayout);
+    EXPECT_NEAR(rotated.GetIconBounds().getX(), 10.0f, 0.01f);
+    EXPECT_NEAR(rotated.GetIconBounds().getRight(), 120.0f, 0.01f);
+    EXPECT_NEAR(rotated.GetIcon().mRotation, 1.5708f, 1e-4f);
+
+    for (const auto& [attributes, message] : std::vector<std::pair<std::string, std::string>>{
+             {R"(icon-margin="2" icon-margin-before="1")",
+              "icon-button: Can't set icon-margin if icon-margin-before or icon-margin-after is set."},
+             {R"(icon-x="2" vertical-icon="1")",
+              "icon-button: icon-[x/y/w/h] incompatible with icon-margin, vertical-icon and text-before-icon."}})
+    {
+        EXPECT_FALSE(Build(R"(<icon-button title="E" w="50" h="20" icon-font="DejaVu Sans" )" + attributes + "/>"));
+        EXPECT_NE(Error().find(message), std::string::npos) << Error();
+    }
+}
+
 TEST_F(WidgetTest, ControlledButtonDiscreteValues)
 {
     ASSERT_TRUE(Build(R"(<buttoncontrolled title="K" x="0" y="0" w="40" h="20" param="Five"

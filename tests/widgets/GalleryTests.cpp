@@ -32,10 +32,10 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
     ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << mBuilder->GetLastError();
-    for (const char* title :
-         {"Toggle", "Momentary",  "Switch",    "Controlled", "Circular", "IToggle", "ISwitch",   "Increment",
-          "Text",   "Knob",       "Hoverable", "PlainKnob",  "VFader",   "VBar",    "VFaderBar", "HFader",
-          "HBar",   "HBarOrigin", "HFaderBar", "Number",     "WaveText", "Icon",    "Double",    "Joystick"})
+    for (const char* title : {"Toggle",    "Momentary",  "Switch",   "Controlled", "Circular", "IToggle", "ISwitch",
+                              "Increment", "IconButton", "IIcon",    "IGroup",     "Text",     "Knob",    "Hoverable",
+                              "PlainKnob", "VFader",     "VBar",     "VFaderBar",  "HFader",   "HBar",    "HBarOrigin",
+                              "HFaderBar", "Number",     "WaveText", "Icon",       "Double",   "Joystick"})
         EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
     auto& bar = dynamic_cast<Slider&>(*mBuilder->FindComponent("HBar"));
     sctest::CallSlot<void(double)>(bar, "SetSecondaryValue", 0.8);

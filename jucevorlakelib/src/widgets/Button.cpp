@@ -3,12 +3,15 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/AColour.h"
+#include "graphics/AFont.h"
 #include "graphics/ComponentFX.h"
 
 #include "basictools/Exception.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -164,10 +167,251 @@ void Button::SetToggleAttributes(const ToggleAttribute& inAttributes)
     mRightClickOnly = inAttributes.mRightClickOnly;
     mLeftClickOnly = inAttributes.mLeftClickOnly;
     mHoverActiveColour = inAttributes.mHoverActiveColor;
+    mIconTextActive = inAttributes.mIconTextActive;
     mTextGlowActive = inAttributes.mTextGlowActive;
     GetLook(kNormalLook).GetTextDrawable().SetGlow(mToggleState);
     mHoverText = inAttributes.mHoverText;
     mFxStates = inAttributes.mFxStates;
+}
+
+IconAttribute Button::GetIconAttribute(const XmlNode& inNode, SShared& ioShared)
+{
+    const XmlNode* style = ioShared.GetStyleNode(inNode);
+    const std::string tag(XmlName(&inNode));
+    const auto has = [&](const char* inName) { return XMLUtils::GetAttribute(inName, &inNode, style) != nullptr; };
+    const auto number = [&](const char* inName, float inDefault) {
+        const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style);
+        return attribute ? static_cast<float>(XMLUtils::Detail::Evaluate(attribute, ioShared.mDoubleConstants))
+                         : inDefault;
+    };
+    const auto flag = [&](const char* inName) { return XMLUtils::GetBoolAttribute(inName, &inNode, style, false); };
+    IconAttribute r;
+    r.mFontName = "fontawesome-webfont.ttf";
+    r.mIsIcon = true;
+    if (has("icon-font"))
+        r.mFontName = ioShared.ExpandConstants(XMLUtils::GetStringAttribute("icon-font", &inNode, style, ""));
+    r.mFontSize = r.mRelativeFontSize = number("icon-fontsize", 0.0f);
+    if (has("icon-text"))
+        r.mText = ioShared.ExpandConstants(XMLUtils::GetStringAttribute("icon-text", &inNode, style, ""));
+    const bool explicitRectangle = has("icon-x") || has("icon-y") || has("icon-w") || has("icon-h");
+    if (!explicitRectangle)
+    {
+        if (has("icon-margin"))
+        {
+            if (has("icon-margin-before") || has("icon-margin-after"))
+                KYV_THROW(tag, ": Can't set ", "icon-margin", " if ", "icon-margin-before", " or ", "icon-margin-after",
+                          " is set.");
+            r.mMarginsRelative = false;
+            r.mMarginBefore = r.mMarginAfter = number("icon-margin", -1.0f);
+        }
+        else
+        {
+            if (has("icon-margin-before") || has("icon-margin-after"))
+                r.mMarginsRelative = false;
+            r.mMarginBefore = number("icon-margin-before", -1.0f);
+            r.mMarginAfter = number("icon-margin-after", -1.0f);
+            r.mTextMarginAfter = number("text-margin-after", 0.0f);
+        }
+        r.mVertical = flag("vertical-icon");
+        r.mTextBeforeIcon = flag("text-before-icon");
+    }
+    else
+    {
+        if (has("icon-margin") || has("icon-margin-before") || has("icon-margin-after") || has("vertical-icon") ||
+            has("text-before-icon"))
+            KYV_THROW(tag, ": icon-[x/y/w/h] incompatible with ", "icon-margin", ", ", "vertical-icon", " and ",
+                      "text-before-icon", ".");
+        r.mAutoLayout = false;
+        r.mX = number("icon-x", 0.0f);
+        r.mY = number("icon-y", 0.0f);
+        r.mW = number("icon-w", 0.0f);
+        r.mH = number("icon-h", 0.0f);
+    }
+    r.mRotation =
+        XMLUtils::GetAttributeWithMax<float>("icon-rotation", &inNode, style, 0.0f, ioShared.mDoubleConstants, 360.0f) *
+        3.1415927f * 0.0055555557f;
+    return r;
+}
+
+void Button::SetIconFontName(const std::string& inName)
+{
+    mIcon.mFontName = inName;
+    juce::Font font = AFont::GetInstance()->GetFont(inName);
+    const float height = mIcon.mRelativeFontSize > 0.0f ? mIcon.mRelativeFontSize
+                                                        : GetLook(kNormalLook).GetTextDrawable().GetFont().getHeight();
+    font.setHeight(std::max(height, 0.1f));
+    mIcon.mFont = font;
+}
+
+void Button::SetIconAttributes(const IconAttribute& inIcon)
+{
+    mIcon = inIcon;
+    SetIconFontName(mIcon.mFontName);
+    UpdateIcon();
+    ADrawable& look = GetLook(kNormalLook);
+    if (look.GetRoundedCorners() != 15)
+        look.SetRoundedCorners(15);
+    SetHoverColour(kBackgroundColour, 0x44FFFFFFu);
+    SetRepaintOnMouseActivity(true);
+    SetNormalColour(kBackgroundColour, 0xFF000000u);
+    mDisableColour = juce::Colour(0x80FFFFFFu);
+}
+
+void Button::UpdateIcon()
+{
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    if (!mIcon.mIsIcon || getWidth() == 0)
+        return;
+    if (mIconFontFollowsWidth)
+    {
+        const float t = w * mIcon.mRelativeFontSize;
+        if (mIcon.mFont.getHeight() != t)
+        {
+            const float d = t < 0.1f ? 0.1f : std::min(t, 10000.0f);
+            if (mIcon.mFont.getHeight() != d)
+                mIcon.mFont.setHeight(d);
+        }
+    }
+    if (!mIcon.mMarginsRelative)
+    {
+        if (mIcon.mMarginBefore != -1.0f)
+            mIcon.mMarginBefore /= w;
+        if (mIcon.mMarginAfter != -1.0f)
+            mIcon.mMarginAfter /= w;
+        mIcon.mMarginsRelative = true;
+    }
+    if (!mIcon.mAutoLayout)
+        return;
+    mIcon.mX = 0.0f;
+    mIcon.mY = 0.0f;
+    mIcon.mH = 1.0f;
+    TextDrawable& caption = GetLook(kNormalLook).GetTextDrawable();
+    juce::Rectangle<float> text = caption.GetDrawBounds();
+    const float iconWidth = std::ceil(mIcon.mFont.getStringWidthFloat(mIcon.mText));
+    bool marginAfterText = false;
+    if (mIcon.mText.empty())
+    {
+        mIcon.mW = 0.0f;
+        text.setWidth(w - text.getX());
+        marginAfterText = true;
+    }
+    else if (GetLook(kNormalLook).GetText().empty())
+    {
+        // The icon alone: centred unless a margin places it.
+        mIcon.mW = iconWidth / w;
+        mIcon.mX = mIcon.mMarginBefore != -1.0f ? mIcon.mMarginBefore : (1.0f - mIcon.mW) / 2.0f;
+    }
+    else if (mIcon.mVertical)
+    {
+        mIcon.mW = iconWidth / w;
+        mIcon.mH = 0.5f;
+        mIcon.mX = (1.0f - mIcon.mW) / 2.0f;
+        mIcon.mY = mIcon.mTextBeforeIcon ? 0.45f : 0.1f;
+        text = {0.0f, (mIcon.mTextBeforeIcon ? 0.1f : 0.45f) * h, w, h / 2.0f};
+    }
+    else
+    {
+        const float before = mIcon.mMarginBefore != -1.0f ? mIcon.mMarginBefore : 8.0f / w;
+        const float after = mIcon.mMarginAfter != -1.0f ? mIcon.mMarginAfter : 8.0f / w;
+        const float f = iconWidth / w;
+        if (mIcon.mTextBeforeIcon)
+        {
+            mIcon.mX = 1.0f - f - after;
+            mIcon.mW = f;
+            text.setX(0.0f);
+            text.setWidth((1.0f - f - after - before) * w);
+        }
+        else
+        {
+            // The glyphs are right-justified in a box that ends where the
+            // caption's margin begins.
+            mIcon.mW = f + std::min((1.0f - f) / 2.0f, before);
+            const float x = (mIcon.mW + mIcon.mX + after) * w;
+            text.setX(x);
+            text.setWidth(w - x);
+            marginAfterText = true;
+        }
+    }
+    if (marginAfterText)
+        text.setWidth(text.getWidth() - GetRenderScale() * mIcon.mTextMarginAfter);
+    caption.SetBounds(text);
+    const juce::Rectangle<float> placed = caption.GetDrawBounds();
+    for (const LookState state : {kHoverLook, kDisabledLook})
+    {
+        TextDrawable& other = GetLook(state).GetTextDrawable();
+        if (other.GetDrawBounds() != placed)
+            other.SetBounds(placed);
+    }
+}
+
+juce::Rectangle<float> Button::GetIconBounds() const
+{
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    return {w * mIcon.mX, h * mIcon.mY, w * mIcon.mW, h * mIcon.mH};
+}
+
+void Button::DrawIconText(juce::Graphics& ioGraphics)
+{
+    if (!mIcon.mIsIcon || mIcon.mText.empty())
+        return;
+    juce::Graphics::ScopedSaveState state(ioGraphics);
+    juce::Colour c = GetLookColour(kTextColour, kNormalLook);
+    if (isEnabled())
+    {
+        if (IsSet(mHoverTextColour) && IsHovered() && (!mTextColoursSet || !mToggleState))
+            c = juce::Colour(mHoverTextColour);
+    }
+    else
+    {
+        const juce::Colour b = GetLookColour(kTextColour, kDisabledLook);
+        c = (IsSet(b.getARGB()) ? b : c).overlaidWith(mDisableColour);
+    }
+    const juce::Justification justification =
+        !mIcon.mAutoLayout || mIcon.mVertical ? juce::Justification::centred : juce::Justification::centredRight;
+    const juce::Rectangle<float> area = GetIconBounds();
+    if (mIcon.mRotation > 0.0f)
+        ioGraphics.addTransform(juce::AffineTransform::rotation(mIcon.mRotation, area.getCentreX(), area.getCentreY()));
+    if (GetLook(kNormalLook).GetTextDrawable().GetGlow())
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addCurtailedLineOfText(mIcon.mFont, mIcon.mText, 0.0f, 0.0f, area.getWidth(), false);
+        glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                             justification);
+        juce::Path outline;
+        glyphs.createPath(outline);
+        // A soft halo: strokes from wide and faint to narrow, each adding the
+        // share of a gaussian the ones before left.
+        const float radius = static_cast<float>(getHeight()) / 2.0f;
+        const int steps = static_cast<int>(radius);
+        const float k = radius > 0.0f ? 2.0f / radius : 0.0f;
+        float sum = 0.0f;
+        for (int i = steps; i >= 0; --i)
+        {
+            const float e = std::exp(-(k * static_cast<float>(i)) * (k * static_cast<float>(i)));
+            const float g = sum < 1.0f ? (e - sum) / (1.0f - sum) : 0.0f;
+            ioGraphics.setColour(
+                c.withAlpha(static_cast<juce::uint8>(std::min(255, static_cast<int>(std::nearbyint(18.0f * g))))));
+            juce::Path stroked;
+            juce::PathStrokeType(static_cast<float>(i + 1), juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+                .createStrokedPath(stroked, outline);
+            ioGraphics.fillPath(stroked);
+            sum += (1.0f - sum) * g;
+        }
+        ioGraphics.setColour(c);
+        ioGraphics.fillPath(outline);
+        return;
+    }
+    ioGraphics.setColour(c);
+    ioGraphics.setFont(mIcon.mFont);
+    ioGraphics.drawText(mIcon.mText, area.toNearestIntEdges(), justification, false);
+}
+
+void Button::LayoutChildren()
+{
+    SmartComponent::LayoutChildren();
+    UpdateIcon();
 }
 
 void Button::ApplyFxStates(bool inOn)
@@ -193,6 +437,8 @@ std::unique_ptr<SmartComponent> Button::Create(UIBuilder& ioBuilder, const XmlNo
     auto button = std::make_unique<Button>(inName, t.mIsToggle);
     button->SetToggleAttributes(t);
     const XmlNode* style = shared.GetStyleNode(inNode);
+    if (XmlName(&inNode) == "icon-button" || XMLUtils::GetBoolAttribute("is-icon", &inNode, style, false))
+        button->SetIconAttributes(GetIconAttribute(inNode, shared));
     if (XMLUtils::GetBoolAttribute("switch", &inNode, style, false))
         button->SetSwitch(GetSwitchAttribute(inNode, shared));
     return button;
@@ -285,9 +531,28 @@ void Button::SetOverrideColour(std::uint32_t inColour)
     SetHoverBackground(IsSet(mHoverActiveColour) ? mHoverActiveColour : inColour);
 }
 
+void Button::SwapIconText(bool inOn, const std::string& inActive, std::string& ioSaved)
+{
+    if (inOn)
+    {
+        ioSaved = mIcon.mText;
+        mIcon.mText = inActive;
+    }
+    else
+        mIcon.mText = ioSaved;
+    mIcon.mIsIcon = !mIcon.mText.empty();
+    UpdateIcon();
+}
+
 void Button::SetToggleState(bool inOn)
 {
-    if (!mActiveText.empty() && inOn != mToggleState)
+    // The icon of the on state (its own, else the active text) replaces the
+    // icon text; the off state's comes back.
+    if (!mIconTextActive.empty() && inOn != mToggleState)
+        SwapIconText(inOn, mIconTextActive, mSavedIconText);
+    else if (!mActiveText.empty() && mIcon.mIsIcon && inOn != mToggleState)
+        SwapIconText(inOn, mActiveText, mInactiveText);
+    else if (!mActiveText.empty() && inOn != mToggleState)
     {
         // The caption shown while off comes back when the button goes off.
         ADrawable& look = GetLook(kNormalLook);
@@ -440,6 +705,12 @@ bool Button::RegisterSlotImpl(const std::string& inName)
                           ApplyBorderStateColours(mToggleState);
                       }) ||
            intSlot("DisplayHoverImage", [this](int v) { mForcedHover = v > 0; }) ||
+           textSlot("SetIconText",
+                    [this](const std::string& t) {
+                        mIcon.mText = t;
+                        mIcon.mIsIcon = !t.empty();
+                        UpdateIcon();
+                    }) ||
            SmartComponent::RegisterSlotImpl(inName);
 }
 
@@ -546,6 +817,24 @@ void Button::UpdateAfterChildrenLoading()
     mInactiveBorderColour = GetLookColour(kBorderColour, kNormalLook).getARGB();
     if (!IsSet(mActiveBorderColour))
         mActiveBorderColour = mInactiveBorderColour;
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    if (mIcon.mIsIcon && w > 0.0f && h > 0.0f)
+    {
+        // Pixels as read become fractions of the laid-out button.
+        mIcon.mRelativeFontSize =
+            (mIcon.mRelativeFontSize > 0.0f ? mIcon.mRelativeFontSize
+                                            : GetLook(kNormalLook).GetTextDrawable().GetFont().getHeight()) /
+            w;
+        if (!mIcon.mAutoLayout)
+        {
+            mIcon.mX /= w;
+            mIcon.mW = mIcon.mW != 0.0f ? mIcon.mW / w : 1.0f - mIcon.mX;
+            mIcon.mY /= h;
+            mIcon.mH = mIcon.mH != 0.0f ? mIcon.mH / h : 1.0f - mIcon.mY;
+        }
+    }
+    UpdateIcon();
 }
 
 void Button::InitAfterAllGUILoaded(SShared& ioShared)
@@ -588,6 +877,7 @@ void Button::DrawStateImage(juce::Graphics& ioGraphics, const juce::Image& inIma
         }
     }
     SmartComponent::PaintContent(ioGraphics);
+    DrawIconText(ioGraphics);
     DrawSwitch(ioGraphics);
 }
 

@@ -73,6 +73,31 @@ struct ToggleAttribute
     std::vector<std::uint8_t> mFxStates;
 };
 
+// An icon text (glyphs of an icon font) shown beside, above or instead of
+// the caption. Sizes and the rectangle are pixels as read, fractions of the
+// button's size once it is laid out.
+struct IconAttribute
+{
+    bool mIsIcon = false;
+    std::string mText;
+    std::string mFontName;
+    juce::Font mFont;
+    float mFontSize = 0.0f;
+    float mRelativeFontSize = 0.0f;
+    float mX = 0.0f;
+    float mY = 0.0f;
+    float mW = 0.0f;
+    float mH = 0.0f;
+    float mMarginBefore = -1.0f;
+    float mMarginAfter = -1.0f;
+    float mTextMarginAfter = 0.0f;
+    bool mVertical = false;
+    bool mTextBeforeIcon = false;
+    bool mMarginsRelative = true;
+    bool mAutoLayout = true;
+    float mRotation = 0.0f;
+};
+
 // The knob of a toggle switch drawn inside the button.
 struct SwitchAttribute
 {
@@ -91,6 +116,7 @@ public:
 
     static ToggleAttribute GetToggleAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
     static SwitchAttribute GetSwitchAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    static IconAttribute GetIconAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
 
@@ -99,6 +125,14 @@ public:
     bool IsToggle() const { return mIsToggle; }
 
     void SetToggleAttributes(const ToggleAttribute& inAttributes);
+    void SetIconAttributes(const IconAttribute& inIcon);
+    void SetIconFontName(const std::string& inName);
+    // Lays the icon and the caption out in the button (automatic layout).
+    void UpdateIcon();
+    void DrawIconText(juce::Graphics& ioGraphics);
+    const IconAttribute& GetIcon() const { return mIcon; }
+    // Where the icon text is drawn, in component pixels.
+    juce::Rectangle<float> GetIconBounds() const;
     void SetSwitch(const SwitchAttribute& inSwitch) { mSwitch = inSwitch; }
     const SwitchAttribute& GetSwitch() const { return mSwitch; }
     // Where the switch knob is drawn for a state, in component coordinates.
@@ -124,6 +158,7 @@ public:
     void enablementChanged() override;
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    void LayoutChildren() override;
     void PaintContent(juce::Graphics& ioGraphics) override;
     ADrawable& GetCurrentDrawable() override;
 
@@ -148,6 +183,7 @@ protected:
 
 private:
     void SetHoverBackground(std::uint32_t inColour);
+    void SwapIconText(bool inOn, const std::string& inActive, std::string& ioSaved);
     void SetNormalColour(LookColour inWhich, std::uint32_t inColour);
     void SetHoverColour(LookColour inWhich, std::uint32_t inColour);
     std::uint32_t CurrentHoverBackground() const;
@@ -173,6 +209,10 @@ private:
     std::string mHoverText;
     bool mTextGlowActive = false;
     std::vector<std::uint8_t> mFxStates;
+    IconAttribute mIcon;
+    std::string mIconTextActive;
+    std::string mSavedIconText;
+    bool mIconFontFollowsWidth = true;
     SwitchAttribute mSwitch;
 
     std::unique_ptr<DeclarativeUI::SignalOf<void(int)>> mToggleStateChanged;

@@ -159,6 +159,9 @@ std::unique_ptr<SmartComponent> ButtonControlled::Create(UIBuilder& ioBuilder, c
     const ToggleAttribute t = GetToggleAttribute(inNode, shared);
     auto button = std::make_unique<ButtonControlled>(inName, t.mIsToggle, &ioBuilder, record.mParamId);
     button->SetToggleAttributes(t);
+    if (XmlName(&inNode) == "icon-buttoncontrolled" ||
+        XMLUtils::GetBoolAttribute("is-icon", &inNode, shared.GetStyleNode(inNode), false))
+        button->SetIconAttributes(GetIconAttribute(inNode, shared));
     if (XMLUtils::GetBoolAttribute("switch", &inNode, shared.GetStyleNode(inNode), false))
         button->SetSwitch(GetSwitchAttribute(inNode, shared));
     button->SetButtonControlledAttributes(inNode, shared);
