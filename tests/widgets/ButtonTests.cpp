@@ -434,6 +434,40 @@ TEST_F(WidgetTest, IconButtonLaysOutItsIconAndCaption)
     }
 }
 
+// The image names a prefix gives, and the readers' refusals.
+TEST_F(WidgetTest, ToggleAttributeImagesAndRefusals)
+{
+    for (const char* file : {"btn_On.png", "btn_Off.png", "btn_HoverOn.png", "btn_HoverOff.png", "other.png"})
+    {
+        juce::Image image(juce::Image::ARGB, 8, 8, false, juce::SoftwareImageType());
+        image.clear(image.getBounds(), juce::Colours::red);
+        juce::FileOutputStream stream(juce::File((mFolder / file).string()));
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    ASSERT_TRUE(Build(R"(<button title="P" x="0" y="0" w="8" h="8" img-path="btn_"/>
+                         <button title="N" x="0" y="10" w="8" h="8" img-path="btn_" no-hover-img="1" img-on="other.png"/>)"))
+        << Error();
+    const auto path = [&](const char* inButton, const char* inImage) {
+        return fs::path(Get<Button>(inButton).GetNamedImagePath(inImage)).filename().string();
+    };
+    EXPECT_EQ(path("P", "img-on"), "btn_On.png");
+    EXPECT_EQ(path("P", "img-hover-off"), "btn_HoverOff.png");
+    EXPECT_EQ(path("N", "img-hover-off"), "btn_Off.png");
+    EXPECT_EQ(path("N", "img-on"), "other.png");
+    EXPECT_EQ(path("N", "img-hover-on"), "other.png");
+
+    for (const auto& [attributes, message] : std::vector<std::pair<std::string, std::string>>{
+             {R"(left-click-only="1" right-click-only="1")",
+              "Does not support both left-click-only and right-click-only used together."},
+             {R"(bg-active-color="00FFFFFF")",
+              "Cannot use transparentwhite colour for attribute bg-active-color on component buttonas it is the "
+              "default value"}})
+    {
+        EXPECT_FALSE(Build(R"(<button title="E" w="10" h="10" )" + attributes + "/>"));
+        EXPECT_NE(Error().find(message), std::string::npos) << Error();
+    }
+}
+
 TEST_F(WidgetTest, ControlledButtonDiscreteValues)
 {
     ASSERT_TRUE(Build(R"(<buttoncontrolled title="K" x="0" y="0" w="40" h="20" param="Five"

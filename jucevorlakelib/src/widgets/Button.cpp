@@ -36,8 +36,13 @@ std::uint32_t ReadArgb(SShared& ioShared, std::string_view inName, const XmlNode
     const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, inStyle);
     if (attribute == nullptr)
         return kUnsetArgb;
-    return AColour::ParseColourExpression(ioShared, ioShared.ExpandConstants(std::string(XmlValue(attribute))))
-        .getARGB();
+    const std::uint32_t colour =
+        AColour::ParseColourExpression(ioShared, ioShared.ExpandConstants(std::string(XmlValue(attribute)))).getARGB();
+    // Transparent white is how an absent colour is kept: it cannot be asked for.
+    if (colour == kUnsetArgb)
+        KYV_THROW("Cannot use transparentwhite colour for attribute ", inName, " on component ", XmlName(&inNode),
+                  "as it is the default value");
+    return colour;
 }
 
 bool IsSet(std::uint32_t inColour)
@@ -62,29 +67,34 @@ ToggleAttribute Button::GetToggleAttribute(const XmlNode& inNode, SShared& ioSha
     const auto text = [&](std::string_view inName) {
         return ioShared.ExpandConstants(XMLUtils::GetStringAttribute(inName, &inNode, style, ""));
     };
-    const std::string path = text("img-path");
-    t.mImgOn = text("img-on");
-    t.mImgOff = text("img-off");
-    if (!path.empty())
+    const auto has = [&](std::string_view inName) { return XMLUtils::GetAttribute(inName, &inNode, style) != nullptr; };
+    // A prefix the four usual file names are appended to, without separator:
+    // "images/btn_" gives images/btn_On.png ... images/btn_HoverOff.png.
+    if (has("img-path"))
     {
-        // One folder holding the usual file names.
-        const std::string base = path.back() == '/' ? path : path + "/";
-        if (t.mImgOn.empty())
-            t.mImgOn = base + "on.png";
-        if (t.mImgOff.empty())
-            t.mImgOff = base + "off.png";
+        const std::string prefix = text("img-path");
+        const std::string hover = XMLUtils::GetBoolAttribute("no-hover-img", &inNode, style, false) ? "" : "Hover";
+        t.mImgOn = prefix + "On.png";
+        t.mImgOff = prefix + "Off.png";
+        t.mImgHoverOn = prefix + hover + "On.png";
+        t.mImgHoverOff = prefix + hover + "Off.png";
     }
-    t.mImgHoverOn = text("img-hover-on");
-    if (t.mImgHoverOn.empty())
-        t.mImgHoverOn = t.mImgOn;
-    t.mImgHoverOff = text("img-hover-off");
-    if (t.mImgHoverOff.empty())
-        t.mImgHoverOff = t.mImgOff;
-    t.mImgDisable = text("img-disable");
+    if (has("img-on"))
+        t.mImgOn = t.mImgHoverOn = text("img-on");
+    if (has("img-off"))
+        t.mImgOff = t.mImgHoverOff = text("img-off");
+    if (has("img-disable"))
+        t.mImgDisable = text("img-disable");
+    if (has("img-hover-off"))
+        t.mImgHoverOff = text("img-hover-off");
+    if (has("img-hover-on"))
+        t.mImgHoverOn = text("img-hover-on");
     t.mIsToggle = !XMLUtils::GetBoolAttribute("monostable", &inNode, style, false);
     t.mTrigOnMouseDown = XMLUtils::GetBoolAttribute("istrigonmousedown", &inNode, style, !t.mIsToggle);
     t.mRightClickOnly = XMLUtils::GetBoolAttribute("right-click-only", &inNode, style, false);
     t.mLeftClickOnly = XMLUtils::GetBoolAttribute("left-click-only", &inNode, style, false);
+    if (t.mRightClickOnly && t.mLeftClickOnly)
+        KYV_THROW("Does not support both ", "left-click-only", " and ", "right-click-only", " used together.");
     t.mTextColorActive = ReadArgb(ioShared, "text-color-active", inNode, style);
     t.mTextColorHover = ReadArgb(ioShared, "text-color-hover", inNode, style);
     t.mTextColorHoverActive = ReadArgb(ioShared, "text-color-hover-active", inNode, style);
