@@ -149,11 +149,23 @@ TEST_F(WidgetTest, ActiveTextSwapsTheCaptionAndGivesItBack)
 TEST_F(WidgetTest, SwitchKnobAndActiveBackgroundArePainted)
 {
     ASSERT_TRUE(Build(R"(<button title="S" x="0" y="0" w="60" h="20" bg-color="FF202020"
-                         bg-active-color="FF2060C0" switch="true" switch-color="FFFFFFFF"/>)"))
+                         bg-active-color="FF2060C0" switch="true" switch-color="FFFFFFFF"
+                                 switch-w="16" switch-h="16"/>
+                         <button title="T" x="0" y="30" w="60" h="20" switch="1" switch-w="16" switch-h="16"
+                                 switch-position="t" switch-position-active="b" switch-inactive-color="FF808080"
+                                 switch-color="FFFFFFFF" switch-border-thickness="2" switch-border-color="FFFF0000"/>)"))
         << Error();
     auto& button = Get<Button>("S");
-    EXPECT_EQ(button.GetSwitchKnobBounds(false), juce::Rectangle<int>(2, 2, 16, 16));
-    EXPECT_EQ(button.GetSwitchKnobBounds(true), juce::Rectangle<int>(42, 2, 16, 16));
+    EXPECT_EQ(button.GetSwitchKnobBounds(false), juce::Rectangle<float>(2, 2, 16, 16));
+    EXPECT_EQ(button.GetSwitchKnobBounds(true), juce::Rectangle<float>(42, 2, 16, 16));
+    // Top and bottom positions sit at the margin of the shorter side; the
+    // off colour and the outline are the knob's own.
+    auto& other = Get<Button>("T");
+    EXPECT_EQ(other.GetSwitchKnobBounds(false), juce::Rectangle<float>(2, 2, 16, 16));
+    EXPECT_EQ(other.GetSwitchKnobBounds(true), juce::Rectangle<float>(2, 2, 16, 16));
+    const juce::Image outlined = sctest::Paint(other, "button_switch_outline");
+    EXPECT_EQ(outlined.getPixelAt(10, 10).getARGB(), 0xFF808080u);
+    EXPECT_EQ(outlined.getPixelAt(2, 10).getARGB(), 0xFFFF0000u);
 
     const juce::Image off = sctest::Paint(button, "button_switch_off");
     // Knob centre (10,10) white while off; the same place on the right is background.

@@ -132,17 +132,48 @@ ToggleAttribute Button::GetToggleAttribute(const XmlNode& inNode, SShared& ioSha
 SwitchAttribute Button::GetSwitchAttribute(const XmlNode& inNode, SShared& ioShared)
 {
     const XmlNode* style = ioShared.GetStyleNode(inNode);
+    const std::string tag(XmlName(&inNode));
     SwitchAttribute s;
-    s.mEnabled = true;
-    s.mKnobWidth = XMLUtils::GetAttributeWithMax<int>("switch-knob-width", &inNode, style, s.mKnobWidth,
-                                                      ioShared.mDoubleConstants);
-    s.mKnobHeight = XMLUtils::GetAttributeWithMax<int>("switch-knob-height", &inNode, style, s.mKnobHeight,
-                                                       ioShared.mDoubleConstants);
-    s.mMargin =
-        XMLUtils::GetAttributeWithMax<int>("switch-margin", &inNode, style, s.mMargin, ioShared.mDoubleConstants);
-    const std::uint32_t colour = ReadArgb(ioShared, "switch-color", inNode, style);
-    if (IsSet(colour))
-        s.mColour = colour;
+    const XmlAttribute* on = XMLUtils::GetAttribute("switch", &inNode, style);
+    if (on == nullptr)
+        return s;
+    s.mOn = XMLUtils::ParseBoolAttributeWithConstants(on, "switch", ioShared.mDoubleConstants,
+                                                      ioShared.mStringConstants, ioShared.GetSyntaxVersion() >= 2);
+    if (!s.mOn)
+        return s;
+    const float max = std::numeric_limits<float>::max();
+    const auto number = [&](const char* inName, float inDefault) {
+        return XMLUtils::GetAttributeWithMax<float>(inName, &inNode, style, inDefault, ioShared.mDoubleConstants, max);
+    };
+    const auto colour = [&](const char* inName, std::uint32_t& ioColour) {
+        if (const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style))
+        {
+            ioColour = AColour::ColourFromAttribute(attribute, ioShared).getARGB();
+            return true;
+        }
+        return false;
+    };
+    const auto side = [&](const char* inName, int& ioSide) {
+        const std::string text = ioShared.ExpandConstants(XMLUtils::GetStringAttribute(inName, &inNode, style, ""));
+        if (!text.empty())
+            ioSide = ADrawable::GetSidesFromAttribute(text, tag, 2);
+    };
+    s.mWidth = number("switch-w", 0.0f);
+    s.mHeight = number("switch-h", 0.0f);
+    colour("switch-color", s.mColour);
+    s.mHasInactiveColour = colour("switch-inactive-color", s.mInactiveColour);
+    side("switch-position", s.mPosition);
+    side("switch-position-active", s.mActivePosition);
+    s.mShadowRadius = number("switch-shadow-radius", s.mShadowRadius);
+    if (s.mShadowRadius > 0.0f)
+    {
+        s.mShadowX = number("switch-shadow-x", 0.0f);
+        s.mShadowY = number("switch-shadow-y", 0.0f);
+        colour("switch-shadow-color", s.mShadowColour);
+    }
+    s.mBorderThickness = number("switch-border-thickness", 0.0f);
+    if (s.mBorderThickness > 0.0f)
+        colour("switch-border-color", s.mBorderColour);
     return s;
 }
 
@@ -449,8 +480,7 @@ std::unique_ptr<SmartComponent> Button::Create(UIBuilder& ioBuilder, const XmlNo
     const XmlNode* style = shared.GetStyleNode(inNode);
     if (XmlName(&inNode) == "icon-button" || XMLUtils::GetBoolAttribute("is-icon", &inNode, style, false))
         button->SetIconAttributes(GetIconAttribute(inNode, shared));
-    if (XMLUtils::GetBoolAttribute("switch", &inNode, style, false))
-        button->SetSwitch(GetSwitchAttribute(inNode, shared));
+    button->SetSwitch(GetSwitchAttribute(inNode, shared));
     return button;
 }
 
@@ -896,19 +926,65 @@ void Button::PaintContent(juce::Graphics& ioGraphics)
     DrawStateImage(ioGraphics, GetStateImage(mToggleState));
 }
 
-juce::Rectangle<int> Button::GetSwitchKnobBounds(bool inOn) const
+juce::Rectangle<float> Button::GetSwitchKnobBounds(bool inOn) const
 {
-    const int y = (getHeight() - mSwitch.mKnobHeight) / 2;
-    const int x = inOn ? getWidth() - mSwitch.mMargin - mSwitch.mKnobWidth : mSwitch.mMargin;
-    return {x, y, mSwitch.mKnobWidth, mSwitch.mKnobHeight};
+    const float scale = GetRenderScale();
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    const float sw = scale * mSwitch.mWidth;
+    const float sh = scale * mSwitch.mHeight;
+    const float m = std::min((w - sw) / 2.0f, (h - sh) / 2.0f);
+    switch (inOn ? mSwitch.mActivePosition : mSwitch.mPosition)
+    {
+        case 1:
+        case 4:
+            return {m, m, sw, sh};
+        case 2:
+            return {m, h - sh - m, sw, sh};
+        case 8:
+            return {w - sw - m, m, sw, sh};
+        default:
+            return {0.0f, 0.0f, sw, sh};
+    }
 }
 
 void Button::DrawSwitch(juce::Graphics& ioGraphics)
 {
-    if (!mSwitch.mEnabled)
+    if (!mSwitch.mOn)
         return;
-    ioGraphics.setColour(juce::Colour(mSwitch.mColour));
-    ioGraphics.fillEllipse(GetSwitchKnobBounds(mToggleState).toFloat());
+    const float scale = GetRenderScale();
+    const juce::Rectangle<float> knob = GetSwitchKnobBounds(mToggleState);
+    const float thickness = scale * mSwitch.mBorderThickness;
+    const juce::Colour fill(mSwitch.mHasInactiveColour && !mToggleState ? mSwitch.mInactiveColour : mSwitch.mColour);
+    const ADrawable& look = GetLook(kNormalLook);
+    const int corners = look.GetRoundedCorners();
+    juce::Path shape;
+    float cornerSize = 0.0f;
+    if (corners != 0)
+    {
+        cornerSize = look.GetRoundedCornersSize();
+        shape.addRoundedRectangle(knob.getX(), knob.getY(), knob.getWidth(), knob.getHeight(), cornerSize, cornerSize,
+                                  (corners & 5) != 0, (corners & 9) != 0, (corners & 6) != 0, (corners & 10) != 0);
+    }
+    else
+        shape.addRectangle(knob);
+    if (mSwitch.mShadowRadius > 0.0f)
+    {
+        const juce::DropShadow shadow(
+            juce::Colour(mSwitch.mShadowColour), std::max(1, static_cast<int>(mSwitch.mShadowRadius * scale)),
+            {static_cast<int>(scale * mSwitch.mShadowX), static_cast<int>(scale * mSwitch.mShadowY)});
+        shadow.drawForPath(ioGraphics, shape);
+    }
+    ioGraphics.setColour(fill);
+    ioGraphics.fillPath(shape);
+    if (thickness > 0.0f)
+    {
+        ioGraphics.setColour(juce::Colour(mSwitch.mBorderColour));
+        if (corners != 0)
+            ioGraphics.drawRoundedRectangle(knob, cornerSize, thickness);
+        else
+            ioGraphics.drawRect(knob, thickness);
+    }
 }
 
 } // namespace Vorlake::JuceVorlakeLib

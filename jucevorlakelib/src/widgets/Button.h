@@ -98,14 +98,24 @@ struct IconAttribute
     float mRotation = 0.0f;
 };
 
-// The knob of a toggle switch drawn inside the button.
+// The knob of a toggle switch drawn inside the button; sizes in unscaled
+// pixels, positions as side codes (1 top, 2 bottom, 4 left, 8 right).
 struct SwitchAttribute
 {
-    bool mEnabled = false;
-    int mKnobWidth = 16;
-    int mKnobHeight = 16;
-    int mMargin = 2;
-    std::uint32_t mColour = 0xFFFFFFFFu;
+    bool mOn = false;
+    float mWidth = 0.0f;
+    float mHeight = 0.0f;
+    std::uint32_t mColour = kUnsetArgb;
+    std::uint32_t mInactiveColour = kUnsetArgb;
+    bool mHasInactiveColour = false;
+    int mPosition = 4;
+    int mActivePosition = 8;
+    float mShadowRadius = 0.0f;
+    std::uint32_t mShadowColour = 0x80000000u;
+    float mShadowX = 0.0f;
+    float mShadowY = 0.0f;
+    float mBorderThickness = 0.0f;
+    std::uint32_t mBorderColour = kUnsetArgb;
 };
 
 class Button : public ButtonBase
@@ -136,7 +146,7 @@ public:
     void SetSwitch(const SwitchAttribute& inSwitch) { mSwitch = inSwitch; }
     const SwitchAttribute& GetSwitch() const { return mSwitch; }
     // Where the switch knob is drawn for a state, in component coordinates.
-    juce::Rectangle<int> GetSwitchKnobBounds(bool inOn) const;
+    juce::Rectangle<float> GetSwitchKnobBounds(bool inOn) const;
     void SetInactiveText(const std::string& inText);
     void SetActiveText(const std::string& inText);
     void ApplyStateColours(bool inOn);

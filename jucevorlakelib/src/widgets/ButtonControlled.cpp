@@ -162,8 +162,7 @@ std::unique_ptr<SmartComponent> ButtonControlled::Create(UIBuilder& ioBuilder, c
     if (XmlName(&inNode) == "icon-buttoncontrolled" ||
         XMLUtils::GetBoolAttribute("is-icon", &inNode, shared.GetStyleNode(inNode), false))
         button->SetIconAttributes(GetIconAttribute(inNode, shared));
-    if (XMLUtils::GetBoolAttribute("switch", &inNode, shared.GetStyleNode(inNode), false))
-        button->SetSwitch(GetSwitchAttribute(inNode, shared));
+    button->SetSwitch(GetSwitchAttribute(inNode, shared));
     button->SetButtonControlledAttributes(inNode, shared);
     return button;
 }
