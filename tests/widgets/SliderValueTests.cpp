@@ -1,6 +1,7 @@
 // Slider values beyond plain drags: display precision and the fine residue,
 // the number entry, the glide back to the default, the ghost value, the
 // drag discretisation, sliders on a parameter list, and the hoverable knob.
+#include "DeclarativeUI/DecimalCommaLocale.h"
 #include "WidgetTestSupport.h"
 
 #include "widgets/Slider.h"
@@ -45,6 +46,27 @@ TEST_F(SliderValueTest, NumbersIgnoreTheLocaleAndNeverThrow)
     for (const char* bad : {"", "abc", "12a", "1,5", "1e99", "--1", "."})
         EXPECT_FALSE(Parse(bad).has_value()) << bad;
     EXPECT_FLOAT_EQ(Round(12.345f, 1), 12.3f);
+}
+
+// Under a decimal-comma LC_NUMERIC (as some hosts set it) the shown numbers
+// keep their '.', and the number entry and the precision steps still read them.
+TEST_F(SliderValueTest, NumbersReadTheSameUnderACommaLocale)
+{
+    ASSERT_TRUE(Build(R"(<knob title="T" x="0" y="0" w="60" h="20" param="Level" style="kDraggableText"
+                               type-value="1" mapping-min="0" mapping-max="100" mapping-precision="1"/>)"))
+        << Error();
+    Slider& text = Get("T");
+    DecimalCommaNumeric locale;
+    ASSERT_TRUE(locale.Active()) << "no decimal-comma locale could be made";
+    EXPECT_EQ(SliderNumbers::Format(12.25f, 2), "12.25");
+    EXPECT_EQ(Vorlake::MappingTools::FormatParamValue(0.5f, 1), "0.5");
+    text.GetValueEditor()->setText("42.5", false);
+    text.CommitValueEditor();
+    EXPECT_NEAR(Value("Level"), 0.425f, 1e-5f);
+    EXPECT_EQ(text.GetValueText(-1), "42.5");
+    // A drag snaps to the shown precision: 25 px of 250 is 10 units.
+    DragBy(text, 25.0f);
+    EXPECT_NEAR(text.GetMapper().ToValue(Value("Level")), 52.5f, 1e-3f);
 }
 
 // A fine drag leaves digits below the shown precision; a normal drag then
