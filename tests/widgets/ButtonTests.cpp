@@ -480,6 +480,21 @@ TEST_F(WidgetTest, ToggleAttributeImagesAndRefusals)
     }
 }
 
+// A button drawn without pictures is covered with the disabled colour while
+// disabled, and shows as before once enabled again.
+TEST_F(WidgetTest, DisabledButtonWithoutImagesIsCovered)
+{
+    ASSERT_TRUE(Build(R"(<button title="B" x="0" y="0" w="40" h="20" bg-color="FF2060C0" disable-color="FF808080"/>)"))
+        << Error();
+    auto& button = Get<Button>("B");
+    const auto centre = [&](const char* inName) { return sctest::Paint(button, inName).getPixelAt(20, 10).getARGB(); };
+    EXPECT_EQ(centre("button_enabled"), 0xFF2060C0u);
+    button.setEnabled(false);
+    EXPECT_EQ(centre("button_disabled"), 0xFF808080u);
+    button.setEnabled(true);
+    EXPECT_EQ(centre("button_enabled_again"), 0xFF2060C0u);
+}
+
 TEST_F(WidgetTest, ControlledButtonDiscreteValues)
 {
     ASSERT_TRUE(Build(R"(<buttoncontrolled title="K" x="0" y="0" w="40" h="20" param="Five"

@@ -840,6 +840,16 @@ void Button::enablementChanged()
 {
     SmartComponent::enablementChanged();
     repaint();
+    // Without a picture for the state, the foreground shows the enablement.
+    if (!isEnabled() && HasNamedImage("img-disable"))
+        return;
+    const bool hover = IsHovered();
+    const char* image = mToggleState ? (hover && HasNamedImage("img-hover-on") ? "img-hover-on" : "img-on")
+                                     : (hover && HasNamedImage("img-hover-off") ? "img-hover-off" : "img-off");
+    if (HasNamedImage(image))
+        return;
+    SetNormalColour(kForegroundColour, isEnabled() ? mEnabledForegroundColour : mDisableColour.getARGB());
+    repaint();
 }
 
 // -- Life cycle and drawing -----------------------------------------------------------------------
@@ -857,6 +867,8 @@ void Button::UpdateAfterChildrenLoading()
     mInactiveBorderColour = GetLookColour(kBorderColour, kNormalLook).getARGB();
     if (!IsSet(mActiveBorderColour))
         mActiveBorderColour = mInactiveBorderColour;
+    if (IsSet(mEnabledForegroundColour))
+        mEnabledForegroundColour = GetLookColour(kForegroundColour, kNormalLook).getARGB();
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     if (mIcon.mIsIcon && w > 0.0f && h > 0.0f)

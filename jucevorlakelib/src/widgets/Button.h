@@ -209,6 +209,8 @@ private:
     std::uint32_t mInactiveBackgroundColour = 0;
     std::uint32_t mActiveBorderColour = kUnsetArgb;
     std::uint32_t mInactiveBorderColour = 0;
+    // The foreground given back when the button is enabled again.
+    std::uint32_t mEnabledForegroundColour = 0;
     std::uint32_t mBorderHoverColour = kUnsetArgb;
     std::uint32_t mBorderHoverActiveColour = kUnsetArgb;
     std::uint32_t mSavedHoverBackgroundColour = kUnsetArgb;
