@@ -407,7 +407,7 @@ TEST_F(WidgetTest, IconButtonLaysOutItsIconAndCaption)
     ASSERT_TRUE(Build(R"(<icon-button title="B" x="0" y="0" w="120" h="30" icon-font="DejaVu Sans" text="Save"
                                       icon-text="#" icon-text-active="*" text-color="FFFFFFFF"/>
                          <icon-button title="R" x="0" y="40" w="120" h="30" icon-font="DejaVu Sans"
-                                      icon-text="#" icon-x="10" icon-rotation="90"/>)"))
+                                      icon-text="#" icon-x="10" icon-rotation="90" text-active="On"/>)"))
         << Error();
     auto& button = Get<Button>("B");
     const juce::Rectangle<float> icon = button.GetIconBounds();
@@ -434,6 +434,11 @@ TEST_F(WidgetTest, IconButtonLaysOutItsIconAndCaption)
     EXPECT_NEAR(rotated.GetIconBounds().getX(), 10.0f, 0.01f);
     EXPECT_NEAR(rotated.GetIconBounds().getRight(), 120.0f, 0.01f);
     EXPECT_NEAR(rotated.GetIcon().mRotation, 1.5708f, 1e-4f);
+    // Without an icon of the on state, the active text becomes the icon.
+    Click(rotated);
+    EXPECT_EQ(rotated.GetIcon().mText, "On");
+    Click(rotated);
+    EXPECT_EQ(rotated.GetIcon().mText, "#");
 
     for (const auto& [attributes, message] : std::vector<std::pair<std::string, std::string>>{
              {R"(icon-margin="2" icon-margin-before="1")",

@@ -586,23 +586,34 @@ void Button::SwapIconText(bool inOn, const std::string& inActive, std::string& i
 
 void Button::SetToggleState(bool inOn)
 {
-    // The icon of the on state (its own, else the active text) replaces the
-    // icon text; the off state's comes back.
-    if (!mIconTextActive.empty() && inOn != mToggleState)
-        SwapIconText(inOn, mIconTextActive, mSavedIconText);
-    else if (!mActiveText.empty() && mIcon.mIsIcon && inOn != mToggleState)
-        SwapIconText(inOn, mActiveText, mInactiveText);
-    else if (!mActiveText.empty() && inOn != mToggleState)
+    if (inOn != mToggleState)
     {
         // The caption shown while off comes back when the button goes off.
-        ADrawable& look = GetLook(kNormalLook);
-        if (inOn)
+        const auto swapCaption = [&] {
+            ADrawable& look = GetLook(kNormalLook);
+            if (inOn)
+            {
+                mInactiveText = look.GetText();
+                look.SetText(mActiveText);
+            }
+            else
+                look.SetText(mInactiveText);
+        };
+        if (!mIconTextActive.empty())
         {
-            mInactiveText = look.GetText();
-            look.SetText(mActiveText);
+            if (!mActiveText.empty())
+                swapCaption();
+            if (mIcon.mIsIcon)
+                SwapIconText(inOn, mIconTextActive, mSavedIconText);
         }
-        else
-            look.SetText(mInactiveText);
+        else if (!mActiveText.empty())
+        {
+            // With an icon the active text replaces the icon text instead.
+            if (mIcon.mIsIcon)
+                SwapIconText(inOn, mActiveText, mInactiveText);
+            else
+                swapCaption();
+        }
     }
     ApplyStateColours(inOn);
     ApplyBorderStateColours(inOn);
