@@ -677,4 +677,21 @@ TEST_F(WidgetTest, ToggleSwitchKnobSlidesToTheSideOfItsState)
     EXPECT_EQ(on.getPixelAt(10, 10).getARGB(), 0xFF303030u);
 }
 
+// The knob's on look takes its own colour; what the disabled on look does
+// not set comes from it; side "0" puts the knob in the corner.
+TEST_F(WidgetTest, ToggleSwitchKnobLooksPerState)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="T" x="0" y="0" w="60" h="20" type="toggle-switch" bg-color="FF303030"
+                                  switch-w="16" switch-h="16" switch-bg-color="FFFFFFFF"
+                                  switch-active-bg-color="FF00C000" switch-pos="0"/>)"))
+        << Error();
+    auto& button = Get<ToggleSwitchButton>("T");
+    EXPECT_EQ(button.GetKnobBounds(false), juce::Rectangle<int>(0, 0, 16, 16));
+    EXPECT_EQ(sctest::Paint(button, "ibutton_switch_corner").getPixelAt(1, 1).getARGB(), 0xFFFFFFFFu);
+    Click(button);
+    EXPECT_EQ(sctest::Paint(button, "ibutton_switch_active").getPixelAt(50, 10).getARGB(), 0xFF00C000u);
+    button.setEnabled(false);
+    EXPECT_EQ(button.GetCurrentKnob().GetBackground().GetColour().getARGB(), 0xFF00C000u);
+}
+
 } // namespace

@@ -463,48 +463,97 @@ void IconButton::PaintContent(juce::Graphics& ioGraphics)
 
 // -- Toggle switch ---------------------------------------------------------------------------------
 
+ToggleSwitchButton::ToggleSwitchButton(const std::string& inName, IViewControllerGenerator* inGenerator,
+                                       const std::vector<int>& inParamIds)
+    : IButton(inName, inGenerator, inParamIds)
+{
+    // What a state's knob does not set comes from the plain knob (the on
+    // states' from the active knob).
+    for (const KnobLook look : {kKnobHover, kKnobDisable, kKnobActive})
+        mKnobs[look].SetParentDrawable(&mKnobs[kKnob]);
+    for (const KnobLook look : {kKnobHoverActive, kKnobDisableActive})
+        mKnobs[look].SetParentDrawable(&mKnobs[kKnobActive]);
+}
+
 void ToggleSwitchButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
 {
     IButton::SetAttributes(inNode, ioShared);
     const XmlNode* style = ioShared.GetStyleNode(inNode);
-    const ConstantTable& constants = ioShared.mDoubleConstants;
-    mKnobWidth = XMLUtils::GetAttributeWithMax<int>("switch-w", &inNode, style, mKnobWidth, constants);
-    mKnobHeight = XMLUtils::GetAttributeWithMax<int>("switch-h", &inNode, style, mKnobHeight, constants);
-    const auto colour = [&](const char* inName, juce::Colour inCurrent) {
-        const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style);
-        return attribute ? AColour::ParseColourExpression(ioShared, std::string(XmlValue(attribute))) : inCurrent;
-    };
-    mKnobColour = colour("switch-bg-color", mKnobColour);
-    mKnobActiveColour = colour("switch-active-bg-color", mKnobColour);
+    static const char* const kPrefixes[kKnobLookCount] = {
+        "switch-",        "switch-hover-",        "switch-disable-",
+        "switch-active-", "switch-hover-active-", "switch-disable-active-"};
+    for (int look = 0; look < kKnobLookCount; ++look)
+        mKnobs[look].InitFromXML(&inNode, style, ioShared, kPrefixes[look], true);
+    ShadowEffect::CreateDropFromXml(mShadow, &inNode, style, ioShared, "switch-");
     mSwitchPos = ReadSide(XMLUtils::GetStringAttribute("switch-pos", &inNode, style, ""), mSwitchPos);
     mSwitchActivePos =
         ReadSide(XMLUtils::GetStringAttribute("switch-active-pos", &inNode, style, ""), mSwitchActivePos);
+    LayoutChildren();
 }
 
-juce::Rectangle<int> ToggleSwitchButton::PlaceKnob(int inSide) const
+void ToggleSwitchButton::PlaceKnob(ADrawable& ioKnob, int inSide)
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    const int m = std::min((w - mKnobWidth) / 2, (h - mKnobHeight) / 2);
+    const juce::Rectangle<float> reference = ioKnob.GetReferenceBounds();
+    if (reference.isEmpty())
+        return;
+    const float w = reference.getWidth();
+    const float h = reference.getHeight();
+    const float dw = ioKnob.GetDrawBounds().getWidth();
+    const float dh = ioKnob.GetDrawBounds().getHeight();
+    const float m = std::min((w - dw) / 2.0f, (h - dh) / 2.0f);
+    juce::Point<float> at;
     switch (inSide)
     {
         case 1:
         case 4:
-            return {m, m, mKnobWidth, mKnobHeight};
+            at = {m, m};
+            break;
         case 2:
-            return {m, h - mKnobHeight - m, mKnobWidth, mKnobHeight};
+            at = {m, h - dh - m};
+            break;
         case 8:
-            return {w - mKnobWidth - m, m, mKnobWidth, mKnobHeight};
+            at = {w - dw - m, m};
+            break;
         default:
-            return {0, 0, mKnobWidth, mKnobHeight};
+            break;
     }
+    ioKnob.SetBounds({at.x, at.y, dw, dh});
+}
+
+void ToggleSwitchButton::LayoutChildren()
+{
+    IButton::LayoutChildren();
+    if (mKnobs[kKnob].GetRenderContext() == nullptr)
+        mKnobs[kKnob].SetRenderContext(GetLook(kNormalLook).GetRenderContext());
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+    mKnobs[kKnob].SetReferenceBounds(getLocalBounds().toFloat());
+    PlaceKnob(mKnobs[kKnob], mSwitchPos);
+    PlaceKnob(mKnobs[kKnobActive], mSwitchActivePos);
+}
+
+juce::Rectangle<int> ToggleSwitchButton::GetKnobBounds(bool inOn) const
+{
+    return mKnobs[inOn ? kKnobActive : kKnob].GetDrawBounds().toNearestInt();
+}
+
+ADrawable& ToggleSwitchButton::GetCurrentKnob()
+{
+    const bool enabled = isEnabled();
+    const bool hovered = IsHovered();
+    if (mToggleState)
+        return mKnobs[!enabled ? kKnobDisableActive : (hovered ? kKnobHoverActive : kKnobActive)];
+    return mKnobs[!enabled ? kKnobDisable : (hovered ? kKnobHover : kKnob)];
 }
 
 void ToggleSwitchButton::PaintContent(juce::Graphics& ioGraphics)
 {
     IButton::PaintContent(ioGraphics);
-    ioGraphics.setColour(mToggleState ? mKnobActiveColour : mKnobColour);
-    ioGraphics.fillRect(GetKnobBounds(mToggleState));
+    ADrawable& knob = GetCurrentKnob();
+    const float scale = GetRenderScale();
+    if (mShadow.mEnabled && mShadow.mColour.getAlpha() > 0 && static_cast<int>(scale * mShadow.mRadius) >= 1)
+        ShadowEffect::DrawForPath(mShadow, ioGraphics, knob.GetShape().ToPath(), scale);
+    knob.Paint(ioGraphics);
 }
 
 // -- Increment -------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DeclarativeUI/MouseEnterGroup.h"
+#include "graphics/ComponentFX.h"
 #include "graphics/TextDrawable.h"
 #include "widgets/Button.h"
 
@@ -82,24 +83,37 @@ private:
     std::unique_ptr<DeclarativeUI::SignalOf<void(int)>> mToggleStateChanged;
 };
 
-// A toggle button whose knob slides to the side of its state.
+// A toggle button whose knob slides to the side of its state; the knob has
+// its own looks per state ("switch-", "switch-hover-", "switch-disable-",
+// "switch-active-", "switch-hover-active-", "switch-disable-active-").
 class ToggleSwitchButton : public IButton
 {
 public:
-    using IButton::IButton;
+    ToggleSwitchButton(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
+                       const std::vector<int>& inParamIds);
     void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
-    // The knob's rectangle for a state (sides: 1 top, 2 bottom, 4 left, 8 right).
-    juce::Rectangle<int> PlaceKnob(int inSide) const;
-    juce::Rectangle<int> GetKnobBounds(bool inOn) const { return PlaceKnob(inOn ? mSwitchActivePos : mSwitchPos); }
+    // Puts a knob look at a side of the button (1 top, 2 bottom, 4 left, 8 right).
+    void PlaceKnob(ADrawable& ioKnob, int inSide);
+    juce::Rectangle<int> GetKnobBounds(bool inOn) const;
+    ADrawable& GetCurrentKnob();
+    void LayoutChildren() override;
     void PaintContent(juce::Graphics& ioGraphics) override;
 
 private:
+    enum KnobLook
+    {
+        kKnob,
+        kKnobHover,
+        kKnobDisable,
+        kKnobActive,
+        kKnobHoverActive,
+        kKnobDisableActive,
+        kKnobLookCount
+    };
+    ADrawable mKnobs[kKnobLookCount];
+    ShadowEffect mShadow;
     int mSwitchPos = 4;
     int mSwitchActivePos = 8;
-    int mKnobWidth = 16;
-    int mKnobHeight = 16;
-    juce::Colour mKnobColour{0xFFFFFFFFu};
-    juce::Colour mKnobActiveColour{0xFFFFFFFFu};
 };
 
 // A momentary button that steps a discrete parameter at each click.
