@@ -247,6 +247,29 @@ TEST_F(EditorTest, HostChangesShowInTheMeterAndWidgetEditsAreHostGestures)
     EXPECT_NEAR(mController->getParamNormalized(volume), 0.5, 1e-6);
 }
 
+// A drag is one gesture: one begin and one end edit around all its writes.
+TEST_F(EditorTest, AWidgetGestureReachesTheHostAsOneEdit)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* meter = dynamic_cast<CpuMeter*>(mController->GetUIBuilder()->FindComponent("CPU Meter"));
+    ASSERT_NE(meter, nullptr);
+    auto& widget = static_cast<IViewControlled&>(*meter);
+    const std::string id = std::to_string(Id("Master Volume"));
+    std::vector<std::string> calls;
+    mHandler->setListener([&](const kyvhost::HandlerCall& inCall) {
+        if (inCall.describe().find(" " + id) != std::string::npos)
+            calls.push_back(inCall.describe().substr(0, inCall.describe().find(' ')));
+    });
+    widget.BeginEditOfActiveParams();
+    widget.SetActiveParamsValue(0.25f, true);
+    widget.SetActiveParamsValue(0.75f, true);
+    widget.EndEditOfActiveParams();
+    mHandler->setListener(nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"beginEdit", "performEdit", "performEdit", "endEdit"}));
+    EXPECT_NEAR(mController->getParamNormalized(Id("Master Volume")), 0.75, 1e-6);
+}
+
 TEST_F(EditorTest, AnUnsupportedRateShowsTheWarningAndAsksForARestart)
 {
     std::vector<std::string> calls;

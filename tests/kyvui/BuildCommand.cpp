@@ -7,6 +7,7 @@
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/SignalConnector.h"
+#include "widgets/Button.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <nlohmann/json.hpp>
@@ -139,6 +140,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             throw std::runtime_error("kyvui: unknown build option " + option);
     }
     juce::ScopedJuceInitialiser_GUI juce;
+    // The probe builds the real control widgets, as the editor does.
+    Vorlake::JuceVorlakeLib::RegisterControlWidgets();
     ParameterModel model = description.empty() ? ParameterModel() : ParameterModel::FromDescription(description);
     ViewComp* root = new ViewComp("JUCED_VIEW_COMP");
     root->setSize(width > 0 ? width : 800, height > 0 ? height : 600);

@@ -2,7 +2,10 @@
 // to their parameters, their build errors and what they paint.
 #include "WidgetTestSupport.h"
 
+#include "widgets/Slider.h"
 #include "widgets/buttons/IButton.h"
+
+#include <functional>
 
 namespace
 {
@@ -146,11 +149,23 @@ TEST_F(WidgetTest, ActiveTextSwapsTheCaptionAndGivesItBack)
 TEST_F(WidgetTest, SwitchKnobAndActiveBackgroundArePainted)
 {
     ASSERT_TRUE(Build(R"(<button title="S" x="0" y="0" w="60" h="20" bg-color="FF202020"
-                         bg-active-color="FF2060C0" switch="true" switch-color="FFFFFFFF"/>)"))
+                         bg-active-color="FF2060C0" switch="true" switch-color="FFFFFFFF"
+                                 switch-w="16" switch-h="16"/>
+                         <button title="T" x="0" y="30" w="60" h="20" switch="1" switch-w="16" switch-h="16"
+                                 switch-position="t" switch-position-active="b" switch-inactive-color="FF808080"
+                                 switch-color="FFFFFFFF" switch-border-thickness="2" switch-border-color="FFFF0000"/>)"))
         << Error();
     auto& button = Get<Button>("S");
-    EXPECT_EQ(button.GetSwitchKnobBounds(false), juce::Rectangle<int>(2, 2, 16, 16));
-    EXPECT_EQ(button.GetSwitchKnobBounds(true), juce::Rectangle<int>(42, 2, 16, 16));
+    EXPECT_EQ(button.GetSwitchKnobBounds(false), juce::Rectangle<float>(2, 2, 16, 16));
+    EXPECT_EQ(button.GetSwitchKnobBounds(true), juce::Rectangle<float>(42, 2, 16, 16));
+    // Top and bottom positions sit at the margin of the shorter side; the
+    // off colour and the outline are the knob's own.
+    auto& other = Get<Button>("T");
+    EXPECT_EQ(other.GetSwitchKnobBounds(false), juce::Rectangle<float>(2, 2, 16, 16));
+    EXPECT_EQ(other.GetSwitchKnobBounds(true), juce::Rectangle<float>(2, 2, 16, 16));
+    const juce::Image outlined = sctest::Paint(other, "button_switch_outline");
+    EXPECT_EQ(outlined.getPixelAt(10, 10).getARGB(), 0xFF808080u);
+    EXPECT_EQ(outlined.getPixelAt(2, 10).getARGB(), 0xFFFF0000u);
 
     const juce::Image off = sctest::Paint(button, "button_switch_off");
     // Knob centre (10,10) white while off; the same place on the right is background.
@@ -189,6 +204,300 @@ TEST_F(WidgetTest, ControlledButtonWritesItsValuesAndFollowsTheParameter)
     // Already at the target: no write.
     button.SendStateToParameter();
     EXPECT_TRUE(TakeWrites().size() <= 1);
+}
+
+// Every parameter write of a press or a drag lies inside one begin/end edit
+// gesture of its parameter, so the host records one edit.
+TEST_F(WidgetTest, PressesAndDragsWriteInsideOneGesture)
+{
+    mModel.Add({"Y", "Y", {}, 0.0f, 0.0f});
+    std::vector<std::string> events;
+    mModel.AddGestureListener([&](int inId, bool inBegin) {
+        events.push_back(std::string(inBegin ? "begin " : "end ") + mModel.Find(inId)->mName);
+    });
+    mModel.AddChangeListener([&](int inId, float inValue) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%s=%g", mModel.Find(inId)->mName.c_str(), static_cast<double>(inValue));
+        events.push_back(text);
+    });
+    ASSERT_TRUE(Build(R"(<buttoncontrolled title="B" x="0" y="0" w="40" h="20" param="Cont" state-on-value="0.75"/>
+                         <circularbutton title="C" x="0" y="30" w="40" h="20" param="Wave"/>
+                         <ibutton title="I" x="0" y="60" w="40" h="20" type="increment" param="Five"/>
+                         <knob title="K" x="50" y="0" w="32" h="32" param="Cont"/>
+                         <joystick title="J" x="100" y="0" w="50" h="50">
+                           <multiple_params param="Cont"/><multiple_params param="Y"/></joystick>)"))
+        << Error();
+    // Two drag steps from (0, 100), each a tenth of the 250-pixel range (the
+    // joystick's Y counts one pixel more than the movement).
+    const auto drag = [](juce::Component& ioComponent, float inX1, float inY1, float inX2, float inY2) {
+        ioComponent.mouseDown(MouseEventAt(ioComponent, 0, 100, {}, 0, 100));
+        ioComponent.mouseDrag(MouseEventAt(ioComponent, inX1, inY1, {}, 0, 100));
+        ioComponent.mouseDrag(MouseEventAt(ioComponent, inX2, inY2, {}, 0, 100));
+        ioComponent.mouseUp(MouseEventAt(ioComponent, inX2, inY2, {}, 0, 100));
+    };
+    struct Case
+    {
+        const char* mWidget;
+        std::function<void()> mAct;
+        std::vector<std::string> mExpected;
+    };
+    const std::vector<Case> cases = {
+        {"B", [&] { Click(Get<ButtonControlled>("B")); }, {"begin Cont", "Cont=0.75", "end Cont"}},
+        {"C", [&] { Click(Get<CircularButton>("C")); }, {"begin Wave", "Wave=0.5", "end Wave"}},
+        // Momentary: the press writes the value again, the release steps.
+        {"I",
+         [&] { Click(Get<IButton>("I")); },
+         {"begin Five", "Five=0", "end Five", "begin Five", "Five=0.25", "end Five"}},
+        {"K", [&] { drag(Get<Slider>("K"), 0, 75, 0, 50); }, {"begin Cont", "Cont=0.1", "Cont=0.2", "end Cont"}},
+        {"J",
+         [&] { drag(*mBuilder->FindComponent("J"), 25, 76, 50, 51); },
+         {"begin Cont", "begin Y", "Cont=0.1", "Y=0.1", "Cont=0.2", "Y=0.2", "end Cont", "end Y"}},
+    };
+    for (const Case& c : cases)
+    {
+        mModel.SetValue(mModel.FindId("Cont"), 0.0f, false);
+        mModel.SetValue(mModel.FindId("Y"), 0.0f, false);
+        events.clear();
+        c.mAct();
+        EXPECT_EQ(events, c.mExpected) << c.mWidget;
+    }
+}
+
+// An off reading of the parameter fades the button out; half faded it shows
+// off again at full opacity.
+TEST_F(WidgetTest, ControlledButtonFadesOutOnAnOffReading)
+{
+    ASSERT_TRUE(Build(R"(<buttoncontrolled title="K" x="0" y="0" w="40" h="20" param="Cont"
+                                           automatic-reset-ms="100"/>)"))
+        << Error();
+    auto& button = Get<ButtonControlled>("K");
+    Click(button);
+    EXPECT_TRUE(button.GetToggleState());
+    mModel.SetValue(mModel.FindId("Cont"), 0.0f, true);
+    EXPECT_TRUE(button.GetToggleState()) << "the fade runs first";
+    EXPECT_TRUE(button.IsFading());
+    for (const float alpha : {0.9f, 0.8f, 0.7f, 0.6f, 0.5f})
+    {
+        button.StepFade();
+        EXPECT_NEAR(button.getAlpha(), alpha, 0.005f) << "kept in 8 bits";
+        EXPECT_TRUE(button.GetToggleState());
+    }
+    button.StepFade();
+    EXPECT_FALSE(button.GetToggleState());
+    EXPECT_FLOAT_EQ(button.getAlpha(), 1.0f);
+    // An on reading stops the fade at once.
+    mModel.SetValue(mModel.FindId("Cont"), 0.0f, true);
+    mModel.SetValue(mModel.FindId("Cont"), 1.0f, true);
+    EXPECT_FALSE(button.IsFading());
+    EXPECT_TRUE(button.GetToggleState());
+}
+
+// Effects and the caption glow follow the state.
+TEST_F(WidgetTest, EffectsAndGlowFollowTheState)
+{
+    ASSERT_TRUE(Build(R"(<button title="B" x="0" y="0" w="40" h="20" text="Go" text-glow-active="1"
+                                 fx1="drop-shadow" fx1-on-state-off="0"
+                                 fx1-on-state-on="1"/>
+                         <ibutton title="I" x="0" y="30" w="40" h="20" fx1="drop-shadow" fx1-on="0"
+                                  active-fx1-on="1"/>)"))
+        << Error();
+    auto& button = Get<Button>("B");
+    ASSERT_NE(button.GetComponentFX(), nullptr);
+    const auto effectOn = [](SmartComponent& inComponent) { return (*inComponent.GetComponentFX())[0]->IsEnabled(); };
+    const auto glows = [](SmartComponent& inComponent) {
+        return inComponent.GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetGlow();
+    };
+    button.SetToggleState(false);
+    EXPECT_FALSE(effectOn(button));
+    EXPECT_FALSE(glows(button));
+    Click(button);
+    EXPECT_TRUE(effectOn(button));
+    EXPECT_TRUE(glows(button));
+
+    auto& ibutton = Get<IButton>("I");
+    EXPECT_FALSE(effectOn(ibutton));
+    Click(ibutton);
+    EXPECT_TRUE(effectOn(ibutton));
+    Click(ibutton);
+    EXPECT_FALSE(effectOn(ibutton));
+}
+
+// The on state of an ibutton has its own looks; what the hover and disabled
+// on looks leave unset comes from the active look.
+TEST_F(WidgetTest, IButtonOnStateLooks)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="I" x="0" y="0" w="40" h="20" bg-color="FF101010" active-bg-color="FF00A000"
+                                  disable-active-bg-color="FF505050"/>)"))
+        << Error();
+    auto& button = Get<IButton>("I");
+    const auto centre = [&](const char* inName) { return sctest::Paint(button, inName).getPixelAt(20, 10).getARGB(); };
+    EXPECT_EQ(centre("ibutton_off"), 0xFF101010u);
+    Click(button);
+    EXPECT_EQ(centre("ibutton_on"), 0xFF00A000u);
+    EXPECT_EQ(&button.GetCurrentDrawable(), &button.GetActiveDrawable());
+    EXPECT_EQ(button.GetHoverActiveDrawable().GetBackground().GetColour().getARGB(), 0xFF00A000u)
+        << "inherited from the active look";
+    button.setEnabled(false);
+    EXPECT_EQ(centre("ibutton_on_disabled"), 0xFF505050u);
+    EXPECT_TRUE(button.hitTest(20, 10)) << "without an active image the whole rectangle is hit";
+}
+
+// The icon and the caption sit side by side, the gap between them, the pair
+// centred; the icon takes the caption's colour of the state.
+TEST_F(WidgetTest, IconButtonPlacesItsIconBesideTheCaption)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="L" x="0" y="0" w="100" h="30" type="icon" text="Save" icon-text="#"
+                                  text-color="FF00FF00" bg-color="FF000000"/>
+                         <ibutton title="T" x="0" y="40" w="100" h="60" type="icon" text="Save" icon-text="#"
+                                  icon-auto-position="t"/>)"))
+        << Error();
+    auto& left = Get<IconButton>("L");
+    const juce::Image image = sctest::Paint(left, "ibutton_icon");
+    TextDrawable& icon = left.GetCurrentIcon();
+    TextDrawable& caption = left.GetCurrentDrawable().GetTextDrawable();
+    const juce::Rectangle<float> i = icon.GetDrawBounds();
+    const juce::Rectangle<float> t = caption.GetDrawBounds();
+    EXPECT_GT(i.getWidth(), 0.0f);
+    EXPECT_NEAR(t.getX() - i.getRight(), 10.0f, 0.01f) << "the default gap";
+    EXPECT_NEAR(i.getX(), 100.0f - t.getRight(), 0.01f) << "centred together";
+    EXPECT_EQ(icon.GetTextColour().getARGB(), 0xFF00FF00u);
+    // Green pixels of the icon lie left of the caption's start.
+    bool iconPainted = false;
+    for (int x = static_cast<int>(i.getX()); x < static_cast<int>(i.getRight()); ++x)
+        for (int y = 0; y < 30; ++y)
+            iconPainted = iconPainted || image.getPixelAt(x, y).getGreen() > 128;
+    EXPECT_TRUE(iconPainted);
+
+    auto& top = Get<IconButton>("T");
+    sctest::Paint(top, "ibutton_icon_top");
+    EXPECT_LT(top.GetCurrentIcon().GetDrawBounds().getBottom(),
+              top.GetCurrentDrawable().GetTextDrawable().GetDrawBounds().getY());
+
+    EXPECT_FALSE(Build(R"(<ibutton title="A" w="100" h="30" type="icon" icon-auto-position="a"/>)"));
+    EXPECT_NE(Error().find("Cannot use '1' as a valid icon-auto-position."), std::string::npos) << Error();
+}
+
+// Moving from the button onto its child keeps the hover look.
+TEST_F(WidgetTest, MouseGroupButtonStaysHoveredOverItsChildren)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="G" x="0" y="0" w="100" h="30" type="mousegroup">
+                           <smartcomponent title="Child" x="10" y="5" w="20" h="20"/></ibutton>)"))
+        << Error();
+    auto& button = Get<MouseGroupButton>("G");
+    auto& child = *mBuilder->FindComponent("Child");
+    ASSERT_NE(button.GetMouseGroup(), nullptr);
+    juce::MouseListener& listener = button.GetMouseGroup()->GetMouseListener();
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); };
+    listener.mouseEnter(MouseAt(button, 5, 5));
+    settle();
+    EXPECT_TRUE(button.IsHovered());
+    listener.mouseExit(MouseAt(button, 15, 10));
+    listener.mouseEnter(MouseAt(child, 5, 5));
+    settle();
+    EXPECT_TRUE(button.IsHovered()) << "a child is part of the group";
+    listener.mouseExit(MouseAt(child, 50, 50));
+    settle();
+    EXPECT_FALSE(button.IsHovered());
+}
+
+// An icon-button puts its icon left of the caption, the caption a margin
+// further right; icon-text-active swaps the icon with the state.
+TEST_F(WidgetTest, IconButtonLaysOutItsIconAndCaption)
+{
+    ASSERT_TRUE(Build(R"(<icon-button title="B" x="0" y="0" w="120" h="30" icon-font="DejaVu Sans" text="Save"
+                                      icon-text="#" icon-text-active="*" text-color="FFFFFFFF"/>
+                         <icon-button title="R" x="0" y="40" w="120" h="30" icon-font="DejaVu Sans"
+                                      icon-text="#" icon-x="10" icon-rotation="90" text-active="On"/>)"))
+        << Error();
+    auto& button = Get<Button>("B");
+    const juce::Rectangle<float> icon = button.GetIconBounds();
+    const juce::Rectangle<float> caption =
+        button.GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetDrawBounds();
+    EXPECT_FLOAT_EQ(icon.getX(), 0.0f);
+    EXPECT_NEAR(caption.getX(), icon.getRight() + 8.0f, 0.01f) << "the default margin after the icon";
+    EXPECT_NEAR(caption.getRight(), 120.0f, 0.01f);
+    const juce::Image image = sctest::Paint(button, "button_icon");
+    bool glyph = false;
+    for (int x = 0; x < static_cast<int>(icon.getRight()); ++x)
+        for (int y = 0; y < 30; ++y)
+            glyph = glyph || image.getPixelAt(x, y).getBrightness() > 0.5f;
+    EXPECT_TRUE(glyph) << "the icon is drawn in its box";
+    EXPECT_EQ(button.GetIcon().mText, "#");
+    Click(button);
+    EXPECT_EQ(button.GetIcon().mText, "*");
+    Click(button);
+    EXPECT_EQ(button.GetIcon().mText, "#");
+
+    // An explicit rectangle reaches the right edge and turns by 90 degrees.
+    auto& rotated = Get<Button>("R");
+    EXPECT_FALSE(rotated.GetIcon().mAutoLayout);
+    EXPECT_NEAR(rotated.GetIconBounds().getX(), 10.0f, 0.01f);
+    EXPECT_NEAR(rotated.GetIconBounds().getRight(), 120.0f, 0.01f);
+    EXPECT_NEAR(rotated.GetIcon().mRotation, 1.5708f, 1e-4f);
+    // Without an icon of the on state, the active text becomes the icon.
+    Click(rotated);
+    EXPECT_EQ(rotated.GetIcon().mText, "On");
+    Click(rotated);
+    EXPECT_EQ(rotated.GetIcon().mText, "#");
+
+    for (const auto& [attributes, message] : std::vector<std::pair<std::string, std::string>>{
+             {R"(icon-margin="2" icon-margin-before="1")",
+              "icon-button: Can't set icon-margin if icon-margin-before or icon-margin-after is set."},
+             {R"(icon-x="2" vertical-icon="1")",
+              "icon-button: icon-[x/y/w/h] incompatible with icon-margin, vertical-icon and text-before-icon."}})
+    {
+        EXPECT_FALSE(Build(R"(<icon-button title="E" w="50" h="20" icon-font="DejaVu Sans" )" + attributes + "/>"));
+        EXPECT_NE(Error().find(message), std::string::npos) << Error();
+    }
+}
+
+// The image names a prefix gives, and the readers' refusals.
+TEST_F(WidgetTest, ToggleAttributeImagesAndRefusals)
+{
+    for (const char* file : {"btn_On.png", "btn_Off.png", "btn_HoverOn.png", "btn_HoverOff.png", "other.png"})
+    {
+        juce::Image image(juce::Image::ARGB, 8, 8, false, juce::SoftwareImageType());
+        image.clear(image.getBounds(), juce::Colours::red);
+        juce::FileOutputStream stream(juce::File((mFolder / file).string()));
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    ASSERT_TRUE(Build(R"(<button title="P" x="0" y="0" w="8" h="8" img-path="btn_"/>
+                         <button title="N" x="0" y="10" w="8" h="8" img-path="btn_" no-hover-img="1" img-on="other.png"/>)"))
+        << Error();
+    const auto path = [&](const char* inButton, const char* inImage) {
+        return fs::path(Get<Button>(inButton).GetNamedImagePath(inImage)).filename().string();
+    };
+    EXPECT_EQ(path("P", "img-on"), "btn_On.png");
+    EXPECT_EQ(path("P", "img-hover-off"), "btn_HoverOff.png");
+    EXPECT_EQ(path("N", "img-hover-off"), "btn_Off.png");
+    EXPECT_EQ(path("N", "img-on"), "other.png");
+    EXPECT_EQ(path("N", "img-hover-on"), "other.png");
+
+    for (const auto& [attributes, message] : std::vector<std::pair<std::string, std::string>>{
+             {R"(left-click-only="1" right-click-only="1")",
+              "Does not support both left-click-only and right-click-only used together."},
+             {R"(bg-active-color="00FFFFFF")",
+              "Cannot use transparentwhite colour for attribute bg-active-color on component buttonas it is the "
+              "default value"}})
+    {
+        EXPECT_FALSE(Build(R"(<button title="E" w="10" h="10" )" + attributes + "/>"));
+        EXPECT_NE(Error().find(message), std::string::npos) << Error();
+    }
+}
+
+// A button drawn without pictures is covered with the disabled colour while
+// disabled, and shows as before once enabled again.
+TEST_F(WidgetTest, DisabledButtonWithoutImagesIsCovered)
+{
+    ASSERT_TRUE(Build(R"(<button title="B" x="0" y="0" w="40" h="20" bg-color="FF2060C0" disable-color="FF808080"/>)"))
+        << Error();
+    auto& button = Get<Button>("B");
+    const auto centre = [&](const char* inName) { return sctest::Paint(button, inName).getPixelAt(20, 10).getARGB(); };
+    EXPECT_EQ(centre("button_enabled"), 0xFF2060C0u);
+    button.setEnabled(false);
+    EXPECT_EQ(centre("button_disabled"), 0xFF808080u);
+    button.setEnabled(true);
+    EXPECT_EQ(centre("button_enabled_again"), 0xFF2060C0u);
 }
 
 TEST_F(WidgetTest, ControlledButtonDiscreteValues)
@@ -366,6 +675,23 @@ TEST_F(WidgetTest, ToggleSwitchKnobSlidesToTheSideOfItsState)
     const juce::Image on = sctest::Paint(button, "ibutton_switch_on");
     EXPECT_EQ(on.getPixelAt(43, 3).getARGB(), 0xFFFFFFFFu);
     EXPECT_EQ(on.getPixelAt(10, 10).getARGB(), 0xFF303030u);
+}
+
+// The knob's on look takes its own colour; what the disabled on look does
+// not set comes from it; side "0" puts the knob in the corner.
+TEST_F(WidgetTest, ToggleSwitchKnobLooksPerState)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="T" x="0" y="0" w="60" h="20" type="toggle-switch" bg-color="FF303030"
+                                  switch-w="16" switch-h="16" switch-bg-color="FFFFFFFF"
+                                  switch-active-bg-color="FF00C000" switch-pos="0"/>)"))
+        << Error();
+    auto& button = Get<ToggleSwitchButton>("T");
+    EXPECT_EQ(button.GetKnobBounds(false), juce::Rectangle<int>(0, 0, 16, 16));
+    EXPECT_EQ(sctest::Paint(button, "ibutton_switch_corner").getPixelAt(1, 1).getARGB(), 0xFFFFFFFFu);
+    Click(button);
+    EXPECT_EQ(sctest::Paint(button, "ibutton_switch_active").getPixelAt(50, 10).getARGB(), 0xFF00C000u);
+    button.setEnabled(false);
+    EXPECT_EQ(button.GetCurrentKnob().GetBackground().GetColour().getARGB(), 0xFF00C000u);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "basictools/Exception.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -255,11 +257,15 @@ std::string FormatParamValue(float inValue, std::int32_t inPrecision)
     float rounded = std::isfinite(scaled) ? std::round(scaled) / scale : inValue;
     if (std::fabs(rounded) < 1.1920929e-7f)
         rounded = 0.f;
-    char buffer[64];
-    const int written = std::snprintf(buffer, sizeof(buffer), "%.*f", precision, static_cast<double>(rounded));
-    if (written < 0)
+    // Printed without the C locale, so the decimal point is a '.' under any
+    // LC_NUMERIC and the text reads back as the same number.
+    char buffer[512];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(rounded),
+                                      std::chars_format::fixed, std::min<std::int32_t>(precision, 100));
+    if (result.ec != std::errc())
         return {};
-    return std::string(buffer, static_cast<std::size_t>(written < 63 ? written : 63));
+    const auto written = static_cast<std::size_t>(result.ptr - buffer);
+    return std::string(buffer, written < 63 ? written : 63);
 }
 
 std::string ParamMapping::ValueToText(float inValue, std::int32_t inMode) const

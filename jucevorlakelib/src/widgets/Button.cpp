@@ -3,11 +3,15 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/AColour.h"
+#include "graphics/AFont.h"
+#include "graphics/ComponentFX.h"
 
 #include "basictools/Exception.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -32,8 +36,13 @@ std::uint32_t ReadArgb(SShared& ioShared, std::string_view inName, const XmlNode
     const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, inStyle);
     if (attribute == nullptr)
         return kUnsetArgb;
-    return AColour::ParseColourExpression(ioShared, ioShared.ExpandConstants(std::string(XmlValue(attribute))))
-        .getARGB();
+    const std::uint32_t colour =
+        AColour::ParseColourExpression(ioShared, ioShared.ExpandConstants(std::string(XmlValue(attribute)))).getARGB();
+    // Transparent white is how an absent colour is kept: it cannot be asked for.
+    if (colour == kUnsetArgb)
+        KYV_THROW("Cannot use transparentwhite colour for attribute ", inName, " on component ", XmlName(&inNode),
+                  "as it is the default value");
+    return colour;
 }
 
 bool IsSet(std::uint32_t inColour)
@@ -58,29 +67,34 @@ ToggleAttribute Button::GetToggleAttribute(const XmlNode& inNode, SShared& ioSha
     const auto text = [&](std::string_view inName) {
         return ioShared.ExpandConstants(XMLUtils::GetStringAttribute(inName, &inNode, style, ""));
     };
-    const std::string path = text("img-path");
-    t.mImgOn = text("img-on");
-    t.mImgOff = text("img-off");
-    if (!path.empty())
+    const auto has = [&](std::string_view inName) { return XMLUtils::GetAttribute(inName, &inNode, style) != nullptr; };
+    // A prefix the four usual file names are appended to, without separator:
+    // "images/btn_" gives images/btn_On.png ... images/btn_HoverOff.png.
+    if (has("img-path"))
     {
-        // One folder holding the usual file names.
-        const std::string base = path.back() == '/' ? path : path + "/";
-        if (t.mImgOn.empty())
-            t.mImgOn = base + "on.png";
-        if (t.mImgOff.empty())
-            t.mImgOff = base + "off.png";
+        const std::string prefix = text("img-path");
+        const std::string hover = XMLUtils::GetBoolAttribute("no-hover-img", &inNode, style, false) ? "" : "Hover";
+        t.mImgOn = prefix + "On.png";
+        t.mImgOff = prefix + "Off.png";
+        t.mImgHoverOn = prefix + hover + "On.png";
+        t.mImgHoverOff = prefix + hover + "Off.png";
     }
-    t.mImgHoverOn = text("img-hover-on");
-    if (t.mImgHoverOn.empty())
-        t.mImgHoverOn = t.mImgOn;
-    t.mImgHoverOff = text("img-hover-off");
-    if (t.mImgHoverOff.empty())
-        t.mImgHoverOff = t.mImgOff;
-    t.mImgDisable = text("img-disable");
+    if (has("img-on"))
+        t.mImgOn = t.mImgHoverOn = text("img-on");
+    if (has("img-off"))
+        t.mImgOff = t.mImgHoverOff = text("img-off");
+    if (has("img-disable"))
+        t.mImgDisable = text("img-disable");
+    if (has("img-hover-off"))
+        t.mImgHoverOff = text("img-hover-off");
+    if (has("img-hover-on"))
+        t.mImgHoverOn = text("img-hover-on");
     t.mIsToggle = !XMLUtils::GetBoolAttribute("monostable", &inNode, style, false);
     t.mTrigOnMouseDown = XMLUtils::GetBoolAttribute("istrigonmousedown", &inNode, style, !t.mIsToggle);
     t.mRightClickOnly = XMLUtils::GetBoolAttribute("right-click-only", &inNode, style, false);
     t.mLeftClickOnly = XMLUtils::GetBoolAttribute("left-click-only", &inNode, style, false);
+    if (t.mRightClickOnly && t.mLeftClickOnly)
+        KYV_THROW("Does not support both ", "left-click-only", " and ", "right-click-only", " used together.");
     t.mTextColorActive = ReadArgb(ioShared, "text-color-active", inNode, style);
     t.mTextColorHover = ReadArgb(ioShared, "text-color-hover", inNode, style);
     t.mTextColorHoverActive = ReadArgb(ioShared, "text-color-hover-active", inNode, style);
@@ -93,23 +107,73 @@ ToggleAttribute Button::GetToggleAttribute(const XmlNode& inNode, SShared& ioSha
     t.mIconTextActive = text("icon-text-active");
     t.mHoverText = text("hover-text");
     t.mTextGlowActive = XMLUtils::GetBoolAttribute("text-glow-active", &inNode, style, false);
+    // Per effect: on in both states unless a state says otherwise.
+    const auto flag = [&](const std::string& inName, bool inDefault) {
+        const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style);
+        if (attribute == nullptr)
+            return inDefault;
+        return XMLUtils::ParseBoolAttributeWithConstants(attribute, inName, ioShared.mDoubleConstants,
+                                                         ioShared.mStringConstants, ioShared.GetSyntaxVersion() >= 2);
+    };
+    for (int n = 1;; ++n)
+    {
+        const std::string name = "fx" + std::to_string(n);
+        if (text(name).empty())
+            break;
+        const bool on = flag(name + "-on", true);
+        const bool off = flag(name + "-on-state-off", on);
+        const bool act = flag(name + "-on-state-on", off);
+        t.mFxStates.push_back(off ? 1 : 0);
+        t.mFxStates.push_back(act ? 1 : 0);
+    }
     return t;
 }
 
 SwitchAttribute Button::GetSwitchAttribute(const XmlNode& inNode, SShared& ioShared)
 {
     const XmlNode* style = ioShared.GetStyleNode(inNode);
+    const std::string tag(XmlName(&inNode));
     SwitchAttribute s;
-    s.mEnabled = true;
-    s.mKnobWidth = XMLUtils::GetAttributeWithMax<int>("switch-knob-width", &inNode, style, s.mKnobWidth,
-                                                      ioShared.mDoubleConstants);
-    s.mKnobHeight = XMLUtils::GetAttributeWithMax<int>("switch-knob-height", &inNode, style, s.mKnobHeight,
-                                                       ioShared.mDoubleConstants);
-    s.mMargin =
-        XMLUtils::GetAttributeWithMax<int>("switch-margin", &inNode, style, s.mMargin, ioShared.mDoubleConstants);
-    const std::uint32_t colour = ReadArgb(ioShared, "switch-color", inNode, style);
-    if (IsSet(colour))
-        s.mColour = colour;
+    const XmlAttribute* on = XMLUtils::GetAttribute("switch", &inNode, style);
+    if (on == nullptr)
+        return s;
+    s.mOn = XMLUtils::ParseBoolAttributeWithConstants(on, "switch", ioShared.mDoubleConstants,
+                                                      ioShared.mStringConstants, ioShared.GetSyntaxVersion() >= 2);
+    if (!s.mOn)
+        return s;
+    const float max = std::numeric_limits<float>::max();
+    const auto number = [&](const char* inName, float inDefault) {
+        return XMLUtils::GetAttributeWithMax<float>(inName, &inNode, style, inDefault, ioShared.mDoubleConstants, max);
+    };
+    const auto colour = [&](const char* inName, std::uint32_t& ioColour) {
+        if (const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style))
+        {
+            ioColour = AColour::ColourFromAttribute(attribute, ioShared).getARGB();
+            return true;
+        }
+        return false;
+    };
+    const auto side = [&](const char* inName, int& ioSide) {
+        const std::string text = ioShared.ExpandConstants(XMLUtils::GetStringAttribute(inName, &inNode, style, ""));
+        if (!text.empty())
+            ioSide = ADrawable::GetSidesFromAttribute(text, tag, 2);
+    };
+    s.mWidth = number("switch-w", 0.0f);
+    s.mHeight = number("switch-h", 0.0f);
+    colour("switch-color", s.mColour);
+    s.mHasInactiveColour = colour("switch-inactive-color", s.mInactiveColour);
+    side("switch-position", s.mPosition);
+    side("switch-position-active", s.mActivePosition);
+    s.mShadowRadius = number("switch-shadow-radius", s.mShadowRadius);
+    if (s.mShadowRadius > 0.0f)
+    {
+        s.mShadowX = number("switch-shadow-x", 0.0f);
+        s.mShadowY = number("switch-shadow-y", 0.0f);
+        colour("switch-shadow-color", s.mShadowColour);
+    }
+    s.mBorderThickness = number("switch-border-thickness", 0.0f);
+    if (s.mBorderThickness > 0.0f)
+        colour("switch-border-color", s.mBorderColour);
     return s;
 }
 
@@ -144,7 +208,267 @@ void Button::SetToggleAttributes(const ToggleAttribute& inAttributes)
     mRightClickOnly = inAttributes.mRightClickOnly;
     mLeftClickOnly = inAttributes.mLeftClickOnly;
     mHoverActiveColour = inAttributes.mHoverActiveColor;
+    mIconTextActive = inAttributes.mIconTextActive;
+    mTextGlowActive = inAttributes.mTextGlowActive;
+    GetLook(kNormalLook).GetTextDrawable().SetGlow(mToggleState);
     mHoverText = inAttributes.mHoverText;
+    mFxStates = inAttributes.mFxStates;
+}
+
+IconAttribute Button::GetIconAttribute(const XmlNode& inNode, SShared& ioShared)
+{
+    const XmlNode* style = ioShared.GetStyleNode(inNode);
+    const std::string tag(XmlName(&inNode));
+    const auto has = [&](const char* inName) { return XMLUtils::GetAttribute(inName, &inNode, style) != nullptr; };
+    const auto number = [&](const char* inName, float inDefault) {
+        const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style);
+        return attribute ? static_cast<float>(XMLUtils::Detail::Evaluate(attribute, ioShared.mDoubleConstants))
+                         : inDefault;
+    };
+    const auto flag = [&](const char* inName) { return XMLUtils::GetBoolAttribute(inName, &inNode, style, false); };
+    IconAttribute r;
+    r.mFontName = "fontawesome-webfont.ttf";
+    r.mIsIcon = true;
+    if (has("icon-font"))
+        r.mFontName = ioShared.ExpandConstants(XMLUtils::GetStringAttribute("icon-font", &inNode, style, ""));
+    r.mFontSize = r.mRelativeFontSize = number("icon-fontsize", 0.0f);
+    if (has("icon-text"))
+        r.mText = ioShared.ExpandConstants(XMLUtils::GetStringAttribute("icon-text", &inNode, style, ""));
+    const bool explicitRectangle = has("icon-x") || has("icon-y") || has("icon-w") || has("icon-h");
+    if (!explicitRectangle)
+    {
+        if (has("icon-margin"))
+        {
+            if (has("icon-margin-before") || has("icon-margin-after"))
+                KYV_THROW(tag, ": Can't set ", "icon-margin", " if ", "icon-margin-before", " or ", "icon-margin-after",
+                          " is set.");
+            r.mMarginsRelative = false;
+            r.mMarginBefore = r.mMarginAfter = number("icon-margin", -1.0f);
+        }
+        else
+        {
+            if (has("icon-margin-before") || has("icon-margin-after"))
+                r.mMarginsRelative = false;
+            r.mMarginBefore = number("icon-margin-before", -1.0f);
+            r.mMarginAfter = number("icon-margin-after", -1.0f);
+            r.mTextMarginAfter = number("text-margin-after", 0.0f);
+        }
+        r.mVertical = flag("vertical-icon");
+        r.mTextBeforeIcon = flag("text-before-icon");
+    }
+    else
+    {
+        if (has("icon-margin") || has("icon-margin-before") || has("icon-margin-after") || has("vertical-icon") ||
+            has("text-before-icon"))
+            KYV_THROW(tag, ": icon-[x/y/w/h] incompatible with ", "icon-margin", ", ", "vertical-icon", " and ",
+                      "text-before-icon", ".");
+        r.mAutoLayout = false;
+        r.mX = number("icon-x", 0.0f);
+        r.mY = number("icon-y", 0.0f);
+        r.mW = number("icon-w", 0.0f);
+        r.mH = number("icon-h", 0.0f);
+    }
+    r.mRotation =
+        XMLUtils::GetAttributeWithMax<float>("icon-rotation", &inNode, style, 0.0f, ioShared.mDoubleConstants, 360.0f) *
+        3.1415927f * 0.0055555557f;
+    return r;
+}
+
+void Button::SetIconFontName(const std::string& inName)
+{
+    mIcon.mFontName = inName;
+    juce::Font font = AFont::GetInstance()->GetFont(inName);
+    const float height = mIcon.mRelativeFontSize > 0.0f ? mIcon.mRelativeFontSize
+                                                        : GetLook(kNormalLook).GetTextDrawable().GetFont().getHeight();
+    font.setHeight(std::max(height, 0.1f));
+    mIcon.mFont = font;
+}
+
+void Button::SetIconAttributes(const IconAttribute& inIcon)
+{
+    mIcon = inIcon;
+    SetIconFontName(mIcon.mFontName);
+    UpdateIcon();
+    ADrawable& look = GetLook(kNormalLook);
+    if (look.GetRoundedCorners() != 15)
+        look.SetRoundedCorners(15);
+    SetHoverColour(kBackgroundColour, 0x44FFFFFFu);
+    SetRepaintOnMouseActivity(true);
+    SetNormalColour(kBackgroundColour, 0xFF000000u);
+    mDisableColour = juce::Colour(0x80FFFFFFu);
+}
+
+void Button::UpdateIcon()
+{
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    if (!mIcon.mIsIcon || getWidth() == 0)
+        return;
+    if (mIconFontFollowsWidth)
+    {
+        const float t = w * mIcon.mRelativeFontSize;
+        if (mIcon.mFont.getHeight() != t)
+        {
+            const float d = t < 0.1f ? 0.1f : std::min(t, 10000.0f);
+            if (mIcon.mFont.getHeight() != d)
+                mIcon.mFont.setHeight(d);
+        }
+    }
+    if (!mIcon.mMarginsRelative)
+    {
+        if (mIcon.mMarginBefore != -1.0f)
+            mIcon.mMarginBefore /= w;
+        if (mIcon.mMarginAfter != -1.0f)
+            mIcon.mMarginAfter /= w;
+        mIcon.mMarginsRelative = true;
+    }
+    if (!mIcon.mAutoLayout)
+        return;
+    mIcon.mX = 0.0f;
+    mIcon.mY = 0.0f;
+    mIcon.mH = 1.0f;
+    TextDrawable& caption = GetLook(kNormalLook).GetTextDrawable();
+    juce::Rectangle<float> text = caption.GetDrawBounds();
+    const float iconWidth = std::ceil(mIcon.mFont.getStringWidthFloat(mIcon.mText));
+    bool marginAfterText = false;
+    if (mIcon.mText.empty())
+    {
+        mIcon.mW = 0.0f;
+        text.setWidth(w - text.getX());
+        marginAfterText = true;
+    }
+    else if (GetLook(kNormalLook).GetText().empty())
+    {
+        // The icon alone: centred unless a margin places it.
+        mIcon.mW = iconWidth / w;
+        mIcon.mX = mIcon.mMarginBefore != -1.0f ? mIcon.mMarginBefore : (1.0f - mIcon.mW) / 2.0f;
+    }
+    else if (mIcon.mVertical)
+    {
+        mIcon.mW = iconWidth / w;
+        mIcon.mH = 0.5f;
+        mIcon.mX = (1.0f - mIcon.mW) / 2.0f;
+        mIcon.mY = mIcon.mTextBeforeIcon ? 0.45f : 0.1f;
+        text = {0.0f, (mIcon.mTextBeforeIcon ? 0.1f : 0.45f) * h, w, h / 2.0f};
+    }
+    else
+    {
+        const float before = mIcon.mMarginBefore != -1.0f ? mIcon.mMarginBefore : 8.0f / w;
+        const float after = mIcon.mMarginAfter != -1.0f ? mIcon.mMarginAfter : 8.0f / w;
+        const float f = iconWidth / w;
+        if (mIcon.mTextBeforeIcon)
+        {
+            mIcon.mX = 1.0f - f - after;
+            mIcon.mW = f;
+            text.setX(0.0f);
+            text.setWidth((1.0f - f - after - before) * w);
+        }
+        else
+        {
+            // The glyphs are right-justified in a box that ends where the
+            // caption's margin begins.
+            mIcon.mW = f + std::min((1.0f - f) / 2.0f, before);
+            const float x = (mIcon.mW + mIcon.mX + after) * w;
+            text.setX(x);
+            text.setWidth(w - x);
+            marginAfterText = true;
+        }
+    }
+    if (marginAfterText)
+        text.setWidth(text.getWidth() - GetRenderScale() * mIcon.mTextMarginAfter);
+    caption.SetBounds(text);
+    const juce::Rectangle<float> placed = caption.GetDrawBounds();
+    for (const LookState state : {kHoverLook, kDisabledLook})
+    {
+        TextDrawable& other = GetLook(state).GetTextDrawable();
+        if (other.GetDrawBounds() != placed)
+            other.SetBounds(placed);
+    }
+}
+
+juce::Rectangle<float> Button::GetIconBounds() const
+{
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    return {w * mIcon.mX, h * mIcon.mY, w * mIcon.mW, h * mIcon.mH};
+}
+
+void Button::DrawIconText(juce::Graphics& ioGraphics)
+{
+    if (!mIcon.mIsIcon || mIcon.mText.empty())
+        return;
+    juce::Graphics::ScopedSaveState state(ioGraphics);
+    juce::Colour c = GetLookColour(kTextColour, kNormalLook);
+    if (isEnabled())
+    {
+        if (IsSet(mHoverTextColour) && IsHovered() && (!mTextColoursSet || !mToggleState))
+            c = juce::Colour(mHoverTextColour);
+    }
+    else
+    {
+        const juce::Colour b = GetLookColour(kTextColour, kDisabledLook);
+        c = (IsSet(b.getARGB()) ? b : c).overlaidWith(mDisableColour);
+    }
+    const juce::Justification justification =
+        !mIcon.mAutoLayout || mIcon.mVertical ? juce::Justification::centred : juce::Justification::centredRight;
+    const juce::Rectangle<float> area = GetIconBounds();
+    if (mIcon.mRotation > 0.0f)
+        ioGraphics.addTransform(juce::AffineTransform::rotation(mIcon.mRotation, area.getCentreX(), area.getCentreY()));
+    if (GetLook(kNormalLook).GetTextDrawable().GetGlow())
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addCurtailedLineOfText(mIcon.mFont, mIcon.mText, 0.0f, 0.0f, area.getWidth(), false);
+        glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                             justification);
+        juce::Path outline;
+        glyphs.createPath(outline);
+        // A soft halo: strokes from wide and faint to narrow, each adding the
+        // share of a gaussian the ones before left.
+        const float radius = static_cast<float>(getHeight()) / 2.0f;
+        const int steps = static_cast<int>(radius);
+        const float k = radius > 0.0f ? 2.0f / radius : 0.0f;
+        float sum = 0.0f;
+        for (int i = steps; i >= 0; --i)
+        {
+            const float e = std::exp(-(k * static_cast<float>(i)) * (k * static_cast<float>(i)));
+            const float g = sum < 1.0f ? (e - sum) / (1.0f - sum) : 0.0f;
+            ioGraphics.setColour(
+                c.withAlpha(static_cast<juce::uint8>(std::min(255, static_cast<int>(std::nearbyint(18.0f * g))))));
+            juce::Path stroked;
+            juce::PathStrokeType(static_cast<float>(i + 1), juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+                .createStrokedPath(stroked, outline);
+            ioGraphics.fillPath(stroked);
+            sum += (1.0f - sum) * g;
+        }
+        ioGraphics.setColour(c);
+        ioGraphics.fillPath(outline);
+        return;
+    }
+    ioGraphics.setColour(c);
+    ioGraphics.setFont(mIcon.mFont);
+    ioGraphics.drawText(mIcon.mText, area.toNearestIntEdges(), justification, false);
+}
+
+void Button::LayoutChildren()
+{
+    SmartComponent::LayoutChildren();
+    UpdateIcon();
+}
+
+void Button::ApplyFxStates(bool inOn)
+{
+    ComponentFXList* effects = GetComponentFX();
+    if (effects == nullptr)
+        return;
+    for (std::size_t i = 0; i < effects->size() && 2 * i + 1 < mFxStates.size(); ++i)
+    {
+        IComponentFX& effect = *(*effects)[i];
+        const bool enabled = mFxStates[2 * i + (inOn ? 1 : 0)] != 0;
+        // An effect coming back is rendered anew.
+        if (enabled && !effect.IsEnabled())
+            effect.DropCache();
+        effect.SetEnabled(enabled);
+    }
 }
 
 std::unique_ptr<SmartComponent> Button::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
@@ -154,8 +478,9 @@ std::unique_ptr<SmartComponent> Button::Create(UIBuilder& ioBuilder, const XmlNo
     auto button = std::make_unique<Button>(inName, t.mIsToggle);
     button->SetToggleAttributes(t);
     const XmlNode* style = shared.GetStyleNode(inNode);
-    if (XMLUtils::GetBoolAttribute("switch", &inNode, style, false))
-        button->SetSwitch(GetSwitchAttribute(inNode, shared));
+    if (XmlName(&inNode) == "icon-button" || XMLUtils::GetBoolAttribute("is-icon", &inNode, style, false))
+        button->SetIconAttributes(GetIconAttribute(inNode, shared));
+    button->SetSwitch(GetSwitchAttribute(inNode, shared));
     return button;
 }
 
@@ -246,19 +571,49 @@ void Button::SetOverrideColour(std::uint32_t inColour)
     SetHoverBackground(IsSet(mHoverActiveColour) ? mHoverActiveColour : inColour);
 }
 
+void Button::SwapIconText(bool inOn, const std::string& inActive, std::string& ioSaved)
+{
+    if (inOn)
+    {
+        ioSaved = mIcon.mText;
+        mIcon.mText = inActive;
+    }
+    else
+        mIcon.mText = ioSaved;
+    mIcon.mIsIcon = !mIcon.mText.empty();
+    UpdateIcon();
+}
+
 void Button::SetToggleState(bool inOn)
 {
-    if (!mActiveText.empty() && inOn != mToggleState)
+    if (inOn != mToggleState)
     {
         // The caption shown while off comes back when the button goes off.
-        ADrawable& look = GetLook(kNormalLook);
-        if (inOn)
+        const auto swapCaption = [&] {
+            ADrawable& look = GetLook(kNormalLook);
+            if (inOn)
+            {
+                mInactiveText = look.GetText();
+                look.SetText(mActiveText);
+            }
+            else
+                look.SetText(mInactiveText);
+        };
+        if (!mIconTextActive.empty())
         {
-            mInactiveText = look.GetText();
-            look.SetText(mActiveText);
+            if (!mActiveText.empty())
+                swapCaption();
+            if (mIcon.mIsIcon)
+                SwapIconText(inOn, mIconTextActive, mSavedIconText);
         }
-        else
-            look.SetText(mInactiveText);
+        else if (!mActiveText.empty())
+        {
+            // With an icon the active text replaces the icon text instead.
+            if (mIcon.mIsIcon)
+                SwapIconText(inOn, mActiveText, mInactiveText);
+            else
+                swapCaption();
+        }
     }
     ApplyStateColours(inOn);
     ApplyBorderStateColours(inOn);
@@ -274,6 +629,9 @@ void Button::SetToggleState(bool inOn)
                                      : mSavedHoverBackgroundColour;
         SetHoverBackground(c);
     }
+    if (mTextGlowActive)
+        GetLook(kNormalLook).GetTextDrawable().SetGlow(inOn);
+    ApplyFxStates(inOn);
     if (inOn != mToggleState)
     {
         mToggleState = inOn;
@@ -398,6 +756,12 @@ bool Button::RegisterSlotImpl(const std::string& inName)
                           ApplyBorderStateColours(mToggleState);
                       }) ||
            intSlot("DisplayHoverImage", [this](int v) { mForcedHover = v > 0; }) ||
+           textSlot("SetIconText",
+                    [this](const std::string& t) {
+                        mIcon.mText = t;
+                        mIcon.mIsIcon = !t.empty();
+                        UpdateIcon();
+                    }) ||
            SmartComponent::RegisterSlotImpl(inName);
 }
 
@@ -487,6 +851,16 @@ void Button::enablementChanged()
 {
     SmartComponent::enablementChanged();
     repaint();
+    // Without a picture for the state, the foreground shows the enablement.
+    if (!isEnabled() && HasNamedImage("img-disable"))
+        return;
+    const bool hover = IsHovered();
+    const char* image = mToggleState ? (hover && HasNamedImage("img-hover-on") ? "img-hover-on" : "img-on")
+                                     : (hover && HasNamedImage("img-hover-off") ? "img-hover-off" : "img-off");
+    if (HasNamedImage(image))
+        return;
+    SetNormalColour(kForegroundColour, isEnabled() ? mEnabledForegroundColour : mDisableColour.getARGB());
+    repaint();
 }
 
 // -- Life cycle and drawing -----------------------------------------------------------------------
@@ -504,11 +878,32 @@ void Button::UpdateAfterChildrenLoading()
     mInactiveBorderColour = GetLookColour(kBorderColour, kNormalLook).getARGB();
     if (!IsSet(mActiveBorderColour))
         mActiveBorderColour = mInactiveBorderColour;
+    if (IsSet(mEnabledForegroundColour))
+        mEnabledForegroundColour = GetLookColour(kForegroundColour, kNormalLook).getARGB();
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    if (mIcon.mIsIcon && w > 0.0f && h > 0.0f)
+    {
+        // Pixels as read become fractions of the laid-out button.
+        mIcon.mRelativeFontSize =
+            (mIcon.mRelativeFontSize > 0.0f ? mIcon.mRelativeFontSize
+                                            : GetLook(kNormalLook).GetTextDrawable().GetFont().getHeight()) /
+            w;
+        if (!mIcon.mAutoLayout)
+        {
+            mIcon.mX /= w;
+            mIcon.mW = mIcon.mW != 0.0f ? mIcon.mW / w : 1.0f - mIcon.mX;
+            mIcon.mY /= h;
+            mIcon.mH = mIcon.mH != 0.0f ? mIcon.mH / h : 1.0f - mIcon.mY;
+        }
+    }
+    UpdateIcon();
 }
 
 void Button::InitAfterAllGUILoaded(SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
+    ApplyFxStates(mToggleState);
     if (mToggleStatus)
         (*mToggleStatus)(mToggleState ? 1 : 0);
     if (mToggleStatusInverted)
@@ -545,6 +940,7 @@ void Button::DrawStateImage(juce::Graphics& ioGraphics, const juce::Image& inIma
         }
     }
     SmartComponent::PaintContent(ioGraphics);
+    DrawIconText(ioGraphics);
     DrawSwitch(ioGraphics);
 }
 
@@ -553,19 +949,65 @@ void Button::PaintContent(juce::Graphics& ioGraphics)
     DrawStateImage(ioGraphics, GetStateImage(mToggleState));
 }
 
-juce::Rectangle<int> Button::GetSwitchKnobBounds(bool inOn) const
+juce::Rectangle<float> Button::GetSwitchKnobBounds(bool inOn) const
 {
-    const int y = (getHeight() - mSwitch.mKnobHeight) / 2;
-    const int x = inOn ? getWidth() - mSwitch.mMargin - mSwitch.mKnobWidth : mSwitch.mMargin;
-    return {x, y, mSwitch.mKnobWidth, mSwitch.mKnobHeight};
+    const float scale = GetRenderScale();
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    const float sw = scale * mSwitch.mWidth;
+    const float sh = scale * mSwitch.mHeight;
+    const float m = std::min((w - sw) / 2.0f, (h - sh) / 2.0f);
+    switch (inOn ? mSwitch.mActivePosition : mSwitch.mPosition)
+    {
+        case 1:
+        case 4:
+            return {m, m, sw, sh};
+        case 2:
+            return {m, h - sh - m, sw, sh};
+        case 8:
+            return {w - sw - m, m, sw, sh};
+        default:
+            return {0.0f, 0.0f, sw, sh};
+    }
 }
 
 void Button::DrawSwitch(juce::Graphics& ioGraphics)
 {
-    if (!mSwitch.mEnabled)
+    if (!mSwitch.mOn)
         return;
-    ioGraphics.setColour(juce::Colour(mSwitch.mColour));
-    ioGraphics.fillEllipse(GetSwitchKnobBounds(mToggleState).toFloat());
+    const float scale = GetRenderScale();
+    const juce::Rectangle<float> knob = GetSwitchKnobBounds(mToggleState);
+    const float thickness = scale * mSwitch.mBorderThickness;
+    const juce::Colour fill(mSwitch.mHasInactiveColour && !mToggleState ? mSwitch.mInactiveColour : mSwitch.mColour);
+    const ADrawable& look = GetLook(kNormalLook);
+    const int corners = look.GetRoundedCorners();
+    juce::Path shape;
+    float cornerSize = 0.0f;
+    if (corners != 0)
+    {
+        cornerSize = look.GetRoundedCornersSize();
+        shape.addRoundedRectangle(knob.getX(), knob.getY(), knob.getWidth(), knob.getHeight(), cornerSize, cornerSize,
+                                  (corners & 5) != 0, (corners & 9) != 0, (corners & 6) != 0, (corners & 10) != 0);
+    }
+    else
+        shape.addRectangle(knob);
+    if (mSwitch.mShadowRadius > 0.0f)
+    {
+        const juce::DropShadow shadow(
+            juce::Colour(mSwitch.mShadowColour), std::max(1, static_cast<int>(mSwitch.mShadowRadius * scale)),
+            {static_cast<int>(scale * mSwitch.mShadowX), static_cast<int>(scale * mSwitch.mShadowY)});
+        shadow.drawForPath(ioGraphics, shape);
+    }
+    ioGraphics.setColour(fill);
+    ioGraphics.fillPath(shape);
+    if (thickness > 0.0f)
+    {
+        ioGraphics.setColour(juce::Colour(mSwitch.mBorderColour));
+        if (corners != 0)
+            ioGraphics.drawRoundedRectangle(knob, cornerSize, thickness);
+        else
+            ioGraphics.drawRect(knob, thickness);
+    }
 }
 
 } // namespace Vorlake::JuceVorlakeLib

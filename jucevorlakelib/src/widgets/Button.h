@@ -68,16 +68,54 @@ struct ToggleAttribute
     std::string mIconTextActive;
     std::string mHoverText;
     bool mTextGlowActive = false;
+    // Two entries per component effect, in effect order: its on flag in the
+    // off state, then in the on state.
+    std::vector<std::uint8_t> mFxStates;
 };
 
-// The knob of a toggle switch drawn inside the button.
+// An icon text (glyphs of an icon font) shown beside, above or instead of
+// the caption. Sizes and the rectangle are pixels as read, fractions of the
+// button's size once it is laid out.
+struct IconAttribute
+{
+    bool mIsIcon = false;
+    std::string mText;
+    std::string mFontName;
+    juce::Font mFont;
+    float mFontSize = 0.0f;
+    float mRelativeFontSize = 0.0f;
+    float mX = 0.0f;
+    float mY = 0.0f;
+    float mW = 0.0f;
+    float mH = 0.0f;
+    float mMarginBefore = -1.0f;
+    float mMarginAfter = -1.0f;
+    float mTextMarginAfter = 0.0f;
+    bool mVertical = false;
+    bool mTextBeforeIcon = false;
+    bool mMarginsRelative = true;
+    bool mAutoLayout = true;
+    float mRotation = 0.0f;
+};
+
+// The knob of a toggle switch drawn inside the button; sizes in unscaled
+// pixels, positions as side codes (1 top, 2 bottom, 4 left, 8 right).
 struct SwitchAttribute
 {
-    bool mEnabled = false;
-    int mKnobWidth = 16;
-    int mKnobHeight = 16;
-    int mMargin = 2;
-    std::uint32_t mColour = 0xFFFFFFFFu;
+    bool mOn = false;
+    float mWidth = 0.0f;
+    float mHeight = 0.0f;
+    std::uint32_t mColour = kUnsetArgb;
+    std::uint32_t mInactiveColour = kUnsetArgb;
+    bool mHasInactiveColour = false;
+    int mPosition = 4;
+    int mActivePosition = 8;
+    float mShadowRadius = 0.0f;
+    std::uint32_t mShadowColour = 0x80000000u;
+    float mShadowX = 0.0f;
+    float mShadowY = 0.0f;
+    float mBorderThickness = 0.0f;
+    std::uint32_t mBorderColour = kUnsetArgb;
 };
 
 class Button : public ButtonBase
@@ -88,6 +126,7 @@ public:
 
     static ToggleAttribute GetToggleAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
     static SwitchAttribute GetSwitchAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    static IconAttribute GetIconAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
 
@@ -96,15 +135,25 @@ public:
     bool IsToggle() const { return mIsToggle; }
 
     void SetToggleAttributes(const ToggleAttribute& inAttributes);
+    void SetIconAttributes(const IconAttribute& inIcon);
+    void SetIconFontName(const std::string& inName);
+    // Lays the icon and the caption out in the button (automatic layout).
+    void UpdateIcon();
+    void DrawIconText(juce::Graphics& ioGraphics);
+    const IconAttribute& GetIcon() const { return mIcon; }
+    // Where the icon text is drawn, in component pixels.
+    juce::Rectangle<float> GetIconBounds() const;
     void SetSwitch(const SwitchAttribute& inSwitch) { mSwitch = inSwitch; }
     const SwitchAttribute& GetSwitch() const { return mSwitch; }
     // Where the switch knob is drawn for a state, in component coordinates.
-    juce::Rectangle<int> GetSwitchKnobBounds(bool inOn) const;
+    juce::Rectangle<float> GetSwitchKnobBounds(bool inOn) const;
     void SetInactiveText(const std::string& inText);
     void SetActiveText(const std::string& inText);
     void ApplyStateColours(bool inOn);
     void ApplyBorderStateColours(bool inOn);
     void SetOverrideColour(std::uint32_t inColour);
+    // Switches the component effects to their flags for a state.
+    void ApplyFxStates(bool inOn);
 
     // The image of a state: disabled, else hover, else plain; may be invalid.
     virtual juce::Image GetStateImage(bool inOn) const;
@@ -119,6 +168,7 @@ public:
     void enablementChanged() override;
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    void LayoutChildren() override;
     void PaintContent(juce::Graphics& ioGraphics) override;
     ADrawable& GetCurrentDrawable() override;
 
@@ -143,6 +193,7 @@ protected:
 
 private:
     void SetHoverBackground(std::uint32_t inColour);
+    void SwapIconText(bool inOn, const std::string& inActive, std::string& ioSaved);
     void SetNormalColour(LookColour inWhich, std::uint32_t inColour);
     void SetHoverColour(LookColour inWhich, std::uint32_t inColour);
     std::uint32_t CurrentHoverBackground() const;
@@ -158,6 +209,8 @@ private:
     std::uint32_t mInactiveBackgroundColour = 0;
     std::uint32_t mActiveBorderColour = kUnsetArgb;
     std::uint32_t mInactiveBorderColour = 0;
+    // The foreground given back when the button is enabled again.
+    std::uint32_t mEnabledForegroundColour = 0;
     std::uint32_t mBorderHoverColour = kUnsetArgb;
     std::uint32_t mBorderHoverActiveColour = kUnsetArgb;
     std::uint32_t mSavedHoverBackgroundColour = kUnsetArgb;
@@ -166,6 +219,12 @@ private:
     std::string mActiveText;
     std::string mInactiveText;
     std::string mHoverText;
+    bool mTextGlowActive = false;
+    std::vector<std::uint8_t> mFxStates;
+    IconAttribute mIcon;
+    std::string mIconTextActive;
+    std::string mSavedIconText;
+    bool mIconFontFollowsWidth = true;
     SwitchAttribute mSwitch;
 
     std::unique_ptr<DeclarativeUI::SignalOf<void(int)>> mToggleStateChanged;
@@ -183,6 +242,7 @@ class ButtonControlled : public Button, public DeclarativeUI::IViewControlled
 public:
     ButtonControlled(const std::string& inName, bool inIsToggle, DeclarativeUI::IViewControllerGenerator* inGenerator,
                      int inParamId);
+    ~ButtonControlled() override;
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
     void SetButtonControlledAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
@@ -196,8 +256,13 @@ public:
 
     float GetStateOnValue() const { return mStateOnValue; }
     float GetStateOffValue() const { return mStateOffValue; }
+    bool IsFading() const;
+    // One step of the fade that shows an off reading of the parameter (what
+    // the timer runs).
+    void StepFade();
 
 private:
+    class FadeTimer;
     float ReadDiscreteStateValue(const XmlNode& inNode, const XmlNode* inStyle, DeclarativeUI::SShared& ioShared,
                                  bool inOn);
 
@@ -206,6 +271,10 @@ private:
     float mStateOffValue = 0.0f;
     bool mMidiOnly = false;
     bool mPressTaken = false;
+    int mResetMs = 0;
+    int mStepsLeft = 0;
+    float mFadeStart = 0.0f;
+    std::unique_ptr<FadeTimer> mFadeTimer;
     DeclarativeUI::SignalOf<void(double)> mValueChanged;
     DeclarativeUI::SignalOf<void(int, float)> mValueChangedWithId;
 };

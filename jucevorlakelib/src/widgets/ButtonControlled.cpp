@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -44,13 +45,58 @@ int LeadingInt(const std::string& inText)
 
 // -- ButtonControlled ----------------------------------------------------------------------------
 
+class ButtonControlled::FadeTimer : public juce::Timer
+{
+public:
+    explicit FadeTimer(ButtonControlled& ioOwner) : mOwner(ioOwner) {}
+    void timerCallback() override { mOwner.StepFade(); }
+
+private:
+    ButtonControlled& mOwner;
+};
+
 ButtonControlled::ButtonControlled(const std::string& inName, bool inIsToggle, IViewControllerGenerator* inGenerator,
                                    int inParamId)
-    : Button(inName, inIsToggle), IViewControlled(inGenerator, {inParamId}, this)
+    : Button(inName, inIsToggle), IViewControlled(inGenerator, {inParamId}, this),
+      mFadeTimer(std::make_unique<FadeTimer>(*this))
 {
     RegisterNamedSlots(*this);
     RegisterSignal<void(double)>("ParameterValueChanged", &mValueChanged);
     RegisterSignal<void(int, float)>("ParameterValueChangedWithParamId", &mValueChangedWithId);
+}
+
+ButtonControlled::~ButtonControlled()
+{
+    mFadeTimer->stopTimer();
+}
+
+bool ButtonControlled::IsFading() const
+{
+    return mFadeTimer->isTimerRunning();
+}
+
+void ButtonControlled::StepFade()
+{
+    mFadeTimer->stopTimer();
+    const int total = static_cast<int>(std::ceil(static_cast<double>(mResetMs) * 0.1));
+    const int s = mStepsLeft;
+    if (total <= 0 || s <= 0)
+        return;
+    const float opacity = static_cast<float>(s - 1) * mFadeStart / static_cast<float>(total);
+    setAlpha(opacity);
+    if (s > 1)
+    {
+        mStepsLeft = s - 1;
+        mFadeTimer->startTimer(std::max(1, std::min(mResetMs - 10 * s, 10)));
+    }
+    else
+        mStepsLeft = 0;
+    // Half faded, the button shows off again at full opacity.
+    if (opacity < 0.5f)
+    {
+        Button::SetToggleState(false);
+        setAlpha(1.0f);
+    }
 }
 
 float ButtonControlled::ReadDiscreteStateValue(const XmlNode& inNode, const XmlNode* inStyle, SShared& ioShared,
@@ -88,6 +134,8 @@ void ButtonControlled::SetButtonControlledAttributes(const XmlNode& inNode, SSha
         mInvert = XMLUtils::GetBoolAttribute("invert", &inNode, style, false);
         UpdateViewFromModel(-1);
     }
+    if (has("automatic-reset-ms"))
+        mResetMs = std::atoi(XMLUtils::GetStringAttribute("automatic-reset-ms", &inNode, style, "").c_str());
     if (has("state-on-value") && has("state-on-discrete-value"))
         KYV_THROW("buttoncontrolled ", name, ": state-on-value and state-on-discrete-value are exclusive.");
     if (has("state-on-value"))
@@ -113,8 +161,10 @@ std::unique_ptr<SmartComponent> ButtonControlled::Create(UIBuilder& ioBuilder, c
     const ToggleAttribute t = GetToggleAttribute(inNode, shared);
     auto button = std::make_unique<ButtonControlled>(inName, t.mIsToggle, &ioBuilder, record.mParamId);
     button->SetToggleAttributes(t);
-    if (XMLUtils::GetBoolAttribute("switch", &inNode, shared.GetStyleNode(inNode), false))
-        button->SetSwitch(GetSwitchAttribute(inNode, shared));
+    if (XmlName(&inNode) == "icon-buttoncontrolled" ||
+        XMLUtils::GetBoolAttribute("is-icon", &inNode, shared.GetStyleNode(inNode), false))
+        button->SetIconAttributes(GetIconAttribute(inNode, shared));
+    button->SetSwitch(GetSwitchAttribute(inNode, shared));
     button->SetButtonControlledAttributes(inNode, shared);
     return button;
 }
@@ -135,7 +185,11 @@ void ButtonControlled::SendStateToParameter()
     if (CurrentValue(controller) == target)
         return;
     if (!mMidiOnly)
+    {
+        // A press is one edit for the host.
+        ScopedEditGesture gesture(*this);
         SetActiveParamsValue(target, true);
+    }
     mValueChangedWithId(GetParamIdFromIdx(0), plain);
 }
 
@@ -155,7 +209,19 @@ void ButtonControlled::UpdateViewFromModel(int /*inParamId*/)
         on = v > 0.0f;
     if (on != mToggleState)
         mValueChanged(static_cast<double>(v));
-    Button::SetToggleState(mInvert ? !on : on);
+    const bool shown = mInvert ? !on : on;
+    if (shown || mResetMs <= 0)
+    {
+        mFadeTimer->stopTimer();
+        Button::SetToggleState(shown);
+        return;
+    }
+    // An off reading fades the button out before it shows off.
+    mFadeTimer->stopTimer();
+    mStepsLeft = static_cast<int>(std::ceil(static_cast<double>(mResetMs) * 0.1));
+    mFadeStart = mToggleState ? 1.0f : 0.0f;
+    setAlpha(1.0f);
+    mFadeTimer->startTimer(std::min(mResetMs, 10));
 }
 
 void ButtonControlled::mouseDown(const juce::MouseEvent& inEvent)
@@ -257,7 +323,10 @@ void CircularButton::StepParameter()
             break;
     }
     const float value = n - 1 > 0 ? static_cast<float>(candidate) / static_cast<float>(n - 1) : 0.0f;
-    SetActiveParamsValue(value, true);
+    {
+        ScopedEditGesture gesture(*this);
+        SetActiveParamsValue(value, true);
+    }
     mValueChangedWithId(GetParamIdFromIdx(0), value);
 }
 

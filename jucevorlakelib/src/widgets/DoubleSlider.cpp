@@ -10,20 +10,9 @@ using namespace DeclarativeUI;
 std::unique_ptr<SmartComponent> DoubleSlider::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                      const std::string& inName)
 {
-    SShared& shared = ioBuilder.GetShared();
-    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    const SSliderAttribute attributes = InitFromXml(inNode, shared);
-    auto slider = std::make_unique<DoubleSlider>(inName, attributes, &ioBuilder, BoundIds(record));
-    if (!attributes.mImage.empty())
-    {
-        if (attributes.mImageNb > 1)
-        {
-            if (!slider->LoadNamedImageStrip("image", attributes.mImage))
-                KYV_THROW("Can't find image strip ", attributes.mImage, " for double slider ", inName);
-        }
-        else if (!slider->LoadNamedImage("image", attributes.mImage, true))
-            KYV_THROW("Can't find image ", attributes.mImage, " for double slider ", inName);
-    }
+    const auto [ids, attributes] = ReadNode(ioBuilder, inNode, inName);
+    auto slider = std::make_unique<DoubleSlider>(inName, attributes, &ioBuilder, ids);
+    slider->LoadSliderImage(attributes, "double slider");
     return slider;
 }
 
@@ -33,8 +22,8 @@ void DoubleSlider::SelectParameter(int inIndex)
     for (int i = 0; i < static_cast<int>(GetEntries().size()); ++i)
         SetEntryActive(i, i == inIndex ? 1 : 0);
     SwitchParam(inIndex);
-    IBoundParameterController& controller = GetParameterController(-1);
-    mNbValues = controller.IsDiscrete() ? controller.GetDiscreteValueCount() : -1;
+    IBoundParameterController* controller = Controller();
+    mNbValues = controller != nullptr && controller->IsDiscrete() ? controller->GetDiscreteValueCount() : -1;
 }
 
 float DoubleSlider::GetDragRange(const juce::MouseEvent& inEvent)

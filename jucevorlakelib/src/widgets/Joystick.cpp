@@ -146,6 +146,12 @@ void Joystick::mouseDown(const juce::MouseEvent& inEvent)
         return;
     mGuiOldValueNormalizedX = ValueOf(0);
     mGuiOldValueNormalizedY = ValueOf(1);
+    // Both axes are edited from the press to the release: one gesture each.
+    if (!mGestureOpen)
+    {
+        BeginEditOfActiveParams(true);
+        mGestureOpen = true;
+    }
     SmartComponent::mouseDown(inEvent);
 }
 
@@ -169,6 +175,11 @@ void Joystick::mouseUp(const juce::MouseEvent& inEvent)
 {
     if (!IsInteractive())
         return;
+    if (mGestureOpen)
+    {
+        EndEditOfActiveParams();
+        mGestureOpen = false;
+    }
     SmartComponent::mouseUp(inEvent);
 }
 
@@ -176,6 +187,7 @@ void Joystick::mouseDoubleClick(const juce::MouseEvent& inEvent)
 {
     if (inEvent.mods.isCtrlDown())
         return;
+    ScopedEditGesture gesture(*this, true);
     SetParamNormalizedValue(mParamIds[0], 0.5f, true);
     SetParamNormalizedValue(mParamIds[1], 0.5f, true);
 }

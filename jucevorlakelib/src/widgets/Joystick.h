@@ -54,6 +54,7 @@ private:
     int mImageNb;
     bool mRotate;
     int mFrame = 1;
+    bool mGestureOpen = false;
     float mGuiOldValueNormalizedX = 0.5f;
     float mGuiOldValueNormalizedY = 0.5f;
     std::vector<int> mParamIds;

@@ -1,5 +1,6 @@
 // The constants of a slot call: how each type reads its token, the messages of
 // a refused token, and numbers read the same under a decimal-comma locale.
+#include "DecimalCommaLocale.h"
 #include "SignalTestObjects.h"
 
 #include <gtest/gtest.h>
@@ -178,44 +179,6 @@ TEST_F(AdapterArguments, ConstantsAndReferencesOverManyEmissions)
     const std::vector<std::pair<std::size_t, Call>> expected = {{1, {{9}}}, {9, {{0.1}}}, {1, {{4}}}, {9, {{0.1}}}};
     EXPECT_EQ(mReceiver.mCalls, expected);
 }
-
-// Makes LC_NUMERIC a decimal-comma locale for the life of the object (with
-// localedef into the test's temporary folder when the system has none) and
-// puts "C" back afterwards.
-class DecimalCommaNumeric
-{
-public:
-    DecimalCommaNumeric()
-    {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-            if (Use(name))
-                return;
-        const char* tmp = std::getenv("KYV_TEST_TMP");
-        const auto folder = std::filesystem::path(tmp ? tmp : "/tmp") / "signal_adapter_locales";
-        std::filesystem::create_directories(folder);
-        // Made once per build tree. The C library remembers a locale it failed
-        // to find, so it is asked only once the files are there.
-        const auto made = folder / "de_DE.UTF-8";
-        if (!std::filesystem::exists(made / "LC_NUMERIC"))
-        {
-            const std::string command = "localedef -i de_DE -f UTF-8 " + made.string() + " >/dev/null 2>&1";
-            if (std::system(command.c_str()) == -1)
-                return;
-        }
-        setenv("LOCPATH", folder.c_str(), 1);
-        Use("de_DE.UTF-8");
-    }
-    ~DecimalCommaNumeric() { std::setlocale(LC_NUMERIC, "C"); }
-    bool Active() const { return mActive; }
-
-private:
-    bool Use(const char* inName)
-    {
-        mActive = std::setlocale(LC_NUMERIC, inName) != nullptr && std::string(std::localeconv()->decimal_point) == ",";
-        return mActive;
-    }
-    bool mActive = false;
-};
 
 TEST_F(AdapterArguments, NumbersIgnoreTheHostsNumericLocale)
 {

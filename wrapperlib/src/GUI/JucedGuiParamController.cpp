@@ -52,6 +52,9 @@ JucedGuiParamController::JucedGuiParamController(BaseController& ioController, s
 JucedGuiParamController::~JucedGuiParamController()
 {
     mAlive->store(false);
+    // A widget destroyed in the middle of a drag still closes its gesture.
+    if (mGestureDepth > 0)
+        mController.EndEdit(kSourceEditor, mParamId);
 }
 
 std::string JucedGuiParamController::GetName() const
@@ -100,12 +103,32 @@ float JucedGuiParamController::GetDefaultNormalizedValue() const
 void JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
 {
     const float value = std::clamp(inValue, 0.0f, 1.0f);
-    // A gesture from the widget: the controller reports begin, perform and
-    // end edit to the host around the change.
-    mController.PerformEditOnMessageThread(kSourceGesture, mParamId, ParamValue(value));
+    // Inside an open gesture the write is a plain editor edit; alone it is a
+    // complete gesture, reported with its own begin and end edit.
+    mController.PerformEditOnMessageThread(mGestureDepth > 0 ? kSourceEditor : kSourceGesture, mParamId,
+                                           ParamValue(value));
     if (!inNotify && mView != nullptr)
         return;
     ForwardChange();
+}
+
+const MappingTools::ParamMapping* JucedGuiParamController::GetMapping() const
+{
+    return &mController.GetDescriptorOfId(mParamId).mMapping;
+}
+
+void JucedGuiParamController::BeginEdit()
+{
+    if (mGestureDepth++ == 0)
+        mController.BeginEdit(kSourceEditor, mParamId);
+}
+
+void JucedGuiParamController::EndEdit()
+{
+    if (mGestureDepth == 0)
+        return;
+    if (--mGestureDepth == 0)
+        mController.EndEdit(kSourceEditor, mParamId);
 }
 
 std::string JucedGuiParamController::GetValueText() const

@@ -38,6 +38,11 @@ public:
     // the other views of the parameter follow.
     void SetNormalizedValue(float inValue, bool inNotify) override;
     std::string GetValueText() const override;
+    // A widget's gesture (a drag, a press): one begin and one end edit reach
+    // the host around all the writes in between.
+    void BeginEdit() override;
+    void EndEdit() override;
+    const MappingTools::ParamMapping* GetMapping() const override;
 
     // -- Controller side -----------------------------------------------------------------
     // May arrive on any thread: off the message thread only the id travels,
@@ -55,6 +60,7 @@ private:
     JuceVorlakeLib::DeclarativeUI::SmartComponent* mComponent;
     JuceVorlakeLib::DeclarativeUI::IViewControlled* mView;
     std::shared_ptr<std::atomic<bool>> mAlive;
+    int mGestureDepth = 0;
 };
 
 } // namespace Vorlake::WrapperLib

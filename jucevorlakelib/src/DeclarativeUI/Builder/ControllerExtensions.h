@@ -1,6 +1,6 @@
 // What a parameter binding may offer beyond one value, asked for by widgets
 // that need it: the byte block of data parameters (curve points, note tables,
-// function data) and the edit gesture that frames a drag towards the host.
+// function data). Edit gestures are part of every binding.
 #pragma once
 
 #include <cstddef>
@@ -21,16 +21,6 @@ public:
     // Sets the block: at most GetDataSize() bytes are taken, the rest of the
     // block is zero. With inNotify the views of the parameter are told.
     virtual void SetData(const void* inData, std::size_t inSize, bool inNotify) = 0;
-};
-
-// The edit gesture of a parameter: a drag's writes sit between one BeginEdit
-// and one EndEdit, so that the host records them as one step.
-class IEditGestureController
-{
-public:
-    virtual ~IEditGestureController() = default;
-    virtual void BeginEdit() = 0;
-    virtual void EndEdit() = 0;
 };
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -47,7 +47,7 @@ void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel)
     }
 }
 
-class ModelController : public IBoundParameterController, public IDataParameterController, public IEditGestureController
+class ModelController : public IBoundParameterController, public IDataParameterController
 {
 public:
     ModelController(ParameterModel& ioModel, int inId, IViewControlled* inView)
@@ -58,6 +58,8 @@ public:
     }
     ~ModelController() override
     {
+        if (mGestureDepth > 0)
+            mModel.NotifyGesture(mId, false);
         if (mView != nullptr)
             mModel.RemoveView(mId, mView);
     }
@@ -82,8 +84,16 @@ public:
     {
         mModel.SetData(mId, inData, inSize, inNotify);
     }
-    void BeginEdit() override { mModel.NotifyGesture(mId, true); }
-    void EndEdit() override { mModel.NotifyGesture(mId, false); }
+    void BeginEdit() override
+    {
+        if (mGestureDepth++ == 0)
+            mModel.NotifyGesture(mId, true);
+    }
+    void EndEdit() override
+    {
+        if (mGestureDepth > 0 && --mGestureDepth == 0)
+            mModel.NotifyGesture(mId, false);
+    }
     std::string GetValueText() const override
     {
         if (GetDiscreteValueCount() > 0)
@@ -99,6 +109,7 @@ private:
     ParameterModel& mModel;
     int mId;
     IViewControlled* mView;
+    int mGestureDepth = 0;
 };
 } // namespace
 

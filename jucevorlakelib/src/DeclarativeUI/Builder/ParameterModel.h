@@ -28,6 +28,9 @@ public:
     };
     // Called with (id, normalised value) after every change that notifies.
     using ChangeListener = std::function<void(int, float)>;
+    // Called with (id, true) when a widget opens an edit gesture on the
+    // parameter and (id, false) when it closes it.
+    using GestureListener = std::function<void(int, bool)>;
 
     // The <param> elements of the description's <vst> section, in document
     // order; "item" children make a parameter discrete.
@@ -47,8 +50,6 @@ public:
     // Copies at most the parameter's data size and zero-fills the rest.
     void SetData(int inId, const void* inData, std::size_t inSize, bool inNotify);
     void AddChangeListener(ChangeListener inListener) { mListeners.push_back(std::move(inListener)); }
-    // Called with (id, true) at the start of an edit gesture and (id, false) at its end.
-    using GestureListener = std::function<void(int, bool)>;
     void AddGestureListener(GestureListener inListener) { mGestureListeners.push_back(std::move(inListener)); }
     void NotifyGesture(int inId, bool inBegin);
     // Views refreshed when their parameter changes.

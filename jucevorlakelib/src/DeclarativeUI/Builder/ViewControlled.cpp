@@ -144,6 +144,43 @@ void IViewControlled::SetActiveParamsValue(float inValue, bool inNotify)
             entry.mController->SetNormalizedValue(inValue, inNotify);
 }
 
+void IViewControlled::BeginEditOfActiveParams(bool inAllBound)
+{
+    // The controllers begun are remembered, so the end reaches the same ones
+    // even when the active entries changed in between.
+    std::vector<IBoundParameterController*>& begun = mOpenGestures.emplace_back();
+    for (ParamControllerEntry& entry : mEntries)
+        if ((entry.mActive || inAllBound) && entry.mController)
+        {
+            entry.mController->BeginEdit();
+            begun.push_back(entry.mController.get());
+        }
+}
+
+void IViewControlled::EndEditOfActiveParams()
+{
+    if (mOpenGestures.empty())
+        return;
+    const std::vector<IBoundParameterController*> begun = std::move(mOpenGestures.back());
+    mOpenGestures.pop_back();
+    for (ParamControllerEntry& entry : mEntries)
+        if (entry.mController && std::find(begun.begin(), begun.end(), entry.mController.get()) != begun.end())
+            entry.mController->EndEdit();
+}
+
+IBoundParameterController* IViewControlled::GetShownController()
+{
+    if (mCurrentIndex >= 0 && static_cast<std::size_t>(mCurrentIndex) < mEntries.size())
+        return mEntries[static_cast<std::size_t>(mCurrentIndex)].mController.get();
+    const auto active = std::find_if(mEntries.begin(), mEntries.end(),
+                                     [](const auto& e) { return e.mActive && e.mController != nullptr; });
+    if (active != mEntries.end())
+        return active->mController.get();
+    const auto bound =
+        std::find_if(mEntries.begin(), mEntries.end(), [](const auto& e) { return e.mController != nullptr; });
+    return bound == mEntries.end() ? nullptr : bound->mController.get();
+}
+
 void IViewControlled::SetParamNormalizedValue(int inParamId, float inValue, bool inNotify)
 {
     GetParameterController(inParamId).SetNormalizedValue(inValue, inNotify);

@@ -8,6 +8,8 @@
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/SignalSignatures.h"
 
+#include "basictools/math/mapping/PotardMappingUtils.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +34,13 @@ public:
     virtual void SetNormalizedValue(float inValue, bool inNotify) = 0;
     virtual std::string GetValueText() const = 0;
     virtual bool IsDiscrete() const { return GetDiscreteValueCount() > 0; }
+    // An edit gesture: the writes between BeginEdit and EndEdit reach the host
+    // as one edit (a drag, a press). Calls nest; only the outer pair counts.
+    virtual void BeginEdit() {}
+    virtual void EndEdit() {}
+    // The mapping between the normalised and the plain value, with the
+    // display precisions; null when the parameter has none.
+    virtual const MappingTools::ParamMapping* GetMapping() const { return nullptr; }
 };
 
 // The MIDI-learn state of one binding. Learning is not offered yet: the
@@ -89,6 +98,15 @@ public:
     int GetParamIdFromIdx(int inIndex) const;
 
     void SetActiveParamsValue(float inValue, bool inNotify);
+    // Opens or closes an edit gesture on every active bound entry (with
+    // inAllBound, on every bound entry: widgets that write each parameter by id).
+    void BeginEditOfActiveParams(bool inAllBound = false);
+    void EndEditOfActiveParams();
+    // The controller a single-value widget shows and edits: the current entry's
+    // once one is switched to, else the first active entry that is bound, else
+    // the first bound entry; null when nothing is bound. Unlike
+    // GetParameterController(-1) it never lands on an unbound first entry.
+    IBoundParameterController* GetShownController();
     // The index is clamped to the parameter's items, so a stale index from a
     // signal never sends a value outside 0..1.
     void SetParamDiscreteIndex(int inParamId, int inIndex, bool inNotify);
@@ -129,11 +147,30 @@ private:
 
     int mCurrentIndex = -1;
     std::vector<ParamControllerEntry> mEntries;
+    // Per open gesture, the controllers it began (a controller replaced since
+    // is simply not ended: it was destroyed with its gesture).
+    std::vector<std::vector<IBoundParameterController*>> mOpenGestures;
     bool mHasController = false;
     std::unique_ptr<IBoundParameterController> mMacroController;
     SignalOf<void(double)> mValueChanged;
     SignalOf<void(int, float)> mValueChangedWithId;
     SignalOf<void(int)> mDiscreteValueChanged;
+};
+
+// Opens an edit gesture on the active entries for the lifetime of the object.
+class ScopedEditGesture
+{
+public:
+    explicit ScopedEditGesture(IViewControlled& ioView, bool inAllBound = false) : mView(ioView)
+    {
+        mView.BeginEditOfActiveParams(inAllBound);
+    }
+    ~ScopedEditGesture() { mView.EndEditOfActiveParams(); }
+    ScopedEditGesture(const ScopedEditGesture&) = delete;
+    ScopedEditGesture& operator=(const ScopedEditGesture&) = delete;
+
+private:
+    IViewControlled& mView;
 };
 
 struct ParamAttribute

@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/AColour.h"
+#include "graphics/ComponentFX.h"
 
 #include "basictools/Exception.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
@@ -52,6 +53,11 @@ int DiscreteCount(IViewControlled& ioView)
 IButton::IButton(const std::string& inName, IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds)
     : ButtonBase(inName), IViewControlled(inGenerator, inParamIds, this)
 {
+    // What the on looks do not set comes from the active look, then from the
+    // component's normal look.
+    mActiveDrawable.SetParentDrawable(&GetLook(kNormalLook));
+    mHoverActiveDrawable.SetParentDrawable(&mActiveDrawable);
+    mDisableActiveDrawable.SetParentDrawable(&mActiveDrawable);
     if (HasController())
         RegisterNamedSlots(*this);
 }
@@ -64,8 +70,57 @@ void IButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
     mMonostable = XMLUtils::GetBoolAttributeOrConstant("monostable", &inNode, style, mMonostable, constants);
     mTrigOnMouseDown = XMLUtils::GetBoolAttributeOrConstant("trig-on-mouse-down", &inNode, style, false, constants);
     SetClickOnMouseDown(mTrigOnMouseDown);
-    if (!HasParameters())
-        return;
+    if (HasParameters())
+        ReadParameterValues(inNode, ioShared);
+    const std::pair<const char*, ADrawable*> looks[] = {{"active-", &mActiveDrawable},
+                                                        {"hover-active-", &mHoverActiveDrawable},
+                                                        {"disable-active-", &mDisableActiveDrawable}};
+    for (const auto& [prefix, look] : looks)
+        if (XMLUtils::HasAttributeWithPrefix(prefix, &inNode, style))
+            look->InitFromXML(&inNode, style, ioShared, prefix, false);
+    for (const char* image : {"active-bg-image", "disable-active-bg-image", "hover-active-bg-image"})
+    {
+        const std::string path = ioShared.ExpandConstants(XMLUtils::GetStringAttribute(image, &inNode, style, ""));
+        if (!path.empty() && !LoadNamedImage(image, path, true))
+            KYV_THROW("Can't find image ", path, " for component ", name);
+    }
+    if (!mAlphaHitTestOff && !HasNamedImage("active-bg-image"))
+        mAlphaHitTestOff = true;
+    // The effects are made after this reader: their on-state flags are kept
+    // until the effects exist (UpdateAfterChildrenLoading).
+    mActiveFxAttributes.clear();
+    for (int n = 1; !XMLUtils::GetStringAttribute("fx" + std::to_string(n), &inNode, style, "").empty(); ++n)
+    {
+        const std::string attribute = "active-fx" + std::to_string(n) + "-on";
+        if (XMLUtils::GetAttribute(attribute, &inNode, style) == nullptr)
+            mActiveFxAttributes.push_back(-1);
+        else
+            mActiveFxAttributes.push_back(
+                XMLUtils::GetBoolAttributeOrConstant(attribute, &inNode, style, false, constants) ? 1 : 0);
+    }
+}
+
+void IButton::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    mInactiveFxStates.clear();
+    mActiveFxStates.clear();
+    if (const ComponentFXList* effects = GetComponentFX())
+        for (std::size_t i = 0; i < effects->size(); ++i)
+        {
+            const bool enabled = (*effects)[i]->IsEnabled();
+            mInactiveFxStates.push_back(enabled ? 1 : 0);
+            const int active = i < mActiveFxAttributes.size() ? mActiveFxAttributes[i] : -1;
+            mActiveFxStates.push_back(active == -1 ? (enabled ? 1 : 0) : static_cast<std::uint8_t>(active));
+        }
+    ApplyFxStates(mToggleState);
+}
+
+void IButton::ReadParameterValues(const XmlNode& inNode, SShared& ioShared)
+{
+    const std::string name = getName().toStdString();
+    const XmlNode* style = ioShared.GetStyleNode(inNode);
+    const ConstantTable& constants = ioShared.mDoubleConstants;
     mInvert = XMLUtils::GetBoolAttributeOrConstant("invert", &inNode, style, mInvert, constants);
     const int n = DiscreteCount(*this);
     if (n > 0)
@@ -106,7 +161,10 @@ void IButton::SetToggleState(bool inOn)
         return;
     mToggleState = inOn;
     if (HasParameters() && !mUpdatingFromModel)
+    {
+        ScopedEditGesture gesture(*this);
         SetActiveParamsValue(GetValueForState(inOn), true);
+    }
     if (mToggleStateChanged)
         (*mToggleStateChanged)(inOn ? 1 : 0);
     if (inOn && mToggledOn)
@@ -114,7 +172,96 @@ void IButton::SetToggleState(bool inOn)
     if (!inOn && mToggledOff)
         (*mToggledOff)();
     NotifyListeners([this](ISmartComponentListener& ioListener) { ioListener.OnToggleStateChanged(this); });
+    ApplyFxStates(inOn);
     repaint();
+}
+
+void IButton::ApplyFxStates(bool inOn)
+{
+    ComponentFXList* effects = GetComponentFX();
+    const std::vector<std::uint8_t>& states = inOn ? mActiveFxStates : mInactiveFxStates;
+    if (effects == nullptr)
+        return;
+    for (std::size_t i = 0; i < effects->size() && i < states.size(); ++i)
+    {
+        IComponentFX& effect = *(*effects)[i];
+        const bool enabled = states[i] != 0;
+        if (enabled && !effect.IsEnabled())
+            effect.DropCache();
+        effect.SetEnabled(enabled);
+    }
+}
+
+ADrawable& IButton::GetCurrentDrawable()
+{
+    if (!mToggleState)
+        return SmartComponent::GetCurrentDrawable();
+    if (!isEnabled())
+        return mDisableActiveDrawable;
+    return IsHovered() ? mHoverActiveDrawable : mActiveDrawable;
+}
+
+std::string IButton::GetCurrentBackgroundImageName() const
+{
+    if (mToggleState)
+    {
+        if (!isEnabled() && HasNamedImage("disable-active-bg-image"))
+            return "disable-active-bg-image";
+        if (IsHovered() && HasNamedImage("hover-active-bg-image"))
+            return "hover-active-bg-image";
+        if (HasNamedImage("active-bg-image"))
+            return "active-bg-image";
+    }
+    return SmartComponent::GetCurrentBackgroundImageName();
+}
+
+void IButton::LayoutChildren()
+{
+    SmartComponent::LayoutChildren();
+    const juce::Rectangle<float> reference = GetLook(kNormalLook).GetReferenceBounds();
+    for (ADrawable* look : {&mActiveDrawable, &mHoverActiveDrawable, &mDisableActiveDrawable})
+        look->SetReferenceBounds(reference);
+}
+
+bool IButton::hitTest(int inX, int inY)
+{
+    const bool hit = juce::Component::hitTest(inX, inY);
+    if (mAlphaHitTestOff || !hit)
+        return hit;
+    const bool enabled = isEnabled();
+    std::string name = "bg-image";
+    const ADrawable* look = &GetLook(enabled ? kNormalLook : kDisabledLook);
+    if (mToggleState)
+    {
+        look = enabled ? &mActiveDrawable : &mDisableActiveDrawable;
+        const char* own = enabled ? "active-bg-image" : "disable-active-bg-image";
+        if (HasNamedImage(own))
+            name = own;
+    }
+    else if (!enabled && HasNamedImage("disable-bg-image"))
+        name = "disable-bg-image";
+    const juce::Image image = FindNamedImage(name);
+    if (image.isValid() && getWidth() > 0 && getHeight() > 0)
+    {
+        const int ix = static_cast<int>(static_cast<float>(inX * image.getWidth()) / static_cast<float>(getWidth()));
+        const int iy = static_cast<int>(static_cast<float>(inY * image.getHeight()) / static_cast<float>(getHeight()));
+        const bool inside = ix >= 0 && iy >= 0 && ix < image.getWidth() && iy < image.getHeight();
+        const float alpha = inside ? image.getPixelAt(ix, iy).getFloatAlpha() : 0.0f;
+        return alpha >= mAlphaHitTestThreshold;
+    }
+    return look->GetBackground().GetColour().getAlpha() != 0;
+}
+
+void IButton::mouseEnter(const juce::MouseEvent& inEvent)
+{
+    if (IsInteractive())
+        SmartComponent::mouseEnter(inEvent);
+}
+
+void IButton::mouseExit(const juce::MouseEvent& inEvent)
+{
+    if (IsInteractive())
+        SmartComponent::mouseExit(inEvent);
 }
 
 void IButton::UpdateViewFromModel(int inIndex)
@@ -151,6 +298,7 @@ void IButton::mouseUp(const juce::MouseEvent& inEvent)
 void IButton::InitAfterAllGUILoaded(SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
+    ApplyFxStates(mToggleState);
     if (mToggleStateChanged)
         (*mToggleStateChanged)(mToggleState ? 1 : 0);
     if (mToggleState && mToggledOn)
@@ -186,50 +334,226 @@ bool IButton::RegisterSlotImpl(const std::string& inName)
     return SmartComponent::RegisterSlotImpl(inName);
 }
 
+// -- Mouse-over group ------------------------------------------------------------------------------
+
+class MouseGroupButton::Listener : public MouseEnterGroup
+{
+public:
+    explicit Listener(MouseGroupButton& ioButton) : MouseEnterGroup(ioButton), mButton(ioButton) {}
+    void GroupEntered(const juce::MouseEvent& /*inEvent*/) override { SetHover(true); }
+    void GroupExited(const juce::MouseEvent& /*inEvent*/) override { SetHover(false); }
+
+private:
+    void SetHover(bool inHover)
+    {
+        mButton.mForcedHover = inHover;
+        mButton.repaint();
+    }
+    MouseGroupButton& mButton;
+};
+
+void MouseGroupButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
+{
+    IButton::SetAttributes(inNode, ioShared);
+    mListener.reset();
+    mListener = std::make_unique<Listener>(*this);
+}
+
+// -- Icon ----------------------------------------------------------------------------------------
+
+IconButton::IconButton(const std::string& inName, IViewControllerGenerator* inGenerator,
+                       const std::vector<int>& inParamIds)
+    : IButton(inName, inGenerator, inParamIds)
+{
+    // By default the icon takes the caption's font and text style.
+    mIcons[kIcon].SetParentDrawable(&GetLook(kNormalLook).GetTextDrawable());
+    for (const IconLook look : {kIconHover, kIconDisable, kIconActive})
+        mIcons[look].SetParentDrawable(&mIcons[kIcon]);
+    for (const IconLook look : {kIconHoverActive, kIconDisableActive})
+        mIcons[look].SetParentDrawable(&mIcons[kIconActive]);
+}
+
+void IconButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
+{
+    IButton::SetAttributes(inNode, ioShared);
+    const XmlNode* style = ioShared.GetStyleNode(inNode);
+    const ConstantTable& constants = ioShared.mDoubleConstants;
+    static const char* const kPrefixes[kIconLookCount] = {"icon-",        "icon-hover-",        "icon-disable-",
+                                                          "icon-active-", "icon-hover-active-", "icon-disable-active-"};
+    for (int look = 0; look < kIconLookCount; ++look)
+        mIcons[look].InitFromXML(&inNode, style, ioShared, kPrefixes[look], true);
+    mLinkedTextColours =
+        XMLUtils::GetBoolAttributeOrConstant("icon-linked-text-colors", &inNode, style, mLinkedTextColours, constants);
+    const std::string side =
+        ioShared.ExpandConstants(XMLUtils::GetStringAttribute("icon-auto-position", &inNode, style, ""));
+    if (!side.empty())
+    {
+        const int sides = ADrawable::GetSidesFromAttribute(side, getName().toStdString(), 1);
+        if (sides == 15)
+            KYV_THROW("[WithIcon] Cannot use '1' as a valid icon-auto-position. Must either be 't', 'b', 'l' or "
+                      "'r'.");
+        mAutoPosition = sides;
+    }
+    mAutoPositionPadding =
+        XMLUtils::GetAttributeWithMax<float>("icon-auto-position-padding", &inNode, style, mAutoPositionPadding,
+                                             constants, std::numeric_limits<float>::max());
+}
+
+TextDrawable& IconButton::GetCurrentIcon()
+{
+    const bool enabled = isEnabled();
+    const bool hovered = IsHovered();
+    if (mToggleState)
+        return mIcons[!enabled ? kIconDisableActive : (hovered ? kIconHoverActive : kIconActive)];
+    return mIcons[!enabled ? kIconDisable : (hovered ? kIconHover : kIcon)];
+}
+
+void IconButton::UpdateIconLayout()
+{
+    TextDrawable& text = GetCurrentDrawable().GetTextDrawable();
+    TextDrawable& icon = GetCurrentIcon();
+    if (mLinkedTextColours && icon.GetTextColour() != text.GetTextColour())
+        icon.SetTextColour(text.GetTextColour());
+    if (mAutoPosition == 0)
+        return;
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    const juce::Rectangle<float> all(0.0f, 0.0f, w, h);
+    text.SetBounds(all);
+    icon.SetBounds(all);
+    const juce::Rectangle<float> textBox = text.MeasureText(text.GetDisplayText(), false);
+    const juce::Rectangle<float> iconBox = icon.MeasureText(icon.GetDisplayText(), false);
+    const float tw = textBox.getWidth();
+    const float th = textBox.getHeight();
+    const float iw = iconBox.getWidth();
+    const float ih = iconBox.getHeight();
+    const float g = std::max(GetRenderScale() * mAutoPositionPadding, 0.0f);
+    const bool horizontal = mAutoPosition == 4 || mAutoPosition == 8;
+    const float m =
+        horizontal ? std::max((w - (tw + iw + g)) / 2.0f, 0.0f) : std::max((h - (th + ih + g)) / 2.0f, 0.0f);
+    switch (mAutoPosition)
+    {
+        case 1:
+            icon.SetBounds({0.0f, m, w, ih});
+            text.SetBounds({0.0f, ih + m + g, w, std::min(h - (ih + m + g), th)});
+            break;
+        case 2:
+            icon.SetBounds({0.0f, h - m - ih, w, ih});
+            text.SetBounds({0.0f, m, w, std::min(h - ih - 2.0f * m, th)});
+            break;
+        case 4:
+            icon.SetBounds({m, 0.0f, iw, h});
+            text.SetBounds({iw + m + g, 0.0f, std::min(w - (iw + m + g), tw), h});
+            break;
+        case 8:
+            icon.SetBounds({w - m - iw, 0.0f, iw, h});
+            text.SetBounds({m, 0.0f, std::min(w - iw - 2.0f * m, tw), h});
+            break;
+        default:
+            break;
+    }
+}
+
+void IconButton::PaintContent(juce::Graphics& ioGraphics)
+{
+    UpdateIconLayout();
+    IButton::PaintContent(ioGraphics);
+    GetCurrentIcon().Paint(ioGraphics);
+}
+
 // -- Toggle switch ---------------------------------------------------------------------------------
+
+ToggleSwitchButton::ToggleSwitchButton(const std::string& inName, IViewControllerGenerator* inGenerator,
+                                       const std::vector<int>& inParamIds)
+    : IButton(inName, inGenerator, inParamIds)
+{
+    // What a state's knob does not set comes from the plain knob (the on
+    // states' from the active knob).
+    for (const KnobLook look : {kKnobHover, kKnobDisable, kKnobActive})
+        mKnobs[look].SetParentDrawable(&mKnobs[kKnob]);
+    for (const KnobLook look : {kKnobHoverActive, kKnobDisableActive})
+        mKnobs[look].SetParentDrawable(&mKnobs[kKnobActive]);
+}
 
 void ToggleSwitchButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
 {
     IButton::SetAttributes(inNode, ioShared);
     const XmlNode* style = ioShared.GetStyleNode(inNode);
-    const ConstantTable& constants = ioShared.mDoubleConstants;
-    mKnobWidth = XMLUtils::GetAttributeWithMax<int>("switch-w", &inNode, style, mKnobWidth, constants);
-    mKnobHeight = XMLUtils::GetAttributeWithMax<int>("switch-h", &inNode, style, mKnobHeight, constants);
-    const auto colour = [&](const char* inName, juce::Colour inCurrent) {
-        const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style);
-        return attribute ? AColour::ParseColourExpression(ioShared, std::string(XmlValue(attribute))) : inCurrent;
-    };
-    mKnobColour = colour("switch-bg-color", mKnobColour);
-    mKnobActiveColour = colour("switch-active-bg-color", mKnobColour);
+    static const char* const kPrefixes[kKnobLookCount] = {
+        "switch-",        "switch-hover-",        "switch-disable-",
+        "switch-active-", "switch-hover-active-", "switch-disable-active-"};
+    for (int look = 0; look < kKnobLookCount; ++look)
+        mKnobs[look].InitFromXML(&inNode, style, ioShared, kPrefixes[look], true);
+    ShadowEffect::CreateDropFromXml(mShadow, &inNode, style, ioShared, "switch-");
     mSwitchPos = ReadSide(XMLUtils::GetStringAttribute("switch-pos", &inNode, style, ""), mSwitchPos);
     mSwitchActivePos =
         ReadSide(XMLUtils::GetStringAttribute("switch-active-pos", &inNode, style, ""), mSwitchActivePos);
+    LayoutChildren();
 }
 
-juce::Rectangle<int> ToggleSwitchButton::PlaceKnob(int inSide) const
+void ToggleSwitchButton::PlaceKnob(ADrawable& ioKnob, int inSide)
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    const int m = std::min((w - mKnobWidth) / 2, (h - mKnobHeight) / 2);
+    const juce::Rectangle<float> reference = ioKnob.GetReferenceBounds();
+    if (reference.isEmpty())
+        return;
+    const float w = reference.getWidth();
+    const float h = reference.getHeight();
+    const float dw = ioKnob.GetDrawBounds().getWidth();
+    const float dh = ioKnob.GetDrawBounds().getHeight();
+    const float m = std::min((w - dw) / 2.0f, (h - dh) / 2.0f);
+    juce::Point<float> at;
     switch (inSide)
     {
         case 1:
         case 4:
-            return {m, m, mKnobWidth, mKnobHeight};
+            at = {m, m};
+            break;
         case 2:
-            return {m, h - mKnobHeight - m, mKnobWidth, mKnobHeight};
+            at = {m, h - dh - m};
+            break;
         case 8:
-            return {w - mKnobWidth - m, m, mKnobWidth, mKnobHeight};
+            at = {w - dw - m, m};
+            break;
         default:
-            return {0, 0, mKnobWidth, mKnobHeight};
+            break;
     }
+    ioKnob.SetBounds({at.x, at.y, dw, dh});
+}
+
+void ToggleSwitchButton::LayoutChildren()
+{
+    IButton::LayoutChildren();
+    if (mKnobs[kKnob].GetRenderContext() == nullptr)
+        mKnobs[kKnob].SetRenderContext(GetLook(kNormalLook).GetRenderContext());
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+    mKnobs[kKnob].SetReferenceBounds(getLocalBounds().toFloat());
+    PlaceKnob(mKnobs[kKnob], mSwitchPos);
+    PlaceKnob(mKnobs[kKnobActive], mSwitchActivePos);
+}
+
+juce::Rectangle<int> ToggleSwitchButton::GetKnobBounds(bool inOn) const
+{
+    return mKnobs[inOn ? kKnobActive : kKnob].GetDrawBounds().toNearestInt();
+}
+
+ADrawable& ToggleSwitchButton::GetCurrentKnob()
+{
+    const bool enabled = isEnabled();
+    const bool hovered = IsHovered();
+    if (mToggleState)
+        return mKnobs[!enabled ? kKnobDisableActive : (hovered ? kKnobHoverActive : kKnobActive)];
+    return mKnobs[!enabled ? kKnobDisable : (hovered ? kKnobHover : kKnob)];
 }
 
 void ToggleSwitchButton::PaintContent(juce::Graphics& ioGraphics)
 {
     IButton::PaintContent(ioGraphics);
-    ioGraphics.setColour(mToggleState ? mKnobActiveColour : mKnobColour);
-    ioGraphics.fillRect(GetKnobBounds(mToggleState));
+    ADrawable& knob = GetCurrentKnob();
+    const float scale = GetRenderScale();
+    if (mShadow.mEnabled && mShadow.mColour.getAlpha() > 0 && static_cast<int>(scale * mShadow.mRadius) >= 1)
+        ShadowEffect::DrawForPath(mShadow, ioGraphics, knob.GetShape().ToPath(), scale);
+    knob.Paint(ioGraphics);
 }
 
 // -- Increment -------------------------------------------------------------------------------------
@@ -320,12 +644,10 @@ std::unique_ptr<SmartComponent> IButton::Create(UIBuilder& ioBuilder, const XmlN
     std::unique_ptr<IButton> button;
     if (type.empty())
         button = std::make_unique<IButton>(inName, generator, ids);
-    else if (type == "mousegroup" || type == "icon")
-    {
-        // Their features are not built yet: a plain button stands in.
-        PlaceholderComponent::LogOnce("ibutton type", type, "IButton");
-        button = std::make_unique<IButton>(inName, generator, ids);
-    }
+    else if (type == "mousegroup")
+        button = std::make_unique<MouseGroupButton>(inName, generator, ids);
+    else if (type == "icon")
+        button = std::make_unique<IconButton>(inName, generator, ids);
     else if (type == "toggle-switch")
         button = std::make_unique<ToggleSwitchButton>(inName, generator, ids);
     else if (type == "increment")

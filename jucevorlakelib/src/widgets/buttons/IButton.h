@@ -2,6 +2,9 @@
 // parameters, and the composed kinds its "type" attribute selects.
 #pragma once
 
+#include "DeclarativeUI/MouseEnterGroup.h"
+#include "graphics/ComponentFX.h"
+#include "graphics/TextDrawable.h"
 #include "widgets/Button.h"
 
 #include <memory>
@@ -29,7 +32,20 @@ public:
 
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseUp(const juce::MouseEvent& inEvent) override;
+    void mouseEnter(const juce::MouseEvent& inEvent) override;
+    void mouseExit(const juce::MouseEvent& inEvent) override;
+    bool hitTest(int inX, int inY) override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    void UpdateAfterChildrenLoading() override;
+    void LayoutChildren() override;
+    // The on state has its own looks (normal, hover, disabled) and images;
+    // without them it shows the off state's.
+    ADrawable& GetCurrentDrawable() override;
+    std::string GetCurrentBackgroundImageName() const override;
+
+    ADrawable& GetActiveDrawable() { return mActiveDrawable; }
+    ADrawable& GetHoverActiveDrawable() { return mHoverActiveDrawable; }
+    ADrawable& GetDisableActiveDrawable() { return mDisableActiveDrawable; }
 
     float GetActiveValue() const { return mActiveValue; }
     float GetInactiveValue() const { return mInactiveValue; }
@@ -41,6 +57,8 @@ protected:
     bool RegisterSlotImpl(const std::string& inName) override;
     bool HasParameters() const { return HasController(); }
     bool IsInteractive() const { return isEnabled() || mReactToMouseWhenDisabled; }
+    // "invert" and the two state values, for a button with parameters.
+    void ReadParameterValues(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
 
     bool mToggleState = false;
     bool mTrigOnMouseDown = false;
@@ -48,31 +66,54 @@ protected:
     float mInactiveValue = 0.0f;
     bool mInvert = false;
 
+    // Switches the component effects to their flags for a state.
+    void ApplyFxStates(bool inOn);
+
 private:
+    ADrawable mActiveDrawable;
+    ADrawable mHoverActiveDrawable;
+    ADrawable mDisableActiveDrawable;
+    std::vector<std::uint8_t> mInactiveFxStates;
+    std::vector<std::uint8_t> mActiveFxStates;
+    // Per "fxN" of the node: its "active-fxN-on" (1, 0) or -1 when not given.
+    std::vector<int> mActiveFxAttributes;
     bool mUpdatingFromModel = false;
     std::unique_ptr<DeclarativeUI::SignalOf<void()>> mToggledOn;
     std::unique_ptr<DeclarativeUI::SignalOf<void()>> mToggledOff;
     std::unique_ptr<DeclarativeUI::SignalOf<void(int)>> mToggleStateChanged;
 };
 
-// A toggle button whose knob slides to the side of its state.
+// A toggle button whose knob slides to the side of its state; the knob has
+// its own looks per state ("switch-", "switch-hover-", "switch-disable-",
+// "switch-active-", "switch-hover-active-", "switch-disable-active-").
 class ToggleSwitchButton : public IButton
 {
 public:
-    using IButton::IButton;
+    ToggleSwitchButton(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
+                       const std::vector<int>& inParamIds);
     void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
-    // The knob's rectangle for a state (sides: 1 top, 2 bottom, 4 left, 8 right).
-    juce::Rectangle<int> PlaceKnob(int inSide) const;
-    juce::Rectangle<int> GetKnobBounds(bool inOn) const { return PlaceKnob(inOn ? mSwitchActivePos : mSwitchPos); }
+    // Puts a knob look at a side of the button (1 top, 2 bottom, 4 left, 8 right).
+    void PlaceKnob(ADrawable& ioKnob, int inSide);
+    juce::Rectangle<int> GetKnobBounds(bool inOn) const;
+    ADrawable& GetCurrentKnob();
+    void LayoutChildren() override;
     void PaintContent(juce::Graphics& ioGraphics) override;
 
 private:
+    enum KnobLook
+    {
+        kKnob,
+        kKnobHover,
+        kKnobDisable,
+        kKnobActive,
+        kKnobHoverActive,
+        kKnobDisableActive,
+        kKnobLookCount
+    };
+    ADrawable mKnobs[kKnobLookCount];
+    ShadowEffect mShadow;
     int mSwitchPos = 4;
     int mSwitchActivePos = 8;
-    int mKnobWidth = 16;
-    int mKnobHeight = 16;
-    juce::Colour mKnobColour{0xFFFFFFFFu};
-    juce::Colour mKnobActiveColour{0xFFFFFFFFu};
 };
 
 // A momentary button that steps a discrete parameter at each click.
@@ -88,6 +129,51 @@ private:
     int mIncrement = 1;
     bool mWrap = true;
     std::vector<bool> mAllowedValues;
+};
+
+// A button that shows its hover look while the pointer is over it or any of
+// its children.
+class MouseGroupButton : public IButton
+{
+public:
+    using IButton::IButton;
+    void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
+    MouseEnterGroup* GetMouseGroup() const { return mListener.get(); }
+
+private:
+    class Listener;
+    std::unique_ptr<MouseEnterGroup> mListener;
+};
+
+// A button with an icon (a text, usually glyphs of an icon font) placed
+// beside its caption, with its own look per state.
+class IconButton : public IButton
+{
+public:
+    IconButton(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
+               const std::vector<int>& inParamIds);
+    void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
+    // Places the icon and the caption of the current state side by side,
+    // centred together.
+    void UpdateIconLayout();
+    TextDrawable& GetCurrentIcon();
+
+private:
+    enum IconLook
+    {
+        kIcon,
+        kIconHover,
+        kIconDisable,
+        kIconActive,
+        kIconHoverActive,
+        kIconDisableActive,
+        kIconLookCount
+    };
+    TextDrawable mIcons[kIconLookCount];
+    bool mLinkedTextColours = true;
+    int mAutoPosition = 4;
+    float mAutoPositionPadding = 10.0f;
 };
 
 void RegisterIButtonWidget();

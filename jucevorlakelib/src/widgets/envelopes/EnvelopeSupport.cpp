@@ -123,7 +123,7 @@ void SetParamData(IViewControlled& inView, int inParamId, const void* inData, st
 
 void FrameParamEdit(IViewControlled& inView, int inParamId, bool inBegin)
 {
-    auto* gesture = dynamic_cast<IEditGestureController*>(FindController(inView, inParamId));
+    IBoundParameterController* gesture = FindController(inView, inParamId);
     if (gesture == nullptr)
         return;
     if (inBegin)

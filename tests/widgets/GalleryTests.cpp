@@ -1,0 +1,67 @@
+// The gallery GUI fixture: every control widget built from one GUI file
+// against its description, painted at 1200 x 800 and probed at known points.
+#include "WidgetTestSupport.h"
+
+#include "widgets/Joystick.h"
+#include "widgets/Slider.h"
+#include "widgets/buttons/IButton.h"
+
+namespace
+{
+using namespace widgettest;
+
+class GalleryTest : public ::testing::Test
+{
+protected:
+    GalleryTest() : mModel(ParameterModel::FromDescription(std::string(KYV_GALLERY_DIR) + "/desc.xml"))
+    {
+        RegisterControlWidgets();
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_GALLERY_DIR) + "/");
+        mRoot.setSize(1200, 800);
+        mRoot.setVisible(true);
+    }
+    ~GalleryTest() override { mBuilder.reset(); }
+
+    ParameterModel mModel;
+    ViewComp mRoot{"JUCED_VIEW_COMP"};
+    std::unique_ptr<ModelUIBuilder> mBuilder;
+};
+
+TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
+{
+    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    for (const char* title : {"Toggle",    "Momentary",  "Switch",   "Controlled", "Circular", "IToggle", "ISwitch",
+                              "Increment", "IconButton", "IIcon",    "IGroup",     "Text",     "Knob",    "Hoverable",
+                              "PlainKnob", "VFader",     "VBar",     "VFaderBar",  "HFader",   "HBar",    "HBarOrigin",
+                              "HFaderBar", "Number",     "WaveText", "Icon",       "Double",   "Joystick"})
+        EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
+    auto& bar = dynamic_cast<Slider&>(*mBuilder->FindComponent("HBar"));
+    sctest::CallSlot<void(double)>(bar, "SetSecondaryValue", 0.8);
+
+    const juce::Image image = sctest::Paint(mRoot, "gallery");
+    // Buttons panel at (10, 10): the toggle off, the controlled button on
+    // (its parameter defaults to 1), the switch knob on the left.
+    EXPECT_EQ(image.getPixelAt(22, 22).getARGB(), 0xFF404850u) << "toggle off";
+    EXPECT_EQ(image.getPixelAt(22, 72).getARGB(), 0xFF2F5F9Fu) << "controlled button on";
+    EXPECT_EQ(image.getPixelAt(22, 122).getARGB(), 0xFFC08020u) << "ibutton in its active look";
+    EXPECT_EQ(image.getPixelAt(250 + 3, 20 + 3).getARGB(), 0xFFFFFFFFu) << "switch knob off, at the left";
+    // Sliders panel at (600, 10). The horizontal bar at 0.4 over 200 px, its
+    // ghost up to 0.8, then the background.
+    const int hx = 600 + 160;
+    const int hy = 10 + 130 + 8;
+    EXPECT_EQ(image.getPixelAt(hx + 40, hy).getARGB(), 0xFF2060C0u) << "value";
+    EXPECT_NE(image.getPixelAt(hx + 120, hy).getARGB(), 0xFF303840u) << "ghost";
+    EXPECT_EQ(image.getPixelAt(hx + 190, hy).getARGB(), 0xFF303840u) << "beyond the ghost";
+    // The vertical bar at 0.65 of 150 px: filled at the bottom, empty at the top.
+    EXPECT_EQ(image.getPixelAt(600 + 70, 10 + 90 + 140).getARGB(), 0xFF40C080u);
+    EXPECT_EQ(image.getPixelAt(600 + 70, 10 + 90 + 10).getARGB(), 0xFF303840u);
+    // The joystick at X = 0.1, Y = 0.9 shows the top-left picture: its dot.
+    EXPECT_EQ(dynamic_cast<Joystick&>(*mBuilder->FindComponent("Joystick")).GetFrameIndex(), 1);
+    EXPECT_EQ(image.getPixelAt(600 + 310 + 12, 10 + 250 + 12).getARGB(), 0xFF40C0FFu);
+    // The number shows the mapped value without decimals.
+    EXPECT_EQ(dynamic_cast<Slider&>(*mBuilder->FindComponent("Number")).GetValueText(-1), "13007");
+}
+
+} // namespace
