@@ -631,4 +631,64 @@ TEST_F(StandaloneEditorTest, CtrlZUndoesAWidgetEditAndShowsWhatWasUndone)
     EXPECT_FALSE(view->HandleKey(juce::KeyPress('y', ctrl, 0), -1, ctrl));
 }
 
+// -- Assignment records ------------------------------------------------------------------------------
+
+ParamValue MakeRecord(std::vector<std::int32_t> inInts, std::size_t inSize)
+{
+    std::vector<std::uint8_t> bytes(inSize, 0);
+    std::memcpy(bytes.data(), inInts.data(), std::min(inSize, inInts.size() * sizeof(std::int32_t)));
+    ParamValue value;
+    value.SetData(bytes.data(), bytes.size());
+    return value;
+}
+
+TEST_F(EditorTest, AssignmentRecordsOfTheWrongSizeAreLoggedAndNeverReadPastTheirEnd)
+{
+    Lines lines;
+    IPtr<IPlugView> view = Open();
+    auto* meter = dynamic_cast<IViewControlled*>(mController->GetUIBuilder()->FindComponent("CPU Meter"));
+    ASSERT_NE(meter, nullptr);
+    auto* binding = dynamic_cast<JucedGuiParamController*>(meter->GetEntries().front().mController.get());
+    ASSERT_NE(binding, nullptr);
+    const std::int32_t self = static_cast<std::int32_t>(binding->GetParamId());
+    const auto midi = mController->GetReservedInternalParamId(4, 0);
+    const auto macro = mController->GetReservedGlobalParamId(16, 0);
+    ASSERT_TRUE(midi);
+
+    struct Case
+    {
+        bool mMidi;
+        std::vector<std::int32_t> mInts;
+        std::size_t mSize;
+        int mController;
+        int mChannel;
+        bool mMacroAssigned;
+        bool mLogged;
+    };
+    for (const Case& c :
+         {Case{true, {-1, 7, 2}, 10, -1, -1, false, true}, Case{true, {-1, 7, 2}, 24, 7, 2, false, false},
+          Case{true, {self, 9, 3, 0, 0, 0, 0}, 30, 9, 3, false, true},
+          Case{true, {self + 1, 1, 1}, 24, 9, 3, false, false}, Case{false, {self, 1}, 8, 9, 3, true, false},
+          Case{false, {-1}, 4, 9, 3, true, true}, Case{false, {-1, 1}, 8, 9, 3, false, false}})
+    {
+        // The product's description has no macros: their record has no parameter then.
+        if (!c.mMidi && !macro)
+            continue;
+        const std::string name = c.mMidi ? "ParamIdMidiAssignmentChanged" : "MacroAssignedParamIdChanged";
+        const int before = lines.Count(name + " data value size is wrong for param :" + std::to_string(self) + ", is " +
+                                       std::to_string(c.mSize) + " should be :");
+        const ParamValue record = MakeRecord(c.mInts, c.mSize);
+        binding->ParamChangedNotification(c.mMidi ? *midi : *macro, &record, 2);
+        const auto& display = binding->GetAssignmentDisplay();
+        EXPECT_EQ(display.mController, c.mController) << name << " " << c.mSize;
+        EXPECT_EQ(display.mChannel, c.mChannel) << name << " " << c.mSize;
+        EXPECT_EQ(display.mMacroAssigned, c.mMacroAssigned) << name << " " << c.mSize;
+        EXPECT_EQ(lines.Count(name + " data value size is wrong for param :" + std::to_string(self) + ", is " +
+                              std::to_string(c.mSize) + " should be :") -
+                      before,
+                  c.mLogged ? 1 : 0)
+            << name << " " << c.mSize;
+    }
+}
+
 } // namespace
