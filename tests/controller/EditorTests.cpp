@@ -691,4 +691,31 @@ TEST_F(EditorTest, AssignmentRecordsOfTheWrongSizeAreLoggedAndNeverReadPastTheir
     }
 }
 
+TEST_F(EditorTest, TasksWaitingForTheEditorRunOnceInOrderAtTheNextView)
+{
+    std::vector<int> runs;
+    mController->QueueDeferredTask([&](BaseController& ioController) {
+        runs.push_back(1);
+        // Queued while the queue runs: it runs in the same pass.
+        ioController.QueueDeferredTask([&](BaseController&) { runs.push_back(3); });
+    });
+    mController->QueueDeferredTask([&](BaseController&) { runs.push_back(2); });
+    IPtr<IPlugView> first = Open();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(runs, (std::vector<int>{1, 2, 3}));
+
+    // A task that fails is logged and leaves the host its editor.
+    Lines lines;
+    mController->QueueDeferredTask([&](BaseController&) {
+        runs.push_back(4);
+        throw std::runtime_error("task failed");
+    });
+    IPtr<IPlugView> second = Open();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(static_cast<IPlugView*>(mController->GetPlugView()), second.get());
+    EXPECT_EQ(lines.Count("exception caught when creating view :task failed"), 1);
+    IPtr<IPlugView> third = Open();
+    EXPECT_EQ(runs, (std::vector<int>{1, 2, 3, 4}));
+}
+
 } // namespace

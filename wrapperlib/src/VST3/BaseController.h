@@ -26,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -301,6 +302,8 @@ public:
     // The resources version the description declares (read at the first GUI
     // load unless set before); an empty one is not checked.
     void SetResourcesVersion(std::string inVersion) { mResourcesVersion = std::move(inVersion); }
+    // Work that needs the editor: run, in order, by the next createView.
+    void QueueDeferredTask(std::function<void(BaseController&)> inTask);
     // "GUI Visible" and the GUI-open flags follow the editor's attachment.
     void SetGuiVisible(bool inVisible);
     // Writes the names of the slot's parameters (host-visible, then internal)
@@ -644,6 +647,7 @@ protected:
     bool mFirstCreateViewDone = false;
     int mGuiLoadCount = 0;
     std::optional<std::string> mResourcesVersion;
+    std::deque<std::function<void(BaseController&)>> mDeferredTasks;
     std::string mHostName;
     int mHostCode = 0;
     std::uint32_t mInstrumentId = 0;

@@ -27,6 +27,7 @@ constexpr int kFallbackWidth = 800;
 constexpr int kFallbackHeight = 600;
 // "GUI Visible" among the reserved internal parameters.
 constexpr std::uint32_t kInternalGuiVisible = 14;
+constexpr std::uint32_t kInternalPluginHostType = 15;
 
 // Names go into attribute values: the characters XML gives a meaning there are escaped.
 std::string EscapeAttribute(const std::string& inText)
@@ -137,6 +138,7 @@ void BaseController::ReleaseGui()
 
 Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString inName)
 {
+    JucedBaseView* view = nullptr;
     try
     {
         // Hosts ask with various names (or none); every request gets the editor.
@@ -144,30 +146,51 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         if (!mViewComp || !mUIBuilder)
             LoadGui();
         const Steinberg::ViewRect rect(0, 0, mViewComp->getWidth(), mViewComp->getHeight());
-        auto* view = new JucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), mGuiLoaded);
+        view = new JucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), mGuiLoaded);
         mPlugView = view;
         mViewComp->SetBaseView(view);
         view->setSize(mViewComp->getWidth(), mViewComp->getHeight());
         if (mGuiLoaded)
             mViewComp->EmitGuiLoaded();
-        if (!mFirstCreateViewDone)
+        // Work that waited for the editor, in order; what it queues runs too.
+        while (!mDeferredTasks.empty())
         {
-            mFirstCreateViewDone = true;
-            CLog::Write("gui", kLogNotice, "First CreateView finished");
+            std::function<void(BaseController&)> task = std::move(mDeferredTasks.front());
+            mDeferredTasks.pop_front();
+            task(*this);
         }
-        if (!mAudio.mSampleRateSupported.load())
-            ShowSampleRateWarning();
-        return view;
     }
     catch (const std::exception& error)
     {
-        CLog::Write("gui", kLogError, "createView failed: ", error.what());
+        CLog::Write("internal", kLogError, "exception caught when creating view :", error.what());
     }
     catch (...)
     {
-        CLog::Write("gui", kLogError, "createView failed");
+        CLog::Write("internal", kLogError, "non std exception caught when creating view");
     }
-    return nullptr;
+    // A view made before a failure is still the host's editor.
+    if (view == nullptr || mPlugView != view)
+    {
+        CLog::Write("gui", kLogError, "gui not loaded");
+        return nullptr;
+    }
+    if (!mFirstCreateViewDone)
+    {
+        mFirstCreateViewDone = true;
+        CLog::Write("gui", kLogNotice, "First CreateView finished");
+    }
+    if (!mAudio.mSampleRateSupported.load())
+        ShowSampleRateWarning();
+    // One forty-seventh per host number.
+    if (const auto id = GetReservedInternalParamId(kInternalPluginHostType, 0); id && FindParamInSlot(*id) != nullptr)
+        SetParamValue(kSourceInternal, *id, ParamValue(static_cast<float>(GetHostCode()) * 0.021276595f));
+    return view;
+}
+
+void BaseController::QueueDeferredTask(std::function<void(BaseController&)> inTask)
+{
+    if (inTask)
+        mDeferredTasks.push_back(std::move(inTask));
 }
 
 void BaseController::ShowSampleRateWarning()
