@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git patch
   juce-modules-source libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev
-  libxrandr-dev libxcursor-dev libgl-dev libglx-dev libjpeg-dev libpng-dev zlib1g-dev
+  libxrandr-dev libxcursor-dev libxtst-dev libgl-dev libglx-dev libjpeg-dev libpng-dev zlib1g-dev
   fontconfig-config fonts-dejavu-core libgl1-mesa-dri
   libboost-dev libboost-serialization-dev libboost-filesystem-dev libboost-system-dev
   libpoco-dev nlohmann-json3-dev librapidxml-dev libutfcpp-dev robin-map-dev

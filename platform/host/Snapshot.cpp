@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <png.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/host/EditorFrame.h"
 #include "platform/host/HostError.h"
 #include "platform/host/HostFiles.h"
 #include "platform/host/PluginInstance.h"
@@ -48,41 +50,6 @@ int lenientXErrorHandler(Display*, XErrorEvent*)
 {
     return 0;
 }
-
-// The frame a host puts around an editor: resize requests, and the host's run
-// loop for the editor's descriptors and timers.
-class SnapshotFrame : public FObject, public IPlugFrame
-{
-public:
-    SnapshotFrame(Display* display, Window window, RunLoop& loop) : mDisplay(display), mWindow(window), mLoop(loop) {}
-
-    tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* newSize) override
-    {
-        if (view == nullptr || newSize == nullptr || newSize->getWidth() <= 0 || newSize->getHeight() <= 0)
-            return kInvalidArgument;
-        XResizeWindow(mDisplay, mWindow, unsigned(newSize->getWidth()), unsigned(newSize->getHeight()));
-        XSync(mDisplay, False);
-        return view->onSize(newSize);
-    }
-
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-    {
-        if (obj && FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
-        {
-            mLoop.addRef();
-            *obj = static_cast<Linux::IRunLoop*>(&mLoop);
-            return kResultOk;
-        }
-        QUERY_INTERFACE(iid, obj, IPlugFrame::iid, IPlugFrame)
-        return FObject::queryInterface(iid, obj);
-    }
-    REFCOUNT_METHODS(FObject)
-
-private:
-    Display* mDisplay;
-    Window mWindow;
-    RunLoop& mLoop;
-};
 
 struct DisplayCloser
 {
@@ -142,19 +109,166 @@ std::vector<unsigned char> grabWindow(Display* display, Window window, int width
     return rgb;
 }
 
-void playEvents(PluginInstance& instance, const std::vector<SnapshotEvent>& events)
+struct KeyChord
 {
+    std::vector<KeySym> modifiers;
+    KeySym key = NoSymbol;
+};
+
+// "ctrl+shift+z": modifiers first, the key last, named as X names key symbols
+// ("Escape", "plus", "a"); false for anything else.
+bool parseKeyChord(const std::string& text, KeyChord& chord)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true)
+    {
+        // A lone "+" at the end is the key itself.
+        const size_t plus = text.find('+', start);
+        if (plus == std::string::npos || plus + 1 == text.size())
+        {
+            parts.push_back(text.substr(start));
+            break;
+        }
+        parts.push_back(text.substr(start, plus - start));
+        start = plus + 1;
+    }
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+    {
+        if (parts[i] == "ctrl")
+            chord.modifiers.push_back(XK_Control_L);
+        else if (parts[i] == "shift")
+            chord.modifiers.push_back(XK_Shift_L);
+        else if (parts[i] == "alt")
+            chord.modifiers.push_back(XK_Alt_L);
+        else
+            return false;
+    }
+    chord.key = parts.back().empty() ? NoSymbol : XStringToKeysym(parts.back().c_str());
+    return chord.key != NoSymbol;
+}
+
+// Fakes user input on the X server the editor's toolkit listens to; the run
+// loop works between the steps so the editor sees each one as it comes.
+class FakeInput
+{
+public:
+    FakeInput(Display* display, Window window, RunLoop& loop) : mDisplay(display), mWindow(window), mLoop(loop)
+    {
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(display, &event, &error, &major, &minor))
+            throw HostError("the X server has no XTEST extension: clicks and keys in --script need it");
+    }
+
+    void move(int x, int y)
+    {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), rootX, rootY, CurrentTime);
+        step();
+    }
+
+    void click(int x, int y)
+    {
+        move(x, y);
+        XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
+        step();
+        XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
+        step();
+    }
+
+    void key(const std::string& text)
+    {
+        KeyChord chord;
+        if (!parseKeyChord(text, chord))
+            throw HostError("unknown key \"" + text + "\"");
+        focusEditor();
+        for (KeySym modifier : chord.modifiers)
+            fakeKey(modifier, true);
+        fakeKey(chord.key, true);
+        fakeKey(chord.key, false);
+        for (auto it = chord.modifiers.rbegin(); it != chord.modifiers.rend(); ++it)
+            fakeKey(*it, false);
+    }
+
+private:
+    void step()
+    {
+        XSync(mDisplay, False);
+        mLoop.settle(40);
+    }
+
+    void fakeKey(KeySym symbol, bool down)
+    {
+        const KeyCode code = XKeysymToKeycode(mDisplay, symbol);
+        if (code == 0)
+            throw HostError(std::string("the X server's keyboard has no key for \"") + XKeysymToString(symbol) + "\"");
+        XTestFakeKeyEvent(mDisplay, code, down ? True : False, CurrentTime);
+        step();
+    }
+
+    // Keys go to the focused window: the editor's own window inside ours,
+    // as when a user has clicked into it.
+    void focusEditor()
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        Window target = mWindow;
+        if (XQueryTree(mDisplay, mWindow, &root, &parent, &children, &count) && count > 0)
+            target = children[count - 1];
+        if (children != nullptr)
+            XFree(children);
+        XSetInputFocus(mDisplay, target, RevertToParent, CurrentTime);
+        step();
+    }
+
+    Display* mDisplay;
+    Window mWindow;
+    RunLoop& mLoop;
+};
+
+void playEvents(PluginInstance& instance, const std::vector<SnapshotEvent>& events, Display* display, Window window,
+                std::ostream& out)
+{
+    std::unique_ptr<FakeInput> input;
     for (const SnapshotEvent& event : events)
     {
-        if (event.kind == SnapshotEvent::kWait)
+        switch (event.kind)
         {
-            instance.runLoop().settle(int(event.value));
-            continue;
+            case SnapshotEvent::kWait:
+                instance.runLoop().settle(int(event.value));
+                break;
+            case SnapshotEvent::kClick:
+            case SnapshotEvent::kMove:
+            case SnapshotEvent::kKey:
+                if (!input)
+                    input = std::make_unique<FakeInput>(display, window, instance.runLoop());
+                if (event.kind == SnapshotEvent::kClick)
+                    input->click(event.x, event.y);
+                else if (event.kind == SnapshotEvent::kMove)
+                    input->move(event.x, event.y);
+                else
+                    input->key(event.target);
+                break;
+            case SnapshotEvent::kParam:
+            case SnapshotEvent::kRead:
+            {
+                Vst::ParamID id = 0;
+                if (!instance.findParameter(event.target, id))
+                    throw HostError("The plug-in has no parameter \"" + event.target + "\"");
+                if (event.kind == SnapshotEvent::kParam)
+                    instance.setControllerParameter(id, event.value);
+                else
+                {
+                    char value[32];
+                    std::snprintf(value, sizeof value, "%.6f", instance.controller()->getParamNormalized(id));
+                    out << "read " << event.target << "=" << value << "\n";
+                }
+                break;
+            }
         }
-        Vst::ParamID id = 0;
-        if (!instance.findParameter(event.target, id))
-            throw HostError("The plug-in has no parameter \"" + event.target + "\"");
-        instance.setControllerParameter(id, event.value);
     }
 }
 
@@ -196,8 +310,33 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                 if (parsed.value < 0 || parsed.value > 1)
                     throw HostError("parameter values are normalised (0 to 1) in script event \"" + event + "\"");
             }
+            else if (verb == "click" || verb == "move")
+            {
+                parsed.kind = verb == "click" ? SnapshotEvent::kClick : SnapshotEvent::kMove;
+                char extra = 0;
+                if (std::sscanf(argument.c_str(), "%d,%d%c", &parsed.x, &parsed.y, &extra) != 2 || parsed.x < 0 ||
+                    parsed.y < 0)
+                    throw HostError("script event \"" + event + "\" needs X,Y (window pixels, 0 or more)");
+            }
+            else if (verb == "key")
+            {
+                KeyChord chord;
+                if (!parseKeyChord(argument, chord))
+                    throw HostError("script event \"" + event +
+                                    "\" needs a key such as Escape, a or ctrl+shift+z (ctrl, shift, alt)");
+                parsed.kind = SnapshotEvent::kKey;
+                parsed.target = argument;
+            }
+            else if (verb == "read")
+            {
+                if (argument.empty())
+                    throw HostError("script event \"" + event + "\" needs a parameter NAME");
+                parsed.kind = SnapshotEvent::kRead;
+                parsed.target = argument;
+            }
             else
-                throw HostError("unknown script event \"" + event + "\" (param NAME=VALUE or wait MS)");
+                throw HostError("unknown script event \"" + event +
+                                "\" (param NAME=VALUE, wait MS, click X,Y, move X,Y, key KEY or read NAME)");
             events.push_back(parsed);
         }
     }
@@ -213,6 +352,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     double rate = 0;
     int cycles = 1;
     int settle = 500;
+    std::string hostName = "KYV Host";
     for (size_t i = 0; i < args.size(); i += 2)
     {
         if (i + 1 >= args.size())
@@ -243,6 +383,13 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
             else
                 script = value;
         }
+        else if (option == "--host")
+        {
+            // Some editor features answer only to a particular host application.
+            if (value.empty() || value.size() > 100)
+                throw HostError("--host expects a host application name of 1 to 100 characters");
+            hostName = value;
+        }
         else if (option == "--cycles")
         {
             cycles = int(parseNumber(value, "--cycles " + value));
@@ -271,7 +418,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
                         "\": snapshot needs an X server in $DISPLAY (Xvfb will do)");
 
     PluginModule module(plugin);
-    PluginInstance instance(module);
+    PluginInstance instance(module, hostName);
     if (rate > 0)
         instance.start(rate, 512);
     instance.runLoop().settle(50);
@@ -302,7 +449,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
         XStoreName(x, window, "kyv-host editor");
         XMapWindow(x, window);
         XSync(x, False);
-        IPtr<SnapshotFrame> frame = owned(new SnapshotFrame(x, window, instance.runLoop()));
+        IPtr<EditorFrame> frame = owned(new EditorFrame(x, window, instance.runLoop()));
         view->setFrame(frame);
         if (view->attached(reinterpret_cast<void*>(window), kPlatformTypeX11EmbedWindowID) != kResultOk)
         {
@@ -312,7 +459,14 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
         }
         if (cycle + 1 == cycles)
         {
-            playEvents(instance, events);
+            // What the editor tells the host while the script plays: edits and restart requests.
+            instance.handler().setListener([&out](const HandlerCall& call) {
+                if (call.kind == HandlerCall::kBeginEdit || call.kind == HandlerCall::kPerformEdit ||
+                    call.kind == HandlerCall::kEndEdit || call.kind == HandlerCall::kRestartComponent)
+                    out << "host " << call.describe() << "\n";
+            });
+            playEvents(instance, events, x, window, out);
+            instance.handler().setListener(nullptr);
             instance.runLoop().settle(settle);
             XSync(x, False);
             ViewRect now;

@@ -15,18 +15,27 @@ struct SnapshotEvent
     {
         kParam, // host parameter change: target = id or title, value = normalised
         kWait,  // let the run loop work for value milliseconds
+        kClick, // left click (press and release) at x, y of the editor window
+        kMove,  // the pointer to x, y of the editor window
+        kKey,   // a key with its modifiers typed into the editor: target = "ctrl+shift+z", "Escape", "a"
+        kRead,  // print the controller's value of parameter target as "read NAME=VALUE"
     };
     Kind kind = kWait;
     std::string target;
     double value = 0;
+    int x = 0;
+    int y = 0;
 };
 
-// "param NAME=VALUE" and "wait MS", separated by ';' or new lines; throws
-// HostError naming the bad event.
+// "param NAME=VALUE", "wait MS", "click X,Y", "move X,Y", "key [MOD+]...KEY"
+// and "read NAME", separated by ';' or new lines; throws HostError naming the bad
+// event. Clicks and keys go through the X server's XTEST extension, as a
+// user's would.
 std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text);
 
 // Arguments after the plug-in path: --out FILE.png [--size WxH] [--rate HZ]
-// [--script EVENTS|@FILE] [--cycles N] [--settle MS]. Throws HostError on failure.
+// [--script EVENTS|@FILE] [--cycles N] [--settle MS] [--host NAME] (the host
+// application name the plug-in is told). Throws HostError on failure.
 int snapshot(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out);
 
 } // namespace kyvhost

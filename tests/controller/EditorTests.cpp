@@ -7,7 +7,12 @@
 #include "GUI/JucedGuiParamController.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
+#include "GUI/StandaloneHostNotifier.h"
+#include "Params/ParameterDescriptors.h"
+#include "Undo/UndoSystem.h"
 #include "VST3/BaseController.h"
+#include "VST3/ReservedParams.h"
+#include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
@@ -20,8 +25,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Steinberg;
@@ -40,6 +53,7 @@ public:
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
         InitResourceFiles("KYV V");
     }
+    using BaseController::SetParamValue;
 };
 
 class Lines : public CLog::Output
@@ -82,17 +96,25 @@ protected:
     {
         controllertest::IsolatedHome();
         mController = owned(new EditorController());
-        mHost = owned(new Vst::HostApplication("Test Host"));
+        mHost = owned(new Vst::HostApplication(mHostName));
         ASSERT_EQ(mController->initialize(mHost->unknownCast()), kResultOk);
         mHandler = owned(new kyvhost::ComponentHandler());
         mController->setComponentHandler(mHandler);
     }
     void TearDown() override
     {
+        mHandler->setListener(nullptr);
         mController->setComponentHandler(nullptr);
         EXPECT_EQ(mController->terminate(), kResultOk);
     }
     IPtr<IPlugView> Open() { return owned(mController->createView(Vst::ViewType::kEditor)); }
+    void Record()
+    {
+        mCalls.clear();
+        mHandler->setListener([this](const kyvhost::HandlerCall& inCall) { mCalls.push_back(inCall.describe()); });
+    }
+    int Calls(const std::string& inCall) { return static_cast<int>(std::count(mCalls.begin(), mCalls.end(), inCall)); }
+    std::vector<std::string> mCalls;
     Vst::ParamID Id(const std::string& inTitle)
     {
         Vst::ParameterInfo info{};
@@ -106,6 +128,7 @@ protected:
 
     IPtr<EditorController> mController;
     IPtr<Vst::HostApplication> mHost;
+    std::string mHostName = "Test Host";
     IPtr<kyvhost::ComponentHandler> mHandler;
 };
 
@@ -289,6 +312,433 @@ TEST_F(EditorTest, AnUnsupportedRateShowsTheWarningAndAsksForARestart)
                                            " Hz and 384000 Hz.");
     EXPECT_TRUE(popup->isVisible());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "restartComponent 0x8"), calls.end());
+}
+
+// -- Standalone host notifier -------------------------------------------------------------------
+
+class HostMessages : public IStandaloneHostListener
+{
+public:
+    struct Message
+    {
+        std::int32_t mNumber;
+        bool mHasPayload;
+        std::string mBytes;
+    };
+    void OnStandaloneHostMessage(std::int32_t inMessage, const void* inPayload) override
+    {
+        std::string bytes;
+        if (inMessage == StandaloneHostNotifier::kInt && inPayload != nullptr)
+        {
+            std::int32_t value = 0;
+            std::memcpy(&value, inPayload, sizeof value);
+            bytes = std::to_string(value);
+        }
+        else if ((inMessage == StandaloneHostNotifier::kRecords) && inPayload != nullptr)
+        {
+            const auto* list = static_cast<const StandaloneHostList*>(inPayload);
+            const auto* records = static_cast<const StandaloneHostNotifier::Record*>(list->mFirst);
+            for (std::int64_t i = 0; i < list->mCount; ++i)
+                bytes += records[i].data();
+        }
+        else if (inPayload != nullptr &&
+                 (inMessage == StandaloneHostNotifier::kText1 || inMessage == StandaloneHostNotifier::kText5))
+            bytes = static_cast<const char*>(inPayload);
+        mMessages.push_back({inMessage, inPayload != nullptr, bytes});
+    }
+    std::vector<Message> mMessages;
+};
+
+TEST(StandaloneHostNotifierTest, WhatWaitsForTheHostIsTheLastOfEachKindAndOnlyWhatIsKept)
+{
+    StandaloneHostNotifier notifier;
+    notifier.PostInt(7);
+    notifier.PostInt(42);
+    notifier.PostText1("lost: only the empty text waits");
+    notifier.PostText5("kept");
+    notifier.PostTimePair(1, 2);
+    notifier.PostPointer(&notifier);
+    StandaloneHostNotifier::Record first{};
+    StandaloneHostNotifier::Record second{};
+    std::strcpy(first.data(), "first");
+    std::strcpy(second.data(), "second");
+    notifier.PostRecords({first});
+    notifier.PostRecords({second});
+
+    HostMessages host;
+    notifier.AttachStandaloneHost(&host);
+    ASSERT_EQ(host.mMessages.size(), 3u);
+    EXPECT_EQ(host.mMessages[0].mNumber, StandaloneHostNotifier::kText5);
+    EXPECT_EQ(host.mMessages[0].mBytes, "kept");
+    EXPECT_EQ(host.mMessages[1].mNumber, StandaloneHostNotifier::kInt);
+    EXPECT_EQ(host.mMessages[1].mBytes, "42");
+    EXPECT_EQ(host.mMessages[2].mNumber, StandaloneHostNotifier::kRecords);
+    EXPECT_EQ(host.mMessages[2].mBytes, "second");
+
+    // Attached: everything passes at once, nothing waits for a second attach.
+    notifier.PostText1("");
+    notifier.PostTimePair(3, 4);
+    EXPECT_EQ(host.mMessages.size(), 5u);
+    EXPECT_FALSE(host.mMessages[3].mHasPayload);
+    HostMessages again;
+    notifier.DetachStandaloneHost();
+    notifier.PostText1("");
+    notifier.AttachStandaloneHost(&again);
+    ASSERT_EQ(again.mMessages.size(), 1u);
+    EXPECT_EQ(again.mMessages[0].mNumber, StandaloneHostNotifier::kText1);
+    EXPECT_FALSE(again.mMessages[0].mHasPayload);
+}
+
+TEST(StandaloneHostNotifierTest, AStandaloneHostAttachingEnablesTheAudioSettings)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    JucedViewComp root;
+    root.setSize(320, 200);
+    int enabled = -1;
+    Vorlake::JuceVorlakeLib::DeclarativeUI::RegistryEntry entry;
+    ASSERT_TRUE(root.GetSignal("SetAudioSettingsEnabled", entry));
+    boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)>*>(entry.mValue)->connect([&](int inOn) {
+        enabled = inOn;
+    });
+    IPtr<JucedBaseView> view = owned(new JucedBaseView(nullptr, ViewRect(0, 0, 320, 200), nullptr, &root, false));
+    root.SetBaseView(view.get());
+    // The root's slot reaches the host through the view that shows it.
+    ASSERT_TRUE(root.GetSlot("OpenAudioSettings", entry));
+    boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SlotFunction<void()>&>(entry.mValue)();
+    HostMessages host;
+    view->AttachStandaloneHost(&host);
+    EXPECT_TRUE(view->IsAudioSettingsEnabled());
+    EXPECT_EQ(enabled, 1);
+    ASSERT_EQ(host.mMessages.size(), 1u);
+    EXPECT_EQ(host.mMessages[0].mNumber, StandaloneHostNotifier::kOpenAudioSettings);
+    root.SetBaseView(nullptr);
+    view->removeChildComponent(&root);
+}
+
+// -- Computer keyboard -----------------------------------------------------------------------------
+
+TEST(ComputerKeyboardTest, NoteKeysPlayInTheOctaveAndHeldKeysPlayOnce)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::vector<std::pair<int, bool>> notes;
+    ComputerKeyboard keyboard(true, [&](int inNote, bool inOn) { notes.emplace_back(inNote, inOn); });
+    std::set<int> down;
+    keyboard.SetKeyDownTest([&](int inKeyCode) { return down.count(inKeyCode) != 0; });
+    const juce::ModifierKeys none;
+    const int a = ComputerKeyboard::ScanCodeOfKeyCode('a');
+    const int l = ComputerKeyboard::ScanCodeOfKeyCode('L');
+    EXPECT_EQ(a, 30);
+    EXPECT_EQ(l, 38);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(keyboard.HandleKey(44, 'z', none));
+    // At the lowest octave the key falls through to the other rules.
+    EXPECT_FALSE(keyboard.HandleKey(44, 'z', none));
+    EXPECT_EQ(keyboard.GetOctave(), -3);
+    down = {'a'};
+    EXPECT_TRUE(keyboard.HandleKey(a, 'a', none));
+    EXPECT_TRUE(keyboard.HandleKey(a, 'a', none));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], std::make_pair(12, true));
+    // Shift held: the release waits for a key-up without modifiers.
+    down.clear();
+    keyboard.ReleaseUpKeys(juce::ModifierKeys(juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ(notes.size(), 1u);
+    keyboard.ReleaseUpKeys(none);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[1], std::make_pair(12, false));
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(keyboard.HandleKey(45, 'x', none));
+    EXPECT_FALSE(keyboard.HandleKey(45, 'x', none));
+    down = {'l'};
+    EXPECT_TRUE(keyboard.HandleKey(l, 'l', none));
+    EXPECT_EQ(notes.back(), std::make_pair(86, true));
+    // A note still held is released before the octave moves.
+    EXPECT_TRUE(keyboard.HandleKey(44, 'z', none));
+    EXPECT_EQ(notes.back(), std::make_pair(86, false));
+    EXPECT_FALSE(keyboard.HandleKey(a, 'a', juce::ModifierKeys(juce::ModifierKeys::ctrlModifier)));
+
+    std::vector<std::pair<int, bool>> silent;
+    ComputerKeyboard plainHost(false, [&](int inNote, bool inOn) { silent.emplace_back(inNote, inOn); });
+    EXPECT_FALSE(plainHost.HandleKey(a, 'a', none));
+    EXPECT_FALSE(plainHost.HandleKey(44, 'z', none));
+    EXPECT_TRUE(silent.empty());
+}
+
+// -- Resources version, MIDI channel, parameter names ------------------------------------------
+
+TEST(ResourcesVersionTest, OnlyTheExactInstrumentVersionPasses)
+{
+    EXPECT_EQ(BaseController::GetInstrumentVersion(), "1.13.4.6366");
+    for (const char* version : {"1.13.4.6367", "1.13.4.63661", "1.13.4", ""})
+        EXPECT_EQ(BaseController::MakeResourcesVersionMessage(version).rfind(
+                      std::string("The instrument version (1.13.4.6366) does not match its resources version (") +
+                          version + ").\n\nTo resolve this issue:\n",
+                      0),
+                  0u)
+            << version;
+    EXPECT_EQ(BaseController::MakeResourcesVersionMessage("1.13.4.6366"), "");
+}
+
+TEST(ParamNamesExportTest, NamesAreEscapedInTheirAttributes)
+{
+    InstrumentParamDesc descriptors;
+    ParamDescriptor vst;
+    vst.mName = "Drive & \"Tone\"";
+    vst.mDisplayName = "<Drive>";
+    descriptors.AddVstDescriptor(vst);
+    ParamDescriptor internal;
+    internal.mName = "Hidden";
+    internal.mDisplayName = "Hidden";
+    descriptors.AddInternalDescriptor(internal);
+    std::ostringstream out;
+    BaseController::WriteParamNames(out, &descriptors);
+    EXPECT_EQ(out.str(), "<rootnode>\n<vst>\n"
+                         "<param name=\"Drive &amp; &quot;Tone&quot;\" display_name=\"&lt;Drive&gt;\"/>\n"
+                         "</vst>\n<internal>\n"
+                         "<param name=\"Hidden\" display_name=\"Hidden\"/>\n"
+                         "</internal>\n</rootnode>\n\n");
+}
+
+TEST_F(EditorTest, AResourcesVersionMismatchIsLoggedAndShownInTheEditor)
+{
+    Lines lines;
+    mController->SetResourcesVersion("1.13.4.6367");
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(lines.Count("The instrument version (1.13.4.6366) does not match its resources version "
+                          "(1.13.4.6367)."),
+              1);
+    auto* popup = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup*>(
+        mController->GetUIBuilder()->FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_NE(popup->GetMessageText().find("does not match its resources version (1.13.4.6367)"), std::string::npos);
+}
+
+TEST_F(EditorTest, TheMidiChannelAsksForOneRestartPerRealChange)
+{
+    const auto channel = mController->GetReservedInternalParamId(kReservedInternalMidiChannel, 0);
+    ASSERT_TRUE(channel);
+    Record();
+    for (float value : {0.5f, 0.5f, 0.0f})
+        mController->SetParamValue(2, *channel, ParamValue(value));
+    EXPECT_EQ(Calls("restartComponent 0x20"), 2);
+}
+
+TEST_F(EditorTest, ExportingNamesOfASlotBeyondTheThirdWritesNothing)
+{
+    const std::string path = controllertest::IsolatedHome() + "/names.xml";
+    EXPECT_FALSE(mController->ExportParamNames(path, 3));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_TRUE(mController->ExportParamNames(path, 0));
+    std::ifstream file(path);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<param name=\"MasterVol\" display_name=\"Master Volume\"/>"), std::string::npos);
+}
+
+// -- Builder parameter names ---------------------------------------------------------------------
+
+TEST_F(EditorTest, StrictBuildersNameTheComponentOfAnUnknownParameter)
+{
+    IPtr<IPlugView> view = Open();
+    JucedUIBuilder& builder = *mController->GetUIBuilder();
+    bool internal = false;
+    EXPECT_NE(builder.GetParameterIdFromName("Knob", "MasterVol", internal), ~0u);
+    EXPECT_FALSE(internal);
+    internal = true;
+    try
+    {
+        builder.GetParameterIdFromName("Knob", "Foo", internal);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Vorlake::CException& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("Internal Parameter (name:Foo,idx:-1) not defined for component Knob"),
+                  std::string::npos)
+            << error.what();
+    }
+    internal = false;
+    EXPECT_THROW(builder.GetParameterIdFromName("Knob", "Foo", internal), Vorlake::CException);
+
+    JucedViewComp root;
+    JucedUIBuilder lenient(*mController, &root, 0);
+    internal = true;
+    EXPECT_EQ(lenient.GetParameterIdFromName("Knob", "Foo", internal), ~0u);
+    EXPECT_TRUE(internal);
+    // Ids found for another slot carry the slot.
+    const auto [id, found] = FindSlotParamIdByName(mController->GetSlotInstrumentId(0), 1, "MasterVol");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(id, 1000000 + FindSlotParamIdByName(mController->GetSlotInstrumentId(0), 0, "MasterVol").first);
+}
+
+// -- Key rules -----------------------------------------------------------------------------------
+
+TEST_F(EditorTest, KeyRulesOutsideTheStandaloneHostLeaveUndoAndNotesToTheHost)
+{
+    IPtr<IPlugView> opened = Open();
+    auto* view = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
+    ASSERT_NE(view, nullptr);
+    const juce::ModifierKeys none;
+    const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+    const Vst::ParamID volume = Id("Master Volume");
+    ASSERT_EQ(mController->setParamNormalized(volume, 0.2), kResultOk);
+    Record();
+    EXPECT_FALSE(view->HandleKey(juce::KeyPress('z', ctrl, 0), -1, ctrl));
+    EXPECT_FALSE(view->HandleKey(juce::KeyPress('a', none, 'a'), 30, none));
+    EXPECT_FALSE(view->HandleKey(juce::KeyPress('z', none, 'z'), 44, none));
+    EXPECT_TRUE(mCalls.empty());
+    // Ctrl+"=" zooms only with Shift; a GUI with one resolution stays as it is.
+    EXPECT_FALSE(view->HandleKey(juce::KeyPress('=', ctrl, '='), -1, ctrl));
+    const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE(view->HandleKey(juce::KeyPress('=', ctrlShift, '='), -1, ctrlShift));
+}
+
+TEST_F(EditorTest, BrowserShortcutsWithoutABrowserAreLoggedAndNeverReachTheHost)
+{
+    Lines lines;
+    IPtr<IPlugView> opened = Open();
+    JucedViewComp root;
+    root.setSize(100, 100);
+    IPtr<JucedBaseView> view =
+        owned(new JucedBaseView(nullptr, ViewRect(0, 0, 100, 100), mController->GetUIBuilder(), &root, true));
+    const juce::ModifierKeys ctrlAlt(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
+    for (const juce::KeyPress& key :
+         {juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f'), juce::KeyPress('l', ctrlAlt, 0),
+          juce::KeyPress('3', ctrlAlt, 0), juce::KeyPress(juce::KeyPress::numberPad9, ctrlAlt, 0),
+          juce::KeyPress('s', ctrlAlt, 0)})
+        EXPECT_TRUE(view->HandleKey(key, -1, juce::ModifierKeys())) << key.getTextDescription();
+    EXPECT_EQ(lines.Count("The preset Browser Controller hasn't been created yet"), 5);
+}
+
+class StandaloneEditorTest : public EditorTest
+{
+protected:
+    StandaloneEditorTest() { mHostName = "Standalone Vorlake"; }
+};
+
+TEST_F(StandaloneEditorTest, CtrlZUndoesAWidgetEditAndShowsWhatWasUndone)
+{
+    IPtr<IPlugView> opened = Open();
+    auto* view = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
+    ASSERT_NE(view, nullptr);
+    auto* button = dynamic_cast<IViewControlled*>(mController->GetUIBuilder()->FindComponent("Seq Sync Button"));
+    ASSERT_NE(button, nullptr);
+    const Vst::ParamID sync = Id("Seq Sync");
+    ASSERT_EQ(mController->getParamNormalized(sync), 0.0);
+    // The default preset loaded at start clears the history, which takes
+    // changes again after a quiet time.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(UndoSystem::kQuietTimeAfterClearNs) +
+                                std::chrono::milliseconds(50));
+    button->SetActiveParamsValue(1.0f, true);
+    for (int i = 0; i < 10; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    ASSERT_TRUE(mController->GetUndoSystem().CanUndo());
+    const std::string description =
+        mController->GetUndoSystem().GetEntryName(mController->GetUndoSystem().GetCurrentIndex());
+
+    const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+    EXPECT_TRUE(view->HandleKey(juce::KeyPress('z', ctrl, 0), -1, ctrl));
+    for (int i = 0; i < 10; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    EXPECT_EQ(view->GetLastNotification(), JucedBaseView::MakeUndoMessage(description, false));
+    EXPECT_EQ(mController->getParamNormalized(sync), 0.0);
+    const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE(view->HandleKey(juce::KeyPress('Z', ctrlShift, 0), -1, ctrlShift));
+    for (int i = 0; i < 10; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    EXPECT_EQ(view->GetLastNotification(), JucedBaseView::MakeUndoMessage(description, true));
+    EXPECT_EQ(mController->getParamNormalized(sync), 1.0);
+    // Nothing left to redo: the key is the host's again.
+    EXPECT_FALSE(view->HandleKey(juce::KeyPress('y', ctrl, 0), -1, ctrl));
+}
+
+// -- Assignment records ------------------------------------------------------------------------------
+
+ParamValue MakeRecord(std::vector<std::int32_t> inInts, std::size_t inSize)
+{
+    std::vector<std::uint8_t> bytes(inSize, 0);
+    std::memcpy(bytes.data(), inInts.data(), std::min(inSize, inInts.size() * sizeof(std::int32_t)));
+    ParamValue value;
+    value.SetData(bytes.data(), bytes.size());
+    return value;
+}
+
+TEST_F(EditorTest, AssignmentRecordsOfTheWrongSizeAreLoggedAndNeverReadPastTheirEnd)
+{
+    Lines lines;
+    IPtr<IPlugView> view = Open();
+    auto* meter = dynamic_cast<IViewControlled*>(mController->GetUIBuilder()->FindComponent("CPU Meter"));
+    ASSERT_NE(meter, nullptr);
+    auto* binding = dynamic_cast<JucedGuiParamController*>(meter->GetEntries().front().mController.get());
+    ASSERT_NE(binding, nullptr);
+    const std::int32_t self = static_cast<std::int32_t>(binding->GetParamId());
+    const auto midi = mController->GetReservedInternalParamId(4, 0);
+    const auto macro = mController->GetReservedGlobalParamId(16, 0);
+    ASSERT_TRUE(midi);
+
+    struct Case
+    {
+        bool mMidi;
+        std::vector<std::int32_t> mInts;
+        std::size_t mSize;
+        int mController;
+        int mChannel;
+        bool mMacroAssigned;
+        bool mLogged;
+    };
+    for (const Case& c :
+         {Case{true, {-1, 7, 2}, 10, -1, -1, false, true}, Case{true, {-1, 7, 2}, 24, 7, 2, false, false},
+          Case{true, {self, 9, 3, 0, 0, 0, 0}, 30, 9, 3, false, true},
+          Case{true, {self + 1, 1, 1}, 24, 9, 3, false, false}, Case{false, {self, 1}, 8, 9, 3, true, false},
+          Case{false, {-1}, 4, 9, 3, true, true}, Case{false, {-1, 1}, 8, 9, 3, false, false}})
+    {
+        // The product's description has no macros: their record has no parameter then.
+        if (!c.mMidi && !macro)
+            continue;
+        const std::string name = c.mMidi ? "ParamIdMidiAssignmentChanged" : "MacroAssignedParamIdChanged";
+        const int before = lines.Count(name + " data value size is wrong for param :" + std::to_string(self) + ", is " +
+                                       std::to_string(c.mSize) + " should be :");
+        const ParamValue record = MakeRecord(c.mInts, c.mSize);
+        binding->ParamChangedNotification(c.mMidi ? *midi : *macro, &record, 2);
+        const auto& display = binding->GetAssignmentDisplay();
+        EXPECT_EQ(display.mController, c.mController) << name << " " << c.mSize;
+        EXPECT_EQ(display.mChannel, c.mChannel) << name << " " << c.mSize;
+        EXPECT_EQ(display.mMacroAssigned, c.mMacroAssigned) << name << " " << c.mSize;
+        EXPECT_EQ(lines.Count(name + " data value size is wrong for param :" + std::to_string(self) + ", is " +
+                              std::to_string(c.mSize) + " should be :") -
+                      before,
+                  c.mLogged ? 1 : 0)
+            << name << " " << c.mSize;
+    }
+}
+
+TEST_F(EditorTest, TasksWaitingForTheEditorRunOnceInOrderAtTheNextView)
+{
+    std::vector<int> runs;
+    mController->QueueDeferredTask([&](BaseController& ioController) {
+        runs.push_back(1);
+        // Queued while the queue runs: it runs in the same pass.
+        ioController.QueueDeferredTask([&](BaseController&) { runs.push_back(3); });
+    });
+    mController->QueueDeferredTask([&](BaseController&) { runs.push_back(2); });
+    IPtr<IPlugView> first = Open();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(runs, (std::vector<int>{1, 2, 3}));
+
+    // A task that fails is logged and leaves the host its editor.
+    Lines lines;
+    mController->QueueDeferredTask([&](BaseController&) {
+        runs.push_back(4);
+        throw std::runtime_error("task failed");
+    });
+    IPtr<IPlugView> second = Open();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(static_cast<IPlugView*>(mController->GetPlugView()), second.get());
+    EXPECT_EQ(lines.Count("exception caught when creating view :task failed"), 1);
+    IPtr<IPlugView> third = Open();
+    EXPECT_EQ(runs, (std::vector<int>{1, 2, 3, 4}));
 }
 
 } // namespace

@@ -86,6 +86,11 @@ protected:
 constexpr unsigned kMainPanel = 0x0F1D2A;
 constexpr unsigned kHeaderPanel = 0xFF9900;
 constexpr unsigned kMeterPanel = 0x008FF7;
+// The "Seq Sync" switch: off and on.
+constexpr unsigned kSwitchOff = 0x3A4654;
+constexpr unsigned kSwitchOn = 0x33CC66;
+constexpr int kSwitchX = 240;
+constexpr int kSwitchY = 64;
 
 TEST_F(SnapshotTest, TheEditorShowsItsPanelsAtTheSizeItReports)
 {
@@ -123,6 +128,55 @@ TEST_F(SnapshotTest, AHostParameterChangeShowsInTheMeter)
     EXPECT_GT(differing, 20);
 }
 
+int Lines(const std::string& inText, const std::string& inLine)
+{
+    int count = 0;
+    for (std::size_t at = inText.find(inLine); at != std::string::npos; at = inText.find(inLine, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(SnapshotTest, AClickOnASwitchIsAHostEditAndShowsInThePixels)
+{
+    const std::string before = PngPath("editor-switch-off.png");
+    const std::string after = PngPath("editor-switch-on.png");
+    const hosttest::RunResult off = Shoot(before, {"--script", "read Seq Sync"});
+    ASSERT_EQ(off.exitCode, 0) << off.err;
+    EXPECT_NE(off.out.find("read Seq Sync=0.000000"), std::string::npos) << off.out;
+    const hosttest::RunResult on = Shoot(after, {"--script", "click 300,88; wait 100; read Seq Sync"});
+    ASSERT_EQ(on.exitCode, 0) << on.err;
+    // One complete gesture reaches the host, and the controller holds the value the host reads back.
+    EXPECT_EQ(Lines(on.out, "host beginEdit "), 1) << on.out;
+    EXPECT_EQ(Lines(on.out, "host performEdit "), 1) << on.out;
+    EXPECT_NE(on.out.find(" 1.000000\n"), std::string::npos) << on.out;
+    EXPECT_EQ(Lines(on.out, "host endEdit "), 1) << on.out;
+    EXPECT_NE(on.out.find("read Seq Sync=1.000000"), std::string::npos) << on.out;
+
+    const Picture a = ReadPng(before);
+    const Picture b = ReadPng(after);
+    EXPECT_GT(a.Count(kSwitchX, kSwitchY, 120, 48, kSwitchOff, 8), 3000);
+    EXPECT_EQ(a.Count(kSwitchX, kSwitchY, 120, 48, kSwitchOn, 8), 0);
+    EXPECT_GT(b.Count(kSwitchX, kSwitchY, 120, 48, kSwitchOn, 8), 3000);
+}
+
+TEST_F(SnapshotTest, CtrlZInTheStandaloneHostUndoesTheClick)
+{
+    const std::string png = PngPath("editor-switch-undone.png");
+    // The history takes changes once the quiet time after the start-up preset load is over.
+    const hosttest::RunResult run =
+        Shoot(png, {"--host", "Standalone Vorlake", "--script",
+                    "wait 3100; click 300,88; wait 100; read Seq Sync; key ctrl+z; wait 100; read Seq Sync; "
+                    "move 700,500"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::size_t on = run.out.find("read Seq Sync=1.000000");
+    const std::size_t off = run.out.find("read Seq Sync=0.000000");
+    ASSERT_NE(on, std::string::npos) << run.out;
+    ASSERT_NE(off, std::string::npos) << run.out;
+    EXPECT_LT(on, off);
+    const Picture picture = ReadPng(png);
+    EXPECT_GT(picture.Count(kSwitchX, kSwitchY, 120, 48, kSwitchOff, 8), 3000);
+}
+
 TEST_F(SnapshotTest, AnUnsupportedRateOpensTheWarningPopup)
 {
     const std::string png = PngPath("editor-rate-22050.png");
@@ -155,6 +209,10 @@ TEST_F(SnapshotTest, BadRequestsFailWithAClearMessage)
     const std::string png = PngPath("never.png");
     for (const Case& c : {Case{{"--script", "param Nope=0.5"}, 1, "The plug-in has no parameter \"Nope\""},
                           Case{{"--script", "jump 3"}, 1, "unknown script event \"jump 3\""},
+                          Case{{"--script", "click 3"}, 1, "needs X,Y"},
+                          Case{{"--script", "key ctrl+nokey"}, 1, "needs a key such as Escape"},
+                          Case{{"--script", "key hyper+a"}, 1, "needs a key such as Escape"},
+                          Case{{"--script", "read Nope"}, 1, "The plug-in has no parameter \"Nope\""},
                           Case{{"--script", "param Master Volume=2"}, 1, "normalised"},
                           Case{{"--size", "12"}, 2, "--size expects WxH"}})
     {

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace Vorlake::WrapperLib
 {
@@ -40,13 +41,52 @@ bool OnMessageThread()
     juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
     return manager != nullptr && manager->isThisTheMessageThread();
 }
+
+// "ParamIdMidiAssignmentChanged" among the reserved internal parameters and
+// "MacroAssignedParamIdChanged" among the global ones, with their record sizes.
+constexpr std::uint32_t kInternalMidiAssignmentChanged = 4;
+constexpr std::uint32_t kGlobalMacroAssignmentChanged = 16;
+constexpr std::size_t kMidiAssignmentRecordSize = 24;
+constexpr std::size_t kMacroAssignmentRecordSize = 8;
+
+// The record's bytes when it holds at least inSize of them; a wrong size is
+// logged, and a short record is not read at all.
+const std::uint8_t* RecordBytes(const ParamValue& inValue, std::size_t inSize, const char* inName,
+                                std::uint32_t inParamId)
+{
+    std::size_t size = 0;
+    const std::uint8_t* data = inValue.IsFloat() ? nullptr : inValue.GetData(size);
+    if (inValue.IsFloat())
+        size = sizeof(float);
+    if (size != inSize)
+        CLog::Write("gui", kLogError, inName, " data value size is wrong for param :", inParamId, ", is ", size,
+                    " should be :", inSize);
+    return data != nullptr && size >= inSize ? data : nullptr;
+}
+
+std::int32_t ReadInt(const std::uint8_t* inBytes, std::size_t inOffset)
+{
+    std::int32_t value = 0;
+    std::memcpy(&value, inBytes + inOffset, sizeof value);
+    return value;
+}
 } // namespace
 
 JucedGuiParamController::JucedGuiParamController(BaseController& ioController, std::uint32_t inParamId,
                                                  SmartComponent* inComponent, IViewControlled* inView)
     : GuiParamController(&ioController, inParamId, inComponent), mController(ioController), mComponent(inComponent),
-      mView(inView), mAlive(std::make_shared<std::atomic<bool>>(true))
+      mView(inView), mAlive(std::make_shared<std::atomic<bool>>(true)),
+      mMidiAssignmentId(ioController.GetReservedInternalParamId(kInternalMidiAssignmentChanged, 0)),
+      mMacroAssignmentId(ioController.GetReservedGlobalParamId(kGlobalMacroAssignmentChanged, 0))
 {
+    // Only a widget shows assignments.
+    for (std::optional<std::uint32_t>* id : {&mMidiAssignmentId, &mMacroAssignmentId})
+    {
+        if (*id && mView != nullptr && ioController.FindParamInSlot(**id) != nullptr)
+            ioController.RegisterParamListener(**id, this);
+        else
+            id->reset();
+    }
 }
 
 JucedGuiParamController::~JucedGuiParamController()
@@ -55,6 +95,81 @@ JucedGuiParamController::~JucedGuiParamController()
     // A widget destroyed in the middle of a drag still closes its gesture.
     if (mGestureDepth > 0)
         mController.EndEdit(kSourceEditor, mParamId);
+    for (const std::optional<std::uint32_t>& id : {mMidiAssignmentId, mMacroAssignmentId})
+        if (id)
+            mController.UnregisterParamListener(*id, this);
+}
+
+template <class Change>
+void JucedGuiParamController::RunOnMessageThread(Change&& inChange)
+{
+    if (OnMessageThread())
+    {
+        inChange();
+        return;
+    }
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    juce::MessageManager::callAsync([change = std::forward<Change>(inChange), alive = mAlive] {
+        if (alive->load())
+            change();
+    });
+}
+
+void JucedGuiParamController::ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue,
+                                                       std::uint32_t inOrigin)
+{
+    if (inValue != nullptr && inOrigin != kSourceTakeoverPreview)
+    {
+        if (mMidiAssignmentId && inParamId == *mMidiAssignmentId)
+        {
+            OnMidiAssignmentRecord(*inValue);
+            return;
+        }
+        if (mMacroAssignmentId && inParamId == *mMacroAssignmentId)
+        {
+            OnMacroAssignmentRecord(*inValue);
+            return;
+        }
+    }
+    GuiParamController::ParamChangedNotification(inParamId, inValue, inOrigin);
+}
+
+void JucedGuiParamController::OnMidiAssignmentRecord(const ParamValue& inValue)
+{
+    const std::uint8_t* bytes =
+        RecordBytes(inValue, kMidiAssignmentRecordSize, "ParamIdMidiAssignmentChanged", mParamId);
+    if (bytes == nullptr)
+        return;
+    const std::int32_t id = ReadInt(bytes, 0);
+    if (id != -1 && id != static_cast<std::int32_t>(mParamId))
+        return;
+    const std::int32_t controller = ReadInt(bytes, 4);
+    const std::int32_t channel = ReadInt(bytes, 8);
+    RunOnMessageThread([this, controller, channel] {
+        mAssignment.mController = controller;
+        mAssignment.mChannel = channel;
+        ForwardChange();
+    });
+}
+
+void JucedGuiParamController::OnMacroAssignmentRecord(const ParamValue& inValue)
+{
+    const std::uint8_t* bytes =
+        RecordBytes(inValue, kMacroAssignmentRecordSize, "MacroAssignedParamIdChanged", mParamId);
+    if (bytes == nullptr)
+        return;
+    const std::int32_t id = ReadInt(bytes, 0);
+    if (id != -1 && id != static_cast<std::int32_t>(mParamId))
+        return;
+    const bool assigned = id != -1 && ReadInt(bytes, 4) != 0;
+    RunOnMessageThread([this, assigned] {
+        if (mAssignment.mMacroAssigned == assigned)
+            return;
+        mAssignment.mMacroAssigned = assigned;
+        if (mComponent != nullptr)
+            mComponent->repaint();
+    });
 }
 
 std::string JucedGuiParamController::GetName() const

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Vorlake::WrapperLib
@@ -49,6 +50,18 @@ public:
     // and the widget is refreshed on the message thread if it still exists.
     void OnParamChanged(const ParamValue* inValue, std::uint32_t inOrigin) override;
     void ForwardChange();
+    // Besides the bound parameter, the assignment records of MIDI learn and of
+    // the macros, which the widget's assignment display shows.
+    void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inOrigin) override;
+
+    // What the widget shows of the parameter's assignments.
+    struct AssignmentDisplay
+    {
+        std::int32_t mController = -1;
+        std::int32_t mChannel = -1;
+        bool mMacroAssigned = false;
+    };
+    const AssignmentDisplay& GetAssignmentDisplay() const { return mAssignment; }
 
     // A continuous value's text from its bare number and the unit text:
     // "s-ms", "ms-s" and "Hz-kHz" pick the unit by size (with optional
@@ -56,11 +69,20 @@ public:
     static std::string FormatUnitValue(const std::string& inBare, const std::string& inUnit);
 
 private:
+    void OnMidiAssignmentRecord(const ParamValue& inValue);
+    void OnMacroAssignmentRecord(const ParamValue& inValue);
+    // Runs inChange on the message thread: at once there, else posted while this binding lives.
+    template <class Change>
+    void RunOnMessageThread(Change&& inChange);
+
     BaseController& mController;
     JuceVorlakeLib::DeclarativeUI::SmartComponent* mComponent;
     JuceVorlakeLib::DeclarativeUI::IViewControlled* mView;
     std::shared_ptr<std::atomic<bool>> mAlive;
     int mGestureDepth = 0;
+    std::optional<std::uint32_t> mMidiAssignmentId;
+    std::optional<std::uint32_t> mMacroAssignmentId;
+    AssignmentDisplay mAssignment;
 };
 
 } // namespace Vorlake::WrapperLib

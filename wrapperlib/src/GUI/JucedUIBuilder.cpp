@@ -1,8 +1,10 @@
 #include "GUI/JucedUIBuilder.h"
 
 #include "GUI/JucedGuiParamController.h"
+#include "Params/ParamId.h"
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
+#include "basictools/Exception.h"
 #include "widgets/Button.h"
 
 namespace Vorlake::WrapperLib
@@ -25,11 +27,18 @@ JucedUIBuilder::CreateViewController(int inParamId, SmartComponent* inComponent,
                                                      inView);
 }
 
-unsigned JucedUIBuilder::GetParameterIdFromName(std::string_view /*inTitle*/, std::string_view inName,
-                                                bool& /*ioInternal*/)
+unsigned JucedUIBuilder::GetParameterIdFromName(std::string_view inTitle, std::string_view inName, bool& ioInternal)
 {
     const auto [id, found] = FindSlotParamIdByName(mController.GetSlotInstrumentId(mSlot), mSlot, inName);
-    return found ? id : ~0u;
+    if (!GetShared().mStrictParameters)
+        return found ? id : ~0u;
+    // A strict build names the widget whose parameter the instrument lacks.
+    if (!found)
+        throw CException(std::string(ioInternal ? "Internal" : "Vst") + " Parameter (name:" + std::string(inName) +
+                             ",idx:-1) not defined for component " + std::string(inTitle),
+                         "JucedUIBuilder", 55);
+    ioInternal = ParamId(id).IsInternal();
+    return id;
 }
 
 } // namespace Vorlake::WrapperLib

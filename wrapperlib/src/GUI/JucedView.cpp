@@ -4,17 +4,36 @@
 #include "VST3/BaseControllerMessageListener.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "Params/EditSource.h"
+#include "Undo/UndoSystem.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "platform/win32/Win32.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
 
 namespace Vorlake::WrapperLib
 {
 
 using namespace JuceVorlakeLib::DeclarativeUI;
+
+namespace
+{
+// "KeyboardNote1" of the reserved global parameters: 128 ids, one per MIDI note.
+constexpr std::uint32_t kGlobalKeyboardNote = 0;
+// The modifier bits of the keys a host forwards.
+constexpr Steinberg::int16 kHostShiftKey = 1 << 0;
+constexpr Steinberg::int16 kHostAltKey = 1 << 1;
+constexpr Steinberg::int16 kHostCommandKey = 1 << 2;
+constexpr Steinberg::int16 kHostControlKey = 1 << 3;
+} // namespace
 
 // -- JucedViewComp ----------------------------------------------------------------------------
 
@@ -22,6 +41,7 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
 {
     RegisterSignal<void()>("KeyPressedEchap", &mKeyPressedEchap);
     RegisterSignal<void()>("GuiLoaded", &mGuiLoaded);
+    RegisterSignal<void(int)>("SetAudioSettingsEnabled", &mSetAudioSettingsEnabled);
     RegisterSignal<void(int)>("UpOrDownArrowKeyPressed", &mUpOrDownArrow);
     RegisterSignal<void(int)>("LeftOrRightArrowKeyPressed", &mLeftOrRightArrow);
     RegisterSlot<void()>("ZoomIn", [this] {
@@ -33,7 +53,24 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
             mBuilder->SelectPreviousResolution();
     });
     // The about box arrives with its widget; until then the request is only logged.
-    RegisterSlot<void()>("OpenAbout", [] { CLog::Write("gui", kLogNotice, "OpenAbout: no about box yet"); });
+    RegisterSlot<void()>("OpenAbout", [this] {
+        if (HostingView() != nullptr)
+            CLog::Write("gui", kLogNotice, "OpenAbout: no about box yet");
+    });
+    RegisterSlot<void()>("OpenAudioSettings", [this] {
+        if (JucedBaseView* view = HostingView())
+            view->OpenAudioSettings();
+    });
+    RegisterSlot<void()>("FocusSearchBar", [this] {
+        // As if the user typed Ctrl+F: the preset browser opens on its search field.
+        if (JucedBaseView* view = HostingView())
+            view->keyPressed(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f'));
+    });
+}
+
+JucedBaseView* JucedViewComp::HostingView() const
+{
+    return dynamic_cast<JucedBaseView*>(getParentComponent());
 }
 
 bool JucedViewComp::keyPressed(const juce::KeyPress& inKey)
@@ -128,15 +165,20 @@ JucedBaseView::JucedBaseView(BaseController* inController, const Steinberg::View
                inBuilder != nullptr ? std::filesystem::path(inBuilder->GetShared().mResourcesFolder)
                                     : std::filesystem::path(),
                false),
-      mBaseController(inController), mRoot(inRoot)
+      mBaseController(inController), mRoot(inRoot),
+      mComputerKeyboard(inController != nullptr && inController->IsStandaloneWrapper(),
+                        [this](int inNote, bool inOn) { PlayNote(inNote, inOn); })
 {
     setOpaque(true);
     setWantsKeyboardFocus(true);
     setSize(inRect.getWidth(), inRect.getHeight());
+    // Visibility and focus polling.
+    startTimer(100);
 }
 
 JucedBaseView::~JucedBaseView()
 {
+    stopTimer();
     DisconnectRunLoop();
     if (mRoot != nullptr && mRoot->getParentComponent() == this)
         removeChildComponent(mRoot);
@@ -217,10 +259,29 @@ Steinberg::tresult PLUGIN_API JucedBaseView::removed()
     return Steinberg::Vst::EditorView::removed();
 }
 
-Steinberg::tresult PLUGIN_API JucedBaseView::onKeyDown(Steinberg::char16, Steinberg::int16, Steinberg::int16)
+Steinberg::tresult PLUGIN_API JucedBaseView::onKeyDown(Steinberg::char16 inKey, Steinberg::int16,
+                                                       Steinberg::int16 inModifiers)
 {
-    const bool handled = mKeyHandled;
-    mKeyHandled = false;
+    // A key the editor's own window already used is not the host's to act on.
+    if (mKeyHandled)
+    {
+        mKeyHandled = false;
+        return Steinberg::kResultTrue;
+    }
+    // A character key the host kept for itself goes through the same rules.
+    if (inKey == 0)
+        return Steinberg::kResultFalse;
+    int flags = 0;
+    if ((inModifiers & kHostShiftKey) != 0)
+        flags |= juce::ModifierKeys::shiftModifier;
+    if ((inModifiers & kHostAltKey) != 0)
+        flags |= juce::ModifierKeys::altModifier;
+    if ((inModifiers & (kHostCommandKey | kHostControlKey)) != 0)
+        flags |= juce::ModifierKeys::ctrlModifier;
+    const juce::ModifierKeys modifiers(flags);
+    const int code = inKey < 128 ? std::tolower(static_cast<int>(inKey)) : static_cast<int>(inKey);
+    const bool handled = HandleKey(juce::KeyPress(code, modifiers, static_cast<juce::juce_wchar>(inKey)),
+                                   ComputerKeyboard::ScanCodeOfKeyCode(code), modifiers);
     return handled ? Steinberg::kResultTrue : Steinberg::kResultFalse;
 }
 
@@ -271,49 +332,182 @@ std::string JucedBaseView::MakeUndoMessage(const std::string& inDescription, boo
     return text + (inRedo ? "\" Redone !" : "\" Undone !");
 }
 
+void JucedBaseView::timerCallback()
+{
+    mHostWindowVisible.store(isShowing());
+    mHostWindowFocused.store(hasKeyboardFocus(true));
+}
+
+void JucedBaseView::AttachStandaloneHost(IStandaloneHostListener* inListener)
+{
+    StandaloneHostNotifier::AttachStandaloneHost(inListener);
+    mAudioSettingsEnabled = true;
+    if (mRoot != nullptr)
+        mRoot->EmitSetAudioSettingsEnabled(true);
+}
+
 bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
 {
-    const bool handled = HandleKey(inKey);
+    const int code = inKey.getKeyCode();
+    const bool handled =
+        HandleKey(inKey, ComputerKeyboard::ScanCodeOfKeyCode(code), juce::ModifierKeys::getCurrentModifiersRealtime());
     if (handled)
         mKeyHandled = true;
     return handled;
 }
 
-bool JucedBaseView::HandleKey(const juce::KeyPress& inKey)
+bool JucedBaseView::keyStateChanged(bool inIsKeyDown)
+{
+    if (!inIsKeyDown)
+        mComputerKeyboard.ReleaseUpKeys(juce::ModifierKeys::getCurrentModifiersRealtime());
+    return false;
+}
+
+void JucedBaseView::focusLost(FocusChangeType)
+{
+    mComputerKeyboard.AllNotesOff();
+}
+
+void JucedBaseView::focusOfChildComponentChanged(FocusChangeType)
+{
+    mComputerKeyboard.AllNotesOff();
+}
+
+void JucedBaseView::PlayNote(int inNote, bool inOn)
+{
+    if (mBaseController == nullptr || inNote < 0 || inNote > 127)
+        return;
+    const std::optional<std::uint32_t> first = mBaseController->GetReservedGlobalParamId(kGlobalKeyboardNote, 0);
+    if (!first)
+        return;
+    // One edit gesture per note: the engine plays it as the host's keyboard would.
+    mBaseController->PerformEditOnMessageThread(kSourceGesture, *first + static_cast<std::uint32_t>(inNote),
+                                                ParamValue(inOn ? ComputerKeyboard::kNoteOnValue : 0.0f));
+}
+
+PresetBrowserController& JucedBaseView::BrowserControllerOrThrow() const
+{
+    PresetBrowserController* browser =
+        mBaseController != nullptr ? mBaseController->GetPresetBrowserController() : nullptr;
+    if (browser == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return *browser;
+}
+
+void JucedBaseView::ShowNotification(const std::string& inText)
+{
+    // The builder's notification display arrives with the product widgets;
+    // until then the text is kept and logged.
+    mLastNotification = inText;
+    CLog::Write("gui", kLogNotice, inText);
+}
+
+bool JucedBaseView::UndoOrRedo(bool inRedo)
+{
+    if (mBaseController == nullptr || !mBaseController->IsStandaloneWrapper())
+        return false;
+    UndoSystem& undo = mBaseController->GetUndoSystem();
+    if (inRedo ? !undo.CanRedo() : !undo.CanUndo())
+        return false;
+    const int position = undo.GetCurrentIndex() + (inRedo ? 1 : 0);
+    ShowNotification(MakeUndoMessage(undo.GetEntryName(position), inRedo));
+    if (inRedo)
+        undo.Redo();
+    else
+        undo.Undo();
+    return true;
+}
+
+void JucedBaseView::ActivateLogs()
+{
+    const std::string desktop = GetKnownFolderPath(FOLDERID_Desktop);
+    std::string conf = desktop + "/sdk.log.conf";
+    std::error_code error;
+    if (desktop.empty() || !std::filesystem::exists(conf, error))
+        conf.clear();
+    const std::string file = (mBaseController != nullptr ? mBaseController->GetInstrumentDisplayName() : "KYV V") +
+                             " " + BaseController::GetInstrumentVersion() + "_Log.txt";
+    {
+        std::lock_guard<std::mutex> lock(CLog::GetInstance()->GetMutex());
+        CLog::GetInstance()->InitLog(conf, file, false);
+    }
+    CLog::Write("gui", kLogNotice, "Activate Logs for this session");
+    ShowNotification("Logs activated on this session.");
+}
+
+bool JucedBaseView::HandleKey(const juce::KeyPress& inKey, int inScanCode, const juce::ModifierKeys& inHeldModifiers)
 {
     try
     {
-        const juce::ModifierKeys modifiers = inKey.getModifiers();
-        const int code = inKey.getKeyCode();
-        UIBuilder* builder = GetBuilder();
-        if (code == juce::KeyPress::escapeKey && !modifiers.isAnyModifierKeyDown())
-        {
-            if (mRoot != nullptr)
-                mRoot->EmitKeyPressedEchap();
-            return true;
-        }
-        const bool onlyCtrl = modifiers.isCtrlDown() && !modifiers.isShiftDown() && !modifiers.isAltDown();
-        const bool ctrlShift = modifiers.isCtrlDown() && modifiers.isShiftDown() && !modifiers.isAltDown();
-        if (builder != nullptr &&
-            (((code == '+' || code == juce::KeyPress::numberPadAdd) && onlyCtrl) || (code == '=' && ctrlShift)))
-        {
-            builder->SelectNextResolution();
-            return true;
-        }
-        if (builder != nullptr && (code == '-' || code == juce::KeyPress::numberPadSubtract) && onlyCtrl)
-        {
-            builder->SelectPreviousResolution();
-            return true;
-        }
+        return ApplyKeyRules(inKey, inScanCode, inHeldModifiers);
     }
     catch (const std::exception& error)
     {
         CLog::Write("gui", kLogError, "Key handling failed: ", error.what());
-        return true;
     }
     catch (...)
     {
         CLog::Write("gui", kLogError, "Key handling failed");
+    }
+    // The key reached its rule: the host must not act on it a second time.
+    return true;
+}
+
+bool JucedBaseView::ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode,
+                                  const juce::ModifierKeys& inHeldModifiers)
+{
+    const juce::ModifierKeys modifiers = inKey.getModifiers();
+    const int code = inKey.getKeyCode();
+    // The toolkit reports letters typed with Ctrl in lower case: the rules
+    // compare letters in either case.
+    const int letter = code >= 0 && code < 128 ? std::toupper(code) : code;
+    const bool ctrl = modifiers.isCtrlDown();
+    const bool shift = modifiers.isShiftDown();
+    const bool alt = modifiers.isAltDown();
+    const bool onlyCtrl = ctrl && !shift && !alt;
+    UIBuilder* builder = GetBuilder();
+
+    // Preset browser shortcuts: search, tag panel, tag n, save.
+    const bool digit =
+        (code >= '1' && code <= '9') || (code >= juce::KeyPress::numberPad1 && code <= juce::KeyPress::numberPad9);
+    if ((letter == 'F' && onlyCtrl) || (ctrl && alt && (letter == 'L' || letter == 'S' || digit)))
+    {
+        if (builder != nullptr)
+        {
+            PresetBrowserController& browser = BrowserControllerOrThrow();
+            if (letter != 'S')
+                browser.RefreshPresetList(true, false);
+        }
+        return true;
+    }
+    if (letter == 'L' && alt && !ctrl)
+    {
+        ActivateLogs();
+        return true;
+    }
+    const juce::juce_wchar text = inKey.getTextCharacter();
+    if (code == juce::KeyPress::escapeKey && (text == 27 || text == 0) && !ctrl && !shift && !alt)
+    {
+        if (mRoot != nullptr)
+            mRoot->EmitKeyPressedEchap();
+        return true;
+    }
+    if (letter == 'Z' && ctrl && !shift && UndoOrRedo(false))
+        return true;
+    if (((letter == 'Y') || (letter == 'Z' && shift)) && ctrl && UndoOrRedo(true))
+        return true;
+    if (inScanCode >= 0 && mComputerKeyboard.HandleKey(inScanCode, code, inHeldModifiers))
+        return true;
+    const bool ctrlShift = ctrl && shift && !alt;
+    if (builder != nullptr &&
+        (((code == '+' || code == juce::KeyPress::numberPadAdd) && onlyCtrl) || (code == '=' && ctrlShift)))
+    {
+        builder->SelectNextResolution();
+        return true;
+    }
+    if (builder != nullptr && (code == '-' || code == juce::KeyPress::numberPadSubtract) && onlyCtrl)
+    {
+        builder->SelectPreviousResolution();
         return true;
     }
     return false;

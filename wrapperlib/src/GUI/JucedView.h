@@ -3,6 +3,9 @@
 // host's X11 window (JucedBaseView).
 #pragma once
 
+#include "GUI/ComputerKeyboard.h"
+#include "GUI/StandaloneHostNotifier.h"
+
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "platform/vst3/editcontroller.h"
 #include "platform/vst3/linuxrunloop.h"
@@ -17,6 +20,8 @@ namespace Vorlake::WrapperLib
 {
 
 class BaseController;
+class JucedBaseView;
+class PresetBrowserController;
 
 class JucedViewComp : public JuceVorlakeLib::DeclarativeUI::ViewComp
 {
@@ -28,18 +33,27 @@ public:
     // Emitted by the view on Escape, and by the controller once the GUI is up.
     void EmitKeyPressedEchap() { mKeyPressedEchap(); }
     void EmitGuiLoaded() { mGuiLoaded(); }
+    void EmitSetAudioSettingsEnabled(bool inEnabled) { mSetAudioSettingsEnabled(inEnabled ? 1 : 0); }
     // The builder that filled this root: the zoom slots step through its resolutions.
     void SetBuilder(JuceVorlakeLib::DeclarativeUI::UIBuilder* inBuilder) { mBuilder = inBuilder; }
 
 private:
+    // The plug-in view showing this root, when it is one; the editor-wide
+    // slots do nothing otherwise.
+    JucedBaseView* HostingView() const;
+
     JuceVorlakeLib::DeclarativeUI::UIBuilder* mBuilder = nullptr;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mKeyPressedEchap;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mGuiLoaded;
+    JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mSetAudioSettingsEnabled;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mUpOrDownArrow;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mLeftOrRightArrow;
 };
 
-class JucedBaseView : public Steinberg::Vst::EditorView, public JuceVorlakeLib::DeclarativeUI::BaseView
+class JucedBaseView : public Steinberg::Vst::EditorView,
+                      public JuceVorlakeLib::DeclarativeUI::BaseView,
+                      public StandaloneHostNotifier,
+                      private juce::Timer
 {
 public:
     static constexpr const char* kPlatformType = "X11EmbedWindowID";
@@ -61,16 +75,36 @@ public:
     Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* ioRect) override;
 
     bool keyPressed(const juce::KeyPress& inKey) override;
+    bool keyStateChanged(bool inIsKeyDown) override;
+    void focusLost(FocusChangeType inCause) override;
+    void focusOfChildComponentChanged(FocusChangeType inCause) override;
     bool IsHostWindowVisible() const { return mHostWindowVisible.load(); }
     bool IsHostRunLoopConnected() const { return mRunLoop != nullptr; }
+    bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
+    ComputerKeyboard& GetComputerKeyboard() { return mComputerKeyboard; }
+
+    // A standalone host attaching enables the editor's audio-settings button.
+    void AttachStandaloneHost(IStandaloneHostListener* inListener) override;
 
     // The text shown when a transaction is undone or redone: the quoted
     // description, cut to 147 characters and "..." when it would pass 150.
     static std::string MakeUndoMessage(const std::string& inDescription, bool inRedo);
-    // The key rules; every exception is caught and logged so none reaches the host.
-    bool HandleKey(const juce::KeyPress& inKey);
+    // The key rules, with the modifiers held on the keyboard now (the computer
+    // keyboard looks at those, not at the event's) and the key's scan code.
+    // Every exception is caught and logged so none reaches the host.
+    bool HandleKey(const juce::KeyPress& inKey, int inScanCode, const juce::ModifierKeys& inHeldModifiers);
+    // The last text shown for an undo, a redo or the logging switch.
+    const std::string& GetLastNotification() const { return mLastNotification; }
 
 private:
+    bool ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode, const juce::ModifierKeys& inHeldModifiers);
+    // The preset browser's shortcuts need its controller; none is a fault of the set-up.
+    PresetBrowserController& BrowserControllerOrThrow() const;
+    bool UndoOrRedo(bool inRedo);
+    void ActivateLogs();
+    void ShowNotification(const std::string& inText);
+    void PlayNote(int inNote, bool inOn);
+    void timerCallback() override;
     class RunLoopTimer;
     class RunLoopFdHandler;
     void ConnectRunLoop();
@@ -81,7 +115,11 @@ private:
     void* mHostWindow = nullptr;
     std::string mPlatformType;
     bool mKeyHandled = false;
+    bool mAudioSettingsEnabled = false;
+    std::string mLastNotification;
     std::atomic<bool> mHostWindowVisible{true};
+    std::atomic<bool> mHostWindowFocused{true};
+    ComputerKeyboard mComputerKeyboard;
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
     Steinberg::IPtr<Steinberg::Linux::ITimerHandler> mTimer;
     std::vector<Steinberg::IPtr<Steinberg::Linux::IEventHandler>> mFdHandlers;

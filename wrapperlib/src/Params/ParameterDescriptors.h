@@ -306,6 +306,8 @@ public:
     std::vector<std::unique_ptr<ItemList>> mItemLists;
     std::unordered_map<std::string, std::unique_ptr<MappingTools::TablePotardMapping>> mCustomMappings;
     std::string mInstrumentVersionGenerated;
+    // The version of the resources installed with the description (empty when it declares none).
+    std::string mResourcesVersion;
     ParamDescriptor mDefaultDescriptor;
     std::uint32_t mFirstMIDIHelper = kNoMidiHelper;
     Version mVersion;

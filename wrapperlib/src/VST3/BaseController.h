@@ -26,7 +26,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -292,6 +294,23 @@ public:
     bool LoadGui();
     // Destroys the GUI (root, widgets, their parameter bindings).
     void ReleaseGui();
+    // "1.13.4.6366": stamped into saved presets and compared with the resources version.
+    static std::string GetInstrumentVersion();
+    // The text shown when the installed resources do not match this build;
+    // empty when they match.
+    static std::string MakeResourcesVersionMessage(const std::string& inResourcesVersion);
+    // The resources version the description declares (read at the first GUI
+    // load unless set before); an empty one is not checked.
+    void SetResourcesVersion(std::string inVersion) { mResourcesVersion = std::move(inVersion); }
+    // Work that needs the editor: run, in order, by the next createView.
+    void QueueDeferredTask(std::function<void(BaseController&)> inTask);
+    // "GUI Visible" and the GUI-open flags follow the editor's attachment.
+    void SetGuiVisible(bool inVisible);
+    // Writes the names of the slot's parameters (host-visible, then internal)
+    // as XML; an empty path writes to the desktop. False for slots above 2 or
+    // when the file cannot be written.
+    bool ExportParamNames(const std::string& inPath, std::uint32_t inSlot);
+    static void WriteParamNames(std::ostream& ioOut, const InstrumentParamDesc* inDescriptors);
     JucedUIBuilder* GetUIBuilder() const { return mUIBuilder.get(); }
     JucedViewComp* GetViewComp() const { return mViewComp.get(); }
     Steinberg::Vst::EditorView* GetPlugView() const { return mPlugView; }
@@ -627,6 +646,8 @@ protected:
     bool mGuiLoaded = false;
     bool mFirstCreateViewDone = false;
     int mGuiLoadCount = 0;
+    std::optional<std::string> mResourcesVersion;
+    std::deque<std::function<void(BaseController&)>> mDeferredTasks;
     std::string mHostName;
     int mHostCode = 0;
     std::uint32_t mInstrumentId = 0;

@@ -6,8 +6,13 @@
 #include "GUI/JucedView.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
+#include "Params/EditSource.h"
+#include "Preset/InstrumentCatalog.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "platform/win32/Win32.h"
 
+#include <fstream>
 #include <stdexcept>
 
 #include <cstring>
@@ -20,7 +25,53 @@ namespace
 // The size of an editor whose GUI file gave none (or failed to build).
 constexpr int kFallbackWidth = 800;
 constexpr int kFallbackHeight = 600;
+// "GUI Visible" among the reserved internal parameters.
+constexpr std::uint32_t kInternalGuiVisible = 14;
+constexpr std::uint32_t kInternalPluginHostType = 15;
+
+// Names go into attribute values: the characters XML gives a meaning there are escaped.
+std::string EscapeAttribute(const std::string& inText)
+{
+    std::string out;
+    out.reserve(inText.size());
+    for (const char c : inText)
+        switch (c)
+        {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    return out;
+}
 } // namespace
+
+std::string BaseController::GetInstrumentVersion()
+{
+    return std::to_string(1) + "." + std::to_string(13) + "." + std::to_string(4) + "." + std::to_string(6366);
+}
+
+std::string BaseController::MakeResourcesVersionMessage(const std::string& inResourcesVersion)
+{
+    const std::string version = GetInstrumentVersion();
+    if (inResourcesVersion == version)
+        return {};
+    return "The instrument version (" + version + ") does not match its resources version (" + inResourcesVersion +
+           ").\n\nTo resolve this issue:\n" +
+           "- Open the folder preferences of the installation agent and check the plugin folders.\n" +
+           "- Make sure the VST paths matches the plugin folder defined in your DAW.\n" +
+           "- Reinstall the instrument with the Reinstall button of the installation agent.\n";
+}
 
 std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(JucedViewComp& ioRoot)
 {
@@ -55,6 +106,18 @@ bool BaseController::LoadGui()
     }
     if (mViewComp->getWidth() <= 0 || mViewComp->getHeight() <= 0)
         mViewComp->setSize(kFallbackWidth, kFallbackHeight);
+    if (!mResourcesVersion)
+    {
+        const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(mInstrumentId);
+        mResourcesVersion = descriptors != nullptr ? descriptors->mResourcesVersion : std::string();
+    }
+    // Resources of another release still load; the user is told how to repair the installation.
+    if (!mResourcesVersion->empty())
+        if (const std::string message = MakeResourcesVersionMessage(*mResourcesVersion); !message.empty())
+        {
+            CLog::Write("init", kLogError, message);
+            mUIBuilder->SetLastError(message);
+        }
     return mGuiLoaded;
 }
 
@@ -75,6 +138,7 @@ void BaseController::ReleaseGui()
 
 Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString inName)
 {
+    JucedBaseView* view = nullptr;
     try
     {
         // Hosts ask with various names (or none); every request gets the editor.
@@ -82,30 +146,51 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         if (!mViewComp || !mUIBuilder)
             LoadGui();
         const Steinberg::ViewRect rect(0, 0, mViewComp->getWidth(), mViewComp->getHeight());
-        auto* view = new JucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), mGuiLoaded);
+        view = new JucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), mGuiLoaded);
         mPlugView = view;
         mViewComp->SetBaseView(view);
         view->setSize(mViewComp->getWidth(), mViewComp->getHeight());
         if (mGuiLoaded)
             mViewComp->EmitGuiLoaded();
-        if (!mFirstCreateViewDone)
+        // Work that waited for the editor, in order; what it queues runs too.
+        while (!mDeferredTasks.empty())
         {
-            mFirstCreateViewDone = true;
-            CLog::Write("gui", kLogNotice, "First CreateView finished");
+            std::function<void(BaseController&)> task = std::move(mDeferredTasks.front());
+            mDeferredTasks.pop_front();
+            task(*this);
         }
-        if (!mAudio.mSampleRateSupported.load())
-            ShowSampleRateWarning();
-        return view;
     }
     catch (const std::exception& error)
     {
-        CLog::Write("gui", kLogError, "createView failed: ", error.what());
+        CLog::Write("internal", kLogError, "exception caught when creating view :", error.what());
     }
     catch (...)
     {
-        CLog::Write("gui", kLogError, "createView failed");
+        CLog::Write("internal", kLogError, "non std exception caught when creating view");
     }
-    return nullptr;
+    // A view made before a failure is still the host's editor.
+    if (view == nullptr || mPlugView != view)
+    {
+        CLog::Write("gui", kLogError, "gui not loaded");
+        return nullptr;
+    }
+    if (!mFirstCreateViewDone)
+    {
+        mFirstCreateViewDone = true;
+        CLog::Write("gui", kLogNotice, "First CreateView finished");
+    }
+    if (!mAudio.mSampleRateSupported.load())
+        ShowSampleRateWarning();
+    // One forty-seventh per host number.
+    if (const auto id = GetReservedInternalParamId(kInternalPluginHostType, 0); id && FindParamInSlot(*id) != nullptr)
+        SetParamValue(kSourceInternal, *id, ParamValue(static_cast<float>(GetHostCode()) * 0.021276595f));
+    return view;
+}
+
+void BaseController::QueueDeferredTask(std::function<void(BaseController&)> inTask)
+{
+    if (inTask)
+        mDeferredTasks.push_back(std::move(inTask));
 }
 
 void BaseController::ShowSampleRateWarning()
@@ -127,7 +212,20 @@ void BaseController::ShowSampleRateWarning()
             popup->SetTitleText("Unsupported Sample Rate");
             popup->SetMessageText(message);
             popup->SetButton(
-                0, "Ok", [] { return true; }, true);
+                0, "Ok",
+                [this] {
+                    // The standalone host can fix the rate itself: it gets the
+                    // range and opens its audio settings.
+                    if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView);
+                        view != nullptr && IsStandaloneWrapper() && mViewComp)
+                    {
+                        view->PostSampleRateRange(static_cast<std::int32_t>(mMinSampleRate),
+                                                  static_cast<std::int32_t>(mMaxSampleRate));
+                        view->OpenAudioSettings();
+                    }
+                    return true;
+                },
+                true);
             popup->Open();
         }
     }
@@ -142,23 +240,76 @@ void BaseController::ShowSampleRateWarning()
 
 void BaseController::editorAttached(Steinberg::Vst::EditorView* inView)
 {
-    CLog::Write("gui", kLogInfo, "Editor attached", inView == mPlugView ? "" : " (not the live view)");
+    CLog::Write("init", kLogDebug, "In : editorAttached", inView == mPlugView ? "" : " (not the live view)");
+    SetGuiVisible(true);
 }
 
 void BaseController::editorRemoved(Steinberg::Vst::EditorView* inView)
 {
-    CLog::Write("gui", kLogInfo, "Editor removed", inView == mPlugView ? "" : " (not the live view)");
+    CLog::Write("exit", kLogDebug, "In : editorRemoved", inView == mPlugView ? "" : " (not the live view)");
+    SetGuiVisible(false);
+}
+
+void BaseController::SetGuiVisible(bool inVisible)
+{
+    mGuiOpenFlags[0].exchange(inVisible);
+    if (!mInitialised.load())
+        return;
+    if (const auto id = GetReservedInternalParamId(kInternalGuiVisible, 0); id && FindParamInSlot(*id) != nullptr)
+        SetParamValue(kSourceInternal, *id, ParamValue(inVisible ? 1.0f : 0.0f));
 }
 
 void BaseController::editorDestroyed(Steinberg::Vst::EditorView* inView)
 {
+    CLog::Write("exit", kLogDebug, "In : editorDestroyed");
+    if (inView == nullptr)
+        CLog::Write("gui", kLogError, "inView is null");
+    if (mPlugView == nullptr)
+    {
+        CLog::Write("gui", kLogError, "mPlugView already destroyed and null");
+        return;
+    }
     // Hosts may destroy an older view after opening a new one: only the live
     // view's end detaches the root.
-    if (inView == nullptr || inView != mPlugView)
+    if (inView != mPlugView)
         return;
     mPlugView = nullptr;
     if (mViewComp)
         mViewComp->SetBaseView(nullptr);
+    CLog::Write("exit", kLogDebug, "Out : editorDestroyed");
+}
+
+void BaseController::WriteParamNames(std::ostream& ioOut, const InstrumentParamDesc* inDescriptors)
+{
+    const auto write = [&ioOut](const std::vector<ParamDescriptor>& inList) {
+        for (const ParamDescriptor& descriptor : inList)
+            ioOut << "<param name=\"" << EscapeAttribute(descriptor.mName) << "\" display_name=\""
+                  << EscapeAttribute(descriptor.mDisplayName) << "\"/>\n";
+    };
+    ioOut << "<rootnode>\n<vst>\n";
+    if (inDescriptors != nullptr)
+        write(inDescriptors->mVstParamDescriptors);
+    ioOut << "</vst>\n<internal>\n";
+    if (inDescriptors != nullptr)
+        write(inDescriptors->mInternalParamDescriptors);
+    ioOut << "</internal>\n</rootnode>\n\n";
+}
+
+bool BaseController::ExportParamNames(const std::string& inPath, std::uint32_t inSlot)
+{
+    if (inSlot >= kSlotCount)
+        return false;
+    const std::uint32_t instrument = GetSlotInstrumentId(inSlot);
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(instrument);
+    std::string path = inPath;
+    if (path.empty())
+        path = GetKnownFolderPath(FOLDERID_Desktop) + "/" +
+               JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, true) + "_ParamNames.xml";
+    std::ofstream file(path, std::ios::trunc);
+    if (!file)
+        return false;
+    WriteParamNames(file, descriptors);
+    return static_cast<bool>(file.flush());
 }
 
 } // namespace Vorlake::WrapperLib

@@ -635,7 +635,15 @@ void BaseController::OnEditServicesParamChanged(std::uint32_t inParamId)
     if (GetReservedInternalParamId(kInternalMidiAssign, 0) == inParamId)
         mMidiLearnActive.store(value >= 0.5f);
     else if (GetReservedInternalParamId(kReservedInternalMidiChannel, 0) == inParamId)
-        mProgramChangeChannel = std::clamp(ItemIndexOf(*param), 0, 16);
+    {
+        // The host re-reads the MIDI mapping only when the channel filter really moved.
+        const std::int32_t channel = std::clamp(ItemIndexOf(*param), 0, 16);
+        if (channel == mProgramChangeChannel)
+            return;
+        mProgramChangeChannel = channel;
+        if (componentHandler)
+            componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
+    }
     else if (GetReservedInternalParamId(kInternalTakeoverMode, 0) == inParamId)
     {
         const std::int32_t mode = ItemIndexOf(*param);

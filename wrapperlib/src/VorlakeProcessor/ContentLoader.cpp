@@ -332,6 +332,7 @@ int ContentLoader::ReadContent(const std::string& inArgument)
         descriptors.mVersion = {static_cast<std::uint8_t>(major), static_cast<std::uint8_t>(minor),
                                 static_cast<std::uint8_t>(bugfix)};
         descriptors.mInstrumentVersionGenerated = AttributeText(mRootNode, "instrument_version_generated");
+        descriptors.mResourcesVersion = AttributeText(mRootNode, "resources_version");
         if (const XmlAttribute* attribute = FindXmlAttribute(mRootNode, "meridox_params"))
             mMeridoxParams = GetBoolAttribute(attribute, "rootnode");
         if (const XmlAttribute* attribute = FindXmlAttribute(mRootNode, "allow-assignable-internal-param"))

@@ -65,6 +65,8 @@ public:
     virtual bool BuildUIFromXML(const std::string& inPath, const XmlNode* inComponentsNode);
 
     const std::string& GetLastError() const { return mLastError; }
+    // A problem found outside the build that the editor shows like a build error.
+    void SetLastError(std::string inText) { mLastError = std::move(inText); }
     BuilderShared& GetShared() { return mShared; }
     SmartComponent* GetRootComponent() const { return mRootComponent; }
     AccessibilityLayersManager& GetAccessibilityLayers() { return *mAccessibilityLayers; }

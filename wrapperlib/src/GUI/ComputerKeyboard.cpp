@@ -1,0 +1,140 @@
+#include "GUI/ComputerKeyboard.h"
+
+#include <cctype>
+
+namespace Vorlake::WrapperLib
+{
+
+namespace
+{
+struct TableEntry
+{
+    int mScanCode;
+    char mLetter;
+    int mNote;
+};
+// Physical positions of the note keys (PC scan codes) and their QWERTY letters.
+constexpr TableEntry kTable[] = {{30, 'A', 48}, {17, 'W', 49}, {31, 'S', 50}, {18, 'E', 51}, {32, 'D', 52},
+                                 {33, 'F', 53}, {20, 'T', 54}, {34, 'G', 55}, {21, 'Y', 56}, {35, 'H', 57},
+                                 {22, 'U', 58}, {36, 'J', 59}, {37, 'K', 60}, {24, 'O', 61}, {38, 'L', 62}};
+constexpr int kTimerMs = 50;
+} // namespace
+
+ComputerKeyboard::ComputerKeyboard(bool inEnabled, NoteSink inSink)
+    : mEnabled(inEnabled), mSink(std::move(inSink)),
+      mKeyDownTest([](int inKeyCode) { return juce::KeyPress::isKeyCurrentlyDown(inKeyCode); })
+{
+    for (const TableEntry& entry : kTable)
+        mKeys.push_back(Key{entry.mScanCode, entry.mNote});
+    juce::Desktop::getInstance().addFocusChangeListener(this);
+    startTimer(kTimerMs);
+}
+
+ComputerKeyboard::~ComputerKeyboard()
+{
+    stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+}
+
+int ComputerKeyboard::ScanCodeOfKeyCode(int inKeyCode)
+{
+    if (inKeyCode < 0 || inKeyCode > 0x7F)
+        return -1;
+    const char letter = static_cast<char>(std::toupper(inKeyCode));
+    if (letter == 'Z')
+        return kOctaveDownScanCode;
+    if (letter == 'X')
+        return kOctaveUpScanCode;
+    for (const TableEntry& entry : kTable)
+        if (entry.mLetter == letter)
+            return entry.mScanCode;
+    return -1;
+}
+
+bool ComputerKeyboard::Guard(const juce::ModifierKeys& inHeldModifiers) const
+{
+    return mEnabled && !inHeldModifiers.isShiftDown() && !inHeldModifiers.isCtrlDown() && !inHeldModifiers.isAltDown();
+}
+
+void ComputerKeyboard::Play(const Key& inKey, bool inOn)
+{
+    if (mSink)
+        mSink(inKey.mNote + 12 * mOctave, inOn);
+}
+
+bool ComputerKeyboard::HandleKey(int inScanCode, int inKeyCode, const juce::ModifierKeys& inHeldModifiers)
+{
+    if (!Guard(inHeldModifiers))
+        return false;
+    if (inScanCode == kOctaveDownScanCode)
+        return ShiftOctave(-1);
+    if (inScanCode == kOctaveUpScanCode)
+        return ShiftOctave(+1);
+    for (Key& key : mKeys)
+        if (key.mScanCode == inScanCode)
+        {
+            // Auto-repeat of a held key plays nothing more.
+            if (!key.mHeld)
+                NoteOn(key, inKeyCode);
+            return true;
+        }
+    return false;
+}
+
+void ComputerKeyboard::NoteOn(Key& ioKey, int inKeyCode)
+{
+    ioKey.mHeld = true;
+    ioKey.mKeyCode = inKeyCode;
+    Play(ioKey, true);
+}
+
+void ComputerKeyboard::ReleaseUpKeys(const juce::ModifierKeys& inHeldModifiers)
+{
+    if (!Guard(inHeldModifiers))
+        return;
+    for (Key& key : mKeys)
+        if (key.mHeld && !mKeyDownTest(key.mKeyCode))
+        {
+            key.mHeld = false;
+            Play(key, false);
+        }
+}
+
+void ComputerKeyboard::AllNotesOff()
+{
+    if (!mEnabled)
+        return;
+    for (Key& key : mKeys)
+        if (key.mHeld)
+        {
+            key.mHeld = false;
+            Play(key, false);
+        }
+}
+
+bool ComputerKeyboard::ShiftOctave(int inStep)
+{
+    const int target = mOctave + inStep;
+    if (target < kLowestOctave || target > kHighestOctave)
+        return false;
+    AllNotesOff();
+    mOctave = target;
+    return true;
+}
+
+void ComputerKeyboard::timerCallback()
+{
+    // Behind a modal window the editor gets no key-up: the poll releases the keys.
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        ReleaseUpKeys(juce::ModifierKeys::getCurrentModifiersRealtime());
+}
+
+void ComputerKeyboard::globalFocusChanged(juce::Component* inFocused)
+{
+    // A pop-up menu took the keys: nothing would release the held notes.
+    // The toolkit's menu windows are components named "menu".
+    if (inFocused != nullptr && inFocused->getTopLevelComponent()->getName() == "menu")
+        AllNotesOff();
+}
+
+} // namespace Vorlake::WrapperLib

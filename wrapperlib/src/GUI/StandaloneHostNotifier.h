@@ -1,0 +1,100 @@
+// The one-way channel from the plug-in to the maker's standalone host: the
+// plug-in posts numbered messages with small payloads; while the host has not
+// attached its listener, the latest payload of each kind waits here and is
+// delivered when it attaches.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Vorlake::WrapperLib
+{
+
+class IStandaloneHostListener
+{
+public:
+    virtual ~IStandaloneHostListener() = default;
+    // inPayload is null for messages without one; its length follows from the message.
+    virtual void OnStandaloneHostMessage(std::int32_t inMessage, const void* inPayload) = 0;
+};
+
+// The record of messages 13 and 16: how many entries, and the first one.
+struct StandaloneHostList
+{
+    std::int64_t mCount = 0;
+    const void* mFirst = nullptr;
+};
+
+class StandaloneHostNotifier
+{
+public:
+    enum Message : std::int32_t
+    {
+        kOpenAudioSettings = 0,
+        kText1 = 1,
+        kText2 = 2,
+        kTimePair = 3,
+        kByte4 = 4,
+        kText5 = 5,
+        kText6 = 6,
+        kSignal7 = 7,
+        kBytePair = 8,
+        kFloat = 9,
+        kInt = 10,
+        kPointer = 11,
+        kByte12 = 12,
+        kRecords = 13,
+        kInputMidiChannel = 14,
+        kNumbers = 16,
+        kMinSampleRate = 17,
+        kMaxSampleRate = 18,
+    };
+    using Record = std::array<char, 512>;
+
+    virtual ~StandaloneHostNotifier() = default;
+
+    virtual void OpenAudioSettings();                                       // 0
+    virtual void PostText1(const std::string& inText);                      // 1, kept only when empty
+    virtual void PostText2(const std::string& inText);                      // 2, kept only when empty
+    virtual void PostByte4(std::uint8_t inValue);                           // 4
+    virtual void PostText5(const std::string& inText);                      // 5
+    virtual void PostText6(const std::string& inText);                      // 6
+    virtual void PostSignal7();                                             // 7
+    virtual void PostBytePair(std::uint8_t inFirst, std::uint8_t inSecond); // 8
+    virtual void PostTimePair(std::int64_t inFirst, std::int64_t inSecond); // 3, never kept
+    virtual void PostFloat(float inValue);                                  // 9
+    virtual void PostInt(std::int32_t inValue);                             // 10
+    virtual void PostByte12(std::uint8_t inValue);                          // 12
+    virtual void PostPointer(const void* inPointer);                        // 11, never kept
+    virtual void PostInputMidiChannel(std::uint8_t inChannel);              // 14
+    virtual void PostRecords(const std::vector<Record>& inRecords);         // 13
+    virtual void PostNumbers(const std::vector<std::int32_t>& inNumbers);   // 16
+    // Delivers what waited (each kind once, then the record list) and passes
+    // later messages on at once; null detaches.
+    virtual void AttachStandaloneHost(IStandaloneHostListener* inListener);
+    virtual void DetachStandaloneHost() { mListener = nullptr; }
+    // The audio rates the host may offer: messages 17 and 18.
+    void PostSampleRateRange(std::int32_t inMinimum, std::int32_t inMaximum);
+
+    IStandaloneHostListener* GetStandaloneHostListener() const { return mListener; }
+
+protected:
+    // The numbers posted while no host listened: they are the owner's to deliver.
+    const std::vector<std::int32_t>& GetStoredNumbers() const { return mStoredNumbers; }
+
+private:
+    void Post(std::int32_t inMessage, const void* inPayload, std::size_t inSize, bool inKeep);
+    void PostTextWithNul(std::int32_t inMessage, const std::string& inText);
+    template <class Entry>
+    void PostList(std::int32_t inMessage, const std::vector<Entry>& inEntries, std::vector<Entry>& ioStored);
+
+    IStandaloneHostListener* mListener = nullptr;
+    std::map<std::int32_t, std::string> mStored;
+    std::vector<Record> mStoredRecords;
+    std::vector<std::int32_t> mStoredNumbers;
+};
+
+} // namespace Vorlake::WrapperLib
