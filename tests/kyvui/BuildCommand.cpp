@@ -1,6 +1,7 @@
 // kyvui build, hash and tags: builds a GUI file against a parameter model made
 // from an instrument description and reports what a user would get.
 #include "BuildCommand.h"
+#include "ScriptCommand.h"
 
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/FactoryTags.h"
@@ -91,6 +92,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     const std::string guiPath = ioArguments.Next();
     std::string description;
     std::vector<std::string> calls;
+    std::vector<std::string> scripts;
     std::string treePath;
     std::string pngPath;
     std::string resolution;
@@ -108,6 +110,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             description = ioArguments.Next();
         else if (option == "--call")
             calls.push_back(ioArguments.Next());
+        else if (option == "--script")
+            scripts.push_back(ioArguments.Next());
         else if (option == "--dump-tree")
             treePath = ioArguments.Next();
         else if (option == "--png")
@@ -164,6 +168,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             }
             for (const std::string& call : calls)
                 CallSlot(builder.GetShared(), call);
+            for (const std::string& script : scripts)
+                RunUiScript(builder, script, std::cout);
             if (hasStoredSkin)
                 std::cout << "skin " << builder.GetShared().mCurrentSkin << " stored " << builder.mStoredSkin << "\n";
         }

@@ -3,6 +3,7 @@
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
 #include "widgets/buttons/IButton.h"
+#include "widgets/sliders/Sliders.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -313,6 +314,7 @@ void RegisterControlWidgetCreators()
     UIBuilder::RegisterWidgetCreator("icon-buttoncontrolled", creator(&ButtonControlled::Create));
     UIBuilder::RegisterWidgetCreator("circularbutton", creator(&CircularButton::Create));
     RegisterSliderWidgets();
+    RegisterComposedSliderWidgets();
     RegisterJoystickWidget();
     RegisterIButtonWidget();
     RegisterTextBoxWidget();
