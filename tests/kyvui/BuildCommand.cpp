@@ -2,6 +2,7 @@
 // from an instrument description and reports what a user would get.
 #include "BuildCommand.h"
 #include "ScriptCommand.h"
+#include "widgets/sliders/Sliders.h"
 
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/FactoryTags.h"
@@ -139,6 +140,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             throw std::runtime_error("kyvui: unknown build option " + option);
     }
     juce::ScopedJuceInitialiser_GUI juce;
+    Vorlake::JuceVorlakeLib::RegisterComposedSliderWidgets();
     ParameterModel model = description.empty() ? ParameterModel() : ParameterModel::FromDescription(description);
     ViewComp* root = new ViewComp("JUCED_VIEW_COMP");
     root->setSize(width > 0 ? width : 800, height > 0 ? height : 600);

@@ -70,7 +70,9 @@ TEST_P(EveryPairTest, ReportsItsNamesAndHoldsAReadOnlyType)
 {
     const auto& [view, type] = GetParam();
     const std::string strip = MakeStrip("digits_13", 13);
-    const std::string image = view == "imageslider" || view == "imagetextslider" ? " image=\"" + strip + "\"" : "";
+    std::string image = view == "imageslider" || view == "imagetextslider" ? " image=\"" + strip + "\"" : "";
+    if (view == "softimageknob")
+        image = " center-image=\"" + strip + "\"";
     const std::string node = view == "slider" ? "slider" : view;
     ASSERT_TRUE(Build("<" + node + " title=\"K\" x=\"0\" y=\"0\" w=\"60\" h=\"40\" param=\"Cont\" type=\"" + type +
                       "\"" + image + "/>"))
@@ -212,15 +214,15 @@ TEST_F(ComposedSliderTest, DragsMoveByTheCoarseAndFineRates)
 
 TEST_F(ComposedSliderTest, CtrlPressedDuringADragContinuesWithoutAJump)
 {
-    ASSERT_TRUE(Build(R"(<slider title="V" x="0" y="0" w="40" h="400" param="Cont"/>)")) << Error();
+    ASSERT_TRUE(Build(R"(<slider title="V" x="0" y="0" w="40" h="280" param="Cont"/>)")) << Error();
     ISlider& slider = Slider("V");
     mModel.SetValue(Id("Cont"), 0.1f, true);
     const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
     const auto ctrl = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
-    slider.mouseDown(MouseEventAt(slider, 10, 300, left, 10, 300));
-    slider.mouseDrag(MouseEventAt(slider, 10, 250, left, 10, 300));
+    slider.mouseDown(MouseEventAt(slider, 10, 250, left, 10, 250));
+    slider.mouseDrag(MouseEventAt(slider, 10, 200, left, 10, 250));
     EXPECT_NEAR(Value("Cont"), 0.3f, 1e-4f);
-    slider.mouseDrag(MouseEventAt(slider, 10, 210, ctrl, 10, 300));
+    slider.mouseDrag(MouseEventAt(slider, 10, 160, ctrl, 10, 250));
     EXPECT_NEAR(Value("Cont"), 0.3f + 40 * 0.00025f, 1e-4f) << "continues from where it was, at the fine rate";
 }
 
@@ -271,15 +273,18 @@ TEST_F(ComposedSliderTest, UnusableFeatureAnswersAreIgnored)
     auto document = ParseXmlString(R"(<slider param="Cont"/>)", false);
     node = document->GetRoot();
     using Composed = SliderComposer<ISlider, SliderTagsForTest::Broken, BrokenHook>;
-    for (const float bad : {0.0f, std::nanf(""), INFINITY})
+    // A zero sensitivity would freeze the drag; a value that is not a number
+    // or infinite would reach the parameter.
+    for (const auto& [sensitivity, value] : std::vector<std::pair<float, float>>{
+             {0.0f, -1.0f}, {std::nanf(""), std::nanf("")}, {INFINITY, INFINITY}, {-INFINITY, -INFINITY}})
     {
-        BrokenHook::mSensitivity = bad;
-        BrokenHook::mValue = bad;
+        BrokenHook::mSensitivity = sensitivity;
+        BrokenHook::mValue = value;
         std::unique_ptr<ISlider> slider = Composed::Create(*node, "X", mBuilder.get(), mBuilder->GetShared());
         slider->setBounds(0, 0, 40, 200);
         mModel.SetValue(Id("Cont"), 0.1f, true);
         Drag(*slider, 150, 50);
-        EXPECT_NEAR(Value("Cont"), 0.5f, 1e-4f) << bad;
+        EXPECT_NEAR(Value("Cont"), 0.5f, 1e-4f) << sensitivity << " " << value;
     }
 }
 

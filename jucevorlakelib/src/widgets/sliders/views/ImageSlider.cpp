@@ -39,6 +39,11 @@ std::optional<int> ImageSlider::FrameCountFromName(const std::string& inName)
     return static_cast<int>(value);
 }
 
+juce::Image ImageSlider::FrameOf(const std::string& inName, int inFrame) const
+{
+    return GetNamedImageFrame(inName, inFrame - 1);
+}
+
 void ImageSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
 {
     const SliderReading::Reader r(inNode, ioShared);
@@ -73,7 +78,7 @@ void ImageSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
         mMarkerY = r.Int("marker-y", 0);
         int w = 0;
         int h = 0;
-        GetNamedImageFrameSize("marker-image", 1, w, h);
+        GetNamedImageFrameSize("marker-image", 0, w, h);
         mMarkerW = r.Int("marker-w", w);
         mMarkerH = r.Int("marker-h", h);
     }
@@ -107,7 +112,7 @@ void ImageSlider::SetSizeFromImage(const std::string& inImageName)
 {
     int w = 0;
     int h = 0;
-    const bool found = mImageNb < 2 ? GetNamedImageSize(inImageName, w, h) : GetNamedImageFrameSize("image", 1, w, h);
+    const bool found = mImageNb < 2 ? GetNamedImageSize(inImageName, w, h) : GetNamedImageFrameSize("image", 0, w, h);
     if (!found)
         return;
     setBounds(getX(), getY(), getWidth() > 0 ? getWidth() : w, getHeight() > 0 ? getHeight() : h);
@@ -179,7 +184,7 @@ bool ImageSlider::hitTest(int inX, int inY)
         return false;
     if (mAlphaHitTestOff)
         return true;
-    const juce::Image frame = GetNamedImageFrame("image", mCurrentFrame);
+    const juce::Image frame = FrameOf("image", mCurrentFrame);
     if (!frame.isValid() || getWidth() <= 0 || getHeight() <= 0)
         return true;
     const int px = static_cast<int>(static_cast<float>(frame.getWidth()) / static_cast<float>(getWidth()) * inX);
@@ -220,7 +225,7 @@ void ImageSlider::PaintContent(juce::Graphics& ioGraphics)
     if (mImageNb <= 0)
         return;
     const juce::Image frame =
-        GetNamedImageFrame(mHasHoverImage && mMouseOver ? "hover-image" : "image", std::max(mCurrentFrame, 1));
+        FrameOf(mHasHoverImage && mMouseOver ? "hover-image" : "image", std::max(mCurrentFrame, 1));
     if (!frame.isValid())
         return;
     DrawTinted(ioGraphics, frame, getLocalBounds());
@@ -234,7 +239,7 @@ void ImageSlider::DrawValueMarker(juce::Graphics& ioGraphics, float inValue, juc
     ioGraphics.setColour(inBase);
     const int frameNumber =
         std::max(std::min(static_cast<int>(static_cast<float>(mMarkerImageNb) * inValue), mMarkerImageNb - 1), 0) + 1;
-    const juce::Image frame = GetNamedImageFrame("marker-image", frameNumber);
+    const juce::Image frame = FrameOf("marker-image", frameNumber);
     if (!frame.isValid())
         return;
     const float s = mLoadedHeight > 0 ? static_cast<float>(getHeight()) / mLoadedHeight : 1.0f;
@@ -298,7 +303,7 @@ void ImageTextSlider::UpdateAfterChildrenLoading()
 {
     ISlider::UpdateAfterChildrenLoading();
     enablementChanged();
-    const juce::Image frame = GetNamedImageFrame("image", 11);
+    const juce::Image frame = FrameOf("image", 11);
     if (frame.isValid() && getHeight() > 0)
         mImageScale = static_cast<float>(frame.getHeight()) / static_cast<float>(getHeight());
 }
@@ -412,7 +417,7 @@ void ImageTextSlider::PaintContent(juce::Graphics& ioGraphics)
     ioGraphics.setColour(juce::Colours::white);
     for (std::size_t j = 0; j < frames.size(); ++j)
     {
-        const juce::Image frame = GetNamedImageFrame("image", frames[j]);
+        const juce::Image frame = FrameOf("image", frames[j]);
         if (!frame.isValid() || frame.getHeight() == 0)
             continue;
         const int u = static_cast<int>(static_cast<float>(t) * frame.getWidth() / frame.getHeight());
@@ -421,7 +426,7 @@ void ImageTextSlider::PaintContent(juce::Graphics& ioGraphics)
     }
     if (display.mPointPosition >= 0 && display.mPointPosition < static_cast<int>(mNbDigits))
     {
-        const juce::Image frame = GetNamedImageFrame("image", mPointFrame);
+        const juce::Image frame = FrameOf("image", mPointFrame);
         if (frame.isValid() && frame.getHeight() > 0)
         {
             const int u = static_cast<int>(static_cast<float>(t) * frame.getWidth() / frame.getHeight());

@@ -48,6 +48,8 @@ public:
     std::vector<float> mMappingTable;
 
 protected:
+    // Frame inFrame (counted from 1) of a named strip.
+    juce::Image FrameOf(const std::string& inName, int inFrame) const;
     void DrawTinted(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<int> inArea);
 };
 

@@ -262,18 +262,32 @@ void TextSlider::mouseUp(const juce::MouseEvent& inEvent)
 
 bool TextSlider::keyPressed(const juce::KeyPress& inKey)
 {
+    const bool ret = inKey.getKeyCode() == juce::KeyPress::returnKey && !inKey.getModifiers().isAnyModifierKeyDown();
+    const bool escape = inKey == juce::KeyPress::escapeKey;
     if (mEditing)
-        return mEditor->keyPressed(inKey);
+    {
+        // Handled here rather than through the editor's own announcements,
+        // which arrive later on the message loop.
+        if (ret)
+            textEditorReturnKeyPressed(*mEditor);
+        else if (escape)
+            SetEditing(false);
+        else
+            return mEditor->keyPressed(inKey);
+        return true;
+    }
     if (mKbdEditable && mFocused)
     {
         const juce::juce_wchar c = inKey.getTextCharacter();
-        const bool number = c != 0 &&
-                            std::string_view(kNumberCharacters).find(static_cast<char>(c)) != std::string_view::npos &&
-                            c < 128;
-        const bool ret =
-            inKey.getKeyCode() == juce::KeyPress::returnKey && !inKey.getModifiers().isAnyModifierKeyDown();
-        if (number || inKey == juce::KeyPress::escapeKey || ret)
-            return mEditor->keyPressed(inKey);
+        const bool number = c > 0 && c < 128 &&
+                            std::string_view(kNumberCharacters).find(static_cast<char>(c)) != std::string_view::npos;
+        if (number || escape || ret)
+        {
+            const bool used = mEditor->keyPressed(inKey);
+            if (!mEditor->isEmpty())
+                textEditorTextChanged(*mEditor);
+            return used;
+        }
     }
     SetEditing(false);
     return SmartComponent::keyPressed(inKey);
