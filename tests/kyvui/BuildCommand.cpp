@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -41,11 +42,13 @@ nlohmann::json DumpTree(const juce::Component& inComponent)
     return node;
 }
 
+// As "%g", whatever the process locale.
 std::string FormatValue(float inValue)
 {
     char text[32];
-    std::snprintf(text, sizeof(text), "%g", static_cast<double>(inValue));
-    return text;
+    const auto result =
+        std::to_chars(text, text + sizeof(text), static_cast<double>(inValue), std::chars_format::general, 6);
+    return std::string(text, result.ptr);
 }
 
 // "Title.Slot(args)": the slot called through a connection from a signal

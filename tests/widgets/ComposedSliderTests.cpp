@@ -324,6 +324,9 @@ TEST_F(ComposedSliderTest, BuildErrorsNameTheProblem)
     {
         EXPECT_FALSE(Build(c.mXml)) << c.mXml;
         EXPECT_NE(Error().find(c.mMessage), std::string::npos) << Error();
+        // The slider that failed after binding is gone with its binding: a
+        // change of its parameter reaches no view.
+        mModel.SetValue(Id("Cont"), 0.3f, true);
     }
     EXPECT_EQ(ISlider::ParseMouseModifiers("shift+left"), 17);
     EXPECT_EQ(ISlider::ParseMouseModifiers("any"), 0);

@@ -407,7 +407,7 @@ void ISlider::SliderMouseDown(const juce::MouseEvent& inEvent)
         mUnboundedActive = true;
     }
     int paramId = GetMainParamId();
-    if (OnMouseEvent(kMouseDown, inEvent, paramId))
+    if (OnMouseEvent(kMouseDown, inEvent, paramId) || !HasController())
         return;
     mCurrentParamId = paramId;
     const float value = GetViewValue(paramId);
@@ -437,7 +437,7 @@ void ISlider::mouseDrag(const juce::MouseEvent& inEvent)
         return;
     mDragged = true;
     int paramId = GetMainParamId();
-    if (!OnMouseEvent(mDragEventKind, inEvent, paramId))
+    if (!OnMouseEvent(mDragEventKind, inEvent, paramId) && HasController())
     {
         mCurrentParamId = paramId;
         const float sensitivity = GetEffectiveSensitivity(inEvent, paramId);
