@@ -41,8 +41,8 @@ peak=$(cat "$out"/*.time | awk '{ if ($2 > m) m = $2 } END { print int(m / 1024)
 printf 'clean: %.1f s wall, largest peak %d MB\n' "$(echo "$end - $start" | bc)" "$peak"
 
 touch "$root/jucevorlakelib/src/widgets/sliders/views/SoftKnob.h"
-rebuilt=$(ninja -C "$build" -n jucevorlakelib 2>/dev/null | grep -c "Building CXX" || true)
 start=$(date +%s.%N)
-CCACHE_DISABLE=1 cmake --build "$build" --target jucevorlakelib -j "$jobs" > /dev/null
+CCACHE_DISABLE=1 cmake --build "$build" --target jucevorlakelib -j "$jobs" > "$out/touched.log"
 end=$(date +%s.%N)
+rebuilt=$(grep -c "Building CXX" "$out/touched.log" || true)
 printf 'touched views/SoftKnob.h: %d units rebuilt, %.1f s wall\n' "$rebuilt" "$(echo "$end - $start" | bc)"
