@@ -249,6 +249,51 @@ TEST_F(ComposedSliderTest, PrecisionSnapsWhatADragSets)
     EXPECT_EQ(Slider("V").GetValueText(Id("Cont")), "0.5");
 }
 
+TEST_F(ComposedSliderTest, TooltipTemplateWrapsTheLastValueText)
+{
+    ASSERT_TRUE(Build(R"(<slider title="T" x="0" y="0" w="40" h="40" param="Cont" show-standard-tooltip="Gain: @"/>
+                         <slider title="N" x="0" y="0" w="40" h="40" param="Cont" show-standard-tooltip="Gain"/>
+                         <slider title="O" x="0" y="0" w="40" h="40" param="Cont" slider-tooltip="0"/>)"))
+        << Error();
+    mModel.SetValue(Id("Cont"), 0.5f, true);
+    EXPECT_EQ(Slider("T").BuildTooltipText(), "Cont: Gain: 0.500");
+    EXPECT_EQ(Slider("N").BuildTooltipText(), "Cont: 0.500") << "no placeholder: unchanged";
+    EXPECT_EQ(Slider("O").BuildTooltipText(), "");
+}
+
+// A bar that keeps its value in a plain field.
+struct FieldSlider : IUncontrolledSlider
+{
+    using IUncontrolledSlider::IUncontrolledSlider;
+    float GetValue() override { return mField; }
+    void SetValue(float inValue) override { mField = inValue; }
+    float mField = 0.2f;
+};
+
+TEST(UncontrolledSliderTest, VerticalDragsMoveOneHundredthPerPixel)
+{
+    FieldSlider slider("U");
+    slider.setBounds(0, 0, 100, 20);
+    slider.mouseDrag(MouseAt(slider, 5, 0));
+    EXPECT_FLOAT_EQ(slider.mField, 0.2f) << "no press, no drag";
+    slider.mouseDown(MouseAt(slider, 5, 60));
+    slider.mouseDrag(MouseAt(slider, 5, 10));
+    EXPECT_NEAR(slider.mField, 0.7f, 1e-5f);
+    slider.mouseDrag(MouseAt(slider, 5, -200));
+    EXPECT_FLOAT_EQ(slider.mField, 1.0f);
+    slider.mouseUp(MouseAt(slider, 5, -200));
+
+    slider.mBipolar = true;
+    slider.mBarColour = juce::Colour(kArc);
+    slider.mField = 0.0f;
+    slider.mouseDown(MouseAt(slider, 5, 0));
+    slider.mouseDrag(MouseAt(slider, 5, 300));
+    EXPECT_FLOAT_EQ(slider.mField, -1.0f) << "bipolar values stop at -1";
+    const juce::Image image = sctest::Paint(slider, "uncontrolled_bipolar");
+    EXPECT_EQ(image.getPixelAt(25, 10).getARGB(), kArc) << "half the width, left of the centre";
+    EXPECT_NE(image.getPixelAt(75, 10).getARGB(), kArc);
+}
+
 // -- A feature answer that would freeze or corrupt the drag ----------------------------------------
 
 struct BrokenHook : SliderFeature
