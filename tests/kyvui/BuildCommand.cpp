@@ -1,7 +1,9 @@
 // kyvui build, hash and tags: builds a GUI file against a parameter model made
 // from an instrument description and reports what a user would get.
 #include "BuildCommand.h"
+#include "ScriptCommand.h"
 #include "SignalTrace.h"
+#include "widgets/sliders/Sliders.h"
 
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/FactoryTags.h"
@@ -12,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -41,11 +44,13 @@ nlohmann::json DumpTree(const juce::Component& inComponent)
     return node;
 }
 
+// As "%g", whatever the process locale.
 std::string FormatValue(float inValue)
 {
     char text[32];
-    std::snprintf(text, sizeof(text), "%g", static_cast<double>(inValue));
-    return text;
+    const auto result =
+        std::to_chars(text, text + sizeof(text), static_cast<double>(inValue), std::chars_format::general, 6);
+    return std::string(text, result.ptr);
 }
 
 // "Title.Slot(args)": the slot called through a connection from a signal
@@ -93,6 +98,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     const std::string guiPath = ioArguments.Next();
     std::string description;
     std::vector<std::string> calls;
+    std::vector<std::string> scripts;
     std::string treePath;
     std::string pngPath;
     std::string resolution;
@@ -111,6 +117,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             description = ioArguments.Next();
         else if (option == "--call")
             calls.push_back(ioArguments.Next());
+        else if (option == "--script")
+            scripts.push_back(ioArguments.Next());
         else if (option == "--dump-tree")
             treePath = ioArguments.Next();
         else if (option == "--png")
@@ -187,6 +195,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
                     std::cout << "call " << call << "\n";
                 CallSlot(builder.GetShared(), call);
             }
+            for (const std::string& script : scripts)
+                RunUiScript(builder, script, std::cout);
             if (hasStoredSkin)
                 std::cout << "skin " << builder.GetShared().mCurrentSkin << " stored " << builder.mStoredSkin << "\n";
         }

@@ -69,6 +69,7 @@ protected:
         const fs::path path = mFolder / "gui.xml";
         std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
+        mBuilder->SetBuildFlags(mBuilderFlags);
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }
     // The build error without its source location.
@@ -87,6 +88,7 @@ protected:
     float Value(const char* inName) { return mModel.Find(mModel.FindId(inName))->mValue; }
 
     fs::path mFolder;
+    int mBuilderFlags = 0;
     ParameterModel mModel;
     std::unique_ptr<ViewComp> mRoot;
     std::unique_ptr<ModelUIBuilder> mBuilder;

@@ -5,6 +5,7 @@
 #include "widgets/TextBox.h"
 #include "widgets/buttons/IButton.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
+#include "widgets/sliders/Sliders.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -384,6 +385,7 @@ void RegisterControlWidgetCreators()
     UIBuilder::RegisterWidgetCreator("icon-buttoncontrolled", creator(&ButtonControlled::Create));
     UIBuilder::RegisterWidgetCreator("circularbutton", creator(&CircularButton::Create));
     RegisterSliderWidgets();
+    RegisterComposedSliderWidgets();
     RegisterJoystickWidget();
     RegisterIButtonWidget();
     RegisterTextBoxWidget();

@@ -1311,6 +1311,14 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateComponentFromTag(const XmlNode&
     if (std::find(std::begin(kSliderTags), std::end(kSliderTags), inTag) != std::end(kSliderTags))
     {
         ioBuildChildren = false;
+        WidgetCreator creator;
+        {
+            const std::lock_guard guard(CreatorsLock());
+            if (const auto it = WidgetCreators().find(inTag); it != WidgetCreators().end())
+                creator = it->second;
+        }
+        if (creator)
+            return creator(*this, inNode, inTitle, ioBuildChildren);
         PlaceholderComponent::LogOnce("widget", inTag, "Slider");
         return std::make_unique<PlaceholderComponent>(inTitle, inTag);
     }

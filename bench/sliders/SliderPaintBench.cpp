@@ -1,0 +1,70 @@
+// 100 soft knobs (ring, value arc, centre disc and value line) built from a
+// GUI file against a parameter model, painted into one 1000 x 1000 picture;
+// every round moves each knob to a new value first, as automation would.
+#include "DeclarativeUI/Builder/EditorView.h"
+#include "DeclarativeUI/Builder/ParameterModel.h"
+#include "widgets/Button.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace Vorlake::JuceVorlakeLib;
+using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
+
+namespace
+{
+struct Scene
+{
+    Scene()
+    {
+        RegisterControlWidgets();
+        std::string components;
+        for (int i = 0; i < 100; ++i)
+        {
+            const std::string name = "P" + std::to_string(i);
+            mModel.Add({name, name, {}, 0.5f, 0.5f});
+            components += "<softknob title=\"K" + std::to_string(i) + "\" x=\"" + std::to_string((i % 10) * 100) +
+                          "\" y=\"" + std::to_string((i / 10) * 100) + "\" w=\"96\" h=\"96\" param=\"" + name +
+                          "\" bg-color=\"FF404858\" fg-color=\"FFE0A020\" center-color=\"FF606878\""
+                          " center-value-color=\"FFFFFFFF\"/>";
+        }
+        const std::filesystem::path path = std::filesystem::temp_directory_path() / "kyv_slider_bench.xml";
+        std::ofstream(path) << "<rootnode><components>" << components << "</components></rootnode>";
+        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+        mRoot->setSize(1000, 1000);
+        mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
+        if (!mBuilder->BuildUI(path.string(), {}, {}, true, nullptr))
+            throw std::runtime_error(mBuilder->GetLastError());
+    }
+
+    juce::ScopedJuceInitialiser_GUI mJuce;
+    ParameterModel mModel;
+    std::unique_ptr<ViewComp> mRoot;
+    std::unique_ptr<ModelUIBuilder> mBuilder;
+};
+
+void BM_Paint100SoftKnobs(benchmark::State& ioState)
+{
+    Scene scene;
+    juce::Image image(juce::Image::ARGB, 1000, 1000, true, juce::SoftwareImageType());
+    int round = 0;
+    for (auto _ : ioState)
+    {
+        for (int i = 0; i < 100; ++i)
+            scene.mModel.SetValue(i, static_cast<float>((i + round) % 100) / 100.0f, true);
+        ++round;
+        juce::Graphics g(image);
+        scene.mRoot->paintEntireComponent(g, true);
+        benchmark::DoNotOptimize(image.getPixelAt(50, 50));
+    }
+    ioState.SetItemsProcessed(ioState.iterations() * 100);
+}
+BENCHMARK(BM_Paint100SoftKnobs)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();

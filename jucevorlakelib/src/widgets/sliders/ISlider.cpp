@@ -1,0 +1,731 @@
+#include "widgets/sliders/ISlider.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+ISlider::ISlider(const std::string& inName, const ISliderAttribute& inAttributes, IViewControllerGenerator* inGenerator,
+                 const std::vector<int>& inParamIds)
+    : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), ISliderAttribute(inAttributes)
+{
+    SetClickOnMouseDown(true);
+    mDragStartValue = 0.0f;
+    const int main = GetMainParamId();
+    if (main != -1 && HasController())
+    {
+        mDragStartValue = GetViewValue(main);
+        mFineRemainder = TakeFineRemainder(main, mDragStartValue);
+    }
+    RegisterSliderSlots();
+    if (mMappingPrecision != -1)
+    {
+        mCustomMapping.mPrecision = mMappingPrecision;
+        mCustomMapping.mFinePrecision = mMappingPrecisionFineTune != -1 ? mMappingPrecisionFineTune : mMappingPrecision;
+    }
+    else if (mMappingPrecisionFineTune != -1)
+        mCustomMapping.mFinePrecision = mMappingPrecisionFineTune;
+    if (mAutomaticResetMs != -1)
+        mResetTimer.mResetMs = mAutomaticResetMs;
+}
+
+ISlider::~ISlider()
+{
+    mResetTimer.stopTimer();
+    mHoverTimer.stopTimer();
+    if (mUnboundedActive)
+        juce::Desktop::getInstance().getMainMouseSource().enableUnboundedMouseMovement(false);
+}
+
+void ISlider::RegisterSliderSlots()
+{
+    RegisterNamedSlots(*this);
+    RegisterNamedSignals(*this);
+    RegisterSlot<void(int)>("SetParamIdxToPaint", [this](int inIndex) { SetCurrentParamIndex(inIndex); });
+    RegisterSlot<void(int)>("DisableWheel", [this](int inValue) {
+        mUseWheel = inValue < 1;
+        mWheelPosition = 0.0f;
+        if (mUseWheel)
+            mDragParamId = -1;
+    });
+    RegisterSlot<void(const std::string&)>("SetSliderTooltip",
+                                           [this](const std::string& inText) { mTooltipTemplate = inText; });
+    RegisterSlot<void(int)>("Reverse", [this](int inValue) { mReverse = inValue > 0; });
+    RegisterSignal<void(double, double)>("ValueScaledChanged", &mValueScaledChanged);
+    RegisterSignal<void(int)>("MouseWheelMove", &mMouseWheelMoveSignal);
+}
+
+// -- Values --------------------------------------------------------------------------------------
+
+const PotardMapper& ISlider::GetMapperFor(int /*inParamId*/) const
+{
+    // The parameters of this build carry no mapping of their own: the
+    // slider's mapping (a copy of the linear one unless the node gave one).
+    return mHasCustomMapping || mCustomMapping.mPrecision != -1 ? mCustomMapping : mDefaultMapper;
+}
+
+bool ISlider::IsParamDiscrete(int inParamId)
+{
+    return GetParamValueCount(inParamId) > 0;
+}
+
+int ISlider::GetParamValueCount(int inParamId)
+{
+    return GetParameterController(inParamId).GetDiscreteValueCount();
+}
+
+float ISlider::GetViewValue(int inParamId)
+{
+    const float value = GetParameterController(inParamId).GetNormalizedValue();
+    return mReverse ? 1.0f - value : value;
+}
+
+float ISlider::GetShownValue()
+{
+    const int id = GetShownParamId();
+    if (!HasController())
+        return 0.0f;
+    return std::clamp(GetViewValue(id), 0.0f, 1.0f);
+}
+
+float ISlider::TakeFineRemainder(int inParamId, float inViewValue)
+{
+    if (IsParamDiscrete(inParamId))
+        return 0.0f;
+    const PotardMapper& mapper = GetMapperFor(inParamId);
+    const float plain = mapper.ToValue(mReverse ? 1.0f - inViewValue : inViewValue);
+    const auto fine = PotardMapper::ReadLeadingFloat(PotardMapper::Format(plain, mapper.mFinePrecision));
+    const auto coarse = PotardMapper::ReadLeadingFloat(PotardMapper::Format(plain, mapper.mPrecision));
+    if (!fine || !coarse)
+        return 0.0f;
+    return *fine - *coarse;
+}
+
+float ISlider::SnapToPrecision(float inValue, int inParamId, const PotardMapper& inMapper, bool inFine)
+{
+    float v = mReverse ? 1.0f - inValue : inValue;
+    IBoundParameterController& controller = GetParameterController(inParamId);
+    const int count = controller.GetDiscreteValueCount();
+    if (count > 0)
+    {
+        const int index = std::clamp(static_cast<int>(static_cast<float>(count) * v), 0, count - 1);
+        v = count > 1 ? static_cast<float>(index) / static_cast<float>(count - 1) : 0.0f;
+    }
+    else
+    {
+        const bool shown = inParamId == GetShownParamId();
+        const bool skip = inMapper.mPrecision == -1 || mSnapToPrecision == kSnapNone ||
+                          (mSnapToPrecision == kSnapMain && !shown) || (mSnapToPrecision == kSnapFeatures && shown);
+        if (!skip)
+        {
+            const float plain = inMapper.ToValue(v);
+            // The texts come from our own formatter; a text that does not read
+            // back keeps the unsnapped value rather than throwing out of a
+            // mouse handler.
+            std::optional<float> snapped = PotardMapper::ReadLeadingFloat(
+                PotardMapper::Format(plain, inFine ? inMapper.mFinePrecision : inMapper.mPrecision));
+            if (snapped)
+            {
+                float s = *snapped;
+                if (!inFine && mFineRemainder != 0.0f)
+                    s += mFineRemainder;
+                v = inMapper.ToNormalized(s);
+            }
+        }
+    }
+    v = std::clamp(v, 0.0f, 1.0f);
+    controller.SetNormalizedValue(v, true);
+    mValueScaledChanged(static_cast<double>(inParamId), static_cast<double>(inMapper.ToValue(v)));
+    EmitValueSignals(inParamId, v);
+    return mReverse ? 1.0f - v : v;
+}
+
+float ISlider::SnapMainValue(float inValue)
+{
+    return SnapToPrecision(inValue, GetMainParamId(), GetMapperFor(GetMainParamId()), false);
+}
+
+void ISlider::SetViewValue(float inValue, int inParamId)
+{
+    const int id = inParamId == -1 ? GetMainParamId() : inParamId;
+    const SliderNewValue proposal = ComputeNewValue(inValue, 0.0f, id);
+    SnapToPrecision(proposal.mValue, id, GetMapperFor(id), false);
+}
+
+float ISlider::GetPlainValue(int inParamId)
+{
+    IBoundParameterController& controller = GetParameterController(inParamId);
+    const int count = controller.GetDiscreteValueCount();
+    const float value = controller.GetNormalizedValue();
+    if (count > 0)
+        return static_cast<float>(std::clamp(static_cast<int>(static_cast<float>(count) * value), 0, count - 1) +
+                                  mDiscreteValueOffset);
+    return GetMapperFor(inParamId).ToValue(value);
+}
+
+std::string ISlider::GetValueText(int inParamId)
+{
+    IBoundParameterController& controller = GetParameterController(inParamId);
+    const int count = controller.GetDiscreteValueCount();
+    if (count > 0)
+    {
+        const float view = GetViewValue(inParamId);
+        const int index = std::clamp(static_cast<int>(static_cast<float>(count) * view), 0, count - 1);
+        return std::to_string(index + mDiscreteValueOffset);
+    }
+    if (!mHasCustomMapping && !mHasCustomPrecision)
+        return controller.GetValueText();
+    const PotardMapper& mapper = GetMapperFor(inParamId);
+    return PotardMapper::Format(mapper.ToValue(controller.GetNormalizedValue()), mapper.mPrecision);
+}
+
+std::string ISlider::GetDisplayText(int inParamId, bool inFromParameter, bool inWithUnit, int inDecimals)
+{
+    if (inFromParameter && inParamId != -1 && HasController())
+    {
+        IBoundParameterController& controller = GetParameterController(inParamId);
+        if (controller.GetDiscreteValueCount() > 0)
+        {
+            const std::vector<std::string> names = controller.GetDiscreteValueNames();
+            const int index = controller.GetDiscreteIndex();
+            return index >= 0 && static_cast<std::size_t>(index) < names.size() ? names[static_cast<std::size_t>(index)]
+                                                                                : std::string();
+        }
+        std::string text = GetValueText(inParamId);
+        const std::string& unit = GetMapperFor(inParamId).mUnit;
+        if (inWithUnit && !unit.empty())
+            text += " " + unit;
+        return text;
+    }
+    return PotardMapper::Format(GetShownValue(), inDecimals);
+}
+
+void ISlider::GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries)
+{
+    ioEntries.clear();
+    if (!mSliderTooltip)
+        return;
+    for (const ParamControllerEntry& entry : GetEntries())
+        if (entry.mController)
+            ioEntries.push_back({entry.mParamId, entry.mController->GetTitle(), GetValueText(entry.mParamId), false});
+    if (ioEntries.empty() || mTooltipTemplate.empty())
+        return;
+    const std::size_t at = mTooltipTemplate.find('@');
+    if (at == std::string::npos)
+        return;
+    std::string text = mTooltipTemplate;
+    text.replace(at, 1, ioEntries.back().mValueText);
+    ioEntries.back().mValueText = text;
+}
+
+std::string ISlider::BuildTooltipText()
+{
+    std::vector<ControlledParamInfo> entries;
+    GetTooltipEntries(entries);
+    std::string text;
+    for (const ControlledParamInfo& entry : entries)
+        text += (text.empty() ? "" : "\n") + std::string(entry.mCurrent ? "* " : "") + entry.mName + ": " +
+                entry.mValueText;
+    return text;
+}
+
+void ISlider::OnParameterMappingChanged(int /*inIndex*/, int /*inParamId*/) {}
+
+void ISlider::SetCurrentParamIndex(int inIndex)
+{
+    mCurrentParamIndex = inIndex;
+    mLastShownValue = -1.0f;
+    UpdateViewFromModel(GetShownParamId());
+}
+
+void ISlider::UpdateViewFromModel(int inParamId)
+{
+    const int shown = GetShownParamId();
+    if (inParamId != shown)
+        return;
+    const float v = GetViewValue(shown);
+    if (v == mLastShownValue)
+        return;
+    if (mMoveInParent && getParentComponent() != nullptr)
+    {
+        juce::Component* parent = getParentComponent();
+        juce::Point<int> position = getPosition();
+        if (IsHorizontal())
+            position.x = static_cast<int>(static_cast<float>(parent->getWidth() - getWidth()) * (mReverse ? 1 - v : v));
+        else
+            position.y =
+                static_cast<int>(static_cast<float>(parent->getHeight() - getHeight()) * (mReverse ? v : 1 - v));
+        if (position != getPosition())
+        {
+            const juce::Rectangle<int> old = getBounds();
+            setTopLeftPosition(position);
+            if (auto* smart = dynamic_cast<SmartComponent*>(parent))
+                smart->repaint(old.getUnion(getBounds()));
+        }
+    }
+    mLastShownValue = v;
+    repaint();
+    EmitValueSignals(shown, v);
+}
+
+void ISlider::UpdateAfterChildrenLoading()
+{
+    if (HasController())
+        UpdateViewFromModel(GetMainParamId());
+    mLoadedHeight = getHeight();
+}
+
+bool ISlider::IsHovered() const
+{
+    return isMouseOver(false);
+}
+
+juce::Rectangle<float> ISlider::GetMarkerBounds(float inValue, float inSize) const
+{
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
+    if (IsHorizontal())
+        return {(w - inSize) * inValue, 0.0f, inSize, h};
+    return {0.0f, (h - inSize) * (1.0f - inValue), w, inSize};
+}
+
+// -- Mouse -------------------------------------------------------------------------------------
+
+float ISlider::AxisPosition(const juce::MouseEvent& inEvent) const
+{
+    return IsHorizontal() ? inEvent.position.x : inEvent.position.y;
+}
+
+float ISlider::AxisScreenPosition(const juce::MouseEvent& inEvent) const
+{
+    const juce::Point<float> screen = inEvent.eventComponent != nullptr
+                                          ? inEvent.eventComponent->localPointToGlobal(inEvent.position)
+                                          : inEvent.position;
+    return IsHorizontal() ? screen.x : screen.y;
+}
+
+float ISlider::GetEffectiveSensitivity(const juce::MouseEvent& inEvent, int inParamId)
+{
+    float s = GetDragSensitivity(inEvent, inParamId);
+    if (std::fabs(s) != kNoSensitivity)
+        return s;
+    const bool negative = s < 0.0f;
+    const int count = GetParamValueCount(inParamId);
+    const int n = count - 1;
+    const bool autoDiscrete = count > 0 && mDiscreteAutoSensitivity && n > 0;
+    if (mFollowMouse)
+    {
+        const int length = IsHorizontal() ? getWidth() : getHeight();
+        s = length > 0 ? 1.0f / static_cast<float>(length) : mSensitivity;
+    }
+    else if (mFineTune && (inEvent.mods.isCtrlDown() || inEvent.mods.isRightButtonDown()))
+    {
+        s = mFineSensitivity;
+        if (autoDiscrete)
+            s = std::max(0.005f / static_cast<float>(n), mFineSensitivity);
+    }
+    else
+    {
+        s = mSensitivity;
+        if (autoDiscrete)
+            s = n <= 25 ? std::max(0.02f / static_cast<float>(n), mSensitivity) : 0.0666667f / static_cast<float>(n);
+    }
+    return negative ? -s : s;
+}
+
+float ISlider::MouseDrag(const juce::MouseEvent& inEvent, int inParamId, float inValue, float inSensitivity,
+                         bool inApply, bool inRestart)
+{
+    const float position = AxisPosition(inEvent);
+    const float screen = AxisScreenPosition(inEvent);
+    if (inParamId == mDragParamId && !inRestart)
+    {
+        if (inSensitivity != mDragSensitivity)
+            mIncrementalDrag = true;
+    }
+    else
+    {
+        mDragParamId = inParamId;
+        mDragStartValue = inValue;
+        mDragScreenOrigin = screen;
+        mDragOrigin = position;
+        mDragSensitivity = inSensitivity;
+    }
+    float offset = 0.0f;
+    if (mIncrementalDrag)
+        offset = IsHorizontal() ? screen - mDragScreenOrigin : mDragScreenOrigin - screen;
+    else
+        offset = IsHorizontal() ? position - mDragOrigin : mDragOrigin - position;
+    const float base = mIncrementalDrag ? inValue : mDragStartValue;
+    const float delta = offset * inSensitivity;
+    const SliderNewValue proposal = ComputeNewValue(base, delta, inParamId);
+    float v = proposal.mValue;
+    bool restartDrag = proposal.mRestartDrag;
+    if (mValueWrap && inParamId == GetShownParamId())
+    {
+        v = std::fmod(v, 1.0f);
+        if (v < 0.0f)
+            v += 1.0f;
+    }
+    mOutOfRange = v > 1.0f || v < 0.0f;
+    const float clamped = std::clamp(v, 0.0f, 1.0f);
+    if (mUnboundedDrag && ((offset < 0.0f && clamped == 0.0f) || (offset > 0.0f && clamped == 1.0f)))
+        restartDrag = true;
+    float final = clamped;
+    if (inApply && clamped != inValue)
+        final = SnapToPrecision(clamped, inParamId, GetMapperFor(inParamId), inSensitivity >= mFineSensitivity);
+    if (restartDrag && (final != base || clamped == base))
+    {
+        mDragStartValue = final;
+        mDragOrigin = position;
+    }
+    if (CLog::GetInstance()->IsEnabled("gui_event", kLogNotice))
+    {
+        std::ostringstream line;
+        line.imbue(std::locale::classic());
+        line << "ISlider::MouseDrag mGuiOldValueNormalized=" << mDragStartValue << " - mParamFloatValue=" << final
+             << "\n[LOG] ## inSensitivity = " << inSensitivity << "\n[LOG] ## mouseDiff = " << delta
+             << "\n[LOG] ## offset = " << offset;
+        CLog::GetInstance()->WriteLine("gui_event", kLogNotice, line);
+    }
+    if (final != base || restartDrag)
+        mDragScreenOrigin = screen;
+    return final;
+}
+
+void ISlider::SliderMouseDown(const juce::MouseEvent& inEvent)
+{
+    if (mUnboundedDrag && inEvent.source.isMouse() && isShowing())
+    {
+        inEvent.source.enableUnboundedMouseMovement(true);
+        mUnboundedActive = true;
+    }
+    int paramId = GetMainParamId();
+    if (OnMouseEvent(kMouseDown, inEvent, paramId) || !HasController())
+        return;
+    mCurrentParamId = paramId;
+    const float value = GetViewValue(paramId);
+    mFineRemainder = TakeFineRemainder(paramId, value);
+    if (GetEntries().empty())
+        return;
+    mDragStartValue = value;
+    mDragParamId = paramId;
+    mDragSensitivity = GetEffectiveSensitivity(inEvent, paramId);
+    mDragScreenOrigin = AxisScreenPosition(inEvent);
+    mDragOrigin = AxisPosition(inEvent);
+    mIncrementalDrag = false;
+}
+
+void ISlider::mouseDown(const juce::MouseEvent& inEvent)
+{
+    if (!IsEnabledForMouse())
+        return;
+    mDragged = false;
+    SliderMouseDown(inEvent);
+    SmartComponent::mouseDown(inEvent);
+}
+
+void ISlider::mouseDrag(const juce::MouseEvent& inEvent)
+{
+    if (!IsEnabledForMouse())
+        return;
+    mDragged = true;
+    int paramId = GetMainParamId();
+    if (!OnMouseEvent(mDragEventKind, inEvent, paramId) && HasController())
+    {
+        mCurrentParamId = paramId;
+        const float sensitivity = GetEffectiveSensitivity(inEvent, paramId);
+        const float value = GetViewValue(paramId);
+        MouseDrag(inEvent, paramId, value, sensitivity, true, false);
+    }
+    SmartComponent::mouseDrag(inEvent);
+}
+
+void ISlider::mouseUp(const juce::MouseEvent& inEvent)
+{
+    if (mUnboundedActive)
+    {
+        mUnboundedActive = false;
+        std::optional<juce::Point<int>> target;
+        if (IsEnabledForMouse() && mDragged)
+        {
+            switch (mDragReleasePos)
+            {
+                case kReleaseMiddle:
+                    target = localPointToGlobal(juce::Point<int>(getWidth() / 2, getHeight() / 2));
+                    break;
+                case kReleaseValue:
+                {
+                    const float scale = mLoadedHeight > 0 ? static_cast<float>(getHeight()) / mLoadedHeight : 1.0f;
+                    const juce::Point<float> centre = GetMarkerBounds(GetShownValue(), 8.0f * scale).getCentre();
+                    const float moved = inEvent.getMouseDownPosition().toFloat().getDistanceFrom(inEvent.position);
+                    if (std::lround(moved) >= mReleaseDistance)
+                        target = localPointToGlobal(centre.roundToInt());
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+        EndUnboundedDrag(inEvent, target);
+    }
+    if (mHoverAnimation && !isMouseOver(true) && mDragged)
+        StartHoverAnimation(false);
+    mDragged = false;
+    if (!IsEnabledForMouse())
+        return;
+    int paramId = GetMainParamId();
+    if (!OnMouseEvent(kMouseUp, inEvent, paramId) && HasController())
+    {
+        mResetTimer.stopTimer();
+        mResetTimer.Start(GetViewValue(GetMainParamId()));
+    }
+    mWheelPosition = 0.0f;
+    if (mUseWheel)
+        mDragParamId = -1;
+    SmartComponent::mouseUp(inEvent);
+}
+
+void ISlider::mouseDoubleClick(const juce::MouseEvent& inEvent)
+{
+    if (!IsEnabledForMouse())
+        return;
+    int paramId = GetMainParamId();
+    if (!OnMouseEvent(kMouseDoubleClick, inEvent, paramId) && HasController())
+    {
+        mFineRemainder = 0.0f;
+        const PotardMapper& mapper = GetMapperFor(paramId);
+        if (inEvent.mods.isCtrlDown())
+            mDragStartValue = SnapToPrecision(GetViewValue(GetMainParamId()), paramId, mapper, false);
+        else
+        {
+            float target = 0.0f;
+            if (mCustomResetValue)
+                target = *mCustomResetValue;
+            else
+            {
+                const float def = GetParameterController(paramId).GetDefaultNormalizedValue();
+                target = mReverse ? 1.0f - def : def;
+            }
+            mDragStartValue = SnapToPrecision(target, paramId, mapper, false);
+        }
+    }
+    SmartComponent::mouseDoubleClick(inEvent);
+}
+
+void ISlider::mouseEnter(const juce::MouseEvent& inEvent)
+{
+    if (!IsEnabledForMouse())
+        return;
+    mWheelPosition = 0.0f;
+    mWheelAccumulator = 0.0f;
+    if (mUseWheel)
+        mDragParamId = -1;
+    if (mHoverAnimation)
+        StartHoverAnimation(true);
+    SmartComponent::mouseEnter(inEvent);
+    OnMouseEvent(kMouseEnterExit, inEvent, mCurrentParamId);
+}
+
+void ISlider::mouseExit(const juce::MouseEvent& inEvent)
+{
+    if (!IsEnabledForMouse())
+        return;
+    if (mHoverAnimation && !mDragged)
+        StartHoverAnimation(false);
+    mDragged = false;
+    SmartComponent::mouseExit(inEvent);
+    OnMouseEvent(kMouseEnterExit, inEvent, mCurrentParamId);
+}
+
+void ISlider::mouseMove(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseMove(inEvent);
+    OnMouseEvent(kMouseMove, inEvent, mCurrentParamId);
+    if (mCurrentParamId == -1)
+        mCurrentParamId = GetParamIdFromIdx(0);
+}
+
+void ISlider::mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel)
+{
+    if (!IsEnabledForMouse())
+        return;
+    if (inWheel.isInertial || inEvent.eventTime == mLastWheelTime)
+        return;
+    mLastWheelTime = inEvent.eventTime;
+    if (!mUseWheel || (!IsHorizontal() && inEvent.mods.isShiftDown() && !inEvent.mods.isCtrlDown() &&
+                       !inEvent.mods.isAltDown() && !inEvent.mods.isCommandDown()))
+    {
+        if (juce::Component* parent = getParentComponent())
+            parent->mouseWheelMove(inEvent.getEventRelativeTo(parent), inWheel);
+        return;
+    }
+    const float delta = inWheel.isReversed ? -inWheel.deltaY : inWheel.deltaY;
+    mMouseWheelMoveSignal(delta > 0.0f ? 1 : 0);
+    if (mDiscreteWheel && inWheel.isSmooth)
+    {
+        mWheelAccumulator += delta;
+        if (std::fabs(mWheelAccumulator) < 0.1f)
+            return;
+        mWheelAccumulator = 0.0f;
+    }
+    int paramId = GetMainParamId();
+    if (OnMouseWheel(inEvent, inWheel, paramId) || !HasController())
+        return;
+    if (mDiscreteWheel)
+    {
+        const int main = GetMainParamId();
+        const int count = GetParamValueCount(main);
+        float view = GetViewValue(main);
+        const bool down = std::signbit(delta);
+        if (count > 0)
+        {
+            const float step =
+                count > 1 ? static_cast<float>(mWheelNbItemsOffset) / static_cast<float>(count - 1) : 0.0f;
+            view += down ? -step : step;
+        }
+        else
+        {
+            const PotardMapper& mapper = GetMapperFor(main);
+            float plain = mapper.ToValue(mReverse ? 1.0f - view : view);
+            // A step down in view orientation is a step up of the parameter on
+            // a reversed slider.
+            plain += ((down != mReverse) ? -1.0f : 1.0f) * mDiscreteWheelStepMapped;
+            const float normalised = mapper.ToNormalized(plain);
+            view = mReverse ? 1.0f - normalised : normalised;
+        }
+        SnapMainValue(std::clamp(view, 0.0f, 1.0f));
+        return;
+    }
+    const float d = delta * 20.0f;
+    mIncrementalDrag = true;
+    const float position = mWheelPosition - d;
+    const juce::Point<float> point =
+        IsHorizontal() ? juce::Point<float>(-position, 0.0f) : juce::Point<float>(0.0f, position);
+    const juce::MouseEvent copy(inEvent.source, point, inEvent.mods, inEvent.pressure, inEvent.orientation,
+                                inEvent.rotation, inEvent.tiltX, inEvent.tiltY, this, this, inEvent.eventTime, point,
+                                inEvent.eventTime, 1, true);
+    mDragOrigin = 0.0f;
+    mDragEventKind = kMouseWheelDrag;
+    mouseDrag(copy);
+    mDragEventKind = kMouseDrag;
+    if (!mOutOfRange)
+        mWheelPosition = position;
+}
+
+// -- Timers ------------------------------------------------------------------------------------
+
+void ISlider::StartHoverAnimation(bool inIn)
+{
+    mHoverTimer.stopTimer();
+    mHoverIn = inIn;
+    mHoverTimer.startTimer(20);
+}
+
+void ISlider::HoverTimer::timerCallback()
+{
+    ISlider& slider = mSlider;
+    float amount = slider.mHoverAmount + (slider.mHoverIn ? 0.16f : -0.16f);
+    if (amount > 1.0f || amount < 0.0f)
+        stopTimer();
+    slider.mHoverAmount = std::clamp(amount, 0.0f, 1.0f);
+    slider.repaint();
+}
+
+void ISlider::ResetTimer::Start(float inStartValue)
+{
+    mRemainingSteps = static_cast<int>(std::ceil(static_cast<double>(mResetMs) * 0.1));
+    mStartValue = inStartValue;
+    if (mResetMs > 0)
+        startTimer(std::min(mResetMs, 10));
+}
+
+void ISlider::ResetTimer::timerCallback()
+{
+    stopTimer();
+    mSlider.Guarded("ISlider reset timer", [this] {
+        const int steps = static_cast<int>(std::ceil(static_cast<double>(mResetMs) * 0.1));
+        if (steps <= 0 || !mSlider.HasController())
+            return;
+        const int main = mSlider.GetMainParamId();
+        const float def = mSlider.GetParameterController(main).GetDefaultNormalizedValue();
+        const float d = mSlider.mReverse ? 1.0f - def : def;
+        const float value = d + (mStartValue - d) * static_cast<float>(mRemainingSteps - 1) / static_cast<float>(steps);
+        mSlider.SnapMainValue(value);
+        if (mRemainingSteps > 1)
+        {
+            startTimer(std::max(1, std::min(mResetMs - 10 * mRemainingSteps, 10)));
+            --mRemainingSteps;
+        }
+    });
+}
+
+// -- Uncontrolled slider -----------------------------------------------------------------------
+
+void IUncontrolledSlider::mouseDown(const juce::MouseEvent& inEvent)
+{
+    mDragging = true;
+    mValue = GetValue();
+    mLastScreenY = inEvent.getScreenY();
+}
+
+void IUncontrolledSlider::mouseDrag(const juce::MouseEvent& inEvent)
+{
+    if (!mDragging)
+        return;
+    const int y = inEvent.getScreenY();
+    const int dy = y - mLastScreenY;
+    mLastScreenY = y;
+    const float v = std::clamp(mValue - static_cast<float>(dy) * 0.01f, mBipolar ? -1.0f : 0.0f, 1.0f);
+    SetValue(v);
+    mValue = v;
+    repaint();
+}
+
+void IUncontrolledSlider::mouseUp(const juce::MouseEvent& /*inEvent*/)
+{
+    mDragging = false;
+    mValue = GetValue();
+}
+
+void IUncontrolledSlider::PaintContent(juce::Graphics& ioGraphics)
+{
+    const ADrawable& look = GetCurrentDrawable();
+    look.PaintBackground(ioGraphics);
+    const float v = GetValue();
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
+    juce::Rectangle<float> bar;
+    if (mVertical == 0)
+    {
+        if (mBipolar)
+        {
+            const float length = std::fabs(v) * 0.5f * w;
+            bar = {v > 0.0f ? w / 2 : w / 2 - length, 0.0f, length, h};
+        }
+        else
+            bar = {0.0f, 0.0f, std::fabs(v) * w, h};
+    }
+    else if (mBipolar)
+    {
+        const float length = std::fabs(v) * 0.5f * h;
+        bar = {0.0f, v > 0.0f ? h / 2 - length : h / 2, w, length};
+    }
+    else
+    {
+        const float length = std::fabs(v) * h;
+        bar = {0.0f, h - length, w, length};
+    }
+    ioGraphics.setColour(mBarColour);
+    ioGraphics.fillRect(bar);
+    look.PaintBorder(ioGraphics);
+    look.PaintText(ioGraphics);
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,76 @@
+#include "widgets/sliders/PotardMapper.h"
+
+#include "basictools/Exception.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+PotardMapper PotardMapper::FromName(const std::string& inName, float inMin, float inMax)
+{
+    if (inName == "linear")
+        return PotardMapper(kLinear, inMin, inMax, -1, -1);
+    if (inName == "log" || inName == "exp")
+    {
+        if (!(inMin > 0.0f) || !(inMax > 0.0f))
+            KYV_THROW("Mapping ", inName, " needs positive bounds, got ", inMin, " and ", inMax);
+        return PotardMapper(kLog, inMin, inMax, -1, -1);
+    }
+    KYV_THROW("Unknown mapping: ", inName);
+}
+
+float PotardMapper::ToValue(float inNormalized) const
+{
+    const float v = std::clamp(inNormalized, 0.0f, 1.0f);
+    if (mKind == kLog)
+        return mMin * std::pow(mMax / mMin, v);
+    return mMin + (mMax - mMin) * v;
+}
+
+float PotardMapper::ToNormalized(float inValue) const
+{
+    if (mMax == mMin)
+        return 0.0f;
+    float v = 0.0f;
+    if (mKind == kLog)
+        v = inValue > 0.0f ? std::log(inValue / mMin) / std::log(mMax / mMin) : 0.0f;
+    else
+        v = (inValue - mMin) / (mMax - mMin);
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+
+std::string PotardMapper::Format(float inValue, int inPrecision)
+{
+    char text[64];
+    const std::to_chars_result result =
+        inPrecision < 0
+            ? std::to_chars(text, text + sizeof(text), inValue)
+            : std::to_chars(text, text + sizeof(text), inValue, std::chars_format::fixed, std::min(inPrecision, 20));
+    if (result.ec != std::errc())
+        return "0";
+    std::string out(text, result.ptr);
+    // "-0.00" reads as zero and should look like it.
+    if (out.size() > 1 && out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos)
+        out.erase(0, 1);
+    return out;
+}
+
+std::optional<float> PotardMapper::ReadLeadingFloat(std::string_view inText)
+{
+    std::size_t start = 0;
+    while (start < inText.size() && (inText[start] == ' ' || inText[start] == '\t'))
+        ++start;
+    if (start < inText.size() && inText[start] == '+')
+        ++start;
+    float value = 0.0f;
+    const char* first = inText.data() + start;
+    const std::from_chars_result result = std::from_chars(first, inText.data() + inText.size(), value);
+    if (result.ec != std::errc() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace Vorlake::JuceVorlakeLib

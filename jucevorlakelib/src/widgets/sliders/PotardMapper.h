@@ -1,0 +1,51 @@
+// The value mapping of a slider: a normalised value 0..1 to the plain number
+// the user reads, with the display precisions, and the number texts of that
+// mapping. Texts are written and read without the process locale, so a
+// decimal-comma LC_NUMERIC never changes what a slider shows or snaps to.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+class PotardMapper
+{
+public:
+    enum Kind
+    {
+        kLinear = 0,
+        kLog = 1,
+    };
+
+    PotardMapper() = default;
+    PotardMapper(Kind inKind, float inMin, float inMax, int inPrecision, int inFinePrecision)
+        : mKind(inKind), mMin(inMin), mMax(inMax), mPrecision(inPrecision), mFinePrecision(inFinePrecision)
+    {
+    }
+    // "linear" or "log"; any other name throws naming it.
+    static PotardMapper FromName(const std::string& inName, float inMin, float inMax);
+
+    float ToValue(float inNormalized) const;
+    float ToNormalized(float inValue) const;
+
+    // The plain value written with that many decimals; -1 picks the shortest
+    // text that reads back to the same float.
+    static std::string Format(float inValue, int inPrecision);
+    // The leading decimal number of the text (blanks skipped), whatever the
+    // locale; nothing when the text does not start with one.
+    static std::optional<float> ReadLeadingFloat(std::string_view inText);
+
+    Kind mKind = kLinear;
+    float mMin = 0.0f;
+    float mMax = 1.0f;
+    int mPrecision = -1;
+    int mFinePrecision = -1;
+    bool mReversed = false;
+    bool mNormalizedOnly = false;
+    std::string mUnit;
+};
+
+} // namespace Vorlake::JuceVorlakeLib

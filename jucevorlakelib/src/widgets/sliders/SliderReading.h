@@ -1,0 +1,101 @@
+// Attribute reading and attribute-table rows shared by the slider base, the
+// views and the feature mix-ins.
+#pragma once
+
+#include "DeclarativeUI/AttributesTable.h"
+#include "DeclarativeUI/SShared.h"
+#include "DeclarativeUI/XMLUtils.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cfloat>
+#include <climits>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace Vorlake::JuceVorlakeLib::SliderReading
+{
+using DeclarativeUI::AttributeAccessor;
+using DeclarativeUI::AttributeKind;
+using DeclarativeUI::AttributesHolder;
+using DeclarativeUI::AttributesTable;
+using DeclarativeUI::AttributeValue;
+using DeclarativeUI::SShared;
+
+// Lookups on the node, then on its style node.
+struct Reader
+{
+    const XmlNode* mNode;
+    const XmlNode* mStyle;
+    SShared& mShared;
+
+    Reader(const XmlNode& inNode, SShared& ioShared)
+        : mNode(&inNode), mStyle(ioShared.GetStyleNode(&inNode)), mShared(ioShared)
+    {
+    }
+    bool Has(std::string_view inName) const;
+    float Float(std::string_view inName, float inDefault) const;
+    int Int(std::string_view inName, int inDefault) const;
+    double Double(std::string_view inName, double inDefault) const;
+    bool Bool(std::string_view inName, bool inDefault) const;
+    // The text with the constants expanded; nothing when absent.
+    std::optional<std::string> Text(std::string_view inName) const;
+    std::string Text(std::string_view inName, const std::string& inDefault) const;
+    juce::Colour Colour(std::string_view inName, juce::Colour inDefault) const;
+};
+
+// "x,y" of a shadow offset, each an arithmetic expression (second item read
+// first); an empty text is (0, 0). A text with fewer than two items is
+// refused instead of reading a coordinate that is not there.
+juce::Point<int> ParseShadowOffset(const std::string& inText);
+
+// A copy of a table's rows under a new name.
+AttributesTable CopyTable(const AttributesTable& inTable, std::string inName);
+
+// An attribute value as a member's type.
+template <typename T>
+T FromValue(const AttributeValue& inValue)
+{
+    if constexpr (std::is_same_v<T, std::string>)
+        return static_cast<const std::string&>(inValue);
+    else
+        return static_cast<T>(inValue);
+}
+
+// One row bound to a member of a holder class (found by a cross-cast, so mix-in
+// rows work on any slider they are part of); the setter repaints the component
+// when the value changed and inRepaint is set.
+template <typename Holder, typename T, typename Access>
+AttributeAccessor& AddRow(AttributesTable& ioTable, std::string_view inName, AttributeKind inKind, T inDefault,
+                          Access inAccess, bool inRepaint = true)
+{
+    AttributeAccessor& row = ioTable.AddAttribute(inName);
+    row.mKind = inKind;
+    row.mDefault = AttributeValue(inDefault);
+    row.mGetter = [inAccess](const AttributesHolder& inHolder) {
+        auto& holder = const_cast<Holder&>(dynamic_cast<const Holder&>(inHolder));
+        return AttributeValue(static_cast<T>(inAccess(holder)));
+    };
+    row.mSetter = [inAccess, inRepaint](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+        auto& holder = dynamic_cast<Holder&>(ioHolder);
+        auto& field = inAccess(holder);
+        const auto value = static_cast<std::decay_t<decltype(field)>>(FromValue<T>(inValue));
+        if (field == value)
+            return;
+        field = value;
+        if (inRepaint)
+            if (auto* component = dynamic_cast<juce::Component*>(&ioHolder))
+                component->repaint();
+    };
+    row.mFlags = AttributeAccessor::kWritable;
+    return row;
+}
+
+#define KYV_SLIDER_ROW(Holder, table, name, kind, T, def, member)                                                      \
+    ::Vorlake::JuceVorlakeLib::SliderReading::AddRow<Holder, T>(                                                       \
+        table, name, kind, def, [](Holder & h) -> auto& { return h.member; })
+
+} // namespace Vorlake::JuceVorlakeLib::SliderReading

@@ -1,0 +1,7 @@
+// The composed sliders of the view SoftBar, tag block A.
+#include "widgets/sliders/SliderComposerImpl.h"
+
+namespace Vorlake::JuceVorlakeLib
+{
+KYV_SLIDER_TAGS_A(KYV_SLIDER_INSTANTIATE, SoftBar)
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,7 @@
+// The composed sliders of the view TextSlider, tag block A.
+#include "widgets/sliders/SliderComposerImpl.h"
+
+namespace Vorlake::JuceVorlakeLib
+{
+KYV_SLIDER_TAGS_A(KYV_SLIDER_INSTANTIATE, TextSlider)
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,434 @@
+// The feature mix-ins of composed sliders: their state, the attribute rows
+// they add to a composed slider's table, and the hooks through which the
+// composer asks them. The hooks here give the answers that leave the slider's
+// own behaviour unchanged (no value proposal, no sensitivity, events not
+// taken); the features' drawing and behaviour fill them in.
+#pragma once
+
+#include "DeclarativeUI/AttributesTable.h"
+#include "DeclarativeUI/Builder/ViewControlled.h"
+#include "widgets/sliders/ISlider.h"
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+// The position of a title in the node's parameter list, -1 when absent.
+int FindParamTitle(const DeclarativeUI::ParametersAttributes& inRecord, std::string_view inTitle);
+
+#define KYV_FEATURE_SET_ATTRIBUTES                                                                                     \
+    void SetAttributes(const XmlNode& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared,             \
+                       const DeclarativeUI::ParametersAttributes& inRecord)
+
+class WithNoFeature : public SliderFeature
+{
+};
+
+class WithFader : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
+    KYV_FEATURE_SET_ATTRIBUTES;
+    void Paint(juce::Graphics& /*ioGraphics*/) {}
+    bool HitTest(int /*inX*/, int /*inY*/) { return true; }
+    float GetDragSensitivity(const juce::MouseEvent& /*inEvent*/, int /*inParamId*/) { return ISlider::kNoSensitivity; }
+    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
+
+    std::string mFaderImage;
+    std::string mFaderImageHover;
+    std::string mFaderImageDisabled;
+    float mFaderSize = 0.0f;
+    float mExternalSize = 0.0f;
+    int mShape = 0;
+    float mHoverSizeRatio = 1.0f;
+    juce::Colour mColour{DeclarativeUI::SmartComponent::kUnsetColour};
+    juce::Colour mBorderColour{DeclarativeUI::SmartComponent::kUnsetColour};
+    juce::Colour mHoverBorderColour{DeclarativeUI::SmartComponent::kUnsetColour};
+    bool mGlow = false;
+    float mGlowSize = 17.0f;
+    float mBorderThickness = 0.0f;
+    float mHoverBorderThickness = 0.0f;
+    float mCornersSize = 0.0f;
+    bool mJumpToMouse = true;
+    bool mWithText = false;
+    bool mEnableHitTest = false;
+    int mPaddingWidth = 0;
+    int mPaddingHeight = 0;
+    bool mDisplayArrows = false;
+    bool mDisplayArrowsHoverOnly = false;
+    float mArrowsSize = -1.0f;
+    juce::Colour mArrowsColour{0xFFFFFFFFu};
+    std::string mArrowNextIcon = "\xEF\x81\xB7";
+    std::string mArrowPrevIcon = "\xEF\x81\xB8";
+    float mArrowsSpacing = 0.0f;
+    float mHitBoxExpand = 0.0f;
+};
+
+class WithFaderRandom : public WithFader
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
+    KYV_FEATURE_SET_ATTRIBUTES;
+    void UpdateViewFromModel(int /*inParamId*/) {}
+
+    int mRandAmountIndex = -1;
+    int mDeviationIndex = -1;
+    int mRandLockIndex = -1;
+    float mRandomAmount = 0.0f;
+    float mDeviation = 0.0f;
+    bool mRandomLock = false;
+    bool mTriangleRandom = false;
+    bool mShowRandomBackground = true;
+    bool mScaledRandAmount = true;
+    juce::Colour mRandColour{0x00000000u};
+    juce::Colour mRandFaderColour{0x00000000u};
+};
+
+class WithFaderRandomAndTooltip : public WithFaderRandom
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
+    KYV_FEATURE_SET_ATTRIBUTES;
+
+    bool mIsOctave = false;
+};
+
+class WithAutoFoldFader : public WithFader
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
+    KYV_FEATURE_SET_ATTRIBUTES;
+
+    int mPaddingFoldHeight = 0;
+    int mPaddingFoldWidth = 0;
+    int mFoldAnimationMs = 0;
+};
+
+class WithMagnetism : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
+    KYV_FEATURE_SET_ATTRIBUTES;
+    SliderNewValue ComputeNewValue(float /*inValue*/, float /*inDelta*/, int /*inParamId*/) { return {}; }
+    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
+    bool OnMouseWheel(const juce::MouseEvent& /*inEvent*/, const juce::MouseWheelDetails& /*inWheel*/,
+                      int& /*ioParamId*/)
+    {
+        return false;
+    }
+    void GetTooltipEntries(std::vector<ControlledParamInfo>& /*ioEntries*/) {}
+
+    struct MagnetZone
+    {
+        float mFrom = 0.0f;
+        float mTo = 0.0f;
+        float mValueFrom = 0.0f;
+        float mValueTo = 0.0f;
+        bool mSkipAtDragStart = false;
+        std::string mTooltip;
+    };
+    std::vector<MagnetZone> mZones;
+    bool mPressedWithoutMoving = false;
+    bool mFirstMove = false;
+    float mValueAtMouseDown = -1.0f;
+};
+
+class WithFeedback : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
+    KYV_FEATURE_SET_ATTRIBUTES;
+    void Paint(juce::Graphics& /*ioGraphics*/) {}
+    void UpdateViewFromModel(int /*inParamId*/) {}
+
+    bool mFeedbackReverse = false;
+    bool mHideMainParam = false;
+    int mSmoothWindow = 0;
+    bool mOverModulation = false;
+    int mDataType = 0;
+    std::uint64_t mDataOffset = 0;
+    std::uint64_t mReadOffset = 0;
+    std::uint64_t mDataSize = 0;
+    std::uint64_t mHistorySize = 0;
+    juce::Colour mFeedbackColour{0xFFFF0000u};
+    bool mHideSliderIfNotAssigned = false;
+    bool mShown = true;
+    bool mDisplaySpan = false;
+    bool mSmoothSpan = false;
+    int mFeedbackIndex = -1;
+    int mAssignedIndex = -1;
+    SliderValueRange mRange{0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<float> mHistory;
+    bool mUseAssignParamAsData = false;
+    std::uint64_t mAssignByteIndex = 0;
+};
+
+// The destination side of modulation editing.
+class ModulationManagerDest
+{
+public:
+    virtual void SetDestinationIndex(int inIndex) = 0;
+    virtual int GetAmountParamIndex() const = 0;
+    virtual int GetActivatedParamIndex() const = 0;
+    virtual void SetModulationMode(bool inActive) = 0;
+    virtual float GetNeutralAmount() const = 0;
+
+protected:
+    ~ModulationManagerDest() = default;
+};
+
+class WithModulationDisplay : public WithFeedback, public ModulationManagerDest
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
+    KYV_FEATURE_SET_ATTRIBUTES;
+    void Paint(juce::Graphics& /*ioGraphics*/) {}
+    void UpdateViewFromModel(int /*inParamId*/) {}
+    void GetTooltipEntries(std::vector<ControlledParamInfo>& /*ioEntries*/) {}
+    SliderNewValue ComputeNewValue(float /*inValue*/, float /*inDelta*/, int /*inParamId*/) { return {}; }
+    float GetDragSensitivity(const juce::MouseEvent& /*inEvent*/, int /*inParamId*/) { return ISlider::kNoSensitivity; }
+    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
+
+    void SetDestinationIndex(int inIndex) override { mDestinationIndex = inIndex; }
+    int GetAmountParamIndex() const override { return mAmountIndex; }
+    int GetActivatedParamIndex() const override { return mActivatedIndex; }
+    void SetModulationMode(bool inActive) override { mActive = inActive; }
+    float GetNeutralAmount() const override { return 0.5f; }
+
+    juce::Colour mModColour{0xFFE88723u};
+    juce::Colour mInactiveColour{0xFFA0A0A0u};
+    juce::Colour mNoAmountColour{0xFFA0A0A0u};
+    juce::Colour mModHoverColour{DeclarativeUI::SmartComponent::kUnsetColour};
+    int mAmountClick = 0;
+    int mBaseClick = 1;
+    bool mModReverse = false;
+    bool mShowEmptyAmount = false;
+    bool mDestIndexAsFeedbackOffset = false;
+    float mRangeMultiplier = 1.0f;
+    float mDeadZone = 0.075f;
+    bool mAssignAlwaysOn = false;
+    int mAmountIndex = -1;
+    int mActivatedIndex = 0;
+    bool mActive = false;
+    bool mBipolarAmount = false;
+    float mLastAmount = 0.5f;
+    bool mLastActivated = false;
+    int mDestinationIndex = -1;
+};
+
+class WithDiscretization : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
+    KYV_FEATURE_SET_ATTRIBUTES;
+    SliderNewValue ComputeNewValue(float /*inValue*/, float /*inDelta*/, int /*inParamId*/) { return {}; }
+
+    int mSteps = -1;
+    int mApplyOnlyOn = 0;
+};
+
+// Widgets that show a highlighted region.
+class Highlightable
+{
+public:
+    virtual void SetHighlighted(bool inHighlighted) = 0;
+
+protected:
+    ~Highlightable() = default;
+};
+
+class WithHighlightedRegion : public SliderFeature, public Highlightable
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
+    KYV_FEATURE_SET_ATTRIBUTES;
+    void Paint(juce::Graphics& /*ioGraphics*/) {}
+    void UpdateViewFromModel(int /*inParamId*/) {}
+    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
+    void SetHighlighted(bool inHighlighted) override { mHighlighted = inHighlighted; }
+
+    juce::Colour mHighlightColour{DeclarativeUI::SmartComponent::kUnsetColour};
+    bool mEditRange = false;
+    bool mDisplayExtremities = false;
+    bool mHighlighted = false;
+    int mRegionIndex = -1;
+    int mOnIndex = -1;
+    int mEditIndex = -1;
+    int mHoverIndex = -1;
+    float mRegionMin = 0.0f;
+    float mRegionMax = 0.0f;
+};
+
+class WithSecondaryParam : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
+    KYV_FEATURE_SET_ATTRIBUTES;
+    void Paint(juce::Graphics& /*ioGraphics*/) {}
+    void UpdateViewFromModel(int /*inParamId*/) {}
+    void GetTooltipEntries(std::vector<ControlledParamInfo>& /*ioEntries*/) {}
+    float GetDragSensitivity(const juce::MouseEvent& /*inEvent*/, int /*inParamId*/) { return ISlider::kNoSensitivity; }
+    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
+
+    juce::Colour mSecondaryColour{0xFFFFFFFFu};
+    bool mShowBothParams = false;
+    bool mHideSecondaryTooltip = false;
+    int mSecondaryIndex = 0;
+    bool mSecondaryDragged = false;
+    float mLastSecondaryValue = -1.0f;
+};
+
+class WithSwitch : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
+    KYV_FEATURE_SET_ATTRIBUTES;
+    void Paint(juce::Graphics& /*ioGraphics*/) {}
+    void UpdateViewFromModel(int /*inParamId*/) {}
+    void GetTooltipEntries(std::vector<ControlledParamInfo>& /*ioEntries*/) {}
+    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
+
+    std::string mSwitchImage;
+    float mSwitchSensitivity = 0.0f;
+    bool mSwitchOnMin = true;
+    bool mSwitchOnState = true;
+    std::string mTooltipOn;
+    std::string mTooltipOff;
+    int mSwitchIndex = -1;
+    bool mSwitchOn = false;
+};
+
+class WithCustomResetValue : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
+    KYV_FEATURE_SET_ATTRIBUTES;
+    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
+
+    float mCustomResetValue = 0.5f;
+    bool mCustomResetEnabled = true;
+};
+
+class WithParamConstrainer : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
+    KYV_FEATURE_SET_ATTRIBUTES;
+    SliderNewValue ComputeNewValue(float /*inValue*/, float /*inDelta*/, int /*inParamId*/) { return {}; }
+    void UpdateViewFromModel(int /*inParamId*/) {}
+
+    float mUpperMargin = 0.0f;
+    float mLowerMargin = 0.0f;
+    int mUpperIndex = -1;
+    int mLowerIndex = -1;
+    float mUpperBound = 1.0f;
+    float mLowerBound = 0.0f;
+};
+
+class WithHideOnDefaultValue : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
+    KYV_FEATURE_SET_ATTRIBUTES;
+    void Paint(juce::Graphics& /*ioGraphics*/) {}
+    void UpdateViewFromModel(int /*inParamId*/) {}
+
+    juce::Colour mHiddingColour{0xFF555555u};
+    bool mHideComponentMode = false;
+};
+
+class WithVaryingColor : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
+    KYV_FEATURE_SET_ATTRIBUTES;
+    void UpdateViewFromModel(int /*inParamId*/) {}
+
+    float mAlphaOrigin = 0.5f;
+    float mMinAlpha = 0.5f;
+    float mMaxAlpha = 1.0f;
+    float mMaxAlphaDistance = 1.0f;
+    juce::Colour mPositiveColour{DeclarativeUI::SmartComponent::kUnsetColour};
+    juce::Colour mNeutralColour{DeclarativeUI::SmartComponent::kUnsetColour};
+    juce::Colour mNegativeColour{DeclarativeUI::SmartComponent::kUnsetColour};
+};
+
+class WithGhost : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
+    KYV_FEATURE_SET_ATTRIBUTES;
+    void Paint(juce::Graphics& /*ioGraphics*/) {}
+    // The ghost value the slider was told about, before it is stored.
+    void OnGhostValue(int /*inParamId*/, float /*inValue*/) {}
+
+    juce::Colour mGhostColour{0x3FFFFFFFu};
+};
+
+class WithMappedSensitivity : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
+    KYV_FEATURE_SET_ATTRIBUTES;
+    float GetDragSensitivity(const juce::MouseEvent& /*inEvent*/, int /*inParamId*/) { return ISlider::kNoSensitivity; }
+
+    bool mBipolarSensitivity = false;
+    PotardMapper mSensitivityMapping;
+};
+
+class WithAutoFade : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
+    KYV_FEATURE_SET_ATTRIBUTES;
+    void UpdateViewFromModel(int inParamId);
+
+    int mFadeInMs = 100;
+    int mIdleMs = 100;
+    int mFadeOutMs = 100;
+    bool mHideWhenTransparent = false;
+    int mLastParamId = -1;
+    float mLastValue = std::numeric_limits<float>::infinity();
+};
+
+class WithNotifyOnMouseUp : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
+    KYV_FEATURE_SET_ATTRIBUTES;
+    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
+
+    int mSecondaryIndex = 0;
+};
+
+class WithMouseDownParam : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
+    KYV_FEATURE_SET_ATTRIBUTES;
+    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
+
+    int mMouseDownIndex = 0;
+};
+
+class WithParamSum : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
+    KYV_FEATURE_SET_ATTRIBUTES;
+    void UpdateViewFromModel(int /*inParamId*/) {}
+
+    int mBaseIndex = -1;
+    int mOffsetIndex = -1;
+    int mResultIndex = 0;
+    int mOffsetType = 2;
+    bool mMappedValues = false;
+    bool mWritingResult = false;
+    bool mWritingOffset = false;
+};
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,502 @@
+#include "widgets/sliders/views/SoftBar.h"
+
+#include "graphics/AColour.h"
+#include "graphics/IDrawable.h"
+#include "widgets/sliders/SliderReading.h"
+
+#include "basictools/Exception.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+namespace
+{
+bool IsUnset(juce::Colour inColour)
+{
+    return inColour.getARGB() == SmartComponent::kUnsetColour;
+}
+juce::Colour Over(juce::Colour inBase, juce::Colour inOverlay)
+{
+    return inBase.getAlpha() == 0 ? inOverlay : inBase.overlaidWith(inOverlay);
+}
+} // namespace
+
+SoftBar::SoftBar(const std::string& inName, const ISliderAttribute& inAttributes, IViewControllerGenerator* inGenerator,
+                 const std::vector<int>& inParamIds)
+    : ISlider(inName, inAttributes, inGenerator, inParamIds)
+{
+    mInnerShadow.mEnabled = true;
+    mInnerShadow.mInner = true;
+    mDropShadow.mEnabled = true;
+}
+
+int SoftBar::ParseShadowPosition(const std::string& inText, std::string_view inOwner)
+{
+    if (inText == "all")
+        return kShadowAll;
+    if (inText == "foreground")
+        return kShadowForeground;
+    if (inText == "background")
+        return kShadowBackground;
+    KYV_THROW(inOwner, ": unknown shadow position : '", inText, "'");
+}
+
+void SoftBar::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
+{
+    const SliderReading::Reader r(inNode, ioShared);
+    const std::string name = getName().toStdString();
+    const auto readInner = [&](const char* inInner, const char* inMargin, float& outFraction) {
+        const int inner = r.Int(inInner, 0);
+        const int margin = r.Int(inMargin, 0);
+        if (inner != 0 && margin != 0)
+            KYV_THROW("Can't have both ", inMargin, " and ", inInner, " for slider ", name);
+        if (inner != 0)
+            outFraction = static_cast<float>(std::abs(inner));
+        else if (margin != 0)
+            outFraction = -static_cast<float>(margin);
+    };
+    readInner("inner-width", "margin-width", mInnerWidth);
+    readInner("inner-height", "margin-height", mInnerHeight);
+    mMarkerSize = r.Float("marker-size", mMarkerSize);
+    mMainParamHandleSize = r.Float("main-param-handle-size", mMainParamHandleSize);
+    mSpanThickness = r.Float("span-thickness", mSpanThickness);
+    mSpanGap = r.Float("span-gap", mSpanGap);
+    mBipolar = r.Bool("bipolar", false);
+    mBipolarEqualThickness = r.Bool("bipolar-equal-thickness", false);
+    mFullPosition = r.Bool("full-position", true);
+    mInnerCenter = r.Bool("inner-center", false);
+    mCenterThickness = r.Float("center-thickness", mCenterThickness);
+    mBarHoverColour = r.Colour("bar-hover-color", mBarHoverColour);
+    mCenterColour = r.Colour("center-color", mCenterColour);
+    mBorderHoverColour = r.Colour("border-hover-color", mBorderHoverColour);
+    mHoverBehavior = r.Int("hover-behavior", 0);
+    mReverseBarDrawing = r.Bool("reverse-bar-drawing", false);
+    const std::string nodeName(XmlName(&inNode));
+    mInnerShadowPosition = ParseShadowPosition(r.Text("bar-inner-shadow-position", "all"), nodeName);
+    mDropShadowPosition = ParseShadowPosition(r.Text("bar-drop-shadow-position", "all"), nodeName);
+    ShadowEffect::CreateInnerFromXml(mInnerShadow, r.mNode, r.mStyle, ioShared, "bar-inner-");
+    ShadowEffect::CreateDropFromXml(mDropShadow, r.mNode, r.mStyle, ioShared, "bar-drop-");
+    mBuildContext = &ioShared;
+}
+
+void SoftBar::UpdateAfterChildrenLoading()
+{
+    ISlider::UpdateAfterChildrenLoading();
+    const auto normalise = [](float& ioFraction, int inSize) {
+        if (inSize <= 0)
+            return;
+        if (ioFraction < 0.0f)
+            ioFraction = (static_cast<float>(inSize) + ioFraction) / static_cast<float>(inSize);
+        else if (ioFraction > 1.0f)
+            ioFraction /= static_cast<float>(inSize);
+    };
+    normalise(mInnerWidth, getWidth());
+    normalise(mInnerHeight, getHeight());
+}
+
+juce::Rectangle<float> SoftBar::GetInnerRectangle() const
+{
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
+    // Sizes in pixels or margins are turned into fractions once the children
+    // are loaded; before that they are read as they are.
+    const auto fraction = [](float inValue, float inSize) {
+        if (inValue < 0.0f)
+            return inSize > 0.0f ? (inSize + inValue) / inSize : 1.0f;
+        if (inValue > 1.0f)
+            return inSize > 0.0f ? inValue / inSize : 1.0f;
+        return inValue;
+    };
+    const float iw = w * fraction(mInnerWidth, w);
+    const float ih = h * fraction(mInnerHeight, h);
+    return {(w - iw) / 2.0f, (h - ih) / 2.0f, iw, ih};
+}
+
+bool SoftBar::HoveredForColours() const
+{
+    if (mHoverBehavior == 0)
+        return mHoverState == 1;
+    if (mHoverBehavior == 1)
+        return mHoverState == 2;
+    return isMouseOver(true) || mDragged;
+}
+
+void SoftBar::FillWithShadows(juce::Graphics& ioGraphics, juce::Rectangle<float> inShape, float inCorner,
+                              bool inForeground)
+{
+    juce::Path path;
+    path.addRoundedRectangle(inShape, inCorner);
+    const float scale = GetRenderScale();
+    const auto allowed = [&](int inPosition) {
+        return inPosition == kShadowAll || (inPosition == kShadowForeground) == inForeground;
+    };
+    if (mDropShadow.mEnabled && allowed(mDropShadowPosition) && mDropShadow.mColour.getAlpha() > 0 &&
+        static_cast<int>(scale * mDropShadow.mRadius) >= 1)
+        ShadowEffect::DrawForPath(mDropShadow, ioGraphics, path, scale);
+    ioGraphics.fillPath(path);
+    if (mInnerShadow.mEnabled && allowed(mInnerShadowPosition) && mInnerShadow.mColour.getAlpha() > 0 &&
+        static_cast<int>(scale * mInnerShadow.mRadius) >= 1)
+        ShadowEffect::DrawForPath(mInnerShadow, ioGraphics, path, scale);
+}
+
+void SoftBar::PaintContent(juce::Graphics& ioGraphics)
+{
+    const ADrawable& look = GetLook(kNormalLook);
+    const juce::Rectangle<float> inner = GetInnerRectangle();
+    const float corner = look.GetRoundedCornersSize();
+    const juce::Colour hoverColour = GetLookColour(kBackgroundColour, kHoverLook);
+    const bool hoverSet = !IsUnset(hoverColour) && hoverColour != look.GetBackground().GetColour();
+    const bool hovered = HoveredForColours();
+    ioGraphics.setColour(hovered && hoverSet ? hoverColour : look.GetBackground().GetColour());
+    FillWithShadows(ioGraphics, inner, corner, false);
+    if (inner.getWidth() > 0.0f && inner.getHeight() > 0.0f && mHoverState == 2 && hoverSet)
+    {
+        ioGraphics.setColour(hoverColour);
+        FillWithShadows(ioGraphics, inner, corner, false);
+    }
+    const float v = std::max(0.0f, HasController() ? GetViewValue(GetShownParamId()) : 0.0f);
+    const juce::Colour spanColour =
+        hovered && !IsUnset(mBarHoverColour) ? mBarHoverColour : look.GetForeground().GetColour();
+    if (mDisplayMode != 2)
+    {
+        const bool horizontal = IsHorizontal();
+        const float c = horizontal ? static_cast<float>(getWidth()) * 0.5f : static_cast<float>(getHeight()) * 0.5f;
+        juce::Rectangle<float> span;
+        if (horizontal)
+        {
+            if (mBipolar)
+            {
+                const float length = std::fabs(v - 0.5f) * inner.getWidth();
+                span = {v > 0.5f ? c : c - length, inner.getY(), length, inner.getHeight()};
+            }
+            else
+            {
+                const float length = inner.getWidth() * v;
+                span = mReverseBarDrawing
+                           ? juce::Rectangle<float>(inner.getX() + length, inner.getY(), inner.getWidth() - length,
+                                                    inner.getHeight())
+                           : juce::Rectangle<float>(inner.getX(), inner.getY(), length, inner.getHeight());
+            }
+        }
+        else if (mBipolar)
+        {
+            const float length = std::fabs(v - 0.5f) * inner.getHeight();
+            span = {inner.getX(), v > 0.5f ? c - length : c, inner.getWidth(), length};
+        }
+        else
+        {
+            const float length = inner.getHeight() * v;
+            span = mReverseBarDrawing
+                       ? juce::Rectangle<float>(inner.getX(), inner.getY() + inner.getHeight() - length,
+                                                inner.getWidth(), 0.0f)
+                             .withTop(inner.getY() + length)
+                             .withBottom(inner.getBottom())
+                       : juce::Rectangle<float>(inner.getX(), inner.getBottom() - length, inner.getWidth(), length);
+        }
+        ioGraphics.setColour(spanColour);
+        if (!span.isEmpty())
+            FillWithShadows(ioGraphics, span, corner, true);
+    }
+    // The centre line.
+    {
+        const float t = GetRenderScale() * mCenterThickness;
+        juce::Rectangle<float> line;
+        if (IsHorizontal())
+        {
+            const float c = static_cast<float>(getWidth()) * 0.5f;
+            line = mInnerCenter ? juce::Rectangle<float>(c - t / 2, inner.getY(), t, inner.getHeight())
+                                : juce::Rectangle<float>(c - t / 2, 0.0f, t, static_cast<float>(getHeight()));
+        }
+        else
+        {
+            const float c = static_cast<float>(getHeight()) * 0.5f;
+            line = mInnerCenter ? juce::Rectangle<float>(inner.getX(), c - t / 2, inner.getWidth(), t)
+                                : juce::Rectangle<float>(0.0f, c - t / 2, static_cast<float>(getWidth()), t);
+        }
+        ioGraphics.setColour(mCenterColour);
+        ioGraphics.fillRoundedRectangle(line, corner);
+    }
+    if (look.GetBorderEnabled())
+    {
+        float thickness = look.GetBorder().GetThickness();
+        thickness = thickness > 0.0f ? std::max(thickness, 0.1f) : 0.0f;
+        const juce::Colour colour =
+            mHoverState == 1 && !IsUnset(mBorderHoverColour) ? mBorderHoverColour : look.GetBorder().GetColour();
+        if (thickness > 0.0f)
+            look.PaintBorderWithColour(ioGraphics, colour, thickness, inner);
+    }
+    if (!isEnabled() && !IsUnset(mDisableColour))
+    {
+        ioGraphics.setColour(mDisableColour);
+        ioGraphics.fillRect(inner);
+    }
+}
+
+juce::Rectangle<float> SoftBar::GetMarkerBounds(float inValue, float inSize) const
+{
+    if (mFullPosition)
+        return ISlider::GetMarkerBounds(inValue, inSize);
+    const juce::Rectangle<float> inner = GetInnerRectangle();
+    if (IsHorizontal())
+        return {inner.getX() + (inner.getWidth() - inSize) * inValue, inner.getY(), inSize, inner.getHeight()};
+    return {inner.getX(), inner.getY() + (inner.getHeight() - inSize) * (1.0f - inValue), inner.getWidth(), inSize};
+}
+
+juce::Rectangle<float> SoftBar::ValueMarkerRectangle(float inValue) const
+{
+    const float value = std::clamp(inValue, 0.0f, 1.0f);
+    const float size = GetRenderScale() * mMarkerSize;
+    const juce::Rectangle<float> inner = GetInnerRectangle();
+    if (IsHorizontal())
+        return {inner.getX() + (inner.getWidth() - size) * value, inner.getY(), size, inner.getHeight()};
+    return {inner.getX(), inner.getY() + (inner.getHeight() - size) * (1.0f - value), inner.getWidth(), size};
+}
+
+void SoftBar::DrawValueMarker(juce::Graphics& ioGraphics, float inValue, juce::Colour inBase, juce::Colour inOverlay,
+                              int /*inParamId*/)
+{
+    const juce::Rectangle<float> marker = ValueMarkerRectangle(inValue);
+    ioGraphics.setColour(Over(inBase, inOverlay));
+    const float corner =
+        std::min(std::min(marker.getWidth(), marker.getHeight()) / 2, GetLook(kNormalLook).GetRoundedCornersSize());
+    ioGraphics.fillRoundedRectangle(marker, corner);
+}
+
+void SoftBar::RepaintValueRange(float inFrom, float inTo)
+{
+    repaint(ValueMarkerRectangle(inFrom).getSmallestIntegerContainer());
+    repaint(ValueMarkerRectangle(inTo).getSmallestIntegerContainer());
+}
+
+void SoftBar::DrawSpanSegment(juce::Graphics& ioGraphics, float inFrom, float inAmount, float inThickness)
+{
+    const juce::Rectangle<float> inner = GetInnerRectangle();
+    const bool horizontal = IsHorizontal();
+    const float length = horizontal ? inner.getWidth() : inner.getHeight();
+    if (length <= 0.0f)
+        return;
+    const float gap = GetRenderScale() * mSpanGap * 0.5f / length;
+    float from = inFrom;
+    float amount = inAmount;
+    if (amount >= 0.0f)
+    {
+        from += gap;
+        amount = std::max(amount - gap, 0.01f);
+    }
+    else
+    {
+        from -= gap;
+        amount = std::min(amount + gap, -0.01f);
+        from += amount;
+        amount = -amount;
+    }
+    const float start = std::clamp(from, 0.0f, 1.0f) * length;
+    const float end = std::clamp(from + amount, 0.0f, 1.0f) * length;
+    const float cross = horizontal ? inner.getHeight() : inner.getWidth();
+    const float thickness = cross * inThickness;
+    juce::Rectangle<float> segment =
+        horizontal
+            ? juce::Rectangle<float>(inner.getX() + start, inner.getCentreY() - thickness / 2, end - start, thickness)
+            : juce::Rectangle<float>(inner.getCentreX() - thickness / 2, inner.getBottom() - end, thickness,
+                                     end - start);
+    ioGraphics.fillRoundedRectangle(segment, GetLook(kNormalLook).GetRoundedCornersSize());
+}
+
+void SoftBar::DrawSpan(juce::Graphics& ioGraphics, float inFrom, float inAmount, juce::Colour inBase,
+                       juce::Colour inOverlay, bool inBothSides)
+{
+    const juce::Colour colour = Over(inBase, inOverlay);
+    ioGraphics.setColour(colour);
+    if (inAmount == 0.0f && mSpanGap == 0.0f)
+    {
+        DrawValueMarker(ioGraphics, inFrom, inBase, inOverlay, -1);
+        return;
+    }
+    DrawSpanSegment(ioGraphics, inFrom, inAmount, mSpanThickness);
+    if (inBothSides)
+        DrawSpanSegment(ioGraphics, inFrom, -inAmount, mBipolarEqualThickness ? mSpanThickness : mSpanThickness * 0.5f);
+    if (mShowSpanOutline)
+    {
+        ioGraphics.setColour(colour);
+        ioGraphics.drawRect(GetInnerRectangle(), 1.0f);
+    }
+}
+
+void SoftBar::DrawHighlightedRegion(juce::Graphics& ioGraphics, float inFrom, float inTo, juce::Colour inBase,
+                                    juce::Colour inOverlay, HighlightFlags /*inFlags*/)
+{
+    if (inFrom > inTo)
+        return;
+    const float from = std::clamp(inFrom, 0.0f, 1.0f);
+    const float to = std::clamp(inTo, 0.0f, 1.0f);
+    const juce::Rectangle<float> inner = GetInnerRectangle();
+    if (inner.isEmpty())
+        return;
+    juce::Colour colour = Over(inBase, inOverlay);
+    if (!isEnabled())
+        colour = colour.overlaidWith(mDisableColour);
+    juce::Rectangle<float> region =
+        IsHorizontal() ? juce::Rectangle<float>(inner.getX() + from * inner.getWidth(), inner.getY(),
+                                                (to - from) * inner.getWidth(), inner.getHeight())
+                       : juce::Rectangle<float>(inner.getX(), inner.getBottom() - to * inner.getHeight(),
+                                                inner.getWidth(), (to - from) * inner.getHeight());
+    float thickness = GetLook(kNormalLook).GetBorder().GetThickness();
+    thickness = thickness == 0.0f ? 1.0f : std::max(thickness, 0.1f);
+    ioGraphics.setColour(colour);
+    ioGraphics.drawRect(region, thickness);
+}
+
+void SoftBar::DrawValueWithRange(juce::Graphics& ioGraphics, const SliderValueRange& inRange, juce::Colour inBase,
+                                 juce::Colour inOverlay, int inParamId)
+{
+    if (inRange.mFrom > inRange.mTo)
+        return;
+    const juce::Rectangle<float> inner = GetInnerRectangle();
+    const bool horizontal = IsHorizontal();
+    juce::Rectangle<float> range =
+        horizontal ? juce::Rectangle<float>(inner.getX() + inRange.mFrom * inner.getWidth(), inner.getY(),
+                                            (inRange.mTo - inRange.mFrom) * inner.getWidth(), inner.getHeight())
+                   : juce::Rectangle<float>(inner.getX(), inner.getBottom() - inRange.mTo * inner.getHeight(),
+                                            inner.getWidth(), (inRange.mTo - inRange.mFrom) * inner.getHeight());
+    const juce::Colour from = inBase.withMultipliedAlpha(inRange.mFromOpacity);
+    const juce::Colour to = inBase.withMultipliedAlpha(inRange.mToOpacity);
+    ioGraphics.setGradientFill(horizontal
+                                   ? juce::ColourGradient(from, range.getX(), 0, to, range.getRight(), 0, false)
+                                   : juce::ColourGradient(from, 0, range.getBottom(), to, 0, range.getY(), false));
+    const float cross = horizontal ? range.getHeight() : range.getWidth();
+    ioGraphics.fillRoundedRectangle(range, std::min(cross / 2, GetLook(kNormalLook).GetRoundedCornersSize()));
+    DrawValueMarker(ioGraphics, inRange.mValue, inBase, inOverlay, inParamId);
+}
+
+bool SoftBar::OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& ioParamId)
+{
+    if (mHoverState == 1)
+        ioParamId = GetMainParamId();
+    return false;
+}
+
+void SoftBar::mouseMove(const juce::MouseEvent& inEvent)
+{
+    ISlider::mouseMove(inEvent);
+    const int main = GetMainParamId();
+    int chosen = main;
+    const int saved = mHoverState;
+    mHoverState = 0;
+    OnMouseEvent(kMouseMove, inEvent, chosen);
+    mHoverState = saved;
+    int state = 0;
+    if (chosen == main)
+        state = GetInnerRectangle().toNearestInt().contains(inEvent.getPosition()) ? 1 : 0;
+    else if (mMainParamHandleSize <= 0.0f)
+        state = 2;
+    else
+        state = GetMarkerBounds(GetShownValue(), GetRenderScale() * mMainParamHandleSize).contains(inEvent.position)
+                    ? 1
+                    : 2;
+    mCurrentParamId = state == 1 ? main : chosen;
+    if (state != mHoverState)
+    {
+        mHoverState = state;
+        const bool active = isEnabled() || mReactToMouseWhenDisabled;
+        setMouseCursor(active && state == 2 ? (IsHorizontal() ? juce::MouseCursor::LeftRightResizeCursor
+                                                              : juce::MouseCursor::UpDownResizeCursor)
+                                            : juce::MouseCursor::NormalCursor);
+        repaint();
+    }
+}
+
+void SoftBar::mouseExit(const juce::MouseEvent& inEvent)
+{
+    ISlider::mouseExit(inEvent);
+    mHoverState = 0;
+    setMouseCursor(juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+bool SoftBar::RegisterSlotImpl(const std::string& inName)
+{
+    if (inName == "ShowSpanOutline")
+    {
+        RegisterSlot<void(int)>(inName, [this](int inValue) {
+            mShowSpanOutline = inValue != 0;
+            repaint();
+        });
+        return true;
+    }
+    if (inName == "SetBorderHoverColor" || inName == "SetCenterColor")
+    {
+        juce::Colour* target = inName == "SetCenterColor" ? &mCenterColour : &mBorderHoverColour;
+        RegisterSlot<void(const std::string&)>(inName, [this, target](const std::string& inText) {
+            *target =
+                mBuildContext ? AColour::ParseColourExpression(*mBuildContext, inText) : ColourFromHexText(inText);
+            repaint();
+        });
+        return true;
+    }
+    return ISlider::RegisterSlotImpl(inName);
+}
+
+const AttributesTable& SoftBar::GetAttributes() const
+{
+    static const AttributesTable table = [this] {
+        using K = AttributeKind;
+        AttributesTable t = SliderReading::CopyTable(ISlider::GetAttributes(), "softbar");
+        KYV_SLIDER_ROW(SoftBar, t, "inner-width", K::Double, float, 1.0f, mInnerWidth);
+        KYV_SLIDER_ROW(SoftBar, t, "inner-height", K::Double, float, 1.0f, mInnerHeight);
+        KYV_SLIDER_ROW(SoftBar, t, "bipolar", K::Bool, bool, false, mBipolar);
+        KYV_SLIDER_ROW(SoftBar, t, "bipolar-equal-thickness", K::Bool, bool, false, mBipolarEqualThickness);
+        KYV_SLIDER_ROW(SoftBar, t, "inner-center", K::Bool, bool, false, mInnerCenter);
+        KYV_SLIDER_ROW(SoftBar, t, "full-position", K::Bool, bool, true, mFullPosition);
+        KYV_SLIDER_ROW(SoftBar, t, "reverse-bar-drawing", K::Bool, bool, false, mReverseBarDrawing);
+        KYV_SLIDER_ROW(SoftBar, t, "bar-hover-color", K::Colour, juce::Colour, juce::Colour(kUnsetColour),
+                       mBarHoverColour);
+        KYV_SLIDER_ROW(SoftBar, t, "center-color", K::Colour, juce::Colour, juce::Colour(kUnsetColour), mCenterColour);
+        KYV_SLIDER_ROW(SoftBar, t, "border-hover-color", K::Colour, juce::Colour, juce::Colour(kUnsetColour),
+                       mBorderHoverColour);
+        KYV_SLIDER_ROW(SoftBar, t, "center-thickness", K::Double, float, 1.0f, mCenterThickness);
+        KYV_SLIDER_ROW(SoftBar, t, "span-thickness", K::Double, float, 1.0f, mSpanThickness);
+        KYV_SLIDER_ROW(SoftBar, t, "hover-behavior", K::Int, int, 0, mHoverBehavior);
+        const auto parser = [](const std::string& inText, const std::string& inOwner) {
+            return AttributeValue(ParseShadowPosition(inText, inOwner));
+        };
+        KYV_SLIDER_ROW(SoftBar, t, "bar-inner-shadow-position", K::Int, int, 0, mInnerShadowPosition).mParser = parser;
+        KYV_SLIDER_ROW(SoftBar, t, "bar-drop-shadow-position", K::Int, int, 0, mDropShadowPosition).mParser = parser;
+        for (const bool inner : {false, true})
+        {
+            const std::string prefix = inner ? "bar-inner-" : "bar-drop-";
+            const auto effect = [inner](SoftBar& ioBar) -> ShadowEffect& {
+                return inner ? ioBar.mInnerShadow : ioBar.mDropShadow;
+            };
+            SliderReading::AddRow<SoftBar, bool>(
+                t, prefix + "shadow", K::Bool, false, [effect](SoftBar & b) -> auto& { return effect(b).mEnabled; });
+            SliderReading::AddRow<SoftBar, juce::Colour>(
+                t, prefix + "shadow-color", K::Colour,
+                juce::Colour(0xFF000000u), [effect](SoftBar & b) -> auto& { return effect(b).mColour; });
+            SliderReading::AddRow<SoftBar, float>(
+                t, prefix + "shadow-radius", K::Double,
+                0.0f, [effect](SoftBar & b) -> auto& { return effect(b).mRadius; });
+            AttributeAccessor& offset = t.AddAttribute(prefix + "shadow-offset");
+            offset.mKind = K::String;
+            offset.mDefault = AttributeValue(std::string());
+            offset.mFlags = AttributeAccessor::kWritable;
+            offset.mGetter = [effect](const AttributesHolder& inHolder) {
+                const ShadowEffect& e = effect(const_cast<SoftBar&>(dynamic_cast<const SoftBar&>(inHolder)));
+                return AttributeValue(std::to_string(e.mOffset.x) + "," + std::to_string(e.mOffset.y));
+            };
+            offset.mSetter = [effect](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+                SoftBar& bar = dynamic_cast<SoftBar&>(ioHolder);
+                const std::string text = static_cast<const std::string&>(inValue);
+                effect(bar).mOffset = SliderReading::ParseShadowOffset(text);
+                bar.repaint();
+            };
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,832 @@
+#include "widgets/sliders/views/SoftKnob.h"
+
+#include "graphics/IDrawable.h"
+#include "widgets/sliders/SliderReading.h"
+
+#include "basictools/Exception.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+namespace
+{
+constexpr float kPi = 3.14159265358979f;
+
+bool IsUnset(juce::Colour inColour)
+{
+    return inColour.getARGB() == SmartComponent::kUnsetColour;
+}
+juce::Colour Over(juce::Colour inBase, juce::Colour inOverlay)
+{
+    return inBase.getAlpha() == 0 ? inOverlay : inBase.overlaidWith(inOverlay);
+}
+int ParseLayer(const std::string& inText, const std::string& inOwner, std::string_view inAttribute)
+{
+    if (inText == "under-everything")
+        return SoftKnob::kUnderEverything;
+    if (inText == "over-outlines")
+        return SoftKnob::kOverOutlines;
+    if (inText == "over-outlines-ring")
+        return SoftKnob::kOverOutlinesRing;
+    KYV_THROW(inOwner, ": unknown ", inAttribute, " : '", inText, "'");
+}
+} // namespace
+
+SoftKnob::SoftKnob(const std::string& inName, const ISliderAttribute& inAttributes,
+                   IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds)
+    : ISlider(inName, inAttributes, inGenerator, inParamIds)
+{
+}
+
+void SoftKnob::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
+{
+    const SliderReading::Reader r(inNode, ioShared);
+    const std::string name = getName().toStdString();
+    mAngle = r.Float("angle", mAngle);
+    mLeftAngle = r.Float("left-angle", mAngle);
+    mRadius = r.Float("radius", mRadius);
+    mHoverRadius = r.Float("hover-radius", mRadius);
+    mRingThickness = r.Float("ring-thickness", 0.4f);
+    mHoverRingThickness = r.Float("hover-ring-thickness", mRingThickness);
+    mInnerRingThickness = r.Float("inner-ring-thickness", mInnerRingThickness);
+    mRingRoundedCorners = r.Bool("ring-rounded-corners", mRingRoundedCorners);
+    mRingGradientFit = r.Bool("ring-gradient-fit", mRingGradientFit);
+    mRingDiscrete = r.Bool("ring-discrete", mRingDiscrete);
+    mRingDiscreteNbValues = r.Int("ring-discrete-nb-values", mRingDiscreteNbValues);
+    mRingDiscreteValuesRadius = r.Float("ring-discrete-values-radius", mRingDiscreteValuesRadius);
+    if (mRingDiscrete)
+    {
+        // The dots are laid out with a step of 1 / (n - 1): a count below one
+        // would never end the row.
+        int count = mRingDiscreteNbValues;
+        if (count == 0 && HasController())
+            count = GetParamValueCount(GetShownParamId());
+        if (count < 1)
+            KYV_THROW(name, ": ring-discrete needs ring-discrete-nb-values of 1 or more, or a discrete parameter");
+    }
+    mRingOutlineThickness = r.Float("ring-outline-thickness", mRingOutlineThickness);
+    mRingOutline3D = r.Bool("ring-outline-3D", mRingOutline3D);
+    mRingOutlineColour = r.Colour("ring-outline-color", mRingOutlineColour);
+    mRingHoverColour = r.Colour("ring-hover-color", mRingHoverColour);
+    mBipolar = r.Bool("bipolar", mBipolar);
+    mReverseRingDrawing = r.Bool("reverse-ring-drawing", mReverseRingDrawing);
+    if (mBipolar && mReverseRingDrawing)
+        KYV_THROW(name, ": bipolar and reverse-ring-drawing can't be used at the same time.");
+    mShowSpanOutline = r.Bool("show-span-outline", mShowSpanOutline);
+    mSpanGlow = r.Float("span-glow", mSpanGlow);
+    mSpanHoverGlow = r.Float("span-hover-glow", mSpanGlow);
+    mValueMarkerWidth = r.Float("value-marker-width", mValueMarkerWidth);
+    mValueMarkerRounded = r.Bool("value-marker-rounded", mValueMarkerRounded);
+    mBackgroundValueSpanMin = r.Float("background-value-span-min", 0.0f);
+    if (!(mBackgroundValueSpanMin >= 0.0f && mBackgroundValueSpanMin < 1.0f))
+        KYV_THROW(name, ": value of background-value-span-min should be in [0;1[");
+    mBackgroundValueSpanMax = r.Float("background-value-span-max", 1.0f);
+    if (!(mBackgroundValueSpanMax > 0.0f && mBackgroundValueSpanMax <= 1.0f))
+        KYV_THROW(name, ": value of background-value-span-max should be in ]0;1]");
+    if (mBackgroundValueSpanMax <= mBackgroundValueSpanMin)
+        KYV_THROW(name, ": value of background-value-span-min should be strictly less than value of "
+                        "background-value-span-max");
+    if (mRingOutline3D && (mBackgroundValueSpanMin != 0.0f || mBackgroundValueSpanMax != 1.0f))
+        KYV_THROW(name, ": background-value-span-min and background-value-span-max can't be used with ring-outline-3D");
+    mMaxAngleColour = r.Colour("max-angle-color", mMaxAngleColour);
+    mHitTestRadius = r.Float("hittest-radius", mHitTestRadius);
+    mBorderHoverColour = r.Colour("border-hover-color", mBorderHoverColour);
+    mHoverColorOnRing = r.Bool("hover-color-on-ring", mHoverColorOnRing);
+    mBipolarSideOpacity = r.Float("bipolar-side-opacity", mBipolarSideOpacity);
+    // Centre.
+    mCenterSize = r.Float("center-size", 0.0f);
+    mHoverCenterSize = r.Float("hover-center-size", mCenterSize);
+    const auto pair = [](float& ioCenter, float& ioRing) {
+        if (ioCenter == 0.0f)
+        {
+            if (ioRing == 0.0f)
+                ioRing = 0.4f;
+            ioCenter = 0.94f - ioRing;
+        }
+        else if (ioRing == 0.0f)
+            ioRing = 0.94f - ioCenter;
+    };
+    pair(mCenterSize, mRingThickness);
+    pair(mHoverCenterSize, mHoverRingThickness);
+    mCenterColour = r.Colour("center-color", mCenterColour);
+    mCenterHoverColour = r.Colour("center-hover-color", mCenterColour);
+    if (IsUnset(mCenterHoverColour))
+        mCenterHoverColour = mCenterColour;
+    if (auto text = r.Text("center-position"))
+        mCenterPosition = ParseLayer(*text, name, "center-position");
+    mCenterShadow = r.Bool("center-shadow", mCenterShadow);
+    if (auto text = r.Text("center-shadow-position"))
+        mCenterShadowPosition = ParseLayer(*text, name, "center-shadow-position");
+    mShadowColour = r.Colour("shadow-color", mShadowColour);
+    mShadowOffsetX = r.Float("shadow-offset-x-factor", mShadowOffsetX);
+    mShadowOffsetY = r.Float("shadow-offset-y-factor", mShadowOffsetY);
+    mCenterValueColour = r.Colour("center-value-color", mCenterValueColour);
+    mCenterValueMinColour = r.Colour("center-value-min-color", mCenterValueColour);
+    mCenterValueMaxColour = r.Colour("center-value-max-color", mCenterValueColour);
+    mCenterValueThickness = r.Float("center-value-thickness", mCenterValueThickness);
+    mCenterValueWidth = r.Float("center-value-width", mCenterValueWidth);
+    mCenterValueStart = r.Float("center-value-start", mCenterValueStart);
+    mRoundedCenterValue = r.Bool("rounded-center-value", mRoundedCenterValue);
+    mCenterTextDisplay = r.Bool("center-text-display", mCenterTextDisplay);
+    mCenterText = r.Text("center-text", mCenterText);
+    mCenterTextDisplayValue = r.Bool("center-text-display-value", mCenterTextDisplayValue);
+    mCenterTextSize = r.Float("center-text-size", mCenterTextSize);
+    mCenterTextColour = r.Colour("center-text-color", mCenterTextColour);
+    mCenterOutline = r.Float("center-outline", mCenterOutline);
+    mCenterOutlineColour = r.Colour("center-outline-color", mCenterOutlineColour);
+    if (r.Bool("center-noise", false))
+        XMLUtils::GetRequiredAttribute(ioShared, "center-noise-texture", r.mNode, r.mStyle);
+    mFeaturesInterceptCenter = r.Bool("features-intercept-center", mFeaturesInterceptCenter);
+    for (const char* attribute : {"ring-inner-shadow-position", "ring-drop-shadow-position"})
+        if (auto text = r.Text(attribute); text && *text != "all" && *text != "foreground" && *text != "background")
+            KYV_THROW(name, ": unknown ring shadow position : '", *text, "'");
+    UpdateCenterInteractive();
+}
+
+void SoftKnob::UpdateCenterInteractive()
+{
+    mCenterInteractive = !IsUnset(mCenterColour) || !IsUnset(mCenterHoverColour) || !IsUnset(mCenterValueColour);
+}
+
+// -- Geometry ------------------------------------------------------------------------------------
+
+float SoftKnob::GetRadiusPixels() const
+{
+    return GetCurrentRadius() * static_cast<float>(std::min(getWidth() / 2, getHeight() / 2));
+}
+
+float SoftKnob::AngleOf(float inValue) const
+{
+    return (mAngle + mLeftAngle) * inValue - mLeftAngle;
+}
+
+float SoftKnob::ClampAngle(float inAngle) const
+{
+    return std::clamp(inAngle, -mLeftAngle, mAngle);
+}
+
+juce::Point<float> SoftKnob::PointAt(float inAngle, float inRadius) const
+{
+    const float cx = static_cast<float>(getWidth()) * 0.5f;
+    const float cy = static_cast<float>(getHeight()) * 0.5f;
+    return {cx + inRadius * std::sin(inAngle), cy - inRadius * std::cos(inAngle)};
+}
+
+bool SoftKnob::IsHoveredOrDragged() const
+{
+    return isMouseOver(true) || mForcedHover || mDragged;
+}
+
+float SoftKnob::GetCurrentRadius() const
+{
+    if (mHoverAnimation)
+        return (1.0f - mHoverAmount) * mRadius + mHoverAmount * mHoverRadius;
+    return IsHoveredOrDragged() ? mHoverRadius : mRadius;
+}
+
+float SoftKnob::GetCurrentCenterSize() const
+{
+    if (mHoverAnimation)
+        return (1.0f - mHoverAmount) * mCenterSize + mHoverAmount * mHoverCenterSize;
+    return IsHoveredOrDragged() ? mHoverCenterSize : mCenterSize;
+}
+
+float SoftKnob::GetCurrentRingThickness() const
+{
+    if (mHoverAnimation)
+        return (1.0f - mHoverAmount) * mRingThickness + mHoverAmount * mHoverRingThickness;
+    return IsHoveredOrDragged() ? mHoverRingThickness : mRingThickness;
+}
+
+juce::Rectangle<float> SoftKnob::GetMarkerBounds(float inValue, float inSize) const
+{
+    const juce::Point<float> centre =
+        PointAt(ClampAngle(AngleOf(std::clamp(inValue, 0.0f, 1.0f))), 0.8f * GetRadiusPixels());
+    return juce::Rectangle<float>(inSize, inSize).withCentre(centre);
+}
+
+// -- Drawing -------------------------------------------------------------------------------------
+
+void SoftKnob::DrawArc(juce::Graphics& ioGraphics, float inFrom, float inLength, juce::Colour inColour, float inOuter,
+                       float inThickness, bool inFilled, float inOutline, bool inClamp)
+{
+    if (inOuter <= 0.0f || inColour.getAlpha() == 0)
+        return;
+    float from = inFrom;
+    float length = inLength;
+    if (length < 0.0f)
+    {
+        from += length;
+        length = -length;
+    }
+    float a1 = AngleOf(from);
+    float a2 = AngleOf(from + length);
+    if (inClamp)
+    {
+        a1 = ClampAngle(a1);
+        a2 = ClampAngle(a2);
+    }
+    if (!mRingDiscrete && a1 == a2)
+        return;
+    const float rArc = GetRadiusPixels() * inOuter;
+    const float cx = static_cast<float>(getWidth()) * 0.5f;
+    const float cy = static_cast<float>(getHeight()) * 0.5f;
+    ioGraphics.setColour(inColour);
+    juce::Path path;
+    if (mRingDiscrete)
+    {
+        const float reference = mLoadedHeight > 0 ? static_cast<float>(mLoadedHeight) : static_cast<float>(getHeight());
+        const float d = reference > 0 ? static_cast<float>(getHeight()) / reference * mRingDiscreteValuesRadius
+                                      : mRingDiscreteValuesRadius;
+        int n = mRingDiscreteNbValues;
+        if (n == 0 && HasController())
+            n = GetParamValueCount(GetShownParamId());
+        if (n < 1)
+            return;
+        const float step = n - 1 == 0 ? 1.0f : 1.0f / static_cast<float>(n - 1);
+        for (float v = from; v <= from + length + 1e-6f; v += step)
+        {
+            const juce::Point<float> p = PointAt(AngleOf(v), rArc);
+            path.addEllipse(p.x - d / 2, p.y - d / 2, d, d);
+        }
+        ioGraphics.fillPath(path);
+        return;
+    }
+    if (mRingRoundedCorners)
+    {
+        const float mid = rArc * (1.0f - inThickness / inOuter / 2.0f);
+        path.addCentredArc(cx, cy, mid, mid, 0.0f, a1, a2, true);
+        ioGraphics.strokePath(path, juce::PathStrokeType(rArc * inThickness, juce::PathStrokeType::mitered,
+                                                         juce::PathStrokeType::rounded));
+        return;
+    }
+    path.addPieSegment(cx - rArc, cy - rArc, 2 * rArc, 2 * rArc, a1, a2, 1.0f - inThickness / inOuter);
+    if (inFilled)
+        ioGraphics.fillPath(path);
+    else
+        ioGraphics.strokePath(path, juce::PathStrokeType(inOutline));
+}
+
+void SoftKnob::DrawBackgroundImage(juce::Graphics& ioGraphics)
+{
+    const juce::Image image = FindNamedImage("bg-image");
+    if (image.isValid())
+        ioGraphics.drawImage(image, 0, 0, getWidth(), getHeight(), 0, 0, image.getWidth(), image.getHeight());
+}
+
+void SoftKnob::DrawRing(juce::Graphics& ioGraphics)
+{
+    const float t = GetCurrentRingThickness();
+    const float o = mRingOutlineThickness;
+    const float s0 = mBackgroundValueSpanMin;
+    const float span = mBackgroundValueSpanMax - s0;
+    if (o > 0.0f)
+    {
+        DrawArc(ioGraphics, s0, span, mRingOutlineColour, 1.0f, t + o);
+        DrawArc(ioGraphics, s0, span, mRingOutlineColour, 1.0f + o, t);
+    }
+    DrawArc(ioGraphics, s0, span, GetLook(kNormalLook).GetBackground().GetColour(), 1.0f, t);
+}
+
+void SoftKnob::DrawCenterText(juce::Graphics& ioGraphics)
+{
+    if (!mCenterTextDisplay)
+        return;
+    const float scale = GetRenderScale();
+    const float size = mCenterTextSize < 0.0f ? static_cast<float>(getWidth()) : scale * mCenterTextSize;
+    const std::string text = mCenterTextDisplayValue ? GetDisplayText(GetShownParamId(), true, false, 3) : mCenterText;
+    ioGraphics.setColour(mCenterTextColour);
+    ioGraphics.setFont(juce::Font(size));
+    ioGraphics.drawText(juce::String(text),
+                        juce::Rectangle<float>(0.0f, (static_cast<float>(getHeight()) - size) / 2,
+                                               static_cast<float>(getWidth()), size),
+                        juce::Justification::centred, false);
+}
+
+void SoftKnob::DrawCenterValue(juce::Graphics& ioGraphics)
+{
+    if (IsUnset(mCenterValueColour))
+        return;
+    const float v = GetShownValue();
+    const float rv = GetCurrentCenterSize() * GetRadiusPixels() * 1.05f;
+    juce::Colour colour = v < 0.5f ? mCenterValueColour.interpolatedWith(mCenterValueMinColour, 1.0f - 2.0f * v)
+                                   : mCenterValueColour.interpolatedWith(mCenterValueMaxColour, 2.0f * v - 1.0f);
+    if (!isEnabled() && mDisableColour.getAlpha() > 0)
+        colour = colour.overlaidWith(mDisableColour);
+    const float a = AngleOf(v);
+    juce::Path line;
+    line.startNewSubPath(PointAt(a, (1.0f - mCenterValueStart) * rv));
+    line.lineTo(PointAt(a, (1.0f - mCenterValueStart - mCenterValueWidth) * rv));
+    ioGraphics.setColour(colour);
+    ioGraphics.strokePath(
+        line, juce::PathStrokeType(rv * mCenterValueThickness, juce::PathStrokeType::mitered,
+                                   mRoundedCenterValue ? juce::PathStrokeType::rounded : juce::PathStrokeType::butt));
+}
+
+void SoftKnob::DrawCenter(juce::Graphics& ioGraphics, bool inHovered, bool inEnabled)
+{
+    const float r = GetCurrentCenterSize() * GetRadiusPixels();
+    const float cx = static_cast<float>(getWidth()) * 0.5f;
+    const float cy = static_cast<float>(getHeight()) * 0.5f;
+    juce::Colour fill = inHovered ? mCenterHoverColour : mCenterColour;
+    if (fill.getAlpha() > 0)
+    {
+        if (!inEnabled && mDisableColour.getAlpha() > 0)
+            fill = fill.overlaidWith(mDisableColour);
+        ioGraphics.setColour(fill);
+        ioGraphics.fillEllipse(cx - r, cy - r, 2 * r, 2 * r);
+        if (mCenterOutline > 0.0f && mCenterOutlineColour.getAlpha() > 0)
+        {
+            ioGraphics.setColour(mCenterOutlineColour);
+            ioGraphics.drawEllipse(cx - r, cy - r, 2 * r, 2 * r, r * mCenterOutline);
+        }
+    }
+    DrawCenterText(ioGraphics);
+    DrawCenterValue(ioGraphics);
+}
+
+void SoftKnob::PaintContent(juce::Graphics& ioGraphics)
+{
+    const float t = GetCurrentRingThickness();
+    const bool hovered = isMouseOver(true) || mForcedHover || mDragged;
+    const bool enabled = isEnabled();
+    const bool centreHovered = enabled && hovered && mHoverZone != 1;
+    DrawBackgroundImage(ioGraphics);
+    if (mMaxAngleColour.getAlpha() > 0)
+    {
+        DrawArc(ioGraphics, 0.0f, 0.016f, mMaxAngleColour, 1.5f * t + 1.15f, 1.5f * t, true, 1.0f, false);
+        DrawArc(ioGraphics, 0.984f, 0.016f, mMaxAngleColour, 1.5f * t + 1.15f, 1.5f * t, true, 1.0f, false);
+    }
+    if (mCenterPosition == kUnderEverything)
+        DrawCenter(ioGraphics, centreHovered, enabled);
+    if (mCenterPosition == kOverOutlines)
+        DrawCenter(ioGraphics, centreHovered, enabled);
+    DrawRing(ioGraphics);
+    const ADrawable& normal = GetLook(kNormalLook);
+    if (normal.GetBorderEnabled())
+    {
+        const bool useHover =
+            (enabled || mReactToMouseWhenDisabled) && hovered && mHoverZone != 0 && !IsUnset(mBorderHoverColour);
+        const juce::Colour colour = useHover ? mBorderHoverColour : normal.GetBorder().GetColour();
+        const float thickness = normal.GetBorder().GetThickness();
+        if (colour.getAlpha() > 0 && thickness > 0.0f)
+            DrawArc(ioGraphics, 0.0f, 1.0f, colour, 1.0f, t, false, std::max(thickness, 0.1f));
+    }
+    if (mDisplayMode != 2 && HasController())
+    {
+        const juce::Colour colour =
+            hovered && !IsUnset(mRingHoverColour) ? mRingHoverColour : GetCurrentDrawable().GetForeground().GetColour();
+        const float v = GetShownValue();
+        if (mBipolar)
+            DrawArc(ioGraphics, 0.5f, v - 0.5f, colour, 1.0f, t);
+        else if (mReverseRingDrawing)
+            DrawArc(ioGraphics, 1.0f, v - 1.0f, colour, 1.0f, t);
+        else
+            DrawArc(ioGraphics, 0.0f, v, colour, 1.0f, t);
+    }
+    if (!enabled && mDisableColour.getAlpha() > 0 &&
+        (normal.GetForeground().GetColour().getAlpha() > 0 || normal.GetBackground().GetColour().getAlpha() > 0))
+        DrawArc(ioGraphics, 0.0f, 1.0f, mDisableColour, 1.0f, t);
+    if (mCenterPosition == kOverOutlinesRing)
+        DrawCenter(ioGraphics, centreHovered, enabled);
+}
+
+void SoftKnob::DrawSpan(juce::Graphics& ioGraphics, float inFrom, float inAmount, juce::Colour inBase,
+                        juce::Colour inOverlay, bool inBothSides)
+{
+    juce::Colour colour = Over(inBase, inOverlay);
+    if (!isEnabled())
+        colour = colour.overlaidWith(mDisableColour);
+    if (inAmount == 0.0f)
+        return;
+    const float ti = mInnerRingThickness;
+    const float outer = 1.0f - (GetCurrentRingThickness() - ti) / 2.0f;
+    if (!inBothSides)
+    {
+        DrawArc(ioGraphics, inFrom, inAmount, colour, outer, ti);
+        return;
+    }
+    const float g = 0.0125f;
+    const float first = inAmount > 0.0f ? std::max(inAmount - g, 0.01f) : std::min(inAmount + g, -0.01f);
+    DrawArc(ioGraphics, inAmount > 0.0f ? inFrom + g : inFrom - g, first, colour, outer, ti);
+    const juce::Colour side = colour.withAlpha(static_cast<juce::uint8>(
+        std::min(255, static_cast<int>(std::lround(colour.getAlpha() * mBipolarSideOpacity)))));
+    DrawArc(ioGraphics, inAmount > 0.0f ? inFrom - g : inFrom + g, -first, side, outer, ti);
+}
+
+void SoftKnob::DrawValueMarker(juce::Graphics& ioGraphics, float inValue, juce::Colour inBase, juce::Colour inOverlay,
+                               int /*inParamId*/)
+{
+    const float half = mValueMarkerWidth / 2.0f;
+    DrawArc(ioGraphics, inValue - half, mValueMarkerWidth, Over(inBase, inOverlay), 1.0f, GetCurrentRingThickness());
+}
+
+void SoftKnob::RepaintValueRange(float /*inFrom*/, float /*inTo*/)
+{
+    repaint();
+}
+
+void SoftKnob::DrawHighlightedRegion(juce::Graphics& ioGraphics, float inFrom, float inTo, juce::Colour inBase,
+                                     juce::Colour inOverlay, HighlightFlags /*inFlags*/)
+{
+    if (inFrom > inTo)
+        return;
+    DrawArc(ioGraphics, inFrom, inTo - inFrom, Over(inBase, inOverlay), 1.0f, GetCurrentRingThickness(), false);
+}
+
+void SoftKnob::DrawValueWithRange(juce::Graphics& ioGraphics, const SliderValueRange& inRange, juce::Colour inBase,
+                                  juce::Colour inOverlay, int inParamId)
+{
+    if (inRange.mFrom <= inRange.mTo)
+        DrawArc(ioGraphics, inRange.mFrom, inRange.mTo - inRange.mFrom,
+                inBase.withMultipliedAlpha(inRange.mFromOpacity), 1.0f, GetCurrentRingThickness());
+    DrawValueMarker(ioGraphics, inRange.mValue, inBase, inOverlay, inParamId);
+}
+
+// -- Mouse ---------------------------------------------------------------------------------------
+
+bool SoftKnob::hitTest(int inX, int inY)
+{
+    if (!juce::Component::hitTest(inX, inY))
+        return false;
+    if (mHitTestRadius <= 0.0f)
+        return true;
+    const float dx = static_cast<float>(inX) - static_cast<float>(getWidth()) * 0.5f;
+    const float dy = static_cast<float>(inY) - static_cast<float>(getHeight()) * 0.5f;
+    const float limit =
+        mHitTestRadius * std::min(static_cast<float>(getWidth()) * 0.5f, static_cast<float>(getHeight()) * 0.5f);
+    return std::floor(std::sqrt(dx * dx + dy * dy)) <= limit;
+}
+
+bool SoftKnob::OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& ioParamId)
+{
+    if (mCenterInteractive && mHoverZone == 0)
+        ioParamId = GetMainParamId();
+    return false;
+}
+
+bool SoftKnob::FeaturesHandleMouse() const
+{
+    return mFeaturesInterceptCenter || !mCenterInteractive || mHoverZone != 0;
+}
+
+bool SoftKnob::IsHovered() const
+{
+    return mHoverZone == 1 && (isEnabled() || mReactToMouseWhenDisabled);
+}
+
+void SoftKnob::mouseMove(const juce::MouseEvent& inEvent)
+{
+    ISlider::mouseMove(inEvent);
+    if (!mCenterInteractive)
+        return;
+    const int main = GetMainParamId();
+    int chosen = main;
+    const int saved = mHoverZone;
+    mHoverZone = 2;
+    OnMouseEvent(kMouseMove, inEvent, chosen);
+    mHoverZone = saved;
+    int zone = 2;
+    if (chosen == main)
+        mCurrentParamId = main;
+    else
+    {
+        const float R = GetRadiusPixels();
+        const float dx = inEvent.position.x - static_cast<float>(getWidth()) * 0.5f;
+        const float dy = static_cast<float>(getHeight()) * 0.5f - inEvent.position.y;
+        const float threshold = ((1.0f - GetCurrentRingThickness()) * R + GetCurrentCenterSize() * R) / 2.0f;
+        if (std::sqrt(dx * dx + dy * dy) >= threshold && std::fabs(std::atan2(dx, dy)) <= mAngle + 0.1f)
+        {
+            zone = 1;
+            mCurrentParamId = chosen;
+        }
+        else
+        {
+            zone = 0;
+            mCurrentParamId = main;
+        }
+    }
+    if (zone != mHoverZone)
+    {
+        mHoverZone = zone;
+        setMouseCursor(zone == 1 ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::NormalCursor);
+        repaint();
+    }
+}
+
+void SoftKnob::mouseEnter(const juce::MouseEvent& inEvent)
+{
+    ISlider::mouseEnter(inEvent);
+    if (mCenterInteractive)
+        repaint();
+}
+
+void SoftKnob::mouseExit(const juce::MouseEvent& inEvent)
+{
+    ISlider::mouseExit(inEvent);
+    if (!mCenterInteractive)
+        return;
+    mHoverZone = 2;
+    setMouseCursor(juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+bool SoftKnob::RegisterSlotImpl(const std::string& inName)
+{
+    const auto colourSlot = [&](const char* inSlot, auto inApply) {
+        if (inName != inSlot)
+            return false;
+        RegisterSlot<void(const std::string&)>(inName, [this, inApply](const std::string& inText) {
+            inApply(*this, ColourFromHexText(inText));
+            repaint();
+        });
+        return true;
+    };
+    if (colourSlot("SetBorderHoverColor", [](SoftKnob& k, juce::Colour c) { k.mBorderHoverColour = c; }) ||
+        colourSlot("SetCenterValueColor",
+                   [](SoftKnob& k, juce::Colour c) {
+                       k.mCenterValueColour = k.mCenterValueMinColour = k.mCenterValueMaxColour = c;
+                       k.UpdateCenterInteractive();
+                   }) ||
+        colourSlot("SetCenterTextColor", [](SoftKnob& k, juce::Colour c) { k.mCenterTextColour = c; }) ||
+        colourSlot("SetRingHoverColor", [](SoftKnob& k, juce::Colour c) { k.mRingHoverColour = c; }))
+        return true;
+    if (inName == "ShowSpanOutline")
+    {
+        RegisterSlot<void(int)>(inName, [this](int inValue) {
+            mShowSpanOutline = inValue != 0;
+            repaint();
+        });
+        return true;
+    }
+    if (inName == "SetCenterText")
+    {
+        RegisterSlot<void(const std::string&)>(inName, [this](const std::string& inText) {
+            mCenterText = inText;
+            repaint();
+        });
+        return true;
+    }
+    return ISlider::RegisterSlotImpl(inName);
+}
+
+const AttributesTable& SoftKnob::GetAttributes() const
+{
+    static const AttributesTable table = [this] {
+        using K = AttributeKind;
+        using C = juce::Colour;
+        const C unset(kUnsetColour);
+        AttributesTable t = SliderReading::CopyTable(ISlider::GetAttributes(), "softknob");
+        KYV_SLIDER_ROW(SoftKnob, t, "angle", K::Double, float, 2.6703539f, mAngle);
+        KYV_SLIDER_ROW(SoftKnob, t, "radius", K::Double, float, 1.0f, mRadius);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-thickness", K::Double, float, 0.4f, mRingThickness);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-rounded-corners", K::Bool, bool, false, mRingRoundedCorners);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-discrete", K::Bool, bool, false, mRingDiscrete);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-discrete-nb-values", K::Int, int, 0, mRingDiscreteNbValues);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-discrete-values-radius", K::Double, float, 10.0f, mRingDiscreteValuesRadius);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-outline-thickness", K::Double, float, 0.0f, mRingOutlineThickness);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-outline-3D", K::Bool, bool, false, mRingOutline3D);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-outline-color", K::Colour, C, C(0xFF808080u), mRingOutlineColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "inner-ring-thickness", K::Double, float, 0.133f, mInnerRingThickness);
+        KYV_SLIDER_ROW(SoftKnob, t, "show-span-outline", K::Bool, bool, false, mShowSpanOutline);
+        KYV_SLIDER_ROW(SoftKnob, t, "span-glow", K::Double, float, 0.0f, mSpanGlow);
+        KYV_SLIDER_ROW(SoftKnob, t, "span-hover-glow", K::Double, float, 0.0f, mSpanHoverGlow);
+        KYV_SLIDER_ROW(SoftKnob, t, "value-marker-width", K::Double, float, 0.03f, mValueMarkerWidth);
+        KYV_SLIDER_ROW(SoftKnob, t, "value-marker-rounded", K::Bool, bool, false, mValueMarkerRounded);
+        KYV_SLIDER_ROW(SoftKnob, t, "bipolar", K::Bool, bool, false, mBipolar);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-size", K::Double, float, 0.0f, mCenterSize);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-color", K::Colour, C, unset, mCenterColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-hover-color", K::Colour, C, unset, mCenterHoverColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-color", K::Colour, C, unset, mCenterValueColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-min-color", K::Colour, C, unset, mCenterValueMinColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-max-color", K::Colour, C, unset, mCenterValueMaxColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-thickness", K::Double, float, 0.2f, mCenterValueThickness);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-width", K::Double, float, 0.6f, mCenterValueWidth);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-start", K::Double, float, 0.0f, mCenterValueStart);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text", K::String, std::string, std::string(), mCenterText);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text-color", K::Colour, C, C(0xFFFFFFFFu), mCenterTextColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "max-angle-color", K::Colour, C, unset, mMaxAngleColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "border-hover-color", K::Colour, C, unset, mBorderHoverColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "ring-hover-color", K::Colour, C, unset, mRingHoverColour);
+        // The three centre colours decide whether the centre is interactive.
+        for (const char* colour : {"center-color", "center-hover-color", "center-value-color"})
+        {
+            AttributeAccessor& row = t.AddAttribute(colour);
+            row.mSetter = [setter = row.mSetter](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+                setter(ioHolder, inValue);
+                dynamic_cast<SoftKnob&>(ioHolder).UpdateCenterInteractive();
+            };
+        }
+        return t;
+    }();
+    return table;
+}
+
+// -- Soft image knob -----------------------------------------------------------------------------
+
+void SoftImageKnob::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
+{
+    SoftKnob::SetViewAttributes(inNode, ioShared);
+    RegisterSlot<void(const std::string&)>("SetBgImageColor", [this](const std::string& inText) {
+        mBgImageColour = ColourFromHexText(inText);
+        repaint();
+    });
+    RegisterSlot<void(const std::string&)>("SetSpanHoverImageColor", [this](const std::string& inText) {
+        mSpanHoverImageColour = ColourFromHexText(inText);
+        if (mHoverZone == 1)
+            repaint();
+    });
+    const SliderReading::Reader r(inNode, ioShared);
+    const std::string name = getName().toStdString();
+    mBgImageColour = r.Colour("bg-image-color", mBgImageColour);
+    const std::string centre = r.Text("center-image", {});
+    const std::string hover = r.Text("center-hover-image", {});
+    const std::string span = r.Text("span-hover-image", {});
+    if (!centre.empty() && !LoadNamedImage("center-image", centre, true))
+        KYV_THROW("Can't find center-image ", centre, " for component ", name);
+    if (hover.empty() && !centre.empty())
+        LoadNamedImage("center-hover-image", centre, true);
+    else if (!LoadNamedImage("center-hover-image", hover, true))
+        KYV_THROW("Can't find center-hover-image ", hover, " for component ", name);
+    if (!span.empty() && !LoadNamedImage("span-hover-image", span, true))
+        KYV_THROW("Can't find span-hover-image ", span, " for component ", name);
+    mRelative = XMLUtils::HasAttributeWithPrefix("center-image-relative-", r.mNode, r.mStyle);
+    if (mRelative)
+        mCenterImage = {r.Float("center-image-relative-x", 0.0f), r.Float("center-image-relative-y", 0.0f),
+                        r.Float("center-image-relative-w", 1.0f), r.Float("center-image-relative-h", 1.0f)};
+    else
+        mCenterImage = {r.Float("center-image-x", 0.0f), r.Float("center-image-y", 0.0f),
+                        r.Float("center-image-w", -1.0f), r.Float("center-image-h", -1.0f)};
+    mSpanHoverImageColour = r.Colour("span-hover-image-color", mSpanHoverImageColour);
+}
+
+void SoftImageKnob::UpdateAfterChildrenLoading()
+{
+    SoftKnob::UpdateAfterChildrenLoading();
+    const juce::Image image = FindNamedImage("center-image");
+    if (!image.isValid())
+        return;
+    if (mRelative)
+        mCenterImage = {mCenterImage.getX() * static_cast<float>(getWidth()),
+                        mCenterImage.getY() * static_cast<float>(getHeight()),
+                        mCenterImage.getWidth() * static_cast<float>(getWidth()),
+                        mCenterImage.getHeight() * static_cast<float>(getHeight())};
+    else
+    {
+        if (mCenterImage.getWidth() < 0.0f)
+            mCenterImage.setWidth(static_cast<float>(image.getWidth()));
+        if (mCenterImage.getHeight() < 0.0f)
+            mCenterImage.setHeight(static_cast<float>(image.getHeight()));
+    }
+}
+
+void SoftImageKnob::mouseEnter(const juce::MouseEvent& inEvent)
+{
+    SoftKnob::mouseEnter(inEvent);
+    repaint();
+}
+
+void SoftImageKnob::mouseExit(const juce::MouseEvent& inEvent)
+{
+    SoftKnob::mouseExit(inEvent);
+    repaint();
+}
+
+void SoftImageKnob::DrawBackgroundImage(juce::Graphics& ioGraphics)
+{
+    const auto draw = [&](const juce::Image& inImage, juce::Colour inTint) {
+        ioGraphics.setColour(juce::Colours::white);
+        ioGraphics.drawImage(inImage, 0, 0, getWidth(), getHeight(), 0, 0, inImage.getWidth(), inImage.getHeight());
+        if (inTint.getAlpha() > 0)
+        {
+            ioGraphics.setColour(inTint);
+            ioGraphics.drawImage(inImage, 0, 0, getWidth(), getHeight(), 0, 0, inImage.getWidth(), inImage.getHeight(),
+                                 true);
+        }
+    };
+    if (const juce::Image image = FindNamedImage("bg-image"); image.isValid())
+        draw(image, mBgImageColour);
+    if (const juce::Image image = FindNamedImage("span-hover-image"); mHoverZone == 1 && image.isValid())
+        if (IsUnset(mSpanHoverImageColour) || mSpanHoverImageColour.getAlpha() > 0)
+            draw(image, IsUnset(mSpanHoverImageColour) ? juce::Colour() : mSpanHoverImageColour);
+}
+
+void SoftImageKnob::DrawCenter(juce::Graphics& ioGraphics, bool inHovered, bool /*inEnabled*/)
+{
+    const juce::Image image = FindNamedImage(inHovered ? "center-hover-image" : "center-image");
+    if (image.isValid())
+    {
+        const float scale = mLoadedHeight > 0 ? static_cast<float>(getHeight()) / mLoadedHeight : 1.0f;
+        const juce::Rectangle<float> destination = mCenterImage * scale;
+        ioGraphics.setColour(juce::Colours::white);
+        ioGraphics.drawImage(image, destination, juce::RectanglePlacement::stretchToFit);
+    }
+    DrawCenterText(ioGraphics);
+    DrawCenterValue(ioGraphics);
+}
+
+const AttributesTable& SoftImageKnob::GetAttributes() const
+{
+    static const AttributesTable table = [this] {
+        using K = AttributeKind;
+        using C = juce::Colour;
+        AttributesTable t = SliderReading::CopyTable(SoftKnob::GetAttributes(), "softimageknob");
+        for (const char* image : {"center-image", "center-hover-image", "span-hover-image"})
+        {
+            AttributeAccessor& row = t.AddAttribute(image);
+            row.mKind = K::String;
+            row.mDefault = AttributeValue(std::string());
+        }
+        KYV_SLIDER_ROW(SoftImageKnob, t, "bg-image-color", K::Colour, C, C(kUnsetColour), mBgImageColour);
+        KYV_SLIDER_ROW(SoftImageKnob, t, "span-hover-image-color", K::Colour, C, C(kUnsetColour),
+                       mSpanHoverImageColour);
+        // The centre rectangle's four sides.
+        const auto side = [&t](const char* inName, float inDefault, float (juce::Rectangle<float>::*inGet)() const,
+                               void (juce::Rectangle<float>::*inSet)(float)) {
+            AttributeAccessor& row = t.AddAttribute(inName);
+            row.mKind = K::Double;
+            row.mDefault = AttributeValue(inDefault);
+            row.mFlags = AttributeAccessor::kWritable;
+            row.mGetter = [inGet](const AttributesHolder& inHolder) {
+                return AttributeValue((dynamic_cast<const SoftImageKnob&>(inHolder).mCenterImage.*inGet)());
+            };
+            row.mSetter = [inSet](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+                auto& knob = dynamic_cast<SoftImageKnob&>(ioHolder);
+                (knob.mCenterImage.*inSet)(static_cast<float>(inValue));
+                knob.repaint();
+            };
+        };
+        side("center-image-x", 0.0f, &juce::Rectangle<float>::getX, &juce::Rectangle<float>::setX);
+        side("center-image-y", 0.0f, &juce::Rectangle<float>::getY, &juce::Rectangle<float>::setY);
+        side("center-image-w", -1.0f, &juce::Rectangle<float>::getWidth, &juce::Rectangle<float>::setWidth);
+        side("center-image-h", -1.0f, &juce::Rectangle<float>::getHeight, &juce::Rectangle<float>::setHeight);
+        return t;
+    }();
+    return table;
+}
+
+// -- Sliding knob --------------------------------------------------------------------------------
+
+int SlidingKnob::ParseThumbPosition(const std::string& inText, std::string_view inOwner)
+{
+    if (inText == "standard")
+        return 0;
+    if (inText == "centered")
+        return 1;
+    if (inText == "left")
+        return 2;
+    if (inText == "right")
+        return 3;
+    KYV_THROW(inOwner, ": thumb-position unknown: '", inText, "'.");
+}
+
+void SlidingKnob::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
+{
+    SoftKnob::SetViewAttributes(inNode, ioShared);
+    const std::string name = getName().toStdString();
+    if (mBipolar)
+        KYV_THROW(name, ": SlidingKnob can't be bipolar.");
+    const SliderReading::Reader r(inNode, ioShared);
+    mThumbAngle = r.Float("thumb-angle", mThumbAngle);
+    mThumbPosition = ParseThumbPosition(r.Text("thumb-position", "standard"), name);
+}
+
+void SlidingKnob::PaintContent(juce::Graphics& ioGraphics)
+{
+    const ADrawable& normal = GetLook(kNormalLook);
+    DrawArc(ioGraphics, 0.0f, 1.0f, normal.GetBackground().GetColour(), 1.0f, mRingThickness);
+    if (!HasController())
+        return;
+    const float v = GetViewValue(GetShownParamId());
+    const float travel = mAngle + mLeftAngle;
+    const float length = travel > 0.0f ? mThumbAngle / travel : 0.0f;
+    float start = v - length * v;
+    if (mThumbPosition == 1)
+        start = v - length / 2;
+    else if (mThumbPosition == 2)
+        start = v - length;
+    else if (mThumbPosition == 3)
+        start = v;
+    DrawArc(ioGraphics, start, length, normal.GetForeground().GetColour(), 1.0f, mRingThickness);
+}
+
+const AttributesTable& SlidingKnob::GetAttributes() const
+{
+    static const AttributesTable table = [this] {
+        using K = AttributeKind;
+        AttributesTable t = SliderReading::CopyTable(SoftKnob::GetAttributes(), "slidingknob");
+        KYV_SLIDER_ROW(SlidingKnob, t, "thumb-angle", K::Double, float, 0.15707964f, mThumbAngle);
+        KYV_SLIDER_ROW(SlidingKnob, t, "thumb-position", K::Int, int, 0, mThumbPosition).mParser =
+            [](const std::string& inText, const std::string& inOwner) {
+                return AttributeValue(ParseThumbPosition(inText, inOwner));
+            };
+        return t;
+    }();
+    return table;
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,554 @@
+#include "widgets/sliders/views/TextSlider.h"
+
+#include "graphics/AColour.h"
+#include "graphics/IDrawable.h"
+#include "widgets/sliders/SliderReading.h"
+
+#include "basictools/Exception.h"
+#include "basictools/math/mapping/ArithmeticExpression.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+namespace
+{
+constexpr const char* kNumberCharacters = "-0.123456789";
+
+bool IsNumberText(const std::string& inText)
+{
+    return !inText.empty() && inText.find_first_not_of(kNumberCharacters) == std::string::npos;
+}
+
+juce::Colour Over(juce::Colour inBase, juce::Colour inOverlay)
+{
+    return inBase.getAlpha() == 0 ? inOverlay : inBase.overlaidWith(inOverlay);
+}
+
+void SetUpDownCursor(ISlider& ioSlider)
+{
+    ioSlider.setMouseCursor(ioSlider.isEnabled() || ioSlider.mReactToMouseWhenDisabled
+                                ? juce::MouseCursor::UpDownResizeCursor
+                                : juce::MouseCursor::NormalCursor);
+}
+} // namespace
+
+TextSlider::TextSlider(const std::string& inName, const ISliderAttribute& inAttributes,
+                       IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds)
+    : ISlider(inName, inAttributes, inGenerator, inParamIds), mEditor(std::make_unique<juce::TextEditor>())
+{
+    mEditor->setInputRestrictions(6, kNumberCharacters);
+    mEditor->addListener(this);
+    addChildComponent(*mEditor);
+    setWantsKeyboardFocus(true);
+}
+
+TextSlider::~TextSlider()
+{
+    mEditor->removeListener(this);
+}
+
+void TextSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
+{
+    const SliderReading::Reader r(inNode, ioShared);
+    const std::string name = getName().toStdString();
+    mDisplayMapping = r.Bool("display-mapping", true);
+    if (mDisplayMapping)
+    {
+        mDisplayUnit = r.Bool("display-unit", false);
+        mUnit = r.Text("unit", {});
+        mAdaptPrecision = r.Bool("adapt-precision", false);
+    }
+    mDisplayParamText = r.Bool("display-param-text", false);
+    mDisplayTooltip = r.Bool("display-tooltip", false);
+    mPrecisionDisplayed = r.Int("precision-displayed", 3);
+    for (const XmlAttribute* attribute = inNode.first_attribute("text-for-value"); attribute != nullptr;
+         attribute = attribute->next_attribute("text-for-value"))
+    {
+        const std::string text = ioShared.ExpandConstants(std::string(XmlValue(attribute)));
+        const std::size_t semicolon = text.find(';');
+        if (semicolon == std::string::npos)
+            KYV_THROW("text-for-value attribute malformed in ", name, ". Should be 'value_in_float;text'.");
+        const double value = ArithmeticExpression::Evaluate(text.substr(0, semicolon), ioShared.mDoubleConstants);
+        mTextForValue[static_cast<float>(value)] = text.substr(semicolon + 1);
+    }
+    mSpanHeight = r.Float("span-height", mSpanHeight);
+    mRoundedSpan = r.Bool("rounded-span", mRoundedSpan);
+    mBipolarSpanEqualThickness = r.Bool("bipolar-span-equal-thickness", mBipolarSpanEqualThickness);
+    mValueMarker = r.Bool("value-marker", mValueMarker);
+    mKbdEditable = r.Bool("kbd-editable", mKbdEditable);
+    mDisplayArrows = r.Bool("display-arrows", mDisplayArrows);
+    if (mDisplayArrows)
+        mArrowsColour = AColour::GetRequiredColourAttribute("arrows-color", r.mNode, r.mStyle, ioShared, {});
+    mTextPrefix = r.Text("text-prefix", {});
+    mShowTextEditorOnClick = r.Bool("show-text-editor-on-click", false);
+}
+
+float TextSlider::TextAreaHeight() const
+{
+    return mValueMarker ? static_cast<float>((getHeight() + 1) / 2) : static_cast<float>(getHeight());
+}
+
+void TextSlider::ProbeNumericItems()
+{
+    mItemsAreNumbers = false;
+    mItemOrder = 0;
+    if (!HasController())
+        return;
+    const std::vector<std::string> names = GetParameterController(GetShownParamId()).GetDiscreteValueNames();
+    if (names.empty())
+        return;
+    mItemsAreNumbers = std::all_of(names.begin(), names.end(), IsNumberText);
+    if (!mItemsAreNumbers)
+        return;
+    std::vector<float> numbers;
+    for (const std::string& name : names)
+        numbers.push_back(PotardMapper::ReadLeadingFloat(name).value_or(0.0f));
+    bool ascending = true;
+    bool descending = true;
+    for (std::size_t i = 1; i < numbers.size(); ++i)
+    {
+        ascending = ascending && numbers[i] > numbers[i - 1];
+        descending = descending && numbers[i] < numbers[i - 1];
+    }
+    mItemOrder = ascending ? 1 : descending ? 2 : 0;
+}
+
+void TextSlider::UpdateViewFromModel(int inParamId)
+{
+    ISlider::UpdateViewFromModel(inParamId);
+    const int shown = GetShownParamId();
+    if (inParamId != shown || !HasController())
+        return;
+    const float v = GetViewValue(shown);
+    if (v == mShownText && !GetText().empty())
+        return;
+    mShownText = v;
+    std::string text;
+    if (mDisplayTooltip)
+    {
+        std::vector<ControlledParamInfo> entries;
+        GetTooltipEntries(entries);
+        for (const ControlledParamInfo& entry : entries)
+            if (entry.mParamId == inParamId)
+                text = entry.mValueText;
+    }
+    else if (mDisplayMapping)
+    {
+        IBoundParameterController& controller = GetParameterController(shown);
+        const auto match = mTextForValue.lower_bound(v);
+        if (match != mTextForValue.end() && match->first == v)
+            text = match->second;
+        else
+        {
+            if (mDisplayParamText)
+                text = controller.GetValueText();
+            else if (controller.GetDiscreteValueCount() > 0)
+                text = GetDisplayText(shown, true, false, mPrecisionDisplayed);
+            else
+                text = PotardMapper::Format(GetPlainValue(shown), mPrecisionDisplayed);
+            const std::string unit = mUnit.empty() ? GetMapperFor(shown).mUnit : mUnit;
+            if (!mDisplayParamText && mDisplayUnit && !unit.empty())
+                text += " " + unit;
+        }
+    }
+    else
+        text = PotardMapper::Format(v, mPrecisionDisplayed);
+    if (!mTextPrefix.empty())
+        text = mTextPrefix + text;
+    SetText(text);
+    repaint();
+}
+
+void TextSlider::SetCurrentParamIndex(int inIndex)
+{
+    ISlider::SetCurrentParamIndex(inIndex);
+    ProbeNumericItems();
+    mShownText = -2.0f;
+    UpdateViewFromModel(GetShownParamId());
+}
+
+void TextSlider::UpdateAfterChildrenLoading()
+{
+    ISlider::UpdateAfterChildrenLoading();
+    RegisterSlot<void(int)>("DisplayMapping", [this](int inValue) {
+        mDisplayMapping = inValue > 0;
+        mShownText = -2.0f;
+        UpdateViewFromModel(GetShownParamId());
+    });
+    RegisterSlot<void(const std::string&)>("SetArrowsColor", [this](const std::string& inText) {
+        mArrowsColour = AColour::ColourFromText(inText);
+        repaint();
+    });
+    SetUpDownCursor(*this);
+    SetEditing(false);
+    const TextDrawable& text = GetTextDrawable();
+    mEditor->setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    mEditor->setColour(juce::TextEditor::textColourId, text.GetTextColour());
+    mEditor->setColour(juce::TextEditor::highlightColourId, text.GetTextColour());
+    mEditor->setColour(juce::TextEditor::outlineColourId, text.GetTextColour());
+    mEditor->setColour(juce::CaretComponent::caretColourId, text.GetTextColour());
+    mEditor->setColour(juce::TextEditor::highlightedTextColourId, GetBackground().GetColour());
+    mEditor->setJustification(juce::Justification(text.GetJustification()));
+    mEditor->setFont(text.GetFont());
+    ProbeNumericItems();
+}
+
+void TextSlider::enablementChanged()
+{
+    SetUpDownCursor(*this);
+    SmartComponent::enablementChanged();
+    repaint();
+}
+
+void TextSlider::SetEditing(bool inEditing)
+{
+    mEditing = inEditing;
+    SetTextDisplay(!inEditing);
+    mEditor->setVisible(inEditing);
+    mEditor->setInterceptsMouseClicks(inEditing, inEditing);
+    mEditor->setCaretVisible(inEditing);
+    if (inEditing)
+    {
+        const juce::Rectangle<float> bounds = GetTextDrawable().GetDrawBounds();
+        mEditor->setBounds(bounds.isEmpty() ? getLocalBounds() : bounds.toNearestInt());
+        juce::Font font = GetTextDrawable().GetFont();
+        font.setHeight(std::min(font.getHeight(), static_cast<float>(getHeight() + 2)));
+        mEditor->setFont(font);
+        if (mEditor->isShowing())
+            mEditor->grabKeyboardFocus();
+    }
+    else
+    {
+        mEditor->clear();
+        mFocused = false;
+    }
+    repaint();
+}
+
+bool TextSlider::OnMouseEvent(int inKind, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/)
+{
+    if (inKind == kMouseDown && mKbdEditable && !hasKeyboardFocus(true))
+    {
+        mEditor->clear();
+        if (isShowing())
+            grabKeyboardFocus();
+        mFocused = true;
+        repaint();
+    }
+    return false;
+}
+
+void TextSlider::mouseDown(const juce::MouseEvent& inEvent)
+{
+    if (inEvent.eventComponent != this)
+        return;
+    mClickInTextArea = GetTextDrawable().GetDrawBounds().contains(inEvent.position);
+    ISlider::mouseDown(inEvent);
+}
+
+void TextSlider::mouseUp(const juce::MouseEvent& inEvent)
+{
+    if (inEvent.eventComponent != this)
+        return;
+    if (mShowTextEditorOnClick && mKbdEditable && !inEvent.mouseWasDraggedSinceMouseDown() &&
+        inEvent.getLengthOfMousePress() > 133)
+        textEditorTextChanged(*mEditor);
+    ISlider::mouseUp(inEvent);
+}
+
+bool TextSlider::keyPressed(const juce::KeyPress& inKey)
+{
+    const bool ret = inKey.getKeyCode() == juce::KeyPress::returnKey && !inKey.getModifiers().isAnyModifierKeyDown();
+    const bool escape = inKey == juce::KeyPress::escapeKey;
+    if (mEditing)
+    {
+        // Handled here rather than through the editor's own announcements,
+        // which arrive later on the message loop.
+        if (ret)
+            textEditorReturnKeyPressed(*mEditor);
+        else if (escape)
+            SetEditing(false);
+        else
+            return mEditor->keyPressed(inKey);
+        return true;
+    }
+    if (mKbdEditable && mFocused)
+    {
+        const juce::juce_wchar c = inKey.getTextCharacter();
+        const bool number = c > 0 && c < 128 &&
+                            std::string_view(kNumberCharacters).find(static_cast<char>(c)) != std::string_view::npos;
+        if (number || escape || ret)
+        {
+            const bool used = mEditor->keyPressed(inKey);
+            if (!mEditor->isEmpty())
+                textEditorTextChanged(*mEditor);
+            return used;
+        }
+    }
+    SetEditing(false);
+    return SmartComponent::keyPressed(inKey);
+}
+
+void TextSlider::focusGained(FocusChangeType inCause)
+{
+    mFocused = true;
+    SmartComponent::focusGained(inCause);
+}
+
+void TextSlider::focusLost(FocusChangeType inCause)
+{
+    // The editor taking the focus is part of the editing.
+    if (!mEditing)
+        mFocused = false;
+    SmartComponent::focusLost(inCause);
+}
+
+void TextSlider::textEditorTextChanged(juce::TextEditor& /*inEditor*/)
+{
+    if (mFocused && !mEditing)
+        SetEditing(true);
+}
+
+bool TextSlider::ApplyTypedText(const std::string& inText)
+{
+    if (!HasController())
+        return false;
+    // The leading number of the text, 0 when there is none; never an exception
+    // out of a key handler, whatever the text or the locale.
+    const float c = PotardMapper::ReadLeadingFloat(inText).value_or(0.0f);
+    const int main = GetMainParamId();
+    IBoundParameterController& controller = GetParameterController(main);
+    const int count = controller.GetDiscreteValueCount();
+    const auto snapIndex = [&](int inIndex) {
+        const float v = count > 1 ? static_cast<float>(inIndex) / static_cast<float>(count - 1) : 0.0f;
+        SnapMainValue(mReverse ? 1.0f - v : v);
+    };
+    try
+    {
+        if (count == 0)
+        {
+            const float v = GetMapperFor(main).ToNormalized(c);
+            SnapMainValue(mReverse ? 1.0f - v : v);
+        }
+        else if (mItemsAreNumbers)
+        {
+            const std::vector<std::string> names = controller.GetDiscreteValueNames();
+            std::vector<float> numbers;
+            for (const std::string& name : names)
+                numbers.push_back(PotardMapper::ReadLeadingFloat(name).value_or(0.0f));
+            int index = -1;
+            if (mItemOrder == 1)
+            {
+                const auto it = std::lower_bound(numbers.begin(), numbers.end(), c);
+                index = it == numbers.end() ? count - 1 : static_cast<int>(it - numbers.begin());
+            }
+            else if (mItemOrder == 2)
+            {
+                const auto it = std::find_if(numbers.begin(), numbers.end(), [c](float n) { return n <= c; });
+                index = it == numbers.end() ? count - 1 : static_cast<int>(it - numbers.begin());
+            }
+            else
+            {
+                const auto it = std::find(numbers.begin(), numbers.end(), c);
+                if (it == numbers.end())
+                    return false;
+                index = static_cast<int>(it - numbers.begin());
+            }
+            snapIndex(index);
+        }
+        else
+            snapIndex(std::max(0, static_cast<int>(c)));
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    SetEditing(false);
+    return true;
+}
+
+void TextSlider::textEditorReturnKeyPressed(juce::TextEditor& inEditor)
+{
+    if (mEditing)
+        ApplyTypedText(inEditor.getText().toStdString());
+}
+
+void TextSlider::textEditorEscapeKeyPressed(juce::TextEditor& /*inEditor*/)
+{
+    SetEditing(false);
+}
+
+void TextSlider::textEditorFocusLost(juce::TextEditor& /*inEditor*/)
+{
+    if (mEditing)
+        SetEditing(false);
+}
+
+void TextSlider::PaintContent(juce::Graphics& ioGraphics)
+{
+    SmartComponent::PaintContent(ioGraphics);
+    const float h = TextAreaHeight();
+    const auto w = static_cast<float>(getWidth());
+    if (mFocused && !mEditing && GetRoundedCornersSize() <= 0.0f)
+    {
+        const float k = 0.15f * h;
+        juce::Path frame;
+        frame.startNewSubPath(0, k);
+        frame.lineTo(0, 0);
+        frame.lineTo(k, 0);
+        frame.startNewSubPath(w - k, 0);
+        frame.lineTo(w, 0);
+        frame.lineTo(w, k);
+        frame.startNewSubPath(w, h - k);
+        frame.lineTo(w, h);
+        frame.lineTo(w - k, h);
+        frame.startNewSubPath(k, h);
+        frame.lineTo(0, h);
+        frame.lineTo(0, h - k);
+        ioGraphics.setColour(GetTextDrawable().GetTextColour());
+        ioGraphics.strokePath(frame, juce::PathStrokeType(1.0f));
+    }
+    if (mDisplayArrows && mArrowsColour.getAlpha() > 0)
+    {
+        const float s = static_cast<float>(getHeight());
+        ioGraphics.setColour(mArrowsColour);
+        juce::Path arrow;
+        arrow.addTriangle(w - s * 0.5f, h * 0.35f, w - s * 0.1f, h * 0.35f, w - s * 0.3f, h * 0.65f);
+        ioGraphics.fillPath(arrow);
+    }
+    if (!isEnabled() && mDisableColour.getAlpha() > 0)
+    {
+        ioGraphics.setColour(mDisableColour);
+        ioGraphics.fillRect(getLocalBounds());
+    }
+}
+
+void TextSlider::DrawSpan(juce::Graphics& ioGraphics, float /*inFrom*/, float inAmount, juce::Colour inBase,
+                          juce::Colour inOverlay, bool inBothSides)
+{
+    ioGraphics.setColour(Over(inBase, inOverlay));
+    const float h = TextAreaHeight();
+    const float r = mRoundedSpan ? mSpanHeight * h / 2.0f : 0.0f;
+    const float m = static_cast<float>(getWidth()) / 2.0f;
+    const float length = m - 2.0f * r;
+    const auto bar = [&](float inA, float inHeight) {
+        const float width = 2.0f * r + (length - 1.0f) * std::fabs(inA);
+        const float y = h - inHeight * h - 1.0f;
+        const juce::Rectangle<float> area = inA >= 0.0f ? juce::Rectangle<float>(m - r, y, width, inHeight * h)
+                                                        : juce::Rectangle<float>(m + r - width, y, width, inHeight * h);
+        if (r > 0.0f)
+            ioGraphics.fillRoundedRectangle(area, r);
+        else
+            ioGraphics.fillRect(area);
+    };
+    bar(inAmount, mSpanHeight);
+    if (inBothSides)
+        bar(-inAmount, mBipolarSpanEqualThickness ? mSpanHeight : mSpanHeight / 2.0f);
+}
+
+void TextSlider::DrawValueMarker(juce::Graphics& ioGraphics, float /*inValue*/, juce::Colour inBase,
+                                 juce::Colour inOverlay, int inParamId)
+{
+    if (!mValueMarker)
+        return;
+    ioGraphics.setColour(Over(inBase, inOverlay));
+    ioGraphics.setFont(GetTextDrawable().GetFont());
+    const float h = static_cast<float>(getHeight());
+    ioGraphics.drawText(juce::String(GetDisplayText(inParamId, mDisplayMapping, mDisplayUnit, mPrecisionDisplayed)),
+                        juce::Rectangle<float>(0.0f, h / 2, static_cast<float>(getWidth()), h / 2),
+                        juce::Justification::centred, true);
+}
+
+const AttributesTable& TextSlider::GetAttributes() const
+{
+    static const AttributesTable table = [this] {
+        using K = AttributeKind;
+        AttributesTable t = SliderReading::CopyTable(ISlider::GetAttributes(), "textslider");
+        KYV_SLIDER_ROW(TextSlider, t, "display-mapping", K::Bool, bool, true, mDisplayMapping);
+        KYV_SLIDER_ROW(TextSlider, t, "display-unit", K::Bool, bool, false, mDisplayUnit);
+        KYV_SLIDER_ROW(TextSlider, t, "unit", K::String, std::string, std::string(), mUnit);
+        KYV_SLIDER_ROW(TextSlider, t, "precision-displayed", K::Int, int, 3, mPrecisionDisplayed);
+        KYV_SLIDER_ROW(TextSlider, t, "adapt-precision", K::Bool, bool, false, mAdaptPrecision);
+        KYV_SLIDER_ROW(TextSlider, t, "span-height", K::Double, float, 0.2f, mSpanHeight);
+        KYV_SLIDER_ROW(TextSlider, t, "rounded-span", K::Bool, bool, false, mRoundedSpan);
+        KYV_SLIDER_ROW(TextSlider, t, "value-marker", K::Bool, bool, false, mValueMarker);
+        return t;
+    }();
+    return table;
+}
+
+// -- Curve slope slider --------------------------------------------------------------------------
+
+void CurveSlopeSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
+{
+    const SliderReading::Reader r(inNode, ioShared);
+    mRising = r.Bool("rising", true);
+    mMargin = r.Float("margin", 6.0f);
+    mCurveSize = r.Float("curve-size", 4.0f);
+    mReverse = mRising;
+}
+
+void CurveSlopeSlider::enablementChanged()
+{
+    SetUpDownCursor(*this);
+    SmartComponent::enablementChanged();
+    repaint();
+}
+
+void CurveSlopeSlider::UpdateAfterChildrenLoading()
+{
+    ISlider::UpdateAfterChildrenLoading();
+    SetUpDownCursor(*this);
+}
+
+void CurveSlopeSlider::PaintContent(juce::Graphics& ioGraphics)
+{
+    SmartComponent::PaintContent(ioGraphics);
+    if (!HasController())
+        return;
+    const float s = GetRenderScale();
+    const auto W = static_cast<float>(getWidth());
+    const auto H = static_cast<float>(getHeight());
+    const float e = std::min(W, H) - 2.0f * s * mMargin;
+    if (e <= 0.0f)
+        return;
+    const float left = (W - e) / 2;
+    const float top = (H - e) / 2;
+    float v = GetParameterController(GetMainParamId()).GetNormalizedValue();
+    if (mRising)
+        v = 1.0f - v;
+    if (mReverse)
+        v = 1.0f - v;
+    juce::Path curve;
+    if (mRising)
+    {
+        curve.startNewSubPath(left, top + e);
+        curve.quadraticTo(left + e * v, top + e * v, left + e, top);
+    }
+    else
+    {
+        curve.startNewSubPath(left, top);
+        curve.quadraticTo(left + e * v, top + e * (1.0f - v), left + e, top + e);
+    }
+    ioGraphics.setColour(GetTextDrawable().GetTextColour());
+    ioGraphics.strokePath(curve, juce::PathStrokeType(s * mCurveSize, juce::PathStrokeType::curved));
+}
+
+const AttributesTable& CurveSlopeSlider::GetAttributes() const
+{
+    static const AttributesTable table = [this] {
+        using K = AttributeKind;
+        AttributesTable t = SliderReading::CopyTable(ISlider::GetAttributes(), "curveslopeslider");
+        KYV_SLIDER_ROW(CurveSlopeSlider, t, "curve-size", K::Double, float, 4.0f, mCurveSize);
+        KYV_SLIDER_ROW(CurveSlopeSlider, t, "margin", K::Double, float, 6.0f, mMargin);
+        KYV_SLIDER_ROW(CurveSlopeSlider, t, "rising", K::Bool, bool, true, mRising);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,100 @@
+// The value field: shows the parameter's value as the component's text, is
+// dragged like any slider, and takes a typed number (digits open an in-place
+// editor, Return applies it). Also the curve-slope view, which shows its value
+// as the bend of a curve.
+#pragma once
+
+#include "widgets/sliders/ISlider.h"
+
+#include <map>
+#include <memory>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+class TextSlider : public ISlider, public juce::TextEditor::Listener
+{
+public:
+    TextSlider(const std::string& inName, const ISliderAttribute& inAttributes,
+               DeclarativeUI::IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds);
+    ~TextSlider() override;
+
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void mouseUp(const juce::MouseEvent& inEvent) override;
+    void enablementChanged() override;
+    bool keyPressed(const juce::KeyPress& inKey) override;
+    void focusGained(FocusChangeType inCause) override;
+    void focusLost(FocusChangeType inCause) override;
+    void UpdateAfterChildrenLoading() override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
+    void SetCurrentParamIndex(int inIndex) override;
+    void DrawSpan(juce::Graphics& ioGraphics, float inFrom, float inAmount, juce::Colour inBase, juce::Colour inOverlay,
+                  bool inBothSides) override;
+    void DrawValueMarker(juce::Graphics& ioGraphics, float inValue, juce::Colour inBase, juce::Colour inOverlay,
+                         int inParamId) override;
+    void SetViewAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
+    bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId) override;
+    bool FeaturesHandleMouse() const override { return !mClickInTextArea; }
+    void UpdateViewFromModel(int inParamId) override;
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
+
+    void textEditorTextChanged(juce::TextEditor& inEditor) override;
+    void textEditorReturnKeyPressed(juce::TextEditor& inEditor) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor& inEditor) override;
+    void textEditorFocusLost(juce::TextEditor& inEditor) override;
+
+    // Applies a typed text as Return does; false when nothing was applied (the
+    // editor stays open).
+    bool ApplyTypedText(const std::string& inText);
+    void SetEditing(bool inEditing);
+    bool IsEditing() const { return mEditing; }
+    bool IsFocused() const { return mFocused; }
+    juce::TextEditor& GetEditor() { return *mEditor; }
+    void ProbeNumericItems();
+
+    bool mDisplayTooltip = false;
+    bool mDisplayMapping = true;
+    bool mDisplayUnit = false;
+    std::string mUnit;
+    bool mDisplayParamText = false;
+    bool mAdaptPrecision = false;
+    bool mShowTextEditorOnClick = false;
+    int mPrecisionDisplayed = 3;
+    bool mKbdEditable = true;
+    bool mItemsAreNumbers = false;
+    int mItemOrder = 0;
+    std::map<float, std::string> mTextForValue;
+    float mSpanHeight = 0.2f;
+    bool mRoundedSpan = false;
+    bool mBipolarSpanEqualThickness = false;
+    bool mValueMarker = false;
+    bool mDisplayArrows = false;
+    juce::Colour mArrowsColour{0x00000000u};
+    std::string mTextPrefix;
+
+private:
+    float TextAreaHeight() const;
+
+    std::unique_ptr<juce::TextEditor> mEditor;
+    bool mEditing = false;
+    bool mFocused = false;
+    bool mClickInTextArea = false;
+    float mShownText = -2.0f;
+};
+
+class CurveSlopeSlider : public ISlider
+{
+public:
+    using ISlider::ISlider;
+    void enablementChanged() override;
+    void UpdateAfterChildrenLoading() override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
+    void SetViewAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
+
+    bool mRising = true;
+    float mMargin = 6.0f;
+    float mCurveSize = 4.0f;
+};
+
+} // namespace Vorlake::JuceVorlakeLib

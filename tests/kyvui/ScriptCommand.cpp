@@ -1,0 +1,182 @@
+#include "ScriptCommand.h"
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "widgets/sliders/ISlider.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+using namespace Vorlake::JuceVorlakeLib;
+using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
+
+namespace
+{
+juce::ModifierKeys ParseMods(const std::string& inText, bool inPressed)
+{
+    int flags = inPressed ? juce::ModifierKeys::leftButtonModifier : 0;
+    std::stringstream words(inText);
+    std::string word;
+    while (std::getline(words, word, '+'))
+    {
+        if (word == "ctrl")
+            flags |= juce::ModifierKeys::ctrlModifier;
+        else if (word == "shift")
+            flags |= juce::ModifierKeys::shiftModifier;
+        else if (word == "alt")
+            flags |= juce::ModifierKeys::altModifier;
+        else if (word == "right")
+            flags = (flags & ~juce::ModifierKeys::leftButtonModifier) |
+                    (inPressed ? juce::ModifierKeys::rightButtonModifier : 0);
+        else if (!word.empty())
+            throw std::runtime_error("unknown modifier " + word);
+    }
+    return juce::ModifierKeys(flags);
+}
+
+struct Player
+{
+    UIBuilder& mBuilder;
+    std::ostream& mOut;
+    juce::Point<float> mDown;
+    juce::Time mDownTime;
+    // Every event gets its own time, so the wheel's repeated-event filter and
+    // the double-click timing see distinct events.
+    juce::Time mClock = juce::Time::getCurrentTime();
+
+    juce::Component& Find(const std::string& inName)
+    {
+        SmartComponent* component = mBuilder.FindComponent(inName);
+        if (component == nullptr)
+            throw std::runtime_error("no component " + inName);
+        return *component;
+    }
+
+    juce::MouseEvent Event(juce::Component& inComponent, juce::Point<float> inAt, juce::ModifierKeys inMods,
+                           int inClicks = 1)
+    {
+        mClock = mClock + juce::RelativeTime::milliseconds(20);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), inAt, inMods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                juce::MouseInputSource::defaultTiltY, &inComponent, &inComponent, mClock, mDown,
+                                mDownTime, inClicks, inAt != mDown);
+    }
+
+    void Key(juce::Component& ioComponent, const std::string& inKeys)
+    {
+        std::vector<juce::KeyPress> keys;
+        if (inKeys == "return")
+            keys.emplace_back(juce::KeyPress::returnKey);
+        else if (inKeys == "escape")
+            keys.emplace_back(juce::KeyPress::escapeKey);
+        else
+            for (const char c : inKeys)
+                keys.emplace_back(static_cast<int>(c), juce::ModifierKeys(), static_cast<juce::juce_wchar>(c));
+        for (const juce::KeyPress& key : keys)
+        {
+            // The focused component when one has the focus under this
+            // display, else the widget itself.
+            juce::Component* target = juce::Component::getCurrentlyFocusedComponent();
+            if (target == nullptr || !ioComponent.isParentOf(target))
+                target = &ioComponent;
+            target->keyPressed(key);
+        }
+    }
+
+    void Show(juce::Component& inComponent)
+    {
+        mOut << inComponent.getName();
+        if (auto* slider = dynamic_cast<ISlider*>(&inComponent))
+            mOut << " view=" << slider->GetViewName() << " type=" << slider->GetTypeName();
+        if (auto* smart = dynamic_cast<SmartComponent*>(&inComponent))
+            mOut << " text=" << smart->GetText();
+        mOut << "\n";
+    }
+
+    void Line(const std::string& inLine)
+    {
+        std::istringstream in(inLine);
+        std::string verb;
+        std::string name;
+        in >> verb;
+        if (verb.empty() || verb[0] == '#')
+            return;
+        in >> name;
+        juce::Component& component = Find(name);
+        if (verb == "show")
+            return Show(component);
+        if (verb == "key")
+        {
+            std::string keys;
+            in >> keys;
+            return Key(component, keys);
+        }
+        if (verb == "wheel")
+        {
+            float dy = 0.0f;
+            std::string mods;
+            if (!(in >> dy))
+                throw std::runtime_error("wheel needs a delta");
+            in >> mods;
+            juce::MouseWheelDetails wheel{};
+            wheel.deltaY = dy;
+            const juce::Point<float> centre = component.getLocalBounds().getCentre().toFloat();
+            mDown = centre;
+            component.mouseWheelMove(Event(component, centre, ParseMods(mods, false)), wheel);
+            return;
+        }
+        float x = 0.0f;
+        float y = 0.0f;
+        std::string mods;
+        if (!(in >> x >> y))
+            throw std::runtime_error(verb + " needs X Y");
+        in >> mods;
+        const juce::Point<float> at(x, y);
+        if (verb == "down")
+        {
+            mDown = at;
+            mDownTime = mClock;
+            component.mouseDown(Event(component, at, ParseMods(mods, true)));
+        }
+        else if (verb == "drag")
+            component.mouseDrag(Event(component, at, ParseMods(mods, true)));
+        else if (verb == "up")
+            component.mouseUp(Event(component, at, ParseMods(mods, false)));
+        else if (verb == "dclick")
+        {
+            mDown = at;
+            mDownTime = mClock;
+            component.mouseDoubleClick(Event(component, at, ParseMods(mods, false), 2));
+        }
+        else
+            throw std::runtime_error("unknown event " + verb);
+    }
+};
+} // namespace
+
+void RunUiScript(UIBuilder& ioBuilder, const std::string& inPath, std::ostream& ioOut)
+{
+    std::ifstream file(inPath);
+    if (!file)
+        throw std::runtime_error("kyvui: cannot read script " + inPath);
+    Player player{ioBuilder, ioOut, {}, {}};
+    std::string line;
+    int number = 0;
+    while (std::getline(file, line))
+    {
+        ++number;
+        try
+        {
+            player.Line(line);
+        }
+        catch (const std::exception& error)
+        {
+            throw std::runtime_error("kyvui: script " + inPath + " line " + std::to_string(number) + ": " +
+                                     error.what());
+        }
+    }
+}

@@ -1,0 +1,23 @@
+// kyvui build --script: plays mouse and key events on the built widgets.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace Vorlake::JuceVorlakeLib::DeclarativeUI
+{
+class UIBuilder;
+}
+
+// One event per line, "#" starts a comment; NAME is a component title, X Y
+// are local coordinates, MODS a "+"-joined list of ctrl, shift, alt, right:
+//   down NAME X Y [MODS]    press (starts a gesture at X Y)
+//   drag NAME X Y [MODS]    move while pressed
+//   up NAME X Y [MODS]      release
+//   dclick NAME X Y [MODS]  double click
+//   wheel NAME DY [MODS]    one wheel step (DY in wheel units, + is up)
+//   key NAME KEYS           typed characters, or return / escape
+//   show NAME               prints the widget's view, type and text
+// Throws naming the line for a malformed line or an unknown component.
+void RunUiScript(Vorlake::JuceVorlakeLib::DeclarativeUI::UIBuilder& ioBuilder, const std::string& inPath,
+                 std::ostream& ioOut);

@@ -1,0 +1,497 @@
+// Composed sliders built from GUI XML: every (view, type) pair, the drag and
+// reset rules of the slider base, the text views, the build errors, and the
+// pixels of the vector and image views.
+#include "WidgetTestSupport.h"
+
+#include "widgets/sliders/SliderComposerImpl.h"
+#include "widgets/sliders/Sliders.h"
+
+#include <cmath>
+
+namespace
+{
+using namespace widgettest;
+
+constexpr juce::uint32 kTrack = 0xFF203040u;
+constexpr juce::uint32 kArc = 0xFFE0A020u;
+
+class ComposedSliderTest : public WidgetBuildTest
+{
+protected:
+    ComposedSliderTest()
+    {
+        mModel.Add({"Cont", "Cont", {}, 0.1f, 0.1f});
+        mModel.Add({"Five", "Five", {"A", "B", "C", "D", "E"}, 0.0f, 0.0f});
+        mModel.Add({"a", "a", {}, 0.0f, 0.0f});
+        mModel.Add({"b", "b", {}, 0.0f, 0.0f});
+        mModel.Add({"c", "c", {}, 0.0f, 0.0f});
+        mModel.Add({"Pow", "Pow", {"1", "2", "4", "8"}, 0.0f, 0.0f});
+        mModel.Add({"Mixed", "Mixed", {"2", "8", "4"}, 0.0f, 0.0f});
+    }
+    ISlider& Slider(const std::string& inTitle) { return Get<ISlider>(inTitle); }
+    int Id(const char* inName) const { return mModel.FindId(inName); }
+    // A strip of frames STEM + N + ".png", frame N filled with red = N.
+    std::string MakeStrip(const std::string& inStem, int inFrames, int inWidth = 8, int inHeight = 8)
+    {
+        for (int frame = 1; frame <= inFrames; ++frame)
+        {
+            juce::Image image(juce::Image::ARGB, inWidth, inHeight, false, juce::SoftwareImageType());
+            image.clear(image.getBounds(), juce::Colour(static_cast<juce::uint8>(frame), 0, 0));
+            juce::File file((mFolder / (inStem + std::to_string(frame) + ".png")).string());
+            file.deleteFile();
+            juce::FileOutputStream stream(file);
+            juce::PNGImageFormat().writeImageToStream(image, stream);
+        }
+        juce::Image first(juce::Image::ARGB, inWidth, inHeight, false, juce::SoftwareImageType());
+        first.clear(first.getBounds(), juce::Colour(1, 0, 0));
+        juce::File file((mFolder / (inStem + ".png")).string());
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(first, stream);
+        return inStem + ".png";
+    }
+    void Drag(ISlider& ioSlider, float inFromY, float inToY, juce::ModifierKeys inMods = {})
+    {
+        const int button = inMods.getRawFlags() | juce::ModifierKeys::leftButtonModifier;
+        ioSlider.mouseDown(MouseEventAt(ioSlider, 10, inFromY, juce::ModifierKeys(button), 10, inFromY));
+        ioSlider.mouseDrag(MouseEventAt(ioSlider, 10, inToY, juce::ModifierKeys(button), 10, inFromY));
+        ioSlider.mouseUp(MouseEventAt(ioSlider, 10, inToY, inMods, 10, inFromY));
+    }
+};
+
+// -- Every (view, type) pair ---------------------------------------------------------------------
+
+class EveryPairTest : public ComposedSliderTest,
+                      public ::testing::WithParamInterface<std::pair<std::string, std::string>>
+{
+};
+
+TEST_P(EveryPairTest, ReportsItsNamesAndHoldsAReadOnlyType)
+{
+    const auto& [view, type] = GetParam();
+    const std::string strip = MakeStrip("digits_13", 13);
+    std::string image = view == "imageslider" || view == "imagetextslider" ? " image=\"" + strip + "\"" : "";
+    if (view == "softimageknob")
+        image = " center-image=\"" + strip + "\"";
+    const std::string node = view == "slider" ? "slider" : view;
+    ASSERT_TRUE(Build("<" + node + " title=\"K\" x=\"0\" y=\"0\" w=\"60\" h=\"40\" param=\"Cont\" type=\"" + type +
+                      "\"" + image + "/>"))
+        << Error();
+    ISlider& slider = Slider("K");
+    EXPECT_EQ(slider.GetViewName(), view);
+    EXPECT_EQ(slider.GetTypeName(), type);
+
+    const AttributesTable& table = slider.GetAttributes();
+    EXPECT_EQ(table.GetName(), view);
+    const AttributeAccessor* row = table.Find("type");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(static_cast<std::string>(static_cast<const std::string&>(row->mGetter(slider))), type);
+    EXPECT_EQ(row->mFlags & AttributeAccessor::kWritable, 0u);
+    EXPECT_NE(row->mFlags & AttributeAccessor::kNotCopied, 0u);
+    EXPECT_EQ(&slider.GetAttributes(), &table) << "one table per class";
+
+    sctest::GuiLog log;
+    sctest::CallSlot<void(const std::string&, const std::string&)>(slider, "SetAttributeStr", std::string("type"),
+                                                                   std::string("fader"));
+    EXPECT_EQ(slider.GetTypeName(), type);
+    const std::vector<std::string> lines = log.TextsOf("gui");
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& inLine) {
+                               return inLine.find(
+                                          "Slot SetAttributeStr: attribute 'type' is read only in component K") !=
+                                      std::string::npos;
+                           }),
+              lines.end());
+
+    // The slider drags like any other, whatever its features.
+    Drag(slider, 30, 20);
+    EXPECT_TRUE(std::isfinite(mModel.Find(Id("Cont"))->mValue));
+    sctest::Paint(slider, "pair");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sliders, EveryPairTest, ::testing::ValuesIn(ListSliderPairs()),
+                         [](const ::testing::TestParamInfo<std::pair<std::string, std::string>>& inInfo) {
+                             std::string name = inInfo.param.first + "_" +
+                                                (inInfo.param.second.empty() ? "plain" : inInfo.param.second);
+                             std::replace(name.begin(), name.end(), '_', 'X');
+                             return name;
+                         });
+
+TEST_F(ComposedSliderTest, TypeStringsAreMatchedExactly)
+{
+    ASSERT_TRUE(Build(R"(<textslider title="K" x="0" y="0" w="60" h="20" param="Cont" type="radomfaderandtooltip"/>)"))
+        << Error();
+    EXPECT_EQ(Slider("K").GetViewName(), "textslider");
+    EXPECT_EQ(Slider("K").GetTypeName(), "radomfaderandtooltip");
+    for (const char* type : {"randomfaderandtooltip", "Fader", " fader", "mappedsensitivity"})
+    {
+        EXPECT_FALSE(Build(std::string(R"(<textslider title="K" w="60" h="20" param="Cont" type=")") + type + "\"/>"));
+        EXPECT_NE(Error().find(std::string("ISlider: slider unknown. view:'textslider', type='") + type + "'"),
+                  std::string::npos)
+            << Error();
+    }
+    // "slider" as a type is no type; a view on a softbar node is ignored.
+    ASSERT_TRUE(Build(R"(<slider title="K" view="softknob" x="0" y="0" w="40" h="40" param="Cont" type="slider"/>
+                         <softbar title="B" view="softknob" x="0" y="0" w="40" h="40" param="Cont"/>)"))
+        << Error();
+    EXPECT_EQ(Slider("K").GetViewName(), "softknob");
+    EXPECT_EQ(Slider("K").GetTypeName(), "");
+    EXPECT_EQ(Slider("B").GetViewName(), "softbar");
+    EXPECT_FALSE(IsSliderNodeName("slider"));
+    EXPECT_FALSE(IsSliderNodeName("SoftKnob"));
+    EXPECT_TRUE(IsSliderNodeName("curveslopeslider"));
+}
+
+TEST_F(ComposedSliderTest, MainParameterGoesFirstWithAnEmptyTitle)
+{
+    ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="c">
+                           <multiple_params param="a"/><multiple_params param="b"/></softknob>)"))
+        << Error();
+    std::vector<int> ids;
+    for (const ParamControllerEntry& entry : Slider("K").GetEntries())
+        ids.push_back(entry.mParamId);
+    EXPECT_EQ(ids, (std::vector<int>{Id("c"), Id("a"), Id("b")}));
+
+    // The record's titles stay parallel to the ids.
+    ParametersAttributes record;
+    record.mParamId = 7;
+    record.mParamIds = {3, 4};
+    record.mTitles = {"a", "b"};
+    PutMainParamFirst(record, ids);
+    EXPECT_EQ(ids, (std::vector<int>{7, 3, 4}));
+    EXPECT_EQ(record.mTitles, (std::vector<std::string>{"", "a", "b"}));
+    record.mParamId = 7;
+    record.mParamIds = {7, 4};
+    record.mTitles = {"a", "b"};
+    PutMainParamFirst(record, ids);
+    EXPECT_EQ(ids, (std::vector<int>{7, 4})) << "already first: nothing inserted";
+}
+
+TEST_F(ComposedSliderTest, UsageRecordingNamesTypeAndView)
+{
+    mBuilderFlags = BuildFlag::RecordUsedComponents;
+    ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont" type="fader"/>
+                         <softbar title="B" x="0" y="0" w="40" h="40" param="Cont"/>)"))
+        << Error();
+    const std::set<std::string>& used = mBuilder->GetShared().mUsedComponentTags;
+    EXPECT_EQ(used.count("ISlider"), 1u);
+    EXPECT_EQ(used.count("fader_softknob"), 1u);
+    EXPECT_EQ(used.count("softbar"), 1u);
+}
+
+// -- Drag, reset and snapping --------------------------------------------------------------------
+
+TEST_F(ComposedSliderTest, DragsMoveByTheCoarseAndFineRates)
+{
+    ASSERT_TRUE(Build(R"(<slider title="V" x="0" y="0" w="40" h="200" param="Cont"/>
+                         <slider title="D" x="0" y="0" w="40" h="200" param="Five"/>
+                         <slider title="W" x="0" y="0" w="40" h="200" param="a" value-wrap="1"/>)"))
+        << Error();
+    struct Case
+    {
+        const char* mSlider;
+        const char* mParam;
+        float mStart;
+        float mFrom;
+        float mTo;
+        int mMods;
+        float mExpected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"V", "Cont", 0.1f, 150, 50, 0, 0.5f},                                  // +0.004 per pixel up
+             {"V", "Cont", 0.1f, 150, 50, juce::ModifierKeys::ctrlModifier, 0.125f}, // fine: 0.00025 per pixel
+             {"V", "Cont", 0.5f, 50, 150, 0, 0.1f},                                  // down is negative
+             {"V", "Cont", 0.9f, 150, 0, 0, 1.0f},                                   // clamped
+             {"D", "Five", 0.0f, 150, 50, 0, 0.5f},                                  // 0.005 per pixel, then snapped
+             {"W", "a", 0.9f, 150, 100, 0, 0.1f},                                    // wraps past 1
+         })
+    {
+        mModel.SetValue(Id(c.mParam), c.mStart, true);
+        Drag(Slider(c.mSlider), c.mFrom, c.mTo, juce::ModifierKeys(c.mMods));
+        EXPECT_NEAR(mModel.Find(Id(c.mParam))->mValue, c.mExpected, 1e-4f) << c.mSlider << " " << c.mMods;
+    }
+}
+
+TEST_F(ComposedSliderTest, CtrlPressedDuringADragContinuesWithoutAJump)
+{
+    ASSERT_TRUE(Build(R"(<slider title="V" x="0" y="0" w="40" h="280" param="Cont"/>)")) << Error();
+    ISlider& slider = Slider("V");
+    mModel.SetValue(Id("Cont"), 0.1f, true);
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    const auto ctrl = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    slider.mouseDown(MouseEventAt(slider, 10, 250, left, 10, 250));
+    slider.mouseDrag(MouseEventAt(slider, 10, 200, left, 10, 250));
+    EXPECT_NEAR(Value("Cont"), 0.3f, 1e-4f);
+    slider.mouseDrag(MouseEventAt(slider, 10, 160, ctrl, 10, 250));
+    EXPECT_NEAR(Value("Cont"), 0.3f + 40 * 0.00025f, 1e-4f) << "continues from where it was, at the fine rate";
+}
+
+TEST_F(ComposedSliderTest, DoubleClickResetsToTheDefaultOrTheCustomValue)
+{
+    ASSERT_TRUE(Build(R"(<slider title="V" x="0" y="0" w="40" h="200" param="Cont"/>
+                         <softknob title="R" x="0" y="0" w="40" h="40" param="a" custom-reset-value="0.25" reverse="1"/>)"))
+        << Error();
+    mModel.SetValue(Id("Cont"), 0.7f, true);
+    Slider("V").mouseDoubleClick(MouseAt(Slider("V"), 10, 10));
+    EXPECT_FLOAT_EQ(Value("Cont"), 0.1f);
+    Slider("R").mouseDoubleClick(MouseAt(Slider("R"), 10, 10));
+    EXPECT_FLOAT_EQ(Value("a"), 0.75f) << "the reset value is in view orientation";
+}
+
+TEST_F(ComposedSliderTest, PrecisionSnapsWhatADragSets)
+{
+    ASSERT_TRUE(Build(R"(<slider title="V" x="0" y="0" w="40" h="200" param="Cont" mapping-min="0" mapping-max="10"
+                                 mapping-precision="1"/>)"))
+        << Error();
+    mModel.SetValue(Id("Cont"), 0.0f, true);
+    Drag(Slider("V"), 150, 137); // 13 px: 0.052, plain 0.52, shown with one decimal
+    EXPECT_NEAR(Value("Cont"), 0.05f, 1e-5f);
+    EXPECT_EQ(Slider("V").GetValueText(Id("Cont")), "0.5");
+}
+
+TEST_F(ComposedSliderTest, TooltipTemplateWrapsTheLastValueText)
+{
+    ASSERT_TRUE(Build(R"(<slider title="T" x="0" y="0" w="40" h="40" param="Cont" show-standard-tooltip="Gain: @"/>
+                         <slider title="N" x="0" y="0" w="40" h="40" param="Cont" show-standard-tooltip="Gain"/>
+                         <slider title="O" x="0" y="0" w="40" h="40" param="Cont" slider-tooltip="0"/>)"))
+        << Error();
+    mModel.SetValue(Id("Cont"), 0.5f, true);
+    EXPECT_EQ(Slider("T").BuildTooltipText(), "Cont: Gain: 0.500");
+    EXPECT_EQ(Slider("N").BuildTooltipText(), "Cont: 0.500") << "no placeholder: unchanged";
+    EXPECT_EQ(Slider("O").BuildTooltipText(), "");
+}
+
+// A bar that keeps its value in a plain field.
+struct FieldSlider : IUncontrolledSlider
+{
+    using IUncontrolledSlider::IUncontrolledSlider;
+    float GetValue() override { return mField; }
+    void SetValue(float inValue) override { mField = inValue; }
+    float mField = 0.2f;
+};
+
+TEST(UncontrolledSliderTest, VerticalDragsMoveOneHundredthPerPixel)
+{
+    FieldSlider slider("U");
+    slider.setBounds(0, 0, 100, 20);
+    slider.mouseDrag(MouseAt(slider, 5, 0));
+    EXPECT_FLOAT_EQ(slider.mField, 0.2f) << "no press, no drag";
+    slider.mouseDown(MouseAt(slider, 5, 60));
+    slider.mouseDrag(MouseAt(slider, 5, 10));
+    EXPECT_NEAR(slider.mField, 0.7f, 1e-5f);
+    slider.mouseDrag(MouseAt(slider, 5, -200));
+    EXPECT_FLOAT_EQ(slider.mField, 1.0f);
+    slider.mouseUp(MouseAt(slider, 5, -200));
+
+    slider.mBipolar = true;
+    slider.mBarColour = juce::Colour(kArc);
+    slider.mField = 0.0f;
+    slider.mouseDown(MouseAt(slider, 5, 0));
+    slider.mouseDrag(MouseAt(slider, 5, 300));
+    EXPECT_FLOAT_EQ(slider.mField, -1.0f) << "bipolar values stop at -1";
+    const juce::Image image = sctest::Paint(slider, "uncontrolled_bipolar");
+    EXPECT_EQ(image.getPixelAt(25, 10).getARGB(), kArc) << "half the width, left of the centre";
+    EXPECT_NE(image.getPixelAt(75, 10).getARGB(), kArc);
+}
+
+// -- A feature answer that would freeze or corrupt the drag ----------------------------------------
+
+struct BrokenHook : SliderFeature
+{
+    float GetDragSensitivity(const juce::MouseEvent&, int) { return mSensitivity; }
+    SliderNewValue ComputeNewValue(float, float, int) { return {mValue, false}; }
+    static inline float mSensitivity = 0.0f;
+    static inline float mValue = -1.0f;
+};
+namespace SliderTagsForTest
+{
+struct Broken
+{
+    static inline const std::string kTypeName{"broken"};
+};
+} // namespace SliderTagsForTest
+
+TEST_F(ComposedSliderTest, UnusableFeatureAnswersAreIgnored)
+{
+    ASSERT_TRUE(Build(R"(<smartcomponent title="Holder" x="0" y="0" w="100" h="100"/>)")) << Error();
+    const XmlNode* node = nullptr;
+    auto document = ParseXmlString(R"(<slider param="Cont"/>)", false);
+    node = document->GetRoot();
+    using Composed = SliderComposer<ISlider, SliderTagsForTest::Broken, BrokenHook>;
+    // A zero sensitivity would freeze the drag; a value that is not a number
+    // or infinite would reach the parameter.
+    for (const auto& [sensitivity, value] : std::vector<std::pair<float, float>>{
+             {0.0f, -1.0f}, {std::nanf(""), std::nanf("")}, {INFINITY, INFINITY}, {-INFINITY, -INFINITY}})
+    {
+        BrokenHook::mSensitivity = sensitivity;
+        BrokenHook::mValue = value;
+        std::unique_ptr<ISlider> slider = Composed::Create(*node, "X", mBuilder.get(), mBuilder->GetShared());
+        slider->setBounds(0, 0, 40, 200);
+        mModel.SetValue(Id("Cont"), 0.1f, true);
+        Drag(*slider, 150, 50);
+        EXPECT_NEAR(Value("Cont"), 0.5f, 1e-4f) << sensitivity << " " << value;
+    }
+}
+
+// -- Build errors ----------------------------------------------------------------------------------
+
+TEST_F(ComposedSliderTest, BuildErrorsNameTheProblem)
+{
+    MakeStrip("plain", 1);
+    struct Case
+    {
+        std::string mXml;
+        std::string mMessage;
+    };
+    for (const Case& c : std::vector<Case>{
+             {R"(<softknob title="K" w="40" h="40" param="Cont" type="nosuch"/>)",
+              "ISlider: slider unknown. view:'softknob', type='nosuch'"},
+             {R"(<slider title="K" view="x" w="40" h="40" param="Cont"/>)", "ISlider: view unknown:'x'"},
+             {R"(<slider title="K" w="40" h="40" param="Cont" type="Fader"/>)",
+              "ISlider: slider unknown. view:'slider', type='Fader'"},
+             {R"(<softknob title="K" w="40" h="40" param="Cont" background-value-span-min="1.0"/>)",
+              "K: value of background-value-span-min should be in [0;1["},
+             {R"(<slidingknob title="K" w="40" h="40" param="Cont" bipolar="1"/>)", "K: SlidingKnob can't be bipolar."},
+             {R"(<imageslider title="K" w="40" h="40" param="Cont" image="plain.png"/>)",
+              "K: Attribute (image-nb) required not defined"},
+             {R"(<slider title="K" w="40" h="40" param="Cont" mapping="linear"/>)",
+              "Attribute (mapping-min) required not defined"},
+             {R"(<slider title="K" w="40" h="40" param="Cont" snap-to-precision="some"/>)",
+              "Unknown value for snap-to-precision: some"},
+             {R"(<softbar title="K" w="40" h="40" param="Cont" margin-width="3" inner-width="20"/>)",
+              "Can't have both margin-width and inner-width for slider K"},
+             // A count that would make the dot row or the digit spacing divide by zero.
+             {R"(<softknob title="K" w="40" h="40" param="Cont" ring-discrete="1"/>)",
+              "K: ring-discrete needs ring-discrete-nb-values of 1 or more"},
+             {R"(<imagetextslider title="K" w="40" h="40" param="Cont" image="plain.png" nb-digits="1"/>)",
+              "K: nb-digits must be 2 or more, not 1"},
+         })
+    {
+        EXPECT_FALSE(Build(c.mXml)) << c.mXml;
+        EXPECT_NE(Error().find(c.mMessage), std::string::npos) << Error();
+        // The slider that failed after binding is gone with its binding: a
+        // change of its parameter reaches no view.
+        mModel.SetValue(Id("Cont"), 0.3f, true);
+    }
+    EXPECT_EQ(ISlider::ParseMouseModifiers("shift+left"), 17);
+    EXPECT_EQ(ISlider::ParseMouseModifiers("any"), 0);
+}
+
+TEST_F(ComposedSliderTest, ShadowOffsetNeedsTwoItems)
+{
+    ASSERT_TRUE(Build(R"(<softbar title="B" x="0" y="0" w="40" h="40" param="Cont"/>)")) << Error();
+    ISlider& bar = Slider("B");
+    const AttributeAccessor* row = bar.GetAttributes().Find("bar-drop-shadow-offset");
+    ASSERT_NE(row, nullptr);
+    row->mSetter(bar, AttributeValue(std::string("2*3,-1")));
+    EXPECT_EQ(static_cast<const std::string&>(row->mGetter(bar)), "6,-1");
+    EXPECT_THROW(row->mSetter(bar, AttributeValue(std::string("4"))), std::exception);
+    EXPECT_EQ(static_cast<const std::string&>(row->mGetter(bar)), "6,-1") << "a refused text changes nothing";
+    row->mSetter(bar, AttributeValue(std::string()));
+    EXPECT_EQ(static_cast<const std::string&>(row->mGetter(bar)), "0,0");
+}
+
+// -- Text views ------------------------------------------------------------------------------------
+
+TEST_F(ComposedSliderTest, TypedNumbersPickTheMatchingItem)
+{
+    ASSERT_TRUE(Build(R"(<textslider title="P" x="0" y="0" w="80" h="20" param="Pow"/>
+                         <textslider title="M" x="0" y="30" w="80" h="20" param="Mixed"/>
+                         <textslider title="C" x="0" y="60" w="80" h="20" param="Cont"/>)"))
+        << Error();
+    auto type = [&](const char* inTitle, const std::string& inKeys) {
+        auto& slider = Get<TextSlider>(inTitle);
+        slider.mouseDown(MouseAt(slider, 5, 5));
+        slider.mouseUp(MouseAt(slider, 5, 5));
+        for (const char c : inKeys)
+            slider.keyPressed(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+        slider.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        return slider.IsEditing();
+    };
+    EXPECT_FALSE(type("P", "3"));
+    EXPECT_FLOAT_EQ(Value("Pow"), 2.0f / 3.0f) << "3 selects 4";
+    EXPECT_EQ(Get<TextSlider>("P").GetText(), "4");
+    EXPECT_TRUE(type("M", "3")) << "no exact match: the editor stays open";
+    EXPECT_FLOAT_EQ(Value("Mixed"), 0.0f);
+    EXPECT_FALSE(type("C", "0.25"));
+    EXPECT_FLOAT_EQ(Value("Cont"), 0.25f);
+    EXPECT_FALSE(type("C", "-")) << "no number reads as 0 and throws nothing";
+    EXPECT_FLOAT_EQ(Value("Cont"), 0.0f);
+    EXPECT_EQ(Get<TextSlider>("C").GetText(), "0.000");
+}
+
+TEST_F(ComposedSliderTest, ImageTextSliderShowsSignedDigits)
+{
+    const std::string strip = MakeStrip("digits", 13);
+    ASSERT_TRUE(Build(R"(<imagetextslider title="T" x="0" y="0" w="60" h="20" param="Cont" image=")" + strip +
+                      R"(" mapping-min="-10" mapping-max="10"/>)"))
+        << Error();
+    auto& slider = Get<ImageTextSlider>("T");
+    struct Case
+    {
+        float mPlain;
+        std::vector<int> mFrames;
+        int mPoint;
+    };
+    for (const Case& c : std::vector<Case>{
+             {-4.5f, {11, 5, 6}, 2}, // minus, 4, 5 and the point before the last digit
+             {4.5f, {12, 5, 6}, 2},
+             {0.0f, {12, 11, 12}, 2},
+         })
+    {
+        mModel.SetValue(Id("Cont"), (c.mPlain + 10.0f) / 20.0f, true);
+        const ImageTextSlider::Display display = slider.ComputeDisplay();
+        EXPECT_EQ(slider.FramesOf(display), c.mFrames) << c.mPlain;
+        EXPECT_EQ(display.mPointPosition, c.mPoint) << c.mPlain;
+    }
+}
+
+// -- Pixels ----------------------------------------------------------------------------------------
+
+TEST_F(ComposedSliderTest, SoftKnobColoursTheArcUpToItsValue)
+{
+    ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="100" h="100" param="Cont" bg-color="FF203040"
+                                   fg-color="FFE0A020"/>)"))
+        << Error();
+    auto& knob = Get<SoftKnob>("K");
+    mModel.SetValue(Id("Cont"), 0.75f, true);
+    const juce::Image image = sctest::Paint(knob, "softknob_075");
+    // The middle of the ring band: radius 50, band 0.4 R thick.
+    const auto probe = [&](float inValue) {
+        const juce::Point<float> p = knob.PointAt(knob.AngleOf(inValue), 40.0f);
+        return image.getPixelAt(static_cast<int>(p.x), static_cast<int>(p.y)).getARGB();
+    };
+    EXPECT_EQ(probe(0.1f), kArc);
+    EXPECT_EQ(probe(0.7f), kArc);
+    EXPECT_EQ(probe(0.9f), kTrack);
+    EXPECT_EQ(image.getPixelAt(50, 50).getAlpha(), 0) << "no centre colour: nothing in the middle";
+}
+
+TEST_F(ComposedSliderTest, BipolarSoftBarFillsFromTheCentre)
+{
+    ASSERT_TRUE(Build(R"(<softbar title="B" x="0" y="0" w="200" h="20" param="Cont" horizontal="1" bipolar="1"
+                                  bg-color="FF203040" fg-color="FFE0A020"/>)"))
+        << Error();
+    mModel.SetValue(Id("Cont"), 0.25f, true);
+    const juce::Image image = sctest::Paint(Slider("B"), "softbar_bipolar_025");
+    for (const auto& [x, colour] : std::vector<std::pair<int, juce::uint32>>{
+             {20, kTrack}, {45, kTrack}, {55, kArc}, {95, kArc}, {105, kTrack}, {180, kTrack}})
+        EXPECT_EQ(image.getPixelAt(x, 10).getARGB(), colour) << x;
+}
+
+TEST_F(ComposedSliderTest, ImageSliderShowsTheFrameOfItsValue)
+{
+    const std::string strip = MakeStrip("knob_64", 64);
+    ASSERT_TRUE(Build(R"(<imageslider title="I" x="0" y="0" w="32" h="32" param="Cont" image=")" + strip + R"("/>)"))
+        << Error();
+    auto& slider = Get<ImageSlider>("I");
+    for (const auto& [value, frame] : std::vector<std::pair<float, int>>{{0.0f, 1}, {0.5f, 33}, {1.0f, 64}})
+    {
+        mModel.SetValue(Id("Cont"), value, true);
+        EXPECT_EQ(slider.mCurrentFrame, frame) << value;
+        const juce::Image image = sctest::Paint(slider, "imageslider_" + std::to_string(frame));
+        EXPECT_EQ(image.getPixelAt(16, 16).getRed(), frame) << value;
+    }
+}
+
+} // namespace
