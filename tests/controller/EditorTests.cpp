@@ -7,6 +7,7 @@
 #include "GUI/JucedGuiParamController.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
+#include "IUndoSystem.h"
 #include "VST3/BaseController.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -14,6 +15,7 @@
 #include "platform/host/ComponentHandler.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/stringconvert.h"
+#include "widgets/envelopes/EnvelopeSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -289,6 +291,64 @@ TEST_F(EditorTest, AnUnsupportedRateShowsTheWarningAndAsksForARestart)
                                            " Hz and 384000 Hz.");
     EXPECT_TRUE(popup->isVisible());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "restartComponent 0x8"), calls.end());
+}
+
+// Widgets find the history through their builder: an envelope editor's point
+// addition must open its transaction in the controller's own undo system.
+TEST_F(EditorTest, WidgetTransactionsLandInTheControllersHistory)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    using Vorlake::JuceVorlakeLib::IUndoSystem;
+    IUndoSystem* history = mController->GetUndoSystemGetter().GetUndoSystem();
+    IUndoSystem* found = Vorlake::JuceVorlakeLib::Envelopes::FindUndoSystem(mController->GetUIBuilder());
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, history);
+
+    const int before = history->GetNumTransactions();
+    int value = 0;
+    {
+        const Vorlake::JuceVorlakeLib::ScopedUndoTransaction transaction(found, "Env : Adding Point");
+        EXPECT_TRUE(history->IsInTransaction());
+        history->AddLambdaChange([&value] { return (value = 1), true; }, [&value] { return (value = 0), true; },
+                                 "point");
+        value = 1;
+    }
+    EXPECT_FALSE(history->IsInTransaction());
+    ASSERT_EQ(history->GetNumTransactions(), before + 1);
+    EXPECT_EQ(history->GetEntryName(history->GetCurrentIndex()), "Env : Adding Point");
+    ASSERT_TRUE(history->CanUndo());
+    history->Undo();
+    EXPECT_EQ(value, 0);
+}
+
+// A rebuild builds the GUI again and the live view takes the new root and
+// builder; an older view the host still holds must not rebuild.
+TEST_F(EditorTest, RebuildSwapsInTheNewRootOnlyForTheLiveView)
+{
+    IPtr<IPlugView> older = Open();
+    IPtr<IPlugView> live = Open();
+    ASSERT_TRUE(older && live);
+    auto* olderView = dynamic_cast<JucedBaseView*>(older.get());
+    auto* liveView = dynamic_cast<JucedBaseView*>(live.get());
+    ASSERT_TRUE(olderView && liveView);
+    EXPECT_FALSE(liveView->CanRenderOpenGL()) << "no OpenGL frames before the host window is attached";
+
+    EXPECT_FALSE(olderView->Rebuild());
+    EXPECT_EQ(mController->GetGuiLoadCount(), 1);
+
+    ASSERT_TRUE(liveView->Rebuild());
+    EXPECT_EQ(mController->GetGuiLoadCount(), 2);
+    EXPECT_EQ(liveView->GetViewComp(), mController->GetViewComp());
+    EXPECT_EQ(liveView->GetBuilder(), mController->GetUIBuilder());
+    EXPECT_EQ(mController->GetViewComp()->getParentComponent(), liveView);
+    EXPECT_TRUE(liveView->IsGuiLoaded());
+    ViewRect size;
+    ASSERT_EQ(live->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getWidth(), 800);
+    EXPECT_NE(mController->GetUIBuilder()->FindComponent("CPU Meter"), nullptr);
+    older = nullptr;
+    EXPECT_EQ(mController->GetViewComp()->getParentComponent(), liveView);
 }
 
 } // namespace

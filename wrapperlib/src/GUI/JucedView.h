@@ -62,6 +62,12 @@ public:
 
     bool keyPressed(const juce::KeyPress& inKey) override;
     bool IsHostWindowVisible() const { return mHostWindowVisible.load(); }
+
+    // The renderer asks this on its own thread: OpenGL frames only while the
+    // host window is attached, so none is drawn into a window going away.
+    bool CanRenderOpenGL() override { return mOpenGLAllowed.load(); }
+    // Builds the GUI again through the controller and takes the new root.
+    bool Rebuild() override;
     bool IsHostRunLoopConnected() const { return mRunLoop != nullptr; }
 
     // The text shown when a transaction is undone or redone: the quoted
@@ -82,6 +88,7 @@ private:
     std::string mPlatformType;
     bool mKeyHandled = false;
     std::atomic<bool> mHostWindowVisible{true};
+    std::atomic<bool> mOpenGLAllowed{false};
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
     Steinberg::IPtr<Steinberg::Linux::ITimerHandler> mTimer;
     std::vector<Steinberg::IPtr<Steinberg::Linux::IEventHandler>> mFdHandlers;
