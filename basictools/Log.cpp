@@ -309,8 +309,19 @@ void CLog::NotifyListener(const std::string& inLine)
 {
     if (mOutput.load(std::memory_order_acquire) == nullptr)
         return;
-    const int epoch = mOutputEpoch.load(std::memory_order_seq_cst);
-    mOutputCalls[epoch].fetch_add(1, std::memory_order_seq_cst);
+    // The count must land in the epoch that is current once it is made: a
+    // count made in an epoch the setter already left (read before two flips)
+    // is not waited for, and the listener it reaches could be freed under it.
+    int epoch = mOutputEpoch.load(std::memory_order_seq_cst);
+    for (;;)
+    {
+        mOutputCalls[epoch].fetch_add(1, std::memory_order_seq_cst);
+        const int now = mOutputEpoch.load(std::memory_order_seq_cst);
+        if (now == epoch)
+            break;
+        mOutputCalls[epoch].fetch_sub(1, std::memory_order_seq_cst);
+        epoch = now;
+    }
     if (Output* output = mOutput.load(std::memory_order_seq_cst))
     {
         tInListener = true;

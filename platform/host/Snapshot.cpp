@@ -158,6 +158,7 @@ public:
         int event = 0, error = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(display, &event, &error, &major, &minor))
             throw HostError("the X server has no XTEST extension: clicks and keys in --script need it");
+        waitForEditorWindow();
     }
 
     void move(int x, int y)
@@ -193,6 +194,40 @@ public:
     }
 
 private:
+    // The editor embeds its own window asynchronously: input sent before it is
+    // shown would land on the host's empty window (as on a slow machine).
+    void waitForEditorWindow()
+    {
+        for (int waited = 0; waited < 5000; waited += 20)
+        {
+            if (editorWindowShown())
+            {
+                mLoop.settle(50);
+                return;
+            }
+            XSync(mDisplay, False);
+            mLoop.settle(20);
+        }
+    }
+
+    bool editorWindowShown() const
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        bool shown = false;
+        if (XQueryTree(mDisplay, mWindow, &root, &parent, &children, &count))
+            for (unsigned i = 0; i < count && !shown; ++i)
+            {
+                XWindowAttributes attributes{};
+                shown =
+                    XGetWindowAttributes(mDisplay, children[i], &attributes) != 0 && attributes.map_state == IsViewable;
+            }
+        if (children != nullptr)
+            XFree(children);
+        return shown;
+    }
+
     void step()
     {
         XSync(mDisplay, False);

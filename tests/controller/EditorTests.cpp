@@ -8,6 +8,7 @@
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
 #include "GUI/StandaloneHostNotifier.h"
+#include "IUndoSystem.h"
 #include "Params/ParameterDescriptors.h"
 #include "Undo/UndoSystem.h"
 #include "VST3/BaseController.h"
@@ -19,6 +20,7 @@
 #include "platform/host/ComponentHandler.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/stringconvert.h"
+#include "widgets/envelopes/EnvelopeSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -739,6 +741,58 @@ TEST_F(EditorTest, TasksWaitingForTheEditorRunOnceInOrderAtTheNextView)
     EXPECT_EQ(lines.Count("exception caught when creating view :task failed"), 1);
     IPtr<IPlugView> third = Open();
     EXPECT_EQ(runs, (std::vector<int>{1, 2, 3, 4}));
+}
+
+// Widgets find the history through their builder: an envelope editor's point
+// addition must open its transaction in the controller's own undo system.
+TEST_F(EditorTest, WidgetTransactionsLandInTheControllersHistory)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    using Vorlake::JuceVorlakeLib::IUndoSystem;
+    IUndoSystem* history = mController->GetUndoSystemGetter().GetUndoSystem();
+    IUndoSystem* found = Vorlake::JuceVorlakeLib::Envelopes::FindUndoSystem(mController->GetUIBuilder());
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, history);
+
+    // The history refuses changes for a while after the controller clears
+    // it, so the transaction itself is what is checked: opened and closed in
+    // the controller's history by the widget's guard.
+    ASSERT_FALSE(history->IsInTransaction());
+    {
+        const Vorlake::JuceVorlakeLib::ScopedUndoTransaction transaction(found, "Env : Adding Point");
+        EXPECT_TRUE(history->IsInTransaction());
+    }
+    EXPECT_FALSE(history->IsInTransaction());
+}
+
+// A rebuild builds the GUI again and the live view takes the new root and
+// builder; an older view the host still holds must not rebuild.
+TEST_F(EditorTest, RebuildSwapsInTheNewRootOnlyForTheLiveView)
+{
+    IPtr<IPlugView> older = Open();
+    IPtr<IPlugView> live = Open();
+    ASSERT_TRUE(older && live);
+    auto* olderView = dynamic_cast<JucedBaseView*>(older.get());
+    auto* liveView = dynamic_cast<JucedBaseView*>(live.get());
+    ASSERT_TRUE(olderView && liveView);
+    EXPECT_FALSE(liveView->CanRenderOpenGL()) << "no OpenGL frames before the host window is attached";
+
+    EXPECT_FALSE(olderView->Rebuild());
+    EXPECT_EQ(mController->GetGuiLoadCount(), 1);
+
+    ASSERT_TRUE(liveView->Rebuild());
+    EXPECT_EQ(mController->GetGuiLoadCount(), 2);
+    EXPECT_EQ(liveView->GetViewComp(), mController->GetViewComp());
+    EXPECT_EQ(liveView->GetBuilder(), mController->GetUIBuilder());
+    EXPECT_EQ(mController->GetViewComp()->getParentComponent(), liveView);
+    EXPECT_TRUE(liveView->IsGuiLoaded());
+    ViewRect size;
+    ASSERT_EQ(live->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getWidth(), 800);
+    EXPECT_NE(mController->GetUIBuilder()->FindComponent("CPU Meter"), nullptr);
+    older = nullptr;
+    EXPECT_EQ(mController->GetViewComp()->getParentComponent(), liveView);
 }
 
 } // namespace

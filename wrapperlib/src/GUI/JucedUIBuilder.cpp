@@ -13,9 +13,36 @@ namespace Vorlake::WrapperLib
 using namespace JuceVorlakeLib::DeclarativeUI;
 
 JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inRoot, std::uint32_t inSlot)
-    : UIBuilder(inRoot, static_cast<int>(inSlot)), mController(ioController), mSlot(inSlot)
+    : UIBuilder(inRoot, static_cast<int>(inSlot)), mBuildTimings(ioController), mController(ioController), mSlot(inSlot)
 {
     JuceVorlakeLib::RegisterControlWidgets();
+    SetMidiAssignmentManager(&mMidiAssignments);
+    SetPerformanceManager(&mBuildTimings);
+}
+
+bool JucedUIBuilder::MidiAssignments::CheckAssignmentTableSize(int inChannels, int inControllers) const
+{
+    return inChannels == MidiConfigManager::kNbChannels && inControllers == MidiConfigManager::kNbControllersPerChannel;
+}
+
+void JucedUIBuilder::BuildTimings::ReportTiming(const std::string& inLabel, std::int64_t inMilliseconds)
+{
+    mController.GetPerformanceManager().AddMeasure(inLabel, "ms", static_cast<float>(inMilliseconds));
+}
+
+void JucedUIBuilder::AddUndoListener(JuceVorlakeLib::IUndoSystem::Listener* inListener)
+{
+    mController.GetUndoSystemGetter().AddUndoListener(inListener);
+}
+
+void JucedUIBuilder::RemoveUndoListener(JuceVorlakeLib::IUndoSystem::Listener* inListener)
+{
+    mController.GetUndoSystemGetter().RemoveUndoListener(inListener);
+}
+
+JuceVorlakeLib::IUndoSystem* JucedUIBuilder::GetUndoSystem()
+{
+    return mController.GetUndoSystemGetter().GetUndoSystem();
 }
 
 std::unique_ptr<IBoundParameterController>

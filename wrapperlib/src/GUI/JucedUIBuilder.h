@@ -2,7 +2,9 @@
 // parameters of one slot.
 #pragma once
 
+#include "DeclarativeUI/Builder/BuilderServices.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "IUndoSystem.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +14,9 @@ namespace Vorlake::WrapperLib
 
 class BaseController;
 
-class JucedUIBuilder : public JuceVorlakeLib::DeclarativeUI::UIBuilder
+// Widgets that record edits (the envelope editors' point additions) find the
+// history by asking their builder for it: this one hands out the controller's.
+class JucedUIBuilder : public JuceVorlakeLib::DeclarativeUI::UIBuilder, public JuceVorlakeLib::IUndoSystemGetter
 {
 public:
     JucedUIBuilder(BaseController& ioController, JuceVorlakeLib::DeclarativeUI::SmartComponent* inRoot,
@@ -26,7 +30,31 @@ public:
     BaseController& GetController() const { return mController; }
     std::uint32_t GetSlot() const { return mSlot; }
 
+    // -- IUndoSystemGetter: the controller's history ----------------------------------------------
+    void AddUndoListener(JuceVorlakeLib::IUndoSystem::Listener* inListener) override;
+    void RemoveUndoListener(JuceVorlakeLib::IUndoSystem::Listener* inListener) override;
+    JuceVorlakeLib::IUndoSystem* GetUndoSystem() override;
+
 private:
+    // The controller's MIDI learn tables and its measure recorder, in the
+    // builder's terms.
+    class MidiAssignments : public JuceVorlakeLib::DeclarativeUI::IMidiAssignmentManager
+    {
+    public:
+        bool CheckAssignmentTableSize(int inChannels, int inControllers) const override;
+    };
+    class BuildTimings : public JuceVorlakeLib::DeclarativeUI::IBuildPerformanceManager
+    {
+    public:
+        explicit BuildTimings(BaseController& ioController) : mController(ioController) {}
+        void ReportTiming(const std::string& inLabel, std::int64_t inMilliseconds) override;
+
+    private:
+        BaseController& mController;
+    };
+
+    MidiAssignments mMidiAssignments;
+    BuildTimings mBuildTimings;
     BaseController& mController;
     std::uint32_t mSlot;
 };

@@ -1,5 +1,7 @@
 #include "GUI/JucedView.h"
 
+#include "GUI/JucedUIBuilder.h"
+
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
 
@@ -219,6 +221,9 @@ Steinberg::tresult PLUGIN_API JucedBaseView::attached(void* inParent, Steinberg:
         setVisible(true);
         if (mRoot != nullptr)
         {
+            mOpenGLAllowed.store(true);
+            mRoot->SetUpOpenGL();
+            RefreshForDisplay();
             mRoot->setVisible(true);
             rect = Steinberg::ViewRect(0, 0, getWidth(), getHeight());
         }
@@ -241,8 +246,12 @@ Steinberg::tresult PLUGIN_API JucedBaseView::removed()
 {
     try
     {
+        mOpenGLAllowed.store(false);
         if (mRoot != nullptr)
+        {
+            mRoot->ReleaseOpenGL();
             mRoot->setVisible(false);
+        }
         setVisible(false);
         // The host destroys its window after this: the toolkit's child window
         // must go with it rather than outlive its parent.
@@ -257,6 +266,53 @@ Steinberg::tresult PLUGIN_API JucedBaseView::removed()
         CLog::Write("gui", kLogError, "JucedBaseView::removed failed");
     }
     return Steinberg::Vst::EditorView::removed();
+}
+
+bool JucedBaseView::Rebuild()
+{
+    // Only the controller's live view may rebuild: the build replaces the
+    // root that an older view would otherwise keep pointing at.
+    if (mBaseController == nullptr || mBaseController->GetPlugView() != this)
+        return false;
+    try
+    {
+        if (mRoot != nullptr)
+            mRoot->ReleaseOpenGL();
+        mRoot = nullptr;
+        const bool loaded = mBaseController->LoadGui();
+        JucedViewComp* root = mBaseController->GetViewComp();
+        ReplaceViewComp(mBaseController->GetUIBuilder(), root, loaded);
+        mRoot = root;
+        if (root == nullptr)
+            return false;
+        root->SetBaseView(this);
+        setSize(root->getWidth(), root->getHeight());
+        Steinberg::ViewRect wanted(0, 0, root->getWidth(), root->getHeight());
+        if (wanted.getWidth() != rect.getWidth() || wanted.getHeight() != rect.getHeight())
+        {
+            rect = wanted;
+            if (plugFrame != nullptr)
+                plugFrame->resizeView(this, &wanted);
+        }
+        if (mHostWindow != nullptr)
+        {
+            mOpenGLAllowed.store(true);
+            root->SetUpOpenGL();
+            RefreshForDisplay();
+        }
+        if (loaded)
+            root->EmitGuiLoaded();
+        return loaded;
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("gui", kLogError, "Rebuilding the GUI failed: ", error.what());
+    }
+    catch (...)
+    {
+        CLog::Write("gui", kLogError, "Rebuilding the GUI failed");
+    }
+    return false;
 }
 
 Steinberg::tresult PLUGIN_API JucedBaseView::onKeyDown(Steinberg::char16 inKey, Steinberg::int16,

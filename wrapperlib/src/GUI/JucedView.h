@@ -79,6 +79,12 @@ public:
     void focusLost(FocusChangeType inCause) override;
     void focusOfChildComponentChanged(FocusChangeType inCause) override;
     bool IsHostWindowVisible() const { return mHostWindowVisible.load(); }
+
+    // The renderer asks this on its own thread: OpenGL frames only while the
+    // host window is attached, so none is drawn into a window going away.
+    bool CanRenderOpenGL() override { return mOpenGLAllowed.load(); }
+    // Builds the GUI again through the controller and takes the new root.
+    bool Rebuild() override;
     bool IsHostRunLoopConnected() const { return mRunLoop != nullptr; }
     bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
     ComputerKeyboard& GetComputerKeyboard() { return mComputerKeyboard; }
@@ -120,6 +126,7 @@ private:
     std::atomic<bool> mHostWindowVisible{true};
     std::atomic<bool> mHostWindowFocused{true};
     ComputerKeyboard mComputerKeyboard;
+    std::atomic<bool> mOpenGLAllowed{false};
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
     Steinberg::IPtr<Steinberg::Linux::ITimerHandler> mTimer;
     std::vector<Steinberg::IPtr<Steinberg::Linux::IEventHandler>> mFdHandlers;

@@ -439,6 +439,15 @@ bool BaseView::NeedsSoftwarePaint() const
     return mViewComp == nullptr || !mViewComp->HasRenderedFrame();
 }
 
+void BaseView::ReplaceViewComp(UIBuilder* inBuilder, ViewComp* inViewComp, bool inGuiLoaded)
+{
+    mBuilder = inBuilder;
+    mViewComp = inViewComp;
+    mGuiLoaded = inGuiLoaded;
+    if (mBuilder != nullptr)
+        mBuilder->SetBaseView(this);
+}
+
 void BaseView::RequestRebuild()
 {
     CopyXmlFiles();

@@ -186,6 +186,11 @@ public:
 
     static constexpr int kRebuildDelayMs = 200;
 
+protected:
+    // After a rebuild: the new builder and root replace the ones this view
+    // was made with (the old ones are gone by then).
+    void ReplaceViewComp(UIBuilder* inBuilder, ViewComp* inViewComp, bool inGuiLoaded);
+
 private:
     class RebuildHelper;
     bool InsideResources(const std::filesystem::path& inPath) const;
