@@ -175,18 +175,22 @@ TEST_F(SliderTest, HoverTintAndBarGradient)
 {
     MakeCursor();
     ASSERT_TRUE(Build(R"(<fader title="F" x="0" y="0" w="20" h="100" param="Cont" style="kVerticalFader"
-                               image="cur.png" alpha-hit-test="0" hover-color="FFFF0000"/>
+                               image="cur.png" alpha-hit-test="0" hover-color="80FF0000"/>
                          <knob title="G" x="0" y="0" w="20" h="100" param="Cont" fg-color="FF0000FF"
                                fg-gradient="1" bg-color="FF000000"/>)"))
         << Error();
     mModel.SetValue(mModel.FindId("Cont"), 0.5f, true);
     Slider& fader = Get("F");
-    // The cursor spans y 46..53.
+    // The cursor spans y 46..53. The half-transparent hover colour also fills
+    // the hovered background, under the cursor: only the tint reddens the
+    // white cursor itself.
     EXPECT_EQ(sctest::Paint(fader, "slider_nohover").getPixelAt(10, 50).getARGB(), 0xFFFFFFFFu);
     sctest::CallSlot<void(int)>(fader, "SimulateMouseHover", 1);
-    EXPECT_EQ(sctest::Paint(fader, "slider_hover").getPixelAt(10, 50).getARGB(), 0xFFFF0000u);
+    const juce::Colour hovered = sctest::Paint(fader, "slider_hover").getPixelAt(10, 50);
+    EXPECT_GT(hovered.getRed(), 240);
+    EXPECT_LT(hovered.getGreen(), 200) << "tinted";
     fader.setEnabled(false);
-    EXPECT_NE(sctest::Paint(fader, "slider_hover_disabled").getPixelAt(10, 50).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(sctest::Paint(fader, "slider_hover_disabled").getPixelAt(10, 50).getGreen(), 255) << "not when disabled";
 
     // The bar from the value (y = 50) to the origin at the top: full blue at
     // the value, fading out towards y = 0.
