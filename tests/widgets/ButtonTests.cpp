@@ -212,14 +212,7 @@ TEST_F(WidgetTest, PressesAndDragsWriteInsideOneGesture)
 {
     mModel.Add({"Y", "Y", {}, 0.0f, 0.0f});
     std::vector<std::string> events;
-    mModel.AddGestureListener([&](int inId, bool inBegin) {
-        events.push_back(std::string(inBegin ? "begin " : "end ") + mModel.Find(inId)->mName);
-    });
-    mModel.AddChangeListener([&](int inId, float inValue) {
-        char text[64];
-        std::snprintf(text, sizeof(text), "%s=%g", mModel.Find(inId)->mName.c_str(), static_cast<double>(inValue));
-        events.push_back(text);
-    });
+    JournalEdits(mModel, events);
     ASSERT_TRUE(Build(R"(<buttoncontrolled title="B" x="0" y="0" w="40" h="20" param="Cont" state-on-value="0.75"/>
                          <circularbutton title="C" x="0" y="30" w="40" h="20" param="Wave"/>
                          <ibutton title="I" x="0" y="60" w="40" h="20" type="increment" param="Five"/>

@@ -7,6 +7,9 @@
 #include "widgets/Combobox.h"
 #include "widgets/PopupMenuProvider.h"
 
+#include <cstdio>
+#include <functional>
+
 namespace
 {
 using namespace widgettest;
@@ -248,6 +251,42 @@ TEST_F(ComboboxTest, TheAdditionalTwoValuedParameterIsTheLastEntry)
     EXPECT_EQ(box.GetDisplayValue(), 0u);
     Pick(box, "");
     EXPECT_EQ(mLines.back(), "*Sync");
+}
+
+// A choice from the popup, a step or an index from a slot reaches the host as
+// one edit: each write lies inside one begin/end gesture of its parameter.
+TEST_F(ComboboxTest, EveryChoiceWritesInsideOneGesture)
+{
+    std::vector<std::string> events;
+    JournalEdits(mModel, events);
+    ASSERT_TRUE(Build(R"(<combobox title="C" x="0" y="0" w="100" h="20" main-param="Wave" additional-param="Sync"
+                                   display-order="2_0_1" header="0"/>)"))
+        << Error();
+    auto& box = Get<Combobox>("C");
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void()> mAct;
+        std::vector<std::string> mExpected;
+    };
+    const std::vector<Case> cases = {
+        {"pick", [&] { Pick(box, "Sine"); }, {"begin Wave", "Wave=1", "end Wave"}},
+        // The display order runs Sine, Saw, Square: from Saw the next is Square.
+        {"next", [&] { CallSlot<void()>(box, "SetNextItem"); }, {"begin Wave", "Wave=0.5", "end Wave"}},
+        {"index", [&] { CallSlot<void(int)>(box, "SwitchToIdx", 2); }, {"begin Wave", "Wave=1", "end Wave"}},
+        // The additional parameter's write is not announced, but still one edit.
+        {"additional", [&] { Pick(box, "Sync"); }, {"begin Sync", "end Sync"}},
+        // Choosing the shown item writes nothing and opens no gesture.
+        {"same", [&] { Pick(box, "Saw"); }, {}},
+    };
+    for (const Case& c : cases)
+    {
+        mModel.SetValue(mModel.FindId("Wave"), 0.0f, true);
+        events.clear();
+        c.mAct();
+        EXPECT_EQ(events, c.mExpected) << c.mWhat;
+    }
+    EXPECT_FLOAT_EQ(Value("Sync"), 1.0f);
 }
 
 TEST_F(ComboboxTest, PopupItemHeightAlignmentAndIconEntries)

@@ -2,8 +2,10 @@
 // against its description, painted at 1200 x 800 and probed at known points.
 #include "WidgetTestSupport.h"
 
+#include "widgets/Combobox.h"
 #include "widgets/Joystick.h"
 #include "widgets/Slider.h"
+#include "widgets/TextBox.h"
 #include "widgets/buttons/IButton.h"
 
 namespace
@@ -32,10 +34,11 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
     ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << mBuilder->GetLastError();
-    for (const char* title : {"Toggle",    "Momentary",  "Switch",   "Controlled", "Circular", "IToggle", "ISwitch",
-                              "Increment", "IconButton", "IIcon",    "IGroup",     "Text",     "Knob",    "Hoverable",
-                              "PlainKnob", "VFader",     "VBar",     "VFaderBar",  "HFader",   "HBar",    "HBarOrigin",
-                              "HFaderBar", "Number",     "WaveText", "Icon",       "Double",   "Joystick"})
+    for (const char* title :
+         {"Toggle",     "Momentary", "Switch",   "Controlled", "Circular",   "IToggle",   "ISwitch",   "Increment",
+          "IconButton", "IIcon",     "IGroup",   "Text",       "Knob",       "Hoverable", "PlainKnob", "VFader",
+          "VBar",       "VFaderBar", "HFader",   "HBar",       "HBarOrigin", "HFaderBar", "Number",    "WaveText",
+          "Icon",       "Double",    "Joystick", "Combo",      "Code"})
         EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
     auto& bar = dynamic_cast<Slider&>(*mBuilder->FindComponent("HBar"));
     sctest::CallSlot<void(double)>(bar, "SetSecondaryValue", 0.8);
@@ -47,6 +50,11 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     EXPECT_EQ(image.getPixelAt(22, 72).getARGB(), 0xFF2F5F9Fu) << "controlled button on";
     EXPECT_EQ(image.getPixelAt(22, 122).getARGB(), 0xFFC08020u) << "ibutton in its active look";
     EXPECT_EQ(image.getPixelAt(250 + 3, 20 + 3).getARGB(), 0xFFFFFFFFu) << "switch knob off, at the left";
+    // The combo box shows the parameter's default item over its background,
+    // the code box its code in colours.
+    EXPECT_EQ(dynamic_cast<Combobox&>(*mBuilder->FindComponent("Combo")).GetText(), "Sine");
+    EXPECT_EQ(image.getPixelAt(10 + 230 + 70, 10 + 160 + 1).getARGB(), 0xFF404850u) << "combo box";
+    EXPECT_EQ(dynamic_cast<CodeBox&>(*mBuilder->FindComponent("Code")).GetText(), "<op ratio=\"1.5\"/>");
     // Sliders panel at (600, 10). The horizontal bar at 0.4 over 200 px, its
     // ghost up to 0.8, then the background.
     const int hx = 600 + 160;

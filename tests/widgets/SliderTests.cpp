@@ -43,6 +43,15 @@ protected:
         juce::PNGImageFormat().writeImageToStream(first, stream);
         return inStem + ".png";
     }
+    // cur.png: a white 10 x 4 fader cursor.
+    void MakeCursor()
+    {
+        juce::Image cursor(juce::Image::ARGB, 10, 4, true, juce::SoftwareImageType());
+        cursor.clear(cursor.getBounds(), juce::Colours::white);
+        juce::File file((mFolder / "cur.png").string());
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(cursor, stream);
+    }
 };
 
 TEST_F(SliderTest, KnobShowsTheStripFrameOfItsValue)
@@ -126,6 +135,71 @@ TEST_F(SliderTest, DragsMoveTheValueAlongTheStyleAxis)
     EXPECT_FLOAT_EQ(mModel.Find(mModel.FindId("Wave"))->mValue, 0.0f);
     discrete.mouseDrag(MouseAt(discrete, 10, 10, {}));
     EXPECT_FLOAT_EQ(mModel.Find(mModel.FindId("Wave"))->mValue, 0.5f);
+}
+
+// After an unbounded drag the pointer comes back on the value: on the middle
+// of a single cursor picture, else a margin off the ends (the cursor size
+// only for faders).
+TEST_F(SliderTest, PointerComesBackOnTheValueAfterADrag)
+{
+    MakeCursor();
+    ASSERT_TRUE(Build(R"(<fader title="VF" x="0" y="0" w="20" h="100" param="Cont" style="kVerticalFader"
+                                image="cur.png" alpha-hit-test="0"/>
+                         <fader title="HF" x="0" y="0" w="100" h="20" param="Cont" style="kHorizontalFader"
+                                image="cur.png" alpha-hit-test="0"/>
+                         <fader title="VB" x="0" y="0" w="20" h="100" param="Cont" style="kVerticalBar"
+                                fader-cursor-size="40"/>
+                         <fader title="VP" x="0" y="0" w="20" h="100" param="Cont" style="kVerticalFader"
+                                fader-cursor-size="40"/>
+                         <knob title="K" x="0" y="0" w="30" h="40" param="Cont" style="kDraggableText"/>)"))
+        << Error();
+    mModel.SetValue(mModel.FindId("Cont"), 0.8f, true);
+    const std::pair<const char*, juce::Point<int>> cases[] = {
+        // The 20 x 8 cursor at y = (int)(0.2 * 92) = 18.
+        {"VF", {10, 22}},
+        // The 50 x 20 cursor at x = (int)(50 * 0.8) = 40.
+        {"HF", {65, 10}},
+        // A bar keeps a twentieth of its height off the ends.
+        {"VB", {10, 100 - 72 - 5}},
+        // A fader without picture keeps half the cursor size.
+        {"VP", {10, 100 - 48 - 20}},
+        {"K", {15, 20}},
+    };
+    for (const auto& [title, point] : cases)
+        EXPECT_EQ(Get(title).PointerRestorePoint(), point) << title;
+}
+
+// "hover-color" tints the cursor while the slider is hovered; a bar with a
+// foreground gradient fades from the value towards its origin.
+TEST_F(SliderTest, HoverTintAndBarGradient)
+{
+    MakeCursor();
+    ASSERT_TRUE(Build(R"(<fader title="F" x="0" y="0" w="20" h="100" param="Cont" style="kVerticalFader"
+                               image="cur.png" alpha-hit-test="0" hover-color="80FF0000"/>
+                         <knob title="G" x="0" y="0" w="20" h="100" param="Cont" fg-color="FF0000FF"
+                               fg-gradient="1" bg-color="FF000000"/>)"))
+        << Error();
+    mModel.SetValue(mModel.FindId("Cont"), 0.5f, true);
+    Slider& fader = Get("F");
+    // The cursor spans y 46..53. The half-transparent hover colour also fills
+    // the hovered background, under the cursor: only the tint reddens the
+    // white cursor itself.
+    EXPECT_EQ(sctest::Paint(fader, "slider_nohover").getPixelAt(10, 50).getARGB(), 0xFFFFFFFFu);
+    sctest::CallSlot<void(int)>(fader, "SimulateMouseHover", 1);
+    const juce::Colour hovered = sctest::Paint(fader, "slider_hover").getPixelAt(10, 50);
+    EXPECT_GT(hovered.getRed(), 240);
+    EXPECT_LT(hovered.getGreen(), 200) << "tinted";
+    fader.setEnabled(false);
+    EXPECT_EQ(sctest::Paint(fader, "slider_hover_disabled").getPixelAt(10, 50).getGreen(), 255) << "not when disabled";
+
+    // The bar from the value (y = 50) to the origin at the top: full blue at
+    // the value, fading out towards y = 0.
+    const juce::Image bar = sctest::Paint(Get("G"), "slider_gradient");
+    const juce::Colour nearValue = bar.getPixelAt(10, 48);
+    const juce::Colour nearOrigin = bar.getPixelAt(10, 2);
+    EXPECT_GT(nearValue.getBlue(), 200);
+    EXPECT_LT(nearOrigin.getBlue(), 40);
+    EXPECT_GT(nearOrigin.getBlue(), 0) << "still the gradient, not the background";
 }
 
 TEST_F(SliderTest, DoubleFaderRightDragMovesOnlyTheSecondParameter)

@@ -6,6 +6,8 @@
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "widgets/TextBox.h"
 
+#include <cstdio>
+
 namespace
 {
 using namespace widgettest;
@@ -14,7 +16,8 @@ using namespace widgettest;
 struct DataBlock
 {
     std::string mBytes;
-    std::vector<std::string> mWrites;
+    // "begin", "set", "end" in the order the box calls them.
+    std::vector<std::string> mJournal;
 };
 
 class DataController : public IBoundParameterController, public IDataParameterController
@@ -37,8 +40,10 @@ public:
         std::string bytes(static_cast<const char*>(inData), std::min(inSize, mBlock.mBytes.size()));
         bytes.resize(mBlock.mBytes.size(), '\0');
         mBlock.mBytes = bytes;
-        mBlock.mWrites.push_back(bytes);
+        mBlock.mJournal.push_back("set");
     }
+    void BeginEdit() override { mBlock.mJournal.push_back("begin"); }
+    void EndEdit() override { mBlock.mJournal.push_back("end"); }
 
 private:
     DataBlock& mBlock;
@@ -183,6 +188,44 @@ TEST_F(TextBoxControlledTest, DataBlocksStoreTextOrLittleEndianNumbers)
     EXPECT_EQ(TextBoxControlled::EncodeText("4294967296", TextBoxDataType::kDec), std::string(4, '\xff'));
     EXPECT_EQ(TextBoxControlled::EncodeText("ff", TextBoxDataType::kHex), std::string("\xff\x00\x00\x00", 4));
     EXPECT_EQ(TextBoxControlled::EncodeText("zz", TextBoxDataType::kHex), "");
+}
+
+// A typed value reaches the host as one edit: the write lies inside one
+// begin/end gesture, for discrete values and for data blocks alike.
+TEST_F(TextBoxControlledTest, ATypedValueIsWrittenInsideOneGesture)
+{
+    ASSERT_TRUE(BuildData(R"(<textbox title="D" x="0" y="0" w="80" h="20" param="Sixteen" data-type="dec"/>
+                             <textbox title="N" x="0" y="30" w="80" h="20" param="Data4" data-type="dec"/>)"))
+        << Error();
+    // Each edge of the gesture records the value it sees: the write falls between.
+    std::vector<std::string> events;
+    mModel.AddGestureListener([&](int inId, bool inBegin) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%s %s@%g", inBegin ? "begin" : "end", mModel.Find(inId)->mName.c_str(),
+                      static_cast<double>(mModel.Find(inId)->mValue));
+        events.push_back(text);
+    });
+    struct Case
+    {
+        const char* mTyped;
+        std::vector<std::string> mExpected;
+    };
+    const Case cases[] = {
+        {"3", {"begin Sixteen@0", "end Sixteen@0.2"}},
+        {"99", {"begin Sixteen@0", "end Sixteen@1"}},
+        // Not a number: the parameter is shown again and nothing is edited.
+        {"", {}},
+    };
+    for (const Case& c : cases)
+    {
+        mModel.SetValue(mModel.FindId("Sixteen"), 0.0f, true);
+        events.clear();
+        Get<TextBoxControlled>("D").SetText(c.mTyped);
+        EXPECT_EQ(events, c.mExpected) << c.mTyped;
+    }
+
+    Get<TextBoxControlled>("N").SetText("258");
+    EXPECT_EQ(Block("Data4").mJournal, (std::vector<std::string>{"begin", "set", "end"}));
 }
 
 TEST_F(TextBoxControlledTest, BuildErrorsAndPlainBoxes)

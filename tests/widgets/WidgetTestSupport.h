@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace widgettest
 {
@@ -38,6 +40,20 @@ inline juce::MouseEvent MouseEventAt(juce::Component& inComponent, float inX, fl
 inline juce::MouseEvent MouseAt(juce::Component& inComponent, float inX, float inY, juce::ModifierKeys inMods = {})
 {
     return MouseEventAt(inComponent, inX, inY, inMods, inX, inY);
+}
+
+// Journals the model's edit gestures ("begin X", "end X") and its announced
+// writes ("X=0.5") into ioEvents, in the order they happen.
+inline void JournalEdits(ParameterModel& ioModel, std::vector<std::string>& ioEvents)
+{
+    ioModel.AddGestureListener([&ioModel, &ioEvents](int inId, bool inBegin) {
+        ioEvents.push_back(std::string(inBegin ? "begin " : "end ") + ioModel.Find(inId)->mName);
+    });
+    ioModel.AddChangeListener([&ioModel, &ioEvents](int inId, float inValue) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%s=%g", ioModel.Find(inId)->mName.c_str(), static_cast<double>(inValue));
+        ioEvents.push_back(text);
+    });
 }
 
 class WidgetBuildTest : public ::testing::Test

@@ -495,7 +495,11 @@ void Combobox::SwitchToIdx(int inParamIndex)
     // A stale index from a slot never sends a value outside 0..1.
     const int k = std::clamp(inParamIndex, 0, std::max(n - 1, 0));
     const float x = n - 1 > 0 ? static_cast<float>(k) / static_cast<float>(n - 1) : 0.0f;
-    SetActiveParamsValue(x, true);
+    {
+        // A choice is one edit for the host.
+        ScopedEditGesture gesture(*this);
+        SetActiveParamsValue(x, true);
+    }
     EmitParamIdSignal(x);
 }
 
@@ -515,9 +519,12 @@ void Combobox::UpdateModelFromDisplayValue()
         return;
     const int n = ItemCount();
     const float x = n - 1 > 0 ? static_cast<float>(p) / static_cast<float>(n - 1) : 0.0f;
-    // The controller's write is one complete edit gesture.
     if (mForceNotifyParam || x != main->GetNormalizedValue())
+    {
+        // A choice is one edit for the host.
+        ScopedEditGesture gesture(*this);
         SetActiveParamsValue(x, true);
+    }
     EmitParamIdSignal(x);
 }
 

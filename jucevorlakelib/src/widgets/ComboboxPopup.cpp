@@ -103,7 +103,11 @@ int Combobox::BuildPopupMenu()
     const int result = ShowPopupMenu(menu, options);
 
     if (additional != nullptr && result == additionalId)
+    {
+        additional->BeginEdit();
         additional->SetNormalizedValue(additional->GetNormalizedValue() > 0.5f ? 0.0f : 1.0f, false);
+        additional->EndEdit();
+    }
     else if (result > 0)
     {
         mDisplayValue = static_cast<std::uint32_t>(result - 1);

@@ -216,6 +216,8 @@ SSliderAttribute Slider::InitFromXml(const XmlNode& inNode, SShared& ioShared)
     a.mOrigin = static_cast<float>(expression("origin", 0.0));
     a.mCroppingMin = integer("cropping-min", 0);
     a.mCroppingMax = integer("cropping-max", 0);
+    if (const XmlAttribute* hover = XMLUtils::GetAttribute("hover-color", &inNode, style))
+        a.mHoverColour = AColour::ColourFromAttribute(hover, ioShared).getARGB();
     return a;
 }
 
@@ -227,8 +229,8 @@ Slider::Slider(const std::string& inName, const SSliderAttribute& inAttributes, 
       mUnboundedDrag(inAttributes.mUnboundedDrag), mDiscreteValueOffset(inAttributes.mDiscreteValueOffset),
       mFaderCursorSize(inAttributes.mFaderCursorSize), mOrigin(inAttributes.mOrigin),
       mInnerWidth(inAttributes.mInnerWidth), mShiftPx(inAttributes.mShiftPx), mCroppingMin(inAttributes.mCroppingMin),
-      mCroppingMax(inAttributes.mCroppingMax), mShowGhost(inAttributes.mShowGhost),
-      mResetTimer(std::make_unique<ResetTimer>(*this))
+      mCroppingMax(inAttributes.mCroppingMax), mHoverColour(inAttributes.mHoverColour),
+      mShowGhost(inAttributes.mShowGhost), mResetTimer(std::make_unique<ResetTimer>(*this))
 {
     if (mStyle == kDraggableText)
     {
@@ -582,28 +584,7 @@ void Slider::mouseUp(const juce::MouseEvent& inEvent)
         mGestureOpen = false;
     }
     if (mUnboundedDrag && inEvent.source.isMouse() && mMoved)
-    {
-        // The pointer comes back where the value now is.
-        const int w = getWidth();
-        const int h = getHeight();
-        const float v = GetViewValue();
-        juce::Point<int> point(w / 2, h / 2);
-        if (mStyle != kRotaryKnob && mStyle != kDraggableText)
-        {
-            const float c = static_cast<float>(mFaderCursorSize);
-            if (IsHorizontal())
-            {
-                const int half = static_cast<int>(std::max(c * 0.5f, static_cast<float>(w) * 0.05f));
-                point = {static_cast<int>(static_cast<float>(w - 2 * half) * v) + half, h / 2};
-            }
-            else
-            {
-                const int half = static_cast<int>(std::max(c * 0.5f, static_cast<float>(h) * 0.05f));
-                point = {w / 2, h - static_cast<int>(static_cast<float>(h - 2 * half) * v) - half};
-            }
-        }
-        EndUnboundedDrag(inEvent, localPointToGlobal(point));
-    }
+        EndUnboundedDrag(inEvent, localPointToGlobal(PointerRestorePoint()));
     mMoved = false;
     SmartComponent::mouseUp(inEvent);
     mResetTimer->stopTimer();
@@ -611,6 +592,30 @@ void Slider::mouseUp(const juce::MouseEvent& inEvent)
     mResetStartValue = GetViewValue();
     if (mResetTimeMs > 0)
         mResetTimer->startTimer(std::min(mResetTimeMs, 10));
+}
+
+juce::Point<int> Slider::PointerRestorePoint()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const float v = GetViewValue();
+    if (mStyle == kRotaryKnob || mStyle == kDraggableText)
+        return {w / 2, h / 2};
+    const bool fader = mStyle == kVerticalFader || mStyle == kVerticalFaderAndBar || mStyle == kHorizontalFader ||
+                       mStyle == kHorizontalFaderAndBar;
+    // A single cursor picture: the pointer lands on the middle of the picture.
+    if (fader && mImageNb == 0 && HasNamedImage("image"))
+        return GetCursorBounds(FindNamedImage("image"), v).getCentre();
+    // Otherwise a margin keeps it off the ends: the cursor size for faders,
+    // a twentieth of the travel for bars and the icon.
+    const float c = fader ? static_cast<float>(mFaderCursorSize) : 0.0f;
+    if (IsHorizontal())
+    {
+        const int half = static_cast<int>(std::max(c * 0.5f, static_cast<float>(w) * 0.05f));
+        return {static_cast<int>(static_cast<float>(w - 2 * half) * v) + half, h / 2};
+    }
+    const int half = static_cast<int>(std::max(c * 0.5f, static_cast<float>(h) * 0.05f));
+    return {w / 2, h - static_cast<int>(static_cast<float>(h - 2 * half) * v) - half};
 }
 
 bool Slider::IsResetGliding() const
@@ -877,10 +882,24 @@ void Slider::PaintPlainBar(juce::Graphics& ioGraphics, float inValue)
     const juce::Colour fg = GetLookColour(kForegroundColour, kNormalLook);
     if (!IsUnset(fg))
     {
-        ioGraphics.setColour(fg);
+        // With a foreground gradient the bar fades out towards its origin.
+        if (GetLook(kNormalLook).GetForeground().GetGradientEnabled() && y1 != yo)
+            ioGraphics.setGradientFill(juce::ColourGradient(fg, 0.0f, static_cast<float>(y1), juce::Colour(0x00FFFFFFu),
+                                                            0.0f, static_cast<float>(yo), false));
+        else
+            ioGraphics.setColour(fg);
         ioGraphics.fillRect(bar);
     }
     GetLook(kNormalLook).PaintBorder(ioGraphics);
+}
+
+void Slider::PaintHoverTint(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<float> inArea) const
+{
+    // isEnabled also answers for the ancestors.
+    if (mHoverColour.getAlpha() == 0 || !isEnabled() || !IsHovered())
+        return;
+    ioGraphics.setColour(mHoverColour);
+    ioGraphics.drawImage(inImage, inArea, juce::RectanglePlacement::stretchToFit, true);
 }
 
 void Slider::PaintStrip(juce::Graphics& ioGraphics, float inValue)
@@ -904,6 +923,7 @@ void Slider::PaintStrip(juce::Graphics& ioGraphics, float inValue)
             ioGraphics.drawImage(ghost, area);
         }
     }
+    PaintHoverTint(ioGraphics, frame, area);
     const juce::Colour fg = GetLookColour(kForegroundColour, kNormalLook);
     if (!IsUnset(fg) && fg.getAlpha() > 0)
     {
@@ -1012,6 +1032,7 @@ void Slider::PaintFaderCursor(juce::Graphics& ioGraphics, float inValue)
         ioGraphics.setColour(GetLookColour(kBackgroundColour, kNormalLook).withAlpha(static_cast<juce::uint8>(128)));
         ioGraphics.drawImage(cursor, g.toFloat());
     }
+    PaintHoverTint(ioGraphics, cursor, r.toFloat());
 }
 
 namespace

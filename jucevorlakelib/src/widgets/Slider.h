@@ -46,6 +46,9 @@ struct SSliderAttribute
     int mShiftPx = 0;
     int mCroppingMin = 0;
     int mCroppingMax = 0;
+    // "hover-color": the tint drawn over the slider's picture while hovered
+    // (transparent: none).
+    std::uint32_t mHoverColour = 0;
 };
 
 // Numbers as the slider shows and reads them: always with a '.' decimal point,
@@ -134,6 +137,9 @@ public:
     void LayoutChildren() override;
     void PaintContent(juce::Graphics& ioGraphics) override;
 
+    // Where the pointer comes back after an unbounded drag: on the value.
+    juce::Point<int> PointerRestorePoint();
+
     bool mDragDisabled = false;
     bool mJumpOnlyOutsideCursor = true;
 
@@ -143,6 +149,10 @@ public:
 
 protected:
     bool IsHorizontal() const { return mStyle >= kHorizontalFader && mStyle <= kHorizontalFaderAndBar; }
+    // Draws inImage again into inArea filled with the hover colour, while the
+    // enabled slider is hovered and the colour is not transparent.
+    void PaintHoverTint(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<float> inArea) const;
+
     bool PassesDisabledGate() const { return isEnabled() || mReactToMouseWhenDisabled; }
     bool RegisterSignalImpl(const std::string& inName) override;
     // The controller shown and edited (null when nothing is bound).
@@ -175,6 +185,7 @@ protected:
     int mShiftPx;
     int mCroppingMin;
     int mCroppingMax;
+    juce::Colour mHoverColour;
     int mReferenceHeight = 0;
     bool mShowGhost;
     float mGhostValue = -1.0f;

@@ -370,11 +370,12 @@ void TextBoxControlled::OnTextChanged()
         return;
     IBoundParameterController& controller = GetParameterController(-1);
     const std::string text = GetText();
-    // Each write is one complete edit gesture of the controller.
+    // A typed value is one edit for the host.
     if (IDataParameterController* data = DataBlockOf(controller))
     {
         std::string bytes = EncodeText(text, mDataType);
         bytes.resize(data->GetDataSize(), '\0');
+        ScopedEditGesture gesture(*this);
         data->SetData(bytes.data(), bytes.size(), true);
         return;
     }
@@ -394,6 +395,7 @@ void TextBoxControlled::OnTextChanged()
         clamped = true;
     }
     const float normalized = n - 1 > 0 ? static_cast<float>(std::max(value, 0LL)) / static_cast<float>(n - 1) : 0.0f;
+    ScopedEditGesture gesture(*this);
     SetActiveParamsValue(normalized, clamped || value < 0);
 }
 
