@@ -1,4 +1,5 @@
 # Sourced by the build scripts: shared settings for ccache and build folders.
+[ -n "${KYV_JOBS:-}" ] && KYV_JOBS_GIVEN=1
 KYV_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export KYV_ROOT
 export CCACHE_SLOPPINESS=time_macros
@@ -6,10 +7,21 @@ export CCACHE_BASEDIR="$KYV_ROOT"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 KYV_JOBS="${KYV_JOBS:-$(nproc)}"
+# Compiler jobs: at most one per 1.5 GB of memory unless KYV_JOBS is given. The
+# sanitizer build of the toolkit and of the composed sliders takes well over a
+# gigabyte per unit, and one job per core ran a 24 GB machine out of memory.
+if [ -z "${KYV_BUILD_JOBS:-}" ]; then
+  KYV_BUILD_JOBS="$KYV_JOBS"
+  if [ -z "${KYV_JOBS_GIVEN:-}" ] && [ -r /proc/meminfo ]; then
+    _kyv_mem_jobs=$(( $(awk '/^MemTotal:/{print $2}' /proc/meminfo) / 1572864 ))
+    [ "$_kyv_mem_jobs" -lt 1 ] && _kyv_mem_jobs=1
+    [ "$_kyv_mem_jobs" -lt "$KYV_BUILD_JOBS" ] && KYV_BUILD_JOBS="$_kyv_mem_jobs"
+  fi
+fi
 
 # kyv_build DIR [cmake options...]: configure (once) and build into DIR.
 kyv_build() {
   local dir="$1"; shift
   cmake -S "$KYV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$dir" -j "$KYV_JOBS"
+  cmake --build "$dir" -j "$KYV_BUILD_JOBS"
 }
