@@ -117,7 +117,9 @@ private:
     void DisconnectRunLoop();
 
     BaseController* mBaseController;
-    JucedViewComp* mRoot;
+    // The controller owns the root and frees it on a rebuild while an older
+    // view may still hold it: the pointer clears itself when the root goes.
+    juce::Component::SafePointer<JucedViewComp> mRoot;
     void* mHostWindow = nullptr;
     std::string mPlatformType;
     bool mKeyHandled = false;
