@@ -11,10 +11,12 @@
 #include "basictools/Resources.h"
 #include "graphics/RenderContext.h"
 
+#include "../GLBenchRunner.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -138,27 +140,5 @@ int main(int argc, char** argv)
         std::memcpy(block.data() + 4 + i * sizeof(record), &record, sizeof(record));
     }
     model.SetData(dataId, block.data(), block.size(), true);
-
-    juce::Component window;
-    window.setSize(64, 64);
-    window.addToDesktop(0);
-    window.setVisible(true);
-    juce::OpenGLContext context;
-    context.setComponentPaintingEnabled(false);
-    context.attachTo(window);
-    gContext = &context;
-    benchmark::Initialize(&argc, argv);
-    std::atomic<bool> done{false};
-    context.executeOnGLThread(
-        [&](juce::OpenGLContext&) {
-            benchmark::RunSpecifiedBenchmarks();
-            done = true;
-        },
-        false);
-    while (!done)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-    context.detach();
-    window.removeFromDesktop();
-    benchmark::Shutdown();
-    return 0;
+    return kyvbench::RunBenchmarksOnGLThread(argc, argv, gContext);
 }

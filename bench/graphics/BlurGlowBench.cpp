@@ -2,10 +2,11 @@
 // full-HD filter screen, timed on the OpenGL thread of a real context.
 #include "widgets/filterScreen/IFilterScreen.h"
 
+#include "../GLBenchRunner.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <cstdio>
 
 using namespace juce::gl;
@@ -43,25 +44,5 @@ BENCHMARK(BM_BlurGlowFullHD)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::Component window;
-    window.setSize(64, 64);
-    window.addToDesktop(0);
-    window.setVisible(true);
-    juce::OpenGLContext context;
-    context.setComponentPaintingEnabled(false);
-    context.attachTo(window);
-    gContext = &context;
-    benchmark::Initialize(&argc, argv);
-    std::atomic<bool> done{false};
-    context.executeOnGLThread(
-        [&](juce::OpenGLContext&) {
-            benchmark::RunSpecifiedBenchmarks();
-            done = true;
-        },
-        false);
-    while (!done)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-    context.detach();
-    benchmark::Shutdown();
-    return 0;
+    return kyvbench::RunBenchmarksOnGLThread(argc, argv, gContext);
 }

@@ -10,6 +10,7 @@ namespace
 {
 using namespace envtest;
 using Vorlake::JuceVorlakeLib::Envelopes::ADSREnvelope;
+using Vorlake::JuceVorlakeLib::Envelopes::DraggablePoint;
 
 class ADSRTest : public EnvelopeTest
 {
@@ -113,6 +114,125 @@ TEST_F(ADSRTest, SoftwarePaintAtThePointPositions)
     EXPECT_NEAR(Value("decay"), 0.75f, 0.01f);
     EXPECT_NEAR(Value("sustain"), (200.0f - 145.0f) / 190.0f, 0.01f);
     EXPECT_EQ(envelope.GetPoint(3).GetCentre().x, 125) << "the parameter change moved the point";
+}
+
+// Times are drawn and dragged through the parameter's value mapping: an
+// attack mapped as 8 x^3 seconds (normalised 0.5 is 1 s of at most 8 s) sits
+// at 1/8 of its room under linear time, and a drag to the middle of the room
+// (4 s) writes the cube root of 0.5. With a delay each stage's room is a
+// quarter of 400 px.
+TEST_F(ADSRTest, TimesFollowTheParameterMapping)
+{
+    Vorlake::MappingTools::ParamMapping cube;
+    Vorlake::MappingTools::ParsePotardMapping(cube.mStorage, "X(3)");
+    cube.RebindCurrent();
+    cube.mMax = 8.0f;
+    mModel.SetMapping(mModel.FindId("attack"), cube);
+    struct Case
+    {
+        const char* mAttributes;
+        int mAttackX;
+        float mWrittenAtMiddle;
+    };
+    const float cubeRootOfHalf = std::cbrt(0.5f);
+    const Case cases[] = {
+        {"", 12, cubeRootOfHalf},                          // 1 s of 8: 12.5 px
+        {"linear-time=\"0\"", 50, 0.5f},                   // the normalised value itself
+        {"using-rates=\"1\"", 87, cubeRootOfHalf},         // a rate: 8 - 1 s
+        {"using-rates=\"1\" linear-time=\"0\"", 50, 0.5f}, // 1 - 0.5
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mAttributes);
+        Set("attack", 0.5f);
+        ADSREnvelope& envelope = BuildEnvelope(c.mAttributes);
+        // The attack starts where the delay ends (a delay of 0 is the longest
+        // one as a rate).
+        const int start = envelope.GetPoint(1).GetCentre().x;
+        DraggablePoint& attack = envelope.GetPoint(2);
+        EXPECT_EQ(attack.GetCentre().x - start, c.mAttackX);
+        const float half = static_cast<float>(attack.getWidth()) / 2.0f;
+        Drag(attack, {half, half}, {half + 50.0f - static_cast<float>(c.mAttackX), half});
+        EXPECT_NEAR(Value("attack"), c.mWrittenAtMiddle, 1e-4f);
+        EXPECT_NEAR(attack.GetCentre().x - start, 50, 1) << "the written value comes back to where the mouse is";
+    }
+}
+
+// Curve amounts are plain values of their parameter: a curve mapped over
+// -10..10 bends by 5 at 0.75, reaches 10 at the most, and a double-click
+// writes the straight stage (plain 0) as 0.5.
+TEST_F(ADSRTest, CurvesFollowTheParameterMapping)
+{
+    Add("att_curve", 0, 0.75f);
+    mModel.SetMapping(mModel.FindId("att_curve"),
+                      Vorlake::MappingTools::ParamMapping(-10.0f, 10.0f, Vorlake::MappingTools::kMappingLinear, 0.0f));
+    std::vector<std::string> params = Stages();
+    params.push_back("att_curve");
+    ASSERT_TRUE(Build(Node("allow-curve-edition=\"1\"", params), 400, 200)) << Error();
+    ADSREnvelope& envelope = Get<ADSREnvelope>("E");
+    ASSERT_NE(envelope.GetSegment(0), nullptr);
+    EXPECT_FLOAT_EQ(envelope.GetSlotValue(ADSREnvelope::kAttCurve), 5.0f);
+    EXPECT_FLOAT_EQ(envelope.GetSegment(0)->GetCurve(), 5.0f);
+    EXPECT_FLOAT_EQ(envelope.GetMaxCurve(), 10.0f);
+    envelope.GetSegment(0)->mouseDoubleClick(MouseAt(*envelope.GetSegment(0), 25.0f, 25.0f));
+    EXPECT_FLOAT_EQ(Value("att_curve"), 0.5f);
+    EXPECT_FLOAT_EQ(envelope.GetSlotValue(ADSREnvelope::kAttCurve), 0.0f);
+}
+
+// Pressing a point writes its number to "edited_point" (a quarter per point
+// with a delay) and announces it; without a start level point 3 is number 2.
+// A drag announces each value it writes with its parameter id.
+TEST_F(ADSRTest, PointEditsAreAnnounced)
+{
+    Add("edited_point", 5);
+    std::vector<std::string> params = Stages();
+    params.push_back("edited_point");
+    ASSERT_TRUE(Build(Node("", params), 400, 200)) << Error();
+    ADSREnvelope& envelope = Get<ADSREnvelope>("E");
+    sctest::SignalTrace trace;
+    trace.WatchInt(envelope, "DiscreteParameterValueChanged");
+    std::vector<std::string> written;
+    RegistryEntry entry;
+    ASSERT_TRUE(envelope.GetSignal("ParameterValueChangedWithParamId", entry));
+    boost::signals2::scoped_connection connection =
+        boost::any_cast<SignalOf<void(int, float)>*>(entry.mValue)->connect([&](int inId, float inValue) {
+            written.push_back(mModel.Find(inId)->mName + "=" + juce::String(inValue, 2).toStdString());
+        });
+    DraggablePoint& point = envelope.GetPoint(3);
+    const float half = static_cast<float>(point.getWidth()) / 2.0f;
+    point.mouseDown(MouseEventAt(point, half, half, juce::ModifierKeys::leftButtonModifier, half, half));
+    EXPECT_FLOAT_EQ(Value("edited_point"), 0.5f);
+    EXPECT_EQ(trace.Take(), std::vector<std::string>{"DiscreteParameterValueChanged(2)"});
+    point.mouseDrag(MouseEventAt(point, half + 25.0f, half, juce::ModifierKeys::leftButtonModifier, half, half));
+    EXPECT_EQ(written, (std::vector<std::string>{"decay=0.75", "sustain=0.50"}));
+}
+
+// The attribute table reaches the fields the envelope draws with: a
+// highlight colour set by name paints the highlighted curve, and switching
+// the time axis to rates by name moves the points at once.
+TEST_F(ADSRTest, AttributeTableWritesTheFields)
+{
+    ADSREnvelope& envelope = BuildEnvelope("index=\"3\" draw-glow=\"0\" fill-below=\"0\"");
+    EXPECT_EQ(envelope.GetAttributes().GetName(), "adsrenvelope");
+    for (const char* name : {"index", "sustain-style", "sustain-size", "using-rates", "linear-time", "default-color",
+                             "hl-color", "draw-glow", "shift-drag-enable", "bg-color"})
+        EXPECT_NE(envelope.GetAttributes().Find(name), nullptr) << name;
+    envelope.SetAttributeValue("hl-color", juce::Colour(0xFFFF0000u));
+    sctest::CallSlot<void(int, int)>(envelope, "adsrenvelope_status", 2, 2);
+    ASSERT_EQ(envelope.GetStatus(), 2);
+    // The decay line from (50, 10) to (100, 105) passes (75, 57): red at alpha 153.
+    const juce::Colour onLine = sctest::Paint(envelope, "adsrenvelope_highlight").getPixelAt(75, 57);
+    EXPECT_GT(onLine.getRed(), onLine.getGreen() + 60) << onLine.toDisplayString(true);
+
+    const auto attackLength = [&] { return envelope.GetPoint(2).GetCentre().x - envelope.GetPoint(1).GetCentre().x; };
+    EXPECT_EQ(attackLength(), 50);
+    EXPECT_EQ(envelope.GetPoint(1).GetCentre().x, 0);
+    envelope.SetAttributeValue("using-rates", true);
+    EXPECT_TRUE(static_cast<bool>(envelope.GetAttributeValue("using-rates")));
+    EXPECT_EQ(envelope.GetPoint(1).GetCentre().x, 100) << "a delay rate of 0 is the longest delay";
+    EXPECT_EQ(attackLength(), 50) << "0.5 as a rate is as long";
+    Set("attack", 0.25f);
+    EXPECT_EQ(attackLength(), 75) << "a slower rate: a longer stage";
 }
 
 TEST_F(ADSRTest, OpenGLTracerDrawsTheSameCurve)

@@ -56,7 +56,9 @@ public:
     bool mOpen = false;
 };
 
-class UndoModelBuilder : public ModelUIBuilder, public IUndoSystemGetter
+// The model's builder already hands out a history; this one hands out the
+// recording one.
+class UndoModelBuilder : public ModelUIBuilder
 {
 public:
     UndoModelBuilder(SmartComponent* inRoot, ParameterModel& ioModel, RecordingUndo& ioUndo)

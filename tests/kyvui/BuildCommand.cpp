@@ -9,6 +9,7 @@
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/SignalConnector.h"
+#include "Undo/UndoSystem.h"
 #include "widgets/Button.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -52,6 +53,82 @@ std::string FormatValue(float inValue)
         std::to_chars(text, text + sizeof(text), static_cast<double>(inValue), std::chars_format::general, 6);
     return std::string(text, result.ptr);
 }
+
+// One edit of the probe's parameter model in the history: written back with
+// notification by undo and redo, and merged with later edits of the same
+// parameter as the controller's parameter changes are.
+class ModelEdit : public Vorlake::WrapperLib::UndoableChange
+{
+public:
+    ModelEdit(ParameterModel& ioModel, const ParameterModel::Edit& inEdit) : mModel(ioModel), mEdit(inEdit)
+    {
+        mName = ioModel.Find(inEdit.mId)->mName + (inEdit.mIsData ? " modified" : "");
+    }
+    bool Redo() override { return Apply(mEdit.mAfter, mEdit.mDataAfter); }
+    bool Undo() override { return Apply(mEdit.mBefore, mEdit.mDataBefore); }
+    bool MergeWith(const Vorlake::WrapperLib::UndoableChange& inNewer) override
+    {
+        const auto* newer = dynamic_cast<const ModelEdit*>(&inNewer);
+        if (newer == nullptr || newer->mEdit.mId != mEdit.mId || newer->mEdit.mIsData != mEdit.mIsData)
+            return false;
+        mEdit.mAfter = newer->mEdit.mAfter;
+        mEdit.mDataAfter = newer->mEdit.mDataAfter;
+        return true;
+    }
+    bool IsNoOp() const override
+    {
+        return mEdit.mIsData ? mEdit.mDataBefore == mEdit.mDataAfter : mEdit.mBefore == mEdit.mAfter;
+    }
+
+private:
+    bool Apply(float inValue, const std::vector<std::uint8_t>& inData)
+    {
+        if (mEdit.mIsData)
+            mModel.SetData(mEdit.mId, inData.data(), inData.size(), true);
+        else
+            mModel.SetValue(mEdit.mId, inValue, true);
+        return true;
+    }
+
+    ParameterModel& mModel;
+    ParameterModel::Edit mEdit;
+};
+
+// The plug-in's undo history over the probe's parameter model, on a clock that
+// the script moves on, so that edits merge and split as the user's would.
+class ProbeHistory : public Vorlake::JuceVorlakeLib::IUndoSystemGetter
+{
+public:
+    explicit ProbeHistory(ParameterModel& ioModel)
+        : mUndo([this] { return mNowNs; }, [](std::function<void()>) { return false; })
+    {
+        ioModel.SetUndoSystemGetter(this);
+        ioModel.SetEditRecorder([this, &ioModel](const ParameterModel::Edit& inEdit) {
+            mUndo.AddChange(std::make_unique<ModelEdit>(ioModel, inEdit));
+        });
+        ioModel.AddGestureListener([this](int inId, bool inBegin) {
+            if (inBegin)
+                mUndo.BeginParamGesture(inId);
+            else
+                mUndo.EndParamGesture(inId);
+        });
+    }
+    void AddUndoListener(Vorlake::JuceVorlakeLib::IUndoSystem::Listener* inListener) override
+    {
+        mUndo.AddListener(inListener);
+    }
+    void RemoveUndoListener(Vorlake::JuceVorlakeLib::IUndoSystem::Listener* inListener) override
+    {
+        mUndo.RemoveListener(inListener);
+    }
+    Vorlake::JuceVorlakeLib::IUndoSystem* GetUndoSystem() override { return &mUndo; }
+
+    // Steady time in nanoseconds; the build happens at 0.
+    std::int64_t mNowNs = 0;
+
+private:
+    Vorlake::WrapperLib::UndoSystem mUndo;
+};
 
 // "Title.Slot(args)": the slot called through a connection from a signal
 // without arguments, as a GUI file's connect element would.
@@ -151,6 +228,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     // The probe builds the real control widgets, as the editor does.
     Vorlake::JuceVorlakeLib::RegisterControlWidgets();
     ParameterModel model = description.empty() ? ParameterModel() : ParameterModel::FromDescription(description);
+    ProbeHistory history(model);
     ViewComp* root = new ViewComp("JUCED_VIEW_COMP");
     root->setSize(width > 0 ? width : 800, height > 0 ? height : 600);
     int result = 0;
@@ -195,8 +273,10 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
                     std::cout << "call " << call << "\n";
                 CallSlot(builder.GetShared(), call);
             }
+            // The script starts well after the edits of the build.
+            history.mNowNs = 1'000'000'000;
             for (const std::string& script : scripts)
-                RunUiScript(builder, script, std::cout);
+                RunUiScript(builder, script, std::cout, &history.mNowNs);
             if (hasStoredSkin)
                 std::cout << "skin " << builder.GetShared().mCurrentSkin << " stored " << builder.mStoredSkin << "\n";
         }

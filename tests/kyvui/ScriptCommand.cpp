@@ -1,5 +1,6 @@
 #include "ScriptCommand.h"
 
+#include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "widgets/sliders/ISlider.h"
 
@@ -41,6 +42,7 @@ struct Player
 {
     UIBuilder& mBuilder;
     std::ostream& mOut;
+    std::int64_t* mClockNs;
     juce::Point<float> mDown;
     juce::Time mDownTime;
     // Every event gets its own time, so the wheel's repeated-event filter and
@@ -97,6 +99,44 @@ struct Player
         mOut << "\n";
     }
 
+    IUndoSystem& History()
+    {
+        auto* getter = dynamic_cast<IUndoSystemGetter*>(&mBuilder);
+        IUndoSystem* undo = getter != nullptr ? getter->GetUndoSystem() : nullptr;
+        if (undo == nullptr)
+            throw std::runtime_error("no undo history");
+        return *undo;
+    }
+
+    // The verbs that name no component; false for the others.
+    bool ModelLine(const std::string& inVerb, std::istringstream& ioIn)
+    {
+        if (inVerb == "undo")
+            History().Undo();
+        else if (inVerb == "redo")
+            History().Redo();
+        else if (inVerb == "history")
+        {
+            IUndoSystem& undo = History();
+            for (int i = 0; i <= undo.GetNumTransactions(); ++i)
+                mOut << (i == undo.GetCurrentIndex() ? "* " : "  ") << undo.GetEntryName(i) << "\n";
+        }
+        else if (inVerb == "value")
+        {
+            auto* builder = dynamic_cast<ModelUIBuilder*>(&mBuilder);
+            std::string name;
+            std::getline(ioIn >> std::ws, name);
+            ParameterModel::Parameter* parameter =
+                builder != nullptr ? builder->GetModel().Find(builder->GetModel().FindId(name)) : nullptr;
+            if (parameter == nullptr)
+                throw std::runtime_error("no parameter " + name);
+            mOut << "value " << name << " = " << juce::String(parameter->mValue, 6).toStdString() << "\n";
+        }
+        else
+            return false;
+        return true;
+    }
+
     void Line(const std::string& inLine)
     {
         std::istringstream in(inLine);
@@ -104,6 +144,10 @@ struct Player
         std::string name;
         in >> verb;
         if (verb.empty() || verb[0] == '#')
+            return;
+        if (mClockNs != nullptr)
+            *mClockNs += 20'000'000;
+        if (ModelLine(verb, in))
             return;
         in >> name;
         juce::Component& component = Find(name);
@@ -158,12 +202,12 @@ struct Player
 };
 } // namespace
 
-void RunUiScript(UIBuilder& ioBuilder, const std::string& inPath, std::ostream& ioOut)
+void RunUiScript(UIBuilder& ioBuilder, const std::string& inPath, std::ostream& ioOut, std::int64_t* ioClockNs)
 {
     std::ifstream file(inPath);
     if (!file)
         throw std::runtime_error("kyvui: cannot read script " + inPath);
-    Player player{ioBuilder, ioOut, {}, {}};
+    Player player{ioBuilder, ioOut, ioClockNs, {}, {}};
     std::string line;
     int number = 0;
     while (std::getline(file, line))

@@ -1,6 +1,7 @@
 // kyvui build --script: plays mouse and key events on the built widgets.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
@@ -18,6 +19,12 @@ class UIBuilder;
 //   wheel NAME DY [MODS]    one wheel step (DY in wheel units, + is up)
 //   key NAME KEYS           typed characters, or return / escape
 //   show NAME               prints the widget's view, type and text
+//   value PARAM             prints the parameter's normalised value
+//   undo / redo             walks the builder's undo history one step
+//   history                 prints the history's entries, "*" before the
+//                           current one
+// Every event line moves ioClockNs (when given) on by 20 ms, as the events'
+// own times do, so that a history on that clock sees them apart.
 // Throws naming the line for a malformed line or an unknown component.
 void RunUiScript(Vorlake::JuceVorlakeLib::DeclarativeUI::UIBuilder& ioBuilder, const std::string& inPath,
-                 std::ostream& ioOut);
+                 std::ostream& ioOut, std::int64_t* ioClockNs = nullptr);

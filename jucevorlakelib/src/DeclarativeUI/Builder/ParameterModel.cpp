@@ -5,6 +5,7 @@
 #include "basictools/XmlTools.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,14 @@ std::string AttributeOr(const XmlNode* inNode, const char* inName, const std::st
 {
     const XmlAttribute* attribute = inNode->first_attribute(inName);
     return attribute ? std::string(XmlValue(attribute)) : inDefault;
+}
+
+// A decimal number whatever the process locale; inDefault when unreadable.
+float ReadFloat(const std::string& inText, float inDefault)
+{
+    float value = inDefault;
+    const auto result = std::from_chars(inText.data(), inText.data() + inText.size(), value);
+    return result.ec == std::errc() ? value : inDefault;
 }
 
 void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel)
@@ -37,13 +46,22 @@ void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel)
             parameter.mItems.push_back(AttributeOr(item, "name", AttributeOr(item, "value", {})));
         const std::string normalised = AttributeOr(child, "defaultvalnorm", {});
         if (!normalised.empty())
-            parameter.mDefault = std::clamp(std::strtof(normalised.c_str(), nullptr), 0.0f, 1.0f);
+            parameter.mDefault = std::clamp(ReadFloat(normalised, 0.0f), 0.0f, 1.0f);
         else if (const XmlAttribute* item = child->first_attribute("default_item"); item && parameter.mItems.size() > 1)
             parameter.mDefault = std::clamp(static_cast<float>(std::atoi(std::string(XmlValue(item)).c_str())) /
                                                 static_cast<float>(parameter.mItems.size() - 1),
                                             0.0f, 1.0f);
         parameter.mValue = parameter.mDefault;
-        ioModel.Add(std::move(parameter));
+        const int id = ioModel.Add(std::move(parameter));
+        if (const XmlAttribute* mapping = child->first_attribute("mapping"))
+        {
+            MappingTools::ParamMapping plain;
+            MappingTools::ParsePotardMapping(plain.mStorage, XmlValue(mapping));
+            plain.RebindCurrent();
+            plain.mMin = ReadFloat(AttributeOr(child, "mapping-min", "0"), 0.0f);
+            plain.mMax = ReadFloat(AttributeOr(child, "mapping-max", "1"), 1.0f);
+            ioModel.SetMapping(id, plain);
+        }
     }
 }
 
@@ -75,6 +93,7 @@ public:
                           count - 1);
     }
     std::vector<std::string> GetDiscreteValueNames() const override { return Parameter().mItems; }
+    const MappingTools::ParamMapping* GetMapping() const override { return mModel.GetMapping(mId); }
     float GetNormalizedValue() const override { return Parameter().mValue; }
     float GetDefaultNormalizedValue() const override { return Parameter().mDefault; }
     void SetNormalizedValue(float inValue, bool inNotify) override { mModel.SetValue(mId, inValue, inNotify); }
@@ -165,10 +184,26 @@ void ParameterModel::SetValue(int inId, float inValue, bool inNotify)
     Parameter* parameter = Find(inId);
     if (parameter == nullptr)
         return;
-    parameter->mValue = std::clamp(inValue, 0.0f, 1.0f);
+    const float before = parameter->mValue;
+    const float after = std::clamp(inValue, 0.0f, 1.0f);
+    parameter->mValue = after;
+    if (after != before && mEditRecorder)
+        mEditRecorder(Edit{inId, false, before, after, {}, {}});
     if (!inNotify)
         return;
     Notify(inId, parameter->mValue);
+}
+
+void ParameterModel::SetMapping(int inId, const MappingTools::ParamMapping& inMapping)
+{
+    if (Find(inId) != nullptr)
+        mMappings.insert_or_assign(inId, inMapping);
+}
+
+const MappingTools::ParamMapping* ParameterModel::GetMapping(int inId) const
+{
+    const auto it = mMappings.find(inId);
+    return it == mMappings.end() ? nullptr : &it->second;
 }
 
 void ParameterModel::SetDataSize(int inId, std::size_t inSize)
@@ -196,9 +231,13 @@ void ParameterModel::SetData(int inId, const void* inData, std::size_t inSize, b
     if (parameter == nullptr || it == mData.end())
         return;
     std::vector<std::uint8_t>& block = it->second;
+    // The block as it was, kept only for a recorder.
+    const std::vector<std::uint8_t> before = mEditRecorder ? block : std::vector<std::uint8_t>();
     std::fill(block.begin(), block.end(), std::uint8_t{0});
     if (inData != nullptr && !block.empty())
         std::memcpy(block.data(), inData, std::min(inSize, block.size()));
+    if (block != before && mEditRecorder)
+        mEditRecorder(Edit{inId, true, 0.0f, 0.0f, before, block});
     if (inNotify)
         Notify(inId, parameter->mValue);
 }
@@ -239,6 +278,24 @@ unsigned ModelUIBuilder::GetParameterIdFromName(std::string_view /*inTitle*/, st
                                                 bool& /*ioInternal*/)
 {
     return static_cast<unsigned>(mModel.FindId(inName));
+}
+
+void ModelUIBuilder::AddUndoListener(IUndoSystem::Listener* inListener)
+{
+    if (IUndoSystemGetter* getter = mModel.GetUndoSystemGetter())
+        getter->AddUndoListener(inListener);
+}
+
+void ModelUIBuilder::RemoveUndoListener(IUndoSystem::Listener* inListener)
+{
+    if (IUndoSystemGetter* getter = mModel.GetUndoSystemGetter())
+        getter->RemoveUndoListener(inListener);
+}
+
+IUndoSystem* ModelUIBuilder::GetUndoSystem()
+{
+    IUndoSystemGetter* getter = mModel.GetUndoSystemGetter();
+    return getter != nullptr ? getter->GetUndoSystem() : nullptr;
 }
 
 bool ModelUIBuilder::GetStoredSkin(std::string& outSkin) const

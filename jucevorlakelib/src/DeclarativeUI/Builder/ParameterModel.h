@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "IUndoSystem.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,7 +34,8 @@ public:
     using GestureListener = std::function<void(int, bool)>;
 
     // The <param> elements of the description's <vst> section, in document
-    // order; "item" children make a parameter discrete.
+    // order; "item" children make a parameter discrete, and "mapping" (with
+    // "mapping-min" and "mapping-max") gives the value mapping.
     static ParameterModel FromDescription(const std::string& inPath);
 
     int Add(Parameter inParameter);
@@ -42,6 +44,10 @@ public:
     std::size_t Size() const { return mParameters.size(); }
 
     void SetValue(int inId, float inValue, bool inNotify);
+    // The plain values behind the normalised ones. Without a mapping of its
+    // own (null) a parameter reads as plain 0..1.
+    void SetMapping(int inId, const MappingTools::ParamMapping& inMapping);
+    const MappingTools::ParamMapping* GetMapping(int inId) const;
     // A data parameter holds a block of bytes of a fixed size (all zero at first).
     void SetDataSize(int inId, std::size_t inSize);
     std::size_t GetDataSize(int inId) const;
@@ -52,6 +58,24 @@ public:
     void AddChangeListener(ChangeListener inListener) { mListeners.push_back(std::move(inListener)); }
     void AddGestureListener(GestureListener inListener) { mGestureListeners.push_back(std::move(inListener)); }
     void NotifyGesture(int inId, bool inBegin);
+    // The undo history that the builders of this model hand out to their
+    // widgets (none: no transaction is opened).
+    void SetUndoSystemGetter(IUndoSystemGetter* inGetter) { mUndoGetter = inGetter; }
+    IUndoSystemGetter* GetUndoSystemGetter() const { return mUndoGetter; }
+    // One change of a value or of a data block, as the history records it.
+    struct Edit
+    {
+        int mId = -1;
+        bool mIsData = false;
+        float mBefore = 0.0f;
+        float mAfter = 0.0f;
+        std::vector<std::uint8_t> mDataBefore;
+        std::vector<std::uint8_t> mDataAfter;
+    };
+    // Told of every change that alters a value or a block (with or without
+    // notification), as the plug-in controller records its edits.
+    using EditRecorder = std::function<void(const Edit&)>;
+    void SetEditRecorder(EditRecorder inRecorder) { mEditRecorder = std::move(inRecorder); }
     // Views refreshed when their parameter changes.
     void AddView(int inId, IViewControlled* inView) { mViews.emplace(inId, inView); }
     void RemoveView(int inId, IViewControlled* inView);
@@ -60,16 +84,26 @@ private:
     void Notify(int inId, float inValue);
 
     std::vector<Parameter> mParameters;
+    IUndoSystemGetter* mUndoGetter = nullptr;
+    EditRecorder mEditRecorder;
     std::map<int, std::vector<std::uint8_t>> mData;
+    std::map<int, MappingTools::ParamMapping> mMappings;
     std::vector<ChangeListener> mListeners;
     std::vector<GestureListener> mGestureListeners;
     std::multimap<int, IViewControlled*> mViews;
 };
 
-class ModelUIBuilder : public UIBuilder
+// Widgets that open undo transactions (the envelope editors' point additions)
+// find the history through their builder: this one hands out the model's.
+class ModelUIBuilder : public UIBuilder, public IUndoSystemGetter
 {
 public:
     ModelUIBuilder(SmartComponent* inRoot, ParameterModel& ioModel, int inSlotIndex = 0);
+
+    ParameterModel& GetModel() const { return mModel; }
+    void AddUndoListener(IUndoSystem::Listener* inListener) override;
+    void RemoveUndoListener(IUndoSystem::Listener* inListener) override;
+    IUndoSystem* GetUndoSystem() override;
 
     std::unique_ptr<IBoundParameterController> CreateViewController(int inParamId, SmartComponent* inComponent,
                                                                     IViewControlled* inView) override;

@@ -132,6 +132,9 @@ public:
     void RegisterNamedSignals(Signals& ioSignals);
     // Emits the value signals for a shown value.
     void EmitValueSignals(int inParamId, float inNormalized);
+    // Emits "DiscreteParameterValueChanged" alone, for widgets that announce
+    // an index of their own (an edited point number).
+    void EmitDiscreteValueChanged(int inIndex) { mDiscreteValueChanged(inIndex); }
 
     std::string mTooltipName;
     bool mTooltipPopup = false;

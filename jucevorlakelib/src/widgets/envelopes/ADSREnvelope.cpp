@@ -6,6 +6,8 @@
 #include "basictools/math/mapping/ArithmeticExpression.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "graphics/RenderContext.h"
+#include "widgets/sliders/AttributeRowHooks.h"
+#include "widgets/sliders/SliderReading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +93,8 @@ ADSREnvelope::ADSREnvelope(const std::string& inName, IViewControllerGenerator* 
             point->SetDotColour(colour, mPointStyle.mDotSize);
     });
     RegisterNamedSlots(*this);
+    // The point edits are announced through the binding's value signals.
+    RegisterNamedSignals(*this);
     mHasDelay = IsBound(kDelay);
     mHasStartLevel = mHasDelay && IsBound(kAmplitudeStart);
     mSlotValues.fill(FLT_MAX);
@@ -150,7 +154,7 @@ std::unique_ptr<SmartComponent> ADSREnvelope::Create(UIBuilder& ioBuilder, const
         s.mFakeDecayCurve = read.Float("fake-decay-release-curve", 0.0f);
     s.mFakeReleaseCurve = read.Float("fake-release-curve", 0.0f);
     if (read.Has("widgets-scale"))
-        s.mWidgetsScale = std::strtof(read.Text("widgets-scale", "1").c_str(), nullptr);
+        s.mWidgetsScale = ReadPlainDecimal(read.Text("widgets-scale", "1"));
     s.mCurveEdition = read.Bool("allow-curve-edition", false);
     s.mGridColour = read.Colour("grid-color", s.mGridColour);
     // A count of 0 would divide the grid spacing by zero: it keeps one division.
@@ -172,6 +176,29 @@ std::unique_ptr<SmartComponent> ADSREnvelope::Create(UIBuilder& ioBuilder, const
         KYV_THROW("[ADSR] Unknown feedback type ", feedback);
     envelope->mSettings = s;
     return envelope;
+}
+
+const AttributesTable& ADSREnvelope::GetAttributes() const
+{
+    static const AttributesTable table = [this] {
+        using K = AttributeKind;
+        using C = juce::Colour;
+        AttributesTable t = SliderReading::CopyTable(SmartComponent::GetAttributes(), "adsrenvelope");
+        KYV_SLIDER_ROW(ADSREnvelope, t, "index", K::Int, int, 0, mSettings.mIndex);
+        KYV_SLIDER_ROW(ADSREnvelope, t, "sustain-style", K::Int, int, 0, mSettings.mSustainStyle);
+        KYV_SLIDER_ROW(ADSREnvelope, t, "sustain-size", K::Double, float, 0.0f, mSettings.mSustainSize);
+        KYV_SLIDER_ROW(ADSREnvelope, t, "using-rates", K::Bool, bool, false, mSettings.mUsingRates);
+        KYV_SLIDER_ROW(ADSREnvelope, t, "linear-time", K::Bool, bool, true, mSettings.mLinearTime);
+        KYV_SLIDER_ROW(ADSREnvelope, t, "default-color", K::Colour, C, C(0x4C6551D0u), mSettings.mDefaultColour);
+        KYV_SLIDER_ROW(ADSREnvelope, t, "hl-color", K::Colour, C, C(0x0000A8FFu), mSettings.mHighlightColour);
+        KYV_SLIDER_ROW(ADSREnvelope, t, "draw-glow", K::Bool, bool, true, mSettings.mDrawGlow);
+        KYV_SLIDER_ROW(ADSREnvelope, t, "shift-drag-enable", K::Bool, bool, false, mSettings.mShiftDrag);
+        // The time axis attributes move the points: lay them out again.
+        SliderReading::CallAfterSet<ADSREnvelope>(t, {"sustain-style", "sustain-size", "using-rates", "linear-time"},
+                                                  [](ADSREnvelope& ioEnvelope) { ioEnvelope.LayoutChildren(); });
+        return t;
+    }();
+    return table;
 }
 
 bool ADSREnvelope::CreateSlot(const std::string& inName)
@@ -199,6 +226,23 @@ float ADSREnvelope::NormalisedOf(int inSlot)
     return controller != nullptr ? controller->GetNormalizedValue() : 0.0f;
 }
 
+const MappingTools::ParamMapping& ADSREnvelope::MappingOf(int inSlot)
+{
+    // A parameter without a mapping of its own reads as plain 0..1.
+    static const MappingTools::ParamMapping kLinear;
+    IBoundParameterController* controller = IsBound(inSlot) ? FindController(*this, SlotId(inSlot)) : nullptr;
+    const MappingTools::ParamMapping* mapping = controller != nullptr ? controller->GetMapping() : nullptr;
+    return mapping != nullptr ? *mapping : kLinear;
+}
+
+float ADSREnvelope::TimeToNormalised(int inSlot, float inFraction)
+{
+    if (!mSettings.mLinearTime)
+        return inFraction;
+    const MappingTools::ParamMapping& mapping = MappingOf(inSlot);
+    return mapping.ToNormalized(inFraction * mapping.ToValue(1.0f));
+}
+
 float ADSREnvelope::StageRoom() const
 {
     return static_cast<float>(getWidth()) - mSustainWidth;
@@ -216,12 +260,22 @@ bool ADSREnvelope::UpdateSlotValue(int inSlot)
         value = mSettings.mBipolar ? d * (h - p) + p / 2.0f : d * (h - p / 2.0f);
     else if (IsTimeSlot(inSlot))
     {
-        // The binding gives normalised values; their plain top is 1.
-        const float e = mSettings.mUsingRates ? 1.0f - d : d;
-        value = e / (mHasDelay ? 4.0f : 3.0f) * StageRoom();
+        // Under linear time a stage is as long as its plain time (P, the
+        // top of the range, fills it); otherwise the normalised value is used.
+        const MappingTools::ParamMapping& mapping = MappingOf(inSlot);
+        const float top = mapping.ToValue(1.0f);
+        const bool linear = mSettings.mLinearTime;
+        float e = linear ? mapping.ToValue(d) : d;
+        if (mSettings.mUsingRates)
+            e = (linear ? top : 1.0f) - e;
+        const float g = linear ? top : 1.0f;
+        value = g != 0.0f ? e / (g * (mHasDelay ? 4.0f : 3.0f)) * StageRoom() : 0.0f;
     }
     else if (inSlot == kAttCurve || inSlot == kDecCurve || inSlot == kRelCurve)
-        value = std::abs(d) < 0.00001f ? 0.0f : d;
+    {
+        const float plain = MappingOf(inSlot).ToValue(d);
+        value = std::abs(plain) < 0.00001f ? 0.0f : plain;
+    }
     else if (inSlot == kFeedbackPhase)
     {
         IBoundParameterController* controller = FindController(*this, SlotId(inSlot));
@@ -266,22 +320,20 @@ void ADSREnvelope::PlaceForSlot(int inSlot, bool inThisSlotOnly)
                 PlaceForSlot(kAttack, false);
             break;
         case kAttack:
-            mPoints[2]->SetNormalisedX(mPoints[1]->GetCentre().x + ToPixel(value(kAttack)));
-            PlaceSegment(0);
-            if (!inThisSlotOnly)
-                PlaceForSlot(kDecay, false);
-            break;
         case kDecay:
-            mPoints[3]->SetNormalisedX(mPoints[2]->GetCentre().x + ToPixel(value(kDecay)));
-            PlaceSegment(1);
-            if (!inThisSlotOnly)
-                PlaceForSlot(kRelease, false);
-            break;
         case kRelease:
-            mPoints[4]->SetNormalisedX(mPoints[3]->GetCentre().x + static_cast<int>(mSustainWidth) +
-                                       ToPixel(value(kRelease)));
-            PlaceSegment(2);
+        {
+            // Stage j ends at point j + 2, its width after the end of the
+            // previous stage (and, for the release, after the sustain plateau).
+            const int stage = inSlot == kAttack ? 0 : (inSlot == kDecay ? 1 : 2);
+            const int plateau = inSlot == kRelease ? static_cast<int>(mSustainWidth) : 0;
+            mPoints[At(stage + 2)]->SetNormalisedX(mPoints[At(stage + 1)]->GetCentre().x + plateau +
+                                                   ToPixel(value(inSlot)));
+            PlaceSegment(stage);
+            if (!inThisSlotOnly && inSlot != kRelease)
+                PlaceForSlot(inSlot == kAttack ? kDecay : kRelease, false);
             break;
+        }
         default:
             return;
     }
@@ -349,8 +401,9 @@ void ADSREnvelope::UpdateAfterChildrenLoading()
             segment->setSize(50, 50);
             segment->mColour = mSettings.mSegmentPointColour;
             segment->mArrowsOnlyOnHover = true;
-            AddSmartChild(segment.get());
-            mSegments[static_cast<std::size_t>(j)] = std::move(segment);
+            // The named-child list owns the segment and deletes it with the envelope.
+            mSegments[static_cast<std::size_t>(j)] = segment.get();
+            AddSmartChild(segment.release());
         }
     }
     SetOpenGLRendered(mSettings.mFeedbackType != kNoFeedback);
@@ -453,10 +506,15 @@ juce::Path ADSREnvelope::BuildPath(float* outFeedbackX) const
     return path;
 }
 
-juce::Colour ADSREnvelope::CurveColour() const
+bool ADSREnvelope::DrawsDisabled() const
 {
     const bool disabled = !isEnabled() || (getParentComponent() != nullptr && !getParentComponent()->isEnabled());
-    if (disabled && mDisableColour.getAlpha() != 0)
+    return disabled && mDisableColour.getAlpha() != 0;
+}
+
+juce::Colour ADSREnvelope::CurveColour() const
+{
+    if (DrawsDisabled())
         return mDisableColour;
     const juce::Colour foreground = GetForeground().GetColour();
     switch (mStatus)
@@ -602,8 +660,7 @@ void ADSREnvelope::PublishFrame()
     frame.mHeight = static_cast<float>(getHeight());
     frame.mRenderScale = GetRenderScale();
     frame.mBackground = GetBackground().GetColour();
-    const bool disabled = !isEnabled() && mDisableColour.getAlpha() != 0;
-    frame.mLine = disabled ? mDisableColour : GetForeground().GetColour();
+    frame.mLine = DrawsDisabled() ? mDisableColour : GetForeground().GetColour();
     frame.mGrid = mSettings.mGridColour;
     frame.mHorizontalGrid = mSettings.mHorizontalGrid;
     frame.mVerticalGrid = mSettings.mVerticalGrid;
@@ -702,6 +759,7 @@ void ADSREnvelope::PointPressed(DraggablePoint&, int inIndex, juce::Point<int>, 
     {
         const int number = mHasStartLevel ? inIndex : inIndex - 1;
         SetParamNormalizedValue(SlotId(kEditedPoint), static_cast<float>(number) * Quarter(), false);
+        EmitDiscreteValueChanged(number);
     }
     if (inIndex > 0)
         mPressAnchorX = Centre(inIndex - 1).x;
@@ -759,10 +817,10 @@ void ADSREnvelope::PointDragged(DraggablePoint& inPoint, int inIndex, juce::Poin
     {
         if (shift)
         {
-            WriteSlot(kNext[inIndex], u, false);
+            WriteSlot(kNext[inIndex], TimeToNormalised(kNext[inIndex], u), false);
             UpdateSlotValue(kNext[inIndex]);
         }
-        WriteSlot(kStage[inIndex], t, !shift);
+        WriteSlot(kStage[inIndex], TimeToNormalised(kStage[inIndex], t), !shift);
         if (shift)
         {
             UpdateSlotValue(kStage[inIndex]);
@@ -792,10 +850,9 @@ int ADSREnvelope::GetPointY(int inPointIndex)
 
 float ADSREnvelope::GetMaxCurve()
 {
-    // Normalised bindings: the curve range tops out at 1.
     for (int slot : {kAttCurve, kDecCurve, kRelCurve})
         if (IsBound(slot))
-            return 1.0f;
+            return MappingOf(slot).mMax;
     return 0.95f;
 }
 
@@ -804,7 +861,8 @@ void ADSREnvelope::SendCurve(int inSegment)
     BendableSegment* segment = inSegment >= 0 && inSegment < 3 ? GetSegment(inSegment) : nullptr;
     if (segment == nullptr)
         return;
-    SetParamNormalizedValue(SlotId(kAttCurve + inSegment), std::clamp(segment->GetCurve(), 0.0f, 1.0f), true);
+    const int slot = kAttCurve + inSegment;
+    SetParamNormalizedValue(SlotId(slot), MappingOf(slot).ToNormalized(segment->GetCurve()), true);
 }
 
 void ADSREnvelope::CurveChanged(int inSegment)

@@ -104,12 +104,14 @@ public:
     void PlaceForSlot(int inSlot, bool inThisSlotOnly);
     float GetSlotValue(int inSlot) const { return mSlotValues[static_cast<std::size_t>(inSlot)]; }
     DraggablePoint& GetPoint(int inIndex) { return *mPoints[static_cast<std::size_t>(inIndex)]; }
-    BendableSegment* GetSegment(int inIndex) { return mSegments[static_cast<std::size_t>(inIndex)].get(); }
+    BendableSegment* GetSegment(int inIndex) { return mSegments[static_cast<std::size_t>(inIndex)]; }
     const Settings& GetSettings() const { return mSettings; }
     float GetSustainWidth() const { return mSustainWidth; }
     // The vertices drawn through OpenGL (y upwards) and the feedback x.
     void BuildFeedbackPolyline(GLDraw::Polyline& outPoints, float& outFeedbackX) const;
 
+    // The component's attributes and, under "adsrenvelope", the envelope's own.
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
     void UpdateAfterChildrenLoading() override;
     void LayoutChildren() override;
     void PaintContent(juce::Graphics& ioGraphics) override;
@@ -162,7 +164,13 @@ private:
     int SlotId(int inSlot) const { return mParameterIds[static_cast<std::size_t>(inSlot)]; }
     bool IsBound(int inSlot) const { return SlotId(inSlot) != -1; }
     float NormalisedOf(int inSlot);
+    // The slot's value mapping (plain 0..1 when the parameter has none).
+    const MappingTools::ParamMapping& MappingOf(int inSlot);
+    // A fraction of a stage's room as the time parameter's normalised value.
+    float TimeToNormalised(int inSlot, float inFraction);
     float CurveOfStage(int inStage) const;
+    // The widget or its parent is disabled and a disabled colour is set.
+    bool DrawsDisabled() const;
     juce::Colour CurveColour() const;
     juce::Point<float> Centre(int inPoint) const;
     float StageRoom() const;
@@ -177,7 +185,9 @@ private:
     float mPressAnchorX = 0.0f;
     std::array<float, kSlotCount> mSlotValues{};
     std::array<std::unique_ptr<DraggablePoint>, 5> mPoints;
-    std::array<std::unique_ptr<BendableSegment>, 3> mSegments;
+    // Owned by the named-child list (deleted with the envelope); null when
+    // that stage has no curve handle.
+    std::array<BendableSegment*, 3> mSegments{};
     bool mHasDelay = false;
     bool mHasStartLevel = false;
     float mSustainWidth = 0.0f;

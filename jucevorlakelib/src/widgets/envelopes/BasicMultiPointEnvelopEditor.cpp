@@ -56,6 +56,8 @@ BasicMultiPointEnvelopEditor::BasicMultiPointEnvelopEditor(const std::string& in
     RegisterSlot<void(int)>("SetEditedPoint", [this](int inIndex) { SetEditedPoint(inIndex, true); });
     RegisterSlot<void(int)>("UpdatingParamBlock", [this](int inOn) { mUpdatingParamBlock = inOn > 0; });
     RegisterNamedSlots(*this);
+    // The edited point is announced through the binding's value signals.
+    RegisterNamedSignals(*this);
 }
 
 std::unique_ptr<SmartComponent> BasicMultiPointEnvelopEditor::Create(UIBuilder& ioBuilder, const XmlNode& inNode,

@@ -274,20 +274,38 @@ void DraggablePoint::PaintContent(juce::Graphics& g)
     g.setColour(base);
     const juce::Image image = FindNamedImage("bg-image");
     if (mStyle.mShape == 1)
+        PaintSquare(g, image, o, d, t, fill);
+    else if (mStyle.mShape == 0)
+        PaintCircle(g, image, o, d, t, fill);
+    // The label, for every shape.
+    if (GetTextDisplay())
     {
-        if (image.isValid())
-            g.drawImage(image, juce::Rectangle<float>(o, o, d, d).toNearestIntEdges().toFloat());
-        else
-        {
-            g.drawRect(juce::Rectangle<float>(o, o, d, d), t);
-            g.setColour(fill);
-            g.fillRect(juce::Rectangle<float>(o + t / 2.0f, o + t / 2.0f, d - t, d - t));
-        }
+        g.setColour(base);
+        g.setFont(GetTextFont().withHeight(d * 0.8f));
+        g.drawText(GetTextDrawable().GetText(), getLocalBounds(), juce::Justification::centred, true);
+    }
+}
+
+void DraggablePoint::PaintSquare(juce::Graphics& g, const juce::Image& inImage, float o, float d, float t,
+                                 juce::Colour inFill)
+{
+    if (inImage.isValid())
+    {
+        g.drawImage(inImage, juce::Rectangle<float>(o, o, d, d).toNearestIntEdges().toFloat());
         return;
     }
-    if (mStyle.mShape != 0)
-        return;
-    if (image.isValid() && mStyle.mShowImage)
+    g.drawRect(juce::Rectangle<float>(o, o, d, d), t);
+    g.setColour(inFill);
+    g.fillRect(juce::Rectangle<float>(o + t / 2.0f, o + t / 2.0f, d - t, d - t));
+}
+
+void DraggablePoint::PaintCircle(juce::Graphics& g, const juce::Image& inImage, float o, float d, float t,
+                                 juce::Colour inFill)
+{
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    const juce::Colour base = mStyle.mColour;
+    if (inImage.isValid() && mStyle.mShowImage)
     {
         const float outer = d + 2.0f * t;
         const float q = (w - outer) / 2.0f;
@@ -295,12 +313,12 @@ void DraggablePoint::PaintContent(juce::Graphics& g)
         juce::Path clip;
         clip.addEllipse(q, q, outer, outer);
         g.reduceClipRegion(clip);
-        g.drawImage(image, juce::Rectangle<float>(std::floor(q), std::floor(q), std::ceil(outer), std::ceil(outer)));
+        g.drawImage(inImage, juce::Rectangle<float>(std::floor(q), std::floor(q), std::ceil(outer), std::ceil(outer)));
         g.restoreState();
     }
     else
     {
-        g.setColour(fill);
+        g.setColour(inFill);
         if (mStyle.mFlatDesign)
             g.fillEllipse(o, o, d, d);
         else
@@ -317,16 +335,10 @@ void DraggablePoint::PaintContent(juce::Graphics& g)
     if (mStyle.mCircled)
     {
         juce::Colour ring = mStyle.mRingColour.getARGB() != kUnsetColour ? mStyle.mRingColour : base;
-        ring = ring.withAlpha(static_cast<juce::uint8>(std::min(255, juce::roundToInt(ring.getAlpha() * 0.6f))));
-        const float r = 23.4f * s;
+        ring = ScaleAlpha(ring, 0.6f);
+        const float r = 23.4f * h / static_cast<float>(kReferenceSize);
         g.setColour(ring);
         g.drawEllipse((w - r) / 2.0f, (h - r) / 2.0f, r, r, t * 2.0f / 3.0f);
-    }
-    if (GetTextDisplay())
-    {
-        g.setColour(base);
-        g.setFont(GetTextFont().withHeight(d * 0.8f));
-        g.drawText(GetTextDrawable().GetText(), getLocalBounds(), juce::Justification::centred, true);
     }
 }
 

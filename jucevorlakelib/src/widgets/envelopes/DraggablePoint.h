@@ -105,6 +105,9 @@ private:
     void timerCallback() override;
     juce::Point<int> ClampToOwner(juce::Point<int> inCentre) const;
     bool IsMouseActive() const;
+    // The two shapes; the circle also draws the selection ring.
+    void PaintSquare(juce::Graphics& g, const juce::Image& inImage, float o, float d, float t, juce::Colour inFill);
+    void PaintCircle(juce::Graphics& g, const juce::Image& inImage, float o, float d, float t, juce::Colour inFill);
 
     Owner* mOwner;
     juce::Component* mOwnerComponent;

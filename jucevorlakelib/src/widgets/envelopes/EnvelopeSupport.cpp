@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "basictools/StringUtils.h"
 #include "graphics/AColour.h"
 
 #include <cmath>
@@ -180,6 +181,18 @@ void IMouseBoundsScrollComp::SetLastDrag(int inX, int inIndex, const juce::Mouse
     mLastDragX = inX;
     mLastDragIndex = inIndex;
     mLastDragEvent = std::make_unique<juce::MouseEvent>(inEvent);
+}
+
+float ReadPlainDecimal(const std::string& inText)
+{
+    try
+    {
+        return ParseFloatLikeStof(inText);
+    }
+    catch (const std::exception&)
+    {
+        return 0.0f;
+    }
 }
 
 } // namespace Vorlake::JuceVorlakeLib::Envelopes

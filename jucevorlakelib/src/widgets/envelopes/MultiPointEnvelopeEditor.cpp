@@ -127,7 +127,7 @@ void IMultiPointEnvelopeEditor::InitFromXml(const ParametersAttributes& /*inPara
     mFillBottom = read.Bool("fill-bottom", mFillBottom);
     mBipolar = read.Bool("bipolar", mBipolar);
     if (read.Has("widgets-scale"))
-        mWidgetsScale = std::strtof(read.Text("widgets-scale", "1").c_str(), nullptr);
+        mWidgetsScale = ReadPlainDecimal(read.Text("widgets-scale", "1"));
     mSetValueOnMouseUp = read.Bool("set-value-on-mouse-up", false);
     mWithLevel = !read.Bool("without-level", !mWithLevel);
     mUsingRates = read.Bool("using-rates", mUsingRates);

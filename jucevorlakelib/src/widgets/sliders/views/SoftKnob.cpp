@@ -1,6 +1,7 @@
 #include "widgets/sliders/views/SoftKnob.h"
 
 #include "graphics/IDrawable.h"
+#include "widgets/sliders/AttributeRowHooks.h"
 #include "widgets/sliders/SliderReading.h"
 
 #include "basictools/Exception.h"
@@ -613,14 +614,8 @@ const AttributesTable& SoftKnob::GetAttributes() const
         KYV_SLIDER_ROW(SoftKnob, t, "border-hover-color", K::Colour, C, unset, mBorderHoverColour);
         KYV_SLIDER_ROW(SoftKnob, t, "ring-hover-color", K::Colour, C, unset, mRingHoverColour);
         // The three centre colours decide whether the centre is interactive.
-        for (const char* colour : {"center-color", "center-hover-color", "center-value-color"})
-        {
-            AttributeAccessor& row = t.AddAttribute(colour);
-            row.mSetter = [setter = row.mSetter](AttributesHolder& ioHolder, const AttributeValue& inValue) {
-                setter(ioHolder, inValue);
-                dynamic_cast<SoftKnob&>(ioHolder).UpdateCenterInteractive();
-            };
-        }
+        SliderReading::CallAfterSet<SoftKnob>(t, {"center-color", "center-hover-color", "center-value-color"},
+                                              [](SoftKnob& ioKnob) { ioKnob.UpdateCenterInteractive(); });
         return t;
     }();
     return table;
