@@ -70,6 +70,17 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     EXPECT_EQ(image.getPixelAt(600 + 310 + 12, 10 + 250 + 12).getARGB(), 0xFF40C0FFu);
     // The number shows the mapped value without decimals.
     EXPECT_EQ(dynamic_cast<Slider&>(*mBuilder->FindComponent("Number")).GetValueText(-1), "13007");
+    // Editors panel at (10, 270). Under the multi-segment plateau the fill
+    // tints the background blue; above it the background shows as it is.
+    for (const char* title : {"Env", "Loop", "ADSR", "Function"})
+        EXPECT_EQ(dynamic_cast<PlaceholderComponent*>(mBuilder->FindComponent(title)), nullptr) << title;
+    const juce::Colour filled = image.getPixelAt(20 + 135, 280 + 130);
+    EXPECT_GT(filled.getBlue(), filled.getRed() + 40) << filled.toDisplayString(true);
+    EXPECT_EQ(image.getPixelAt(20 + 135, 280 + 5).getARGB(), 0xFF181820u);
+    // The ADSR decay from its peak (47, 470) to its sustain (92, 530) passes
+    // (69, 500) in the curve colour.
+    const juce::Colour decay = image.getPixelAt(69, 500);
+    EXPECT_GT(decay.getGreen(), 180) << decay.toDisplayString(true);
 }
 
 } // namespace
