@@ -236,7 +236,7 @@ void ParameterModel::SetData(int inId, const void* inData, std::size_t inSize, b
     std::fill(block.begin(), block.end(), std::uint8_t{0});
     if (inData != nullptr && !block.empty())
         std::memcpy(block.data(), inData, std::min(inSize, block.size()));
-    if (block != before && mEditRecorder)
+    if (mEditRecorder && block != before)
         mEditRecorder(Edit{inId, true, 0.0f, 0.0f, before, block});
     if (inNotify)
         Notify(inId, parameter->mValue);
