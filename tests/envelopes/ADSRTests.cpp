@@ -207,6 +207,34 @@ TEST_F(ADSRTest, PointEditsAreAnnounced)
     EXPECT_EQ(written, (std::vector<std::string>{"decay=0.75", "sustain=0.50"}));
 }
 
+// With "shift-drag-enable" and Shift held, point 2 trades attack for decay:
+// 10 px right lengthens the attack and shortens the decay by 10 px each, and
+// the point stops where the decay is gone (point 3 stays at 100).
+TEST_F(ADSRTest, ShiftDragTradesAttackForDecay)
+{
+    struct Case
+    {
+        float mMove;
+        float mAttack;
+        float mDecay;
+    };
+    for (const Case& c : {Case{10.0f, 0.6f, 0.4f}, Case{80.0f, 1.0f, 0.0f}})
+    {
+        SCOPED_TRACE(c.mMove);
+        Set("attack", 0.5f);
+        Set("decay", 0.5f);
+        ADSREnvelope& envelope = BuildEnvelope("shift-drag-enable=\"1\"");
+        DraggablePoint& point = envelope.GetPoint(2);
+        const float half = static_cast<float>(point.getWidth()) / 2.0f;
+        Drag(point, {half, half}, {half + c.mMove, half},
+             juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+        EXPECT_NEAR(Value("attack"), c.mAttack, 1e-4f);
+        EXPECT_NEAR(Value("decay"), c.mDecay, 1e-4f);
+        EXPECT_EQ(envelope.GetPoint(3).GetCentre().x, 100);
+        EXPECT_EQ(point.GetCentre().x, static_cast<int>(c.mAttack * 100.0f));
+    }
+}
+
 // The attribute table reaches the fields the envelope draws with: a
 // highlight colour set by name paints the highlighted curve, and switching
 // the time axis to rates by name moves the points at once.

@@ -826,6 +826,9 @@ void ADSREnvelope::PointDragged(DraggablePoint& inPoint, int inIndex, juce::Poin
             UpdateSlotValue(kStage[inIndex]);
             PlaceForSlot(kStage[inIndex], true);
             PlaceForSlot(kNext[inIndex], true);
+            // These writes announced nothing: the OpenGL frame follows here.
+            PublishFrame();
+            TriggerOpenGLRepaint();
         }
     }
     WriteSlot(kLevel[inIndex], level, true);
