@@ -235,6 +235,94 @@ TEST_F(ADSRTest, ShiftDragTradesAttackForDecay)
     }
 }
 
+// What the software painter draws where, case by case on the default
+// envelope (points at x 0, 50, 100, 150; peak y 10, sustain y 105):
+// - a "line" sustain of size 0.5 is a 50 px plateau after point 3 (stages in
+//   350 px: points at 43 and 86, the plateau to 136, the release after it);
+// - a fake decay curve of 3 bends the unbound decay: at x 75 it is at y 27
+//   (straight it would be at 57);
+// - status 1 fills below the curve with the foreground at alpha 51.
+TEST_F(ADSRTest, SoftwarePaintCases)
+{
+    enum Expect
+    {
+        kCurve,
+        kBackground,
+        kDimFill
+    };
+    struct Case
+    {
+        const char* mAttributes;
+        int mStatus;
+        int mX;
+        int mY;
+        Expect mExpect;
+    };
+    const Case cases[] = {
+        {"sustain-style=\"line\" sustain-size=\"0.5\"", 3, 111, 105, kCurve},
+        {"", 3, 111, 105, kBackground},
+        {"fake-decay-release-curve=\"3\"", 3, 75, 27, kCurve},
+        {"fake-decay-release-curve=\"3\"", 3, 75, 57, kBackground},
+        {"", 3, 75, 57, kCurve},
+        {"index=\"1\"", 1, 75, 180, kDimFill},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mAttributes) + " at " + std::to_string(c.mX) + "," + std::to_string(c.mY));
+        ADSREnvelope& envelope = BuildEnvelope(std::string("draw-glow=\"0\" ") +
+                                               (c.mStatus == 3 ? "fill-below=\"0\" " : "") + c.mAttributes);
+        if (c.mStatus != 3)
+            sctest::CallSlot<void(int, int)>(envelope, "adsrenvelope_status", 0, c.mStatus);
+        ASSERT_EQ(envelope.GetStatus(), c.mStatus);
+        const juce::Colour pixel =
+            sctest::Paint(envelope, "adsrenvelope_case" + std::to_string(&c - cases)).getPixelAt(c.mX, c.mY);
+        switch (c.mExpect)
+        {
+            case kCurve:
+                EXPECT_GT(pixel.getGreen(), 150) << pixel.toDisplayString(true);
+                break;
+            case kBackground:
+                EXPECT_EQ(pixel.getARGB(), 0xFF101020u) << pixel.toDisplayString(true);
+                break;
+            case kDimFill:
+                // FF30E0A0 at alpha 51 over FF101020.
+                EXPECT_NEAR(pixel.getRed(), 22, 1);
+                EXPECT_NEAR(pixel.getGreen(), 58, 1);
+                EXPECT_NEAR(pixel.getBlue(), 58, 1);
+                break;
+        }
+    }
+}
+
+// The shared colour rules: the vertical grid emphasis by column count, and
+// alpha scaling to the nearest byte (halves to even), capped, RGB kept.
+TEST(EnvelopeColours, GridEmphasisAndAlphaScaling)
+{
+    using Vorlake::JuceVorlakeLib::Envelopes::GridLineFactor;
+    using Vorlake::JuceVorlakeLib::Envelopes::ScaleAlpha;
+    struct Line
+    {
+        unsigned mColumns;
+        unsigned mIndex;
+        float mFactor;
+    };
+    for (const Line& l : {Line{8, 3, 1.0f}, Line{12, 3, 1.0f}, Line{12, 4, 0.35f}, Line{16, 8, 1.0f},
+                          Line{16, 6, 0.35f}, Line{32, 16, 1.0f}, Line{32, 12, 0.675f}, Line{32, 6, 0.35f},
+                          Line{24, 16, 1.0f}, Line{24, 4, 0.35f}, Line{13, 0, 1.0f}})
+        EXPECT_FLOAT_EQ(GridLineFactor(l.mColumns, l.mIndex), l.mFactor) << l.mColumns << " " << l.mIndex;
+    struct Scale
+    {
+        juce::uint32 mColour;
+        float mFactor;
+        juce::uint32 mExpected;
+    };
+    for (const Scale& c : {Scale{0x80123456u, 0.35f, 0x2D123456u}, Scale{0xC8123456u, 0.675f, 0x87123456u},
+                           Scale{0x0A123456u, 0.25f, 0x02123456u}, Scale{0x1E123456u, 0.25f, 0x08123456u},
+                           Scale{0xC8123456u, 2.0f, 0xFF123456u}})
+        EXPECT_EQ(ScaleAlpha(juce::Colour(c.mColour), c.mFactor).getARGB(), c.mExpected)
+            << std::hex << c.mColour << " x " << c.mFactor;
+}
+
 // The attribute table reaches the fields the envelope draws with: a
 // highlight colour set by name paints the highlighted curve, and switching
 // the time axis to rates by name moves the points at once.
