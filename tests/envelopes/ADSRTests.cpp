@@ -205,6 +205,17 @@ TEST_F(ADSRTest, PointEditsAreAnnounced)
     EXPECT_EQ(trace.Take(), std::vector<std::string>{"DiscreteParameterValueChanged(2)"});
     point.mouseDrag(MouseEventAt(point, half + 25.0f, half, juce::ModifierKeys::leftButtonModifier, half, half));
     EXPECT_EQ(written, (std::vector<std::string>{"decay=0.75", "sustain=0.50"}));
+    point.mouseUp(MouseEventAt(point, half + 25.0f, half, juce::ModifierKeys::leftButtonModifier, half, half));
+
+    // Point 4 writes the release, then its level; without a start level the
+    // hidden point 0 follows the release level.
+    written.clear();
+    DraggablePoint& last = envelope.GetPoint(4);
+    Drag(last, {half, half}, {half + 20.0f, half - 38.0f});
+    EXPECT_EQ(written, (std::vector<std::string>{"release=0.70", "releaseLevel=0.20"}));
+    EXPECT_FALSE(envelope.GetPoint(0).isVisible());
+    EXPECT_EQ(envelope.GetPoint(0).GetCentre().y, last.GetCentre().y);
+    EXPECT_EQ(last.GetCentre().y, 162);
 }
 
 // With "shift-drag-enable" and Shift held, point 2 trades attack for decay:
