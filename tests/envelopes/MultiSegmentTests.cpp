@@ -155,6 +155,45 @@ TEST_F(MultiSegmentTest, SnapWithMagnetismAndGridSizeSlot)
     }
 }
 
+// The named parameters and the shared "Status" slot: an edited point one past
+// the last selects the last one and writes it back, a larger one keeps the
+// edited point and writes that back; linking copies the first level to the
+// last point at once; display mode 1 adds no point on a click; "Status"
+// reaches only the editor of its index.
+TEST_F(MultiSegmentTest, NamedParametersAndDisplayModes)
+{
+    Add("Edited Point", kMaxPoints);
+    Add("LinkFirstAndLast", 2);
+    Set("Y1", 0.8f);
+    ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\" index=\"1\"", {"Edited Point", "LinkFirstAndLast"})))
+        << Error();
+    auto& editor = Get<BasicMultiPointEnvelopEditor>("Env");
+    ASSERT_EQ(editor.GetNumPoints(), 4);
+
+    Set("Edited Point", 2.0f / 7.0f);
+    EXPECT_EQ(editor.GetEditedPoint(), 2);
+    Set("Edited Point", 4.0f / 7.0f);
+    EXPECT_EQ(editor.GetEditedPoint(), 3) << "one past the last point";
+    EXPECT_FLOAT_EQ(Value("Edited Point"), 3.0f / 7.0f);
+    Set("Edited Point", 6.0f / 7.0f);
+    EXPECT_EQ(editor.GetEditedPoint(), 3) << "further out: unchanged";
+    EXPECT_FLOAT_EQ(Value("Edited Point"), 3.0f / 7.0f);
+
+    EXPECT_FLOAT_EQ(Value("Y4"), 0.5f);
+    Set("LinkFirstAndLast", 1.0f);
+    EXPECT_FLOAT_EQ(Value("Y4"), 0.8f) << "the last point takes the first level";
+
+    sctest::CallSlot<void(int, int)>(editor, "Status", 1, 1);
+    EXPECT_EQ(editor.GetDisplayMode(), 3) << "another editor's index";
+    sctest::CallSlot<void(int, int)>(editor, "Status", 0, 1);
+    EXPECT_EQ(editor.GetDisplayMode(), 1);
+    Drag(editor, {300.0f, 150.0f}, {300.0f, 150.0f});
+    EXPECT_EQ(editor.GetNumPoints(), 4) << "no point added in display mode 1";
+    sctest::CallSlot<void(int, int)>(editor, "Status", 0, 3);
+    Drag(editor, {300.0f, 150.0f}, {300.0f, 150.0f});
+    EXPECT_EQ(editor.GetNumPoints(), 5);
+}
+
 TEST_F(MultiSegmentTest, PointHoverAnimationAndPaintedEnvelope)
 {
     ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\" draw-glow=\"0\""))) << Error();
