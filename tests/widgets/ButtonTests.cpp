@@ -786,6 +786,7 @@ TEST_F(WidgetTest, StatePicturesSvgAndHoverTint)
 TEST_F(WidgetTest, ButtonAttributeTables)
 {
     ASSERT_TRUE(Build(R"(<button title="B" x="0" y="0" w="100" h="20" bg-color="FF202020"/>
+                         <buttoncontrolled title="K" x="0" y="150" w="40" h="20" param="Cont"/>
                          <ibutton title="I" x="0" y="30" w="40" h="20"/>
                          <ibutton title="S" x="0" y="60" w="60" h="20" type="toggle-switch" switch-w="16" switch-h="16"/>
                          <ibutton title="C" x="0" y="90" w="60" h="20" type="icon" text="A" icon-text="B"/>
@@ -819,6 +820,11 @@ TEST_F(WidgetTest, ButtonAttributeTables)
     button.SetToggleState(true);
     write(button, "bg-active-color", AttributeValue(juce::Colour(0xFFC08020u)));
     EXPECT_EQ(sctest::Paint(button, "button_table_active").getPixelAt(50, 10).getARGB(), 0xFFC08020u);
+
+    auto& controlled = Get<ButtonControlled>("K");
+    EXPECT_EQ(controlled.GetAttributes().GetName(), "buttoncontrolled");
+    write(controlled, "text-active", AttributeValue(std::string("Armed")));
+    EXPECT_EQ(static_cast<const std::string&>(read(controlled, "text-active")), "Armed") << "the button's rows";
 
     auto& plain = Get<IButton>("I");
     EXPECT_EQ(plain.GetAttributes().GetName(), "ibutton");

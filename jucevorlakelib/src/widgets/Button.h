@@ -259,6 +259,8 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
     void SetButtonControlledAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    // The table "buttoncontrolled": the button's rows.
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
 
     void SetToggleState(bool inOn) override;
     void SendStateToParameter();

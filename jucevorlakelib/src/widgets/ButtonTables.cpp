@@ -238,6 +238,12 @@ const AttributesTable& Button::GetAttributes() const
     return table;
 }
 
+const AttributesTable& ButtonControlled::GetAttributes() const
+{
+    static const AttributesTable table = CopyTable(Button::GetAttributes(), "buttoncontrolled");
+    return table;
+}
+
 const AttributesTable& IButton::GetAttributes() const
 {
     static const AttributesTable table = [this] {
