@@ -43,6 +43,11 @@ def dot():
     return polygon([(round(x), round(y)) for x, y in points]).glyph()
 
 
+def dropdown():
+    # U+E908, a triangle pointing down: the drop-down mark of combo boxes.
+    return polygon([(150, 700), (850, 700), (500, 250)]).glyph()
+
+
 def main():
     out = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
                        pathlib.Path(__file__).resolve().parent.parent / "resources" / "fonts" / "Vorlake.ttf")
@@ -53,10 +58,13 @@ def main():
         "indicator": dot(),
         "arrow": polygon([(150, 200), (850, 200), (500, 800)]).glyph(),
     }
+    glyphs["dropdown"] = dropdown()
     order = list(glyphs)
     fb = FontBuilder(EM, isTTF=True)
     fb.setupGlyphOrder(order)
     fb.setupCharacterMap({0x20: "space", 0xE905: "close", 0xE913: "indicator", 0xEA4A: "arrow"})
+    for table in fb.font["cmap"].tables:
+        table.cmap[0xE908] = "dropdown"
     fb.setupGlyf(glyphs)
     fb.setupHorizontalMetrics({name: (EM, 0) for name in order})
     fb.setupHorizontalHeader(ascent=900, descent=-100)

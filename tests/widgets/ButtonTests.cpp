@@ -687,4 +687,186 @@ TEST_F(WidgetTest, ToggleSwitchKnobLooksPerState)
     EXPECT_EQ(button.GetCurrentKnob().GetBackground().GetColour().getARGB(), 0xFF00C000u);
 }
 
+// -- Hover, pictures, accessibility and attribute tables ------------------------------------------
+
+// The colour a button shows at its centre while hovered.
+juce::uint32 HoveredCentre(Button& ioButton, const std::string& inName)
+{
+    CallSlot<void(int)>(ioButton, "DisplayHoverImage", 1);
+    const juce::uint32 colour = sctest::Paint(ioButton, inName).getPixelAt(20, 10).getARGB();
+    CallSlot<void(int)>(ioButton, "DisplayHoverImage", 0);
+    return colour;
+}
+
+void WritePng(const fs::path& inPath, int inWidth, int inHeight, juce::Colour inColour)
+{
+    juce::Image image(juce::Image::ARGB, inWidth, inHeight, true, juce::SoftwareImageType());
+    image.clear(image.getBounds(), inColour);
+    juce::FileOutputStream stream(juce::File(inPath.string()));
+    juce::PNGImageFormat().writeImageToStream(image, stream);
+}
+
+// A hovered button in its off state shows its off background, also after it
+// has been on once (the hover look used to keep a transparent colour then).
+TEST_F(WidgetTest, HoveredOffButtonPaintsItsBackground)
+{
+    ASSERT_TRUE(Build(R"(<button title="T" x="0" y="0" w="40" h="20" bg-color="FF2060C0"/>
+                         <button title="M" x="0" y="30" w="40" h="20" bg-color="FF2060C0" monostable="1"/>
+                         <button title="H" x="0" y="60" w="40" h="20" bg-color="FF2060C0"
+                                 hover-bg-color="FF808080" bg-active-color="FFC08020"/>)"))
+        << Error();
+    struct Case
+    {
+        const char* mButton;
+        juce::uint32 mHovered;
+    };
+    for (const Case& c : {Case{"T", 0xFF2060C0u}, Case{"M", 0xFF2060C0u}, Case{"H", 0xFF808080u}})
+    {
+        auto& button = Get<Button>(c.mButton);
+        const std::string name = std::string("button_hover_") + c.mButton;
+        EXPECT_EQ(HoveredCentre(button, name + "_before"), c.mHovered) << c.mButton;
+        Click(button);
+        Click(button);
+        EXPECT_FALSE(button.GetToggleState()) << c.mButton;
+        EXPECT_EQ(HoveredCentre(button, name + "_after"), c.mHovered) << c.mButton;
+    }
+    // The on state keeps its own hover background.
+    auto& hovered = Get<Button>("H");
+    hovered.SetToggleState(true);
+    EXPECT_EQ(HoveredCentre(hovered, "button_hover_H_on"), 0xFFC08020u);
+}
+
+TEST_F(WidgetTest, ButtonIsAnnouncedAsAButton)
+{
+    ASSERT_TRUE(Build(R"(<button title="B" x="0" y="0" w="40" h="20"/>)")) << Error();
+    const auto handler = Get<Button>("B").createAccessibilityHandler();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->getRole(), juce::AccessibilityRole::button);
+    EXPECT_NE(handler->getActions().contains(juce::AccessibilityActionType::press), false);
+}
+
+// Monochrome svg state pictures are drawn in the caption's colour; bitmap
+// pictures take the hover colour over their opaque pixels while hovered.
+TEST_F(WidgetTest, StatePicturesSvgAndHoverTint)
+{
+    const std::string square = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">)"
+                               R"(<rect x="0" y="0" width="20" height="20" fill="#000000"/></svg>)";
+    const std::string bar = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">)"
+                            R"(<rect x="8" y="0" width="4" height="20" fill="#000000"/></svg>)";
+    std::ofstream(mFolder / "on.svg") << square;
+    std::ofstream(mFolder / "off.svg") << bar;
+    WritePng(mFolder / "pic_on.png", 40, 20, juce::Colour(0xFF2060C0u));
+    WritePng(mFolder / "pic_off.png", 40, 20, juce::Colour(0xFF204020u));
+    ASSERT_TRUE(Build(R"(<button title="S" x="0" y="0" w="20" h="20" img-on="on.svg" img-off="off.svg"
+                                 text-color="FF40C080"/>
+                         <button title="P" x="0" y="30" w="40" h="20" img-on="pic_on.png" img-off="pic_off.png"
+                                 hover-bg-color="FFFF0000"/>)"))
+        << Error();
+    auto& svg = Get<Button>("S");
+    EXPECT_FALSE(svg.GetStateImage(false).isValid()) << "an svg is no bitmap";
+    const juce::Image off = sctest::Paint(svg, "button_svg_off");
+    EXPECT_EQ(off.getPixelAt(10, 10).getARGB(), 0xFF40C080u);
+    EXPECT_EQ(off.getPixelAt(2, 10).getAlpha(), 0) << "only the bar of the off picture";
+    svg.SetToggleState(true);
+    EXPECT_EQ(sctest::Paint(svg, "button_svg_on").getPixelAt(2, 10).getARGB(), 0xFF40C080u);
+    // The shared drawing gets its black back after each paint, so a new
+    // caption colour shows at the next one.
+    svg.SetToggleState(false);
+    CallSlot<void(const std::string&)>(svg, "SetTextColorInactive", std::string("FFC04040"));
+    EXPECT_EQ(sctest::Paint(svg, "button_svg_off_again").getPixelAt(10, 10).getARGB(), 0xFFC04040u);
+
+    auto& picture = Get<Button>("P");
+    EXPECT_EQ(sctest::Paint(picture, "button_picture").getPixelAt(20, 10).getARGB(), 0xFF204020u);
+    EXPECT_EQ(HoveredCentre(picture, "button_picture_hover"), 0xFFFF0000u);
+}
+
+// The attribute tables act on the built button: rows read and write its
+// options by name, and the composed kinds add their own rows and a constant
+// "type".
+TEST_F(WidgetTest, ButtonAttributeTables)
+{
+    ASSERT_TRUE(Build(R"(<button title="B" x="0" y="0" w="100" h="20" bg-color="FF202020"/>
+                         <buttoncontrolled title="K" x="0" y="150" w="40" h="20" param="Cont"/>
+                         <ibutton title="I" x="0" y="30" w="40" h="20"/>
+                         <ibutton title="S" x="0" y="60" w="60" h="20" type="toggle-switch" switch-w="16" switch-h="16"/>
+                         <ibutton title="C" x="0" y="90" w="60" h="20" type="icon" text="A" icon-text="B"/>
+                         <ibutton title="N" x="0" y="120" w="60" h="20" type="increment" param="Five"/>)"))
+        << Error();
+    const auto row = [](const AttributesHolder& inHolder, const char* inName) -> const AttributeAccessor& {
+        const AttributeAccessor* accessor = inHolder.GetAttributes().Find(inName);
+        if (accessor == nullptr)
+            throw std::runtime_error(std::string("no row ") + inName + " in " + inHolder.GetAttributes().GetName());
+        return *accessor;
+    };
+    const auto write = [&](AttributesHolder& ioHolder, const char* inName, const AttributeValue& inValue) {
+        row(ioHolder, inName).mSetter(ioHolder, inValue);
+    };
+    const auto read = [&](const AttributesHolder& inHolder, const char* inName) {
+        return row(inHolder, inName).mGetter(inHolder);
+    };
+
+    auto& button = Get<Button>("B");
+    EXPECT_EQ(button.GetAttributes().GetName(), "button");
+    EXPECT_NE(button.GetAttributes().Find("bg-color"), nullptr) << "the component's rows come first";
+    write(button, "monostable", AttributeValue(true));
+    EXPECT_FALSE(button.IsToggle());
+    write(button, "icon-fontsize", AttributeValue(20.0));
+    EXPECT_FLOAT_EQ(button.GetIcon().mRelativeFontSize, 0.2f) << "kept as a fraction of the width";
+    EXPECT_DOUBLE_EQ(static_cast<double>(read(button, "icon-fontsize")), 20.0);
+    write(button, "text-active", AttributeValue(std::string("On")));
+    EXPECT_EQ(static_cast<const std::string&>(read(button, "text-active")), "On");
+    // The active background is shown at once while on.
+    write(button, "monostable", AttributeValue(false));
+    button.SetToggleState(true);
+    write(button, "bg-active-color", AttributeValue(juce::Colour(0xFFC08020u)));
+    EXPECT_EQ(sctest::Paint(button, "button_table_active").getPixelAt(50, 10).getARGB(), 0xFFC08020u);
+
+    auto& controlled = Get<ButtonControlled>("K");
+    EXPECT_EQ(controlled.GetAttributes().GetName(), "buttoncontrolled");
+    write(controlled, "text-active", AttributeValue(std::string("Armed")));
+    EXPECT_EQ(static_cast<const std::string&>(read(controlled, "text-active")), "Armed") << "the button's rows";
+
+    auto& plain = Get<IButton>("I");
+    EXPECT_EQ(plain.GetAttributes().GetName(), "ibutton");
+    write(plain, "active-bg-color", AttributeValue(juce::Colour(0xFF10A010u)));
+    EXPECT_EQ(plain.GetActiveDrawable().GetBackground().GetColour().getARGB(), 0xFF10A010u);
+    write(plain, "monostable", AttributeValue(true));
+    EXPECT_TRUE(plain.mMonostable);
+    EXPECT_EQ(plain.GetAttributes().Find("type"), nullptr) << "only composed kinds have a type";
+
+    struct Kind
+    {
+        const char* mTitle;
+        const char* mType;
+        const char* mRow;
+        const char* mText;
+        int mSide;
+    };
+    for (const Kind& k :
+         {Kind{"S", "toggle-switch", "switch-active-pos", "t", 1}, Kind{"C", "icon", "icon-auto-position", "r", 8}})
+    {
+        auto& composed = Get<IButton>(k.mTitle);
+        EXPECT_EQ(static_cast<const std::string&>(read(composed, "type")), k.mType);
+        write(composed, "type", AttributeValue(std::string("other")));
+        EXPECT_EQ(static_cast<const std::string&>(read(composed, "type")), k.mType) << "a constant";
+        EXPECT_NE(composed.GetAttributes().Find("active-bg-color"), nullptr) << "the ibutton rows";
+        const AttributeAccessor& side = row(composed, k.mRow);
+        write(composed, k.mRow, side.mParser(k.mText, k.mTitle));
+        EXPECT_EQ(static_cast<int>(read(composed, k.mRow)), k.mSide) << k.mRow;
+    }
+    write(Get<IButton>("S"), "switch-disable-bg-color", AttributeValue(juce::Colour(0xFF0000FFu)));
+    EXPECT_EQ(static_cast<juce::Colour>(read(Get<IButton>("S"), "switch-disable-bg-color")).getARGB(), 0xFF0000FFu);
+    write(Get<IButton>("C"), "icon-active-text-color", AttributeValue(juce::Colour(0xFFFF0000u)));
+    EXPECT_EQ(static_cast<juce::Colour>(read(Get<IButton>("C"), "icon-active-text-color")).getARGB(), 0xFFFF0000u);
+
+    // The increment button's step, written by name, is the one it takes.
+    auto& increment = Get<IButton>("N");
+    write(increment, "increment", AttributeValue(2));
+    write(increment, "wrap", AttributeValue(false));
+    Click(increment);
+    Click(increment);
+    Click(increment);
+    EXPECT_FLOAT_EQ(Value("Five"), 1.0f) << "0 -> 0.5 -> 1.0, then held at the end";
+}
+
 } // namespace

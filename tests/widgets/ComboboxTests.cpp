@@ -501,6 +501,34 @@ TEST_F(ComboboxTest, PaintShowsTheItemTextAndTheDropDownGlyph)
     EXPECT_EQ(image.getPixelAt(60, 1), juce::Colour(0xFF202040u));
 }
 
+// Without a custom icon the box draws the drop-down mark of the library's
+// icon font: a triangle pointing down, wider at its top than at its bottom.
+TEST_F(ComboboxTest, DefaultDropDownGlyphIsDrawn)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="C" x="0" y="0" w="120" h="30" param="Wave" bg-color="FF202040"
+                                   display-drop-down="1" drop-down-color="FFFF4000"/>)"))
+        << Error();
+    auto& box = Get<Combobox>("C");
+    const juce::Image image = sctest::Paint(box, "combobox_default_glyph");
+    const juce::Rectangle<int> glyph = box.GetDropDownBounds();
+    ASSERT_FALSE(glyph.isEmpty());
+    // Glyph pixels per row of the glyph's box.
+    std::vector<int> rows;
+    for (int y = glyph.getY(); y < glyph.getBottom(); ++y)
+    {
+        int count = 0;
+        for (int x = glyph.getX(); x < glyph.getRight(); ++x)
+        {
+            const juce::Colour c = image.getPixelAt(x, y);
+            count += c.getRed() > 200 && c.getGreen() < 140 && c.getBlue() < 60 ? 1 : 0;
+        }
+        if (count > 0)
+            rows.push_back(count);
+    }
+    ASSERT_GT(rows.size(), 5u) << "the glyph draws";
+    EXPECT_GT(rows.front(), rows.back() + 4) << "pointing down";
+}
+
 // -- The custom window ------------------------------------------------------------------------------
 
 class ComboboxCustomTest : public ComboboxTest

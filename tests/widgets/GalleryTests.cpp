@@ -8,6 +8,8 @@
 #include "widgets/TextBox.h"
 #include "widgets/buttons/IButton.h"
 
+#include <functional>
+
 namespace
 {
 using namespace widgettest;
@@ -55,6 +57,22 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     EXPECT_EQ(dynamic_cast<Combobox&>(*mBuilder->FindComponent("Combo")).GetText(), "Sine");
     EXPECT_EQ(image.getPixelAt(10 + 230 + 70, 10 + 160 + 1).getARGB(), 0xFF404850u) << "combo box";
     EXPECT_EQ(dynamic_cast<CodeBox&>(*mBuilder->FindComponent("Code")).GetText(), "<op ratio=\"1.5\"/>");
+    // Both text boxes show their text right after the build: the text box in
+    // its light text colour, the code box with its quoted value in orange.
+    const auto count = [&](juce::Rectangle<int> inArea, const std::function<bool(juce::Colour)>& inTest) {
+        int n = 0;
+        for (int y = inArea.getY(); y < inArea.getBottom(); ++y)
+            for (int x = inArea.getX(); x < inArea.getRight(); ++x)
+                n += inTest(image.getPixelAt(x, y)) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(count({20, 170, 200, 26}, [](juce::Colour c) { return c.getBrightness() > 0.7f; }), 20) << "text box";
+    EXPECT_GT(count({20, 210, 460, 30},
+                    [](juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 100 && c.getBlue() < 60; }),
+              20)
+        << "code box, quoted value";
+    EXPECT_GT(count({20, 210, 460, 30}, [](juce::Colour c) { return c.getBlue() > 180 && c.getRed() > 130; }), 20)
+        << "code box, plain text";
     // Sliders panel at (600, 10). The horizontal bar at 0.4 over 200 px, its
     // ghost up to 0.8, then the background.
     const int hx = 600 + 160;

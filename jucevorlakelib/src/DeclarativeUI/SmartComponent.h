@@ -287,6 +287,9 @@ public:
     bool LoadNamedImageStrip(const std::string& inName, const std::string& inPath);
     bool LoadBackgroundImages(const std::string& inPath);
     void RemoveNamedImage(const std::string& inName) { mNamedImages.erase(inName); }
+    // Records a resolved path under a name without loading a bitmap (images
+    // drawn from their file, such as svg drawables).
+    void SetNamedImagePath(const std::string& inName, const std::string& inPath) { mNamedImages[inName] = inPath; }
     bool HasNamedImage(const std::string& inName) const { return mNamedImages.count(inName) != 0; }
     juce::Image FindNamedImage(const std::string& inName) const;
     bool GetNamedImageSize(const std::string& inName, int& outWidth, int& outHeight) const;

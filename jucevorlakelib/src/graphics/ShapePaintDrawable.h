@@ -19,6 +19,14 @@ public:
 
     juce::Colour GetColour() const { return Effective(this, &ShapePaintDrawable::mColour, juce::Colour()); }
     void SetColour(juce::Colour inColour) { Assign(mColour, inColour); }
+    // Drops the own colour, so the inherited one (or the default) shows again.
+    void ClearColour()
+    {
+        if (!mColour.has_value())
+            return;
+        mColour.reset();
+        NotifyChanged();
+    }
     bool GetGradientEnabled() const { return Effective(this, &ShapePaintDrawable::mGradientEnabled, false); }
     void SetGradientEnabled(bool inEnabled) { Assign(mGradientEnabled, inEnabled); }
     const Gradient& GetGradient() const

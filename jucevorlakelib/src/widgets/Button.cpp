@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "VorlakeImageManager.h"
 #include "graphics/AColour.h"
 #include "graphics/AFont.h"
 #include "graphics/ComponentFX.h"
@@ -49,7 +50,28 @@ bool IsSet(std::uint32_t inColour)
 {
     return inColour != kUnsetArgb;
 }
+
+bool IsSvgPath(const std::string& inPath)
+{
+    return inPath.size() >= 4 && inPath.compare(inPath.size() - 4, 4, ".svg") == 0;
+}
 } // namespace
+
+// The component's accessibility, announced as a button.
+struct Button::ButtonAH : public juce::AccessibilityHandler
+{
+    explicit ButtonAH(Button& inButton)
+        : juce::AccessibilityHandler(inButton, juce::AccessibilityRole::button,
+                                     juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press,
+                                                                            [&inButton] { inButton.Press(); }))
+    {
+    }
+};
+
+std::unique_ptr<juce::AccessibilityHandler> Button::createAccessibilityHandler()
+{
+    return std::make_unique<ButtonAH>(*this);
+}
 
 // -- Construction and options -----------------------------------------------------------------
 
@@ -185,7 +207,7 @@ void Button::SetToggleAttributes(const ToggleAttribute& inAttributes)
                                                                  {"img-hover-off", &inAttributes.mImgHoverOff},
                                                                  {"img-disable", &inAttributes.mImgDisable}};
     for (const auto& [name, path] : images)
-        if (!path->empty() && !LoadNamedImage(name, *path, true))
+        if (!path->empty() && !LoadStateImage(name, *path))
             KYV_THROW("Can't find image for button ", getName().toStdString());
     if (HasNamedImage("img-on") && (getWidth() == 0 || getHeight() == 0))
         SetSizeFromImage("img-on");
@@ -518,10 +540,12 @@ std::uint32_t Button::CurrentHoverBackground() const
 
 void Button::SetHoverBackground(std::uint32_t inColour)
 {
+    // Without a hover colour the hover look takes the normal background again:
+    // storing transparent white there would paint no background while hovered.
     if (IsSet(inColour))
         SetHoverColour(kBackgroundColour, inColour);
     else
-        SetHoverColour(kBackgroundColour, kUnsetArgb);
+        GetLook(kHoverLook).GetBackground().ClearColour();
     SetRepaintOnMouseActivity(IsSet(inColour));
 }
 
@@ -804,27 +828,58 @@ void Button::mouseUp(const juce::MouseEvent& inEvent)
     SmartComponent::mouseUp(inEvent);
 }
 
+bool Button::HasDistinctHoverImage() const
+{
+    if (IsSvgHoverImage())
+        return true;
+    // One path is one cached image.
+    return HasNamedImage("img-hover-off") && GetNamedImagePath("img-hover-off") != GetNamedImagePath("img-off");
+}
+
+bool Button::IsSvgHoverImage() const
+{
+    return IsSvgPath(GetNamedImagePath("img-hover-off")) &&
+           VorlakeImageManager::GetInstance()->GetDrawable(GetNamedImagePath("img-hover-off")) != nullptr;
+}
+
 void Button::mouseEnter(const juce::MouseEvent& inEvent)
 {
+    // Only what the hover changes is repainted.
+    bool changed = false;
     if ((!mToggleState && IsSet(mHoverTextColour)) || (mToggleState && IsSet(mHoverActiveTextColour)))
+    {
         ApplyStateColours(mToggleState);
+        changed = true;
+    }
     if ((!mToggleState && IsSet(mBorderHoverColour)) || (mToggleState && IsSet(mBorderHoverActiveColour)))
+    {
         ApplyBorderStateColours(mToggleState);
+        changed = true;
+    }
+    changed = changed || HasDistinctHoverImage();
     if (!mHoverText.empty())
+    {
         GetLook(kHoverLook).SetText(mHoverText);
-    repaint();
+        changed = true;
+    }
+    if (changed)
+        repaint();
     SmartComponent::mouseEnter(inEvent);
 }
 
 void Button::mouseExit(const juce::MouseEvent& inEvent)
 {
+    const bool hoverColours = mToggleState ? IsSet(mHoverActiveTextColour) || IsSet(mBorderHoverActiveColour)
+                                           : IsSet(mHoverTextColour) || IsSet(mBorderHoverColour);
+    if (hoverColours || IsSet(CurrentHoverBackground()) || HasDistinctHoverImage())
+        repaint();
     if (!mHoverText.empty())
     {
         const std::string& text = mToggleState ? mActiveText : mInactiveText;
         if (!text.empty())
             GetLook(kNormalLook).SetText(text);
+        repaint();
     }
-    repaint();
     SmartComponent::mouseExit(inEvent);
 }
 
@@ -833,7 +888,8 @@ bool Button::hitTest(int inX, int inY)
     const bool hit = juce::Component::hitTest(inX, inY);
     if (mAlphaHitTestOff && hit)
         return true;
-    const juce::Image image = FindNamedImage(mToggleState ? "img-on" : "img-off");
+    const std::string path = GetNamedImagePath(mToggleState ? "img-on" : "img-off");
+    const juce::Image image = IsSvgPath(path) ? juce::Image() : FindNamedImage(mToggleState ? "img-on" : "img-off");
     if (image.isValid() && getWidth() > 0 && getHeight() > 0)
     {
         const int ix = static_cast<int>(static_cast<double>(image.getWidth()) / getWidth() * inX);
@@ -919,24 +975,79 @@ ADrawable& Button::GetCurrentDrawable()
 
 juce::Image Button::GetStateImage(bool inOn) const
 {
+    // An svg state image is no bitmap: it is drawn by DrawStateImage.
+    const std::string name = GetStateImageName(inOn);
+    if (IsSvgPath(GetNamedImagePath(name)))
+        return {};
+    return FindNamedImage(name);
+}
+
+bool Button::LoadStateImage(const std::string& inName, const std::string& inPath)
+{
+    if (!IsSvgPath(inPath))
+        return LoadNamedImage(inName, inPath, true);
+    // A monochrome svg is kept by path and drawn in the caption's colour.
+    VorlakeImageManager* images = VorlakeImageManager::GetInstance();
+    std::string found;
+    if (!images->FindImageFile(inPath, found, false, true))
+        return false;
+    const std::string resolved = images->ResolveImagePath(found);
+    if (images->GetDrawable(resolved) == nullptr)
+        return false;
+    SetNamedImagePath(inName, resolved);
+    return true;
+}
+
+std::string Button::GetStateImageName(bool inOn) const
+{
     if (!isEnabled() && HasNamedImage("img-disable"))
-        return FindNamedImage("img-disable");
+        return "img-disable";
     const bool hover = IsHovered();
     if (inOn)
-        return FindNamedImage(hover && HasNamedImage("img-hover-on") ? "img-hover-on" : "img-on");
-    return FindNamedImage(hover && HasNamedImage("img-hover-off") ? "img-hover-off" : "img-off");
+        return hover && HasNamedImage("img-hover-on") ? "img-hover-on" : "img-on";
+    return hover && HasNamedImage("img-hover-off") ? "img-hover-off" : "img-off";
 }
 
 void Button::DrawStateImage(juce::Graphics& ioGraphics, const juce::Image& inImage)
 {
+    const auto area = getLocalBounds().toFloat();
     if (inImage.isValid())
     {
-        const auto area = getLocalBounds().toFloat();
         ioGraphics.drawImage(inImage, area);
+        const bool pressed = isMouseButtonDown(false);
+        if (isEnabled() && IsHovered() && !pressed)
+        {
+            const juce::Colour hover(CurrentHoverBackground());
+            if (hover.getAlpha() > 0)
+            {
+                ioGraphics.setColour(hover);
+                if (VorlakeImageManager::IsImageEmpty(inImage))
+                    ioGraphics.fillRect(area);
+                else
+                    ioGraphics.drawImage(inImage, area, juce::RectanglePlacement::stretchToFit, true);
+            }
+        }
         if (!isEnabled())
         {
             ioGraphics.setColour(mDisableColour);
+            ioGraphics.drawImage(inImage, area);
             ioGraphics.drawImage(inImage, area, juce::RectanglePlacement::stretchToFit, true);
+        }
+    }
+    else
+    {
+        const std::string name = isEnabled() ? GetStateImageName(mToggleState) : "img-disable";
+        const std::string path = GetNamedImagePath(name);
+        juce::Drawable* drawable = IsSvgPath(path) ? VorlakeImageManager::GetInstance()->GetDrawable(path) : nullptr;
+        if (drawable != nullptr)
+        {
+            // The shared drawable is recoloured for this paint only.
+            const juce::Colour c = GetLookColour(kTextColour, kNormalLook);
+            const juce::Colour black(0xFF000000u);
+            ioGraphics.setColour(c);
+            drawable->replaceColour(black, c);
+            drawable->drawWithin(ioGraphics, area, juce::RectanglePlacement::centred, 1.0f);
+            drawable->replaceColour(c, black);
         }
     }
     SmartComponent::PaintContent(ioGraphics);

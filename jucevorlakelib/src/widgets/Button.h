@@ -133,6 +133,8 @@ public:
     bool GetToggleState() const override { return mToggleState; }
     void SetToggleState(bool inOn) override;
     bool IsToggle() const { return mIsToggle; }
+    // The table "button": the component's attributes and the button's options.
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
 
     void SetToggleAttributes(const ToggleAttribute& inAttributes);
     void SetIconAttributes(const IconAttribute& inIcon);
@@ -155,8 +157,13 @@ public:
     // Switches the component effects to their flags for a state.
     void ApplyFxStates(bool inOn);
 
-    // The image of a state: disabled, else hover, else plain; may be invalid.
+    // The image of a state: disabled, else hover, else plain; may be invalid
+    // (no such image, or an svg image, which is drawn from its path).
     virtual juce::Image GetStateImage(bool inOn) const;
+    // The name of the named image GetStateImage chooses.
+    std::string GetStateImageName(bool inOn) const;
+    // The off hover image is an svg file that loads.
+    bool IsSvgHoverImage() const;
     void DrawStateImage(juce::Graphics& ioGraphics, const juce::Image& inImage);
     void DrawSwitch(juce::Graphics& ioGraphics);
 
@@ -166,6 +173,7 @@ public:
     void mouseUp(const juce::MouseEvent& inEvent) override;
     bool hitTest(int inX, int inY) override;
     void enablementChanged() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void LayoutChildren() override;
@@ -192,6 +200,11 @@ protected:
     bool mLeftClickOnly = false;
 
 private:
+    struct ButtonAH;
+    // Loads a state image: a bitmap, or an svg file kept by its path.
+    bool LoadStateImage(const std::string& inName, const std::string& inPath);
+    // The off hover image differs from the off image (a repaint shows it).
+    bool HasDistinctHoverImage() const;
     void SetHoverBackground(std::uint32_t inColour);
     void SwapIconText(bool inOn, const std::string& inActive, std::string& ioSaved);
     void SetNormalColour(LookColour inWhich, std::uint32_t inColour);
@@ -246,6 +259,8 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
     void SetButtonControlledAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    // The table "buttoncontrolled": the button's rows.
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
 
     void SetToggleState(bool inOn) override;
     void SendStateToParameter();

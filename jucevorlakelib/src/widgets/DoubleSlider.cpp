@@ -50,4 +50,15 @@ void DoubleSlider::mouseUp(const juce::MouseEvent& inEvent)
     SelectParameter(0);
 }
 
+void DoubleSlider::mouseDoubleClick(const juce::MouseEvent& /*inEvent*/)
+{
+    for (const ParamControllerEntry& entry : GetEntries())
+        if (entry.mController != nullptr)
+        {
+            entry.mController->BeginEdit();
+            entry.mController->SetNormalizedValue(entry.mController->GetDefaultNormalizedValue(), true);
+            entry.mController->EndEdit();
+        }
+}
+
 } // namespace Vorlake::JuceVorlakeLib

@@ -496,6 +496,9 @@ void Slider::mouseDown(const juce::MouseEvent& inEvent)
     }
     const float view = GetViewValue();
     mFineResidue = FineResidue(mMapper.ToValue(view));
+    // MIDI learn takes the press.
+    if (IsAssigning())
+        return;
     const float reference = mReferenceHeight > 0 ? static_cast<float>(mReferenceHeight) : 1.0f;
     const float cursor = mReferenceHeight > 0
                              ? static_cast<float>(getHeight()) / reference * static_cast<float>(mFaderCursorSize)
@@ -528,7 +531,7 @@ void Slider::mouseDrag(const juce::MouseEvent& inEvent)
 {
     if (!PassesDisabledGate())
         return;
-    if (mDragDisabled)
+    if (mDragDisabled || IsAssigning())
     {
         SmartComponent::mouseDrag(inEvent);
         return;
@@ -573,7 +576,7 @@ void Slider::mouseUp(const juce::MouseEvent& inEvent)
 {
     if (!PassesDisabledGate())
         return;
-    if (mNbDiscretizationSteps == 2 && !mMoved)
+    if (mNbDiscretizationSteps == 2 && !mMoved && !IsAssigning())
     {
         float toggled = GetViewValue() > 0.0f ? 0.0f : 1.0f;
         SnapToPrecision(toggled);
@@ -644,8 +647,27 @@ void Slider::StepResetGlide()
         mResetRemaining = 0;
 }
 
+bool Slider::IsAssigning()
+{
+    const MidiAssignable* assignable = GetMidiAssignable();
+    return assignable != nullptr && assignable->IsLearning();
+}
+
+void Slider::PaintAssignOverlay(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<float> inArea)
+{
+    const MidiAssignable* assignable = GetMidiAssignable();
+    if (assignable == nullptr || !assignable->PaintAssignOverlay(ioGraphics))
+        return;
+    if (inImage.isValid())
+        ioGraphics.drawImage(inImage, inArea, juce::RectanglePlacement::stretchToFit, true);
+    else
+        ioGraphics.fillRect(inArea);
+}
+
 void Slider::mouseDoubleClick(const juce::MouseEvent& inEvent)
 {
+    if (IsAssigning())
+        return;
     IBoundParameterController* controller = Controller();
     if (mStyle == kDraggableText && mTypeValue)
     {
@@ -890,6 +912,7 @@ void Slider::PaintPlainBar(juce::Graphics& ioGraphics, float inValue)
             ioGraphics.setColour(fg);
         ioGraphics.fillRect(bar);
     }
+    PaintAssignOverlay(ioGraphics, {}, bar.toFloat());
     GetLook(kNormalLook).PaintBorder(ioGraphics);
 }
 
@@ -913,6 +936,7 @@ void Slider::PaintStrip(juce::Graphics& ioGraphics, float inValue)
     const auto area = getLocalBounds().toFloat();
     ioGraphics.setOpacity(1.0f);
     ioGraphics.drawImage(frame, area);
+    PaintAssignOverlay(ioGraphics, frame, area);
     if (mShowGhost && mGhostValue >= 0.0f)
     {
         const juce::Image ghost = mImageNb > 1 ? GetNamedImageFrame("image", mGhostFrameIndex - 1) : frame;
@@ -963,12 +987,14 @@ void Slider::PaintBar(juce::Graphics& ioGraphics, float inValue)
         if (image.isValid() && mStyle == kHorizontalBar)
         {
             ioGraphics.drawImage(image, juce::Rectangle<int>(0, inset, fw, bh).toFloat());
+            PaintAssignOverlay(ioGraphics, image, juce::Rectangle<int>(0, inset, w, h).toFloat());
             return;
         }
         const int ox = static_cast<int>(static_cast<float>(w) * mOrigin);
         const juce::Rectangle<int> bar(std::min(fw, ox), inset, std::abs(fw - ox), bh);
         ioGraphics.setColour(fg);
         ioGraphics.fillRect(bar);
+        PaintAssignOverlay(ioGraphics, {}, bar.toFloat());
         if (ghost)
         {
             const int gx = static_cast<int>(static_cast<float>(w) * mGhostValue);
@@ -995,10 +1021,12 @@ void Slider::PaintBar(juce::Graphics& ioGraphics, float inValue)
     if (image.isValid() && mStyle == kVerticalBar)
     {
         ioGraphics.drawImage(image, juce::Rectangle<int>(inset, top, bw, fh).toFloat());
+        PaintAssignOverlay(ioGraphics, image, juce::Rectangle<int>(inset, top, w, h).toFloat());
         return;
     }
     ioGraphics.setColour(fg);
     ioGraphics.fillRect(inset, top, bw, fh);
+    PaintAssignOverlay(ioGraphics, {}, juce::Rectangle<int>(inset, top, bw, fh).toFloat());
     if (ghost)
     {
         const int gh = static_cast<int>(static_cast<float>(h) * mGhostValue);
@@ -1022,6 +1050,7 @@ void Slider::PaintFaderCursor(juce::Graphics& ioGraphics, float inValue)
     const juce::Rectangle<int> r = GetCursorBounds(cursor, inValue);
     ioGraphics.setOpacity(1.0f);
     ioGraphics.drawImage(cursor, r.toFloat());
+    PaintAssignOverlay(ioGraphics, cursor, r.toFloat());
     if (mShowGhost && mGhostValue >= 0.0f && mGhostValue != inValue)
     {
         juce::Rectangle<int> g = r;
@@ -1053,6 +1082,7 @@ void Slider::PaintDraggableText(juce::Graphics& ioGraphics)
     const std::string shown = mNbValues > 0 ? look.GetText() : GetValueText(-1);
     ioGraphics.drawFittedText(shown, getLocalBounds(),
                               JustificationOr(text.GetJustification(), juce::Justification::centred), 1, 0.0f);
+    PaintAssignOverlay(ioGraphics, {}, getLocalBounds().toFloat());
     if (!isEnabled() && mDisableColour.getAlpha() > 0)
     {
         ioGraphics.setColour(mDisableColour);
@@ -1204,6 +1234,7 @@ void HoverableSlider::PaintContent(juce::Graphics& ioGraphics)
     const auto target = GetTargetBounds().toFloat();
     ioGraphics.setOpacity(1.0f);
     ioGraphics.drawImage(frame, target);
+    PaintAssignOverlay(ioGraphics, frame, target);
     ioGraphics.setColour(GetLookColour(kForegroundColour, kNormalLook));
     ioGraphics.drawImage(frame, target, juce::RectanglePlacement::stretchToFit, true);
 }

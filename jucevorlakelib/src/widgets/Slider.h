@@ -154,6 +154,13 @@ protected:
     void PaintHoverTint(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<float> inArea) const;
 
     bool PassesDisabledGate() const { return isEnabled() || mReactToMouseWhenDisabled; }
+    // A MIDI-learn assignment mode is on for the edited parameter: clicks,
+    // drags and double clicks then change no value.
+    bool IsAssigning();
+    // The assignment overlay: when MIDI learn shows it, inImage is drawn into
+    // inArea once more filled with the overlay colour (the whole area without
+    // an image).
+    void PaintAssignOverlay(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<float> inArea);
     bool RegisterSignalImpl(const std::string& inName) override;
     // The controller shown and edited (null when nothing is bound).
     DeclarativeUI::IBoundParameterController* Controller() { return GetShownController(); }
@@ -250,6 +257,9 @@ public:
     float GetDragRange(const juce::MouseEvent& inEvent) override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseUp(const juce::MouseEvent& inEvent) override;
+    // Both parameters go back to their defaults, whatever the enablement or
+    // MIDI-learn state.
+    void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
 };
 
 // The ids a node binds in order: its "param" first when it has one, else the

@@ -261,6 +261,14 @@ void TextBox::UpdateAfterChildrenLoading()
 {
     // The editor shows the text; the drawable drawing it too would double it.
     SetTextDisplay(false);
+    // The text, colour and font the XML gave the drawable are the editor's:
+    // the editor was still empty when the attributes were read.
+    const TextDrawable& text = GetLook(kNormalLook).GetTextDrawable();
+    mEditor.applyColourToAllText(text.GetTextColour(), true);
+    mEditor.applyFontToAllText(text.GetFont(), true);
+    const juce::String shown = juce::String::fromUTF8(GetText().c_str());
+    if (mEditor.getText() != shown)
+        mEditor.setText(shown, false);
 }
 
 void TextBox::resized()
@@ -463,9 +471,16 @@ void CodeBox::SetCode(const std::string& inText)
     mEditor.setColour(juce::TextEditor::textColourId, juce::Colour(kTextColour));
 }
 
+void CodeBox::UpdateAfterChildrenLoading()
+{
+    TextBox::UpdateAfterChildrenLoading();
+    if (!GetText().empty())
+        SetCode(GetText());
+}
+
 void RegisterTextBoxWidget()
 {
-    for (const char* tag : {"textbox", "textbox-param"})
+    for (const char* tag : {"textbox", "textbox-param", "data_message_textbox"})
         UIBuilder::RegisterWidgetCreator(
             tag, [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
                 return TextBox::Create(ioBuilder, inNode, inTitle);

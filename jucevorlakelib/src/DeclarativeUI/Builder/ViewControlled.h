@@ -10,6 +10,8 @@
 
 #include "basictools/math/mapping/PotardMappingUtils.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,14 +45,29 @@ public:
     virtual const MappingTools::ParamMapping* GetMapping() const { return nullptr; }
 };
 
-// The MIDI-learn state of one binding. Learning is not offered yet: the
-// state only remembers who owns it and which parameter it stands for.
+// The MIDI-learn state of one binding: who owns it, which parameter it stands
+// for and whether an assignment mode is on for it. While one is, the widget
+// shows the assignment overlay and takes no click, drag or double click as an
+// edit.
 struct MidiAssignable
 {
     IMidiAssignmentManager* mOwner = nullptr;
     SmartComponent* mComponent = nullptr;
     int mParamId = -1;
-    bool IsLearning() const { return false; }
+    bool IsLearning() const { return mLearning; }
+    // Switches the assignment mode; the learn tools will drive it, tests
+    // switch it directly. The widget repaints to show or hide the overlay.
+    void SetLearning(bool inLearning);
+    // With the overlay active: draws its frame round the widget, leaves the
+    // overlay colour as the current colour of ioGraphics (the widget then fills
+    // its own shape with it) and answers true. Otherwise draws nothing.
+    bool PaintAssignOverlay(juce::Graphics& ioGraphics) const;
+
+    static constexpr juce::uint32 kOverlayColour = 0x80FF9A00u;
+    static constexpr juce::uint32 kFrameColour = 0xFFFF9A00u;
+
+private:
+    bool mLearning = false;
 };
 
 // Creates the controllers of the widgets' bindings.
@@ -114,6 +131,10 @@ public:
     float GetParamDefaultValue(int inParamId) { return GetParameterController(inParamId).GetDefaultNormalizedValue(); }
 
     const std::vector<ParamControllerEntry>& GetEntries() const { return mEntries; }
+    // The MIDI-learn state of the entry a single-value widget shows and edits
+    // (as GetShownController picks it), else of entry inIndex; null when
+    // nothing is bound.
+    MidiAssignable* GetMidiAssignable(int inIndex = -1);
     bool HasController() const { return mHasController; }
 
     // Gives every bound entry's MIDI-learn state its owner (the MIDI

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "VorlakeImageManager.h"
 #include "graphics/AColour.h"
 #include "graphics/ComponentFX.h"
 
@@ -273,10 +274,39 @@ void IButton::UpdateViewFromModel(int inIndex)
     mUpdatingFromModel = false;
 }
 
+bool IButton::IsAssigning()
+{
+    const MidiAssignable* assignable = HasParameters() ? GetMidiAssignable() : nullptr;
+    return assignable != nullptr && assignable->IsLearning();
+}
+
+void IButton::PaintContent(juce::Graphics& ioGraphics)
+{
+    SmartComponent::PaintContent(ioGraphics);
+    if (!IsInteractive() || !HasParameters())
+        return;
+    const MidiAssignable* assignable = GetMidiAssignable();
+    if (assignable == nullptr || !assignable->PaintAssignOverlay(ioGraphics))
+        return;
+    // The overlay colour over the button's own shape: its picture, else its look.
+    const juce::Image image = FindNamedImage(GetCurrentBackgroundImageName());
+    if (image.isValid() && !VorlakeImageManager::IsImageEmpty(image))
+        ioGraphics.drawImage(image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, true);
+    else
+        GetCurrentDrawable().FillWithColour(ioGraphics, juce::Colour(MidiAssignable::kOverlayColour));
+}
+
 void IButton::mouseDown(const juce::MouseEvent& inEvent)
 {
     if (!IsInteractive())
         return;
+    // MIDI learn takes the press, and the release that goes with it.
+    if (HasParameters())
+    {
+        mPressConsumed = IsAssigning();
+        if (mPressConsumed)
+            return;
+    }
     if (mMonostable)
         SetToggleState(true);
     else if (mTrigOnMouseDown)
@@ -286,7 +316,7 @@ void IButton::mouseDown(const juce::MouseEvent& inEvent)
 
 void IButton::mouseUp(const juce::MouseEvent& inEvent)
 {
-    if (!IsInteractive())
+    if (!IsInteractive() || mPressConsumed)
         return;
     if (mMonostable)
         SetToggleState(false);

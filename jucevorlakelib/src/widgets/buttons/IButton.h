@@ -7,6 +7,7 @@
 #include "graphics/TextDrawable.h"
 #include "widgets/Button.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     bool hitTest(int inX, int inY) override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void UpdateAfterChildrenLoading() override;
+    // The component's look, then the MIDI-learn overlay when it shows.
+    void PaintContent(juce::Graphics& ioGraphics) override;
     void LayoutChildren() override;
     // The on state has its own looks (normal, hover, disabled) and images;
     // without them it shows the off state's.
@@ -46,6 +49,15 @@ public:
     ADrawable& GetActiveDrawable() { return mActiveDrawable; }
     ADrawable& GetHoverActiveDrawable() { return mHoverActiveDrawable; }
     ADrawable& GetDisableActiveDrawable() { return mDisableActiveDrawable; }
+
+    // The table "ibutton": the component's attributes, the on-state looks
+    // under their prefixes, "monostable", the on-state images and
+    // "trig-on-mouse-down".
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
+    // Every drawable attribute under a prefix, acting on the drawable of the
+    // addressed button that inDrawable gives.
+    static void AddPrefixedAttributes(DeclarativeUI::AttributesTable& ioTable, const std::string& inPrefix,
+                                      std::function<ADrawable&(IButton&)> inDrawable);
 
     float GetActiveValue() const { return mActiveValue; }
     float GetInactiveValue() const { return mInactiveValue; }
@@ -57,6 +69,8 @@ protected:
     bool RegisterSlotImpl(const std::string& inName) override;
     bool HasParameters() const { return HasController(); }
     bool IsInteractive() const { return isEnabled() || mReactToMouseWhenDisabled; }
+    // A MIDI-learn assignment mode is on for the main parameter.
+    bool IsAssigning();
     // "invert" and the two state values, for a button with parameters.
     void ReadParameterValues(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
 
@@ -78,6 +92,8 @@ private:
     // Per "fxN" of the node: its "active-fxN-on" (1, 0) or -1 when not given.
     std::vector<int> mActiveFxAttributes;
     bool mUpdatingFromModel = false;
+    // The last press went to MIDI learn: its release is ignored too.
+    bool mPressConsumed = false;
     std::unique_ptr<DeclarativeUI::SignalOf<void()>> mToggledOn;
     std::unique_ptr<DeclarativeUI::SignalOf<void()>> mToggledOff;
     std::unique_ptr<DeclarativeUI::SignalOf<void(int)>> mToggleStateChanged;
@@ -98,6 +114,8 @@ public:
     ADrawable& GetCurrentKnob();
     void LayoutChildren() override;
     void PaintContent(juce::Graphics& ioGraphics) override;
+    // The ibutton table, the constant "type" and the kind's own rows.
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
 
 private:
     enum KnobLook
@@ -124,6 +142,8 @@ public:
     void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
     float GetValueForState(bool inOn) override;
     bool GetStateFromParameter(int /*inIndex*/) override { return mToggleState; }
+    // The ibutton table, the constant "type" and the kind's own rows.
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
 
 private:
     int mIncrement = 1;
@@ -139,6 +159,8 @@ public:
     using IButton::IButton;
     void SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
     MouseEnterGroup* GetMouseGroup() const { return mListener.get(); }
+    // The ibutton table, the constant "type" and the kind's own rows.
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
 
 private:
     class Listener;
@@ -158,6 +180,8 @@ public:
     // centred together.
     void UpdateIconLayout();
     TextDrawable& GetCurrentIcon();
+    // The ibutton table, the constant "type" and the kind's own rows.
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
 
 private:
     enum IconLook

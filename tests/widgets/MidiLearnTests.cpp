@@ -1,0 +1,137 @@
+// Widgets while MIDI learn waits for a controller: presses, drags and double
+// clicks change no value, and the assignment overlay covers the widget.
+#include "WidgetTestSupport.h"
+
+#include "widgets/Slider.h"
+#include "widgets/buttons/IButton.h"
+
+#include <cstdlib>
+
+namespace
+{
+using namespace widgettest;
+
+class MidiLearnTest : public WidgetBuildTest
+{
+protected:
+    MidiLearnTest()
+    {
+        // Default 0.5; values 0.25 and 0.75.
+        mModel.Add({"Cont", "Cont", {}, 0.5f, 0.25f});
+        mModel.Add({"Second", "Second", {}, 0.5f, 0.75f});
+    }
+    float Cont() { return Value("Cont"); }
+    static void Learn(IViewControlled& ioWidget, bool inOn, int inIndex = -1)
+    {
+        ioWidget.GetMidiAssignable(inIndex)->SetLearning(inOn);
+    }
+    // An opaque one-colour picture of 20 x 20 pixels.
+    std::string MakeImage(const std::string& inName, juce::Colour inColour)
+    {
+        juce::Image image(juce::Image::ARGB, 20, 20, false, juce::SoftwareImageType());
+        image.clear(image.getBounds(), inColour);
+        juce::FileOutputStream stream(juce::File((mFolder / inName).string()));
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+        return inName;
+    }
+};
+
+// The overlay colour drawn over an opaque colour.
+juce::Colour Overlaid(juce::uint32 inBelow)
+{
+    return juce::Colour(inBelow).overlaidWith(juce::Colour(MidiAssignable::kOverlayColour));
+}
+
+// Equal within the rounding of the renderer's blending.
+testing::AssertionResult Near(juce::Colour inActual, juce::Colour inExpected)
+{
+    const auto off = [](juce::uint8 inA, juce::uint8 inB) { return std::abs(int(inA) - int(inB)) > 2; };
+    if (off(inActual.getAlpha(), inExpected.getAlpha()) || off(inActual.getRed(), inExpected.getRed()) ||
+        off(inActual.getGreen(), inExpected.getGreen()) || off(inActual.getBlue(), inExpected.getBlue()))
+        return testing::AssertionFailure()
+               << inActual.toDisplayString(true) << " instead of " << inExpected.toDisplayString(true);
+    return testing::AssertionSuccess();
+}
+
+TEST_F(MidiLearnTest, LearningSliderTakesNoEditAndShowsTheOverlay)
+{
+    MakeImage("red.png", juce::Colour(0xFFC02020u));
+    ASSERT_TRUE(Build(R"(<knob title="K" x="0" y="0" w="20" h="20" param="Cont" image="red.png" image-nb="1"/>
+                         <fader title="B" x="0" y="30" w="100" h="20" param="Cont" style="kHorizontalBar"
+                                fg-color="FF2060C0" bg-color="FF101010"/>)"))
+        << Error();
+    auto& knob = Get<Slider>("K");
+    auto& bar = Get<Slider>("B");
+    EXPECT_EQ(sctest::Paint(knob, "learn_knob_off").getPixelAt(10, 10).getARGB(), 0xFFC02020u);
+
+    Learn(knob, true);
+    Learn(bar, true);
+    // Press, drag, release and double click: the value stays.
+    knob.mouseDown(MouseAt(knob, 10, 100));
+    knob.mouseDrag(MouseAt(knob, 10, 20));
+    knob.mouseUp(MouseAt(knob, 10, 20));
+    knob.mouseDoubleClick(MouseAt(knob, 10, 20));
+    bar.mouseDown(MouseAt(bar, 90, 10));
+    bar.mouseUp(MouseAt(bar, 90, 10));
+    EXPECT_FLOAT_EQ(Cont(), 0.25f);
+
+    // The knob's picture and the bar's value take the overlay colour; the
+    // bar's empty part stays as it was.
+    const juce::Image learning = sctest::Paint(knob, "learn_knob_on");
+    EXPECT_TRUE(Near(learning.getPixelAt(10, 10), Overlaid(0xFFC02020u)));
+    EXPECT_TRUE(Near(learning.getPixelAt(0, 0), juce::Colour(MidiAssignable::kFrameColour))) << "the frame";
+    const juce::Image barImage = sctest::Paint(bar, "learn_bar_on");
+    EXPECT_TRUE(Near(barImage.getPixelAt(10, 10), Overlaid(0xFF2060C0u)));
+    EXPECT_EQ(barImage.getPixelAt(80, 10).getARGB(), 0xFF101010u);
+
+    // Learning over: the same gestures edit again.
+    Learn(knob, false);
+    knob.mouseDown(MouseAt(knob, 10, 100));
+    knob.mouseDrag(MouseAt(knob, 10, 50));
+    knob.mouseUp(MouseAt(knob, 10, 50));
+    EXPECT_NEAR(Cont(), 0.45f, 1e-5f);
+    knob.mouseDoubleClick(MouseAt(knob, 10, 50));
+    EXPECT_FLOAT_EQ(Cont(), 0.5f) << "back to the default";
+    EXPECT_EQ(sctest::Paint(knob, "learn_knob_done").getPixelAt(10, 10).getARGB(), 0xFFC02020u);
+}
+
+TEST_F(MidiLearnTest, DoubleSliderResetsBothParametersEvenWhileLearning)
+{
+    ASSERT_TRUE(Build(R"(<double_fader title="D" x="0" y="0" w="20" h="100" style="kVerticalFader">
+                           <multiple_params param="Cont"/><multiple_params param="Second"/></double_fader>)"))
+        << Error();
+    auto& slider = Get<DoubleSlider>("D");
+    Learn(slider, true, 0);
+    Learn(slider, true, 1);
+    slider.mouseDown(MouseAt(slider, 10, 100, juce::ModifierKeys::rightButtonModifier));
+    slider.mouseDrag(MouseAt(slider, 10, 0, juce::ModifierKeys::rightButtonModifier));
+    slider.mouseUp(MouseAt(slider, 10, 0, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_FLOAT_EQ(Value("Second"), 0.75f) << "no drag while learning";
+    slider.mouseDoubleClick(MouseAt(slider, 10, 10));
+    EXPECT_FLOAT_EQ(Cont(), 0.5f);
+    EXPECT_FLOAT_EQ(Value("Second"), 0.5f);
+}
+
+TEST_F(MidiLearnTest, LearningIButtonIgnoresThePressAndItsRelease)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="I" x="0" y="0" w="40" h="20" param="Cont" bg-color="FF404850"/>)")) << Error();
+    auto& button = Get<IButton>("I");
+    Learn(button, true);
+    button.mouseDown(MouseAt(button, 5, 5));
+    // Learning ends between the press and the release: the release still
+    // belongs to the press learn took.
+    Learn(button, false);
+    button.mouseUp(MouseAt(button, 5, 5));
+    EXPECT_FALSE(button.GetToggleState());
+    EXPECT_FLOAT_EQ(Cont(), 0.25f);
+    button.mouseDown(MouseAt(button, 5, 5));
+    button.mouseUp(MouseAt(button, 5, 5));
+    EXPECT_TRUE(button.GetToggleState());
+    EXPECT_FLOAT_EQ(Cont(), 1.0f);
+
+    EXPECT_EQ(sctest::Paint(button, "learn_ibutton_off").getPixelAt(20, 10).getARGB(), 0xFF404850u);
+    Learn(button, true);
+    EXPECT_TRUE(Near(sctest::Paint(button, "learn_ibutton_on").getPixelAt(20, 10), Overlaid(0xFF404850u)));
+}
+
+} // namespace
