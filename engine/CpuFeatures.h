@@ -23,6 +23,17 @@ inline bool CpuHasAvx2()
 #endif
 }
 
+// AVX-512 with the double- and quadword forms (for the sixteen-lane kernels).
+inline bool CpuHasAvx512()
+{
+#if KYV_VECTOR_KERNEL
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+#else
+    return false;
+#endif
+}
+
 // Sets a vector kernel switch (on only where the CPU has AVX2); returns its
 // previous value.
 inline bool SetVectorSwitch(bool& ioSwitch, bool inOn)

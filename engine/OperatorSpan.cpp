@@ -22,6 +22,8 @@ namespace
 {
 
 bool gVectorKernels = CpuHasAvx2();
+// With the vector kernels on: sixteen frames at a time where the CPU has AVX-512.
+bool gWideKernels = CpuHasAvx512();
 
 // One operator over a span. kConstant: the envelope level is the same for
 // every frame (a holding voice). kCarrier: heard (panned into the voice's
@@ -235,6 +237,111 @@ KYV_AVX2 void RunVector(const OperatorRun& r, int n, int* input, int* left, int*
         }
     }
 }
+
+// Sixteen frames at a time with AVX-512 where the CPU has it: RunVector's
+// steps lane for lane, so the same bits (frames rounded up to 16; the span
+// buffers hold 64). (The masked forms of the shifts and gathers, with every
+// lane on, keep the compiler from warning about the plain forms' undefined
+// pass-through operand.)
+#define KYV_AVX512 __attribute__((target("avx512f,avx512dq")))
+constexpr __mmask16 kAll = 0xFFFF;
+
+KYV_AVX512 inline __m512i ShiftRight(__m512i x, unsigned k)
+{
+    return _mm512_maskz_srli_epi32(kAll, x, k);
+}
+
+KYV_AVX512 inline __m512i ShiftRightSigned(__m512i x, unsigned k)
+{
+    return _mm512_maskz_srai_epi32(kAll, x, k);
+}
+
+KYV_AVX512 inline __m512i Gather(const int* base, __m512i index)
+{
+    return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kAll, index, base, 2);
+}
+
+KYV_AVX512 inline __m512i DivideTowardsZero(__m512i x, unsigned k)
+{
+    return ShiftRightSigned(_mm512_add_epi32(x, ShiftRight(ShiftRightSigned(x, 31), 32 - k)), k);
+}
+
+KYV_AVX512 inline void AddTo(int* out, __m512i v)
+{
+    _mm512_storeu_si512(out, _mm512_add_epi32(_mm512_loadu_si512(out), v));
+}
+
+template <bool kConstant, bool kCarrier, bool kZeroInput>
+KYV_AVX512 void RunWide(const OperatorRun& r, int n, int* input, int* left, int* right, int* bus)
+{
+    const int n16 = (n + 15) & ~15;
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m512i ph = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(r.phase)),
+                                  _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int>(r.increment))));
+    const __m512i inc16 = _mm512_set1_epi32(static_cast<int>(r.increment * 16u));
+    const __m512i low12 = _mm512_set1_epi32(0xFFF), low16 = _mm512_set1_epi32(0xFFFF);
+    const __m512i low14 = _mm512_set1_epi32(0x3FFF), sign = _mm512_set1_epi32(0xC000);
+    const __m512i low10 = _mm512_set1_epi32(1023), bit14 = _mm512_set1_epi32(0x4000);
+    const __m512i flipUnless = _mm512_set1_epi32(r.polarity ? 0 : -1);
+    const auto* wave = reinterpret_cast<const int*>(r.wave);
+    const auto* X = reinterpret_cast<const int*>(r.X);
+    const __m512i levelModulation = _mm512_set1_epi32(r.levelModulation);
+    const __m512i modulationLevel = _mm512_set1_epi32(r.modulationLevel);
+    const __m512i amp = _mm512_set1_epi32(r.ampAttenuation);
+    const __m512i compensation = _mm512_set1_epi32(r.compensation);
+    const __m512i gainLeft = _mm512_set1_epi32(static_cast<int>(r.gainLeft));
+    const __m512i gainRight = _mm512_set1_epi32(static_cast<int>(r.gainRight));
+    const int w0 = r.levels[0] + r.levelModulation;
+    const __m512i att0 = _mm512_set1_epi32(kCarrier ? r.CarrierAtt4(w0) : r.ModAtt4(w0));
+    for (int t = 0; t < n16; t += 16)
+    {
+        __m512i index = ShiftRight(ph, 20);
+        if (!kZeroInput)
+            index = _mm512_add_epi32(index, DivideTowardsZero(_mm512_loadu_si512(input + t), 1));
+        index = _mm512_and_si512(index, low12);
+        ph = _mm512_add_epi32(ph, inc16);
+        const __m512i entry = _mm512_and_si512(Gather(wave, index), low16);
+        const __m512i m = _mm512_and_si512(entry, low14);
+        const __m512i flip = _mm512_xor_si512(
+            _mm512_movm_epi32(_mm512_cmpeq_epi32_mask(_mm512_and_si512(entry, sign), zero)), flipUnless);
+        __m512i att4 = att0;
+        __mmask16 heard = 0xFFFF;
+        if (!kConstant)
+        {
+            const __m512i w = _mm512_add_epi32(_mm512_loadu_si512(r.levels + t), levelModulation);
+            if (kCarrier)
+            {
+                const __m512i q = _mm512_add_epi32(ShiftRight(w, 14), amp);
+                heard = _mm512_cmple_epi32_mask(q, _mm512_set1_epi32(4075));
+                att4 = _mm512_maskz_slli_epi32(kAll, _mm512_add_epi32(compensation, q), 2);
+            }
+            else
+            {
+                const __m512i q = _mm512_add_epi32(DivideTowardsZero(_mm512_add_epi32(modulationLevel, w), 14), amp);
+                att4 = _mm512_maskz_slli_epi32(
+                    kAll, _mm512_maskz_min_epi32(kAll, _mm512_maskz_max_epi32(kAll, q, zero), low12), 2);
+            }
+        }
+        const __m512i d = _mm512_add_epi32(m, att4);
+        const __m512i x = _mm512_and_si512(Gather(X, _mm512_maskz_andnot_epi32(kAll, d, low10)), low16);
+        const __m512i e = _mm512_maskz_srlv_epi32(kAll, _mm512_or_si512(x, bit14), ShiftRight(d, 10));
+        const __m512i signal = _mm512_maskz_mov_epi32(heard, _mm512_xor_si512(e, flip));
+        if (kCarrier)
+        {
+            AddTo(left + t, DivideTowardsZero(_mm512_mullo_epi32(signal, gainLeft), 15));
+            AddTo(right + t, DivideTowardsZero(_mm512_mullo_epi32(signal, gainRight), 15));
+            if (bus != nullptr)
+                AddTo(bus + t, signal);
+        }
+        else
+        {
+            _mm512_storeu_si512(input + t, signal);
+        }
+    }
+}
+#undef KYV_AVX512
+
 #endif
 
 template <bool kConstant, bool kCarrier>
@@ -247,6 +354,14 @@ void RunWithoutFeedback(OperatorRun& r, int n, bool inZeroInput, int* input, int
 #if KYV_VECTOR_KERNEL
     if (gVectorKernels)
     {
+        if (gWideKernels)
+        {
+            if (inZeroInput)
+                RunWide<kConstant, kCarrier, true>(r, n, input, left, right, bus);
+            else
+                RunWide<kConstant, kCarrier, false>(r, n, input, left, right, bus);
+            return;
+        }
         if (inZeroInput)
             RunVector<kConstant, kCarrier, true>(r, n, input, left, right, bus);
         else
@@ -424,6 +539,13 @@ void MixVoice(const int* left, const int* right, int n, bool dac, int* sumL, int
     MixVoicePlain(left, right, n, dac, sumL, sumR);
 }
 
+// Frames the kernels in use read and write for a span of n: whole groups of
+// 16 or 8 (at most kMaxSpan, a multiple of 16).
+int KernelFrames(int n)
+{
+    return gVectorKernels && gWideKernels ? (n + 15) & ~15 : (n + 7) & ~7;
+}
+
 // A two-frame history shifted n times with zeros coming in.
 void ShiftInZeros(int* history, int n)
 {
@@ -436,6 +558,13 @@ void ShiftInZeros(int* history, int n)
 bool VoiceEngine::SetVectorKernels(bool inOn)
 {
     return SetVectorSwitch(gVectorKernels, inOn);
+}
+
+bool VoiceEngine::SetWideKernels(bool inOn)
+{
+    const bool was = gWideKernels;
+    gWideKernels = inOn && CpuHasAvx512();
+    return was;
 }
 
 void VoiceEngine::RenderFrames(float* io, int n)
@@ -802,9 +931,9 @@ void VoiceEngine::RenderSpan(float* io, int n)
             return;
         if (moving)
         {
-            // The vector kernels read whole groups of 8 frames.
+            // The vector kernels read whole groups of frames.
             for (int k = 0; k < 6; ++k)
-                std::fill(levels[k] + count, levels[k] + ((count + 7) & ~7), levels[k][count - 1]);
+                std::fill(levels[k] + count, levels[k] + KernelFrames(count), levels[k][count - 1]);
         }
         const int g = u == 1 ? i : i / u, j = i - g * u;
         const int pan = u >= 2 ? -((u - 1) * panStep / 2) + j * panStep : 0;
@@ -818,8 +947,8 @@ void VoiceEngine::RenderSpan(float* io, int n)
             in[4] != mOpPitchStamp)
             RefreshIncrements(v, leader, b);
         int left[kMaxSpan], right[kMaxSpan];
-        std::fill_n(left, (count + 7) & ~7, 0);
-        std::fill_n(right, (count + 7) & ~7, 0);
+        std::fill_n(left, KernelFrames(count), 0);
+        std::fill_n(right, KernelFrames(count), 0);
         switch ((mAnyUnheard ? 2 : 0) + (mFilteredOps != 0 ? 1 : 0))
         {
             case 0:
@@ -854,8 +983,8 @@ template <bool kSkips, bool kFilters>
 void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*levels)[kMaxSpan], bool constant,
                                   int* left, int* right)
 {
-    // The vector kernels work on whole groups of 8 frames.
-    const int whole = (n + 7) & ~7;
+    // The vector kernels work on whole groups of frames.
+    const int whole = KernelFrames(n);
     int input[kMaxSpan], bus[kMaxSpan];
     std::fill_n(input, whole, 0);
     std::fill_n(bus, whole, 0);

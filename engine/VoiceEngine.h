@@ -228,6 +228,11 @@ public:
     // CPU has them). Returns the previous choice; tests turn them off to
     // check the plain form. Not for the audio thread.
     static bool SetVectorKernels(bool inOn);
+    // With the vector kernels on, whether the operator kernels take sixteen
+    // frames at a time where the CPU has AVX-512 (on there by default;
+    // otherwise eight with AVX2). Returns the previous choice; not for the
+    // audio thread.
+    static bool SetWideKernels(bool inOn);
 
     // --- settings
     bool SetOperatorParam(int inOp, unsigned inPos, float v);

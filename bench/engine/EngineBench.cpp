@@ -22,12 +22,14 @@ namespace P = Oskelund::KyvSynth::Params;
 namespace VP = Vorlake::Processor;
 using kyv::bench::MakePatch;
 
-// The argument (0 or 1) chooses the plain or the vector (AVX2, where the CPU
-// has it) kernels and dot products.
+// The argument chooses the plain kernels and dot products (0), the vector
+// ones (1: sixteen frames at a time with AVX-512, eight with AVX2, as the
+// CPU has them) or the vector ones of eight frames (2).
 void Render(benchmark::State& state, int inOperators, int inVoices, bool inEffects = false)
 {
     const bool vector = state.range(0) != 0;
     const bool kernels = VoiceEngine::SetVectorKernels(vector);
+    const bool wide = VoiceEngine::SetWideKernels(state.range(0) == 1);
     const bool dot = RateConverter::SetVectorDot(vector);
     const unsigned saved = _mm_getcsr();
     _mm_setcsr(saved | 0x8040); // flush denormals, as the plug-in does
@@ -55,6 +57,7 @@ void Render(benchmark::State& state, int inOperators, int inVoices, bool inEffec
     state.SetItemsProcessed(state.iterations() * 32);
     _mm_setcsr(saved);
     VoiceEngine::SetVectorKernels(kernels);
+    VoiceEngine::SetWideKernels(wide);
     RateConverter::SetVectorDot(dot);
     if (allocations != 0)
         state.SkipWithError("the audio path allocated after the first block");
@@ -81,8 +84,8 @@ void BM_Idle(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ThirtyTwoSixOperatorVoices)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ThirtyTwoVoicesFourEffects)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThirtyTwoSixOperatorVoices)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThirtyTwoVoicesFourEffects)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SingleSineVoice)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Idle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

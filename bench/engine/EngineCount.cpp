@@ -20,7 +20,10 @@
 //           modulators, feedback, a filter, every envelope kind, LFO pitch and
 //           amplitude modulation
 // and "plain" to count the plain kernels where the CPU has AVX2 (the output
-// hash must not change). Divide the total instructions (the "totals:" line of
+// hash must not change). Valgrind does not offer AVX-512 to the program, so
+// the vector kernels it counts are the eight-frame AVX2 ones; the
+// sixteen-frame ones give the same bits (the span render tests hold them to
+// the frame render) and show in engine_bench's wall times. Divide the total instructions (the "totals:" line of
 // the callgrind output file; "summary:" stays 0 when collection starts late)
 // by the divisor the program prints: blocks x 32 x voices for instructions
 // per voice per output sample, blocks x 32 for per output sample when no

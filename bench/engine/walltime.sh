@@ -2,7 +2,8 @@
 # Share of one core that 32 full six-operator voices through chorus, digital
 # delay, reverb and compressor take at 48 kHz: engine_bench's four-effect
 # case pinned to one core, repeated with the runs interleaved in random order
-# against the plain-kernel run, and the median of the repetitions reported as
+# against the plain-kernel run and the eight-frame vector run (the vector run
+# takes sixteen frames at a time where the CPU has AVX-512), and the median of the repetitions reported as
 # wall time (real) and CPU time per second of audio, with the fastest run (the
 # one other load on the machine disturbed least: the steadier figure on a busy
 # machine). Other load shows in the gap between median and fastest and
@@ -34,7 +35,7 @@ for name in sorted({b["run_name"] for b in runs}):
     real = statistics.median(b["real_time"] * unit / block for b in mine)
     cpu = statistics.median(b["cpu_time"] * unit / block for b in mine)
     fastest = min(b["real_time"] * unit / block for b in mine)
-    kind = "vector" if name.endswith("/1") else "plain"
+    kind = {"0": "plain", "1": "vector", "2": "eight-frame vector"}[name.rsplit("/", 1)[1]]
     print(f"{name} ({kind}): median of {len(mine)} runs: {100 * real:.2f} % of a core wall time, {100 * cpu:.2f} % CPU time;"
           f" fastest run {100 * fastest:.2f} %")
 PY

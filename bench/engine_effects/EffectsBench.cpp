@@ -5,6 +5,7 @@
 #include "engine/ParamTable.h"
 #include "engine/RateConverter.h"
 #include "engine/effects/EffectChain.h"
+#include "engine/effects/Reverb.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +69,34 @@ void RegisterTypes()
                 (std::string("BM_EffectType/") + kTypeNames[type] + "/" + std::to_string(rate)).c_str(), BM_EffectType,
                 type, static_cast<double>(rate));
 }
+
+// The reverb alone at 48 kHz with its lines run a block at a time (0) or
+// sample by sample (1): the same output, the block form's combs stepping
+// side by side.
+void BM_ReverbLines(benchmark::State& state)
+{
+    auto reverb = std::make_unique<Fx::Reverb>();
+    reverb->SetSampleRate(48000.0);
+    reverb->SetSampleLines(state.range(0) != 0);
+    for (unsigned pos = P::kFxReverbDelay; pos <= P::kFxReverbGain; ++pos)
+        reverb->Set(pos, 0.5);
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+    float inL[kBlock], inR[kBlock], l[kBlock], r[kBlock];
+    for (int i = 0; i < kBlock; ++i)
+    {
+        inL[i] = dist(gen);
+        inR[i] = dist(gen);
+    }
+    for (auto _ : state)
+    {
+        reverb->Process(inL, inR, l, r);
+        benchmark::DoNotOptimize(l);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_ReverbLines)->Arg(0)->Arg(1);
 
 // Memory of one processor's four slots at a rate (the delay lines dominate).
 void BM_ChainMemory(benchmark::State& state)

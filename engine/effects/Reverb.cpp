@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <new>
 
 namespace Oskelund::KyvSynth::Fx
@@ -25,7 +26,171 @@ int ScaledLength(int inLength, double inRate)
     return std::max(1, static_cast<int>((inLength)*inRate / 44100.0));
 }
 
+// A block of a ring from pos on (the ring is at least a block long): in
+// place where it does not wrap, else copied into the spare buffer.
+double* Borrow(double* ioLine, int inLength, int inPos, double* ioSpare)
+{
+    if (inPos + kBlockSize <= inLength)
+        return ioLine + inPos;
+    const int first = inLength - inPos;
+    std::copy_n(ioLine + inPos, first, ioSpare);
+    std::copy_n(ioLine, kBlockSize - first, ioSpare + first);
+    return ioSpare;
+}
+
+// Gives a borrowed block back: what was written in the spare buffer goes
+// into the ring.
+void GiveBack(double* ioLine, int inLength, int inPos, const double* inBlock, const double* inSpare)
+{
+    if (inBlock != inSpare)
+        return;
+    const int first = inLength - inPos;
+    std::copy_n(inSpare, first, ioLine + inPos);
+    std::copy_n(inSpare + first, kBlockSize - first, ioLine);
+}
+
+int Advanced(int inPos, int inLength)
+{
+    const int pos = inPos + kBlockSize;
+    return pos >= inLength ? pos - inLength : pos;
+}
+
 } // namespace
+
+// Every line is longer than a block, so a block's reads come before any of
+// its writes lands where they read: each line is read and written a block
+// at a time, and the combs' damping recurrences of both channels step side
+// by side, two to a vector (ten independent chains instead of twenty one
+// after another). The arithmetic of each value is the sample-by-sample
+// form's, in the same order, so the result is the same to the bit.
+void Reverb::RunLinesByBlock(const double (*pre)[kBlockSize], double (*y)[kBlockSize])
+{
+    constexpr int kLines = 2 * kCombs;
+    // Each comb's block in its line (or a spare buffer where it wraps): a
+    // value is read, then the new one written in its place.
+    double out[kLines][kBlockSize];
+    double spare[kLines][kBlockSize];
+    double* slot[kLines];
+    __m128d memory[kLines / 2];
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < kCombs; ++j)
+        {
+            Comb& comb = mComb[c][j];
+            const int k = c * kCombs + j;
+            slot[k] = Borrow(comb.line.data(), static_cast<int>(comb.line.size()), comb.pos, spare[k]);
+        }
+    for (int p = 0; p < kLines / 2; ++p)
+    {
+        const Comb* comb = &mComb[0][0] + 2 * p; // combs of channel 0, then 1
+        memory[p] = _mm_set_pd(comb[1].memory, comb[0].memory);
+    }
+    const __m128d damp = _mm_set1_pd(mDamping);
+    const __m128d keep = _mm_set1_pd(1.0 - mDamping);
+    const __m128d size = _mm_set1_pd(mSize);
+    for (int i = 0; i < kBlockSize; ++i)
+    {
+        const __m128d in[2] = {_mm_set1_pd(pre[0][i]), _mm_set1_pd(pre[1][i])};
+        for (int p = 0; p < kLines / 2; ++p)
+        {
+            const int k = 2 * p;
+            const __m128d o = _mm_loadh_pd(_mm_load_sd(slot[k] + i), slot[k + 1] + i);
+            _mm_storel_pd(&out[k][i], o);
+            _mm_storeh_pd(&out[k + 1][i], o);
+            memory[p] = _mm_add_pd(_mm_mul_pd(keep, o), _mm_mul_pd(damp, memory[p]));
+            const __m128d w = _mm_add_pd(in[k / kCombs], _mm_mul_pd(memory[p], size));
+            _mm_storel_pd(slot[k] + i, w);
+            _mm_storeh_pd(slot[k + 1] + i, w);
+        }
+    }
+    for (int p = 0; p < kLines / 2; ++p)
+    {
+        Comb* comb = &mComb[0][0] + 2 * p;
+        _mm_storel_pd(&comb[0].memory, memory[p]);
+        _mm_storeh_pd(&comb[1].memory, memory[p]);
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        double* sum = y[c];
+        std::fill(sum, sum + kBlockSize, 0.0);
+        for (int j = 0; j < kCombs; ++j)
+        {
+            Comb& comb = mComb[c][j];
+            const int k = c * kCombs + j;
+            const int length = static_cast<int>(comb.line.size());
+            GiveBack(comb.line.data(), length, comb.pos, slot[k], spare[k]);
+            comb.pos = Advanced(comb.pos, length);
+            for (int i = 0; i < kBlockSize; ++i)
+                sum[i] += out[k][i];
+        }
+        for (auto& ap : mAllpass[c])
+        {
+            const int length = static_cast<int>(ap.line.size());
+            double buffer[kBlockSize];
+            double* line = Borrow(ap.line.data(), length, ap.pos, buffer);
+            const __m128d feedback = _mm_set1_pd(kAllpassFeedback);
+            for (int i = 0; i < kBlockSize; i += 2)
+            {
+                const __m128d buffered = _mm_loadu_pd(line + i);
+                const __m128d x = _mm_loadu_pd(sum + i);
+                _mm_storeu_pd(line + i, _mm_add_pd(x, _mm_mul_pd(buffered, feedback)));
+                _mm_storeu_pd(sum + i, _mm_sub_pd(buffered, x));
+            }
+            GiveBack(ap.line.data(), length, ap.pos, line, buffer);
+            ap.pos = Advanced(ap.pos, length);
+        }
+        for (int i = 0; i < kBlockSize; ++i)
+            sum[i] *= kOutputScale;
+    }
+}
+
+// Lines shorter than a block (very low rates): each sample reads what the
+// one before may have written.
+void Reverb::RunLinesBySample(const double (*pre)[kBlockSize], double (*y)[kBlockSize])
+{
+    const double damp = mDamping;
+    const double size = mSize;
+    for (int c = 0; c < 2; ++c)
+    {
+        double* sum = y[c];
+        std::fill(sum, sum + kBlockSize, 0.0);
+        for (auto& comb : mComb[c])
+        {
+            double* line = comb.line.data();
+            const int length = static_cast<int>(comb.line.size());
+            int pos = comb.pos;
+            double memory = comb.memory;
+            for (int i = 0; i < kBlockSize; ++i)
+            {
+                const double out = line[pos];
+                memory = (1.0 - damp) * out + damp * memory;
+                line[pos] = pre[c][i] + memory * size;
+                if (++pos >= length)
+                    pos = 0;
+                sum[i] += out;
+            }
+            comb.pos = pos;
+            comb.memory = memory;
+        }
+        for (auto& ap : mAllpass[c])
+        {
+            double* line = ap.line.data();
+            const int length = static_cast<int>(ap.line.size());
+            int pos = ap.pos;
+            for (int i = 0; i < kBlockSize; ++i)
+            {
+                const double buffered = line[pos];
+                const double out = buffered - sum[i];
+                line[pos] = sum[i] + buffered * kAllpassFeedback;
+                if (++pos >= length)
+                    pos = 0;
+                sum[i] = out;
+            }
+            ap.pos = pos;
+        }
+        for (int i = 0; i < kBlockSize; ++i)
+            sum[i] *= kOutputScale;
+    }
+}
 
 Reverb::Reverb()
 {
@@ -62,6 +227,14 @@ void Reverb::SetSampleRate(double inRate)
             mComb[c][i].line.resize(ScaledLength(kCombTuning[i] + spread, inRate));
         for (int i = 0; i < kAllpasses; ++i)
             mAllpass[c][i].line.resize(ScaledLength(kAllpassTuning[i] + spread, inRate));
+    }
+    mBlockLines = true;
+    for (int c = 0; c < 2; ++c)
+    {
+        for (const auto& comb : mComb[c])
+            mBlockLines = mBlockLines && comb.line.size() >= static_cast<std::size_t>(kBlockSize);
+        for (const auto& ap : mAllpass[c])
+            mBlockLines = mBlockLines && ap.line.size() >= static_cast<std::size_t>(kBlockSize);
     }
     mDamping = 0.5 * 0.4;
     if (inRate != 44100.0)
@@ -221,54 +394,13 @@ void Reverb::Process(const float* inL, const float* inR, float* outL, float* out
                 pre[c][i] = in[c][i];
     }
 
-    const double damp = mDamping;
-    const double size = mSize;
     const double a = mWidth;
     const double outGain = mGain * mToneGain;
-    // Each filter runs over the whole block in turn: the same arithmetic as
-    // sample by sample, with the filter's state kept at hand.
     double y[2][kBlockSize];
-    for (int c = 0; c < 2; ++c)
-    {
-        double* sum = y[c];
-        std::fill(sum, sum + kBlockSize, 0.0);
-        for (auto& comb : mComb[c])
-        {
-            double* line = comb.line.data();
-            const int length = static_cast<int>(comb.line.size());
-            int pos = comb.pos;
-            double memory = comb.memory;
-            for (int i = 0; i < kBlockSize; ++i)
-            {
-                const double out = line[pos];
-                memory = (1.0 - damp) * out + damp * memory;
-                line[pos] = pre[c][i] + memory * size;
-                if (++pos >= length)
-                    pos = 0;
-                sum[i] += out;
-            }
-            comb.pos = pos;
-            comb.memory = memory;
-        }
-        for (auto& ap : mAllpass[c])
-        {
-            double* line = ap.line.data();
-            const int length = static_cast<int>(ap.line.size());
-            int pos = ap.pos;
-            for (int i = 0; i < kBlockSize; ++i)
-            {
-                const double buffered = line[pos];
-                const double out = buffered - sum[i];
-                line[pos] = sum[i] + buffered * kAllpassFeedback;
-                if (++pos >= length)
-                    pos = 0;
-                sum[i] = out;
-            }
-            ap.pos = pos;
-        }
-        for (int i = 0; i < kBlockSize; ++i)
-            sum[i] *= kOutputScale;
-    }
+    if (mBlockLines && !mSampleLines)
+        RunLinesByBlock(pre, y);
+    else
+        RunLinesBySample(pre, y);
     for (int i = 0; i < kBlockSize; ++i)
     {
         const double wide[2] = {a * y[0][i] + (1.0 - a) * y[1][i], a * y[1][i] + (1.0 - a) * y[0][i]};

@@ -3,6 +3,8 @@
 // type 5). Writes only the wet signal; the slot mixes in the dry one.
 #pragma once
 
+#include "engine/effects/EffectMath.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -23,6 +25,10 @@ public:
     // Slot positions 27-32 ("ReverbDelay" .. "ReverbGain").
     void Set(unsigned inPos, double v);
     void Process(const float* inL, const float* inR, float* outL, float* outR);
+
+    // Runs the lines sample by sample even where they are long enough for
+    // the block form (tests hold the two against each other).
+    void SetSampleLines(bool inOn) { mSampleLines = inOn; }
 
     int CombLength(int inChannel, int inComb) const { return static_cast<int>(mComb[inChannel][inComb].line.size()); }
     double Damping() const { return mDamping; }
@@ -52,6 +58,10 @@ private:
     };
 
     void UpdateTone();
+    // The combs and allpasses over a block: pre is the predelayed input, y
+    // takes the summed, scaled output of each channel.
+    void RunLinesByBlock(const double (*pre)[kBlockSize], double (*y)[kBlockSize]);
+    void RunLinesBySample(const double (*pre)[kBlockSize], double (*y)[kBlockSize]);
 
     Comb mComb[2][kCombs];
     Allpass mAllpass[2][kAllpasses];
@@ -62,6 +72,9 @@ private:
     double mToneState[2][2][2] = {}; // channel, section (high, low), state
     Svf mHigh, mLow;
     bool mToneDirty = true;
+    // Every line at least a block long (see RunLinesByBlock).
+    bool mBlockLines = true;
+    bool mSampleLines = false;
 
     double mFs = 44100.0;
     double mDamping = 0.2;

@@ -205,14 +205,23 @@ TEST(SpanRender, MatchesTheFrameRenderBitForBit)
                                 opSet(p, 0, P::kOpFilterFreq, 0.4f); }},
     };
     // clang-format on
-    // The plain kernels, then the vector ones where the CPU has them.
-    for (bool vector : {false, true})
+    // The plain kernels, then the vector ones of eight frames (AVX2) and
+    // of sixteen (AVX-512) where the CPU has them.
+    struct Kernels
     {
-        VoiceEngine::SetVectorKernels(vector);
+        bool vector, wide;
+    };
+    for (const Kernels k : {Kernels{false, false}, Kernels{true, false}, Kernels{true, true}})
+    {
+        SCOPED_TRACE(testing::Message() << (k.vector ? (k.wide ? "sixteen-frame" : "eight-frame") : "plain")
+                                        << " kernels");
+        VoiceEngine::SetVectorKernels(k.vector);
+        VoiceEngine::SetWideKernels(k.wide);
         for (const SpanCase& c : cases)
             ExpectSameBits(c);
     }
     VoiceEngine::SetVectorKernels(true);
+    VoiceEngine::SetWideKernels(true);
 }
 
 TEST(SpanRender, UnheardOperatorsHeardAgainMatchTheFrameRender)

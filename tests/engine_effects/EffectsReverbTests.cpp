@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 using namespace Oskelund::KyvSynth;
@@ -186,4 +187,59 @@ TEST(Reverb, ToneAndTame)
     EXPECT_EQ(flat->HighPassHz(), 10.0);
     EXPECT_EQ(flat->LowPassHz(), 20000.0);
     EXPECT_EQ(flat->ToneGain(), 1.0);
+}
+
+// The lines run a block at a time where every line is longer than a block;
+// the result must be the sample-by-sample form's to the bit, across line
+// wraps, at each rate and setting, with the settings moving mid-signal.
+TEST(Reverb, BlockLinesMatchSampleLinesToTheBit)
+{
+    struct Case
+    {
+        double rate, size, width, tone, delay;
+        bool tame;
+    };
+    const Case cases[] = {
+        {44100.0, 0.5, 0.5, 0.5, 0.0, false},
+        {48000.0, 1.0, 1.0, 0.2, 0.13, true},
+        {96000.0, 0.0, 0.0, 0.9, 0.5, false},
+        {192000.0, 0.8, 0.3, 0.7, 1.0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, size " << c.size);
+        // Different signals left and right; a burst, then the tail alone.
+        const std::size_t n = static_cast<std::size_t>(1.5 * c.rate) / kBlock * kBlock;
+        Stereo in(n);
+        uint32_t seed = 12345;
+        for (std::size_t i = 0; i < n / 3; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            in.l[i] = static_cast<float>(static_cast<int32_t>(seed)) * 2e-10f;
+            in.r[i] = static_cast<float>(0.4 * std::sin(0.01 * static_cast<double>(i)));
+        }
+        Stereo out[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            auto r = MakeReverb(c.rate);
+            r->SetSampleLines(k == 1);
+            r->Set(P::kFxReverbSize, c.size);
+            r->Set(P::kFxReverbWidth, c.width);
+            r->Set(P::kFxReverbTone, c.tone);
+            r->Set(P::kFxReverbTame, c.tame ? 1.0 : 0.0);
+            r->Set(P::kFxReverbDelay, c.delay);
+            std::size_t block = 0;
+            out[k] = Render(in, [&](const float* a, const float* b, float* l, float* rr) {
+                if (++block == n / kBlock / 2)
+                    r->Set(P::kFxReverbSize, 1.0 - c.size);
+                r->Process(a, b, l, rr);
+            });
+        }
+        ASSERT_GT(Rms(out[0].l, n / 2), 1e-5);
+        ASSERT_GT(Rms(out[0].r, n / 2), 1e-5);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            differ += (out[0].l[i] != out[1].l[i]) + (out[0].r[i] != out[1].r[i]);
+        EXPECT_EQ(differ, 0u);
+    }
 }
