@@ -19,6 +19,7 @@ public:
 
     juce::Colour GetColour() const { return Effective(this, &ShapePaintDrawable::mColour, juce::Colour()); }
     void SetColour(juce::Colour inColour) { Assign(mColour, inColour); }
+    bool HasOwnColour() const { return mColour.has_value(); }
     bool GetGradientEnabled() const { return Effective(this, &ShapePaintDrawable::mGradientEnabled, false); }
     void SetGradientEnabled(bool inEnabled) { Assign(mGradientEnabled, inEnabled); }
     const Gradient& GetGradient() const
