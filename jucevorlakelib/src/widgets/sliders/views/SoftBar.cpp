@@ -356,11 +356,7 @@ void SoftBar::mouseMove(const juce::MouseEvent& inEvent)
 {
     ISlider::mouseMove(inEvent);
     const int main = GetMainParamId();
-    int chosen = main;
-    const int saved = mHoverState;
-    mHoverState = 0;
-    OnMouseEvent(kMouseMove, inEvent, chosen);
-    mHoverState = saved;
+    const int chosen = ViewDrawing::ParamPickedOnMove(*this, inEvent, mHoverState, 0);
     int state = 0;
     if (chosen == main)
         state = GetInnerRectangle().toNearestInt().contains(inEvent.getPosition()) ? 1 : 0;

@@ -293,11 +293,7 @@ void SoftKnob::mouseMove(const juce::MouseEvent& inEvent)
     if (!mCenterInteractive)
         return;
     const int main = GetMainParamId();
-    int chosen = main;
-    const int saved = mHoverZone;
-    mHoverZone = 2;
-    OnMouseEvent(kMouseMove, inEvent, chosen);
-    mHoverZone = saved;
+    const int chosen = ViewDrawing::ParamPickedOnMove(*this, inEvent, mHoverZone, 2);
     int zone = 2;
     if (chosen == main)
         mCurrentParamId = main;

@@ -5,6 +5,7 @@
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "graphics/ComponentFX.h"
+#include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/SliderReading.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -24,6 +25,18 @@ inline bool IsUnset(juce::Colour inColour)
 inline juce::Colour Over(juce::Colour inBase, juce::Colour inOverlay)
 {
     return inBase.getAlpha() == 0 ? inOverlay : inBase.overlaidWith(inOverlay);
+}
+
+// The parameter the mix-ins pick for a mouse move over the view, asked while
+// the view's own hover state is inNeutral so that only the mix-ins answer.
+inline int ParamPickedOnMove(ISlider& ioView, const juce::MouseEvent& inEvent, int& ioHoverState, int inNeutral)
+{
+    int chosen = ioView.GetMainParamId();
+    const int saved = ioHoverState;
+    ioHoverState = inNeutral;
+    ioView.OnMouseEvent(ISlider::kMouseMove, inEvent, chosen);
+    ioHoverState = saved;
+    return chosen;
 }
 
 // The colour's alpha times a factor, rounded and at most 255.
