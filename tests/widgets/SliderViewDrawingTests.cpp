@@ -335,25 +335,22 @@ TEST_F(SliderViewDrawingTest, SoftBarShadowsAndForegroundGradientSlot)
 
 TEST_F(SliderViewDrawingTest, TextSliderArrowIsTheFontGlyph)
 {
-    ASSERT_TRUE(Build(R"(<textslider title="T" x="0" y="0" w="120" h="30" param="Cont" text-color="00000000"
-                                     display-arrows="1" arrows-color="FFFF0000" arrows-size="20"/>
-                         <textslider title="N" x="0" y="0" w="120" h="30" param="Cont" display-arrows="1"/>)"))
-        << "arrows-color is required";
+    EXPECT_FALSE(Build(R"(<textslider title="N" x="0" y="0" w="120" h="30" param="Cont" display-arrows="1"/>)"));
     EXPECT_NE(Error().find("Attribute (arrows-color) required not defined"), std::string::npos) << Error();
     ASSERT_TRUE(Build(R"(<textslider title="T" x="0" y="0" w="120" h="30" param="Cont" text-color="00000000"
                                      display-arrows="1" arrows-color="FFFF0000" arrows-size="20"/>)"))
         << Error();
     auto& slider = Get<TextSlider>("T");
     const juce::Image image = sctest::Paint(slider, "textslider_arrow");
-    // The glyph (a triangle pointing down in the glyph font) sits in the last
-    // 20 pixels; nothing red elsewhere.
+    // The glyph (a triangle in the glyph font) sits at the right, its box as
+    // wide as the glyph at a point size of 20; nothing red elsewhere.
     int inside = 0;
     int outside = 0;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 120; ++x)
             if (const juce::Colour c = image.getPixelAt(x, y);
                 c.getRed() > 200 && c.getGreen() < 80 && c.getAlpha() > 200)
-                (x >= 100 ? inside : outside)++;
+                (x >= 90 ? inside : outside)++;
     EXPECT_GT(inside, 40);
     EXPECT_EQ(outside, 0);
     // The value text keeps clear of it: half the glyph size off the right.

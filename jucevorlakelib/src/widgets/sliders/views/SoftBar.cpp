@@ -116,6 +116,37 @@ void SoftBar::FillWithShadows(juce::Graphics& ioGraphics, juce::Rectangle<float>
     ViewDrawing::DrawShadows(ioGraphics, {{mInnerShadow, mInnerShadowPosition}}, path, inForeground, scale);
 }
 
+juce::FillType SoftBar::SpanFill(juce::Colour inColour, juce::Rectangle<float> inInner) const
+{
+    const ADrawable& look = GetLook(kNormalLook);
+    if (!look.GetForeground().GetGradientEnabled())
+        return juce::FillType(inColour);
+    const Gradient& gradient = look.GetForeground().GetGradient();
+    if (!gradient.mStops.empty())
+        return gradient.MakeFill(inInner, inColour);
+    // Without stops: the span colour fading out towards the start of the bar
+    // (to transparent white across, to a fifth of its alpha upwards).
+    const bool horizontal = IsHorizontal();
+    const juce::Colour faded =
+        horizontal ? juce::Colour(kUnsetColour) : inColour.withAlpha(static_cast<juce::uint8>(51));
+    juce::Point<float> full = horizontal ? juce::Point<float>(inInner.getRight(), inInner.getCentreY())
+                                         : juce::Point<float>(inInner.getCentreX(), inInner.getBottom());
+    juce::Point<float> end = horizontal ? juce::Point<float>(inInner.getX(), inInner.getCentreY())
+                                        : juce::Point<float>(inInner.getCentreX(), inInner.getY());
+    if (mReverseBarDrawing)
+        std::swap(full, end);
+    juce::ColourGradient ramp(inColour, full, faded, end, false);
+    const float size = look.GetBackground().GetGradient().mSize;
+    if (size > 0.0f && size < 1.0f)
+        for (int i = 1; i <= 9; ++i)
+        {
+            const float p = static_cast<float>(i) / 10.0f;
+            const float alpha = std::clamp(std::pow(p, std::min(1.0f / size, 8.0f)), 0.0f, 1.0f);
+            ramp.addColour(1.0 - p, inColour.withAlpha(static_cast<juce::uint8>(std::lround(alpha * 255.0f))));
+        }
+    return juce::FillType(ramp);
+}
+
 void SoftBar::PaintContent(juce::Graphics& ioGraphics)
 {
     const ADrawable& look = GetLook(kNormalLook);
@@ -170,7 +201,7 @@ void SoftBar::PaintContent(juce::Graphics& ioGraphics)
                              .withBottom(inner.getBottom())
                        : juce::Rectangle<float>(inner.getX(), inner.getBottom() - length, inner.getWidth(), length);
         }
-        ioGraphics.setColour(spanColour);
+        ioGraphics.setFillType(SpanFill(spanColour, inner));
         if (!span.isEmpty())
             FillWithShadows(ioGraphics, span, corner, true);
     }

@@ -71,6 +71,9 @@ private:
     bool HoveredForColours() const;
     void FillWithShadows(juce::Graphics& ioGraphics, juce::Rectangle<float> inShape, float inCorner, bool inForeground);
     juce::Rectangle<float> ValueMarkerRectangle(float inValue) const;
+    // The paint of the value span: the foreground's gradient over the inner
+    // rectangle when it has one, else the plain colour.
+    juce::FillType SpanFill(juce::Colour inColour, juce::Rectangle<float> inInner) const;
     void DrawSpanSegment(juce::Graphics& ioGraphics, float inFrom, float inAmount, float inThickness);
 };
 
