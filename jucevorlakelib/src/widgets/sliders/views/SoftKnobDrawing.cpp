@@ -138,7 +138,11 @@ void SoftKnob::DrawArc(juce::Graphics& ioGraphics, float inFrom, float inLength,
                 gradient.point2 = PointAt(reversed ? a1 : a2, rArc);
             }
         }
-        fill = inGradient->mType == Gradient::kAngular ? Gradient::AngularFill(gradient, {0.0f, 0.0f, w, h}, inColour)
+        // An angular fill is computed per pixel: only over the arc's square.
+        const juce::Rectangle<float> square = juce::Rectangle<float>(cx - rArc, cy - rArc, 2 * rArc, 2 * rArc)
+                                                  .expanded(1.0f)
+                                                  .getIntersection({0.0f, 0.0f, w, h});
+        fill = inGradient->mType == Gradient::kAngular ? Gradient::AngularFill(gradient, square, inColour)
                                                        : juce::FillType(gradient);
     }
 
