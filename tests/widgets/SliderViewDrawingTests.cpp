@@ -357,6 +357,31 @@ TEST_F(SliderViewDrawingTest, TextSliderArrowIsTheFontGlyph)
     EXPECT_FLOAT_EQ(slider.GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetDrawBounds().getRight(), 110.0f);
 }
 
+TEST_F(SliderViewDrawingTest, TextSliderHoverTextColour)
+{
+    ASSERT_TRUE(Build(R"(<textslider title="H" x="0" y="0" w="80" h="20" param="Cont" text-color="FF000000"
+                                     text-color-hover="FFFF0000"/>
+                         <textslider title="B" x="0" y="0" w="80" h="20" param="Cont" text-color="FF000000"
+                                     text-color-hover="00000000"/>
+                         <textslider title="O" x="0" y="0" w="80" h="20" param="Cont" text-color="FF000000"
+                                     hover-text-color="FF00FF00" text-color-hover="FFFF0000"/>)"))
+        << Error();
+    struct Case
+    {
+        const char* mTitle;
+        juce::uint32 mHover;
+        bool mRepaints;
+    };
+    for (const Case& c : {Case{"H", 0xFFFF0000u, true}, Case{"B", 0xFF000000u, false},
+                          Case{"O", 0xFF00FF00u, true}}) // the look's own hover colour wins
+    {
+        auto& slider = Get<TextSlider>(c.mTitle);
+        EXPECT_EQ(slider.GetLook(SmartComponent::kHoverLook).GetTextDrawable().GetTextColour().getARGB(), c.mHover)
+            << c.mTitle;
+        EXPECT_EQ(slider.GetRepaintOnMouseActivity(), c.mRepaints) << c.mTitle;
+    }
+}
+
 TEST_F(SliderViewDrawingTest, TextSliderEditorClosesOnAClickElsewhere)
 {
     ASSERT_TRUE(Build(R"(<textslider title="T" x="0" y="0" w="80" h="20" param="Cont"/>

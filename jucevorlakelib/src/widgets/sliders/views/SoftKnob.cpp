@@ -325,7 +325,10 @@ void SoftKnob::mouseMove(const juce::MouseEvent& inEvent)
 void SoftKnob::mouseEnter(const juce::MouseEvent& inEvent)
 {
     ISlider::mouseEnter(inEvent);
-    if (mCenterInteractive)
+    // Nothing to repaint when no hover colour or shadow differs.
+    const bool same = mCenterHoverColour == mCenterColour && mCenterHoverShadow == mCenterShadow &&
+                      mShadowHoverColour == mShadowColour && IsUnset(mRingHoverColour);
+    if (mCenterInteractive && !same)
         repaint();
 }
 

@@ -3,6 +3,7 @@
 #include "graphics/AColour.h"
 #include "graphics/AFont.h"
 #include "graphics/IDrawable.h"
+#include "widgets/TextColourHover.h"
 #include "widgets/sliders/SliderReading.h"
 
 #include "basictools/Exception.h"
@@ -127,6 +128,12 @@ void TextSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
     }
     mTextPrefix = r.Text("text-prefix", {});
     mShowTextEditorOnClick = r.Bool("show-text-editor-on-click", false);
+}
+
+void TextSlider::ReadExtraAttributes(const XmlNode* inNode, const XmlNode* inStyleNode, SShared& ioShared)
+{
+    ISlider::ReadExtraAttributes(inNode, inStyleNode, ioShared);
+    ReadTextColourHover(*this, inNode, inStyleNode, ioShared, juce::Colour(0x00000000u));
 }
 
 float TextSlider::TextAreaHeight() const

@@ -26,6 +26,8 @@ public:
     void focusGained(FocusChangeType inCause) override;
     void focusLost(FocusChangeType inCause) override;
     void UpdateAfterChildrenLoading() override;
+    void ReadExtraAttributes(const XmlNode* inNode, const XmlNode* inStyleNode,
+                             DeclarativeUI::SShared& ioShared) override;
     void PaintContent(juce::Graphics& ioGraphics) override;
     void SetCurrentParamIndex(int inIndex) override;
     void DrawSpan(juce::Graphics& ioGraphics, float inFrom, float inAmount, juce::Colour inBase, juce::Colour inOverlay,
