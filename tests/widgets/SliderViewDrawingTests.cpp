@@ -445,7 +445,8 @@ protected:
 
 TEST_F(SliderRegistrationTest, ADestroyedSliderLeavesNoRegistration)
 {
-    ASSERT_TRUE(BuildWithManagers(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont">
+    ASSERT_TRUE(BuildWithManagers(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont"
+                                                param-tooltip-name="Gain" param-tooltip-popup="1">
                                        <multiple_params param="Other"/></softknob>
                                      <softbar title="Q" x="0" y="0" w="40" h="40" param="Cont" param-tooltip="0"/>)"))
         << Error();
@@ -453,6 +454,8 @@ TEST_F(SliderRegistrationTest, ADestroyedSliderLeavesNoRegistration)
     ASSERT_NE(tooltips, nullptr);
     ISlider& knob = Get<ISlider>("K");
     EXPECT_EQ(tooltips->FindView(&knob), &knob) << "registered at creation";
+    EXPECT_EQ(knob.mTooltipName, "Gain");
+    EXPECT_TRUE(knob.mTooltipPopup);
     EXPECT_EQ(tooltips->FindView(&Get<ISlider>("Q")), nullptr) << "param-tooltip off";
     EXPECT_EQ(mMidi.mLive.count({&knob, mModel.FindId("Cont")}), 1u);
     EXPECT_EQ(mMidi.mLive.count({&knob, mModel.FindId("Other")}), 1u);
