@@ -181,14 +181,18 @@ juce::FillType Gradient::MakeFill(juce::Rectangle<float> inArea, juce::Colour in
     juce::ColourGradient gradient = ToColourGradient(inArea, inBase);
     if (mType != kAngular)
         return juce::FillType(gradient);
-    // The colour of a pixel is its clockwise angle around the start point,
-    // counted from the direction towards the end point, as a share of a turn.
+    return AngularFill(gradient, inArea, inBase);
+}
+
+juce::FillType Gradient::AngularFill(const juce::ColourGradient& inGradient, juce::Rectangle<float> inArea,
+                                     juce::Colour inFallback)
+{
     const juce::Rectangle<int> box = inArea.getSmallestIntegerContainer();
     if (box.isEmpty())
-        return juce::FillType(inBase);
+        return juce::FillType(inFallback);
     juce::Image image(juce::Image::ARGB, box.getWidth(), box.getHeight(), false);
-    const juce::Point<float> centre = gradient.point1;
-    const float reference = std::atan2(gradient.point2.y - centre.y, gradient.point2.x - centre.x);
+    const juce::Point<float> centre = inGradient.point1;
+    const float reference = std::atan2(inGradient.point2.y - centre.y, inGradient.point2.x - centre.x);
     constexpr float kTurn = juce::MathConstants<float>::twoPi;
     juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < box.getHeight(); ++y)
@@ -198,7 +202,7 @@ juce::FillType Gradient::MakeFill(juce::Rectangle<float> inArea, juce::Colour in
             const float py = static_cast<float>(box.getY() + y) + 0.5f - centre.y;
             float angle = std::atan2(py, px) - reference;
             angle -= kTurn * std::floor(angle / kTurn);
-            pixels.setPixelColour(x, y, gradient.getColourAtPosition(angle / kTurn));
+            pixels.setPixelColour(x, y, inGradient.getColourAtPosition(angle / kTurn));
         }
     return juce::FillType(
         image, juce::AffineTransform::translation(static_cast<float>(box.getX()), static_cast<float>(box.getY())));

@@ -63,6 +63,11 @@ struct Gradient
     // The fill to paint with: the toolkit gradient, or for the angular type an
     // image of the rectangle that the toolkit cannot compute itself.
     juce::FillType MakeFill(juce::Rectangle<float> inArea, juce::Colour inBase) const;
+    // An angular fill of the rectangle: a pixel's colour is that of its
+    // clockwise angle around point1, counted from the direction of point2, as a
+    // share of a full turn.
+    static juce::FillType AngularFill(const juce::ColourGradient& inGradient, juce::Rectangle<float> inArea,
+                                      juce::Colour inFallback);
 
     // Text forms of the attribute rows; read back by ReadColourStops and ReadDirection.
     std::string StopsText() const;

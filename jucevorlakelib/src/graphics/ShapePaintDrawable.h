@@ -27,6 +27,7 @@ public:
         mColour.reset();
         NotifyChanged();
     }
+    bool HasOwnColour() const { return mColour.has_value(); }
     bool GetGradientEnabled() const { return Effective(this, &ShapePaintDrawable::mGradientEnabled, false); }
     void SetGradientEnabled(bool inEnabled) { Assign(mGradientEnabled, inEnabled); }
     const Gradient& GetGradient() const

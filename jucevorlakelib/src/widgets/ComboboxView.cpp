@@ -4,6 +4,7 @@
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/AColour.h"
 #include "graphics/AFont.h"
+#include "widgets/TextColourHover.h"
 
 #include "basictools/Exception.h"
 
@@ -220,17 +221,7 @@ void ComboboxView::LayoutChildren()
 void ComboboxView::ReadExtraAttributes(const XmlNode* inNode, const XmlNode* inStyleNode, SShared& ioShared)
 {
     SmartComponent::ReadExtraAttributes(inNode, inStyleNode, ioShared);
-    const XmlAttribute* attribute = XMLUtils::GetAttribute("text-color-hover", inNode, inStyleNode);
-    if (attribute == nullptr)
-        return;
-    const juce::Colour colour = AColour::ColourFromAttribute(attribute, ioShared);
-    // Only when the generic hover attributes gave no hover text colour.
-    ADrawable& hover = GetLook(kHoverLook);
-    if (hover.GetTextDrawable().GetTextColour() == GetTextDrawable().GetTextColour() && IsSet(colour))
-    {
-        hover.SetTextColour(colour);
-        SetRepaintOnMouseActivity(true);
-    }
+    ReadTextColourHover(*this, inNode, inStyleNode, ioShared, juce::Colour(kUnsetColour));
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -154,6 +154,12 @@ bool ParamTooltipManager::Register(SmartComponent* inComponent, IViewControlled*
     return true;
 }
 
+void ParamTooltipManager::Unregister(SmartComponent* inComponent)
+{
+    if (mViews.erase(inComponent) != 0)
+        inComponent->RemoveListener(this);
+}
+
 IViewControlled* ParamTooltipManager::FindView(SmartComponent* inComponent) const
 {
     const auto it = mViews.find(inComponent);

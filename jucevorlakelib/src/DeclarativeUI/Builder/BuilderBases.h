@@ -148,6 +148,8 @@ public:
     // Maps the component to its view and listens to it; a component already
     // mapped keeps its first view. False when it was mapped already.
     bool Register(SmartComponent* inComponent, IViewControlled* inView);
+    // The component leaves the map and is no longer listened to.
+    void Unregister(SmartComponent* inComponent);
     IViewControlled* FindView(SmartComponent* inComponent) const;
     const std::map<SmartComponent*, IViewControlled*>& GetViews() const { return mViews; }
     void OnSmartComponentDeleted(SmartComponent* inComponent) override { mViews.erase(inComponent); }

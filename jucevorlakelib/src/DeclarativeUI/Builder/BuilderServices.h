@@ -11,10 +11,17 @@
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
+class SmartComponent;
+
 class IMidiAssignmentManager
 {
 public:
     virtual ~IMidiAssignmentManager() = default;
+    // A widget's bound parameter joins MIDI learn when the widget is built,
+    // and leaves it when the widget goes, so the manager never names a
+    // widget that no longer exists.
+    virtual void AddAssignable(SmartComponent* /*inComponent*/, int /*inParamId*/) {}
+    virtual void RemoveAssignable(SmartComponent* /*inComponent*/, int /*inParamId*/) {}
     // Whether the manager's assignment table has inChannels channels of
     // inControllers controllers each.
     virtual bool CheckAssignmentTableSize(int inChannels, int inControllers) const = 0;

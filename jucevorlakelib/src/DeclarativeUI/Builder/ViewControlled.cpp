@@ -1,6 +1,7 @@
 #include "DeclarativeUI/Builder/ViewControlled.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
+#include "DeclarativeUI/Builder/BuilderServices.h"
 #include "DeclarativeUI/Builder/BuilderShared.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -80,7 +81,30 @@ void IViewControlled::InitMidiAssignables(IMidiAssignmentManager* inOwner, Smart
         entry.mMidiAssignable.mOwner = inOwner;
         entry.mMidiAssignable.mComponent = inComponent;
         entry.mMidiAssignable.mParamId = entry.mParamId;
+        if (inOwner != nullptr)
+            inOwner->AddAssignable(inComponent, entry.mParamId);
     }
+}
+
+void IViewControlled::ReleaseRegistrations()
+{
+    for (ParamControllerEntry& entry : mEntries)
+    {
+        MidiAssignable& assignable = entry.mMidiAssignable;
+        if (assignable.mOwner != nullptr)
+            assignable.mOwner->RemoveAssignable(assignable.mComponent, assignable.mParamId);
+        assignable = MidiAssignable();
+    }
+    if (mComponent == nullptr)
+        return;
+    // Only managers still alive are listening to the component.
+    std::vector<ParamTooltipManager*> managers;
+    for (ISmartComponentListener* listener : mComponent->GetListeners())
+        if (auto* manager = dynamic_cast<ParamTooltipManager*>(listener);
+            manager && manager->FindView(mComponent) == this)
+            managers.push_back(manager);
+    for (ParamTooltipManager* manager : managers)
+        manager->Unregister(mComponent);
 }
 
 void IViewControlled::SetMacroParameter(int inParamId)

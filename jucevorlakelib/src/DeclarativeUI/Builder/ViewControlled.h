@@ -141,6 +141,11 @@ public:
     // assignment manager) and component; a bound entry without component
     // throws "Cannot have a parent null".
     void InitMidiAssignables(IMidiAssignmentManager* inOwner, SmartComponent* inComponent);
+    // Undoes what the build registered for the widget: its bound parameters
+    // leave MIDI learn and the widget leaves the parameter tooltip managers
+    // that map it to this binding. For widgets whose component is still whole
+    // when they call it (from their own destructor).
+    void ReleaseRegistrations();
     // The controller that stands for the widget in MIDI learn (a previous one
     // goes); null when the parameter does not exist.
     void SetMacroParameter(int inParamId);

@@ -37,6 +37,7 @@ ISlider::ISlider(const std::string& inName, const ISliderAttribute& inAttributes
 
 ISlider::~ISlider()
 {
+    ReleaseRegistrations();
     mResetTimer.stopTimer();
     mHoverTimer.stopTimer();
     if (mUnboundedActive)

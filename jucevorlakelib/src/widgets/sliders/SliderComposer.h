@@ -52,6 +52,12 @@ public:
 // stay parallel.
 void PutMainParamFirst(DeclarativeUI::ParametersAttributes& ioRecord, std::vector<int>& outIds);
 
+// The binding steps of a new slider: the node's macro parameter and tooltip
+// options, its parameters' MIDI learn and its parameter tooltip. The slider
+// undoes the registrations when it is destroyed.
+void BindComposedSlider(ISlider& ioSlider, const XmlNode& inNode, const std::string& inName,
+                        DeclarativeUI::SShared& ioShared, const DeclarativeUI::ParametersAttributes& inRecord);
+
 #define KYV_SLIDER_EXTERN(V, Tag, Type, ...) extern template class SliderComposer<V, SliderTags::Tag, __VA_ARGS__>;
 #define KYV_SLIDER_EXTERN_VIEW(View, Name) KYV_SLIDER_TAGS(KYV_SLIDER_EXTERN, View)
 KYV_SLIDER_VIEWS(KYV_SLIDER_EXTERN_VIEW)

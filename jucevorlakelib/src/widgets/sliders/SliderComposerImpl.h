@@ -115,6 +115,7 @@ SliderComposer<View, Tag, Mixins...>::Create(const XmlNode& inNode, const std::s
     // Owned here until it is complete: a failure in any later step destroys it,
     // and with it every registration it made.
     auto slider = std::make_unique<SliderComposer>(inName, options, inGenerator, ids);
+    BindComposedSlider(*slider, inNode, inName, ioShared, record);
     if constexpr (!std::is_same_v<View, ISlider>)
         slider->View::SetViewAttributes(inNode, ioShared);
     (

@@ -29,6 +29,15 @@ void PutMainParamFirst(ParametersAttributes& ioRecord, std::vector<int>& outIds)
     ioRecord.mParamIds = outIds;
 }
 
+void BindComposedSlider(ISlider& ioSlider, const XmlNode& inNode, const std::string& inName, SShared& ioShared,
+                        const ParametersAttributes& inRecord)
+{
+    InitViewControlledFromNode(&inNode, inName, ioShared, inRecord, ioSlider, false);
+    auto* shared = dynamic_cast<BuilderShared*>(&ioShared);
+    ioSlider.InitMidiAssignables(shared != nullptr ? shared->mMidiAssignmentManager : nullptr, &ioSlider);
+    ApplyParamDisplayOptions(&ioSlider, ioSlider, shared != nullptr ? shared->mParamTooltipManager : nullptr, inRecord);
+}
+
 namespace
 {
 template <class View>

@@ -3,8 +3,10 @@
 #include "graphics/AColour.h"
 #include "graphics/IDrawable.h"
 #include "widgets/sliders/SliderReading.h"
+#include "widgets/sliders/views/ViewDrawing.h"
 
 #include "basictools/Exception.h"
+#include "basictools/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,17 +15,8 @@ namespace Vorlake::JuceVorlakeLib
 {
 using namespace DeclarativeUI;
 
-namespace
-{
-bool IsUnset(juce::Colour inColour)
-{
-    return inColour.getARGB() == SmartComponent::kUnsetColour;
-}
-juce::Colour Over(juce::Colour inBase, juce::Colour inOverlay)
-{
-    return inBase.getAlpha() == 0 ? inOverlay : inBase.overlaidWith(inOverlay);
-}
-} // namespace
+using ViewDrawing::IsUnset;
+using ViewDrawing::Over;
 
 SoftBar::SoftBar(const std::string& inName, const ISliderAttribute& inAttributes, IViewControllerGenerator* inGenerator,
                  const std::vector<int>& inParamIds)
@@ -32,17 +25,6 @@ SoftBar::SoftBar(const std::string& inName, const ISliderAttribute& inAttributes
     mInnerShadow.mEnabled = true;
     mInnerShadow.mInner = true;
     mDropShadow.mEnabled = true;
-}
-
-int SoftBar::ParseShadowPosition(const std::string& inText, std::string_view inOwner)
-{
-    if (inText == "all")
-        return kShadowAll;
-    if (inText == "foreground")
-        return kShadowForeground;
-    if (inText == "background")
-        return kShadowBackground;
-    KYV_THROW(inOwner, ": unknown shadow position : '", inText, "'");
 }
 
 void SoftBar::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
@@ -75,11 +57,8 @@ void SoftBar::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
     mBorderHoverColour = r.Colour("border-hover-color", mBorderHoverColour);
     mHoverBehavior = r.Int("hover-behavior", 0);
     mReverseBarDrawing = r.Bool("reverse-bar-drawing", false);
-    const std::string nodeName(XmlName(&inNode));
-    mInnerShadowPosition = ParseShadowPosition(r.Text("bar-inner-shadow-position", "all"), nodeName);
-    mDropShadowPosition = ParseShadowPosition(r.Text("bar-drop-shadow-position", "all"), nodeName);
-    ShadowEffect::CreateInnerFromXml(mInnerShadow, r.mNode, r.mStyle, ioShared, "bar-inner-");
-    ShadowEffect::CreateDropFromXml(mDropShadow, r.mNode, r.mStyle, ioShared, "bar-drop-");
+    ViewDrawing::ReadShadowPair(r, "bar-", XmlName(&inNode), "shadow position", mInnerShadow, mInnerShadowPosition,
+                                mDropShadow, mDropShadowPosition);
     mBuildContext = &ioShared;
 }
 
@@ -131,16 +110,41 @@ void SoftBar::FillWithShadows(juce::Graphics& ioGraphics, juce::Rectangle<float>
     juce::Path path;
     path.addRoundedRectangle(inShape, inCorner);
     const float scale = GetRenderScale();
-    const auto allowed = [&](int inPosition) {
-        return inPosition == kShadowAll || (inPosition == kShadowForeground) == inForeground;
-    };
-    if (mDropShadow.mEnabled && allowed(mDropShadowPosition) && mDropShadow.mColour.getAlpha() > 0 &&
-        static_cast<int>(scale * mDropShadow.mRadius) >= 1)
-        ShadowEffect::DrawForPath(mDropShadow, ioGraphics, path, scale);
+    // The drop shadow lies under the shape, the inner one over its fill.
+    ViewDrawing::DrawShadows(ioGraphics, {{mDropShadow, mDropShadowPosition}}, path, inForeground, scale);
     ioGraphics.fillPath(path);
-    if (mInnerShadow.mEnabled && allowed(mInnerShadowPosition) && mInnerShadow.mColour.getAlpha() > 0 &&
-        static_cast<int>(scale * mInnerShadow.mRadius) >= 1)
-        ShadowEffect::DrawForPath(mInnerShadow, ioGraphics, path, scale);
+    ViewDrawing::DrawShadows(ioGraphics, {{mInnerShadow, mInnerShadowPosition}}, path, inForeground, scale);
+}
+
+juce::FillType SoftBar::SpanFill(juce::Colour inColour, juce::Rectangle<float> inInner) const
+{
+    const ADrawable& look = GetLook(kNormalLook);
+    if (!look.GetForeground().GetGradientEnabled())
+        return juce::FillType(inColour);
+    const Gradient& gradient = look.GetForeground().GetGradient();
+    if (!gradient.mStops.empty())
+        return gradient.MakeFill(inInner, inColour);
+    // Without stops: the span colour fading out towards the start of the bar
+    // (to transparent white across, to a fifth of its alpha upwards).
+    const bool horizontal = IsHorizontal();
+    const juce::Colour faded =
+        horizontal ? juce::Colour(kUnsetColour) : inColour.withAlpha(static_cast<juce::uint8>(51));
+    juce::Point<float> full = horizontal ? juce::Point<float>(inInner.getRight(), inInner.getCentreY())
+                                         : juce::Point<float>(inInner.getCentreX(), inInner.getBottom());
+    juce::Point<float> end = horizontal ? juce::Point<float>(inInner.getX(), inInner.getCentreY())
+                                        : juce::Point<float>(inInner.getCentreX(), inInner.getY());
+    if (mReverseBarDrawing)
+        std::swap(full, end);
+    juce::ColourGradient ramp(inColour, full, faded, end, false);
+    const float size = look.GetBackground().GetGradient().mSize;
+    if (size > 0.0f && size < 1.0f)
+        for (int i = 1; i <= 9; ++i)
+        {
+            const float p = static_cast<float>(i) / 10.0f;
+            const float alpha = std::clamp(std::pow(p, std::min(1.0f / size, 8.0f)), 0.0f, 1.0f);
+            ramp.addColour(1.0 - p, inColour.withAlpha(static_cast<juce::uint8>(std::lround(alpha * 255.0f))));
+        }
+    return juce::FillType(ramp);
 }
 
 void SoftBar::PaintContent(juce::Graphics& ioGraphics)
@@ -197,7 +201,7 @@ void SoftBar::PaintContent(juce::Graphics& ioGraphics)
                              .withBottom(inner.getBottom())
                        : juce::Rectangle<float>(inner.getX(), inner.getBottom() - length, inner.getWidth(), length);
         }
-        ioGraphics.setColour(spanColour);
+        ioGraphics.setFillType(SpanFill(spanColour, inner));
         if (!span.isEmpty())
             FillWithShadows(ioGraphics, span, corner, true);
     }
@@ -383,11 +387,7 @@ void SoftBar::mouseMove(const juce::MouseEvent& inEvent)
 {
     ISlider::mouseMove(inEvent);
     const int main = GetMainParamId();
-    int chosen = main;
-    const int saved = mHoverState;
-    mHoverState = 0;
-    OnMouseEvent(kMouseMove, inEvent, chosen);
-    mHoverState = saved;
+    const int chosen = ViewDrawing::ParamPickedOnMove(*this, inEvent, mHoverState, 0);
     int state = 0;
     if (chosen == main)
         state = GetInnerRectangle().toNearestInt().contains(inEvent.getPosition()) ? 1 : 0;
@@ -437,7 +437,28 @@ bool SoftBar::RegisterSlotImpl(const std::string& inName)
         });
         return true;
     }
+    if (inName == "SetForegroundGradientColor")
+    {
+        RegisterSlot<void(const std::string&)>(inName, [this](const std::string& inText) {
+            SetForegroundGradientStops(inText);
+            repaint();
+        });
+        return true;
+    }
     return ISlider::RegisterSlotImpl(inName);
+}
+
+void SoftBar::SetForegroundGradientStops(const std::string& inText)
+{
+    try
+    {
+        std::vector<Gradient::Stop> stops = Gradient::ReadColourStops(inText, mBuildContext);
+        GetLook(kNormalLook).GetForeground().GetOwnGradient().mStops = std::move(stops);
+    }
+    catch (const std::exception& inError)
+    {
+        CLog::Write("gui", kLogError, "Error on parsing gradient color ", inText, " : ", inError.what());
+    }
 }
 
 const AttributesTable& SoftBar::GetAttributes() const
@@ -460,40 +481,14 @@ const AttributesTable& SoftBar::GetAttributes() const
         KYV_SLIDER_ROW(SoftBar, t, "center-thickness", K::Double, float, 1.0f, mCenterThickness);
         KYV_SLIDER_ROW(SoftBar, t, "span-thickness", K::Double, float, 1.0f, mSpanThickness);
         KYV_SLIDER_ROW(SoftBar, t, "hover-behavior", K::Int, int, 0, mHoverBehavior);
-        const auto parser = [](const std::string& inText, const std::string& inOwner) {
-            return AttributeValue(ParseShadowPosition(inText, inOwner));
-        };
-        KYV_SLIDER_ROW(SoftBar, t, "bar-inner-shadow-position", K::Int, int, 0, mInnerShadowPosition).mParser = parser;
-        KYV_SLIDER_ROW(SoftBar, t, "bar-drop-shadow-position", K::Int, int, 0, mDropShadowPosition).mParser = parser;
-        for (const bool inner : {false, true})
-        {
-            const std::string prefix = inner ? "bar-inner-" : "bar-drop-";
-            const auto effect = [inner](SoftBar& ioBar) -> ShadowEffect& {
-                return inner ? ioBar.mInnerShadow : ioBar.mDropShadow;
-            };
-            SliderReading::AddRow<SoftBar, bool>(
-                t, prefix + "shadow", K::Bool, false, [effect](SoftBar & b) -> auto& { return effect(b).mEnabled; });
-            SliderReading::AddRow<SoftBar, juce::Colour>(
-                t, prefix + "shadow-color", K::Colour,
-                juce::Colour(0xFF000000u), [effect](SoftBar & b) -> auto& { return effect(b).mColour; });
-            SliderReading::AddRow<SoftBar, float>(
-                t, prefix + "shadow-radius", K::Double,
-                0.0f, [effect](SoftBar & b) -> auto& { return effect(b).mRadius; });
-            AttributeAccessor& offset = t.AddAttribute(prefix + "shadow-offset");
-            offset.mKind = K::String;
-            offset.mDefault = AttributeValue(std::string());
-            offset.mFlags = AttributeAccessor::kWritable;
-            offset.mGetter = [effect](const AttributesHolder& inHolder) {
-                const ShadowEffect& e = effect(const_cast<SoftBar&>(dynamic_cast<const SoftBar&>(inHolder)));
-                return AttributeValue(std::to_string(e.mOffset.x) + "," + std::to_string(e.mOffset.y));
-            };
-            offset.mSetter = [effect](AttributesHolder& ioHolder, const AttributeValue& inValue) {
-                SoftBar& bar = dynamic_cast<SoftBar&>(ioHolder);
-                const std::string text = static_cast<const std::string&>(inValue);
-                effect(bar).mOffset = SliderReading::ParseShadowOffset(text);
-                bar.repaint();
-            };
-        }
+        ViewDrawing::AddShadowPositionRow(t, "bar-inner-shadow-position", &SoftBar::mInnerShadowPosition,
+                                          "shadow position");
+        ViewDrawing::AddShadowPositionRow(t, "bar-drop-shadow-position", &SoftBar::mDropShadowPosition,
+                                          "shadow position");
+        ViewDrawing::AddShadowRows<SoftBar>(t, "bar-inner-",
+                                            [](SoftBar& ioBar) -> ShadowEffect& { return ioBar.mInnerShadow; });
+        ViewDrawing::AddShadowRows<SoftBar>(t, "bar-drop-",
+                                            [](SoftBar& ioBar) -> ShadowEffect& { return ioBar.mDropShadow; });
         return t;
     }();
     return table;

@@ -11,13 +11,6 @@ namespace Vorlake::JuceVorlakeLib
 class SoftBar : public ISlider
 {
 public:
-    enum ShadowPosition
-    {
-        kShadowAll = 0,
-        kShadowForeground = 1,
-        kShadowBackground = 2,
-    };
-
     SoftBar(const std::string& inName, const ISliderAttribute& inAttributes,
             DeclarativeUI::IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds);
 
@@ -40,9 +33,12 @@ public:
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId) override;
     bool IsHovered() const override { return mHoverState == 2; }
     const DeclarativeUI::AttributesTable& GetAttributes() const override;
-    static int ParseShadowPosition(const std::string& inText, std::string_view inOwner);
 
     juce::Rectangle<float> GetInnerRectangle() const;
+    // The colour stops of a gradient text (named colours and constants read
+    // with the build context) replace those of the foreground's gradient; a
+    // text that does not parse is logged and changes nothing.
+    void SetForegroundGradientStops(const std::string& inText);
 
     int mHoverState = 0;
     float mInnerWidth = 1.0f;
@@ -65,8 +61,8 @@ public:
     DeclarativeUI::SShared* mBuildContext = nullptr;
     ShadowEffect mInnerShadow;
     ShadowEffect mDropShadow;
-    int mInnerShadowPosition = kShadowAll;
-    int mDropShadowPosition = kShadowAll;
+    int mInnerShadowPosition = 0;
+    int mDropShadowPosition = 0;
 
 protected:
     bool RegisterSlotImpl(const std::string& inName) override;
@@ -75,6 +71,9 @@ private:
     bool HoveredForColours() const;
     void FillWithShadows(juce::Graphics& ioGraphics, juce::Rectangle<float> inShape, float inCorner, bool inForeground);
     juce::Rectangle<float> ValueMarkerRectangle(float inValue) const;
+    // The paint of the value span: the foreground's gradient over the inner
+    // rectangle when it has one, else the plain colour.
+    juce::FillType SpanFill(juce::Colour inColour, juce::Rectangle<float> inInner) const;
     void DrawSpanSegment(juce::Graphics& ioGraphics, float inFrom, float inAmount, float inThickness);
 };
 

@@ -1,8 +1,11 @@
 #include "widgets/sliders/views/SoftKnob.h"
 
+#include "graphics/AFont.h"
+#include "graphics/DrawableReading.h"
 #include "graphics/IDrawable.h"
 #include "widgets/sliders/AttributeRowHooks.h"
 #include "widgets/sliders/SliderReading.h"
+#include "widgets/sliders/views/ViewDrawing.h"
 
 #include "basictools/Exception.h"
 
@@ -13,18 +16,10 @@ namespace Vorlake::JuceVorlakeLib
 {
 using namespace DeclarativeUI;
 
+using ViewDrawing::IsUnset;
+
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
-
-bool IsUnset(juce::Colour inColour)
-{
-    return inColour.getARGB() == SmartComponent::kUnsetColour;
-}
-juce::Colour Over(juce::Colour inBase, juce::Colour inOverlay)
-{
-    return inBase.getAlpha() == 0 ? inOverlay : inBase.overlaidWith(inOverlay);
-}
 int ParseLayer(const std::string& inText, const std::string& inOwner, std::string_view inAttribute)
 {
     if (inText == "under-everything")
@@ -41,12 +36,16 @@ SoftKnob::SoftKnob(const std::string& inName, const ISliderAttribute& inAttribut
                    IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds)
     : ISlider(inName, inAttributes, inGenerator, inParamIds)
 {
+    mRingInnerShadow.mInner = true;
+    // The inner outline family is shaded with a gradient unless told otherwise.
+    mOutlines[kCenterOutline].mGradient = true;
 }
 
 void SoftKnob::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
 {
     const SliderReading::Reader r(inNode, ioShared);
     const std::string name = getName().toStdString();
+    // Ring and geometry.
     mAngle = r.Float("angle", mAngle);
     mLeftAngle = r.Float("left-angle", mAngle);
     mRadius = r.Float("radius", mRadius);
@@ -59,16 +58,10 @@ void SoftKnob::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
     mRingDiscrete = r.Bool("ring-discrete", mRingDiscrete);
     mRingDiscreteNbValues = r.Int("ring-discrete-nb-values", mRingDiscreteNbValues);
     mRingDiscreteValuesRadius = r.Float("ring-discrete-values-radius", mRingDiscreteValuesRadius);
-    if (mRingDiscrete)
-    {
-        // The dots are laid out with a step of 1 / (n - 1): a count below one
-        // would never end the row.
-        int count = mRingDiscreteNbValues;
-        if (count == 0 && HasController())
-            count = GetParamValueCount(GetShownParamId());
-        if (count < 1)
-            KYV_THROW(name, ": ring-discrete needs ring-discrete-nb-values of 1 or more, or a discrete parameter");
-    }
+    // The dots are laid out with a step of 1 / (n - 1): a count below one
+    // would never end the row.
+    if (mRingDiscrete && GetDiscreteDotCount() < 1)
+        KYV_THROW(name, ": ring-discrete needs ring-discrete-nb-values of 1 or more, or a discrete parameter");
     mRingOutlineThickness = r.Float("ring-outline-thickness", mRingOutlineThickness);
     mRingOutline3D = r.Bool("ring-outline-3D", mRingOutline3D);
     mRingOutlineColour = r.Colour("ring-outline-color", mRingOutlineColour);
@@ -98,6 +91,8 @@ void SoftKnob::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
     mBorderHoverColour = r.Colour("border-hover-color", mBorderHoverColour);
     mHoverColorOnRing = r.Bool("hover-color-on-ring", mHoverColorOnRing);
     mBipolarSideOpacity = r.Float("bipolar-side-opacity", mBipolarSideOpacity);
+    mRingGradient.ReadType(r.mNode, r.mStyle, ioShared, name, "ring-");
+
     // Centre.
     mCenterSize = r.Float("center-size", 0.0f);
     mHoverCenterSize = r.Float("hover-center-size", mCenterSize);
@@ -117,14 +112,19 @@ void SoftKnob::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
     mCenterHoverColour = r.Colour("center-hover-color", mCenterColour);
     if (IsUnset(mCenterHoverColour))
         mCenterHoverColour = mCenterColour;
+    mCenterGradientOn = r.Bool("center-gradient", mCenterGradientOn);
+    mCenterGradient.ReadType(r.mNode, r.mStyle, ioShared, name, "center-");
     if (auto text = r.Text("center-position"))
         mCenterPosition = ParseLayer(*text, name, "center-position");
     mCenterShadow = r.Bool("center-shadow", mCenterShadow);
+    mCenterHoverShadow = r.Bool("center-hover-shadow", mCenterShadow);
     if (auto text = r.Text("center-shadow-position"))
         mCenterShadowPosition = ParseLayer(*text, name, "center-shadow-position");
     mShadowColour = r.Colour("shadow-color", mShadowColour);
+    mShadowHoverColour = r.Colour("shadow-hover-color", mShadowColour);
     mShadowOffsetX = r.Float("shadow-offset-x-factor", mShadowOffsetX);
     mShadowOffsetY = r.Float("shadow-offset-y-factor", mShadowOffsetY);
+    mCenterShadowSize = r.Float("center-shadow-size", mCenterShadowSize);
     mCenterValueColour = r.Colour("center-value-color", mCenterValueColour);
     mCenterValueMinColour = r.Colour("center-value-min-color", mCenterValueColour);
     mCenterValueMaxColour = r.Colour("center-value-max-color", mCenterValueColour);
@@ -132,20 +132,66 @@ void SoftKnob::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
     mCenterValueWidth = r.Float("center-value-width", mCenterValueWidth);
     mCenterValueStart = r.Float("center-value-start", mCenterValueStart);
     mRoundedCenterValue = r.Bool("rounded-center-value", mRoundedCenterValue);
+    mCenterValueDisplayAsIcon = r.Bool("center-value-display-as-icon", mCenterValueDisplayAsIcon);
+    mCenterValueIconText = r.Text("center-value-icon-text", mCenterValueIconText);
+    mCenterValueIconColour = r.Colour("center-value-icon-color", mCenterValueIconColour);
+    mCenterValueIconSize = r.Float("center-value-icon-size", mCenterValueIconSize);
+    mCenterValueIconPosition = r.Float("center-value-icon-position", mCenterValueIconPosition);
+    if (mCenterValueDisplayAsIcon)
+        mIconFont = AFont::GetInstance()->GetFont("Vorlake.ttf");
     mCenterTextDisplay = r.Bool("center-text-display", mCenterTextDisplay);
     mCenterText = r.Text("center-text", mCenterText);
     mCenterTextDisplayValue = r.Bool("center-text-display-value", mCenterTextDisplayValue);
+    mCenterTextValueDisplayMapping = r.Bool("center-text-value-display-mapping", mCenterTextValueDisplayMapping);
+    mCenterTextValueUnitDisplay = r.Bool("center-text-value-unit-display", mCenterTextValueUnitDisplay);
+    mCenterTextAutoRotate = r.Bool("center-text-auto-rotate", mCenterTextAutoRotate);
     mCenterTextSize = r.Float("center-text-size", mCenterTextSize);
     mCenterTextColour = r.Colour("center-text-color", mCenterTextColour);
-    mCenterOutline = r.Float("center-outline", mCenterOutline);
-    mCenterOutlineColour = r.Colour("center-outline-color", mCenterOutlineColour);
-    if (r.Bool("center-noise", false))
-        XMLUtils::GetRequiredAttribute(ioShared, "center-noise-texture", r.mNode, r.mStyle);
+    const std::string font = r.Text("center-text-font", "Vorlake.ttf");
+    if (mCenterTextDisplay)
+        mCenterTextFont = AFont::GetInstance()->GetFont(font);
+
+    // The three outline families; the extra one takes the outer one's start
+    // colour when it has none of its own.
+    for (int family = 0; family < 3; ++family)
+    {
+        CenterOutline& o = mOutlines[family];
+        const std::string x = kOutlineNames[family];
+        o.mThickness = r.Float(x, o.mThickness);
+        o.mColour = r.Colour(x + "-color", o.mColour);
+        o.mHoverColour = r.Colour(x + "-hover-color", family == kCenterOutline ? o.mColour : o.mHoverColour);
+        o.mContrast = r.Float(x + "-contrast", o.mContrast);
+        o.mGradient = r.Bool(x + "-gradient", o.mGradient);
+        o.mGradientAngle = r.Float(x + "-gradient-angle", o.mGradientAngle);
+        o.mFollowValue = r.Bool(x + "-gradient-follow-value", o.mFollowValue);
+        o.mStartColour =
+            r.Colour(x + "-gradient-start-color",
+                     family == kCenterExtraOutline ? mOutlines[kCenterOuterOutline].mStartColour : o.mStartColour);
+        o.mEndColour = r.Colour(x + "-gradient-end-color", o.mEndColour);
+        o.mGradientSize = r.Float(x + "-gradient-size", o.mGradientSize);
+    }
+
+    // Noise, interception, shadows.
+    mCenterNoise = r.Bool("center-noise", false);
+    if (mCenterNoise)
+    {
+        const std::string texture = XMLUtils::GetRequiredAttribute(ioShared, "center-noise-texture", r.mNode, r.mStyle);
+        LoadNamedImage("center-noise-texture", texture, true);
+    }
+    mCenterNoiseAlpha = r.Float("center-noise-alpha", mCenterNoiseAlpha);
     mFeaturesInterceptCenter = r.Bool("features-intercept-center", mFeaturesInterceptCenter);
-    for (const char* attribute : {"ring-inner-shadow-position", "ring-drop-shadow-position"})
-        if (auto text = r.Text(attribute); text && *text != "all" && *text != "foreground" && *text != "background")
-            KYV_THROW(name, ": unknown ring shadow position : '", *text, "'");
+    ViewDrawing::ReadShadowPair(r, "ring-", name, "ring shadow position", mRingInnerShadow, mRingInnerShadowPosition,
+                                mRingDropShadow, mRingDropShadowPosition);
+    ShadowEffect::CreateDropFromXml(mCenterValueDropShadow, r.mNode, r.mStyle, ioShared, "center-value-");
     UpdateCenterInteractive();
+}
+
+int SoftKnob::GetDiscreteDotCount()
+{
+    int count = mRingDiscreteNbValues;
+    if (count == 0 && HasController())
+        count = GetParamValueCount(GetShownParamId());
+    return count;
 }
 
 void SoftKnob::UpdateCenterInteractive()
@@ -210,244 +256,6 @@ juce::Rectangle<float> SoftKnob::GetMarkerBounds(float inValue, float inSize) co
     return juce::Rectangle<float>(inSize, inSize).withCentre(centre);
 }
 
-// -- Drawing -------------------------------------------------------------------------------------
-
-void SoftKnob::DrawArc(juce::Graphics& ioGraphics, float inFrom, float inLength, juce::Colour inColour, float inOuter,
-                       float inThickness, bool inFilled, float inOutline, bool inClamp)
-{
-    if (inOuter <= 0.0f || inColour.getAlpha() == 0)
-        return;
-    float from = inFrom;
-    float length = inLength;
-    if (length < 0.0f)
-    {
-        from += length;
-        length = -length;
-    }
-    float a1 = AngleOf(from);
-    float a2 = AngleOf(from + length);
-    if (inClamp)
-    {
-        a1 = ClampAngle(a1);
-        a2 = ClampAngle(a2);
-    }
-    if (!mRingDiscrete && a1 == a2)
-        return;
-    const float rArc = GetRadiusPixels() * inOuter;
-    const float cx = static_cast<float>(getWidth()) * 0.5f;
-    const float cy = static_cast<float>(getHeight()) * 0.5f;
-    ioGraphics.setColour(inColour);
-    juce::Path path;
-    if (mRingDiscrete)
-    {
-        const float reference = mLoadedHeight > 0 ? static_cast<float>(mLoadedHeight) : static_cast<float>(getHeight());
-        const float d = reference > 0 ? static_cast<float>(getHeight()) / reference * mRingDiscreteValuesRadius
-                                      : mRingDiscreteValuesRadius;
-        int n = mRingDiscreteNbValues;
-        if (n == 0 && HasController())
-            n = GetParamValueCount(GetShownParamId());
-        if (n < 1)
-            return;
-        const float step = n - 1 == 0 ? 1.0f : 1.0f / static_cast<float>(n - 1);
-        for (float v = from; v <= from + length + 1e-6f; v += step)
-        {
-            const juce::Point<float> p = PointAt(AngleOf(v), rArc);
-            path.addEllipse(p.x - d / 2, p.y - d / 2, d, d);
-        }
-        ioGraphics.fillPath(path);
-        return;
-    }
-    if (mRingRoundedCorners)
-    {
-        const float mid = rArc * (1.0f - inThickness / inOuter / 2.0f);
-        path.addCentredArc(cx, cy, mid, mid, 0.0f, a1, a2, true);
-        ioGraphics.strokePath(path, juce::PathStrokeType(rArc * inThickness, juce::PathStrokeType::mitered,
-                                                         juce::PathStrokeType::rounded));
-        return;
-    }
-    path.addPieSegment(cx - rArc, cy - rArc, 2 * rArc, 2 * rArc, a1, a2, 1.0f - inThickness / inOuter);
-    if (inFilled)
-        ioGraphics.fillPath(path);
-    else
-        ioGraphics.strokePath(path, juce::PathStrokeType(inOutline));
-}
-
-void SoftKnob::DrawBackgroundImage(juce::Graphics& ioGraphics)
-{
-    const juce::Image image = FindNamedImage("bg-image");
-    if (image.isValid())
-        ioGraphics.drawImage(image, 0, 0, getWidth(), getHeight(), 0, 0, image.getWidth(), image.getHeight());
-}
-
-void SoftKnob::DrawRing(juce::Graphics& ioGraphics)
-{
-    const float t = GetCurrentRingThickness();
-    const float o = mRingOutlineThickness;
-    const float s0 = mBackgroundValueSpanMin;
-    const float span = mBackgroundValueSpanMax - s0;
-    if (o > 0.0f)
-    {
-        DrawArc(ioGraphics, s0, span, mRingOutlineColour, 1.0f, t + o);
-        DrawArc(ioGraphics, s0, span, mRingOutlineColour, 1.0f + o, t);
-    }
-    DrawArc(ioGraphics, s0, span, GetLook(kNormalLook).GetBackground().GetColour(), 1.0f, t);
-}
-
-void SoftKnob::DrawCenterText(juce::Graphics& ioGraphics)
-{
-    if (!mCenterTextDisplay)
-        return;
-    const float scale = GetRenderScale();
-    const float size = mCenterTextSize < 0.0f ? static_cast<float>(getWidth()) : scale * mCenterTextSize;
-    const std::string text = mCenterTextDisplayValue ? GetDisplayText(GetShownParamId(), true, false, 3) : mCenterText;
-    ioGraphics.setColour(mCenterTextColour);
-    ioGraphics.setFont(juce::Font(size));
-    ioGraphics.drawText(juce::String(text),
-                        juce::Rectangle<float>(0.0f, (static_cast<float>(getHeight()) - size) / 2,
-                                               static_cast<float>(getWidth()), size),
-                        juce::Justification::centred, false);
-}
-
-void SoftKnob::DrawCenterValue(juce::Graphics& ioGraphics)
-{
-    if (IsUnset(mCenterValueColour))
-        return;
-    const float v = GetShownValue();
-    const float rv = GetCurrentCenterSize() * GetRadiusPixels() * 1.05f;
-    juce::Colour colour = v < 0.5f ? mCenterValueColour.interpolatedWith(mCenterValueMinColour, 1.0f - 2.0f * v)
-                                   : mCenterValueColour.interpolatedWith(mCenterValueMaxColour, 2.0f * v - 1.0f);
-    if (!isEnabled() && mDisableColour.getAlpha() > 0)
-        colour = colour.overlaidWith(mDisableColour);
-    const float a = AngleOf(v);
-    juce::Path line;
-    line.startNewSubPath(PointAt(a, (1.0f - mCenterValueStart) * rv));
-    line.lineTo(PointAt(a, (1.0f - mCenterValueStart - mCenterValueWidth) * rv));
-    ioGraphics.setColour(colour);
-    ioGraphics.strokePath(
-        line, juce::PathStrokeType(rv * mCenterValueThickness, juce::PathStrokeType::mitered,
-                                   mRoundedCenterValue ? juce::PathStrokeType::rounded : juce::PathStrokeType::butt));
-}
-
-void SoftKnob::DrawCenter(juce::Graphics& ioGraphics, bool inHovered, bool inEnabled)
-{
-    const float r = GetCurrentCenterSize() * GetRadiusPixels();
-    const float cx = static_cast<float>(getWidth()) * 0.5f;
-    const float cy = static_cast<float>(getHeight()) * 0.5f;
-    juce::Colour fill = inHovered ? mCenterHoverColour : mCenterColour;
-    if (fill.getAlpha() > 0)
-    {
-        if (!inEnabled && mDisableColour.getAlpha() > 0)
-            fill = fill.overlaidWith(mDisableColour);
-        ioGraphics.setColour(fill);
-        ioGraphics.fillEllipse(cx - r, cy - r, 2 * r, 2 * r);
-        if (mCenterOutline > 0.0f && mCenterOutlineColour.getAlpha() > 0)
-        {
-            ioGraphics.setColour(mCenterOutlineColour);
-            ioGraphics.drawEllipse(cx - r, cy - r, 2 * r, 2 * r, r * mCenterOutline);
-        }
-    }
-    DrawCenterText(ioGraphics);
-    DrawCenterValue(ioGraphics);
-}
-
-void SoftKnob::PaintContent(juce::Graphics& ioGraphics)
-{
-    const float t = GetCurrentRingThickness();
-    const bool hovered = isMouseOver(true) || mForcedHover || mDragged;
-    const bool enabled = isEnabled();
-    const bool centreHovered = enabled && hovered && mHoverZone != 1;
-    DrawBackgroundImage(ioGraphics);
-    if (mMaxAngleColour.getAlpha() > 0)
-    {
-        DrawArc(ioGraphics, 0.0f, 0.016f, mMaxAngleColour, 1.5f * t + 1.15f, 1.5f * t, true, 1.0f, false);
-        DrawArc(ioGraphics, 0.984f, 0.016f, mMaxAngleColour, 1.5f * t + 1.15f, 1.5f * t, true, 1.0f, false);
-    }
-    if (mCenterPosition == kUnderEverything)
-        DrawCenter(ioGraphics, centreHovered, enabled);
-    if (mCenterPosition == kOverOutlines)
-        DrawCenter(ioGraphics, centreHovered, enabled);
-    DrawRing(ioGraphics);
-    const ADrawable& normal = GetLook(kNormalLook);
-    if (normal.GetBorderEnabled())
-    {
-        const bool useHover =
-            (enabled || mReactToMouseWhenDisabled) && hovered && mHoverZone != 0 && !IsUnset(mBorderHoverColour);
-        const juce::Colour colour = useHover ? mBorderHoverColour : normal.GetBorder().GetColour();
-        const float thickness = normal.GetBorder().GetThickness();
-        if (colour.getAlpha() > 0 && thickness > 0.0f)
-            DrawArc(ioGraphics, 0.0f, 1.0f, colour, 1.0f, t, false, std::max(thickness, 0.1f));
-    }
-    if (mDisplayMode != 2 && HasController())
-    {
-        const juce::Colour colour =
-            hovered && !IsUnset(mRingHoverColour) ? mRingHoverColour : GetCurrentDrawable().GetForeground().GetColour();
-        const float v = GetShownValue();
-        if (mBipolar)
-            DrawArc(ioGraphics, 0.5f, v - 0.5f, colour, 1.0f, t);
-        else if (mReverseRingDrawing)
-            DrawArc(ioGraphics, 1.0f, v - 1.0f, colour, 1.0f, t);
-        else
-            DrawArc(ioGraphics, 0.0f, v, colour, 1.0f, t);
-    }
-    if (!enabled && mDisableColour.getAlpha() > 0 &&
-        (normal.GetForeground().GetColour().getAlpha() > 0 || normal.GetBackground().GetColour().getAlpha() > 0))
-        DrawArc(ioGraphics, 0.0f, 1.0f, mDisableColour, 1.0f, t);
-    if (mCenterPosition == kOverOutlinesRing)
-        DrawCenter(ioGraphics, centreHovered, enabled);
-}
-
-void SoftKnob::DrawSpan(juce::Graphics& ioGraphics, float inFrom, float inAmount, juce::Colour inBase,
-                        juce::Colour inOverlay, bool inBothSides)
-{
-    juce::Colour colour = Over(inBase, inOverlay);
-    if (!isEnabled())
-        colour = colour.overlaidWith(mDisableColour);
-    if (inAmount == 0.0f)
-        return;
-    const float ti = mInnerRingThickness;
-    const float outer = 1.0f - (GetCurrentRingThickness() - ti) / 2.0f;
-    if (!inBothSides)
-    {
-        DrawArc(ioGraphics, inFrom, inAmount, colour, outer, ti);
-        return;
-    }
-    const float g = 0.0125f;
-    const float first = inAmount > 0.0f ? std::max(inAmount - g, 0.01f) : std::min(inAmount + g, -0.01f);
-    DrawArc(ioGraphics, inAmount > 0.0f ? inFrom + g : inFrom - g, first, colour, outer, ti);
-    const juce::Colour side = colour.withAlpha(static_cast<juce::uint8>(
-        std::min(255, static_cast<int>(std::lround(colour.getAlpha() * mBipolarSideOpacity)))));
-    DrawArc(ioGraphics, inAmount > 0.0f ? inFrom - g : inFrom + g, -first, side, outer, ti);
-}
-
-void SoftKnob::DrawValueMarker(juce::Graphics& ioGraphics, float inValue, juce::Colour inBase, juce::Colour inOverlay,
-                               int /*inParamId*/)
-{
-    const float half = mValueMarkerWidth / 2.0f;
-    DrawArc(ioGraphics, inValue - half, mValueMarkerWidth, Over(inBase, inOverlay), 1.0f, GetCurrentRingThickness());
-}
-
-void SoftKnob::RepaintValueRange(float /*inFrom*/, float /*inTo*/)
-{
-    repaint();
-}
-
-void SoftKnob::DrawHighlightedRegion(juce::Graphics& ioGraphics, float inFrom, float inTo, juce::Colour inBase,
-                                     juce::Colour inOverlay, HighlightFlags /*inFlags*/)
-{
-    if (inFrom > inTo)
-        return;
-    DrawArc(ioGraphics, inFrom, inTo - inFrom, Over(inBase, inOverlay), 1.0f, GetCurrentRingThickness(), false);
-}
-
-void SoftKnob::DrawValueWithRange(juce::Graphics& ioGraphics, const SliderValueRange& inRange, juce::Colour inBase,
-                                  juce::Colour inOverlay, int inParamId)
-{
-    if (inRange.mFrom <= inRange.mTo)
-        DrawArc(ioGraphics, inRange.mFrom, inRange.mTo - inRange.mFrom,
-                inBase.withMultipliedAlpha(inRange.mFromOpacity), 1.0f, GetCurrentRingThickness());
-    DrawValueMarker(ioGraphics, inRange.mValue, inBase, inOverlay, inParamId);
-}
-
 // -- Mouse ---------------------------------------------------------------------------------------
 
 bool SoftKnob::hitTest(int inX, int inY)
@@ -486,11 +294,7 @@ void SoftKnob::mouseMove(const juce::MouseEvent& inEvent)
     if (!mCenterInteractive)
         return;
     const int main = GetMainParamId();
-    int chosen = main;
-    const int saved = mHoverZone;
-    mHoverZone = 2;
-    OnMouseEvent(kMouseMove, inEvent, chosen);
-    mHoverZone = saved;
+    const int chosen = ViewDrawing::ParamPickedOnMove(*this, inEvent, mHoverZone, 2);
     int zone = 2;
     if (chosen == main)
         mCurrentParamId = main;
@@ -522,7 +326,10 @@ void SoftKnob::mouseMove(const juce::MouseEvent& inEvent)
 void SoftKnob::mouseEnter(const juce::MouseEvent& inEvent)
 {
     ISlider::mouseEnter(inEvent);
-    if (mCenterInteractive)
+    // Nothing to repaint when no hover colour or shadow differs.
+    const bool same = mCenterHoverColour == mCenterColour && mCenterHoverShadow == mCenterShadow &&
+                      mShadowHoverColour == mShadowColour && IsUnset(mRingHoverColour);
+    if (mCenterInteractive && !same)
         repaint();
 }
 
@@ -553,6 +360,10 @@ bool SoftKnob::RegisterSlotImpl(const std::string& inName)
                        k.mCenterValueColour = k.mCenterValueMinColour = k.mCenterValueMaxColour = c;
                        k.UpdateCenterInteractive();
                    }) ||
+        colourSlot("SetCenterOuterOutlineColor",
+                   [](SoftKnob& k, juce::Colour c) { k.mOutlines[kCenterOuterOutline].mColour = c; }) ||
+        colourSlot("SetCenterOuterOutlineHoverColor",
+                   [](SoftKnob& k, juce::Colour c) { k.mOutlines[kCenterOuterOutline].mHoverColour = c; }) ||
         colourSlot("SetCenterTextColor", [](SoftKnob& k, juce::Colour c) { k.mCenterTextColour = c; }) ||
         colourSlot("SetRingHoverColor", [](SoftKnob& k, juce::Colour c) { k.mRingHoverColour = c; }))
         return true;
@@ -580,6 +391,7 @@ const AttributesTable& SoftKnob::GetAttributes() const
     static const AttributesTable table = [this] {
         using K = AttributeKind;
         using C = juce::Colour;
+        using S = std::string;
         const C unset(kUnsetColour);
         AttributesTable t = SliderReading::CopyTable(ISlider::GetAttributes(), "softknob");
         KYV_SLIDER_ROW(SoftKnob, t, "angle", K::Double, float, 2.6703539f, mAngle);
@@ -604,15 +416,79 @@ const AttributesTable& SoftKnob::GetAttributes() const
         KYV_SLIDER_ROW(SoftKnob, t, "center-hover-color", K::Colour, C, unset, mCenterHoverColour);
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-color", K::Colour, C, unset, mCenterValueColour);
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-min-color", K::Colour, C, unset, mCenterValueMinColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-gradient", K::Bool, bool, false, mCenterGradientOn);
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-max-color", K::Colour, C, unset, mCenterValueMaxColour);
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-thickness", K::Double, float, 0.2f, mCenterValueThickness);
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-width", K::Double, float, 0.6f, mCenterValueWidth);
         KYV_SLIDER_ROW(SoftKnob, t, "center-value-start", K::Double, float, 0.0f, mCenterValueStart);
-        KYV_SLIDER_ROW(SoftKnob, t, "center-text", K::String, std::string, std::string(), mCenterText);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-display-as-icon", K::Bool, bool, false, mCenterValueDisplayAsIcon);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-icon-text", K::String, S, S("\xEE\xA4\x93"), mCenterValueIconText);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-icon-color", K::Colour, C, unset, mCenterValueIconColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-value-icon-position", K::Double, float, 1.0f, mCenterValueIconPosition);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text-display", K::Bool, bool, false, mCenterTextDisplay);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text-display-value", K::Bool, bool, false, mCenterTextDisplayValue);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text-value-unit-display", K::Bool, bool, false,
+                       mCenterTextValueUnitDisplay);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text-value-display-mapping", K::Bool, bool, true,
+                       mCenterTextValueDisplayMapping);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text-auto-rotate", K::Bool, bool, false, mCenterTextAutoRotate);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text", K::String, S, S(), mCenterText);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-text-size", K::Double, float, 20.0f, mCenterTextSize);
         KYV_SLIDER_ROW(SoftKnob, t, "center-text-color", K::Colour, C, C(0xFFFFFFFFu), mCenterTextColour);
-        KYV_SLIDER_ROW(SoftKnob, t, "max-angle-color", K::Colour, C, unset, mMaxAngleColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "rounded-center-value", K::Bool, bool, false, mRoundedCenterValue);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-shadow", K::Bool, bool, false, mCenterShadow);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-hover-shadow", K::Bool, bool, false, mCenterHoverShadow);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-shadow-position", K::Int, int, 0, mCenterShadowPosition);
+        KYV_SLIDER_ROW(SoftKnob, t, "center-position", K::Int, int, 2, mCenterPosition);
+        for (int family = 0; family < 3; ++family)
+        {
+            const std::string x = kOutlineNames[family];
+            const auto row = [&t, &x, family](const char* inSuffix, K inKind, auto inDefault, auto inMember) {
+                using T = decltype(inDefault);
+                SliderReading::AddRow<SoftKnob, T>(
+                    t, x + inSuffix, inKind, inDefault,
+                    [ family, inMember ](SoftKnob & k) -> auto& { return k.mOutlines[family].*inMember; });
+            };
+            row("", K::Double, 0.0f, &CenterOutline::mThickness);
+            row("-contrast", K::Double, 0.1f, &CenterOutline::mContrast);
+            row("-gradient-follow-value", K::Bool, false, &CenterOutline::mFollowValue);
+            row("-gradient-size", K::Double, 1.0f, &CenterOutline::mGradientSize);
+            row("-gradient-angle", K::Double, 0.0f, &CenterOutline::mGradientAngle);
+            row("-gradient-start-color", K::Colour, unset, &CenterOutline::mStartColour);
+            row("-gradient-end-color", K::Colour, unset, &CenterOutline::mEndColour);
+            row("-color", K::Colour, unset, &CenterOutline::mColour);
+            row("-hover-color", K::Colour, unset, &CenterOutline::mHoverColour);
+            if (family == kCenterOutline)
+                row("-gradient", K::Bool, true, &CenterOutline::mGradient);
+        }
         KYV_SLIDER_ROW(SoftKnob, t, "border-hover-color", K::Colour, C, unset, mBorderHoverColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "hover-color-on-ring", K::Bool, bool, true, mHoverColorOnRing);
+        KYV_SLIDER_ROW(SoftKnob, t, "max-angle-color", K::Colour, C, unset, mMaxAngleColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "bipolar-side-opacity", K::Double, float, 1.0f, mBipolarSideOpacity);
+        KYV_SLIDER_ROW(SoftKnob, t, "shadow-color", K::Colour, C, C(0x90000000u), mShadowColour);
+        KYV_SLIDER_ROW(SoftKnob, t, "shadow-offset-x-factor", K::Double, float, 4.0f, mShadowOffsetX);
+        KYV_SLIDER_ROW(SoftKnob, t, "shadow-offset-y-factor", K::Double, float, 4.0f, mShadowOffsetY);
+        KYV_SLIDER_ROW(SoftKnob, t, "shadow-hover-color", K::Colour, C, C(0x90000000u), mShadowHoverColour);
         KYV_SLIDER_ROW(SoftKnob, t, "ring-hover-color", K::Colour, C, unset, mRingHoverColour);
+        ViewDrawing::AddShadowPositionRow(t, "ring-inner-shadow-position", &SoftKnob::mRingInnerShadowPosition,
+                                          "ring shadow position");
+        ViewDrawing::AddShadowPositionRow(t, "ring-drop-shadow-position", &SoftKnob::mRingDropShadowPosition,
+                                          "ring shadow position");
+        DrawableRows::AddGradientGroup(
+            t, "ring-",
+            [](const AttributesHolder& inHolder) -> const Gradient& {
+                return dynamic_cast<const SoftKnob&>(inHolder).mRingGradient;
+            },
+            [](AttributesHolder& ioHolder) -> Gradient& { return dynamic_cast<SoftKnob&>(ioHolder).mRingGradient; });
+        for (auto& [rowName, row] : t.GetMap())
+            if (rowName.rfind("ring-", 0) == 0 && rowName.find("gradient") != std::string::npos && row.mSetter)
+            {
+                AttributeAccessor& own = t.AddAttribute(rowName);
+                own.mSetter = [setter = own.mSetter](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+                    setter(ioHolder, inValue);
+                    dynamic_cast<SoftKnob&>(ioHolder).repaint();
+                };
+            }
         // The three centre colours decide whether the centre is interactive.
         SliderReading::CallAfterSet<SoftKnob>(t, {"center-color", "center-hover-color", "center-value-color"},
                                               [](SoftKnob& ioKnob) { ioKnob.UpdateCenterInteractive(); });
@@ -721,7 +597,7 @@ void SoftImageKnob::DrawCenter(juce::Graphics& ioGraphics, bool inHovered, bool 
         ioGraphics.drawImage(image, destination, juce::RectanglePlacement::stretchToFit);
     }
     DrawCenterText(ioGraphics);
-    DrawCenterValue(ioGraphics);
+    DrawCenterValue(ioGraphics, GetOverlayColour());
 }
 
 const AttributesTable& SoftImageKnob::GetAttributes() const

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "graphics/ComponentFX.h"
+#include "graphics/Gradient.h"
 #include "widgets/sliders/ISlider.h"
 
 namespace Vorlake::JuceVorlakeLib
@@ -18,6 +19,28 @@ public:
         kOverOutlines = 1,
         kOverOutlinesRing = 2,
     };
+
+    // One family of outlines around the centre disc.
+    struct CenterOutline
+    {
+        float mThickness = 0.0f;
+        juce::Colour mColour{kUnsetColour};
+        juce::Colour mHoverColour{kUnsetColour};
+        float mContrast = 0.1f;
+        bool mGradient = false;
+        float mGradientAngle = 0.0f;
+        bool mFollowValue = false;
+        juce::Colour mStartColour{kUnsetColour};
+        juce::Colour mEndColour{kUnsetColour};
+        float mGradientSize = 1.0f;
+    };
+    enum OutlineFamily
+    {
+        kCenterOutline = 0,
+        kCenterOuterOutline = 1,
+        kCenterExtraOutline = 2,
+    };
+    static constexpr const char* kOutlineNames[3] = {"center-outline", "center-outer-outline", "center-extra-outline"};
 
     SoftKnob(const std::string& inName, const ISliderAttribute& inAttributes,
              DeclarativeUI::IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds);
@@ -36,6 +59,7 @@ public:
     void DrawValueMarker(juce::Graphics& ioGraphics, float inValue, juce::Colour inBase, juce::Colour inOverlay,
                          int inParamId) override;
     void RepaintValueRange(float inFrom, float inTo) override;
+    void RepaintValueWithRange(const SliderValueRange& inOld, const SliderValueRange& inNew) override;
     void DrawValueWithRange(juce::Graphics& ioGraphics, const SliderValueRange& inRange, juce::Colour inBase,
                             juce::Colour inOverlay, int inParamId) override;
     void SetViewAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared) override;
@@ -48,6 +72,10 @@ public:
     virtual void DrawBackgroundImage(juce::Graphics& ioGraphics);
     virtual void DrawCenter(juce::Graphics& ioGraphics, bool inHovered, bool inEnabled);
     virtual void DrawCenterText(juce::Graphics& ioGraphics);
+    virtual void DrawOuterOutlines(juce::Graphics& ioGraphics, bool inHovered, juce::Colour inFill);
+    virtual void DrawCenterShadow(juce::Graphics& ioGraphics, bool inHovered, juce::Colour inFill);
+    virtual void AddArcSegment(juce::Path& ioPath, float inX, float inY, float inWidth, float inHeight,
+                               float inFromAngle, float inToAngle, float inInnerProportion);
     virtual void DrawRing(juce::Graphics& ioGraphics);
 
     // Geometry.
@@ -58,10 +86,30 @@ public:
     float GetCurrentRadius() const;
     float GetCurrentCenterSize() const;
     float GetCurrentRingThickness() const;
-    // A band of the ring between two values (lengths may be negative).
+    // A band of the ring between two values (lengths may be negative), outer
+    // radius and thickness as fractions of the ring radius.
     void DrawArc(juce::Graphics& ioGraphics, float inFrom, float inLength, juce::Colour inColour, float inOuter,
-                 float inThickness, bool inFilled = true, float inOutline = 1.0f, bool inClamp = true);
-    void DrawCenterValue(juce::Graphics& ioGraphics);
+                 float inThickness, bool inFilled = true, float inOutline = 1.0f, float inGlow = 0.0f,
+                 bool inClamp = true, const Gradient* inGradient = nullptr, bool inGradientFollowsArc = false);
+    // The ring shadows allowed for an arc, for a stroke of the path.
+    void DrawArcShadow(juce::Graphics& ioGraphics, const juce::Path& inPath, float inWidth, bool inRounded,
+                       bool inForeground);
+    void DrawCenterOutline(juce::Graphics& ioGraphics, float inThickness, const CenterOutline& inFamily,
+                           juce::Colour inFill, bool inHovered);
+    void DrawCenterValue(juce::Graphics& ioGraphics, juce::Colour inOverlay);
+    void DrawSpanOutline(juce::Graphics& ioGraphics, float inFrom, float inTo, juce::Colour inColour, float inGlow);
+    // The arc on the middle line of the ring over a value marker.
+    juce::Path GetMarkerPath(float inValue) const;
+    juce::Rectangle<int> GetArcRepaintBounds(float inFrom, float inTo) const;
+    // The disc of the centre at its current size.
+    juce::Rectangle<float> GetCenterBounds() const;
+    // The MIDI-learn overlay of the shown parameter (none while the component
+    // is disabled and does not react to the mouse).
+    juce::Colour GetOverlayColour() const;
+    bool IsFullCircle() const;
+    // The dot count of a discrete ring (the shown parameter's value count when
+    // the attribute is 0).
+    int GetDiscreteDotCount();
     void UpdateCenterInteractive();
 
     // Ring and geometry.
@@ -96,6 +144,11 @@ public:
     bool mHoverColorOnRing = true;
     float mBipolarSideOpacity = 1.0f;
     bool mFeaturesInterceptCenter = false;
+    Gradient mRingGradient;
+    ShadowEffect mRingInnerShadow;
+    ShadowEffect mRingDropShadow;
+    int mRingInnerShadowPosition = 0;
+    int mRingDropShadowPosition = 0;
     // Centre.
     float mCenterSize = 0.54f;
     float mHoverCenterSize = 0.54f;
@@ -103,10 +156,17 @@ public:
     juce::Colour mCenterHoverColour{kUnsetColour};
     int mCenterPosition = kOverOutlinesRing;
     int mCenterShadowPosition = kUnderEverything;
+    bool mCenterGradientOn = false;
+    Gradient mCenterGradient;
     bool mCenterShadow = false;
+    bool mCenterHoverShadow = false;
     juce::Colour mShadowColour{0x90000000u};
+    juce::Colour mShadowHoverColour{0x90000000u};
     float mShadowOffsetX = 4.0f;
     float mShadowOffsetY = 4.0f;
+    float mCenterShadowSize = 0.0f;
+    bool mCenterNoise = false;
+    float mCenterNoiseAlpha = 1.0f;
     juce::Colour mCenterValueColour{kUnsetColour};
     juce::Colour mCenterValueMinColour{kUnsetColour};
     juce::Colour mCenterValueMaxColour{kUnsetColour};
@@ -114,13 +174,23 @@ public:
     float mCenterValueWidth = 0.6f;
     float mCenterValueStart = 0.0f;
     bool mRoundedCenterValue = false;
+    ShadowEffect mCenterValueDropShadow;
+    bool mCenterValueDisplayAsIcon = false;
+    std::string mCenterValueIconText{"\xEE\xA4\x93"}; // U+E913
+    juce::Colour mCenterValueIconColour{kUnsetColour};
+    float mCenterValueIconSize = 20.0f;
+    float mCenterValueIconPosition = 1.0f;
+    juce::Font mIconFont;
     bool mCenterTextDisplay = false;
     std::string mCenterText;
     bool mCenterTextDisplayValue = false;
+    bool mCenterTextValueDisplayMapping = true;
+    bool mCenterTextValueUnitDisplay = false;
+    bool mCenterTextAutoRotate = false;
     float mCenterTextSize = 20.0f;
     juce::Colour mCenterTextColour{0xFFFFFFFFu};
-    float mCenterOutline = 0.0f;
-    juce::Colour mCenterOutlineColour{kUnsetColour};
+    juce::Font mCenterTextFont;
+    CenterOutline mOutlines[3];
     int mHoverZone = 2;
     bool mCenterInteractive = false;
 

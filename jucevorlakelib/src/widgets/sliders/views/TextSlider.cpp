@@ -1,7 +1,9 @@
 #include "widgets/sliders/views/TextSlider.h"
 
 #include "graphics/AColour.h"
+#include "graphics/AFont.h"
 #include "graphics/IDrawable.h"
+#include "widgets/TextColourHover.h"
 #include "widgets/sliders/SliderReading.h"
 
 #include "basictools/Exception.h"
@@ -48,7 +50,38 @@ TextSlider::TextSlider(const std::string& inName, const ISliderAttribute& inAttr
 
 TextSlider::~TextSlider()
 {
+    mOutsideClicks.Stop();
     mEditor->removeListener(this);
+}
+
+void TextSlider::OutsideClicks::Start()
+{
+    // Added from the message loop: the desktop's listener list may be the
+    // one announcing the click that got us here.
+    juce::MessageManager::callAsync([safe = juce::Component::SafePointer<TextSlider>(&mOwner)] {
+        if (safe == nullptr || safe->mOutsideClicks.mListening)
+            return;
+        juce::Desktop::getInstance().addGlobalMouseListener(&safe->mOutsideClicks);
+        safe->mOutsideClicks.mListening = true;
+    });
+}
+
+void TextSlider::OutsideClicks::Stop()
+{
+    if (!mListening)
+        return;
+    juce::Desktop::getInstance().removeGlobalMouseListener(this);
+    mListening = false;
+}
+
+void TextSlider::OutsideClicks::mouseDown(const juce::MouseEvent& inEvent)
+{
+    juce::Component* target = inEvent.eventComponent;
+    const juce::TextEditor& editor = *mOwner.mEditor;
+    if (target == &mOwner || target == &editor || editor.isParentOf(target))
+        return;
+    if (mOwner.mKbdEditable)
+        mOwner.SetEditing(false);
 }
 
 void TextSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
@@ -82,9 +115,25 @@ void TextSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
     mKbdEditable = r.Bool("kbd-editable", mKbdEditable);
     mDisplayArrows = r.Bool("display-arrows", mDisplayArrows);
     if (mDisplayArrows)
+    {
         mArrowsColour = AColour::GetRequiredColourAttribute("arrows-color", r.mNode, r.mStyle, ioShared, {});
+        if (r.Has("arrows-hover-color"))
+        {
+            mArrowsHoverColour = r.Colour("arrows-hover-color", mArrowsHoverColour);
+            SetRepaintOnMouseActivity(true);
+        }
+        mArrowIcon = r.Text("arrow-icon", mArrowIcon);
+        mArrowsSize = r.Float("arrows-size", mArrowsSize);
+        mArrowsFont = AFont::GetInstance()->GetFont(r.Text("arrows-font", "Vorlake.ttf"));
+    }
     mTextPrefix = r.Text("text-prefix", {});
     mShowTextEditorOnClick = r.Bool("show-text-editor-on-click", false);
+}
+
+void TextSlider::ReadExtraAttributes(const XmlNode* inNode, const XmlNode* inStyleNode, SShared& ioShared)
+{
+    ISlider::ReadExtraAttributes(inNode, inStyleNode, ioShared);
+    ReadTextColourHover(*this, inNode, inStyleNode, ioShared, juce::Colour(0x00000000u));
 }
 
 float TextSlider::TextAreaHeight() const
@@ -195,6 +244,30 @@ void TextSlider::UpdateAfterChildrenLoading()
     mEditor->setJustification(juce::Justification(text.GetJustification()));
     mEditor->setFont(text.GetFont());
     ProbeNumericItems();
+    if (mValueMarker)
+    {
+        TextDrawable& member = GetLook(kNormalLook).GetTextDrawable();
+        const juce::Rectangle<float> bounds = member.GetDrawBounds();
+        member.SetBounds(bounds.withHeight(static_cast<float>((getHeight() + 1) / 2)));
+    }
+    PlaceArrows();
+}
+
+float TextSlider::GetArrowsSize() const
+{
+    return mArrowsSize >= 0.0f ? mArrowsSize * GetRenderScale() : static_cast<float>(getHeight());
+}
+
+void TextSlider::PlaceArrows()
+{
+    if (!mDisplayArrows)
+        return;
+    // The value text keeps clear of the glyph at the right.
+    TextDrawable& member = GetLook(kNormalLook).GetTextDrawable();
+    const juce::Rectangle<float> bounds = member.GetDrawBounds();
+    const float width =
+        std::max(0.0f, static_cast<float>(getWidth()) - std::trunc(GetArrowsSize() / 2.0f) - bounds.getX());
+    member.SetBounds(bounds.withWidth(width));
 }
 
 void TextSlider::enablementChanged()
@@ -224,6 +297,7 @@ void TextSlider::SetEditing(bool inEditing)
     else
     {
         mEditor->clear();
+        mOutsideClicks.Stop();
         mFocused = false;
     }
     repaint();
@@ -248,6 +322,7 @@ void TextSlider::mouseDown(const juce::MouseEvent& inEvent)
         return;
     mClickInTextArea = GetTextDrawable().GetDrawBounds().contains(inEvent.position);
     ISlider::mouseDown(inEvent);
+    mOutsideClicks.Start();
 }
 
 void TextSlider::mouseUp(const juce::MouseEvent& inEvent)
@@ -412,13 +487,21 @@ void TextSlider::PaintContent(juce::Graphics& ioGraphics)
         ioGraphics.setColour(GetTextDrawable().GetTextColour());
         ioGraphics.strokePath(frame, juce::PathStrokeType(1.0f));
     }
-    if (mDisplayArrows && mArrowsColour.getAlpha() > 0)
+    const juce::Colour arrows =
+        isMouseOver(true) && mArrowsHoverColour.getAlpha() > 0 ? mArrowsHoverColour : mArrowsColour;
+    if (mDisplayArrows && arrows.getAlpha() > 0)
     {
-        const float s = static_cast<float>(getHeight());
-        ioGraphics.setColour(mArrowsColour);
-        juce::Path arrow;
-        arrow.addTriangle(w - s * 0.5f, h * 0.35f, w - s * 0.1f, h * 0.35f, w - s * 0.3f, h * 0.65f);
-        ioGraphics.fillPath(arrow);
+        const float s = GetArrowsSize();
+        juce::Font font = mArrowsFont;
+        const juce::Typeface::Ptr typeface = font.getTypefacePtr();
+        const float factor = typeface != nullptr ? typeface->getHeightToPointsFactor() : 1.0f;
+        font.setHeight(factor > 0.0f ? s / factor : s);
+        const juce::String icon = juce::String::fromUTF8(mArrowIcon.c_str());
+        const float box = std::max(s, font.getStringWidthFloat(icon));
+        ioGraphics.setColour(arrows);
+        ioGraphics.setFont(font);
+        ioGraphics.drawText(icon, juce::Rectangle<float>(w - box, 0.0f, box, static_cast<float>(getHeight())),
+                            juce::Justification::centredLeft, false);
     }
     if (!isEnabled() && mDisableColour.getAlpha() > 0)
     {

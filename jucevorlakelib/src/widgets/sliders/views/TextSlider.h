@@ -26,6 +26,8 @@ public:
     void focusGained(FocusChangeType inCause) override;
     void focusLost(FocusChangeType inCause) override;
     void UpdateAfterChildrenLoading() override;
+    void ReadExtraAttributes(const XmlNode* inNode, const XmlNode* inStyleNode,
+                             DeclarativeUI::SShared& ioShared) override;
     void PaintContent(juce::Graphics& ioGraphics) override;
     void SetCurrentParamIndex(int inIndex) override;
     void DrawSpan(juce::Graphics& ioGraphics, float inFrom, float inAmount, juce::Colour inBase, juce::Colour inOverlay,
@@ -51,6 +53,13 @@ public:
     bool IsFocused() const { return mFocused; }
     juce::TextEditor& GetEditor() { return *mEditor; }
     void ProbeNumericItems();
+    // The listener of the desktop's mouse downs that closes the editor when a
+    // click lands anywhere else; it listens from the slider's mouse down until
+    // editing closes.
+    juce::MouseListener& GetOutsideClickListener() { return mOutsideClicks; }
+    bool IsListeningForOutsideClicks() const { return mOutsideClicks.mListening; }
+    // The arrow glyph's size: arrows-size at the render scale, else the height.
+    float GetArrowsSize() const;
 
     bool mDisplayTooltip = false;
     bool mDisplayMapping = true;
@@ -70,16 +79,33 @@ public:
     bool mValueMarker = false;
     bool mDisplayArrows = false;
     juce::Colour mArrowsColour{0x00000000u};
+    juce::Colour mArrowsHoverColour{0x00000000u};
+    juce::Font mArrowsFont;
+    std::string mArrowIcon{"\xEE\xA9\x8A"}; // U+EA4A
+    float mArrowsSize = -1.0f;
     std::string mTextPrefix;
 
 private:
+    class OutsideClicks : public juce::MouseListener
+    {
+    public:
+        explicit OutsideClicks(TextSlider& ioOwner) : mOwner(ioOwner) {}
+        void mouseDown(const juce::MouseEvent& inEvent) override;
+        void Start();
+        void Stop();
+        TextSlider& mOwner;
+        bool mListening = false;
+    };
+
     float TextAreaHeight() const;
+    void PlaceArrows();
 
     std::unique_ptr<juce::TextEditor> mEditor;
     bool mEditing = false;
     bool mFocused = false;
     bool mClickInTextArea = false;
     float mShownText = -2.0f;
+    OutsideClicks mOutsideClicks{*this};
 };
 
 class CurveSlopeSlider : public ISlider

@@ -1,0 +1,477 @@
+// The vector views as the user sees them: the soft knob's layers probed in
+// its pixels, the spans mix-ins draw on the ring, the soft bar's shadows and
+// foreground gradient slot, the text slider's arrow glyph and its editor
+// closing on clicks elsewhere, and the registrations a slider makes at
+// creation and undoes when it goes.
+#include "WidgetTestSupport.h"
+
+#include "DeclarativeUI/Builder/BuilderServices.h"
+#include "widgets/sliders/SliderComposerImpl.h"
+
+#include <cmath>
+#include <functional>
+
+namespace
+{
+using namespace widgettest;
+
+constexpr juce::uint32 kTrack = 0xFF203040u;
+constexpr juce::uint32 kArc = 0xFFE0A020u;
+const std::string kKnob = R"(x="0" y="0" w="100" h="100" param="Cont" bg-color="FF203040" fg-color="FFE0A020")";
+
+class SliderViewDrawingTest : public WidgetBuildTest
+{
+protected:
+    SliderViewDrawingTest()
+    {
+        // The glyph font of the icons and arrows.
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_RESOURCES_DIR);
+        mModel.Add({"Cont", "Cont", {}, 0.0f, 0.0f});
+        mModel.Add({"Other", "Other", {}, 0.0f, 0.0f});
+    }
+    SoftKnob& Knob(const std::string& inAttributes, float inValue)
+    {
+        if (!Build(R"(<softknob title="K" )" + kKnob + " " + inAttributes + "/>"))
+            throw std::runtime_error(Error());
+        mModel.SetValue(mModel.FindId("Cont"), inValue, true);
+        return Get<SoftKnob>("K");
+    }
+    // The pixel at a value's angle and a radius in pixels.
+    static juce::Colour At(const juce::Image& inImage, const SoftKnob& inKnob, float inValue, float inRadius)
+    {
+        const juce::Point<float> p = inKnob.PointAt(inKnob.AngleOf(inValue), inRadius);
+        return inImage.getPixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+    static bool AnyPixel(const juce::Image& inImage)
+    {
+        for (int y = 0; y < inImage.getHeight(); ++y)
+            for (int x = 0; x < inImage.getWidth(); ++x)
+                if (inImage.getPixelAt(x, y).getAlpha() != 0)
+                    return true;
+        return false;
+    }
+    std::string WritePng(const std::string& inName, juce::Colour inColour, int inSize = 100)
+    {
+        juce::Image image(juce::Image::ARGB, inSize, inSize, false, juce::SoftwareImageType());
+        image.clear(image.getBounds(), inColour);
+        juce::File file((mFolder / inName).string());
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+        return inName;
+    }
+};
+
+// -- Soft knob layers ------------------------------------------------------------------------------
+
+TEST_F(SliderViewDrawingTest, SoftKnobLayersShowInItsPixels)
+{
+    const std::string noise = WritePng("noise.png", juce::Colours::white);
+    using Probe = std::function<void(const juce::Image&, const SoftKnob&)>;
+    struct Case
+    {
+        const char* mName;
+        std::string mAttributes;
+        float mValue;
+        Probe mProbe;
+    };
+    const auto red = [](juce::Colour c) { return c.getRed() > 200 && c.getBlue() < 60 && c.getGreen() < 60; };
+    const auto blue = [](juce::Colour c) { return c.getBlue() > 200 && c.getRed() < 60; };
+    const std::vector<Case> cases{
+        // The ring gradient is laid along the value arc: red where it starts,
+        // blue where it ends, whatever the value.
+        {"gradient_fit", R"(fg-gradient="1" ring-gradient-type="angular" ring-gradient-color="0,FFFF0000;1,FF0000FF")",
+         0.5f,
+         [&](const juce::Image& inImage, const SoftKnob& inKnob) {
+             EXPECT_TRUE(red(At(inImage, inKnob, 0.02f, 40))) << At(inImage, inKnob, 0.02f, 40).toString();
+             EXPECT_TRUE(blue(At(inImage, inKnob, 0.48f, 40))) << At(inImage, inKnob, 0.48f, 40).toString();
+             EXPECT_EQ(At(inImage, inKnob, 0.7f, 40).getARGB(), kTrack);
+         }},
+        // Outline of 0.1 R: an inner line 25..30 px, fading out at a quarter
+        // and three quarters of the track when shaded in 3D.
+        {"outline_flat", R"(ring-outline-thickness="0.1" ring-outline-color="FF00FF00")", 0.0f,
+         [](const juce::Image& inImage, const SoftKnob& inKnob) {
+             for (const float v : {0.05f, 0.25f, 0.5f})
+                 EXPECT_EQ(At(inImage, inKnob, v, 27.5f).getARGB(), 0xFF00FF00u) << v;
+         }},
+        {"outline_3d", R"(ring-outline-thickness="0.1" ring-outline-color="FF00FF00" ring-outline-3D="1")", 0.0f,
+         [](const juce::Image& inImage, const SoftKnob& inKnob) {
+             EXPECT_GT(At(inImage, inKnob, 0.02f, 27.5f).getAlpha(), 200);
+             EXPECT_LT(At(inImage, inKnob, 0.25f, 27.5f).getAlpha(), 40);
+             EXPECT_GT(At(inImage, inKnob, 0.5f, 27.5f).getAlpha(), 200);
+         }},
+        // A large disc over the ring by default, under it when asked.
+        {"center_over", R"(center-size="0.8" center-color="FF00FF00")", 1.0f,
+         [](const juce::Image& inImage, const SoftKnob& inKnob) {
+             EXPECT_EQ(At(inImage, inKnob, 0.5f, 35).getARGB(), 0xFF00FF00u);
+         }},
+        {"center_under", R"(center-size="0.8" center-color="FF00FF00" center-position="under-everything")", 1.0f,
+         [](const juce::Image& inImage, const SoftKnob& inKnob) {
+             EXPECT_EQ(At(inImage, inKnob, 0.5f, 35).getARGB(), kArc);
+             EXPECT_EQ(inImage.getPixelAt(50, 50).getARGB(), 0xFF00FF00u);
+         }},
+        // The disc's gradient runs down it; the noise texture covers it.
+        {"center_gradient",
+         R"(center-color="FF00FF00" center-gradient="1" center-gradient-color="0,FFFF0000;1,FF0000FF")", 0.0f,
+         [&](const juce::Image& inImage, const SoftKnob&) {
+             EXPECT_TRUE(red(inImage.getPixelAt(50, 27))) << inImage.getPixelAt(50, 27).toString();
+             EXPECT_TRUE(blue(inImage.getPixelAt(50, 73))) << inImage.getPixelAt(50, 73).toString();
+         }},
+        {"center_noise",
+         R"(center-color="FF00FF00" center-noise="1" center-noise-texture=")" + noise + R"(" center-noise-alpha="1")",
+         0.0f,
+         [](const juce::Image& inImage, const SoftKnob&) {
+             EXPECT_EQ(inImage.getPixelAt(50, 50).getARGB(), 0xFFFFFFFFu);
+             EXPECT_EQ(inImage.getPixelAt(2, 2).getAlpha(), 0) << "only inside the disc";
+         }},
+        // The outer outline family shows as a ring outside the disc (radius
+        // 25, line 0.2 x 25 centred on its edge).
+        {"outer_outline",
+         R"(center-size="0.5" ring-thickness="0.3" center-color="FF00FF00" center-outer-outline="0.2"
+            center-outer-outline-color="FFFF00FF")",
+         0.0f,
+         [](const juce::Image& inImage, const SoftKnob&) {
+             EXPECT_EQ(inImage.getPixelAt(50 - 26, 50).getARGB(), 0xFFFF00FFu);
+             EXPECT_EQ(inImage.getPixelAt(50 - 23, 50).getARGB(), 0xFF00FF00u) << "the disc covers its inner half";
+         }},
+        // The inner outline's default gradient is derived from the disc colour:
+        // lighter on one side, darker on the other.
+        {"center_outline_gradient", R"(center-size="0.5" center-color="FF808080" center-outline="0.2")", 0.0f,
+         [](const juce::Image& inImage, const SoftKnob&) {
+             const juce::Colour top = inImage.getPixelAt(50, 50 - 25);
+             const juce::Colour bottom = inImage.getPixelAt(50, 50 + 24);
+             EXPECT_NE(top.getRed(), bottom.getRed()) << top.toString() << " " << bottom.toString();
+         }},
+        // The value indicator as a glyph of the icon font, at mid travel
+        // straight up from the centre.
+        {"icon", R"(center-value-color="FFFFFFFF" center-value-display-as-icon="1" center-value-icon-color="FFFF0000")",
+         0.5f,
+         [&](const juce::Image& inImage, const SoftKnob&) {
+             int count = 0;
+             for (int y = 10; y < 34; ++y)
+                 for (int x = 38; x < 62; ++x)
+                     count += red(inImage.getPixelAt(x, y)) ? 1 : 0;
+             EXPECT_GT(count, 30);
+         }},
+        // The centre's drop shadow lands below and right of the disc.
+        {"center_shadow", R"(center-size="0.3" center-color="FF00FF00" center-shadow="1" shadow-color="FF000000")",
+         0.0f,
+         [](const juce::Image& inImage, const SoftKnob&) {
+             EXPECT_GT(inImage.getPixelAt(50 + 12, 50 + 17).getAlpha(), 0);
+             EXPECT_EQ(inImage.getPixelAt(50 - 12, 50 - 17).getAlpha(), 0);
+         }},
+        // The ring's drop shadow and the value arc's glow reach outside the band.
+        {"ring_shadow",
+         R"(radius="0.7" ring-drop-shadow="1" ring-drop-shadow-color="FF000000" ring-drop-shadow-radius="4")", 1.0f,
+         [](const juce::Image& inImage, const SoftKnob& inKnob) {
+             EXPECT_GT(At(inImage, inKnob, 0.5f, 36.5f).getAlpha(), 0);
+         }},
+        {"glow", R"(radius="0.7" span-glow="8")", 1.0f,
+         [](const juce::Image& inImage, const SoftKnob& inKnob) {
+             EXPECT_GT(At(inImage, inKnob, 0.5f, 37).getAlpha(), 0);
+         }},
+        {"no_glow", R"(radius="0.7")", 1.0f,
+         [](const juce::Image& inImage, const SoftKnob& inKnob) {
+             EXPECT_EQ(At(inImage, inKnob, 0.5f, 37).getAlpha(), 0);
+         }},
+        // Five dots over the travel: one at each quarter, nothing between.
+        {"discrete", R"(ring-discrete="1" ring-discrete-nb-values="5" ring-discrete-values-radius="8")", 1.0f,
+         [](const juce::Image& inImage, const SoftKnob& inKnob) {
+             for (const float v : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+                 EXPECT_EQ(At(inImage, inKnob, v, 50).getARGB(), kArc) << v;
+             EXPECT_EQ(At(inImage, inKnob, 0.125f, 50).getAlpha(), 0);
+         }},
+        // End markers outside the ring, only when their colour is given.
+        {"max_angle", R"(radius="0.6" max-angle-color="FF00FFFF")", 0.5f,
+         [](const juce::Image& inImage, const SoftKnob& inKnob) {
+             EXPECT_EQ(At(inImage, inKnob, 0.005f, 30 * 1.15f + 3).getARGB(), 0xFF00FFFFu);
+             EXPECT_EQ(At(inImage, inKnob, 0.5f, 30 * 1.15f + 3).getAlpha(), 0);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        SoftKnob& knob = Knob(c.mAttributes, c.mValue);
+        c.mProbe(sctest::Paint(knob, std::string("knob_") + c.mName), knob);
+    }
+}
+
+TEST_F(SliderViewDrawingTest, SoftKnobSpansMarkersAndRegions)
+{
+    SoftKnob& knob = Knob(R"(bipolar-side-opacity="0.5")", 0.0f);
+    const auto paint = [&](const std::function<void(juce::Graphics&)>& inDraw) {
+        juce::Image image(juce::Image::ARGB, 100, 100, true, juce::SoftwareImageType());
+        juce::Graphics g(image);
+        inDraw(g);
+        return image;
+    };
+    const juce::Colour colour(0xFFFF0000u);
+    // The middle of the ring, where spans run.
+    const float mid = 50 * (1.0f - 0.4f / 2);
+
+    // A two-sided span of 0.2 from 0.5: [0.5125, 0.7] and its mirror
+    // [0.3, 0.4875] at half alpha, nothing in the gap.
+    juce::Image image = paint([&](juce::Graphics& g) { knob.DrawSpan(g, 0.5f, 0.2f, {}, colour, true); });
+    EXPECT_EQ(At(image, knob, 0.6f, mid).getARGB(), 0xFFFF0000u);
+    EXPECT_NEAR(At(image, knob, 0.4f, mid).getAlpha(), 128, 2);
+    EXPECT_EQ(At(image, knob, 0.5f, mid).getAlpha(), 0);
+    EXPECT_EQ(At(image, knob, 0.75f, mid).getAlpha(), 0);
+    EXPECT_EQ(At(image, knob, 0.25f, mid).getAlpha(), 0);
+
+    // A span of length 0 draws nothing, or only the outline over the rest.
+    image = paint([&](juce::Graphics& g) { knob.DrawSpan(g, 0.5f, 0.0f, {}, colour, false); });
+    EXPECT_FALSE(AnyPixel(image));
+    knob.mShowSpanOutline = true;
+    image = paint([&](juce::Graphics& g) { knob.DrawSpan(g, 0.5f, 0.0f, {}, colour, false); });
+    EXPECT_GT(At(image, knob, 0.2f, mid).getAlpha(), 0);
+    knob.mShowSpanOutline = false;
+
+    // A value marker sits on the ring at its value; a region lies just inside it.
+    image = paint([&](juce::Graphics& g) { knob.DrawValueMarker(g, 0.3f, {}, colour, -1); });
+    EXPECT_EQ(At(image, knob, 0.3f, mid).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(At(image, knob, 0.4f, mid).getAlpha(), 0);
+    image = paint([&](juce::Graphics& g) { knob.DrawHighlightedRegion(g, 0.2f, 0.6f, {}, colour, {}); });
+    EXPECT_EQ(At(image, knob, 0.4f, 50 * (1 - 0.4f - 0.02f) - 3).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(At(image, knob, 0.8f, 50 * (1 - 0.4f - 0.02f) - 3).getAlpha(), 0);
+    image = paint([&](juce::Graphics& g) { knob.DrawHighlightedRegion(g, 0.6f, 0.2f, {}, colour, {}); });
+    EXPECT_EQ(At(image, knob, 0.4f, 50 * (1 - 0.4f - 0.02f) - 3).getAlpha(), 0) << "to below from draws nothing";
+
+    // A value with a range: the band fades from its from opacity to full at
+    // the value and to its to opacity.
+    SliderValueRange range;
+    range.mFrom = 0.2f;
+    range.mTo = 0.8f;
+    range.mValue = 0.5f;
+    range.mFromOpacity = 0.0f;
+    range.mToOpacity = 1.0f;
+    image = paint([&](juce::Graphics& g) { knob.DrawValueWithRange(g, range, colour, {}, -1); });
+    EXPECT_LT(At(image, knob, 0.22f, mid).getAlpha(), 60);
+    EXPECT_GT(At(image, knob, 0.47f, mid).getAlpha(), 200);
+    EXPECT_GT(At(image, knob, 0.75f, mid).getAlpha(), 200);
+}
+
+TEST_F(SliderViewDrawingTest, SoftKnobValueWrapContinuesAtTheOtherEnd)
+{
+    // A 300 degree travel; a span from 0.9 of 0.3 also shows from 0 to 0.2.
+    SoftKnob& knob = Knob(R"(angle="2.6179939" value-wrap="1")", 0.0f);
+    juce::Image image(juce::Image::ARGB, 100, 100, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        knob.DrawArc(g, 0.9f, 0.3f, juce::Colour(0xFFFF0000u), 1.0f, 0.4f);
+    }
+    EXPECT_EQ(At(image, knob, 0.95f, 40).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(At(image, knob, 0.1f, 40).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(At(image, knob, 0.3f, 40).getAlpha(), 0);
+}
+
+TEST_F(SliderViewDrawingTest, SoftKnobAttributesReachTheTable)
+{
+    SoftKnob& knob = Knob(R"(center-extra-outline="0.1" center-outer-outline-gradient-start-color="FF112233"
+                              center-value-icon-text="x" ring-gradient-color="FF00FF00")",
+                          0.0f);
+    const AttributesTable& table = knob.GetAttributes();
+    // The extra family takes the outer family's start colour.
+    EXPECT_EQ(static_cast<juce::Colour>(table.Find("center-extra-outline-gradient-start-color")->mGetter(knob)),
+              juce::Colour(0xFF112233u));
+    EXPECT_EQ(static_cast<const std::string&>(table.Find("center-value-icon-text")->mGetter(knob)), "x");
+    EXPECT_NE(table.Find("ring-gradient-color"), nullptr);
+    EXPECT_EQ(table.Find("center-outer-outline-gradient"), nullptr) << "only the inner family exposes its flag";
+    EXPECT_NE(table.Find("center-outline-gradient"), nullptr);
+    for (const char* name : {"center-text-auto-rotate", "shadow-hover-color", "bipolar-side-opacity",
+                             "ring-inner-shadow-position", "center-extra-outline-hover-color"})
+        EXPECT_NE(table.Find(name), nullptr) << name;
+    // A shadow position row reads the position names.
+    const AttributeAccessor* position = table.Find("ring-drop-shadow-position");
+    EXPECT_EQ(static_cast<int>(position->mParser("background", "K")), 2);
+    EXPECT_THROW(position->mParser("middle", "K"), std::exception);
+}
+
+// -- Soft bar ------------------------------------------------------------------------------------
+
+TEST_F(SliderViewDrawingTest, SoftBarShadowsAndForegroundGradientSlot)
+{
+    ASSERT_TRUE(Build(R"(<softbar title="B" x="0" y="0" w="100" h="40" param="Cont" horizontal="1"
+                                  inner-width="60" inner-height="20" bg-color="FF203040" fg-color="FFE0A020"
+                                  bar-inner-shadow="1" bar-inner-shadow-color="FF000000" bar-inner-shadow-radius="6"
+                                  bar-drop-shadow="1" bar-drop-shadow-color="FF000000" bar-drop-shadow-radius="6"/>
+                         <softbar title="G" x="0" y="0" w="100" h="40" param="Cont" horizontal="1"
+                                  bg-color="FF203040" fg-color="FFE0A020" fg-gradient="1"
+                                  fg-gradient-direction="right"/>)"))
+        << Error();
+    auto& bar = Get<SoftBar>("B");
+    mModel.SetValue(mModel.FindId("Cont"), 1.0f, true);
+    EXPECT_TRUE(bar.mInnerShadow.mEnabled) << "bar-inner-shadow is read";
+    juce::Image image = sctest::Paint(bar, "softbar_shadows");
+    // The inner rectangle is (20, 10, 60, 20): the drop shadow shows outside
+    // it, the inner one darkens its edge against its middle.
+    EXPECT_GT(image.getPixelAt(50, 6).getAlpha(), 0);
+    const juce::Colour edge = image.getPixelAt(50, 11);
+    const juce::Colour middle = image.getPixelAt(50, 20);
+    EXPECT_LT(edge.getBrightness(), middle.getBrightness()) << edge.toString() << " " << middle.toString();
+
+    // The slot replaces the foreground gradient's stops: red at the left of
+    // the span, blue at its right.
+    auto& graded = Get<SoftBar>("G");
+    sctest::CallSlot<void(const std::string&)>(graded, "SetForegroundGradientColor",
+                                               std::string("0,FFFF0000;1,FF0000FF"));
+    image = sctest::Paint(graded, "softbar_gradient_slot");
+    EXPECT_GT(image.getPixelAt(25, 20).getRed(), 180) << image.getPixelAt(25, 20).toString();
+    EXPECT_GT(image.getPixelAt(75, 20).getBlue(), 180) << image.getPixelAt(75, 20).toString();
+
+    // A text that does not parse is logged and changes nothing.
+    sctest::GuiLog log;
+    sctest::CallSlot<void(const std::string&)>(graded, "SetForegroundGradientColor", std::string("0.5,FFFF0000;1"));
+    const std::vector<std::string> lines = log.TextsOf("gui");
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& inLine) {
+                               return inLine.find("Error on parsing gradient color 0.5,FFFF0000;1 : ") !=
+                                      std::string::npos;
+                           }),
+              lines.end());
+    EXPECT_EQ(graded.GetLook(SmartComponent::kNormalLook).GetForeground().GetGradient().mStops.size(), 2u);
+}
+
+// -- Text slider ---------------------------------------------------------------------------------
+
+TEST_F(SliderViewDrawingTest, TextSliderArrowIsTheFontGlyph)
+{
+    EXPECT_FALSE(Build(R"(<textslider title="N" x="0" y="0" w="120" h="30" param="Cont" display-arrows="1"/>)"));
+    EXPECT_NE(Error().find("Attribute (arrows-color) required not defined"), std::string::npos) << Error();
+    ASSERT_TRUE(Build(R"(<textslider title="T" x="0" y="0" w="120" h="30" param="Cont" text-color="00000000"
+                                     display-arrows="1" arrows-color="FFFF0000" arrows-size="20"/>)"))
+        << Error();
+    auto& slider = Get<TextSlider>("T");
+    const juce::Image image = sctest::Paint(slider, "textslider_arrow");
+    // The glyph (a triangle in the glyph font) sits at the right, its box as
+    // wide as the glyph at a point size of 20; nothing red elsewhere.
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (const juce::Colour c = image.getPixelAt(x, y);
+                c.getRed() > 200 && c.getGreen() < 80 && c.getAlpha() > 200)
+                (x >= 90 ? inside : outside)++;
+    EXPECT_GT(inside, 40);
+    EXPECT_EQ(outside, 0);
+    // The value text keeps clear of it: half the glyph size off the right.
+    EXPECT_FLOAT_EQ(slider.GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetDrawBounds().getRight(), 110.0f);
+}
+
+TEST_F(SliderViewDrawingTest, TextSliderHoverTextColour)
+{
+    ASSERT_TRUE(Build(R"(<textslider title="H" x="0" y="0" w="80" h="20" param="Cont" text-color="FF000000"
+                                     text-color-hover="FFFF0000"/>
+                         <textslider title="B" x="0" y="0" w="80" h="20" param="Cont" text-color="FF000000"
+                                     text-color-hover="00000000"/>
+                         <textslider title="O" x="0" y="0" w="80" h="20" param="Cont" text-color="FF000000"
+                                     hover-text-color="FF00FF00" text-color-hover="FFFF0000"/>)"))
+        << Error();
+    struct Case
+    {
+        const char* mTitle;
+        juce::uint32 mHover;
+        bool mRepaints;
+    };
+    for (const Case& c : {Case{"H", 0xFFFF0000u, true}, Case{"B", 0xFF000000u, false},
+                          Case{"O", 0xFF00FF00u, true}}) // the look's own hover colour wins
+    {
+        auto& slider = Get<TextSlider>(c.mTitle);
+        EXPECT_EQ(slider.GetLook(SmartComponent::kHoverLook).GetTextDrawable().GetTextColour().getARGB(), c.mHover)
+            << c.mTitle;
+        EXPECT_EQ(slider.GetRepaintOnMouseActivity(), c.mRepaints) << c.mTitle;
+    }
+}
+
+TEST_F(SliderViewDrawingTest, TextSliderEditorClosesOnAClickElsewhere)
+{
+    ASSERT_TRUE(Build(R"(<textslider title="T" x="0" y="0" w="80" h="20" param="Cont"/>
+                         <textslider title="U" x="0" y="40" w="80" h="20" param="Other"/>)"))
+        << Error();
+    auto& slider = Get<TextSlider>("T");
+    auto& other = Get<TextSlider>("U");
+    slider.mouseDown(MouseAt(slider, 5, 5));
+    slider.mouseUp(MouseAt(slider, 5, 5));
+    slider.keyPressed(juce::KeyPress('3', {}, '3'));
+    ASSERT_TRUE(slider.IsEditing());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    ASSERT_TRUE(slider.IsListeningForOutsideClicks());
+
+    // Clicks on the slider or inside its editor keep it open.
+    slider.GetOutsideClickListener().mouseDown(MouseAt(slider, 5, 5));
+    slider.GetOutsideClickListener().mouseDown(MouseAt(slider.GetEditor(), 2, 2));
+    EXPECT_TRUE(slider.IsEditing());
+    // A click anywhere else closes it without applying, and the slider stops
+    // listening to the desktop.
+    slider.GetOutsideClickListener().mouseDown(MouseAt(other, 5, 5));
+    EXPECT_FALSE(slider.IsEditing());
+    EXPECT_FALSE(slider.IsListeningForOutsideClicks());
+    EXPECT_FLOAT_EQ(Value("Cont"), 0.0f);
+}
+
+// -- Registrations -------------------------------------------------------------------------------
+
+class RecordingMidiManager : public IMidiAssignmentManager
+{
+public:
+    bool CheckAssignmentTableSize(int inChannels, int inControllers) const override
+    {
+        return inChannels == kMidiAssignmentChannels && inControllers == kMidiAssignmentControllers;
+    }
+    void AddAssignable(SmartComponent* inComponent, int inParamId) override { mLive.insert({inComponent, inParamId}); }
+    void RemoveAssignable(SmartComponent* inComponent, int inParamId) override
+    {
+        EXPECT_EQ(mLive.erase({inComponent, inParamId}), 1u);
+    }
+    std::set<std::pair<SmartComponent*, int>> mLive;
+};
+
+class SliderRegistrationTest : public SliderViewDrawingTest
+{
+protected:
+    bool BuildWithManagers(const std::string& inComponents)
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+        mRoot->setSize(400, 300);
+        const fs::path path = mFolder / "gui.xml";
+        std::ofstream(path) << "<rootnode><sharedcomponents><messagemanager/></sharedcomponents><components>"
+                            << inComponents << "</components></rootnode>";
+        mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
+        mBuilder->SetMidiAssignmentManager(&mMidi);
+        return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
+    }
+    RecordingMidiManager mMidi;
+};
+
+TEST_F(SliderRegistrationTest, ADestroyedSliderLeavesNoRegistration)
+{
+    ASSERT_TRUE(BuildWithManagers(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont"
+                                                param-tooltip-name="Gain" param-tooltip-popup="1">
+                                       <multiple_params param="Other"/></softknob>
+                                     <softbar title="Q" x="0" y="0" w="40" h="40" param="Cont" param-tooltip="0"/>)"))
+        << Error();
+    const ParamTooltipManager* tooltips = mBuilder->GetShared().mParamTooltipManager;
+    ASSERT_NE(tooltips, nullptr);
+    ISlider& knob = Get<ISlider>("K");
+    EXPECT_EQ(tooltips->FindView(&knob), &knob) << "registered at creation";
+    EXPECT_EQ(knob.mTooltipName, "Gain");
+    EXPECT_TRUE(knob.mTooltipPopup);
+    EXPECT_EQ(tooltips->FindView(&Get<ISlider>("Q")), nullptr) << "param-tooltip off";
+    EXPECT_EQ(mMidi.mLive.count({&knob, mModel.FindId("Cont")}), 1u);
+    EXPECT_EQ(mMidi.mLive.count({&knob, mModel.FindId("Other")}), 1u);
+    EXPECT_EQ(mMidi.mLive.size(), 3u);
+
+    mRoot->DeleteSmartChild(&knob);
+    EXPECT_TRUE(tooltips->GetViews().empty());
+    EXPECT_EQ(mMidi.mLive.size(), 1u) << "only the bar's parameter is left";
+
+    // A creation that fails after the registrations leaves none behind.
+    EXPECT_FALSE(BuildWithManagers(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont"
+                                                background-value-span-min="1.0"/>)"));
+    EXPECT_NE(Error().find("K: value of background-value-span-min should be in [0;1["), std::string::npos) << Error();
+    EXPECT_TRUE(mBuilder->GetShared().mParamTooltipManager->GetViews().empty());
+    mRoot.reset();
+    EXPECT_TRUE(mMidi.mLive.empty());
+}
+
+} // namespace
