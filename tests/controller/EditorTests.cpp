@@ -519,6 +519,22 @@ TEST_F(EditorTest, AResourcesVersionMismatchIsLoggedAndShownInTheEditor)
     EXPECT_NE(popup->GetMessageText().find("does not match its resources version (1.13.4.6367)"), std::string::npos);
 }
 
+TEST_F(EditorTest, TheShippedResourcesMatchTheInstrumentAndOpenWithoutWarning)
+{
+    Lines lines;
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(mController->GetSlotInstrumentId(0));
+    ASSERT_NE(descriptors, nullptr);
+    // The check runs for the bundle: the description declares a version, and it is this build's.
+    EXPECT_EQ(descriptors->mResourcesVersion, BaseController::GetInstrumentVersion());
+    EXPECT_EQ(lines.Count("does not match its resources version"), 0);
+    auto* popup = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup*>(
+        mController->GetUIBuilder()->FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->isVisible());
+}
+
 TEST_F(EditorTest, TheMidiChannelAsksForOneRestartPerRealChange)
 {
     const auto channel = mController->GetReservedInternalParamId(kReservedInternalMidiChannel, 0);

@@ -13,6 +13,7 @@
 #include "VST3/AudioEntry.h"
 #include "VST3/ControllerStandIns.h"
 #include "VST3/ControllerStateData.h"
+#include "VST3/RemoteController.h"
 #include "VST3/ReservedParams.h"
 #include "VST3/UndoControllerLink.h"
 #include "basictools/XmlTools.h"
@@ -281,6 +282,19 @@ public:
     std::uint32_t RegisterController(std::uint32_t inParamId, IParamListener* inListener) override;
     void UnregisterController(std::uint32_t inParamId, IParamListener* inListener) override;
     void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inOrigin) override;
+
+    // == Reserved parameter reactions (BaseControllerNotifications.cpp) ======================
+    // What a change of one of the controller's own reserved parameters does,
+    // on the message thread (other threads post it here).
+    void DispatchReservedParamChange(std::uint32_t inParamId, float inValue, std::uint32_t inSource);
+    // Whether a browsing source is ignored: while a browser toolbar popup
+    // shows, and for every source but the host, MIDI controllers and the editor.
+    bool IsPresetBrowserKindAllowed(std::uint32_t inSource) const;
+    RemoteController* GetRemoteController() const { return mRemoteController.get(); }
+    // The long press of the parts tab (controller timer 3) fired.
+    void OnControllerTabLongPress();
+    // Work posted by the reactions still queued or delayed: dropped from now on.
+    void StopReservedParamReactions();
 
     // == Editor (BaseControllerEditor.cpp) ==================================================
     // The plug-in view for "editor": builds the GUI the first time, then hands
@@ -736,6 +750,17 @@ protected:
     NKSHostNotifier mNksNotifier;
     // Follows the reserved parameters of MIDI learn, the MIDI channel, MPE and the key zones.
     std::unique_ptr<IParamListener> mEditServicesListener;
+    // Reserved parameter reactions: the token that work posted to the
+    // message thread checks (reset at terminate), and their state.
+    std::shared_ptr<int> mReactionsAlive = std::make_shared<int>(0);
+    std::unique_ptr<RemoteController> mRemoteController;
+    bool mLatencyReported = false;
+    bool mLongPressFired = false;
+    bool mActiveFilterPresetOn = false;
+    bool mActiveFilterCategoryOn = false;
+    void RunWhenPresetsPopulated(std::function<void()> inAction);
+    void ChooseHardwareController(std::uint32_t inParamId, std::uint32_t inSource);
+    void ControllerTabPressed(bool inPressed);
     // == end ================================================================================
 };
 
