@@ -811,4 +811,102 @@ TEST_F(EditorTest, RebuildSwapsInTheNewRootOnlyForTheLiveView)
     EXPECT_EQ(mController->GetViewComp()->getParentComponent(), liveView);
 }
 
+// A slot-0 GUI with the containers of slot 1, and an instrument GUI whose
+// toolbars and settings panel move into them: the top toolbar fits, the
+// bottom one is wider than its container.
+class SlotViewsController : public EditorController
+{
+public:
+    explicit SlotViewsController(const std::string& inGui) { mGUIXML = inGui; }
+};
+
+TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(controllertest::IsolatedHome()) / "slotviews";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Host_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><resolutions><resolution name="100%" path="100%" w="800" h="600"/></resolutions>
+<components><smartcomponent title="Main Panel" x="0" y="0" w="800" h="600">
+  <smartcomponent title="Slot 1 View" x="0" y="100" w="10" h="10"/>
+  <smartcomponent title="Slot 1 Toolbar_Specific" x="0" y="0" w="300" h="40"/>
+  <smartcomponent title="Slot 1 Toolbar_bottom_Specific" x="0" y="560" w="100" h="40"/>
+  <smartcomponent title="Settings Slot 1 Content" x="600" y="100" w="200" h="10"/>
+  <message-popup title="MessagePopup" x="200" y="200" w="400" h="200" hide="1"/>
+</smartcomponent></components></rootnode>
+)";
+    std::ofstream(folder / "Fixture Organ_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><components x="0" y="0" w="500" h="300">
+  <smartcomponent title="toolbarfile" x="0" y="0" w="500" h="40">
+    <smartcomponent title="Toolbar_Specific" x="0" y="0" w="400" h="40">
+      <smartcomponent title="Tool A" x="0" y="0" w="120" h="40"/>
+      <smartcomponent title="Tool B" x="130" y="0" w="100" h="40"/>
+    </smartcomponent>
+  </smartcomponent>
+  <smartcomponent title="Toolbar_bottom_BG" x="0" y="260" w="500" h="40">
+    <smartcomponent title="Toolbar_bottom_Specific" x="0" y="0" w="400" h="40">
+      <smartcomponent title="Wide Tool" x="0" y="0" w="150" h="40"/>
+    </smartcomponent>
+  </smartcomponent>
+  <smartcomponent title="bottomtoolbarfile" x="0" y="220" w="500" h="40"/>
+  <smartcomponent title="Settings_Content_Fixed" x="0" y="60" w="500" h="100">
+    <smartcomponent title="settingsPanel" x="0" y="0" w="500" h="80"/>
+  </smartcomponent>
+</components></rootnode>
+)";
+    controllertest::IsolatedHome();
+    Lines lines;
+    IPtr<SlotViewsController> controller = owned(new SlotViewsController((folder / "Host_gui.xml").string()));
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(folder.string() + "/");
+    {
+        IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(view);
+        auto* root = controller->GetUIBuilder();
+        ASSERT_NE(root->FindComponent("Slot 1 View"), nullptr) << "the host GUI was built";
+
+        // The wide bottom toolbar makes the build report failure; it is placed anyway.
+        EXPECT_FALSE(controller->BuildInstrumentViews(1, "Fixture Organ", false, false));
+        EXPECT_EQ(lines.Count("Error when loading specific bottom toolbar - w:150 must be < 100"), 1);
+        EXPECT_TRUE(controller->IsSlotGuiOpen(1));
+        auto* slot = controller->GetSlotUIBuilder(1);
+        ASSERT_NE(slot, nullptr);
+        auto* container = root->FindComponent("Slot 1 View");
+        EXPECT_EQ(container->getWidth(), 500);
+        EXPECT_EQ(container->getHeight(), 300);
+        ASSERT_NE(container->FindChild("Slot 1 View Comp", false), nullptr);
+
+        auto* top = root->FindComponent("Slot 1 Toolbar_Specific")->FindChild("Toolbar_Specific", false);
+        ASSERT_NE(top, nullptr);
+        // Right-aligned a quarter of its height from the edge, as wide as its children reach.
+        EXPECT_EQ(top->getBounds(), juce::Rectangle<int>(300 - 10 - 230, 0, 230, 40));
+        auto* bottom =
+            root->FindComponent("Slot 1 Toolbar_bottom_Specific")->FindChild("Toolbar_bottom_Specific", false);
+        ASSERT_NE(bottom, nullptr);
+        EXPECT_EQ(bottom->getBounds(), juce::Rectangle<int>(100 - 10 - 150, 0, 150, 40));
+        EXPECT_FALSE(slot->FindComponent("toolbarfile")->isVisible());
+        EXPECT_FALSE(slot->FindComponent("bottomtoolbarfile")->isVisible());
+        auto* settings = root->FindComponent("Settings Slot 1 Content");
+        ASSERT_NE(settings->FindChild("settingsPanel", false), nullptr);
+        EXPECT_EQ(settings->getHeight(), 80);
+        EXPECT_EQ(settings->FindChild("settingsPanel", false)->getWidth(), 200);
+
+        // Taking the views down gives every moved part back before the slot's UI goes.
+        EXPECT_TRUE(controller->CloseSlotViews(1, true));
+        EXPECT_FALSE(controller->IsSlotGuiOpen(1));
+        EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
+        EXPECT_EQ(container->GetNumNamedChildren(), 0);
+        EXPECT_EQ(root->FindComponent("Slot 1 Toolbar_Specific")->GetNumNamedChildren(), 0);
+        EXPECT_EQ(root->FindComponent("Slot 1 Toolbar_bottom_Specific")->GetNumNamedChildren(), 0);
+        EXPECT_EQ(settings->GetNumNamedChildren(), 0);
+        // A slot without views only forgets its state.
+        EXPECT_FALSE(controller->CloseSlotViews(1, true));
+        // A missing GUI file builds nothing.
+        EXPECT_FALSE(controller->BuildInstrumentViews(1, "No Such Instrument", false, false));
+        EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
+    }
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
 } // namespace

@@ -131,7 +131,7 @@ TEST_F(ReservedReactionsTest, EncodersStepAndRestAndFiltersTakeOddPositions)
         {kSelectPresetTimeout, 0.0f, {}},
         {kSelectPresetTimeout, 70.0f / 127.0f, {"select-preset 1"}},
         {kSelectPresetTimeout, 10.0f / 127.0f, {"select-preset -1"}},
-        {kSelectFilter, 0.5f, {}},              // position 64: even
+        {kSelectFilter, 0.5f, {}},               // position 64: even
         {kSelectFilter, 0.51f, {"filter 0 33"}}, // position 65
     };
     for (const Case& c : cases)

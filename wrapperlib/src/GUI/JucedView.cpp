@@ -41,7 +41,10 @@ constexpr Steinberg::int16 kHostControlKey = 1 << 3;
 
 JucedViewComp::JucedViewComp() : ViewComp(kName)
 {
+    RegisterSignal<void(int)>("CurrentSlotEdited", &mCurrentSlotEdited);
+    RegisterSignal<void()>("CurrentGuiBuildInvalid", &mCurrentGuiBuildInvalid);
     RegisterSignal<void()>("KeyPressedEchap", &mKeyPressedEchap);
+    RegisterSignal<void()>("SlotLoaded", &mSlotLoaded);
     RegisterSignal<void()>("GuiLoaded", &mGuiLoaded);
     RegisterSignal<void(int)>("SetAudioSettingsEnabled", &mSetAudioSettingsEnabled);
     RegisterSignal<void(int)>("UpOrDownArrowKeyPressed", &mUpOrDownArrow);

@@ -34,6 +34,10 @@ public:
     void EmitKeyPressedEchap() { mKeyPressedEchap(); }
     void EmitGuiLoaded() { mGuiLoaded(); }
     void EmitSetAudioSettingsEnabled(bool inEnabled) { mSetAudioSettingsEnabled(inEnabled ? 1 : 0); }
+    // Emitted by the controller around the build of a slot's views.
+    void EmitCurrentSlotEdited(int inSlot) { mCurrentSlotEdited(inSlot); }
+    void EmitSlotLoaded() { mSlotLoaded(); }
+    void EmitCurrentGuiBuildInvalid() { mCurrentGuiBuildInvalid(); }
     // The builder that filled this root: the zoom slots step through its resolutions.
     void SetBuilder(JuceVorlakeLib::DeclarativeUI::UIBuilder* inBuilder) { mBuilder = inBuilder; }
 
@@ -43,7 +47,10 @@ private:
     JucedBaseView* HostingView() const;
 
     JuceVorlakeLib::DeclarativeUI::UIBuilder* mBuilder = nullptr;
+    JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mCurrentSlotEdited;
+    JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mCurrentGuiBuildInvalid;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mKeyPressedEchap;
+    JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mSlotLoaded;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mGuiLoaded;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mSetAudioSettingsEnabled;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mUpOrDownArrow;

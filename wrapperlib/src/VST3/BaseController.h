@@ -283,6 +283,26 @@ public:
     void UnregisterController(std::uint32_t inParamId, IParamListener* inListener) override;
     void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inOrigin) override;
 
+    // == Instrument views of slots 1 and 2 (BaseControllerSlotViews.cpp) ========================
+    // Builds the views of an instrument (its GUI file, or its side panel when
+    // light) inside slot 0's "Slot n View", moving its toolbars and settings
+    // panel into slot 0's containers. False (logged) when something is missing.
+    bool BuildInstrumentViews(std::uint32_t inSlot, const std::string& inName, bool inLight, bool inReload);
+    // Gives the moved parts back and deletes the slot's views and builder;
+    // returns the slot's previous GUI-open state.
+    bool CloseSlotViews(std::uint32_t inSlot, bool inResetVisible);
+    // After a preset load: the slot's views follow the slot's instrument.
+    void BuildSlotGui(std::uint32_t inSlot);
+    bool BuildLightSlotGui(std::uint32_t inSlot);
+    void ReleaseSlotViews();
+    JucedUIBuilder* GetSlotUIBuilder(std::uint32_t inSlot) const
+    {
+        return inSlot < kSlotCount ? mSlotUIBuilders[inSlot].get() : nullptr;
+    }
+    const std::string& GetSlotViewName(std::uint32_t inSlot) const { return mSlotViewNames[inSlot % kSlotCount]; }
+    bool IsSlotGuiOpen(std::uint32_t inSlot) const { return inSlot < kSlotCount && mGuiOpenFlags[inSlot].load(); }
+    void SetLightSlotViews(bool inOn) { mLightSlotViews = inOn; }
+
     // == Reserved parameter reactions (BaseControllerNotifications.cpp) ======================
     // What a change of one of the controller's own reserved parameters does,
     // on the message thread (other threads post it here).
@@ -750,6 +770,12 @@ protected:
     NKSHostNotifier mNksNotifier;
     // Follows the reserved parameters of MIDI learn, the MIDI channel, MPE and the key zones.
     std::unique_ptr<IParamListener> mEditServicesListener;
+    // Slot views: the builder of each slot's UI, its instrument, and the
+    // byte that is set while a slot's views are being built.
+    std::unique_ptr<JucedUIBuilder> mSlotUIBuilders[kSlotCount];
+    std::string mSlotViewNames[kSlotCount];
+    std::atomic<bool> mSlotViewsBusy[kSlotCount] = {false, false, false};
+    bool mLightSlotViews = false;
     // Reserved parameter reactions: the token that work posted to the
     // message thread checks (reset at terminate), and their state.
     std::shared_ptr<int> mReactionsAlive = std::make_shared<int>(0);

@@ -106,6 +106,9 @@ bool BaseController::LoadGui()
     }
     if (mViewComp->getWidth() <= 0 || mViewComp->getHeight() <= 0)
         mViewComp->setSize(kFallbackWidth, kFallbackHeight);
+    if (mGuiLoaded)
+        for (std::uint32_t slot = 1; slot < kSlotCount; ++slot)
+            BuildLightSlotGui(slot);
     if (!mResourcesVersion)
     {
         const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(mInstrumentId);
@@ -129,6 +132,8 @@ void BaseController::ReleaseGui()
         if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView); view != nullptr && mViewComp)
             view->removeChildComponent(mViewComp.get());
     }
+    // The slots' views live in slot 0's containers: they go first.
+    ReleaseSlotViews();
     if (mViewComp)
         mViewComp->SetBaseView(nullptr);
     mUIBuilder.reset();

@@ -120,7 +120,7 @@ std::string ItemText(const BaseParameter* inParam, std::int32_t inIndex)
         return {};
     const auto& names = inParam->GetItemList().mNames;
     return inIndex >= 0 && static_cast<std::size_t>(inIndex) < names.size() ? names[static_cast<std::size_t>(inIndex)]
-                                                                             : std::string();
+                                                                            : std::string();
 }
 
 PresetBrowserController& BrowserOrThrow(PresetBrowserController* inBrowser)
