@@ -12,6 +12,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "Undo/UndoSystem.h"
 #include "VST3/BaseController.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ReservedParams.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -809,6 +810,75 @@ TEST_F(EditorTest, RebuildSwapsInTheNewRootOnlyForTheLiveView)
     EXPECT_NE(mController->GetUIBuilder()->FindComponent("CPU Meter"), nullptr);
     older = nullptr;
     EXPECT_EQ(mController->GetViewComp()->getParentComponent(), liveView);
+}
+
+void CallSlot(JucedViewComp& ioRoot, const std::string& inName)
+{
+    Vorlake::JuceVorlakeLib::DeclarativeUI::RegistryEntry entry;
+    ASSERT_TRUE(ioRoot.GetSlot(inName, entry)) << inName;
+    boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SlotFunction<void()>&>(entry.mValue)();
+}
+
+TEST_F(EditorTest, RootSlotsActOnlyInTheViewThatHostsTheRoot)
+{
+    // Not hosted yet: every editor-wide slot is ignored.
+    mController->LoadGui();
+    JucedViewComp& root = *mController->GetViewComp();
+    root.SetSize(800, 600);
+    root.setSize(800, 300);
+    CallSlot(root, "OptimizeSize");
+    CallSlot(root, "Automap");
+    EXPECT_EQ(root.getHeight(), 300);
+    auto& mapping = mController->GetParamMappingMgr();
+    const auto automaps = [&mapping] {
+        return std::count_if(mapping.mCalls.begin(), mapping.mCalls.end(),
+                             [](const ParamMappingMgr::Call& inCall) { return inCall.mName == "LoadCurrentSlot"; });
+    };
+    EXPECT_EQ(automaps(), 0);
+
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(&root, mController->GetViewComp());
+    root.SetSize(800, 600);
+    root.setSize(800, 300);
+    // The GUI's own height fits any screen's 1150-pixel floor: the editor takes it back.
+    CallSlot(root, "OptimizeSize");
+    EXPECT_EQ(root.getHeight(), 600);
+    EXPECT_GE(root.GetMaxHeight(), 1150);
+    CallSlot(root, "Automap");
+    ASSERT_EQ(automaps(), 1);
+    EXPECT_EQ(std::find_if(mapping.mCalls.begin(), mapping.mCalls.end(),
+                           [](const ParamMappingMgr::Call& inCall) { return inCall.mName == "LoadCurrentSlot"; })
+                  ->mSource,
+              2u);
+}
+
+TEST(ComputerKeyboardTest, AModalWindowLetsThePollReleaseKeysThatCameUp)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::vector<std::pair<int, bool>> notes;
+    ComputerKeyboard keyboard(true, [&](int inNote, bool inOn) { notes.emplace_back(inNote, inOn); });
+    std::set<int> down = {'a'};
+    keyboard.SetKeyDownTest([&](int inKeyCode) { return down.count(inKeyCode) != 0; });
+    ASSERT_TRUE(keyboard.HandleKey(ComputerKeyboard::ScanCodeOfKeyCode('a'), 'a', juce::ModifierKeys()));
+    down.clear();
+    const auto runFor = [](int inMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            JuceMessagePump::DispatchPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    // Without a modal window the key-up event does the release: the poll leaves the note.
+    runFor(150);
+    EXPECT_EQ(notes.size(), 1u);
+    juce::Component modal;
+    modal.enterModalState(false);
+    runFor(150);
+    modal.exitModalState(0);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[1], std::make_pair(48, false));
 }
 
 // A slot-0 GUI with the containers of slot 1, and an instrument GUI whose

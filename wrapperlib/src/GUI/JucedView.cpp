@@ -15,9 +15,11 @@
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 
@@ -66,6 +68,15 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
         if (JucedBaseView* view = HostingView())
             view->OpenAudioSettings();
     });
+    RegisterSlot<void()>("OptimizeSize", [this] {
+        if (HostingView() != nullptr)
+            OptimizeSize();
+    });
+    RegisterSlot<void()>("Automap", [this] {
+        // The macros and mappings of the edited slot are made again from its parameters.
+        if (JucedBaseView* view = HostingView(); view != nullptr && view->GetController() != nullptr)
+            view->GetController()->GetParamMappingMgr().LoadCurrentSlot(2, true, true, false, 0, {});
+    });
     RegisterSlot<void()>("FocusSearchBar", [this] {
         // As if the user typed Ctrl+F: the preset browser opens on its search field.
         if (JucedBaseView* view = HostingView())
@@ -76,6 +87,28 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
 JucedBaseView* JucedViewComp::HostingView() const
 {
     return dynamic_cast<JucedBaseView*>(getParentComponent());
+}
+
+int JucedViewComp::GetMaxHeight() const
+{
+    constexpr float kMinimumHeight = 1150.0f;
+    const int minimum = static_cast<int>(GetRenderScale() * kMinimumHeight);
+    int available = std::numeric_limits<int>::max();
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition()))
+    {
+        const JucedBaseView* view = HostingView();
+        available = view != nullptr && view->isVisible() ? display->userArea.getBottom() - view->getScreenY()
+                                                         : display->userArea.getHeight() - getY();
+    }
+    return std::max(available, minimum);
+}
+
+void JucedViewComp::OptimizeSize()
+{
+    const int requested = GetRequestedHeight();
+    if (requested <= 0)
+        return;
+    setBounds(getX(), getY(), getWidth(), std::min(requested, GetMaxHeight()));
 }
 
 bool JucedViewComp::keyPressed(const juce::KeyPress& inKey)

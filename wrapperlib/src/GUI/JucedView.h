@@ -38,6 +38,11 @@ public:
     void EmitCurrentSlotEdited(int inSlot) { mCurrentSlotEdited(inSlot); }
     void EmitSlotLoaded() { mSlotLoaded(); }
     void EmitCurrentGuiBuildInvalid() { mCurrentGuiBuildInvalid(); }
+    // The height the editor may take on screen: from the hosting view's top
+    // to the bottom of its display, never less than 1150 x the render scale.
+    int GetMaxHeight() const;
+    // The editor takes the height its GUI asks for, as far as the screen allows.
+    void OptimizeSize();
     // The builder that filled this root: the zoom slots step through its resolutions.
     void SetBuilder(JuceVorlakeLib::DeclarativeUI::UIBuilder* inBuilder) { mBuilder = inBuilder; }
 
@@ -93,6 +98,7 @@ public:
     // Builds the GUI again through the controller and takes the new root.
     bool Rebuild() override;
     bool IsHostRunLoopConnected() const { return mRunLoop != nullptr; }
+    BaseController* GetController() const { return mBaseController; }
     bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
     ComputerKeyboard& GetComputerKeyboard() { return mComputerKeyboard; }
 

@@ -259,6 +259,11 @@ public:
     bool IsParamMacroMapped(std::uint32_t) const { return false; }
     bool IsMappedParamStepped(std::int32_t) const { return false; }
     void AssignParamToMacro(std::uint32_t inParamId) { mCalls.push_back({"AssignParamToMacro", 0, inParamId}); }
+    // Makes the macros and mappings of the current slot again from its parameters.
+    void LoadCurrentSlot(int inMode, bool, bool, bool, int, const std::string&)
+    {
+        mCalls.push_back({"LoadCurrentSlot", static_cast<std::uint32_t>(inMode), 0});
+    }
     // The parameters mapped to a macro, and the macro's own parameter (none when unknown).
     std::vector<std::uint32_t> GetMappedParams(std::int32_t inMacro) const
     {
