@@ -7,6 +7,7 @@
 #include "GUI/JucedGuiParamController.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
+#include "GUI/ProductLinks.h"
 #include "GUI/StandaloneHostNotifier.h"
 #include "IUndoSystem.h"
 #include "Params/ParameterDescriptors.h"
@@ -810,6 +811,35 @@ TEST_F(EditorTest, RebuildSwapsInTheNewRootOnlyForTheLiveView)
     EXPECT_NE(mController->GetUIBuilder()->FindComponent("CPU Meter"), nullptr);
     older = nullptr;
     EXPECT_EQ(mController->GetViewComp()->getParentComponent(), liveView);
+}
+
+TEST(ProductLinksTest, OnlyANamedNonEmptyTextIsAnAddress)
+{
+    struct Case
+    {
+        const char* mJson;
+        std::optional<std::string> mUrl;
+    };
+    const Case cases[] = {
+        {R"({"ResourcesUrl": "https://kyv.example/r", "FAQUrl": "https://kyv.example/f"})", "https://kyv.example/r"},
+        {R"({"FAQUrl": "https://kyv.example/f"})", std::nullopt},
+        {R"({"ResourcesUrl": ""})", std::nullopt},
+        {R"(["ResourcesUrl"])", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetUrlFromProductInfo(juce::JSON::parse(juce::String(c.mJson)), "ResourcesUrl"), c.mUrl) << c.mJson;
+}
+
+TEST_F(EditorTest, ReinstallOpensTheShippedResourcesPageThroughTheLauncher)
+{
+    std::vector<std::string> opened;
+    UrlLauncher::SetHandler([&opened](const std::string& inUrl) { opened.push_back(inUrl); });
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    mController->GetViewComp()->OpenReinstallPage();
+    UrlLauncher::SetHandler(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://kyv.example/kyv-v/resources"});
 }
 
 void CallSlot(JucedViewComp& ioRoot, const std::string& inName)

@@ -1,6 +1,7 @@
 #include "GUI/JucedUIBuilder.h"
 
 #include "GUI/JucedGuiParamController.h"
+#include "GUI/ProductLinks.h"
 #include "Params/ParamId.h"
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
@@ -60,6 +61,11 @@ void JucedUIBuilder::SelectStartingResolution()
             height = display->userArea.getHeight();
         }
     SelectResolutionForSize(width, height, 1.0f);
+}
+
+std::string JucedUIBuilder::GetProductResourcesUrl() const
+{
+    return GetUrlFromProductInfo(mController.GetProductInformation(), "ResourcesUrl").value_or(std::string());
 }
 
 bool JucedUIBuilder::BuildComponentsNode(const XmlNode* inNode, SmartComponent* inParent, int inDepth)

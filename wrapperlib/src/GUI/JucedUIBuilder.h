@@ -28,6 +28,8 @@ public:
     unsigned GetParameterIdFromName(std::string_view inTitle, std::string_view inName, bool& ioInternal) override;
 
     BaseController& GetController() const { return mController; }
+    // The "ResourcesUrl" of the controller's product information.
+    std::string GetProductResourcesUrl() const override;
 
     // The main UI's top components node: when the file leaves the root's
     // size to the editor, the root first takes the starting resolution, so

@@ -23,6 +23,8 @@
 #include "platform/vst3/linuxrunloop.h"
 #include "platform/vst3/singlecomponenteffect.h"
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -392,6 +394,9 @@ public:
     bool IsNotReady() const { return mNotReady.load(); }
     std::uint32_t GetMainInstrumentId() const { return mInstrumentId; }
     const std::string& GetInstrumentDisplayName() const { return mInstrumentDisplayName; }
+    // The product's information (a JSON object from "<instrument>_product.json"
+    // among the resources; void when there is none), read once.
+    const juce::var& GetProductInformation();
     std::int64_t GetPanicParamId() const { return mPanicParamId; }
     PerformanceManagerImpl& GetPerformanceManager() { return *mPerformanceManager; }
     ParameterNotifier& GetParameterNotifier() { return mNotifier; }
@@ -776,6 +781,7 @@ protected:
     std::string mSlotViewNames[kSlotCount];
     std::atomic<bool> mSlotViewsBusy[kSlotCount] = {false, false, false};
     bool mLightSlotViews = false;
+    std::optional<juce::var> mProductInformation;
     // Reserved parameter reactions: the token that work posted to the
     // message thread checks (reset at terminate), and their state.
     std::shared_ptr<int> mReactionsAlive = std::make_shared<int>(0);

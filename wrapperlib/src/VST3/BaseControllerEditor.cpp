@@ -4,6 +4,7 @@
 
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
+#include "GUI/ProductLinks.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "Params/EditSource.h"
@@ -83,6 +84,7 @@ bool BaseController::LoadGui()
     ReleaseGui();
     ++mGuiLoadCount;
     mViewComp = std::make_unique<JucedViewComp>();
+    mViewComp->SetUrlOpener(&UrlLauncher::Open);
     mViewComp->setSize(kFallbackWidth, kFallbackHeight);
     mUIBuilder = CreateUIBuilder(*mViewComp);
     mViewComp->SetBuilder(mUIBuilder.get());
@@ -122,6 +124,17 @@ bool BaseController::LoadGui()
             mUIBuilder->SetLastError(message);
         }
     return mGuiLoaded;
+}
+
+const juce::var& BaseController::GetProductInformation()
+{
+    if (!mProductInformation)
+    {
+        const std::string name =
+            (mGUIXML.size() > 8 ? mGUIXML.substr(0, mGUIXML.size() - 8) : std::string()) + "_product.json";
+        mProductInformation = mGUIXML.empty() ? juce::var() : ReadProductInfoFile(name);
+    }
+    return *mProductInformation;
 }
 
 void BaseController::ReleaseGui()
