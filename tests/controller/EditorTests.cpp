@@ -615,6 +615,39 @@ TEST_F(EditorTest, KeyRulesOutsideTheStandaloneHostLeaveUndoAndNotesToTheHost)
     EXPECT_TRUE(view->HandleKey(juce::KeyPress('=', ctrlShift, '='), -1, ctrlShift));
 }
 
+TEST_F(EditorTest, AuthoringKeysActOnlyInDebugMode)
+{
+    IPtr<IPlugView> opened = Open();
+    auto* view = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
+    ASSERT_NE(view, nullptr);
+    const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
+    const juce::KeyPress reload('R', shift, 'R');
+    const juce::KeyPress debugTool('D', shift, 'D');
+    const std::filesystem::path marker =
+        std::filesystem::path(Vorlake::Resources::GetInstance()->GetProgramDataFolder()) / "Vorlake" / "debugmode.txt";
+    std::filesystem::remove(marker);
+    EXPECT_FALSE(JucedUIBuilder::ReadModeFile("debug"));
+    EXPECT_FALSE(view->HandleKey(reload, -1, shift));
+    EXPECT_FALSE(view->HandleKey(debugTool, -1, shift));
+
+    std::filesystem::create_directories(marker.parent_path());
+    std::ofstream(marker) << "1";
+    EXPECT_TRUE(JucedUIBuilder::ReadModeFile("debug"));
+    EXPECT_FALSE(JucedUIBuilder::ReadModeFile("nks2"));
+    EXPECT_TRUE(view->HandleKey(debugTool, -1, shift));
+    // Shift+R reloads: the GUI is built again once the rebuild delay is over.
+    EXPECT_TRUE(view->HandleKey(reload, -1, shift));
+    const int loads = mController->GetGuiLoadCount();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < end && mController->GetGuiLoadCount() == loads)
+    {
+        JuceMessagePump::DispatchPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::filesystem::remove(marker);
+    EXPECT_EQ(mController->GetGuiLoadCount(), loads + 1);
+}
+
 TEST_F(EditorTest, BrowserShortcutsWithoutABrowserAreLoggedAndNeverReachTheHost)
 {
     Lines lines;

@@ -6,10 +6,12 @@
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
 #include "basictools/Exception.h"
+#include "basictools/Resources.h"
 #include "widgets/Button.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <fstream>
 #include <limits>
 
 namespace Vorlake::WrapperLib
@@ -61,6 +63,14 @@ void JucedUIBuilder::SelectStartingResolution()
             height = display->userArea.getHeight();
         }
     SelectResolutionForSize(width, height, 1.0f);
+}
+
+bool JucedUIBuilder::ReadModeFile(const std::string& inMode)
+{
+    const std::string& programData = Resources::GetInstance()->GetProgramDataFolder();
+    if (programData.empty() || inMode.empty())
+        return false;
+    return std::ifstream(programData + "/" + kMakerFolderName + "/" + inMode + "mode.txt").good();
 }
 
 std::string JucedUIBuilder::GetProductResourcesUrl() const

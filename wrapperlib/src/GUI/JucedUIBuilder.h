@@ -28,6 +28,9 @@ public:
     unsigned GetParameterIdFromName(std::string_view inTitle, std::string_view inName, bool& ioInternal) override;
 
     BaseController& GetController() const { return mController; }
+    // Whether the marker file of an authoring mode ("debug": debugmode.txt in
+    // the maker's program-data folder) exists and can be read.
+    static bool ReadModeFile(const std::string& inMode);
     // The "ResourcesUrl" of the controller's product information.
     std::string GetProductResourcesUrl() const override;
 

@@ -576,6 +576,24 @@ bool JucedBaseView::ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode,
         ActivateLogs();
         return true;
     }
+    // Authoring keys, only in debug mode: reload the GUI files and rebuild,
+    // or open and close the debug tool window.
+    if ((letter == 'R' || letter == 'D') && shift && !alt)
+    {
+        if (builder == nullptr || !JucedUIBuilder::ReadModeFile("debug"))
+            return false;
+        if (letter == 'R')
+            RequestRebuild();
+        else
+        {
+            if (builder->GetDebugToolWindow() != nullptr)
+                builder->CloseDebugToolWindow();
+            else
+                builder->OpenDebugToolWindow();
+            grabKeyboardFocus();
+        }
+        return true;
+    }
     const juce::juce_wchar text = inKey.getTextCharacter();
     if (code == juce::KeyPress::escapeKey && (text == 27 || text == 0) && !ctrl && !shift && !alt)
     {
