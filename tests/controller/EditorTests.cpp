@@ -696,6 +696,10 @@ TEST_F(StandaloneEditorTest, CtrlZUndoesAWidgetEditAndShowsWhatWasUndone)
     for (int i = 0; i < 10; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     EXPECT_EQ(view->GetLastNotification(), JucedBaseView::MakeUndoMessage(description, false));
+    // The text shows over the editor and goes away by itself.
+    EXPECT_TRUE(view->GetNotificationDisplay().isVisible());
+    EXPECT_EQ(view->GetNotificationDisplay().GetText(), JucedBaseView::MakeUndoMessage(description, false));
+    EXPECT_EQ(view->GetNotificationDisplay().getParentComponent(), view);
     EXPECT_EQ(mController->getParamNormalized(sync), 0.0);
     const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
     EXPECT_TRUE(view->HandleKey(juce::KeyPress('Z', ctrlShift, 0), -1, ctrlShift));
@@ -705,6 +709,8 @@ TEST_F(StandaloneEditorTest, CtrlZUndoesAWidgetEditAndShowsWhatWasUndone)
     EXPECT_EQ(mController->getParamNormalized(sync), 1.0);
     // Nothing left to redo: the key is the host's again.
     EXPECT_FALSE(view->HandleKey(juce::KeyPress('y', ctrl, 0), -1, ctrl));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(NotificationDisplay::kShownMs + 300);
+    EXPECT_FALSE(view->GetNotificationDisplay().isVisible());
 }
 
 // -- Assignment records ------------------------------------------------------------------------------

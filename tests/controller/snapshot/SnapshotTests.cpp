@@ -177,6 +177,10 @@ TEST_F(SnapshotTest, CtrlZInTheStandaloneHostUndoesTheClick)
     EXPECT_LT(on, off);
     const Picture picture = ReadPng(png);
     EXPECT_GT(picture.Count(kSwitchX, kSwitchY, 120, 48, kSwitchOff, 8), 3000);
+    // The undo notice over the bottom of the editor: its dark band with white text.
+    EXPECT_GT(picture.Count(130, 556, 540, 24, 0x202020, 6), 6000);
+    EXPECT_GT(picture.Count(130, 556, 540, 24, 0xFFFFFF, 60), 30);
+    EXPECT_EQ(picture.Count(130, 556, 540, 24, kMainPanel, 4), 0);
 }
 
 TEST_F(SnapshotTest, AnUnsupportedRateOpensTheWarningPopup)

@@ -209,6 +209,7 @@ JucedBaseView::JucedBaseView(BaseController* inController, const Steinberg::View
 {
     setOpaque(true);
     setWantsKeyboardFocus(true);
+    addChildComponent(mNotification);
     setSize(inRect.getWidth(), inRect.getHeight());
     // Visibility and focus polling.
     startTimer(100);
@@ -487,10 +488,53 @@ PresetBrowserController& JucedBaseView::BrowserControllerOrThrow() const
 
 void JucedBaseView::ShowNotification(const std::string& inText)
 {
-    // The builder's notification display arrives with the product widgets;
-    // until then the text is kept and logged.
     mLastNotification = inText;
     CLog::Write("gui", kLogNotice, inText);
+    constexpr int kHeight = 32;
+    constexpr int kMargin = 16;
+    const int width = std::min(560, getWidth() - 2 * kMargin);
+    mNotification.setBounds((getWidth() - width) / 2, getHeight() - kHeight - kMargin, width, kHeight);
+    mNotification.Show(inText);
+}
+
+// -- NotificationDisplay -----------------------------------------------------------------------------
+
+NotificationDisplay::NotificationDisplay()
+{
+    setInterceptsMouseClicks(false, false);
+    setVisible(false);
+}
+
+NotificationDisplay::~NotificationDisplay()
+{
+    stopTimer(kHideTimer);
+}
+
+void NotificationDisplay::Show(const std::string& inText)
+{
+    stopTimer(kHideTimer);
+    mText = inText;
+    setVisible(true);
+    toFront(false);
+    repaint();
+    startTimer(kHideTimer, kShownMs);
+}
+
+void NotificationDisplay::paint(juce::Graphics& ioGraphics)
+{
+    ioGraphics.fillAll(juce::Colour(kBackground));
+    ioGraphics.setColour(juce::Colours::white);
+    ioGraphics.setFont(15.0f);
+    ioGraphics.drawFittedText(juce::String::fromUTF8(mText.c_str()), getLocalBounds().reduced(8, 0),
+                              juce::Justification::centred, 1);
+}
+
+void NotificationDisplay::timerCallback(int inTimerId)
+{
+    if (inTimerId != kHideTimer)
+        return;
+    stopTimer(kHideTimer);
+    setVisible(false);
 }
 
 bool JucedBaseView::UndoOrRedo(bool inRedo)

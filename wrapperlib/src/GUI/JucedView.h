@@ -62,6 +62,26 @@ private:
     JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mLeftOrRightArrow;
 };
 
+// The editor's short notices (undo, redo, logging): a text over the bottom
+// of the editor that hides itself 2 s after it was last shown.
+class NotificationDisplay : public juce::Component, private juce::MultiTimer
+{
+public:
+    static constexpr int kHideTimer = 1;
+    static constexpr int kShownMs = 2000;
+    static constexpr juce::uint32 kBackground = 0xFF202020;
+
+    NotificationDisplay();
+    ~NotificationDisplay() override;
+    void Show(const std::string& inText);
+    const std::string& GetText() const { return mText; }
+    void paint(juce::Graphics& ioGraphics) override;
+
+private:
+    void timerCallback(int inTimerId) override;
+    std::string mText;
+};
+
 class JucedBaseView : public Steinberg::Vst::EditorView,
                       public JuceVorlakeLib::DeclarativeUI::BaseView,
                       public StandaloneHostNotifier,
@@ -114,6 +134,7 @@ public:
     bool HandleKey(const juce::KeyPress& inKey, int inScanCode, const juce::ModifierKeys& inHeldModifiers);
     // The last text shown for an undo, a redo or the logging switch.
     const std::string& GetLastNotification() const { return mLastNotification; }
+    const NotificationDisplay& GetNotificationDisplay() const { return mNotification; }
 
 private:
     bool ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode, const juce::ModifierKeys& inHeldModifiers);
@@ -138,6 +159,7 @@ private:
     bool mKeyHandled = false;
     bool mAudioSettingsEnabled = false;
     std::string mLastNotification;
+    NotificationDisplay mNotification;
     std::atomic<bool> mHostWindowVisible{true};
     std::atomic<bool> mHostWindowFocused{true};
     ComputerKeyboard mComputerKeyboard;
