@@ -549,7 +549,8 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     }
     if (is(global(kGlobalStreamerPlay)))
         return;
-    if (mInitialised.load())
+    // Data parameters (names, assignment records) carry no key colour.
+    if (mInitialised.load() && param != nullptr && param->GetValue()->IsFloat())
         UpdateNksKeyColors(id);
 }
 
