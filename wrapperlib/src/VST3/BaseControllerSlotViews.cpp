@@ -101,10 +101,11 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
         CLog::Write("gui", kLogError, "The GUI file does not contain any instrument View");
         return false;
     }
+    // The old builder's actions point at the old views: they go first.
+    mSlotUIBuilders[inSlot].reset();
     container->DeleteAllSmartChildren();
     auto adapter = std::make_unique<SmartComponent>(SlotName("Slot ", inSlot, " View Comp"));
     const std::string resolution = mUIBuilder->GetShared().mCurrentResolution;
-    mSlotUIBuilders[inSlot].reset();
 
     auto builder = std::make_unique<JucedUIBuilder>(*this, adapter.get(), inSlot);
     builder->GetShared().mComponents["View Component"] = mViewComp.get();
@@ -251,7 +252,7 @@ bool BaseController::CloseSlotViews(std::uint32_t inSlot, bool inResetVisible)
             container->DeleteAllSmartChildren();
         }
     const bool wasOpen = mGuiOpenFlags[inSlot].exchange(false);
-    if (inResetVisible && mInitialised.load())
+    if (inResetVisible && mInitialised.load() && !mNotReady.load())
         if (const auto id = GetReservedInternalParamId(kSlotGuiVisible, inSlot); id && FindParamInSlot(*id))
             SetParamValue(kSourceInternal, *id, ParamValue(0.0f));
     return wasOpen;
