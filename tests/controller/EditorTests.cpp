@@ -11,6 +11,7 @@
 #include "GUI/StandaloneHostNotifier.h"
 #include "IUndoSystem.h"
 #include "Params/ParameterDescriptors.h"
+#include "Preset/InstrumentCatalog.h"
 #include "Undo/UndoSystem.h"
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -957,6 +958,10 @@ class SlotViewsController : public EditorController
 {
 public:
     explicit SlotViewsController(const std::string& inGui) { mGUIXML = inGui; }
+    void SetSlotInstrument(std::uint32_t inSlot, std::uint32_t inInstrument)
+    {
+        mSlots[0][inSlot].mInstrumentId = inInstrument;
+    }
 };
 
 TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
@@ -1044,6 +1049,44 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         // A missing GUI file builds nothing.
         EXPECT_FALSE(controller->BuildInstrumentViews(1, "No Such Instrument", false, false));
         EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
+
+        // After a preset load: the slot's instrument is built once and announced each time.
+        std::vector<std::string> signals;
+        JucedViewComp& rootView = *controller->GetViewComp();
+        Vorlake::JuceVorlakeLib::DeclarativeUI::RegistryEntry entry;
+        ASSERT_TRUE(rootView.GetSignal("CurrentSlotEdited", entry));
+        boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)>*>(entry.mValue)
+            ->connect([&](int inSlot) { signals.push_back("edited " + std::to_string(inSlot)); });
+        for (const char* name : {"SlotLoaded", "CurrentGuiBuildInvalid"})
+        {
+            ASSERT_TRUE(rootView.GetSignal(name, entry));
+            boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SignalOf<void()>*>(entry.mValue)
+                ->connect([&signals, name] { signals.emplace_back(name); });
+        }
+        const std::string instrument = Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(2, false);
+        ASSERT_FALSE(instrument.empty());
+        {
+            // The same instrument with a bottom toolbar that fits.
+            std::ifstream organ(folder / "Fixture Organ_gui.xml");
+            std::string text((std::istreambuf_iterator<char>(organ)), std::istreambuf_iterator<char>());
+            text.replace(text.find("w=\"150\""), 7, "w=\"80\"");
+            std::ofstream(folder / (instrument + "_gui.xml")) << text;
+        }
+        controller->SetSlotInstrument(1, 2);
+        controller->BuildSlotGui(1);
+        auto* built = controller->GetSlotUIBuilder(1);
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(controller->GetSlotViewName(1), instrument);
+        controller->BuildSlotGui(1);
+        EXPECT_EQ(controller->GetSlotUIBuilder(1), built) << "the same instrument is not built again";
+        // An instrument whose views fail to build leaves the slot closed and says so.
+        controller->SetSlotInstrument(1, 3);
+        controller->BuildSlotGui(1);
+        EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
+        EXPECT_FALSE(controller->IsSlotGuiOpen(1));
+        EXPECT_EQ(lines.Count("Building gui failed for "), 1);
+        EXPECT_EQ(signals, (std::vector<std::string>{"edited 1", "SlotLoaded", "edited 1", "SlotLoaded", "edited 1",
+                                                     "SlotLoaded", "CurrentGuiBuildInvalid"}));
     }
     EXPECT_EQ(controller->terminate(), kResultOk);
 }
