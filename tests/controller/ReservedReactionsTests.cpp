@@ -145,6 +145,34 @@ TEST_F(ReservedReactionsTest, EncodersStepAndRestAndFiltersTakeOddPositions)
     }
 }
 
+TEST_F(ReservedReactionsTest, TheHardwareControllerIsChosenEvenWhileLearning)
+{
+    const auto learn = mController->GetReservedInternalParamId(2, 0);
+    const auto choice = mController->GetReservedInternalParamId(7, 0);
+    const auto nameId = mController->GetReservedInternalParamId(8, 0);
+    ASSERT_TRUE(learn && choice && nameId);
+    const BaseParameter* chooser = mController->FindParamInSlot(*choice);
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_GE(chooser->GetNbItems(), 1u);
+    const std::string expected = chooser->GetItemList().mNames.front();
+    mController->SetParamValue(kSourceInternal, *learn, ParamValue(1.0f));
+    BrowserCalls().clear();
+    mController->SetParamValue(kSourceHost, *choice, ParamValue(0.0f));
+    EXPECT_EQ(mBrowser->mHardwareControllerName, expected);
+    // The name is written into its data parameter, padded with zeros.
+    const ParamValue* stored = mController->FindParamInSlot(*nameId)->GetValue();
+    ASSERT_FALSE(stored->IsFloat());
+    std::size_t size = 0;
+    const char* bytes = reinterpret_cast<const char*>(stored->GetData(size));
+    ASSERT_EQ(size, 32u);
+    EXPECT_EQ(std::string(bytes, std::min(size, expected.size())), expected);
+    EXPECT_EQ(bytes[expected.size()], '\0');
+    // Learning still stops the browsing buttons.
+    Notify(Vst(kNextPreset), 1.0f, kSourceMidiController);
+    EXPECT_TRUE(BrowserCalls().empty());
+    mController->SetParamValue(kSourceInternal, *learn, ParamValue(0.0f));
+}
+
 TEST_F(ReservedReactionsTest, ButtonsWaitForThePresetListAsQueuedActions)
 {
     mBrowser->StartPopulateTask();
