@@ -7,11 +7,14 @@
 #include "GUI/JucedGuiParamController.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
+#include "GUI/ProductLinks.h"
 #include "GUI/StandaloneHostNotifier.h"
 #include "IUndoSystem.h"
 #include "Params/ParameterDescriptors.h"
+#include "Preset/InstrumentCatalog.h"
 #include "Undo/UndoSystem.h"
 #include "VST3/BaseController.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ReservedParams.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -519,6 +522,22 @@ TEST_F(EditorTest, AResourcesVersionMismatchIsLoggedAndShownInTheEditor)
     EXPECT_NE(popup->GetMessageText().find("does not match its resources version (1.13.4.6367)"), std::string::npos);
 }
 
+TEST_F(EditorTest, TheShippedResourcesMatchTheInstrumentAndOpenWithoutWarning)
+{
+    Lines lines;
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(mController->GetSlotInstrumentId(0));
+    ASSERT_NE(descriptors, nullptr);
+    // The check runs for the bundle: the description declares a version, and it is this build's.
+    EXPECT_EQ(descriptors->mResourcesVersion, BaseController::GetInstrumentVersion());
+    EXPECT_EQ(lines.Count("does not match its resources version"), 0);
+    auto* popup = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup*>(
+        mController->GetUIBuilder()->FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->isVisible());
+}
+
 TEST_F(EditorTest, TheMidiChannelAsksForOneRestartPerRealChange)
 {
     const auto channel = mController->GetReservedInternalParamId(kReservedInternalMidiChannel, 0);
@@ -597,6 +616,39 @@ TEST_F(EditorTest, KeyRulesOutsideTheStandaloneHostLeaveUndoAndNotesToTheHost)
     EXPECT_TRUE(view->HandleKey(juce::KeyPress('=', ctrlShift, '='), -1, ctrlShift));
 }
 
+TEST_F(EditorTest, AuthoringKeysActOnlyInDebugMode)
+{
+    IPtr<IPlugView> opened = Open();
+    auto* view = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
+    ASSERT_NE(view, nullptr);
+    const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
+    const juce::KeyPress reload('R', shift, 'R');
+    const juce::KeyPress debugTool('D', shift, 'D');
+    const std::filesystem::path marker =
+        std::filesystem::path(Vorlake::Resources::GetInstance()->GetProgramDataFolder()) / "Vorlake" / "debugmode.txt";
+    std::filesystem::remove(marker);
+    EXPECT_FALSE(JucedUIBuilder::ReadModeFile("debug"));
+    EXPECT_FALSE(view->HandleKey(reload, -1, shift));
+    EXPECT_FALSE(view->HandleKey(debugTool, -1, shift));
+
+    std::filesystem::create_directories(marker.parent_path());
+    std::ofstream(marker) << "1";
+    EXPECT_TRUE(JucedUIBuilder::ReadModeFile("debug"));
+    EXPECT_FALSE(JucedUIBuilder::ReadModeFile("nks2"));
+    EXPECT_TRUE(view->HandleKey(debugTool, -1, shift));
+    // Shift+R reloads: the GUI is built again once the rebuild delay is over.
+    EXPECT_TRUE(view->HandleKey(reload, -1, shift));
+    const int loads = mController->GetGuiLoadCount();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < end && mController->GetGuiLoadCount() == loads)
+    {
+        JuceMessagePump::DispatchPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::filesystem::remove(marker);
+    EXPECT_EQ(mController->GetGuiLoadCount(), loads + 1);
+}
+
 TEST_F(EditorTest, BrowserShortcutsWithoutABrowserAreLoggedAndNeverReachTheHost)
 {
     Lines lines;
@@ -645,6 +697,10 @@ TEST_F(StandaloneEditorTest, CtrlZUndoesAWidgetEditAndShowsWhatWasUndone)
     for (int i = 0; i < 10; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     EXPECT_EQ(view->GetLastNotification(), JucedBaseView::MakeUndoMessage(description, false));
+    // The text shows over the editor and goes away by itself.
+    EXPECT_TRUE(view->GetNotificationDisplay().isVisible());
+    EXPECT_EQ(view->GetNotificationDisplay().GetText(), JucedBaseView::MakeUndoMessage(description, false));
+    EXPECT_EQ(view->GetNotificationDisplay().getParentComponent(), view);
     EXPECT_EQ(mController->getParamNormalized(sync), 0.0);
     const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
     EXPECT_TRUE(view->HandleKey(juce::KeyPress('Z', ctrlShift, 0), -1, ctrlShift));
@@ -654,6 +710,8 @@ TEST_F(StandaloneEditorTest, CtrlZUndoesAWidgetEditAndShowsWhatWasUndone)
     EXPECT_EQ(mController->getParamNormalized(sync), 1.0);
     // Nothing left to redo: the key is the host's again.
     EXPECT_FALSE(view->HandleKey(juce::KeyPress('y', ctrl, 0), -1, ctrl));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(NotificationDisplay::kShownMs + 300);
+    EXPECT_FALSE(view->GetNotificationDisplay().isVisible());
 }
 
 // -- Assignment records ------------------------------------------------------------------------------
@@ -793,6 +851,244 @@ TEST_F(EditorTest, RebuildSwapsInTheNewRootOnlyForTheLiveView)
     EXPECT_NE(mController->GetUIBuilder()->FindComponent("CPU Meter"), nullptr);
     older = nullptr;
     EXPECT_EQ(mController->GetViewComp()->getParentComponent(), liveView);
+}
+
+TEST(ProductLinksTest, OnlyANamedNonEmptyTextIsAnAddress)
+{
+    struct Case
+    {
+        const char* mJson;
+        std::optional<std::string> mUrl;
+    };
+    const Case cases[] = {
+        {R"({"ResourcesUrl": "https://kyv.example/r", "FAQUrl": "https://kyv.example/f"})", "https://kyv.example/r"},
+        {R"({"FAQUrl": "https://kyv.example/f"})", std::nullopt},
+        {R"({"ResourcesUrl": ""})", std::nullopt},
+        {R"(["ResourcesUrl"])", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetUrlFromProductInfo(juce::JSON::parse(juce::String(c.mJson)), "ResourcesUrl"), c.mUrl) << c.mJson;
+}
+
+TEST_F(EditorTest, ReinstallOpensTheShippedResourcesPageThroughTheLauncher)
+{
+    std::vector<std::string> opened;
+    UrlLauncher::SetHandler([&opened](const std::string& inUrl) { opened.push_back(inUrl); });
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    mController->GetViewComp()->OpenReinstallPage();
+    UrlLauncher::SetHandler(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://kyv.example/kyv-v/resources"});
+}
+
+void CallSlot(JucedViewComp& ioRoot, const std::string& inName)
+{
+    Vorlake::JuceVorlakeLib::DeclarativeUI::RegistryEntry entry;
+    ASSERT_TRUE(ioRoot.GetSlot(inName, entry)) << inName;
+    boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SlotFunction<void()>&>(entry.mValue)();
+}
+
+TEST_F(EditorTest, RootSlotsActOnlyInTheViewThatHostsTheRoot)
+{
+    // Not hosted yet: every editor-wide slot is ignored.
+    mController->LoadGui();
+    JucedViewComp& root = *mController->GetViewComp();
+    root.SetSize(800, 600);
+    root.setSize(800, 300);
+    CallSlot(root, "OptimizeSize");
+    CallSlot(root, "Automap");
+    EXPECT_EQ(root.getHeight(), 300);
+    auto& mapping = mController->GetParamMappingMgr();
+    const auto automaps = [&mapping] {
+        return std::count_if(mapping.mCalls.begin(), mapping.mCalls.end(),
+                             [](const ParamMappingMgr::Call& inCall) { return inCall.mName == "LoadCurrentSlot"; });
+    };
+    EXPECT_EQ(automaps(), 0);
+
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(&root, mController->GetViewComp());
+    root.SetSize(800, 600);
+    root.setSize(800, 300);
+    // The GUI's own height fits any screen's 1150-pixel floor: the editor takes it back.
+    CallSlot(root, "OptimizeSize");
+    EXPECT_EQ(root.getHeight(), 600);
+    EXPECT_GE(root.GetMaxHeight(), 1150);
+    CallSlot(root, "Automap");
+    ASSERT_EQ(automaps(), 1);
+    EXPECT_EQ(std::find_if(mapping.mCalls.begin(), mapping.mCalls.end(),
+                           [](const ParamMappingMgr::Call& inCall) { return inCall.mName == "LoadCurrentSlot"; })
+                  ->mSource,
+              2u);
+}
+
+TEST(ComputerKeyboardTest, AModalWindowLetsThePollReleaseKeysThatCameUp)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::vector<std::pair<int, bool>> notes;
+    ComputerKeyboard keyboard(true, [&](int inNote, bool inOn) { notes.emplace_back(inNote, inOn); });
+    std::set<int> down = {'a'};
+    keyboard.SetKeyDownTest([&](int inKeyCode) { return down.count(inKeyCode) != 0; });
+    ASSERT_TRUE(keyboard.HandleKey(ComputerKeyboard::ScanCodeOfKeyCode('a'), 'a', juce::ModifierKeys()));
+    down.clear();
+    const auto runFor = [](int inMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            JuceMessagePump::DispatchPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    // Without a modal window the key-up event does the release: the poll leaves the note.
+    runFor(150);
+    EXPECT_EQ(notes.size(), 1u);
+    juce::Component modal;
+    modal.enterModalState(false);
+    runFor(150);
+    modal.exitModalState(0);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[1], std::make_pair(48, false));
+}
+
+// A slot-0 GUI with the containers of slot 1, and an instrument GUI whose
+// toolbars and settings panel move into them: the top toolbar fits, the
+// bottom one is wider than its container.
+class SlotViewsController : public EditorController
+{
+public:
+    explicit SlotViewsController(const std::string& inGui) { mGUIXML = inGui; }
+    void SetSlotInstrument(std::uint32_t inSlot, std::uint32_t inInstrument)
+    {
+        mSlots[0][inSlot].mInstrumentId = inInstrument;
+    }
+};
+
+TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(controllertest::IsolatedHome()) / "slotviews";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Host_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><resolutions><resolution name="100%" path="100%" w="800" h="600"/></resolutions>
+<components><smartcomponent title="Main Panel" x="0" y="0" w="800" h="600">
+  <smartcomponent title="Slot 1 View" x="0" y="100" w="10" h="10"/>
+  <smartcomponent title="Slot 1 Toolbar_Specific" x="0" y="0" w="300" h="40"/>
+  <smartcomponent title="Slot 1 Toolbar_bottom_Specific" x="0" y="560" w="100" h="40"/>
+  <smartcomponent title="Settings Slot 1 Content" x="600" y="100" w="200" h="10"/>
+  <message-popup title="MessagePopup" x="200" y="200" w="400" h="200" hide="1"/>
+</smartcomponent></components></rootnode>
+)";
+    std::ofstream(folder / "Fixture Organ_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><components x="0" y="0" w="500" h="300">
+  <smartcomponent title="toolbarfile" x="0" y="0" w="500" h="40">
+    <smartcomponent title="Toolbar_Specific" x="0" y="0" w="400" h="40">
+      <smartcomponent title="Tool A" x="0" y="0" w="120" h="40"/>
+      <smartcomponent title="Tool B" x="130" y="0" w="100" h="40"/>
+    </smartcomponent>
+  </smartcomponent>
+  <smartcomponent title="Toolbar_bottom_BG" x="0" y="260" w="500" h="40">
+    <smartcomponent title="Toolbar_bottom_Specific" x="0" y="0" w="400" h="40">
+      <smartcomponent title="Wide Tool" x="0" y="0" w="150" h="40"/>
+    </smartcomponent>
+  </smartcomponent>
+  <smartcomponent title="bottomtoolbarfile" x="0" y="220" w="500" h="40"/>
+  <smartcomponent title="Settings_Content_Fixed" x="0" y="60" w="500" h="100">
+    <smartcomponent title="settingsPanel" x="0" y="0" w="500" h="80"/>
+  </smartcomponent>
+</components></rootnode>
+)";
+    controllertest::IsolatedHome();
+    Lines lines;
+    IPtr<SlotViewsController> controller = owned(new SlotViewsController((folder / "Host_gui.xml").string()));
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(folder.string() + "/");
+    {
+        IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(view);
+        auto* root = controller->GetUIBuilder();
+        ASSERT_NE(root->FindComponent("Slot 1 View"), nullptr) << "the host GUI was built";
+
+        // The wide bottom toolbar makes the build report failure; it is placed anyway.
+        EXPECT_FALSE(controller->BuildInstrumentViews(1, "Fixture Organ", false, false));
+        EXPECT_EQ(lines.Count("Error when loading specific bottom toolbar - w:150 must be < 100"), 1);
+        EXPECT_TRUE(controller->IsSlotGuiOpen(1));
+        auto* slot = controller->GetSlotUIBuilder(1);
+        ASSERT_NE(slot, nullptr);
+        auto* container = root->FindComponent("Slot 1 View");
+        EXPECT_EQ(container->getWidth(), 500);
+        EXPECT_EQ(container->getHeight(), 300);
+        ASSERT_NE(container->FindChild("Slot 1 View Comp", false), nullptr);
+
+        auto* top = root->FindComponent("Slot 1 Toolbar_Specific")->FindChild("Toolbar_Specific", false);
+        ASSERT_NE(top, nullptr);
+        // Right-aligned a quarter of its height from the edge, as wide as its children reach.
+        EXPECT_EQ(top->getBounds(), juce::Rectangle<int>(300 - 10 - 230, 0, 230, 40));
+        auto* bottom =
+            root->FindComponent("Slot 1 Toolbar_bottom_Specific")->FindChild("Toolbar_bottom_Specific", false);
+        ASSERT_NE(bottom, nullptr);
+        EXPECT_EQ(bottom->getBounds(), juce::Rectangle<int>(100 - 10 - 150, 0, 150, 40));
+        EXPECT_FALSE(slot->FindComponent("toolbarfile")->isVisible());
+        EXPECT_FALSE(slot->FindComponent("bottomtoolbarfile")->isVisible());
+        auto* settings = root->FindComponent("Settings Slot 1 Content");
+        ASSERT_NE(settings->FindChild("settingsPanel", false), nullptr);
+        EXPECT_EQ(settings->getHeight(), 80);
+        EXPECT_EQ(settings->FindChild("settingsPanel", false)->getWidth(), 200);
+
+        // Taking the views down gives every moved part back before the slot's UI goes.
+        EXPECT_TRUE(controller->CloseSlotViews(1, true));
+        EXPECT_FALSE(controller->IsSlotGuiOpen(1));
+        EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
+        EXPECT_EQ(container->GetNumNamedChildren(), 0);
+        EXPECT_EQ(root->FindComponent("Slot 1 Toolbar_Specific")->GetNumNamedChildren(), 0);
+        EXPECT_EQ(root->FindComponent("Slot 1 Toolbar_bottom_Specific")->GetNumNamedChildren(), 0);
+        EXPECT_EQ(settings->GetNumNamedChildren(), 0);
+        // A slot without views only forgets its state.
+        EXPECT_FALSE(controller->CloseSlotViews(1, true));
+        // A missing GUI file builds nothing.
+        EXPECT_FALSE(controller->BuildInstrumentViews(1, "No Such Instrument", false, false));
+        EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
+
+        // After a preset load: the slot's instrument is built once and announced each time.
+        std::vector<std::string> signals;
+        JucedViewComp& rootView = *controller->GetViewComp();
+        Vorlake::JuceVorlakeLib::DeclarativeUI::RegistryEntry entry;
+        ASSERT_TRUE(rootView.GetSignal("CurrentSlotEdited", entry));
+        boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)>*>(entry.mValue)
+            ->connect([&](int inSlot) { signals.push_back("edited " + std::to_string(inSlot)); });
+        for (const char* name : {"SlotLoaded", "CurrentGuiBuildInvalid"})
+        {
+            ASSERT_TRUE(rootView.GetSignal(name, entry));
+            boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SignalOf<void()>*>(entry.mValue)
+                ->connect([&signals, name] { signals.emplace_back(name); });
+        }
+        const std::string instrument = Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(2, false);
+        ASSERT_FALSE(instrument.empty());
+        {
+            // The same instrument with a bottom toolbar that fits.
+            std::ifstream organ(folder / "Fixture Organ_gui.xml");
+            std::string text((std::istreambuf_iterator<char>(organ)), std::istreambuf_iterator<char>());
+            text.replace(text.find("w=\"150\""), 7, "w=\"80\"");
+            std::ofstream(folder / (instrument + "_gui.xml")) << text;
+        }
+        controller->SetSlotInstrument(1, 2);
+        controller->BuildSlotGui(1);
+        auto* built = controller->GetSlotUIBuilder(1);
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(controller->GetSlotViewName(1), instrument);
+        controller->BuildSlotGui(1);
+        EXPECT_EQ(controller->GetSlotUIBuilder(1), built) << "the same instrument is not built again";
+        // An instrument whose views fail to build leaves the slot closed and says so.
+        controller->SetSlotInstrument(1, 3);
+        controller->BuildSlotGui(1);
+        EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
+        EXPECT_FALSE(controller->IsSlotGuiOpen(1));
+        EXPECT_EQ(lines.Count("Building gui failed for "), 1);
+        EXPECT_EQ(signals, (std::vector<std::string>{"edited 1", "SlotLoaded", "edited 1", "SlotLoaded", "edited 1",
+                                                     "SlotLoaded", "CurrentGuiBuildInvalid"}));
+    }
+    EXPECT_EQ(controller->terminate(), kResultOk);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,10 @@ TEST_F(SnapshotTest, CtrlZInTheStandaloneHostUndoesTheClick)
     EXPECT_LT(on, off);
     const Picture picture = ReadPng(png);
     EXPECT_GT(picture.Count(kSwitchX, kSwitchY, 120, 48, kSwitchOff, 8), 3000);
+    // The undo notice over the bottom of the editor: its dark band with white text.
+    EXPECT_GT(picture.Count(130, 556, 540, 24, 0x202020, 6), 6000);
+    EXPECT_GT(picture.Count(130, 556, 540, 24, 0xFFFFFF, 60), 30);
+    EXPECT_EQ(picture.Count(130, 556, 540, 24, kMainPanel, 4), 0);
 }
 
 TEST_F(SnapshotTest, AnUnsupportedRateOpensTheWarningPopup)
@@ -187,6 +193,62 @@ TEST_F(SnapshotTest, AnUnsupportedRateOpensTheWarningPopup)
     EXPECT_EQ(picture.Count(220, 280, 260, 60, kMainPanel, 4), 0);
     EXPECT_GT(picture.Count(620, 420, 150, 150, kMainPanel, 4), 20000);
     EXPECT_GT(picture.Count(210, 210, 300, 60, 0xFFFFFF, 40), 50);
+}
+
+// A copy of the bundle whose GUI file is replaced: the library is linked, the
+// resources copied, so the plug-in finds its own description next to the new GUI.
+std::string BundleWithGui(const std::string& inName, const std::string& inGui)
+{
+    namespace fs = std::filesystem;
+    const fs::path bundle = fs::path(hosttest::tempDir()) / inName / "KYV V.vst3";
+    fs::remove_all(bundle.parent_path());
+    const fs::path source(KYV_BUNDLE);
+    for (const auto& entry : fs::recursive_directory_iterator(source))
+    {
+        const fs::path target = bundle / fs::relative(entry.path(), source);
+        if (entry.is_directory())
+            fs::create_directories(target);
+        else
+        {
+            std::error_code linked;
+            fs::create_hard_link(entry.path(), target, linked);
+            if (linked)
+                fs::copy_file(entry.path(), target);
+        }
+    }
+    const fs::path gui = bundle / "Contents" / "Resources" / "KYV V_gui.xml";
+    fs::remove(gui);
+    std::ofstream(gui) << inGui;
+    return bundle.string();
+}
+
+TEST_F(SnapshotTest, AGuiWiderThanTheFallbackOpensAtItsResolution)
+{
+    // The components node sets no size: the root must take the resolution's
+    // 1000x700 before the 1000-pixel panels are placed in it.
+    const std::string bundle = BundleWithGui("wide", R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode>
+  <resolutions><resolution name="100%" path="100%" w="1000" h="700"/></resolutions>
+  <components>
+    <smartcomponent title="Main Panel" x="0" y="0" w="1000" h="700" bg-color="#0F1D2A">
+      <smartcomponent title="Header Panel" x="0" y="0" w="1000" h="48" bg-color="#FF9900"/>
+      <smartcomponent title="Right Panel" x="900" y="600" w="100" h="100" bg-color="#008FF7"/>
+      <message-popup title="MessagePopup" x="200" y="200" w="400" h="200" hide="1"/>
+    </smartcomponent>
+  </components>
+</rootnode>
+)");
+    const std::string png = PngPath("editor-wide.png");
+    const hosttest::RunResult run =
+        hosttest::runHost({"snapshot", bundle, "--out", png}, controllertest::HostEnvironment());
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("Snapshot 1000x700 to "), std::string::npos) << run.out;
+    const Picture picture = ReadPng(png);
+    ASSERT_EQ(picture.mWidth, 1000);
+    ASSERT_EQ(picture.mHeight, 700);
+    EXPECT_GT(picture.Count(810, 10, 180, 30, kHeaderPanel), 5000);
+    EXPECT_GT(picture.Count(910, 610, 80, 80, kMeterPanel), 6000);
+    EXPECT_GT(picture.Count(810, 500, 80, 80, kMainPanel), 6000);
 }
 
 TEST_F(SnapshotTest, TenOpenCloseCyclesInOneProcess)

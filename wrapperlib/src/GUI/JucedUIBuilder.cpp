@@ -1,11 +1,18 @@
 #include "GUI/JucedUIBuilder.h"
 
 #include "GUI/JucedGuiParamController.h"
+#include "GUI/ProductLinks.h"
 #include "Params/ParamId.h"
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
 #include "basictools/Exception.h"
+#include "basictools/Resources.h"
 #include "widgets/Button.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <fstream>
+#include <limits>
 
 namespace Vorlake::WrapperLib
 {
@@ -43,6 +50,50 @@ void JucedUIBuilder::RemoveUndoListener(JuceVorlakeLib::IUndoSystem::Listener* i
 JuceVorlakeLib::IUndoSystem* JucedUIBuilder::GetUndoSystem()
 {
     return mController.GetUndoSystemGetter().GetUndoSystem();
+}
+
+void JucedUIBuilder::SelectStartingResolution()
+{
+    int width = std::numeric_limits<int>::max();
+    int height = std::numeric_limits<int>::max();
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        if (const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        {
+            width = display->userArea.getWidth();
+            height = display->userArea.getHeight();
+        }
+    SelectResolutionForSize(width, height, 1.0f);
+}
+
+bool JucedUIBuilder::ReadModeFile(const std::string& inMode)
+{
+    const std::string& programData = Resources::GetInstance()->GetProgramDataFolder();
+    if (programData.empty() || inMode.empty())
+        return false;
+    return std::ifstream(programData + "/" + kMakerFolderName + "/" + inMode + "mode.txt").good();
+}
+
+std::string JucedUIBuilder::GetProductResourcesUrl() const
+{
+    return GetUrlFromProductInfo(mController.GetProductInformation(), "ResourcesUrl").value_or(std::string());
+}
+
+bool JucedUIBuilder::BuildComponentsNode(const XmlNode* inNode, SmartComponent* inParent, int inDepth)
+{
+    SmartComponent* root = GetRootComponent();
+    BuilderShared& shared = GetShared();
+    if (inDepth == 0 && inParent == root && root != nullptr && mSlot == 0 && inNode != nullptr &&
+        !shared.mResolutions.empty() && inNode->first_attribute("w") == nullptr &&
+        inNode->first_attribute("h") == nullptr)
+    {
+        SelectStartingResolution();
+        if (root->getParentComponent() == nullptr)
+        {
+            shared.mDoubleConstants.Assign("PW", root->getWidth());
+            shared.mDoubleConstants.Assign("PH", root->getHeight());
+        }
+    }
+    return UIBuilder::BuildComponentsNode(inNode, inParent, inDepth);
 }
 
 std::unique_ptr<IBoundParameterController>

@@ -28,6 +28,21 @@ public:
     unsigned GetParameterIdFromName(std::string_view inTitle, std::string_view inName, bool& ioInternal) override;
 
     BaseController& GetController() const { return mController; }
+    // Whether the marker file of an authoring mode ("debug": debugmode.txt in
+    // the maker's program-data folder) exists and can be read.
+    static bool ReadModeFile(const std::string& inMode);
+    // The "ResourcesUrl" of the controller's product information.
+    std::string GetProductResourcesUrl() const override;
+
+    // The main UI's top components node: when the file leaves the root's
+    // size to the editor, the root first takes the starting resolution, so
+    // that the components are placed in the size the editor opens with.
+    bool BuildComponentsNode(const XmlNode* inNode, JuceVorlakeLib::DeclarativeUI::SmartComponent* inParent,
+                             int inDepth) override;
+    // The largest resolution that fits the main display (or the one the size
+    // parameter keeps, when it fits).
+    void SelectStartingResolution();
+
     std::uint32_t GetSlot() const { return mSlot; }
 
     // -- IUndoSystemGetter: the controller's history ----------------------------------------------

@@ -15,9 +15,11 @@
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 
@@ -41,7 +43,10 @@ constexpr Steinberg::int16 kHostControlKey = 1 << 3;
 
 JucedViewComp::JucedViewComp() : ViewComp(kName)
 {
+    RegisterSignal<void(int)>("CurrentSlotEdited", &mCurrentSlotEdited);
+    RegisterSignal<void()>("CurrentGuiBuildInvalid", &mCurrentGuiBuildInvalid);
     RegisterSignal<void()>("KeyPressedEchap", &mKeyPressedEchap);
+    RegisterSignal<void()>("SlotLoaded", &mSlotLoaded);
     RegisterSignal<void()>("GuiLoaded", &mGuiLoaded);
     RegisterSignal<void(int)>("SetAudioSettingsEnabled", &mSetAudioSettingsEnabled);
     RegisterSignal<void(int)>("UpOrDownArrowKeyPressed", &mUpOrDownArrow);
@@ -63,6 +68,15 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
         if (JucedBaseView* view = HostingView())
             view->OpenAudioSettings();
     });
+    RegisterSlot<void()>("OptimizeSize", [this] {
+        if (HostingView() != nullptr)
+            OptimizeSize();
+    });
+    RegisterSlot<void()>("Automap", [this] {
+        // The macros and mappings of the edited slot are made again from its parameters.
+        if (JucedBaseView* view = HostingView(); view != nullptr && view->GetController() != nullptr)
+            view->GetController()->GetParamMappingMgr().LoadCurrentSlot(2, true, true, false, 0, {});
+    });
     RegisterSlot<void()>("FocusSearchBar", [this] {
         // As if the user typed Ctrl+F: the preset browser opens on its search field.
         if (JucedBaseView* view = HostingView())
@@ -73,6 +87,28 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
 JucedBaseView* JucedViewComp::HostingView() const
 {
     return dynamic_cast<JucedBaseView*>(getParentComponent());
+}
+
+int JucedViewComp::GetMaxHeight() const
+{
+    constexpr float kMinimumHeight = 1150.0f;
+    const int minimum = static_cast<int>(GetRenderScale() * kMinimumHeight);
+    int available = std::numeric_limits<int>::max();
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition()))
+    {
+        const JucedBaseView* view = HostingView();
+        available = view != nullptr && view->isVisible() ? display->userArea.getBottom() - view->getScreenY()
+                                                         : display->userArea.getHeight() - getY();
+    }
+    return std::max(available, minimum);
+}
+
+void JucedViewComp::OptimizeSize()
+{
+    const int requested = GetRequestedHeight();
+    if (requested <= 0)
+        return;
+    setBounds(getX(), getY(), getWidth(), std::min(requested, GetMaxHeight()));
 }
 
 bool JucedViewComp::keyPressed(const juce::KeyPress& inKey)
@@ -173,6 +209,7 @@ JucedBaseView::JucedBaseView(BaseController* inController, const Steinberg::View
 {
     setOpaque(true);
     setWantsKeyboardFocus(true);
+    addChildComponent(mNotification);
     setSize(inRect.getWidth(), inRect.getHeight());
     // Visibility and focus polling.
     startTimer(100);
@@ -451,10 +488,53 @@ PresetBrowserController& JucedBaseView::BrowserControllerOrThrow() const
 
 void JucedBaseView::ShowNotification(const std::string& inText)
 {
-    // The builder's notification display arrives with the product widgets;
-    // until then the text is kept and logged.
     mLastNotification = inText;
     CLog::Write("gui", kLogNotice, inText);
+    constexpr int kHeight = 32;
+    constexpr int kMargin = 16;
+    const int width = std::min(560, getWidth() - 2 * kMargin);
+    mNotification.setBounds((getWidth() - width) / 2, getHeight() - kHeight - kMargin, width, kHeight);
+    mNotification.Show(inText);
+}
+
+// -- NotificationDisplay -----------------------------------------------------------------------------
+
+NotificationDisplay::NotificationDisplay()
+{
+    setInterceptsMouseClicks(false, false);
+    setVisible(false);
+}
+
+NotificationDisplay::~NotificationDisplay()
+{
+    stopTimer(kHideTimer);
+}
+
+void NotificationDisplay::Show(const std::string& inText)
+{
+    stopTimer(kHideTimer);
+    mText = inText;
+    setVisible(true);
+    toFront(false);
+    repaint();
+    startTimer(kHideTimer, kShownMs);
+}
+
+void NotificationDisplay::paint(juce::Graphics& ioGraphics)
+{
+    ioGraphics.fillAll(juce::Colour(kBackground));
+    ioGraphics.setColour(juce::Colours::white);
+    ioGraphics.setFont(15.0f);
+    ioGraphics.drawFittedText(juce::String::fromUTF8(mText.c_str()), getLocalBounds().reduced(8, 0),
+                              juce::Justification::centred, 1);
+}
+
+void NotificationDisplay::timerCallback(int inTimerId)
+{
+    if (inTimerId != kHideTimer)
+        return;
+    stopTimer(kHideTimer);
+    setVisible(false);
 }
 
 bool JucedBaseView::UndoOrRedo(bool inRedo)
@@ -538,6 +618,24 @@ bool JucedBaseView::ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode,
     if (letter == 'L' && alt && !ctrl)
     {
         ActivateLogs();
+        return true;
+    }
+    // Authoring keys, only in debug mode: reload the GUI files and rebuild,
+    // or open and close the debug tool window.
+    if ((letter == 'R' || letter == 'D') && shift && !alt)
+    {
+        if (builder == nullptr || !JucedUIBuilder::ReadModeFile("debug"))
+            return false;
+        if (letter == 'R')
+            RequestRebuild();
+        else
+        {
+            if (builder->GetDebugToolWindow() != nullptr)
+                builder->CloseDebugToolWindow();
+            else
+                builder->OpenDebugToolWindow();
+            grabKeyboardFocus();
+        }
         return true;
     }
     const juce::juce_wchar text = inKey.getTextCharacter();

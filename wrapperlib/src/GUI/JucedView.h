@@ -34,6 +34,15 @@ public:
     void EmitKeyPressedEchap() { mKeyPressedEchap(); }
     void EmitGuiLoaded() { mGuiLoaded(); }
     void EmitSetAudioSettingsEnabled(bool inEnabled) { mSetAudioSettingsEnabled(inEnabled ? 1 : 0); }
+    // Emitted by the controller around the build of a slot's views.
+    void EmitCurrentSlotEdited(int inSlot) { mCurrentSlotEdited(inSlot); }
+    void EmitSlotLoaded() { mSlotLoaded(); }
+    void EmitCurrentGuiBuildInvalid() { mCurrentGuiBuildInvalid(); }
+    // The height the editor may take on screen: from the hosting view's top
+    // to the bottom of its display, never less than 1150 x the render scale.
+    int GetMaxHeight() const;
+    // The editor takes the height its GUI asks for, as far as the screen allows.
+    void OptimizeSize();
     // The builder that filled this root: the zoom slots step through its resolutions.
     void SetBuilder(JuceVorlakeLib::DeclarativeUI::UIBuilder* inBuilder) { mBuilder = inBuilder; }
 
@@ -43,11 +52,34 @@ private:
     JucedBaseView* HostingView() const;
 
     JuceVorlakeLib::DeclarativeUI::UIBuilder* mBuilder = nullptr;
+    JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mCurrentSlotEdited;
+    JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mCurrentGuiBuildInvalid;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mKeyPressedEchap;
+    JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mSlotLoaded;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mGuiLoaded;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mSetAudioSettingsEnabled;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mUpOrDownArrow;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mLeftOrRightArrow;
+};
+
+// The editor's short notices (undo, redo, logging): a text over the bottom
+// of the editor that hides itself 2 s after it was last shown.
+class NotificationDisplay : public juce::Component, private juce::MultiTimer
+{
+public:
+    static constexpr int kHideTimer = 1;
+    static constexpr int kShownMs = 2000;
+    static constexpr juce::uint32 kBackground = 0xFF202020;
+
+    NotificationDisplay();
+    ~NotificationDisplay() override;
+    void Show(const std::string& inText);
+    const std::string& GetText() const { return mText; }
+    void paint(juce::Graphics& ioGraphics) override;
+
+private:
+    void timerCallback(int inTimerId) override;
+    std::string mText;
 };
 
 class JucedBaseView : public Steinberg::Vst::EditorView,
@@ -86,6 +118,7 @@ public:
     // Builds the GUI again through the controller and takes the new root.
     bool Rebuild() override;
     bool IsHostRunLoopConnected() const { return mRunLoop != nullptr; }
+    BaseController* GetController() const { return mBaseController; }
     bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
     ComputerKeyboard& GetComputerKeyboard() { return mComputerKeyboard; }
 
@@ -101,6 +134,7 @@ public:
     bool HandleKey(const juce::KeyPress& inKey, int inScanCode, const juce::ModifierKeys& inHeldModifiers);
     // The last text shown for an undo, a redo or the logging switch.
     const std::string& GetLastNotification() const { return mLastNotification; }
+    const NotificationDisplay& GetNotificationDisplay() const { return mNotification; }
 
 private:
     bool ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode, const juce::ModifierKeys& inHeldModifiers);
@@ -125,6 +159,7 @@ private:
     bool mKeyHandled = false;
     bool mAudioSettingsEnabled = false;
     std::string mLastNotification;
+    NotificationDisplay mNotification;
     std::atomic<bool> mHostWindowVisible{true};
     std::atomic<bool> mHostWindowFocused{true};
     ComputerKeyboard mComputerKeyboard;

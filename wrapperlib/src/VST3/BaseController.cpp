@@ -380,6 +380,7 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     mNotifier.SetIgnoreRemovals(false);
 
     CreateOutputMidiManager();
+    mRemoteController = CreateRemoteController();
     mInstrumentId = kMainInstrumentId;
 
     if (getHostContext() != nullptr)
@@ -691,6 +692,8 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
 
 void BaseController::TerminateSteps()
 {
+    // Reactions posted or delayed by reserved parameters run no more.
+    StopReservedParamReactions();
     // Widgets hold parameter bindings: the GUI goes before the parameters.
     ReleaseGui();
     // No preset load starts or waits any more (the manager goes later).

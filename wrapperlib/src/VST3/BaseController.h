@@ -13,6 +13,7 @@
 #include "VST3/AudioEntry.h"
 #include "VST3/ControllerStandIns.h"
 #include "VST3/ControllerStateData.h"
+#include "VST3/RemoteController.h"
 #include "VST3/ReservedParams.h"
 #include "VST3/UndoControllerLink.h"
 #include "basictools/XmlTools.h"
@@ -21,6 +22,8 @@
 #include "platform/vst3/ivstmidimapping.h"
 #include "platform/vst3/linuxrunloop.h"
 #include "platform/vst3/singlecomponenteffect.h"
+
+#include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
@@ -282,6 +285,39 @@ public:
     void UnregisterController(std::uint32_t inParamId, IParamListener* inListener) override;
     void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inOrigin) override;
 
+    // == Instrument views of slots 1 and 2 (BaseControllerSlotViews.cpp) ========================
+    // Builds the views of an instrument (its GUI file, or its side panel when
+    // light) inside slot 0's "Slot n View", moving its toolbars and settings
+    // panel into slot 0's containers. False (logged) when something is missing.
+    bool BuildInstrumentViews(std::uint32_t inSlot, const std::string& inName, bool inLight, bool inReload);
+    // Gives the moved parts back and deletes the slot's views and builder;
+    // returns the slot's previous GUI-open state.
+    bool CloseSlotViews(std::uint32_t inSlot, bool inResetVisible);
+    // After a preset load: the slot's views follow the slot's instrument.
+    void BuildSlotGui(std::uint32_t inSlot);
+    bool BuildLightSlotGui(std::uint32_t inSlot);
+    void ReleaseSlotViews();
+    JucedUIBuilder* GetSlotUIBuilder(std::uint32_t inSlot) const
+    {
+        return inSlot < kSlotCount ? mSlotUIBuilders[inSlot].get() : nullptr;
+    }
+    const std::string& GetSlotViewName(std::uint32_t inSlot) const { return mSlotViewNames[inSlot % kSlotCount]; }
+    bool IsSlotGuiOpen(std::uint32_t inSlot) const { return inSlot < kSlotCount && mGuiOpenFlags[inSlot].load(); }
+    void SetLightSlotViews(bool inOn) { mLightSlotViews = inOn; }
+
+    // == Reserved parameter reactions (BaseControllerNotifications.cpp) ======================
+    // What a change of one of the controller's own reserved parameters does,
+    // on the message thread (other threads post it here).
+    void DispatchReservedParamChange(std::uint32_t inParamId, float inValue, std::uint32_t inSource);
+    // Whether a browsing source is ignored: while a browser toolbar popup
+    // shows, and for every source but the host, MIDI controllers and the editor.
+    bool IsPresetBrowserKindAllowed(std::uint32_t inSource) const;
+    RemoteController* GetRemoteController() const { return mRemoteController.get(); }
+    // The long press of the parts tab (controller timer 3) fired.
+    void OnControllerTabLongPress();
+    // Work posted by the reactions still queued or delayed: dropped from now on.
+    void StopReservedParamReactions();
+
     // == Editor (BaseControllerEditor.cpp) ==================================================
     // The plug-in view for "editor": builds the GUI the first time, then hands
     // the kept root component to every new view. Null (logged) on failure.
@@ -358,6 +394,9 @@ public:
     bool IsNotReady() const { return mNotReady.load(); }
     std::uint32_t GetMainInstrumentId() const { return mInstrumentId; }
     const std::string& GetInstrumentDisplayName() const { return mInstrumentDisplayName; }
+    // The product's information (a JSON object from "<instrument>_product.json"
+    // among the resources; void when there is none), read once.
+    const juce::var& GetProductInformation();
     std::int64_t GetPanicParamId() const { return mPanicParamId; }
     PerformanceManagerImpl& GetPerformanceManager() { return *mPerformanceManager; }
     ParameterNotifier& GetParameterNotifier() { return mNotifier; }
@@ -736,6 +775,24 @@ protected:
     NKSHostNotifier mNksNotifier;
     // Follows the reserved parameters of MIDI learn, the MIDI channel, MPE and the key zones.
     std::unique_ptr<IParamListener> mEditServicesListener;
+    // Slot views: the builder of each slot's UI, its instrument, and the
+    // byte that is set while a slot's views are being built.
+    std::unique_ptr<JucedUIBuilder> mSlotUIBuilders[kSlotCount];
+    std::string mSlotViewNames[kSlotCount];
+    std::atomic<bool> mSlotViewsBusy[kSlotCount] = {false, false, false};
+    bool mLightSlotViews = false;
+    std::optional<juce::var> mProductInformation;
+    // Reserved parameter reactions: the token that work posted to the
+    // message thread checks (reset at terminate), and their state.
+    std::shared_ptr<int> mReactionsAlive = std::make_shared<int>(0);
+    std::unique_ptr<RemoteController> mRemoteController;
+    bool mLatencyReported = false;
+    bool mLongPressFired = false;
+    bool mActiveFilterPresetOn = false;
+    bool mActiveFilterCategoryOn = false;
+    void RunWhenPresetsPopulated(std::function<void()> inAction);
+    void ChooseHardwareController(std::uint32_t inParamId, std::uint32_t inSource);
+    void ControllerTabPressed(bool inPressed);
     // == end ================================================================================
 };
 

@@ -4,6 +4,7 @@
 
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
+#include "GUI/ProductLinks.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "Params/EditSource.h"
@@ -83,6 +84,7 @@ bool BaseController::LoadGui()
     ReleaseGui();
     ++mGuiLoadCount;
     mViewComp = std::make_unique<JucedViewComp>();
+    mViewComp->SetUrlOpener(&UrlLauncher::Open);
     mViewComp->setSize(kFallbackWidth, kFallbackHeight);
     mUIBuilder = CreateUIBuilder(*mViewComp);
     mViewComp->SetBuilder(mUIBuilder.get());
@@ -106,6 +108,9 @@ bool BaseController::LoadGui()
     }
     if (mViewComp->getWidth() <= 0 || mViewComp->getHeight() <= 0)
         mViewComp->setSize(kFallbackWidth, kFallbackHeight);
+    if (mGuiLoaded)
+        for (std::uint32_t slot = 1; slot < kSlotCount; ++slot)
+            BuildLightSlotGui(slot);
     if (!mResourcesVersion)
     {
         const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(mInstrumentId);
@@ -121,6 +126,17 @@ bool BaseController::LoadGui()
     return mGuiLoaded;
 }
 
+const juce::var& BaseController::GetProductInformation()
+{
+    if (!mProductInformation)
+    {
+        const std::string name =
+            (mGUIXML.size() > 8 ? mGUIXML.substr(0, mGUIXML.size() - 8) : std::string()) + "_product.json";
+        mProductInformation = mGUIXML.empty() ? juce::var() : ReadProductInfoFile(name);
+    }
+    return *mProductInformation;
+}
+
 void BaseController::ReleaseGui()
 {
     if (mPlugView != nullptr)
@@ -129,6 +145,8 @@ void BaseController::ReleaseGui()
         if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView); view != nullptr && mViewComp)
             view->removeChildComponent(mViewComp.get());
     }
+    // The slots' views live in slot 0's containers: they go first.
+    ReleaseSlotViews();
     if (mViewComp)
         mViewComp->SetBaseView(nullptr);
     mUIBuilder.reset();

@@ -66,6 +66,10 @@ void BaseControllerMessageListener::timerCallback(int inTimerId)
     // browsing, focus, hardware parts, preview shutdown) belongs to services
     // that start them; without such a service there is nothing to do.
     stopTimer(inTimerId);
+    // Timer 3: the parts tab of a hardware controller is held long.
+    if (inTimerId == 3)
+        if (BaseController* controller = mController.load())
+            controller->OnControllerTabLongPress();
 }
 
 int JuceMessagePump::DispatchPending(int inMaxMessages)

@@ -316,12 +316,6 @@ void BaseController::UnregisterController(std::uint32_t inParamId, IParamListene
     UnregisterParamListener(inParamId, inListener);
 }
 
-void BaseController::ParamChangedNotification(std::uint32_t, const ParamValue*, std::uint32_t)
-{
-    // The reactions to the reserved internal parameters come with the services
-    // they drive (hardware, macros, MIDI learn, editor).
-}
-
 void BaseController::RegisterOwnListeners()
 {
     struct Block

@@ -259,6 +259,11 @@ public:
     bool IsParamMacroMapped(std::uint32_t) const { return false; }
     bool IsMappedParamStepped(std::int32_t) const { return false; }
     void AssignParamToMacro(std::uint32_t inParamId) { mCalls.push_back({"AssignParamToMacro", 0, inParamId}); }
+    // Makes the macros and mappings of the current slot again from its parameters.
+    void LoadCurrentSlot(int inMode, bool, bool, bool, int, const std::string&)
+    {
+        mCalls.push_back({"LoadCurrentSlot", static_cast<std::uint32_t>(inMode), 0});
+    }
     // The parameters mapped to a macro, and the macro's own parameter (none when unknown).
     std::vector<std::uint32_t> GetMappedParams(std::int32_t inMacro) const
     {
@@ -335,6 +340,11 @@ public:
     std::string mCurrentControllerName;
     std::vector<std::int32_t> mRefreshedControllers;
     int mResendCount = 0;
+    // Whether the current MIDI output port is locked for browsing.
+    bool mPortLocked = false;
+    // Capability bits of the current controller's definition (bit n is 1 << n).
+    std::uint32_t mCapabilities = 0;
+    bool HasCapability(int inBit) const { return (mCapabilities & (1u << inBit)) != 0; }
 
 private:
     BaseController* mController;
@@ -370,6 +380,23 @@ public:
         bool mKnobMode;
         bool mApplied;
     };
+    // The hardware buttons and browsers the reserved parameters drive; the
+    // stand-in takes nothing and records what it is asked.
+    bool ForwardToSysexBrowser(int inEventKind, float inValue)
+    {
+        mCalls.push_back("sysex " + std::to_string(inEventKind) + " " + std::to_string(inValue));
+        return false;
+    }
+    void Validate(bool inPressed) { mCalls.push_back(std::string("validate ") + (inPressed ? "1" : "0")); }
+    void DisplayButton(int inIndex, bool inPressed)
+    {
+        mCalls.push_back("display " + std::to_string(inIndex) + (inPressed ? " 1" : " 0"));
+    }
+    void BackButton(bool inPressed) { mCalls.push_back(std::string("back ") + (inPressed ? "1" : "0")); }
+    bool mSaveButton = false;
+    bool mUndoButton = false;
+    bool mRedoButton = false;
+    std::vector<std::string> mCalls;
     bool mSoftConnectSent = false;
     bool mShowsTooltips = false;
     std::vector<Tooltip> mTooltips;
@@ -427,6 +454,43 @@ public:
     void OpenPlaylistAt(std::int32_t inPlaylist) { mOpenedPlaylists.push_back(inPlaylist); }
     void SelectSongAt(std::int32_t inSong) { mSelectedSongs.push_back(inSong); }
     void SignalResultsRefresh() { ++mRefreshSignals; }
+
+    // -- Background population --------------------------------------------------------------
+    // Work that needs the populated preset list waits for the task as a
+    // queued action: it runs at once when no task runs, else when the task
+    // finishes, in the order it was asked. Nothing ever blocks the caller.
+    void StartPopulateTask() { mPopulating = true; }
+    void FinishPopulateTask();
+    bool IsPopulating() const { return mPopulating; }
+    void WaitForPopulateTask(std::function<void()> inThen);
+
+    // -- Hardware browsing --------------------------------------------------------------------
+    // The operations the controller's reserved buttons and encoders call;
+    // each is recorded as one line of mCalls.
+    void Record(std::string inCall) { mCalls.push_back(std::move(inCall)); }
+    bool IsToolbarPopupShowing() const { return mToolbarPopupShowing; }
+    bool SelectMultiFilter(bool inPressed)
+    {
+        Record(std::string("multi-filter ") + (inPressed ? "1" : "0"));
+        return mTakesMultiFilter;
+    }
+    // A preset selection's instrument key (0: none).
+    std::int64_t GetCurrentSelectionKey() const { return mSelectionKey; }
+
+    bool mPopulating = false;
+    std::vector<std::function<void()>> mAfterPopulate;
+    std::vector<std::string> mCalls;
+    bool mToolbarPopupShowing = false;
+    bool mTakesMultiFilter = false;
+    bool mFilterBrowsing = false;
+    bool mPreviousHeld = false;
+    bool mNextHeld = false;
+    bool mShiftHeld = false;
+    bool mTabHeld[3] = {false, false, false};
+    bool mSpecialBrowsing = false;
+    std::int64_t mSelectionKey = 0;
+    std::uint32_t mCapabilityFlags = 0;
+    std::string mHardwareControllerName;
 
     std::string mDatabasePath;
     std::vector<std::string> mInstrumentNames;

@@ -1,0 +1,73 @@
+#include "GUI/ProductLinks.h"
+
+#include "basictools/Log.h"
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+namespace Vorlake::WrapperLib
+{
+
+namespace
+{
+std::mutex& HandlerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+UrlLauncher::Handler& CurrentHandler()
+{
+    static UrlLauncher::Handler handler;
+    return handler;
+}
+} // namespace
+
+std::optional<std::string> GetUrlFromProductInfo(const juce::var& inProductInfo, const std::string& inKey)
+{
+    const juce::DynamicObject* object = inProductInfo.getDynamicObject();
+    if (object == nullptr || !object->hasProperty(juce::Identifier(inKey)))
+        return std::nullopt;
+    const std::string url = object->getProperty(juce::Identifier(inKey)).toString().toStdString();
+    if (url.empty())
+        return std::nullopt;
+    return url;
+}
+
+juce::var ReadProductInfoFile(const std::string& inPath)
+{
+    std::ifstream file(inPath, std::ios::binary);
+    if (!file)
+        return {};
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    juce::var value;
+    const juce::Result parsed = juce::JSON::parse(juce::String::fromUTF8(text.c_str()), value);
+    if (parsed.failed() || value.getDynamicObject() == nullptr)
+    {
+        CLog::Write("description", kLogError, "The product information ", inPath, " is not a JSON object: ",
+                    parsed.failed() ? parsed.getErrorMessage().toStdString() : std::string("another JSON value"));
+        return {};
+    }
+    return value;
+}
+
+void UrlLauncher::Open(const std::string& inUrl)
+{
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(HandlerMutex());
+        handler = CurrentHandler();
+    }
+    if (handler)
+        handler(inUrl);
+    else if (!juce::URL(juce::String(inUrl)).launchInDefaultBrowser())
+        CLog::Write("gui", kLogError, "Cannot open ", inUrl, " in the web browser");
+}
+
+void UrlLauncher::SetHandler(Handler inHandler)
+{
+    std::lock_guard<std::mutex> lock(HandlerMutex());
+    CurrentHandler() = std::move(inHandler);
+}
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,610 @@
+// The controller's reactions to its own reserved parameters: MIDI learn,
+// hardware controller choice, the browsing buttons and encoders of hardware
+// keyboards, editor settings, keys reported to NKS hosts and the remote
+// console, latency and the multi-core switch.
+//
+// Values arrive on the thread that set them; the engine and the host may
+// call from their own threads. There only atomics are touched: everything
+// else is posted to the message thread, guarded by a token that terminate
+// clears, so that nothing runs on a controller that is shutting down.
+#include "VST3/BaseController.h"
+
+#include "GUI/JucedUIBuilder.h"
+#include "GUI/JucedView.h"
+#include "Params/EditSource.h"
+#include "Params/ParameterDescriptors.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/RemoteController.h"
+#include "basictools/Log.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace Vorlake::WrapperLib
+{
+
+namespace Vst = Steinberg::Vst;
+
+namespace
+{
+// Reserved host-visible parameters.
+enum : std::uint32_t
+{
+    kVstSelectPresetTimeout = 4,
+    kVstBrowsePreset = 5,
+    kVstValidatePreset = 6,
+    kVstBrowseFilter = 7,
+    kVstValidateFilter = 8,
+    kVstSelectMultiFilter = 9,
+    kVstClearFilters = 10,
+    kVstActiveFilterPreset = 11,
+    kVstActiveFilterCategory = 12,
+    kVstBrowseBack = 13,
+    kVstSendValues = 14,
+    kVstPreviousPreset = 15,
+    kVstNextPreset = 16,
+    kVstShift = 17,
+    kVstOctMinus = 18,
+    kVstOctPlus = 19,
+    kVstSelectFilter = 20,
+    kVstSave = 22,
+    kVstUndo = 23,
+    kVstRedo = 24,
+    kVstDisplay1 = 25,
+    kVstDisplayCount = 8,
+    kVstBack = 33,
+};
+// Reserved internal parameters.
+enum : std::uint32_t
+{
+    kInternalMidiAssign = 2,
+    kInternalMidiChannel = 5,
+    kInternalMidiController = 7,
+    kInternalMidiControllerName = 8,
+    kInternalFilterDisplay = 12,
+    kInternalTakeover = 13,
+    kInternalAccessibility = 20,
+    kInternalSoftConnect = 21,
+    kInternalInputChannel = 24,
+};
+// Reserved global parameters.
+enum : std::uint32_t
+{
+    kGlobalKeyboardNote = 0,
+    kGlobalTab = 3,
+    kGlobalGuiSize = 6,
+    kGlobalAntiAliasing = 7,
+    kGlobalFrameLimiter = 8,
+    kGlobalMapControllerTab = 13,
+    kGlobalMultiCore = 18,
+    kGlobalStartPage = 39,
+    kGlobalLatencyUpdated = 49,
+    kGlobalStreamerPlay = 56,
+    kGlobalTransposeMinus = 65,
+    kGlobalTransposePlus = 66,
+    kGlobalControllerLock = 67,
+    kGlobalMidiEvent = 68,
+};
+// Controller timer of the parts tab's long press.
+constexpr int kLongPressTimer = 3;
+constexpr int kLongPressMs = 1000;
+// Delay before the hardware's MIDI output port is unlocked.
+constexpr int kUnlockDelayMs = 50;
+// Stand-alone host message carrying the global input channel.
+constexpr int kStandaloneInputChannel = 14;
+// The resting value of the timed preset selection encoder.
+constexpr float kEncoderRest = 64.0f / 127.0f;
+
+bool OnMessageThread()
+{
+    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager == nullptr || manager->isThisTheMessageThread();
+}
+
+// Item i of n items: trunc(n x value) clamped to the list; 0 without items.
+std::int32_t ItemIndex(const BaseParameter* inParam, float inValue)
+{
+    const std::size_t items = inParam != nullptr ? inParam->GetNbItems() : 0;
+    if (items == 0)
+        return 0;
+    const auto index = static_cast<std::int64_t>(std::trunc(static_cast<double>(items) * inValue));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(items) - 1));
+}
+
+std::string ItemText(const BaseParameter* inParam, std::int32_t inIndex)
+{
+    if (inParam == nullptr || inParam->GetNbItems() == 0)
+        return {};
+    const auto& names = inParam->GetItemList().mNames;
+    return inIndex >= 0 && static_cast<std::size_t>(inIndex) < names.size() ? names[static_cast<std::size_t>(inIndex)]
+                                                                            : std::string();
+}
+
+PresetBrowserController& BrowserOrThrow(PresetBrowserController* inBrowser)
+{
+    if (inBrowser == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return *inBrowser;
+}
+} // namespace
+
+// -- Stand-in browser population ------------------------------------------------------------------
+
+void PresetBrowserController::WaitForPopulateTask(std::function<void()> inThen)
+{
+    if (!inThen)
+        return;
+    if (mPopulating)
+        mAfterPopulate.push_back(std::move(inThen));
+    else
+        inThen();
+}
+
+void PresetBrowserController::FinishPopulateTask()
+{
+    mPopulating = false;
+    // An action may start another population: what it queues waits for that one.
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(mAfterPopulate);
+    for (std::size_t i = 0; i < waiting.size(); ++i)
+    {
+        if (mPopulating)
+        {
+            mAfterPopulate.insert(mAfterPopulate.begin(), std::make_move_iterator(waiting.begin() + i),
+                                  std::make_move_iterator(waiting.end()));
+            return;
+        }
+        waiting[i]();
+    }
+}
+
+// -- Entry ----------------------------------------------------------------------------------------------
+
+void BaseController::ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue,
+                                              std::uint32_t inSource)
+{
+    if (inSource == kSourceTakeoverPreview)
+        return;
+    const float value = inValue != nullptr && inValue->IsFloat() ? inValue->GetFloat() : 0.0f;
+    if (GetReservedInternalParamId(kInternalMidiAssign, 0) == inParamId)
+        mMidiLearnActive.exchange(value >= 0.5f);
+    else if (mMidiLearnActive.load() && GetReservedInternalParamId(kInternalMidiController, 0) != inParamId)
+        return;
+    if (GetReservedGlobalParamId(kGlobalMultiCore, 0) == inParamId)
+    {
+        mAudio.mMultiCore.store(value > 0.5f);
+        return;
+    }
+    if (OnMessageThread())
+    {
+        DispatchReservedParamChange(inParamId, value, inSource);
+        return;
+    }
+    // Engine and host threads: the reaction runs on the message thread, if
+    // the controller still lives then.
+    std::weak_ptr<int> alive = mReactionsAlive;
+    juce::MessageManager::callAsync([this, alive, inParamId, value, inSource] {
+        if (alive.expired())
+            return;
+        try
+        {
+            DispatchReservedParamChange(inParamId, value, inSource);
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Write("internal", kLogError, "Reserved parameter ", inParamId, ": ", error.what());
+        }
+    });
+}
+
+void BaseController::StopReservedParamReactions()
+{
+    mReactionsAlive = std::make_shared<int>(0);
+    if (mMessageListener)
+        mMessageListener->stopTimer(kLongPressTimer);
+}
+
+bool BaseController::IsPresetBrowserKindAllowed(std::uint32_t inSource) const
+{
+    if (mPresetBrowserController && mPresetBrowserController->IsToolbarPopupShowing())
+        return true;
+    return inSource != kSourceHost && inSource != kSourceMidiController && inSource != kSourceEditor;
+}
+
+void BaseController::RunWhenPresetsPopulated(std::function<void()> inAction)
+{
+    PresetBrowserController& browser = BrowserOrThrow(mPresetBrowserController.get());
+    std::weak_ptr<int> alive = mReactionsAlive;
+    browser.WaitForPopulateTask([alive, action = std::move(inAction)] {
+        if (!alive.expired())
+            action();
+    });
+}
+
+// -- Dispatch -----------------------------------------------------------------------------------------
+
+void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float inValue, std::uint32_t inSource)
+{
+    const auto vst = [this](std::uint32_t inIndex) { return GetReservedVstParamId(inIndex, 0); };
+    const auto internal = [this](std::uint32_t inIndex) { return GetReservedInternalParamId(inIndex, 0); };
+    const auto global = [this](std::uint32_t inIndex) { return GetReservedGlobalParamId(inIndex, 0); };
+    const auto inFamily = [inParamId](std::optional<std::uint32_t> inFirst, std::uint32_t inCount) {
+        return inFirst && inParamId >= *inFirst && inParamId < *inFirst + inCount;
+    };
+    const BaseParameter* param = FindParamInSlot(inParamId);
+    const bool pressed = inValue >= 0.5f;
+
+    // Keys: the NKS host always, the remote console's held keys when the engine played them.
+    if (inFamily(global(kGlobalKeyboardNote), 128))
+    {
+        const auto key = static_cast<std::int32_t>(inParamId - *global(kGlobalKeyboardNote));
+        mNksNotifier.SendKeyPressed(key, inValue > 0.0f);
+        if (inSource == kSourceEngine && mRemoteController)
+            mRemoteController->SetKeyHeld(key, inValue > 0.0f);
+        return;
+    }
+
+    // Browse and validate redirection by the browser's filter-browsing flag.
+    std::uint32_t id = inParamId;
+    if (mOutputMidiManager && mOutputMidiManager->HasCapability(2))
+    {
+        const bool filters = BrowserOrThrow(mPresetBrowserController.get()).mFilterBrowsing;
+        const auto redirect = [&](std::uint32_t inFrom, std::uint32_t inTo) {
+            if (vst(inFrom) == inParamId && vst(inTo))
+                id = *vst(inTo);
+        };
+        if (filters)
+        {
+            redirect(kVstBrowsePreset, kVstBrowseFilter);
+            redirect(kVstValidatePreset, kVstValidateFilter);
+        }
+        else
+        {
+            redirect(kVstBrowseFilter, kVstBrowsePreset);
+            redirect(kVstValidateFilter, kVstValidatePreset);
+        }
+    }
+    const auto is = [id](std::optional<std::uint32_t> inReserved) { return inReserved && *inReserved == id; };
+    // Guarded rows: a popup of the browser toolbar or another source takes the call.
+    const auto guarded = [&] { return IsPresetBrowserKindAllowed(inSource); };
+    PresetBrowserController* browser = mPresetBrowserController.get();
+
+    if (is(internal(kInternalMidiChannel)) || is(internal(kInternalTakeover)))
+    {
+        // The input channel filter and the takeover mode are the MIDI services' (one
+        // restart per real channel change); nothing more happens here.
+        if (is(internal(kInternalMidiChannel)))
+            return;
+    }
+    else if (is(internal(kInternalInputChannel)))
+    {
+        if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView))
+            view->PostInputMidiChannel(static_cast<std::uint8_t>(ItemIndex(param, inValue)));
+    }
+    else if (is(global(kGlobalControllerLock)))
+    {
+        // The controller's own write-back (source 2) goes on down the table.
+        if (inSource != kSourceInternal && mOutputMidiManager)
+        {
+            if (inValue <= 0.5f)
+            {
+                // The port is given up a little later, on the message thread.
+                std::weak_ptr<int> alive = mReactionsAlive;
+                juce::Timer::callAfterDelay(kUnlockDelayMs, [this, alive] {
+                    if (!alive.expired() && mOutputMidiManager)
+                        mOutputMidiManager->mPortLocked = false;
+                });
+            }
+            else
+            {
+                mOutputMidiManager->mPortLocked = true;
+                if (mOutputHWManager)
+                {
+                    mOutputHWManager->SendSoftConnect(true);
+                    mOutputHWManager->RefreshDisplay();
+                }
+            }
+        }
+    }
+    else if (is(internal(kInternalMidiController)))
+        ChooseHardwareController(id, inSource);
+    else if (is(internal(kInternalAccessibility)))
+    {
+        if (inSource == kSourceInternal)
+            return;
+        CLog::Write("gui", kLogInfo, "Accessibility ", inValue > 0.5f ? "on" : "off");
+    }
+    else if (is(global(kGlobalGuiSize)))
+    {
+        if (inSource != kSourceInternal)
+            return;
+        if (mUIBuilder)
+            mUIBuilder->SetResolution(ItemText(param, ItemIndex(param, inValue)));
+        if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView); view != nullptr && mViewComp)
+            view->setSize(mViewComp->getWidth(), mViewComp->getHeight());
+    }
+    else if (is(global(kGlobalAntiAliasing)) || is(global(kGlobalFrameLimiter)))
+    {
+        if (inSource != kSourceInternal)
+            return;
+        // The software-drawn view has no OpenGL context to pass the setting on to.
+    }
+    else if (is(vst(kVstSelectPresetTimeout)))
+    {
+        if (guarded())
+            return;
+        if (inValue == 0.0f || std::fabs(inValue - kEncoderRest) < 1e-6f)
+            return;
+        const int step = std::clamp(static_cast<int>(std::lround(inValue * 127.0f)) - 64, -1, 1);
+        RunWhenPresetsPopulated([this, browser, step, id] {
+            browser->Record("select-preset " + std::to_string(step));
+            SetParamValue(kSourceInternal, id, ParamValue(kEncoderRest));
+        });
+    }
+    else if (is(vst(kVstBrowsePreset)) || is(vst(kVstValidatePreset)))
+    {
+        if (guarded())
+            return;
+        const bool browse = is(vst(kVstBrowsePreset));
+        const float amount = browse ? DecodeRelativeEncoder(inParamId, inValue)
+                                    : (ToggleFromController(inParamId, inValue) >= 0.5f ? 1.0f : 0.0f);
+        if (browse && amount == 0.0f)
+            return;
+        bool taken = false;
+        if (mOutputHWManager)
+            taken = mOutputHWManager->ForwardToSysexBrowser(browse ? 2 : 3, amount);
+        if (!taken)
+        {
+            if (browse)
+                BrowserOrThrow(browser).Record("browse-preset " + std::to_string(static_cast<int>(amount)));
+            else if (mOutputHWManager)
+                mOutputHWManager->Validate(amount >= 0.5f);
+        }
+    }
+    else if (is(vst(kVstBrowseFilter)) || is(vst(kVstValidateFilter)))
+    {
+        if (guarded())
+            return;
+        if (is(vst(kVstBrowseFilter)))
+        {
+            const float step = DecodeRelativeEncoder(inParamId, inValue);
+            BrowserOrThrow(browser).Record("browse-filter " + std::to_string(static_cast<int>(step)));
+        }
+        else
+            BrowserOrThrow(browser).Record(std::string("validate-filter ") +
+                                           (ToggleFromController(inParamId, inValue) >= 0.5f ? "1" : "0"));
+    }
+    else if (is(vst(kVstSelectMultiFilter)))
+    {
+        if (guarded())
+            return;
+        RunWhenPresetsPopulated([this, browser, pressed, id] {
+            if (!browser->SelectMultiFilter(pressed) && pressed)
+                SetParamValue(kSourceInternal, id, ParamValue(0.0f));
+        });
+    }
+    else if (is(vst(kVstSelectFilter)))
+    {
+        if (guarded())
+            return;
+        const int n = std::clamp(static_cast<int>(std::trunc(inValue * 128.0f)), 0, 127);
+        const auto display = internal(kInternalFilterDisplay);
+        const std::int32_t list = display ? ItemIndex(FindParamInSlot(*display), GetParamValueById(*display)) : 0;
+        RunWhenPresetsPopulated([browser, n, list] {
+            if (n % 2 == 1)
+                browser->Record("filter " + std::to_string(list) + " " + std::to_string(n / 2 + 1));
+        });
+    }
+    else if (is(vst(kVstPreviousPreset)) || is(vst(kVstNextPreset)))
+    {
+        if (guarded())
+            return;
+        const bool next = is(vst(kVstNextPreset));
+        RunWhenPresetsPopulated([this, browser, next, inValue, id] {
+            (next ? browser->mNextHeld : browser->mPreviousHeld) = inValue > 0.0f;
+            if (inValue == 0.0f)
+                return;
+            const bool stepFilters = mOutputMidiManager && mOutputMidiManager->HasCapability(1);
+            if (stepFilters && browser->mFilterBrowsing)
+                if (BaseParameter* own = FindParamInSlot(id))
+                    own->SetValue(ParamValue(0.0f), kSourceInternal, kNotifyAlways);
+            browser->Record(std::string(next ? "next-preset " : "previous-preset ") + (stepFilters ? "0" : "1"));
+            if (mOutputHWManager)
+                mOutputHWManager->RefreshDisplay();
+        });
+    }
+    else if (is(vst(kVstShift)))
+    {
+        if (guarded())
+            return;
+        CLog::Write("midi", kLogWarning, "[MidiController] SHIFT ", inValue);
+        RunWhenPresetsPopulated([this, browser, inValue] {
+            browser->mShiftHeld = inValue != 0.0f;
+            if (inValue == 0.0f && mOutputHWManager)
+                mOutputHWManager->RefreshDisplay();
+        });
+    }
+    else if (is(vst(kVstOctMinus)) || is(vst(kVstOctPlus)) || is(global(kGlobalTransposeMinus)) ||
+             is(global(kGlobalTransposePlus)))
+    {
+        if (inSource != kSourceMidiController || inValue <= 0.0f)
+            return;
+        const bool up = is(vst(kVstOctPlus)) || is(global(kGlobalTransposePlus));
+        const bool octave = is(vst(kVstOctMinus)) || is(vst(kVstOctPlus));
+        for (int part = 0; part < 2; ++part)
+            if (mParamMappingMgr.mPartTransferAssign[part])
+                BrowserOrThrow(browser).Record("part-transpose " + std::to_string(part + 1) + (up ? " +1" : " -1") +
+                                               (octave ? " octave" : " semitone"));
+    }
+    else if (inFamily(global(kGlobalTab), 3) && global(kGlobalTab))
+    {
+        if (inSource != kSourceMidiController)
+            return;
+        const std::uint32_t tab = id - *global(kGlobalTab);
+        RunWhenPresetsPopulated([browser, tab, inValue] { browser->mTabHeld[tab] = inValue > 0.0f; });
+    }
+    else if (is(global(kGlobalMapControllerTab)))
+    {
+        if (inSource != kSourceMidiController)
+            return;
+        ControllerTabPressed(inValue > 0.5f);
+    }
+    else if (is(vst(kVstClearFilters)))
+    {
+        if (inSource != kSourceMidiController)
+            return;
+        RunWhenPresetsPopulated([browser, pressed] {
+            if (pressed)
+                browser->Record("clear-filters");
+        });
+    }
+    else if (is(vst(kVstActiveFilterPreset)) || is(vst(kVstActiveFilterCategory)) || is(vst(kVstBrowseBack)))
+    {
+        if (guarded())
+            return;
+        if (is(vst(kVstActiveFilterPreset)))
+            mActiveFilterPresetOn = pressed;
+        else if (is(vst(kVstActiveFilterCategory)))
+            mActiveFilterCategoryOn = pressed;
+        const std::string what = is(vst(kVstActiveFilterPreset))     ? "active-filter-preset"
+                                 : is(vst(kVstActiveFilterCategory)) ? "category-button"
+                                                                     : "back";
+        RunWhenPresetsPopulated([browser, pressed, what] {
+            if (pressed)
+                browser->Record(what);
+        });
+    }
+    else if (inFamily(vst(kVstDisplay1), kVstDisplayCount) && vst(kVstDisplay1))
+    {
+        if (inSource != kSourceMidiController || !mOutputHWManager)
+            return;
+        const int index = static_cast<int>(id - *vst(kVstDisplay1));
+        RunWhenPresetsPopulated([this, index, inValue] {
+            if (mOutputHWManager)
+                mOutputHWManager->DisplayButton(index, inValue > 0.5f);
+        });
+    }
+    else if (is(vst(kVstSave)))
+    {
+        const bool save = inValue > 0.5f;
+        if (mOutputHWManager)
+            mOutputHWManager->mSaveButton = save;
+        if (inSource != kSourceMidiController || !save)
+            return;
+        BrowserOrThrow(browser).Record("save-from-toolbar");
+    }
+    else if (is(vst(kVstUndo)) || is(vst(kVstRedo)))
+    {
+        const bool redo = is(vst(kVstRedo));
+        if (mOutputHWManager)
+            (redo ? mOutputHWManager->mRedoButton : mOutputHWManager->mUndoButton) = inValue > 0.5f;
+        if (inSource != kSourceMidiController || inValue > 0.5f)
+            return;
+        if (redo)
+            GetUndoSystem().Redo();
+        else
+            GetUndoSystem().Undo();
+    }
+    else if (is(vst(kVstBack)))
+    {
+        if (inSource != kSourceMidiController)
+            return;
+        if (mOutputHWManager)
+            mOutputHWManager->BackButton(inValue > 0.5f);
+    }
+    else if (is(vst(kVstSendValues)))
+    {
+        if (inSource != kSourceMidiController || !pressed)
+            return;
+        RunWhenPresetsPopulated([this] {
+            if (mOutputMidiManager)
+                mOutputMidiManager->ResendCurrentValues();
+        });
+    }
+    // Tail.
+    if (is(global(kGlobalLatencyUpdated)))
+    {
+        const bool on = GetParamValueById(id) > 0.5f;
+        if (on && !mLatencyReported && componentHandler)
+            componentHandler->restartComponent(Vst::kLatencyChanged);
+        mLatencyReported = on;
+        return;
+    }
+    if (is(global(kGlobalStartPage)) || is(global(kGlobalMidiEvent)))
+    {
+        if (mPresetManager)
+            BrowserOrThrow(browser).Record(is(global(kGlobalStartPage))
+                                               ? "start-page " + std::to_string(ItemIndex(param, inValue))
+                                               : std::string("midi-event"));
+        return;
+    }
+    if (is(internal(kInternalSoftConnect)))
+    {
+        if (inSource == kSourceMidiController && mOutputHWManager && inValue < 0.5f)
+            mOutputHWManager->SendSoftConnect(true);
+        return;
+    }
+    if (is(global(kGlobalStreamerPlay)))
+        return;
+    // Data parameters (names, assignment records) carry no key colour.
+    if (mInitialised.load() && param != nullptr && param->GetValue()->IsFloat())
+        UpdateNksKeyColors(id);
+}
+
+// -- Hardware controller choice and the parts tab ---------------------------------------------------
+
+void BaseController::ChooseHardwareController(std::uint32_t inParamId, std::uint32_t inSource)
+{
+    const BaseParameter* param = FindParamInSlot(inParamId);
+    const std::string name = ItemText(param, ItemIndex(param, GetParamValueById(inParamId)));
+    SetCurrentFallbackMidiConfigName(name);
+    if (const auto nameId = GetReservedInternalParamId(kInternalMidiControllerName, 0))
+        if (BaseParameter* target = FindParamInSlot(*nameId); target != nullptr && !target->GetValue()->IsFloat())
+        {
+            // The name fills the parameter's data, padded with zeros or cut.
+            std::vector<char> bytes(target->GetValue()->GetSize(), '\0');
+            std::copy_n(name.begin(), std::min(name.size(), bytes.size()), bytes.begin());
+            ParamValue value;
+            value.SetData(bytes.data(), bytes.size());
+            SetParamValue(inSource, *nameId, value);
+        }
+    if (mOutputMidiManager)
+        mOutputMidiManager->mCurrentControllerName = name;
+    if (mPresetBrowserController)
+    {
+        if (mOutputMidiManager)
+            mPresetBrowserController->mCapabilityFlags = mOutputMidiManager->mCapabilities & 0x37Au;
+        mPresetBrowserController->mHardwareControllerName = name;
+    }
+}
+
+void BaseController::ControllerTabPressed(bool inPressed)
+{
+    if (!mMessageListener)
+        return;
+    if (inPressed)
+    {
+        mMessageListener->startTimer(kLongPressTimer, kLongPressMs);
+        return;
+    }
+    if (!mLongPressFired && mPresetBrowserController)
+        mPresetBrowserController->Record("cycle-part");
+    mLongPressFired = false;
+    mMessageListener->stopTimer(kLongPressTimer);
+}
+
+void BaseController::OnControllerTabLongPress()
+{
+    if (mMessageListener)
+        mMessageListener->stopTimer(kLongPressTimer);
+    if (mLongPressFired)
+        return;
+    mLongPressFired = true;
+    if (mPresetBrowserController)
+        mPresetBrowserController->Record("long-press-part");
+}
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,318 @@
+// The instruments of slots 1 and 2 shown inside slot 0's editor: each has
+// its own UI builder and GUI file, rendered in slot 0's "Slot n View"; its
+// toolbars and settings panel move into slot 0's containers while it is open
+// and go back before it is taken down.
+#include "VST3/BaseController.h"
+
+#include "GUI/JucedUIBuilder.h"
+#include "GUI/JucedView.h"
+#include "Params/EditSource.h"
+#include "Preset/InstrumentCatalog.h"
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "widgets/Button.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Vorlake::WrapperLib
+{
+
+using JuceVorlakeLib::DeclarativeUI::SmartComponent;
+
+namespace
+{
+// "GUI Visible" among the reserved internal parameters.
+constexpr std::uint32_t kSlotGuiVisible = 14;
+
+std::string SlotName(const char* inPrefix, std::uint32_t inSlot, const char* inSuffix)
+{
+    return std::string(inPrefix) + std::to_string(inSlot) + inSuffix;
+}
+
+// Takes the named child out of its owner and makes it an owned named child
+// of the receiver, last in its z-order.
+SmartComponent* MoveNamedChild(SmartComponent* inOwner, const std::string& inName, SmartComponent* inReceiver)
+{
+    if (inOwner == nullptr || inReceiver == nullptr)
+        return nullptr;
+    std::unique_ptr<SmartComponent> child = inOwner->DetachChild(inName, false);
+    if (!child)
+        return nullptr;
+    SmartComponent* moved = child.release();
+    moved->setVisible(true);
+    inReceiver->addAndMakeVisible(moved);
+    inReceiver->AddSmartChild(moved);
+    return moved;
+}
+
+// A toolbar sits right-aligned in its container, a quarter of its height from
+// the right edge, centred vertically (never above the top).
+void PlaceToolbar(SmartComponent& ioToolbar, const SmartComponent& inContainer)
+{
+    int width = 0;
+    for (const auto& record : ioToolbar.GetChildRecords())
+        if (record.mChild != nullptr)
+            width = std::max(width, record.mChild->getRight());
+    const int height = ioToolbar.getHeight();
+    ioToolbar.setBounds(inContainer.getWidth() - height / 4 - width,
+                        std::max(0, (inContainer.getHeight() - height) / 2), width, height);
+    ioToolbar.setVisible(true);
+}
+} // namespace
+
+bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::string& inName, bool inLight, bool inReload)
+{
+    if (inSlot == 0 || inSlot >= kSlotCount)
+        return false;
+    (void)inReload; // images and fonts are read once per process here: nothing to reload
+    mSlotViewsBusy[inSlot].store(true);
+    struct Busy
+    {
+        std::atomic<bool>& mFlag;
+        ~Busy() { mFlag.store(false); }
+    } busy{mSlotViewsBusy[inSlot]};
+
+    Resources& resources = *Resources::GetInstance();
+    std::string folder;
+    const std::string guiFile = inName + "_gui.xml";
+    if (!mViewComp || !mUIBuilder || !resources.FindFile(guiFile, folder, true))
+        return false;
+    std::string sidePanel;
+    if (inLight)
+    {
+        std::string sideFolder;
+        if (!resources.FindFile("BuildSidePanel_gui.xml", sideFolder, true))
+            return false;
+        sidePanel = sideFolder + "BuildSidePanel_gui.xml";
+    }
+    const std::string savedResources = resources.GetResourcesFolder();
+    struct RestoreFolder
+    {
+        Resources& mResources;
+        std::string mFolder;
+        ~RestoreFolder() { mResources.SetResourcesFolder(mFolder); }
+    } restore{resources, savedResources};
+
+    SmartComponent* container = mUIBuilder->FindComponent(SlotName("Slot ", inSlot, " View"));
+    if (container == nullptr)
+    {
+        CLog::Write("gui", kLogError, "The GUI file does not contain any instrument View");
+        return false;
+    }
+    // The old builder's actions point at the old views: they go first.
+    mSlotUIBuilders[inSlot].reset();
+    container->DeleteAllSmartChildren();
+    auto adapter = std::make_unique<SmartComponent>(SlotName("Slot ", inSlot, " View Comp"));
+    const std::string resolution = mUIBuilder->GetShared().mCurrentResolution;
+
+    auto builder = std::make_unique<JucedUIBuilder>(*this, adapter.get(), inSlot);
+    builder->GetShared().mComponents["View Component"] = mViewComp.get();
+    builder->GetShared().mHosted = true;
+    builder->SetBuildFlags(JuceVorlakeLib::DeclarativeUI::BuildFlag::StrictParameters);
+    bool result = false;
+    try
+    {
+        result = builder->BuildUI(folder + guiFile, inName, sidePanel, false, nullptr);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("gui", kLogError, "Building the views of ", inName, " threw: ", error.what());
+    }
+
+    if (result)
+    {
+        builder->SetResolution(resolution);
+        container->setSize(adapter->getWidth(), adapter->getHeight());
+        adapter->setBounds(0, 0, container->getWidth(), container->getHeight());
+        if (!inLight)
+        {
+            const auto moveToolbar = [&](const char* inComponent, const char* inOwnerOf, const char* inChild,
+                                         const char* inReceiver, const char* inMessage) {
+                SmartComponent* anchor = builder->FindComponent(inComponent);
+                SmartComponent* owner = anchor != nullptr && inOwnerOf == nullptr
+                                            ? dynamic_cast<SmartComponent*>(anchor->getParentComponent())
+                                            : builder->FindComponent(inOwnerOf != nullptr ? inOwnerOf : "");
+                SmartComponent* receiver = mUIBuilder->FindComponent(SlotName("Slot ", inSlot, inReceiver));
+                if (anchor == nullptr && inOwnerOf == nullptr)
+                {
+                    CLog::Write("gui", kLogError, "Cannot find Toolbar_Specific component on slot ", inSlot);
+                    result = false;
+                    return static_cast<SmartComponent*>(nullptr);
+                }
+                if (owner == nullptr || receiver == nullptr)
+                    return static_cast<SmartComponent*>(nullptr);
+                std::unique_ptr<SmartComponent> toolbar = owner->DetachChild(inChild, false);
+                if (!toolbar)
+                    return static_cast<SmartComponent*>(nullptr);
+                PlaceToolbar(*toolbar, *receiver);
+                if (toolbar->getWidth() > receiver->getWidth())
+                {
+                    CLog::Write("gui", kLogError, inMessage, toolbar->getWidth(), " must be < ", receiver->getWidth());
+                    result = false;
+                }
+                SmartComponent* placed = toolbar.release();
+                receiver->addAndMakeVisible(placed);
+                receiver->AddSmartChild(placed);
+                return placed;
+            };
+            if (SmartComponent* top = moveToolbar("Toolbar_Specific", nullptr, "Toolbar_Specific", " Toolbar_Specific",
+                                                  "Error when loading specific toolbar - w:"))
+            {
+                try
+                {
+                    const auto colour = [&builder](const char* inName) {
+                        const auto& table = builder->GetShared().mColourConstants;
+                        const auto found = table.find(inName);
+                        if (found == table.end())
+                            throw CException(std::string("Colour constant ") + inName + " not defined", "slot views",
+                                             0);
+                        return juce::Colour(found->second);
+                    };
+                    const juce::Colour first = colour("BROWSER_SPEC_COLOR_1");
+                    const juce::Colour second = colour("BROWSER_SPEC_COLOR_2");
+                    for (juce::Component* child : top->getChildren())
+                        if (auto* button = dynamic_cast<JuceVorlakeLib::Button*>(child))
+                            button->SetLookColour(SmartComponent::kForegroundColour, SmartComponent::kNormalLook,
+                                                  second);
+                    if (auto* close = dynamic_cast<JuceVorlakeLib::Button*>(
+                            mUIBuilder->FindComponent(SlotName("Close Instrument View ", inSlot, ""))))
+                    {
+                        close->SetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook, first);
+                        close->SetLookColour(SmartComponent::kForegroundColour, SmartComponent::kNormalLook, first);
+                        close->SetLookColour(SmartComponent::kBorderColour, SmartComponent::kNormalLook, second);
+                        close->repaint();
+                    }
+                }
+                catch (const CException& error)
+                {
+                    CLog::Write("gui", kLogError, error.what());
+                }
+            }
+            if (SmartComponent* toolbarFile = builder->FindComponent("toolbarfile"))
+                toolbarFile->setVisible(false);
+            moveToolbar("", "Toolbar_bottom_BG", "Toolbar_bottom_Specific", " Toolbar_bottom_Specific",
+                        "Error when loading specific bottom toolbar - w:");
+            if (SmartComponent* bottomFile = builder->FindComponent("bottomtoolbarfile"))
+                bottomFile->setVisible(false);
+        }
+        SmartComponent* settingsOwner = builder->FindComponent("Settings_Content_Fixed");
+        SmartComponent* settings = mUIBuilder->FindComponent(SlotName("Settings Slot ", inSlot, " Content"));
+        if (settingsOwner != nullptr && settings != nullptr)
+            if (std::unique_ptr<SmartComponent> panel = settingsOwner->DetachChild("settingsPanel", false))
+            {
+                settings->setSize(settings->getWidth(), panel->getHeight());
+                panel->setBounds(0, 0, settings->getWidth(), panel->getHeight());
+                SmartComponent* placed = panel.release();
+                placed->setVisible(true);
+                settings->addAndMakeVisible(placed);
+                settings->AddSmartChild(placed);
+                if (SmartComponent* own = mUIBuilder->FindComponent("settingsPanel"))
+                    own->resized();
+                settings->resized();
+            }
+    }
+    adapter->setVisible(true);
+    SmartComponent* shown = adapter.release();
+    container->addAndMakeVisible(shown);
+    container->AddSmartChild(shown);
+    mSlotUIBuilders[inSlot] = std::move(builder);
+    NotifySlotParams(inSlot, 2);
+    if (!inLight)
+    {
+        mGuiOpenFlags[inSlot].exchange(true);
+        if (const auto id = GetReservedInternalParamId(kSlotGuiVisible, inSlot); id && FindParamInSlot(*id))
+            SetParamValue(kSourceInternal, *id, ParamValue(1.0f));
+    }
+    return result;
+}
+
+bool BaseController::CloseSlotViews(std::uint32_t inSlot, bool inResetVisible)
+{
+    if (inSlot == 0 || inSlot >= kSlotCount)
+        return false;
+    mSlotViewNames[inSlot].clear();
+    if (!mViewComp)
+        return mGuiOpenFlags[inSlot].exchange(false);
+    if (JucedUIBuilder* builder = mSlotUIBuilders[inSlot].get(); builder != nullptr && mUIBuilder)
+    {
+        const auto giveBack = [&](const char* inFrom, const char* inChild, SmartComponent* inTo) {
+            MoveNamedChild(mUIBuilder->FindComponent(SlotName("Slot ", inSlot, inFrom)), inChild, inTo);
+        };
+        giveBack(" Toolbar_Specific", "Toolbar_Specific", builder->FindComponent("toolbarfile"));
+        giveBack(" Toolbar_bottom_Specific", "Toolbar_bottom_Specific", builder->FindComponent("bottomtoolbarfile"));
+        MoveNamedChild(mUIBuilder->FindComponent(SlotName("Settings Slot ", inSlot, " Content")), "settingsPanel",
+                       builder->FindComponent("Settings_Content_Fixed"));
+    }
+    if (mUIBuilder)
+        if (SmartComponent* container = mUIBuilder->FindComponent(SlotName("Slot ", inSlot, " View")))
+        {
+            mSlotUIBuilders[inSlot].reset();
+            container->DeleteAllSmartChildren();
+        }
+    const bool wasOpen = mGuiOpenFlags[inSlot].exchange(false);
+    if (inResetVisible && mInitialised.load() && !mNotReady.load())
+        if (const auto id = GetReservedInternalParamId(kSlotGuiVisible, inSlot); id && FindParamInSlot(*id))
+            SetParamValue(kSourceInternal, *id, ParamValue(0.0f));
+    return wasOpen;
+}
+
+void BaseController::BuildSlotGui(std::uint32_t inSlot)
+{
+    if (inSlot == 0 || inSlot >= kSlotCount || !mViewComp)
+        return;
+    const std::uint32_t instrument = GetSlotInstrumentId(inSlot);
+    if (instrument == 0)
+        return;
+    const std::string name = JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, false);
+    const bool changes = name != mSlotViewNames[inSlot];
+    mViewComp->EmitCurrentSlotEdited(static_cast<int>(inSlot));
+    if (!mPresetBrowserController)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    bool invalid = false;
+    if (changes)
+    {
+        CloseSlotViews(inSlot, true);
+        // Built at once: no nested message loop runs posted work inside a half-built UI.
+        if (BuildInstrumentViews(inSlot, name, false, false))
+            mSlotViewNames[inSlot] = name;
+        else
+        {
+            CLog::Write("gui", kLogError, "Building gui failed for ", name);
+            CloseSlotViews(inSlot, true);
+            invalid = true;
+        }
+    }
+    mViewComp->EmitSlotLoaded();
+    if (invalid)
+        mViewComp->EmitCurrentGuiBuildInvalid();
+}
+
+bool BaseController::BuildLightSlotGui(std::uint32_t inSlot)
+{
+    if (!mLightSlotViews || !mPresetManager || !mViewComp || inSlot == 0 || inSlot >= kSlotCount)
+        return true;
+    const std::uint32_t instrument = GetSlotInstrumentId(inSlot);
+    if (instrument == 0)
+        return true;
+    const std::string name = JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, false);
+    CloseSlotViews(inSlot, true);
+    if (BuildInstrumentViews(inSlot, name, true, false))
+        return true;
+    CLog::Write("gui", kLogError, "Building light gui failed for ", name);
+    CloseSlotViews(inSlot, true);
+    return false;
+}
+
+void BaseController::ReleaseSlotViews()
+{
+    for (std::uint32_t slot = 1; slot < kSlotCount; ++slot)
+        if (mSlotUIBuilders[slot])
+        {
+            CloseSlotViews(slot, true);
+            mSlotUIBuilders[slot].reset();
+        }
+}
+
+} // namespace Vorlake::WrapperLib
