@@ -21,6 +21,11 @@ protected:
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_GALLERY_DIR) + "/");
         mRoot.setSize(1200, 800);
         mRoot.setVisible(true);
+        // The highlighted region of the features panel: two floats.
+        const int region = mModel.FindId("Region");
+        mModel.SetDataSize(region, 8);
+        const float ends[2] = {0.2f, 0.6f};
+        mModel.SetData(region, ends, sizeof(ends), false);
     }
     ~GalleryTest() override { mBuilder.reset(); }
 
@@ -35,11 +40,15 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << mBuilder->GetLastError();
     for (const char* title :
-         {"Toggle",     "Momentary", "Switch",   "Controlled", "Circular",   "IToggle",   "ISwitch",   "Increment",
-          "IconButton", "IIcon",     "IGroup",   "Text",       "Knob",       "Hoverable", "PlainKnob", "VFader",
-          "VBar",       "VFaderBar", "HFader",   "HBar",       "HBarOrigin", "HFaderBar", "Number",    "WaveText",
-          "Icon",       "Double",    "Joystick", "Combo",      "Code"})
+         {"Toggle",     "Momentary", "Switch",     "Controlled", "Circular",   "IToggle",   "ISwitch",   "Increment",
+          "IconButton", "IIcon",     "IGroup",     "Text",       "Knob",       "Hoverable", "PlainKnob", "VFader",
+          "VBar",       "VFaderBar", "HFader",     "HBar",       "HBarOrigin", "HFaderBar", "Number",    "WaveText",
+          "Icon",       "Double",    "Joystick",   "Combo",      "Code",       "FFader",    "FMagnet",   "FMod",
+          "FFeedback",  "FDouble",   "FHighlight", "FSwitch",    "FVarying",   "FDiscrete"})
         EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
+    // The switch turned on from outside pins its slider and shows its image.
+    mModel.SetValue(mModel.FindId("Sw"), 0.0f, true);
+    mModel.SetValue(mModel.FindId("Sw"), 1.0f, true);
     auto& bar = dynamic_cast<Slider&>(*mBuilder->FindComponent("HBar"));
     sctest::CallSlot<void(double)>(bar, "SetSecondaryValue", 0.8);
 
