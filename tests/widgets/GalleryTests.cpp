@@ -22,10 +22,8 @@ protected:
         mRoot.setSize(1200, 800);
         mRoot.setVisible(true);
         // The highlighted region of the features panel: two floats.
-        const int region = mModel.FindId("Region");
-        mModel.SetDataSize(region, 8);
         const float ends[2] = {0.2f, 0.6f};
-        mModel.SetData(region, ends, sizeof(ends), false);
+        mModel.SetData(mModel.FindId("Region"), ends, sizeof(ends), false);
     }
     ~GalleryTest() override { mBuilder.reset(); }
 
@@ -77,6 +75,19 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     // The joystick at X = 0.1, Y = 0.9 shows the top-left picture: its dot.
     EXPECT_EQ(dynamic_cast<Joystick&>(*mBuilder->FindComponent("Joystick")).GetFrameIndex(), 1);
     EXPECT_EQ(image.getPixelAt(600 + 310 + 12, 10 + 250 + 12).getARGB(), 0xFF40C0FFu);
+    // Features panel at (10, 270). The fader handle at Level 0.4 of 200 px;
+    // the modulation amount (0.75: +0.5) spans from Drive 0.3 to 0.8; the
+    // switch, on, shows its image instead of the bar; the varying bar at Pan
+    // 0.8 is tinted towards its positive colour.
+    EXPECT_EQ(image.getPixelAt(10 + 25, 270 + 10 + 118).getARGB(), 0xFFE0A020u) << "fader handle";
+    EXPECT_EQ(image.getPixelAt(10 + 110 + 110, 270 + 10 + 10).getARGB(), 0xFFFF40FFu) << "modulation amount";
+    EXPECT_NE(image.getPixelAt(10 + 110 + 180, 270 + 10 + 10).getARGB(), 0xFFFF40FFu) << "beyond the amount";
+    const juce::Colour switched = image.getPixelAt(10 + 110 + 100, 270 + 130 + 10);
+    EXPECT_NE(switched.getARGB(), 0xFF303840u) << "switch image, not the bar";
+    EXPECT_NE(switched.getARGB(), 0xFF40C080u);
+    const juce::Colour tinted = image.getPixelAt(10 + 110 + 190, 270 + 170 + 10);
+    EXPECT_GT(tinted.getRed(), tinted.getBlue()) << "positive side";
+    EXPECT_GT(tinted.getRed(), 0x60);
     // The number shows the mapped value without decimals.
     EXPECT_EQ(dynamic_cast<Slider&>(*mBuilder->FindComponent("Number")).GetValueText(-1), "13007");
 }

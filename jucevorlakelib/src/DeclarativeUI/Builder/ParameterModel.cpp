@@ -43,7 +43,11 @@ void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel)
                                                 static_cast<float>(parameter.mItems.size() - 1),
                                             0.0f, 1.0f);
         parameter.mValue = parameter.mDefault;
-        ioModel.Add(std::move(parameter));
+        // A data parameter names the size of its byte block.
+        const std::string dataSize = AttributeOr(child, "datasize", {});
+        const int id = ioModel.Add(std::move(parameter));
+        if (!dataSize.empty())
+            ioModel.SetDataSize(id, static_cast<std::size_t>(std::max(0L, std::strtol(dataSize.c_str(), nullptr, 10))));
     }
 }
 
