@@ -538,6 +538,67 @@ TEST_F(SliderFeatureTest, AutoFadeFollowsTheSteppedClock)
     EXPECT_FLOAT_EQ(slider.getAlpha(), 1.0f);
 }
 
+TEST_F(SliderFeatureTest, AutoFoldEasesThePaddingsOnTheSteppedClock)
+{
+    std::int64_t now = 1000000000;
+    SetSliderClock([&now] { return now; });
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="autofold" fader-size="10"
+                                 fader-color="ff00ff00" fader-padding-width="8" fader-padding-height="4"
+                                 fader-padding-fold-width="2"/>)"))
+        << Error();
+    auto& fold = dynamic_cast<WithAutoFoldFader&>(Slider("K"));
+    EXPECT_EQ(fold.mPaddingWidth, 2) << "folded at first";
+    EXPECT_EQ(fold.mPaddingHeight, 0);
+    fold.Fold(false); // the mouse enters
+    now += 125000000; // a quarter of 500 ms: eased 2 x 0.25^2 = 0.125
+    fold.StepFold();
+    EXPECT_EQ(fold.mPaddingWidth, 2); // 2 + 6 x 0.125 = 2.75, truncated
+    now += 250000000;                 // three quarters: (4 - 1.5) x 0.75 - 1 = 0.875
+    fold.StepFold();
+    EXPECT_EQ(fold.mPaddingWidth, 7);
+    EXPECT_EQ(fold.mPaddingHeight, 3);
+    now += 200000000;
+    fold.StepFold();
+    EXPECT_EQ(fold.mPaddingWidth, 8);
+    EXPECT_EQ(fold.mPaddingHeight, 4);
+}
+
+TEST_F(SliderFeatureTest, RandomFaderShowsTheGeneratedValue)
+{
+    ASSERT_TRUE(Build(R"(<softbar title="R" x="0" y="0" w="40" h="200" param="Main" type="randomfader" fader-size="10"
+                                  fader-color="ffffffff" rand-color="ff0000ff" rand-fader-color="ffff0000">
+                           <multiple_params param="Amount" title="rand-amount"/>
+                           <multiple_params param="Second" title="deviation"/></softbar>
+                         <slider title="T" x="50" y="0" w="20" h="200" param="Base" type="radomfaderandtooltip"
+                                 fader-size="10" fader-color="ffffffff" mapping-min="0" mapping-max="100">
+                           <multiple_params param="Offset" title="rand-amount"/>
+                           <multiple_params param="Result" title="deviation"/></slider>)"))
+        << Error();
+    // Amount 0.2 and a draw of 0.5 (deviation 0.75) around 0.5: generated 0.6,
+    // the band 0.3 to 0.7.
+    Set("Main", 0.5f);
+    Set("Amount", 0.2f);
+    Set("Second", 0.75f);
+    const juce::Image image = sctest::Paint(Slider("R"), "random_fader");
+    const auto y = [](float inValue) { return static_cast<int>((200.0f - 10.0f) * (1.0f - inValue) + 5.0f); };
+    EXPECT_EQ(image.getPixelAt(20, y(0.6f)).getARGB(), 0xFFFF0000u) << "generated marker";
+    EXPECT_EQ(image.getPixelAt(20, y(0.35f)).getARGB(), 0xFF0000FFu) << "random band";
+    EXPECT_NE(image.getPixelAt(20, y(0.9f)).getARGB(), 0xFF0000FFu) << "beyond the band";
+
+    // The tooltip variant names the generated value while hovered, and a
+    // press resets the draw.
+    ISlider& tooltip = Slider("T");
+    Set("Base", 0.5f);
+    Set("Offset", 0.2f);
+    Set("Result", 0.75f);
+    tooltip.mouseEnter(MouseAt(tooltip, 5, 5));
+    EXPECT_EQ(tooltip.mTooltipTemplate, "Generated: 60 / Initial: @");
+    tooltip.mouseDown(MouseAt(tooltip, 5, 97, juce::ModifierKeys::leftButtonModifier));
+    tooltip.mouseUp(MouseAt(tooltip, 5, 97));
+    EXPECT_FLOAT_EQ(Value("Result"), 0.5f);
+    EXPECT_EQ(tooltip.mTooltipTemplate, "");
+}
+
 TEST_F(SliderFeatureTest, GhostSpanAndModulationAmountAreDrawn)
 {
     ASSERT_TRUE(Build(R"(<softbar title="G" x="0" y="0" w="200" h="20" param="Main" type="ghost" horizontal="1"
