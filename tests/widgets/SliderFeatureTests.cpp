@@ -459,6 +459,94 @@ TEST_F(SliderFeatureTest, CustomResetUsesItsOwnValueUnlessSwitchedOff)
     EXPECT_FLOAT_EQ(Value("Main"), 0.75f) << "the slider's own reset reads the same attribute";
 }
 
+TEST_F(SliderFeatureTest, SensitivityMappingConstraintsAndMouseNotifications)
+{
+    ASSERT_TRUE(Build(R"(<slider title="S" x="0" y="0" w="20" h="200" param="Main" type="mapped_sensitivity"
+                                 min-sensitivity="0.001" max-sensitivity="0.01"/>
+                         <slider title="C" x="0" y="0" w="20" h="200" param="Base" type="constrained"
+                                 constrain-lower-margin="0.1">
+                           <multiple_params param="Offset" title="constrain-upper"/>
+                           <multiple_params param="Result" title="constrain-lower"/></slider>
+                         <slider title="U" x="0" y="0" w="20" h="200" param="Second" type="mouseupnotifier">
+                           <multiple_params param="Amount" title="secondary"/></slider>
+                         <slider title="D" x="0" y="0" w="20" h="200" param="Assigned" type="mousedownparam">
+                           <multiple_params param="Sw" title="mouse-down-param"/></slider>)"))
+        << Error();
+    // The sensitivity follows the value: 0.5 of 0.001..0.01, a sixteenth with Ctrl.
+    Set("Main", 0.5f);
+    const auto plain = MouseAt(Slider("S"), 5, 5);
+    const auto fine = MouseAt(Slider("S"), 5, 5, juce::ModifierKeys::ctrlModifier);
+    EXPECT_NEAR(Slider("S").GetEffectiveSensitivity(plain, Id("Main")), 0.0055f, 1e-7f);
+    EXPECT_NEAR(Slider("S").GetEffectiveSensitivity(fine, Id("Main")), 0.00034375f, 1e-8f);
+
+    // A lower parameter at 0.6 with margin 0.1 above an upper one at 0.5: every
+    // proposal is the lower bound; the constraining parameters move freely.
+    Set("Result", 0.6f);
+    Set("Offset", 0.5f);
+    EXPECT_FLOAT_EQ(Slider("C").ComputeNewValue(0.2f, 0.1f, Id("Base")).mValue, 0.7f);
+    EXPECT_FLOAT_EQ(Slider("C").ComputeNewValue(0.2f, 0.1f, Id("Offset")).mValue, 0.3f);
+
+    // The secondary parameter takes the value only at the release.
+    ISlider& notifier = Slider("U");
+    Set("Second", 0.2f);
+    const auto held = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    notifier.mouseDown(MouseEventAt(notifier, 10, 150, held, 10, 150));
+    notifier.mouseDrag(MouseEventAt(notifier, 10, 25, held, 10, 150));
+    EXPECT_NEAR(Value("Second"), 0.7f, 1e-4f);
+    EXPECT_FLOAT_EQ(Value("Amount"), 0.0f);
+    notifier.mouseUp(MouseEventAt(notifier, 10, 25, {}, 10, 150));
+    EXPECT_NEAR(Value("Amount"), 0.7f, 1e-4f);
+
+    // The mouse-down parameter is 1 between press and release.
+    ISlider& down = Slider("D");
+    down.mouseDown(MouseAt(down, 10, 100, held));
+    EXPECT_FLOAT_EQ(Value("Sw"), 1.0f);
+    down.mouseUp(MouseAt(down, 10, 100));
+    EXPECT_FLOAT_EQ(Value("Sw"), 0.0f);
+
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="mapped_sensitivity" min-sensitivity="0"/>)",
+                     "(K) WithMappedSensitivity: Invalid min sensitivity");
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="constrained"/>)",
+                     "(K) WithParamConstrainer requires at least a multiple-param with title \"constrain-upper\" or "
+                     "\"constrain-lower\"");
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="mouseupnotifier"/>)",
+                     "(K) WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" ");
+}
+
+TEST_F(SliderFeatureTest, ModulationAmountSticksAtItsMagnets)
+{
+    ASSERT_TRUE(Build(R"(<slider title="M" x="0" y="0" w="20" h="200" param="Main" type="modulation"
+                                 mod-assign-always-on="1" mod-reverse="1">
+                           <multiple_params param="Amount" title="mod-amount"/></slider>)"))
+        << Error();
+    ISlider& slider = Slider("M");
+    const int amount = Id("Amount");
+    struct Case
+    {
+        float mMain;
+        float mFrom;
+        float mDelta;
+        float mValue;
+        bool mRestart;
+    };
+    for (const Case& c : std::vector<Case>{
+             {0.5f, 0.6f, -0.12f, 0.5f, false},  // into the centre's dead zone
+             {0.5f, 0.6f, -0.2f, 0.475f, true},  // through it
+             {0.3f, 0.4f, -0.07f, 0.35f, false}, // the modulated value reaches 0 at 0.35
+         })
+    {
+        Set("Main", c.mMain);
+        const SliderNewValue proposal = slider.ComputeNewValue(c.mFrom, c.mDelta, amount);
+        EXPECT_NEAR(proposal.mValue, c.mValue, 1e-5f) << c.mMain << " " << c.mFrom << " " << c.mDelta;
+        EXPECT_EQ(proposal.mRestartDrag, c.mRestart) << c.mMain << " " << c.mFrom << " " << c.mDelta;
+    }
+    EXPECT_EQ(slider.ComputeNewValue(0.4f, 0.1f, Id("Main")).mValue, 0.5f) << "the main value is not held";
+    // Reversed, a positive amount reads negative and drags the other way.
+    Set("Amount", 0.75f);
+    EXPECT_NE(slider.BuildTooltipText().find("Amount: -0.750"), std::string::npos) << slider.BuildTooltipText();
+    EXPECT_LT(slider.GetEffectiveSensitivity(MouseAt(slider, 5, 5), amount), 0.0f);
+}
+
 // -- Display features ------------------------------------------------------------------------------
 
 TEST_F(SliderFeatureTest, VaryingColourFollowsTheValue)
