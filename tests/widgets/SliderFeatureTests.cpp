@@ -209,6 +209,36 @@ TEST_F(SliderFeatureTest, FaderBuildErrors)
                      "Fader image none.png doesn't exist.");
 }
 
+TEST_F(SliderFeatureTest, FaderImagesGiveTheSizeAndMustMatch)
+{
+    for (const auto& [name, width, height] :
+         {std::tuple<const char*, int, int>{"handle.png", 8, 6}, std::tuple<const char*, int, int>{"big.png", 8, 8}})
+    {
+        juce::Image image(juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+        image.clear(image.getBounds(), juce::Colour(0xFF00FF00u));
+        juce::File file((mFolder / name).string());
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    ASSERT_TRUE(
+        Build(R"(<slider title="V" x="0" y="0" w="20" h="200" param="Main" type="fader" fader-image="handle.png"/>
+                         <slider title="H" x="0" y="0" w="200" h="20" param="Second" type="fader" horizontal="1"
+                                 fader-image="handle.png"/>)"))
+        << Error();
+    EXPECT_FLOAT_EQ(dynamic_cast<WithFader&>(Slider("V")).mFaderSize, 6.0f) << "vertical: the image height";
+    EXPECT_FLOAT_EQ(dynamic_cast<WithFader&>(Slider("H")).mFaderSize, 8.0f) << "horizontal: the image width";
+    Set("Main", 1.0f);
+    EXPECT_EQ(sctest::Paint(Slider("V"), "fader_image").getPixelAt(10, 3).getARGB(), 0xFF00FF00u);
+
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="fader" fader-image="handle.png"
+                                fader-image-hover="big.png"/>)",
+                     "The sizes of images fader-image and fader-image-hover do not match");
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="fader" fader-size="4"
+                                fader-image-disabled="big.png"/>)",
+                     "Fader K needs a fader-image to have a fader-image-disabled");
+}
+
 // -- Feedback --------------------------------------------------------------------------------------
 
 TEST_F(SliderFeatureTest, FeedbackHistoryKeepsTheNewestSamples)

@@ -2,11 +2,12 @@
 
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "graphics/AColour.h"
 #include "widgets/sliders/SliderReading.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace Vorlake::JuceVorlakeLib
@@ -25,6 +26,23 @@ const std::vector<std::string>& RoleNames()
     static const std::vector<std::string> kNames = {"steps",        "ties",        "nb-steps",
                                                     "current-step", "rotate-left", "rotate-right"};
     return kNames;
+}
+
+// A colour slot's text: an unsigned hexadecimal number read as far as it
+// goes (leading blanks and 0x allowed); no digit at all, or a number beyond
+// 32 bits, gives transparent white.
+juce::Colour ParseSlotColour(const std::string& inText)
+{
+    const char* text = inText.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 16);
+    const char* first = text;
+    while (*first == ' ' || *first == '\t')
+        ++first;
+    if (end == text || errno != 0 || value > 0xFFFFFFFFull || *first == '-')
+        return juce::Colour(SmartComponent::kUnsetColour);
+    return juce::Colour(static_cast<juce::uint32>(value));
 }
 
 void Rotate(std::array<std::uint8_t, TranceGateSequencerEditor::kMaxSteps>& ioBlock, int inSteps, bool inLeft)
@@ -203,12 +221,12 @@ bool TranceGateSequencerEditor::CreateSlot(const std::string& inName)
         RegisterSlot<void()>(inName, [this] { DuplicateSequence(); });
     else if (inName == "SetStepOnColor")
         RegisterSlot<void(const std::string&)>(inName, [this](const std::string& inText) {
-            mStepOnColour = AColour::ColourFromText(inText);
+            mStepOnColour = ParseSlotColour(inText);
             repaint();
         });
     else if (inName == "SetCurrentStepOnColor")
         RegisterSlot<void(const std::string&)>(inName, [this](const std::string& inText) {
-            mCurrentOnColour = AColour::ColourFromText(inText);
+            mCurrentOnColour = ParseSlotColour(inText);
             repaint();
         });
     else if (inName == "RotateLeft")
