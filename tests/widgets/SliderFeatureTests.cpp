@@ -354,6 +354,17 @@ TEST_F(SliderFeatureTest, PushingPastTheEndTurnsTheSwitchOn)
                      "Can't have both switch-on-min & switch-on-max in Switch Slider K");
 }
 
+TEST_F(SliderFeatureTest, SwitchTooltipReplacesTheLastLine)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="switch" tooltip-on="Bypassed">
+                           <multiple_params param="Sw" title="Switch"/></slider>)"))
+        << Error();
+    Set("Main", 0.5f);
+    EXPECT_EQ(Slider("K").BuildTooltipText(), "Main: 0.500\nSw: 0.000") << "off: left alone";
+    Set("Sw", 1.0f);
+    EXPECT_EQ(Slider("K").BuildTooltipText(), "Main: 0.000\nSw: Bypassed");
+}
+
 TEST_F(SliderFeatureTest, HighlightedRegionIsEditedFromTheSlider)
 {
     ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="60" h="60" param="Main" type="highlight">

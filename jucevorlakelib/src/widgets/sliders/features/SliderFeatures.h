@@ -12,7 +12,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -448,8 +447,6 @@ public:
     juce::Colour mPositiveColour{DeclarativeUI::SmartComponent::kUnsetColour};
     juce::Colour mNeutralColour{DeclarativeUI::SmartComponent::kUnsetColour};
     juce::Colour mNegativeColour{DeclarativeUI::SmartComponent::kUnsetColour};
-    // The background colour the alpha mode starts from, taken at set-up.
-    std::optional<juce::Colour> mBaseColour;
 };
 
 class WithGhost : public SliderFeature
