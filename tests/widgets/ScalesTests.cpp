@@ -19,6 +19,17 @@ protected:
             masks.push_back(std::to_string(i));
         mModel.Add({"Data", "Data", masks, 0.0f, 0.0f});
         mModel.Add({"Preset", "Preset", {"Major", "Blues", "Custom"}, 1.0f, 1.0f});
+        for (int i = 0; i < 12; ++i)
+            mModel.Add({"W" + std::to_string(i), "W", {"1", "2", "3", "4", "5", "6"}, 0.0f, 0.0f});
+    }
+    // Weight sliders: soft bars bound to six-step parameters.
+    static std::string Weights(int inCount)
+    {
+        std::string bars;
+        for (int i = 0; i < inCount; ++i)
+            bars += "<softbar title=\"W" + std::to_string(i) + "\" x=\"" + std::to_string(i * 22) +
+                    "\" y=\"22\" w=\"20\" h=\"8\" param=\"W" + std::to_string(i) + "\"/>";
+        return bars;
     }
     // The scales node with its twelve note buttons; inExtra goes inside the node.
     std::string Node(const std::string& inAttributes, const std::string& inParams)
@@ -76,12 +87,27 @@ TEST_F(ScalesTest, NamedScalesAndTheCustomEntry)
     mModel.SetValue(mModel.FindId("Preset"), 0.0f, true); // Major
     EXPECT_EQ(States(), "C-D-EF-G-A-B");
 
+    // A named scale sets the weight sliders: Blues weighs semitone 6 with 3.
+    ASSERT_TRUE(Build(Node(R"(scales-to-use="Major,Blues")",
+                           R"(<multiple_params param="Data" title="user-scale-data"/>
+                              <multiple_params param="Preset" title="scale-preset"/>)" +
+                               Weights(12))))
+        << Error();
+    mModel.SetValue(mModel.FindId("Preset"), 0.5f, true);
+    EXPECT_FLOAT_EQ(Value("W6"), 0.4f);
+    EXPECT_FLOAT_EQ(Value("W0"), 1.0f);
+    mModel.SetValue(mModel.FindId("Preset"), 0.0f, true);
+
     // Editing a note of a named scale switches the selector to its custom entry.
     auto& d = Get<Vorlake::JuceVorlakeLib::ButtonBase>("S_D");
     d.mouseDown(MouseAt(d, 5, 5, juce::ModifierKeys::leftButtonModifier));
     d.mouseUp(MouseAt(d, 5, 5));
     EXPECT_FLOAT_EQ(Value("Preset"), 1.0f);
     EXPECT_EQ(Mask(), 2741 - 4) << "the buttons' mask without D";
+
+    EXPECT_FALSE(Build(Node("", R"(<multiple_params param="Data" title="user-scale-data"/>)" + Weights(11))));
+    EXPECT_NE(Error().find("[Scales] : if using weights, 12 weight sliders must be defined"), std::string::npos)
+        << Error();
 
     EXPECT_FALSE(Build(Node(R"(scales-to-use="Major,Foo")",
                             R"(<multiple_params param="Data" title="user-scale-data"/>
