@@ -196,6 +196,12 @@ TEST_F(SliderFeatureTest, FaderColourSlotsAndHitTest)
     EXPECT_EQ(feature.mColour.getARGB(), 0x80FF0000u);
     EXPECT_ANY_THROW(sctest::CallSlot<void(const std::string&)>(fader, "SetFaderColor", std::string("green")));
     EXPECT_EQ(feature.mColour.getARGB(), 0x80FF0000u) << "a refused text changes nothing";
+    // Enumerated rows take their text through the table.
+    const AttributeAccessor* shape = fader.GetAttributes().Find("fader-shape");
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(shape->mParser);
+    EXPECT_EQ(static_cast<int>(shape->mParser("moustache-box", "F")), 2);
+    EXPECT_THROW(shape->mParser("square", "F"), std::exception);
 }
 
 TEST_F(SliderFeatureTest, FaderBuildErrors)

@@ -13,7 +13,11 @@ using C = juce::Colour;
 namespace
 {
 const C kUnset(SmartComponent::kUnsetColour);
-}
+// Rows of mouse-modifier flags also take their text ("shift+left").
+const auto kModifierParser = [](const std::string& inText, const std::string& /*inOwner*/) {
+    return AttributeValue(ISlider::ParseMouseModifiers(inText));
+};
+} // namespace
 
 int FindParamTitle(const ParametersAttributes& inRecord, std::string_view inTitle)
 {
@@ -30,7 +34,10 @@ void WithFader::AddAttributes(AttributesTable& t)
     KYV_SLIDER_ROW(WithFader, t, "fader-image-disabled", K::String, std::string, std::string(), mFaderImageDisabled);
     KYV_SLIDER_ROW(WithFader, t, "fader-size", K::Double, float, 0.0f, mFaderSize);
     KYV_SLIDER_ROW(WithFader, t, "fader-moustache-box-external-size", K::Double, float, 0.0f, mExternalSize);
-    KYV_SLIDER_ROW(WithFader, t, "fader-shape", K::Int, int, 0, mShape);
+    KYV_SLIDER_ROW(WithFader, t, "fader-shape", K::Int, int, 0, mShape).mParser = [](const std::string& inText,
+                                                                                     const std::string& inOwner) {
+        return AttributeValue(WithFader::ParseShape(inOwner, inText));
+    };
     KYV_SLIDER_ROW(WithFader, t, "fader-hover-size-ratio", K::Double, float, 1.0f, mHoverSizeRatio);
     KYV_SLIDER_ROW(WithFader, t, "fader-color", K::Colour, C, kUnset, mColour);
     KYV_SLIDER_ROW(WithFader, t, "fader-border-color", K::Colour, C, kUnset, mBorderColour);
@@ -70,7 +77,8 @@ void WithAutoFoldFader::AddAttributes(AttributesTable& t)
 void WithDiscretization::AddAttributes(AttributesTable& t)
 {
     KYV_SLIDER_ROW(WithDiscretization, t, "steps", K::Int, int, -1, mSteps);
-    KYV_SLIDER_ROW(WithDiscretization, t, "apply-discretization-only-on", K::Int, int, 0, mApplyOnlyOn);
+    KYV_SLIDER_ROW(WithDiscretization, t, "apply-discretization-only-on", K::Int, int, 0, mApplyOnlyOn).mParser =
+        kModifierParser;
 }
 
 void WithCustomResetValue::AddAttributes(AttributesTable& t)
@@ -132,7 +140,10 @@ void WithFeedback::AddAttributes(AttributesTable& t)
     KYV_SLIDER_ROW(WithFeedback, t, "feedback-history-size", K::Unsigned, std::uint64_t, std::uint64_t{0},
                    mHistorySize);
     KYV_SLIDER_ROW(WithFeedback, t, "feedback-smooth-window", K::Int, int, 0, mSmoothWindow);
-    KYV_SLIDER_ROW(WithFeedback, t, "feedback-data-type", K::Int, int, 0, mDataType);
+    KYV_SLIDER_ROW(WithFeedback, t, "feedback-data-type", K::Int, int, 0, mDataType).mParser =
+        [](const std::string& inText, const std::string& inOwner) {
+            return AttributeValue(WithFeedback::ParseDataType(inOwner, inText));
+        };
     KYV_SLIDER_ROW(WithFeedback, t, "feedback-data-offset", K::Unsigned, std::uint64_t, std::uint64_t{0}, mDataOffset);
     KYV_SLIDER_ROW(WithFeedback, t, "feedback-data-size", K::Unsigned, std::uint64_t, std::uint64_t{0}, mDataSize);
     KYV_SLIDER_ROW(WithFeedback, t, "feedback-over-modulation", K::Bool, bool, false, mOverModulation);
@@ -147,8 +158,9 @@ void WithModulationDisplay::AddAttributes(AttributesTable& t)
     KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-inactive-color", K::Colour, C, C(0xFFA0A0A0u), mInactiveColour);
     KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-no-amount-color", K::Colour, C, C(0xFFA0A0A0u), mNoAmountColour);
     KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-hover-color", K::Colour, C, kUnset, mModHoverColour);
-    KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-amount-click", K::Int, int, 0, mAmountClick);
-    KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-base-click", K::Int, int, 1, mBaseClick);
+    KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-amount-click", K::Int, int, 0, mAmountClick).mParser =
+        kModifierParser;
+    KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-base-click", K::Int, int, 1, mBaseClick).mParser = kModifierParser;
     KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-reverse", K::Bool, bool, false, mModReverse);
     KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-range-multiplier", K::Double, float, 1.0f, mRangeMultiplier);
     KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-dead-zone", K::Double, float, 0.075f, mDeadZone);
