@@ -5,6 +5,7 @@
 #include "graphics/GLDraw.h"
 #include "graphics/RenderContext.h"
 #include "widgets/filterScreen/IFilterScreen.h"
+#include "widgets/glimage/GLAnimatedImage.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -333,6 +334,55 @@ TEST_F(GLDrawRenderTest, GLErrorsAreLoggedByName)
     EXPECT_STREQ(IFilterScreen::GLErrorName(1285), "GL_OUT_OF_MEMORY");
     EXPECT_STREQ(IFilterScreen::GLErrorName(1283), "Unknown error");
 }
+// The animated image uploads each distinct frame once, keeps a bounded number
+// of textures, and gives them all back when the context closes.
+TEST_F(GLDrawRenderTest, AnimatedImageUploadsEachFrameOnce)
+{
+    Vorlake::JuceVorlakeLib::GLAnimatedImage widget("Anim");
+    widget.setSize(kSize, kSize);
+    std::vector<juce::Image> frames;
+    for (int i = 0; i < 70; ++i)
+    {
+        juce::Image frame(juce::Image::ARGB, 4, 4, true);
+        frame.clear(frame.getBounds(), juce::Colour(static_cast<juce::uint8>(i), 0, 0));
+        frames.push_back(frame);
+    }
+    const auto cycle = [&](int inCount) {
+        for (int i = 0; i < inCount; ++i)
+        {
+            widget.SetImage(frames[static_cast<std::size_t>(i)], false);
+            widget.RenderOpenGLContent();
+        }
+    };
+    std::size_t textures = 0;
+    int uploads = 0;
+    ASSERT_TRUE(OnGLThread([&] {
+        widget.RenderOpenGLContent(); // no image: nothing drawn, nothing uploaded
+        cycle(10);
+        cycle(10);
+        textures = widget.GetTextureCount();
+        uploads = widget.GetUploadCount();
+    }));
+    EXPECT_EQ(textures, 10u);
+    EXPECT_EQ(uploads, 10) << "cycling twice through 10 frames uploads each once";
+
+    widget.LayoutChildren(); // a layout drops them: the next cycle uploads again
+    ASSERT_TRUE(OnGLThread([&] {
+        cycle(10);
+        uploads = widget.GetUploadCount();
+        cycle(70);
+        textures = widget.GetTextureCount();
+    }));
+    EXPECT_EQ(uploads, 20);
+    EXPECT_EQ(textures, Vorlake::JuceVorlakeLib::GLAnimatedImage::kMaxTextures) << "the oldest go";
+
+    ASSERT_TRUE(OnGLThread([&] {
+        widget.PropagateToChildrenB();
+        textures = widget.GetTextureCount();
+    }));
+    EXPECT_EQ(textures, 0u) << "closing the context releases every texture";
+}
+
 } // namespace
 
 TEST_F(GLDrawRenderTest, ABrokenShaderProgramIsLoggedAndNotUsed)

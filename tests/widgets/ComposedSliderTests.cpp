@@ -27,6 +27,20 @@ protected:
         mModel.Add({"c", "c", {}, 0.0f, 0.0f});
         mModel.Add({"Pow", "Pow", {"1", "2", "4", "8"}, 0.0f, 0.0f});
         mModel.Add({"Mixed", "Mixed", {"2", "8", "4"}, 0.0f, 0.0f});
+        // The extra parameters every feature asks for by title.
+        for (const char* name : {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "Region"})
+            mModel.Add({name, name, {}, 0.0f, 0.0f});
+        mModel.SetDataSize(mModel.FindId("Region"), 8);
+    }
+    // What every feature of every type needs: a fader size, a magnet, and the
+    // titled parameters (each title is read only by the features that use it).
+    static std::string FeatureNeeds()
+    {
+        return R"(<magnet-values norm-values="0.5"/>
+                  <multiple_params param="f1" title="secondary"/><multiple_params param="f2" title="mod-amount"/>
+                  <multiple_params param="f3" title="Switch"/><multiple_params param="Region" title="highlighted-region"/>
+                  <multiple_params param="f4" title="mouse-down-param"/><multiple_params param="f5" title="sum-base"/>
+                  <multiple_params param="f6" title="sum-offset"/><multiple_params param="f7" title="constrain-lower"/>)";
     }
     ISlider& Slider(const std::string& inTitle) { return Get<ISlider>(inTitle); }
     int Id(const char* inName) const { return mModel.FindId(inName); }
@@ -75,7 +89,7 @@ TEST_P(EveryPairTest, ReportsItsNamesAndHoldsAReadOnlyType)
         image = " center-image=\"" + strip + "\"";
     const std::string node = view == "slider" ? "slider" : view;
     ASSERT_TRUE(Build("<" + node + " title=\"K\" x=\"0\" y=\"0\" w=\"60\" h=\"40\" param=\"Cont\" type=\"" + type +
-                      "\"" + image + "/>"))
+                      "\"" + image + " fader-size=\"4\">" + FeatureNeeds() + "</" + node + ">"))
         << Error();
     ISlider& slider = Slider("K");
     EXPECT_EQ(slider.GetViewName(), view);
@@ -119,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Sliders, EveryPairTest, ::testing::ValuesIn(ListSliderP
 
 TEST_F(ComposedSliderTest, TypeStringsAreMatchedExactly)
 {
-    ASSERT_TRUE(Build(R"(<textslider title="K" x="0" y="0" w="60" h="20" param="Cont" type="radomfaderandtooltip"/>)"))
+    ASSERT_TRUE(Build(
+        R"(<textslider title="K" x="0" y="0" w="60" h="20" param="Cont" type="radomfaderandtooltip" fader-size="4"/>)"))
         << Error();
     EXPECT_EQ(Slider("K").GetViewName(), "textslider");
     EXPECT_EQ(Slider("K").GetTypeName(), "radomfaderandtooltip");
@@ -170,7 +185,7 @@ TEST_F(ComposedSliderTest, MainParameterGoesFirstWithAnEmptyTitle)
 TEST_F(ComposedSliderTest, UsageRecordingNamesTypeAndView)
 {
     mBuilderFlags = BuildFlag::RecordUsedComponents;
-    ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont" type="fader"/>
+    ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont" type="fader" fader-size="4"/>
                          <softbar title="B" x="0" y="0" w="40" h="40" param="Cont"/>)"))
         << Error();
     const std::set<std::string>& used = mBuilder->GetShared().mUsedComponentTags;

@@ -23,6 +23,9 @@ protected:
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_GALLERY_DIR) + "/");
         mRoot.setSize(1200, 800);
         mRoot.setVisible(true);
+        // The highlighted region of the features panel: two floats.
+        const float ends[2] = {0.2f, 0.6f};
+        mModel.SetData(mModel.FindId("Region"), ends, sizeof(ends), false);
     }
     ~GalleryTest() override { mBuilder.reset(); }
 
@@ -37,11 +40,15 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << mBuilder->GetLastError();
     for (const char* title :
-         {"Toggle",     "Momentary", "Switch",   "Controlled", "Circular",   "IToggle",   "ISwitch",   "Increment",
-          "IconButton", "IIcon",     "IGroup",   "Text",       "Knob",       "Hoverable", "PlainKnob", "VFader",
-          "VBar",       "VFaderBar", "HFader",   "HBar",       "HBarOrigin", "HFaderBar", "Number",    "WaveText",
-          "Icon",       "Double",    "Joystick", "Combo",      "Code"})
+         {"Toggle",     "Momentary", "Switch",     "Controlled", "Circular",   "IToggle",   "ISwitch",   "Increment",
+          "IconButton", "IIcon",     "IGroup",     "Text",       "Knob",       "Hoverable", "PlainKnob", "VFader",
+          "VBar",       "VFaderBar", "HFader",     "HBar",       "HBarOrigin", "HFaderBar", "Number",    "WaveText",
+          "Icon",       "Double",    "Joystick",   "Combo",      "Code",       "FFader",    "FMagnet",   "FMod",
+          "FFeedback",  "FDouble",   "FHighlight", "FSwitch",    "FVarying",   "FDiscrete"})
         EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
+    // The switch turned on from outside pins its slider and shows its image.
+    mModel.SetValue(mModel.FindId("Sw"), 0.0f, true);
+    mModel.SetValue(mModel.FindId("Sw"), 1.0f, true);
     auto& bar = dynamic_cast<Slider&>(*mBuilder->FindComponent("HBar"));
     sctest::CallSlot<void(double)>(bar, "SetSecondaryValue", 0.8);
 
@@ -86,6 +93,19 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     // The joystick at X = 0.1, Y = 0.9 shows the top-left picture: its dot.
     EXPECT_EQ(dynamic_cast<Joystick&>(*mBuilder->FindComponent("Joystick")).GetFrameIndex(), 1);
     EXPECT_EQ(image.getPixelAt(600 + 310 + 12, 10 + 250 + 12).getARGB(), 0xFF40C0FFu);
+    // Features panel at (600, 360). The fader handle at Level 0.4 of 200 px;
+    // the modulation amount (0.75: +0.5) spans from Drive 0.3 to 0.8; the
+    // switch, on, shows its image instead of the bar; the varying bar at Pan
+    // 0.8 is tinted towards its positive colour.
+    EXPECT_EQ(image.getPixelAt(600 + 25, 360 + 10 + 118).getARGB(), 0xFFE0A020u) << "fader handle";
+    EXPECT_EQ(image.getPixelAt(600 + 110 + 110, 360 + 10 + 10).getARGB(), 0xFFFF40FFu) << "modulation amount";
+    EXPECT_NE(image.getPixelAt(600 + 110 + 180, 360 + 10 + 10).getARGB(), 0xFFFF40FFu) << "beyond the amount";
+    const juce::Colour switched = image.getPixelAt(600 + 110 + 100, 360 + 130 + 10);
+    EXPECT_NE(switched.getARGB(), 0xFF303840u) << "switch image, not the bar";
+    EXPECT_NE(switched.getARGB(), 0xFF40C080u);
+    const juce::Colour tinted = image.getPixelAt(600 + 110 + 190, 360 + 170 + 10);
+    EXPECT_GT(tinted.getRed(), tinted.getBlue()) << "positive side";
+    EXPECT_GT(tinted.getRed(), 0x60);
     // The number shows the mapped value without decimals.
     EXPECT_EQ(dynamic_cast<Slider&>(*mBuilder->FindComponent("Number")).GetValueText(-1), "13007");
     // Editors panel at (10, 270). Under the multi-segment plateau the fill

@@ -5,7 +5,10 @@
 #include "widgets/TextBox.h"
 #include "widgets/buttons/IButton.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
+#include "widgets/glimage/GLAnimatedImage.h"
+#include "widgets/scales/Scales.h"
 #include "widgets/sliders/Sliders.h"
+#include "widgets/trancegate/TranceGateSequencerEditor.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -391,6 +394,9 @@ void RegisterControlWidgetCreators()
     RegisterTextBoxWidget();
     RegisterComboboxWidgets();
     Envelopes::RegisterEnvelopeWidgets();
+    RegisterTranceGateWidget();
+    RegisterGLAnimatedImageWidget();
+    RegisterScalesWidget();
 }
 } // namespace
 

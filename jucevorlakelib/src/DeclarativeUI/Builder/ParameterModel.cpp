@@ -52,6 +52,8 @@ void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel)
                                                 static_cast<float>(parameter.mItems.size() - 1),
                                             0.0f, 1.0f);
         parameter.mValue = parameter.mDefault;
+        // A data parameter names the size of its byte block.
+        const std::string dataSize = AttributeOr(child, "datasize", {});
         const int id = ioModel.Add(std::move(parameter));
         if (const XmlAttribute* mapping = child->first_attribute("mapping"))
         {
@@ -62,6 +64,8 @@ void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel)
             plain.mMax = ReadFloat(AttributeOr(child, "mapping-max", "1"), 1.0f);
             ioModel.SetMapping(id, plain);
         }
+        if (!dataSize.empty())
+            ioModel.SetDataSize(id, static_cast<std::size_t>(std::max(0L, std::strtol(dataSize.c_str(), nullptr, 10))));
     }
 }
 

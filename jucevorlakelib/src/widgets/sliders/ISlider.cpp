@@ -415,12 +415,23 @@ void ISlider::SliderMouseDown(const juce::MouseEvent& inEvent)
     mFineRemainder = TakeFineRemainder(paramId, value);
     if (GetEntries().empty())
         return;
-    mDragStartValue = value;
-    mDragParamId = paramId;
-    mDragSensitivity = GetEffectiveSensitivity(inEvent, paramId);
+    StartDrag(inEvent, paramId, value);
+}
+
+void ISlider::StartDrag(const juce::MouseEvent& inEvent, int inParamId, float inValue)
+{
+    mDragStartValue = inValue;
+    mDragParamId = inParamId;
+    mDragSensitivity = GetEffectiveSensitivity(inEvent, inParamId);
     mDragScreenOrigin = AxisScreenPosition(inEvent);
     mDragOrigin = AxisPosition(inEvent);
     mIncrementalDrag = false;
+}
+
+float ISlider::MouseOffset(const juce::MouseEvent& inEvent) const
+{
+    const float position = AxisPosition(inEvent);
+    return IsHorizontal() ? position - mDragOrigin : mDragOrigin - position;
 }
 
 void ISlider::mouseDown(const juce::MouseEvent& inEvent)

@@ -223,6 +223,13 @@ public:
     float GetEffectiveSensitivity(const juce::MouseEvent& inEvent, int inParamId);
     std::string GetDisplayText(int inParamId, bool inFromParameter, bool inWithUnit, int inDecimals);
     float GetPlainValue(int inParamId);
+    // Starts a drag of a parameter from a value, as a mouse-down does: opens
+    // its edit gesture and records the start value, sensitivity and origins.
+    void StartDrag(const juce::MouseEvent& inEvent, int inParamId, float inValue);
+    // The mouse offset along the axis since the drag origin (up and right positive).
+    float MouseOffset(const juce::MouseEvent& inEvent) const;
+    // The event position along the axis in screen coordinates.
+    float AxisScreenPosition(const juce::MouseEvent& inEvent) const;
 
     int GetMainParamId() const { return GetParamIdFromIdx(0); }
     int GetShownParamId() const { return GetParamIdFromIdx(mCurrentParamIndex); }
@@ -257,7 +264,6 @@ protected:
     // The mouse position along the axis, in the event component's and in
     // screen coordinates.
     float AxisPosition(const juce::MouseEvent& inEvent) const;
-    float AxisScreenPosition(const juce::MouseEvent& inEvent) const;
     float TakeFineRemainder(int inParamId, float inViewValue);
     void RegisterSliderSlots();
     // The base mouse-down steps (unbounded drag, the hook, the drag start),

@@ -13,7 +13,11 @@ using C = juce::Colour;
 namespace
 {
 const C kUnset(SmartComponent::kUnsetColour);
-}
+// Rows of mouse-modifier flags also take their text ("shift+left").
+const auto kModifierParser = [](const std::string& inText, const std::string& /*inOwner*/) {
+    return AttributeValue(ISlider::ParseMouseModifiers(inText));
+};
+} // namespace
 
 int FindParamTitle(const ParametersAttributes& inRecord, std::string_view inTitle)
 {
@@ -30,7 +34,10 @@ void WithFader::AddAttributes(AttributesTable& t)
     KYV_SLIDER_ROW(WithFader, t, "fader-image-disabled", K::String, std::string, std::string(), mFaderImageDisabled);
     KYV_SLIDER_ROW(WithFader, t, "fader-size", K::Double, float, 0.0f, mFaderSize);
     KYV_SLIDER_ROW(WithFader, t, "fader-moustache-box-external-size", K::Double, float, 0.0f, mExternalSize);
-    KYV_SLIDER_ROW(WithFader, t, "fader-shape", K::Int, int, 0, mShape);
+    KYV_SLIDER_ROW(WithFader, t, "fader-shape", K::Int, int, 0, mShape).mParser = [](const std::string& inText,
+                                                                                     const std::string& inOwner) {
+        return AttributeValue(WithFader::ParseShape(inOwner, inText));
+    };
     KYV_SLIDER_ROW(WithFader, t, "fader-hover-size-ratio", K::Double, float, 1.0f, mHoverSizeRatio);
     KYV_SLIDER_ROW(WithFader, t, "fader-color", K::Colour, C, kUnset, mColour);
     KYV_SLIDER_ROW(WithFader, t, "fader-border-color", K::Colour, C, kUnset, mBorderColour);
@@ -57,26 +64,6 @@ void WithFader::AddAttributes(AttributesTable& t)
     KYV_SLIDER_ROW(WithFader, t, "fader-hit-box-expand", K::Double, float, 0.0f, mHitBoxExpand);
 }
 
-void WithFader::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/, SShared& /*ioShared*/,
-                              const ParametersAttributes& /*inRecord*/)
-{
-}
-
-void WithFaderRandom::SetAttributes(const XmlNode& inNode, const std::string& inName, SShared& ioShared,
-                                    const ParametersAttributes& inRecord)
-{
-    WithFader::SetAttributes(inNode, inName, ioShared, inRecord);
-    mRandAmountIndex = FindParamTitle(inRecord, "rand-amount");
-    mDeviationIndex = FindParamTitle(inRecord, "deviation");
-    mRandLockIndex = FindParamTitle(inRecord, "rand-lock");
-}
-
-void WithFaderRandomAndTooltip::SetAttributes(const XmlNode& inNode, const std::string& inName, SShared& ioShared,
-                                              const ParametersAttributes& inRecord)
-{
-    WithFaderRandom::SetAttributes(inNode, inName, ioShared, inRecord);
-}
-
 void WithAutoFoldFader::AddAttributes(AttributesTable& t)
 {
     WithFader::AddAttributes(t);
@@ -85,38 +72,18 @@ void WithAutoFoldFader::AddAttributes(AttributesTable& t)
     KYV_SLIDER_ROW(WithAutoFoldFader, t, "fold-animation-duration-ms", K::Int, int, 0, mFoldAnimationMs);
 }
 
-void WithAutoFoldFader::SetAttributes(const XmlNode& inNode, const std::string& inName, SShared& ioShared,
-                                      const ParametersAttributes& inRecord)
-{
-    WithFader::SetAttributes(inNode, inName, ioShared, inRecord);
-}
-
 // -- Value features ------------------------------------------------------------------------------
-
-void WithMagnetism::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/, SShared& /*ioShared*/,
-                                  const ParametersAttributes& /*inRecord*/)
-{
-}
 
 void WithDiscretization::AddAttributes(AttributesTable& t)
 {
     KYV_SLIDER_ROW(WithDiscretization, t, "steps", K::Int, int, -1, mSteps);
-    KYV_SLIDER_ROW(WithDiscretization, t, "apply-discretization-only-on", K::Int, int, 0, mApplyOnlyOn);
-}
-
-void WithDiscretization::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/, SShared& /*ioShared*/,
-                                       const ParametersAttributes& /*inRecord*/)
-{
+    KYV_SLIDER_ROW(WithDiscretization, t, "apply-discretization-only-on", K::Int, int, 0, mApplyOnlyOn).mParser =
+        kModifierParser;
 }
 
 void WithCustomResetValue::AddAttributes(AttributesTable& t)
 {
     KYV_SLIDER_ROW(WithCustomResetValue, t, "custom-reset-value", K::Double, float, 0.5f, mCustomResetValue);
-}
-
-void WithCustomResetValue::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/,
-                                         SShared& /*ioShared*/, const ParametersAttributes& /*inRecord*/)
-{
 }
 
 void WithParamConstrainer::AddAttributes(AttributesTable& t)
@@ -125,29 +92,9 @@ void WithParamConstrainer::AddAttributes(AttributesTable& t)
     KYV_SLIDER_ROW(WithParamConstrainer, t, "constrain-lower-margin", K::Double, float, 0.0f, mLowerMargin);
 }
 
-void WithParamConstrainer::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/,
-                                         SShared& /*ioShared*/, const ParametersAttributes& inRecord)
-{
-    mUpperIndex = FindParamTitle(inRecord, "constrain-upper");
-    mLowerIndex = FindParamTitle(inRecord, "constrain-lower");
-}
-
 void WithMappedSensitivity::AddAttributes(AttributesTable& t)
 {
     KYV_SLIDER_ROW(WithMappedSensitivity, t, "bipolar-sensitivity", K::Bool, bool, false, mBipolarSensitivity);
-}
-
-void WithMappedSensitivity::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/,
-                                          SShared& /*ioShared*/, const ParametersAttributes& /*inRecord*/)
-{
-}
-
-void WithParamSum::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/, SShared& /*ioShared*/,
-                                 const ParametersAttributes& inRecord)
-{
-    mBaseIndex = FindParamTitle(inRecord, "sum-base");
-    mOffsetIndex = FindParamTitle(inRecord, "sum-offset");
-    mResultIndex = std::max(FindParamTitle(inRecord, "sum-result"), 0);
 }
 
 // -- Parameters of their own ---------------------------------------------------------------------
@@ -159,55 +106,27 @@ void WithSecondaryParam::AddAttributes(AttributesTable& t)
     KYV_SLIDER_ROW(WithSecondaryParam, t, "hide-secondary-tooltip", K::Bool, bool, false, mHideSecondaryTooltip);
 }
 
-void WithSecondaryParam::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/, SShared& /*ioShared*/,
-                                       const ParametersAttributes& inRecord)
-{
-    mSecondaryIndex = std::max(FindParamTitle(inRecord, "secondary"), 0);
-}
-
-void WithNotifyOnMouseUp::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/, SShared& /*ioShared*/,
-                                        const ParametersAttributes& inRecord)
-{
-    mSecondaryIndex = std::max(FindParamTitle(inRecord, "secondary"), 0);
-}
-
-void WithMouseDownParam::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/, SShared& /*ioShared*/,
-                                       const ParametersAttributes& inRecord)
-{
-    mMouseDownIndex = std::max(FindParamTitle(inRecord, "mouse-down-param"), 0);
-}
-
 void WithSwitch::AddAttributes(AttributesTable& t)
 {
     KYV_SLIDER_ROW(WithSwitch, t, "switch-img", K::String, std::string, std::string(), mSwitchImage);
     KYV_SLIDER_ROW(WithSwitch, t, "switch-sensitivity", K::Double, float, 0.0f, mSwitchSensitivity);
     KYV_SLIDER_ROW(WithSwitch, t, "switch-on-min", K::Bool, bool, true, mSwitchOnMin);
-    KYV_SLIDER_ROW(WithSwitch, t, "switch-on-state", K::Bool, bool, true, mSwitchOnState);
+    // Given through the table the state is a boolean: on is 1 or 0.
+    AttributeAccessor& state = KYV_SLIDER_ROW(WithSwitch, t, "switch-on-state", K::Double, float, 1.0f, mOnState);
+    state.mSetter = [](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+        auto& feature = dynamic_cast<WithSwitch&>(ioHolder);
+        feature.mOnState = static_cast<bool>(inValue) ? 1.0f : 0.0f;
+        feature.mOffState = feature.mOnState != 1.0f ? 1.0f : 0.0f;
+    };
     KYV_SLIDER_ROW(WithSwitch, t, "tooltip-on", K::String, std::string, std::string(), mTooltipOn);
     KYV_SLIDER_ROW(WithSwitch, t, "tooltip-off", K::String, std::string, std::string(), mTooltipOff);
 }
 
-void WithSwitch::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/, SShared& /*ioShared*/,
-                               const ParametersAttributes& inRecord)
-{
-    mSwitchIndex = FindParamTitle(inRecord, "Switch");
-}
-
 void WithHighlightedRegion::AddAttributes(AttributesTable& t)
 {
-    KYV_SLIDER_ROW(WithHighlightedRegion, t, "highlight-color", K::Colour, C, kUnset, mHighlightColour);
-    KYV_SLIDER_ROW(WithHighlightedRegion, t, "highlight-edit-range", K::Bool, bool, false, mEditRange);
-    KYV_SLIDER_ROW(WithHighlightedRegion, t, "highlight-display-extremities", K::Bool, bool, false,
-                   mDisplayExtremities);
-}
-
-void WithHighlightedRegion::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/,
-                                          SShared& /*ioShared*/, const ParametersAttributes& inRecord)
-{
-    mRegionIndex = FindParamTitle(inRecord, "highlighted-region");
-    mOnIndex = FindParamTitle(inRecord, "highlight-on");
-    mEditIndex = FindParamTitle(inRecord, "highlight-edit");
-    mHoverIndex = FindParamTitle(inRecord, "highlight-hover");
+    KYV_SLIDER_ROW(WithHighlightedRegion, t, "highlight-color", K::Colour, C, C(0xFFFFFF00u), mHighlightColour);
+    KYV_SLIDER_ROW(WithHighlightedRegion, t, "highlight-edit-range", K::Bool, bool, true, mEditRange);
+    KYV_SLIDER_ROW(WithHighlightedRegion, t, "highlight-display-extremities", K::Bool, bool, true, mDisplayExtremities);
 }
 
 // -- Display features ----------------------------------------------------------------------------
@@ -221,23 +140,15 @@ void WithFeedback::AddAttributes(AttributesTable& t)
     KYV_SLIDER_ROW(WithFeedback, t, "feedback-history-size", K::Unsigned, std::uint64_t, std::uint64_t{0},
                    mHistorySize);
     KYV_SLIDER_ROW(WithFeedback, t, "feedback-smooth-window", K::Int, int, 0, mSmoothWindow);
-    KYV_SLIDER_ROW(WithFeedback, t, "feedback-data-type", K::Int, int, 0, mDataType);
+    KYV_SLIDER_ROW(WithFeedback, t, "feedback-data-type", K::Int, int, 0, mDataType).mParser =
+        [](const std::string& inText, const std::string& inOwner) {
+            return AttributeValue(WithFeedback::ParseDataType(inOwner, inText));
+        };
     KYV_SLIDER_ROW(WithFeedback, t, "feedback-data-offset", K::Unsigned, std::uint64_t, std::uint64_t{0}, mDataOffset);
     KYV_SLIDER_ROW(WithFeedback, t, "feedback-data-size", K::Unsigned, std::uint64_t, std::uint64_t{0}, mDataSize);
     KYV_SLIDER_ROW(WithFeedback, t, "feedback-over-modulation", K::Bool, bool, false, mOverModulation);
     KYV_SLIDER_ROW(WithFeedback, t, "use-assign-param-as-data", K::Bool, bool, false, mUseAssignParamAsData);
     KYV_SLIDER_ROW(WithFeedback, t, "hide-slider-if-not-assigned", K::Bool, bool, false, mHideSliderIfNotAssigned);
-}
-
-void WithFeedback::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/, SShared& /*ioShared*/,
-                                 const ParametersAttributes& inRecord)
-{
-    mFeedbackIndex = FindParamTitle(inRecord, "feedback");
-    mAssignedIndex = FindParamTitle(inRecord, "assigned");
-    mReadOffset = mDataOffset;
-    mRange.mFrom = -1.0f;
-    mRange.mTo = -1.0f;
-    mRange.mValue = -1.0f;
 }
 
 void WithModulationDisplay::AddAttributes(AttributesTable& t)
@@ -247,8 +158,9 @@ void WithModulationDisplay::AddAttributes(AttributesTable& t)
     KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-inactive-color", K::Colour, C, C(0xFFA0A0A0u), mInactiveColour);
     KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-no-amount-color", K::Colour, C, C(0xFFA0A0A0u), mNoAmountColour);
     KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-hover-color", K::Colour, C, kUnset, mModHoverColour);
-    KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-amount-click", K::Int, int, 0, mAmountClick);
-    KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-base-click", K::Int, int, 1, mBaseClick);
+    KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-amount-click", K::Int, int, 0, mAmountClick).mParser =
+        kModifierParser;
+    KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-base-click", K::Int, int, 1, mBaseClick).mParser = kModifierParser;
     KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-reverse", K::Bool, bool, false, mModReverse);
     KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-range-multiplier", K::Double, float, 1.0f, mRangeMultiplier);
     KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-dead-zone", K::Double, float, 0.075f, mDeadZone);
@@ -258,22 +170,9 @@ void WithModulationDisplay::AddAttributes(AttributesTable& t)
     KYV_SLIDER_ROW(WithModulationDisplay, t, "mod-assign-always-on", K::Bool, bool, false, mAssignAlwaysOn);
 }
 
-void WithModulationDisplay::SetAttributes(const XmlNode& inNode, const std::string& inName, SShared& ioShared,
-                                          const ParametersAttributes& inRecord)
-{
-    WithFeedback::SetAttributes(inNode, inName, ioShared, inRecord);
-    mAmountIndex = FindParamTitle(inRecord, "mod-amount");
-    mActivatedIndex = FindParamTitle(inRecord, "mod-activated");
-}
-
 void WithHideOnDefaultValue::AddAttributes(AttributesTable& t)
 {
     KYV_SLIDER_ROW(WithHideOnDefaultValue, t, "hidding-color", K::Colour, C, C(0xFF555555u), mHiddingColour);
-}
-
-void WithHideOnDefaultValue::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/,
-                                           SShared& /*ioShared*/, const ParametersAttributes& /*inRecord*/)
-{
 }
 
 void WithVaryingColor::AddAttributes(AttributesTable& t)
@@ -286,19 +185,9 @@ void WithVaryingColor::AddAttributes(AttributesTable& t)
     KYV_SLIDER_ROW(WithVaryingColor, t, "negative-color", K::Colour, C, kUnset, mNegativeColour);
 }
 
-void WithVaryingColor::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/, SShared& /*ioShared*/,
-                                     const ParametersAttributes& /*inRecord*/)
-{
-}
-
 void WithGhost::AddAttributes(AttributesTable& t)
 {
     KYV_SLIDER_ROW(WithGhost, t, "ghost-color", K::Colour, C, C(0x3FFFFFFFu), mGhostColour);
-}
-
-void WithGhost::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/, SShared& /*ioShared*/,
-                              const ParametersAttributes& /*inRecord*/)
-{
 }
 
 void WithAutoFade::AddAttributes(AttributesTable& t)
@@ -307,20 +196,6 @@ void WithAutoFade::AddAttributes(AttributesTable& t)
     KYV_SLIDER_ROW(WithAutoFade, t, "idle-time-ms", K::Int, int, 100, mIdleMs);
     KYV_SLIDER_ROW(WithAutoFade, t, "fade-out-time-ms", K::Int, int, 100, mFadeOutMs);
     KYV_SLIDER_ROW(WithAutoFade, t, "hide-when-transparent", K::Bool, bool, false, mHideWhenTransparent);
-}
-
-void WithAutoFade::SetAttributes(const XmlNode& /*inNode*/, const std::string& /*inName*/, SShared& /*ioShared*/,
-                                 const ParametersAttributes& /*inRecord*/)
-{
-}
-
-void WithAutoFade::UpdateViewFromModel(int inParamId)
-{
-    ISlider& slider = GetSlider();
-    if (!slider.HasController() || inParamId != slider.GetShownParamId())
-        return;
-    mLastParamId = inParamId;
-    mLastValue = slider.GetShownValue();
 }
 
 } // namespace Vorlake::JuceVorlakeLib

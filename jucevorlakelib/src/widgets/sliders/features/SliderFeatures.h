@@ -1,14 +1,15 @@
 // The feature mix-ins of composed sliders: their state, the attribute rows
 // they add to a composed slider's table, and the hooks through which the
-// composer asks them. The hooks here give the answers that leave the slider's
-// own behaviour unchanged (no value proposal, no sensitivity, events not
-// taken); the features' drawing and behaviour fill them in.
+// composer asks them. The hooks are plain members defined in the features'
+// own sources, so the composer units see only their declarations.
 #pragma once
 
 #include "DeclarativeUI/AttributesTable.h"
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "widgets/sliders/ISlider.h"
 
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -33,10 +34,12 @@ class WithFader : public SliderFeature
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
     KYV_FEATURE_SET_ATTRIBUTES;
-    void Paint(juce::Graphics& /*ioGraphics*/) {}
-    bool HitTest(int /*inX*/, int /*inY*/) { return true; }
-    float GetDragSensitivity(const juce::MouseEvent& /*inEvent*/, int /*inParamId*/) { return ISlider::kNoSensitivity; }
-    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
+    void Paint(juce::Graphics& ioGraphics);
+    bool HitTest(int inX, int inY);
+    float GetDragSensitivity(const juce::MouseEvent& inEvent, int inParamId);
+    bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
+    juce::Point<int> GetTooltipPosition() const override;
+    static int ParseShape(const std::string& inName, const std::string& inText);
 
     std::string mFaderImage;
     std::string mFaderImageHover;
@@ -66,14 +69,39 @@ public:
     std::string mArrowPrevIcon = "\xEF\x81\xB8";
     float mArrowsSpacing = 0.0f;
     float mHitBoxExpand = 0.0f;
+    juce::Colour mHoverColour{0x00000000u};
+    bool mWithStaticText = false;
+    juce::Colour mShadowColour{0xFF000000u};
+    float mShadowSize = 0.0f;
+    float mShadowX = 0.0f;
+    float mShadowY = 0.0f;
+    bool mForceDragReleasePos = false;
+    int mSavedDragReleasePos = 0;
+    bool mTooltipTracking = false;
+    juce::Font mArrowsFont;
+
+protected:
+    void LoadFaderImage(const std::string& inName, const std::string& inText);
+    void LoadStateImage(const std::string& inName, const char* inAttribute, const std::string& inText);
+    // The handle's painting parts, with the height ratio k and render scale s.
+    void DrawImage(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<float> inMarker,
+                   bool inDisabledOverlay);
+    void DrawShape(juce::Graphics& ioGraphics, juce::Rectangle<float> inMarker, juce::Colour inFill);
+    void DrawArrows(juce::Graphics& ioGraphics, juce::Rectangle<float> inMarker);
+    float HeightRatio() const;
+    float DrawnSize() const;
 };
 
+// The rows are the fader's.
 class WithFaderRandom : public WithFader
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
     KYV_FEATURE_SET_ATTRIBUTES;
-    void UpdateViewFromModel(int /*inParamId*/) {}
+    void UpdateViewFromModel(int inParamId);
+    void Paint(juce::Graphics& ioGraphics);
+    // The main value in view orientation and the random draw around it.
+    float MainValue();
+    float Draw(float inMain);
 
     int mRandAmountIndex = -1;
     int mDeviationIndex = -1;
@@ -91,10 +119,19 @@ public:
 class WithFaderRandomAndTooltip : public WithFaderRandom
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
     KYV_FEATURE_SET_ATTRIBUTES;
 
+    void Paint(juce::Graphics& ioGraphics);
+    bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
+
     bool mIsOctave = false;
+    bool mOff = false;
+    std::vector<juce::Colour> mDiscreteColours;
+    juce::Colour mOffColour{DeclarativeUI::SmartComponent::kUnsetColour};
+
+private:
+    float Generated(float inMain);
+    juce::Colour HandleColour(float inValue);
 };
 
 class WithAutoFoldFader : public WithFader
@@ -103,9 +140,15 @@ public:
     static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
     KYV_FEATURE_SET_ATTRIBUTES;
 
+    class FoldAnimation;
+    // One step of the fold animation, as its timer would run it.
+    void StepFold();
+    void Fold(bool inFold);
+
     int mPaddingFoldHeight = 0;
     int mPaddingFoldWidth = 0;
     int mFoldAnimationMs = 0;
+    std::shared_ptr<FoldAnimation> mFold;
 };
 
 class WithMagnetism : public SliderFeature
@@ -113,14 +156,10 @@ class WithMagnetism : public SliderFeature
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
     KYV_FEATURE_SET_ATTRIBUTES;
-    SliderNewValue ComputeNewValue(float /*inValue*/, float /*inDelta*/, int /*inParamId*/) { return {}; }
-    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
-    bool OnMouseWheel(const juce::MouseEvent& /*inEvent*/, const juce::MouseWheelDetails& /*inWheel*/,
-                      int& /*ioParamId*/)
-    {
-        return false;
-    }
-    void GetTooltipEntries(std::vector<ControlledParamInfo>& /*ioEntries*/) {}
+    SliderNewValue ComputeNewValue(float inValue, float inDelta, int inParamId);
+    bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
+    bool OnMouseWheel(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel, int& ioParamId);
+    void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
 
     struct MagnetZone
     {
@@ -131,6 +170,18 @@ public:
         bool mSkipAtDragStart = false;
         std::string mTooltip;
     };
+    struct MagnetValue
+    {
+        float mNormValue = 0.0f;
+        float mDeadZoneSize = 0.1f;
+        std::string mTooltip;
+        bool mUseTooltipAfter = false;
+    };
+    // The zone that holds a value, else the nearest one; null without zones.
+    const MagnetZone* FindZoneByValue(float inValue) const;
+    // Zones generated from a sorted list of magnets.
+    static std::vector<MagnetZone> ZonesFromMagnets(std::vector<MagnetValue> ioMagnets);
+
     std::vector<MagnetZone> mZones;
     bool mPressedWithoutMoving = false;
     bool mFirstMove = false;
@@ -142,8 +193,10 @@ class WithFeedback : public SliderFeature
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
     KYV_FEATURE_SET_ATTRIBUTES;
-    void Paint(juce::Graphics& /*ioGraphics*/) {}
-    void UpdateViewFromModel(int /*inParamId*/) {}
+    void Paint(juce::Graphics& ioGraphics);
+    void UpdateViewFromModel(int inParamId);
+    void SetShown(bool inShown);
+    static int ParseDataType(const std::string& inName, const std::string& inText);
 
     bool mFeedbackReverse = false;
     bool mHideMainParam = false;
@@ -165,6 +218,11 @@ public:
     std::vector<float> mHistory;
     bool mUseAssignParamAsData = false;
     std::uint64_t mAssignByteIndex = 0;
+
+private:
+    // The samples of the feedback parameter's current block; empty without one.
+    std::vector<float> ReadSamples();
+    void DrawSingle(juce::Graphics& ioGraphics, float inValue, int inParamId);
 };
 
 // The destination side of modulation editing.
@@ -174,6 +232,7 @@ public:
     virtual void SetDestinationIndex(int inIndex) = 0;
     virtual int GetAmountParamIndex() const = 0;
     virtual int GetActivatedParamIndex() const = 0;
+    virtual int GetAssignedParamIndex() const = 0;
     virtual void SetModulationMode(bool inActive) = 0;
     virtual float GetNeutralAmount() const = 0;
 
@@ -186,18 +245,20 @@ class WithModulationDisplay : public WithFeedback, public ModulationManagerDest
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
     KYV_FEATURE_SET_ATTRIBUTES;
-    void Paint(juce::Graphics& /*ioGraphics*/) {}
-    void UpdateViewFromModel(int /*inParamId*/) {}
-    void GetTooltipEntries(std::vector<ControlledParamInfo>& /*ioEntries*/) {}
-    SliderNewValue ComputeNewValue(float /*inValue*/, float /*inDelta*/, int /*inParamId*/) { return {}; }
-    float GetDragSensitivity(const juce::MouseEvent& /*inEvent*/, int /*inParamId*/) { return ISlider::kNoSensitivity; }
-    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
+    void Paint(juce::Graphics& ioGraphics);
+    void UpdateViewFromModel(int inParamId);
+    void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
+    SliderNewValue ComputeNewValue(float inValue, float inDelta, int inParamId);
+    float GetDragSensitivity(const juce::MouseEvent& inEvent, int inParamId);
+    bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
 
-    void SetDestinationIndex(int inIndex) override { mDestinationIndex = inIndex; }
+    void SetDestinationIndex(int inIndex) override;
     int GetAmountParamIndex() const override { return mAmountIndex; }
     int GetActivatedParamIndex() const override { return mActivatedIndex; }
-    void SetModulationMode(bool inActive) override { mActive = inActive; }
+    int GetAssignedParamIndex() const override { return mAssignedIndex; }
+    void SetModulationMode(bool inActive) override;
     float GetNeutralAmount() const override { return 0.5f; }
+    void SetAmountBipolar(bool inBipolar);
 
     juce::Colour mModColour{0xFFE88723u};
     juce::Colour mInactiveColour{0xFFA0A0A0u};
@@ -218,6 +279,15 @@ public:
     float mLastAmount = 0.5f;
     bool mLastActivated = false;
     int mDestinationIndex = -1;
+    bool mShowWhenAssigning = false;
+    DeclarativeUI::SignalOf<void(int)> mHasModulationSignal;
+
+private:
+    // The amount a in view orientation and the signed amount A in -1..1.
+    float Amount();
+    float SignedAmount();
+    bool IsActivated();
+    int AmountId() const;
 };
 
 class WithDiscretization : public SliderFeature
@@ -225,7 +295,7 @@ class WithDiscretization : public SliderFeature
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
     KYV_FEATURE_SET_ATTRIBUTES;
-    SliderNewValue ComputeNewValue(float /*inValue*/, float /*inDelta*/, int /*inParamId*/) { return {}; }
+    SliderNewValue ComputeNewValue(float inValue, float inDelta, int inParamId);
 
     int mSteps = -1;
     int mApplyOnlyOn = 0;
@@ -235,7 +305,10 @@ public:
 class Highlightable
 {
 public:
-    virtual void SetHighlighted(bool inHighlighted) = 0;
+    virtual int GetHighlightParamId() const = 0;
+    // Creates a region at the main value when there is none.
+    virtual void AddDefaultHighlight() = 0;
+    virtual void RemoveHighlight() = 0;
 
 protected:
     ~Highlightable() = default;
@@ -246,21 +319,34 @@ class WithHighlightedRegion : public SliderFeature, public Highlightable
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
     KYV_FEATURE_SET_ATTRIBUTES;
-    void Paint(juce::Graphics& /*ioGraphics*/) {}
-    void UpdateViewFromModel(int /*inParamId*/) {}
-    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
-    void SetHighlighted(bool inHighlighted) override { mHighlighted = inHighlighted; }
+    void Paint(juce::Graphics& ioGraphics);
+    void UpdateViewFromModel(int inParamId);
+    bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
+    int GetHighlightParamId() const override;
+    void AddDefaultHighlight() override;
+    void RemoveHighlight() override;
 
-    juce::Colour mHighlightColour{DeclarativeUI::SmartComponent::kUnsetColour};
-    bool mEditRange = false;
-    bool mDisplayExtremities = false;
+    juce::Colour mHighlightColour{0xFFFFFF00u};
+    bool mEditRange = true;
+    bool mDisplayExtremities = true;
     bool mHighlighted = false;
     int mRegionIndex = -1;
     int mOnIndex = -1;
     int mEditIndex = -1;
     int mHoverIndex = -1;
-    float mRegionMin = 0.0f;
-    float mRegionMax = 0.0f;
+    float mRegionMin = -1.0f;
+    float mRegionMax = -1.0f;
+    bool mEditingMin = false;
+    bool mHasHighlight = false;
+    DeclarativeUI::SignalOf<void(int)> mHasHighlightSignal;
+
+private:
+    std::pair<float, float> ReadRegion();
+    void SetRegion(float inMin, float inMax);
+    bool IsSet(int inIndex, bool inNonZero);
+    bool IsShown();
+    bool IsEditable();
+    void UpdateHasHighlight();
 };
 
 class WithSecondaryParam : public SliderFeature
@@ -268,11 +354,11 @@ class WithSecondaryParam : public SliderFeature
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
     KYV_FEATURE_SET_ATTRIBUTES;
-    void Paint(juce::Graphics& /*ioGraphics*/) {}
-    void UpdateViewFromModel(int /*inParamId*/) {}
-    void GetTooltipEntries(std::vector<ControlledParamInfo>& /*ioEntries*/) {}
-    float GetDragSensitivity(const juce::MouseEvent& /*inEvent*/, int /*inParamId*/) { return ISlider::kNoSensitivity; }
-    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
+    void Paint(juce::Graphics& ioGraphics);
+    void UpdateViewFromModel(int inParamId);
+    void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
+    float GetDragSensitivity(const juce::MouseEvent& inEvent, int inParamId);
+    bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
 
     juce::Colour mSecondaryColour{0xFFFFFFFFu};
     bool mShowBothParams = false;
@@ -287,19 +373,25 @@ class WithSwitch : public SliderFeature
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
     KYV_FEATURE_SET_ATTRIBUTES;
-    void Paint(juce::Graphics& /*ioGraphics*/) {}
-    void UpdateViewFromModel(int /*inParamId*/) {}
-    void GetTooltipEntries(std::vector<ControlledParamInfo>& /*ioEntries*/) {}
-    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
+    void Paint(juce::Graphics& ioGraphics);
+    void UpdateViewFromModel(int inParamId);
+    void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
+    bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
 
     std::string mSwitchImage;
     float mSwitchSensitivity = 0.0f;
     bool mSwitchOnMin = true;
-    bool mSwitchOnState = true;
+    float mOnState = 1.0f;
+    float mOffState = 0.0f;
     std::string mTooltipOn;
     std::string mTooltipOff;
     int mSwitchIndex = -1;
     bool mSwitchOn = false;
+    float mLastPosition = 0.0f;
+
+private:
+    void Turn(bool inOn, float inAxisPosition);
+    int SwitchId() const;
 };
 
 class WithCustomResetValue : public SliderFeature
@@ -307,7 +399,7 @@ class WithCustomResetValue : public SliderFeature
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
     KYV_FEATURE_SET_ATTRIBUTES;
-    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
+    bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
 
     float mCustomResetValue = 0.5f;
     bool mCustomResetEnabled = true;
@@ -318,8 +410,8 @@ class WithParamConstrainer : public SliderFeature
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
     KYV_FEATURE_SET_ATTRIBUTES;
-    SliderNewValue ComputeNewValue(float /*inValue*/, float /*inDelta*/, int /*inParamId*/) { return {}; }
-    void UpdateViewFromModel(int /*inParamId*/) {}
+    SliderNewValue ComputeNewValue(float inValue, float inDelta, int inParamId);
+    void UpdateViewFromModel(int inParamId);
 
     float mUpperMargin = 0.0f;
     float mLowerMargin = 0.0f;
@@ -334,8 +426,8 @@ class WithHideOnDefaultValue : public SliderFeature
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
     KYV_FEATURE_SET_ATTRIBUTES;
-    void Paint(juce::Graphics& /*ioGraphics*/) {}
-    void UpdateViewFromModel(int /*inParamId*/) {}
+    void Paint(juce::Graphics& ioGraphics);
+    void UpdateViewFromModel(int inParamId);
 
     juce::Colour mHiddingColour{0xFF555555u};
     bool mHideComponentMode = false;
@@ -346,7 +438,7 @@ class WithVaryingColor : public SliderFeature
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
     KYV_FEATURE_SET_ATTRIBUTES;
-    void UpdateViewFromModel(int /*inParamId*/) {}
+    void UpdateViewFromModel(int inParamId);
 
     float mAlphaOrigin = 0.5f;
     float mMinAlpha = 0.5f;
@@ -362,7 +454,7 @@ class WithGhost : public SliderFeature
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
     KYV_FEATURE_SET_ATTRIBUTES;
-    void Paint(juce::Graphics& /*ioGraphics*/) {}
+    void Paint(juce::Graphics& ioGraphics);
     // The ghost value the slider was told about, before it is stored.
     void OnGhostValue(int /*inParamId*/, float /*inValue*/) {}
 
@@ -374,18 +466,28 @@ class WithMappedSensitivity : public SliderFeature
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
     KYV_FEATURE_SET_ATTRIBUTES;
-    float GetDragSensitivity(const juce::MouseEvent& /*inEvent*/, int /*inParamId*/) { return ISlider::kNoSensitivity; }
+    float GetDragSensitivity(const juce::MouseEvent& inEvent, int inParamId);
 
     bool mBipolarSensitivity = false;
     PotardMapper mSensitivityMapping;
 };
 
+// The steady clock of the slider animations, in nanoseconds; tests install
+// their own to step time instead of sleeping (an empty function restores the
+// system clock).
+std::int64_t SliderClockNowNs();
+void SetSliderClock(std::function<std::int64_t()> inClock);
+
 class WithAutoFade : public SliderFeature
 {
 public:
+    class FadeTimer;
     static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
     KYV_FEATURE_SET_ATTRIBUTES;
     void UpdateViewFromModel(int inParamId);
+    // One tick of the fade timer, as the toolkit would call it.
+    void TickFade();
+    bool IsFadeRunning() const;
 
     int mFadeInMs = 100;
     int mIdleMs = 100;
@@ -393,6 +495,7 @@ public:
     bool mHideWhenTransparent = false;
     int mLastParamId = -1;
     float mLastValue = std::numeric_limits<float>::infinity();
+    std::shared_ptr<FadeTimer> mFadeTimer;
 };
 
 class WithNotifyOnMouseUp : public SliderFeature
@@ -400,7 +503,7 @@ class WithNotifyOnMouseUp : public SliderFeature
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
     KYV_FEATURE_SET_ATTRIBUTES;
-    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
+    bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
 
     int mSecondaryIndex = 0;
 };
@@ -410,7 +513,7 @@ class WithMouseDownParam : public SliderFeature
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
     KYV_FEATURE_SET_ATTRIBUTES;
-    bool OnMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, int& /*ioParamId*/) { return false; }
+    bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
 
     int mMouseDownIndex = 0;
 };
@@ -420,7 +523,7 @@ class WithParamSum : public SliderFeature
 public:
     static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
     KYV_FEATURE_SET_ATTRIBUTES;
-    void UpdateViewFromModel(int /*inParamId*/) {}
+    void UpdateViewFromModel(int inParamId);
 
     int mBaseIndex = -1;
     int mOffsetIndex = -1;

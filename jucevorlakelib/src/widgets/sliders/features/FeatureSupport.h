@@ -1,0 +1,34 @@
+// Small services shared by the feature sources (not by the composer units).
+#pragma once
+
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
+#include "widgets/sliders/ISlider.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace Vorlake::JuceVorlakeLib::FeatureSupport
+{
+
+// A colour slot's text: hexadecimal 0xAARRGGBB with an optional 0x. Anything
+// else throws a conversion error, so the slot call fails and the colour stays.
+inline juce::Colour ParseSlotColour(const std::string& inText)
+{
+    std::size_t used = 0;
+    const unsigned long long value = std::stoull(inText, &used, 16);
+    if (used != inText.size() || value > 0xFFFFFFFFull)
+        throw std::out_of_range("colour out of range: " + inText);
+    return juce::Colour(static_cast<juce::uint32>(value));
+}
+
+// The data block of a bound parameter; null for an unbound id or a parameter
+// without a block.
+inline DeclarativeUI::IDataParameterController* DataOf(ISlider& ioSlider, int inId)
+{
+    if (inId < 0)
+        return nullptr;
+    auto* data = dynamic_cast<DeclarativeUI::IDataParameterController*>(&ioSlider.GetParameterController(inId));
+    return data != nullptr && data->GetDataSize() > 0 ? data : nullptr;
+}
+
+} // namespace Vorlake::JuceVorlakeLib::FeatureSupport

@@ -1,0 +1,761 @@
+// The feature mix-ins of composed sliders, built from GUI XML against a small
+// parameter model: what each one does to drags, clicks, parameter values and
+// pixels, and the build errors that name what is wrong.
+#include "WidgetTestSupport.h"
+
+#include "widgets/sliders/SliderComposerImpl.h"
+#include "widgets/sliders/Sliders.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+using namespace widgettest;
+
+class SliderFeatureTest : public WidgetBuildTest
+{
+protected:
+    SliderFeatureTest()
+    {
+        for (const char* name : {"Main", "Second", "Sw", "Base", "Offset", "Result", "Amount", "Assigned"})
+            mModel.Add({name, name, {}, 0.0f, 0.0f});
+        mModel.Add({"Steps", "Steps", {"A", "B", "C", "D", "E"}, 0.0f, 0.0f});
+        for (const char* name : {"Region", "Block", "Flags"})
+            mModel.Add({name, name, {}, 0.0f, 0.0f});
+        mModel.SetDataSize(Id("Region"), 8);
+        mModel.SetDataSize(Id("Block"), 64);
+        mModel.SetDataSize(Id("Flags"), 2);
+    }
+    ~SliderFeatureTest() override { SetSliderClock({}); }
+
+    ISlider& Slider(const std::string& inTitle) { return Get<ISlider>(inTitle); }
+    int Id(const char* inName) const { return mModel.FindId(inName); }
+    void Set(const char* inName, float inValue) { mModel.SetValue(Id(inName), inValue, true); }
+    // A press at inFromY, one drag step to inToY and the release there.
+    void Drag(ISlider& ioSlider, float inFromY, float inToY, int inMods = 0)
+    {
+        const float inX = 10.0f;
+        const auto held = juce::ModifierKeys(inMods | juce::ModifierKeys::leftButtonModifier);
+        ioSlider.mouseDown(MouseEventAt(ioSlider, inX, inFromY, held, inX, inFromY));
+        ioSlider.mouseDrag(MouseEventAt(ioSlider, inX, inToY, held, inX, inFromY));
+        ioSlider.mouseUp(MouseEventAt(ioSlider, inX, inToY, juce::ModifierKeys(inMods), inX, inFromY));
+    }
+    std::pair<float, float> Region()
+    {
+        const std::vector<std::uint8_t> bytes = mModel.GetData(Id("Region"));
+        float ends[2];
+        std::memcpy(ends, bytes.data(), sizeof(ends));
+        return {ends[0], ends[1]};
+    }
+    void SetRegion(float inMin, float inMax)
+    {
+        const float ends[2] = {inMin, inMax};
+        mModel.SetData(Id("Region"), ends, sizeof(ends), true);
+    }
+    // The build must fail with a message containing inMessage.
+    void ExpectBuildError(const std::string& inXml, const std::string& inMessage)
+    {
+        EXPECT_FALSE(Build(inXml)) << inXml;
+        EXPECT_NE(Error().find(inMessage), std::string::npos) << Error();
+    }
+};
+
+// -- Magnetism -------------------------------------------------------------------------------------
+
+TEST_F(SliderFeatureTest, MagnetHoldsTheValueOverItsDeadZone)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="magnetic" sensitivity="0.01">
+                           <magnet-values norm-values="0.5"/></slider>)"))
+        << Error();
+    ISlider& slider = Slider("K");
+    const auto& magnet = dynamic_cast<WithMagnetism&>(slider);
+    ASSERT_EQ(magnet.mZones.size(), 3u);
+    EXPECT_FLOAT_EQ(magnet.mZones[1].mFrom, 0.5f);
+    EXPECT_FLOAT_EQ(magnet.mZones[1].mTo, 0.6f);
+    EXPECT_FLOAT_EQ(magnet.mZones[2].mTo, 1.1f);
+
+    struct Case
+    {
+        float mStart;
+        float mPixels;
+        float mExpected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {0.4f, 15, 0.5f},   // a drag worth 0.15 lands in the flat zone
+             {0.4f, 25, 0.55f},  // one worth 0.25 passes it
+             {0.4f, -10, 0.3f},  // a ramp maps one to one
+             {0.8f, -25, 0.55f}, // down through the zone from above
+         })
+    {
+        Set("Main", c.mStart);
+        Drag(slider, 100, 100 - c.mPixels);
+        EXPECT_NEAR(Value("Main"), c.mExpected, 1e-4f) << c.mStart << " by " << c.mPixels;
+    }
+
+    // A drag that starts on the magnet leaves it at once in its direction.
+    Set("Main", 0.5f);
+    Drag(slider, 100, 98);
+    EXPECT_NEAR(Value("Main"), 0.52f, 1e-4f);
+}
+
+TEST_F(SliderFeatureTest, WheelJumpsBetweenSingleValueZones)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="magnetic" use-wheel="1">
+                           <zone val="0" size="0.2"/><zone val="0.5" size="0.2"/><zone val="1" size="0.2"/></slider>)"))
+        << Error();
+    ISlider& slider = Slider("K");
+    juce::MouseWheelDetails up{};
+    up.deltaY = 0.5f;
+    const float expected[] = {0.5f, 1.0f, 1.0f};
+    for (float e : expected)
+    {
+        slider.mouseWheelMove(MouseAt(slider, 5, 5), up);
+        EXPECT_FLOAT_EQ(Value("Main"), e);
+        juce::Thread::sleep(2); // wheel events are told apart by their time
+    }
+    // Beyond the last zone a drag position is its own value.
+    EXPECT_NEAR(slider.ComputeNewValue(1.0f, 0.2f, Id("Main")).mValue, 0.7f, 1e-5f);
+}
+
+TEST_F(SliderFeatureTest, ZoneTooltipFillsItsTemplate)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="magnetic">
+                           <magnet-values norm-values="0.5" tooltip="{nval*100:1} %"/></slider>)"))
+        << Error();
+    Set("Main", 0.25f);
+    EXPECT_EQ(Slider("K").BuildTooltipText(), "Main: 25.0 %");
+}
+
+TEST_F(SliderFeatureTest, MagnetismBuildErrors)
+{
+    const std::string name = "(K) WithMagnetism: ";
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="magnetic">
+                          <zone val="0.5" size="0.1"/><magnet-values norm-values="0.5"/></slider>)",
+                     name + "<zone> and <magnet-values> are exclusive.");
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="magnetic"/>)",
+                     name + "need at least one <zone>.");
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="magnetic"><zone val="0.5"/></slider>)",
+                     name + "zones with val or mapped-val must have a size or from/to attributes");
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="magnetic">
+                          <zone from="0.5" to="0.2" val="0.1"/></slider>)",
+                     name + "zone attribute 'to' must be greater than attribute 'from'.");
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="magnetic">
+                          <magnet-values/></slider>)",
+                     "(K) magnet-values: needs either norm-values or mapped-values attribute.");
+}
+
+// -- Fader -----------------------------------------------------------------------------------------
+
+TEST_F(SliderFeatureTest, FaderJumpsToAPressAwayFromItsHandle)
+{
+    ASSERT_TRUE(Build(R"(<slider title="F" x="0" y="0" w="20" h="200" param="Main" type="fader" fader-size="10"
+                                 fader-color="ff00ff00"/>
+                         <slider title="R" x="0" y="0" w="20" h="200" param="Second" type="fader" fader-size="10"
+                                 fader-color="ff00ff00" reverse="1"/>)"))
+        << Error();
+    ISlider& fader = Slider("F");
+    Set("Main", 0.2f);
+    fader.mouseDown(MouseAt(fader, 10, 0, juce::ModifierKeys::leftButtonModifier));
+    fader.mouseUp(MouseAt(fader, 10, 0));
+    EXPECT_FLOAT_EQ(Value("Main"), 1.0f) << "the top of a vertical fader";
+    // A press on the handle does not move the value.
+    Set("Main", 0.5f);
+    fader.mouseDown(MouseAt(fader, 10, 97, juce::ModifierKeys::leftButtonModifier));
+    fader.mouseUp(MouseAt(fader, 10, 97));
+    EXPECT_FLOAT_EQ(Value("Main"), 0.5f);
+    ISlider& reversed = Slider("R");
+    Set("Second", 1.0f); // the handle at the bottom
+    reversed.mouseDown(MouseAt(reversed, 10, 0, juce::ModifierKeys::leftButtonModifier));
+    reversed.mouseUp(MouseAt(reversed, 10, 0));
+    EXPECT_FLOAT_EQ(Value("Second"), 0.0f) << "reversed: the top is the parameter's 0";
+
+    // The handle is painted at the value.
+    Set("Main", 0.0f);
+    const juce::Image image = sctest::Paint(fader, "fader_handle");
+    EXPECT_EQ(image.getPixelAt(10, 195).getARGB(), 0xFF00FF00u);
+    EXPECT_NE(image.getPixelAt(10, 100).getARGB(), 0xFF00FF00u);
+}
+
+TEST_F(SliderFeatureTest, FaderColourSlotsAndHitTest)
+{
+    ASSERT_TRUE(Build(R"(<slider title="F" x="0" y="0" w="20" h="200" param="Main" type="fader" fader-size="10"
+                                 enable-hit-test="1" fader-padding-width="-3" fader-glow-size="8"/>)"))
+        << Error();
+    ISlider& fader = Slider("F");
+    auto& feature = dynamic_cast<WithFader&>(fader);
+    EXPECT_EQ(feature.mPaddingWidth, 0) << "a negative padding is 0";
+    EXPECT_TRUE(feature.mGlow) << "a glow size alone switches the glow on";
+    EXPECT_FLOAT_EQ(feature.mGlowSize, 8.0f);
+    Set("Main", 0.0f);
+    EXPECT_FALSE(fader.hitTest(10, 195)) << "no colour and no image: nothing answers";
+    sctest::CallSlot<void(const std::string&)>(fader, "SetFaderColor", std::string("ff00ff00"));
+    EXPECT_TRUE(fader.hitTest(10, 195));
+    EXPECT_FALSE(fader.hitTest(10, 100));
+    sctest::CallSlot<void(const std::string&)>(fader, "SetFaderColor", std::string("80ff0000"));
+    EXPECT_EQ(feature.mColour.getARGB(), 0x80FF0000u);
+    EXPECT_ANY_THROW(sctest::CallSlot<void(const std::string&)>(fader, "SetFaderColor", std::string("green")));
+    EXPECT_EQ(feature.mColour.getARGB(), 0x80FF0000u) << "a refused text changes nothing";
+    // Enumerated rows take their text through the table.
+    const AttributeAccessor* shape = fader.GetAttributes().Find("fader-shape");
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(shape->mParser);
+    EXPECT_EQ(static_cast<int>(shape->mParser("moustache-box", "F")), 2);
+    EXPECT_THROW(shape->mParser("square", "F"), std::exception);
+}
+
+TEST_F(SliderFeatureTest, FaderBuildErrors)
+{
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="fader"/>)",
+                     "Fader K needs a fader-image or a fader-size");
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="fader" fader-size="4"
+                                fader-shape="square"/>)",
+                     "K: Fader shape square doesn't exist.");
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="fader" fader-image="none.png"/>)",
+                     "Fader image none.png doesn't exist.");
+}
+
+TEST_F(SliderFeatureTest, FaderImagesGiveTheSizeAndMustMatch)
+{
+    for (const auto& [name, width, height] :
+         {std::tuple<const char*, int, int>{"handle.png", 8, 6}, std::tuple<const char*, int, int>{"big.png", 8, 8}})
+    {
+        juce::Image image(juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+        image.clear(image.getBounds(), juce::Colour(0xFF00FF00u));
+        juce::File file((mFolder / name).string());
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    ASSERT_TRUE(
+        Build(R"(<slider title="V" x="0" y="0" w="20" h="200" param="Main" type="fader" fader-image="handle.png"/>
+                         <slider title="H" x="0" y="0" w="200" h="20" param="Second" type="fader" horizontal="1"
+                                 fader-image="handle.png"/>)"))
+        << Error();
+    EXPECT_FLOAT_EQ(dynamic_cast<WithFader&>(Slider("V")).mFaderSize, 6.0f) << "vertical: the image height";
+    EXPECT_FLOAT_EQ(dynamic_cast<WithFader&>(Slider("H")).mFaderSize, 8.0f) << "horizontal: the image width";
+    Set("Main", 1.0f);
+    EXPECT_EQ(sctest::Paint(Slider("V"), "fader_image").getPixelAt(10, 3).getARGB(), 0xFF00FF00u);
+
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="fader" fader-image="handle.png"
+                                fader-image-hover="big.png"/>)",
+                     "The sizes of images fader-image and fader-image-hover do not match");
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="fader" fader-size="4"
+                                fader-image-disabled="big.png"/>)",
+                     "Fader K needs a fader-image to have a fader-image-disabled");
+}
+
+// -- Feedback --------------------------------------------------------------------------------------
+
+TEST_F(SliderFeatureTest, FeedbackHistoryKeepsTheNewestSamples)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="feedback">
+                           <multiple_params param="Block" title="feedback"/></slider>)"))
+        << Error();
+    auto& feedback = dynamic_cast<WithFeedback&>(Slider("K"));
+    EXPECT_EQ(feedback.mDataSize, 64u);
+    EXPECT_EQ(feedback.mHistorySize, 64u);
+    for (int block = 0; block < 5; ++block)
+    {
+        float samples[16];
+        for (int i = 0; i < 16; ++i)
+            samples[i] = static_cast<float>(block * 16 + i) / 100.0f;
+        mModel.SetData(Id("Block"), samples, sizeof(samples), true);
+    }
+    ASSERT_EQ(feedback.mHistory.size(), 64u);
+    EXPECT_FLOAT_EQ(feedback.mHistory.front(), 0.16f) << "the oldest block went";
+    EXPECT_FLOAT_EQ(feedback.mHistory.back(), 0.79f);
+    EXPECT_FLOAT_EQ(feedback.mRange.mTo, 0.79f);
+    EXPECT_FLOAT_EQ(feedback.mRange.mFrom, 0.17f) << "the oldest sample takes no part";
+}
+
+TEST_F(SliderFeatureTest, FeedbackReadsNeverPastTheBlock)
+{
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="feedback" feedback-data-size="6">
+                          <multiple_params param="Block" title="feedback"/></slider>)",
+                     "K: feedback-data-size must be a multiple of 4 for float data-type. Got 6 bytes.");
+    ExpectBuildError(
+        R"(<slider title="K" w="20" h="200" param="Main" type="feedback" feedback-data-offset="60"
+                                feedback-data-size="8"><multiple_params param="Block" title="feedback"/></slider>)",
+        "K: bad data size. Param has size 64, feedback-data-offset is 60, feedback-data-size is 8(total: 68).");
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="feedback" feedback-data-type="int"/>)",
+                     "K: feedback-data-type unknown: int");
+
+    // The assigned byte is read from a 2-byte block: an index past it means
+    // not assigned instead of a read outside the block.
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="modulation"
+                                 use-assign-param-as-data="1">
+                           <multiple_params param="Second" title="feedback"/>
+                           <multiple_params param="Amount" title="mod-amount"/>
+                           <multiple_params param="Flags" title="assigned"/></slider>)"))
+        << Error();
+    auto& modulation = dynamic_cast<WithModulationDisplay&>(Slider("K"));
+    const std::uint8_t flags[2] = {0, 1};
+    modulation.SetDestinationIndex(1);
+    mModel.SetData(Id("Flags"), flags, sizeof(flags), true);
+    EXPECT_TRUE(modulation.mShown);
+    modulation.SetDestinationIndex(7);
+    const std::uint8_t others[2] = {1, 1};
+    mModel.SetData(Id("Flags"), others, sizeof(others), true);
+    EXPECT_FALSE(modulation.mShown);
+}
+
+// -- Secondary parameter, switch, highlighted region -----------------------------------------------
+
+TEST_F(SliderFeatureTest, ShiftDragEditsOnlyTheSecondaryParameter)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="double">
+                           <multiple_params param="Second" title="secondary"/></slider>)"))
+        << Error();
+    ISlider& slider = Slider("K");
+    Set("Main", 0.2f);
+    Set("Second", 0.2f);
+    Drag(slider, 150, 100, juce::ModifierKeys::shiftModifier);
+    EXPECT_FLOAT_EQ(Value("Main"), 0.2f);
+    EXPECT_NEAR(Value("Second"), 0.4f, 1e-4f);
+    EXPECT_EQ(slider.mCurrentParamIndex, 0) << "the view returns to the main parameter";
+    Drag(slider, 150, 100);
+    EXPECT_NEAR(Value("Main"), 0.4f, 1e-4f);
+    EXPECT_NEAR(Value("Second"), 0.4f, 1e-4f);
+
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="double">
+                          <multiple_params param="Second" title="Secondary"/></slider>)",
+                     "(K) WithSecondaryParam requires a multiple-param with title \"secondary\" ");
+}
+
+TEST_F(SliderFeatureTest, PushingPastTheEndTurnsTheSwitchOn)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="switch">
+                           <multiple_params param="Sw" title="Switch"/></slider>)"))
+        << Error();
+    ISlider& slider = Slider("K");
+    Set("Main", 0.0f); // resting at the switch end
+    const auto held = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    slider.mouseDown(MouseEventAt(slider, 10, 100, held, 10, 100));
+    slider.mouseDrag(MouseEventAt(slider, 10, 130, held, 10, 100)); // 0.12 past the end: not yet
+    EXPECT_FLOAT_EQ(Value("Sw"), 0.0f);
+    EXPECT_EQ(slider.mDisplayMode, 0);
+    slider.mouseDrag(MouseEventAt(slider, 10, 140, held, 10, 100)); // 0.16 past it
+    EXPECT_FLOAT_EQ(Value("Sw"), 1.0f);
+    EXPECT_EQ(slider.mDisplayMode, 1) << "the view is hidden while on";
+    slider.mouseDrag(MouseEventAt(slider, 10, 120, held, 10, 100)); // 0.08 back: still on
+    EXPECT_FLOAT_EQ(Value("Sw"), 1.0f);
+    slider.mouseDrag(MouseEventAt(slider, 10, 100, held, 10, 100)); // 0.16 back
+    EXPECT_FLOAT_EQ(Value("Sw"), 0.0f);
+    EXPECT_FLOAT_EQ(Value("Main"), 0.0f) << "the turning step does not move the value";
+    slider.mouseDrag(MouseEventAt(slider, 10, 75, held, 10, 100)); // then the slider moves again
+    EXPECT_NEAR(Value("Main"), 0.1f, 1e-4f);
+    slider.mouseUp(MouseEventAt(slider, 10, 75, {}, 10, 100));
+
+    // Set from outside, the on value pins the main value to the end.
+    Set("Main", 0.6f);
+    Set("Sw", 1.0f);
+    EXPECT_FLOAT_EQ(Value("Main"), 0.0f);
+    EXPECT_EQ(slider.mDisplayMode, 1);
+
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="switch"/>)",
+                     "Can't find switch parameter for component K");
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="switch" switch-on-min="0"
+                                switch-on-max="0"><multiple_params param="Sw" title="Switch"/></slider>)",
+                     "Can't have both switch-on-min & switch-on-max in Switch Slider K");
+}
+
+TEST_F(SliderFeatureTest, SwitchTooltipReplacesTheLastLine)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="switch" tooltip-on="Bypassed">
+                           <multiple_params param="Sw" title="Switch"/></slider>)"))
+        << Error();
+    Set("Main", 0.5f);
+    EXPECT_EQ(Slider("K").BuildTooltipText(), "Main: 0.500\nSw: 0.000") << "off: left alone";
+    Set("Sw", 1.0f);
+    EXPECT_EQ(Slider("K").BuildTooltipText(), "Main: 0.000\nSw: Bypassed");
+}
+
+TEST_F(SliderFeatureTest, HighlightedRegionIsEditedFromTheSlider)
+{
+    ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="60" h="60" param="Main" type="highlight">
+                           <multiple_params param="Region" title="highlighted-region"/>
+                           <multiple_params param="Second" title="highlight-edit"/></softknob>)"))
+        << Error();
+    ISlider& slider = Slider("K");
+    auto& region = dynamic_cast<WithHighlightedRegion&>(slider);
+    std::vector<int> fired;
+    RegistryEntry entry;
+    ASSERT_TRUE(slider.GetSignal("HasHighlight", entry));
+    boost::signals2::scoped_connection connection =
+        boost::any_cast<SignalOf<void(int)>*>(entry.mValue)->connect([&](int inHas) { fired.push_back(inHas); });
+    Set("Second", 1.0f);
+    SetRegion(0.1f, 0.2f);
+    EXPECT_EQ(fired, std::vector<int>{1});
+
+    struct Case
+    {
+        float mValue;
+        std::pair<float, float> mRegion;
+    };
+    for (const Case& c : {Case{0.5f, {0.5f, 0.75f}}, Case{0.8f, {0.95f, 1.0f}}, Case{0.9f, {0.95f, 1.0f}}})
+    {
+        Set("Main", c.mValue);
+        slider.mouseDoubleClick(MouseAt(slider, 30, 30));
+        EXPECT_EQ(Region(), c.mRegion) << c.mValue;
+        EXPECT_FLOAT_EQ(Value("Main"), c.mValue) << "the slider's reset does not run";
+    }
+    region.RemoveHighlight();
+    EXPECT_EQ(Region(), (std::pair<float, float>{-1.0f, -1.0f}));
+    EXPECT_EQ(fired, (std::vector<int>{1, 0}));
+    Set("Main", 0.8f);
+    region.AddDefaultHighlight();
+    EXPECT_EQ(Region(), (std::pair<float, float>{0.8f, 1.0f}));
+
+    // A plain drag moves the upper end, Shift the lower end; the region never collapses.
+    SetRegion(0.4f, 0.6f);
+    Drag(slider, 30, 55); // 0.1 down
+    EXPECT_NEAR(Region().second, 0.5f, 1e-4f);
+    Drag(slider, 30, 15, juce::ModifierKeys::shiftModifier); // lower end 0.06 up
+    EXPECT_NEAR(Region().first, 0.46f, 1e-4f);
+    Drag(slider, 30, 155); // the upper end down to 0 pushes the lower one to 0
+    EXPECT_EQ(Region(), (std::pair<float, float>{0.0f, 0.05f}));
+
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="highlight">
+                          <multiple_params param="Flags" title="highlighted-region"/></slider>)",
+                     "WithHighlightedRegion: highlighted-region parameter must be a data of size 8. (min value & max "
+                     "value)K");
+}
+
+// -- Value features --------------------------------------------------------------------------------
+
+TEST_F(SliderFeatureTest, DiscretizedDragsStepThroughThePlainRange)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="300" param="Main" type="discretized" steps="5"
+                                 mapping-min="0" mapping-max="100"/>)"))
+        << Error();
+    ISlider& slider = Slider("K");
+    std::vector<float> seen;
+    Set("Main", 0.0f);
+    const auto held = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    slider.mouseDown(MouseEventAt(slider, 10, 290, held, 10, 290));
+    for (int y = 290; y >= 0; y -= 5)
+    {
+        slider.mouseDrag(MouseEventAt(slider, 10, static_cast<float>(y), held, 10, 290));
+        const float plain = std::round(Value("Main") * 1000.0f) / 10.0f;
+        if (seen.empty() || seen.back() != plain)
+            seen.push_back(plain);
+    }
+    slider.mouseUp(MouseEventAt(slider, 10, 0, {}, 10, 300));
+    EXPECT_EQ(seen, (std::vector<float>{0, 25, 50, 75, 100}));
+
+    // The restart flag compares normalised values: a step that stays on its
+    // grid point does not restart the drag.
+    EXPECT_FALSE(slider.ComputeNewValue(0.25f, 0.01f, Id("Main")).mRestartDrag);
+    EXPECT_TRUE(slider.ComputeNewValue(0.25f, 0.2f, Id("Main")).mRestartDrag);
+    sctest::CallSlot<void(int)>(slider, "SetNbDiscretizationSteps", 3);
+    EXPECT_FLOAT_EQ(slider.ComputeNewValue(0.0f, 0.3f, Id("Main")).mValue, 0.5f);
+}
+
+TEST_F(SliderFeatureTest, ParameterSumKeepsResultEqualToBasePlusOffset)
+{
+    ASSERT_TRUE(Build(R"(<slider title="P" x="0" y="0" w="20" h="200" param="Result" type="parametersum"
+                                 sum-offset-type="positive">
+                           <multiple_params param="Base" title="sum-base"/>
+                           <multiple_params param="Offset" title="sum-offset"/></slider>
+                         <slider title="N" x="0" y="0" w="20" h="200" param="Main" type="parametersum"
+                                 sum-offset-type="negative">
+                           <multiple_params param="Second" title="sum-base"/>
+                           <multiple_params param="Amount" title="sum-offset"/></slider>)"))
+        << Error();
+    Set("Base", 0.3f);
+    Set("Offset", 0.2f);
+    EXPECT_NEAR(Value("Result"), 0.5f, 1e-5f);
+    Set("Result", 0.9f);
+    EXPECT_NEAR(Value("Offset"), 0.6f, 1e-5f);
+    Set("Base", 0.5f);
+    EXPECT_NEAR(Value("Offset"), 0.4f, 1e-5f);
+    EXPECT_NEAR(Value("Result"), 0.9f, 1e-5f);
+
+    // Negative offsets: the way back is the inverse of the way there, so an
+    // offset survives a round trip through the result.
+    Set("Second", 0.7f);
+    Set("Amount", 0.2f);
+    EXPECT_NEAR(Value("Main"), 0.5f, 1e-5f);
+    Set("Main", 0.4f);
+    EXPECT_NEAR(Value("Amount"), 0.3f, 1e-5f);
+    Set("Amount", 0.1f);
+    EXPECT_NEAR(Value("Main"), 0.6f, 1e-5f);
+
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="parametersum" sum-offset-type="Positive">
+                          <multiple_params param="Base" title="sum-base"/>
+                          <multiple_params param="Offset" title="sum-offset"/></slider>)",
+                     "(K) WithParamSum invalid offset type Positive");
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="parametersum">
+                          <multiple_params param="Base" title="sum-base"/></slider>)",
+                     "(K) WithParamSum misses multiple-param with title \"sum-base\" or \"sum-offset\"");
+}
+
+TEST_F(SliderFeatureTest, CustomResetUsesItsOwnValueUnlessSwitchedOff)
+{
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="customreset"
+                                 custom-reset-value="0.25" reverse="1"/>)"))
+        << Error();
+    ISlider& slider = Slider("K");
+    Set("Main", 0.1f);
+    slider.mouseDoubleClick(MouseAt(slider, 5, 5));
+    EXPECT_FLOAT_EQ(Value("Main"), 0.75f) << "in view orientation";
+    sctest::CallSlot<void(int)>(slider, "UseCustomReset", 0);
+    Set("Main", 0.1f);
+    slider.mouseDoubleClick(MouseAt(slider, 5, 5));
+    EXPECT_FLOAT_EQ(Value("Main"), 0.75f) << "the slider's own reset reads the same attribute";
+}
+
+TEST_F(SliderFeatureTest, SensitivityMappingConstraintsAndMouseNotifications)
+{
+    ASSERT_TRUE(Build(R"(<slider title="S" x="0" y="0" w="20" h="200" param="Main" type="mapped_sensitivity"
+                                 min-sensitivity="0.001" max-sensitivity="0.01"/>
+                         <slider title="C" x="0" y="0" w="20" h="200" param="Base" type="constrained"
+                                 constrain-lower-margin="0.1">
+                           <multiple_params param="Offset" title="constrain-upper"/>
+                           <multiple_params param="Result" title="constrain-lower"/></slider>
+                         <slider title="U" x="0" y="0" w="20" h="200" param="Second" type="mouseupnotifier">
+                           <multiple_params param="Amount" title="secondary"/></slider>
+                         <slider title="D" x="0" y="0" w="20" h="200" param="Assigned" type="mousedownparam">
+                           <multiple_params param="Sw" title="mouse-down-param"/></slider>)"))
+        << Error();
+    // The sensitivity follows the value: 0.5 of 0.001..0.01, a sixteenth with Ctrl.
+    Set("Main", 0.5f);
+    const auto plain = MouseAt(Slider("S"), 5, 5);
+    const auto fine = MouseAt(Slider("S"), 5, 5, juce::ModifierKeys::ctrlModifier);
+    EXPECT_NEAR(Slider("S").GetEffectiveSensitivity(plain, Id("Main")), 0.0055f, 1e-7f);
+    EXPECT_NEAR(Slider("S").GetEffectiveSensitivity(fine, Id("Main")), 0.00034375f, 1e-8f);
+
+    // A lower parameter at 0.6 with margin 0.1 above an upper one at 0.5: every
+    // proposal is the lower bound; the constraining parameters move freely.
+    Set("Result", 0.6f);
+    Set("Offset", 0.5f);
+    EXPECT_FLOAT_EQ(Slider("C").ComputeNewValue(0.2f, 0.1f, Id("Base")).mValue, 0.7f);
+    EXPECT_FLOAT_EQ(Slider("C").ComputeNewValue(0.2f, 0.1f, Id("Offset")).mValue, 0.3f);
+
+    // The secondary parameter takes the value only at the release.
+    ISlider& notifier = Slider("U");
+    Set("Second", 0.2f);
+    const auto held = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    notifier.mouseDown(MouseEventAt(notifier, 10, 150, held, 10, 150));
+    notifier.mouseDrag(MouseEventAt(notifier, 10, 25, held, 10, 150));
+    EXPECT_NEAR(Value("Second"), 0.7f, 1e-4f);
+    EXPECT_FLOAT_EQ(Value("Amount"), 0.0f);
+    notifier.mouseUp(MouseEventAt(notifier, 10, 25, {}, 10, 150));
+    EXPECT_NEAR(Value("Amount"), 0.7f, 1e-4f);
+
+    // The mouse-down parameter is 1 between press and release.
+    ISlider& down = Slider("D");
+    down.mouseDown(MouseAt(down, 10, 100, held));
+    EXPECT_FLOAT_EQ(Value("Sw"), 1.0f);
+    down.mouseUp(MouseAt(down, 10, 100));
+    EXPECT_FLOAT_EQ(Value("Sw"), 0.0f);
+
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="mapped_sensitivity" min-sensitivity="0"/>)",
+                     "(K) WithMappedSensitivity: Invalid min sensitivity");
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="constrained"/>)",
+                     "(K) WithParamConstrainer requires at least a multiple-param with title \"constrain-upper\" or "
+                     "\"constrain-lower\"");
+    ExpectBuildError(R"(<slider title="K" w="20" h="200" param="Main" type="mouseupnotifier"/>)",
+                     "(K) WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" ");
+}
+
+TEST_F(SliderFeatureTest, ModulationAmountSticksAtItsMagnets)
+{
+    ASSERT_TRUE(Build(R"(<slider title="M" x="0" y="0" w="20" h="200" param="Main" type="modulation"
+                                 mod-assign-always-on="1" mod-reverse="1">
+                           <multiple_params param="Amount" title="mod-amount"/></slider>)"))
+        << Error();
+    ISlider& slider = Slider("M");
+    const int amount = Id("Amount");
+    struct Case
+    {
+        float mMain;
+        float mFrom;
+        float mDelta;
+        float mValue;
+        bool mRestart;
+    };
+    for (const Case& c : std::vector<Case>{
+             {0.5f, 0.6f, -0.12f, 0.5f, false},  // into the centre's dead zone
+             {0.5f, 0.6f, -0.2f, 0.475f, true},  // through it
+             {0.3f, 0.4f, -0.07f, 0.35f, false}, // the modulated value reaches 0 at 0.35
+         })
+    {
+        Set("Main", c.mMain);
+        const SliderNewValue proposal = slider.ComputeNewValue(c.mFrom, c.mDelta, amount);
+        EXPECT_NEAR(proposal.mValue, c.mValue, 1e-5f) << c.mMain << " " << c.mFrom << " " << c.mDelta;
+        EXPECT_EQ(proposal.mRestartDrag, c.mRestart) << c.mMain << " " << c.mFrom << " " << c.mDelta;
+    }
+    EXPECT_EQ(slider.ComputeNewValue(0.4f, 0.1f, Id("Main")).mValue, 0.5f) << "the main value is not held";
+    // Reversed, a positive amount reads negative and drags the other way.
+    Set("Amount", 0.75f);
+    EXPECT_NE(slider.BuildTooltipText().find("Amount: -0.750"), std::string::npos) << slider.BuildTooltipText();
+    EXPECT_LT(slider.GetEffectiveSensitivity(MouseAt(slider, 5, 5), amount), 0.0f);
+}
+
+// -- Display features ------------------------------------------------------------------------------
+
+TEST_F(SliderFeatureTest, VaryingColourFollowsTheValue)
+{
+    ASSERT_TRUE(Build(R"(<slider title="A" x="0" y="0" w="20" h="20" param="Main" type="hiddenandvarying"
+                                 bg-color="ff102030" min-alpha="0" max-alpha="1" alpha-origin="0"/>
+                         <slider title="C" x="0" y="0" w="20" h="20" param="Second" type="hiddenandvarying"
+                                 positive-color="ffff0000" neutral-color="ff0000ff" negative-color="ff00ff00"/>)"))
+        << Error();
+    Set("Main", 0.5f);
+    EXPECT_EQ(Slider("A").GetBackground().GetColour().getARGB(), 0x80102030u) << "127.5 rounds to even";
+    struct Case
+    {
+        float mValue;
+        juce::uint32 mColour;
+    };
+    for (const Case& c :
+         {Case{0.5f, 0xFF0000FFu}, Case{1.0f, 0xFFFF0000u}, Case{0.0f, 0xFF00FF00u}, Case{0.75f, 0xFF7F007Fu}})
+    {
+        Set("Second", c.mValue);
+        EXPECT_EQ(Slider("C").GetBackground().GetColour().getARGB(), c.mColour) << c.mValue;
+    }
+    ExpectBuildError(R"(<slider title="K" w="20" h="20" param="Main" type="hiddenandvarying" min-alpha="1.2"/>)",
+                     "(K) WithVaryingColor: Invalid min alpha");
+    ExpectBuildError(R"(<slider title="K" w="20" h="20" param="Main" type="hiddenandvarying" max-alpha="0.3"/>)",
+                     "(K) WithVaryingColor: Invalid max alpha");
+}
+
+TEST_F(SliderFeatureTest, HiddenAtDefaultByCoverOrTransparency)
+{
+    ASSERT_TRUE(Build(R"(<slider title="H" x="0" y="0" w="20" h="20" param="Main" type="hiddenandvarying"
+                                 hidding-color="ff00ff00" min-alpha="1" max-alpha="1"/>
+                         <slider title="T" x="0" y="0" w="20" h="20" param="Second" type="hiddenandvarying"
+                                 hide-component-mode="1"/>)"))
+        << Error();
+    Set("Main", 0.0f);
+    EXPECT_EQ(sctest::Paint(Slider("H"), "hidden_default").getPixelAt(10, 10).getARGB(), 0xFF00FF00u);
+    Set("Main", 0.3f);
+    EXPECT_NE(sctest::Paint(Slider("H"), "hidden_moved").getPixelAt(10, 10).getARGB(), 0xFF00FF00u);
+    Set("Second", 0.3f);
+    EXPECT_FLOAT_EQ(Slider("T").getAlpha(), 1.0f);
+    Set("Second", 0.0f);
+    EXPECT_FLOAT_EQ(Slider("T").getAlpha(), 0.0f);
+}
+
+TEST_F(SliderFeatureTest, AutoFadeFollowsTheSteppedClock)
+{
+    std::int64_t now = 1000000000;
+    SetSliderClock([&now] { return now; });
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="20" param="Main" type="autofade"/>)")) << Error();
+    ISlider& slider = Slider("K");
+    auto& fade = dynamic_cast<WithAutoFade&>(slider);
+    const auto step = [&](int inMs) {
+        now += std::int64_t{inMs} * 1000000;
+        fade.TickFade();
+    };
+    EXPECT_FLOAT_EQ(slider.getAlpha(), 0.0f) << "transparent at first";
+    EXPECT_FALSE(fade.IsFadeRunning()) << "the first refresh does not fade in";
+    Set("Main", 0.4f);
+    ASSERT_TRUE(fade.IsFadeRunning());
+    step(50);
+    EXPECT_NEAR(slider.getAlpha(), 0.5f, 0.01f);
+    step(60);
+    EXPECT_FLOAT_EQ(slider.getAlpha(), 1.0f);
+    step(100); // more than the idle time since the change: the fade-out starts
+    EXPECT_FLOAT_EQ(slider.getAlpha(), 1.0f);
+    step(40);
+    EXPECT_NEAR(slider.getAlpha(), 0.6f, 0.01f);
+    step(70);
+    EXPECT_FLOAT_EQ(slider.getAlpha(), 0.0f);
+    EXPECT_FALSE(fade.IsFadeRunning());
+
+    // Forced in, it stays opaque whatever the time.
+    sctest::CallSlot<void(int)>(slider, "SetForceFadeIn", 1);
+    for (int i = 0; i < 10; ++i)
+        step(100);
+    EXPECT_FLOAT_EQ(slider.getAlpha(), 1.0f);
+}
+
+TEST_F(SliderFeatureTest, AutoFoldEasesThePaddingsOnTheSteppedClock)
+{
+    std::int64_t now = 1000000000;
+    SetSliderClock([&now] { return now; });
+    ASSERT_TRUE(Build(R"(<slider title="K" x="0" y="0" w="20" h="200" param="Main" type="autofold" fader-size="10"
+                                 fader-color="ff00ff00" fader-padding-width="8" fader-padding-height="4"
+                                 fader-padding-fold-width="2"/>)"))
+        << Error();
+    auto& fold = dynamic_cast<WithAutoFoldFader&>(Slider("K"));
+    EXPECT_EQ(fold.mPaddingWidth, 2) << "folded at first";
+    EXPECT_EQ(fold.mPaddingHeight, 0);
+    fold.Fold(false); // the mouse enters
+    now += 125000000; // a quarter of 500 ms: eased 2 x 0.25^2 = 0.125
+    fold.StepFold();
+    EXPECT_EQ(fold.mPaddingWidth, 2); // 2 + 6 x 0.125 = 2.75, truncated
+    now += 250000000;                 // three quarters: (4 - 1.5) x 0.75 - 1 = 0.875
+    fold.StepFold();
+    EXPECT_EQ(fold.mPaddingWidth, 7);
+    EXPECT_EQ(fold.mPaddingHeight, 3);
+    now += 200000000;
+    fold.StepFold();
+    EXPECT_EQ(fold.mPaddingWidth, 8);
+    EXPECT_EQ(fold.mPaddingHeight, 4);
+}
+
+TEST_F(SliderFeatureTest, RandomFaderShowsTheGeneratedValue)
+{
+    ASSERT_TRUE(Build(R"(<softbar title="R" x="0" y="0" w="40" h="200" param="Main" type="randomfader" fader-size="10"
+                                  fader-color="ffffffff" rand-color="ff0000ff" rand-fader-color="ffff0000">
+                           <multiple_params param="Amount" title="rand-amount"/>
+                           <multiple_params param="Second" title="deviation"/></softbar>
+                         <slider title="T" x="50" y="0" w="20" h="200" param="Base" type="radomfaderandtooltip"
+                                 fader-size="10" fader-color="ffffffff" mapping-min="0" mapping-max="100">
+                           <multiple_params param="Offset" title="rand-amount"/>
+                           <multiple_params param="Result" title="deviation"/></slider>)"))
+        << Error();
+    // Amount 0.2 and a draw of 0.5 (deviation 0.75) around 0.5: generated 0.6,
+    // the band 0.3 to 0.7.
+    Set("Main", 0.5f);
+    Set("Amount", 0.2f);
+    Set("Second", 0.75f);
+    const juce::Image image = sctest::Paint(Slider("R"), "random_fader");
+    const auto y = [](float inValue) { return static_cast<int>((200.0f - 10.0f) * (1.0f - inValue) + 5.0f); };
+    EXPECT_EQ(image.getPixelAt(20, y(0.6f)).getARGB(), 0xFFFF0000u) << "generated marker";
+    EXPECT_EQ(image.getPixelAt(20, y(0.35f)).getARGB(), 0xFF0000FFu) << "random band";
+    EXPECT_NE(image.getPixelAt(20, y(0.9f)).getARGB(), 0xFF0000FFu) << "beyond the band";
+
+    // The tooltip variant names the generated value while hovered, and a
+    // press resets the draw.
+    ISlider& tooltip = Slider("T");
+    Set("Base", 0.5f);
+    Set("Offset", 0.2f);
+    Set("Result", 0.75f);
+    tooltip.mouseEnter(MouseAt(tooltip, 5, 5));
+    EXPECT_EQ(tooltip.mTooltipTemplate, "Generated: 60 / Initial: @");
+    tooltip.mouseDown(MouseAt(tooltip, 5, 97, juce::ModifierKeys::leftButtonModifier));
+    tooltip.mouseUp(MouseAt(tooltip, 5, 97));
+    EXPECT_FLOAT_EQ(Value("Result"), 0.5f);
+    EXPECT_EQ(tooltip.mTooltipTemplate, "");
+}
+
+TEST_F(SliderFeatureTest, GhostSpanAndModulationAmountAreDrawn)
+{
+    ASSERT_TRUE(Build(R"(<softbar title="G" x="0" y="0" w="200" h="20" param="Main" type="ghost" horizontal="1"
+                                  ghost-color="ff00ff00"/>
+                         <softbar title="M" x="0" y="30" w="200" h="20" param="Second" type="modulation" horizontal="1"
+                                  mod-color="ffff00ff"><multiple_params param="Amount" title="mod-amount"/></softbar>)"))
+        << Error();
+    Set("Main", 0.2f);
+    EXPECT_NE(sctest::Paint(Slider("G"), "ghost_none").getPixelAt(100, 10).getARGB(), 0xFF00FF00u);
+    Slider("G").SetGhostValue(Id("Main"), 0.8f);
+    const juce::Image ghost = sctest::Paint(Slider("G"), "ghost_span");
+    EXPECT_EQ(ghost.getPixelAt(100, 10).getARGB(), 0xFF00FF00u);
+    EXPECT_NE(ghost.getPixelAt(190, 10).getARGB(), 0xFF00FF00u);
+
+    auto& modulation = dynamic_cast<WithModulationDisplay&>(Slider("M"));
+    Set("Second", 0.2f);
+    Set("Amount", 0.75f);
+    EXPECT_NE(sctest::Paint(Slider("M"), "mod_off").getPixelAt(40 + 30, 10).getARGB(), 0xFFFF00FFu);
+    modulation.SetModulationMode(true);
+    const juce::Image on = sctest::Paint(Slider("M"), "mod_on");
+    EXPECT_EQ(on.getPixelAt(70, 10).getARGB(), 0xFFFF00FFu) << "from the value over the signed amount";
+    EXPECT_NE(on.getPixelAt(160, 10).getARGB(), 0xFFFF00FFu);
+}
+
+} // namespace

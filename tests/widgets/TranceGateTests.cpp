@@ -1,0 +1,170 @@
+// The circular trance-gate editor built from GUI XML against data parameters:
+// the step count it reads and writes, the pattern operations, and editing by
+// clicks and drags around the ring.
+#include "WidgetTestSupport.h"
+
+#include "widgets/trancegate/TranceGateSequencerEditor.h"
+
+#include <cstring>
+
+namespace
+{
+using namespace widgettest;
+using Editor = TranceGateSequencerEditor;
+
+class TranceGateTest : public WidgetBuildTest
+{
+protected:
+    TranceGateTest()
+    {
+        for (const char* name : {"Gates", "Ties", "Count", "Current"})
+            mModel.Add({name, name, {}, 0.0f, 0.0f});
+        mModel.SetDataSize(Id("Gates"), 32);
+        mModel.SetDataSize(Id("Ties"), 32);
+        mModel.SetDataSize(Id("Count"), 4);
+    }
+    int Id(const char* inName) const { return mModel.FindId(inName); }
+    Editor& Build16()
+    {
+        EXPECT_TRUE(Build(R"(<trance-gate-sequencer-editor title="T" x="0" y="0" w="200" h="200">
+                               <multiple_params param="Gates" title="steps"/>
+                               <multiple_params param="Ties" title="ties"/>
+                               <multiple_params param="Count" title="nb-steps"/>
+                               <multiple_params param="Current" title="current-step"/>
+                             </trance-gate-sequencer-editor>)"))
+            << Error();
+        return Get<Editor>("T");
+    }
+    void SetBlock(const char* inName, const std::vector<std::uint8_t>& inBytes)
+    {
+        mModel.SetData(Id(inName), inBytes.data(), inBytes.size(), true);
+    }
+    std::vector<std::uint8_t> Block(const char* inName, int inCount)
+    {
+        std::vector<std::uint8_t> block = mModel.GetData(Id(inName));
+        block.resize(static_cast<std::size_t>(inCount));
+        return block;
+    }
+    void SetSteps(int inSteps) { mModel.SetValue(Id("Count"), Editor::ValueFromSteps(inSteps), true); }
+    juce::MouseEvent At(Editor& ioEditor, int inStep, int inMods = juce::ModifierKeys::leftButtonModifier)
+    {
+        const juce::Point<float> p = ioEditor.StepCentre(inStep);
+        return MouseEventAt(ioEditor, p.x, p.y, juce::ModifierKeys(inMods), p.x, p.y);
+    }
+};
+
+TEST_F(TranceGateTest, StepCountReadsBackAsWritten)
+{
+    EXPECT_EQ(Editor::StepsFromValue(0.0f), 2);
+    EXPECT_EQ(Editor::StepsFromValue(1.0f), 32);
+    for (int steps = 2; steps <= 32; ++steps)
+        EXPECT_EQ(Editor::StepsFromValue(Editor::ValueFromSteps(steps)), steps) << steps;
+
+    Editor& editor = Build16();
+    SetSteps(12);
+    EXPECT_EQ(editor.GetPattern().mSteps, 12);
+    editor.PushSequence();
+    EXPECT_EQ(Editor::StepsFromValue(mModel.Find(Id("Count"))->mValue), 12) << "what is written reads back";
+    std::int32_t written = 0;
+    std::memcpy(&written, mModel.GetData(Id("Count")).data(), sizeof(written));
+    EXPECT_EQ(written, 12);
+    EXPECT_EQ(editor.GetPattern().mSteps, 12);
+}
+
+TEST_F(TranceGateTest, DuplicateDoublesShortPatternsOnly)
+{
+    Editor& editor = Build16();
+    SetSteps(12);
+    std::vector<std::uint8_t> gates(32, 0);
+    std::vector<std::uint8_t> ties(32, 0);
+    gates[0] = gates[1] = gates[11] = 1;
+    ties[0] = ties[11] = 1;
+    SetBlock("Gates", gates);
+    SetBlock("Ties", ties);
+    sctest::CallSlot<void()>(editor, "DuplicateSequence");
+    EXPECT_EQ(editor.GetPattern().mSteps, 24);
+    EXPECT_EQ(Editor::StepsFromValue(mModel.Find(Id("Count"))->mValue), 24);
+    const std::vector<std::uint8_t> doubled = Block("Gates", 24);
+    EXPECT_TRUE(std::equal(doubled.begin(), doubled.begin() + 12, doubled.begin() + 12)) << "the pattern twice";
+    const std::vector<std::uint8_t> tied = Block("Ties", 24);
+    EXPECT_EQ(tied[11], 0) << "no tie across the seam";
+    EXPECT_EQ(tied[12], 1);
+    EXPECT_EQ(tied[23], 1);
+
+    // Colour slots read hexadecimal as far as it goes; no digit is no colour.
+    for (const auto& [text, colour] : std::vector<std::pair<std::string, juce::uint32>>{{"ff102030", 0xFF102030u},
+                                                                                        {" 0x80ff0000", 0x80FF0000u},
+                                                                                        {"ff00ff00zz", 0xFF00FF00u},
+                                                                                        {"green", 0x00FFFFFFu},
+                                                                                        {"1ffffffff", 0x00FFFFFFu}})
+    {
+        sctest::CallSlot<void(const std::string&)>(editor, "SetStepOnColor", text);
+        EXPECT_EQ(editor.mStepOnColour.getARGB(), colour) << text;
+    }
+
+    SetSteps(20);
+    sctest::CallSlot<void()>(editor, "DuplicateSequence");
+    EXPECT_EQ(editor.GetPattern().mSteps, 20);
+
+    // Rotations move both blocks over the steps in use.
+    SetSteps(4);
+    SetBlock("Gates", {1, 0, 0, 1});
+    SetBlock("Ties", {0, 0, 0, 0});
+    sctest::CallSlot<void()>(editor, "RotateLeft");
+    EXPECT_EQ(Block("Gates", 4), (std::vector<std::uint8_t>{0, 0, 1, 1}));
+    sctest::CallSlot<void()>(editor, "RotateRight");
+    sctest::CallSlot<void()>(editor, "RotateRight");
+    EXPECT_EQ(Block("Gates", 4), (std::vector<std::uint8_t>{1, 1, 0, 0}));
+}
+
+TEST_F(TranceGateTest, ClicksAndDragsEditTheRing)
+{
+    Editor& editor = Build16();
+    SetSteps(8);
+    editor.setBounds(0, 0, 200, 200);
+    // An off step turns on at the press; an on step turns off at the release.
+    editor.mouseDown(At(editor, 2));
+    EXPECT_EQ(Block("Gates", 8)[2], 1);
+    editor.mouseUp(At(editor, 2, 0));
+    EXPECT_EQ(Block("Gates", 8)[2], 1);
+    editor.mouseDown(At(editor, 2));
+    EXPECT_EQ(Block("Gates", 8)[2], 1);
+    editor.mouseUp(At(editor, 2, 0));
+    EXPECT_EQ(Block("Gates", 8)[2], 0);
+
+    // A drag clockwise from an on step over off steps turns them on, tied.
+    SetBlock("Gates", {1, 0, 0, 0, 0, 0, 0, 0});
+    editor.mouseDown(At(editor, 0));
+    for (int step : {1, 2, 3})
+        editor.mouseDrag(At(editor, step));
+    EXPECT_EQ(Block("Gates", 8), (std::vector<std::uint8_t>{1, 1, 1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(Block("Ties", 8), (std::vector<std::uint8_t>{1, 1, 1, 0, 0, 0, 0, 0}));
+    const juce::Image tied = sctest::Paint(editor, "trancegate_tied");
+    // Back over them: they are restored.
+    for (int step : {2, 1, 0})
+        editor.mouseDrag(At(editor, step));
+    editor.mouseUp(At(editor, 0, 0));
+    EXPECT_EQ(Block("Gates", 8), (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Block("Ties", 8), (std::vector<std::uint8_t>(8, 0)));
+
+    // The tied run is one arc in the on colour, the gaps between its steps filled too.
+    const juce::Point<float> seam = editor.StepCentre(0) + (editor.StepCentre(1) - editor.StepCentre(0)) * 0.5f;
+    EXPECT_EQ(tied.getPixelAt(static_cast<int>(seam.x), static_cast<int>(seam.y)).getARGB(), 0xFF0000FFu);
+
+    // Moving two steps at once edits nothing.
+    editor.mouseDown(At(editor, 4, juce::ModifierKeys::leftButtonModifier));
+    editor.mouseUp(At(editor, 4, 0));
+    const std::vector<std::uint8_t> before = Block("Gates", 8);
+    editor.mouseDown(At(editor, 6));
+    editor.mouseDrag(At(editor, 0));
+    EXPECT_EQ(Block("Gates", 8)[0], before[0]);
+}
+
+TEST_F(TranceGateTest, RequiredParametersAreNamed)
+{
+    EXPECT_FALSE(Build(R"(<trance-gate-sequencer-editor title="T" x="0" y="0" w="200" h="200">
+                            <multiple_params param="Gates" title="steps"/></trance-gate-sequencer-editor>)"));
+    EXPECT_NE(Error().find("T: Missing required parameter"), std::string::npos) << Error();
+}
+
+} // namespace
