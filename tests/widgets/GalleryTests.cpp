@@ -93,17 +93,17 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     // The joystick at X = 0.1, Y = 0.9 shows the top-left picture: its dot.
     EXPECT_EQ(dynamic_cast<Joystick&>(*mBuilder->FindComponent("Joystick")).GetFrameIndex(), 1);
     EXPECT_EQ(image.getPixelAt(600 + 310 + 12, 10 + 250 + 12).getARGB(), 0xFF40C0FFu);
-    // Features panel at (600, 360). The fader handle at Level 0.4 of 200 px;
+    // Features panel at (600, 395). The fader handle at Level 0.4 of 200 px;
     // the modulation amount (0.75: +0.5) spans from Drive 0.3 to 0.8; the
     // switch, on, shows its image instead of the bar; the varying bar at Pan
     // 0.8 is tinted towards its positive colour.
-    EXPECT_EQ(image.getPixelAt(600 + 25, 360 + 10 + 118).getARGB(), 0xFFE0A020u) << "fader handle";
-    EXPECT_EQ(image.getPixelAt(600 + 110 + 110, 360 + 10 + 10).getARGB(), 0xFFFF40FFu) << "modulation amount";
-    EXPECT_NE(image.getPixelAt(600 + 110 + 180, 360 + 10 + 10).getARGB(), 0xFFFF40FFu) << "beyond the amount";
-    const juce::Colour switched = image.getPixelAt(600 + 110 + 100, 360 + 130 + 10);
+    EXPECT_EQ(image.getPixelAt(600 + 25, 395 + 10 + 118).getARGB(), 0xFFE0A020u) << "fader handle";
+    EXPECT_EQ(image.getPixelAt(600 + 110 + 110, 395 + 10 + 10).getARGB(), 0xFFFF40FFu) << "modulation amount";
+    EXPECT_NE(image.getPixelAt(600 + 110 + 180, 395 + 10 + 10).getARGB(), 0xFFFF40FFu) << "beyond the amount";
+    const juce::Colour switched = image.getPixelAt(600 + 110 + 100, 395 + 130 + 10);
     EXPECT_NE(switched.getARGB(), 0xFF303840u) << "switch image, not the bar";
     EXPECT_NE(switched.getARGB(), 0xFF40C080u);
-    const juce::Colour tinted = image.getPixelAt(600 + 110 + 190, 360 + 170 + 10);
+    const juce::Colour tinted = image.getPixelAt(600 + 110 + 190, 395 + 170 + 10);
     EXPECT_GT(tinted.getRed(), tinted.getBlue()) << "positive side";
     EXPECT_GT(tinted.getRed(), 0x60);
     // The number shows the mapped value without decimals.
