@@ -8,6 +8,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/ReferencePosition.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "actions/TabbedGroup.h"
 
 #include "basictools/Log.h"
 
@@ -53,6 +54,8 @@ class ButtonBase : public PlaceholderComponent
 {
 public:
     ButtonBase(const std::string& inTitle, std::string_view inTag);
+    // The on/off state a tab group gives its page buttons.
+    bool mToggleState = false;
 };
 
 // A window of the root XML that can be placed against another component:
@@ -229,54 +232,6 @@ public:
 
 private:
     std::string mTag;
-};
-
-// One page per controller: its button, its components and the group's off
-// component.
-class TabbedGroup : public ISmartComponentListener, public Signals, public Slots
-{
-public:
-    struct Page
-    {
-        ButtonBase* mButton = nullptr;
-        std::vector<SmartComponent*> mComponents;
-    };
-
-    explicit TabbedGroup(const std::string& inName);
-    void InitFromXml(const XmlNode* inNode, SShared& ioShared);
-
-    void AddConnection(ButtonBase* inButton, std::vector<SmartComponent*> inComponents, SmartComponent* inOff);
-    void SetSinglePageOpen(bool inOpen);
-    virtual void SelectPage(int inIndex, bool inNotify);
-    virtual void CheckParameterItems() {}
-
-    const std::vector<Page>& GetPages() const { return mPages; }
-    SmartComponent* GetOffComponent() const { return mOff; }
-    int GetSelectedPage() const { return mSelected; }
-    bool SetsActiveOnShow() const { return mSetActiveOnShow; }
-    const std::string& GetName() const { return mName; }
-
-protected:
-    // Selects the page as this class does, whatever a subclass overrides.
-    void SelectPageBase(int inIndex);
-
-    friend class UIBuilder;
-    std::string mName;
-    std::vector<Page> mPages;
-    SmartComponent* mOff = nullptr;
-    int mSelected = -1;
-    bool mSetActiveOnShow = true;
-    SignalOf<void(int)> mPageChanged;
-};
-
-// A tab group whose page follows a discrete parameter.
-class TabbedGroupControlled : public TabbedGroup, public IViewControlled
-{
-public:
-    TabbedGroupControlled(const std::string& inName, IViewControllerGenerator* inGenerator, int inParamId);
-    void SelectPage(int inIndex, bool inNotify) override;
-    void CheckParameterItems() override;
-    void UpdateViewFromModel(int inParamId) override;
 };
 
 // The components Tab moves through, in their order.

@@ -1561,12 +1561,21 @@ std::unique_ptr<ISmartComponentListener> UIBuilder::CreateBuiltInAction(const Fa
     if (tag == "tabbed_group" || tag == "resizable_tabbed_group" || tag == "sliding_tabbed_group")
     {
         std::unique_ptr<TabbedGroup> group;
+        const bool resizable = tag == "resizable_tabbed_group";
         const XmlNode* defaultNode = inNode.first_node("default");
-        if (defaultNode != nullptr && defaultNode->first_attribute("param") != nullptr)
+        if (tag == "sliding_tabbed_group" ||
+            (defaultNode != nullptr && defaultNode->first_attribute("param") != nullptr))
         {
-            const ParametersAttributes record = ReadParametersAttributes(defaultNode, inTitle, mShared);
-            group = std::make_unique<TabbedGroupControlled>(inTitle, this, record.mParamId);
+            const ParametersAttributes record = defaultNode != nullptr
+                                                    ? ReadParametersAttributes(defaultNode, inTitle, mShared)
+                                                    : ParametersAttributes{};
+            if (resizable)
+                group = std::make_unique<ResizableTabbedGroupControlled>(inTitle, this, record.mParamId);
+            else
+                group = std::make_unique<TabbedGroupControlled>(inTitle, this, record.mParamId);
         }
+        else if (resizable)
+            group = std::make_unique<ResizableTabbedGroup>(inTitle);
         else
             group = std::make_unique<TabbedGroup>(inTitle);
         group->InitFromXml(&inNode, mShared);
@@ -1593,35 +1602,21 @@ void UIBuilder::InitTabbedGroupControllers(TabbedGroup& ioGroup, const XmlNode& 
     if (defaultNode != nullptr)
     {
         if (const XmlAttribute* component = defaultNode->first_attribute("component"))
-        {
-            SmartComponent* first = GetWidgetFromAttribute(component, "component", inTitle, true);
-            if (ioGroup.mPages.size() == 1)
-                ioGroup.SetSinglePageOpen(first != ioGroup.mOff);
-            else if (ioGroup.mSetActiveOnShow)
-                for (std::size_t i = 0; i < ioGroup.mPages.size(); ++i)
-                {
-                    const auto& list = ioGroup.mPages[i].mComponents;
-                    if (std::find(list.begin(), list.end(), first) != list.end())
-                        ioGroup.SelectPageBase(static_cast<int>(i));
-                }
-        }
+            ioGroup.ApplyInitialComponent(GetWidgetFromAttribute(component, "component", inTitle, true));
         else
         {
             const XmlAttribute* idx = defaultNode->first_attribute("idx");
-            const int index = idx ? std::atoi(std::string(XmlValue(idx)).c_str()) : -1;
-            if (ioGroup.mSetActiveOnShow)
-                ioGroup.SelectPage(index, false);
+            ioGroup.ApplyInitialIndex(idx ? std::atoi(std::string(XmlValue(idx)).c_str()) : -1);
         }
     }
     if ((mBuildFlags & BuildFlag::StrictParameters) != 0)
-        ioGroup.CheckParameterItems();
+        ioGroup.Validate();
 }
 
 void UIBuilder::AddTabbedGroupController(const XmlNode& inNode, const std::string& inTitle, TabbedGroup& ioGroup)
 {
     SmartComponent* control = GetWidgetFromAttribute(inNode.first_attribute("control"), "control", inTitle, false);
-    auto* button = dynamic_cast<ButtonBase*>(control);
-    if (control != nullptr && button == nullptr)
+    if (control != nullptr && !IsPageButton(control))
         KYV_THROW("Controller (", control->getName().toStdString(), ") on group ", inTitle,
                   " should be a ButtonBase object (button, ibutton)");
     std::vector<SmartComponent*> components;
@@ -1642,7 +1637,7 @@ void UIBuilder::AddTabbedGroupController(const XmlNode& inNode, const std::strin
     }
     SmartComponent* off =
         GetWidgetFromAttribute(inNode.first_attribute("component_off"), "component_off", inTitle, false);
-    ioGroup.AddConnection(button, std::move(components), off);
+    ioGroup.AddConnection(control, std::move(components), off);
 }
 
 // -- Parameters ---------------------------------------------------------------------------------------

@@ -1,0 +1,30 @@
+// The action factory entries of the layout and animation actions.
+#include "actions/DataDispatcher.h"
+#include "actions/Layout.h"
+#include "actions/SignalDispatcher.h"
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+
+#include <mutex>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using DeclarativeUI::UIBuilder;
+
+void RegisterLayoutActions()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        UIBuilder::RegisterActionCreator(
+            "layout", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                return std::make_unique<Layout>(
+                    inTitle, Layout::ReadConfig(inNode, ioBuilder.GetShared(), ioBuilder.GetRootComponent()));
+            });
+        UIBuilder::RegisterActionCreator("signal_dispatcher",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return SignalDispatcher::Create(inNode, inTitle, ioBuilder.GetShared());
+                                         });
+    });
+}
+
+} // namespace Vorlake::JuceVorlakeLib
