@@ -108,7 +108,7 @@ TEST_F(LayoutTest, CarryKeepsPlacedLengthsOnTheFractionalSum)
 
 TEST_F(LayoutTest, MinimumMaximumAndKeepRatioBoundItems)
 {
-    ASSERT_TRUE(Build(Container(Box("A", 100, 50) + Box("B", 10, 50) + Box("D", 300, 50)) +
+    ASSERT_TRUE(Build(Container(Box("A", 100, 50) + Box("B", 10, 50) + Box("D", 150, 50)) +
                       R"(<actions><layout title="L" component="C" horizontal="1">
           <smartcomponent title="A" keep-ratio="1"/>
           <smartcomponent title="B" min-length="50"/>

@@ -151,7 +151,7 @@ TEST_F(SignalDispatcherTest, ReindexTableAndItsErrors)
          "SignalDispatcher D: \"arguments\" are useless for slot SignalAllInt"},
         {R"(slot_transfered="DropInt" nb-generated-slots="1")",
          "SignalDispatcher D: slot DropInt doesn't use 'nb-generated-slots' attribute."},
-        {R"(slot_transfered="Or")", "SignalDispatcher D: slot Or requires a 'nb-generated-slots' attribute"},
+        {R"(slot_transfered="OrVoid")", "SignalDispatcher D: slot OrVoid requires a 'nb-generated-slots' attribute"},
         {R"(slot_transfered="Void_AddIdx" nb-generated-slots="-2")",
          "SignalDispatcher D: 'nb-generated-slots' can't be negative (-2) for slot Void_AddIdx"},
         {R"(slot_transfered="Sideways")", "The SignalDispatcher D cannot handle slot Sideways"},

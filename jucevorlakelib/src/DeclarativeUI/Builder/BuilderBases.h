@@ -8,6 +8,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/ReferencePosition.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "actions/AccessibilityLayers.h"
 #include "actions/TabbedGroup.h"
 
 #include "basictools/Log.h"
@@ -233,43 +234,5 @@ public:
 private:
     std::string mTag;
 };
-
-// The components Tab moves through, in their order.
-class AccessibilityLayer
-{
-public:
-    explicit AccessibilityLayer(std::string inName) : mName(std::move(inName)) {}
-    const std::string& GetName() const { return mName; }
-    void Add(SmartComponent* inComponent) { mOrder.push_back(inComponent); }
-    const std::vector<SmartComponent*>& GetOrder() const { return mOrder; }
-    // The component after (before) the given one, wrapping at the ends; null
-    // for an empty layer or a component that is not in it.
-    SmartComponent* GetNextComponent(SmartComponent* inFrom, bool inForward) const;
-
-private:
-    std::string mName;
-    std::vector<SmartComponent*> mOrder;
-};
-
-class AccessibilityLayersManager
-{
-public:
-    AccessibilityLayersManager();
-    AccessibilityLayer& GetLayer(const std::string& inName);
-    AccessibilityLayer* FindLayerOf(const SmartComponent* inComponent);
-    // An "accessibilitylayer" node: its "component" children join the layer in
-    // document order.
-    void Create(const XmlNode* inNode, const std::string& inTitle, SShared& ioShared);
-    std::vector<std::string> GetNames() const;
-
-private:
-    std::vector<std::unique_ptr<AccessibilityLayer>> mLayers;
-};
-
-// The next component of the layer that can take the keyboard focus: showing,
-// enabled (or reacting while its parents are disabled), not ignored by
-// accessibility and wanting the focus. One pass through the layer at most;
-// null when none qualifies.
-SmartComponent* FindNextFocusable(AccessibilityLayersManager& ioLayers, SmartComponent* inFrom, bool inForward);
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -119,6 +119,9 @@ UIBuilder::~UIBuilder()
 {
     // Actions go before the components they point at (their owners, the
     // parents, outlive the builder only in the editor).
+    // The layers are the layer manager's: their titles leave the registry first.
+    for (const std::string& title : mAccessibilityLayers->GetLayerTitles())
+        mShared.mActions.erase(title);
     for (auto it = mShared.mActions.begin(); it != mShared.mActions.end(); ++it)
         it.value() = nullptr;
     mOwnedActions.clear();
@@ -328,6 +331,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
                 listeners.push_back(entry.second);
             for (ISmartComponentListener* listener : listeners)
                 listener->OnAllGUILoaded();
+            mAccessibilityLayers->BuildLayers(mShared);
             CacheToolbarComponents();
         }
         {
@@ -1420,7 +1424,7 @@ void UIBuilder::BuildActionChild(const XmlNode& inNode, bool& ioOk)
         CLog::Write("gui", kLogNotice, "[XML] Add actions ", tag, " (", title, ")");
         if (TagHash(tag) == TagHash("accessibilitylayer") && tag == "accessibilitylayer")
         {
-            mAccessibilityLayers->Create(&inNode, title, mShared);
+            mAccessibilityLayers->DeclareLayer(&inNode, title, mShared, {}, 0);
             return;
         }
         std::unique_ptr<ISmartComponentListener> action = CreateActionFromTag(inNode, tag, title);
