@@ -1,4 +1,5 @@
 // The action factory entries of the layout and animation actions.
+#include "actions/ComponentFlasher.h"
 #include "actions/DataDispatcher.h"
 #include "actions/Layout.h"
 #include "actions/SignalDispatcher.h"
