@@ -25,6 +25,14 @@ void RegisterLayoutActions()
                                          [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                                              return SignalDispatcher::Create(inNode, inTitle, ioBuilder.GetShared());
                                          });
+        UIBuilder::RegisterActionCreator(
+            "data_dispatcher", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                return DataDispatcher::Create(inNode, inTitle, ioBuilder.GetShared(), &ioBuilder);
+            });
+        UIBuilder::RegisterActionCreator("component-flasher",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return ComponentFlasher::Create(inNode, inTitle, ioBuilder.GetShared());
+                                         });
     });
 }
 
