@@ -1,4 +1,5 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "actions/SlidingTabbedGroup.h"
 
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/EditorView.h"
@@ -1575,6 +1576,8 @@ std::unique_ptr<ISmartComponentListener> UIBuilder::CreateBuiltInAction(const Fa
                                                     : ParametersAttributes{};
             if (resizable)
                 group = std::make_unique<ResizableTabbedGroupControlled>(inTitle, this, record.mParamId);
+            else if (tag == "sliding_tabbed_group")
+                group = std::make_unique<SlidingTabbedGroupControlled>(inTitle, this, record.mParamId);
             else
                 group = std::make_unique<TabbedGroupControlled>(inTitle, this, record.mParamId);
         }
