@@ -63,6 +63,8 @@ ATopLevelComponent::ATopLevelComponent(const std::string& inTitle, int inOptions
 
 MessagePopup::MessagePopup(const std::string& inTitle) : ATopLevelComponent(inTitle, 24)
 {
+    if (inTitle.find("MessagePopup") == std::string::npos)
+        KYV_THROW("Popup title must have the format \"<some optional string> MessagePopup\"");
     for (int i = 0; i < kButtonCount; ++i)
     {
         auto& button = mButtons.emplace_back(std::make_unique<juce::TextButton>());
@@ -97,6 +99,45 @@ void MessagePopup::SetButton(int inIndex, const std::string& inLabel, std::funct
     };
     button.setVisible(true);
     resized();
+}
+
+void MessagePopup::SetType(int inType)
+{
+    mType = inType;
+    juce::juce_wchar glyph = 0xE90E;
+    switch (inType)
+    {
+        case 0:
+            mTitleText = "Save";
+            glyph = 0xEA1C;
+            break;
+        case 1:
+            mTitleText = "Delete";
+            glyph = 0xEA0A;
+            break;
+        case kErrorType:
+            mTitleText = "Error";
+            break;
+        case 5:
+            mTitleText = "Warning";
+            break;
+        default:
+            mTitleText = "Info";
+            break;
+    }
+    mIconText = juce::String::charToString(glyph).toStdString();
+    mMessage.clear();
+    // A fresh popup shows one "Ok" that closes it; no earlier callback survives.
+    SetButton(
+        0, "Ok", [] { return true; }, true);
+    for (int i = 1; i < kButtonCount; ++i)
+    {
+        GetButton(i).setButtonText({});
+        GetButton(i).onClick = nullptr;
+        GetButton(i).setVisible(false);
+    }
+    resized();
+    repaint();
 }
 
 void MessagePopup::SetKind(int inKind)

@@ -80,9 +80,14 @@ public:
     // Information icon, no message, only the first button.
     static constexpr int kInformationKind = 6;
 
+    // The title must end the popup's name: "<some optional string> MessagePopup".
     explicit MessagePopup(const std::string& inTitle);
 
-    void SetType(int inType) { mType = inType; }
+    // Resets the popup to a type: its title ("Save", "Delete", "Error",
+    // "Warning", else "Info") and icon glyph, no message, one closing "Ok".
+    void SetType(int inType);
+    // The icon font glyph of the type, in UTF-8.
+    const std::string& GetIconText() const { return mIconText; }
     // Resets the popup to a kind: for information, the message is emptied
     // and only the first button is left.
     void SetKind(int inKind);
@@ -103,6 +108,7 @@ public:
 private:
     int mType = 0;
     std::string mTitleText;
+    std::string mIconText;
     std::string mMessage;
     std::vector<std::unique_ptr<juce::TextButton>> mButtons;
 };
