@@ -1,6 +1,7 @@
 // The action factory entries of the layout and animation actions.
 #include "actions/ComponentFlasher.h"
 #include "actions/DataDispatcher.h"
+#include "actions/FilePathFormatter.h"
 #include "actions/Layout.h"
 #include "actions/SignalDispatcher.h"
 
@@ -33,6 +34,10 @@ void RegisterLayoutActions()
                                          [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                                              return ComponentFlasher::Create(inNode, inTitle, ioBuilder.GetShared());
                                          });
+        UIBuilder::RegisterActionCreator(
+            "file-path-formatter", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                return FilePathFormatter::Create(inNode, inTitle, ioBuilder.GetShared(), &ioBuilder);
+            });
     });
 }
 
