@@ -4,6 +4,7 @@
 #include "actions/FilePathFormatter.h"
 #include "actions/Layout.h"
 #include "actions/SignalDispatcher.h"
+#include "actions/UnisonPolyConstrainer.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 
@@ -37,6 +38,10 @@ void RegisterLayoutActions()
         UIBuilder::RegisterActionCreator(
             "file-path-formatter", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                 return FilePathFormatter::Create(inNode, inTitle, ioBuilder.GetShared(), &ioBuilder);
+            });
+        UIBuilder::RegisterActionCreator(
+            "unisonpolyconstrainer", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                return UnisonPolyConstrainer::Create(inNode, inTitle, ioBuilder.GetShared(), &ioBuilder);
             });
     });
 }
