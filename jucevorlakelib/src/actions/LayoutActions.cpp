@@ -2,6 +2,7 @@
 #include "actions/ComponentFlasher.h"
 #include "actions/DataDispatcher.h"
 #include "actions/FilePathFormatter.h"
+#include "actions/FunctionGenerator.h"
 #include "actions/Layout.h"
 #include "actions/SignalDispatcher.h"
 #include "actions/UnisonPolyConstrainer.h"
@@ -42,6 +43,10 @@ void RegisterLayoutActions()
         UIBuilder::RegisterActionCreator(
             "unisonpolyconstrainer", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                 return UnisonPolyConstrainer::Create(inNode, inTitle, ioBuilder.GetShared(), &ioBuilder);
+            });
+        UIBuilder::RegisterActionCreator(
+            "function-generator", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                return FunctionGenerator::Create(inNode, inTitle, ioBuilder.GetShared(), &ioBuilder);
             });
     });
 }
