@@ -4,6 +4,7 @@
 #include "actions/FilePathFormatter.h"
 #include "actions/FunctionGenerator.h"
 #include "actions/Layout.h"
+#include "actions/MouseDispatcher.h"
 #include "actions/SignalDispatcher.h"
 #include "actions/UnisonPolyConstrainer.h"
 
@@ -47,6 +48,14 @@ void RegisterLayoutActions()
         UIBuilder::RegisterActionCreator(
             "function-generator", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                 return FunctionGenerator::Create(inNode, inTitle, ioBuilder.GetShared(), &ioBuilder);
+            });
+        UIBuilder::RegisterActionCreator("mouse_dispatcher",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return MouseDispatcher::Create(inNode, inTitle, ioBuilder.GetShared());
+                                         });
+        UIBuilder::RegisterActionCreator(
+            "multicomponentlistener", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                return MultiComponentListener::Create(inNode, inTitle, ioBuilder.GetShared());
             });
     });
 }
