@@ -46,6 +46,7 @@ namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 
 class SShared;
 class SmartComponent;
+class AccessibilityLayer;
 
 // What a widget's parameter binding adds to its signals and slots: the
 // component asks it for names that its own catalogue does not know.
@@ -419,6 +420,8 @@ public:
     bool mForcedHover = false;
     // The parameter binding of the same widget (not owned), or null.
     ISignalSlotRegistration* mViewControlled = nullptr;
+    // The keyboard-navigation layer that added the component last (not owned), or null.
+    AccessibilityLayer* mAccessibilityLayer = nullptr;
 
 protected:
     // Lazy creation of the catalogue's signals and slots (derived widgets

@@ -2,6 +2,7 @@
 // listener notifications and the "gui_event" log, plus the listener
 // registration and the guard that keeps exceptions out of the toolkit.
 #include "DeclarativeUI/SmartComponent.h"
+#include "actions/AccessibilityLayers.h"
 
 #include "basictools/Log.h"
 
@@ -300,6 +301,11 @@ bool SmartComponent::keyPressed(const juce::KeyPress& inKey)
     Guarded("keyPressed", [&] {
         // Tab moves the focus only through an accessibility layer; without
         // one the toolkit's own focus traversal applies.
+        if (mAccessibilityLayer != nullptr && HandleAccessibilityKey(*this, inKey))
+        {
+            used = true;
+            return;
+        }
         if (inKey.getKeyCode() == juce::KeyPress::returnKey)
         {
             if (!mClickOnReturnKey)

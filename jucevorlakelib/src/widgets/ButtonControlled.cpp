@@ -1,3 +1,4 @@
+#include "actions/Layout.h"
 #include "widgets/Button.h"
 #include "widgets/Combobox.h"
 #include "widgets/Joystick.h"
@@ -397,6 +398,7 @@ void RegisterControlWidgetCreators()
     RegisterTranceGateWidget();
     RegisterGLAnimatedImageWidget();
     RegisterScalesWidget();
+    RegisterLayoutActions();
 }
 } // namespace
 

@@ -436,20 +436,26 @@ TEST_F(UIBuilderTest, TabSkipsHiddenAndDisabledWidgetsAndWraps)
     ASSERT_TRUE(Build(
         R"(<components><button title="A" x="0" y="0" w="10" h="10"/><button title="B" x="0" y="0" w="10" h="10"/><button title="C" x="0" y="0" w="10" h="10"/>
         <smartcomponent title="Off" x="0" y="0" w="10" h="10" disable="1"><button title="D" x="0" y="0" w="10" h="10"/></smartcomponent><button title="E" x="0" y="0" w="10" h="10" disable="1"/>
-        </components><actions><accessibilitylayer title="Main Layer"><component name="A"/><component name="B"/>
-        <component name="C"/><component name="D"/><component name="E"/></accessibilitylayer></actions>)"))
+        </components><actions><accessibilitylayer title="Main Layer"><smartcomponent title="A"/>
+        <smartcomponent title="B"/><smartcomponent title="C"/><smartcomponent title="D"/><smartcomponent title="E"/>
+        </accessibilitylayer></actions>)"))
         << Error();
     Get("B").setVisible(false);
-    AccessibilityLayersManager& layers = mBuilder->GetAccessibilityLayers();
-    EXPECT_EQ(FindNextFocusable(layers, &Get("A"), true), &Get("C"));
-    EXPECT_EQ(FindNextFocusable(layers, &Get("C"), true), &Get("A"));
-    EXPECT_EQ(FindNextFocusable(layers, &Get("A"), false), &Get("C"));
+    // The walk starts from the component that has the focus in its layer.
+    const auto next = [&](const char* inFrom, bool inForward) {
+        SmartComponent& from = Get(inFrom);
+        from.mAccessibilityLayer->OnComponentFocused(&from);
+        return FindNextFocusable(&from, inForward);
+    };
+    EXPECT_EQ(next("A", true), &Get("C"));
+    EXPECT_EQ(next("C", true), &Get("A"));
+    EXPECT_EQ(next("A", false), &Get("C"));
     Get("D").SetReactToMouseWhenDisabled(true);
-    EXPECT_EQ(FindNextFocusable(layers, &Get("C"), true), &Get("D"));
+    EXPECT_EQ(next("C", true), &Get("D"));
     Get("A").setVisible(false);
     Get("C").setVisible(false);
     Get("D").SetReactToMouseWhenDisabled(false);
-    EXPECT_EQ(FindNextFocusable(layers, &Get("A"), true), nullptr);
+    EXPECT_EQ(next("A", true), nullptr);
 }
 
 TEST_F(UIBuilderTest, LogViewQueuesLinesAndLeavesTheLoggerWhenDestroyed)

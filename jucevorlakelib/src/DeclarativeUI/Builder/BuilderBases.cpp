@@ -63,6 +63,8 @@ ATopLevelComponent::ATopLevelComponent(const std::string& inTitle, int inOptions
 
 MessagePopup::MessagePopup(const std::string& inTitle) : ATopLevelComponent(inTitle, 24)
 {
+    if (inTitle.find("MessagePopup") == std::string::npos)
+        KYV_THROW("Popup title must have the format \"<some optional string> MessagePopup\"");
     for (int i = 0; i < kButtonCount; ++i)
     {
         auto& button = mButtons.emplace_back(std::make_unique<juce::TextButton>());
@@ -97,6 +99,45 @@ void MessagePopup::SetButton(int inIndex, const std::string& inLabel, std::funct
     };
     button.setVisible(true);
     resized();
+}
+
+void MessagePopup::SetType(int inType)
+{
+    mType = inType;
+    juce::juce_wchar glyph = 0xE90E;
+    switch (inType)
+    {
+        case 0:
+            mTitleText = "Save";
+            glyph = 0xEA1C;
+            break;
+        case 1:
+            mTitleText = "Delete";
+            glyph = 0xEA0A;
+            break;
+        case kErrorType:
+            mTitleText = "Error";
+            break;
+        case 5:
+            mTitleText = "Warning";
+            break;
+        default:
+            mTitleText = "Info";
+            break;
+    }
+    mIconText = juce::String::charToString(glyph).toStdString();
+    mMessage.clear();
+    // A fresh popup shows one "Ok" that closes it; no earlier callback survives.
+    SetButton(
+        0, "Ok", [] { return true; }, true);
+    for (int i = 1; i < kButtonCount; ++i)
+    {
+        GetButton(i).setButtonText({});
+        GetButton(i).onClick = nullptr;
+        GetButton(i).setVisible(false);
+    }
+    resized();
+    repaint();
 }
 
 void MessagePopup::SetKind(int inKind)
@@ -254,210 +295,6 @@ void LoggerOutputView::DrainQueue()
     mLines.insert(mLines.end(), lines.begin(), lines.end());
     if (!lines.empty())
         repaint();
-}
-
-// -- Tab groups ------------------------------------------------------------------------
-
-TabbedGroup::TabbedGroup(const std::string& inName) : mName(inName)
-{
-    RegisterSignal<void(int)>("PageChanged", &mPageChanged);
-    RegisterSlot<void(int)>("SelectPage", [this](int i) { SelectPage(i, true); });
-}
-
-void TabbedGroup::InitFromXml(const XmlNode* inNode, SShared& ioShared)
-{
-    mSetActiveOnShow = XMLUtils::GetBoolAttributeOrConstant("set-active-on-show", inNode, ioShared.GetStyleNode(inNode),
-                                                            true, ioShared.mDoubleConstants);
-}
-
-void TabbedGroup::AddConnection(ButtonBase* inButton, std::vector<SmartComponent*> inComponents, SmartComponent* inOff)
-{
-    if (mOff != nullptr)
-        KYV_THROW("Cannot add another connection when using a tabbed group controlled by one toggle for component ",
-                  mName);
-    mPages.push_back(Page{inButton, std::move(inComponents)});
-    if (inOff != nullptr)
-        mOff = inOff;
-}
-
-void TabbedGroup::SetSinglePageOpen(bool inOpen)
-{
-    if (mPages.empty())
-        return;
-    for (SmartComponent* component : mPages.front().mComponents)
-        component->setVisible(inOpen);
-    if (mOff != nullptr)
-        mOff->setVisible(!inOpen);
-    mSelected = inOpen ? 0 : -1;
-}
-
-void TabbedGroup::SelectPageBase(int inIndex)
-{
-    if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= mPages.size())
-        KYV_THROW("Idx ", inIndex, " not valid for tabbed button group ", mName);
-    for (std::size_t i = 0; i < mPages.size(); ++i)
-        if (static_cast<int>(i) != inIndex)
-            for (SmartComponent* component : mPages[i].mComponents)
-                component->setVisible(false);
-    for (SmartComponent* component : mPages[static_cast<std::size_t>(inIndex)].mComponents)
-        component->setVisible(true);
-    mSelected = inIndex;
-}
-
-void TabbedGroup::SelectPage(int inIndex, bool inNotify)
-{
-    SelectPageBase(inIndex);
-    if (inNotify)
-        mPageChanged(inIndex);
-}
-
-TabbedGroupControlled::TabbedGroupControlled(const std::string& inName, IViewControllerGenerator* inGenerator,
-                                             int inParamId)
-    : TabbedGroup(inName), IViewControlled(inGenerator, {inParamId}, nullptr)
-{
-}
-
-void TabbedGroupControlled::SelectPage(int /*inIndex*/, bool /*inNotify*/)
-{
-    // The page follows the parameter, whatever index was asked for.
-    UpdateViewFromModel(-1);
-}
-
-void TabbedGroupControlled::UpdateViewFromModel(int /*inParamId*/)
-{
-    if (!HasController() || mPages.empty())
-        return;
-    const int index = GetParameterController(-1).GetDiscreteIndex();
-    if (index >= 0 && static_cast<std::size_t>(index) < mPages.size())
-        SelectPageBase(index);
-}
-
-void TabbedGroupControlled::CheckParameterItems()
-{
-    if (!HasController())
-        return;
-    const int items = GetParameterController(-1).GetDiscreteValueCount();
-    const auto pages = static_cast<int>(mPages.size());
-    if (pages == 2 && items != 2)
-        KYV_THROW("Parameter used for tabbed group '", mName, "' with 2 elements should have 2 items instead of ",
-                  items);
-    if (pages != 2 && items != pages)
-        KYV_THROW("There is not as many parameter id as buttons in the tabbed group '", mName, "'. comp: ", pages,
-                  " param: ", items);
-}
-
-// -- Accessibility layers and focus ------------------------------------------------------
-
-SmartComponent* AccessibilityLayer::GetNextComponent(SmartComponent* inFrom, bool inForward) const
-{
-    const auto it = std::find(mOrder.begin(), mOrder.end(), inFrom);
-    if (it == mOrder.end())
-        return nullptr;
-    const auto size = static_cast<std::ptrdiff_t>(mOrder.size());
-    const std::ptrdiff_t at = it - mOrder.begin();
-    return mOrder[static_cast<std::size_t>((at + (inForward ? 1 : size - 1)) % size)];
-}
-
-AccessibilityLayersManager::AccessibilityLayersManager()
-{
-    GetLayer("Main Layer");
-}
-
-AccessibilityLayer& AccessibilityLayersManager::GetLayer(const std::string& inName)
-{
-    for (const auto& layer : mLayers)
-        if (layer->GetName() == inName)
-            return *layer;
-    return *mLayers.emplace_back(std::make_unique<AccessibilityLayer>(inName));
-}
-
-AccessibilityLayer* AccessibilityLayersManager::FindLayerOf(const SmartComponent* inComponent)
-{
-    for (const auto& layer : mLayers)
-        if (std::find(layer->GetOrder().begin(), layer->GetOrder().end(), inComponent) != layer->GetOrder().end())
-            return layer.get();
-    return nullptr;
-}
-
-void AccessibilityLayersManager::Create(const XmlNode* inNode, const std::string& inTitle, SShared& ioShared)
-{
-    AccessibilityLayer& layer = GetLayer(inTitle);
-    UIBuilderUtils::ForEachChildNode(
-        inNode, ioShared,
-        [&](const XmlNode& child) {
-            if (XmlName(&child) != "component")
-                return;
-            const std::string name = XMLUtils::GetRequiredAttribute(ioShared, "name", &child, nullptr, inTitle);
-            layer.Add(&ioShared.GetRequiredComponent(name, inTitle, {}));
-        },
-        0);
-}
-
-std::vector<std::string> AccessibilityLayersManager::GetNames() const
-{
-    std::vector<std::string> names;
-    for (const auto& layer : mLayers)
-        names.push_back(layer->GetName());
-    return names;
-}
-
-namespace
-{
-// Reaches the widget's own "enabled for input" answer, which also counts the
-// option to react while its parents are disabled.
-struct InputAccess : SmartComponent
-{
-    static bool EnabledForMouse(const SmartComponent& inComponent)
-    {
-        return (inComponent.*(&InputAccess::IsEnabledForMouse))();
-    }
-};
-
-bool CanTakeFocus(SmartComponent& inCandidate)
-{
-    // Showing: the whole parent chain visible (an editor tree counts whether
-    // or not its window is on a desktop yet).
-    for (const juce::Component* c = &inCandidate; c != nullptr; c = c->getParentComponent())
-        if (!c->isVisible())
-            return false;
-    if (!inCandidate.isEnabled())
-    {
-        const juce::Component* parent = inCandidate.getParentComponent();
-        // Disabled itself: never. Disabled through its parents: only when it
-        // reacts to input while they are.
-        if (parent == nullptr || parent->isEnabled())
-            return false;
-        if (!InputAccess::EnabledForMouse(inCandidate))
-            return false;
-    }
-    if (!inCandidate.isAccessible())
-        return false;
-    if (auto* handler = inCandidate.getAccessibilityHandler())
-    {
-        if (handler->getRole() == juce::AccessibilityRole::ignored || handler->getCurrentState().isIgnored())
-            return false;
-    }
-    return inCandidate.getWantsKeyboardFocus();
-}
-} // namespace
-
-SmartComponent* FindNextFocusable(AccessibilityLayersManager& ioLayers, SmartComponent* inFrom, bool inForward)
-{
-    if (inFrom == nullptr)
-        return nullptr;
-    AccessibilityLayer* layer = ioLayers.FindLayerOf(inFrom);
-    if (layer == nullptr)
-        return nullptr;
-    SmartComponent* candidate = inFrom;
-    for (std::size_t step = 0; step < layer->GetOrder().size(); ++step)
-    {
-        candidate = layer->GetNextComponent(candidate, inForward);
-        if (candidate == nullptr || candidate == inFrom)
-            return nullptr;
-        if (CanTakeFocus(*candidate))
-            return candidate;
-    }
-    return nullptr;
 }
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

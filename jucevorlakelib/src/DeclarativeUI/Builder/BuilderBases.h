@@ -8,6 +8,8 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/ReferencePosition.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "actions/AccessibilityLayers.h"
+#include "actions/TabbedGroup.h"
 
 #include "basictools/Log.h"
 
@@ -53,6 +55,8 @@ class ButtonBase : public PlaceholderComponent
 {
 public:
     ButtonBase(const std::string& inTitle, std::string_view inTag);
+    // The on/off state a tab group gives its page buttons.
+    bool mToggleState = false;
 };
 
 // A window of the root XML that can be placed against another component:
@@ -76,9 +80,14 @@ public:
     // Information icon, no message, only the first button.
     static constexpr int kInformationKind = 6;
 
+    // The title must end the popup's name: "<some optional string> MessagePopup".
     explicit MessagePopup(const std::string& inTitle);
 
-    void SetType(int inType) { mType = inType; }
+    // Resets the popup to a type: its title ("Save", "Delete", "Error",
+    // "Warning", else "Info") and icon glyph, no message, one closing "Ok".
+    void SetType(int inType);
+    // The icon font glyph of the type, in UTF-8.
+    const std::string& GetIconText() const { return mIconText; }
     // Resets the popup to a kind: for information, the message is emptied
     // and only the first button is left.
     void SetKind(int inKind);
@@ -99,6 +108,7 @@ public:
 private:
     int mType = 0;
     std::string mTitleText;
+    std::string mIconText;
     std::string mMessage;
     std::vector<std::unique_ptr<juce::TextButton>> mButtons;
 };
@@ -232,91 +242,5 @@ public:
 private:
     std::string mTag;
 };
-
-// One page per controller: its button, its components and the group's off
-// component.
-class TabbedGroup : public ISmartComponentListener, public Signals, public Slots
-{
-public:
-    struct Page
-    {
-        ButtonBase* mButton = nullptr;
-        std::vector<SmartComponent*> mComponents;
-    };
-
-    explicit TabbedGroup(const std::string& inName);
-    void InitFromXml(const XmlNode* inNode, SShared& ioShared);
-
-    void AddConnection(ButtonBase* inButton, std::vector<SmartComponent*> inComponents, SmartComponent* inOff);
-    void SetSinglePageOpen(bool inOpen);
-    virtual void SelectPage(int inIndex, bool inNotify);
-    virtual void CheckParameterItems() {}
-
-    const std::vector<Page>& GetPages() const { return mPages; }
-    SmartComponent* GetOffComponent() const { return mOff; }
-    int GetSelectedPage() const { return mSelected; }
-    bool SetsActiveOnShow() const { return mSetActiveOnShow; }
-    const std::string& GetName() const { return mName; }
-
-protected:
-    // Selects the page as this class does, whatever a subclass overrides.
-    void SelectPageBase(int inIndex);
-
-    friend class UIBuilder;
-    std::string mName;
-    std::vector<Page> mPages;
-    SmartComponent* mOff = nullptr;
-    int mSelected = -1;
-    bool mSetActiveOnShow = true;
-    SignalOf<void(int)> mPageChanged;
-};
-
-// A tab group whose page follows a discrete parameter.
-class TabbedGroupControlled : public TabbedGroup, public IViewControlled
-{
-public:
-    TabbedGroupControlled(const std::string& inName, IViewControllerGenerator* inGenerator, int inParamId);
-    void SelectPage(int inIndex, bool inNotify) override;
-    void CheckParameterItems() override;
-    void UpdateViewFromModel(int inParamId) override;
-};
-
-// The components Tab moves through, in their order.
-class AccessibilityLayer
-{
-public:
-    explicit AccessibilityLayer(std::string inName) : mName(std::move(inName)) {}
-    const std::string& GetName() const { return mName; }
-    void Add(SmartComponent* inComponent) { mOrder.push_back(inComponent); }
-    const std::vector<SmartComponent*>& GetOrder() const { return mOrder; }
-    // The component after (before) the given one, wrapping at the ends; null
-    // for an empty layer or a component that is not in it.
-    SmartComponent* GetNextComponent(SmartComponent* inFrom, bool inForward) const;
-
-private:
-    std::string mName;
-    std::vector<SmartComponent*> mOrder;
-};
-
-class AccessibilityLayersManager
-{
-public:
-    AccessibilityLayersManager();
-    AccessibilityLayer& GetLayer(const std::string& inName);
-    AccessibilityLayer* FindLayerOf(const SmartComponent* inComponent);
-    // An "accessibilitylayer" node: its "component" children join the layer in
-    // document order.
-    void Create(const XmlNode* inNode, const std::string& inTitle, SShared& ioShared);
-    std::vector<std::string> GetNames() const;
-
-private:
-    std::vector<std::unique_ptr<AccessibilityLayer>> mLayers;
-};
-
-// The next component of the layer that can take the keyboard focus: showing,
-// enabled (or reacting while its parents are disabled), not ignored by
-// accessibility and wanting the focus. One pass through the layer at most;
-// null when none qualifies.
-SmartComponent* FindNextFocusable(AccessibilityLayersManager& ioLayers, SmartComponent* inFrom, bool inForward);
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

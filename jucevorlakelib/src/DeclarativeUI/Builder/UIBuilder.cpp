@@ -1,4 +1,5 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "actions/SlidingTabbedGroup.h"
 
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/EditorView.h"
@@ -119,6 +120,9 @@ UIBuilder::~UIBuilder()
 {
     // Actions go before the components they point at (their owners, the
     // parents, outlive the builder only in the editor).
+    // The layers are the layer manager's: their titles leave the registry first.
+    for (const std::string& title : mAccessibilityLayers->GetLayerTitles())
+        mShared.mActions.erase(title);
     for (auto it = mShared.mActions.begin(); it != mShared.mActions.end(); ++it)
         it.value() = nullptr;
     mOwnedActions.clear();
@@ -328,6 +332,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
                 listeners.push_back(entry.second);
             for (ISmartComponentListener* listener : listeners)
                 listener->OnAllGUILoaded();
+            mAccessibilityLayers->BuildLayers(mShared);
             CacheToolbarComponents();
         }
         {
@@ -1420,7 +1425,7 @@ void UIBuilder::BuildActionChild(const XmlNode& inNode, bool& ioOk)
         CLog::Write("gui", kLogNotice, "[XML] Add actions ", tag, " (", title, ")");
         if (TagHash(tag) == TagHash("accessibilitylayer") && tag == "accessibilitylayer")
         {
-            mAccessibilityLayers->Create(&inNode, title, mShared);
+            mAccessibilityLayers->DeclareLayer(&inNode, title, mShared, {}, 0);
             return;
         }
         std::unique_ptr<ISmartComponentListener> action = CreateActionFromTag(inNode, tag, title);
@@ -1561,12 +1566,23 @@ std::unique_ptr<ISmartComponentListener> UIBuilder::CreateBuiltInAction(const Fa
     if (tag == "tabbed_group" || tag == "resizable_tabbed_group" || tag == "sliding_tabbed_group")
     {
         std::unique_ptr<TabbedGroup> group;
+        const bool resizable = tag == "resizable_tabbed_group";
         const XmlNode* defaultNode = inNode.first_node("default");
-        if (defaultNode != nullptr && defaultNode->first_attribute("param") != nullptr)
+        if (tag == "sliding_tabbed_group" ||
+            (defaultNode != nullptr && defaultNode->first_attribute("param") != nullptr))
         {
-            const ParametersAttributes record = ReadParametersAttributes(defaultNode, inTitle, mShared);
-            group = std::make_unique<TabbedGroupControlled>(inTitle, this, record.mParamId);
+            const ParametersAttributes record = defaultNode != nullptr
+                                                    ? ReadParametersAttributes(defaultNode, inTitle, mShared)
+                                                    : ParametersAttributes{};
+            if (resizable)
+                group = std::make_unique<ResizableTabbedGroupControlled>(inTitle, this, record.mParamId);
+            else if (tag == "sliding_tabbed_group")
+                group = std::make_unique<SlidingTabbedGroupControlled>(inTitle, this, record.mParamId);
+            else
+                group = std::make_unique<TabbedGroupControlled>(inTitle, this, record.mParamId);
         }
+        else if (resizable)
+            group = std::make_unique<ResizableTabbedGroup>(inTitle);
         else
             group = std::make_unique<TabbedGroup>(inTitle);
         group->InitFromXml(&inNode, mShared);
@@ -1593,35 +1609,21 @@ void UIBuilder::InitTabbedGroupControllers(TabbedGroup& ioGroup, const XmlNode& 
     if (defaultNode != nullptr)
     {
         if (const XmlAttribute* component = defaultNode->first_attribute("component"))
-        {
-            SmartComponent* first = GetWidgetFromAttribute(component, "component", inTitle, true);
-            if (ioGroup.mPages.size() == 1)
-                ioGroup.SetSinglePageOpen(first != ioGroup.mOff);
-            else if (ioGroup.mSetActiveOnShow)
-                for (std::size_t i = 0; i < ioGroup.mPages.size(); ++i)
-                {
-                    const auto& list = ioGroup.mPages[i].mComponents;
-                    if (std::find(list.begin(), list.end(), first) != list.end())
-                        ioGroup.SelectPageBase(static_cast<int>(i));
-                }
-        }
+            ioGroup.ApplyInitialComponent(GetWidgetFromAttribute(component, "component", inTitle, true));
         else
         {
             const XmlAttribute* idx = defaultNode->first_attribute("idx");
-            const int index = idx ? std::atoi(std::string(XmlValue(idx)).c_str()) : -1;
-            if (ioGroup.mSetActiveOnShow)
-                ioGroup.SelectPage(index, false);
+            ioGroup.ApplyInitialIndex(idx ? std::atoi(std::string(XmlValue(idx)).c_str()) : -1);
         }
     }
     if ((mBuildFlags & BuildFlag::StrictParameters) != 0)
-        ioGroup.CheckParameterItems();
+        ioGroup.Validate();
 }
 
 void UIBuilder::AddTabbedGroupController(const XmlNode& inNode, const std::string& inTitle, TabbedGroup& ioGroup)
 {
     SmartComponent* control = GetWidgetFromAttribute(inNode.first_attribute("control"), "control", inTitle, false);
-    auto* button = dynamic_cast<ButtonBase*>(control);
-    if (control != nullptr && button == nullptr)
+    if (control != nullptr && !IsPageButton(control))
         KYV_THROW("Controller (", control->getName().toStdString(), ") on group ", inTitle,
                   " should be a ButtonBase object (button, ibutton)");
     std::vector<SmartComponent*> components;
@@ -1642,7 +1644,7 @@ void UIBuilder::AddTabbedGroupController(const XmlNode& inNode, const std::strin
     }
     SmartComponent* off =
         GetWidgetFromAttribute(inNode.first_attribute("component_off"), "component_off", inTitle, false);
-    ioGroup.AddConnection(button, std::move(components), off);
+    ioGroup.AddConnection(control, std::move(components), off);
 }
 
 // -- Parameters ---------------------------------------------------------------------------------------

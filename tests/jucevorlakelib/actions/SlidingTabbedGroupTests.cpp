@@ -1,0 +1,128 @@
+// The sliding tab group stepped tick by tick.
+#include "../DeclarativeUI/UIBuilderFixture.h"
+
+#include "actions/SlidingTabbedGroup.h"
+
+#include "DeclarativeUI/SignalConnector.h"
+
+namespace
+{
+using namespace uibuildertest;
+
+class SlidingTabbedGroupTest : public UIBuilderTest
+{
+protected:
+    bool BuildGroup(const std::string& inAttributes, const std::string& inParam = "Size4")
+    {
+        NewRoot();
+        std::string text = "<components>";
+        for (const char* title : {"P0", "P1", "P2", "P3"})
+            text += std::string("<smartcomponent title=\"") + title + R"(" x="0" y="0" w="200" h="100"/>)";
+        text += "</components><actions><sliding_tabbed_group title=\"G\" " + inAttributes + ">";
+        for (const char* title : {"P0", "P1", "P2", "P3"})
+            text += std::string("<controller component=\"") + title + "\"/>";
+        return Build(text + "<default param=\"" + inParam + "\"/></sliding_tabbed_group></actions>");
+    }
+    SlidingTabbedGroupControlled& Group()
+    {
+        return dynamic_cast<SlidingTabbedGroupControlled&>(*mBuilder->FindComponentListener("G"));
+    }
+    void SetPage(int inPage) { mModel.SetValue(mModel.FindId("Size4"), inPage / 3.0f, true); }
+
+    std::vector<std::string> mEvents;
+};
+
+TEST_F(SlidingTabbedGroupTest, SlideStepsThenSignalsThenSettles)
+{
+    ASSERT_TRUE(BuildGroup(R"(time-ms="500" horizontal-sliding="1")")) << Error();
+    SlidingTabbedGroupControlled& group = Group();
+    EXPECT_EQ(group.GetSteps(), 10);
+    Slots recorder;
+    recorder.RegisterSlot<void(int)>("Page", [&](int inPage) { mEvents.push_back("page " + std::to_string(inPage)); });
+    recorder.RegisterSlot<void()>("Done", [&] { mEvents.push_back("done"); });
+    ASSERT_TRUE(SignalConnector(&group, &recorder).Connect("ChangeFinishedForComponent", "Page"));
+    ASSERT_TRUE(SignalConnector(&group, &recorder).Connect("ChangeFinished", "Done"));
+
+    SetPage(2);
+    EXPECT_TRUE(group.IsSliding());
+    EXPECT_FALSE(group.IsBackward());
+    for (int tick = 1; tick <= 9; ++tick)
+        group.Tick();
+    // Forward: the old page leaves to the left while the new one comes in.
+    EXPECT_EQ(Get("P0").getX(), 200 - 180 - 200);
+    EXPECT_EQ(Get("P2").getX(), 200 - 180);
+    EXPECT_TRUE(Get("P2").isVisible());
+    EXPECT_TRUE(mEvents.empty());
+    group.Tick();
+    EXPECT_EQ(mEvents, (std::vector<std::string>{"page 0"}));
+    EXPECT_FALSE(Get("P0").isVisible());
+    group.Tick();
+    EXPECT_FALSE(group.IsSliding());
+    EXPECT_EQ(Get("P2").getPosition(), juce::Point<int>(0, 0));
+    EXPECT_EQ(group.GetCurrentPage(), 2);
+    EXPECT_EQ(mEvents.back(), "done");
+}
+
+TEST_F(SlidingTabbedGroupTest, DirectionAndRetargeting)
+{
+    ASSERT_TRUE(BuildGroup(R"(time-ms="500" circular-order="1")")) << Error();
+    SetPage(3);
+    EXPECT_TRUE(Group().IsBackward()); // 3 forward is 1 backward around four pages
+    ASSERT_TRUE(BuildGroup(R"(time-ms="500")")) << Error();
+    SlidingTabbedGroupControlled& group = Group();
+    SetPage(3);
+    EXPECT_FALSE(group.IsBackward());
+    group.Tick();
+    // A new value during the slide: the incoming page becomes current.
+    SetPage(1);
+    EXPECT_TRUE(group.IsSliding());
+    EXPECT_EQ(group.GetCurrentPage(), 3);
+    EXPECT_EQ(group.GetTargetPage(), 1);
+    EXPECT_TRUE(group.IsBackward());
+}
+
+TEST_F(SlidingTabbedGroupTest, FewerThanTwoStepsSwitchAtOnce)
+{
+    ASSERT_TRUE(BuildGroup(R"(time-ms="60")")) << Error();
+    SlidingTabbedGroupControlled& group = Group();
+    EXPECT_EQ(group.GetSteps(), 1);
+    SetPage(1);
+    EXPECT_FALSE(group.IsSliding());
+    EXPECT_EQ(group.GetCurrentPage(), 1);
+    EXPECT_TRUE(Get("P1").isVisible());
+    EXPECT_FALSE(Get("P0").isVisible());
+
+    // A page of two components cannot slide.
+    NewRoot();
+    EXPECT_FALSE(Build(R"(<components><smartcomponent title="A" x="0" y="0" w="10" h="10"/>
+        <smartcomponent title="B" x="0" y="0" w="10" h="10"/></components><actions>
+        <sliding_tabbed_group title="G"><controller component="A,B"/><controller component="A"/>
+        <default param="Size4"/></sliding_tabbed_group></actions>)"));
+    EXPECT_NE(Error().find("SlidingTabbedGroupControlled can only deal with 1 component per controller. Name:G"),
+              std::string::npos)
+        << Error();
+}
+
+TEST(BlurableComponent, BlurFollowsTheAxisAndRestoresClicks)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    BlurableComponent component("B");
+    component.setSize(200, 100);
+    component.setInterceptsMouseClicks(true, false);
+    component.SetMotionBlur(0.5f, true);
+    EXPECT_EQ(component.GetBlurAxis(), BlurableComponent::Axis::Horizontal);
+    EXPECT_FLOAT_EQ(component.GetBlurRadius(), 4.0f);
+    bool self = true;
+    bool children = true;
+    component.getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    component.SetMotionBlur(0.5f, false);
+    EXPECT_FLOAT_EQ(component.GetBlurRadius(), 2.0f);
+    component.EndMotionBlur();
+    component.getInterceptsMouseClicks(self, children);
+    EXPECT_TRUE(self);
+    EXPECT_FALSE(children);
+    EXPECT_EQ(component.GetBlurAxis(), BlurableComponent::Axis::None);
+}
+
+} // namespace
