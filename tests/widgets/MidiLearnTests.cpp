@@ -4,8 +4,10 @@
 
 #include "widgets/Slider.h"
 #include "widgets/buttons/IButton.h"
+#include "widgets/sliders/ISlider.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace
 {
@@ -132,6 +134,113 @@ TEST_F(MidiLearnTest, LearningIButtonIgnoresThePressAndItsRelease)
     EXPECT_EQ(sctest::Paint(button, "learn_ibutton_off").getPixelAt(20, 10).getARGB(), 0xFF404850u);
     Learn(button, true);
     EXPECT_TRUE(Near(sctest::Paint(button, "learn_ibutton_on").getPixelAt(20, 10), Overlaid(0xFF404850u)));
+}
+
+// The first pixel of exactly the colour, scanning rows from the top, away
+// from the edges where the learn frame goes.
+std::optional<juce::Point<int>> FindColour(const juce::Image& inImage, juce::uint32 inColour)
+{
+    for (int y = 2; y < inImage.getHeight() - 2; ++y)
+        for (int x = 2; x < inImage.getWidth() - 2; ++x)
+            if (inImage.getPixelAt(x, y).getARGB() == inColour)
+                return juce::Point<int>(x, y);
+    return std::nullopt;
+}
+
+TEST_F(MidiLearnTest, ComposedSlidersTintWhatTheyDrawOfTheLearningParameter)
+{
+    MakeImage("learn_handle.png", juce::Colour(0xFFC02020u));
+    ASSERT_TRUE(Build(R"(<slider title="Shape" x="0" y="0" w="20" h="100" param="Cont" type="fader" fader-size="10"
+                                 fader-color="FF20C020"/>
+                         <slider title="Image" x="30" y="0" w="20" h="100" param="Cont" type="fader"
+                                 fader-image="learn_handle.png"/>
+                         <softbar title="Bar" x="60" y="0" w="200" h="20" param="Cont" horizontal="1"
+                                  fg-color="FF2060C0" bg-color="FF101010"/>
+                         <softknob title="Knob" x="60" y="30" w="80" h="80" param="Cont" fg-color="FF2060C0"
+                                   bg-color="FF303030"/>
+                         <textslider title="Text" x="150" y="30" w="80" h="20" param="Cont" bg-color="FF404040"/>
+                         <softbar title="Ghost" x="60" y="120" w="200" h="20" param="Cont" type="ghost" horizontal="1"
+                                  bg-color="FF101010" ghost-color="FF00FF00"/>
+                         <softbar title="Double" x="60" y="150" w="200" h="20" param="Cont" type="double"
+                                  horizontal="1" bg-color="FF101010" show-both-params="1" secondary-color="FFFFFFFF"
+                                  marker-size="6">
+                           <multiple_params param="Second" title="secondary"/></softbar>
+                         <softbar title="Mod" x="60" y="180" w="200" h="20" param="Cont" type="modulation"
+                                  horizontal="1" bg-color="FF101010" mod-color="FFFF00FF" mod-assign-always-on="1">
+                           <multiple_params param="Second" title="mod-amount"/></softbar>)"))
+        << Error();
+    Get<ISlider>("Ghost").SetGhostValue(mModel.FindId("Cont"), 0.8f);
+    struct Case
+    {
+        const char* mTitle;
+        int mLearnIndex; // -1: the shown parameter
+        juce::uint32 mColour;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Shape", -1, 0xFF20C020u}, // the handle's fill
+             {"Image", -1, 0xFFC02020u}, // the handle's picture, through its alpha
+             {"Bar", -1, 0xFF2060C0u},   // the value span
+             {"Knob", -1, 0xFF2060C0u},  // the value arc under the overlay ring
+             {"Text", -1, 0xFF404040u},  // the text area
+             {"Ghost", -1, 0xFF00FF00u}, // the ghost span
+             {"Double", 1, 0xFFFFFFFFu}, // the secondary marker, learning the secondary only
+             {"Mod", 1, 0xFFFF00FFu},    // the amount span, learning the amount only
+         })
+    {
+        auto& slider = Get<ISlider>(c.mTitle);
+        const std::string name = c.mTitle;
+        const auto at = FindColour(sctest::Paint(slider, "learn_" + name + "_off"), c.mColour);
+        ASSERT_TRUE(at.has_value()) << name;
+        Learn(slider, true, c.mLearnIndex);
+        const juce::Image on = sctest::Paint(slider, "learn_" + name + "_on");
+        EXPECT_TRUE(Near(on.getPixelAt(at->x, at->y), Overlaid(c.mColour))) << name << " at " << at->toString();
+        Learn(slider, false, c.mLearnIndex);
+        EXPECT_EQ(sctest::Paint(slider, "learn_" + name + "_done").getPixelAt(at->x, at->y).getARGB(), c.mColour)
+            << name;
+    }
+    auto& knob = Get<ISlider>("Knob");
+    knob.setEnabled(false);
+    Learn(knob, true);
+    EXPECT_EQ(Get<ISlider>("Knob").GetAssignOverlayColour(mModel.FindId("Cont")).getAlpha(), 0)
+        << "a disabled slider that takes no mouse shows no overlay";
+}
+
+TEST_F(MidiLearnTest, LearningComposedSliderTakesNoEdit)
+{
+    ASSERT_TRUE(Build(R"(<slider title="F" x="0" y="0" w="20" h="100" param="Cont" type="fader" fader-size="10"
+                                 fader-color="FF20C020" automatic-reset-ms="30"/>
+                         <softbar title="R" x="30" y="0" w="20" h="100" param="Second" type="customreset"
+                                  custom-reset-value="0.1"/>)"))
+        << Error();
+    auto& fader = Get<ISlider>("F");
+    auto& reset = Get<ISlider>("R");
+    Learn(fader, true);
+    Learn(reset, true);
+    const auto held = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    // A press away from the handle would jump there; a drag, a release with
+    // its automatic reset and a double click would move the value too.
+    fader.mouseDown(MouseEventAt(fader, 10, 0, held, 10, 0));
+    fader.mouseDrag(MouseEventAt(fader, 10, 60, held, 10, 0));
+    fader.mouseUp(MouseEventAt(fader, 10, 60, {}, 10, 0));
+    fader.mouseDoubleClick(MouseAt(fader, 10, 60));
+    reset.mouseDoubleClick(MouseAt(reset, 10, 60));
+    juce::Thread::sleep(60);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_FLOAT_EQ(Cont(), 0.25f);
+    EXPECT_FLOAT_EQ(Value("Second"), 0.75f);
+
+    // Learning ends between press and release: the release of the press that
+    // learn took still edits nothing.
+    fader.mouseDown(MouseEventAt(fader, 10, 0, held, 10, 0));
+    Learn(fader, false);
+    fader.mouseUp(MouseEventAt(fader, 10, 0, {}, 10, 0));
+    EXPECT_FLOAT_EQ(Cont(), 0.25f);
+    fader.mouseDown(MouseEventAt(fader, 10, 0, held, 10, 0));
+    EXPECT_FLOAT_EQ(Cont(), 1.0f) << "the next press jumps again";
+    fader.mouseUp(MouseEventAt(fader, 10, 0, {}, 10, 0));
+    Learn(reset, false);
+    reset.mouseDoubleClick(MouseAt(reset, 10, 60));
+    EXPECT_FLOAT_EQ(Value("Second"), 0.1f);
 }
 
 } // namespace

@@ -758,4 +758,130 @@ TEST_F(SliderFeatureTest, GhostSpanAndModulationAmountAreDrawn)
     EXPECT_NE(on.getPixelAt(160, 10).getARGB(), 0xFFFF00FFu);
 }
 
+// -- What the binding says about resets and pending changes ------------------------------------------
+
+TEST_F(SliderFeatureTest, ResetsAndSumsAskTheBinding)
+{
+    // Default 0.5; "Fixed" refuses resets.
+    mModel.Add({"Fixed", "Fixed", {}, 0.5f, 0.2f, false});
+    mModel.Add({"Free", "Free", {}, 0.5f, 0.2f});
+    ASSERT_TRUE(Build(R"(<slider title="PF" x="0" y="0" w="20" h="200" param="Fixed"/>
+                         <slider title="PO" x="0" y="0" w="20" h="200" param="Free"/>
+                         <slider title="CF" x="0" y="0" w="20" h="200" param="Fixed" type="customreset"/>
+                         <slider title="SF" x="0" y="0" w="20" h="200" param="Fixed" type="mapped_sensitivity"
+                                 min-sensitivity="0.001" max-sensitivity="0.01" bipolar-sensitivity="1"/>
+                         <slider title="SO" x="0" y="0" w="20" h="200" param="Free" type="mapped_sensitivity"
+                                 min-sensitivity="0.001" max-sensitivity="0.01" bipolar-sensitivity="1"/>
+                         <slider title="P" x="0" y="0" w="20" h="200" param="Result" type="parametersum"
+                                 sum-offset-type="positive">
+                           <multiple_params param="Base" title="sum-base"/>
+                           <multiple_params param="Offset" title="sum-offset"/></slider>)"))
+        << Error();
+    // Double clicks: the plain reset and the custom one pass a parameter that refuses.
+    for (const char* title : {"PF", "CF"})
+    {
+        Slider(title).mouseDoubleClick(MouseAt(Slider(title), 5, 5));
+        EXPECT_FLOAT_EQ(Value("Fixed"), 0.2f) << title;
+    }
+    Slider("PO").mouseDoubleClick(MouseAt(Slider("PO"), 5, 5));
+    EXPECT_FLOAT_EQ(Value("Free"), 0.5f);
+    // Bipolar sensitivity measures from the default only where a reset to it
+    // is allowed: at the default the minimum, else the value as it stands.
+    Set("Fixed", 0.5f);
+    EXPECT_NEAR(Slider("SF").GetEffectiveSensitivity(MouseAt(Slider("SF"), 5, 5), Id("Fixed")), 0.0055f, 1e-7f);
+    EXPECT_NEAR(Slider("SO").GetEffectiveSensitivity(MouseAt(Slider("SO"), 5, 5), Id("Free")), 0.001f, 1e-7f);
+
+    // While the plug-in applies a change of its own, a new base or result
+    // leaves the stored offset alone; an offset still moves the result.
+    Set("Base", 0.3f);
+    Set("Offset", 0.2f);
+    mModel.SetBusy(true);
+    Set("Result", 0.9f);
+    Set("Base", 0.1f);
+    EXPECT_FLOAT_EQ(Value("Offset"), 0.2f);
+    Set("Offset", 0.3f);
+    EXPECT_NEAR(Value("Result"), 0.4f, 1e-5f);
+    mModel.SetBusy(false);
+    Set("Result", 0.9f);
+    EXPECT_NEAR(Value("Offset"), 0.8f, 1e-5f);
+}
+
+// -- Rows written through the attribute table --------------------------------------------------------
+
+TEST_F(SliderFeatureTest, ImageAndTimeRowsWriteThroughTheTable)
+{
+    for (const auto& [name, colour] : {std::pair<const char*, juce::uint32>{"row_green.png", 0xFF00FF00u},
+                                       std::pair<const char*, juce::uint32>{"row_blue.png", 0xFF0000FFu}})
+    {
+        juce::Image image(juce::Image::ARGB, 20, 6, false, juce::SoftwareImageType());
+        image.clear(image.getBounds(), juce::Colour(colour));
+        juce::File file((mFolder / name).string());
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    std::int64_t now = 1000000000;
+    SetSliderClock([&now] { return now; });
+    ASSERT_TRUE(Build(R"(<slider title="F" x="0" y="0" w="20" h="200" param="Main" type="fader"
+                                 fader-image="row_green.png"/>
+                         <softbar title="S" x="0" y="0" w="20" h="200" param="Main" type="switch">
+                           <multiple_params param="Sw" title="Switch"/></softbar>
+                         <slider title="A" x="0" y="0" w="20" h="20" param="Second" type="autofade"/>
+                         <slider title="K" x="0" y="0" w="20" h="200" param="Amount" type="autofold" fader-size="10"
+                                 fader-color="ff00ff00" fader-padding-width="8" fader-padding-fold-width="2"/>)"))
+        << Error();
+    const auto write = [](ISlider& ioSlider, const char* inRow, const AttributeValue& inValue) {
+        const AttributeAccessor* row = ioSlider.GetAttributes().Find(inRow);
+        if (row == nullptr)
+            throw std::runtime_error(std::string("no row ") + inRow);
+        EXPECT_NE(row->mFlags & AttributeAccessor::kWritable, 0u) << inRow;
+        row->mSetter(ioSlider, inValue);
+    };
+    const auto read = [](ISlider& ioSlider, const char* inRow) {
+        return ioSlider.GetAttributes().Find(inRow)->mGetter(ioSlider);
+    };
+
+    // Image rows name the component's image and load what is written.
+    ISlider& fader = Slider("F");
+    Set("Main", 1.0f);
+    EXPECT_EQ(sctest::Paint(fader, "fader_row_before").getPixelAt(10, 3).getARGB(), 0xFF00FF00u);
+    write(fader, "fader-image", AttributeValue(std::string("row_blue.png")));
+    EXPECT_NE(static_cast<std::string>(read(fader, "fader-image")).find("row_blue.png"), std::string::npos);
+    EXPECT_EQ(sctest::Paint(fader, "fader_row_after").getPixelAt(10, 3).getARGB(), 0xFF0000FFu);
+    EXPECT_ANY_THROW(write(fader, "fader-image", AttributeValue(std::string("none.png"))));
+    EXPECT_NE(static_cast<std::string>(read(fader, "fader-image")).find("row_blue.png"), std::string::npos)
+        << "a text that names no image keeps the one there";
+    ISlider& sw = Slider("S");
+    EXPECT_EQ(static_cast<std::string>(read(sw, "switch-img")), "");
+    write(sw, "switch-img", AttributeValue(std::string("row_green.png")));
+    EXPECT_TRUE(sw.FindNamedImage("switch-img").isValid());
+
+    // Fade times are unsigned: a negative count is refused and changes nothing.
+    ISlider& fade = Slider("A");
+    for (const char* row : {"fade-in-time-ms", "idle-time-ms", "fade-out-time-ms"})
+    {
+        EXPECT_EQ(fade.GetAttributes().Find(row)->mKind, AttributeKind::Unsigned) << row;
+        EXPECT_ANY_THROW(write(fade, row, AttributeValue(-5)));
+        write(fade, row, AttributeValue(250u));
+        EXPECT_EQ(static_cast<unsigned>(read(fade, row)), 250u) << row;
+    }
+
+    // The fold rows drive the next fold: a 100 ms animation to a padding of 5.
+    auto& fold = dynamic_cast<WithAutoFoldFader&>(Slider("K"));
+    EXPECT_EQ(Slider("K").GetAttributes().Find("fold-animation-duration-ms")->mKind, AttributeKind::Unsigned);
+    write(Slider("K"), "fold-animation-duration-ms", AttributeValue(100u));
+    write(Slider("K"), "fader-padding-fold-width", AttributeValue(5.0));
+    fold.Fold(false);
+    now += 150000000;
+    fold.StepFold();
+    EXPECT_EQ(fold.mPaddingWidth, 8);
+    fold.Fold(true);
+    now += 50000000; // half of 100 ms: eased 0.5
+    fold.StepFold();
+    EXPECT_EQ(fold.mPaddingWidth, 6); // 8 - 3 x 0.5 = 6.5, truncated
+    now += 60000000;
+    fold.StepFold();
+    EXPECT_EQ(fold.mPaddingWidth, 5);
+}
+
 } // namespace

@@ -322,6 +322,7 @@ public:
     bool GetRepaintOnMouseActivity() const { return mRepaintOnMouseActivity; }
     void SetClickOnMouseDown(bool inOnDown) { mClickOnMouseDown = inOnDown; }
     void SetReactToMouseWhenDisabled(bool inReact) { mReactToMouseWhenDisabled = inReact; }
+    bool GetReactToMouseWhenDisabled() const { return mReactToMouseWhenDisabled; }
     const std::string& GetURL() const { return mUrl; }
 
     // -- Looks ------------------------------------------------------------------------

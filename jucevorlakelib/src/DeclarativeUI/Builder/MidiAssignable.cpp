@@ -17,9 +17,16 @@ void MidiAssignable::SetLearning(bool inLearning)
         mComponent->repaint();
 }
 
+juce::Colour MidiAssignable::GetAssignOverlayColour() const
+{
+    if (!mLearning || mComponent == nullptr || (!mComponent->isEnabled() && !mComponent->GetReactToMouseWhenDisabled()))
+        return juce::Colour(SmartComponent::kUnsetColour);
+    return juce::Colour(kOverlayColour);
+}
+
 bool MidiAssignable::PaintAssignOverlay(juce::Graphics& ioGraphics) const
 {
-    if (!mLearning || mComponent == nullptr)
+    if (GetAssignOverlayColour().getAlpha() == 0)
         return false;
     ioGraphics.setColour(juce::Colour(kFrameColour));
     ioGraphics.drawRect(mComponent->getLocalBounds(), 1);

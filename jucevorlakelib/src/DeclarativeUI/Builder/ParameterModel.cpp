@@ -100,6 +100,8 @@ public:
     const MappingTools::ParamMapping* GetMapping() const override { return mModel.GetMapping(mId); }
     float GetNormalizedValue() const override { return Parameter().mValue; }
     float GetDefaultNormalizedValue() const override { return Parameter().mDefault; }
+    bool AcceptsReset() const override { return Parameter().mAcceptsReset; }
+    bool IsBusy() const override { return mModel.IsBusy(); }
     void SetNormalizedValue(float inValue, bool inNotify) override { mModel.SetValue(mId, inValue, inNotify); }
     std::size_t GetDataSize() const override { return mModel.GetDataSize(mId); }
     std::vector<std::uint8_t> GetData() const override { return mModel.GetData(mId); }

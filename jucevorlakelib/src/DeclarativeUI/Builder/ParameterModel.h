@@ -26,6 +26,8 @@ public:
         std::vector<std::string> mItems;
         float mDefault = 0.0f;
         float mValue = 0.0f;
+        // False: resets to a default (double clicks) leave the value alone.
+        bool mAcceptsReset = true;
     };
     // Called with (id, normalised value) after every change that notifies.
     using ChangeListener = std::function<void(int, float)>;
@@ -58,6 +60,10 @@ public:
     void AddChangeListener(ChangeListener inListener) { mListeners.push_back(std::move(inListener)); }
     void AddGestureListener(GestureListener inListener) { mGestureListeners.push_back(std::move(inListener)); }
     void NotifyGesture(int inId, bool inBegin);
+    // Stands for the plug-in applying a change of its own (a preset load):
+    // every controller of the model reports busy meanwhile.
+    void SetBusy(bool inBusy) { mBusy = inBusy; }
+    bool IsBusy() const { return mBusy; }
     // The undo history that the builders of this model hand out to their
     // widgets (none: no transaction is opened).
     void SetUndoSystemGetter(IUndoSystemGetter* inGetter) { mUndoGetter = inGetter; }
@@ -91,6 +97,7 @@ private:
     std::vector<ChangeListener> mListeners;
     std::vector<GestureListener> mGestureListeners;
     std::multimap<int, IViewControlled*> mViews;
+    bool mBusy = false;
 };
 
 // Widgets that open undo transactions (the envelope editors' point additions)

@@ -43,6 +43,14 @@ public:
     // The mapping between the normalised and the plain value, with the
     // display precisions; null when the parameter has none.
     virtual const MappingTools::ParamMapping* GetMapping() const { return nullptr; }
+    // Whether a reset to a default (a double click, a custom reset value) may
+    // change the parameter; parameters that hold a choice the user must make
+    // on purpose refuse.
+    virtual bool AcceptsReset() const { return true; }
+    // True while the plug-in is applying a change of its own to the parameters
+    // (a preset or state being loaded): widgets that derive one parameter
+    // from others leave them alone until it is done.
+    virtual bool IsBusy() const { return false; }
 };
 
 // The MIDI-learn state of one binding: who owns it, which parameter it stands
@@ -62,6 +70,11 @@ struct MidiAssignable
     // overlay colour as the current colour of ioGraphics (the widget then fills
     // its own shape with it) and answers true. Otherwise draws nothing.
     bool PaintAssignOverlay(juce::Graphics& ioGraphics) const;
+    // The colour widgets lay over what they draw of the parameter while an
+    // assignment mode is on; the unset colour (transparent white, which
+    // leaves a colour it is laid over as it is) otherwise, and while the
+    // widget is disabled and takes no mouse.
+    juce::Colour GetAssignOverlayColour() const;
 
     static constexpr juce::uint32 kOverlayColour = 0x80FF9A00u;
     static constexpr juce::uint32 kFrameColour = 0xFFFF9A00u;

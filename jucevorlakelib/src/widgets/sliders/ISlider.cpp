@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -236,6 +237,35 @@ std::string ISlider::BuildTooltipText()
     return text;
 }
 
+bool ISlider::IsAssigning()
+{
+    const MidiAssignable* assignable = HasController() ? GetMidiAssignable() : nullptr;
+    return assignable != nullptr && assignable->IsLearning();
+}
+
+juce::Colour ISlider::GetAssignOverlayColour(int inParamId)
+{
+    const std::vector<ParamControllerEntry>& entries = GetEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].mParamId == inParamId && entries[i].mController != nullptr)
+        {
+            const MidiAssignable* assignable = GetMidiAssignable(static_cast<int>(i));
+            return assignable != nullptr ? assignable->GetAssignOverlayColour() : juce::Colour(kUnsetColour);
+        }
+    return juce::Colour(kUnsetColour);
+}
+
+bool ISlider::PaintLearnOverlay(juce::Graphics& ioGraphics)
+{
+    const MidiAssignable* assignable = HasController() ? GetMidiAssignable() : nullptr;
+    return assignable != nullptr && assignable->PaintAssignOverlay(ioGraphics);
+}
+
+bool ISlider::AcceptsReset(int inParamId)
+{
+    return HasController() && GetParameterController(inParamId).AcceptsReset();
+}
+
 void ISlider::OnParameterMappingChanged(int /*inIndex*/, int /*inParamId*/) {}
 
 void ISlider::SetCurrentParamIndex(int inIndex)
@@ -439,7 +469,10 @@ void ISlider::mouseDown(const juce::MouseEvent& inEvent)
     if (!IsEnabledForMouse())
         return;
     mDragged = false;
-    SliderMouseDown(inEvent);
+    // MIDI learn takes the press: no hook, no drag start.
+    mLearnPress = IsAssigning();
+    if (!mLearnPress)
+        SliderMouseDown(inEvent);
     SmartComponent::mouseDown(inEvent);
 }
 
@@ -449,6 +482,11 @@ void ISlider::mouseDrag(const juce::MouseEvent& inEvent)
         return;
     mDragged = true;
     int paramId = GetMainParamId();
+    if (mLearnPress || IsAssigning())
+    {
+        SmartComponent::mouseDrag(inEvent);
+        return;
+    }
     if (!OnMouseEvent(mDragEventKind, inEvent, paramId) && HasController())
     {
         mCurrentParamId = paramId;
@@ -492,8 +530,10 @@ void ISlider::mouseUp(const juce::MouseEvent& inEvent)
     mDragged = false;
     if (!IsEnabledForMouse())
         return;
+    // The release of a press that learn took: no hook, no automatic reset.
+    const bool learnPress = std::exchange(mLearnPress, false);
     int paramId = GetMainParamId();
-    if (!OnMouseEvent(kMouseUp, inEvent, paramId) && HasController())
+    if (!learnPress && !OnMouseEvent(kMouseUp, inEvent, paramId) && HasController())
     {
         mResetTimer.stopTimer();
         mResetTimer.Start(GetViewValue(GetMainParamId()));
@@ -506,10 +546,10 @@ void ISlider::mouseUp(const juce::MouseEvent& inEvent)
 
 void ISlider::mouseDoubleClick(const juce::MouseEvent& inEvent)
 {
-    if (!IsEnabledForMouse())
+    if (!IsEnabledForMouse() || IsAssigning())
         return;
     int paramId = GetMainParamId();
-    if (!OnMouseEvent(kMouseDoubleClick, inEvent, paramId) && HasController())
+    if (!OnMouseEvent(kMouseDoubleClick, inEvent, paramId) && HasController() && AcceptsReset(paramId))
     {
         mFineRemainder = 0.0f;
         const PotardMapper& mapper = GetMapperFor(paramId);

@@ -245,6 +245,18 @@ public:
     int GetParamValueCount(int inParamId);
     // The tooltip text of the slider, one line per entry (tests and tools).
     std::string BuildTooltipText();
+    // While MIDI learn waits for a controller for the shown parameter the
+    // slider takes no press, drag or double click as an edit.
+    bool IsAssigning();
+    // The MIDI-learn overlay colour of a bound parameter (the unset colour
+    // when its learning is off or the id is not bound here).
+    juce::Colour GetAssignOverlayColour(int inParamId);
+    // Whether the parameter's controller lets a reset change it.
+    bool AcceptsReset(int inParamId);
+    // While learning for the shown parameter: draws the learn frame, leaves the
+    // overlay colour as the current colour (the view then fills its own shape
+    // with it) and answers true. Otherwise draws nothing.
+    bool PaintLearnOverlay(juce::Graphics& ioGraphics);
 
     // -- State read by views and mix-ins ------------------------------------------------
     float mHoverAmount = 0.0f;
@@ -301,6 +313,8 @@ private:
     int mDragEventKind = kMouseDrag;
     bool mHoverIn = false;
     bool mUnboundedActive = false;
+    // The current press came while learning: its drag and release edit nothing.
+    bool mLearnPress = false;
     juce::Time mLastWheelTime;
     PotardMapper mDefaultMapper;
     ResetTimer mResetTimer{*this};

@@ -19,6 +19,30 @@ const auto kModifierParser = [](const std::string& inText, const std::string& /*
 };
 } // namespace
 
+namespace
+{
+// A row of one of the slider's named images: it reads the image's resource
+// path, and a write goes through inLoad, which loads and checks the image
+// (a text that names no image throws and keeps the current one).
+template <typename Holder, typename Load>
+void AddNamedImageRow(AttributesTable& ioTable, const char* inName, Load inLoad)
+{
+    AttributeAccessor& row = ioTable.AddAttribute(inName);
+    row.mKind = K::String;
+    row.mDefault = AttributeValue(std::string());
+    row.mGetter = [inName](const AttributesHolder& inHolder) {
+        return AttributeValue(dynamic_cast<const SmartComponent&>(inHolder).GetNamedImagePath(inName));
+    };
+    row.mSetter = [inLoad](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+        auto& component = dynamic_cast<SmartComponent&>(ioHolder);
+        inLoad(dynamic_cast<Holder&>(ioHolder), component.getName().toStdString(),
+               static_cast<const std::string&>(inValue));
+        component.repaint();
+    };
+    row.mFlags = AttributeAccessor::kWritable | AttributeAccessor::kImage;
+}
+} // namespace
+
 int FindParamTitle(const ParametersAttributes& inRecord, std::string_view inTitle)
 {
     const auto it = std::find(inRecord.mTitles.begin(), inRecord.mTitles.end(), inTitle);
@@ -29,9 +53,15 @@ int FindParamTitle(const ParametersAttributes& inRecord, std::string_view inTitl
 
 void WithFader::AddAttributes(AttributesTable& t)
 {
-    KYV_SLIDER_ROW(WithFader, t, "fader-image", K::String, std::string, std::string(), mFaderImage);
-    KYV_SLIDER_ROW(WithFader, t, "fader-image-hover", K::String, std::string, std::string(), mFaderImageHover);
-    KYV_SLIDER_ROW(WithFader, t, "fader-image-disabled", K::String, std::string, std::string(), mFaderImageDisabled);
+    AddNamedImageRow<WithFader>(t, "fader-image",
+                                [](WithFader& ioFader, const std::string& inName, const std::string& inText) {
+                                    ioFader.LoadFaderImage(inName, inText);
+                                });
+    for (const char* state : {"fader-image-hover", "fader-image-disabled"})
+        AddNamedImageRow<WithFader>(t, state,
+                                    [state](WithFader& ioFader, const std::string& inName, const std::string& inText) {
+                                        ioFader.LoadStateImage(inName, state, inText);
+                                    });
     KYV_SLIDER_ROW(WithFader, t, "fader-size", K::Double, float, 0.0f, mFaderSize);
     KYV_SLIDER_ROW(WithFader, t, "fader-moustache-box-external-size", K::Double, float, 0.0f, mExternalSize);
     KYV_SLIDER_ROW(WithFader, t, "fader-shape", K::Int, int, 0, mShape).mParser = [](const std::string& inText,
@@ -67,9 +97,10 @@ void WithFader::AddAttributes(AttributesTable& t)
 void WithAutoFoldFader::AddAttributes(AttributesTable& t)
 {
     WithFader::AddAttributes(t);
-    KYV_SLIDER_ROW(WithAutoFoldFader, t, "fader-padding-fold-height", K::Int, int, 0, mPaddingFoldHeight);
-    KYV_SLIDER_ROW(WithAutoFoldFader, t, "fader-padding-fold-width", K::Int, int, 0, mPaddingFoldWidth);
-    KYV_SLIDER_ROW(WithAutoFoldFader, t, "fold-animation-duration-ms", K::Int, int, 0, mFoldAnimationMs);
+    KYV_SLIDER_ROW(WithAutoFoldFader, t, "fader-padding-fold-height", K::Double, float, 0.0f, mFoldHeight);
+    KYV_SLIDER_ROW(WithAutoFoldFader, t, "fader-padding-fold-width", K::Double, float, 0.0f, mFoldWidth);
+    KYV_SLIDER_ROW(WithAutoFoldFader, t, "fold-animation-duration-ms", K::Unsigned, std::uint64_t, std::uint64_t{500},
+                   mFoldDurationMs);
 }
 
 // -- Value features ------------------------------------------------------------------------------
@@ -108,7 +139,10 @@ void WithSecondaryParam::AddAttributes(AttributesTable& t)
 
 void WithSwitch::AddAttributes(AttributesTable& t)
 {
-    KYV_SLIDER_ROW(WithSwitch, t, "switch-img", K::String, std::string, std::string(), mSwitchImage);
+    AddNamedImageRow<WithSwitch>(t, "switch-img",
+                                 [](WithSwitch& ioSwitch, const std::string& inName, const std::string& inText) {
+                                     ioSwitch.LoadSwitchImage(inName, inText);
+                                 });
     KYV_SLIDER_ROW(WithSwitch, t, "switch-sensitivity", K::Double, float, 0.0f, mSwitchSensitivity);
     KYV_SLIDER_ROW(WithSwitch, t, "switch-on-min", K::Bool, bool, true, mSwitchOnMin);
     // Given through the table the state is a boolean: on is 1 or 0.
@@ -192,9 +226,9 @@ void WithGhost::AddAttributes(AttributesTable& t)
 
 void WithAutoFade::AddAttributes(AttributesTable& t)
 {
-    KYV_SLIDER_ROW(WithAutoFade, t, "fade-in-time-ms", K::Int, int, 100, mFadeInMs);
-    KYV_SLIDER_ROW(WithAutoFade, t, "idle-time-ms", K::Int, int, 100, mIdleMs);
-    KYV_SLIDER_ROW(WithAutoFade, t, "fade-out-time-ms", K::Int, int, 100, mFadeOutMs);
+    KYV_SLIDER_ROW(WithAutoFade, t, "fade-in-time-ms", K::Unsigned, unsigned, 100u, mFadeInMs);
+    KYV_SLIDER_ROW(WithAutoFade, t, "idle-time-ms", K::Unsigned, unsigned, 100u, mIdleMs);
+    KYV_SLIDER_ROW(WithAutoFade, t, "fade-out-time-ms", K::Unsigned, unsigned, 100u, mFadeOutMs);
     KYV_SLIDER_ROW(WithAutoFade, t, "hide-when-transparent", K::Bool, bool, false, mHideWhenTransparent);
 }
 

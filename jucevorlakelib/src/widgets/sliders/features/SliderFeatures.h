@@ -25,6 +25,11 @@ int FindParamTitle(const DeclarativeUI::ParametersAttributes& inRecord, std::str
     void SetAttributes(const XmlNode& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared,             \
                        const DeclarativeUI::ParametersAttributes& inRecord)
 
+// The two set-up hooks of a feature that adds rows to the slider's table.
+#define KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES                                                                            \
+    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);                                                \
+    KYV_FEATURE_SET_ATTRIBUTES
+
 class WithNoFeature : public SliderFeature
 {
 };
@@ -32,8 +37,7 @@ class WithNoFeature : public SliderFeature
 class WithFader : public SliderFeature
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
-    KYV_FEATURE_SET_ATTRIBUTES;
+    KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
     bool HitTest(int inX, int inY);
     float GetDragSensitivity(const juce::MouseEvent& inEvent, int inParamId);
@@ -137,24 +141,24 @@ private:
 class WithAutoFoldFader : public WithFader
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
-    KYV_FEATURE_SET_ATTRIBUTES;
+    KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
 
     class FoldAnimation;
     // One step of the fold animation, as its timer would run it.
     void StepFold();
     void Fold(bool inFold);
 
-    int mPaddingFoldHeight = 0;
-    int mPaddingFoldWidth = 0;
-    int mFoldAnimationMs = 0;
+    // The paddings while folded and the length of the animation; the next
+    // fold or unfold uses what the table last wrote.
+    float mFoldHeight = 0.0f;
+    float mFoldWidth = 0.0f;
+    std::uint64_t mFoldDurationMs = 500;
     std::shared_ptr<FoldAnimation> mFold;
 };
 
 class WithMagnetism : public SliderFeature
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
     KYV_FEATURE_SET_ATTRIBUTES;
     SliderNewValue ComputeNewValue(float inValue, float inDelta, int inParamId);
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
@@ -191,8 +195,7 @@ public:
 class WithFeedback : public SliderFeature
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
-    KYV_FEATURE_SET_ATTRIBUTES;
+    KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
     void UpdateViewFromModel(int inParamId);
     void SetShown(bool inShown);
@@ -243,8 +246,7 @@ protected:
 class WithModulationDisplay : public WithFeedback, public ModulationManagerDest
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
-    KYV_FEATURE_SET_ATTRIBUTES;
+    KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
     void UpdateViewFromModel(int inParamId);
     void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
@@ -293,8 +295,7 @@ private:
 class WithDiscretization : public SliderFeature
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
-    KYV_FEATURE_SET_ATTRIBUTES;
+    KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     SliderNewValue ComputeNewValue(float inValue, float inDelta, int inParamId);
 
     int mSteps = -1;
@@ -317,8 +318,7 @@ protected:
 class WithHighlightedRegion : public SliderFeature, public Highlightable
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
-    KYV_FEATURE_SET_ATTRIBUTES;
+    KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
     void UpdateViewFromModel(int inParamId);
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
@@ -352,8 +352,7 @@ private:
 class WithSecondaryParam : public SliderFeature
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
-    KYV_FEATURE_SET_ATTRIBUTES;
+    KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
     void UpdateViewFromModel(int inParamId);
     void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
@@ -371,12 +370,15 @@ public:
 class WithSwitch : public SliderFeature
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
-    KYV_FEATURE_SET_ATTRIBUTES;
+    KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
     void UpdateViewFromModel(int inParamId);
     void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
+
+    // Loads the image drawn while the switch is on; a text that names no image
+    // throws and keeps the current one.
+    void LoadSwitchImage(const std::string& inName, const std::string& inText);
 
     std::string mSwitchImage;
     float mSwitchSensitivity = 0.0f;
@@ -397,8 +399,7 @@ private:
 class WithCustomResetValue : public SliderFeature
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
-    KYV_FEATURE_SET_ATTRIBUTES;
+    KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
 
     float mCustomResetValue = 0.5f;
@@ -408,8 +409,7 @@ public:
 class WithParamConstrainer : public SliderFeature
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
-    KYV_FEATURE_SET_ATTRIBUTES;
+    KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     SliderNewValue ComputeNewValue(float inValue, float inDelta, int inParamId);
     void UpdateViewFromModel(int inParamId);
 
@@ -424,8 +424,7 @@ public:
 class WithHideOnDefaultValue : public SliderFeature
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
-    KYV_FEATURE_SET_ATTRIBUTES;
+    KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
     void UpdateViewFromModel(int inParamId);
 
@@ -436,8 +435,7 @@ public:
 class WithVaryingColor : public SliderFeature
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
-    KYV_FEATURE_SET_ATTRIBUTES;
+    KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void UpdateViewFromModel(int inParamId);
 
     float mAlphaOrigin = 0.5f;
@@ -452,8 +450,7 @@ public:
 class WithGhost : public SliderFeature
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
-    KYV_FEATURE_SET_ATTRIBUTES;
+    KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
     // The ghost value the slider was told about, before it is stored.
     void OnGhostValue(int /*inParamId*/, float /*inValue*/) {}
@@ -464,8 +461,7 @@ public:
 class WithMappedSensitivity : public SliderFeature
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
-    KYV_FEATURE_SET_ATTRIBUTES;
+    KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     float GetDragSensitivity(const juce::MouseEvent& inEvent, int inParamId);
 
     bool mBipolarSensitivity = false;
@@ -482,16 +478,15 @@ class WithAutoFade : public SliderFeature
 {
 public:
     class FadeTimer;
-    static void AddAttributes(DeclarativeUI::AttributesTable& ioTable);
-    KYV_FEATURE_SET_ATTRIBUTES;
+    KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void UpdateViewFromModel(int inParamId);
     // One tick of the fade timer, as the toolkit would call it.
     void TickFade();
     bool IsFadeRunning() const;
 
-    int mFadeInMs = 100;
-    int mIdleMs = 100;
-    int mFadeOutMs = 100;
+    std::uint32_t mFadeInMs = 100;
+    std::uint32_t mIdleMs = 100;
+    std::uint32_t mFadeOutMs = 100;
     bool mHideWhenTransparent = false;
     int mLastParamId = -1;
     float mLastValue = std::numeric_limits<float>::infinity();
@@ -501,7 +496,6 @@ public:
 class WithNotifyOnMouseUp : public SliderFeature
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
     KYV_FEATURE_SET_ATTRIBUTES;
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
 
@@ -511,7 +505,6 @@ public:
 class WithMouseDownParam : public SliderFeature
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
     KYV_FEATURE_SET_ATTRIBUTES;
     bool OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId);
 
@@ -521,7 +514,6 @@ public:
 class WithParamSum : public SliderFeature
 {
 public:
-    static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
     KYV_FEATURE_SET_ATTRIBUTES;
     void UpdateViewFromModel(int inParamId);
 

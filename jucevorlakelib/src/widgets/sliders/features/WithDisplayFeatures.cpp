@@ -174,8 +174,9 @@ void WithGhost::Paint(juce::Graphics& ioGraphics)
     const float g = slider.mGhostValue;
     if (!(g >= 0.0f) || !slider.HasController())
         return;
-    const float v = slider.GetViewValue(slider.GetMainParamId());
-    slider.DrawSpan(ioGraphics, v, g - v, mGhostColour, juce::Colour(SmartComponent::kUnsetColour), false);
+    const int main = slider.GetMainParamId();
+    const float v = slider.GetViewValue(main);
+    slider.DrawSpan(ioGraphics, v, g - v, mGhostColour, slider.GetAssignOverlayColour(main), false);
 }
 
 // -- Auto fade -----------------------------------------------------------------------------------
@@ -271,8 +272,8 @@ void WithAutoFade::SetAttributes(const XmlNode& inNode, const std::string& /*inN
                                  const ParametersAttributes& /*inRecord*/)
 {
     const SliderReading::Reader r(inNode, ioShared);
-    const auto duration = [&](const char* inName, int inDefault) {
-        return static_cast<int>(std::clamp<double>(r.Double(inName, inDefault), 0.0, INT_MAX));
+    const auto duration = [&](const char* inName, std::uint32_t inDefault) {
+        return static_cast<std::uint32_t>(std::clamp<double>(r.Double(inName, inDefault), 0.0, UINT32_MAX));
     };
     mFadeInMs = duration("fade-in-time-ms", mFadeInMs);
     mIdleMs = duration("idle-time-ms", mIdleMs);

@@ -230,6 +230,12 @@ void WithFader::DrawImage(juce::Graphics& ioGraphics, const juce::Image& inImage
     ioGraphics.setColour(juce::Colours::white);
     ioGraphics.drawImage(inImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, inImage.getWidth(),
                          inImage.getHeight());
+    // While MIDI learn is on the handle takes the overlay colour through its
+    // alpha (the overlay leaves its colour as the current one).
+    const MidiAssignable* assignable = slider.GetMidiAssignable();
+    if (assignable != nullptr && assignable->PaintAssignOverlay(ioGraphics))
+        ioGraphics.drawImage(inImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0,
+                             inImage.getWidth(), inImage.getHeight(), true);
     if (inDisabledOverlay && !slider.isEnabled() && slider.mDisableColour.getARGB() != SmartComponent::kUnsetColour)
     {
         ioGraphics.setColour(slider.mDisableColour);
@@ -291,7 +297,8 @@ void WithFader::DrawShape(juce::Graphics& ioGraphics, juce::Rectangle<float> inM
         ALookAndFeel::GetInstance()->StrokePathWithGlow(ioGraphics, path, 1.0f, k * mGlowSize, inFill);
     if (!path.isEmpty() && !ioGraphics.getClipBounds().isEmpty())
     {
-        ioGraphics.setColour(inFill);
+        const juce::Colour overlay = slider.GetAssignOverlayColour(slider.GetShownParamId());
+        ioGraphics.setColour(overlay.getAlpha() != 0 ? inFill.overlaidWith(overlay) : inFill);
         ioGraphics.fillPath(path);
     }
     if (thickness > 0.0f && mShape != 2)
@@ -470,15 +477,12 @@ public:
     WithAutoFoldFader& mOwner;
     juce::Component& mSlider;
     std::int64_t mStart = 0;
-    float mFoldHeight = 0.0f;
-    float mFoldWidth = 0.0f;
     float mUnfoldHeight = 0.0f;
     float mUnfoldWidth = 0.0f;
     float mTargetHeight = 0.0f;
     float mTargetWidth = 0.0f;
     float mStartHeight = 0.0f;
     float mStartWidth = 0.0f;
-    std::uint64_t mDurationMs = 500;
 };
 
 void WithAutoFoldFader::SetAttributes(const XmlNode& inNode, const std::string& inName, SShared& ioShared,
@@ -490,14 +494,12 @@ void WithAutoFoldFader::SetAttributes(const XmlNode& inNode, const std::string& 
     fold.mUnfoldHeight = static_cast<float>(mPaddingHeight);
     fold.mUnfoldWidth = static_cast<float>(mPaddingWidth);
     const SliderReading::Reader r(inNode, ioShared);
-    fold.mFoldHeight = r.Float("fader-padding-fold-height", 0.0f);
-    fold.mFoldWidth = r.Float("fader-padding-fold-width", 0.0f);
-    fold.mDurationMs = static_cast<std::uint64_t>(std::max(0.0f, r.Float("fold-animation-duration-ms", 500.0f)));
-    mPaddingFoldHeight = static_cast<int>(fold.mFoldHeight);
-    mPaddingFoldWidth = static_cast<int>(fold.mFoldWidth);
-    mFoldAnimationMs = static_cast<int>(std::min<std::uint64_t>(fold.mDurationMs, INT_MAX));
-    mPaddingHeight = static_cast<int>(fold.mFoldHeight);
-    mPaddingWidth = static_cast<int>(fold.mFoldWidth);
+    mFoldHeight = r.Float("fader-padding-fold-height", mFoldHeight);
+    mFoldWidth = r.Float("fader-padding-fold-width", mFoldWidth);
+    mFoldDurationMs = static_cast<std::uint64_t>(
+        std::clamp(r.Float("fold-animation-duration-ms", static_cast<float>(mFoldDurationMs)), 0.0f, 1e12f));
+    mPaddingHeight = static_cast<int>(mFoldHeight);
+    mPaddingWidth = static_cast<int>(mFoldWidth);
 }
 
 void WithAutoFoldFader::Fold(bool inFold)
@@ -507,8 +509,8 @@ void WithAutoFoldFader::Fold(bool inFold)
     FoldAnimation& fold = *mFold;
     fold.mStartHeight = static_cast<float>(mPaddingHeight);
     fold.mStartWidth = static_cast<float>(mPaddingWidth);
-    fold.mTargetHeight = inFold ? fold.mFoldHeight : fold.mUnfoldHeight;
-    fold.mTargetWidth = inFold ? fold.mFoldWidth : fold.mUnfoldWidth;
+    fold.mTargetHeight = inFold ? mFoldHeight : fold.mUnfoldHeight;
+    fold.mTargetWidth = inFold ? mFoldWidth : fold.mUnfoldWidth;
     fold.mStart = SliderClockNowNs();
     fold.startTimer(10);
 }
@@ -519,7 +521,9 @@ void WithAutoFoldFader::StepFold()
         return;
     FoldAnimation& fold = *mFold;
     const std::int64_t now = SliderClockNowNs();
-    if (now > fold.mStart + static_cast<std::int64_t>(fold.mDurationMs) * 1000000)
+    // Any duration the table takes stays clear of overflow in nanoseconds.
+    const std::int64_t durationMs = static_cast<std::int64_t>(std::min<std::uint64_t>(mFoldDurationMs, 1000000000000));
+    if (now > fold.mStart + durationMs * 1000000)
     {
         mPaddingHeight = static_cast<int>(fold.mTargetHeight);
         mPaddingWidth = static_cast<int>(fold.mTargetWidth);
@@ -528,9 +532,8 @@ void WithAutoFoldFader::StepFold()
     else
     {
         const float e =
-            fold.mDurationMs > 0
-                ? std::clamp(static_cast<float>(now - fold.mStart) * 1e-6f / static_cast<float>(fold.mDurationMs), 0.0f,
-                             1.0f)
+            durationMs > 0
+                ? std::clamp(static_cast<float>(now - fold.mStart) * 1e-6f / static_cast<float>(durationMs), 0.0f, 1.0f)
                 : 1.0f;
         const float eased = e < 0.5f ? 2.0f * e * e : (4.0f - 2.0f * e) * e - 1.0f;
         mPaddingHeight = static_cast<int>((fold.mTargetHeight - fold.mStartHeight) * eased + fold.mStartHeight);

@@ -434,7 +434,7 @@ void WithModulationDisplay::Paint(juce::Graphics& ioGraphics)
         else if (mModHoverColour.getAlpha() != 0 && slider.IsHovered())
             colour = mModHoverColour;
         slider.DrawSpan(ioGraphics, slider.GetViewValue(slider.GetMainParamId()), amount * mRangeMultiplier, colour,
-                        kNoOverlay, mBipolarAmount);
+                        slider.GetAssignOverlayColour(AmountId()), mBipolarAmount);
         if (!mOverModulation)
             return;
     }

@@ -36,8 +36,8 @@ void WithSecondaryParam::Paint(juce::Graphics& ioGraphics)
     if (!mShowBothParams || !slider.HasController())
         return;
     const int id = slider.GetParamIdFromIdx(mSecondaryIndex);
-    slider.DrawValueMarker(ioGraphics, slider.GetViewValue(id), mSecondaryColour,
-                           juce::Colour(SmartComponent::kUnsetColour), id);
+    slider.DrawValueMarker(ioGraphics, slider.GetViewValue(id), mSecondaryColour, slider.GetAssignOverlayColour(id),
+                           id);
 }
 
 bool WithSecondaryParam::OnMouseEvent(int inKind, const juce::MouseEvent& inEvent, int& ioParamId)

@@ -14,17 +14,19 @@ namespace Vorlake::JuceVorlakeLib
 {
 using namespace DeclarativeUI;
 
+void WithSwitch::LoadSwitchImage(const std::string& inName, const std::string& inText)
+{
+    if (!GetSlider().LoadNamedImage("switch-img", inText))
+        KYV_THROW("Can't find switch image ", inText, " for component ", inName);
+    mSwitchImage = inText;
+}
+
 void WithSwitch::SetAttributes(const XmlNode& inNode, const std::string& inName, SShared& ioShared,
                                const ParametersAttributes& inRecord)
 {
-    ISlider& slider = GetSlider();
     const SliderReading::Reader r(inNode, ioShared);
     if (const auto image = r.Text("switch-img"))
-    {
-        if (!slider.LoadNamedImage("switch-img", *image))
-            KYV_THROW("Can't find switch image ", *image, " for component ", inName);
-        mSwitchImage = *image;
-    }
+        LoadSwitchImage(inName, *image);
     const bool onMin = r.Has("switch-on-min");
     const bool onMax = r.Has("switch-on-max");
     if (onMin && onMax)

@@ -105,7 +105,10 @@ void WithParamSum::UpdateViewFromModel(int inParamId)
         const float r = mMappedValues ? slider.GetMapperFor(resultId).ToNormalized(sum) : sum;
         write(mWritingResult, resultId, r);
     }
-    else if (inParamId == baseId || inParamId == resultId)
+    // While the plug-in applies a change of its own (a preset) the three
+    // arrive in any order: the stored offset stands.
+    else if ((inParamId == baseId || inParamId == resultId) &&
+             !slider.GetParameterController(slider.GetMainParamId()).IsBusy())
     {
         const float w = (mMappedValues ? plain(resultId) : slider.GetViewValue(resultId)) - base;
         float o = w;
@@ -132,7 +135,7 @@ bool WithCustomResetValue::OnMouseEvent(int inKind, const juce::MouseEvent& inEv
 {
     ISlider& slider = GetSlider();
     if (inKind != ISlider::kMouseDoubleClick || !mCustomResetEnabled || inEvent.mods.isCtrlDown() ||
-        !slider.HasController())
+        !slider.AcceptsReset(ioParamId))
         return false;
     slider.SnapToPrecision(mCustomResetValue, ioParamId, slider.GetMapperFor(ioParamId), false);
     return true;
@@ -160,7 +163,7 @@ float WithMappedSensitivity::GetDragSensitivity(const juce::MouseEvent& inEvent,
     if (!slider.HasController())
         return ISlider::kNoSensitivity;
     float v = slider.GetViewValue(inParamId);
-    if (mBipolarSensitivity)
+    if (mBipolarSensitivity && slider.AcceptsReset(inParamId))
     {
         const float c = slider.GetParamDefaultValue(inParamId);
         if (c <= v)

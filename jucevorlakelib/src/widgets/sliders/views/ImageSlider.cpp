@@ -194,7 +194,8 @@ bool ImageSlider::hitTest(int inX, int inY)
     return frame.getPixelAt(px, py).getAlpha() > 63;
 }
 
-void ImageSlider::DrawTinted(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<int> inArea)
+void ImageSlider::DrawTinted(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<int> inArea,
+                             juce::Colour inOverlay)
 {
     const auto draw = [&](bool inFillAlpha) {
         ioGraphics.drawImage(inImage, inArea.getX(), inArea.getY(), inArea.getWidth(), inArea.getHeight(), 0, 0,
@@ -202,6 +203,11 @@ void ImageSlider::DrawTinted(juce::Graphics& ioGraphics, const juce::Image& inIm
     };
     ioGraphics.setColour(juce::Colours::white);
     draw(false);
+    if (inOverlay.getAlpha() > 0)
+    {
+        ioGraphics.setColour(inOverlay);
+        draw(true);
+    }
     const juce::Colour hover = GetLookColour(kBackgroundColour, kHoverLook);
     if (isEnabled() && mMouseOver && hover.getAlpha() > 0 && hover != GetLook(kNormalLook).GetBackground().GetColour())
     {
@@ -228,11 +234,12 @@ void ImageSlider::PaintContent(juce::Graphics& ioGraphics)
         FrameOf(mHasHoverImage && mMouseOver ? "hover-image" : "image", std::max(mCurrentFrame, 1));
     if (!frame.isValid())
         return;
-    DrawTinted(ioGraphics, frame, getLocalBounds());
+    DrawTinted(ioGraphics, frame, getLocalBounds(),
+               HasController() ? GetAssignOverlayColour(GetShownParamId()) : juce::Colour(kUnsetColour));
 }
 
 void ImageSlider::DrawValueMarker(juce::Graphics& ioGraphics, float inValue, juce::Colour inBase,
-                                  juce::Colour /*inOverlay*/, int /*inParamId*/)
+                                  juce::Colour inOverlay, int /*inParamId*/)
 {
     if (mMarkerImageNb < 1)
         return;
@@ -245,7 +252,8 @@ void ImageSlider::DrawValueMarker(juce::Graphics& ioGraphics, float inValue, juc
     const float s = mLoadedHeight > 0 ? static_cast<float>(getHeight()) / mLoadedHeight : 1.0f;
     DrawTinted(ioGraphics, frame,
                {static_cast<int>(mMarkerX * s), static_cast<int>(mMarkerY * s), static_cast<int>(mMarkerW * s),
-                static_cast<int>(mMarkerH * s)});
+                static_cast<int>(mMarkerH * s)},
+               inOverlay);
 }
 
 void ImageSlider::RepaintValueRange(float /*inFrom*/, float /*inTo*/)

@@ -50,7 +50,8 @@ public:
 protected:
     // Frame inFrame (counted from 1) of a named strip.
     juce::Image FrameOf(const std::string& inName, int inFrame) const;
-    void DrawTinted(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<int> inArea);
+    void DrawTinted(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<int> inArea,
+                    juce::Colour inOverlay);
 };
 
 class ImageTextSlider : public ImageSlider

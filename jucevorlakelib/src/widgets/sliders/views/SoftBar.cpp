@@ -233,6 +233,8 @@ void SoftBar::PaintContent(juce::Graphics& ioGraphics)
         if (thickness > 0.0f)
             look.PaintBorderWithColour(ioGraphics, colour, thickness, inner);
     }
+    if (PaintLearnOverlay(ioGraphics))
+        ioGraphics.fillRect(inner);
     if (!isEnabled() && !IsUnset(mDisableColour))
     {
         ioGraphics.setColour(mDisableColour);

@@ -51,8 +51,8 @@ juce::Rectangle<float> SoftKnob::GetCenterBounds() const
 
 juce::Colour SoftKnob::GetOverlayColour() const
 {
-    // MIDI learn paints no overlay while its learning is not offered.
-    return juce::Colour(kUnsetColour);
+    auto& self = const_cast<SoftKnob&>(*this);
+    return HasController() ? self.GetAssignOverlayColour(self.GetShownParamId()) : juce::Colour(kUnsetColour);
 }
 
 void SoftKnob::AddArcSegment(juce::Path& ioPath, float inX, float inY, float inWidth, float inHeight, float inFromAngle,
