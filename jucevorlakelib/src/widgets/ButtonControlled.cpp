@@ -1,3 +1,4 @@
+#include "actions/VoiceConstraints.h"
 #include "widgets/Button.h"
 #include "widgets/Combobox.h"
 #include "widgets/Joystick.h"
@@ -391,6 +392,7 @@ void RegisterControlWidgetCreators()
     RegisterTextBoxWidget();
     RegisterComboboxWidgets();
     Envelopes::RegisterEnvelopeWidgets();
+    RegisterValueActions();
 }
 } // namespace
 

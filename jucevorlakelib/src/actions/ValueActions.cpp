@@ -1,0 +1,28 @@
+// The action factory entries of the envelope panel, voice constraint, A/B
+// comparison, file path and expression actions.
+#include "actions/ABComparison.h"
+#include "actions/Expression.h"
+#include "actions/FilePathFormatter.h"
+#include "actions/VoiceConstraints.h"
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+
+#include <mutex>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using DeclarativeUI::UIBuilder;
+
+void RegisterValueActions()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        UIBuilder::RegisterActionCreator("msegpanelmanager", &MsegPanelManager::Create);
+        UIBuilder::RegisterActionCreator("unisonpolyconstrainer", &UnisonPolyConstrainer::Create);
+        UIBuilder::RegisterActionCreator("abcomparison", &ABComparison::Create);
+        UIBuilder::RegisterActionCreator("file-path-formatter", &FilePathFormatter::Create);
+        UIBuilder::RegisterActionCreator("expression", &Expression::Create);
+    });
+}
+
+} // namespace Vorlake::JuceVorlakeLib
