@@ -25,7 +25,8 @@ IDataParameterController* DataOf(IBoundParameterController& inController)
 
 // Runs inAction on the action while it still exists; an entry left in the
 // history after the editor closed completes without effect.
-std::function<bool()> Guarded(const std::shared_ptr<ABComparison*>& inAlive, std::function<void(ABComparison&)> inAction)
+std::function<bool()> Guarded(const std::shared_ptr<ABComparison*>& inAlive,
+                              std::function<void(ABComparison&)> inAction)
 {
     return [weak = std::weak_ptr<ABComparison*>(inAlive), action = std::move(inAction)] {
         if (const auto alive = weak.lock())

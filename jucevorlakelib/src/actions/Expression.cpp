@@ -97,8 +97,8 @@ std::unique_ptr<Expression> Expression::Create(UIBuilder& ioBuilder, const XmlNo
          attribute = attribute->next_attribute())
     {
         const std::string name(attribute->name(), attribute->name_size());
-        if (name == "evaluate" || name == "type" || name == "evaluate-on-change" || name == "title" ||
-            name == "dest" || name == "slot")
+        if (name == "evaluate" || name == "type" || name == "evaluate-on-change" || name == "title" || name == "dest" ||
+            name == "slot")
             continue;
         const std::string raw(XmlValue(attribute));
         const std::string value = shared.ExpandConstants(raw);

@@ -48,8 +48,7 @@ std::unique_ptr<FilePathFormatter> FilePathFormatter::Create(UIBuilder& ioBuilde
 
 FilePathFormatter::FilePathFormatter(const std::string& inTitle, IViewControllerGenerator* inGenerator,
                                      const std::vector<int>& inParamIds)
-    : ISmartComponentListener(inTitle), IViewControlled(inGenerator, inParamIds, nullptr),
-      mBound(!inParamIds.empty())
+    : ISmartComponentListener(inTitle), IViewControlled(inGenerator, inParamIds, nullptr), mBound(!inParamIds.empty())
 {
     RegisterSignal<void(const std::string&)>("FilePath", &mFilePath);
     RegisterSignal<void(const std::string&)>("FileNameWithExt", &mFileNameWithExt);

@@ -1,8 +1,9 @@
 // The action factory entries of the envelope panel, voice constraint, A/B
-// comparison, file path and expression actions.
+// comparison, file path, expression and mini preset actions.
 #include "actions/ABComparison.h"
 #include "actions/Expression.h"
 #include "actions/FilePathFormatter.h"
+#include "actions/MiniPresetManager.h"
 #include "actions/VoiceConstraints.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
@@ -22,6 +23,7 @@ void RegisterValueActions()
         UIBuilder::RegisterActionCreator("abcomparison", &ABComparison::Create);
         UIBuilder::RegisterActionCreator("file-path-formatter", &FilePathFormatter::Create);
         UIBuilder::RegisterActionCreator("expression", &Expression::Create);
+        UIBuilder::RegisterActionCreator("mini_preset_manager", &MiniPresetManager::Create);
     });
 }
 

@@ -78,10 +78,10 @@ void MsegPanelManager::UpdateViewFromModel(int inParamId)
     {
         IBoundParameterController& selector = GetParameterController(inParamId);
         const int values = selector.GetDiscreteValueCount();
-        const int k = values > 0 ? std::clamp(static_cast<int>(static_cast<float>(values) *
-                                                               selector.GetNormalizedValue()),
-                                              0, values - 1)
-                                 : 0;
+        const int k = values > 0
+                          ? std::clamp(static_cast<int>(static_cast<float>(values) * selector.GetNormalizedValue()), 0,
+                                       values - 1)
+                          : 0;
         mSelectedEnvelope = k - 1;
         // A selector with more values than envelopes has nothing to decide
         // past the list: the selector itself decides then.
@@ -135,8 +135,7 @@ std::unique_ptr<UnisonPolyConstrainer> UnisonPolyConstrainer::Create(UIBuilder& 
             start = end + 1;
         }
     }
-    auto constrainer = std::make_unique<UnisonPolyConstrainer>(inTitle, &ioBuilder, record.mParamIds,
-                                                               std::move(values),
+    auto constrainer = std::make_unique<UnisonPolyConstrainer>(inTitle, &ioBuilder, record.mParamIds, std::move(values),
                                                                dynamic_cast<const IPresetLoadingQuery*>(&ioBuilder));
     if (const XmlAttribute* invert = inNode.first_attribute("invert-poly-mode"))
         constrainer->mInvertPolyMode = XMLUtils::ParseBoolAttributeWithConstants(
@@ -194,8 +193,8 @@ void UnisonPolyConstrainer::UpdateViewFromModel(int inParamId)
         IBoundParameterController& controller = GetParameterController(inParamId);
         if (inParamId == mParamIds[1])
         {
-            const int index = std::clamp(controller.GetDiscreteIndex(), 0,
-                                         std::max(static_cast<int>(mUnisonValues.size()) - 1, 0));
+            const int index =
+                std::clamp(controller.GetDiscreteIndex(), 0, std::max(static_cast<int>(mUnisonValues.size()) - 1, 0));
             mUnisonVoices = mUnisonValues.empty() ? 1 : mUnisonValues[static_cast<std::size_t>(index)];
             mUnisonActive = mUnisonVoices != 1;
         }

@@ -7,95 +7,18 @@
 #include "actions/FilePathFormatter.h"
 #include "actions/VoiceConstraints.h"
 
-#include "IUndoSystem.h"
+#include "LambdaHistory.h"
 
 #include <boost/any.hpp>
 
 namespace
 {
 using namespace uibuildertest;
+using actiontest::LambdaHistory;
 using Vorlake::JuceVorlakeLib::ABComparison;
 using Vorlake::JuceVorlakeLib::FilePathFormatter;
-using Vorlake::JuceVorlakeLib::IUndoSystem;
-using Vorlake::JuceVorlakeLib::IUndoSystemGetter;
 using Vorlake::JuceVorlakeLib::MsegPanelManager;
 using Vorlake::JuceVorlakeLib::UnisonPolyConstrainer;
-
-// A history of lambda changes walked by Undo and Redo, busy while it walks.
-class LambdaHistory : public IUndoSystem, public IUndoSystemGetter
-{
-public:
-    struct Entry
-    {
-        std::function<bool()> mRedo;
-        std::function<bool()> mUndo;
-        std::string mName;
-    };
-    void AddLambdaChange(const std::function<bool()>& inRedo, const std::function<bool()>& inUndo,
-                         const std::string& inName) override
-    {
-        if (!mEnabled || mBusy)
-            return;
-        mEntries.resize(mIndex);
-        mEntries.push_back({inRedo, inUndo, inName});
-        ++mIndex;
-    }
-    bool IsEnabled() const override { return mEnabled; }
-    void SetEnabled(bool inEnabled) override { mEnabled = inEnabled; }
-    std::int32_t GetCurrentIndex() const override { return static_cast<std::int32_t>(mIndex); }
-    int GetNumTransactions() const override { return static_cast<int>(mEntries.size()); }
-    std::string GetEntryName(int inIndex) const override
-    {
-        return inIndex == 0 ? "Initial State" : mEntries.at(static_cast<std::size_t>(inIndex - 1)).mName;
-    }
-    void Undo() override
-    {
-        mBusy = true;
-        mEntries.at(--mIndex).mUndo();
-        mBusy = false;
-    }
-    bool CanUndo() const override { return mIndex > 0; }
-    void Redo() override
-    {
-        mBusy = true;
-        mEntries.at(mIndex++).mRedo();
-        mBusy = false;
-    }
-    bool CanRedo() const override { return mIndex < mEntries.size(); }
-    bool IsBusy() const override { return mBusy; }
-    void Clear() override
-    {
-        mEntries.clear();
-        mIndex = 0;
-    }
-    void GoTo(std::uint32_t) override {}
-    void BeginTransaction(const std::string&, bool) override {}
-    void EndTransaction(bool) override {}
-    void ProposeTransactionName(const std::string&) override {}
-    void ContinueTransaction() override {}
-    void RestartMergeWindow() override {}
-    bool IsInTransaction() const override { return false; }
-    bool HasProposedTransactionName() const override { return false; }
-    bool WillStartNewTransaction() const override { return true; }
-    void SetTransactionUndoOrder(bool) override {}
-
-    void AddUndoListener(Listener*) override {}
-    void RemoveUndoListener(Listener*) override {}
-    IUndoSystem* GetUndoSystem() override { return this; }
-
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const Entry& entry : mEntries)
-            names.push_back(entry.mName);
-        return names;
-    }
-
-    std::vector<Entry> mEntries;
-    std::size_t mIndex = 0;
-    bool mEnabled = true;
-    bool mBusy = false;
-};
 
 template <class Sig, class Object>
 void Listen(Object& inSource, const std::string& inSignal, std::function<Sig> inListener)
@@ -150,14 +73,12 @@ protected:
     bool BuildConstrainer(const std::string& inAttributes = {})
     {
         if (!BuildActions({}, "<unisonpolyconstrainer title=\"U\" " + inAttributes + ">" +
-                                  Params({"PolyMode", "UniVoices", "Polyphony", "UniOn"}) +
-                                  "</unisonpolyconstrainer>"))
+                                  Params({"PolyMode", "UniVoices", "Polyphony", "UniOn"}) + "</unisonpolyconstrainer>"))
             return false;
-        Listen<void(int, int)>(Action<UnisonPolyConstrainer>("U"), "DisableItem",
-                               [this](int inItem, int inDisabled) {
-                                   mDisabled.resize(std::max<std::size_t>(mDisabled.size(), inItem + 1u));
-                                   mDisabled[static_cast<std::size_t>(inItem)] = inDisabled;
-                               });
+        Listen<void(int, int)>(Action<UnisonPolyConstrainer>("U"), "DisableItem", [this](int inItem, int inDisabled) {
+            mDisabled.resize(std::max<std::size_t>(mDisabled.size(), inItem + 1u));
+            mDisabled[static_cast<std::size_t>(inItem)] = inDisabled;
+        });
         return true;
     }
     void Polyphony(int inIndex) { Set("Polyphony", static_cast<float>(inIndex) / 9.0f); }
@@ -232,8 +153,7 @@ TEST_F(UnisonTest, PolyVoicesAreSortedAndUnisonTextsMustBeIntegers)
               std::string::npos)
         << Error();
     EXPECT_FALSE(BuildActions({}, "<unisonpolyconstrainer title=\"U\">" +
-                                      Params({"PolyMode", "P1", "Polyphony", "UniOn"}) +
-                                      "</unisonpolyconstrainer>"));
+                                      Params({"PolyMode", "P1", "Polyphony", "UniOn"}) + "</unisonpolyconstrainer>"));
     EXPECT_NE(Error().find("[UnisonPolyConstrainer] Unison voices parameter must be discrete."), std::string::npos)
         << Error();
 }
@@ -273,7 +193,7 @@ TEST_F(PanelTest, TheSelectedEnvelopesModeChoosesThePanelAndItsPresets)
     EXPECT_TRUE(Shown("Free"));
     EXPECT_FALSE(Shown("Synced"));
 
-    Set("M2", 1.0f);  // not selected yet: nothing moves
+    Set("M2", 1.0f); // not selected yet: nothing moves
     EXPECT_TRUE(Shown("Free"));
     Set("Sel", 0.5f); // index 2: envelope 1, decided by M2
     EXPECT_EQ(manager.GetSelectedEnvelope(), 1);
@@ -470,10 +390,14 @@ TEST_F(FilePathTest, PathsSplitIntoTheirParts)
         std::string mInput;
         Texts mExpected;
     } cases[] = {
-        {R"x(check-if-path-exists="0")x", "Samples\\Kick 01.wav", {"Samples/Kick 01.wav", "Kick 01.wav", "Kick 01", "Samples"}},
+        {R"x(check-if-path-exists="0")x",
+         "Samples\\Kick 01.wav",
+         {"Samples/Kick 01.wav", "Kick 01.wav", "Kick 01", "Samples"}},
         {R"x(check-if-path-exists="0")x", "a.tar.gz", {"a.tar.gz", "a.tar.gz", "a.tar", "(none)"}},
         {R"x(empty-path-file-name="-" empty-path-parent-folder-name="(none)")x", "", {"", "-", "-", "(none)"}},
-        {R"x(empty-path-file-name="-" empty-path-parent-folder-name="(none)")x", "no/such/file.wav", {"", "-", "-", "(none)"}},
+        {R"x(empty-path-file-name="-" empty-path-parent-folder-name="(none)")x",
+         "no/such/file.wav",
+         {"", "-", "-", "(none)"}},
         {"", existing, {fs::weakly_canonical(existing).string(), "Kick 01.wav", "Kick 01", "Bank"}},
     };
     for (const auto& c : cases)
