@@ -127,6 +127,8 @@ std::unique_ptr<MiniPresetManager> MiniPresetManager::Create(UIBuilder& ioBuilde
     auto manager = std::make_unique<MiniPresetManager>(inTitle, &ioBuilder,
                                                        std::vector<int>(bound.begin(), bound.end()), std::move(params),
                                                        load, loading, dynamic_cast<IUndoSystemGetter*>(&ioBuilder));
+    if (const auto* samples = dynamic_cast<const ISamplesFolderSource*>(&ioBuilder))
+        manager->mSampleFolder = samples->GetSamplesFolder();
     const auto flag = [&](const char* inName, bool& ioValue) {
         if (const XmlAttribute* attribute = inNode.first_attribute(inName))
             ioValue = XMLUtils::ParseBoolAttributeWithConstants(attribute, inTitle, shared.mDoubleConstants,

@@ -35,6 +35,15 @@ public:
     virtual bool IsResetBeforeLoad() const = 0;
 };
 
+// Offered by a builder whose plug-in has a samples manager: the folder that
+// path values in mini presets are relative to.
+class ISamplesFolderSource
+{
+public:
+    virtual ~ISamplesFolderSource() = default;
+    virtual std::string GetSamplesFolder() const = 0;
+};
+
 class MiniPresetManager : public DeclarativeUI::IViewControlled,
                           public DeclarativeUI::ISmartComponentListener,
                           public DeclarativeUI::Slots
