@@ -113,6 +113,38 @@ TEST_F(UnisonTest, FourVoicesOfThirtyTwoDisableSixteenAndThirtyTwoAndRestoreLate
     EXPECT_EQ(PolyphonyIndex(), 8);
 }
 
+// A builder whose plug-in is loading a preset while mLoading is set.
+class LoadingBuilder : public TestBuilder, public Vorlake::JuceVorlakeLib::IPresetLoadingQuery
+{
+public:
+    using TestBuilder::TestBuilder;
+    bool IsPresetLoading() const override { return mLoading; }
+    bool mLoading = false;
+};
+
+TEST_F(UnisonTest, DuringAPresetLoadUnisonNeitherLowersNorRestores)
+{
+    NewRoot();
+    const std::string path = Write("gui.xml", "<rootnode><components/><actions><unisonpolyconstrainer title=\"U\">" +
+                                                  Params({"PolyMode", "UniVoices", "Polyphony", "UniOn"}) +
+                                                  "</unisonpolyconstrainer></actions></rootnode>");
+    auto builder = std::make_unique<LoadingBuilder>(mRoot.get(), mModel, 0);
+    LoadingBuilder& loading = *builder;
+    mBuilder = std::move(builder);
+    ASSERT_TRUE(mBuilder->BuildUI(path, {}, {}, true, nullptr)) << Error();
+    Set("PolyMode", 1.0f);
+    Polyphony(8); // 16
+    loading.mLoading = true;
+    Unison(3);
+    EXPECT_EQ(PolyphonyIndex(), 8);
+    loading.mLoading = false;
+    Unison(3); // the same count again, now outside the load: lowered
+    EXPECT_EQ(PolyphonyIndex(), 7);
+    loading.mLoading = true;
+    Unison(0);
+    EXPECT_EQ(PolyphonyIndex(), 7); // not restored during the load
+}
+
 TEST_F(UnisonTest, PolyModeAndItsInversionGateTheConstraint)
 {
     // A polyphony report evaluates without forcing: only poly on lowers it.
