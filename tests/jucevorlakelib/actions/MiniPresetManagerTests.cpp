@@ -8,6 +8,8 @@
 
 #include "LambdaHistory.h"
 
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -150,6 +152,81 @@ TEST_F(MiniPresetTest, ALoadIsOneUndoableChange)
     history.Undo();
     EXPECT_FLOAT_EQ(Value("P1"), 0.75f);
     mModel.SetUndoSystemGetter(nullptr);
+}
+
+// A binding that also tells its description flags: parameters whose name
+// starts with "Path" hold paths, and "P5" is reset before every load.
+class FlaggedController : public IBoundParameterController,
+                          public IDataParameterController,
+                          public Vorlake::JuceVorlakeLib::IParameterDescriptionFlags
+{
+public:
+    explicit FlaggedController(std::unique_ptr<IBoundParameterController> inInner) : mInner(std::move(inInner)) {}
+    std::string GetName() const override { return mInner->GetName(); }
+    int GetDiscreteValueCount() const override { return mInner->GetDiscreteValueCount(); }
+    int GetDiscreteIndex() const override { return mInner->GetDiscreteIndex(); }
+    std::vector<std::string> GetDiscreteValueNames() const override { return mInner->GetDiscreteValueNames(); }
+    std::string GetTitle() const override { return mInner->GetTitle(); }
+    float GetNormalizedValue() const override { return mInner->GetNormalizedValue(); }
+    float GetDefaultNormalizedValue() const override { return mInner->GetDefaultNormalizedValue(); }
+    void SetNormalizedValue(float inValue, bool inNotify) override { mInner->SetNormalizedValue(inValue, inNotify); }
+    std::string GetValueText() const override { return mInner->GetValueText(); }
+    std::size_t GetDataSize() const override { return Data() != nullptr ? Data()->GetDataSize() : 0; }
+    std::vector<std::uint8_t> GetData() const override
+    {
+        return Data() != nullptr ? Data()->GetData() : std::vector<std::uint8_t>();
+    }
+    void SetData(const void* inData, std::size_t inSize, bool inNotify) override
+    {
+        if (Data() != nullptr)
+            Data()->SetData(inData, inSize, inNotify);
+    }
+    bool IsPathData() const override { return GetName().rfind("Path", 0) == 0; }
+    bool IsResetBeforeLoad() const override { return GetName() == "P5"; }
+
+private:
+    IDataParameterController* Data() const { return dynamic_cast<IDataParameterController*>(mInner.get()); }
+    std::unique_ptr<IBoundParameterController> mInner;
+};
+
+class FlaggedBuilder : public TestBuilder, public Vorlake::JuceVorlakeLib::ISamplesFolderSource
+{
+public:
+    using TestBuilder::TestBuilder;
+    std::unique_ptr<IBoundParameterController> CreateViewController(int inParamId, SmartComponent* inComponent,
+                                                                    IViewControlled* inView) override
+    {
+        auto inner = TestBuilder::CreateViewController(inParamId, inComponent, inView);
+        return inner != nullptr ? std::make_unique<FlaggedController>(std::move(inner)) : nullptr;
+    }
+    std::string GetSamplesFolder() const override { return "/samples/"; }
+};
+
+TEST_F(MiniPresetTest, PathsAreStoredRelativeToTheSamplesFolderAndResetParametersStartFromDefault)
+{
+    const int pathId = mModel.Add({"PathSample", "PathSample", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(pathId, 300);
+    NewRoot();
+    const std::string gui = Write("gui.xml", R"x(<rootnode><components/><actions><mini_preset_manager title="M">
+        <param key="sample" name="PathSample"/><param key="reset" name="P5"/></mini_preset_manager></actions>
+        </rootnode>)x");
+    mBuilder = std::make_unique<FlaggedBuilder>(mRoot.get(), mModel, 0);
+    ASSERT_TRUE(mBuilder->BuildUI(gui, {}, {}, true, nullptr)) << Error();
+    const std::string stored = "/samples/Drums/Kick.wav";
+    mModel.SetData(pathId, stored.data(), stored.size(), false);
+    const std::string saved = (mFolder / "paths.xml").string();
+    ASSERT_EQ(Manager().SaveInternal(saved), 0);
+    EXPECT_NE(Read(saved).find(R"x(key="sample" value="Drums/Kick.wav")x"), std::string::npos) << Read(saved);
+
+    Set("P5", 0.5f);
+    const std::string longName(400, 'n');
+    Manager().Load(File("long.xml", "<param key=\"sample\" value=\"Sub\\" + longName + "\"/>"),
+                   MiniPresetManager::AsGiven);
+    const std::vector<std::uint8_t> data = mModel.GetData(pathId);
+    const std::string loaded(data.begin(), std::find(data.begin(), data.end(), std::uint8_t{0}));
+    EXPECT_EQ(loaded.size(), 256u);
+    EXPECT_EQ(loaded.rfind("/samples/Sub/nnn", 0), 0u) << loaded;
+    EXPECT_FLOAT_EQ(Value("P5"), 0.0f); // reset: the file does not name it
 }
 
 TEST_F(MiniPresetTest, DescriptionErrorsNameTheManager)
