@@ -1,5 +1,6 @@
 #include "actions/MiniPresetManager.h"
 
+#include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
@@ -124,9 +125,9 @@ std::unique_ptr<MiniPresetManager> MiniPresetManager::Create(UIBuilder& ioBuilde
             bound.insert(condition.mParamId);
     }
     bound.erase(-1);
-    auto manager = std::make_unique<MiniPresetManager>(inTitle, &ioBuilder,
-                                                       std::vector<int>(bound.begin(), bound.end()), std::move(params),
-                                                       load, loading, dynamic_cast<IUndoSystemGetter*>(&ioBuilder));
+    auto manager = std::make_unique<MiniPresetManager>(
+        inTitle, &ioBuilder, std::vector<int>(bound.begin(), bound.end()), std::move(params), load, loading,
+        dynamic_cast<IUndoSystemGetter*>(&ioBuilder), ioBuilder.GetRootComponent());
     if (const auto* samples = dynamic_cast<const ISamplesFolderSource*>(&ioBuilder))
         manager->mSampleFolder = samples->GetSamplesFolder();
     const auto flag = [&](const char* inName, bool& ioValue) {
@@ -142,10 +143,10 @@ std::unique_ptr<MiniPresetManager> MiniPresetManager::Create(UIBuilder& ioBuilde
 
 MiniPresetManager::MiniPresetManager(const std::string& inTitle, IViewControllerGenerator* inGenerator,
                                      const std::vector<int>& inBoundIds, std::vector<MiniPresetParam> inParams,
-                                     int inLoadId, int inLoadingId, IUndoSystemGetter* inUndo)
+                                     int inLoadId, int inLoadingId, IUndoSystemGetter* inUndo, SmartComponent* inRoot)
     : IViewControlled(inGenerator, inBoundIds, nullptr), ISmartComponentListener(inTitle),
       mResourcesFolder(Resources::GetInstance()->GetResourcesFolder()), mLoadId(inLoadId), mLoadingId(inLoadingId),
-      mParams(std::move(inParams)), mUndoGetter(inUndo)
+      mParams(std::move(inParams)), mUndoGetter(inUndo), mRoot(inRoot)
 {
     if (mLoadId != -1)
     {
@@ -455,6 +456,13 @@ void MiniPresetManager::ShowError(int inCode, const std::string& inPath)
     }
     mLastErrorMessage = message;
     CLog::Write("gui", kLogError, "[MiniPresetManager] ", message);
+    if (mMessagePopup == nullptr && mRoot != nullptr)
+        mMessagePopup = dynamic_cast<MessagePopup*>(mRoot->FindChild("MessagePopup", true));
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->SetType(MessagePopup::kErrorType);
+    mMessagePopup->SetMessageText(message);
+    mMessagePopup->Open();
 }
 
 } // namespace Vorlake::JuceVorlakeLib

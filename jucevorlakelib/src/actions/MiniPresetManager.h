@@ -21,6 +21,8 @@ class IUndoSystemGetter;
 
 namespace DeclarativeUI
 {
+class MessagePopup;
+class SmartComponent;
 class UIBuilder;
 } // namespace DeclarativeUI
 
@@ -71,7 +73,7 @@ public:
                                                      const std::string& inTitle);
     MiniPresetManager(const std::string& inTitle, DeclarativeUI::IViewControllerGenerator* inGenerator,
                       const std::vector<int>& inBoundIds, std::vector<MiniPresetParam> inParams, int inLoadId,
-                      int inLoadingId, IUndoSystemGetter* inUndo);
+                      int inLoadingId, IUndoSystemGetter* inUndo, DeclarativeUI::SmartComponent* inRoot = nullptr);
 
     void UpdateViewFromModel(int inParamId) override;
 
@@ -102,6 +104,9 @@ private:
     std::string mLastLoadedPath;
     IUndoSystemGetter* mUndoGetter;
     std::string mLastErrorMessage;
+    // Errors are shown in the "MessagePopup" found under the root (not owned).
+    DeclarativeUI::SmartComponent* mRoot;
+    DeclarativeUI::MessagePopup* mMessagePopup = nullptr;
     // Undo entries outlive the editor: they check this token first.
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };

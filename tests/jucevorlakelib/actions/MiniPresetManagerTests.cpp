@@ -8,6 +8,7 @@
 
 #include "LambdaHistory.h"
 
+#include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 
 #include <fstream>
@@ -30,8 +31,9 @@ protected:
     bool BuildManager(const std::string& inAttributes, const std::string& inChildren)
     {
         NewRoot();
-        return Build("<components/><actions><mini_preset_manager title=\"M\" " + inAttributes + ">" + inChildren +
-                     "</mini_preset_manager></actions>");
+        return Build("<components><message-popup title=\"MessagePopup\" x=\"0\" y=\"0\" w=\"400\" h=\"200\"/>"
+                     "</components><actions><mini_preset_manager title=\"M\" " +
+                     inAttributes + ">" + inChildren + "</mini_preset_manager></actions>");
     }
     static std::string StandardChildren()
     {
@@ -108,6 +110,10 @@ TEST_F(MiniPresetTest, TheFirstFailingElementIsReportedEvenWhenTheLastOneDecodes
     Manager().Load(path, MiniPresetManager::AsGiven);
     EXPECT_EQ(Manager().GetLastErrorMessage(),
               "An error occured when loading file " + path + ". File content is corrupted.");
+    auto& popup = Get<MessagePopup>("MessagePopup");
+    EXPECT_EQ(popup.GetType(), MessagePopup::kErrorType);
+    EXPECT_EQ(popup.GetMessageText(), Manager().GetLastErrorMessage());
+    EXPECT_TRUE(popup.isVisible());
     EXPECT_FLOAT_EQ(Value("P1"), 0.5f);   // before the failure
     EXPECT_FLOAT_EQ(Value("P2"), 0.125f); // after it
     EXPECT_FLOAT_EQ(Value("Mode"), 0.0f); // not an item name: the first item
