@@ -146,4 +146,22 @@ TEST_F(ExpressionTest, AnArgumentConnectsToASourceBuiltLater)
     EXPECT_EQ(Number("X", "v"), 5.0);
 }
 
+TEST_F(ExpressionTest, DestAndSlotConnectTheResultAndDataArgumentsReadTheirText)
+{
+    const int sample = mModel.Add({"SampleName", "SampleName", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(sample, 32);
+    mModel.SetData(sample, "Kick", 4, false);
+    ASSERT_TRUE(BuildActions(R"x(<expression title="Y" type="int" evaluate="v + 1"><v/></expression>
+        <expression title="X" type="int" evaluate="7" dest="Y" slot="SetInt_v"/>
+        <expression title="S" type="string" evaluate="[${d}]" d="dataVal(SampleName)"/>)x"))
+        << Error();
+    EXPECT_DOUBLE_EQ(Number("Y", "v"), 7.0);
+    EXPECT_EQ(Get("S").GetStore().mTexts.at("d"), "Kick");
+
+    EXPECT_FALSE(BuildActions(R"x(<expression title="S" type="string" evaluate="${d}" d="dataVal(P1)"/>)x"));
+    EXPECT_NE(Error().find("[Expression] Parameter d has been defined as a data but is not actually a data."),
+              std::string::npos)
+        << Error();
+}
+
 } // namespace
