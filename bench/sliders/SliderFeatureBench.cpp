@@ -3,17 +3,12 @@
 // new block of samples and the amounts move), and the value computed per
 // drag step by the feature chain of magnetic, modulated, highlighted and
 // discretised sliders.
-#include "DeclarativeUI/Builder/EditorView.h"
-#include "DeclarativeUI/Builder/ParameterModel.h"
-#include "widgets/Button.h"
+#include "SliderBenchScene.h"
 #include "widgets/sliders/features/SliderFeatures.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
 using namespace Vorlake::JuceVorlakeLib;
@@ -21,25 +16,9 @@ using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
 
 namespace
 {
-struct Scene
+struct Scene : SliderBench::SceneBase
 {
-    Scene() { RegisterControlWidgets(); }
-    // Builds the components against the model's parameters.
-    void Build(const std::string& inComponents)
-    {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / "kyv_slider_feature_bench.xml";
-        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
-        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
-        mRoot->setSize(1000, 1000);
-        mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
-        if (!mBuilder->BuildUI(path.string(), {}, {}, true, nullptr))
-            throw std::runtime_error(mBuilder->GetLastError());
-    }
-
-    juce::ScopedJuceInitialiser_GUI mJuce;
-    ParameterModel mModel;
-    std::unique_ptr<ViewComp> mRoot;
-    std::unique_ptr<ModelUIBuilder> mBuilder;
+    void Build(const std::string& inComponents) { BuildComponents(inComponents, "kyv_slider_feature_bench.xml"); }
 };
 
 std::string Position(int inIndex)

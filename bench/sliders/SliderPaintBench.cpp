@@ -4,16 +4,11 @@
 // styled scene adds what costs most per knob: an arc gradient that follows the
 // value, glow, ring and centre shadows, a centre gradient and two outline
 // families.
-#include "DeclarativeUI/Builder/EditorView.h"
-#include "DeclarativeUI/Builder/ParameterModel.h"
-#include "widgets/Button.h"
+#include "SliderBenchScene.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
 using namespace Vorlake::JuceVorlakeLib;
@@ -21,11 +16,10 @@ using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
 
 namespace
 {
-struct Scene
+struct Scene : SliderBench::SceneBase
 {
     explicit Scene(const std::string& inStyle = {})
     {
-        RegisterControlWidgets();
         std::string components;
         for (int i = 0; i < 100; ++i)
         {
@@ -37,19 +31,8 @@ struct Scene
                           " center-value-color=\"FFFFFFFF\" " +
                           inStyle + "/>";
         }
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / "kyv_slider_bench.xml";
-        std::ofstream(path) << "<rootnode><components>" << components << "</components></rootnode>";
-        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
-        mRoot->setSize(1000, 1000);
-        mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
-        if (!mBuilder->BuildUI(path.string(), {}, {}, true, nullptr))
-            throw std::runtime_error(mBuilder->GetLastError());
+        BuildComponents(components, "kyv_slider_bench.xml");
     }
-
-    juce::ScopedJuceInitialiser_GUI mJuce;
-    ParameterModel mModel;
-    std::unique_ptr<ViewComp> mRoot;
-    std::unique_ptr<ModelUIBuilder> mBuilder;
 };
 
 void PaintRounds(benchmark::State& ioState, Scene& ioScene)

@@ -6,7 +6,6 @@
 #include "actions/Layout.h"
 #include "actions/MouseDispatcher.h"
 #include "actions/SignalDispatcher.h"
-#include "actions/UnisonPolyConstrainer.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 
@@ -40,10 +39,6 @@ void RegisterLayoutActions()
         UIBuilder::RegisterActionCreator(
             "file-path-formatter", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                 return FilePathFormatter::Create(inNode, inTitle, ioBuilder.GetShared(), &ioBuilder);
-            });
-        UIBuilder::RegisterActionCreator(
-            "unisonpolyconstrainer", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
-                return UnisonPolyConstrainer::Create(inNode, inTitle, ioBuilder.GetShared(), &ioBuilder);
             });
         UIBuilder::RegisterActionCreator(
             "function-generator", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {

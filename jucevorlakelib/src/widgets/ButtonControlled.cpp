@@ -1,4 +1,5 @@
 #include "actions/Layout.h"
+#include "actions/VoiceConstraints.h"
 #include "widgets/Button.h"
 #include "widgets/Combobox.h"
 #include "widgets/Joystick.h"
@@ -399,6 +400,7 @@ void RegisterControlWidgetCreators()
     RegisterGLAnimatedImageWidget();
     RegisterScalesWidget();
     RegisterLayoutActions();
+    RegisterValueActions();
 }
 } // namespace
 

@@ -1,0 +1,235 @@
+#include "actions/ABComparison.h"
+
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "IUndoSystem.h"
+
+#include "basictools/Exception.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+namespace
+{
+constexpr std::uint32_t kFirstInternalId = 0x80000000u;
+
+IDataParameterController* DataOf(IBoundParameterController& inController)
+{
+    auto* data = dynamic_cast<IDataParameterController*>(&inController);
+    return data != nullptr && data->GetDataSize() > 0 ? data : nullptr;
+}
+
+// Runs inAction on the action while it still exists; an entry left in the
+// history after the editor closed completes without effect.
+std::function<bool()> Guarded(const std::shared_ptr<ABComparison*>& inAlive,
+                              std::function<void(ABComparison&)> inAction)
+{
+    return [weak = std::weak_ptr<ABComparison*>(inAlive), action = std::move(inAction)] {
+        if (const auto alive = weak.lock())
+            action(**alive);
+        return true;
+    };
+}
+} // namespace
+
+std::unique_ptr<ABComparison> ABComparison::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                   const std::string& inTitle)
+{
+    SShared& shared = ioBuilder.GetShared();
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, shared);
+    int last = -1;
+    int lastInternal = -1;
+    int view = -1;
+    for (std::size_t i = 0; i < record.mParamIds.size(); ++i)
+    {
+        const int id = record.mParamIds[i];
+        if (id == -1)
+            continue;
+        // The role is the parameter's name (or the entry's title).
+        const std::unique_ptr<IParameterController> controller =
+            ioBuilder.CreateParameterController(static_cast<std::uint32_t>(id));
+        const std::string name = controller != nullptr ? controller->GetName() : std::string();
+        const std::string title = i < record.mTitles.size() ? record.mTitles[i] : std::string();
+        const auto is = [&](const char* inRole) { return name == inRole || title == inRole; };
+        if (is("LastVSTParam"))
+            last = id;
+        else if (is("LastInternalParam"))
+            lastInternal = id;
+        else if (is("ABView"))
+            view = id;
+    }
+    if (last == -1 || lastInternal == -1 || view == -1)
+        KYV_THROW("[AB Comparison] last VST, last Internal, AB View, and preset loading params must be defined.");
+    std::vector<int> ids;
+    const auto consider = [&](std::uint32_t inId) {
+        // The markers themselves are bookkeeping, not sound.
+        const auto id = static_cast<int>(inId);
+        if (id == last || id == lastInternal || id == view)
+            return;
+        if (ioBuilder.CreateParameterController(inId) != nullptr)
+            ids.push_back(id);
+    };
+    const auto lastId = static_cast<std::uint32_t>(last);
+    for (std::uint32_t id = 0; id <= lastId && id < kFirstInternalId; ++id)
+        consider(id);
+    const auto lastInternalId = static_cast<std::uint32_t>(lastInternal);
+    if (lastInternalId >= kFirstInternalId)
+        for (std::uint32_t id = kFirstInternalId; id <= lastInternalId && id != 0; ++id)
+            consider(id);
+    ids.push_back(view);
+    return std::make_unique<ABComparison>(inTitle, &ioBuilder, ids, dynamic_cast<IUndoSystemGetter*>(&ioBuilder));
+}
+
+ABComparison::ABComparison(const std::string& inTitle, IViewControllerGenerator* inGenerator,
+                           const std::vector<int>& inParamIds, IUndoSystemGetter* inUndo)
+    : IViewControlled(inGenerator, inParamIds, nullptr), ISmartComponentListener(inTitle),
+      mABViewId(inParamIds.empty() ? -1 : inParamIds.back()), mUndoGetter(inUndo),
+      mAlive(std::make_shared<ABComparison*>(this))
+{
+    RegisterSlot<void()>("SwitchStates", [this] { SwitchStates(); });
+    RegisterSlot<void()>("DuplicateState", [this] { DuplicateState(); });
+    RegisterSignal<void(int)>("StartSwitchingStates", &mStartSwitchingStates);
+    for (std::size_t i = 0; i + 1 < inParamIds.size(); ++i)
+    {
+        const int id = inParamIds[i];
+        IBoundParameterController& controller = GetParameterController(id);
+        const auto key = static_cast<std::uint32_t>(id);
+        if (IDataParameterController* data = DataOf(controller))
+        {
+            const Block zeros(data->GetDataSize(), 0);
+            mScratchData[key] = zeros;
+            mStoredData[key] = zeros;
+            mLiveData[key] = zeros;
+        }
+        else
+        {
+            mLiveValues[key] = 0.0f;
+            mStoredValues[key] = controller.GetDefaultNormalizedValue();
+        }
+    }
+}
+
+ABComparison::~ABComparison() = default;
+
+IUndoSystem* ABComparison::GetUndo() const
+{
+    return mUndoGetter != nullptr ? mUndoGetter->GetUndoSystem() : nullptr;
+}
+
+std::size_t ABComparison::CurrentDataLength(int inParamId)
+{
+    IDataParameterController* data = DataOf(GetParameterController(inParamId));
+    return data != nullptr ? data->GetDataSize() : 0;
+}
+
+void ABComparison::UpdateViewFromModel(int inParamId)
+{
+    if (mSwitching)
+        return;
+    const auto key = static_cast<std::uint32_t>(inParamId);
+    if (const auto value = mLiveValues.find(key); value != mLiveValues.end())
+    {
+        value->second = GetParameterController(inParamId).GetNormalizedValue();
+        return;
+    }
+    const auto live = mLiveData.find(key);
+    if (live == mLiveData.end())
+        return;
+    IDataParameterController* data = DataOf(GetParameterController(inParamId));
+    if (data == nullptr)
+        return;
+    const Block block = data->GetData();
+    const std::size_t n = std::min({block.size(), live->second.size()});
+    std::memcpy(mScratchData[key].data(), block.data(), n);
+    std::memcpy(live->second.data(), block.data(), n);
+}
+
+void ABComparison::OnAllGUILoaded()
+{
+    for (const auto& entry : std::map<std::uint32_t, float>(mLiveValues))
+        UpdateViewFromModel(static_cast<int>(entry.first));
+    for (const auto& entry : mLiveData)
+        UpdateViewFromModel(static_cast<int>(entry.first));
+    DuplicateState();
+}
+
+void ABComparison::SwitchStates()
+{
+    IUndoSystem* undo = GetUndo();
+    const bool record = undo != nullptr && undo->IsEnabled() && !undo->IsBusy();
+    if (record)
+    {
+        const std::function<bool()> again = Guarded(mAlive, [](ABComparison& ioSelf) {
+            ioSelf.Switch();
+            IBoundParameterController& view = ioSelf.GetParameterController(ioSelf.mABViewId);
+            ioSelf.SetParamNormalizedValue(ioSelf.mABViewId, 1.0f - view.GetNormalizedValue(), false);
+        });
+        undo->AddLambdaChange(again, again, "Switch A / B");
+        undo->SetEnabled(false);
+    }
+    Switch();
+    if (record)
+        undo->SetEnabled(true);
+}
+
+void ABComparison::Switch()
+{
+    mStartSwitchingStates(1);
+    mSwitching = true;
+    const std::map<std::uint32_t, float> live = mLiveValues;
+    for (const auto& [id, value] : mStoredValues)
+        if (value != live.at(id))
+            SetParamNormalizedValue(static_cast<int>(id), value, false);
+    mLiveValues = mStoredValues;
+    mStoredValues = live;
+    for (auto& [id, stored] : mStoredData)
+    {
+        const auto paramId = static_cast<int>(id);
+        const std::size_t n = std::min(CurrentDataLength(paramId), stored.size());
+        if (IDataParameterController* data = DataOf(GetParameterController(paramId)))
+            data->SetData(stored.data(), n, false);
+        Block& scratch = mScratchData[id];
+        Block& live = mLiveData[id];
+        std::memcpy(scratch.data(), stored.data(), n);
+        std::memcpy(stored.data(), live.data(), n);
+        std::memcpy(live.data(), scratch.data(), n);
+    }
+    mSwitching = false;
+    mStartSwitchingStates(0);
+}
+
+void ABComparison::DuplicateState()
+{
+    IUndoSystem* undo = GetUndo();
+    if (undo != nullptr && !undo->IsBusy())
+    {
+        std::map<std::uint32_t, Block> storedCopy;
+        for (const auto& [id, stored] : mStoredData)
+            storedCopy[id] = stored;
+        const std::function<bool()> redo = Guarded(mAlive, [](ABComparison& ioSelf) { ioSelf.DuplicateState(); });
+        const std::function<bool()> restore =
+            Guarded(mAlive, [values = mStoredValues, storedCopy](ABComparison& ioSelf) {
+                ioSelf.mStoredValues = values;
+                for (const auto& [id, copy] : storedCopy)
+                {
+                    Block& stored = ioSelf.mStoredData[id];
+                    const std::size_t n =
+                        std::min({ioSelf.CurrentDataLength(static_cast<int>(id)), stored.size(), copy.size()});
+                    std::memcpy(stored.data(), copy.data(), n);
+                }
+            });
+        undo->AddLambdaChange(redo, restore, "Duplicate A / B");
+    }
+    mStoredValues = mLiveValues;
+    for (auto& [id, stored] : mStoredData)
+    {
+        const std::size_t n = std::min(CurrentDataLength(static_cast<int>(id)), stored.size());
+        std::memcpy(stored.data(), mLiveData[id].data(), n);
+    }
+}
+
+} // namespace Vorlake::JuceVorlakeLib
