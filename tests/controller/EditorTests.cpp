@@ -714,6 +714,30 @@ TEST_F(StandaloneEditorTest, CtrlZUndoesAWidgetEditAndShowsWhatWasUndone)
     EXPECT_FALSE(view->GetNotificationDisplay().isVisible());
 }
 
+TEST_F(EditorTest, WidgetsAskTheDescriptionBeforeAResetAndWaitWhileTheControllerIsBusy)
+{
+    IPtr<IPlugView> view = Open();
+    auto* meter = dynamic_cast<IViewControlled*>(mController->GetUIBuilder()->FindComponent("CPU Meter"));
+    ASSERT_NE(meter, nullptr);
+    auto* binding = dynamic_cast<JucedGuiParamController*>(meter->GetEntries().front().mController.get());
+    ASSERT_NE(binding, nullptr);
+    // The description's "resetable" flag is the answer, whichever way it is set.
+    auto& descriptor = const_cast<ParamDescriptor&>(mController->GetDescriptorOfId(binding->GetParamId()));
+    const bool resetable = descriptor.mResetable;
+    for (const bool flag : {false, true})
+    {
+        descriptor.mResetable = flag;
+        EXPECT_EQ(binding->AcceptsReset(), flag);
+    }
+    descriptor.mResetable = resetable;
+
+    EXPECT_FALSE(binding->IsBusy());
+    mController->SetSlotsBusy(true);
+    EXPECT_TRUE(binding->IsBusy());
+    mController->SetSlotsBusy(false);
+    EXPECT_FALSE(binding->IsBusy());
+}
+
 // -- Assignment records ------------------------------------------------------------------------------
 
 ParamValue MakeRecord(std::vector<std::int32_t> inInts, std::size_t inSize)

@@ -215,6 +215,16 @@ float JucedGuiParamController::GetDefaultNormalizedValue() const
     return descriptor.mDefaultValue.IsFloat() ? descriptor.mDefaultValue.GetFloat() : 0.0f;
 }
 
+bool JucedGuiParamController::AcceptsReset() const
+{
+    return mController.GetDescriptorOfId(mParamId).mResetable;
+}
+
+bool JucedGuiParamController::IsBusy() const
+{
+    return mController.IsBusy();
+}
+
 void JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
 {
     const float value = std::clamp(inValue, 0.0f, 1.0f);

@@ -44,6 +44,10 @@ public:
     void BeginEdit() override;
     void EndEdit() override;
     const MappingTools::ParamMapping* GetMapping() const override;
+    // The description's "resetable" flag decides whether widgets may reset it.
+    bool AcceptsReset() const override;
+    // True while the controller applies a preset, a state or its initial values.
+    bool IsBusy() const override;
 
     // -- Controller side -----------------------------------------------------------------
     // May arrive on any thread: off the message thread only the id travels,
