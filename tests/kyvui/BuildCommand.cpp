@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <memory>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -229,7 +230,9 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     Vorlake::JuceVorlakeLib::RegisterControlWidgets();
     ParameterModel model = description.empty() ? ParameterModel() : ParameterModel::FromDescription(description);
     ProbeHistory history(model);
-    ViewComp* root = new ViewComp("JUCED_VIEW_COMP");
+    // Owned here so that a failing call or script unwinds without leaking the tree.
+    auto rootOwner = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+    ViewComp* root = rootOwner.get();
     root->setSize(width > 0 ? width : 800, height > 0 ? height : 600);
     int result = 0;
     {
@@ -304,6 +307,5 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         }
         view.removeAllChildren();
     }
-    delete root;
     return result;
 }
