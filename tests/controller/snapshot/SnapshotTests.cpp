@@ -94,20 +94,39 @@ constexpr unsigned kSwitchOn = 0x33CC66;
 constexpr int kSwitchX = 240;
 constexpr int kSwitchY = 64;
 
+void ExpectMinimalGuiPanels(const Picture& inPicture)
+{
+    ASSERT_EQ(inPicture.mWidth, 800);
+    ASSERT_EQ(inPicture.mHeight, 600);
+    EXPECT_GT(inPicture.Count(400, 10, 200, 30, kHeaderPanel), 5000);
+    EXPECT_GT(inPicture.Count(300, 420, 400, 150, kMainPanel), 50000);
+    EXPECT_GT(inPicture.Count(16, 64, 8, 48, kMeterPanel), 300);
+    // The title's dark text on the header.
+    EXPECT_GT(inPicture.Count(16, 8, 300, 32, 0x000000, 60), 20);
+}
+
 TEST_F(SnapshotTest, TheEditorShowsItsPanelsAtTheSizeItReports)
 {
     const std::string png = PngPath("editor.png");
     const hosttest::RunResult run = Shoot(png);
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("Snapshot 800x600 to "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Editor drawn through OpenGL"), std::string::npos) << run.out;
+    ExpectMinimalGuiPanels(ReadPng(png));
+}
+
+TEST_F(SnapshotTest, AskedForSoftwareDrawingTheEditorShowsTheSamePanels)
+{
+    const std::string png = PngPath("editor-software.png");
+    std::vector<std::string> environment = controllertest::HostEnvironment();
+    environment.push_back("KYV_EDITOR_SOFTWARE=1");
+    const hosttest::RunResult run =
+        hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", png, "--script", "param Master Volume=0.237"}, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("Editor drawn in software"), std::string::npos) << run.out;
     const Picture picture = ReadPng(png);
-    ASSERT_EQ(picture.mWidth, 800);
-    ASSERT_EQ(picture.mHeight, 600);
-    EXPECT_GT(picture.Count(400, 10, 200, 30, kHeaderPanel), 5000);
-    EXPECT_GT(picture.Count(300, 420, 400, 150, kMainPanel), 50000);
-    EXPECT_GT(picture.Count(16, 64, 8, 48, kMeterPanel), 300);
-    // The title's dark text on the header.
-    EXPECT_GT(picture.Count(16, 8, 300, 32, 0x000000, 60), 20);
+    ExpectMinimalGuiPanels(picture);
+    EXPECT_GT(picture.Count(24, 72, 184, 32, 0xFFFFFF, 40), 20) << "the meter's text is missing";
 }
 
 TEST_F(SnapshotTest, AHostParameterChangeShowsInTheMeter)
