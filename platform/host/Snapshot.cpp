@@ -320,6 +320,11 @@ bool waitForCurrentFrame(IPlugView& view, RunLoop& loop)
     if (view.queryInterface(IEditorFrames::iid, reinterpret_cast<void**>(&frames)) != kResultOk || frames == nullptr)
         return false;
     IPtr<IEditorFrames> owner = owned(frames);
+    // Work the editor has already been handed (posted messages, readable
+    // descriptors) is done first: the frames asked for below must show it.
+    for (int round = 0; round < 1000 && loop.idle(0) > 0; ++round)
+    {
+    }
     uint64 begun = 0;
     if (frames->getFramesBegun(&begun) != kResultOk)
         return false;

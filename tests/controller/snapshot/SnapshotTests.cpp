@@ -149,6 +149,28 @@ TEST_F(SnapshotTest, AHostParameterChangeShowsInTheMeter)
     EXPECT_GT(differing, 20);
 }
 
+TEST_F(SnapshotTest, WithoutSettlingTheReadBackWaitsForAFrameOfTheLastChange)
+{
+    // No settling time after the script: only the wait for a presented
+    // OpenGL frame stands between the change and the read-back.
+    const std::string low = PngPath("editor-meter-23-unsettled.png");
+    const std::string high = PngPath("editor-meter-88-unsettled.png");
+    const hosttest::RunResult first = Shoot(low, {"--settle", "0", "--script", "param Master Volume=0.237"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.out.find("Editor drawn through OpenGL"), std::string::npos) << first.out;
+    const hosttest::RunResult second = Shoot(high, {"--settle", "0", "--script", "param Master Volume=0.88"});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    const Picture a = ReadPng(low);
+    const Picture b = ReadPng(high);
+    ASSERT_EQ(a.mWidth, b.mWidth);
+    EXPECT_GT(a.Count(24, 72, 184, 32, 0xFFFFFF, 40), 20);
+    int differing = 0;
+    for (int y = 72; y < 104; ++y)
+        for (int x = 24; x < 208; ++x)
+            differing += a.Pixel(x, y) != b.Pixel(x, y) ? 1 : 0;
+    EXPECT_GT(differing, 20);
+}
+
 int Lines(const std::string& inText, const std::string& inLine)
 {
     int count = 0;
