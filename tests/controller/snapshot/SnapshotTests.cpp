@@ -129,6 +129,18 @@ TEST_F(SnapshotTest, AskedForSoftwareDrawingTheEditorShowsTheSamePanels)
     EXPECT_GT(picture.Count(24, 72, 184, 32, 0xFFFFFF, 40), 20) << "the meter's text is missing";
 }
 
+// Two shots of the meter at different values: white text in both, other digits.
+void ExpectMeterTextsDiffer(const Picture& inLow, const Picture& inHigh)
+{
+    ASSERT_EQ(inLow.mWidth, inHigh.mWidth);
+    EXPECT_GT(inLow.Count(24, 72, 184, 32, 0xFFFFFF, 40), 20);
+    int differing = 0;
+    for (int y = 72; y < 104; ++y)
+        for (int x = 24; x < 208; ++x)
+            differing += inLow.Pixel(x, y) != inHigh.Pixel(x, y) ? 1 : 0;
+    EXPECT_GT(differing, 20);
+}
+
 TEST_F(SnapshotTest, AHostParameterChangeShowsInTheMeter)
 {
     const std::string low = PngPath("editor-meter-23.png");
@@ -137,16 +149,7 @@ TEST_F(SnapshotTest, AHostParameterChangeShowsInTheMeter)
     ASSERT_EQ(first.exitCode, 0) << first.err;
     const hosttest::RunResult second = Shoot(high, {"--script", "param Master Volume=0.88\nwait 100"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
-    const Picture a = ReadPng(low);
-    const Picture b = ReadPng(high);
-    ASSERT_EQ(a.mWidth, b.mWidth);
-    // White meter text in both, different digits.
-    EXPECT_GT(a.Count(24, 72, 184, 32, 0xFFFFFF, 40), 20);
-    int differing = 0;
-    for (int y = 72; y < 104; ++y)
-        for (int x = 24; x < 208; ++x)
-            differing += a.Pixel(x, y) != b.Pixel(x, y) ? 1 : 0;
-    EXPECT_GT(differing, 20);
+    ExpectMeterTextsDiffer(ReadPng(low), ReadPng(high));
 }
 
 TEST_F(SnapshotTest, WithoutSettlingTheReadBackWaitsForAFrameOfTheLastChange)
@@ -160,15 +163,7 @@ TEST_F(SnapshotTest, WithoutSettlingTheReadBackWaitsForAFrameOfTheLastChange)
     EXPECT_NE(first.out.find("Editor drawn through OpenGL"), std::string::npos) << first.out;
     const hosttest::RunResult second = Shoot(high, {"--settle", "0", "--script", "param Master Volume=0.88"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
-    const Picture a = ReadPng(low);
-    const Picture b = ReadPng(high);
-    ASSERT_EQ(a.mWidth, b.mWidth);
-    EXPECT_GT(a.Count(24, 72, 184, 32, 0xFFFFFF, 40), 20);
-    int differing = 0;
-    for (int y = 72; y < 104; ++y)
-        for (int x = 24; x < 208; ++x)
-            differing += a.Pixel(x, y) != b.Pixel(x, y) ? 1 : 0;
-    EXPECT_GT(differing, 20);
+    ExpectMeterTextsDiffer(ReadPng(low), ReadPng(high));
 }
 
 int Lines(const std::string& inText, const std::string& inLine)
