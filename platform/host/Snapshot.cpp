@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <png.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/host/HostError.h"
 #include "platform/host/HostFiles.h"
 #include "platform/host/PluginInstance.h"
+#include "platform/vst3/ieditorframes.h"
 #include "platform/vst3/iplugview.h"
 #include "platform/vst3/ivsteditcontroller.h"
 
@@ -307,6 +309,42 @@ void playEvents(PluginInstance& instance, const std::vector<SnapshotEvent>& even
     }
 }
 
+// An editor that draws through OpenGL presents its frames on its own thread:
+// the window is read only once a frame begun after the script's last event
+// has been presented, that is once the frame after it has begun. An editor
+// drawing in software is current once its events have been handled.
+// Returns whether the editor draws through OpenGL.
+bool waitForCurrentFrame(IPlugView& view, RunLoop& loop)
+{
+    IEditorFrames* frames = nullptr;
+    if (view.queryInterface(IEditorFrames::iid, reinterpret_cast<void**>(&frames)) != kResultOk || frames == nullptr)
+        return false;
+    IPtr<IEditorFrames> owner = owned(frames);
+    // Work the editor has already been handed (posted messages, readable
+    // descriptors) is done first: the frames asked for below must show it.
+    for (int round = 0; round < 1000 && loop.idle(0) > 0; ++round)
+    {
+    }
+    uint64 begun = 0;
+    if (frames->getFramesBegun(&begun) != kResultOk)
+        return false;
+    constexpr auto kLimit = std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + kLimit;
+    for (const uint64 target : {begun + 1, begun + 2})
+    {
+        if (frames->requestFrame() != kResultOk)
+            return false;
+        uint64 now = 0;
+        while (frames->getFramesBegun(&now) == kResultOk && now < target)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                throw HostError("The editor presented no OpenGL frame within 30 s");
+            loop.idle(5);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
@@ -461,6 +499,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     int shotWidth = 0;
     int shotHeight = 0;
     std::vector<unsigned char> pixels;
+    bool openGL = false;
     for (int cycle = 0; cycle < cycles; ++cycle)
     {
         IPtr<IPlugView> view = owned(instance.controller()->createView(Vst::ViewType::kEditor));
@@ -503,6 +542,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
             playEvents(instance, events, x, window, out);
             instance.handler().setListener(nullptr);
             instance.runLoop().settle(settle);
+            openGL = waitForCurrentFrame(*view, instance.runLoop());
             XSync(x, False);
             ViewRect now;
             if (view->getSize(&now) == kResultOk && now.getWidth() > 0 && width == 0)
@@ -523,6 +563,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     writePng(outPath, shotWidth, shotHeight, pixels);
     if (rate > 0)
         instance.stop();
+    out << "Editor drawn " << (openGL ? "through OpenGL" : "in software") << "\n";
     out << "Snapshot " << shotWidth << "x" << shotHeight << " to " << outPath << "\n";
     return 0;
 }

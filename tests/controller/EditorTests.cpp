@@ -27,6 +27,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <boost/any.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -945,6 +947,160 @@ TEST_F(EditorTest, RootSlotsActOnlyInTheViewThatHostsTheRoot)
                            [](const ParamMappingMgr::Call& inCall) { return inCall.mName == "LoadCurrentSlot"; })
                   ->mSource,
               2u);
+}
+
+// A host frame that only records what the editor asks of it.
+class RecordingFrame : public FObject, public IPlugFrame
+{
+public:
+    tresult PLUGIN_API resizeView(IPlugView* inView, ViewRect* inSize) override
+    {
+        if (inView == nullptr || inSize == nullptr)
+            return kInvalidArgument;
+        mResizes.push_back(*inSize);
+        return inView->onSize(inSize);
+    }
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IPlugFrame)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+    std::vector<ViewRect> mResizes;
+};
+
+template <typename Signature>
+Vorlake::JuceVorlakeLib::DeclarativeUI::SignalOf<Signature>& RootSignal(JucedViewComp& ioRoot,
+                                                                        const std::string& inName)
+{
+    Vorlake::JuceVorlakeLib::DeclarativeUI::RegistryEntry entry;
+    EXPECT_TRUE(ioRoot.GetSignal(inName, entry)) << inName;
+    return *boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SignalOf<Signature>*>(entry.mValue);
+}
+
+TEST_F(EditorTest, TheSizePollRunsOnlyWhileAPlugInViewShowsTheRoot)
+{
+    mController->LoadGui();
+    JucedViewComp& root = *mController->GetViewComp();
+    int loaded = 0;
+    RootSignal<void()>(root, "BaseViewLoaded").connect([&loaded] { ++loaded; });
+    auto* builder = dynamic_cast<JucedUIBuilder*>(mController->GetUIBuilder());
+    ASSERT_NE(builder, nullptr);
+    using Timer = SizeUpdaterTimer;
+
+    // A plain base view shows the root but nothing polls.
+    Vorlake::JuceVorlakeLib::DeclarativeUI::BaseView plain(builder, &root, true, {}, false);
+    root.StartSizeUpdater(&plain);
+    EXPECT_EQ(root.GetSizeUpdater(), nullptr);
+    EXPECT_EQ(loaded, 1);
+    root.StartSizeUpdater(nullptr);
+    EXPECT_EQ(loaded, 1);
+
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(loaded, 2);
+    ASSERT_NE(root.GetSizeUpdater(), nullptr);
+    EXPECT_TRUE(root.GetSizeUpdater()->isTimerRunning(Timer::kPollTimer));
+    EXPECT_FALSE(root.GetSizeUpdater()->isTimerRunning(Timer::kStartDelayTimer));
+    EXPECT_EQ(root.GetSizeUpdater()->getTimerInterval(Timer::kPollTimer), 100);
+
+    // In an NKS host the poll starts after a quiet second, and each layout
+    // postpones it by another.
+    builder->SetNksHost(true);
+    root.StartSizeUpdater(dynamic_cast<JucedBaseView*>(mController->GetPlugView()));
+    Timer* timer = root.GetSizeUpdater();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isTimerRunning(Timer::kPollTimer));
+    EXPECT_EQ(timer->getTimerInterval(Timer::kStartDelayTimer), 1000);
+    timer->timerCallback(Timer::kStartDelayTimer);
+    EXPECT_TRUE(timer->isTimerRunning(Timer::kPollTimer));
+    EXPECT_FALSE(timer->isTimerRunning(Timer::kStartDelayTimer));
+    root.LayoutChildren();
+    EXPECT_FALSE(timer->isTimerRunning(Timer::kPollTimer));
+    EXPECT_TRUE(timer->isTimerRunning(Timer::kStartDelayTimer));
+    builder->SetNksHost(false);
+
+    // The editor closing stops the poll.
+    view = nullptr;
+    EXPECT_EQ(root.GetSizeUpdater(), nullptr);
+}
+
+TEST_F(EditorTest, APollFitsThePendingHeightAndTheHostFollows)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    JucedViewComp& root = *mController->GetViewComp();
+    IPtr<RecordingFrame> frame = owned(new RecordingFrame());
+    ASSERT_EQ(view->setFrame(frame), kResultOk);
+    std::vector<int> canGrow;
+    RootSignal<void(int)>(root, "CanOptimizeSize").connect([&canGrow](int inOn) { canGrow.push_back(inOn); });
+
+    SizeUpdaterTimer* timer = root.GetSizeUpdater();
+    ASSERT_NE(timer, nullptr);
+    // A GUI that never asked for a height keeps its own through a fit.
+    const int built = root.getHeight();
+    ASSERT_GT(built, 0);
+    root.SetPendingHeightFit();
+    timer->timerCallback(SizeUpdaterTimer::kPollTimer);
+    EXPECT_EQ(root.getHeight(), built);
+    canGrow.clear();
+
+    // The GUI asks for 600; the host's window came out 300 high.
+    root.SetSize(800, 600);
+    root.setSize(800, 300);
+    frame->mResizes.clear();
+    // Without a pending fit the poll only reports that the editor could grow, once.
+    timer->timerCallback(SizeUpdaterTimer::kPollTimer);
+    timer->timerCallback(SizeUpdaterTimer::kPollTimer);
+    EXPECT_EQ(root.getHeight(), 300);
+    EXPECT_EQ(canGrow, std::vector<int>{1});
+
+    root.SetPendingHeightFit();
+    timer->timerCallback(SizeUpdaterTimer::kPollTimer);
+    EXPECT_FALSE(root.IsHeightFitPending());
+    const int expected = std::min(600, root.GetMaxHeight());
+    EXPECT_EQ(root.getHeight(), expected);
+    ASSERT_FALSE(frame->mResizes.empty()) << "the host was never asked to follow";
+    EXPECT_EQ(frame->mResizes.back().getWidth(), 800);
+    EXPECT_EQ(frame->mResizes.back().getHeight(), expected);
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getHeight(), expected);
+    timer->timerCallback(SizeUpdaterTimer::kPollTimer);
+    EXPECT_EQ(canGrow, (std::vector<int>{1, 0}));
+
+    // The real timer applies a fit by itself.
+    root.setSize(800, 250);
+    root.SetPendingHeightFit();
+    for (int i = 0; i < 300 && root.IsHeightFitPending(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    EXPECT_FALSE(root.IsHeightFitPending());
+    EXPECT_EQ(root.getHeight(), expected);
+    view->setFrame(nullptr);
+}
+
+TEST_F(EditorTest, InAnNksHostEachPollTakesTheGuiHeightItFits)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    JucedViewComp& root = *mController->GetViewComp();
+    dynamic_cast<JucedUIBuilder*>(mController->GetUIBuilder())->SetNksHost(true);
+    root.SetSize(800, 450);
+    root.setSize(800, 200);
+    root.UpdateSize();
+    EXPECT_EQ(root.getHeight(), 450);
+    dynamic_cast<JucedUIBuilder*>(mController->GetUIBuilder())->SetNksHost(false);
+}
+
+TEST(JucedViewCompTest, TheGuiVariationNamesItsSplashPicture)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    JucedViewComp root;
+    std::vector<std::string> texts;
+    RootSignal<void(const std::string&)>(root, "CurrentGuiVariation").connect([&texts](const std::string& inText) {
+        texts.push_back(inText);
+    });
+    root.SetCurrentGuiVariation("Bells");
+    root.SetCurrentGuiVariation("");
+    EXPECT_EQ(texts, (std::vector<std::string>{"images/instrument_splash/Bells.jpg", ""}));
 }
 
 TEST(ComputerKeyboardTest, AModalWindowLetsThePollReleaseKeysThatCameUp)

@@ -94,20 +94,51 @@ constexpr unsigned kSwitchOn = 0x33CC66;
 constexpr int kSwitchX = 240;
 constexpr int kSwitchY = 64;
 
+void ExpectMinimalGuiPanels(const Picture& inPicture)
+{
+    ASSERT_EQ(inPicture.mWidth, 800);
+    ASSERT_EQ(inPicture.mHeight, 600);
+    EXPECT_GT(inPicture.Count(400, 10, 200, 30, kHeaderPanel), 5000);
+    EXPECT_GT(inPicture.Count(300, 420, 400, 150, kMainPanel), 50000);
+    EXPECT_GT(inPicture.Count(16, 64, 8, 48, kMeterPanel), 300);
+    // The title's dark text on the header.
+    EXPECT_GT(inPicture.Count(16, 8, 300, 32, 0x000000, 60), 20);
+}
+
 TEST_F(SnapshotTest, TheEditorShowsItsPanelsAtTheSizeItReports)
 {
     const std::string png = PngPath("editor.png");
     const hosttest::RunResult run = Shoot(png);
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("Snapshot 800x600 to "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Editor drawn through OpenGL"), std::string::npos) << run.out;
+    ExpectMinimalGuiPanels(ReadPng(png));
+}
+
+TEST_F(SnapshotTest, AskedForSoftwareDrawingTheEditorShowsTheSamePanels)
+{
+    const std::string png = PngPath("editor-software.png");
+    std::vector<std::string> environment = controllertest::HostEnvironment();
+    environment.push_back("KYV_EDITOR_SOFTWARE=1");
+    const hosttest::RunResult run =
+        hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", png, "--script", "param Master Volume=0.237"}, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("Editor drawn in software"), std::string::npos) << run.out;
     const Picture picture = ReadPng(png);
-    ASSERT_EQ(picture.mWidth, 800);
-    ASSERT_EQ(picture.mHeight, 600);
-    EXPECT_GT(picture.Count(400, 10, 200, 30, kHeaderPanel), 5000);
-    EXPECT_GT(picture.Count(300, 420, 400, 150, kMainPanel), 50000);
-    EXPECT_GT(picture.Count(16, 64, 8, 48, kMeterPanel), 300);
-    // The title's dark text on the header.
-    EXPECT_GT(picture.Count(16, 8, 300, 32, 0x000000, 60), 20);
+    ExpectMinimalGuiPanels(picture);
+    EXPECT_GT(picture.Count(24, 72, 184, 32, 0xFFFFFF, 40), 20) << "the meter's text is missing";
+}
+
+// Two shots of the meter at different values: white text in both, other digits.
+void ExpectMeterTextsDiffer(const Picture& inLow, const Picture& inHigh)
+{
+    ASSERT_EQ(inLow.mWidth, inHigh.mWidth);
+    EXPECT_GT(inLow.Count(24, 72, 184, 32, 0xFFFFFF, 40), 20);
+    int differing = 0;
+    for (int y = 72; y < 104; ++y)
+        for (int x = 24; x < 208; ++x)
+            differing += inLow.Pixel(x, y) != inHigh.Pixel(x, y) ? 1 : 0;
+    EXPECT_GT(differing, 20);
 }
 
 TEST_F(SnapshotTest, AHostParameterChangeShowsInTheMeter)
@@ -118,16 +149,21 @@ TEST_F(SnapshotTest, AHostParameterChangeShowsInTheMeter)
     ASSERT_EQ(first.exitCode, 0) << first.err;
     const hosttest::RunResult second = Shoot(high, {"--script", "param Master Volume=0.88\nwait 100"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
-    const Picture a = ReadPng(low);
-    const Picture b = ReadPng(high);
-    ASSERT_EQ(a.mWidth, b.mWidth);
-    // White meter text in both, different digits.
-    EXPECT_GT(a.Count(24, 72, 184, 32, 0xFFFFFF, 40), 20);
-    int differing = 0;
-    for (int y = 72; y < 104; ++y)
-        for (int x = 24; x < 208; ++x)
-            differing += a.Pixel(x, y) != b.Pixel(x, y) ? 1 : 0;
-    EXPECT_GT(differing, 20);
+    ExpectMeterTextsDiffer(ReadPng(low), ReadPng(high));
+}
+
+TEST_F(SnapshotTest, WithoutSettlingTheReadBackWaitsForAFrameOfTheLastChange)
+{
+    // No settling time after the script: only the wait for a presented
+    // OpenGL frame stands between the change and the read-back.
+    const std::string low = PngPath("editor-meter-23-unsettled.png");
+    const std::string high = PngPath("editor-meter-88-unsettled.png");
+    const hosttest::RunResult first = Shoot(low, {"--settle", "0", "--script", "param Master Volume=0.237"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.out.find("Editor drawn through OpenGL"), std::string::npos) << first.out;
+    const hosttest::RunResult second = Shoot(high, {"--settle", "0", "--script", "param Master Volume=0.88"});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    ExpectMeterTextsDiffer(ReadPng(low), ReadPng(high));
 }
 
 int Lines(const std::string& inText, const std::string& inLine)

@@ -31,6 +31,10 @@ public:
     // Whether the marker file of an authoring mode ("debug": debugmode.txt in
     // the maker's program-data folder) exists and can be read.
     static bool ReadModeFile(const std::string& inMode);
+    // Set by the controller when the host is an NKS host: the editor then
+    // polls its size later and leaves room for the host's own strip.
+    void SetNksHost(bool inNksHost) { mNksHost = inNksHost; }
+    bool IsNksHost() const { return mNksHost; }
     // The "ResourcesUrl" of the controller's product information.
     std::string GetProductResourcesUrl() const override;
 
@@ -72,6 +76,7 @@ private:
     BuildTimings mBuildTimings;
     BaseController& mController;
     std::uint32_t mSlot;
+    bool mNksHost = false;
 };
 
 } // namespace Vorlake::WrapperLib

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -43,12 +44,15 @@ constexpr Steinberg::int16 kHostControlKey = 1 << 3;
 
 JucedViewComp::JucedViewComp() : ViewComp(kName)
 {
+    RegisterSignal<void(const std::string&)>("CurrentGuiVariation", &mCurrentGuiVariation);
     RegisterSignal<void(int)>("CurrentSlotEdited", &mCurrentSlotEdited);
     RegisterSignal<void()>("CurrentGuiBuildInvalid", &mCurrentGuiBuildInvalid);
     RegisterSignal<void()>("KeyPressedEchap", &mKeyPressedEchap);
     RegisterSignal<void()>("SlotLoaded", &mSlotLoaded);
     RegisterSignal<void()>("GuiLoaded", &mGuiLoaded);
+    RegisterSignal<void(int)>("CanOptimizeSize", &mCanOptimizeSize);
     RegisterSignal<void(int)>("SetAudioSettingsEnabled", &mSetAudioSettingsEnabled);
+    RegisterSignal<void()>("BaseViewLoaded", &mBaseViewLoaded);
     RegisterSignal<void(int)>("UpOrDownArrowKeyPressed", &mUpOrDownArrow);
     RegisterSignal<void(int)>("LeftOrRightArrowKeyPressed", &mLeftOrRightArrow);
     RegisterSlot<void()>("ZoomIn", [this] {
@@ -68,6 +72,7 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
         if (JucedBaseView* view = HostingView())
             view->OpenAudioSettings();
     });
+    // Only while a plug-in view shows the root: a root on its own has no screen to fit.
     RegisterSlot<void()>("OptimizeSize", [this] {
         if (HostingView() != nullptr)
             OptimizeSize();
@@ -89,26 +94,168 @@ JucedBaseView* JucedViewComp::HostingView() const
     return dynamic_cast<JucedBaseView*>(getParentComponent());
 }
 
+JucedViewComp::~JucedViewComp()
+{
+    // The poll must not run into a root that is going.
+    mSizeUpdater.reset();
+}
+
+void JucedViewComp::SetCurrentGuiVariation(const std::string& inName)
+{
+    mCurrentGuiVariation(inName.empty() ? std::string() : "images/instrument_splash/" + inName + ".jpg");
+}
+
+bool JucedViewComp::InNksHost() const
+{
+    const auto* builder = dynamic_cast<const JucedUIBuilder*>(mBuilder);
+    return builder != nullptr && builder->IsNksHost();
+}
+
 int JucedViewComp::GetMaxHeight() const
 {
     constexpr float kMinimumHeight = 1150.0f;
-    const int minimum = static_cast<int>(GetRenderScale() * kMinimumHeight);
-    int available = std::numeric_limits<int>::max();
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition()))
+    int minimum = static_cast<int>(GetRenderScale() * kMinimumHeight);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition());
+    if (display == nullptr)
+        return std::numeric_limits<int>::max();
+    int available = 0;
+    const JucedBaseView* view = HostingView();
+    if (view != nullptr && view->isVisible())
     {
-        const JucedBaseView* view = HostingView();
-        available = view != nullptr && view->isVisible() ? display->userArea.getBottom() - view->getScreenY()
-                                                         : display->userArea.getHeight() - getY();
+        available = display->userArea.getBottom() - view->getScreenY();
+        if (InNksHost())
+        {
+            available -= kNksHostStripHeight;
+            minimum = 0;
+        }
     }
+    else
+        available = GetAvailableHeight();
     return std::max(available, minimum);
 }
 
 void JucedViewComp::OptimizeSize()
 {
+    mPendingHeightFit = true;
+    UpdateSize();
+}
+
+void JucedViewComp::StartSizeUpdater(BaseView* inBaseView)
+{
+    // An OpenGL context draws on the view it was made for: another view
+    // makes its own when the host attaches it.
+    if (inBaseView != GetBaseView())
+        ReleaseOpenGL();
+    SetBaseView(inBaseView);
+    if (dynamic_cast<JucedBaseView*>(inBaseView) != nullptr)
+    {
+        mSizeUpdater = std::make_unique<SizeUpdaterTimer>(*this);
+        if (InNksHost())
+            mSizeUpdater->startTimer(SizeUpdaterTimer::kStartDelayTimer, SizeUpdaterTimer::kStartDelayMs);
+        else
+            mSizeUpdater->startTimer(SizeUpdaterTimer::kPollTimer, SizeUpdaterTimer::kPollMs);
+    }
+    else
+        mSizeUpdater.reset();
+    if (inBaseView != nullptr)
+        mBaseViewLoaded();
+}
+
+int JucedViewComp::WantedHeight() const
+{
+    // A GUI that never asked for a height keeps the one it has: fitting to
+    // nothing would leave the host an empty strip.
     const int requested = GetRequestedHeight();
-    if (requested <= 0)
-        return;
-    setBounds(getX(), getY(), getWidth(), std::min(requested, GetMaxHeight()));
+    return requested > 0 ? requested : getHeight();
+}
+
+void JucedViewComp::UpdateSize()
+{
+    JucedBaseView* view = HostingView();
+    if (InNksHost() && view != nullptr)
+    {
+        const int maximum = std::max(GetMaxHeight(), kNksMinimumMaxHeight);
+        const int target = std::min(WantedHeight(), maximum);
+        if (target != mLastMaxHeight)
+            setBounds(getX(), getY(), getWidth(), target);
+        if (maximum != mLastMaxHeight)
+        {
+            mLastMaxHeight = maximum;
+            repaint();
+        }
+    }
+    // A move to a display of another scale (or a new OpenGL context) needs
+    // the images and the render context made again for it.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition());
+        display != nullptr && view != nullptr && static_cast<float>(display->scale) != mLastDisplayScale)
+    {
+        mLastDisplayScale = static_cast<float>(display->scale);
+        view->RefreshForDisplay();
+    }
+    const int limit = std::min(WantedHeight(), GetMaxHeight());
+    const bool canOptimize = limit > getHeight();
+    if (canOptimize != mCanOptimizeSizeValue)
+    {
+        mCanOptimizeSizeValue = canOptimize;
+        mCanOptimizeSize(canOptimize ? 1 : 0);
+    }
+    if (mPendingHeightFit)
+    {
+        setBounds(getX(), getY(), getWidth(), limit);
+        mPendingHeightFit = false;
+    }
+}
+
+void JucedViewComp::AttachOpenGL()
+{
+    mLastDisplayScale = 0.0f;
+    SetUpOpenGL();
+}
+
+void JucedViewComp::LayoutChildren()
+{
+    ViewComp::LayoutChildren();
+    // In NKS hosts the host settles the window after each layout: the poll
+    // waits for a quiet second.
+    if (InNksHost() && mSizeUpdater != nullptr)
+    {
+        if (mSizeUpdater->isTimerRunning(SizeUpdaterTimer::kPollTimer))
+            mSizeUpdater->stopTimer(SizeUpdaterTimer::kPollTimer);
+        else if (mSizeUpdater->isTimerRunning(SizeUpdaterTimer::kStartDelayTimer))
+            mSizeUpdater->stopTimer(SizeUpdaterTimer::kStartDelayTimer);
+        mSizeUpdater->startTimer(SizeUpdaterTimer::kStartDelayTimer, SizeUpdaterTimer::kStartDelayMs);
+    }
+}
+
+int JucedViewComp::PushSizeToBaseView()
+{
+    JucedBaseView* view = dynamic_cast<JucedBaseView*>(GetBaseView());
+    if (view == nullptr)
+    {
+        // Another base view still follows the root's size.
+        ViewComp::ResizeBaseView();
+        return 0;
+    }
+    view->BeginSizeSync();
+    view->setBounds(0, 0, getWidth(), getHeight());
+    return view->EndSizeSync();
+}
+
+SizeUpdaterTimer::~SizeUpdaterTimer()
+{
+    stopTimer(kPollTimer);
+    stopTimer(kStartDelayTimer);
+}
+
+void SizeUpdaterTimer::timerCallback(int inTimerId)
+{
+    if (inTimerId == kPollTimer)
+        mRoot.UpdateSize();
+    else if (inTimerId == kStartDelayTimer)
+    {
+        stopTimer(kStartDelayTimer);
+        startTimer(kPollTimer, kPollMs);
+    }
 }
 
 bool JucedViewComp::keyPressed(const juce::KeyPress& inKey)
@@ -218,11 +365,63 @@ JucedBaseView::JucedBaseView(BaseController* inController, const Steinberg::View
 JucedBaseView::~JucedBaseView()
 {
     stopTimer();
+    // A host may destroy the view without removing it first.
+    ReleaseRootOpenGL();
     DisconnectRunLoop();
     if (mRoot != nullptr && mRoot->getParentComponent() == this)
         removeChildComponent(mRoot);
     if (isOnDesktop())
         removeFromDesktop();
+}
+
+Steinberg::tresult PLUGIN_API JucedBaseView::queryInterface(const Steinberg::TUID inIid, void** outObject)
+{
+    QUERY_INTERFACE(inIid, outObject, Steinberg::IEditorFrames::iid, Steinberg::IEditorFrames)
+    return Steinberg::Vst::EditorView::queryInterface(inIid, outObject);
+}
+
+bool JucedBaseView::IsDrawingWithOpenGL() const
+{
+    return mOpenGLAllowed.load() && mRoot != nullptr && mRoot->GetBaseView() == this &&
+           mRoot->GetOpenGLContext() != nullptr;
+}
+
+Steinberg::tresult PLUGIN_API JucedBaseView::getFramesBegun(Steinberg::uint64* outCount)
+{
+    if (outCount == nullptr || !IsDrawingWithOpenGL())
+        return Steinberg::kResultFalse;
+    *outCount = mRoot->GetFramesBegun();
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API JucedBaseView::requestFrame()
+{
+    if (!IsDrawingWithOpenGL())
+        return Steinberg::kResultFalse;
+    mRoot->GetOpenGLContext()->triggerRepaint();
+    return Steinberg::kResultOk;
+}
+
+void JucedBaseView::AttachRootOpenGL()
+{
+    if (mRoot == nullptr || mRoot->GetBaseView() != this)
+        return;
+    const char* software = std::getenv(kSoftwareDrawingVariable);
+    if (software != nullptr && *software != '\0' && std::strcmp(software, "0") != 0)
+        return;
+    mOpenGLAllowed.store(true);
+    mRoot->AttachOpenGL();
+    if (mRoot->GetOpenGLContext() == nullptr)
+        CLog::Write("gui", kLogWarning, "The editor draws in software: no usable OpenGL context");
+}
+
+void JucedBaseView::ReleaseRootOpenGL()
+{
+    // The render thread checks this before each frame: none is drawn into a
+    // window that is going away while the context is taken down.
+    mOpenGLAllowed.store(false);
+    if (mRoot != nullptr && mRoot->GetBaseView() == this)
+        mRoot->ReleaseOpenGL();
 }
 
 Steinberg::tresult PLUGIN_API JucedBaseView::isPlatformTypeSupported(Steinberg::FIDString inType)
@@ -258,12 +457,11 @@ Steinberg::tresult PLUGIN_API JucedBaseView::attached(void* inParent, Steinberg:
         setVisible(true);
         if (mRoot != nullptr)
         {
-            // The editor draws in software for now: an OpenGL frame lands on
-            // the screen asynchronously, after what the host may already have
-            // read back, and the host-side tests cannot yet wait for it.
+            AttachRootOpenGL();
             RefreshForDisplay();
             mRoot->setVisible(true);
             rect = Steinberg::ViewRect(0, 0, getWidth(), getHeight());
+            mRoot->SetPendingHeightFit();
         }
         mHostWindowVisible.store(true);
         CLog::Write("gui", kLogDebug, "Out : JucedBaseView::attached");
@@ -284,12 +482,9 @@ Steinberg::tresult PLUGIN_API JucedBaseView::removed()
 {
     try
     {
-        mOpenGLAllowed.store(false);
+        ReleaseRootOpenGL();
         if (mRoot != nullptr)
-        {
-            mRoot->ReleaseOpenGL();
             mRoot->setVisible(false);
-        }
         setVisible(false);
         // The host destroys its window after this: the toolkit's child window
         // must go with it rather than outlive its parent.
@@ -314,8 +509,7 @@ bool JucedBaseView::Rebuild()
         return false;
     try
     {
-        if (mRoot != nullptr)
-            mRoot->ReleaseOpenGL();
+        ReleaseRootOpenGL();
         mRoot = nullptr;
         const bool loaded = mBaseController->LoadGui();
         JucedViewComp* root = mBaseController->GetViewComp();
@@ -323,17 +517,11 @@ bool JucedBaseView::Rebuild()
         mRoot = root;
         if (root == nullptr)
             return false;
-        root->SetBaseView(this);
-        setSize(root->getWidth(), root->getHeight());
-        Steinberg::ViewRect wanted(0, 0, root->getWidth(), root->getHeight());
-        if (wanted.getWidth() != rect.getWidth() || wanted.getHeight() != rect.getHeight())
-        {
-            rect = wanted;
-            if (plugFrame != nullptr)
-                plugFrame->resizeView(this, &wanted);
-        }
+        root->StartSizeUpdater(this);
+        ResizeHostToContent(true);
         if (mHostWindow != nullptr)
         {
+            AttachRootOpenGL();
             RefreshForDisplay();
         }
         if (loaded)
@@ -405,6 +593,32 @@ Steinberg::tresult PLUGIN_API JucedBaseView::setFrame(Steinberg::IPlugFrame* inF
         mRoot->LayoutChildren();
     }
     return Steinberg::kResultOk;
+}
+
+void JucedBaseView::LayoutChildren()
+{
+    BaseView::LayoutChildren();
+    if (mSyncingSizeFromContent)
+        ResizeHostToContent(false);
+    else if (mRoot != nullptr)
+        mRoot->setBounds(0, 0, getWidth(), getHeight());
+}
+
+void JucedBaseView::ResizeHostToContent(bool inForce)
+{
+    if ((!mSyncingSizeFromContent && !inForce) || mRoot == nullptr)
+        return;
+    const juce::Rectangle<int> area = getLocalArea(mRoot, mRoot->getLocalBounds());
+    const int width = area.getWidth();
+    const int height = area.getHeight();
+    if (getWidth() != width || getHeight() != height)
+        setSize(width, height);
+    Steinberg::ViewRect wanted(0, 0, width, height);
+    if (wanted.getWidth() == rect.getWidth() && wanted.getHeight() == rect.getHeight() && !inForce)
+        return;
+    rect = wanted;
+    if (plugFrame != nullptr)
+        plugFrame->resizeView(this, &wanted);
 }
 
 Steinberg::tresult PLUGIN_API JucedBaseView::checkSizeConstraint(Steinberg::ViewRect* ioRect)

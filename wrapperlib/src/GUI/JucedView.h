@@ -8,11 +8,14 @@
 
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "platform/vst3/editcontroller.h"
+#include "platform/vst3/ieditorframes.h"
 #include "platform/vst3/linuxrunloop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,11 +26,34 @@ class BaseController;
 class JucedBaseView;
 class PresetBrowserController;
 
+class JucedViewComp;
+
+// Polls the root's size while a plug-in view shows it: timer 0 every 100 ms;
+// in NKS hosts timer 1 first waits 1 s (and each layout restarts that wait).
+class SizeUpdaterTimer : public juce::MultiTimer
+{
+public:
+    static constexpr int kPollTimer = 0;
+    static constexpr int kStartDelayTimer = 1;
+    static constexpr int kPollMs = 100;
+    static constexpr int kStartDelayMs = 1000;
+
+    explicit SizeUpdaterTimer(JucedViewComp& inRoot) : mRoot(inRoot) {}
+    ~SizeUpdaterTimer() override;
+    void timerCallback(int inTimerId) override;
+
+private:
+    JucedViewComp& mRoot;
+};
+
 class JucedViewComp : public JuceVorlakeLib::DeclarativeUI::ViewComp
 {
 public:
     static constexpr const char* kName = "JUCED_VIEW_COMP";
+    static constexpr int kNksMinimumMaxHeight = 500;
+    static constexpr int kNksHostStripHeight = 68;
     JucedViewComp();
+    ~JucedViewComp() override;
 
     bool keyPressed(const juce::KeyPress& inKey) override;
     // Emitted by the view on Escape, and by the controller once the GUI is up.
@@ -38,28 +64,60 @@ public:
     void EmitCurrentSlotEdited(int inSlot) { mCurrentSlotEdited(inSlot); }
     void EmitSlotLoaded() { mSlotLoaded(); }
     void EmitCurrentGuiBuildInvalid() { mCurrentGuiBuildInvalid(); }
+    // The splash picture of the loaded instrument ("" without one).
+    void SetCurrentGuiVariation(const std::string& inName);
     // The height the editor may take on screen: from the hosting view's top
-    // to the bottom of its display, never less than 1150 x the render scale.
+    // to the bottom of its display, never less than 1150 x the render scale
+    // (in NKS hosts: less the host's strip, and no floor).
     int GetMaxHeight() const;
     // The editor takes the height its GUI asks for, as far as the screen allows.
     void OptimizeSize();
     // The builder that filled this root: the zoom slots step through its resolutions.
     void SetBuilder(JuceVorlakeLib::DeclarativeUI::UIBuilder* inBuilder) { mBuilder = inBuilder; }
 
+    // Shows the root in the view (null: in none) and, for a plug-in view,
+    // starts polling the root's size and display scale.
+    void StartSizeUpdater(JuceVorlakeLib::DeclarativeUI::BaseView* inBaseView);
+    SizeUpdaterTimer* GetSizeUpdater() const { return mSizeUpdater.get(); }
+    // One size poll: follows the display scale, reports whether the GUI could
+    // grow, and applies a pending height fit.
+    void UpdateSize();
+    // The next poll fits the height to the GUI's (set when a host window takes the view).
+    void SetPendingHeightFit() { mPendingHeightFit = true; }
+    bool IsHeightFitPending() const { return mPendingHeightFit; }
+    float GetLastDisplayScale() const { return mLastDisplayScale; }
+    // A new OpenGL context: the next poll refreshes for the display again.
+    void AttachOpenGL();
+    void LayoutChildren() override;
+    // Gives the plug-in view the root's size (the view tells the host); the
+    // view's new height, 0 without a plug-in view.
+    int PushSizeToBaseView();
+    void ResizeBaseView() override { PushSizeToBaseView(); }
+
 private:
     // The plug-in view showing this root, when it is one; the editor-wide
     // slots do nothing otherwise.
     JucedBaseView* HostingView() const;
+    bool InNksHost() const;
+    int WantedHeight() const;
 
+    std::unique_ptr<SizeUpdaterTimer> mSizeUpdater;
     JuceVorlakeLib::DeclarativeUI::UIBuilder* mBuilder = nullptr;
+    JuceVorlakeLib::DeclarativeUI::SignalOf<void(const std::string&)> mCurrentGuiVariation;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mCurrentSlotEdited;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mCurrentGuiBuildInvalid;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mKeyPressedEchap;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mSlotLoaded;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mGuiLoaded;
+    JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mCanOptimizeSize;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mSetAudioSettingsEnabled;
+    JuceVorlakeLib::DeclarativeUI::SignalOf<void()> mBaseViewLoaded;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mUpOrDownArrow;
     JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mLeftOrRightArrow;
+    int mLastMaxHeight = std::numeric_limits<int>::max();
+    float mLastDisplayScale = 0.0f;
+    bool mPendingHeightFit = false;
+    bool mCanOptimizeSizeValue = false;
 };
 
 // The editor's short notices (undo, redo, logging): a text over the bottom
@@ -85,15 +143,26 @@ private:
 class JucedBaseView : public Steinberg::Vst::EditorView,
                       public JuceVorlakeLib::DeclarativeUI::BaseView,
                       public StandaloneHostNotifier,
+                      public Steinberg::IEditorFrames,
                       private juce::Timer
 {
 public:
+    // Set (to anything but "0") to keep the editor drawing in software.
+    static constexpr const char* kSoftwareDrawingVariable = "KYV_EDITOR_SOFTWARE";
     static constexpr const char* kPlatformType = "X11EmbedWindowID";
     static constexpr std::size_t kMaxUndoMessage = 150;
 
     JucedBaseView(BaseController* inController, const Steinberg::ViewRect& inRect,
                   JuceVorlakeLib::DeclarativeUI::UIBuilder* inBuilder, JucedViewComp* inRoot, bool inGuiLoaded);
     ~JucedBaseView() override;
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID inIid, void** outObject) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return Steinberg::Vst::EditorView::addRef(); }
+    Steinberg::uint32 PLUGIN_API release() override { return Steinberg::Vst::EditorView::release(); }
+    Steinberg::tresult PLUGIN_API getFramesBegun(Steinberg::uint64* outCount) override;
+    Steinberg::tresult PLUGIN_API requestFrame() override;
+    // Whether the root draws through an OpenGL context on this view now.
+    bool IsDrawingWithOpenGL() const;
 
     Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString inType) override;
     Steinberg::tresult PLUGIN_API attached(void* inParent, Steinberg::FIDString inType) override;
@@ -111,6 +180,24 @@ public:
     void focusLost(FocusChangeType inCause) override;
     void focusOfChildComponentChanged(FocusChangeType inCause) override;
     bool IsHostWindowVisible() const { return mHostWindowVisible.load(); }
+    // The root's layout gives this view its size; while the root pushes it,
+    // the host is asked to follow.
+    void LayoutChildren() override;
+    // Gives the view the root's size and asks the host frame to resize its
+    // window to it: only while the root pushes its size, or when forced.
+    void ResizeHostToContent(bool inForce);
+    // Used by the root while it pushes its size into this view.
+    void BeginSizeSync()
+    {
+        mSyncedHeight = getHeight();
+        mSyncingSizeFromContent = true;
+    }
+    int EndSizeSync()
+    {
+        mSyncingSizeFromContent = false;
+        mSyncedHeight = getHeight();
+        return mSyncedHeight;
+    }
 
     // The renderer asks this on its own thread: OpenGL frames only while the
     // host window is attached, so none is drawn into a window going away.
@@ -145,6 +232,12 @@ private:
     void ShowNotification(const std::string& inText);
     void PlayNote(int inNote, bool inOn);
     void timerCallback() override;
+    // Gives the root an OpenGL context on this view, unless software drawing
+    // is asked for; frames are allowed from then on.
+    void AttachRootOpenGL();
+    // Stops the frames first, then takes the root's context away (only when
+    // the root draws on this view).
+    void ReleaseRootOpenGL();
     class RunLoopTimer;
     class RunLoopFdHandler;
     void ConnectRunLoop();
@@ -157,6 +250,8 @@ private:
     void* mHostWindow = nullptr;
     std::string mPlatformType;
     bool mKeyHandled = false;
+    bool mSyncingSizeFromContent = false;
+    int mSyncedHeight = 0;
     bool mAudioSettingsEnabled = false;
     std::string mLastNotification;
     NotificationDisplay mNotification;

@@ -90,6 +90,7 @@ bool BaseController::LoadGui()
     mViewComp->SetBuilder(mUIBuilder.get());
     // A widget naming a parameter the instrument lacks is an error of the GUI file.
     mUIBuilder->SetBuildFlags(JuceVorlakeLib::DeclarativeUI::BuildFlag::StrictParameters);
+    mUIBuilder->SetNksHost(mNksNotifier.HasHost());
     mGuiLoaded = false;
     if (mGUIXML.empty())
         CLog::Write("gui", kLogError, "No GUI file was found for this instrument");
@@ -148,7 +149,7 @@ void BaseController::ReleaseGui()
     // The slots' views live in slot 0's containers: they go first.
     ReleaseSlotViews();
     if (mViewComp)
-        mViewComp->SetBaseView(nullptr);
+        mViewComp->StartSizeUpdater(nullptr);
     mUIBuilder.reset();
     mViewComp.reset();
     mGuiLoaded = false;
@@ -166,7 +167,7 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         const Steinberg::ViewRect rect(0, 0, mViewComp->getWidth(), mViewComp->getHeight());
         view = new JucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), mGuiLoaded);
         mPlugView = view;
-        mViewComp->SetBaseView(view);
+        mViewComp->StartSizeUpdater(view);
         view->setSize(mViewComp->getWidth(), mViewComp->getHeight());
         if (mGuiLoaded)
             mViewComp->EmitGuiLoaded();
@@ -293,7 +294,7 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* inView)
         return;
     mPlugView = nullptr;
     if (mViewComp)
-        mViewComp->SetBaseView(nullptr);
+        mViewComp->StartSizeUpdater(nullptr);
     CLog::Write("exit", kLogDebug, "Out : editorDestroyed");
 }
 

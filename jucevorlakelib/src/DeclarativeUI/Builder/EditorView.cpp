@@ -319,6 +319,7 @@ void ViewComp::openGLContextClosing()
 void ViewComp::renderOpenGL()
 {
     using namespace juce::gl;
+    mFramesBegun.fetch_add(1);
     if (!mRenderingEnabled.load() || !isVisible())
         return;
     if (mBaseView != nullptr && !mBaseView->CanRenderOpenGL())
@@ -424,7 +425,9 @@ BaseView::BaseView(UIBuilder* inBuilder, ViewComp* inViewComp, bool inGuiLoaded,
 
 BaseView::~BaseView()
 {
-    if (mViewComp != nullptr)
+    // The view component may draw on a newer view by now: its context is
+    // only this view's to take down when it draws here.
+    if (mViewComp != nullptr && mViewComp->GetBaseView() == this)
     {
         mViewComp->ReleaseOpenGL();
         mViewComp->ForgetBaseView(this);

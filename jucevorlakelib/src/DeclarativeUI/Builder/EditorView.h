@@ -83,6 +83,9 @@ public:
     int GetFrameRate() const { return mFrameRate; }
     bool IsRenderingEnabled() const { return mRenderingEnabled.load(); }
     bool HasRenderedFrame() const { return mFramesRendered.load(); }
+    // Frames the context has begun since it was made; a frame begins only
+    // after the one before it was presented.
+    std::uint64_t GetFramesBegun() const { return mFramesBegun.load(); }
     float GetElapsedTime() const { return mElapsedTime.load(); }
     void SetOpenGLBackground(IOpenGLBackground* inBackground) { mOpenGLBackground = inBackground; }
     IOpenGLBackground* GetOpenGLBackground() const { return mOpenGLBackground; }
@@ -132,6 +135,7 @@ private:
     std::function<void(double)> mFrameStatistics;
     std::atomic<bool> mRenderingEnabled{true};
     std::atomic<bool> mFramesRendered{false};
+    std::atomic<std::uint64_t> mFramesBegun{0};
     std::atomic<std::int64_t> mLastFrameTime{0};
     // Written by the render thread, read by the message thread.
     std::atomic<float> mElapsedTime{0.0f};
