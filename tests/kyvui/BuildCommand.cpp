@@ -16,10 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
-#include <memory>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
 
