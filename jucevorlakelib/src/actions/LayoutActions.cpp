@@ -1,4 +1,5 @@
 // The action factory entries of the layout and animation actions.
+#include "actions/Animation.h"
 #include "actions/ComponentFlasher.h"
 #include "actions/DataDispatcher.h"
 #include "actions/FilePathFormatter.h"
@@ -17,6 +18,7 @@ using DeclarativeUI::UIBuilder;
 
 void RegisterLayoutActions()
 {
+    RegisterAnimationActions();
     static std::once_flag once;
     std::call_once(once, [] {
         UIBuilder::RegisterActionCreator(
