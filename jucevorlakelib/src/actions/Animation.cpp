@@ -26,8 +26,7 @@ constexpr std::string_view kElement = "animation";
 
 std::int64_t SteadyNow()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 } // namespace
@@ -38,12 +37,14 @@ AnimationSettings Animation::ReadSettings(const XmlNode& inNode, SShared& ioShar
     const auto& constants = ioShared.mDoubleConstants;
     settings.mTimeMs =
         XMLUtils::GetRequiredAttributeWithMax<std::int32_t>("time-ms", &inNode, nullptr, constants, kElement);
-    settings.mSteps = XMLUtils::GetRequiredAttributeWithMax<std::int32_t>("nb-step", &inNode, nullptr, constants, kElement);
+    settings.mSteps =
+        XMLUtils::GetRequiredAttributeWithMax<std::int32_t>("nb-step", &inNode, nullptr, constants, kElement);
     settings.mType = XMLUtils::GetRequiredAttribute(ioShared, "type", &inNode, nullptr, kElement);
     settings.mImagePath = ioShared.ExpandBase(XMLUtils::GetStringAttribute("img-path", &inNode, nullptr, ""));
     if (!settings.mImagePath.empty())
     {
-        settings.mImageExtension = ioShared.ExpandBase(XMLUtils::GetStringAttribute("img-ext", &inNode, nullptr, ".png"));
+        settings.mImageExtension =
+            ioShared.ExpandBase(XMLUtils::GetStringAttribute("img-ext", &inNode, nullptr, ".png"));
         if (settings.mImageExtension.empty() || settings.mImageExtension.front() != '.')
             settings.mImageExtension.insert(0, ".");
     }
@@ -55,7 +56,8 @@ AnimationSettings Animation::ReadSettings(const XmlNode& inNode, SShared& ioShar
     const bool show = settings.mType == "show";
     const float defaultBegin = fading ? (show ? 0.0f : 1.0f) : -1.0f;
     const float defaultEnd = fading ? (show ? 1.0f : 0.0f) : -1.0f;
-    settings.mAlphaBegin = XMLUtils::GetAttributeWithMax<float>("alpha-begin", &inNode, nullptr, defaultBegin, constants);
+    settings.mAlphaBegin =
+        XMLUtils::GetAttributeWithMax<float>("alpha-begin", &inNode, nullptr, defaultBegin, constants);
     settings.mAlphaEnd = XMLUtils::GetAttributeWithMax<float>("alpha-end", &inNode, nullptr, defaultEnd, constants);
     // Only the element's own attribute names the curve: no style, no constants.
     if (const XmlAttribute* easing = inNode.first_attribute("easing"))
@@ -67,8 +69,8 @@ AnimationSettings Animation::ReadSettings(const XmlNode& inNode, SShared& ioShar
     return settings;
 }
 
-std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::string& inTitle, SmartComponent* inWidget,
-                                             SShared& ioShared)
+std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::string& inTitle,
+                                             SmartComponent* inWidget, SShared& ioShared)
 {
     const AnimationSettings settings = ReadSettings(inNode, ioShared);
     if (settings.mType == "on" || settings.mType == "off")
@@ -351,12 +353,12 @@ void RegisterAnimationActions()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        UIBuilder::RegisterActionCreator(
-            "animation", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
-                SmartComponent* widget = ioBuilder.GetWidgetFromAttribute(inNode.first_attribute("component"),
-                                                                          "component", "animation", true);
-                return Animation::Create(inNode, inTitle, widget, ioBuilder.GetShared());
-            });
+        UIBuilder::RegisterActionCreator("animation", [](UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                         const std::string& inTitle) {
+            SmartComponent* widget =
+                ioBuilder.GetWidgetFromAttribute(inNode.first_attribute("component"), "component", "animation", true);
+            return Animation::Create(inNode, inTitle, widget, ioBuilder.GetShared());
+        });
     });
 }
 

@@ -4,6 +4,7 @@
 #include "actions/DataDispatcher.h"
 #include "actions/FilePathFormatter.h"
 #include "actions/FunctionGenerator.h"
+#include "actions/KnobMover.h"
 #include "actions/Layout.h"
 #include "actions/MouseDispatcher.h"
 #include "actions/SignalDispatcher.h"
@@ -19,6 +20,7 @@ using DeclarativeUI::UIBuilder;
 void RegisterLayoutActions()
 {
     RegisterAnimationActions();
+    RegisterKnobMoverAction();
     static std::once_flag once;
     std::call_once(once, [] {
         UIBuilder::RegisterActionCreator(

@@ -15,7 +15,11 @@ using Vorlake::JuceVorlakeLib::Animation;
 class AnimationTest : public UIBuilderTest
 {
 protected:
-    AnimationTest() { Vorlake::JuceVorlakeLib::RegisterLayoutActions(); }
+    AnimationTest()
+    {
+        Vorlake::JuceVorlakeLib::RegisterControlWidgets();
+        Vorlake::JuceVorlakeLib::RegisterLayoutActions();
+    }
     bool BuildAnimation(const std::string& inAttributes, const std::string& inWidget = "smartcomponent")
     {
         NewRoot();
@@ -155,8 +159,8 @@ TEST_F(AnimationTest, TooFewStepsEndAtOnceInTheFinalState)
     };
     for (const auto& c : cases)
     {
-        const std::string attributes = std::string(R"(time-ms="100" nb-step=")") + c.mSteps + R"(" type=")" +
-                                       c.mType + R"(" alpha-fading="true")";
+        const std::string attributes =
+            std::string(R"(time-ms="100" nb-step=")") + c.mSteps + R"(" type=")" + c.mType + R"(" alpha-fading="true")";
         ASSERT_TRUE(BuildAnimation(attributes)) << Error();
         Settle(!c.mVisible);
         Get("A").setVisible(c.mVisible);

@@ -1,0 +1,158 @@
+// The knob mover stepped tick by tick over fakes of real controls.
+#include "../DeclarativeUI/UIBuilderFixture.h"
+
+#include "actions/KnobMover.h"
+#include "actions/Layout.h"
+#include "widgets/Button.h"
+
+#include "basictools/Resources.h"
+
+namespace
+{
+using namespace uibuildertest;
+using Vorlake::JuceVorlakeLib::KnobMover;
+
+class KnobMoverTest : public UIBuilderTest
+{
+protected:
+    KnobMoverTest()
+    {
+        Vorlake::JuceVorlakeLib::RegisterControlWidgets();
+        Vorlake::JuceVorlakeLib::RegisterLayoutActions();
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
+        mModel.Add({"Cont", "Cont", {}, 0.8f, 0.8f});
+        // A 10-frame strip, one file per frame.
+        for (int frame = 1; frame <= 10; ++frame)
+        {
+            juce::Image image(juce::Image::ARGB, 8, 8, false, juce::SoftwareImageType());
+            image.clear(image.getBounds(), juce::Colour(static_cast<juce::uint8>(frame), 0, 0));
+            juce::File file((mFolder / ("knob_10" + std::to_string(frame) + ".png")).string());
+            juce::FileOutputStream stream(file);
+            juce::PNGImageFormat().writeImageToStream(image, stream);
+        }
+        juce::Image first(juce::Image::ARGB, 8, 8, false, juce::SoftwareImageType());
+        juce::File file((mFolder / "knob_10.png").string());
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(first, stream);
+    }
+    bool BuildMover(const std::string& inAttributes,
+                    const std::string& inChildren = R"(<knob title="K"/><smartcomponent title="L"/>)")
+    {
+        NewRoot();
+        mEvents.clear();
+        const bool built = Build(R"(<components>
+            <knob title="K" x="4" y="6" w="32" h="32" param="Cont" image="knob_10.png"/>
+            <smartcomponent title="L" x="40" y="0" w="10" h="10"/>
+            <smartcomponent title="Over" x="0" y="0" w="100" h="100"/></components>
+            <actions><knob-mover title="M" component="Over" )" +
+                                 inAttributes + ">" + inChildren + "</knob-mover></actions>");
+        if (built)
+            for (const char* name : {"AnimationLastStep", "AnimationEnded"})
+            {
+                RegistryEntry entry;
+                EXPECT_TRUE(Mover().GetSignal(name, entry));
+                boost::any_cast<SignalOf<void()>*>(entry.mValue)->connect([this, name] { mEvents.push_back(name); });
+            }
+        return built;
+    }
+    KnobMover& Mover() { return dynamic_cast<KnobMover&>(*mBuilder->FindComponentListener("M")); }
+    std::vector<std::string> mEvents;
+};
+
+TEST_F(KnobMoverTest, ShowTurnsKnobsFromTheMiddleAndFadesIn)
+{
+    ASSERT_TRUE(BuildMover(R"(time-ms="305" nb-step="10" type="show")")) << Error();
+    KnobMover& mover = Mover();
+    ASSERT_EQ(mover.GetFakeKnobs().size(), 1u);
+    auto& knob = *mover.GetFakeKnobs().front();
+    auto& label = *mover.GetFakeComponents().front();
+    EXPECT_EQ(knob.getName(), "Fake K");
+    EXPECT_FALSE(Get("Over").isVisible());
+    EXPECT_FALSE(knob.isVisible());
+
+    mover.StartAnimation();
+    EXPECT_EQ(mover.GetInterval(), 30);
+    EXPECT_TRUE(Get("Over").isVisible());
+    EXPECT_TRUE(knob.isVisible());
+    EXPECT_EQ(knob.getBounds(), juce::Rectangle<int>(4, 6, 32, 32));
+    EXPECT_EQ(knob.mCurrent, 0.5f);
+    EXPECT_NEAR(knob.mTarget, 0.8f, 1e-6);
+    EXPECT_EQ(label.getAlpha(), 0.0f);
+    for (int k = 0; k < 9; ++k)
+    {
+        mover.Step();
+        EXPECT_NEAR(knob.mCurrent, 0.5f + 0.03f * static_cast<float>(k + 1), 1e-5) << k;
+        EXPECT_NEAR(label.getAlpha(), static_cast<float>(k) / 10.0f, 1.0f / 255) << k;
+        EXPECT_EQ(mEvents.size(), k == 8 ? 1u : 0u) << k;
+    }
+    mover.Step();
+    EXPECT_EQ(mEvents, (std::vector<std::string>{"AnimationLastStep", "AnimationEnded"}));
+    EXPECT_FALSE(mover.IsRunning());
+    EXPECT_FALSE(Get("Over").isVisible());
+    EXPECT_EQ(mover.GetStepCounter(), 0);
+}
+
+TEST_F(KnobMoverTest, HideStartsOpaqueAndAStopResumesTheCount)
+{
+    ASSERT_TRUE(BuildMover(R"(time-ms="100" nb-step="4" type="hide")")) << Error();
+    KnobMover& mover = Mover();
+    auto& knob = *mover.GetFakeKnobs().front();
+    auto& label = *mover.GetFakeComponents().front();
+    mover.StartAnimation();
+    EXPECT_EQ(label.getAlpha(), 1.0f);
+    EXPECT_NEAR(knob.mStart, 0.8f, 1e-6);
+    mover.Step();
+    mover.Step();
+    EXPECT_NEAR(label.getAlpha(), 0.75f, 1.0f / 255);
+    mover.StopAnimation();
+    EXPECT_FALSE(mover.IsRunning());
+    EXPECT_TRUE(Get("Over").isVisible());
+    // The knobs start over; the count goes on, so two ticks remain.
+    mover.StartAnimation();
+    EXPECT_NEAR(knob.mCurrent, 0.8f, 1e-6);
+    mover.Step();
+    EXPECT_EQ(mEvents, std::vector<std::string>{"AnimationLastStep"});
+    mover.Step();
+    EXPECT_EQ(mEvents.back(), "AnimationEnded");
+}
+
+TEST_F(KnobMoverTest, TooFewStepsEndOnTheFirstTick)
+{
+    for (const char* steps : {"1", "0", "-3"})
+    {
+        ASSERT_TRUE(BuildMover(std::string(R"(time-ms="100" type="show" nb-step=")") + steps + "\"")) << Error();
+        KnobMover& mover = Mover();
+        mover.StartAnimation();
+        EXPECT_EQ(mover.GetInterval(), 100) << steps;
+        mover.Step();
+        EXPECT_EQ(mEvents, std::vector<std::string>{"AnimationEnded"}) << steps;
+        EXPECT_FALSE(mover.IsRunning()) << steps;
+        EXPECT_FALSE(Get("Over").isVisible()) << steps;
+    }
+}
+
+TEST_F(KnobMoverTest, BuildErrorsNameTheCause)
+{
+    const std::string good = R"(time-ms="100" nb-step="4" type="show")";
+    const struct
+    {
+        std::string mAttributes;
+        std::string mChildren;
+        std::string mError;
+    } cases[] = {
+        {R"(time-ms="100" nb-step="4" type="slide")", "",
+         "Invalid type for knob mover: valid types are 'show' and 'hide'."},
+        {R"(time-ms="100" type="show")", "", "Attribute (nb-step) required not defined"},
+        {good, R"(<knob title="Nope"/>)", "The child component Nope has not been found."},
+        {good, R"(<knob title="L"/>)", "The child component L is not a slider."},
+        {good, R"(<knob/>)", "Attribute (title) required not defined"},
+        {good, R"(<button title="L"/>)", "[Fake Animator] Unknown node button"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(BuildMover(c.mAttributes, c.mChildren)) << c.mAttributes << c.mChildren;
+        EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
+    }
+}
+
+} // namespace
