@@ -300,12 +300,13 @@ void VorlakeDialog::OpenWindow(juce::Colour inBackground)
     setVisible(true);
     mWindow->setContentNonOwned(this, true);
     mWindow->setName(mWindowTitle);
-    if (mCentreOn != nullptr)
-        mWindow->centreAroundComponent(mCentreOn, mWindow->getWidth(), mWindow->getHeight());
     // Without a provider the window is a real desktop window; a provider
-    // answers the dialog without one.
-    if (!Provider())
-        mWindow->addToDesktop();
+    // answers the dialog without one. Centring needs a screen to measure.
+    if (Provider())
+        return;
+    if (mCentreOn != nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        mWindow->centreAroundComponent(mCentreOn, mWindow->getWidth(), mWindow->getHeight());
+    mWindow->addToDesktop();
 }
 
 int VorlakeDialog::ShowTemporaryDialog()
@@ -359,6 +360,12 @@ void VorlakeDialog::TearDown()
     mPanel->setVisible(false);
     setVisible(false);
     mWindow.reset();
+    // Back among the parent's children, where the GUI declared it.
+    if (mParent != nullptr && getParentComponent() != mParent.getComponent())
+    {
+        mParent->addChildComponent(*this);
+        LayoutChildren();
+    }
     NotifyShownChanged(false);
 }
 

@@ -174,6 +174,7 @@ TEST(OkCancelDialogValidation, InvalidTextShowsWhyAndKeepsOkDisabled)
     // Typing again enables Ok; a valid name then closes with Ok.
     ScopedProvider provider([&](VorlakeDialog& ioOpen) {
         field.setText("x", true);
+        RunMessages();
         EXPECT_TRUE(dialog.GetOkButton().isEnabled());
         Click(ioOpen, dialog.GetOkButton());
     });
@@ -260,12 +261,13 @@ TEST(VorlakeDialogNonModal, CloseButtonEmitsCollectsAndTearsDownOnTheNextMessage
     dialog.SetModal(false);
     dialog.AddTextField("Note", "Note", "hello", 25, 32, {});
     int closeSignals = 0;
-    int hiddenSignals = 0;
+    int lastShown = -1;
     Connect<void()>(dialog, "ButtonClosePressed", [&] { ++closeSignals; });
-    Connect<void(int)>(dialog, "IsShown", [&](int inShown) { hiddenSignals += inShown == 0 ? 1 : 0; });
+    Connect<void(int)>(dialog, "IsShown", [&](int inShown) { lastShown = inShown; });
     ScopedProvider provider([](VorlakeDialog&) { ADD_FAILURE() << "a non-modal dialog runs no loop"; });
     dialog.OpenComponent();
     ASSERT_TRUE(dialog.IsOpen());
+    EXPECT_EQ(lastShown, 1);
     EXPECT_TRUE(dialog.GetWindow()->isVisible());
     EXPECT_TRUE(dialog.GetTransparentPanel().isVisible());
     dialog.GetWindow()->closeButtonPressed();
@@ -276,11 +278,12 @@ TEST(VorlakeDialogNonModal, CloseButtonEmitsCollectsAndTearsDownOnTheNextMessage
     RunMessages();
     EXPECT_FALSE(dialog.IsOpen());
     EXPECT_FALSE(dialog.GetTransparentPanel().isVisible());
-    EXPECT_EQ(hiddenSignals, 1);
+    EXPECT_EQ(lastShown, 0);
 }
 
 TEST_F(UIBuilderTest, DialogTagsBuildTheirDialogsUnderASmartParent)
 {
+    Vorlake::JuceVorlakeLib::RegisterDialogWidgets();
     EXPECT_FALSE(Build(R"(<components><okcanceldialog title="Save" x="0" y="0" w="600" h="130"/></components>)"));
     EXPECT_NE(Error().find("Attribute (window-title) required not defined"), std::string::npos) << Error();
 
