@@ -74,12 +74,8 @@ private:
 
 VorlakeDialog::VorlakeDialog(const std::string& inName, int inWidth, int inHeight, juce::Component* inCentreOn,
                              bool inAlwaysOnTop)
-    : SmartComponent(inName),
-      mRequestedWidth(inWidth),
-      mRequestedHeight(inHeight),
-      mCentreOn(inCentreOn),
-      mPanel(std::make_unique<TransparentPanel>(inName + "_TransparentPanel")),
-      mAlwaysOnTop(inAlwaysOnTop)
+    : SmartComponent(inName), mRequestedWidth(inWidth), mRequestedHeight(inHeight), mCentreOn(inCentreOn),
+      mPanel(std::make_unique<TransparentPanel>(inName + "_TransparentPanel")), mAlwaysOnTop(inAlwaysOnTop)
 {
     mDescription.setName("DialogDescription");
     addAndMakeVisible(mDescription);
@@ -125,8 +121,7 @@ juce::TextButton& VorlakeDialog::AddButton(const std::string& inText, Callback i
     return *mButtons.back().mButton;
 }
 
-juce::ToggleButton& VorlakeDialog::AddToggle(const std::string& inName, const std::string& inText,
-                                             Callback inCallback)
+juce::ToggleButton& VorlakeDialog::AddToggle(const std::string& inName, const std::string& inText, Callback inCallback)
 {
     auto toggle = std::make_unique<juce::ToggleButton>(inText);
     toggle->setName(inName);
@@ -253,9 +248,9 @@ void VorlakeDialog::LayoutChildren()
     {
         const int buttonWidth = width < (kButtonGap + kButtonWidth) * count ? width / count - kButtonGap : kButtonWidth;
         for (int i = 0; i < count; ++i)
-            mButtons[static_cast<std::size_t>(i)].mButton->setBounds(
-                width - (buttonWidth + kButtonGap) * (count - i), height + kButtonMargin - kButtonRowHeight,
-                buttonWidth, kButtonRowHeight - 2 * kButtonMargin);
+            mButtons[static_cast<std::size_t>(i)].mButton->setBounds(width - (buttonWidth + kButtonGap) * (count - i),
+                                                                     height + kButtonMargin - kButtonRowHeight,
+                                                                     buttonWidth, kButtonRowHeight - 2 * kButtonMargin);
     }
     int y = 5 + mDescription.getBottom();
     for (juce::TextEditor* editor : mFieldOrder)
@@ -553,8 +548,8 @@ void RegisterDialogWidgets()
             const std::string title = XMLUtils::GetRequiredAttribute(shared, "window-title", &inNode, style);
             auto dialog = std::make_unique<VorlakeDialog>(inTitle, 0, 0, ioBuilder.GetRootComponent(), true);
             dialog->SetWindowTitle(title);
-            dialog->SetSideMargin(XMLUtils::GetAttributeWithMax<int>("padding-w", &inNode, style, 100,
-                                                                     shared.mDoubleConstants));
+            dialog->SetSideMargin(
+                XMLUtils::GetAttributeWithMax<int>("padding-w", &inNode, style, 100, shared.mDoubleConstants));
             dialog->SetFieldHeight(
                 XMLUtils::GetAttributeWithMax<int>("comp-h", &inNode, style, -1, shared.mDoubleConstants));
             dialog->SetMaxTextLength(

@@ -185,8 +185,7 @@ TEST(OkCancelDialogValidation, InvalidTextShowsWhyAndKeepsOkDisabled)
     ScopedProvider tooLong([&](VorlakeDialog& ioOpen) {
         field.setText("abcde", true);
         Click(ioOpen, dialog.GetOkButton());
-        EXPECT_EQ(dialog.GetDescriptionLabel().getText().toStdString(),
-                  "The name's length cannot exceed 4 characters");
+        EXPECT_EQ(dialog.GetDescriptionLabel().getText().toStdString(), "The name's length cannot exceed 4 characters");
         dialog.Close();
     });
     EXPECT_EQ(dialog.ShowTemporaryDialog(), -1);
@@ -223,8 +222,8 @@ TEST(OkCancelDialogKeys, ReturnClicksOkOnlyWithTextAndEscapeCancels)
 TEST(OkCancelDialogButtons, DontShowStartsHiddenAndCollectsValuesByName)
 {
     Host host;
-    auto& dialog = host.Adopt(std::make_unique<OkCancelDialog>("Dlg", "Describe", [](VorlakeDialog&) { return true; },
-                                                               "Save", "Discard"));
+    auto& dialog = host.Adopt(std::make_unique<OkCancelDialog>(
+        "Dlg", "Describe", [](VorlakeDialog&) { return true; }, "Save", "Discard"));
     EXPECT_EQ(dialog.GetButtonCount(), 3);
     EXPECT_EQ(dialog.GetDontShowButton().getButtonText(), "Don't show this again");
     EXPECT_FALSE(dialog.GetDontShowButton().isVisible());
