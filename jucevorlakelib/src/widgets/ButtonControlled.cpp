@@ -1,3 +1,4 @@
+#include "actions/Dialogs.h"
 #include "actions/Layout.h"
 #include "actions/VoiceConstraints.h"
 #include "widgets/Button.h"
@@ -401,6 +402,7 @@ void RegisterControlWidgetCreators()
     RegisterScalesWidget();
     RegisterLayoutActions();
     RegisterValueActions();
+    RegisterDialogWidgets();
 }
 } // namespace
 

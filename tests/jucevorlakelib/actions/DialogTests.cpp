@@ -1,0 +1,308 @@
+// Dialogs: button layout, modal results answered by a provider, validation
+// of the Ok / Cancel dialog, non-modal tear-down and the XML entries.
+#include "../DeclarativeUI/UIBuilderFixture.h"
+
+#include "actions/Dialogs.h"
+#include "widgets/Button.h"
+
+namespace
+{
+using namespace uibuildertest;
+using Vorlake::JuceVorlakeLib::OkCancelDialog;
+using Vorlake::JuceVorlakeLib::VorlakeDialog;
+
+// Answers the modal loop for the test's lifetime.
+struct ScopedProvider
+{
+    explicit ScopedProvider(VorlakeDialog::ModalProvider inProvider)
+    {
+        VorlakeDialog::SetModalProvider(std::move(inProvider));
+    }
+    ~ScopedProvider() { VorlakeDialog::SetModalProvider(nullptr); }
+};
+
+void Click(VorlakeDialog& ioDialog, juce::Button& ioButton)
+{
+    ioDialog.buttonClicked(&ioButton);
+}
+
+template <class Sig, class F>
+void Connect(SmartComponent& ioComponent, const std::string& inName, F inSlot)
+{
+    RegistryEntry entry;
+    ASSERT_TRUE(ioComponent.GetSignal(inName, entry)) << inName;
+    boost::any_cast<SignalOf<Sig>*>(entry.mValue)->connect(inSlot);
+}
+
+void RunMessages()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+}
+
+// A dialog inside a parent, as the builder leaves it.
+struct Host
+{
+    juce::ScopedJuceInitialiser_GUI mJuce;
+    SmartComponent mParent{"Parent"};
+    Host() { mParent.setSize(800, 600); }
+    template <class T>
+    T& Adopt(std::unique_ptr<T> inDialog)
+    {
+        T& dialog = *inDialog;
+        mParent.addChildComponent(dialog);
+        mOwned = std::move(inDialog);
+        dialog.UpdateAfterChildrenLoading();
+        return dialog;
+    }
+    std::unique_ptr<VorlakeDialog> mOwned;
+};
+
+TEST(VorlakeDialogLayout, ButtonsAreRightAlignedAndShrinkWhenTheyDoNotFit)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const struct
+    {
+        int mWidth;
+        int mCount;
+        int mButtonWidth;
+    } cases[] = {{300, 4, 55}, {600, 3, 80}, {200, 2, 80}, {199, 2, 79}};
+    for (const auto& c : cases)
+    {
+        VorlakeDialog dialog("D", c.mWidth, 100, nullptr, false);
+        for (int i = 0; i < c.mCount; ++i)
+            dialog.AddButton("B" + std::to_string(i), {});
+        for (int i = 0; i < c.mCount; ++i)
+        {
+            const auto bounds = dialog.GetButton(i).getBounds();
+            SCOPED_TRACE(std::to_string(c.mWidth) + " px, button " + std::to_string(i));
+            EXPECT_EQ(bounds.getWidth(), c.mButtonWidth);
+            EXPECT_EQ(bounds.getX(), c.mWidth - (c.mButtonWidth + 20) * (c.mCount - i));
+            EXPECT_EQ(bounds.getY(), 100 + 5 - 32);
+            EXPECT_EQ(bounds.getHeight(), 22);
+        }
+    }
+}
+
+TEST(OkCancelDialogModal, ResultIsTheIndexOfTheClosingButton)
+{
+    Host host;
+    int okCalls = 0;
+    auto& dialog = host.Adopt(std::make_unique<OkCancelDialog>("Save Dialog", "Name the config", [&](VorlakeDialog&) {
+        ++okCalls;
+        return true;
+    }));
+    dialog.AddTextField("Name", "Name", "");
+    const struct
+    {
+        const char* mCase;
+        std::function<void(OkCancelDialog&)> mUser;
+        int mResult;
+        int mOkCalls;
+    } cases[] = {
+        {"cancel", [](OkCancelDialog& d) { Click(d, d.GetCancelButton()); }, 1, 0},
+        {"ok with a valid name",
+         [](OkCancelDialog& d) {
+             d.FindTextField("Name")->setText("Bright Pad", true);
+             Click(d, d.GetOkButton());
+         },
+         2, 1},
+        {"window closed", [](OkCancelDialog& d) { d.Close(); }, -1, 0},
+        {"ok with an invalid name, then cancel",
+         [](OkCancelDialog& d) {
+             d.FindTextField("Name")->setText("a/b", true);
+             Click(d, d.GetOkButton());
+             EXPECT_TRUE(d.IsOpen());
+             Click(d, d.GetCancelButton());
+         },
+         1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCase);
+        okCalls = 0;
+        bool shown = false;
+        ScopedProvider provider([&](VorlakeDialog& ioOpen) {
+            shown = ioOpen.isVisible() && dialog.GetTransparentPanel().isVisible();
+            c.mUser(static_cast<OkCancelDialog&>(ioOpen));
+        });
+        EXPECT_EQ(dialog.ShowTemporaryDialog(), c.mResult);
+        EXPECT_EQ(okCalls, c.mOkCalls);
+        EXPECT_TRUE(shown);
+        // Closed: no window, panel and dialog hidden.
+        EXPECT_FALSE(dialog.IsOpen());
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_FALSE(dialog.GetTransparentPanel().isVisible());
+        EXPECT_EQ(dialog.getParentComponent(), &host.mParent);
+    }
+    EXPECT_EQ(dialog.GetAttributeValue("Name"), "a/b");
+    EXPECT_EQ(dialog.GetAttributeValue("Nope"), "");
+}
+
+TEST(OkCancelDialogValidation, InvalidTextShowsWhyAndKeepsOkDisabled)
+{
+    Host host;
+    auto& dialog = host.Adopt(std::make_unique<OkCancelDialog>("Dlg", "Describe", [](VorlakeDialog&) { return true; }));
+    juce::TextEditor& field = dialog.AddTextField("Name", "Name", "");
+    const struct
+    {
+        std::string mText;
+        const char* mMessage;
+    } cases[] = {
+        {"", "Please enter a name for this config"},
+        {"bad/name", "Please use alphanumeric characters or any of ' _-.&(){}[]'"},
+        {"..", "Please use alphanumeric characters or any of ' _-.&(){}[]'"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mText);
+        int result = 0;
+        ScopedProvider provider([&](VorlakeDialog& ioOpen) {
+            field.setText(c.mText, true);
+            Click(ioOpen, dialog.GetOkButton());
+            EXPECT_EQ(dialog.GetDescriptionLabel().getText().toStdString(), c.mMessage);
+            EXPECT_EQ(dialog.GetDescriptionLabel().findColour(juce::Label::textColourId), juce::Colour(0xFFFF0000));
+            EXPECT_FALSE(dialog.GetOkButton().isEnabled());
+            // A second Ok with the same text changes nothing.
+            Click(ioOpen, dialog.GetOkButton());
+            EXPECT_FALSE(dialog.GetOkButton().isEnabled());
+            result = 7;
+            dialog.Close();
+        });
+        EXPECT_EQ(dialog.ShowTemporaryDialog(), -1);
+        EXPECT_EQ(result, 7);
+    }
+    // Typing again enables Ok; a valid name then closes with Ok.
+    ScopedProvider provider([&](VorlakeDialog& ioOpen) {
+        field.setText("x", true);
+        RunMessages();
+        EXPECT_TRUE(dialog.GetOkButton().isEnabled());
+        Click(ioOpen, dialog.GetOkButton());
+    });
+    EXPECT_EQ(dialog.ShowTemporaryDialog(), 2);
+
+    // The limit is the dialog's maximum text length, not the field's.
+    dialog.SetMaxTextLength(4);
+    ScopedProvider tooLong([&](VorlakeDialog& ioOpen) {
+        field.setText("abcde", true);
+        Click(ioOpen, dialog.GetOkButton());
+        EXPECT_EQ(dialog.GetDescriptionLabel().getText().toStdString(), "The name's length cannot exceed 4 characters");
+        dialog.Close();
+    });
+    EXPECT_EQ(dialog.ShowTemporaryDialog(), -1);
+}
+
+TEST(OkCancelDialogKeys, ReturnClicksOkOnlyWithTextAndEscapeCancels)
+{
+    Host host;
+    int okCalls = 0;
+    auto& dialog = host.Adopt(std::make_unique<OkCancelDialog>("Dlg", "Describe", [&](VorlakeDialog&) {
+        ++okCalls;
+        return true;
+    }));
+    juce::TextEditor& field = dialog.AddTextField("Name", "Name", "");
+    ScopedProvider provider([&](VorlakeDialog& ioOpen) {
+        dialog.textEditorReturnKeyPressed(field);
+        RunMessages();
+        EXPECT_EQ(okCalls, 0);
+        field.setText("Lead", true);
+        ioOpen.textEditorReturnKeyPressed(field);
+        RunMessages();
+    });
+    EXPECT_EQ(dialog.ShowTemporaryDialog(), 2);
+    EXPECT_EQ(okCalls, 1);
+
+    ScopedProvider escape([&](VorlakeDialog& ioOpen) {
+        ioOpen.textEditorEscapeKeyPressed(field);
+        RunMessages();
+    });
+    EXPECT_EQ(dialog.ShowTemporaryDialog(), 1);
+    EXPECT_EQ(okCalls, 1);
+}
+
+TEST(OkCancelDialogButtons, DontShowStartsHiddenAndCollectsValuesByName)
+{
+    Host host;
+    auto& dialog = host.Adopt(std::make_unique<OkCancelDialog>(
+        "Dlg", "Describe", [](VorlakeDialog&) { return true; }, "Save", "Discard"));
+    EXPECT_EQ(dialog.GetButtonCount(), 3);
+    EXPECT_EQ(dialog.GetDontShowButton().getButtonText(), "Don't show this again");
+    EXPECT_FALSE(dialog.GetDontShowButton().isVisible());
+    EXPECT_EQ(dialog.GetCancelButton().getButtonText(), "Discard");
+    EXPECT_EQ(dialog.GetOkButton().getButtonText(), "Save");
+    EXPECT_EQ(dialog.GetDescriptionLabel().getBounds(), juce::Rectangle<int>(10, 5, 580, 50));
+
+    int toggled = 0;
+    auto& toggle = dialog.AddToggle("Remember", "Remember", [&](VorlakeDialog&) {
+        ++toggled;
+        return false;
+    });
+    juce::ComboBox& combo = dialog.AddComboBox("Bank", {"User", "Factory"});
+    combo.setSelectedId(2, juce::dontSendNotification);
+    juce::TextEditor& field = dialog.AddTextField("Name", "Name", "Pad");
+    EXPECT_EQ(field.getY(), 5 + 55);
+    EXPECT_EQ(field.getX(), 20);
+    ScopedProvider provider([&](VorlakeDialog& ioOpen) {
+        toggle.setToggleState(true, juce::dontSendNotification);
+        Click(ioOpen, toggle);
+        Click(ioOpen, dialog.GetOkButton());
+    });
+    EXPECT_EQ(dialog.ShowTemporaryDialog(), 2);
+    EXPECT_EQ(toggled, 1);
+    EXPECT_EQ(dialog.GetAttributeValue("Remember"), "1");
+    EXPECT_EQ(dialog.GetAttributeValue("Bank"), "Factory");
+    EXPECT_EQ(dialog.GetAttributeValue("Name"), "Pad");
+}
+
+TEST(VorlakeDialogNonModal, CloseButtonEmitsCollectsAndTearsDownOnTheNextMessage)
+{
+    Host host;
+    auto& dialog = host.Adopt(std::make_unique<VorlakeDialog>("Tool", 300, 120, nullptr, false));
+    dialog.SetModal(false);
+    dialog.AddTextField("Note", "Note", "hello", 25, 32, {});
+    int closeSignals = 0;
+    int lastShown = -1;
+    Connect<void()>(dialog, "ButtonClosePressed", [&] { ++closeSignals; });
+    Connect<void(int)>(dialog, "IsShown", [&](int inShown) { lastShown = inShown; });
+    ScopedProvider provider([](VorlakeDialog&) { ADD_FAILURE() << "a non-modal dialog runs no loop"; });
+    dialog.OpenComponent();
+    ASSERT_TRUE(dialog.IsOpen());
+    EXPECT_EQ(lastShown, 1);
+    EXPECT_TRUE(dialog.GetWindow()->isVisible());
+    EXPECT_TRUE(dialog.GetTransparentPanel().isVisible());
+    dialog.GetWindow()->closeButtonPressed();
+    EXPECT_EQ(closeSignals, 1);
+    EXPECT_EQ(dialog.GetAttributeValue("Note"), "hello");
+    // Torn down only once the message loop turns.
+    EXPECT_TRUE(dialog.IsOpen());
+    RunMessages();
+    EXPECT_FALSE(dialog.IsOpen());
+    EXPECT_FALSE(dialog.GetTransparentPanel().isVisible());
+    EXPECT_EQ(lastShown, 0);
+}
+
+TEST_F(UIBuilderTest, DialogTagsBuildTheirDialogsUnderASmartParent)
+{
+    Vorlake::JuceVorlakeLib::RegisterDialogWidgets();
+    EXPECT_FALSE(Build(R"(<components><okcanceldialog title="Save" x="0" y="0" w="600" h="130"/></components>)"));
+    EXPECT_NE(Error().find("Attribute (window-title) required not defined"), std::string::npos) << Error();
+
+    NewRoot();
+    ASSERT_TRUE(Build(R"(<components>
+        <okcanceldialog title="Save" window-title="Save config" label="Name it" x="0" y="0" w="600" h="130"/>
+        <dialog title="Tool" window-title="Tool" modal="0" darkening-parent="1" edit-length="12" x="0" y="0" w="300" h="100"/>
+        </components>)"))
+        << Error();
+    auto& save = Get<OkCancelDialog>("Save");
+    EXPECT_EQ(save.GetWindowTitle(), "Save config");
+    EXPECT_EQ(save.GetDescriptionLabel().getText(), "Name it");
+    auto& tool = Get<VorlakeDialog>("Tool");
+    EXPECT_FALSE(tool.IsModal());
+    EXPECT_EQ(tool.GetMaxTextLength(), 12);
+    EXPECT_EQ(tool.GetTransparentPanel().getParentComponent(), tool.getParentComponent());
+    EXPECT_EQ(tool.GetTransparentPanel().getName(), "Tool_TransparentPanel");
+
+    ScopedProvider provider([&](VorlakeDialog& ioOpen) { Click(ioOpen, save.GetCancelButton()); });
+    EXPECT_EQ(save.ShowTemporaryDialog(), 1);
+}
+
+} // namespace
