@@ -7,6 +7,7 @@
 #include "actions/KnobMover.h"
 #include "actions/Layout.h"
 #include "actions/MouseDispatcher.h"
+#include "actions/Positionner.h"
 #include "actions/SignalDispatcher.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
@@ -21,6 +22,7 @@ void RegisterLayoutActions()
 {
     RegisterAnimationActions();
     RegisterKnobMoverAction();
+    RegisterPositionerActions();
     static std::once_flag once;
     std::call_once(once, [] {
         UIBuilder::RegisterActionCreator(

@@ -140,8 +140,12 @@ public:
     // Where the pointer comes back after an unbounded drag: on the value.
     juce::Point<int> PointerRestorePoint();
 
+    // The drag lock: drags reach the listeners but move no value.
     bool mDragDisabled = false;
+    // Jump-near-handle: a press near the current value does not move it.
     bool mJumpOnlyOutsideCursor = true;
+    // The "unbounded-drag" option: the pointer is hidden and freed during a drag.
+    void SetUnboundedDrag(bool inUnbounded) { mUnboundedDrag = inUnbounded; }
 
     std::uint32_t mFocusedBgColour = 0x00FFFFFFu;
     std::uint32_t mFocusedBorderColour = 0x00FFFFFFu;

@@ -1,4 +1,5 @@
 #include "widgets/sliders/ISlider.h"
+#include "widgets/sliders/SliderDragLock.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -482,7 +483,7 @@ void ISlider::mouseDrag(const juce::MouseEvent& inEvent)
         return;
     mDragged = true;
     int paramId = GetMainParamId();
-    if (mLearnPress || IsAssigning())
+    if (mLearnPress || IsDragLocked(*this) || IsAssigning())
     {
         SmartComponent::mouseDrag(inEvent);
         return;
