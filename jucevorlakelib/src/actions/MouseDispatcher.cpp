@@ -1,7 +1,7 @@
 #include "actions/MouseDispatcher.h"
 
+#include "DeclarativeUI/ReplaceNodes.h"
 #include "DeclarativeUI/SShared.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
 #include "DeclarativeUI/XMLUtils.h"
 
 #include "basictools/Exception.h"
@@ -111,18 +111,29 @@ std::unique_ptr<MultiComponentListener> MultiComponentListener::Create(const Xml
                                                                        const std::string& inTitle, SShared& ioShared)
 {
     auto listener = std::make_unique<MultiComponentListener>(inTitle);
-    UIBuilderUtils::ForEachChildNode(
-        &inNode, ioShared,
-        [&](const XmlNode& inChild) {
-            if (XmlName(&inChild) != "smartcomponent")
-                KYV_THROW("[MultiComponentListener] Unknown node ", XmlName(&inChild));
-            const std::string title = XMLUtils::GetRequiredAttribute(ioShared, "title", &inChild, nullptr);
+    // The aliases of the "replace" sets go into a copy of the string
+    // constants, made once: the build context keeps its own values.
+    StringConstantMap constants = ioShared.mStringConstants;
+    for (const AliasMap& set : ReplaceNodeGetListOfAliasMap(&inNode, ioShared))
+    {
+        set.ApplyToStringConstants(constants, ioShared.UsesBraceSyntax());
+        // The titles are expanded with the copy in force.
+        std::swap(ioShared.mStringConstants, constants);
+        const juce::ScopeGuard restore{[&] { std::swap(ioShared.mStringConstants, constants); }};
+        for (const XmlNode* child = set.mGroupNode->first_node(); child != nullptr; child = child->next_sibling())
+        {
+            const std::string_view tag = XmlName(child);
+            if (child->type() != rapidxml::node_element || tag == "replace" || tag == "group")
+                continue;
+            if (tag != "smartcomponent")
+                KYV_THROW("[MultiComponentListener] Unknown node ", tag);
+            const std::string title = XMLUtils::GetRequiredAttribute(ioShared, "title", child, nullptr);
             SmartComponent* component = FindComponent(ioShared, title);
             if (component == nullptr)
                 KYV_THROW("The component ", title, " has not been found.");
             listener->Watch(component);
-        },
-        0);
+        }
+    }
     return listener;
 }
 

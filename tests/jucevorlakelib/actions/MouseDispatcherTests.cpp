@@ -6,6 +6,8 @@
 
 #include "DeclarativeUI/SignalConnector.h"
 
+#include <algorithm>
+
 namespace
 {
 using namespace uibuildertest;
@@ -133,6 +135,39 @@ TEST_F(MouseDispatcherTest, ListenerSendsTheFirstVisibleIndex)
     Get("B").setVisible(true);
     listener.OnShownChanged(&Get("B"), true);
     EXPECT_EQ(sent.size(), before);
+}
+
+TEST_F(MouseDispatcherTest, ListenerReadsAliasedChildrenWithoutChangingTheConstants)
+{
+    // Two groups: the first watches B and C through an alias of WHICH, the
+    // second A. The aliases go to a copy: the later listener still reads
+    // WHICH as "A".
+    ASSERT_TRUE(Build(R"(<constants><string name="WHICH" value="A"/></constants>)" + Components() +
+                      R"(<actions><multicomponentlistener title="W">
+          <group><replace src="WHICH" from="B" to="C"/><smartcomponent title="WHICH"/></group>
+          <group><smartcomponent title="A"/></group></multicomponentlistener>
+          <multicomponentlistener title="V"><smartcomponent title="WHICH"/></multicomponentlistener></actions>)"))
+        << Error();
+    std::vector<std::string> sent;
+    Slots recorder;
+    for (const char* title : {"W", "V"})
+    {
+        const std::string slot = std::string("Got") + title;
+        recorder.RegisterSlot<void(int)>(
+            slot, [&sent, title](int inIndex) { sent.push_back(std::string(title) + std::to_string(inIndex)); });
+        auto& listener = dynamic_cast<MultiComponentListener&>(*mBuilder->FindComponentListener(title));
+        ASSERT_TRUE(SignalConnector(&listener, &recorder).Connect("sendfirstvisible", slot));
+    }
+    Get("B").setVisible(false);
+    Get("C").setVisible(false);
+    // W watches [B, C, A]: A is the first visible; V watches A alone.
+    EXPECT_EQ(sent, (std::vector<std::string>{"W1", "W2"}));
+    sent.clear();
+    Get("A").setVisible(false);
+    Get("A").setVisible(true);
+    // Listeners are told in no particular order.
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"V0", "W2"}));
 }
 
 } // namespace
