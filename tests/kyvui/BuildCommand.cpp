@@ -3,6 +3,7 @@
 #include "BuildCommand.h"
 #include "ScriptCommand.h"
 #include "SignalTrace.h"
+#include "actions/ActionTrace.h"
 #include "widgets/sliders/Sliders.h"
 
 #include "DeclarativeUI/Builder/EditorView.h"
@@ -20,6 +21,9 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
 using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
 
@@ -133,6 +137,56 @@ private:
 
 // "Title.Slot(args)": the slot called through a connection from a signal
 // without arguments, as a GUI file's connect element would.
+// The actions that route values themselves report their connections and
+// writes the way the builder reports its own connections.
+void TraceActions(BuilderShared& ioShared, ParameterModel& ioModel,
+                  const Vorlake::JuceVorlakeLib::ITracedAction::ConnectionReport& inObserver)
+{
+    for (const auto& [name, action] : ioShared.mActions)
+        if (auto* traced = dynamic_cast<Vorlake::JuceVorlakeLib::ITracedAction*>(action))
+        {
+            traced->ReportConnections(inObserver);
+            traced->SetWriteReport([&ioModel](const std::string& inAction, const std::string& inWhat, int inParamId,
+                                              const std::string& inValue) {
+                const ParameterModel::Parameter* parameter = ioModel.Find(inParamId);
+                std::cout << "write " << inAction << "." << inWhat << " -> "
+                          << (parameter != nullptr ? parameter->mName : std::to_string(inParamId)) << " = " << inValue
+                          << "\n";
+            });
+        }
+}
+
+// --set-data NAME=HEX: the data parameter's block from hexadecimal bytes
+// (blanks between them allowed), announced to its views.
+void SetDataFromHex(ParameterModel& ioModel, const std::string& inAssignment, bool inTrace)
+{
+    const std::size_t equal = inAssignment.find('=');
+    if (equal == std::string::npos)
+        throw std::runtime_error("kyvui: --set-data expects NAME=HEX, got " + inAssignment);
+    const std::string name = inAssignment.substr(0, equal);
+    const int id = ioModel.FindId(name);
+    if (id < 0)
+        throw std::runtime_error("kyvui: --set-data: no parameter " + name);
+    std::string digits;
+    for (const char c : inAssignment.substr(equal + 1))
+        if (c != ' ')
+            digits += c;
+    if (digits.size() % 2 != 0)
+        throw std::runtime_error("kyvui: --set-data: odd number of hex digits in " + inAssignment);
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < digits.size(); i += 2)
+    {
+        unsigned value = 0;
+        const auto [end, error] = std::from_chars(digits.data() + i, digits.data() + i + 2, value, 16);
+        if (error != std::errc() || end != digits.data() + i + 2)
+            throw std::runtime_error("kyvui: --set-data: bad hex digits in " + inAssignment);
+        bytes.push_back(static_cast<std::uint8_t>(value));
+    }
+    if (inTrace)
+        std::cout << "set-data " << name << " (" << bytes.size() << " bytes)\n";
+    ioModel.SetData(id, bytes.data(), bytes.size(), true);
+}
+
 void CallSlot(BuilderShared& ioShared, const std::string& inCall)
 {
     const std::size_t dot = inCall.find('.');
@@ -188,6 +242,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     std::string storedSkin;
     bool hasStoredSkin = false;
     bool traceSignals = false;
+    std::vector<std::string> dataWrites;
     while (ioArguments.More())
     {
         const std::string option = ioArguments.Next();
@@ -213,6 +268,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             slot = std::stoi(ioArguments.Next());
         else if (option == "--trace-signals")
             traceSignals = true;
+        else if (option == "--set-data")
+            dataWrites.push_back(ioArguments.Next());
         else if (option == "--resolution")
             resolution = ioArguments.Next();
         else if (option == "--display-scale")
@@ -242,12 +299,13 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         builder.mHasStoredSkin = hasStoredSkin;
         builder.SetBuildFlags(flags);
         SignalTracer tracer(std::cout);
+        const auto observer = [&](Signals& ioSource, const std::string& inSourceName, const std::string& inSignal,
+                                  const std::string& inDestName, const std::string& inSlot) {
+            tracer.OnConnection(ioSource, inSourceName, inSignal, inDestName, inSlot);
+        };
+        std::optional<LogEcho> logEcho;
         if (traceSignals)
-            builder.SetConnectionObserver([&](Signals& ioSource, const std::string& inSourceName,
-                                              const std::string& inSignal, const std::string& inDestName,
-                                              const std::string& inSlot) {
-                tracer.OnConnection(ioSource, inSourceName, inSignal, inDestName, inSlot);
-            });
+            builder.SetConnectionObserver(observer);
         // Nobody answers alerts here: a failed GUI's alert is recorded in the tree.
         std::string alert;
         root->SetAlertProvider([&](const std::string& inTitle, const std::string& inMessage, std::function<void(int)>) {
@@ -260,6 +318,12 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         if (built)
         {
             std::cout << "OK " << builder.GetShared().mComponents.size() << " components\n";
+            if (traceSignals)
+            {
+                // What the calls log is shown with what they emit.
+                logEcho.emplace();
+                TraceActions(builder.GetShared(), model, observer);
+            }
             model.AddChangeListener([&](int inId, float inValue) {
                 std::cout << "param " << model.Find(inId)->mName << " = " << FormatValue(inValue) << "\n";
             });
@@ -270,6 +334,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
                           << " images " << builder.GetImageSizeFolder() << " scale "
                           << FormatValue(builder.GetShared().mUIScale) << "\n";
             }
+            for (const std::string& write : dataWrites)
+                SetDataFromHex(model, write, traceSignals);
             for (const std::string& call : calls)
             {
                 if (traceSignals)

@@ -3,10 +3,14 @@
 #include "DeclarativeUI/RegistryEntry.h"
 #include "DeclarativeUI/SignalSignatures.h"
 
+#include "basictools/Log.h"
+
 #include <boost/any.hpp>
 
 #include <cstdio>
 #include <functional>
+#include <iostream>
+#include <regex>
 #include <sstream>
 #include <utility>
 
@@ -95,4 +99,78 @@ void SignalTracer::OnConnection(Signals& ioSource, const std::string& inSourceNa
     };
     mConnections.emplace_back(
         Connect(entry, std::move(print), std::make_index_sequence<static_cast<std::size_t>(kSignatureCount)>()));
+}
+
+// Passes everything on to the real output, except the logger's console lines
+// (each written whole, starting with "| "), which are rewritten.
+class LogEcho::Filter : public std::streambuf
+{
+public:
+    explicit Filter(std::streambuf* inOut) : mOut(inOut) {}
+
+protected:
+    std::streamsize xsputn(const char* inData, std::streamsize inCount) override
+    {
+        const std::string_view text(inData, static_cast<std::size_t>(inCount));
+        if (text.size() > 2 && text.substr(0, 2) == "| " && text.back() == '\n')
+        {
+            const std::string line = Rewrite(text);
+            mOut->sputn(line.data(), static_cast<std::streamsize>(line.size()));
+            return inCount;
+        }
+        return mOut->sputn(inData, inCount);
+    }
+    int_type overflow(int_type inChar) override
+    {
+        return traits_type::eq_int_type(inChar, traits_type::eof()) ? traits_type::not_eof(inChar)
+                                                                    : mOut->sputc(traits_type::to_char_type(inChar));
+    }
+    int sync() override { return mOut->pubsync(); }
+
+private:
+    std::streambuf* mOut;
+};
+
+LogEcho::LogEcho() : mFilter(std::make_unique<Filter>(std::cout.rdbuf())), mOriginal(std::cout.rdbuf())
+{
+    std::cout.flush();
+    std::cout.rdbuf(mFilter.get());
+    CLog::GetInstance()->SetLogInRelease(true, false);
+}
+
+LogEcho::~LogEcho()
+{
+    CLog::GetInstance()->SetLogInRelease(false, false);
+    std::cout.flush();
+    std::cout.rdbuf(mOriginal);
+}
+
+std::string LogEcho::Rewrite(std::string_view inLine)
+{
+    // "| elapsed | Tthread | category | level | text\n"
+    std::vector<std::string_view> fields;
+    std::size_t begin = 2;
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::size_t bar = inLine.find(" | ", begin);
+        if (bar == std::string_view::npos)
+            return {};
+        fields.push_back(inLine.substr(begin, bar - begin));
+        begin = bar + 3;
+    }
+    const auto trim = [](std::string_view inText) {
+        while (!inText.empty() && inText.back() == ' ')
+            inText.remove_suffix(1);
+        return std::string(inText);
+    };
+    const std::string level = trim(fields[3]);
+    if (level != "warning" && level != "error" && level != "except" && level != "assert")
+        return {};
+    std::string text(inLine.substr(begin));
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    // Source locations ("File.cpp:12 [Function] ") change with every edit.
+    static const std::regex location(R"(^[^ ]+:[0-9]+ \[[^\]]*\] )");
+    text = std::regex_replace(text, location, "", std::regex_constants::format_first_only);
+    return "log " + trim(fields[2]) + " " + level + ": " + text + "\n";
 }

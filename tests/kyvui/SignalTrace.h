@@ -9,9 +9,33 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <streambuf>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+// While it lives, the log lines of level warning and above are printed on
+// std::cout as "log CATEGORY LEVEL: TEXT" (without time, thread or source
+// location), between the trace lines they belong with; the logger's own
+// console lines are kept out of the output.
+class LogEcho
+{
+public:
+    LogEcho();
+    ~LogEcho();
+    LogEcho(const LogEcho&) = delete;
+    LogEcho& operator=(const LogEcho&) = delete;
+
+    // "log gui error: text" for one console line of the logger; empty for a
+    // line of a lower level or one that is no log line.
+    static std::string Rewrite(std::string_view inLine);
+
+private:
+    class Filter;
+    std::unique_ptr<Filter> mFilter;
+    std::streambuf* mOriginal;
+};
 
 class SignalTracer
 {

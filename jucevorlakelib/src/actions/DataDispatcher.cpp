@@ -9,6 +9,7 @@
 #include "basictools/Log.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace Vorlake::JuceVorlakeLib
@@ -22,6 +23,18 @@ constexpr const char* kTooFewBytes = "Data Dispatcher : there is more target blo
 IDataParameterController* DataOf(IBoundParameterController& inController)
 {
     return dynamic_cast<IDataParameterController*>(&inController);
+}
+
+std::string FormatNumber(float inValue)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(inValue));
+    return text;
+}
+
+std::string BlockName(std::size_t inIndex)
+{
+    return "block(" + std::to_string(inIndex) + ")";
 }
 
 float ReadFloatAttribute(const XmlNode& inNode, const char* inName, float inDefault)
@@ -113,6 +126,12 @@ void DataDispatcher::UpdateViewFromModel(int inParamId)
     mBusy = false;
 }
 
+void DataDispatcher::ReportWrite(const std::string& inWhat, int inParamId, const std::string& inValue) const
+{
+    if (mWriteReport)
+        mWriteReport(GetListenerName(), inWhat, inParamId, inValue);
+}
+
 void DataDispatcher::DispatchBlocks()
 {
     IDataParameterController* source = DataOf(GetParameterController(mSourceId));
@@ -131,16 +150,26 @@ void DataDispatcher::DispatchBlocks()
         {
             IBoundParameterController& target = GetParameterController(block.mParamId);
             if (size == 1)
-                SetParamNormalizedValue(block.mParamId, static_cast<float>(data[offset]) * 0.003921569f, true);
+            {
+                const float value = static_cast<float>(data[offset]) * 0.003921569f;
+                ReportWrite(BlockName(i), block.mParamId, FormatNumber(value));
+                SetParamNormalizedValue(block.mParamId, value, true);
+            }
             else if (size == 4)
             {
                 float value = 0.0f;
                 std::memcpy(&value, data.data() + offset, sizeof value);
                 if (!(mCheckFlags[i] != 0 && target.GetNormalizedValue() == value))
+                {
+                    ReportWrite(BlockName(i), block.mParamId, FormatNumber(value));
                     target.SetNormalizedValue(value, false);
+                }
             }
             else if (IDataParameterController* blockTarget = DataOf(target))
+            {
+                ReportWrite(BlockName(i), block.mParamId, std::to_string(size) + " bytes");
                 blockTarget->SetData(data.data() + offset, size, false);
+            }
         }
         offset += size;
     }
@@ -161,6 +190,7 @@ void DataDispatcher::Forward()
             return;
         const int last = target.GetDiscreteValueCount() - 1;
         const float value = last == 0 ? 0.0f : static_cast<float>(wanted) / static_cast<float>(last);
+        ReportWrite("forward", block.mParamId, FormatNumber(value));
         SetParamNormalizedValue(block.mParamId, value, false);
         return;
     }
@@ -168,6 +198,7 @@ void DataDispatcher::Forward()
         return;
     if (source.GetNormalizedValue() == target.GetNormalizedValue())
         return;
+    ReportWrite("forward", block.mParamId, FormatNumber(source.GetNormalizedValue()));
     SetParamNormalizedValue(block.mParamId, source.GetNormalizedValue(), false);
 }
 
@@ -205,6 +236,7 @@ void DataDispatcher::UpdateViewWhenChildrenChange(int /*inParamId*/)
     }
     // Whole floats only: a size that is not a multiple of 4 leaves its last
     // bytes zero (SetData fills them) instead of reading past the buffer.
+    ReportWrite("rebuild", mSourceId, std::to_string(buffer.size() * sizeof(float)) + " bytes");
     source->SetData(buffer.data(), buffer.size() * sizeof(float), false);
 }
 

@@ -5,6 +5,8 @@
 // parameter.
 #pragma once
 
+#include "actions/ActionTrace.h"
+
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/ISmartComponentListener.h"
 
@@ -18,7 +20,9 @@
 namespace Vorlake::JuceVorlakeLib
 {
 
-class DataDispatcher : public DeclarativeUI::IViewControlled, public DeclarativeUI::ISmartComponentListener
+class DataDispatcher : public DeclarativeUI::IViewControlled,
+                       public DeclarativeUI::ISmartComponentListener,
+                       public ITracedAction
 {
 public:
     struct Block
@@ -39,6 +43,7 @@ public:
     void UpdateViewWhenChildrenChange(int inParamId);
 
     const std::vector<Block>& GetBlocks() const { return mBlocks; }
+    void SetWriteReport(WriteReport inReport) override { mWriteReport = std::move(inReport); }
 
     float mIfDestEquals = -1.0f;
     float mDestOffset = 0.0f;
@@ -47,12 +52,14 @@ public:
 private:
     void DispatchBlocks();
     void Forward();
+    void ReportWrite(const std::string& inWhat, int inParamId, const std::string& inValue) const;
 
     std::int32_t mSourceId;
     bool mDataBlockMode;
     std::vector<Block> mBlocks;
     std::vector<std::uint8_t> mCheckFlags;
     bool mBusy = false;
+    WriteReport mWriteReport;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

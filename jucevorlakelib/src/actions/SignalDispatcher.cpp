@@ -138,9 +138,13 @@ std::unique_ptr<SignalDispatcher> SignalDispatcher::Create(const XmlNode& inNode
     std::string signal;
     std::string source;
     if (Signals* sourceSignals = ioShared.ReadSignalAttributes(&inNode, signal, source))
-        if (!SignalConnector(sourceSignals, dispatcher.get()).Connect(signal, transfered))
+    {
+        if (SignalConnector(sourceSignals, dispatcher.get()).Connect(signal, transfered))
+            dispatcher->mSourceConnection = {sourceSignals, source, signal, transfered};
+        else
             CLog::Write("gui", kLogError, "SignalDispatcher ", dispatcher->mName, ": Can't connect signal ", signal,
                         " of ", source, " to ", transfered);
+    }
     return dispatcher;
 }
 
@@ -157,6 +161,16 @@ SignalDispatcher::~SignalDispatcher()
     DisconnectIncomingConnections();
 }
 
+void SignalDispatcher::ReportConnections(const ConnectionReport& inReport)
+{
+    if (mSourceConnection.mSignals != nullptr)
+        inReport(*mSourceConnection.mSignals, mSourceConnection.mSource, mSourceConnection.mSignal, mName,
+                 mSourceConnection.mSlot);
+    for (const Target& target : mTargets)
+        if (target.mSignal != nullptr)
+            inReport(*this, mName, target.mSignalName, target.mTitle, target.mSlotCall);
+}
+
 // -- Targets --------------------------------------------------------------------------------------
 
 template <class Sig>
@@ -171,6 +185,7 @@ void SignalDispatcher::ConnectTargets()
         const std::string name = "__" + std::to_string(mSignalCounter++);
         RegisterSignal<Sig>(name, signal.get());
         target.mSignal = std::move(signal);
+        target.mSignalName = name;
         if (!SignalConnector(this, target.mSlots).Connect(name, target.mSlotCall))
         {
             // The registry keeps naming the signal: it stays alive, but the

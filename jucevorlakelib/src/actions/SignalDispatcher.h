@@ -4,6 +4,8 @@
 // AND / OR of several inputs).
 #pragma once
 
+#include "actions/ActionTrace.h"
+
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SignalSignatures.h"
 #include "DeclarativeUI/Signals.h"
@@ -27,7 +29,8 @@ class SShared;
 
 class SignalDispatcher : public DeclarativeUI::ISmartComponentListener,
                          public DeclarativeUI::Slots,
-                         public DeclarativeUI::Signals
+                         public DeclarativeUI::Signals,
+                         public ITracedAction
 {
 public:
     struct Target
@@ -35,6 +38,8 @@ public:
         DeclarativeUI::Slots* mSlots = nullptr;
         std::string mTitle;
         std::string mSlotCall;
+        // The name the signal is registered under in the dispatcher.
+        std::string mSignalName;
         // Of the mode's target signature; null for a placeholder or a target
         // that could not be connected.
         std::unique_ptr<boost::signals2::signal_base> mSignal;
@@ -51,6 +56,10 @@ public:
     // Checks the mode against its targets and arguments, connects the targets
     // and registers the mode's slots. Throws CException on a refused set-up.
     void CreateGeneratedSlots();
+
+    // The connection from the element's "src" and "signal", then one per
+    // connected target.
+    void ReportConnections(const ConnectionReport& inReport) override;
 
     const std::string& GetMode() const { return mMode; }
     const std::vector<Target>& GetTargets() const { return mTargets; }
@@ -76,6 +85,15 @@ private:
     bool mEnabled = true;
     std::vector<std::string> mArguments;
     std::vector<Target> mTargets;
+    // The source connection made at creation; no registry when there is none.
+    // Only reported right after the build, while the source surely lives.
+    struct SourceConnection
+    {
+        DeclarativeUI::Signals* mSignals = nullptr;
+        std::string mSource;
+        std::string mSignal;
+        std::string mSlot;
+    } mSourceConnection;
     // Signals of targets that could not be connected: still named in the
     // registry, so they live as long as the dispatcher.
     std::vector<std::unique_ptr<boost::signals2::signal_base>> mUnconnected;
