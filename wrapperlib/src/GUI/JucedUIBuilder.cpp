@@ -4,6 +4,7 @@
 #include "GUI/ProductLinks.h"
 #include "Params/ParamId.h"
 #include "Params/ParameterDescriptors.h"
+#include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "basictools/Exception.h"
 #include "basictools/Resources.h"
@@ -71,6 +72,12 @@ bool JucedUIBuilder::ReadModeFile(const std::string& inMode)
     if (programData.empty() || inMode.empty())
         return false;
     return std::ifstream(programData + "/" + kMakerFolderName + "/" + inMode + "mode.txt").good();
+}
+
+void JucedUIBuilder::CopyGroupSettings(int inSourceGroup, int inTargetGroup)
+{
+    if (PresetManager* manager = mController.GetPresetManager())
+        manager->CopyGroupValues(inSourceGroup, inTargetGroup);
 }
 
 std::string JucedUIBuilder::GetProductResourcesUrl() const

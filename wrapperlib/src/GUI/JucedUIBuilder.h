@@ -5,6 +5,7 @@
 #include "DeclarativeUI/Builder/BuilderServices.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "IUndoSystem.h"
+#include "actions/GroupActions.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,9 @@ class BaseController;
 
 // Widgets that record edits (the envelope editors' point additions) find the
 // history by asking their builder for it: this one hands out the controller's.
-class JucedUIBuilder : public JuceVorlakeLib::DeclarativeUI::UIBuilder, public JuceVorlakeLib::IUndoSystemGetter
+class JucedUIBuilder : public JuceVorlakeLib::DeclarativeUI::UIBuilder,
+                       public JuceVorlakeLib::IUndoSystemGetter,
+                       public JuceVorlakeLib::IGroupSettingsCopier
 {
 public:
     JucedUIBuilder(BaseController& ioController, JuceVorlakeLib::DeclarativeUI::SmartComponent* inRoot,
@@ -53,6 +56,10 @@ public:
     void AddUndoListener(JuceVorlakeLib::IUndoSystem::Listener* inListener) override;
     void RemoveUndoListener(JuceVorlakeLib::IUndoSystem::Listener* inListener) override;
     JuceVorlakeLib::IUndoSystem* GetUndoSystem() override;
+
+    // -- IGroupSettingsCopier: the preset manager's group copy (throws when it
+    // has no preset parameter wrapper) ---------------------------------------------------------
+    void CopyGroupSettings(int inSourceGroup, int inTargetGroup) override;
 
 private:
     // The controller's MIDI learn tables and its measure recorder, in the
