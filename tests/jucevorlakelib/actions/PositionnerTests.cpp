@@ -246,6 +246,16 @@ TEST_F(RelativePositionnerTest, FirstVisibleConditionWins)
     EXPECT_EQ(Bounds("T").getPosition(), juce::Point<int>(280, 140));
 }
 
+TEST_F(RelativePositionnerTest, CandidateWithoutReferenceIsPassedOver)
+{
+    // A candidate naming no reference has nothing to glue to: the next one applies.
+    ASSERT_TRUE(Build(Scene() + R"(<actions><relative-positionner title="R" comp="T">
+        <condition if_comp="C1"/><condition reference_comp="Ref" direction="bottom"/>
+        </relative-positionner></actions>)"))
+        << Error();
+    EXPECT_EQ(Bounds("T").getPosition(), juce::Point<int>(0, 90));
+}
+
 TEST_F(RelativePositionnerTest, VisibilityFollowsTheReferenceAndAHiddenTargetStopsTheSearch)
 {
     ASSERT_TRUE(Build(Scene() + R"(<actions><relative-positionner title="R" comp="T">
