@@ -4,6 +4,7 @@
 #include "GUI/ProductLinks.h"
 #include "Params/ParamId.h"
 #include "Params/ParameterDescriptors.h"
+#include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "basictools/Exception.h"
 #include "basictools/Resources.h"
@@ -25,6 +26,8 @@ JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inR
     JuceVorlakeLib::RegisterControlWidgets();
     SetMidiAssignmentManager(&mMidiAssignments);
     SetPerformanceManager(&mBuildTimings);
+    // The preset widgets (loaders, menus) work with the controller's presets.
+    GetShared().mPresetManager = ioController.GetPresetManager();
 }
 
 bool JucedUIBuilder::MidiAssignments::CheckAssignmentTableSize(int inChannels, int inControllers) const
