@@ -242,6 +242,10 @@ TEST_F(PresetPopupMenuTest, WithoutBrowserControllerTheShowThrows)
     PresetPopupMenu menu(&mManager, PresetPopupMenu::kLoadAll, true);
     EXPECT_EQ(guitest::MessageOf([&] { menu.ShowPopupMenu(PresetPopupMenu::kPacksMenu, true); }),
               "The preset Browser Controller hasn't been created yet");
+    // Nor without a manager at all.
+    PresetPopupMenu orphan(nullptr, PresetPopupMenu::kLoadAll, true);
+    EXPECT_EQ(guitest::MessageOf([&] { orphan.ShowPopupMenu(PresetPopupMenu::kTypesMenu, false); }),
+              "The preset Browser Controller hasn't been created yet");
 }
 
 TEST_F(PresetPopupMenuTest, ManagerChangeClearsTheItems)

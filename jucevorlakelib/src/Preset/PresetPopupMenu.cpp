@@ -101,6 +101,8 @@ void PresetPopupMenu::SetTypesMenuLayout(bool inTaxonomyLayout, const std::strin
 int PresetPopupMenu::ShowPopupMenu(int inKind, bool inShow)
 {
     mItems.clear();
+    if (mPresetManager == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
 
     // The instrument of the queries: the edited part's, inside a container.
     const PresetData& current = mPresetManager->GetCurrentPreset();
