@@ -3,8 +3,8 @@
 // by an injected provider, and GUI files built through the UI builder.
 #pragma once
 
+#include "../support/InertUndoSystem.h"
 #include "GuiXmlTestSupport.h"
-#include "InertUndoSystem.h"
 #include "preset_log_capture.h"
 
 #include "DeclarativeUI/Builder/EditorView.h"
