@@ -191,6 +191,26 @@ TEST_F(PresetPopupMenuTest, TypeOrderPutsItsTypesFirstAndKeepOrderDecidesSorting
     }
 }
 
+TEST_F(PresetPopupMenuTest, TaxonomyLayoutListsKnownSubtypesAndTicksTheOneSelected)
+{
+    PresetDataId sub = Preset("Low", "Alpha", "Bass");
+    sub.mSubtype = "Sub Bass";
+    mQueries.mPresets = {sub, Preset("Odd", "Alpha", "Unknown Type")};
+    // A selected subtype is an active filter.
+    mQueries.mSubtypes.SetSelectedNames({"Sub Bass"});
+    mQueries.mActiveFilters = true;
+    PresetPopupMenu menu(&mManager, PresetPopupMenu::kLoadAll, true);
+    menu.mShowFilterMenu = false;
+    menu.mSelectedPreset = sub;
+    menu.SetTypesMenuLayout(true, "", false);
+    menu.ShowPopupMenu(PresetPopupMenu::kTypesMenu, false);
+    std::vector<std::string> entries;
+    for (const std::string& text : Texts(menu))
+        if (text.rfind("  ", 0) != 0)
+            entries.push_back(text);
+    EXPECT_EQ(entries, (std::vector<std::string>{"All Presets", "Sub Bass [x]"}));
+}
+
 // Records the characteristics each preset query asks for.
 class CharacteristicQueries : public PresetListQueries
 {
