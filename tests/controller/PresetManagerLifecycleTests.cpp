@@ -142,6 +142,8 @@ TEST_F(PresetManagerLifecycleTest, EachInitializeMakesOneLinkedManagerAndTermina
         ASSERT_NE(controller->GetPresetBrowserController(), nullptr);
         EXPECT_EQ(manager->FindPresetBrowserController(), controller->GetPresetBrowserController());
         EXPECT_EQ(manager->FindPresetDatabase(), controller->GetPresetBrowserController());
+        // The preset menus list the controller's presets.
+        EXPECT_EQ(manager->FindPresetBrowserQueries(), controller->GetPresetBrowserController());
         const auto undoFolder = controller->GetControllerUndo().GetTemporaryPresetFolder();
         ASSERT_NE(undoFolder, nullptr);
         EXPECT_EQ(&manager->GetTemporaryPresetFolder(), undoFolder.get());

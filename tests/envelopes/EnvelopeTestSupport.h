@@ -6,6 +6,7 @@
 
 #include "../widgets/WidgetTestSupport.h"
 
+#include "../support/InertUndoSystem.h"
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "IUndoSystem.h"
 
@@ -18,22 +19,9 @@ using namespace widgettest;
 
 // An undo history that only records the names of the transactions opened
 // and closed, in order ("begin NAME" / "end").
-class RecordingUndo : public IUndoSystem
+class RecordingUndo : public testsupport::InertUndoSystem
 {
 public:
-    void AddLambdaChange(const std::function<bool()>&, const std::function<bool()>&, const std::string&) override {}
-    bool IsEnabled() const override { return true; }
-    void SetEnabled(bool) override {}
-    std::int32_t GetCurrentIndex() const override { return 0; }
-    int GetNumTransactions() const override { return 0; }
-    std::string GetEntryName(int) const override { return {}; }
-    void Undo() override {}
-    bool CanUndo() const override { return false; }
-    void Redo() override {}
-    bool CanRedo() const override { return false; }
-    bool IsBusy() const override { return false; }
-    void Clear() override {}
-    void GoTo(std::uint32_t) override {}
     void BeginTransaction(const std::string& inName, bool) override
     {
         mOpen = true;
@@ -44,13 +32,8 @@ public:
         mOpen = false;
         mJournal.push_back("end");
     }
-    void ProposeTransactionName(const std::string&) override {}
-    void ContinueTransaction() override {}
-    void RestartMergeWindow() override {}
     bool IsInTransaction() const override { return mOpen; }
-    bool HasProposedTransactionName() const override { return false; }
     bool WillStartNewTransaction() const override { return !mOpen; }
-    void SetTransactionUndoOrder(bool) override {}
 
     std::vector<std::string> mJournal;
     bool mOpen = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../basictools/XmlTestSupport.h"
+#include "../support/InertUndoSystem.h"
 #include "IUndoSystem.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLocations.h"
@@ -65,22 +66,9 @@ public:
 };
 
 // Records the transactions it is asked to open and close.
-class RecordingUndo : public IUndoSystem
+class RecordingUndo : public testsupport::InertUndoSystem
 {
 public:
-    void AddLambdaChange(const std::function<bool()>&, const std::function<bool()>&, const std::string&) override {}
-    bool IsEnabled() const override { return true; }
-    void SetEnabled(bool) override {}
-    std::int32_t GetCurrentIndex() const override { return 0; }
-    int GetNumTransactions() const override { return 0; }
-    std::string GetEntryName(int) const override { return {}; }
-    void Undo() override {}
-    bool CanUndo() const override { return false; }
-    void Redo() override {}
-    bool CanRedo() const override { return false; }
-    bool IsBusy() const override { return false; }
-    void Clear() override {}
-    void GoTo(std::uint32_t) override {}
     void BeginTransaction(const std::string& inName, bool inReverse) override
     {
         mCalls.push_back("begin " + inName + (inReverse ? " reverse" : ""));
@@ -91,13 +79,7 @@ public:
         mCalls.push_back(inMerge ? "end merge" : "end");
         mInTransaction = false;
     }
-    void ProposeTransactionName(const std::string&) override {}
-    void ContinueTransaction() override {}
-    void RestartMergeWindow() override {}
     bool IsInTransaction() const override { return mInTransaction; }
-    bool HasProposedTransactionName() const override { return false; }
-    bool WillStartNewTransaction() const override { return true; }
-    void SetTransactionUndoOrder(bool) override {}
 
     std::vector<std::string> mCalls;
     bool mInTransaction = false;

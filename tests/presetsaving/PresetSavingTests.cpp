@@ -142,6 +142,23 @@ TEST_F(SavingTest, SaveWritesTheCapturedValuesRegistersTheRowAndMakesItCurrent)
     EXPECT_TRUE(mManager.mCalls.empty());
 }
 
+TEST_F(SavingTest, SavedPresetsAreListedInThePresetMenusUnlessHidden)
+{
+    ASSERT_TRUE(mManager.SavePreset(MakePreset("Mine", "Bright Bass"), 0, true));
+    ASSERT_TRUE(mManager.SavePreset(MakePreset("Other", "Dark Bass"), 0, true));
+    IPresetBrowserQueries* queries = mManager.FindPresetBrowserQueries();
+    ASSERT_EQ(queries, mBrowser);
+    EXPECT_EQ(queries->GetPackNames(IPresetBrowserQueries::kUserBanks, 2, kProductInstrumentId),
+              (std::vector<std::string>{"Mine", "Other"}));
+    mBrowser->mRows[1].mVisible = false;
+    EXPECT_EQ(queries->GetPackNames(IPresetBrowserQueries::kUserBanks, 2, kProductInstrumentId),
+              std::vector<std::string>{"Mine"});
+    const std::vector<PresetDataId> bass = queries->GetPresetsByTypesAndPacks(
+        2, "", IPresetBrowserQueries::kAllBanks, "Bass", kProductInstrumentId, "", {}, true);
+    ASSERT_EQ(bass.size(), 1u);
+    EXPECT_EQ(bass[0].mName, "Bright Bass");
+}
+
 TEST_F(SavingTest, SoundDesignSavesGoToFactoryBanksAndKeepTheArtist)
 {
     mManager.mSoundDesign = true;

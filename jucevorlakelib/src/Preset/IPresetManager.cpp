@@ -35,6 +35,7 @@ IPresetManager::~IPresetManager()
     // so they are released before the rest of the members.
     mPresetParamWrapper.reset();
     mAsyncPresetLoader.reset();
+    mPresetQueries = nullptr;
     mPresetBrowserController.reset();
 }
 

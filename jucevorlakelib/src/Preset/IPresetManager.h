@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Preset/IPresetBrowserDatabase.h"
+#include "Preset/IPresetBrowserQueries.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetLoader.h"
@@ -141,6 +142,11 @@ public:
             mPresetDatabase = inController.get();
         else
             mPresetDatabase = nullptr;
+        // The list side of the controller, for the preset menus.
+        if constexpr (std::is_base_of_v<IPresetBrowserQueries, BrowserController>)
+            mPresetQueries = inController.get();
+        else
+            mPresetQueries = nullptr;
         mPresetBrowserController = BrowserControllerPtr(inController.release(), [](PresetBrowserController* inPointer) {
             delete static_cast<BrowserController*>(inPointer);
         });
@@ -151,6 +157,10 @@ public:
     // Replaces (and deletes) any earlier wrapper.
     void SetPresetParamWrapper(std::unique_ptr<IPresetParamWrapper> inWrapper);
     PresetLoader* GetAsyncPresetLoader() const { return mAsyncPresetLoader.get(); }
+    // The browser controller's lists for the preset menus (null while none exists).
+    IPresetBrowserQueries* FindPresetBrowserQueries() const { return mPresetQueries; }
+    // Replaces them without an owned browser controller (not owned).
+    void SetPresetBrowserQueries(IPresetBrowserQueries* inQueries) { mPresetQueries = inQueries; }
 
     // -- Current preset -----------------------------------------------------------------------
     const PresetData& GetCurrentPreset() const { return mCurrentPreset; }
@@ -351,6 +361,7 @@ protected:
     bool mImportBatch = false;
     // The browser controller's database side, set with the browser controller.
     IPresetBrowserDatabase* mPresetDatabase = nullptr;
+    IPresetBrowserQueries* mPresetQueries = nullptr;
     std::filesystem::path mPackImagesFolder;
     PresetDataId mNotifiedId;
     int mNotifiedPart = 0;

@@ -1,3 +1,4 @@
+#include "Preset/PresetWidgets.h"
 #include "actions/Dialogs.h"
 #include "actions/Layout.h"
 #include "actions/VoiceConstraints.h"
@@ -403,6 +404,7 @@ void RegisterControlWidgetCreators()
     RegisterLayoutActions();
     RegisterValueActions();
     RegisterDialogWidgets();
+    RegisterPresetWidgets();
 }
 } // namespace
 

@@ -26,6 +26,8 @@ JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inR
     JuceVorlakeLib::RegisterControlWidgets();
     SetMidiAssignmentManager(&mMidiAssignments);
     SetPerformanceManager(&mBuildTimings);
+    // The preset widgets (loaders, menus) work with the controller's presets.
+    GetShared().mPresetManager = ioController.GetPresetManager();
 }
 
 bool JucedUIBuilder::MidiAssignments::CheckAssignmentTableSize(int inChannels, int inControllers) const

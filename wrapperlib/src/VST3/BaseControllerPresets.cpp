@@ -30,6 +30,7 @@ public:
     {
         mPresetBrowserController = BrowserControllerPtr(inBrowser, [](PresetBrowserController*) {});
         mPresetDatabase = inBrowser;
+        mPresetQueries = inBrowser;
     }
 };
 

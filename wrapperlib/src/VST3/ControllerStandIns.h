@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Preset/IPresetBrowserDatabase.h"
+#include "Preset/IPresetBrowserQueries.h"
 #include "VorlakeProcessor/PerformanceManager.h"
 
 #include <cstdint>
@@ -420,7 +421,8 @@ struct PresetDatabaseRow
 // what it was created with and the selections MIDI asks of it, and keeps the
 // preset rows that saving and import write and look up in memory
 // (PresetBrowserControllerRows.cpp).
-class PresetBrowserController : public JuceVorlakeLib::IPresetBrowserDatabase
+class PresetBrowserController : public JuceVorlakeLib::IPresetBrowserDatabase,
+                                public JuceVorlakeLib::IPresetBrowserQueries
 {
 public:
     PresetBrowserController(std::string inDatabasePath, std::vector<std::string> inInstrumentNames)
@@ -441,6 +443,24 @@ public:
     void RefreshPresetList(bool inFlag, bool inSecondFlag) override;
     std::string GetCurrentPlaylistEntryPath() override { return mCurrentPlaylistEntryPath; }
     const std::vector<PresetDatabaseRow>& GetRows() const { return mRows; }
+
+    // -- Lists of the preset menus, from the visible rows (PresetBrowserControllerQueries.cpp) --
+    std::vector<std::string> GetPackNames(int inKind, int inMode, std::int32_t inInstrumentId) override;
+    std::vector<std::string> GetTypeNames(int inMode, const std::string& inPack, int inPackKind,
+                                          std::int32_t inInstrumentId) override;
+    std::vector<JuceVorlakeLib::PresetDataId> GetPresets(int inMode, std::int32_t inInstrumentId) override;
+    std::vector<JuceVorlakeLib::PresetDataId>
+    GetPresetsByTypesAndPacks(int inMode, const std::string& inPack, int inPackKind, const std::string& inType,
+                              std::int32_t inInstrumentId, const std::string& inSubtype,
+                              const std::vector<std::string>& inCharacteristics, bool inFlag) override;
+    bool HasActiveFilters() override { return false; }
+    int GetListingMode() override { return 0; }
+    // The stand-in shows no result list.
+    std::vector<JuceVorlakeLib::PresetDataId> GetCurrentResults() override { return {}; }
+    JuceVorlakeLib::SmartFilledController& GetFilterTypesController() override { return mTypesFilter; }
+    JuceVorlakeLib::SmartFilledController& GetFilterSubtypesController() override { return mSubtypesFilter; }
+    JuceVorlakeLib::FilterTypesController mTypesFilter;
+    JuceVorlakeLib::FilterSubtypesController mSubtypesFilter;
 
     std::vector<PresetDatabaseRow> mRows;
     std::int64_t mNextKey = 1;

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+namespace Vorlake::JuceVorlakeLib
+{
+class IPresetManager;
+}
+
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
@@ -51,6 +56,8 @@ public:
     IMidiAssignmentManager* mMidiAssignmentManager = nullptr;
     TextTooltipManager* mTextTooltipManager = nullptr;
     UIBuilder* mBuilder = nullptr;
+    // The preset manager the preset widgets work with (null: the basic manager).
+    IPresetManager* mPresetManager = nullptr;
     bool mRecordUsedComponents = false;
     std::set<std::string> mUsedComponentTags;
     bool mStrictParameters = false;

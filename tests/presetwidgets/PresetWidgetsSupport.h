@@ -1,0 +1,272 @@
+// Helpers of the preset widget tests: a preset manager over an in-memory
+// preset list, a recording parameter wrapper and undo history, menus answered
+// by an injected provider, and GUI files built through the UI builder.
+#pragma once
+
+#include "../support/InertUndoSystem.h"
+#include "GuiXmlTestSupport.h"
+#include "preset_log_capture.h"
+
+#include "DeclarativeUI/Builder/EditorView.h"
+#include "DeclarativeUI/Builder/ParameterModel.h"
+#include "IUndoSystem.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetLoaderComponent.h"
+#include "Preset/PresetMultiLoaderComponent.h"
+#include "PresetBrowser/PresetBrowser.h"
+#include "PresetBrowser/PresetListQueries.h"
+#include "PresetBrowser/PresetSavePopup.h"
+#include "widgets/Button.h"
+#include "widgets/PopupMenuProvider.h"
+
+#include "basictools/Log.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace presetwidgets
+{
+using namespace Vorlake::JuceVorlakeLib;
+using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
+namespace fs = std::filesystem;
+
+inline PresetDataId Preset(const std::string& inName, const std::string& inPack, const std::string& inType,
+                           bool inFactory = true, std::int32_t inInstrument = kProductInstrumentId)
+{
+    PresetDataId id(inPack, inName, inType, "Designer");
+    id.mInstrumentId = inInstrument;
+    id.mFactory = inFactory;
+    return id;
+}
+
+// Records the operations the widgets ask of the wrapper.
+class RecordingWrapper : public IPresetParamWrapper
+{
+public:
+    explicit RecordingWrapper(IPresetManager* inManager) : IPresetParamWrapper(inManager) {}
+    void ApplyValue(const PresetData& inPreset, std::uint32_t inId, int) override
+    {
+        mCalls.push_back("apply " + std::to_string(inId) + (inPreset.mValues.empty() ? " empty" : ""));
+    }
+    void ReadValue(PresetData& ioPreset, std::uint32_t inId, int) override
+    {
+        ioPreset.mValues["p" + std::to_string(inId)] = static_cast<float>(inId);
+    }
+    std::string GetParamDisplayNameOfId(std::uint32_t inId) override { return "P" + std::to_string(inId); }
+    std::string GetParamNameOfId(std::uint32_t inId) override { return "p" + std::to_string(inId); }
+    // Parameter id i belongs to group i / 10.
+    int GetParamGroup(std::uint32_t inId) override { return static_cast<int>(inId / 10); }
+    ParamIds GetParamIds(std::uint32_t, int) override { return {1, 11, 12, 21}; }
+    std::vector<std::string> mCalls;
+};
+
+// Records the names of the changes and transactions.
+class RecordingUndo : public testsupport::InertUndoSystem
+{
+public:
+    void AddLambdaChange(const std::function<bool()>& /*inRedo*/, const std::function<bool()>& inUndo,
+                         const std::string& inName) override
+    {
+        mChanges.push_back(inName);
+        mUndos.push_back(inUndo);
+    }
+    bool IsBusy() const override { return mBusy; }
+    void BeginTransaction(const std::string& inName, bool) override
+    {
+        mTransactions.push_back(inName);
+        mOpen = true;
+    }
+    void EndTransaction(bool) override { mOpen = false; }
+    bool IsInTransaction() const override { return mOpen; }
+
+    std::vector<std::string> mChanges;
+    std::vector<std::function<bool()>> mUndos;
+    std::vector<std::string> mTransactions;
+    bool mOpen = false;
+    bool mBusy = false;
+};
+
+class TestPresetManager : public IPresetManager
+{
+public:
+    TestPresetManager() : IPresetManager(nullptr) { SetPresetParamWrapper(std::make_unique<RecordingWrapper>(this)); }
+    RecordingWrapper& Wrapper() { return static_cast<RecordingWrapper&>(GetPresetParamWrapper()); }
+    IUndoSystem* GetUndoSystem() override { return mUndo; }
+    void SetInstrumentFolderBase(const fs::path& inFolder) { mInstrumentFolderBase = inFolder; }
+
+    // A multi preset of this product whose entries hold the named presets.
+    void SetMultiEntries(const std::vector<std::string>& inNames)
+    {
+        PresetData& current = GetCurrentPresetForEdit();
+        current.mId = Preset("Multi", "Bank", "Keys");
+        current.mId.mMode = PresetDataId::eMode_Multi;
+        current.mSlotIds.clear();
+        for (const std::string& name : inNames)
+            current.mSlotIds.push_back(Preset(name, "Bank", "Keys"));
+    }
+
+    IUndoSystem* mUndo = nullptr;
+};
+
+// Answers every menu with mAnswer and keeps the texts of the last one shown
+// ("-" for a separator, "#" before a section header).
+class MenuAnswers
+{
+public:
+    MenuAnswers()
+    {
+        SetPopupMenuProvider([this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&) {
+            ++mShown;
+            mLastTexts.clear();
+            for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
+            {
+                const juce::PopupMenu::Item& item = it.getItem();
+                if (item.isSeparator)
+                    mLastTexts.push_back("-");
+                else if (item.isSectionHeader)
+                    mLastTexts.push_back("#" + item.text.toStdString());
+                else
+                    mLastTexts.push_back(item.text.toStdString());
+            }
+            return mAnswer;
+        });
+    }
+    ~MenuAnswers() { SetPopupMenuProvider(nullptr); }
+    MenuAnswers(const MenuAnswers&) = delete;
+    MenuAnswers& operator=(const MenuAnswers&) = delete;
+
+    int mAnswer = 0;
+    int mShown = 0;
+    std::vector<std::string> mLastTexts;
+};
+
+// The texts of a menu's items and submenus, depth first, indented by level.
+inline void CollectMenu(const juce::PopupMenu& inMenu, std::vector<std::string>& ioTexts,
+                        const std::string& inIndent = "")
+{
+    for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        if (item.isSeparator)
+            continue;
+        std::string text = inIndent + item.text.toStdString();
+        if (item.isTicked)
+            text += " [x]";
+        if (item.subMenu == nullptr && item.itemID != 0)
+            text += " #" + std::to_string(item.itemID);
+        ioTexts.push_back(text);
+        if (item.subMenu != nullptr)
+            CollectMenu(*item.subMenu, ioTexts, inIndent + "  ");
+    }
+}
+
+inline std::string ToText(const std::string& inText)
+{
+    return inText;
+}
+inline std::string ToText(int inValue)
+{
+    return std::to_string(inValue);
+}
+
+// Appends what a named signal of the registry sends to ioReceived (as text).
+template <typename... Args>
+void Record(Signals& ioSignals, const std::string& inName, std::vector<std::string>& ioReceived)
+{
+    RegistryEntry entry;
+    if (!ioSignals.GetSignal(inName, entry))
+        throw std::runtime_error("no signal " + inName);
+    boost::any_cast<SignalOf<void(Args...)>*>(entry.mValue)->connect([&ioReceived](Args... inArgs) {
+        std::string text;
+        ((text += (text.empty() ? "" : ",") + ToText(inArgs)), ...);
+        ioReceived.push_back(text);
+    });
+}
+// The test GUI's own tags for the classes whose tags are not built yet.
+class PresetTestBuilder : public ModelUIBuilder
+{
+public:
+    PresetTestBuilder(SmartComponent* inRoot, ParameterModel& ioModel, IPresetManager* inManager)
+        : ModelUIBuilder(inRoot, ioModel)
+    {
+        GetShared().mPresetManager = inManager;
+        mManager = inManager;
+    }
+
+protected:
+    std::unique_ptr<SmartComponent> CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle) override
+    {
+        const std::string tag(XmlName(&inNode));
+        if (tag == "test-save-popup")
+            return std::make_unique<PresetSavePopup>(inTitle);
+        if (tag == "test-preset-browser")
+            return std::make_unique<PresetBrowser>(inTitle, mManager);
+        return nullptr;
+    }
+
+private:
+    IPresetManager* mManager = nullptr;
+};
+
+class PresetWidgetTest : public ::testing::Test
+{
+protected:
+    PresetWidgetTest() : mFolder(fs::temp_directory_path() / ("kyv_presetwidgets_" + std::to_string(::getpid())))
+    {
+        RegisterControlWidgets();
+        fs::create_directories(mFolder);
+        mManager.SetPresetBrowserQueries(&mQueries);
+        CLog::GetInstance()->SetCategoryLevel("gui", kLogNotice);
+    }
+    ~PresetWidgetTest() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+        std::error_code ignored;
+        fs::remove_all(mFolder, ignored);
+    }
+
+    bool Build(const std::string& inComponents)
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+        mRoot->setSize(600, 400);
+        mRoot->setVisible(true);
+        const fs::path path = mFolder / "gui.xml";
+        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        mBuilder = std::make_unique<PresetTestBuilder>(mRoot.get(), mModel,
+                                                       mBuilderManager != nullptr ? mBuilderManager : &mManager);
+        return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
+    }
+    std::string Error() const
+    {
+        return guitest::MessageOf([&] { throw std::runtime_error(mBuilder->GetLastError()); });
+    }
+    template <typename T>
+    T& Get(const std::string& inTitle)
+    {
+        auto* component = dynamic_cast<T*>(mBuilder->FindComponent(inTitle));
+        if (component == nullptr)
+            throw std::runtime_error("no widget " + inTitle);
+        return *component;
+    }
+
+    fs::path mFolder;
+    presettest::LogCapture mLog;
+    PresetListQueries mQueries;
+    TestPresetManager mManager;
+    // The manager the builder hands the widgets (null: mManager).
+    IPresetManager* mBuilderManager = nullptr;
+    ParameterModel mModel;
+    std::unique_ptr<ViewComp> mRoot;
+    std::unique_ptr<PresetTestBuilder> mBuilder;
+};
+
+} // namespace presetwidgets

@@ -1,0 +1,46 @@
+// The preset menus' lists answered from the stand-in browser controller's
+// visible rows, with the same rules as any in-memory preset list.
+#include "PresetBrowser/PresetListQueries.h"
+#include "VST3/ControllerStandIns.h"
+
+namespace Vorlake::WrapperLib
+{
+
+namespace
+{
+JuceVorlakeLib::PresetListQueries VisibleRows(const std::vector<PresetDatabaseRow>& inRows)
+{
+    JuceVorlakeLib::PresetListQueries list;
+    list.mPresets.reserve(inRows.size());
+    for (const PresetDatabaseRow& row : inRows)
+        if (row.mVisible)
+            list.mPresets.push_back(row.mId);
+    return list;
+}
+} // namespace
+
+std::vector<std::string> PresetBrowserController::GetPackNames(int inKind, int inMode, std::int32_t inInstrumentId)
+{
+    return VisibleRows(mRows).GetPackNames(inKind, inMode, inInstrumentId);
+}
+
+std::vector<std::string> PresetBrowserController::GetTypeNames(int inMode, const std::string& inPack, int inPackKind,
+                                                               std::int32_t inInstrumentId)
+{
+    return VisibleRows(mRows).GetTypeNames(inMode, inPack, inPackKind, inInstrumentId);
+}
+
+std::vector<JuceVorlakeLib::PresetDataId> PresetBrowserController::GetPresets(int inMode, std::int32_t inInstrumentId)
+{
+    return VisibleRows(mRows).GetPresets(inMode, inInstrumentId);
+}
+
+std::vector<JuceVorlakeLib::PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
+    int inMode, const std::string& inPack, int inPackKind, const std::string& inType, std::int32_t inInstrumentId,
+    const std::string& inSubtype, const std::vector<std::string>& inCharacteristics, bool inFlag)
+{
+    return VisibleRows(mRows).GetPresetsByTypesAndPacks(inMode, inPack, inPackKind, inType, inInstrumentId, inSubtype,
+                                                        inCharacteristics, inFlag);
+}
+
+} // namespace Vorlake::WrapperLib
