@@ -1,6 +1,7 @@
 #include "actions/Dialogs.h"
 #include "actions/Layout.h"
 #include "actions/VoiceConstraints.h"
+#include "dialogs/PopupWidgets.h"
 #include "widgets/Button.h"
 #include "widgets/Combobox.h"
 #include "widgets/Joystick.h"
@@ -403,6 +404,7 @@ void RegisterControlWidgetCreators()
     RegisterLayoutActions();
     RegisterValueActions();
     RegisterDialogWidgets();
+    RegisterPopupWidgets();
 }
 } // namespace
 
