@@ -138,10 +138,25 @@ TEST_F(SampleMissing, XmlContract)
         EXPECT_FALSE(BuildPopup(c.mTitle, c.mAttributes, c.mLeaveOut));
         EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
     }
-    ASSERT_TRUE(BuildPopup("SampleMissingPopup", R"(sample-button-hover="0x00FFFFFF" copy-no-relocate="1")"))
-        << Error();
-    EXPECT_TRUE(Popup().IsCopyMode());
-    EXPECT_FALSE(Popup().isVisible());
+    // Transparent white as the hover colour means none: the button keeps its background.
+    const struct
+    {
+        const char* mHover;
+        juce::Colour mExpected;
+    } hovers[] = {{"0x00FFFFFF", juce::Colour(0xFF303840)}, {"0xFF506070", juce::Colour(0xFF506070)}};
+    for (const auto& h : hovers)
+    {
+        SCOPED_TRACE(h.mHover);
+        ASSERT_TRUE(
+            BuildPopup("SampleMissingPopup", std::string(R"(sample-bg-color="0xFF303840" sample-button-hover=")") +
+                                                 h.mHover + R"(" copy-no-relocate="1")"))
+            << Error();
+        EXPECT_TRUE(Popup().IsCopyMode());
+        EXPECT_FALSE(Popup().isVisible());
+        Popup().OnSampleStatus(1, ISamplesManager::kFileNotFound, "/s/kick.wav");
+        const auto& button = *Popup().GetRows()[0].mButton;
+        EXPECT_EQ(button.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kHoverLook), h.mExpected);
+    }
 }
 
 TEST_F(SampleMissing, RowsFollowStatusesAndAreLaidOutByWidth)
@@ -168,6 +183,14 @@ TEST_F(SampleMissing, RowsFollowStatusesAndAreLaidOutByWidth)
     EXPECT_EQ(row.mButton->GetText(), "Locate");
     EXPECT_EQ(row.mTextBox->GetText(), "/s/kick.wav");
     EXPECT_EQ(Get("SampleMissingPopup Bottom").getY(), 220);
+    // Twice as wide: every measure doubles; back again, they come back.
+    popup.SetComponentWidth(2400);
+    EXPECT_EQ(popup.getHeight(), 640);
+    EXPECT_EQ(row.mTextBox->getBounds(), juce::Rectangle<int>(70, 260, 1920, 160));
+    EXPECT_EQ(row.mButton->getBounds(), juce::Rectangle<int>(2060, 260, 270, 160));
+    popup.SetComponentWidth(1200);
+    EXPECT_EQ(popup.getHeight(), 320);
+    EXPECT_EQ(row.mTextBox->getBounds(), juce::Rectangle<int>(35, 130, 960, 80));
 
     popup.OnSampleStatus(12, ISamplesManager::kFileNotFound, "/s/snare.wav");
     EXPECT_EQ(popup.getHeight(), 420);
