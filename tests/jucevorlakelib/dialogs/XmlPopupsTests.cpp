@@ -1,6 +1,7 @@
 // The popups laid out in GUI XML: their mandatory parts, the text input's
 // Ok / Return / Cancel, the pack name box and the progress popup's Cancel.
 #include "../DeclarativeUI/UIBuilderFixture.h"
+#include "../DeclarativeUI/UiLogCapture.h"
 
 #include "dialogs/PopupsHelper.h"
 #include "dialogs/XmlPopups.h"
@@ -187,7 +188,14 @@ TEST_F(XmlPopups, PackNameBoxFiltersAndRefusesHiddenNames)
         popup.mDefaultText = c.mDefault;
         box.SetText(c.mText);
         popup.OpenComponent();
+        uitest::LogCapture log;
         Click(popup, 0);
+        bool logged = false;
+        for (const uitest::LogLine& line : log.TakeLines())
+            logged = logged || line.mText.find(c.mHasCallback ? "pack name refused" : "validated without a callback") !=
+                                   std::string::npos;
+        // A refusal and a missing callback are logged, nothing else.
+        EXPECT_EQ(logged, c.mStaysOpen || !c.mHasCallback);
         EXPECT_EQ(received, c.mReceived);
         EXPECT_EQ(popup.isVisible(), c.mStaysOpen);
         popup.CloseComponent();
