@@ -949,6 +949,16 @@ TEST_F(EditorTest, RootSlotsActOnlyInTheViewThatHostsTheRoot)
               2u);
 }
 
+// The product GUI declares no about panel: asking for it only logs.
+TEST_F(EditorTest, OpenAboutWithoutAnAboutPanelLogsIt)
+{
+    Lines lines;
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    CallSlot(*mController->GetViewComp(), "OpenAbout");
+    EXPECT_EQ(lines.Count("No component called AboutPanel"), 1);
+}
+
 // A host frame that only records what the editor asks of it.
 class RecordingFrame : public FObject, public IPlugFrame
 {

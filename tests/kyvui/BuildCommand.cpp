@@ -11,11 +11,14 @@
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "Undo/UndoSystem.h"
+#include "actions/Dialogs.h"
+#include "dialogs/SampleMissingPopup.h"
 #include "widgets/Button.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -243,6 +246,11 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     bool hasStoredSkin = false;
     bool traceSignals = false;
     std::vector<std::string> dataWrites;
+    int dialogAnswer = -2;
+    // Messages shown in named message popups, and sample statuses reported
+    // to the missing-sample popup, after the calls.
+    std::vector<std::array<std::string, 3>> messages;
+    std::vector<std::array<std::string, 3>> sampleStatuses;
     while (ioArguments.More())
     {
         const std::string option = ioArguments.Next();
@@ -266,6 +274,22 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             flags = std::stoi(ioArguments.Next());
         else if (option == "--slot")
             slot = std::stoi(ioArguments.Next());
+        else if (option == "--message")
+        {
+            std::array<std::string, 3> message;
+            for (std::string& part : message)
+                part = ioArguments.Next();
+            messages.push_back(message);
+        }
+        else if (option == "--sample-status")
+        {
+            std::array<std::string, 3> status;
+            for (std::string& part : status)
+                part = ioArguments.Next();
+            sampleStatuses.push_back(status);
+        }
+        else if (option == "--dialog-answer")
+            dialogAnswer = std::stoi(ioArguments.Next());
         else if (option == "--trace-signals")
             traceSignals = true;
         else if (option == "--set-data")
@@ -287,6 +311,21 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     Vorlake::JuceVorlakeLib::RegisterControlWidgets();
     ParameterModel model = description.empty() ? ParameterModel() : ParameterModel::FromDescription(description);
     ProbeHistory history(model);
+    // Modal dialogs are answered by pressing the button given (-1: closing the
+    // window), never by a person.
+    struct ProviderScope
+    {
+        ~ProviderScope() { Vorlake::JuceVorlakeLib::VorlakeDialog::SetModalProvider(nullptr); }
+    } providerScope;
+    Vorlake::JuceVorlakeLib::VorlakeDialog::SetModalProvider(
+        [dialogAnswer](Vorlake::JuceVorlakeLib::VorlakeDialog& ioDialog) {
+            if (dialogAnswer >= 0 && dialogAnswer < ioDialog.GetButtonCount())
+                ioDialog.PressButton(dialogAnswer);
+            else
+                ioDialog.Close();
+            std::cout << "dialog " << ioDialog.getName() << " \"" << ioDialog.GetWindowTitle() << "\" result "
+                      << ioDialog.GetModalResult() << "\n";
+        });
     // Owned here so that a failing call or script unwinds without leaking the tree.
     auto rootOwner = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
     ViewComp* root = rootOwner.get();
@@ -342,6 +381,17 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
                     std::cout << "call " << call << "\n";
                 CallSlot(builder.GetShared(), call);
             }
+            for (const auto& [name, type, text] : messages)
+                if (auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent(name)))
+                {
+                    popup->SetType(std::stoi(type));
+                    popup->SetMessageText(text);
+                    popup->Open();
+                }
+            for (const auto& [id, code, path] : sampleStatuses)
+                if (auto* popup = dynamic_cast<Vorlake::JuceVorlakeLib::SampleMissingPopup*>(
+                        builder.FindComponent("SampleMissingPopup")))
+                    popup->OnSampleStatus(std::stoi(id), std::stoi(code), path);
             // The script starts well after the edits of the build.
             history.mNowNs = 1'000'000'000;
             for (const std::string& script : scripts)

@@ -104,6 +104,10 @@ public:
     // The UI builder, for parameter controllers (null without one).
     IParameterControllerGenerator* mUIBuilder = nullptr;
     ParameterIdResolver mParameterIdResolver;
+    // The component dialog windows are centred on (null: the root) and
+    // whether this build forbids always-on-top dialog windows.
+    juce::Component* mDialogCentreComponent = nullptr;
+    bool mNoAlwaysOnTopDialogs = false;
 };
 
 namespace UIBuilderUtils

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "NameValidator.h"
+#include "graphics/AColour.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -85,6 +86,8 @@ VorlakeDialog::VorlakeDialog(const std::string& inName, int inWidth, int inHeigh
 
 VorlakeDialog::~VorlakeDialog()
 {
+    if (mContent != nullptr)
+        mContent->removeComponentListener(this);
     if (mWindow != nullptr)
     {
         mWindow->removeComponentListener(this);
@@ -164,6 +167,39 @@ juce::TextEditor& VorlakeDialog::AddTextField(const std::string& inName, const s
     return editor;
 }
 
+void VorlakeDialog::SetCustomContent(std::unique_ptr<juce::Component> inContent, Callback inCallback)
+{
+    if (mContent != nullptr)
+    {
+        mContent->removeComponentListener(this);
+        removeChildComponent(mContent.get());
+    }
+    mContent = std::move(inContent);
+    mContentCallback = std::move(inCallback);
+    if (mContent != nullptr)
+    {
+        addAndMakeVisible(*mContent);
+        mContent->addComponentListener(this);
+    }
+    LayoutChildren();
+}
+
+void VorlakeDialog::RunContentCallback()
+{
+    if (mContent != nullptr && mContentCallback)
+        mContentCallback(*this);
+}
+
+void VorlakeDialog::componentMovedOrResized(juce::Component& ioComponent, bool /*inMoved*/, bool inResized)
+{
+    // The content grows or shrinks: the dialog follows it, leaving room for the buttons.
+    if (&ioComponent != mContent.get() || !inResized)
+        return;
+    // What is left of the requested height is the button row.
+    mRequestedHeight = mButtons.empty() ? 0 : 30;
+    setSize(getWidth(), mContent->getHeight() + mRequestedHeight);
+}
+
 void VorlakeDialog::ExcludeFromValidation(const juce::TextEditor& inField)
 {
     for (TextField& field : mFields)
@@ -236,11 +272,15 @@ void VorlakeDialog::UpdateAfterChildrenLoading()
         KYV_THROW("The parent component of toplevel ", getName().toStdString(), " should be a smartcomponent");
     mParent = parent;
     parent->addChildComponent(*mPanel);
+    // Shown in its own window only: in the editor it stays out of sight.
+    setVisible(false);
 }
 
 void VorlakeDialog::LayoutChildren()
 {
     SmartComponent::LayoutChildren();
+    if (mContent != nullptr)
+        setSize(mRequestedWidth, mContent->getHeight() + mRequestedHeight);
     const int width = getWidth();
     const int height = getHeight();
     const int count = static_cast<int>(mButtons.size());
@@ -259,6 +299,8 @@ void VorlakeDialog::LayoutChildren()
         editor->setBounds(mSideMargin, y, width - 2 * mSideMargin, fieldHeight);
         y += fieldHeight + 5;
     }
+    if (mContent != nullptr)
+        mContent->setTopLeftPosition(10, y);
     // In its window the dialog is the window's content, placed by the window.
     if (juce::Component* parent = getParentComponent(); parent != nullptr && parent != mWindow.get())
         setTopLeftPosition((parent->getWidth() - width) / 2, (parent->getHeight() - height) / 2);
@@ -333,8 +375,7 @@ int VorlakeDialog::ShowTemporaryDialog()
 
 void VorlakeDialog::ShowNonModalDialog()
 {
-    const juce::Colour background = getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
-    OpenWindow(background);
+    OpenWindow(AColour::GetInstance()->GetColour("window-bg"));
     mWindow->setVisible(true);
     mWindow->toFront(false);
     mWindow->setAlwaysOnTop(true);
@@ -498,13 +539,16 @@ bool OkCancelDialog::ValidateAll()
 
 void OkCancelDialog::buttonClicked(juce::Button* inButton)
 {
-    if (inButton == &GetOkButton())
+    const bool ok = inButton == &GetOkButton();
+    if (ok)
     {
         CollectValues();
         if (!ValidateAll())
             return;
     }
     VorlakeDialog::buttonClicked(inButton);
+    if (ok)
+        RunContentCallback();
 }
 
 void OkCancelDialog::comboBoxChanged(juce::ComboBox* inCombo)
@@ -537,6 +581,16 @@ void OkCancelDialog::textEditorEscapeKeyPressed(juce::TextEditor& ioEditor)
 
 // -- Factory -----------------------------------------------------------------------------
 
+namespace
+{
+juce::Component* DialogCentre(UIBuilder& ioBuilder)
+{
+    if (juce::Component* centre = ioBuilder.GetShared().mDialogCentreComponent)
+        return centre;
+    return ioBuilder.GetRootComponent();
+}
+} // namespace
+
 void RegisterDialogWidgets()
 {
     static std::once_flag once;
@@ -546,7 +600,8 @@ void RegisterDialogWidgets()
             auto& shared = ioBuilder.GetShared();
             const XmlNode* style = shared.GetStyleNode(inNode);
             const std::string title = XMLUtils::GetRequiredAttribute(shared, "window-title", &inNode, style);
-            auto dialog = std::make_unique<VorlakeDialog>(inTitle, 0, 0, ioBuilder.GetRootComponent(), true);
+            auto dialog =
+                std::make_unique<VorlakeDialog>(inTitle, 0, 0, DialogCentre(ioBuilder), !shared.mNoAlwaysOnTopDialogs);
             dialog->SetWindowTitle(title);
             dialog->SetSideMargin(
                 XMLUtils::GetAttributeWithMax<int>("padding-w", &inNode, style, 100, shared.mDoubleConstants));
@@ -566,7 +621,7 @@ void RegisterDialogWidgets()
             const std::string label = XMLUtils::GetStringAttribute("label", &inNode, style, "");
             auto dialog = std::make_unique<OkCancelDialog>(
                 inTitle, label, [](VorlakeDialog&) { return true; }, "Ok", "Cancel", VorlakeDialog::Callback{},
-                "Don't show this again", ioBuilder.GetRootComponent());
+                "Don't show this again", DialogCentre(ioBuilder));
             dialog->SetWindowTitle(title);
             return dialog;
         });

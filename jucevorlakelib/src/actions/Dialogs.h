@@ -50,6 +50,16 @@ public:
     juce::TextEditor& AddTextField(const std::string& inName, const std::string& inLabel,
                                    const std::string& inInitialText, int inHeight, int inMaxLength,
                                    Callback inCallback);
+    // A component of the caller's placed below the fields; the dialog keeps
+    // its height in step with it. Its callback runs after Ok was handled.
+    void SetCustomContent(std::unique_ptr<juce::Component> inContent, Callback inCallback);
+    juce::Component* GetCustomContent() const { return mContent.get(); }
+    // A click on push button inIndex, as the user makes it.
+    void PressButton(int inIndex) { buttonClicked(&GetButton(inIndex)); }
+    // The result the modal loop will return (the last button that ended it, or -1).
+    int GetModalResult() const { return mModalResult; }
+    bool IsAlwaysOnTop() const { return mAlwaysOnTop; }
+    juce::Component* GetCentreComponent() const { return mCentreOn.getComponent(); }
     // A field left out of the validation of an Ok / Cancel dialog.
     void ExcludeFromValidation(const juce::TextEditor& inField);
 
@@ -99,11 +109,14 @@ public:
     void textEditorReturnKeyPressed(juce::TextEditor& ioEditor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& ioEditor) override;
     void componentVisibilityChanged(juce::Component& ioComponent) override;
+    void componentMovedOrResized(juce::Component& ioComponent, bool inMoved, bool inResized) override;
     void handleMessage(const juce::Message& inMessage) override;
 
     class TempDialog;
 
 protected:
+    // Runs the custom content's callback, when there is one.
+    void RunContentCallback();
     // The push-button handling: the callback runs, and its true ends the dialog.
     void RunButton(int inIndex);
     // Ends the modal loop with that result.
@@ -136,6 +149,8 @@ protected:
     std::vector<TextField> mFields;
 
 private:
+    std::unique_ptr<juce::Component> mContent;
+    Callback mContentCallback;
     void OpenWindow(juce::Colour inBackground);
     void TearDown();
     void ShowPanel();

@@ -2,6 +2,7 @@
 #include "actions/Dialogs.h"
 #include "actions/Layout.h"
 #include "actions/VoiceConstraints.h"
+#include "dialogs/PopupWidgets.h"
 #include "widgets/Button.h"
 #include "widgets/Combobox.h"
 #include "widgets/Joystick.h"
@@ -405,6 +406,7 @@ void RegisterControlWidgetCreators()
     RegisterValueActions();
     RegisterDialogWidgets();
     RegisterPresetWidgets();
+    RegisterPopupWidgets();
 }
 } // namespace
 

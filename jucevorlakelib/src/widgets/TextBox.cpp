@@ -164,6 +164,34 @@ void TextBox::InstallFilter()
     }
 }
 
+void TextBox::SetInputFilter(int inMaxLength, const std::string& inAllowed)
+{
+    mMaxLength = inMaxLength;
+    mEditor.setInputFilter(
+        new juce::TextEditor::LengthAndCharacterRestriction(inMaxLength, juce::String::fromUTF8(inAllowed.c_str())),
+        true);
+}
+
+void TextBox::SetEditing(bool inEditing)
+{
+    mEditing = inEditing;
+    if (!inEditing)
+    {
+        if (mEditor.hasKeyboardFocus(true))
+            mEditor.giveAwayKeyboardFocus();
+        return;
+    }
+    if (mEditor.isShowing())
+        mEditor.grabKeyboardFocus();
+    mEditor.selectAll();
+}
+
+void TextBox::DeselectText()
+{
+    const int end = mEditor.getHighlightedRegion().getEnd();
+    mEditor.setHighlightedRegion({end, end});
+}
+
 std::string TextBox::Type(const std::string& inText)
 {
     mEditor.setText({}, false);

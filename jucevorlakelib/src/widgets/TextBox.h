@@ -58,6 +58,14 @@ public:
     // The text a user typing inText into the empty editor gets.
     std::string Type(const std::string& inText);
     juce::TextEditor& GetEditor() { return mEditor; }
+    // What may be typed: at most inMaxLength characters (0: any number),
+    // only those of inAllowed (empty: any).
+    void SetInputFilter(int inMaxLength, const std::string& inAllowed);
+    // Edit mode: the editor has the keyboard focus.
+    void SetEditing(bool inEditing);
+    bool IsEditing() const { return mEditing; }
+    // Collapses the selection where it ends.
+    void DeselectText();
     TextBoxDataType GetDataType() const { return mDataType; }
 
     // Called when the committed value changed.
@@ -85,6 +93,7 @@ protected:
 private:
     // Set while the editor reports typing: the editor keeps what is typed.
     bool mTyping = false;
+    bool mEditing = false;
     DeclarativeUI::SignalOf<void(const std::string&)> mTextValidated;
 };
 

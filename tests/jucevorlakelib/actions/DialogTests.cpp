@@ -3,6 +3,7 @@
 #include "../DeclarativeUI/UIBuilderFixture.h"
 
 #include "actions/Dialogs.h"
+#include "graphics/AColour.h"
 #include "widgets/Button.h"
 
 namespace
@@ -306,3 +307,95 @@ TEST_F(UIBuilderTest, DialogTagsBuildTheirDialogsUnderASmartParent)
 }
 
 } // namespace
+
+namespace
+{
+// A caller's component of a given height.
+std::unique_ptr<juce::Component> Content(int inHeight)
+{
+    auto content = std::make_unique<juce::Component>();
+    content->setSize(200, inHeight);
+    return content;
+}
+} // namespace
+
+TEST(VorlakeDialogContent, DialogFollowsItsContentAndOkRunsTheContentCallback)
+{
+    Host host;
+    auto& plain = host.Adopt(std::make_unique<VorlakeDialog>("Plain", 300, 50, nullptr, false));
+    plain.AddButton("Close", [](VorlakeDialog&) { return true; });
+    plain.SetCustomContent(Content(100), {});
+    // Requested 300 x 50 below a 100-pixel content.
+    EXPECT_EQ(plain.getHeight(), 150);
+    EXPECT_EQ(plain.GetCustomContent()->getX(), 10);
+    // Resized later by its owner: content height plus the button row.
+    plain.GetCustomContent()->setSize(200, 60);
+    EXPECT_EQ(plain.getHeight(), 90);
+
+    int contentCalls = 0;
+    auto dialog = std::make_unique<OkCancelDialog>("Curve", "Edit the curve", [](VorlakeDialog&) { return true; });
+    dialog->SetCustomContent(Content(40), [&](VorlakeDialog&) {
+        ++contentCalls;
+        return true;
+    });
+    auto& okCancel = host.Adopt(std::move(dialog));
+    const struct
+    {
+        const char* mCase;
+        int mButton;
+        int mResult;
+        int mCalls;
+    } cases[] = {{"cancel", OkCancelDialog::kCancelButton, 1, 0}, {"ok", OkCancelDialog::kOkButton, 2, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCase);
+        contentCalls = 0;
+        ScopedProvider provider([&](VorlakeDialog& ioDialog) { ioDialog.PressButton(c.mButton); });
+        EXPECT_EQ(okCancel.ShowTemporaryDialog(), c.mResult);
+        EXPECT_EQ(contentCalls, c.mCalls);
+    }
+}
+
+TEST(VorlakeDialogWindow, NonModalWindowTakesTheNamedWindowColour)
+{
+    Host host;
+    auto& dialog = host.Adopt(std::make_unique<VorlakeDialog>("Tool", 300, 100, nullptr, false));
+    dialog.SetModal(false);
+    Vorlake::JuceVorlakeLib::AColour::GetInstance()->SetColour("window-bg", juce::Colour(0xFF102030));
+    dialog.ShowNonModalDialog();
+    ASSERT_NE(dialog.GetWindow(), nullptr);
+    EXPECT_EQ(dialog.GetWindow()->getBackgroundColour(), juce::Colour(0xFF102030));
+    Vorlake::JuceVorlakeLib::AColour::GetInstance()->SetColour("window-bg", juce::Colour(0xFF27272D));
+    dialog.Close();
+    RunMessages();
+}
+
+TEST_F(UIBuilderTest, DialogsTakeCentreAndAlwaysOnTopFromTheBuildContext)
+{
+    Vorlake::JuceVorlakeLib::RegisterDialogWidgets();
+    const std::string gui = R"(<components>
+        <dialog title="Tool" window-title="Tool" x="0" y="0" w="300" h="100"/>
+        <okcanceldialog title="Save" window-title="Save" x="0" y="0" w="600" h="130"/>
+        </components>)";
+    SmartComponent centre("Centre");
+    const struct
+    {
+        const char* mCase;
+        juce::Component* mCentre;
+        bool mForbidOnTop;
+    } cases[] = {{"defaults", nullptr, false}, {"given centre, no always-on-top", &centre, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCase);
+        NewRoot();
+        const std::string path = Write("gui.xml", "<rootnode>" + gui + "</rootnode>");
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
+        mBuilder->GetShared().mDialogCentreComponent = c.mCentre;
+        mBuilder->GetShared().mNoAlwaysOnTopDialogs = c.mForbidOnTop;
+        ASSERT_TRUE(mBuilder->BuildUI(path, {}, {}, true, nullptr)) << Error();
+        juce::Component* expected = c.mCentre != nullptr ? c.mCentre : mRoot.get();
+        EXPECT_EQ(Get<VorlakeDialog>("Tool").GetCentreComponent(), expected);
+        EXPECT_EQ(Get<VorlakeDialog>("Tool").IsAlwaysOnTop(), !c.mForbidOnTop);
+        EXPECT_EQ(Get<OkCancelDialog>("Save").GetCentreComponent(), expected);
+    }
+}

@@ -63,10 +63,9 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
         if (mBuilder != nullptr)
             mBuilder->SelectPreviousResolution();
     });
-    // The about box arrives with its widget; until then the request is only logged.
     RegisterSlot<void()>("OpenAbout", [this] {
-        if (HostingView() != nullptr)
-            CLog::Write("gui", kLogNotice, "OpenAbout: no about box yet");
+        if (HostingView() != nullptr && mBuilder != nullptr)
+            mBuilder->OpenAboutBox();
     });
     RegisterSlot<void()>("OpenAudioSettings", [this] {
         if (JucedBaseView* view = HostingView())

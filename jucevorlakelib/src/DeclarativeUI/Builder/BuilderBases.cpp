@@ -61,80 +61,116 @@ ATopLevelComponent::ATopLevelComponent(const std::string& inTitle, int inOptions
 {
 }
 
-MessagePopup::MessagePopup(const std::string& inTitle) : ATopLevelComponent(inTitle, 24)
+MessagePopup::MessagePopup(const std::string& inTitle) : ATopLevelComponent(inTitle, 24), IMessagePopup("MessagePopup")
 {
     if (inTitle.find("MessagePopup") == std::string::npos)
         KYV_THROW("Popup title must have the format \"<some optional string> MessagePopup\"");
     for (int i = 0; i < kButtonCount; ++i)
     {
-        auto& button = mButtons.emplace_back(std::make_unique<juce::TextButton>());
+        auto& button = mOwnButtons.emplace_back(std::make_unique<juce::TextButton>());
         button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF3A3A3A));
         button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
+        button->onClick = [this, i] { RunButton(i, nullptr); };
         addChildComponent(*button);
     }
+}
+
+void MessagePopup::UpdateAfterChildrenLoading()
+{
+    ATopLevelComponent::UpdateAfterChildrenLoading();
+    // A popup that declares parts must declare its title and message; one
+    // declared bare keeps the look it draws itself.
+    bool declaresParts = false;
+    for (const juce::Component* child : getChildren())
+        declaresParts = declaresParts || dynamic_cast<const SmartComponent*>(child) != nullptr;
+    mDetails = FindChild(getName().toStdString() + "_Message_Details", true);
+    FindParts(declaresParts);
+}
+
+void MessagePopup::LayoutChildren()
+{
+    if (IsLayoutInProgress())
+        return;
+    ATopLevelComponent::LayoutChildren();
+    MeasureExtraHeight();
+}
+
+std::string MessagePopup::GetTitleText() const
+{
+    return mTitle != nullptr ? mTitle->GetText() : mTitleText;
 }
 
 void MessagePopup::SetTitleText(const std::string& inText)
 {
     mTitleText = inText;
+    if (mTitle != nullptr)
+        mTitle->SetText(inText);
     repaint();
 }
 
 void MessagePopup::SetMessageText(const std::string& inText)
 {
-    mMessage = inText;
+    mMessageText = inText;
+    if (mMessage != nullptr)
+    {
+        mMessage->SetText(inText);
+        mMessage->setVisible(!inText.empty());
+    }
+    IMessagePopup::SetMessageText(inText);
     repaint();
 }
 
 void MessagePopup::SetButton(int inIndex, const std::string& inLabel, std::function<bool()> inAction,
                              bool inCloseOnClick)
 {
+    SetButtonSlot(
+        inIndex, inLabel, [action = std::move(inAction)](SmartComponent*) { return action && action(); },
+        inCloseOnClick);
+}
+
+bool MessagePopup::IsButtonShown(int inIndex) const
+{
     if (inIndex < 0 || inIndex >= kButtonCount)
-        return;
+        return false;
+    if (const SmartComponent* part = mButtons[static_cast<std::size_t>(inIndex)].mButton)
+        return part->isVisible();
+    return mOwnButtons[static_cast<std::size_t>(inIndex)]->isVisible();
+}
+
+std::string MessagePopup::GetButtonText(int inIndex) const
+{
+    if (inIndex < 0 || inIndex >= kButtonCount)
+        return {};
+    if (const SmartComponent* part = mButtons[static_cast<std::size_t>(inIndex)].mButton)
+        return part->GetText();
+    return mOwnButtons[static_cast<std::size_t>(inIndex)]->getButtonText().toStdString();
+}
+
+void MessagePopup::ClickButton(int inIndex)
+{
+    if (inIndex >= 0 && inIndex < kButtonCount)
+        RunButton(inIndex, mButtons[static_cast<std::size_t>(inIndex)].mButton);
+}
+
+void MessagePopup::ShowOwnButton(int inIndex, const std::string& inText, bool inVisible)
+{
     juce::TextButton& button = GetButton(inIndex);
-    button.setButtonText(inLabel);
-    button.onClick = [this, action = std::move(inAction), inCloseOnClick] {
-        if (action && action() && inCloseOnClick)
-            setVisible(false);
-    };
-    button.setVisible(true);
+    button.setButtonText(inText);
+    button.setVisible(inVisible);
     resized();
 }
 
 void MessagePopup::SetType(int inType)
 {
     mType = inType;
-    juce::juce_wchar glyph = 0xE90E;
-    switch (inType)
+    mIconText = TypeGlyph(inType);
+    mTitleText = TypeTitle(inType);
+    mMessageText.clear();
+    IMessagePopup::SetType(inType);
+    if (mDetails != nullptr)
     {
-        case 0:
-            mTitleText = "Save";
-            glyph = 0xEA1C;
-            break;
-        case 1:
-            mTitleText = "Delete";
-            glyph = 0xEA0A;
-            break;
-        case kErrorType:
-            mTitleText = "Error";
-            break;
-        case 5:
-            mTitleText = "Warning";
-            break;
-        default:
-            mTitleText = "Info";
-            break;
-    }
-    mIconText = juce::String::charToString(glyph).toStdString();
-    mMessage.clear();
-    // A fresh popup shows one "Ok" that closes it; no earlier callback survives.
-    SetButton(
-        0, "Ok", [] { return true; }, true);
-    for (int i = 1; i < kButtonCount; ++i)
-    {
-        GetButton(i).setButtonText({});
-        GetButton(i).onClick = nullptr;
-        GetButton(i).setVisible(false);
+        mDetails->setVisible(false);
+        mDetails->SetText({});
     }
     resized();
     repaint();
@@ -145,9 +181,9 @@ void MessagePopup::SetKind(int inKind)
     mType = inKind;
     if (inKind != kInformationKind)
         return;
-    mMessage.clear();
+    SetMessageText({});
     for (int i = 1; i < kButtonCount; ++i)
-        GetButton(i).setVisible(false);
+        HideButton(i);
     resized();
     repaint();
 }
@@ -158,8 +194,18 @@ void MessagePopup::Open()
     toFront(false);
 }
 
+void MessagePopup::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
+{
+    OnButtonClicked(inComponent);
+}
+
 void MessagePopup::PaintContent(juce::Graphics& ioGraphics)
 {
+    if (!HasOwnLook())
+    {
+        ATopLevelComponent::PaintContent(ioGraphics);
+        return;
+    }
     ioGraphics.fillAll(juce::Colour(0xF0202020));
     ioGraphics.setColour(juce::Colour(0xFFE04040));
     ioGraphics.drawRect(getLocalBounds(), 2);
@@ -170,14 +216,14 @@ void MessagePopup::PaintContent(juce::Graphics& ioGraphics)
     auto area = getLocalBounds().reduced(12);
     area.removeFromTop(30);
     area.removeFromBottom(40);
-    ioGraphics.drawFittedText(mMessage, area, juce::Justification::topLeft, 8);
+    ioGraphics.drawFittedText(mMessageText, area, juce::Justification::topLeft, 8);
 }
 
 void MessagePopup::resized()
 {
     SmartComponent::resized();
     auto row = getLocalBounds().reduced(12).removeFromBottom(30);
-    for (auto it = mButtons.rbegin(); it != mButtons.rend(); ++it)
+    for (auto it = mOwnButtons.rbegin(); it != mOwnButtons.rend(); ++it)
         if ((*it)->isVisible())
         {
             (*it)->setBounds(row.removeFromRight(90));

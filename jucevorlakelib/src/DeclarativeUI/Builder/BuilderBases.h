@@ -10,6 +10,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "actions/AccessibilityLayers.h"
 #include "actions/TabbedGroup.h"
+#include "dialogs/IMessagePopup.h"
 
 #include "basictools/Log.h"
 
@@ -65,27 +66,39 @@ class ATopLevelComponent : public SmartComponent, public ReferencePositionHandle
 {
 public:
     ATopLevelComponent(const std::string& inTitle, int inOptions);
+    // Bits: 1 close-on-click, 2 close-on-escape, 8 darkening-parent,
+    // 16 center-on-opening, 32 capture-all-keys.
+    static constexpr int kCloseOnClick = 1;
+    static constexpr int kCloseOnEscape = 2;
+    static constexpr int kDarkeningParent = 8;
+    static constexpr int kCenterOnOpening = 16;
+    static constexpr int kCaptureAllKeys = 32;
     int GetOptions() const { return mOptions; }
+    void SetOptions(int inOptions) { mOptions = inOptions; }
 
 private:
     int mOptions;
 };
 
-// A popup with a title, a message and up to three buttons.
-class MessagePopup : public ATopLevelComponent
+// A popup with a title, a message and up to three buttons. Its parts come
+// from the GUI XML ("<name> Title", "<name> Message", "<name> Buttons 1" ...);
+// a popup declared without any part draws its own title and message and
+// shows buttons of its own.
+class MessagePopup : public ATopLevelComponent, public IMessagePopup
 {
 public:
-    static constexpr int kButtonCount = 3;
+    static constexpr int kButtonCount = IMessagePopup::kButtonCount;
     static constexpr int kErrorType = 4;
     // Information icon, no message, only the first button.
     static constexpr int kInformationKind = 6;
 
-    // The title must end the popup's name: "<some optional string> MessagePopup".
+    // The title must contain the type: "<some optional string> MessagePopup".
     explicit MessagePopup(const std::string& inTitle);
 
+    SmartComponent& GetComponent() override { return *this; }
     // Resets the popup to a type: its title ("Save", "Delete", "Error",
     // "Warning", else "Info") and icon glyph, no message, one closing "Ok".
-    void SetType(int inType);
+    void SetType(int inType) override;
     // The icon font glyph of the type, in UTF-8.
     const std::string& GetIconText() const { return mIconText; }
     // Resets the popup to a kind: for information, the message is emptied
@@ -93,24 +106,44 @@ public:
     void SetKind(int inKind);
     int GetType() const { return mType; }
     void SetTitleText(const std::string& inText);
+    // Shows the text in the message (hidden when empty) and sizes the popup
+    // for it when it resizes itself.
     void SetMessageText(const std::string& inText);
-    const std::string& GetMessageText() const { return mMessage; }
-    const std::string& GetTitleText() const { return mTitleText; }
+    const std::string& GetMessageText() const { return mMessageText; }
+    std::string GetTitleText() const;
     // Labels and shows button inIndex; the action's true result closes the
     // popup when inCloseOnClick is set.
     void SetButton(int inIndex, const std::string& inLabel, std::function<bool()> inAction, bool inCloseOnClick);
-    juce::TextButton& GetButton(int inIndex) { return *mButtons[static_cast<std::size_t>(inIndex)]; }
+    // The popup's own button of a slot the XML gives no part for.
+    juce::TextButton& GetButton(int inIndex) { return *mOwnButtons[static_cast<std::size_t>(inIndex)]; }
+    // Whether slot inIndex is shown, whichever button it uses.
+    bool IsButtonShown(int inIndex) const;
+    // The text of slot inIndex, whichever button it uses.
+    std::string GetButtonText(int inIndex) const;
+    // Clicks slot inIndex as the user does.
+    void ClickButton(int inIndex);
+    SmartComponent* GetDetails() const { return mDetails; }
     void Open();
 
+    void UpdateAfterChildrenLoading() override;
+    void LayoutChildren() override;
     void PaintContent(juce::Graphics& ioGraphics) override;
     void resized() override;
+    void onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+
+protected:
+    void SetOwnTitle(const std::string& inText) override { mTitleText = inText; }
+    void ShowOwnButton(int inIndex, const std::string& inText, bool inVisible) override;
 
 private:
+    bool HasOwnLook() const { return mTitle == nullptr; }
+
     int mType = 0;
     std::string mTitleText;
     std::string mIconText;
-    std::string mMessage;
-    std::vector<std::unique_ptr<juce::TextButton>> mButtons;
+    std::string mMessageText;
+    std::vector<std::unique_ptr<juce::TextButton>> mOwnButtons;
+    SmartComponent* mDetails = nullptr;
 };
 
 // The tooltip window and the managers widgets register their tooltips with.

@@ -55,7 +55,7 @@ bool OnComboBoxPopupOk(const std::string& inCurrentText, const std::string& inDe
 
 void ShowMessagePopup(MessagePopup& ioPopup, const std::string& inTitle, const std::string& inText)
 {
-    ioPopup.SetKind(MessagePopup::kInformationKind);
+    ioPopup.SetType(MessagePopup::kInformationKind);
     ioPopup.SetTitleText(inTitle);
     ioPopup.SetMessageText(inText);
     ioPopup.SetButton(

@@ -36,7 +36,7 @@ bool OnTextInputRequestCancel(const std::function<void()>& inCancel);
 bool OnComboBoxPopupOk(const std::string& inCurrentText, const std::string& inDefaultText,
                        const std::function<void(const std::string&)>& inCompletion);
 
-// Shows a refused operation in the popup: information kind, the title, the
+// Shows a refused operation in the popup: information type, the title, the
 // message (its area hidden when empty) and a single "Ok" button that closes it.
 void ShowMessagePopup(MessagePopup& ioPopup, const std::string& inTitle, const std::string& inText);
 

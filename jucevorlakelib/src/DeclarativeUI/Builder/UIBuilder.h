@@ -134,6 +134,8 @@ public:
     virtual void SetResolution(const std::string& inName);
     bool SelectNextResolution();
     bool SelectPreviousResolution();
+    // Opens the "AboutPanel"; without one, logs that there is none.
+    void OpenAboutBox();
     void SelectResolutionForSize(int inMaxWidth, int inMaxHeight, float inScale);
     virtual void UpdateRootCompSize();
     virtual void ApplyResolutionImageSize();

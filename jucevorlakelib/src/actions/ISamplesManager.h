@@ -1,0 +1,59 @@
+// What the editor relies on of an engine slot's samples manager: its sample
+// parameters, the file patterns of sample files, re-pathing a sample
+// parameter, and the listeners told how each sample resolved.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+class ISamplesManager
+{
+public:
+    // How a sample path resolved.
+    enum ResultCode
+    {
+        kSuccess = 0,
+        kInternalError = 1,
+        kIndexerNotFound = 2,
+        kPathNotInIndexer = 3,
+        kPathNotOnFilesystem = 4,
+        kInvalidFolderFormat = 5,
+        kFileNotFound = 6,
+        kInvalidFilenameFormat = 7,
+        kInvalidNodeDependency = 8,
+        kEmptySample = 9,
+        kPathTooLong = 10
+    };
+
+    class IListener
+    {
+    public:
+        virtual ~IListener() = default;
+        virtual void OnSampleStatus(int inParamId, int inResultCode, const std::string& inPath) = 0;
+        // From the manager's destructor.
+        virtual void SamplesManagerDeleted(ISamplesManager* inManager) = 0;
+        virtual void SamplesManagerReplaced(ISamplesManager* inOld, ISamplesManager* inNew) = 0;
+    };
+
+    virtual ~ISamplesManager() = default;
+
+    // Stores the sample of inPath in the parameter (the change may report a
+    // status to the listeners during the call). 1 for an id that is not one
+    // of its sample parameters; with inNotify, 9 for an empty path and 10 for
+    // a path longer than 259 characters, else 0.
+    virtual int SetSamplePath(const std::string& inPath, int inParamId, bool inNotify) = 0;
+    virtual std::vector<int> GetSampleParamIds() const = 0;
+    // "*.wav" and the like.
+    virtual std::vector<std::string> GetSampleFilePatterns() const = 0;
+    // Ordered, without duplicates.
+    virtual void AddListener(IListener* inListener) = 0;
+    virtual void RemoveListener(IListener* inListener) = 0;
+    // The user's sample folders: the only places where the editor may create
+    // folders or write sample files.
+    virtual std::vector<std::string> GetUserSampleFolders() const = 0;
+};
+
+} // namespace Vorlake::JuceVorlakeLib

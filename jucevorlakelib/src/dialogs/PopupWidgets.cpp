@@ -1,0 +1,55 @@
+#include "dialogs/PopupWidgets.h"
+
+#include "DeclarativeUI/Builder/BuilderBases.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/XMLUtils.h"
+#include "dialogs/AboutPanel.h"
+#include "dialogs/SampleMissingPopup.h"
+#include "dialogs/XmlPopups.h"
+
+#include <mutex>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+namespace
+{
+// A popup whose top-level flags the node may change.
+template <class Popup>
+void RegisterTopLevelPopup(const char* inTag)
+{
+    UIBuilder::RegisterWidgetCreator(
+        inTag, [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
+            auto popup = std::make_unique<Popup>(inTitle);
+            const XmlNode* style = ioBuilder.GetShared().GetStyleNode(inNode);
+            popup->SetOptions(ReadTopLevelOptions(inNode, style, popup->GetOptions()));
+            return popup;
+        });
+}
+} // namespace
+
+void RegisterPopupWidgets()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        UIBuilder::RegisterWidgetCreator("message-popup", [](UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                             const std::string& inTitle, bool& /*ioChildren*/) {
+            auto popup = std::make_unique<MessagePopup>(inTitle);
+            const XmlNode* style = ioBuilder.GetShared().GetStyleNode(inNode);
+            popup->SetAutoResize(XMLUtils::GetBoolAttribute("auto-resize", &inNode, style, false));
+            return popup;
+        });
+        RegisterTopLevelPopup<TextInputPopup>("text-input-popup");
+        RegisterTopLevelPopup<BrowserComboboxMessagePopup>("combobox-popup");
+        RegisterTopLevelPopup<ProgressBarPopup>("progressbar-popup");
+        UIBuilder::RegisterWidgetCreator(
+            "sample-missing-popup", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& /*inTitle*/,
+                                       bool&) { return SampleMissingPopup::Create(inNode, ioBuilder.GetShared()); });
+        // Its top-level flags are fixed: the node's top-level attributes are not read.
+        UIBuilder::RegisterWidgetCreator("aboutpanel", [](UIBuilder&, const XmlNode&, const std::string& inTitle,
+                                                          bool&) { return std::make_unique<AboutPanel>(inTitle); });
+    });
+}
+
+} // namespace Vorlake::JuceVorlakeLib
