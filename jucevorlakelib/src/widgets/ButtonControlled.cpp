@@ -1,14 +1,18 @@
+#include "PresetBrowser/SmartFilledBank.h"
 #include "actions/Dialogs.h"
 #include "actions/Layout.h"
 #include "actions/VoiceConstraints.h"
+#include "debug/DebugWindow.h"
 #include "widgets/Button.h"
 #include "widgets/Combobox.h"
+#include "widgets/FreePianoRoll.h"
 #include "widgets/Joystick.h"
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
 #include "widgets/buttons/IButton.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
 #include "widgets/glimage/GLAnimatedImage.h"
+#include "widgets/modulation/ModulationDrag.h"
 #include "widgets/scales/Scales.h"
 #include "widgets/sliders/Sliders.h"
 #include "widgets/trancegate/TranceGateSequencerEditor.h"
@@ -403,6 +407,10 @@ void RegisterControlWidgetCreators()
     RegisterLayoutActions();
     RegisterValueActions();
     RegisterDialogWidgets();
+    RegisterFreePianoRollWidgets();
+    RegisterModulationDragWidgets();
+    Debug::RegisterDebugToolWindow();
+    RegisterSmartFilledBankWidgets();
 }
 } // namespace
 
