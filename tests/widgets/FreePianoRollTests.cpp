@@ -288,6 +288,22 @@ TEST_F(FreePianoRollTest, SlotsEditAndPublishTheNotes)
     EXPECT_EQ(roll.GetTrackLength(), 16);
     EXPECT_FLOAT_EQ(Value("Length"), 1.0f);
 
+    // With a selection: legato reaches the next selected note, duplicate
+    // pastes the selection after itself and keeps the copies selected.
+    roll.SetNotes(MakeNotes({MakeNote(0, 1, 60, true), MakeNote(2, 1, 62), MakeNote(3, 1, 64, true)}));
+    Call<void()>(roll, "legato");
+    EXPECT_EQ(Published(), (std::vector<N>{{0.0f, 3.0f, 60}, {2.0f, 1.0f, 62}, {3.0f, 13.0f, 64}}));
+    roll.SetNotes(MakeNotes({MakeNote(0, 1, 60, true), MakeNote(1, 1, 62, true), MakeNote(5, 1, 64)}));
+    Call<void()>(roll, "duplicate");
+    EXPECT_EQ(
+        Published(),
+        (std::vector<N>{{0.0f, 1.0f, 60}, {1.0f, 1.0f, 62}, {2.0f, 1.0f, 60}, {3.0f, 1.0f, 62}, {5.0f, 1.0f, 64}}));
+    std::vector<bool> selected;
+    for (std::uint32_t i = 0; i < roll.GetNotes().mCount; ++i)
+        selected.push_back(roll.GetNotes().mNotes[i].IsSelected());
+    EXPECT_EQ(selected, (std::vector<bool>{false, false, true, true, false}));
+    EXPECT_EQ(roll.GetTrackLength(), 16) << "a duplicated selection leaves the length alone";
+
     Call<void()>(roll, "clear");
     EXPECT_TRUE(Published().empty());
     Call<void()>(roll, "clear");
