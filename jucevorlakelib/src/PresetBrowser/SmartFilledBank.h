@@ -10,6 +10,7 @@
 #pragma once
 
 #include "DeclarativeUI/SmartComponent.h"
+#include "PresetBrowser/SmartFilledController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,28 +31,6 @@ struct SmartFilledWidgetAttributes
     std::string mCategory;
     std::string mEntryStyle;
     int mEntryHeight = 20;
-};
-
-class SimpleFilledComponent;
-
-class SmartFilledController
-{
-public:
-    explicit SmartFilledController(std::vector<std::string> inEntries = {}) : mEntries(std::move(inEntries)) {}
-    // The views still registered forget this controller.
-    ~SmartFilledController();
-    SmartFilledController(const SmartFilledController&) = delete;
-    SmartFilledController& operator=(const SmartFilledController&) = delete;
-    void SetEntries(std::vector<std::string> inEntries) { mEntries = std::move(inEntries); }
-    const std::vector<std::string>& GetEntries() const { return mEntries; }
-    void AddView(SimpleFilledComponent* inView);
-    void RemoveView(SimpleFilledComponent* inView);
-    // Pushes the entry list to every registered view again.
-    void RefreshViews();
-
-private:
-    std::vector<std::string> mEntries;
-    std::vector<juce::Component::SafePointer<juce::Component>> mViews;
 };
 
 class SimpleFilledComponent : public DeclarativeUI::SmartComponent
