@@ -3,6 +3,7 @@
 // value colours, the published block and the roll's named slots.
 #include "WidgetTestSupport.h"
 
+#include "DeclarativeUI/Builder/BuilderBases.h"
 #include "widgets/FreePianoRoll.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -360,6 +361,29 @@ TEST_F(FreePianoRollTest, NotesFromTheParameterAndFromAMidiFile)
     {
         EXPECT_FALSE(roll.ImportMidiFile(bad.string())) << bad;
         EXPECT_EQ(Published(), (std::vector<N>{{1.0f, 2.0f, 48}})) << bad;
+    }
+}
+
+TEST_F(FreePianoRollTest, UnreadableMidiFilesAreShownInTheMessagePopup)
+{
+    ASSERT_TRUE(Build(R"(<freepianoroll title="P" x="0" y="0" w="100" h="100">)" + Params() + R"(</freepianoroll>
+                         <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)"))
+        << Error();
+    auto& roll = Get<Roll>("P");
+    auto& popup = Get<MessagePopup>("MessagePopup");
+    std::ofstream(mFolder / "bad.mid") << "not a midi file";
+    const std::pair<fs::path, const char*> cases[] = {
+        {mFolder / "missing.mid", "The file may be missing."},
+        {mFolder, "The file may be missing."},
+        {mFolder / "bad.mid", "The file is not a valid MIDI file."},
+    };
+    for (const auto& [path, reason] : cases)
+    {
+        popup.SetMessageText("");
+        EXPECT_FALSE(roll.ImportMidiFile(path.string()));
+        EXPECT_EQ(popup.GetMessageText(),
+                  "An error occured when trying to open the file " + path.string() + ". " + reason);
+        EXPECT_EQ(popup.GetType(), MessagePopup::kErrorType);
     }
 }
 
