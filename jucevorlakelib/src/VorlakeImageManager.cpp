@@ -414,7 +414,12 @@ void VorlakeImageManager::ReloadImage(const std::string& inName)
     CachedImage& cached = mImages[inName];
     try
     {
-        cached.image = LoadImageFromFile(ReplaceTokens(inName));
+        // A reload reads the file again: the toolkit's image cache would hand
+        // back the bitmap decoded before the file changed for as long as
+        // anything still shows it.
+        const std::string name = ReplaceTokens(inName);
+        const std::string path = name.empty() || name.back() == ']' ? std::string() : ResolveImagePath(name);
+        cached.image = path.empty() ? LoadImageFromFile(name) : juce::ImageFileFormat::loadFrom(juce::File(path));
     }
     catch (const std::exception&)
     {

@@ -3,11 +3,13 @@
 #include "WidgetTestSupport.h"
 
 #include "widgets/Combobox.h"
+#include "widgets/FreePianoRoll.h"
 #include "widgets/Joystick.h"
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
 #include "widgets/buttons/IButton.h"
 
+#include <cstring>
 #include <functional>
 
 namespace
@@ -26,6 +28,20 @@ protected:
         // The highlighted region of the features panel: two floats.
         const float ends[2] = {0.2f, 0.6f};
         mModel.SetData(mModel.FindId("Region"), ends, sizeof(ends), false);
+        // The piano roll's notes: C4 for four steps at full velocity, E4 for
+        // two steps at a third (count, then start, length, pitch, velocity,
+        // channel, flags per note).
+        std::vector<std::uint8_t> notes(12292, 0);
+        const std::uint32_t count = 2;
+        const float times[4] = {0.0f, 4.0f, 4.0f, 2.0f};
+        std::memcpy(notes.data(), &count, 4);
+        for (int i = 0; i < 2; ++i)
+        {
+            std::memcpy(notes.data() + 4 + i * 12, &times[i * 2], 8);
+            notes[static_cast<std::size_t>(12 + i * 12)] = i == 0 ? 60 : 64;
+            notes[static_cast<std::size_t>(13 + i * 12)] = i == 0 ? 127 : 42;
+        }
+        mModel.SetData(mModel.FindId("Roll Notes"), notes.data(), notes.size(), false);
     }
     ~GalleryTest() override { mBuilder.reset(); }
 
@@ -119,6 +135,14 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     // (69, 500) in the curve colour.
     const juce::Colour decay = image.getPixelAt(69, 500);
     EXPECT_GT(decay.getGreen(), 180) << decay.toDisplayString(true);
+    // The free piano roll under them (20, 630; 24 rows of 100/24 px, 16 steps
+    // of 35 px) shows C4 in the full-velocity colour, and its velocity roll
+    // (20, 735) a bar for each note.
+    const auto& roll = dynamic_cast<FreePianoRoll<1024>&>(*mBuilder->FindComponent("Roll"));
+    EXPECT_EQ(image.getPixelAt(20 + 35, 630 + 48), roll.GetValueColour(1.0f));
+    EXPECT_EQ(image.getPixelAt(20 + 4 * 35 + 35, 630 + 31), roll.GetValueColour(42.0f / 127.0f));
+    EXPECT_EQ(image.getPixelAt(20 + 1, 735 + 40),
+              dynamic_cast<FreeVelocityRoll<1024>&>(*mBuilder->FindComponent("Velocity")).GetValueColour(1.0f));
 }
 
 } // namespace

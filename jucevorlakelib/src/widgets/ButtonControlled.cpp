@@ -1,16 +1,20 @@
 #include "Preset/PresetWidgets.h"
+#include "PresetBrowser/SmartFilledBank.h"
 #include "actions/Dialogs.h"
 #include "actions/Layout.h"
 #include "actions/VoiceConstraints.h"
+#include "debug/DebugWindow.h"
 #include "dialogs/PopupWidgets.h"
 #include "widgets/Button.h"
 #include "widgets/Combobox.h"
+#include "widgets/FreePianoRoll.h"
 #include "widgets/Joystick.h"
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
 #include "widgets/buttons/IButton.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
 #include "widgets/glimage/GLAnimatedImage.h"
+#include "widgets/modulation/ModulationDrag.h"
 #include "widgets/scales/Scales.h"
 #include "widgets/sliders/Sliders.h"
 #include "widgets/trancegate/TranceGateSequencerEditor.h"
@@ -407,6 +411,10 @@ void RegisterControlWidgetCreators()
     RegisterDialogWidgets();
     RegisterPresetWidgets();
     RegisterPopupWidgets();
+    RegisterFreePianoRollWidgets();
+    RegisterModulationDragWidgets();
+    Debug::RegisterDebugToolWindow();
+    RegisterSmartFilledBankWidgets();
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
@@ -405,7 +406,22 @@ public:
     void timerCallback() override
     {
         stopTimer();
+        // An open debug window goes with the old UI and comes back, at the
+        // same place, over the new one.
+        std::optional<juce::Rectangle<int>> debugBounds;
+        if (UIBuilder* builder = mView.GetBuilder(); builder != nullptr && builder->GetDebugToolWindow() != nullptr)
+        {
+            debugBounds = builder->GetDebugToolWindow()->GetWindowBounds();
+            builder->CloseDebugToolWindow();
+        }
         mView.Rebuild();
+        UIBuilder* rebuilt = mView.GetBuilder();
+        if (rebuilt == nullptr || !debugBounds)
+            return;
+        if (rebuilt->OpenDebugToolWindow())
+            rebuilt->GetDebugToolWindow()->SetWindowBounds(*debugBounds);
+        if (mView.isShowing())
+            mView.grabKeyboardFocus();
     }
 
 private:

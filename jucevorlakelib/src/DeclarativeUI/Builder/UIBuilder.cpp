@@ -6,6 +6,7 @@
 #include "widgets/Button.h"
 
 #include "DeclarativeUI/Builder/FactoryTags.h"
+#include "DeclarativeUI/ColorSelector.h"
 #include "DeclarativeUI/ForLoop.h"
 #include "DeclarativeUI/ReplaceNodes.h"
 #include "DeclarativeUI/SignalConnector.h"
@@ -172,8 +173,26 @@ void UIBuilder::CloseDebugToolWindow()
     mDebugWindow.reset();
 }
 
+void UIBuilder::SetTutorialEditorListener(ITutorialEditorListener* inListener)
+{
+    if (inListener == mTutorialEditorListener)
+        return;
+    for (const auto& entry : mShared.mComponents)
+        if (entry.second != nullptr && mTutorialEditorListener != nullptr)
+            entry.second->RemoveListener(mTutorialEditorListener);
+    mTutorialEditorListener = inListener;
+    if (inListener == nullptr)
+        return;
+    for (const auto& entry : mShared.mComponents)
+        if (entry.second != nullptr)
+            entry.second->AddListener(inListener);
+    inListener->InitAfterAllGUILoaded(mShared);
+}
+
 void UIBuilder::SetDebugSelectionListener(ISmartComponentListener* inListener)
 {
+    if (inListener != nullptr && inListener == mDebugListener)
+        return;
     for (const auto& entry : mShared.mComponents)
     {
         SmartComponent* component = entry.second;
@@ -1059,6 +1078,7 @@ bool UIBuilder::BuildSharedComponentsNode(const XmlNode* inNode)
     mParamTooltipManager.reset();
     mTextTooltipManager.reset();
     mMessageManager.reset();
+    mColorSelector.reset();
     mMessageManagerParent.clear();
     if (inNode != nullptr)
         UIBuilderUtils::ForEachChildNode(
@@ -1100,9 +1120,10 @@ void UIBuilder::BuildSharedComponent(const XmlNode& inNode)
         LoadTemplateFile(inNode);
     else if (kind == "dialog_midi_assign")
         return;
-    else if (kind == "color_selector" || kind == "multi_sample_memory" || kind == "swappable_sample_memory")
-        PlaceholderComponent::LogOnce("shared component", kind,
-                                      kind == "color_selector" ? "ColorSelector" : "SampleMemory");
+    else if (kind == "color_selector")
+        mColorSelector = ColorSelector::Open();
+    else if (kind == "multi_sample_memory" || kind == "swappable_sample_memory")
+        PlaceholderComponent::LogOnce("shared component", kind, "SampleMemory");
     else if (!BuildCustomSharedComponent(inNode))
         KYV_THROW("sharedcomponent - Node not existing ", kind);
 }

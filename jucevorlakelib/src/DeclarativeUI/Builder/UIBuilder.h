@@ -30,6 +30,7 @@ constexpr int RecordUsedComponents = 4;
 } // namespace BuildFlag
 
 class BaseView;
+class ColorSelector;
 
 class IResolutionListener
 {
@@ -96,6 +97,9 @@ public:
     {
     public:
         virtual ~IDebugToolWindow() = default;
+        // Where the window is on the desktop (kept across a rebuild of the UI).
+        virtual juce::Rectangle<int> GetWindowBounds() const { return {}; }
+        virtual void SetWindowBounds(juce::Rectangle<int> /*inBounds*/) {}
     };
     using DebugWindowFactory =
         std::function<std::unique_ptr<IDebugToolWindow>(UIBuilder&, std::function<void()> inCloseRoutine)>;
@@ -110,6 +114,19 @@ public:
     // Puts the listener on every registered component (none: takes the
     // previous one off and clears every selection flag).
     void SetDebugSelectionListener(ISmartComponentListener* inListener);
+    // The tutorial editor's listener: put on every registered component (a
+    // previous one taken off), then told that the GUI is loaded.
+    class ITutorialEditorListener : public ISmartComponentListener
+    {
+    public:
+        using ISmartComponentListener::ISmartComponentListener;
+        virtual void InitAfterAllGUILoaded(SShared& ioShared) = 0;
+    };
+    void SetTutorialEditorListener(ITutorialEditorListener* inListener);
+
+    // The colour tool window a GUI file's shared "color_selector" opened (null
+    // when none did).
+    ColorSelector* GetColorSelector() const { return mColorSelector.get(); }
 
     // Finds the toolbar components the preset browser works with, keeping
     // only those of the expected class.
@@ -249,7 +266,9 @@ private:
     IBuildPerformanceManager* mPerformanceManager = nullptr;
     ConnectionObserver mConnectionObserver;
     std::unique_ptr<IDebugToolWindow> mDebugWindow;
+    std::unique_ptr<ColorSelector> mColorSelector;
     ISmartComponentListener* mDebugListener = nullptr;
+    ITutorialEditorListener* mTutorialEditorListener = nullptr;
     // Title to component, for the cached toolbar components found.
     std::map<std::string, SmartComponent*, std::less<>> mToolbarComponents;
     std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayers;

@@ -1,0 +1,281 @@
+// The free piano roll: a note editor whose notes (start, length, pitch,
+// velocity; up to N) live in one data parameter, with a velocity roll and a
+// note-range strip that follow it.
+//
+// The roll keeps two note tables: the committed list, which the data
+// parameter holds, and a working copy that a drag edits. Helpers that work on
+// "the active table" use the working copy while a drag runs and the committed
+// list otherwise. Pitches are snapped to the selected scale from each note's
+// requested pitch, so changing the scale back brings the requested pitches back.
+#pragma once
+
+#include "DeclarativeUI/Builder/ViewControlled.h"
+#include "DeclarativeUI/SmartComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+namespace DeclarativeUI
+{
+class UIBuilder;
+class MessagePopup;
+} // namespace DeclarativeUI
+
+struct FreePianoRollNote
+{
+    static constexpr std::uint8_t kSelected = 1;
+    static constexpr std::uint8_t kHovered = 4;
+
+    float mStart = 0.0f;  // in grid steps
+    float mLength = 0.0f; // in grid steps
+    std::uint8_t mPitch = 0;
+    std::uint8_t mVelocity = 0;
+    std::uint8_t mChannel = 0; // 1 to 16, 0 when none
+    std::uint8_t mFlags = 0;
+    std::uint8_t mRequestedPitch = 0; // the pitch before snapping to the scale
+
+    bool IsSelected() const { return (mFlags & kSelected) != 0; }
+    void SetSelected(bool inSelected)
+    {
+        mFlags = static_cast<std::uint8_t>(inSelected ? (mFlags | kSelected) : (mFlags & ~kSelected));
+    }
+    float End() const { return mStart + mLength; }
+};
+
+template <std::size_t N>
+struct FreePianoRollNotes
+{
+    std::uint32_t mCount = 0;
+    std::array<FreePianoRollNote, N> mNotes{};
+};
+
+namespace FreePianoRollScale
+{
+// Twelve-bit masks: bit k set means pitch class k belongs to the scale.
+const std::array<std::uint16_t, 18>& Masks();
+// The scale's mask; an index outside the table is the chromatic scale.
+std::uint16_t MaskOf(int inScaleIndex);
+// The pitch the requested one snaps to: 0 down, 3 up, otherwise the nearer
+// of the two with ties going up in mode 2 and down in the others. The
+// searches stop at 0 and 127 even when these are not in the scale.
+std::uint8_t Snap(std::uint8_t inRequested, std::uint16_t inMask, int inMode);
+// The colour a note or bar of that value (0 to 1) is drawn in: the base's
+// saturation times (inSaturationScale * value + 1 - inSaturationScale), its
+// brightness times (0.4 * value + 0.6), both capped at 1.
+juce::Colour ValueColour(juce::Colour inBase, float inValue, float inSaturationScale);
+} // namespace FreePianoRollScale
+
+template <std::size_t N>
+class FreePianoRoll : public DeclarativeUI::SmartComponent, public DeclarativeUI::ViewControlledWithParamList
+{
+public:
+    using Notes = FreePianoRollNotes<N>;
+    using NoteListener = std::function<void(const Notes&)>;
+    enum Slot
+    {
+        kIsRunning,
+        kCurentPosition,
+        kData,
+        kTrackLength,
+        kScale,
+        kScaleMode
+    };
+    // A 32-bit count, then N records of 12 bytes (start, length, pitch,
+    // velocity, channel, flags).
+    static constexpr std::size_t kRecordSize = 12;
+    static constexpr std::size_t kBlockSize = 4 + N * kRecordSize;
+    static constexpr std::size_t kCapacity = N;
+
+    static const std::vector<std::string>& SlotNames();
+
+    FreePianoRoll(const std::string& inTitle, DeclarativeUI::IViewControllerGenerator* inGenerator,
+                  const DeclarativeUI::ParametersAttributes& inRecord, int inRows, int inTrackLength, int inMinNote);
+    ~FreePianoRoll() override;
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inTitle);
+    void GetFreePianoRollAttribute(const XmlNode* inNode, const XmlNode* inStyleNode, DeclarativeUI::SShared& ioShared);
+
+    // -- Note helpers ----------------------------------------------------------
+    // Makes note inIndex of the active table and the other notes of its pitch
+    // stop overlapping (an unselected note it would leave less than 0.1 step
+    // of is marked for deletion).
+    void ResolveNoteOverlaps(std::size_t inIndex);
+    // Sets the note's pitch from its requested pitch and the roll's scale.
+    void SnapNoteToScale(std::size_t inIndex, Notes& ioTable) const;
+    virtual juce::Colour GetValueColour(float inValue) const;
+
+    void CommitDrag();
+    void ResetDragState();
+    // Writes the table to the data parameter and tells the note listeners.
+    void PublishNotes(const Notes& inTable);
+    void SnapAllNotesToScale();
+    void CompactNotes(std::uint32_t inMarkedForDeletion);
+    void TransposeNotes(int inSemitones);
+    void MakeNotesLegato();
+    void DuplicateNotes();
+    // False (with the message shown in the editor's "MessagePopup") when the
+    // file cannot be read; the notes then stay as they were.
+    bool ImportMidiFile(const std::string& inPath);
+    void ApplyScale();
+    void Clear();
+
+    // -- Editing ------------------------------------------------------------------
+    // Replaces the committed notes (requested pitches as given) and publishes them.
+    void SetNotes(const Notes& inNotes);
+    // A drag of the selected notes by a whole offset from where it began: the
+    // working copy is rebuilt from the committed list, moved, snapped and its
+    // selected notes' overlaps resolved.
+    void MoveSelectedNotes(float inStepOffset, int inPitchOffset);
+    // Ends the drag: the working copy is committed, compacted and published.
+    void EndNoteDrag();
+    // The index of the committed note at a point of the component, or -1.
+    int NoteAt(juce::Point<float> inPoint) const;
+
+    const Notes& GetNotes() const { return mTables[0]; }
+    const Notes& GetActiveNotes() const { return mTables[mDragging ? 1 : 0]; }
+    bool IsDragging() const { return mDragging; }
+    int GetRows() const { return mRows; }
+    int GetMinNote() const { return mMinNote; }
+    int GetMaxTrackLength() const { return mMaxTrackLength; }
+    int GetTrackLength() const { return mTrackLength; }
+    int GetScaleIndex() const { return mScaleIndex; }
+    int GetSnapMode() const { return mSnapMode; }
+    // Re-snaps every note of the active table (as a change of the scale or
+    // mode parameters does).
+    void SetScale(int inScaleIndex, int inSnapMode);
+    juce::Colour GetNoteColour() const { return mNoteColour; }
+    int GetFirstSelectedNote() const { return mFirstSelected; }
+
+    // Returns a handle for RemoveNoteListener.
+    int AddNoteListener(NoteListener inListener);
+    void RemoveNoteListener(int inHandle);
+
+    // -- Widget ---------------------------------------------------------------------
+    void UpdateViewFromModel(int inParamId) override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void mouseDrag(const juce::MouseEvent& inEvent) override;
+    void mouseUp(const juce::MouseEvent& inEvent) override;
+
+    // Geometry of the grid in component coordinates.
+    float StepWidth() const;
+    float RowHeight() const;
+    // The pitch shown at a y, clamped to the rows.
+    int PitchAtY(float inY) const;
+
+protected:
+    bool RegisterSlotImpl(const std::string& inName) override;
+
+private:
+    Notes& Active() { return mTables[mDragging ? 1 : 0]; }
+    void WriteTrackLength();
+    void ShowError(const std::string& inMessage);
+    void ReadNotesFromParameter();
+    float PositionInSteps() const;
+
+    int mRows;
+    int mMinNote;
+    int mMaxTrackLength;
+    int mTrackLength;
+    int mScaleIndex = 0;
+    int mSnapMode = 1;
+    // [0] committed, [1] working copy of a drag.
+    std::array<Notes, 2> mTables{};
+    // Selection range (start, end) in steps, per table.
+    std::array<std::pair<float, float>, 2> mSelectionRange{};
+    bool mDragging = false;
+    int mGrabbedNote = -1;
+    int mHoveredNote = -1;
+    int mFirstSelected = -1;
+    float mFirstSelectedFraction = 0.0f;
+    bool mFirstSelectedOnGrid = true;
+    // Mouse drag bookkeeping.
+    juce::Point<float> mDragOrigin;
+    bool mMouseMovesNotes = false;
+    // The block last written, so that its echo from the parameter keeps the
+    // requested pitches (the block does not carry them).
+    std::vector<std::uint8_t> mLastPublished;
+    std::vector<std::pair<int, NoteListener>> mNoteListeners;
+    int mNextListener = 1;
+    DeclarativeUI::MessagePopup* mMessagePopup = nullptr;
+
+    juce::Colour mNoteColour{0xFF4FA3E0};
+    juce::Colour mGridColour{0xFF2A2A30};
+    juce::Colour mBlackKeyColour{0xFF18181C};
+    juce::Colour mWhiteKeyColour{0xFF222228};
+    juce::Colour mSelectedColour{0xFFFFFFFF};
+    juce::Colour mPositionColour{0xFFFFC040};
+};
+
+// The velocity bars of a free piano roll's notes, found by the roll's title.
+template <std::size_t N>
+class FreeVelocityRoll : public DeclarativeUI::SmartComponent, public DeclarativeUI::ViewControlledWithParamList
+{
+public:
+    static const std::vector<std::string>& SlotNames();
+
+    FreeVelocityRoll(const std::string& inTitle, DeclarativeUI::IViewControllerGenerator* inGenerator,
+                     const DeclarativeUI::ParametersAttributes& inRecord, std::string inPianoRollTitle,
+                     int inTrackLength);
+    ~FreeVelocityRoll() override;
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inTitle);
+    void GetFreeVelocityRollAttribute(const XmlNode* inNode, const XmlNode* inStyleNode,
+                                      DeclarativeUI::SShared& ioShared);
+
+    virtual juce::Colour GetValueColour(float inValue) const;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    void UpdateViewFromModel(int inParamId) override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
+
+    FreePianoRoll<N>* GetPianoRoll() const;
+    const std::string& GetPianoRollTitle() const { return mPianoRollTitle; }
+    int GetTrackLength() const { return mTrackLength; }
+
+private:
+    std::string mPianoRollTitle;
+    int mMaxTrackLength;
+    int mTrackLength;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mPianoRoll;
+    int mListenerHandle = 0;
+    juce::Colour mNoteColour{0xFF4FA3E0};
+};
+
+// A strip that shows which part of the note range a free piano roll's notes use.
+template <std::size_t N>
+class FreePianoRollRangeDisplay : public DeclarativeUI::SmartComponent
+{
+public:
+    FreePianoRollRangeDisplay(const std::string& inTitle, std::string inPianoRollTitle, int inTrackLength);
+    ~FreePianoRollRangeDisplay() override;
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inTitle);
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
+
+    const std::string& GetPianoRollTitle() const { return mPianoRollTitle; }
+    int GetTrackLength() const { return mTrackLength; }
+
+private:
+    std::string mPianoRollTitle;
+    int mTrackLength;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mPianoRoll;
+    int mListenerHandle = 0;
+};
+
+extern template class FreePianoRoll<1024>;
+extern template class FreeVelocityRoll<1024>;
+extern template class FreePianoRollRangeDisplay<1024>;
+
+void RegisterFreePianoRollWidgets();
+
+} // namespace Vorlake::JuceVorlakeLib
