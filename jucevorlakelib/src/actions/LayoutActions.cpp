@@ -1,4 +1,5 @@
 // The action factory entries of the layout and animation actions.
+#include "actions/AnimatedLayout.h"
 #include "actions/Animation.h"
 #include "actions/ComponentFlasher.h"
 #include "actions/DataDispatcher.h"
@@ -21,6 +22,7 @@ using DeclarativeUI::UIBuilder;
 void RegisterLayoutActions()
 {
     RegisterAnimationActions();
+    RegisterAnimatedLayoutActions();
     RegisterKnobMoverAction();
     RegisterPositionerActions();
     static std::once_flag once;

@@ -31,9 +31,18 @@ void BlurableComponent::SetMotionBlur(float inAmount, bool inHorizontal)
 
 void BlurableComponent::EndMotionBlur()
 {
-    setInterceptsMouseClicks(mSavedClicks, mSavedChildClicks);
+    // Only a blur saved the click states: a component that was never blurred
+    // keeps its own.
     if (mAxis != Axis::None)
+    {
+        setInterceptsMouseClicks(mSavedClicks, mSavedChildClicks);
         mNeedsRender = true;
+    }
+    // Effects cached while the page moved are drawn again from its content.
+    if (ComponentFXList* effects = GetComponentFX())
+        for (const auto& effect : *effects)
+            if (effect != nullptr)
+                effect->DropCache();
     mAxis = Axis::None;
     repaint();
 }

@@ -1,9 +1,11 @@
 // The sliding tab group stepped tick by tick.
 #include "../DeclarativeUI/UIBuilderFixture.h"
+#include "SnapshotPng.h"
 
 #include "actions/SlidingTabbedGroup.h"
 
 #include "DeclarativeUI/SignalConnector.h"
+#include "graphics/ComponentFX.h"
 
 namespace
 {
@@ -16,8 +18,10 @@ protected:
     {
         NewRoot();
         std::string text = "<components>";
-        for (const char* title : {"P0", "P1", "P2", "P3"})
-            text += std::string("<smartcomponent title=\"") + title + R"(" x="0" y="0" w="200" h="100"/>)";
+        const char* colours[] = {"#FF0000", "#FFFF00", "#00FF00", "#0000FF"};
+        for (int page = 0; page < 4; ++page)
+            text += "<smartcomponent title=\"P" + std::to_string(page) + R"(" x="0" y="0" w="200" h="100" bg-color=")" +
+                    colours[page] + "\"/>";
         text += "</components><actions><sliding_tabbed_group title=\"G\" " + inAttributes + ">";
         for (const char* title : {"P0", "P1", "P2", "P3"})
             text += std::string("<controller component=\"") + title + "\"/>";
@@ -61,6 +65,23 @@ TEST_F(SlidingTabbedGroupTest, SlideStepsThenSignalsThenSettles)
     EXPECT_EQ(Get("P2").getPosition(), juce::Point<int>(0, 0));
     EXPECT_EQ(group.GetCurrentPage(), 2);
     EXPECT_EQ(mEvents.back(), "done");
+}
+
+TEST_F(SlidingTabbedGroupTest, MidSlidePixelsShowBothPages)
+{
+    ASSERT_TRUE(BuildGroup(R"(time-ms="500" horizontal-sliding="1")")) << Error();
+    SetPage(2);
+    for (int tick = 1; tick <= 5; ++tick)
+        Group().Tick();
+    // Halfway: the old page has left by half its width, the new one came in.
+    ASSERT_EQ(Get("P0").getX(), -100);
+    ASSERT_EQ(Get("P2").getX(), 100);
+    const juce::Image image = actiontest::SnapshotToPng(*mRoot, {0, 0, 200, 100}, "sliding_tab_mid_slide.png");
+    for (const auto& [x, colour] : {std::pair{5, juce::Colour(0xFFFF0000)},
+                                    {95, juce::Colour(0xFFFF0000)},
+                                    {105, juce::Colour(0xFF00FF00)},
+                                    {195, juce::Colour(0xFF00FF00)}})
+        EXPECT_EQ(image.getPixelAt(x, 50), colour) << x;
 }
 
 TEST_F(SlidingTabbedGroupTest, DirectionAndRetargeting)
@@ -123,6 +144,48 @@ TEST(BlurableComponent, BlurFollowsTheAxisAndRestoresClicks)
     EXPECT_TRUE(self);
     EXPECT_FALSE(children);
     EXPECT_EQ(component.GetBlurAxis(), BlurableComponent::Axis::None);
+}
+
+// An effect that counts how often it is drawn anew (it caches its drawing).
+class CountingEffect : public Vorlake::JuceVorlakeLib::IComponentFX
+{
+public:
+    explicit CountingEffect(SmartComponent& inOwner) : IComponentFX(inOwner, 0) {}
+    juce::Rectangle<int> GetEffectBounds() const override { return mOwner.getBounds(); }
+    std::string_view GetName() const override { return "counting"; }
+    void Render(juce::Graphics& /*ioGraphics*/, juce::Rectangle<int> /*inArea*/) override { ++mRenders; }
+    void CopyToImpl(IComponentFX& /*ioTarget*/) const override {}
+    int mRenders = 0;
+};
+
+TEST(BlurableComponent, BlurEndRedrawsEffectsAndKeepsUnblurredClickStates)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    BlurableComponent component("B");
+    component.setSize(200, 100);
+    // Never blurred: ending a blur leaves its own click states alone.
+    component.setInterceptsMouseClicks(false, false);
+    component.EndMotionBlur();
+    bool self = true;
+    bool children = true;
+    component.getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    EXPECT_FALSE(children);
+
+    auto effects = std::make_unique<Vorlake::JuceVorlakeLib::ComponentFXList>();
+    auto counting = std::make_unique<CountingEffect>(component);
+    CountingEffect& effect = *counting;
+    effects->push_back(std::move(counting));
+    component.SetComponentFX(std::move(effects));
+    juce::Image image(juce::Image::ARGB, 200, 100, true);
+    juce::Graphics graphics(image);
+    effect.Paint(graphics, {0, 0, 200, 100});
+    effect.Paint(graphics, {0, 0, 200, 100});
+    EXPECT_EQ(effect.mRenders, 1);
+    component.SetMotionBlur(0.1f, true);
+    component.EndMotionBlur();
+    effect.Paint(graphics, {0, 0, 200, 100});
+    EXPECT_EQ(effect.mRenders, 2);
 }
 
 } // namespace

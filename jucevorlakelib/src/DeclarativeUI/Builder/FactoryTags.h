@@ -285,7 +285,7 @@ inline constexpr std::array kActionTags = std::to_array<FactoryTag>({
     {"animation", "Animation", true},
     {"knob-mover", "KnobMover", true},
     {"component-animator", "ComponentAnimator", true},
-    {"multistep-component-animator", "MultipleStepComponentAnimator", true},
+    {"ms-component-animator", "MultipleStepComponentAnimator", true},
     {"function-generator", "FunctionGenerator", true},
     {"positionner", "Positionner", true},
     {"relative-positionner", "RelativePositionner", true},
