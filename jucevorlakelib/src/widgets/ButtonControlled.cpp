@@ -7,6 +7,7 @@
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
 #include "widgets/buttons/IButton.h"
+#include "widgets/display/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
 #include "widgets/glimage/GLAnimatedImage.h"
 #include "widgets/scales/Scales.h"
@@ -403,6 +404,7 @@ void RegisterControlWidgetCreators()
     RegisterLayoutActions();
     RegisterValueActions();
     RegisterDialogWidgets();
+    RegisterDisplayWidgets();
 }
 } // namespace
 
