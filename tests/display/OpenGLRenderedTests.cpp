@@ -77,6 +77,29 @@ protected:
         mGL.OnGLThread([this] { mContainer.PropagateToChildrenB(); });
         Pump();
     }
+    // The texture's own pixels, top row first (its frame buffer read back).
+    juce::Image ReadTexture()
+    {
+        juce::Image image(juce::Image::ARGB, 1, 1, true);
+        mGL.OnGLThread([&] {
+            auto* texture = mContainer.GetCachedTexture();
+            juce::OpenGLFrameBuffer* buffer = texture != nullptr ? texture->GetFrameBuffer() : nullptr;
+            if (buffer == nullptr || !buffer->isValid())
+                return;
+            const juce::Point<int> size = texture->GetFrameBufferSize();
+            std::vector<juce::PixelARGB> pixels(static_cast<std::size_t>(size.x * size.y));
+            buffer->readPixels(pixels.data(), {0, 0, size.x, size.y});
+            image = juce::Image(juce::Image::ARGB, size.x, size.y, true);
+            for (int y = 0; y < size.y; ++y)
+                for (int x = 0; x < size.x; ++x)
+                {
+                    auto p = pixels[static_cast<std::size_t>(y * size.x + x)];
+                    p.unpremultiply();
+                    image.setPixelAt(x, size.y - 1 - y, juce::Colour(p.getNativeARGB()));
+                }
+        });
+        return image;
+    }
     void CreateContext()
     {
         ASSERT_TRUE(mGL.OnGLThread([this] { mContainer.PropagateToChildrenA(); }));
@@ -94,6 +117,10 @@ TEST_F(OpenGLRenderedTest, RepaintingOneChildRendersOnlyItsRectangle)
 {
     CreateContext();
     juce::Image first = mGL.Render(mContainer, juce::Colours::black, "opengl_container_first");
+    const juce::Image texture = ReadTexture();
+    EXPECT_EQ(texture.getPixelAt(10, 10), juce::Colours::red);
+    EXPECT_EQ(texture.getPixelAt(50, 20), juce::Colours::lime);
+    EXPECT_EQ(mContainer.GetCachedTexture()->GetLastPaintedRegion().getBounds(), juce::Rectangle<int>(0, 0, 64, 32));
     EXPECT_EQ(Opaque(first, 10, 10), juce::Colours::red);
     EXPECT_EQ(Opaque(first, 50, 20), juce::Colours::lime);
     const int leftPaints = mLeft.mPaints;

@@ -159,7 +159,15 @@ bool OpenGLRenderedSmartComponent::CachedTexture::EnsureFrameBuffer(float inScal
 int OpenGLRenderedSmartComponent::CachedTexture::Render(float inScale)
 {
     juce::OpenGLContext* context = juce::OpenGLContext::getCurrentContext();
-    if (context == nullptr || !EnsureFrameBuffer(inScale, *context))
+    if (context == nullptr)
+        return -1;
+    // Creating a frame buffer binds the context's own one afterwards: the
+    // caller's target is bound again whatever happens.
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    const bool ready = EnsureFrameBuffer(inScale, *context);
+    context->extensions.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!ready)
         return -1;
     juce::RectangleList<int> dirty;
     {
@@ -173,10 +181,8 @@ int OpenGLRenderedSmartComponent::CachedTexture::Render(float inScale)
     for (const auto& area : dirty)
         pixels.add(ScaledOut(area, inScale));
 
-    GLint previous = 0;
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glEnable(GL_SCISSOR_TEST);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     context->extensions.glBindFramebuffer(GL_FRAMEBUFFER, mFrameBuffer->getFrameBufferID());
     for (const auto& area : pixels)
     {
@@ -313,6 +319,9 @@ void OpenGLRenderedSmartComponent::RenderOpenGLContent()
     const float scale = context != nullptr ? context->TakeRenderCopy().mRenderScale : 1.0f;
     const int name = texture->Render(scale);
     glPopAttrib();
+    // The toolkit's painting leaves its own program and texture unit behind.
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
     if (name >= 0)
     {
         glPushAttrib(GL_COLOR_BUFFER_BIT);
