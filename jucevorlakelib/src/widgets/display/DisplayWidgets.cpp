@@ -1,5 +1,6 @@
 #include "widgets/display/DisplayWidgets.h"
 
+#include "widgets/display/FileNavigator.h"
 #include "widgets/display/OpenGLRenderedSmartComponent.h"
 #include "widgets/display/Oscilloscope.h"
 
@@ -9,5 +10,6 @@ void RegisterDisplayWidgets()
 {
     RegisterOpenGLRenderedSmartComponent();
     RegisterOscilloscopeWidgets();
+    RegisterFileNavigatorWidget();
 }
 } // namespace Vorlake::JuceVorlakeLib
