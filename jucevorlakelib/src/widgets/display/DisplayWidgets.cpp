@@ -2,6 +2,7 @@
 
 #include "widgets/display/FileNavigator.h"
 #include "widgets/display/OpenGLRenderedSmartComponent.h"
+#include "widgets/display/OpenGLSlider.h"
 #include "widgets/display/Oscilloscope.h"
 
 namespace Vorlake::JuceVorlakeLib
@@ -11,5 +12,6 @@ void RegisterDisplayWidgets()
     RegisterOpenGLRenderedSmartComponent();
     RegisterOscilloscopeWidgets();
     RegisterFileNavigatorWidget();
+    RegisterOpenGLSliderWidget();
 }
 } // namespace Vorlake::JuceVorlakeLib
