@@ -1,9 +1,11 @@
 #include "widgets/display/DisplayWidgets.h"
 
+#include "widgets/display/CopyIcon.h"
 #include "widgets/display/FileNavigator.h"
 #include "widgets/display/OpenGLRenderedSmartComponent.h"
 #include "widgets/display/OpenGLSlider.h"
 #include "widgets/display/Oscilloscope.h"
+#include "widgets/display/WebBrowser.h"
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -13,5 +15,7 @@ void RegisterDisplayWidgets()
     RegisterOscilloscopeWidgets();
     RegisterFileNavigatorWidget();
     RegisterOpenGLSliderWidget();
+    RegisterWebBrowserWidget();
+    RegisterCopyIconWidget();
 }
 } // namespace Vorlake::JuceVorlakeLib
