@@ -5,6 +5,7 @@
 #include "widgets/display/OpenGLRenderedSmartComponent.h"
 #include "widgets/display/OpenGLSlider.h"
 #include "widgets/display/Oscilloscope.h"
+#include "widgets/display/PartialSelector.h"
 #include "widgets/display/WebBrowser.h"
 
 namespace Vorlake::JuceVorlakeLib
@@ -14,8 +15,9 @@ void RegisterDisplayWidgets()
     RegisterOpenGLRenderedSmartComponent();
     RegisterOscilloscopeWidgets();
     RegisterFileNavigatorWidget();
-    RegisterOpenGLSliderWidget();
     RegisterWebBrowserWidget();
     RegisterCopyIconWidget();
+    RegisterOpenGLSliderWidget();
+    RegisterPartialSelectorWidget();
 }
 } // namespace Vorlake::JuceVorlakeLib
