@@ -46,7 +46,7 @@ LoggerOutputView::LoggerOutputView(const std::string& inTitle) : SmartComponent(
     mEditor = std::make_unique<juce::CodeEditorComponent>(mDocument, &mTokeniser);
     mEditor->setReadOnly(true);
     addAndMakeVisible(*mEditor);
-    CLog::GetInstance()->SetOutputListener(this);
+    CLog::GetInstance()->SetOutputListener(&mSink);
     sRegisteredLogView.store(this);
 }
 
@@ -57,6 +57,12 @@ LoggerOutputView::~LoggerOutputView()
     // only then may the editor and the document go.
     if (sRegisteredLogView.compare_exchange_strong(self, nullptr))
         CLog::GetInstance()->SetOutputListener(nullptr);
+    {
+        // The last write finished under this lock (and made its update
+        // request there): what it touched is seen complete from here on.
+        const std::lock_guard guard(mQueueLock);
+        mQueue.clear();
+    }
     cancelPendingUpdate();
     mEditor.reset();
 }
@@ -67,7 +73,7 @@ void LoggerOutputView::LayoutChildren()
     mEditor->setBounds(0, 0, getWidth(), getHeight());
 }
 
-void LoggerOutputView::Write(const std::string& inLine)
+void LoggerOutputView::Enqueue(const std::string& inLine)
 {
     // Any thread: never waits for the message thread.
     {
@@ -77,8 +83,9 @@ void LoggerOutputView::Write(const std::string& inLine)
         // beyond what the document would keep.
         if (mQueue.size() > static_cast<std::size_t>(kMaxLines))
             mQueue.erase(mQueue.begin(), mQueue.begin() + static_cast<std::ptrdiff_t>(mQueue.size() - kMaxLines));
+        // Posting the update request never waits for the message thread.
+        triggerAsyncUpdate();
     }
-    triggerAsyncUpdate();
 }
 
 void LoggerOutputView::DrainQueue()

@@ -21,7 +21,7 @@
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
-class LoggerOutputView : public SmartComponent, private CLog::Output, private juce::AsyncUpdater
+class LoggerOutputView : public SmartComponent, private juce::AsyncUpdater
 {
 public:
     static constexpr int kMaxLines = 10000;
@@ -51,7 +51,21 @@ public:
     juce::CodeEditorComponent& GetEditor() { return *mEditor; }
 
 private:
-    void Write(const std::string& inLine) override;
+    // The logger's output: a member of its own, so that nothing a logging
+    // thread reads (its virtual table) changes while the view is destroyed
+    // until the sink has left the logger.
+    class Sink : public CLog::Output
+    {
+    public:
+        explicit Sink(LoggerOutputView& ioView) : mView(ioView) {}
+        void Write(const std::string& inLine) override { mView.Enqueue(inLine); }
+
+    private:
+        LoggerOutputView& mView;
+    };
+
+    // Any thread: queues one line.
+    void Enqueue(const std::string& inLine);
     void handleAsyncUpdate() override { DrainQueue(); }
 
     std::mutex mQueueLock;
@@ -59,6 +73,7 @@ private:
     CodeTok mTokeniser;
     juce::CodeDocument mDocument;
     std::unique_ptr<juce::CodeEditorComponent> mEditor;
+    Sink mSink{*this};
 };
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI
