@@ -160,6 +160,26 @@ TEST_F(ProcessDataFixture, SlotBufferCountSizesRingsForTheRate)
     EXPECT_EQ(mManager->GetFeedbackStream(1, 0)->mRing->GetCapacity(), 8821u);
 }
 
+TEST_F(ProcessDataFixture, RemovedStreamsLeaveTheDisplayRegistry)
+{
+    mManager->SetSlotBufferCount(1, 2, 48000.0f);
+    FeedbackStream* kept = mManager->GetFeedbackStream(1, 0);
+    FeedbackStream* removed = mManager->GetFeedbackStream(1, 1);
+    Vorlake::DisplayStreams::Publish(kept);
+    Vorlake::DisplayStreams::Publish(removed);
+    const std::uint64_t removedAddress = Vorlake::DisplayStreams::AddressOf(removed);
+    mManager->SetSlotBufferCount(1, 1, 48000.0f);
+    // A display holding the old address finds nothing to read.
+    EXPECT_FALSE(Vorlake::DisplayStreams::IsPublished(removedAddress));
+    EXPECT_TRUE(Vorlake::DisplayStreams::IsPublished(Vorlake::DisplayStreams::AddressOf(kept)));
+    float sample = 0.0f;
+    Vorlake::DisplayStreams::ReadResult result;
+    EXPECT_FALSE(Vorlake::DisplayStreams::Read(removedAddress, &sample, 1, result));
+    EXPECT_TRUE(Vorlake::DisplayStreams::Read(Vorlake::DisplayStreams::AddressOf(kept), &sample, 1, result));
+    EXPECT_EQ(result.mSampleRate, 48000.0f);
+    EXPECT_EQ(result.mCount, 0u);
+}
+
 // -- User-interface pushes --------------------------------------------------------------
 
 TEST_F(ProcessDataFixture, KeyboardNotesBecomeMidiForTheirSlots)

@@ -12,6 +12,7 @@
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
 #include "widgets/buttons/IButton.h"
+#include "widgets/display/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
 #include "widgets/glimage/GLAnimatedImage.h"
 #include "widgets/modulation/ModulationDrag.h"
@@ -415,6 +416,7 @@ void RegisterControlWidgetCreators()
     RegisterModulationDragWidgets();
     Debug::RegisterDebugToolWindow();
     RegisterSmartFilledBankWidgets();
+    RegisterDisplayWidgets();
 }
 } // namespace
 

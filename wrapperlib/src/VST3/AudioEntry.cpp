@@ -846,9 +846,10 @@ void BaseController::BindStreamParams(std::uint32_t inInstrumentId, std::uint32_
         }
         if (streamId < 0 || static_cast<std::size_t>(streamId) >= data->GetFeedbackStreamCount(inSlot))
             continue;
-        // Widgets read the stream through this address.
-        const std::uint64_t address =
-            reinterpret_cast<std::uintptr_t>(data->GetFeedbackStream(inSlot, static_cast<std::size_t>(streamId)));
+        // Widgets read the stream through this address, once it is published.
+        FeedbackStream* stream = data->GetFeedbackStream(inSlot, static_cast<std::size_t>(streamId));
+        DisplayStreams::Publish(stream);
+        const std::uint64_t address = DisplayStreams::AddressOf(stream);
         ParamValue value;
         value.SetData(&address, sizeof address);
         SetParamValue(kSourceEngine, id, value);

@@ -173,6 +173,15 @@ void FeedbackStream::Lock()
     }
 }
 
+float FeedbackStream::GetStreamSampleRate() const
+{
+    auto& self = const_cast<FeedbackStream&>(*this);
+    self.Lock();
+    const float rate = mSampleRate;
+    self.Unlock();
+    return rate;
+}
+
 std::size_t FeedbackStream::Read(float* outDestination, std::size_t inMaximum)
 {
     Lock();

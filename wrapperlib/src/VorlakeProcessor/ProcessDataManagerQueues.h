@@ -7,6 +7,7 @@
 
 #include "VorlakeProcessor/EngineInterface.h"
 #include "VorlakeProcessor/SpscQueue.h"
+#include "basictools/DisplayStreams.h"
 
 #include <atomic>
 #include <cstddef>
@@ -146,9 +147,20 @@ private:
 };
 
 // One feedback stream of a slot: the ring, replaced under the spin lock when
-// the sample rate changes (never while the slot processes).
-struct FeedbackStream
+// the sample rate changes (never while the slot processes). Display widgets
+// read it once its address is published; it leaves the registry before it goes.
+struct FeedbackStream final : IDisplayStream
 {
+    FeedbackStream() = default;
+    ~FeedbackStream() override { DisplayStreams::Withdraw(this); }
+    FeedbackStream(const FeedbackStream&) = delete;
+    FeedbackStream& operator=(const FeedbackStream&) = delete;
+    float GetStreamSampleRate() const override;
+    std::size_t ReadStream(float* outDestination, std::size_t inMaximum) override
+    {
+        return Read(outDestination, inMaximum);
+    }
+
     std::atomic<std::int32_t> mSpinLock{0};
     std::unique_ptr<FeedbackRing> mRing;
     float mSampleRate = 0.0f;

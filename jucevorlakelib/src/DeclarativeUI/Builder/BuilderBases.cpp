@@ -298,49 +298,4 @@ void ParamChangedNotifier::UpdateViewFromModel(int /*inParamId*/)
     startTimer(mIntervalMs);
 }
 
-// -- Log view ------------------------------------------------------------------------
-
-namespace
-{
-// The view the logger writes to, so that a view going away only unregisters
-// itself and never a later one.
-std::atomic<LoggerOutputView*> sRegisteredLogView{nullptr};
-} // namespace
-
-LoggerOutputView::LoggerOutputView(const std::string& inTitle) : SmartComponent(inTitle)
-{
-    CLog::GetInstance()->SetOutputListener(this);
-    sRegisteredLogView.store(this);
-}
-
-LoggerOutputView::~LoggerOutputView()
-{
-    LoggerOutputView* self = this;
-    // SetOutputListener waits, under the logger's lock, for writes in flight.
-    if (sRegisteredLogView.compare_exchange_strong(self, nullptr))
-        CLog::GetInstance()->SetOutputListener(nullptr);
-    cancelPendingUpdate();
-}
-
-void LoggerOutputView::Write(const std::string& inLine)
-{
-    {
-        const std::lock_guard guard(mQueueLock);
-        mQueue.push_back(inLine);
-    }
-    triggerAsyncUpdate();
-}
-
-void LoggerOutputView::DrainQueue()
-{
-    std::vector<std::string> lines;
-    {
-        const std::lock_guard guard(mQueueLock);
-        lines.swap(mQueue);
-    }
-    mLines.insert(mLines.end(), lines.begin(), lines.end());
-    if (!lines.empty())
-        repaint();
-}
-
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -11,6 +11,7 @@
 #include "actions/AccessibilityLayers.h"
 #include "actions/TabbedGroup.h"
 #include "dialogs/IMessagePopup.h"
+#include "widgets/display/LoggerOutputView.h"
 
 #include "basictools/Log.h"
 
@@ -242,27 +243,6 @@ private:
     SignalOf<void()> mOneParamChanged;
     bool mPending = false;
     int mIntervalMs;
-};
-
-// Shows the log's lines. The logger may write from any thread: lines are
-// queued and shown on the message thread, and the view leaves the logger
-// before it goes.
-class LoggerOutputView : public SmartComponent, private CLog::Output, private juce::AsyncUpdater
-{
-public:
-    explicit LoggerOutputView(const std::string& inTitle);
-    ~LoggerOutputView() override;
-    const std::vector<std::string>& GetLines() const { return mLines; }
-    // Moves the queued lines into the view (the message thread's part).
-    void DrainQueue();
-
-private:
-    void Write(const std::string& inLine) override;
-    void handleAsyncUpdate() override { DrainQueue(); }
-
-    std::mutex mQueueLock;
-    std::vector<std::string> mQueue;
-    std::vector<std::string> mLines;
 };
 
 // Stands in for an action whose class is not built yet.

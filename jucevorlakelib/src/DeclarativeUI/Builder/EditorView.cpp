@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/OpenGLCompositing.h"
 #include "VorlakeImageManager.h"
+#include "widgets/display/OpenGLRenderedSmartComponent.h"
 
 #include "basictools/Log.h"
 
@@ -255,13 +256,26 @@ void ViewComp::SetUpOpenGL()
                 VorlakeImageManager::GetInstance()->GetLoadingTimeMicroseconds() / 1000, " ms.");
 }
 
+namespace
+{
+// Detaches with the texture paints of OpenGL-rendered containers suspended:
+// the render thread may wait for the message thread to paint a texture while
+// the message thread waits here for the render thread.
+void DetachOpenGL(juce::OpenGLContext& ioContext)
+{
+    OpenGLRenderedSmartComponent::SuspendTexturePaints(true);
+    ioContext.detach();
+    OpenGLRenderedSmartComponent::SuspendTexturePaints(false);
+}
+} // namespace
+
 void ViewComp::ApplyPixelFormat()
 {
     if (mOpenGLContext == nullptr)
         return;
     const bool attached = mOpenGLContext->isAttached();
     if (attached)
-        mOpenGLContext->detach();
+        DetachOpenGL(*mOpenGLContext);
     juce::OpenGLPixelFormat format(8, 8, 16, 1);
     format.multisamplingLevel = mMultisampling ? 4 : 0;
     mOpenGLContext->setMultisamplingEnabled(mMultisampling);
@@ -285,7 +299,7 @@ void ViewComp::ReleaseOpenGL()
     mFrameTimer->stopTimer();
     if (mOpenGLContext == nullptr)
         return;
-    mOpenGLContext->detach();
+    DetachOpenGL(*mOpenGLContext);
     mOpenGLContext.reset();
     mRenderContext->SetOpenGLContext(nullptr);
 }

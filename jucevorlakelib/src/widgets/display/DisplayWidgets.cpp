@@ -1,0 +1,23 @@
+#include "widgets/display/DisplayWidgets.h"
+
+#include "widgets/display/CopyIcon.h"
+#include "widgets/display/FileNavigator.h"
+#include "widgets/display/OpenGLRenderedSmartComponent.h"
+#include "widgets/display/OpenGLSlider.h"
+#include "widgets/display/Oscilloscope.h"
+#include "widgets/display/PartialSelector.h"
+#include "widgets/display/WebBrowser.h"
+
+namespace Vorlake::JuceVorlakeLib
+{
+void RegisterDisplayWidgets()
+{
+    RegisterOpenGLRenderedSmartComponent();
+    RegisterOscilloscopeWidgets();
+    RegisterFileNavigatorWidget();
+    RegisterWebBrowserWidget();
+    RegisterCopyIconWidget();
+    RegisterOpenGLSliderWidget();
+    RegisterPartialSelectorWidget();
+}
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,94 @@
+// The OpenGL knob rendered through a real context and probed: the value band
+// at the extremes, the bipolar centre, the pointer and the MIDI-learn frame.
+#include "EnvelopeTestSupport.h"
+#include "GLHarness.h"
+
+#include "widgets/display/OpenGLSlider.h"
+
+#include <gtest/gtest.h>
+
+using Vorlake::JuceVorlakeLib::OpenGLSlider;
+
+namespace
+{
+using namespace envtest;
+
+// Points of a 64 x 64 knob, in image coordinates (top row first).
+constexpr int kLeftOfBand[] = {10, 29}; // the outer band at 180 degrees
+constexpr int kCentreDot[] = {32, 61};  // the bipolar centre dot
+constexpr int kMinPointer[] = {21, 12}; // the pointer at the minimum
+
+bool IsRed(juce::Colour inColour)
+{
+    return inColour.getRed() > 200 && inColour.getGreen() < 60 && inColour.getBlue() < 60;
+}
+bool IsDark(juce::Colour inColour)
+{
+    return inColour.getRed() < 0x40 && std::abs(inColour.getRed() - inColour.getGreen()) < 8;
+}
+
+class OpenGLKnobTest : public envtest::EnvelopeTest
+{
+protected:
+    OpenGLSlider& BuildKnob(const std::string& inAttributes, float inValue)
+    {
+        Add("Cutoff", 0, inValue);
+        EXPECT_TRUE(
+            Build(R"(<opengl_knob title="Knob" x="0" y="0" w="64" h="64" param="Cutoff" )" + inAttributes + "/>"))
+            << Error();
+        OpenGLSlider& knob = Get<OpenGLSlider>("Knob");
+        knob.SetRenderContext(&mGL.Context());
+        return knob;
+    }
+    juce::Colour At(const juce::Image& inImage, const int (&inPoint)[2])
+    {
+        return inImage.getPixelAt(inPoint[0], inPoint[1]);
+    }
+
+    envtest::GLHarness mGL;
+};
+
+TEST_F(OpenGLKnobTest, UnipolarBandRunsFromTheMinimumAngle)
+{
+    OpenGLSlider& knob = BuildKnob(R"(disc_color="FFFF0000")", 0.0f);
+    EXPECT_TRUE(knob.IsOpenGLRendered());
+    const juce::Image atMin = mGL.Render(knob, juce::Colours::white, "opengl_knob_min");
+    EXPECT_TRUE(IsDark(At(atMin, kLeftOfBand))) << At(atMin, kLeftOfBand).toDisplayString(true);
+    EXPECT_TRUE(IsRed(At(atMin, kMinPointer))) << At(atMin, kMinPointer).toDisplayString(true);
+    EXPECT_EQ(At(atMin, kCentreDot), juce::Colours::white);
+
+    Set("Cutoff", 1.0f);
+    const juce::Image atMax = mGL.Render(knob, juce::Colours::white, "opengl_knob_max");
+    EXPECT_TRUE(IsRed(At(atMax, kLeftOfBand))) << At(atMax, kLeftOfBand).toDisplayString(true);
+}
+
+TEST_F(OpenGLKnobTest, BipolarCentreShowsOnlyTheDot)
+{
+    OpenGLSlider& knob = BuildKnob(R"(disc_color="FFFF0000" bipolar="2-1")", 0.5f);
+    EXPECT_TRUE(knob.IsBipolar());
+    const juce::Image centre = mGL.Render(knob, juce::Colours::white, "opengl_knob_bipolar");
+    EXPECT_TRUE(IsDark(At(centre, kLeftOfBand)));
+    EXPECT_TRUE(IsRed(At(centre, kCentreDot))) << At(centre, kCentreDot).toDisplayString(true);
+    Set("Cutoff", 0.0f);
+    const juce::Image low = mGL.Render(knob, juce::Colours::white, "opengl_knob_bipolar_low");
+    EXPECT_TRUE(IsRed(At(low, kLeftOfBand)));
+}
+
+TEST_F(OpenGLKnobTest, WithoutDiscColourTheBandIsInvisibleAndLearnFramesIt)
+{
+    OpenGLSlider& knob = BuildKnob("", 1.0f);
+    const juce::Image plain = mGL.Render(knob, juce::Colours::white, "opengl_knob_no_disc");
+    // The transparent band leaves the dark ring under it.
+    EXPECT_TRUE(IsDark(At(plain, kLeftOfBand)));
+    EXPECT_EQ(plain.getPixelAt(0, 32), juce::Colours::white);
+
+    knob.InitMidiAssignables(nullptr, &knob);
+    knob.GetMidiAssignable()->SetLearning(true);
+    knob.PrepareForPaint();
+    const juce::Image learning = mGL.Render(knob, juce::Colours::white, "opengl_knob_learning");
+    EXPECT_EQ(learning.getPixelAt(0, 32), juce::Colours::black);
+    // The ring is pulled halfway toward the opaque overlay colour.
+    const juce::Colour ring = At(learning, kLeftOfBand);
+    EXPECT_GT(ring.getRed(), 0x80) << ring.toDisplayString(true);
+}
+} // namespace

@@ -1,0 +1,211 @@
+// The OpenGL-rendered container in a real context (Mesa under the shared
+// Xvfb): what its texture holds after repaints, layouts and scale changes,
+// read back from the frame buffer, and when normal painting shows it.
+#include "GLHarness.h"
+
+#include "widgets/display/OpenGLRenderedSmartComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace juce::gl;
+using Vorlake::JuceVorlakeLib::OpenGLRenderedSmartComponent;
+using Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent;
+
+namespace
+{
+// A child that fills itself with one colour and counts its paints.
+class Swatch : public SmartComponent
+{
+public:
+    explicit Swatch(juce::Colour inColour) : SmartComponent("swatch"), mColour(inColour) {}
+    void PaintContent(juce::Graphics& ioGraphics) override
+    {
+        ++mPaints;
+        ioGraphics.fillAll(mColour);
+    }
+    juce::Colour mColour;
+    int mPaints = 0;
+};
+
+// Records the hooks and the projection each one starts from.
+class HookedContainer : public OpenGLRenderedSmartComponent
+{
+public:
+    HookedContainer() : OpenGLRenderedSmartComponent("hooked") {}
+    void RenderUnderTexture() override { Record("under"); }
+    void RenderOverTexture() override { Record("over"); }
+    void Record(const char* inHook)
+    {
+        GLfloat matrix[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, matrix);
+        mCalls.push_back(std::string(inHook) +
+                         (matrix[0] == 1.0f && matrix[5] == 1.0f && matrix[12] == 0.0f ? " identity" : " other"));
+        glOrtho(0, 10, 0, 10, -1, 1); // must not leak into the caller's projection
+    }
+    std::vector<std::string> mCalls;
+};
+
+void Pump(int inMs = 60)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(inMs);
+}
+
+juce::Colour Opaque(const juce::Image& inImage, int inX, int inY)
+{
+    return inImage.getPixelAt(inX, inY).withAlpha(1.0f);
+}
+
+class OpenGLRenderedTest : public ::testing::Test
+{
+protected:
+    OpenGLRenderedTest()
+    {
+        mContainer.setBounds(0, 0, 64, 32);
+        mLeft.setBounds(0, 0, 32, 32);
+        mRight.setBounds(32, 0, 32, 32);
+        mContainer.addAndMakeVisible(mLeft);
+        mContainer.addAndMakeVisible(mRight);
+        mContainer.setVisible(true);
+        mContainer.SetRenderContext(&mGL.Context());
+        mContainer.LayoutChildren();
+    }
+    ~OpenGLRenderedTest() override
+    {
+        mGL.OnGLThread([this] { mContainer.PropagateToChildrenB(); });
+        Pump();
+    }
+    // The texture's own pixels, top row first (its frame buffer read back).
+    juce::Image ReadTexture()
+    {
+        juce::Image image(juce::Image::ARGB, 1, 1, true);
+        mGL.OnGLThread([&] {
+            auto* texture = mContainer.GetCachedTexture();
+            juce::OpenGLFrameBuffer* buffer = texture != nullptr ? texture->GetFrameBuffer() : nullptr;
+            if (buffer == nullptr || !buffer->isValid())
+                return;
+            const juce::Point<int> size = texture->GetFrameBufferSize();
+            std::vector<juce::PixelARGB> pixels(static_cast<std::size_t>(size.x * size.y));
+            buffer->readPixels(pixels.data(), {0, 0, size.x, size.y});
+            image = juce::Image(juce::Image::ARGB, size.x, size.y, true);
+            for (int y = 0; y < size.y; ++y)
+                for (int x = 0; x < size.x; ++x)
+                {
+                    auto p = pixels[static_cast<std::size_t>(y * size.x + x)];
+                    p.unpremultiply();
+                    image.setPixelAt(x, size.y - 1 - y, juce::Colour(p.getNativeARGB()));
+                }
+        });
+        return image;
+    }
+    void CreateContext()
+    {
+        ASSERT_TRUE(mGL.OnGLThread([this] { mContainer.PropagateToChildrenA(); }));
+        Pump();
+        ASSERT_NE(mContainer.GetCachedTexture(), nullptr);
+    }
+
+    envtest::GLHarness mGL;
+    OpenGLRenderedSmartComponent mContainer{"container"};
+    Swatch mLeft{juce::Colours::red};
+    Swatch mRight{juce::Colours::lime};
+};
+
+TEST_F(OpenGLRenderedTest, RepaintingOneChildRendersOnlyItsRectangle)
+{
+    CreateContext();
+    juce::Image first = mGL.Render(mContainer, juce::Colours::black, "opengl_container_first");
+    const juce::Image texture = ReadTexture();
+    EXPECT_EQ(texture.getPixelAt(10, 10), juce::Colours::red);
+    EXPECT_EQ(texture.getPixelAt(50, 20), juce::Colours::lime);
+    EXPECT_EQ(mContainer.GetCachedTexture()->GetLastPaintedRegion().getBounds(), juce::Rectangle<int>(0, 0, 64, 32));
+    EXPECT_EQ(Opaque(first, 10, 10), juce::Colours::red);
+    EXPECT_EQ(Opaque(first, 50, 20), juce::Colours::lime);
+    const int leftPaints = mLeft.mPaints;
+
+    // The left child changes without asking for a repaint: only a render of
+    // its area could show the change.
+    mLeft.mColour = juce::Colours::blue;
+    mRight.mColour = juce::Colours::yellow;
+    mRight.repaint();
+    const juce::RectangleList<int> dirty = mContainer.GetCachedTexture()->GetDirtyRegion();
+    EXPECT_EQ(dirty.getBounds(), juce::Rectangle<int>(32, 0, 32, 32));
+
+    juce::Image second = mGL.Render(mContainer, juce::Colours::black, "opengl_container_second");
+    EXPECT_EQ(Opaque(second, 10, 10), juce::Colours::red);
+    EXPECT_EQ(Opaque(second, 50, 20), juce::Colours::yellow);
+    EXPECT_EQ(mLeft.mPaints, leftPaints);
+    EXPECT_TRUE(mContainer.GetCachedTexture()->GetDirtyRegion().isEmpty());
+
+    // A frame with nothing dirty paints nothing and keeps every pixel.
+    mGL.Render(mContainer, juce::Colours::black, "opengl_container_clean");
+    EXPECT_TRUE(mContainer.GetCachedTexture()->GetLastPaintedRegion().isEmpty());
+}
+
+TEST_F(OpenGLRenderedTest, RenderScaleTwoDoublesTheFrameBufferAndRepaintsAll)
+{
+    CreateContext();
+    mGL.Render(mContainer, juce::Colours::black, "opengl_container_scale1");
+    EXPECT_EQ(mContainer.GetCachedTexture()->GetFrameBufferSize(), juce::Point<int>(64, 32));
+
+    mLeft.mColour = juce::Colours::blue;
+    mGL.Context().SetScaleFactor(2.0f);
+    mGL.Context().PublishRenderCopy();
+    juce::Image scaled = mGL.Render(mContainer, juce::Colours::black, "opengl_container_scale2");
+    EXPECT_EQ(mContainer.GetCachedTexture()->GetFrameBufferSize(), juce::Point<int>(128, 64));
+    EXPECT_EQ(mContainer.GetCachedTexture()->GetLastPaintedRegion().getBounds(), juce::Rectangle<int>(0, 0, 128, 64));
+    EXPECT_EQ(Opaque(scaled, 10, 10), juce::Colours::blue);
+    EXPECT_EQ(Opaque(scaled, 50, 20), juce::Colours::lime);
+}
+
+TEST_F(OpenGLRenderedTest, NormalPaintingShowsTheContentOnlyWithoutTexture)
+{
+    juce::Component parent;
+    parent.setSize(64, 32);
+    parent.addAndMakeVisible(mContainer);
+    const auto snapshotAt = [&](int inX, int inY) {
+        return parent.createComponentSnapshot(parent.getLocalBounds()).getPixelAt(inX, inY);
+    };
+    EXPECT_EQ(snapshotAt(10, 10), juce::Colours::red);
+    CreateContext();
+    EXPECT_EQ(snapshotAt(10, 10).getAlpha(), 0);
+    ASSERT_TRUE(mGL.OnGLThread([this] { mContainer.PropagateToChildrenB(); }));
+    Pump();
+    EXPECT_EQ(mContainer.GetCachedTexture(), nullptr);
+    EXPECT_EQ(mContainer.getCachedComponentImage(), nullptr);
+    EXPECT_EQ(snapshotAt(10, 10), juce::Colours::red);
+    parent.removeChildComponent(&mContainer);
+}
+
+TEST(OpenGLRenderedHooks, RunAroundTheTextureEvenWithoutSize)
+{
+    envtest::GLHarness gl;
+    HookedContainer hooked;
+    hooked.setBounds(0, 0, 0, 20);
+    hooked.SetRenderContext(&gl.Context());
+    hooked.LayoutChildren();
+    ASSERT_TRUE(gl.OnGLThread([&] { hooked.PropagateToChildrenA(); }));
+    Pump();
+    ASSERT_NE(hooked.GetCachedTexture(), nullptr);
+    EXPECT_TRUE(hooked.GetCachedTexture()->GetDirtyRegion().isEmpty());
+    int name = 0;
+    GLfloat before[16] = {};
+    GLfloat after[16] = {};
+    ASSERT_TRUE(gl.OnGLThread([&] {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 3, 0, 3, -1, 1);
+        glGetFloatv(GL_PROJECTION_MATRIX, before);
+        hooked.RenderOpenGLContent();
+        glGetFloatv(GL_PROJECTION_MATRIX, after);
+        name = hooked.GetCachedTexture()->Render(1.0f);
+        hooked.PropagateToChildrenB();
+    }));
+    Pump();
+    EXPECT_EQ(name, -1);
+    EXPECT_EQ((std::vector<std::string>{"under identity", "over identity"}), hooked.mCalls);
+    EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)));
+}
+} // namespace
