@@ -10,12 +10,13 @@ namespace
 {
 JuceVorlakeLib::PresetListQueries VisibleRows(const std::vector<PresetDatabaseRow>& inRows)
 {
-    JuceVorlakeLib::PresetListQueries list;
-    list.mPresets.reserve(inRows.size());
+    std::vector<JuceVorlakeLib::PresetDataId> visible;
+    visible.reserve(inRows.size());
     for (const PresetDatabaseRow& row : inRows)
         if (row.mVisible)
-            list.mPresets.push_back(row.mId);
-    return list;
+            visible.push_back(row.mId);
+    // Built in place: the filter controllers it holds cannot be copied.
+    return JuceVorlakeLib::PresetListQueries(std::move(visible));
 }
 } // namespace
 
