@@ -9,6 +9,7 @@
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "GUI/JucedUIBuilder.h"
 #include "Params/EditSource.h"
+#include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "VST3/NKSHostNotifier.h"
 #include "basictools/Log.h"
@@ -274,6 +275,44 @@ TEST_F(HardwareServicesTest, BrowsingStatusAndSelectionReachTheHardware)
     mController->SyncBrowserSelection(true);
     EXPECT_EQ(mBrowser->mCalls.back(), "load Brass");
     EXPECT_TRUE(mController->IsHardwareDisplayRefreshed());
+}
+
+TEST_F(HardwareServicesTest, HardwareBrowsingWaitsForThePresetListAndValidatesOnce)
+{
+    OutputHWManager& hardware = *mController->GetOutputHWManager();
+    mBrowser->mFilterDescription = "Pads";
+    mBrowser->mBrowsedPreset.mName = "Brass";
+    mBrowser->mBrowsedPreset.mPack = "Bank";
+    mBrowser->mCalls.clear();
+    mBrowser->StartPopulateTask();
+    mController->HwBrowseFilter(1, false);
+    mController->HwBrowsePreset(0);
+    mController->HwBrowsePreset(-1);
+    EXPECT_TRUE(mBrowser->mCalls.empty());
+    mBrowser->FinishPopulateTask();
+    EXPECT_EQ(mBrowser->mCalls, (std::vector<std::string>{"step-filter 1", "step-preset -1", "select Brass"}));
+    EXPECT_EQ(hardware.mShownText, "Pads");
+
+    const auto pressAndRelease = [this] {
+        mBrowser->mCalls.clear();
+        mController->HwValidatePreset(true);
+        EXPECT_TRUE(mBrowser->mValidatePressed);
+        mController->HwValidatePreset(false);
+        return mBrowser->mCalls;
+    };
+    EXPECT_EQ(pressAndRelease(), std::vector<std::string>{"validate Brass"});
+    mController->SkipNextValidation();
+    EXPECT_TRUE(pressAndRelease().empty());
+    EXPECT_EQ(pressAndRelease(), std::vector<std::string>{"validate Brass"});
+
+    // The part being edited already plays the browsed preset: the hardware goes back to it.
+    auto& parts = mController->GetPresetManager()->GetCurrentPresetForEdit().mSlotIds;
+    parts.resize(2);
+    parts[1].mName = "Brass";
+    parts[1].mPack = "Bank";
+    mBrowser->mCurrentPart = 1;
+    EXPECT_TRUE(pressAndRelease().empty());
+    EXPECT_EQ(hardware.mCalls.back(), "back-to-part");
 }
 
 // -- Part, macro and hardware-controller services --------------------------------------------------

@@ -372,6 +372,13 @@ public:
     void SetKeyboardNote(std::int32_t inOffset, bool inOn, bool inForce);
     // Follows an MPE parameter of slot 0; true when the MPE state changed.
     bool UpdateMpeState(std::uint32_t inParamId);
+    // Browsing from the hardware, once the browser's presets are populated.
+    void HwBrowseFilter(int inStep, bool inWrap);
+    void HwValidateFilter(bool inPressed);
+    void HwBrowsePreset(int inStep);
+    void HwValidatePreset(bool inPressed);
+    // The next release of the validate button loads nothing.
+    void SkipNextValidation() { mSkipNextValidation = true; }
     bool IsMpeEnabled() const { return mMpeEnabled; }
     std::int32_t GetMpeMasterChannel() const { return mMpeMasterChannel; }
     std::int32_t GetMpeSlideController() const { return mMpeSlideController; }
@@ -872,6 +879,7 @@ protected:
     std::int32_t StepItemParam(std::uint32_t inParamId, std::int32_t inStep);
     bool mHardwareDisplayRefreshed = false;
     bool mPartsEdited = false;
+    bool mSkipNextValidation = false;
     std::set<std::uint32_t> mTransferredParams;
     // Checked by the MIDI port popup's delayed "Retry"; terminate replaces it.
     std::shared_ptr<int> mHardwareServicesAlive = std::make_shared<int>(0);

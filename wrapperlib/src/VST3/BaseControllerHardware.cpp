@@ -30,6 +30,8 @@ constexpr std::uint32_t kGlobalControllerLock = 67;
 constexpr int kHardwareSyncTimer = 1;
 // The browser's background task is far enough to browse.
 constexpr int kBackgroundBrowsable = 5;
+// A browsing button held this long is a long press.
+constexpr int kLongPressMs = 1000;
 // Capability bit of a controller definition: tell the user about a port that fails.
 constexpr int kCapabilityPortPopup = 9;
 
@@ -179,6 +181,99 @@ bool BaseController::SetBrowseType(int inType)
     if (!lock || inType < 0 || inType > 2)
         return false;
     return SetParamValue(kSourceInternal, *lock, ParamValue(inType == 2 ? 1.0f : 0.0f));
+}
+
+void BaseController::HwBrowseFilter(int inStep, bool inWrap)
+{
+    if (!mPresetManager)
+        return;
+    RunWhenPresetsPopulated([this, inStep, inWrap] {
+        if (inStep == 0)
+            return;
+        const std::string description = BrowserOf(mPresetBrowserController.get()).StepFilter(inStep, inWrap);
+        RequestBrowserView();
+        if (mOutputHWManager)
+            mOutputHWManager->ShowText(description);
+    });
+}
+
+void BaseController::HwValidateFilter(bool inPressed)
+{
+    if (!mPresetManager)
+        return;
+    RunWhenPresetsPopulated([this, inPressed] {
+        if (inPressed)
+        {
+            if (mMessageListener)
+                mMessageListener->startTimer(kHardwareSyncTimer, kLongPressMs);
+            return;
+        }
+        if (mMessageListener)
+            mMessageListener->stopTimer(kHardwareSyncTimer);
+        PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
+        browser.ValidateFilter();
+        if (mOutputHWManager)
+            mOutputHWManager->ShowText(PresetBrowserController::GetBrowsingStatusText(browser.GetBrowsingStatus()));
+    });
+}
+
+void BaseController::HwBrowsePreset(int inStep)
+{
+    if (!mPresetManager)
+        return;
+    RunWhenPresetsPopulated([this, inStep] {
+        if (inStep == 0)
+            return;
+        PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
+        browser.StepPreset(inStep);
+        const JuceVorlakeLib::PresetDataId& browsed = browser.mBrowsedPreset;
+        if (browser.mLoadWhileBrowsing)
+            browser.SelectBrowsedPreset(browsed);
+        else if (!browsed.mName.empty() && !browsed.mPack.empty())
+        {
+            browser.SelectBrowsedPreset(browsed);
+            CLog::Write("preset", kLogInfo, "Browsing presets, ", browsed.mName);
+        }
+        RequestBrowserView();
+    });
+}
+
+void BaseController::HwValidatePreset(bool inPressed)
+{
+    if (!mPresetManager)
+        return;
+    RunWhenPresetsPopulated([this, inPressed] {
+        PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
+        browser.mValidatePressed = inPressed;
+        if (inPressed)
+        {
+            if (mMessageListener)
+                mMessageListener->startTimer(kHardwareSyncTimer, kLongPressMs);
+            return;
+        }
+        if (mMessageListener)
+            mMessageListener->stopTimer(kHardwareSyncTimer);
+        if (mSkipNextValidation)
+            mSkipNextValidation = false;
+        else
+        {
+            const JuceVorlakeLib::PresetDataId browsed = browser.mBrowsedPreset;
+            const int part = browser.mCurrentPart;
+            const auto& parts = mPresetManager->GetCurrentPreset().mSlotIds;
+            const bool samePart = (part == 1 || part == 2) && static_cast<std::size_t>(part) < parts.size() &&
+                                  parts[static_cast<std::size_t>(part)].mName == browsed.mName &&
+                                  parts[static_cast<std::size_t>(part)].mPack == browsed.mPack &&
+                                  parts[static_cast<std::size_t>(part)].mType == browsed.mType;
+            // Validating the preset the part already plays only takes the hardware back to it.
+            if (mOutputHWManager && !mOutputHWManager->IsBrowsing() && samePart)
+                mOutputHWManager->GoBackToPart();
+            else
+                browser.ValidateBrowsedPreset();
+            CLog::Write("preset", kLogInfo, "Load ", browsed.mName);
+        }
+        if (browser.mLoadWhileBrowsing)
+            browser.SelectBrowsedPreset(browser.mBrowsedPreset);
+    });
 }
 
 void BaseController::ReportMidiOutputFailure(const std::string& inText)

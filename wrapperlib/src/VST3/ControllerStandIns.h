@@ -490,6 +490,10 @@ public:
         mCalls.push_back("part " + std::to_string(inPart) + " " + inText);
     }
     int GetSplitEditMode() const { return mSplitEditMode; }
+    // Whether the hardware browses on its own, and its way back to the part it edits.
+    bool IsBrowsing() const { return mBrowsing; }
+    void GoBackToPart() { mCalls.push_back("back-to-part"); }
+    bool mBrowsing = false;
     bool mTakesPresets = false;
     int mBankCount = 1;
     int mBrowserState = 0;
@@ -609,6 +613,21 @@ public:
     int CheckPartSwitch() const { return mPartSwitchRefusal; }
     void SelectPart(int inPart) { Record("select-part " + std::to_string(inPart)); }
     void OnSlotApplied(std::uint32_t inSlot) { Record("slot-applied " + std::to_string(inSlot)); }
+
+    // Browsing from the hardware's encoders and buttons.
+    std::string StepFilter(int inStep, bool inWrap)
+    {
+        Record("step-filter " + std::to_string(inStep) + (inWrap ? " wrap" : ""));
+        return mFilterDescription;
+    }
+    void ValidateFilter() { Record("validate-filter"); }
+    void StepPreset(int inStep) { Record("step-preset " + std::to_string(inStep)); }
+    void SelectBrowsedPreset(const JuceVorlakeLib::PresetDataId& inId) { Record("select " + inId.mName); }
+    void ValidateBrowsedPreset() { Record("validate " + mBrowsedPreset.mName); }
+    std::string mFilterDescription;
+    bool mLoadWhileBrowsing = false;
+    bool mValidatePressed = false;
+    int mCurrentPart = 0;
 
     int mBackgroundStatus = 0;
     int mSelectionIndex = 0;
