@@ -880,6 +880,8 @@ protected:
     bool mHardwareDisplayRefreshed = false;
     bool mPartsEdited = false;
     bool mSkipNextValidation = false;
+    // A browsing button pressed starts the long-press timer (true), released stops it (false).
+    bool HoldBrowsingButton(bool inPressed);
     std::set<std::uint32_t> mTransferredParams;
     // Checked by the MIDI port popup's delayed "Retry"; terminate replaces it.
     std::shared_ptr<int> mHardwareServicesAlive = std::make_shared<int>(0);

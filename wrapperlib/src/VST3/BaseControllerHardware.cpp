@@ -197,19 +197,25 @@ void BaseController::HwBrowseFilter(int inStep, bool inWrap)
     });
 }
 
+bool BaseController::HoldBrowsingButton(bool inPressed)
+{
+    if (mMessageListener)
+    {
+        if (inPressed)
+            mMessageListener->startTimer(kHardwareSyncTimer, kLongPressMs);
+        else
+            mMessageListener->stopTimer(kHardwareSyncTimer);
+    }
+    return inPressed;
+}
+
 void BaseController::HwValidateFilter(bool inPressed)
 {
     if (!mPresetManager)
         return;
     RunWhenPresetsPopulated([this, inPressed] {
-        if (inPressed)
-        {
-            if (mMessageListener)
-                mMessageListener->startTimer(kHardwareSyncTimer, kLongPressMs);
+        if (HoldBrowsingButton(inPressed))
             return;
-        }
-        if (mMessageListener)
-            mMessageListener->stopTimer(kHardwareSyncTimer);
         PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
         browser.ValidateFilter();
         if (mOutputHWManager)
@@ -245,14 +251,8 @@ void BaseController::HwValidatePreset(bool inPressed)
     RunWhenPresetsPopulated([this, inPressed] {
         PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
         browser.mValidatePressed = inPressed;
-        if (inPressed)
-        {
-            if (mMessageListener)
-                mMessageListener->startTimer(kHardwareSyncTimer, kLongPressMs);
+        if (HoldBrowsingButton(inPressed))
             return;
-        }
-        if (mMessageListener)
-            mMessageListener->stopTimer(kHardwareSyncTimer);
         if (mSkipNextValidation)
             mSkipNextValidation = false;
         else
