@@ -44,19 +44,19 @@ namespace fs = std::filesystem;
 
 // The reserved parameters the services write, added to the description.
 const char* kExtraParams = R"(
-    <param name="Mono"><item_list name="OffOn"/></param>
-    <param name="MonoInput"><item_list name="OffOn"/></param>
-    <param name="MonoOutput"><item_list name="OffOn"/></param>
-    <param name="MPE_Enabled"><item_list name="OffOn"/></param>
-    <param name="MPE_GlobalChannel"><item_list name="OffOn"/></param>
-    <param name="MPE_NoteChannelsNb" mapping-min="0" mapping-max="1" defaultvalnorm="1.0"/>
-    <param name="MPE_SlideCC" mapping-min="0" mapping-max="1" defaultvalnorm="0.0"/>
-    <param name="Slot1_MidiChannel"><item from="1" to="16" text="Ch "/></param>
-    <param name="SlotActive1"><item_list name="OffOn"/></param>
-    <param name="SlotActive2"><item_list name="OffOn"/></param>
-    <param name="MIDI Controller Lock"><item_list name="OffOn"/></param>
+    <param name="Mono" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="MonoInput" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="MonoOutput" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="MPE_Enabled" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="MPE_GlobalChannel" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="MPE_NoteChannelsNb" transmittedtoprocessor="0" mapping-min="0" mapping-max="1" defaultvalnorm="1.0"/>
+    <param name="MPE_SlideCC" transmittedtoprocessor="0" mapping-min="0" mapping-max="1" defaultvalnorm="0.0"/>
+    <param name="Slot1_MidiChannel" transmittedtoprocessor="0"><item from="1" to="16" text="Ch "/></param>
+    <param name="SlotActive1" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="SlotActive2" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="MIDI Controller Lock" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <block name="KeyboardNote" nbblock="128" underscore="0">
-      <param name="" mapping-min="0" mapping-max="1" defaultvalnorm="0.0" notsetmodified="1"/>
+      <param name="" transmittedtoprocessor="0" mapping-min="0" mapping-max="1" defaultvalnorm="0.0" notsetmodified="1"/>
     </block>
 )";
 
