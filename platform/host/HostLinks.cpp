@@ -128,7 +128,18 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
         if (args[i] == "--host")
             hostName = args[++i];
         else if (args[i] == "--settle")
-            settle = std::stoi(args[++i]);
+        {
+            try
+            {
+                settle = std::stoi(args[++i]);
+            }
+            catch (const std::exception&)
+            {
+                throw HostError("--settle needs a number of milliseconds, not " + args[i]);
+            }
+            if (settle < 0 || settle > 600000)
+                throw HostError("--settle must be from 0 to 600000 milliseconds");
+        }
         else if (args[i] == "--send")
             sends.push_back(args[++i]);
         else
