@@ -6,6 +6,7 @@
 
 #include "platform/host/HostError.h"
 #include "platform/host/HostFiles.h"
+#include "platform/host/HostLinks.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/Renderer.h"
 #include "platform/host/Snapshot.h"
@@ -40,6 +41,8 @@ const char* kUsage =
     "                  [--set ID_OR_TITLE=VALUE@S]... [--read ID_OR_TITLE]...\n"
     "  kyv-host state PLUGIN --out FILE [--settle MS]\n"
     "  kyv-host nks PLUGIN\n"
+    "  kyv-host nks-query PLUGIN TAG NUMBER [VALUE [INT]]\n"
+    "  kyv-host standalone PLUGIN [--host NAME] [--settle MS] [--send KIND[:DATA]]...\n"
     "  kyv-host snapshot PLUGIN --out FILE.png [--size WxH] [--rate HZ] [--script EVENTS|@FILE]\n"
     "                    [--cycles N] [--settle MS] [--host NAME]\n"
     "--settle MS lets the plug-in's run loop work for MS milliseconds before rendering\n"
@@ -54,6 +57,11 @@ const char* kUsage =
     "editor\n"
     "sends the host, lets it paint for --settle MS (500) and writes the window as a PNG; --cycles\n"
     "opens and closes the editor N times and shoots the last; --host names the host application.\n"
+    "nks-query asks one NKS vendor query (TAG such as NI, Ni or ni; VALUE the query's value, INT what the\n"
+    "host's buffer holds) and prints the answer and what the plug-in wrote.\n"
+    "standalone connects as the stand-alone host, prints the plug-in's messages and sends each --send\n"
+    "(0:DEVICE connected, 1:DEVICE removed, 2 new remote, 3:TEMPO,SYNC, 4 focus), printing whether it\n"
+    "changed anything.\n"
     "PLUGIN is a module file (.so) or a bundle folder (.vst3, with or without a trailing /).\n"
     "Outputs are checked before the plug-in loads; a WAV is written as it renders.\n";
 
@@ -374,7 +382,7 @@ int runHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
         }
         const std::string& command = args[0];
         if (command != "info" && command != "params" && command != "render" && command != "state" && command != "nks" &&
-            command != "snapshot")
+            command != "snapshot" && command != "standalone" && command != "nks-query")
             throw UsageError("unknown command " + command);
         if (args.size() < 2)
             throw UsageError(command + " needs a PLUGIN");
@@ -387,6 +395,21 @@ int runHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
             if (command == "nks")
                 return nksMetadata(plugin, out);
             return command == "info" ? info(plugin, out) : params(plugin, out);
+        }
+        if (command == "standalone" || command == "nks-query")
+        {
+            try
+            {
+                return command == "standalone" ? standaloneSession(plugin, rest, out) : nksQuery(plugin, rest, out);
+            }
+            catch (const HostError& e)
+            {
+                const std::string what = e.what();
+                if (what.rfind("option ", 0) == 0 || what.rfind("unknown option", 0) == 0 || what.rfind("--", 0) == 0 ||
+                    what.rfind("nks-query needs", 0) == 0 || what.rfind("nks-query NUMBER", 0) == 0)
+                    throw UsageError(what);
+                throw;
+            }
         }
         if (command == "snapshot")
         {

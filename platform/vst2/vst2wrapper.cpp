@@ -171,7 +171,11 @@ AudioEffect* Vst2Wrapper::create(IPluginFactory* factory, const TUID vst3Compone
 {
     if (!factory || !audioMaster)
         return nullptr;
-    auto* wrapper = new Vst2Wrapper(factory, vst3ComponentID, vst2ID, audioMaster);
+    return initialised(new Vst2Wrapper(factory, vst3ComponentID, vst2ID, audioMaster));
+}
+
+AudioEffect* Vst2Wrapper::initialised(Vst2Wrapper* wrapper)
+{
     if (!wrapper->init())
     {
         delete wrapper;

@@ -58,6 +58,8 @@ public:
     // Makes and initialises a wrapper; null (and nothing left) when that fails.
     static AudioEffect* create(IPluginFactory* factory, const TUID vst3ComponentID, VstInt32 vst2ID,
                                audioMasterCallback audioMaster);
+    // Initialises a new wrapper (of any subclass); null, and the wrapper deleted, when that fails.
+    static AudioEffect* initialised(Vst2Wrapper* wrapper);
 
     // Creates and initialises the VST 3 objects and fills the VST 2 record:
     // channels, parameters, programs, the synth flag (sub-categories naming

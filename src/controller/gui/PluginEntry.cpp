@@ -5,6 +5,7 @@
 
 #include "Params/ParameterDescriptors.h"
 #include "Params/ProcessorDescriptors.h"
+#include "VST3/NksVst2Wrapper.h"
 #include "VST3/PluginCompatibility.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -153,7 +154,8 @@ KYV_EXPORT AEffect* VSTPluginMain(audioMasterCallback inHost)
         IPluginFactory* factory = GetPluginFactory();
         if (factory == nullptr)
             return nullptr;
-        AudioEffect* effect = Vst::Vst2Wrapper::create(factory, kAudioModuleClassId, kVst2UniqueId, inHost);
+        AudioEffect* effect =
+            Vorlake::WrapperLib::NksVst2Wrapper::create(factory, kAudioModuleClassId, kVst2UniqueId, inHost);
         factory->release();
         return effect != nullptr ? effect->getAeffect() : nullptr;
     }

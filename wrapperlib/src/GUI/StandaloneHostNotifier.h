@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vorlake::WrapperLib
@@ -80,10 +81,17 @@ public:
     void PostSampleRateRange(std::int32_t inMinimum, std::int32_t inMaximum);
 
     IStandaloneHostListener* GetStandaloneHostListener() const { return mListener; }
+    // Any numbered message: passed on now, or kept as the latest of its kind.
+    void Notify(std::int32_t inMessage, const void* inPayload, std::size_t inSize)
+    {
+        Post(inMessage, inPayload, inSize, true);
+    }
 
 protected:
     // The numbers posted while no host listened: they are the owner's to deliver.
     const std::vector<std::int32_t>& GetStoredNumbers() const { return mStoredNumbers; }
+    // Hands them over and forgets them.
+    std::vector<std::int32_t> TakeStoredNumbers() { return std::exchange(mStoredNumbers, {}); }
 
 private:
     void Post(std::int32_t inMessage, const void* inPayload, std::size_t inSize, bool inKeep);

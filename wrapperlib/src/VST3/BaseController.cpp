@@ -418,15 +418,21 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
 
     CreateOutputHWManager();
 
+    // The hardware controller models: the macro mappings' list, the
+    // "MIDI Controller" items and the definitions a connected device matches.
+    std::vector<std::string> controllerNames;
     if (!mMidiControllersPath.empty())
-        mParamMappingMgr.SetHardwareControllerNames(
-            mOutputMidiManager->ParseControllerNames(mMidiControllersPath, true));
+    {
+        controllerNames = mOutputMidiManager->ParseControllerNames(mMidiControllersPath, true);
+        mParamMappingMgr.SetHardwareControllerNames(controllerNames);
+        mOutputMidiManager->mDefinitionNames = controllerNames;
+    }
 
     if (mSlots[0][0].mInstrumentId == 0)
         mSlots[0][0].mInstrumentId = kMainInstrumentId;
     mSlots[1][0].mInstrumentId = mSlots[0][0].mInstrumentId;
 
-    CreateContentLoader(mSlots[0][0].mInstrumentId, {});
+    CreateContentLoader(mSlots[0][0].mInstrumentId, controllerNames);
 
     mHostName = HostNameOf(inContext);
 
@@ -694,6 +700,8 @@ void BaseController::TerminateSteps()
 {
     // Reactions posted or delayed by reserved parameters run no more.
     StopReservedParamReactions();
+    // A delayed "Retry" of the MIDI port popup finds the controller gone.
+    mHardwareServicesAlive = std::make_shared<int>(0);
     // Widgets hold parameter bindings: the GUI goes before the parameters.
     ReleaseGui();
     // No preset load starts or waits any more (the manager goes later).

@@ -5,6 +5,7 @@
 // plug-in.
 #pragma once
 
+#include "GUI/StandaloneHostNotifier.h"
 #include "Params/BaseParameter.h"
 #include "Params/ParameterDescriptors.h"
 #include "Params/Preferences.h"
@@ -13,12 +14,14 @@
 #include "VST3/AudioEntry.h"
 #include "VST3/ControllerStandIns.h"
 #include "VST3/ControllerStateData.h"
+#include "VST3/NKSHostNotifier.h"
 #include "VST3/RemoteController.h"
 #include "VST3/ReservedParams.h"
 #include "VST3/UndoControllerLink.h"
 #include "basictools/XmlTools.h"
 #include "platform/nks/metadata.h"
 #include "platform/nks/nks.h"
+#include "platform/standalone/istandalonehost.h"
 #include "platform/vst3/ivstmidimapping.h"
 #include "platform/vst3/linuxrunloop.h"
 #include "platform/vst3/singlecomponenteffect.h"
@@ -37,6 +40,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace juce
@@ -139,7 +144,10 @@ class BaseController : public BaseControllerInitFirst,
                        public nks::INKS1Plugin,
                        public nks::INKSMetadataPlugin,
                        // Current-preset and modification events of the preset manager (BaseControllerPresets.cpp).
-                       public JuceVorlakeLib::IPresetManager::IListener
+                       public JuceVorlakeLib::IPresetManager::IListener,
+                       // The stand-alone host's channel (BaseControllerStandalone.cpp).
+                       public StandaloneHostNotifier,
+                       public standalone::IStandaloneHostLink
 {
 public:
     // The product this controller serves.
@@ -317,6 +325,80 @@ public:
     void OnControllerTabLongPress();
     // Work posted by the reactions still queued or delayed: dropped from now on.
     void StopReservedParamReactions();
+
+    // == Hardware browsing services and deferred tasks (BaseControllerHardware.cpp) ============
+    // The text every browser service throws when the preset manager has no browser controller.
+    static constexpr const char* kNoBrowserControllerError = "The preset Browser Controller hasn't been created yet";
+    // Shows (or loads) the browser's selection on the hardware; inFromTimer: timer 1 of the listener.
+    void SyncBrowserSelection(bool inFromTimer);
+    bool IsHardwareDisplayRefreshed() const { return mHardwareDisplayRefreshed; }
+    // Moves the part the hardware edits on (main, part 1, part 2).
+    bool CycleHardwarePart();
+    void SendBrowsingStatusToHardware();
+    void RequestBrowserView();
+    // Chooses the hardware controller whose item matches the device name
+    // (port number and letter case aside) and tells the browser the name.
+    void SelectHardwareControllerByName(const std::string& inDeviceName);
+    bool SetBrowseType(int inType);
+    // A MIDI output port did not open: retried, then shown when the controller
+    // definition asks for it (once the editor exists).
+    void ReportMidiOutputFailure(const std::string& inText);
+    void ShowMidiPortPopup(const std::string& inText);
+    // Delay of the popup's "Retry".
+    static constexpr int kMidiPortRetryDelayMs = 200;
+
+    // == Part, macro and hardware-controller services (BaseControllerParts.cpp) ==============
+    bool SetMonoParams(bool inMonoInput, bool inMonoOutput);
+    void ResetMidiControllerParam();
+    // The macros: the items of "Macro Edited" (0 without it).
+    std::int32_t GetMacroCount();
+    bool IsAnyMacroEdited();
+    bool HasInternalParamMapped();
+    bool GenerateDefaultMacros(int inPart, const std::string& inData);
+    void ReloadSlotMappings(int inPart, const std::string& inData);
+    JuceVorlakeLib::PresetData GetCurrentPresetData();
+    virtual void ShowHardwareString(const std::string& inText);
+    void SetVariation(float inPosition);
+    // The accessibility state file ("1" on, "0" off) and the process-wide flag.
+    void SetAccessibilityState(bool inOn);
+    // (value, read): read is false when the file cannot be opened.
+    std::pair<bool, bool> ReadAccessibilityState() const;
+    static bool IsAccessibilityOn();
+    void SetSlotActive(std::uint32_t inSlot, std::int32_t inInstrumentId);
+    void OnSlotPresetApplied(std::uint32_t inSlot);
+    void SetPartTranspose(int inPart, int inValue, bool inTranspose);
+    void StepPartMidiChannel(int inPart, int inStep);
+    void StepSplitNote(int inStep);
+    void SetKeyboardNote(std::int32_t inOffset, bool inOn, bool inForce);
+    // Follows an MPE parameter of slot 0; true when the MPE state changed.
+    bool UpdateMpeState(std::uint32_t inParamId);
+    // Browsing from the hardware, once the browser's presets are populated.
+    void HwBrowseFilter(int inStep, bool inWrap);
+    void HwValidateFilter(bool inPressed);
+    void HwBrowsePreset(int inStep);
+    void HwValidatePreset(bool inPressed);
+    // The next release of the validate button loads nothing.
+    void SkipNextValidation() { mSkipNextValidation = true; }
+    bool IsMpeEnabled() const { return mMpeEnabled; }
+    std::int32_t GetMpeMasterChannel() const { return mMpeMasterChannel; }
+    std::int32_t GetMpeSlideController() const { return mMpeSlideController; }
+    std::int32_t GetMpeMemberChannels() const { return mMpeMemberChannels; }
+    // The parameters a transfer gesture already toggled, and whether parts were edited.
+    const std::set<std::uint32_t>& GetTransferredParams() const { return mTransferredParams; }
+    void ClearTransferGesture() { mTransferredParams.clear(); }
+    bool ArePartsEdited() const { return mPartsEdited; }
+
+    // == Stand-alone host hooks (BaseControllerStandalone.cpp) =================================
+    // A stand-alone host connected: after what was kept for it, the hardware
+    // controller's devices, the pending values and, last, the rate range (17).
+    void AttachStandaloneHost(IStandaloneHostListener* inListener) override;
+    // A message of the stand-alone host: true when it changed something.
+    bool OnHostMessage(std::int32_t inKind, const void* inData, std::size_t inSize);
+    // IStandaloneHostLink, the same for a host in another module.
+    Steinberg::tresult PLUGIN_API setHostListener(standalone::IHostListener* inListener) override;
+    Steinberg::tresult PLUGIN_API onHostMessage(Steinberg::int32 inKind, const void* inData,
+                                                Steinberg::int64 inSize) override;
+    OutputMidiManager* GetOutputMidiManager() const { return mOutputMidiManager.get(); }
 
     // == Editor (BaseControllerEditor.cpp) ==================================================
     // The plug-in view for "editor": builds the GUI the first time, then hands
@@ -791,6 +873,30 @@ protected:
     bool mActiveFilterPresetOn = false;
     bool mActiveFilterCategoryOn = false;
     void RunWhenPresetsPopulated(std::function<void()> inAction);
+    // Hardware and part services: the reserved parameter of a name in slot 0.
+    std::optional<std::uint32_t> ReservedGlobalIdByName(std::string_view inName) const;
+    // Steps an item-list parameter by inStep items (clamped); the new index, or -1 without it.
+    std::int32_t StepItemParam(std::uint32_t inParamId, std::int32_t inStep);
+    bool mHardwareDisplayRefreshed = false;
+    bool mPartsEdited = false;
+    bool mSkipNextValidation = false;
+    // A browsing button pressed starts the long-press timer (true), released stops it (false).
+    bool HoldBrowsingButton(bool inPressed);
+    std::set<std::uint32_t> mTransferredParams;
+    // Checked by the MIDI port popup's delayed "Retry"; terminate replaces it.
+    std::shared_ptr<int> mHardwareServicesAlive = std::make_shared<int>(0);
+    // Passes the notifier's messages on to a stand-alone host in another module.
+    class HostListenerBridge : public IStandaloneHostListener
+    {
+    public:
+        void OnStandaloneHostMessage(std::int32_t inMessage, const void* inPayload) override
+        {
+            if (mTarget != nullptr)
+                mTarget->onPluginMessage(inMessage, inPayload);
+        }
+        standalone::IHostListener* mTarget = nullptr;
+    };
+    HostListenerBridge mHostListenerBridge;
     void ChooseHardwareController(std::uint32_t inParamId, std::uint32_t inSource);
     void ControllerTabPressed(bool inPressed);
     // == end ================================================================================

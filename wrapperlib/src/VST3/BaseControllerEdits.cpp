@@ -315,8 +315,6 @@ void BaseController::SwitchKeyboardNotesOff()
             SetParamValue(kSourceInternal, *first + note, ParamValue(0.f));
 }
 
-void BaseController::AnnounceParamTransfer(std::uint32_t /*inParamId*/, float /*inValue*/) {}
-
 // -- Gestures ------------------------------------------------------------------------------------
 
 void BaseController::BeginEdit(std::uint32_t inSource, std::uint32_t inParamId)

@@ -66,6 +66,19 @@ void BaseControllerMessageListener::timerCallback(int inTimerId)
     // browsing, focus, hardware parts, preview shutdown) belongs to services
     // that start them; without such a service there is nothing to do.
     stopTimer(inTimerId);
+    // Timer 1: a browsing button held long brings the hardware in step with the browser.
+    if (inTimerId == 1)
+        if (BaseController* controller = mController.load())
+        {
+            try
+            {
+                controller->SyncBrowserSelection(true);
+            }
+            catch (const std::exception& error)
+            {
+                CLog::Write("message", kLogError, "Hardware browsing timer: ", error.what());
+            }
+        }
     // Timer 3: the parts tab of a hardware controller is held long.
     if (inTimerId == 3)
         if (BaseController* controller = mController.load())

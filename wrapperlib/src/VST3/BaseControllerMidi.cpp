@@ -39,6 +39,8 @@ constexpr std::uint32_t kGlobalMpeEnabled = 44;
 constexpr std::uint32_t kGlobalMpeMasterChannel = 45;
 constexpr std::uint32_t kGlobalMpeMemberChannels = 46;
 constexpr std::uint32_t kGlobalMpeSlideController = 47;
+constexpr std::uint32_t kMpeParams[] = {kGlobalMpeEnabled, kGlobalMpeMasterChannel, kGlobalMpeMemberChannels,
+                                        kGlobalMpeSlideController};
 
 std::int32_t ItemIndexOf(const BaseParameter& inParam)
 {
@@ -91,6 +93,7 @@ Steinberg::tresult PLUGIN_API BaseController::queryInterface(const Steinberg::TU
     QUERY_INTERFACE(inIid, outObject, Vst::IMidiMapping::iid, Vst::IMidiMapping)
     QUERY_INTERFACE(inIid, outObject, nks::INKS1Plugin::iid, nks::INKS1Plugin)
     QUERY_INTERFACE(inIid, outObject, nks::INKSMetadataPlugin::iid, nks::INKSMetadataPlugin)
+    QUERY_INTERFACE(inIid, outObject, standalone::IStandaloneHostLink::iid, standalone::IStandaloneHostLink)
     return SingleComponentEffect::queryInterface(inIid, outObject);
 }
 
@@ -610,6 +613,7 @@ void BaseController::ReleaseEditServices()
     for (SlotActions& actions : mSlotActions)
         actions.Clear();
     mNksNotifier.SetSender(nullptr);
+    mNksNotifier.ClearHostCallback();
     mEditedParamId = kNoParamId;
     mParamIdAutomation = kNoParamId;
     mIdsUnderEdition.clear();
@@ -650,14 +654,9 @@ void BaseController::OnEditServicesParamChanged(std::uint32_t inParamId)
         if (mode >= 0 && mode <= 2)
             SetGlobalTakeoverMode(mode);
     }
-    else if (GetReservedGlobalParamId(kGlobalMpeEnabled, 0) == inParamId)
-        mMpeEnabled = value >= 0.5f;
-    else if (GetReservedGlobalParamId(kGlobalMpeMasterChannel, 0) == inParamId)
-        mMpeMasterChannel = ItemIndexOf(*param) == 0 ? 0 : 15;
-    else if (GetReservedGlobalParamId(kGlobalMpeMemberChannels, 0) == inParamId)
-        mMpeMemberChannels = std::clamp(ItemIndexOf(*param) + (param->GetNbItems() > 1 ? 1 : 0), 1, 15);
-    else if (GetReservedGlobalParamId(kGlobalMpeSlideController, 0) == inParamId)
-        mMpeSlideController = std::clamp(ItemIndexOf(*param), 0, 119);
+    else if (std::any_of(std::begin(kMpeParams), std::end(kMpeParams),
+                         [&](std::uint32_t inIndex) { return GetReservedGlobalParamId(inIndex, 0) == inParamId; }))
+        UpdateMpeState(inParamId);
     else if (mInitialised)
         UpdateNksKeyColors(inParamId);
 }

@@ -26,7 +26,7 @@ constexpr const char* kPerformanceConfig = "Tavrin 3";
 Steinberg::int64 PLUGIN_API BaseController::vendorSpecific(Steinberg::int32 inOpcode, Steinberg::int64 inSize,
                                                            void* inData)
 {
-    return mNksNotifier.OnVendorSpecific(inOpcode, inSize, inData);
+    return mNksNotifier.HandleHostQuery(inOpcode, inSize, inData);
 }
 
 Steinberg::int32 PLUGIN_API BaseController::getMetadata(Steinberg::IBStream* inStream)

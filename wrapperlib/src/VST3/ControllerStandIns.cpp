@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 namespace Vorlake::WrapperLib
 {
@@ -653,31 +654,6 @@ int MessageManagerControlled::GetUpdateCount()
     return sMessageUpdates.load();
 }
 
-// -- NKS host messages ----------------------------------------------------------------------------
-
-void NKSHostNotifier::SendKeyColor(std::int32_t inKey, std::int32_t inColor)
-{
-    if (!mSender || inKey < 0 || inKey > 127)
-        return;
-    const std::int32_t data[2] = {inKey, inColor};
-    mSender(nks::kKeyColorCode, sizeof data, data);
-}
-
-void NKSHostNotifier::SendKeyPressed(std::int32_t inKey, bool inOn)
-{
-    if (!mSender || inKey < 0 || inKey > 127)
-        return;
-    const std::int32_t data[2] = {inKey, inOn ? 1 : 0};
-    mSender(nks::kKeyPressedCode, sizeof data, data);
-}
-
-std::int64_t NKSHostNotifier::OnVendorSpecific(std::int32_t inOpcode, std::int64_t, void*)
-{
-    // The host's size and value requests name nothing this plug-in answers yet.
-    (void)inOpcode;
-    return 0;
-}
-
 bool ParamMappingMgr::SetPresetManager(void*)
 {
     return true;
@@ -702,10 +678,55 @@ void ParamMappingMgr::ResetAllMacros()
     mSelectedSlot = -1;
 }
 
-std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& inPath, bool)
+std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& inPath, bool inWithDefault)
 {
-    CLog::Write("midi", kLogInfo, "[OutputMidiManager] no hardware controller support, ignoring ", inPath);
-    return {};
+    // Only the names of the controller models: the default one first (when
+    // asked for), then each "controller" element, then those of included files.
+    std::vector<std::string> names;
+    try
+    {
+        XmlRapidDocument document;
+        std::string text;
+        const XmlNode* root = LoadXmlRootNode(inPath, document, text);
+        if (root == nullptr)
+        {
+            CLog::Write("midi", kLogError, " Error on opening XML file : ", inPath);
+            return {};
+        }
+        if (root->first_node("controller") == nullptr)
+        {
+            CLog::Write("midi", kLogInfo, inPath, ": no MIDI controller.");
+            return {};
+        }
+        const auto nameOf = [&inPath](const XmlNode* inNode) {
+            const XmlAttribute* name = FindXmlAttribute(inNode, "name");
+            if (name == nullptr)
+                throw std::runtime_error(inPath + ": Attribute (name) required not defined");
+            return std::string(name->value(), name->value_size());
+        };
+        if (const XmlNode* fallback = root->first_node("defaultcontroller"); inWithDefault || fallback != nullptr)
+        {
+            if (fallback == nullptr)
+                throw std::runtime_error(inPath + ": Node (defaultcontroller) required not defined ");
+            names.push_back(nameOf(fallback));
+        }
+        for (const XmlNode* node = root->first_node("controller"); node != nullptr;
+             node = node->next_sibling("controller"))
+            names.push_back(nameOf(node));
+        const std::string folder = std::filesystem::path(inPath).parent_path().string();
+        for (const XmlNode* node = root->first_node("include"); node != nullptr; node = node->next_sibling("include"))
+            if (const XmlAttribute* file = FindXmlAttribute(node, "controllers"))
+                for (std::string& name :
+                     ParseControllerNames(folder + "/" + std::string(file->value(), file->value_size()), false))
+                    if (std::find(names.begin(), names.end(), name) == names.end())
+                        names.push_back(std::move(name));
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("midi", kLogError, "[OutputMidiManager] ", error.what());
+        return {};
+    }
+    return names;
 }
 
 } // namespace Vorlake::WrapperLib

@@ -10,6 +10,12 @@
 #include "Preset/IPresetBrowserQueries.h"
 #include "VorlakeProcessor/PerformanceManager.h"
 
+namespace juce
+{
+class Component;
+}
+
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -293,6 +299,26 @@ public:
     std::map<std::int32_t, std::vector<std::uint32_t>> mMappedParams;
     std::map<std::int32_t, std::uint32_t> mMacroParams;
     void SetMappingModeParam(bool inOn) { mMappingMode = inOn; }
+    // The slot the hardware edits (0 main, 1 and 2 the parts).
+    void SelectHardwareSlot(std::int32_t inFrom, std::int32_t inTo)
+    {
+        mCalls.push_back({"SelectHardwareSlot", static_cast<std::uint32_t>(inFrom), static_cast<std::uint32_t>(inTo)});
+        mHardwareSlot = inTo;
+    }
+    std::int32_t mHardwareSlot = 0;
+    // Whether one of the macro's mapped parameters holds a value (an id other than -1).
+    bool IsMacroAssigned(std::int32_t inMacro) const
+    {
+        const auto found = mMappedParams.find(inMacro);
+        return found != mMappedParams.end() && std::any_of(found->second.begin(), found->second.end(),
+                                                           [](std::uint32_t inId) { return inId != 0xFFFFFFFFu; });
+    }
+    bool GenerateDefaultMacros(int inPart, const std::string& inData)
+    {
+        mCalls.push_back({"GenerateDefaultMacros", static_cast<std::uint32_t>(inPart), 0});
+        (void)inData;
+        return true;
+    }
     bool IsInPartTransferMode() const { return mPartTransferAssign[0] || mPartTransferAssign[1]; }
 
     struct Call
@@ -347,9 +373,46 @@ public:
     std::uint32_t mCapabilities = 0;
     bool HasCapability(int inBit) const { return (mCapabilities & (1u << inBit)) != 0; }
 
+    // -- Output port --------------------------------------------------------------------------
+    // Tries to open the output port again; true when it is open now (counted).
+    bool RetryOpenPort()
+    {
+        ++mPortRetries;
+        return mPortOpens;
+    }
+    const std::string& GetPortName() const { return mPortName; }
+    // The message a host other than the stand-alone one shows for the port.
+    std::string GetPortMessage() const { return "The MIDI port " + mPortName + " could not be opened."; }
+    bool mPortOpens = false;
+    int mPortRetries = 0;
+    std::string mPortName;
+
+    // -- Stand-alone host -----------------------------------------------------------------------
+    // The device lists and flags the stand-alone host is told when it connects.
+    std::string mFirstDeviceList;
+    std::string mSecondDeviceList;
+    bool mAsksForHostByte = false;
+    bool mDeviceFlags[2] = {false, false};
+    std::vector<std::string> mInputList;
+    std::string mInputDeviceName;
+    std::string mOutputDeviceName;
+    std::vector<std::string> mOutputList;
+    std::vector<std::string> mConnectedDevices;
+    // The controller definitions a connected device may match: the stand-in's
+    // are the names it was given (the "MIDI Controller" items).
+    std::vector<std::string> mDefinitionNames;
+    // A device was connected: true when one definition matches its name (the
+    // port number and the letter case aside); that definition becomes current.
+    bool OnDeviceConnected(const std::string& inDeviceName);
+    void RemoveConnectedDevice(const std::string& inDeviceName) { std::erase(mConnectedDevices, inDeviceName); }
+
 private:
     BaseController* mController;
 };
+
+// A hardware device name as the controller definitions name it: every " nn "
+// port number (two digits from 1 to 9 between blanks) taken out, in upper case.
+std::string NormaliseHardwareDeviceName(const std::string& inDeviceName);
 
 class OutputHWManager
 {
@@ -401,6 +464,42 @@ public:
     bool mSoftConnectSent = false;
     bool mShowsTooltips = false;
     std::vector<Tooltip> mTooltips;
+
+    // -- Browsing and part screens (recorded in mCalls) -----------------------------------------
+    // Offered the browser's preset: true when the hardware shows it itself.
+    bool ShowPreset(const JuceVorlakeLib::PresetDataId& inId, int inIndex)
+    {
+        mCalls.push_back("show-preset " + inId.mName + " " + std::to_string(inIndex));
+        return mTakesPresets;
+    }
+    bool AcceptsBank(int inBank) const { return inBank >= 0 && inBank < mBankCount; }
+    int GetBrowserState() const { return mBrowserState; }
+    void SetControllingPart(bool inPart) { mCalls.push_back(std::string("controlling-part ") + (inPart ? "1" : "0")); }
+    // Shows a text on the hardware display, remembering it.
+    void ShowText(const std::string& inText)
+    {
+        mShownText = inText;
+        mCalls.push_back("text " + inText);
+    }
+    void ShowPartTranspose(int inPart, const std::string& inLabel, bool inTranspose, int inValue)
+    {
+        mCalls.push_back("transpose " + std::to_string(inPart) + " " + inLabel +
+                         (inTranspose ? " semitone " : " octave ") + std::to_string(inValue));
+    }
+    void ShowPartEdited(int inPart, const std::string& inText)
+    {
+        mCalls.push_back("part " + std::to_string(inPart) + " " + inText);
+    }
+    int GetSplitEditMode() const { return mSplitEditMode; }
+    // Whether the hardware browses on its own, and its way back to the part it edits.
+    bool IsBrowsing() const { return mBrowsing; }
+    void GoBackToPart() { mCalls.push_back("back-to-part"); }
+    bool mBrowsing = false;
+    bool mTakesPresets = false;
+    int mBankCount = 1;
+    int mBrowserState = 0;
+    int mSplitEditMode = -1;
+    std::string mShownText;
 
 private:
     BaseController* mController;
@@ -512,6 +611,54 @@ public:
     std::uint32_t mCapabilityFlags = 0;
     std::string mHardwareControllerName;
 
+    // -- Hardware browsing services ------------------------------------------------------------
+    // The background population's status (5: done enough to browse).
+    int GetBackgroundStatus() const { return mBackgroundStatus; }
+    int GetSelectionIndex() const { return mSelectionIndex; }
+    // The preset at the browsing position moved by inStep.
+    JuceVorlakeLib::PresetDataId GetPresetAtBrowsingPosition(int /*inStep*/) const { return mBrowsedPreset; }
+    void LoadPreset(const JuceVorlakeLib::PresetDataId& inId) { Record("load " + inId.mName); }
+    const std::string& GetBrowsingStatus() const { return mBrowsingStatus; }
+    static std::string GetBrowsingStatusText(const std::string& inStatus) { return sStatusPrefix + inStatus; }
+    // The browser's view component (null: none) and its request for being shown.
+    juce::Component* GetViewComponent() const { return mViewComponent; }
+    void EmitRequestView() { Record("request-view"); }
+    void SetHardwareDeviceName(const std::string& inName) { mHardwareDeviceName = inName; }
+    void SetBrowseType(int inType)
+    {
+        mBrowseType = inType;
+        Record("browse-type " + std::to_string(inType));
+    }
+    // Non-zero when switching parts is refused now.
+    int CheckPartSwitch() const { return mPartSwitchRefusal; }
+    void SelectPart(int inPart) { Record("select-part " + std::to_string(inPart)); }
+    void OnSlotApplied(std::uint32_t inSlot) { Record("slot-applied " + std::to_string(inSlot)); }
+
+    // Browsing from the hardware's encoders and buttons.
+    std::string StepFilter(int inStep, bool inWrap)
+    {
+        Record("step-filter " + std::to_string(inStep) + (inWrap ? " wrap" : ""));
+        return mFilterDescription;
+    }
+    void ValidateFilter() { Record("validate-filter"); }
+    void StepPreset(int inStep) { Record("step-preset " + std::to_string(inStep)); }
+    void SelectBrowsedPreset(const JuceVorlakeLib::PresetDataId& inId) { Record("select " + inId.mName); }
+    void ValidateBrowsedPreset() { Record("validate " + mBrowsedPreset.mName); }
+    std::string mFilterDescription;
+    bool mLoadWhileBrowsing = false;
+    bool mValidatePressed = false;
+    int mCurrentPart = 0;
+
+    int mBackgroundStatus = 0;
+    int mSelectionIndex = 0;
+    JuceVorlakeLib::PresetDataId mBrowsedPreset;
+    std::string mBrowsingStatus;
+    static inline std::string sStatusPrefix = "Browsing presets, ";
+    juce::Component* mViewComponent = nullptr;
+    std::string mHardwareDeviceName;
+    int mBrowseType = 0;
+    int mPartSwitchRefusal = 0;
+
     std::string mDatabasePath;
     std::vector<std::string> mInstrumentNames;
     bool mCategoriesEnabled = false;
@@ -578,25 +725,6 @@ struct SlotActions
         mPolyLimiter.reset();
         mEngineCache.reset();
     }
-};
-
-// Sends key colours and key presses to an NKS host and answers its vendor
-// queries. Without a host callback every message is dropped.
-class NKSHostNotifier
-{
-public:
-    // The host's send function: (code, size, data) -> answer.
-    using Sender = std::function<std::int64_t(std::int32_t, std::int64_t, const void*)>;
-
-    void SetSender(Sender inSender) { mSender = std::move(inSender); }
-    bool HasHost() const { return static_cast<bool>(mSender); }
-    void SendKeyColor(std::int32_t inKey, std::int32_t inColor);
-    void SendKeyPressed(std::int32_t inKey, bool inOn);
-    // Answers the host's vendor queries (0: not handled).
-    std::int64_t OnVendorSpecific(std::int32_t inOpcode, std::int64_t inSize, void* inData);
-
-private:
-    Sender mSender;
 };
 
 // Named measurements of the authoring tools ("Boot first message" in s,

@@ -1,0 +1,238 @@
+#include "platform/host/HostLinks.h"
+
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+
+#include "platform/host/HostError.h"
+#include "platform/host/PluginInstance.h"
+#include "platform/nks/nks.h"
+#include "platform/standalone/istandalonehost.h"
+
+namespace kyvhost
+{
+
+using namespace Steinberg;
+
+namespace
+{
+
+// The stand-alone host's listener: prints each message with what the kind carries.
+class PrintingListener : public standalone::IHostListener
+{
+public:
+    explicit PrintingListener(std::ostream& out) : mOut(out) {}
+
+    void PLUGIN_API onPluginMessage(int32 kind, const void* payload) override
+    {
+        mOut << "Message " << kind << ":";
+        if (payload == nullptr)
+        {
+            mOut << " (none)\n";
+            return;
+        }
+        const auto* bytes = static_cast<const unsigned char*>(payload);
+        switch (kind)
+        {
+            case 1:
+            case 2:
+            case 5:
+            case 6:
+                mOut << " \"" << static_cast<const char*>(payload) << "\"";
+                break;
+            case 4:
+                mOut << " " << int(bytes[0]);
+                break;
+            case 8:
+                mOut << " " << int(bytes[0]) << " " << int(bytes[1]);
+                break;
+            case standalone::kPendingValues:
+            {
+                int64 count = 0;
+                const void* first = nullptr;
+                std::memcpy(&count, bytes, sizeof count);
+                std::memcpy(&first, bytes + sizeof count, sizeof first);
+                mOut << " " << count;
+                for (int64 i = 0; i < count && first != nullptr; ++i)
+                    mOut << " " << static_cast<const int32*>(first)[i];
+                break;
+            }
+            case standalone::kSampleRateRange:
+            {
+                int32 range[2] = {0, 0};
+                std::memcpy(range, bytes, sizeof range);
+                mOut << " " << range[0] << " " << range[1];
+                break;
+            }
+            default:
+                break;
+        }
+        mOut << "\n";
+    }
+
+private:
+    std::ostream& mOut;
+};
+
+// "KIND" or "KIND:DATA": device names as text (with the terminating zero),
+// the tempo as "TEMPO,SYNC".
+std::vector<unsigned char> messageData(int32 kind, const std::string& data, const std::string& spec)
+{
+    if (kind == standalone::kTempo)
+    {
+        const auto comma = data.find(',');
+        if (comma == std::string::npos)
+            throw HostError("--send 3 needs TEMPO,SYNC in " + spec);
+        standalone::TempoRecord record{};
+        try
+        {
+            record.tempo = std::stof(data.substr(0, comma));
+            record.sync = static_cast<uint8>(std::stoi(data.substr(comma + 1)) != 0);
+        }
+        catch (const std::exception&)
+        {
+            throw HostError("--send 3 needs TEMPO,SYNC numbers in " + spec);
+        }
+        std::vector<unsigned char> bytes(sizeof record);
+        std::memcpy(bytes.data(), &record, sizeof record);
+        return bytes;
+    }
+    if (data.empty())
+        return {};
+    std::vector<unsigned char> bytes(data.begin(), data.end());
+    bytes.push_back(0);
+    return bytes;
+}
+
+template <class Interface>
+Interface* queryController(PluginInstance& instance, const char* what)
+{
+    void* object = nullptr;
+    if (instance.controller() == nullptr ||
+        instance.controller()->queryInterface(Interface::iid.toTUID(), &object) != kResultOk || object == nullptr)
+        throw HostError(std::string("The plug-in has no ") + what + " interface");
+    return static_cast<Interface*>(object);
+}
+
+} // namespace
+
+int standaloneSession(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out)
+{
+    std::string hostName = "Standalone Vorlake";
+    int settle = 0;
+    std::vector<std::string> sends;
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        if (i + 1 >= args.size())
+            throw HostError("option " + args[i] + " needs a value");
+        if (args[i] == "--host")
+            hostName = args[++i];
+        else if (args[i] == "--settle")
+        {
+            try
+            {
+                settle = std::stoi(args[++i]);
+            }
+            catch (const std::exception&)
+            {
+                throw HostError("--settle needs a number of milliseconds, not " + args[i]);
+            }
+            if (settle < 0 || settle > 600000)
+                throw HostError("--settle must be from 0 to 600000 milliseconds");
+        }
+        else if (args[i] == "--send")
+            sends.push_back(args[++i]);
+        else
+            throw HostError("unknown option " + args[i]);
+    }
+    std::vector<std::pair<int32, std::vector<unsigned char>>> messages;
+    for (const std::string& spec : sends)
+    {
+        const auto colon = spec.find(':');
+        int32 kind = 0;
+        try
+        {
+            kind = std::stoi(spec.substr(0, colon));
+        }
+        catch (const std::exception&)
+        {
+            throw HostError("--send needs KIND[:DATA], not " + spec);
+        }
+        messages.emplace_back(kind, messageData(kind, colon == std::string::npos ? "" : spec.substr(colon + 1), spec));
+    }
+
+    PluginModule module(plugin);
+    PluginInstance instance(module, hostName);
+    instance.runLoop().settle(settle);
+    auto* link = queryController<standalone::IStandaloneHostLink>(instance, "stand-alone host");
+    PrintingListener listener(out);
+    const tresult attached = link->setHostListener(&listener);
+    for (const auto& [kind, bytes] : messages)
+    {
+        const tresult result =
+            link->onHostMessage(kind, bytes.empty() ? nullptr : bytes.data(), static_cast<int64>(bytes.size()));
+        instance.runLoop().settle(0);
+        out << "Sent " << kind << ": "
+            << (result == kResultOk      ? "changed"
+                : result == kResultFalse ? "unchanged"
+                                         : "refused")
+            << "\n";
+    }
+    link->setHostListener(nullptr);
+    link->release();
+    if (attached != kResultOk)
+        throw HostError("The plug-in refused the stand-alone host's listener");
+    return 0;
+}
+
+int nksQuery(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out)
+{
+    if (args.size() < 2 || args.size() > 4 || args[0].size() != 2)
+        throw HostError("nks-query needs TAG NUMBER [VALUE [INT]] with a two-letter TAG");
+    int64 number = 0;
+    int64 value = 0;
+    int64 content = 0;
+    try
+    {
+        number = std::stoll(args[1]);
+        if (args.size() > 2)
+            value = std::stoll(args[2]);
+        if (args.size() > 3)
+            content = std::stoll(args[3]);
+    }
+    catch (const std::exception&)
+    {
+        throw HostError("nks-query needs whole numbers after the TAG");
+    }
+    if (number < 0 || number > 0xFFFF)
+        throw HostError("nks-query NUMBER must be from 0 to 65535");
+    const int32 code = nks::makeCode(nks::makeTag(args[0][0], args[0][1]), static_cast<uint16>(number));
+
+    PluginModule module(plugin);
+    PluginInstance instance(module);
+    auto* nks1 = queryController<nks::INKS1Plugin>(instance, "NKS");
+    // Room for any answer, pre-filled with the host's own value and a marker
+    // that shows which bytes the plug-in wrote.
+    unsigned char buffer[16];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    std::memcpy(buffer, &content, sizeof content);
+    unsigned char before[16];
+    std::memcpy(before, buffer, sizeof buffer);
+    out.flush();
+    const int64 answer = nks1->vendorSpecific(code, value, buffer);
+    nks1->release();
+    std::fflush(stdout);
+    out << "Answer: " << answer << "\n";
+    if (std::memcmp(before, buffer, sizeof buffer) != 0)
+    {
+        int32 as32 = 0;
+        int64 as64 = 0;
+        std::memcpy(&as32, buffer, sizeof as32);
+        std::memcpy(&as64, buffer, sizeof as64);
+        out << "Data: int32 " << as32 << " int64 " << as64 << " byte " << int(buffer[0]) << " flag " << int(buffer[8])
+            << "\n";
+    }
+    return 0;
+}
+
+} // namespace kyvhost

@@ -1,0 +1,655 @@
+// The controller's services for hardware keyboards, parts and the
+// stand-alone host, in process over a copy of the bundle's description that
+// carries the reserved parameters these services write and a controller
+// definition file; and through kyv-host, as the stand-alone host and an NKS
+// host reach them.
+#include "ControllerTestSupport.h"
+#include "HostTestSupport.h"
+
+#include "DeclarativeUI/Builder/BuilderBases.h"
+#include "GUI/JucedUIBuilder.h"
+#include "Params/EditSource.h"
+#include "PresetManager/PresetManager.h"
+#include "VST3/BaseController.h"
+#include "VST3/NKSHostNotifier.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "controller/gui/KYVController.h"
+#include "platform/host/ComponentHandler.h"
+#include "platform/host/PluginModule.h"
+#include "platform/nks/nks.h"
+#include "platform/standalone/istandalonehost.h"
+#include "platform/vst2/audioeffect.h"
+#include "platform/vst3/hostclasses.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_events/juce_events.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Vorlake::WrapperLib;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// The reserved parameters the services write, added to the description.
+const char* kExtraParams = R"(
+    <param name="Mono" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="MonoInput" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="MonoOutput" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="MPE_Enabled" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="MPE_GlobalChannel" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="MPE_NoteChannelsNb" transmittedtoprocessor="0" mapping-min="0" mapping-max="1" defaultvalnorm="1.0"/>
+    <param name="MPE_SlideCC" transmittedtoprocessor="0" mapping-min="0" mapping-max="1" defaultvalnorm="0.0"/>
+    <param name="Slot1_MidiChannel" transmittedtoprocessor="0"><item from="1" to="16" text="Ch "/></param>
+    <param name="SlotActive1" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="SlotActive2" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="MIDI Controller Lock" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <block name="KeyboardNote" nbblock="128" underscore="0">
+      <param name="" transmittedtoprocessor="0" mapping-min="0" mapping-max="1" defaultvalnorm="0.0" notsetmodified="1"/>
+    </block>
+)";
+
+// Controller models: a default one, then one whose device adds a port number.
+const char* kControllers = R"(<?xml version="1.0"?>
+<rootnode>
+  <defaultcontroller name="None"/>
+  <controller name="Other 10 Keys"/>
+  <controller name="Fixture KeysPort"/>
+  <controller name="Spare"/>
+</rootnode>
+)";
+
+// A bundle of the real binaries whose description has the extra parameters
+// and whose controllers folder has the definitions above.
+const std::string& FixtureBundle()
+{
+    static const std::string bundle = [] {
+        const std::string target = hosttest::tempDir() + "/KYV V.vst3";
+        const std::string binaries = target + "/Contents/x86_64-linux";
+        fs::create_directories(binaries);
+        for (const char* module : {"KYV V.so", "kyvProcessor.so"})
+            fs::create_symlink(std::string(KYV_BUNDLE) + "/Contents/x86_64-linux/" + module, binaries + "/" + module);
+        const std::string resources = target + "/Contents/Resources";
+        fs::copy(KYV_BUNDLE_RESOURCES, resources, fs::copy_options::recursive);
+        const std::string description = resources + "/KYV V.xml";
+        std::ifstream in(description);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string xml = text.str();
+        const auto end = xml.find("  </internal>");
+        EXPECT_NE(end, std::string::npos);
+        xml.insert(end, kExtraParams);
+        std::ofstream(description, std::ios::trunc) << xml;
+        fs::create_directories(resources + "/controllers");
+        std::ofstream(resources + "/controllers/controllers.prefmidi.xml") << kControllers;
+        return target;
+    }();
+    return bundle;
+}
+
+std::string FixtureResources()
+{
+    return FixtureBundle() + "/Contents/Resources";
+}
+
+class FixtureController : public Vorlake::KYV::KYVController
+{
+public:
+    FixtureController()
+    {
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
+        InitResourceFiles("KYV V");
+        // The description and controller definitions of the fixture.
+        mParamXML = FixtureResources() + "/KYV V.xml";
+        mMidiControllersPath = FixtureResources() + "/controllers/controllers.prefmidi.xml";
+    }
+    using BaseController::mDeferredTasks;
+    using BaseController::SetParamValue;
+};
+
+// The log lines of the controller's start, shown when it fails.
+class StartLog : public CLog::Output
+{
+public:
+    StartLog()
+    {
+        CLog::GetInstance()->SetLogInRelease(true, false);
+        CLog::GetInstance()->SetOutputListener(this);
+    }
+    ~StartLog() override
+    {
+        CLog::GetInstance()->SetOutputListener(nullptr);
+        CLog::GetInstance()->SetLogInRelease(false, false);
+    }
+    void Write(const std::string& inLine) override { mText += inLine; }
+    std::string mText;
+};
+
+class HardwareServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controllertest::IsolatedHome();
+        mController = owned(new FixtureController());
+        mHost = owned(new Vst::HostApplication(mHostName));
+        StartLog log;
+        ASSERT_EQ(mController->initialize(mHost->unknownCast()), kResultOk) << log.mText;
+        mBrowser = mController->GetPresetBrowserController();
+        ASSERT_NE(mBrowser, nullptr);
+    }
+    void TearDown() override
+    {
+        if (mController->IsInitialised())
+        {
+            EXPECT_EQ(mController->terminate(), kResultOk);
+        }
+    }
+    std::uint32_t Global(const char* inName)
+    {
+        for (std::uint32_t i = 0; i < kReservedGlobalCount; ++i)
+        {
+            if (GetReservedName(ReservedGroup::kGlobal, i) != inName)
+                continue;
+            if (const auto id = mController->GetReservedGlobalParamId(i, 0))
+                return *id;
+        }
+        ADD_FAILURE() << "no reserved parameter " << inName;
+        return 0;
+    }
+    float Value(std::uint32_t inId) { return mController->GetParamValueById(inId); }
+    std::uint32_t MidiController()
+    {
+        const auto id = mController->GetReservedInternalParamId(kReservedInternalMidiController, 0);
+        EXPECT_TRUE(id);
+        return id.value_or(0);
+    }
+    static void Pump(int inMilliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(inMilliseconds); }
+
+    std::string mHostName = "Test Host";
+    IPtr<FixtureController> mController;
+    IPtr<Vst::HostApplication> mHost;
+    PresetBrowserController* mBrowser = nullptr;
+};
+
+// -- Hardware browsing services --------------------------------------------------------------------
+
+TEST_F(HardwareServicesTest, DeviceNamesMatchControllerItemsWithoutPortNumbers)
+{
+    const std::uint32_t id = MidiController();
+    ASSERT_EQ(mController->FindParamInSlot(id)->GetNbItems(), 4u);
+    struct Case
+    {
+        const char* mDevice;
+        float mExpected;
+    };
+    const Case cases[] = {
+        {"Fixture Keys 12 Port", 2.0f / 3.0f}, // " 12 " is a port number
+        {"fixture keys 99 port", 2.0f / 3.0f}, // any letter case
+        {"Fixture Keys 10 Port", 0.0f},        // a 0 is part of the name: no item
+        {"Other 10 Keys", 1.0f / 3.0f},        // kept as it is, and found
+        {"Unknown Device", 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        mController->SetParamValue(kSourceInternal, id, ParamValue(0.75f));
+        mController->SelectHardwareControllerByName(c.mDevice);
+        EXPECT_FLOAT_EQ(Value(id), c.mExpected) << c.mDevice;
+        // The browser keeps the name as the device gave it.
+        EXPECT_EQ(mBrowser->mHardwareDeviceName, c.mDevice);
+    }
+    EXPECT_EQ(NormaliseHardwareDeviceName("Fixture Keys 12 Port"), "FIXTURE KEYSPORT");
+}
+
+TEST_F(HardwareServicesTest, BrowseTypeWritesTheControllerLockOnlyForKnownTypes)
+{
+    const std::uint32_t lock = Global("MIDI Controller Lock");
+    const std::pair<int, float> cases[] = {{2, 1.0f}, {0, 0.0f}, {2, 1.0f}, {1, 0.0f}, {2, 1.0f}, {3, 1.0f}};
+    for (const auto& [type, expected] : cases)
+    {
+        mController->SetBrowseType(type);
+        EXPECT_EQ(mBrowser->mBrowseType, type);
+        EXPECT_FLOAT_EQ(Value(lock), expected) << "type " << type;
+    }
+}
+
+TEST_F(HardwareServicesTest, AFailedPortIsShownOnceTheEditorExistsAndRetriedOnlyWhileTheControllerLives)
+{
+    OutputMidiManager& midi = *mController->GetOutputMidiManager();
+    midi.mPortName = "Fixture Out";
+    // Without the definition's popup flag nothing is shown.
+    mController->ReportMidiOutputFailure("port");
+    EXPECT_TRUE(mController->mDeferredTasks.empty());
+    midi.mCapabilities = 1u << 9;
+    mController->ReportMidiOutputFailure("port");
+    ASSERT_EQ(mController->mDeferredTasks.size(), 1u);
+
+    IPtr<IPlugView> view = owned(mController->createView(Vst::ViewType::kEditor));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(mController->mDeferredTasks.empty());
+    auto* popup = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup*>(
+        mController->GetUIBuilder()->FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetTitleText(), "Information");
+    EXPECT_EQ(popup->GetMessageText(), "The MIDI port Fixture Out could not be opened.");
+    EXPECT_EQ(popup->GetButton(0).getButtonText(), "Cancel");
+    ASSERT_EQ(popup->GetButton(1).getButtonText(), "Retry");
+
+    // "Retry" tries the port again 200 ms later.
+    const int before = midi.mPortRetries;
+    popup->GetButton(1).triggerClick();
+    Pump(50);
+    EXPECT_EQ(midi.mPortRetries, before);
+    Pump(400);
+    EXPECT_EQ(midi.mPortRetries, before + 1);
+
+    // A retry pending when the controller terminates never runs.
+    popup->GetButton(1).triggerClick();
+    Pump(20);
+    view = nullptr;
+    EXPECT_EQ(mController->terminate(), kResultOk);
+    Pump(400);
+    EXPECT_EQ(midi.mPortRetries, before + 1);
+}
+
+TEST_F(HardwareServicesTest, BrowsingStatusAndSelectionReachTheHardware)
+{
+    mBrowser->mBrowsingStatus = "Bank A";
+    mController->SendBrowsingStatusToHardware();
+    EXPECT_EQ(mController->GetOutputHWManager()->mShownText, "Browsing presets, Bank A");
+
+    // The hardware shows the selection itself, or the browser loads it.
+    mBrowser->mBrowsedPreset.mName = "Brass";
+    mController->GetOutputHWManager()->mTakesPresets = false;
+    mController->SyncBrowserSelection(true);
+    EXPECT_EQ(mBrowser->mCalls.back(), "load Brass");
+    EXPECT_TRUE(mController->IsHardwareDisplayRefreshed());
+}
+
+TEST_F(HardwareServicesTest, HardwareBrowsingWaitsForThePresetListAndValidatesOnce)
+{
+    OutputHWManager& hardware = *mController->GetOutputHWManager();
+    mBrowser->mFilterDescription = "Pads";
+    mBrowser->mBrowsedPreset.mName = "Brass";
+    mBrowser->mBrowsedPreset.mPack = "Bank";
+    mBrowser->mCalls.clear();
+    mBrowser->StartPopulateTask();
+    mController->HwBrowseFilter(1, false);
+    mController->HwBrowsePreset(0);
+    mController->HwBrowsePreset(-1);
+    EXPECT_TRUE(mBrowser->mCalls.empty());
+    mBrowser->FinishPopulateTask();
+    EXPECT_EQ(mBrowser->mCalls, (std::vector<std::string>{"step-filter 1", "step-preset -1", "select Brass"}));
+    EXPECT_EQ(hardware.mShownText, "Pads");
+
+    const auto pressAndRelease = [this] {
+        mBrowser->mCalls.clear();
+        mController->HwValidatePreset(true);
+        EXPECT_TRUE(mBrowser->mValidatePressed);
+        mController->HwValidatePreset(false);
+        return mBrowser->mCalls;
+    };
+    EXPECT_EQ(pressAndRelease(), std::vector<std::string>{"validate Brass"});
+    mController->SkipNextValidation();
+    EXPECT_TRUE(pressAndRelease().empty());
+    EXPECT_EQ(pressAndRelease(), std::vector<std::string>{"validate Brass"});
+
+    // The part being edited already plays the browsed preset: the hardware goes back to it.
+    auto& parts = mController->GetPresetManager()->GetCurrentPresetForEdit().mSlotIds;
+    parts.resize(2);
+    parts[1].mName = "Brass";
+    parts[1].mPack = "Bank";
+    mBrowser->mCurrentPart = 1;
+    EXPECT_TRUE(pressAndRelease().empty());
+    EXPECT_EQ(hardware.mCalls.back(), "back-to-part");
+}
+
+// -- Part, macro and hardware-controller services --------------------------------------------------
+
+TEST_F(HardwareServicesTest, MonoSwitchesAndMpeSettingsFollowTheirParameters)
+{
+    ASSERT_TRUE(mController->SetMonoParams(true, false));
+    EXPECT_EQ(Value(Global("Mono")), 0.0f);
+    EXPECT_EQ(Value(Global("MonoInput")), 1.0f);
+    EXPECT_EQ(Value(Global("MonoOutput")), 0.0f);
+    ASSERT_TRUE(mController->SetMonoParams(true, true));
+    EXPECT_EQ(Value(Global("Mono")), 1.0f);
+
+    const std::uint32_t channels = Global("MPE_NoteChannelsNb");
+    const std::pair<float, int> cases[] = {{0.0f, 1}, {0.1f, 2}, {0.9f, 14}, {1.0f, 15}};
+    for (const auto& [value, expected] : cases)
+    {
+        mController->SetParamValue(kSourceInternal, channels, ParamValue(value));
+        mController->UpdateMpeState(channels);
+        EXPECT_EQ(mController->GetMpeMemberChannels(), expected) << value;
+    }
+    // Only a real change reports one.
+    EXPECT_FALSE(mController->UpdateMpeState(channels));
+    const std::uint32_t slide = Global("MPE_SlideCC");
+    // The controller follows the parameter as it changes.
+    mController->SetParamValue(kSourceInternal, slide, ParamValue(1.0f));
+    EXPECT_EQ(mController->GetMpeSlideController(), 119);
+    EXPECT_FALSE(mController->UpdateMpeState(slide));
+    EXPECT_FALSE(mController->UpdateMpeState(MidiController()));
+}
+
+TEST_F(HardwareServicesTest, PartChannelsStepWithinTheListAndKeysAreWrittenOnlyWhenNeeded)
+{
+    const std::uint32_t channel = Global("Slot1_MidiChannel");
+    mController->SetParamValue(kSourceInternal, channel, ParamValue(0.0f));
+    mController->StepPartMidiChannel(1, 3);
+    EXPECT_FLOAT_EQ(Value(channel), 3.0f / 15.0f);
+    mController->StepPartMidiChannel(1, 40);
+    EXPECT_FLOAT_EQ(Value(channel), 1.0f);
+    EXPECT_EQ(mController->GetOutputHWManager()->mCalls.back(), "part 1 Ch 16");
+    EXPECT_TRUE(mController->ArePartsEdited());
+
+    // A released key already at 0 is not written again (no listener hears it).
+    const std::uint32_t key = Global("KeyboardNote1") + 60;
+    int heard = 0;
+    struct Counter : IParamListener
+    {
+        int* mCount;
+        explicit Counter(int* inCount) : mCount(inCount) {}
+        void ParamChangedNotification(std::uint32_t, const ParamValue*, std::uint32_t) override { ++*mCount; }
+    } counter(&heard);
+    mController->RegisterParamListener(key, &counter);
+    mController->SetKeyboardNote(60, false, false);
+    EXPECT_EQ(heard, 0);
+    mController->SetKeyboardNote(60, true, false);
+    EXPECT_FLOAT_EQ(Value(key), 100.0f / 127.0f);
+    mController->SetKeyboardNote(60, false, false);
+    EXPECT_EQ(Value(key), 0.0f);
+    EXPECT_EQ(heard, 2);
+    mController->UnregisterParamListener(key, &counter);
+
+    mController->SetSlotActive(2, 25);
+    EXPECT_EQ(Value(Global("SlotActive1") + 1), 1.0f);
+    mController->SetSlotActive(2, 0);
+    EXPECT_EQ(Value(Global("SlotActive1") + 1), 0.0f);
+}
+
+TEST_F(HardwareServicesTest, AccessibilityFileReadsOnlyASingleOne)
+{
+    const std::string path = mController->GetAccessibilityStatePath();
+    const std::pair<const char*, bool> cases[] = {{"1\n", true}, {"1", true}, {"1 ", false}, {"0", false}};
+    for (const auto& [text, expected] : cases)
+    {
+        std::ofstream(path, std::ios::trunc) << text;
+        const auto [value, read] = mController->ReadAccessibilityState();
+        EXPECT_TRUE(read);
+        EXPECT_EQ(value, expected) << '"' << text << '"';
+    }
+    mController->SetAccessibilityState(true);
+    EXPECT_EQ(mController->ReadAccessibilityState(), std::make_pair(true, true));
+    EXPECT_TRUE(BaseController::IsAccessibilityOn());
+    mController->SetAccessibilityState(false);
+    fs::remove(path);
+    EXPECT_FALSE(mController->ReadAccessibilityState().second);
+}
+
+// -- Stand-alone host ------------------------------------------------------------------------------
+
+class HostRecorder : public IStandaloneHostListener
+{
+public:
+    void OnStandaloneHostMessage(std::int32_t inMessage, const void* inPayload) override
+    {
+        std::string text;
+        if (inMessage == standalone::kSampleRateRange && inPayload != nullptr)
+        {
+            std::int32_t range[2];
+            std::memcpy(range, inPayload, sizeof range);
+            text = std::to_string(range[0]) + " " + std::to_string(range[1]);
+        }
+        else if ((inMessage == 1 || inMessage == 2) && inPayload != nullptr)
+            text = static_cast<const char*>(inPayload);
+        mMessages.emplace_back(inMessage, text);
+    }
+    std::vector<std::pair<std::int32_t, std::string>> mMessages;
+};
+
+TEST_F(HardwareServicesTest, AConnectingHostGetsTheDevicesAndTheRateRangeLast)
+{
+    OutputMidiManager& midi = *mController->GetOutputMidiManager();
+    midi.mInputDeviceName = "Keys In";
+    midi.mOutputDeviceName = "Keys Out";
+    midi.mOutputList = {"Port A", "Port B"};
+    HostRecorder host;
+    mController->AttachStandaloneHost(&host);
+    ASSERT_FALSE(host.mMessages.empty());
+    const std::vector<std::pair<std::int32_t, std::string>> devices = {
+        {1, "Keys In"}, {1, "Keys Out"}, {2, "Port A"}, {2, "Port B"}};
+    EXPECT_NE(std::search(host.mMessages.begin(), host.mMessages.end(), devices.begin(), devices.end()),
+              host.mMessages.end());
+    const std::string range = std::to_string(static_cast<std::int32_t>(mController->GetMinSampleRate())) + " " +
+                              std::to_string(static_cast<std::int32_t>(mController->GetMaxSampleRate()));
+    EXPECT_EQ(host.mMessages.back(), std::make_pair(std::int32_t{standalone::kSampleRateRange}, range));
+    mController->DetachStandaloneHost();
+}
+
+TEST_F(HardwareServicesTest, HostMessagesWriteOnlyWhatChanges)
+{
+    const auto tempo = mController->GetReservedGlobalParamId(19, 0);
+    const auto sync = mController->GetReservedGlobalParamId(20, 0);
+    ASSERT_TRUE(tempo && sync);
+    const standalone::TempoRecord record{140.0f, 1};
+    EXPECT_TRUE(mController->OnHostMessage(standalone::kTempo, &record, sizeof record));
+    EXPECT_NEAR(mController->GetDescriptorOfId(*tempo).mMapping.ToValue(Value(*tempo)), 140.0f, 0.01f);
+    EXPECT_EQ(Value(*sync), 1.0f);
+    EXPECT_FALSE(mController->OnHostMessage(standalone::kTempo, &record, sizeof record));
+    // A short record and unknown kinds change nothing.
+    EXPECT_FALSE(mController->OnHostMessage(standalone::kTempo, &record, 4));
+    EXPECT_FALSE(mController->OnHostMessage(9, nullptr, 0));
+    // The editor is closed: the welcome popup takes no focus.
+    EXPECT_FALSE(mController->OnHostMessage(standalone::kFocusWelcome, nullptr, 0));
+
+    // A connected device that matches a definition chooses it; others change nothing.
+    const std::uint32_t id = MidiController();
+    const std::string device = "Other 10 Keys";
+    EXPECT_TRUE(mController->OnHostMessage(standalone::kDeviceConnected, device.c_str(), device.size() + 1));
+    EXPECT_FLOAT_EQ(Value(id), 1.0f / 3.0f);
+    const std::string unknown = "Nothing 12 Here";
+    EXPECT_FALSE(mController->OnHostMessage(standalone::kDeviceConnected, unknown.c_str(), unknown.size() + 1));
+    EXPECT_FLOAT_EQ(Value(id), 1.0f / 3.0f);
+    EXPECT_TRUE(mController->OnHostMessage(standalone::kDeviceRemoved, device.c_str(), device.size() + 1));
+    EXPECT_TRUE(mController->GetOutputMidiManager()->mConnectedDevices.empty());
+}
+
+// -- NKS host notifications and the VST 2 wrapper --------------------------------------------------
+
+struct Vst2HostLog
+{
+    bool mNksHost = false;
+    std::vector<std::tuple<VstInt32, VstIntPtr, std::string>> mVendorCalls;
+};
+Vst2HostLog gVst2Host;
+
+VstIntPtr Vst2Host(AEffect*, VstInt32 inOpcode, VstInt32 inIndex, VstIntPtr inValue, void* inPointer, float)
+{
+    if (inOpcode == audioMasterVersion)
+        return 2400;
+    if (inOpcode == audioMasterCanDo && inPointer != nullptr)
+        return gVst2Host.mNksHost && std::string(static_cast<const char*>(inPointer)) == nks::kVendorSpecificCanDo ? 1
+                                                                                                                   : 0;
+    if (inOpcode == audioMasterVendorSpecific)
+    {
+        gVst2Host.mVendorCalls.emplace_back(
+            inIndex, inValue, std::string(static_cast<const char*>(inPointer), static_cast<std::size_t>(inValue)));
+        return 1;
+    }
+    return 0;
+}
+
+TEST(NksHostNotifierTest, MessagesReachOnlyAVst2HostThatTakesThemAndAnEffectWithAnEditor)
+{
+    gVst2Host = {};
+    struct Effect : AudioEffectX
+    {
+        using AudioEffectX::AudioEffectX;
+        void processReplacing(float**, float**, VstInt32) override {}
+    } effect(&Vst2Host, 0, 0);
+    Vorlake::NKSHostNotifier notifier;
+    // No effect yet: nothing is sent.
+    EXPECT_FALSE(notifier.SetKeyColour(60, 3));
+    notifier.SetEffect(&effect, &Vst2Host);
+    // No editor, then a host that does not take the messages.
+    EXPECT_FALSE(notifier.SetKeyColour(60, 3));
+    effect.setEditor(new AEffEditor(&effect));
+    EXPECT_FALSE(notifier.SetKeyColour(60, 3));
+    EXPECT_TRUE(gVst2Host.mVendorCalls.empty());
+
+    gVst2Host.mNksHost = true;
+    EXPECT_TRUE(notifier.SetKeyColour(60, 3));
+    EXPECT_TRUE(notifier.SendKeyPairMessage(1, 2));
+    EXPECT_TRUE(notifier.SendSingleByteMessage(9));
+    const std::vector<std::tuple<VstInt32, VstIntPtr, std::string>> expected = {
+        {nks::makeCode(nks::kTagPluginMessage, 20), 2, std::string("\x3c\x03", 2)},
+        {nks::makeCode(nks::kTagPluginMessage, 19), 2, std::string("\x01\x02", 2)},
+        {nks::makeCode(nks::kTagPluginMessage, 22), 1, std::string("\x09", 1)},
+    };
+    EXPECT_EQ(gVst2Host.mVendorCalls, expected);
+    notifier.ClearHostCallback();
+    EXPECT_FALSE(notifier.SetKeyColour(60, 3));
+}
+
+TEST(NksHostNotifierTest, HostQueriesAnswerTheirValuesAndSizes)
+{
+    Vorlake::NKSHostNotifier notifier;
+    const auto code = [](char inFirst, char inSecond, std::uint16_t inNumber) {
+        return nks::makeCode(nks::makeTag(inFirst, inSecond), inNumber);
+    };
+    std::int64_t value = -1;
+    EXPECT_EQ(notifier.HandleHostQuery(code('N', 'I', 12), 0, &value), 1);
+    EXPECT_EQ(static_cast<std::int32_t>(value), 3);
+    EXPECT_EQ(notifier.HandleHostQuery(code('N', 'I', 12), 0, nullptr), 0);
+    EXPECT_EQ(notifier.HandleHostQuery(code('N', 'I', 32), 0, &value), 1);
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(notifier.HandleHostQuery(code('N', 'I', 32), 0, nullptr), 0);
+    EXPECT_EQ(notifier.HandleHostQuery(code('N', 'I', 14), 0, &value), 0);
+
+    struct Size
+    {
+        std::int64_t mSize;
+        bool mFlag;
+    };
+    const std::tuple<std::uint16_t, std::int64_t, bool> sizes[] = {
+        {12, 4, false}, {13, 4, true}, {22, 1, false}, {28, 1, false}, {32, 8, true}};
+    for (const auto& [number, size, flag] : sizes)
+    {
+        Size answer{-1, !flag};
+        EXPECT_EQ(notifier.HandleHostQuery(code('N', 'i', number), 0, &answer), 1) << number;
+        EXPECT_EQ(answer.mSize, size) << number;
+        EXPECT_EQ(answer.mFlag, flag) << number;
+        // The size is answered even with nowhere to write it.
+        EXPECT_EQ(notifier.HandleHostQuery(code('N', 'i', number), 0, nullptr), 1) << number;
+    }
+    EXPECT_EQ(notifier.HandleHostQuery(code('N', 'i', 11), 0, &value), 0);
+    std::int32_t mode = 1;
+    EXPECT_EQ(notifier.HandleHostQuery(code('n', 'i', 13), 8, &mode), 0);
+    EXPECT_EQ(notifier.HandleHostQuery(code('n', 'i', 13), 4, nullptr), 0);
+    EXPECT_EQ(notifier.HandleHostQuery(code('K', 'I', 12), 0, &value), 0);
+}
+
+TEST(NksHostNotifierTest, TheVst2EntryIsASynthAnsweringNksQueries)
+{
+    controllertest::IsolatedHome();
+    controllertest::KeepModuleLoaded();
+    kyvhost::PluginModule module(KYV_BUNDLE);
+    using Main = AEffect* (*)(audioMasterCallback);
+    auto vstMain = reinterpret_cast<Main>(module.symbol("VSTPluginMain"));
+    ASSERT_NE(vstMain, nullptr);
+    for (const bool nksHost : {false, true})
+    {
+        gVst2Host = {};
+        gVst2Host.mNksHost = nksHost;
+        AEffect* effect = vstMain(&Vst2Host);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_NE(effect->flags & effFlagsIsSynth, 0);
+        // The controller gives its editor view, so both kinds of host get an editor.
+        EXPECT_NE(effect->flags & effFlagsHasEditor, 0) << nksHost;
+        std::int32_t answer = 0;
+        EXPECT_EQ(effect->dispatcher(effect, effVendorSpecific, nks::makeCode(nks::kTagHostValueRequest, 12), 0,
+                                     &answer, 0.0f),
+                  1);
+        EXPECT_EQ(answer, 3);
+        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    }
+}
+
+// -- Through kyv-host ------------------------------------------------------------------------------
+
+TEST(HardwareServicesEndToEnd, TheStandaloneHostGetsTheRateRangeLastAndATempoWrittenOnce)
+{
+    controllertest::IsolatedHome();
+    const hosttest::RunResult result =
+        hosttest::runHost({"standalone", KYV_BUNDLE, "--send", "3:120.0,1", "--send", "3:120.0,1", "--send", "3:90,1"},
+                          controllertest::HostEnvironment());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string& out = result.out;
+    const auto range = out.find("Message 17: ");
+    ASSERT_NE(range, std::string::npos) << out;
+    // Message 17 carries the rate range and is the last thing the host is told.
+    EXPECT_NE(out.find(" 384000\n", range), std::string::npos) << out;
+    EXPECT_EQ(out.find("Message ", range + 1), std::string::npos) << out;
+    EXPECT_NE(out.find("Sent 3: changed\nSent 3: unchanged\nSent 3: changed\n"), std::string::npos) << out;
+}
+
+TEST(HardwareServicesEndToEnd, AConnectedDeviceChoosesTheControllerOfItsName)
+{
+    controllertest::IsolatedHome();
+    const std::string& bundle = FixtureBundle();
+    const hosttest::RunResult result =
+        hosttest::runHost({"standalone", bundle, "--send", "0:Fixture Keys 12 Port", "--send", "0:Fixture Keys 10 Port",
+                           "--send", "0:FIXTURE KEYS 34 PORT"},
+                          controllertest::HostEnvironment());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The first matches "Fixture KeysPort" (the value changes), the second
+    // matches no definition, the third the same item again (nothing changes).
+    EXPECT_NE(result.out.find("Sent 0: changed\nSent 0: unchanged\nSent 0: unchanged\n"), std::string::npos)
+        << result.out;
+}
+
+TEST(HardwareServicesEndToEnd, NksQueriesAreAnsweredThroughTheHost)
+{
+    controllertest::IsolatedHome();
+    struct Case
+    {
+        std::vector<std::string> mQuery;
+        std::vector<std::string> mExpected;
+    };
+    const Case cases[] = {
+        {{"NI", "12"}, {"Answer: 1\n", "Data: int32 3 "}},
+        {{"Ni", "32"}, {"Answer: 1\n", "int64 8 ", "flag 1\n"}},
+        {{"ni", "13", "4", "1"}, {"Set the plugin to big view\n", "Answer: 1\n"}},
+        {{"ni", "13", "8", "1"}, {"Answer: 0\n"}},
+        {{"XX", "12"}, {"Answer: 0\n"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> args = {"nks-query", KYV_BUNDLE};
+        args.insert(args.end(), c.mQuery.begin(), c.mQuery.end());
+        const hosttest::RunResult result = hosttest::runHost(args, controllertest::HostEnvironment());
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        for (const std::string& expected : c.mExpected)
+            EXPECT_NE(result.out.find(expected), std::string::npos) << c.mQuery[0] << " " << c.mQuery[1] << "\n"
+                                                                    << result.out;
+    }
+    // "ni" answers write nothing into the host's buffer.
+    const hosttest::RunResult view =
+        hosttest::runHost({"nks-query", KYV_BUNDLE, "ni", "13", "4", "1"}, controllertest::HostEnvironment());
+    EXPECT_EQ(view.out.find("Data:"), std::string::npos) << view.out;
+}
+
+} // namespace
