@@ -3,6 +3,7 @@
 #include "actions/VoiceConstraints.h"
 #include "widgets/Button.h"
 #include "widgets/Combobox.h"
+#include "widgets/DisplayWidgets.h"
 #include "widgets/Joystick.h"
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
@@ -403,6 +404,7 @@ void RegisterControlWidgetCreators()
     RegisterLayoutActions();
     RegisterValueActions();
     RegisterDialogWidgets();
+    RegisterDisplayWidgets();
 }
 } // namespace
 

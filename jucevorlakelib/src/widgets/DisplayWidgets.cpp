@@ -1,0 +1,23 @@
+#include "widgets/DisplayWidgets.h"
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "widgets/meters/SoftVuMeter.h"
+#include "widgets/meters/VuMeterViews.h"
+#include "widgets/zoomable/ZoomableComponent.h"
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+void RegisterDisplayWidgets()
+{
+    const auto creator = [](auto inCreate) {
+        return [inCreate](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                          bool& /*ioChildren*/) { return inCreate(ioBuilder, inNode, inTitle); };
+    };
+    UIBuilder::RegisterWidgetCreator("softvumeter", creator(&SoftVuMeter::Create));
+    UIBuilder::RegisterWidgetCreator("imagevumeter", creator(&ImageVuMeter::Create));
+    UIBuilder::RegisterWidgetCreator("zoomablecomponent", creator(&ZoomableComponent::Create));
+    UIBuilder::RegisterWidgetCreator("zoomableheader", creator(&ZoomableHeader::Create));
+}
+} // namespace Vorlake::JuceVorlakeLib
