@@ -16,9 +16,9 @@ using namespace widgettest;
 TEST(PpmScaleTest, AnchorsSegmentsAndLimits)
 {
     const std::vector<std::pair<float, float>> cases{
-        {1.0f, 1.0f},   {0.1f, 0.5f},           {0.01f, 0.15f},     {0.001f, 0.05f},
-        {0.0003f, 0.0f}, {0.0f, 0.0f},          {-1.0f, 0.0f},      {2.0f, 1.1505f},
-        {0.031622775f, 0.3f}, {0.0031622776f, 0.075f}, {std::nanf(""), 0.0f}};
+        {1.0f, 1.0f},         {0.1f, 0.5f},  {0.01f, 0.15f},  {0.001f, 0.05f},      {0.0003f, 0.0f},
+        {0.0f, 0.0f},         {-1.0f, 0.0f}, {2.0f, 1.1505f}, {0.031622775f, 0.3f}, {0.0031622776f, 0.075f},
+        {std::nanf(""), 0.0f}};
     for (const auto& [amplitude, position] : cases)
         EXPECT_NEAR(PpmScale(amplitude), position, 1e-4) << amplitude;
     // Continuous at every joint: just above and below give the same position.
@@ -44,8 +44,8 @@ protected:
     void Set(float inValue) { mModel.SetValue(mLevelId, inValue, true); }
     SoftVuMeter& Soft(const std::string& inAttributes, const std::string& inChildren = {})
     {
-        const std::string node = R"(<softvumeter title="M" x="0" y="0" w="20" h="100" param="Level" )" +
-                                 inAttributes + ">" + inChildren + "</softvumeter>";
+        const std::string node = R"(<softvumeter title="M" x="0" y="0" w="20" h="100" param="Level" )" + inAttributes +
+                                 ">" + inChildren + "</softvumeter>";
         if (!Build(node))
             throw std::runtime_error(Error());
         return Get<SoftVuMeter>("M");
@@ -129,8 +129,8 @@ TEST_F(MeterTest, PeakHoldsFallsAndMayNeverFall)
     EXPECT_NEAR(peaks[2], 0.8f, 1e-6);
     EXPECT_NEAR(peaks[3], 0.7f, 1e-6);
 
-    SoftVuMeter& inf = Soft(
-        R"(vu-mapping="param" release-time="30" peak-hold-time="40" peak-cursor-size="4" infinite-peak="true")");
+    SoftVuMeter& inf =
+        Soft(R"(vu-mapping="param" release-time="30" peak-hold-time="40" peak-cursor-size="4" infinite-peak="true")");
     Set(0.6f);
     inf.Tick();
     Set(0.0f);
@@ -153,8 +153,7 @@ TEST_F(MeterTest, MappingAndZoneErrors)
                       .find("vu-mappingargument for component Mis not a valid vu-meter mapping."),
                   std::string::npos)
             << mapping;
-    EXPECT_NE(BuildError(meter + "><optionalcolor threshold=\"-6\"/></softvumeter>").find("color"),
-              std::string::npos);
+    EXPECT_NE(BuildError(meter + "><optionalcolor threshold=\"-6\"/></softvumeter>").find("color"), std::string::npos);
 }
 
 TEST_F(MeterTest, ZonesAndTheirSlots)
@@ -181,7 +180,8 @@ TEST_F(MeterTest, ZonesAndTheirSlots)
 
 TEST_F(MeterTest, SoftMeterPixels)
 {
-    const std::string colours = R"(vu-mapping="param" release-time="30" separation-thickness="0" bg-color="FF102030" fg-color="FF20C040" )";
+    const std::string colours =
+        R"(vu-mapping="param" release-time="30" separation-thickness="0" bg-color="FF102030" fg-color="FF20C040" )";
     SoftVuMeter& m = Soft(colours);
     Set(0.0f);
     juce::Image empty = sctest::Paint(m, "softvumeter_level0");
@@ -198,8 +198,8 @@ TEST_F(MeterTest, SoftMeterPixels)
     juce::Image inverted = sctest::Paint(Soft(colours + R"(invert="true")"), "softvumeter_inverted");
     EXPECT_EQ(inverted.getPixelAt(10, 25).getARGB(), kBar);
     EXPECT_EQ(inverted.getPixelAt(10, 75).getARGB(), kTrack);
-    ASSERT_TRUE(Build(R"(<softvumeter title="H" x="0" y="0" w="100" h="20" param="Level" horizontal="true" )" +
-                      colours + "/>"))
+    ASSERT_TRUE(
+        Build(R"(<softvumeter title="H" x="0" y="0" w="100" h="20" param="Level" horizontal="true" )" + colours + "/>"))
         << Error();
     juce::Image horizontal = sctest::Paint(Get<SoftVuMeter>("H"), "softvumeter_horizontal");
     EXPECT_EQ(horizontal.getPixelAt(25, 10).getARGB(), kBar);
@@ -244,7 +244,8 @@ TEST_F(MeterTest, ImageMeterFramesAndPeakSegments)
     // Only the frames exist: a name that loads as one image would be the peak image.
     const std::string peaks = MakeStrip("peaks_4", 4, 10, 20, false);
     ASSERT_TRUE(Build(R"(<imagevumeter title="P" x="0" y="0" w="10" h="68" param="Level" image-nb="5"
-        fg-image=")" + strip + R"(" peak-image=")" + peaks + R"(" peak-image-overlap="4"/>)"))
+        fg-image=")" + strip +
+                      R"(" peak-image=")" + peaks + R"(" peak-image-overlap="4"/>)"))
         << Error();
     const auto& segments = Get<ImageVuMeter>("P").GetPeakSegments();
     ASSERT_EQ(segments.size(), 4u);
@@ -259,7 +260,8 @@ TEST_F(MeterTest, ImageMeterFramesAndPeakSegments)
     // Without "peak-image" the peak picture is named with the count before the
     // extension: here the strip's last frame.
     ASSERT_TRUE(Build(R"(<imagevumeter title="D" x="0" y="0" w="10" h="50" param="Level" image-nb="5"
-        fg-image=")" + strip + R"("/>)"))
+        fg-image=")" + strip +
+                      R"("/>)"))
         << Error();
     EXPECT_EQ(Get<ImageVuMeter>("D").FindNamedImage("peak-image").getPixelAt(1, 1).getRed(), 200);
 
@@ -269,7 +271,8 @@ TEST_F(MeterTest, ImageMeterFramesAndPeakSegments)
                   .find("Can't find image strip nothere.png for vumeter B"),
               std::string::npos);
     EXPECT_NE(BuildError(R"(<imagevumeter title="B" x="0" y="0" w="10" h="50" param="Level" image-nb="6"
-        fg-image=")" + strip + R"("/>)")
+        fg-image=")" + strip +
+                         R"("/>)")
                   .find("Can't find image meter_56.png for vumeter B"),
               std::string::npos);
 }

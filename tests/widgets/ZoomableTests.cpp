@@ -17,7 +17,8 @@ protected:
     ZoomableComponent& Zoomable(const std::string& inAttributes = {}, const std::string& inChildren = {})
     {
         const std::string node = R"(<zoomablecomponent title="Z" x="0" y="0" w="200" h="100" attached_comp="Panel" )" +
-                                 inAttributes + R"(><component title="Panel" x="0" y="0" w="400" h="300" check-bounds="0"/>)" +
+                                 inAttributes +
+                                 R"(><component title="Panel" x="0" y="0" w="400" h="300" check-bounds="0"/>)" +
                                  inChildren + "</zoomablecomponent>";
         if (!Build(node))
             throw std::runtime_error(Error());
@@ -159,8 +160,9 @@ TEST_F(ZoomableTest, AdaptAndAutoScroll)
 
 TEST_F(ZoomableTest, HeadersStayOnTheirEdge)
 {
-    ZoomableComponent& z = Zoomable(R"(show-scrollbar="0")",
-                                    R"(<zoomableheader title="Top" x="0" y="0" w="400" h="10" fixed-edge="top" check-bounds="0"/>
+    ZoomableComponent& z =
+        Zoomable(R"(show-scrollbar="0")",
+                 R"(<zoomableheader title="Top" x="0" y="0" w="400" h="10" fixed-edge="top" check-bounds="0"/>
                                        <zoomableheader title="Left" x="0" y="0" w="20" h="300" fixed-edge="left" check-bounds="0"/>)");
     auto& top = Get<ZoomableHeader>("Top");
     auto& left = Get<ZoomableHeader>("Left");

@@ -119,8 +119,7 @@ void ZoomableComponent::UpdateAfterChildrenLoading()
 {
     SmartComponent* attached = FindChild(mAttachedName, false);
     if (attached == nullptr)
-        throw CException("ZoomableComponent " + getName().toStdString() + " : undefined attached_comp " +
-                             mAttachedName,
+        throw CException("ZoomableComponent " + getName().toStdString() + " : undefined attached_comp " + mAttachedName,
                          "Vorlake::JuceVorlakeLib::ZoomableComponent::UpdateAfterChildrenLoading", 58);
     const int index = getIndexOfChildComponent(attached);
     removeChildComponent(attached);
@@ -362,15 +361,14 @@ void ZoomableComponent::ScrollBy(int inAxis, int inDelta)
                                                                   getHeight() - mAttached->getHeight()));
     else
         mAttached->setTopLeftPosition(
-            std::max(std::min(mAttached->getX() + inDelta, 0), getWidth() - mAttached->getWidth()),
-            mAttached->getY());
+            std::max(std::min(mAttached->getX() + inDelta, 0), getWidth() - mAttached->getWidth()), mAttached->getY());
     StoreScrollProportions();
 }
 
 void ZoomableComponent::AutoScroll(int inX, int inY, int inDistanceFromEdge, int inMaxSpeed)
 {
-    mViewport->autoScroll(inX - mViewport->getViewPositionX(), inY - mViewport->getViewPositionY(),
-                          inDistanceFromEdge, inMaxSpeed);
+    mViewport->autoScroll(inX - mViewport->getViewPositionX(), inY - mViewport->getViewPositionY(), inDistanceFromEdge,
+                          inMaxSpeed);
 }
 
 void ZoomableComponent::StartAutoScroll(int inY)
@@ -446,9 +444,11 @@ std::unique_ptr<SmartComponent> ZoomableHeader::Create(UIBuilder& ioBuilder, con
                          "jucevorlakelib/src/widgets/ZoomableComponent", 744);
     const SliderReading::Reader r(inNode, ioBuilder.GetShared());
     const std::string edge = r.Text("fixed-edge", {});
-    const int value = edge == "top" ? kTop : edge == "bottom" ? kBottom : edge == "left" ? kLeft
-                                                                  : edge == "right"  ? kRight
-                                                                                     : 0;
+    const int value = edge == "top"      ? kTop
+                      : edge == "bottom" ? kBottom
+                      : edge == "left"   ? kLeft
+                      : edge == "right"  ? kRight
+                                         : 0;
     if (value == 0)
         throw CException(inName + " : zoomable header fixed-edge attribute should be one of \"top\", \"bottom\", "
                                   "\"left\", \"right\".",

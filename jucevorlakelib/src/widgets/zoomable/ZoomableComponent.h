@@ -42,8 +42,8 @@ public:
     };
     static constexpr int kScrollQuietMs = 500;
 
-    ZoomableComponent(const std::string& inName, const std::string& inAttachedName, bool inZooming,
-                      bool inStretchWidth, bool inButtonCombos, bool inUseKeyboard);
+    ZoomableComponent(const std::string& inName, const std::string& inAttachedName, bool inZooming, bool inStretchWidth,
+                      bool inButtonCombos, bool inUseKeyboard);
     ~ZoomableComponent() override;
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);

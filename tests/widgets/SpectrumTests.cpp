@@ -1,0 +1,145 @@
+// The spectrum analysis: FFT size, hop and smoothing from the settings, the
+// frequency axis with its lines and labels, and the levels a sine and
+// silence give.
+#include "widgets/spectrum/SpectrumAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using Vorlake::JuceVorlakeLib::SpectrumAnalysis;
+
+struct SetupCase
+{
+    std::size_t mWindow;
+    bool mFollows;
+    float mOverlap;
+    float mHopMs;
+    float mRate;
+    std::size_t mFftSize;
+    std::size_t mHop;
+};
+
+TEST(SpectrumAnalysisTest, FftSizeAndHopFromTheSettings)
+{
+    const std::vector<SetupCase> cases{
+        {4096, true, -1.0f, -1.0f, 96000.0f, 8192, 4096}, {4096, true, -1.0f, -1.0f, 48000.0f, 4096, 2048},
+        {4096, true, -1.0f, -1.0f, 22050.0f, 4096, 2048}, {4096, false, 4.0f, -1.0f, 48000.0f, 4096, 1024},
+        {4096, false, -1.0f, 10.0f, 48000.0f, 4096, 480}, {4096, false, -1.0f, 0.001f, 48000.0f, 4096, 1},
+    };
+    for (const SetupCase& c : cases)
+    {
+        SpectrumAnalysis a(1);
+        a.mSettings.mWindowSize = c.mWindow;
+        a.mSettings.mWindowFollowsSampleRate = c.mFollows;
+        a.mSettings.mOverlapFactor = c.mOverlap;
+        a.mSettings.mHopMs = c.mHopMs;
+        a.ResizeDisplayPoints(200);
+        a.SetSampleRate(c.mRate);
+        EXPECT_EQ(a.GetFftSize(), c.mFftSize) << c.mRate;
+        EXPECT_EQ(a.GetHop(), c.mHop) << c.mRate << " " << c.mOverlap << " " << c.mHopMs;
+        EXPECT_GT(a.GetAlpha(), 0.0f) << "smoothing pulls towards the analysed level";
+        EXPECT_LE(a.GetAlpha(), 1.0f);
+    }
+    // Without "hop-size-ms" the smoothing uses the hop in use (2048 samples at 48 kHz).
+    SpectrumAnalysis a(1);
+    a.mSettings.mWindowSize = 4096;
+    a.ResizeDisplayPoints(200);
+    a.SetSampleRate(48000.0f);
+    EXPECT_NEAR(a.GetAlpha(), 1.0f - std::exp(-2.2f / (70.0f / (2048.0f / 48.0f))), 1e-6);
+    a.SetSampleRate(0.0f);
+    EXPECT_EQ(a.GetSampleRate(), 48000.0f) << "a rate of 0 changes nothing";
+}
+
+TEST(SpectrumAnalysisTest, FrequencyAxesLinesAndLabels)
+{
+    SpectrumAnalysis log(1);
+    log.mSettings.mWindowSize = 8192;
+    log.mSettings.mMinFrequency = 20.0f;
+    log.mSettings.mMaxFrequency = 20000.0f;
+    log.ResizeDisplayPoints(500);
+    log.SetSampleRate(48000.0f);
+    ASSERT_EQ(log.GetLabels().size(), 3u);
+    const char* texts[] = {"100Hz", "1kHz", "10kHz"};
+    const float freqs[] = {100.0f, 1000.0f, 10000.0f};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(log.GetLabels()[i].mText, texts[i]);
+        EXPECT_NEAR(log.GetLabels()[i].mX, log.FrequencyToX(freqs[i]), 0.5f);
+    }
+    EXPECT_NEAR(log.FrequencyToX(20.0f), 0.0f, 0.01f);
+    EXPECT_NEAR(log.FrequencyToX(20000.0f), 499.0f, 0.5f);
+    // 30 .. 90, 200 .. 900, 2000 .. 9000, then 20 kHz on: 80 and 90 of each decade stop short.
+    const auto& lines = log.GetMinorLines();
+    ASSERT_GE(lines.size(), 23u);
+    const float expected[] = {30, 40, 50, 60, 70, 80, 90, 200, 300, 400, 500, 600, 700, 800, 900};
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+    {
+        EXPECT_NEAR(lines[i].mX, log.FrequencyToX(expected[i]), 0.5f) << expected[i];
+        EXPECT_EQ(lines[i].mShorten,
+                  expected[i] == 80 || expected[i] == 90 || expected[i] == 800 || expected[i] == 900 ? 1.0f : 0.0f)
+            << expected[i];
+    }
+    EXPECT_NEAR(log.GetPointFrequencies().front(), 20.0f, 0.01f);
+    EXPECT_NEAR(log.GetPointFrequencies().back(), 20000.0f, 1.0f);
+
+    SpectrumAnalysis lin(1);
+    lin.mSettings.mWindowSize = 8192;
+    lin.mSettings.mLogAxis = false;
+    lin.ResizeDisplayPoints(440);
+    lin.SetSampleRate(44100.0f);
+    std::vector<std::string> labels;
+    for (const auto& label : lin.GetLabels())
+        labels.push_back(label.mText);
+    EXPECT_EQ(labels, (std::vector<std::string>{"5kHz", "10kHz", "15kHz", "20kHz"}));
+    std::vector<float> minor;
+    for (const auto& line : lin.GetMinorLines())
+        minor.push_back(std::round((line.mX / 440.0f * (22050.0f - 1.0f - 6.0f) + 1.0f) / 1000.0f));
+    EXPECT_EQ(lin.GetMinorLines().size(), 18u);
+    EXPECT_EQ(minor, (std::vector<float>{1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 14, 16, 17, 18, 19, 21, 22}));
+}
+
+TEST(SpectrumAnalysisTest, SineReadsZeroDbAndSilenceDecays)
+{
+    SpectrumAnalysis a(2);
+    a.mSettings.mWindowSize = 4096;
+    a.mSettings.mTimeAvgMs = 0.0f; // no smoothing: each frame shows as analysed
+    a.mSettings.mMinFrequency = 20.0f;
+    a.mSettings.mMaxFrequency = 20000.0f;
+    a.ResizeDisplayPoints(300);
+    a.SetSampleRate(48000.0f);
+    const float frequency = 100.0f * a.GetBinWidth(); // on a bin
+    std::vector<float> sine(4096);
+    for (std::size_t i = 0; i < sine.size(); ++i)
+        sine[i] = std::sin(6.2831853f * frequency * static_cast<float>(i) / 48000.0f);
+    EXPECT_FALSE(a.Feed(0, sine.data(), 4000)) << "no frame yet";
+    EXPECT_TRUE(a.Feed(0, sine.data() + 4000, 96));
+    ASSERT_TRUE(a.HasData(0));
+    const auto& db = a.GetLevelsDb(0);
+    const auto peak = std::max_element(db.begin(), db.end());
+    EXPECT_NEAR(*peak, 0.0f, 0.5f) << "a full-scale sine reads 0 dB";
+    EXPECT_NEAR(static_cast<float>(peak - db.begin()), a.FrequencyToX(frequency), 2.0f);
+    EXPECT_FALSE(a.HasData(1)) << "the other stream has had nothing";
+
+    // Silence: with smoothing the level decays by (1 - alpha) per frame.
+    SpectrumAnalysis s(1);
+    s.mSettings.mWindowSize = 4096;
+    s.ResizeDisplayPoints(300);
+    s.SetSampleRate(48000.0f);
+    s.Feed(0, sine.data(), 4096);
+    const std::size_t at = static_cast<std::size_t>(std::lround(s.FrequencyToX(frequency)));
+    const float before = s.GetLevelsDb(0)[at];
+    const std::vector<float> zeros(2048, 0.0f);
+    // The next frame still holds half of the sine; the one after is silent.
+    s.Feed(0, zeros.data(), zeros.size());
+    const float mid = s.GetLevelsDb(0)[at];
+    s.Feed(0, zeros.data(), zeros.size());
+    const float after = s.GetLevelsDb(0)[at];
+    EXPECT_GT(before, -300.0f);
+    EXPECT_NEAR(after - mid, 20.0f * std::log10(1.0f - s.GetAlpha()), 0.01f);
+    EXPECT_TRUE(s.HasData(0)) << "still decaying";
+}
+
+} // namespace
