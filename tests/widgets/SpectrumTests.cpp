@@ -1,6 +1,9 @@
 // The spectrum analysis: FFT size, hop and smoothing from the settings, the
 // frequency axis with its lines and labels, and the levels a sine and
 // silence give.
+#include "WidgetTestSupport.h"
+
+#include "widgets/spectrum/Spectrum.h"
 #include "widgets/spectrum/SpectrumAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +143,112 @@ TEST(SpectrumAnalysisTest, SineReadsZeroDbAndSilenceDecays)
     EXPECT_GT(before, -300.0f);
     EXPECT_NEAR(after - mid, 20.0f * std::log10(1.0f - s.GetAlpha()), 0.01f);
     EXPECT_TRUE(s.HasData(0)) << "still decaying";
+}
+
+} // namespace
+
+// -- The widget --------------------------------------------------------------------------------------
+
+namespace
+{
+using namespace widgettest;
+
+// A stream the test publishes: a sine at a rate, handed out in pieces.
+class FakeStream : public Vorlake::JuceVorlakeLib::IStreamSource
+{
+public:
+    explicit FakeStream(float inRate) : mRate(inRate) {}
+    float GetSampleRate() const override { return mRate; }
+    std::size_t Read(float* outSamples, std::size_t inMaximum) override
+    {
+        const std::size_t n = std::min(inMaximum, mSamples.size() - mPosition);
+        std::copy_n(mSamples.begin() + static_cast<std::ptrdiff_t>(mPosition), n, outSamples);
+        mPosition += n;
+        return n;
+    }
+    float mRate;
+    std::vector<float> mSamples;
+    std::size_t mPosition = 0;
+};
+
+class SpectrumWidgetTest : public WidgetBuildTest
+{
+protected:
+    SpectrumWidgetTest()
+    {
+        mStreamId = mModel.Add({"Stream", "Stream", {}, 0.0f, 0.0f});
+        mModel.SetDataSize(mStreamId, 8);
+        mModel.Add({"Plain", "Plain", {}, 0.0f, 0.0f});
+        Vorlake::JuceVorlakeLib::PublishedStreams::Publish(&mStream, &mStream);
+    }
+    ~SpectrumWidgetTest() override { Vorlake::JuceVorlakeLib::PublishedStreams::Withdraw(&mStream); }
+    void PointAt(const void* inAddress) { mModel.SetData(mStreamId, &inAddress, sizeof(inAddress), false); }
+    std::string Node(const std::string& inAttributes)
+    {
+        return R"(<spectrum title="S" x="0" y="0" w="300" h="100" param="Stream" )" + inAttributes + "/>";
+    }
+    int mStreamId = -1;
+    FakeStream mStream{96000.0f};
+};
+
+TEST_F(SpectrumWidgetTest, BuildErrors)
+{
+    PointAt(&mStream);
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {Node(R"(window-size-samples="1000")"), "S: Parameter window-size-samples must be a power of two."},
+        {Node(R"(window-size-samples="0")"), "S: Parameter window-size-samples must be a power of two."},
+        {Node(R"(window-size-samples="1")"), "S: Parameter window-size-samples must be a power of two."},
+        {Node(R"(overlap-factor="0.5")"), "S: Parameter overlap-factor must be at least 1."},
+        {Node(R"(overlap-factor="0")"), "S: Parameter overlap-factor must be at least 1."},
+        {Node(R"(overlap-factor="2" hop-size-ms="5")"), "S: hop-size and overlap-factor are exclusive."},
+        {Node(R"(frequency-axis="Log")"), "S: Parameter frequency-axis has unknown value: Log. Can only be log or lin"},
+        {Node(R"(display-mode="bars")"), "S: Parameter display-mode has unknown value: bars."},
+        {Node(R"(db-lines-interval="0")"), "S: Attribute db-lines-interval has value: 0. Should be > 0 "},
+        {Node(R"(alpha-mapping-order="0")"), "S: Exponential mapping can't have 0 order (not defined)"},
+        {R"(<spectrum title="S" x="0" y="0" w="300" h="100" param="Plain"/>)",
+         "Spectrum : Plain param must be a stream data."},
+    };
+    for (const auto& [node, message] : cases)
+    {
+        EXPECT_FALSE(Build(node)) << node;
+        EXPECT_NE(Error().find(message), std::string::npos) << message << "\n" << Error();
+    }
+    EXPECT_TRUE(Build(Node(R"(window-size-samples="8192")"))) << Error();
+}
+
+TEST_F(SpectrumWidgetTest, FollowsOnlyPublishedStreams)
+{
+    // An address nobody published is never followed.
+    int other = 0;
+    PointAt(&other);
+    ASSERT_TRUE(Build(Node(R"(window-size-samples="4096" window-size-follows-sample-rate="1")"))) << Error();
+    EXPECT_FALSE(Get<Spectrum>("S").IsBound(0));
+    EXPECT_EQ(Get<Spectrum>("S").GetAnalysis().GetFftSize(), 0u);
+
+    // The published stream at 96 kHz doubles the FFT size.
+    PointAt(&mStream);
+    ASSERT_TRUE(Build(Node(R"(window-size-samples="4096" window-size-follows-sample-rate="1" time-avg-ms="0")")))
+        << Error();
+    auto& spectrum = Get<Spectrum>("S");
+    ASSERT_TRUE(spectrum.IsBound(0));
+    EXPECT_EQ(spectrum.GetAnalysis().GetFftSize(), 8192u);
+    EXPECT_EQ(spectrum.GetAnalysis().GetPointCount(), 300u);
+
+    // A full-scale sine reaches the top of the default range (0 dB).
+    const float frequency = 40.0f * spectrum.GetAnalysis().GetBinWidth();
+    for (int i = 0; i < 8192; ++i)
+        mStream.mSamples.push_back(std::sin(6.2831853f * frequency * static_cast<float>(i) / 96000.0f));
+    EXPECT_TRUE(spectrum.PullAndAnalyse());
+    const std::vector<float> curve = spectrum.CurveOf(0);
+    ASSERT_EQ(curve.size(), 300u);
+    EXPECT_NEAR(*std::max_element(curve.begin(), curve.end()), 1.0f, 0.01f);
+    const auto labels = sctest::Paint(spectrum, "spectrum_labels");
+    EXPECT_GT(labels.getWidth(), 0);
+
+    // Pointing the parameter elsewhere unbinds the widget.
+    PointAt(&other);
+    spectrum.UpdateViewFromModel(mStreamId);
+    EXPECT_FALSE(spectrum.IsBound(0));
 }
 
 } // namespace
