@@ -245,6 +245,14 @@ TEST_F(SpectrumWidgetTest, FollowsOnlyPublishedStreams)
     const auto labels = sctest::Paint(spectrum, "spectrum_labels");
     EXPECT_GT(labels.getWidth(), 0);
 
+    // Colour slots take 1-based stream indexes; others change nothing.
+    sctest::CallSlot<void(const std::string&, int)>(spectrum, "SetSpectrumColorForIndex", "FF00FF00", 1);
+    sctest::CallSlot<void(const std::string&, int)>(spectrum, "SetSpectrumColorForIndex", "FFFF0000", 2);
+    sctest::CallSlot<void(const std::string&, int)>(spectrum, "SetSpectrumColorForIndex", "FFFF0000", 0);
+    EXPECT_EQ(spectrum.GetSpectrumColour(0).getARGB(), 0xFF00FF00u);
+    sctest::CallSlot<void(const std::string&)>(spectrum, "SetSpectrumColor", "zz");
+    EXPECT_EQ(spectrum.GetSpectrumColour(0).getARGB(), 0x00FFFFFFu) << "not hexadecimal: transparent white";
+
     // Pointing the parameter elsewhere unbinds the widget.
     PointAt(&other);
     spectrum.UpdateViewFromModel(mStreamId);

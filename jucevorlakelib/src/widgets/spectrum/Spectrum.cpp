@@ -56,24 +56,19 @@ Spectrum::Spectrum(const std::string& inName, IViewControllerGenerator* inGenera
         std::fill(mColours.begin(), mColours.end(), ColourFromHexText(inText));
         TriggerOpenGLRepaint();
     });
-    RegisterSlot<void(const std::string&, int)>("SetSpectrumColorForIndex",
-                                                [this, index](const std::string& inText, int inIndex) {
-                                                    const int i = index(inIndex);
-                                                    if (i < 0)
-                                                        return;
-                                                    const std::lock_guard<std::mutex> guard(mFrameLock);
-                                                    mColours[static_cast<std::size_t>(i)] = ColourFromHexText(inText);
-                                                    TriggerOpenGLRepaint();
-                                                });
-    RegisterSlot<void(const std::string&, int)>(
-        "SetSpectrumOutlineColorForIndex", [this, index](const std::string& inText, int inIndex) {
+    // A slot that sets one stream's colour in a list (1-based index).
+    const auto indexedColour = [this, index](std::vector<juce::Colour>& ioList) {
+        return [this, index, &ioList](const std::string& inText, int inIndex) {
             const int i = index(inIndex);
             if (i < 0)
                 return;
             const std::lock_guard<std::mutex> guard(mFrameLock);
-            mOutlineColours[static_cast<std::size_t>(i)] = ColourFromHexText(inText);
+            ioList[static_cast<std::size_t>(i)] = ColourFromHexText(inText);
             TriggerOpenGLRepaint();
-        });
+        };
+    };
+    RegisterSlot<void(const std::string&, int)>("SetSpectrumColorForIndex", indexedColour(mColours));
+    RegisterSlot<void(const std::string&, int)>("SetSpectrumOutlineColorForIndex", indexedColour(mOutlineColours));
     RegisterSlot<void(int, int)>("DisplaySpectrum", [this, index](int inIndex, int inShow) {
         const int i = index(inIndex);
         if (i < 0)
