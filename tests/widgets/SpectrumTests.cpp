@@ -3,6 +3,9 @@
 // silence give.
 #include "WidgetTestSupport.h"
 
+#include "widgets/spectrum/EQSpectrum.h"
+#include "widgets/spectrum/EqCurves.h"
+#include "widgets/spectrum/LogFrequencyAxis.h"
 #include "widgets/spectrum/Spectrum.h"
 #include "widgets/spectrum/SpectrumAnalysis.h"
 
@@ -257,6 +260,150 @@ TEST_F(SpectrumWidgetTest, FollowsOnlyPublishedStreams)
     PointAt(&other);
     spectrum.UpdateViewFromModel(mStreamId);
     EXPECT_FALSE(spectrum.IsBound(0));
+}
+
+} // namespace
+
+// -- EQ curves and the EQ spectrum -------------------------------------------------------------------
+
+namespace
+{
+using namespace Vorlake::JuceVorlakeLib;
+
+TEST(EqCurvesTest, SectionsAndFlatCurves)
+{
+    const std::vector<float> freqs{20.0f, 100.0f, 440.0f, 1000.0f, 5000.0f, 19000.0f};
+    // Gains at 0 dB give a flat curve whatever the frequencies and shapes.
+    EqCurves::EqBands flat;
+    flat.mLowCurve = 0.8f;
+    flat.mBellQ = 0.9f;
+    flat.mHighCurve = 0.3f;
+    std::vector<float> db;
+    EqCurves::ComputeEq(flat, freqs, db);
+    for (float value : db)
+        EXPECT_NEAR(value, 0.0f, 1e-4);
+
+    EXPECT_NEAR(EqCurves::BellQ(0.0f), 0.1f, 1e-6);
+    EXPECT_NEAR(EqCurves::BellQ(1.0f), 12.0f, 1e-4);
+    using EqCurves::Section;
+    EXPECT_NEAR(EqCurves::SectionDb({EqCurves::kBell, 1000.0f, 2.0f, 6.0f}, 1000.0f), 6.0f, 1e-3) << "bell peak";
+    EXPECT_NEAR(EqCurves::SectionDb({EqCurves::kLowShelf, 1000.0f, 0.7071f, 6.0f}, 10.0f), 6.0f, 0.05f);
+    EXPECT_NEAR(EqCurves::SectionDb({EqCurves::kLowShelf, 1000.0f, 0.7071f, 6.0f}, 100000.0f), 0.0f, 0.05f);
+    EXPECT_NEAR(EqCurves::SectionDb({EqCurves::kHighShelf, 1000.0f, 0.7071f, -9.0f}, 100000.0f), -9.0f, 0.05f);
+
+    // Low pass at the top of its range and high pass at the bottom: both off, flat.
+    EqCurves::FilterPair off;
+    off.mLowPassActive = false;
+    off.mHighPassActive = false;
+    EqCurves::ComputeFilters(off, freqs, db);
+    for (float value : db)
+        EXPECT_EQ(value, 0.0f);
+    EqCurves::FilterPair lowPass;
+    lowPass.mLowPassFrequency = 1000.0f;
+    lowPass.mHighPassActive = false;
+    EqCurves::ComputeFilters(lowPass, freqs, db);
+    EXPECT_NEAR(db[0], 0.0f, 0.01f);
+    EXPECT_LT(db[5], -40.0f) << "12 dB per octave above the cut-off";
+
+    const LogFrequencyAxis axis(20.0f, 20000.0f);
+    EXPECT_NEAR(axis.FrequencyAt(0.0f), 20.0f, 1e-3);
+    EXPECT_NEAR(axis.FrequencyAt(1.0f / 3.0f), 200.0f, 0.05f);
+    EXPECT_NEAR(axis.FrequencyAt(2.0f), 20000.0f, 0.5f) << "clamped";
+    EXPECT_NEAR(axis.PositionOf(axis.FrequencyAt(0.7f)), 0.7f, 1e-5);
+}
+
+class EqSpectrumTest : public SpectrumWidgetTest
+{
+protected:
+    EqSpectrumTest()
+    {
+        const std::vector<std::pair<const char*, std::pair<float, float>>> bands{
+            {"LSF", {20.0f, 1000.0f}},    {"LSG", {-18.0f, 18.0f}}, {"LSC", {0.0f, 1.0f}},
+            {"BF", {100.0f, 10000.0f}},   {"BG", {-18.0f, 18.0f}},  {"BQ", {0.0f, 1.0f}},
+            {"HSF", {1000.0f, 20000.0f}}, {"HSG", {-18.0f, 18.0f}}, {"HSC", {0.0f, 1.0f}}};
+        for (const auto& [name, range] : bands)
+        {
+            const int id = mModel.Add({name, name, {}, 0.5f, 0.5f});
+            mModel.SetMapping(id, Vorlake::MappingTools::ParamMapping(range.first, range.second,
+                                                                      Vorlake::MappingTools::kMappingLinear, 0.0f));
+        }
+        mModel.Add({"Band", "Band", {"Low", "Bell", "High"}, 0.0f, 0.0f});
+    }
+    std::string Params(bool inEditedBand, int inSkip = -1)
+    {
+        const char* params[] = {"LSF", "LSG", "LSC", "BF", "BG", "BQ", "HSF", "HSG", "HSC"};
+        std::string text = R"(<multiple_params param="Stream" title="Spectrum Stream 1"/>)";
+        for (int i = 0; i < 9; ++i)
+            if (i != inSkip)
+                text += std::string("<multiple_params param=\"") + params[i] + "\" title=\"" +
+                        kNames[static_cast<std::size_t>(i)] + "\"/>";
+        if (inEditedBand)
+            text += R"(<multiple_params param="Band" title="Edited_Band"/>)";
+        return text;
+    }
+    std::string Eq(const std::string& inAttributes, const std::string& inParams)
+    {
+        return R"(<eq_spectrum title="E" x="0" y="0" w="300" h="100" nb-spectrum-streams="1" )" + inAttributes + ">" +
+               inParams + "</eq_spectrum>";
+    }
+    static constexpr const char* kNames[] = {"Low Shelf Frequency",  "Low Shelf Gain",  "Low Shelf Curve",
+                                             "Bell Frequency",       "Bell Gain",       "Bell Q",
+                                             "High Shelf Frequency", "High Shelf Gain", "High Shelf Curve"};
+};
+
+TEST_F(EqSpectrumTest, ForceEqBuildsAndErrors)
+{
+    PointAt(&mStream);
+    const std::vector<std::pair<std::string, std::string>> errors{
+        {Eq(R"(filter-curve-type="force-eq")", Params(false, 4)),
+         "E: not enough spectrum stream + force EQ parameters provided."},
+        {Eq(R"(filter-curve-type="force-eq")", Params(false) + R"(<multiple_params param="Plain" title="Treble"/>)"),
+         "E: unknown parameter for force-eq mode."},
+        {Eq(R"(filter-curve-type="force-eq")",
+            Params(false) + R"(<multiple_params param="Plain" title="Spectrum Stream x"/>)"),
+         "E: unknown parameter for force-eq mode."},
+        {Eq(R"(filter-curve-type="feedback" nb-filter-feedbacks="2")", R"(<multiple_params param="Stream"/>)"),
+         "E: not enough stream/feedback parameters provided. nb-spectrum-streams = 1 . nb-filter-feedbacks = 2"},
+        {Eq("", Params(false)), "filter-curve-type"},
+    };
+    for (const auto& [node, message] : errors)
+    {
+        EXPECT_FALSE(Build(node)) << node;
+        EXPECT_NE(Error().find(message), std::string::npos) << message << "\n" << Error();
+    }
+
+    ASSERT_TRUE(Build(Eq(R"(filter-curve-type="force-eq" edited-band-param="1" min-frequency="20"
+                            max-frequency="20000" window-size-samples="4096")",
+                         Params(true))))
+        << Error();
+    auto& eq = Get<EQSpectrum>("E");
+    EXPECT_TRUE(eq.IsBound(0));
+    EXPECT_EQ(eq.GetSelectedBand(), 0);
+    // Gains at the middle of -18 .. 18: 0 dB, a flat curve.
+    eq.RecomputeCurve();
+    ASSERT_EQ(eq.GetCurve(0).mValues.size(), 300u);
+    for (float value : eq.GetCurve(0).mValues)
+        ASSERT_NEAR(value, 0.0f, 1e-3);
+    // A bell gain raises the curve around its frequency only.
+    mModel.SetValue(mModel.FindId("BG"), 1.0f, true);
+    EXPECT_TRUE(eq.NeedsRecompute());
+    eq.RecomputeCurve();
+    const auto& values = eq.GetCurve(0).mValues;
+    EXPECT_NEAR(*std::max_element(values.begin(), values.end()), 18.0f, 0.5f);
+    EXPECT_NEAR(values.front(), 0.0f, 0.5f);
+
+    // A press on the bell handle selects it and writes 0.5 to the edited band;
+    // a press away from every handle keeps the selection.
+    const juce::Point<float> bell = eq.HandlePosition(1);
+    const auto at = [&](float inX, float inY) {
+        return sctest::MouseAt(eq, static_cast<int>(inX), static_cast<int>(inY));
+    };
+    eq.mouseDown(at(bell.x, 100.0f - bell.y));
+    eq.mouseUp(at(bell.x, 100.0f - bell.y));
+    EXPECT_EQ(eq.GetSelectedBand(), 1);
+    EXPECT_FLOAT_EQ(Value("Band"), 0.5f);
+    eq.mouseDown(at(bell.x + 60.0f, 50.0f));
+    EXPECT_EQ(eq.GetSelectedBand(), 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "widgets/meters/SoftVuMeter.h"
 #include "widgets/meters/VuMeterViews.h"
+#include "widgets/spectrum/EQSpectrum.h"
 #include "widgets/spectrum/Spectrum.h"
 #include "widgets/zoomable/ZoomableComponent.h"
 
@@ -19,6 +20,7 @@ void RegisterDisplayWidgets()
     UIBuilder::RegisterWidgetCreator("softvumeter", creator(&SoftVuMeter::Create));
     UIBuilder::RegisterWidgetCreator("imagevumeter", creator(&ImageVuMeter::Create));
     UIBuilder::RegisterWidgetCreator("spectrum", creator(&Spectrum::Create));
+    UIBuilder::RegisterWidgetCreator("eq_spectrum", creator(&EQSpectrum::Create));
     UIBuilder::RegisterWidgetCreator("zoomablecomponent", creator(&ZoomableComponent::Create));
     UIBuilder::RegisterWidgetCreator("zoomableheader", creator(&ZoomableHeader::Create));
 }
