@@ -1,6 +1,7 @@
 #include "widgets/DisplayWidgets.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "widgets/filterScreen/MultiModeBiquadScreen.h"
 #include "widgets/meters/SoftVuMeter.h"
 #include "widgets/meters/VuMeterViews.h"
 #include "widgets/spectrum/EQSpectrum.h"
@@ -23,5 +24,6 @@ void RegisterDisplayWidgets()
     UIBuilder::RegisterWidgetCreator("eq_spectrum", creator(&EQSpectrum::Create));
     UIBuilder::RegisterWidgetCreator("zoomablecomponent", creator(&ZoomableComponent::Create));
     UIBuilder::RegisterWidgetCreator("zoomableheader", creator(&ZoomableHeader::Create));
+    RegisterFilterScreenWidgets();
 }
 } // namespace Vorlake::JuceVorlakeLib
