@@ -3,6 +3,7 @@
 // its dead zone.
 #include "WidgetTestSupport.h"
 
+#include "widgets/filterScreen/LoFiFilterScreen.h"
 #include "widgets/filterScreen/MultiModeBiquadScreen.h"
 
 #include <cmath>
@@ -130,6 +131,85 @@ TEST_F(FilterScreenTest, DragsPassADeadZoneThenStepByPixel)
     EXPECT_NEAR(Value("ResC"), 0.5f + 15.0f / 750.0f, 1e-5);
     screen.mouseUp(MouseEventAt(screen, 44, 20, left, 50, 30));
     EXPECT_FLOAT_EQ(screen.GetCutoff(), 20.0f) << "the _Cont roles never move the curve";
+}
+
+} // namespace
+
+// -- The lo-fi screen ----------------------------------------------------------------------------------
+
+namespace
+{
+class LoFiScreenTest : public WidgetBuildTest
+{
+protected:
+    LoFiScreenTest()
+    {
+        for (const char* stream : {"In", "Out"})
+            mModel.SetDataSize(mModel.Add({stream, stream, {}, 0.0f, 0.0f}), 8);
+        const int freq = mModel.Add({"Rate", "Rate", {}, 0.0f, 0.0f});
+        mModel.SetMapping(
+            freq, Vorlake::MappingTools::ParamMapping(0.0f, 48000.0f, Vorlake::MappingTools::kMappingLinear, 0.0f));
+        for (const char* name : {"RateC", "Jitter", "PreOn", "PreFreq", "PostOn", "PostFreq"})
+            mModel.Add({name, name, {}, 0.5f, 0.5f});
+    }
+    std::string Node(bool inWithInput)
+    {
+        std::string params;
+        if (inWithInput)
+            params += R"(<multiple_params param="In" title="audio-input"/>)";
+        const std::vector<std::pair<const char*, const char*>> roles{
+            {"Out", "audio-output"},      {"Rate", "freq"},
+            {"RateC", "freq-cont"},       {"Jitter", "jitter"},
+            {"PreOn", "pre-filter-on"},   {"PreFreq", "pre-filter-freq"},
+            {"PostOn", "post-filter-on"}, {"PostFreq", "post-filter-freq"}};
+        for (const auto& [param, role] : roles)
+            params += std::string("<multiple_params param=\"") + param + "\" title=\"" + role + "\"/>";
+        return R"(<filterscreen_lofi title="L" x="0" y="0" w="200" h="100" min-frequency="20"
+                  max-frequency="20000" window-size-samples="4096">)" +
+               params + "</filterscreen_lofi>";
+    }
+};
+
+TEST_F(LoFiScreenTest, RolesNyquistAndFilterCurves)
+{
+    EXPECT_FALSE(Build(Node(false)));
+    EXPECT_NE(Error().find("audio-input param not defined"), std::string::npos) << Error();
+
+    ASSERT_TRUE(Build(Node(true))) << Error();
+    auto& screen = Get<LoFiFilterScreen>("L");
+    screen.GetAnalysis().SetSampleRate(48000.0f); // no published stream: the rate by hand
+    mModel.SetValue(mModel.FindId("Rate"), 8000.0f / 48000.0f, true);
+    EXPECT_NEAR(screen.GetNyquist(), 4000.0f, 0.1f);
+    mModel.SetValue(mModel.FindId("PreOn"), 1.0f, true);
+    EXPECT_TRUE(screen.IsPreFilterOn());
+    EXPECT_NEAR(screen.GetPreOffset(), 0.0f, 1e-6) << "the middle of the range: at the Nyquist frequency";
+
+    // At the corner the gain is a half: 0.9 H (1 - 1.6666667 log10 2) = 0.448 H.
+    const GLDraw::Polyline curve = screen.FilterCurve(0.0f);
+    const auto& edges = screen.GetAnalysis().GetPointEdges();
+    ASSERT_EQ(curve.size(), edges.size());
+    const auto corner = std::min_element(edges.begin(), edges.end(), [](float inA, float inB) {
+        return std::abs(inA - 4000.0f) < std::abs(inB - 4000.0f);
+    });
+    const float y = curve[static_cast<std::size_t>(corner - edges.begin())].y;
+    EXPECT_NEAR(y, 0.9f * 100.0f * (1.0f - 1.6666667f * std::log10(2.0f)), 2.0f);
+    // Four octaves up (64 kHz) is clamped to the axis maximum: the curve stays flat at 0.9 H lower down.
+    EXPECT_NEAR(screen.FilterCurve(4.0f).front().y, 90.0f, 0.01f);
+
+    sctest::CallSlot<void(const std::string&)>(screen, "SetDisplayMode", "pre-filter");
+    EXPECT_EQ(screen.GetDisplayMode(), 1);
+    sctest::CallSlot<void(const std::string&)>(screen, "SetDisplayMode", "bogus");
+    EXPECT_EQ(screen.GetDisplayMode(), 1);
+
+    // Drags: the dead zone, then the rate's drag target horizontally.
+    const juce::ModifierKeys left = juce::ModifierKeys::leftButtonModifier;
+    screen.mouseDown(MouseEventAt(screen, 100, 50, left, 100, 50));
+    screen.mouseDrag(MouseEventAt(screen, 112, 50, left, 100, 50));
+    EXPECT_FLOAT_EQ(Value("RateC"), 0.5f);
+    screen.mouseDrag(MouseEventAt(screen, 120, 50, left, 100, 50));
+    screen.mouseDrag(MouseEventAt(screen, 150, 50, left, 100, 50));
+    EXPECT_NEAR(Value("RateC"), 0.5f + 30.0f / 750.0f, 1e-5);
+    screen.mouseUp(MouseEventAt(screen, 150, 50, left, 100, 50));
 }
 
 } // namespace

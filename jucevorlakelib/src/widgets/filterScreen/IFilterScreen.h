@@ -32,6 +32,23 @@ struct BlurGlowEffect
     juce::Rectangle<float> lastBounds;
 };
 
+// The drag rule of the response screens: nothing until the pointer leaves a
+// 15-pixel dead zone round the press, then one axis at a time, kept with a
+// hysteresis of 1 to 2 pixels; each move reports its axis and its delta
+// (rightwards, or upwards) since the previous one.
+struct ScreenDrag
+{
+    static constexpr int kDeadZone = 15;
+    void Start(juce::Point<int> inAt) { mAnchor = inAt; }
+    // False while inside the dead zone.
+    bool Move(juce::Point<int> inAt, bool& outHorizontal, int& outDelta);
+    void End() { mHorizontal = mVertical = false; }
+
+    juce::Point<int> mAnchor;
+    bool mHorizontal = false;
+    bool mVertical = false;
+};
+
 // The base of the filter response screens: an OpenGL-drawn curve of a
 // filter's response over a logarithmic frequency axis (two grid points per
 // pixel) and a dB (or phase) axis, with an optional fill, glow and edge
@@ -47,7 +64,6 @@ public:
         kResonance = 2,
         kResonanceCont = 3
     };
-    static constexpr int kDeadZone = 15;
     static constexpr float kDragStep = 0.0013333333f;
 
     // inRoles are the derived screen's roles; the four base roles go first.
@@ -115,9 +131,7 @@ protected:
     bool mRangeDirty = true;
     bool mPhaseMode = false;
     LogFrequencyAxis mAxis{20.0f, 20000.0f};
-    juce::Point<int> mDragAnchor;
-    bool mHorizontalDrag = false;
-    bool mVerticalDrag = false;
+    ScreenDrag mDrag;
     bool mDrawShadows = false;
     bool mDrawGlow = false;
     float mLineThickness = 4.0f;

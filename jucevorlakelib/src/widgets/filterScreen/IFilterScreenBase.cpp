@@ -248,50 +248,59 @@ void IFilterScreen::PropagateToChildrenB()
     mGlow.ReleaseTargets();
 }
 
+bool ScreenDrag::Move(juce::Point<int> inAt, bool& outHorizontal, int& outDelta)
+{
+    bool horizontal = mHorizontal;
+    if (!mHorizontal && !mVertical)
+    {
+        if (std::abs(inAt.x - mAnchor.x) > kDeadZone)
+        {
+            mAnchor = inAt;
+            horizontal = true;
+        }
+        else if (std::abs(inAt.y - mAnchor.y) > kDeadZone)
+        {
+            mVertical = true;
+            mAnchor = inAt;
+        }
+        else
+            return false;
+    }
+    const int dx = inAt.x - mAnchor.x;
+    const int dy = mAnchor.y - inAt.y;
+    horizontal = horizontal ? std::abs(dx) >= std::abs(dy) - 1 : std::abs(dx) >= std::abs(dy) + 2;
+    mHorizontal = horizontal;
+    mVertical = !horizontal;
+    outHorizontal = horizontal;
+    outDelta = horizontal ? dx : dy;
+    mAnchor = inAt;
+    return true;
+}
+
 void IFilterScreen::mouseDown(const juce::MouseEvent& inEvent)
 {
-    mDragAnchor = inEvent.getMouseDownPosition();
+    mDrag.Start(inEvent.getMouseDownPosition());
     inEvent.source.enableUnboundedMouseMovement(true);
 }
 
 void IFilterScreen::mouseDrag(const juce::MouseEvent& inEvent)
 {
-    const juce::Point<int> p = inEvent.getPosition();
-    bool horizontal = mHorizontalDrag;
-    if (!mHorizontalDrag && !mVerticalDrag)
-    {
-        if (std::abs(p.x - mDragAnchor.x) > kDeadZone)
-        {
-            mDragAnchor = p;
-            horizontal = true;
-        }
-        else if (std::abs(p.y - mDragAnchor.y) > kDeadZone)
-        {
-            mVerticalDrag = true;
-            mDragAnchor = p;
-        }
-        else
-            return;
-    }
-    const int dx = p.x - mDragAnchor.x;
-    const int dy = mDragAnchor.y - p.y;
-    horizontal = horizontal ? std::abs(dx) >= std::abs(dy) - 1 : std::abs(dx) >= std::abs(dy) + 2;
-    mHorizontalDrag = horizontal;
-    mVerticalDrag = !horizontal;
+    bool horizontal = false;
+    int delta = 0;
+    if (!mDrag.Move(inEvent.getPosition(), horizontal, delta))
+        return;
     const int id = horizontal ? GetHorizontalDragParamId() : GetVerticalDragParamId();
     if (id != -1)
-    {
-        const float value =
-            GetParameterController(id).GetNormalizedValue() + static_cast<float>(horizontal ? dx : dy) * kDragStep;
-        SetParamNormalizedValue(id, std::clamp(value, 0.0f, 1.0f), true);
-    }
-    mDragAnchor = p;
+        SetParamNormalizedValue(
+            id,
+            std::clamp(GetParameterController(id).GetNormalizedValue() + static_cast<float>(delta) * kDragStep, 0.0f,
+                       1.0f),
+            true);
 }
 
 void IFilterScreen::mouseUp(const juce::MouseEvent& inEvent)
 {
-    mHorizontalDrag = false;
-    mVerticalDrag = false;
+    mDrag.End();
     EndUnboundedDrag(inEvent);
 }
 

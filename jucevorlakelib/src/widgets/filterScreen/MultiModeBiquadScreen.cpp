@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "widgets/filterScreen/LoFiFilterScreen.h"
 
 #include "basictools/Exception.h"
 
@@ -152,10 +153,12 @@ void MultiModeBiquadScreen::ComputeResponse(const std::vector<float>& inFrequenc
 
 void RegisterFilterScreenWidgets()
 {
-    UIBuilder::RegisterWidgetCreator("filterscreen_multimode", [](UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                                  const std::string& inTitle, bool& /*ioChildren*/) {
-        return MultiModeBiquadScreen::Create(ioBuilder, inNode, inTitle);
-    });
+    const auto creator = [](auto inCreate) {
+        return [inCreate](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                          bool& /*ioChildren*/) { return inCreate(ioBuilder, inNode, inTitle); };
+    };
+    UIBuilder::RegisterWidgetCreator("filterscreen_multimode", creator(&MultiModeBiquadScreen::Create));
+    UIBuilder::RegisterWidgetCreator("filterscreen_lofi", creator(&LoFiFilterScreen::Create));
 }
 
 } // namespace Vorlake::JuceVorlakeLib
