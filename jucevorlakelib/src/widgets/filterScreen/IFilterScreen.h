@@ -43,6 +43,9 @@ struct ScreenDrag
     // False while inside the dead zone.
     bool Move(juce::Point<int> inAt, bool& outHorizontal, int& outDelta);
     void End() { mHorizontal = mVertical = false; }
+    // Moves and writes the axis's parameter (-1: none) by 1/750 per pixel,
+    // clamped to 0..1, with notification.
+    void Edit(DeclarativeUI::IViewControlled& ioView, juce::Point<int> inAt, int inHorizontalId, int inVerticalId);
 
     juce::Point<int> mAnchor;
     bool mHorizontal = false;

@@ -277,6 +277,20 @@ bool ScreenDrag::Move(juce::Point<int> inAt, bool& outHorizontal, int& outDelta)
     return true;
 }
 
+void ScreenDrag::Edit(IViewControlled& ioView, juce::Point<int> inAt, int inHorizontalId, int inVerticalId)
+{
+    bool horizontal = false;
+    int delta = 0;
+    if (!Move(inAt, horizontal, delta))
+        return;
+    const int id = horizontal ? inHorizontalId : inVerticalId;
+    if (id == -1)
+        return;
+    const float value =
+        ioView.GetParameterController(id).GetNormalizedValue() + static_cast<float>(delta) * IFilterScreen::kDragStep;
+    ioView.SetParamNormalizedValue(id, std::clamp(value, 0.0f, 1.0f), true);
+}
+
 void IFilterScreen::mouseDown(const juce::MouseEvent& inEvent)
 {
     mDrag.Start(inEvent.getMouseDownPosition());
@@ -285,17 +299,7 @@ void IFilterScreen::mouseDown(const juce::MouseEvent& inEvent)
 
 void IFilterScreen::mouseDrag(const juce::MouseEvent& inEvent)
 {
-    bool horizontal = false;
-    int delta = 0;
-    if (!mDrag.Move(inEvent.getPosition(), horizontal, delta))
-        return;
-    const int id = horizontal ? GetHorizontalDragParamId() : GetVerticalDragParamId();
-    if (id != -1)
-        SetParamNormalizedValue(
-            id,
-            std::clamp(GetParameterController(id).GetNormalizedValue() + static_cast<float>(delta) * kDragStep, 0.0f,
-                       1.0f),
-            true);
+    mDrag.Edit(*this, inEvent.getPosition(), GetHorizontalDragParamId(), GetVerticalDragParamId());
 }
 
 void IFilterScreen::mouseUp(const juce::MouseEvent& inEvent)

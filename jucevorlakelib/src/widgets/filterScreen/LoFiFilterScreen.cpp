@@ -272,17 +272,7 @@ void LoFiFilterScreen::mouseDown(const juce::MouseEvent& inEvent)
 
 void LoFiFilterScreen::mouseDrag(const juce::MouseEvent& inEvent)
 {
-    bool horizontal = false;
-    int delta = 0;
-    if (!mDrag.Move(inEvent.getPosition(), horizontal, delta))
-        return;
-    const int id = mParamIds[horizontal ? kFreqCont : kJitter];
-    if (id != -1)
-        SetParamNormalizedValue(id,
-                                std::clamp(GetParameterController(id).GetNormalizedValue() +
-                                               static_cast<float>(delta) * IFilterScreen::kDragStep,
-                                           0.0f, 1.0f),
-                                true);
+    mDrag.Edit(*this, inEvent.getPosition(), mParamIds[kFreqCont], mParamIds[kJitter]);
 }
 
 void LoFiFilterScreen::mouseUp(const juce::MouseEvent& inEvent)
