@@ -239,6 +239,13 @@ TEST_F(MeterTest, ImageMeterFramesAndPeakSegments)
         EXPECT_EQ(image.getPixelAt(5, 25).getRed(), 40 * frame) << value;
     }
     EXPECT_TRUE(meter.GetShowPeak()) << "an image meter shows its peak without a cursor size";
+    // A change repaints when it changes the frame, judged after the tick has
+    // already stored the new frame.
+    Set(0.5f);
+    meter.Tick();
+    EXPECT_TRUE(meter.NeedsRepaint(0.1f, 0.5f, false));
+    EXPECT_FALSE(meter.NeedsRepaint(0.41f, 0.5f, false)) << "same frame";
+    EXPECT_TRUE(meter.NeedsRepaint(0.5f, 0.9f, true)) << "another peak segment";
 
     // A peak strip of four 20 px frames overlapping by 4: 68 px in all, entry 3 on top.
     // Only the frames exist: a name that loads as one image would be the peak image.
