@@ -8,6 +8,7 @@
 #include "widgets/Button.h"
 #include "widgets/Combobox.h"
 #include "widgets/FreePianoRoll.h"
+#include "widgets/SignalDisplayWidgets.h"
 #include "widgets/Joystick.h"
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
@@ -417,6 +418,7 @@ void RegisterControlWidgetCreators()
     Debug::RegisterDebugToolWindow();
     RegisterSmartFilledBankWidgets();
     RegisterDisplayWidgets();
+    RegisterSignalDisplayWidgets();
 }
 } // namespace
 

@@ -1,0 +1,97 @@
+// A spectrum display with filter or EQ curves over it: curves the engine
+// computes and sends one value per pixel ("feedback"), or one curve the
+// widget computes from three EQ bands ("force-eq"), from a low-pass and
+// high-pass pair ("force-filter"), or a trapezoid between a high-pass and a
+// low-pass frequency ("simple-hp-lp"), with handles the mouse drags.
+#pragma once
+
+#include "widgets/spectrum/Spectrum.h"
+
+#include <utility>
+
+namespace Vorlake::JuceVorlakeLib
+{
+class EQSpectrum : public Spectrum
+{
+public:
+    enum CurveType
+    {
+        kFeedback = 0,
+        kForceEq = 1,
+        kForceFilter = 2,
+        kSimpleHpLp = 3
+    };
+    struct Curve
+    {
+        std::vector<float> mValues; // dB per pixel
+        juce::Colour mColour{0xFFFFE4C4u};
+        float mThickness = 4.0f;
+        bool mDisplayed = true;
+        bool mHasCurve = true;
+    };
+
+    EQSpectrum(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
+               const std::vector<int>& inStreamIds, int inType, const std::vector<int>& inOwnIds,
+               std::size_t inCurveCount);
+    ~EQSpectrum() override;
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inName);
+    void InitFromXml(const XmlNode& inNode, DeclarativeUI::SShared& ioShared, std::size_t inStreamCount) override;
+
+    void UpdateViewFromModel(int inParamId) override;
+    void LayoutChildren() override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
+    void RenderOpenGLContent() override;
+    void timerCallback() override;
+    void mouseMove(const juce::MouseEvent& inEvent) override;
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void mouseDrag(const juce::MouseEvent& inEvent) override;
+    void mouseUp(const juce::MouseEvent& inEvent) override;
+    void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
+
+    // Rebuilds the computed curve (force-eq, force-filter) from the parameters.
+    void RecomputeCurve();
+    // Handle k's position, y counted upwards from the bottom edge.
+    juce::Point<float> HandlePosition(int inBand);
+    int HitBand(juce::Point<int> inMouse);
+
+    int GetCurveType() const { return mType; }
+    const Curve& GetCurve(std::size_t inIndex) const { return mCurves.at(inIndex); }
+    bool NeedsRecompute() const { return mNeedsRecompute; }
+    int GetSelectedBand() const { return mSelectedBand; }
+    void SetEditedBandParam(int inId) { mEditedBandId = inId; }
+
+private:
+    float Plain(int inId);
+    float Normalised(int inId);
+    void Write(int inId, float inNormalised);
+    void Reset(int inId);
+    std::vector<int> HitOrder() const;
+    std::vector<float> PixelFrequencies() const;
+    int ShapeId(int inBand) const;
+    int FrequencyId(int inBand) const;
+    int LevelId(int inBand) const;
+
+    int mType = kFeedback;
+    std::vector<int> mOwnIds; // feedback ids + width id, or the named band ids in table order
+    int mWidthId = -1;
+    int mEditedBandId = -1;
+    std::vector<Curve> mCurves;
+    float mFilterMinDb = -30.0f;
+    float mFilterMaxDb = 20.0f;
+    juce::Colour mLegendColour{0xFFFFE4C4u};
+    juce::Colour mFillColour{0xFFFFE4C4u};
+    std::vector<std::pair<std::size_t, std::size_t>> mFillPairs;
+    juce::Colour mPointColour{0xFFFFFFFFu};
+    juce::Colour mSelectedFillColour{0xFF555555u};
+    juce::Colour mSelectedBorderColour{0xFF555555u};
+    bool mNeedsRecompute = false;
+    int mDraggedBand = -1;
+    int mSelectedBand = -1;
+    juce::Point<int> mGrabOffset;
+    juce::Point<int> mLastMouse{-100, -100};
+    bool mRightClickControl = false;
+    bool mResetFrequency = true;
+    bool mSimpleCircles = false;
+};
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,105 @@
+// The spectrum display: the magnitude spectrum of one or more engine streams
+// over a grid of dB and frequency lines, drawn with OpenGL as a curve, a
+// per-column gradient or a filled area; the labels are painted in software.
+// A timer pulls the published streams and analyses them (SpectrumAnalysis);
+// the render thread draws from a copy of the levels taken under a lock.
+#pragma once
+
+#include "DeclarativeUI/Builder/ViewControlled.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "widgets/spectrum/PublishedStreams.h"
+#include "widgets/spectrum/SpectrumAnalysis.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cfloat>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+namespace DeclarativeUI
+{
+class UIBuilder;
+}
+
+class Spectrum : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public juce::Timer
+{
+public:
+    enum DisplayMode
+    {
+        kCurve = 0,
+        kGradient = 1,
+        kPlainCurve = 2,
+        kCurveGradient = 3,
+        kPlainCurveOutlined = 4
+    };
+
+    Spectrum(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
+             const std::vector<int>& inStreamIds, float inAlphaOrder);
+    ~Spectrum() override;
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inName);
+    virtual void InitFromXml(const XmlNode& inNode, DeclarativeUI::SShared& ioShared, std::size_t inStreamCount);
+
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    void UpdateViewFromModel(int inParamId) override;
+    void LayoutChildren() override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
+    void RenderOpenGLContent() override;
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void timerCallback() override;
+
+    // Pulls every bound stream and analyses it; true when a frame completed.
+    bool PullAndAnalyse();
+    // The normalised heights (0 .. 1) of a stream's points, as drawn.
+    std::vector<float> CurveOf(std::size_t inStream);
+
+    SpectrumAnalysis& GetAnalysis() { return mAnalysis; }
+    bool IsBound(std::size_t inStream) const { return mSources.at(inStream) != nullptr; }
+    int GetDisplayMode() const { return mDisplayMode; }
+    float GetMinDb() const { return mMinDb; }
+    float GetMaxDb() const { return mMaxDb; }
+    juce::Colour GetSpectrumColour(std::size_t inStream) const { return mColours.at(inStream); }
+
+protected:
+    void DrawRange(float& outTop, float& outBottom) const;
+    float FontHeight() const;
+    void RequestFrame();
+
+    SpectrumAnalysis mAnalysis;
+    std::vector<int> mStreamIds;
+    std::vector<IStreamSource*> mSources;
+    std::vector<float> mScratch;
+    std::vector<juce::Colour> mColours;
+    std::vector<juce::Colour> mOutlineColours;
+    juce::Colour mGridColour{0xFF4F4F4Fu};
+    juce::Colour mGridHighlightColour{0xFF717171u};
+    juce::Colour mBoldLinesColour{0xFF717171u};
+    juce::Colour mAmplitudeLabelsColour{0xFF717171u};
+    bool mAutoScale = false;
+    float mMinDb = -160.0f;
+    float mMaxDb = 0.0f;
+    bool mExpAlphaMapping = false;
+    float mAlphaOrder = 4.0f;
+    float mPaddingRatio = 0.0f;
+    int mDisplayMode = kCurve;
+    bool mFillPrettyAlpha = false;
+    bool mFrequencyLabels = true;
+    bool mVerticalLines = true;
+    bool mAmplitudeLabels = true;
+    bool mLabelsOnTop = true;
+    bool mFlipCurve = false;
+    int mDbLinesInterval = 12;
+    bool mClipCurve = true;
+    int mPullPeriodMs = 10;
+    float mCurveThickness = 4.0f;
+
+    // What the render thread draws, copied under the lock by the message thread.
+    std::mutex mFrameLock;
+    std::vector<std::vector<float>> mShownDb;
+    std::vector<bool> mShownData;
+};
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,287 @@
+// The level meters: the level scale, the ballistics of level and peak moved
+// tick by tick, the colour meter's zones and track seen in its pixels, and
+// the image meter's strip frames and peak segments.
+#include "WidgetTestSupport.h"
+
+#include "widgets/meters/PpmScale.h"
+#include "widgets/meters/SoftVuMeter.h"
+#include "widgets/meters/VuMeterViews.h"
+
+#include <cmath>
+
+namespace
+{
+using namespace widgettest;
+
+TEST(PpmScaleTest, AnchorsSegmentsAndLimits)
+{
+    const std::vector<std::pair<float, float>> cases{
+        {1.0f, 1.0f},         {0.1f, 0.5f},  {0.01f, 0.15f},  {0.001f, 0.05f},      {0.0003f, 0.0f},
+        {0.0f, 0.0f},         {-1.0f, 0.0f}, {2.0f, 1.1505f}, {0.031622775f, 0.3f}, {0.0031622776f, 0.075f},
+        {std::nanf(""), 0.0f}};
+    for (const auto& [amplitude, position] : cases)
+        EXPECT_NEAR(PpmScale(amplitude), position, 1e-4) << amplitude;
+    // Continuous at every joint: just above and below give the same position.
+    for (float joint : {0.1f, 0.031622775f, 0.01f, 0.0031622776f, 0.001f, 0.00031622776f})
+        EXPECT_NEAR(PpmScale(joint * 1.0001f), PpmScale(joint * 0.9999f), 1e-4) << joint;
+    // Monotonic over the whole range.
+    float last = -1.0f;
+    for (float db = -80.0f; db <= 6.0f; db += 0.25f)
+    {
+        const float p = PpmScale(std::pow(10.0f, db / 20.0f));
+        EXPECT_GE(p, last) << db;
+        last = p;
+    }
+}
+
+constexpr juce::uint32 kTrack = 0xFF102030u;
+constexpr juce::uint32 kBar = 0xFF20C040u;
+
+class MeterTest : public WidgetBuildTest
+{
+protected:
+    MeterTest() { mLevelId = mModel.Add({"Level", "Level", {}, 0.0f, 0.0f}); }
+    void Set(float inValue) { mModel.SetValue(mLevelId, inValue, true); }
+    SoftVuMeter& Soft(const std::string& inAttributes, const std::string& inChildren = {})
+    {
+        const std::string node = R"(<softvumeter title="M" x="0" y="0" w="20" h="100" param="Level" )" + inAttributes +
+                                 ">" + inChildren + "</softvumeter>";
+        if (!Build(node))
+            throw std::runtime_error(Error());
+        return Get<SoftVuMeter>("M");
+    }
+    std::string BuildError(const std::string& inNode)
+    {
+        EXPECT_FALSE(Build(inNode));
+        return Error();
+    }
+    // A strip of frames stored one file per frame (STEM + N + ".png"), frame N
+    // filled with red = 40 × N so a pixel tells the frame drawn.
+    std::string MakeStrip(const std::string& inStem, int inFrames, int inWidth, int inHeight, bool inWhole = true)
+    {
+        const auto write = [&](const std::string& inFile, juce::Colour inColour) {
+            juce::Image image(juce::Image::ARGB, inWidth, inHeight, false, juce::SoftwareImageType());
+            image.clear(image.getBounds(), inColour);
+            juce::File file((mFolder / inFile).string());
+            file.deleteFile();
+            juce::FileOutputStream stream(file);
+            juce::PNGImageFormat().writeImageToStream(image, stream);
+        };
+        for (int frame = 1; frame <= inFrames; ++frame)
+            write(inStem + std::to_string(frame) + ".png", juce::Colour(static_cast<juce::uint8>(40 * frame), 0, 0));
+        if (inWhole)
+            write(inStem + ".png", juce::Colours::red);
+        return inStem + ".png";
+    }
+    int mLevelId = -1;
+};
+
+TEST_F(MeterTest, BallisticsFromTheAttributes)
+{
+    // 400 ms release: 10 ticks, the level falls by a tenth of the scale per tick.
+    SoftVuMeter& m = Soft(R"(vu-mapping="param" release-time="400")");
+    EXPECT_EQ(m.GetReleaseTicks(), 10);
+    EXPECT_EQ(m.GetPeakReleaseTicks(), 10) << "defaults to the release time";
+    EXPECT_FALSE(m.GetShowPeak()) << "no cursor size";
+    Set(0.8f);
+    m.Tick();
+    EXPECT_FLOAT_EQ(m.GetLevel(), 0.8f) << "rises at once";
+    Set(0.0f);
+    m.Tick();
+    EXPECT_NEAR(m.GetLevel(), 0.7f, 1e-6);
+    Set(0.65f);
+    m.Tick();
+    EXPECT_FLOAT_EQ(m.GetLevel(), 0.65f) << "less than a step above the target: straight to it";
+
+    // 430 ms truncates to 10 ticks as well; 30 ms to none, and without a peak
+    // no timer runs, so every notification moves the level.
+    EXPECT_EQ(Soft(R"(release-time="430")").GetReleaseTicks(), 10);
+    SoftVuMeter& direct = Soft(R"(vu-mapping="param" release-time="30")");
+    EXPECT_EQ(direct.GetReleaseTicks(), 0);
+    EXPECT_FALSE(direct.isTimerRunning());
+    Set(0.9f);
+    Set(0.2f);
+    EXPECT_FLOAT_EQ(direct.GetLevel(), 0.2f);
+
+    // "ppm" maps the parameter through the level scale.
+    SoftVuMeter& ppm = Soft(R"(release-time="30")");
+    Set(0.1f);
+    EXPECT_NEAR(ppm.GetLevel(), 0.5f, 1e-5);
+}
+
+TEST_F(MeterTest, PeakHoldsFallsAndMayNeverFall)
+{
+    SoftVuMeter& m = Soft(
+        R"(vu-mapping="param" release-time="30" peak-hold-time="80" peak-release-time="400" peak-cursor-size="4")");
+    ASSERT_TRUE(m.GetShowPeak());
+    EXPECT_EQ(m.GetPeakHoldTicks(), 2);
+    Set(0.9f);
+    m.Tick();
+    Set(0.1f);
+    std::vector<float> peaks;
+    for (int i = 0; i < 4; ++i)
+    {
+        m.Tick();
+        peaks.push_back(m.GetPeak());
+    }
+    EXPECT_FLOAT_EQ(peaks[0], 0.9f);
+    EXPECT_FLOAT_EQ(peaks[1], 0.9f) << "held two ticks";
+    EXPECT_NEAR(peaks[2], 0.8f, 1e-6);
+    EXPECT_NEAR(peaks[3], 0.7f, 1e-6);
+
+    SoftVuMeter& inf =
+        Soft(R"(vu-mapping="param" release-time="30" peak-hold-time="40" peak-cursor-size="4" infinite-peak="true")");
+    Set(0.6f);
+    inf.Tick();
+    Set(0.0f);
+    for (int i = 0; i < 30; ++i)
+        inf.Tick();
+    EXPECT_FLOAT_EQ(inf.GetPeak(), 0.6f);
+    Set(0.7f);
+    inf.Tick();
+    EXPECT_FLOAT_EQ(inf.GetPeak(), 0.7f) << "it still rises";
+
+    // A hold time of 0 switches the peak off even with a cursor size.
+    EXPECT_FALSE(Soft(R"(peak-hold-time="0" peak-cursor-size="4")").GetShowPeak());
+}
+
+TEST_F(MeterTest, MappingAndZoneErrors)
+{
+    const std::string meter = R"(<softvumeter title="M" x="0" y="0" w="20" h="100" param="Level" )";
+    for (const char* mapping : {"PPM", "Param", "linear"})
+        EXPECT_NE(BuildError(meter + "vu-mapping=\"" + mapping + "\"/>")
+                      .find("vu-mappingargument for component Mis not a valid vu-meter mapping."),
+                  std::string::npos)
+            << mapping;
+    EXPECT_NE(BuildError(meter + "><optionalcolor threshold=\"-6\"/></softvumeter>").find("color"), std::string::npos);
+}
+
+TEST_F(MeterTest, ZonesAndTheirSlots)
+{
+    SoftVuMeter& m = Soft(R"(release-time="30")", R"(<optionalcolor color="FFFFFF00" threshold="-12"/>
+        <optionalcolor color="FFFF0000" threshold="-3" gradient-color="FF800000"/>
+        <optionalclippingcolor color="FFFFFFFF" threshold="1"/>)");
+    ASSERT_EQ(m.GetZones().size(), 2u);
+    EXPECT_NEAR(m.GetZones()[0].mPosition, 0.7f, 1e-3);
+    EXPECT_NEAR(m.GetZones()[1].mPosition, 0.925f, 1e-3);
+    EXPECT_TRUE(m.GetZones()[1].mHasGradient);
+    ASSERT_TRUE(m.HasClippingZone());
+    EXPECT_NEAR(m.GetClippingZone().mPosition, 1.025f, 1e-3) << "above full scale: never shows";
+
+    sctest::CallSlot<void(double, int)>(m, "SetOptionalColorThresholdDB", -20.0, 0);
+    EXPECT_NEAR(m.GetZones()[0].mPosition, 0.5f, 1e-4);
+    sctest::CallSlot<void(double, int)>(m, "SetOptionalColorThreshold", 0.01, 1);
+    EXPECT_NEAR(m.GetZones()[1].mPosition, 0.15f, 1e-4);
+    sctest::CallSlot<void(double, int)>(m, "SetOptionalColorThresholdDB", -6.0, 5);
+    sctest::CallSlot<void(double, int)>(m, "SetOptionalColorThresholdDB", -6.0, -1);
+    EXPECT_NEAR(m.GetZones()[0].mPosition, 0.5f, 1e-4) << "an index outside the zones changes nothing";
+    EXPECT_NEAR(m.GetZones()[1].mPosition, 0.15f, 1e-4);
+}
+
+TEST_F(MeterTest, SoftMeterPixels)
+{
+    const std::string colours =
+        R"(vu-mapping="param" release-time="30" separation-thickness="0" bg-color="FF102030" fg-color="FF20C040" )";
+    SoftVuMeter& m = Soft(colours);
+    Set(0.0f);
+    juce::Image empty = sctest::Paint(m, "softvumeter_level0");
+    for (int y : {1, 50, 98})
+        EXPECT_EQ(empty.getPixelAt(10, y).getARGB(), kTrack) << "only the track at level 0, y " << y;
+
+    Set(0.5f);
+    juce::Image half = sctest::Paint(m, "softvumeter_level50");
+    EXPECT_EQ(half.getPixelAt(10, 25).getARGB(), kTrack) << "upper half: track";
+    EXPECT_EQ(half.getPixelAt(10, 75).getARGB(), kBar) << "a vertical meter grows upward";
+
+    // Inverted, it grows from the top; horizontal, from the left; with glow
+    // the bar is narrower than the component.
+    juce::Image inverted = sctest::Paint(Soft(colours + R"(invert="true")"), "softvumeter_inverted");
+    EXPECT_EQ(inverted.getPixelAt(10, 25).getARGB(), kBar);
+    EXPECT_EQ(inverted.getPixelAt(10, 75).getARGB(), kTrack);
+    ASSERT_TRUE(
+        Build(R"(<softvumeter title="H" x="0" y="0" w="100" h="20" param="Level" horizontal="true" )" + colours + "/>"))
+        << Error();
+    juce::Image horizontal = sctest::Paint(Get<SoftVuMeter>("H"), "softvumeter_horizontal");
+    EXPECT_EQ(horizontal.getPixelAt(25, 10).getARGB(), kBar);
+    EXPECT_EQ(horizontal.getPixelAt(75, 10).getARGB(), kTrack);
+
+    // Zones colour their part of the bar; the peak cursor takes the colour of
+    // the zone it stands in.
+    SoftVuMeter& zoned = Soft(colours + R"(peak-hold-time="400" peak-cursor-size="4")",
+                              R"(<optionalcolor color="FFFFFF00" threshold="0.3"/>
+                                 <optionalcolor color="FFFF0000" threshold="0.6"/>)");
+    // "param" without a mapping of its own reads thresholds as positions.
+    Set(0.8f);
+    zoned.Tick();
+    Set(0.45f);
+    zoned.Tick();
+    juce::Image zones = sctest::Paint(zoned, "softvumeter_zones");
+    EXPECT_EQ(zones.getPixelAt(10, 90).getARGB(), kBar) << "below the first zone: fg colour";
+    EXPECT_EQ(zones.getPixelAt(10, 60).getARGB(), 0xFFFFFF00u) << "first zone";
+    EXPECT_EQ(zones.getPixelAt(10, 45).getARGB(), kTrack) << "above the level";
+    EXPECT_EQ(zones.getPixelAt(10, 20).getARGB(), 0xFFFF0000u) << "peak cursor at 0.8 in the second zone";
+}
+
+TEST_F(MeterTest, ImageMeterFramesAndPeakSegments)
+{
+    const std::string strip = MakeStrip("meter_5", 5, 10, 50);
+    ASSERT_TRUE(Build(R"(<imagevumeter title="I" x="0" y="0" w="10" h="50" param="Level" vu-mapping="param"
+        release-time="30" image-nb="5" fg-image=")" +
+                      strip + R"(" peak-image=")" + strip + R"("/>)"))
+        << Error();
+    auto& meter = Get<ImageVuMeter>("I");
+    for (const auto& [value, frame] : std::vector<std::pair<float, int>>{{0.5f, 3}, {1.0f, 5}, {0.0f, 1}, {0.19f, 1}})
+    {
+        Set(value);
+        meter.Tick();
+        EXPECT_EQ(meter.GetLevelFrame(), frame) << value;
+        const juce::Image image = sctest::Paint(meter, "imagevumeter_frame" + std::to_string(frame));
+        EXPECT_EQ(image.getPixelAt(5, 25).getRed(), 40 * frame) << value;
+    }
+    EXPECT_TRUE(meter.GetShowPeak()) << "an image meter shows its peak without a cursor size";
+    // A change repaints when it changes the frame, judged after the tick has
+    // already stored the new frame.
+    Set(0.5f);
+    meter.Tick();
+    EXPECT_TRUE(meter.NeedsRepaint(0.1f, 0.5f, false));
+    EXPECT_FALSE(meter.NeedsRepaint(0.41f, 0.5f, false)) << "same frame";
+    EXPECT_TRUE(meter.NeedsRepaint(0.5f, 0.9f, true)) << "another peak segment";
+
+    // A peak strip of four 20 px frames overlapping by 4: 68 px in all, entry 3 on top.
+    // Only the frames exist: a name that loads as one image would be the peak image.
+    const std::string peaks = MakeStrip("peaks_4", 4, 10, 20, false);
+    ASSERT_TRUE(Build(R"(<imagevumeter title="P" x="0" y="0" w="10" h="68" param="Level" image-nb="5"
+        fg-image=")" + strip +
+                      R"(" peak-image=")" + peaks + R"(" peak-image-overlap="4"/>)"))
+        << Error();
+    const auto& segments = Get<ImageVuMeter>("P").GetPeakSegments();
+    ASSERT_EQ(segments.size(), 4u);
+    const float offsets[] = {48.0f / 68.0f, 32.0f / 68.0f, 16.0f / 68.0f, 0.0f};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(segments[i].mOffset, offsets[i], 1e-6) << i;
+        EXPECT_NEAR(segments[i].mLength, 20.0f / 68.0f, 1e-6) << i;
+        EXPECT_EQ(segments[i].mImage.getPixelAt(1, 1).getRed(), 40 * static_cast<int>(i + 1)) << i;
+    }
+
+    // Without "peak-image" the peak picture is named with the count before the
+    // extension: here the strip's last frame.
+    ASSERT_TRUE(Build(R"(<imagevumeter title="D" x="0" y="0" w="10" h="50" param="Level" image-nb="5"
+        fg-image=")" + strip +
+                      R"("/>)"))
+        << Error();
+    EXPECT_EQ(Get<ImageVuMeter>("D").FindNamedImage("peak-image").getPixelAt(1, 1).getRed(), 200);
+
+    // Missing pictures name the picture and the meter.
+    EXPECT_NE(BuildError(R"(<imagevumeter title="B" x="0" y="0" w="10" h="50" param="Level" image-nb="5"
+        fg-image="nothere.png"/>)")
+                  .find("Can't find image strip nothere.png for vumeter B"),
+              std::string::npos);
+    EXPECT_NE(BuildError(R"(<imagevumeter title="B" x="0" y="0" w="10" h="50" param="Level" image-nb="6"
+        fg-image=")" + strip +
+                         R"("/>)")
+                  .find("Can't find image meter_56.png for vumeter B"),
+              std::string::npos);
+}
+
+} // namespace

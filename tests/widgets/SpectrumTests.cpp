@@ -1,0 +1,409 @@
+// The spectrum analysis: FFT size, hop and smoothing from the settings, the
+// frequency axis with its lines and labels, and the levels a sine and
+// silence give.
+#include "WidgetTestSupport.h"
+
+#include "widgets/spectrum/EQSpectrum.h"
+#include "widgets/spectrum/EqCurves.h"
+#include "widgets/spectrum/LogFrequencyAxis.h"
+#include "widgets/spectrum/Spectrum.h"
+#include "widgets/spectrum/SpectrumAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using Vorlake::JuceVorlakeLib::SpectrumAnalysis;
+
+struct SetupCase
+{
+    std::size_t mWindow;
+    bool mFollows;
+    float mOverlap;
+    float mHopMs;
+    float mRate;
+    std::size_t mFftSize;
+    std::size_t mHop;
+};
+
+TEST(SpectrumAnalysisTest, FftSizeAndHopFromTheSettings)
+{
+    const std::vector<SetupCase> cases{
+        {4096, true, -1.0f, -1.0f, 96000.0f, 8192, 4096}, {4096, true, -1.0f, -1.0f, 48000.0f, 4096, 2048},
+        {4096, true, -1.0f, -1.0f, 22050.0f, 4096, 2048}, {4096, false, 4.0f, -1.0f, 48000.0f, 4096, 1024},
+        {4096, false, -1.0f, 10.0f, 48000.0f, 4096, 480}, {4096, false, -1.0f, 0.001f, 48000.0f, 4096, 1},
+    };
+    for (const SetupCase& c : cases)
+    {
+        SpectrumAnalysis a(1);
+        a.mSettings.mWindowSize = c.mWindow;
+        a.mSettings.mWindowFollowsSampleRate = c.mFollows;
+        a.mSettings.mOverlapFactor = c.mOverlap;
+        a.mSettings.mHopMs = c.mHopMs;
+        a.ResizeDisplayPoints(200);
+        a.SetSampleRate(c.mRate);
+        EXPECT_EQ(a.GetFftSize(), c.mFftSize) << c.mRate;
+        EXPECT_EQ(a.GetHop(), c.mHop) << c.mRate << " " << c.mOverlap << " " << c.mHopMs;
+        EXPECT_GT(a.GetAlpha(), 0.0f) << "smoothing pulls towards the analysed level";
+        EXPECT_LE(a.GetAlpha(), 1.0f);
+    }
+    // Without "hop-size-ms" the smoothing uses the hop in use (2048 samples at 48 kHz).
+    SpectrumAnalysis a(1);
+    a.mSettings.mWindowSize = 4096;
+    a.ResizeDisplayPoints(200);
+    a.SetSampleRate(48000.0f);
+    EXPECT_NEAR(a.GetAlpha(), 1.0f - std::exp(-2.2f / (70.0f / (2048.0f / 48.0f))), 1e-6);
+    a.SetSampleRate(0.0f);
+    EXPECT_EQ(a.GetSampleRate(), 48000.0f) << "a rate of 0 changes nothing";
+}
+
+TEST(SpectrumAnalysisTest, FrequencyAxesLinesAndLabels)
+{
+    SpectrumAnalysis log(1);
+    log.mSettings.mWindowSize = 8192;
+    log.mSettings.mMinFrequency = 20.0f;
+    log.mSettings.mMaxFrequency = 20000.0f;
+    log.ResizeDisplayPoints(500);
+    log.SetSampleRate(48000.0f);
+    ASSERT_EQ(log.GetLabels().size(), 3u);
+    const char* texts[] = {"100Hz", "1kHz", "10kHz"};
+    const float freqs[] = {100.0f, 1000.0f, 10000.0f};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(log.GetLabels()[i].mText, texts[i]);
+        EXPECT_NEAR(log.GetLabels()[i].mX, log.FrequencyToX(freqs[i]), 0.5f);
+    }
+    EXPECT_NEAR(log.FrequencyToX(20.0f), 0.0f, 0.01f);
+    EXPECT_NEAR(log.FrequencyToX(20000.0f), 499.0f, 0.5f);
+    // 30 .. 90, 200 .. 900, 2000 .. 9000, then 20 kHz on: 80 and 90 of each decade stop short.
+    const auto& lines = log.GetMinorLines();
+    ASSERT_GE(lines.size(), 23u);
+    const float expected[] = {30, 40, 50, 60, 70, 80, 90, 200, 300, 400, 500, 600, 700, 800, 900};
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+    {
+        EXPECT_NEAR(lines[i].mX, log.FrequencyToX(expected[i]), 0.5f) << expected[i];
+        EXPECT_EQ(lines[i].mShorten,
+                  expected[i] == 80 || expected[i] == 90 || expected[i] == 800 || expected[i] == 900 ? 1.0f : 0.0f)
+            << expected[i];
+    }
+    EXPECT_NEAR(log.GetPointFrequencies().front(), 20.0f, 0.01f);
+    EXPECT_NEAR(log.GetPointFrequencies().back(), 20000.0f, 1.0f);
+
+    SpectrumAnalysis lin(1);
+    lin.mSettings.mWindowSize = 8192;
+    lin.mSettings.mLogAxis = false;
+    lin.ResizeDisplayPoints(440);
+    lin.SetSampleRate(44100.0f);
+    std::vector<std::string> labels;
+    for (const auto& label : lin.GetLabels())
+        labels.push_back(label.mText);
+    EXPECT_EQ(labels, (std::vector<std::string>{"5kHz", "10kHz", "15kHz", "20kHz"}));
+    std::vector<float> minor;
+    for (const auto& line : lin.GetMinorLines())
+        minor.push_back(std::round((line.mX / 440.0f * (22050.0f - 1.0f - 6.0f) + 1.0f) / 1000.0f));
+    EXPECT_EQ(lin.GetMinorLines().size(), 18u);
+    EXPECT_EQ(minor, (std::vector<float>{1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 14, 16, 17, 18, 19, 21, 22}));
+}
+
+TEST(SpectrumAnalysisTest, SineReadsZeroDbAndSilenceDecays)
+{
+    SpectrumAnalysis a(2);
+    a.mSettings.mWindowSize = 4096;
+    a.mSettings.mTimeAvgMs = 0.0f; // no smoothing: each frame shows as analysed
+    a.mSettings.mMinFrequency = 20.0f;
+    a.mSettings.mMaxFrequency = 20000.0f;
+    a.ResizeDisplayPoints(300);
+    a.SetSampleRate(48000.0f);
+    const float frequency = 100.0f * a.GetBinWidth(); // on a bin
+    std::vector<float> sine(4096);
+    for (std::size_t i = 0; i < sine.size(); ++i)
+        sine[i] = std::sin(6.2831853f * frequency * static_cast<float>(i) / 48000.0f);
+    EXPECT_FALSE(a.Feed(0, sine.data(), 4000)) << "no frame yet";
+    EXPECT_TRUE(a.Feed(0, sine.data() + 4000, 96));
+    ASSERT_TRUE(a.HasData(0));
+    const auto& db = a.GetLevelsDb(0);
+    const auto peak = std::max_element(db.begin(), db.end());
+    EXPECT_NEAR(*peak, 0.0f, 0.5f) << "a full-scale sine reads 0 dB";
+    EXPECT_NEAR(static_cast<float>(peak - db.begin()), a.FrequencyToX(frequency), 2.0f);
+    EXPECT_FALSE(a.HasData(1)) << "the other stream has had nothing";
+
+    // Silence: with smoothing the level decays by (1 - alpha) per frame.
+    SpectrumAnalysis s(1);
+    s.mSettings.mWindowSize = 4096;
+    s.ResizeDisplayPoints(300);
+    s.SetSampleRate(48000.0f);
+    s.Feed(0, sine.data(), 4096);
+    const std::size_t at = static_cast<std::size_t>(std::lround(s.FrequencyToX(frequency)));
+    const float before = s.GetLevelsDb(0)[at];
+    const std::vector<float> zeros(2048, 0.0f);
+    // The next frame still holds half of the sine; the one after is silent.
+    s.Feed(0, zeros.data(), zeros.size());
+    const float mid = s.GetLevelsDb(0)[at];
+    s.Feed(0, zeros.data(), zeros.size());
+    const float after = s.GetLevelsDb(0)[at];
+    EXPECT_GT(before, -300.0f);
+    EXPECT_NEAR(after - mid, 20.0f * std::log10(1.0f - s.GetAlpha()), 0.01f);
+    EXPECT_TRUE(s.HasData(0)) << "still decaying";
+}
+
+} // namespace
+
+// -- The widget --------------------------------------------------------------------------------------
+
+namespace
+{
+using namespace widgettest;
+
+// A stream the test publishes: a sine at a rate, handed out in pieces.
+class FakeStream : public Vorlake::JuceVorlakeLib::IStreamSource
+{
+public:
+    explicit FakeStream(float inRate) : mRate(inRate) {}
+    float GetSampleRate() const override { return mRate; }
+    std::size_t Read(float* outSamples, std::size_t inMaximum) override
+    {
+        const std::size_t n = std::min(inMaximum, mSamples.size() - mPosition);
+        std::copy_n(mSamples.begin() + static_cast<std::ptrdiff_t>(mPosition), n, outSamples);
+        mPosition += n;
+        return n;
+    }
+    float mRate;
+    std::vector<float> mSamples;
+    std::size_t mPosition = 0;
+};
+
+class SpectrumWidgetTest : public WidgetBuildTest
+{
+protected:
+    SpectrumWidgetTest()
+    {
+        mStreamId = mModel.Add({"Stream", "Stream", {}, 0.0f, 0.0f});
+        mModel.SetDataSize(mStreamId, 8);
+        mModel.Add({"Plain", "Plain", {}, 0.0f, 0.0f});
+        Vorlake::JuceVorlakeLib::PublishedStreams::Publish(&mStream, &mStream);
+    }
+    ~SpectrumWidgetTest() override { Vorlake::JuceVorlakeLib::PublishedStreams::Withdraw(&mStream); }
+    void PointAt(const void* inAddress) { mModel.SetData(mStreamId, &inAddress, sizeof(inAddress), false); }
+    std::string Node(const std::string& inAttributes)
+    {
+        return R"(<spectrum title="S" x="0" y="0" w="300" h="100" param="Stream" )" + inAttributes + "/>";
+    }
+    int mStreamId = -1;
+    FakeStream mStream{96000.0f};
+};
+
+TEST_F(SpectrumWidgetTest, BuildErrors)
+{
+    PointAt(&mStream);
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {Node(R"(window-size-samples="1000")"), "S: Parameter window-size-samples must be a power of two."},
+        {Node(R"(window-size-samples="0")"), "S: Parameter window-size-samples must be a power of two."},
+        {Node(R"(window-size-samples="1")"), "S: Parameter window-size-samples must be a power of two."},
+        {Node(R"(overlap-factor="0.5")"), "S: Parameter overlap-factor must be at least 1."},
+        {Node(R"(overlap-factor="0")"), "S: Parameter overlap-factor must be at least 1."},
+        {Node(R"(overlap-factor="2" hop-size-ms="5")"), "S: hop-size and overlap-factor are exclusive."},
+        {Node(R"(frequency-axis="Log")"), "S: Parameter frequency-axis has unknown value: Log. Can only be log or lin"},
+        {Node(R"(display-mode="bars")"), "S: Parameter display-mode has unknown value: bars."},
+        {Node(R"(db-lines-interval="0")"), "S: Attribute db-lines-interval has value: 0. Should be > 0 "},
+        {Node(R"(alpha-mapping-order="0")"), "S: Exponential mapping can't have 0 order (not defined)"},
+        {R"(<spectrum title="S" x="0" y="0" w="300" h="100" param="Plain"/>)",
+         "Spectrum : Plain param must be a stream data."},
+    };
+    for (const auto& [node, message] : cases)
+    {
+        EXPECT_FALSE(Build(node)) << node;
+        EXPECT_NE(Error().find(message), std::string::npos) << message << "\n" << Error();
+    }
+    EXPECT_TRUE(Build(Node(R"(window-size-samples="8192")"))) << Error();
+}
+
+TEST_F(SpectrumWidgetTest, FollowsOnlyPublishedStreams)
+{
+    // An address nobody published is never followed.
+    int other = 0;
+    PointAt(&other);
+    ASSERT_TRUE(Build(Node(R"(window-size-samples="4096" window-size-follows-sample-rate="1")"))) << Error();
+    EXPECT_FALSE(Get<Spectrum>("S").IsBound(0));
+    EXPECT_EQ(Get<Spectrum>("S").GetAnalysis().GetFftSize(), 0u);
+
+    // The published stream at 96 kHz doubles the FFT size.
+    PointAt(&mStream);
+    ASSERT_TRUE(Build(Node(R"(window-size-samples="4096" window-size-follows-sample-rate="1" time-avg-ms="0")")))
+        << Error();
+    auto& spectrum = Get<Spectrum>("S");
+    ASSERT_TRUE(spectrum.IsBound(0));
+    EXPECT_EQ(spectrum.GetAnalysis().GetFftSize(), 8192u);
+    EXPECT_EQ(spectrum.GetAnalysis().GetPointCount(), 300u);
+
+    // A full-scale sine reaches the top of the default range (0 dB).
+    const float frequency = 40.0f * spectrum.GetAnalysis().GetBinWidth();
+    for (int i = 0; i < 8192; ++i)
+        mStream.mSamples.push_back(std::sin(6.2831853f * frequency * static_cast<float>(i) / 96000.0f));
+    EXPECT_TRUE(spectrum.PullAndAnalyse());
+    const std::vector<float> curve = spectrum.CurveOf(0);
+    ASSERT_EQ(curve.size(), 300u);
+    EXPECT_NEAR(*std::max_element(curve.begin(), curve.end()), 1.0f, 0.01f);
+    const auto labels = sctest::Paint(spectrum, "spectrum_labels");
+    EXPECT_GT(labels.getWidth(), 0);
+
+    // Colour slots take 1-based stream indexes; others change nothing.
+    sctest::CallSlot<void(const std::string&, int)>(spectrum, "SetSpectrumColorForIndex", "FF00FF00", 1);
+    sctest::CallSlot<void(const std::string&, int)>(spectrum, "SetSpectrumColorForIndex", "FFFF0000", 2);
+    sctest::CallSlot<void(const std::string&, int)>(spectrum, "SetSpectrumColorForIndex", "FFFF0000", 0);
+    EXPECT_EQ(spectrum.GetSpectrumColour(0).getARGB(), 0xFF00FF00u);
+    sctest::CallSlot<void(const std::string&)>(spectrum, "SetSpectrumColor", "zz");
+    EXPECT_EQ(spectrum.GetSpectrumColour(0).getARGB(), 0x00FFFFFFu) << "not hexadecimal: transparent white";
+
+    // Pointing the parameter elsewhere unbinds the widget.
+    PointAt(&other);
+    spectrum.UpdateViewFromModel(mStreamId);
+    EXPECT_FALSE(spectrum.IsBound(0));
+}
+
+} // namespace
+
+// -- EQ curves and the EQ spectrum -------------------------------------------------------------------
+
+namespace
+{
+using namespace Vorlake::JuceVorlakeLib;
+
+TEST(EqCurvesTest, SectionsAndFlatCurves)
+{
+    const std::vector<float> freqs{20.0f, 100.0f, 440.0f, 1000.0f, 5000.0f, 19000.0f};
+    // Gains at 0 dB give a flat curve whatever the frequencies and shapes.
+    EqCurves::EqBands flat;
+    flat.mLowCurve = 0.8f;
+    flat.mBellQ = 0.9f;
+    flat.mHighCurve = 0.3f;
+    std::vector<float> db;
+    EqCurves::ComputeEq(flat, freqs, db);
+    for (float value : db)
+        EXPECT_NEAR(value, 0.0f, 1e-4);
+
+    EXPECT_NEAR(EqCurves::BellQ(0.0f), 0.1f, 1e-6);
+    EXPECT_NEAR(EqCurves::BellQ(1.0f), 12.0f, 1e-4);
+    using EqCurves::Section;
+    EXPECT_NEAR(EqCurves::SectionDb({EqCurves::kBell, 1000.0f, 2.0f, 6.0f}, 1000.0f), 6.0f, 1e-3) << "bell peak";
+    EXPECT_NEAR(EqCurves::SectionDb({EqCurves::kLowShelf, 1000.0f, 0.7071f, 6.0f}, 10.0f), 6.0f, 0.05f);
+    EXPECT_NEAR(EqCurves::SectionDb({EqCurves::kLowShelf, 1000.0f, 0.7071f, 6.0f}, 100000.0f), 0.0f, 0.05f);
+    EXPECT_NEAR(EqCurves::SectionDb({EqCurves::kHighShelf, 1000.0f, 0.7071f, -9.0f}, 100000.0f), -9.0f, 0.05f);
+
+    // Low pass at the top of its range and high pass at the bottom: both off, flat.
+    EqCurves::FilterPair off;
+    off.mLowPassActive = false;
+    off.mHighPassActive = false;
+    EqCurves::ComputeFilters(off, freqs, db);
+    for (float value : db)
+        EXPECT_EQ(value, 0.0f);
+    EqCurves::FilterPair lowPass;
+    lowPass.mLowPassFrequency = 1000.0f;
+    lowPass.mHighPassActive = false;
+    EqCurves::ComputeFilters(lowPass, freqs, db);
+    EXPECT_NEAR(db[0], 0.0f, 0.01f);
+    EXPECT_LT(db[5], -40.0f) << "12 dB per octave above the cut-off";
+
+    const LogFrequencyAxis axis(20.0f, 20000.0f);
+    EXPECT_NEAR(axis.FrequencyAt(0.0f), 20.0f, 1e-3);
+    EXPECT_NEAR(axis.FrequencyAt(1.0f / 3.0f), 200.0f, 0.05f);
+    EXPECT_NEAR(axis.FrequencyAt(2.0f), 20000.0f, 0.5f) << "clamped";
+    EXPECT_NEAR(axis.PositionOf(axis.FrequencyAt(0.7f)), 0.7f, 1e-5);
+}
+
+class EqSpectrumTest : public SpectrumWidgetTest
+{
+protected:
+    EqSpectrumTest()
+    {
+        const std::vector<std::pair<const char*, std::pair<float, float>>> bands{
+            {"LSF", {20.0f, 1000.0f}},    {"LSG", {-18.0f, 18.0f}}, {"LSC", {0.0f, 1.0f}},
+            {"BF", {100.0f, 10000.0f}},   {"BG", {-18.0f, 18.0f}},  {"BQ", {0.0f, 1.0f}},
+            {"HSF", {1000.0f, 20000.0f}}, {"HSG", {-18.0f, 18.0f}}, {"HSC", {0.0f, 1.0f}}};
+        for (const auto& [name, range] : bands)
+        {
+            const int id = mModel.Add({name, name, {}, 0.5f, 0.5f});
+            mModel.SetMapping(id, Vorlake::MappingTools::ParamMapping(range.first, range.second,
+                                                                      Vorlake::MappingTools::kMappingLinear, 0.0f));
+        }
+        mModel.Add({"Band", "Band", {"Low", "Bell", "High"}, 0.0f, 0.0f});
+    }
+    std::string Params(bool inEditedBand, int inSkip = -1)
+    {
+        const char* params[] = {"LSF", "LSG", "LSC", "BF", "BG", "BQ", "HSF", "HSG", "HSC"};
+        std::string text = R"(<multiple_params param="Stream" title="Spectrum Stream 1"/>)";
+        for (int i = 0; i < 9; ++i)
+            if (i != inSkip)
+                text += std::string("<multiple_params param=\"") + params[i] + "\" title=\"" +
+                        kNames[static_cast<std::size_t>(i)] + "\"/>";
+        if (inEditedBand)
+            text += R"(<multiple_params param="Band" title="Edited_Band"/>)";
+        return text;
+    }
+    std::string Eq(const std::string& inAttributes, const std::string& inParams)
+    {
+        return R"(<eq_spectrum title="E" x="0" y="0" w="300" h="100" nb-spectrum-streams="1" )" + inAttributes + ">" +
+               inParams + "</eq_spectrum>";
+    }
+    static constexpr const char* kNames[] = {"Low Shelf Frequency",  "Low Shelf Gain",  "Low Shelf Curve",
+                                             "Bell Frequency",       "Bell Gain",       "Bell Q",
+                                             "High Shelf Frequency", "High Shelf Gain", "High Shelf Curve"};
+};
+
+TEST_F(EqSpectrumTest, ForceEqBuildsAndErrors)
+{
+    PointAt(&mStream);
+    const std::vector<std::pair<std::string, std::string>> errors{
+        {Eq(R"(filter-curve-type="force-eq")", Params(false, 4)),
+         "E: not enough spectrum stream + force EQ parameters provided."},
+        {Eq(R"(filter-curve-type="force-eq")", Params(false) + R"(<multiple_params param="Plain" title="Treble"/>)"),
+         "E: unknown parameter for force-eq mode."},
+        {Eq(R"(filter-curve-type="force-eq")",
+            Params(false) + R"(<multiple_params param="Plain" title="Spectrum Stream x"/>)"),
+         "E: unknown parameter for force-eq mode."},
+        {Eq(R"(filter-curve-type="feedback" nb-filter-feedbacks="2")", R"(<multiple_params param="Stream"/>)"),
+         "E: not enough stream/feedback parameters provided. nb-spectrum-streams = 1 . nb-filter-feedbacks = 2"},
+        {Eq("", Params(false)), "filter-curve-type"},
+    };
+    for (const auto& [node, message] : errors)
+    {
+        EXPECT_FALSE(Build(node)) << node;
+        EXPECT_NE(Error().find(message), std::string::npos) << message << "\n" << Error();
+    }
+
+    ASSERT_TRUE(Build(Eq(R"(filter-curve-type="force-eq" edited-band-param="1" min-frequency="20"
+                            max-frequency="20000" window-size-samples="4096")",
+                         Params(true))))
+        << Error();
+    auto& eq = Get<EQSpectrum>("E");
+    EXPECT_TRUE(eq.IsBound(0));
+    EXPECT_EQ(eq.GetSelectedBand(), 0);
+    // Gains at the middle of -18 .. 18: 0 dB, a flat curve.
+    eq.RecomputeCurve();
+    ASSERT_EQ(eq.GetCurve(0).mValues.size(), 300u);
+    for (float value : eq.GetCurve(0).mValues)
+        ASSERT_NEAR(value, 0.0f, 1e-3);
+    // A bell gain raises the curve around its frequency only.
+    mModel.SetValue(mModel.FindId("BG"), 1.0f, true);
+    EXPECT_TRUE(eq.NeedsRecompute());
+    eq.RecomputeCurve();
+    const auto& values = eq.GetCurve(0).mValues;
+    EXPECT_NEAR(*std::max_element(values.begin(), values.end()), 18.0f, 0.5f);
+    EXPECT_NEAR(values.front(), 0.0f, 0.5f);
+
+    // A press on the bell handle selects it and writes 0.5 to the edited band;
+    // a press away from every handle keeps the selection.
+    const juce::Point<float> bell = eq.HandlePosition(1);
+    const auto at = [&](float inX, float inY) {
+        return sctest::MouseAt(eq, static_cast<int>(inX), static_cast<int>(inY));
+    };
+    eq.mouseDown(at(bell.x, 100.0f - bell.y));
+    eq.mouseUp(at(bell.x, 100.0f - bell.y));
+    EXPECT_EQ(eq.GetSelectedBand(), 1);
+    EXPECT_FLOAT_EQ(Value("Band"), 0.5f);
+    eq.mouseDown(at(bell.x + 60.0f, 50.0f));
+    EXPECT_EQ(eq.GetSelectedBand(), 1);
+}
+
+} // namespace
