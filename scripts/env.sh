@@ -3,6 +3,9 @@
 KYV_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export KYV_ROOT
 export CCACHE_SLOPPINESS=time_macros
+# Worktrees of one repository share compiled objects: the working directory
+# stays out of the hash (debug info then names the first tree that built it).
+export CCACHE_NOHASHDIR=1
 export CCACHE_BASEDIR="$KYV_ROOT"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"

@@ -9,9 +9,12 @@
 #include "widgets/spectrum/Spectrum.h"
 #include "widgets/spectrum/SpectrumAnalysis.h"
 
+#include "basictools/DisplayStreams.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -157,12 +160,12 @@ namespace
 using namespace widgettest;
 
 // A stream the test publishes: a sine at a rate, handed out in pieces.
-class FakeStream : public Vorlake::JuceVorlakeLib::IStreamSource
+class FakeStream : public Vorlake::IDisplayStream
 {
 public:
     explicit FakeStream(float inRate) : mRate(inRate) {}
-    float GetSampleRate() const override { return mRate; }
-    std::size_t Read(float* outSamples, std::size_t inMaximum) override
+    float GetStreamSampleRate() const override { return mRate; }
+    std::size_t ReadStream(float* outSamples, std::size_t inMaximum) override
     {
         const std::size_t n = std::min(inMaximum, mSamples.size() - mPosition);
         std::copy_n(mSamples.begin() + static_cast<std::ptrdiff_t>(mPosition), n, outSamples);
@@ -182,10 +185,19 @@ protected:
         mStreamId = mModel.Add({"Stream", "Stream", {}, 0.0f, 0.0f});
         mModel.SetDataSize(mStreamId, 8);
         mModel.Add({"Plain", "Plain", {}, 0.0f, 0.0f});
-        Vorlake::JuceVorlakeLib::PublishedStreams::Publish(&mStream, &mStream);
+        Vorlake::DisplayStreams::Publish(&mStream);
     }
-    ~SpectrumWidgetTest() override { Vorlake::JuceVorlakeLib::PublishedStreams::Withdraw(&mStream); }
-    void PointAt(const void* inAddress) { mModel.SetData(mStreamId, &inAddress, sizeof(inAddress), false); }
+    ~SpectrumWidgetTest() override { Vorlake::DisplayStreams::Withdraw(&mStream); }
+    void PointAt(const void* inAddress)
+    {
+        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(inAddress));
+        mModel.SetData(mStreamId, &address, sizeof(address), false);
+    }
+    void PointAt(const FakeStream* inStream)
+    {
+        const std::uint64_t address = Vorlake::DisplayStreams::AddressOf(inStream);
+        mModel.SetData(mStreamId, &address, sizeof(address), false);
+    }
     std::string Node(const std::string& inAttributes)
     {
         return R"(<spectrum title="S" x="0" y="0" w="300" h="100" param="Stream" )" + inAttributes + "/>";

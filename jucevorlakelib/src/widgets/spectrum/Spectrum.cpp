@@ -6,6 +6,7 @@
 #include "graphics/IDrawable.h"
 #include "widgets/sliders/SliderReading.h"
 
+#include "basictools/DisplayStreams.h"
 #include "basictools/Exception.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ IDataParameterController* DataOf(IBoundParameterController& inController)
 Spectrum::Spectrum(const std::string& inName, IViewControllerGenerator* inGenerator,
                    const std::vector<int>& inStreamIds, float inAlphaOrder)
     : SmartComponent(inName), IViewControlled(inGenerator, inStreamIds, this), mAnalysis(inStreamIds.size()),
-      mStreamIds(inStreamIds), mSources(inStreamIds.size(), nullptr),
+      mStreamIds(inStreamIds), mStreamAddresses(inStreamIds.size(), 0),
       mColours(inStreamIds.size(), juce::Colour(0xFFFFE4C4u)),
       mOutlineColours(inStreamIds.size(), juce::Colour(0xFFFFE4C4u)), mAlphaOrder(inAlphaOrder),
       mShownDb(inStreamIds.size()), mShownData(inStreamIds.size(), false)
@@ -213,18 +214,17 @@ void Spectrum::UpdateViewFromModel(int inParamId)
     stopTimer();
     const IDataParameterController* data = DataOf(GetParameterController(inParamId));
     const std::vector<std::uint8_t> block = data != nullptr ? data->GetData() : std::vector<std::uint8_t>{};
-    if (block.size() < sizeof(void*))
-        return;
-    const void* address = nullptr;
-    std::memcpy(&address, block.data(), sizeof(address));
+    std::uint64_t address = 0;
+    if (block.size() >= sizeof(address))
+        std::memcpy(&address, block.data(), sizeof(address));
     // Only a stream the engine host published is followed.
-    mSources[stream] = PublishedStreams::Find(address);
-    if (IStreamSource* source = mSources[stream]; source != nullptr)
-        if (source->GetSampleRate() != mAnalysis.GetSampleRate())
-        {
-            mAnalysis.SetSampleRate(source->GetSampleRate());
-            mScratch.assign(std::max<std::size_t>(mAnalysis.GetFftSize(), 1), 0.0f);
-        }
+    float rate = 0.0f;
+    mStreamAddresses[stream] = DisplayStreams::GetSampleRate(address, rate) ? address : 0;
+    if (mStreamAddresses[stream] != 0 && rate > 0.0f && rate != mAnalysis.GetSampleRate())
+    {
+        mAnalysis.SetSampleRate(rate);
+        mScratch.assign(std::max<std::size_t>(mAnalysis.GetFftSize(), 1), 0.0f);
+    }
     startTimer(mPullPeriodMs);
 }
 
@@ -247,14 +247,16 @@ bool Spectrum::PullAndAnalyse()
     bool completed = false;
     if (mScratch.empty())
         mScratch.assign(std::max<std::size_t>(mAnalysis.GetFftSize(), 1), 0.0f);
-    for (std::size_t i = 0; i < mSources.size(); ++i)
+    for (std::size_t i = 0; i < mStreamAddresses.size(); ++i)
     {
-        IStreamSource* source = mSources[i];
-        if (source == nullptr)
+        if (mStreamAddresses[i] == 0)
             continue;
-        for (std::size_t n = source->Read(mScratch.data(), mScratch.size()); n > 0;
-             n = source->Read(mScratch.data(), mScratch.size()))
-            completed = mAnalysis.Feed(i, mScratch.data(), n) || completed;
+        DisplayStreams::ReadResult result;
+        while (DisplayStreams::Read(mStreamAddresses[i], mScratch.data(), mScratch.size(), result) && result.mCount > 0)
+            completed = mAnalysis.Feed(i, mScratch.data(), result.mCount) || completed;
+        // A withdrawn stream unbinds the widget instead of being read.
+        if (!DisplayStreams::IsPublished(mStreamAddresses[i]))
+            mStreamAddresses[i] = 0;
     }
     if (completed)
     {
@@ -280,7 +282,8 @@ void Spectrum::timerCallback()
     Guarded("Spectrum::timerCallback", [this] {
         if (!isShowing())
             return;
-        if (std::any_of(mSources.begin(), mSources.end(), [](IStreamSource* inSource) { return inSource == nullptr; }))
+        if (std::any_of(mStreamAddresses.begin(), mStreamAddresses.end(),
+                        [](std::uint64_t inAddress) { return inAddress == 0; }))
             return;
         if (PullAndAnalyse())
             RequestFrame();

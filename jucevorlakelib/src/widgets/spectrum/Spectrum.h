@@ -7,12 +7,12 @@
 
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "widgets/spectrum/PublishedStreams.h"
 #include "widgets/spectrum/SpectrumAnalysis.h"
 
 #include <juce_events/juce_events.h>
 
 #include <cfloat>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -58,7 +58,7 @@ public:
     std::vector<float> CurveOf(std::size_t inStream);
 
     SpectrumAnalysis& GetAnalysis() { return mAnalysis; }
-    bool IsBound(std::size_t inStream) const { return mSources.at(inStream) != nullptr; }
+    bool IsBound(std::size_t inStream) const { return mStreamAddresses.at(inStream) != 0; }
     int GetDisplayMode() const { return mDisplayMode; }
     float GetMinDb() const { return mMinDb; }
     float GetMaxDb() const { return mMaxDb; }
@@ -71,7 +71,8 @@ protected:
 
     SpectrumAnalysis mAnalysis;
     std::vector<int> mStreamIds;
-    std::vector<IStreamSource*> mSources;
+    // The published stream each parameter points at; 0 while unbound.
+    std::vector<std::uint64_t> mStreamAddresses;
     std::vector<float> mScratch;
     std::vector<juce::Colour> mColours;
     std::vector<juce::Colour> mOutlineColours;
