@@ -3,7 +3,10 @@
 
 Each glyph is a plain outline at the private-use code point the editor draws:
 U+E905 the close cross of window title bars, U+E913 the value indicator of
-knobs (a dot) and U+EA4A the arrow of text sliders (a triangle).
+knobs (a dot), U+EA4A the arrow of text sliders (a triangle), U+E908 the
+drop-down mark, and the title icons of message popups: U+EA1C (save, a
+downward arrow), U+EA0A (delete, a bin) and U+E90E (every other kind, an
+exclamation mark in a circle).
 Needs python3-fonttools.
 """
 import pathlib
@@ -48,6 +51,43 @@ def dropdown():
     return polygon([(150, 700), (850, 700), (500, 250)]).glyph()
 
 
+def save_icon():
+    # A downward arrow over a base line, as one outline.
+    return polygon([(420, 900), (580, 900), (580, 450), (760, 450), (500, 180), (240, 450), (420, 450)])
+
+
+def delete_icon():
+    # A bin: the lid and the body as two outlines of one glyph.
+    pen = TTGlyphPen(None)
+    for outline in ([(200, 800), (800, 800), (800, 720), (200, 720)],
+                    [(260, 680), (740, 680), (680, 100), (320, 100)]):
+        pen.moveTo(outline[0])
+        for point in reversed(outline[1:]):
+            pen.lineTo(point)
+        pen.closePath()
+    return pen
+
+
+def notice_icon():
+    # An exclamation mark cut out of a disc: the ring, the bar and the dot
+    # are separate contours (outer clockwise, holes counter-clockwise).
+    import math
+    pen = TTGlyphPen(None)
+    ring = [(round(500 + 420 * math.cos(-i * math.pi / 12)), round(500 + 420 * math.sin(-i * math.pi / 12)))
+            for i in range(24)]
+    pen.moveTo(ring[0])
+    for point in ring[1:]:
+        pen.lineTo(point)
+    pen.closePath()
+    for hole in ([(440, 360), (560, 360), (580, 780), (420, 780)],
+                 [(440, 200), (560, 200), (560, 300), (440, 300)]):
+        pen.moveTo(hole[0])
+        for point in hole[1:]:
+            pen.lineTo(point)
+        pen.closePath()
+    return pen
+
+
 def main():
     out = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
                        pathlib.Path(__file__).resolve().parent.parent / "resources" / "fonts" / "Vorlake.ttf")
@@ -59,12 +99,18 @@ def main():
         "arrow": polygon([(150, 200), (850, 200), (500, 800)]).glyph(),
     }
     glyphs["dropdown"] = dropdown()
+    glyphs["save"] = save_icon().glyph()
+    glyphs["delete"] = delete_icon().glyph()
+    glyphs["notice"] = notice_icon().glyph()
     order = list(glyphs)
     fb = FontBuilder(EM, isTTF=True)
     fb.setupGlyphOrder(order)
     fb.setupCharacterMap({0x20: "space", 0xE905: "close", 0xE913: "indicator", 0xEA4A: "arrow"})
     for table in fb.font["cmap"].tables:
         table.cmap[0xE908] = "dropdown"
+        table.cmap[0xEA1C] = "save"
+        table.cmap[0xEA0A] = "delete"
+        table.cmap[0xE90E] = "notice"
     fb.setupGlyf(glyphs)
     fb.setupHorizontalMetrics({name: (EM, 0) for name in order})
     fb.setupHorizontalHeader(ascent=900, descent=-100)

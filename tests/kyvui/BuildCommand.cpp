@@ -15,6 +15,8 @@
 #include "dialogs/SampleMissingPopup.h"
 #include "widgets/Button.h"
 
+#include "basictools/Resources.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <nlohmann/json.hpp>
 
@@ -294,6 +296,10 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             traceSignals = true;
         else if (option == "--set-data")
             dataWrites.push_back(ioArguments.Next());
+        else if (option == "--resources")
+            // A further resources folder, searched after the GUI file's own
+            // (fonts, images): fixtures use the product's glyph font from it.
+            Vorlake::Resources::GetInstance()->AddNewResourcesPath(ioArguments.Next());
         else if (option == "--resolution")
             resolution = ioArguments.Next();
         else if (option == "--display-scale")

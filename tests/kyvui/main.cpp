@@ -9,7 +9,7 @@
 //   kyvui eval --value KIND=V --as TARGET
 //   kyvui colour TEXT [--const NAME=ARGB]...
 //   kyvui build GUI.xml [--desc DESC.xml] [--call 'C.Slot(a)']... [--dump-tree J] [--png P] [--resize WxH]
-//               [--flags F] [--slot N] [--resolution R] [--display-scale S] [--stored-skin NAME]
+//               [--flags F] [--slot N] [--resources DIR] [--resolution R] [--display-scale S] [--stored-skin NAME]
 //               [--trace-signals] [--set-data PARAM=HEX]...
 //   kyvui hash TAG... | kyvui tags
 //   kyvui attrs CLASS [--only NAME...]   (CLASS: smartcomponent, drawable)
