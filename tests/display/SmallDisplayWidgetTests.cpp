@@ -1,6 +1,7 @@
 // The copy icon driven as the copy selector drives it, and the web browser
 // placeholder with and without its runtime folder.
 #include "EnvelopeTestSupport.h"
+#include "PngOut.h"
 #include "preset_log_capture.h"
 
 #include "widgets/display/CopyIcon.h"
@@ -17,16 +18,7 @@ namespace
 {
 using namespace envtest;
 
-void WritePng(const juce::Image& inImage, const std::string& inName)
-{
-    if (const char* dir = std::getenv("KYV_PNG_DIR"))
-    {
-        juce::File file(juce::String(dir) + "/" + inName + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(inImage, out);
-    }
-}
+using displaytest::WritePng;
 
 class SmallDisplayWidgetTest : public envtest::EnvelopeTest
 {

@@ -1,5 +1,7 @@
 #include "widgets/display/DisplayWidgets.h"
 
+#include "widgets/JoystickPath.h"
+#include "widgets/ShapeScreens.h"
 #include "widgets/display/CopyIcon.h"
 #include "widgets/display/FileNavigator.h"
 #include "widgets/display/OpenGLRenderedSmartComponent.h"
@@ -19,5 +21,7 @@ void RegisterDisplayWidgets()
     RegisterCopyIconWidget();
     RegisterOpenGLSliderWidget();
     RegisterPartialSelectorWidget();
+    RegisterJoystickPathWidget();
+    RegisterShapeScreenWidgets();
 }
 } // namespace Vorlake::JuceVorlakeLib
