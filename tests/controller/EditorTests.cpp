@@ -740,6 +740,54 @@ TEST_F(EditorTest, WidgetsAskTheDescriptionBeforeAResetAndWaitWhileTheController
     EXPECT_FALSE(binding->IsBusy());
 }
 
+TEST_F(EditorTest, ActionsReadLoadingAndDescriptionFlagsThroughThePluginsBuilder)
+{
+    IPtr<IPlugView> view = Open();
+    JucedUIBuilder& builder = *mController->GetUIBuilder();
+    // The voice constraints and the mini preset manager query these by cast
+    // from the library's builder and binding.
+    Vorlake::JuceVorlakeLib::DeclarativeUI::UIBuilder& base = builder;
+    const auto* loading = dynamic_cast<const Vorlake::JuceVorlakeLib::IPresetLoadingQuery*>(&base);
+    ASSERT_NE(loading, nullptr);
+    EXPECT_FALSE(loading->IsPresetLoading());
+    mController->SetPresetLoading(true);
+    EXPECT_TRUE(loading->IsPresetLoading());
+    mController->SetPresetLoading(false);
+    EXPECT_FALSE(loading->IsPresetLoading());
+    // The plug-in has no samples manager: no sample folder is offered.
+    EXPECT_EQ(dynamic_cast<const Vorlake::JuceVorlakeLib::ISamplesFolderSource*>(&base), nullptr);
+
+    auto* meter = dynamic_cast<IViewControlled*>(builder.FindComponent("CPU Meter"));
+    ASSERT_NE(meter, nullptr);
+    auto* binding = dynamic_cast<JucedGuiParamController*>(meter->GetEntries().front().mController.get());
+    ASSERT_NE(binding, nullptr);
+    auto* flags = dynamic_cast<Vorlake::JuceVorlakeLib::IParameterDescriptionFlags*>(
+        static_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::IBoundParameterController*>(binding));
+    ASSERT_NE(flags, nullptr);
+    auto& descriptor = const_cast<ParamDescriptor&>(mController->GetDescriptorOfId(binding->GetParamId()));
+    const std::uint32_t kept = descriptor.mFlags;
+    const struct
+    {
+        std::uint32_t mFlags;
+        bool mPath;
+        bool mReset;
+    } cases[] = {
+        {kParamDefaultFlags, false, false},
+        {kParamDefaultFlags | kParamAudioSamplePath, true, false},
+        {kParamDefaultFlags | kParamResetOnLoad, false, true},
+        {kParamAudioSamplePath | kParamResetOnLoad, true, true},
+        // The neighbouring sample-object bit is no path.
+        {kParamAudioSampleObject, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        descriptor.mFlags = c.mFlags;
+        EXPECT_EQ(flags->IsPathData(), c.mPath) << c.mFlags;
+        EXPECT_EQ(flags->IsResetBeforeLoad(), c.mReset) << c.mFlags;
+    }
+    descriptor.mFlags = kept;
+}
+
 // -- Assignment records ------------------------------------------------------------------------------
 
 ParamValue MakeRecord(std::vector<std::int32_t> inInts, std::size_t inSize)

@@ -321,6 +321,7 @@ public:
     }
     bool GetRepaintOnMouseActivity() const { return mRepaintOnMouseActivity; }
     void SetClickOnMouseDown(bool inOnDown) { mClickOnMouseDown = inOnDown; }
+    bool GetClickOnMouseDown() const { return mClickOnMouseDown; }
     void SetReactToMouseWhenDisabled(bool inReact) { mReactToMouseWhenDisabled = inReact; }
     bool GetReactToMouseWhenDisabled() const { return mReactToMouseWhenDisabled; }
     const std::string& GetURL() const { return mUrl; }

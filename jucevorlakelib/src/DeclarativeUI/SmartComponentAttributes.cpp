@@ -235,6 +235,10 @@ void Pass::Run()
             disable, XmlName(mNode), mShared.mDoubleConstants, mShared.mStringConstants, mShared.UsesBraceSyntax()));
     if (Has("react-to-mouse-when-disabled"))
         mComponent.mReactToMouseWhenDisabled = BoolConst("react-to-mouse-when-disabled", false);
+    // Any component may send its click on the press; buttons read the option
+    // again with their own default.
+    if (Has("istrigonmousedown"))
+        mComponent.SetClickOnMouseDown(BoolConst("istrigonmousedown", false));
     if (Has("url"))
         mComponent.SetURL(Text("url"));
     mComponent.SetRotation(Number<float>("rotate", 0.0f));

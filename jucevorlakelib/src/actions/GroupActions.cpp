@@ -69,12 +69,11 @@ ClickAndDragSelector::ClickAndDragSelector(const std::string& inTitle, SmartComp
 
 bool ClickAndDragSelector::TriggersOnMouseDown(SmartComponent& inComponent)
 {
-    // Composed sliders always send their click on the press; buttons say so
-    // through their "istrigonmousedown" attribute.
+    // Composed sliders always send their click on the press; other members
+    // (buttons, image sliders) say so through "istrigonmousedown".
     if (dynamic_cast<ISlider*>(&inComponent) != nullptr)
         return true;
-    const AttributeAccessor* accessor = inComponent.GetAttributes().Find("istrigonmousedown");
-    return accessor != nullptr && accessor->mGetter && static_cast<bool>(accessor->mGetter(inComponent));
+    return inComponent.GetClickOnMouseDown();
 }
 
 void ClickAndDragSelector::AddChild(const XmlNode& inNode, SShared& ioShared)
@@ -179,17 +178,23 @@ juce::Point<float> ProbePoint(const ISlider& inDragged, juce::Point<float> inMou
     return inDragged.IsHorizontal() ? juce::Point<float>(inMouse.x, inDown.y) : juce::Point<float>(inDown.x, inMouse.y);
 }
 
-// The drag leaves the pressed slider: it stops following the mouse.
-void Leave(Slider& ioDragged, const juce::MouseEvent& inEvent)
+// The drag leaves the pressed slider: it stops following the mouse, and its
+// binding is no longer edited by the user until the release.
+void Leave(Slider& ioDragged, Slider& /*ioTarget*/, const juce::MouseEvent& inEvent)
 {
     ioDragged.mDragDisabled = true;
+    ioDragged.SetEditFlag(false);
     ioDragged.mouseExit(inEvent);
 }
 
-void Leave(ISlider& ioDragged, const juce::MouseEvent& inEvent)
+void Leave(ISlider& ioDragged, ISlider& ioTarget, const juce::MouseEvent& inEvent)
 {
+    const juce::Component::SafePointer<ISlider> target(&ioTarget);
     SetDragLocked(ioDragged, true);
+    ioDragged.SetEditFlag(false);
     ioDragged.mouseExit(inEvent);
+    if (target != nullptr)
+        target->SetEditFlag(false);
 }
 
 // The press continues on the target, which jumps to the mouse.
@@ -202,8 +207,11 @@ void Enter(Slider& /*ioDragged*/, Slider& ioTarget, const juce::MouseEvent& inEv
 
 void Enter(ISlider& ioDragged, ISlider& ioTarget, const juce::MouseEvent& inEvent)
 {
+    const juce::Component::SafePointer<ISlider> target(&ioTarget);
     SetDragLocked(ioDragged, true);
     ioTarget.mouseDown(inEvent);
+    if (target != nullptr)
+        target->SetEditFlag(false);
 }
 } // namespace
 
@@ -232,7 +240,7 @@ void ClickAndDragSelector::Sweep(T& ioDragged, SmartComponent* inHit, const juce
     if (target != &ioDragged)
     {
         mSwitched = true;
-        Leave(ioDragged, inEvent);
+        Leave(ioDragged, *target, inEvent);
     }
     if (mSwitched && safeTarget != nullptr)
         Enter(ioDragged, *target, inEvent);
@@ -243,12 +251,13 @@ void ClickAndDragSelector::Sweep(T& ioDragged, SmartComponent* inHit, const juce
     ioCurrent = target;
 }
 
-void ClickAndDragSelector::OnMouseUp(SmartComponent* /*inComponent*/, const juce::MouseEvent& inEvent)
+void ClickAndDragSelector::OnMouseUp(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
 {
     // The swept sliders' own releases come back here.
     if (mReleasing)
         return;
     const juce::ScopedValueSetter<bool> guard(mReleasing, true);
+    const juce::Component::SafePointer<SmartComponent> released(inComponent);
     const auto sliders = std::move(mSweptSliders);
     mSweptSliders.clear();
     for (const auto& slider : sliders)
@@ -258,11 +267,17 @@ void ClickAndDragSelector::OnMouseUp(SmartComponent* /*inComponent*/, const juce
     mSweptISliders.clear();
     for (const auto& islider : isliders)
         if (islider != nullptr)
+        {
             islider->mouseUp(inEvent);
+            if (islider != nullptr)
+                islider->SetEditFlag(true);
+        }
     mCurrentSlider = nullptr;
     mCurrentISlider = nullptr;
     mDragValue = -1.0f;
     mSwitched = false;
+    if (auto* bound = dynamic_cast<IViewControlled*>(released.getComponent()))
+        bound->SetEditFlag(true);
 }
 
 void ClickAndDragSelector::OnSmartComponentDeleted(SmartComponent* /*inComponent*/)

@@ -9,6 +9,7 @@ namespace
 using namespace uibuildertest;
 using Vorlake::JuceVorlakeLib::AnimatedLayout;
 using Vorlake::JuceVorlakeLib::ComponentAnimator;
+using Vorlake::JuceVorlakeLib::Layout;
 using Vorlake::JuceVorlakeLib::MovingLayout;
 using Vorlake::JuceVorlakeLib::RegisterLayoutActions;
 
@@ -282,6 +283,16 @@ TEST_F(ComponentAnimatorTest, ChildrenWithoutTimingGlideToTheirStackedPlaces)
     // Everything already there: nothing to move.
     Animate();
     EXPECT_FALSE(Moving("N").IsMoving());
+}
+
+TEST_F(ComponentAnimatorTest, TheBuilderListsLayoutsInOrderButNoAnimator)
+{
+    ASSERT_TRUE(BuildStack("", "", R"(<layout title="P" component="X"/>)")) << Error();
+    const auto* plain = dynamic_cast<Layout*>(mBuilder->FindComponentListener("P"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(mBuilder->GetLayouts(), (std::vector<Layout*>{const_cast<Layout*>(plain), &Moving("L")}));
+    ASSERT_TRUE(BuildAnimator(20, 10, kKeys)) << Error();
+    EXPECT_TRUE(mBuilder->GetLayouts().empty());
 }
 
 TEST_F(ComponentAnimatorTest, UnknownChildNodesFailTheBuild)

@@ -7,6 +7,7 @@
 #include "widgets/Button.h"
 #include "widgets/Combobox.h"
 #include "widgets/PopupMenuProvider.h"
+#include "widgets/Slider.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/SliderDragLock.h"
 
@@ -23,6 +24,7 @@ using Vorlake::JuceVorlakeLib::Combobox;
 using Vorlake::JuceVorlakeLib::GroupVoiceManager;
 using Vorlake::JuceVorlakeLib::IGroupSettingsCopier;
 using Vorlake::JuceVorlakeLib::ISlider;
+using Vorlake::JuceVorlakeLib::Slider;
 
 // A mouse event on a component, at a point of its own, pressed at another.
 juce::MouseEvent Mouse(juce::Component& inComponent, juce::Point<float> inAt, juce::Point<float> inDownAt,
@@ -126,6 +128,10 @@ TEST_F(ClickAndDragTest, SweptSlidersJumpToTheMouseAndReleaseOnce)
     EXPECT_TRUE(Selector().IsSwitched());
     EXPECT_TRUE(Vorlake::JuceVorlakeLib::IsDragLocked(pressed));
     EXPECT_FLOAT_EQ(Value("P1"), 0.75f);
+    // Neither the left slider nor the one the sweep drives counts as edited by
+    // the user until the release.
+    EXPECT_FALSE(pressed.GetEditFlag());
+    EXPECT_FALSE(Get<ISlider>("S1").GetEditFlag());
     const float first = Value("P0");
     // Shift keeps the sweep on S1 while the mouse is over S2.
     pressed.mouseDrag(
@@ -141,11 +147,58 @@ TEST_F(ClickAndDragTest, SweptSlidersJumpToTheMouseAndReleaseOnce)
 
     pressed.mouseUp(Mouse(pressed, {25, 20}, {5, 30}));
     EXPECT_EQ(releases.mCounts, (std::map<std::string, int>{{"S1", 1}, {"S2", 1}}));
+    for (const char* title : {"S0", "S1", "S2"})
+        EXPECT_TRUE(Get<ISlider>(title).GetEditFlag()) << title;
     EXPECT_FALSE(Selector().IsSwitched());
     EXPECT_EQ(Selector().GetDragValue(), -1.0f);
     // The next press frees the pressed slider again.
     pressed.mouseDown(Mouse(pressed, {5, 30}, {5, 30}));
     EXPECT_FALSE(Vorlake::JuceVorlakeLib::IsDragLocked(pressed));
+}
+
+// Image faders F0..F2 (10 x 40, bound to P0..P2) in a row; the last one,
+// F3, keeps the default release trigger.
+TEST_F(ClickAndDragTest, ImageFadersSweptAlongTheirAxis)
+{
+    std::string row = R"(<components><smartcomponent title="Row" x="0" y="0" w="200" h="100">)";
+    for (int i = 0; i < 4; ++i)
+        row += "<fader title=\"F" + std::to_string(i) + "\" style=\"kVerticalFader\" x=\"" + std::to_string(i * 20) +
+               R"(" y="30" w="10" h="40" param="P)" + std::to_string(i) + "\"" +
+               (i < 3 ? R"( istrigonmousedown="1")" : "") + "/>";
+    row += "</smartcomponent></components>";
+    EXPECT_FALSE(Build(row + Selector({"F0", "F3"})));
+    EXPECT_NE(Error().find("Button F3 should be istrigonmousedown=\"1\" to be used on ClickAndDragSelector"),
+              std::string::npos)
+        << Error();
+
+    NewRoot();
+    ASSERT_TRUE(Build(row + Selector({"F0", "F1", "F2"}))) << Error();
+    auto& pressed = Get<Slider>("F0");
+    EXPECT_TRUE(pressed.GetClickOnMouseDown());
+    EXPECT_FALSE(Get<Slider>("F3").GetClickOnMouseDown());
+    ReleaseCounter releases;
+    for (const char* title : {"F1", "F2"})
+        Get(title).AddListener(&releases);
+
+    pressed.mouseDown(Mouse(pressed, {5, 30}, {5, 30}));
+    EXPECT_FLOAT_EQ(Selector().GetDragValue(), Value("P0"));
+    // Over F1: it takes the press and jumps to the mouse.
+    pressed.mouseDrag(Mouse(pressed, {25, 10}, {5, 30}));
+    EXPECT_TRUE(Selector().IsSwitched());
+    EXPECT_FLOAT_EQ(Value("P1"), 0.75f);
+    EXPECT_FALSE(pressed.GetEditFlag());
+    // From here on the pressed fader, locked, no longer follows the mouse.
+    const float first = Value("P0");
+    // Well above the row: the probe at the press height still finds F2.
+    pressed.mouseDrag(Mouse(pressed, {45, -20}, {5, 30}));
+    EXPECT_FLOAT_EQ(Value("P2"), 1.0f);
+    pressed.mouseDrag(Mouse(pressed, {25, 20}, {5, 30}));
+    EXPECT_EQ(Value("P0"), first);
+
+    pressed.mouseUp(Mouse(pressed, {25, 20}, {5, 30}));
+    EXPECT_EQ(releases.mCounts, (std::map<std::string, int>{{"F1", 1}, {"F2", 1}}));
+    EXPECT_TRUE(pressed.GetEditFlag());
+    EXPECT_EQ(Selector().GetDragValue(), -1.0f);
 }
 
 TEST_F(ClickAndDragTest, BuildErrorsAndDeletion)

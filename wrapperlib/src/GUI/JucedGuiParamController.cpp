@@ -225,6 +225,16 @@ bool JucedGuiParamController::IsBusy() const
     return mController.IsBusy();
 }
 
+bool JucedGuiParamController::IsPathData() const
+{
+    return (mController.GetDescriptorOfId(mParamId).mFlags & kParamAudioSamplePath) != 0;
+}
+
+bool JucedGuiParamController::IsResetBeforeLoad() const
+{
+    return (mController.GetDescriptorOfId(mParamId).mFlags & kParamResetOnLoad) != 0;
+}
+
 void JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
 {
     const float value = std::clamp(inValue, 0.0f, 1.0f);

@@ -6,6 +6,7 @@
 
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "Params/BaseParameter.h"
+#include "actions/MiniPresetManager.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,7 +20,8 @@ namespace Vorlake::WrapperLib
 class BaseController;
 
 class JucedGuiParamController : public GuiParamController,
-                                public JuceVorlakeLib::DeclarativeUI::IBoundParameterController
+                                public JuceVorlakeLib::DeclarativeUI::IBoundParameterController,
+                                public JuceVorlakeLib::IParameterDescriptionFlags
 {
 public:
     JucedGuiParamController(BaseController& ioController, std::uint32_t inParamId,
@@ -48,6 +50,10 @@ public:
     bool AcceptsReset() const override;
     // True while the controller applies a preset, a state or its initial values.
     bool IsBusy() const override;
+    // From the description's flags: the data block holds a sample path; the
+    // parameter goes back to its default before a mini preset is loaded.
+    bool IsPathData() const override;
+    bool IsResetBeforeLoad() const override;
 
     // -- Controller side -----------------------------------------------------------------
     // May arrive on any thread: off the message thread only the id travels,

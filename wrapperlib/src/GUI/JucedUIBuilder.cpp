@@ -82,6 +82,12 @@ void JucedUIBuilder::CopyGroupSettings(int inSourceGroup, int inTargetGroup)
         manager->CopyGroupValues(inSourceGroup, inTargetGroup);
 }
 
+bool JucedUIBuilder::IsPresetLoading() const
+{
+    // The preset manager raises the controller's flag around every load.
+    return mController.IsPresetLoading();
+}
+
 std::string JucedUIBuilder::GetProductResourcesUrl() const
 {
     return GetUrlFromProductInfo(mController.GetProductInformation(), "ResourcesUrl").value_or(std::string());

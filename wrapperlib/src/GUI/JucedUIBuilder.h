@@ -6,6 +6,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "IUndoSystem.h"
 #include "actions/GroupActions.h"
+#include "actions/VoiceConstraints.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,8 @@ class BaseController;
 // history by asking their builder for it: this one hands out the controller's.
 class JucedUIBuilder : public JuceVorlakeLib::DeclarativeUI::UIBuilder,
                        public JuceVorlakeLib::IUndoSystemGetter,
-                       public JuceVorlakeLib::IGroupSettingsCopier
+                       public JuceVorlakeLib::IGroupSettingsCopier,
+                       public JuceVorlakeLib::IPresetLoadingQuery
 {
 public:
     JucedUIBuilder(BaseController& ioController, JuceVorlakeLib::DeclarativeUI::SmartComponent* inRoot,
@@ -60,6 +62,9 @@ public:
     // -- IGroupSettingsCopier: the preset manager's group copy (throws when it
     // has no preset parameter wrapper) ---------------------------------------------------------
     void CopyGroupSettings(int inSourceGroup, int inTargetGroup) override;
+
+    // -- IPresetLoadingQuery: a preset load of the preset manager is under way
+    bool IsPresetLoading() const override;
 
 private:
     // The controller's MIDI learn tables and its measure recorder, in the

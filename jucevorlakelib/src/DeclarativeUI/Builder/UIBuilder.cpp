@@ -1,4 +1,5 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "actions/Layout.h"
 #include "actions/SlidingTabbedGroup.h"
 
 #include "ALookAndFeel.h"
@@ -126,6 +127,7 @@ UIBuilder::~UIBuilder()
         mShared.mActions.erase(title);
     for (auto it = mShared.mActions.begin(); it != mShared.mActions.end(); ++it)
         it.value() = nullptr;
+    mLayouts.clear();
     mOwnedActions.clear();
 }
 
@@ -1461,6 +1463,10 @@ void UIBuilder::BuildActionChild(const XmlNode& inNode, bool& ioOk)
                 KYV_THROW("Name already used for component ", title, ".");
             if (!mShared.mActions.emplace(title, action.get()).second)
                 KYV_THROW("ComponentListener ", title, " already found.");
+            // A component animator is a layout too, but is held only as an action.
+            if (tag == "layout" || tag == "animated-layout")
+                if (auto* layout = dynamic_cast<Layout*>(action.get()))
+                    mLayouts.push_back(layout);
             mOwnedActions.push_back(std::move(action));
         }
     }

@@ -18,6 +18,11 @@
 #include <string>
 #include <vector>
 
+namespace Vorlake::JuceVorlakeLib
+{
+class Layout;
+}
+
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
@@ -70,6 +75,9 @@ public:
     void SetLastError(std::string inText) { mLastError = std::move(inText); }
     BuilderShared& GetShared() { return mShared; }
     SmartComponent* GetRootComponent() const { return mRootComponent; }
+    // The "layout" and "animated-layout" actions built, in order; they are
+    // owned with the other actions and live as long as the built GUI.
+    const std::vector<Layout*>& GetLayouts() const { return mLayouts; }
     AccessibilityLayersManager& GetAccessibilityLayers() { return *mAccessibilityLayers; }
     // -- Services of the plug-in around the builder (none outside it) ---------
     // Throws "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not
@@ -288,6 +296,7 @@ private:
     // Copies made by style loops, arrays and inheritance.
     std::vector<std::unique_ptr<XmlRapidDocument>> mExpandedDocuments;
     std::vector<std::unique_ptr<ISmartComponentListener>> mOwnedActions;
+    std::vector<Layout*> mLayouts;
     bool mInResolutionChange = false;
     bool mApplyImageSize = true;
     // The stored skin named a skin that is gone: the file's default replaces it.

@@ -165,6 +165,12 @@ public:
     IBoundParameterController* GetMacroController() const { return mMacroController.get(); }
     SmartComponent* GetViewComponent() const { return mComponent; }
 
+    // The binding's edit flag, set by default. An action that drives the
+    // widget on the user's behalf (a sweep across a row of sliders) clears it
+    // while it does so and sets it again when the gesture ends.
+    void SetEditFlag(bool inEdit) { mEditFlag = inEdit; }
+    bool GetEditFlag() const { return mEditFlag; }
+
     // Registers the named slots and signals of a parameter-bound widget in the
     // widget's registries.
     void RegisterNamedSlots(Slots& ioSlots);
@@ -193,6 +199,7 @@ private:
     // is simply not ended: it was destroyed with its gesture).
     std::vector<std::vector<IBoundParameterController*>> mOpenGestures;
     bool mHasController = false;
+    bool mEditFlag = true;
     std::unique_ptr<IBoundParameterController> mMacroController;
     SignalOf<void(double)> mValueChanged;
     SignalOf<void(int, float)> mValueChangedWithId;
