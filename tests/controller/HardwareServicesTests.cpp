@@ -55,6 +55,7 @@ const char* kExtraParams = R"(
     <param name="SlotActive1" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="SlotActive2" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="MIDI Controller Lock" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="MapControllerTab" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <block name="KeyboardNote" nbblock="128" underscore="0">
       <param name="" transmittedtoprocessor="0" mapping-min="0" mapping-max="1" defaultvalnorm="0.0" notsetmodified="1"/>
     </block>
@@ -116,6 +117,11 @@ public:
     }
     using BaseController::mDeferredTasks;
     using BaseController::SetParamValue;
+    // What a load prepares: the instrument of a slot's loading set.
+    void SetLoadingInstrument(std::uint32_t inSlot, std::uint32_t inInstrument)
+    {
+        mSlots[1][inSlot].mInstrumentId = inInstrument;
+    }
 };
 
 // The log lines of the controller's start, shown when it fails.
@@ -378,6 +384,112 @@ TEST_F(HardwareServicesTest, PartChannelsStepWithinTheListAndKeysAreWrittenOnlyW
     EXPECT_EQ(Value(Global("SlotActive1") + 1), 1.0f);
     mController->SetSlotActive(2, 0);
     EXPECT_EQ(Value(Global("SlotActive1") + 1), 0.0f);
+}
+
+TEST_F(HardwareServicesTest, PartsFollowTheirInstrumentsWhenALoadIsCommittedAndApplied)
+{
+    const std::uint32_t active1 = Global("SlotActive1");
+    EXPECT_EQ(Value(active1), 0.0f);
+    EXPECT_EQ(Value(active1 + 1), 0.0f);
+
+    // A load that brings part 1 an instrument marks it active; part 2 stays off.
+    mController->SetLoadingInstrument(1, 25);
+    mController->CommitSlotSwap(1, true);
+    EXPECT_EQ(Value(active1), 1.0f);
+    EXPECT_EQ(Value(active1 + 1), 0.0f);
+
+    // The finished load's notification tells the browser of every applied
+    // slot and moves the edited part to the only part that plays.
+    PresetManager& manager = *mController->GetPresetManager();
+    manager.GetCurrentPresetForEdit().mSlotIds.resize(3);
+    manager.SetEditedPart(2);
+    mBrowser->mCalls.clear();
+    int visited = 0;
+    mController->RequestSlotNotification(0, 4, [&visited] { ++visited; });
+    EXPECT_EQ(visited, 2);
+    EXPECT_EQ(mBrowser->mCalls, (std::vector<std::string>{"slot-applied 0", "slot-applied 1"}));
+    EXPECT_EQ(manager.GetEditedPart(), 1);
+
+    // Other notifications are not a load.
+    mBrowser->mCalls.clear();
+    mController->RequestSlotNotification(0, 1, {});
+    EXPECT_TRUE(mBrowser->mCalls.empty());
+
+    // A part list too short for the edited part is logged; the load's step
+    // still runs to its end for every slot.
+    manager.GetCurrentPresetForEdit().mSlotIds.clear();
+    visited = 0;
+    EXPECT_NO_THROW(mController->RequestSlotNotification(0, 4, [&visited] { ++visited; }));
+    EXPECT_EQ(visited, 2);
+
+    // The next load takes the instrument away again.
+    manager.SetEditedPart(0);
+    mController->CommitSlotSwap(1, true);
+    EXPECT_EQ(Value(active1), 0.0f);
+}
+
+TEST_F(HardwareServicesTest, ThePartsTabStepsThePartOnAShortOrALongPressOnlyOnce)
+{
+    const std::uint32_t tab = Global("MapControllerTab");
+    OutputHWManager& hardware = *mController->GetOutputHWManager();
+    const auto press = [&](bool inDown) {
+        mController->SetParamValue(kSourceMidiController, tab, ParamValue(inDown ? 1.0f : 0.0f));
+    };
+    const std::int32_t& part = mController->GetParamMappingMgr().mHardwareSlot;
+
+    // Short presses step main, part 1, part 2 and back; the hardware hears
+    // when it controls a part (no bank for the way back to the main one).
+    struct Step
+    {
+        std::int32_t mPart;
+        std::size_t mHardwareCalls;
+    };
+    for (const Step& step : {Step{1, 1}, Step{2, 2}, Step{0, 2}})
+    {
+        press(true);
+        press(false);
+        EXPECT_EQ(part, step.mPart);
+        EXPECT_EQ(hardware.mCalls.size(), step.mHardwareCalls);
+    }
+    EXPECT_EQ(hardware.mCalls.back(), "controlling-part 1");
+
+    // A long press steps once when the timer fires, not again on release.
+    press(true);
+    mController->OnControllerTabLongPress();
+    EXPECT_EQ(part, 1);
+    mController->OnControllerTabLongPress();
+    press(false);
+    EXPECT_EQ(part, 1);
+    press(true);
+    press(false);
+    EXPECT_EQ(part, 2);
+
+    // Another source than a MIDI controller does not press the tab.
+    mController->SetParamValue(kSourceInternal, tab, ParamValue(1.0f));
+    mController->SetParamValue(kSourceInternal, tab, ParamValue(0.0f));
+    EXPECT_EQ(part, 2);
+}
+
+TEST_F(HardwareServicesTest, TheHardwareFollowsTheUndoStateAcrossItsReplacement)
+{
+    // The history's changes reach the hardware (a clear is one of them; the
+    // history takes no new change for a while after it).
+    UndoSystem& undo = mController->GetUndoSystem();
+    OutputHWManager* first = mController->GetOutputHWManager();
+    const int told = first->mUndoStateChanges;
+    EXPECT_GE(told, 1) << "told the state when created";
+    undo.Clear();
+    EXPECT_EQ(first->mUndoStateChanges, told + 1);
+    EXPECT_FALSE(first->mCanUndo);
+    EXPECT_FALSE(first->mCanRedo);
+
+    // A new manager takes the listener over (the old one, deleted, is no
+    // longer told) and learns the current state at once.
+    mController->CreateOutputHWManager();
+    OutputHWManager* second = mController->GetOutputHWManager();
+    EXPECT_EQ(second->mUndoStateChanges, 1);
+    undo.Clear();
+    EXPECT_EQ(second->mUndoStateChanges, 2);
 }
 
 TEST_F(HardwareServicesTest, AccessibilityFileReadsOnlyASingleOne)

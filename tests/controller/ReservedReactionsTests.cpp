@@ -52,6 +52,9 @@ protected:
         mController->setComponentHandler(mHandler);
         mBrowser = mController->GetPresetBrowserController();
         ASSERT_NE(mBrowser, nullptr);
+        // The start's preset load has told the browser that slot 0 was applied.
+        ASSERT_EQ(mBrowser->mCalls, std::vector<std::string>{"slot-applied 0"});
+        mBrowser->mCalls.clear();
     }
     void TearDown() override
     {

@@ -113,6 +113,11 @@ TEST_F(AuthoringToolsTest, DebugWindowOpensOnceBesideTheEditor)
     EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(100, 100, 500, 680));
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isAlwaysOnTop());
+    // The window holds the builder's preset manager for its tool; a plain
+    // open is not the extended mode.
+    EXPECT_EQ(window->GetPresetManager(), mBuilder->GetShared().mPresetManager);
+    EXPECT_EQ(window->GetController().GetPresetManager(), window->GetPresetManager());
+    EXPECT_FALSE(window->GetController().IsExtended());
 
     // A click on a widget selects it in the tool.
     Debug::DebugController& controller = window->GetController();
@@ -134,6 +139,14 @@ TEST_F(AuthoringToolsTest, DebugWindowOpensOnceBesideTheEditor)
     EXPECT_EQ(mBuilder->GetDebugToolWindow(), nullptr);
     EXPECT_LT(frameRed(), 0x80);
     EXPECT_TRUE(a.GetListeners().empty());
+
+    // The opener's flag puts the tool in its extended mode.
+    ASSERT_TRUE(mBuilder->OpenDebugToolWindow(true));
+    auto* extended = dynamic_cast<Debug::DebugWindow*>(mBuilder->GetDebugToolWindow());
+    ASSERT_NE(extended, nullptr);
+    EXPECT_TRUE(extended->GetController().IsExtended());
+    EXPECT_EQ(a.GetListeners().count(&extended->GetController()), 1u);
+    mBuilder->CloseDebugToolWindow();
 }
 
 // A view that rebuilds its GUI with a new builder, as the plug-in's does.

@@ -6,7 +6,8 @@ namespace Vorlake::JuceVorlakeLib::Debug
 {
 using namespace DeclarativeUI;
 
-DebugController::DebugController(bool inFlag) : ISmartComponentListener("DebugController"), mFlag(inFlag)
+DebugController::DebugController(IPresetManager* inPresetManager, bool inFlag)
+    : ISmartComponentListener("DebugController"), mPresetManager(inPresetManager), mFlag(inFlag)
 {
     setSize(500, 680);
 }
@@ -75,7 +76,8 @@ void DebugController::paint(juce::Graphics& ioGraphics)
 DebugWindow::DebugWindow(UIBuilder& ioBuilder, std::function<void()> inCloseRoutine, bool inFlag)
     : juce::DocumentWindow("Debug Tool Window", juce::Colour::fromString("FF1b1b20"), juce::DocumentWindow::allButtons,
                            true),
-      mController(inFlag), mCloseRoutine(std::move(inCloseRoutine))
+      mPresetManager(ioBuilder.GetShared().mPresetManager), mController(mPresetManager, inFlag),
+      mCloseRoutine(std::move(inCloseRoutine))
 {
     mController.SetView(ioBuilder.GetBaseView());
     setContentNonOwned(&mController, true);
@@ -100,10 +102,8 @@ void DebugWindow::closeButtonPressed()
 
 void RegisterDebugToolWindow()
 {
-    UIBuilder::RegisterDebugWindowFactory([](UIBuilder& ioBuilder, std::function<void()> inCloseRoutine) {
-        auto window = std::make_unique<DebugWindow>(ioBuilder, std::move(inCloseRoutine), false);
-        ioBuilder.SetDebugSelectionListener(&window->GetController());
-        return window;
+    UIBuilder::RegisterDebugWindowFactory([](UIBuilder& ioBuilder, std::function<void()> inCloseRoutine, bool inFlag) {
+        return std::make_unique<DebugWindow>(ioBuilder, std::move(inCloseRoutine), inFlag);
     });
 }
 

@@ -17,11 +17,15 @@ namespace Vorlake::JuceVorlakeLib::Debug
 class DebugController : public juce::Component, public DeclarativeUI::ISmartComponentListener
 {
 public:
-    explicit DebugController(bool inFlag);
+    // The preset manager the tool inspects (may be null) and the flag its
+    // opener gave (true: the extended mode).
+    DebugController(IPresetManager* inPresetManager, bool inFlag);
     ~DebugController() override;
 
     void SetView(DeclarativeUI::BaseView* inView) { mView = inView; }
     DeclarativeUI::BaseView* GetView() const { return mView; }
+    IPresetManager* GetPresetManager() const { return mPresetManager; }
+    bool IsExtended() const { return mFlag; }
     // The selected widget, null when none.
     DeclarativeUI::SmartComponent* GetSelection() const { return mSelection.getComponent(); }
     // Ends the selection: the widget's frame goes and the tool stops
@@ -33,6 +37,7 @@ public:
     void paint(juce::Graphics& ioGraphics) override;
 
 private:
+    IPresetManager* mPresetManager;
     bool mFlag;
     DeclarativeUI::BaseView* mView = nullptr;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mSelection;
@@ -47,6 +52,9 @@ public:
     ~DebugWindow() override;
 
     DebugController& GetController() { return mController; }
+    // The builder's preset manager, which the window holds for its tool.
+    IPresetManager* GetPresetManager() const { return mPresetManager; }
+    DeclarativeUI::ISmartComponentListener* GetSelectionListener() override { return &mController; }
     juce::Rectangle<int> GetWindowBounds() const override { return getBounds(); }
     void SetWindowBounds(juce::Rectangle<int> inBounds) override { setBounds(inBounds); }
     void closeButtonPressed() override;
@@ -54,6 +62,7 @@ public:
     static constexpr juce::uint32 kBackground = 0xFF1B1B20u;
 
 private:
+    IPresetManager* mPresetManager;
     DebugController mController;
     std::function<void()> mCloseRoutine;
 };

@@ -7,6 +7,9 @@
 #include "DeclarativeUI/Builder/PopupRoutines.h"
 #include "widgets/Button.h"
 
+#include <stdexcept>
+#include <vector>
+
 namespace
 {
 using namespace uibuildertest;
@@ -111,21 +114,30 @@ TEST_F(UIBuilderTest, ClosingTheDebugWindowTakesItsListenerOffEveryComponent)
         <smartcomponent title="B" x="0" y="0" w="10" h="10"/></components>)"))
         << Error();
     int opened = 0;
+    std::vector<bool> flags;
+    ISmartComponentListener listener("debug");
+    // The builder, not the tool, puts the tool's listener on the components.
     struct Window : UIBuilder::IDebugToolWindow
     {
-        explicit Window(std::function<void()> inClose) : mClose(std::move(inClose)) {}
+        Window(std::function<void()> inClose, ISmartComponentListener& ioListener)
+            : mClose(std::move(inClose)), mListener(ioListener)
+        {
+        }
+        ISmartComponentListener* GetSelectionListener() override { return &mListener; }
         std::function<void()> mClose;
+        ISmartComponentListener& mListener;
     };
-    ISmartComponentListener listener("debug");
-    UIBuilder::RegisterDebugWindowFactory([&](UIBuilder& ioBuilder, std::function<void()> inClose) {
-        ioBuilder.SetDebugSelectionListener(&listener);
+    UIBuilder::RegisterDebugWindowFactory([&](UIBuilder&, std::function<void()> inClose, bool inFlag) {
         ++opened;
-        return std::make_unique<Window>(std::move(inClose));
+        flags.push_back(inFlag);
+        return std::make_unique<Window>(std::move(inClose), listener);
     });
-    ASSERT_TRUE(mBuilder->OpenDebugToolWindow());
+    ASSERT_TRUE(mBuilder->OpenDebugToolWindow(true));
     ASSERT_TRUE(mBuilder->OpenDebugToolWindow());
     EXPECT_EQ(opened, 1);
+    EXPECT_EQ(flags, std::vector<bool>{true}) << "the opener's flag reaches the tool";
     EXPECT_EQ(Get("A").GetListeners().count(&listener), 1u);
+    EXPECT_EQ(Get("B").GetListeners().count(&listener), 1u);
     Get("B").SetSelected(true);
     const juce::Image selected = Get("B").createComponentSnapshot({0, 0, 10, 10}, true, 1.0f);
     ASSERT_GT(selected.getPixelAt(0, 0).getRed(), 0x80);
@@ -142,6 +154,8 @@ TEST_F(UIBuilderTest, ClosingTheDebugWindowTakesItsListenerOffEveryComponent)
     EXPECT_LT(after.getPixelAt(0, 0).getRed(), 0x80);
     ASSERT_TRUE(mBuilder->OpenDebugToolWindow());
     EXPECT_EQ(opened, 2);
+    EXPECT_EQ(flags.back(), false);
+    EXPECT_EQ(Get("A").GetListeners().count(&listener), 1u);
     mBuilder->CloseDebugToolWindow();
     UIBuilder::RegisterDebugWindowFactory({});
     EXPECT_FALSE(mBuilder->OpenDebugToolWindow());
@@ -236,6 +250,59 @@ TEST_F(UIBuilderTest, ToolbarButtonsAreCachedOnlyWithTheirClass)
     EXPECT_EQ(mBuilder->GetCachedToolbarComponent("Toolbar_Preset_Lib"), nullptr);
     EXPECT_EQ(mBuilder->GetCachedToolbarComponent("Tags List"), nullptr);
     mBuilder->GetShared().mComponents.erase("All Sounds Button");
+}
+
+// A builder without a parameter model of its own: names are numbers.
+class NumericNamesBuilder : public TestBuilder
+{
+public:
+    using TestBuilder::TestBuilder;
+    unsigned GetParameterIdFromName(std::string_view inTitle, std::string_view inName, bool& ioInternal) override
+    {
+        return UIBuilder::GetParameterIdFromName(inTitle, inName, ioInternal);
+    }
+};
+
+TEST_F(UIBuilderTest, TheBaseBuilderReadsParameterNamesAsNumbers)
+{
+    NumericNamesBuilder builder(nullptr, mModel);
+    bool internal = false;
+    struct Case
+    {
+        const char* mName;
+        int mId;
+    };
+    for (const Case& c : {Case{" 42abc", 42}, Case{"7", 7}, Case{"+3", 3}, Case{"-1", -1}, Case{"\t 9 x", 9}})
+        EXPECT_EQ(static_cast<int>(builder.GetParameterIdFromName("K", c.mName, internal)), c.mId) << c.mName;
+    EXPECT_THROW(builder.GetParameterIdFromName("K", "Foo", internal), std::invalid_argument);
+    EXPECT_THROW(builder.GetParameterIdFromName("K", "", internal), std::invalid_argument);
+    EXPECT_THROW(builder.GetParameterIdFromName("K", "99999999999", internal), std::out_of_range);
+
+    // In a build, a numeric name binds and any other name is "not found".
+    const std::string path =
+        Write("numeric.xml", R"(<rootnode><components><knob title="K" x="0" y="0" w="10" h="10" param=" 3x"/>
+        </components></rootnode>)");
+    {
+        NumericNamesBuilder lenient(mRoot.get(), mModel);
+        ASSERT_TRUE(lenient.BuildUI(path, {}, {}, true, nullptr)) << lenient.GetLastError();
+        const auto* knob = dynamic_cast<ControlledPlaceholder*>(lenient.FindComponent("K"));
+        ASSERT_NE(knob, nullptr);
+        ASSERT_EQ(knob->GetEntries().size(), 1u);
+        EXPECT_EQ(knob->GetEntries()[0].mParamId, 3);
+    }
+
+    for (const char* name : {"Foo", "99999999999"})
+    {
+        NewRoot();
+        NumericNamesBuilder strict(mRoot.get(), mModel);
+        strict.SetBuildFlags(BuildFlag::StrictParameters);
+        const std::string bad =
+            Write("bad.xml", std::string(R"(<rootnode><components><knob title="K" x="0" y="0")") +
+                                 R"( w="10" h="10" param=")" + name + R"("/></components></rootnode>)");
+        EXPECT_FALSE(strict.BuildUI(bad, {}, {}, true, nullptr));
+        EXPECT_NE(strict.GetLastError().find(std::string("Param id not found ") + name), std::string::npos)
+            << strict.GetLastError();
+    }
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <fstream>
 #include <limits>
 
 namespace Vorlake::WrapperLib
@@ -66,14 +65,6 @@ void JucedUIBuilder::SelectStartingResolution()
             height = display->userArea.getHeight();
         }
     SelectResolutionForSize(width, height, 1.0f);
-}
-
-bool JucedUIBuilder::ReadModeFile(const std::string& inMode)
-{
-    const std::string& programData = Resources::GetInstance()->GetProgramDataFolder();
-    if (programData.empty() || inMode.empty())
-        return false;
-    return std::ifstream(programData + "/" + kMakerFolderName + "/" + inMode + "mode.txt").good();
 }
 
 void JucedUIBuilder::CopyGroupSettings(int inSourceGroup, int inTargetGroup)

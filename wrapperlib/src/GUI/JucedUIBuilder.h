@@ -33,9 +33,6 @@ public:
     unsigned GetParameterIdFromName(std::string_view inTitle, std::string_view inName, bool& ioInternal) override;
 
     BaseController& GetController() const { return mController; }
-    // Whether the marker file of an authoring mode ("debug": debugmode.txt in
-    // the maker's program-data folder) exists and can be read.
-    static bool ReadModeFile(const std::string& inMode);
     // Set by the controller when the host is an NKS host: the editor then
     // polls its size later and leaves room for the host's own strip.
     void SetNksHost(bool inNksHost) { mNksHost = inNksHost; }

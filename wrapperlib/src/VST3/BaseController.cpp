@@ -164,6 +164,8 @@ BaseController::~BaseController()
         mEngineHost.reset();
         mContentLoader.reset();
         mPresetBrowserController.reset();
+        if (mOutputHWManager)
+            GetUndoSystemGetter().RemoveUndoListener(&mOutputHWManager->GetUndoListener());
         mOutputHWManager.reset();
         mOutputMidiManager.reset();
         parameters.removeAll();
@@ -499,13 +501,7 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     mParamMappingMgr.SelectSlot(0);
 
     for (std::uint32_t part = 1; part <= 2 && mPresetManager; ++part)
-        if (const auto slotActive = GetReservedGlobalParamId(kReservedGlobalSlotActive, 0))
-        {
-            const std::uint32_t instrument = mSlots[0][part].mInstrumentId;
-            CLog::Write("audio_engine", kLogNotice, "[Controller] set param SlotActive to ", instrument, " on slot ",
-                        part);
-            SetParamValue(kSourceInternal, *slotActive + part - 1, ParamValue(instrument != 0 ? 1.f : 0.f));
-        }
+        SetSlotActive(part, static_cast<std::int32_t>(mSlots[0][part].mInstrumentId));
 
     ApplyAccessibilitySwitch();
 
@@ -575,7 +571,14 @@ void BaseController::CreateOutputMidiManager()
 
 void BaseController::CreateOutputHWManager()
 {
+    // The hardware follows the undo and redo state: its listener moves from
+    // the old manager to the new one, which learns the current state at once.
+    JuceVorlakeLib::IUndoSystemGetter& undo = GetUndoSystemGetter();
+    if (mOutputHWManager)
+        undo.RemoveUndoListener(&mOutputHWManager->GetUndoListener());
     mOutputHWManager = std::make_unique<OutputHWManager>(this);
+    mOutputHWManager->OnUndoStateChanged();
+    undo.AddUndoListener(&mOutputHWManager->GetUndoListener());
 }
 
 void BaseController::CreateContentLoader(std::uint32_t inInstrumentId,

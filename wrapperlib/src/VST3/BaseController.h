@@ -899,6 +899,10 @@ protected:
     HostListenerBridge mHostListenerBridge;
     void ChooseHardwareController(std::uint32_t inParamId, std::uint32_t inSource);
     void ControllerTabPressed(bool inPressed);
+    // The connected controller has a parts screen of its own ("Pelto").
+    bool IsPartsEditController() const;
+    // The current preset is a two-part multi preset with both parts set.
+    bool HasBothParts() const;
     // == end ================================================================================
 };
 

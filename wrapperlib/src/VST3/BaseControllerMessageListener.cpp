@@ -82,7 +82,17 @@ void BaseControllerMessageListener::timerCallback(int inTimerId)
     // Timer 3: the parts tab of a hardware controller is held long.
     if (inTimerId == 3)
         if (BaseController* controller = mController.load())
-            controller->OnControllerTabLongPress();
+        {
+            // Stepping the part needs the browser controller: a timer must not throw.
+            try
+            {
+                controller->OnControllerTabLongPress();
+            }
+            catch (const std::exception& error)
+            {
+                CLog::Write("message", kLogError, "Parts tab long press: ", error.what());
+            }
+        }
 }
 
 int JuceMessagePump::DispatchPending(int inMaxMessages)

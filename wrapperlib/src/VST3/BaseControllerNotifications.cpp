@@ -13,6 +13,7 @@
 #include "GUI/JucedView.h"
 #include "Params/EditSource.h"
 #include "Params/ParameterDescriptors.h"
+#include "PresetManager/PresetManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/RemoteController.h"
 #include "basictools/Log.h"
@@ -581,6 +582,20 @@ void BaseController::ChooseHardwareController(std::uint32_t inParamId, std::uint
     }
 }
 
+bool BaseController::IsPartsEditController() const
+{
+    return mOutputMidiManager && mOutputHWManager && mOutputMidiManager->GetCurrentControllerName() == "Pelto";
+}
+
+bool BaseController::HasBothParts() const
+{
+    if (!mPresetManager)
+        return false;
+    const JuceVorlakeLib::PresetDataId& id = mPresetManager->GetCurrentPreset().mId;
+    return id.mMode == JuceVorlakeLib::PresetDataId::eMode_Multi && (id.mInstrumentId == 1 || id.mInstrumentId == 60) &&
+           id.mSlotFlagA && id.mSlotFlagB;
+}
+
 void BaseController::ControllerTabPressed(bool inPressed)
 {
     if (!mMessageListener)
@@ -590,10 +605,27 @@ void BaseController::ControllerTabPressed(bool inPressed)
         mMessageListener->startTimer(kLongPressTimer, kLongPressMs);
         return;
     }
-    if (!mLongPressFired && mPresetBrowserController)
-        mPresetBrowserController->Record("cycle-part");
-    mLongPressFired = false;
     mMessageListener->stopTimer(kLongPressTimer);
+    const bool bothParts = HasBothParts();
+    if (!mLongPressFired)
+    {
+        // A short press steps the part the hardware edits; a controller with
+        // a parts screen tells why there is nothing to step.
+        if (IsPartsEditController() && !bothParts)
+        {
+            const bool anyPart = GetSlotInstrumentId(1) != 0 || GetSlotInstrumentId(2) != 0;
+            mOutputHWManager->ShowLines(anyPart ? "Single part" : "No Part", "Long press to edit");
+        }
+        else
+            CycleHardwarePart();
+        return;
+    }
+    if (bothParts && mOutputHWManager)
+    {
+        mOutputHWManager->ShowPartsEditView(false);
+        mOutputHWManager->ShowPartsInformation(0);
+    }
+    mLongPressFired = false;
 }
 
 void BaseController::OnControllerTabLongPress()
@@ -603,8 +635,10 @@ void BaseController::OnControllerTabLongPress()
     if (mLongPressFired)
         return;
     mLongPressFired = true;
-    if (mPresetBrowserController)
-        mPresetBrowserController->Record("long-press-part");
+    if (IsPartsEditController() && HasBothParts())
+        mOutputHWManager->ShowPartsEditView(true);
+    else
+        CycleHardwarePart();
 }
 
 } // namespace Vorlake::WrapperLib

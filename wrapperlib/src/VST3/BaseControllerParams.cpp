@@ -385,6 +385,8 @@ void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
         if (mEngineHost)
             mEngineHost->BindParamsToEngines(*this, inSlot);
     }
+    if (inSlot == 1 || inSlot == 2)
+        SetSlotActive(inSlot, static_cast<std::int32_t>(live.mInstrumentId));
     if (live.mMappingTablesChanged)
     {
         live.mMappingTablesChanged = false;
@@ -468,6 +470,19 @@ void BaseController::NotifySlotParams(std::uint32_t inSlot, int inType)
     {
         SetParamValue(kSourcePresetLoading, *presetLoading, ParamValue(0.f));
         CLog::Write("gui", kLogNotice, "[Controller] set param PresetLoading to 0");
+    }
+    if (inType != 4)
+        return;
+    // A finished preset load. Its message-thread step must go on (the
+    // loading mark is cleared after this): a missing browser controller or
+    // a part list too short for the edited part is logged, not thrown.
+    try
+    {
+        OnSlotPresetApplied(inSlot);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("preset", kLogError, "Applying the preset of slot ", inSlot, " failed: ", error.what());
     }
 }
 

@@ -6,6 +6,7 @@
 // nothing else; the real classes replace them with the same names.
 #pragma once
 
+#include "IUndoSystem.h"
 #include "Preset/IPresetBrowserDatabase.h"
 #include "Preset/IPresetBrowserQueries.h"
 #include "VorlakeProcessor/PerformanceManager.h"
@@ -418,6 +419,13 @@ class OutputHWManager
 {
 public:
     explicit OutputHWManager(BaseController* inController) : mController(inController) {}
+    // The undo and redo state the hardware's buttons show, read from the
+    // controller's history; the controller puts the listener on the history.
+    void OnUndoStateChanged();
+    JuceVorlakeLib::IUndoSystem::Listener& GetUndoListener() { return mUndoListener; }
+    bool mCanUndo = false;
+    bool mCanRedo = false;
+    int mUndoStateChanges = 0;
     void SendSoftConnect(bool inOn) { mSoftConnectSent = inOn; }
     void ShowBrowsingDisplay(bool) {}
     // The preset-modified state the hardware display shows, and the refreshes
@@ -486,6 +494,12 @@ public:
         mCalls.push_back("transpose " + std::to_string(inPart) + " " + inLabel +
                          (inTranspose ? " semitone " : " octave ") + std::to_string(inValue));
     }
+    void ShowLines(const std::string& inFirst, const std::string& inSecond)
+    {
+        mCalls.push_back("lines " + inFirst + " / " + inSecond);
+    }
+    void ShowPartsEditView(bool inShow) { mCalls.push_back(std::string("parts-edit ") + (inShow ? "1" : "0")); }
+    void ShowPartsInformation(int inPart) { mCalls.push_back("parts-info " + std::to_string(inPart)); }
     void ShowPartEdited(int inPart, const std::string& inText)
     {
         mCalls.push_back("part " + std::to_string(inPart) + " " + inText);
@@ -502,7 +516,17 @@ public:
     std::string mShownText;
 
 private:
+    class UndoListener : public JuceVorlakeLib::IUndoSystem::Listener
+    {
+    public:
+        explicit UndoListener(OutputHWManager& ioOwner) : mOwner(ioOwner) {}
+        void UndoSystemChanged() override { mOwner.OnUndoStateChanged(); }
+
+    private:
+        OutputHWManager& mOwner;
+    };
     BaseController* mController;
+    UndoListener mUndoListener{*this};
 };
 
 // One preset row of the stand-in database.

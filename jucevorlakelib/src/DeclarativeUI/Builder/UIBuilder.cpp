@@ -27,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
@@ -110,8 +111,22 @@ UIBuilder::UIBuilder(SmartComponent* inRootComponent, int inSlotIndex)
     mShared.mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
     mShared.mBuilder = this;
     mShared.mUIBuilder = this;
-    mShared.mParameterIdResolver = [this](std::string_view inTitle, std::string_view inName, bool& ioInternal) {
-        return GetParameterIdFromName(inTitle, inName, ioInternal);
+    // A name that is neither a parameter nor a number is "not found" (-1):
+    // the widget readers then report it ("Param id not found" when strict).
+    mShared.mParameterIdResolver = [this](std::string_view inTitle, std::string_view inName,
+                                          bool& ioInternal) -> unsigned {
+        try
+        {
+            return GetParameterIdFromName(inTitle, inName, ioInternal);
+        }
+        catch (const std::invalid_argument&)
+        {
+            return ~0u;
+        }
+        catch (const std::out_of_range&)
+        {
+            return ~0u;
+        }
     };
     ResetGeometryConstants();
     if (inRootComponent != nullptr)
@@ -154,7 +169,7 @@ void UIBuilder::RegisterDebugWindowFactory(DebugWindowFactory inFactory)
     DebugFactory() = std::move(inFactory);
 }
 
-bool UIBuilder::OpenDebugToolWindow()
+bool UIBuilder::OpenDebugToolWindow(bool inFlag)
 {
     if (mDebugWindow)
         return true;
@@ -165,8 +180,20 @@ bool UIBuilder::OpenDebugToolWindow()
     }
     if (!factory)
         return false;
-    mDebugWindow = factory(*this, [this] { CloseDebugToolWindow(); });
-    return mDebugWindow != nullptr;
+    mDebugWindow = factory(
+        *this, [this] { CloseDebugToolWindow(); }, inFlag);
+    if (!mDebugWindow)
+        return false;
+    SetDebugSelectionListener(mDebugWindow->GetSelectionListener());
+    return true;
+}
+
+bool UIBuilder::ReadModeFile(const std::string& inMode)
+{
+    const std::string& programData = Resources::GetInstance()->GetProgramDataFolder();
+    if (programData.empty() || inMode.empty())
+        return false;
+    return std::ifstream(programData + "/" + kMakerFolderName + "/" + inMode + "mode.txt").good();
 }
 
 void UIBuilder::CloseDebugToolWindow()
@@ -1681,10 +1708,9 @@ std::unique_ptr<IParameterController> UIBuilder::CreateParameterController(unsig
     return CreateViewController(static_cast<int>(inParameterId), nullptr, nullptr);
 }
 
-unsigned UIBuilder::GetParameterIdFromName(std::string_view /*inTitle*/, std::string_view /*inName*/,
-                                           bool& /*ioInternal*/)
+unsigned UIBuilder::GetParameterIdFromName(std::string_view /*inTitle*/, std::string_view inName, bool& /*ioInternal*/)
 {
-    return ~0u;
+    return static_cast<unsigned>(std::stoi(std::string(inName)));
 }
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -108,12 +108,20 @@ public:
         // Where the window is on the desktop (kept across a rebuild of the UI).
         virtual juce::Rectangle<int> GetWindowBounds() const { return {}; }
         virtual void SetWindowBounds(juce::Rectangle<int> /*inBounds*/) {}
+        // The tool's listener, put on every component once the window shows.
+        virtual ISmartComponentListener* GetSelectionListener() { return nullptr; }
     };
+    // The flag is the one OpenDebugToolWindow was given; the tool's
+    // controller receives it.
     using DebugWindowFactory =
-        std::function<std::unique_ptr<IDebugToolWindow>(UIBuilder&, std::function<void()> inCloseRoutine)>;
+        std::function<std::unique_ptr<IDebugToolWindow>(UIBuilder&, std::function<void()> inCloseRoutine, bool inFlag)>;
     static void RegisterDebugWindowFactory(DebugWindowFactory inFactory);
-    // Opens the window unless one is open; false when no tool is registered.
-    bool OpenDebugToolWindow();
+    // Opens the window unless one is open, then puts the tool's listener on
+    // every registered component; false when no tool is registered.
+    bool OpenDebugToolWindow(bool inFlag = false);
+    // Whether the marker file of an authoring mode ("debug": debugmode.txt in
+    // the maker's program-data folder) exists and can be read; never throws.
+    static bool ReadModeFile(const std::string& inMode);
     IDebugToolWindow* GetDebugToolWindow() const { return mDebugWindow.get(); }
     // The close routine: the debug listener leaves every component (whose
     // selection flags are cleared) and the window is deleted. The window must
@@ -169,7 +177,10 @@ public:
 
     // -- Parameters ------------------------------------------------------------
     std::unique_ptr<IParameterController> CreateParameterController(unsigned inParameterId) override;
-    // -1 when the name is not a parameter of the model.
+    // Without a parameter model a name is a number: read as std::stoi does
+    // (leading blanks and a sign allowed, trailing text ignored); a name
+    // without digits throws std::invalid_argument, one outside int
+    // std::out_of_range. Subclasses answer -1 for a name that is not theirs.
     virtual unsigned GetParameterIdFromName(std::string_view inTitle, std::string_view inName, bool& ioInternal);
 
     // -- Pieces of the build (also used by tests) ------------------------------------
