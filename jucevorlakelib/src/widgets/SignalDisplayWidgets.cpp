@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "widgets/filterScreen/MultiModeBiquadScreen.h"
+#include "widgets/lfo/LfoShapeScreen.h"
 #include "widgets/meters/SoftVuMeter.h"
 #include "widgets/meters/VuMeterViews.h"
 #include "widgets/spectrum/EQSpectrum.h"
@@ -24,6 +25,7 @@ void RegisterSignalDisplayWidgets()
     UIBuilder::RegisterWidgetCreator("eq_spectrum", creator(&EQSpectrum::Create));
     UIBuilder::RegisterWidgetCreator("zoomablecomponent", creator(&ZoomableComponent::Create));
     UIBuilder::RegisterWidgetCreator("zoomableheader", creator(&ZoomableHeader::Create));
+    UIBuilder::RegisterWidgetCreator("lfoscreen", creator(&LfoShapeScreen::Create));
     RegisterFilterScreenWidgets();
 }
 } // namespace Vorlake::JuceVorlakeLib
