@@ -1,6 +1,7 @@
 #include "widgets/SignalDisplayWidgets.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "widgets/filterScreen/FilterFamilyScreens.h"
 #include "widgets/filterScreen/MultiModeBiquadScreen.h"
 #include "widgets/lfo/LfoShapeScreen.h"
 #include "widgets/meters/SoftVuMeter.h"
@@ -27,5 +28,6 @@ void RegisterSignalDisplayWidgets()
     UIBuilder::RegisterWidgetCreator("zoomableheader", creator(&ZoomableHeader::Create));
     UIBuilder::RegisterWidgetCreator("lfoscreen", creator(&LfoShapeScreen::Create));
     RegisterFilterScreenWidgets();
+    RegisterFilterFamilyScreens();
 }
 } // namespace Vorlake::JuceVorlakeLib
