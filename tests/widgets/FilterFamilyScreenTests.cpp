@@ -4,6 +4,7 @@
 #include "WidgetTestSupport.h"
 
 #include "widgets/filterScreen/FilterFamilyScreens.h"
+#include "widgets/filterScreen/MultiModeBiquadScreen.h"
 
 #include <cmath>
 
@@ -207,4 +208,23 @@ TEST_F(FilterFamilyTest, ClusterSpreadsFiltersAndSetsItsRange)
     EXPECT_EQ(free.GetMode(), 0);
 }
 
+} // namespace
+
+namespace
+{
+using namespace widgettest;
+
+// The multi-mode screen's own roles answer to the ids bound to them, whatever
+// those ids are (a role index must never be taken for a parameter id).
+TEST_F(FilterFamilyTest, MultiModeRolesFollowTheirBoundIds)
+{
+    auto& screen = Screen<MultiModeBiquadScreen>("filterscreen_multimode", {{"Seven", "Type"}, {"Four", "Family"}});
+    ASSERT_NE(mModel.FindId("Seven"), MultiModeBiquadScreen::kType);
+    Set("Seven", 1.0f / 6.0f); // index 1 of 7 items: "eLP12"
+    EXPECT_EQ(screen.GetMode(), 1);
+    Set("Seven", 2.0f / 6.0f);
+    EXPECT_EQ(screen.GetMode(), 2);
+    Set("Four", 1.0f);
+    EXPECT_EQ(screen.GetFamily(), 3);
+}
 } // namespace
