@@ -1,7 +1,9 @@
 #include "widgets/SignalDisplayWidgets.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "widgets/filterScreen/FilterFamilyScreens.h"
 #include "widgets/filterScreen/MultiModeBiquadScreen.h"
+#include "widgets/lfo/LfoShapeScreen.h"
 #include "widgets/meters/SoftVuMeter.h"
 #include "widgets/meters/VuMeterViews.h"
 #include "widgets/spectrum/EQSpectrum.h"
@@ -24,6 +26,8 @@ void RegisterSignalDisplayWidgets()
     UIBuilder::RegisterWidgetCreator("eq_spectrum", creator(&EQSpectrum::Create));
     UIBuilder::RegisterWidgetCreator("zoomablecomponent", creator(&ZoomableComponent::Create));
     UIBuilder::RegisterWidgetCreator("zoomableheader", creator(&ZoomableHeader::Create));
+    UIBuilder::RegisterWidgetCreator("lfoscreen", creator(&LfoShapeScreen::Create));
     RegisterFilterScreenWidgets();
+    RegisterFilterFamilyScreens();
 }
 } // namespace Vorlake::JuceVorlakeLib

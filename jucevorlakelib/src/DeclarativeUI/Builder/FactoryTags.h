@@ -179,6 +179,8 @@ inline constexpr std::array kWidgetTags = std::to_array<FactoryTag>({
     {"filterscreen_formant", "FormantFilterScreen", true},
     {"filterscreen_surgeon", "SurgeonFilterScreen", true},
     {"filterscreen_cluster", "ClusterFilterScreen", true},
+    {"filterscreen_dorrit", "DorritFilterScreen", true},
+    {"filterscreen_quenby", "QuenbyFilterScreen", true},
     {"lfoscreen", "LfoShapeScreen", true},
     {"grainshapescreen", "GrainShapeScreen", true},
     {"trancegateshapescreen", "TranceGateShapeScreen", true},
@@ -383,6 +385,6 @@ constexpr const FactoryTag* FindActionTag(std::string_view inTag)
 // Checked through the entry's text: comparing an entry's address with null is
 // not a constant expression under the sanitizers.
 static_assert(FindWidgetTag("lfoscreen")->mText == "lfoscreen");
-static_assert(FactoryTagTables::kWidgetTags.size() == 235 && FactoryTagTables::kActionTags.size() == 46);
+static_assert(FactoryTagTables::kWidgetTags.size() == 237 && FactoryTagTables::kActionTags.size() == 46);
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -17,7 +17,7 @@ class UIBuilder;
 class MultiModeBiquadScreen : public IFilterScreen
 {
 public:
-    enum Role
+    enum : int
     {
         kType = 4,
         kFamily = 5,
