@@ -161,6 +161,10 @@ protected:
         {
             EXPECT_EQ(mController->terminate(), kResultOk);
         }
+        // Delayed reactions (the port unlock, a MIDI port retry) still wait on
+        // the message loop: let them run out (they do nothing after terminate)
+        // rather than leave their timers behind at exit.
+        Pump(300);
     }
     std::uint32_t Global(const char* inName)
     {

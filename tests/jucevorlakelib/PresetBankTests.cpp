@@ -297,7 +297,7 @@ TEST(PresetBankTest, ABankThatInflatesFarBeyondItsSizeIsRefusedWithinAMemoryCeil
     EXPECT_NE(run.mReport.find(bank.archive.string()), std::string::npos) << run.mReport;
     EXPECT_NE(run.mReport.find("1572864000 bytes once extracted, more than the limit of"), std::string::npos)
         << run.mReport;
-    EXPECT_LT(run.mPeakResidentKb, 200 * 1024);
+    EXPECT_LT(run.mPeakGrowthKb, 200 * 1024);
     // Nothing was written.
     EXPECT_FALSE(std::filesystem::exists(bank.folders.packImagesFolder));
     EXPECT_TRUE(std::filesystem::is_empty(bank.folders.presetsRoot));

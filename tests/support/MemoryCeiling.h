@@ -1,7 +1,9 @@
 // Runs code in a child process under a memory ceiling, to show that it stays
 // within it: the child's address space may grow by no more than the headroom
 // (unless a sanitizer reserves its own shadow space, which a cap would break),
-// and the child's peak resident size is reported either way.
+// and how far the child's peak resident size rose above what it started with
+// (the parent's pages it inherits, larger under a sanitizer) is reported
+// either way.
 #pragma once
 
 #include <sys/resource.h>
@@ -26,9 +28,9 @@ namespace kyvtest
 
 struct CeilingRun
 {
-    bool mCompleted = false;  // the body returned (no crash, no exception)
-    std::string mReport;      // what the body returned, or the exception's text
-    long mPeakResidentKb = 0; // the child's peak resident size
+    bool mCompleted = false; // the body returned (no crash, no exception)
+    std::string mReport;     // what the body returned, or the exception's text
+    long mPeakGrowthKb = 0;  // the child's peak resident size above its start
 };
 
 inline CeilingRun RunUnderMemoryCeiling(unsigned long long inHeadroomBytes, const std::function<std::string()>& inBody)
@@ -42,6 +44,16 @@ inline CeilingRun RunUnderMemoryCeiling(unsigned long long inHeadroomBytes, cons
     if (child == 0)
     {
         ::close(channel[0]);
+        long startResidentKb = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r"))
+        {
+            unsigned long long size = 0;
+            unsigned long long resident = 0;
+            if (std::fscanf(statm, "%llu %llu", &size, &resident) == 2)
+                startResidentKb =
+                    static_cast<long>(resident * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) / 1024);
+            std::fclose(statm);
+        }
 #ifndef KYV_TEST_SANITIZED
         unsigned long long pages = 0;
         if (std::FILE* statm = std::fopen("/proc/self/statm", "r"))
@@ -74,7 +86,8 @@ inline CeilingRun RunUnderMemoryCeiling(unsigned long long inHeadroomBytes, cons
         }
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
-        const std::string message = std::string(1, status) + std::to_string(usage.ru_maxrss) + "\n" + report;
+        const std::string message =
+            std::string(1, status) + std::to_string(usage.ru_maxrss - startResidentKb) + "\n" + report;
         std::size_t written = 0;
         while (written < message.size())
         {
@@ -99,7 +112,7 @@ inline CeilingRun RunUnderMemoryCeiling(unsigned long long inHeadroomBytes, cons
     if (child <= 0 || received.empty() || lineEnd == std::string::npos)
         return run;
     run.mCompleted = received[0] == 'K';
-    run.mPeakResidentKb = std::stol(received.substr(1, lineEnd - 1));
+    run.mPeakGrowthKb = std::stol(received.substr(1, lineEnd - 1));
     run.mReport = received.substr(lineEnd + 1);
     return run;
 }

@@ -88,7 +88,7 @@ TEST(ZipFileLimits, ArchivesThatInflateBeyondTheirLimitsAreRefusedWithinAMemoryC
         });
         EXPECT_TRUE(run.mCompleted) << c.mWhat << ": " << run.mReport;
         EXPECT_NE(run.mReport.find(c.mMessage), std::string::npos) << c.mWhat << ": " << run.mReport;
-        EXPECT_LT(run.mPeakResidentKb, static_cast<long>(kCeiling / 1024)) << c.mWhat;
+        EXPECT_LT(run.mPeakGrowthKb, static_cast<long>(kCeiling / 1024)) << c.mWhat;
     }
 }
 
