@@ -2,7 +2,7 @@
 // Redo, busy while it walks, handed out as its own getter.
 #pragma once
 
-#include "IUndoSystem.h"
+#include "../../support/InertUndoSystem.h"
 
 #include <functional>
 #include <string>
@@ -13,7 +13,8 @@ namespace actiontest
 using Vorlake::JuceVorlakeLib::IUndoSystem;
 using Vorlake::JuceVorlakeLib::IUndoSystemGetter;
 
-class LambdaHistory : public IUndoSystem, public IUndoSystemGetter
+// The transaction operations stay the inert history's no-ops.
+class LambdaHistory : public testsupport::InertUndoSystem, public IUndoSystemGetter
 {
 public:
     struct Entry
@@ -59,16 +60,6 @@ public:
         mEntries.clear();
         mIndex = 0;
     }
-    void GoTo(std::uint32_t) override {}
-    void BeginTransaction(const std::string&, bool) override {}
-    void EndTransaction(bool) override {}
-    void ProposeTransactionName(const std::string&) override {}
-    void ContinueTransaction() override {}
-    void RestartMergeWindow() override {}
-    bool IsInTransaction() const override { return false; }
-    bool HasProposedTransactionName() const override { return false; }
-    bool WillStartNewTransaction() const override { return true; }
-    void SetTransactionUndoOrder(bool) override {}
 
     void AddUndoListener(Listener*) override {}
     void RemoveUndoListener(Listener*) override {}
