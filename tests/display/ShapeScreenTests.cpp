@@ -229,11 +229,30 @@ TEST_F(ShapeScreenTest, FrameDrawsTheOutlineOverAFadingFill)
     const juce::Colour low = frame.getPixelAt(100, 85);
     EXPECT_GT(high.getRed(), low.getRed() + 20) << high.toString() << " " << low.toString();
     EXPECT_LT(high.getRed(), 120);
-    // Above the drawn range: background. (The test frame buffer has no
-    // stencil, so the clip of the fill to the shape is not probed here.)
+    // Above the drawn range: background.
     EXPECT_EQ(frame.getPixelAt(100, 4).getRed(), 0);
     // The outline follows the bell down to the bottom margin at the insets.
     EXPECT_TRUE(isRed(frame.getPixelAt(1, 89))) << frame.getPixelAt(1, 89).toString();
+    // The fill stays under the outline: high up on the flank, where the
+    // gradient is strongest, the bell is far below and nothing is filled.
+    ASSERT_GE(mGL.StencilBits(), 1);
+    EXPECT_EQ(frame.getPixelAt(20, 20).getRed(), 0) << frame.getPixelAt(20, 20).toString();
+    EXPECT_GT(frame.getPixelAt(100, 22).getRed(), 30) << "under the top of the bell";
+}
+
+TEST_F(ShapeScreenTest, TranceGateFillIsClippedToItsRamp)
+{
+    auto& screen = BuildAs<TranceGateShapeScreen>("trancegateshapescreen", R"(bg-color="FFFF0000")");
+    Set("Type", Step(1));
+    Set("Param", (0.5f - 0.001f) / 0.99f); // a straight fall from the top left to the bottom right
+    ASSERT_EQ(screen.GetShapeIndex(), 1);
+    screen.SetRenderContext(&mGL.Context());
+    const juce::Image frame = mGL.Render(screen, juce::Colours::black, "trancegate_shape_fall");
+    ASSERT_GE(mGL.StencilBits(), 1);
+    // Under the ramp on the left the fill shows; on the right, at the same
+    // height, the ramp has fallen below and the gradient is cut away.
+    EXPECT_GT(frame.getPixelAt(40, 45).getRed(), 12) << frame.getPixelAt(40, 45).toString();
+    EXPECT_EQ(frame.getPixelAt(150, 30).getRed(), 0) << frame.getPixelAt(150, 30).toString();
 }
 
 } // namespace

@@ -84,6 +84,48 @@ TEST_F(FunctionEditorTest, TriangleLoadsAndStoresTheSameBlock)
     sctest::Paint(editor, "functioneditor_points");
 }
 
+TEST_F(FunctionEditorTest, PointsAreCompositedFromTheContainersTextureOverTheCurve)
+{
+    ParamDataFunctionEditor& editor =
+        BuildEditor(R"(edge-continuity="0" point-color="FF40FF40" unselected-fill-point-color="FF40FF40")");
+    Store(Triangle(), 3);
+    GLHarness gl;
+    editor.SetRenderContext(&gl.Context());
+    editor.LayoutChildren();
+    const auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(60); };
+    const auto isPoint = [](juce::Colour inColour) { return inColour.getGreen() > 180 && inColour.getRed() < 140; };
+    const juce::Point<int> peak = editor.GetModel()[1].mPoint->GetCentre();
+    const juce::Point<int> probe = peak + juce::Point<int>(-4, 4); // inside the peak's point, off the curve's line
+    // No OpenGL context yet: the points are painted the normal way.
+    EXPECT_TRUE(isPoint(sctest::Paint(editor, "functioneditor_soft_points").getPixelAt(probe.x, probe.y)));
+
+    ASSERT_TRUE(gl.OnGLThread([&] { editor.PropagateToChildrenA(); }));
+    pump();
+    ASSERT_NE(editor.GetPointsContainer().GetCachedTexture(), nullptr) << "the container holds a texture";
+    // Normal painting now leaves the points to the OpenGL composite.
+    EXPECT_FALSE(isPoint(sctest::Paint(editor, "functioneditor_soft_no_points").getPixelAt(probe.x, probe.y)));
+    // The editor's own frame is the curve alone; the view's traversal adds the
+    // container's texture over it.
+    const juce::Image curve = gl.Render(editor, juce::Colours::black, "functioneditor_gl_curve");
+    EXPECT_FALSE(isPoint(curve.getPixelAt(probe.x, probe.y)));
+    const juce::Image whole = gl.Render(editor, juce::Colours::black, "functioneditor_gl_points", true);
+    EXPECT_TRUE(isPoint(whole.getPixelAt(probe.x, probe.y))) << whole.getPixelAt(probe.x, probe.y).toString();
+    EXPECT_GT(whole.getPixelAt(120, 120).getRed(), 150) << "the curve still shows between the points";
+    EXPECT_LT(whole.getPixelAt(60, 40).getGreen(), 40) << "nothing above the flank";
+
+    // Moving a point repaints only its old and new places in the texture.
+    editor.GetModel()[0].mPoint->setTopLeftPosition(editor.GetModel()[0].mPoint->getPosition() +
+                                                    juce::Point<int>(0, -60));
+    const juce::Rectangle<int> dirty = editor.GetPointsContainer().GetCachedTexture()->GetDirtyRegion().getBounds();
+    EXPECT_FALSE(dirty.contains(peak)) << dirty.toString();
+
+    ASSERT_TRUE(gl.OnGLThread([&] { editor.PropagateToChildrenB(); }));
+    pump();
+    EXPECT_EQ(editor.GetPointsContainer().GetCachedTexture(), nullptr);
+    EXPECT_TRUE(isPoint(sctest::Paint(editor, "functioneditor_soft_points_again").getPixelAt(probe.x, probe.y)));
+    editor.SetRenderContext(nullptr);
+}
+
 TEST_F(FunctionEditorTest, EmptyAndDamagedBlocks)
 {
     ParamDataFunctionEditor& editor = BuildEditor("edge-continuity=\"0\" reset-value=\"0.25\"");

@@ -1,6 +1,7 @@
 // An OpenGL context on a desktop window (Mesa's software renderer under the
 // shared Xvfb) that renders one widget's OpenGL content into a frame buffer
-// and reads it back as an image, top row first.
+// with a depth and stencil buffer (stencil fills clip as in the editor, whose
+// context asks for a stencil bit) and reads it back as an image, top row first.
 #pragma once
 
 #include "graphics/RenderContext.h"
@@ -42,6 +43,8 @@ public:
 
     Vorlake::JuceVorlakeLib::RenderContext& Context() { return mRenderContext; }
     juce::OpenGLContext& GL() { return mContext; }
+    // The stencil bits of the last render's frame buffer (0 when it has none).
+    int StencilBits() const { return mStencilBits; }
 
     bool OnGLThread(std::function<void()> inJob)
     {
@@ -58,9 +61,10 @@ public:
     }
 
     // The widget's OpenGL content over a clear colour, written as NAME.png
-    // into KYV_PNG_DIR when that is set.
+    // into KYV_PNG_DIR when that is set. With inWholeTree the view's
+    // traversal runs from the widget, so OpenGL children draw too.
     juce::Image Render(Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent& ioWidget, juce::Colour inClear,
-                       const std::string& inName)
+                       const std::string& inName, bool inWholeTree = false)
     {
         using namespace juce::gl;
         const int w = ioWidget.getWidth();
@@ -71,12 +75,25 @@ public:
             if (!target.initialise(mContext, w, h))
                 return;
             target.makeCurrentRenderingTarget();
+            GLuint depthStencil = 0;
+            glGenRenderbuffers(1, &depthStencil);
+            glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+            mStencilBits = 0;
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+                glGetIntegerv(GL_STENCIL_BITS, &mStencilBits);
             glViewport(0, 0, w, h);
             glClearColor(inClear.getFloatRed(), inClear.getFloatGreen(), inClear.getFloatBlue(), 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
+            glClearStencil(0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            ioWidget.RenderOpenGLContent();
+            if (inWholeTree)
+                ioWidget.RenderOpenGL({0, 0});
+            else
+                ioWidget.RenderOpenGLContent();
             glFinish();
             std::vector<juce::PixelARGB> pixels(static_cast<std::size_t>(w * h));
             target.readPixels(pixels.data(), {0, 0, w, h});
@@ -89,6 +106,7 @@ public:
                     data.setPixelColour(x, h - 1 - y, juce::Colour(p.getNativeARGB()).withAlpha(1.0f));
                 }
             target.releaseAsRenderingTarget();
+            glDeleteRenderbuffers(1, &depthStencil);
             target.release();
         });
         EXPECT_TRUE(ran) << "the OpenGL context did not run the job";
@@ -106,5 +124,6 @@ private:
     juce::Component mWindow;
     juce::OpenGLContext mContext;
     Vorlake::JuceVorlakeLib::RenderContext mRenderContext;
+    GLint mStencilBits = 0;
 };
 } // namespace envtest

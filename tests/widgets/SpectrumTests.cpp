@@ -1,6 +1,7 @@
 // The spectrum analysis: FFT size, hop and smoothing from the settings, the
 // frequency axis with its lines and labels, and the levels a sine and
 // silence give.
+#include "FakeDisplayStream.h"
 #include "WidgetTestSupport.h"
 
 #include "widgets/spectrum/EQSpectrum.h"
@@ -159,23 +160,7 @@ namespace
 {
 using namespace widgettest;
 
-// A stream the test publishes: a sine at a rate, handed out in pieces.
-class FakeStream : public Vorlake::IDisplayStream
-{
-public:
-    explicit FakeStream(float inRate) : mRate(inRate) {}
-    float GetStreamSampleRate() const override { return mRate; }
-    std::size_t ReadStream(float* outSamples, std::size_t inMaximum) override
-    {
-        const std::size_t n = std::min(inMaximum, mSamples.size() - mPosition);
-        std::copy_n(mSamples.begin() + static_cast<std::ptrdiff_t>(mPosition), n, outSamples);
-        mPosition += n;
-        return n;
-    }
-    float mRate;
-    std::vector<float> mSamples;
-    std::size_t mPosition = 0;
-};
+using FakeStream = FakeDisplayStream;
 
 class SpectrumWidgetTest : public WidgetBuildTest
 {

@@ -132,7 +132,7 @@ FunctionEditor::FunctionEditor(const XmlNode& inNode, const std::string& inName,
     mLoopEndColour = mLoopStartColour = mPointColour;
     DraggablePoint::GetDraggablePointAttribute(*this, AttributeReader(inNode, ioShared));
     SetOpenGLRendered(true);
-    mContainer = std::make_unique<SmartComponent>(inName + "PtsContainer");
+    mContainer = std::make_unique<OpenGLRenderedSmartComponent>(inName + "PtsContainer");
     mContainer->setInterceptsMouseClicks(false, true);
     addAndMakeVisible(mContainer.get());
     setWantsKeyboardFocus(true);

@@ -1,12 +1,14 @@
 // The function editor: breakpoints joined by bendable segments over a grid,
 // optionally periodic, with a sustain point or a loop between two pins, step
 // drawing, a lasso selection, bulk edits from popup menus and an animated
-// feedback position. The curve is drawn through the OpenGL curve tracer. The
-// concrete editor (ParamDataFunctionEditor, "functioneditor") keeps the
+// feedback position. The curve is drawn through the OpenGL curve tracer; the
+// points and segment handles live in a container drawn through its own OpenGL
+// texture, composited over the curve. The concrete editor (ParamDataFunctionEditor, "functioneditor") keeps the
 // function in a data parameter.
 #pragma once
 
 #include "DeclarativeUI/Builder/ViewControlled.h"
+#include "widgets/display/OpenGLRenderedSmartComponent.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
 #include "widgets/envelopes/FunctionPoints.h"
 #include "widgets/envelopes/FunctionTracer.h"
@@ -113,7 +115,7 @@ public:
     int GetFunctionMode() const { return mFunctionMode; }
     unsigned GetHorizontalGrid() const { return mHorizontalGrid; }
     juce::Rectangle<int> GetLasso() const { return mLasso; }
-    SmartComponent& GetPointsContainer() { return *mContainer; }
+    OpenGLRenderedSmartComponent& GetPointsContainer() { return *mContainer; }
     // The vertices the OpenGL frame draws (y upwards).
     GLDraw::Polyline GetPublishedCurve();
 
@@ -176,7 +178,7 @@ protected:
     bool mLastDrawnStepValid = false;
     std::vector<std::uint8_t> mHorizontalChoices;
     std::vector<std::uint8_t> mVerticalChoices;
-    std::unique_ptr<DeclarativeUI::SmartComponent> mContainer;
+    std::unique_ptr<OpenGLRenderedSmartComponent> mContainer;
     bool mBipolar = false;
     bool mJustDeselected = false;
     DraggablePoint* mCurrentPoint = nullptr;
