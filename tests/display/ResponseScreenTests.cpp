@@ -7,6 +7,11 @@
 #include "FakeDisplayStream.h"
 #include "GLHarness.h"
 
+#include "DeclarativeUI/Builder/EditorView.h"
+#include "DeclarativeUI/Builder/ParameterModel.h"
+#include "basictools/Resources.h"
+#include "widgets/Button.h"
+
 #include "widgets/filterScreen/LoFiFilterScreen.h"
 #include "widgets/filterScreen/MultiModeBiquadScreen.h"
 #include "widgets/spectrum/EQSpectrum.h"
@@ -297,6 +302,86 @@ TEST_F(ResponseScreenTest, LoFiScreenMarksTheNyquistAndFillsUnderThePostFilter)
     EXPECT_LT(frame.getPixelAt(x(8000.0f), 50).getRed(), 5) << frame.getPixelAt(x(8000.0f), 50).toString();
     EXPECT_FALSE(AnyInColumn(frame, x(8000.0f), 0, 99, orange));
     screen.SetRenderContext(nullptr);
+}
+
+// -- The gallery's panel ---------------------------------------------------------------------------
+
+// The four screens of the gallery fixture drawn by the view's traversal from
+// their panel: each lands in its own rectangle.
+TEST(ResponseScreenGallery, EveryScreenDrawsInsideItsOwnPlace)
+{
+    using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
+    RegisterControlWidgets();
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_GALLERY_DIR) + "/");
+    ParameterModel model = ParameterModel::FromDescription(std::string(KYV_GALLERY_DIR) + "/desc.xml");
+    widgettest::FakeDisplayStream stream(48000.0f);
+    DisplayStreams::Publish(&stream);
+    const std::uint64_t address = DisplayStreams::AddressOf(&stream);
+    for (const char* name : {"Screens Stream", "Screens In"})
+        model.SetData(model.FindId(name), &address, sizeof(address), false);
+    ViewComp root("JUCED_VIEW_COMP");
+    root.setSize(1200, 2440);
+    root.setVisible(true);
+    auto builder = std::make_unique<ModelUIBuilder>(&root, model);
+    ASSERT_TRUE(builder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << builder->GetLastError();
+    auto* panel = dynamic_cast<SmartComponent*>(builder->FindComponent("Response screens"));
+    ASSERT_NE(panel, nullptr);
+    // After loading, the host notifies every parameter once.
+    for (const char* name : {"Screens Rate", "Screens Pre On", "Screens Post On", "Screens Post Freq"})
+        model.SetValue(model.FindId(name), model.Find(model.FindId(name))->mValue, true);
+    auto& spectrum = dynamic_cast<Spectrum&>(*builder->FindComponent("Spectrum"));
+    auto& eq = dynamic_cast<EQSpectrum&>(*builder->FindComponent("EQ"));
+    auto& lofi = dynamic_cast<LoFiFilterScreen&>(*builder->FindComponent("LoFi"));
+    GLHarness gl;
+    gl.Context().SetRootComponent(panel);
+    gl.Context().PublishRenderCopy();
+    panel->SetRenderContext(&gl.Context());
+    for (juce::Component* child : panel->getChildren())
+        if (auto* smart = dynamic_cast<SmartComponent*>(child))
+        {
+            smart->SetRenderContext(&gl.Context());
+            smart->LayoutChildren(); // before the streams are read: a layout starts the levels again
+        }
+    // A few windows of a sine, so that the smoothed levels settle (the lo-fi
+    // screen reads the same stream).
+    const float frequency = 100.0f * spectrum.GetAnalysis().GetBinWidth();
+    for (int i = 0; i < 8 * 4096; ++i)
+        stream.mSamples.push_back(static_cast<float>(std::sin(6.283185307179586 * frequency * i / 48000.0)));
+    ASSERT_TRUE(spectrum.IsBound(0));
+    ASSERT_TRUE(spectrum.PullAndAnalyse());
+    eq.RecomputeCurve();
+    lofi.timerCallback();
+
+    const juce::Image frame = gl.Render(*panel, juce::Colour(0xFF1C2228u), "gallery_response_screens_gl", true);
+    struct Place
+    {
+        const char* mTitle;
+        juce::Colour mColour;
+    };
+    for (const Place& place : {Place{"Spectrum", juce::Colour(0xFF20E040u)}, Place{"EQ", juce::Colour(0xFFFF40FFu)},
+                               Place{"LoFi", juce::Colour(0xFFFFA020u)}})
+    {
+        const juce::Rectangle<int> area = builder->FindComponent(place.mTitle)->getBounds();
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < frame.getHeight(); ++y)
+            for (int x = 0; x < frame.getWidth(); ++x)
+                if (Near(place.mColour, 30)(frame.getPixelAt(x, y)))
+                    ++(area.contains(x, y) ? inside : outside);
+        EXPECT_GT(inside, 50) << place.mTitle;
+        EXPECT_EQ(outside, 0) << place.mTitle;
+    }
+    // The spectrum's sine peaks at the top of its screen.
+    const juce::Rectangle<int> area = spectrum.getBounds();
+    const int peak = area.getX() + juce::roundToInt(spectrum.GetAnalysis().FrequencyToX(frequency));
+    EXPECT_TRUE(AnyInColumn(frame, peak, area.getY(), area.getY() + 3, Near(juce::Colour(0xFF20E040u))));
+    for (juce::Component* child : panel->getChildren())
+        if (auto* smart = dynamic_cast<SmartComponent*>(child))
+            smart->SetRenderContext(nullptr);
+    panel->SetRenderContext(nullptr);
+    builder.reset();
+    DisplayStreams::Withdraw(&stream);
 }
 
 } // namespace

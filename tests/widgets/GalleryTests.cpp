@@ -8,6 +8,10 @@
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
 #include "widgets/buttons/IButton.h"
+#include "widgets/filterScreen/LoFiFilterScreen.h"
+#include "widgets/filterScreen/MultiModeBiquadScreen.h"
+#include "widgets/spectrum/EQSpectrum.h"
+#include "widgets/spectrum/Spectrum.h"
 
 #include <cstring>
 #include <functional>
@@ -23,7 +27,7 @@ protected:
     {
         RegisterControlWidgets();
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_GALLERY_DIR) + "/");
-        mRoot.setSize(1200, 800);
+        mRoot.setSize(1200, 2440);
         mRoot.setVisible(true);
         // The highlighted region of the features panel: two floats.
         const float ends[2] = {0.2f, 0.6f};
@@ -143,6 +147,32 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     EXPECT_EQ(image.getPixelAt(20 + 4 * 35 + 35, 630 + 31), roll.GetValueColour(42.0f / 127.0f));
     EXPECT_EQ(image.getPixelAt(20 + 1, 735 + 40),
               dynamic_cast<FreeVelocityRoll<1024>&>(*mBuilder->FindComponent("Velocity")).GetValueColour(1.0f));
+}
+
+TEST_F(GalleryTest, ResponseScreensReadTheirParameters)
+{
+    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    // No engine publishes a stream here: the spectra stay unbound and draw their grids only.
+    auto* spectrum = dynamic_cast<Spectrum*>(mBuilder->FindComponent("Spectrum"));
+    ASSERT_NE(spectrum, nullptr);
+    EXPECT_FALSE(spectrum->IsBound(0));
+    // After loading, the host notifies every parameter once, as the plug-in's controller does.
+    for (const char* name : {"Screens Band", "Screens Rate", "Screens Pre On", "Screens Post On"})
+        mModel.SetValue(mModel.FindId(name), mModel.Find(mModel.FindId(name))->mValue, true);
+    auto* eq = dynamic_cast<EQSpectrum*>(mBuilder->FindComponent("EQ"));
+    ASSERT_NE(eq, nullptr);
+    EXPECT_EQ(eq->GetSelectedBand(), 1) << "the edited band parameter's default";
+    auto* filter = dynamic_cast<MultiModeBiquadScreen*>(mBuilder->FindComponent("Filter"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_NEAR(filter->GetResonance(), 4.0f, 1e-4f);
+    EXPECT_GT(filter->GetCutoff(), 20.0f);
+    EXPECT_LT(filter->GetCutoff(), 20000.0f);
+    auto* lofi = dynamic_cast<LoFiFilterScreen*>(mBuilder->FindComponent("LoFi"));
+    ASSERT_NE(lofi, nullptr);
+    EXPECT_NEAR(lofi->GetNyquist(), 6000.0f, 0.5f) << "half the 12 kHz rate";
+    EXPECT_TRUE(lofi->IsPreFilterOn());
 }
 
 } // namespace
