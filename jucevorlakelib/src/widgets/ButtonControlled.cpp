@@ -20,6 +20,7 @@
 #include "widgets/scales/Scales.h"
 #include "widgets/sliders/Sliders.h"
 #include "widgets/trancegate/TranceGateSequencerEditor.h"
+#include "widgets/routing/CableManager.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -419,6 +420,7 @@ void RegisterControlWidgetCreators()
     RegisterSmartFilledBankWidgets();
     RegisterDisplayWidgets();
     RegisterSignalDisplayWidgets();
+    RegisterRoutingWidgets();
 }
 } // namespace
 
