@@ -86,8 +86,8 @@ protected:
     static std::string Manager(const std::string& inAttributes = R"(nb-inputs="2")", const std::string& inExtra = {},
                                const std::string& inOut3 = R"(out-target="Osc B")")
     {
-        return R"(<cablemanager title="CM" x="0" y="0" w="300" h="200" nb-outputs="3" none-index="0" )" +
-               inAttributes + R"(><multiple_params param="Route 1"/><multiple_params param="Route 2"/>)" + inExtra +
+        return R"(<cablemanager title="CM" x="0" y="0" w="300" h="200" nb-outputs="3" none-index="0" )" + inAttributes +
+               R"(><multiple_params param="Route 1"/><multiple_params param="Route 2"/>)" + inExtra +
                R"(<cableinput title="CM In 1" x="10" y="150" w="20" h="20" param="Route 1" bypass-index="2"/>
                <cableinput title="CM In 2" x="110" y="150" w="20" h="20" param="Route 2"/>
                <cableoutput title="CM Out 1" x="10" y="10" w="20" h="20" out-target="None" cable-color="FF808080"/>
@@ -137,7 +137,8 @@ TEST_F(CableTest, BuildRefusalsNameTheComponentAndTheFault)
          "Cable Manager - The number of cable inputs does not match the number of parameters"},
         {Manager(R"(nb-inputs="2" gravity="heavy")"), "invalid stof argument"},
         {Manager(R"(nb-inputs="2" finger_active="maybe")"), "maybe"},
-        {Manager(R"(nb-inputs="2")", {}, R"(x2="1")"), "Cable output CM Out 3: Attribute (out-target) required not defined"},
+        {Manager(R"(nb-inputs="2")", {}, R"(x2="1")"),
+         "Cable output CM Out 3: Attribute (out-target) required not defined"},
         {Manager(R"(nb-inputs="2")", {}, R"(out-target="Noise")"),
          "Cable Manager - Target : Noise, for cable ouput: CM Out 3 not found in the cable manager out target list"},
         {R"(<cablemanager title="CM" nb-outputs="1" none-index="0"><multiple_params param="Route 1"/></cablemanager>)",
@@ -224,7 +225,7 @@ TEST_F(CableTest, DragsReplugInputsInOneTransactionPerConnection)
     // From a free input onto an output.
     DragAndDrop("CM In 2", 215, 15);
     EXPECT_EQ(Index("Route 2"), 2);
-    EXPECT_FALSE(Get<SmartComponent>("CM Out 1").GetLook(SmartComponent::kNormalLook).IsBorderDisplayed())
+    EXPECT_FALSE(Get<SmartComponent>("CM Out 1").GetLook(SmartComponent::kNormalLook).IsBorderVisible())
         << "borders go off at the drop";
 }
 
@@ -233,10 +234,11 @@ TEST_F(CableTest, JackMenusListConnectionsAndWriteTheChoice)
     ASSERT_TRUE(Build(Manager(R"(nb-inputs="2")", R"(<output-submenu title="Sources" display-order="1_2"/>
         <input-submenu title="Inputs" display-order="1_0"/>)")))
         << Error();
-    // Input 1 at the none index with a bypass item: bypass offered.
+    // Input 1 at the none index with a bypass item: bypass offered; its own
+    // none index is -1, so "Remove Connection" stays whatever its value.
     RightClick("CM In 1", 0);
     EXPECT_EQ(mMenu, (std::vector<std::string>{"#Route 1", "[Sources]", "Osc A=11", "Osc B=12", "[/]", "---",
-                                               "Bypass Default Connection=1"}));
+                                               "Remove Connection=2", "Bypass Default Connection=1"}));
     RightClick("CM In 1", 1);
     EXPECT_EQ(Index("Route 1"), 2);
     RightClick("CM In 1", 0);
@@ -300,9 +302,9 @@ protected:
                 const std::string name = "Effect" + std::to_string(e) + "_" + std::to_string(slot);
                 const std::string knob =
                     slot == 1 && e == 4 ? R"(<knob title="Gain" x="0" y="0" w="10" h="10" param="Drive Gain"/>)" : "";
-                children += "<panel title=\"" + name + "\" x=\"" + std::to_string(slot * 40) +
+                children += "<smartcomponent title=\"" + name + "\" x=\"" + std::to_string(slot * 40) +
                             "\" y=\"0\" w=\"30\" h=\"30\">" + knob + "<button title=\"On " + name +
-                            "\" x=\"0\" y=\"20\" w=\"10\" h=\"10\"/></panel>";
+                            "\" x=\"0\" y=\"20\" w=\"10\" h=\"10\"/></smartcomponent>";
             }
         std::string params;
         for (int slot = 1; slot <= inSlots; ++slot)
@@ -369,12 +371,12 @@ TEST_F(StompsTest, RefusesMoreSlotsThanParametersAndIgnoresForeignDigits)
     EXPECT_NE(Error().find("Stomps S: nb-effects (4) exceeds the 1 parameters listed"), std::string::npos) << Error();
     EXPECT_FALSE(Build(R"(<stomps title="S"><multiple_params param="Slot 1"/></stomps>)"));
     EXPECT_NE(Error().find("Attribute (nb-effects) required not defined"), std::string::npos) << Error();
-    EXPECT_FALSE(Build(R"(<stomps title="S" nb-effects="1"><multiple_params param="Slot 1"/>
-        <panel title="EffectX" x="0" y="0" w="5" h="5"/></stomps>)"));
+    EXPECT_FALSE(Build(R"(<stomps title="S" x="0" y="0" w="50" h="50" nb-effects="1"><multiple_params param="Slot 1"/>
+        <smartcomponent title="EffectX" x="0" y="0" w="5" h="5"/></stomps>)"));
     EXPECT_NE(Error().find("invalid stoi argument"), std::string::npos) << Error();
-    ASSERT_TRUE(Build(R"(<stomps title="S" nb-effects="2"><multiple_params param="Slot 1"/>
-        <multiple_params param="Slot 2"/><panel title="Effect3" x="0" y="0" w="5" h="5"/>
-        <panel title="Effect2" x="0" y="0" w="5" h="5"/></stomps>
+    ASSERT_TRUE(Build(R"(<stomps title="S" x="0" y="0" w="50" h="50" nb-effects="2"><multiple_params param="Slot 1"/>
+        <multiple_params param="Slot 2"/><smartcomponent title="Effect3" x="0" y="0" w="5" h="5"/>
+        <smartcomponent title="Effect2" x="0" y="0" w="5" h="5"/></stomps>
         <stomp-cable title="SC" x="0" y="0" w="5" h="5" from-slot="1" to-slot="2"/>)"))
         << Error();
     EXPECT_EQ(Get<Stomps>("S").GetSlotWidgets()[0].size(), 0u);
@@ -399,7 +401,7 @@ protected:
     {
         std::string children;
         for (int m = 0; m < inModules; ++m)
-            children += "<panel title=\"M" + std::to_string(m) + "\" x=\"0\" y=\"0\" w=\"100\" h=\"50\"/>";
+            children += "<smartcomponent title=\"M" + std::to_string(m) + "\" x=\"0\" y=\"0\" w=\"100\" h=\"50\"/>";
         return R"(<modulemanager title="MM" x="0" y="0" w="400" h="50"><multiple_params param="Pos 1"/>)"
                R"(<multiple_params param="Pos 2"/>)" +
                children + "</modulemanager>";
@@ -471,8 +473,8 @@ protected:
         mModel.Add({"Pedal", "Pedal", {"P0", "P1", "P2", "P3"}, 0.0f, 0.0f});
         for (const char* name : {"FX 1", "FX 2"})
             mModel.Add({name, name, {"E0", "E1", "E2", "E3"}, 0.0f, 0.0f});
-        for (const char* image : {"in1", "out1", "out2", "out3", "dout1", "dout2", "dout3", "link1", "link2", "none",
-                                  "nonedirect"})
+        for (const char* image :
+             {"in1", "out1", "out2", "out3", "dout1", "dout2", "dout3", "link1", "link2", "none", "nonedirect"})
             sctest::MakePng((mFolder / (std::string(image) + ".png")).string(), 40, 10, juce::Colours::orange);
     }
     std::string Node(const std::string& inSlots = "3", int inSlotParams = 2)
@@ -482,9 +484,10 @@ protected:
             params += "<multiple_params param=\"FX " + std::to_string(k) + "\"/>";
         std::string children;
         for (int p = 0; p < 4; ++p)
-            children += "<panel title=\"Pedal" + std::to_string(p) + "\" x=\"0\" y=\"20\" w=\"40\" h=\"40\"/>";
+            children += "<smartcomponent title=\"Pedal" + std::to_string(p) + "\" x=\"0\" y=\"20\" w=\"40\" h=\"40\"/>";
         for (int e = 0; e < 4; ++e)
-            children += "<panel title=\"Effect" + std::to_string(e) + "\" x=\"0\" y=\"20\" w=\"40\" h=\"40\"/>";
+            children +=
+                "<smartcomponent title=\"Effect" + std::to_string(e) + "\" x=\"0\" y=\"20\" w=\"40\" h=\"40\"/>";
         const std::string dir = mFolder.string() + "/";
         return R"(<effect-pedals title="EP" x="0" y="0" w="300" h="80" nb-slots=")" + inSlots +
                R"(" slot-width="100" cable-in-img-path=")" + dir + R"(in" cable-out-img-path=")" + dir +
@@ -519,7 +522,8 @@ TEST_F(PedalsTest, EffectsTakeTheirSlotsAndTheChainShowsItsCables)
 
 TEST_F(PedalsTest, RefusesListsTooShortForTheirPositions)
 {
-    EXPECT_FALSE(Build(R"(<effect-pedals title="EP" nb-slots="1" slot-width="10"><multiple_params param="Routing"/></effect-pedals>)"));
+    EXPECT_FALSE(Build(
+        R"(<effect-pedals title="EP" nb-slots="1" slot-width="10"><multiple_params param="Routing"/></effect-pedals>)"));
     EXPECT_NE(Error().find("Effect Pedals - EP: needs a routing and a pedal parameter, 1 given"), std::string::npos)
         << Error();
     EXPECT_FALSE(Build(Node("2")));

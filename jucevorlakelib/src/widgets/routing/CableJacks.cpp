@@ -21,8 +21,8 @@ std::unique_ptr<SmartComponent> CableInput::Create(UIBuilder& ioBuilder, const X
     const XmlNode* style = shared.GetStyleNode(inNode);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     auto input = std::make_unique<CableInput>(inName);
-    input->mParamId = record.mParamId != -1 ? record.mParamId
-                                            : (record.mParamIds.empty() ? -1 : record.mParamIds.front());
+    input->mParamId =
+        record.mParamId != -1 ? record.mParamId : (record.mParamIds.empty() ? -1 : record.mParamIds.front());
     if (const XmlAttribute* none = XMLUtils::GetAttribute("none-index", &inNode, style))
         input->mNoneIndex = std::atoi(std::string(XmlValue(none)).c_str());
     if (const XmlAttribute* bypass = XMLUtils::GetAttribute("bypass-index", &inNode, style))

@@ -69,9 +69,9 @@ void SetJackBorder(SmartComponent* ioJack, bool inShown)
 CableManager::CableManager(const std::string& inName, IViewControllerGenerator* inGenerator,
                            const std::vector<int>& inParamIds, int inInputCount, int inOutputCount, int inNoneIndex,
                            const CableSimulationSettings& inSettings, IUndoSystemGetter* inUndo)
-    : SmartComponent(inName), ISmartComponentListener(inName + "_Listener"), IViewControlled(inGenerator, inParamIds, this),
-      mParamIds(inParamIds), mInputCount(inInputCount), mOutputCount(inOutputCount), mNoneIndex(inNoneIndex),
-      mDragSourceOutput(inNoneIndex), mSettings(inSettings),
+    : SmartComponent(inName), ISmartComponentListener(inName + "_Listener"),
+      IViewControlled(inGenerator, inParamIds, this), mParamIds(inParamIds), mInputCount(inInputCount),
+      mOutputCount(inOutputCount), mNoneIndex(inNoneIndex), mDragSourceOutput(inNoneIndex), mSettings(inSettings),
       mCurrentCable(std::make_unique<Cable>("Current Cable", 0.0, 0.0, 0.0, 0.0, mSettings)), mUndo(inUndo)
 {
     mCurrentCable->SetAlwaysSimulate(true);
@@ -81,10 +81,12 @@ CableManager::CableManager(const std::string& inName, IViewControllerGenerator* 
         if (entry.mController == nullptr || !entry.mController->IsDiscrete())
             KYV_THROW("Cable Manager - ", inName, ": parameter id ", entry.mParamId, " is not discrete");
     addChildComponent(mCurrentCable->GetStyle());
-    RegisterSlot<void(int, int)>("SetInputMenuItemEnabled",
-                                 [this](int inIndex, int inEnabled) { SetEntryEnabled(mInputSubMenus, inIndex, inEnabled); });
-    RegisterSlot<void(int, int)>("SetInputSubMenuEnabled",
-                                 [this](int inIndex, int inEnabled) { SetMenuEnabled(mInputSubMenus, inIndex, inEnabled); });
+    RegisterSlot<void(int, int)>("SetInputMenuItemEnabled", [this](int inIndex, int inEnabled) {
+        SetEntryEnabled(mInputSubMenus, inIndex, inEnabled);
+    });
+    RegisterSlot<void(int, int)>("SetInputSubMenuEnabled", [this](int inIndex, int inEnabled) {
+        SetMenuEnabled(mInputSubMenus, inIndex, inEnabled);
+    });
     RegisterSlot<void(int, int)>("SetOutputMenuItemEnabled", [this](int inIndex, int inEnabled) {
         SetEntryEnabled(mOutputSubMenus, inIndex, inEnabled);
     });
@@ -145,7 +147,8 @@ std::unique_ptr<SmartComponent> CableManager::Create(UIBuilder& ioBuilder, const
     auto manager = std::make_unique<CableManager>(inName, &ioBuilder, BoundIds(record), inputs, outputs, none,
                                                   ReadSettings(inNode), dynamic_cast<IUndoSystemGetter*>(&ioBuilder));
     FinishParameterWidget(inNode, inName, shared, record, *manager, *manager, false);
-    const auto addSubMenus = [&](const char* inTag, void (CableManager::*inAdd)(const std::string&, const std::string&)) {
+    const auto addSubMenus = [&](const char* inTag,
+                                 void (CableManager::*inAdd)(const std::string&, const std::string&)) {
         for (const XmlNode* child = inNode.first_node(inTag); child != nullptr; child = child->next_sibling(inTag))
         {
             const XmlAttribute* title = XMLUtils::GetAttribute("title", child, style);
@@ -222,7 +225,8 @@ void CableManager::UpdateAfterChildrenLoading()
             KYV_THROW("Cable Manager - Cable input not found: ", jackName);
         const auto found = std::find(mParamIds.begin(), mParamIds.end(), input->mParamId);
         if (found == mParamIds.end())
-            KYV_THROW("Cable Manager - Param id for cable input: ", jackName, " not found in the cable manager param list");
+            KYV_THROW("Cable Manager - Param id for cable input: ", jackName,
+                      " not found in the cable manager param list");
         const auto position = static_cast<std::size_t>(found - mParamIds.begin());
         mInputs[position] = input;
         input->AddListener(this);
@@ -325,8 +329,8 @@ void CableManager::UpdateCable(int inPosition)
     if (cable == nullptr || input == nullptr)
         return;
     const int v = CurrentIndex(inPosition);
-    CableOutput* output = v >= 0 && v < static_cast<int>(mOutputs.size()) ? mOutputs[static_cast<std::size_t>(v)]
-                                                                           : nullptr;
+    CableOutput* output =
+        v >= 0 && v < static_cast<int>(mOutputs.size()) ? mOutputs[static_cast<std::size_t>(v)] : nullptr;
     if (v > mNoneIndex && output != nullptr && input->isVisible() && output->isVisible())
     {
         cable->GetStyle().BuildColourTable(output->GetCableColour());
@@ -403,8 +407,8 @@ void CableManager::BeginDrag(SmartComponent* inJack, juce::Point<int> inPointer)
         const int v = CurrentIndex(position);
         mDragSourceOutput = v;
         mCurrentCable->GetStyle().BuildColourTable(colourOf(v));
-        CableOutput* source = v >= 0 && v < static_cast<int>(mOutputs.size()) ? mOutputs[static_cast<std::size_t>(v)]
-                                                                               : nullptr;
+        CableOutput* source =
+            v >= 0 && v < static_cast<int>(mOutputs.size()) ? mOutputs[static_cast<std::size_t>(v)] : nullptr;
         if (v > mNoneIndex && source != nullptr)
         {
             mDragState = kFromPluggedInput;

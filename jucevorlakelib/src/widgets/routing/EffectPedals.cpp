@@ -65,8 +65,7 @@ EffectPedals::EffectPedals(const std::string& inName, IViewControllerGenerator* 
 {
     // The routing and the pedal parameter are read without further checks.
     if (inParamIds.size() < 2)
-        KYV_THROW("Effect Pedals - ", inName, ": needs a routing and a pedal parameter, ", inParamIds.size(),
-                  " given");
+        KYV_THROW("Effect Pedals - ", inName, ": needs a routing and a pedal parameter, ", inParamIds.size(), " given");
     // Every position reads its own cable images: fewer images than positions
     // would read past the lists.
     const auto enough = [&](const std::vector<std::string>& inImages, int inNeeded, const char* inWhat) {
@@ -173,11 +172,11 @@ void EffectPedals::UpdateAfterChildrenLoading()
             const std::string image = j - i - 1 < static_cast<int>(mImages.mLinkCableImages.size())
                                           ? mImages.mLinkCableImages[static_cast<std::size_t>(j - i - 1)]
                                           : std::string();
-            SmartComponent* link =
-                MakeCable("Link Cable " + index + " to " + std::to_string(j), image, "link cable");
+            SmartComponent* link = MakeCable("Link Cable " + index + " to " + std::to_string(j), image, "link cable");
             mLinkCables[static_cast<std::size_t>(i)].push_back(link);
             if (link != nullptr)
-                place(link, static_cast<int>(width * mSlotFraction * static_cast<float>(i) + static_cast<float>(x0 - sw / 2)),
+                place(link,
+                      static_cast<int>(width * mSlotFraction * static_cast<float>(i) + static_cast<float>(x0 - sw / 2)),
                       y0 - sw / 4, 0, 0, false);
         }
         const auto imageAt = [i](const std::vector<std::string>& inImages) {

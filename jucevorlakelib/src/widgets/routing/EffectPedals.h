@@ -54,8 +54,7 @@ private:
     void UpdateCables();
     // A child cable showing that image; null (and a log line naming inWhat)
     // when the image is not found.
-    DeclarativeUI::SmartComponent* MakeCable(const std::string& inName, const std::string& inImage,
-                                             const char* inWhat);
+    DeclarativeUI::SmartComponent* MakeCable(const std::string& inName, const std::string& inImage, const char* inWhat);
     DeclarativeUI::SmartComponent* At(const std::vector<DeclarativeUI::SmartComponent*>& inList, int inIndex) const;
 
     std::vector<DeclarativeUI::SmartComponent*> mPedals;
