@@ -198,7 +198,7 @@ void EffectPedals::UpdateAfterChildrenLoading()
     {
         CLog::Write("init", kLogError, "There is no background image for the no stomp cable ", mImages.mNoStompImage,
                     kWhere, " ", __LINE__);
-        return;
+        return ShowFromModel();
     }
     mNoStomp = mNoStompOwner.release();
     place(mNoStomp, static_cast<int>(2.0f * mSlotFraction * width + static_cast<float>(sw / 3)) + 128, row, 20, 10,
@@ -207,17 +207,24 @@ void EffectPedals::UpdateAfterChildrenLoading()
     {
         CLog::Write("init", kLogError, "There is no background image for the no stomp direct cable ",
                     mImages.mNoStompDirectImage, kWhere, " ", __LINE__);
-        return;
+        return ShowFromModel();
     }
     mNoStompDirect = mNoStompDirectOwner.release();
     place(mNoStompDirect, static_cast<int>(2.0f * mSlotFraction * width + 30.0f) + 128, row, 20, 10, true);
+    ShowFromModel();
+}
+
+void EffectPedals::ShowFromModel()
+{
+    // The refresh a layout gives, so that the view does not wait for one.
+    if (!mEffects.empty() && !mPedals.empty())
+        UpdateViewFromModel(-1);
 }
 
 void EffectPedals::LayoutChildren()
 {
     SmartComponent::LayoutChildren();
-    if (!mEffects.empty() && !mPedals.empty())
-        UpdateViewFromModel(-1);
+    ShowFromModel();
 }
 
 void EffectPedals::UpdateViewFromModel(int inParamId)

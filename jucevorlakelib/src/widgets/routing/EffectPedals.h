@@ -52,6 +52,7 @@ public:
 private:
     int IndexOf(int inParamId);
     void UpdateCables();
+    void ShowFromModel();
     // A child cable showing that image; null (and a log line naming inWhat)
     // when the image is not found.
     DeclarativeUI::SmartComponent* MakeCable(const std::string& inName, const std::string& inImage, const char* inWhat);

@@ -57,6 +57,9 @@ void ModuleManager::UpdateAfterChildrenLoading()
             mModules.push_back(child);
             child->setAlwaysOnTop(true);
         }
+    // Set before the first placement, so that the modules start in their
+    // columns rather than all at x 0 until the next parameter change.
+    mColumnFraction = 1.0f / static_cast<float>(mPositionParams.size());
     for (const int id : mPositionParams)
         UpdateViewFromModel(id);
     for (int m = 0; m < GetModuleCount(); ++m)
@@ -65,7 +68,6 @@ void ModuleManager::UpdateAfterChildrenLoading()
             mModules[static_cast<std::size_t>(m)]->setVisible(false);
             Announce(m, false);
         }
-    mColumnFraction = 1.0f / static_cast<float>(mPositionParams.size());
 }
 
 void ModuleManager::InitAfterAllGUILoaded(SShared& /*ioShared*/)

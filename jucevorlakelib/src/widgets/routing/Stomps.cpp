@@ -101,6 +101,8 @@ void Stomps::UpdateAfterChildrenLoading()
     for (const int id : mSlotParams)
         mLastValues[id] = GetParameterController(id).GetNormalizedValue();
     mInitialised = true;
+    // The slots show what they hold from the start, not only after a change.
+    UpdateEffectsVisibility();
 }
 
 void Stomps::LayoutChildren()
