@@ -144,6 +144,25 @@ TEST_F(CableTest, BuildRefusalsNameTheComponentAndTheFault)
         {R"(<cablemanager title="CM" nb-outputs="1" none-index="0"><multiple_params param="Route 1"/></cablemanager>)",
          "Attribute (nb-inputs) required not defined"},
         {Manager(R"(nb-inputs="2")", R"(<input-submenu title="In" display-order="0_x"/>)"), "invalid stoi argument"},
+        // A target whose item index is beyond the outputs would be stored out of bounds.
+        {R"(<cablemanager title="CM" x="0" y="0" w="90" h="90" nb-inputs="1" nb-outputs="1" none-index="0">
+            <multiple_params param="Route 1"/>
+            <cableinput title="CM In 1" x="0" y="0" w="9" h="9" param="Route 1"/>
+            <cableoutput title="CM Out 1" x="0" y="50" w="9" h="9" out-target="Osc A"/></cablemanager>)",
+         "Cable Manager - Target : Osc A, for cable ouput: CM Out 1 has the item index 1, beyond the 1 outputs"},
+        // Two inputs on one parameter leave a position without its jack.
+        {R"(<cablemanager title="CM" x="0" y="0" w="90" h="90" nb-inputs="2" nb-outputs="0" none-index="0">
+            <multiple_params param="Route 1"/><multiple_params param="Route 2"/>
+            <cableinput title="CM In 1" x="0" y="0" w="9" h="9" param="Route 1"/>
+            <cableinput title="CM In 2" x="20" y="0" w="9" h="9" param="Route 1"/></cablemanager>)",
+         "Cable Manager - CM: no cable input carries parameter id 1"},
+        {R"(<cablemanager title="CM" x="0" y="0" w="90" h="90" nb-inputs="1" nb-outputs="0" none-index="0">
+            <multiple_params param="Route 1"/>
+            <cableinput title="CM In 1" x="0" y="0" w="9" h="9"/></cablemanager>)",
+         "Cable Manager - Param id for cable input: CM In 1 not found in the cable manager param list"},
+        {R"(<cablemanager title="CM" x="0" y="0" w="90" h="90" nb-inputs="1" nb-outputs="0" none-index="0">
+            <multiple_params param="Route 1"/></cablemanager>)",
+         "Cable Manager - Cable input not found: CM In 1"},
     };
     for (const auto& c : cases)
     {
@@ -268,6 +287,32 @@ TEST_F(CableTest, JackMenusListConnectionsAndWriteTheChoice)
     EXPECT_EQ(mMenu[3], "-Osc B=12");
 }
 
+TEST_F(CableTest, PluggedCablesHangBetweenTheirJacks)
+{
+    ASSERT_TRUE(Build(Manager())) << Error();
+    auto& manager = Get<CableManager>("CM");
+    manager.GetSettings().fingerX = -1000.0;
+    SetIndex("Route 1", 1);
+    // A second of simulation at the timer's pace.
+    for (std::uint32_t t = 25; t <= 1000; t += 25)
+        manager.Simulate(t);
+    const juce::Image image = sctest::Paint(*mRoot, "routing_cable");
+    // The straight line from the input (20, 160) to the output (120, 20)
+    // crosses row 90 at x 70; the hanging cable bows out and down, below the
+    // line: its red tube crosses row 150 well right of where the line would.
+    const auto red = [&](int inX, int inY) {
+        const juce::Colour c = image.getPixelAt(inX, inY);
+        return c.getRed() > 150 && c.getGreen() < 120 && c.getBlue() < 120;
+    };
+    int lowest = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 140; ++x)
+            if (red(x, y))
+                lowest = std::max(lowest, y);
+    EXPECT_GT(lowest, 165) << "the cable sags below the input's centre";
+    EXPECT_FALSE(red(70, 90)) << "nothing drawn on the straight line";
+}
+
 TEST_F(CableTest, SimulationAttributesOverrideOnlyWhatTheyName)
 {
     ASSERT_TRUE(Build(Manager(R"(nb-inputs="2" finger_strength="12.5" finger_active="false")"))) << Error();
@@ -345,6 +390,25 @@ TEST_F(StompsTest, ChoosingAnotherSlotsEffectSwapsTheTwoSlots)
     // own repeat change nothing elsewhere.
     SetIndex("Slot 1", 5);
     EXPECT_EQ(Index("Slot 2"), 2);
+}
+
+TEST_F(StompsTest, EachSlotPaintsTheEffectItHolds)
+{
+    ASSERT_TRUE(Build(R"(<stomps title="S" x="0" y="0" w="200" h="40" nb-effects="2">
+        <multiple_params param="Slot 1"/><multiple_params param="Slot 2"/>
+        <smartcomponent title="EffectA1" x="0" y="0" w="90" h="40" bg-color="FFFF0000"/>
+        <smartcomponent title="EffectB1" x="0" y="0" w="90" h="40" bg-color="FF00FF00"/>
+        <smartcomponent title="EffectA2" x="100" y="0" w="90" h="40" bg-color="FFFF0000"/>
+        <smartcomponent title="EffectB2" x="100" y="0" w="90" h="40" bg-color="FF00FF00"/></stomps>)"))
+        << Error();
+    SetIndex("Slot 2", 1);
+    const juce::Image before = sctest::Paint(*mRoot, "routing_stomps");
+    EXPECT_EQ(before.getPixelAt(45, 20), juce::Colour(0xFFFF0000u)) << "slot 0 holds effect A";
+    EXPECT_EQ(before.getPixelAt(145, 20), juce::Colour(0xFF00FF00u)) << "slot 1 holds effect B";
+    SetIndex("Slot 1", 1);
+    const juce::Image after = sctest::Paint(*mRoot, "routing_stomps_swapped");
+    EXPECT_EQ(after.getPixelAt(45, 20), juce::Colour(0xFF00FF00u));
+    EXPECT_EQ(after.getPixelAt(145, 20), juce::Colour(0xFFFF0000u));
 }
 
 TEST_F(StompsTest, ABatchFillsEmptySlotsAndResetsUnusedEffects)

@@ -146,7 +146,6 @@ std::unique_ptr<SmartComponent> CableManager::Create(UIBuilder& ioBuilder, const
     const int none = count("none-index");
     auto manager = std::make_unique<CableManager>(inName, &ioBuilder, BoundIds(record), inputs, outputs, none,
                                                   ReadSettings(inNode), dynamic_cast<IUndoSystemGetter*>(&ioBuilder));
-    FinishParameterWidget(inNode, inName, shared, record, *manager, *manager, false);
     const auto addSubMenus = [&](const char* inTag,
                                  void (CableManager::*inAdd)(const std::string&, const std::string&)) {
         for (const XmlNode* child = inNode.first_node(inTag); child != nullptr; child = child->next_sibling(inTag))
@@ -452,8 +451,11 @@ void CableManager::OnMouseUp(SmartComponent* inComponent, const juce::MouseEvent
     if (mDragState != kNoDrag)
     {
         const juce::Point<int> pointer = ToLocal(inEvent);
-        // The current cable takes no mouse, so it is never what is found here.
+        // The current cable takes no mouse, so it is never what is found here;
+        // a jack's own label or socket picture stands for the jack.
         const juce::Component* under = getComponentAt(pointer);
+        while (under != nullptr && under != this && InputPosition(under) < 0 && OutputIndex(under) < 0)
+            under = under->getParentComponent();
         if (under != nullptr && under != this)
         {
             const int underInput = InputPosition(under);
