@@ -17,10 +17,10 @@
 #include "widgets/envelopes/EnvelopeWidgets.h"
 #include "widgets/glimage/GLAnimatedImage.h"
 #include "widgets/modulation/ModulationDrag.h"
+#include "widgets/routing/CableManager.h"
 #include "widgets/scales/Scales.h"
 #include "widgets/sliders/Sliders.h"
 #include "widgets/trancegate/TranceGateSequencerEditor.h"
-#include "widgets/routing/CableManager.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
