@@ -201,8 +201,13 @@ TEST_F(CableTest, CablesFollowTheParametersAndTheOutputsVisibility)
     EXPECT_EQ(cable.GetNodes().back().position, juce::Point<double>(120, 20)) << "centre of the Osc A output";
     EXPECT_EQ(cable.GetStyle().GetThickness(), 20) << "the width of the first input";
 
-    // Hiding an output unplugs every input hanging from it.
+    // Off screen, hiding a jack leaves the routing alone.
     SetIndex("Route 2", 1);
+    Get<SmartComponent>("CM Out 2").setVisible(false);
+    EXPECT_EQ(Index("Route 2"), 1);
+    Get<SmartComponent>("CM Out 2").setVisible(true);
+    // On screen, hiding an output unplugs every input hanging from it.
+    mRoot->addToDesktop(0);
     Get<SmartComponent>("CM Out 2").setVisible(false);
     EXPECT_EQ(Index("Route 1"), 0);
     EXPECT_EQ(Index("Route 2"), 0);
@@ -214,6 +219,7 @@ TEST_F(CableTest, CablesFollowTheParametersAndTheOutputsVisibility)
     SetIndex("Route 2", 2);
     Get<SmartComponent>("CM In 2").setVisible(false);
     EXPECT_EQ(Index("Route 2"), 0);
+    mRoot->removeFromDesktop();
 }
 
 TEST_F(CableTest, DragsReplugInputsInOneTransactionPerConnection)

@@ -562,33 +562,18 @@ void CableManager::ShowInputMenu(int inPosition, SmartComponent& ioJack)
         WriteIndex(inPosition, result - kConnectionBase);
 }
 
-bool CableManager::IsShownInTree() const
-{
-    // Visible up to the root: a window of its own is not required, so that an
-    // editor drawn off screen follows the same routing rules.
-    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
-        if (!c->isVisible())
-            return false;
-    return true;
-}
-
 void CableManager::OnShownChanged(SmartComponent* inComponent, bool /*inShown*/)
 {
-    if (!IsShownInTree() || GetParameterController(-1).IsBusy() || inComponent == nullptr)
+    // Only while the editor is on screen: jacks hidden or shown while a GUI is
+    // being built or taken down leave the routing alone.
+    if (inComponent == nullptr || !isShowing() || GetParameterController(-1).IsBusy() || inComponent->isShowing())
         return;
-    // Judged on the jack itself: the flag passed along also reads false for a
-    // tree that is not on a desktop.
-    for (const juce::Component* c = inComponent; c != nullptr && c != this; c = c->getParentComponent())
-        if (!c->isVisible())
-        {
-            if (const int position = InputPosition(inComponent); position >= 0)
-                WriteIndex(position, mNoneIndex);
-            else if (const int index = OutputIndex(inComponent); index >= 0)
-                for (int k = 0; k < mInputCount; ++k)
-                    if (CurrentIndex(k) == index)
-                        WriteIndex(k, mNoneIndex);
-            return;
-        }
+    if (const int position = InputPosition(inComponent); position >= 0)
+        WriteIndex(position, mNoneIndex);
+    else if (const int index = OutputIndex(inComponent); index >= 0)
+        for (int k = 0; k < mInputCount; ++k)
+            if (CurrentIndex(k) == index)
+                WriteIndex(k, mNoneIndex);
 }
 
 void CableManager::Simulate(std::uint32_t inNowMs)

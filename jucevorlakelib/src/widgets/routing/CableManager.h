@@ -101,7 +101,6 @@ private:
     void SetBorders(bool inInputs, bool inOutputs);
     void ShowInputMenu(int inPosition, DeclarativeUI::SmartComponent& ioJack);
     void ShowOutputMenu(int inIndex, DeclarativeUI::SmartComponent& ioJack);
-    bool IsShownInTree() const;
     void BeginDrag(DeclarativeUI::SmartComponent* inJack, juce::Point<int> inPointer);
     void EndTransactionIfOpened();
 
