@@ -173,8 +173,6 @@ TEST_F(CableTest, BuildRefusalsNameTheComponentAndTheFault)
 
 TEST_F(CableTest, DisplayOrdersAreCheckedAgainstParametersAndItems)
 {
-    for (const char* name : {"Route 3", "Route 4"})
-        (void)name;
     const std::string four = R"(<cablemanager title="CM" nb-inputs="4" nb-outputs="0" none-index="0">
         <multiple_params param="Route 1"/><multiple_params param="Route 2"/><multiple_params param="Route 3"/>
         <multiple_params param="Route 4"/><input-submenu title="In" display-order="0_9"/></cablemanager>)";
@@ -522,11 +520,14 @@ TEST_F(ModulesTest, ModulesStandInOneColumnAndAnnounceTheirChanges)
 
 TEST_F(ModulesTest, ASingleModuleAndTooFewPositions)
 {
-    // One module: the other column's empty value would divide by zero.
-    ASSERT_TRUE(Build(Node(1))) << Error();
-    SetIndex("Pos 1", 0);
-    SetIndex("Pos 2", 0);
-    EXPECT_EQ(Value("Pos 1"), 0.0f);
+    // One module shown in both columns at load: emptying the other column
+    // would divide the empty index by the module count minus one, 0; the
+    // parameter's own item count gives the value instead (3 of 0..5).
+    std::string node = Node(1);
+    node.insert(node.find(" x="), R"( empty-index="3")");
+    ASSERT_TRUE(Build(node)) << Error();
+    EXPECT_FLOAT_EQ(Value("Pos 2"), 0.6f);
+    EXPECT_EQ(Index("Pos 1"), 0);
     EXPECT_TRUE(Get<SmartComponent>("M0").isVisible());
     EXPECT_FALSE(Build(R"(<modulemanager title="MM"><multiple_params param="Pos 1"/></modulemanager>)"));
     EXPECT_NE(Error().find("Module Manager - This component must contain at least two modules"), std::string::npos);

@@ -49,6 +49,17 @@ bool ModuleManager::IsSelected(int inModule)
                        [&](int inId) { return IndexOf(inId) == inModule; });
 }
 
+float ModuleManager::EmptyValue(int inParamId)
+{
+    // The empty index over the module count; with a single module that would
+    // divide by zero, so the parameter's own item count stands in (0 when it
+    // has a single item too).
+    int steps = GetModuleCount() - 1;
+    if (steps <= 0)
+        steps = GetParameterController(inParamId).GetDiscreteValueCount() - 1;
+    return steps > 0 ? static_cast<float>(mEmptyIndex) / static_cast<float>(steps) : 0.0f;
+}
+
 void ModuleManager::UpdateAfterChildrenLoading()
 {
     for (int i = 0; i < GetNumNamedChildren(); ++i)
@@ -91,12 +102,9 @@ void ModuleManager::UpdateViewFromModel(int inParamId)
     mShown[j] = a;
     if (a != mEmptyIndex && a != previous)
     {
-        // With a single module the empty value would divide by zero: it is 0.
-        const int steps = GetModuleCount() - 1;
-        const float empty = steps > 0 ? static_cast<float>(mEmptyIndex) / static_cast<float>(steps) : 0.0f;
         for (const int other : mPositionParams)
             if (other != inParamId && IndexOf(other) == a)
-                SetParamNormalizedValue(other, empty, false);
+                SetParamNormalizedValue(other, EmptyValue(other), false);
     }
     if (previous != mEmptyIndex && previous != a && previous >= 0 && previous < GetModuleCount())
     {

@@ -35,6 +35,7 @@ public:
 private:
     int IndexOf(int inParamId);
     bool IsSelected(int inModule);
+    float EmptyValue(int inParamId);
     void Announce(int inModule, bool inShown) { mModuleChanged(inModule, inShown ? 1 : 0); }
 
     int mEmptyIndex;
