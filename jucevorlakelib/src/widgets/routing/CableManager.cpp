@@ -12,6 +12,7 @@
 #include "basictools/StringUtils.h"
 #include "basictools/XmlTools.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Vorlake::JuceVorlakeLib
@@ -302,11 +303,11 @@ int CableManager::CurrentIndex(int inPosition)
 
 void CableManager::WriteIndex(int inPosition, int inIndex)
 {
-    IBoundParameterController& controller = GetParameterController(mParamIds[static_cast<std::size_t>(inPosition)]);
-    const int steps = controller.GetDiscreteValueCount() - 1;
-    const float value = steps > 0 ? static_cast<float>(inIndex) / static_cast<float>(steps) : 0.0f;
+    const int id = mParamIds[static_cast<std::size_t>(inPosition)];
+    IBoundParameterController& controller = GetParameterController(id);
+    // Clamped to the items: an input's own none index of -1 writes item 0.
     controller.BeginEdit();
-    controller.SetNormalizedValue(value, true);
+    SetParamDiscreteIndex(id, inIndex, true);
     controller.EndEdit();
 }
 
