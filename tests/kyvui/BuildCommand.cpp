@@ -238,6 +238,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     std::vector<std::string> scripts;
     std::string treePath;
     std::string pngPath;
+    int runMs = 0;
     std::string resolution;
     int width = 0;
     int height = 0;
@@ -266,6 +267,10 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             treePath = ioArguments.Next();
         else if (option == "--png")
             pngPath = ioArguments.Next();
+        // Runs the message loop that long before the outputs, so that timer
+        // driven views (hanging cables) settle as they would on screen.
+        else if (option == "--run-ms")
+            runMs = std::stoi(ioArguments.Next());
         else if (option == "--resize")
         {
             const std::string size = ioArguments.Next();
@@ -410,6 +415,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             std::cout << builder.GetLastError() << "\n";
             result = 2;
         }
+        if (built && runMs > 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(runMs);
         if (!treePath.empty())
         {
             nlohmann::json tree = DumpTree(*root);

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <fstream>
+#include <iomanip>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -149,7 +150,7 @@ struct Player
             *mClockNs += 20'000'000;
         if (ModelLine(verb, in))
             return;
-        in >> name;
+        in >> std::quoted(name);
         juce::Component& component = Find(name);
         if (verb == "show")
             return Show(component);

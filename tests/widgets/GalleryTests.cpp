@@ -1,5 +1,5 @@
 // The gallery GUI fixture: every control widget built from one GUI file
-// against its description, painted at 1200 x 800 and probed at known points.
+// against its description, painted at 1200 x 2440 and probed at known points.
 #include "WidgetTestSupport.h"
 
 #include "widgets/Combobox.h"
@@ -10,6 +10,7 @@
 #include "widgets/buttons/IButton.h"
 #include "widgets/filterScreen/LoFiFilterScreen.h"
 #include "widgets/filterScreen/MultiModeBiquadScreen.h"
+#include "widgets/routing/CableManager.h"
 #include "widgets/spectrum/EQSpectrum.h"
 #include "widgets/spectrum/Spectrum.h"
 
@@ -173,6 +174,35 @@ TEST_F(GalleryTest, ResponseScreensReadTheirParameters)
     ASSERT_NE(lofi, nullptr);
     EXPECT_NEAR(lofi->GetNyquist(), 6000.0f, 0.5f) << "half the 12 kHz rate";
     EXPECT_TRUE(lofi->IsPreFilterOn());
+}
+
+// The routing panel at (600, 800): cables hanging between their jacks, the
+// effect each stomp slot holds, the module of each column and the pedal.
+TEST_F(GalleryTest, RoutingPanelShowsCablesSlotsColumnsAndPedal)
+{
+    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    auto& patch = dynamic_cast<CableManager&>(*mBuilder->FindComponent("Patch"));
+    patch.GetSettings().fingerX = -1000.0;
+    for (std::uint32_t t = 25; t <= 1500; t += 25)
+        patch.Simulate(t);
+    const juce::Image image = sctest::Paint(*mBuilder->FindComponent("Routing"), "gallery_routing");
+    // Input 1 (centre 52, 202) hangs from the red output 2 (150, 42): the
+    // tube sags below the input's centre between the two.
+    bool sags = false;
+    for (int y = 206; y < 230; ++y)
+        for (int x = 40; x < 150; ++x)
+        {
+            const juce::Colour c = image.getPixelAt(x, y);
+            sags = sags || (c.getRed() > 180 && c.getGreen() < 140 && c.getBlue() < 140);
+        }
+    EXPECT_TRUE(sags);
+    EXPECT_EQ(image.getPixelAt(372, 40).getARGB(), 0xFF8F4F2Fu) << "slot 1 holds the drive";
+    EXPECT_EQ(image.getPixelAt(507, 40).getARGB(), 0xFF6F2F8Fu) << "slot 2 holds the chorus";
+    EXPECT_EQ(image.getPixelAt(365, 180).getARGB(), 0xFF3F8F3Fu) << "column 1: filter";
+    EXPECT_EQ(image.getPixelAt(505, 180).getARGB(), 0xFF8F8F2Fu) << "column 2: delay";
+    EXPECT_EQ(image.getPixelAt(60, 360).getARGB(), 0xFFB08030u) << "the wah pedal";
 }
 
 } // namespace

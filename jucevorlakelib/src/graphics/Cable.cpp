@@ -128,6 +128,19 @@ void Cable::ResetNodes(double inX1, double inY1, double inX2, double inY2)
     mEndToEndDistance = mNodes.front().position.getDistanceFrom(mNodes.back().position);
 }
 
+void Cable::DragEndTo(double inX, double inY)
+{
+    const std::size_t n = mNodes.size();
+    if (n < 2)
+        return;
+    const juce::Point<double> target(inX, inY);
+    const juce::Point<double> delta = target - mNodes.back().position;
+    for (std::size_t k = 1; k + 1 < n; ++k)
+        mNodes[k].position += delta * (double(k) / double(n - 1));
+    mNodes.back().position = target;
+    mEndToEndDistance = mNodes.front().position.getDistanceFrom(mNodes.back().position);
+}
+
 juce::Point<double> Cable::Projected(const CableNode& inNode) const
 {
     const juce::Point<double> origin(mPhysics.perspectiveOriginX, mPhysics.perspectiveOriginY);

@@ -83,6 +83,9 @@ public:
           const CablePhysics& inPhysics);
 
     void ResetNodes(double inX1, double inY1, double inX2, double inY2);
+    // Moves the free end to the point and the inner points along with it, in
+    // proportion to their place on the cable (a cable pulled by its end).
+    void DragEndTo(double inX, double inY);
     void Step(uint32_t inTimeMs);
     void UpdateIfMoved();
 

@@ -17,6 +17,7 @@
 #include "widgets/envelopes/EnvelopeWidgets.h"
 #include "widgets/glimage/GLAnimatedImage.h"
 #include "widgets/modulation/ModulationDrag.h"
+#include "widgets/routing/CableManager.h"
 #include "widgets/scales/Scales.h"
 #include "widgets/sliders/Sliders.h"
 #include "widgets/trancegate/TranceGateSequencerEditor.h"
@@ -419,6 +420,7 @@ void RegisterControlWidgetCreators()
     RegisterSmartFilledBankWidgets();
     RegisterDisplayWidgets();
     RegisterSignalDisplayWidgets();
+    RegisterRoutingWidgets();
 }
 } // namespace
 
