@@ -9,6 +9,7 @@
 #include "widgets/Combobox.h"
 #include "widgets/FreePianoRoll.h"
 #include "widgets/Joystick.h"
+#include "widgets/LocalPresetComboboxBrowser.h"
 #include "widgets/SignalDisplayWidgets.h"
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
@@ -417,6 +418,7 @@ void RegisterControlWidgetCreators()
     RegisterModulationDragWidgets();
     Debug::RegisterDebugToolWindow();
     RegisterSmartFilledBankWidgets();
+    RegisterLocalPresetBrowserWidgets();
     RegisterDisplayWidgets();
     RegisterSignalDisplayWidgets();
 }
