@@ -162,7 +162,6 @@ void SmartFilledWithImage::SetupEntry(SmartComponent& ioEntry, const std::string
     ioEntry.SetBackgroundDrawable(images.GetCachedImage(image));
 }
 
-
 // -- Bank images -------------------------------------------------------------------------------
 
 std::string BankImageFileStem(const std::string& inBankName)
@@ -187,7 +186,8 @@ std::filesystem::path BankImagePath(const std::string& inBankName)
 
 bool IsFactoryBankName(const std::string& inBankName)
 {
-    return inBankName == "Factory" || inBankName == "Vintage Factory" || inBankName == std::string("Meridox") + " Factory";
+    return inBankName == "Factory" || inBankName == "Vintage Factory" ||
+           inBankName == std::string("Meridox") + " Factory";
 }
 
 // -- The bank menu -----------------------------------------------------------------------------
@@ -217,8 +217,7 @@ std::string GlyphText(juce::juce_wchar inGlyph)
 juce::Image CentredSquare(const juce::Image& inImage)
 {
     const int side = std::min(inImage.getWidth(), inImage.getHeight());
-    return inImage.getClippedImage(
-        {(inImage.getWidth() - side) / 2, (inImage.getHeight() - side) / 2, side, side});
+    return inImage.getClippedImage({(inImage.getWidth() - side) / 2, (inImage.getHeight() - side) / 2, side, side});
 }
 } // namespace
 
@@ -304,8 +303,8 @@ void ISmartFilledBank<T>::onSmartComponentClicked(SmartComponent* inComponent, c
             menu.addItem(MenuItem(5, "Delete image", kDeleteGlyph));
     }
     menu.setLookAndFeel(&this->getLookAndFeel());
-    const int result = ShowPopupMenu(
-        menu, juce::PopupMenu::Options().withTargetComponent(entry).withMinimumWidth(entry->getWidth()));
+    const int result =
+        ShowPopupMenu(menu, juce::PopupMenu::Options().withTargetComponent(entry).withMinimumWidth(entry->getWidth()));
     const std::string component = entry->getName().toStdString();
     switch (result)
     {
@@ -387,8 +386,8 @@ void ISmartFilledBank<T>::ImportImage(const std::string& inBankName, const std::
     }
     catch (const std::exception& error)
     {
-        CLog::Write("preset", kLogError, "could not find bank image for : ", inPath.string(), ". error : ",
-                    error.what());
+        CLog::Write("preset", kLogError, "could not find bank image for : ", inPath.string(),
+                    ". error : ", error.what());
     }
 }
 
@@ -411,7 +410,8 @@ bool ISmartFilledBank<T>::SetBankImage(const std::string& inBankName, const std:
             juce::FileOutputStream stream(temporaryFile, 16384);
             juce::PNGImageFormat png;
             if (!stream.openedOk())
-                failure = "cannot open " + temporary.string() + ": " + stream.getStatus().getErrorMessage().toStdString();
+                failure =
+                    "cannot open " + temporary.string() + ": " + stream.getStatus().getErrorMessage().toStdString();
             else if (!png.writeImageToStream(inImage->createCopy(), stream))
                 failure = "cannot encode the image into " + temporary.string();
             else

@@ -17,9 +17,9 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <system_error>
@@ -61,9 +61,8 @@ std::string OptionalAttribute(SShared& ioShared, const XmlNode& inNode, const ch
 bool BoolAttribute(SShared& ioShared, const XmlNode& inNode, const char* inName, const std::string& inTitle)
 {
     const XmlAttribute* attribute = inNode.first_attribute(inName);
-    return attribute != nullptr && XMLUtils::ParseBoolAttributeWithConstants(attribute, inTitle,
-                                                                             ioShared.mDoubleConstants,
-                                                                             ioShared.mStringConstants, false);
+    return attribute != nullptr && XMLUtils::ParseBoolAttributeWithConstants(
+                                       attribute, inTitle, ioShared.mDoubleConstants, ioShared.mStringConstants, false);
 }
 
 int ResolveName(const std::string& inTitle, SShared& ioShared, const std::string& inName)
@@ -319,8 +318,8 @@ std::string LocalPresetManager::GetPresetNameFromIdx(std::uint64_t inIndex)
         mLastError = kFileNotFound;
         return {};
     }
-    const std::string& entry = inIndex < mFactoryPresets.size() ? mFactoryPresets[inIndex]
-                                                                : mUserPresets[inIndex - mFactoryPresets.size()];
+    const std::string& entry =
+        inIndex < mFactoryPresets.size() ? mFactoryPresets[inIndex] : mUserPresets[inIndex - mFactoryPresets.size()];
     const std::size_t slash = entry.find('/');
     return mShowSubfolders && slash != std::string::npos ? entry.substr(slash + 1) : entry;
 }
@@ -476,7 +475,7 @@ std::string LocalPresetManager::ValueText(std::int32_t inParamId)
     {
         const std::string text = TextOfBlock(block);
         return !mSamplesRoot.empty() && text.rfind(mSamplesRoot, 0) == 0 ? text.substr(mSamplesRoot.size())
-                                                                        : std::string();
+                                                                         : std::string();
     }
     return juce::Base64::toBase64(block.data(), block.size()).toStdString();
 }

@@ -148,7 +148,7 @@ LocalPresetComboboxBrowser::LocalPresetComboboxBrowser(const std::string& inName
 LocalPresetComboboxBrowser::~LocalPresetComboboxBrowser() = default;
 
 std::unique_ptr<SmartComponent> LocalPresetComboboxBrowser::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                                  const std::string& inName)
+                                                                   const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
     auto browser = std::make_unique<LocalPresetComboboxBrowser>(inName);
@@ -181,8 +181,8 @@ void LocalPresetComboboxBrowser::ReadBrowserAttributes(const XmlNode& inNode, SS
     flag("show-preset-name", mShowPresetName);
     flag("show-save", mShowSave);
     text("custom-item", mCustomItem);
-    mTargetId = XMLUtils::GetAttributeWithMax<int>("target-id", &inNode, style, 0, ioShared.mDoubleConstants,
-                                                   2147483647);
+    mTargetId =
+        XMLUtils::GetAttributeWithMax<int>("target-id", &inNode, style, 0, ioShared.mDoubleConstants, 2147483647);
     flag("use-global", mUseGlobal);
 }
 
@@ -214,8 +214,7 @@ void LocalPresetComboboxBrowser::InitAfterAllGUILoaded(SShared& ioShared)
 {
     if (mLocalPresetManager == nullptr)
         KYV_THROW("Local Preset Combo Browser : no manager linked.");
-    mSavePopup =
-        &ioShared.GetRequiredComponentAs<TextInputPopup>("TextInputPopup", "localpresetcombobrowser", {});
+    mSavePopup = &ioShared.GetRequiredComponentAs<TextInputPopup>("TextInputPopup", "localpresetcombobrowser", {});
     mMessagePopup = &ioShared.GetRequiredComponentAs<MessagePopup>("MessagePopup", "localpresetcombobrowser", {});
     RefreshDisplayedName(false);
 }
@@ -310,16 +309,17 @@ void LocalPresetComboboxBrowser::AddPresetItem(LocalPresetPopupContext& ioContex
         item->SetBackgroundColour(juce::Colour(lighten(highlight.getRed()), lighten(highlight.getGreen()),
                                                lighten(highlight.getBlue()), highlight.getAlpha()));
     }
-    const int width = static_cast<int>(50.0f * item->GetRenderScale()) +
-                      static_cast<int>(std::ceil(ioContext.mFont.getStringWidthFloat(juce::String::fromUTF8(inText.c_str()))));
+    const int width =
+        static_cast<int>(50.0f * item->GetRenderScale()) +
+        static_cast<int>(std::ceil(ioContext.mFont.getStringWidthFloat(juce::String::fromUTF8(inText.c_str()))));
     item->setSize(width, ioContext.mItemHeight);
     ioContext.mMenu.addCustomItem(inId, *item, width, ioContext.mItemHeight, true, nullptr,
                                   juce::String::fromUTF8(inText.c_str()));
     ioContext.mItems.push_back(std::move(item));
 }
 
-void LocalPresetComboboxBrowser::AddPresetEntry(LocalPresetPopupContext& ioContext, int inId,
-                                                const std::string& inName, bool inUser, std::string& ioLastFolder)
+void LocalPresetComboboxBrowser::AddPresetEntry(LocalPresetPopupContext& ioContext, int inId, const std::string& inName,
+                                                bool inUser, std::string& ioLastFolder)
 {
     const bool current = inId == mCurrentIndex + 1;
     const std::size_t slash = inName.find('/');
@@ -422,9 +422,8 @@ void LocalPresetComboboxBrowser::mouseDown(const juce::MouseEvent& inEvent)
     juce::LookAndFeel& lookAndFeel = getLookAndFeel();
     context.mFont = lookAndFeel.getPopupMenuFont();
     context.mTextColour = findColour(juce::PopupMenu::textColourId);
-    context.mHighlightedTextColour = IsSetColour(mBrowserTextColour)
-                                         ? mBrowserTextColour
-                                         : findColour(juce::PopupMenu::highlightedTextColourId);
+    context.mHighlightedTextColour =
+        IsSetColour(mBrowserTextColour) ? mBrowserTextColour : findColour(juce::PopupMenu::highlightedTextColourId);
     context.mHighlightColour = IsSetColour(mBrowserHoverColour)
                                    ? mBrowserHoverColour
                                    : findColour(juce::PopupMenu::highlightedBackgroundColourId);
@@ -480,9 +479,8 @@ LocalPresetComboboxBrowserControlled::LocalPresetComboboxBrowserControlled(const
 {
 }
 
-std::unique_ptr<SmartComponent> LocalPresetComboboxBrowserControlled::Create(UIBuilder& ioBuilder,
-                                                                            const XmlNode& inNode,
-                                                                            const std::string& inName)
+std::unique_ptr<SmartComponent>
+LocalPresetComboboxBrowserControlled::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
@@ -510,17 +508,15 @@ void LocalPresetComboboxBrowserControlled::UpdateViewFromModel(int /*inParamId*/
 
 void RegisterLocalPresetBrowserWidgets()
 {
+    UIBuilder::RegisterWidgetCreator("localpresetcombobrowser", [](UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                                   const std::string& inTitle, bool& /*ioChildren*/) {
+        return LocalPresetComboboxBrowser::Create(ioBuilder, inNode, inTitle);
+    });
     UIBuilder::RegisterWidgetCreator(
-        "localpresetcombobrowser", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
-                                      bool& /*ioChildren*/) {
-            return LocalPresetComboboxBrowser::Create(ioBuilder, inNode, inTitle);
+        "localpresetcombobrowser_controlled",
+        [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
+            return LocalPresetComboboxBrowserControlled::Create(ioBuilder, inNode, inTitle);
         });
-    UIBuilder::RegisterWidgetCreator("localpresetcombobrowser_controlled",
-                                     [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
-                                        bool& /*ioChildren*/) {
-                                         return LocalPresetComboboxBrowserControlled::Create(ioBuilder, inNode,
-                                                                                             inTitle);
-                                     });
     UIBuilder::RegisterActionCreator("localpresetmanager", &LocalPresetManager::Create);
 }
 

@@ -137,8 +137,8 @@ private:
 class LocalPresetComboboxBrowserControlled : public LocalPresetComboboxBrowser, public DeclarativeUI::IViewControlled
 {
 public:
-    LocalPresetComboboxBrowserControlled(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
-                                         int inParamId);
+    LocalPresetComboboxBrowserControlled(const std::string& inName,
+                                         DeclarativeUI::IViewControllerGenerator* inGenerator, int inParamId);
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
     void UpdateViewFromModel(int inParamId) override;

@@ -596,8 +596,7 @@ public:
     // starting with a dot, a factory bank on either side and a target that
     // already exists (other than the source itself).
     bool ValidateSaveDestination(const JuceVorlakeLib::PresetSaveDescription& inTarget,
-                                 const JuceVorlakeLib::PresetSaveDescription& inSource,
-                                 std::string& outError) override;
+                                 const JuceVorlakeLib::PresetSaveDescription& inSource, std::string& outError) override;
     bool RenameUserPack(const std::string& inOldName, const std::string& inNewName) override;
     // Drops the bank's user rows, deletes their files and the bank image.
     void DeleteUserPack(const std::string& inName) override;

@@ -70,9 +70,8 @@ void PresetBrowserController::DeleteUserPack(const std::string& inName)
     for (const PresetDatabaseRow& row : mRows)
         if (!row.mId.mFactory && row.mId.mPack == inName && !row.mPath.empty())
             std::filesystem::remove(row.mPath, ignored);
-    std::erase_if(mRows, [&inName](const PresetDatabaseRow& inRow) {
-        return !inRow.mId.mFactory && inRow.mId.mPack == inName;
-    });
+    std::erase_if(
+        mRows, [&inName](const PresetDatabaseRow& inRow) { return !inRow.mId.mFactory && inRow.mId.mPack == inName; });
     try
     {
         std::filesystem::remove(JuceVorlakeLib::BankImagePath(inName), ignored);
