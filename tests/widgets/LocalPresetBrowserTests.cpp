@@ -84,11 +84,11 @@ TEST_F(LocalPresetTest, MenuListsFactoryThenUserPresetsAndSaveFollowsTheCurrentP
 
     Choose("Global");
     Click();
-    EXPECT_EQ(Describe(mMenus.back()), "A|B|--|Global|--|Save(off)|Save As") << "a factory preset is current";
+    EXPECT_EQ(Describe(mMenus.back()), "A(current)|B|--|Global|--|Save(off)|Save As") << "a factory preset is current";
     EXPECT_FLOAT_EQ(Value("Lvl"), 0.125f);
     Choose("");
     Click();
-    EXPECT_EQ(Describe(mMenus.back()), "A|B|--|Global|--|Save|Save As") << "the user preset Global is current";
+    EXPECT_EQ(Describe(mMenus.back()), "A|B|--|Global(current)|--|Save|Save As") << "the user preset Global is current";
 
     // Only user rows carry the delete glyph, and with use-global not Global.
     const MenuEntry& global = *FindEntry(mMenus.back(), "Global");
@@ -270,6 +270,85 @@ TEST_F(LocalPresetTest, LoadWritesTheNameParameterAndHandlersLeaveWhenDestroyed)
     ASSERT_TRUE(BuildBrowser({})) << Error();
     EXPECT_EQ(kept.mLocalPresetManager, nullptr);
     EXPECT_EQ(Manager().GetGuiHandlers().size(), 1u);
+}
+
+TEST_F(LocalPresetTest, SlotsStepThroughPresetsAndSignalsReportTheChoice)
+{
+    WritePreset("Factory", "A", "0.250000");
+    WritePreset("Factory", "B", "0.750000");
+    WritePreset("User", "Global", "0.125000", "User");
+    std::ofstream(mPresets / "User" / "Broken.lpr") << "<rootnode><size/></rootnode>";
+    ASSERT_TRUE(BuildBrowser(R"(use-global="1" custom-item="More...")")) << Error();
+    sctest::SignalTrace trace;
+    trace.WatchInt(Browser(), "GlobalPresetClicked");
+    trace.WatchVoid(Browser(), "CustomItemClicked");
+
+    // From no selection the next preset is the first; both directions wrap.
+    sctest::CallSlot<void()>(Browser(), "SetNextItem");
+    EXPECT_EQ(Browser().GetText(), "A");
+    sctest::CallSlot<void()>(Browser(), "SetPreviousItem");
+    sctest::CallSlot<void()>(Browser(), "SetPreviousItem");
+    EXPECT_EQ(Browser().GetCurrentIndex(), 2) << "Broken, Global sort after the factory presets";
+    EXPECT_EQ(Browser().GetText(), "Global");
+    sctest::CallSlot<void()>(Browser(), "SetNextItem");
+    sctest::CallSlot<void()>(Browser(), "SetNextItem");
+    EXPECT_EQ(Browser().GetText(), "A");
+
+    Choose("Global");
+    Click();
+    Choose("B");
+    Click();
+    Choose("More...");
+    Click();
+    EXPECT_EQ(trace.Take(),
+              (std::vector<std::string>{"GlobalPresetClicked(1)", "GlobalPresetClicked(0)", "CustomItemClicked"}));
+    EXPECT_EQ(Describe(mMenus.back()), "A|B(current)|--|Broken|Global|--|More...");
+
+    // A preset that fails to load is reported and changes nothing.
+    Choose("Broken");
+    Click();
+    EXPECT_TRUE(Message().isVisible());
+    EXPECT_EQ(Message().GetMessageText(), "Corrupted file.");
+    EXPECT_EQ(Browser().GetText(), "B");
+    EXPECT_FLOAT_EQ(Value("Lvl"), 0.75f);
+
+    // "LoadGlobal" finds Global among the user presets; "SaveGlobal" overwrites it.
+    sctest::CallSlot<void()>(Browser(), "LoadGlobal");
+    EXPECT_FLOAT_EQ(Value("Lvl"), 0.125f);
+    mModel.SetValue(mLevel, 0.375f, false);
+    sctest::CallSlot<void()>(Browser(), "SaveGlobal");
+    EXPECT_NE(ReadText(mPresets / "User" / "Global.lpr").find("value=\"0.375000\""), std::string::npos);
+    sctest::CallSlot<void()>(Browser(), "UnselectPreset");
+    EXPECT_EQ(Browser().GetText(), "None");
+    EXPECT_EQ(Manager().GetCurrentPresetName(0), "");
+}
+
+TEST_F(LocalPresetTest, ControlledBrowserFollowsTheTargetParameter)
+{
+    const int target = mModel.Add({"Target", "Target", {"t0", "t1", "t2"}, 0.0f, 0.0f});
+    const int secondName = mModel.Add({"Nm2", "Nm2", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(secondName, 32);
+    WritePreset("Factory", "A", "0.250000");
+    const std::string manager = R"(<localpresetmanager title="LPM" extension="lpr" path="local/env" path_shared="1"
+        handler="Browser"><controlled-block preset-name-param="Nm"><controlled param="Lvl"/></controlled-block>
+        <controlled-block preset-name-param="Nm2"><controlled param="Lvl"/></controlled-block></localpresetmanager>)";
+    ASSERT_TRUE(BuildGui(R"(<localpresetcombobrowser_controlled title="Browser" x="0" y="0" w="160" h="24"
+                              param="Target" target-id-offset="1" show-preset-name="1"/>)",
+                         manager))
+        << Error();
+    ASSERT_TRUE(Manager().LoadPreset(0, 1));
+    EXPECT_EQ(Browser().GetText(), "None") << "index 0 is below the offset: target 0";
+    mModel.SetValue(target, 1.0f, true);
+    EXPECT_EQ(Browser().GetTargetId(), 1);
+    EXPECT_EQ(Browser().GetText(), "A");
+    mModel.SetValue(target, 0.0f, true);
+    EXPECT_EQ(Browser().GetTargetId(), 0);
+
+    EXPECT_FALSE(BuildGui(R"(<localpresetcombobrowser_controlled title="Browser" x="0" y="0" w="160" h="24"
+                               param="Lvl"/>)",
+                          manager));
+    EXPECT_NE(Error().find("Local Preset Combo Browser Controlled: parameter must be discrete."), std::string::npos)
+        << Error();
 }
 
 TEST_F(LocalPresetTest, BuildRefusesAMissingManagerOrAWrongHandler)

@@ -94,7 +94,7 @@ inline std::vector<MenuEntry> Entries(const juce::PopupMenu& inMenu)
     return entries;
 }
 
-// The menu as a line: "A|B|--|Global|--|Save(off)|Save As".
+// The menu as a line: "A|B(current)|--|Global|--|Save(off)|Save As".
 inline std::string Describe(const std::vector<MenuEntry>& inEntries)
 {
     std::string text;
@@ -102,7 +102,8 @@ inline std::string Describe(const std::vector<MenuEntry>& inEntries)
     {
         if (!text.empty())
             text += "|";
-        text += entry.mSeparator ? std::string("--") : entry.mText + (entry.mEnabled ? "" : "(off)");
+        text += entry.mSeparator ? std::string("--")
+                                 : entry.mText + (entry.mEnabled ? "" : "(off)") + (entry.mCurrent ? "(current)" : "");
     }
     return text;
 }
