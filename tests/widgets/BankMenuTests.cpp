@@ -225,8 +225,11 @@ TEST_F(BankMenuTest, RenameDeleteAndExportGoToTheBrowserController)
     EXPECT_EQ(Message().GetMessageText(), "Are you sure you want to delete bank Other ? This will delete any presets "
                                           "it contains. This process cannot be undone.");
     EXPECT_EQ(Images().GetBankToDelete(), "Other");
+    fs::create_directories(mPacks);
+    std::ofstream(mPacks / "Other.png") << "image";
     Message().ClickButton(0);
     EXPECT_EQ(mBrowser.mCalls.back(), "delete-pack Other");
+    EXPECT_FALSE(fs::exists(mPacks / "Other.png")) << "the bank's image goes with it";
     EXPECT_EQ(mBrowser.GetBankNames(true), std::vector<std::string>{"Fresh"});
 }
 

@@ -188,6 +188,22 @@ TEST_F(LocalPresetTest, DeleteConfirmedAfterARescanDeletesThePresetNamed)
     EXPECT_EQ(Manager().GetUserPresets(), (std::vector<std::string>{"A0", "B1"}));
 }
 
+TEST_F(LocalPresetTest, PresetsOfSubFoldersAreListedUnderTheirFolderName)
+{
+    WritePreset("Factory", "A", "0.1");
+    WritePreset("Factory/Pads", "Warm", "0.2");
+    WritePreset("Factory/Pads", "Soft", "0.3");
+    WritePreset("User/Pads", "Mine", "0.4", "User");
+    ASSERT_TRUE(BuildBrowser(R"(browser-header="Envelopes")", R"(show-subfolders="1")")) << Error();
+    Choose("Warm");
+    Click();
+    EXPECT_EQ(Describe(mMenus.back()), "Envelopes|A|Pads|Soft|Warm|--|Pads|Mine")
+        << "one header per run of a folder, again for the user list";
+    EXPECT_TRUE(FindEntry(mMenus.back(), "Mine")->mDeletable);
+    EXPECT_FLOAT_EQ(Value("Lvl"), 0.2f);
+    EXPECT_EQ(Browser().GetText(), "Warm");
+}
+
 TEST_F(LocalPresetTest, ManagerListsFoldersInOrderAndNamesItsErrors)
 {
     WritePreset("Factory", "B", "0.1");

@@ -254,8 +254,16 @@ juce::PopupMenu::Item ISmartFilledBank<T>::MenuItem(int inId, const std::string&
     auto icon = std::make_unique<juce::DrawableText>();
     icon->setText(juce::String::charToString(inGlyph));
     icon->setJustification(juce::Justification::centred);
-    if (auto* lookAndFeel = dynamic_cast<BaseLookAndFeel*>(&this->getLookAndFeel()))
-        icon->setFont(lookAndFeel->GetIconFont(), true);
+    // The glyphs are those of the GUI's icon font.
+    try
+    {
+        icon->setFont(AFont::GetInstance()->GetFont("Vorlake.ttf"), true);
+    }
+    catch (const std::exception&)
+    {
+        if (auto* lookAndFeel = dynamic_cast<BaseLookAndFeel*>(&this->getLookAndFeel()))
+            icon->setFont(lookAndFeel->GetIconFont(), true);
+    }
     icon->setColour(juce::Colours::white);
     item.image = std::move(icon);
     return item;
