@@ -5,6 +5,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "NameValidator.h"
 #include "PresetBrowser/IPresetBrowserBanks.h"
 #include "VorlakeImageManager.h"
 #include "dialogs/XmlPopups.h"
@@ -198,8 +199,6 @@ constexpr juce::juce_wchar kDeleteGlyph = 0xEA0A;
 constexpr juce::juce_wchar kRenameGlyph = 0xE9FE;
 constexpr juce::juce_wchar kExportGlyph = 0xEA1A;
 constexpr juce::juce_wchar kImportGlyph = 0xEA1B;
-constexpr const char* kAllowedNameCharacters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
 
 template <class T>
 typename ISmartFilledBank<T>::ImageFileChooser& ImageChooser()
@@ -345,7 +344,7 @@ void ISmartFilledBank<T>::onSmartComponentClicked(SmartComponent* inComponent, c
                 if (TextBox* box = mTextInputPopup->GetTextEntry())
                 {
                     box->SetText(name);
-                    box->SetInputFilter(kMaxBankNameLength, kAllowedNameCharacters);
+                    box->SetInputFilter(kMaxBankNameLength, kFileNameCharacters);
                 }
                 mTextInputPopup->mOnValidate = [this, name](const std::string& inText) {
                     RenameBank(name, inText);

@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "NameValidator.h"
 #include "dialogs/XmlPopups.h"
 #include "graphics/AColour.h"
 #include "graphics/AFont.h"
@@ -23,8 +24,6 @@ using namespace DeclarativeUI;
 namespace
 {
 constexpr juce::juce_wchar kSaveAsGlyph = 0xEA1C;
-constexpr const char* kAllowedNameCharacters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
 
 bool IsSetColour(juce::Colour inColour)
 {
@@ -387,7 +386,7 @@ void LocalPresetComboboxBrowser::OpenSaveAs()
     if (TextBox* box = mSavePopup->GetTextEntry())
     {
         box->SetText(mCurrentName);
-        box->SetInputFilter(kMaxNameLength, kAllowedNameCharacters);
+        box->SetInputFilter(kMaxNameLength, kFileNameCharacters);
     }
     mSavePopup->mOnValidate = [this](const std::string& inText) {
         SavePreset(inText, true);

@@ -2,6 +2,7 @@
 // preset rows it keeps in memory.
 #include "VST3/ControllerStandIns.h"
 
+#include "NameValidator.h"
 #include "PresetBrowser/SmartFilledBank.h"
 
 #include "basictools/Log.h"
@@ -11,12 +12,6 @@
 
 namespace Vorlake::WrapperLib
 {
-
-namespace
-{
-constexpr const char* kAllowedNameCharacters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
-} // namespace
 
 std::vector<std::string> PresetBrowserController::GetBankNames(bool inUserOnly)
 {
@@ -38,7 +33,8 @@ bool PresetBrowserController::ValidateSaveDestination(const JuceVorlakeLib::Pres
                                                       std::string& outError)
 {
     const std::string& name = inTarget.mBankName;
-    if (name.empty() || name.front() == '.' || name.find_first_not_of(kAllowedNameCharacters) != std::string::npos)
+    if (name.empty() || name.front() == '.' ||
+        name.find_first_not_of(JuceVorlakeLib::kFileNameCharacters) != std::string::npos)
         outError = "The bank name \"" + name + "\" is not valid.";
     else if (JuceVorlakeLib::IsFactoryBankName(name) || JuceVorlakeLib::IsFactoryBankName(inSource.mBankName))
         outError = "Factory banks cannot be modified.";
