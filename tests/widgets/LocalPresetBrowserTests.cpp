@@ -3,6 +3,7 @@
 // saving, deleting with confirmation, the error texts and the handler links.
 #include "PresetControlsSupport.h"
 
+#include "actions/LambdaHistory.h"
 #include "actions/LocalPresetManager.h"
 #include "widgets/LocalPresetComboboxBrowser.h"
 
@@ -251,6 +252,33 @@ TEST_F(LocalPresetTest, ManagerListsFoldersInOrderAndNamesItsErrors)
     };
     for (const auto& [code, text] : texts)
         EXPECT_EQ(LocalPresetManager::GetErrorText(code), text) << code;
+}
+
+TEST_F(LocalPresetTest, LoadIsOneTransactionAndResetsWhatTheFileDoesNotHold)
+{
+    struct Transactions : actiontest::LambdaHistory
+    {
+        void BeginTransaction(const std::string& inName, bool inReverse) override
+        {
+            mLog.push_back("begin " + inName + (inReverse ? " reverse" : ""));
+        }
+        void EndTransaction(bool) override { mLog.push_back("end"); }
+        std::vector<std::string> mLog;
+    } history;
+    mModel.SetUndoSystemGetter(&history);
+    const int second = mModel.Add({"Lvl2", "Lvl2", {}, 0.4f, 0.9f});
+    WritePreset("Factory", "A", "0.250000");
+    ASSERT_TRUE(BuildGui(R"(<localpresetcombobrowser title="Browser" x="0" y="0" w="160" h="24"/>)",
+                         R"(<localpresetmanager title="LPM" extension="lpr" path="local/env" path_shared="1"
+                              handler="Browser" history-description="Env" reverse-undo="1">
+                              <controlled-block><controlled param="Lvl"/><controlled param="Lvl2"/></controlled-block>
+                            </localpresetmanager>)"))
+        << Error();
+    ASSERT_TRUE(Manager().LoadPreset(0, 0));
+    EXPECT_EQ(history.mLog, (std::vector<std::string>{"begin Env A reverse", "end"}));
+    EXPECT_FLOAT_EQ(Value("Lvl"), 0.25f);
+    EXPECT_FLOAT_EQ(mModel.Find(second)->mValue, 0.4f) << "the second parameter goes back to its default";
+    mModel.SetUndoSystemGetter(nullptr);
 }
 
 TEST_F(LocalPresetTest, LoadWritesTheNameParameterAndHandlersLeaveWhenDestroyed)
