@@ -6,6 +6,10 @@
 
 namespace Vorlake::JuceVorlakeLib
 {
+
+// The characters users may type in names of presets and banks.
+inline constexpr const char* kFileNameCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
 // True when the name is acceptable (outMessage untouched); else false with the
 // message to show. Lengths count bytes of the UTF-8 text.
 bool ValidateName(const std::string& inName, int inMaxLength, std::string& outMessage);

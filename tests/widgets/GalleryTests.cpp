@@ -148,6 +148,11 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     EXPECT_EQ(image.getPixelAt(20 + 4 * 35 + 35, 630 + 31), roll.GetValueColour(42.0f / 127.0f));
     EXPECT_EQ(image.getPixelAt(20 + 1, 735 + 40),
               dynamic_cast<FreeVelocityRoll<1024>&>(*mBuilder->FindComponent("Velocity")).GetValueColour(1.0f));
+    // Local presets and banks panel at (10, 1210): the closed preset browser
+    // shows its none text over its background, the bank list its background.
+    EXPECT_EQ(dynamic_cast<ComboboxView&>(*mBuilder->FindComponent("LocalPresets")).GetText(), "No preset");
+    EXPECT_EQ(image.getPixelAt(10 + 10 + 190, 1210 + 10 + 3).getARGB(), 0xFF404850u) << "preset browser";
+    EXPECT_EQ(image.getPixelAt(10 + 10 + 100, 1210 + 50 + 100).getARGB(), 0xFF303840u) << "bank images";
 }
 
 TEST_F(GalleryTest, ResponseScreensReadTheirParameters)

@@ -1,11 +1,23 @@
 #include "PresetBrowser/SmartFilledBank.h"
 
+#include "ALookAndFeel.h"
+#include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "NameValidator.h"
+#include "PresetBrowser/IPresetBrowserBanks.h"
 #include "VorlakeImageManager.h"
+#include "dialogs/XmlPopups.h"
+#include "graphics/AFont.h"
+#include "widgets/PopupMenuProvider.h"
+#include "widgets/TextBox.h"
+
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -66,9 +78,9 @@ void SimpleFilledComponent::SetEntries(const std::vector<std::string>& inEntries
     const int height = std::max(1, mAttributes.mEntryHeight);
     for (std::size_t i = 0; i < mEntries.size(); ++i)
     {
-        auto entry = std::make_unique<SmartComponent>(getName().toStdString() + "_" + std::to_string(i));
+        auto entry = std::make_unique<EditableButton>(getName().toStdString() + "_" + std::to_string(i));
         entry->setBounds(0, static_cast<int>(i) * height, getWidth(), height);
-        entry->setInterceptsMouseClicks(false, false);
+        entry->AddListener(this);
         addAndMakeVisible(*entry);
         SetupEntry(*entry, mEntries[i]);
         mEntryComponents.push_back(std::move(entry));
@@ -105,12 +117,40 @@ std::unique_ptr<juce::AccessibilityHandler> SimpleFilledComponent::createAccessi
     return std::make_unique<SimpleFilledComponentIgnoredAH>(*this);
 }
 
+void SimpleFilledComponent::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
+{
+    auto* entry = dynamic_cast<EditableButton*>(inComponent);
+    if (entry == nullptr || mController == nullptr)
+        return;
+    const std::string name = entry->GetText();
+    std::vector<std::string> selected = mController->GetSelectedNames();
+    if (std::erase(selected, name) == 0)
+        selected.push_back(name);
+    mController->SetSelectedNames(std::move(selected));
+}
+
 // -- SmartFilledWithImage --------------------------------------------------------------------------
 
 SmartFilledWithImage::SmartFilledWithImage(const std::string& inTitle, const SmartFilledWidgetAttributes& inAttributes,
                                            std::string inImageExtension)
     : SmartFilledComponent(inTitle, inAttributes), mImageExtension(std::move(inImageExtension))
 {
+}
+
+std::string SmartFilledWithImage::GetImageName(const std::string& inEntry) const
+{
+    try
+    {
+        const std::filesystem::path packed = BankImagePath(inEntry);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(packed, error))
+            return packed.string();
+    }
+    catch (const std::exception&)
+    {
+        // No shared folder: the resources' images only.
+    }
+    return BankImageFileStem(inEntry) + mImageExtension;
 }
 
 void SmartFilledWithImage::SetupEntry(SmartComponent& ioEntry, const std::string& inName)
@@ -122,6 +162,343 @@ void SmartFilledWithImage::SetupEntry(SmartComponent& ioEntry, const std::string
         images.ReloadImage(image);
     ioEntry.SetBackgroundDrawable(images.GetCachedImage(image));
 }
+
+// -- Bank images -------------------------------------------------------------------------------
+
+std::string BankImageFileStem(const std::string& inBankName)
+{
+    std::string stem = inBankName;
+    for (char& c : stem)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F)
+            c = '_';
+    }
+    // "", "." and ".." name the folder itself or its parent.
+    if (stem.find_first_not_of('.') == std::string::npos)
+        stem = "_" + stem;
+    return stem;
+}
+
+std::filesystem::path BankImagePath(const std::string& inBankName)
+{
+    return std::filesystem::path(GetPackImagesFolder()) / (BankImageFileStem(inBankName) + ".png");
+}
+
+bool IsFactoryBankName(const std::string& inBankName)
+{
+    return inBankName == "Factory" || inBankName == "Vintage Factory" ||
+           inBankName == std::string("Meridox") + " Factory";
+}
+
+// -- The bank menu -----------------------------------------------------------------------------
+
+namespace
+{
+constexpr juce::juce_wchar kDeleteGlyph = 0xEA0A;
+constexpr juce::juce_wchar kRenameGlyph = 0xE9FE;
+constexpr juce::juce_wchar kExportGlyph = 0xEA1A;
+constexpr juce::juce_wchar kImportGlyph = 0xEA1B;
+
+template <class T>
+typename ISmartFilledBank<T>::ImageFileChooser& ImageChooser()
+{
+    static typename ISmartFilledBank<T>::ImageFileChooser chooser;
+    return chooser;
+}
+
+std::string GlyphText(juce::juce_wchar inGlyph)
+{
+    return juce::String::charToString(inGlyph).toStdString();
+}
+
+// The square of side min(width, height) centred in the image.
+juce::Image CentredSquare(const juce::Image& inImage)
+{
+    const int side = std::min(inImage.getWidth(), inImage.getHeight());
+    return inImage.getClippedImage({(inImage.getWidth() - side) / 2, (inImage.getHeight() - side) / 2, side, side});
+}
+} // namespace
+
+template <class T>
+void ISmartFilledBank<T>::SetImageFileChooser(ImageFileChooser inChooser)
+{
+    ImageChooser<T>() = std::move(inChooser);
+}
+
+template <class T>
+void ISmartFilledBank<T>::InitAfterAllGUILoaded(SShared& ioShared)
+{
+    T::InitAfterAllGUILoaded(ioShared);
+    const auto find = [&](const char* inName) -> SmartComponent* {
+        const auto it = ioShared.mComponents.find(inName);
+        return it != ioShared.mComponents.end() ? it->second : nullptr;
+    };
+    mMessagePopup = dynamic_cast<MessagePopup*>(find("MessagePopup"));
+    mTextInputPopup = dynamic_cast<TextInputPopup*>(find("TextInputPopup"));
+}
+
+template <class T>
+IPresetBrowserBanks* ISmartFilledBank<T>::GetBrowser() const
+{
+    SmartFilledController* controller = this->GetController();
+    return controller != nullptr ? controller->mPresetBrowserController : nullptr;
+}
+
+template <class T>
+juce::PopupMenu::Item ISmartFilledBank<T>::MenuItem(int inId, const std::string& inText, juce::juce_wchar inGlyph)
+{
+    juce::PopupMenu::Item item(juce::String::fromUTF8(inText.c_str()));
+    item.itemID = inId;
+    auto icon = std::make_unique<juce::DrawableText>();
+    icon->setText(juce::String::charToString(inGlyph));
+    icon->setJustification(juce::Justification::centred);
+    // The glyphs are those of the GUI's icon font.
+    try
+    {
+        icon->setFont(AFont::GetInstance()->GetFont("Vorlake.ttf"), true);
+    }
+    catch (const std::exception&)
+    {
+        if (auto* lookAndFeel = dynamic_cast<BaseLookAndFeel*>(&this->getLookAndFeel()))
+            icon->setFont(lookAndFeel->GetIconFont(), true);
+    }
+    icon->setColour(juce::Colours::white);
+    item.image = std::move(icon);
+    return item;
+}
+
+template <class T>
+void ISmartFilledBank<T>::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
+{
+    if (!inEvent.mods.isRightButtonDown())
+    {
+        T::onSmartComponentClicked(inComponent, inEvent);
+        return;
+    }
+    auto* entry = dynamic_cast<EditableButton*>(inComponent);
+    if (entry == nullptr)
+        return;
+    const std::string name = entry->GetText();
+    // Only the browser's user banks can be deleted, renamed or exported;
+    // factory banks and names the database does not hold get no menu.
+    IPresetBrowserBanks* browser = GetBrowser();
+    if (IsFactoryBankName(name) || browser == nullptr)
+        return;
+    const std::vector<std::string> userBanks = browser->GetBankNames(true);
+    if (std::find(userBanks.begin(), userBanks.end(), name) == userBanks.end())
+        return;
+
+    std::filesystem::path imagePath;
+    try
+    {
+        imagePath = BankImagePath(name);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("gui", kLogError, "[ISmartFilledBank] no bank image folder for ", name, ": ", error.what());
+    }
+    std::error_code ignored;
+    juce::PopupMenu menu;
+    menu.addItem(MenuItem(1, "Delete bank " + name, kDeleteGlyph));
+    menu.addItem(MenuItem(2, "Rename bank " + name, kRenameGlyph));
+    menu.addItem(MenuItem(3, "Export bank " + name, kExportGlyph));
+    if (!imagePath.empty())
+    {
+        menu.addItem(MenuItem(4, "Import image", kImportGlyph));
+        if (std::filesystem::exists(imagePath, ignored))
+            menu.addItem(MenuItem(5, "Delete image", kDeleteGlyph));
+    }
+    menu.setLookAndFeel(&this->getLookAndFeel());
+    const int result =
+        ShowPopupMenu(menu, juce::PopupMenu::Options().withTargetComponent(entry).withMinimumWidth(entry->getWidth()));
+    const std::string component = entry->getName().toStdString();
+    switch (result)
+    {
+        case 1:
+            CLog::Write("gui", kLogInfo, "Right-Click - Delete ", component);
+            mBankToDelete = name;
+            if (mMessagePopup != nullptr)
+            {
+                const std::string message = "Are you sure you want to delete bank " + name +
+                                            " ? This will delete any presets it contains. This process cannot be "
+                                            "undone.";
+                mMessagePopup->SetType(1);
+                mMessagePopup->SetMessageText(message);
+                mMessagePopup->SetButton(
+                    0, "Ok", [this] { return DeleteBank(); }, true);
+                mMessagePopup->SetButton(
+                    1, "Cancel", [] { return true; }, true);
+                mMessagePopup->Open();
+            }
+            break;
+        case 2:
+            if (mTextInputPopup != nullptr)
+            {
+                if (SmartComponent* title = mTextInputPopup->GetTitlePart())
+                {
+                    title->SetText("Please choose a new name for this bank :");
+                    if (SmartComponent* icon = mTextInputPopup->GetTitleIconPart())
+                        icon->SetText(GlyphText(kRenameGlyph));
+                }
+                if (TextBox* box = mTextInputPopup->GetTextEntry())
+                {
+                    box->SetText(name);
+                    box->SetInputFilter(kMaxBankNameLength, kFileNameCharacters);
+                }
+                mTextInputPopup->mOnValidate = [this, name](const std::string& inText) {
+                    RenameBank(name, inText);
+                    return true;
+                };
+                mTextInputPopup->SetCancelCallback({});
+                mTextInputPopup->OpenComponent();
+            }
+            break;
+        case 3:
+            CLog::Write("gui", kLogInfo, "Right-Click - Export ", component);
+            browser->ExportBank(name);
+            break;
+        case 4:
+            CLog::Write("gui", kLogInfo, "Right-Click - Import Pack Image ", component);
+            ImportImage(name, imagePath);
+            break;
+        case 5:
+            SetBankImage(name, imagePath, std::nullopt);
+            break;
+        default:
+            break;
+    }
+}
+
+template <class T>
+void ISmartFilledBank<T>::ImportImage(const std::string& inBankName, const std::filesystem::path& inPath)
+{
+    try
+    {
+        std::string chosen;
+        if (const ImageFileChooser& chooser = ImageChooser<T>())
+            chosen = chooser("Import png Image", "*.png");
+        else
+        {
+            juce::FileChooser dialog("Import png Image", {}, "*.png", true);
+            if (dialog.browseForFileToOpen())
+                chosen = dialog.getResult().getFullPathName().toStdString();
+        }
+        if (chosen.empty())
+            return;
+        const juce::Image image = juce::ImageFileFormat::loadFrom(juce::File(juce::String::fromUTF8(chosen.c_str())));
+        if (!image.isValid() || std::min(image.getWidth(), image.getHeight()) <= 0)
+            return;
+        SetBankImage(inBankName, inPath, CentredSquare(image));
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("preset", kLogError, "could not find bank image for : ", inPath.string(),
+                    ". error : ", error.what());
+    }
+}
+
+template <class T>
+bool ISmartFilledBank<T>::SetBankImage(const std::string& inBankName, const std::filesystem::path& inPath,
+                                       const std::optional<juce::Image>& inImage)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const std::string path = inPath.string();
+    if (inImage)
+    {
+        // Written beside the old image first: a failed write leaves it as it was.
+        fs::create_directories(inPath.parent_path(), error);
+        const fs::path temporary = inPath.string() + ".tmp";
+        const juce::File temporaryFile(juce::String::fromUTF8(temporary.string().c_str()));
+        temporaryFile.deleteFile();
+        std::string failure;
+        {
+            juce::FileOutputStream stream(temporaryFile, 16384);
+            juce::PNGImageFormat png;
+            if (!stream.openedOk())
+                failure =
+                    "cannot open " + temporary.string() + ": " + stream.getStatus().getErrorMessage().toStdString();
+            else if (!png.writeImageToStream(inImage->createCopy(), stream))
+                failure = "cannot encode the image into " + temporary.string();
+            else
+            {
+                stream.flush();
+                if (stream.getStatus().failed())
+                    failure = "cannot write " + temporary.string() + ": " +
+                              stream.getStatus().getErrorMessage().toStdString();
+            }
+        }
+        if (failure.empty())
+        {
+            fs::rename(temporary, inPath, error);
+            if (error)
+                failure = "cannot replace " + path + ": " + error.message();
+        }
+        if (!failure.empty())
+        {
+            if (fs::is_regular_file(temporary, error))
+                fs::remove(temporary, error);
+            CLog::Write("gui", kLogError, "[ISmartFilledBank] bank image of ", inBankName, " not saved, ", failure);
+            return false;
+        }
+    }
+    else if (fs::exists(inPath, error) && !fs::remove(inPath, error))
+    {
+        CLog::Write("gui", kLogError, "[ISmartFilledBank] bank image of ", inBankName, " not deleted, cannot remove ",
+                    path, ": ", error.message());
+        return false;
+    }
+    VorlakeImageManager::GetInstance()->ForgetImage(path);
+    juce::ImageCache::releaseUnusedImages();
+    if (inImage)
+        OnBankImageChanged(path);
+    else if (SmartFilledController* controller = this->GetController())
+        controller->RefreshViews();
+    return true;
+}
+
+template <class T>
+bool ISmartFilledBank<T>::DeleteBank()
+{
+    IPresetBrowserBanks* browser = GetBrowser();
+    if (browser == nullptr)
+        return false;
+    browser->DeleteUserPack(mBankToDelete);
+    return true;
+}
+
+template <class T>
+void ISmartFilledBank<T>::RenameBank(const std::string& inOldName, const std::string& inNewName)
+{
+    IPresetBrowserBanks* browser = GetBrowser();
+    if (browser == nullptr)
+        return;
+    const std::string instrument = std::to_string(browser->GetCurrentInstrumentKey());
+    const PresetSaveDescription target{inNewName, instrument};
+    const PresetSaveDescription source{inOldName, instrument};
+    std::string error;
+    if (browser->ValidateSaveDestination(target, source, error))
+        browser->RenameUserPack(inOldName, inNewName);
+    else
+        ShowBankMessage("Operation canceled", error);
+}
+
+template <class T>
+void ISmartFilledBank<T>::ShowBankMessage(const std::string& inTitle, const std::string& inText)
+{
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->SetType(6);
+    mMessagePopup->SetTitleText(inTitle);
+    mMessagePopup->SetMessageText(inText);
+    mMessagePopup->SetButton(
+        0, "Ok", [] { return true; }, true);
+    mMessagePopup->Open();
+}
+
+template class ISmartFilledBank<SmartFilledWithImage>;
+template class ISmartFilledBank<SmartFilledComponent>;
 
 // -- The bank filters ------------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@ namespace Vorlake::JuceVorlakeLib
 {
 
 class SimpleFilledComponent;
+class IPresetBrowserBanks;
 
 class SmartFilledController
 {
@@ -34,6 +35,9 @@ public:
     void RemoveView(SimpleFilledComponent* inView);
     // Pushes the entry list to every registered view again.
     void RefreshViews();
+
+    // The preset browser controller behind the filter (not owned; null: none).
+    IPresetBrowserBanks* mPresetBrowserController = nullptr;
 
 private:
     std::vector<std::string> mSelectedNames;

@@ -9,6 +9,7 @@
 #include "widgets/Combobox.h"
 #include "widgets/FreePianoRoll.h"
 #include "widgets/Joystick.h"
+#include "widgets/LocalPresetComboboxBrowser.h"
 #include "widgets/SignalDisplayWidgets.h"
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
@@ -418,6 +419,7 @@ void RegisterControlWidgetCreators()
     RegisterModulationDragWidgets();
     Debug::RegisterDebugToolWindow();
     RegisterSmartFilledBankWidgets();
+    RegisterLocalPresetBrowserWidgets();
     RegisterDisplayWidgets();
     RegisterSignalDisplayWidgets();
     RegisterRoutingWidgets();

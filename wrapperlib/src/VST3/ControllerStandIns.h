@@ -9,6 +9,7 @@
 #include "IUndoSystem.h"
 #include "Preset/IPresetBrowserDatabase.h"
 #include "Preset/IPresetBrowserQueries.h"
+#include "PresetBrowser/IPresetBrowserBanks.h"
 #include "VorlakeProcessor/PerformanceManager.h"
 
 namespace juce
@@ -545,7 +546,8 @@ struct PresetDatabaseRow
 // preset rows that saving and import write and look up in memory
 // (PresetBrowserControllerRows.cpp).
 class PresetBrowserController : public JuceVorlakeLib::IPresetBrowserDatabase,
-                                public JuceVorlakeLib::IPresetBrowserQueries
+                                public JuceVorlakeLib::IPresetBrowserQueries,
+                                public JuceVorlakeLib::IPresetBrowserBanks
 {
 public:
     PresetBrowserController(std::string inDatabasePath, std::vector<std::string> inInstrumentNames)
@@ -584,6 +586,24 @@ public:
     JuceVorlakeLib::SmartFilledController& GetFilterSubtypesController() override { return mSubtypesFilter; }
     JuceVorlakeLib::FilterTypesController mTypesFilter;
     JuceVorlakeLib::FilterSubtypesController mSubtypesFilter;
+
+    // -- Banks of the bank filters' menu (PresetBrowserControllerBanks.cpp) -------------------
+    // The packs of the rows (user ones: of rows whose factory flag is 0), in
+    // the order of their first row's key.
+    std::vector<std::string> GetBankNames(bool inUserOnly) override;
+    int GetCurrentInstrumentKey() const override { return mCurrentInstrumentKey; }
+    // Refuses an empty name, characters outside the file-name set, a name
+    // starting with a dot, a factory bank on either side and a target that
+    // already exists (other than the source itself).
+    bool ValidateSaveDestination(const JuceVorlakeLib::PresetSaveDescription& inTarget,
+                                 const JuceVorlakeLib::PresetSaveDescription& inSource, std::string& outError) override;
+    bool RenameUserPack(const std::string& inOldName, const std::string& inNewName) override;
+    // Drops the bank's user rows, deletes their files and the bank image.
+    void DeleteUserPack(const std::string& inName) override;
+    // Recorded as "export-bank NAME" while a toolbar exists.
+    bool ExportBank(const std::string& inName) override;
+    int mCurrentInstrumentKey = 0;
+    bool mHasPresetToolbar = true;
 
     std::vector<PresetDatabaseRow> mRows;
     std::int64_t mNextKey = 1;

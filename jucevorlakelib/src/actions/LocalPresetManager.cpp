@@ -1,0 +1,756 @@
+#include "actions/LocalPresetManager.h"
+
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/SShared.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/XMLUtils.h"
+#include "IUndoSystem.h"
+#include "actions/MiniPresetManager.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "basictools/XmlPrinter.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr const char* kLogCategory = "Local Preset Manager";
+constexpr std::size_t kMaxSamplePathBytes = 256;
+
+std::string PrintF(double inValue)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", inValue);
+    return text;
+}
+
+std::string WithSlashes(std::string inText)
+{
+    std::replace(inText.begin(), inText.end(), '\\', '/');
+    return inText;
+}
+
+std::string ExpandText(SShared& ioShared, const std::string& inText)
+{
+    return ioShared.ExpandConstants(inText);
+}
+
+std::string OptionalAttribute(SShared& ioShared, const XmlNode& inNode, const char* inName)
+{
+    const XmlAttribute* attribute = inNode.first_attribute(inName);
+    return attribute != nullptr ? ExpandText(ioShared, std::string(XmlValue(attribute))) : std::string();
+}
+
+bool BoolAttribute(SShared& ioShared, const XmlNode& inNode, const char* inName, const std::string& inTitle)
+{
+    const XmlAttribute* attribute = inNode.first_attribute(inName);
+    return attribute != nullptr && XMLUtils::ParseBoolAttributeWithConstants(
+                                       attribute, inTitle, ioShared.mDoubleConstants, ioShared.mStringConstants, false);
+}
+
+int ResolveName(const std::string& inTitle, SShared& ioShared, const std::string& inName)
+{
+    bool internal = false;
+    return ResolveParamId(inTitle, ioShared, inName, internal);
+}
+
+void AppendBound(const IViewControlled& inView, std::vector<int>& ioBound)
+{
+    for (const ParamControllerEntry& entry : inView.GetEntries())
+        if (entry.mParamId != -1)
+            ioBound.push_back(entry.mParamId);
+}
+
+// The component and every descendant that is bound to parameters.
+void CollectViewTree(juce::Component& inComponent, LocalPresetManager::ControlledBlock& ioBlock,
+                     std::vector<int>& ioBound)
+{
+    if (auto* view = dynamic_cast<IViewControlled*>(&inComponent))
+    {
+        ioBlock.push_back({view, -1});
+        AppendBound(*view, ioBound);
+    }
+    for (juce::Component* child : inComponent.getChildren())
+        CollectViewTree(*child, ioBlock, ioBound);
+}
+
+std::string TextOfBlock(const std::vector<std::uint8_t>& inBlock)
+{
+    return std::string(inBlock.begin(), std::find(inBlock.begin(), inBlock.end(), std::uint8_t{0}));
+}
+} // namespace
+
+// -- GuiHandler -----------------------------------------------------------------------------
+
+LocalPresetManager::GuiHandler::~GuiHandler()
+{
+    if (mLocalPresetManager != nullptr)
+        mLocalPresetManager->RemoveGuiHandler(this);
+    mLocalPresetManager = nullptr;
+}
+
+// -- Creation -------------------------------------------------------------------------------
+
+std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                               const std::string& inTitle)
+{
+    BuilderShared& shared = ioBuilder.GetShared();
+    std::vector<ControlledBlock> blocks;
+    std::vector<std::int32_t> nameIds;
+    std::vector<int> bound;
+    UIBuilderUtils::ExpandTemplateNodes(
+        &inNode, shared, "controlled-block",
+        [&](const XmlNode& inBlock) {
+            ControlledBlock& block = blocks.emplace_back();
+            const std::string nameParam = OptionalAttribute(shared, inBlock, "preset-name-param");
+            if (!nameParam.empty())
+            {
+                const int id = ResolveName(inTitle, shared, nameParam);
+                nameIds.push_back(id);
+                bound.push_back(id);
+            }
+            else
+                nameIds.push_back(-1);
+            UIBuilderUtils::ExpandTemplateNodes(
+                &inBlock, shared, "controlled",
+                [&](const XmlNode& inEntry) {
+                    const XmlAttribute* name = inEntry.first_attribute("name");
+                    const XmlAttribute* param = inEntry.first_attribute("param");
+                    if (name != nullptr && param != nullptr)
+                        KYV_THROW(inTitle, ": ", "controlled", " can't have both 'name' and 'param' attribute.");
+                    if (name == nullptr && param == nullptr)
+                        KYV_THROW(inTitle, ": ", "controlled", " requires either 'name' or 'param' attribute.");
+                    if (param != nullptr)
+                    {
+                        const int id = ResolveName(inTitle, shared, ExpandText(shared, std::string(XmlValue(param))));
+                        bound.push_back(id);
+                        block.push_back({nullptr, id});
+                        return;
+                    }
+                    const std::string title = ExpandText(shared, std::string(XmlValue(name)));
+                    SmartComponent* component = ioBuilder.FindComponent(title);
+                    if (component != nullptr && BoolAttribute(shared, inEntry, "recursive", inTitle))
+                    {
+                        CollectViewTree(*component, block, bound);
+                        return;
+                    }
+                    IViewControlled* view = dynamic_cast<IViewControlled*>(component);
+                    if (view == nullptr && component == nullptr)
+                        view = dynamic_cast<IViewControlled*>(ioBuilder.FindComponentListener(title));
+                    if (view != nullptr)
+                    {
+                        block.push_back({view, -1});
+                        AppendBound(*view, bound);
+                    }
+                },
+                0);
+        },
+        0);
+
+    std::vector<int> uniqueBound;
+    for (const int id : bound)
+        if (id != -1 && std::find(uniqueBound.begin(), uniqueBound.end(), id) == uniqueBound.end())
+            uniqueBound.push_back(id);
+    auto manager = std::make_unique<LocalPresetManager>(inTitle, &ioBuilder, uniqueBound,
+                                                        dynamic_cast<IUndoSystemGetter*>(&ioBuilder));
+    manager->mBlocks = std::move(blocks);
+    manager->mNameParamIds = std::move(nameIds);
+    manager->mPresetNames.resize(manager->mBlocks.size());
+
+    manager->mExtension = XMLUtils::GetRequiredAttribute(shared, "extension", &inNode, nullptr, inTitle);
+    const bool sharedPath = XMLUtils::GetBoolAttribute("path_shared", &inNode, nullptr, false);
+    const std::string path = XMLUtils::GetRequiredAttribute(shared, "path", &inNode, nullptr, inTitle);
+    manager->SetPresetsPath(GetParentDirectory(shared.mResourcesFolder), path, sharedPath, {});
+
+    manager->mShowSubfolders = BoolAttribute(shared, inNode, "show-subfolders", inTitle);
+    manager->mSaveOnlyShownTargets = BoolAttribute(shared, inNode, "save-only-shown-targets", inTitle);
+    manager->mSaveAllTargets = BoolAttribute(shared, inNode, "save-all-targets", inTitle);
+    manager->mHistoryDescription = OptionalAttribute(shared, inNode, "history-description");
+    manager->mReverseUndo = BoolAttribute(shared, inNode, "reverse-undo", inTitle);
+    manager->mVerboseSave = BoolAttribute(shared, inNode, "verbose-save", inTitle);
+
+    for (const XmlAttribute* attribute = inNode.first_attribute("handler"); attribute != nullptr;
+         attribute = attribute->next_attribute("handler"))
+    {
+        const std::string list = ExpandText(shared, std::string(XmlValue(attribute)));
+        std::size_t start = 0;
+        while (start < list.size())
+        {
+            const std::size_t comma = std::min(list.find(',', start), list.size());
+            const std::string title = list.substr(start, comma - start);
+            start = comma + 1;
+            auto& handler =
+                shared.GetRequiredComponentAs<GuiHandler>(title, "Local Preset Manager", "Must be a GuiHandler.");
+            manager->AddGuiHandler(&handler);
+        }
+    }
+    if (const XmlAttribute* prioritary = inNode.first_attribute("prioritary-param"))
+        manager->mPrioritaryParam = std::atoi(std::string(XmlValue(prioritary)).c_str());
+    if (const auto* samples = dynamic_cast<const ISamplesFolderSource*>(&ioBuilder))
+        manager->mSamplesRoot = samples->GetSamplesFolder();
+    return manager;
+}
+
+LocalPresetManager::LocalPresetManager(const std::string& inTitle, IViewControllerGenerator* inGenerator,
+                                       const std::vector<int>& inBoundIds, IUndoSystemGetter* inUndo)
+    : IViewControlled(inGenerator, inBoundIds, nullptr), ISmartComponentListener(inTitle), mUndoGetter(inUndo)
+{
+    RegisterSignal<void(int)>("LocalPresetLoading", &mLoadingSignal);
+    RegisterSlot<void()>("LoadPrevious", [this] {
+        const std::size_t count = mFactoryPresets.size() + mUserPresets.size();
+        LoadPreset(mCurrentPresetIdx == 0 ? (count == 0 ? 0 : count - 1) : mCurrentPresetIdx - 1, mCurrentTarget);
+    });
+    RegisterSlot<void()>("LoadNext", [this] {
+        const std::size_t count = mFactoryPresets.size() + mUserPresets.size();
+        if (count != 0)
+            LoadPreset((mCurrentPresetIdx + 1) % count, mCurrentTarget);
+    });
+    RegisterSlot<void(int)>("LoadIdx", [this](int inIndex) {
+        if (inIndex >= 0 && static_cast<std::size_t>(inIndex) < mFactoryPresets.size() + mUserPresets.size())
+            LoadPreset(static_cast<std::uint64_t>(inIndex), mCurrentTarget);
+    });
+}
+
+LocalPresetManager::~LocalPresetManager()
+{
+    for (GuiHandler* handler : mGuiHandlers)
+        handler->mLocalPresetManager = nullptr;
+}
+
+void LocalPresetManager::AddGuiHandler(GuiHandler* inHandler)
+{
+    if (inHandler->mLocalPresetManager != nullptr && inHandler->mLocalPresetManager != this)
+        inHandler->mLocalPresetManager->RemoveGuiHandler(inHandler);
+    if (std::find(mGuiHandlers.begin(), mGuiHandlers.end(), inHandler) == mGuiHandlers.end())
+        mGuiHandlers.push_back(inHandler);
+    inHandler->mLocalPresetManager = this;
+}
+
+void LocalPresetManager::RemoveGuiHandler(GuiHandler* inHandler)
+{
+    std::erase(mGuiHandlers, inHandler);
+    if (inHandler->mLocalPresetManager == this)
+        inHandler->mLocalPresetManager = nullptr;
+}
+
+// -- Folders and lists -----------------------------------------------------------------------
+
+void LocalPresetManager::SetPresetsPath(const std::string& inBaseDirectory, const std::string& inRelativePath,
+                                        bool inShared, const std::string& inFolderName)
+{
+    if (inRelativePath.empty())
+        KYV_THROW("Local Preset Manager : The preset path is empty.");
+    mPresetPath = inShared ? fs::path(GetSharedFolder()) / inFolderName / inRelativePath
+                           : fs::path(inBaseDirectory) / "resources" / inRelativePath;
+    std::error_code error;
+    fs::create_directories(mPresetPath / "Factory", error);
+    fs::create_directories(mPresetPath / "User", error);
+    ScanPresets();
+}
+
+void LocalPresetManager::ScanFolder(const fs::path& inFolder, std::vector<std::string>& ioList,
+                                    const std::string& inPrefix)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(inFolder, error), end; !error && it != end; it.increment(error))
+    {
+        if (!it->is_regular_file(error) || it->path().extension().string() != "." + mExtension)
+            continue;
+        const std::string stem = it->path().stem().string();
+        ioList.push_back(WithSlashes(inPrefix.empty() ? stem : inPrefix + "/" + stem));
+    }
+}
+
+void LocalPresetManager::ScanList(const fs::path& inFolder, std::vector<std::string>& ioList, bool inDefaultFirst)
+{
+    ScanFolder(inFolder, ioList, {});
+    std::sort(ioList.begin(), ioList.end());
+    if (inDefaultFirst)
+        if (const auto it = std::find(ioList.begin(), ioList.end(), "Default"); it != ioList.end())
+            std::rotate(ioList.begin(), it, std::next(it));
+    if (!mShowSubfolders)
+        return;
+    std::error_code error;
+    for (fs::directory_iterator it(inFolder, error), end; !error && it != end; it.increment(error))
+    {
+        if (!it->is_directory(error))
+            continue;
+        const std::size_t first = ioList.size();
+        ScanFolder(it->path(), ioList, it->path().filename().string());
+        std::sort(ioList.begin() + static_cast<std::ptrdiff_t>(first), ioList.end());
+    }
+}
+
+void LocalPresetManager::ScanPresets()
+{
+    mFactoryPresets.clear();
+    mUserPresets.clear();
+    std::error_code error;
+    if (!fs::exists(mPresetPath / "Factory", error))
+        return;
+    ScanList(mPresetPath / "Factory", mFactoryPresets, true);
+    if (fs::exists(mPresetPath / "User", error))
+        ScanList(mPresetPath / "User", mUserPresets, false);
+}
+
+std::string LocalPresetManager::GetPresetNameFromIdx(std::uint64_t inIndex)
+{
+    if (inIndex >= mFactoryPresets.size() + mUserPresets.size())
+    {
+        CLog::Write(kLogCategory, kLogError, " Preset idx out of bounds.");
+        mLastError = kFileNotFound;
+        return {};
+    }
+    const std::string& entry =
+        inIndex < mFactoryPresets.size() ? mFactoryPresets[inIndex] : mUserPresets[inIndex - mFactoryPresets.size()];
+    const std::size_t slash = entry.find('/');
+    return mShowSubfolders && slash != std::string::npos ? entry.substr(slash + 1) : entry;
+}
+
+std::string LocalPresetManager::GetPresetPathFromIdx(std::uint64_t inIndex)
+{
+    if (inIndex >= mFactoryPresets.size() + mUserPresets.size())
+    {
+        CLog::Write(kLogCategory, kLogError, " Preset idx out of bounds.");
+        mLastError = kFileNotFound;
+        return {};
+    }
+    const bool factory = inIndex < mFactoryPresets.size();
+    const std::string& entry = factory ? mFactoryPresets[inIndex] : mUserPresets[inIndex - mFactoryPresets.size()];
+    const fs::path file = mPresetPath / (factory ? "Factory" : "User") / (entry + "." + mExtension);
+    std::error_code error;
+    if (!fs::is_regular_file(file, error))
+    {
+        mLastError = kCorrupted;
+        return {};
+    }
+    return file.string();
+}
+
+std::string LocalPresetManager::GetCurrentPresetName(std::uint64_t inTarget) const
+{
+    return inTarget < mPresetNames.size() ? mPresetNames[inTarget] : std::string();
+}
+
+// -- Files ---------------------------------------------------------------------------------
+
+XmlNode* LocalPresetManager::OpenPreset(const std::string& inPath, XmlRapidDocument& ioDocument, std::string& ioText)
+{
+    if (inPath.empty())
+    {
+        CLog::Write(kLogCategory, kLogError, " OpenPreset : specified path is empty.");
+        return nullptr;
+    }
+    XmlNode* root = nullptr;
+    try
+    {
+        root = LoadXmlRootNode(fs::path(inPath), ioDocument, ioText);
+    }
+    catch (const std::exception&)
+    {
+        root = nullptr;
+    }
+    if (root == nullptr)
+    {
+        CLog::Write(kLogCategory, kLogError, " Error on opening XML file (", inPath, ")");
+        mLastError = kCouldNotOpen;
+    }
+    return root;
+}
+
+bool LocalPresetManager::IsPresetValid(const XmlNode* inRoot, int& outCount)
+{
+    const char* failure = nullptr;
+    const XmlNode* size = inRoot->first_node("size");
+    const XmlAttribute* count = size != nullptr ? size->first_attribute("nb-params") : nullptr;
+    int params = 0;
+    for (const XmlNode* param = inRoot->first_node("param"); param != nullptr; param = param->next_sibling("param"))
+        ++params;
+    if (size == nullptr)
+        failure = " Invalid preset : no size node found.";
+    else if (count == nullptr)
+        failure = " Invalid preset : invalid size node format.";
+    else if (std::atoi(std::string(XmlValue(count)).c_str()) != params)
+        failure = " Invalid preset : inconsistent nb of param between size node and param nodes.";
+    if (failure != nullptr)
+    {
+        CLog::Write(kLogCategory, kLogError, failure);
+        mLastError = kCorrupted;
+        return false;
+    }
+    outCount = params;
+    return true;
+}
+
+bool LocalPresetManager::IsFactory(const XmlNode* inRoot)
+{
+    const XmlNode* protection = inRoot->first_node("protection");
+    const XmlAttribute* flag = protection != nullptr ? protection->first_attribute("flag") : nullptr;
+    if (flag == nullptr)
+        return false;
+    const std::string_view value = XmlValue(flag);
+    if (value == "Factory")
+        return true;
+    if (value != "User")
+        CLog::Write(kLogCategory, kLogError, " Unkonwn protection flag. Set to User by default");
+    return false;
+}
+
+// -- Parameters ----------------------------------------------------------------------------
+
+void LocalPresetManager::AppendEntry(const ControlledEntry& inEntry)
+{
+    if (inEntry.mView == nullptr)
+    {
+        mParamList.push_back({inEntry.mParamId, true});
+        return;
+    }
+    bool included = true;
+    if (mSaveOnlyShownTargets)
+        if (SmartComponent* component = inEntry.mView->GetViewComponent())
+            included = component->isShowing();
+    int position = 0;
+    for (const ParamControllerEntry& entry : inEntry.mView->GetEntries())
+    {
+        if (entry.mParamId != -1)
+        {
+            if (position == mPrioritaryParam)
+                mParamList.insert(mParamList.begin(), {entry.mParamId, included});
+            else
+                mParamList.push_back({entry.mParamId, included});
+        }
+        ++position;
+    }
+}
+
+bool LocalPresetManager::InitParamIdsFromTarget(std::uint64_t inTarget)
+{
+    if (inTarget >= mBlocks.size())
+    {
+        CLog::Write(kLogCategory, kLogError, " Trying to set param ids from an out of bounds target");
+        mLastError = kLoadSaveParameters;
+        return false;
+    }
+    mParamList.clear();
+    for (std::size_t block = 0; block < mBlocks.size(); ++block)
+        if (mSaveAllTargets || block == inTarget)
+            for (const ControlledEntry& entry : mBlocks[block])
+                AppendEntry(entry);
+    // Only parameters this action's binding holds can be stored.
+    std::erase_if(mParamList, [this](const TargetParam& inParam) {
+        const auto& entries = GetEntries();
+        return std::none_of(entries.begin(), entries.end(), [&inParam](const ParamControllerEntry& inEntry) {
+            return inEntry.mParamId == inParam.mParamId && inEntry.mController != nullptr;
+        });
+    });
+    return true;
+}
+
+std::string LocalPresetManager::ValueText(std::int32_t inParamId)
+{
+    IBoundParameterController& controller = GetParameterController(inParamId);
+    auto* data = dynamic_cast<IDataParameterController*>(&controller);
+    if (data == nullptr || data->GetDataSize() == 0)
+        return PrintF(controller.GetNormalizedValue());
+    const std::vector<std::uint8_t> block = data->GetData();
+    const auto* flags = dynamic_cast<const IParameterDescriptionFlags*>(&controller);
+    if (flags != nullptr && flags->IsPathData())
+    {
+        const std::string text = TextOfBlock(block);
+        return !mSamplesRoot.empty() && text.rfind(mSamplesRoot, 0) == 0 ? text.substr(mSamplesRoot.size())
+                                                                         : std::string();
+    }
+    return juce::Base64::toBase64(block.data(), block.size()).toStdString();
+}
+
+void LocalPresetManager::ApplyValue(std::size_t inIndex, std::int32_t inParamId, const std::string& inValue)
+{
+    IBoundParameterController& controller = GetParameterController(inParamId);
+    auto* data = dynamic_cast<IDataParameterController*>(&controller);
+    if (data == nullptr || data->GetDataSize() == 0)
+    {
+        SetParamNormalizedValue(inParamId, static_cast<float>(std::strtod(inValue.c_str(), nullptr)), true);
+        return;
+    }
+    const auto* flags = dynamic_cast<const IParameterDescriptionFlags*>(&controller);
+    if (flags != nullptr && flags->IsPathData())
+    {
+        std::string path = WithSlashes(inValue);
+        if (!path.empty())
+            path = mSamplesRoot + path;
+        path.resize(std::min(path.size(), kMaxSamplePathBytes));
+        data->SetData(path.data(), path.size(), true);
+        return;
+    }
+    juce::MemoryOutputStream decoded;
+    if (!juce::Base64::convertFromBase64(decoded, juce::String::fromUTF8(inValue.c_str())))
+        CLog::Write(kLogCategory, kLogError, " Error while reading preset (bad data for param index ", inIndex,
+                    " - name ", controller.GetName(), ")");
+    std::vector<std::uint8_t> bytes(data->GetDataSize(), 0);
+    std::memcpy(bytes.data(), decoded.getData(), std::min(bytes.size(), decoded.getDataSize()));
+    data->SetData(bytes.data(), bytes.size(), true);
+}
+
+void LocalPresetManager::SetLoading(int inValue)
+{
+    mLoadingSignal(inValue);
+}
+
+// -- Operations ----------------------------------------------------------------------------
+
+bool LocalPresetManager::LoadValues(std::uint64_t inPresetIndex, std::uint64_t inTarget)
+{
+    if (!InitParamIdsFromTarget(inTarget))
+        return false;
+    XmlRapidDocument document;
+    std::string text;
+    XmlNode* root = OpenPreset(GetPresetPathFromIdx(inPresetIndex), document, text);
+    int count = 0;
+    if (root == nullptr || !IsPresetValid(root, count))
+        return false;
+    std::vector<std::pair<std::size_t, std::string>> values;
+    int position = 0;
+    for (const XmlNode* param = root->first_node("param"); param != nullptr;
+         param = param->next_sibling("param"), ++position)
+    {
+        const XmlAttribute* id = param->first_attribute("id");
+        const XmlAttribute* value = param->first_attribute("value");
+        if (value == nullptr)
+            return false;
+        const int index = id != nullptr ? std::atoi(std::string(XmlValue(id)).c_str()) : position;
+        values.emplace_back(static_cast<std::size_t>(std::max(index, 0)), std::string(XmlValue(value)));
+    }
+    const std::string presetName = GetPresetNameFromIdx(inPresetIndex);
+    IUndoSystem* undo = mUndoGetter != nullptr ? mUndoGetter->GetUndoSystem() : nullptr;
+    if (undo != nullptr)
+        undo->BeginTransaction((mHistoryDescription.empty() ? "Load" : mHistoryDescription) + " " + presetName,
+                               mReverseUndo);
+    for (std::size_t j = 0; j < values.size(); ++j)
+        if (values[j].first < mParamList.size())
+            ApplyValue(j, mParamList[values[j].first].mParamId, values[j].second);
+    // Parameters the file does not reach go back to their defaults.
+    for (std::size_t k = values.size(); k < mParamList.size(); ++k)
+    {
+        IBoundParameterController& controller = GetParameterController(mParamList[k].mParamId);
+        auto* data = dynamic_cast<IDataParameterController*>(&controller);
+        if (data == nullptr || data->GetDataSize() == 0)
+            SetParamNormalizedValue(mParamList[k].mParamId, controller.GetDefaultNormalizedValue(), true);
+    }
+    mParamList.clear();
+    SetTargetPresetName(inTarget, presetName);
+    mCurrentTarget = inTarget;
+    mCurrentPresetIdx = inPresetIndex;
+    if (undo != nullptr)
+        undo->EndTransaction(false);
+    return true;
+}
+
+bool LocalPresetManager::LoadPreset(std::uint64_t inPresetIndex, std::uint64_t inTarget)
+{
+    if (mIsLoading)
+        return false;
+    mIsLoading = true;
+    SetLoading(1);
+    mLastError = kNoError;
+    bool loaded = false;
+    try
+    {
+        loaded = LoadValues(inPresetIndex, inTarget);
+    }
+    catch (...)
+    {
+        mParamList.clear();
+        mIsLoading = false;
+        SetLoading(0);
+        throw;
+    }
+    mParamList.clear();
+    mIsLoading = false;
+    SetLoading(0);
+    return loaded;
+}
+
+bool LocalPresetManager::SavePreset(const std::string& inName, std::uint64_t inTarget, bool inFailIfExists)
+{
+    mLastError = kNoError;
+    if (inName.empty())
+    {
+        mLastError = kInvalidFileName;
+        return false;
+    }
+    if (!InitParamIdsFromTarget(inTarget))
+    {
+        mLastError = kCouldNotCreate;
+        return false;
+    }
+    std::error_code error;
+    fs::create_directories(mPresetPath / "User", error);
+    const fs::path file = mPresetPath / "User" / (inName + "." + mExtension);
+    if (inFailIfExists && fs::exists(fs::symlink_status(file, error)))
+    {
+        mLastError = kAlreadyExisting;
+        mParamList.clear();
+        return false;
+    }
+    XmlRapidDocument document;
+    XmlNode* root = NewXmlDocument(&document);
+    if (root == nullptr)
+    {
+        CLog::Write(kLogCategory, kLogError, " Error on creating XML document.");
+        mLastError = kCouldNotCreate;
+        mParamList.clear();
+        return false;
+    }
+    AddXmlAttribute(document, AddXmlChildNode(document, "protection", root), "flag", "User");
+    const auto included = std::count_if(mParamList.begin(), mParamList.end(),
+                                        [](const TargetParam& inParam) { return inParam.mIncluded; });
+    AddXmlAttribute(document, AddXmlChildNode(document, "size", root), "nb-params", std::to_string(included));
+    for (std::size_t i = 0; i < mParamList.size(); ++i)
+    {
+        if (!mParamList[i].mIncluded)
+            continue;
+        const std::int32_t id = mParamList[i].mParamId;
+        XmlNode* element = AddXmlChildNode(document, "param", root);
+        if (mVerboseSave)
+        {
+            IBoundParameterController& controller = GetParameterController(id);
+            AddXmlAttribute(document, element, "param-name", controller.GetName());
+            auto* data = dynamic_cast<IDataParameterController*>(&controller);
+            if (data == nullptr || data->GetDataSize() == 0)
+            {
+                const std::vector<std::string> names = controller.GetDiscreteValueNames();
+                const int index = controller.GetDiscreteIndex();
+                const MappingTools::ParamMapping* mapping = controller.GetMapping();
+                const std::string mapped =
+                    controller.IsDiscrete() && index >= 0 && static_cast<std::size_t>(index) < names.size()
+                        ? names[static_cast<std::size_t>(index)]
+                    : mapping != nullptr ? PrintF(mapping->ToValue(controller.GetNormalizedValue()))
+                                         : PrintF(controller.GetNormalizedValue());
+                AddXmlAttribute(document, element, "mapped-value", mapped);
+            }
+        }
+        AddXmlAttribute(document, element, "id", std::to_string(i));
+        AddXmlAttribute(document, element, "value", ValueText(id));
+    }
+    mParamList.clear();
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    if (!stream)
+    {
+        CLog::Write(kLogCategory, kLogError, " Failed to save preset ", file.string());
+        mLastError = kCouldNotCreate;
+        return false;
+    }
+    stream << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    PrintXmlNode(stream, root);
+    stream.close();
+    ScanPresets();
+    SetTargetPresetName(inTarget, inName);
+    return true;
+}
+
+bool LocalPresetManager::RemovePreset(std::uint64_t inPresetIndex)
+{
+    mLastError = kNoError;
+    const std::string path = GetPresetPathFromIdx(inPresetIndex);
+    XmlRapidDocument document;
+    std::string text;
+    XmlNode* root = OpenPreset(path, document, text);
+    // A file that cannot be read is left alone: nothing says it is the user's.
+    if (root == nullptr)
+        return false;
+    if (IsFactory(root))
+    {
+        mLastError = kFactoryRemoval;
+        return false;
+    }
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return false;
+    std::remove(path.c_str());
+    ScanPresets();
+    return true;
+}
+
+bool LocalPresetManager::RemoveUserPreset(const std::string& inName)
+{
+    mLastError = kNoError;
+    ScanPresets();
+    const auto it = std::find(mUserPresets.begin(), mUserPresets.end(), inName);
+    if (it == mUserPresets.end())
+    {
+        mLastError = kFileNotFound;
+        return false;
+    }
+    return RemovePreset(mFactoryPresets.size() + static_cast<std::size_t>(it - mUserPresets.begin()));
+}
+
+std::string LocalPresetManager::GetErrorText(int inCode)
+{
+    static const char* const kTexts[] = {"No error.",
+                                         "Could not load/save parameters.",
+                                         "File not found.",
+                                         "Could not open file.",
+                                         "Corrupted file.",
+                                         "Could not read file.",
+                                         "Preset already existing. Please choose another name.",
+                                         "Could not create file.",
+                                         "Invalid file name.",
+                                         "Could not write in file.",
+                                         "Removing factory presets is not allowed."};
+    return inCode >= 0 && inCode < static_cast<int>(std::size(kTexts)) ? kTexts[inCode] : std::string();
+}
+
+std::string LocalPresetManager::GetErrorText() const
+{
+    return GetErrorText(mLastError);
+}
+
+void LocalPresetManager::SetTargetPresetName(std::uint64_t inTarget, const std::string& inName)
+{
+    if (inTarget >= mPresetNames.size())
+        return;
+    mPresetNames[inTarget] = inName;
+    const std::int32_t id = inTarget < mNameParamIds.size() ? mNameParamIds[inTarget] : -1;
+    if (id == -1)
+        return;
+    auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(id));
+    if (data == nullptr || data->GetDataSize() == 0)
+        return;
+    std::vector<std::uint8_t> bytes(data->GetDataSize(), 0);
+    std::memcpy(bytes.data(), inName.data(), std::min(bytes.size(), inName.size()));
+    data->SetData(bytes.data(), bytes.size(), false);
+}
+
+void LocalPresetManager::UpdateViewFromModel(int inParamId)
+{
+    if (mGuiHandlers.empty() || inParamId == -1)
+        return;
+    const auto it = std::find(mNameParamIds.begin(), mNameParamIds.end(), inParamId);
+    if (it == mNameParamIds.end())
+        return;
+    const auto target = static_cast<std::size_t>(it - mNameParamIds.begin());
+    auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(inParamId));
+    const std::string name = data != nullptr ? TextOfBlock(data->GetData()) : std::string();
+    mPresetNames[target] = name;
+    for (GuiHandler* handler : std::vector(mGuiHandlers))
+        handler->OnPresetNameChanged(target, name);
+}
+
+} // namespace Vorlake::JuceVorlakeLib

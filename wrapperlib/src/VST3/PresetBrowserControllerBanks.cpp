@@ -1,0 +1,91 @@
+// The bank operations of the stand-in preset browser controller, over the
+// preset rows it keeps in memory.
+#include "VST3/ControllerStandIns.h"
+
+#include "NameValidator.h"
+#include "PresetBrowser/SmartFilledBank.h"
+
+#include "basictools/Log.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace Vorlake::WrapperLib
+{
+
+std::vector<std::string> PresetBrowserController::GetBankNames(bool inUserOnly)
+{
+    std::vector<const PresetDatabaseRow*> rows;
+    for (const PresetDatabaseRow& row : mRows)
+        if (!inUserOnly || !row.mId.mFactory)
+            rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(),
+              [](const PresetDatabaseRow* inA, const PresetDatabaseRow* inB) { return inA->mKey < inB->mKey; });
+    std::vector<std::string> names;
+    for (const PresetDatabaseRow* row : rows)
+        if (std::find(names.begin(), names.end(), row->mId.mPack) == names.end())
+            names.push_back(row->mId.mPack);
+    return names;
+}
+
+bool PresetBrowserController::ValidateSaveDestination(const JuceVorlakeLib::PresetSaveDescription& inTarget,
+                                                      const JuceVorlakeLib::PresetSaveDescription& inSource,
+                                                      std::string& outError)
+{
+    const std::string& name = inTarget.mBankName;
+    if (name.empty() || name.front() == '.' ||
+        name.find_first_not_of(JuceVorlakeLib::kFileNameCharacters) != std::string::npos)
+        outError = "The bank name \"" + name + "\" is not valid.";
+    else if (JuceVorlakeLib::IsFactoryBankName(name) || JuceVorlakeLib::IsFactoryBankName(inSource.mBankName))
+        outError = "Factory banks cannot be modified.";
+    else if (name != inSource.mBankName && PackExists(name))
+        outError = "A bank named \"" + name + "\" already exists.";
+    else
+        return true;
+    return false;
+}
+
+bool PresetBrowserController::RenameUserPack(const std::string& inOldName, const std::string& inNewName)
+{
+    if (JuceVorlakeLib::IsFactoryBankName(inOldName))
+        return false;
+    Record("rename-pack " + inOldName + " -> " + inNewName);
+    for (PresetDatabaseRow& row : mRows)
+        if (!row.mId.mFactory && row.mId.mPack == inOldName)
+            row.mId.mPack = inNewName;
+    UpdateSmartFilledControllers(true);
+    return true;
+}
+
+void PresetBrowserController::DeleteUserPack(const std::string& inName)
+{
+    if (JuceVorlakeLib::IsFactoryBankName(inName))
+        return;
+    Record("delete-pack " + inName);
+    std::error_code ignored;
+    for (const PresetDatabaseRow& row : mRows)
+        if (!row.mId.mFactory && row.mId.mPack == inName && !row.mPath.empty())
+            std::filesystem::remove(row.mPath, ignored);
+    std::erase_if(
+        mRows, [&inName](const PresetDatabaseRow& inRow) { return !inRow.mId.mFactory && inRow.mId.mPack == inName; });
+    try
+    {
+        std::filesystem::remove(JuceVorlakeLib::BankImagePath(inName), ignored);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("preset", kLogError, "[PresetBrowserController] no bank image folder: ", error.what());
+    }
+    UpdateSmartFilledControllers(true);
+    RefreshPresetList(true, false);
+}
+
+bool PresetBrowserController::ExportBank(const std::string& inName)
+{
+    if (!mHasPresetToolbar)
+        return false;
+    Record("export-bank " + inName);
+    return true;
+}
+
+} // namespace Vorlake::WrapperLib
