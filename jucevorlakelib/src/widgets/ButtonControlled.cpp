@@ -16,6 +16,7 @@
 #include "widgets/display/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
 #include "widgets/glimage/GLAnimatedImage.h"
+#include "widgets/keyboards/KeyboardBases.h"
 #include "widgets/modulation/ModulationDrag.h"
 #include "widgets/scales/Scales.h"
 #include "widgets/sliders/Sliders.h"
@@ -419,6 +420,7 @@ void RegisterControlWidgetCreators()
     RegisterSmartFilledBankWidgets();
     RegisterDisplayWidgets();
     RegisterSignalDisplayWidgets();
+    RegisterKeyboardWidgets();
 }
 } // namespace
 
