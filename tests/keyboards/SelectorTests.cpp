@@ -3,6 +3,7 @@
 // selector's markers over a keyboard child and its split parameters.
 #include "KeyboardTestSupport.h"
 
+#include "widgets/keyboards/KeyboardBases.h"
 #include "widgets/keyboards/KeyboardSelector.h"
 #include "widgets/keyboards/RangeSelector.h"
 
@@ -261,6 +262,29 @@ TEST_F(RangeSelectorTest, StartMarkerDraggedPastStopDragsTheStopParameter)
     EXPECT_FLOAT_EQ(selector.GetGrabTolerance(), 10.0f);
     selector.setSize(400, 60);
     EXPECT_FLOAT_EQ(selector.GetGrabTolerance(), 20.0f);
+}
+
+// A keyboard child that can stop drawing itself.
+struct DrawableChild : SmartComponent, IDrawableComponent
+{
+    using SmartComponent::SmartComponent;
+};
+
+TEST_F(RangeSelectorTest, HeldMarkerStopsTheKeyboardChildDrawingItself)
+{
+    ModelUIBuilder generator(mRoot.get(), mModel);
+    RangeSelector selector("RS", &generator, mModel.FindId("Zone Start"), mModel.FindId("Zone Stop"), -1, -1, {});
+    selector.setSize(200, 60);
+    auto* child = new DrawableChild("RS_Child");
+    child->setSize(200, 60);
+    selector.addAndMakeVisible(child);
+    selector.AddSmartChild(child);
+    selector.UpdateAfterChildrenLoading();
+    selector.mouseDown(PressedAt(selector, 99, 3, 99, 3));
+    EXPECT_EQ(selector.GetDraggedParameter(), mModel.FindId("Zone Stop"));
+    EXPECT_FALSE(child->mDrawsItself);
+    selector.mouseUp(PressedAt(selector, 99, 3, 99, 3));
+    EXPECT_TRUE(child->mDrawsItself);
 }
 
 TEST_F(RangeSelectorTest, OnlyGivenSplitParametersPushIntoTheZone)

@@ -23,7 +23,7 @@ protected:
     {
         RegisterControlWidgets();
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_GALLERY_DIR) + "/");
-        mRoot.setSize(1200, 800);
+        mRoot.setSize(1200, 2440);
         mRoot.setVisible(true);
         // The highlighted region of the features panel: two floats.
         const float ends[2] = {0.2f, 0.6f};

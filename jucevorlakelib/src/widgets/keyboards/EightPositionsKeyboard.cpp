@@ -336,6 +336,11 @@ void EightPositionsKeyboard::InitAfterAllGUILoaded(SShared& ioShared)
                 mContainer->AddSmartChild(key);
         ++k;
     }
+    // The keys show their parameters once every neighbour listens.
+    for (auto& [note, info] : mKeys)
+        for (EightPositionsKeyboardKey* key : {info.mUpperKey, info.mLowerKey})
+            if (key != nullptr)
+                key->UpdateViewFromModel(-1);
     mContainer->setBounds(0, 0, std::max(0, mTotalImageWidth),
                           static_cast<int>(static_cast<float>(getHeight()) / GetRenderScale()));
     LayoutKeys();
