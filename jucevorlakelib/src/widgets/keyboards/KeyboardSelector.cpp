@@ -185,7 +185,9 @@ std::unique_ptr<SmartComponent> KeyboardSelector::Create(UIBuilder& ioBuilder, c
     SShared& shared = ioBuilder.GetShared();
     const KeyboardSelectorAttributes attributes = KeyboardSelectorAttributes::ReadFromXml(inNode, shared, inName);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    return std::make_unique<KeyboardSelector>(inName, &ioBuilder, record, attributes);
+    auto selector = std::make_unique<KeyboardSelector>(inName, &ioBuilder, record, attributes);
+    FinishParameterWidget(inNode, inName, shared, record, *selector, *selector, false);
+    return selector;
 }
 
 bool KeyboardSelector::IsBound(ParamIndex inIndex) const

@@ -75,14 +75,18 @@ std::unique_ptr<SmartComponent> SoftKeyboard::Create(UIBuilder& ioBuilder, const
     // Keys beyond the bound list would read past it: refused now, not when pressed.
     if (keys > handled)
         KYV_THROW("SoftKeyboard ", inName, ": ", keys, " keys but only ", handled, " key parameters (nb-keys-handled)");
+    std::unique_ptr<SoftKeyboard> keyboard;
     if (XMLUtils::GetAttribute("white-pressed", &inNode, nullptr) != nullptr)
     {
         CLog::Write("gui", kLogWarning,
                     "Using old XML description for <soft-keyboard/>, you might consider moving to the new "
                     "description with templates.");
-        return std::make_unique<SoftKeyboardWithImages>(inName, &ioBuilder, ids, keys);
+        keyboard = std::make_unique<SoftKeyboardWithImages>(inName, &ioBuilder, ids, keys);
     }
-    return std::make_unique<SoftKeyboard>(inName, &ioBuilder, ids, keys);
+    else
+        keyboard = std::make_unique<SoftKeyboard>(inName, &ioBuilder, ids, keys);
+    FinishParameterWidget(inNode, inName, shared, record, *keyboard, *keyboard, false);
+    return keyboard;
 }
 
 void SoftKeyboard::ReadExtraAttributes(const XmlNode* inNode, const XmlNode* inStyleNode, SShared& ioShared)
