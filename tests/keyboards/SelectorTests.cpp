@@ -161,6 +161,19 @@ TEST_F(KeyboardSelectorTest, FadingRootAndPressedNotesFollowTheirParameters)
     EXPECT_FALSE(selector.IsPressed(60));
 }
 
+TEST_F(KeyboardSelectorTest, ConstantSpacedNotesAreEquallyWide)
+{
+    KeyboardSelector& selector = BuildSelector(R"(constant-spaced-notes="1")");
+    for (const int note : {48, 49, 60, 61, 72})
+    {
+        const juce::Rectangle<int> r = selector.GetKeyRectangle(note);
+        EXPECT_EQ(r.getX(), juce::roundToInt((note - 48) * 12.0f)) << note;
+        EXPECT_EQ(r.getWidth(), 12) << note;
+        EXPECT_EQ(r.getHeight(), 60) << "black keys in line with white ones, " << note;
+    }
+    EXPECT_EQ(selector.KeyAtX(12 * 13 + 5), 61);
+}
+
 TEST_F(KeyboardSelectorTest, RealKeyboardPlaysOneNoteAtATime)
 {
     KeyboardSelector& selector =
