@@ -91,6 +91,20 @@ TEST_F(EightPositionsKeyboardTest, PressWritesTheVelocityAndReleaseZero)
     c.mouseDown(PressedAt(c, 5, 0, 5, 0));
     EXPECT_FLOAT_EQ(Value("N0"), 1.0f / 127.0f) << "the top edge still sounds";
     c.mouseUp(PressedAt(c, 5, 0, 5, 0));
+
+    // A glide: up and right onto C# (over C), then right onto D; the release
+    // over D ends the note sounding last.
+    c.mouseDown(PressedAt(c, 5, 80, 5, 80));
+    c.mouseDrag(PressedAt(c, 16, 30, 5, 80));
+    EXPECT_EQ(Value("N0"), 0.0f);
+    EXPECT_FLOAT_EQ(Value("N1"), static_cast<float>(static_cast<int>(0.5f * 127.0f)) / 127.0f);
+    c.mouseDrag(PressedAt(c, 15, 35, 5, 80));
+    EXPECT_GT(Value("N1"), 0.0f) << "moving inside the same key changes nothing";
+    c.mouseDrag(PressedAt(c, 30, 80, 5, 80));
+    EXPECT_EQ(Value("N1"), 0.0f);
+    EXPECT_GT(Value("N2"), 0.0f);
+    c.mouseUp(PressedAt(c, 30, 80, 5, 80));
+    EXPECT_EQ(Value("N2"), 0.0f) << "released away from the key pressed";
 }
 
 TEST_F(EightPositionsKeyboardTest, FileNamesAndKeyCounts)

@@ -130,6 +130,15 @@ bool EightPositionsKeyboardKey::hitTest(int inX, int inY)
     return mCurrentImage.getPixelAt(x, y).getAlpha() >= 64;
 }
 
+void EightPositionsKeyboardKey::mouseUp(const juce::MouseEvent& inEvent)
+{
+    // The button reports only releases over itself.
+    const bool over = getLocalBounds().contains(inEvent.getPosition()) || IsHovered() || inEvent.source.isTouch();
+    ButtonControlled::mouseUp(inEvent);
+    if (!over && IsEnabledForMouse())
+        NotifyListeners([&](ISmartComponentListener& ioListener) { ioListener.OnMouseUp(this, inEvent); });
+}
+
 void EightPositionsKeyboardKey::PaintContent(juce::Graphics& ioGraphics)
 {
     if (mCurrentImage.isValid())

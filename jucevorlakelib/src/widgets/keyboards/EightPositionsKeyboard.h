@@ -38,6 +38,9 @@ public:
     std::string GetKeyPositionImagePath(int inPosition) const;
     void LoadPositionImage();
     bool hitTest(int inX, int inY) override;
+    // A release away from the key (after a glide) still tells the keyboard,
+    // so the note sounding last is released.
+    void mouseUp(const juce::MouseEvent& inEvent) override;
     void PaintContent(juce::Graphics& ioGraphics) override;
 
     int GetNote() const { return mNote; }
