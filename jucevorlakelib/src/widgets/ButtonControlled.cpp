@@ -17,6 +17,7 @@
 #include "widgets/display/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
 #include "widgets/glimage/GLAnimatedImage.h"
+#include "widgets/keyboards/KeyboardBases.h"
 #include "widgets/modulation/ModulationDrag.h"
 #include "widgets/routing/CableManager.h"
 #include "widgets/scales/Scales.h"
@@ -423,6 +424,7 @@ void RegisterControlWidgetCreators()
     RegisterDisplayWidgets();
     RegisterSignalDisplayWidgets();
     RegisterRoutingWidgets();
+    RegisterKeyboardWidgets();
 }
 } // namespace
 

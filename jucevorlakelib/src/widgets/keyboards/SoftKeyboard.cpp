@@ -1,0 +1,407 @@
+#include "widgets/keyboards/SoftKeyboard.h"
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/XMLUtils.h"
+#include "widgets/buttons/IButton.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+namespace
+{
+// The named images a key takes from its template along with its look.
+constexpr const char* kKeyImages[] = {"bg-image",        "hover-bg-image",        "disable-bg-image",
+                                      "active-bg-image", "hover-active-bg-image", "disable-active-bg-image"};
+
+void CopyKeyLook(const SmartComponent& inTemplate, IButton& ioKey)
+{
+    ioKey.CopyLookFrom(inTemplate);
+    for (const char* image : kKeyImages)
+        if (inTemplate.HasNamedImage(image))
+            ioKey.LoadNamedImage(image, inTemplate.GetNamedImagePath(image), true);
+    ioKey.mAlphaHitTestOff = inTemplate.mAlphaHitTestOff;
+    ioKey.mAlphaHitTestThreshold = inTemplate.mAlphaHitTestThreshold;
+    // A button template gives its pressed looks too.
+    if (const auto* button = dynamic_cast<const IButton*>(&inTemplate))
+    {
+        auto& source = const_cast<IButton&>(*button);
+        ioKey.GetActiveDrawable().CopyAttributesFrom(source.GetActiveDrawable());
+        ioKey.GetHoverActiveDrawable().CopyAttributesFrom(source.GetHoverActiveDrawable());
+        ioKey.GetDisableActiveDrawable().CopyAttributesFrom(source.GetDisableActiveDrawable());
+    }
+}
+} // namespace
+
+SoftKeyboard::SoftKeyboard(const std::string& inName, IViewControllerGenerator* inGenerator,
+                           const std::vector<int>& inParamIds, int inNumberOfKeys)
+    : SmartComponent(inName), ISmartComponentListener(inName), IViewControlled(inGenerator, inParamIds, this),
+      mNumberOfKeys(inNumberOfKeys)
+{
+    RegisterSlot<void(int)>("SetStartNoteOffset", [this](int inOffset) { SetStartNoteOffset(inOffset); });
+}
+
+SoftKeyboard::~SoftKeyboard()
+{
+    for (IButton* key : mKeyButtons)
+        key->RemoveListener(this);
+    mKeyButtons.clear();
+    mKeys.clear();
+    mKeysContainer.reset();
+}
+
+std::unique_ptr<SmartComponent> SoftKeyboard::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                     const std::string& inName)
+{
+    SShared& shared = ioBuilder.GetShared();
+    const XmlNode* style = shared.GetStyleNode(inNode);
+    const ConstantTable& constants = shared.mDoubleConstants;
+    if (XMLUtils::GetAttribute("param", &inNode, nullptr) == nullptr)
+        XMLUtils::ThrowRequiredAttribute("param", inName);
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
+    if (record.mParamId < 0)
+        KYV_THROW("SoftKeyboard ", inName, ": the first key parameter ", record.mParamName, " does not exist");
+    const int keys = XMLUtils::GetRequiredAttributeWithMax<int>("nb-keys", &inNode, style, constants, inName);
+    const int handled = XMLUtils::GetAttributeWithMax<int>("nb-keys-handled", &inNode, style, keys, constants);
+    std::vector<int> ids;
+    for (int i = 0; i < handled; ++i)
+        ids.push_back(record.mParamId + i);
+    // Keys beyond the bound list would read past it: refused now, not when pressed.
+    if (keys > handled)
+        KYV_THROW("SoftKeyboard ", inName, ": ", keys, " keys but only ", handled, " key parameters (nb-keys-handled)");
+    std::unique_ptr<SoftKeyboard> keyboard;
+    if (XMLUtils::GetAttribute("white-pressed", &inNode, nullptr) != nullptr)
+    {
+        CLog::Write("gui", kLogWarning,
+                    "Using old XML description for <soft-keyboard/>, you might consider moving to the new "
+                    "description with templates.");
+        keyboard = std::make_unique<SoftKeyboardWithImages>(inName, &ioBuilder, ids, keys);
+    }
+    else
+        keyboard = std::make_unique<SoftKeyboard>(inName, &ioBuilder, ids, keys);
+    FinishParameterWidget(inNode, inName, shared, record, *keyboard, *keyboard, false);
+    return keyboard;
+}
+
+void SoftKeyboard::ReadExtraAttributes(const XmlNode* inNode, const XmlNode* inStyleNode, SShared& ioShared)
+{
+    SmartComponent::ReadExtraAttributes(inNode, inStyleNode, ioShared);
+    SetAttributes(inNode, inStyleNode, ioShared);
+}
+
+void SoftKeyboard::SetAttributes(const XmlNode* inNode, const XmlNode* inStyleNode, SShared& ioShared)
+{
+    const std::string name = getName().toStdString();
+    const ConstantTable& constants = ioShared.mDoubleConstants;
+    mFirstMidiNote =
+        XMLUtils::GetRequiredAttributeWithMax<int>("first-midi-note", inNode, inStyleNode, constants, name);
+    // Accepted for older files; the keys follow "first-midi-note".
+    XMLUtils::GetAttributeWithMax<int>("first-active-midi-note", inNode, inStyleNode, mFirstMidiNote, constants);
+    mStartNoteOffset = XMLUtils::GetAttributeWithMax<int>("start-note-offset", inNode, inStyleNode, 0, constants);
+    mStretch = XMLUtils::GetBoolAttributeOrConstant("stretch", inNode, inStyleNode, true, constants);
+}
+
+int SoftKeyboard::CountWhiteKeys() const
+{
+    return CountWhiteNotes(mFirstMidiNote, mNumberOfKeys);
+}
+
+IBoundParameterController* SoftKeyboard::KeyController(int inIndex, int inOffset)
+{
+    const int listIndex = inOffset + inIndex;
+    const auto& entries = GetEntries();
+    if (listIndex < 0 || listIndex >= static_cast<int>(entries.size()))
+        return nullptr;
+    return entries[static_cast<std::size_t>(listIndex)].mController.get();
+}
+
+void SoftKeyboard::CheckKeyParameters(int inOffset) const
+{
+    const auto& entries = GetEntries();
+    for (int j = 0; j < mNumberOfKeys; ++j)
+    {
+        const int listIndex = inOffset + j;
+        if (listIndex < 0 || listIndex >= static_cast<int>(entries.size()))
+            KYV_THROW("SoftKeyboard ", getName().toStdString(), ": key ", j, " has no parameter (index ", listIndex,
+                      " with start note offset ", inOffset, ", ", entries.size(), " parameters bound)");
+        if (!entries[static_cast<std::size_t>(listIndex)].mController)
+            KYV_THROW("SoftKeyboard ", getName().toStdString(), ": key ", j, " has no parameter (id ",
+                      entries[static_cast<std::size_t>(listIndex)].mParamId, " does not exist)");
+    }
+}
+
+void SoftKeyboard::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    const std::string name = getName().toStdString();
+    const int whiteCount = CountWhiteKeys();
+    // The white keys carry the layout: without one there is no key width to place by.
+    if (whiteCount < 1)
+        KYV_THROW("SoftKeyboard ", name, ": no white key among its ", mNumberOfKeys, " keys from note ",
+                  mFirstMidiNote);
+    CheckKeyParameters(mStartNoteOffset);
+
+    mKeysContainer = std::make_unique<SmartComponent>(name + "_KeysContainer");
+    mKeysContainer->setBounds(0, 0, getWidth(), getHeight());
+    addAndMakeVisible(mKeysContainer.get());
+    if (mWhiteTemplate == nullptr)
+        mWhiteTemplate = GetRequiredChildAs<SmartComponent>(name + " White Key Template", false);
+    if (mBlackTemplate == nullptr)
+        mBlackTemplate = GetRequiredChildAs<SmartComponent>(name + " Black Key Template", false);
+
+    const int whiteWidth = mWhiteTemplate->getWidth();
+    const float gap =
+        whiteCount > 1 ? static_cast<float>(getWidth() - whiteWidth * whiteCount) / static_cast<float>(whiteCount - 1)
+                       : 0.0f;
+    const int g = static_cast<int>(gap);
+    const float frac = gap - static_cast<float>(g);
+    const int whiteStep = whiteWidth + g;
+    const int blackOffset = whiteWidth + (g - mBlackTemplate->getWidth()) / 2;
+    int whiteX = mStretch ? 0 : static_cast<int>(static_cast<float>(whiteCount - 1) * frac * 0.5f);
+    int blackX = 0;
+    float remainder = 0.0f;
+    for (int j = 0; j < mNumberOfKeys; ++j)
+    {
+        const bool black = IsBlackKey(j);
+        const bool wide = mStretch && !black && remainder >= 1.0f;
+        auto key = std::make_unique<IButton>(name + "_Key" + std::to_string(j), nullptr, std::vector<int>{});
+        IButton* button = key.get();
+        mKeysContainer->addAndMakeVisible(button);
+        CopyKeyLook(black ? *mBlackTemplate : *mWhiteTemplate, *button);
+        button->mMonostable = true;
+        button->AddListener(this);
+        button->setBounds(black ? blackX : whiteX, button->getY(), button->getWidth() + (wide ? 1 : 0),
+                          button->getHeight());
+        mKeys[button] = j;
+        mKeyButtons.push_back(button);
+        mKeysContainer->AddSmartChild(key.release());
+        if (!black)
+        {
+            const int extra = wide ? 1 : 0;
+            blackX = whiteX + extra + blackOffset;
+            whiteX = whiteX + extra + whiteStep;
+            remainder += frac - static_cast<float>(extra);
+        }
+    }
+    for (int j = 0; j < mNumberOfKeys; ++j)
+        if (IsBlackKey(j))
+            mKeyButtons[static_cast<std::size_t>(j)]->toFront(false);
+    mWhiteTemplate->CloseComponent();
+    mBlackTemplate->CloseComponent();
+    for (int j = 0; j < mNumberOfKeys; ++j)
+        ShowKeyState(j);
+}
+
+void SoftKeyboard::LayoutChildren()
+{
+    SmartComponent::LayoutChildren();
+    if (mKeysContainer == nullptr || mKeysContainer->getWidth() <= 0 || mKeysContainer->getHeight() <= 0)
+        return;
+    mKeysContainer->setTransform(juce::AffineTransform::scale(
+        static_cast<float>(getWidth()) / static_cast<float>(mKeysContainer->getWidth()),
+        static_cast<float>(getHeight()) / static_cast<float>(mKeysContainer->getHeight())));
+}
+
+IButton* SoftKeyboard::GetKey(int inIndex) const
+{
+    if (inIndex < 0 || inIndex >= static_cast<int>(mKeyButtons.size()))
+        return nullptr;
+    return mKeyButtons[static_cast<std::size_t>(inIndex)];
+}
+
+int SoftKeyboard::GetVelocity(bool /*inIsBlackKey*/, bool /*inLowerPart*/, float inPosition, float inHeight)
+{
+    return static_cast<int>(PressFraction(inPosition, inHeight) * 127.0f);
+}
+
+void SoftKeyboard::WriteKey(int inIndex, float inValue)
+{
+    IBoundParameterController* controller = KeyController(inIndex, mStartNoteOffset);
+    if (controller == nullptr)
+        return;
+    controller->BeginEdit();
+    controller->SetNormalizedValue(inValue, true);
+    controller->EndEdit();
+}
+
+void SoftKeyboard::OnMouseDown(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
+{
+    const auto it = mKeys.find(inComponent);
+    if (it == mKeys.end())
+        return;
+    const int i = it->second;
+    const int velocity = GetVelocity(IsBlackKey(i), false, static_cast<float>(inEvent.getMouseDownY()),
+                                     static_cast<float>(inComponent->getHeight()));
+    mSoundingKeys[i] = i;
+    WriteKey(i, static_cast<float>(velocity) / 127.0f);
+}
+
+void SoftKeyboard::OnMouseUp(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
+{
+    const auto it = mKeys.find(inComponent);
+    if (it == mKeys.end())
+        return;
+    const auto gesture = mSoundingKeys.find(it->second);
+    if (gesture == mSoundingKeys.end())
+        return;
+    if (gesture->second != -1)
+        WriteKey(gesture->second, 0.0f);
+    mSoundingKeys.erase(gesture);
+}
+
+int SoftKeyboard::FindKeyAt(juce::Point<int> inPoint) const
+{
+    for (int pass = 0; pass < 2; ++pass)
+        for (int j = 0; j < static_cast<int>(mKeyButtons.size()); ++j)
+        {
+            IButton* key = mKeyButtons[static_cast<std::size_t>(j)];
+            if (IsBlackKey(j) != (pass == 0) || !key->isVisible() || !key->getBounds().contains(inPoint))
+                continue;
+            if (pass == 1 || key->hitTest(inPoint.x - key->getX(), inPoint.y - key->getY()))
+                return j;
+        }
+    return -1;
+}
+
+void SoftKeyboard::OnMouseDrag(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
+{
+    const auto it = mKeys.find(inComponent);
+    if (it == mKeys.end() || mKeysContainer == nullptr)
+        return;
+    const juce::Point<int> point = inEvent.getEventRelativeTo(mKeysContainer.get()).getPosition();
+    const int found = FindKeyAt(point);
+    const auto gesture = mSoundingKeys.find(it->second);
+    if (gesture == mSoundingKeys.end())
+        return;
+    if (found != gesture->second && gesture->second != -1)
+    {
+        WriteKey(gesture->second, 0.0f);
+        gesture->second = -1;
+    }
+    if (found != -1 && found != gesture->second)
+    {
+        const IButton* key = mKeyButtons[static_cast<std::size_t>(found)];
+        const int velocity = GetVelocity(IsBlackKey(found), false, static_cast<float>(point.y - key->getY()),
+                                         static_cast<float>(key->getHeight()));
+        gesture->second = found;
+        WriteKey(found, static_cast<float>(velocity) / 127.0f);
+    }
+}
+
+void SoftKeyboard::ShowKeyState(int inIndex)
+{
+    IButton* key = GetKey(inIndex);
+    IBoundParameterController* controller = KeyController(inIndex, mStartNoteOffset);
+    if (key == nullptr || controller == nullptr)
+        return;
+    const bool on = std::clamp(controller->GetNormalizedValue(), 0.0f, 1.0f) > 0.0f;
+    if (key->GetToggleState() != on)
+        key->SetToggleState(on);
+}
+
+void SoftKeyboard::UpdateViewFromModel(int inParamId)
+{
+    const auto& entries = GetEntries();
+    for (std::size_t index = 0; index < entries.size(); ++index)
+        if (entries[index].mParamId == inParamId)
+        {
+            const int d = static_cast<int>(index) - mStartNoteOffset;
+            if (d >= 0 && d < static_cast<int>(mKeyButtons.size()))
+                ShowKeyState(d);
+            return;
+        }
+}
+
+void SoftKeyboard::SetStartNoteOffset(int inOffset)
+{
+    if (inOffset == mStartNoteOffset)
+        return;
+    // An offset that leaves keys without a parameter is refused, as at build time.
+    try
+    {
+        CheckKeyParameters(inOffset);
+    }
+    catch (const CException& inError)
+    {
+        CLog::Write("gui", kLogError, inError.what());
+        return;
+    }
+    mStartNoteOffset = inOffset;
+    const bool anyOn = std::any_of(mKeyButtons.begin(), mKeyButtons.end(),
+                                   [](const IButton* inKey) { return inKey->GetToggleState(); });
+    if (!anyOn)
+        return;
+    for (int j = 0; j < static_cast<int>(mKeyButtons.size()); ++j)
+        ShowKeyState(j);
+}
+
+// -- Older description -----------------------------------------------------------------------------
+
+void SoftKeyboardWithImages::SetAttributes(const XmlNode* inNode, const XmlNode* inStyleNode, SShared& ioShared)
+{
+    SoftKeyboard::SetAttributes(inNode, inStyleNode, ioShared);
+    const std::string name = getName().toStdString();
+    const std::pair<const char*, const char*> images[] = {{"white-pressed", "WhitePressed"},
+                                                          {"white-released", "WhiteReleased"},
+                                                          {"black-pressed", "BlackPressed"},
+                                                          {"black-released", "BlackReleased"}};
+    for (const auto& [attribute, image] : images)
+    {
+        const std::string path = XMLUtils::GetRequiredAttribute(ioShared, attribute, inNode, inStyleNode, name);
+        if (!LoadNamedImage(image, path, true))
+            KYV_THROW("Can't find image ", path, " for component ", name);
+    }
+    mWhiteMargin =
+        XMLUtils::GetAttributeWithMax<int>("white-margin", inNode, inStyleNode, 0, ioShared.mDoubleConstants);
+}
+
+void SoftKeyboardWithImages::UpdateAfterChildrenLoading()
+{
+    const std::string name = getName().toStdString();
+    const int whiteCount = CountWhiteKeys();
+    if (whiteCount < 1)
+        KYV_THROW("SoftKeyboard ", name, ": no white key among its ", GetNumberOfKeys(), " keys from note ",
+                  GetFirstMidiNote());
+    int whiteImageW = 0;
+    int whiteImageH = 0;
+    int blackImageW = 0;
+    int blackImageH = 0;
+    GetNamedImageSize("WhiteReleased", whiteImageW, whiteImageH);
+    GetNamedImageSize("BlackReleased", blackImageW, blackImageH);
+    if (whiteImageW <= 0 || whiteImageH <= 0)
+        KYV_THROW("SoftKeyboard ", name, ": the white key image has no size");
+    const int whiteW = getWidth() / whiteCount - mWhiteMargin;
+    const int whiteH = getHeight();
+    const int blackW = blackImageW * whiteW / whiteImageW;
+    const int blackH = getHeight() * blackImageH / whiteImageH;
+    const struct
+    {
+        const char* mSuffix;
+        const char* mReleased;
+        const char* mPressed;
+        int mW;
+        int mH;
+    } templates[] = {{" White Key Template", "WhiteReleased", "WhitePressed", whiteW, whiteH},
+                     {" Black Key Template", "BlackReleased", "BlackPressed", blackW, blackH}};
+    for (const auto& t : templates)
+    {
+        auto button = std::make_unique<IButton>(name + t.mSuffix, nullptr, std::vector<int>{});
+        button->LoadNamedImage("bg-image", GetNamedImagePath(t.mReleased), true);
+        button->LoadNamedImage("active-bg-image", GetNamedImagePath(t.mPressed), true);
+        button->mAlphaHitTestOff = mAlphaHitTestOff;
+        button->mAlphaHitTestThreshold = mAlphaHitTestThreshold;
+        button->setBounds(0, 0, t.mW, t.mH);
+        addAndMakeVisible(button.get());
+        (t.mReleased[0] == 'W' ? mWhiteTemplate : mBlackTemplate) = button.get();
+        AddSmartChild(button.release());
+    }
+    SoftKeyboard::UpdateAfterChildrenLoading();
+}
+
+} // namespace Vorlake::JuceVorlakeLib

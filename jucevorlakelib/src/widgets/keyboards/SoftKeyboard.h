@@ -1,0 +1,98 @@
+// The on-screen piano keyboard ("soft-keyboard"): every key is a button
+// cloned from a white and a black template child and bound by index to one
+// parameter of a consecutive block; a press writes the velocity / 127 to the
+// key's parameter, the release writes 0, and a drag glides from key to key.
+// The older form ("white-pressed" and its three sister attributes) builds the
+// two templates from four images.
+#pragma once
+
+#include "DeclarativeUI/Builder/ViewControlled.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "widgets/keyboards/KeyboardBases.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+namespace DeclarativeUI
+{
+class UIBuilder;
+}
+class IButton;
+
+class SoftKeyboard : public DeclarativeUI::SmartComponent,
+                     public DeclarativeUI::ISmartComponentListener,
+                     public DeclarativeUI::IViewControlled,
+                     public IKeyboard
+{
+public:
+    SoftKeyboard(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
+                 const std::vector<int>& inParamIds, int inNumberOfKeys);
+    ~SoftKeyboard() override;
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inName);
+
+    // Refuses keys that would have no parameter and a keyboard without a
+    // white key, then clones the keys from the templates.
+    void UpdateAfterChildrenLoading() override;
+    void LayoutChildren() override;
+    void ReadExtraAttributes(const XmlNode* inNode, const XmlNode* inStyleNode,
+                             DeclarativeUI::SShared& ioShared) override;
+    virtual void SetAttributes(const XmlNode* inNode, const XmlNode* inStyleNode, DeclarativeUI::SShared& ioShared);
+
+    void OnMouseDown(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void OnMouseUp(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void OnMouseDrag(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void UpdateViewFromModel(int inParamId) override;
+    int GetVelocity(bool inIsBlackKey, bool inLowerPart, float inPosition, float inHeight) override;
+
+    void SetStartNoteOffset(int inOffset);
+    int GetStartNoteOffset() const { return mStartNoteOffset; }
+    int GetNumberOfKeys() const { return mNumberOfKeys; }
+    int GetFirstMidiNote() const { return mFirstMidiNote; }
+    // The key button of index inIndex (0 = leftmost), null before the build.
+    IButton* GetKey(int inIndex) const;
+    DeclarativeUI::SmartComponent* GetKeysContainer() const { return mKeysContainer.get(); }
+    // White notes among the keys shown.
+    int CountWhiteKeys() const;
+
+protected:
+    DeclarativeUI::SmartComponent* mWhiteTemplate = nullptr;
+    DeclarativeUI::SmartComponent* mBlackTemplate = nullptr;
+
+private:
+    bool IsBlackKey(int inIndex) const { return IsBlackNote(mFirstMidiNote + mStartNoteOffset + inIndex); }
+    // The key index under a point of the container, black keys first; -1 for none.
+    int FindKeyAt(juce::Point<int> inPoint) const;
+    // Writes the parameter of key inIndex (list index offset + key) in one gesture.
+    void WriteKey(int inIndex, float inValue);
+    DeclarativeUI::IBoundParameterController* KeyController(int inIndex, int inOffset);
+    void ShowKeyState(int inIndex);
+    // Throws when a key would read a parameter outside the bound list.
+    void CheckKeyParameters(int inOffset) const;
+
+    std::unique_ptr<DeclarativeUI::SmartComponent> mKeysContainer;
+    std::map<DeclarativeUI::SmartComponent*, int> mKeys;
+    std::vector<IButton*> mKeyButtons;
+    int mFirstMidiNote = 0;
+    int mStartNoteOffset = 0;
+    int mNumberOfKeys;
+    bool mStretch = true;
+    std::map<int, int> mSoundingKeys;
+};
+
+class SoftKeyboardWithImages : public SoftKeyboard
+{
+public:
+    using SoftKeyboard::SoftKeyboard;
+    void UpdateAfterChildrenLoading() override;
+    void SetAttributes(const XmlNode* inNode, const XmlNode* inStyleNode, DeclarativeUI::SShared& ioShared) override;
+
+private:
+    int mWhiteMargin = 0;
+};
+
+} // namespace Vorlake::JuceVorlakeLib

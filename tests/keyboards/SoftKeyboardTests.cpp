@@ -1,0 +1,205 @@
+// The soft keyboard built from GUI XML with key templates against a block of
+// key parameters: where the keys are cloned to, the velocity a press writes,
+// gliding from key to key, and the keyboards refused at build time.
+#include "KeyboardTestSupport.h"
+
+#include "widgets/buttons/IButton.h"
+#include "widgets/keyboards/SoftKeyboard.h"
+
+#include <cstdio>
+#include <regex>
+
+namespace
+{
+using namespace keyboardtest;
+
+class SoftKeyboardTest : public WidgetBuildTest
+{
+protected:
+    SoftKeyboardTest()
+    {
+        for (int i = 0; i < 12; ++i)
+            mModel.Add({"Key " + std::to_string(i), "Key " + std::to_string(i), {}, 0.0f, 0.0f});
+    }
+    // Keys from note 60, a white template 20 x 100 and a black one 12 x 60.
+    std::string Xml(int inKeys, const std::string& inExtra = {}, int inWidth = 150)
+    {
+        return "<soft-keyboard title=\"KB\" x=\"0\" y=\"0\" w=\"" + std::to_string(inWidth) +
+               "\" h=\"100\" param=\"Key 0\" nb-keys=\"" + std::to_string(inKeys) + "\" first-midi-note=\"60\" " +
+               inExtra +
+               R"(><smartcomponent title="KB White Key Template" x="0" y="0" w="20" h="100" bg-color="FFF0F0F0"/>
+                  <ibutton title="KB Black Key Template" x="0" y="0" w="12" h="60" bg-color="FF202020"
+                           active-bg-color="FFE04040"/></soft-keyboard>)";
+    }
+    SoftKeyboard& BuildKeyboard(int inKeys, const std::string& inExtra = {})
+    {
+        EXPECT_TRUE(Build(Xml(inKeys, inExtra))) << Error();
+        return Get<SoftKeyboard>("KB");
+    }
+    void WritePng(const std::string& inName, int inWidth, int inHeight)
+    {
+        keyboardtest::WritePng(mFolder / inName, inWidth, inHeight);
+    }
+    float Key(int inIndex) { return Value(("Key " + std::to_string(inIndex)).c_str()); }
+    static juce::MouseEvent At(juce::Component& inKey, int inX, int inY, int inDownX, int inDownY)
+    {
+        return PressedAt(inKey, inX, inY, inDownX, inDownY);
+    }
+};
+
+TEST_F(SoftKeyboardTest, WhiteKeysSpreadTheRemainderWhenStretched)
+{
+    struct Case
+    {
+        const char* mExtra;
+        std::vector<int> mX;
+        std::vector<int> mWidth;
+    };
+    // Notes 60..66: white keys are key indexes 0, 2, 4 and 5.
+    const Case cases[] = {{"", {0, 43, 86, 129}, {20, 20, 20, 21}},
+                          {"stretch=\"0\"", {0, 43, 86, 129}, {20, 20, 20, 20}}};
+    for (const Case& c : cases)
+    {
+        SoftKeyboard& keyboard = BuildKeyboard(7, c.mExtra);
+        const int whites[] = {0, 2, 4, 5};
+        for (int w = 0; w < 4; ++w)
+        {
+            IButton* key = keyboard.GetKey(whites[w]);
+            ASSERT_NE(key, nullptr);
+            EXPECT_EQ(key->getX(), c.mX[std::size_t(w)]) << c.mExtra << " white " << w;
+            EXPECT_EQ(key->getWidth(), c.mWidth[std::size_t(w)]) << c.mExtra << " white " << w;
+        }
+        // A black key sits in the gap after its white key: 20 + (23 - 12) / 2.
+        EXPECT_EQ(keyboard.GetKey(1)->getX(), 25) << c.mExtra;
+        EXPECT_EQ(keyboard.GetKey(1)->getHeight(), 60);
+        EXPECT_FALSE(Get<SmartComponent>("KB White Key Template").isVisible()) << "templates are closed";
+    }
+
+    // One white key only: no gap, the key at 0.
+    SoftKeyboard& single = BuildKeyboard(2);
+    EXPECT_EQ(single.GetKey(0)->getX(), 0);
+    EXPECT_EQ(single.GetKey(1)->getX(), 14) << "black offset with a zero gap: 20 + (0 - 12) / 2";
+}
+
+TEST_F(SoftKeyboardTest, PressWritesVelocityFromItsHeightAndReleaseWritesZero)
+{
+    SoftKeyboard& keyboard = BuildKeyboard(7, "nb-keys-handled=\"12\"");
+    IButton& key = *keyboard.GetKey(2);
+    std::vector<std::string> edits;
+    JournalEdits(mModel, edits);
+
+    key.mouseDown(At(key, 5, 90, 5, 90));
+    const float low = Key(2);
+    EXPECT_FLOAT_EQ(low, static_cast<float>(static_cast<int>(0.9f * 127.0f)) / 127.0f);
+    EXPECT_TRUE(key.GetToggleState()) << "the key shows its parameter";
+    key.mouseUp(At(key, 5, 90, 5, 90));
+    EXPECT_EQ(Key(2), 0.0f);
+    EXPECT_FALSE(key.GetToggleState());
+    char pressed[32];
+    std::snprintf(pressed, sizeof(pressed), "Key 2=%g", static_cast<double>(low));
+    EXPECT_EQ(edits,
+              (std::vector<std::string>{"begin Key 2", pressed, "end Key 2", "begin Key 2", "Key 2=0", "end Key 2"}))
+        << "each write is one gesture";
+
+    key.mouseDown(At(key, 5, 10, 5, 10));
+    EXPECT_LT(Key(2), low) << "near the top is softer than near the bottom";
+    key.mouseUp(At(key, 5, 10, 5, 10));
+    key.mouseDown(At(key, 5, 0, 5, 0));
+    EXPECT_FLOAT_EQ(Key(2), 1.0f / 127.0f) << "the top edge still sounds";
+    key.mouseUp(At(key, 5, 0, 5, 0));
+
+    // The parameter drives the key, with the start note offset applied.
+    mModel.SetValue(mModel.FindId("Key 4"), 0.5f, true);
+    EXPECT_TRUE(keyboard.GetKey(4)->GetToggleState());
+    sctest::CallSlot<void(int)>(keyboard, "SetStartNoteOffset", 1);
+    EXPECT_TRUE(keyboard.GetKey(3)->GetToggleState()) << "key 3 now stands for parameter 4";
+    EXPECT_FALSE(keyboard.GetKey(4)->GetToggleState());
+}
+
+TEST_F(SoftKeyboardTest, DragGlidesFromKeyToKeyAndReleasesOutside)
+{
+    SoftKeyboard& keyboard = BuildKeyboard(7);
+    IButton& first = *keyboard.GetKey(0);
+    first.mouseDown(At(first, 5, 80, 5, 80));
+    EXPECT_GT(Key(0), 0.0f);
+    // Onto the black key 1 (x 25..37, 60 high): it lies over the white keys.
+    first.mouseDrag(At(first, 30, 30, 5, 80));
+    EXPECT_EQ(Key(0), 0.0f);
+    EXPECT_FLOAT_EQ(Key(1), static_cast<float>(static_cast<int>(30.0f / 60.0f * 127.0f)) / 127.0f);
+    // Below the black key: the white key 2 under it.
+    first.mouseDrag(At(first, 45, 90, 5, 80));
+    EXPECT_EQ(Key(1), 0.0f);
+    EXPECT_GT(Key(2), 0.0f);
+    // Off the keys: the note stops, and the release sends nothing more.
+    first.mouseDrag(At(first, 300, 50, 5, 80));
+    EXPECT_EQ(Key(2), 0.0f);
+    std::vector<std::string> edits;
+    JournalEdits(mModel, edits);
+    first.mouseUp(At(first, 300, 50, 5, 80));
+    EXPECT_TRUE(edits.empty());
+}
+
+TEST_F(SoftKeyboardTest, KeyboardsThatWouldReadOutOfBoundsAreRefused)
+{
+    struct Case
+    {
+        std::string mXml;
+        const char* mError;
+    };
+    const std::string oneBlackKey = R"(<soft-keyboard title="KB" x="0" y="0" w="150" h="100" param="Key 0"
+                                       nb-keys="1" first-midi-note="61")";
+    const std::string images = R"( white-pressed="w.png" white-released="w.png" black-pressed="b.png"
+                                   black-released="b.png")";
+    WritePng("w.png", 20, 100);
+    WritePng("b.png", 12, 60);
+    const Case cases[] = {
+        {Xml(8, "nb-keys-handled=\"7\""), "SoftKeyboard KB: 8 keys but only 7 key parameters (nb-keys-handled)"},
+        {Xml(7, "start-note-offset=\"6\""),
+         "SoftKeyboard KB: key 1 has no parameter (index 7 with start note offset 6, 7 parameters bound)"},
+        {Xml(7, "nb-keys-handled=\"12\" start-note-offset=\"6\""),
+         "SoftKeyboard KB: key 6 has no parameter (index 12 with start note offset 6, 12 parameters bound)"},
+        {std::regex_replace(Xml(7), std::regex("Key 0"), "Key 8"),
+         "SoftKeyboard KB: key 4 has no parameter (id 12 does not exist)"},
+        {oneBlackKey + "/>", "SoftKeyboard KB: no white key among its 1 keys from note 61"},
+        // The older description divides the width by the white keys.
+        {oneBlackKey + images + "/>", "SoftKeyboard KB: no white key among its 1 keys from note 61"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(Build(c.mXml)) << c.mXml;
+        EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
+    }
+    // The older description with images builds its own templates.
+    ASSERT_TRUE(Build(R"(<soft-keyboard title="KB" x="0" y="0" w="150" h="100" param="Key 0" nb-keys="7"
+                                        first-midi-note="60")" +
+                      images + "/>"))
+        << Error();
+    EXPECT_EQ(Get<SoftKeyboard>("KB").GetKey(2)->getX(), 37) << "white keys 150 / 4 - 0 = 37 wide, no gap";
+
+    EXPECT_FALSE(Build(R"(<soft-keyboard title="KB" x="0" y="0" w="150" h="100" param="Key 0" nb-keys="7"/>)"));
+    EXPECT_NE(Error().find("KB: Attribute (first-midi-note) required not defined"), std::string::npos) << Error();
+    EXPECT_FALSE(Build(R"(<soft-keyboard title="KB" x="0" y="0" w="150" h="100" param="Key 0" nb-keys="7"
+                                         first-midi-note="60"/>)"));
+    EXPECT_NE(Error().find("[SmartComponent] Mandatory child KB White Key Template not found"), std::string::npos)
+        << Error();
+
+    // At run time an offset that leaves keys without a parameter is refused too.
+    SoftKeyboard& keyboard = BuildKeyboard(7, "nb-keys-handled=\"12\"");
+    sctest::CallSlot<void(int)>(keyboard, "SetStartNoteOffset", 6);
+    EXPECT_EQ(keyboard.GetStartNoteOffset(), 0);
+    sctest::CallSlot<void(int)>(keyboard, "SetStartNoteOffset", 5);
+    EXPECT_EQ(keyboard.GetStartNoteOffset(), 5);
+}
+
+TEST_F(SoftKeyboardTest, PressedKeysPaintTheirActiveLook)
+{
+    SoftKeyboard& keyboard = BuildKeyboard(7);
+    mModel.SetValue(mModel.FindId("Key 1"), 0.7f, true);
+    const juce::Image picture = sctest::Paint(keyboard, "soft_keyboard_pressed");
+    EXPECT_EQ(picture.getPixelAt(30, 30).getARGB(), 0xFFE04040u) << "pressed black key";
+    EXPECT_EQ(picture.getPixelAt(70, 30).getARGB(), 0xFF202020u) << "released black key";
+    EXPECT_EQ(picture.getPixelAt(10, 80).getARGB(), 0xFFF0F0F0u) << "white key";
+    EXPECT_EQ(picture.getPixelAt(30, 80).getAlpha(), 0) << "gap between white keys";
+}
+
+} // namespace
