@@ -352,6 +352,11 @@ TEST_F(VuMeterTest, LevelFallsLinearlyToZero)
     VuMeter& mapped = Meter(R"(go-back-to-zero="false" use-param-mapping="true")");
     Set(0.3f);
     EXPECT_NEAR(mapped.GetLevel(), 0.3f, 1e-6);
+    // A mapping without a range has no fraction to show: 0, not a division by zero.
+    mModel.SetMapping(mLevelId,
+                      Vorlake::MappingTools::ParamMapping(5.0f, 5.0f, Vorlake::MappingTools::kMappingLinear, 0.0f));
+    Set(0.6f);
+    EXPECT_FLOAT_EQ(mapped.GetLevel(), 0.0f);
 
     // Times truncate to 40 ms ticks; a time to zero under one tick drops at once.
     EXPECT_EQ(Meter(R"(time-to-zero="430")").GetTimeToZeroTicks(), 10);
