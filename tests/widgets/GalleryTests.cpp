@@ -210,4 +210,31 @@ TEST_F(GalleryTest, RoutingPanelShowsCablesSlotsColumnsAndPedal)
     EXPECT_EQ(image.getPixelAt(60, 360).getARGB(), 0xFFB08030u) << "the wah pedal";
 }
 
+TEST_F(GalleryTest, DisplayPanelBuildsAndShowsItsLevels)
+{
+    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    for (const char* title : {"GSoftVu", "GImageVu", "GVu", "GGLKnob", "GCopy", "GNav", "GWeb", "GParts", "GLog",
+                              "GZoom", "GZoomHeader", "GLfo", "GScope", "GPath", "GGrain", "GGate", "GGLScope"})
+    {
+        SmartComponent* component = mBuilder->FindComponent(title);
+        EXPECT_NE(component, nullptr) << title;
+        EXPECT_EQ(dynamic_cast<PlaceholderComponent*>(component), nullptr) << title;
+    }
+    const juce::Image image = sctest::Paint(mRoot, "gallery_display");
+    // The display panel at (600, 1210); the three meters at 0.7 over 110 px
+    // from y 1220: the colour meter green below its first zone, the image
+    // meter's fourth frame, the generic meter's bar with a white edge on top.
+    EXPECT_EQ(image.getPixelAt(618, 1318).getARGB(), 0xFF40C080u) << "soft meter";
+    EXPECT_EQ(image.getPixelAt(642, 1320).getARGB(), 0xFFBE6E28u) << "image meter, frame 4";
+    EXPECT_EQ(image.getPixelAt(666, 1318).getARGB(), 0xFF40A0E0u) << "generic meter bar";
+    EXPECT_EQ(image.getPixelAt(666, 1254).getARGB(), 0xFFFFFFFFu) << "its edge at 0.7";
+    EXPECT_EQ(image.getPixelAt(666, 1240).getARGB(), 0xFF1C2228u) << "above the bar, the panel";
+    // The zoomable viewport at (610, 1340) scrolled 20 px right: the marked
+    // square of its content at 40 - 20, under the header pinned to the top.
+    EXPECT_EQ(image.getPixelAt(650, 1400).getARGB(), 0xFFE0A020u) << "content";
+    EXPECT_EQ(image.getPixelAt(700, 1345).getARGB(), 0xFF506070u) << "header";
+}
+
 } // namespace

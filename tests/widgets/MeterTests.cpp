@@ -5,6 +5,7 @@
 
 #include "widgets/meters/PpmScale.h"
 #include "widgets/meters/SoftVuMeter.h"
+#include "widgets/meters/VuMeter.h"
 #include "widgets/meters/VuMeterViews.h"
 
 #include <cmath>
@@ -282,6 +283,213 @@ TEST_F(MeterTest, ImageMeterFramesAndPeakSegments)
                          R"("/>)")
                   .find("Can't find image meter_56.png for vumeter B"),
               std::string::npos);
+}
+
+class VuMeterTest : public MeterTest
+{
+protected:
+    VuMeter& Meter(const std::string& inAttributes)
+    {
+        if (!Build(R"(<vumeter title="V" x="0" y="0" w="20" h="100" param="Level" )" + inAttributes + "/>"))
+            throw std::runtime_error(Error());
+        return Get<VuMeter>("V");
+    }
+    // The product's builder makes "kyvvumeter"; here the meter is made from
+    // its node by hand, against the builder of an empty GUI.
+    KyvVuMeter& Product(const std::string& inAttributes)
+    {
+        mProduct.reset();
+        if (!Build(""))
+            throw std::runtime_error(Error());
+        std::string text = R"(<kyvvumeter title="V" param="Level" )" + inAttributes + "/>";
+        rapidxml::xml_document<> document;
+        document.parse<0>(text.data());
+        std::unique_ptr<SmartComponent> made = KyvVuMeter::Create(*mBuilder, *document.first_node(), "V");
+        mProduct.reset(dynamic_cast<KyvVuMeter*>(made.release()));
+        mProduct->setSize(20, 100);
+        mProduct->GetCurrentDrawable().GetBackground().SetColour(juce::Colour(kTrack));
+        mProduct->GetCurrentDrawable().GetForeground().SetColour(juce::Colour(kBar));
+        return *mProduct;
+    }
+    std::unique_ptr<KyvVuMeter> mProduct;
+    std::vector<float> Ticks(VuMeter& ioMeter, int inCount, bool inPeak = false)
+    {
+        std::vector<float> values;
+        for (int i = 0; i < inCount; ++i)
+        {
+            ioMeter.Update(true);
+            values.push_back(inPeak ? ioMeter.GetPeak() : ioMeter.GetLevel());
+        }
+        return values;
+    }
+};
+
+TEST_F(VuMeterTest, LevelFallsLinearlyToZero)
+{
+    VuMeter& m = Meter(R"(time-to-zero="400")");
+    EXPECT_TRUE(m.isTimerRunning());
+    EXPECT_EQ(m.GetTimeToZeroTicks(), 10);
+    // Full scale shows one fall step below its value at once.
+    Set(1.0f);
+    EXPECT_NEAR(m.GetLevel(), 0.9f, 1e-6);
+    // The value steady, each tick rises to it again and falls a step.
+    EXPECT_NEAR(Ticks(m, 1).back(), 0.9f, 1e-6);
+    // The value gone, the notification itself takes a step, then each tick.
+    Set(0.0f);
+    EXPECT_NEAR(m.GetLevel(), 0.8f, 1e-6);
+    const std::vector<float> fall = Ticks(m, 10);
+    EXPECT_NEAR(fall[0], 0.7f, 1e-5);
+    EXPECT_NEAR(fall[3], 0.4f, 1e-5);
+    EXPECT_FLOAT_EQ(fall[9], 0.0f) << "at zero within the time to zero, never below";
+
+    // Without the fall the level follows the value (through the level scale,
+    // or with "use-param-mapping" as a fraction of the mapping's range), and
+    // nothing ticks.
+    VuMeter& direct = Meter(R"(go-back-to-zero="false")");
+    EXPECT_FALSE(direct.isTimerRunning());
+    Set(0.1f);
+    EXPECT_NEAR(direct.GetLevel(), 0.5f, 1e-5);
+    VuMeter& mapped = Meter(R"(go-back-to-zero="false" use-param-mapping="true")");
+    Set(0.3f);
+    EXPECT_NEAR(mapped.GetLevel(), 0.3f, 1e-6);
+    // A mapping without a range has no fraction to show: 0, not a division by zero.
+    mModel.SetMapping(mLevelId,
+                      Vorlake::MappingTools::ParamMapping(5.0f, 5.0f, Vorlake::MappingTools::kMappingLinear, 0.0f));
+    Set(0.6f);
+    EXPECT_FLOAT_EQ(mapped.GetLevel(), 0.0f);
+
+    // Times truncate to 40 ms ticks; a time to zero under one tick drops at once.
+    EXPECT_EQ(Meter(R"(time-to-zero="430")").GetTimeToZeroTicks(), 10);
+    VuMeter& instant = Meter(R"(time-to-zero="30")");
+    Set(0.1f);
+    EXPECT_FLOAT_EQ(instant.GetLevel(), 0.0f);
+}
+
+TEST_F(VuMeterTest, PeakHoldsThenFallsOntoTheLevel)
+{
+    VuMeter& m = Meter(
+        R"(go-back-to-zero="false" use-param-mapping="true" show-peak="true" time-to-zero="400" time-show-peak="400")");
+    ASSERT_TRUE(m.GetShowPeak());
+    EXPECT_EQ(m.GetTimeShowPeakTicks(), 10);
+    Set(0.8f);
+    EXPECT_FLOAT_EQ(m.GetPeak(), 0.8f);
+    Set(0.2f);
+    EXPECT_FLOAT_EQ(m.GetLevel(), 0.2f);
+    const std::vector<float> peaks = Ticks(m, 22, true);
+    EXPECT_FLOAT_EQ(peaks[8], 0.8f) << "held for the show time";
+    EXPECT_NEAR(peaks[9], 0.74f, 1e-5) << "then falls over the time to zero";
+    // Each tick then takes what is left over the ticks left of the time to zero.
+    EXPECT_NEAR(peaks[14], 0.74f - 5 * 0.054f, 1e-5);
+    EXPECT_GT(peaks[18], 0.2f + 0.05f);
+    EXPECT_NEAR(peaks[19], 0.2f, 1e-4) << "onto the level at the end of the time to zero";
+    EXPECT_NEAR(peaks[21], 0.2f, 1e-4) << "and stays on it";
+    Set(0.9f);
+    EXPECT_FLOAT_EQ(m.GetPeak(), 0.9f) << "a new maximum takes the peak at once";
+}
+
+TEST_F(VuMeterTest, BarWithoutPicturesAndItsEdge)
+{
+    constexpr juce::uint32 kEdge = 0xFFFFFFFFu;
+    const std::string look = R"(go-back-to-zero="false" use-param-mapping="true" bg-color="FF20C040" )";
+    VuMeter& m = Meter(look + R"(edge-color="FFFFFFFF" edge-size="4")");
+    EXPECT_EQ(m.GetPictures().mImageCount, 0);
+    EXPECT_EQ(m.GetEdgePixels(), 4);
+    for (const auto& [value, top] : std::vector<std::pair<float, int>>{{0.25f, 75}, {0.5f, 50}, {1.0f, 0}})
+    {
+        Set(value);
+        const juce::Image image = sctest::Paint(m, "vumeter_level" + std::to_string(static_cast<int>(value * 100)));
+        EXPECT_EQ(image.getPixelAt(10, top + 1).getARGB(), kEdge) << "edge at the moving end, " << value;
+        EXPECT_EQ(image.getPixelAt(10, top + 5).getARGB(), kBar) << value;
+        EXPECT_EQ(image.getPixelAt(10, 99).getARGB(), kBar) << value;
+        if (top > 0)
+        {
+            EXPECT_NE(image.getPixelAt(10, top - 2).getARGB(), kBar) << "nothing above the bar, " << value;
+        }
+    }
+    Set(0.0f);
+    const juce::Image empty = sctest::Paint(m, "vumeter_level0");
+    EXPECT_NE(empty.getPixelAt(10, 99).getARGB(), kBar) << "no bar and no edge at zero";
+    EXPECT_NE(empty.getPixelAt(10, 97).getARGB(), kEdge);
+
+    // Inverted it grows from the top with the edge at its lower end; the
+    // default edge colour is transparent and draws no edge.
+    VuMeter& inverted = Meter(look + R"(invert="true" edge-color="FFFFFFFF")");
+    Set(0.5f);
+    const juce::Image down = sctest::Paint(inverted, "vumeter_inverted");
+    EXPECT_EQ(down.getPixelAt(10, 2).getARGB(), kBar);
+    EXPECT_EQ(down.getPixelAt(10, 48).getARGB(), kEdge);
+    EXPECT_NE(down.getPixelAt(10, 60).getARGB(), kBar);
+    VuMeter& plain = Meter(look);
+    Set(0.5f);
+    EXPECT_EQ(sctest::Paint(plain, "vumeter_no_edge").getPixelAt(10, 51).getARGB(), kBar);
+
+    // A horizontal meter grows from the left.
+    ASSERT_TRUE(Build(R"(<vumeter title="H" x="0" y="0" w="100" h="20" param="Level" horizontal="true" )" + look +
+                      R"(edge-color="FFFFFFFF"/>)"))
+        << Error();
+    Set(0.5f);
+    const juce::Image across = sctest::Paint(Get<VuMeter>("H"), "vumeter_horizontal");
+    EXPECT_EQ(across.getPixelAt(10, 10).getARGB(), kBar);
+    EXPECT_EQ(across.getPixelAt(48, 10).getARGB(), kEdge);
+    EXPECT_NE(across.getPixelAt(60, 10).getARGB(), kBar);
+}
+
+TEST_F(VuMeterTest, PicturesAndTheirErrors)
+{
+    const std::string strip = MakeStrip("vu_5", 5, 10, 50);
+    VuMeter& m = Meter(R"(go-back-to-zero="false" use-param-mapping="true" image-nb="5" fg-image=")" + strip + "\"");
+    for (const auto& [value, frame] : std::vector<std::pair<float, int>>{{0.5f, 3}, {1.0f, 5}, {0.0f, 1}})
+    {
+        Set(value);
+        EXPECT_EQ(m.GetPictures().mLevelFrame, frame) << value;
+        EXPECT_EQ(sctest::Paint(m, "vumeter_frame").getPixelAt(5, 25).getRed(), 40 * frame) << value;
+    }
+    // Not a ".qstr" container: the peak picture has the count before the extension.
+    EXPECT_EQ(m.FindNamedImage("peak-image").getPixelAt(1, 1).getRed(), 200);
+
+    const auto error = [&](const std::string& inAttributes) {
+        EXPECT_FALSE(Build(R"(<vumeter title="B" x="0" y="0" w="10" h="50" param="Level" )" + inAttributes + "/>"));
+        return Error();
+    };
+    EXPECT_NE(
+        error(R"(image-nb="5" fg-image="nothere.qstr")").find("Can't find image strip nothere.qstr for vumeter B"),
+        std::string::npos);
+    EXPECT_NE(error(R"(fg-image="nothere.png")").find("Can't find image nothere.png for vumeter B"), std::string::npos)
+        << "one picture without a count";
+    EXPECT_NE(error(R"(image-nb="5" fg-image=")" + strip + R"(" peak-image="nopeak.png")")
+                  .find("Can't find image nopeak.png for vumeter B"),
+              std::string::npos);
+}
+
+TEST_F(VuMeterTest, ProductMeterBarsAndOptions)
+{
+    for (const auto& [value, bars] : std::vector<std::pair<float, int>>{{0.0f, 0}, {0.5f, 8}, {1.0f, 15}, {0.03f, 0}})
+        EXPECT_EQ(KyvVuMeter::BarsOf(value), bars) << value;
+
+    // "show-peak" present turns the fall off, even when false; with the fall
+    // asked for as well the two are refused.
+    EXPECT_FALSE(Product(R"(show-peak="false")").GetGoBackToZero());
+    EXPECT_TRUE(Product("").GetGoBackToZero());
+    EXPECT_NE(guitest::MessageOf([&] {
+                  Product(R"(show-peak="true" go-back-to-zero="true")");
+              }).find("vumeter: go-back-to-zero and show-peak are exclusive."),
+              std::string::npos);
+
+    KyvVuMeter& m = Product("");
+    // Bar k lies at 0.975 H - pitch / 2 - k pitch with pitch 0.95 H / 15.
+    const auto barY = [](int inK) { return static_cast<int>(97.5f - 3.1667f - 6.3333f * static_cast<float>(inK)); };
+    Set(0.0f);
+    const juce::Image none = sctest::Paint(m, "kyvvumeter_0");
+    for (int k : {0, 7, 14})
+        EXPECT_EQ(none.getPixelAt(10, barY(k)).getARGB(), kTrack) << "only the background at 0, bar " << k;
+    Set(0.5f);
+    const juce::Image half = sctest::Paint(m, "kyvvumeter_50");
+    EXPECT_EQ(half.getPixelAt(10, barY(0)).getARGB(), kBar);
+    EXPECT_EQ(half.getPixelAt(10, barY(7)).getARGB(), kBar) << "8 bars lit";
+    EXPECT_EQ(half.getPixelAt(10, barY(9)).getARGB(), kTrack);
+    EXPECT_NE(half.getPixelAt(1, barY(0)).getARGB(), kBar) << "bars span the middle half of the width";
+    Set(1.0f);
+    EXPECT_EQ(sctest::Paint(m, "kyvvumeter_100").getPixelAt(10, barY(14)).getARGB(), kBar);
 }
 
 } // namespace

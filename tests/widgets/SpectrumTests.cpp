@@ -403,4 +403,166 @@ TEST_F(EqSpectrumTest, ForceEqBuildsAndErrors)
     EXPECT_EQ(eq.GetSelectedBand(), 1);
 }
 
+TEST(ColourFadeTest, EasesOverItsFramesAndGoesOnFromWhereItIs)
+{
+    ColourFade fade;
+    fade.mFrames = 4;
+    fade.Reset(juce::Colours::black);
+    fade.Advance();
+    EXPECT_FALSE(fade.IsRunning());
+    EXPECT_EQ(fade.mCurrent, juce::Colours::black) << "idle: nothing moves";
+    fade.Start(juce::Colours::black);
+    EXPECT_FALSE(fade.IsRunning()) << "already there";
+
+    fade.Start(juce::Colours::white);
+    std::vector<int> reds;
+    while (fade.IsRunning())
+    {
+        fade.Advance();
+        reds.push_back(fade.mCurrent.getRed());
+    }
+    // Quadratic ease-in over 4 frames: 0, 1/16, 1/4, 9/16, then the target.
+    const std::vector<int> expected{0, 16, 64, 143, 255};
+    ASSERT_EQ(reds.size(), expected.size());
+    for (std::size_t i = 0; i < reds.size(); ++i)
+        EXPECT_NEAR(reds[i], expected[i], 1) << i;
+    EXPECT_EQ(fade.mFrom, juce::Colours::white);
+
+    // A new colour while fading starts from the colour shown now.
+    fade.Start(juce::Colours::black);
+    fade.Advance();
+    fade.Advance();
+    fade.Advance();
+    const juce::Colour midway = fade.mCurrent;
+    fade.Start(juce::Colours::red);
+    EXPECT_EQ(fade.mFrom, midway);
+    fade.Advance();
+    EXPECT_EQ(fade.mCurrent, midway) << "the first frame of the new fade shows where the old one was";
+}
+
+class EqFeedbackTest : public EqSpectrumTest
+{
+protected:
+    EqFeedbackTest()
+    {
+        for (const char* name : {"FB1", "FB2"})
+            mModel.SetDataSize(mModel.Add({name, name, {}, 0.0f, 0.0f}), 300 * sizeof(float));
+        mModel.Add({"Width", "Width", {}, 0.0f, 0.0f});
+    }
+    EQSpectrum& Feedback()
+    {
+        const std::string params = R"(<multiple_params param="Stream"/><multiple_params param="FB1"/>
+            <multiple_params param="FB2"/><multiple_params param="Width"/>)";
+        if (!Build(Eq(R"(filter-curve-type="feedback" nb-filter-feedbacks="2" pull-period-ms="10"
+                        fill-between-filters-fadein="50" filter-color-1="FF00FF00" filter-color-2="FF0000FF"
+                        fill-between-filters-color="FFFF0000")",
+                      params)))
+            throw std::runtime_error(Error());
+        const std::vector<float> values(300, -6.0f);
+        for (const char* name : {"FB1", "FB2"})
+            mModel.SetData(mModel.FindId(name), values.data(), values.size() * sizeof(float), true);
+        return Get<EQSpectrum>("E");
+    }
+    // Frames until the fade ends, at most 100.
+    static int FramesOf(EQSpectrum& ioEq, const ColourFade& inFade)
+    {
+        int frames = 0;
+        while (inFade.IsRunning() && frames < 100)
+        {
+            ioEq.AdvanceFades();
+            ++frames;
+        }
+        return frames;
+    }
+};
+
+TEST_F(EqFeedbackTest, CurvesAndFillFadeInAndHideAtOnce)
+{
+    EQSpectrum& eq = Feedback();
+    ASSERT_EQ(eq.GetCurve(0).mValues.size(), 300u);
+    EXPECT_FALSE(eq.GetCurve(0).mFade.IsRunning()) << "idle at its colour";
+    EXPECT_EQ(eq.GetCurve(0).mFade.mCurrent, juce::Colour(0xFF00FF00u));
+
+    sctest::CallSlot<void(int, int)>(eq, "DisplayFilter", 1, 0);
+    EXPECT_FALSE(eq.GetCurve(0).mDisplayed);
+    EXPECT_FALSE(eq.GetCurve(0).mFade.IsRunning());
+    EXPECT_EQ(eq.GetCurve(0).mFade.mCurrent.getAlpha(), 0) << "hidden at once";
+    sctest::CallSlot<void(int, int)>(eq, "DisplayFilter", 1, 1);
+    EXPECT_TRUE(eq.GetCurve(0).mFade.IsRunning());
+    // 50 ms at a 10 ms pull period: five frames, and one to land.
+    EXPECT_EQ(FramesOf(eq, eq.GetCurve(0).mFade), 6);
+    EXPECT_EQ(eq.GetCurve(0).mFade.mCurrent, juce::Colour(0xFF00FF00u));
+
+    // A new colour fades too, from the one shown.
+    sctest::CallSlot<void(const std::string&, int)>(eq, "SetFilterColor", "FFFFFFFF", 2);
+    EXPECT_EQ(eq.GetCurve(1).mColour, juce::Colours::white);
+    EXPECT_EQ(eq.GetCurve(1).mFade.mCurrent, juce::Colour(0xFF0000FFu)) << "not at once";
+    EXPECT_EQ(FramesOf(eq, eq.GetCurve(1).mFade), 6);
+    EXPECT_EQ(eq.GetCurve(1).mFade.mCurrent, juce::Colours::white);
+
+    // The fill fades in from transparent when a pair is added; the same pair
+    // the other way round adds nothing; removing it clears the fill at once.
+    EXPECT_EQ(eq.GetFillFade().mCurrent.getAlpha(), 0) << "nothing filled yet";
+    sctest::CallSlot<void(const std::string&, int)>(eq, "FillBetweenFilters", "1,2", 1);
+    EXPECT_TRUE(eq.GetFillFade().IsRunning());
+    sctest::CallSlot<void(const std::string&, int)>(eq, "FillBetweenFilters", "2,1", 1);
+    EXPECT_EQ(eq.GetFillPairs().size(), 1u);
+    eq.AdvanceFades();
+    eq.AdvanceFades();
+    const int alpha = eq.GetFillFade().mCurrent.getAlpha();
+    EXPECT_GT(alpha, 0);
+    EXPECT_LT(alpha, 255);
+    sctest::CallSlot<void(const std::string&, int)>(eq, "FillBetweenFilters", "1,2", 0);
+    EXPECT_TRUE(eq.GetFillPairs().empty());
+    EXPECT_FALSE(eq.GetFillFade().IsRunning());
+    EXPECT_EQ(eq.GetFillFade().mCurrent.getAlpha(), 0);
+
+    // A layout puts every fade to rest at its colour.
+    sctest::CallSlot<void(int, int)>(eq, "DisplayFilter", 2, 0);
+    sctest::CallSlot<void(int, int)>(eq, "DisplayFilter", 2, 1);
+    eq.LayoutChildren();
+    EXPECT_FALSE(eq.GetCurve(1).mFade.IsRunning());
+    EXPECT_EQ(eq.GetCurve(1).mFade.mCurrent, juce::Colours::white);
+}
+
+TEST_F(EqSpectrumTest, PopupLinesNameTheSelectedEdgeFrequency)
+{
+    PointAt(&mStream);
+    for (const char* name : {"HP", "LP"})
+    {
+        const int id = mModel.Add({name, name, {}, 0.5f, 0.5f});
+        mModel.SetUnit(id, "Hz");
+        mModel.SetMapping(
+            id, Vorlake::MappingTools::ParamMapping(20.0f, 20000.0f, Vorlake::MappingTools::kMappingLinear, 0.0f));
+    }
+    ASSERT_TRUE(Build(Eq(R"(filter-curve-type="simple-hp-lp" min-frequency="20" max-frequency="20000")",
+                         R"(<multiple_params param="Stream" title="Spectrum Stream 1"/>
+                            <multiple_params param="LP" title="Low Pass Frequency"/>
+                            <multiple_params param="HP" title="High Pass Frequency"/>)")))
+        << Error();
+    auto& eq = Get<EQSpectrum>("E");
+    std::vector<ControlledParamInfo> lines{{1, "stale", "stale", false}};
+    eq.GetParamsInfo(lines);
+    EXPECT_TRUE(lines.empty()) << "no band selected";
+
+    mModel.SetValue(mModel.FindId("HP"), 0.25f, true);
+    mModel.SetValue(mModel.FindId("LP"), 0.75f, true);
+    const std::vector<std::pair<int, std::string>> bands{{0, "HP"}, {1, "LP"}};
+    for (const auto& [band, name] : bands)
+    {
+        const juce::Point<float> handle = eq.HandlePosition(band);
+        eq.mouseDown(sctest::MouseAt(eq, static_cast<int>(handle.x), static_cast<int>(100.0f - handle.y)));
+        eq.mouseUp(sctest::MouseAt(eq, static_cast<int>(handle.x), static_cast<int>(100.0f - handle.y)));
+        ASSERT_EQ(eq.GetSelectedBand(), band);
+        const float plain = 20.0f + (band == 0 ? 0.25f : 0.75f) * 19980.0f;
+        eq.GetParamsInfo(lines);
+        ASSERT_EQ(lines.size(), 1u) << name;
+        EXPECT_EQ(lines[0].mParamId, mModel.FindId(name));
+        EXPECT_EQ(lines[0].mValueText, std::to_string(static_cast<int>(std::lround(plain))) + " Hz") << name;
+        eq.GetParamsDisplayInfo(lines);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].mValueText, band == 0 ? "0.250" : "0.750") << "the parameter's own text";
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 // the headers pinned to an edge.
 #include "WidgetTestSupport.h"
 
+#include "graphics/RenderContext.h"
 #include "widgets/zoomable/ZoomableComponent.h"
 
 namespace
@@ -173,6 +174,124 @@ TEST_F(ZoomableTest, HeadersStayOnTheirEdge)
     z.GetViewport().setViewPosition(120, 40);
     EXPECT_EQ(top.getPosition(), juce::Point<int>(-120, 0)) << "a vertical scroll leaves a top header";
     EXPECT_EQ(left.getPosition(), juce::Point<int>(0, -40));
+}
+
+TEST_F(ZoomableTest, NamedAttributesReadAndWriteTheViewport)
+{
+    ZoomableComponent& z = Zoomable(R"(scrollbar-width="8" scrollbar-color="FF112233" zooming="false")");
+    const AttributesTable& table = z.GetAttributes();
+    EXPECT_EQ(table.GetName(), "zoomablecomponent");
+    EXPECT_NE(table.Find("bg-color"), nullptr) << "the component's rows come first";
+    const auto row = [&](const char* inName) -> const AttributeAccessor& {
+        const AttributeAccessor* accessor = table.Find(inName);
+        if (accessor == nullptr)
+            throw std::runtime_error(std::string("no row ") + inName);
+        return *accessor;
+    };
+    EXPECT_EQ(static_cast<std::int64_t>(row("scrollbar-width").mGetter(z)), 8);
+    row("scrollbar-width").mSetter(z, AttributeValue(12));
+    EXPECT_EQ(z.GetViewport().getScrollBarThickness(), 12);
+    EXPECT_EQ(static_cast<std::int64_t>(row("scrollbar-width").mGetter(z)), 12);
+    row("scrollbar-width").mSetter(z, AttributeValue(0));
+    EXPECT_EQ(z.GetViewport().getScrollBarThickness(), z.getLookAndFeel().getDefaultScrollbarWidth())
+        << "0 gives the look-and-feel thickness back";
+
+    EXPECT_EQ(static_cast<juce::Colour>(row("scrollbar-color").mGetter(z)), juce::Colour(0xFF112233u));
+    row("scrollbar-bg-color").mSetter(z, AttributeValue(juce::Colour(0xFF445566u)));
+    for (juce::ScrollBar* bar : {&z.GetViewport().getVerticalScrollBar(), &z.GetViewport().getHorizontalScrollBar()})
+        EXPECT_EQ(bar->findColour(juce::ScrollBar::backgroundColourId), juce::Colour(0xFF445566u));
+
+    // A written flag changes the behaviour: zooming back on, Ctrl + double
+    // click resets the zoomed panel again.
+    EXPECT_FALSE(static_cast<bool>(row("zooming").mGetter(z)));
+    for (const char* flag : {"stretch-width", "adapt-to-children-height", "adapt-to-children-width"})
+        EXPECT_FALSE(static_cast<bool>(row(flag).mGetter(z))) << flag;
+    EXPECT_TRUE(static_cast<bool>(row("scroll-x-on-drag").mGetter(z)));
+    z.GetAttached()->setBounds(0, 0, 400, 300);
+    const auto controlDoubleClick = [&] {
+        z.mouseDoubleClick(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {10.0f, 10.0f},
+                                            juce::ModifierKeys::ctrlModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &z, &z,
+                                            juce::Time::getCurrentTime(), {10.0f, 10.0f}, juce::Time::getCurrentTime(),
+                                            2, false));
+    };
+    controlDoubleClick();
+    EXPECT_EQ(z.GetAttached()->getWidth(), 400) << "zooming off";
+    row("zooming").mSetter(z, AttributeValue(true));
+    controlDoubleClick();
+    EXPECT_EQ(z.GetAttached()->getBounds(), juce::Rectangle<int>(0, 0, 200, 100));
+}
+
+// Records what reaches it through the zoomable component it is attached to.
+class ZoomProbe : public SmartComponent
+{
+public:
+    using SmartComponent::SmartComponent;
+    void PropagateToChildrenA() override { ++mCreated; }
+    void PropagateToChildrenB() override { ++mClosed; }
+    void RefreshLayout() override { ++mRefreshed; }
+    void NotifyShownChanged(bool inShown) override { mShown.push_back(inShown); }
+    void RenderOpenGL(juce::Point<int> inOrigin) override
+    {
+        mOrigins.push_back(inOrigin);
+        mClips.push_back(GetRenderContext()->GetClipStack().back());
+        mDepths.push_back(GetRenderContext()->GetClipStack().size());
+    }
+    int mCreated = 0;
+    int mClosed = 0;
+    int mRefreshed = 0;
+    std::vector<bool> mShown;
+    std::vector<juce::Point<int>> mOrigins;
+    std::vector<juce::Rectangle<int>> mClips;
+    std::vector<std::size_t> mDepths;
+};
+
+TEST(ZoomableForwarding, TheAttachedComponentGetsTheContextLayoutAndOpenGLPass)
+{
+    juce::Component root;
+    root.setSize(300, 200);
+    ZoomableComponent z("Z", "Panel", true, false, true, true);
+    z.setBounds(20, 30, 100, 50);
+    root.addAndMakeVisible(z);
+    auto* panel = new ZoomProbe("Panel");
+    panel->setBounds(0, 0, 400, 300);
+    z.addAndMakeVisible(panel);
+    z.AddSmartChild(panel);
+    auto* badge = new ZoomProbe("Badge");
+    badge->setBounds(5, 6, 10, 10);
+    z.addAndMakeVisible(badge);
+    z.AddSmartChild(badge);
+    z.UpdateAfterChildrenLoading();
+    ASSERT_EQ(z.GetAttached(), panel);
+    ASSERT_NE(panel->getParentComponent(), &z) << "the panel lives in the viewport now";
+
+    z.PropagateToChildrenA();
+    z.PropagateToChildrenB();
+    EXPECT_EQ(panel->mCreated, 1);
+    EXPECT_EQ(panel->mClosed, 1);
+    z.RefreshLayout();
+    EXPECT_EQ(panel->mRefreshed, 1);
+    panel->mShown.clear();
+    z.NotifyShownChanged(true);
+    EXPECT_EQ(panel->mShown, std::vector<bool>{true}) << "once: the base passes it on";
+
+    // The OpenGL pass: the zoomable component's own area first (bottom-up in
+    // the 200-px target), the scrolled panel and the direct child inside it.
+    RenderContext context;
+    context.SetRootComponent(&root);
+    context.PublishRenderCopy();
+    for (SmartComponent* component : std::initializer_list<SmartComponent*>{&z, panel, badge})
+        component->SetRenderContext(&context);
+    z.GetViewport().setViewPosition(30, 40);
+    const juce::Point<int> origin(20, 30);
+    z.RenderOpenGL(origin);
+    ASSERT_EQ(panel->mOrigins.size(), 1u);
+    EXPECT_EQ(panel->mOrigins[0], juce::Point<int>(20 - 30, 30 - 40));
+    EXPECT_EQ(panel->mClips[0], juce::Rectangle<int>(20, 200 - 50 - 30, 100, 50))
+        << "the scrolled panel is clipped to the zoomable component";
+    EXPECT_EQ(panel->mDepths[0], 2u) << "own area, then the panel's";
+    ASSERT_EQ(badge->mOrigins.size(), 1u);
+    EXPECT_EQ(badge->mOrigins[0], juce::Point<int>(25, 36));
+    EXPECT_TRUE(context.GetClipStack().empty()) << "both areas popped";
 }
 
 } // namespace

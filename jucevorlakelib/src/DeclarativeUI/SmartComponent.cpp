@@ -534,6 +534,13 @@ void SmartComponent::setVisible(bool inVisible)
     }
 }
 
+void SmartComponent::RefreshLayout()
+{
+    for (auto& record : mChildRecords)
+        if (record.mChild != nullptr)
+            record.mChild->RefreshLayout();
+}
+
 void SmartComponent::NotifyShownChanged(bool inShown)
 {
     NotifyListeners([&](ISmartComponentListener& ioListener) { ioListener.OnShownChanged(this, inShown); });
@@ -951,53 +958,12 @@ void SmartComponent::RenderOpenGL(juce::Point<int> inOrigin)
         return;
     if (IsOpenGLRendered())
         RenderOpenGLContent();
-    const juce::Component* root = context->GetRootComponent();
-    // The render thread reads the view's size from the copy the message
-    // thread published, not from the live component.
-    const RenderContext::RenderCopy published = context->TakeRenderCopy();
-    const int rootHeight =
-        published.mRootHeight > 0 ? published.mRootHeight : (root != nullptr ? root->getHeight() : 0);
+    const int rootHeight = RenderRootHeight(*context);
     for (juce::Component* component : getChildren())
     {
         auto* child = dynamic_cast<SmartComponent*>(component);
-        if (child == nullptr || !child->isVisible())
-            continue;
-        if (root == nullptr)
-        {
-            child->RenderOpenGL(inOrigin);
-            continue;
-        }
-        juce::Rectangle<float> bounds = child->getBounds().toFloat();
-        if (child->isTransformed())
-            bounds = bounds.transformedBy(child->getTransform());
-        bounds = bounds.transformedBy(context->GetTransform());
-        const int x = juce::roundToInt(bounds.getX());
-        const int y = juce::roundToInt(bounds.getY());
-        const int width = juce::roundToInt(bounds.getWidth());
-        const int height = juce::roundToInt(bounds.getHeight());
-        juce::Rectangle<int> area(inOrigin.x + x, rootHeight - (inOrigin.y + y) - height, width, height);
-        context->PushRenderArea(area);
-        const juce::AffineTransform saved = context->GetTransform();
-        if (child->isTransformed() && !child->getTransform().isIdentity())
-            context->AddTransform(child->getTransform().withAbsoluteTranslation(0.0f, 0.0f));
-        const auto& clip = context->GetClipStack().back();
-        if (clip.getWidth() > 0 && clip.getHeight() > 0)
-        {
-            if (child->IsOpenGLRendered())
-            {
-                context->ApplyRenderArea();
-                glEnable(GL_LINE_SMOOTH);
-                glMatrixMode(GL_PROJECTION);
-                glEnable(GL_BLEND);
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
-                glLoadIdentity();
-            }
-            child->RenderOpenGL({inOrigin.x + x, inOrigin.y + y});
-        }
-        context->SetTransform(saved);
-        context->PopRenderArea();
-        if (child->IsOpenGLRendered() && !context->GetClipStack().empty())
-            context->ApplyRenderArea();
+        if (child != nullptr && child->isVisible())
+            RenderChildOpenGL(*child, child->getBounds(), inOrigin, rootHeight);
     }
     if (mOpenGLOverlayColour.getAlpha() != 0)
     {
@@ -1013,6 +979,63 @@ void SmartComponent::RenderOpenGL(juce::Point<int> inOrigin)
         glRectf(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight()));
         glPopMatrix();
     }
+}
+
+int SmartComponent::RenderRootHeight(const RenderContext& inContext) const
+{
+    const juce::Component* root = inContext.GetRootComponent();
+    // The render thread reads the view's size from the copy the message
+    // thread published, not from the live component.
+    const RenderContext::RenderCopy published = inContext.TakeRenderCopy();
+    if (root == nullptr)
+        return -1;
+    return published.mRootHeight > 0 ? published.mRootHeight : root->getHeight();
+}
+
+void SmartComponent::RenderChildOpenGL(SmartComponent& ioChild, juce::Rectangle<int> inBounds,
+                                       juce::Point<int> inOrigin, int inRootHeight)
+{
+    using namespace juce::gl;
+    RenderContext* context = GetRenderContext();
+    if (context == nullptr)
+        return;
+    // Without a root there is no target to place the child in: it renders at the origin.
+    if (inRootHeight < 0)
+    {
+        ioChild.RenderOpenGL(inOrigin);
+        return;
+    }
+    juce::Rectangle<float> bounds = inBounds.toFloat();
+    if (ioChild.isTransformed())
+        bounds = bounds.transformedBy(ioChild.getTransform());
+    bounds = bounds.transformedBy(context->GetTransform());
+    const int x = juce::roundToInt(bounds.getX());
+    const int y = juce::roundToInt(bounds.getY());
+    const int width = juce::roundToInt(bounds.getWidth());
+    const int height = juce::roundToInt(bounds.getHeight());
+    juce::Rectangle<int> area(inOrigin.x + x, inRootHeight - (inOrigin.y + y) - height, width, height);
+    context->PushRenderArea(area);
+    const juce::AffineTransform saved = context->GetTransform();
+    if (ioChild.isTransformed() && !ioChild.getTransform().isIdentity())
+        context->AddTransform(ioChild.getTransform().withAbsoluteTranslation(0.0f, 0.0f));
+    const auto& clip = context->GetClipStack().back();
+    if (clip.getWidth() > 0 && clip.getHeight() > 0)
+    {
+        if (ioChild.IsOpenGLRendered())
+        {
+            context->ApplyRenderArea();
+            glEnable(GL_LINE_SMOOTH);
+            glMatrixMode(GL_PROJECTION);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+            glLoadIdentity();
+        }
+        ioChild.RenderOpenGL({inOrigin.x + x, inOrigin.y + y});
+    }
+    context->SetTransform(saved);
+    context->PopRenderArea();
+    if (ioChild.IsOpenGLRendered() && !context->GetClipStack().empty())
+        context->ApplyRenderArea();
 }
 
 juce::Image SmartComponent::RenderToCachedImage()

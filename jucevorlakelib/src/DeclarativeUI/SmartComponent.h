@@ -164,6 +164,14 @@ public:
 
     // -- Life cycle hooks -----------------------------------------------------------
     virtual void RenderOpenGL(juce::Point<int> inOrigin);
+    // One child's pass of the OpenGL traversal: its area (inBounds in this
+    // component's coordinates) pushed and applied around its RenderOpenGL;
+    // inRootHeight is RenderRootHeight's answer.
+    void RenderChildOpenGL(SmartComponent& ioChild, juce::Rectangle<int> inBounds, juce::Point<int> inOrigin,
+                           int inRootHeight);
+    // The height of the render target in the render thread's copy; -1 when
+    // the context has no root.
+    int RenderRootHeight(const RenderContext& inContext) const;
     virtual void UpdateAfterChildrenLoading() {}
     virtual void InitAfterAllGUILoaded(SShared& /*ioShared*/) {}
     virtual void InitAsynchronouslyAtTheEnd() {}
@@ -180,6 +188,8 @@ public:
     virtual void RegisterOpenGLUse();
     virtual void UpdateReferenceBounds();
     virtual void LayoutChildren();
+    // Lays the widget out again after its content changed; forwarded to every named child.
+    virtual void RefreshLayout();
     virtual void NotifyScaleChanged();
     virtual void SetComponentSize(int inWidth, int inHeight);
     virtual void SetComponentHeight(int inHeight);

@@ -5,6 +5,7 @@
 #include "widgets/filterScreen/MultiModeBiquadScreen.h"
 #include "widgets/lfo/LfoShapeScreen.h"
 #include "widgets/meters/SoftVuMeter.h"
+#include "widgets/meters/VuMeter.h"
 #include "widgets/meters/VuMeterViews.h"
 #include "widgets/spectrum/EQSpectrum.h"
 #include "widgets/spectrum/Spectrum.h"
@@ -22,6 +23,7 @@ void RegisterSignalDisplayWidgets()
     };
     UIBuilder::RegisterWidgetCreator("softvumeter", creator(&SoftVuMeter::Create));
     UIBuilder::RegisterWidgetCreator("imagevumeter", creator(&ImageVuMeter::Create));
+    UIBuilder::RegisterWidgetCreator("vumeter", creator(&VuMeter::Create));
     UIBuilder::RegisterWidgetCreator("spectrum", creator(&Spectrum::Create));
     UIBuilder::RegisterWidgetCreator("eq_spectrum", creator(&EQSpectrum::Create));
     UIBuilder::RegisterWidgetCreator("zoomablecomponent", creator(&ZoomableComponent::Create));

@@ -15,6 +15,9 @@ public:
 
 protected:
     std::string GetProductName() const override { return "KYV V"; }
+    // The product's own widgets, by tag; every other tag is the library's.
+    std::unique_ptr<JuceVorlakeLib::DeclarativeUI::SmartComponent>
+    CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle) override;
 };
 
 } // namespace Vorlake::KYV

@@ -266,6 +266,11 @@ void JucedGuiParamController::EndEdit()
         mController.EndEdit(kSourceEditor, mParamId);
 }
 
+std::string JucedGuiParamController::GetUnit() const
+{
+    return mController.GetDescriptorOfId(mParamId).mUnit;
+}
+
 std::string JucedGuiParamController::GetValueText() const
 {
     const std::string& unit = mController.GetDescriptorOfId(mParamId).mUnit;

@@ -41,6 +41,7 @@ public:
     // the other views of the parameter follow.
     void SetNormalizedValue(float inValue, bool inNotify) override;
     std::string GetValueText() const override;
+    std::string GetUnit() const override;
     // A widget's gesture (a drag, a press): one begin and one end edit reach
     // the host around all the writes in between.
     void BeginEdit() override;

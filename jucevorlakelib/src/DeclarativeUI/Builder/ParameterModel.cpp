@@ -64,6 +64,8 @@ void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel)
             plain.mMax = ReadFloat(AttributeOr(child, "mapping-max", "1"), 1.0f);
             ioModel.SetMapping(id, plain);
         }
+        if (const std::string unit = AttributeOr(child, "unit", {}); !unit.empty())
+            ioModel.SetUnit(id, unit);
         if (!dataSize.empty())
             ioModel.SetDataSize(id, static_cast<std::size_t>(std::max(0L, std::strtol(dataSize.c_str(), nullptr, 10))));
     }
@@ -127,6 +129,7 @@ public:
         std::snprintf(text, sizeof(text), "%.3f", static_cast<double>(Parameter().mValue));
         return text;
     }
+    std::string GetUnit() const override { return mModel.GetUnit(mId); }
 
 private:
     const ParameterModel::Parameter& Parameter() const { return *mModel.Find(mId); }

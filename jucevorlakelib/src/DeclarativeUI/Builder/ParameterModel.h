@@ -49,6 +49,13 @@ public:
     // The plain values behind the normalised ones. Without a mapping of its
     // own (null) a parameter reads as plain 0..1.
     void SetMapping(int inId, const MappingTools::ParamMapping& inMapping);
+    // The unit of a parameter's plain value ("unit" in the description).
+    void SetUnit(int inId, std::string inUnit) { mUnits[inId] = std::move(inUnit); }
+    std::string GetUnit(int inId) const
+    {
+        const auto it = mUnits.find(inId);
+        return it != mUnits.end() ? it->second : std::string();
+    }
     const MappingTools::ParamMapping* GetMapping(int inId) const;
     // A data parameter holds a block of bytes of a fixed size (all zero at first).
     void SetDataSize(int inId, std::size_t inSize);
@@ -94,6 +101,7 @@ private:
     EditRecorder mEditRecorder;
     std::map<int, std::vector<std::uint8_t>> mData;
     std::map<int, MappingTools::ParamMapping> mMappings;
+    std::map<int, std::string> mUnits;
     std::vector<ChangeListener> mListeners;
     std::vector<GestureListener> mGestureListeners;
     std::multimap<int, IViewControlled*> mViews;

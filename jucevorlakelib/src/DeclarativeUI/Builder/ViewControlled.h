@@ -35,6 +35,8 @@ public:
     // the parameter.
     virtual void SetNormalizedValue(float inValue, bool inNotify) = 0;
     virtual std::string GetValueText() const = 0;
+    // The unit of the plain value ("Hz", "dB"); empty when it has none.
+    virtual std::string GetUnit() const { return {}; }
     virtual bool IsDiscrete() const { return GetDiscreteValueCount() > 0; }
     // An edit gesture: the writes between BeginEdit and EndEdit reach the host
     // as one edit (a drag, a press). Calls nest; only the outer pair counts.

@@ -245,6 +245,9 @@ void LfoShapeScreen::ComputeCurve()
             value = y;
         }
     }
+    // Only the curve's own points are stored: the shader upload pads its
+    // last block with zeros itself (GLDraw::DrawPolyline), and padding points
+    // kept here would be drawn by the tracer as part of the curve.
     mPoints.reserve(n);
     for (std::size_t i = 0; i < n; ++i)
         mPoints.push_back({static_cast<float>(i), (mCurve[i] + 1.0f) * 0.5f * mUsableHeight + mMargin});
@@ -373,6 +376,8 @@ void LfoShapeScreen::RenderOpenGLContent()
         uniforms.mColour = colour;
         uniforms.mCurveFeedback = mFeedbackType != kPoint ? 1 : 0;
         uniforms.mFillFeedback = uniforms.mCurveFeedback;
+        // Without "feedback-width" the scanner and bar take a quarter of the
+        // screen: wide enough to see, narrow enough to leave the curve readable.
         uniforms.mFeedbackWidth = mFeedbackWidth < 0.0f ? w * 0.25f : s * mFeedbackWidth;
         uniforms.mFeedbackX0 = l * w;
         uniforms.mFeedbackX1 = l * w;

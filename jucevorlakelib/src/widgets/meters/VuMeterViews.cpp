@@ -77,16 +77,22 @@ void ImageVuMeter::InitFromXml(const XmlNode& inNode, SShared& ioShared)
 void ImageVuMeter::LoadImages(const std::string& inFgImage, int inCount, const std::string& inPeakImage,
                               int inPeakOverlap)
 {
-    const std::string name = getName().toStdString();
+    mPictures.Load(*this, mVertical, inFgImage, inCount, inPeakImage, inPeakOverlap, false);
+}
+
+void MeterPictures::Load(SmartComponent& ioMeter, bool inVertical, const std::string& inFgImage, int inCount,
+                         const std::string& inPeakImage, int inPeakOverlap, bool inFrameOfQstr)
+{
+    const std::string name = ioMeter.getName().toStdString();
     mImageCount = inCount;
     if (!inFgImage.empty())
     {
         if (inCount > 1)
         {
-            if (!LoadNamedImageStrip("fg-image", inFgImage))
+            if (!ioMeter.LoadNamedImageStrip("fg-image", inFgImage))
                 KYV_THROW("Can't find image strip ", inFgImage, " for vumeter ", name);
         }
-        else if (!LoadNamedImage("fg-image", inFgImage))
+        else if (!ioMeter.LoadNamedImage("fg-image", inFgImage))
             KYV_THROW("Can't find image ", inFgImage, " for vumeter ", name);
     }
     std::string peak = inPeakImage;
@@ -94,136 +100,168 @@ void ImageVuMeter::LoadImages(const std::string& inFgImage, int inCount, const s
     {
         const std::filesystem::path fg(inFgImage);
         const std::string extension = fg.extension().string();
-        peak = inFgImage.substr(0, inFgImage.size() - extension.size()) + std::to_string(inCount) + extension;
+        if (inFrameOfQstr && extension == ".qstr")
+            peak = inFgImage + "[" + std::to_string(inCount) + "]";
+        else
+            peak = inFgImage.substr(0, inFgImage.size() - extension.size()) + std::to_string(inCount) + extension;
     }
     else if (peak.empty())
         peak = inFgImage;
     mPeakSegments.clear();
     if (peak.empty())
         return;
-    if (LoadNamedImage("peak-image", peak))
+    if (ioMeter.LoadNamedImage("peak-image", peak))
         return;
-    if (inCount > 1 && LoadNamedImageStrip("peak-image", peak))
+    if (inCount > 1 && ioMeter.LoadNamedImageStrip("peak-image", peak))
     {
-        BuildPeakSegments(inPeakOverlap);
+        // Entry N-2 lies at the top (or left) end, entry 0 at the far end;
+        // overlapping frames share inPeakOverlap pixels with the next.
+        const int count = mImageCount - 1;
+        mPeakSegments.assign(static_cast<std::size_t>(count), {});
+        RefreshSegments(ioMeter);
+        float sum = 0.0f;
+        for (int j = count - 1; j >= 0; --j)
+        {
+            PeakSegment& segment = mPeakSegments[static_cast<std::size_t>(j)];
+            const int length =
+                segment.mImage.isValid() ? (inVertical ? segment.mImage.getHeight() : segment.mImage.getWidth()) : 0;
+            segment.mLength = static_cast<float>(length);
+            segment.mOffset = sum;
+            sum += static_cast<float>(j == 0 ? length : length - inPeakOverlap);
+        }
+        if (sum > 0.0f)
+            for (PeakSegment& segment : mPeakSegments)
+            {
+                segment.mOffset /= sum;
+                segment.mLength /= sum;
+            }
         return;
     }
     KYV_THROW("Can't find image ", peak, " for vumeter ", name);
 }
 
-void ImageVuMeter::BuildPeakSegments(int inOverlap)
+void MeterPictures::RefreshSegments(const SmartComponent& inMeter)
 {
-    const int count = mImageCount - 1;
-    mPeakSegments.assign(static_cast<std::size_t>(count), {});
-    float sum = 0.0f;
-    for (int j = count - 1; j >= 0; --j)
-    {
-        PeakSegment& segment = mPeakSegments[static_cast<std::size_t>(j)];
-        segment.mImage = GetNamedImageFrame("peak-image", j);
-        const int length =
-            segment.mImage.isValid() ? (mVertical ? segment.mImage.getHeight() : segment.mImage.getWidth()) : 0;
-        segment.mLength = static_cast<float>(length);
-        segment.mOffset = sum;
-        sum += static_cast<float>(j == 0 ? length : length - inOverlap);
-    }
-    if (sum > 0.0f)
-        for (PeakSegment& segment : mPeakSegments)
-        {
-            segment.mOffset /= sum;
-            segment.mLength /= sum;
-        }
+    for (std::size_t j = 0; j < mPeakSegments.size(); ++j)
+        mPeakSegments[j].mImage = inMeter.GetNamedImageFrame("peak-image", static_cast<int>(j));
 }
 
 bool ImageVuMeter::NeedsRepaint(float inOld, float inNew, bool inPeak)
 {
     // The stored frame already follows the new value (the hooks run first):
     // compare the frames of the two values instead.
-    if (mImageCount > 1)
-        return inPeak ? PeakSegmentOf(inOld, mImageCount) != PeakSegmentOf(inNew, mImageCount)
-                      : LevelFrameOf(inOld, mImageCount) != LevelFrameOf(inNew, mImageCount);
+    const int count = mPictures.mImageCount;
+    if (count > 1)
+        return inPeak ? PeakSegmentOf(inOld, count) != PeakSegmentOf(inNew, count)
+                      : LevelFrameOf(inOld, count) != LevelFrameOf(inNew, count);
     return std::abs(inNew - inOld) > 0.00001f;
 }
 
 void ImageVuMeter::OnLevelChanged()
 {
-    if (mImageCount > 1)
-        mLevelFrame = LevelFrameOf(mLevel, mImageCount);
+    if (mPictures.mImageCount > 1)
+        mPictures.mLevelFrame = LevelFrameOf(mLevel, mPictures.mImageCount);
 }
 
 void ImageVuMeter::OnPeakChanged()
 {
-    if (mImageCount > 1)
-        mPeakSegmentIndex = PeakSegmentOf(mPeak, mImageCount);
+    if (mPictures.mImageCount > 1)
+        mPictures.mPeakSegmentIndex = PeakSegmentOf(mPeak, mPictures.mImageCount);
 }
 
 void ImageVuMeter::PaintContent(juce::Graphics& ioGraphics)
 {
-    const int W = getWidth();
-    const int H = getHeight();
-    const float l = std::clamp(mLevel, 0.0f, 1.0f);
-    const float p = std::clamp(mPeak, 0.0f, 1.0f);
-    const int N = mImageCount;
+    MeterPaint paint;
+    paint.mLevel = mLevel;
+    paint.mPeak = mPeak;
+    paint.mVertical = mVertical;
+    paint.mInvert = mInvert;
+    paint.mShowPeak = mShowPeak;
+    paint.mPeakCursorFraction = mPeakCursorFraction;
+    // Where a picture is missing, nothing is drawn.
+    PaintMeterPictures(ioGraphics, *this, mPictures, paint);
+}
 
-    juce::Rectangle<int> area = getLocalBounds();
+void PaintMeterPictures(juce::Graphics& ioGraphics, SmartComponent& ioMeter, const MeterPictures& inPictures,
+                        const MeterPaint& inPaint)
+{
+    const int W = ioMeter.getWidth();
+    const int H = ioMeter.getHeight();
+    const float l = std::clamp(inPaint.mLevel, 0.0f, 1.0f);
+    const float p = std::clamp(inPaint.mPeak, 0.0f, 1.0f);
+    const int N = inPictures.mImageCount;
+    const bool vertical = inPaint.mVertical;
+    const auto fill = [&](juce::Rectangle<int> inArea, bool inPeak) {
+        if (inPaint.mFill)
+            inPaint.mFill(ioGraphics, inArea, inPeak);
+    };
+
+    juce::Rectangle<int> area = ioMeter.getLocalBounds();
     if (N <= 1)
     {
-        if (mVertical)
+        if (vertical)
         {
             const int filled = static_cast<int>(static_cast<float>(H) * l);
-            area = {0, mInvert ? 0 : H - filled, W, filled};
+            area = {0, inPaint.mInvert ? 0 : H - filled, W, filled};
         }
         else
         {
             const int filled = static_cast<int>(static_cast<float>(W) * l);
-            area = {mInvert ? W - filled : 0, 0, filled, H};
+            area = {inPaint.mInvert ? W - filled : 0, 0, filled, H};
         }
     }
-    const juce::Image level = N > 1 ? GetNamedImageFrame("fg-image", mLevelFrame - 1) : FindNamedImage("fg-image");
+    const juce::Image level =
+        N > 1 ? ioMeter.GetNamedImageFrame("fg-image", inPictures.mLevelFrame - 1) : ioMeter.FindNamedImage("fg-image");
     if (level.isValid())
     {
-        SmartComponent::PaintContent(ioGraphics);
+        ioMeter.SmartComponent::PaintContent(ioGraphics);
         DrawPart(ioGraphics, level, area, W, H);
     }
+    else
+        fill(area, false);
 
-    if (!mShowPeak || !(p > mLevel))
+    if (!inPaint.mShowPeak || !(p > inPaint.mLevel))
         return;
-    if (mPeakSegments.empty())
+    const int s = inPictures.mPeakSegmentIndex;
+    if (inPictures.mPeakSegments.empty())
     {
         juce::Rectangle<int> cursor;
         if (N > 1)
         {
-            if (mPeakSegmentIndex + 2 <= mLevelFrame || mPeakSegmentIndex < 0)
+            if (s + 2 <= inPictures.mLevelFrame || s < 0)
                 return;
-            const float s = static_cast<float>(mPeakSegmentIndex + 1);
+            const float step = static_cast<float>(s + 1);
             const float k = 1.0f / static_cast<float>(N - 1);
-            cursor = mVertical ? juce::Rectangle<int>(0, CeilInt((1.0f - s * k) * static_cast<float>(H)), W,
-                                                      CeilInt(k * static_cast<float>(H)))
-                               : juce::Rectangle<int>(CeilInt(s * k * static_cast<float>(W)), 0,
-                                                      CeilInt(k * static_cast<float>(W)), H);
+            cursor = vertical ? juce::Rectangle<int>(0, CeilInt((1.0f - step * k) * static_cast<float>(H)), W,
+                                                     CeilInt(k * static_cast<float>(H)))
+                              : juce::Rectangle<int>(CeilInt(step * k * static_cast<float>(W)), 0,
+                                                     CeilInt(k * static_cast<float>(W)), H);
         }
         else
         {
-            const float c = mPeakCursorFraction;
+            const float c = inPaint.mPeakCursorFraction;
             const float fw = static_cast<float>(W);
             const float fh = static_cast<float>(H);
-            cursor = mVertical
-                         ? juce::Rectangle<int>(0, static_cast<int>((1.0f - p) * fh), W, static_cast<int>(fh * c))
-                         : juce::Rectangle<int>(static_cast<int>(fw * p - fw * c), 0, static_cast<int>(fw * c), H);
+            cursor = vertical ? juce::Rectangle<int>(0, static_cast<int>((1.0f - p) * fh), W, static_cast<int>(fh * c))
+                              : juce::Rectangle<int>(static_cast<int>(fw * p - fw * c), 0, static_cast<int>(fw * c), H);
         }
-        DrawPart(ioGraphics, FindNamedImage("peak-image"), cursor, W, H);
+        const juce::Image picture = ioMeter.FindNamedImage("peak-image");
+        if (picture.isValid())
+            DrawPart(ioGraphics, picture, cursor, W, H);
+        else
+            fill(cursor, true);
         return;
     }
-    const int s = mPeakSegmentIndex;
-    if (s < 0 || s + 2 <= mLevelFrame || s >= static_cast<int>(mPeakSegments.size()))
+    if (s < 0 || s + 2 <= inPictures.mLevelFrame || s >= static_cast<int>(inPictures.mPeakSegments.size()))
         return;
-    const PeakSegment& segment = mPeakSegments[static_cast<std::size_t>(s)];
+    const PeakSegment& segment = inPictures.mPeakSegments[static_cast<std::size_t>(s)];
     if (!segment.mImage.isValid())
         return;
     const juce::Rectangle<int> target =
-        mVertical ? juce::Rectangle<int>(0, static_cast<int>(static_cast<float>(H) * segment.mOffset), W,
-                                         CeilInt(static_cast<float>(H) * segment.mLength))
-                  : juce::Rectangle<int>(static_cast<int>(static_cast<float>(W) * segment.mOffset), 0,
-                                         CeilInt(static_cast<float>(W) * segment.mLength), H);
+        vertical ? juce::Rectangle<int>(0, static_cast<int>(static_cast<float>(H) * segment.mOffset), W,
+                                        CeilInt(static_cast<float>(H) * segment.mLength))
+                 : juce::Rectangle<int>(static_cast<int>(static_cast<float>(W) * segment.mOffset), 0,
+                                        CeilInt(static_cast<float>(W) * segment.mLength), H);
     ioGraphics.drawImage(segment.mImage, target.toFloat());
 }
 

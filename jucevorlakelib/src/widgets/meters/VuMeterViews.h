@@ -5,6 +5,7 @@
 
 #include "widgets/meters/IVuMeter.h"
 
+#include <functional>
 #include <vector>
 
 namespace Vorlake::JuceVorlakeLib
@@ -22,6 +23,41 @@ struct PeakSegment
 int LevelFrameOf(float inValue, int inCount);
 int PeakSegmentOf(float inValue, int inCount);
 
+// The pictures of a picture meter ("fg-image" and "peak-image" among the
+// meter's named images) and where its level and peak stand in them.
+struct MeterPictures
+{
+    int mImageCount = 0;
+    int mLevelFrame = 1;
+    std::vector<PeakSegment> mPeakSegments;
+    int mPeakSegmentIndex = -1;
+
+    // Loads the level and peak pictures; throws naming the picture and the
+    // meter. Without a peak name the peak picture of a strip is derived from
+    // the level picture's name: inFrameOfQstr makes it the last frame of a
+    // ".qstr" container, otherwise the count goes before the extension.
+    void Load(DeclarativeUI::SmartComponent& ioMeter, bool inVertical, const std::string& inFgImage, int inCount,
+              const std::string& inPeakImage, int inPeakOverlap, bool inFrameOfQstr);
+    // The segment pictures taken again from the peak strip (after a change of
+    // display scale).
+    void RefreshSegments(const DeclarativeUI::SmartComponent& inMeter);
+};
+
+// What a picture meter shows, and how it fills what has no picture: inFill
+// gets the rectangle of the level bar (peak false) or of the peak (true).
+struct MeterPaint
+{
+    float mLevel = 0.0f;
+    float mPeak = 0.0f;
+    bool mVertical = true;
+    bool mInvert = false;
+    bool mShowPeak = false;
+    float mPeakCursorFraction = 0.1f;
+    std::function<void(juce::Graphics&, juce::Rectangle<int>, bool)> mFill;
+};
+void PaintMeterPictures(juce::Graphics& ioGraphics, DeclarativeUI::SmartComponent& ioMeter,
+                        const MeterPictures& inPictures, const MeterPaint& inPaint);
+
 class ImageVuMeter : public IVuMeter
 {
 public:
@@ -38,17 +74,12 @@ public:
     // Loads the level and peak pictures; throws naming the picture and the meter.
     void LoadImages(const std::string& inFgImage, int inCount, const std::string& inPeakImage, int inPeakOverlap);
 
-    int GetImageCount() const { return mImageCount; }
-    int GetLevelFrame() const { return mLevelFrame; }
-    int GetPeakSegmentIndex() const { return mPeakSegmentIndex; }
-    const std::vector<PeakSegment>& GetPeakSegments() const { return mPeakSegments; }
+    int GetImageCount() const { return mPictures.mImageCount; }
+    int GetLevelFrame() const { return mPictures.mLevelFrame; }
+    int GetPeakSegmentIndex() const { return mPictures.mPeakSegmentIndex; }
+    const std::vector<PeakSegment>& GetPeakSegments() const { return mPictures.mPeakSegments; }
 
 private:
-    void BuildPeakSegments(int inOverlap);
-
-    int mImageCount = 0;
-    int mLevelFrame = 1;
-    std::vector<PeakSegment> mPeakSegments;
-    int mPeakSegmentIndex = -1;
+    MeterPictures mPictures;
 };
 } // namespace Vorlake::JuceVorlakeLib

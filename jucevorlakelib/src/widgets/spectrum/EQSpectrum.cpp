@@ -100,7 +100,15 @@ EQSpectrum::EQSpectrum(const std::string& inName, IViewControllerGenerator* inGe
     };
     RegisterSlot<void(int, int)>("DisplayFilter", [this, curveIndex](int inIndex, int inShow) {
         if (const int i = curveIndex(inIndex); i >= 0)
-            mCurves[static_cast<std::size_t>(i)].mDisplayed = inShow > 0;
+        {
+            // Hidden at once; shown again, the curve fades in from transparent.
+            Curve& curve = mCurves[static_cast<std::size_t>(i)];
+            curve.mDisplayed = inShow > 0;
+            if (curve.mDisplayed)
+                curve.mFade.Start(curve.mColour);
+            else
+                curve.mFade.Reset(curve.mColour.withAlpha(static_cast<juce::uint8>(0)));
+        }
         repaint();
     });
     RegisterSlot<void(int)>("SetFilterMindB", [this](int inDb) {
@@ -126,9 +134,15 @@ EQSpectrum::EQSpectrum(const std::string& inName, IViewControllerGenerator* inGe
         };
         const auto found = std::find_if(mFillPairs.begin(), mFillPairs.end(), same);
         if (inFlag != 0 && found == mFillPairs.end())
+        {
             mFillPairs.push_back(pair);
+            mFillFade.Start(mFillColour);
+        }
         else if (inFlag == 0 && found != mFillPairs.end())
+        {
             mFillPairs.erase(found);
+            mFillFade.Reset(mFillColour.withAlpha(static_cast<juce::uint8>(0)));
+        }
         repaint();
     });
     const auto colourSlot = [this](juce::Colour& ioColour) {
@@ -137,16 +151,24 @@ EQSpectrum::EQSpectrum(const std::string& inName, IViewControllerGenerator* inGe
             repaint();
         };
     };
-    RegisterSlot<void(const std::string&)>("SetFillBetweenFiltersColor", colourSlot(mFillColour));
+    RegisterSlot<void(const std::string&)>("SetFillBetweenFiltersColor", [this](const std::string& inText) {
+        mFillColour = ColourFromHexText(inText);
+        mFillFade.Start(mFillColour);
+        repaint();
+    });
     RegisterSlot<void(const std::string&)>("SetControlPointsColor", colourSlot(mPointColour));
     RegisterSlot<void(const std::string&)>("SetFilterControlSelectedPointBorderColor",
                                            colourSlot(mSelectedBorderColour));
-    RegisterSlot<void(const std::string&, int)>(
-        "SetFilterColor", [this, curveIndex](const std::string& inText, int inIndex) {
-            if (const int i = curveIndex(inIndex); i >= 0)
-                mCurves[static_cast<std::size_t>(i)].mColour = ColourFromHexText(inText);
-            repaint();
-        });
+    RegisterSlot<void(const std::string&, int)>("SetFilterColor",
+                                                [this, curveIndex](const std::string& inText, int inIndex) {
+                                                    if (const int i = curveIndex(inIndex); i >= 0)
+                                                    {
+                                                        Curve& curve = mCurves[static_cast<std::size_t>(i)];
+                                                        curve.mColour = ColourFromHexText(inText);
+                                                        curve.mFade.Start(curve.mColour);
+                                                    }
+                                                    repaint();
+                                                });
 }
 
 EQSpectrum::~EQSpectrum() = default;
@@ -266,6 +288,84 @@ void EQSpectrum::InitFromXml(const XmlNode& inNode, SShared& ioShared, std::size
     }
     mSimpleCircles = r.Text("point-style", "double-circle") == "simple-circle";
     mResetFrequency = r.Bool("reset-frequency", true);
+    // Every fade lasts the same number of frames, one per pull period.
+    const int frames =
+        std::max(static_cast<int>(r.Float("fill-between-filters-fadein", 0.0f) / static_cast<float>(mPullPeriodMs)), 1);
+    for (Curve& curve : mCurves)
+    {
+        curve.mFade.mFrames = frames;
+        curve.mFade.Reset(curve.mColour);
+    }
+    mFillFade.mFrames = frames;
+    mFillFade.Reset(mFillColour);
+}
+
+void EQSpectrum::ResetFades()
+{
+    for (Curve& curve : mCurves)
+        curve.mFade.Reset(curve.mColour);
+    mFillFade.Reset(mFillPairs.empty() ? mFillColour.withAlpha(static_cast<juce::uint8>(0)) : mFillColour);
+}
+
+bool EQSpectrum::CurveDrawn(const Curve& inCurve, std::size_t inWidth) const
+{
+    return inCurve.mValues.size() == inWidth && inCurve.mHasCurve && (inCurve.mDisplayed || inCurve.mFade.IsRunning());
+}
+
+bool EQSpectrum::FillDrawn(std::size_t inA, std::size_t inB, std::size_t inWidth) const
+{
+    if (inA >= mCurves.size() || inB >= mCurves.size())
+        return false;
+    const Curve& first = mCurves[inA];
+    const Curve& second = mCurves[inB];
+    return first.mHasCurve && second.mHasCurve && first.mValues.size() == inWidth && second.mValues.size() == inWidth &&
+           ((first.mDisplayed && second.mDisplayed) || mFillFade.IsRunning());
+}
+
+void EQSpectrum::AdvanceFades()
+{
+    const std::size_t width = static_cast<std::size_t>(std::max(0, getWidth()));
+    for (Curve& curve : mCurves)
+        if (CurveDrawn(curve, width))
+            curve.mFade.Advance();
+    if (std::any_of(mFillPairs.begin(), mFillPairs.end(),
+                    [&](const auto& inPair) { return FillDrawn(inPair.first, inPair.second, width); }))
+        mFillFade.Advance();
+}
+
+void EQSpectrum::GetParamsInfo(std::vector<ControlledParamInfo>& ioList)
+{
+    ParamsInfo(ioList, false);
+}
+
+void EQSpectrum::GetParamsDisplayInfo(std::vector<ControlledParamInfo>& ioList)
+{
+    ParamsInfo(ioList, true);
+}
+
+void EQSpectrum::ParamsInfo(std::vector<ControlledParamInfo>& ioList, bool inOwnText)
+{
+    ioList.clear();
+    if (mType != kSimpleHpLp || mSelectedBand < 0 || mSelectedBand > 1)
+        return;
+    // Band 0 is the high pass, band 1 the low pass.
+    const int id = FrequencyId(mSelectedBand);
+    if (id == -1)
+        return;
+    IBoundParameterController& controller = GetParameterController(id);
+    ControlledParamInfo info;
+    info.mParamId = id;
+    info.mName = controller.GetTitle();
+    if (inOwnText)
+        info.mValueText = controller.GetValueText();
+    else
+    {
+        char text[30];
+        std::snprintf(text, sizeof(text), "%.0f %s", static_cast<double>(Plain(id)), controller.GetUnit().c_str());
+        info.mValueText = text;
+    }
+    info.mCurrent = true;
+    ioList.push_back(std::move(info));
 }
 
 float EQSpectrum::Normalised(int inId)
@@ -348,6 +448,7 @@ void EQSpectrum::LayoutChildren()
     }
     if (mType == kForceEq || mType == kForceFilter)
         mNeedsRecompute = true;
+    ResetFades();
 }
 
 std::vector<float> EQSpectrum::PixelFrequencies() const
@@ -627,25 +728,25 @@ void EQSpectrum::RenderOpenGLContent()
         glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices.size() / 2));
         glDisableClientState(GL_VERTEX_ARRAY);
     };
+    AdvanceFades();
     if (mType != kSimpleHpLp)
         for (const Curve& curve : mCurves)
-            if (curve.mValues.size() == width && curve.mHasCurve && curve.mDisplayed)
-                stroke(pointsOf(curve), curve.mThickness, curve.mColour);
+            if (CurveDrawn(curve, width))
+                stroke(pointsOf(curve), curve.mThickness, curve.mFade.mCurrent);
+    const juce::Colour fill = mFillFade.mCurrent;
     for (const auto& [a, b] : mFillPairs)
     {
+        if (!FillDrawn(a, b, width))
+            continue;
         const Curve& first = mCurves[a];
         const Curve& second = mCurves[b];
-        if (!first.mHasCurve || !second.mHasCurve || !first.mDisplayed || !second.mDisplayed ||
-            first.mValues.size() != width || second.mValues.size() != width)
-            continue;
         const GLDraw::Polyline pa = pointsOf(first);
         const GLDraw::Polyline pb = pointsOf(second);
         std::vector<float> quads;
         for (std::size_t j = 0; j + 1 < pa.size(); ++j)
             quads.insert(quads.end(),
                          {pa[j].x, pa[j].y, pa[j + 1].x, pa[j + 1].y, pb[j + 1].x, pb[j + 1].y, pb[j].x, pb[j].y});
-        glColor4f(mFillColour.getFloatRed(), mFillColour.getFloatGreen(), mFillColour.getFloatBlue(),
-                  mFillColour.getFloatAlpha());
+        glColor4f(fill.getFloatRed(), fill.getFloatGreen(), fill.getFloatBlue(), fill.getFloatAlpha());
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(2, GL_FLOAT, 0, quads.data());
         glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quads.size() / 2));

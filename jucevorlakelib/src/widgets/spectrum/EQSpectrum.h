@@ -5,6 +5,8 @@
 // low-pass frequency ("simple-hp-lp"), with handles the mouse drags.
 #pragma once
 
+#include "widgets/sliders/ISlider.h"
+#include "widgets/spectrum/ColourFade.h"
 #include "widgets/spectrum/Spectrum.h"
 
 #include <utility>
@@ -28,6 +30,8 @@ public:
         float mThickness = 4.0f;
         bool mDisplayed = true;
         bool mHasCurve = true;
+        // What the frames draw: the colour, or the way to it after a change.
+        ColourFade mFade;
     };
 
     EQSpectrum(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
@@ -59,6 +63,16 @@ public:
     const Curve& GetCurve(std::size_t inIndex) const { return mCurves.at(inIndex); }
     bool NeedsRecompute() const { return mNeedsRecompute; }
     int GetSelectedBand() const { return mSelectedBand; }
+    const ColourFade& GetFillFade() const { return mFillFade; }
+    const std::vector<std::pair<std::size_t, std::size_t>>& GetFillPairs() const { return mFillPairs; }
+    // One frame of every fade that the next OpenGL frame would draw.
+    void AdvanceFades();
+    // The value lines of a pop-up: with a selected band of a high-pass and
+    // low-pass pair, its frequency as a rounded plain value and unit
+    // (GetParamsInfo) or as the parameter's own text (GetParamsDisplayInfo);
+    // otherwise nothing.
+    void GetParamsInfo(std::vector<ControlledParamInfo>& ioList);
+    void GetParamsDisplayInfo(std::vector<ControlledParamInfo>& ioList);
     void SetEditedBandParam(int inId) { mEditedBandId = inId; }
 
 private:
@@ -71,6 +85,11 @@ private:
     int ShapeId(int inBand) const;
     int FrequencyId(int inBand) const;
     int LevelId(int inBand) const;
+    // Every fade idle at its colour (the fill at alpha 0 while nothing is filled).
+    void ResetFades();
+    bool CurveDrawn(const Curve& inCurve, std::size_t inWidth) const;
+    bool FillDrawn(std::size_t inA, std::size_t inB, std::size_t inWidth) const;
+    void ParamsInfo(std::vector<ControlledParamInfo>& ioList, bool inOwnText);
 
     int mType = kFeedback;
     std::vector<int> mOwnIds; // feedback ids + width id, or the named band ids in table order
@@ -81,6 +100,7 @@ private:
     float mFilterMaxDb = 20.0f;
     juce::Colour mLegendColour{0xFFFFE4C4u};
     juce::Colour mFillColour{0xFFFFE4C4u};
+    ColourFade mFillFade;
     std::vector<std::pair<std::size_t, std::size_t>> mFillPairs;
     juce::Colour mPointColour{0xFFFFFFFFu};
     juce::Colour mSelectedFillColour{0xFF555555u};

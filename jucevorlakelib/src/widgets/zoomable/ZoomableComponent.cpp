@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "graphics/RenderContext.h"
 #include "widgets/Button.h"
 #include "widgets/sliders/SliderReading.h"
 
@@ -95,11 +96,7 @@ void ZoomableComponent::ReadAttributes(const XmlNode& inNode, SShared& ioShared)
     for (const auto& [attribute, id] : {std::pair{"scrollbar-color", juce::ScrollBar::thumbColourId},
                                         std::pair{"scrollbar-bg-color", juce::ScrollBar::backgroundColourId}})
         if (r.Has(attribute))
-        {
-            const juce::Colour colour = r.Colour(attribute, {});
-            mViewport->getVerticalScrollBar().setColour(id, colour);
-            mViewport->getHorizontalScrollBar().setColour(id, colour);
-        }
+            SetScrollbarColour(id, r.Colour(attribute, {}));
     SetScrollbarWidth(r.Int("scrollbar-width", 0));
     mMaxHeight = r.Int("max-height", 0);
     mMaxWidth = r.Int("max-width", 0);
@@ -107,6 +104,105 @@ void ZoomableComponent::ReadAttributes(const XmlNode& inNode, SShared& ioShared)
     mDefaultScrollY = r.Int("default-scroll-y", 0);
     mForceScrollToEnd = r.Bool("force-scroll-to-end", false);
     mResizeOnlyOnScaleChange = r.Bool("resize-comp-only-on-scale-factor-changed", false);
+}
+
+void ZoomableComponent::RefreshLayout()
+{
+    // The attached component is still one of the named children: the base
+    // passes the call on to it.
+    SmartComponent::RefreshLayout();
+    UpdateLayout();
+}
+
+void ZoomableComponent::NotifyShownChanged(bool inShown)
+{
+    // The base tells the named children, the attached component among them.
+    SmartComponent::NotifyShownChanged(inShown);
+    if (inShown)
+        UpdateLayout();
+}
+
+void ZoomableComponent::PropagateToChildrenA()
+{
+    SmartComponent::PropagateToChildrenA();
+    if (mAttached != nullptr)
+        mAttached->PropagateToChildrenA();
+}
+
+void ZoomableComponent::PropagateToChildrenB()
+{
+    SmartComponent::PropagateToChildrenB();
+    if (mAttached != nullptr)
+        mAttached->PropagateToChildrenB();
+}
+
+void ZoomableComponent::RenderOpenGL(juce::Point<int> inOrigin)
+{
+    RenderContext* context = GetRenderContext();
+    if (context == nullptr)
+        return;
+    const int rootHeight = RenderRootHeight(*context);
+    // Everything inside draws clipped to the zoomable component's own area
+    // (bottom-up coordinates of the render target).
+    juce::Rectangle<int> own(inOrigin.x, rootHeight - getHeight() - inOrigin.y, getWidth(), getHeight());
+    if (rootHeight >= 0)
+        context->PushRenderArea(own);
+    if (mAttached != nullptr && mAttached->isVisible())
+        RenderChildOpenGL(*mAttached, getLocalArea(mAttached, mAttached->getLocalBounds()), inOrigin, rootHeight);
+    for (juce::Component* component : getChildren())
+        if (auto* child = dynamic_cast<SmartComponent*>(component); child != nullptr && child->isVisible())
+            RenderChildOpenGL(*child, child->getBounds(), inOrigin, rootHeight);
+    if (rootHeight >= 0)
+        context->PopRenderArea();
+}
+
+const AttributesTable& ZoomableComponent::GetAttributes() const
+{
+    static const AttributesTable table = [this] {
+        AttributesTable t = SliderReading::CopyTable(SmartComponent::GetAttributes(), "zoomablecomponent");
+        AttributeAccessor& width = t.AddAttribute("scrollbar-width");
+        width.mKind = AttributeKind::Int;
+        width.mDefault = AttributeValue(0);
+        width.mGetter = [](const AttributesHolder& inHolder) {
+            const auto& z = dynamic_cast<const ZoomableComponent&>(inHolder);
+            return AttributeValue(static_cast<int>(z.GetRenderScale() * z.mUnscaledScrollbarWidth));
+        };
+        width.mSetter = [](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+            dynamic_cast<ZoomableComponent&>(ioHolder).SetScrollbarWidth(
+                static_cast<int>(static_cast<std::int64_t>(inValue)));
+        };
+        width.mFlags = AttributeAccessor::kWritable;
+        for (const auto& [name, id] : {std::pair{"scrollbar-color", juce::ScrollBar::thumbColourId},
+                                       std::pair{"scrollbar-bg-color", juce::ScrollBar::backgroundColourId}})
+        {
+            AttributeAccessor& colour = t.AddAttribute(name);
+            colour.mKind = AttributeKind::Colour;
+            colour.mDefault = AttributeValue(juce::Colour());
+            colour.mGetter = [id = id](const AttributesHolder& inHolder) {
+                const auto& z = dynamic_cast<const ZoomableComponent&>(inHolder);
+                return AttributeValue(z.mViewport->getVerticalScrollBar().findColour(id));
+            };
+            colour.mSetter = [id = id](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+                auto& z = dynamic_cast<ZoomableComponent&>(ioHolder);
+                z.SetScrollbarColour(id, static_cast<juce::Colour>(inValue));
+            };
+            colour.mFlags = AttributeAccessor::kWritable;
+        }
+        KYV_SLIDER_ROW(ZoomableComponent, t, "zooming", AttributeKind::Bool, bool, true, mZooming);
+        KYV_SLIDER_ROW(ZoomableComponent, t, "stretch-width", AttributeKind::Bool, bool, false, mStretchWidth);
+        KYV_SLIDER_ROW(ZoomableComponent, t, "adapt-to-children-height", AttributeKind::Bool, bool, false,
+                       mAdaptHeight);
+        KYV_SLIDER_ROW(ZoomableComponent, t, "adapt-to-children-width", AttributeKind::Bool, bool, false, mAdaptWidth);
+        KYV_SLIDER_ROW(ZoomableComponent, t, "scroll-x-on-drag", AttributeKind::Bool, bool, true, mScrollXOnDrag);
+        return t;
+    }();
+    return table;
+}
+
+void ZoomableComponent::SetScrollbarColour(int inColourId, juce::Colour inColour)
+{
+    mViewport->getVerticalScrollBar().setColour(inColourId, inColour);
+    mViewport->getHorizontalScrollBar().setColour(inColourId, inColour);
 }
 
 void ZoomableComponent::SetScrollbarWidth(int inWidth)

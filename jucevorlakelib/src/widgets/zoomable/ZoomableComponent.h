@@ -55,10 +55,21 @@ public:
     void StartAutoScroll(int inY);
     void ZoomAround(int inAxis, double inFactor, juce::Point<int> inAnchor);
     void SetScrollbarWidth(int inWidth);
+    // The thumb or background colour of both bars.
+    void SetScrollbarColour(int inColourId, juce::Colour inColour);
 
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void LayoutChildren() override;
+    void RefreshLayout() override;
+    void NotifyShownChanged(bool inShown) override;
+    // The attached component sits in the viewport, out of the child list the
+    // base traversals walk: context creation and closing and the OpenGL pass
+    // reach it from here.
+    void PropagateToChildrenA() override;
+    void PropagateToChildrenB() override;
+    void RenderOpenGL(juce::Point<int> inOrigin) override;
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
     void setVisible(bool inVisible) override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseDrag(const juce::MouseEvent& inEvent) override;
