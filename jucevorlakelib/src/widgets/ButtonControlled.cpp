@@ -9,6 +9,7 @@
 #include "widgets/Combobox.h"
 #include "widgets/FreePianoRoll.h"
 #include "widgets/Joystick.h"
+#include "widgets/SampleWidgets.h"
 #include "widgets/SignalDisplayWidgets.h"
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
@@ -419,6 +420,7 @@ void RegisterControlWidgetCreators()
     RegisterSmartFilledBankWidgets();
     RegisterDisplayWidgets();
     RegisterSignalDisplayWidgets();
+    RegisterSampleWidgets();
 }
 } // namespace
 
