@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "VorlakeImageManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,9 +65,12 @@ void TonquilWaveDrawer::UpdateAfterChildrenLoading()
         const int id = mParamIds[static_cast<std::size_t>(k - 1)];
         auto handle = std::make_unique<SmartComponent>(name + "Slider" + std::to_string(k));
         const std::string frame = mImageName + "[" + std::to_string(k) + "]";
-        if (!handle->LoadNamedImage("bg-image", frame))
+        // Frame k of the strip (or the k-th numbered file) is the handle's picture.
+        const juce::Image picture = VorlakeImageManager::GetInstance()->LoadImageFromFile(frame);
+        if (!picture.isValid())
             KYV_THROW("Can't find image ", frame, " for tonquil-wavedrawer ", name);
-        handle->SetSizeFromImage("bg-image");
+        handle->SetBackgroundDrawable(picture);
+        handle->setSize(picture.getWidth(), picture.getHeight());
         handle->setInterceptsMouseClicks(false, false);
         SmartComponent* child = handle.release();
         AddSmartChild(child);
