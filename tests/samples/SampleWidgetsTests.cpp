@@ -4,8 +4,11 @@
 #include "SampleTestSupport.h"
 
 #include "PngOut.h"
+#include "widgets/SampleLoader.h"
 #include "widgets/TonquilWaveDrawer.h"
 #include "widgets/WaveformDisplay.h"
+
+#include "tests/support/ProbeSamplesManager.h"
 
 #include <cmath>
 
@@ -280,4 +283,45 @@ TEST_F(WaveDrawerTest, AParameterCountOtherThanTheSlidersOnlyShows)
     EXPECT_EQ(Get().FindNearestHandle(522.0f, 0.0f), 8);
 }
 
+} // namespace
+
+namespace
+{
+// The gallery's sample panel: its three widgets built from the shared fixture
+// and probed where their drawing is known.
+TEST(SampleGalleryTest, ThePanelShowsTheWaveTheHandlesAndTheLoader)
+{
+    RegisterControlWidgets();
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_GALLERY_DIR) + "/");
+    ParameterModel model = ParameterModel::FromDescription(std::string(KYV_GALLERY_DIR) + "/desc.xml");
+    kyvtest::ProbeSamplesManager samples;
+    ViewComp root("JUCED_VIEW_COMP");
+    root.setSize(1200, 2440);
+    root.setVisible(true);
+    ModelUIBuilder builder(&root, model);
+    builder.GetShared().mSamplesManager = &samples;
+    ASSERT_TRUE(builder.BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << builder.GetLastError();
+    SmartComponent* panel = builder.FindComponent("Samples");
+    ASSERT_NE(panel, nullptr);
+    const juce::Image picture = Snapshot(*panel, "gallery_samples");
+    const juce::uint32 background = 0xFF1C2228u;
+    // The axis of the wave, away from the curve, and the sine's lowest point.
+    EXPECT_EQ(picture.getPixelAt(80, 90).getARGB(), 0xFF808890u);
+    EXPECT_GT(picture.getPixelAt(80, 165).getRed(), 150);
+    // The first handle (level 1) at the top left of the drawer, the last
+    // (level 0.1) low and drifted right.
+    EXPECT_NE(picture.getPixelAt(314, 34).getARGB(), background);
+    EXPECT_NE(picture.getPixelAt(571, 134).getARGB(), background);
+    EXPECT_EQ(picture.getPixelAt(571, 40).getARGB(), background);
+    // The loader's button.
+    EXPECT_EQ(picture.getPixelAt(15, 195).getARGB(), 0xFF404850u);
+
+    // The loader hands a file to the samples manager and writes its short name.
+    auto& loader = dynamic_cast<SampleLoader&>(*builder.FindComponent("SamplesLoader"));
+    loader.LoadSampleFile("/samples/kick drum.wav");
+    EXPECT_EQ(samples.GetSamplePath(loader.GetSlot()), "/samples/kick drum.wav");
+    const std::vector<std::uint8_t> name = model.GetData(model.FindId("Samples Short"));
+    EXPECT_EQ(std::string(name.begin(), name.begin() + 10), std::string("kick drum\0", 10));
+}
 } // namespace

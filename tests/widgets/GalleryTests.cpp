@@ -1,5 +1,5 @@
 // The gallery GUI fixture: every control widget built from one GUI file
-// against its description, painted at 1200 x 800 and probed at known points.
+// against its description, painted at 1200 x 2440 and probed at known points.
 #include "WidgetTestSupport.h"
 
 #include "widgets/Combobox.h"
@@ -8,6 +8,8 @@
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
 #include "widgets/buttons/IButton.h"
+
+#include "tests/support/ProbeSamplesManager.h"
 
 #include <cstring>
 #include <functional>
@@ -23,7 +25,7 @@ protected:
     {
         RegisterControlWidgets();
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_GALLERY_DIR) + "/");
-        mRoot.setSize(1200, 800);
+        mRoot.setSize(1200, 2440);
         mRoot.setVisible(true);
         // The highlighted region of the features panel: two floats.
         const float ends[2] = {0.2f, 0.6f};
@@ -45,6 +47,8 @@ protected:
     }
     ~GalleryTest() override { mBuilder.reset(); }
 
+    // The sample loader's samples manager; outlives the builder.
+    kyvtest::ProbeSamplesManager mSamplesManager;
     ParameterModel mModel;
     ViewComp mRoot{"JUCED_VIEW_COMP"};
     std::unique_ptr<ModelUIBuilder> mBuilder;
@@ -53,6 +57,7 @@ protected:
 TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
 {
     mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    mBuilder->GetShared().mSamplesManager = &mSamplesManager;
     ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << mBuilder->GetLastError();
     for (const char* title :
