@@ -73,11 +73,16 @@ TEST_F(WaveformDisplayTest, ShapesFollowTheirTypeAndTheCentredConvention)
 
 TEST_F(WaveformDisplayTest, RolesSetTypeAndPhaseAndOtherIdsAreIgnored)
 {
+    // The values the parameters hold at the build are shown at once.
+    mModel.SetValue(mWave, 0.5f, false);
+    mModel.SetValue(mPhase, 0.125f, false);
     ASSERT_TRUE(BuildGui("", R"(<waveformdisplay title="W" x="0" y="0" w="200" h="100">
         <multiple_params param="Wave" title="WaveForm"/><multiple_params param="Phase" title="Phase"/>
         <multiple_params param="Other" title="Colour"/></waveformdisplay>)"))
         << Error();
     auto& display = Get<WaveformDisplay>("W");
+    EXPECT_EQ(display.GetWaveType(), WaveformDisplay::kRisingSaw);
+    EXPECT_FLOAT_EQ(display.GetPhase(), 0.125f);
     const std::pair<float, int> types[] = {{1.0f, 4}, {0.24f, 0}, {0.25f, 1}, {0.5f, 2}, {0.75f, 3}};
     for (const auto& [value, type] : types)
     {

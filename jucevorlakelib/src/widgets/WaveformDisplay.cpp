@@ -35,6 +35,10 @@ std::unique_ptr<SmartComponent> WaveformDisplay::Create(UIBuilder& ioBuilder, co
         display->mAxisColour = AColour::ColourFromAttribute(axis, shared);
     if (const XmlAttribute* centered = XMLUtils::GetAttribute("centered", &inNode, nullptr))
         display->mCentered = GetBoolAttribute(centered, inName);
+    // The shape the parameters hold when the editor opens.
+    for (const int id : record.mParamIds)
+        if (id != -1)
+            display->UpdateViewFromModel(id);
     return display;
 }
 
