@@ -4,6 +4,7 @@
 #include "ScriptCommand.h"
 #include "SignalTrace.h"
 #include "actions/ActionTrace.h"
+#include "tests/support/ProbeSamplesManager.h"
 #include "widgets/sliders/Sliders.h"
 
 #include "DeclarativeUI/Builder/EditorView.h"
@@ -322,6 +323,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     Vorlake::JuceVorlakeLib::RegisterControlWidgets();
     ParameterModel model = description.empty() ? ParameterModel() : ParameterModel::FromDescription(description);
     ProbeHistory history(model);
+    kyvtest::ProbeSamplesManager samplesManager;
     // Modal dialogs are answered by pressing the button given (-1: closing the
     // window), never by a person.
     struct ProviderScope
@@ -348,6 +350,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         builder.mStoredSkin = storedSkin;
         builder.mHasStoredSkin = hasStoredSkin;
         builder.SetBuildFlags(flags);
+        builder.GetShared().mSamplesManager = &samplesManager;
         SignalTracer tracer(std::cout);
         const auto observer = [&](Signals& ioSource, const std::string& inSourceName, const std::string& inSignal,
                                   const std::string& inDestName, const std::string& inSlot) {

@@ -14,6 +14,8 @@
 #include "widgets/spectrum/EQSpectrum.h"
 #include "widgets/spectrum/Spectrum.h"
 
+#include "tests/support/ProbeSamplesManager.h"
+
 #include <cstring>
 #include <functional>
 
@@ -50,6 +52,8 @@ protected:
     }
     ~GalleryTest() override { mBuilder.reset(); }
 
+    // The sample loader's samples manager; outlives the builder.
+    kyvtest::ProbeSamplesManager mSamplesManager;
     ParameterModel mModel;
     ViewComp mRoot{"JUCED_VIEW_COMP"};
     std::unique_ptr<ModelUIBuilder> mBuilder;
@@ -58,6 +62,7 @@ protected:
 TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
 {
     mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    mBuilder->GetShared().mSamplesManager = &mSamplesManager;
     ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << mBuilder->GetLastError();
     for (const char* title :

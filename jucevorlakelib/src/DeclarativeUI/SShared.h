@@ -18,6 +18,11 @@
 #include <string_view>
 #include <vector>
 
+namespace Vorlake::JuceVorlakeLib
+{
+class ISamplesManager;
+}
+
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
@@ -94,6 +99,8 @@ public:
     bool mHosted = false;
     NameMap<ISmartComponentListener*> mActions;
     std::vector<ISharedSampleMemory*> mSampleMemories;
+    // The plug-in's samples manager (null when the actions declare none).
+    ISamplesManager* mSamplesManager = nullptr;
     NameMap<ComponentTemplateDefinition> mComponentTemplates;
     bool mInTemplate = false;
     // Template uses being expanded, outermost first (a template whose body uses

@@ -3,7 +3,9 @@
 // parameter, and the listeners told how each sample resolved.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace Vorlake::JuceVorlakeLib
@@ -54,6 +56,39 @@ public:
     // The user's sample folders: the only places where the editor may create
     // folders or write sample files.
     virtual std::vector<std::string> GetUserSampleFolders() const = 0;
+
+    // The path the sample parameter holds; empty when none or when the id is
+    // not one of its sample parameters.
+    virtual std::string GetSamplePath(int /*inParamId*/) const { return {}; }
+    // Where a stored sample path is on disk now: kSuccess with the path in
+    // outResolvedPath, kEmptySample for an empty path, else why it is not found.
+    virtual int FindSample(const std::string& inStoredPath, std::string& outResolvedPath) const
+    {
+        if (inStoredPath.empty())
+            return kEmptySample;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(std::filesystem::u8path(inStoredPath), error))
+            return kFileNotFound;
+        outResolvedPath = inStoredPath;
+        return kSuccess;
+    }
+    // The text of a result code ("Success", "Internal error", ...); empty for
+    // an unknown code.
+    static const char* GetErrorText(int inResultCode)
+    {
+        static constexpr const char* kTexts[] = {"Success",
+                                                 "Internal error",
+                                                 "Indexer not found",
+                                                 "Path not found in indexer",
+                                                 "Path doesn't exist on filesystem",
+                                                 "Invalid folder path format",
+                                                 "File not found on filesystem",
+                                                 "Invalid filename format",
+                                                 "Invalid node dependency",
+                                                 "Empty sample",
+                                                 "Path to sample file is too long"};
+        return inResultCode >= 0 && inResultCode <= kPathTooLong ? kTexts[inResultCode] : "";
+    }
 };
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -10,6 +10,7 @@
 #include "widgets/FreePianoRoll.h"
 #include "widgets/Joystick.h"
 #include "widgets/LocalPresetComboboxBrowser.h"
+#include "widgets/SampleWidgets.h"
 #include "widgets/SignalDisplayWidgets.h"
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
@@ -425,6 +426,7 @@ void RegisterControlWidgetCreators()
     RegisterSignalDisplayWidgets();
     RegisterRoutingWidgets();
     RegisterKeyboardWidgets();
+    RegisterSampleWidgets();
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "widgets/Button.h"
+#include "widgets/MultiSampleMemory.h"
 
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/ColorSelector.h"
@@ -144,6 +145,18 @@ UIBuilder::~UIBuilder()
         it.value() = nullptr;
     mLayouts.clear();
     mOwnedActions.clear();
+    mShared.mSampleMemories.clear();
+    mSampleMemoryObjects.clear();
+}
+
+MultiSampleMemory* UIBuilder::FindSampleMemory(const XmlNode& inNode)
+{
+    const int index = XMLUtils::GetRequiredAttributeWithMax<int>("memory-index", &inNode, nullptr,
+                                                                 mShared.mDoubleConstants, XmlName(&inNode));
+    for (const std::unique_ptr<MultiSampleMemory>& memory : mSampleMemoryObjects)
+        if (memory->GetMemoryIndex() == index)
+            return memory.get();
+    return nullptr;
 }
 
 void UIBuilder::SetMidiAssignmentManager(IMidiAssignmentManager* inManager)
@@ -1109,6 +1122,8 @@ bool UIBuilder::BuildSharedComponentsNode(const XmlNode* inNode)
     mMessageManager.reset();
     mColorSelector.reset();
     mMessageManagerParent.clear();
+    mShared.mSampleMemories.clear();
+    mSampleMemoryObjects.clear();
     if (inNode != nullptr)
         UIBuilderUtils::ForEachChildNode(
             inNode, mShared, [this](const XmlNode& child) { BuildSharedComponent(child); }, 0);
@@ -1152,7 +1167,13 @@ void UIBuilder::BuildSharedComponent(const XmlNode& inNode)
     else if (kind == "color_selector")
         mColorSelector = ColorSelector::Open();
     else if (kind == "multi_sample_memory" || kind == "swappable_sample_memory")
-        PlaceholderComponent::LogOnce("shared component", kind, "SampleMemory");
+    {
+        std::unique_ptr<MultiSampleMemory> memory = kind == "multi_sample_memory"
+                                                        ? MultiSampleMemory::Create(inNode, *this)
+                                                        : SwappableSampleMemory::Create(inNode, *this);
+        mShared.mSampleMemories.push_back(memory.get());
+        mSampleMemoryObjects.push_back(std::move(memory));
+    }
     else if (!BuildCustomSharedComponent(inNode))
         KYV_THROW("sharedcomponent - Node not existing ", kind);
 }

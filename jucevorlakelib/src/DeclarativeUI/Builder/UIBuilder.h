@@ -21,7 +21,8 @@
 namespace Vorlake::JuceVorlakeLib
 {
 class Layout;
-}
+class MultiSampleMemory;
+} // namespace Vorlake::JuceVorlakeLib
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
@@ -78,6 +79,10 @@ public:
     // The "layout" and "animated-layout" actions built, in order; they are
     // owned with the other actions and live as long as the built GUI.
     const std::vector<Layout*>& GetLayouts() const { return mLayouts; }
+    // The first sample memory whose index is the node's required
+    // "memory-index" (at most 2147483647); null when none has it.
+    MultiSampleMemory* FindSampleMemory(const XmlNode& inNode);
+    const std::vector<std::unique_ptr<MultiSampleMemory>>& GetSampleMemories() const { return mSampleMemoryObjects; }
     AccessibilityLayersManager& GetAccessibilityLayers() { return *mAccessibilityLayers; }
     // -- Services of the plug-in around the builder (none outside it) ---------
     // Throws "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not
@@ -308,6 +313,8 @@ private:
     std::vector<std::unique_ptr<XmlRapidDocument>> mExpandedDocuments;
     std::vector<std::unique_ptr<ISmartComponentListener>> mOwnedActions;
     std::vector<Layout*> mLayouts;
+    // Built from "multi_sample_memory" and "swappable_sample_memory", in file order.
+    std::vector<std::unique_ptr<MultiSampleMemory>> mSampleMemoryObjects;
     bool mInResolutionChange = false;
     bool mApplyImageSize = true;
     // The stored skin named a skin that is gone: the file's default replaces it.

@@ -1,0 +1,63 @@
+// A samples manager for the UI probe and the gallery: takes every path and keeps it per sample
+// parameter, so that GUI files with sample loaders build and load as in the
+// plug-in (without its sample folders and indexer).
+#pragma once
+
+#include "actions/ISamplesManager.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kyvtest
+{
+
+class ProbeSamplesManager : public Vorlake::JuceVorlakeLib::ISamplesManager
+{
+public:
+    ~ProbeSamplesManager() override
+    {
+        const std::vector<IListener*> listeners = mListeners;
+        for (IListener* listener : listeners)
+            listener->SamplesManagerDeleted(this);
+    }
+    int SetSamplePath(const std::string& inPath, int inParamId, bool inNotify) override
+    {
+        mPaths[inParamId] = inPath;
+        const int code = inPath.empty() ? kEmptySample : kSuccess;
+        if (inNotify)
+            for (IListener* listener : std::vector<IListener*>(mListeners))
+                listener->OnSampleStatus(inParamId, code, inPath);
+        return code;
+    }
+    std::vector<int> GetSampleParamIds() const override
+    {
+        std::vector<int> ids;
+        for (const auto& entry : mPaths)
+            ids.push_back(entry.first);
+        return ids;
+    }
+    std::vector<std::string> GetSampleFilePatterns() const override { return {"*.wav", "*.aif", "*.aiff"}; }
+    void AddListener(IListener* inListener) override
+    {
+        if (std::find(mListeners.begin(), mListeners.end(), inListener) == mListeners.end())
+            mListeners.push_back(inListener);
+    }
+    void RemoveListener(IListener* inListener) override
+    {
+        mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), inListener), mListeners.end());
+    }
+    std::vector<std::string> GetUserSampleFolders() const override { return {}; }
+    std::string GetSamplePath(int inParamId) const override
+    {
+        const auto it = mPaths.find(inParamId);
+        return it != mPaths.end() ? it->second : std::string();
+    }
+
+private:
+    std::map<int, std::string> mPaths;
+    std::vector<IListener*> mListeners;
+};
+
+} // namespace kyvtest
