@@ -2,6 +2,7 @@
 // text box and joystick of the GUI XML fixture) built through the UI builder
 // at 1200 x 800.
 #include "DeclarativeUI/Builder/EditorView.h"
+#include "tests/support/GalleryBuilder.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "widgets/Button.h"
 
@@ -27,7 +28,7 @@ void BM_GalleryPaint1200x800(benchmark::State& state)
     ViewComp root("JUCED_VIEW_COMP");
     root.setSize(1200, 2440);
     root.setVisible(true);
-    ModelUIBuilder builder(&root, model);
+    kyvtest::GalleryBuilder builder(&root, model);
     if (!builder.BuildUI(folder + "/gallery.xml", {}, {}, true, nullptr))
     {
         state.SkipWithError(builder.GetLastError().c_str());

@@ -4,6 +4,7 @@
 // lines, the fills kept under their curves by the stencil, the 0 dB line of a
 // flat EQ and the Nyquist marker (PNGs written beside the test program).
 #include "EnvelopeTestSupport.h"
+#include "tests/support/GalleryBuilder.h"
 #include "FakeDisplayStream.h"
 #include "GLHarness.h"
 
@@ -322,7 +323,7 @@ TEST(ResponseScreenGallery, EveryScreenDrawsInsideItsOwnPlace)
     ViewComp root("JUCED_VIEW_COMP");
     root.setSize(1200, 2440);
     root.setVisible(true);
-    auto builder = std::make_unique<ModelUIBuilder>(&root, model);
+    auto builder = std::make_unique<kyvtest::GalleryBuilder>(&root, model);
     ASSERT_TRUE(builder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << builder->GetLastError();
     auto* panel = dynamic_cast<SmartComponent*>(builder->FindComponent("Response screens"));

@@ -2,6 +2,7 @@
 // widget built from the shared GUI file against its description and probed
 // at known points of the painted gallery.
 #include "KeyboardTestSupport.h"
+#include "tests/support/GalleryBuilder.h"
 
 #include "widgets/buttons/IButton.h"
 #include "widgets/keyboards/EightPositionsKeyboard.h"
@@ -21,7 +22,7 @@ TEST(KeyboardGalleryTest, KeyboardsPanelShowsPressedKeysZonesAndMarkers)
     ViewComp root("JUCED_VIEW_COMP");
     root.setSize(1200, 2440);
     root.setVisible(true);
-    ModelUIBuilder builder(&root, model);
+    kyvtest::GalleryBuilder builder(&root, model);
     ASSERT_TRUE(builder.BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << builder.GetLastError();
     auto& soft = dynamic_cast<SoftKeyboard&>(*builder.FindComponent("KeysSoft"));

@@ -14,7 +14,7 @@
 #include "widgets/spectrum/EQSpectrum.h"
 #include "widgets/spectrum/Spectrum.h"
 
-#include "tests/support/ProbeSamplesManager.h"
+#include "tests/support/GalleryBuilder.h"
 
 #include <cstring>
 #include <functional>
@@ -52,8 +52,6 @@ protected:
     }
     ~GalleryTest() override { mBuilder.reset(); }
 
-    // The sample loader's samples manager; outlives the builder.
-    kyvtest::ProbeSamplesManager mSamplesManager;
     ParameterModel mModel;
     ViewComp mRoot{"JUCED_VIEW_COMP"};
     std::unique_ptr<ModelUIBuilder> mBuilder;
@@ -61,8 +59,7 @@ protected:
 
 TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
 {
-    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
-    mBuilder->GetShared().mSamplesManager = &mSamplesManager;
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
     ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << mBuilder->GetLastError();
     for (const char* title :
@@ -162,7 +159,7 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
 
 TEST_F(GalleryTest, ResponseScreensReadTheirParameters)
 {
-    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
     ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << mBuilder->GetLastError();
     // No engine publishes a stream here: the spectra stay unbound and draw their grids only.
@@ -190,7 +187,7 @@ TEST_F(GalleryTest, ResponseScreensReadTheirParameters)
 // effect each stomp slot holds, the module of each column and the pedal.
 TEST_F(GalleryTest, RoutingPanelShowsCablesSlotsColumnsAndPedal)
 {
-    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
     ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << mBuilder->GetLastError();
     auto& patch = dynamic_cast<CableManager&>(*mBuilder->FindComponent("Patch"));
@@ -217,7 +214,7 @@ TEST_F(GalleryTest, RoutingPanelShowsCablesSlotsColumnsAndPedal)
 
 TEST_F(GalleryTest, DisplayPanelBuildsAndShowsItsLevels)
 {
-    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
     ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << mBuilder->GetLastError();
     for (const char* title : {"GSoftVu", "GImageVu", "GVu", "GGLKnob", "GCopy", "GNav", "GWeb", "GParts", "GLog",

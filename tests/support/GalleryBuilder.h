@@ -1,0 +1,30 @@
+// The builder every test of the gallery fixture uses: a model builder that
+// hands its sample loader a samples manager, as the plug-in and kyvui do, so
+// the whole gallery builds wherever a test or benchmark loads it.
+#pragma once
+
+#include "DeclarativeUI/Builder/ParameterModel.h"
+#include "tests/support/ProbeSamplesManager.h"
+
+namespace kyvtest
+{
+
+// Holds the samples manager in a base built before the builder and destroyed
+// after it, so the manager outlives every widget the builder owns.
+struct GallerySamplesHolder
+{
+    ProbeSamplesManager mGallerySamples;
+};
+
+class GalleryBuilder : private GallerySamplesHolder, public Vorlake::JuceVorlakeLib::DeclarativeUI::ModelUIBuilder
+{
+public:
+    GalleryBuilder(Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent* inRoot,
+                   Vorlake::JuceVorlakeLib::DeclarativeUI::ParameterModel& inModel)
+        : ModelUIBuilder(inRoot, inModel)
+    {
+        GetShared().mSamplesManager = &mGallerySamples;
+    }
+};
+
+} // namespace kyvtest
