@@ -12,6 +12,7 @@
 #include "widgets/SignalDisplayWidgets.h"
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
+#include "widgets/curves/VelocityCurveEditor.h"
 #include "widgets/buttons/IButton.h"
 #include "widgets/display/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
@@ -419,6 +420,7 @@ void RegisterControlWidgetCreators()
     RegisterSmartFilledBankWidgets();
     RegisterDisplayWidgets();
     RegisterSignalDisplayWidgets();
+    RegisterCurveWidgets();
 }
 } // namespace
 
