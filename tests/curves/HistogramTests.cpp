@@ -155,7 +155,8 @@ TEST_F(HistogramTest, SpectraSlotsTooltipAndAnimation)
 {
     Histogram& histogram = BuildHistogram(8, "signed=\"1\"");
     histogram.mouseMove(MouseAt(histogram, 3.0f, 50.0f));
-    EXPECT_EQ(histogram.GetTooltipText(), "Harmonic 1 Level: 0.500");
+    // The bars open on their parameters (all at 0 here), not on the rest level.
+    EXPECT_EQ(histogram.GetTooltipText(), "Harmonic 1 Level: 0.000");
     histogram.SetRestriction(1);
     sctest::CallSlot<void()>(histogram, "SawtoothHarmonics");
     for (int i = 0; i < 8; ++i)

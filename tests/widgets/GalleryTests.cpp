@@ -1,5 +1,5 @@
 // The gallery GUI fixture: every control widget built from one GUI file
-// against its description, painted at 1200 x 800 and probed at known points.
+// against its description, painted at 1200 x 2440 and probed at known points.
 #include "WidgetTestSupport.h"
 
 #include "widgets/Combobox.h"
@@ -23,7 +23,7 @@ protected:
     {
         RegisterControlWidgets();
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_GALLERY_DIR) + "/");
-        mRoot.setSize(1200, 800);
+        mRoot.setSize(1200, 2440);
         mRoot.setVisible(true);
         // The highlighted region of the features panel: two floats.
         const float ends[2] = {0.2f, 0.6f};
@@ -143,6 +143,24 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     EXPECT_EQ(image.getPixelAt(20 + 4 * 35 + 35, 630 + 31), roll.GetValueColour(42.0f / 127.0f));
     EXPECT_EQ(image.getPixelAt(20 + 1, 735 + 40),
               dynamic_cast<FreeVelocityRoll<1024>&>(*mBuilder->FindComponent("Velocity")).GetValueColour(1.0f));
+}
+
+// The curves panel at (600, 2030): the histogram opens on its levels (bar 0
+// full, bar 7 at an eighth), the velocity curve runs through its pairs.
+TEST_F(GalleryTest, CurvesPanelShowsItsParameters)
+{
+    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    for (const char* title : {"Histogram", "BasicCurve", "VelocityCurve", "VelBrowser", "Ribbon", "ModCurve"})
+        EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
+    const juce::Image image = sctest::Paint(mRoot, "gallery_curves");
+    // Histogram at (610, 2040), 8 bars of 35 px over 120 px.
+    EXPECT_EQ(image.getPixelAt(610 + 10, 2040 + 20).getARGB(), 0xFFE0A030u) << "bar 0 at full level";
+    EXPECT_NE(image.getPixelAt(610 + 7 * 35 + 10, 2040 + 60).getARGB(), 0xFFE0A030u) << "bar 7 low";
+    EXPECT_EQ(image.getPixelAt(610 + 7 * 35 + 10, 2040 + 115).getARGB(), 0xFFE0A030u) << "bar 7 base";
+    // Modulation curve background at (900, 2335).
+    EXPECT_EQ(image.getPixelAt(900 + 270, 2335 + 5).getARGB(), 0xFF101020u);
 }
 
 } // namespace

@@ -106,6 +106,9 @@ std::unique_ptr<SmartComponent> Histogram::Create(UIBuilder& ioBuilder, const Xm
         std::atoi(NodeText(inNode, "signed").c_str()) == 1, shift.empty() ? 0.0f : ParseFloatLikeStof(shift),
         std::atoi(NodeText(inNode, "feedback-mode").c_str()) == 1);
     histogram->SetTooltipLabel(NodeText(inNode, "tooltip-text"));
+    // The bars open on the parameters' current levels.
+    for (const int id : record.mParamIds)
+        histogram->UpdateViewFromModel(id);
     return histogram;
 }
 
