@@ -395,4 +395,70 @@ TEST_F(BrowsableTest, ShippedFactoryCurvesLoad)
     EXPECT_GE(factory, 3);
 }
 
+TEST_F(BrowsableTest, OlderEditorPlacesPointsByTheirCorners)
+{
+    Set("X1", 1.0f);
+    Set("Y1", 1.0f);
+    BrowsableVelocityEditor& browser = BuildBrowser();
+    DeprecatedVelocityCurveEditor& editor = *browser.GetEditor();
+    EXPECT_EQ(editor.GetPoints(), (std::vector<juce::Point<float>>{{0.0f, 0.0f}, {1.0f, 1.0f}}));
+
+    // A click adds a point (flagging the curve as modified) but does not drag it.
+    editor.SetModified(false);
+    editor.mouseDown(MouseEventAt(editor, 100.0f, 50.0f, kLeft, 100.0f, 50.0f));
+    editor.mouseDrag(MouseEventAt(editor, 150.0f, 10.0f, kLeft, 100.0f, 50.0f));
+    editor.mouseUp(MouseEventAt(editor, 150.0f, 10.0f, kLeft, 100.0f, 50.0f));
+    ASSERT_EQ(editor.GetNumPoints(), 3);
+    EXPECT_TRUE(editor.IsModified());
+    EXPECT_EQ(editor.GetPoint(1)->getPosition(), juce::Point<int>(80, 30));
+    EXPECT_FLOAT_EQ(Value("Count"), 3.0f / 8.0f);
+    EXPECT_FLOAT_EQ(Value("X1"), 0.5f) << "written unquantised over the free area";
+
+    // Dragging the point itself moves it, within its neighbours.
+    Drag(*editor.GetPoint(1), {5.0f, 5.0f}, {500.0f, -50.0f});
+    EXPECT_EQ(editor.GetPoint(1)->getPosition(), juce::Point<int>(160, 0));
+    EXPECT_FLOAT_EQ(Value("X1"), 1.0f);
+
+    // A count of 5 from outside: new points wait at the bottom-right corner.
+    Set("Count", 5.0f / 8.0f);
+    ASSERT_EQ(editor.GetNumPoints(), 5);
+    EXPECT_EQ(editor.GetPoint(4)->getPosition(), juce::Point<int>(160, 60));
+}
+
+TEST_F(BrowsableTest, DeleteMarkOfAUserRowRemovesTheFileAndReopensTheMenu)
+{
+    BrowsableVelocityEditor& browser = BuildBrowser();
+    fs::create_directories(UserFolder());
+    for (const char* name : {"mine", "other"})
+        std::ofstream(UserFolder() / (std::string(name) + ".vel"))
+            << "<rootnode><velocity-curve-point x=\"0\" y=\"0\"/><velocity-curve-point x=\"1\" y=\"1\"/></rootnode>";
+    int shown = 0;
+    std::vector<int> rows;
+    Vorlake::JuceVorlakeLib::SetPopupMenuProvider([&](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&) {
+        ++shown;
+        int custom = 0;
+        juce::Component* mine = nullptr;
+        for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
+            if (juce::Component* wrapper = it.getItem().customComponent.get())
+            {
+                ++custom;
+                if (shown == 1 && it.getItem().itemID == 2)
+                    mine = wrapper->getNumChildComponents() > 0 ? wrapper->getChildComponent(0) : wrapper;
+            }
+        rows.push_back(custom);
+        if (mine == nullptr)
+            return 0;
+        // A press in the rightmost 7 % of the row is on its delete mark.
+        const float x = 0.95f * static_cast<float>(mine->getWidth());
+        mine->mouseDown(MouseEventAt(*mine, x, 5.0f, kLeft, x, 5.0f));
+        return 2;
+    });
+    browser.onSmartComponentClicked(browser.GetListButton(), MouseAt(*browser.GetListButton(), 5.0f, 5.0f));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(rows, (std::vector<int>{3, 2}));
+    EXPECT_FALSE(fs::exists(UserFolder() / "mine.vel"));
+    EXPECT_TRUE(fs::exists(UserFolder() / "other.vel"));
+    EXPECT_EQ(browser.GetCurveNames(), (std::vector<std::string>{"Ramp", "other"}));
+}
+
 } // namespace
