@@ -10,6 +10,7 @@
 #include "basictools/StringUtils.h"
 #include "basictools/XmlTools.h"
 #include "graphics/AColour.h"
+#include "graphics/AFont.h"
 #include "widgets/Button.h"
 #include "widgets/PopupMenuProvider.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
@@ -61,6 +62,17 @@ public:
             : SmartComponent(inName), mUser(inUser), mCurrent(inCurrent), mOwner(inOwner)
         {
             SetTextDisplay(false);
+            // The delete mark is a glyph of the maker's font; without it the
+            // menu font stands in.
+            try
+            {
+                mGlyphFont = AFont::GetInstance()->GetFont("Vorlake.ttf");
+            }
+            catch (const std::exception& inError)
+            {
+                mGlyphFont = inOwner.mFont;
+                CLog::Write("gui", kLogWarning, " Velocity curve menu without its glyph font: ", inError.what());
+            }
         }
         void mouseDown(const juce::MouseEvent& inEvent) override
         {
@@ -80,11 +92,12 @@ public:
                        juce::Justification::centredLeft, true);
             if (mUser)
             {
-                g.setFont(mOwner.mFont.withHeight(0.7f * h));
+                g.setFont(mGlyphFont.withHeight(0.7f * h));
                 g.drawText(juce::String::charToString(static_cast<juce::juce_wchar>(0xE905)), static_cast<int>(0.9 * w),
                            0, static_cast<int>(0.1 * w), getHeight(), juce::Justification::centred, false);
             }
         }
+        juce::Font mGlyphFont;
         bool mUser;
         bool mCurrent;
         juce::Colour mText;
@@ -269,6 +282,7 @@ void BrowsableVelocityEditor::ShowSaveAsDialog()
         [this](VorlakeDialog& ioDialog) { return SaveVelocityCurveFile(ioDialog); }, "Ok", "Cancel", {},
         "Don't show this again", getTopLevelComponent());
     dialog.SetWindowTitle("Save current velocity curve");
+    dialog.SetDescription("Please choose a new name \nfor this velocity curve", 50);
     dialog.SetSideMargin(20);
     juce::TextEditor& field = dialog.AddTextField("velcurve", "", mCurrentCurveName, 25, 32, {});
     // Any character may be typed; the name is checked when it is saved.
