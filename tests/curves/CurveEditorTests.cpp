@@ -43,6 +43,25 @@ TEST(BasicCurveEditorStandalone, OptionsReadOnlyTheIntegerOne)
     EXPECT_EQ(options.mGapSize, 5);
 }
 
+TEST(CurvePathsGap, SegmentsStopShortOfThePointsAndCoincidentPointsKeepTheDrawing)
+{
+    Vorlake::JuceVorlakeLib::CurvePaths paths;
+    // Gap 5 at twice the reference height: 10 px short of each end.
+    ASSERT_TRUE(paths.Rebuild({{0, 100}, {100, 100}}, 5, 2.0f, 100, 100));
+    EXPECT_EQ(paths.mCurve.getBounds(), juce::Rectangle<float>(10.0f, 100.0f, 80.0f, 0.0f));
+    // The fill runs through the centres themselves, edge to edge.
+    EXPECT_EQ(paths.mFill.getBounds(), juce::Rectangle<float>(0.0f, 100.0f, 100.0f, 0.0f));
+    // Every pair on one spot: no segment, and the previous paths stay.
+    EXPECT_FALSE(paths.Rebuild({{50, 50}, {50, 50}}, 5, 1.0f, 100, 100));
+    EXPECT_EQ(paths.mCurve.getBounds().getX(), 10.0f);
+    // Without a gap the curve joins the centres; no points leaves both empty.
+    ASSERT_TRUE(paths.Rebuild({{0, 0}, {50, 50}, {50, 50}}, 0, 1.0f, 100, 100));
+    EXPECT_EQ(paths.mCurve.getBounds(), juce::Rectangle<float>(0.0f, 0.0f, 50.0f, 50.0f));
+    ASSERT_TRUE(paths.Rebuild({}, 0, 1.0f, 100, 100));
+    EXPECT_TRUE(paths.mCurve.isEmpty());
+    EXPECT_TRUE(paths.mFill.isEmpty());
+}
+
 TEST(VelocityActivityLines, OnlyVelocitiesInTheUnitIntervalStartALine)
 {
     Vorlake::JuceVorlakeLib::VelocityActivity activity;
@@ -221,7 +240,8 @@ protected:
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
         std::ofstream(path) << "<rootnode><components><browsablevelocityeditor title=\"B\" x=\"0\" y=\"0\" w=\"300\" "
-                               "h=\"200\"><velocitycurveeditor title=\"B Editor\" x=\"0\" y=\"40\" w=\"200\" h=\"100\">"
+                               "h=\"200\"><velocitycurveeditor title=\"B Editor\" x=\"0\" y=\"40\" w=\"200\" h=\"100\" "
+                               "fg-color=\"FF80FF80\">"
                             << ParamNodes(mNames, false)
                             << "</velocitycurveeditor><button title=\"B List Button\" x=\"0\" y=\"0\" w=\"100\" "
                                "h=\"30\"/></browsablevelocityeditor></components></rootnode>";
@@ -423,6 +443,11 @@ TEST_F(BrowsableTest, OlderEditorPlacesPointsByTheirCorners)
     Set("Count", 5.0f / 8.0f);
     ASSERT_EQ(editor.GetNumPoints(), 5);
     EXPECT_EQ(editor.GetPoint(4)->getPosition(), juce::Point<int>(160, 60));
+
+    // The curve through the corner centres, with its gradient under it.
+    const juce::Image image = sctest::Paint(editor, "deprecated_velocity_editor");
+    EXPECT_GT(image.getPixelAt(100, 60).getGreen(), 0) << "fill under the curve";
+    EXPECT_EQ(image.getPixelAt(20, 5).getAlpha(), 0) << "nothing above it";
 }
 
 TEST_F(BrowsableTest, DeleteMarkOfAUserRowRemovesTheFileAndReopensTheMenu)
