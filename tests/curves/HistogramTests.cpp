@@ -189,4 +189,30 @@ TEST_F(HistogramTest, SpectraSlotsTooltipAndAnimation)
         EXPECT_EQ(Value("H" + std::to_string(i)), 0.0f) << i;
 }
 
+TEST_F(HistogramTest, DiscreteBarsStepFromTheMiddleValueAndNameItInTheTooltip)
+{
+    mModel.Add({"Phase", "Phase", {"0", "90", "180", "270"}, 0.0f, 0.0f});
+    ASSERT_TRUE(Build("<histogram title=\"Histo\" x=\"0\" y=\"0\" w=\"160\" h=\"100\" bars-count=\"1\" "
+                      "tooltip-text=\"Phase\">" +
+                      ParamNodes({"Phase"}, false) + "</histogram>"))
+        << Error();
+    Histogram& histogram = Get<Histogram>("Histo");
+    // Four values: the level picks step trunc(4 x level), counted from value 2.
+    const struct
+    {
+        float mLevel;
+        float mValue;
+        const char* mTooltip;
+    } cases[] = {{0.3f, 1.0f, "Harmonic 1 Phase: 270"},
+                 {0.0f, 2.0f / 3.0f, "Harmonic 1 Phase: 180"},
+                 {0.9f, 1.0f / 3.0f, "Harmonic 1 Phase: 90"}};
+    for (const auto& c : cases)
+    {
+        histogram.SetBar(0, c.mLevel);
+        EXPECT_NEAR(Value("Phase"), c.mValue, 1e-5f) << c.mLevel;
+        histogram.mouseMove(MouseAt(histogram, 10.0f, 10.0f));
+        EXPECT_EQ(histogram.GetTooltipText(), c.mTooltip);
+    }
+}
+
 } // namespace
