@@ -239,4 +239,22 @@ TEST_F(GalleryTest, DisplayPanelBuildsAndShowsItsLevels)
     EXPECT_EQ(image.getPixelAt(700, 1345).getARGB(), 0xFF506070u) << "header";
 }
 
+// The curves panel at (600, 2030): the histogram opens on its levels (bar 0
+// full, bar 7 at an eighth), the velocity curve runs through its pairs.
+TEST_F(GalleryTest, CurvesPanelShowsItsParameters)
+{
+    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    for (const char* title : {"Histogram", "BasicCurve", "VelocityCurve", "VelBrowser", "Ribbon", "ModCurve"})
+        EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
+    const juce::Image image = sctest::Paint(mRoot, "gallery_curves");
+    // Histogram at (610, 2040), 8 bars of 35 px over 120 px.
+    EXPECT_EQ(image.getPixelAt(610 + 10, 2040 + 20).getARGB(), 0xFFE0A030u) << "bar 0 at full level";
+    EXPECT_NE(image.getPixelAt(610 + 7 * 35 + 10, 2040 + 60).getARGB(), 0xFFE0A030u) << "bar 7 low";
+    EXPECT_EQ(image.getPixelAt(610 + 7 * 35 + 10, 2040 + 115).getARGB(), 0xFFE0A030u) << "bar 7 base";
+    // Modulation curve background at (900, 2335).
+    EXPECT_EQ(image.getPixelAt(900 + 270, 2335 + 5).getARGB(), 0xFF101020u);
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
 #include "widgets/buttons/IButton.h"
+#include "widgets/curves/VelocityCurveEditor.h"
 #include "widgets/display/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
 #include "widgets/glimage/GLAnimatedImage.h"
@@ -427,6 +428,7 @@ void RegisterControlWidgetCreators()
     RegisterRoutingWidgets();
     RegisterKeyboardWidgets();
     RegisterSampleWidgets();
+    RegisterCurveWidgets();
 }
 } // namespace
 

@@ -72,6 +72,8 @@ public:
     virtual bool BuildUIFromXML(const std::string& inPath, const XmlNode* inComponentsNode);
 
     const std::string& GetLastError() const { return mLastError; }
+    // The product name the build was given (empty for the plug-in's own GUI).
+    const std::string& GetInstrumentName() const { return mInstrumentName; }
     // A problem found outside the build that the editor shows like a build error.
     void SetLastError(std::string inText) { mLastError = std::move(inText); }
     BuilderShared& GetShared() { return mShared; }

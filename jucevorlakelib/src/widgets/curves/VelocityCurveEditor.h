@@ -1,0 +1,177 @@
+// Curves of straight segments through draggable points that span the widget
+// from left to right: the plain editor ("basiccurveeditor") and the velocity
+// response editor ("velocitycurveeditor") whose points are plug-in
+// parameters, with a fading line at the velocity of each played note.
+#pragma once
+
+#include "DeclarativeUI/Builder/ViewControlled.h"
+#include "widgets/envelopes/DraggablePoint.h"
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+namespace DeclarativeUI
+{
+class UIBuilder;
+}
+
+// The four options every curve editor node carries.
+struct CurveEditorOptions
+{
+    bool mOrderConstraint = false;
+    bool mFirstXFixed = false;
+    bool mLastXFixed = false;
+    int mGapSize = 0;
+
+    // "seqxaxisconstraint", "firstxaxisfixed", "lastxaxisfixed" (true only for
+    // a text reading as the integer 1) and "gap-size", on the node itself.
+    static CurveEditorOptions Read(const XmlNode& inNode);
+};
+
+// The segment-and-fill drawing the curve editors share: the curve path from
+// the point centres (stopping short of them by the scaled gap), the fill path
+// under the centres, and their painting.
+struct CurvePaths
+{
+    juce::Path mCurve;
+    juce::Path mFill;
+
+    // False (both paths kept) when a gap leaves no segment at all.
+    bool Rebuild(const std::vector<juce::Point<int>>& inCentres, int inGapSize, float inScale, int inWidth,
+                 int inHeight);
+    void Paint(juce::Graphics& g, float inScale, juce::Colour inColour, int inHeight) const;
+};
+
+class BasicCurveEditor : public DeclarativeUI::SmartComponent, public Envelopes::DraggablePoint::Owner
+{
+public:
+    static constexpr int kMaxPoints = 32;
+
+    BasicCurveEditor(const std::string& inName, const CurveEditorOptions& inOptions);
+    ~BasicCurveEditor() override;
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inName);
+
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void mouseDrag(const juce::MouseEvent& inEvent) override;
+    void mouseUp(const juce::MouseEvent& inEvent) override;
+    void UpdateAfterChildrenLoading() override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
+    void LayoutChildren() override;
+
+    virtual int AddPoint(float inX, float inY);
+    virtual void RemovePoint(int inIndex);
+    virtual void RebuildPath();
+    virtual void ResetPoints();
+    void MovePointConstrained(int inIndex, float inX, float inY);
+    void PlaceAllPoints();
+
+    void PointDragged(Envelopes::DraggablePoint& inPoint, int inIndex, juce::Point<int> inCentre,
+                      const juce::MouseEvent& inEvent) override;
+    void PointPressed(Envelopes::DraggablePoint& inPoint, int inIndex, juce::Point<int> inCentre,
+                      const juce::MouseEvent& inEvent) override;
+
+    int GetNumPoints() const { return static_cast<int>(mPoints.size()); }
+    Envelopes::DraggablePoint* GetPoint(int inIndex) const { return mPoints[static_cast<std::size_t>(inIndex)].get(); }
+    int GetMaxPoints() const { return mMaxPoints; }
+    int GetPointSide() const;
+    const CurvePaths& GetPaths() const { return mPaths; }
+    const CurveEditorOptions& GetOptions() const { return mOptions; }
+
+protected:
+    // Heights scale against the height the editor had when it was loaded.
+    float HeightScale() const;
+    void DeleteAllPoints();
+
+    CurveEditorOptions mOptions;
+    CurvePaths mPaths;
+    int mReferenceHeight = 0;
+    int mPointSizeReference = 50;
+    juce::Rectangle<int> mPreviousBounds;
+    int mDraggedIndex = -1;
+    int mMaxPoints = kMaxPoints;
+    std::deque<std::unique_ptr<Envelopes::DraggablePoint>> mPoints;
+};
+
+// The activity lines of the velocity editors: one fading line per played
+// velocity, fed by 128 activity parameters.
+class VelocityActivity
+{
+public:
+    static constexpr int kSlots = 128;
+    static constexpr int kTicks = 20;
+
+    // True when the value (0, 1] starts slot inSlot's line.
+    bool Trigger(int inSlot, float inValue);
+    // One 60 ms tick; false when every line has gone.
+    bool Tick();
+    // A one-pixel line from the curve through the centres down to the bottom.
+    void Paint(juce::Graphics& g, const std::vector<juce::Point<float>>& inCentres, int inSide, int inWidth,
+               int inHeight) const;
+    int GetCountdown(int inSlot) const { return mCountdowns[static_cast<std::size_t>(inSlot)]; }
+
+private:
+    std::array<int, kSlots> mCountdowns{};
+    std::array<float, kSlots> mLevels{};
+};
+
+// The ids of a velocity editor's list: 128 activity ids, the point count,
+// then (X, Y) pairs. Throws for an odd pair list or a list without the
+// activity and count ids.
+struct VelocityCurveIds
+{
+    std::vector<int> mActivity;
+    int mCount = -1;
+    std::vector<int> mPairs;
+
+    explicit VelocityCurveIds(const std::vector<int>& inIds);
+    int PairCount() const { return static_cast<int>(mPairs.size() / 2); }
+    // The activity slot or pair position of an id, -1 when it is none.
+    int ActivitySlot(int inId) const;
+    int PairPosition(int inId) const;
+};
+
+// The values of a curve editor's point count and pairs, in steps of 1/127.
+void SendCurvePointsToParams(DeclarativeUI::IViewControlled& ioView, const VelocityCurveIds& inIds,
+                             const std::vector<juce::Point<float>>& inNormalised, bool inQuantise);
+
+class VelocityCurveEditor : public BasicCurveEditor, public DeclarativeUI::IViewControlled, private juce::Timer
+{
+public:
+    VelocityCurveEditor(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
+                        const std::vector<int>& inParamIds, const CurveEditorOptions& inOptions);
+    ~VelocityCurveEditor() override;
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inName);
+
+    void SendPointsToParams();
+    void TimerStep();
+    const VelocityActivity& GetActivity() const { return mActivity; }
+
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void UpdateAfterChildrenLoading() override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
+    void UpdateViewFromModel(int inParamId) override;
+    void PointDragged(Envelopes::DraggablePoint& inPoint, int inIndex, juce::Point<int> inCentre,
+                      const juce::MouseEvent& inEvent) override;
+    void PointPressed(Envelopes::DraggablePoint& inPoint, int inIndex, juce::Point<int> inCentre,
+                      const juce::MouseEvent& inEvent) override;
+
+private:
+    void timerCallback() override;
+    float ValueOf(int inParamId);
+
+    VelocityCurveIds mIds;
+    VelocityActivity mActivity;
+};
+
+// The factory entries of the curve editors, the histogram, the ribbon and the
+// modulation curve.
+void RegisterCurveWidgets();
+
+} // namespace Vorlake::JuceVorlakeLib
