@@ -142,12 +142,17 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     EXPECT_GT(decay.getGreen(), 180) << decay.toDisplayString(true);
     // The free piano roll under them (20, 630; 24 rows of 100/24 px, 16 steps
     // of 35 px) shows C4 in the full-velocity colour, and its velocity roll
-    // (20, 735) a bar for each note.
+    // (20, 735) a velocity line for each note.
     const auto& roll = dynamic_cast<FreePianoRoll<1024>&>(*mBuilder->FindComponent("Roll"));
-    EXPECT_EQ(image.getPixelAt(20 + 35, 630 + 48), roll.GetValueColour(1.0f));
-    EXPECT_EQ(image.getPixelAt(20 + 4 * 35 + 35, 630 + 31), roll.GetValueColour(42.0f / 127.0f));
-    EXPECT_EQ(image.getPixelAt(20 + 1, 735 + 40),
-              dynamic_cast<FreeVelocityRoll<1024>&>(*mBuilder->FindComponent("Velocity")).GetValueColour(1.0f));
+    EXPECT_EQ(image.getPixelAt(20 + 35, 630 + 48), roll.GetNoteColour(1.0f));
+    EXPECT_EQ(image.getPixelAt(20 + 4 * 35 + 35, 630 + 31), roll.GetNoteColour(42.0f / 127.0f));
+    // A one-pixel line centred on a whole y lights the rows on both sides.
+    const auto line = [&](int inX, int inY) {
+        return std::max(image.getPixelAt(inX, inY - 1).getRed(), image.getPixelAt(inX, inY).getRed());
+    };
+    EXPECT_GT(line(20 + 60, 735 + 10), 0x60) << "the full velocity line near the top";
+    EXPECT_GT(line(20 + 4 * 35 + 60, 735 + 26), 0x60) << "velocity 42 lower down";
+    EXPECT_LT(line(20 + 4 * 35 + 60, 735 + 10), 0x60);
 }
 
 TEST_F(GalleryTest, ResponseScreensReadTheirParameters)

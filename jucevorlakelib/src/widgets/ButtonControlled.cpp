@@ -12,6 +12,7 @@
 #include "widgets/SignalDisplayWidgets.h"
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
+#include "widgets/VoiceModulator.h"
 #include "widgets/buttons/IButton.h"
 #include "widgets/display/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
@@ -421,6 +422,7 @@ void RegisterControlWidgetCreators()
     RegisterDisplayWidgets();
     RegisterSignalDisplayWidgets();
     RegisterRoutingWidgets();
+    RegisterVoiceModulatorWidget();
 }
 } // namespace
 
