@@ -1,5 +1,5 @@
 // The gallery GUI fixture: every control widget built from one GUI file
-// against its description, painted at 1200 x 2440 and probed at known points.
+// against its description, painted at 1200 x 2850 and probed at known points.
 #include "WidgetTestSupport.h"
 
 #include "widgets/Combobox.h"
@@ -28,7 +28,7 @@ protected:
     {
         RegisterControlWidgets();
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_GALLERY_DIR) + "/");
-        mRoot.setSize(1200, 2440);
+        mRoot.setSize(1200, 2850);
         mRoot.setVisible(true);
         // The highlighted region of the features panel: two floats.
         const float ends[2] = {0.2f, 0.6f};
@@ -208,6 +208,32 @@ TEST_F(GalleryTest, RoutingPanelShowsCablesSlotsColumnsAndPedal)
     EXPECT_EQ(image.getPixelAt(365, 180).getARGB(), 0xFF3F8F3Fu) << "column 1: filter";
     EXPECT_EQ(image.getPixelAt(505, 180).getARGB(), 0xFF8F8F2Fu) << "column 2: delay";
     EXPECT_EQ(image.getPixelAt(60, 360).getARGB(), 0xFFB08030u) << "the wah pedal";
+}
+
+TEST_F(GalleryTest, RollsCablesPanelHangsCablesAndFlashesVoices)
+{
+    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    // Stackable jacks are jacks to the cable manager: both inputs hang from
+    // the output "Osc A", drawn in its cable colour.
+    auto& patch = dynamic_cast<CableManager&>(*mBuilder->FindComponent("Rolls Patch"));
+    for (std::uint32_t t = 25; t <= 1500; t += 25)
+        patch.Simulate(t);
+    // The second voice lights in the active colour, the others keep theirs.
+    mModel.SetValue(mModel.FindId("Rolls Voice"), 1.0f / 3.0f, true);
+    const juce::Image image = sctest::Paint(*mBuilder->FindComponent("Rolls Cables"), "gallery_rolls_cables");
+    int cable = 0;
+    for (int y = 60; y < 180; ++y)
+        for (int x = 20; x < 280; ++x)
+        {
+            const juce::Colour c = image.getPixelAt(x, y);
+            cable += c.getRed() > 200 && c.getGreen() > 150 && c.getRed() > c.getBlue() + 40 ? 1 : 0;
+        }
+    EXPECT_GT(cable, 100) << "cable pixels between the jacks";
+    EXPECT_EQ(image.getPixelAt(65, 45).getARGB(), 0xFF606060u) << "the free jack's child paints";
+    EXPECT_EQ(image.getPixelAt(300 + 75 + 25, 10 + 30).getARGB(), 0xFFFF4040u) << "voice 2 lit";
+    EXPECT_EQ(image.getPixelAt(300 + 10 + 25, 10 + 30).getARGB(), 0xFF40C0E0u) << "voice 1 in its own colour";
 }
 
 } // namespace
