@@ -524,6 +524,104 @@ TEST_F(FreePianoRollTest, LoadFileSlotImportsQuartersAndRefusesBadTiming)
     }
 }
 
+TEST_F(FreePianoRollTest, MouseGesturesByTheModeOfThePress)
+{
+    Roll& roll = BuildRoll(); // 20 px per step, 10 px per row, rows 48..71
+    const auto point = [](float inStep, int inPitch) {
+        return juce::Point<float>(inStep * 20.0f, (71 - inPitch) * 10.0f + 5.0f);
+    };
+    const auto gesture = [&](float inFrom, int inPitch, float inTo, int inToPitch, juce::ModifierKeys inMods = {}) {
+        const auto from = point(inFrom, inPitch);
+        const auto to = point(inTo, inToPitch);
+        const auto held = inMods.withFlags(juce::ModifierKeys::leftButtonModifier);
+        roll.mouseDown(MouseAt(roll, from.x, from.y, held));
+        roll.mouseDrag(MouseEventAt(roll, to.x, to.y, held, from.x, from.y));
+        roll.mouseUp(MouseEventAt(roll, to.x, to.y, inMods, from.x, from.y));
+    };
+    using N = std::tuple<float, float, int>;
+
+    // The press's mode: edges within min(30 % of the note, 15 px), Alt for
+    // velocity, Shift on a note.
+    roll.SetNotes(MakeNotes({MakeNote(2, 4, 60)})); // 40..120 px
+    const struct
+    {
+        float mStep;
+        juce::ModifierKeys mMods;
+        int mMode;
+    } modes[] = {{2.1f, {}, Roll::kResizeStart},
+                 {5.9f, {}, Roll::kResizeEnd},
+                 {4.0f, {}, Roll::kMove},
+                 {4.0f, juce::ModifierKeys::altModifier, Roll::kVelocity},
+                 {4.0f, juce::ModifierKeys::shiftModifier, Roll::kShiftOnNote},
+                 {7.0f, {}, Roll::kNoEdit}};
+    for (const auto& m : modes)
+    {
+        roll.HitTestNote(point(m.mStep, 60), m.mMods);
+        EXPECT_EQ(roll.GetEditMode(), m.mMode) << m.mStep;
+    }
+
+    // The end edge stops at the track's end; the start edge leaves 0.1 step.
+    gesture(5.9f, 60, 30.0f, 60);
+    EXPECT_EQ(Published(), (std::vector<N>{{2.0f, 14.0f, 60}}));
+    roll.SetNotes(MakeNotes({MakeNote(2, 4, 60)}));
+    gesture(2.1f, 60, 12.0f, 60);
+    ASSERT_EQ(Published().size(), 1u);
+    EXPECT_NEAR(std::get<0>(Published()[0]), 5.9f, 1e-5f);
+    EXPECT_NEAR(std::get<1>(Published()[0]), 0.1f, 1e-5f);
+
+    // A move: under 0.2 step it snaps back, up to a step it follows freely,
+    // beyond it lands on whole steps; the selection keeps its shape at the edges.
+    const std::pair<float, float> moves[] = {{0.15f, 2.0f}, {0.5f, 2.5f}, {2.3f, 4.0f}, {-9.0f, 0.0f}, {30.0f, 12.0f}};
+    for (const auto& [by, start] : moves)
+    {
+        roll.SetNotes(MakeNotes({MakeNote(2, 4, 60)}));
+        gesture(4.0f, 60, 4.0f + by, 60);
+        ASSERT_EQ(Published().size(), 1u) << by;
+        EXPECT_NEAR(std::get<0>(Published()[0]), start, 1e-4f) << by;
+    }
+    roll.SetNotes(MakeNotes({MakeNote(0, 2, 60, true), MakeNote(4, 2, 70, true)}));
+    gesture(1.0f, 60, 1.0f, 66);
+    EXPECT_EQ(Published(), (std::vector<N>{{0.0f, 2.0f, 61}, {4.0f, 2.0f, 71}})) << "row 71 is the top";
+
+    // Ctrl-drag moves copies and leaves the sources, unselected.
+    roll.SetNotes(MakeNotes({MakeNote(0, 2, 60, true)}));
+    gesture(1.0f, 60, 5.0f, 62, juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ(Published(), (std::vector<N>{{0.0f, 2.0f, 60}, {4.0f, 2.0f, 62}}));
+    EXPECT_FALSE(roll.GetNotes().mNotes[0].IsSelected());
+    EXPECT_TRUE(roll.GetNotes().mNotes[1].IsSelected());
+
+    // Alt-drag changes the velocities of the selection, within 1..127.
+    roll.SetNotes(MakeNotes({MakeNote(0, 2, 60, true, 120), MakeNote(4, 2, 62, true, 10)}));
+    roll.mouseDown(
+        MouseAt(roll, 20.0f, 115.0f,
+                juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier)));
+    roll.mouseDrag(MouseEventAt(
+        roll, 20.0f, 112.0f,
+        juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier), 20.0f, 115.0f));
+    roll.mouseUp(MouseEventAt(roll, 20.0f, 112.0f, juce::ModifierKeys::altModifier, 20.0f, 115.0f));
+    EXPECT_EQ(roll.GetNotes().mNotes[0].mVelocity, 127); // 3 px up: +31
+    EXPECT_EQ(roll.GetNotes().mNotes[1].mVelocity, 41);
+
+    // A rubber band from empty space selects what it crosses and sets the range.
+    roll.SetNotes(MakeNotes({MakeNote(1, 1, 60), MakeNote(5, 1, 64), MakeNote(9, 1, 60)}));
+    gesture(0.2f, 66, 6.3f, 59);
+    std::vector<bool> selected;
+    for (std::uint32_t i = 0; i < roll.GetNotes().mCount; ++i)
+        selected.push_back(roll.GetNotes().mNotes[i].IsSelected());
+    EXPECT_EQ(selected, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(roll.GetRange(), (std::pair{0.0f, 6.0f}));
+
+    // "HoveredNote" follows the row under the mouse once asked for, -1 outside.
+    std::vector<int> hovered;
+    RegistryEntry entry;
+    ASSERT_TRUE(roll.GetSignal("HoveredNote", entry));
+    boost::signals2::scoped_connection connection =
+        boost::any_cast<SignalOf<void(int)>*>(entry.mValue)->connect([&](int inNote) { hovered.push_back(inNote); });
+    roll.mouseMove(MouseAt(roll, 30.0f, point(0, 64).y));
+    roll.mouseExit(MouseAt(roll, 400.0f, 5.0f));
+    EXPECT_EQ(hovered, (std::vector<int>{64, -1}));
+}
+
 class FreeVelocityRollTest : public FreePianoRollTest
 {
 protected:

@@ -780,21 +780,55 @@ void FreePianoRoll<N>::MoveSelectedNotes(float inStepOffset, int inPitchOffset)
     mTables[1] = mTables[0];
     mSelectionRange[1] = mSelectionRange[0];
     mDragging = true;
+    MoveWorkingSelection(inStepOffset, inPitchOffset);
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::MoveWorkingSelection(float inStepOffset, int inPitchOffset)
+{
     Notes& table = mTables[1];
+    if (mHoveredNote < 0 || static_cast<std::uint32_t>(mHoveredNote) >= table.mCount)
+    {
+        mHoveredNote = -1;
+        for (std::size_t i = 0; i < table.mCount && mHoveredNote < 0; ++i)
+            if (table.mNotes[i].IsSelected())
+                mHoveredNote = static_cast<int>(i);
+        if (mHoveredNote < 0)
+            return;
+    }
+    float dX = SnapOffset(inStepOffset, table.mNotes[static_cast<std::size_t>(mHoveredNote)].mStart, true);
+    // The whole selection stops at the grid's edges, keeping its shape.
+    float lowX = -1e30f;
+    float highX = 1e30f;
+    int lowP = INT_MIN;
+    int highP = INT_MAX;
+    for (std::size_t i = 0; i < table.mCount; ++i)
+    {
+        const FreePianoRollNote& note = table.mNotes[i];
+        if (!note.IsSelected())
+            continue;
+        lowX = std::max(lowX, -note.mStart);
+        highX = std::min(highX, static_cast<float>(mMaxTrackLength) - note.End());
+        lowP = std::max(lowP, mMinNote - note.mPitch);
+        highP = std::min(highP, mMinNote + mRows - 1 - note.mPitch);
+    }
+    dX = std::max(lowX, std::min(dX, highX));
+    const int dP = std::max(lowP, std::min(inPitchOffset, highP));
     for (std::size_t i = 0; i < table.mCount; ++i)
     {
         FreePianoRollNote& note = table.mNotes[i];
         if (!note.IsSelected())
             continue;
-        note.mStart = std::max(0.0f, note.mStart + inStepOffset);
-        note.mRequestedPitch =
-            static_cast<std::uint8_t>(std::clamp(note.mRequestedPitch + inPitchOffset, mMinNote, mMinNote + mRows - 1));
+        note.mStart += dX;
+        note.mPitch = static_cast<std::uint8_t>(std::clamp(note.mPitch + dP, 0, 128));
+        note.mRequestedPitch = static_cast<std::uint8_t>(std::clamp(note.mRequestedPitch + dP, 0, 128));
         SnapNoteToScale(i, table);
     }
     for (std::size_t i = 0; i < table.mCount; ++i)
         if (table.mNotes[i].IsSelected())
             ResolveNoteOverlaps(i);
-    mSelectionRange[1] = SelectedRange(table);
+    mSelectionRange[1] = {mSelectionRange[0].first + dX, mSelectionRange[0].second + dX};
+    NotifyRange();
     repaint();
 }
 
@@ -832,15 +866,12 @@ template <std::size_t N>
 int FreePianoRoll<N>::NoteAt(juce::Point<float> inPoint) const
 {
     const Notes& table = mTables[0];
-    const float step = StepWidth();
-    if (step <= 0.0f)
-        return -1;
-    const int pitch = PitchAtY(inPoint.y);
-    const float position = inPoint.x / step;
-    for (std::size_t i = table.mCount; i-- > 0;)
+    const juce::Point<float> at = ToGrid(inPoint);
+    const auto row = static_cast<std::uint8_t>(static_cast<int>(std::floor(at.y)));
+    for (std::size_t i = 0; i < table.mCount; ++i)
     {
         const FreePianoRollNote& note = table.mNotes[i];
-        if (note.mPitch == pitch && position >= note.mStart && position < note.End())
+        if (static_cast<std::uint8_t>(note.mPitch - mMinNote) == row && note.mStart <= at.x && at.x < note.End())
             return static_cast<int>(i);
     }
     return -1;
@@ -1045,34 +1076,215 @@ void FreePianoRoll<N>::mouseDoubleClick(const juce::MouseEvent& inEvent)
 }
 
 template <std::size_t N>
+juce::Point<float> FreePianoRoll<N>::ToGrid(juce::Point<float> inPoint) const
+{
+    const float w = static_cast<float>(std::max(1, getWidth()));
+    const float h = static_cast<float>(std::max(1, getHeight()));
+    return {static_cast<float>(mMaxTrackLength) * inPoint.x / w, (h - inPoint.y) * static_cast<float>(mRows) / h};
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::HitTestNote(juce::Point<float> inPoint, juce::ModifierKeys inMods)
+{
+    const juce::Point<float> at = ToGrid(inPoint);
+    if (mHoveredNoteSignal)
+        (*mHoveredNoteSignal)(static_cast<int>(at.y) + mMinNote);
+    mHoveredNote = NoteAt(inPoint);
+    if (mHoveredNote < 0)
+    {
+        if (mMode != kRubberBand)
+            mMode = kNoEdit;
+        return;
+    }
+    const FreePianoRollNote& note = mTables[0].mNotes[static_cast<std::size_t>(mHoveredNote)];
+    if (note.mLength == 0.0f)
+        return;
+    if (inMods.isAltDown())
+        mMode = kVelocity;
+    else if (inMods.isShiftDown())
+        mMode = kShiftOnNote;
+    else
+    {
+        const float w = note.mLength * StepWidth();
+        const float o = inPoint.x - note.mStart * StepWidth();
+        const float e = std::min(0.3f * w, 15.0f * GetRenderScale());
+        mMode = o < e ? kResizeStart : (o >= w - e ? kResizeEnd : kMove);
+    }
+}
+
+template <std::size_t N>
+float FreePianoRoll<N>::SnapOffset(float inOffset, float inReference, bool inMove)
+{
+    if (std::abs(inOffset) > 1.0f)
+        mSnapThreshold = true;
+    if (mNoSnap)
+        return inOffset;
+    if (!mSnapThreshold && (!inMove || std::abs(inOffset) >= 0.2f))
+        return inOffset;
+    const float b = std::fmod(inReference, 1.0f);
+    float c = std::fmod(inOffset, 1.0f);
+    if (inOffset < 0.0f)
+        c += 1.0f;
+    const float h = (1.0f - b) / 2.0f;
+    if (c < h)
+        return std::floor(inOffset);
+    if (c < h + 0.5f)
+        return std::floor(inOffset) + 1.0f - b;
+    return std::ceil(inOffset);
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::ResizeSelectedEnds(float inOffset, bool inSettle)
+{
+    Notes& table = mTables[1];
+    if (mHoveredNote >= 0 && static_cast<std::uint32_t>(mHoveredNote) < table.mCount)
+        inOffset = SnapOffset(inOffset, table.mNotes[static_cast<std::size_t>(mHoveredNote)].End(), false);
+    const float limit = static_cast<float>(mMaxTrackLength);
+    for (std::size_t i = table.mCount; i-- > 0;)
+    {
+        FreePianoRollNote& note = table.mNotes[i];
+        if (!note.IsSelected())
+            continue;
+        note.mLength += std::clamp(inOffset, 0.1f - note.mLength, limit - note.mStart - note.mLength);
+        if (inSettle)
+            ResolveNoteOverlaps(i);
+    }
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::LassoSelect()
+{
+    Notes& table = mTables[1];
+    for (std::size_t i = 0; i < table.mCount; ++i)
+    {
+        FreePianoRollNote& note = table.mNotes[i];
+        const float row = static_cast<float>(note.mPitch - mMinNote);
+        const bool inside = std::min(note.End(), mLasso.getRight()) - std::max(note.mStart, mLasso.getX()) > 0.0f &&
+                            std::min(row + 1.0f, mLasso.getBottom()) - std::max(row, mLasso.getY()) > 0.0f;
+        if (inside)
+            note.SetSelected(!note.IsSelected());
+    }
+    std::pair<float, float> range{std::round(mLasso.getX()), std::round(mLasso.getRight())};
+    if (mSelectionRange[0].first != mSelectionRange[0].second)
+        range = {std::min(range.first, mSelectionRange[0].first), std::max(range.second, mSelectionRange[0].second)};
+    const auto [first, last] = SelectedRange(table);
+    bool any = false;
+    for (std::size_t i = 0; i < table.mCount && !any; ++i)
+        any = table.mNotes[i].IsSelected();
+    if (any)
+        range = {std::min(std::max(range.first, 0.0f), first), std::max(range.second, last)};
+    mSelectionRange[1] = range;
+    NotifyRange();
+    repaint();
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::mouseMove(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseMove(inEvent);
+    const int before = mHoveredNote;
+    HitTestNote(inEvent.position, inEvent.mods);
+    switch (mMode)
+    {
+        case kResizeStart:
+            setMouseCursor(juce::MouseCursor::LeftEdgeResizeCursor);
+            break;
+        case kResizeEnd:
+            setMouseCursor(juce::MouseCursor::RightEdgeResizeCursor);
+            break;
+        case kMove:
+            setMouseCursor(juce::MouseCursor::UpDownLeftRightResizeCursor);
+            break;
+        case kVelocity:
+            setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
+            break;
+        default:
+            setMouseCursor(juce::MouseCursor::NormalCursor);
+    }
+    if (before == mHoveredNote)
+        return;
+    Notes& table = Active();
+    if (before >= 0 && static_cast<std::uint32_t>(before) < table.mCount)
+        table.mNotes[static_cast<std::size_t>(before)].mFlags &=
+            static_cast<std::uint8_t>(~FreePianoRollNote::kHovered);
+    if (mHoveredNote >= 0 && static_cast<std::uint32_t>(mHoveredNote) < table.mCount)
+        table.mNotes[static_cast<std::size_t>(mHoveredNote)].mFlags |= FreePianoRollNote::kHovered;
+    NotifyNotes(table);
+    repaint();
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::mouseExit(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseExit(inEvent);
+    if (mHoveredNoteSignal)
+        (*mHoveredNoteSignal)(-1);
+}
+
+template <std::size_t N>
 void FreePianoRoll<N>::mouseDown(const juce::MouseEvent& inEvent)
 {
-    SmartComponent::mouseDown(inEvent);
     CommitDrag();
-    const int hit = NoteAt(inEvent.position);
+    SmartComponent::mouseDown(inEvent);
+    HitTestNote(inEvent.position, inEvent.mods);
+    mDown = ToGrid(inEvent.position);
+    mDragOrigin = inEvent.position;
     Notes& table = mTables[0];
-    if (hit < 0)
+    for (std::size_t i = 0; i < table.mCount; ++i)
+        table.mNotes[i].mFlags &= static_cast<std::uint8_t>(~6);
+    std::pair<float, float>& range = mSelectionRange[0];
+    const bool shift = inEvent.mods.isShiftDown();
+    if (mMode == kNoEdit || mHoveredNote < 0)
     {
-        if (!inEvent.mods.isShiftDown())
+        const float d = std::round(mDown.x);
+        if (!shift)
+        {
             for (std::size_t i = 0; i < table.mCount; ++i)
                 table.mNotes[i].SetSelected(false);
-        mMouseMovesNotes = false;
+            mSelectionRange[0] = mSelectionRange[1] = {d, d};
+        }
+        else
+        {
+            if (range.first == range.second)
+                (d >= range.first ? range.second : range.first) = d;
+            else
+                (std::abs(range.first - d) >= std::abs(range.second - d) ? range.second : range.first) = d;
+            const auto [first, last] = SelectedRange(table);
+            bool any = false;
+            for (std::size_t i = 0; i < table.mCount && !any; ++i)
+                any = table.mNotes[i].IsSelected();
+            range.first = std::max(range.first, 0.0f);
+            if (any)
+                range = {std::min(range.first, first), std::max(range.second, last)};
+        }
+        NotifyRange();
     }
     else
     {
-        if (!table.mNotes[static_cast<std::size_t>(hit)].IsSelected() && !inEvent.mods.isShiftDown())
-            for (std::size_t i = 0; i < table.mCount; ++i)
-                table.mNotes[i].SetSelected(false);
-        table.mNotes[static_cast<std::size_t>(hit)].SetSelected(true);
-        mGrabbedNote = hit;
-        mMouseMovesNotes = true;
+        FreePianoRollNote& hit = table.mNotes[static_cast<std::size_t>(mHoveredNote)];
+        if (hit.IsSelected() && shift && mMode == kShiftOnNote)
+        {
+            hit.SetSelected(false);
+            range = SelectedRange(table);
+            NotifyRange();
+            mHoveredNote = -1;
+        }
+        else if (!hit.IsSelected())
+        {
+            if (!shift)
+                for (std::size_t i = 0; i < table.mCount; ++i)
+                    table.mNotes[i].SetSelected(false);
+            hit.SetSelected(true);
+            if (!shift || range.first == range.second)
+                range = {hit.mStart, hit.End()};
+            NotifyRange();
+        }
     }
-    mSelectionRange[0] = SelectedRange(table);
-    NotifyRange();
-    mDragOrigin = inEvent.position;
-    ResetDragState();
-    mGrabbedNote = hit;
-    mMouseMovesNotes = hit >= 0;
+    mMouseMovesNotes = mMode == kMove;
+    mSnapThreshold = false;
+    mTables[1] = mTables[0];
+    mSelectionRange[1] = mSelectionRange[0];
+    mDragging = true;
     NotifyNotes(table);
     repaint();
 }
@@ -1081,23 +1293,138 @@ template <std::size_t N>
 void FreePianoRoll<N>::mouseDrag(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseDrag(inEvent);
-    if (!mMouseMovesNotes || StepWidth() <= 0.0f)
+    if (!mDragging)
         return;
-    // Whole steps, so notes on the grid stay on it.
-    const float steps = std::round((inEvent.position.x - mDragOrigin.x) / StepWidth());
-    const int pitches = PitchAtY(inEvent.position.y) - PitchAtY(mDragOrigin.y);
-    MoveSelectedNotes(steps, pitches);
+    mNoSnap = inEvent.mods.isAltDown();
+    const juce::Point<float> at = ToGrid(inEvent.position);
+    float dX = at.x - mDown.x;
+    const float dY = at.y - mDown.y;
+    mTables[1] = mTables[0];
+    Notes& table = mTables[1];
+    if (!inEvent.mods.isRightButtonDown())
+        switch (mMode)
+        {
+            case kResizeStart:
+            {
+                if (mHoveredNote >= 0)
+                    dX = SnapOffset(dX, table.mNotes[static_cast<std::size_t>(mHoveredNote)].mStart, false);
+                for (std::size_t i = 0; i < table.mCount; ++i)
+                {
+                    FreePianoRollNote& note = table.mNotes[i];
+                    if (!note.IsSelected())
+                        continue;
+                    float offset = std::max(dX, -note.mStart);
+                    if (note.mLength - dX < 0.1f)
+                        offset = note.mLength - 0.1f;
+                    note.mLength -= offset;
+                    note.mStart += offset;
+                    ResolveNoteOverlaps(i);
+                }
+                break;
+            }
+            case kResizeEnd:
+                ResizeSelectedEnds(dX, true);
+                break;
+            case kMove:
+                if (inEvent.mods.isCtrlDown())
+                    for (std::size_t i = 0; i < mTables[0].mCount && table.mCount < N; ++i)
+                        if (table.mNotes[i].IsSelected())
+                        {
+                            table.mNotes[table.mCount++] = table.mNotes[i];
+                            table.mNotes[i].SetSelected(false);
+                        }
+                MoveWorkingSelection(dX, static_cast<int>(dY));
+                break;
+            case kVelocity:
+            {
+                const float moved = std::round(inEvent.position.y - mDragOrigin.y);
+                const int k = static_cast<int>(-moved * 2540.0f / static_cast<float>(std::max(1, getHeight())));
+                for (std::size_t i = 0; i < table.mCount; ++i)
+                {
+                    FreePianoRollNote& note = table.mNotes[i];
+                    if (note.IsSelected())
+                        note.mVelocity = static_cast<std::uint8_t>(
+                            note.mVelocity + std::clamp(k, 1 - note.mVelocity, 127 - note.mVelocity));
+                }
+                break;
+            }
+            default:
+                mMode = kRubberBand;
+                mMouseMovesNotes = true;
+                mLasso = juce::Rectangle<float>(mDown, at);
+                LassoSelect();
+                break;
+        }
+    NotifyNotes(table);
+    if (mHoveredNoteSignal)
+        (*mHoveredNoteSignal)(mHoveredNote >= 0 && static_cast<std::uint32_t>(mHoveredNote) < table.mCount
+                                  ? table.mNotes[static_cast<std::size_t>(mHoveredNote)].mPitch
+                                  : static_cast<int>(at.y) + mMinNote);
+    repaint();
 }
 
 template <std::size_t N>
 void FreePianoRoll<N>::mouseUp(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseUp(inEvent);
-    const bool moved = mDragging;
-    EndNoteDrag();
-    if (!moved)
-        PublishNotes(mTables[0]);
+    const bool dragging = mDragging;
+    mSnapThreshold = false;
+    mDragging = false;
     mMouseMovesNotes = false;
+    const juce::Point<float> at = ToGrid(inEvent.position);
+    const float dX = at.x - mDown.x;
+    const float dY = at.y - mDown.y;
+    const auto commit = [this] {
+        mTables[0] = mTables[1];
+        CompactNotes(0);
+    };
+    if (dragging)
+        switch (mMode)
+        {
+            case kResizeStart:
+            case kResizeEnd:
+                if (dX != 0.0f)
+                    commit();
+                break;
+            case kMove:
+                if (dX != 0.0f || static_cast<int>(dY) != 0)
+                {
+                    commit();
+                    mSelectionRange[0] = {std::max(mSelectionRange[1].first, 0.0f),
+                                          std::min(mSelectionRange[1].second, static_cast<float>(mMaxTrackLength))};
+                    NotifyRange();
+                }
+                break;
+            case kRubberBand:
+                mSelectionRange[0] = mSelectionRange[1];
+                mTables[0] = mTables[1];
+                PublishNotes(mTables[0]);
+                mMode = kNoEdit;
+                mLasso = {};
+                break;
+            case kVelocity:
+                if (dY != 0.0f)
+                {
+                    mTables[0] = mTables[1];
+                    PublishNotes(mTables[0]);
+                }
+                break;
+            default:
+                break;
+        }
+    repaint();
+    ResetDragState();
+}
+
+template <std::size_t N>
+bool FreePianoRoll<N>::RegisterSignalImpl(const std::string& inName)
+{
+    if (inName != "HoveredNote")
+        return SmartComponent::RegisterSignalImpl(inName);
+    if (!mHoveredNoteSignal)
+        mHoveredNoteSignal = std::make_unique<SignalOf<void(int)>>();
+    RegisterSignal<void(int)>(inName, mHoveredNoteSignal.get());
+    return true;
 }
 
 template <std::size_t N>

@@ -172,6 +172,8 @@ public:
     // working copy is rebuilt from the committed list, moved, snapped and its
     // selected notes' overlaps resolved.
     void MoveSelectedNotes(float inStepOffset, int inPitchOffset);
+    // The same on the working list as it is.
+    void MoveWorkingSelection(float inStepOffset, int inPitchOffset);
     // Ends the drag: the working copy is committed, compacted and published.
     void EndNoteDrag();
     // The index of the committed note at a point of the component, or -1.
@@ -209,6 +211,29 @@ public:
     void mouseDrag(const juce::MouseEvent& inEvent) override;
     void mouseUp(const juce::MouseEvent& inEvent) override;
     void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
+    void mouseMove(const juce::MouseEvent& inEvent) override;
+    void mouseExit(const juce::MouseEvent& inEvent) override;
+
+    // The edit modes a press starts, from the note under the mouse.
+    enum EditMode
+    {
+        kNoEdit,
+        kResizeStart,
+        kResizeEnd,
+        kMove,
+        kRubberBand,
+        kShiftOnNote,
+        kVelocity
+    };
+    // Finds the committed note under a point (the hovered note) and the mode
+    // a press there starts; emits "HoveredNote" when it exists.
+    void HitTestNote(juce::Point<float> inPoint, juce::ModifierKeys inMods);
+    int GetEditMode() const { return mMode; }
+    int GetHoveredNote() const { return mHoveredNote; }
+    // The snapped offset of a drag for a reference position (a note's start
+    // or end), by the drag's threshold and snapping flags.
+    float SnapOffset(float inOffset, float inReference, bool inMove);
+    void ResizeSelectedEnds(float inOffset, bool inSettle);
 
     // Geometry of the grid in component coordinates.
     float StepWidth() const;
@@ -218,6 +243,7 @@ public:
 
 protected:
     bool RegisterSlotImpl(const std::string& inName) override;
+    bool RegisterSignalImpl(const std::string& inName) override;
 
 private:
     Notes& Active() { return mTables[mDragging ? 1 : 0]; }
@@ -227,6 +253,8 @@ private:
     float PositionInSteps() const;
     void NotifyNotes(const Notes& inTable, const Listener* inExcept = nullptr);
     void NotifyRange(const Listener* inExcept = nullptr);
+    juce::Point<float> ToGrid(juce::Point<float> inPoint) const;
+    void LassoSelect();
 
     int mRows;
     int mMinNote;
@@ -252,6 +280,14 @@ private:
     std::vector<std::uint8_t> mLastPublished;
     std::vector<Listener*> mListeners;
     DeclarativeUI::MessagePopup* mMessagePopup = nullptr;
+    std::unique_ptr<DeclarativeUI::SignalOf<void(int)>> mHoveredNoteSignal;
+    int mMode = kNoEdit;
+    bool mSnapThreshold = false;
+    bool mNoSnap = false;
+    // The press in steps and in rows from the bottom.
+    juce::Point<float> mDown;
+    // The rubber band in steps (x) and rows from the bottom (y).
+    juce::Rectangle<float> mLasso;
 
     juce::Colour mBgDark{0xFF4C4C4C};
     juce::Colour mBgLight{0xFF545454};
