@@ -622,6 +622,67 @@ TEST_F(FreePianoRollTest, MouseGesturesByTheModeOfThePress)
     EXPECT_EQ(hovered, (std::vector<int>{64, -1}));
 }
 
+TEST_F(FreePianoRollTest, KeysMoveResizeDeleteCopyAndPaste)
+{
+    Roll& roll = BuildRoll();
+    using N = std::tuple<float, float, int>;
+    const auto key = [&](int inCode, int inMods = 0) {
+        return roll.keyPressed(juce::KeyPress(inCode, juce::ModifierKeys(inMods), 0));
+    };
+    const int alt = juce::ModifierKeys::altModifier;
+    const int shift = juce::ModifierKeys::shiftModifier;
+    const int ctrl = juce::ModifierKeys::ctrlModifier;
+    // An off-grid anchor alternates between whole steps and its own fraction.
+    roll.SetNotes(MakeNotes({MakeNote(1.5f, 1, 60, true), MakeNote(6, 1, 64)}));
+    const struct
+    {
+        int mCode;
+        int mMods;
+        N mFirst; // the selected note after the key
+    } steps[] = {
+        {juce::KeyPress::rightKey, 0, {2.0f, 1.0f, 60}},       {juce::KeyPress::rightKey, 0, {2.5f, 1.0f, 60}},
+        {juce::KeyPress::leftKey, 0, {2.0f, 1.0f, 60}},        {juce::KeyPress::rightKey, alt, {2.025f, 1.0f, 60}},
+        {juce::KeyPress::rightKey, shift, {2.025f, 2.0f, 60}}, {juce::KeyPress::upKey, 0, {2.025f, 2.0f, 61}},
+        {juce::KeyPress::upKey, shift, {2.025f, 2.0f, 71}},    {juce::KeyPress::upKey, 0, {2.025f, 2.0f, 71}},
+    };
+    for (const auto& step : steps)
+    {
+        EXPECT_TRUE(key(step.mCode, step.mMods));
+        ASSERT_EQ(Published().size(), 2u);
+        const N first = Published()[0];
+        EXPECT_NEAR(std::get<0>(first), std::get<0>(step.mFirst), 1e-4f);
+        EXPECT_NEAR(std::get<1>(first), std::get<1>(step.mFirst), 1e-4f);
+        EXPECT_EQ(std::get<2>(first), std::get<2>(step.mFirst));
+    }
+    EXPECT_EQ(roll.GetNotes().mNotes[0].mStart, 1.5f) << "the committed list is the run's reference";
+    EXPECT_FALSE(key('q')) << "other keys are not ours";
+
+    // Delete takes the selection away from where it was before the run.
+    EXPECT_TRUE(key(juce::KeyPress::deleteKey));
+    EXPECT_EQ(Published(), (std::vector<N>{{6.0f, 1.0f, 64}}));
+
+    // Select all, copy, and paste at the range's start (a cursor moved by a click).
+    roll.SetNotes(MakeNotes({MakeNote(0, 1, 60), MakeNote(2, 1, 62)}));
+    EXPECT_TRUE(key('a', ctrl));
+    EXPECT_EQ(roll.GetRange(), (std::pair{0.0f, 3.0f}));
+    EXPECT_TRUE(key('c', ctrl));
+    EXPECT_EQ(roll.GetClipboard().mCount, 2u);
+    roll.mouseDown(MouseAt(roll, 8 * 20.0f, 5.0f, juce::ModifierKeys::leftButtonModifier));
+    roll.mouseUp(MouseAt(roll, 8 * 20.0f, 5.0f));
+    EXPECT_TRUE(key('v', ctrl));
+    EXPECT_EQ(Published(), (std::vector<N>{{0.0f, 1.0f, 60}, {2.0f, 1.0f, 62}, {8.0f, 1.0f, 60}, {10.0f, 1.0f, 62}}));
+    // A paste whose first note would start at the track's end pastes nothing.
+    roll.mouseDown(MouseAt(roll, 16 * 20.0f - 1.0f, 5.0f, juce::ModifierKeys::leftButtonModifier));
+    roll.mouseUp(MouseAt(roll, 16 * 20.0f - 1.0f, 5.0f));
+    EXPECT_TRUE(key('v', ctrl));
+    EXPECT_EQ(Published().size(), 4u);
+    // Cut: copied, then deleted.
+    EXPECT_TRUE(key('a', ctrl));
+    EXPECT_TRUE(key('x', ctrl));
+    EXPECT_TRUE(Published().empty());
+    EXPECT_EQ(roll.GetClipboard().mCount, 4u);
+}
+
 class FreeVelocityRollTest : public FreePianoRollTest
 {
 protected:

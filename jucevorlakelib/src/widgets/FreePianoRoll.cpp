@@ -369,11 +369,15 @@ void FreePianoRoll<N>::CommitDrag()
     mGrabbedNote = -1;
     mMouseMovesNotes = false;
     mDragging = false;
+    mKeyTime = mKeyLength = 0.0f;
+    mKeyPitch = 0;
 }
 
 template <std::size_t N>
 void FreePianoRoll<N>::ResetDragState()
 {
+    mKeyTime = mKeyLength = 0.0f;
+    mKeyPitch = 0;
     mDragging = false;
     mGrabbedNote = -1;
     mMouseMovesNotes = false;
@@ -1414,6 +1418,208 @@ void FreePianoRoll<N>::mouseUp(const juce::MouseEvent& inEvent)
         }
     repaint();
     ResetDragState();
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::DeleteSelectedNotes()
+{
+    // A pending run of arrow keys is dropped: the notes go from where they were.
+    mKeyTime = mKeyLength = 0.0f;
+    mKeyPitch = 0;
+    mDragging = false;
+    Notes& table = mTables[0];
+    std::uint32_t marked = 0;
+    for (std::size_t i = 0; i < table.mCount; ++i)
+        if (table.mNotes[i].IsSelected())
+        {
+            table.mNotes[i].mStart = static_cast<float>(mMaxTrackLength) + 1.0f;
+            ++marked;
+        }
+    CompactNotes(marked);
+    const float start = mSelectionRange[0].first;
+    mSelectionRange[0] = mSelectionRange[1] = {start, start};
+    NotifyRange();
+    PublishNotes(table);
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::SelectAllNotes()
+{
+    CommitDrag();
+    Notes& table = mTables[0];
+    for (std::size_t i = 0; i < table.mCount; ++i)
+        table.mNotes[i].SetSelected(true);
+    mSelectionRange[0] = table.mCount > 0 ? SelectedRange(table) : std::pair{0.0f, 0.0f};
+    NotifyRange();
+    ResetDragState();
+    NotifyNotes(table);
+    repaint();
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::CopySelection()
+{
+    mClipboard.mCount = 0;
+    const Notes& table = GetActiveNotes();
+    const std::pair<float, float> range = GetRange();
+    for (std::size_t i = 0; i < table.mCount; ++i)
+        if (table.mNotes[i].IsSelected())
+        {
+            FreePianoRollNote& copy = mClipboard.mNotes[mClipboard.mCount++];
+            copy = table.mNotes[i];
+            copy.mStart -= range.first;
+        }
+    mClipboardLength = range.second - range.first;
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::Paste(bool inDeselect)
+{
+    CommitDrag();
+    Notes& table = mTables[0];
+    const float base = mSelectionRange[0].first;
+    for (std::size_t i = 0; i < table.mCount; ++i)
+        table.mNotes[i].SetSelected(false);
+    mSelectionRange[0] = mSelectionRange[1] = {base, base};
+    NotifyRange();
+    for (std::size_t i = 0; i < mClipboard.mCount; ++i)
+    {
+        if (!mClipboard.mNotes[i].IsSelected() || table.mCount >= N)
+            continue;
+        const std::size_t index = table.mCount++;
+        table.mNotes[index] = mClipboard.mNotes[i];
+        table.mNotes[index].mStart += base;
+        if (!(table.mNotes[index].mStart < static_cast<float>(mMaxTrackLength)))
+            break;
+        SnapNoteToScale(index, table);
+        ResolveNoteOverlaps(index);
+    }
+    CompactNotes(0);
+    if (inDeselect)
+    {
+        for (std::size_t i = 0; i < table.mCount; ++i)
+            table.mNotes[i].SetSelected(false);
+        const float end = mSelectionRange[0].second;
+        mSelectionRange[0] = mSelectionRange[1] = {end, end};
+        NotifyRange();
+    }
+    PublishNotes(table);
+    mSelectionRange[0].second = mSelectionRange[0].first + mClipboardLength;
+}
+
+template <std::size_t N>
+bool FreePianoRoll<N>::ApplyArrowKey(const juce::KeyPress& inKey)
+{
+    const juce::ModifierKeys mods = inKey.getModifiers();
+    const int code = inKey.getKeyCode();
+    float t = mKeyTime;
+    int p = mKeyPitch;
+    float l = mKeyLength;
+    float f = mFirstSelectedFraction;
+    bool g = mFirstSelectedOnGrid;
+    const float anchorStart = mTables[0].mNotes[static_cast<std::size_t>(mFirstSelected)].mStart;
+    const bool left = code == juce::KeyPress::leftKey;
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+        p += (code == juce::KeyPress::upKey ? 1 : -1) * (mods.isShiftDown() ? 12 : 1);
+    else if (mods.isShiftDown())
+        l += (left ? -1.0f : 1.0f) * (mods.isAltDown() ? 0.025f : 1.0f);
+    else if (mods.isAltDown())
+    {
+        t += left ? -0.025f : 0.025f;
+        f = anchorStart + t - std::floor(anchorStart + t);
+        g = f == 0.0f;
+    }
+    else if (f == 0.0f)
+    {
+        t += left ? -1.0f : 1.0f;
+        g = true;
+    }
+    else
+    {
+        // Alternate between the grid and the anchor's own fraction.
+        if (left)
+            t += g ? f - 1.0f : -f;
+        else
+            t += g ? f : 1.0f - f;
+        g = !g;
+    }
+    mComparison = mTables[1];
+    mTables[1] = mTables[0];
+    mSelectionRange[1] = mSelectionRange[0];
+    mDragging = true;
+    mNoSnap = true;
+    mHoveredNote = mFirstSelected;
+    ResizeSelectedEnds(l, false);
+    MoveWorkingSelection(t, p);
+    CompactNotes(0);
+    const auto same = [](const Notes& inA, const Notes& inB) {
+        if (inA.mCount != inB.mCount)
+            return false;
+        for (std::size_t i = 0; i < inA.mCount; ++i)
+        {
+            const FreePianoRollNote& a = inA.mNotes[i];
+            const FreePianoRollNote& b = inB.mNotes[i];
+            if (a.mStart != b.mStart || a.mLength != b.mLength || a.mPitch != b.mPitch || a.mVelocity != b.mVelocity ||
+                a.mFlags != b.mFlags)
+                return false;
+        }
+        return true;
+    };
+    if (!same(mTables[1], mComparison))
+    {
+        mKeyTime = t;
+        mKeyLength = l;
+        mFirstSelectedFraction = f;
+        mKeyPitch = p;
+        mFirstSelectedOnGrid = g;
+    }
+    mNoSnap = false;
+    repaint();
+    return true;
+}
+
+template <std::size_t N>
+bool FreePianoRoll<N>::keyPressed(const juce::KeyPress& inKey)
+{
+    const int code = inKey.getKeyCode();
+    const bool ctrl = inKey.getModifiers().isCtrlDown() || inKey.getModifiers().isCommandDown();
+    const int letter = code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
+    if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+    {
+        DeleteSelectedNotes();
+        ResetDragState();
+        return true;
+    }
+    if (ctrl && letter == 'A')
+    {
+        SelectAllNotes();
+        return true;
+    }
+    if (ctrl && (letter == 'C' || letter == 'X' || letter == 'V' || letter == 'D'))
+    {
+        if (letter == 'C' || letter == 'X')
+            CopySelection();
+        if (letter == 'X')
+            DeleteSelectedNotes();
+        if (letter == 'V')
+            Paste(false);
+        if (letter == 'D')
+        {
+            CommitDrag();
+            DuplicateNotes();
+        }
+        if (letter != 'C')
+            ResetDragState();
+        return true;
+    }
+    const bool arrow = code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey ||
+                       code == juce::KeyPress::upKey || code == juce::KeyPress::downKey;
+    if (!arrow || mFirstSelected < 0 || static_cast<std::uint32_t>(mFirstSelected) >= mTables[0].mCount)
+    {
+        repaint();
+        return false;
+    }
+    return ApplyArrowKey(inKey);
 }
 
 template <std::size_t N>

@@ -214,6 +214,15 @@ public:
     void mouseMove(const juce::MouseEvent& inEvent) override;
     void mouseExit(const juce::MouseEvent& inEvent) override;
 
+    bool keyPressed(const juce::KeyPress& inKey) override;
+
+    // -- Keyboard editing ---------------------------------------------------------
+    void DeleteSelectedNotes();
+    void SelectAllNotes();
+    void CopySelection();
+    void Paste(bool inDeselect);
+    const Notes& GetClipboard() const { return mClipboard; }
+
     // The edit modes a press starts, from the note under the mouse.
     enum EditMode
     {
@@ -255,6 +264,7 @@ private:
     void NotifyRange(const Listener* inExcept = nullptr);
     juce::Point<float> ToGrid(juce::Point<float> inPoint) const;
     void LassoSelect();
+    bool ApplyArrowKey(const juce::KeyPress& inKey);
 
     int mRows;
     int mMinNote;
@@ -288,6 +298,14 @@ private:
     juce::Point<float> mDown;
     // The rubber band in steps (x) and rows from the bottom (y).
     juce::Rectangle<float> mLasso;
+    // A run of arrow keys: offsets of time, pitch and length from the
+    // committed notes.
+    float mKeyTime = 0.0f;
+    int mKeyPitch = 0;
+    float mKeyLength = 0.0f;
+    Notes mClipboard{};
+    float mClipboardLength = 0.0f;
+    Notes mComparison{};
 
     juce::Colour mBgDark{0xFF4C4C4C};
     juce::Colour mBgLight{0xFF545454};
