@@ -265,7 +265,19 @@ FreePianoRoll<N>::FreePianoRoll(const std::string& inTitle, IViewControllerGener
 }
 
 template <std::size_t N>
-FreePianoRoll<N>::~FreePianoRoll() = default;
+FreePianoRoll<N>::~FreePianoRoll()
+{
+    stopTimer();
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::timerCallback()
+{
+    if (!isShowing())
+        return;
+    const float s = GetRenderScale();
+    repaint(static_cast<int>(StepWidth() * GetRange().first - 2.0f * s), 0, static_cast<int>(10.0f * s), getHeight());
+}
 
 template <std::size_t N>
 std::unique_ptr<SmartComponent> FreePianoRoll<N>::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
@@ -936,7 +948,7 @@ float FreePianoRoll<N>::PositionInSteps() const
     if (id == -1)
         return -1.0f;
     auto& self = const_cast<FreePianoRoll<N>&>(*this);
-    return self.GetParameterController(id).GetNormalizedValue() * static_cast<float>(mTrackLength);
+    return self.GetParameterController(id).GetNormalizedValue() * static_cast<float>(mMaxTrackLength);
 }
 
 template <std::size_t N>

@@ -12,6 +12,7 @@
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 
+#include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -107,7 +108,9 @@ private:
 };
 
 template <std::size_t N>
-class FreePianoRoll : public DeclarativeUI::SmartComponent, public DeclarativeUI::ViewControlledWithParamList
+class FreePianoRoll : public DeclarativeUI::SmartComponent,
+                      public DeclarativeUI::ViewControlledWithParamList,
+                      public juce::Timer
 {
 public:
     using Notes = FreePianoRollNotes<N>;
@@ -207,6 +210,9 @@ public:
     // -- Widget ---------------------------------------------------------------------
     void UpdateViewFromModel(int inParamId) override;
     void PaintContent(juce::Graphics& ioGraphics) override;
+    // Starts the 40 ms timer that repaints the strip round the range start.
+    void UpdateAfterChildrenLoading() override { startTimer(40); }
+    void timerCallback() override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseDrag(const juce::MouseEvent& inEvent) override;
     void mouseUp(const juce::MouseEvent& inEvent) override;
