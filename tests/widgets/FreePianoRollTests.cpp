@@ -683,6 +683,46 @@ TEST_F(FreePianoRollTest, KeysMoveResizeDeleteCopyAndPaste)
     EXPECT_EQ(roll.GetClipboard().mCount, 4u);
 }
 
+TEST_F(FreePianoRollTest, ImportFitsTheNotesIntoTheRowsByOctaves)
+{
+    Roll& roll = BuildRoll(); // rows 48..71
+    const struct
+    {
+        std::vector<int> mPitches;
+        std::vector<int> mKept;
+    } cases[] = {
+        {{36, 40, 47}, {48, 52, 59}}, // raised one octave
+        {{72, 80, 83}, {60, 68, 71}}, // lowered one octave
+        {{30, 50, 80}, {50}},         // both sides out: no shift, the outside notes go
+        {{40, 55, 70}, {55, 70}},     // an octave up would lose 70: no shift
+        {{20, 30, 50}, {50}},         // two octaves would fit 20 and 30 but lose 50
+    };
+    int file = 0;
+    for (const auto& c : cases)
+    {
+        juce::MidiMessageSequence track;
+        for (std::size_t i = 0; i < c.mPitches.size(); ++i)
+        {
+            const double at = 96.0 * static_cast<double>(i);
+            track.addEvent(juce::MidiMessage::noteOn(1, c.mPitches[i], static_cast<juce::uint8>(100)), at);
+            track.addEvent(juce::MidiMessage::noteOff(1, c.mPitches[i]), at + 96.0);
+        }
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote(96);
+        midi.addTrack(track);
+        const fs::path path = mFolder / ("octaves" + std::to_string(file++) + ".mid");
+        {
+            juce::FileOutputStream out(juce::File(path.string()));
+            ASSERT_TRUE(midi.writeTo(out));
+        }
+        ASSERT_TRUE(roll.ImportMidiFile(path.string()));
+        std::vector<int> kept;
+        for (const auto& note : Published())
+            kept.push_back(std::get<2>(note));
+        EXPECT_EQ(kept, c.mKept) << c.mPitches.front() << ".." << c.mPitches.back();
+    }
+}
+
 class FreeVelocityRollTest : public FreePianoRollTest
 {
 protected:
@@ -749,6 +789,14 @@ TEST_F(FreeVelocityRollTest, DraggingALineChangesTheSelectedVelocities)
     EXPECT_EQ(roll.GetRange(), (std::pair{6.0f, 8.0f}));
     EXPECT_FALSE(roll.GetNotes().mNotes[0].IsSelected());
     EXPECT_TRUE(roll.GetNotes().mNotes[1].IsSelected());
+
+    // A mere hover writes nothing until the mouse leaves, which writes once.
+    mModel.SetData(mModel.FindId("Notes"), "", 0, false);
+    velocity.mouseMove(MouseAt(velocity, 6.5f * 20.0f, top));
+    EXPECT_TRUE(Published().empty());
+    EXPECT_NE(roll.GetActiveNotes().mNotes[1].mFlags & FreePianoRollNote::kHovered, 0) << "the roll shows the hover";
+    velocity.mouseExit(MouseAt(velocity, 400.0f, top));
+    EXPECT_EQ(Published().size(), 2u);
 }
 
 TEST_F(FreeVelocityRollTest, CompanionsLeaveTheRollWhenDestroyed)

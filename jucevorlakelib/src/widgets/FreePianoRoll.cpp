@@ -719,31 +719,30 @@ bool FreePianoRoll<N>::ImportMidiFile(const std::string& inPath)
         }
         return std::pair{low, high};
     };
-    const auto shiftAll = [&table](int inSemitones) {
-        for (std::size_t i = 0; i < table.mCount; ++i)
-        {
-            table.mNotes[i].mRequestedPitch = static_cast<std::uint8_t>(table.mNotes[i].mRequestedPitch + inSemitones);
-            table.mNotes[i].mPitch = table.mNotes[i].mRequestedPitch;
-        }
-    };
     const int rangeEnd = mMinNote + mRows;
     if (table.mCount > 0)
     {
-        auto [low, high] = bounds();
-        if (low < mMinNote && high < rangeEnd)
-            while (low < mMinNote && high + 12 < rangeEnd)
+        // The smallest whole number of octaves that brings the lowest note up
+        // (or the highest down) into the rows; the transposition itself
+        // refuses a shift that would leave any note outside them.
+        const auto [low, high] = bounds();
+        int k = 0;
+        if (low < mMinNote && high <= rangeEnd)
+        {
+            while (high + 12 * k + 12 < rangeEnd && low + 12 * ++k < mMinNote)
             {
-                shiftAll(12);
-                low += 12;
-                high += 12;
             }
-        else if (high >= rangeEnd && low >= mMinNote)
-            while (high >= rangeEnd && low - 12 >= mMinNote)
+            if (k > 0)
+                TransposeNotes(12 * k);
+        }
+        else if (low >= mMinNote && high >= rangeEnd)
+        {
+            while (low - 12 * k - 12 >= mMinNote && high - 12 * ++k >= rangeEnd)
             {
-                shiftAll(-12);
-                low -= 12;
-                high -= 12;
             }
+            if (k > 0)
+                TransposeNotes(-12 * k);
+        }
         for (std::size_t i = 0; i < table.mCount; ++i)
         {
             const int pitch = table.mNotes[i].mRequestedPitch;
