@@ -799,6 +799,38 @@ TEST_F(FreeVelocityRollTest, DraggingALineChangesTheSelectedVelocities)
     EXPECT_EQ(Published().size(), 2u);
 }
 
+TEST_F(FreeVelocityRollTest, CompanionsPaintLinesHeadsRangeAndCursor)
+{
+    BuildAll();
+    Roll& roll = Get<Roll>("P");
+    auto& velocity = Get<FreeVelocityRoll<1024>>("V");
+    auto& strip = Get<FreePianoRollRangeDisplay<1024>>("R");
+    roll.SetNotes(MakeNotes({MakeNote(0, 4, 60, true, 127), MakeNote(8, 1, 62, false, 64)}));
+    // 20 px per step, 100 px high, heads of 20 px: the selected head is
+    // filled in its velocity colour, the other only outlined.
+    const juce::Image lines = sctest::Paint(velocity, "free_velocity_roll");
+    EXPECT_EQ(lines.getPixelAt(10, 10), velocity.GetNoteColour(126.0f / 127.0f));
+    const float top = 80.0f * (1.0f - 63.0f / 127.0f);
+    EXPECT_EQ(lines.getPixelAt(8 * 20 + 10, static_cast<int>(top) + 10), juce::Colour(0xFF4C4C4C)) << "hollow head";
+    EXPECT_EQ(lines.getPixelAt(50, 10), juce::Colours::white) << "a selected line is 2 px thick";
+    EXPECT_EQ(lines.getPixelAt(50, 50), juce::Colour(0xFF4C4C4C));
+    EXPECT_EQ(lines.getPixelAt(5 * 20 + 5, 50), juce::Colour(0xFF545454)) << "the second group of four steps";
+
+    // The strip: a range [2, 5] widened by the selected note to [0, 5], with
+    // a mark over the note; an empty range is a cursor at its start.
+    roll.SetCommittedRange(2.0f, 5.0f, nullptr);
+    const juce::Image range = sctest::Paint(strip, "free_piano_roll_range");
+    EXPECT_EQ(range.getPixelAt(2, 2), juce::Colours::white) << "the selected note's mark";
+    EXPECT_EQ(range.getPixelAt(90, 10).getAlpha(), 0x33) << "the range bar";
+    EXPECT_EQ(range.getPixelAt(110, 10).getAlpha(), 0);
+    roll.SetCommittedRange(3.0f, 3.0f, nullptr);
+    const juce::Image cursor = sctest::Paint(strip, "free_piano_roll_cursor");
+    EXPECT_EQ(cursor.getPixelAt(60, 25), juce::Colours::white) << "the cursor line";
+    EXPECT_EQ(cursor.getPixelAt(60, 11), juce::Colours::white) << "the arrow head";
+    EXPECT_EQ(cursor.getPixelAt(54, 25).getAlpha(), 0);
+    EXPECT_EQ(cursor.getPixelAt(90, 10).getAlpha(), 0) << "no bar for an empty range";
+}
+
 TEST_F(FreeVelocityRollTest, CompanionsLeaveTheRollWhenDestroyed)
 {
     BuildAll();
