@@ -135,14 +135,38 @@ TEST_F(FreePianoRollTest, CreatorsCheckRowsNotesAndLength)
     EXPECT_EQ(Get<Roll>("P").GetRows(), 128);
     EXPECT_EQ(Get<Roll>("P").GetMaxTrackLength(), 32);
 
-    // The velocity roll and the range strip accept any length and find their roll.
+    // The velocity roll and the range strip find their roll; a length that
+    // every x is divided by must be positive, in all three.
     ASSERT_TRUE(Build(R"(<freepianoroll title="P" x="0" y="0" w="100" h="100">)" + Params() + R"(</freepianoroll>
-        <freevelocityroll title="V" x="0" y="100" w="100" h="40" track-max-length="-1" free-piano-roll="P">
+        <freevelocityroll title="V" x="0" y="100" w="100" h="40" track-max-length="8" free-piano-roll="P">
           <multiple_params param="Length" title="TrackLength"/></freevelocityroll>
-        <freepianoroll-rangedisplay title="R" x="100" y="0" w="10" h="100" track-max-length="-1" free-piano-roll="P"/>)"))
+        <freepianoroll-rangedisplay title="R" x="100" y="0" w="10" h="100" track-max-length="8" free-piano-roll="P"/>)"))
         << Error();
     EXPECT_EQ(Get<FreeVelocityRoll<1024>>("V").GetPianoRoll(), &Get<Roll>("P"));
-    EXPECT_EQ(Get<FreePianoRollRangeDisplay<1024>>("R").GetTrackLength(), -1);
+    EXPECT_EQ(Get<FreePianoRollRangeDisplay<1024>>("R").GetRoll(), &Get<Roll>("P"));
+    const std::pair<std::string, const char*> zeroLengths[] = {
+        {R"(<freepianoroll title="P" x="0" y="0" w="100" h="100" track-max-length="0">)" + Params() +
+             "</freepianoroll>",
+         "Track length should be greater than 0"},
+        {R"(<freevelocityroll title="V" x="0" y="0" w="100" h="40" track-max-length="0"/>)",
+         "V: track-max-length should be greater than 0"},
+        {R"(<freepianoroll-rangedisplay title="R" x="0" y="0" w="10" h="100" track-max-length="-2"/>)",
+         "R: track-max-length should be greater than 0"},
+    };
+    for (const auto& [xml, message] : zeroLengths)
+    {
+        EXPECT_FALSE(Build(xml)) << xml;
+        EXPECT_NE(Error().find(message), std::string::npos) << Error();
+    }
+
+    // The note block is a stored format of exactly 12292 bytes.
+    mModel.SetDataSize(mModel.FindId("Notes"), 12288);
+    EXPECT_FALSE(Build(R"(<freepianoroll title="P" x="0" y="0" w="100" h="100">)" + Params() + "</freepianoroll>"));
+    EXPECT_NE(Error().find("data param must be size of 12292 because you have specified 1024 notes, you can change it "
+                           "with the attribute 'nb-notes'."),
+              std::string::npos)
+        << Error();
+    mModel.SetDataSize(mModel.FindId("Notes"), Roll::kBlockSize);
 
     // The position slot is spelt with one r.
     EXPECT_FALSE(Build(R"(<freepianoroll title="P" x="0" y="0" w="100" h="100">
@@ -228,9 +252,9 @@ TEST_F(FreePianoRollTest, MovedNotesResolveTheirOverlaps)
 
 TEST_F(FreePianoRollTest, ValueColoursScaleSaturationAndBrightness)
 {
-    ASSERT_TRUE(Build(R"(<freepianoroll title="P" x="0" y="0" w="100" h="100" note-color="FF3080C0">)" + Params() +
+    ASSERT_TRUE(Build(R"(<freepianoroll title="P" x="0" y="0" w="100" h="100" notes-color="FF3080C0">)" + Params() +
                       R"(</freepianoroll><freevelocityroll title="V" x="0" y="100" w="100" h="40" free-piano-roll="P"
-                          note-color="FF3080C0"/>)"))
+                          notes-color="FF3080C0"/>)"))
         << Error();
     const Roll& built = Get<Roll>("P");
     const auto& velocity = Get<FreeVelocityRoll<1024>>("V");
@@ -242,10 +266,10 @@ TEST_F(FreePianoRollTest, ValueColoursScaleSaturationAndBrightness)
         float mBrightness;
     };
     const Case cases[] = {
-        {built.GetValueColour(0.0f), 0.2f * base.getSaturation(), 0.6f * base.getBrightness()},
-        {velocity.GetValueColour(0.0f), 0.3f * base.getSaturation(), 0.6f * base.getBrightness()},
-        {built.GetValueColour(1.0f), base.getSaturation(), base.getBrightness()},
-        {velocity.GetValueColour(1.0f), base.getSaturation(), base.getBrightness()},
+        {built.GetNoteColour(0.0f), 0.2f * base.getSaturation(), 0.6f * base.getBrightness()},
+        {velocity.GetNoteColour(0.0f), 0.3f * base.getSaturation(), 0.6f * base.getBrightness()},
+        {built.GetNoteColour(1.0f), base.getSaturation(), base.getBrightness()},
+        {velocity.GetNoteColour(1.0f), base.getSaturation(), base.getBrightness()},
     };
     for (const Case& c : cases)
     {
@@ -389,19 +413,439 @@ TEST_F(FreePianoRollTest, UnreadableMidiFilesAreShownInTheMessagePopup)
 
 TEST_F(FreePianoRollTest, PaintsNotesInTheirRows)
 {
-    Roll& roll = BuildRoll(R"(rows-count="24" min-midi-note="48" track-max-length="16" note-color="FF3080C0"
-                             white-key-color="FF202020" black-key-color="FF101010" grid-color="FF303030")");
-    roll.SetNotes(MakeNotes({MakeNote(0, 4, 60, false, 127), MakeNote(4, 2, 64, true, 40), MakeNote(8, 8, 71)}));
+    Roll& roll = BuildRoll(R"(rows-count="24" min-midi-note="48" track-max-length="16" notes-color="FF3080C0"
+                             bg-dark="FF202020" bg-light="FF303030" lines-color="FF000000")");
+    mModel.SetValue(mModel.FindId("Length"), 11.0f / 15.0f, true); // 12 steps
+    roll.SetNotes(MakeNotes({MakeNote(0, 4, 60, false, 127), MakeNote(4, 2, 64, true, 40), MakeNote(8, 4, 71)}));
     const juce::Image image = sctest::Paint(roll, "free_piano_roll");
     // 320 x 240 with 24 rows of 10 px and 16 steps of 20 px.
     const auto at = [&](int inStep, int inPitch) {
         return image.getPixelAt(inStep * 20 + 10, (71 - inPitch) * 10 + 5);
     };
-    EXPECT_EQ(at(1, 60), roll.GetValueColour(1.0f));
-    EXPECT_EQ(at(5, 64), roll.GetValueColour(40.0f / 127.0f));
-    EXPECT_EQ(at(1, 61), juce::Colour(0xFF101010)) << "an empty black-key row";
-    EXPECT_EQ(at(1, 62), juce::Colour(0xFF202020)) << "an empty white-key row";
-    EXPECT_EQ(at(12, 71), roll.GetValueColour(100.0f / 127.0f)) << "the top row";
+    EXPECT_EQ(at(1, 60), roll.GetNoteColour(1.0f));
+    EXPECT_EQ(at(5, 64), roll.GetNoteColour(40.0f / 127.0f));
+    EXPECT_EQ(at(9, 71), roll.GetNoteColour(100.0f / 127.0f)) << "the top row";
+    EXPECT_EQ(image.getPixelAt(4 * 20 + 10, (71 - 64) * 10), juce::Colours::white) << "a selected note's outline";
+    EXPECT_EQ(image.getPixelAt(0 * 20 + 10, (71 - 60) * 10), juce::Colours::black) << "an unselected note's outline";
+    // Groups of four steps alternate; black-key rows are darkened by a sixth.
+    EXPECT_EQ(at(1, 62), juce::Colour(0xFF202020)) << "a white-key row, first group";
+    EXPECT_EQ(at(5, 62), juce::Colour(0xFF303030)) << "a white-key row, second group";
+    EXPECT_EQ(at(5, 61).getRed(), 0x28) << "a black-key row";
+    EXPECT_EQ(at(14, 62), juce::Colour(0xFF404040)) << "after the track length, inactive";
+    EXPECT_EQ(image.getPixelAt(12 * 20, 5), juce::Colours::white) << "the track-length line";
+    EXPECT_EQ(image.getPixelAt(0, 5), juce::Colours::white) << "the empty range's cursor at 0";
+
+    // A scale tints its rows a quarter of the way to the note colour.
+    SetScale(1, 0);
+    const juce::Image scaled = sctest::Paint(roll, "free_piano_roll_scale");
+    EXPECT_EQ(scaled.getPixelAt(1 * 20 + 10, (71 - 62) * 10 + 5),
+              juce::Colour(0xFF202020).interpolatedWith(juce::Colour(0xFF3080C0), 0.25f));
+    EXPECT_EQ(scaled.getPixelAt(1 * 20 + 10, (71 - 63) * 10 + 5).getRed(), 0x1B) << "out of the scale, black key";
+}
+
+TEST_F(FreePianoRollTest, DoubleClicksAddAndDeleteNotes)
+{
+    Roll& roll = BuildRoll(); // 320 x 240: 16 steps of 20 px, 24 rows of 10 px from 48
+    const auto click = [&](float inStep, int inPitch) {
+        juce::MouseEvent event = MouseAt(roll, inStep * 20.0f, (71 - inPitch) * 10.0f + 5.0f);
+        roll.mouseDoubleClick(event);
+    };
+    using N = std::tuple<float, float, int>;
+    click(3.6f, 60);
+    EXPECT_EQ(Published(), (std::vector<N>{{3.0f, 1.0f, 60}})) << "at the whole step under the mouse";
+    EXPECT_TRUE(roll.GetNotes().mNotes[0].IsSelected());
+    EXPECT_EQ(roll.GetNotes().mNotes[0].mVelocity, 100);
+    EXPECT_EQ(roll.GetRange(), (std::pair{3.0f, 4.0f}));
+    click(3.5f, 60);
+    EXPECT_TRUE(Published().empty()) << "a double click on a note deletes it";
+
+    // A note of the pitch that starts later in the same step is replaced.
+    roll.SetNotes(MakeNotes({MakeNote(5.5f, 0.4f, 62)}));
+    click(5.2f, 62);
+    EXPECT_EQ(Published(), (std::vector<N>{{5.0f, 1.0f, 62}}));
+
+    // Rows outside the scale and a full roll take no note.
+    SetScale(1, 0);
+    click(8.0f, 61);
+    EXPECT_EQ(Published().size(), 1u) << "C# is not in the major scale";
+    Notes full;
+    for (std::uint32_t i = 0; i < 1024; ++i)
+        full.mNotes[full.mCount++] = MakeNote(static_cast<float>(i % 16), 1, 48 + static_cast<int>(i / 16) % 12 * 2);
+    roll.SetNotes(full);
+    click(3.5f, 71);
+    EXPECT_EQ(roll.GetNotes().mCount, 1024u);
+    EXPECT_EQ(Published().size(), 1024u);
+}
+
+TEST_F(FreePianoRollTest, LoadFileSlotImportsQuartersAndRefusesBadTiming)
+{
+    ASSERT_TRUE(Build(R"(<freepianoroll title="P" x="0" y="0" w="320" h="240" track-max-length="16">)" + Params() +
+                      R"(</freepianoroll><message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)"))
+        << Error();
+    auto& roll = Get<Roll>("P");
+    auto& popup = Get<MessagePopup>("MessagePopup");
+    const auto write = [&](const std::string& inName, int inTicks, bool inSmpte) {
+        juce::MidiMessageSequence track;
+        track.addEvent(juce::MidiMessage::noteOn(3, 60, static_cast<juce::uint8>(90)), 0);
+        track.addEvent(juce::MidiMessage::noteOff(3, 60), inTicks);
+        track.addEvent(juce::MidiMessage::noteOn(3, 64, static_cast<juce::uint8>(70)), 2 * inTicks);
+        track.addEvent(juce::MidiMessage::noteOff(3, 64), 3 * inTicks);
+        juce::MidiFile file;
+        if (inSmpte)
+            file.setSmpteTimeFormat(25, 40);
+        else
+            file.setTicksPerQuarterNote(inTicks);
+        file.addTrack(track);
+        const fs::path path = mFolder / inName;
+        juce::FileOutputStream out(juce::File(path.string()));
+        EXPECT_TRUE(file.writeTo(out));
+        return path.string();
+    };
+    const std::string good = write("quarters.mid", 480, false);
+    Call<void(const std::string&)>(roll, "loadfile", good);
+    using N = std::tuple<float, float, int>;
+    EXPECT_EQ(Published(), (std::vector<N>{{0.0f, 1.0f, 60}, {2.0f, 1.0f, 64}}));
+    EXPECT_EQ(roll.GetNotes().mNotes[0].mChannel, 3);
+    EXPECT_FALSE(roll.GetNotes().mNotes[0].IsSelected());
+    const std::vector<std::uint8_t> before = mModel.GetData(mModel.FindId("Notes"));
+
+    // A text file, and files whose time division would divide by zero or is
+    // frames per second, are refused and leave "Data" as it was.
+    std::ofstream(mFolder / "text.mid") << "MThd is not enough";
+    for (const std::string& bad :
+         {(mFolder / "text.mid").string(), write("smpte.mid", 40, true), write("zero.mid", 0, false)})
+    {
+        popup.SetMessageText("");
+        Call<void(const std::string&)>(roll, "loadfile", bad);
+        EXPECT_EQ(popup.GetMessageText(),
+                  "An error occured when trying to open the file " + bad + ". The file is not a valid MIDI file.");
+        EXPECT_EQ(mModel.GetData(mModel.FindId("Notes")), before) << bad;
+        EXPECT_EQ(roll.GetNotes().mCount, 2u) << bad;
+    }
+}
+
+TEST_F(FreePianoRollTest, MouseGesturesByTheModeOfThePress)
+{
+    Roll& roll = BuildRoll(); // 20 px per step, 10 px per row, rows 48..71
+    const auto point = [](float inStep, int inPitch) {
+        return juce::Point<float>(inStep * 20.0f, (71 - inPitch) * 10.0f + 5.0f);
+    };
+    const auto gesture = [&](float inFrom, int inPitch, float inTo, int inToPitch, juce::ModifierKeys inMods = {}) {
+        const auto from = point(inFrom, inPitch);
+        const auto to = point(inTo, inToPitch);
+        const auto held = inMods.withFlags(juce::ModifierKeys::leftButtonModifier);
+        roll.mouseDown(MouseAt(roll, from.x, from.y, held));
+        roll.mouseDrag(MouseEventAt(roll, to.x, to.y, held, from.x, from.y));
+        roll.mouseUp(MouseEventAt(roll, to.x, to.y, inMods, from.x, from.y));
+    };
+    using N = std::tuple<float, float, int>;
+
+    // The press's mode: edges within min(30 % of the note, 15 px), Alt for
+    // velocity, Shift on a note.
+    roll.SetNotes(MakeNotes({MakeNote(2, 4, 60)})); // 40..120 px
+    const struct
+    {
+        float mStep;
+        juce::ModifierKeys mMods;
+        int mMode;
+    } modes[] = {{2.1f, {}, Roll::kResizeStart},
+                 {5.9f, {}, Roll::kResizeEnd},
+                 {4.0f, {}, Roll::kMove},
+                 {4.0f, juce::ModifierKeys::altModifier, Roll::kVelocity},
+                 {4.0f, juce::ModifierKeys::shiftModifier, Roll::kShiftOnNote},
+                 {7.0f, {}, Roll::kNoEdit}};
+    for (const auto& m : modes)
+    {
+        roll.HitTestNote(point(m.mStep, 60), m.mMods);
+        EXPECT_EQ(roll.GetEditMode(), m.mMode) << m.mStep;
+    }
+
+    // The end edge stops at the track's end; the start edge leaves 0.1 step.
+    gesture(5.9f, 60, 30.0f, 60);
+    EXPECT_EQ(Published(), (std::vector<N>{{2.0f, 14.0f, 60}}));
+    roll.SetNotes(MakeNotes({MakeNote(2, 4, 60)}));
+    gesture(2.1f, 60, 12.0f, 60);
+    ASSERT_EQ(Published().size(), 1u);
+    EXPECT_NEAR(std::get<0>(Published()[0]), 5.9f, 1e-5f);
+    EXPECT_NEAR(std::get<1>(Published()[0]), 0.1f, 1e-5f);
+
+    // A move: under 0.2 step it snaps back, up to a step it follows freely,
+    // beyond it lands on whole steps; the selection keeps its shape at the edges.
+    const std::pair<float, float> moves[] = {{0.15f, 2.0f}, {0.5f, 2.5f}, {2.3f, 4.0f}, {-9.0f, 0.0f}, {30.0f, 12.0f}};
+    for (const auto& [by, start] : moves)
+    {
+        roll.SetNotes(MakeNotes({MakeNote(2, 4, 60)}));
+        gesture(4.0f, 60, 4.0f + by, 60);
+        ASSERT_EQ(Published().size(), 1u) << by;
+        EXPECT_NEAR(std::get<0>(Published()[0]), start, 1e-4f) << by;
+    }
+    roll.SetNotes(MakeNotes({MakeNote(0, 2, 60, true), MakeNote(4, 2, 70, true)}));
+    gesture(1.0f, 60, 1.0f, 66);
+    EXPECT_EQ(Published(), (std::vector<N>{{0.0f, 2.0f, 61}, {4.0f, 2.0f, 71}})) << "row 71 is the top";
+
+    // Ctrl-drag moves copies and leaves the sources, unselected.
+    roll.SetNotes(MakeNotes({MakeNote(0, 2, 60, true)}));
+    gesture(1.0f, 60, 5.0f, 62, juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ(Published(), (std::vector<N>{{0.0f, 2.0f, 60}, {4.0f, 2.0f, 62}}));
+    EXPECT_FALSE(roll.GetNotes().mNotes[0].IsSelected());
+    EXPECT_TRUE(roll.GetNotes().mNotes[1].IsSelected());
+
+    // Alt-drag changes the velocities of the selection, within 1..127.
+    roll.SetNotes(MakeNotes({MakeNote(0, 2, 60, true, 120), MakeNote(4, 2, 62, true, 10)}));
+    roll.mouseDown(
+        MouseAt(roll, 20.0f, 115.0f,
+                juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier)));
+    roll.mouseDrag(MouseEventAt(
+        roll, 20.0f, 112.0f,
+        juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier), 20.0f, 115.0f));
+    roll.mouseUp(MouseEventAt(roll, 20.0f, 112.0f, juce::ModifierKeys::altModifier, 20.0f, 115.0f));
+    EXPECT_EQ(roll.GetNotes().mNotes[0].mVelocity, 127); // 3 px up: +31
+    EXPECT_EQ(roll.GetNotes().mNotes[1].mVelocity, 41);
+
+    // A rubber band from empty space selects what it crosses and sets the range.
+    roll.SetNotes(MakeNotes({MakeNote(1, 1, 60), MakeNote(5, 1, 64), MakeNote(9, 1, 60)}));
+    gesture(0.2f, 66, 6.3f, 59);
+    std::vector<bool> selected;
+    for (std::uint32_t i = 0; i < roll.GetNotes().mCount; ++i)
+        selected.push_back(roll.GetNotes().mNotes[i].IsSelected());
+    EXPECT_EQ(selected, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(roll.GetRange(), (std::pair{0.0f, 6.0f}));
+
+    // "HoveredNote" follows the row under the mouse once asked for, -1 outside.
+    std::vector<int> hovered;
+    RegistryEntry entry;
+    ASSERT_TRUE(roll.GetSignal("HoveredNote", entry));
+    boost::signals2::scoped_connection connection =
+        boost::any_cast<SignalOf<void(int)>*>(entry.mValue)->connect([&](int inNote) { hovered.push_back(inNote); });
+    roll.mouseMove(MouseAt(roll, 30.0f, point(0, 64).y));
+    roll.mouseExit(MouseAt(roll, 400.0f, 5.0f));
+    EXPECT_EQ(hovered, (std::vector<int>{64, -1}));
+}
+
+TEST_F(FreePianoRollTest, KeysMoveResizeDeleteCopyAndPaste)
+{
+    Roll& roll = BuildRoll();
+    using N = std::tuple<float, float, int>;
+    const auto key = [&](int inCode, int inMods = 0) {
+        return roll.keyPressed(juce::KeyPress(inCode, juce::ModifierKeys(inMods), 0));
+    };
+    const int alt = juce::ModifierKeys::altModifier;
+    const int shift = juce::ModifierKeys::shiftModifier;
+    const int ctrl = juce::ModifierKeys::ctrlModifier;
+    // An off-grid anchor alternates between whole steps and its own fraction.
+    roll.SetNotes(MakeNotes({MakeNote(1.5f, 1, 60, true), MakeNote(6, 1, 64)}));
+    const struct
+    {
+        int mCode;
+        int mMods;
+        N mFirst; // the selected note after the key
+    } steps[] = {
+        {juce::KeyPress::rightKey, 0, {2.0f, 1.0f, 60}},       {juce::KeyPress::rightKey, 0, {2.5f, 1.0f, 60}},
+        {juce::KeyPress::leftKey, 0, {2.0f, 1.0f, 60}},        {juce::KeyPress::rightKey, alt, {2.025f, 1.0f, 60}},
+        {juce::KeyPress::rightKey, shift, {2.025f, 2.0f, 60}}, {juce::KeyPress::upKey, 0, {2.025f, 2.0f, 61}},
+        {juce::KeyPress::upKey, shift, {2.025f, 2.0f, 71}},    {juce::KeyPress::upKey, 0, {2.025f, 2.0f, 71}},
+    };
+    for (const auto& step : steps)
+    {
+        EXPECT_TRUE(key(step.mCode, step.mMods));
+        ASSERT_EQ(Published().size(), 2u);
+        const N first = Published()[0];
+        EXPECT_NEAR(std::get<0>(first), std::get<0>(step.mFirst), 1e-4f);
+        EXPECT_NEAR(std::get<1>(first), std::get<1>(step.mFirst), 1e-4f);
+        EXPECT_EQ(std::get<2>(first), std::get<2>(step.mFirst));
+    }
+    EXPECT_EQ(roll.GetNotes().mNotes[0].mStart, 1.5f) << "the committed list is the run's reference";
+    EXPECT_FALSE(key('q')) << "other keys are not ours";
+
+    // Delete takes the selection away from where it was before the run.
+    EXPECT_TRUE(key(juce::KeyPress::deleteKey));
+    EXPECT_EQ(Published(), (std::vector<N>{{6.0f, 1.0f, 64}}));
+
+    // Select all, copy, and paste at the range's start (a cursor moved by a click).
+    roll.SetNotes(MakeNotes({MakeNote(0, 1, 60), MakeNote(2, 1, 62)}));
+    EXPECT_TRUE(key('a', ctrl));
+    EXPECT_EQ(roll.GetRange(), (std::pair{0.0f, 3.0f}));
+    EXPECT_TRUE(key('c', ctrl));
+    EXPECT_EQ(roll.GetClipboard().mCount, 2u);
+    roll.mouseDown(MouseAt(roll, 8 * 20.0f, 5.0f, juce::ModifierKeys::leftButtonModifier));
+    roll.mouseUp(MouseAt(roll, 8 * 20.0f, 5.0f));
+    EXPECT_TRUE(key('v', ctrl));
+    EXPECT_EQ(Published(), (std::vector<N>{{0.0f, 1.0f, 60}, {2.0f, 1.0f, 62}, {8.0f, 1.0f, 60}, {10.0f, 1.0f, 62}}));
+    // A paste whose first note would start at the track's end pastes nothing.
+    roll.mouseDown(MouseAt(roll, 16 * 20.0f - 1.0f, 5.0f, juce::ModifierKeys::leftButtonModifier));
+    roll.mouseUp(MouseAt(roll, 16 * 20.0f - 1.0f, 5.0f));
+    EXPECT_TRUE(key('v', ctrl));
+    EXPECT_EQ(Published().size(), 4u);
+    // Cut: copied, then deleted.
+    EXPECT_TRUE(key('a', ctrl));
+    EXPECT_TRUE(key('x', ctrl));
+    EXPECT_TRUE(Published().empty());
+    EXPECT_EQ(roll.GetClipboard().mCount, 4u);
+}
+
+TEST_F(FreePianoRollTest, ImportFitsTheNotesIntoTheRowsByOctaves)
+{
+    Roll& roll = BuildRoll(); // rows 48..71
+    const struct
+    {
+        std::vector<int> mPitches;
+        std::vector<int> mKept;
+    } cases[] = {
+        {{36, 40, 47}, {48, 52, 59}}, // raised one octave
+        {{72, 80, 83}, {60, 68, 71}}, // lowered one octave
+        {{30, 50, 80}, {50}},         // both sides out: no shift, the outside notes go
+        {{40, 55, 70}, {55, 70}},     // an octave up would lose 70: no shift
+        {{20, 30, 50}, {50}},         // two octaves would fit 20 and 30 but lose 50
+    };
+    int file = 0;
+    for (const auto& c : cases)
+    {
+        juce::MidiMessageSequence track;
+        for (std::size_t i = 0; i < c.mPitches.size(); ++i)
+        {
+            const double at = 96.0 * static_cast<double>(i);
+            track.addEvent(juce::MidiMessage::noteOn(1, c.mPitches[i], static_cast<juce::uint8>(100)), at);
+            track.addEvent(juce::MidiMessage::noteOff(1, c.mPitches[i]), at + 96.0);
+        }
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote(96);
+        midi.addTrack(track);
+        const fs::path path = mFolder / ("octaves" + std::to_string(file++) + ".mid");
+        {
+            juce::FileOutputStream out(juce::File(path.string()));
+            ASSERT_TRUE(midi.writeTo(out));
+        }
+        ASSERT_TRUE(roll.ImportMidiFile(path.string()));
+        std::vector<int> kept;
+        for (const auto& note : Published())
+            kept.push_back(std::get<2>(note));
+        EXPECT_EQ(kept, c.mKept) << c.mPitches.front() << ".." << c.mPitches.back();
+    }
+}
+
+class FreeVelocityRollTest : public FreePianoRollTest
+{
+protected:
+    void BuildAll()
+    {
+        ASSERT_TRUE(Build(R"(<freepianoroll title="P" x="0" y="0" w="320" h="120" rows-count="24" min-midi-note="48"
+                               track-max-length="16">)" +
+                          Params() + R"(</freepianoroll>
+            <freevelocityroll title="V" x="0" y="120" w="320" h="100" track-max-length="16" free-piano-roll="P"/>
+            <freepianoroll-rangedisplay title="R" x="0" y="220" w="320" h="30" track-max-length="16"
+                                        free-piano-roll="P"/>)"))
+            << Error();
+        RegistryEntry entry;
+        ASSERT_TRUE(Get<FreeVelocityRoll<1024>>("V").GetSignal("SelectedVelocityRangeChanged", entry));
+        mConnection = boost::any_cast<SignalOf<void(int, int)>*>(entry.mValue)->connect([this](int inLow, int inHigh) {
+            mRanges.emplace_back(inLow, inHigh);
+        });
+    }
+    int Velocity(std::uint32_t inIndex) { return mModel.GetData(mModel.FindId("Notes")).at(13 + inIndex * 12); }
+    std::vector<std::pair<int, int>> mRanges;
+    boost::signals2::scoped_connection mConnection;
+};
+
+TEST_F(FreeVelocityRollTest, DraggingALineChangesTheSelectedVelocities)
+{
+    BuildAll();
+    Roll& roll = Get<Roll>("P");
+    auto& velocity = Get<FreeVelocityRoll<1024>>("V");
+    roll.SetNotes(
+        MakeNotes({MakeNote(0, 4, 60, true, 1), MakeNote(4, 4, 62, true, 100), MakeNote(8, 4, 64, false, 50)}));
+    ASSERT_EQ(velocity.GetCurrentNotes().mCount, 3u) << "the roll's notes reached its velocity roll";
+    // Velocity 1 sits in the band 95..100 px of the 100 px height.
+    ASSERT_EQ(velocity.HitTestBar(30.0f, 97.0f), 0);
+    EXPECT_EQ(velocity.HitTestBar(30.0f, 90.0f), -1);
+    const auto mods = juce::ModifierKeys::leftButtonModifier;
+    velocity.mouseDown(MouseAt(velocity, 30.0f, 97.0f, mods));
+    EXPECT_EQ(mRanges.back(), (std::pair{1, 100})) << "the selection's lowest and highest";
+    velocity.mouseDrag(MouseEventAt(velocity, 30.0f, 97.0f - 95.0f, mods, 30.0f, 97.0f));
+    EXPECT_EQ(mRanges.back(), (std::pair{127, 127})) << "95 % of the height spans every velocity, clamped each";
+    EXPECT_EQ(roll.GetActiveNotes().mNotes[0].mVelocity, 127) << "the roll shows the drag";
+    velocity.mouseDrag(MouseEventAt(velocity, 30.0f, 97.0f + 300.0f, mods, 30.0f, 97.0f));
+    EXPECT_EQ(mRanges.back(), (std::pair{1, 1})) << "never below 1";
+    velocity.mouseDrag(MouseEventAt(velocity, 30.0f, 2.0f, mods, 30.0f, 97.0f));
+    velocity.mouseUp(MouseEventAt(velocity, 30.0f, 2.0f, {}, 30.0f, 97.0f));
+    EXPECT_EQ(Velocity(0), 127);
+    EXPECT_EQ(Velocity(1), 127);
+    EXPECT_EQ(Velocity(2), 50) << "an unselected note keeps its velocity";
+
+    // A click on empty space deselects everything: the signal says so with
+    // 128 and -1, and the range collapses to the nearest step (a cursor).
+    velocity.mouseDown(MouseAt(velocity, 3.4f * 20.0f, 50.0f, mods));
+    EXPECT_EQ(mRanges.back(), (std::pair{128, -1}));
+    EXPECT_EQ(roll.GetRange(), (std::pair{3.0f, 3.0f}));
+    EXPECT_EQ(Get<FreePianoRollRangeDisplay<1024>>("R").GetRange(), (std::pair{3.0f, 3.0f}));
+    EXPECT_TRUE(velocity.IsRubberBanding());
+    velocity.mouseUp(MouseAt(velocity, 3.4f * 20.0f, 50.0f));
+    EXPECT_FALSE(roll.GetNotes().mNotes[0].IsSelected());
+
+    // A click on an unselected line selects it alone with its whole steps as range.
+    roll.SetNotes(MakeNotes({MakeNote(1.5f, 2, 60, true, 64), MakeNote(6.2f, 1.5f, 62, false, 64)}));
+    const float top = (0.95f - 0.95f * 63.0f / 127.0f) * 100.0f + 1.0f;
+    velocity.mouseDown(MouseAt(velocity, 6.5f * 20.0f, top, mods));
+    velocity.mouseUp(MouseAt(velocity, 6.5f * 20.0f, top));
+    EXPECT_EQ(roll.GetRange(), (std::pair{6.0f, 8.0f}));
+    EXPECT_FALSE(roll.GetNotes().mNotes[0].IsSelected());
+    EXPECT_TRUE(roll.GetNotes().mNotes[1].IsSelected());
+
+    // A mere hover writes nothing until the mouse leaves, which writes once.
+    mModel.SetData(mModel.FindId("Notes"), "", 0, false);
+    velocity.mouseMove(MouseAt(velocity, 6.5f * 20.0f, top));
+    EXPECT_TRUE(Published().empty());
+    EXPECT_NE(roll.GetActiveNotes().mNotes[1].mFlags & FreePianoRollNote::kHovered, 0) << "the roll shows the hover";
+    velocity.mouseExit(MouseAt(velocity, 400.0f, top));
+    EXPECT_EQ(Published().size(), 2u);
+}
+
+TEST_F(FreeVelocityRollTest, CompanionsPaintLinesHeadsRangeAndCursor)
+{
+    BuildAll();
+    Roll& roll = Get<Roll>("P");
+    auto& velocity = Get<FreeVelocityRoll<1024>>("V");
+    auto& strip = Get<FreePianoRollRangeDisplay<1024>>("R");
+    roll.SetNotes(MakeNotes({MakeNote(0, 4, 60, true, 127), MakeNote(8, 1, 62, false, 64)}));
+    // 20 px per step, 100 px high, heads of 20 px: the selected head is
+    // filled in its velocity colour, the other only outlined.
+    const juce::Image lines = sctest::Paint(velocity, "free_velocity_roll");
+    EXPECT_EQ(lines.getPixelAt(10, 10), velocity.GetNoteColour(126.0f / 127.0f));
+    const float top = 80.0f * (1.0f - 63.0f / 127.0f);
+    EXPECT_EQ(lines.getPixelAt(8 * 20 + 10, static_cast<int>(top) + 10), juce::Colour(0xFF4C4C4C)) << "hollow head";
+    EXPECT_EQ(lines.getPixelAt(50, 10), juce::Colours::white) << "a selected line is 2 px thick";
+    EXPECT_EQ(lines.getPixelAt(50, 50), juce::Colour(0xFF4C4C4C));
+    EXPECT_EQ(lines.getPixelAt(5 * 20 + 5, 50), juce::Colour(0xFF545454)) << "the second group of four steps";
+
+    // The strip: a range [2, 5] widened by the selected note to [0, 5], with
+    // a mark over the note; an empty range is a cursor at its start.
+    roll.SetCommittedRange(2.0f, 5.0f, nullptr);
+    const juce::Image range = sctest::Paint(strip, "free_piano_roll_range");
+    EXPECT_EQ(range.getPixelAt(2, 2), juce::Colours::white) << "the selected note's mark";
+    EXPECT_EQ(range.getPixelAt(90, 10).getAlpha(), 0x33) << "the range bar";
+    EXPECT_EQ(range.getPixelAt(110, 10).getAlpha(), 0);
+    roll.SetCommittedRange(3.0f, 3.0f, nullptr);
+    const juce::Image cursor = sctest::Paint(strip, "free_piano_roll_cursor");
+    EXPECT_EQ(cursor.getPixelAt(60, 25), juce::Colours::white) << "the cursor line";
+    EXPECT_EQ(cursor.getPixelAt(60, 11), juce::Colours::white) << "the arrow head";
+    EXPECT_EQ(cursor.getPixelAt(54, 25).getAlpha(), 0);
+    EXPECT_EQ(cursor.getPixelAt(90, 10).getAlpha(), 0) << "no bar for an empty range";
+}
+
+TEST_F(FreeVelocityRollTest, CompanionsLeaveTheRollWhenDestroyed)
+{
+    BuildAll();
+    Roll& roll = Get<Roll>("P");
+    ASSERT_EQ(roll.GetListenerCount(), 2u);
+    for (const char* title : {"V", "R"})
+    {
+        auto& companion = Get<SmartComponent>(title);
+        auto* parent = companion.GetSmartParent();
+        ASSERT_NE(parent, nullptr);
+        parent->DeleteSmartChild(&companion);
+    }
+    EXPECT_EQ(roll.GetListenerCount(), 0u);
+    roll.SetNotes(MakeNotes({MakeNote(0, 1, 60, true)})); // tells nobody, and does not crash
+    EXPECT_EQ(Published().size(), 1u);
 }
 
 } // namespace

@@ -144,12 +144,17 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     EXPECT_GT(decay.getGreen(), 180) << decay.toDisplayString(true);
     // The free piano roll under them (20, 630; 24 rows of 100/24 px, 16 steps
     // of 35 px) shows C4 in the full-velocity colour, and its velocity roll
-    // (20, 735) a bar for each note.
+    // (20, 735) a velocity line for each note.
     const auto& roll = dynamic_cast<FreePianoRoll<1024>&>(*mBuilder->FindComponent("Roll"));
-    EXPECT_EQ(image.getPixelAt(20 + 35, 630 + 48), roll.GetValueColour(1.0f));
-    EXPECT_EQ(image.getPixelAt(20 + 4 * 35 + 35, 630 + 31), roll.GetValueColour(42.0f / 127.0f));
-    EXPECT_EQ(image.getPixelAt(20 + 1, 735 + 40),
-              dynamic_cast<FreeVelocityRoll<1024>&>(*mBuilder->FindComponent("Velocity")).GetValueColour(1.0f));
+    EXPECT_EQ(image.getPixelAt(20 + 35, 630 + 48), roll.GetNoteColour(1.0f));
+    EXPECT_EQ(image.getPixelAt(20 + 4 * 35 + 35, 630 + 31), roll.GetNoteColour(42.0f / 127.0f));
+    // A one-pixel line centred on a whole y lights the rows on both sides.
+    const auto line = [&](int inX, int inY) {
+        return std::max(image.getPixelAt(inX, inY - 1).getRed(), image.getPixelAt(inX, inY).getRed());
+    };
+    EXPECT_GT(line(20 + 60, 735 + 10), 0x60) << "the full velocity line near the top";
+    EXPECT_GT(line(20 + 4 * 35 + 60, 735 + 26), 0x60) << "velocity 42 lower down";
+    EXPECT_LT(line(20 + 4 * 35 + 60, 735 + 10), 0x60);
     // Local presets and banks panel at (10, 1210): the closed preset browser
     // shows its none text over its background, the bank list its background.
     EXPECT_EQ(dynamic_cast<ComboboxView&>(*mBuilder->FindComponent("LocalPresets")).GetText(), "No preset");
@@ -255,6 +260,32 @@ TEST_F(GalleryTest, CurvesPanelShowsItsParameters)
     EXPECT_EQ(image.getPixelAt(610 + 7 * 35 + 10, 2040 + 115).getARGB(), 0xFFE0A030u) << "bar 7 base";
     // Modulation curve background at (900, 2335).
     EXPECT_EQ(image.getPixelAt(900 + 270, 2335 + 5).getARGB(), 0xFF101020u);
+}
+
+TEST_F(GalleryTest, RollsCablesPanelHangsCablesAndFlashesVoices)
+{
+    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    // Stackable jacks are jacks to the cable manager: both inputs hang from
+    // the output "Osc A", drawn in its cable colour.
+    auto& patch = dynamic_cast<CableManager&>(*mBuilder->FindComponent("Rolls Patch"));
+    for (std::uint32_t t = 25; t <= 1500; t += 25)
+        patch.Simulate(t);
+    // The second voice lights in the active colour, the others keep theirs.
+    mModel.SetValue(mModel.FindId("Rolls Voice"), 1.0f / 3.0f, true);
+    const juce::Image image = sctest::Paint(*mBuilder->FindComponent("Rolls Cables"), "gallery_rolls_cables");
+    int cable = 0;
+    for (int y = 60; y < 180; ++y)
+        for (int x = 20; x < 280; ++x)
+        {
+            const juce::Colour c = image.getPixelAt(x, y);
+            cable += c.getRed() > 200 && c.getGreen() > 150 && c.getRed() > c.getBlue() + 40 ? 1 : 0;
+        }
+    EXPECT_GT(cable, 100) << "cable pixels between the jacks";
+    EXPECT_EQ(image.getPixelAt(65, 45).getARGB(), 0xFF606060u) << "the free jack's child paints";
+    EXPECT_EQ(image.getPixelAt(300 + 75 + 25, 10 + 30).getARGB(), 0xFFFF4040u) << "voice 2 lit";
+    EXPECT_EQ(image.getPixelAt(300 + 10 + 25, 10 + 30).getARGB(), 0xFF40C0E0u) << "voice 1 in its own colour";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "widgets/routing/CableManager.h"
 #include "widgets/routing/EffectPedals.h"
 #include "widgets/routing/ModuleManager.h"
+#include "widgets/routing/StackableCables.h"
 #include "widgets/routing/Stomps.h"
 
 #include <functional>
@@ -602,6 +603,103 @@ TEST_F(PedalsTest, RefusesListsTooShortForTheirPositions)
         << Error();
     EXPECT_FALSE(Build(R"(<effect-pedals title="EP" nb-slots="1"><multiple_params param="Routing"/></effect-pedals>)"));
     EXPECT_NE(Error().find("Attribute (slot-width) required not defined"), std::string::npos) << Error();
+}
+
+TEST_F(CableTest, StackableJacksCountTheirConnections)
+{
+    ASSERT_TRUE(
+        Build(R"(<stackable_cableoutput title="O1" x="0" y="0" w="30" h="20" out-target="Osc A" stack-max="2.9"/>
+        <stackable_cableoutput title="O2" x="40" y="0" w="30" h="20" out-target="Osc B" cable-color="FF102030"/>
+        <stackable_cableinput title="I" x="80" y="0" w="30" h="20" none-index="1" bypass-index="x2">
+          <multiple_params param="Route 1"/><multiple_params param="Route 2"/></stackable_cableinput>)"))
+        << Error();
+    // An output of "stack-max" 2.9 takes two cables; without it, one.
+    auto& two = Get<StackableCableOutput>("O1");
+    EXPECT_EQ(two.GetOutTarget(), "Osc A");
+    std::vector<bool> canConnect;
+    for (int i = 0; i < 3; ++i)
+    {
+        canConnect.push_back(two.CanConnect());
+        EXPECT_EQ(two.Connect(), i) << "the index of the new connection";
+    }
+    EXPECT_EQ(canConnect, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(two.GetConnectionCount(), 3) << "a connection beyond the maximum still counts";
+    auto& one = Get<StackableCableOutput>("O2");
+    EXPECT_EQ(one.GetMaximum(), 1);
+    EXPECT_EQ(one.GetCableColour().getARGB(), 0xFF102030u);
+    // A disconnection without a connection stays at 0, so the output still
+    // takes exactly one cable afterwards.
+    one.Disconnect();
+    EXPECT_EQ(one.GetConnectionCount(), 0);
+    one.Connect();
+    EXPECT_FALSE(one.CanConnect());
+
+    auto& input = Get<StackableCableInput>("I");
+    EXPECT_EQ(input.mParamId, mModel.FindId("Route 1"));
+    EXPECT_EQ(input.GetSecondParamId(), mModel.FindId("Route 2"));
+    EXPECT_EQ(input.mNoneIndex, 1);
+    EXPECT_EQ(input.mBypassIndex, 0) << "a text that does not start with a number";
+    EXPECT_EQ(input.GetConnectionCount(), 0);
+    EXPECT_EQ(input.Connect(), 0);
+    EXPECT_EQ(input.GetConnectionCount(), 1);
+    EXPECT_FALSE(input.CanConnect());
+    input.Disconnect();
+    EXPECT_EQ(input.GetConnectionCount(), 0);
+
+    // Refusals: an input needs its second parameter, an output its target.
+    EXPECT_FALSE(Build(R"(<stackable_cableinput title="I" x="0" y="0" w="20" h="20" param="Route 1"/>)"));
+    EXPECT_NE(Error().find("Stackable cable input I: param needs two entries, 1 given"), std::string::npos) << Error();
+    EXPECT_FALSE(Build(R"(<stackable_cableoutput title="O" x="0" y="0" w="20" h="20"/>)"));
+    EXPECT_NE(Error().find("Cable output O: Attribute (out-target) required not defined"), std::string::npos)
+        << Error();
+}
+
+TEST_F(CableTest, StackableJacksDrawARingOnlyWhenShown)
+{
+    ASSERT_TRUE(Build(R"(<stackable_cableoutput title="O" x="0" y="0" w="30" h="20" out-target="Osc A"
+                              bg-color="FF0000FF"/>
+        <stackable_cableinput title="I" x="40" y="0" w="60" h="60" highlight-color="FFFF0000">
+          <multiple_params param="Route 1"/><multiple_params param="Route 2"/></stackable_cableinput>)"))
+        << Error();
+    struct Case
+    {
+        const char* mText;
+        juce::uint32 mColour;
+    };
+    const Case colours[] = {{"ff00ff00", 0xFF00FF00u},
+                            {"0x8000ff00 rest", 0x8000FF00u},
+                            {"zz", 0x00FFFFFFu},
+                            {"1ffffffff", 0x00FFFFFFu},
+                            {"  ff0000ff", 0xFF0000FFu}};
+    for (const Case& c : colours)
+        EXPECT_EQ(ParseHighlightColour(c.mText).getARGB(), c.mColour) << c.mText;
+
+    auto& output = Get<StackableCableOutput>("O");
+    CallSlot<void(const std::string&)>(output, "SetHighlightColor", std::string("ff00ff00"));
+    EXPECT_EQ(output.GetHighlightColour().getARGB(), 0xFF00FF00u);
+    output.mHighlighted = true;
+    const juce::Image hidden = sctest::Paint(output, "stackable_hidden");
+    EXPECT_EQ(hidden.getPixelAt(15, 10).getAlpha(), 0) << "not even the jack's background";
+    EXPECT_EQ(hidden.getPixelAt(15, 4).getAlpha(), 0);
+
+    // W = 30, H = 20: d = 20, a ring of 13.33 px from (8.33, 3.33), 1.6 px
+    // thick, 2.4 px and lighter when highlighted.
+    output.mShown = true;
+    output.mHighlighted = false;
+    const juce::Image ring = sctest::Paint(output, "stackable_ring");
+    EXPECT_EQ(ring.getPixelAt(15, 10).getAlpha(), 0) << "the centre";
+    EXPECT_EQ(ring.getPixelAt(15, 4).getGreen(), 255) << "the top of the ring";
+    EXPECT_EQ(ring.getPixelAt(15, 4).getRed(), 0);
+    EXPECT_EQ(ring.getPixelAt(15, 1).getAlpha(), 0) << "outside the ring";
+    output.mHighlighted = true;
+    const juce::Image lit = sctest::Paint(output, "stackable_ring_lit");
+    EXPECT_GT(lit.getPixelAt(15, 4).getRed(), 90) << "40 % towards white";
+
+    auto& input = Get<StackableCableInput>("I");
+    input.mShown = true;
+    const juce::Image inputRing = sctest::Paint(input, "stackable_input_ring");
+    EXPECT_EQ(inputRing.getPixelAt(30, 11).getRed(), 255);
+    EXPECT_EQ(inputRing.getPixelAt(30, 30).getAlpha(), 0);
 }
 
 } // namespace

@@ -75,7 +75,7 @@ protected:
     }
 
     // Builds the widgets given as the components of a GUI file.
-    bool Build(const std::string& inComponents)
+    bool Build(const std::string& inComponents, const std::string& inStyles = {})
     {
         // Every build gets a fresh root, so no widget of a previous build answers.
         mBuilder.reset();
@@ -83,7 +83,9 @@ protected:
         mRoot->setSize(400, 300);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        std::ofstream(path) << "<rootnode>"
+                            << (inStyles.empty() ? "" : "<predefined-styles>" + inStyles + "</predefined-styles>")
+                            << "<components>" << inComponents << "</components></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
         mBuilder->SetBuildFlags(mBuilderFlags);
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);

@@ -14,6 +14,7 @@
 #include "widgets/SignalDisplayWidgets.h"
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
+#include "widgets/VoiceModulator.h"
 #include "widgets/buttons/IButton.h"
 #include "widgets/curves/VelocityCurveEditor.h"
 #include "widgets/display/DisplayWidgets.h"
@@ -429,6 +430,7 @@ void RegisterControlWidgetCreators()
     RegisterKeyboardWidgets();
     RegisterSampleWidgets();
     RegisterCurveWidgets();
+    RegisterVoiceModulatorWidget();
 }
 } // namespace
 

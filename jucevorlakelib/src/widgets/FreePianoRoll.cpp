@@ -151,6 +151,40 @@ std::pair<float, float> SelectedRange(const FreePianoRollNotes<N>& inTable)
     return {first, last};
 }
 
+// The committed track length from a discrete index, 1..maximum.
+int TrackLengthOf(IBoundParameterController& inController, int inMaximum)
+{
+    const int discrete = inController.GetDiscreteValueCount();
+    if (discrete > 0)
+        return std::clamp(inController.GetDiscreteIndex() + 1, 1, std::max(1, inMaximum));
+    return inMaximum <= 1 ? inMaximum
+                          : 1 + static_cast<int>(
+                                    std::lround(inController.GetNormalizedValue() * static_cast<float>(inMaximum - 1)));
+}
+// The line at the track's length and the inactive area after it, and the
+// step lines, as the roll and its velocity roll draw them.
+struct TrackEnd
+{
+    int mWidth;
+    int mHeight;
+    float mStepWidth;
+    float mScale;
+    int mTrackLength;
+    juce::Colour mLineColour;
+    juce::Colour mInactiveColour;
+};
+
+void PaintTrackEnd(juce::Graphics& ioGraphics, const TrackEnd& inEnd)
+{
+    float x = static_cast<float>(inEnd.mTrackLength) * inEnd.mStepWidth;
+    if (static_cast<int>(x) == inEnd.mWidth)
+        x -= 2.0f * inEnd.mScale;
+    ioGraphics.setColour(inEnd.mLineColour);
+    ioGraphics.fillRect(static_cast<int>(x), 0, 1, inEnd.mHeight);
+    ioGraphics.setColour(inEnd.mInactiveColour);
+    ioGraphics.fillRect(x + 1.0f, 0.0f, static_cast<float>(inEnd.mWidth) - x - 1.0f, static_cast<float>(inEnd.mHeight));
+}
+
 template <std::size_t N>
 FreePianoRoll<N>* FindRoll(SShared& ioShared, const std::string& inTitle)
 {
@@ -160,6 +194,45 @@ FreePianoRoll<N>* FindRoll(SShared& ioShared, const std::string& inTitle)
     return dynamic_cast<FreePianoRoll<N>*>(found->second);
 }
 } // namespace
+
+// -- FreePianoRollListener ----------------------------------------------------------------------
+
+template <std::size_t N>
+FreePianoRollListener<N>::~FreePianoRollListener()
+{
+    if (FreePianoRoll<N>* roll = GetRoll())
+        roll->RemoveListener(this);
+}
+
+template <std::size_t N>
+FreePianoRoll<N>* FreePianoRollListener<N>::GetRoll() const
+{
+    return dynamic_cast<FreePianoRoll<N>*>(mRoll.getComponent());
+}
+
+template <std::size_t N>
+void FreePianoRollListener<N>::BindToRoll(FreePianoRoll<N>* inRoll)
+{
+    if (FreePianoRoll<N>* old = GetRoll())
+        old->RemoveListener(this);
+    mRoll = inRoll;
+    if (inRoll != nullptr)
+        inRoll->AddListener(this);
+}
+
+template <std::size_t N>
+void FreePianoRollListener<N>::SetRangeInRoll(float inStart, float inEnd)
+{
+    if (FreePianoRoll<N>* roll = GetRoll())
+        roll->SetCommittedRange(inStart, inEnd, this);
+}
+
+template <std::size_t N>
+void FreePianoRollListener<N>::PushNotesToRoll(const FreePianoRollNotes<N>& inNotes)
+{
+    if (FreePianoRoll<N>* roll = GetRoll())
+        roll->PushWorkingNotes(inNotes, this);
+}
 
 // -- FreePianoRoll ------------------------------------------------------------------------------
 
@@ -177,13 +250,34 @@ FreePianoRoll<N>::FreePianoRoll(const std::string& inTitle, IViewControllerGener
     : SmartComponent(inTitle), ViewControlledWithParamList(inGenerator, this, SlotNames(), inRecord), mRows(inRows),
       mMinNote(inMinNote), mMaxTrackLength(inTrackLength), mTrackLength(inTrackLength)
 {
+    // The note block is a stored format: a parameter of another size would be
+    // cut or read past.
+    std::size_t size = 0;
+    if (const int id = GetParamIdFromIdx(kData); id != -1)
+        if (auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(id)))
+            size = data->GetDataSize();
+    if (size != kBlockSize)
+        KYV_THROW("data param must be size of ", kBlockSize, " because you have specified ", N,
+                  " notes, you can change it with the attribute 'nb-notes'.");
     for (int slot = kData; slot <= kScaleMode; ++slot)
         if (GetParamIdFromIdx(slot) != -1)
             UpdateViewFromModel(GetParamIdFromIdx(slot));
 }
 
 template <std::size_t N>
-FreePianoRoll<N>::~FreePianoRoll() = default;
+FreePianoRoll<N>::~FreePianoRoll()
+{
+    stopTimer();
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::timerCallback()
+{
+    if (!isShowing())
+        return;
+    const float s = GetRenderScale();
+    repaint(static_cast<int>(StepWidth() * GetRange().first - 2.0f * s), 0, static_cast<int>(10.0f * s), getHeight());
+}
 
 template <std::size_t N>
 std::unique_ptr<SmartComponent> FreePianoRoll<N>::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
@@ -203,6 +297,9 @@ std::unique_ptr<SmartComponent> FreePianoRoll<N>::Create(UIBuilder& ioBuilder, c
     const int length = ReadIntAttribute("track-max-length", &inNode, style, 32);
     if (length < 0)
         KYV_THROW("Track length note should positive or null");
+    // Every position is a fraction of the track's length.
+    if (length == 0)
+        KYV_THROW("Track length should be greater than 0");
     auto roll = std::make_unique<FreePianoRoll<N>>(inTitle, &ioBuilder, record, rows, length, minNote);
     roll->GetFreePianoRollAttribute(&inNode, style, shared);
     return roll;
@@ -213,12 +310,16 @@ void FreePianoRoll<N>::GetFreePianoRollAttribute(const XmlNode* inNode, const Xm
                                                  SShared& ioShared)
 {
     const SliderReading::Reader r(*inNode, ioShared);
-    mNoteColour = r.Colour("note-color", mNoteColour);
-    mGridColour = r.Colour("grid-color", mGridColour);
-    mBlackKeyColour = r.Colour("black-key-color", mBlackKeyColour);
-    mWhiteKeyColour = r.Colour("white-key-color", mWhiteKeyColour);
-    mSelectedColour = r.Colour("selected-note-color", mSelectedColour);
-    mPositionColour = r.Colour("position-color", mPositionColour);
+    mBgDark = r.Colour("bg-dark", mBgDark);
+    mBgLight = r.Colour("bg-light", mBgLight);
+    mInactiveColour = r.Colour("col-inactive-color", mInactiveColour);
+    mLinesColour = r.Colour("lines-color", mLinesColour);
+    mNoteColour = r.Colour("notes-color", mNoteColour);
+    mEditedNoteColour = r.Colour("edited-note-color", mEditedNoteColour);
+    mTrackLengthColour = r.Colour("track-length-color", mTrackLengthColour);
+    mPlaybackColour = r.Colour("playback-line-color", mPlaybackColour);
+    mCursorColour = r.Colour("cursor-color", mCursorColour);
+    setWantsKeyboardFocus(true);
 }
 
 template <std::size_t N>
@@ -265,7 +366,7 @@ void FreePianoRoll<N>::SnapNoteToScale(std::size_t inIndex, Notes& ioTable) cons
 }
 
 template <std::size_t N>
-juce::Colour FreePianoRoll<N>::GetValueColour(float inValue) const
+juce::Colour FreePianoRoll<N>::GetNoteColour(float inValue) const
 {
     return FreePianoRollScale::ValueColour(mNoteColour, inValue, 0.8f);
 }
@@ -280,11 +381,15 @@ void FreePianoRoll<N>::CommitDrag()
     mGrabbedNote = -1;
     mMouseMovesNotes = false;
     mDragging = false;
+    mKeyTime = mKeyLength = 0.0f;
+    mKeyPitch = 0;
 }
 
 template <std::size_t N>
 void FreePianoRoll<N>::ResetDragState()
 {
+    mKeyTime = mKeyLength = 0.0f;
+    mKeyPitch = 0;
     mDragging = false;
     mGrabbedNote = -1;
     mMouseMovesNotes = false;
@@ -307,10 +412,63 @@ void FreePianoRoll<N>::PublishNotes(const Notes& inTable)
     if (const int id = GetParamIdFromIdx(kData); id != -1)
         if (auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(id)))
             data->SetData(mLastPublished.data(), mLastPublished.size(), true);
-    // A listener may remove itself while it is told.
-    const auto listeners = mNoteListeners;
-    for (const auto& listener : listeners)
-        listener.second(inTable);
+    NotifyNotes(inTable);
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::NotifyNotes(const Notes& inTable, const Listener* inExcept)
+{
+    // A listener may leave the list while it is told.
+    for (Listener* listener : std::vector<Listener*>(mListeners))
+        if (listener != inExcept)
+            listener->NotesChanged(inTable);
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::NotifyRange(const Listener* inExcept)
+{
+    const std::pair<float, float> range = GetRange();
+    const float values[2] = {range.first, range.second};
+    for (Listener* listener : std::vector<Listener*>(mListeners))
+        if (listener != inExcept)
+            listener->RangeChanged(values);
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::SetCommittedRange(float inStart, float inEnd, const Listener* inExcept)
+{
+    mSelectionRange[0] = {inStart, inEnd};
+    NotifyRange(inExcept);
+    repaint();
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::PushWorkingNotes(const Notes& inNotes, const Listener* inExcept)
+{
+    mTables[1] = inNotes;
+    mTables[1].mCount = std::min<std::uint32_t>(inNotes.mCount, N);
+    mSelectionRange[1] = mSelectionRange[0];
+    mDragging = true;
+    mGrabbedNote = -1;
+    mHoveredNote = -1;
+    NotifyNotes(mTables[1], inExcept);
+    repaint();
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::CommitNotesFromListener(const Notes& inNotes, const Listener* inExcept)
+{
+    mTables[0] = inNotes;
+    mTables[0].mCount = std::min<std::uint32_t>(inNotes.mCount, N);
+    mDragging = false;
+    Pack(mTables[0], mLastPublished);
+    if (const int id = GetParamIdFromIdx(kData); id != -1)
+        if (auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(id)))
+            data->SetData(mLastPublished.data(), mLastPublished.size(), true);
+    ResetDragState();
+    mHoveredNote = -1;
+    NotifyNotes(mTables[0], inExcept);
+    repaint();
 }
 
 template <std::size_t N>
@@ -561,31 +719,30 @@ bool FreePianoRoll<N>::ImportMidiFile(const std::string& inPath)
         }
         return std::pair{low, high};
     };
-    const auto shiftAll = [&table](int inSemitones) {
-        for (std::size_t i = 0; i < table.mCount; ++i)
-        {
-            table.mNotes[i].mRequestedPitch = static_cast<std::uint8_t>(table.mNotes[i].mRequestedPitch + inSemitones);
-            table.mNotes[i].mPitch = table.mNotes[i].mRequestedPitch;
-        }
-    };
     const int rangeEnd = mMinNote + mRows;
     if (table.mCount > 0)
     {
-        auto [low, high] = bounds();
-        if (low < mMinNote && high < rangeEnd)
-            while (low < mMinNote && high + 12 < rangeEnd)
+        // The smallest whole number of octaves that brings the lowest note up
+        // (or the highest down) into the rows; the transposition itself
+        // refuses a shift that would leave any note outside them.
+        const auto [low, high] = bounds();
+        int k = 0;
+        if (low < mMinNote && high <= rangeEnd)
+        {
+            while (high + 12 * k + 12 < rangeEnd && low + 12 * ++k < mMinNote)
             {
-                shiftAll(12);
-                low += 12;
-                high += 12;
             }
-        else if (high >= rangeEnd && low >= mMinNote)
-            while (high >= rangeEnd && low - 12 >= mMinNote)
+            if (k > 0)
+                TransposeNotes(12 * k);
+        }
+        else if (low >= mMinNote && high >= rangeEnd)
+        {
+            while (low - 12 * k - 12 >= mMinNote && high - 12 * ++k >= rangeEnd)
             {
-                shiftAll(-12);
-                low -= 12;
-                high -= 12;
             }
+            if (k > 0)
+                TransposeNotes(-12 * k);
+        }
         for (std::size_t i = 0; i < table.mCount; ++i)
         {
             const int pitch = table.mNotes[i].mRequestedPitch;
@@ -638,21 +795,55 @@ void FreePianoRoll<N>::MoveSelectedNotes(float inStepOffset, int inPitchOffset)
     mTables[1] = mTables[0];
     mSelectionRange[1] = mSelectionRange[0];
     mDragging = true;
+    MoveWorkingSelection(inStepOffset, inPitchOffset);
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::MoveWorkingSelection(float inStepOffset, int inPitchOffset)
+{
     Notes& table = mTables[1];
+    if (mHoveredNote < 0 || static_cast<std::uint32_t>(mHoveredNote) >= table.mCount)
+    {
+        mHoveredNote = -1;
+        for (std::size_t i = 0; i < table.mCount && mHoveredNote < 0; ++i)
+            if (table.mNotes[i].IsSelected())
+                mHoveredNote = static_cast<int>(i);
+        if (mHoveredNote < 0)
+            return;
+    }
+    float dX = SnapOffset(inStepOffset, table.mNotes[static_cast<std::size_t>(mHoveredNote)].mStart, true);
+    // The whole selection stops at the grid's edges, keeping its shape.
+    float lowX = -1e30f;
+    float highX = 1e30f;
+    int lowP = INT_MIN;
+    int highP = INT_MAX;
+    for (std::size_t i = 0; i < table.mCount; ++i)
+    {
+        const FreePianoRollNote& note = table.mNotes[i];
+        if (!note.IsSelected())
+            continue;
+        lowX = std::max(lowX, -note.mStart);
+        highX = std::min(highX, static_cast<float>(mMaxTrackLength) - note.End());
+        lowP = std::max(lowP, mMinNote - note.mPitch);
+        highP = std::min(highP, mMinNote + mRows - 1 - note.mPitch);
+    }
+    dX = std::max(lowX, std::min(dX, highX));
+    const int dP = std::max(lowP, std::min(inPitchOffset, highP));
     for (std::size_t i = 0; i < table.mCount; ++i)
     {
         FreePianoRollNote& note = table.mNotes[i];
         if (!note.IsSelected())
             continue;
-        note.mStart = std::max(0.0f, note.mStart + inStepOffset);
-        note.mRequestedPitch =
-            static_cast<std::uint8_t>(std::clamp(note.mRequestedPitch + inPitchOffset, mMinNote, mMinNote + mRows - 1));
+        note.mStart += dX;
+        note.mPitch = static_cast<std::uint8_t>(std::clamp(note.mPitch + dP, 0, 128));
+        note.mRequestedPitch = static_cast<std::uint8_t>(std::clamp(note.mRequestedPitch + dP, 0, 128));
         SnapNoteToScale(i, table);
     }
     for (std::size_t i = 0; i < table.mCount; ++i)
         if (table.mNotes[i].IsSelected())
             ResolveNoteOverlaps(i);
-    mSelectionRange[1] = SelectedRange(table);
+    mSelectionRange[1] = {mSelectionRange[0].first + dX, mSelectionRange[0].second + dX};
+    NotifyRange();
     repaint();
 }
 
@@ -669,7 +860,7 @@ void FreePianoRoll<N>::EndNoteDrag()
 template <std::size_t N>
 float FreePianoRoll<N>::StepWidth() const
 {
-    return mTrackLength > 0 ? static_cast<float>(getWidth()) / static_cast<float>(mTrackLength) : 0.0f;
+    return mMaxTrackLength > 0 ? static_cast<float>(getWidth()) / static_cast<float>(mMaxTrackLength) : 0.0f;
 }
 
 template <std::size_t N>
@@ -690,15 +881,12 @@ template <std::size_t N>
 int FreePianoRoll<N>::NoteAt(juce::Point<float> inPoint) const
 {
     const Notes& table = mTables[0];
-    const float step = StepWidth();
-    if (step <= 0.0f)
-        return -1;
-    const int pitch = PitchAtY(inPoint.y);
-    const float position = inPoint.x / step;
-    for (std::size_t i = table.mCount; i-- > 0;)
+    const juce::Point<float> at = ToGrid(inPoint);
+    const auto row = static_cast<std::uint8_t>(static_cast<int>(std::floor(at.y)));
+    for (std::size_t i = 0; i < table.mCount; ++i)
     {
         const FreePianoRollNote& note = table.mNotes[i];
-        if (note.mPitch == pitch && position >= note.mStart && position < note.End())
+        if (static_cast<std::uint8_t>(note.mPitch - mMinNote) == row && note.mStart <= at.x && at.x < note.End())
             return static_cast<int>(i);
     }
     return -1;
@@ -713,16 +901,16 @@ void FreePianoRoll<N>::SetScale(int inScaleIndex, int inSnapMode)
 }
 
 template <std::size_t N>
-int FreePianoRoll<N>::AddNoteListener(NoteListener inListener)
+void FreePianoRoll<N>::AddListener(Listener* inListener)
 {
-    mNoteListeners.emplace_back(mNextListener, std::move(inListener));
-    return mNextListener++;
+    if (std::find(mListeners.begin(), mListeners.end(), inListener) == mListeners.end())
+        mListeners.push_back(inListener);
 }
 
 template <std::size_t N>
-void FreePianoRoll<N>::RemoveNoteListener(int inHandle)
+void FreePianoRoll<N>::RemoveListener(Listener* inListener)
 {
-    std::erase_if(mNoteListeners, [inHandle](const auto& inEntry) { return inEntry.first == inHandle; });
+    std::erase(mListeners, inListener);
 }
 
 template <std::size_t N>
@@ -743,8 +931,12 @@ void FreePianoRoll<N>::ReadNotesFromParameter()
     if (mDragging)
         mDragging = false;
     ResetDragState();
-    for (const auto& listener : std::vector(mNoteListeners))
-        listener.second(mTables[0]);
+    for (std::size_t i = 0; i < mTables[0].mCount; ++i)
+        mTables[0].mNotes[i].SetSelected(false);
+    mSelectionRange = {};
+    NotifyRange();
+    NotifyNotes(mTables[0]);
+    NotifyRange();
     repaint();
 }
 
@@ -755,7 +947,7 @@ float FreePianoRoll<N>::PositionInSteps() const
     if (id == -1)
         return -1.0f;
     auto& self = const_cast<FreePianoRoll<N>&>(*this);
-    return self.GetParameterController(id).GetNormalizedValue() * static_cast<float>(mTrackLength);
+    return self.GetParameterController(id).GetNormalizedValue() * static_cast<float>(mMaxTrackLength);
 }
 
 template <std::size_t N>
@@ -767,10 +959,7 @@ void FreePianoRoll<N>::UpdateViewFromModel(int inParamId)
         ReadNotesFromParameter();
     else if (inParamId == GetParamIdFromIdx(kTrackLength))
     {
-        const float value = GetParameterController(inParamId).GetNormalizedValue();
-        mTrackLength = mMaxTrackLength <= 1
-                           ? mMaxTrackLength
-                           : 1 + static_cast<int>(std::lround(value * static_cast<float>(mMaxTrackLength - 1)));
+        mTrackLength = TrackLengthOf(GetParameterController(inParamId), mMaxTrackLength);
         repaint();
     }
     else if (inParamId == GetParamIdFromIdx(kScale) || inParamId == GetParamIdFromIdx(kScaleMode))
@@ -789,77 +978,329 @@ void FreePianoRoll<N>::UpdateViewFromModel(int inParamId)
 template <std::size_t N>
 void FreePianoRoll<N>::PaintContent(juce::Graphics& ioGraphics)
 {
-    SmartComponent::PaintContent(ioGraphics);
-    const float width = static_cast<float>(getWidth());
-    const float rowHeight = RowHeight();
-    for (int row = 0; row < mRows; ++row)
+    const int width = getWidth();
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(getHeight());
+    const float rh = RowHeight();
+    const float sw = StepWidth();
+    const float scale = GetRenderScale();
+    const std::uint16_t mask = FreePianoRollScale::MaskOf(mScaleIndex);
+    // Groups of four steps in alternating shades; rows of the scale tinted
+    // toward the note colour, black keys darkened.
+    const int groups = mMaxTrackLength / 4;
+    for (int g = 0; g < groups; ++g)
     {
-        const int pitchClass = (mMinNote + mRows - 1 - row) % 12;
-        const bool black = ((0x54A >> pitchClass) & 1) != 0;
-        ioGraphics.setColour(black ? mBlackKeyColour : mWhiteKeyColour);
-        ioGraphics.fillRect(0.0f, static_cast<float>(row) * rowHeight, width, rowHeight);
+        const juce::Colour shade = g % 2 == 0 ? mBgDark : mBgLight;
+        const float gw = w / static_cast<float>(groups);
+        for (int row = 0; row < mRows; ++row)
+        {
+            const int pitchClass = (mMinNote + mRows - 1 - row) % 12;
+            juce::Colour colour = shade;
+            if (mScaleIndex != 0 && ((mask >> pitchClass) & 1) != 0)
+                colour = colour.interpolatedWith(mNoteColour, 0.25f);
+            if (((0x54A >> pitchClass) & 1) != 0)
+                colour =
+                    juce::Colour::fromFloatRGBA(colour.getFloatRed() * 0.8333333f, colour.getFloatGreen() * 0.8333333f,
+                                                colour.getFloatBlue() * 0.8333333f, colour.getFloatAlpha());
+            ioGraphics.setColour(colour);
+            ioGraphics.fillRect(static_cast<float>(g) * gw, static_cast<float>(row) * rh, gw, rh);
+        }
     }
-    const float step = StepWidth();
-    ioGraphics.setColour(mGridColour);
-    for (int s = 0; s <= mTrackLength; ++s)
-        ioGraphics.fillRect(static_cast<float>(s) * step, 0.0f, s % 4 == 0 ? 1.5f : 0.5f,
-                            static_cast<float>(getHeight()));
+    ioGraphics.setColour(mLinesColour);
+    for (int i = 0; i < mMaxTrackLength; ++i)
+        ioGraphics.fillRect(static_cast<int>(static_cast<float>(i) * sw + 0.5f), 0, 1, getHeight());
+    for (int row = 0; row < mRows; ++row)
+        ioGraphics.fillRect(0, static_cast<int>(static_cast<float>(row) * rh + 0.5f), width, 1);
+    const std::pair<float, float> range = mSelectionRange[mMouseMovesNotes && mDragging ? 1 : 0];
+    if (range.first == range.second)
+    {
+        ioGraphics.setColour(mCursorColour);
+        ioGraphics.fillRect(range.first * sw - 1.5f * scale, 0.0f, 3.0f * scale, h);
+    }
     const Notes& table = GetActiveNotes();
     for (std::size_t i = 0; i < table.mCount; ++i)
     {
         const FreePianoRollNote& note = table.mNotes[i];
-        if (note.mPitch < mMinNote || note.mPitch >= mMinNote + mRows)
-            continue;
-        const float y = static_cast<float>(mMinNote + mRows - 1 - note.mPitch) * rowHeight;
-        const juce::Rectangle<float> box(note.mStart * step, y, std::max(1.0f, note.mLength * step), rowHeight);
-        ioGraphics.setColour(GetValueColour(static_cast<float>(note.mVelocity) / 127.0f));
-        ioGraphics.fillRect(box.reduced(0.0f, std::min(1.0f, rowHeight * 0.1f)));
-        if (note.IsSelected())
-        {
-            ioGraphics.setColour(mSelectedColour);
-            ioGraphics.drawRect(box, 1.0f);
-        }
+        const juce::Rectangle<float> box(note.mStart * sw, static_cast<float>(mRows + mMinNote - note.mPitch - 1) * rh,
+                                         std::max(note.mLength, 0.1f) * sw, rh);
+        juce::Colour colour = GetNoteColour(static_cast<float>(note.mVelocity) / 127.0f);
+        if ((note.mFlags & 2) != 0)
+            colour = colour.withRotatedHue(0.5f);
+        ioGraphics.setColour(colour);
+        ioGraphics.fillRect(box);
+        ioGraphics.setColour(note.IsSelected() ? mEditedNoteColour : juce::Colours::black);
+        ioGraphics.drawRect(box, 1.0f);
     }
-    const float position = PositionInSteps();
+    PaintTrackEnd(ioGraphics, {width, getHeight(), sw, scale, mTrackLength, mTrackLengthColour, mInactiveColour});
     const int runningId = GetParamIdFromIdx(kIsRunning);
-    const bool running =
-        runningId != -1 &&
-        const_cast<FreePianoRoll<N>*>(this)->GetParameterController(runningId).GetNormalizedValue() > 0.5f;
-    if (running && position >= 0.0f)
+    const bool running = runningId != -1 && GetParameterController(runningId).GetNormalizedValue() >= 0.5f;
+    if (running)
     {
-        ioGraphics.setColour(mPositionColour);
-        ioGraphics.fillRect(position * step, 0.0f, 1.5f, static_cast<float>(getHeight()));
+        ioGraphics.setColour(mPlaybackColour);
+        ioGraphics.fillRect(static_cast<int>(sw * PositionInSteps()), 0, 1, getHeight());
     }
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::CreateNoteAt(float inSteps, float inRows)
+{
+    const auto pitch = static_cast<std::uint8_t>(static_cast<int>(static_cast<float>(mMinNote) + inRows));
+    if (((FreePianoRollScale::MaskOf(mScaleIndex) >> (pitch % 12)) & 1) == 0)
+        return;
+    CommitDrag();
+    Notes& table = mTables[0];
+    const float x = std::floor(inSteps);
+    // Replaced notes are marked; the caller's compaction removes them.
+    for (std::size_t i = 0; i < table.mCount; ++i)
+        if (std::floor(table.mNotes[i].mStart) == x && table.mNotes[i].mPitch == pitch)
+            table.mNotes[i].mStart = static_cast<float>(mMaxTrackLength) + 1.0f;
+    if (table.mCount >= N)
+        return;
+    FreePianoRollNote& note = table.mNotes[table.mCount++];
+    note = {};
+    note.mStart = x;
+    note.mLength = 1.0f;
+    note.mPitch = pitch;
+    note.mRequestedPitch = pitch;
+    note.mVelocity = 100;
+    note.SetSelected(true);
+    mSelectionRange[0] = mSelectionRange[1] = {x, x + 1.0f};
+    NotifyRange();
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::mouseDoubleClick(const juce::MouseEvent& inEvent)
+{
+    CommitDrag();
+    const int hit = NoteAt(inEvent.position);
+    if (hit < 0)
+    {
+        const float steps = StepWidth() > 0.0f ? inEvent.position.x / StepWidth() : 0.0f;
+        const float rows = (static_cast<float>(getHeight()) - inEvent.position.y) / RowHeight();
+        CreateNoteAt(steps, rows);
+        CompactNotes(0);
+    }
+    else
+    {
+        mTables[0].mNotes[static_cast<std::size_t>(hit)].mStart = static_cast<float>(mMaxTrackLength) + 1.0f;
+        CompactNotes(1);
+    }
+    ResetDragState();
+    PublishNotes(mTables[0]);
+    repaint();
+}
+
+template <std::size_t N>
+juce::Point<float> FreePianoRoll<N>::ToGrid(juce::Point<float> inPoint) const
+{
+    const float w = static_cast<float>(std::max(1, getWidth()));
+    const float h = static_cast<float>(std::max(1, getHeight()));
+    return {static_cast<float>(mMaxTrackLength) * inPoint.x / w, (h - inPoint.y) * static_cast<float>(mRows) / h};
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::HitTestNote(juce::Point<float> inPoint, juce::ModifierKeys inMods)
+{
+    const juce::Point<float> at = ToGrid(inPoint);
+    if (mHoveredNoteSignal)
+        (*mHoveredNoteSignal)(static_cast<int>(at.y) + mMinNote);
+    mHoveredNote = NoteAt(inPoint);
+    if (mHoveredNote < 0)
+    {
+        if (mMode != kRubberBand)
+            mMode = kNoEdit;
+        return;
+    }
+    const FreePianoRollNote& note = mTables[0].mNotes[static_cast<std::size_t>(mHoveredNote)];
+    if (note.mLength == 0.0f)
+        return;
+    if (inMods.isAltDown())
+        mMode = kVelocity;
+    else if (inMods.isShiftDown())
+        mMode = kShiftOnNote;
+    else
+    {
+        const float w = note.mLength * StepWidth();
+        const float o = inPoint.x - note.mStart * StepWidth();
+        const float e = std::min(0.3f * w, 15.0f * GetRenderScale());
+        mMode = o < e ? kResizeStart : (o >= w - e ? kResizeEnd : kMove);
+    }
+}
+
+template <std::size_t N>
+float FreePianoRoll<N>::SnapOffset(float inOffset, float inReference, bool inMove)
+{
+    if (std::abs(inOffset) > 1.0f)
+        mSnapThreshold = true;
+    if (mNoSnap)
+        return inOffset;
+    if (!mSnapThreshold && (!inMove || std::abs(inOffset) >= 0.2f))
+        return inOffset;
+    const float b = std::fmod(inReference, 1.0f);
+    float c = std::fmod(inOffset, 1.0f);
+    if (inOffset < 0.0f)
+        c += 1.0f;
+    const float h = (1.0f - b) / 2.0f;
+    if (c < h)
+        return std::floor(inOffset);
+    if (c < h + 0.5f)
+        return std::floor(inOffset) + 1.0f - b;
+    return std::ceil(inOffset);
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::ResizeSelectedEnds(float inOffset, bool inSettle)
+{
+    Notes& table = mTables[1];
+    if (mHoveredNote >= 0 && static_cast<std::uint32_t>(mHoveredNote) < table.mCount)
+        inOffset = SnapOffset(inOffset, table.mNotes[static_cast<std::size_t>(mHoveredNote)].End(), false);
+    const float limit = static_cast<float>(mMaxTrackLength);
+    for (std::size_t i = table.mCount; i-- > 0;)
+    {
+        FreePianoRollNote& note = table.mNotes[i];
+        if (!note.IsSelected())
+            continue;
+        note.mLength += std::clamp(inOffset, 0.1f - note.mLength, limit - note.mStart - note.mLength);
+        if (inSettle)
+            ResolveNoteOverlaps(i);
+    }
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::LassoSelect()
+{
+    Notes& table = mTables[1];
+    for (std::size_t i = 0; i < table.mCount; ++i)
+    {
+        FreePianoRollNote& note = table.mNotes[i];
+        const float row = static_cast<float>(note.mPitch - mMinNote);
+        const bool inside = std::min(note.End(), mLasso.getRight()) - std::max(note.mStart, mLasso.getX()) > 0.0f &&
+                            std::min(row + 1.0f, mLasso.getBottom()) - std::max(row, mLasso.getY()) > 0.0f;
+        if (inside)
+            note.SetSelected(!note.IsSelected());
+    }
+    std::pair<float, float> range{std::round(mLasso.getX()), std::round(mLasso.getRight())};
+    if (mSelectionRange[0].first != mSelectionRange[0].second)
+        range = {std::min(range.first, mSelectionRange[0].first), std::max(range.second, mSelectionRange[0].second)};
+    const auto [first, last] = SelectedRange(table);
+    bool any = false;
+    for (std::size_t i = 0; i < table.mCount && !any; ++i)
+        any = table.mNotes[i].IsSelected();
+    if (any)
+        range = {std::min(std::max(range.first, 0.0f), first), std::max(range.second, last)};
+    mSelectionRange[1] = range;
+    NotifyRange();
+    repaint();
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::mouseMove(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseMove(inEvent);
+    const int before = mHoveredNote;
+    HitTestNote(inEvent.position, inEvent.mods);
+    switch (mMode)
+    {
+        case kResizeStart:
+            setMouseCursor(juce::MouseCursor::LeftEdgeResizeCursor);
+            break;
+        case kResizeEnd:
+            setMouseCursor(juce::MouseCursor::RightEdgeResizeCursor);
+            break;
+        case kMove:
+            setMouseCursor(juce::MouseCursor::UpDownLeftRightResizeCursor);
+            break;
+        case kVelocity:
+            setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
+            break;
+        default:
+            setMouseCursor(juce::MouseCursor::NormalCursor);
+    }
+    if (before == mHoveredNote)
+        return;
+    Notes& table = Active();
+    if (before >= 0 && static_cast<std::uint32_t>(before) < table.mCount)
+        table.mNotes[static_cast<std::size_t>(before)].mFlags &=
+            static_cast<std::uint8_t>(~FreePianoRollNote::kHovered);
+    if (mHoveredNote >= 0 && static_cast<std::uint32_t>(mHoveredNote) < table.mCount)
+        table.mNotes[static_cast<std::size_t>(mHoveredNote)].mFlags |= FreePianoRollNote::kHovered;
+    NotifyNotes(table);
+    repaint();
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::mouseExit(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseExit(inEvent);
+    if (mHoveredNoteSignal)
+        (*mHoveredNoteSignal)(-1);
 }
 
 template <std::size_t N>
 void FreePianoRoll<N>::mouseDown(const juce::MouseEvent& inEvent)
 {
-    SmartComponent::mouseDown(inEvent);
     CommitDrag();
-    const int hit = NoteAt(inEvent.position);
+    SmartComponent::mouseDown(inEvent);
+    HitTestNote(inEvent.position, inEvent.mods);
+    mDown = ToGrid(inEvent.position);
+    mDragOrigin = inEvent.position;
     Notes& table = mTables[0];
-    if (hit < 0)
+    for (std::size_t i = 0; i < table.mCount; ++i)
+        table.mNotes[i].mFlags &= static_cast<std::uint8_t>(~6);
+    std::pair<float, float>& range = mSelectionRange[0];
+    const bool shift = inEvent.mods.isShiftDown();
+    if (mMode == kNoEdit || mHoveredNote < 0)
     {
-        if (!inEvent.mods.isShiftDown())
+        const float d = std::round(mDown.x);
+        if (!shift)
+        {
             for (std::size_t i = 0; i < table.mCount; ++i)
                 table.mNotes[i].SetSelected(false);
-        mMouseMovesNotes = false;
+            mSelectionRange[0] = mSelectionRange[1] = {d, d};
+        }
+        else
+        {
+            if (range.first == range.second)
+                (d >= range.first ? range.second : range.first) = d;
+            else
+                (std::abs(range.first - d) >= std::abs(range.second - d) ? range.second : range.first) = d;
+            const auto [first, last] = SelectedRange(table);
+            bool any = false;
+            for (std::size_t i = 0; i < table.mCount && !any; ++i)
+                any = table.mNotes[i].IsSelected();
+            range.first = std::max(range.first, 0.0f);
+            if (any)
+                range = {std::min(range.first, first), std::max(range.second, last)};
+        }
+        NotifyRange();
     }
     else
     {
-        if (!table.mNotes[static_cast<std::size_t>(hit)].IsSelected() && !inEvent.mods.isShiftDown())
-            for (std::size_t i = 0; i < table.mCount; ++i)
-                table.mNotes[i].SetSelected(false);
-        table.mNotes[static_cast<std::size_t>(hit)].SetSelected(true);
-        mGrabbedNote = hit;
-        mMouseMovesNotes = true;
+        FreePianoRollNote& hit = table.mNotes[static_cast<std::size_t>(mHoveredNote)];
+        if (hit.IsSelected() && shift && mMode == kShiftOnNote)
+        {
+            hit.SetSelected(false);
+            range = SelectedRange(table);
+            NotifyRange();
+            mHoveredNote = -1;
+        }
+        else if (!hit.IsSelected())
+        {
+            if (!shift)
+                for (std::size_t i = 0; i < table.mCount; ++i)
+                    table.mNotes[i].SetSelected(false);
+            hit.SetSelected(true);
+            if (!shift || range.first == range.second)
+                range = {hit.mStart, hit.End()};
+            NotifyRange();
+        }
     }
-    mSelectionRange[0] = SelectedRange(table);
-    mDragOrigin = inEvent.position;
-    ResetDragState();
-    mGrabbedNote = hit;
-    mMouseMovesNotes = hit >= 0;
+    mMouseMovesNotes = mMode == kMove;
+    mSnapThreshold = false;
+    mTables[1] = mTables[0];
+    mSelectionRange[1] = mSelectionRange[0];
+    mDragging = true;
+    NotifyNotes(table);
     repaint();
 }
 
@@ -867,23 +1308,340 @@ template <std::size_t N>
 void FreePianoRoll<N>::mouseDrag(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseDrag(inEvent);
-    if (!mMouseMovesNotes || StepWidth() <= 0.0f)
+    if (!mDragging)
         return;
-    // Whole steps, so notes on the grid stay on it.
-    const float steps = std::round((inEvent.position.x - mDragOrigin.x) / StepWidth());
-    const int pitches = PitchAtY(inEvent.position.y) - PitchAtY(mDragOrigin.y);
-    MoveSelectedNotes(steps, pitches);
+    mNoSnap = inEvent.mods.isAltDown();
+    const juce::Point<float> at = ToGrid(inEvent.position);
+    float dX = at.x - mDown.x;
+    const float dY = at.y - mDown.y;
+    mTables[1] = mTables[0];
+    Notes& table = mTables[1];
+    if (!inEvent.mods.isRightButtonDown())
+        switch (mMode)
+        {
+            case kResizeStart:
+            {
+                if (mHoveredNote >= 0)
+                    dX = SnapOffset(dX, table.mNotes[static_cast<std::size_t>(mHoveredNote)].mStart, false);
+                for (std::size_t i = 0; i < table.mCount; ++i)
+                {
+                    FreePianoRollNote& note = table.mNotes[i];
+                    if (!note.IsSelected())
+                        continue;
+                    float offset = std::max(dX, -note.mStart);
+                    if (note.mLength - dX < 0.1f)
+                        offset = note.mLength - 0.1f;
+                    note.mLength -= offset;
+                    note.mStart += offset;
+                    ResolveNoteOverlaps(i);
+                }
+                break;
+            }
+            case kResizeEnd:
+                ResizeSelectedEnds(dX, true);
+                break;
+            case kMove:
+                if (inEvent.mods.isCtrlDown())
+                    for (std::size_t i = 0; i < mTables[0].mCount && table.mCount < N; ++i)
+                        if (table.mNotes[i].IsSelected())
+                        {
+                            table.mNotes[table.mCount++] = table.mNotes[i];
+                            table.mNotes[i].SetSelected(false);
+                        }
+                MoveWorkingSelection(dX, static_cast<int>(dY));
+                break;
+            case kVelocity:
+            {
+                const float moved = std::round(inEvent.position.y - mDragOrigin.y);
+                const int k = static_cast<int>(-moved * 2540.0f / static_cast<float>(std::max(1, getHeight())));
+                for (std::size_t i = 0; i < table.mCount; ++i)
+                {
+                    FreePianoRollNote& note = table.mNotes[i];
+                    if (note.IsSelected())
+                        note.mVelocity = static_cast<std::uint8_t>(
+                            note.mVelocity + std::clamp(k, 1 - note.mVelocity, 127 - note.mVelocity));
+                }
+                break;
+            }
+            default:
+                mMode = kRubberBand;
+                mMouseMovesNotes = true;
+                mLasso = juce::Rectangle<float>(mDown, at);
+                LassoSelect();
+                break;
+        }
+    NotifyNotes(table);
+    if (mHoveredNoteSignal)
+        (*mHoveredNoteSignal)(mHoveredNote >= 0 && static_cast<std::uint32_t>(mHoveredNote) < table.mCount
+                                  ? table.mNotes[static_cast<std::size_t>(mHoveredNote)].mPitch
+                                  : static_cast<int>(at.y) + mMinNote);
+    repaint();
 }
 
 template <std::size_t N>
 void FreePianoRoll<N>::mouseUp(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseUp(inEvent);
-    const bool moved = mDragging;
-    EndNoteDrag();
-    if (!moved)
-        PublishNotes(mTables[0]);
+    const bool dragging = mDragging;
+    mSnapThreshold = false;
+    mDragging = false;
     mMouseMovesNotes = false;
+    const juce::Point<float> at = ToGrid(inEvent.position);
+    const float dX = at.x - mDown.x;
+    const float dY = at.y - mDown.y;
+    const auto commit = [this] {
+        mTables[0] = mTables[1];
+        CompactNotes(0);
+    };
+    if (dragging)
+        switch (mMode)
+        {
+            case kResizeStart:
+            case kResizeEnd:
+                if (dX != 0.0f)
+                    commit();
+                break;
+            case kMove:
+                if (dX != 0.0f || static_cast<int>(dY) != 0)
+                {
+                    commit();
+                    mSelectionRange[0] = {std::max(mSelectionRange[1].first, 0.0f),
+                                          std::min(mSelectionRange[1].second, static_cast<float>(mMaxTrackLength))};
+                    NotifyRange();
+                }
+                break;
+            case kRubberBand:
+                mSelectionRange[0] = mSelectionRange[1];
+                mTables[0] = mTables[1];
+                PublishNotes(mTables[0]);
+                mMode = kNoEdit;
+                mLasso = {};
+                break;
+            case kVelocity:
+                if (dY != 0.0f)
+                {
+                    mTables[0] = mTables[1];
+                    PublishNotes(mTables[0]);
+                }
+                break;
+            default:
+                break;
+        }
+    repaint();
+    ResetDragState();
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::DeleteSelectedNotes()
+{
+    // A pending run of arrow keys is dropped: the notes go from where they were.
+    mKeyTime = mKeyLength = 0.0f;
+    mKeyPitch = 0;
+    mDragging = false;
+    Notes& table = mTables[0];
+    std::uint32_t marked = 0;
+    for (std::size_t i = 0; i < table.mCount; ++i)
+        if (table.mNotes[i].IsSelected())
+        {
+            table.mNotes[i].mStart = static_cast<float>(mMaxTrackLength) + 1.0f;
+            ++marked;
+        }
+    CompactNotes(marked);
+    const float start = mSelectionRange[0].first;
+    mSelectionRange[0] = mSelectionRange[1] = {start, start};
+    NotifyRange();
+    PublishNotes(table);
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::SelectAllNotes()
+{
+    CommitDrag();
+    Notes& table = mTables[0];
+    for (std::size_t i = 0; i < table.mCount; ++i)
+        table.mNotes[i].SetSelected(true);
+    mSelectionRange[0] = table.mCount > 0 ? SelectedRange(table) : std::pair{0.0f, 0.0f};
+    NotifyRange();
+    ResetDragState();
+    NotifyNotes(table);
+    repaint();
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::CopySelection()
+{
+    mClipboard.mCount = 0;
+    const Notes& table = GetActiveNotes();
+    const std::pair<float, float> range = GetRange();
+    for (std::size_t i = 0; i < table.mCount; ++i)
+        if (table.mNotes[i].IsSelected())
+        {
+            FreePianoRollNote& copy = mClipboard.mNotes[mClipboard.mCount++];
+            copy = table.mNotes[i];
+            copy.mStart -= range.first;
+        }
+    mClipboardLength = range.second - range.first;
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::Paste(bool inDeselect)
+{
+    CommitDrag();
+    Notes& table = mTables[0];
+    const float base = mSelectionRange[0].first;
+    for (std::size_t i = 0; i < table.mCount; ++i)
+        table.mNotes[i].SetSelected(false);
+    mSelectionRange[0] = mSelectionRange[1] = {base, base};
+    NotifyRange();
+    for (std::size_t i = 0; i < mClipboard.mCount; ++i)
+    {
+        if (!mClipboard.mNotes[i].IsSelected() || table.mCount >= N)
+            continue;
+        const std::size_t index = table.mCount++;
+        table.mNotes[index] = mClipboard.mNotes[i];
+        table.mNotes[index].mStart += base;
+        if (!(table.mNotes[index].mStart < static_cast<float>(mMaxTrackLength)))
+            break;
+        SnapNoteToScale(index, table);
+        ResolveNoteOverlaps(index);
+    }
+    CompactNotes(0);
+    if (inDeselect)
+    {
+        for (std::size_t i = 0; i < table.mCount; ++i)
+            table.mNotes[i].SetSelected(false);
+        const float end = mSelectionRange[0].second;
+        mSelectionRange[0] = mSelectionRange[1] = {end, end};
+        NotifyRange();
+    }
+    PublishNotes(table);
+    mSelectionRange[0].second = mSelectionRange[0].first + mClipboardLength;
+}
+
+template <std::size_t N>
+bool FreePianoRoll<N>::ApplyArrowKey(const juce::KeyPress& inKey)
+{
+    const juce::ModifierKeys mods = inKey.getModifiers();
+    const int code = inKey.getKeyCode();
+    float t = mKeyTime;
+    int p = mKeyPitch;
+    float l = mKeyLength;
+    float f = mFirstSelectedFraction;
+    bool g = mFirstSelectedOnGrid;
+    const float anchorStart = mTables[0].mNotes[static_cast<std::size_t>(mFirstSelected)].mStart;
+    const bool left = code == juce::KeyPress::leftKey;
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+        p += (code == juce::KeyPress::upKey ? 1 : -1) * (mods.isShiftDown() ? 12 : 1);
+    else if (mods.isShiftDown())
+        l += (left ? -1.0f : 1.0f) * (mods.isAltDown() ? 0.025f : 1.0f);
+    else if (mods.isAltDown())
+    {
+        t += left ? -0.025f : 0.025f;
+        f = anchorStart + t - std::floor(anchorStart + t);
+        g = f == 0.0f;
+    }
+    else if (f == 0.0f)
+    {
+        t += left ? -1.0f : 1.0f;
+        g = true;
+    }
+    else
+    {
+        // Alternate between the grid and the anchor's own fraction.
+        if (left)
+            t += g ? f - 1.0f : -f;
+        else
+            t += g ? f : 1.0f - f;
+        g = !g;
+    }
+    mComparison = mTables[1];
+    mTables[1] = mTables[0];
+    mSelectionRange[1] = mSelectionRange[0];
+    mDragging = true;
+    mNoSnap = true;
+    mHoveredNote = mFirstSelected;
+    ResizeSelectedEnds(l, false);
+    MoveWorkingSelection(t, p);
+    CompactNotes(0);
+    const auto same = [](const Notes& inA, const Notes& inB) {
+        if (inA.mCount != inB.mCount)
+            return false;
+        for (std::size_t i = 0; i < inA.mCount; ++i)
+        {
+            const FreePianoRollNote& a = inA.mNotes[i];
+            const FreePianoRollNote& b = inB.mNotes[i];
+            if (a.mStart != b.mStart || a.mLength != b.mLength || a.mPitch != b.mPitch || a.mVelocity != b.mVelocity ||
+                a.mFlags != b.mFlags)
+                return false;
+        }
+        return true;
+    };
+    if (!same(mTables[1], mComparison))
+    {
+        mKeyTime = t;
+        mKeyLength = l;
+        mFirstSelectedFraction = f;
+        mKeyPitch = p;
+        mFirstSelectedOnGrid = g;
+    }
+    mNoSnap = false;
+    repaint();
+    return true;
+}
+
+template <std::size_t N>
+bool FreePianoRoll<N>::keyPressed(const juce::KeyPress& inKey)
+{
+    const int code = inKey.getKeyCode();
+    const bool ctrl = inKey.getModifiers().isCtrlDown() || inKey.getModifiers().isCommandDown();
+    const int letter = code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
+    if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+    {
+        DeleteSelectedNotes();
+        ResetDragState();
+        return true;
+    }
+    if (ctrl && letter == 'A')
+    {
+        SelectAllNotes();
+        return true;
+    }
+    if (ctrl && (letter == 'C' || letter == 'X' || letter == 'V' || letter == 'D'))
+    {
+        if (letter == 'C' || letter == 'X')
+            CopySelection();
+        if (letter == 'X')
+            DeleteSelectedNotes();
+        if (letter == 'V')
+            Paste(false);
+        if (letter == 'D')
+        {
+            CommitDrag();
+            DuplicateNotes();
+        }
+        if (letter != 'C')
+            ResetDragState();
+        return true;
+    }
+    const bool arrow = code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey ||
+                       code == juce::KeyPress::upKey || code == juce::KeyPress::downKey;
+    if (!arrow || mFirstSelected < 0 || static_cast<std::uint32_t>(mFirstSelected) >= mTables[0].mCount)
+    {
+        repaint();
+        return false;
+    }
+    return ApplyArrowKey(inKey);
+}
+
+template <std::size_t N>
+bool FreePianoRoll<N>::RegisterSignalImpl(const std::string& inName)
+{
+    if (inName != "HoveredNote")
+        return SmartComponent::RegisterSignalImpl(inName);
+    if (!mHoveredNoteSignal)
+        mHoveredNoteSignal = std::make_unique<SignalOf<void(int)>>();
+    RegisterSignal<void(int)>(inName, mHoveredNoteSignal.get());
+    return true;
 }
 
 template <std::size_t N>
@@ -921,6 +1679,25 @@ bool FreePianoRoll<N>::RegisterSlotImpl(const std::string& inName)
 
 // -- FreeVelocityRoll ----------------------------------------------------------------------------
 
+namespace
+{
+// The top of a note's velocity line as a fraction of the height.
+float VelocityTop(const FreePianoRollNote& inNote)
+{
+    return 0.95f - 0.95f * static_cast<float>(inNote.mVelocity - 1) / 127.0f;
+}
+
+int ReadTrackLength(const XmlNode& inNode, const XmlNode* inStyle, const std::string& inTitle)
+{
+    const int length = ReadIntAttribute("track-max-length", &inNode, inStyle, 32);
+    // Every x is a fraction of the track's length.
+    if (length <= 0)
+        KYV_THROW(inTitle, ": track-max-length should be greater than 0");
+    return length;
+}
+
+} // namespace
+
 template <std::size_t N>
 const std::vector<std::string>& FreeVelocityRoll<N>::SlotNames()
 {
@@ -935,14 +1712,11 @@ FreeVelocityRoll<N>::FreeVelocityRoll(const std::string& inTitle, IViewControlle
     : SmartComponent(inTitle), ViewControlledWithParamList(inGenerator, this, SlotNames(), inRecord),
       mPianoRollTitle(std::move(inPianoRollTitle)), mMaxTrackLength(inTrackLength), mTrackLength(inTrackLength)
 {
+    RegisterSignal<void(int, int)>("SelectedVelocityRangeChanged", &mVelocityRangeChanged);
 }
 
 template <std::size_t N>
-FreeVelocityRoll<N>::~FreeVelocityRoll()
-{
-    if (FreePianoRoll<N>* roll = GetPianoRoll())
-        roll->RemoveNoteListener(mListenerHandle);
-}
+FreeVelocityRoll<N>::~FreeVelocityRoll() = default;
 
 template <std::size_t N>
 std::unique_ptr<SmartComponent> FreeVelocityRoll<N>::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
@@ -951,7 +1725,7 @@ std::unique_ptr<SmartComponent> FreeVelocityRoll<N>::Create(UIBuilder& ioBuilder
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(&inNode);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, shared);
-    const int length = ReadIntAttribute("track-max-length", &inNode, style, 32);
+    const int length = ReadTrackLength(inNode, style, inTitle);
     std::string rollTitle = shared.ExpandConstants(XMLUtils::GetStringAttribute("free-piano-roll", &inNode, style, ""));
     auto roll = std::make_unique<FreeVelocityRoll<N>>(inTitle, &ioBuilder, record, std::move(rollTitle), length);
     roll->GetFreeVelocityRollAttribute(&inNode, style, shared);
@@ -963,68 +1737,337 @@ void FreeVelocityRoll<N>::GetFreeVelocityRollAttribute(const XmlNode* inNode, co
                                                        SShared& ioShared)
 {
     const SliderReading::Reader r(*inNode, ioShared);
-    mNoteColour = r.Colour("note-color", mNoteColour);
+    mBgDark = r.Colour("bg-dark", mBgDark);
+    mBgLight = r.Colour("bg-light", mBgLight);
+    mInactiveColour = r.Colour("col-inactive-color", mInactiveColour);
+    mLinesColour = r.Colour("lines-color", mLinesColour);
+    mNoteColour = r.Colour("notes-color", mNoteColour);
+    mHoveredNoteColour = r.Colour("hovered-note-color", mHoveredNoteColour);
+    mEditedNoteColour = r.Colour("edited-note-color", mEditedNoteColour);
+    mTrackLengthColour = r.Colour("track-length-color", mTrackLengthColour);
+    mPlaybackColour = r.Colour("playback-line-color", mPlaybackColour);
+    mDrawCircle = r.Bool("notes-draw-circle", mDrawCircle);
+    mPrettyAlpha = r.Bool("pretty-alpha", mPrettyAlpha);
+    mPrettyAlphaColour = r.Colour("pretty-alpha-color", mPrettyAlphaColour);
+    mSelectedPrettyAlphaColour = r.Colour("selected-note-pretty-alpha-color", mSelectedPrettyAlphaColour);
+    mPrettyAlphaAmount = r.Float("pretty-alpha-amount", mPrettyAlphaAmount);
+    mNotesHeight = r.Float("notes-height", mNotesHeight);
 }
 
 template <std::size_t N>
-juce::Colour FreeVelocityRoll<N>::GetValueColour(float inValue) const
+juce::Colour FreeVelocityRoll<N>::GetNoteColour(float inValue) const
 {
     return FreePianoRollScale::ValueColour(mNoteColour, inValue, 0.7f);
 }
 
 template <std::size_t N>
-FreePianoRoll<N>* FreeVelocityRoll<N>::GetPianoRoll() const
-{
-    return dynamic_cast<FreePianoRoll<N>*>(mPianoRoll.getComponent());
-}
-
-template <std::size_t N>
 void FreeVelocityRoll<N>::InitAfterAllGUILoaded(SShared& ioShared)
 {
-    if (FreePianoRoll<N>* old = GetPianoRoll())
-        old->RemoveNoteListener(mListenerHandle);
     FreePianoRoll<N>* roll = FindRoll<N>(ioShared, mPianoRollTitle);
-    mPianoRoll = roll;
     if (roll == nullptr)
-    {
         CLog::Write("gui", kLogWarning, "[FreeVelocityRoll] no free piano roll named " + mPianoRollTitle);
-        return;
-    }
-    mListenerHandle = roll->AddNoteListener([this](const typename FreePianoRoll<N>::Notes&) { repaint(); });
+    this->BindToRoll(roll);
+    if (roll != nullptr)
+        mTables[0] = roll->GetNotes();
 }
 
 template <std::size_t N>
 void FreeVelocityRoll<N>::UpdateViewFromModel(int inParamId)
 {
-    if (inParamId != -1 && inParamId == GetParamIdFromIdx(2))
-    {
-        const float value = GetParameterController(inParamId).GetNormalizedValue();
-        mTrackLength = mMaxTrackLength <= 1
-                           ? mMaxTrackLength
-                           : 1 + static_cast<int>(std::lround(value * static_cast<float>(mMaxTrackLength - 1)));
-    }
+    if (inParamId == -1)
+        return;
+    if (inParamId == GetParamIdFromIdx(0))
+        mRunning = GetParameterController(inParamId).GetNormalizedValue() >= 0.5f;
+    else if (inParamId == GetParamIdFromIdx(1))
+        mPosition = GetParameterController(inParamId).GetNormalizedValue() * static_cast<float>(mMaxTrackLength);
+    else if (inParamId == GetParamIdFromIdx(2))
+        mTrackLength = TrackLengthOf(GetParameterController(inParamId), mMaxTrackLength);
     repaint();
+}
+
+template <std::size_t N>
+void FreeVelocityRoll<N>::DrawVelocityBar(juce::Graphics& ioGraphics, const FreePianoRollNote& inNote, bool inSelected,
+                                          bool inHovered) const
+{
+    const float c = static_cast<float>(getWidth()) / static_cast<float>(mMaxTrackLength);
+    const float h = static_cast<float>(getHeight());
+    const float n = mNotesHeight * GetRenderScale();
+    const float v = static_cast<float>(inNote.mVelocity - 1) / 127.0f;
+    const float thickness = inSelected ? 2.0f : 1.0f;
+    const float x1 = inNote.mStart * c;
+    const float top = (h - n) * (1.0f - v);
+    if (inNote.mLength * c > n)
+    {
+        const float y = std::trunc(top + n / 2.0f);
+        ioGraphics.setColour(inHovered ? mHoveredNoteColour : mEditedNoteColour);
+        ioGraphics.drawLine(mDrawCircle ? x1 + n : x1, y, x1 + inNote.mLength * c, y, thickness);
+        if (mPrettyAlpha)
+        {
+            const juce::Colour fill = inSelected ? mSelectedPrettyAlphaColour : mPrettyAlphaColour;
+            const auto alpha = static_cast<juce::uint8>(
+                mPrettyAlphaAmount <= 0.0f
+                    ? 0
+                    : (mPrettyAlphaAmount >= 1.0f ? 255 : std::lround(mPrettyAlphaAmount * 255.0f)));
+            ioGraphics.setGradientFill(juce::ColourGradient(fill.withAlpha(alpha), 0.0f, 0.0f,
+                                                            fill.withAlpha(juce::uint8{0}), 0.0f, 0.9f * h, false));
+            ioGraphics.fillRect(x1, y, inNote.mLength * c, h);
+        }
+    }
+    if (mDrawCircle)
+    {
+        juce::Colour colour = GetNoteColour(v);
+        if (inHovered)
+            colour = colour.withRotatedHue(0.5f);
+        ioGraphics.setColour(colour);
+        if (inSelected)
+            ioGraphics.fillEllipse(x1, top, n, n);
+        else
+            ioGraphics.drawEllipse(x1, top, n, n, thickness);
+    }
+    ioGraphics.setColour(mNoteColour);
 }
 
 template <std::size_t N>
 void FreeVelocityRoll<N>::PaintContent(juce::Graphics& ioGraphics)
 {
-    SmartComponent::PaintContent(ioGraphics);
-    const FreePianoRoll<N>* roll = GetPianoRoll();
-    if (roll == nullptr || mTrackLength <= 0)
-        return;
-    const float step = static_cast<float>(getWidth()) / static_cast<float>(mTrackLength);
-    const float height = static_cast<float>(getHeight());
-    const auto& table = roll->GetActiveNotes();
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    const float c = w / static_cast<float>(mMaxTrackLength);
+    const int groups = mMaxTrackLength / 4;
+    for (int g = 0; g < groups; ++g)
+    {
+        const float gw = w / static_cast<float>(groups);
+        ioGraphics.setColour(g % 2 == 0 ? mBgDark : mBgLight);
+        ioGraphics.fillRect(static_cast<float>(g) * gw, 0.0f, gw, h);
+    }
+    ioGraphics.setColour(mLinesColour);
+    for (int i = 0; i < mMaxTrackLength; ++i)
+        ioGraphics.fillRect(static_cast<int>(static_cast<float>(i) * c + 0.5f), 0, 1, getHeight());
+    const Notes& table = GetCurrentNotes();
+    const auto hovered = [](const FreePianoRollNote& inNote) {
+        return (inNote.mFlags & FreePianoRollNote::kHovered) != 0;
+    };
+    for (int pass = 0; pass < 3; ++pass)
+        for (std::size_t i = 0; i < table.mCount; ++i)
+        {
+            const FreePianoRollNote& note = table.mNotes[i];
+            const int wanted = hovered(note) ? 2 : (note.IsSelected() ? 1 : 0);
+            if (wanted == pass)
+                DrawVelocityBar(ioGraphics, note, note.IsSelected(), hovered(note));
+        }
+    PaintTrackEnd(ioGraphics,
+                  {getWidth(), getHeight(), c, GetRenderScale(), mTrackLength, mTrackLengthColour, mInactiveColour});
+    if (mRunning)
+    {
+        ioGraphics.setColour(mPlaybackColour);
+        ioGraphics.fillRect(static_cast<int>(c * mPosition), 0, 1, getHeight());
+    }
+    if (mRubberBand)
+    {
+        ioGraphics.setColour(juce::Colours::white);
+        ioGraphics.drawRect(
+            juce::Rectangle<float>(c * mLasso.getX(), h * mLasso.getY(), c * mLasso.getWidth(), h * mLasso.getHeight()),
+            2.0f);
+    }
+}
+
+template <std::size_t N>
+int FreeVelocityRoll<N>::HitTestBar(float inX, float inY) const
+{
+    const float c = static_cast<float>(getWidth()) / static_cast<float>(mMaxTrackLength);
+    const float h = static_cast<float>(getHeight());
+    const Notes& table = mTables[0];
+    int best = -1;
     for (std::size_t i = 0; i < table.mCount; ++i)
     {
         const FreePianoRollNote& note = table.mNotes[i];
-        const float value = static_cast<float>(note.mVelocity) / 127.0f;
-        ioGraphics.setColour(GetValueColour(value));
-        const float barHeight = value * height;
-        ioGraphics.fillRect(note.mStart * step, height - barHeight, std::max(2.0f, std::min(step * 0.5f, 6.0f)),
-                            barHeight);
+        const float top = VelocityTop(note) * h;
+        if (!(top <= inY && inY <= top + 0.05f * h && note.mStart * c <= inX && inX < note.End() * c))
+            continue;
+        if (best < 0)
+        {
+            best = static_cast<int>(i);
+            continue;
+        }
+        const FreePianoRollNote& other = table.mNotes[static_cast<std::size_t>(best)];
+        if (note.IsSelected() != other.IsSelected())
+        {
+            if (note.IsSelected())
+                best = static_cast<int>(i);
+        }
+        else if (inX - note.mStart * c < inX - other.mStart * c)
+            best = static_cast<int>(i);
     }
+    return best;
+}
+
+template <std::size_t N>
+void FreeVelocityRoll<N>::EmitVelocityRange(const Notes& inTable)
+{
+    int lowest = 128;
+    int highest = -1;
+    for (std::size_t i = 0; i < inTable.mCount; ++i)
+        if (inTable.mNotes[i].IsSelected())
+        {
+            lowest = std::min<int>(lowest, inTable.mNotes[i].mVelocity);
+            highest = std::max<int>(highest, inTable.mNotes[i].mVelocity);
+        }
+    mVelocityRangeChanged(lowest, highest);
+}
+
+template <std::size_t N>
+void FreeVelocityRoll<N>::mouseMove(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseMove(inEvent);
+    Notes& table = mTables[0];
+    for (std::size_t i = 0; i < table.mCount; ++i)
+        table.mNotes[i].mFlags = static_cast<std::uint8_t>(table.mNotes[i].mFlags & ~6);
+    const int hit = HitTestBar(inEvent.position.x, inEvent.position.y);
+    if (hit >= 0)
+        table.mNotes[static_cast<std::size_t>(hit)].mFlags |= 6;
+    setMouseCursor(hit >= 0 ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::NormalCursor);
+    mTables[1] = mTables[0];
+    this->PushNotesToRoll(mTables[1]);
+    mGesture = true;
+    repaint();
+}
+
+template <std::size_t N>
+void FreeVelocityRoll<N>::mouseDown(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseDown(inEvent);
+    const int hit = HitTestBar(inEvent.position.x, inEvent.position.y);
+    mGesture = true;
+    const float w = static_cast<float>(std::max(1, getWidth()));
+    const float h = static_cast<float>(std::max(1, getHeight()));
+    mDown = {inEvent.position.x / w * static_cast<float>(mMaxTrackLength), inEvent.position.y / h};
+    mDownY = inEvent.position.y;
+    Notes& table = mTables[0];
+    const auto clearFlags = [&table](std::uint8_t inMask) {
+        for (std::size_t i = 0; i < table.mCount; ++i)
+            table.mNotes[i].mFlags = static_cast<std::uint8_t>(table.mNotes[i].mFlags & ~inMask);
+    };
+    if (hit < 0)
+    {
+        clearFlags(0xFF);
+        const float r = std::round(mDown.x);
+        mRange = {r, r};
+        this->SetRangeInRoll(r, r);
+        mRubberBand = true;
+        mLasso = {mDown.x, mDown.y, 0.0f, 0.0f};
+    }
+    else if (table.mNotes[static_cast<std::size_t>(hit)].IsSelected())
+        clearFlags(6);
+    else
+    {
+        clearFlags(0xFF);
+        FreePianoRollNote& note = table.mNotes[static_cast<std::size_t>(hit)];
+        note.SetSelected(true);
+        mRange = {std::floor(note.mStart), std::ceil(note.End())};
+        this->SetRangeInRoll(mRange.first, mRange.second);
+    }
+    mTables[1] = mTables[0];
+    this->PushNotesToRoll(mTables[1]);
+    repaint();
+    EmitVelocityRange(mTables[1]);
+}
+
+template <std::size_t N>
+void FreeVelocityRoll<N>::mouseDrag(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseDrag(inEvent);
+    const float w = static_cast<float>(std::max(1, getWidth()));
+    const float h = static_cast<float>(std::max(1, getHeight()));
+    if (!mRubberBand)
+    {
+        // 127 / 0.95: a drag over 95 % of the height spans every velocity.
+        const float moved = std::round(inEvent.position.y - mDownY);
+        const int k = static_cast<int>(-moved * 133.684211f / h);
+        mTables[1] = mTables[0];
+        Notes& table = mTables[1];
+        for (std::size_t i = 0; i < table.mCount; ++i)
+        {
+            FreePianoRollNote& note = table.mNotes[i];
+            if (note.IsSelected())
+                note.mVelocity =
+                    static_cast<std::uint8_t>(note.mVelocity + std::clamp(k, 1 - note.mVelocity, 127 - note.mVelocity));
+        }
+        mGesture = true;
+        EmitVelocityRange(table);
+    }
+    else
+    {
+        const juce::Point<float> at{inEvent.position.x / w * static_cast<float>(mMaxTrackLength),
+                                    inEvent.position.y / h};
+        LassoSelect(juce::Rectangle<float>(mDown, at));
+    }
+    this->PushNotesToRoll(mTables[1]);
+    repaint();
+}
+
+template <std::size_t N>
+void FreeVelocityRoll<N>::LassoSelect(juce::Rectangle<float> inRectangle)
+{
+    mLasso = inRectangle;
+    mTables[1] = mTables[0];
+    Notes& table = mTables[1];
+    const auto overlaps = [](float inA, float inALength, float inB, float inBLength) {
+        return std::min(inA + inALength, inB + inBLength) - std::max(inA, inB) > 0.0f;
+    };
+    for (std::size_t i = 0; i < table.mCount; ++i)
+    {
+        FreePianoRollNote& note = table.mNotes[i];
+        note.SetSelected(overlaps(note.mStart, 0.05f, inRectangle.getX(), inRectangle.getWidth()) &&
+                         overlaps(VelocityTop(note), 0.05f, inRectangle.getY(), inRectangle.getHeight()));
+    }
+    mGesture = true;
+    mRange = {std::round(inRectangle.getX()), std::round(inRectangle.getRight())};
+    this->SetRangeInRoll(mRange.first, mRange.second);
+    EmitVelocityRange(table);
+    repaint();
+}
+
+template <std::size_t N>
+void FreeVelocityRoll<N>::EndGesture()
+{
+    if (mGesture)
+        mTables[0] = mTables[1];
+    mLasso = {};
+    mRubberBand = false;
+    if (FreePianoRoll<N>* roll = GetPianoRoll())
+        roll->CommitNotesFromListener(mTables[0], this);
+    mGesture = false;
+    repaint();
+}
+
+template <std::size_t N>
+void FreeVelocityRoll<N>::mouseUp(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseUp(inEvent);
+    EndGesture();
+}
+
+template <std::size_t N>
+void FreeVelocityRoll<N>::mouseExit(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseExit(inEvent);
+    EndGesture();
+}
+
+template <std::size_t N>
+void FreeVelocityRoll<N>::NotesChanged(const Notes& inNotes)
+{
+    mGesture = false;
+    mTables[0] = inNotes;
+    EmitVelocityRange(mTables[0]);
+    repaint();
+}
+
+template <std::size_t N>
+void FreeVelocityRoll<N>::RangeChanged(const float* inRange)
+{
+    mRange = {inRange[0], inRange[1]};
+    repaint();
 }
 
 // -- FreePianoRollRangeDisplay ------------------------------------------------------------------
@@ -1037,11 +2080,7 @@ FreePianoRollRangeDisplay<N>::FreePianoRollRangeDisplay(const std::string& inTit
 }
 
 template <std::size_t N>
-FreePianoRollRangeDisplay<N>::~FreePianoRollRangeDisplay()
-{
-    if (auto* roll = dynamic_cast<FreePianoRoll<N>*>(mPianoRoll.getComponent()))
-        roll->RemoveNoteListener(mListenerHandle);
-}
+FreePianoRollRangeDisplay<N>::~FreePianoRollRangeDisplay() = default;
 
 template <std::size_t N>
 std::unique_ptr<SmartComponent> FreePianoRollRangeDisplay<N>::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
@@ -1049,45 +2088,95 @@ std::unique_ptr<SmartComponent> FreePianoRollRangeDisplay<N>::Create(UIBuilder& 
 {
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(&inNode);
-    const int length = ReadIntAttribute("track-max-length", &inNode, style, 32);
+    const int length = ReadTrackLength(inNode, style, inTitle);
     std::string rollTitle = shared.ExpandConstants(XMLUtils::GetStringAttribute("free-piano-roll", &inNode, style, ""));
-    return std::make_unique<FreePianoRollRangeDisplay<N>>(inTitle, std::move(rollTitle), length);
+    auto display = std::make_unique<FreePianoRollRangeDisplay<N>>(inTitle, std::move(rollTitle), length);
+    display->ReadRangeDisplayAttributes(inNode, shared);
+    return display;
+}
+
+template <std::size_t N>
+void FreePianoRollRangeDisplay<N>::ReadRangeDisplayAttributes(const XmlNode& inNode, SShared& ioShared)
+{
+    const SliderReading::Reader r(inNode, ioShared);
+    mRangeColour = r.Colour("range-color", mRangeColour);
+    mSelectedNotesColour = r.Colour("selected-notes-color", mSelectedNotesColour);
+    mCursorColour = r.Colour("cursor-color", mCursorColour);
+    mRangeHeight = r.Float("range-height", mRangeHeight);
+    mSelectedNotesHeight = r.Float("selected-notes-height", mSelectedNotesHeight);
+    mCursorHeight = r.Float("cursor-height", mCursorHeight);
+    mCursorWidth = r.Float("cursor-width", mCursorWidth);
 }
 
 template <std::size_t N>
 void FreePianoRollRangeDisplay<N>::InitAfterAllGUILoaded(SShared& ioShared)
 {
-    if (auto* old = dynamic_cast<FreePianoRoll<N>*>(mPianoRoll.getComponent()))
-        old->RemoveNoteListener(mListenerHandle);
     FreePianoRoll<N>* roll = FindRoll<N>(ioShared, mPianoRollTitle);
-    mPianoRoll = roll;
+    this->BindToRoll(roll);
     if (roll != nullptr)
-        mListenerHandle = roll->AddNoteListener([this](const typename FreePianoRoll<N>::Notes&) { repaint(); });
+    {
+        mNotes = roll->GetNotes();
+        mRange = roll->GetRange();
+    }
+}
+
+template <std::size_t N>
+void FreePianoRollRangeDisplay<N>::NotesChanged(const Notes& inNotes)
+{
+    mNotes = inNotes;
+    repaint();
+}
+
+template <std::size_t N>
+void FreePianoRollRangeDisplay<N>::RangeChanged(const float* inRange)
+{
+    mRange = {inRange[0], inRange[1]};
+    repaint();
 }
 
 template <std::size_t N>
 void FreePianoRollRangeDisplay<N>::PaintContent(juce::Graphics& ioGraphics)
 {
-    SmartComponent::PaintContent(ioGraphics);
-    const auto* roll = dynamic_cast<const FreePianoRoll<N>*>(mPianoRoll.getComponent());
-    if (roll == nullptr || roll->GetNotes().mCount == 0)
-        return;
-    // The pitch span of the notes over the roll's rows, bottom to top.
-    int low = 127;
-    int high = 0;
-    const auto& table = roll->GetNotes();
-    for (std::size_t i = 0; i < table.mCount; ++i)
+    ioGraphics.setColour(GetBackground().GetColour());
+    ioGraphics.fillRect(ioGraphics.getClipBounds());
+    const float c = static_cast<float>(getWidth()) / static_cast<float>(mTrackLength);
+    const float s = GetRenderScale();
+    const float h = static_cast<float>(getHeight());
+    if (mRange.first != mRange.second)
     {
-        low = std::min<int>(low, table.mNotes[i].mPitch);
-        high = std::max<int>(high, table.mNotes[i].mPitch);
+        float lo = mRange.first < mRange.second ? mRange.first : static_cast<float>(mTrackLength) + 1.0f;
+        float hi = mRange.first < mRange.second ? mRange.second : -1.0f;
+        for (std::size_t i = 0; i < mNotes.mCount; ++i)
+            if (mNotes.mNotes[i].IsSelected())
+            {
+                lo = std::min(lo, mNotes.mNotes[i].mStart);
+                hi = std::max(hi, mNotes.mNotes[i].End());
+            }
+        if (lo < hi)
+        {
+            ioGraphics.setColour(mRangeColour);
+            ioGraphics.fillRect(lo * c, 0.0f, (hi - lo) * c, mRangeHeight * s);
+        }
     }
-    const float rowHeight = static_cast<float>(getHeight()) / static_cast<float>(roll->GetRows());
-    const float top = static_cast<float>(roll->GetMinNote() + roll->GetRows() - 1 - high) * rowHeight;
-    const float bottom = static_cast<float>(roll->GetMinNote() + roll->GetRows() - low) * rowHeight;
-    ioGraphics.setColour(roll->GetNoteColour());
-    ioGraphics.fillRect(0.0f, top, static_cast<float>(getWidth()), bottom - top);
+    else
+    {
+        const float ch = mCursorHeight * s;
+        const float cw = mCursorWidth * s;
+        const float x = mRange.first * c;
+        ioGraphics.setColour(mCursorColour);
+        ioGraphics.fillRect(x - 1.5f * s, h - ch, 3.0f * s, ch);
+        juce::Path arrow;
+        arrow.addTriangle(x, h - ch + cw / 2.0f, x - cw / 2.0f, h - ch, x + cw / 2.0f, h - ch);
+        ioGraphics.fillPath(arrow);
+    }
+    ioGraphics.setColour(mSelectedNotesColour);
+    for (std::size_t i = 0; i < mNotes.mCount; ++i)
+        if (mNotes.mNotes[i].IsSelected())
+            ioGraphics.fillRect(mNotes.mNotes[i].mStart * c, 0.0f, mNotes.mNotes[i].mLength * c,
+                                mSelectedNotesHeight * s);
 }
 
+template class FreePianoRollListener<1024>;
 template class FreePianoRoll<1024>;
 template class FreeVelocityRoll<1024>;
 template class FreePianoRollRangeDisplay<1024>;

@@ -12,6 +12,7 @@
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 
+#include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -75,11 +76,45 @@ juce::Colour ValueColour(juce::Colour inBase, float inValue, float inSaturationS
 } // namespace FreePianoRollScale
 
 template <std::size_t N>
-class FreePianoRoll : public DeclarativeUI::SmartComponent, public DeclarativeUI::ViewControlledWithParamList
+class FreePianoRoll;
+
+// A companion of a roll: told of every change of the roll's notes and of its
+// range. It joins the roll's list with BindToRoll and leaves it when it is
+// destroyed, so a roll that outlives it never calls a dead listener.
+template <std::size_t N>
+class FreePianoRollListener
+{
+public:
+    FreePianoRollListener() = default;
+    FreePianoRollListener(const FreePianoRollListener&) = delete;
+    FreePianoRollListener& operator=(const FreePianoRollListener&) = delete;
+    virtual ~FreePianoRollListener();
+    virtual void NotesChanged(const FreePianoRollNotes<N>& inNotes) = 0;
+    // Two floats: start and end in steps.
+    virtual void RangeChanged(const float* inRange) = 0;
+
+    // The roll's committed range takes the values; its other listeners are told.
+    void SetRangeInRoll(float inStart, float inEnd);
+    // The roll's working list takes the notes as a pending gesture; its other
+    // listeners are told.
+    void PushNotesToRoll(const FreePianoRollNotes<N>& inNotes);
+    FreePianoRoll<N>* GetRoll() const;
+
+protected:
+    void BindToRoll(FreePianoRoll<N>* inRoll);
+
+private:
+    juce::Component::SafePointer<juce::Component> mRoll;
+};
+
+template <std::size_t N>
+class FreePianoRoll : public DeclarativeUI::SmartComponent,
+                      public DeclarativeUI::ViewControlledWithParamList,
+                      public juce::Timer
 {
 public:
     using Notes = FreePianoRollNotes<N>;
-    using NoteListener = std::function<void(const Notes&)>;
+    using Listener = FreePianoRollListener<N>;
     enum Slot
     {
         kIsRunning,
@@ -111,7 +146,8 @@ public:
     void ResolveNoteOverlaps(std::size_t inIndex);
     // Sets the note's pitch from its requested pitch and the roll's scale.
     void SnapNoteToScale(std::size_t inIndex, Notes& ioTable) const;
-    virtual juce::Colour GetValueColour(float inValue) const;
+    // The colour of a note of that velocity (0 to 1).
+    virtual juce::Colour GetNoteColour(float inValue) const;
 
     void CommitDrag();
     void ResetDragState();
@@ -125,6 +161,10 @@ public:
     // False (with the message shown in the editor's "MessagePopup") when the
     // file cannot be read; the notes then stay as they were.
     bool ImportMidiFile(const std::string& inPath);
+    // A double click's note at a point in steps and rows from the bottom:
+    // nothing outside the scale or at the note limit; notes of the pitch that
+    // start in that step are replaced.
+    void CreateNoteAt(float inSteps, float inRows);
     void ApplyScale();
     void Clear();
 
@@ -135,6 +175,8 @@ public:
     // working copy is rebuilt from the committed list, moved, snapped and its
     // selected notes' overlaps resolved.
     void MoveSelectedNotes(float inStepOffset, int inPitchOffset);
+    // The same on the working list as it is.
+    void MoveWorkingSelection(float inStepOffset, int inPitchOffset);
     // Ends the drag: the working copy is committed, compacted and published.
     void EndNoteDrag();
     // The index of the committed note at a point of the component, or -1.
@@ -152,19 +194,61 @@ public:
     // Re-snaps every note of the active table (as a change of the scale or
     // mode parameters does).
     void SetScale(int inScaleIndex, int inSnapMode);
-    juce::Colour GetNoteColour() const { return mNoteColour; }
     int GetFirstSelectedNote() const { return mFirstSelected; }
+    // The range shown (the working one during a gesture), start and end in steps.
+    std::pair<float, float> GetRange() const { return mSelectionRange[mDragging ? 1 : 0]; }
+    void SetCommittedRange(float inStart, float inEnd, const Listener* inExcept);
+    void PushWorkingNotes(const Notes& inNotes, const Listener* inExcept);
+    // The velocity roll's commit: the notes become the committed list, which
+    // is written to the data parameter.
+    void CommitNotesFromListener(const Notes& inNotes, const Listener* inExcept);
+    std::size_t GetListenerCount() const { return mListeners.size(); }
 
-    // Returns a handle for RemoveNoteListener.
-    int AddNoteListener(NoteListener inListener);
-    void RemoveNoteListener(int inHandle);
+    void AddListener(Listener* inListener);
+    void RemoveListener(Listener* inListener);
 
     // -- Widget ---------------------------------------------------------------------
     void UpdateViewFromModel(int inParamId) override;
     void PaintContent(juce::Graphics& ioGraphics) override;
+    // Starts the 40 ms timer that repaints the strip round the range start.
+    void UpdateAfterChildrenLoading() override { startTimer(40); }
+    void timerCallback() override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseDrag(const juce::MouseEvent& inEvent) override;
     void mouseUp(const juce::MouseEvent& inEvent) override;
+    void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
+    void mouseMove(const juce::MouseEvent& inEvent) override;
+    void mouseExit(const juce::MouseEvent& inEvent) override;
+
+    bool keyPressed(const juce::KeyPress& inKey) override;
+
+    // -- Keyboard editing ---------------------------------------------------------
+    void DeleteSelectedNotes();
+    void SelectAllNotes();
+    void CopySelection();
+    void Paste(bool inDeselect);
+    const Notes& GetClipboard() const { return mClipboard; }
+
+    // The edit modes a press starts, from the note under the mouse.
+    enum EditMode
+    {
+        kNoEdit,
+        kResizeStart,
+        kResizeEnd,
+        kMove,
+        kRubberBand,
+        kShiftOnNote,
+        kVelocity
+    };
+    // Finds the committed note under a point (the hovered note) and the mode
+    // a press there starts; emits "HoveredNote" when it exists.
+    void HitTestNote(juce::Point<float> inPoint, juce::ModifierKeys inMods);
+    int GetEditMode() const { return mMode; }
+    int GetHoveredNote() const { return mHoveredNote; }
+    // The snapped offset of a drag for a reference position (a note's start
+    // or end), by the drag's threshold and snapping flags.
+    float SnapOffset(float inOffset, float inReference, bool inMove);
+    void ResizeSelectedEnds(float inOffset, bool inSettle);
 
     // Geometry of the grid in component coordinates.
     float StepWidth() const;
@@ -174,6 +258,7 @@ public:
 
 protected:
     bool RegisterSlotImpl(const std::string& inName) override;
+    bool RegisterSignalImpl(const std::string& inName) override;
 
 private:
     Notes& Active() { return mTables[mDragging ? 1 : 0]; }
@@ -181,6 +266,11 @@ private:
     void ShowError(const std::string& inMessage);
     void ReadNotesFromParameter();
     float PositionInSteps() const;
+    void NotifyNotes(const Notes& inTable, const Listener* inExcept = nullptr);
+    void NotifyRange(const Listener* inExcept = nullptr);
+    juce::Point<float> ToGrid(juce::Point<float> inPoint) const;
+    void LassoSelect();
+    bool ApplyArrowKey(const juce::KeyPress& inKey);
 
     int mRows;
     int mMinNote;
@@ -204,23 +294,45 @@ private:
     // The block last written, so that its echo from the parameter keeps the
     // requested pitches (the block does not carry them).
     std::vector<std::uint8_t> mLastPublished;
-    std::vector<std::pair<int, NoteListener>> mNoteListeners;
-    int mNextListener = 1;
+    std::vector<Listener*> mListeners;
     DeclarativeUI::MessagePopup* mMessagePopup = nullptr;
+    std::unique_ptr<DeclarativeUI::SignalOf<void(int)>> mHoveredNoteSignal;
+    int mMode = kNoEdit;
+    bool mSnapThreshold = false;
+    bool mNoSnap = false;
+    // The press in steps and in rows from the bottom.
+    juce::Point<float> mDown;
+    // The rubber band in steps (x) and rows from the bottom (y).
+    juce::Rectangle<float> mLasso;
+    // A run of arrow keys: offsets of time, pitch and length from the
+    // committed notes.
+    float mKeyTime = 0.0f;
+    int mKeyPitch = 0;
+    float mKeyLength = 0.0f;
+    Notes mClipboard{};
+    float mClipboardLength = 0.0f;
+    Notes mComparison{};
 
-    juce::Colour mNoteColour{0xFF4FA3E0};
-    juce::Colour mGridColour{0xFF2A2A30};
-    juce::Colour mBlackKeyColour{0xFF18181C};
-    juce::Colour mWhiteKeyColour{0xFF222228};
-    juce::Colour mSelectedColour{0xFFFFFFFF};
-    juce::Colour mPositionColour{0xFFFFC040};
+    juce::Colour mBgDark{0xFF4C4C4C};
+    juce::Colour mBgLight{0xFF545454};
+    juce::Colour mInactiveColour{0xFF404040};
+    juce::Colour mLinesColour{0xFF404040};
+    juce::Colour mNoteColour{0xFF202020};
+    juce::Colour mEditedNoteColour{0xFFFFFFFF};
+    juce::Colour mTrackLengthColour{0xFFFFFFFF};
+    juce::Colour mPlaybackColour{0xFFFF4040};
+    juce::Colour mCursorColour{0xFFFFFFFF};
 };
 
-// The velocity bars of a free piano roll's notes, found by the roll's title.
+// The velocity lines of a free piano roll's notes, found by the roll's title:
+// dragging a selected note's line changes the velocities of the selection.
 template <std::size_t N>
-class FreeVelocityRoll : public DeclarativeUI::SmartComponent, public DeclarativeUI::ViewControlledWithParamList
+class FreeVelocityRoll : public DeclarativeUI::SmartComponent,
+                         public DeclarativeUI::ViewControlledWithParamList,
+                         public FreePianoRollListener<N>
 {
 public:
+    using Notes = FreePianoRollNotes<N>;
     static const std::vector<std::string>& SlotNames();
 
     FreeVelocityRoll(const std::string& inTitle, DeclarativeUI::IViewControllerGenerator* inGenerator,
@@ -232,46 +344,103 @@ public:
     void GetFreeVelocityRollAttribute(const XmlNode* inNode, const XmlNode* inStyleNode,
                                       DeclarativeUI::SShared& ioShared);
 
-    virtual juce::Colour GetValueColour(float inValue) const;
+    virtual juce::Colour GetNoteColour(float inValue) const;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void UpdateViewFromModel(int inParamId) override;
     void PaintContent(juce::Graphics& ioGraphics) override;
+    void LayoutChildren() override { repaint(); }
+    void mouseMove(const juce::MouseEvent& inEvent) override;
+    void mouseExit(const juce::MouseEvent& inEvent) override;
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void mouseDrag(const juce::MouseEvent& inEvent) override;
+    void mouseUp(const juce::MouseEvent& inEvent) override;
+    void NotesChanged(const Notes& inNotes) override;
+    void RangeChanged(const float* inRange) override;
 
-    FreePianoRoll<N>* GetPianoRoll() const;
+    // The committed note whose velocity line is at the point, or -1.
+    int HitTestBar(float inX, float inY) const;
+    FreePianoRoll<N>* GetPianoRoll() const { return this->GetRoll(); }
     const std::string& GetPianoRollTitle() const { return mPianoRollTitle; }
     int GetTrackLength() const { return mTrackLength; }
+    const Notes& GetCurrentNotes() const { return mTables[mGesture ? 1 : 0]; }
+    bool IsRubberBanding() const { return mRubberBand; }
 
 private:
+    void EndGesture();
+    void EmitVelocityRange(const Notes& inTable);
+    void LassoSelect(juce::Rectangle<float> inRectangle);
+    void DrawVelocityBar(juce::Graphics& ioGraphics, const FreePianoRollNote& inNote, bool inSelected,
+                         bool inHovered) const;
+
     std::string mPianoRollTitle;
     int mMaxTrackLength;
     int mTrackLength;
-    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mPianoRoll;
-    int mListenerHandle = 0;
-    juce::Colour mNoteColour{0xFF4FA3E0};
+    bool mRunning = false;
+    float mPosition = 0.0f;
+    bool mGesture = false;
+    // [0] committed copy, [1] working copy.
+    std::array<Notes, 2> mTables{};
+    bool mRubberBand = false;
+    juce::Point<float> mDown;      // x in steps, y as a fraction of the height
+    juce::Rectangle<float> mLasso; // x in steps, y as fractions of the height
+    float mDownY = 0.0f;           // in pixels
+    std::pair<float, float> mRange{0.0f, 0.0f};
+    DeclarativeUI::SignalOf<void(int, int)> mVelocityRangeChanged;
+
+    juce::Colour mBgDark{0xFF4C4C4C};
+    juce::Colour mBgLight{0xFF545454};
+    juce::Colour mInactiveColour{0xFF404040};
+    juce::Colour mLinesColour{0xFF404040};
+    juce::Colour mNoteColour{0xFF202020};
+    juce::Colour mHoveredNoteColour{0xFFFFFFFF};
+    juce::Colour mEditedNoteColour{0xFFFFFFFF};
+    juce::Colour mTrackLengthColour{0xFFFFFFFF};
+    juce::Colour mPlaybackColour{0xFFFF4040};
+    bool mDrawCircle = true;
+    bool mPrettyAlpha = false;
+    juce::Colour mPrettyAlphaColour{0xFFFFFFFF};
+    juce::Colour mSelectedPrettyAlphaColour{0xFFFFFFFF};
+    float mPrettyAlphaAmount = 0.1f;
+    float mNotesHeight = 20.0f;
 };
 
-// A strip that shows which part of the note range a free piano roll's notes use.
+// A strip that shows a free piano roll's range (a cursor when it is empty)
+// and a mark under each selected note.
 template <std::size_t N>
-class FreePianoRollRangeDisplay : public DeclarativeUI::SmartComponent
+class FreePianoRollRangeDisplay : public DeclarativeUI::SmartComponent, public FreePianoRollListener<N>
 {
 public:
+    using Notes = FreePianoRollNotes<N>;
     FreePianoRollRangeDisplay(const std::string& inTitle, std::string inPianoRollTitle, int inTrackLength);
     ~FreePianoRollRangeDisplay() override;
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inTitle);
+    void ReadRangeDisplayAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void PaintContent(juce::Graphics& ioGraphics) override;
+    void LayoutChildren() override { repaint(); }
+    void NotesChanged(const Notes& inNotes) override;
+    void RangeChanged(const float* inRange) override;
 
     const std::string& GetPianoRollTitle() const { return mPianoRollTitle; }
     int GetTrackLength() const { return mTrackLength; }
+    std::pair<float, float> GetRange() const { return mRange; }
 
 private:
     std::string mPianoRollTitle;
     int mTrackLength;
-    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mPianoRoll;
-    int mListenerHandle = 0;
+    Notes mNotes{};
+    std::pair<float, float> mRange{0.0f, 0.0f};
+    juce::Colour mRangeColour{0x33FFFFFF};
+    juce::Colour mSelectedNotesColour{0xFFFFFFFF};
+    juce::Colour mCursorColour{0xFFFFFFFF};
+    float mRangeHeight = 20.0f;
+    float mSelectedNotesHeight = 4.0f;
+    float mCursorHeight = 20.0f;
+    float mCursorWidth = 10.0f;
 };
 
+extern template class FreePianoRollListener<1024>;
 extern template class FreePianoRoll<1024>;
 extern template class FreeVelocityRoll<1024>;
 extern template class FreePianoRollRangeDisplay<1024>;

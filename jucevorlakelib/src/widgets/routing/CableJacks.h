@@ -22,6 +22,8 @@ public:
     explicit CableInput(const std::string& inName) : SmartComponent(inName) {}
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
+    // "none-index" and "bypass-index" from the node or its style.
+    void ReadIndices(const XmlNode& inNode, const XmlNode* inStyle);
 
     // The routing parameter (-1: none; the cable manager refuses such an input).
     int mParamId = -1;
@@ -40,6 +42,9 @@ public:
     }
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
+    // The required "out-target" of the node itself, constants expanded.
+    static std::string ReadOutTarget(DeclarativeUI::UIBuilder& ioBuilder, const XmlNode& inNode,
+                                     const std::string& inName);
 
     const std::string& GetOutTarget() const { return mOutTarget; }
     juce::Colour GetCableColour() const { return mCableColour; }

@@ -3,6 +3,7 @@
 #include "widgets/routing/CableManager.h"
 #include "widgets/routing/EffectPedals.h"
 #include "widgets/routing/ModuleManager.h"
+#include "widgets/routing/StackableCables.h"
 #include "widgets/routing/Stomps.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
@@ -25,6 +26,8 @@ void RegisterRoutingWidgets()
     UIBuilder::RegisterWidgetCreator("stomp-cable", [](UIBuilder&, const XmlNode& inNode, const std::string& inTitle,
                                                        bool&) { return StompCable::Create(inNode, inTitle); });
     UIBuilder::RegisterWidgetCreator("modulemanager", creator(&ModuleManager::Create));
+    UIBuilder::RegisterWidgetCreator("stackable_cableinput", creator(&StackableCableInput::Create));
+    UIBuilder::RegisterWidgetCreator("stackable_cableoutput", creator(&StackableCableOutput::Create));
 }
 
 } // namespace Vorlake::JuceVorlakeLib
