@@ -10,6 +10,7 @@
 #include "widgets/FreePianoRoll.h"
 #include "widgets/Joystick.h"
 #include "widgets/LocalPresetComboboxBrowser.h"
+#include "widgets/ParamEQEditor.h"
 #include "widgets/SignalDisplayWidgets.h"
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
@@ -423,6 +424,7 @@ void RegisterControlWidgetCreators()
     RegisterDisplayWidgets();
     RegisterSignalDisplayWidgets();
     RegisterRoutingWidgets();
+    RegisterEqualiserAndEnvelopeWidgets();
 }
 } // namespace
 

@@ -71,6 +71,8 @@ public:
     virtual bool BuildUIFromXML(const std::string& inPath, const XmlNode* inComponentsNode);
 
     const std::string& GetLastError() const { return mLastError; }
+    // The product name BuildUI was given (some widgets build older forms for one product).
+    const std::string& GetInstrumentName() const { return mInstrumentName; }
     // A problem found outside the build that the editor shows like a build error.
     void SetLastError(std::string inText) { mLastError = std::move(inText); }
     BuilderShared& GetShared() { return mShared; }
