@@ -318,6 +318,11 @@ TEST_F(DeprecatedParamEQTest, OnlyThePianoProductInAnInstrumentSlotGetsTheOlderE
                               "Velmora", 1));
         EXPECT_NE(Error().find(message), std::string::npos) << attributes << ": " << Error();
     }
+    std::vector<std::string> shortList = OldNames();
+    shortList.pop_back();
+    EXPECT_FALSE(BuildFor(R"(<param-eq title="EQ" x="0" y="0" w="300" h="160">)" + ParamList(shortList) + "</param-eq>",
+                          "Velmora", 1));
+    EXPECT_NE(Error().find("needs 14 parameters, 13 given"), std::string::npos) << Error();
 }
 
 TEST_F(DeprecatedParamEQTest, APressOnAMarkerMovesTheBandAtOnce)
