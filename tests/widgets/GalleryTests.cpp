@@ -288,4 +288,30 @@ TEST_F(GalleryTest, RollsCablesPanelHangsCablesAndFlashesVoices)
     EXPECT_EQ(image.getPixelAt(300 + 10 + 25, 10 + 30).getARGB(), 0xFF40C0E0u) << "voice 1 in its own colour";
 }
 
+// The equaliser panel: the response curve, the envelope line, the mixer path
+// and the reverb room, each in its own colour inside its area.
+TEST_F(GalleryTest, EqualiserPanelShowsCurveEnvelopeMixerAndRoom)
+{
+    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    const juce::Image image =
+        sctest::Paint(*mBuilder->FindComponent("Equaliser and envelope editors"), "gallery_equaliser");
+    const auto count = [&](juce::Rectangle<int> inArea, const std::function<bool(juce::Colour)>& inTest) {
+        int n = 0;
+        for (int y = inArea.getY(); y < inArea.getBottom(); ++y)
+            for (int x = inArea.getX(); x < inArea.getRight(); ++x)
+                n += inTest(image.getPixelAt(x, y)) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(count({10, 10, 280, 150}, [](juce::Colour c) { return c.getRed() > 200 && c.getBlue() < 80; }), 300)
+        << "the response curve";
+    EXPECT_GT(count({300, 10, 280, 150}, [](juce::Colour c) { return c.getBlue() > 180 && c.getRed() < 120; }), 300)
+        << "the envelope line and points";
+    EXPECT_GT(count({10, 170, 200, 200}, [](juce::Colour c) { return c.getGreen() > 150 && c.getBlue() < 170; }), 150)
+        << "the mixer path";
+    // The room is filled at 30 % of its grey: lighter than the panel.
+    EXPECT_GT(image.getPixelAt(300, 235).getBrightness(), image.getPixelAt(400, 380).getBrightness() + 0.15f);
+}
+
 } // namespace

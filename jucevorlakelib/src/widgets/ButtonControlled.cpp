@@ -11,6 +11,7 @@
 #include "widgets/Joystick.h"
 #include "widgets/LocalPresetComboboxBrowser.h"
 #include "widgets/SampleWidgets.h"
+#include "widgets/ParamEQEditor.h"
 #include "widgets/SignalDisplayWidgets.h"
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
@@ -431,6 +432,7 @@ void RegisterControlWidgetCreators()
     RegisterSampleWidgets();
     RegisterCurveWidgets();
     RegisterVoiceModulatorWidget();
+    RegisterEqualiserAndEnvelopeWidgets();
 }
 } // namespace
 
