@@ -21,6 +21,7 @@
 #include "widgets/modulation/ModulationDrag.h"
 #include "widgets/routing/CableManager.h"
 #include "widgets/scales/Scales.h"
+#include "widgets/sequencer/StepSequencer.h"
 #include "widgets/sliders/Sliders.h"
 #include "widgets/trancegate/TranceGateSequencerEditor.h"
 
@@ -425,6 +426,7 @@ void RegisterControlWidgetCreators()
     RegisterSignalDisplayWidgets();
     RegisterRoutingWidgets();
     RegisterKeyboardWidgets();
+    RegisterSequencerWidgets();
 }
 } // namespace
 
