@@ -76,6 +76,7 @@ void DraggableSlotContainer::UpdateAfterChildrenLoading()
             mOrder.push_back(static_cast<std::uint8_t>(mSlots.size()));
             mSlots.push_back(slot);
         }
+    ApplyOrder();
 }
 
 void DraggableSlotContainer::LayoutChildren()
