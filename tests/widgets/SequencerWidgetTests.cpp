@@ -124,8 +124,15 @@ TEST_F(StepSequencerTest, BuildChecksNameTheProblem)
 TEST_F(StepSequencerTest, SetToolPaintsCrossedStepsAndLineToolFillsSkippedOnes)
 {
     StepSequencer& seq = Plain();
+    std::vector<std::string> events;
+    JournalEdits(mModel, events);
     // Press on step 0 at 3/4 height, jump straight to step 2 at 1/4 height.
     Stroke(seq, 0, 10.0f, 25.0f, 60.0f, 75.0f);
+    const auto has = [&events](const std::string& inEvent) {
+        return std::find(events.begin(), events.end(), inEvent) != events.end();
+    };
+    EXPECT_TRUE(has("begin S2") && has("end S2")) << "a crossed step's gesture is closed at the release";
+    EXPECT_FALSE(has("begin S0")) << "the pressed step opens its own";
     EXPECT_NEAR(Value("S0"), 0.75f, 0.02f);
     EXPECT_FLOAT_EQ(Value("S1"), 0.0f) << "a step skipped by a fast drag keeps its value";
     EXPECT_NEAR(Value("S2"), 0.25f, 0.02f);

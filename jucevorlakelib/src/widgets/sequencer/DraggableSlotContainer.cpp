@@ -233,7 +233,6 @@ std::unique_ptr<SmartComponent> DraggableSlot::Create(UIBuilder& ioBuilder, cons
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(&inNode);
     auto slot = std::make_unique<DraggableSlot>(inName, ioBuilder);
-    // The style's value wins over the node's.
     const auto index =
         XMLUtils::GetRequiredAttributeWithMax<double>("slot-index", &inNode, style, shared.mDoubleConstants, inName);
     slot->mSlotIndex = static_cast<std::uint8_t>(static_cast<long long>(index));

@@ -345,6 +345,7 @@ void StepSequencer::HandleStroke(SmartComponent* inStep, const juce::MouseEvent&
             mTool = kStepDrag;
             SetStepMode(false);
         }
+        mPressedStep = inStep;
         mCurrentIndex = mStrokeStart = std::min(StepIndexAt(x), mStepCount - 1);
         mStrokeStartValue = h > 0.0f ? (h - static_cast<float>(y)) / h : 0.0f;
     }
@@ -355,8 +356,10 @@ void StepSequencer::HandleStroke(SmartComponent* inStep, const juce::MouseEvent&
         mCurrentIndex = std::min(StepIndexAt(x), mStepCount - 1);
         if (mCurrentIndex != mStrokeStart)
         {
+            // The stroke left the pressed step: its tooltip stops following.
             inStep->mouseExit(inEvent);
-            SetEditFlag(false);
+            if (auto* view = dynamic_cast<IViewControlled*>(inStep))
+                view->SetEditFlag(false);
         }
     }
     ApplyTool(x, y);
@@ -386,13 +389,10 @@ void StepSequencer::OnMouseUp(SmartComponent* inComponent, const juce::MouseEven
     }
     if (inEvent.mods.isRightButtonDown())
         mTool = mSavedTool;
-    SetEditFlag(true);
-    for (SmartComponent* step : mOpenedByUs)
-        if (step != inComponent)
-            if (IBoundParameterController* c = StepController(step))
-                c->EndEdit();
-    mOpenedByUs.clear();
-    mTouched.clear();
+    if (auto* view = dynamic_cast<IViewControlled*>(inComponent))
+        view->SetEditFlag(true);
+    mPressedStep = nullptr;
+    CloseGestures();
 }
 
 void StepSequencer::ApplyTool(int inX, int inY)
@@ -438,7 +438,7 @@ void StepSequencer::SetStepValue(std::size_t inIndex, float inValue)
     {
         mTouched.push_back(step);
         // The pressed step opened its own gesture when it took the press.
-        if (!step->isMouseButtonDown())
+        if (step != mPressedStep)
             if (IBoundParameterController* c = StepController(step))
             {
                 c->BeginEdit();
@@ -451,15 +451,18 @@ void StepSequencer::SetStepValue(std::size_t inIndex, float inValue)
     else if (auto* islider = dynamic_cast<ISlider*>(step); islider != nullptr && islider->HasController())
         islider->SnapToPrecision(v, islider->GetShownParamId(), islider->GetMapperFor(islider->GetShownParamId()),
                                  false);
-    // Strokes outside a press (slots) close their gestures at once.
-    if (!isMouseButtonDown(true))
-    {
-        for (SmartComponent* opened : mOpenedByUs)
-            if (IBoundParameterController* c = StepController(opened))
-                c->EndEdit();
-        mOpenedByUs.clear();
-        mTouched.clear();
-    }
+    // Edits outside a stroke (the slots) are one gesture per step.
+    if (mPressedStep == nullptr)
+        CloseGestures();
+}
+
+void StepSequencer::CloseGestures()
+{
+    for (SmartComponent* opened : mOpenedByUs)
+        if (IBoundParameterController* c = StepController(opened))
+            c->EndEdit();
+    mOpenedByUs.clear();
+    mTouched.clear();
 }
 
 float StepSequencer::GetStepValue(std::size_t inIndex)

@@ -93,6 +93,7 @@ private:
     void SetStepMode(bool inSequencer);
     void ReadChoiceList(unsigned inIndex, std::vector<std::uint8_t>& outChoices);
     float ParamValue(unsigned inIndex);
+    void CloseGestures();
     void HandleStroke(DeclarativeUI::SmartComponent* inStep, const juce::MouseEvent& inEvent, bool inPress);
 
     StepSequencerAttribute mAttributes;
@@ -120,7 +121,9 @@ private:
     std::size_t mCurrentIndex = 0;
     float mCurrentValue = 0.0f;
     std::vector<DeclarativeUI::SmartComponent*> mTouched;
+    // Steps whose edit gesture the stroke opened (the pressed step opens its own).
     std::vector<DeclarativeUI::SmartComponent*> mOpenedByUs;
+    DeclarativeUI::SmartComponent* mPressedStep = nullptr;
     std::vector<DeclarativeUI::SmartComponent*> mSteps;
     std::vector<std::uint8_t> mHorizontalChoices;
     std::vector<std::uint8_t> mVerticalChoices;
