@@ -210,6 +210,8 @@ void StepSequencer::UpdateAfterChildrenLoading()
             mStepWidths.push_back(step->getWidth());
     }
     SetStepMode(true);
+    // The steps show the playing step and accents from the start.
+    UpdateStepVisuals();
 }
 
 void StepSequencer::LayoutChildren()
