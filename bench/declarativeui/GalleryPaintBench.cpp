@@ -26,7 +26,7 @@ void BM_GalleryPaint1200x800(benchmark::State& state)
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(folder + "/");
     ParameterModel model = ParameterModel::FromDescription(folder + "/desc.xml");
     ViewComp root("JUCED_VIEW_COMP");
-    root.setSize(1200, 2440);
+    root.setSize(1200, 3260);
     root.setVisible(true);
     kyvtest::GalleryBuilder builder(&root, model);
     if (!builder.BuildUI(folder + "/gallery.xml", {}, {}, true, nullptr))

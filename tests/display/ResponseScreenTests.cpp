@@ -321,7 +321,7 @@ TEST(ResponseScreenGallery, EveryScreenDrawsInsideItsOwnPlace)
     for (const char* name : {"Screens Stream", "Screens In"})
         model.SetData(model.FindId(name), &address, sizeof(address), false);
     ViewComp root("JUCED_VIEW_COMP");
-    root.setSize(1200, 2850);
+    root.setSize(1200, 3260);
     root.setVisible(true);
     auto builder = std::make_unique<kyvtest::GalleryBuilder>(&root, model);
     ASSERT_TRUE(builder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))

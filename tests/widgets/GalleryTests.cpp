@@ -1,5 +1,5 @@
 // The gallery GUI fixture: every control widget built from one GUI file
-// against its description, painted at 1200 x 2440 and probed at known points.
+// against its description, painted at 1200 x 3260 and probed at known points.
 #include "WidgetTestSupport.h"
 
 #include "widgets/Combobox.h"
@@ -30,7 +30,7 @@ protected:
     {
         RegisterControlWidgets();
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_GALLERY_DIR) + "/");
-        mRoot.setSize(1200, 2440);
+        mRoot.setSize(1200, 3260);
         mRoot.setVisible(true);
         // The highlighted region of the features panel: two floats.
         const float ends[2] = {0.2f, 0.6f};
@@ -314,4 +314,26 @@ TEST_F(GalleryTest, EqualiserPanelShowsCurveEnvelopeMixerAndRoom)
     EXPECT_GT(image.getPixelAt(300, 235).getBrightness(), image.getPixelAt(400, 380).getBrightness() + 0.15f);
 }
 
+} // namespace
+
+// The sequencers panel at (10, 2850): the slot row in its stored order, the
+// shape filled inside its outline and the cursor bar at its value.
+namespace
+{
+TEST_F(GalleryTest, SequencerPanelShowsSlotsShapeAndCursor)
+{
+    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    for (const char* title : {"SeqSteps", "SeqRhythm", "SeqSlots", "SeqShape", "SeqText", "SeqComb", "SeqCursor"})
+        EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
+    const std::uint8_t order[4] = {2, 0, 1, 3};
+    mModel.SetData(mModel.FindId("Seq Order"), order, sizeof(order), true);
+    const juce::Image image = sctest::Paint(mRoot, "gallery_sequencers");
+    EXPECT_EQ(image.getPixelAt(314, 2956).getARGB(), 0xFF309050u) << "slot 2 first";
+    EXPECT_EQ(image.getPixelAt(376, 2956).getARGB(), 0xFF305090u) << "then slot 0";
+    EXPECT_EQ(image.getPixelAt(70, 3040).getARGB(), 0xFFE0A020u) << "inside the shape";
+    EXPECT_EQ(image.getPixelAt(138, 2995).getARGB(), 0xFF1C2228u) << "outside the shape's point";
+    EXPECT_EQ(image.getPixelAt(260, 3140).getARGB(), 0xFFE0A020u) << "cursor bar at 3/7";
+}
 } // namespace

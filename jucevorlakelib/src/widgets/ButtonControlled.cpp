@@ -25,6 +25,7 @@
 #include "widgets/modulation/ModulationDrag.h"
 #include "widgets/routing/CableManager.h"
 #include "widgets/scales/Scales.h"
+#include "widgets/sequencer/StepSequencer.h"
 #include "widgets/sliders/Sliders.h"
 #include "widgets/trancegate/TranceGateSequencerEditor.h"
 
@@ -433,6 +434,7 @@ void RegisterControlWidgetCreators()
     RegisterCurveWidgets();
     RegisterVoiceModulatorWidget();
     RegisterEqualiserAndEnvelopeWidgets();
+    RegisterSequencerWidgets();
 }
 } // namespace
 

@@ -1,0 +1,319 @@
+#include "widgets/sequencer/DraggableSlotContainer.h"
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/XMLUtils.h"
+#include "widgets/envelopes/EnvelopeSupport.h"
+#include "widgets/sliders/SliderReading.h"
+
+#include "basictools/Exception.h"
+
+#include <algorithm>
+#include <set>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+DraggableSlotContainer::DraggableSlotContainer(const std::string& inName, std::uint64_t inSlotCount,
+                                               IViewControllerGenerator* inGenerator,
+                                               const std::vector<int>& inParamIds)
+    : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mSlotCount(inSlotCount)
+{
+    if (inParamIds.empty() || inParamIds.front() == -1)
+        KYV_THROW("DraggableSlotContainer: missing mandatory parameter (processing order).");
+    mDataId = inParamIds.front();
+    const std::size_t size = Envelopes::GetParamDataSize(*this, mDataId);
+    if (size == 0)
+        KYV_THROW("DraggableSlotContainer: the first parameter must be a data (processing order).");
+    if (mSlotCount < size)
+        KYV_THROW("DraggableSlotContainer: data size > number of slot. Should be ", mSlotCount, " bytes.");
+    if (inParamIds.size() >= 2)
+    {
+        if (inParamIds.size() != mSlotCount + 1)
+            KYV_THROW("DraggableSlotContainer: the number of slot defined in the xml attribute (", mSlotCount,
+                      ") is different than the number of parameters( ", inParamIds.size(), ").");
+        for (std::size_t i = 1; i < inParamIds.size(); ++i)
+        {
+            IBoundParameterController* c = Envelopes::FindController(*this, inParamIds[i]);
+            if (c == nullptr || !c->IsDiscrete() ||
+                static_cast<std::uint64_t>(c->GetDiscreteValueCount()) != mSlotCount)
+                KYV_THROW("DraggableSlotContainer: wrong discrete value nb for part size.");
+        }
+        mFirstPositionId = inParamIds[1];
+    }
+    RegisterSignal<void(int)>("DraggableItemIndexChanged", &mIndexChanged);
+}
+
+DraggableSlotContainer::~DraggableSlotContainer()
+{
+    for (DraggableSlot* slot : mSlots)
+        slot->SetContainer(nullptr);
+}
+
+std::unique_ptr<SmartComponent> DraggableSlotContainer::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                               const std::string& inName)
+{
+    SShared& shared = ioBuilder.GetShared();
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
+    const XmlNode* style = shared.GetStyleNode(&inNode);
+    const auto count =
+        XMLUtils::GetAttributeWithMax<std::uint64_t>("nb-slots", &inNode, style, 4, shared.mDoubleConstants);
+    const std::vector<int> ids =
+        record.mParamIds.empty() && record.mParamId != -1 ? std::vector<int>{record.mParamId} : record.mParamIds;
+    auto container = std::make_unique<DraggableSlotContainer>(inName, count, &ioBuilder, ids);
+    container->SetHorizontal(SliderReading::Reader(inNode, shared).Bool("horizontal-container", true));
+    return container;
+}
+
+void DraggableSlotContainer::UpdateAfterChildrenLoading()
+{
+    mSlots.clear();
+    mOrder.clear();
+    for (int i = 0; i < GetNumNamedChildren(); ++i)
+        if (auto* slot = dynamic_cast<DraggableSlot*>(GetNamedChildAt(i)))
+        {
+            slot->SetContainer(this);
+            mOrder.push_back(static_cast<std::uint8_t>(mSlots.size()));
+            mSlots.push_back(slot);
+        }
+    ApplyOrder();
+}
+
+void DraggableSlotContainer::LayoutChildren()
+{
+    SmartComponent::LayoutChildren();
+    ApplyOrder();
+}
+
+void DraggableSlotContainer::ApplyOrder()
+{
+    // The slots follow each other in list order from the container's edge;
+    // a hidden slot (the one being dragged) leaves no gap.
+    juce::FlexBox flex;
+    flex.flexDirection = mHorizontal ? juce::FlexBox::Direction::row : juce::FlexBox::Direction::column;
+    flex.flexWrap = juce::FlexBox::Wrap::noWrap;
+    flex.justifyContent = juce::FlexBox::JustifyContent::flexStart;
+    flex.alignItems = juce::FlexBox::AlignItems::flexStart;
+    for (std::size_t i = 0; i < mSlots.size(); ++i)
+    {
+        DraggableSlot* slot = mSlots[i];
+        slot->mFlexItem.mOrder = static_cast<int>(i);
+        if (!slot->isVisible())
+            continue;
+        juce::FlexItem item(*slot);
+        item.order = static_cast<int>(i);
+        item.width = static_cast<float>(slot->getWidth());
+        item.height = static_cast<float>(slot->getHeight());
+        flex.items.add(item);
+    }
+    flex.performLayout(getLocalBounds());
+}
+
+void DraggableSlotContainer::WritePositions()
+{
+    if (mFirstPositionId == -1)
+        return;
+    for (std::size_t i = 0; i < mOrder.size() && i < mSlotCount; ++i)
+    {
+        const float v = mSlotCount > 1 ? static_cast<float>(i) / static_cast<float>(mSlotCount - 1) : 0.0f;
+        SetParamNormalizedValue(mFirstPositionId + mOrder[i], v, false);
+    }
+}
+
+void DraggableSlotContainer::UpdateViewFromModel(int inParamId)
+{
+    if (inParamId != mDataId || inParamId == -1)
+        return;
+    mOrder = Envelopes::GetParamData(*this, mDataId);
+    std::set<std::uint8_t> seen;
+    bool valid = true;
+    for (const std::uint8_t b : mOrder)
+        valid = valid && b < mOrder.size() && seen.insert(b).second;
+    if (!valid)
+    {
+        for (std::size_t i = 0; i < mOrder.size(); ++i)
+            mOrder[i] = static_cast<std::uint8_t>(i);
+        Envelopes::SetParamData(*this, mDataId, mOrder.data(), mOrder.size(), false);
+        return;
+    }
+    std::vector<DraggableSlot*> all;
+    for (int i = 0; i < GetNumNamedChildren(); ++i)
+        if (auto* slot = dynamic_cast<DraggableSlot*>(GetNamedChildAt(i)))
+            all.push_back(slot);
+    mSlots.clear();
+    for (const std::uint8_t b : mOrder)
+    {
+        const auto found = std::find_if(all.begin(), all.end(),
+                                        [b](const DraggableSlot* inSlot) { return inSlot->GetSlotIndex() == b; });
+        if (found != all.end())
+            mSlots.push_back(*found);
+    }
+    ApplyOrder();
+    WritePositions();
+}
+
+void DraggableSlotContainer::MoveSlot(DraggableSlot* inDragged, DraggableSlot* inTarget)
+{
+    const auto from = std::find(mSlots.begin(), mSlots.end(), inDragged);
+    if (inDragged == inTarget || from == mSlots.end())
+        return;
+    const bool before = std::find(mSlots.begin(), mSlots.end(), inTarget) > from;
+    mSlots.erase(from);
+    const auto target = std::find(mSlots.begin(), mSlots.end(), inTarget);
+    if (target == mSlots.end())
+        mSlots.push_back(inDragged);
+    else
+        mSlots.insert(before ? target + 1 : target, inDragged);
+    ApplyOrder();
+    for (std::size_t i = 0; i < mOrder.size() && i < mSlots.size(); ++i)
+        mOrder[i] = mSlots[i]->GetSlotIndex();
+    Envelopes::SetParamData(*this, mDataId, mOrder.data(), mOrder.size(), false);
+    WritePositions();
+}
+
+void DraggableSlotContainer::SetSlotsCached(bool inCached)
+{
+    for (DraggableSlot* slot : mSlots)
+    {
+        slot->SetCachedImageInUse(inCached, true);
+        slot->repaint(slot->GetBoundsWithEffects() - slot->getPosition());
+    }
+}
+
+void DraggableSlotContainer::StartSlotDrag(DraggableSlot& ioSlot)
+{
+    // The drag style look, when there is one, is what follows the pointer.
+    SmartComponent* style = ioSlot.GetDragStyle();
+    if (style != nullptr)
+        style->OpenComponent();
+    const juce::Image image = ioSlot.createComponentSnapshot(
+        ioSlot.getLocalBounds(), true, juce::Component::getApproximateScaleFactorForComponent(&ioSlot));
+    if (style != nullptr)
+        style->CloseComponent();
+    startDragging({}, &ioSlot, juce::ScaledImage(image), false);
+}
+
+void DraggableSlotContainer::dragOperationStarted(const juce::DragAndDropTarget::SourceDetails& inDetails)
+{
+    auto* source = dynamic_cast<DraggableSlot*>(inDetails.sourceComponent.get());
+    if (source == nullptr)
+        return;
+    source->setVisible(false);
+    ApplyOrder();
+    SetSlotsCached(true);
+}
+
+void DraggableSlotContainer::dragOperationEnded(const juce::DragAndDropTarget::SourceDetails& inDetails)
+{
+    auto* source = dynamic_cast<DraggableSlot*>(inDetails.sourceComponent.get());
+    if (source == nullptr)
+        return;
+    source->setMouseCursor(juce::MouseCursor::NormalCursor);
+    source->EndDragging();
+    source->setVisible(true);
+    ApplyOrder();
+    const auto found = std::find(mSlots.begin(), mSlots.end(), source);
+    if (found != mSlots.end())
+        mIndexChanged(static_cast<int>(found - mSlots.begin()));
+    SetSlotsCached(false);
+}
+
+// -- Slot ----------------------------------------------------------------------------------------
+
+DraggableSlot::DraggableSlot(const std::string& inName, UIBuilder& ioBuilder)
+    : SmartComponentMouseGroup(inName), ISmartComponentListener(inName + "_Listener"), mBuilder(ioBuilder)
+{
+}
+
+DraggableSlot::~DraggableSlot() = default;
+
+std::unique_ptr<SmartComponent> DraggableSlot::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                      const std::string& inName)
+{
+    SShared& shared = ioBuilder.GetShared();
+    const XmlNode* style = shared.GetStyleNode(&inNode);
+    auto slot = std::make_unique<DraggableSlot>(inName, ioBuilder);
+    const auto index =
+        XMLUtils::GetRequiredAttributeWithMax<double>("slot-index", &inNode, style, shared.mDoubleConstants, inName);
+    slot->mSlotIndex = static_cast<std::uint8_t>(static_cast<long long>(index));
+    const std::string handles = XMLUtils::GetStringAttribute("drag-handles", &inNode, style, "");
+    juce::StringArray names;
+    names.addTokens(juce::String(handles), ",", "");
+    for (const juce::String& name : names)
+        if (name.trim().isNotEmpty())
+            slot->mHandleNames.push_back(name.trim().toStdString());
+    return slot;
+}
+
+void DraggableSlot::UpdateAfterChildrenLoading()
+{
+    for (const std::string& name : mHandleNames)
+    {
+        SmartComponent* handle = mBuilder.FindComponent(name);
+        if (handle == nullptr)
+            KYV_THROW("[DraggableSlot] component ", name, " not found");
+        mHandles.push_back(handle);
+        handle->AddListener(this);
+    }
+    mDragStyle = FindChild(getName().toStdString() + "_Drag_and_Drop_Style", true);
+    if (mDragStyle == nullptr)
+        mDragStyle = mBuilder.FindComponent(getName().toStdString() + "_Drag_and_Drop_Style");
+}
+
+void DraggableSlot::StartDrag()
+{
+    if (mContainer == nullptr || mDragging)
+        return;
+    mDragging = true;
+    setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+    mContainer->StartSlotDrag(*this);
+}
+
+bool DraggableSlot::isInterestedInDragSource(const SourceDetails& inDetails)
+{
+    return dynamic_cast<DraggableSlot*>(inDetails.sourceComponent.get()) != nullptr;
+}
+
+void DraggableSlot::itemDragEnter(const SourceDetails& inDetails)
+{
+    if (mContainer != nullptr)
+        mContainer->MoveSlot(dynamic_cast<DraggableSlot*>(inDetails.sourceComponent.get()), this);
+}
+
+void DraggableSlot::mouseDrag(const juce::MouseEvent& /*inEvent*/)
+{
+    if (mHandles.empty())
+        StartDrag();
+}
+
+void DraggableSlot::mouseUp(const juce::MouseEvent& /*inEvent*/)
+{
+    setMouseCursor(juce::MouseCursor::NormalCursor);
+    mDragging = false;
+}
+
+void DraggableSlot::OnMouseEnter(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
+{
+    if (std::find(mHandles.begin(), mHandles.end(), inComponent) != mHandles.end())
+        inComponent->setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+}
+
+void DraggableSlot::OnMouseExit(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
+{
+    if (std::find(mHandles.begin(), mHandles.end(), inComponent) != mHandles.end())
+        inComponent->setMouseCursor(juce::MouseCursor::NormalCursor);
+}
+
+void DraggableSlot::OnMouseUp(SmartComponent* /*inComponent*/, const juce::MouseEvent& /*inEvent*/)
+{
+    setMouseCursor(juce::MouseCursor::NormalCursor);
+    mDragging = false;
+}
+
+void DraggableSlot::OnMouseDrag(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
+{
+    if (std::find(mHandles.begin(), mHandles.end(), inComponent) != mHandles.end())
+        StartDrag();
+}
+
+} // namespace Vorlake::JuceVorlakeLib

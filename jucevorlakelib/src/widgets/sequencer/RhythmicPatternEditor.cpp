@@ -1,0 +1,138 @@
+#include "widgets/sequencer/RhythmicPatternEditor.h"
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "widgets/Button.h"
+#include "widgets/envelopes/EnvelopeSupport.h"
+
+#include "basictools/Exception.h"
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+namespace
+{
+enum : int
+{
+    kPattern = 0,
+    kLength = 1
+};
+
+// A whole base-10 integer text; nothing otherwise.
+std::optional<long long> ParseInteger(const std::string& inText)
+{
+    long long value = 0;
+    const char* end = inText.data() + inText.size();
+    const auto [ptr, error] = std::from_chars(inText.data(), end, value);
+    if (error != std::errc() || ptr != end || inText.empty())
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+RhythmicPatternEditor::RhythmicPatternEditor(const std::string& inName, IViewControllerGenerator* inGenerator,
+                                             const ParametersAttributes& inRecord)
+    : SmartComponent(inName), ViewControlledWithParamList(inGenerator, this, {"pattern", "length"}, inRecord),
+      ISmartComponentListener(inName + "_Listener")
+{
+    CheckRequiredParameter(kPattern);
+    if (Envelopes::GetParamDataSize(*this, GetParamIdFromIdx(kPattern)) == 0)
+        KYV_THROW("[RhythmicPatternEditor] ", inName, ": needs to have a data parameter");
+    const int lengthId = GetParamIdFromIdx(kLength);
+    IBoundParameterController* length = lengthId == -1 ? nullptr : Envelopes::FindController(*this, lengthId);
+    if (length == nullptr || !length->IsDiscrete())
+        KYV_THROW("[RhythmicPatternEditor] ", inName, ": needs to have a discrete parameter for the pattern length");
+    for (const std::string& name : length->GetDiscreteValueNames())
+    {
+        const std::optional<long long> value = ParseInteger(name);
+        if (!value)
+            KYV_THROW("[RhythmicPatternEditor] ", inName, ": the length parameter must have integer discrete values");
+        mLengthChoices.push_back(static_cast<std::uint8_t>(*value));
+    }
+}
+
+RhythmicPatternEditor::~RhythmicPatternEditor() = default;
+
+std::unique_ptr<SmartComponent> RhythmicPatternEditor::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                              const std::string& inName)
+{
+    SShared& shared = ioBuilder.GetShared();
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
+    return std::make_unique<RhythmicPatternEditor>(inName, &ioBuilder, record);
+}
+
+void RhythmicPatternEditor::UpdateAfterChildrenLoading()
+{
+    mButtons.clear();
+    // Depth first: a button comes before its own descendants.
+    const std::function<void(juce::Component&)> collect = [&](juce::Component& inParent) {
+        for (juce::Component* child : inParent.getChildren())
+        {
+            if (auto* button = dynamic_cast<Button*>(child))
+                mButtons.push_back(button);
+            collect(*child);
+        }
+    };
+    collect(*this);
+    for (Button* button : mButtons)
+        button->AddListener(this);
+}
+
+void RhythmicPatternEditor::WritePattern()
+{
+    Envelopes::SetParamData(*this, GetParamIdFromIdx(kPattern), mBlock.data(), kWrittenSize, false);
+}
+
+void RhythmicPatternEditor::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
+{
+    const auto found = std::find(mButtons.begin(), mButtons.end(), inComponent);
+    if (found == mButtons.end())
+        return;
+    const auto index = static_cast<std::size_t>(found - mButtons.begin());
+    if (index + 1 >= kBlockSize)
+        return;
+    mBlock[index + 1] = (*found)->GetToggleState() ? 1 : 0;
+    if (index < mBlock[0])
+        WritePattern();
+}
+
+void RhythmicPatternEditor::UpdateViewFromModel(int inParamId)
+{
+    if (inParamId == -1)
+        return;
+    const int patternId = GetParamIdFromIdx(kPattern);
+    const int lengthId = GetParamIdFromIdx(kLength);
+    if (inParamId == patternId)
+    {
+        const std::vector<std::uint8_t> data = Envelopes::GetParamData(*this, patternId);
+        const std::size_t size = std::min(data.size(), kBlockSize);
+        std::copy_n(data.begin(), size, mBlock.begin());
+        for (std::size_t i = 0; i < std::min(size, mButtons.size()) && i + 1 < kBlockSize; ++i)
+            mButtons[i]->SetToggleState(mBlock[i + 1] == 1);
+        if (lengthId == -1)
+            return;
+        const auto found = std::find(mLengthChoices.begin(), mLengthChoices.end(), mBlock[0]);
+        if (found != mLengthChoices.end())
+            SetParamDiscreteIndex(lengthId, static_cast<int>(found - mLengthChoices.begin()), false);
+        else
+            SetParamNormalizedValue(lengthId, 1.0f, false);
+    }
+    else if (inParamId == lengthId && !mLengthChoices.empty())
+    {
+        const int index = std::clamp(GetParameterController(lengthId).GetDiscreteIndex(), 0,
+                                     static_cast<int>(mLengthChoices.size()) - 1);
+        const std::uint8_t length = mLengthChoices[static_cast<std::size_t>(index)];
+        if (length == mBlock[0])
+            return;
+        mBlock[0] = length;
+        WritePattern();
+        for (std::size_t i = 0; i < mButtons.size(); ++i)
+            mButtons[i]->setEnabled(i < length);
+    }
+}
+
+} // namespace Vorlake::JuceVorlakeLib

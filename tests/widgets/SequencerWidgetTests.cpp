@@ -1,0 +1,614 @@
+// The sequencer and small editors built from GUI XML against a parameter
+// model: the step sequencer's strokes, checks and grid; the rhythm pattern
+// over toggle buttons; slot reordering and its stored order; the custom
+// shape, the comb response, the value cursor and the rich text layout.
+#include "WidgetTestSupport.h"
+
+#include "widgets/filterScreen/CombFilterScreen.h"
+#include "widgets/sequencer/CustomShapedComponent.h"
+#include "widgets/sequencer/DraggableSlotContainer.h"
+#include "widgets/sequencer/RhythmicPatternEditor.h"
+#include "widgets/sequencer/StepSequencer.h"
+#include "widgets/sequencer/TextLayout.h"
+#include "widgets/sequencer/ValueCursor.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using namespace widgettest;
+using sctest::CallSlot;
+using Vorlake::MappingTools::kMappingLinear;
+using Vorlake::MappingTools::ParamMapping;
+
+juce::MouseEvent Left(juce::Component& inComponent, float inX, float inY, float inDownX, float inDownY)
+{
+    return MouseEventAt(inComponent, inX, inY, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), inDownX,
+                        inDownY);
+}
+
+class SequencerWidgetTest : public WidgetBuildTest
+{
+protected:
+    int Id(const char* inName) const { return mModel.FindId(inName); }
+    void Set(const char* inName, float inValue) { mModel.SetValue(Id(inName), inValue, true); }
+    void SetBlock(const char* inName, const std::vector<std::uint8_t>& inBytes)
+    {
+        mModel.SetData(Id(inName), inBytes.data(), inBytes.size(), true);
+    }
+    std::vector<std::uint8_t> Block(const char* inName) { return mModel.GetData(Id(inName)); }
+    void BuildOrFail(const std::string& inXml) { ASSERT_TRUE(Build(inXml)) << Error(); }
+};
+
+// -- Step sequencer -----------------------------------------------------------------------------------
+
+class StepSequencerTest : public SequencerWidgetTest
+{
+protected:
+    StepSequencerTest()
+    {
+        for (const char* name : {"Len", "Pos", "S0", "S1", "S2", "S3", "L0", "L1", "L2", "L3", "A0", "A1", "A2", "A3"})
+            mModel.Add({name, name, {}, 0.0f, 0.0f});
+        Set("Len", 1.0f);
+    }
+    // Four steps of 25 px at x 0, 25, 50, 75 in a 100 x 100 sequencer.
+    static std::string Steps(int inCount)
+    {
+        std::string steps;
+        const int w = 100 / std::max(inCount, 4);
+        for (int i = 0; i < inCount; ++i)
+            steps += "<softbar title=\"Step" + std::to_string(i) + "\" x=\"" + std::to_string(w * i) +
+                     "\" y=\"0\" w=\"" + std::to_string(w) + "\" h=\"100\" param=\"S" + std::to_string(i % 4) + "\"/>";
+        return steps;
+    }
+    static std::string Sequencer(const std::string& inAttributes, const std::string& inParams, int inSteps)
+    {
+        return R"(<step-sequencer title="Seq" x="0" y="0" w="100" h="100" )" + inAttributes + ">" + inParams +
+               Steps(inSteps) + "</step-sequencer>";
+    }
+    static std::string Params(std::initializer_list<const char*> inNames)
+    {
+        std::string params;
+        for (const char* name : inNames)
+            params += std::string("<multiple_params param=\"") + name + "\"/>";
+        return params;
+    }
+    StepSequencer& Plain(const std::string& inAttributes = {})
+    {
+        EXPECT_TRUE(Build(Sequencer(R"(max-step="4" link="0" accent="0" )" + inAttributes, Params({"Len", "Pos"}), 4)))
+            << Error();
+        return Get<StepSequencer>("Seq");
+    }
+    // A stroke from (inX0, inY0) to (inX1, inY1), sequencer coordinates, pressed on step inStep.
+    void Stroke(StepSequencer& ioSequencer, int inStep, float inX0, float inY0, float inX1, float inY1)
+    {
+        SmartComponent* step = ioSequencer.GetSteps()[static_cast<std::size_t>(inStep)];
+        const float sx = static_cast<float>(step->getX());
+        ioSequencer.OnMouseDown(step, Left(*step, inX0 - sx, inY0, inX0 - sx, inY0));
+        ioSequencer.OnMouseDrag(step, Left(*step, inX1 - sx, inY1, inX0 - sx, inY0));
+        ioSequencer.OnMouseUp(step, Left(*step, inX1 - sx, inY1, inX0 - sx, inY0));
+    }
+};
+
+TEST_F(StepSequencerTest, BuildChecksNameTheProblem)
+{
+    const struct
+    {
+        std::string mXml;
+        const char* mMessage;
+    } cases[] = {
+        {Sequencer(R"(max-step="16" link="0" accent="0")", Params({"Len", "Pos"}), 15),
+         "Incompatible number of steps and sliders in sequencer"},
+        {Sequencer(R"(max-step="1" link="0" accent="0")", Params({"Len", "Pos"}), 1),
+         "Invalid number of steps, must be at least 2"},
+        {Sequencer(R"(link="0" accent="0")", Params({"Len", "Pos"}), 4), "Invalid number of steps, must be at least 2"},
+        // Two steps with links and accents need 2 + 2 + 2 ids.
+        {Sequencer(R"(max-step="2")", Params({"Len", "Pos", "L0", "L1", "A0"}), 2),
+         "[StepSequencer] Not enough accent parameters given"},
+        {Sequencer(R"(max-step="2")", Params({"Len", "Pos", "L0"}), 2),
+         "[StepSequencer] Not enough link parameters given"},
+        {Sequencer(R"(max-step="4" link="0" accent="0" horizontal-grid="0")", Params({"Len", "Pos"}), 4),
+         "[StepSequencer] Seq: horizontal-grid must be at least 1"},
+        {Sequencer(R"(max-step="4" link="0" accent="0" vertical-grid="0")", Params({"Len", "Pos"}), 4),
+         "[StepSequencer] Seq: vertical-grid must be at least 1"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(Build(c.mXml)) << c.mMessage;
+        EXPECT_NE(Error().find(c.mMessage), std::string::npos) << Error();
+    }
+    EXPECT_TRUE(Build(Sequencer(R"(max-step="2")", Params({"Len", "Pos", "L0", "L1", "A0", "A1"}), 2))) << Error();
+}
+
+TEST_F(StepSequencerTest, SetToolPaintsCrossedStepsAndLineToolFillsSkippedOnes)
+{
+    StepSequencer& seq = Plain();
+    std::vector<std::string> events;
+    JournalEdits(mModel, events);
+    // Press on step 0 at 3/4 height, jump straight to step 2 at 1/4 height.
+    Stroke(seq, 0, 10.0f, 25.0f, 60.0f, 75.0f);
+    const auto has = [&events](const std::string& inEvent) {
+        return std::find(events.begin(), events.end(), inEvent) != events.end();
+    };
+    EXPECT_TRUE(has("begin S2") && has("end S2")) << "a crossed step's gesture is closed at the release";
+    EXPECT_FALSE(has("begin S0")) << "the pressed step opens its own";
+    EXPECT_NEAR(Value("S0"), 0.75f, 0.02f);
+    EXPECT_FLOAT_EQ(Value("S1"), 0.0f) << "a step skipped by a fast drag keeps its value";
+    EXPECT_NEAR(Value("S2"), 0.25f, 0.02f);
+
+    CallSlot<void(int)>(seq, "SelectCurrentTool", 1);
+    Stroke(seq, 0, 10.0f, 0.0f, 60.0f, 100.0f);
+    EXPECT_NEAR(Value("S0"), 1.0f, 0.02f);
+    EXPECT_NEAR(Value("S1"), 0.5f, 0.02f) << "interpolated";
+    EXPECT_NEAR(Value("S2"), 0.0f, 0.02f);
+
+    CallSlot<void(int)>(seq, "SelectCurrentTool", 5);
+    EXPECT_EQ(seq.GetTool(), 1) << "out-of-range tool ignored";
+    CallSlot<void(int)>(seq, "SelectCurrentTool", 2);
+    Stroke(seq, 3, 80.0f, 0.0f, 80.0f, 0.0f);
+    EXPECT_NEAR(Value("S3"), 0.5f, 0.02f) << "reset value";
+}
+
+TEST_F(StepSequencerTest, ShiftRotatesOnlyTheActiveSteps)
+{
+    StepSequencer& seq = Plain(R"(min-step="1")");
+    for (const auto& [name, v] : {std::pair{"S0", 0.1f}, {"S1", 0.2f}, {"S2", 0.3f}, {"S3", 0.4f}})
+        Set(name, v);
+    Set("Len", 2.0f / 3.0f); // 1 + 2/3 * 3 = 3 steps
+    EXPECT_EQ(seq.GetActiveLength(), 3u);
+    CallSlot<void()>(seq, "ShiftLeft");
+    EXPECT_NEAR(Value("S0"), 0.2f, 0.01f);
+    EXPECT_NEAR(Value("S1"), 0.3f, 0.01f);
+    EXPECT_NEAR(Value("S2"), 0.1f, 0.01f);
+    EXPECT_NEAR(Value("S3"), 0.4f, 0.01f) << "beyond the length";
+    Set("Len", 0.0f);
+    CallSlot<void()>(seq, "ShiftRight");
+    EXPECT_NEAR(Value("S0"), 0.2f, 0.01f) << "one active step: nothing";
+}
+
+TEST_F(StepSequencerTest, GridOfManyDivisionsIsDrawnWithEmphasis)
+{
+    // 300 divisions: line counters must not wrap.
+    StepSequencer& seq = Plain(R"(horizontal-grid="300" vertical-grid="260" grid-color="FFFF0000")");
+    const juce::Image image = sctest::Paint(seq, "step_sequencer_grid");
+    EXPECT_EQ(seq.GetHorizontalDivisions(), 300u);
+    (void)image;
+    EXPECT_EQ(seq.GetGridLineColour(8).getAlpha(), 255);
+    EXPECT_EQ(seq.GetGridLineColour(9).getAlpha(), 89);
+    EXPECT_EQ(seq.GetGridLineColour(296).getAlpha(), 255);
+
+    StepSequencer& sixteen = Plain(R"(horizontal-grid="16" grid-color="FFFF0000")");
+    for (const auto& [line, alpha] : {std::pair{0, 255}, {4, 255}, {16, 255}, {1, 89}, {6, 89}})
+        EXPECT_EQ(sixteen.GetGridLineColour(static_cast<std::uint64_t>(line)).getAlpha(), alpha) << line;
+    StepSequencer& eight = Plain(R"(horizontal-grid="8" grid-color="80FF0000")");
+    EXPECT_EQ(eight.GetGridLineColour(3).getAlpha(), 0x80);
+}
+
+TEST_F(StepSequencerTest, ShadesStepsBeyondTheLengthAndColoursThePlayingStep)
+{
+    StepSequencer& seq = Plain(R"(min-step="1" current-color="FF00FF00" draw-gradient="0" axis-color="00000000")");
+    Set("Len", 1.0f / 3.0f); // 2 steps
+    Set("Pos", 0.3f);        // step 1
+    EXPECT_EQ(seq.GetPlayingPosition(), 1u);
+    EXPECT_EQ(seq.GetSteps()[1]->GetLookColour(SmartComponent::kForegroundColour, SmartComponent::kNormalLook),
+              juce::Colour(0xFF00FF00u));
+    const juce::Image image = sctest::Paint(seq, "step_sequencer_length");
+    EXPECT_NE(image.getPixelAt(80, 50), image.getPixelAt(10, 50)) << "the disable colour covers steps 2 and 3";
+}
+
+// -- Rhythmic pattern editor ------------------------------------------------------------------------
+
+class RhythmTest : public SequencerWidgetTest
+{
+protected:
+    RhythmTest()
+    {
+        mModel.Add({"Pattern", "Pattern", {}, 0.0f, 0.0f});
+        mModel.SetDataSize(Id("Pattern"), 17);
+        mModel.Add({"Len", "Len", {"4", "8", "12", "16"}, 0.0f, 0.0f});
+        mModel.Add({"Bad", "Bad", {"4", "x"}, 0.0f, 0.0f});
+        mModel.Add({"Cont", "Cont", {}, 0.0f, 0.0f});
+    }
+    static std::string Editor(const char* inPattern, const char* inLength)
+    {
+        std::string buttons;
+        // Button 0 holds button 1; the rest sit in a group.
+        buttons +=
+            R"(<button title="B0" x="0" y="0" w="10" h="10"><button title="B1" x="0" y="0" w="5" h="5"/></button>)";
+        buttons += R"(<smartcomponent title="G" x="0" y="20" w="200" h="10">)";
+        for (int i = 2; i < 16; ++i)
+            buttons += "<button title=\"B" + std::to_string(i) + "\" x=\"" + std::to_string(10 * i) +
+                       "\" y=\"0\" w=\"10\" h=\"10\"/>";
+        buttons += "</smartcomponent>";
+        return std::string(R"(<rhythmic-pattern-editor title="R" x="0" y="0" w="200" h="40">)") +
+               "<multiple_params param=\"" + inPattern + "\" title=\"pattern\"/><multiple_params param=\"" + inLength +
+               "\" title=\"length\"/>" + buttons + "</rhythmic-pattern-editor>";
+    }
+};
+
+TEST_F(RhythmTest, LengthChoiceSetsLengthByteAndEnablesButtonsInside)
+{
+    BuildOrFail(Editor("Pattern", "Len"));
+    auto& editor = Get<RhythmicPatternEditor>("R");
+    ASSERT_EQ(editor.GetButtons().size(), 16u);
+    EXPECT_EQ(editor.GetButtons()[1], &Get<Button>("B1")) << "a button's own buttons follow it";
+    Set("Len", 1.0f / 3.0f); // index 1
+    EXPECT_EQ(Block("Pattern")[0], 8);
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(editor.GetButtons()[i]->isEnabled(), i < 8) << i;
+
+    Button& b3 = Get<Button>("B3");
+    b3.mouseDown(MouseAt(b3, 5, 5, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)));
+    b3.mouseUp(MouseAt(b3, 5, 5, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)));
+    ASSERT_TRUE(b3.GetToggleState());
+    const std::vector<std::uint8_t> written = Block("Pattern");
+    EXPECT_EQ(written[4], 1);
+    EXPECT_EQ(written[0], 8);
+}
+
+TEST_F(RhythmTest, StoredPatternSetsButtonsAndLength)
+{
+    BuildOrFail(Editor("Pattern", "Len"));
+    std::vector<std::uint8_t> stored(17, 0);
+    stored[0] = 12;
+    stored[1] = 1;
+    stored[3] = 1;
+    SetBlock("Pattern", stored);
+    EXPECT_TRUE(Get<Button>("B0").GetToggleState());
+    EXPECT_FALSE(Get<Button>("B1").GetToggleState());
+    EXPECT_TRUE(Get<Button>("B2").GetToggleState());
+    EXPECT_EQ(mModel.Find(Id("Len"))->mValue * 3.0f, 2.0f) << "index 2";
+    stored[0] = 10;
+    SetBlock("Pattern", stored);
+    EXPECT_FLOAT_EQ(Value("Len"), 1.0f) << "a length that is no choice";
+}
+
+TEST_F(RhythmTest, RefusesParametersOfTheWrongKind)
+{
+    const struct
+    {
+        const char* mPattern;
+        const char* mLength;
+        const char* mMessage;
+    } cases[] = {
+        {"Cont", "Len", "[RhythmicPatternEditor] R: needs to have a data parameter"},
+        {"Pattern", "Cont", "[RhythmicPatternEditor] R: needs to have a discrete parameter for the pattern length"},
+        {"Pattern", "Bad", "[RhythmicPatternEditor] R: the length parameter must have integer discrete values"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(Build(Editor(c.mPattern, c.mLength)));
+        EXPECT_NE(Error().find(c.mMessage), std::string::npos) << Error();
+    }
+}
+
+// -- Draggable slots ------------------------------------------------------------------------------------
+
+class SlotTest : public SequencerWidgetTest
+{
+protected:
+    SlotTest()
+    {
+        mModel.Add({"Order", "Order", {}, 0.0f, 0.0f});
+        mModel.SetDataSize(Id("Order"), 4);
+        mModel.Add({"Order3", "Order3", {}, 0.0f, 0.0f});
+        mModel.SetDataSize(Id("Order3"), 3);
+        for (const char* name : {"P0", "P1", "P2"})
+            mModel.Add({name, name, {"1", "2", "3"}, 0.0f, 0.0f});
+    }
+    DraggableSlotContainer& Container(int inSlots, const std::string& inParams, const std::string& inExtra = {})
+    {
+        std::string xml = R"(<draggable_slot_container title="C" x="0" y="0" w="400" h="40" nb-slots=")" +
+                          std::to_string(inSlots) + "\">" + inParams;
+        for (int i = 0; i < inSlots; ++i)
+            xml += "<draggable_slot title=\"Slot" + std::to_string(i) +
+                   "\" x=\"0\" y=\"0\" w=\"50\" h=\"40\" slot-index=\"" + std::to_string(i) + "\"" +
+                   (i == 0 ? inExtra : std::string()) + "/>";
+        xml += "</draggable_slot_container>";
+        EXPECT_TRUE(Build(xml)) << Error();
+        return Get<DraggableSlotContainer>("C");
+    }
+    DraggableSlot* Slot(int inIndex) { return &Get<DraggableSlot>("Slot" + std::to_string(inIndex)); }
+};
+
+TEST_F(SlotTest, DraggingOverAnotherSlotStoresTheNewOrder)
+{
+    const struct
+    {
+        int mDragged, mTarget;
+        std::vector<std::uint8_t> mOrder;
+    } cases[] = {{0, 2, {1, 2, 0, 3}}, {3, 1, {0, 3, 1, 2}}};
+    for (const auto& c : cases)
+    {
+        DraggableSlotContainer& container = Container(4, R"(<multiple_params param="Order"/>)");
+        // The toolkit's drag entry on the target slot.
+        Slot(c.mTarget)->itemDragEnter(juce::DragAndDropTarget::SourceDetails({}, Slot(c.mDragged), {}));
+        EXPECT_EQ(Block("Order"), c.mOrder);
+        EXPECT_EQ(container.GetOrder(), c.mOrder);
+        // The layout follows the list.
+        EXPECT_LT(container.GetSlots()[0]->getX(), container.GetSlots()[1]->getX());
+        EXPECT_EQ(container.GetSlots()[1]->getX(), 50);
+    }
+}
+
+TEST_F(SlotTest, InvalidStoredOrderIsRepairedAndWrittenBack)
+{
+    DraggableSlotContainer& container = Container(4, R"(<multiple_params param="Order"/>)");
+    SetBlock("Order", {3, 1, 0, 2});
+    EXPECT_EQ(container.GetSlots()[0], Slot(3));
+    EXPECT_EQ(Slot(3)->getX(), 0);
+    SetBlock("Order", {2, 2, 0, 1});
+    EXPECT_EQ(Block("Order"), (std::vector<std::uint8_t>{0, 1, 2, 3}));
+}
+
+TEST_F(SlotTest, PositionParametersFollowTheOrder)
+{
+    Container(3, R"(<multiple_params param="Order3"/><multiple_params param="P0"/><multiple_params param="P1"/>
+                    <multiple_params param="P2"/>)");
+    SetBlock("Order3", {2, 0, 1});
+    EXPECT_FLOAT_EQ(Value("P2"), 0.0f);
+    EXPECT_FLOAT_EQ(Value("P0"), 0.5f);
+    EXPECT_FLOAT_EQ(Value("P1"), 1.0f);
+}
+
+TEST_F(SlotTest, BuildChecks)
+{
+    const struct
+    {
+        std::string mXml;
+        const char* mMessage;
+    } cases[] = {
+        {R"(<draggable_slot_container title="C" x="0" y="0" w="10" h="10"/>)",
+         "DraggableSlotContainer: missing mandatory parameter (processing order)."},
+        {R"(<draggable_slot_container title="C" x="0" y="0" w="10" h="10" param="P0"/>)",
+         "DraggableSlotContainer: the first parameter must be a data (processing order)."},
+        {R"(<draggable_slot_container title="C" x="0" y="0" w="10" h="10" nb-slots="2" param="Order"/>)",
+         "DraggableSlotContainer: data size > number of slot. Should be 2 bytes."},
+        {R"(<draggable_slot_container title="C" x="0" y="0" w="10" h="10" nb-slots="3"><multiple_params param="Order3"/>
+            <multiple_params param="P0"/></draggable_slot_container>)",
+         "DraggableSlotContainer: the number of slot defined in the xml attribute (3) is different than the number of "
+         "parameters( 2)."},
+        {R"(<draggable_slot_container title="C" x="0" y="0" w="10" h="10" param="Order">
+              <draggable_slot title="S" x="0" y="0" w="5" h="5" slot-index="0" drag-handles="Nowhere"/>
+            </draggable_slot_container>)",
+         "[DraggableSlot] component Nowhere not found"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(Build(c.mXml)) << c.mMessage;
+        EXPECT_NE(Error().find(c.mMessage), std::string::npos) << Error();
+    }
+}
+
+// -- Custom shape -----------------------------------------------------------------------------------------
+
+class ShapeTest : public SequencerWidgetTest
+{
+};
+
+TEST_F(ShapeTest, PointCountAndEndCapAreChecked)
+{
+    const struct
+    {
+        const char* mXml;
+        const char* mMessage; // null: builds
+    } cases[] = {
+        {R"(<custom-shaped-component title="K" x="0" y="0" w="10" h="10"><point x="0" y="0"/><point x="9" y="9"/>
+            </custom-shaped-component>)",
+         "CustomShapedComponent K needs at least 2 points to be drawn, 3 points if closed"},
+        {R"(<custom-shaped-component title="K" x="0" y="0" w="10" h="10" closed-shape="0"><point x="0" y="0"/>
+            </custom-shaped-component>)",
+         "CustomShapedComponent K needs at least 2 points to be drawn, 3 points if closed"},
+        {R"(<custom-shaped-component title="K" x="0" y="0" w="10" h="10" closed-shape="0" end-cap-style="circle">
+            <point x="0" y="0"/><point x="9" y="9"/></custom-shaped-component>)",
+         "CustomShapedComponent K has invalid end-cap-style : circle"},
+        {R"(<custom-shaped-component title="K" x="0" y="0" w="10" h="10" closed-shape="0" end-cap-style="rounded">
+            <point x="0" y="0"/><point x="9" y="9"/></custom-shaped-component>)",
+         nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Build(c.mXml), c.mMessage == nullptr) << c.mXml;
+        if (c.mMessage != nullptr)
+        {
+            EXPECT_NE(Error().find(c.mMessage), std::string::npos) << Error();
+        }
+    }
+}
+
+TEST_F(ShapeTest, ClosedShapeFillsOnlyInsideAndScalesWithTheComponent)
+{
+    BuildOrFail(R"(<custom-shaped-component title="K" x="0" y="0" w="100" h="100" bg-color="FFFF0000">
+                     <point x="0" y="0"/><point x="100" y="0"/><point x="0" y="100"/></custom-shaped-component>)");
+    auto& shape = Get<CustomShapedComponent>("K");
+    juce::Image image = sctest::Paint(shape, "custom_shape_triangle");
+    EXPECT_EQ(image.getPixelAt(10, 10).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(image.getPixelAt(90, 90).getAlpha(), 0);
+    shape.setSize(200, 50);
+    image = sctest::Paint(shape, "custom_shape_triangle_resized");
+    EXPECT_EQ(image.getPixelAt(150, 10).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(image.getPixelAt(150, 30).getAlpha(), 0);
+}
+
+TEST_F(ShapeTest, CubicCornersStartBesideTheFirstPoint)
+{
+    const auto corner = CustomShapedComponent::ComputeCubicCorner({0, 0}, {0, 100}, {100, 0}, 10.0f);
+    EXPECT_EQ(corner.mStart, juce::Point<float>(0, 10));
+    EXPECT_EQ(corner.mControl1, juce::Point<float>(0, 4.5f));
+    EXPECT_EQ(corner.mControl2, juce::Point<float>(4.5f, 0));
+    EXPECT_EQ(corner.mEnd, juce::Point<float>(10, 0));
+    BuildOrFail(R"(<custom-shaped-component title="K" x="0" y="0" w="100" h="100" rounded-corners-size="10"
+                     cubic-rounded-corners="1"><point x="0" y="0"/><point x="100" y="0"/><point x="100" y="100"/>
+                     <point x="0" y="100"/></custom-shaped-component>)");
+    const juce::Path::Iterator::PathElementType first = [&] {
+        juce::Path::Iterator it(Get<CustomShapedComponent>("K").GetUnitPath());
+        it.next();
+        EXPECT_FLOAT_EQ(it.y1, 0.1f);
+        EXPECT_FLOAT_EQ(it.x1, 0.0f);
+        return it.elementType;
+    }();
+    EXPECT_EQ(first, juce::Path::Iterator::startNewSubPath);
+}
+
+// -- Comb filter screen ------------------------------------------------------------------------------------
+
+class CombTest : public SequencerWidgetTest
+{
+protected:
+    CombTest()
+    {
+        mModel.SetMapping(mModel.Add({"Cut", "Cut", {}, 0.05f, 0.05f}), ParamMapping(20, 20000, kMappingLinear, 0));
+        mModel.Add({"Res", "Res", {}, 0.0f, 0.0f});
+        mModel.SetMapping(mModel.Add({"Freq", "Freq", {}, 0.0f, 0.0f}), ParamMapping(0, 1000, kMappingLinear, 0));
+        mModel.Add({"Gain", "Gain", {}, 0.0f, 0.0f});
+        mModel.Add({"Mode", "Mode", {"fb", "ff", "other"}, 0.0f, 0.0f});
+    }
+    CombFilterScreen& Screen(const char* inAttributes = "")
+    {
+        EXPECT_TRUE(
+            Build(std::string(R"(<filterscreen_comb title="F" x="0" y="0" w="100" h="60" )") + inAttributes +
+                  R"(><multiple_params param="Cut" title="Cutoff"/><multiple_params param="Res" title="Resonance"/>
+                             <multiple_params param="Freq" title="Freq"/><multiple_params param="Gain" title="Gain"/>
+                             <multiple_params param="Mode" title="FeedFwd"/></filterscreen_comb>)"))
+            << Error();
+        return Get<CombFilterScreen>("F");
+    }
+    static float At(IFilterScreen& ioScreen, float inFrequency)
+    {
+        std::vector<float> out(1, 0.0f);
+        ioScreen.ComputeResponse({inFrequency}, out);
+        return out[0];
+    }
+};
+
+TEST_F(CombTest, ResponseOfBothFormsAtPeakAndNotch)
+{
+    CombFilterScreen& screen = Screen();
+    EXPECT_FLOAT_EQ(At(screen, 100.0f), 0.0f) << "no comb frequency yet: flat";
+    Set("Freq", 0.2f); // 200 Hz
+    Set("Gain", 0.5f);
+    EXPECT_FLOAT_EQ(screen.GetCombFrequency(), 200.0f);
+    EXPECT_NEAR(At(screen, 0.0f), 6.0206f, 1e-3f);
+    EXPECT_NEAR(At(screen, 100.0f), -3.5218f, 1e-3f);
+    Set("Mode", 0.5f); // index 1
+    EXPECT_TRUE(screen.IsFeedForward());
+    Set("Gain", 1.0f);
+    EXPECT_LT(At(screen, 100.0f), -60.0f) << "a notch";
+    Set("Mode", 0.9f); // index 2
+    EXPECT_FALSE(screen.IsFeedForward());
+    EXPECT_EQ(screen.GetHorizontalDragParamId(), -1) << "Freq_Cont unbound";
+}
+
+TEST_F(CombTest, WithQKeepsTheFeedbackPeakFinite)
+{
+    CombFilterScreen& screen = Screen(R"(with-q="1")");
+    Set("Freq", 0.2f);
+    Set("Gain", 1.0f);
+    EXPECT_FLOAT_EQ(screen.GetGain(), 0.99f);
+    EXPECT_NEAR(At(screen, 0.0f), 40.0f, 0.01f);
+}
+
+// -- Value cursor ----------------------------------------------------------------------------------------
+
+class CursorTest : public SequencerWidgetTest
+{
+protected:
+    CursorTest()
+    {
+        mModel.Add({"Five", "Five", {"a", "b", "c", "d", "e"}, 0.0f, 0.0f});
+        mModel.Add({"Three", "Three", {"a", "b", "c"}, 0.0f, 0.0f});
+    }
+};
+
+TEST_F(CursorTest, PointerPicksTheSnappedValue)
+{
+    BuildOrFail(R"(<cursor title="H" x="0" y="0" w="100" h="20" param="Five" horizontal="1"/>
+                   <cursor title="V" x="0" y="30" w="20" h="100" param="Three" margin-top="10"/>)");
+    Cursor& h = Get<Cursor>("H");
+    for (const auto& [x, value] : {std::pair{30.0f, 0.25f}, {-40.0f, 0.0f}, {180.0f, 1.0f}})
+    {
+        h.SetValueFromPosition({x, 5.0f});
+        EXPECT_FLOAT_EQ(Value("Five"), value) << x;
+    }
+    Cursor& v = Get<Cursor>("V");
+    v.SetValueFromPosition({5.0f, 10.0f});
+    EXPECT_FLOAT_EQ(Value("Three"), 1.0f);
+    v.SetValueFromPosition({5.0f, 100.0f});
+    EXPECT_FLOAT_EQ(Value("Three"), 0.0f);
+}
+
+TEST_F(CursorTest, DragThatKeepsTheValueWritesNothingAndBarFollowsTheValue)
+{
+    BuildOrFail(R"(<cursor title="H" x="0" y="0" w="100" h="20" param="Five" horizontal="1" cursor-thickness="4"
+                     cursor-color="FF0000FF" upper-overlay-color="FF00FF00"/>)");
+    Cursor& h = Get<Cursor>("H");
+    std::vector<std::string> events;
+    JournalEdits(mModel, events);
+    h.SetValueFromPosition({2.0f, 5.0f});
+    EXPECT_TRUE(events.empty());
+    h.SetValueFromPosition({50.0f, 5.0f});
+    EXPECT_EQ(events, (std::vector<std::string>{"begin Five", "Five=0.5", "end Five"}));
+    EXPECT_FLOAT_EQ(h.GetCursorRect().getCentreX(), 50.0f);
+    const juce::Image image = sctest::Paint(h, "value_cursor");
+    EXPECT_EQ(image.getPixelAt(50, 10).getARGB(), 0xFF0000FFu) << "bar";
+    EXPECT_EQ(image.getPixelAt(80, 10).getARGB(), 0xFF00FF00u) << "overlay beyond the bar";
+    EXPECT_EQ(image.getPixelAt(20, 10).getAlpha(), 0);
+}
+
+TEST_F(CursorTest, MarginsAcrossTheDragDirectionAreRefused)
+{
+    EXPECT_FALSE(Build(R"(<cursor title="H" x="0" y="0" w="100" h="20" param="Five" horizontal="1" margin-top="2"/>)"));
+    EXPECT_NE(Error().find("H: you cannot use margin-top or margin-bottom attr if cursor drag direction is horizontal"),
+              std::string::npos)
+        << Error();
+    EXPECT_FALSE(Build(R"(<cursor title="V" x="0" y="0" w="100" h="20" param="Five" margin-right="2"/>)"));
+    EXPECT_NE(Error().find("V: you cannot use margin-left or margin-right attr if cursor drag direction is vertical"),
+              std::string::npos)
+        << Error();
+}
+
+// -- Text layout -------------------------------------------------------------------------------------------
+
+class TextLayoutTest : public SequencerWidgetTest
+{
+protected:
+    TextLayoutTest() { mModel.Add({"Wave", "Wave", {"Saw", "Square"}, 0.0f, 0.0f}); }
+    std::string Text(Editors::TextLayout& ioLayout) { return ioLayout.BuildAttributedString().getText().toStdString(); }
+};
+
+TEST_F(TextLayoutTest, ParameterTextFollowsItsValue)
+{
+    BuildOrFail(R"(<text-layout title="T" x="0" y="0" w="200" h="40" text-color="FFFFFFFF">
+                     <content>Wave: <param param="Wave"/><br/><font text-color="FFFF0000" fontsize="20">Hi</font>!</content>
+                   </text-layout>)");
+    auto& layout = Get<Editors::TextLayout>("T");
+    EXPECT_EQ(Text(layout), "Wave: Saw\nHi!");
+    Set("Wave", 1.0f);
+    EXPECT_EQ(Text(layout), "Wave: Square\nHi!");
+    const juce::AttributedString text = layout.BuildAttributedString();
+    bool red = false;
+    for (int i = 0; i < text.getNumAttributes(); ++i)
+        if (text.getAttribute(i).colour == juce::Colour(0xFFFF0000u))
+        {
+            red = true;
+            EXPECT_FLOAT_EQ(text.getAttribute(i).font.getHeightInPoints(), 20.0f);
+        }
+    EXPECT_TRUE(red);
+    EXPECT_EQ(text.getAttribute(text.getNumAttributes() - 1).colour, juce::Colour(0xFFFFFFFFu))
+        << "text after the span returns to the default";
+}
+
+TEST_F(TextLayoutTest, NormalizeAndRefusedNodes)
+{
+    for (const auto& [in, out] :
+         {std::pair<std::string, std::string>{"Hello", "Hello"}, {"  Hello", "  Hello"}, {"\n    a\n    b\n  ", "ab"}})
+        EXPECT_EQ(Editors::TextLayout::NormalizeText(in), out) << in;
+    EXPECT_FALSE(
+        Build(R"(<text-layout title="T" x="0" y="0" w="10" h="10"><content><br><i/></br></content></text-layout>)"));
+    EXPECT_NE(Error().find("[TextLayout] node <br> can't have child nodes ! (Found i)"), std::string::npos) << Error();
+    EXPECT_FALSE(Build(R"(<text-layout title="T" x="0" y="0" w="10" h="10"><content><img/></content></text-layout>)"));
+    EXPECT_NE(Error().find("[TextLayout] found unknown node <img> !"), std::string::npos) << Error();
+}
+
+} // namespace
