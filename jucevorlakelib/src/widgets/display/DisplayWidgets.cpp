@@ -1,5 +1,6 @@
 #include "widgets/display/DisplayWidgets.h"
 
+#include "widgets/Flex.h"
 #include "widgets/JoystickPath.h"
 #include "widgets/ShapeScreens.h"
 #include "widgets/display/CopyIcon.h"
@@ -7,7 +8,10 @@
 #include "widgets/display/OpenGLRenderedSmartComponent.h"
 #include "widgets/display/OpenGLSlider.h"
 #include "widgets/display/Oscilloscope.h"
+#include "widgets/display/ParamLabel.h"
 #include "widgets/display/PartialSelector.h"
+#include "widgets/display/StreamFeedbackTracer.h"
+#include "widgets/display/TimeRuler.h"
 #include "widgets/display/WebBrowser.h"
 
 namespace Vorlake::JuceVorlakeLib
@@ -23,5 +27,9 @@ void RegisterDisplayWidgets()
     RegisterPartialSelectorWidget();
     RegisterJoystickPathWidget();
     RegisterShapeScreenWidgets();
+    RegisterTimeRulerWidget();
+    RegisterParamLabelWidgets();
+    DeclarativeUI::RegisterFlexWidgets();
+    RegisterStreamFeedbackTracerWidgets();
 }
 } // namespace Vorlake::JuceVorlakeLib
