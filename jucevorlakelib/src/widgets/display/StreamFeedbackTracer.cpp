@@ -27,6 +27,8 @@ using namespace DeclarativeUI;
 
 namespace
 {
+constexpr std::size_t kChunk = 8192;
+
 std::vector<std::string> StreamNames(std::size_t inAudio, std::size_t inValue)
 {
     std::vector<std::string> names;
@@ -123,6 +125,21 @@ void StreamFeedbackTracer::Ring::Append(const float* inSamples, std::size_t inCo
     for (std::size_t i = 0; i < inCount; ++i)
         mStorage[(mStart + i) % size] = inSamples[i];
     mStart = (mStart + inCount) % size;
+}
+
+void StreamFeedbackTracer::Ring::MinMax(std::size_t inFrom, std::size_t inTo, float& ioMin, float& ioMax) const
+{
+    const std::size_t size = mStorage.size();
+    if (size == 0 || inFrom >= inTo)
+        return;
+    std::size_t index = (mStart + inFrom) % size;
+    for (std::size_t k = inFrom; k < inTo; ++k)
+    {
+        ioMin = std::min(ioMin, mStorage[index]);
+        ioMax = std::max(ioMax, mStorage[index]);
+        if (++index == size)
+            index = 0;
+    }
 }
 
 // -- Construction -------------------------------------------------------------------------------
@@ -336,21 +353,26 @@ void StreamFeedbackTracer::PullStreams()
         if (mDrain)
         {
             pending.clear();
-            scratch.resize(room);
+            scratch.resize(kChunk);
             DisplayStreams::ReadResult result;
-            while (DisplayStreams::Read(mSources[k], scratch.data(), room, result) && result.mCount == room)
+            while (DisplayStreams::Read(mSources[k], scratch.data(), kChunk, result) && result.mCount == kChunk)
             {
             }
             continue;
         }
-        if (pending.size() >= room)
-            continue;
-        const std::size_t before = pending.size();
-        pending.resize(room);
-        DisplayStreams::ReadResult result;
-        if (!DisplayStreams::Read(mSources[k], pending.data() + before, room - before, result))
-            result.mCount = 0;
-        pending.resize(before + result.mCount);
+        // Read in chunks: the queue only grows by what the stream had.
+        while (pending.size() < room)
+        {
+            const std::size_t wanted = std::min(room - pending.size(), kChunk);
+            scratch.resize(kChunk);
+            DisplayStreams::ReadResult result;
+            if (!DisplayStreams::Read(mSources[k], scratch.data(), wanted, result) || result.mCount == 0)
+                break;
+            pending.insert(pending.end(), scratch.begin(),
+                           scratch.begin() + static_cast<std::ptrdiff_t>(result.mCount));
+            if (result.mCount < wanted)
+                break;
+        }
     }
     if (mDrain)
     {
@@ -449,11 +471,7 @@ float StreamFeedbackTracer::StreamValue(std::size_t inStream, float inPosition, 
     {
         float mn = std::numeric_limits<float>::max();
         float mx = std::numeric_limits<float>::lowest();
-        for (std::size_t k = inFrom; k < inTo; ++k)
-        {
-            mn = std::min(mn, ring.At(k));
-            mx = std::max(mx, ring.At(k));
-        }
+        ring.MinMax(inFrom, inTo, mn, mx);
         if (inFrom >= inTo)
             mn = mx = 0.0f;
         outLow = std::min(mn, 0.0f);
@@ -561,6 +579,7 @@ void StreamFeedbackTracer::BuildVertices(std::size_t inStream)
         k = l;
     }
     std::vector<float>& fill = mFill[inStream];
+    fill.clear();
     if (audio)
     {
         GLDraw::PointsToFloats(points, fill);
@@ -587,6 +606,7 @@ StreamFeedbackTracer::Frame StreamFeedbackTracer::PrepareFrame()
         if (mGradientBits[k] && !points.empty())
         {
             points.push_back({static_cast<float>(mLayoutWidth), base});
+            mGradient[k].clear();
             GLDraw::PointsToFloats(points, mGradient[k]);
             points.pop_back();
             mGradient[k].push_back(points.front().x);
@@ -598,6 +618,7 @@ StreamFeedbackTracer::Frame StreamFeedbackTracer::PrepareFrame()
             const GLDraw::Polyline edge =
                 mBipolar ? points
                          : GLDraw::Polyline(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(half));
+            mLine[k].clear();
             GLDraw::BuildThickPolyline(edge, mLine[k], frame.mScale * mThickness[k]);
         }
     }

@@ -53,6 +53,8 @@ public:
         std::size_t Size() const { return mStorage.size(); }
         // Oldest first.
         float At(std::size_t inIndex) const { return mStorage[(mStart + inIndex) % mStorage.size()]; }
+        // Widens the range by the samples inFrom .. inTo - 1 (oldest first).
+        void MinMax(std::size_t inFrom, std::size_t inTo, float& ioMin, float& ioMax) const;
 
     private:
         std::vector<float> mStorage;
