@@ -3,6 +3,7 @@
 #include "widgets/Flex.h"
 #include "widgets/JoystickPath.h"
 #include "widgets/ShapeScreens.h"
+#include "widgets/display/CopyBlockComponent.h"
 #include "widgets/display/CopyIcon.h"
 #include "widgets/display/FileNavigator.h"
 #include "widgets/display/OpenGLRenderedSmartComponent.h"
@@ -12,6 +13,7 @@
 #include "widgets/display/PartialSelector.h"
 #include "widgets/display/StreamFeedbackTracer.h"
 #include "widgets/display/TimeRuler.h"
+#include "widgets/display/UndoSystemDisplay.h"
 #include "widgets/display/WebBrowser.h"
 
 namespace Vorlake::JuceVorlakeLib
@@ -31,5 +33,7 @@ void RegisterDisplayWidgets()
     RegisterParamLabelWidgets();
     DeclarativeUI::RegisterFlexWidgets();
     RegisterStreamFeedbackTracerWidgets();
+    RegisterUndoDisplayWidgets();
+    RegisterCopyBlockWidget();
 }
 } // namespace Vorlake::JuceVorlakeLib
