@@ -3,6 +3,7 @@
 #include "widgets/Flex.h"
 #include "widgets/JoystickPath.h"
 #include "widgets/ShapeScreens.h"
+#include "widgets/display/CircularBandsViewer.h"
 #include "widgets/display/CopyBlockComponent.h"
 #include "widgets/display/CopyIcon.h"
 #include "widgets/display/FileNavigator.h"
@@ -15,6 +16,7 @@
 #include "widgets/display/TimeRuler.h"
 #include "widgets/display/UndoSystemDisplay.h"
 #include "widgets/display/WebBrowser.h"
+#include "widgets/display/WindowResizerButton.h"
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -35,5 +37,7 @@ void RegisterDisplayWidgets()
     RegisterStreamFeedbackTracerWidgets();
     RegisterUndoDisplayWidgets();
     RegisterCopyBlockWidget();
+    RegisterCircularBandsViewerWidget();
+    RegisterWindowResizerWidgets();
 }
 } // namespace Vorlake::JuceVorlakeLib
