@@ -7,6 +7,7 @@
 #include "widgets/display/CopyBlockComponent.h"
 #include "widgets/display/CopyIcon.h"
 #include "widgets/display/FileNavigator.h"
+#include "widgets/display/MiniFileBrowser.h"
 #include "widgets/display/OpenGLRenderedSmartComponent.h"
 #include "widgets/display/OpenGLSlider.h"
 #include "widgets/display/Oscilloscope.h"
@@ -39,5 +40,6 @@ void RegisterDisplayWidgets()
     RegisterCopyBlockWidget();
     RegisterCircularBandsViewerWidget();
     RegisterWindowResizerWidgets();
+    RegisterMiniFileBrowserWidget();
 }
 } // namespace Vorlake::JuceVorlakeLib
