@@ -6,6 +6,7 @@
 #include "widgets/display/CircularBandsViewer.h"
 #include "widgets/display/CopyBlockComponent.h"
 #include "widgets/display/CopyIcon.h"
+#include "widgets/display/DispersionPanel.h"
 #include "widgets/display/FileNavigator.h"
 #include "widgets/display/MiniFileBrowser.h"
 #include "widgets/display/OpenGLRenderedSmartComponent.h"
@@ -41,5 +42,6 @@ void RegisterDisplayWidgets()
     RegisterCircularBandsViewerWidget();
     RegisterWindowResizerWidgets();
     RegisterMiniFileBrowserWidget();
+    RegisterDispersionPanelWidget();
 }
 } // namespace Vorlake::JuceVorlakeLib
