@@ -274,6 +274,8 @@ void MiniFileBrowser::InitAfterAllGUILoaded(SShared& ioShared)
     if (mMessagePopup == nullptr && has(kDelete))
         KYV_THROW("Mandatory component MessagePopup not found");
     RescanFiles();
+    if (mCurrentFile.empty())
+        ShowFileName("");
 }
 
 void MiniFileBrowser::RescanFiles()

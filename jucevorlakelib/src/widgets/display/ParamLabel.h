@@ -24,6 +24,7 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
     void UpdateViewFromModel(int inParamId) override;
+    void UpdateAfterChildrenLoading() override { ShowValue(); }
     // (int)((max - min) * value + min) in single precision, a blank and the unit.
     static std::string FormatValue(float inNormalized, int inMinValue, int inMaxValue, const std::string& inUnit);
 
