@@ -224,4 +224,29 @@ TEST_F(StreamTracerTest, SlotsShowStreamsAndClearTheBuffers)
     EXPECT_FLOAT_EQ(tracer.GetRing(0).At(199), 0.1f);
 }
 
+TEST_F(StreamTracerTest, ShownAgainStartsFromTheDefaultsNotFromStaleSamples)
+{
+    QueueStream value(200.0f);
+    Bind("S0", value);
+    StreamFeedbackTracer& tracer = BuildTracer(R"(nb-seconds-shown="1" nb-val-streams="1" ValStream0-default="0.1")",
+                                               StreamNodes({{"S0", "ValStream0"}}), 100);
+    tracer.NotifyShownChanged(true);
+    tracer.PullStreams(); // the drain of becoming shown
+    value.Push({0.9f}, 200);
+    tracer.PullStreams();
+    EXPECT_FLOAT_EQ(tracer.GetRing(0).At(199), 0.9f);
+    tracer.NotifyShownChanged(false);
+    value.Push({0.3f}, 200);
+    tracer.NotifyShownChanged(true);
+    EXPECT_FLOAT_EQ(tracer.GetRing(0).At(199), 0.1f);
+    EXPECT_EQ(tracer.GetScrollCount(), 100u);
+    tracer.PullStreams();
+    EXPECT_TRUE(value.mQueue.empty());
+    EXPECT_FLOAT_EQ(tracer.GetRing(0).At(199), 0.1f);
+    value.Push({0.6f}, 2);
+    tracer.PullStreams();
+    EXPECT_FLOAT_EQ(tracer.GetRing(0).At(199), 0.6f);
+    EXPECT_FLOAT_EQ(tracer.GetRing(0).At(197), 0.1f);
+}
+
 } // namespace

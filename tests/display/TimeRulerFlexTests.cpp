@@ -171,6 +171,44 @@ TEST_F(DisplayLayoutTest, FlexAdaptsItsLengthToItsChildren)
     EXPECT_EQ(flex.getHeight(), 1);
 }
 
+TEST_F(DisplayLayoutTest, FlexAnimatesItsAdaptedLengthUntilAChildChanges)
+{
+    ASSERT_TRUE(Build(R"(<smartcomponent title="Box" x="0" y="0" w="300" h="300">)"
+                      R"(<flex-vertical title="F" x="0" y="0" w="100" h="50" adapt-to-children-length="1" )"
+                      R"(animate-resize="1" animation-duration="100" easing-type="Linear">)"
+                      R"(<smartcomponent title="A" x="0" y="0" w="100" h="30"/>)"
+                      R"(<smartcomponent title="B" x="0" y="0" w="100" h="40" visible="0"/>)"
+                      R"(</flex-vertical></smartcomponent>)"))
+        << Error();
+    Flex& flex = Get<Flex>("F");
+    std::uint32_t now = 1000;
+    flex.SetClock([&] { return now; });
+    // A child's change ends the running animation and lays out again, which
+    // starts the next one from the current length (50 -> 71).
+    Get<SmartComponent>("B").setVisible(true);
+    ASSERT_TRUE(flex.IsAnimating());
+    EXPECT_EQ(Get<SmartComponent>("B").getY(), 30);
+    now = 1050;
+    flex.timerCallback();
+    EXPECT_EQ(flex.getHeight(), 60);
+    EXPECT_TRUE(flex.IsAnimating());
+    now = 1100;
+    flex.timerCallback();
+    EXPECT_EQ(flex.getHeight(), 71);
+    EXPECT_FALSE(flex.IsAnimating());
+
+    // Run-time "direction" 1 (row reversed) with "wrap" 1 adapts the width.
+    const AttributesTable& table = flex.GetAttributes();
+    for (const char* name : {"direction", "wrap"})
+    {
+        const AttributeAccessor* row = table.Find(name);
+        ASSERT_NE(row, nullptr) << name;
+        row->mSetter(flex, AttributeValue(1));
+    }
+    EXPECT_FALSE(flex.IsLengthHeight());
+    EXPECT_TRUE(flex.IsItemsFromEnd());
+}
+
 TEST_F(DisplayLayoutTest, FlexAttributeValuesOutsideTheirLists)
 {
     struct Case

@@ -5,6 +5,7 @@
 #include "DeclarativeUI/XMLUtils.h"
 #include "actions/EasingCurve.h"
 #include "graphics/RenderContext.h"
+#include "widgets/sliders/SliderReading.h"
 
 #include "basictools/Exception.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
@@ -164,6 +165,90 @@ void Flex::UpdateOrientationFlags()
             mLengthIsHeight = entry.mLengthIsHeight;
             return;
         }
+}
+
+// -- Run-time attributes ------------------------------------------------------------------------
+
+namespace
+{
+// An integer row over an enumeration or an int of the container; inChanged
+// runs after a write.
+AttributeAccessor& FlexIntRow(AttributesTable& ioTable, std::string_view inName, int inDefault,
+                              std::function<int(const Flex&)> inGet, std::function<void(Flex&, int)> inSet)
+{
+    AttributeAccessor& row = ioTable.AddAttribute(inName);
+    row.mKind = AttributeKind::Int;
+    row.mDefault = AttributeValue(inDefault);
+    row.mGetter = [inGet](const AttributesHolder& inHolder) {
+        return AttributeValue(inGet(dynamic_cast<const Flex&>(inHolder)));
+    };
+    row.mSetter = [inSet](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+        inSet(dynamic_cast<Flex&>(ioHolder), static_cast<int>(inValue));
+    };
+    row.mFlags = AttributeAccessor::kWritable;
+    return row;
+}
+} // namespace
+
+const AttributesTable& Flex::GetAttributes() const
+{
+    static const AttributesTable table = [this] {
+        using SliderReading::AddRow;
+        AttributesTable t = SliderReading::CopyTable(
+            SmartComponent::GetAttributes(), IsRow(mFlexBox.flexDirection) ? "flex-horizontal" : "flex-vertical");
+        FlexIntRow(
+            t, "direction", 0, [](const Flex& inF) { return static_cast<int>(inF.mFlexBox.flexDirection); },
+            [](Flex& ioF, int inV) {
+                ioF.mFlexBox.flexDirection = static_cast<FB::Direction>(std::clamp(inV, 0, 3));
+                ioF.UpdateOrientationFlags();
+            });
+        FlexIntRow(
+            t, "wrap", 0, [](const Flex& inF) { return static_cast<int>(inF.mFlexBox.flexWrap); },
+            [](Flex& ioF, int inV) {
+                ioF.mFlexBox.flexWrap = static_cast<FB::Wrap>(std::clamp(inV, 0, 2));
+                ioF.UpdateOrientationFlags();
+            });
+        FlexIntRow(
+            t, "vertical-align", 0, [](const Flex& inF) { return static_cast<int>(inF.mFlexBox.alignContent); },
+            [](Flex& ioF, int inV) {
+                ioF.mFlexBox.alignContent = static_cast<FB::AlignContent>(std::clamp(inV, 0, 5));
+            });
+        FlexIntRow(
+            t, "align-items", 0, [](const Flex& inF) { return static_cast<int>(inF.mFlexBox.alignItems); },
+            [](Flex& ioF, int inV) { ioF.mFlexBox.alignItems = static_cast<FB::AlignItems>(std::clamp(inV, 0, 3)); });
+        FlexIntRow(
+            t, "horizontal-align", 0, [](const Flex& inF) { return inF.mJustify; },
+            [](Flex& ioF, int inV) {
+                ioF.mJustify = std::clamp(inV, 0, 5);
+                ioF.mFlexBox.justifyContent = ioF.mJustify == kSpaceEvenly
+                                                  ? FB::JustifyContent::flexStart
+                                                  : static_cast<FB::JustifyContent>(ioF.mJustify);
+            });
+        AddRow<Flex, bool>(
+            t, "ignore-visible-state", AttributeKind::Bool, false,
+            [](Flex & ioF) -> auto& { return ioF.mIgnoreVisibleState; });
+        AddRow<Flex, bool>(
+            t, "ignore-own-visible-state", AttributeKind::Bool, false,
+            [](Flex & ioF) -> auto& { return ioF.mIgnoreOwnVisibleState; });
+        AddRow<Flex, bool>(
+            t, "force-scale-resize", AttributeKind::Bool, true,
+            [](Flex & ioF) -> auto& { return ioF.mForceScaleResize; });
+        AddRow<Flex, bool>(
+            t, "adapt-to-children-length", AttributeKind::Bool, false,
+            [](Flex & ioF) -> auto& { return ioF.mAdaptToChildrenLength; });
+        AddRow<Flex, bool>(
+            t, "animate-resize", AttributeKind::Bool, false, [](Flex & ioF) -> auto& { return ioF.mAnimateResize; });
+        AddRow<Flex, int>(
+            t, "animation-duration", AttributeKind::Int, 500,
+            [](Flex & ioF) -> auto& { return ioF.mAnimationDuration; });
+        AddRow<Flex, int>(
+            t, "easing-type", AttributeKind::Int, 2, [](Flex & ioF) -> auto& { return ioF.mEasingType; });
+        AddRow<Flex, int>(
+            t, "animation-frames-per-second", AttributeKind::Int, 1000,
+            [](Flex & ioF) -> auto& { return ioF.mAnimationFramesPerSecond; });
+        return t;
+    }();
+    return table;
 }
 
 // -- Layout ---------------------------------------------------------------------------------------

@@ -52,6 +52,8 @@ public:
     void UpdateOrientationFlags();
 
     bool IsFlexContainer() const override { return true; }
+    // The table shared by every flex container (named after the first that asks).
+    const AttributesTable& GetAttributes() const override;
     void setVisible(bool inVisible) override;
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(SShared& ioShared) override;
