@@ -1,6 +1,7 @@
 // The circular bands viewer's geometry and creation rule, and the window
 // resizer buttons growing and shrinking the editor's view.
 #include "EnvelopeTestSupport.h"
+#include "GLHarness.h"
 
 #include "widgets/display/CircularBandsViewer.h"
 #include "widgets/display/WindowResizerButton.h"
@@ -63,6 +64,30 @@ TEST_F(BandsResizerTest, EqualBandsMakeACircleAndTheMeanSetsTheGlow)
         EXPECT_NEAR(geometry.mLevel, c.mLevel, 1e-6);
         EXPECT_FALSE(geometry.mOutline.empty());
     }
+}
+
+TEST_F(BandsResizerTest, FullBandsGlowInsideTheirOutline)
+{
+    for (int i = 0; i < 4; ++i)
+        Add("B" + std::to_string(i), 0, 1.0f);
+    ASSERT_TRUE(Build(R"(<circular-bands-view title="C" x="0" y="0" w="100" h="100" nb-bands="4" )"
+                      R"(curve-color="FFFF0000"><multiple_params param="B0" title="Band0"/>)"
+                      R"(<multiple_params param="B1" title="Band1"/><multiple_params param="B2" title="Band2"/>)"
+                      R"(<multiple_params param="B3" title="Band3"/></circular-bands-view>)"))
+        << Error();
+    auto& viewer = Get<CircularBandsViewer>("C");
+    envtest::GLHarness gl;
+    viewer.SetRenderContext(&gl.Context());
+    const juce::Image image = gl.Render(viewer, juce::Colours::black, "circular_bands_opengl");
+    // The outline at radius 46, the glow brighter towards the rim, nothing
+    // outside the curve.
+    EXPECT_GT(image.getPixelAt(50 + 46, 50).getRed(), 200);
+    const int centre = image.getPixelAt(50, 50).getRed();
+    const int nearRim = image.getPixelAt(50 + 38, 50).getRed();
+    EXPECT_GT(centre, 10);
+    EXPECT_GT(nearRim, centre + 80);
+    EXPECT_EQ(image.getPixelAt(2, 2).getARGB(), 0xFF000000u);
+    viewer.SetRenderContext(nullptr);
 }
 
 TEST_F(BandsResizerTest, ResizerGrowsTheViewAndGivesTheSizeBack)

@@ -3,6 +3,7 @@
 // window holds fewer samples than the display has columns, and the guarded
 // "ShowStream" slot.
 #include "EnvelopeTestSupport.h"
+#include "GLHarness.h"
 #include "preset_log_capture.h"
 
 #include "widgets/display/StreamFeedbackTracer.h"
@@ -247,6 +248,34 @@ TEST_F(StreamTracerTest, ShownAgainStartsFromTheDefaultsNotFromStaleSamples)
     tracer.PullStreams();
     EXPECT_FLOAT_EQ(tracer.GetRing(0).At(199), 0.6f);
     EXPECT_FLOAT_EQ(tracer.GetRing(0).At(197), 0.1f);
+}
+
+// The value stream's line (the envelopes fill through the stencil buffer,
+// which the test's frame buffer lacks).
+TEST_F(StreamTracerTest, OpenGLFrameDrawsTheValueLine)
+{
+    QueueStream value(200.0f);
+    Bind("S0", value);
+    StreamFeedbackTracer& tracer = BuildTracer(R"(nb-seconds-shown="1" nb-val-streams="1" ValStream0-color="FFFF0000" )"
+                                               R"(ValStream0-line-thickness="4")",
+                                               StreamNodes({{"S0", "ValStream0"}}), 100);
+    mRoot->addToDesktop(0);
+    value.Push({0.7f}, 200);
+    tracer.PullStreams();
+    envtest::GLHarness gl;
+    tracer.SetRenderContext(&gl.Context());
+    const juce::Image image = gl.Render(tracer, juce::Colours::black, "stream_tracer_opengl");
+    // Usable height 90: the line sits 63 px up (image rows count from the top).
+    const juce::Colour line = image.getPixelAt(50, 100 - 63);
+    EXPECT_GT(line.getRed(), 200) << line.toDisplayString(true);
+    EXPECT_EQ(image.getPixelAt(50, 100 - 85).getARGB(), 0xFF000000u) << "above the line";
+    EXPECT_EQ(image.getPixelAt(50, 100 - 40).getARGB(), 0xFF000000u) << "below the line";
+    // A hidden stream is not drawn at the next frame.
+    sctest::CallSlot<void(int, int)>(tracer, "ShowStream", 0, 0);
+    const juce::Image hidden = gl.Render(tracer, juce::Colours::black, "stream_tracer_hidden");
+    EXPECT_EQ(hidden.getPixelAt(50, 100 - 63).getARGB(), 0xFF000000u);
+    tracer.SetRenderContext(nullptr);
+    mRoot->removeFromDesktop();
 }
 
 } // namespace
