@@ -103,6 +103,27 @@ TEST_F(DisplayLayoutTest, TimeRulerZoomLimitsAndTickIntervals)
     EXPECT_EQ(TimeRuler::FormatTickLabel(0.125), "0.125");
 }
 
+TEST_F(DisplayLayoutTest, TimeRulerVerticalDragZoomsOnlyPastHalfTheBand)
+{
+    // Band 20 px of 40: a vertical move under 10 px does not zoom; the step
+    // that passes it zooms by exactly 1, later steps by 1 % per pixel.
+    TimeRuler& ruler = BuildRuler(R"(max_time="10")");
+    const juce::ModifierKeys left = juce::ModifierKeys::leftButtonModifier;
+    ruler.mouseDown(MouseEventAt(ruler, 100.0f, 5.0f, left, 100.0f, 5.0f));
+    ruler.mouseDrag(MouseEventAt(ruler, 100.0f, 12.0f, left, 100.0f, 5.0f));
+    EXPECT_FLOAT_EQ(ruler.GetZoom(), 1.0f);
+    ruler.mouseDrag(MouseEventAt(ruler, 100.0f, 17.0f, left, 100.0f, 5.0f));
+    EXPECT_FLOAT_EQ(ruler.GetZoom(), 1.0f);
+    ruler.mouseDrag(MouseEventAt(ruler, 100.0f, 27.0f, left, 100.0f, 5.0f));
+    EXPECT_NEAR(ruler.GetZoom(), 1.1f, 1e-5);
+    // The pressed point (x 100 of 400) stays where it was.
+    EXPECT_EQ(ruler.getX(), -static_cast<int>(ruler.getWidth() * 0.25f - 100.0f));
+    // A horizontal move scrolls, without uncovering the left end.
+    ruler.mouseDrag(MouseEventAt(ruler, 160.0f, 27.0f, left, 100.0f, 5.0f));
+    EXPECT_EQ(ruler.getX(), 0);
+    ruler.mouseUp(MouseEventAt(ruler, 160.0f, 27.0f, left, 100.0f, 5.0f));
+}
+
 TEST_F(DisplayLayoutTest, FlexGrowFactorsShareTheLengthAndHidingRelaysAtOnce)
 {
     ASSERT_TRUE(Build(R"(<flex-horizontal title="F" x="0" y="0" w="300" h="40">)"
