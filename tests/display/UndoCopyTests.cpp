@@ -77,11 +77,15 @@ class UndoCopyTest : public EnvelopeTest
 protected:
     ~UndoCopyTest() override
     {
+        // The history (the controller in the plug-in) outlives the editor's
+        // widgets, which leave it as they go.
+        mRoot.reset();
         mHistoryBuilder.reset();
         Vorlake::JuceVorlakeLib::SetPopupMenuProvider(nullptr);
     }
     bool BuildWithHistory(const std::string& inComponents)
     {
+        mRoot.reset();
         mHistoryBuilder.reset();
         mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
         mRoot->setSize(400, 300);
