@@ -336,4 +336,36 @@ TEST_F(GalleryTest, SequencerPanelShowsSlotsShapeAndCursor)
     EXPECT_EQ(image.getPixelAt(138, 2995).getARGB(), 0xFF1C2228u) << "outside the shape's point";
     EXPECT_EQ(image.getPixelAt(260, 3140).getARGB(), 0xFFE0A020u) << "cursor bar at 3/7";
 }
+// The panel of the second display widgets at (10, 2030): the flex row
+// spaced evenly, the label's mapped value, the history's selected first
+// state, the empty-selection text of the file browser.
+TEST_F(GalleryTest, SecondDisplayWidgetsPanel)
+{
+    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    for (const char* title : {"D2Ruler", "D2Label", "D2Spinner", "D2Copy", "D2Resizer", "D2Flex", "D2Browser", "D2Undo",
+                              "D2Tracer", "D2Bands", "D2History", "D2Dispersion"})
+    {
+        EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
+        EXPECT_EQ(dynamic_cast<PlaceholderComponent*>(mBuilder->FindComponent(title)), nullptr) << title;
+    }
+    EXPECT_EQ(mBuilder->FindComponent("D2Label")->GetText(), "6 dB");
+    EXPECT_EQ(mBuilder->FindComponent("D2Browser")->GetText(), "No file");
+    juce::Image image(juce::Image::ARGB, 600, 420, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        g.setOrigin(0, -2020);
+        mRoot.paintEntireComponent(g, true);
+    }
+    // Flex row at (20, 2090), 270 wide: three 60-px items, 22.5 px apart.
+    EXPECT_EQ(image.getPixelAt(20 + 52, 70 + 20).getARGB(), 0xFF2F8F4Fu) << "first item";
+    EXPECT_EQ(image.getPixelAt(20 + 135, 70 + 20).getARGB(), 0xFF2F5F9Fu) << "second item";
+    EXPECT_EQ(image.getPixelAt(20 + 217, 70 + 20).getARGB(), 0xFF8F2F2Fu) << "third item";
+    EXPECT_EQ(image.getPixelAt(20 + 10, 70 + 20).getARGB(), 0xFF101418u) << "space before the first";
+    // History list at (390, 2130): row 0 selected.
+    EXPECT_EQ(image.getPixelAt(390 + 180, 110 + 10).getARGB(), 0xFF2F5F8Fu) << "selected state";
+    EXPECT_EQ(image.getPixelAt(390 + 180, 110 + 50).getARGB(), 0xFF101418u) << "no further row";
+}
+
 } // namespace

@@ -12,7 +12,8 @@
 namespace Vorlake::JuceVorlakeLib
 {
 class IPresetManager;
-}
+class ISamplesManager;
+} // namespace Vorlake::JuceVorlakeLib
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
@@ -58,6 +59,8 @@ public:
     UIBuilder* mBuilder = nullptr;
     // The preset manager the preset widgets work with (null: the basic manager).
     IPresetManager* mPresetManager = nullptr;
+    // The samples manager of the plug-in (null when its actions declare none).
+    ISamplesManager* mSamplesManager = nullptr;
     bool mRecordUsedComponents = false;
     std::set<std::string> mUsedComponentTags;
     bool mStrictParameters = false;

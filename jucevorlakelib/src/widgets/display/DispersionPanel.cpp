@@ -1,0 +1,352 @@
+#include "widgets/display/DispersionPanel.h"
+
+#include "DeclarativeUI/Builder/BuilderBases.h"
+#include "DeclarativeUI/Builder/EditorView.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/XMLUtils.h"
+#include "widgets/Button.h"
+#include "widgets/Combobox.h"
+#include "widgets/ResultList.h"
+#include "widgets/envelopes/EnvelopeSupport.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+namespace
+{
+DispersionPanel::FileChooserProvider& ChooserProvider()
+{
+    static DispersionPanel::FileChooserProvider provider;
+    return provider;
+}
+
+std::optional<std::string> ChooseFile(const std::string& inTitle, bool inSave)
+{
+    if (const DispersionPanel::FileChooserProvider& provider = ChooserProvider())
+        return provider(inTitle, inSave);
+    juce::FileChooser chooser(inTitle, juce::File::getCurrentWorkingDirectory(), "*", true);
+    const bool chosen = inSave ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
+    if (!chosen)
+        return std::nullopt;
+    return chooser.getResult().getFullPathName().toStdString();
+}
+
+std::string SixDecimals(float inValue)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(inValue));
+    return text;
+}
+
+std::unique_ptr<Button> MakeButton(const std::string& inName, const std::string& inText)
+{
+    auto button = std::make_unique<Button>(inName, false);
+    button->SetInactiveText(inText);
+    button->SetActiveText(inText);
+    button->SetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook, juce::Colour(0xFF000000u));
+    button->SetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook, juce::Colour(0xFFFFFFFFu));
+    return button;
+}
+} // namespace
+
+// -- Slider ---------------------------------------------------------------------------------------
+
+DispersionSlider::DispersionSlider(const std::string& inName, DispersionPanel& ioPanel)
+    : IUncontrolledSlider(inName), mPanel(ioPanel)
+{
+    mVertical = 1;
+    mBarColour = juce::Colour(0xFF555555u);
+    SetLookColour(kBackgroundColour, kNormalLook, juce::Colour(0xFF000000u));
+    SetLookColour(kTextColour, kNormalLook, juce::Colour(0xFFFFFFFFu));
+    GetLook(kNormalLook).GetTextDrawable().SetFontSize(25.0f);
+    setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
+}
+
+void DispersionSlider::SetValue(float inValue)
+{
+    mStored = inValue;
+    mValue = inValue;
+    SetText(SixDecimals(inValue));
+    repaint();
+    if (!mPanel.IsApplying())
+        mPanel.SliderChanged();
+}
+
+void DispersionSlider::mouseDoubleClick(const juce::MouseEvent& /*inEvent*/)
+{
+    SetValue(0.0f);
+}
+
+// -- Panel ----------------------------------------------------------------------------------------
+
+void DispersionPanel::SetFileChooserProvider(FileChooserProvider inProvider)
+{
+    ChooserProvider() = std::move(inProvider);
+}
+
+DispersionPanel::DispersionPanel(const std::string& inName, IViewControllerGenerator* inGenerator,
+                                 const std::vector<int>& inParamIds, int inVoices)
+    : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this),
+      ISmartComponentListener(inName + "_Listener"), mParamIds(inParamIds), mVoices(std::max(0, inVoices))
+{
+    for (const int id : mParamIds)
+        mParamNames.push_back(id >= 0 ? GetParameterController(id).GetName() : std::string());
+    IBoundParameterController* selection =
+        mParamIds.empty() || mParamIds[0] < 0 ? nullptr : &GetParameterController(mParamIds[0]);
+    if (selection == nullptr || mParamNames[0] != kSelectionName || selection->GetDiscreteValueCount() <= 0)
+        KYV_THROW("[DispersionPanel] Dispersion panel must define a discrete parameter named "
+                  "Dispersion_ParameterSelection");
+    mTargetCount = selection->GetDiscreteValueCount();
+    const auto count = static_cast<int>(mParamIds.size());
+    if (count != mTargetCount + 1 && count != mTargetCount + 1 + mVoices)
+        KYV_THROW("[DispersionPanel] Dispersion panel must define as many parameter as the number of discrete value "
+                  "of Dispersion_ParameterSelection + 1. It can also defines nb-voices extra parameters for voice "
+                  "led feedbacks");
+    mSelection =
+        std::make_unique<Combobox>(inName + "_ParameterSelection", inGenerator, std::vector<int>{mParamIds[0]});
+    mSelection->setBounds(0, 0, 300, 75);
+    mSelection->GetLook(kNormalLook).GetTextDrawable().SetFontSize(30.0f);
+    mSelection->SetLookColour(kTextColour, kNormalLook, juce::Colour(0xFFFFFFFFu));
+    addAndMakeVisible(*mSelection);
+    mResetButton = MakeButton(inName + "_ResetButton", "RST");
+    mExportButton = MakeButton(inName + "_ExportButton", "EXP");
+    mImportButton = MakeButton(inName + "_ImportButton", "IMP");
+    int x = 0;
+    for (Button* button : {mResetButton.get(), mExportButton.get(), mImportButton.get()})
+    {
+        button->setBounds(x, 120, 100, 70);
+        addAndMakeVisible(*button);
+        x += 100;
+    }
+    const bool leds = count == mTargetCount + 1 + mVoices && mVoices > 0;
+    for (int j = 0; j < mVoices; ++j)
+    {
+        mSliders.push_back(std::make_unique<DispersionSlider>("Dispersion_Voice_" + std::to_string(j), *this));
+        mSliders.back()->setBounds(j * 90 + 320, 0, 70, 100);
+        addAndMakeVisible(*mSliders.back());
+        if (leds)
+        {
+            mLeds.push_back(std::make_unique<Led>(inName + "_VoiceLed_" + std::to_string(j), inGenerator,
+                                                  mParamIds[static_cast<std::size_t>(mTargetCount + 1 + j)]));
+            mLeds.back()->SetColours(juce::Colour(0xFF000000u), juce::Colour(0xFFFF0000u));
+            mLeds.back()->setBounds(j * 90 + 320, 120, 70, 70);
+            addAndMakeVisible(*mLeds.back());
+        }
+    }
+}
+
+DispersionPanel::~DispersionPanel()
+{
+    for (Button* button : {mResetButton.get(), mExportButton.get(), mImportButton.get()})
+        if (button != nullptr)
+            button->RemoveListener(this);
+}
+
+std::unique_ptr<SmartComponent> DispersionPanel::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                        const std::string& inName)
+{
+    SShared& shared = ioBuilder.GetShared();
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
+    const int voices = XMLUtils::GetRequiredAttributeWithMax<int>("nb-voices", &inNode, shared.GetStyleNode(inNode),
+                                                                  shared.mDoubleConstants);
+    return std::make_unique<DispersionPanel>(inName, &ioBuilder, record.mParamIds, voices);
+}
+
+void DispersionPanel::UpdateAfterChildrenLoading()
+{
+    RenderContext* context = GetRenderContext();
+    for (SmartComponent* child : std::initializer_list<SmartComponent*>{mSelection.get(), mResetButton.get(),
+                                                                        mExportButton.get(), mImportButton.get()})
+    {
+        if (context != nullptr)
+            child->SetRenderContext(context);
+    }
+    for (Button* button : {mResetButton.get(), mExportButton.get(), mImportButton.get()})
+        button->AddListener(this);
+    mSelection->UpdateViewFromModel(mParamIds[0]);
+    for (auto& led : mLeds)
+        led->UpdateViewFromModel(-1);
+    UpdateViewFromModel(mParamIds[0]);
+}
+
+int DispersionPanel::GetSelectedTarget()
+{
+    IBoundParameterController& selection = GetParameterController(mParamIds[0]);
+    const int count = std::max(1, selection.GetDiscreteValueCount());
+    const float value = selection.GetNormalizedValue();
+    return std::clamp(static_cast<int>(std::lround(value * static_cast<float>(count - 1))), 0, count - 1);
+}
+
+std::vector<float> DispersionPanel::ReadTarget(int inPosition)
+{
+    const std::vector<std::uint8_t> block =
+        Envelopes::GetParamData(*this, mParamIds[static_cast<std::size_t>(inPosition)]);
+    std::vector<float> values(block.size() / sizeof(float));
+    if (!values.empty())
+        std::memcpy(values.data(), block.data(), values.size() * sizeof(float));
+    return values;
+}
+
+void DispersionPanel::WriteTarget(int inPosition, const std::vector<float>& inValues)
+{
+    Envelopes::SetParamData(*this, mParamIds[static_cast<std::size_t>(inPosition)], inValues.data(),
+                            inValues.size() * sizeof(float), true);
+}
+
+void DispersionPanel::UpdateViewFromModel(int /*inParamId*/)
+{
+    if (mApplying)
+        return;
+    const std::vector<float> values = ReadTarget(GetSelectedTarget() + 1);
+    mApplying = true;
+    for (std::size_t i = 0; i < values.size() && i < mSliders.size(); ++i)
+        mSliders[i]->SetValue(values[i]);
+    mApplying = false;
+}
+
+void DispersionPanel::SliderChanged()
+{
+    if (mApplying)
+        return;
+    std::vector<float> values;
+    for (auto& slider : mSliders)
+        values.push_back(slider->GetValue());
+    mApplying = true;
+    WriteTarget(GetSelectedTarget() + 1, values);
+    mApplying = false;
+}
+
+void DispersionPanel::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
+{
+    if (inComponent == mResetButton.get())
+    {
+        for (auto& slider : mSliders)
+            slider->SetValue(0.0f);
+    }
+    else if (inComponent == mExportButton.get())
+        ExportValues();
+    else if (inComponent == mImportButton.get())
+        ImportValues();
+}
+
+// -- Export and import ------------------------------------------------------------------------------
+
+std::string DispersionPanel::ExportText()
+{
+    std::string text;
+    for (int i = 1; i <= mTargetCount; ++i)
+    {
+        text += mParamNames[static_cast<std::size_t>(i)] + " : ";
+        const std::vector<float> values = ReadTarget(i);
+        for (std::size_t k = 0; k < values.size(); ++k)
+            text += (k == 0 ? "" : ", ") + SixDecimals(values[k]);
+        text += "\n";
+    }
+    return text;
+}
+
+bool DispersionPanel::ImportText(const std::string& inText, std::string& outError)
+{
+    std::istringstream lines(inText);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line))
+    {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t separator = line.find(" : ");
+        const std::string name = separator == std::string::npos ? line : line.substr(0, separator);
+        const std::string values = separator == std::string::npos ? std::string() : line.substr(separator + 3);
+        const auto found = std::find(mParamNames.begin() + 1, mParamNames.begin() + 1 + mTargetCount, name);
+        if (found == mParamNames.begin() + 1 + mTargetCount)
+            continue;
+        std::vector<float> floats;
+        std::size_t start = 0;
+        while (start <= values.size() && !values.empty())
+        {
+            const std::size_t comma = values.find(", ", start);
+            const std::string piece =
+                values.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            char* end = nullptr;
+            errno = 0;
+            const float value = std::strtof(piece.c_str(), &end);
+            // A piece that is no (finite) number ends the import at this line.
+            if (piece.empty() || end != piece.c_str() + piece.size() || errno == ERANGE || !std::isfinite(value))
+            {
+                outError = "line " + std::to_string(number) + ": '" + piece + "' is not a number";
+                return false;
+            }
+            floats.push_back(value);
+            if (comma == std::string::npos)
+                break;
+            start = comma + 2;
+        }
+        WriteTarget(static_cast<int>(found - mParamNames.begin()), floats);
+    }
+    outError.clear();
+    return true;
+}
+
+void DispersionPanel::ExportValues()
+{
+    const std::optional<std::string> path = ChooseFile("Export", true);
+    if (!path)
+        return;
+    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+    out << ExportText();
+    if (!out)
+        CLog::Write("gui", kLogError, "[DispersionPanel] cannot write ", *path);
+}
+
+void DispersionPanel::ImportValues()
+{
+    const std::optional<std::string> path = ChooseFile("Import", false);
+    if (!path)
+        return;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in)
+    {
+        mLastImportError = *path + ": cannot be read";
+        CLog::Write("gui", kLogError, "[DispersionPanel] ", mLastImportError);
+        return;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (ImportText(text.str(), error))
+    {
+        mLastImportError.clear();
+        return;
+    }
+    mLastImportError = *path + " " + error;
+    CLog::Write("gui", kLogError, "[DispersionPanel] import stopped at ", mLastImportError);
+    if (auto* view = findParentComponentOfClass<ViewComp>())
+        if (auto* popup = dynamic_cast<MessagePopup*>(view->FindChild("MessagePopup", true)))
+        {
+            popup->SetType(MessagePopup::kErrorType);
+            popup->SetMessageText("Import stopped at " + error + ". The values before it are kept.");
+            popup->Open();
+        }
+}
+
+void RegisterDispersionPanelWidget()
+{
+    UIBuilder::RegisterWidgetCreator(
+        "dispersion_panel", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                               bool& /*ioChildren*/) { return DispersionPanel::Create(ioBuilder, inNode, inTitle); });
+}
+
+} // namespace Vorlake::JuceVorlakeLib
