@@ -12,7 +12,6 @@
 namespace Vorlake::JuceVorlakeLib
 {
 class IPresetManager;
-class ISamplesManager;
 } // namespace Vorlake::JuceVorlakeLib
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
@@ -59,8 +58,6 @@ public:
     UIBuilder* mBuilder = nullptr;
     // The preset manager the preset widgets work with (null: the basic manager).
     IPresetManager* mPresetManager = nullptr;
-    // The samples manager of the plug-in (null when its actions declare none).
-    ISamplesManager* mSamplesManager = nullptr;
     bool mRecordUsedComponents = false;
     std::set<std::string> mUsedComponentTags;
     bool mStrictParameters = false;
