@@ -3,6 +3,7 @@
 #include "Preset/InstrumentCatalog.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/StringUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,7 @@ bool Has(const XmlNode* inNode, std::string_view inName)
 float FloatOr(const XmlNode* inNode, std::string_view inName, float inDefault)
 {
     const XmlAttribute* attribute = FindXmlAttribute(inNode, inName);
-    return attribute != nullptr ? std::stof(std::string(XmlValue(attribute))) : inDefault;
+    return attribute != nullptr ? ParseFloatLikeStof(std::string(XmlValue(attribute))) : inDefault;
 }
 
 template <class Visit>
@@ -191,7 +192,7 @@ bool ParamMappingInstrumentData::LoadDefaultParams(const XmlNode* inElement,
             display.mDisplayName = Text(inChild, "display_name");
             display.mCondParam = Text(inChild, "cond_param");
             display.mCondDiscreteValue =
-                Has(inChild, "cond_discrete_value") ? std::stoi(Text(inChild, "cond_discrete_value")) : 0;
+                Has(inChild, "cond_discrete_value") ? ParseIntLikeStoi(Text(inChild, "cond_discrete_value")) : 0;
             ioInfo.mDisplay.push_back(std::move(display));
         }
         else if (tag == "bipolar")

@@ -4,6 +4,7 @@
 #include "Undo/UndoSystem.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/StringUtils.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
 #include <algorithm>
@@ -80,7 +81,7 @@ bool VersionOlderThan(const std::string& inVersion, int inMajor, int inMinor, in
         const std::size_t dot = inVersion.find('.', position);
         try
         {
-            parts[k] = std::stoi(inVersion.substr(position, dot - position));
+            parts[k] = ParseIntLikeStoi(inVersion.substr(position, dot - position));
         }
         catch (const std::exception&)
         {
@@ -1978,7 +1979,7 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode* inElement, const std::stri
             else if (destSlot == "any")
                 slotValue = kAnySlot;
             else
-                slotValue = std::stoi(destSlot);
+                slotValue = ParseIntLikeStoi(destSlot);
             for (int k = 0; k < 3; ++k)
                 if (const XmlAttribute* prefix = FindXmlAttribute(child, "prefix_slot" + std::to_string(k)))
                     config.mSlotPrefixes[static_cast<std::size_t>(k)] = std::string(XmlValue(prefix));
