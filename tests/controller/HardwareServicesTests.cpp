@@ -439,7 +439,7 @@ TEST_F(HardwareServicesTest, ThePartsTabStepsThePartOnAShortOrALongPressOnlyOnce
     const auto press = [&](bool inDown) {
         mController->SetParamValue(kSourceMidiController, tab, ParamValue(inDown ? 1.0f : 0.0f));
     };
-    const std::int32_t& part = mController->GetParamMappingMgr().mHardwareSlot;
+    const auto part = [this] { return mController->GetParamMappingMgr().GetCurrentSlot(); };
 
     // Short presses step main, part 1, part 2 and back; the hardware hears
     // when it controls a part (no bank for the way back to the main one).
@@ -452,7 +452,7 @@ TEST_F(HardwareServicesTest, ThePartsTabStepsThePartOnAShortOrALongPressOnlyOnce
     {
         press(true);
         press(false);
-        EXPECT_EQ(part, step.mPart);
+        EXPECT_EQ(part(), step.mPart);
         EXPECT_EQ(hardware.mCalls.size(), step.mHardwareCalls);
     }
     EXPECT_EQ(hardware.mCalls.back(), "controlling-part 1");
@@ -460,18 +460,18 @@ TEST_F(HardwareServicesTest, ThePartsTabStepsThePartOnAShortOrALongPressOnlyOnce
     // A long press steps once when the timer fires, not again on release.
     press(true);
     mController->OnControllerTabLongPress();
-    EXPECT_EQ(part, 1);
+    EXPECT_EQ(part(), 1);
     mController->OnControllerTabLongPress();
     press(false);
-    EXPECT_EQ(part, 1);
+    EXPECT_EQ(part(), 1);
     press(true);
     press(false);
-    EXPECT_EQ(part, 2);
+    EXPECT_EQ(part(), 2);
 
     // Another source than a MIDI controller does not press the tab.
     mController->SetParamValue(kSourceInternal, tab, ParamValue(1.0f));
     mController->SetParamValue(kSourceInternal, tab, ParamValue(0.0f));
-    EXPECT_EQ(part, 2);
+    EXPECT_EQ(part(), 2);
 }
 
 TEST_F(HardwareServicesTest, TheHardwareFollowsTheUndoStateAcrossItsReplacement)

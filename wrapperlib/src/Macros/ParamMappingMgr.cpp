@@ -704,7 +704,7 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
 
 void ParamMappingMgr::SelectSlot(std::int32_t inSlot)
 {
-    if (!mReady)
+    if (!mReady || mBusy)
         return;
     Batch batch(*this);
     mSelecting = true;
@@ -1773,6 +1773,67 @@ void ParamMappingMgr::ListenToMappedParam(std::int32_t inParamId)
         return;
     if (mSlots[mLoadingSlot].mListenedParams.insert(inParamId).second)
         mHost.RegisterListener(inParamId, this);
+}
+
+// -- The controller's edit path ---------------------------------------------------------------
+
+void ParamMappingMgr::OnOwnerEdited(std::uint32_t inOrigin, std::int32_t inOwnerId, float inValue)
+{
+    const MappableParamInfo* info = FindMappable(inOwnerId);
+    if (info == nullptr)
+        return;
+    if (info->mNbMapping > 1)
+        ApplyOwnerValue(inOwnerId, inValue);
+    else
+        ApplyOwnerEdit(inOrigin, inOwnerId, inValue);
+}
+
+void ParamMappingMgr::OnMacroNameParamChanged(std::int32_t inParamId)
+{
+    const ParamDescriptor* descriptor = Descriptor(inParamId);
+    if (mGuiLoading || descriptor == nullptr || (descriptor->mMappingFlags & kMacroNameParameter) == 0)
+        return;
+    SlotMappings& tables = mSlots[std::min(SlotOf(inParamId), 2)];
+    const auto it = std::find(tables.mMacroNameParamIds.begin(), tables.mMacroNameParamIds.end(), inParamId);
+    if (it == tables.mMacroNameParamIds.end())
+        return;
+    mUserChangedMacros = true;
+}
+
+void ParamMappingMgr::SelectTargetInMappingMode(std::int32_t inParamId, float inValue)
+{
+    if (!mMappingModeOn)
+        return;
+    const std::int32_t pending = mAssignTargetParamId;
+    if (pending == kNone || IsMacro(pending) || IsMappedParamStepped(pending))
+    {
+        AssignParamToMacro(inParamId);
+        return;
+    }
+    Batch batch(*this);
+    const std::vector<std::int32_t> owners = GetOwnersOfTarget(pending);
+    SetMapping(pending, inParamId, 0);
+    SetCurrentMapAssignTarget(inParamId);
+    if (owners.size() == 1)
+        OnMappableParamChanged(kOriginUser, inParamId, inValue);
+    SetMappingModeParam(false);
+}
+
+std::vector<std::int32_t> ParamMappingMgr::GetMacroTargets(std::int32_t inMacroIndex) const
+{
+    std::vector<std::int32_t> targets;
+    const auto& macros = mSlots[mCurrentSlot].mMacroParamIds;
+    if (inMacroIndex < 0 || static_cast<std::size_t>(inMacroIndex) >= macros.size())
+        return targets;
+    const std::int32_t macro = macros[static_cast<std::size_t>(inMacroIndex)];
+    const MappableParamInfo* info = FindMappable(macro);
+    for (std::size_t i = 0; info != nullptr && i < info->mNbMapping; ++i)
+    {
+        std::int32_t target = kNone;
+        if (GetMappingTarget(macro, target, i))
+            targets.push_back(target);
+    }
+    return targets;
 }
 
 // -- Snapshot ---------------------------------------------------------------------------------------

@@ -239,6 +239,24 @@ public:
     void UpdateBaseValues(std::vector<Macros::BaseValue>& outValues) const;
     bool UserChangedMacros() const { return mUserChangedMacros; }
 
+    // -- The controller's edit path ------------------------------------------------------------
+    // An edit of a mappable parameter: a macro re-applies its targets, a
+    // single-slot owner drives its target.
+    void OnOwnerEdited(std::uint32_t inOrigin, std::int32_t inOwnerId, float inValue);
+    void OnMacroNameParamChanged(std::int32_t inParamId);
+    // A parameter selected while the mapping-assign mode is on.
+    void SelectTargetInMappingMode(std::int32_t inParamId, float inValue);
+    // The targets of a macro of the current slot (by index).
+    std::vector<std::int32_t> GetMacroTargets(std::int32_t inMacroIndex) const;
+    bool IsMacroParam(std::int32_t inId) const { return IsMacro(inId); }
+    // The id a gesture on a mapped parameter reports to the host: the id itself.
+    std::uint32_t GetHostIdOfMappedParam(std::uint32_t inParamId) const { return inParamId; }
+    void ClearPresetManager() { mPresetManager = nullptr; }
+    void SetBusy(bool inBusy) { mBusy = inBusy; }
+    // The part buttons' transfer modes (a held part button copies to the other part).
+    bool IsInPartTransferMode() const { return mPartTransferAssign[0] || mPartTransferAssign[1]; }
+    bool mPartTransferAssign[2] = {false, false};
+
     // -- Processing side ---------------------------------------------------------------------
     const Macros::SnapshotPublisher& GetPublisher() const { return mPublisher; }
     // Rebuilds and publishes the snapshot now (normally done at the end of every change).
@@ -294,6 +312,7 @@ private:
     bool mGuiLoading = false;
     bool mSelecting = false;
     bool mReady = false;
+    bool mBusy = false;
     std::vector<std::pair<std::int32_t, float>> mBaseValues;
     SlotMappings mSlots[3];
     SlotMappings mBackupSlots[3];

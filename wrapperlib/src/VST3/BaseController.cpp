@@ -497,7 +497,7 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     if (mPresetManager)
         mPresetManager->NotifyCurrentPresetChanged();
 
-    mParamMappingMgr.mReady = true;
+    mParamMappingMgr.SetReady(true);
     mParamMappingMgr.SelectSlot(0);
 
     for (std::uint32_t part = 1; part <= 2 && mPresetManager; ++part)
@@ -719,8 +719,8 @@ void BaseController::TerminateSteps()
 
     ResetSlotDataParams(mSlots[0][0].mInstrumentId, 0);
 
-    mParamMappingMgr.ResetAllMacros();
-    mParamMappingMgr.mReady = false;
+    mParamMappingMgr.ResetAllSlots();
+    mParamMappingMgr.SetReady(false);
 
     UnregisterOwnListeners();
     ReleaseEditServices();
