@@ -55,7 +55,6 @@ const char* kExtraParams = R"(
     <param name="SlotActive1" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="SlotActive2" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="MIDI Controller Lock" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
-    <param name="MapControllerTab" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <block name="KeyboardNote" nbblock="128" underscore="0">
       <param name="" transmittedtoprocessor="0" mapping-min="0" mapping-max="1" defaultvalnorm="0.0" notsetmodified="1"/>
     </block>
@@ -468,10 +467,13 @@ TEST_F(HardwareServicesTest, ThePartsTabStepsThePartOnAShortOrALongPressOnlyOnce
     press(false);
     EXPECT_EQ(part(), 2);
 
-    // Another source than a MIDI controller does not press the tab.
+    // Another source than a MIDI controller does not press the tab: the
+    // hardware hears nothing (the value itself selects the edited slot).
+    const std::size_t told = hardware.mCalls.size();
     mController->SetParamValue(kSourceInternal, tab, ParamValue(1.0f));
     mController->SetParamValue(kSourceInternal, tab, ParamValue(0.0f));
-    EXPECT_EQ(part(), 2);
+    EXPECT_EQ(hardware.mCalls.size(), told);
+    EXPECT_EQ(part(), 0);
 }
 
 TEST_F(HardwareServicesTest, TheHardwareFollowsTheUndoStateAcrossItsReplacement)

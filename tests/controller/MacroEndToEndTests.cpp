@@ -30,18 +30,17 @@ TEST(MacroEndToEnd, AnAutomatedMacroDrivesTheOperatorLevel)
     EXPECT_EQ(result.out.find("refused"), std::string::npos) << result.out;
 
     const kyvhost::WavData wav = kyvhost::readWav(wavPath);
-    // The macro at 0 mutes the carrier; every step up is louder than the last.
+    // The macro at 0 mutes the operators; every step up is louder than the last
+    // (output levels are logarithmic: the low steps are quiet).
     const double muted = soundtest::Rms(wav, 0.3, 0.55);
     std::vector<double> levels;
     for (std::size_t k = 0; k < steps.size(); ++k)
         levels.push_back(soundtest::Rms(wav, 0.7 + 0.3 * k, 0.85 + 0.3 * k));
     EXPECT_LT(muted, 1e-4);
-    for (std::size_t k = 0; k < levels.size(); ++k)
-    {
-        EXPECT_GT(levels[k], 1e-3) << "step " << k;
-        if (k > 0)
-            EXPECT_GT(levels[k], levels[k - 1] * 1.05) << "step " << k;
-    }
+    EXPECT_GT(levels.front(), muted);
+    EXPECT_GT(levels.back(), 1e-2);
+    for (std::size_t k = 1; k < levels.size(); ++k)
+        EXPECT_GT(levels[k], levels[k - 1] * 1.05) << "step " << k;
 }
 
 } // namespace

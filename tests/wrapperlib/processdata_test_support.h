@@ -81,6 +81,7 @@ private:
             }
             snapshot->mBaseValues.push_back({target, links.front()->mBase});
         }
+        snapshot->Finish();
         mPublisher.Publish(std::move(snapshot));
     }
 

@@ -17,6 +17,32 @@ const Record* FindById(const std::vector<Record>& inRecords, std::int32_t inId, 
 }
 } // namespace
 
+void MappingSnapshot::Finish()
+{
+    auto byId = [](auto inField) {
+        return [inField](const auto& inA, const auto& inB) { return inA.*inField < inB.*inField; };
+    };
+    std::sort(mSources.begin(), mSources.end(), byId(&SourceRecord::mSourceId));
+    std::sort(mTargets.begin(), mTargets.end(), byId(&TargetRecord::mTargetId));
+    std::sort(mBaseValues.begin(), mBaseValues.end(), byId(&BaseValue::mParamId));
+    for (TargetRecord& target : mTargets)
+        if (const BaseValue* base = FindBase(target.mTargetId))
+        {
+            target.mHasBase = true;
+            target.mBase = base->mValue;
+        }
+    for (SourceRecord& source : mSources)
+        for (std::uint32_t d = 0; d < source.mCount; ++d)
+        {
+            const TargetRecord* target = FindTarget(source.mDependents[d]);
+            const SourceRecord* chain = FindSource(source.mDependents[d]);
+            source.mTargetRecords[d] =
+                target != nullptr ? static_cast<std::uint32_t>(target - mTargets.data()) : kNoRecord;
+            source.mChainRecords[d] =
+                chain != nullptr ? static_cast<std::uint32_t>(chain - mSources.data()) : kNoRecord;
+        }
+}
+
 const SourceRecord* MappingSnapshot::FindSource(std::int32_t inId) const
 {
     return FindById(mSources, inId, &SourceRecord::mSourceId);
@@ -55,9 +81,15 @@ float MappingSnapshot::Curve(const SnapshotEntry& inEntry, float inX) const
 float MappingSnapshot::ComputeMappedValue(std::int32_t inSourceId, float inSourceValue, std::int32_t inTargetId,
                                           const IMappingValueReader& inReader) const
 {
-    const TargetRecord* target = FindTarget(inTargetId);
-    const BaseValue* stored = FindBase(inTargetId);
-    float base = stored != nullptr ? stored->mValue : inReader.GetMappingValue(inTargetId);
+    return ComputeMappedValue(inSourceId, inSourceValue, inTargetId, FindTarget(inTargetId), inReader);
+}
+
+float MappingSnapshot::ComputeMappedValue(std::int32_t inSourceId, float inSourceValue, std::int32_t inTargetId,
+                                          const TargetRecord* target, const IMappingValueReader& inReader) const
+{
+    const bool hasBase = target != nullptr ? target->mHasBase : FindBase(inTargetId) != nullptr;
+    float base = hasBase ? (target != nullptr ? target->mBase : FindBase(inTargetId)->mValue)
+                         : inReader.GetMappingValue(inTargetId);
     float sum = 0.0f;
     if (target != nullptr)
     {
@@ -68,7 +100,7 @@ float MappingSnapshot::ComputeMappedValue(std::int32_t inSourceId, float inSourc
             {
                 if (!entry.mHasAmount)
                     base = inSourceValue; // a direct link: the source is the value
-                else if (stored == nullptr && entry.mHasMin)
+                else if (!hasBase && entry.mHasMin)
                     base = entry.mMinValue;
             }
             if (entry.mOwnerId == -1 || !entry.mHasAmount)
@@ -90,10 +122,12 @@ void MappingSnapshot::ComputeDependentValues(std::int32_t inSourceId, float inSo
     for (std::uint32_t d = 0; d < source->mCount; ++d)
     {
         const std::int32_t targetId = source->mDependents[d];
-        const float value = ComputeMappedValue(inSourceId, inSourceValue, targetId, inReader);
+        const std::uint32_t record = source->mTargetRecords[d];
+        const float value = ComputeMappedValue(inSourceId, inSourceValue, targetId,
+                                               record != kNoRecord ? &mTargets[record] : nullptr, inReader);
         ioOut.Push(targetId, value);
         // A macro driving further parameters passes its new value on.
-        if (FindSource(targetId) != nullptr)
+        if (source->mChainRecords[d] != kNoRecord)
             ComputeDependentValues(targetId, value, inReader, ioOut, inDepth + 1);
     }
 }

@@ -45,15 +45,23 @@ struct SnapshotPoint
 struct TargetRecord
 {
     std::int32_t mTargetId = -1;
+    bool mHasBase = false; // the stored base value (else the target's current value)
+    float mBase = 0.0f;
     std::uint32_t mCount = 0;
     std::array<SnapshotEntry, kMaxMappingEntries> mEntries{};
 };
+
+inline constexpr std::uint32_t kNoRecord = 0xffffffffu;
 
 struct SourceRecord
 {
     std::int32_t mSourceId = -1;
     std::uint32_t mCount = 0;
     std::array<std::int32_t, kMaxDependents> mDependents{};
+    // Resolved when the snapshot is finished: each dependent's target record
+    // and, for a dependent that drives parameters itself, its source record.
+    std::array<std::uint32_t, kMaxDependents> mTargetRecords{};
+    std::array<std::uint32_t, kMaxDependents> mChainRecords{};
 };
 
 struct BaseValue
@@ -110,6 +118,10 @@ public:
     std::vector<BaseValue> mBaseValues;
     std::vector<SnapshotPoint> mPoints;
 
+    // Sorts the records and resolves the links between them (message thread,
+    // before publishing).
+    void Finish();
+
     const SourceRecord* FindSource(std::int32_t inId) const;
     const TargetRecord* FindTarget(std::int32_t inId) const;
     const BaseValue* FindBase(std::int32_t inId) const;
@@ -124,6 +136,8 @@ public:
                                 MappedValues& ioOut, int inDepth = 0) const;
     float ComputeMappedValue(std::int32_t inSourceId, float inSourceValue, std::int32_t inTargetId,
                              const IMappingValueReader& inReader) const;
+    float ComputeMappedValue(std::int32_t inSourceId, float inSourceValue, std::int32_t inTargetId,
+                             const TargetRecord* inTarget, const IMappingValueReader& inReader) const;
     // The first dependent of a source (single-slot owners), or -1.
     std::int32_t GetFirstDependent(std::int32_t inSourceId) const;
 };

@@ -254,6 +254,12 @@ std::size_t ParamMappingMgr::MacroSteps() const
     return descriptor != nullptr ? descriptor->GetItemList().mNames.size() : 0;
 }
 
+std::uint32_t ParamMappingMgr::StorageOrigin() const
+{
+    // A load puts mappings back like a preset does: no edit of the preset.
+    return mLoadingDepth > 0 ? kOriginComputed : kOriginInternal;
+}
+
 float ParamMappingMgr::Value(std::int32_t inId) const
 {
     return inId == kNone ? 0.0f : mHost.GetFloatValue(inId);
@@ -576,7 +582,7 @@ void ParamMappingMgr::WriteStorageParam(std::int32_t inStorageId, std::int32_t i
         if (index && *index < ioFamily->mMappedParamIds.size())
             ioFamily->mMappedParamIds[*index] = inMappedId;
     }
-    mHost.SetDataValue(kOriginInternal, inStorageId, &stored, sizeof stored);
+    mHost.SetDataValue(StorageOrigin(), inStorageId, &stored, sizeof stored);
     MarkChanged();
 }
 
@@ -696,8 +702,10 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
     bool replaying = false;
     if (UndoSystem* undo = mHost.GetUndoSystem())
         replaying = undo->IsReplaying();
-    if (inValue->IsFloat() &&
-        (inOrigin > 9 || inOrigin == 0 || inOrigin == 3 || inOrigin == kOriginHardware || replaying))
+    // The controller's own changes (origin 2) count too: the base values they
+    // leave behind are what a preset or state saves and gives back.
+    if (inValue->IsFloat() && (inOrigin > 9 || inOrigin == 0 || inOrigin == kOriginInternal || inOrigin == 3 ||
+                               inOrigin == kOriginHardware || replaying))
         OnMappableParamChanged(inOrigin, id, value);
     RefreshStorageCache(id);
 }
@@ -761,6 +769,14 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
                                       std::optional<std::int32_t> inMacroIndex)
 {
     Batch batch(*this);
+    struct Loading
+    {
+        explicit Loading(int& ioDepth) : mDepth(ioDepth) { ++mDepth; }
+        ~Loading() { --mDepth; }
+        Loading(const Loading&) = delete;
+        Loading& operator=(const Loading&) = delete;
+        int& mDepth;
+    } loading(mLoadingDepth);
     const std::int32_t savedLoading = mLoadingSlot;
     if (inMacroIndex)
         mLoadingSlot = inSlot;
@@ -918,7 +934,13 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
             if (const std::int32_t nameParam =
                     mSlots[mLoadingSlot].mMacroNameParamIds[static_cast<std::size_t>(inConfig.mMacroIndex)];
                 nameParam != kNone && !macro.mName.empty())
-                mHost.SetDataValue(kOriginInternal, nameParam, macro.mName.data(), macro.mName.size());
+            {
+                // The name fills the parameter's fixed size, padded with zero bytes.
+                std::string name = macro.mName;
+                if (const ParamDescriptor* descriptor = Descriptor(nameParam))
+                    name.resize(descriptor->mDefaultValue.GetSize(), '\0');
+                mHost.SetDataValue(StorageOrigin(), nameParam, name.data(), name.size());
+            }
     }
     std::int32_t target = kNone;
     if (!targetName.empty())
@@ -1910,8 +1932,7 @@ std::unique_ptr<Macros::MappingSnapshot> ParamMappingMgr::BuildSnapshot() const
     }
     for (const auto& [id, value] : mBaseValues)
         snapshot->mBaseValues.push_back({id, value});
-    std::sort(snapshot->mBaseValues.begin(), snapshot->mBaseValues.end(),
-              [](const Macros::BaseValue& inA, const Macros::BaseValue& inB) { return inA.mParamId < inB.mParamId; });
+    snapshot->Finish();
     return snapshot;
 }
 

@@ -313,6 +313,9 @@ private:
     bool mSelecting = false;
     bool mReady = false;
     bool mBusy = false;
+    // Inside a slot load: the storage is put back, not edited.
+    int mLoadingDepth = 0;
+    std::uint32_t StorageOrigin() const;
     std::vector<std::pair<std::int32_t, float>> mBaseValues;
     SlotMappings mSlots[3];
     SlotMappings mBackupSlots[3];

@@ -499,6 +499,9 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
 
     mParamMappingMgr.SetReady(true);
     mParamMappingMgr.SelectSlot(0);
+    // The slot load may have written the default macro mappings (data values):
+    // saves from other threads start from them.
+    RefreshStateBaseline();
 
     for (std::uint32_t part = 1; part <= 2 && mPresetManager; ++part)
         SetSlotActive(part, static_cast<std::int32_t>(mSlots[0][part].mInstrumentId));
