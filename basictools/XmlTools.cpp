@@ -324,6 +324,22 @@ void AddXmlAttribute(XmlRapidDocument& ioDocument, XmlNode* ioNode, std::string_
     ioNode->append_attribute(attribute);
 }
 
+void AddXmlAttributes(XmlRapidDocument& ioDocument, XmlNode* ioNode, std::string_view inName1,
+                      std::string_view inValue1, std::string inName2, std::string inValue2)
+{
+    AddXmlAttribute(ioDocument, ioNode, inName1, inValue1);
+    AddXmlAttribute(ioDocument, ioNode, inName2, inValue2);
+}
+
+XmlNode* AddXmlChildNodeWithAttributes(XmlRapidDocument& ioDocument, std::string_view inName, XmlNode* ioParent,
+                                       std::string inName1, std::string inValue1, std::string inName2,
+                                       std::string inValue2)
+{
+    XmlNode* node = AddXmlChildNode(ioDocument, inName, ioParent);
+    AddXmlAttributes(ioDocument, node, inName1, inValue1, std::move(inName2), std::move(inValue2));
+    return node;
+}
+
 XmlNode* CopyXmlNode(XmlRapidDocument& ioDocument, std::string_view inName, XmlNode* ioParent, const XmlNode* inSource)
 {
     XmlNode* copy = AddXmlChildNode(ioDocument, inName, ioParent);

@@ -88,6 +88,13 @@ std::string PrintXmlNodeToString(const XmlNode* inNode);
 XmlNode* AddXmlChildNode(XmlRapidDocument& ioDocument, std::string_view inName, XmlNode* ioParent);
 // Appends an attribute (name and value copied into the document).
 void AddXmlAttribute(XmlRapidDocument& ioDocument, XmlNode* ioNode, std::string_view inName, std::string_view inValue);
+// Appends two attributes, in this order; every text is copied into the document.
+void AddXmlAttributes(XmlRapidDocument& ioDocument, XmlNode* ioNode, std::string_view inName1,
+                      std::string_view inValue1, std::string inName2, std::string inValue2);
+// A new element under the parent carrying two attributes (AddXmlAttributes).
+XmlNode* AddXmlChildNodeWithAttributes(XmlRapidDocument& ioDocument, std::string_view inName, XmlNode* ioParent,
+                                       std::string inName1, std::string inValue1, std::string inName2,
+                                       std::string inValue2);
 // Copies the element names and attributes of a tree (never values or text)
 // under the parent, the top element renamed to inName.
 XmlNode* CopyXmlNode(XmlRapidDocument& ioDocument, std::string_view inName, XmlNode* ioParent, const XmlNode* inSource);

@@ -31,6 +31,47 @@ def emit(depth, text):
     out.append("  " * depth + text)
 
 
+# -- Macro mappings -------------------------------------------------------------------------
+MACRO_COUNT = 4
+MACRO_SLOTS = 8
+
+
+def macro_mapping_params(depth):
+    """The internal parameters behind the macros: the edited macro, the mapping
+    mode, the edited slot, and per macro and storage slot the index of the
+    mapped parameter with its amount, envelope (two points), base, total,
+    minimum and maximum; and the macro names."""
+    lines = []
+    e = lambda text: lines.append("  " * depth + text)
+    quiet = 'notsetmodified="1" transmittedtoprocessor="0"'
+    e('<param name="Macro Edited" display_name="Macro Edited" %s>' % quiet)
+    e('  <item from="1" to="%d" text="Macro "/>' % MACRO_COUNT)
+    e("</param>")
+    e('<param name="MapAssignModeOn" display_name="Map Assign Mode" defaultvalnorm="0.0" %s/>' % quiet)
+    e('<param name="MapControllerTab" display_name="Edited Part" defaultvalnorm="0.0" %s/>' % quiet)
+    e('<param name="CurrentMapAssignTargetParamId" display_name="Map Assign Target" defaultvalnorm="0.0" %s/>' % quiet)
+    for m in range(1, MACRO_COUNT + 1):
+        macro = "Macro%d" % m
+        e('<param name="%s Name" display_name="Macro %d Name" is_macro_name_param="1" datasize="20" %s/>'
+          % (macro, m, quiet))
+        for i in range(MACRO_SLOTS):
+            e('<param name="%s_Mapped%d" is_mapping_param="1" mappable_param="%s" datasize="4" '
+              'transmittedtoprocessor="0"/>' % (macro, i, macro))
+            comp = 'mappable_param="%s" mapping_index="%d" transmittedtoprocessor="0"' % (macro, i)
+            e('<param name="%s_Amount%d" is_mapping_amount_param="1" defaultvalnorm="1.0" %s/>' % (macro, i, comp))
+            for role, default in (("EnvPoints", 0.5), ("EnvX0_", 0.0), ("EnvX1_", 1.0), ("EnvY0_", 0.0),
+                                  ("EnvY1_", 1.0)):
+                e('<param name="%s_%s%d" is_mapping_amount_env_param="1" defaultvalnorm="%s" %s>'
+                  % (macro, role, i, default, comp))
+                e('  <item from="1" to="2"/>')
+                e("</param>")
+            for role, flag, default in (("Base", "basevalue", 0.0), ("Total", "totalvalue", 0.0),
+                                        ("Min", "minvalue", 0.0), ("Max", "maxvalue", 1.0)):
+                e('<param name="%s_%s%d" is_mapping_%s_param="1" defaultvalnorm="%s" %s/>'
+                  % (macro, role, i, flag, default, comp))
+    return lines
+
+
 def attrs(**kw):
     parts = []
     for key, value in kw.items():
@@ -543,7 +584,8 @@ def write():
     # position, so routings to a macro do nothing until the macro is moved.
     # Presets that omit the macros (every imported classic voice) start there.
     open_block(2, '<block name="Macro" nbblock="4" display_name="Macro ">')
-    param(3, "", "", mapping=PERCENT, unit="%", default=0.5)
+    param(3, "", "", mapping=PERCENT, unit="%", default=0.5,
+          extra={"mappable": "1", "nb_mapping": str(MACRO_SLOTS), "mapping_param": "MacroIDX_Macro_Mapped0"})
     close_block(2)
     param(2, "MTS_Retuning_Mode", "Retuning Mode", items=["Note On", "Continuous"])
     emit(2, "<!-- A pedal: its edits leave the preset unmodified and presets leave it alone, but it decides whether")
@@ -608,6 +650,7 @@ def write():
     param(2, "OscopeSampleRate", "Oscilloscope Sample Rate",
           extra=dict(OUTPUT_FLAGS, datasize="4", datainittype="float", datainitval="44100"))
     param(2, "OscopeStream", "Oscilloscope Stream", extra=dict(OUTPUT_FLAGS, datasize="8", stream="0"))
+    out.extend(macro_mapping_params(2))
     emit(1, "</internal>")
     emit(0, "</rootnode>")
 

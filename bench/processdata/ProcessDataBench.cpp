@@ -79,13 +79,13 @@ public:
     std::uint32_t GetSlotInstrumentId(std::uint32_t inSlot) const override { return inSlot == 0 ? kInstrument : 0; }
     std::uint32_t GetSlotInstrumentInUse(std::uint32_t inSlot) const override { return GetSlotInstrumentId(inSlot); }
     bool IsMidiAssignmentBlocked() const override { return false; }
-    PDSv::ParamMappingMgr* GetParamMappingMgr() override { return &mMapping; }
+    const Vorlake::WrapperLib::Macros::SnapshotPublisher* GetMappingSnapshots() override { return &mMapping; }
     PDSv::MidiConfigManager* GetMidiConfigManager() override { return &mMidi; }
     PDSv::OutputMidiManager* GetOutputMidiManager() override { return &mOutput; }
     void ApplyRecordedSlotValues() override {}
 
     InstrumentParamDescProxy mProxy{4};
-    PDSv::ParamMappingMgr mMapping;
+    Vorlake::WrapperLib::Macros::SnapshotPublisher mMapping;
     PDSv::MidiConfigManager mMidi;
     PDSv::OutputMidiManager mOutput;
     long mDelivered = 0;

@@ -169,4 +169,23 @@ TEST(XmlPrinter, InvalidUtf8ThrowsAndKeepsPartialOutput)
     EXPECT_EQ(printed.find('\0'), std::string::npos);
 }
 
+TEST(XmlPrinter, ElementsWithTwoAttributesKeepTheirOrderAndCopies)
+{
+    XmlRapidDocument document;
+    XmlNode* root = NewXmlDocument(&document);
+    AddXmlChildNode(document, "first", root);
+    std::string name = "Volume";
+    XmlNode* node = AddXmlChildNodeWithAttributes(document, "param", root, "name", name, "value", "0.5");
+    name = "changed"; // the document keeps its own copy
+    EXPECT_EQ(root->last_node(), node);
+    const XmlAttribute* first = node->first_attribute();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(first->name()), "name");
+    EXPECT_EQ(XmlValue(first), "Volume");
+    ASSERT_NE(first->next_attribute(), nullptr);
+    EXPECT_EQ(std::string(first->next_attribute()->name()), "value");
+    EXPECT_EQ(XmlValue(first->next_attribute()), "0.5");
+    EXPECT_EQ(first->next_attribute()->next_attribute(), nullptr);
+}
+
 } // namespace

@@ -973,11 +973,25 @@ TEST_F(EditorTest, RootSlotsActOnlyInTheViewThatHostsTheRoot)
     CallSlot(root, "OptimizeSize");
     CallSlot(root, "Automap");
     EXPECT_EQ(root.getHeight(), 300);
-    auto& mapping = mController->GetParamMappingMgr();
-    const auto automaps = [&mapping] {
-        return std::count_if(mapping.mCalls.begin(), mapping.mCalls.end(),
-                             [](const ParamMappingMgr::Call& inCall) { return inCall.mName == "LoadCurrentSlot"; });
+    // "Automap" puts the default macro mappings back: watch the first slot of macro 1.
+    const auto [storage, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Macro1_Mapped0");
+    ASSERT_TRUE(found);
+    const auto [level, levelFound] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Op 1 Output Level");
+    ASSERT_TRUE(levelFound);
+    const auto stored = [&, storage = storage] {
+        std::size_t size = 0;
+        const std::uint8_t* data = mController->GetParamDataView(storage, size);
+        std::int32_t value = -2;
+        if (data != nullptr && size == 4)
+            std::memcpy(&value, data, 4);
+        return value;
     };
+    const std::int32_t none = -1;
+    ParamValue empty;
+    empty.SetData(&none, 4);
+    mController->SetParamValue(BaseController::kSourceInternal, storage, empty);
+    ASSERT_EQ(stored(), -1);
+    const auto automaps = [&] { return stored() == static_cast<std::int32_t>(level) ? 1 : 0; };
     EXPECT_EQ(automaps(), 0);
 
     IPtr<IPlugView> view = Open();
@@ -990,11 +1004,7 @@ TEST_F(EditorTest, RootSlotsActOnlyInTheViewThatHostsTheRoot)
     EXPECT_EQ(root.getHeight(), 600);
     EXPECT_GE(root.GetMaxHeight(), 1150);
     CallSlot(root, "Automap");
-    ASSERT_EQ(automaps(), 1);
-    EXPECT_EQ(std::find_if(mapping.mCalls.begin(), mapping.mCalls.end(),
-                           [](const ParamMappingMgr::Call& inCall) { return inCall.mName == "LoadCurrentSlot"; })
-                  ->mSource,
-              2u);
+    EXPECT_EQ(automaps(), 1);
 }
 
 // The product GUI declares no about panel: asking for it only logs.

@@ -583,34 +583,33 @@ TEST_F(EditsTest, SelectedParametersGoToTheSelectedMacroInAssignMode)
     const std::uint32_t fine = Id("Op 1 Freq Fine");
     const std::uint32_t feedback = Id("Feedback");
     ParamMappingMgr& mapping = mController->GetParamMappingMgr();
-    mapping.mAssignMode = true;
-    const auto names = [&mapping] {
-        std::vector<std::string> calls;
-        for (const auto& call : mapping.mCalls)
-            calls.push_back(call.mName + " " + std::to_string(call.mSource) + " " + std::to_string(call.mParamId));
-        mapping.mCalls.clear();
-        return calls;
+    const auto stored = [this](const char* inName) {
+        std::size_t size = 0;
+        const std::uint8_t* data = mController->GetParamDataView(Id(inName), size);
+        std::int32_t value = -2;
+        if (data != nullptr && size == 4)
+            std::memcpy(&value, data, 4);
+        return value;
     };
-    // No macro selected: the parameter is handed over as it is.
-    mapping.mCalls.clear();
+    // Edit macro 3 (its first slot holds its default destination) in the mapping-assign mode.
+    mController->SetParamValue(BaseController::kSourceEditor, Id("Macro Edited"), ParamValue(2.0f / 3.0f));
+    mController->SetParamValue(BaseController::kSourceEditor, Id("MapAssignModeOn"), ParamValue(1.0f));
+    ASSERT_TRUE(mapping.IsMappingModeOn());
+    ASSERT_NE(stored("Macro3_Mapped0"), -1);
+    ASSERT_EQ(stored("Macro3_Mapped1"), -1);
     mController->SetLastSelectedParameterId(fine, false, false);
-    EXPECT_EQ(names(), std::vector<std::string>{"AssignParamToMacro 0 " + std::to_string(fine)});
-    // A macro with one parameter: its mapping is rebuilt around the new one.
-    mapping.mSelectedMacro = 2;
-    mapping.mMappedParams[2] = {feedback};
-    mapping.mMappingMode = true;
+    EXPECT_EQ(stored("Macro3_Mapped1"), static_cast<std::int32_t>(fine));
+    // Selecting it again changes nothing; another parameter takes the next slot.
     mController->SetLastSelectedParameterId(fine, false, false);
-    const std::string id = std::to_string(fine);
-    EXPECT_EQ(names(), (std::vector<std::string>{"BuildMappedParamList 2 " + id, "SetSelectedSlotParam 0 " + id,
-                                                 "UpdateMappedEntry " + std::to_string(feedback) + " " + id,
-                                                 "SetMappingRange 11 " + id}));
-    EXPECT_FALSE(mapping.mMappingMode);
+    EXPECT_EQ(stored("Macro3_Mapped2"), -1);
+    mController->SetLastSelectedParameterId(feedback, false, false);
+    EXPECT_EQ(stored("Macro3_Mapped2"), static_cast<std::int32_t>(feedback));
     // Stepped parameters are not offered to macros.
     const auto channel = mController->GetReservedVstParamId(kReservedVstProgramChange, 0);
     ASSERT_TRUE(channel);
     mController->SetLastSelectedParameterId(*channel, false, false);
-    EXPECT_TRUE(names().empty());
-    mapping.mAssignMode = false;
+    EXPECT_EQ(stored("Macro3_Mapped3"), -1);
+    mapping.SetMappingModeParam(false);
 }
 
 TEST_F(EditsTest, ConfigurationFilesSkipWhatTheyCannotUse)

@@ -55,7 +55,6 @@ const char* kExtraParams = R"(
     <param name="SlotActive1" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="SlotActive2" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="MIDI Controller Lock" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
-    <param name="MapControllerTab" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <block name="KeyboardNote" nbblock="128" underscore="0">
       <param name="" transmittedtoprocessor="0" mapping-min="0" mapping-max="1" defaultvalnorm="0.0" notsetmodified="1"/>
     </block>
@@ -439,7 +438,7 @@ TEST_F(HardwareServicesTest, ThePartsTabStepsThePartOnAShortOrALongPressOnlyOnce
     const auto press = [&](bool inDown) {
         mController->SetParamValue(kSourceMidiController, tab, ParamValue(inDown ? 1.0f : 0.0f));
     };
-    const std::int32_t& part = mController->GetParamMappingMgr().mHardwareSlot;
+    const auto part = [this] { return mController->GetParamMappingMgr().GetCurrentSlot(); };
 
     // Short presses step main, part 1, part 2 and back; the hardware hears
     // when it controls a part (no bank for the way back to the main one).
@@ -452,7 +451,7 @@ TEST_F(HardwareServicesTest, ThePartsTabStepsThePartOnAShortOrALongPressOnlyOnce
     {
         press(true);
         press(false);
-        EXPECT_EQ(part, step.mPart);
+        EXPECT_EQ(part(), step.mPart);
         EXPECT_EQ(hardware.mCalls.size(), step.mHardwareCalls);
     }
     EXPECT_EQ(hardware.mCalls.back(), "controlling-part 1");
@@ -460,18 +459,21 @@ TEST_F(HardwareServicesTest, ThePartsTabStepsThePartOnAShortOrALongPressOnlyOnce
     // A long press steps once when the timer fires, not again on release.
     press(true);
     mController->OnControllerTabLongPress();
-    EXPECT_EQ(part, 1);
+    EXPECT_EQ(part(), 1);
     mController->OnControllerTabLongPress();
     press(false);
-    EXPECT_EQ(part, 1);
+    EXPECT_EQ(part(), 1);
     press(true);
     press(false);
-    EXPECT_EQ(part, 2);
+    EXPECT_EQ(part(), 2);
 
-    // Another source than a MIDI controller does not press the tab.
+    // Another source than a MIDI controller does not press the tab: the
+    // hardware hears nothing (the value itself selects the edited slot).
+    const std::size_t told = hardware.mCalls.size();
     mController->SetParamValue(kSourceInternal, tab, ParamValue(1.0f));
     mController->SetParamValue(kSourceInternal, tab, ParamValue(0.0f));
-    EXPECT_EQ(part, 2);
+    EXPECT_EQ(hardware.mCalls.size(), told);
+    EXPECT_EQ(part(), 0);
 }
 
 TEST_F(HardwareServicesTest, TheHardwareFollowsTheUndoStateAcrossItsReplacement)

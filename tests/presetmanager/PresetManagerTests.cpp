@@ -333,15 +333,16 @@ TEST_F(PresetManagerTest, PartValuesLiveInTheSlotRecords)
 TEST_F(PresetManagerTest, EditedPartSelectsTheMappingSlotAndTheWholePresetEndsMappingMode)
 {
     ParamMappingMgr& mappings = mController->GetParamMappingMgr();
-    mappings.mReady = true;
+    mappings.SetReady(true);
     mappings.SetMappingModeParam(true);
     mManager->SetEditedPart(2);
     EXPECT_EQ(mManager->GetEditedPart(), 2);
-    EXPECT_EQ(mappings.mSelectedSlot, 2);
-    EXPECT_TRUE(mappings.mMappingMode);
+    // A single-instrument preset keeps its mappings in the main slot.
+    EXPECT_EQ(mappings.GetCurrentSlot(), 0);
+    EXPECT_TRUE(mappings.IsMappingModeOn());
     mManager->SetEditedPart(0);
-    EXPECT_EQ(mappings.mSelectedSlot, 0);
-    EXPECT_FALSE(mappings.mMappingMode);
+    EXPECT_EQ(mappings.GetCurrentSlot(), 0);
+    EXPECT_FALSE(mappings.IsMappingModeOn());
 }
 
 TEST_F(PresetManagerTest, PresetsOfANewerInstrumentVersionFailTheCheckBeforeALoad)

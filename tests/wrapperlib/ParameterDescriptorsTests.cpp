@@ -396,4 +396,43 @@ TEST_F(ProcessorDescriptorsTest, AddsFindsAndDumps)
                                   "ProcessorDescriptor idx1 Type:/p/fx.so Name:B Id:1\n");
 }
 
+TEST_F(ProcessorDescriptorsTest, PositionsOutsideTheListGiveTheDefault)
+{
+    paramstest::LogLines log;
+    auto* processors = ProcessorDescriptors::GetInstance();
+    ASSERT_TRUE(processors->Add("/p/engine.so", "A", true));
+    EXPECT_EQ(processors->GetDescriptor(0).mProcessorInstanceName, "A");
+    for (const std::int32_t position : {-1, 1, 2147483647})
+    {
+        const ProcessorDescriptor& d = processors->GetDescriptor(position);
+        EXPECT_EQ(d.mProcessorId, -1) << position;
+        EXPECT_TRUE(d.mProcessorType.empty() && d.mProcessorInstanceName.empty());
+        EXPECT_EQ(d.mIsMain, 0u);
+    }
+    EXPECT_EQ(log.Count("parameter not found"), 3u);
+}
+
+TEST_F(DescriptorSetTest, ADuplicateChangesNoList)
+{
+    mSet.Reserve(2, 2);
+    ParamDescriptor foo = Named("Foo");
+    foo.mMappingFlags = kMappable;
+    foo.mFlags |= kParamSavedInPrefFile;
+    mSet.AddVstDescriptor(foo);
+    const auto mapping = mSet.mMappingParams.size();
+    const auto preferences = mSet.mPrefFileParams.size();
+    try
+    {
+        mSet.AddDescriptor(mSet.mVstParamDescriptors, ParamDescriptor(foo), 1);
+        FAIL() << "duplicate accepted";
+    }
+    catch (const Vorlake::CException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("Foo: duplicate parameter name.", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(mSet.mVstParamDescriptors.size(), 1u);
+    EXPECT_EQ(mSet.mMappingParams.size(), mapping);
+    EXPECT_EQ(mSet.mPrefFileParams.size(), preferences);
+}
+
 } // namespace

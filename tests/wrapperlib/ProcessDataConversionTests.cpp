@@ -273,8 +273,8 @@ TEST_F(ProcessDataFixture, MacroTargetsAreWrittenForEveryPoint)
     EXPECT_EQ(c[5].mId, Engine(kMacro));
     EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kCutoff), 0.6f);
 
-    // While a mapping edit is in progress the macro maps nothing.
-    mController.mMapping.mEditFlags[1] = true;
+    // Tables published between blocks apply from the next block on.
+    mController.mMapping.ClearMappings();
     ASSERT_TRUE(mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true));
     EXPECT_EQ(mRecord.mParameterChangeCount, 2u);
 }
@@ -305,8 +305,8 @@ TEST_F(ProcessDataFixture, CyclicSingleMappingsStopInTheMirror)
         descriptor.mMappingFlags = kMappable;
         descriptor.mNbMapping = 1;
     }
-    mController.mMapping.AddMapping(kVolume, kCutoff, 0.0f);
-    mController.mMapping.AddMapping(kCutoff, kVolume, 0.0f);
+    mController.mMapping.AddMapping(kVolume, kCutoff, 0.0f, true);
+    mController.mMapping.AddMapping(kCutoff, kVolume, 0.0f, true);
     mManager->PropagateValueToMirror(kVolume, 0.35f, 0); // returns
     EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kVolume), 0.35f);
     EXPECT_FLOAT_EQ(mManager->GetValueMirror().Get(kCutoff), 0.35f);

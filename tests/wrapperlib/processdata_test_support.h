@@ -24,6 +24,70 @@ using namespace Vorlake::WrapperLib::ProcessDataServices;
 namespace Vst = Steinberg::Vst;
 
 inline constexpr std::uint32_t kInstrument = kMainInstrumentId;
+
+// Mapping tables published the way the macro mapping manager publishes them:
+// a source drives targets, each at base value + source value (a full upward
+// range), or directly (a link without amount, the value passed on as it is).
+class TestMappings
+{
+public:
+    void AddMapping(std::int32_t inSourceId, std::int32_t inTargetId, float inBase, bool inDirect = false)
+    {
+        mLinks.push_back({inSourceId, inTargetId, inBase, inDirect});
+        Publish();
+    }
+    void ClearMappings()
+    {
+        mLinks.clear();
+        Publish();
+    }
+    const Macros::SnapshotPublisher& Publisher() const { return mPublisher; }
+
+private:
+    struct Link
+    {
+        std::int32_t mSource;
+        std::int32_t mTarget;
+        float mBase;
+        bool mDirect;
+    };
+    void Publish()
+    {
+        auto snapshot = std::make_unique<Macros::MappingSnapshot>();
+        std::map<std::int32_t, std::vector<std::int32_t>> sources;
+        std::map<std::int32_t, std::vector<const Link*>> targets;
+        for (const Link& link : mLinks)
+        {
+            sources[link.mSource].push_back(link.mTarget);
+            targets[link.mTarget].push_back(&link);
+        }
+        for (const auto& [source, list] : sources)
+        {
+            Macros::SourceRecord& record = snapshot->mSources.emplace_back();
+            record.mSourceId = source;
+            for (std::int32_t target : list)
+                record.mDependents[record.mCount++] = target;
+        }
+        for (const auto& [target, links] : targets)
+        {
+            Macros::TargetRecord& record = snapshot->mTargets.emplace_back();
+            record.mTargetId = target;
+            for (const Link* link : links)
+            {
+                Macros::SnapshotEntry& entry = record.mEntries[record.mCount++];
+                entry.mOwnerId = link->mSource;
+                entry.mHasAmount = !link->mDirect;
+                entry.mSignedAmount = 1.0f;
+            }
+            snapshot->mBaseValues.push_back({target, links.front()->mBase});
+        }
+        snapshot->Finish();
+        mPublisher.Publish(std::move(snapshot));
+    }
+
+    std::vector<Link> mLinks;
+    Macros::SnapshotPublisher mPublisher;
+};
 inline constexpr std::uint32_t kSlotStride = kSlotIdStride;
 
 // Host-visible descriptor indexes of the test instrument.
@@ -221,7 +285,7 @@ public:
     }
     std::uint32_t GetSlotInstrumentInUse(std::uint32_t inSlot) const override { return GetSlotInstrumentId(inSlot); }
     bool IsMidiAssignmentBlocked() const override { return mMidiBlocked; }
-    ParamMappingMgr* GetParamMappingMgr() override { return &mMapping; }
+    const Macros::SnapshotPublisher* GetMappingSnapshots() override { return &mMapping.Publisher(); }
     MidiConfigManager* GetMidiConfigManager() override { return &mMidiConfig; }
     OutputMidiManager* GetOutputMidiManager() override { return &mOutputMidi; }
     void ApplyRecordedSlotValues() override { ++mApplyCount; }
@@ -243,7 +307,7 @@ public:
     bool mHasMidiChannel = true;
     bool mMidiBlocked = false;
     int mApplyCount = 0;
-    ParamMappingMgr mMapping;
+    TestMappings mMapping;
     MidiConfigManager mMidiConfig;
     OutputMidiManager mOutputMidi;
 };

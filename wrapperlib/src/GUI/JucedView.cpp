@@ -79,7 +79,7 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
     RegisterSlot<void()>("Automap", [this] {
         // The macros and mappings of the edited slot are made again from its parameters.
         if (JucedBaseView* view = HostingView(); view != nullptr && view->GetController() != nullptr)
-            view->GetController()->GetParamMappingMgr().LoadCurrentSlot(2, true, true, false, 0, {});
+            view->GetController()->GetParamMappingMgr().LoadCurrentSlot(2, true, true, false, 0);
     });
     RegisterSlot<void()>("FocusSearchBar", [this] {
         // As if the user typed Ctrl+F: the preset browser opens on its search field.

@@ -15,6 +15,17 @@
 namespace Vorlake::WrapperLib
 {
 
+void LogPreferenceFileError(std::string_view inCategory, const char* inMessage, const std::string& inPath,
+                            const char* inException)
+{
+    if (!CLog::GetInstance()->IsEnabled(inCategory, kLogError))
+        return;
+    std::string line = std::string(inMessage) + inPath;
+    if (inException != nullptr)
+        line += std::string(" : ") + inException;
+    CLog::Write(inCategory, kLogError, line);
+}
+
 namespace
 {
 
@@ -284,8 +295,7 @@ bool Preferences::Load()
     catch (const std::exception& exception)
     {
         // A corrupt file counts as a missing one: the defaults stay in force.
-        CLog::Write("gui", kLogError, " Error on opening preferences XML file : ", source, " : ", exception.what(), " ",
-                    KYV_LOG_HERE);
+        LogPreferenceFileError("gui", "[XML] Error on parse preferences file ", source, exception.what());
         return false;
     }
     if (root == nullptr)
@@ -347,29 +357,14 @@ bool Preferences::Save() const
         return false;
     }
     for (const auto& [name, value] : mParams)
-    {
-        XmlNode* node = AddXmlChildNode(document, "param", root);
-        AddXmlAttribute(document, node, "name", name);
-        AddXmlAttribute(document, node, "value", FormatValue(value));
-    }
+        AddXmlChildNodeWithAttributes(document, "param", root, "name", name, "value", FormatValue(value));
     for (const auto& [name, value] : mGuiValues)
-    {
-        XmlNode* node = AddXmlChildNode(document, "gui", root);
-        AddXmlAttribute(document, node, "name", name);
-        AddXmlAttribute(document, node, "value", FormatValue(value));
-    }
+        AddXmlChildNodeWithAttributes(document, "gui", root, "name", name, "value", FormatValue(value));
     for (const auto& [name, value] : mGuiStrings)
-    {
-        XmlNode* node = AddXmlChildNode(document, "guiStr", root);
-        AddXmlAttribute(document, node, "name", name);
-        AddXmlAttribute(document, node, "value", value);
-    }
+        AddXmlChildNodeWithAttributes(document, "guiStr", root, "name", name, "value", value);
     for (const auto& [name, bytes] : mData)
-    {
-        XmlNode* node = AddXmlChildNode(document, "param", root);
-        AddXmlAttribute(document, node, "name", name);
-        AddXmlAttribute(document, node, "data", EncodeBase64(bytes.data(), bytes.size()));
-    }
+        AddXmlChildNodeWithAttributes(document, "param", root, "name", name, "data",
+                                      EncodeBase64(bytes.data(), bytes.size()));
 
     const std::filesystem::path path = std::filesystem::u8path(mFilePath);
     std::error_code error;

@@ -24,6 +24,11 @@
 namespace Vorlake::WrapperLib
 {
 
+// The log line of a preference file that could not be read or written: the
+// message, the path and, for a standard exception, " : " and its text.
+void LogPreferenceFileError(std::string_view inCategory, const char* inMessage, const std::string& inPath,
+                            const char* inException);
+
 // Standard Base64 (RFC 4648 alphabet, "=" padding, no line breaks).
 std::string EncodeBase64(const std::uint8_t* inBytes, std::size_t inSize);
 // Decodes Base64 text; false for a character outside the alphabet, "=" before

@@ -42,4 +42,13 @@ std::string ProcessorDescriptors::Dump() const
     return text;
 }
 
+const ProcessorDescriptor& ProcessorDescriptors::GetDescriptor(const std::int32_t& inPosition) const
+{
+    const auto position = static_cast<std::uint64_t>(static_cast<std::int64_t>(inPosition));
+    if (position < mEntries.size())
+        return mEntries[static_cast<std::size_t>(position)];
+    CLog::Write("description", kLogError, "parameter not found");
+    return mDefault;
+}
+
 } // namespace Vorlake::WrapperLib

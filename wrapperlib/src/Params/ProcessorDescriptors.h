@@ -32,6 +32,9 @@ public:
     // One line per entry: "ProcessorDescriptor idx<i> Type:<type> Name:<name> Id:<id>".
     std::string Dump() const;
 
+    // The descriptor at a position; outside the list (negative included):
+    // logged ("parameter not found") and the default descriptor.
+    const ProcessorDescriptor& GetDescriptor(const std::int32_t& inPosition) const;
     const std::vector<ProcessorDescriptor>& GetEntries() const { return mEntries; }
     const ProcessorDescriptor& GetDefault() const { return mDefault; }
 

@@ -270,9 +270,9 @@ void PresetManager::SetEditedPart(int inPart)
     if (mController == nullptr || inPart < 0)
         return;
     ParamMappingMgr& mappings = mController->GetParamMappingMgr();
-    mappings.SelectSlot(static_cast<std::uint32_t>(inPart));
+    mappings.SelectSlot(inPart);
     // Macro mapping is edited on a part; back on the whole preset it ends.
-    if (inPart == 0 && mappings.mMappingMode)
+    if (inPart == 0 && mappings.IsMappingModeOn())
         mappings.SetMappingModeParam(false);
 }
 

@@ -497,8 +497,11 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     if (mPresetManager)
         mPresetManager->NotifyCurrentPresetChanged();
 
-    mParamMappingMgr.mReady = true;
+    mParamMappingMgr.SetReady(true);
     mParamMappingMgr.SelectSlot(0);
+    // The slot load may have written the default macro mappings (data values):
+    // saves from other threads start from them.
+    RefreshStateBaseline();
 
     for (std::uint32_t part = 1; part <= 2 && mPresetManager; ++part)
         SetSlotActive(part, static_cast<std::int32_t>(mSlots[0][part].mInstrumentId));
@@ -719,8 +722,8 @@ void BaseController::TerminateSteps()
 
     ResetSlotDataParams(mSlots[0][0].mInstrumentId, 0);
 
-    mParamMappingMgr.ResetAllMacros();
-    mParamMappingMgr.mReady = false;
+    mParamMappingMgr.ResetAllSlots();
+    mParamMappingMgr.SetReady(false);
 
     UnregisterOwnListeners();
     ReleaseEditServices();

@@ -6,12 +6,14 @@
 #pragma once
 
 #include "GUI/StandaloneHostNotifier.h"
+#include "Macros/ParamMappingMgr.h"
 #include "Params/BaseParameter.h"
 #include "Params/ParameterDescriptors.h"
 #include "Params/Preferences.h"
 #include "Params/VstParam.h"
 #include "Preset/IPresetManager.h"
 #include "VST3/AudioEntry.h"
+#include "VST3/ControllerMappingHost.h"
 #include "VST3/ControllerStandIns.h"
 #include "VST3/ControllerStateData.h"
 #include "VST3/NKSHostNotifier.h"
@@ -754,7 +756,8 @@ protected:
     std::unique_ptr<OutputHWManager> mOutputHWManager;
     // Lent to the preset manager, which is deleted before it (BaseControllerPresets.cpp).
     std::unique_ptr<PresetBrowserController> mPresetBrowserController;
-    ParamMappingMgr mParamMappingMgr{this};
+    std::unique_ptr<IParamMappingHost> mMappingHost{MakeControllerMappingHost(*this)};
+    ParamMappingMgr mParamMappingMgr{*mMappingHost};
     std::unique_ptr<ContentLoader> mContentLoader;
     Steinberg::IPtr<Steinberg::FUnknown> mNksHostCallback;
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;

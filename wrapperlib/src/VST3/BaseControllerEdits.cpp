@@ -136,7 +136,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         marks = false;
     if (marks && (descriptor.mFlags & (kParamSavedInState | kParamSavedInPreset | kParamSavedInPrefFile)) != 0 &&
         (descriptor.mFlags & kParamNoPresetModified) == 0 && !IsPresetLoading() && !IsBusy() && !mSlotSelecting &&
-        !mParamMappingMgr.mHold && previous != inValue)
+        previous != inValue)
         MarkPresetModified(inParamId, inSlot, descriptor.mSingleId);
 
     // Values being put back reach no listener (they would echo the load); a
@@ -182,18 +182,16 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         {
             const std::uint32_t mapping = descriptor.mMappingFlags;
             if ((mapping & kMappable) != 0)
-                mParamMappingMgr.StoreMappedValue(inSource, inParamId, inValue.GetFloat());
+                mParamMappingMgr.OnOwnerEdited(inSource, static_cast<std::int32_t>(inParamId), inValue.GetFloat());
             if ((mapping & kMappingDrivesMappedEdit) != 0)
-                mParamMappingMgr.PerformMappedEdit(inSource, inParamId);
-            if ((mapping & kMappingBaseValueParameter) != 0)
-                mParamMappingMgr.SetMapping(inSource, inParamId, inValue.GetFloat());
+                mParamMappingMgr.PerformMappedEdit(inSource, static_cast<std::int32_t>(inParamId));
             if ((mapping & kMappingTotalValueParameter) != 0)
                 if (const auto target = FindSlotParamIdByName(mSlots[0][inSlot < kSlotCount ? inSlot : 0].mInstrumentId,
                                                               inSlot, descriptor.mMappingParam);
                     target.second && target.first != inParamId)
                     SetParamValue(inSource, target.first, inValue);
             if ((mapping & kMacroNameParameter) != 0)
-                mParamMappingMgr.OnMappedParamChanged(inParamId);
+                mParamMappingMgr.OnMacroNameParamChanged(static_cast<std::int32_t>(inParamId));
         }
     }
 
@@ -222,7 +220,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         if (isInternal || inSlot == 1 || inSlot == 2)
         {
             const bool mappedElsewhere = IsUserInterfaceSource(inSource) && (inSlot == 1 || inSlot == 2) &&
-                                         mParamMappingMgr.IsParamMacroMapped(inParamId);
+                                         mParamMappingMgr.IsParamMacroMapped(static_cast<std::int32_t>(inParamId));
             if (!mappedElsewhere)
                 SendParamToProcessor(inParamId, forwarded);
         }

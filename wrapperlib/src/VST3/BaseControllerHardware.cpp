@@ -116,7 +116,7 @@ bool BaseController::CycleHardwarePart()
     const auto tabId = GetReservedGlobalParamId(kGlobalMapControllerTab, 0);
     if (!mPresetManager || !tabId)
         return false;
-    const std::int32_t m = std::clamp(mParamMappingMgr.mHardwareSlot, 0, 2);
+    const std::int32_t m = std::clamp(mParamMappingMgr.GetCurrentSlot(), 0, 2);
     std::int32_t next = 1;
     const JuceVorlakeLib::PresetData& current = mPresetManager->GetCurrentPreset();
     if (current.mSlotIds.empty() || current.mSlotIds.front().mSlotFlagA)

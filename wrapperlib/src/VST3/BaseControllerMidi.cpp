@@ -499,7 +499,7 @@ void BaseController::SetLastSelectedParameterId(std::uint32_t inParamId, bool in
         return;
     }
     const ParamDescriptor& descriptor = GetDescriptorOfId(inParamId);
-    if (mParamMappingMgr.mAssignMode)
+    if (mParamMappingMgr.IsMappingModeOn())
     {
         if (GetReservedGlobalParamId(kGlobalMapAssignModeOn, 0) == inParamId)
             return;
@@ -510,24 +510,8 @@ void BaseController::SetLastSelectedParameterId(std::uint32_t inParamId, bool in
         if ((inParamId & kInternalParamFlag) == 0 && (descriptor.mVstFlags & kVstCanAutomate) != 0 &&
             stepCount(descriptor) < 2)
         {
-            const std::int32_t macro = mParamMappingMgr.mSelectedMacro;
-            const std::optional<std::uint32_t> macroParam = mParamMappingMgr.GetMacroParamId(macro);
-            if (macro < 0 || (macroParam && stepCount(GetDescriptorOfId(*macroParam)) > 1) ||
-                mParamMappingMgr.IsMappedParamStepped(macro))
-                mParamMappingMgr.AssignParamToMacro(inParamId);
-            else
-            {
-                const std::vector<std::uint32_t> mapped = mParamMappingMgr.GetMappedParams(macro);
-                const float value = GetFloatValue(inParamId).value_or(0.f);
-                mParamMappingMgr.BuildMappedParamList(macro, inParamId, 0);
-                mParamMappingMgr.SetSelectedSlotParam(inParamId);
-                if (mapped.size() == 1)
-                {
-                    mParamMappingMgr.UpdateMappedEntry(mapped[0], inParamId);
-                    mParamMappingMgr.SetMappingRange(11, inParamId, value);
-                }
-                mParamMappingMgr.SetMappingModeParam(false);
-            }
+            mParamMappingMgr.SelectTargetInMappingMode(static_cast<std::int32_t>(inParamId),
+                                                       GetFloatValue(inParamId).value_or(0.f));
         }
     }
     if ((descriptor.mFlags & kParamMidiAssignable) == 0)

@@ -110,7 +110,7 @@ std::int32_t BaseController::GetMacroCount()
 bool BaseController::IsAnyMacroEdited()
 {
     for (std::int32_t i = 0; i < GetMacroCount(); ++i)
-        if (mParamMappingMgr.IsMacroAssigned(i))
+        if (mParamMappingMgr.IsMacroMapped(i))
             return true;
     return false;
 }
@@ -118,20 +118,22 @@ bool BaseController::IsAnyMacroEdited()
 bool BaseController::HasInternalParamMapped()
 {
     for (std::int32_t i = 0; i < GetMacroCount(); ++i)
-        for (std::uint32_t mapped : mParamMappingMgr.GetMappedParams(i))
-            if ((mapped & 0x80000000u) != 0 && mapped != kNoParamId)
+        for (std::int32_t mapped : mParamMappingMgr.GetMacroTargets(i))
+            if ((static_cast<std::uint32_t>(mapped) & 0x80000000u) != 0 && mapped != -1)
                 return true;
     return false;
 }
 
 bool BaseController::GenerateDefaultMacros(int inPart, const std::string& inData)
 {
-    return mParamMappingMgr.GenerateDefaultMacros(inPart, inData);
+    (void)inData;
+    return mParamMappingMgr.GenerateDefaultMacros(inPart);
 }
 
 void BaseController::ReloadSlotMappings(int inPart, const std::string& inData)
 {
-    mParamMappingMgr.LoadCurrentSlot(2, false, false, false, inPart, inData);
+    (void)inData;
+    mParamMappingMgr.LoadCurrentSlot(2, false, false, false, inPart);
 }
 
 JuceVorlakeLib::PresetData BaseController::GetCurrentPresetData()

@@ -3,6 +3,7 @@
 // the browser controller, stopped first and deleted late by terminate; and the
 // controller's reactions to its current-preset and modification events.
 #include "VST3/BaseController.h"
+#include "basictools/Log.h"
 
 #include "Preset/PresetLocations.h"
 #include "PresetManager/PresetManager.h"
@@ -65,9 +66,18 @@ bool BaseController::ConnectPresetManagerMappings()
 {
     if (!mPresetManager)
         return true;
-    if (!mParamMappingMgr.SetPresetManager(mPresetManager.get()))
+    if (!mParamMappingMgr.SetPresetManager(mPresetManager.get(), mSlots[0][0].mInstrumentId))
         return false;
-    mParamMappingMgr.InitializeSlot(0, mSlots[0][0].mInstrumentId);
+    try
+    {
+        if (!mParamMappingMgr.InitializeSlot(0, mSlots[0][0].mInstrumentId))
+            CLog::Write("parameters", kLogError, "The macros of the main slot are incomplete");
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Write("parameters", kLogError, "Macro mappings: ", e.what());
+        return false;
+    }
     mParamMappingMgr.SwapSlotTables(0);
     return true;
 }
@@ -103,7 +113,7 @@ void BaseController::DeletePresetManager()
         return;
     StopPresetManager();
     GetControllerUndo().SetPresetManager(nullptr, {});
-    mParamMappingMgr.SetPresetManager(nullptr);
+    mParamMappingMgr.ClearPresetManager();
     mPresetManager->RemoveListener(this);
     // Message-thread steps still queued for its loads find the loader gone and do nothing.
     mPresetManager.reset();

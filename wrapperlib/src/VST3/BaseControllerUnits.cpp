@@ -166,7 +166,7 @@ bool BaseController::IsBusy() const
 void BaseController::SetSlotsBusy(bool inBusy)
 {
     mSlots[0][0].mBusy.store(inBusy);
-    mParamMappingMgr.mBusy = inBusy;
+    mParamMappingMgr.SetBusy(inBusy);
 }
 
 const ParamDescriptor& BaseController::GetDescriptorOfId(std::uint32_t inParamId) const

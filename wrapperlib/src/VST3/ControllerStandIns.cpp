@@ -654,30 +654,6 @@ int MessageManagerControlled::GetUpdateCount()
     return sMessageUpdates.load();
 }
 
-bool ParamMappingMgr::SetPresetManager(void*)
-{
-    return true;
-}
-
-void ParamMappingMgr::InitializeSlot(std::uint32_t inSlot, std::uint32_t inInstrumentId)
-{
-    if (inSlot < 3)
-        mSlotInstrumentIds[inSlot] = inInstrumentId;
-}
-
-void ParamMappingMgr::SwapSlotTables(std::uint32_t) {}
-
-void ParamMappingMgr::SelectSlot(std::uint32_t inSlot)
-{
-    if (mReady && !mBusy)
-        mSelectedSlot = static_cast<std::int32_t>(inSlot);
-}
-
-void ParamMappingMgr::ResetAllMacros()
-{
-    mSelectedSlot = -1;
-}
-
 std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& inPath, bool inWithDefault)
 {
     // Only the names of the controller models: the default one first (when

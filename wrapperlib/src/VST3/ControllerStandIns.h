@@ -1,6 +1,6 @@
 // Inert stand-ins for the services the controller calls at start-up and
 // shut-down whose subsystems are not part of the plug-in yet: MIDI learn
-// configurations, the macro mapping manager, the hardware MIDI output and
+// configurations, the hardware MIDI output and
 // display managers, the preset browser controller and the performance
 // recorder. Each keeps only the state the controller reads back and does
 // nothing else; the real classes replace them with the same names.
@@ -231,119 +231,6 @@ protected:
     std::int32_t mDefaultTakeoverMode = 0;
     std::int32_t mGlobalTakeoverMode = 0;
     bool mLoaded = false;
-};
-
-// Macro mappings. The stand-in keeps the state the edit pipeline reads (ready,
-// busy, hold, assign mode, part-transfer modes, selected macro) and records the
-// calls it receives, so that the macro subsystem can replace it.
-class ParamMappingMgr
-{
-public:
-    explicit ParamMappingMgr(BaseController* inController) : mController(inController) {}
-
-    bool SetPresetManager(void* inPresetManager);
-    void InitializeSlot(std::uint32_t inSlot, std::uint32_t inInstrumentId);
-    void SwapSlotTables(std::uint32_t inSlot);
-    void SelectSlot(std::uint32_t inSlot);
-    void ResetAllMacros();
-    void SetHardwareControllerNames(std::vector<std::string> inNames) { mHardwareNames = std::move(inNames); }
-
-    // -- Edit pipeline hooks -------------------------------------------------------------
-    void PerformMappedEdit(std::uint32_t inSource, std::uint32_t inParamId)
-    {
-        mCalls.push_back({"PerformMappedEdit", inSource, inParamId});
-    }
-    void SetMapping(std::uint32_t inSource, std::uint32_t inParamId, float)
-    {
-        mCalls.push_back({"SetMapping", inSource, inParamId});
-    }
-    void OnMappedParamChanged(std::uint32_t inParamId) { mCalls.push_back({"OnMappedParamChanged", 0, inParamId}); }
-    void StoreMappedValue(std::uint32_t inSource, std::uint32_t inParamId, float)
-    {
-        mCalls.push_back({"StoreMappedValue", inSource, inParamId});
-    }
-    // The id a gesture on a mapped parameter reports to the host (the id itself here).
-    std::uint32_t GetHostIdOfMappedParam(std::uint32_t inParamId) const { return inParamId; }
-    // Whether some macro mapping uses the id.
-    bool IsParamMacroMapped(std::uint32_t) const { return false; }
-    bool IsMappedParamStepped(std::int32_t) const { return false; }
-    void AssignParamToMacro(std::uint32_t inParamId) { mCalls.push_back({"AssignParamToMacro", 0, inParamId}); }
-    // Makes the macros and mappings of the current slot again from its parameters.
-    void LoadCurrentSlot(int inMode, bool, bool, bool, int, const std::string&)
-    {
-        mCalls.push_back({"LoadCurrentSlot", static_cast<std::uint32_t>(inMode), 0});
-    }
-    // The parameters mapped to a macro, and the macro's own parameter (none when unknown).
-    std::vector<std::uint32_t> GetMappedParams(std::int32_t inMacro) const
-    {
-        const auto found = mMappedParams.find(inMacro);
-        return found != mMappedParams.end() ? found->second : std::vector<std::uint32_t>{};
-    }
-    std::optional<std::uint32_t> GetMacroParamId(std::int32_t inMacro) const
-    {
-        const auto found = mMacroParams.find(inMacro);
-        return found != mMacroParams.end() ? std::optional<std::uint32_t>(found->second) : std::nullopt;
-    }
-    void BuildMappedParamList(std::int32_t inMacro, std::uint32_t inParamId, int)
-    {
-        mCalls.push_back({"BuildMappedParamList", static_cast<std::uint32_t>(inMacro), inParamId});
-    }
-    void SetSelectedSlotParam(std::uint32_t inParamId) { mCalls.push_back({"SetSelectedSlotParam", 0, inParamId}); }
-    // Moves the mapping entry of an earlier parameter of the macro to the new one.
-    void UpdateMappedEntry(std::uint32_t inOldParamId, std::uint32_t inParamId)
-    {
-        mCalls.push_back({"UpdateMappedEntry", inOldParamId, inParamId});
-    }
-    void SetMappingRange(int inKind, std::uint32_t inParamId, float)
-    {
-        mCalls.push_back({"SetMappingRange", static_cast<std::uint32_t>(inKind), inParamId});
-    }
-    std::map<std::int32_t, std::vector<std::uint32_t>> mMappedParams;
-    std::map<std::int32_t, std::uint32_t> mMacroParams;
-    void SetMappingModeParam(bool inOn) { mMappingMode = inOn; }
-    // The slot the hardware edits (0 main, 1 and 2 the parts).
-    void SelectHardwareSlot(std::int32_t inFrom, std::int32_t inTo)
-    {
-        mCalls.push_back({"SelectHardwareSlot", static_cast<std::uint32_t>(inFrom), static_cast<std::uint32_t>(inTo)});
-        mHardwareSlot = inTo;
-    }
-    std::int32_t mHardwareSlot = 0;
-    // Whether one of the macro's mapped parameters holds a value (an id other than -1).
-    bool IsMacroAssigned(std::int32_t inMacro) const
-    {
-        const auto found = mMappedParams.find(inMacro);
-        return found != mMappedParams.end() && std::any_of(found->second.begin(), found->second.end(),
-                                                           [](std::uint32_t inId) { return inId != 0xFFFFFFFFu; });
-    }
-    bool GenerateDefaultMacros(int inPart, const std::string& inData)
-    {
-        mCalls.push_back({"GenerateDefaultMacros", static_cast<std::uint32_t>(inPart), 0});
-        (void)inData;
-        return true;
-    }
-    bool IsInPartTransferMode() const { return mPartTransferAssign[0] || mPartTransferAssign[1]; }
-
-    struct Call
-    {
-        std::string mName;
-        std::uint32_t mSource = 0;
-        std::uint32_t mParamId = 0;
-    };
-
-    bool mReady = false;
-    bool mBusy = false;
-    bool mHold = false;
-    bool mAssignMode = false;
-    bool mMappingMode = false;
-    bool mPartTransferAssign[2] = {false, false};
-    std::int32_t mSelectedMacro = -1;
-    std::int32_t mSelectedSlot = -1;
-    std::uint32_t mSlotInstrumentIds[3] = {0, 0, 0};
-    std::vector<Call> mCalls;
-
-private:
-    BaseController* mController;
-    std::vector<std::string> mHardwareNames;
 };
 
 // The maker's hardware keyboards: controller definitions and MIDI output. The

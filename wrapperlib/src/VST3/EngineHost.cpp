@@ -115,14 +115,17 @@ public:
     }
     std::uint32_t GetSlotInstrumentInUse(std::uint32_t inSlot) const override { return GetSlotInstrumentId(inSlot); }
     bool IsMidiAssignmentBlocked() const override { return false; }
-    ProcessDataServices::ParamMappingMgr* GetParamMappingMgr() override { return &mMapping; }
+    // The controller's own macro mapping manager: the tables it publishes.
+    const Macros::SnapshotPublisher* GetMappingSnapshots() override
+    {
+        return &mController.GetParamMappingMgr().GetPublisher();
+    }
     ProcessDataServices::MidiConfigManager* GetMidiConfigManager() override { return &mMidiConfig; }
     ProcessDataServices::OutputMidiManager* GetOutputMidiManager() override { return nullptr; }
     void ApplyRecordedSlotValues() override {}
 
 private:
     BaseController& mController;
-    ProcessDataServices::ParamMappingMgr mMapping;
     ProcessDataServices::MidiConfigManager mMidiConfig;
 };
 

@@ -15,7 +15,6 @@ using PDS::MappedTarget;
 using PDS::MappedTargetList;
 using PDS::MidiAssignment;
 using PDS::MidiConfigManager;
-using PDS::ParamMappingMgr;
 
 namespace
 {
@@ -130,10 +129,7 @@ ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<QueueBlock>(
 {
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
     {
-        mMappingTargets[slot].reserve(kMappingReserve);
-        mMappingScratch[slot].reserve(kMappingReserve);
-        mMappingCacheA[slot].reserve(kMappingReserve);
-        mMappingCacheB[slot].reserve(kMappingReserve);
+        mMappingTargets[slot].reserve(Macros::MappedValues{}.mValues.size());
         for (auto& entry : mKeyboardEcho[slot])
             entry = KeyboardEcho{};
     }
@@ -448,13 +444,11 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChange
     if (inChanges == nullptr)
         return result;
 
-    ParamMappingMgr* mapping = mController != nullptr ? mController->GetParamMappingMgr() : nullptr;
-    const bool mappingPossible = mapping != nullptr && mapping->IsMappingPossible();
-    if (mapping != nullptr && mapping->mMappingsChanged.exchange(false, std::memory_order_acq_rel))
-    {
-        mMappingCacheA[inSlot].clear();
-        mMappingCacheB[inSlot].clear();
-    }
+    // The mapping tables of this block: the snapshot the message thread
+    // published last, held until the block's host changes are converted.
+    const Macros::SnapshotPublisher* publisher = mController != nullptr ? mController->GetMappingSnapshots() : nullptr;
+    const Macros::MappingSnapshot* mapping = publisher != nullptr ? publisher->Acquire(inSlot) : nullptr;
+    mHeldSnapshot[inSlot] = mapping;
 
     const Steinberg::int32 queueCount = inChanges->getParameterCount();
     for (Steinberg::int32 i = 0; i < queueCount; ++i)
@@ -462,15 +456,18 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChange
         Steinberg::Vst::IParamValueQueue* queue = inChanges->getParameterData(i);
         if (queue == nullptr || queue->getPointCount() <= 0)
             continue;
-        if (!ProcessHostQueue(*queue, ioRecord, inSlot, inHandler, mappingPossible, mapping))
+        if (!ProcessHostQueue(*queue, ioRecord, inSlot, inHandler, mapping))
             result = false;
     }
+    mHeldSnapshot[inSlot] = nullptr;
+    if (publisher != nullptr)
+        publisher->Release(inSlot);
     return result;
 }
 
 bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQueue, ProcessDataWithBuffers& ioRecord,
-                                          std::uint32_t inSlot, IEngineSlotHandler* inHandler, bool inMappingPossible,
-                                          ParamMappingMgr* inMapping)
+                                          std::uint32_t inSlot, IEngineSlotHandler* inHandler,
+                                          const Macros::MappingSnapshot* inMapping)
 {
     const std::uint32_t hostId = inQueue.getParameterId();
     std::uint32_t target = hostId;
@@ -531,7 +528,7 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
 
     const Steinberg::int32 pointCount = inQueue.getPointCount();
     const bool mapThis =
-        inMappingPossible && IsMappingSource(descriptor) && (DrivesMappedTargets(descriptor) || assigned);
+        inMapping != nullptr && IsMappingSource(descriptor) && (DrivesMappedTargets(descriptor) || assigned);
     bool mappedOverflow = false;
     std::size_t reservedTargets = 0;
     std::uint32_t reservedBase = 0;
@@ -592,12 +589,12 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
         if (!mapThis || mappedOverflow)
             continue;
         MappedTargetList& targets = mMappingTargets[inSlot];
-        MappedTargetList& scratch = mMappingScratch[inSlot];
         targets.clear();
-        scratch.clear();
-        inMapping->UpdateBaseValues(scratch);
-        inMapping->ComputeMappedTargets(static_cast<std::int32_t>(target), ParamValue(value), targets, scratch,
-                                        mMappingCacheA[inSlot], mMappingCacheB[inSlot]);
+        Macros::MappedValues& computed = mMappedValues[inSlot];
+        computed.Clear();
+        inMapping->ComputeDependentValues(static_cast<std::int32_t>(target), value, mMirrorReader, computed);
+        for (std::size_t m = 0; m < computed.mCount && targets.size() < targets.capacity(); ++m)
+            targets.push_back({computed.mValues[m].mParamId, computed.mValues[m].mValue});
         const auto kept = std::remove_if(targets.begin(), targets.end(), [&](const MappedTarget& inTarget) {
             const auto targetId = static_cast<std::uint32_t>(inTarget.mParamId);
             if (GetSlotOfParamId(targetId) != inSlot)
@@ -718,7 +715,12 @@ bool ProcessDataManager::SendParameterToEngine(ProcessDataWithBuffers& ioRecord,
 
 void ProcessDataManager::PropagateValueToMirror(std::int32_t inParamId, float inValue, std::uint32_t inSlot)
 {
-    ParamMappingMgr* mapping = mController != nullptr ? mController->GetParamMappingMgr() : nullptr;
+    // The snapshot of the block in progress, or one held for this call.
+    const Macros::SnapshotPublisher* publisher = mController != nullptr ? mController->GetMappingSnapshots() : nullptr;
+    const Macros::MappingSnapshot* mapping = inSlot < kSlotCount ? mHeldSnapshot[inSlot] : nullptr;
+    const bool held = mapping == nullptr && publisher != nullptr;
+    if (held)
+        mapping = publisher->Acquire(inSlot);
     auto id = static_cast<std::uint32_t>(inParamId);
     // Single macro mappings are followed from parameter to parameter; a cycle
     // in the mappings stops after a bounded number of steps.
@@ -726,37 +728,38 @@ void ProcessDataManager::PropagateValueToMirror(std::int32_t inParamId, float in
     {
         mMirror.Set(id, inValue);
         if (mapping == nullptr)
-            return;
+            break;
         const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
         if (!IsMappingSource(descriptor))
-            return;
+            break;
         if (descriptor.mNbMapping == 1)
         {
-            std::int32_t next = kNoParam;
-            if (!mapping->GetMacroMappingOfParamAt(static_cast<std::int32_t>(id), next, 0) || next == kNoParam)
-                return;
+            const std::int32_t next = mapping->GetFirstDependent(static_cast<std::int32_t>(id));
+            if (next == kNoParam)
+                break;
             id = static_cast<std::uint32_t>(next);
             continue;
         }
         if (inSlot == 0 && GetSlotOfParamId(id) == 0 &&
             mController->GetSlotInstrumentInUse(0) == kMultiSlotMacroInstrumentId && descriptor.mNbMapping > 4)
         {
-            MappedTargetList& targets = mMappingTargets[0];
-            targets.clear();
-            mapping->ComputeMappedTargets(static_cast<std::int32_t>(id), ParamValue(inValue), targets,
-                                          mMappingScratch[0], mMappingCacheA[0], mMappingCacheB[0]);
-            for (const MappedTarget& target : targets)
+            Macros::MappedValues& computed = mMappedValues[0];
+            computed.Clear();
+            mapping->ComputeDependentValues(static_cast<std::int32_t>(id), inValue, mMirrorReader, computed);
+            for (std::size_t m = 0; m < computed.mCount; ++m)
             {
-                const auto targetId = static_cast<std::uint32_t>(target.mParamId);
+                const auto targetId = static_cast<std::uint32_t>(computed.mValues[m].mParamId);
                 if (GetSlotOfParamId(targetId) < 1)
                     continue;
                 const ParamDescriptor& targetDescriptor = mController->GetParamDescriptorById(targetId);
                 if (IsMappingSource(targetDescriptor) && targetDescriptor.mNbMapping > 1)
-                    mMirror.Set(targetId, target.mValue);
+                    mMirror.Set(targetId, computed.mValues[m].mValue);
             }
         }
-        return;
+        break;
     }
+    if (held)
+        publisher->Release(inSlot);
 }
 
 // -- Per block: MIDI in ---------------------------------------------------------------------

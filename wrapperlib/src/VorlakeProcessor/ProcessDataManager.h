@@ -251,8 +251,8 @@ private:
     void AppendPacketWithTwin(ProcessDataWithBuffers& ioRecord, const ParamDescriptor& inDescriptor,
                               const ParameterChange& inPacket, std::int32_t inSampleOffset);
     bool ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQueue, ProcessDataWithBuffers& ioRecord,
-                          std::uint32_t inSlot, IEngineSlotHandler* inHandler, bool inMappingPossible,
-                          PDS::ParamMappingMgr* inMapping);
+                          std::uint32_t inSlot, IEngineSlotHandler* inHandler,
+                          const Macros::MappingSnapshot* inMapping);
     void ReleaseConsumedData(ProcessDataWithBuffers& ioRecord, std::uint32_t inSlot);
     void ForwardOutputMessages(ProcessDataWithBuffers& ioRecord, std::uint32_t inSlot, std::uint32_t inInstrument);
     void ForwardOutputValues(ProcessDataWithBuffers& ioRecord, std::uint32_t inSlot, std::uint32_t inInstrument,
@@ -274,12 +274,21 @@ private:
     // reported by the timer (message thread) the first time.
     std::atomic<std::uint32_t> mDroppedMidiEvents{0};
     bool mMidiOverflowReported = false;
-    // Mapping lists and caches per slot, so that slots processed at once never share them.
+    // The mapped values per slot, so that slots processed at once never share
+    // them, and the mapping snapshot each slot's thread holds during a block.
     PDS::MappedTargetList mMappingTargets[kSlotCount];
-    PDS::MappedTargetList mMappingScratch[kSlotCount];
-    PDS::MappingCache mMappingCacheA[kSlotCount];
-    PDS::MappingCache mMappingCacheB[kSlotCount];
+    Macros::MappedValues mMappedValues[kSlotCount];
+    const Macros::MappingSnapshot* mHeldSnapshot[kSlotCount] = {};
     ValueMirror mMirror;
+    struct MirrorReader final : Macros::IMappingValueReader
+    {
+        explicit MirrorReader(const ValueMirror& inMirror) : mMirror(inMirror) {}
+        float GetMappingValue(std::int32_t inParamId) const override
+        {
+            return mMirror.Get(static_cast<std::uint32_t>(inParamId));
+        }
+        const ValueMirror& mMirror;
+    } mMirrorReader{mMirror};
     std::optional<std::uint32_t> mAllSoundsOffId;
     std::optional<std::uint32_t> mAllNotesOffId;
     std::optional<std::uint32_t> mKeyboardNoteBaseSlot0;

@@ -5,6 +5,7 @@
 // are minimal working classes until their own subsystems provide the full ones.
 #pragma once
 
+#include "Macros/MappingSnapshot.h"
 #include "Params/BaseParameter.h"
 #include "VorlakeProcessor/EngineInterface.h"
 #include "VorlakeProcessor/SpscQueue.h"
@@ -33,7 +34,6 @@ class PlugInHandler;
 // controller's start-up stand-ins of the same names.
 namespace ProcessDataServices
 {
-class ParamMappingMgr;
 class MidiConfigManager;
 class OutputMidiManager;
 } // namespace ProcessDataServices
@@ -141,7 +141,8 @@ public:
     virtual std::uint32_t GetSlotInstrumentInUse(std::uint32_t inSlot) const = 0;
     // True while MIDI controller helper changes must be ignored.
     virtual bool IsMidiAssignmentBlocked() const = 0;
-    virtual ProcessDataServices::ParamMappingMgr* GetParamMappingMgr() = 0;
+    // The macro mapping manager's published tables (null: no mappings).
+    virtual const Macros::SnapshotPublisher* GetMappingSnapshots() = 0;
     virtual ProcessDataServices::MidiConfigManager* GetMidiConfigManager() = 0;
     virtual ProcessDataServices::OutputMidiManager* GetOutputMidiManager() = 0;
     // Applies the per-slot values that the engine host recorded while processing.
@@ -159,63 +160,6 @@ struct MappedTarget
     float mValue = 0.0f;
 };
 using MappedTargetList = std::vector<MappedTarget>;
-
-// What a target's cache entry remembers: the macro offset of its mapping.
-struct MappingCacheEntry
-{
-    bool mFilled = false;
-    std::int32_t mSourceId = -1;
-    float mOffset = 0.0f;
-};
-using MappingCache = tsl::robin_map<std::int32_t, MappingCacheEntry>;
-
-// Macro and modulation mappings: source parameter -> targets with an offset.
-// Mappings are changed on the user-interface thread while one of the edit flags
-// is raised; the processing side maps only while all three are clear.
-class ParamMappingMgr
-{
-public:
-    struct Mapping
-    {
-        std::int32_t mTargetId = -1;
-        float mOffset = 0.0f;
-    };
-    static constexpr std::size_t kMaxMappingsPerSource = 64;
-
-    virtual ~ParamMappingMgr() = default;
-
-    // User-interface thread, with an edit flag raised (or before processing).
-    void AddMapping(std::int32_t inSourceId, std::int32_t inTargetId, float inOffset);
-    void ClearMappings();
-
-    bool IsMappingPossible() const
-    {
-        for (const auto& flag : mEditFlags)
-            if (flag.load(std::memory_order_acquire))
-                return false;
-        return true;
-    }
-    std::atomic<bool> mEditFlags[3]{};
-    std::atomic<bool> mMappingsChanged{false};
-
-    virtual void UpdateBaseValues(MappedTargetList& ioScratch);
-    // Targets of a source for a value: {target, value + offset clamped to 0..1}.
-    virtual void ComputeMappedTargets(std::int32_t inSourceId, const ParamValue& inValue, MappedTargetList& outTargets,
-                                      MappedTargetList& ioScratch, MappingCache& ioCacheA, MappingCache& ioCacheB);
-    // The inIndex-th target of a source.
-    virtual bool GetMacroMappingOfParamAt(std::int32_t inSourceId, std::int32_t& outTargetId,
-                                          std::size_t inIndex) const;
-    // Fills a target's cache entry.
-    virtual void FindMacroMappingsOfParam(std::int32_t inTargetId, MappingCacheEntry& ioEntry) const;
-    virtual float GetMacroOffsetOfParam(const MappingCacheEntry& inEntry, std::int32_t inTargetId) const;
-    // Number of mappings of a source.
-    std::size_t GetMappingCount(std::int32_t inSourceId) const;
-
-private:
-    const std::vector<Mapping>* Find(std::int32_t inSourceId) const;
-
-    tsl::robin_map<std::int32_t, std::vector<Mapping>> mMappings;
-};
 
 // -- MIDI learn assignments ---------------------------------------------------------
 

@@ -1,0 +1,46 @@
+// kyv-host against the built bundle: a macro automated by the host drives the
+// operator level it is mapped to by default, block by block, in the audio.
+#include "ControllerTestSupport.h"
+
+#include "HostTestSupport.h"
+#include "SoundMeasures.h"
+#include "platform/host/WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+TEST(MacroEndToEnd, AnAutomatedMacroDrivesTheOperatorLevel)
+{
+    controllertest::IsolatedHome();
+    const std::string wavPath = hosttest::tempDir() + "/macro-level.wav";
+    // A held note; "Macro 1" (Brightness: the output levels of operators 1
+    // and 2 by default) silent first, then stepped up every 0.2 s.
+    std::vector<std::string> args = {"render", KYV_BUNDLE, "--out",        wavPath, "--seconds",
+                                     "2.6",    "--note",   "69:0:2.6:100", "--set", "Macro 1=0.0@0.1"};
+    const std::vector<double> steps = {0.3, 0.45, 0.6, 0.75, 0.9, 1.0};
+    for (std::size_t k = 0; k < steps.size(); ++k)
+        args.insert(args.end(), {"--set", "Macro 1=" + std::to_string(steps[k]) + "@" + std::to_string(0.6 + 0.3 * k)});
+    const hosttest::RunResult result = hosttest::runHost(args, controllertest::HostEnvironment());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.find("refused"), std::string::npos) << result.out;
+
+    const kyvhost::WavData wav = kyvhost::readWav(wavPath);
+    // The macro at 0 mutes the operators; every step up is louder than the last
+    // (output levels are logarithmic: the low steps are quiet).
+    const double muted = soundtest::Rms(wav, 0.3, 0.55);
+    std::vector<double> levels;
+    for (std::size_t k = 0; k < steps.size(); ++k)
+        levels.push_back(soundtest::Rms(wav, 0.7 + 0.3 * k, 0.85 + 0.3 * k));
+    EXPECT_LT(muted, 1e-4);
+    EXPECT_GT(levels.front(), muted);
+    EXPECT_GT(levels.back(), 1e-2);
+    for (std::size_t k = 1; k < levels.size(); ++k)
+        EXPECT_GT(levels[k], levels[k - 1] * 1.05) << "step " << k;
+}
+
+} // namespace

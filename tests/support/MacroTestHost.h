@@ -1,0 +1,260 @@
+// A small instrument with macros, their storage and companion parameters,
+// hardware knobs and a few targets, and a host that keeps the values in maps:
+// the macro mapping manager's world in the tests and benchmarks.
+#pragma once
+
+#include "Macros/ParamMappingMgr.h"
+#include "Params/ParameterDescriptors.h"
+#include "Undo/UndoSystem.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace macrotest
+{
+
+using namespace Vorlake::WrapperLib;
+
+inline constexpr std::uint32_t kFlag = kInternalParamFlag;
+
+// The instrument: "Level", "Cutoff", "Switch" (two items), Macro1..MacroM
+// (each with N storage slots and their companions), "Knob1".."Knob4"
+// (single-slot owners of "__HW_Mapped__0..3"), "Macro Edited" and
+// "MapControllerTab".
+struct InstrumentShape
+{
+    std::size_t mMacros = 2;
+    std::size_t mSlotsPerMacro = 5;
+};
+
+class FakeHost : public IParamMappingHost
+{
+public:
+    explicit FakeHost(InstrumentShape inShape = {}) : mShape(inShape)
+    {
+        for (std::uint32_t s = 0; s < 3; ++s)
+            Build(s);
+    }
+
+    const InstrumentParamDesc* GetSlotDescriptors(std::int32_t inSlot) const override
+    {
+        return inSlot >= 0 && inSlot < 3 && mInstrument[inSlot] != 0 ? &mSets[inSlot] : nullptr;
+    }
+    std::uint32_t GetSlotInstrumentId(std::int32_t inSlot) const override
+    {
+        return inSlot >= 0 && inSlot < 3 ? mInstrument[inSlot] : 0;
+    }
+    bool HasParam(std::int32_t inId) const override { return Descriptor(inId) != nullptr; }
+    float GetFloatValue(std::int32_t inId) const override
+    {
+        const auto it = mFloats.find(inId);
+        if (it != mFloats.end())
+            return it->second;
+        const ParamDescriptor* d = Descriptor(inId);
+        return d != nullptr && d->mDefaultValue.IsFloat() ? d->mDefaultValue.GetFloat() : 0.0f;
+    }
+    std::int32_t GetIntData(std::int32_t inId) const override
+    {
+        const auto it = mInts.find(inId);
+        return it != mInts.end() ? it->second : -1;
+    }
+    void SetFloatValue(std::uint32_t inOrigin, std::int32_t inId, float inValue) override
+    {
+        mFloats[inId] = inValue;
+        ++mWrites;
+        Notify(inId, ParamValue(inValue), inOrigin);
+    }
+    void SetDataValue(std::uint32_t inOrigin, std::int32_t inId, const void* inData, std::size_t inSize) override
+    {
+        if (inSize == 4)
+        {
+            std::int32_t value = 0;
+            std::memcpy(&value, inData, 4);
+            mInts[inId] = value;
+        }
+        else
+            mTexts[inId] = std::string(static_cast<const char*>(inData), inSize);
+        ParamValue data;
+        data.SetData(inData, inSize);
+        Notify(inId, data, inOrigin);
+    }
+    void RegisterListener(std::int32_t inId, IParamListener* inListener) override { mListeners[inId] = inListener; }
+    void UnregisterListener(std::int32_t inId, IParamListener*) override { mListeners.erase(inId); }
+    std::optional<std::int32_t> FindReservedParam(std::string_view inName) const override
+    {
+        const auto [index, found] = mSets[0].FindDescriptorByName(inName);
+        if (!found || (index & kFlag) == 0)
+            return std::nullopt;
+        return static_cast<std::int32_t>(index);
+    }
+    UndoSystem* GetUndoSystem() override { return mUndo.get(); }
+    bool IsMultiPreset() const override { return mMulti; }
+    std::string GetPresetVersion() const override { return mVersion; }
+    bool IsPresetFromState() const override { return mFromState; }
+    std::string GetMappingFilePath() const override { return mMappingFile; }
+
+    // Test helpers --------------------------------------------------------------------------
+    std::int32_t Id(const std::string& inName, std::uint32_t inSlot = 0) const
+    {
+        const auto [index, found] = mSets[inSlot].FindDescriptorByName(inName);
+        if (!found)
+            throw std::invalid_argument("no parameter " + inName);
+        return static_cast<std::int32_t>(ParamId::FromFlaggedIndex(inSlot, index).Raw());
+    }
+    // Writes a storage value directly (as a preset would).
+    void Store(const std::string& inName, std::int32_t inValue, std::uint32_t inSlot = 0)
+    {
+        mInts[Id(inName, inSlot)] = inValue;
+    }
+    void Set(const std::string& inName, float inValue, std::uint32_t inSlot = 0)
+    {
+        mFloats[Id(inName, inSlot)] = inValue;
+    }
+    float Get(const std::string& inName, std::uint32_t inSlot = 0) const { return GetFloatValue(Id(inName, inSlot)); }
+
+    InstrumentShape mShape;
+    InstrumentParamDesc mSets[3];
+    std::uint32_t mInstrument[3] = {25, 0, 0};
+    std::map<std::int32_t, float> mFloats;
+    std::map<std::int32_t, std::int32_t> mInts;
+    std::map<std::int32_t, std::string> mTexts;
+    std::map<std::int32_t, IParamListener*> mListeners;
+    std::unique_ptr<UndoSystem> mUndo;
+    bool mMulti = false;
+    std::string mVersion = "5.9.0";
+    bool mFromState = false;
+    std::string mMappingFile;
+    long mWrites = 0;
+
+private:
+    const ParamDescriptor* Descriptor(std::int32_t inId) const
+    {
+        const ParamId id(static_cast<std::uint32_t>(inId));
+        if (id.Slot() > 2 || mInstrument[id.Slot()] == 0)
+            return nullptr;
+        const InstrumentParamDesc& set = mSets[id.Slot()];
+        const auto& list = id.IsInternal() ? set.mInternalParamDescriptors : set.mVstParamDescriptors;
+        return id.Index() < list.size() ? &list[id.Index()] : nullptr;
+    }
+    void Notify(std::int32_t inId, const ParamValue& inValue, std::uint32_t inOrigin)
+    {
+        if (const auto it = mListeners.find(inId); it != mListeners.end())
+            it->second->ParamChangedNotification(static_cast<std::uint32_t>(inId), &inValue, inOrigin);
+    }
+
+    void Build(std::uint32_t inSlot)
+    {
+        InstrumentParamDesc& set = mSets[inSlot];
+        const std::size_t companions = 5 + 5; // amount, base, total, min, max + envelope (count, 2 x, 2 y)
+        set.Reserve(16 + mShape.mMacros, 8 + mShape.mMacros * mShape.mSlotsPerMacro * (1 + companions) + 16);
+        ItemList* two = set.AddItemList();
+        two->mNames = {"Off", "On"};
+        ItemList* macros = set.AddItemList();
+        for (std::size_t m = 0; m < mShape.mMacros; ++m)
+            macros->mNames.push_back("Macro " + std::to_string(m + 1));
+        auto plain = [](const std::string& inName, float inDefault = 0.5f) {
+            ParamDescriptor d;
+            d.mName = inName;
+            d.mDefaultValue = ParamValue(inDefault);
+            return d;
+        };
+        set.AddVstDescriptor(plain("Level"));
+        set.AddVstDescriptor(plain("Cutoff"));
+        ParamDescriptor switchParam = plain("Switch", 0.0f);
+        switchParam.mItemList = two;
+        set.AddVstDescriptor(switchParam);
+        for (std::size_t m = 1; m <= mShape.mMacros; ++m)
+        {
+            ParamDescriptor macro = plain("Macro" + std::to_string(m), 0.0f);
+            macro.mMappingFlags = kMappable | kMapAssignable;
+            macro.mMappingParam = "Macro" + std::to_string(m) + "_Mapped0";
+            macro.mNbMapping = mShape.mSlotsPerMacro;
+            set.AddVstDescriptor(macro);
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            ParamDescriptor knob = plain("Knob" + std::to_string(k + 1), 0.0f);
+            knob.mMappingFlags = kMappable | kMapAssignable;
+            knob.mMappingParam = "__HW_Mapped__" + std::to_string(k);
+            set.AddVstDescriptor(knob);
+        }
+        set.AddVstDescriptor(plain("Spare")); // index 9 with two macros
+        ParamDescriptor edited = plain("Macro Edited", 0.0f);
+        edited.mItemList = macros;
+        set.AddInternalDescriptor(edited);
+        set.AddInternalDescriptor(plain("MapControllerTab", 0.0f));
+        set.AddInternalDescriptor(plain("Internal Target", 0.5f));
+        for (int k = 0; k < 4; ++k)
+        {
+            ParamDescriptor storage = plain("__HW_Mapped__" + std::to_string(k));
+            storage.mMappingFlags = kMappingParameter;
+            storage.mMappableParam = "Knob" + std::to_string(k + 1);
+            const std::int32_t none = -1;
+            storage.mDefaultValue.SetData(&none, 4);
+            set.AddInternalDescriptor(storage);
+        }
+        for (std::size_t m = 1; m <= mShape.mMacros; ++m)
+        {
+            const std::string macro = "Macro" + std::to_string(m);
+            for (std::size_t i = 0; i < mShape.mSlotsPerMacro; ++i)
+            {
+                const std::string n = std::to_string(i);
+                ParamDescriptor storage = plain(macro + "_Mapped" + n);
+                storage.mMappingFlags = kMappingParameter;
+                storage.mMappableParam = macro;
+                const std::int32_t none = -1;
+                storage.mDefaultValue.SetData(&none, 4);
+                set.AddInternalDescriptor(storage);
+                auto companion = [&](const std::string& inRole, std::uint32_t inFlag, float inDefault,
+                                     ItemList* inList = nullptr) {
+                    ParamDescriptor d = plain(macro + "_" + inRole + n, inDefault);
+                    d.mMappingFlags = inFlag;
+                    d.mMappableParam = macro;
+                    d.mMappingIndex = static_cast<std::int32_t>(i);
+                    d.mItemList = inList;
+                    set.AddInternalDescriptor(d);
+                };
+                companion("Amount", kMappingAmountParameter, 0.5f);
+                companion("EnvCount", kMappingAmountEnvelopeParameter, 0.5f, two);
+                companion("EnvX0_", kMappingAmountEnvelopeParameter, 0.0f, two);
+                companion("EnvX1_", kMappingAmountEnvelopeParameter, 1.0f, two);
+                companion("EnvY0_", kMappingAmountEnvelopeParameter, 0.0f, two);
+                companion("EnvY1_", kMappingAmountEnvelopeParameter, 1.0f, two);
+                companion("Base", kMappingBaseValueParameter, 0.0f);
+                companion("Total", kMappingTotalValueParameter, 0.0f);
+                companion("Min", kMappingMinValueParameter, 0.0f);
+                companion("Max", kMappingMaxValueParameter, 1.0f);
+            }
+        }
+    }
+};
+
+inline std::filesystem::path WriteMappingFile(const std::string& inName, const std::string& inXml)
+{
+    const char* base = std::getenv("KYV_TEST_TMP");
+    std::filesystem::path folder = std::filesystem::path(base != nullptr ? base : "/tmp") / "macros";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / (inName + ".mapping.pref.xml");
+    std::ofstream(path) << inXml;
+    return path;
+}
+
+// The knobs and the general mapping direct into the current slot; Macro1 has
+// a default mapping of its first storage slot onto "Cutoff".
+inline const char* kMappingXml = R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode>
+  <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/><dest name="Cutoff"/></param>
+  <param name="__Mapped__" dest_slot="any" default_mapping="1"><dest name="Level"/></param>
+  <defaultmappingmacro name="Defaults">
+    <macro name="Brightness"><dest name="Cutoff" min="0.2" max="0.6"/></macro>
+  </defaultmappingmacro>
+</rootnode>
+)";
+
+} // namespace macrotest

@@ -1,0 +1,449 @@
+// The macro mapping manager: the configuration file, storage reading, slot
+// selection, assignments with undo, the mapped values on both threads, the
+// bounds of the processing-side records and the upgrade of old multi presets.
+#include "macros_test_support.h"
+
+#include "tests/support/AllocationCounter.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace macrotest;
+
+namespace
+{
+
+std::int32_t Stored(const Manager& inManager, const std::string& inName)
+{
+    return inManager.mHost.GetIntData(inManager.mHost.Id(inName));
+}
+
+} // namespace
+
+// -- Configuration file -----------------------------------------------------------------------------
+
+TEST(MacroConfigFile, ReadsConfigurationsAndAddsOnePerMacro)
+{
+    Manager m;
+    ASSERT_TRUE(m.mReadOk);
+    const MappingConfig* knobs = m.mMgr.FindConfig("__HW_Mapped__");
+    ASSERT_NE(knobs, nullptr);
+    EXPECT_EQ(knobs->mType, 0);
+    EXPECT_EQ(knobs->mDestSlot, -1);
+    ASSERT_EQ(knobs->mPages.size(), 1u);
+    EXPECT_EQ(knobs->mPages[0].size(), 2u);
+    // A direct configuration maps into the owner's slot whatever dest_slot says.
+    EXPECT_EQ(m.mMgr.FindConfig("__Mapped__")->mDestSlot, -1);
+    for (int i = 0; i < 2; ++i)
+    {
+        const MappingConfig* macro = m.mMgr.FindConfig("Macro" + std::to_string(i + 1) + "_Mapped");
+        ASSERT_NE(macro, nullptr);
+        EXPECT_EQ(macro->mMacroIndex, i);
+        EXPECT_EQ(macro->mDestSlot, -2);
+    }
+    ASSERT_EQ(m.mMgr.GetDefaultMappingMacros()[25].size(), 1u);
+    EXPECT_EQ(m.mMgr.GetDefaultMappingMacros()[25][0].mDestinations[0].mRange.mMax, "0.6");
+}
+
+TEST(MacroConfigFile, SlotPagesBlocksAndDestSlots)
+{
+    Manager m({}, R"(<rootnode>
+      <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/></param>
+      <block name="Layer" nbblock="2"><param name="Cut" dest_slot="any"><slot id="0"><dest name="Level"/></slot><slot id="2"><dest name="Cutoff"/></slot></param></block>
+      <block name="One" nbblock="1"><param name="Amp" dest_slot="2"><slot id="1"><dest name="Level"/></slot></param></block>
+    </rootnode>)");
+    ASSERT_TRUE(m.mReadOk);
+    const MappingConfig* second = m.mMgr.FindConfig("Layer2_Cut");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->mType, 2);
+    EXPECT_EQ(second->mDestSlot, -2);
+    ASSERT_EQ(second->mPages.size(), 3u);
+    EXPECT_TRUE(second->mPages[1].empty());
+    EXPECT_EQ(second->mPages[2][0].mName, "Cutoff");
+    ASSERT_NE(m.mMgr.FindConfig("One_Amp"), nullptr);
+    EXPECT_EQ(m.mMgr.FindConfig("One_Amp")->mDestSlot, 2);
+}
+
+TEST(MacroConfigFile, BadFilesFailTheReadWithTheirMessage)
+{
+    const struct
+    {
+        const char* mXml;
+        const char* mLogged;
+    } cases[] = {
+        {R"(<rootnode><param name="P" dest_slot="current"><instrument name="X"/><slot id="0"/></param></rootnode>)",
+         "must hold exactly one of instrument, slot and dest"},
+        {R"(<rootnode><param name="P" dest_slot="current"/></rootnode>)",
+         "must hold exactly one of instrument, slot and dest"},
+        {R"(<rootnode><param name="P" dest_slot="two"><dest name="Level"/></param></rootnode>)",
+         "invalid stoi argument"},
+        {R"(<rootnode><defaultmappingmacro/></rootnode>)", "Attribute (name) required not defined"},
+        {R"(<rootnode><param name="P" dest_slot="0"><dest name="Level"><layout name="Pad" param="Cutoff"/></dest></param></rootnode>)",
+         "Midi Controller name Pad used in mapping.pref.xml not existing in controllers.pref.xml"},
+        {R"(<rootnode><param name="P" dest_slot="0"><dest name="A" env_step1="0"/><dest name="B" env_step1="0" env_step2="0" env_step3="0" env_step4="0" env_step5="0" env_step6="0" env_step7="0" env_step8="0" env_step9="0" env_step10="0" env_step11="0" env_step12="0" env_step13="0" env_step14="0" env_step15="0" env_step16="0" env_step17="0" env_step18="0" env_step19="0" env_step20="0" env_step21="0" env_step22="0" env_step23="0" env_step24="0" env_step25="0" env_step26="0" env_step27="0" env_step28="0" env_step29="0" env_step30="0" env_step31="0" env_step32="0"/></param></rootnode>)",
+         "Does not support more than 31 steps"},
+        {R"(<rootnode><param name="P" dest_slot="0"><dest name="A"/><dest name="B" env_step1="0"/></param></rootnode>)",
+         "Cannot define a discrete parameter after a continuous parameter"},
+    };
+    for (const auto& c : cases)
+    {
+        paramstest::LogLines log;
+        Manager m({}, c.mXml);
+        EXPECT_FALSE(m.mReadOk) << c.mXml;
+        EXPECT_GE(log.Count(c.mLogged), 1u) << c.mXml << "\n" << log.All();
+    }
+}
+
+TEST(MacroConfigFile, MissingFileMeansNoConfigurations)
+{
+    FakeHost host;
+    host.mMappingFile = "/nonexistent/mapping.pref.xml";
+    ParamMappingMgr mgr(host);
+    EXPECT_TRUE(mgr.SetPresetManager(&host, 25));
+    EXPECT_TRUE(mgr.GetMappingConfigs().empty());
+}
+
+TEST(MacroConfigFile, SecondPresetManagerKeepsTheFirst)
+{
+    Manager m;
+    const auto before = m.mMgr.GetMappingConfigs().size();
+    m.mHost.mMappingFile = "/nonexistent/other.xml";
+    int other = 0;
+    EXPECT_TRUE(m.mMgr.SetPresetManager(&other, 25));
+    EXPECT_EQ(m.mMgr.GetMappingConfigs().size(), before);
+}
+
+// -- Storage and slot selection ------------------------------------------------------------------------
+
+TEST(MacroStorage, ReadsStoredIndexesForASlot)
+{
+    Manager m;
+    const std::int32_t storage = m.mHost.Id("Macro1_Mapped0");
+    const struct
+    {
+        std::int32_t mStored;
+        std::int32_t mSlot;
+        std::int32_t mExpected;
+    } cases[] = {{5, 2, 2000005}, {5, -2, 5}, {5, 0, 5}, {-1, 2, -1}, {-1, -2, -1}};
+    for (const auto& c : cases)
+    {
+        m.mHost.mInts[storage] = c.mStored;
+        EXPECT_EQ(m.mMgr.ReadStorageParam(storage, c.mSlot), c.mExpected) << c.mStored << " " << c.mSlot;
+    }
+}
+
+TEST(MacroStorage, WriteRefusesATargetOfAnotherPart)
+{
+    paramstest::LogLines log;
+    Manager m;
+    const std::int32_t storage = m.mHost.Id("Macro1_Mapped0");
+    m.mMgr.WriteStorageParam(storage, 1, 2000005, nullptr);
+    EXPECT_EQ(m.mHost.GetIntData(storage), -1);
+    EXPECT_EQ(log.Count("Can't set mapping: paramid 2000005 doesn't belong to slot 1"), 1u);
+    m.mMgr.WriteStorageParam(storage, 1, 1000005, nullptr);
+    EXPECT_EQ(m.mHost.GetIntData(storage), 5);
+}
+
+TEST(MacroSlots, MapControllerTabSelectsTheEditedSlot)
+{
+    Manager m;
+    const std::int32_t tab = m.mHost.Id("MapControllerTab");
+    for (const auto& [value, slot] : {std::pair{0.5f, 1}, {1.0f, 2}, {0.0f, 0}, {0.33333334f, 1}, {0.6666667f, 2}})
+    {
+        m.mHost.SetFloatValue(2, tab, value);
+        EXPECT_EQ(m.mMgr.GetCurrentSlot(), slot) << value;
+    }
+    // A preset load does not switch the slot.
+    m.mHost.SetFloatValue(4, tab, 1.0f);
+    EXPECT_EQ(m.mMgr.GetCurrentSlot(), 2);
+    m.mHost.SetFloatValue(4, tab, 0.0f);
+    EXPECT_EQ(m.mMgr.GetCurrentSlot(), 2);
+}
+
+TEST(MacroSlots, StoredIdsBeyondThePartsAreCleared)
+{
+    paramstest::LogLines log;
+    Manager m;
+    m.mHost.Store("Macro1_Mapped1", 3000000);
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+    EXPECT_EQ(Stored(m, "Macro1_Mapped1"), -1);
+    EXPECT_EQ(log.Count("Incorrect mapped id 3000000 on slot 0 mapping_family Macro1_Mapped idx 1"), 1u) << log.All();
+}
+
+TEST(MacroSlots, OldMultiPresetsUpgradeTheirPartIds)
+{
+    const struct
+    {
+        const char* mVersion;
+        bool mMulti;
+        std::int32_t mExpected;
+    } cases[] = {{"5.1.9", true, 1000005}, {"", true, 1000005}, {"5.2.0", true, 60005}, {"5.1.9", false, 60005}};
+    for (const auto& c : cases)
+    {
+        Manager m;
+        m.mHost.mMulti = c.mMulti;
+        m.mHost.mVersion = c.mVersion;
+        m.mHost.mInstrument[1] = 25;
+        m.mHost.Store("Macro1_Mapped0", 60005);
+        paramstest::LogLines log;
+        m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+        if (c.mExpected == 1000005)
+            EXPECT_EQ(Stored(m, "Macro1_Mapped0"), 1000005) << c.mVersion;
+        else // read as it is: no parameter of the main slot has that index
+            EXPECT_EQ(log.Count("Mapped Param Id not found 60005"), 1u) << c.mVersion << " " << c.mMulti;
+    }
+}
+
+TEST(MacroSlots, DefaultMacroMappingWidensTheRangeToTheTarget)
+{
+    Manager m;
+    m.mHost.Set("Cutoff", 0.8f);
+    m.mMgr.LoadCurrentSlot(4, false, true, false, 0);
+    EXPECT_EQ(Stored(m, "Macro1_Mapped0"), m.mHost.Id("Cutoff"));
+    EXPECT_FLOAT_EQ(m.mHost.Get("Macro1_Min0"), 0.2f);
+    EXPECT_FLOAT_EQ(m.mHost.Get("Macro1_Max0"), 0.8f);
+    // The target keeps the value it had.
+    EXPECT_NEAR(m.mHost.Get("Cutoff"), 0.8f, 1e-6);
+}
+
+// -- Assignments ---------------------------------------------------------------------------------------
+
+TEST(MacroAssign, TakesTheFirstOfTheTrailingEmptySlots)
+{
+    const struct
+    {
+        std::vector<std::int32_t> mStorage;
+        int mExpectedSlot; // -1: not assigned
+    } cases[] = {{{5, -1, 7, -1, -1}, 3}, {{5, 7, -1, -1, 9}, -1}, {{-1, -1, -1, -1, -1}, 0}};
+    for (const auto& c : cases)
+    {
+        Manager m;
+        for (std::size_t i = 0; i < c.mStorage.size(); ++i)
+            m.mHost.Store("Macro1_Mapped" + std::to_string(i), c.mStorage[i]);
+        m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+        const std::int32_t level = m.mHost.Id("Level");
+        m.mMgr.AssignParamToMacro(level);
+        for (std::size_t i = 0; i < c.mStorage.size(); ++i)
+        {
+            const std::int32_t expected = static_cast<int>(i) == c.mExpectedSlot ? level : c.mStorage[i];
+            EXPECT_EQ(Stored(m, "Macro1_Mapped" + std::to_string(i)), expected) << i;
+        }
+    }
+}
+
+TEST(MacroAssign, UndoRestoresThePreviousTarget)
+{
+    Manager m;
+    m.mHost.mUndo = std::make_unique<UndoSystem>([clock = std::int64_t{0}]() mutable { return clock += 1'000'000'000; },
+                                                 [](std::function<void()>) { return false; });
+    const std::int32_t macro = m.mHost.Id("Macro1");
+    const std::int32_t level = m.mHost.Id("Level");
+    const std::int32_t cutoff = m.mHost.Id("Cutoff");
+    ASSERT_TRUE(m.mMgr.SetMapping(macro, level, 0));
+    m.mHost.mUndo->EndTransaction(false);
+    ASSERT_TRUE(m.mMgr.SetMapping(macro, cutoff, 0));
+    m.mHost.mUndo->EndTransaction(false);
+    EXPECT_EQ(Stored(m, "Macro1_Mapped0"), cutoff);
+    const auto& history = m.mHost.mUndo->GetTransactions();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(m.mHost.mUndo->GetEntryName(m.mHost.mUndo->GetNumTransactions()), "Macro1 : Level --> Cutoff");
+    m.mHost.mUndo->Undo();
+    EXPECT_EQ(Stored(m, "Macro1_Mapped0"), level);
+    m.mHost.mUndo->Redo();
+    EXPECT_EQ(Stored(m, "Macro1_Mapped0"), cutoff);
+}
+
+TEST(MacroAssign, AParameterSitsInOneMacroAtATime)
+{
+    Manager m;
+    const std::int32_t level = m.mHost.Id("Level");
+    ASSERT_TRUE(m.mMgr.SetMapping(m.mHost.Id("Macro1"), level, 0));
+    ASSERT_TRUE(m.mMgr.SetMapping(m.mHost.Id("Macro2"), level, 2));
+    EXPECT_EQ(Stored(m, "Macro1_Mapped0"), -1);
+    EXPECT_EQ(Stored(m, "Macro2_Mapped2"), level);
+}
+
+TEST(MacroAssign, ATargetTakesAtMost36Mappings)
+{
+    paramstest::LogLines log;
+    Manager m({8, 5});
+    const std::int32_t level = m.mHost.Id("Level");
+    // Macros keep a target to themselves, so fill its mappings from the storage directly.
+    int mapped = 0;
+    for (int macro = 1; macro <= 8 && mapped < 36; ++macro)
+        for (int i = 0; i < 5 && mapped < 36; ++i, ++mapped)
+            m.mHost.Store("Macro" + std::to_string(macro) + "_Mapped" + std::to_string(i), level);
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+    std::vector<MappingEntry> entries;
+    EXPECT_TRUE(m.mMgr.FindMacroMappingsOfParam(level, entries));
+    EXPECT_EQ(entries.size(), 36u);
+    // The 37th is refused and logged.
+    EXPECT_FALSE(m.mMgr.SetMapping(m.mHost.Id("Knob1"), level, 0));
+    EXPECT_EQ(Stored(m, "__HW_Mapped__0"), -1);
+    EXPECT_EQ(log.Count("already has 36 mappings"), 1u) << log.All();
+    const Macros::MappingSnapshot* snapshot = m.mMgr.GetPublisher().Acquire(0);
+    ASSERT_NE(snapshot->FindTarget(level), nullptr);
+    EXPECT_EQ(snapshot->FindTarget(level)->mCount, 36u);
+    m.mMgr.GetPublisher().Release(0);
+}
+
+TEST(MacroAssign, ADependentBeyond108IsLeftOutOfTheSnapshot)
+{
+    paramstest::LogLines log;
+    // One macro of 110 storage slots driving 110 distinct parameters of two parts.
+    Manager m({1, 110});
+    const std::int32_t macro = m.mHost.Id("Macro1");
+    for (int i = 0; i < 110; ++i)
+        m.mHost.Store("Macro1_Mapped" + std::to_string(i), m.mHost.Id("Macro1_Amount" + std::to_string(i)));
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+    m.mMgr.PublishSnapshot();
+    const Macros::MappingSnapshot* snapshot = m.mMgr.GetPublisher().Acquire(0);
+    ASSERT_NE(snapshot->FindSource(macro), nullptr);
+    EXPECT_EQ(snapshot->FindSource(macro)->mCount, 108u);
+    m.mMgr.GetPublisher().Release(0);
+    EXPECT_GE(log.Count("drives more than 108 parameters"), 1u);
+}
+
+TEST(MacroQueries, MacroIndexFollowsKnobsAndStopsOnACycle)
+{
+    Manager m;
+    const std::int32_t knob1 = m.mHost.Id("Knob1");
+    const std::int32_t knob2 = m.mHost.Id("Knob2");
+    m.mHost.Store("__HW_Mapped__0", m.mHost.Id("Macro2"));
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+    std::int32_t number = 0;
+    EXPECT_TRUE(m.mMgr.GetMacroIndexOfParam(knob1, number));
+    EXPECT_EQ(number, 2);
+    // Knob1 -> Knob2 -> Knob1.
+    m.mHost.Store("__HW_Mapped__0", knob2);
+    m.mHost.Store("__HW_Mapped__1", knob1);
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+    EXPECT_FALSE(m.mMgr.GetMacroIndexOfParam(knob1, number));
+}
+
+// -- Mapped values ---------------------------------------------------------------------------------------
+
+// Reads owner values for the audio-side computation from the fake host.
+struct HostReader : Macros::IMappingValueReader
+{
+    explicit HostReader(const FakeHost& inHost) : mHost(inHost) {}
+    float GetMappingValue(std::int32_t inId) const override { return mHost.GetFloatValue(inId); }
+    const FakeHost& mHost;
+};
+
+TEST(MacroValues, AMacroDrivesItsTargetFromTheBaseValue)
+{
+    const struct
+    {
+        float mAmount;
+        float mExpected;
+    } cases[] = {{1.0f, 0.95f}, {0.25f, 0.0f}, {0.5f, 0.2f}, {0.75f, 0.575f}};
+    for (const auto& c : cases)
+    {
+        Manager m;
+        const std::int32_t macro = m.mHost.Id("Macro1");
+        const std::int32_t level = m.mHost.Id("Level");
+        ASSERT_TRUE(m.mMgr.SetMapping(macro, level, 0));
+        m.mHost.Set("Macro1_Amount0", c.mAmount);
+        m.mMgr.SetBaseValue(level, 0.2f);
+        m.mMgr.ApplyOwnerValue(macro, 0.75f);
+        EXPECT_NEAR(m.mHost.Get("Level"), c.mExpected, 1e-6) << c.mAmount;
+
+        // The audio thread computes the same from the published snapshot.
+        m.mMgr.PublishSnapshot();
+        const Macros::MappingSnapshot* snapshot = m.mMgr.GetPublisher().Acquire(0);
+        Macros::MappedValues out;
+        snapshot->ComputeDependentValues(macro, 0.75f, HostReader(m.mHost), out);
+        m.mMgr.GetPublisher().Release(0);
+        ASSERT_EQ(out.mCount, 1u);
+        EXPECT_EQ(out.mValues[0].mParamId, level);
+        EXPECT_NEAR(out.mValues[0].mValue, c.mExpected, 1e-6) << c.mAmount;
+    }
+}
+
+TEST(MacroValues, ANewMappingKeepsTheTargetWhereItWas)
+{
+    Manager m;
+    m.mHost.Set("Level", 0.3f);
+    ASSERT_TRUE(m.mMgr.SetMapping(m.mHost.Id("Macro1"), m.mHost.Id("Level"), 0));
+    EXPECT_NEAR(m.mHost.Get("Macro1"), 0.3f, 1e-6);
+    EXPECT_NEAR(m.mHost.Get("Level"), 0.3f, 1e-6);
+    EXPECT_EQ(m.mMgr.FindBaseValue(m.mHost.Id("Level")).value_or(-1.0f), 0.0f);
+}
+
+TEST(MacroValues, MovingAMappedParameterDerivesItsBase)
+{
+    Manager m;
+    const std::int32_t level = m.mHost.Id("Level");
+    ASSERT_TRUE(m.mMgr.SetMapping(m.mHost.Id("Macro1"), level, 0));
+    m.mHost.Set("Macro1_Amount0", 0.75f); // signed 0.5
+    m.mHost.Set("Macro1", 0.6f);          // contribution 0.3
+    m.mHost.SetFloatValue(11, level, 0.2f);
+    EXPECT_NEAR(m.mMgr.FindBaseValue(level).value_or(9.0f), -0.1f, 1e-6);
+}
+
+TEST(MacroValues, EditingTheMaximumSetsTheAmount)
+{
+    Manager m;
+    ASSERT_TRUE(m.mMgr.SetMapping(m.mHost.Id("Macro1"), m.mHost.Id("Level"), 0));
+    m.mHost.Set("Macro1_Min0", 0.0f);
+    m.mHost.Set("Macro1_Max0", 0.5f);
+    m.mMgr.PerformMappedEdit(11, m.mHost.Id("Macro1_Max0"));
+    EXPECT_FLOAT_EQ(m.mHost.Get("Macro1_Amount0"), 0.75f);
+}
+
+// -- The audio thread against slot reloads -------------------------------------------------------------
+
+// The message thread clears, rebuilds and reloads the slot tables while an
+// audio thread computes mapped values from the published snapshots: the reader
+// never allocates and always sees complete tables (run it in the TSan build).
+TEST(MacroSnapshot, SlotReloadsAgainstTheAudioThread)
+{
+    Manager m({4, 8});
+    const std::int32_t macro = m.mHost.Id("Macro1");
+    const std::int32_t level = m.mHost.Id("Level");
+    ASSERT_TRUE(m.mMgr.SetMapping(macro, level, 0));
+    const Macros::SnapshotPublisher& publisher = m.mMgr.GetPublisher();
+
+    // The reader keeps its own copy of the owner values.
+    struct Zero : Macros::IMappingValueReader
+    {
+        float GetMappingValue(std::int32_t) const override { return 0.5f; }
+    } reader;
+    std::atomic<bool> done{false};
+    std::atomic<long> blocks{0};
+    std::atomic<long> badValues{0};
+    std::uint64_t audioAllocations = 0;
+    std::thread audio([&] {
+        kyv::testing::AllocationCounter counter(kyv::testing::AllocationCounter::Threads::ThisThread);
+        Macros::MappedValues out;
+        while (!done.load(std::memory_order_acquire))
+        {
+            const Macros::MappingSnapshot* snapshot = publisher.Acquire(0);
+            out.Clear();
+            snapshot->ComputeDependentValues(macro, 0.75f, reader, out);
+            for (std::size_t i = 0; i < out.mCount; ++i)
+                if (out.mValues[i].mParamId != level || out.mValues[i].mValue < 0.0f || out.mValues[i].mValue > 1.0f)
+                    badValues.fetch_add(1);
+            publisher.Release(0);
+            blocks.fetch_add(1, std::memory_order_relaxed);
+        }
+        audioAllocations = counter.Allocations();
+    });
+    for (int round = 0; round < 200; ++round)
+    {
+        m.mMgr.ClearSlot(0, false);
+        m.mMgr.InitializeSlot(0, 25);
+        m.mMgr.SwapSlotTables(0);
+        m.mHost.Store("Macro1_Mapped0", level);
+        m.mMgr.LoadCurrentSlot(4, false, false, false, 0);
+    }
+    while (blocks.load() < 1000)
+        std::this_thread::yield();
+    done.store(true, std::memory_order_release);
+    audio.join();
+    EXPECT_EQ(badValues.load(), 0);
+    EXPECT_EQ(audioAllocations, 0u);
+    m.mMgr.PublishSnapshot();
+    EXPECT_LE(publisher.GetRetiredCount(), 1u);
+}

@@ -1,0 +1,31 @@
+// The macro mapping manager over the test host, for the manager's tests.
+#pragma once
+
+#include "ParamsTestSupport.h"
+#include "tests/support/MacroTestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace macrotest
+{
+
+// A manager over a fake host, attached and with slot 0's tables in place.
+struct Manager
+{
+    explicit Manager(InstrumentShape inShape = {}, const std::string& inXml = kMappingXml) : mHost(inShape)
+    {
+        mHost.mMappingFile =
+            WriteMappingFile(::testing::UnitTest::GetInstance()->current_test_info()->name(), inXml).string();
+        mReadOk = mMgr.SetPresetManager(this, 25);
+        if (!mReadOk)
+            return; // the controller's initialisation stops here
+        mMgr.InitializeSlot(0, 25);
+        mMgr.SwapSlotTables(0);
+        mMgr.SetReady(true);
+    }
+    FakeHost mHost;
+    ParamMappingMgr mMgr{mHost};
+    bool mReadOk = false;
+};
+
+} // namespace macrotest

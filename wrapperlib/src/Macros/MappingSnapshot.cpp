@@ -1,0 +1,200 @@
+#include "Macros/MappingSnapshot.h"
+
+#include <algorithm>
+
+namespace Vorlake::WrapperLib::Macros
+{
+
+namespace
+{
+template <class Record>
+const Record* FindById(const std::vector<Record>& inRecords, std::int32_t inId, std::int32_t Record::*inField)
+{
+    const auto it =
+        std::lower_bound(inRecords.begin(), inRecords.end(), inId,
+                         [inField](const Record& inRecord, std::int32_t inKey) { return inRecord.*inField < inKey; });
+    return it != inRecords.end() && (*it).*inField == inId ? &*it : nullptr;
+}
+} // namespace
+
+void MappingSnapshot::Finish()
+{
+    auto byId = [](auto inField) {
+        return [inField](const auto& inA, const auto& inB) { return inA.*inField < inB.*inField; };
+    };
+    std::sort(mSources.begin(), mSources.end(), byId(&SourceRecord::mSourceId));
+    std::sort(mTargets.begin(), mTargets.end(), byId(&TargetRecord::mTargetId));
+    std::sort(mBaseValues.begin(), mBaseValues.end(), byId(&BaseValue::mParamId));
+    for (TargetRecord& target : mTargets)
+        if (const BaseValue* base = FindBase(target.mTargetId))
+        {
+            target.mHasBase = true;
+            target.mBase = base->mValue;
+        }
+    for (SourceRecord& source : mSources)
+        for (std::uint32_t d = 0; d < source.mCount; ++d)
+        {
+            const TargetRecord* target = FindTarget(source.mDependents[d]);
+            const SourceRecord* chain = FindSource(source.mDependents[d]);
+            source.mTargetRecords[d] =
+                target != nullptr ? static_cast<std::uint32_t>(target - mTargets.data()) : kNoRecord;
+            source.mChainRecords[d] =
+                chain != nullptr ? static_cast<std::uint32_t>(chain - mSources.data()) : kNoRecord;
+        }
+}
+
+const SourceRecord* MappingSnapshot::FindSource(std::int32_t inId) const
+{
+    return FindById(mSources, inId, &SourceRecord::mSourceId);
+}
+
+const TargetRecord* MappingSnapshot::FindTarget(std::int32_t inId) const
+{
+    return FindById(mTargets, inId, &TargetRecord::mTargetId);
+}
+
+const BaseValue* MappingSnapshot::FindBase(std::int32_t inId) const
+{
+    return FindById(mBaseValues, inId, &BaseValue::mParamId);
+}
+
+float MappingSnapshot::Curve(const SnapshotEntry& inEntry, float inX) const
+{
+    float f = inX;
+    if (inEntry.mPointCount < 2)
+        return f;
+    const SnapshotPoint* points = mPoints.data() + inEntry.mPointOffset;
+    for (std::size_t i = 0; i + 1 < inEntry.mPointCount; ++i)
+    {
+        const SnapshotPoint& a = points[i];
+        const SnapshotPoint& b = points[i + 1];
+        if (a.mX == b.mX)
+            continue;
+        if (a.mX <= inX && inX < b.mX)
+            f = inEntry.mSwitchTarget ? a.mY : a.mY + (b.mY - a.mY) * (inX - a.mX) / (b.mX - a.mX);
+        else if (inX == 1.0f && b.mX == 1.0f)
+            f = b.mY;
+    }
+    return f;
+}
+
+float MappingSnapshot::ComputeMappedValue(std::int32_t inSourceId, float inSourceValue, std::int32_t inTargetId,
+                                          const IMappingValueReader& inReader) const
+{
+    return ComputeMappedValue(inSourceId, inSourceValue, inTargetId, FindTarget(inTargetId), inReader);
+}
+
+float MappingSnapshot::ComputeMappedValue(std::int32_t inSourceId, float inSourceValue, std::int32_t inTargetId,
+                                          const TargetRecord* target, const IMappingValueReader& inReader) const
+{
+    const bool hasBase = target != nullptr ? target->mHasBase : FindBase(inTargetId) != nullptr;
+    float base = hasBase ? (target != nullptr ? target->mBase : FindBase(inTargetId)->mValue)
+                         : inReader.GetMappingValue(inTargetId);
+    float sum = 0.0f;
+    if (target != nullptr)
+    {
+        for (std::uint32_t i = 0; i < target->mCount; ++i)
+        {
+            const SnapshotEntry& entry = target->mEntries[i];
+            if (entry.mOwnerId == inSourceId)
+            {
+                if (!entry.mHasAmount)
+                    base = inSourceValue; // a direct link: the source is the value
+                else if (!hasBase && entry.mHasMin)
+                    base = entry.mMinValue;
+            }
+            if (entry.mOwnerId == -1 || !entry.mHasAmount)
+                continue;
+            const float x = entry.mOwnerId == inSourceId ? inSourceValue : inReader.GetMappingValue(entry.mOwnerId);
+            sum += Curve(entry, x) * entry.mSignedAmount;
+        }
+    }
+    return std::clamp(base + sum, 0.0f, 1.0f);
+}
+
+void MappingSnapshot::ComputeDependentValues(std::int32_t inSourceId, float inSourceValue,
+                                             const IMappingValueReader& inReader, MappedValues& ioOut,
+                                             int inDepth) const
+{
+    const SourceRecord* source = FindSource(inSourceId);
+    if (source == nullptr || inDepth >= kMaxChainDepth)
+        return;
+    for (std::uint32_t d = 0; d < source->mCount; ++d)
+    {
+        const std::int32_t targetId = source->mDependents[d];
+        const std::uint32_t record = source->mTargetRecords[d];
+        const float value = ComputeMappedValue(inSourceId, inSourceValue, targetId,
+                                               record != kNoRecord ? &mTargets[record] : nullptr, inReader);
+        ioOut.Push(targetId, value);
+        // A macro driving further parameters passes its new value on.
+        if (source->mChainRecords[d] != kNoRecord)
+            ComputeDependentValues(targetId, value, inReader, ioOut, inDepth + 1);
+    }
+}
+
+std::int32_t MappingSnapshot::GetFirstDependent(std::int32_t inSourceId) const
+{
+    const SourceRecord* source = FindSource(inSourceId);
+    return source != nullptr && source->mCount > 0 ? source->mDependents[0] : -1;
+}
+
+// -- SnapshotPublisher ------------------------------------------------------------------
+
+SnapshotPublisher::SnapshotPublisher()
+{
+    mOwned = std::make_unique<MappingSnapshot>();
+    mCurrent.store(mOwned.get(), std::memory_order_seq_cst);
+    for (auto& held : mHeld)
+        held.store(nullptr, std::memory_order_relaxed);
+}
+
+SnapshotPublisher::~SnapshotPublisher() = default;
+
+void SnapshotPublisher::Publish(std::unique_ptr<MappingSnapshot> inSnapshot)
+{
+    inSnapshot->mGeneration = GetGeneration() + 1;
+    std::unique_ptr<const MappingSnapshot> next(std::move(inSnapshot));
+    mCurrent.store(next.get(), std::memory_order_seq_cst);
+    mRetired.push_back(std::move(mOwned));
+    mOwned = std::move(next);
+    Collect();
+}
+
+void SnapshotPublisher::Collect()
+{
+    // A reader announces the snapshot it holds and then checks that it is still
+    // the current one: a retired snapshot that no reader announces can no
+    // longer be picked up.
+    std::erase_if(mRetired, [this](const std::unique_ptr<const MappingSnapshot>& inRetired) {
+        for (const auto& held : mHeld)
+            if (held.load(std::memory_order_seq_cst) == inRetired.get())
+                return false;
+        return true;
+    });
+}
+
+const MappingSnapshot* SnapshotPublisher::Acquire(std::size_t inReader) const
+{
+    std::atomic<const MappingSnapshot*>& held = mHeld[inReader % kReaders];
+    const MappingSnapshot* current = mCurrent.load(std::memory_order_seq_cst);
+    for (;;)
+    {
+        held.store(current, std::memory_order_seq_cst);
+        const MappingSnapshot* again = mCurrent.load(std::memory_order_seq_cst);
+        if (again == current)
+            return current;
+        current = again;
+    }
+}
+
+void SnapshotPublisher::Release(std::size_t inReader) const
+{
+    mHeld[inReader % kReaders].store(nullptr, std::memory_order_seq_cst);
+}
+
+std::uint64_t SnapshotPublisher::GetGeneration() const
+{
+    return mCurrent.load(std::memory_order_seq_cst)->mGeneration;
+}
+
+} // namespace Vorlake::WrapperLib::Macros

@@ -1,0 +1,2118 @@
+#include "Macros/ParamMappingMgr.h"
+
+#include "Params/ParameterDescriptors.h"
+#include "Undo/UndoSystem.h"
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/StringUtils.h"
+#include "basictools/math/mapping/ArithmeticExpression.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace Vorlake::WrapperLib
+{
+
+namespace
+{
+constexpr std::uint32_t kFlag = 0x80000000u;
+constexpr std::int32_t kAnySlot = -2;
+constexpr std::uint32_t kOriginInternal = 2;
+constexpr std::uint32_t kOriginPresetLoad = 4;
+constexpr std::uint32_t kOriginHardware = 5;
+constexpr std::uint32_t kOriginComputed = 8;
+constexpr std::uint32_t kOriginWrittenBack = 9;
+constexpr std::uint32_t kOriginUser = 11;
+
+std::int32_t SlotOf(std::int32_t inId)
+{
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(inId) & ~kFlag) / ParamMappingMgr::kSlotStride);
+}
+
+std::uint32_t FlaggedIndexOf(std::int32_t inId)
+{
+    const auto raw = static_cast<std::uint32_t>(inId);
+    return ((raw & ~kFlag) % ParamMappingMgr::kSlotStride) | (raw & kFlag);
+}
+
+std::int32_t Qualify(std::int32_t inSlot, std::uint32_t inFlaggedIndex)
+{
+    const std::uint32_t index = inFlaggedIndex & ~kFlag;
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(inSlot) * ParamMappingMgr::kSlotStride + index) |
+                                     (inFlaggedIndex & kFlag));
+}
+
+// The name without its trailing decimal digits, and the number they make (-1: none).
+std::pair<std::string, long> SplitTrailingNumber(const std::string& inName)
+{
+    std::size_t end = inName.size();
+    while (end > 0 && std::isdigit(static_cast<unsigned char>(inName[end - 1])) != 0)
+        --end;
+    if (end == inName.size())
+        return {inName, -1};
+    return {inName.substr(0, end), std::stol(inName.substr(end))};
+}
+
+bool IsSpecialFamily(const std::string& inName)
+{
+    return inName == "__Mapped__" || inName == "__HW_Mapped__";
+}
+
+// Visits every descriptor of an instrument in order with its flagged index.
+template <class Visit>
+void ForEachDescriptor(const InstrumentParamDesc& inDescriptors, Visit&& inVisit)
+{
+    for (std::size_t i = 0; i < inDescriptors.mVstParamDescriptors.size(); ++i)
+        inVisit(static_cast<std::uint32_t>(i), inDescriptors.mVstParamDescriptors[i]);
+    for (std::size_t i = 0; i < inDescriptors.mInternalParamDescriptors.size(); ++i)
+        inVisit(static_cast<std::uint32_t>(i) | kFlag, inDescriptors.mInternalParamDescriptors[i]);
+}
+
+// Compares "a.b.c" version texts number by number; an empty text is older than all.
+bool VersionOlderThan(const std::string& inVersion, int inMajor, int inMinor, int inBugfix)
+{
+    if (inVersion.empty())
+        return true;
+    int parts[3] = {0, 0, 0};
+    std::size_t position = 0;
+    for (int k = 0; k < 3 && position <= inVersion.size(); ++k)
+    {
+        const std::size_t dot = inVersion.find('.', position);
+        try
+        {
+            parts[k] = ParseIntLikeStoi(inVersion.substr(position, dot - position));
+        }
+        catch (const std::exception&)
+        {
+            return true;
+        }
+        if (dot == std::string::npos)
+            break;
+        position = dot + 1;
+    }
+    const int wanted[3] = {inMajor, inMinor, inBugfix};
+    return std::lexicographical_compare(parts, parts + 3, wanted, wanted + 3);
+}
+} // namespace
+
+// Changes made inside a batch publish one snapshot when the outermost ends.
+struct ParamMappingMgr::Batch
+{
+    explicit Batch(ParamMappingMgr& ioManager) : mManager(ioManager) { ++mManager.mBatchDepth; }
+    ~Batch()
+    {
+        if (--mManager.mBatchDepth == 0 && mManager.mDirty)
+            mManager.PublishSnapshot();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    ParamMappingMgr& mManager;
+};
+
+// -- SlotMappings -----------------------------------------------------------------------------
+
+MappingFamily* SlotMappings::FindMacroFamily(std::int32_t inMacroIndex)
+{
+    if (inMacroIndex < 0)
+        return nullptr;
+    const auto it = mFamilies.find("Macro" + std::to_string(inMacroIndex + 1) + "_Mapped");
+    return it != mFamilies.end() ? &it->second : nullptr;
+}
+
+bool SlotMappings::InitMacroParams(std::int32_t inSlot, const InstrumentParamDesc& inDescriptors,
+                                   std::size_t inExpected)
+{
+    mMacroParamIds.clear();
+    mMacroNameParamIds.clear();
+    ForEachDescriptor(inDescriptors, [&](std::uint32_t inIndex, const ParamDescriptor& inDescriptor) {
+        if ((inDescriptor.mMappingFlags & kMappable) != 0 && inDescriptor.mNbMapping > 1)
+            mMacroParamIds.push_back(Qualify(inSlot, inIndex));
+    });
+    ForEachDescriptor(inDescriptors, [&](std::uint32_t inIndex, const ParamDescriptor& inDescriptor) {
+        if ((inDescriptor.mMappingFlags & kMacroNameParameter) != 0)
+            mMacroNameParamIds.push_back(Qualify(inSlot, inIndex));
+    });
+    bool result = true;
+    const std::size_t count = mMacroParamIds.size();
+    if (mMacroNameParamIds.size() != count)
+    {
+        CLog::Write("parameters", kLogError, "There is ", count, " macro parameters, but there is ",
+                    mMacroNameParamIds.size(),
+                    " parameters to give the name of these macros. These numbers should be equal.");
+        mMacroNameParamIds.resize(count, -1);
+        result = false;
+    }
+    mMacroNames.assign(count, std::string());
+    if (inExpected != count)
+    {
+        CLog::Write("parameters", kLogError, "The parameter ", "Macro Edited", " has ", inExpected,
+                    " macros, but there are actually ", count,
+                    " macro parameters defined in the XML.\n[LOG] ## (A macro is a param with mappable=\"1\" and "
+                    "nb_mapping=\"X\", X > 1)");
+        return false;
+    }
+    return result;
+}
+
+// -- Construction ---------------------------------------------------------------------------------
+
+ParamMappingMgr::ParamMappingMgr(IParamMappingHost& inHost)
+    : mHost(inHost), mDefaultMappingMacros(kCatalogueSize), mInstrumentMappingInfos(kCatalogueSize)
+{
+    mBaseValues.reserve(100);
+}
+
+ParamMappingMgr::~ParamMappingMgr() = default;
+
+// -- Small helpers ----------------------------------------------------------------------------------
+
+const ParamDescriptor* ParamMappingMgr::Descriptor(std::int32_t inId) const
+{
+    if (inId == kNone)
+        return nullptr;
+    const InstrumentParamDesc* descriptors = mHost.GetSlotDescriptors(SlotOf(inId));
+    if (descriptors == nullptr)
+        return nullptr;
+    const std::uint32_t index = FlaggedIndexOf(inId);
+    const auto& list =
+        (index & kFlag) != 0 ? descriptors->mInternalParamDescriptors : descriptors->mVstParamDescriptors;
+    const std::size_t position = index & ~kFlag;
+    return position < list.size() ? &list[position] : nullptr;
+}
+
+std::optional<std::int32_t> ParamMappingMgr::FindParamByName(std::int32_t inSlot, std::string_view inName) const
+{
+    if (inSlot < 0 || inSlot > 2)
+        return std::nullopt;
+    const InstrumentParamDesc* descriptors = mHost.GetSlotDescriptors(inSlot);
+    if (descriptors == nullptr)
+        return std::nullopt;
+    const auto [index, found] = descriptors->FindDescriptorByName(inName);
+    if (!found)
+        return std::nullopt;
+    return Qualify(inSlot, index);
+}
+
+std::string ParamMappingMgr::ParamName(std::int32_t inId) const
+{
+    const ParamDescriptor* descriptor = Descriptor(inId);
+    return descriptor != nullptr ? descriptor->mName : std::string();
+}
+
+const MappableParamInfo* ParamMappingMgr::FindMappable(std::int32_t inOwnerId) const
+{
+    for (const SlotMappings& slot : mSlots)
+        if (const auto it = slot.mMappableParams.find(inOwnerId); it != slot.mMappableParams.end())
+            return &it->second;
+    return nullptr;
+}
+
+std::int32_t ParamMappingMgr::OwnerSlot(const MappableParamInfo& inInfo) const
+{
+    return inInfo.mSlot < 0 ? mLoadingSlot : inInfo.mSlot;
+}
+
+std::int32_t ParamMappingMgr::ReadingSlot(const MappableParamInfo& inInfo) const
+{
+    const std::int32_t destSlot = inInfo.mConfig != nullptr ? inInfo.mConfig->mDestSlot : -1;
+    return destSlot == -1 ? OwnerSlot(inInfo) : destSlot;
+}
+
+MappingFamily* ParamMappingMgr::FamilyOf(const MappableParamInfo& inInfo)
+{
+    const std::int32_t slot = OwnerSlot(inInfo);
+    if (inInfo.mConfig == nullptr || slot < 0 || slot > 2)
+        return nullptr;
+    const auto it = mSlots[slot].mFamilies.find(inInfo.mConfig->mName);
+    return it != mSlots[slot].mFamilies.end() ? &it->second : nullptr;
+}
+
+const MappingFamily* ParamMappingMgr::FamilyOf(const MappableParamInfo& inInfo) const
+{
+    return const_cast<ParamMappingMgr*>(this)->FamilyOf(inInfo);
+}
+
+bool ParamMappingMgr::IsMacro(std::int32_t inId) const
+{
+    const ParamDescriptor* descriptor = Descriptor(inId);
+    return descriptor != nullptr && (descriptor->mMappingFlags & kMappable) != 0 && descriptor->mNbMapping > 1;
+}
+
+bool ParamMappingMgr::IsSwitch(std::int32_t inId) const
+{
+    const ParamDescriptor* descriptor = Descriptor(inId);
+    return descriptor != nullptr && descriptor->GetItemList().mNames.size() == 2;
+}
+
+std::size_t ParamMappingMgr::MacroSteps() const
+{
+    const auto edited = mHost.FindReservedParam("Macro Edited");
+    if (!edited)
+        return 0;
+    const ParamDescriptor* descriptor = Descriptor(*edited);
+    return descriptor != nullptr ? descriptor->GetItemList().mNames.size() : 0;
+}
+
+std::uint32_t ParamMappingMgr::StorageOrigin() const
+{
+    // A load puts mappings back like a preset does: no edit of the preset.
+    return mLoadingDepth > 0 ? kOriginComputed : kOriginInternal;
+}
+
+float ParamMappingMgr::Value(std::int32_t inId) const
+{
+    return inId == kNone ? 0.0f : mHost.GetFloatValue(inId);
+}
+
+void ParamMappingMgr::Write(std::uint32_t inOrigin, std::int32_t inId, float inValue)
+{
+    if (inId == kNone || !mHost.HasParam(inId))
+        return;
+    mHost.SetFloatValue(inOrigin, inId, inValue);
+    MarkChanged();
+}
+
+void ParamMappingMgr::MarkChanged()
+{
+    if (mBatchDepth > 0)
+        mDirty = true;
+    else
+        PublishSnapshot();
+}
+
+// -- Lifecycle ---------------------------------------------------------------------------------------
+
+bool ParamMappingMgr::SetPresetManager(void* inPresetManager, std::uint32_t inInstrumentId)
+{
+    if (mPresetManager != nullptr)
+        return true;
+    mPresetManager = inPresetManager;
+    for (std::int32_t s = 0; s < 3; ++s)
+    {
+        mSlots[s].mSlotIndex = s;
+        mBackupSlots[s].mSlotIndex = s;
+    }
+    mSlots[0].mInstrumentId = inInstrumentId;
+    mBackupSlots[0].mInstrumentId = inInstrumentId;
+    if (const InstrumentParamDesc* descriptors = mHost.GetSlotDescriptors(0))
+        mBackupSlots[0].InitMacroParams(0, *descriptors, MacroSteps());
+    const bool read = LoadConfig();
+    if (const InstrumentParamDesc* descriptors = mHost.GetSlotDescriptors(0))
+        InitMappableParameters(mBackupSlots[0], 0, *descriptors);
+    for (const char* name : {"MIDI Assign", "MidiControllerName", "MapAssignModeOn", "MapControllerTab", "Macro Edited",
+                             "CurrentMapAssignTargetParamId"})
+        if (const auto id = mHost.FindReservedParam(name))
+        {
+            mHost.RegisterListener(*id, this);
+            mRegistered.push_back(*id);
+        }
+    if (const auto first = mHost.FindReservedParam("ControllerTabSelect1"))
+        for (std::int32_t k = 0; k < 3; ++k)
+        {
+            mHost.RegisterListener(*first + k, this);
+            mRegistered.push_back(*first + k);
+        }
+    return read;
+}
+
+void ParamMappingMgr::InitMappableParameters(SlotMappings& ioTables, std::int32_t inSlot,
+                                             const InstrumentParamDesc& inDescriptors)
+{
+    ioTables.mMappableParams.clear();
+    bool any = false;
+    ForEachDescriptor(inDescriptors, [&](std::uint32_t inIndex, const ParamDescriptor& inDescriptor) {
+        if ((inDescriptor.mMappingFlags & kMappable) == 0)
+            return;
+        const std::string key = SplitTrailingNumber(inDescriptor.mMappingParam).first;
+        const MappingConfig* config = FindConfig(key);
+        if (config == nullptr)
+        {
+            CLog::Write("parameters", kLogError, "Couldn't find parameter ", key,
+                        " in the list of mapped parameters for instrument ", ioTables.mInstrumentId, ".");
+            return;
+        }
+        any = true;
+        ioTables.mMappableParams[Qualify(inSlot, inIndex)] = {config, inDescriptor.mName, inDescriptor.mMappingParam,
+                                                              inDescriptor.mNbMapping,
+                                                              inSlot != 0 ? inSlot : inDescriptor.mMappedSlot};
+    });
+    if (!any)
+        CLog::Write("parameters", kLogNotice, "InitMappableParameters : Couldn't find any mappable parameters.");
+}
+
+bool ParamMappingMgr::InitializeSlot(std::int32_t inSlot, std::uint32_t inInstrumentId)
+{
+    if (inSlot < 0 || inSlot > 2)
+        return false;
+    if (inSlot == 0 && inInstrumentId == 0)
+        inInstrumentId = 25;
+    mLoadingSlot = inSlot;
+    SlotMappings& tables = mBackupSlots[inSlot];
+    tables.mSlotIndex = inSlot;
+    tables.mFamilies.clear();
+    tables.mStorageIndex.clear();
+    bool result = true;
+    const InstrumentParamDesc* descriptors = mHost.GetSlotDescriptors(inSlot);
+    if (inInstrumentId != 0 && descriptors != nullptr)
+    {
+        if (inSlot != 0)
+        {
+            result = tables.InitMacroParams(inSlot, *descriptors, MacroSteps());
+            InitMappableParameters(tables, inSlot, *descriptors);
+        }
+        // The owner of a storage or companion parameter: in this slot's tables first, then the others'.
+        auto findOwner = [&](auto&& inMatches) -> std::pair<std::int32_t, const MappableParamInfo*> {
+            for (int pass = 0; pass < 3; ++pass)
+            {
+                const SlotMappings& where = pass == 0 ? tables : mSlots[(inSlot + pass) % 3];
+                for (const auto& [id, info] : where.mMappableParams)
+                    if ((info.mSlot < 0 || info.mSlot == inSlot) && inMatches(info))
+                        return {id, &info};
+            }
+            return {kNone, nullptr};
+        };
+        auto familyKind = [&](const std::string& inFamily, MappingFamily& ioFamily) {
+            if (IsSpecialFamily(inFamily))
+            {
+                ioFamily.mKind = 3;
+                ioFamily.mConfigSlot = 0;
+                return;
+            }
+            const MappingConfig* config = FindConfig(inFamily);
+            if (config == nullptr)
+                KYV_THROW("Can't find mapping family ", inFamily);
+            ioFamily.mKind = config->mType;
+            ioFamily.mConfigSlot = config->mDestSlot == -1 ? inSlot : config->mDestSlot;
+        };
+        ForEachDescriptor(*descriptors, [&](std::uint32_t inIndex, const ParamDescriptor& inDescriptor) {
+            const std::int32_t id = Qualify(inSlot, inIndex);
+            const std::uint32_t flags = inDescriptor.mMappingFlags;
+            if ((flags & kMappingParameter) != 0)
+            {
+                const auto [familyName, number] = SplitTrailingNumber(inDescriptor.mName);
+                MappingFamily& family = tables.mFamilies[familyName];
+                family.mStorageParamIds.push_back(id);
+                familyKind(familyName, family);
+                if (family.mKind != 3)
+                {
+                    mHost.RegisterListener(id, this);
+                    tables.mStorageIndex[id] = {familyName, family.mStorageParamIds.size() - 1, inSlot, inSlot};
+                }
+                const auto owner = findOwner([&](const MappableParamInfo& inInfo) {
+                    if (inInfo.mMappingParam == inDescriptor.mName)
+                        return true;
+                    if (inInfo.mNbMapping <= 1)
+                        return false;
+                    const auto [stem, first] = SplitTrailingNumber(inInfo.mMappingParam);
+                    return stem == familyName && first >= 0 && number >= first &&
+                           number < first + static_cast<long>(inInfo.mNbMapping);
+                });
+                family.mOwnerParamIds.push_back(owner.first);
+                return;
+            }
+            if ((flags & (kMappingAmountParameter | kMappingAmountEnvelopeParameter | kMappingBaseValueParameter |
+                          kMappingTotalValueParameter | kMappingMinValueParameter | kMappingMaxValueParameter)) == 0)
+                return;
+            const auto owner =
+                findOwner([&](const MappableParamInfo& inInfo) { return inInfo.mName == inDescriptor.mMappableParam; });
+            if (owner.second == nullptr || owner.second->mConfig == nullptr)
+                return;
+            const std::string& familyName = owner.second->mConfig->mName;
+            MappingFamily& family = tables.mFamilies[familyName];
+            familyKind(familyName, family);
+            if ((flags & kMappingAmountParameter) != 0)
+                family.mAmountParamIds.push_back(id);
+            else if ((flags & kMappingAmountEnvelopeParameter) != 0)
+            {
+                if (family.mEnvelopes.empty() || family.mEnvelopes.back().IsComplete())
+                {
+                    MappingEnvelope envelope;
+                    envelope.mSteps = inDescriptor.GetItemList().mNames.size();
+                    family.mEnvelopes.push_back(envelope);
+                }
+                MappingEnvelope& envelope = family.mEnvelopes.back();
+                if (envelope.mPointCountParam == kNone)
+                    envelope.mPointCountParam = id;
+                else if (envelope.mX.size() < envelope.mSteps)
+                    envelope.mX.push_back(id);
+                else
+                    envelope.mY.push_back(id);
+                if (envelope.mX.size() > Macros::kMaxEnvelopePoints || envelope.mY.size() > Macros::kMaxEnvelopePoints)
+                    KYV_THROW("Envelope of ", familyName, " has more than 32 positions or values");
+                ++envelope.mAttached;
+            }
+            else if ((flags & kMappingBaseValueParameter) != 0)
+                family.mBaseValueParamIds.push_back(id);
+            else if ((flags & kMappingTotalValueParameter) != 0)
+                family.mTotalValueParamIds.push_back(id);
+            else if ((flags & kMappingMinValueParameter) != 0)
+                family.mMinParamIds.push_back(id);
+            else
+                family.mMaxParamIds.push_back(id);
+        });
+        if (inSlot != 0)
+            if (const auto main = mSlots[0].mFamilies.find("__HW_Mapped__"); main != mSlots[0].mFamilies.end())
+                if (const auto own = tables.mFamilies.find("__HW_Mapped__"); own != tables.mFamilies.end())
+                {
+                    own->second.mTotalValueParamIds = main->second.mTotalValueParamIds;
+                    own->second.mMinParamIds = main->second.mMinParamIds;
+                    own->second.mMaxParamIds = main->second.mMaxParamIds;
+                }
+        for (auto& [name, family] : tables.mFamilies)
+        {
+            if (family.mAmountParamIds.size() != family.mEnvelopes.size())
+                throw CException("Inconsistency between macro amount and envelopes size",
+                                 "ParamMappingMgr::InitializeSlot", __LINE__);
+            const std::size_t count = family.mStorageParamIds.size();
+            family.mAmountParamIds.resize(count, kNone);
+            family.mMappedParamIds.resize(count, kNone);
+            family.mBaseValueParamIds.resize(count, kNone);
+            family.mTotalValueParamIds.resize(count, kNone);
+            family.mEnvelopes.resize(count);
+        }
+    }
+    tables.mInstrumentId = inInstrumentId;
+    return result;
+}
+
+void ParamMappingMgr::SwapSlotTables(std::int32_t inSlot)
+{
+    if (inSlot < 0 || inSlot > 2)
+        return;
+    std::swap(mSlots[inSlot], mBackupSlots[inSlot]);
+    MarkChanged();
+}
+
+bool ParamMappingMgr::ClearSlot(std::int32_t inSlot, bool inRemapMainMacros)
+{
+    if (inSlot < 0 || inSlot > 2)
+        return false;
+    Batch batch(*this);
+    SlotMappings& tables = mSlots[inSlot];
+    auto dropBase = [this](std::int32_t inId) {
+        std::erase_if(mBaseValues, [inId](const auto& inEntry) { return inEntry.first == inId; });
+    };
+    for (std::int32_t id : tables.mListenedParams)
+    {
+        mHost.UnregisterListener(id, this);
+        dropBase(id);
+    }
+    for (const auto& [id, ref] : tables.mStorageIndex)
+        mHost.UnregisterListener(id, this);
+    tables.mStorageIndex.clear();
+    tables.mListenedParams.clear();
+    tables.mFamilies.clear();
+    tables.mMacroParamIds.clear();
+    tables.mMacroNameParamIds.clear();
+    tables.mMacroNames.clear();
+    for (SlotMappings& other : mSlots)
+        for (auto& [name, family] : other.mFamilies)
+            for (std::size_t i = 0; i < family.mStorageParamIds.size(); ++i)
+            {
+                const std::int32_t stored = mHost.GetIntData(family.mStorageParamIds[i]);
+                if (stored == kNone || SlotOf(stored) > 2)
+                    continue;
+                const bool ownSlot = SlotOf(stored) == inSlot;
+                const bool remap = inRemapMainMacros && other.mSlotIndex == 0 && IsMacro(family.mOwnerParamIds[i]);
+                if (!ownSlot && !remap)
+                    continue;
+                WriteStorageParam(family.mStorageParamIds[i], kAnySlot, kNone, &family, i);
+                if (remap && !ownSlot)
+                    OnMappableParamChanged(kOriginInternal, stored, Value(stored));
+            }
+    for (SlotMappings& other : mSlots)
+        for (auto it = other.mListenedParams.begin(); it != other.mListenedParams.end();)
+            if (SlotOf(*it) == inSlot)
+            {
+                mHost.UnregisterListener(*it, this);
+                dropBase(*it);
+                it = other.mListenedParams.erase(it);
+            }
+            else
+                ++it;
+    MarkChanged();
+    return true;
+}
+
+void ParamMappingMgr::ResetAllSlots()
+{
+    for (std::int32_t s = 0; s < 3; ++s)
+        ClearSlot(s, false);
+    for (std::int32_t id : mRegistered)
+        mHost.UnregisterListener(id, this);
+    mRegistered.clear();
+    mPresetManager = nullptr;
+}
+
+// -- Storage ------------------------------------------------------------------------------------------
+
+std::int32_t ParamMappingMgr::ReadStorageParam(std::int32_t inStorageId, std::int32_t inSlot) const
+{
+    const std::int32_t stored = mHost.GetIntData(inStorageId);
+    if (stored == kNone || inSlot == kAnySlot)
+        return stored;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(stored) +
+                                     static_cast<std::uint32_t>(inSlot) * kSlotStride);
+}
+
+void ParamMappingMgr::WriteStorageParam(std::int32_t inStorageId, std::int32_t inSlot, std::int32_t inMappedId,
+                                        MappingFamily* ioFamily, std::optional<std::size_t> inIndex)
+{
+    std::int32_t stored = inMappedId;
+    if (inMappedId != kNone && inSlot != kAnySlot && inSlot != 0)
+    {
+        const std::int32_t slot = SlotOf(inMappedId);
+        if (slot > 2 || (slot != inSlot && slot != 0))
+        {
+            CLog::Write("parameters", kLogError, "Can't set mapping: paramid ", inMappedId, " doesn't belong to slot ",
+                        inSlot);
+            return;
+        }
+        stored = static_cast<std::int32_t>(FlaggedIndexOf(inMappedId));
+    }
+    if (ioFamily != nullptr)
+    {
+        std::optional<std::size_t> index = inIndex;
+        if (!index)
+            if (const auto it =
+                    std::find(ioFamily->mStorageParamIds.begin(), ioFamily->mStorageParamIds.end(), inStorageId);
+                it != ioFamily->mStorageParamIds.end())
+                index = static_cast<std::size_t>(it - ioFamily->mStorageParamIds.begin());
+        if (index && *index < ioFamily->mMappedParamIds.size())
+            ioFamily->mMappedParamIds[*index] = inMappedId;
+    }
+    mHost.SetDataValue(StorageOrigin(), inStorageId, &stored, sizeof stored);
+    MarkChanged();
+}
+
+void ParamMappingMgr::RefreshStorageCache(std::int32_t inStorageId)
+{
+    for (SlotMappings& slot : mSlots)
+        if (const auto it = slot.mStorageIndex.find(inStorageId); it != slot.mStorageIndex.end())
+        {
+            const StorageRef& ref = it->second;
+            const auto family = mSlots[ref.mSlot].mFamilies.find(ref.mFamily);
+            if (family == mSlots[ref.mSlot].mFamilies.end() || ref.mIndex >= family->second.mMappedParamIds.size())
+                continue;
+            const std::int32_t reading = family->second.mConfigSlot == kAnySlot ? kAnySlot : ref.mReadingSlot;
+            family->second.mMappedParamIds[ref.mIndex] = ReadStorageParam(inStorageId, reading);
+            MarkChanged();
+        }
+}
+
+// -- Internal parameter writers ----------------------------------------------------------------------
+
+void ParamMappingMgr::SetMappingModeParam(bool inOn)
+{
+    if (const auto id = mHost.FindReservedParam("MapAssignModeOn"))
+        mHost.SetFloatValue(kOriginInternal, *id, inOn ? 1.0f : 0.0f);
+    mMappingModeOn = inOn;
+}
+
+void ParamMappingMgr::SetSplitPointModeParam(bool inOn)
+{
+    if (const auto id = mHost.FindReservedParam("SplitPointMode"))
+        mHost.SetFloatValue(kOriginInternal, *id, inOn ? 1.0f : 0.0f);
+}
+
+void ParamMappingMgr::SetCurrentMapAssignTarget(std::int32_t inParamId)
+{
+    if (const auto id = mHost.FindReservedParam("CurrentMapAssignTargetParamId"))
+        mHost.SetFloatValue(kOriginInternal, *id, inParamId == kNone ? -1.0f : static_cast<float>(inParamId));
+}
+
+void ParamMappingMgr::SelectHardwareSlot(std::int32_t /*inFromSlot*/, std::int32_t inToSlot)
+{
+    const auto tab = mHost.FindReservedParam("MapControllerTab");
+    if (!tab)
+        return;
+    CLog::Write("gui", kLogInfo, "Process hw event to select slot - idx = ", inToSlot);
+    mHost.SetFloatValue(kOriginInternal, *tab, static_cast<float>(inToSlot) * 0.5f);
+}
+
+// -- Notifications and slot selection -----------------------------------------------------------
+
+void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue,
+                                               std::uint32_t inOrigin)
+{
+    if (inOrigin == 6 || inOrigin == kOriginComputed || inValue == nullptr)
+        return;
+    const auto id = static_cast<std::int32_t>(inParamId);
+    auto is = [&](const char* inName) {
+        const auto found = mHost.FindReservedParam(inName);
+        return found && *found == id;
+    };
+    const float value = inValue->IsFloat() ? inValue->GetFloat() : 0.0f;
+    Batch batch(*this);
+    if (is("MapAssignModeOn"))
+    {
+        if (value > 0.0f)
+            UpdateAssignTarget(kNone);
+        mMappingModeOn = value > 0.0f;
+        return;
+    }
+    if (is("Macro Edited") && inOrigin > 10)
+        SetCurrentMapAssignTarget(kNone);
+    if (is("MIDI Assign"))
+    {
+        if (value > 0.0f)
+            SetMappingModeParam(false);
+        return;
+    }
+    if (is("MapControllerTab"))
+    {
+        if (inOrigin == kOriginPresetLoad || mGuiLoading)
+            return;
+        if (inOrigin == kOriginHardware)
+        {
+            SetSplitPointModeParam(value > 0.5f);
+            mSlots[0].mButtonHeld = value > 0.5f;
+            return;
+        }
+        const std::int32_t slot = std::clamp(static_cast<std::int32_t>(value * 3.0f), 0, 2);
+        if (slot == mCurrentSlot)
+            return;
+        mCurrentSlot = slot;
+        mLoadingSlot = slot;
+        LoadCurrentSlot(kOriginInternal, false, false, false, slot);
+        SetMappingModeParam(false);
+        return;
+    }
+    if (const auto first = mHost.FindReservedParam("ControllerTabSelect1"); first && id >= *first && id < *first + 3)
+    {
+        if (!inValue->IsFloat())
+            return;
+        const std::int32_t k = id - *first;
+        if (mMappingModeOn)
+            CLog::Write("gui", kLogInfo, "Cannot process hw event to select slot : mapping in progress");
+        else if (value == 1.0f)
+        {
+            mSlots[k].mButtonHeld = true;
+            SetSplitPointModeParam(true);
+        }
+        else if (value == 0.0f && mSlots[k].mButtonHeld)
+        {
+            mSlots[k].mButtonHeld = false;
+            SetSplitPointModeParam(false);
+            SelectHardwareSlot(mCurrentSlot, k);
+        }
+        return;
+    }
+    bool replaying = false;
+    if (UndoSystem* undo = mHost.GetUndoSystem())
+        replaying = undo->IsReplaying();
+    // The controller's own changes (origin 2) count too: the base values they
+    // leave behind are what a preset or state saves and gives back.
+    if (inValue->IsFloat() && (inOrigin > 9 || inOrigin == 0 || inOrigin == kOriginInternal || inOrigin == 3 ||
+                               inOrigin == kOriginHardware || replaying))
+        OnMappableParamChanged(inOrigin, id, value);
+    RefreshStorageCache(id);
+}
+
+void ParamMappingMgr::SelectSlot(std::int32_t inSlot)
+{
+    if (!mReady || mBusy)
+        return;
+    Batch batch(*this);
+    mSelecting = true;
+    // The loading of the parts follows the preset's parts; a single-instrument
+    // preset loads the main slot only.
+    const bool multi = mHost.IsMultiPreset();
+    std::vector<std::int32_t> slots{0};
+    if (multi)
+        for (std::int32_t s = 1; s < 3; ++s)
+            if (mHost.GetSlotInstrumentId(s) != 0)
+                slots.push_back(s);
+    if (!multi)
+        mCurrentSlot = 0;
+    for (std::int32_t s : slots)
+    {
+        mLoadingSlot = s;
+        bool hasMacroData = false;
+        for (const auto& [name, family] : mSlots[s].mFamilies)
+            if (!IsSpecialFamily(name))
+                for (std::int32_t storage : family.mStorageParamIds)
+                    hasMacroData = hasMacroData || mHost.GetIntData(storage) != kNone;
+        LoadCurrentSlot(kOriginPresetLoad, false, !hasMacroData && !mHost.IsPresetFromState(), false, s);
+    }
+    if (const auto tab = mHost.FindReservedParam("MapControllerTab"))
+    {
+        if (mHost.IsPresetFromState())
+            mCurrentSlot = std::clamp(static_cast<std::int32_t>(Value(*tab) * 3.0f), 0, 2);
+        if (!mHardwareSelectPending)
+            mHost.SetFloatValue(kOriginComputed, *tab, static_cast<float>(mCurrentSlot) * 0.33333334f);
+    }
+    mLoadingSlot = mCurrentSlot;
+    (void)inSlot;
+    mSelecting = false;
+}
+
+float ParamMappingMgr::EvaluateMappingExpression(const std::string& inText, float inDefault, float inCurrent) const
+{
+    if (inText.empty())
+        return inDefault;
+    try
+    {
+        std::map<std::string, double> variables{{"_CUR_", inCurrent}};
+        return static_cast<float>(ArithmeticExpression::Evaluate(inText, variables));
+    }
+    catch (const std::exception&)
+    {
+        CLog::Write("parameters", kLogError, "Invalid formula ", inText);
+        return -1.0f;
+    }
+}
+
+void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwareDefaults, bool inLoadMacroDefaults,
+                                      bool inPartialHardwareDefaults, std::int32_t inSlot,
+                                      std::optional<std::int32_t> inMacroIndex)
+{
+    Batch batch(*this);
+    struct Loading
+    {
+        explicit Loading(int& ioDepth) : mDepth(ioDepth) { ++mDepth; }
+        ~Loading() { --mDepth; }
+        Loading(const Loading&) = delete;
+        Loading& operator=(const Loading&) = delete;
+        int& mDepth;
+    } loading(mLoadingDepth);
+    const std::int32_t savedLoading = mLoadingSlot;
+    if (inMacroIndex)
+        mLoadingSlot = inSlot;
+    if (mLoadingSlot < 0 || mLoadingSlot > 2)
+        return;
+    SlotMappings& tables = mSlots[mLoadingSlot];
+    // Mappings written by older versions of the multi-part preset format.
+    const bool gateA = mHost.IsMultiPreset() && inSlot == 0 && VersionOlderThan(mHost.GetPresetVersion(), 5, 2, 0);
+    std::vector<LoadedMapping> loaded;
+    for (auto& [name, family] : tables.mFamilies)
+    {
+        const MappingConfig* config = FindConfig(name);
+        if (config == nullptr && !IsSpecialFamily(name))
+        {
+            CLog::Write("parameters", kLogNotice, KYV_LOG_HERE, "Can't find mapping family ", name);
+            continue;
+        }
+        const std::int32_t configSlot =
+            config == nullptr ? 0 : (config->mDestSlot == -1 ? mLoadingSlot : config->mDestSlot);
+        if (config != nullptr)
+        {
+            const std::uint32_t page = GetCurrentMappingPage(config->mType);
+            if (page >= config->mPages.size())
+            {
+                CLog::Write("parameters", kLogInfo, KYV_LOG_HERE, "No mapping for param ", name);
+                continue;
+            }
+        }
+        std::int32_t previousOwner = kNone;
+        std::int32_t position = 0;
+        for (std::size_t i = 0; i < family.mStorageParamIds.size(); ++i)
+        {
+            const std::int32_t storage = family.mStorageParamIds[i];
+            const std::int32_t owner = family.mOwnerParamIds[i];
+            position = owner == kNone || owner != previousOwner ? 0 : position + 1;
+            previousOwner = owner;
+            const std::int32_t stored = mHost.GetIntData(storage);
+            std::int32_t mapped = kNone;
+            if (stored != kNone)
+                mapped = configSlot == kAnySlot ? stored : ReadStorageParam(storage, configSlot);
+            family.mMappedParamIds[i] = mapped;
+            if (mapped != kNone && (static_cast<std::uint32_t>(mapped) & ~kFlag) >= 3u * kSlotStride)
+            {
+                CLog::Write("common", kLogError, "Incorrect mapped id ", mapped, " on slot ", mLoadingSlot,
+                            " mapping_family ", name, " idx ", i);
+                WriteStorageParam(storage, kAnySlot, kNone, &family, i);
+                mapped = kNone;
+            }
+            // The old scheme numbered parts by 60000 (slot * 60000 + index).
+            if (gateA && mLoadingSlot == 0 && (configSlot == 0 || configSlot == kAnySlot) && mapped != kNone &&
+                (static_cast<std::uint32_t>(mapped) & ~kFlag) < 180000u)
+            {
+                const std::uint32_t raw = static_cast<std::uint32_t>(mapped);
+                const std::uint32_t index = raw & ~kFlag;
+                mapped = static_cast<std::int32_t>((index + (index / 60000u) * 940000u) | (raw & kFlag));
+                WriteStorageParam(storage, kAnySlot, mapped, &family, i);
+            }
+            if (config != nullptr && name != "__Mapped__" && name != "__HW_Mapped__" &&
+                (inLoadMacroDefaults || (inMacroIndex && *inMacroIndex == config->mMacroIndex)))
+            {
+                ApplyDefaultMacroMapping(family, *config, i, loaded);
+                mapped = family.mMappedParamIds[i];
+            }
+            if (mapped != kNone)
+            {
+                if (!mHost.HasParam(mapped))
+                {
+                    CLog::Write("common", kLogError, "Mapped Param Id not found ", mapped);
+                    WriteStorageParam(storage, kAnySlot, kNone, &family, i);
+                    continue;
+                }
+                ListenToMappedParam(mapped);
+            }
+            loaded.push_back({owner, mapped, position});
+        }
+    }
+    (void)inLoadHardwareDefaults;
+    (void)inPartialHardwareDefaults;
+    if (inOrigin == kOriginPresetLoad)
+        for (auto& [name, family] : tables.mFamilies)
+            for (std::size_t l = 0; l < family.mStorageParamIds.size(); ++l)
+            {
+                const std::int32_t mapped = family.mMappedParamIds[l];
+                if (mapped == kNone || !IsMacro(family.mOwnerParamIds[l]))
+                    continue;
+                const std::int32_t minParam = l < family.mMinParamIds.size() ? family.mMinParamIds[l] : kNone;
+                const std::int32_t maxParam = l < family.mMaxParamIds.size() ? family.mMaxParamIds[l] : kNone;
+                if (family.mBaseValueParamIds[l] != kNone && minParam != kNone)
+                    SetBaseValue(mapped, Value(minParam));
+                const std::int32_t amount = family.mAmountParamIds[l];
+                if (amount != kNone && minParam != kNone && maxParam != kNone &&
+                    (Value(amount) == 0.5f || Value(amount) == 1.0f))
+                    Write(kOriginComputed, amount, (Value(maxParam) + 1.0f - Value(minParam)) * 0.5f);
+            }
+    // Re-apply the loaded mappings, once per mapped parameter.
+    std::set<std::int32_t> seen;
+    for (const LoadedMapping& entry : loaded)
+    {
+        if (entry.mOwner != kNone)
+        {
+            std::int32_t storage = kNone;
+            MappingEntry mapping;
+            if (GetMappingEntry(entry.mOwner, static_cast<std::size_t>(entry.mPosition), storage, mapping) &&
+                mapping.mAmountParam != kNone && entry.mMapped == kNone)
+                ResetMappingEntry(mapping);
+        }
+        if (entry.mMapped == kNone || !seen.insert(entry.mMapped).second)
+            continue;
+        const float value = Value(entry.mMapped);
+        if (IsMacro(entry.mMapped))
+            ApplyOwnerValue(entry.mMapped, value);
+        else
+            OnMappableParamChanged(inOrigin, entry.mMapped, value);
+    }
+    if (inMacroIndex)
+        mLoadingSlot = savedLoading;
+    MarkChanged();
+}
+
+void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const MappingConfig& inConfig,
+                                               std::size_t inIndex, std::vector<LoadedMapping>& ioLoaded)
+{
+    const std::uint32_t instrument = mHost.GetSlotInstrumentId(mLoadingSlot);
+    if (instrument >= kCatalogueSize)
+        KYV_THROW("Default macro mapping of instrument ", instrument, " beyond the catalogue");
+    const std::int32_t storage = ioFamily.mStorageParamIds[inIndex];
+    const auto& macros = mDefaultMappingMacros[instrument];
+    std::string targetName;
+    MappingRange range;
+    if (inConfig.mMacroIndex >= 0 && static_cast<std::size_t>(inConfig.mMacroIndex) < macros.size())
+    {
+        const DefaultMappingMacro& macro = macros[static_cast<std::size_t>(inConfig.mMacroIndex)];
+        if (inIndex < macro.mDestinations.size())
+        {
+            const std::int32_t slot = mLoadingSlot;
+            const ResolvedMapping resolved = ResolveMappingDestination(
+                macro.mDestinations[inIndex],
+                [this, slot](const std::string& inName) {
+                    MappingParamProbe probe;
+                    if (const auto id = FindParamByName(slot, inName))
+                    {
+                        probe.mFound = true;
+                        probe.mValue = Value(*id);
+                        if (const ParamDescriptor* descriptor = Descriptor(*id))
+                            probe.mItemCount = descriptor->GetItemList().mNames.size();
+                    }
+                    return probe;
+                },
+                slot);
+            targetName = resolved.mName;
+            range = resolved.mRange;
+        }
+        if (inIndex == 0 &&
+            static_cast<std::size_t>(inConfig.mMacroIndex) < mSlots[mLoadingSlot].mMacroNameParamIds.size())
+            if (const std::int32_t nameParam =
+                    mSlots[mLoadingSlot].mMacroNameParamIds[static_cast<std::size_t>(inConfig.mMacroIndex)];
+                nameParam != kNone && !macro.mName.empty())
+            {
+                // The name fills the parameter's fixed size, padded with zero bytes.
+                std::string name = macro.mName;
+                if (const ParamDescriptor* descriptor = Descriptor(nameParam))
+                    name.resize(descriptor->mDefaultValue.GetSize(), '\0');
+                mHost.SetDataValue(StorageOrigin(), nameParam, name.data(), name.size());
+            }
+    }
+    std::int32_t target = kNone;
+    if (!targetName.empty())
+    {
+        if (const auto id = FindParamByName(mLoadingSlot, targetName))
+        {
+            target = *id;
+            // A parameter sits in one macro slot at a time.
+            for (SlotMappings& slot : mSlots)
+                for (auto& [name, family] : slot.mFamilies)
+                {
+                    if (&family == &ioFamily || name.rfind("Macro", 0) != 0)
+                        continue;
+                    for (std::size_t j = 0; j < family.mMappedParamIds.size(); ++j)
+                        if (family.mMappedParamIds[j] == target)
+                        {
+                            CLog::Write("macro", kLogWarning,
+                                        "Safety handling of parameters shared between multiple macros - should "
+                                        "never happen");
+                            WriteStorageParam(family.mStorageParamIds[j], kAnySlot, kNone, &family, j);
+                            for (LoadedMapping& entry : ioLoaded)
+                                if (entry.mOwner == family.mOwnerParamIds[j])
+                                    entry.mMapped = kNone;
+                        }
+                }
+            WriteStorageParam(storage, kAnySlot, target, &ioFamily, inIndex);
+        }
+        else
+            CLog::Write("parameters", kLogError, "ParamMappingMgr: Can't find parameter '", targetName, "' in slot ",
+                        mLoadingSlot);
+    }
+    else
+        WriteStorageParam(storage, kAnySlot, kNone, &ioFamily, inIndex);
+    if (target == kNone)
+        return;
+    const float v = Value(target);
+    Write(kOriginComputed, ioFamily.mTotalValueParamIds[inIndex], v);
+    const MappingEnvelope& envelope = ioFamily.mEnvelopes[inIndex];
+    if (envelope.mPointCountParam != kNone && envelope.mX.size() >= 2 && envelope.mY.size() >= 2)
+    {
+        const float positions = static_cast<float>(envelope.mX.size());
+        Write(kOriginComputed, envelope.mPointCountParam, 1.0f / positions);
+        Write(kOriginComputed, envelope.mX[0], 0.0f);
+        Write(kOriginComputed, envelope.mY[0], EvaluateMappingExpression(range.mEnvYMin, 0.0f, v));
+        Write(kOriginComputed, envelope.mX[1], 1.0f);
+        Write(kOriginComputed, envelope.mY[1], EvaluateMappingExpression(range.mEnvYMax, 1.0f, v));
+        if (!range.mEnvYMid.empty())
+            InsertEnvelopePoint(envelope, EvaluateMappingExpression(range.mEnvXMid, 0.5f, v),
+                                EvaluateMappingExpression(range.mEnvYMid, 0.5f, v));
+        else if (const std::size_t n = range.mEnvSteps.size(); n > 0 && n <= envelope.mX.size())
+        {
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                Write(kOriginComputed, envelope.mX[k],
+                      n == 1 ? 0.0f : static_cast<float>(k) / static_cast<float>(n - 1));
+                Write(kOriginComputed, envelope.mY[k], EvaluateMappingExpression(range.mEnvSteps[k], 0.0f, v));
+            }
+            Write(kOriginComputed, envelope.mPointCountParam, static_cast<float>(n - 1) / positions);
+        }
+    }
+    float min = EvaluateMappingExpression(range.mMin, 0.0f, v);
+    float max = EvaluateMappingExpression(range.mMax, 1.0f, v);
+    if (min < max)
+    {
+        min = std::min(min, v);
+        max = std::max(max, v);
+    }
+    else
+    {
+        min = std::max(min, v);
+        max = std::min(max, v);
+    }
+    if (inIndex < ioFamily.mMinParamIds.size())
+        Write(kOriginComputed, ioFamily.mMinParamIds[inIndex], min);
+    if (inIndex < ioFamily.mMaxParamIds.size())
+        Write(kOriginComputed, ioFamily.mMaxParamIds[inIndex], max);
+    AlignMacroWithTarget(kOriginInternal, inConfig.mMacroIndex, static_cast<std::int32_t>(inIndex));
+}
+
+// -- Queries ----------------------------------------------------------------------------------------
+
+bool ParamMappingMgr::IsMacroMapped(std::int32_t inMacroIndex) const
+{
+    SlotMappings& tables = const_cast<SlotMappings&>(mSlots[mCurrentSlot]);
+    const MappingFamily* family = tables.FindMacroFamily(inMacroIndex);
+    if (family == nullptr || static_cast<std::size_t>(inMacroIndex) >= tables.mMacroParamIds.size())
+        return false;
+    return std::any_of(family->mStorageParamIds.begin(), family->mStorageParamIds.end(),
+                       [this](std::int32_t inStorage) { return mHost.GetIntData(inStorage) != kNone; });
+}
+
+bool ParamMappingMgr::HasMacroMappedToInternalParam() const
+{
+    SlotMappings& tables = const_cast<SlotMappings&>(mSlots[mCurrentSlot]);
+    for (std::size_t m = 0; m < MacroSteps(); ++m)
+        if (const MappingFamily* family = tables.FindMacroFamily(static_cast<std::int32_t>(m)))
+            for (std::int32_t storage : family->mStorageParamIds)
+            {
+                const std::int32_t stored = mHost.GetIntData(storage);
+                if (stored < 0 && stored != kNone)
+                    return true;
+            }
+    return false;
+}
+
+bool ParamMappingMgr::GetMappingTarget(std::int32_t inOwnerId, std::int32_t& outTargetId, std::size_t inIndex) const
+{
+    if (mLoadingSlot >= 3)
+        return false;
+    const MappableParamInfo* info = FindMappable(inOwnerId);
+    if (info == nullptr || inIndex >= info->mNbMapping)
+        return false;
+    const MappingFamily* family = FamilyOf(*info);
+    if (family == nullptr)
+        return false;
+    std::size_t seen = 0;
+    for (std::size_t j = 0; j < family->mOwnerParamIds.size(); ++j)
+        if (family->mOwnerParamIds[j] == inOwnerId && seen++ == inIndex)
+        {
+            outTargetId = ReadStorageParam(family->mStorageParamIds[j], ReadingSlot(*info));
+            return outTargetId != kNone;
+        }
+    return false;
+}
+
+bool ParamMappingMgr::GetSingleMappingTarget(std::int32_t inOwnerId, std::int32_t& outTargetId) const
+{
+    const MappableParamInfo* info = FindMappable(inOwnerId);
+    if (info == nullptr || info->mNbMapping > 1)
+        return false;
+    return GetMappingTarget(inOwnerId, outTargetId, 0);
+}
+
+std::vector<std::int32_t> ParamMappingMgr::GetOwnersOfTarget(std::int32_t inTargetId) const
+{
+    std::vector<std::int32_t> owners;
+    const std::int32_t slot = SlotOf(inTargetId);
+    if (inTargetId == kNone || slot > 2)
+        return owners;
+    for (const auto& [id, info] : mSlots[slot].mMappableParams)
+        for (std::size_t i = 0; i < info.mNbMapping; ++i)
+        {
+            std::int32_t target = kNone;
+            if (GetMappingTarget(id, target, i) && target == inTargetId)
+                owners.push_back(id);
+        }
+    return owners;
+}
+
+bool ParamMappingMgr::GetMappingEntry(std::int32_t inOwnerId, std::size_t inIndex, std::int32_t& outStorageId,
+                                      MappingEntry& outEntry, MappingFamily** outFamily, std::size_t* outPosition)
+{
+    if (mLoadingSlot >= 3)
+        return false;
+    const MappableParamInfo* info = FindMappable(inOwnerId);
+    if (info == nullptr || inIndex >= info->mNbMapping)
+        return false;
+    MappingFamily* family = FamilyOf(*info);
+    if (family == nullptr)
+        return false;
+    std::size_t seen = 0;
+    for (std::size_t j = 0; j < family->mOwnerParamIds.size(); ++j)
+    {
+        if (family->mOwnerParamIds[j] != inOwnerId || seen++ != inIndex)
+            continue;
+        outStorageId = family->mStorageParamIds[j];
+        outEntry = MappingEntry{};
+        outEntry.mOwner = inOwnerId;
+        auto at = [j](const std::vector<std::int32_t>& inList) { return j < inList.size() ? inList[j] : kNone; };
+        outEntry.mBaseValueParam = at(family->mBaseValueParamIds);
+        outEntry.mTotalValueParam = at(family->mTotalValueParamIds);
+        outEntry.mMinParam = at(family->mMinParamIds);
+        outEntry.mMaxParam = at(family->mMaxParamIds);
+        outEntry.mAmountParam = at(family->mAmountParamIds);
+        if (j < family->mEnvelopes.size())
+            outEntry.mEnvelope = family->mEnvelopes[j];
+        if (outFamily != nullptr)
+            *outFamily = family;
+        if (outPosition != nullptr)
+            *outPosition = j;
+        return true;
+    }
+    return false;
+}
+
+bool ParamMappingMgr::FindMacroMappingsOfParam(std::int32_t inTargetId, std::vector<MappingEntry>& outEntries) const
+{
+    if (inTargetId == kNone)
+        return true;
+    for (const SlotMappings& slot : mSlots)
+        for (const auto& [name, family] : slot.mFamilies)
+            for (std::size_t j = 0; j < family.mMappedParamIds.size(); ++j)
+            {
+                if (family.mMappedParamIds[j] != inTargetId)
+                    continue;
+                const std::int32_t owner = family.mOwnerParamIds[j];
+                if (family.mKind == 2)
+                {
+                    const auto it = mSlots[0].mMappableParams.find(owner);
+                    if (it == mSlots[0].mMappableParams.end() ||
+                        (it->second.mSlot < 0 ? slot.mSlotIndex : it->second.mSlot) != mCurrentSlot)
+                        continue;
+                }
+                if (owner == kNone)
+                    continue;
+                if (outEntries.size() >= Macros::kMaxMappingEntries)
+                {
+                    CLog::Write("macro", kLogError, "More than ", Macros::kMaxMappingEntries, " mappings of parameter ",
+                                inTargetId, ": the others are ignored");
+                    return false;
+                }
+                MappingEntry entry;
+                entry.mOwner = owner;
+                auto at = [j](const std::vector<std::int32_t>& inList) {
+                    return j < inList.size() ? inList[j] : kNone;
+                };
+                entry.mBaseValueParam = at(family.mBaseValueParamIds);
+                entry.mTotalValueParam = at(family.mTotalValueParamIds);
+                entry.mMinParam = at(family.mMinParamIds);
+                entry.mMaxParam = at(family.mMaxParamIds);
+                entry.mAmountParam = at(family.mAmountParamIds);
+                if (j < family.mEnvelopes.size())
+                    entry.mEnvelope = family.mEnvelopes[j];
+                outEntries.push_back(std::move(entry));
+            }
+    return true;
+}
+
+std::size_t ParamMappingMgr::CountMappingsOf(std::int32_t inTargetId) const
+{
+    std::size_t count = 0;
+    for (const SlotMappings& slot : mSlots)
+        for (const auto& [name, family] : slot.mFamilies)
+            for (std::size_t j = 0; j < family.mMappedParamIds.size(); ++j)
+                if (family.mMappedParamIds[j] == inTargetId && family.mOwnerParamIds[j] != kNone)
+                    ++count;
+    return count;
+}
+
+bool ParamMappingMgr::GetMacroIndexOfParam(std::int32_t inParamId, std::int32_t& outMacroNumber) const
+{
+    // Single-slot owners may be mapped in a circle: each id is visited once.
+    std::set<std::int32_t> visited;
+    std::int32_t id = inParamId;
+    while (id != kNone && visited.insert(id).second)
+    {
+        const std::int32_t slot = SlotOf(id);
+        if (slot > 2)
+            return false;
+        const auto& macros = mSlots[slot].mMacroParamIds;
+        if (const auto it = std::find(macros.begin(), macros.end(), id); it != macros.end())
+        {
+            outMacroNumber = static_cast<std::int32_t>(it - macros.begin()) + 1;
+            return true;
+        }
+        std::int32_t next = kNone;
+        if (!GetSingleMappingTarget(id, next))
+            return false;
+        id = next;
+    }
+    return false;
+}
+
+bool ParamMappingMgr::IsMappedParamStepped(std::int32_t inOwnerId) const
+{
+    std::int32_t target = kNone;
+    return FindMappable(inOwnerId) != nullptr && GetMappingTarget(inOwnerId, target, 0) && IsMacro(target);
+}
+
+bool ParamMappingMgr::IsMappedParamEnabled(std::int32_t inOwnerId) const
+{
+    if (FindMappable(inOwnerId) == nullptr)
+        return false;
+    std::int32_t target = kNone;
+    if (!GetMappingTarget(inOwnerId, target, 0))
+        return mCurrentSlot == 0;
+    const ParamDescriptor* descriptor = Descriptor(target);
+    return descriptor == nullptr || (descriptor->mMappingFlags & kMappable) == 0;
+}
+
+bool ParamMappingMgr::IsParamMacroMapped(std::int32_t inParamId) const
+{
+    return inParamId != kNone && CountMappingsOf(inParamId) > 0;
+}
+
+std::int32_t ParamMappingMgr::GetEditedMacroIndex() const
+{
+    const auto edited = mHost.FindReservedParam("Macro Edited");
+    if (!edited)
+        return -1;
+    const auto n = static_cast<std::int32_t>(MacroSteps());
+    if (n < 1)
+        return 0;
+    return std::clamp(static_cast<std::int32_t>(static_cast<float>(n) * Value(*edited)), 0, n - 1);
+}
+
+void ParamMappingMgr::SelectEditedMacro(std::int32_t inIndex)
+{
+    const auto edited = mHost.FindReservedParam("Macro Edited");
+    if (!edited)
+        return;
+    const std::size_t n = MacroSteps();
+    mHost.SetFloatValue(kOriginUser, *edited, n <= 1 ? 0.0f : static_cast<float>(inIndex) / static_cast<float>(n - 1));
+}
+
+std::string ParamMappingMgr::GetMappedParamDisplayName(std::int32_t inParamId, bool inWithPrefix) const
+{
+    const ParamDescriptor* descriptor = Descriptor(inParamId);
+    if (descriptor == nullptr)
+        return "-";
+    std::string name = descriptor->mDisplayName.empty() ? descriptor->mName : descriptor->mDisplayName;
+    const std::int32_t slot = SlotOf(inParamId);
+    if (inWithPrefix && slot > 0)
+        name = "P" + std::to_string(slot) + " " + name;
+    return name;
+}
+
+// -- Edits --------------------------------------------------------------------------------------------
+
+void ParamMappingMgr::AssignParamToMacro(std::int32_t inTargetId)
+{
+    if (inTargetId == kNone || mCurrentSlot >= 3)
+        return;
+    Batch batch(*this);
+    MappingFamily* found = mSlots[mCurrentSlot].FindMacroFamily(GetEditedMacroIndex());
+    if (found == nullptr)
+        return;
+    const MappingFamily family = *found;
+    if (mCurrentSlot != 0 && SlotOf(inTargetId) == 0)
+    {
+        CLog::Write("macro", kLogWarning, "Cannot assign main parameter on a macro of a part.");
+        return;
+    }
+    for (std::int32_t storage : family.mStorageParamIds)
+        if (mHost.GetIntData(storage) == inTargetId)
+        {
+            SetCurrentMapAssignTarget(inTargetId);
+            return;
+        }
+    // The free slot is the first of the trailing empty ones: holes are never filled.
+    std::size_t free = family.mStorageParamIds.size();
+    while (free > 0 && mHost.GetIntData(family.mStorageParamIds[free - 1]) == kNone)
+        --free;
+    if (free == family.mStorageParamIds.size())
+        return;
+    if (CountMappingsOf(inTargetId) >= Macros::kMaxMappingEntries)
+    {
+        CLog::Write("macro", kLogError, "Parameter ", inTargetId, " already has ", Macros::kMaxMappingEntries,
+                    " mappings: not assigned");
+        return;
+    }
+    mAssignTargetParamId = family.mOwnerParamIds.empty() ? kNone : family.mOwnerParamIds[0];
+    SetMapping(mAssignTargetParamId, inTargetId, static_cast<std::int32_t>(free));
+    SetCurrentMapAssignTarget(inTargetId);
+    if (MappingFamily* current = mSlots[mCurrentSlot].FindMacroFamily(GetEditedMacroIndex()))
+        current->mMappedParamIds[free] = ReadStorageParam(current->mStorageParamIds[free], kAnySlot);
+}
+
+bool ParamMappingMgr::SetMapping(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex)
+{
+    const MappableParamInfo* info = FindMappable(inOwnerId);
+    if (info == nullptr)
+        return false;
+    const bool macro = info->mNbMapping > 1;
+    if (inIndex == -1)
+    {
+        if (macro)
+            return false;
+        inIndex = 0;
+    }
+    if (inIndex < 0 || static_cast<std::uint64_t>(inIndex) >= info->mNbMapping)
+        return false;
+    Batch batch(*this);
+    std::int32_t storage = kNone;
+    MappingEntry entry;
+    MappingFamily* family = nullptr;
+    std::size_t position = 0;
+    if (!GetMappingEntry(inOwnerId, static_cast<std::size_t>(inIndex), storage, entry, &family, &position) ||
+        family == nullptr)
+        return false;
+    const std::int32_t writingSlot = ReadingSlot(*info);
+    const std::int32_t previous = ReadStorageParam(storage, writingSlot);
+    if (inTargetId != kNone && inTargetId != previous && CountMappingsOf(inTargetId) >= Macros::kMaxMappingEntries)
+    {
+        CLog::Write("macro", kLogError, "Parameter ", inTargetId, " already has ", Macros::kMaxMappingEntries,
+                    " mappings: not mapped");
+        return false;
+    }
+    mUserChangedMacros = true;
+    if (UndoSystem* undo = mHost.GetUndoSystem(); undo != nullptr && !undo->IsReplaying() && inTargetId != previous)
+    {
+        const std::string name = ParamName(inOwnerId) + " : " + GetMappedParamDisplayName(previous, true) + " --> " +
+                                 GetMappedParamDisplayName(inTargetId, true);
+        undo->AddLambdaChange(
+            [this, inOwnerId, inTargetId, inIndex] {
+                SetMapping(inOwnerId, inTargetId, inIndex);
+                UpdateAssignTarget(inOwnerId);
+                return true;
+            },
+            [this, inOwnerId, previous, inIndex] {
+                SetMapping(inOwnerId, previous, inIndex);
+                UpdateAssignTarget(inOwnerId);
+                return true;
+            },
+            name);
+    }
+    WriteStorageParam(storage, writingSlot, inTargetId, family, position);
+    if (previous != kNone && previous != inTargetId)
+    {
+        const float v = Value(previous);
+        if (!macro)
+            ApplyOwnerEdit(kOriginInternal, previous, GetOrAddBaseValue(previous, v));
+        else
+        {
+            ResetMappingEntry(entry);
+            OnMappableParamChanged(kOriginInternal, previous, v);
+        }
+    }
+    if (inTargetId != kNone)
+    {
+        ListenToMappedParam(inTargetId);
+        if (!macro)
+            ApplyOwnerEdit(kOriginInternal, inTargetId, GetOrAddBaseValue(inTargetId, Value(inTargetId)));
+        else
+        {
+            // A parameter sits in one macro storage slot at a time.
+            for (SlotMappings& slot : mSlots)
+                for (std::size_t m = 0; m < std::max<std::size_t>(MacroSteps(), slot.mMacroParamIds.size()); ++m)
+                {
+                    MappingFamily* other = slot.FindMacroFamily(static_cast<std::int32_t>(m));
+                    if (other == nullptr)
+                        continue;
+                    for (std::size_t i = 0; i < other->mStorageParamIds.size(); ++i)
+                        if (!(other == family && i == position) &&
+                            ReadStorageParam(other->mStorageParamIds[i], kAnySlot) == inTargetId)
+                            SetMapping(other->mOwnerParamIds[i], kNone, static_cast<std::int32_t>(i));
+                }
+            const float v = Value(inTargetId);
+            ResetMappingEntry(entry);
+            Write(kOriginComputed, entry.mTotalValueParam, v);
+            Write(kOriginComputed, entry.mAmountParam, 1.0f);
+            Write(kOriginComputed, entry.mBaseValueParam, 0.0f);
+            Write(kOriginComputed, entry.mMinParam, 0.0f);
+            Write(kOriginComputed, entry.mMaxParam, 1.0f);
+            SetBaseValue(inTargetId, 0.0f);
+            const auto& macros = mSlots[OwnerSlot(*info)].mMacroParamIds;
+            const auto it = std::find(macros.begin(), macros.end(), inOwnerId);
+            AlignMacroWithTarget(kOriginInternal,
+                                 it != macros.end() ? static_cast<std::int32_t>(it - macros.begin()) : -1, inIndex);
+        }
+    }
+    MarkChanged();
+    return true;
+}
+
+void ParamMappingMgr::ResetMappingEntry(const MappingEntry& inEntry)
+{
+    if (inEntry.mAmountParam == kNone)
+        return;
+    Write(kOriginComputed, inEntry.mAmountParam, 1.0f);
+    Write(kOriginComputed, inEntry.mBaseValueParam, 0.0f);
+    Write(kOriginComputed, inEntry.mTotalValueParam, 0.0f);
+    Write(kOriginComputed, inEntry.mMinParam, 0.0f);
+    Write(kOriginComputed, inEntry.mMaxParam, 1.0f);
+    const MappingEnvelope& envelope = inEntry.mEnvelope;
+    if (envelope.mX.size() >= 2 && envelope.mY.size() >= 2)
+    {
+        Write(kOriginComputed, envelope.mX[0], 0.0f);
+        Write(kOriginComputed, envelope.mY[0], 0.0f);
+        Write(kOriginComputed, envelope.mX[1], 1.0f);
+        Write(kOriginComputed, envelope.mY[1], 1.0f);
+        Write(kOriginComputed, envelope.mPointCountParam, 1.0f / static_cast<float>(envelope.mX.size()));
+    }
+}
+
+std::int32_t ParamMappingMgr::UpdateAssignTarget(std::int32_t inParamId)
+{
+    if (inParamId == kNone)
+    {
+        mAssignTargetParamId = kNone;
+        SetCurrentMapAssignTarget(kNone);
+        return kNone;
+    }
+    if (const MappableParamInfo* info = FindMappable(inParamId); info != nullptr && info->mNbMapping == 1)
+    {
+        const ParamDescriptor* descriptor = Descriptor(inParamId);
+        if (descriptor != nullptr && (descriptor->mMappingFlags & kMapAssignable) != 0)
+            mAssignTargetParamId = inParamId;
+    }
+    std::int32_t target = kNone;
+    GetMappingTarget(inParamId, target, 0);
+    SetCurrentMapAssignTarget(target);
+    return mAssignTargetParamId;
+}
+
+bool ParamMappingMgr::InsertEnvelopePoint(const MappingEnvelope& inEnvelope, float inX, float inY)
+{
+    const std::size_t steps = inEnvelope.mX.size();
+    if (inEnvelope.mPointCountParam == kNone || steps == 0)
+        return false;
+    if (inEnvelope.mY.size() < steps)
+        KYV_THROW("Envelope with fewer values than positions");
+    const auto n = static_cast<std::size_t>(
+        std::clamp(static_cast<int>(static_cast<float>(steps) * Value(inEnvelope.mPointCountParam)), 0,
+                   static_cast<int>(steps) - 1));
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        const float x0 = Value(inEnvelope.mX[k]);
+        const float x1 = Value(inEnvelope.mX[k + 1]);
+        const float y0 = Value(inEnvelope.mY[k]);
+        const float y1 = Value(inEnvelope.mY[k + 1]);
+        if (inX < x0 || inX > x1)
+            continue;
+        if ((y0 == inY && y1 == inY) || (y1 != y0 && inX == x0 + (x1 - x0) * (inY - y0) / (y1 - y0)))
+            return false;
+    }
+    if (steps < 2)
+        return false;
+    if (n == 1 && inX != Value(inEnvelope.mX[1]) && steps >= 3)
+    {
+        Write(kOriginComputed, inEnvelope.mPointCountParam, 2.0f / static_cast<float>(steps));
+        Write(kOriginComputed, inEnvelope.mX[2], Value(inEnvelope.mX[1]));
+        Write(kOriginComputed, inEnvelope.mY[2], Value(inEnvelope.mY[1]));
+    }
+    Write(kOriginComputed, inEnvelope.mX[1], inX);
+    Write(kOriginComputed, inEnvelope.mY[1], inY);
+    return true;
+}
+
+void ParamMappingMgr::PerformMappedEdit(std::uint32_t inOrigin, std::int32_t inParamId)
+{
+    const ParamDescriptor* descriptor = Descriptor(inParamId);
+    if (descriptor == nullptr || (descriptor->mMappingFlags & kMappingDrivesMappedEdit) == 0 || SlotOf(inParamId) > 2)
+        return;
+    Batch batch(*this);
+    const MappableParamInfo* owner = nullptr;
+    std::int32_t ownerId = kNone;
+    for (const SlotMappings& slot : mSlots)
+        for (const auto& [id, info] : slot.mMappableParams)
+            if (owner == nullptr && OwnerSlot(info) == SlotOf(inParamId) && info.mName == descriptor->mMappableParam)
+            {
+                owner = &info;
+                ownerId = id;
+            }
+    if (owner == nullptr)
+        return;
+    std::int32_t target = kNone;
+    if (!GetMappingTarget(ownerId, target, static_cast<std::size_t>(std::max(descriptor->mMappingIndex, 0))))
+        return;
+    std::vector<MappingEntry> entries;
+    FindMacroMappingsOfParam(target, entries);
+    for (const MappingEntry& entry : entries)
+    {
+        if (entry.mMinParam == kNone || entry.mMaxParam == kNone)
+        {
+            SetMappedBaseValue(inOrigin, entry.mOwner, GetOrAddBaseValue(target, Value(target)));
+            MarkChanged();
+            return;
+        }
+        if (IsSwitch(target))
+        {
+            if (Value(entry.mMinParam) != 0.0f)
+                Write(kOriginComputed, entry.mMinParam, 0.0f);
+            if (Value(entry.mMaxParam) != 1.0f)
+                Write(kOriginComputed, entry.mMaxParam, 1.0f);
+        }
+        const float min = Value(entry.mMinParam);
+        const float max = Value(entry.mMaxParam);
+        const float amount = (max - min + 1.0f) * 0.5f;
+        if ((descriptor->mMappingFlags & kMappingMinValueParameter) != 0 && entry.mMinParam == inParamId)
+        {
+            Write(kOriginComputed, entry.mBaseValueParam, min);
+            Write(kOriginComputed, entry.mAmountParam, amount);
+            SetMappedBaseValue(inOrigin, target, min);
+            return;
+        }
+        if ((descriptor->mMappingFlags & kMappingMaxValueParameter) != 0 && entry.mMaxParam == inParamId)
+            Write(kOriginComputed, entry.mAmountParam, amount);
+    }
+    SetMappedBaseValue(inOrigin, target, GetOrAddBaseValue(target, Value(target)));
+    MarkChanged();
+}
+
+bool ParamMappingMgr::GenerateDefaultMacros(std::int32_t inPartSelector, std::optional<std::int32_t> inMacroIndex)
+{
+    const std::size_t count = mSlots[0].mMacroParamIds.size();
+    if (inMacroIndex && (*inMacroIndex < 0 || static_cast<std::size_t>(*inMacroIndex) >= count))
+    {
+        CLog::Write("common", kLogError, "Trying to generate macro at ", *inMacroIndex);
+        return false;
+    }
+    (void)inPartSelector;
+    return true;
+}
+
+// -- Values ---------------------------------------------------------------------------------------
+
+float ParamMappingMgr::MappingContribution(const MappingEntry& inEntry, std::int32_t inTargetId) const
+{
+    if (inEntry.mOwner == kNone || inEntry.mAmountParam == kNone)
+        return 0.0f;
+    const float s = (Value(inEntry.mAmountParam) - 0.5f) * 2.0f;
+    const float x = inEntry.mOwnerValue != -1.0f ? inEntry.mOwnerValue : Value(inEntry.mOwner);
+    float f = x;
+    const MappingEnvelope& envelope = inEntry.mEnvelope;
+    const std::size_t n = envelope.mX.size();
+    if (n > 0 && envelope.mPointCountParam != kNone && envelope.mY.size() >= n)
+    {
+        const auto active = static_cast<std::size_t>(std::clamp(
+            static_cast<int>(static_cast<float>(n) * Value(envelope.mPointCountParam)), 0, static_cast<int>(n) - 1));
+        const bool toSwitch = IsSwitch(inTargetId);
+        for (std::size_t i = 0; i < active; ++i)
+        {
+            const float x0 = Value(envelope.mX[i]);
+            const float x1 = Value(envelope.mX[i + 1]);
+            const float y0 = Value(envelope.mY[i]);
+            const float y1 = Value(envelope.mY[i + 1]);
+            if (x0 == x1)
+                continue;
+            if (x0 <= x && x < x1)
+                f = toSwitch ? y0 : y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+            else if (x == 1.0f && x1 == 1.0f)
+                f = y1;
+        }
+    }
+    return f * s;
+}
+
+float ParamMappingMgr::SumMappingContributions(const std::vector<MappingEntry>& inEntries,
+                                               std::int32_t inTargetId) const
+{
+    if (inTargetId == kNone)
+        return 0.0f;
+    float sum = 0.0f;
+    for (const MappingEntry& entry : inEntries)
+        sum += MappingContribution(entry, inTargetId);
+    return sum;
+}
+
+bool ParamMappingMgr::IsBaseValueTracked(std::int32_t inParamId) const
+{
+    return mSelecting || mSlots[std::clamp(mCurrentSlot, 0, 2)].mListenedParams.count(inParamId) > 0;
+}
+
+void ParamMappingMgr::UpdateEntryCompanions(const std::vector<MappingEntry>& inEntries, float inBase, float inTotal)
+{
+    for (const MappingEntry& entry : inEntries)
+    {
+        if (entry.mOwner == kNone || entry.mAmountParam == kNone)
+            continue;
+        Write(kOriginComputed, entry.mBaseValueParam, inBase);
+        Write(kOriginComputed, entry.mTotalValueParam, inTotal);
+        Write(kOriginComputed, entry.mMinParam, inBase);
+        Write(kOriginComputed, entry.mMaxParam, inBase + (Value(entry.mAmountParam) - 0.5f) * 2.0f);
+    }
+}
+
+void ParamMappingMgr::PropagateToOwners(const std::vector<MappingEntry>& inEntries, std::int32_t inTargetId,
+                                        float inValue, float inTotal)
+{
+    if (!IsBaseValueTracked(inTargetId))
+        return;
+    for (const MappingEntry& entry : inEntries)
+    {
+        if (entry.mOwner == kNone || entry.mAmountParam != kNone)
+            continue;
+        Write(kOriginComputed, entry.mOwner, inValue);
+        for (std::int32_t owner : GetOwnersOfTarget(entry.mOwner))
+            Write(kOriginComputed, owner, inValue);
+    }
+    (void)inTotal;
+}
+
+void ParamMappingMgr::SetMappedBaseValue(std::uint32_t inOrigin, std::int32_t inTargetId, float inBase)
+{
+    if (inTargetId == kNone)
+        return;
+    Batch batch(*this);
+    mUserChangedMacros = true;
+    std::vector<MappingEntry> entries;
+    FindMacroMappingsOfParam(inTargetId, entries);
+    const float total = std::clamp(inBase + SumMappingContributions(entries, inTargetId), 0.0f, 1.0f);
+    SetBaseValue(inTargetId, inBase);
+    PropagateToOwners(entries, inTargetId, inBase, total);
+    UpdateEntryCompanions(entries, inBase, total);
+    Write(kOriginComputed, inTargetId, total);
+    if (inOrigin == 0 || inOrigin > 10)
+        Write(kOriginWrittenBack, inTargetId, total);
+}
+
+void ParamMappingMgr::OnMappableParamChanged(std::uint32_t inOrigin, std::int32_t inParamId, float inValue)
+{
+    if (inParamId == kNone)
+        return;
+    Batch batch(*this);
+    mUserChangedMacros = true;
+    std::vector<MappingEntry> entries;
+    FindMacroMappingsOfParam(inParamId, entries);
+    const float base = inValue - SumMappingContributions(entries, inParamId);
+    const float clampedBase = std::clamp(base, 0.0f, 1.0f);
+    SetBaseValue(inParamId, base);
+    PropagateToOwners(entries, inParamId, clampedBase, inValue);
+    UpdateEntryCompanions(entries, base, inValue);
+    if (IsBaseValueTracked(inParamId) && (inOrigin == 0 || inOrigin > 10))
+        for (const MappingEntry& entry : entries)
+            if (entry.mOwner != kNone && entry.mAmountParam == kNone)
+                Write(kOriginWrittenBack, entry.mOwner, clampedBase);
+}
+
+void ParamMappingMgr::ApplyOwnerEdit(std::uint32_t inOrigin, std::int32_t inOwnerId, float inValue)
+{
+    std::int32_t target = kNone;
+    if (!GetMappingTarget(inOwnerId, target, 0))
+        return;
+    Batch batch(*this);
+    const ParamDescriptor* descriptor = Descriptor(target);
+    const bool mappable = descriptor != nullptr && (descriptor->mMappingFlags & kMappable) != 0;
+    if (!mappable)
+    {
+        SetMappedBaseValue(inOrigin == 0 || inOrigin == kOriginHardware ? kOriginInternal : kOriginUser, target,
+                           inValue);
+        return;
+    }
+    if (descriptor->mNbMapping == 1)
+    {
+        ApplyOwnerEdit(inOrigin, target, inValue);
+        return;
+    }
+    SetBaseValue(target, inValue);
+    ApplyOwnerValue(target, inValue);
+}
+
+void ParamMappingMgr::ApplyOwnerValue(std::int32_t inOwnerId, float inValue)
+{
+    const MappableParamInfo* info = FindMappable(inOwnerId);
+    if (info == nullptr || info->mNbMapping == 1)
+        return;
+    Batch batch(*this);
+    Write(kOriginComputed, inOwnerId, inValue);
+    for (std::size_t i = 0; i < info->mNbMapping; ++i)
+    {
+        std::int32_t target = kNone;
+        if (GetMappingTarget(inOwnerId, target, i))
+            SetMappedBaseValue(kOriginInternal, target, GetOrAddBaseValue(target, Value(target)));
+    }
+}
+
+void ParamMappingMgr::AlignMacroWithTarget(std::uint32_t inOrigin, std::int32_t inMacroIndex,
+                                           std::int32_t inStorageIndex)
+{
+    if (inMacroIndex == -1)
+        inMacroIndex = GetEditedMacroIndex();
+    if (mLoadingSlot < 0 || mLoadingSlot > 2 || inStorageIndex < 0)
+        return;
+    MappingFamily* family = mSlots[mLoadingSlot].FindMacroFamily(inMacroIndex);
+    if (family == nullptr || static_cast<std::size_t>(inStorageIndex) >= family->mStorageParamIds.size())
+        return;
+    const auto i = static_cast<std::size_t>(inStorageIndex);
+    const std::int32_t target =
+        ReadStorageParam(family->mStorageParamIds[i], mLoadingSlot == 0 ? kAnySlot : mLoadingSlot);
+    if (target == kNone)
+        return;
+    Batch batch(*this);
+    const std::int32_t owner = family->mOwnerParamIds[i];
+    const std::int32_t minParam = i < family->mMinParamIds.size() ? family->mMinParamIds[i] : kNone;
+    const std::int32_t maxParam = i < family->mMaxParamIds.size() ? family->mMaxParamIds[i] : kNone;
+    const float min = Value(minParam);
+    const float max = maxParam == kNone ? 1.0f : Value(maxParam);
+    const float range = max - min;
+    Write(kOriginComputed, family->mAmountParamIds[i], (range + 1.0f) * 0.5f);
+    const float total = Value(family->mTotalValueParamIds[i]);
+    const float position = range == 0.0f ? 1.0f : (total - min) / range;
+    std::size_t mapped = 0;
+    for (std::size_t k = 0; k < std::min<std::size_t>(family->mStorageParamIds.size(), Macros::kMaxMappingEntries); ++k)
+        if (mHost.GetIntData(family->mStorageParamIds[k]) != kNone && ++mapped > 1)
+            break;
+    const MappingEnvelope& envelope = family->mEnvelopes[i];
+    if (mapped <= 1)
+    {
+        float result = -1.0f;
+        if (envelope.mPointCountParam == kNone || envelope.mX.size() < 2)
+            result = position;
+        else
+        {
+            const std::size_t n = envelope.mX.size();
+            const auto active = static_cast<std::size_t>(
+                std::clamp(static_cast<int>(static_cast<float>(n) * Value(envelope.mPointCountParam)), 0,
+                           static_cast<int>(n) - 1));
+            for (std::size_t k = 0; k < active && result == -1.0f; ++k)
+            {
+                const float x0 = Value(envelope.mX[k]);
+                const float x1 = Value(envelope.mX[k + 1]);
+                const float y0 = Value(envelope.mY[k]);
+                const float y1 = Value(envelope.mY[k + 1]);
+                if (y0 == position && y1 == position)
+                    result = x0;
+                else if (position >= std::min(y0, y1) && position <= std::max(y0, y1))
+                    result = x0 + (x1 - x0) * (position - y0) / (y1 - y0);
+            }
+        }
+        Write(kOriginComputed, owner, result);
+    }
+    else
+    {
+        const float h = Value(owner);
+        if (h != 1.0f)
+            InsertEnvelopePoint(envelope, h, position);
+    }
+    SetMappedBaseValue(inOrigin, target, min);
+}
+
+float ParamMappingMgr::GetOrAddBaseValue(std::int32_t inId, float inValue)
+{
+    if (const auto found = FindBaseValue(inId))
+        return *found;
+    mBaseValues.emplace_back(inId, inValue);
+    MarkChanged();
+    return inValue;
+}
+
+void ParamMappingMgr::SetBaseValue(std::int32_t inId, float inValue)
+{
+    for (auto& [id, value] : mBaseValues)
+        if (id == inId)
+        {
+            value = inValue;
+            MarkChanged();
+            return;
+        }
+    mBaseValues.emplace_back(inId, inValue);
+    MarkChanged();
+}
+
+std::optional<float> ParamMappingMgr::FindBaseValue(std::int32_t inId) const
+{
+    for (const auto& [id, value] : mBaseValues)
+        if (id == inId)
+            return value;
+    return std::nullopt;
+}
+
+void ParamMappingMgr::UpdateBaseValues(std::vector<Macros::BaseValue>& outValues) const
+{
+    const Macros::MappingSnapshot* snapshot = mPublisher.Acquire(Macros::SnapshotPublisher::kReaders - 1);
+    outValues.assign(snapshot->mBaseValues.begin(), snapshot->mBaseValues.end());
+    mPublisher.Release(Macros::SnapshotPublisher::kReaders - 1);
+}
+
+void ParamMappingMgr::ListenToMappedParam(std::int32_t inParamId)
+{
+    if (inParamId == kNone || mLoadingSlot < 0 || mLoadingSlot > 2)
+        return;
+    if (mSlots[mLoadingSlot].mListenedParams.insert(inParamId).second)
+        mHost.RegisterListener(inParamId, this);
+}
+
+// -- The controller's edit path ---------------------------------------------------------------
+
+void ParamMappingMgr::OnOwnerEdited(std::uint32_t inOrigin, std::int32_t inOwnerId, float inValue)
+{
+    const MappableParamInfo* info = FindMappable(inOwnerId);
+    if (info == nullptr)
+        return;
+    if (info->mNbMapping > 1)
+        ApplyOwnerValue(inOwnerId, inValue);
+    else
+        ApplyOwnerEdit(inOrigin, inOwnerId, inValue);
+}
+
+void ParamMappingMgr::OnMacroNameParamChanged(std::int32_t inParamId)
+{
+    const ParamDescriptor* descriptor = Descriptor(inParamId);
+    if (mGuiLoading || descriptor == nullptr || (descriptor->mMappingFlags & kMacroNameParameter) == 0)
+        return;
+    SlotMappings& tables = mSlots[std::min(SlotOf(inParamId), 2)];
+    const auto it = std::find(tables.mMacroNameParamIds.begin(), tables.mMacroNameParamIds.end(), inParamId);
+    if (it == tables.mMacroNameParamIds.end())
+        return;
+    mUserChangedMacros = true;
+}
+
+void ParamMappingMgr::SelectTargetInMappingMode(std::int32_t inParamId, float inValue)
+{
+    if (!mMappingModeOn)
+        return;
+    const std::int32_t pending = mAssignTargetParamId;
+    if (pending == kNone || IsMacro(pending) || IsMappedParamStepped(pending))
+    {
+        AssignParamToMacro(inParamId);
+        return;
+    }
+    Batch batch(*this);
+    const std::vector<std::int32_t> owners = GetOwnersOfTarget(pending);
+    SetMapping(pending, inParamId, 0);
+    SetCurrentMapAssignTarget(inParamId);
+    if (owners.size() == 1)
+        OnMappableParamChanged(kOriginUser, inParamId, inValue);
+    SetMappingModeParam(false);
+}
+
+std::vector<std::int32_t> ParamMappingMgr::GetMacroTargets(std::int32_t inMacroIndex) const
+{
+    std::vector<std::int32_t> targets;
+    const auto& macros = mSlots[mCurrentSlot].mMacroParamIds;
+    if (inMacroIndex < 0 || static_cast<std::size_t>(inMacroIndex) >= macros.size())
+        return targets;
+    const std::int32_t macro = macros[static_cast<std::size_t>(inMacroIndex)];
+    const MappableParamInfo* info = FindMappable(macro);
+    for (std::size_t i = 0; info != nullptr && i < info->mNbMapping; ++i)
+    {
+        std::int32_t target = kNone;
+        if (GetMappingTarget(macro, target, i))
+            targets.push_back(target);
+    }
+    return targets;
+}
+
+// -- Snapshot ---------------------------------------------------------------------------------------
+
+void ParamMappingMgr::PublishSnapshot()
+{
+    mDirty = false;
+    mPublisher.Publish(BuildSnapshot());
+}
+
+std::unique_ptr<Macros::MappingSnapshot> ParamMappingMgr::BuildSnapshot() const
+{
+    auto snapshot = std::make_unique<Macros::MappingSnapshot>();
+    std::map<std::int32_t, std::vector<std::int32_t>> dependents;
+    std::set<std::int32_t> targets;
+    for (const SlotMappings& slot : mSlots)
+        for (const auto& [id, info] : slot.mMappableParams)
+            for (std::size_t i = 0; i < info.mNbMapping; ++i)
+            {
+                std::int32_t target = kNone;
+                if (!GetMappingTarget(id, target, i))
+                    continue;
+                std::vector<std::int32_t>& list = dependents[id];
+                if (std::find(list.begin(), list.end(), target) != list.end())
+                    continue;
+                if (list.size() >= Macros::kMaxDependents)
+                {
+                    CLog::Write("macro", kLogError, "Parameter ", id, " drives more than ", Macros::kMaxDependents,
+                                " parameters: ", target, " is left out");
+                    continue;
+                }
+                list.push_back(target);
+                targets.insert(target);
+            }
+    for (const auto& [id, list] : dependents)
+    {
+        Macros::SourceRecord& record = snapshot->mSources.emplace_back();
+        record.mSourceId = id;
+        record.mCount = static_cast<std::uint32_t>(list.size());
+        std::copy(list.begin(), list.end(), record.mDependents.begin());
+    }
+    for (std::int32_t target : targets)
+    {
+        std::vector<MappingEntry> entries;
+        FindMacroMappingsOfParam(target, entries);
+        Macros::TargetRecord& record = snapshot->mTargets.emplace_back();
+        record.mTargetId = target;
+        const bool toSwitch = IsSwitch(target);
+        for (const MappingEntry& entry : entries)
+        {
+            Macros::SnapshotEntry& out = record.mEntries[record.mCount++];
+            out.mOwnerId = entry.mOwner;
+            out.mHasAmount = entry.mAmountParam != kNone;
+            out.mSignedAmount = out.mHasAmount ? (Value(entry.mAmountParam) - 0.5f) * 2.0f : 0.0f;
+            out.mHasMin = entry.mMinParam != kNone;
+            out.mMinValue = out.mHasMin ? Value(entry.mMinParam) : 0.0f;
+            out.mSwitchTarget = toSwitch;
+            const MappingEnvelope& envelope = entry.mEnvelope;
+            const std::size_t n = envelope.mX.size();
+            if (n > 0 && envelope.mPointCountParam != kNone && envelope.mY.size() >= n)
+            {
+                const auto active = static_cast<std::size_t>(
+                    std::clamp(static_cast<int>(static_cast<float>(n) * Value(envelope.mPointCountParam)), 0,
+                               static_cast<int>(n) - 1));
+                if (active > 0)
+                {
+                    out.mPointOffset = static_cast<std::uint16_t>(snapshot->mPoints.size());
+                    out.mPointCount = static_cast<std::uint8_t>(active + 1);
+                    for (std::size_t k = 0; k <= active; ++k)
+                        snapshot->mPoints.push_back({Value(envelope.mX[k]), Value(envelope.mY[k])});
+                }
+            }
+        }
+    }
+    for (const auto& [id, value] : mBaseValues)
+        snapshot->mBaseValues.push_back({id, value});
+    snapshot->Finish();
+    return snapshot;
+}
+
+// -- Configuration file ---------------------------------------------------------------------------
+
+const MappingConfig* ParamMappingMgr::FindConfig(std::string_view inName) const
+{
+    for (const MappingConfig& config : mMappingConfigs)
+        if (config.mName == inName)
+            return &config;
+    return nullptr;
+}
+
+std::uint32_t ParamMappingMgr::GetCurrentMappingPage(std::int32_t inType) const
+{
+    switch (inType)
+    {
+        case 0:
+            return 0;
+        case 1:
+            return mSlots[std::clamp(mLoadingSlot, 0, 2)].mInstrumentId;
+        case 2:
+            return static_cast<std::uint32_t>(mLoadingSlot);
+        default:
+            CLog::Write("parameters", kLogError, KYV_LOG_HERE, "unknown param mapping type", inType);
+            throw std::out_of_range("unknown param mapping type" + std::to_string(inType));
+    }
+}
+
+bool ParamMappingMgr::LoadConfig()
+{
+    const std::string path = mHost.GetMappingFilePath();
+    mMappingConfigs.clear();
+    mMappingConfigs.reserve(64);
+    try
+    {
+        XmlRapidDocument document;
+        std::string text;
+        if (!LoadXmlDocument(path, document, text))
+        {
+            CLog::Write("parameters", kLogInfo, KYV_LOG_HERE, " No param mapping file : ", path);
+            return true;
+        }
+        const XmlNode* root = document.first_node("rootnode");
+        if (root == nullptr)
+            KYV_THROW("Error on opening mapping XML file : ", path);
+        if (!LoadMappedParams(root, std::string(), 0))
+            KYV_THROW("Load mapped parameter failed on file : ", path);
+        for (std::size_t i = 0; i < mBackupSlots[0].mMacroParamIds.size(); ++i)
+        {
+            MappingConfig config;
+            config.mName = "Macro" + std::to_string(i + 1) + "_Mapped";
+            config.mType = 0;
+            config.mPages.resize(1);
+            config.mMacroIndex = static_cast<std::int32_t>(i);
+            config.mDestSlot = kAnySlot;
+            mMappingConfigs.push_back(std::move(config));
+        }
+        std::set<std::string> layoutNames;
+        auto collect = [&](const std::vector<MappingDestination>& inDestinations) {
+            for (const MappingDestination& destination : inDestinations)
+                for (const auto& [name, param] : destination.mLayout)
+                    layoutNames.insert(name);
+        };
+        for (const auto& macros : mDefaultMappingMacros)
+            for (const DefaultMappingMacro& macro : macros)
+                collect(macro.mDestinations);
+        for (const MappingConfig& config : mMappingConfigs)
+            for (const MappingPage& page : config.mPages)
+                collect(page);
+        for (const std::string& name : layoutNames)
+            if (std::find(mControllerNames.begin(), mControllerNames.end(), name) == mControllerNames.end())
+                KYV_THROW("Midi Controller name ", name,
+                          " used in mapping.pref.xml not existing in controllers.pref.xml");
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Write("parameters", kLogError, "[XML] Error on parse mapping file ", path, " : ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Write("parameters", kLogError, "[XML] Error on parse mapping file ", path);
+    }
+    return false;
+}
+
+bool ParamMappingMgr::LoadMappedParams(const XmlNode* inElement, const std::string& inPrefix, std::int32_t inBlockIndex)
+{
+    for (const XmlNode* child = inElement->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string name = GetRequiredAttribute(child, "name");
+        const std::string fullName = inPrefix.empty() ? name : (name.empty() ? inPrefix : inPrefix + "_" + name);
+        const std::string_view tag = XmlName(child);
+        if (tag == "block")
+        {
+            const unsigned long count = std::stoul(GetRequiredAttribute(child, "nbblock"));
+            for (unsigned long m = 0; m < count; ++m)
+            {
+                const std::string prefix = count < 2 ? fullName : fullName + std::to_string(m + 1);
+                if (!LoadMappedParams(child, prefix, static_cast<std::int32_t>(m)))
+                    return false;
+            }
+        }
+        else if (tag == "param")
+        {
+            const XmlNode* instrument = child->first_node("instrument");
+            const XmlNode* slot = child->first_node("slot");
+            const XmlNode* dest = child->first_node("dest");
+            if ((instrument != nullptr) + (slot != nullptr) + (dest != nullptr) != 1)
+            {
+                CLog::Write("parameters", kLogError, KYV_LOG_HERE, "Mapping param ", fullName,
+                            " must hold exactly one of instrument, slot and dest");
+                return false;
+            }
+            MappingConfig config;
+            config.mName = fullName;
+            if (const XmlAttribute* attribute = FindXmlAttribute(child, "default_mapping"))
+                config.mDefaultMapping = GetBoolAttribute(attribute, tag);
+            const std::string destSlot = GetRequiredAttribute(child, "dest_slot");
+            std::int32_t slotValue = -1;
+            if (destSlot == "current")
+                slotValue = -1;
+            else if (destSlot == "any")
+                slotValue = kAnySlot;
+            else
+                slotValue = ParseIntLikeStoi(destSlot);
+            for (int k = 0; k < 3; ++k)
+                if (const XmlAttribute* prefix = FindXmlAttribute(child, "prefix_slot" + std::to_string(k)))
+                    config.mSlotPrefixes[static_cast<std::size_t>(k)] = std::string(XmlValue(prefix));
+            bool read = true;
+            if (instrument != nullptr)
+            {
+                config.mType = 1;
+                config.mDestSlot = slotValue;
+                read = ParamMappingInstrumentData::LoadInstruments(child, config.mPages, mDefaultMappingMacros,
+                                                                   mInstrumentMappingInfos);
+            }
+            else if (slot != nullptr)
+            {
+                config.mType = 2;
+                config.mDestSlot = slotValue;
+                read = LoadSlotDestinations(child, config);
+            }
+            else
+            {
+                config.mType = 0;
+                config.mMacroIndex = inBlockIndex;
+                config.mDestSlot = -1;
+                config.mPages.resize(1);
+                ParamMappingInstrumentData::LoadDefaultParams(child, config.mPages[0], mInstrumentMappingInfos[0]);
+            }
+            mMappingConfigs.push_back(std::move(config));
+            if (!read)
+                return false;
+        }
+        else if (tag == "defaultmappingmacro")
+        {
+            if (!ParamMappingInstrumentData::LoadDefaultMappingMacros(
+                    child, mDefaultMappingMacros, mInstrumentMappingInfos, mBackupSlots[0].mInstrumentId))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool ParamMappingMgr::LoadSlotDestinations(const XmlNode* inParam, MappingConfig& ioConfig)
+{
+    unsigned long pages = 0;
+    for (const XmlNode* slot = inParam->first_node("slot"); slot != nullptr; slot = slot->next_sibling("slot"))
+        pages = std::max(pages, std::stoul(GetRequiredAttribute(slot, "id")) + 1);
+    ioConfig.mPages.resize(pages);
+    for (const XmlNode* slot = inParam->first_node("slot"); slot != nullptr; slot = slot->next_sibling("slot"))
+    {
+        const unsigned long id = std::stoul(GetRequiredAttribute(slot, "id"));
+        ParamMappingInstrumentData::LoadDefaultParams(slot, ioConfig.mPages[id], mInstrumentMappingInfos[0]);
+    }
+    return true;
+}
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,332 @@
+// Macros and hardware knobs mapped onto engine parameters, per slot of the
+// current preset (0 main, 1 and 2 the parts). The mappings live in storage
+// parameters (each holds the index of the parameter mapped into it) with
+// amount, base, total, minimum, maximum and envelope companions beside them;
+// the manager keeps indexes over them, edits them, keeps base and total values
+// in step and publishes an immutable snapshot of the tables for the audio
+// thread after every change.
+#pragma once
+
+#include "Macros/MappingSnapshot.h"
+#include "Macros/ParamMappingInstrumentData.h"
+#include "Params/BaseParameter.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Vorlake::WrapperLib
+{
+
+class InstrumentParamDesc;
+struct ParamDescriptor;
+class UndoSystem;
+
+// What the manager needs of the plug-in controller. Ids are slot-qualified.
+class IParamMappingHost
+{
+public:
+    virtual ~IParamMappingHost() = default;
+    // The descriptors of the instrument a slot holds (null when none).
+    virtual const InstrumentParamDesc* GetSlotDescriptors(std::int32_t inSlot) const = 0;
+    virtual std::uint32_t GetSlotInstrumentId(std::int32_t inSlot) const = 0;
+    virtual bool HasParam(std::int32_t inId) const = 0;
+    virtual float GetFloatValue(std::int32_t inId) const = 0;
+    // The 4-byte integer value of a data parameter (storage); -1 otherwise.
+    virtual std::int32_t GetIntData(std::int32_t inId) const = 0;
+    virtual void SetFloatValue(std::uint32_t inOrigin, std::int32_t inId, float inValue) = 0;
+    virtual void SetDataValue(std::uint32_t inOrigin, std::int32_t inId, const void* inData, std::size_t inSize) = 0;
+    virtual void RegisterListener(std::int32_t inId, IParamListener* inListener) = 0;
+    virtual void UnregisterListener(std::int32_t inId, IParamListener* inListener) = 0;
+    // The id of a reserved internal parameter ("MapControllerTab", ...) when it exists.
+    virtual std::optional<std::int32_t> FindReservedParam(std::string_view inName) const = 0;
+    // Null when the controller has no undo history.
+    virtual UndoSystem* GetUndoSystem() = 0;
+    // The current preset: multi-part (mode 1), its last-saved version text
+    // ("5.1.9"), whether it was restored from the host's saved state.
+    virtual bool IsMultiPreset() const = 0;
+    virtual std::string GetPresetVersion() const = 0;
+    virtual bool IsPresetFromState() const = 0;
+    // The mapping configuration file ("mapping.pref.xml" of the resources).
+    virtual std::string GetMappingFilePath() const = 0;
+};
+
+// One storage slot that drives a given target.
+struct MappingEntry
+{
+    struct Envelope
+    {
+        std::int32_t mPointCountParam = -1;
+        std::vector<std::int32_t> mX;
+        std::vector<std::int32_t> mY;
+        std::size_t mSteps = 0;
+        std::size_t mAttached = 0;
+        bool IsComplete() const { return mAttached >= 2 * mSteps + 1; }
+    };
+    std::int32_t mOwner = -1;
+    float mOwnerValue = -1.0f;
+    std::int32_t mBaseValueParam = -1;
+    std::int32_t mTotalValueParam = -1;
+    std::int32_t mMinParam = -1;
+    std::int32_t mMaxParam = -1;
+    std::int32_t mAmountParam = -1;
+    Envelope mEnvelope;
+};
+using MappingEnvelope = MappingEntry::Envelope;
+
+struct MappingConfig
+{
+    std::string mName;
+    std::int32_t mType = 0; // 0 direct, 1 by instrument, 2 by slot
+    std::vector<MappingPage> mPages;
+    bool mDefaultMapping = false;
+    std::vector<std::string> mSlotPrefixes = std::vector<std::string>(3);
+    std::int32_t mMacroIndex = -1;
+    std::int32_t mDestSlot = -1; // -1 current, -2 any
+};
+
+struct MappingFamily
+{
+    std::vector<std::int32_t> mStorageParamIds;
+    std::vector<std::int32_t> mMappedParamIds;
+    std::vector<std::int32_t> mOwnerParamIds;
+    std::vector<std::int32_t> mAmountParamIds;
+    std::vector<std::int32_t> mBaseValueParamIds;
+    std::vector<std::int32_t> mTotalValueParamIds;
+    std::vector<std::int32_t> mMinParamIds;
+    std::vector<std::int32_t> mMaxParamIds;
+    std::vector<MappingEnvelope> mEnvelopes;
+    std::set<std::string> mTargetNames;
+    std::int32_t mKind = 0;
+    std::int32_t mConfigSlot = 0;
+};
+
+struct MappableParamInfo
+{
+    const MappingConfig* mConfig = nullptr;
+    std::string mName;
+    std::string mMappingParam;
+    std::uint64_t mNbMapping = 1;
+    std::int32_t mSlot = -1;
+};
+
+struct StorageRef
+{
+    std::string mFamily;
+    std::size_t mIndex = 0;
+    std::int32_t mSlot = 0;
+    std::int32_t mReadingSlot = 0;
+};
+
+struct SlotMappings
+{
+    std::int32_t mSlotIndex = 3;
+    std::uint32_t mInstrumentId = 0;
+    bool mButtonHeld = false;
+    std::map<std::string, MappingFamily> mFamilies;
+    std::vector<std::int32_t> mMacroParamIds;
+    std::vector<std::int32_t> mMacroNameParamIds;
+    std::vector<std::string> mMacroNames;
+    std::unordered_map<std::int32_t, MappableParamInfo> mMappableParams;
+    std::set<std::int32_t> mListenedParams;
+    std::unordered_map<std::int32_t, StorageRef> mStorageIndex;
+
+    MappingFamily* FindMacroFamily(std::int32_t inMacroIndex);
+    bool InitMacroParams(std::int32_t inSlot, const InstrumentParamDesc& inDescriptors, std::size_t inExpected);
+};
+
+class ParamMappingMgr : public IParamListener
+{
+public:
+    static constexpr std::int32_t kNone = -1;
+    static constexpr std::int32_t kSlotStride = 1000000;
+
+    explicit ParamMappingMgr(IParamMappingHost& inHost);
+    ~ParamMappingMgr() override;
+
+    // -- Lifecycle ----------------------------------------------------------------------
+    // Attaches the preset manager once (a second call keeps the first and
+    // returns true); reads the mapping configuration file: false when it is bad.
+    bool SetPresetManager(void* inPresetManager, std::uint32_t inInstrumentId);
+    bool HasPresetManager() const { return mPresetManager != nullptr; }
+    void SetHardwareControllerNames(std::vector<std::string> inNames) { mControllerNames = std::move(inNames); }
+    bool InitializeSlot(std::int32_t inSlot, std::uint32_t inInstrumentId);
+    void SwapSlotTables(std::int32_t inSlot);
+    bool ClearSlot(std::int32_t inSlot, bool inRemapMainMacros);
+    void ResetAllSlots();
+    void SetReady(bool inReady) { mReady = inReady; }
+    bool IsReady() const { return mReady; }
+    void SetGuiLoading(bool inLoading) { mGuiLoading = inLoading; }
+
+    // -- Configuration file -----------------------------------------------------------------
+    bool LoadConfig();
+    bool LoadMappedParams(const XmlNode* inElement, const std::string& inPrefix, std::int32_t inBlockIndex);
+    bool LoadSlotDestinations(const XmlNode* inParam, MappingConfig& ioConfig);
+    std::uint32_t GetCurrentMappingPage(std::int32_t inType) const;
+    const std::vector<MappingConfig>& GetMappingConfigs() const { return mMappingConfigs; }
+    const MappingConfig* FindConfig(std::string_view inName) const;
+    const std::vector<std::vector<DefaultMappingMacro>>& GetDefaultMappingMacros() const
+    {
+        return mDefaultMappingMacros;
+    }
+
+    // -- Slot selection and loading -----------------------------------------------------------
+    void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inOrigin) override;
+    void SelectSlot(std::int32_t inSlot);
+    void LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwareDefaults, bool inLoadMacroDefaults,
+                         bool inPartialHardwareDefaults, std::int32_t inSlot,
+                         std::optional<std::int32_t> inMacroIndex = std::nullopt);
+    std::int32_t GetCurrentSlot() const { return mCurrentSlot; }
+    std::int32_t GetLoadingSlot() const { return mLoadingSlot; }
+    const SlotMappings& GetSlot(std::int32_t inSlot) const { return mSlots[inSlot]; }
+    std::int32_t ReadStorageParam(std::int32_t inStorageId, std::int32_t inSlot) const;
+    void WriteStorageParam(std::int32_t inStorageId, std::int32_t inSlot, std::int32_t inMappedId,
+                           MappingFamily* ioFamily, std::optional<std::size_t> inIndex = std::nullopt);
+
+    // -- Internal parameter writers ------------------------------------------------------------
+    void SetMappingModeParam(bool inOn);
+    bool IsMappingModeOn() const { return mMappingModeOn; }
+    void SetSplitPointModeParam(bool inOn);
+    void SetCurrentMapAssignTarget(std::int32_t inParamId);
+    void SelectHardwareSlot(std::int32_t inFromSlot, std::int32_t inToSlot);
+
+    // -- Queries --------------------------------------------------------------------------------
+    bool IsMacroMapped(std::int32_t inMacroIndex) const;
+    bool HasMacroMappedToInternalParam() const;
+    bool GetMappingTarget(std::int32_t inOwnerId, std::int32_t& outTargetId, std::size_t inIndex) const;
+    bool GetSingleMappingTarget(std::int32_t inOwnerId, std::int32_t& outTargetId) const;
+    std::vector<std::int32_t> GetOwnersOfTarget(std::int32_t inTargetId) const;
+    bool GetMappingEntry(std::int32_t inOwnerId, std::size_t inIndex, std::int32_t& outStorageId,
+                         MappingEntry& outEntry, MappingFamily** outFamily = nullptr,
+                         std::size_t* outPosition = nullptr);
+    // Appends at most 36 entries; false (logged) when the target has more.
+    bool FindMacroMappingsOfParam(std::int32_t inTargetId, std::vector<MappingEntry>& outEntries) const;
+    bool GetMacroIndexOfParam(std::int32_t inParamId, std::int32_t& outMacroNumber) const;
+    bool IsMappedParamStepped(std::int32_t inOwnerId) const;
+    bool IsMappedParamEnabled(std::int32_t inOwnerId) const;
+    std::int32_t GetEditedMacroIndex() const;
+    void SelectEditedMacro(std::int32_t inIndex);
+    std::string GetMappedParamDisplayName(std::int32_t inParamId, bool inWithPrefix) const;
+    // The macros of the current slot (ids), and whether the id is a target of some mapping.
+    const std::vector<std::int32_t>& GetMacroParamIds() const { return mSlots[mCurrentSlot].mMacroParamIds; }
+    bool IsParamMacroMapped(std::int32_t inParamId) const;
+
+    // -- Edits ------------------------------------------------------------------------------------
+    void AssignParamToMacro(std::int32_t inTargetId);
+    bool SetMapping(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex);
+    void ResetMappingEntry(const MappingEntry& inEntry);
+    std::int32_t UpdateAssignTarget(std::int32_t inParamId);
+    std::int32_t GetAssignTarget() const { return mAssignTargetParamId; }
+    bool InsertEnvelopePoint(const MappingEnvelope& inEnvelope, float inX, float inY);
+    void PerformMappedEdit(std::uint32_t inOrigin, std::int32_t inParamId);
+    bool GenerateDefaultMacros(std::int32_t inPartSelector, std::optional<std::int32_t> inMacroIndex = std::nullopt);
+
+    // -- Values --------------------------------------------------------------------------------
+    float MappingContribution(const MappingEntry& inEntry, std::int32_t inTargetId) const;
+    float SumMappingContributions(const std::vector<MappingEntry>& inEntries, std::int32_t inTargetId) const;
+    void SetMappedBaseValue(std::uint32_t inOrigin, std::int32_t inTargetId, float inBase);
+    void OnMappableParamChanged(std::uint32_t inOrigin, std::int32_t inParamId, float inValue);
+    void ApplyOwnerEdit(std::uint32_t inOrigin, std::int32_t inOwnerId, float inValue);
+    void ApplyOwnerValue(std::int32_t inOwnerId, float inValue);
+    void AlignMacroWithTarget(std::uint32_t inOrigin, std::int32_t inMacroIndex, std::int32_t inStorageIndex);
+    float GetOrAddBaseValue(std::int32_t inId, float inValue);
+    void SetBaseValue(std::int32_t inId, float inValue);
+    std::optional<float> FindBaseValue(std::int32_t inId) const;
+    void UpdateBaseValues(std::vector<Macros::BaseValue>& outValues) const;
+    bool UserChangedMacros() const { return mUserChangedMacros; }
+
+    // -- The controller's edit path ------------------------------------------------------------
+    // An edit of a mappable parameter: a macro re-applies its targets, a
+    // single-slot owner drives its target.
+    void OnOwnerEdited(std::uint32_t inOrigin, std::int32_t inOwnerId, float inValue);
+    void OnMacroNameParamChanged(std::int32_t inParamId);
+    // A parameter selected while the mapping-assign mode is on.
+    void SelectTargetInMappingMode(std::int32_t inParamId, float inValue);
+    // The targets of a macro of the current slot (by index).
+    std::vector<std::int32_t> GetMacroTargets(std::int32_t inMacroIndex) const;
+    bool IsMacroParam(std::int32_t inId) const { return IsMacro(inId); }
+    // The id a gesture on a mapped parameter reports to the host: the id itself.
+    std::uint32_t GetHostIdOfMappedParam(std::uint32_t inParamId) const { return inParamId; }
+    void ClearPresetManager() { mPresetManager = nullptr; }
+    void SetBusy(bool inBusy) { mBusy = inBusy; }
+    // The part buttons' transfer modes (a held part button copies to the other part).
+    bool IsInPartTransferMode() const { return mPartTransferAssign[0] || mPartTransferAssign[1]; }
+    bool mPartTransferAssign[2] = {false, false};
+
+    // -- Processing side ---------------------------------------------------------------------
+    const Macros::SnapshotPublisher& GetPublisher() const { return mPublisher; }
+    // Rebuilds and publishes the snapshot now (normally done at the end of every change).
+    void PublishSnapshot();
+    std::uint64_t GetSnapshotGeneration() const { return mPublisher.GetGeneration(); }
+
+private:
+    struct Batch; // defers the snapshot to the end of the outermost change
+    struct LoadedMapping
+    {
+        std::int32_t mOwner = -1;
+        std::int32_t mMapped = -1;
+        std::int32_t mPosition = 0;
+    };
+
+    const ParamDescriptor* Descriptor(std::int32_t inId) const;
+    std::optional<std::int32_t> FindParamByName(std::int32_t inSlot, std::string_view inName) const;
+    std::string ParamName(std::int32_t inId) const;
+    const MappableParamInfo* FindMappable(std::int32_t inOwnerId) const;
+    std::int32_t OwnerSlot(const MappableParamInfo& inInfo) const;
+    std::int32_t ReadingSlot(const MappableParamInfo& inInfo) const;
+    MappingFamily* FamilyOf(const MappableParamInfo& inInfo);
+    const MappingFamily* FamilyOf(const MappableParamInfo& inInfo) const;
+    bool IsMacro(std::int32_t inId) const;
+    bool IsSwitch(std::int32_t inId) const;
+    std::size_t MacroSteps() const;
+    float Value(std::int32_t inId) const;
+    void Write(std::uint32_t inOrigin, std::int32_t inId, float inValue);
+    void ListenToMappedParam(std::int32_t inParamId);
+    void InitMappableParameters(SlotMappings& ioTables, std::int32_t inSlot, const InstrumentParamDesc& inDescriptors);
+    std::size_t CountMappingsOf(std::int32_t inTargetId) const;
+    void ApplyDefaultMacroMapping(MappingFamily& ioFamily, const MappingConfig& inConfig, std::size_t inIndex,
+                                  std::vector<LoadedMapping>& ioLoaded);
+    float EvaluateMappingExpression(const std::string& inText, float inDefault, float inCurrent) const;
+    void UpdateEntryCompanions(const std::vector<MappingEntry>& inEntries, float inBase, float inTotal);
+    void PropagateToOwners(const std::vector<MappingEntry>& inEntries, std::int32_t inTargetId, float inValue,
+                           float inTotal);
+    bool IsBaseValueTracked(std::int32_t inParamId) const;
+    void MarkChanged();
+    std::unique_ptr<Macros::MappingSnapshot> BuildSnapshot() const;
+    void RefreshStorageCache(std::int32_t inStorageId);
+
+    IParamMappingHost& mHost;
+    void* mPresetManager = nullptr;
+    std::vector<std::string> mControllerNames;
+    std::vector<MappingConfig> mMappingConfigs;
+    bool mMappingModeOn = false;
+    std::int32_t mAssignTargetParamId = kNone;
+    std::int32_t mCurrentSlot = 0;
+    std::int32_t mLoadingSlot = 0;
+    bool mHardwareSelectPending = false;
+    bool mReselecting = false;
+    bool mGuiLoading = false;
+    bool mSelecting = false;
+    bool mReady = false;
+    bool mBusy = false;
+    // Inside a slot load: the storage is put back, not edited.
+    int mLoadingDepth = 0;
+    std::uint32_t StorageOrigin() const;
+    std::vector<std::pair<std::int32_t, float>> mBaseValues;
+    SlotMappings mSlots[3];
+    SlotMappings mBackupSlots[3];
+    std::vector<std::vector<DefaultMappingMacro>> mDefaultMappingMacros;
+    std::vector<InstrumentMappingInfo> mInstrumentMappingInfos;
+    bool mUserChangedMacros = false;
+    std::vector<std::int32_t> mRegistered;
+
+    Macros::SnapshotPublisher mPublisher;
+    int mBatchDepth = 0;
+    bool mDirty = false;
+};
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,95 @@
+#include "VST3/ControllerMappingHost.h"
+
+#include "Params/ParameterDescriptors.h"
+#include "VST3/BaseController.h"
+#include "basictools/Resources.h"
+
+#include <cstring>
+
+namespace Vorlake::WrapperLib
+{
+
+namespace
+{
+class ControllerMappingHost final : public IParamMappingHost
+{
+public:
+    explicit ControllerMappingHost(BaseController& ioController) : mController(ioController) {}
+
+    const InstrumentParamDesc* GetSlotDescriptors(std::int32_t inSlot) const override
+    {
+        const std::uint32_t instrument = GetSlotInstrumentId(inSlot);
+        return instrument != 0 ? FindInstrumentParamDesc(instrument) : nullptr;
+    }
+    std::uint32_t GetSlotInstrumentId(std::int32_t inSlot) const override
+    {
+        if (inSlot < 0 || inSlot > 2)
+            return 0;
+        return inSlot == 0 ? mController.GetMainInstrumentId()
+                           : mController.GetSlotInstrumentId(static_cast<std::uint32_t>(inSlot));
+    }
+    bool HasParam(std::int32_t inId) const override
+    {
+        return mController.FindParamInSlot(static_cast<std::uint32_t>(inId)) != nullptr;
+    }
+    float GetFloatValue(std::int32_t inId) const override
+    {
+        return mController.GetParamValueById(static_cast<std::uint32_t>(inId));
+    }
+    std::int32_t GetIntData(std::int32_t inId) const override
+    {
+        std::size_t size = 0;
+        const std::uint8_t* data = mController.GetParamDataView(static_cast<std::uint32_t>(inId), size);
+        std::int32_t value = -1;
+        if (data != nullptr && size == sizeof value)
+            std::memcpy(&value, data, sizeof value);
+        return value;
+    }
+    void SetFloatValue(std::uint32_t inOrigin, std::int32_t inId, float inValue) override
+    {
+        mController.SetParamValue(inOrigin, static_cast<std::uint32_t>(inId), ParamValue(inValue));
+    }
+    void SetDataValue(std::uint32_t inOrigin, std::int32_t inId, const void* inData, std::size_t inSize) override
+    {
+        ParamValue value;
+        value.SetData(inData, inSize);
+        mController.SetParamValue(inOrigin, static_cast<std::uint32_t>(inId), value);
+    }
+    void RegisterListener(std::int32_t inId, IParamListener* inListener) override
+    {
+        mController.RegisterParamListener(static_cast<std::uint32_t>(inId), inListener);
+    }
+    void UnregisterListener(std::int32_t inId, IParamListener* inListener) override
+    {
+        mController.UnregisterParamListener(static_cast<std::uint32_t>(inId), inListener);
+    }
+    std::optional<std::int32_t> FindReservedParam(std::string_view inName) const override
+    {
+        const InstrumentParamDesc* descriptors = GetSlotDescriptors(0);
+        if (descriptors == nullptr)
+            return std::nullopt;
+        const auto [index, found] = descriptors->FindDescriptorByName(inName);
+        if (!found || (index & kInternalParamFlag) == 0 || mController.FindParamInSlot(index) == nullptr)
+            return std::nullopt;
+        return static_cast<std::int32_t>(index);
+    }
+    UndoSystem* GetUndoSystem() override { return &mController.GetUndoSystem(); }
+    bool IsMultiPreset() const override { return false; }
+    std::string GetPresetVersion() const override { return {}; }
+    bool IsPresetFromState() const override { return false; }
+    std::string GetMappingFilePath() const override
+    {
+        return Resources::GetInstance()->GetResourcesFolder() + "/mapping.pref.xml";
+    }
+
+private:
+    BaseController& mController;
+};
+} // namespace
+
+std::unique_ptr<IParamMappingHost> MakeControllerMappingHost(BaseController& ioController)
+{
+    return std::make_unique<ControllerMappingHost>(ioController);
+}
+
+} // namespace Vorlake::WrapperLib
