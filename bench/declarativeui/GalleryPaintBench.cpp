@@ -2,8 +2,8 @@
 // text box and joystick of the GUI XML fixture) built through the UI builder
 // at 1200 x 800.
 #include "DeclarativeUI/Builder/EditorView.h"
-#include "tests/support/GalleryBuilder.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
+#include "tests/support/GalleryBuilder.h"
 #include "widgets/Button.h"
 
 #include "basictools/Resources.h"
@@ -26,7 +26,7 @@ void BM_GalleryPaint1200x800(benchmark::State& state)
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(folder + "/");
     ParameterModel model = ParameterModel::FromDescription(folder + "/desc.xml");
     ViewComp root("JUCED_VIEW_COMP");
-    root.setSize(1200, 3260);
+    root.setSize(kyvtest::kGalleryWidth, kyvtest::kGalleryHeight);
     root.setVisible(true);
     kyvtest::GalleryBuilder builder(&root, model);
     if (!builder.BuildUI(folder + "/gallery.xml", {}, {}, true, nullptr))

@@ -4,9 +4,9 @@
 // lines, the fills kept under their curves by the stencil, the 0 dB line of a
 // flat EQ and the Nyquist marker (PNGs written beside the test program).
 #include "EnvelopeTestSupport.h"
-#include "tests/support/GalleryBuilder.h"
 #include "FakeDisplayStream.h"
 #include "GLHarness.h"
+#include "tests/support/GalleryBuilder.h"
 
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
@@ -321,7 +321,7 @@ TEST(ResponseScreenGallery, EveryScreenDrawsInsideItsOwnPlace)
     for (const char* name : {"Screens Stream", "Screens In"})
         model.SetData(model.FindId(name), &address, sizeof(address), false);
     ViewComp root("JUCED_VIEW_COMP");
-    root.setSize(1200, 3260);
+    root.setSize(kyvtest::kGalleryWidth, kyvtest::kGalleryHeight);
     root.setVisible(true);
     auto builder = std::make_unique<kyvtest::GalleryBuilder>(&root, model);
     ASSERT_TRUE(builder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))

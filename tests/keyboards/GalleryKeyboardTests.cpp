@@ -20,7 +20,7 @@ TEST(KeyboardGalleryTest, KeyboardsPanelShowsPressedKeysZonesAndMarkers)
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_GALLERY_DIR) + "/");
     ParameterModel model = ParameterModel::FromDescription(std::string(KYV_GALLERY_DIR) + "/desc.xml");
     ViewComp root("JUCED_VIEW_COMP");
-    root.setSize(1200, 3260);
+    root.setSize(kyvtest::kGalleryWidth, kyvtest::kGalleryHeight);
     root.setVisible(true);
     kyvtest::GalleryBuilder builder(&root, model);
     ASSERT_TRUE(builder.BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))

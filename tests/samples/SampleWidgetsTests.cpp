@@ -2,6 +2,7 @@
 // organ wave drawer (handle placement, drawing across the row, Ctrl capture,
 // resets, the display-only mode).
 #include "SampleTestSupport.h"
+#include "tests/support/GalleryBuilder.h"
 
 #include "PngOut.h"
 #include "widgets/SampleLoader.h"
@@ -299,12 +300,10 @@ TEST(SampleGalleryTest, ThePanelShowsTheWaveTheHandlesAndTheLoader)
     RegisterControlWidgets();
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_GALLERY_DIR) + "/");
     ParameterModel model = ParameterModel::FromDescription(std::string(KYV_GALLERY_DIR) + "/desc.xml");
-    kyvtest::ProbeSamplesManager samples;
     ViewComp root("JUCED_VIEW_COMP");
-    root.setSize(1200, 2440);
+    root.setSize(kyvtest::kGalleryWidth, kyvtest::kGalleryHeight);
     root.setVisible(true);
-    ModelUIBuilder builder(&root, model);
-    builder.GetShared().mSamplesManager = &samples;
+    kyvtest::GalleryBuilder builder(&root, model);
     ASSERT_TRUE(builder.BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << builder.GetLastError();
     SmartComponent* panel = builder.FindComponent("Samples");

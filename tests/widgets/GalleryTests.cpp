@@ -30,7 +30,7 @@ protected:
     {
         RegisterControlWidgets();
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_GALLERY_DIR) + "/");
-        mRoot.setSize(1200, 3260);
+        mRoot.setSize(kyvtest::kGalleryWidth, kyvtest::kGalleryHeight);
         mRoot.setVisible(true);
         // The highlighted region of the features panel: two floats.
         const float ends[2] = {0.2f, 0.6f};
@@ -248,7 +248,7 @@ TEST_F(GalleryTest, DisplayPanelBuildsAndShowsItsLevels)
 // full, bar 7 at an eighth), the velocity curve runs through its pairs.
 TEST_F(GalleryTest, CurvesPanelShowsItsParameters)
 {
-    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
     ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << mBuilder->GetLastError();
     for (const char* title : {"Histogram", "BasicCurve", "VelocityCurve", "VelBrowser", "Ribbon", "ModCurve"})
@@ -264,7 +264,7 @@ TEST_F(GalleryTest, CurvesPanelShowsItsParameters)
 
 TEST_F(GalleryTest, RollsCablesPanelHangsCablesAndFlashesVoices)
 {
-    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
     ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << mBuilder->GetLastError();
     // Stackable jacks are jacks to the cable manager: both inputs hang from
@@ -292,7 +292,7 @@ TEST_F(GalleryTest, RollsCablesPanelHangsCablesAndFlashesVoices)
 // and the reverb room, each in its own colour inside its area.
 TEST_F(GalleryTest, EqualiserPanelShowsCurveEnvelopeMixerAndRoom)
 {
-    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
     ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << mBuilder->GetLastError();
     const juce::Image image =
@@ -322,7 +322,7 @@ namespace
 {
 TEST_F(GalleryTest, SequencerPanelShowsSlotsShapeAndCursor)
 {
-    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
     ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << mBuilder->GetLastError();
     for (const char* title : {"SeqSteps", "SeqRhythm", "SeqSlots", "SeqShape", "SeqText", "SeqComb", "SeqCursor"})
@@ -341,7 +341,7 @@ TEST_F(GalleryTest, SequencerPanelShowsSlotsShapeAndCursor)
 // state, the empty-selection text of the file browser.
 TEST_F(GalleryTest, SecondDisplayWidgetsPanel)
 {
-    mBuilder = std::make_unique<ModelUIBuilder>(&mRoot, mModel);
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
     ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
         << mBuilder->GetLastError();
     for (const char* title : {"D2Ruler", "D2Label", "D2Spinner", "D2Copy", "D2Resizer", "D2Flex", "D2Browser", "D2Undo",
