@@ -76,6 +76,10 @@ public:
     virtual void AddUndoListener(IUndoSystem::Listener* inListener) = 0;
     virtual void RemoveUndoListener(IUndoSystem::Listener* inListener) = 0;
     virtual IUndoSystem* GetUndoSystem() = 0;
+    // The getter that lives as long as the history. A UI builder forwards to
+    // one but is destroyed before the widgets it built, so widgets that stay
+    // registered until their own destruction register with this one.
+    virtual IUndoSystemGetter* GetLastingGetter() { return this; }
 };
 
 // Keeps the edits of one user action in one transaction: opens a named

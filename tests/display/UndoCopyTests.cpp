@@ -67,6 +67,8 @@ public:
     void AddUndoListener(IUndoSystem::Listener* inListener) override { mHistory.mListeners.insert(inListener); }
     void RemoveUndoListener(IUndoSystem::Listener* inListener) override { mHistory.mListeners.erase(inListener); }
     IUndoSystem* GetUndoSystem() override { return &mHistory; }
+    // This builder keeps the history itself, and outlives the widgets it built.
+    IUndoSystemGetter* GetLastingGetter() override { return this; }
 
 private:
     ListHistory& mHistory;

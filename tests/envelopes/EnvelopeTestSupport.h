@@ -51,6 +51,8 @@ public:
     void AddUndoListener(IUndoSystem::Listener*) override {}
     void RemoveUndoListener(IUndoSystem::Listener*) override {}
     IUndoSystem* GetUndoSystem() override { return &mUndo; }
+    // This builder keeps the history itself, and outlives the widgets it built.
+    IUndoSystemGetter* GetLastingGetter() override { return this; }
 
 private:
     RecordingUndo& mUndo;

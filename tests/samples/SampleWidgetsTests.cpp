@@ -324,7 +324,7 @@ TEST(SampleGalleryTest, ThePanelShowsTheWaveTheHandlesAndTheLoader)
     // The loader hands a file to the samples manager and writes its short name.
     auto& loader = dynamic_cast<SampleLoader&>(*builder.FindComponent("SamplesLoader"));
     loader.LoadSampleFile("/samples/kick drum.wav");
-    EXPECT_EQ(samples.GetSamplePath(loader.GetSlot()), "/samples/kick drum.wav");
+    EXPECT_EQ(builder.GetGallerySamples().GetSamplePath(loader.GetSlot()), "/samples/kick drum.wav");
     const std::vector<std::uint8_t> name = model.GetData(model.FindId("Samples Short"));
     EXPECT_EQ(std::string(name.begin(), name.begin() + 10), std::string("kick drum\0", 10));
 }

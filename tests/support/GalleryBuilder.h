@@ -30,6 +30,7 @@ public:
     {
         GetShared().mSamplesManager = &mGallerySamples;
     }
+    ProbeSamplesManager& GetGallerySamples() { return mGallerySamples; }
 };
 
 } // namespace kyvtest

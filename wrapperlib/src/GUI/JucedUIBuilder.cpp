@@ -44,6 +44,11 @@ void JucedUIBuilder::AddUndoListener(JuceVorlakeLib::IUndoSystem::Listener* inLi
     mController.GetUndoSystemGetter().AddUndoListener(inListener);
 }
 
+JuceVorlakeLib::IUndoSystemGetter* JucedUIBuilder::GetLastingGetter()
+{
+    return &mController.GetUndoSystemGetter();
+}
+
 void JucedUIBuilder::RemoveUndoListener(JuceVorlakeLib::IUndoSystem::Listener* inListener)
 {
     mController.GetUndoSystemGetter().RemoveUndoListener(inListener);

@@ -54,6 +54,7 @@ public:
     // -- IUndoSystemGetter: the controller's history ----------------------------------------------
     void AddUndoListener(JuceVorlakeLib::IUndoSystem::Listener* inListener) override;
     void RemoveUndoListener(JuceVorlakeLib::IUndoSystem::Listener* inListener) override;
+    JuceVorlakeLib::IUndoSystemGetter* GetLastingGetter() override;
     JuceVorlakeLib::IUndoSystem* GetUndoSystem() override;
 
     // -- IGroupSettingsCopier: the preset manager's group copy (throws when it

@@ -118,6 +118,8 @@ public:
     ParameterModel& GetModel() const { return mModel; }
     void AddUndoListener(IUndoSystem::Listener* inListener) override;
     void RemoveUndoListener(IUndoSystem::Listener* inListener) override;
+    // The model's history (none when the model has none, as GetUndoSystem).
+    IUndoSystemGetter* GetLastingGetter() override { return mModel.GetUndoSystemGetter(); }
     IUndoSystem* GetUndoSystem() override;
 
     std::unique_ptr<IBoundParameterController> CreateViewController(int inParamId, SmartComponent* inComponent,

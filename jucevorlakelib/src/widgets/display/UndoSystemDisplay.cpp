@@ -15,6 +15,14 @@ using namespace DeclarativeUI;
 
 namespace
 {
+// The builder's lasting getter: the displays stay registered until they are
+// destroyed, which in the editor is after the builder.
+IUndoSystemGetter* LastingGetterOf(DeclarativeUI::UIBuilder& ioBuilder)
+{
+    auto* getter = dynamic_cast<IUndoSystemGetter*>(&ioBuilder);
+    return getter != nullptr ? getter->GetLastingGetter() : nullptr;
+}
+
 IUndoSystem* HistoryOf(IUndoSystemGetter* inUndo)
 {
     return inUndo != nullptr ? inUndo->GetUndoSystem() : nullptr;
@@ -41,7 +49,7 @@ std::unique_ptr<SmartComponent> UndoSystemDisplay::Create(UIBuilder& ioBuilder, 
                                                           const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
-    auto display = std::make_unique<UndoSystemDisplay>(inName, dynamic_cast<IUndoSystemGetter*>(&ioBuilder));
+    auto display = std::make_unique<UndoSystemDisplay>(inName, LastingGetterOf(ioBuilder));
     const int length = XMLUtils::GetAttributeWithMax<int>("tooltip-max-length", &inNode, shared.GetStyleNode(inNode),
                                                           150, shared.mDoubleConstants);
     display->SetTooltipMaxLength(static_cast<std::size_t>(std::max(length, 0)));
@@ -148,7 +156,7 @@ std::unique_ptr<SmartComponent> UndoSystemDisplayList::Create(UIBuilder& ioBuild
 {
     SShared& shared = ioBuilder.GetShared();
     const ResultListStyle style = GetResultListAttribute(inNode, inName, shared);
-    auto list = std::make_unique<UndoSystemDisplayList>(inName, style, dynamic_cast<IUndoSystemGetter*>(&ioBuilder));
+    auto list = std::make_unique<UndoSystemDisplayList>(inName, style, LastingGetterOf(ioBuilder));
     list->UpdateRows();
     list->SetTextGradient(XMLUtils::GetBoolAttribute("text-gradient", &inNode, shared.GetStyleNode(inNode), true));
     return list;
