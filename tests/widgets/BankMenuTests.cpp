@@ -52,6 +52,8 @@ protected:
         const auto mods = inRight ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
         entry.mouseDown(MouseAt(entry, 5, 5, mods));
         entry.mouseUp(MouseAt(entry, 5, 5, mods));
+        // Image changes run after the click, from the message loop.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     }
     // A PNG of that size, one colour, with one pixel of another.
     std::string SourcePng(int inWidth, int inHeight, juce::Colour inFill, juce::Point<int> inMark,

@@ -359,12 +359,23 @@ void ISmartFilledBank<T>::onSmartComponentClicked(SmartComponent* inComponent, c
             browser->ExportBank(name);
             break;
         case 4:
-            CLog::Write("gui", kLogInfo, "Right-Click - Import Pack Image ", component);
-            ImportImage(name, imagePath);
-            break;
         case 5:
-            SetBankImage(name, imagePath, std::nullopt);
+        {
+            if (result == 4)
+                CLog::Write("gui", kLogInfo, "Right-Click - Import Pack Image ", component);
+            // A new image rebuilds the entries, the clicked one included, so
+            // the change waits until this click has been handled.
+            juce::Component::SafePointer<juce::Component> self(this);
+            juce::MessageManager::callAsync([self, this, result, name, imagePath] {
+                if (self == nullptr)
+                    return;
+                if (result == 4)
+                    ImportImage(name, imagePath);
+                else
+                    SetBankImage(name, imagePath, std::nullopt);
+            });
             break;
+        }
         default:
             break;
     }
