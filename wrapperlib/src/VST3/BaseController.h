@@ -620,6 +620,8 @@ public:
     // Hooks of the preset manager: preset load in progress, and marking the current preset modified.
     virtual bool IsPresetLoading() const { return mPresetLoading.load(); }
     void SetPresetLoading(bool inLoading) { mPresetLoading.store(inLoading); }
+    // A host state or preset data is being applied.
+    bool IsApplyingState() const { return mSettingStateFromPresetData.load(); }
     virtual void MarkPresetModified(std::uint32_t /*inParamId*/, std::uint32_t /*inSlot*/, std::int32_t /*inSingleId*/)
     {
     }

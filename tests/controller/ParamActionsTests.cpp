@@ -1,0 +1,346 @@
+// The parameter behaviours of the actions file read by a controller: the
+// reader's constants and includes, linked parameters and reseters.
+#include "ControllerTestSupport.h"
+#include "EditsTestSupport.h"
+
+#include "VST3/BaseController.h"
+#include "actions/ParamLinked.h"
+#include "actions/ParamReseter.h"
+#include "platform/vst3/hostclasses.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace Steinberg;
+using namespace Vorlake::WrapperLib;
+
+namespace
+{
+
+using editstest::ActionsController;
+
+// Counts the notifications of the parameters it is registered for.
+class CountingListener : public IParamListener
+{
+public:
+    void ParamChangedNotification(std::uint32_t inParamId, const ParamValue*, std::uint32_t) override
+    {
+        ++mCounts[inParamId];
+    }
+    std::map<std::uint32_t, int> mCounts;
+};
+
+class ParamActionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolder = controllertest::IsolatedHome() + "/param_actions";
+        std::filesystem::create_directories(mFolder);
+        mHost = owned(new Vst::HostApplication("Test Host"));
+        {
+            controllertest::LogCapture capture;
+            mController = owned(new ActionsController());
+            ASSERT_EQ(mController->initialize(mHost->unknownCast()), kResultOk);
+            mNoFileNotice = capture.Contains("There's no parameter actions XML.");
+        }
+    }
+    void TearDown() override { mController->terminate(); }
+
+    std::string Write(const std::string& inName, const std::string& inBody)
+    {
+        const std::string path = mFolder + "/" + inName;
+        std::ofstream(path) << inBody;
+        return path;
+    }
+    // The message of the exception that loading the file throws (empty when none).
+    std::string LoadError(const std::string& inPath)
+    {
+        try
+        {
+            mController->Load(inPath);
+        }
+        catch (const std::exception& error)
+        {
+            return error.what();
+        }
+        return {};
+    }
+    std::string BodyError(const std::string& inBody) { return LoadError(Write("body_actions.xml", inBody)); }
+    std::uint32_t Id(const std::string& inName)
+    {
+        const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, inName);
+        EXPECT_TRUE(found) << inName;
+        return id;
+    }
+    float Value(std::uint32_t inId) { return mController->GetFloatValue(inId).value_or(-1.f); }
+
+    std::string mFolder;
+    IPtr<ActionsController> mController;
+    IPtr<Vst::HostApplication> mHost;
+    bool mNoFileNotice = false;
+};
+
+TEST_F(ParamActionsTest, WithoutAFileTheNoticeIsLoggedAndTheControllerRuns)
+{
+    EXPECT_TRUE(mNoFileNotice);
+    EXPECT_TRUE(mController->GetActionsXmlPath().empty());
+    EXPECT_TRUE(mController->GetSlotActions(0).mActions.empty());
+}
+
+TEST_F(ParamActionsTest, BrokenConstantsAndRootsFailWithTheirMessage)
+{
+    struct Case
+    {
+        const char* mBody;
+        const char* mMessage;
+    };
+    const Case cases[] = {
+        {"<other/>", "Node (rootnode) required not defined "},
+        {R"(<rootnode><constants><string name="AB" value="1"/><string name="A" value="2"/></constants></rootnode>)",
+         "Conflict in constant names (one is a substring of the other): A vs AB "},
+        {R"(<rootnode><constants><string name="AB" value="1"/><string name="A" value="2" ignore-if-exists="1"/>
+            </constants></rootnode>)",
+         "Conflict in constant names (one is a substring of the other): A vs AB "},
+        {R"(<rootnode><constants><double name="A" value="1"/><double name="A" value="2" ignore-if-exists="yes"/>
+            </constants></rootnode>)",
+         "Double constant Aalready exists !"},
+        {R"(<rootnode syntax_version="2"><constants><string name="A" value="1"/><string name="A" value="2"/>
+            </constants></rootnode>)",
+         "String constant A already exists !"},
+        {R"(<rootnode><constants><double name="-x" value="1"/></constants></rootnode>)",
+         "Constants can't begin with a '-' or a number: -x"},
+        {R"(<rootnode><constants><double name="x"/></constants></rootnode>)", "Attribute (value) required not defined"},
+        {R"(<rootnode><constants><xmlfile filename="none.xml"/></constants></rootnode>)", "Could not find file "},
+        {R"(<rootnode syntax_version="2"><param_linked><param name="${nope}"/></param_linked></rootnode>)",
+         "In string \"${nope}\", constant not found: nope"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string error = BodyError(c.mBody);
+        EXPECT_EQ(error.substr(0, std::string(c.mMessage).size()), c.mMessage) << c.mBody;
+    }
+}
+
+TEST_F(ParamActionsTest, ConstantsFollowTheirSyntaxAndOrder)
+{
+    // Syntax 2 accepts overlapping names; numbers see the numbers before them;
+    // an ignored duplicate keeps the first value; an unknown element ends the
+    // section but not the file.
+    const std::string error = BodyError(R"(<rootnode syntax_version="1+1">
+  <constants>
+    <string name="A" value="Op1KyvPos"/>
+    <string name="AB" value="Op2KyvPos"/>
+    <double name="n" value="2"/>
+    <double name="m" value="n*3"/>
+    <double name="n" value="5" ignore-if-exists="1"/>
+    <unknown name="u"/>
+    <string name="late" value="x"/>
+  </constants>
+  <param_linked unidirectional="${m}"><param name="${A}"/><param name="${AB}"/></param_linked>
+  <param_linked><param name="${late}"/></param_linked>
+</rootnode>)");
+    // m is 6, which is no flag; with m at 1 the link reads; "late" was never defined.
+    EXPECT_NE(error.find("unidirectional"), std::string::npos) << error;
+    const std::string late = BodyError(R"(<rootnode syntax_version="2">
+  <constants><string name="A" value="Op1KyvPos"/><string name="AB" value="Op2KyvPos"/>
+    <double name="n" value="1"/><double name="m" value="n"/><unknown name="u"/><string name="late" value="x"/>
+  </constants>
+  <param_linked unidirectional="${m}"><param name="${A}" master="1"/><param name="${AB}"/></param_linked>
+  <param_linked><param name="${late}"/></param_linked>
+</rootnode>)");
+    EXPECT_NE(late.find("constant not found: late"), std::string::npos) << late;
+    ASSERT_EQ(mController->GetSlotActions(0).mLinkedParams.size(), 1u);
+
+    EXPECT_EQ(BodyError(R"(<rootnode>
+  <constants><string name="First" value="Op1KyvPos"/><string name="Second" value="Op2KyvPos"/></constants>
+  <param_linked><param name="First"/><param name="Second"/></param_linked>
+</rootnode>)"),
+              "");
+    ASSERT_EQ(mController->GetSlotActions(0).mLinkedParams.size(), 2u);
+    auto* linked = dynamic_cast<ParamLinked*>(mController->GetSlotActions(0).mLinkedParams[1].get());
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(linked->GetMembers()[1].mId, static_cast<std::int32_t>(Id("Op2KyvPos")));
+}
+
+TEST_F(ParamActionsTest, FilesThatIncludeEachOtherFailNamingTheChain)
+{
+    for (const char* file : {"a.xml", "constants_loop.xml"})
+    {
+        const std::string error = LoadError(std::string(KYV_ACTIONS_FIXTURES) + "/" + file);
+        EXPECT_NE(error.find("include each other"), std::string::npos) << error;
+        EXPECT_NE(error.find(file), std::string::npos) << error;
+        if (std::string(file) == "a.xml")
+        {
+            EXPECT_NE(error.find("b.xml"), std::string::npos) << error;
+        }
+    }
+    // A file included twice, one after the other, is no loop.
+    Write("leaf.xml", "<rootnode/>");
+    EXPECT_EQ(BodyError(R"(<rootnode><xmlfile_actions filename="leaf.xml"/><xmlfile_actions filename="leaf.xml"/>
+</rootnode>)"),
+              "");
+}
+
+TEST_F(ParamActionsTest, LinkedParametersFollowEachOtherOnce)
+{
+    mController->Load(std::string(KYV_ACTIONS_FIXTURES) + "/linked_actions.xml");
+    // The "meridox" link creates nothing.
+    ASSERT_EQ(mController->GetSlotActions(0).mLinkedParams.size(), 1u);
+    const std::uint32_t a = Id("Op1KyvPos");
+    const std::uint32_t b = Id("Op2KyvPos");
+    const std::uint32_t reversed = Id("Op3KyvPos");
+    CountingListener counter;
+    for (std::uint32_t id : {a, b, reversed})
+        mController->RegisterParamListener(id, &counter);
+
+    mController->SetParamValue(kSourceEditor, a, ParamValue(0.3f));
+    EXPECT_FLOAT_EQ(Value(b), 0.3f);
+    EXPECT_FLOAT_EQ(Value(reversed), 0.7f);
+    // The echoes of the copies do not come back to A.
+    EXPECT_EQ(counter.mCounts[a], 1);
+    EXPECT_EQ(counter.mCounts[b], 1);
+    EXPECT_EQ(counter.mCounts[reversed], 1);
+
+    // A change of the reversed member mirrors into the others.
+    mController->SetParamValue(kSourceEditor, reversed, ParamValue(0.9f));
+    EXPECT_NEAR(Value(a), 0.1f, 1e-6);
+    EXPECT_NEAR(Value(b), 0.1f, 1e-6);
+    for (std::uint32_t id : {a, b, reversed})
+        mController->UnregisterParamListener(id, &counter);
+}
+
+TEST_F(ParamActionsTest, LinkSwitchAlignsAndMastersDrive)
+{
+    mController->Load(Write("switch_actions.xml", R"(<rootnode>
+  <param_linked link="Op4KyvPos"><param name="Op1KyvPos"/><param name="Op2KyvPos"/></param_linked>
+  <param_linked unidirectional="1"><param name="Op5KyvPos" master="1"/><param name="Op6KyvPos"/></param_linked>
+</rootnode>)"));
+    const std::uint32_t a = Id("Op1KyvPos");
+    const std::uint32_t b = Id("Op2KyvPos");
+    const std::uint32_t link = Id("Op4KyvPos");
+    mController->SetParamValue(kSourceEditor, b, ParamValue(0.2f));
+    mController->SetParamValue(kSourceEditor, a, ParamValue(0.6f));
+    EXPECT_FLOAT_EQ(Value(b), 0.2f); // linking starts off
+    mController->SetParamValue(kSourceEditor, link, ParamValue(1.f));
+    EXPECT_FLOAT_EQ(Value(b), 0.6f); // switching on aligns on the first member
+    mController->SetParamValue(kSourceEditor, b, ParamValue(0.4f));
+    EXPECT_FLOAT_EQ(Value(a), 0.4f);
+
+    const std::uint32_t master = Id("Op5KyvPos");
+    const std::uint32_t follower = Id("Op6KyvPos");
+    mController->SetParamValue(kSourceEditor, follower, ParamValue(0.8f));
+    EXPECT_NE(Value(master), 0.8f);
+    mController->SetParamValue(kSourceEditor, master, ParamValue(0.25f));
+    EXPECT_FLOAT_EQ(Value(follower), 0.25f);
+}
+
+TEST_F(ParamActionsTest, BrokenLinksFailWithTheirMessage)
+{
+    struct Case
+    {
+        const char* mBody;
+        const char* mMessage;
+    };
+    const Case cases[] = {
+        {"<rootnode><param_linked/></rootnode>", "[ParamLinked] Found no parameters to link "},
+        {R"(<rootnode><param_linked><item name="Op1KyvPos"/></param_linked></rootnode>)",
+         "[ParamLinked] Unknown node item"},
+        {R"(<rootnode><param_linked><param/></param_linked></rootnode>)", "Attribute (name) required not defined"},
+        {R"(<rootnode><param_linked><param name="Feedback"/></param_linked></rootnode>)",
+         "ParamLinked must be used with internal parameters only"},
+        {R"(<rootnode><param_linked link="Op4KyvPos"><param name="Op1KyvPos" reverse="1"/></param_linked>
+            </rootnode>)",
+         "[ParamLinked] reverse and link_param does not work well together"},
+        {R"(<rootnode><param_linked><param name="Op1KyvPos" master="yes"/></param_linked></rootnode>)",
+         "Invalid argument for attribute master"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string error = BodyError(c.mBody);
+        EXPECT_EQ(error.substr(0, std::string(c.mMessage).size()), c.mMessage) << c.mBody;
+    }
+}
+
+TEST_F(ParamActionsTest, ReseterAppliesTheSelectedItemOnce)
+{
+    mController->Load(std::string(KYV_ACTIONS_FIXTURES) + "/reseter_actions.xml");
+    ASSERT_EQ(mController->GetSlotActions(0).mActions.size(), 1u);
+    IParamListener* reseter = dynamic_cast<ParamReseter*>(mController->GetSlotActions(0).mActions[0].get());
+    ASSERT_NE(reseter, nullptr);
+    const std::uint32_t master = Id("Op 1 Amp Mod Sens");
+    const std::uint32_t itemTarget = Id("Op1KyvPos");
+    const std::uint32_t allTarget = Id("Op3KyvPos");
+    CountingListener counter;
+    mController->RegisterParamListener(itemTarget, &counter);
+
+    mController->SetParamValue(kSourceEditor, master, ParamValue(1.f / 3.f));
+    EXPECT_FLOAT_EQ(Value(itemTarget), 0.25f);
+    EXPECT_FLOAT_EQ(Value(allTarget), 0.75f);
+    EXPECT_EQ(counter.mCounts[itemTarget], 1);
+
+    // The same value again, and a change re-announced after a preset load, reset nothing.
+    mController->SetParamValue(kSourceEditor, itemTarget, ParamValue(0.9f));
+    mController->SetParamValue(kSourceEditor, allTarget, ParamValue(0.9f));
+    const ParamValue same(1.f / 3.f);
+    reseter->ParamChangedNotification(master, &same, kSourceEditor);
+    const ParamValue other(0.f);
+    reseter->ParamChangedNotification(master, &other, kSourcePresetApplying);
+    EXPECT_FLOAT_EQ(Value(itemTarget), 0.9f);
+    EXPECT_FLOAT_EQ(Value(allTarget), 0.9f);
+    EXPECT_EQ(counter.mCounts[itemTarget], 2);
+
+    // Item 2 resets a run of two; the value 1 is clamped to the last item.
+    reseter->ParamChangedNotification(master, &same, kSourceEditor);
+    EXPECT_FLOAT_EQ(Value(itemTarget), 0.25f);
+    const ParamValue third(2.f / 3.f);
+    reseter->ParamChangedNotification(master, &third, kSourceEditor);
+    EXPECT_FLOAT_EQ(Value(Id("Op4KyvPos")), 0.1f);
+    EXPECT_FLOAT_EQ(Value(Id("Op4KyvPos") + 1), 0.1f); // the next id
+    mController->UnregisterParamListener(itemTarget, &counter);
+}
+
+TEST_F(ParamActionsTest, BrokenResetersFailWithTheirMessage)
+{
+    struct Case
+    {
+        const char* mBody;
+        const char* mMessage;
+    };
+    const Case cases[] = {
+        {R"(<rootnode><param_reseter src="Nope"/></rootnode>)", "[ParamReseter] master param not found"},
+        {R"(<rootnode><param_reseter src="Op1KyvPos"/></rootnode>)",
+         "[ParamReseter] SrcParam must be discrete: Op1KyvPos [param_reseter]"},
+        {R"(<rootnode><param_reseter src="Op 1 Amp Mod Sens"><child name="7"/></param_reseter></rootnode>)",
+         "[ParamReseter] Child name:  7 not in params names."},
+        {R"(<rootnode><param_reseter src="Op 1 Amp Mod Sens"><child name="0"/></param_reseter></rootnode>)",
+         "[ParamReseter] Number of child:  1 != Numbers of param values: 4"},
+        {R"(<rootnode><param_reseter src="Op 1 Amp Mod Sens"><other/></param_reseter></rootnode>)",
+         "[ParamReseter] Unknown node other"},
+        {R"(<rootnode><param_reseter src="Op 1 Amp Mod Sens"><all><param name="Nope"/></all></param_reseter></rootnode>)",
+         "[ParamReseter] Attribute name: no parameter named Nope"},
+        {R"(<rootnode><param_reseter src="Op 1 Amp Mod Sens" bypass-param="Nope"/></rootnode>)",
+         "[ParamReseter] Attribute bypass-param: no parameter named Nope"},
+        {R"(<rootnode><param_reseter src="Op 1 Amp Mod Sens"><all><param name="Op1KyvPos" nb="2"/></all>
+            </param_reseter></rootnode>)",
+         "[ParamReseter] param must either have a \"name\" attribute"},
+        {R"(<rootnode><param_reseter src="Op 1 Amp Mod Sens"><all>
+            <param name="Op1KyvPos" defaultvalnorm="0" default_item="0"/></all></param_reseter></rootnode>)",
+         "[ParamReseter] param Op1KyvPos: \"defaultvalnorm\", \"defaultvalmapped\", and \"default_item\" are "
+         "exclusive."},
+        {R"(<rootnode><param_reseter src="Op 1 Amp Mod Sens"><all>
+            <param name="Op 2 Amp Mod Sens" default_item="4"/></all></param_reseter></rootnode>)",
+         "[ParamReseter] Op 2 Amp Mod Sens: default_item 4 invalid. Parameter has 4 discrete values."},
+        {R"(<rootnode><param_reseter_onload param="Nope"/></rootnode>)",
+         "[ParamReseterOnLoad] Attribute param: no parameter named Nope"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string error = BodyError(c.mBody);
+        EXPECT_EQ(error.substr(0, std::string(c.mMessage).size()), c.mMessage) << c.mBody;
+    }
+}
+
+} // namespace
