@@ -4,8 +4,10 @@
 #include "EditsTestSupport.h"
 
 #include "VST3/BaseController.h"
+#include "actions/ModMatrixManager.h"
 #include "actions/ParamLinked.h"
 #include "actions/ParamReseter.h"
+#include "basictools/Exception.h"
 #include "platform/vst3/hostclasses.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +342,91 @@ TEST_F(ParamActionsTest, BrokenResetersFailWithTheirMessage)
     {
         const std::string error = BodyError(c.mBody);
         EXPECT_EQ(error.substr(0, std::string(c.mMessage).size()), c.mMessage) << c.mBody;
+    }
+}
+
+TEST_F(ParamActionsTest, ModMatrixSumsTheCellsThatRouteOnePair)
+{
+    mController->Load(std::string(KYV_ACTIONS_FIXTURES) + "/modmatrix_actions.xml");
+    const std::uint32_t engine = Id("Op5KyvPos");
+    const std::uint32_t rows = Id("Op1KyvState");
+    const std::uint32_t columns = Id("Op2KyvState");
+    mController->SetParamValue(kSourceEditor, Id("Op3KyvPos"), ParamValue(0.1f));
+    mController->SetParamValue(kSourceEditor, Id("Op3AdsrPos"), ParamValue(0.2f));
+    mController->SetParamValue(kSourceEditor, Id("Op4KyvPos"), ParamValue(0.3f));
+    mController->SetParamValue(kSourceEditor, Id("Op4AdsrPos"), ParamValue(0.1f));
+    // With one engine source and destination, a selector has two steps: none, then 0.
+    for (std::uint32_t i = 0; i < 2; ++i)
+    {
+        mController->SetParamValue(kSourceEditor, rows + i, ParamValue(1.f));
+        mController->SetParamValue(kSourceEditor, columns + i, ParamValue(1.f));
+    }
+    EXPECT_NEAR(Value(engine), (0.1f + 0.2f + 0.3f + 0.1f + 1.f) * 0.5f, 1e-6);
+    mController->SetParamValue(kSourceEditor, Id("Op4KyvPos"), ParamValue(0.9f));
+    EXPECT_FLOAT_EQ(Value(engine), 1.f); // clamped
+    // Row 1 leaves the pair: row 0 still routes it.
+    mController->SetParamValue(kSourceEditor, rows + 1, ParamValue(0.f));
+    EXPECT_NEAR(Value(engine), (0.1f + 0.2f + 1.f) * 0.5f, 1e-6);
+    // Nothing routes it any more: back to zero amount.
+    mController->SetParamValue(kSourceEditor, rows, ParamValue(0.f));
+    EXPECT_FLOAT_EQ(Value(engine), 0.5f);
+
+    // Changes re-announced after a preset load are left to the next refresh.
+    auto* manager = dynamic_cast<ModMatrixManager*>(mController->GetSlotActions(0).mActions.back().get());
+    ASSERT_NE(manager, nullptr);
+    mController->SetParamValue(kSourcePresetApplying, rows, ParamValue(1.f));
+    EXPECT_FLOAT_EQ(Value(engine), 0.5f);
+    manager->OnCurrentPresetChanged();
+    EXPECT_NEAR(Value(engine), (0.1f + 0.2f + 1.f) * 0.5f, 1e-6);
+    EXPECT_THROW(manager->GetEngineAmountParamId(1, 0), Vorlake::CException);
+    EXPECT_THROW(manager->GetEngineAmountParamId(0, 1), Vorlake::CException);
+}
+
+TEST_F(ParamActionsTest, ModMatrixSelectorSteps)
+{
+    const struct
+    {
+        float mValue;
+        bool mSet;
+        std::uint32_t mIndex;
+    } cases[] = {{0.f, false, 0}, {0.25f, true, 0}, {0.5f, true, 1}, {0.75f, true, 2}, {1.f, true, 3}, {2.f, true, 3}};
+    for (const auto& c : cases)
+    {
+        const ModMatrixManager::Selection selection = ModMatrixManager::SelectionOf(c.mValue, 4);
+        EXPECT_EQ(selection.mSet, c.mSet) << c.mValue;
+        if (c.mSet)
+        {
+            EXPECT_EQ(selection.mIndex, c.mIndex) << c.mValue;
+        }
+    }
+}
+
+TEST_F(ParamActionsTest, BrokenModMatricesFailWithTheirMessage)
+{
+    const std::string head = R"(<rootnode><modmatrixmanager nb-rows="1" nb-cols="1" engine-src="1" engine-dest="1">)";
+    const std::string tail = "</modmatrixmanager></rootnode>";
+    const std::string sources = R"(<first_amount param="Op5KyvPos"/><first_gui_src param="Op1KyvState"/>)";
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(<rootnode><modmatrixmanager nb-cols="1" engine-src="1" engine-dest="1"/></rootnode>)",
+         "Attribute (nb-rows) required not defined"},
+        {head + tail, "[ModMatrixManager] node first_amount missing"},
+        {head + R"(<first_amount param="Op5KyvPos"/>)" + tail, "[ModMatrixManager] node first_gui_src missing"},
+        {head + sources + tail, "[ModMatrixManager] node first_gui_dest missing"},
+        {head + sources + R"(<first_gui_dest param="Op2KyvState"/>)" + tail,
+         "[ModMatrixManager] must declare at least one gui_amounts node"},
+        {head + R"(<first_amount param="Nope"/><first_gui_src param="Op1KyvState"/>)" +
+             R"(<first_gui_dest param="Op2KyvState"/>)" + tail,
+         "[ModMatrixManager] first_amount Attribute param: no parameter named Nope"},
+        {head + sources + R"(<first_gui_dest param="Op2KyvState"/><gui_amounts nb_amounts="1" param="Nope"/>)" + tail,
+         "[ModMatrixManager] gui_amounts Attribute param: no parameter named Nope"},
+        {head + R"(<first_amount param="Feedback"/><first_gui_src param="Op1KyvState"/>)" +
+             R"(<first_gui_dest param="Op2KyvState"/><gui_amounts nb_amounts="1" param="Op3KyvPos"/>)" + tail,
+         "[ModMatrixManager] engine amounts parameter must not be saved in preset. Use notsedmodified=1"},
+    };
+    for (const auto& [body, message] : cases)
+    {
+        const std::string error = BodyError(body);
+        EXPECT_EQ(error.substr(0, message.size()), message) << body;
     }
 }
 
