@@ -5,6 +5,7 @@
 
 #include "VST3/BaseController.h"
 #include "actions/ModMatrixManager.h"
+#include "actions/ParamInfoModifier.h"
 #include "actions/ParamLinked.h"
 #include "actions/ParamReseter.h"
 #include "basictools/Exception.h"
@@ -426,6 +427,74 @@ TEST_F(ParamActionsTest, BrokenModMatricesFailWithTheirMessage)
     for (const auto& [body, message] : cases)
     {
         const std::string error = BodyError(body);
+        EXPECT_EQ(error.substr(0, message.size()), message) << body;
+    }
+}
+
+TEST_F(ParamActionsTest, InfoModifierPresentsTheDestinationPerItem)
+{
+    mController->Load(Write("info_actions.xml", R"(<rootnode>
+  <param_info_modifier src="Op 1 Amp Mod Sens" dest="Op1KyvPos">
+    <child name="Time" unit="ms" defaultvalnorm="0.2" reset_on_change="0"/>
+    <child name="Rate" mapping-min="0" mapping-max="10" defaultvalmapped="5"/>
+    <child name="Ratio" unit="x" reset_on_change="1"/>
+    <child name=""/>
+  </param_info_modifier>
+</rootnode>)"));
+    const std::uint32_t source = Id("Op 1 Amp Mod Sens");
+    const std::uint32_t destination = Id("Op1KyvPos");
+    BaseParameter* param = mController->GetParamObject(destination);
+    ASSERT_NE(param, nullptr);
+    const std::string original = mController->GetDescriptorOfId(destination).mDisplayName;
+    mController->SetParamValue(kSourceEditor, destination, ParamValue(0.9f));
+
+    // (items - 1) x value, truncated: 1/3 still selects entry 0; "0" still resets.
+    mController->SetParamValue(kSourceEditor, source, ParamValue(0.33f));
+    EXPECT_EQ(param->GetName(), "Time");
+    EXPECT_EQ(param->GetUnit(), "ms");
+    EXPECT_FLOAT_EQ(param->GetDefaultNormalized(), 0.2f);
+    EXPECT_FLOAT_EQ(Value(destination), 0.2f);
+
+    // A mapped default goes through the entry's mapping; no reset flag, no reset;
+    // no unit keeps the previous one.
+    mController->SetParamValue(kSourceEditor, destination, ParamValue(0.9f));
+    mController->SetParamValue(kSourceEditor, source, ParamValue(0.34f));
+    EXPECT_EQ(param->GetName(), "Rate");
+    EXPECT_EQ(param->GetUnit(), "ms");
+    EXPECT_FLOAT_EQ(param->GetDefaultNormalized(), 0.5f);
+    EXPECT_FLOAT_EQ(Value(destination), 0.9f);
+
+    // A reset without a default leaves the value alone; an empty name gives the
+    // descriptor's name back.
+    mController->SetParamValue(kSourceEditor, source, ParamValue(0.67f));
+    EXPECT_EQ(param->GetUnit(), "x");
+    EXPECT_FLOAT_EQ(Value(destination), 0.9f);
+    mController->SetParamValue(kSourceEditor, source, ParamValue(1.f));
+    EXPECT_EQ(param->GetName(), original);
+}
+
+TEST_F(ParamActionsTest, BrokenInfoModifiersFailWithTheirMessage)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(<param_info_modifier src="Nope" dest="Op1KyvPos"/>)",
+         "[ParamInfoModifier] Attribute src: no parameter named Nope"},
+        {R"(<param_info_modifier src="Op 1 Amp Mod Sens" dest="Nope"/>)",
+         "[ParamInfoModifier] Attribute dest: no parameter named Nope"},
+        {R"(<param_info_modifier src="Op 1 Amp Mod Sens" dest="Op1KyvPos"><item/></param_info_modifier>)",
+         "[DISCRETE PARAM CONVERTER] Unknown node item"},
+        {R"(<param_info_modifier src="Op 1 Amp Mod Sens" dest="Op1KyvPos"><child/></param_info_modifier>)",
+         "Attribute (name) required not defined"},
+        {R"(<param_info_modifier src="Op 1 Amp Mod Sens" dest="Op1KyvPos">
+            <child name="A" defaultvalnorm="0" defaultvalmapped="0" mapping-min="0" mapping-max="1"/>
+            </param_info_modifier>)",
+         "Param A: can't have both defaultvalnorm and defaultvalmapped."},
+        {R"(<param_info_modifier src="Op 1 Amp Mod Sens" dest="Op1KyvPos"><child name="A" defaultvalmapped="0"/>
+            </param_info_modifier>)",
+         "Param A: can't defaultvalmapped without a mapping."},
+    };
+    for (const auto& [body, message] : cases)
+    {
+        const std::string error = BodyError("<rootnode>" + body + "</rootnode>");
         EXPECT_EQ(error.substr(0, message.size()), message) << body;
     }
 }

@@ -273,6 +273,7 @@ public:
     const ParamDescriptor& GetDescriptorOfId(std::uint32_t inParamId) const;
     bool SetParamTitle(std::uint32_t inParamId, const std::string& inTitle);
     bool SetParamDefaultValue(std::uint32_t inParamId, float inValue);
+    bool SetParamUnit(std::uint32_t inParamId, const std::string& inUnit);
     bool HasParam(const std::string& inName, std::uint32_t inInstrumentId) const;
     bool GetParamFlag10(const std::string& inName, std::uint32_t inInstrumentId, float& outDefault) const;
     bool GetParamFlag0(const std::string& inName, std::uint32_t inInstrumentId, float& outDefault) const;

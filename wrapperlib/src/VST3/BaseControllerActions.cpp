@@ -6,6 +6,7 @@
 #include "actions/ActionFileParsingHelper.h"
 #include "actions/ModMatrixManager.h"
 #include "actions/ParamForcer.h"
+#include "actions/ParamInfoModifier.h"
 #include "actions/ParamLinked.h"
 #include "actions/ParamReseter.h"
 #include "actions/ProxyParam.h"
@@ -30,9 +31,8 @@ std::string Prefixed(const ActionBuildContext& inContext, const std::string& inM
 // Elements whose behaviour classes are not part of the plug-in yet: kept as records.
 bool IsRecordedAction(std::string_view inName)
 {
-    static constexpr std::string_view kNames[] = {"param_info_modifier", "local_preset_reseter",
-                                                  "xml_data_loader",     "discrete_param_swapper",
-                                                  "param_splitter",      "customablepresetparam"};
+    static constexpr std::string_view kNames[] = {"local_preset_reseter", "xml_data_loader", "discrete_param_swapper",
+                                                  "param_splitter", "customablepresetparam"};
     return std::find(std::begin(kNames), std::end(kNames), inName) != std::end(kNames);
 }
 
@@ -117,7 +117,9 @@ void BaseController::ParseActionNodes(const SlotData& inSlotData, const XmlNode*
         const std::string name(XmlName(child));
         if (name == "constants")
             continue;
-        if (name == "modmatrixmanager")
+        if (name == "param_info_modifier")
+            actions.mActions.push_back(ParamInfoModifier::Create(child, ioContext));
+        else if (name == "modmatrixmanager")
             actions.mActions.push_back(ModMatrixManager::Create(child, ioContext));
         else if (name == "param_reseter")
             actions.mActions.push_back(ParamReseter::Create(child, name, ioContext));
