@@ -4,6 +4,7 @@
 #include "EditsTestSupport.h"
 
 #include "VST3/BaseController.h"
+#include "actions/LocalPresetReseter.h"
 #include "actions/ModMatrixManager.h"
 #include "actions/ParamInfoModifier.h"
 #include "actions/ParamLinked.h"
@@ -491,6 +492,65 @@ TEST_F(ParamActionsTest, BrokenInfoModifiersFailWithTheirMessage)
         {R"(<param_info_modifier src="Op 1 Amp Mod Sens" dest="Op1KyvPos"><child name="A" defaultvalmapped="0"/>
             </param_info_modifier>)",
          "Param A: can't defaultvalmapped without a mapping."},
+    };
+    for (const auto& [body, message] : cases)
+    {
+        const std::string error = BodyError("<rootnode>" + body + "</rootnode>");
+        EXPECT_EQ(error.substr(0, message.size()), message) << body;
+    }
+}
+
+TEST_F(ParamActionsTest, LocalPresetReseterAppliesItsFileWhenEnabled)
+{
+    const std::string fixtures = KYV_ACTIONS_FIXTURES;
+    const std::string params = R"(<param name="Op1KyvPos"/><param name="Op2KyvPos"/><param name="Op3KyvPos"/>)";
+    mController->Load(Write("local_actions.xml", R"(<rootnode>
+  <local_preset_reseter path=")" + fixtures + R"(/local_preset.xml" reset-enable-param="Op4KyvPos">)" +
+                                                     params +
+                                                     R"(</local_preset_reseter>
+  <local_preset_reseter path=")" + fixtures + R"(/local_preset_short.xml" reset-enable-param="Nope">)" +
+                                                     params + R"(</local_preset_reseter>
+</rootnode>)"));
+    auto& actions = mController->GetSlotActions(0).mActions;
+    ASSERT_EQ(actions.size(), 2u);
+    auto* reseter = dynamic_cast<LocalPresetReseter*>(actions[0].get());
+    auto* shortFile = dynamic_cast<LocalPresetReseter*>(actions[1].get());
+    ASSERT_NE(reseter, nullptr);
+    ASSERT_NE(shortFile, nullptr);
+    const std::uint32_t ids[] = {Id("Op1KyvPos"), Id("Op2KyvPos"), Id("Op3KyvPos")};
+    for (std::uint32_t id : ids)
+        mController->SetParamValue(kSourceEditor, id, ParamValue(0.9f));
+
+    mController->SetParamValue(kSourceEditor, Id("Op4KyvPos"), ParamValue(0.4f));
+    reseter->OnCurrentPresetChanged();
+    EXPECT_FLOAT_EQ(Value(ids[0]), 0.9f);
+    mController->SetParamValue(kSourceEditor, Id("Op4KyvPos"), ParamValue(0.5f));
+    reseter->OnCurrentPresetChanged();
+    // By position in the file, whatever its ids say.
+    EXPECT_FLOAT_EQ(Value(ids[0]), 0.7f);
+    EXPECT_FLOAT_EQ(Value(ids[1]), 0.2f);
+    EXPECT_FLOAT_EQ(Value(ids[2]), 0.4f);
+
+    // Two values for three parameters: logged, nothing applied (the unknown
+    // enable parameter leaves the reset always enabled).
+    {
+        controllertest::LogCapture capture;
+        CLog::GetInstance()->SetCategoryLevel("LocalPresetReseter", kLogInfo);
+        shortFile->OnCurrentPresetChanged();
+        EXPECT_TRUE(capture.Contains("the number of params declared does not correspond"));
+    }
+    EXPECT_FLOAT_EQ(Value(ids[0]), 0.7f);
+}
+
+TEST_F(ParamActionsTest, BrokenLocalPresetResetersFailWithTheirMessage)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(<local_preset_reseter path="p.xml" reset-enable-param="Op4KyvPos"><param name="Nope"/></local_preset_reseter>)",
+         "[LocalPresetReseter] preset parameter not found: Nope"},
+        {R"(<local_preset_reseter reset-enable-param="Op4KyvPos"/>)",
+         "local_preset_reseter: Attribute (path) required not defined"},
+        {R"(<local_preset_reseter path="p.xml"/>)",
+         "local_preset_reseter: Attribute (reset-enable-param) required not defined"},
     };
     for (const auto& [body, message] : cases)
     {
