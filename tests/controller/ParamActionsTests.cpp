@@ -559,4 +559,59 @@ TEST_F(ParamActionsTest, BrokenLocalPresetResetersFailWithTheirMessage)
     }
 }
 
+TEST_F(ParamActionsTest, SwapperCouplesTheTargetToTheSelectedProxy)
+{
+    // "Op 1 Amp Mod Sens" has four items: four proxies.
+    mController->Load(Write("swapper_actions.xml", R"(<rootnode>
+  <discrete_param_swapper selector_param="Op 1 Amp Mod Sens" target_param="Op5KyvPos">
+    <proxy_param title="Op1KyvPos"/><proxy_param title="Op2KyvPos"/>
+    <proxy_param title="Op3KyvPos"/><proxy_param title="Op4KyvPos"/>
+  </discrete_param_swapper>
+</rootnode>)"));
+    const std::uint32_t selector = Id("Op 1 Amp Mod Sens");
+    const std::uint32_t target = Id("Op5KyvPos");
+    const std::uint32_t proxies[] = {Id("Op1KyvPos"), Id("Op2KyvPos"), Id("Op3KyvPos"), Id("Op4KyvPos")};
+    for (std::uint32_t id : proxies)
+        mController->SetParamValue(kSourceEditor, id, ParamValue(0.f));
+    mController->SetParamValue(kSourceEditor, target, ParamValue(0.6f));
+    EXPECT_FLOAT_EQ(Value(proxies[0]), 0.6f);
+
+    mController->SetParamValue(kSourceEditor, selector, ParamValue(0.5f));
+    EXPECT_FLOAT_EQ(Value(proxies[2]), 0.6f); // the new proxy takes the target's value
+    mController->SetParamValue(kSourceEditor, target, ParamValue(0.3f));
+    EXPECT_FLOAT_EQ(Value(proxies[2]), 0.3f);
+    EXPECT_FLOAT_EQ(Value(proxies[0]), 0.6f);
+    mController->SetParamValue(kSourceEditor, proxies[2], ParamValue(0.8f));
+    EXPECT_FLOAT_EQ(Value(target), 0.8f);
+    mController->SetParamValue(kSourceEditor, proxies[1], ParamValue(0.1f));
+    EXPECT_FLOAT_EQ(Value(target), 0.8f); // unselected proxies change nothing
+    mController->SetParamValue(kSourceEditor, selector, ParamValue(1.f));
+    EXPECT_FLOAT_EQ(Value(proxies[3]), 0.8f); // the last proxy, not past it
+}
+
+TEST_F(ParamActionsTest, BrokenSwappersFailWithTheirMessage)
+{
+    const std::string proxies = R"(<proxy_param title="Op1KyvPos"/><proxy_param title="Op2KyvPos"/>)";
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(<discrete_param_swapper selector_param="Nope" target_param="Op5KyvPos"/>)",
+         "[DISCRETE PARAM SWAPPER] Selector: Unknown Param ID: Nope"},
+        {R"(<discrete_param_swapper selector_param="Op 1 Amp Mod Sens" target_param="Nope"/>)",
+         "[DISCRETE PARAM SWAPPER] Target: Unknown Param ID: ("},
+        {R"(<discrete_param_swapper selector_param="Op 1 Amp Mod Sens" target_param="Op5KyvPos">)" + proxies +
+             R"(<proxy_param title="Nope"/></discrete_param_swapper>)",
+         "[DISCRETE PARAM SWAPPER]  One of the Proxy Params ID undefined"},
+        {R"(<discrete_param_swapper selector_param="Op 1 Amp Mod Sens" target_param="Op5KyvPos">)" + proxies +
+             "</discrete_param_swapper>",
+         "[DISCRETE PARAM SWAPPER] You should specify as much proxy_param (2) as items number in selector_param (4)"},
+        {R"(<discrete_param_swapper selector_param="Op 1 Amp Mod Sens" target_param="Op5KyvPos">)" + proxies +
+             R"(<proxy_param title="Op3KyvPos"/><proxy_param title="Feedback"/></discrete_param_swapper>)",
+         "ParamForcer (discrete_param_swapper) : Only one param should be vst"},
+    };
+    for (const auto& [body, message] : cases)
+    {
+        const std::string error = BodyError("<rootnode>" + body + "</rootnode>");
+        EXPECT_EQ(error.substr(0, message.size()), message) << body;
+    }
+}
+
 } // namespace
