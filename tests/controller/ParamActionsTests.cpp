@@ -614,4 +614,57 @@ TEST_F(ParamActionsTest, BrokenSwappersFailWithTheirMessage)
     }
 }
 
+TEST_F(ParamActionsTest, CustomablePresetWritesStepsAndFollowsHandEdits)
+{
+    // Four steps: presets 0 to 2, then the custom step.
+    mController->Load(Write("custom_actions.xml", R"(<rootnode>
+  <customablepresetparam>
+    <preset_param name="Op 1 Amp Mod Sens"/>
+    <param name="Op1KyvPos"/><param name="Op2KyvPos"/>
+    <lock_param name="Op3KyvPos"/>
+    <preset values="0.1,,0.2,"/>
+    <preset><value value="0.3"/><value value="0.4"/></preset>
+    <preset values="0.5,0.6"/>
+  </customablepresetparam>
+</rootnode>)"));
+    const std::uint32_t selector = Id("Op 1 Amp Mod Sens");
+    const std::uint32_t a = Id("Op1KyvPos");
+    const std::uint32_t b = Id("Op2KyvPos");
+    mController->SetParamValue(kSourceEditor, selector, ParamValue(0.5f));
+    EXPECT_FLOAT_EQ(Value(a), 0.5f);
+    EXPECT_FLOAT_EQ(Value(b), 0.6f);
+    mController->SetParamValue(kSourceEditor, selector, ParamValue(0.f));
+    EXPECT_FLOAT_EQ(Value(a), 0.1f);
+    EXPECT_FLOAT_EQ(Value(b), 0.2f);
+    // A hand edit remembers the values and selects the custom step, keeping them.
+    mController->SetParamValue(kSourceEditor, a, ParamValue(0.9f));
+    EXPECT_FLOAT_EQ(Value(selector), 1.f);
+    EXPECT_FLOAT_EQ(Value(a), 0.9f);
+    EXPECT_FLOAT_EQ(Value(b), 0.2f);
+    // Locked: the selector writes nothing.
+    mController->SetParamValue(kSourceEditor, Id("Op3KyvPos"), ParamValue(0.5f));
+    mController->SetParamValue(kSourceEditor, selector, ParamValue(0.3f));
+    EXPECT_FLOAT_EQ(Value(a), 0.9f);
+}
+
+TEST_F(ParamActionsTest, BrokenCustomablePresetsFailWithTheirMessage)
+{
+    const std::string head =
+        R"(<customablepresetparam><preset_param name="Op 1 Amp Mod Sens"/><param name="Op1KyvPos"/>)";
+    const std::pair<std::string, std::string> cases[] = {
+        {"<customablepresetparam/>", "[CustomablePresetParam] should declare one preset_param node"},
+        {head + R"(<preset values="0.1,0.2"/></customablepresetparam>)",
+         "[CustomablePresetParam] not enough or too many values given in preset node"},
+        {head + R"(<preset values="0.1"/></customablepresetparam>)",
+         "[CustomablePresetParam] not enough preset nodes were given"},
+        {R"(<customablepresetparam><preset_param name="Op1KyvPos"/></customablepresetparam>)",
+         "[CustomablePresetParam] preset param must be discrete"},
+    };
+    for (const auto& [body, message] : cases)
+    {
+        const std::string error = BodyError("<rootnode>" + body + "</rootnode>");
+        EXPECT_EQ(error.substr(0, message.size()), message) << body;
+    }
+}
+
 } // namespace

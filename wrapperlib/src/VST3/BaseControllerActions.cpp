@@ -4,6 +4,7 @@
 
 #include "actions/ActionBuildContext.h"
 #include "actions/ActionFileParsingHelper.h"
+#include "actions/CustomablePresetParam.h"
 #include "actions/DiscreteParamSwapper.h"
 #include "actions/LocalPresetReseter.h"
 #include "actions/ModMatrixManager.h"
@@ -33,7 +34,7 @@ std::string Prefixed(const ActionBuildContext& inContext, const std::string& inM
 // Elements whose behaviour classes are not part of the plug-in yet: kept as records.
 bool IsRecordedAction(std::string_view inName)
 {
-    static constexpr std::string_view kNames[] = {"xml_data_loader", "param_splitter", "customablepresetparam"};
+    static constexpr std::string_view kNames[] = {"xml_data_loader", "param_splitter"};
     return std::find(std::begin(kNames), std::end(kNames), inName) != std::end(kNames);
 }
 
@@ -118,7 +119,9 @@ void BaseController::ParseActionNodes(const SlotData& inSlotData, const XmlNode*
         const std::string name(XmlName(child));
         if (name == "constants")
             continue;
-        if (name == "discrete_param_swapper")
+        if (name == "customablepresetparam")
+            actions.mActions.push_back(CustomablePresetParam::Create(child, ioContext));
+        else if (name == "discrete_param_swapper")
             actions.mActions.push_back(DiscreteParamSwapper::Create(child, name, ioContext));
         else if (name == "local_preset_reseter")
             actions.mActions.push_back(LocalPresetReseter::Create(child, name, ioContext));
