@@ -2,6 +2,9 @@
 // so that preference and state files never touch the user's own.
 #pragma once
 
+#include "basictools/Log.h"
+
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,5 +28,40 @@ void KeepModuleLoaded();
 // the module at exit, which loses that registry; leak checking of the module's
 // instances is done in process.
 std::vector<std::string> HostEnvironment();
+
+// Collects the log lines written while it is installed.
+class LogCapture : public CLog::Output
+{
+public:
+    LogCapture()
+    {
+        CLog* log = CLog::GetInstance();
+        log->SetLogInRelease(true, false);
+        log->SetCategoryLevel("description", kLogInfo);
+        log->SetOutputListener(this);
+    }
+    ~LogCapture() override
+    {
+        CLog::GetInstance()->SetOutputListener(nullptr);
+        CLog::GetInstance()->SetLogInRelease(false, false);
+    }
+    void Write(const std::string& inLine) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLines.push_back(inLine);
+    }
+    bool Contains(const std::string& inText)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (const std::string& line : mLines)
+            if (line.find(inText) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<std::string> mLines;
+};
 
 } // namespace controllertest

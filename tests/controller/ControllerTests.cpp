@@ -179,40 +179,7 @@ TEST_F(ControllerTest, SecondInitializeDependsOnTheHost)
     }
 }
 
-// Collects the log lines written while it is installed.
-class LogCapture : public CLog::Output
-{
-public:
-    LogCapture()
-    {
-        CLog* log = CLog::GetInstance();
-        log->SetLogInRelease(true, false);
-        log->SetCategoryLevel("description", kLogInfo);
-        log->SetOutputListener(this);
-    }
-    ~LogCapture() override
-    {
-        CLog::GetInstance()->SetOutputListener(nullptr);
-        CLog::GetInstance()->SetLogInRelease(false, false);
-    }
-    void Write(const std::string& inLine) override
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mLines.push_back(inLine);
-    }
-    bool Contains(const std::string& inText)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (const std::string& line : mLines)
-            if (line.find(inText) != std::string::npos)
-                return true;
-        return false;
-    }
-
-private:
-    std::mutex mMutex;
-    std::vector<std::string> mLines;
-};
+using controllertest::LogCapture;
 
 TEST_F(ControllerTest, UnreadableDescriptionFailsInitializeAndTheHostGoesOn)
 {

@@ -20,16 +20,7 @@ using namespace Vorlake::WrapperLib;
 namespace
 {
 
-class ActionsController : public editstest::EngineLessController
-{
-public:
-    // Reads an actions file as slot 0's.
-    void Load(const std::string& inPath)
-    {
-        mActionsXML = inPath;
-        LoadActionsXml(GetSlotData(0), "KYV V");
-    }
-};
+using editstest::ActionsController;
 
 class ActionsTest : public ::testing::Test
 {
@@ -142,13 +133,13 @@ TEST_F(ActionsTest, IncludedFilesAreReadBesideTheActionsFile)
   <poly_limiter/>
   <xmlfile_actions filename="missing.xml"/>
   <xmlfile_actions filename="included.xml"/>
-  <param_reseter/>
+  <xml_data_loader/>
 </rootnode>)"));
     SlotActions& actions = mController->GetSlotActions(0);
     // A missing include is skipped; the second limiter is discarded.
     ASSERT_EQ(actions.mActions.size(), 2u);
     EXPECT_EQ(actions.mActions[0]->GetKind(), "param_forcer");
-    EXPECT_EQ(actions.mActions[1]->GetKind(), "param_reseter");
+    EXPECT_EQ(actions.mActions[1]->GetKind(), "xml_data_loader");
     ASSERT_NE(actions.mPolyLimiter, nullptr);
     const std::uint32_t feedback = Id("Feedback");
     mController->SetParamValue(2, feedback, ParamValue(0.f));

@@ -7,6 +7,7 @@
 #include "controller/gui/KYVController.h"
 
 #include <memory>
+#include <string>
 
 namespace editstest
 {
@@ -20,6 +21,17 @@ public:
         InitResourceFiles("KYV V");
     }
     std::unique_ptr<Vorlake::WrapperLib::IEngineHost> CreateEngineHost() override { return nullptr; }
+};
+
+class ActionsController : public EngineLessController
+{
+public:
+    // Reads an actions file as slot 0's.
+    void Load(const std::string& inPath)
+    {
+        mActionsXML = inPath;
+        LoadActionsXml(GetSlotData(0), "KYV V");
+    }
 };
 
 } // namespace editstest

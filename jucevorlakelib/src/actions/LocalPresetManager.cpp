@@ -257,8 +257,7 @@ void LocalPresetManager::SetPresetsPath(const std::string& inBaseDirectory, cons
 {
     if (inRelativePath.empty())
         KYV_THROW("Local Preset Manager : The preset path is empty.");
-    mPresetPath = inShared ? fs::path(GetSharedFolder()) / inFolderName / inRelativePath
-                           : fs::path(inBaseDirectory) / "resources" / inRelativePath;
+    mPresetPath = LocatePresetsFolder(inBaseDirectory, inRelativePath, inShared, inFolderName);
     std::error_code error;
     fs::create_directories(mPresetPath / "Factory", error);
     fs::create_directories(mPresetPath / "User", error);
@@ -350,6 +349,31 @@ std::string LocalPresetManager::GetCurrentPresetName(std::uint64_t inTarget) con
 }
 
 // -- Files ---------------------------------------------------------------------------------
+
+fs::path LocalPresetManager::LocatePresetsFolder(const std::string& inBaseDirectory, const std::string& inRelativePath,
+                                                 bool inShared, const std::string& inFolderName)
+{
+    return inShared ? fs::path(GetSharedFolder()) / inFolderName / inRelativePath
+                    : fs::path(inBaseDirectory) / "resources" / inRelativePath;
+}
+
+LocalPresetManager::ValuesRead LocalPresetManager::ReadParamValues(const std::string& inPath,
+                                                                   std::vector<float>& outValues)
+{
+    XmlRapidDocument document;
+    std::string text;
+    const XmlNode* root = LoadXmlRootNode(fs::path(inPath), document, text);
+    if (root == nullptr)
+        return ValuesRead::kCouldNotOpen;
+    for (const XmlNode* param = root->first_node("param"); param != nullptr; param = param->next_sibling("param"))
+    {
+        const XmlAttribute* value = FindXmlAttribute(param, "value");
+        if (value == nullptr)
+            return ValuesRead::kMissingValue;
+        outValues.push_back(std::strtof(std::string(XmlValue(value)).c_str(), nullptr));
+    }
+    return ValuesRead::kRead;
+}
 
 XmlNode* LocalPresetManager::OpenPreset(const std::string& inPath, XmlRapidDocument& ioDocument, std::string& ioText)
 {

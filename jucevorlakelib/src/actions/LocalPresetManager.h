@@ -89,6 +89,19 @@ public:
     void SetPresetsPath(const std::string& inBaseDirectory, const std::string& inRelativePath, bool inShared,
                         const std::string& inFolderName);
     void ScanPresets();
+    // The folder of local presets: the shared folder's instrument folder when
+    // shared, else the "resources" folder beside the base directory.
+    static std::filesystem::path LocatePresetsFolder(const std::string& inBaseDirectory,
+                                                     const std::string& inRelativePath, bool inShared,
+                                                     const std::string& inFolderName);
+    // The "value" of every "param" of a preset file's "rootnode", in order.
+    enum class ValuesRead
+    {
+        kRead,
+        kCouldNotOpen,
+        kMissingValue,
+    };
+    static ValuesRead ReadParamValues(const std::string& inPath, std::vector<float>& outValues);
     std::string GetPresetNameFromIdx(std::uint64_t inIndex);
     std::string GetPresetPathFromIdx(std::uint64_t inIndex);
     const std::vector<std::string>& GetFactoryPresets() const { return mFactoryPresets; }

@@ -197,6 +197,7 @@ public:
     void SetValue(ParamValue&& inValue, std::uint32_t inOrigin, int inNotifyMode);
 
     const std::string& GetUnit() const { return mUnit; }
+    void SetUnit(const std::string& inUnit) { mUnit = inUnit; }
     const ItemList& GetItemList() const { return *mItemList; }
     bool HasPendingChange() const { return mChanged; }
 

@@ -275,6 +275,7 @@ public:
     const ParamDescriptor& GetDescriptorOfId(std::uint32_t inParamId) const;
     bool SetParamTitle(std::uint32_t inParamId, const std::string& inTitle);
     bool SetParamDefaultValue(std::uint32_t inParamId, float inValue);
+    bool SetParamUnit(std::uint32_t inParamId, const std::string& inUnit);
     bool HasParam(const std::string& inName, std::uint32_t inInstrumentId) const;
     bool GetParamFlag10(const std::string& inName, std::uint32_t inInstrumentId, float& outDefault) const;
     bool GetParamFlag0(const std::string& inName, std::uint32_t inInstrumentId, float& outDefault) const;
@@ -622,6 +623,8 @@ public:
     // Hooks of the preset manager: preset load in progress, and marking the current preset modified.
     virtual bool IsPresetLoading() const { return mPresetLoading.load(); }
     void SetPresetLoading(bool inLoading) { mPresetLoading.store(inLoading); }
+    // A host state or preset data is being applied.
+    bool IsApplyingState() const { return mSettingStateFromPresetData.load(); }
     virtual void MarkPresetModified(std::uint32_t /*inParamId*/, std::uint32_t /*inSlot*/, std::int32_t /*inSingleId*/)
     {
     }

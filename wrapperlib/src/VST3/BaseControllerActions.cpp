@@ -3,7 +3,15 @@
 #include "VST3/BaseController.h"
 
 #include "actions/ActionBuildContext.h"
+#include "actions/ActionFileParsingHelper.h"
+#include "actions/CustomablePresetParam.h"
+#include "actions/DiscreteParamSwapper.h"
+#include "actions/LocalPresetReseter.h"
+#include "actions/ModMatrixManager.h"
 #include "actions/ParamForcer.h"
+#include "actions/ParamInfoModifier.h"
+#include "actions/ParamLinked.h"
+#include "actions/ParamReseter.h"
 #include "actions/ProxyParam.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -11,7 +19,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 
 namespace Vorlake::WrapperLib
@@ -24,27 +31,10 @@ std::string Prefixed(const ActionBuildContext& inContext, const std::string& inM
     return inContext.mDescription.empty() ? inMessage : inContext.mDescription + ": " + inMessage;
 }
 
-// The constants of a "constants" element: each child's "name" and "value" attributes.
-void ParseActionConstants(const XmlNode* inRoot, ActionBuildContext& ioContext)
-{
-    for (const XmlNode* constants = inRoot->first_node("constants"); constants != nullptr;
-         constants = constants->next_sibling("constants"))
-        for (const XmlNode* child = constants->first_node(); child != nullptr; child = child->next_sibling())
-        {
-            const XmlAttribute* name = FindXmlAttribute(child, "name");
-            const XmlAttribute* value = FindXmlAttribute(child, "value");
-            if (name != nullptr && value != nullptr)
-                ioContext.mConstants[std::string(XmlValue(name))] = std::string(XmlValue(value));
-        }
-}
-
 // Elements whose behaviour classes are not part of the plug-in yet: kept as records.
 bool IsRecordedAction(std::string_view inName)
 {
-    static constexpr std::string_view kNames[] = {
-        "param_info_modifier",    "param_reseter",    "param_reseter_onload",
-        "local_preset_reseter",   "modmatrixmanager", "xml_data_loader",
-        "discrete_param_swapper", "param_splitter",   "customablepresetparam"};
+    static constexpr std::string_view kNames[] = {"xml_data_loader", "param_splitter"};
     return std::find(std::begin(kNames), std::end(kNames), inName) != std::end(kNames);
 }
 
@@ -81,6 +71,7 @@ void BaseController::LoadActionsXml(const SlotData& inSlotData, const std::strin
             KYV_THROW("Node (", "rootnode", ") required not defined ");
 
         ActionBuildContext context;
+        ActionFileParsingHelper::FileChainGuard guard(context, path);
         context.mController = this;
         context.mSlot = slot;
         context.mInstrumentId = inSlotData.mRecord != nullptr ? inSlotData.mRecord->mInstrumentId : 0;
@@ -90,18 +81,20 @@ void BaseController::LoadActionsXml(const SlotData& inSlotData, const std::strin
             const auto [id, found] = FindSlotParamIdByName(instrument, slot, inName);
             return found ? static_cast<std::int64_t>(id) : -1;
         };
-        long long version = 1;
+        double version = 1.;
         if (const XmlAttribute* attribute = FindXmlAttribute(root, "syntax_version"))
         {
             const std::string value(XmlValue(attribute));
-            version = std::strtoll(value.c_str(), nullptr, 10);
+            version = context.EvaluateNumber(value);
             if (version > INT_MAX)
                 KYV_THROW("attribute ", "syntax_version", " too big: ", value, " (max ", INT_MAX, ")");
         }
-        context.mSyntaxAboveOne = version > 1;
+        context.mSyntaxVersion = static_cast<int>(version);
+        context.mSyntaxAboveOne = context.mSyntaxVersion >= 2;
 
-        ParseActionConstants(root, context);
-        ParseActionNodes(inSlotData, root, context, std::filesystem::path(path).parent_path().string());
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        ActionFileParsingHelper::ParseActionConstants(root, context, folder);
+        ParseActionNodes(inSlotData, root, context, folder);
     }
     catch (const std::exception& error)
     {
@@ -126,12 +119,29 @@ void BaseController::ParseActionNodes(const SlotData& inSlotData, const XmlNode*
         const std::string name(XmlName(child));
         if (name == "constants")
             continue;
-        if (name == "param_forcer")
+        if (name == "customablepresetparam")
+            actions.mActions.push_back(CustomablePresetParam::Create(child, ioContext));
+        else if (name == "discrete_param_swapper")
+            actions.mActions.push_back(DiscreteParamSwapper::Create(child, name, ioContext));
+        else if (name == "local_preset_reseter")
+            actions.mActions.push_back(LocalPresetReseter::Create(child, name, ioContext));
+        else if (name == "param_info_modifier")
+            actions.mActions.push_back(ParamInfoModifier::Create(child, ioContext));
+        else if (name == "modmatrixmanager")
+            actions.mActions.push_back(ModMatrixManager::Create(child, ioContext));
+        else if (name == "param_reseter")
+            actions.mActions.push_back(ParamReseter::Create(child, name, ioContext));
+        else if (name == "param_reseter_onload")
+            actions.mActions.push_back(ParamReseterOnLoad::Create(child, name, ioContext));
+        else if (name == "param_linked")
+        {
+            if (std::unique_ptr<ParamLinked> linked = ParamLinked::Create(child, name, ioContext))
+                actions.mLinkedParams.push_back(std::move(linked));
+        }
+        else if (name == "param_forcer")
             actions.mActions.push_back(ParamForcer::Create(child, ioContext));
         else if (name == "proxy_param")
             actions.mActions.push_back(ProxyParam::Create(child, ioContext));
-        else if (name == "param_linked")
-            actions.mLinkedParams.push_back(std::make_unique<RecordedSlotAction>(name));
         else if (name == "preset_parameters_lock")
             actions.mParamLocks.push_back(std::make_unique<RecordedSlotAction>(name));
         else if (name == "samplesmanager")
@@ -157,12 +167,13 @@ void BaseController::ParseActionNodes(const SlotData& inSlotData, const XmlNode*
                 CLog::Write("description", kLogError, "[XML] Could not get file: ", file);
                 continue;
             }
+            ActionFileParsingHelper::FileChainGuard guard(ioContext, file);
             XmlRapidDocument document;
             std::string text;
             const XmlNode* root = LoadXmlRootNode(file, document, text);
             if (root == nullptr)
                 KYV_THROW(Prefixed(ioContext, "Node (rootnode) required not defined "));
-            ParseActionConstants(root, ioContext);
+            ActionFileParsingHelper::ParseActionConstants(root, ioContext, inBaseFolder);
             ParseActionNodes(inSlotData, root, ioContext, inBaseFolder);
         }
         else if (std::unique_ptr<ISlotAction> action = CreateProductAction(child, ioContext))

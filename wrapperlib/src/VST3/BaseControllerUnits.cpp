@@ -194,6 +194,15 @@ bool BaseController::SetParamTitle(std::uint32_t inParamId, const std::string& i
     return true;
 }
 
+bool BaseController::SetParamUnit(std::uint32_t inParamId, const std::string& inUnit)
+{
+    BaseParameter* param = FindParamInSlot(inParamId);
+    if (param == nullptr)
+        return false;
+    param->SetUnit(inUnit);
+    return true;
+}
+
 bool BaseController::SetParamDefaultValue(std::uint32_t inParamId, float inValue)
 {
     BaseParameter* param = FindParamInSlot(inParamId);

@@ -3,10 +3,13 @@
 // instrument and the controller that owns it.
 #pragma once
 
+#include "basictools/math/mapping/ArithmeticExpression.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace Vorlake::WrapperLib
 {
@@ -21,10 +24,31 @@ struct ActionBuildContext
     std::string mResourceFolder;
     // Prefixes error messages when not empty (the file being read).
     std::string mDescription;
+    int mSyntaxVersion = 1;
     bool mSyntaxAboveOne = false;
+    // Text constants (ordered, for the in-place replacement of syntax 1) and
+    // number constants of the file and everything it includes.
     std::map<std::string, std::string> mConstants;
+    ConstantTable mNumberConstants;
+    // The files being read, outermost first: an include that is already in
+    // the chain would never end.
+    std::vector<std::string> mFileChain;
     // A parameter name of the slot's instrument to its id; -1 when unknown.
     std::function<std::int64_t(const std::string&)> mResolveParamId;
+
+    // A text attribute with the text constants substituted ("${name}" under
+    // syntax 2, bare names under syntax 1).
+    std::string ExpandText(const std::string& inText) const;
+    // A number attribute: an arithmetic expression over the number constants.
+    double EvaluateNumber(const std::string& inText) const;
+    // The id of a parameter name after substitution; -1 when unknown.
+    std::int64_t ResolveParam(const std::string& inName) const;
+    // As ResolveParam, but an unknown name fails with the attribute and the name.
+    std::uint32_t ResolveRequiredParam(const std::string& inOwner, const std::string& inAttribute,
+                                       const std::string& inName) const;
+
+    void AddDoubleConstant(const std::string& inName, double inValue, bool inIgnoreIfExists);
+    void AddStringConstant(const std::string& inName, const std::string& inValue, bool inIgnoreIfExists);
 };
 
 } // namespace Vorlake::WrapperLib
