@@ -4,7 +4,10 @@
 
 #include "actions/ActionBuildContext.h"
 #include "actions/ParamForcer.h"
+#include "actions/ParamSplitter.h"
+#include "actions/PresetParametersLock.h"
 #include "actions/ProxyParam.h"
+#include "actions/XMLDataLoader.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -41,10 +44,9 @@ void ParseActionConstants(const XmlNode* inRoot, ActionBuildContext& ioContext)
 // Elements whose behaviour classes are not part of the plug-in yet: kept as records.
 bool IsRecordedAction(std::string_view inName)
 {
-    static constexpr std::string_view kNames[] = {
-        "param_info_modifier",    "param_reseter",    "param_reseter_onload",
-        "local_preset_reseter",   "modmatrixmanager", "xml_data_loader",
-        "discrete_param_swapper", "param_splitter",   "customablepresetparam"};
+    static constexpr std::string_view kNames[] = {"param_info_modifier",  "param_reseter",    "param_reseter_onload",
+                                                  "local_preset_reseter", "modmatrixmanager", "discrete_param_swapper",
+                                                  "customablepresetparam"};
     return std::find(std::begin(kNames), std::end(kNames), inName) != std::end(kNames);
 }
 
@@ -130,10 +132,14 @@ void BaseController::ParseActionNodes(const SlotData& inSlotData, const XmlNode*
             actions.mActions.push_back(ParamForcer::Create(child, ioContext));
         else if (name == "proxy_param")
             actions.mActions.push_back(ProxyParam::Create(child, ioContext));
+        else if (name == "param_splitter")
+            actions.mActions.push_back(ParamSplitter::Create(child, ioContext));
+        else if (name == "xml_data_loader")
+            actions.mActions.push_back(XMLDataLoader::Create(child, ioContext));
         else if (name == "param_linked")
             actions.mLinkedParams.push_back(std::make_unique<RecordedSlotAction>(name));
         else if (name == "preset_parameters_lock")
-            actions.mParamLocks.push_back(std::make_unique<RecordedSlotAction>(name));
+            actions.mParamLocks.push_back(PresetParametersLock::Create(child, ioContext));
         else if (name == "samplesmanager")
             actions.mSamplesManager = std::make_unique<RecordedSlotAction>(name);
         else if (name == "poly_limiter")
