@@ -3,6 +3,7 @@
 #include "VST3/BaseController.h"
 
 #include "actions/ActionBuildContext.h"
+#include "actions/EngineCacheAction.h"
 #include "actions/ParamForcer.h"
 #include "actions/ParamSplitter.h"
 #include "actions/PresetParametersLock.h"
@@ -149,7 +150,7 @@ void BaseController::ParseActionNodes(const SlotData& inSlotData, const XmlNode*
                 actions.mPolyLimiter = std::make_unique<RecordedSlotAction>(name);
         }
         else if (name == "engine_cache")
-            actions.mEngineCache = std::make_unique<RecordedSlotAction>(name);
+            actions.mEngineCache = EngineCacheAction::Create(child);
         else if (IsRecordedAction(name))
             actions.mActions.push_back(std::make_unique<RecordedSlotAction>(name));
         else if (name == "xmlfile_actions")
