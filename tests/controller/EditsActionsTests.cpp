@@ -81,7 +81,7 @@ TEST_F(ActionsTest, ForcerHoldsItsParametersAndProxyKeepsThemEqual)
     <multiple_params param=")" + cpu + R"("/>
   </proxy_param>
   <poly_limiter/>
-  <engine_cache/>
+  <engine_cache max_count="4"/>
 </rootnode>)"));
     SlotActions& actions = mController->GetSlotActions(0);
     ASSERT_EQ(actions.mActions.size(), 2u);

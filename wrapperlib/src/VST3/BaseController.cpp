@@ -11,6 +11,8 @@
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VorlakeProcessor/ContentLoader.h"
+#include "VorlakeProcessor/PlugInsManager.h"
+#include "actions/EngineCacheAction.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/LogConf.h"
@@ -560,6 +562,13 @@ bool BaseController::InitProcessing()
                     " (Vorlake::WrapperLib::BaseController::InitProcessing)");
         return false;
     }
+    // Slot 0's engine-cache settings configure the host once its engines exist.
+    if (const auto* cache = dynamic_cast<const EngineCacheAction*>(mSlotActions[0].mEngineCache.get()))
+        if (PlugInsManager* manager = mEngineHost->FindPlugInsManager())
+        {
+            manager->ApplyEngineCacheSettings(cache->GetSettings());
+            manager->InitEngineCache();
+        }
     mPerformanceManager->AddMeasure(
         "Audio Engine Creation", "ms",
         std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count());

@@ -6,13 +6,17 @@
 #include "actions/ActionFileParsingHelper.h"
 #include "actions/CustomablePresetParam.h"
 #include "actions/DiscreteParamSwapper.h"
+#include "actions/EngineCacheAction.h"
 #include "actions/LocalPresetReseter.h"
 #include "actions/ModMatrixManager.h"
 #include "actions/ParamForcer.h"
 #include "actions/ParamInfoModifier.h"
 #include "actions/ParamLinked.h"
 #include "actions/ParamReseter.h"
+#include "actions/ParamSplitter.h"
+#include "actions/PresetParametersLock.h"
 #include "actions/ProxyParam.h"
+#include "actions/XMLDataLoader.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -31,12 +35,6 @@ std::string Prefixed(const ActionBuildContext& inContext, const std::string& inM
     return inContext.mDescription.empty() ? inMessage : inContext.mDescription + ": " + inMessage;
 }
 
-// Elements whose behaviour classes are not part of the plug-in yet: kept as records.
-bool IsRecordedAction(std::string_view inName)
-{
-    static constexpr std::string_view kNames[] = {"xml_data_loader", "param_splitter"};
-    return std::find(std::begin(kNames), std::end(kNames), inName) != std::end(kNames);
-}
 
 } // namespace
 
@@ -142,8 +140,12 @@ void BaseController::ParseActionNodes(const SlotData& inSlotData, const XmlNode*
             actions.mActions.push_back(ParamForcer::Create(child, ioContext));
         else if (name == "proxy_param")
             actions.mActions.push_back(ProxyParam::Create(child, ioContext));
+        else if (name == "param_splitter")
+            actions.mActions.push_back(ParamSplitter::Create(child, ioContext));
+        else if (name == "xml_data_loader")
+            actions.mActions.push_back(XMLDataLoader::Create(child, ioContext));
         else if (name == "preset_parameters_lock")
-            actions.mParamLocks.push_back(std::make_unique<RecordedSlotAction>(name));
+            actions.mParamLocks.push_back(PresetParametersLock::Create(child, ioContext));
         else if (name == "samplesmanager")
             actions.mSamplesManager = std::make_unique<RecordedSlotAction>(name);
         else if (name == "poly_limiter")
@@ -153,9 +155,7 @@ void BaseController::ParseActionNodes(const SlotData& inSlotData, const XmlNode*
                 actions.mPolyLimiter = std::make_unique<RecordedSlotAction>(name);
         }
         else if (name == "engine_cache")
-            actions.mEngineCache = std::make_unique<RecordedSlotAction>(name);
-        else if (IsRecordedAction(name))
-            actions.mActions.push_back(std::make_unique<RecordedSlotAction>(name));
+            actions.mEngineCache = EngineCacheAction::Create(child);
         else if (name == "xmlfile_actions")
         {
             const XmlAttribute* attribute = FindXmlAttribute(child, "filename");

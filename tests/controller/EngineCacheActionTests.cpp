@@ -1,0 +1,59 @@
+// Slot 0's engine_cache settings reach the engine host when processing is set up.
+#include "ControllerTestSupport.h"
+
+#include "VST3/BaseController.h"
+#include "VST3/EngineHost.h"
+#include "VorlakeProcessor/PlugInsManager.h"
+#include "actions/EngineCacheAction.h"
+#include "basictools/Resources.h"
+#include "controller/gui/KYVController.h"
+#include "platform/vst3/hostclasses.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace Steinberg;
+using namespace Vorlake::WrapperLib;
+
+namespace
+{
+
+class CacheController : public Vorlake::KYV::KYVController
+{
+public:
+    explicit CacheController(const std::string& inActions)
+    {
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
+        InitResourceFiles("KYV V");
+        mActionsXML = inActions;
+    }
+    EngineHost& Engines() { return *dynamic_cast<EngineHost*>(GetEngineHost()); }
+};
+
+TEST(EngineCacheAction, SlotZeroSettingsConfigureTheEngineHost)
+{
+    const std::string folder = controllertest::IsolatedHome() + "/cache";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/KYV V_actions.xml";
+    std::ofstream(path) << R"(<rootnode>
+  <engine_cache max_count="2" smooth_transition="true" wait_for_async_load="1"/>
+  <engine_cache max_count="7" smooth_transition="true" transition_kind="play_both"/>
+</rootnode>)";
+    auto host = owned(new Vst::HostApplication("Test Host"));
+    auto controller = owned(new CacheController(path));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    // The later element replaced the earlier one.
+    const auto* action = dynamic_cast<const EngineCacheAction*>(controller->GetSlotActions(0).mEngineCache.get());
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetSettings().mMaxCount, 7u);
+    PlugInsManager* manager = controller->Engines().FindPlugInsManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetCapacity(), 7u);
+    EXPECT_EQ(manager->GetTransitionKind(), kPresetTransitionPlayBoth);
+    EXPECT_FALSE(manager->GetWaitForAsyncLoad());
+    controller->terminate();
+}
+
+} // namespace

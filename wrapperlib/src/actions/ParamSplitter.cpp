@@ -1,0 +1,257 @@
+#include "actions/ParamSplitter.h"
+
+#include "VST3/BaseController.h"
+#include "actions/ActionBuildContext.h"
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/StringUtils.h"
+#include "basictools/math/mapping/ArithmeticExpression.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vorlake::WrapperLib
+{
+namespace
+{
+
+// An attribute's text with the file's constants substituted.
+std::string ActionText(const XmlNode* inElement, const char* inName, const ActionBuildContext& inContext,
+                       bool inRequired)
+{
+    const XmlAttribute* attribute = FindXmlAttribute(inElement, inName);
+    if (attribute == nullptr)
+    {
+        if (inRequired)
+            KYV_THROW("Attribute (", inName, ") required not defined");
+        return {};
+    }
+    const std::string text(XmlValue(attribute));
+    if (inContext.mSyntaxAboveOne)
+        return ExpandStringConstants(text, inContext.mConstants);
+    const auto found = inContext.mConstants.find(text);
+    return found != inContext.mConstants.end() ? found->second : text;
+}
+
+std::uint32_t IndexOf(float inValue, std::size_t inCount)
+{
+    if (inCount == 0)
+        return 0;
+    const double index = std::trunc(static_cast<double>(inCount) * static_cast<double>(inValue));
+    return static_cast<std::uint32_t>(std::clamp(index, 0.0, static_cast<double>(inCount - 1)));
+}
+
+const std::string kInverse = "INV";
+
+} // namespace
+
+std::map<std::string, double> ParamSplitter::BitPattern::VariablesOf(std::uint32_t inIndex) const
+{
+    std::map<std::string, double> variables;
+    for (const auto& [name, range] : mVariables)
+    {
+        const int width = range.second - range.first;
+        const std::uint64_t bits = (static_cast<std::uint64_t>(inIndex) >> range.first) & ((1ull << width) - 1);
+        variables[std::string("_") + name + "_"] = static_cast<double>(bits);
+    }
+    return variables;
+}
+
+ParamSplitter::BitPattern ParamSplitter::ParseBitPattern(const std::string& inText)
+{
+    if (inText.size() > 32)
+        KYV_THROW("[param_splitter] bit_pattern is too long: ", inText);
+    BitPattern pattern;
+    int bit = static_cast<int>(inText.size());
+    for (const char c : inText)
+    {
+        --bit;
+        if (c == '0' || c == '1')
+        {
+            pattern.mMask |= 1u << bit;
+            if (c == '1')
+                pattern.mValue |= 1u << bit;
+        }
+        else if (c != '?')
+        {
+            const auto found = pattern.mVariables.find(c);
+            if (found == pattern.mVariables.end())
+                pattern.mVariables[c] = {bit, bit + 1};
+            else if (found->second.first == bit + 1)
+                found->second.first = bit;
+            else
+                KYV_THROW("[param_splitter] pattern for variable ", std::string(1, c), " is not continguous: ", inText);
+        }
+    }
+    return pattern;
+}
+
+std::unique_ptr<ParamSplitter> ParamSplitter::Create(const XmlNode* inElement, ActionBuildContext& ioContext)
+{
+    BaseController& controller = *ioContext.mController;
+    const std::string sourceName = ActionText(inElement, "param", ioContext, true);
+    const std::int64_t source = ioContext.mResolveParamId ? ioContext.mResolveParamId(sourceName) : -1;
+    if (source < 0)
+        KYV_THROW("[param_splitter] source param not found");
+    const BaseParameter* sourceParam = controller.FindParamInSlot(static_cast<std::uint32_t>(source));
+    if (sourceParam == nullptr || !sourceParam->IsList())
+        KYV_THROW("[param_splitter] source param must be discrete: ", sourceName);
+
+    std::vector<SplitCase> cases;
+    for (const XmlNode* child = inElement->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string name(XmlName(child));
+        if (name != "case")
+            KYV_THROW("[param_splitter] unknown node '", name, "'");
+        SplitCase entry;
+        const std::string patternText = ActionText(child, "bit_pattern", ioContext, true);
+        const std::string destination = ActionText(child, "param", ioContext, true);
+        entry.mExpression = ActionText(child, "value", ioContext, true);
+        const std::string merge = ActionText(child, "merge", ioContext, false);
+        if (!merge.empty() && merge != "0" && merge != "false" && merge != "1" && merge != "true")
+            KYV_THROW("Invalid argument for attribute merge in node case: required one of 0, false, 1, true "
+                      "instead of : ",
+                      merge);
+        entry.mMerge = merge == "1" || merge == "true";
+        entry.mDestinationId = ioContext.mResolveParamId ? ioContext.mResolveParamId(destination) : -1;
+        entry.mPattern = ParseBitPattern(patternText);
+
+        // Every expression is checked here, so that a notification never meets
+        // a text it cannot read: an evaluation with all variables at 0 or all
+        // at their largest value must succeed.
+        if (entry.mExpression != kInverse)
+        {
+            const std::uint32_t all = entry.mPattern.mValue | ~entry.mPattern.mMask;
+            try
+            {
+                ArithmeticExpression::Evaluate(entry.mExpression, entry.mPattern.VariablesOf(entry.mPattern.mValue));
+            }
+            catch (const std::exception&)
+            {
+                try
+                {
+                    ArithmeticExpression::Evaluate(entry.mExpression, entry.mPattern.VariablesOf(all));
+                }
+                catch (const std::exception& error)
+                {
+                    KYV_THROW("[param_splitter] invalid value '", entry.mExpression, "': ", error.what());
+                }
+            }
+        }
+
+        if (entry.mMerge)
+        {
+            if (entry.mPattern.mVariables.size() != 1)
+                KYV_THROW("Only 1 variable is allowed when using the `merge` attribute ");
+            const BaseParameter* target =
+                entry.mDestinationId >= 0 ? controller.FindParamInSlot(static_cast<std::uint32_t>(entry.mDestinationId))
+                                          : nullptr;
+            if (target == nullptr || !target->IsList())
+                KYV_THROW("Parameter declared with attribute `merge` are required to be discrete: `", destination, "`");
+            const auto& range = entry.mPattern.mVariables.begin()->second;
+            if (target->GetNbItems() > (1ull << (range.second - range.first)))
+                KYV_THROW("The value does not fit in the bit pattern");
+        }
+        cases.push_back(std::move(entry));
+    }
+
+    std::unique_ptr<ParamSplitter> splitter(
+        new ParamSplitter(controller, static_cast<std::uint32_t>(source), std::move(cases)));
+    splitter->mListenerId = controller.TakeEditSourceId();
+    controller.RegisterParamListener(splitter->mSourceParam, splitter.get());
+    for (const SplitCase& entry : splitter->mCases)
+        if (entry.mMerge)
+            controller.RegisterParamListener(static_cast<std::uint32_t>(entry.mDestinationId), splitter.get());
+    return splitter;
+}
+
+ParamSplitter::ParamSplitter(BaseController& inController, std::uint32_t inSourceParam, std::vector<SplitCase> inCases)
+    : mSourceParam(inSourceParam), mCases(std::move(inCases)), mController(inController)
+{
+}
+
+const std::string& ParamSplitter::GetKind() const
+{
+    static const std::string kKind = "param_splitter";
+    return kKind;
+}
+
+std::size_t ParamSplitter::ItemCount(std::uint32_t inParamId) const
+{
+    const BaseParameter* param = mController.FindParamInSlot(inParamId);
+    return param != nullptr ? param->GetNbItems() : 0;
+}
+
+void ParamSplitter::Split(float inValue)
+{
+    const std::uint32_t index = IndexOf(inValue, ItemCount(mSourceParam));
+    const auto found = std::find_if(mCases.begin(), mCases.end(),
+                                    [index](const SplitCase& inCase) { return inCase.mPattern.Matches(index); });
+    if (found == mCases.end())
+        return;
+    const auto destination = static_cast<std::uint32_t>(found->mDestinationId);
+    float result = 0.f;
+    if (found->mExpression == kInverse)
+        result = 1.f - mController.GetParamValueById(destination);
+    else
+    {
+        double value = 0.0;
+        try
+        {
+            value = ArithmeticExpression::Evaluate(found->mExpression, found->mPattern.VariablesOf(index));
+        }
+        catch (const std::exception& error)
+        {
+            // Never out of a notification: the case is skipped.
+            CLog::Write("description", kLogError, "[param_splitter] cannot evaluate '", found->mExpression,
+                        "': ", error.what());
+            return;
+        }
+        result = static_cast<float>(value);
+        if (found->mDestinationId >= 0)
+            if (const BaseParameter* target = mController.FindParamInSlot(destination); target && target->IsList())
+            {
+                const std::size_t count = target->GetNbItems();
+                result = count > 1 ? static_cast<float>(std::trunc(result) / static_cast<double>(count - 1)) : 0.f;
+            }
+    }
+    result = std::isnan(result) ? 0.f : std::clamp(result, 0.f, 1.f);
+    mController.SetParamValue(mListenerId, destination, ParamValue(result));
+}
+
+void ParamSplitter::Merge(std::uint32_t inParamId, float inValue)
+{
+    const auto found = std::find_if(mCases.begin(), mCases.end(), [inParamId](const SplitCase& inCase) {
+        return inCase.mDestinationId == static_cast<std::int64_t>(inParamId);
+    });
+    if (found == mCases.end())
+        return;
+    const std::uint32_t field = IndexOf(inValue, ItemCount(inParamId));
+    std::uint32_t bits = found->mPattern.mValue;
+    for (const auto& [name, range] : found->mPattern.mVariables)
+    {
+        const int width = range.second - range.first;
+        const std::uint32_t mask = static_cast<std::uint32_t>(((1ull << width) - 1) << range.first);
+        bits = (bits & ~mask) | ((field << range.first) & mask);
+    }
+    const std::size_t count = ItemCount(mSourceParam);
+    const float value = count > 1 ? static_cast<float>(bits) / static_cast<float>(count - 1) : 0.f;
+    mWritingBack = true;
+    mController.SetParamValue(mListenerId, mSourceParam, ParamValue(value));
+    mWritingBack = false;
+}
+
+void ParamSplitter::ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inSource)
+{
+    if (inSource == mListenerId || inSource == 6 || mWritingBack || inValue == nullptr)
+        return;
+    const float value = inValue->GetKind() == ParamValue::kFloat ? inValue->GetFloat() : 0.f;
+    if (inParamId == mSourceParam)
+        Split(value);
+    else if (inSource != 4 && inSource != 5)
+        Merge(inParamId, value);
+}
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,181 @@
+#include "actions/XMLDataLoader.h"
+
+#include "VST3/BaseController.h"
+#include "actions/ActionBuildContext.h"
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "basictools/StringUtils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace Vorlake::WrapperLib
+{
+namespace
+{
+
+std::string NameAttribute(const XmlNode* inElement, const char* inName, const ActionBuildContext& inContext)
+{
+    const XmlAttribute* attribute = FindXmlAttribute(inElement, inName);
+    if (attribute == nullptr)
+        KYV_THROW("Attribute (", inName, ") required not defined");
+    const std::string text(XmlValue(attribute));
+    if (inContext.mSyntaxAboveOne)
+        return ExpandStringConstants(text, inContext.mConstants);
+    const auto found = inContext.mConstants.find(text);
+    return found != inContext.mConstants.end() ? found->second : text;
+}
+
+// A base-10 int: leading blanks and a sign accepted, digits up to the first
+// other character; no digits or a value outside int throws.
+int ReadId(const XmlAttribute* inAttribute)
+{
+    const std::string text(XmlValue(inAttribute));
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str())
+        KYV_THROW("invalid id: ", text);
+    if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        KYV_THROW("id out of range: ", text);
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+bool XMLDataLoader::BuildMatrix(const XmlNode* inRoot, Matrix& outMatrix)
+{
+    Matrix matrix{};
+    for (const XmlNode* dest = inRoot->first_node("dest"); dest != nullptr; dest = dest->next_sibling("dest"))
+    {
+        const XmlAttribute* destId = FindXmlAttribute(dest, "id");
+        if (destId == nullptr)
+            return false;
+        const int d = ReadId(destId);
+        if (d < 0 || d > 7)
+            KYV_THROW("dest id ", d, " outside 0..7");
+        for (const XmlNode* src = dest->first_node("src"); src != nullptr; src = src->next_sibling("src"))
+        {
+            const XmlAttribute* srcId = FindXmlAttribute(src, "id");
+            if (srcId == nullptr)
+                return false;
+            const int s = ReadId(srcId);
+            if (s < 1 || s > 6)
+                KYV_THROW("src id ", s, " outside 1..6");
+            const int bit = d * 6 + s - 1;
+            matrix[static_cast<std::size_t>(bit / 8)] |= static_cast<std::uint8_t>(1u << (bit % 8));
+        }
+    }
+    outMatrix = matrix;
+    return true;
+}
+
+std::unique_ptr<XMLDataLoader> XMLDataLoader::Create(const XmlNode* inElement, ActionBuildContext& ioContext)
+{
+    BaseController& controller = *ioContext.mController;
+    const std::string sourceName = NameAttribute(inElement, "src", ioContext);
+    const std::string destinationName = NameAttribute(inElement, "dest", ioContext);
+    const std::int64_t source = ioContext.mResolveParamId ? ioContext.mResolveParamId(sourceName) : -1;
+    const std::int64_t destination = ioContext.mResolveParamId ? ioContext.mResolveParamId(destinationName) : -1;
+    const BaseParameter* sourceParam =
+        source >= 0 ? controller.FindParamInSlot(static_cast<std::uint32_t>(source)) : nullptr;
+    if (sourceParam == nullptr || !sourceParam->IsList())
+        KYV_THROW("[XMLDataLoader] SrcParam must be discrete: ", sourceName);
+
+    std::vector<std::string> files;
+    for (const XmlNode* child = inElement->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string name(XmlName(child));
+        if (name != "child")
+            KYV_THROW("[XMLDataLoader] Unknown node ", name);
+        const XmlAttribute* pathAttribute = FindXmlAttribute(child, "path");
+        if (pathAttribute == nullptr)
+            KYV_THROW("Attribute (path) required not defined");
+        const std::string path(XmlValue(pathAttribute));
+        std::string folder;
+        if (Resources::GetInstance()->FindFile(path, folder, false))
+            files.push_back(folder + path);
+    }
+    if (files.size() != sourceParam->GetNbItems())
+        KYV_THROW("[XMLDataLoader] Number of child:  ", files.size(),
+                  " != Numbers of param values: ", sourceParam->GetNbItems());
+
+    std::unique_ptr<XMLDataLoader> loader(new XMLDataLoader(controller, static_cast<std::uint32_t>(source),
+                                                            static_cast<std::uint32_t>(destination), std::move(files)));
+    controller.RegisterParamListener(loader->mSourceParam, loader.get());
+    return loader;
+}
+
+XMLDataLoader::XMLDataLoader(BaseController& inController, std::uint32_t inSource, std::uint32_t inDestination,
+                             std::vector<std::string> inFiles)
+    : mSourceParam(inSource), mDestinationParam(inDestination), mFiles(std::move(inFiles)), mController(inController)
+{
+}
+
+const std::string& XMLDataLoader::GetKind() const
+{
+    static const std::string kKind = "xml_data_loader";
+    return kKind;
+}
+
+void XMLDataLoader::ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t)
+{
+    if (inParamId != mSourceParam || inValue == nullptr)
+        return;
+    const float value = inValue->GetKind() == ParamValue::kFloat ? inValue->GetFloat() : 0.f;
+    if (inValue->GetKind() == ParamValue::kFloat && value == mLastValue)
+        return;
+    mLastValue = value;
+    // The file list has one entry per item; a source without items has none.
+    if (mFiles.empty())
+        return;
+    const double count = static_cast<double>(mFiles.size());
+    const auto index =
+        static_cast<std::size_t>(std::clamp(std::trunc(count * static_cast<double>(value)), 0.0, count - 1.0));
+    Load(mFiles[index]);
+}
+
+void XMLDataLoader::Load(const std::string& inPath)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(inPath, error))
+    {
+        CLog::Write("description", kLogError, KYV_LOG_HERE, "[XML] Error on parse algorithm file ", inPath);
+        return;
+    }
+    try
+    {
+        XmlRapidDocument document;
+        std::string text;
+        const XmlNode* root = LoadXmlRootNode(inPath, document, text);
+        if (root == nullptr)
+        {
+            CLog::Write("midi", kLogError, KYV_LOG_HERE, " Error on opening XML file : algorithm = ", inPath);
+            return;
+        }
+        Matrix matrix{};
+        if (!BuildMatrix(root, matrix))
+            return;
+        ParamValue data;
+        data.SetData(matrix.data(), matrix.size());
+        mController.SetParamValue(2, mDestinationParam, data);
+    }
+    catch (const std::exception& failure)
+    {
+        CLog::Write("description", kLogError, KYV_LOG_HERE, "[XML] Error on parse XML data file ", inPath, " : ",
+                    failure.what());
+    }
+    catch (...)
+    {
+        CLog::Write("description", kLogError, KYV_LOG_HERE, "[XML] Error on parse XML data file ", inPath);
+    }
+}
+
+} // namespace Vorlake::WrapperLib
