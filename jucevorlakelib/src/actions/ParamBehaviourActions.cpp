@@ -3,6 +3,7 @@
 #include "actions/CopySelector.h"
 #include "actions/GroupDispatcher.h"
 #include "actions/MouseBoundsScroll.h"
+#include "actions/MultiEnvAutoZoom.h"
 #include "actions/ParamBlockModifier.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
@@ -32,6 +33,10 @@ void RegisterParamBehaviourActions()
         UIBuilder::RegisterActionCreator("mouseboundsscroll",
                                          [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                                              return MouseBoundsScroll::Create(inNode, inTitle, ioBuilder.GetShared());
+                                         });
+        UIBuilder::RegisterActionCreator("multienvautozoom",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return MultiEnvAutoZoom::Create(inNode, inTitle, ioBuilder.GetShared());
                                          });
     });
 }

@@ -1,7 +1,9 @@
-// Scrolling a wide time ruler while a point is dragged near the window edges.
+// Scrolling a wide time ruler while a point is dragged near the window edges,
+// and the shared zoom of several envelope editors.
 #include "../DeclarativeUI/UIBuilderFixture.h"
 
 #include "actions/MouseBoundsScroll.h"
+#include "actions/MultiEnvAutoZoom.h"
 #include "actions/ParamBehaviourActions.h"
 
 #include "widgets/display/TimeRuler.h"
@@ -41,8 +43,11 @@ public:
         NotifyListeners([&](ISmartComponentListener& ioListener) { ioListener.OnMouseDrag(this, inEvent); });
     }
 
+    double GetLastPointPosition() override { return mLast; }
+
     DraggablePoint mPoint;
     std::vector<int> mCentres;
+    double mLast = 0.0;
 };
 
 class ScrollBuilder : public TestBuilder
@@ -71,6 +76,7 @@ protected:
             "gui.xml", "<rootnode><components><smartcomponent title=\"W\" x=\"0\" y=\"0\" w=\"800\" h=\"300\">"
                        "<timeruler title=\"R\" x=\"0\" y=\"0\" w=\"800\" h=\"40\" max_time=\"10\" ruler_height=\"20\" "
                        "default_zoom=\"2.5\"/><scrolleditor title=\"E\" x=\"0\" y=\"50\" w=\"800\" h=\"200\"/>"
+                       "<scrolleditor title=\"F\" x=\"0\" y=\"50\" w=\"800\" h=\"200\"/>"
                        "<probe title=\"X\" x=\"0\" y=\"260\" w=\"10\" h=\"10\"/></smartcomponent></components>"
                        "<actions>" +
                            inActions + "</actions></rootnode>");
@@ -177,6 +183,41 @@ TEST_F(MouseBoundsScrollTest, CreationNamesWhatIsMissing)
     for (const auto& c : cases)
     {
         EXPECT_FALSE(BuildScroll(c.mAction)) << c.mAction;
+        EXPECT_NE(mBuilder->GetLastError().find(c.mError), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+TEST_F(MouseBoundsScrollTest, AutoZoomAnswersTheFurthestLastPoint)
+{
+    const auto answer = [this](const std::string& inChildren) {
+        EXPECT_TRUE(BuildScroll("<multienvautozoom title=\"Z\">" + inChildren + "</multienvautozoom>")) << Error();
+        Get<ScrollEditor>("E").mLast = 0.25;
+        Get<ScrollEditor>("F").mLast = 0.6;
+        auto& zoom = dynamic_cast<Vorlake::JuceVorlakeLib::MultiEnvAutoZoom&>(*mBuilder->FindComponentListener("Z"));
+        double sent = -1.0;
+        RegistryEntry entry;
+        EXPECT_TRUE(zoom.GetSignal("SendLastPtPosition", entry));
+        boost::any_cast<SignalOf<void(double)>*>(entry.mValue)->connect([&](double inValue) { sent = inValue; });
+        EXPECT_TRUE(zoom.GetSlot("LastPtPositionAsked", entry));
+        boost::any_cast<SlotFunction<void()>>(entry.mValue)();
+        return sent;
+    };
+    EXPECT_DOUBLE_EQ(answer(R"(<comp name="E"/><comp name="F"/>)"), 0.6);
+    EXPECT_DOUBLE_EQ(answer(R"(<comp name="E"/>)"), 0.25);
+    EXPECT_DOUBLE_EQ(answer(""), 0.0);
+
+    const struct
+    {
+        std::string mChildren;
+        std::string mError;
+    } cases[] = {
+        {R"(<comp/>)", "[MultiEnvAutoZoom] Unknown node comp, or missing name attribute"},
+        {R"(<other name="E"/>)", "[MultiEnvAutoZoom] Unknown node other, or missing name attribute"},
+        {R"(<comp name="Q"/>)", "The component Q has not been found."},
+        {R"(<comp name="X"/>)", "[MultiEnvAutoZoom] Node comp is not a DraggablePoint::Owner"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(BuildScroll("<multienvautozoom title=\"Z\">" + c.mChildren + "</multienvautozoom>"));
         EXPECT_NE(mBuilder->GetLastError().find(c.mError), std::string::npos) << mBuilder->GetLastError();
     }
 }
