@@ -85,7 +85,7 @@ protected:
 class CopySelectorTest : public ActionsTest
 {
 protected:
-    CopySelectorTest() : mHistory(mEvents) {}
+    CopySelectorTest() : mHistory(mEvents) { Vorlake::JuceVorlakeLib::RegisterCopyIconWidget(); }
     bool BuildSelector(const std::string& inAttributes)
     {
         NewRoot();
@@ -185,7 +185,7 @@ TEST_F(CopySelectorTest, FlaggedSlotsLightTogether)
 TEST_F(CopySelectorTest, IconsMustExistAndBeCopyIcons)
 {
     NewRoot();
-    EXPECT_FALSE(Build("<actions><copyselector title=\"A\"><multiple_params param=\"Mode\"/>"
+    EXPECT_FALSE(Build("<components/><actions><copyselector title=\"A\"><multiple_params param=\"Mode\"/>"
                        "<component name=\"Nope\"/></copyselector></actions>"));
     EXPECT_NE(mBuilder->GetLastError().find("[Copy Selector] Component Nope does not exist."), std::string::npos)
         << mBuilder->GetLastError();
@@ -295,12 +295,13 @@ TEST_F(GroupDispatcherTest, GroupsBeyondFourAreIgnored)
 TEST_F(GroupDispatcherTest, NodesNeedAParameterAndTheirComponents)
 {
     NewRoot();
-    EXPECT_FALSE(Build("<actions><group_dispatcher title=\"A\"><node name=\"one\"/></group_dispatcher></actions>"));
+    EXPECT_FALSE(
+        Build("<components/><actions><group_dispatcher title=\"A\"><node name=\"one\"/></group_dispatcher></actions>"));
     EXPECT_NE(mBuilder->GetLastError().find("[Group Dispatcher] A : The node one does not have a parameter "),
               std::string::npos)
         << mBuilder->GetLastError();
     NewRoot();
-    EXPECT_FALSE(Build("<actions><group_dispatcher title=\"A\"><node name=\"one\" param=\"Mode\">"
+    EXPECT_FALSE(Build("<components/><actions><group_dispatcher title=\"A\"><node name=\"one\" param=\"Mode\">"
                        "<component name=\"Gone\"/></node></group_dispatcher></actions>"));
     EXPECT_NE(mBuilder->GetLastError().find("[Group Dispatcher] A : Child component Gone of node one does not exist."),
               std::string::npos)

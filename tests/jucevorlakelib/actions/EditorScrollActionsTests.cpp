@@ -67,7 +67,11 @@ protected:
 class MouseBoundsScrollTest : public UIBuilderTest
 {
 protected:
-    MouseBoundsScrollTest() { Vorlake::JuceVorlakeLib::RegisterParamBehaviourActions(); }
+    MouseBoundsScrollTest()
+    {
+        Vorlake::JuceVorlakeLib::RegisterParamBehaviourActions();
+        Vorlake::JuceVorlakeLib::RegisterTimeRulerWidget();
+    }
 
     bool BuildScroll(const std::string& inActions)
     {
