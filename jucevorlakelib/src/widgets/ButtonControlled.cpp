@@ -2,6 +2,7 @@
 #include "PresetBrowser/SmartFilledBank.h"
 #include "actions/Dialogs.h"
 #include "actions/Layout.h"
+#include "actions/ParamBehaviourActions.h"
 #include "actions/VoiceConstraints.h"
 #include "debug/DebugWindow.h"
 #include "dialogs/PopupWidgets.h"
@@ -418,6 +419,7 @@ void RegisterControlWidgetCreators()
     RegisterScalesWidget();
     RegisterLayoutActions();
     RegisterValueActions();
+    RegisterParamBehaviourActions();
     RegisterDialogWidgets();
     RegisterPresetWidgets();
     RegisterPopupWidgets();

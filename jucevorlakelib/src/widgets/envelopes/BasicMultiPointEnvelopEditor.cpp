@@ -516,12 +516,19 @@ void BasicMultiPointEnvelopEditor::EmitPointMoved(int inIndex)
         IMultiPointEnvelopeEditor::EmitPointMoved(inIndex);
 }
 
+double BasicMultiPointEnvelopEditor::GetLastPointPosition()
+{
+    if (mPoints.empty() || getWidth() <= 0)
+        return 0.0;
+    const DraggablePoint& last = *mPoints.back();
+    return static_cast<double>(last.getX() + last.getWidth()) / static_cast<double>(getWidth());
+}
+
 void BasicMultiPointEnvelopEditor::SendLastPointPosition()
 {
     if ((mDisplayMode != 2 && mDisplayMode != 3) || !isVisible() || mPoints.empty() || getWidth() <= 0)
         return;
-    const DraggablePoint& last = *mPoints.back();
-    mLastPointPosition(static_cast<double>(last.getX() + last.getWidth()) / static_cast<double>(getWidth()));
+    mLastPointPosition(GetLastPointPosition());
 }
 
 void BasicMultiPointEnvelopEditor::SetGridSize(double inX)

@@ -42,6 +42,7 @@ public:
     virtual void BuildParamLayout();
     virtual void SetDisplayMode(int inMode);
     virtual void SendLastPointPosition();
+    double GetLastPointPosition() override;
 
     int GetNbPoints() override;
     float GetPointX(int inIndex) override;

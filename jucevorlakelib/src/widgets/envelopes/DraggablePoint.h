@@ -51,6 +51,8 @@ public:
         virtual void PointMouseExit(DraggablePoint&, int, const juce::MouseEvent&) {}
         virtual void PointMouseWheel(DraggablePoint&, int, const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
         virtual float GetOwnerValue() { return 0.0f; }
+        // Where the last point lies, as a fraction of the owner's width.
+        virtual double GetLastPointPosition() { return 0.0; }
 
         PointStyle mPointStyle;
     };

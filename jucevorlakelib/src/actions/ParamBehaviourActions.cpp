@@ -1,0 +1,44 @@
+#include "actions/ParamBehaviourActions.h"
+
+#include "actions/CopySelector.h"
+#include "actions/GroupDispatcher.h"
+#include "actions/MouseBoundsScroll.h"
+#include "actions/MultiEnvAutoZoom.h"
+#include "actions/ParamBlockModifier.h"
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+
+#include <mutex>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using DeclarativeUI::UIBuilder;
+
+void RegisterParamBehaviourActions()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        UIBuilder::RegisterActionCreator("param_block_modifier",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return ParamBlockModifier::Create(ioBuilder, inNode, inTitle);
+                                         });
+        UIBuilder::RegisterActionCreator("copyselector",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return CopySelector::Create(ioBuilder, inNode, inTitle);
+                                         });
+        UIBuilder::RegisterActionCreator("group_dispatcher",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return GroupDispatcher::Create(ioBuilder, inNode, inTitle);
+                                         });
+        UIBuilder::RegisterActionCreator("mouseboundsscroll",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return MouseBoundsScroll::Create(inNode, inTitle, ioBuilder.GetShared());
+                                         });
+        UIBuilder::RegisterActionCreator("multienvautozoom",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return MultiEnvAutoZoom::Create(inNode, inTitle, ioBuilder.GetShared());
+                                         });
+    });
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,77 @@
+// The "param_block_modifier" action: treats runs of consecutive parameter ids
+// as numbered copies of one block and resets, copies, moves or swaps copies
+// through its own parameter binding.
+#pragma once
+
+#include "DeclarativeUI/Builder/ViewControlled.h"
+#include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/Signals.h"
+#include "DeclarativeUI/Slots.h"
+
+#include "basictools/XmlTools.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+namespace DeclarativeUI
+{
+class UIBuilder;
+}
+
+struct ParamBlock
+{
+    std::uint32_t start = 0;
+    std::uint32_t size = 0;
+    std::vector<std::uint32_t> copyIgnore;
+    std::vector<std::uint32_t> swapIgnore;
+};
+
+class ParamBlockModifier : public DeclarativeUI::ISmartComponentListener,
+                           public DeclarativeUI::IViewControlled,
+                           public DeclarativeUI::Slots,
+                           public DeclarativeUI::Signals
+{
+public:
+    using Groups = std::vector<std::vector<ParamBlock>>;
+
+    static std::unique_ptr<ParamBlockModifier> Create(DeclarativeUI::UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                      const std::string& inTitle);
+    ParamBlockModifier(const std::string& inTitle, DeclarativeUI::IViewControllerGenerator* inGenerator,
+                       const std::vector<int>& inIds, Groups inGroups, std::int32_t inMaxBlock,
+                       std::int32_t inBlockSize);
+    ~ParamBlockModifier() override;
+
+    void UpdateViewFromModel(int /*inParamId*/) override {}
+
+    void ResetBlock(int inIndex);
+    void CopyPasteBlock(int inSource, int inDestination, bool inCut);
+    void SwapBlock(int inLeft, int inRight);
+
+    const Groups& GetGroups() const { return mBlockGroups; }
+    std::int32_t GetMaxIndex() const { return mMaxIndex; }
+
+protected:
+    bool RegisterSignalImpl(const std::string& inName) override;
+
+private:
+    bool CheckIndex(int inIndex) const;
+    int CountOf(const ParamBlock& inBlock) const;
+    const std::vector<ParamBlock>* GroupOf(int inIndex) const;
+    void Reset(int inId);
+    static void Emit(const std::unique_ptr<DeclarativeUI::SignalOf<void()>>& inSignal);
+
+    Groups mBlockGroups;
+    bool mGroupMode = false;
+    std::int32_t mMaxIndex = -1;
+    std::int32_t mBlockSize = -1;
+    std::unique_ptr<DeclarativeUI::SignalOf<void()>> mBeforePaste;
+    std::unique_ptr<DeclarativeUI::SignalOf<void()>> mAfterPaste;
+    std::unique_ptr<DeclarativeUI::SignalOf<void()>> mBeforeSwap;
+    std::unique_ptr<DeclarativeUI::SignalOf<void()>> mAfterSwap;
+};
+
+} // namespace Vorlake::JuceVorlakeLib
