@@ -133,13 +133,16 @@ TEST_F(ActionsTest, IncludedFilesAreReadBesideTheActionsFile)
   <poly_limiter/>
   <xmlfile_actions filename="missing.xml"/>
   <xmlfile_actions filename="included.xml"/>
-  <xml_data_loader/>
+  <param_forcer val="0.5"><multiple_params param="Op 1 EG Rate 1"/></param_forcer>
 </rootnode>)"));
     SlotActions& actions = mController->GetSlotActions(0);
-    // A missing include is skipped; the second limiter is discarded.
+    // A missing include is skipped; the second limiter is discarded; the
+    // included file's action comes before the next one of the main file.
     ASSERT_EQ(actions.mActions.size(), 2u);
     EXPECT_EQ(actions.mActions[0]->GetKind(), "param_forcer");
-    EXPECT_EQ(actions.mActions[1]->GetKind(), "xml_data_loader");
+    EXPECT_EQ(actions.mActions[1]->GetKind(), "param_forcer");
+    mController->SetParamValue(2, Id("Op 1 EG Rate 1"), ParamValue(0.f));
+    EXPECT_FLOAT_EQ(Value(Id("Op 1 EG Rate 1")), 0.5f);
     ASSERT_NE(actions.mPolyLimiter, nullptr);
     const std::uint32_t feedback = Id("Feedback");
     mController->SetParamValue(2, feedback, ParamValue(0.f));
