@@ -35,7 +35,6 @@ std::string Prefixed(const ActionBuildContext& inContext, const std::string& inM
     return inContext.mDescription.empty() ? inMessage : inContext.mDescription + ": " + inMessage;
 }
 
-
 } // namespace
 
 void BaseController::LoadActionsXml(const SlotData& inSlotData, const std::string& inInstrumentName)
