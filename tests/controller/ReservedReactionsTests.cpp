@@ -254,7 +254,9 @@ TEST_F(ReservedReactionsTest, HardwareButtonsFollowTheirSources)
         EXPECT_EQ(hardware->mCalls, c.mHardware) << c.mIndex << " from " << c.mSource;
         EXPECT_EQ(BrowserCalls(), c.mBrowser) << c.mIndex << " from " << c.mSource;
         if (c.mIndex == kSave)
+        {
             EXPECT_EQ(hardware->mSaveButton, c.mValue > 0.5f) << "the save button shows the press from every source";
+        }
     }
 }
 

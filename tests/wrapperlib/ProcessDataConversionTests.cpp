@@ -421,7 +421,9 @@ TEST_F(ProcessDataFixture, TooManyHostEventsKeepEveryNoteOffAndAreReportedOnce)
         EXPECT_EQ(log.Count(report), before) << "logged on the audio thread";
         EXPECT_LE(mRecord.mMidiEventCount, 1024);
         if (c.mPressures == 0)
+        {
             EXPECT_EQ(mRecord.mMidiEventCount, std::min(total, 1024));
+        }
 
         // What the engine plays: every note started in the block is stopped.
         std::set<int> sounding;

@@ -96,7 +96,9 @@ TEST_F(CompositeDrawable, CornerAndSideMasks)
         EXPECT_EQ(MessageOf([&] { mask = ADrawable::GetSidesFromAttribute(c.mText, "knob", c.mMaxLetters); }), c.mError)
             << c.mText;
         if (c.mError.empty())
+        {
             EXPECT_EQ(mask, c.mMask) << c.mText;
+        }
     }
     // The table's parser gives the same, with the drawable's name in messages.
     const auto& row = IDrawable::GetAttribute(ADrawable().GetAttributes(), "rounded-corners");

@@ -208,7 +208,9 @@ TEST_F(LookAndFeelTest, IconAndGlyphFontsComeFromTheResourceFonts)
     auto* fonts = Vorlake::JuceVorlakeLib::AFont::GetInstance();
     EXPECT_EQ(fonts->GetFontName(look.GetGlyphFont()), "Vorlake.ttf");
     if (fs::exists(KYV_ICON_FONT))
+    {
         EXPECT_EQ(fonts->GetFontName(look.GetIconFont()), "fontawesome-webfont.ttf");
+    }
 
     // The close button's cross is the glyph font's: two thin diagonals ink
     // well under half of their box, where the font's placeholder box (or a

@@ -47,7 +47,9 @@ TEST_F(TextDrawableTest, JustificationTexts)
         EXPECT_EQ(MessageOf([&] { flags = TextDrawable::GetJustificationFromAttribute(c.mText, "d"); }), c.mError)
             << c.mText;
         if (c.mError.empty())
+        {
             EXPECT_EQ(flags, c.mFlags) << c.mText;
+        }
     }
 }
 
