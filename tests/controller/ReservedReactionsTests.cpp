@@ -144,7 +144,9 @@ TEST_F(ReservedReactionsTest, EncodersStepAndRestAndFiltersTakeOddPositions)
         mController->SetParamValue(kSourceMidiController, id, ParamValue(c.mValue));
         EXPECT_EQ(BrowserCalls(), c.mExpected) << c.mIndex << " at " << c.mValue;
         if (c.mIndex == kSelectPresetTimeout && !c.mExpected.empty())
+        {
             EXPECT_NEAR(mController->GetParamValueById(id), 64.0f / 127.0f, 1e-6f) << "the encoder returns to rest";
+        }
     }
 }
 
