@@ -5,6 +5,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
+#include "basictools/XmlTools.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
 #include <algorithm>
@@ -19,18 +20,10 @@ namespace
 std::string ActionText(const XmlNode* inElement, const char* inName, const ActionBuildContext& inContext,
                        bool inRequired)
 {
+    if (inRequired)
+        return inContext.ExpandText(GetRequiredAttribute(inElement, inName));
     const XmlAttribute* attribute = FindXmlAttribute(inElement, inName);
-    if (attribute == nullptr)
-    {
-        if (inRequired)
-            KYV_THROW("Attribute (", inName, ") required not defined");
-        return {};
-    }
-    const std::string text(XmlValue(attribute));
-    if (inContext.mSyntaxAboveOne)
-        return ExpandStringConstants(text, inContext.mConstants);
-    const auto found = inContext.mConstants.find(text);
-    return found != inContext.mConstants.end() ? found->second : text;
+    return attribute != nullptr ? inContext.ExpandText(std::string(XmlValue(attribute))) : std::string();
 }
 
 std::uint32_t IndexOf(float inValue, std::size_t inCount)

@@ -4,6 +4,7 @@
 #include "actions/ActionBuildContext.h"
 #include "basictools/Exception.h"
 #include "basictools/StringUtils.h"
+#include "basictools/XmlTools.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,33 +16,20 @@ namespace
 
 constexpr std::uint32_t kLockSource = 4;
 
-std::string NameOf(const XmlNode* inElement, const char* inName, const ActionBuildContext& inContext)
-{
-    const XmlAttribute* attribute = FindXmlAttribute(inElement, inName);
-    if (attribute == nullptr)
-        KYV_THROW("Attribute (", inName, ") required not defined");
-    const std::string text(XmlValue(attribute));
-    if (inContext.mSyntaxAboveOne)
-        return ExpandStringConstants(text, inContext.mConstants);
-    const auto found = inContext.mConstants.find(text);
-    return found != inContext.mConstants.end() ? found->second : text;
-}
-
 } // namespace
 
 std::unique_ptr<PresetParametersLock> PresetParametersLock::Create(const XmlNode* inElement,
                                                                    ActionBuildContext& ioContext)
 {
     BaseController& controller = *ioContext.mController;
-    const std::int64_t lock =
-        ioContext.mResolveParamId ? ioContext.mResolveParamId(NameOf(inElement, "lock", ioContext)) : -1;
+    const std::int64_t lock = ioContext.ResolveParam(GetRequiredAttribute(inElement, "lock"));
     if (lock < 0)
         KYV_THROW("[PresetParametersLock] Lock parameter not found");
     std::unique_ptr<PresetParametersLock> result(
         new PresetParametersLock(controller, static_cast<std::uint32_t>(lock)));
     for (const XmlNode* child = inElement->first_node("param"); child != nullptr; child = child->next_sibling("param"))
     {
-        const std::string name = NameOf(child, "name", ioContext);
+        const std::string name = ioContext.ExpandText(GetRequiredAttribute(child, "name"));
         const std::int64_t id = ioContext.mResolveParamId ? ioContext.mResolveParamId(name) : -1;
         const BaseParameter* param = id >= 0 ? controller.FindParamInSlot(static_cast<std::uint32_t>(id)) : nullptr;
         if (param == nullptr)

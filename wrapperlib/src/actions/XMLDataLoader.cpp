@@ -6,6 +6,7 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
+#include "basictools/XmlTools.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,18 +19,6 @@ namespace Vorlake::WrapperLib
 {
 namespace
 {
-
-std::string NameAttribute(const XmlNode* inElement, const char* inName, const ActionBuildContext& inContext)
-{
-    const XmlAttribute* attribute = FindXmlAttribute(inElement, inName);
-    if (attribute == nullptr)
-        KYV_THROW("Attribute (", inName, ") required not defined");
-    const std::string text(XmlValue(attribute));
-    if (inContext.mSyntaxAboveOne)
-        return ExpandStringConstants(text, inContext.mConstants);
-    const auto found = inContext.mConstants.find(text);
-    return found != inContext.mConstants.end() ? found->second : text;
-}
 
 // A base-10 int: leading blanks and a sign accepted, digits up to the first
 // other character; no digits or a value outside int throws.
@@ -78,8 +67,8 @@ bool XMLDataLoader::BuildMatrix(const XmlNode* inRoot, Matrix& outMatrix)
 std::unique_ptr<XMLDataLoader> XMLDataLoader::Create(const XmlNode* inElement, ActionBuildContext& ioContext)
 {
     BaseController& controller = *ioContext.mController;
-    const std::string sourceName = NameAttribute(inElement, "src", ioContext);
-    const std::string destinationName = NameAttribute(inElement, "dest", ioContext);
+    const std::string sourceName = ioContext.ExpandText(GetRequiredAttribute(inElement, "src"));
+    const std::string destinationName = ioContext.ExpandText(GetRequiredAttribute(inElement, "dest"));
     const std::int64_t source = ioContext.mResolveParamId ? ioContext.mResolveParamId(sourceName) : -1;
     const std::int64_t destination = ioContext.mResolveParamId ? ioContext.mResolveParamId(destinationName) : -1;
     const BaseParameter* sourceParam =
