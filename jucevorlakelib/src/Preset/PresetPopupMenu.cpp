@@ -20,11 +20,6 @@ namespace
 {
 constexpr int kMaxColumns = 5;
 
-bool Contains(const std::vector<std::string>& inList, const std::string& inText)
-{
-    return std::find(inList.begin(), inList.end(), inText) != inList.end();
-}
-
 std::vector<std::string> Split(const std::string& inText, const char* inDelimiters)
 {
     std::vector<std::string> pieces;
