@@ -1,7 +1,6 @@
 // The actions file of a slot: parameter forcers and proxies at work, included
 // files, the element table and the messages of broken files.
-#include "ControllerTestSupport.h"
-#include "EditsTestSupport.h"
+#include "ActionsFileTest.h"
 
 #include "VST3/BaseController.h"
 #include "actions/ParamForcer.h"
@@ -20,51 +19,10 @@ using namespace Vorlake::WrapperLib;
 namespace
 {
 
-using editstest::ActionsController;
-
-class ActionsTest : public ::testing::Test
+class ActionsTest : public editstest::ActionsFileTest
 {
 protected:
-    void SetUp() override
-    {
-        mFolder = controllertest::IsolatedHome() + "/actions";
-        std::filesystem::create_directories(mFolder);
-        mController = owned(new ActionsController());
-        mHost = owned(new Vst::HostApplication("Test Host"));
-        ASSERT_EQ(mController->initialize(mHost->unknownCast()), kResultOk);
-    }
-    void TearDown() override { mController->terminate(); }
-
-    std::string Write(const std::string& inName, const std::string& inBody)
-    {
-        const std::string path = mFolder + "/" + inName;
-        std::ofstream(path) << inBody;
-        return path;
-    }
-    // The message of the exception that loading the file throws (empty when none).
-    std::string LoadError(const std::string& inBody)
-    {
-        try
-        {
-            mController->Load(Write("broken_actions.xml", inBody));
-        }
-        catch (const std::exception& error)
-        {
-            return error.what();
-        }
-        return {};
-    }
-    std::uint32_t Id(const char* inName)
-    {
-        const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, inName);
-        EXPECT_TRUE(found) << inName;
-        return id;
-    }
-    float Value(std::uint32_t inId) { return mController->GetFloatValue(inId).value_or(-1.f); }
-
-    std::string mFolder;
-    IPtr<ActionsController> mController;
-    IPtr<Vst::HostApplication> mHost;
+    ActionsTest() : ActionsFileTest("actions") {}
 };
 
 TEST_F(ActionsTest, ForcerHoldsItsParametersAndProxyKeepsThemEqual)

@@ -1,7 +1,6 @@
 // The parameter splitter and the algorithm data loader, driven through a
 // controller over small actions files.
-#include "ControllerTestSupport.h"
-#include "EditsTestSupport.h"
+#include "ActionsFileTest.h"
 
 #include "VST3/BaseController.h"
 #include "actions/ParamSplitter.h"
@@ -20,54 +19,11 @@ using namespace Vorlake::WrapperLib;
 namespace
 {
 
-class LoaderController : public editstest::EngineLessController
-{
-public:
-    void Load(const std::string& inPath)
-    {
-        mActionsXML = inPath;
-        LoadActionsXml(GetSlotData(0), "KYV V");
-    }
-};
-
-class SplitterLoaderTest : public ::testing::Test
+class SplitterLoaderTest : public editstest::ActionsFileTest
 {
 protected:
-    void SetUp() override
-    {
-        mFolder = controllertest::IsolatedHome() + "/splitter";
-        std::filesystem::create_directories(mFolder);
-        mController = owned(new LoaderController());
-        mHost = owned(new Vst::HostApplication("Test Host"));
-        ASSERT_EQ(mController->initialize(mHost->unknownCast()), kResultOk);
-    }
-    void TearDown() override { mController->terminate(); }
+    SplitterLoaderTest() : ActionsFileTest("splitter") {}
 
-    std::string Write(const std::string& inName, const std::string& inBody)
-    {
-        const std::string path = mFolder + "/" + inName;
-        std::ofstream(path) << inBody;
-        return path;
-    }
-    std::string LoadError(const std::string& inBody)
-    {
-        try
-        {
-            mController->Load(Write("broken_actions.xml", inBody));
-        }
-        catch (const std::exception& error)
-        {
-            return error.what();
-        }
-        return {};
-    }
-    std::uint32_t Id(const char* inName)
-    {
-        const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, inName);
-        EXPECT_TRUE(found) << inName;
-        return id;
-    }
-    float Value(std::uint32_t inId) { return mController->GetFloatValue(inId).value_or(-1.f); }
     // Sets a discrete parameter to an item.
     void SetItem(std::uint32_t inId, std::size_t inItem)
     {
@@ -80,10 +36,6 @@ protected:
         const std::uint8_t* data = mController->GetParamDataView(inId, size);
         return data != nullptr ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>{};
     }
-
-    std::string mFolder;
-    IPtr<LoaderController> mController;
-    IPtr<Vst::HostApplication> mHost;
 };
 
 TEST(ParamSplitterPattern, ParsesMaskValueAndVariables)
