@@ -1,4 +1,5 @@
 #include "widgets/keyboards/EightPositionsKeyboard.h"
+#include "widgets/keyboards/Keyboard.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"

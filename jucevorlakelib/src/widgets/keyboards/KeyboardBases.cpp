@@ -1,6 +1,7 @@
 #include "widgets/keyboards/KeyboardBases.h"
 
 #include "widgets/keyboards/EightPositionsKeyboard.h"
+#include "widgets/keyboards/Keyboard.h"
 #include "widgets/keyboards/KeyboardSelector.h"
 #include "widgets/keyboards/RangeSelector.h"
 #include "widgets/keyboards/SoftKeyboard.h"
@@ -14,16 +15,6 @@
 namespace Vorlake::JuceVorlakeLib
 {
 using namespace DeclarativeUI;
-
-void Keyboard::LogDragRelease(std::string_view inCategory, int inNote)
-{
-    CLog::Write(inCategory, kLogNotice, "Drag kbd - release note ", inNote);
-}
-
-void Keyboard::LogDragEvent(std::string_view inCategory, int inFromNote, int inToNote, int inVelocity)
-{
-    CLog::Write(inCategory, kLogNotice, "Drag event from ", inFromNote, " to ", inToNote, "(velo:", inVelocity, ")");
-}
 
 int CountWhiteNotes(int inFirstNote, int inCount)
 {
@@ -50,6 +41,7 @@ void RegisterKeyboardWidgets()
     UIBuilder::RegisterWidgetCreator("eight-positions-keyboard", creator(&EightPositionsKeyboard::Create));
     UIBuilder::RegisterWidgetCreator("rangeselector", creator(&RangeSelector::Create));
     UIBuilder::RegisterWidgetCreator("keyboardselector", creator(&KeyboardSelector::Create));
+    UIBuilder::RegisterWidgetCreator("keyboard", creator(&Keyboard::Create));
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -1,6 +1,6 @@
 // What the keyboard widgets share: the velocity interface of a playable
-// keyboard, the flag of components that can stop drawing themselves, the
-// drag log lines of the plain keyboard, and the black/white rule of notes.
+// keyboard, the flag of components that can stop drawing themselves and the
+// black/white rule of notes.
 #pragma once
 
 #include <string_view>
@@ -26,13 +26,9 @@ public:
     bool mDrawsItself = true;
 };
 
-// The drag log lines of the keyboards.
-class Keyboard
-{
-public:
-    static void LogDragRelease(std::string_view inCategory, int inNote);
-    static void LogDragEvent(std::string_view inCategory, int inFromNote, int inToNote, int inVelocity);
-};
+// The bitmap keyboard (Keyboard.h) also holds the drag log lines that every
+// keyboard writes.
+class Keyboard;
 
 // Pitch classes 1, 3, 6, 8 and 10 are the black keys.
 constexpr bool IsBlackNote(int inNote)

@@ -1,0 +1,264 @@
+// The bitmap keyboard built from a folder of key images written by the test:
+// where the keys go, the velocity a press writes, gliding, the white-key
+// spacing and the folders and names that stop the build.
+#include "KeyboardTestSupport.h"
+
+#include "widgets/keyboards/Keyboard.h"
+
+#include <fstream>
+
+namespace
+{
+using namespace keyboardtest;
+
+// Notes 60..71: white keys 20 x 200 every 22 pixels from x 100, black keys
+// 12 x 120 straddling the gaps; pressed images are darker.
+class BitmapKeyboardTest : public WidgetBuildTest
+{
+protected:
+    BitmapKeyboardTest()
+    {
+        for (int i = 0; i < 12; ++i)
+            mModel.Add({"Key " + std::to_string(i), "Key " + std::to_string(i), {}, 0.0f, 0.0f});
+        mModel.Add({"Disc 0", "Disc 0", {"off", "on"}, 0.0f, 0.0f});
+    }
+    void WriteKey(const std::string& inFolder, bool inUp, int inNote, int inX, int inW, int inH,
+                  const std::string& inSuffix = {})
+    {
+        const std::string name = std::string("key_") + (inUp ? "up_" : "down_") + std::to_string(inNote) + "_bounds_" +
+                                 std::to_string(inX) + "_" + std::to_string(inX + inW) + inSuffix + ".png";
+        WritePng(mFolder / inFolder / name, inW, inH, inUp ? juce::Colours::white : juce::Colours::darkgrey);
+    }
+    // The key images of notes inFirst .. inFirst + inCount - 1 into inFolder.
+    void WriteOctave(const std::string& inFolder, int inFirst = 60, int inCount = 12)
+    {
+        int white = 0;
+        for (int note = 60; note < 72; ++note)
+        {
+            const bool black = IsBlackNote(note);
+            const int x = black ? 100 + 22 * white - 7 : 100 + 22 * white;
+            if (note >= inFirst && note < inFirst + inCount)
+                for (const bool up : {true, false})
+                    WriteKey(inFolder, up, note, x, black ? 12 : 20, black ? 120 : 200);
+            if (!black)
+                ++white;
+        }
+    }
+    std::string Xml(const std::string& inFolder, int inKeys, const std::string& inExtra = {},
+                    const std::string& inParam = "Key 0")
+    {
+        return "<keyboard title=\"KB\" x=\"0\" y=\"0\" w=\"200\" h=\"200\" param=\"" + inParam + "\" img-path=\"" +
+               inFolder + "\" midi-first=\"60\" nb-keys=\"" + std::to_string(inKeys) + "\" " + inExtra + "/>";
+    }
+    Keyboard& BuildKeyboard(const std::string& inXml)
+    {
+        EXPECT_TRUE(Build(inXml)) << Error();
+        return Get<Keyboard>("KB");
+    }
+    KeyboardKey& Key(Keyboard& inKeyboard, int inNote)
+    {
+        KeyboardKey* key = inKeyboard.GetTopKey(static_cast<unsigned>(inNote));
+        if (key == nullptr)
+            throw std::runtime_error("no key " + std::to_string(inNote));
+        return *key;
+    }
+    float Param(int inNote) { return Value(("Key " + std::to_string(inNote - 60)).c_str()); }
+};
+
+TEST_F(BitmapKeyboardTest, KeysAreBuiltFromTheFolderAndPlacedFromTheirNames)
+{
+    WriteOctave("kb");
+    // Neither a name with fewer than five fields, a note outside the range
+    // nor a sub-folder counts as a key.
+    std::ofstream(mFolder / "kb" / "readme.txt") << "keys";
+    WriteKey("kb", true, 90, 0, 20, 200);
+    std::filesystem::create_directories(mFolder / "kb" / "key_up_61_bounds_0");
+    Keyboard& keyboard = BuildKeyboard(Xml("kb", 12));
+
+    ASSERT_EQ(keyboard.GetKeys().size(), 12u);
+    EXPECT_EQ(keyboard.GetNumNamedChildren(), 12);
+    EXPECT_FALSE(keyboard.HasTopBottomKeys());
+    EXPECT_EQ(Key(keyboard, 60).getName(), "KB_60");
+    // The lowest key's position (100) is taken off every key.
+    const std::pair<int, juce::Rectangle<int>> expected[] = {
+        {60, {0, 0, 20, 200}}, {61, {15, 0, 12, 120}}, {62, {22, 0, 20, 200}}, {71, {132, 0, 20, 200}}};
+    for (const auto& [note, bounds] : expected)
+        EXPECT_EQ(Key(keyboard, note).getBounds(), bounds) << note;
+    // Each key stands for its own parameter of the block.
+    mModel.SetValue(mModel.FindId("Key 3"), 0.5f, true);
+    EXPECT_TRUE(Key(keyboard, 63).GetToggleState());
+    EXPECT_FALSE(Key(keyboard, 62).GetToggleState());
+}
+
+TEST_F(BitmapKeyboardTest, PressWritesTheVelocityOfItsHeightAndReleaseWritesZero)
+{
+    WriteOctave("kb");
+    Keyboard& keyboard = BuildKeyboard(Xml("kb", 12));
+    struct Case
+    {
+        int mNote;
+        int mY;
+        float mValue;
+    };
+    // Black keys reach full velocity at half their height.
+    const Case cases[] = {{60, 0, 1.0f / 127.0f}, {60, 199, 126.0f / 127.0f}, {60, 100, 63.0f / 127.0f},
+                          {61, 0, 1.0f / 127.0f}, {61, 30, 63.0f / 127.0f},   {61, 60, 1.0f},
+                          {61, 119, 1.0f}};
+    for (const Case& c : cases)
+    {
+        KeyboardKey& key = Key(keyboard, c.mNote);
+        key.mouseDown(PressedAt(key, 5, c.mY, 5, c.mY));
+        EXPECT_FLOAT_EQ(Param(c.mNote), c.mValue) << c.mNote << " at y " << c.mY;
+        EXPECT_TRUE(key.GetToggleState()) << "a sounding key shows pressed";
+        EXPECT_EQ(keyboard.GetHeldNotes().count(static_cast<unsigned>(c.mNote)), 1u);
+        key.mouseUp(PressedAt(key, 5, c.mY, 5, c.mY));
+        EXPECT_EQ(Param(c.mNote), 0.0f);
+        EXPECT_FALSE(key.GetToggleState());
+        EXPECT_TRUE(keyboard.GetHeldNotes().empty());
+    }
+}
+
+TEST_F(BitmapKeyboardTest, GlideReleasesTheSoundingNoteAndPlaysTheOneUnderTheMouse)
+{
+    WriteOctave("kb");
+    Keyboard& keyboard = BuildKeyboard(Xml("kb", 12));
+    KeyboardKey& first = Key(keyboard, 60);
+    first.mouseDown(PressedAt(first, 5, 150, 5, 150));
+    EXPECT_GT(Param(60), 0.0f);
+    // x 35 of the keyboard lies on white key 62 below the black keys; the
+    // velocity takes the height within the pressed key over the target's.
+    first.mouseDrag(PressedAt(first, 35, 100, 5, 150));
+    EXPECT_EQ(Param(60), 0.0f);
+    EXPECT_FLOAT_EQ(Param(62), 63.0f / 127.0f);
+    // Onto black key 63 (x 37..49, 120 high; white key 62 lies in front of
+    // it up to x 42): no doubling during a glide.
+    first.mouseDrag(PressedAt(first, 45, 60, 5, 150));
+    EXPECT_EQ(Param(62), 0.0f);
+    EXPECT_FLOAT_EQ(Param(63), 63.0f / 127.0f);
+    // Moving within the sounding key changes nothing.
+    first.mouseDrag(PressedAt(first, 46, 90, 5, 150));
+    EXPECT_FLOAT_EQ(Param(63), 63.0f / 127.0f);
+    // The release silences the note that sounds, not the pressed key's.
+    first.mouseUp(PressedAt(first, 45, 60, 5, 150));
+    EXPECT_EQ(Param(63), 0.0f);
+    EXPECT_TRUE(keyboard.GetHeldNotes().empty());
+}
+
+TEST_F(BitmapKeyboardTest, AdjustSpacingEqualisesTheWhiteKeyGaps)
+{
+    // Notes 60..65: white keys at 0, 23, 48 and 72 (gaps 3, 5 and 4).
+    const std::pair<int, int> whites[] = {{60, 0}, {62, 23}, {64, 48}, {65, 72}};
+    for (const auto& [note, x] : whites)
+        for (const bool up : {true, false})
+            WriteKey("spaced", up, note, x, 20, 200);
+    for (const auto& [note, x] : {std::pair{61, 14}, std::pair{63, 37}})
+        for (const bool up : {true, false})
+            WriteKey("spaced", up, note, x, 12, 120);
+    struct Case
+    {
+        int mMinimal;
+        int mGap;
+    };
+    for (const Case c : {Case{0, 3}, Case{6, 6}})
+    {
+        Keyboard& keyboard = BuildKeyboard(
+            Xml("spaced", 6, "adjust-spacing=\"1\" minimal-spacing=\"" + std::to_string(c.mMinimal) + "\""));
+        const int notes[] = {60, 62, 64, 65};
+        for (std::size_t i = 1; i < 4; ++i)
+        {
+            const juce::Rectangle<int> low = Key(keyboard, notes[i - 1]).getBounds();
+            EXPECT_EQ(Key(keyboard, notes[i]).getX() - low.getRight(), c.mGap)
+                << "minimal " << c.mMinimal << " above note " << notes[i - 1];
+        }
+        EXPECT_EQ(Key(keyboard, 65).getWidth(), 20) << "the highest white key keeps its width";
+    }
+}
+
+TEST_F(BitmapKeyboardTest, TopAndBottomPartsShareTheKeysParameter)
+{
+    // Note 60 in two parts; note 61 has a bottom "up" image but no bottom
+    // "down" image, which makes no bottom part.
+    WriteKey("split", true, 60, 0, 20, 200, "_top");
+    WriteKey("split", false, 60, 0, 20, 200, "_top");
+    WriteKey("split", true, 60, 0, 20, 200, "_bottom");
+    WriteKey("split", false, 60, 0, 20, 200, "_bottom");
+    WriteKey("split", true, 61, 14, 12, 120);
+    WriteKey("split", true, 61, 14, 12, 120, "_bottom");
+    WriteKey("split", false, 61, 14, 12, 120);
+    Keyboard& keyboard = BuildKeyboard(Xml("split", 2));
+    ASSERT_TRUE(keyboard.HasTopBottomKeys());
+    const Keyboard::KeyInfo& c = keyboard.GetKeys().at(60);
+    ASSERT_NE(c.mBottomKey, nullptr);
+    EXPECT_EQ(c.mBottomKey->getName(), "KB_60_Bottom");
+    EXPECT_EQ(keyboard.GetKeys().at(61).mBottomKey, nullptr) << "a bottom part needs a bottom down image";
+    c.mBottomKey->mouseDown(PressedAt(*c.mBottomKey, 5, 199, 5, 199));
+    EXPECT_FLOAT_EQ(Param(60), 126.0f / 127.0f) << "the bottom part plays the note's parameter";
+    c.mBottomKey->mouseUp(PressedAt(*c.mBottomKey, 5, 199, 5, 199));
+    EXPECT_EQ(Param(60), 0.0f);
+    EXPECT_TRUE(keyboard.GetHeldNotes().empty());
+}
+
+TEST_F(BitmapKeyboardTest, FoldersAndNamesThatDoNotDescribeTheKeysStopTheBuild)
+{
+    WriteOctave("kb");
+    WriteOctave("eleven", 60, 11);
+    WriteOctave("badname");
+    WriteKey("badname", true, 72, 0, 20, 200);
+    std::filesystem::rename(mFolder / "badname" / "key_up_72_bounds_0_20.png",
+                            mFolder / "badname" / "kex_up_72_bounds_0_20.png");
+    WriteOctave("badpart");
+    WriteKey("badpart", true, 60, 100, 20, 200, "_middle");
+    WriteOctave("badnote");
+    WriteKey("badnote", true, 0, 100, 20, 200);
+    std::filesystem::rename(mFolder / "badnote" / "key_up_0_bounds_100_120.png",
+                            mFolder / "badnote" / "key_up_C4_bounds_100_120.png");
+    struct Case
+    {
+        std::string mXml;
+        std::string mError;
+    };
+    const Case cases[] = {
+        {Xml("kb", 12, "", "Disc 0"), "Do not use a discrete parameter for Keyboard keys - it makes the top part of "
+                                      "the keys inactive due to a velocity < 0.5"},
+        {Xml("eleven", 12), "Nb keys in xml (12) is different of nb resources files (11)"},
+        {Xml("nowhere", 12), "Keyboard KB: image folder not found: nowhere"},
+        {Xml("badname", 12), "Keyboard bitmap name not well formed : key_up_MIDI_bounds_POSXSTART_POSXEND " +
+                                 (mFolder / "badname" / "kex_up_72_bounds_0_20.png").string()},
+        {Xml("badpart", 12), "Keyboard bitmap name not well formed : key_up_MIDI_bounds_POSXSTART_POSXEND_top " +
+                                 (mFolder / "badpart" / "key_up_60_bounds_100_120_middle.png").string()},
+        {Xml("badnote", 12), "Keyboard bitmap name not well formed : key_up_MIDI_bounds_POSXSTART_POSXEND " +
+                                 (mFolder / "badnote" / "key_up_C4_bounds_100_120.png").string()},
+        {R"(<keyboard title="KB" midi-first="60" nb-keys="1"/>)", "Attribute (img-path) required not defined"},
+        {R"(<keyboard title="KB" img-path="kb" nb-keys="1"/>)", "Attribute (midi-first) required not defined"},
+        {R"(<keyboard title="KB" img-path="kb" midi-first="60"/>)", "Attribute (nb-keys) required not defined"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(Build(c.mXml)) << c.mXml;
+        EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
+    }
+}
+
+TEST_F(BitmapKeyboardTest, NoKeysAndNoImagesBuildAnEmptyKeyboard)
+{
+    std::filesystem::create_directories(mFolder / "empty");
+    Keyboard& keyboard = BuildKeyboard(Xml("empty", 0));
+    EXPECT_TRUE(keyboard.GetKeys().empty());
+    EXPECT_EQ(keyboard.GetNumNamedChildren(), 0);
+    keyboard.setSize(300, 100);
+    keyboard.BuildKeys();
+    EXPECT_EQ(keyboard.getNumChildComponents(), 0);
+}
+
+TEST_F(BitmapKeyboardTest, PressedKeysPaintTheirDownImage)
+{
+    WriteOctave("kb");
+    Keyboard& keyboard = BuildKeyboard(Xml("kb", 12));
+    mModel.SetValue(mModel.FindId("Key 2"), 0.5f, true);
+    const juce::Image picture = sctest::Paint(keyboard, "bitmap_keyboard_pressed");
+    EXPECT_EQ(picture.getPixelAt(30, 150).getARGB(), juce::Colours::darkgrey.getARGB()) << "pressed white key 62";
+    EXPECT_EQ(picture.getPixelAt(8, 150).getARGB(), juce::Colours::white.getARGB()) << "released white key 60";
+    EXPECT_EQ(picture.getPixelAt(21, 150).getAlpha(), 0) << "the gap between white keys";
+}
+
+} // namespace
