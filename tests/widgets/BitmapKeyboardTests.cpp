@@ -11,8 +11,9 @@ namespace
 {
 using namespace keyboardtest;
 
-// Notes 60..71: white keys 20 x 200 every 22 pixels from x 100, black keys
-// 12 x 120 straddling the gaps; pressed images are darker.
+// Notes 60..71: key images 200 high as the keyboard; white keys 20 wide
+// every 22 pixels from x 100, black keys 12 wide straddling the gaps and
+// opaque only in their top 120 rows. Pressed images are darker.
 class BitmapKeyboardTest : public WidgetBuildTest
 {
 protected:
@@ -27,7 +28,17 @@ protected:
     {
         const std::string name = std::string("key_") + (inUp ? "up_" : "down_") + std::to_string(inNote) + "_bounds_" +
                                  std::to_string(inX) + "_" + std::to_string(inX + inW) + inSuffix + ".png";
-        WritePng(mFolder / inFolder / name, inW, inH, inUp ? juce::Colours::white : juce::Colours::darkgrey);
+        const bool black = IsBlackNote(inNote);
+        const juce::Colour colour = black ? (inUp ? juce::Colours::black : juce::Colours::darkred)
+                                          : (inUp ? juce::Colours::white : juce::Colours::darkgrey);
+        const std::filesystem::path path = mFolder / inFolder / name;
+        std::filesystem::create_directories(path.parent_path());
+        juce::Image image(juce::Image::ARGB, inW, inH, true, juce::SoftwareImageType());
+        image.clear({0, 0, inW, black ? inH * 3 / 5 : inH}, colour);
+        juce::File file(path.string());
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
     }
     // The key images of notes inFirst .. inFirst + inCount - 1 into inFolder.
     void WriteOctave(const std::string& inFolder, int inFirst = 60, int inCount = 12)
@@ -39,7 +50,7 @@ protected:
             const int x = black ? 100 + 22 * white - 7 : 100 + 22 * white;
             if (note >= inFirst && note < inFirst + inCount)
                 for (const bool up : {true, false})
-                    WriteKey(inFolder, up, note, x, black ? 12 : 20, black ? 120 : 200);
+                    WriteKey(inFolder, up, note, x, black ? 12 : 20, 200);
             if (!black)
                 ++white;
         }
@@ -81,7 +92,7 @@ TEST_F(BitmapKeyboardTest, KeysAreBuiltFromTheFolderAndPlacedFromTheirNames)
     EXPECT_EQ(Key(keyboard, 60).getName(), "KB_60");
     // The lowest key's position (100) is taken off every key.
     const std::pair<int, juce::Rectangle<int>> expected[] = {
-        {60, {0, 0, 20, 200}}, {61, {15, 0, 12, 120}}, {62, {22, 0, 20, 200}}, {71, {132, 0, 20, 200}}};
+        {60, {0, 0, 20, 200}}, {61, {15, 0, 12, 200}}, {62, {22, 0, 20, 200}}, {71, {132, 0, 20, 200}}};
     for (const auto& [note, bounds] : expected)
         EXPECT_EQ(Key(keyboard, note).getBounds(), bounds) << note;
     // Each key stands for its own parameter of the block.
@@ -102,8 +113,8 @@ TEST_F(BitmapKeyboardTest, PressWritesTheVelocityOfItsHeightAndReleaseWritesZero
     };
     // Black keys reach full velocity at half their height.
     const Case cases[] = {{60, 0, 1.0f / 127.0f}, {60, 199, 126.0f / 127.0f}, {60, 100, 63.0f / 127.0f},
-                          {61, 0, 1.0f / 127.0f}, {61, 30, 63.0f / 127.0f},   {61, 60, 1.0f},
-                          {61, 119, 1.0f}};
+                          {61, 0, 1.0f / 127.0f}, {61, 50, 63.0f / 127.0f},   {61, 100, 1.0f},
+                          {61, 199, 1.0f}};
     for (const Case& c : cases)
     {
         KeyboardKey& key = Key(keyboard, c.mNote);
@@ -130,17 +141,21 @@ TEST_F(BitmapKeyboardTest, GlideReleasesTheSoundingNoteAndPlaysTheOneUnderTheMou
     first.mouseDrag(PressedAt(first, 35, 100, 5, 150));
     EXPECT_EQ(Param(60), 0.0f);
     EXPECT_FLOAT_EQ(Param(62), 63.0f / 127.0f);
-    // Onto black key 63 (x 37..49, 120 high; white key 62 lies in front of
-    // it up to x 42): no doubling during a glide.
-    first.mouseDrag(PressedAt(first, 45, 60, 5, 150));
+    // Onto black key 63 (x 37..49, opaque down to 120; white key 62 lies in
+    // front of it up to x 42): no doubling during a glide.
+    first.mouseDrag(PressedAt(first, 45, 100, 5, 150));
     EXPECT_EQ(Param(62), 0.0f);
     EXPECT_FLOAT_EQ(Param(63), 63.0f / 127.0f);
     // Moving within the sounding key changes nothing.
-    first.mouseDrag(PressedAt(first, 46, 90, 5, 150));
+    first.mouseDrag(PressedAt(first, 46, 110, 5, 150));
     EXPECT_FLOAT_EQ(Param(63), 63.0f / 127.0f);
-    // The release silences the note that sounds, not the pressed key's.
-    first.mouseUp(PressedAt(first, 45, 60, 5, 150));
+    // Below the black key's opaque part the white key 64 answers.
+    first.mouseDrag(PressedAt(first, 46, 160, 5, 150));
     EXPECT_EQ(Param(63), 0.0f);
+    EXPECT_FLOAT_EQ(Param(64), 101.0f / 127.0f);
+    // The release silences the note that sounds, not the pressed key's.
+    first.mouseUp(PressedAt(first, 46, 160, 5, 150));
+    EXPECT_EQ(Param(64), 0.0f);
     EXPECT_TRUE(keyboard.GetHeldNotes().empty());
 }
 
@@ -153,7 +168,7 @@ TEST_F(BitmapKeyboardTest, AdjustSpacingEqualisesTheWhiteKeyGaps)
             WriteKey("spaced", up, note, x, 20, 200);
     for (const auto& [note, x] : {std::pair{61, 14}, std::pair{63, 37}})
         for (const bool up : {true, false})
-            WriteKey("spaced", up, note, x, 12, 120);
+            WriteKey("spaced", up, note, x, 12, 200);
     struct Case
     {
         int mMinimal;
@@ -182,9 +197,9 @@ TEST_F(BitmapKeyboardTest, TopAndBottomPartsShareTheKeysParameter)
     WriteKey("split", false, 60, 0, 20, 200, "_top");
     WriteKey("split", true, 60, 0, 20, 200, "_bottom");
     WriteKey("split", false, 60, 0, 20, 200, "_bottom");
-    WriteKey("split", true, 61, 14, 12, 120);
-    WriteKey("split", true, 61, 14, 12, 120, "_bottom");
-    WriteKey("split", false, 61, 14, 12, 120);
+    WriteKey("split", true, 61, 14, 12, 200);
+    WriteKey("split", true, 61, 14, 12, 200, "_bottom");
+    WriteKey("split", false, 61, 14, 12, 200);
     Keyboard& keyboard = BuildKeyboard(Xml("split", 2));
     ASSERT_TRUE(keyboard.HasTopBottomKeys());
     const Keyboard::KeyInfo& c = keyboard.GetKeys().at(60);
@@ -258,7 +273,8 @@ TEST_F(BitmapKeyboardTest, PressedKeysPaintTheirDownImage)
     const juce::Image picture = sctest::Paint(keyboard, "bitmap_keyboard_pressed");
     EXPECT_EQ(picture.getPixelAt(30, 150).getARGB(), juce::Colours::darkgrey.getARGB()) << "pressed white key 62";
     EXPECT_EQ(picture.getPixelAt(8, 150).getARGB(), juce::Colours::white.getARGB()) << "released white key 60";
-    EXPECT_EQ(picture.getPixelAt(21, 150).getAlpha(), 0) << "the gap between white keys";
+    EXPECT_EQ(picture.getPixelAt(21, 150).getAlpha(), 0) << "the gap between white keys, below black key 61";
+    EXPECT_EQ(picture.getPixelAt(21, 50).getARGB(), juce::Colours::black.getARGB()) << "black key 61";
 }
 
 } // namespace

@@ -368,4 +368,41 @@ TEST_F(GalleryTest, SecondDisplayWidgetsPanel)
     EXPECT_EQ(image.getPixelAt(390 + 180, 110 + 50).getARGB(), 0xFF101418u) << "no further row";
 }
 
+// The pads panel at (10, 3670): the XY pad's pin at X 0.25 / Y 0.75, the
+// parameter pin in its area's bottom right corner, the matrix row holding 5
+// (cells 0 and 2 on) and the bitmap keyboard with key 62 held.
+TEST_F(GalleryTest, PadsPanel)
+{
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    for (const char* title : {"PadsXY", "PadsPin", "PadsVocal", "PadsGrid", "PadsRow0", "PadsRow1", "PadsKeys"})
+    {
+        EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
+        EXPECT_EQ(dynamic_cast<PlaceholderComponent*>(mBuilder->FindComponent(title)), nullptr) << title;
+    }
+    juce::Image image(juce::Image::ARGB, 600, 420, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        g.setOrigin(0, -3660);
+        mRoot.paintEntireComponent(g, true);
+    }
+    const auto at = [&](int inX, int inY) { return image.getPixelAt(inX, inY - 3660).getARGB(); };
+    // Pad at (20, 3680): pin at (45, 20).
+    EXPECT_EQ(at(75, 3710), 0xFF40C0FFu) << "XY pad pin";
+    EXPECT_EQ(at(40, 3710), 0xFF101418u) << "XY pad beside its pin";
+    // Pin area at (230, 3680), 120 x 100: a 16-px pin at (104, 84).
+    EXPECT_EQ(at(342, 3772), 0xFFFFB020u) << "parameter pin";
+    EXPECT_EQ(at(240, 3690), 0xFF101418u) << "pin area";
+    EXPECT_NE(at(410, 3730), 0xFF101418u) << "vocal filter dot at the centre";
+    // Row 0 at (30, 3795), cells every 280 / 11 pixels.
+    EXPECT_EQ(at(40, 3805), 0xFFFFB020u) << "cell 0 on";
+    EXPECT_EQ(at(65, 3805), 0xFF303840u) << "cell 1 off";
+    EXPECT_EQ(at(90, 3805), 0xFFFFB020u) << "cell 2 on";
+    // Keyboard at (20, 3860).
+    EXPECT_EQ(at(30, 3960), 0xFFF0F0F0u) << "released white key 60";
+    EXPECT_EQ(at(52, 3960), 0xFF40C0FFu) << "held white key 62";
+    EXPECT_EQ(at(45, 3900), 0xFF202020u) << "black key 61 over key 62";
+}
+
 } // namespace

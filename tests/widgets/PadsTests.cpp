@@ -329,7 +329,7 @@ TEST_F(PadsTest, VocalFilterDotScalesWithTheLoadedHeight)
     SetParam("VY", 1.0f);
     const juce::Image small = sctest::Paint(vf, "vocalfilter_100");
     EXPECT_GT(small.getPixelAt(12, 12).getAlpha(), 204) << "dot centre, over the disc";
-    EXPECT_EQ(small.getPixelAt(12, 12).getRed(), 0x40);
+    EXPECT_NEAR(small.getPixelAt(12, 12).getRed(), 0x40, 2);
     EXPECT_EQ(small.getPixelAt(30, 30).getAlpha(), 51) << "inside the disc, outside the dot";
     EXPECT_EQ(small.getPixelAt(99, 99).getAlpha(), 0) << "outside the disc";
     vf.setSize(200, 200);

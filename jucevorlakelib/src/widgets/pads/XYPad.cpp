@@ -39,15 +39,6 @@ std::int64_t SteadyNowNs()
         .count();
 }
 
-juce::MouseEvent BlankEvent(juce::Component& inComponent)
-{
-    const juce::Time now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {0.0f, 0.0f}, {},
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                            juce::MouseInputSource::defaultTiltY, &inComponent, &inComponent, now, {0.0f, 0.0f}, now, 0,
-                            false);
-}
 } // namespace
 
 juce::Point<int> PinPosition(int inW, int inH, int inPinW, int inPinH, float inX, float inY)
@@ -184,7 +175,7 @@ void XYPad::SetPinHovered(bool inHovered)
         mPinHoverOverlay->setVisible(inHovered);
     if (mPin != nullptr)
     {
-        const juce::MouseEvent blank = BlankEvent(*mPin);
+        const juce::MouseEvent blank = MakeSyntheticMouseEvent(*mPin);
         if (inHovered)
             mPin->mouseEnter(blank);
         else
@@ -382,6 +373,8 @@ void XYParameterPin::InitAfterAllGUILoaded(SShared& ioShared)
     mParent = dynamic_cast<SmartComponent*>(getParentComponent());
     if (mParent != nullptr && mResetFromParent)
         mParent->AddListener(this);
+    // Placed in its parent once both are laid out.
+    UpdatePosition(false);
 }
 
 void XYParameterPin::UpdatePosition(bool inAnimate)
