@@ -3,6 +3,7 @@
 // spacing and the folders and names that stop the build.
 #include "KeyboardTestSupport.h"
 
+#include "VorlakeImageManager.h"
 #include "widgets/keyboards/Keyboard.h"
 
 #include <fstream>
@@ -211,6 +212,90 @@ TEST_F(BitmapKeyboardTest, TopAndBottomPartsShareTheKeysParameter)
     c.mBottomKey->mouseUp(PressedAt(*c.mBottomKey, 5, 199, 5, 199));
     EXPECT_EQ(Param(60), 0.0f);
     EXPECT_TRUE(keyboard.GetHeldNotes().empty());
+}
+
+TEST_F(BitmapKeyboardTest, SplitKeysGlideOnlyPastTheDragMargin)
+{
+    // Notes 60, 61 and 62 in two parts, all at the keyboard's height. Front
+    // to back: 62 bottom, 60 bottom, 61 top, 60 top, 61 bottom, 62 top.
+    for (const char* part : {"_top", "_bottom"})
+        for (const bool up : {true, false})
+        {
+            WriteKey("split3", up, 60, 0, 20, 200, part);
+            WriteKey("split3", up, 61, 15, 12, 200, part);
+            WriteKey("split3", up, 62, 22, 20, 200, part);
+        }
+    Keyboard& keyboard = BuildKeyboard(Xml("split3", 3));
+    KeyboardKey& pressed = Key(keyboard, 60);
+    const auto sounding = [&] {
+        std::vector<int> notes;
+        for (int note = 60; note <= 62; ++note)
+            if (Param(note) > 0.0f)
+                notes.push_back(note);
+        return notes;
+    };
+    pressed.mouseDown(PressedAt(pressed, 5, 50, 5, 50));
+    EXPECT_EQ(sounding(), std::vector<int>{60});
+    struct Step
+    {
+        int mX, mY;
+        int mNote;
+        const char* mWhy;
+    };
+    const Step steps[] = {
+        {14, 50, 60, "on 60's bottom part still"},
+        {25, 50, 62, "onto 62 more than 10 px to the right of x 5"},
+        {21, 50, 62, "onto black 61 only 9 px to the left, at the same height"},
+        {21, 41, 62, "up by 9 px: still within the margin"},
+        {21, 39, 61, "up by 11 px: black 61"},
+        {23, 45, 61, "onto white 62, 2 px right and 6 px down"},
+        {23, 50, 62, "down by 11 px"},
+    };
+    for (const Step& step : steps)
+    {
+        pressed.mouseDrag(PressedAt(pressed, step.mX, step.mY, 5, 50));
+        EXPECT_EQ(sounding(), std::vector<int>{step.mNote}) << step.mWhy;
+    }
+    EXPECT_FLOAT_EQ(Param(62), 31.0f / 127.0f) << "the height within the pressed key over the target's";
+    pressed.mouseUp(PressedAt(pressed, 23, 50, 5, 50));
+    EXPECT_TRUE(sounding().empty());
+    EXPECT_TRUE(keyboard.GetHeldNotes().empty());
+}
+
+TEST_F(BitmapKeyboardTest, TransparencyPutsTheLowerHalfInFront)
+{
+    WriteOctave("kb");
+    struct Case
+    {
+        const char* mExtra;
+        std::vector<int> mBackToFront;
+    };
+    const Case cases[] = {{"", {71, 70, 69, 68, 67, 66, 65, 64, 63, 62, 61, 60}},
+                          {"transparency=\"1\"", {71, 70, 69, 68, 67, 66, 60, 61, 62, 63, 64, 65}}};
+    for (const Case& c : cases)
+    {
+        Keyboard& keyboard = BuildKeyboard(Xml("kb", 12, c.mExtra));
+        std::vector<int> order;
+        for (int i = 0; i < keyboard.getNumChildComponents(); ++i)
+            if (auto* key = dynamic_cast<KeyboardKey*>(keyboard.getChildComponent(i)))
+                order.push_back(key->GetNote());
+        EXPECT_EQ(order, c.mBackToFront) << c.mExtra;
+    }
+}
+
+TEST_F(BitmapKeyboardTest, SizeTokenOfTheFolderFollowsTheImageSize)
+{
+    WriteOctave("kb_200p");
+    VorlakeImageManager* images = VorlakeImageManager::GetInstance();
+    images->SetSize("200p");
+    for (const char* only : {"1", "0"})
+    {
+        Keyboard& keyboard = BuildKeyboard(Xml("kb___SIZE__", 12, std::string("only-200p-images=\"") + only + "\""));
+        EXPECT_EQ(Key(keyboard, 62).getBounds(), juce::Rectangle<int>(22, 0, 20, 200)) << only;
+        const std::string& path = keyboard.GetKeys().at(62).mUpImage;
+        EXPECT_EQ(path.find("__SIZE__") != std::string::npos, std::string(only) == "0") << path;
+    }
+    images->SetSize("");
 }
 
 TEST_F(BitmapKeyboardTest, FoldersAndNamesThatDoNotDescribeTheKeysStopTheBuild)

@@ -131,6 +131,7 @@ void MatrixLine::UpdateViewFromModel(int /*inParamId*/)
 
 void MatrixLine::PaintContent(juce::Graphics& ioGraphics)
 {
+    SmartComponent::PaintContent(ioGraphics);
     const int bits = GetBits();
     for (int i = 0; i < mColumnCount && i < 31; ++i)
         if ((mMask >> i) & 1)
@@ -254,6 +255,7 @@ void MatrixHighlight::LayoutChildren()
 
 void MatrixHighlight::PaintContent(juce::Graphics& ioGraphics)
 {
+    SmartComponent::PaintContent(ioGraphics);
     if (mColumnX.empty() || mRowY.empty())
         return;
     const float t = static_cast<float>(getHeight()) * 0.005f;
