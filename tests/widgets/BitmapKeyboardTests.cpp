@@ -100,6 +100,14 @@ TEST_F(BitmapKeyboardTest, KeysAreBuiltFromTheFolderAndPlacedFromTheirNames)
     mModel.SetValue(mModel.FindId("Key 3"), 0.5f, true);
     EXPECT_TRUE(Key(keyboard, 63).GetToggleState());
     EXPECT_FALSE(Key(keyboard, 62).GetToggleState());
+
+    // A note without key, or a release without a held note, only logs.
+    std::vector<std::string> edits;
+    JournalEdits(mModel, edits);
+    keyboard.NoteOnMouse(90, 100, 60);
+    keyboard.NoteOffMouse(64);
+    EXPECT_TRUE(edits.empty());
+    EXPECT_TRUE(keyboard.GetHeldNotes().empty());
 }
 
 TEST_F(BitmapKeyboardTest, PressWritesTheVelocityOfItsHeightAndReleaseWritesZero)
