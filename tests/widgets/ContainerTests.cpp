@@ -102,8 +102,8 @@ TEST_F(TooltipTest, MessageChoiceAndDesignerDetails)
         std::string mNumeric;
         std::string mShown;
     };
-    for (const Case& c : {Case{true, "0.5", "1200 Hz [Hz:0.5]"}, Case{true, "", "1200 Hz"},
-                          Case{false, "0.5", "1200 Hz"}})
+    for (const Case& c :
+         {Case{true, "0.5", "1200 Hz [Hz:0.5]"}, Case{true, "", "1200 Hz"}, Case{false, "0.5", "1200 Hz"}})
     {
         fs::remove_all(mSandbox / "Vorlake");
         if (c.mMarker)
@@ -251,8 +251,8 @@ TEST_F(DecoratorTest, ShadowScalesWithTheWrapperHeight)
         juce::Point<int> mOffset;
         juce::uint8 mAlpha;
     };
-    for (const Case& c : {Case{"S", 100, 4, {2, 2}, 102}, Case{"S", 200, 8, {4, 4}, 102},
-                          Case{"T", 100, 1, {2, 2}, 255}})
+    for (const Case& c :
+         {Case{"S", 100, 4, {2, 2}, 102}, Case{"S", 200, 8, {4, 4}, 102}, Case{"T", 100, 1, {2, 2}, 255}})
     {
         Shadower& shadower = Get<Shadower>(c.mTitle);
         shadower.setSize(100, c.mHeight);
@@ -436,7 +436,8 @@ TEST_F(HighlightTest, BuildErrorsNameTheFault)
     };
     for (const Case& c :
          {Case{R"(highlight-method="glow")", comp, "C bg: highlight-method unknown: glow"},
-          Case{R"(highlight-method="none" label-highlight-method="blink")", comp, "C bg: highlight-method unknown: blink"},
+          Case{R"(highlight-method="none" label-highlight-method="blink")", comp,
+               "C bg: highlight-method unknown: blink"},
           Case{R"(highlight-method="none" comp="Missing")", comp, "HighlightContainer: can't find component 'Missing'"},
           Case{"", comp, "HighlightContainer: comp 'C' is not highlightable."}})
         ExpectBuildError(std::string(kOverlay) + R"(<highlightcontainer title="C bg" x="0" y="0" w="50" h="50" )" +
@@ -566,8 +567,8 @@ TEST_F(HighlightTest, OverlayLeavesHolesOnlyForShowingContainersWithARegion)
 {
     const auto container = [](const char* inTitle, int inX, const char* inRegion) {
         return std::string(R"(<highlightcontainer title=")") + inTitle + R"(" x=")" + std::to_string(inX) +
-               R"(" y="20" w="80" h="60" highlight-method="none">)" + Params(inRegion) +
-               R"(<smartcomponent title=")" + inTitle + R"(C" x="0" y="0" w="10" h="10"/></highlightcontainer>)";
+               R"(" y="20" w="80" h="60" highlight-method="none">)" + Params(inRegion) + R"(<smartcomponent title=")" +
+               inTitle + R"(C" x="0" y="0" w="10" h="10"/></highlightcontainer>)";
     };
     ASSERT_TRUE(Build(std::string(R"(<highlight_overlay title="Highlight Overlay" x="0" y="0" w="400" h="300"
                                         bg-color="FF000000" leds="Led" hide="1"/>)") +
@@ -696,11 +697,12 @@ protected:
                         std::to_string(20 + 40 * (n - 1)) + R"(" y="0" w="40" h="20"/>)";
         for (int n = 1; n <= inButtons; ++n)
             children += R"(<button title="M_Preset)" + std::to_string(n) + R"(" x="0" y="0" w="10" h="10"/>)";
-        return BuildGui(R"(<msegpresetbrowser title="M" x="0" y="0" w="400" h="20" param="Env" )" + inAttributes +
-                            ">" + children + "</msegpresetbrowser>",
-                        std::string(R"(<localpresetmanager title="LPM" extension="lpr" path="local/env" path_shared="1" )") +
-                            (inLink ? R"(handler="M")" : "") +
-                            R"(><controlled-block><controlled param="Lvl"/></controlled-block></localpresetmanager>)");
+        return BuildGui(
+            R"(<msegpresetbrowser title="M" x="0" y="0" w="400" h="20" param="Env" )" + inAttributes + ">" + children +
+                "</msegpresetbrowser>",
+            std::string(R"(<localpresetmanager title="LPM" extension="lpr" path="local/env" path_shared="1" )") +
+                (inLink ? R"(handler="M")" : "") +
+                R"(><controlled-block><controlled param="Lvl"/></controlled-block></localpresetmanager>)");
     }
     MsegPresetBrowser& Strip() { return Get<MsegPresetBrowser>("M"); }
     void Click(const std::string& inTitle)
@@ -743,7 +745,9 @@ TEST_F(MsegBrowserTest, ScrollButtonsMoveThePresetsThroughTheSlots)
             const bool shown = i >= s.mOffset && i < s.mOffset + 4;
             EXPECT_EQ(strip.GetPresetButtons()[i]->isVisible(), shown) << i << " at " << s.mOffset;
             if (shown)
+            {
                 EXPECT_EQ(strip.GetPresetButtons()[i]->getBounds(), strip.GetSlots()[i - s.mOffset]->getBounds());
+            }
         }
     }
 
@@ -905,8 +909,8 @@ TEST_F(HighlightMenuTest, WatchedButtonShowsTheTipsWhileHovered)
     EXPECT_FLOAT_EQ(Value("Hover"), 1.0f) << "whatever highlight-on says";
     watched.mouseExit(MouseAt(watched, 50, 5));
     EXPECT_FLOAT_EQ(Value("Hover"), 0.0f);
-    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"DiscreteParameterValueChanged(1)",
-                                                      "DiscreteParameterValueChanged(0)"}));
+    EXPECT_EQ(trace.Take(),
+              (std::vector<std::string>{"DiscreteParameterValueChanged(1)", "DiscreteParameterValueChanged(0)"}));
     Set("On", 1.0f);
     menu.onSmartComponentClicked(&watched, MouseAt(watched, 5, 5));
     EXPECT_FLOAT_EQ(Value("Hover"), 1.0f) << "a click copies highlight-on";

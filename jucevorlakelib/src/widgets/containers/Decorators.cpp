@@ -42,8 +42,7 @@ Shadower::Shadower(const std::string& inName, float inOffsetX, float inOffsetY, 
 {
 }
 
-std::unique_ptr<SmartComponent> Shadower::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                 const std::string& inName)
+std::unique_ptr<SmartComponent> Shadower::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(inNode);

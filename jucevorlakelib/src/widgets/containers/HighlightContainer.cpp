@@ -169,8 +169,8 @@ HighlightContainer::~HighlightContainer()
 {
     if (mOverlay != nullptr)
         mOverlay->RemoveContainer(this);
-    for (SmartComponent* watched : std::vector<SmartComponent*>(GetWatchedComponents().begin(),
-                                                                GetWatchedComponents().end()))
+    for (SmartComponent* watched :
+         std::vector<SmartComponent*>(GetWatchedComponents().begin(), GetWatchedComponents().end()))
         watched->RemoveListener(this);
     ForgetSmartChild(&mEditButton);
     mHasHighlightSignal.reset();
@@ -314,8 +314,7 @@ std::pair<float, float> HighlightContainer::GetRegion() const
 {
     if (!IsBound(kRegion))
         return {kNoRegion, kNoRegion};
-    const auto* data =
-        dynamic_cast<const IDataParameterController*>(GetEntries()[kRegion].mController.get());
+    const auto* data = dynamic_cast<const IDataParameterController*>(GetEntries()[kRegion].mController.get());
     if (data == nullptr)
         return {kNoRegion, kNoRegion};
     const std::vector<std::uint8_t> bytes = data->GetData();

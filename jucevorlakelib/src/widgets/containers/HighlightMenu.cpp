@@ -37,8 +37,8 @@ std::unique_ptr<SmartComponent> HighlightMenu::Create(UIBuilder& ioBuilder, cons
     SShared& shared = ioBuilder.GetShared();
     const ToggleAttribute toggle = Button::GetToggleAttribute(inNode, shared);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    const std::string watched = XMLUtils::GetRequiredAttribute(shared, "button", &inNode,
-                                                               shared.GetStyleNode(inNode), inName);
+    const std::string watched =
+        XMLUtils::GetRequiredAttribute(shared, "button", &inNode, shared.GetStyleNode(inNode), inName);
     auto menu = std::make_unique<HighlightMenu>(inName, toggle, &ioBuilder, record, watched);
     FinishParameterWidget(inNode, inName, shared, record, *menu, *menu, false);
     return menu;
@@ -151,10 +151,9 @@ void HighlightMenu::OnSmartComponentDeleted(SmartComponent* inComponent)
 
 void RegisterHighlightMenuWidget()
 {
-    UIBuilder::RegisterWidgetCreator("highlightmenu", [](UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                         const std::string& inTitle, bool& /*ioChildren*/) {
-        return HighlightMenu::Create(ioBuilder, inNode, inTitle);
-    });
+    UIBuilder::RegisterWidgetCreator(
+        "highlightmenu", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                            bool& /*ioChildren*/) { return HighlightMenu::Create(ioBuilder, inNode, inTitle); });
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -46,8 +46,8 @@ std::unique_ptr<SmartComponent> MsegPresetBrowser::Create(UIBuilder& ioBuilder, 
     const XmlNode* style = shared.GetStyleNode(inNode);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     auto browser = std::make_unique<MsegPresetBrowser>(inName, &ioBuilder, record.mParamId, LastingUndoOf(ioBuilder));
-    browser->mScrollStep = XMLUtils::GetAttributeWithMax<unsigned>("scroll-step", &inNode, style, 1u,
-                                                                   shared.mDoubleConstants);
+    browser->mScrollStep =
+        XMLUtils::GetAttributeWithMax<unsigned>("scroll-step", &inNode, style, 1u, shared.mDoubleConstants);
     browser->mIndexAtZero =
         XMLUtils::GetBoolAttributeOrConstant("index-at-zero", &inNode, style, false, shared.mDoubleConstants);
     FinishParameterWidget(inNode, inName, shared, record, *browser, *browser, false);
