@@ -70,12 +70,19 @@ protected:
 TEST_F(TooltipTest, BubbleIsSizedToItsTextWithAPointerAThirdOfItsHeight)
 {
     TooltipComponent& tooltip = MakeTooltip();
-    // A font squeezed so that the text is exactly 100 pixels wide (ceiling).
-    juce::Font font(20.0f);
+    // A font squeezed until the text is 100 pixels wide (rounded up).
     const juce::String text("Cutoff 1200 Hz");
-    font.setHorizontalScale(99.9f / font.getStringWidthFloat(text));
-    tooltip.SetFont(font, false);
+    const juce::Font base(20.0f);
+    tooltip.SetFont(base, true);
+    const float guess = 99.9f / tooltip.GetTextFont().getStringWidthFloat(text);
+    for (float scale = 0.9f * guess; scale < 1.1f * guess; scale += 0.001f * guess)
+    {
+        tooltip.SetFont(base.withHorizontalScale(scale), true);
+        if (std::ceil(tooltip.GetTextFont().getStringWidthFloat(text)) == 100.0f)
+            break;
+    }
     ASSERT_EQ(std::ceil(tooltip.GetTextFont().getStringWidthFloat(text)), 100.0f);
+    tooltip.setSize(10, 30);
 
     tooltip.ShowMessages({Message(text.toStdString())});
     EXPECT_EQ(tooltip.getWidth(), 131) << "max(60, 100 + 21) + 10";
@@ -170,8 +177,8 @@ TEST_F(TooltipTest, BubblePaintsItsPointerTowardsTheAnchor)
     tooltip.ShowMessages({Message("Level -6 dB")});
     const int w = tooltip.getWidth();
     const juce::Image right = sctest::Paint(tooltip, "tooltip_bubble_right");
-    EXPECT_EQ(Argb(right, 2, 15), 0xFF2040C0u) << "the pointer's apex side";
-    EXPECT_EQ(right.getPixelAt(2, 2).getAlpha(), 0) << "above the pointer";
+    EXPECT_EQ(Argb(right, 4, 15), 0xFF2040C0u) << "the pointer's apex side";
+    EXPECT_EQ(right.getPixelAt(4, 2).getAlpha(), 0) << "above the pointer";
     EXPECT_EQ(Argb(right, w - 4, 15), 0xFF2040C0u) << "the box";
 
     mAnchor.setBounds(240, 40, 50, 20);
@@ -179,8 +186,8 @@ TEST_F(TooltipTest, BubblePaintsItsPointerTowardsTheAnchor)
     tooltip.ShowMessages({Message("Level -6 dB")});
     ASSERT_TRUE(tooltip.IsOnLeft());
     const juce::Image left = sctest::Paint(tooltip, "tooltip_bubble_left");
-    EXPECT_EQ(Argb(left, w - 2, 15), 0xFF2040C0u);
-    EXPECT_EQ(left.getPixelAt(w - 2, 2).getAlpha(), 0);
+    EXPECT_EQ(Argb(left, w - 4, 15), 0xFF2040C0u);
+    EXPECT_EQ(left.getPixelAt(w - 4, 2).getAlpha(), 0);
 }
 
 TEST_F(TooltipTest, TemplateTakesItsSizeAndFillsItsTwoTexts)
@@ -567,8 +574,8 @@ TEST_F(HighlightTest, OverlayLeavesHolesOnlyForShowingContainersWithARegion)
 {
     const auto container = [](const char* inTitle, int inX, const char* inRegion) {
         return std::string(R"(<highlightcontainer title=")") + inTitle + R"(" x=")" + std::to_string(inX) +
-               R"(" y="20" w="80" h="60" highlight-method="none">)" + Params(inRegion) + R"(<smartcomponent title=")" +
-               inTitle + R"(C" x="0" y="0" w="10" h="10"/></highlightcontainer>)";
+               R"(" y="20" w="80" h="60" highlight-method="none" comp=")" + inTitle + R"(C">)" + Params(inRegion) +
+               R"(<smartcomponent title=")" + inTitle + R"(C" x="0" y="0" w="10" h="10"/></highlightcontainer>)";
     };
     ASSERT_TRUE(Build(std::string(R"(<highlight_overlay title="Highlight Overlay" x="0" y="0" w="400" h="300"
                                         bg-color="FF000000" leds="Led" hide="1"/>)") +

@@ -24,6 +24,9 @@ HighlightMenu::HighlightMenu(const std::string& inName, const ToggleAttribute& i
 {
     SetToggleAttributes(inToggle);
     RegisterSignal<void()>("RemoveAll", &mRemoveAllSignal);
+    // The binding's value signals: the hover of the watched button is sent as
+    // "DiscreteParameterValueChanged".
+    RegisterNamedSignals(*this);
     CheckRequiredParameter(kOn);
     CheckRequiredParameter(kEdit);
     CheckRequiredParameter(kHover);
