@@ -403,8 +403,10 @@ TEST_F(GalleryTest, ContainersPanelShowsHighlightsAndDecorators)
     // The shadower's child ends at x 440: its shadow darkens the panel to its right.
     EXPECT_LT(image.getPixelAt(443, 60).getRed(), 0x1C) << "shadow";
     EXPECT_EQ(image.getPixelAt(470, 110).getARGB(), 0xFF1C2228u) << "no shadow far below";
-    // The glower's child starts at x 485: the glow colour on its left edge.
-    EXPECT_GT(image.getPixelAt(485, 65).getBlue(), 150) << "glow";
+    // The glower's child starts at x 485: the glow colour just outside its left edge.
+    const juce::Colour glow = image.getPixelAt(484, 65);
+    EXPECT_GT(glow.getBlue(), glow.getRed() + 40) << "glow";
+    EXPECT_EQ(image.getPixelAt(470, 65).getARGB(), 0xFF1C2228u) << "beyond the glow";
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "widgets/containers/HighlightContainer.h"
 
-#include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/AColour.h"
+#include "graphics/AFont.h"
 #include "widgets/sliders/features/SliderFeatures.h"
 
 #include "basictools/Exception.h"
@@ -155,7 +155,7 @@ HighlightContainer::HighlightContainer(const std::string& inName, IViewControlle
     CheckRequiredParameter(kHover);
     try
     {
-        mEditButton.SetFont(ALookAndFeel::GetInstance()->GetIconFont(), false);
+        mEditButton.SetFont(AFont::GetInstance()->GetFont("Vorlake.ttf"), false);
     }
     catch (const std::exception&)
     {
@@ -278,11 +278,8 @@ void HighlightContainer::SetEditButtonBounds(int inX, int inY, int inW, int inH)
         if (b[i] == -1)
             b[i] = kDefaultEditBounds[i];
     mEditButton.setBounds(b[0], b[1], b[2], b[3]);
-    juce::Font font = mEditButton.GetTextFont();
-    // The point size, not the height, is 1.2 times the button's height.
-    const float pointsPerHeight = font.getHeight() > 0.0f ? font.getHeightInPoints() / font.getHeight() : 1.0f;
-    font.setHeight(1.2f * static_cast<float>(b[3]) / pointsPerHeight);
-    mEditButton.SetFont(font, false);
+    // The glyph's point size is 1.2 times the button's height.
+    mEditButton.SetFont(mEditButton.GetTextFont().withPointHeight(1.2f * static_cast<float>(b[3])), true);
     mEditButton.GetTextDrawable().SetBounds(
         juce::Rectangle<float>(static_cast<float>(-b[2] / 2), static_cast<float>(-b[3] / 2),
                                static_cast<float>(std::max(2 * b[2], 0)), static_cast<float>(std::max(2 * b[3], 0))));
@@ -481,7 +478,6 @@ void HighlightContainer::UpdateAfterChildrenLoading()
         ids[kRegion] = mHighlightable->GetHighlightParamId();
         ReplaceParamIds(ids);
         mParameterIds.assign(ids.begin(), ids.end());
-        UpdateViewFromModel(ids[kRegion]);
     }
     else if (mHighlightMethod == Method::kBorder)
     {
@@ -503,7 +499,11 @@ void HighlightContainer::UpdateAfterChildrenLoading()
     AddSmartChild(&mEditButton);
     SetEditButtonBounds(mEditButtonBounds[0], mEditButtonBounds[1], mEditButtonBounds[2], mEditButtonBounds[3]);
     ListenToDescendants(*this);
-    UpdateEditButtonVisibility();
+    // The control, the button and the signal start from the current values.
+    if (IsBound(kRegion))
+        UpdateViewFromModel(GetParamIdFromIdx(kRegion));
+    else
+        UpdateEditButtonVisibility();
 }
 
 void HighlightContainer::InitAfterAllGUILoaded(SShared& ioShared)
