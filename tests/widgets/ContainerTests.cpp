@@ -506,6 +506,43 @@ TEST_F(HighlightTest, RegionDrivesBorderLabelEditButtonAndSignal)
     EXPECT_EQ(Region("Region"), (std::pair<float, float>{-1.0f, -1.0f}));
 }
 
+TEST_F(HighlightTest, LabelFollowsTheHighlightByItsMethod)
+{
+    struct Case
+    {
+        const char* mMethod;
+        const char* mLabel;
+    };
+    for (const Case& c :
+         {Case{"text-colour", R"(<button title="Cutoff Text" x="10" y="80" w="100" h="20" text-color="FF808080"/>)"},
+          Case{"toggle", R"(<button title="Cutoff Text" x="10" y="80" w="100" h="20"/>)"},
+          Case{"open-close", R"(<smartcomponent title="Cutoff Text" x="10" y="80" w="100" h="20"/>)"}})
+    {
+        ASSERT_TRUE(Build(std::string(kOverlay) +
+                          R"(<highlightcontainer title="Cutoff bg" x="10" y="10" w="100" h="60" highlight-method="none"
+                                label-highlight-method=")" +
+                          c.mMethod + R"(" highlight-color="FFFF0000">)" + Params() +
+                          R"(<smartcomponent title="Cutoff" x="10" y="10" w="80" h="40"/></highlightcontainer>)" +
+                          c.mLabel))
+            << Error();
+        SmartComponent& label = Get<SmartComponent>("Cutoff Text");
+        const auto state = [&] {
+            if (std::string(c.mMethod) == "text-colour")
+                return label.GetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook).getARGB() ==
+                       0xFFFF0000u;
+            if (std::string(c.mMethod) == "toggle")
+                return dynamic_cast<Button&>(label).GetToggleState();
+            return label.isVisible();
+        };
+        Set("On", 1.0f);
+        SetRegion("Region", 0.0f, 1.0f);
+        EXPECT_TRUE(state()) << c.mMethod << " shown";
+        SetRegion("Region", -1.0f, -1.0f);
+        EXPECT_FALSE(state()) << c.mMethod << " hidden";
+        Set("On", 0.0f);
+    }
+}
+
 TEST_F(HighlightTest, SwitchesDecideActiveBackgroundAndSignal)
 {
     struct Case

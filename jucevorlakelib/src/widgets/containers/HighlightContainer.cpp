@@ -492,12 +492,12 @@ void HighlightContainer::UpdateAfterChildrenLoading()
             mCompBorderColour = juce::Colour(kUnsetColour);
         }
     }
+    SetEditButtonBounds(mEditButtonBounds[0], mEditButtonBounds[1], mEditButtonBounds[2], mEditButtonBounds[3]);
     mEditButton.SetRenderContext(GetRenderContext());
     mEditButton.UpdateAfterChildrenLoading();
     ApplyEditButtonColours();
     addChildComponent(mEditButton);
     AddSmartChild(&mEditButton);
-    SetEditButtonBounds(mEditButtonBounds[0], mEditButtonBounds[1], mEditButtonBounds[2], mEditButtonBounds[3]);
     ListenToDescendants(*this);
     // The control, the button and the signal start from the current values.
     if (IsBound(kRegion))
