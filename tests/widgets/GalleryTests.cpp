@@ -16,6 +16,7 @@
 
 #include "tests/support/GalleryBuilder.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -403,6 +404,46 @@ TEST_F(GalleryTest, PadsPanel)
     EXPECT_EQ(at(30, 3960), 0xFFF0F0F0u) << "released white key 60";
     EXPECT_EQ(at(52, 3960), 0xFF40C0FFu) << "held white key 62";
     EXPECT_EQ(at(45, 3900), 0xFF202020u) << "black key 61 over key 62";
+}
+
+TEST_F(GalleryTest, ContainersPanelShowsHighlightsAndDecorators)
+{
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    for (const char* title :
+         {"Highlight Overlay", "HL Cutoff bg", "HL Level bg", "HL Shadower", "HL Glower", "HL Tips"})
+    {
+        EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
+        EXPECT_EQ(dynamic_cast<PlaceholderComponent*>(mBuilder->FindComponent(title)), nullptr) << title;
+    }
+    juce::Image image(juce::Image::ARGB, 600, 420, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        g.setOrigin(0, -3250);
+        mRoot.paintEntireComponent(g, true);
+    }
+    if (const char* dir = std::getenv("KYV_PNG_DIR"))
+    {
+        juce::File file(juce::String(dir) + "/gallery_containers.png");
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    // The border-method control at (60, 40) in the picture: its region (0, 0) is
+    // set and the tips are on, so its border takes the highlight colour.
+    const juce::Colour border = image.getPixelAt(60, 70);
+    EXPECT_GT(border.getRed(), 200) << "yellow border";
+    EXPECT_GT(border.getGreen(), 200);
+    EXPECT_LT(border.getBlue(), 80);
+    EXPECT_EQ(image.getPixelAt(100, 70).getARGB(), 0xFF404850u) << "the control inside its border";
+    // The shadower's child ends at x 440: its shadow darkens the panel to its right.
+    EXPECT_LT(image.getPixelAt(443, 60).getRed(), 0x1C) << "shadow";
+    EXPECT_EQ(image.getPixelAt(470, 110).getARGB(), 0xFF1C2228u) << "no shadow far below";
+    // The glower's child starts at x 485: the glow colour just outside its left edge.
+    const juce::Colour glow = image.getPixelAt(484, 65);
+    EXPECT_GT(glow.getBlue(), glow.getRed() + 40) << "glow";
+    EXPECT_EQ(image.getPixelAt(470, 65).getARGB(), 0xFF1C2228u) << "beyond the glow";
 }
 
 } // namespace

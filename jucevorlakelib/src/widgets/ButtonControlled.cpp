@@ -18,6 +18,7 @@
 #include "widgets/TextBox.h"
 #include "widgets/VoiceModulator.h"
 #include "widgets/buttons/IButton.h"
+#include "widgets/containers/ContainerWidgets.h"
 #include "widgets/curves/VelocityCurveEditor.h"
 #include "widgets/display/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
@@ -439,6 +440,7 @@ void RegisterControlWidgetCreators()
     RegisterEqualiserAndEnvelopeWidgets();
     RegisterSequencerWidgets();
     RegisterPadWidgets();
+    RegisterContainerWidgets();
 }
 } // namespace
 

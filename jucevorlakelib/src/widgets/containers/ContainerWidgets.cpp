@@ -1,0 +1,19 @@
+#include "widgets/containers/ContainerWidgets.h"
+
+#include "widgets/containers/Decorators.h"
+#include "widgets/containers/HighlightContainer.h"
+#include "widgets/containers/HighlightMenu.h"
+#include "widgets/containers/MsegPresetBrowser.h"
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+void RegisterContainerWidgets()
+{
+    RegisterDecoratorWidgets();
+    RegisterHighlightWidgets();
+    RegisterMsegPresetBrowserWidget();
+    RegisterHighlightMenuWidget();
+}
+
+} // namespace Vorlake::JuceVorlakeLib
