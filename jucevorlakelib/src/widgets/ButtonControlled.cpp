@@ -25,6 +25,7 @@
 #include "widgets/keyboards/KeyboardBases.h"
 #include "widgets/modulation/ModulationDrag.h"
 #include "widgets/routing/CableManager.h"
+#include "widgets/samples/SamplePanels.h"
 #include "widgets/scales/Scales.h"
 #include "widgets/sequencer/StepSequencer.h"
 #include "widgets/sliders/Sliders.h"
@@ -437,6 +438,7 @@ void RegisterControlWidgetCreators()
     RegisterVoiceModulatorWidget();
     RegisterEqualiserAndEnvelopeWidgets();
     RegisterSequencerWidgets();
+    RegisterSamplePanelWidgets();
 }
 } // namespace
 
