@@ -190,6 +190,30 @@ TEST_F(SampleMarkerTest, CreationErrors)
                            "[SampleMarker] Attributesmin-loop-w and min-loop-w-in-ms are exclusive for component M");
 }
 
+TEST_F(SampleMarkerTest, ColourAttributesWriteThroughToTheMarkers)
+{
+    SampleMarker& marker = BuildMarker(R"(loop-marker-color="FF102030")");
+    const auto* sample = marker.GetAttributes().Find("sample-marker-color");
+    const auto* loop = marker.GetAttributes().Find("loop-marker-color");
+    const auto* fill = marker.GetAttributes().Find("loop-fill-color");
+    ASSERT_NE(sample, nullptr);
+    ASSERT_NE(loop, nullptr);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(static_cast<juce::Colour>(loop->mGetter(marker)), juce::Colour(0xFF102030u));
+    EXPECT_EQ(static_cast<juce::Colour>(fill->mGetter(marker)).getARGB(), SmartComponent::kUnsetColour);
+    sample->mSetter(marker, AttributeValue(juce::Colour(0xFF00FF00u)));
+    Set("Loop Active", 1.0f);
+    const SampleMarker::Frame frame = marker.PrepareFrame();
+    EXPECT_EQ(frame.mColours[SampleMarker::kStart], juce::Colour(0xFF00FF00u));
+    EXPECT_EQ(frame.mColours[SampleMarker::kEnd], juce::Colour(0xFF00FF00u));
+    EXPECT_EQ(frame.mColours[SampleMarker::kLoopEnd], juce::Colour(0xFF102030u));
+    // The hovered marker without a hover colour: half-way to white.
+    marker.SetHovered(SampleMarker::kEnd);
+    const juce::Colour hovered = marker.PrepareFrame().mColours[SampleMarker::kEnd];
+    EXPECT_NEAR(hovered.getRed(), 128, 1);
+    EXPECT_EQ(hovered.getGreen(), 255);
+}
+
 TEST_F(SampleMarkerTest, RenderedMarkersShadeOutsideTheTrimmedRegion)
 {
     SampleMarker& marker = BuildMarker(R"(sample-marker-color="FFFF0000" loop-marker-color="FF00FF00"

@@ -5,6 +5,7 @@
 #include "graphics/GLDraw.h"
 #include "graphics/RenderContext.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
+#include "widgets/sliders/SliderReading.h"
 
 #include "basictools/Exception.h"
 
@@ -114,6 +115,88 @@ void SampleMarker::ReadAttributes(const XmlNode& inNode, SShared& ioShared)
     mLoopFillColour = reader.Colour("loop-fill-color", mLoopFillColour);
     mFullLoopShape = reader.Text("loop-markers-shape", "half") == "full";
     mMarkerColours = {mSampleMarkerColour, mSampleMarkerColour, mLoopMarkerColour, mLoopMarkerColour};
+}
+
+// -- Colour attributes ------------------------------------------------------------------------------
+
+namespace
+{
+enum ColourAttribute
+{
+    kSampleMarkerColour,
+    kLoopMarkerColour,
+    kHoverColour,
+    kLoopFillColour
+};
+} // namespace
+
+juce::Colour SampleMarker::GetColourAttribute(int inWhich) const
+{
+    const std::lock_guard guard(mLock);
+    switch (inWhich)
+    {
+        case kSampleMarkerColour:
+            return mSampleMarkerColour;
+        case kLoopMarkerColour:
+            return mLoopMarkerColour;
+        case kHoverColour:
+            return mHoverColour;
+        default:
+            return mLoopFillColour;
+    }
+}
+
+void SampleMarker::SetColourAttribute(int inWhich, juce::Colour inColour)
+{
+    {
+        const std::lock_guard guard(mLock);
+        switch (inWhich)
+        {
+            case kSampleMarkerColour:
+                mSampleMarkerColour = inColour;
+                mMarkerColours[kStart] = inColour;
+                mMarkerColours[kEnd] = inColour;
+                break;
+            case kLoopMarkerColour:
+                mLoopMarkerColour = inColour;
+                mMarkerColours[kLoopStart] = inColour;
+                mMarkerColours[kLoopEnd] = inColour;
+                break;
+            case kHoverColour:
+                mHoverColour = inColour;
+                break;
+            default:
+                mLoopFillColour = inColour;
+                break;
+        }
+    }
+    TriggerOpenGLRepaint();
+}
+
+const AttributesTable& SampleMarker::GetAttributes() const
+{
+    static const AttributesTable table = [this] {
+        AttributesTable t = SliderReading::CopyTable(SmartComponent::GetAttributes(), "samplemarker");
+        const std::array<std::pair<const char*, juce::uint32>, 4> rows{{{"sample-marker-color", 0xFFFFFFFFu},
+                                                                        {"loop-marker-color", 0xFFFFFFFFu},
+                                                                        {"marker-hover-color", kUnsetColour},
+                                                                        {"loop-fill-color", kUnsetColour}}};
+        for (int which = 0; which < static_cast<int>(rows.size()); ++which)
+        {
+            AttributeAccessor& row = t.AddAttribute(rows[At(which)].first);
+            row.mKind = AttributeKind::Colour;
+            row.mDefault = AttributeValue(juce::Colour(rows[At(which)].second));
+            row.mGetter = [which](const AttributesHolder& inHolder) {
+                return AttributeValue(dynamic_cast<const SampleMarker&>(inHolder).GetColourAttribute(which));
+            };
+            row.mSetter = [which](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+                dynamic_cast<SampleMarker&>(ioHolder).SetColourAttribute(which, static_cast<juce::Colour>(inValue));
+            };
+            row.mFlags = AttributeAccessor::kWritable;
+        }
+        return t;
+    }();
+    return table;
 }
 
 // -- Geometry ---------------------------------------------------------------------------------------

@@ -80,6 +80,7 @@ public:
     virtual void DrawBackground() {}
     virtual void DrawForeground() {}
 
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
     void UpdateViewFromModel(int inParamId) override;
     void LayoutChildren() override;
     void RenderOpenGLContent() override;
@@ -114,6 +115,9 @@ public:
     int GetRoleParamId(int inRole) const { return mRoleIds[static_cast<std::size_t>(inRole)]; }
 
 private:
+    // The colour attributes by name; the marker colours follow their two attributes.
+    void SetColourAttribute(int inWhich, juce::Colour inColour);
+    juce::Colour GetColourAttribute(int inWhich) const;
     int RoleOf(int inParamId) const;
     void UpdateHandle(int inMarker);
     // Stores a marker value and writes it to its parameter when bound.
