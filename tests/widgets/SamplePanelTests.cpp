@@ -394,6 +394,28 @@ TEST_F(FeedbackTracerTest, BytesAndFloatsBecomeSamples)
     EXPECT_EQ(floats.GetHistorySize(), 64u);
 }
 
+TEST_F(FeedbackTracerTest, FloatBlocksIgnoreAPartialFloatAndARebindRestartsTheTrace)
+{
+    FeedbackTracer& tracer = BuildTracer(R"(feedback-history-size="50")");
+    const float values[2] = {0.25f, 0.75f};
+    std::uint8_t block[9] = {};
+    std::memcpy(block, values, sizeof values);
+    block[8] = 0xFF;
+    mModel.SetDataSize(mData, sizeof block);
+    mModel.SetData(mData, block, sizeof block, true);
+    EXPECT_EQ(tracer.GetHistoryLength(), 2u);
+    EXPECT_EQ(tracer.GetPoints().back().second, 0.75f);
+
+    // Bound to another stream: the old trace goes, the new block starts it again.
+    const int other = AddDataParam("Other", 4);
+    const float one = 0.5f;
+    mModel.SetData(other, &one, sizeof one, false);
+    CallSlot<void(int, int)>(tracer, "SetParamIdForIndex", 0, other);
+    EXPECT_EQ(tracer.GetHistoryLength(), 1u);
+    ASSERT_EQ(tracer.GetPoints().size(), 2u);
+    EXPECT_EQ(tracer.GetPoints().back().second, 0.5f);
+}
+
 TEST_F(FeedbackTracerTest, ARampIsStoredAsFewPointsAndAJumpStartsOne)
 {
     FeedbackTracer& tracer = BuildTracer(R"(feedback-history-size="1000")");

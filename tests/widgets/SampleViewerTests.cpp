@@ -365,6 +365,9 @@ TEST_F(WaveformViewerTest, RenderedWaveformAndCentreLine)
     Tick(viewer);
     // The animation is left out of the picture: the full-size waveform is drawn.
     viewer.stopTimer(SampleWaveformViewer::kGrowTimer);
+    SignalJournal<void(double, double), Pair> zoom(viewer, "ZoomChanged", [](double a, double b) {
+        return Pair{a, b};
+    });
     envtest::GLHarness gl;
     viewer.SetRenderContext(&gl.Context());
     const juce::Image image = gl.Render(viewer, juce::Colours::black, "sample_waveform_viewer");
@@ -380,6 +383,15 @@ TEST_F(WaveformViewerTest, RenderedWaveformAndCentreLine)
         glow = std::max(glow, static_cast<int>(image.getPixelAt(x, 16).getBlue()) - image.getPixelAt(x, 16).getRed());
     EXPECT_GT(glow, 0);
     EXPECT_EQ(image.getPixelAt(30, 50), juce::Colour(0xFF000000u));
+
+    // The window went out once after the first frame drawn since the load;
+    // a zoom and further frames send nothing more.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(zoom.mValues, (std::vector<Pair>{{1.0, 0.0}}));
+    CallSlot<void(double, double)>(viewer, "NewZoom", 0.5, 0.25);
+    gl.Render(viewer, juce::Colours::black, "sample_waveform_viewer_zoomed");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(zoom.mValues.size(), 1u);
 
     // Without colours nothing visible is drawn.
     SampleWaveformViewer& plain = BuildViewer(64);

@@ -58,6 +58,8 @@ FeedbackTracer::FeedbackTracer(const std::string& inName, IViewControllerGenerat
         TriggerOpenGLRepaint();
     });
     RegisterSlot<void(int)>("ShowFeedback", [this](int inValue) { ShowFeedback(inValue); });
+    // The binding's slots, "SetParamIdForIndex" (the rebind) among them.
+    RegisterNamedSlots(*this);
 }
 
 std::unique_ptr<SmartComponent> FeedbackTracer::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
