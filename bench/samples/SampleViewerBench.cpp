@@ -1,8 +1,12 @@
 // A 10-minute stereo 48 kHz sample in 1200-pixel viewers: the column
 // reduction of the whole sample with the band geometry built from it, the
-// same for the bar viewer, and a 1 % zoom window. The work runs on the
-// message thread once per sample, layout or zoom change; no OpenGL context.
+// same for the bar viewer, a 1 % zoom window (the message thread's work once
+// per sample, layout or zoom change), and one OpenGL frame of each viewer
+// drawn from the reduced geometry into a 1200 x 200 frame buffer.
+#include "../GLBenchRunner.h"
+
 #include "DeclarativeUI/Builder/ParameterModel.h"
+#include "graphics/RenderContext.h"
 #include "widgets/MultiSampleMemory.h"
 #include "widgets/samples/SampleViewers.h"
 
@@ -56,6 +60,7 @@ struct Scene
         return viewer;
     }
 
+    // The scene outlives main's initialiser (a static): it keeps the toolkit up itself.
     juce::ScopedJuceInitialiser_GUI gui;
     SmartComponent root{"root"};
     ParameterModel model;
@@ -101,6 +106,66 @@ void BM_SampleViewerOnePercentWindow(benchmark::State& ioState)
     Reduce<SampleViewer>(ioState, 0.01, 0.5);
 }
 BENCHMARK(BM_SampleViewerOnePercentWindow)->Unit(benchmark::kMicrosecond);
+
+juce::OpenGLContext* gContext = nullptr;
+
+// Frames of a viewer of the whole sample, reduced once, with a stencil buffer
+// as the editor's context has.
+template <class Viewer>
+void DrawFrames(benchmark::State& ioState)
+{
+    using namespace juce::gl;
+    if (gContext == nullptr)
+    {
+        ioState.SkipWithError("no OpenGL context");
+        return;
+    }
+    auto viewer = SharedScene().MakeViewer<Viewer>();
+    RenderContext render;
+    render.SetOpenGLContext(gContext);
+    viewer->SetRenderContext(&render);
+    viewer->ComputeWaveform();
+    const int w = viewer->getWidth();
+    const int h = viewer->getHeight();
+    juce::OpenGLFrameBuffer target;
+    target.initialise(*gContext, w, h);
+    target.makeCurrentRenderingTarget();
+    GLuint depthStencil = 0;
+    glGenRenderbuffers(1, &depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+    glViewport(0, 0, w, h);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (auto _ : ioState)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        viewer->RenderOpenGLContent();
+        glFinish();
+    }
+    target.releaseAsRenderingTarget();
+    glDeleteRenderbuffers(1, &depthStencil);
+    viewer->SetRenderContext(nullptr);
+}
+
+void BM_SampleViewerFrame(benchmark::State& ioState)
+{
+    DrawFrames<SampleViewer>(ioState);
+}
+BENCHMARK(BM_SampleViewerFrame)->Unit(benchmark::kMillisecond);
+
+void BM_DiscreteViewerFrame(benchmark::State& ioState)
+{
+    DrawFrames<DiscreteSampleViewer>(ioState);
+}
+BENCHMARK(BM_DiscreteViewerFrame)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+// Needs an X display with OpenGL (under Xvfb: Mesa's software renderer).
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    return kyvbench::RunBenchmarksOnGLThread(argc, argv, gContext);
+}
