@@ -100,6 +100,7 @@ std::unique_ptr<SmartComponent> FeedbackTracer::Create(UIBuilder& ioBuilder, con
 
 void FeedbackTracer::UpdateAfterChildrenLoading()
 {
+    const std::lock_guard guard(mLock);
     if (mThicknessRelative && getWidth() > 0)
         mLineThickness /= static_cast<float>(getWidth());
 }
