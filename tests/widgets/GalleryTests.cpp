@@ -446,4 +446,30 @@ TEST_F(GalleryTest, ContainersPanelShowsHighlightsAndDecorators)
     EXPECT_EQ(image.getPixelAt(470, 65).getARGB(), 0xFF1C2228u) << "beyond the glow";
 }
 
+// The sample panels at (600, 3260): every widget built (no stand-in), the
+// ruler's background and its first long tick, the tracer's left grid line.
+TEST_F(GalleryTest, SamplePanelsPanel)
+{
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    for (const char* title : {"SVRuler", "SVWave", "SVMarker", "SVViewer", "SVBars", "SVTracer"})
+    {
+        EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
+        EXPECT_EQ(dynamic_cast<PlaceholderComponent*>(mBuilder->FindComponent(title)), nullptr) << title;
+    }
+    juce::Image image(juce::Image::ARGB, 600, 420, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        g.setOrigin(-590, -3250);
+        mRoot.paintEntireComponent(g, true);
+    }
+    // Ruler at (610, 3270): background, and the tick of value 0 at its left edge.
+    EXPECT_EQ(image.getPixelAt(20 + 300, 20 + 30).getARGB(), 0xFF303840u) << "ruler background";
+    EXPECT_EQ(image.getPixelAt(20, 20 + 2).getARGB(), 0xFFE0E0E0u) << "tick of 0";
+    // Tracer at (610, 3426): the outline of its first vertical grid line at x 1.
+    EXPECT_EQ(image.getPixelAt(20 + 1, 176 + 100).getARGB(), 0xFF405060u) << "first grid line";
+    EXPECT_EQ(image.getPixelAt(20 + 20, 176 + 30).getARGB(), 0xFF101418u) << "tracer background";
+}
+
 } // namespace

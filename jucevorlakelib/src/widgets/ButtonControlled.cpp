@@ -27,6 +27,7 @@
 #include "widgets/modulation/ModulationDrag.h"
 #include "widgets/pads/PadWidgets.h"
 #include "widgets/routing/CableManager.h"
+#include "widgets/samples/SamplePanels.h"
 #include "widgets/scales/Scales.h"
 #include "widgets/sequencer/StepSequencer.h"
 #include "widgets/sliders/Sliders.h"
@@ -441,6 +442,7 @@ void RegisterControlWidgetCreators()
     RegisterSequencerWidgets();
     RegisterPadWidgets();
     RegisterContainerWidgets();
+    RegisterSamplePanelWidgets();
 }
 } // namespace
 

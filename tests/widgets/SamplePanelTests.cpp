@@ -1,0 +1,510 @@
+// The sample markers (ordering and minimum-gap rules when dragging and when
+// parameters change, hit tests, loop reset), the zoom ruler (steps, pan and
+// zoom limits, ticks painted) and the feedback tracer (data formats, the
+// compressed history, its grid at any count, the OpenGL trace).
+#include "GLHarness.h"
+#include "PngOut.h"
+#include "SampleTestSupport.h"
+
+#include "widgets/samples/FeedbackTracer.h"
+#include "widgets/samples/SampleMarker.h"
+#include "widgets/samples/ZoomRuler.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+using namespace sampletest;
+using sctest::CallSlot;
+
+// What the builder puts before the error that stopped the build.
+constexpr const char* kParseError = "[XML] Error on parse file gui.xml : ";
+
+class SampleMarkerTest : public SampleBuildTest
+{
+protected:
+    SampleMarkerTest()
+    {
+        for (const char* name : SampleMarker::RoleNames())
+            mModel.Add({name, name, {}, 0.0f, 0.0f});
+        Set("Sample End", 1.0f);
+        Set("Loop End", 1.0f);
+    }
+    void Set(const char* inName, float inValue) { mModel.SetValue(mModel.FindId(inName), inValue, true); }
+    SampleMarker& BuildMarker(const std::string& inAttributes = {}, int inWidth = 500)
+    {
+        std::string params;
+        for (const char* name : SampleMarker::RoleNames())
+            params += std::string("<multiple_params param=\"") + name + "\" title=\"" + name + "\"/>";
+        const std::string node = R"(<samplemarker title="M" x="0" y="0" w=")" + std::to_string(inWidth) +
+                                 R"(" h="100" )" + inAttributes + ">" + params + "</samplemarker>";
+        EXPECT_TRUE(BuildGui("", node, false)) << Error();
+        return Get<SampleMarker>("M");
+    }
+    // The four points as the plug-in would restore them: written silently,
+    // then one change announced (the marker re-reads all four).
+    void Values(float inStart, float inEnd, float inLoopStart, float inLoopEnd)
+    {
+        mModel.SetValue(mModel.FindId("Sample End"), inEnd, false);
+        mModel.SetValue(mModel.FindId("Loop Start"), inLoopStart, false);
+        mModel.SetValue(mModel.FindId("Loop End"), inLoopEnd, false);
+        Set("Sample Start", inStart);
+    }
+    int Id(const char* inName) const { return mModel.FindId(inName); }
+};
+
+TEST_F(SampleMarkerTest, MinLoopWidthGivesTheGapAndDraggingStartPushesTheLoop)
+{
+    SampleMarker& marker = BuildMarker(R"(min-loop-w="48")");
+    CallSlot<void(int)>(marker, "SampleLength", 48000);
+    EXPECT_FLOAT_EQ(marker.GetMinLoopGap(), 0.001f);
+    CallSlot<void(int)>(marker, "SampleLength", 0);
+    EXPECT_EQ(marker.GetMinLoopGap(), 0.0f);
+    CallSlot<void(int)>(marker, "SampleLength", 48000);
+
+    Values(0.1f, 0.5f, 0.2f, 0.3f);
+    CallSlot<void()>(marker, "TrimStartHover");
+    marker.DragTo(450.0f);
+    EXPECT_FLOAT_EQ(Value("Sample Start"), 0.499f);
+    EXPECT_FLOAT_EQ(Value("Loop Start"), 0.499f);
+    EXPECT_FLOAT_EQ(Value("Loop End"), 0.5f);
+    EXPECT_FLOAT_EQ(Value("Sample End"), 0.5f);
+    EXPECT_FLOAT_EQ(marker.GetValue(SampleMarker::kLoopStart), 0.499f);
+}
+
+TEST_F(SampleMarkerTest, DragsKeepTheOrderAndTheGap)
+{
+    struct Case
+    {
+        const char* mName;
+        const char* mAttributes;
+        int mMarker;
+        float mX;
+        std::array<float, 4> mExpected;
+    };
+    // Each case starts from start 0.2, end 0.8, loop 0.3 .. 0.6, gap 0.01.
+    const std::vector<Case> cases{
+        {"end below start + gap holds and pulls the loop in",
+         "",
+         SampleMarker::kEnd,
+         50.0f,
+         {0.2f, 0.21f, 0.2f, 0.21f}},
+        {"loop start past loop end - gap stops there", "", SampleMarker::kLoopStart, 350.0f, {0.2f, 0.8f, 0.59f, 0.6f}},
+        {"loop start before the start stops at the start",
+         "",
+         SampleMarker::kLoopStart,
+         0.0f,
+         {0.2f, 0.8f, 0.2f, 0.6f}},
+        {"loop end past the end stops at the end", "", SampleMarker::kLoopEnd, 495.0f, {0.2f, 0.8f, 0.3f, 0.8f}},
+        {"preserved loop size follows the loop start",
+         R"(preserve-loop-size="1")",
+         SampleMarker::kLoopStart,
+         200.0f,
+         {0.2f, 0.8f, 0.4f, 0.7f}},
+        {"preserved loop size stops at the sample end",
+         R"(preserve-loop-size="1")",
+         SampleMarker::kLoopStart,
+         350.0f,
+         {0.2f, 0.8f, 0.7f, 0.8f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        SampleMarker& marker = BuildMarker(std::string(R"(min-loop-w="10" )") + c.mAttributes);
+        CallSlot<void(int)>(marker, "SampleLength", 1000);
+        Values(0.2f, 0.8f, 0.3f, 0.6f);
+        marker.SetHovered(c.mMarker);
+        marker.DragTo(c.mX);
+        const std::array<float, 4> got{Value("Sample Start"), Value("Sample End"), Value("Loop Start"),
+                                       Value("Loop End")};
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(got[i], c.mExpected[i], 1e-6f) << i;
+    }
+}
+
+TEST_F(SampleMarkerTest, AParameterChangeThatBreaksTheOrderIsWrittenBackUnlessConstraintsAreOff)
+{
+    SampleMarker& marker = BuildMarker(R"(min-loop-w="10")");
+    CallSlot<void(int)>(marker, "SampleLength", 1000);
+    Values(0.1f, 0.9f, 0.2f, 0.5f);
+    Set("Loop Start", 0.7f);
+    EXPECT_FLOAT_EQ(Value("Loop Start"), 0.49f);
+    Set("Sample End", 0.3f);
+    EXPECT_FLOAT_EQ(Value("Loop End"), 0.3f);
+    EXPECT_FLOAT_EQ(Value("Loop Start"), 0.3f);
+
+    CallSlot<void()>(marker, "DeactivateConstraints");
+    Set("Loop Start", 0.95f);
+    EXPECT_FLOAT_EQ(Value("Loop Start"), 0.95f);
+    EXPECT_FLOAT_EQ(marker.GetValue(SampleMarker::kLoopStart), 0.95f);
+}
+
+TEST_F(SampleMarkerTest, HitTestsPreferTheMovableMarkerAndLetOtherPressesThrough)
+{
+    SampleMarker& marker = BuildMarker();
+    // Start and end both at the left edge: the end is grabbed.
+    Values(0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(marker.HitTest(2.0f, 5.0f), SampleMarker::kEnd);
+    // Coinciding elsewhere: the start.
+    Values(0.5f, 0.5f, 0.5f, 0.5f);
+    EXPECT_EQ(marker.HitTest(255.0f, 5.0f), SampleMarker::kStart);
+    Values(0.2f, 0.8f, 0.3f, 0.6f);
+    EXPECT_EQ(marker.HitTest(301.0f, 95.0f), SampleMarker::kLoopEnd);
+    EXPECT_EQ(marker.HitTest(399.0f, 20.0f), SampleMarker::kEnd);
+    // A press between markers falls through to the component below.
+    EXPECT_FALSE(marker.hitTest(225, 50));
+    EXPECT_TRUE(marker.hitTest(100, 5));
+
+    // Moving the mouse over a handle hovers it; a drag then moves it.
+    marker.mouseMove(MouseAt(marker, 151.0f, 98.0f));
+    EXPECT_EQ(marker.GetHovered(), SampleMarker::kLoopStart);
+    marker.mouseDrag(MouseEventAt(marker, 175.0f, 98.0f, juce::ModifierKeys::leftButtonModifier, 151.0f, 98.0f));
+    EXPECT_FLOAT_EQ(Value("Loop Start"), 0.35f);
+}
+
+TEST_F(SampleMarkerTest, SwitchingTheLoopOnAfterHiddenPushesResetsItToTheTrimmedRegion)
+{
+    SampleMarker& marker = BuildMarker(R"(hide-loop-markers-when-unactive="1")");
+    Values(0.2f, 0.8f, 0.3f, 0.6f);
+    marker.SetHovered(SampleMarker::kStart);
+    marker.DragTo(200.0f);
+    EXPECT_FLOAT_EQ(Value("Loop Start"), 0.4f);
+    // While the loop is off its handles are no targets: the lower half finds the trim markers.
+    EXPECT_EQ(marker.HitTest(201.0f, 95.0f), SampleMarker::kStart);
+    EXPECT_EQ(marker.HitTest(301.0f, 95.0f), SampleMarker::kNoMarker);
+    Set("Loop Active", 1.0f);
+    EXPECT_TRUE(marker.IsLoopActive());
+    EXPECT_FLOAT_EQ(Value("Loop Start"), 0.4f);
+    EXPECT_FLOAT_EQ(Value("Loop End"), 0.8f);
+}
+
+TEST_F(SampleMarkerTest, CreationErrors)
+{
+    EXPECT_FALSE(BuildGui("", R"(<samplemarker title="M" x="0" y="0" w="100" h="100"/>)", false));
+    EXPECT_EQ(Error(), std::string(kParseError) + "Missing parameters for component 'M' ");
+    EXPECT_FALSE(BuildGui("", R"(<samplemarker title="M" x="0" y="0" w="100" h="100" min-loop-w="4"
+        min-loop-w-in-ms="3"><multiple_params param="Sample Start" title="Sample Start"/></samplemarker>)",
+                          false));
+    EXPECT_EQ(Error(), std::string(kParseError) +
+                           "[SampleMarker] Attributesmin-loop-w and min-loop-w-in-ms are exclusive for component M");
+}
+
+TEST_F(SampleMarkerTest, ColourAttributesWriteThroughToTheMarkers)
+{
+    SampleMarker& marker = BuildMarker(R"(loop-marker-color="FF102030")");
+    const auto* sample = marker.GetAttributes().Find("sample-marker-color");
+    const auto* loop = marker.GetAttributes().Find("loop-marker-color");
+    const auto* fill = marker.GetAttributes().Find("loop-fill-color");
+    ASSERT_NE(sample, nullptr);
+    ASSERT_NE(loop, nullptr);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(static_cast<juce::Colour>(loop->mGetter(marker)), juce::Colour(0xFF102030u));
+    EXPECT_EQ(static_cast<juce::Colour>(fill->mGetter(marker)).getARGB(), SmartComponent::kUnsetColour);
+    sample->mSetter(marker, AttributeValue(juce::Colour(0xFF00FF00u)));
+    Set("Loop Active", 1.0f);
+    const SampleMarker::Frame frame = marker.PrepareFrame();
+    EXPECT_EQ(frame.mColours[SampleMarker::kStart], juce::Colour(0xFF00FF00u));
+    EXPECT_EQ(frame.mColours[SampleMarker::kEnd], juce::Colour(0xFF00FF00u));
+    EXPECT_EQ(frame.mColours[SampleMarker::kLoopEnd], juce::Colour(0xFF102030u));
+    // The hovered marker without a hover colour: half-way to white.
+    marker.SetHovered(SampleMarker::kEnd);
+    const juce::Colour hovered = marker.PrepareFrame().mColours[SampleMarker::kEnd];
+    EXPECT_NEAR(hovered.getRed(), 128, 1);
+    EXPECT_EQ(hovered.getGreen(), 255);
+}
+
+TEST_F(SampleMarkerTest, RenderedMarkersShadeOutsideTheTrimmedRegion)
+{
+    SampleMarker& marker = BuildMarker(R"(sample-marker-color="FFFF0000" loop-marker-color="FF00FF00"
+        loop-fill-color="FF0000FF")",
+                                       64);
+    Values(0.25f, 0.75f, 0.5f, 0.625f);
+    Set("Loop Active", 1.0f);
+    Set("Feedback", 0.5f);
+    envtest::GLHarness gl;
+    marker.SetRenderContext(&gl.Context());
+    const juce::Image image = gl.Render(marker, juce::Colours::black, "sample_marker");
+    // Outside: light grey at alpha 0.2 over black.
+    const juce::Colour outside = image.getPixelAt(5, 50);
+    EXPECT_GT(outside.getRed(), 30);
+    EXPECT_LT(outside.getRed(), 60);
+    EXPECT_EQ(image.getPixelAt(16, 50).getRed(), 255);
+    EXPECT_EQ(image.getPixelAt(37, 50), juce::Colour(0xFF0000FFu));
+    EXPECT_EQ(image.getPixelAt(25, 50), juce::Colour(0xFF000000u));
+}
+
+// -- Zoom ruler -----------------------------------------------------------------------------------
+
+class ZoomRulerTest : public SampleBuildTest
+{
+protected:
+    ZoomRuler& BuildRuler(const std::string& inAttributes = {})
+    {
+        EXPECT_TRUE(BuildGui("",
+                             R"(<zoomruler title="Z" x="0" y="0" w="400" h="40" bg-color="FF000000"
+            text-color="FFFFFFFF" )" +
+                                 inAttributes + "/>",
+                             false))
+            << Error();
+        return Get<ZoomRuler>("Z");
+    }
+};
+
+TEST_F(ZoomRulerTest, StepsPickTheFirstThatLeavesRoomForTwoLabels)
+{
+    const std::vector<std::tuple<double, double, double, double>> cases{
+        {50, 40, 1, 5}, {10, 400, 0.125, 0.25}, {50, 0.01, 1, 1}, {50, 0.03, 1000, 1000}, {30, 2, 10, 20}};
+    for (const auto& [label, pixels, step, labelStep] : cases)
+    {
+        const auto [u, v] = ZoomRuler::ChooseSteps(label, pixels);
+        EXPECT_EQ(u, step) << label << " " << pixels;
+        EXPECT_EQ(v, labelStep) << label << " " << pixels;
+    }
+}
+
+TEST_F(ZoomRulerTest, PanAndZoomStayWithinTheRangeAndTheZoomLimit)
+{
+    ZoomRuler& ruler = BuildRuler();
+    using Pair = std::pair<double, double>;
+    SignalJournal<void(double, double), Pair> zoom(ruler, "ZoomChanged", [](double a, double b) { return Pair{a, b}; });
+    ruler.SetAnchor(0.5);
+    ruler.DragBy(0, 100);
+    EXPECT_DOUBLE_EQ(ruler.GetStart(), 0.25);
+    EXPECT_DOUBLE_EQ(ruler.GetEnd(), 0.75);
+    ruler.DragBy(-100, 0);
+    EXPECT_DOUBLE_EQ(ruler.GetStart(), 0.375);
+    ruler.DragBy(-4000, 0);
+    EXPECT_DOUBLE_EQ(ruler.GetEnd(), 1.0);
+    EXPECT_DOUBLE_EQ(ruler.GetStart(), 0.5);
+    ruler.DragBy(4000, 0);
+    EXPECT_DOUBLE_EQ(ruler.GetStart(), 0.0);
+    // k = 0: ignored, no signal.
+    const std::size_t sent = zoom.mValues.size();
+    ruler.DragBy(0, -100);
+    EXPECT_EQ(zoom.mValues.size(), sent);
+    for (int i = 0; i < 50; ++i)
+        ruler.DragBy(0, 200);
+    EXPECT_NEAR(ruler.GetEnd() - ruler.GetStart(), 1.0 / 512.0, 1e-12);
+    EXPECT_EQ(zoom.mValues.back().first, static_cast<double>(static_cast<float>(ruler.GetEnd() - ruler.GetStart())));
+
+    // "NewZoom" is silent; the next drag continues from it.
+    CallSlot<void(double, double)>(ruler, "NewZoom", 0.5, 0.25);
+    EXPECT_EQ(zoom.mValues.size(), sent + 50u);
+    ruler.DragBy(40, 0);
+    EXPECT_DOUBLE_EQ(ruler.GetStart(), 0.2);
+    CallSlot<void()>(ruler, "ResetZoom");
+    EXPECT_EQ(zoom.mValues.back(), (Pair{1.0, 0.0}));
+}
+
+TEST_F(ZoomRulerTest, TicksAreLongWithLabelsAndShortBetweenThem)
+{
+    ZoomRuler& ruler = BuildRuler(R"(max-value="5")");
+    // A width that gives 0.75 label widths a unit: step 1, labels every 5,
+    // whatever the machine's font.
+    const double label = std::ceil(ruler.GetTextFont().getStringWidthFloat("5.250000"));
+    const int width = static_cast<int>(std::round(3.75 * label));
+    ruler.setSize(width, 40);
+    const double p = width / 5.0;
+    const auto [u, v] = ZoomRuler::ChooseSteps(label, p);
+    ASSERT_EQ(u, 1.0);
+    ASSERT_EQ(v, 5.0);
+    juce::Image image(juce::Image::ARGB, width, 40, true);
+    {
+        juce::Graphics g(image);
+        ruler.paintEntireComponent(g, false);
+    }
+    displaytest::WritePng(image, "zoom_ruler");
+    // Tick length 10 with a label (0), 6 without (1, 2, 3, 4).
+    const auto lit = [&](double inValue, int inY) {
+        return image.getPixelAt(static_cast<int>(inValue * p), inY).getBrightness() > 0.5f;
+    };
+    EXPECT_TRUE(lit(0.0, 8));
+    for (const double minor : {1.0, 2.0, 4.0})
+    {
+        EXPECT_TRUE(lit(minor, 4)) << minor;
+        EXPECT_FALSE(lit(minor, 8)) << minor;
+    }
+
+    // "max-value" 0: the background only.
+    CallSlot<void(double)>(ruler, "SetMaxValue", 0.0);
+    juce::Image blank(juce::Image::ARGB, width, 40, true);
+    {
+        juce::Graphics g(blank);
+        ruler.paintEntireComponent(g, false);
+    }
+    for (int x = 0; x < width; x += 7)
+        EXPECT_EQ(blank.getPixelAt(x, 2), juce::Colour(0xFF000000u)) << x;
+}
+
+// -- Feedback tracer ------------------------------------------------------------------------------
+
+class FeedbackTracerTest : public SampleBuildTest
+{
+protected:
+    FeedbackTracerTest() { mData = AddDataParam("Trace", 400); }
+    FeedbackTracer& BuildTracer(const std::string& inAttributes, int inWidth = 200, int inHeight = 100)
+    {
+        const std::string node = R"(<feedbacktracer title="F" x="0" y="0" w=")" + std::to_string(inWidth) + R"(" h=")" +
+                                 std::to_string(inHeight) + R"(" param="Trace" )" + inAttributes + "/>";
+        EXPECT_TRUE(BuildGui("", node, false)) << Error();
+        return Get<FeedbackTracer>("F");
+    }
+    int mData;
+};
+
+TEST_F(FeedbackTracerTest, AnUnknownDataTypeFailsNamingTheWidget)
+{
+    EXPECT_FALSE(BuildGui("", R"(<feedbacktracer title="F" x="0" y="0" w="10" h="10" param="Trace"
+        feedback-data-type="int"/>)",
+                          false));
+    EXPECT_EQ(Error(), std::string(kParseError) + "F: feedback-data-type unknown: int");
+}
+
+TEST_F(FeedbackTracerTest, GridCountsBeyondEightBitsDrawAndReturn)
+{
+    FeedbackTracer& tracer = BuildTracer(R"(horizontal-grid="300" vertical-grid="300" grid-color="FFFFFFFF")", 302);
+    EXPECT_EQ(tracer.GetVerticalDivisions(), 300u);
+    juce::Image image(juce::Image::ARGB, 302, 100, true);
+    {
+        juce::Graphics g(image);
+        tracer.paintEntireComponent(g, false);
+    }
+    displaytest::WritePng(image, "feedback_tracer_grid");
+    // The last line (i = 300) lies at the right edge: 300 * 300 / 300 + 1.
+    EXPECT_GT(image.getPixelAt(301, 50).getAlpha(), 0);
+    EXPECT_GT(image.getPixelAt(3, 50).getAlpha(), 0);
+}
+
+TEST_F(FeedbackTracerTest, BytesAndFloatsBecomeSamples)
+{
+    FeedbackTracer& bytes = BuildTracer(R"(feedback-data-type="byte" feedback-history-size="10")");
+    const std::uint8_t block[2] = {0, 255};
+    mModel.SetDataSize(mData, 2);
+    mModel.SetData(mData, block, 2, true);
+    // The first sample opens the history and a point of its own; the jump to 1 starts another.
+    ASSERT_EQ(bytes.GetPoints().size(), 3u);
+    EXPECT_EQ(bytes.GetPoints()[1], (FeedbackTracer::Point{1.0f, 0.0f}));
+    EXPECT_NEAR(bytes.GetPoints()[2].second, 1.0f, 1e-6f);
+    EXPECT_EQ(bytes.GetHistoryLength(), 2u);
+
+    // History size 0: the parameter's byte size.
+    mModel.SetDataSize(mData, 64);
+    FeedbackTracer& floats = BuildTracer("");
+    EXPECT_EQ(floats.GetHistorySize(), 64u);
+}
+
+TEST_F(FeedbackTracerTest, FloatBlocksIgnoreAPartialFloatAndARebindRestartsTheTrace)
+{
+    FeedbackTracer& tracer = BuildTracer(R"(feedback-history-size="50")");
+    const float values[2] = {0.25f, 0.75f};
+    std::uint8_t block[9] = {};
+    std::memcpy(block, values, sizeof values);
+    block[8] = 0xFF;
+    mModel.SetDataSize(mData, sizeof block);
+    mModel.SetData(mData, block, sizeof block, true);
+    EXPECT_EQ(tracer.GetHistoryLength(), 2u);
+    EXPECT_EQ(tracer.GetPoints().back().second, 0.75f);
+
+    // Bound to another stream: the old trace goes, the new block starts it again.
+    const int other = AddDataParam("Other", 4);
+    const float one = 0.5f;
+    mModel.SetData(other, &one, sizeof one, false);
+    CallSlot<void(int, int)>(tracer, "SetParamIdForIndex", 0, other);
+    EXPECT_EQ(tracer.GetHistoryLength(), 1u);
+    ASSERT_EQ(tracer.GetPoints().size(), 2u);
+    EXPECT_EQ(tracer.GetPoints().back().second, 0.5f);
+}
+
+TEST_F(FeedbackTracerTest, ARampIsStoredAsFewPointsAndAJumpStartsOne)
+{
+    FeedbackTracer& tracer = BuildTracer(R"(feedback-history-size="1000")");
+    std::vector<float> ramp(100);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(i) * 0.005f;
+    tracer.AppendSamples(ramp);
+    EXPECT_GE(tracer.GetPoints().size(), 12u);
+    EXPECT_LE(tracer.GetPoints().size(), 16u);
+    const std::size_t before = tracer.GetPoints().size();
+    tracer.AppendSamples({0.9f});
+    EXPECT_EQ(tracer.GetPoints().size(), before + 1);
+    EXPECT_EQ(tracer.GetPoints().back(), (FeedbackTracer::Point{1.0f, 0.9f}));
+    float total = 0.0f;
+    for (const FeedbackTracer::Point& point : tracer.GetPoints())
+        total += point.first;
+    // Every sample adds one to a length, the jump included.
+    EXPECT_EQ(total, 101.0f);
+}
+
+TEST_F(FeedbackTracerTest, AFullHistoryKeepsTheNewestSamplesAndCutsTheFirstPoint)
+{
+    FeedbackTracer& tracer = BuildTracer(R"(feedback-history-size="100")");
+    std::vector<float> ramp(150);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(i) / 150.0f;
+    tracer.AppendSamples(std::vector<float>(ramp.begin(), ramp.begin() + 75));
+    tracer.AppendSamples(std::vector<float>(ramp.begin() + 75, ramp.end()));
+    EXPECT_EQ(tracer.GetHistoryLength(), 100u);
+    float total = 0.0f;
+    for (const FeedbackTracer::Point& point : tracer.GetPoints())
+        total += point.first;
+    EXPECT_NEAR(total, 100.0f, 1.0f);
+    // The cut front lies on the ramp, about where sample 50 was.
+    EXPECT_NEAR(tracer.GetPoints().front().second, 50.0f / 150.0f, 0.02f);
+
+    // A constant full history is repainted once.
+    FeedbackTracer& flat = BuildTracer(R"(feedback-history-size="16")");
+    flat.AppendSamples(std::vector<float>(16, 0.5f));
+    const int requests = flat.GetRepaintRequests();
+    EXPECT_EQ(flat.GetConstantValue(), 0.5f);
+    flat.AppendSamples(std::vector<float>(4, 0.5f));
+    EXPECT_EQ(flat.GetRepaintRequests(), requests);
+}
+
+TEST_F(FeedbackTracerTest, ShowFeedbackOffEmptiesTheTraceAndDimsTheLines)
+{
+    FeedbackTracer& tracer = BuildTracer(R"(feedback-history-size="100" graduation-color="FFFFFFFF" line-thickness="4"
+            line-thickness-relative-to-width="0" bipolar="1")");
+    tracer.AppendSamples({0.1f, 0.2f, 0.3f});
+    const auto centreAlpha = [&] {
+        juce::Image image(juce::Image::ARGB, 200, 100, true);
+        juce::Graphics g(image);
+        tracer.paintEntireComponent(g, false);
+        // The zero line of a bipolar trace: rows 49 and 50 (4 + 92 / 2 - 1).
+        return image.getPixelAt(100, 49).getAlpha();
+    };
+    EXPECT_EQ(centreAlpha(), 255);
+    CallSlot<void(int)>(tracer, "ShowFeedback", 0);
+    EXPECT_TRUE(tracer.GetPoints().empty());
+    EXPECT_EQ(tracer.GetHistoryLength(), 0u);
+    EXPECT_NEAR(centreAlpha(), 128, 1);
+    tracer.AppendSamples({0.5f});
+    EXPECT_TRUE(tracer.GetPoints().empty());
+    CallSlot<void(int)>(tracer, "ShowFeedback", 1);
+    tracer.AppendSamples({0.5f});
+    EXPECT_EQ(tracer.GetHistoryLength(), 1u);
+}
+
+TEST_F(FeedbackTracerTest, TheNewestSampleEndsAtTheRightEdge)
+{
+    FeedbackTracer& tracer = BuildTracer(R"(feedback-history-size="100" line-thickness="0")");
+    tracer.AppendSamples({0.5f, 0.5f, 1.0f, 1.0f});
+    const std::vector<juce::Point<float>> vertices = tracer.BuildVertices(200.0f, 100.0f);
+    ASSERT_EQ(vertices.size(), tracer.GetPoints().size());
+    EXPECT_EQ(vertices.front().x, 192.0f);
+    // Unipolar: 0.5 on the zero line at the bottom, 1 at the top.
+    EXPECT_EQ(vertices.front().y, 0.0f);
+    EXPECT_EQ(vertices.back().y, 100.0f);
+
+    envtest::GLHarness gl;
+    FeedbackTracer& drawn = BuildTracer(R"(feedback-history-size="64" line-thickness="6" bipolar="1"
+        feedback-color="FFFF8000" pretty="0")",
+                                        64, 64);
+    drawn.SetRenderContext(&gl.Context());
+    drawn.AppendSamples(std::vector<float>(64, 0.5f));
+    const juce::Image image = gl.Render(drawn, juce::Colours::black, "feedback_tracer_trace");
+    EXPECT_GT(image.getPixelAt(20, 32).getRed(), 200);
+    EXPECT_EQ(image.getPixelAt(20, 5), juce::Colour(0xFF000000u));
+}
+
+} // namespace
