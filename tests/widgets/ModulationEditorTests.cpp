@@ -444,7 +444,7 @@ TEST_F(ModulationEditorTest, AShortPressStartsNoDragAndALongOneStartsOne)
     EXPECT_TRUE(source.IsDragging());
     EXPECT_EQ(trace.Take(), (std::vector<std::string>{"IsDragging(1)", "StartDragging"}));
     // Later drag events only move the drag position: no second start.
-    source.mouseDrag(MouseEventAt(source, 330, -140, juce::ModifierKeys::leftButtonModifier, 2, 2));
+    source.mouseDrag(MouseEventAt(source, 300, -140, juce::ModifierKeys::leftButtonModifier, 2, 2));
     SteppedMultiTimer::AdvanceSteppedClock(300);
     EXPECT_TRUE(trace.Take().empty());
     EXPECT_TRUE(source.IsPointerOver(Get<ModulationDragDestComponent>("Dest2")));
@@ -590,7 +590,7 @@ protected:
     static std::string Row(int inRow, bool inSidechain)
     {
         const std::string p = "DE Dest " + std::to_string(inRow) + " ";
-        std::string row = R"(<smartcomponent title=")" + p + R"(Container" x="0" y=")" + std::to_string(inRow * 30) +
+        std::string row = R"(<smartcomponent title=")" + p + R"(Container" x="0" y=")" + std::to_string((inRow - 1) * 30) +
                           R"(" w="200" h="30">
                <smartcomponent title=")" +
                           p + R"(Text" x="0" y="0" w="80" h="20"/>
@@ -657,6 +657,7 @@ TEST_F(DestinationEditorTest, RowsShowTheRoutesOfTheOwnerSource)
     ASSERT_EQ(editor.GetDisplayed().size(), 1u);
     EXPECT_EQ(editor.GetDisplayed()[0].mDestIndex, 2u);
     EXPECT_FALSE(rows[1].mContainer->isVisible());
+    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"DestIsEdited(1,2)"}));
 
     editor.CloseComponent();
     EXPECT_EQ(trace.Take(), (std::vector<std::string>{"DestIsEdited(0,0)", "DestIsEdited(0,1)", "DestIsEdited(0,2)"}));
@@ -723,7 +724,7 @@ TEST_F(DestinationEditorTest, SlotsLayoutListsEverySlotOfTheSource)
         rows += Row(k, false);
     ASSERT_TRUE(Build(R"(<smartcomponent title="Host" x="0" y="0" w="400" h="300">
                <destination-editor-with-slots title="DE" x="0" y="0" w="200" h="100" nb-src="3" nb-dest="2"
-                   src-limit="2">
+                   src-limit="2" dest-names="Osc,Filter">
                  <multiple_params param="D0 Amt 0"/><multiple_params param="D0 Src 0"/>
                  <multiple_params param="D1 Amt 0"/><multiple_params param="D1 Src 0"/>)" +
                       rows + "</destination-editor-with-slots></smartcomponent>"))
@@ -737,7 +738,8 @@ TEST_F(DestinationEditorTest, SlotsLayoutListsEverySlotOfTheSource)
     Set(Id("D0 Amt 0"), 0.9f);
     const auto routes = editor.GetDisplayedDestinations(0);
     ASSERT_EQ(routes.size(), 2u);
-    EXPECT_EQ(routes[0].mName, "Dest 1");
+    EXPECT_EQ(routes[0].mName, "Filter");
+    EXPECT_EQ(routes[0].mDestIndex, 1u);
     EXPECT_EQ(routes[1].mAmountParamId, static_cast<std::uint32_t>(Id("D1 Amt 1")));
     EXPECT_EQ(editor.GetSourceActivatedParamId(0), -1);
 }

@@ -255,20 +255,16 @@ void IViewControlled::RegisterNamedSlots(Slots& ioSlots)
             mEntries.front().mActive = true;
     });
     ioSlots.RegisterSlot<void(int, int)>("Parameter_NotifyIdx", [this](int i, int v) { SetEntryActive(i, v); });
-    ioSlots.RegisterSlot<void(int, int)>("SetParamIdForIndex",
-                                         [this](int index, int id) { SetParamIdAtIndex(index, id); });
-}
-
-void IViewControlled::SetParamIdAtIndex(int inIndex, int inParamId)
-{
-    if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= mEntries.size())
-        return;
-    ParamControllerEntry& entry = mEntries[static_cast<std::size_t>(inIndex)];
-    entry.mParamId = inParamId;
-    entry.mController = inParamId == -1 ? nullptr : mGenerator->CreateViewController(inParamId, mComponent, this);
-    RecomputeHasController();
-    OnParameterMappingChanged(inIndex, inParamId);
-    UpdateViewFromModel(inParamId);
+    ioSlots.RegisterSlot<void(int, int)>("SetParamIdForIndex", [this](int index, int id) {
+        if (index < 0 || static_cast<std::size_t>(index) >= mEntries.size())
+            return;
+        ParamControllerEntry& entry = mEntries[static_cast<std::size_t>(index)];
+        entry.mParamId = id;
+        entry.mController = id == -1 ? nullptr : mGenerator->CreateViewController(id, mComponent, this);
+        RecomputeHasController();
+        OnParameterMappingChanged(index, id);
+        UpdateViewFromModel(id);
+    });
 }
 
 namespace

@@ -128,10 +128,6 @@ public:
     // entry's (-1) or the first with that id; throws when there is none.
     IBoundParameterController& GetParameterController(int inParamId);
     int GetParamIdFromIdx(int inIndex) const;
-    // Rebinds entry inIndex to inParamId (-1 unbinds it), then tells the
-    // widget (OnParameterMappingChanged) and refreshes it from the parameter;
-    // an index outside the list does nothing.
-    void SetParamIdAtIndex(int inIndex, int inParamId);
 
     void SetActiveParamsValue(float inValue, bool inNotify);
     // Opens or closes an edit gesture on every active bound entry (with

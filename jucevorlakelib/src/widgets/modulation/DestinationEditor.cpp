@@ -188,17 +188,17 @@ void DestinationEditorBase::Refresh()
         row.mContainer->OpenComponent();
         row.mText->SetText(route.mName);
         row.mText->repaint();
-        row.mAmount->SetParamIdAtIndex(0, static_cast<int>(route.mAmountParamId));
+        ModulationParams::Rebind(*row.mAmount, 0, static_cast<int>(route.mAmountParamId));
         if (row.mOnOff != nullptr && route.mActivatedParamId != -1)
-            row.mOnOff->SetParamIdAtIndex(0, route.mActivatedParamId);
+            ModulationParams::Rebind(*row.mOnOff, 0, route.mActivatedParamId);
         if (row.mSidechainSource != nullptr && row.mSidechainAmount != nullptr)
         {
             // Neither layout has sidechain parameters: a row's sidechain
             // widgets stay unbound and hidden rather than bound to id -1.
             if (route.mSidechainSourceParamId >= 0 && route.mSidechainAmountParamId >= 0)
             {
-                row.mSidechainSource->SetParamIdAtIndex(0, route.mSidechainSourceParamId);
-                row.mSidechainAmount->SetParamIdAtIndex(0, route.mSidechainAmountParamId);
+                ModulationParams::Rebind(*row.mSidechainSource, 0, route.mSidechainSourceParamId);
+                ModulationParams::Rebind(*row.mSidechainAmount, 0, route.mSidechainAmountParamId);
                 UpdateSidechainLook(row);
             }
             else
@@ -213,7 +213,7 @@ void DestinationEditorBase::Refresh()
     }
     if (mGlobalOnOff != nullptr)
         if (const int id = GetSourceActivatedParamId(mOwnerIndex); id != -1)
-            mGlobalOnOff->SetParamIdAtIndex(0, id);
+            ModulationParams::Rebind(*mGlobalOnOff, 0, id);
     for (std::size_t i = mDisplayed.size(); i < mRows.size(); ++i)
         mRows[i].mContainer->CloseComponent();
 

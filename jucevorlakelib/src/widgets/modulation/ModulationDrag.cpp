@@ -5,6 +5,7 @@
 #include "DeclarativeUI/XMLUtils.h"
 #include "widgets/modulation/DestinationEditor.h"
 #include "widgets/modulation/DraggableModulationContainer.h"
+#include "widgets/modulation/ModulationParamControllers.h"
 #include "widgets/modulation/SourceEditor.h"
 #include "widgets/modulation/SourceEditorVariants.h"
 #include "widgets/sliders/features/SliderFeatures.h"
@@ -302,9 +303,9 @@ void ModulationDragDest::ShowModulation(std::uint32_t inAmountId, std::optional<
     for (WithModulationDisplay* display : mDisplays)
     {
         ISlider& slider = display->GetSlider();
-        slider.SetParamIdAtIndex(display->GetAmountParamIndex(), static_cast<int>(inAmountId));
+        ModulationParams::Rebind(slider, display->GetAmountParamIndex(), static_cast<int>(inAmountId));
         if (inSecondId)
-            slider.SetParamIdAtIndex(display->GetActivatedParamIndex(), static_cast<int>(*inSecondId));
+            ModulationParams::Rebind(slider, display->GetActivatedParamIndex(), static_cast<int>(*inSecondId));
         display->mModColour = inColour;
         display->SetAmountBipolar(inBipolar);
         display->SetModulationMode(true);

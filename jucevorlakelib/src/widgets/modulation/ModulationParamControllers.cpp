@@ -1,5 +1,7 @@
 #include "widgets/modulation/ModulationParamControllers.h"
 
+#include "DeclarativeUI/Slots.h"
+
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
@@ -37,30 +39,42 @@ void ModulationParams::Set(IViewControlled& ioView, int inParamId, float inValue
         controller->SetNormalizedValue(inValue, true);
 }
 
+void ModulationParams::Rebind(IViewControlled& ioView, int inIndex, int inParamId)
+{
+    if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= ioView.GetEntries().size())
+        return;
+    // The binding's slot is the one place that rebinds an entry.
+    Slots slots;
+    ioView.RegisterNamedSlots(slots);
+    RegistryEntry entry;
+    if (slots.GetSlot("SetParamIdForIndex", entry))
+        boost::any_cast<SlotFunction<void(int, int)>>(entry.mValue)(inIndex, inParamId);
+}
+
 namespace
 {
-void Rebind(IViewControlled& ioView, int inSpareIndex, int inParamId)
+void RebindSpare(IViewControlled& ioView, int inSpareIndex, int inParamId)
 {
     if (inParamId >= 0 && ioView.GetParamIdFromIdx(inSpareIndex) != inParamId)
-        ioView.SetParamIdAtIndex(inSpareIndex, inParamId);
+        ModulationParams::Rebind(ioView, inSpareIndex, inParamId);
 }
 } // namespace
 
 float ModulationParams::ValueVia(IViewControlled& ioView, int inSpareIndex, int inParamId, float inDefault)
 {
-    Rebind(ioView, inSpareIndex, inParamId);
+    RebindSpare(ioView, inSpareIndex, inParamId);
     return Value(ioView, inParamId, inDefault);
 }
 
 int ModulationParams::DiscreteIndexVia(IViewControlled& ioView, int inSpareIndex, int inParamId)
 {
-    Rebind(ioView, inSpareIndex, inParamId);
+    RebindSpare(ioView, inSpareIndex, inParamId);
     return DiscreteIndex(ioView, inParamId);
 }
 
 void ModulationParams::SetVia(IViewControlled& ioView, int inSpareIndex, int inParamId, float inValue)
 {
-    Rebind(ioView, inSpareIndex, inParamId);
+    RebindSpare(ioView, inSpareIndex, inParamId);
     Set(ioView, inParamId, inValue);
 }
 

@@ -22,6 +22,10 @@ namespace Vorlake::JuceVorlakeLib
 // written.
 namespace ModulationParams
 {
+// Rebinds entry inIndex of a binding to inParamId (-1 unbinds it), tells the
+// widget and refreshes it from the parameter, as the binding's own
+// "SetParamIdForIndex" slot does; an index outside the list does nothing.
+void Rebind(DeclarativeUI::IViewControlled& ioView, int inIndex, int inParamId);
 DeclarativeUI::IBoundParameterController* Find(DeclarativeUI::IViewControlled& ioView, int inParamId);
 float Value(DeclarativeUI::IViewControlled& ioView, int inParamId, float inDefault = 0.5f);
 int DiscreteIndex(DeclarativeUI::IViewControlled& ioView, int inParamId);

@@ -4,6 +4,7 @@
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/AColour.h"
 #include "widgets/modulation/ModulationDrag.h"
+#include "widgets/modulation/ModulationParamControllers.h"
 #include "widgets/sliders/views/SoftKnob.h"
 
 #include "basictools/Exception.h"
@@ -396,7 +397,7 @@ void SourceEditorBase::PlaceItem(std::size_t inIndex, int inX, int inY, const Sc
 
     SoftKnob& knob = *mAmountKnobs[inIndex];
     knob.setBounds(inX, inY, k, k);
-    knob.SetParamIdAtIndex(0, static_cast<int>(e.mAmountParam));
+    ModulationParams::Rebind(knob, 0, static_cast<int>(e.mAmountParam));
     knob.OpenComponent();
     if (!mSourceTooltips.empty())
         knob.mTooltip = GetSourceTooltip(e.mSource) + ": @";
@@ -413,7 +414,7 @@ void SourceEditorBase::PlaceItem(std::size_t inIndex, int inX, int inY, const Sc
         return;
     }
     sidechain.setBounds(inX + (k - s) / 2, inY + k, s, s);
-    sidechain.SetParamIdAtIndex(0, static_cast<int>(e.mSidechainAmountParam));
+    ModulationParams::Rebind(sidechain, 0, static_cast<int>(e.mSidechainAmountParam));
     sidechain.OpenComponent();
     SetKnobColour(highlighted && IsSidechainActivated(e.mSource, mOwnerIndex), e.mSidechainColour, sidechain);
     if (!mSourceTooltips.empty())

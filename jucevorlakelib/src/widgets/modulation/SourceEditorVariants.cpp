@@ -112,7 +112,7 @@ SourceEditorWithMatrix::SourceEditorWithMatrix(const XmlNode& inNode, const std:
     if (HasBase(kCurrentModDest))
         if (IBoundParameterController* dest = ModulationParams::Find(*this, mParameterIds[kCurrentModDest]))
             mDestCount = dest->GetDiscreteValueCount() - 1;
-    SetParamIdAtIndex(kParamGetter, mParameterIds[kFirstAmount]);
+    ModulationParams::Rebind(*this, kParamGetter, mParameterIds[kFirstAmount]);
 }
 
 std::unique_ptr<SmartComponent> SourceEditorWithMatrix::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
