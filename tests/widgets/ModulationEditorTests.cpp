@@ -590,7 +590,8 @@ protected:
     static std::string Row(int inRow, bool inSidechain)
     {
         const std::string p = "DE Dest " + std::to_string(inRow) + " ";
-        std::string row = R"(<smartcomponent title=")" + p + R"(Container" x="0" y=")" + std::to_string((inRow - 1) * 30) +
+        std::string row = R"(<smartcomponent title=")" + p + R"(Container" x="0" y=")" +
+                          std::to_string((inRow - 1) * 30) +
                           R"(" w="200" h="30">
                <smartcomponent title=")" +
                           p + R"(Text" x="0" y="0" w="80" h="20"/>
