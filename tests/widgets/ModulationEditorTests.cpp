@@ -284,6 +284,21 @@ TEST_F(ModulationEditorTest, MatrixEditorReadsRoutesAndSidechains)
     EXPECT_TRUE(editor.IsSidechainActivated(1, 2)) << "no sidechain activation matrix";
 }
 
+TEST_F(ModulationEditorTest, RoutesBeyondTheKnobsOrTheSourcesAreLeftOut)
+{
+    // Two knobs for three routes: the third is not shown (its knob would not
+    // exist). Source 7 of "src-displayed" names no parameter and is skipped.
+    ASSERT_TRUE(Build(MatrixEditor(R"(src-displayed="0,1,7,2")", 2))) << Error();
+    auto& editor = Editor();
+    for (int s = 0; s < 3; ++s)
+        Set(Amt(s, 0), 0.7f);
+    EXPECT_EQ(editor.GetEntries(0).size(), 3u);
+    editor.Refresh();
+    ASSERT_TRUE(editor.isVisible());
+    ASSERT_EQ(editor.GetCurrentEntries().size(), 2u);
+    EXPECT_EQ(editor.GetAmountKnobs()[1]->GetParamIdFromIdx(0), Amt(1, 0));
+}
+
 TEST_F(ModulationEditorTest, MatrixEditorStaysClosedWhileACurrentSelectionExists)
 {
     // nb-dest 9 gives way to the three destinations of the current-destination parameter.
@@ -463,6 +478,9 @@ TEST_F(ModulationEditorTest, DroppingASourceOnADestinationKeepsThePreviewedRoute
     auto& dest = Get<ModulationDragDestComponent>("Dest2");
     auto& source = Get<ModulationDragSource>("Src1");
     Set(Amt(0, 2), 0.8f);
+    source.mouseDrag(MouseEventAt(source, 6, 6, juce::ModifierKeys::leftButtonModifier, 2, 2));
+    SteppedMultiTimer::AdvanceSteppedClock(150);
+    ASSERT_TRUE(source.IsDragging());
 
     // Enter previews a new route at 0.625; leaving elsewhere withdraws it and
     // closes the editor.
