@@ -8,6 +8,7 @@
 #include "widgets/modulation/DraggableModulationContainer.h"
 #include "widgets/modulation/ModulationDrag.h"
 #include "widgets/modulation/SourceEditorVariants.h"
+#include "widgets/sliders/features/SliderFeatures.h"
 #include "widgets/sliders/views/SoftBar.h"
 #include "widgets/sliders/views/SoftKnob.h"
 
@@ -434,6 +435,49 @@ TEST_F(ModulationEditorTest, HoveringADestinationOpensItsSourceEditorFiftyMsLate
     EXPECT_TRUE(editor.isVisible()) << "the pointer moved onto the editor";
 }
 
+TEST_F(ModulationEditorTest, HoveringAKnobShowsItsRouteOnTheDestinationSliders)
+{
+    ASSERT_TRUE(Build(MatrixEditor(R"(src-bipolar="3")") +
+                      R"(<modulation_drag_dest title="Dest2" x="300" y="100" w="60" h="60" dest-index="2"
+                                             source-editor-name="SE">
+                           <softknob title="Target" x="5" y="5" w="50" h="50" param="CurSrc" type="modulation">
+                             <multiple_params param="Amt 0" title="mod-amount"/>
+                           </softknob>
+                         </modulation_drag_dest>)"))
+        << Error();
+    auto& editor = Editor();
+    auto& dest = Get<ModulationDragDestComponent>("Dest2");
+    ASSERT_EQ(dest.GetDisplays().size(), 1u) << "the slider below the destination";
+    WithModulationDisplay& display = *dest.GetDisplays()[0];
+    EXPECT_EQ(display.mDestinationIndex, 2);
+    Set(Amt(3, 2), 0.8f);
+    dest.GroupEntered(MouseAt(dest, 5, 5));
+    SteppedMultiTimer::AdvanceSteppedClock(50);
+    ASSERT_EQ(editor.GetCurrentEntries().size(), 1u);
+
+    // The knob's route shows on the destination 100 ms after the knob is entered.
+    SoftKnob& knob = *editor.GetAmountKnobs()[0];
+    editor.OnMouseEnter(&knob, MouseAt(knob, 1, 1));
+    SteppedMultiTimer::AdvanceSteppedClock(99);
+    EXPECT_FALSE(display.mActive);
+    SteppedMultiTimer::AdvanceSteppedClock(1);
+    EXPECT_TRUE(display.mActive);
+    EXPECT_EQ(display.GetSlider().GetParamIdFromIdx(display.GetAmountParamIndex()), Amt(3, 2));
+    EXPECT_EQ(display.mModColour, juce::Colour(0xFFFFFF00u));
+    EXPECT_TRUE(display.mBipolarAmount);
+    editor.OnMouseExit(&knob, MouseAt(knob, 1, 1));
+    EXPECT_FALSE(display.mActive);
+
+    // The destination editors light a route the same way.
+    editor.ShowSourceOnDestinations(2, 0, static_cast<std::uint32_t>(Amt(0, 2)));
+    EXPECT_TRUE(display.mActive);
+    EXPECT_EQ(display.mModColour, juce::Colour(0xFFFF0000u));
+    EXPECT_FALSE(display.mBipolarAmount);
+    editor.HideOnDestinations(2);
+    EXPECT_FALSE(display.mActive);
+    editor.HideOnDestinations(7); // nothing registered there
+}
+
 TEST_F(ModulationEditorTest, AShortPressStartsNoDragAndALongOneStartsOne)
 {
     ASSERT_TRUE(BuildDragScene()) << Error();
@@ -544,6 +588,15 @@ TEST_F(ModulationEditorTest, ASidechainZoneTakesTheDraggedSource)
     EXPECT_FALSE(editor.mDragPreview);
     ASSERT_FALSE(editor.GetCurrentEntries().empty());
     EXPECT_TRUE(editor.GetCurrentEntries()[0].mHasSidechain);
+
+    // The sidechain knob sits centred under its amount knob.
+    editor.Refresh();
+    const SoftKnob& amount = *editor.GetAmountKnobs()[0];
+    const SoftKnob& knob = *editor.GetSidechainKnobs()[0];
+    EXPECT_TRUE(knob.isVisible());
+    EXPECT_EQ(knob.getBounds(), juce::Rectangle<int>(amount.getX() + 10, amount.getBottom(), 20, 20));
+    EXPECT_EQ(knob.GetParamIdFromIdx(0), Id("ScAmt 8"));
+    sctest::Paint(editor, "source_editor_sidechain");
 }
 
 TEST_F(ModulationEditorTest, HandlesAndTargetsReportAModulationDragResting)
