@@ -478,6 +478,70 @@ TEST_F(ModulationEditorTest, HoveringAKnobShowsItsRouteOnTheDestinationSliders)
     editor.HideOnDestinations(7); // nothing registered there
 }
 
+TEST_F(ModulationEditorTest, SourceHighlightsFollowTheLastHoveredKnob)
+{
+    ASSERT_TRUE(BuildDragScene(R"(src-limit="3")")) << Error();
+    auto& editor = Editor();
+    auto& dest = Get<ModulationDragDestComponent>("Dest2");
+    Set(Amt(2, 2), 0.8f);
+    dest.GroupEntered(MouseAt(dest, 5, 5));
+    SteppedMultiTimer::AdvanceSteppedClock(50);
+    Trace trace;
+    trace.Watch(editor, "SrcAssignedToCurrentDst");
+    trace.Watch(editor, "OneAmountIsHovered");
+    trace.Watch(editor, "EditedModAmountSrc");
+
+    // Before any knob was hovered, source 0 is the highlighted one.
+    editor.GroupEntered(MouseAt(editor, 1, 1));
+    SteppedMultiTimer::AdvanceSteppedClock(100);
+    const std::vector<std::string> first = {"SrcAssignedToCurrentDst(1,0)", "SrcAssignedToCurrentDst(0,1)",
+                                            "SrcAssignedToCurrentDst(0,2)", "OneAmountIsHovered(1)"};
+    EXPECT_EQ(trace.Take(), first);
+    SoftKnob& knob = *editor.GetAmountKnobs()[0];
+    editor.OnMouseEnter(&knob, MouseAt(knob, 1, 1));
+    editor.OnMouseExit(&knob, MouseAt(knob, 1, 1));
+    trace.Take();
+    // Leaving and entering again: the hovered knob's source stays highlighted.
+    editor.GroupExited(MouseAt(editor, 1, 1));
+    SteppedMultiTimer::AdvanceSteppedClock(100);
+    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"OneAmountIsHovered(0)"}));
+    editor.mMouseInGroup = true;
+    editor.GroupEntered(MouseAt(editor, 1, 1));
+    SteppedMultiTimer::AdvanceSteppedClock(100);
+    const std::vector<std::string> second = {"SrcAssignedToCurrentDst(0,0)", "SrcAssignedToCurrentDst(0,1)",
+                                             "SrcAssignedToCurrentDst(1,2)", "OneAmountIsHovered(1)"};
+    EXPECT_EQ(trace.Take(), second);
+}
+
+TEST_F(ModulationEditorTest, EditorSlotsIgnoreIndicesOutsideTheirLists)
+{
+    ASSERT_TRUE(BuildDragScene()) << Error();
+    auto& editor = Editor();
+    const auto call = [&](const char* inSlot, const std::string& inText, int inIndex) {
+        RegistryEntry entry;
+        ASSERT_TRUE(editor.GetSlot(inSlot, entry)) << inSlot;
+        boost::any_cast<SlotFunction<void(const std::string&, int)>>(entry.mValue)(inText, inIndex);
+    };
+    call("SetSrcColor", "#FF123456", 1);
+    call("SetSrcColor", "#FF654321", -1);
+    call("SetSrcColor", "#FF654321", 4);
+    EXPECT_EQ(editor.mSourceColours[1], juce::Colour(0xFF123456u));
+    EXPECT_EQ(editor.mSourceColours[3], juce::Colour(0xFFFFFF00u));
+    call("SetSrcTooltip", "LFO", 0); // no tooltips declared: nothing to replace
+    EXPECT_TRUE(editor.mSourceTooltips.empty());
+    RegistryEntry bipolar;
+    ASSERT_TRUE(editor.GetSlot("SetSrcIsBipolar", bipolar));
+    boost::any_cast<SlotFunction<void(int, int)>>(bipolar.mValue)(2, 1);
+    boost::any_cast<SlotFunction<void(int, int)>>(bipolar.mValue)(9, 1);
+    EXPECT_TRUE(editor.IsBipolar(2));
+    EXPECT_FALSE(editor.IsBipolar(9));
+    // The new colour is used at the next refresh.
+    Set(Amt(1, 2), 0.7f);
+    editor.mOwnerIndex = 2;
+    editor.Refresh();
+    EXPECT_EQ(editor.GetCurrentEntries()[0].mColour, juce::Colour(0xFF123456u));
+}
+
 TEST_F(ModulationEditorTest, AShortPressStartsNoDragAndALongOneStartsOne)
 {
     ASSERT_TRUE(BuildDragScene()) << Error();
