@@ -797,6 +797,19 @@ TEST_F(DestinationEditorTest, RowsShowTheRoutesOfTheOwnerSource)
 
     editor.CloseComponent();
     EXPECT_EQ(trace.Take(), (std::vector<std::string>{"DestIsEdited(0,0)", "DestIsEdited(0,1)", "DestIsEdited(0,2)"}));
+
+    const int base = Id("Amt 0");
+    EXPECT_EQ(editor.GetParamId(base, 1, 2), base + 9);
+    EXPECT_EQ(editor.GetParamId(base, 1, 3), -1) << "destination out of range";
+    EXPECT_EQ(editor.GetParamId(-1, 1, 2), -1);
+
+    RegistryEntry rename;
+    ASSERT_TRUE(editor.GetSlot("SetDestName", rename));
+    const auto setName = boost::any_cast<SlotFunction<void(const std::string&, int)>>(rename.mValue);
+    setName("Pan", 0);
+    setName("Nowhere", 3);
+    setName("Nowhere", -1);
+    EXPECT_EQ(editor.mDestNames, (std::vector<std::string>{"Pan", "Cutoff", "Level"}));
 }
 
 TEST_F(DestinationEditorTest, GroupsTakeIdsInOrderAndRangesInPairs)
