@@ -1,5 +1,5 @@
 // The gallery GUI fixture: every control widget built from one GUI file
-// against its description, painted at 1200 x 3260 and probed at known points.
+// against its description, painted at 1200 x 4900 and probed at known points.
 #include "WidgetTestSupport.h"
 
 #include "widgets/Combobox.h"
@@ -10,6 +10,9 @@
 #include "widgets/buttons/IButton.h"
 #include "widgets/filterScreen/LoFiFilterScreen.h"
 #include "widgets/filterScreen/MultiModeBiquadScreen.h"
+#include "widgets/modulation/DestinationEditor.h"
+#include "widgets/modulation/ModulationDrag.h"
+#include "widgets/modulation/SourceEditorVariants.h"
 #include "widgets/routing/CableManager.h"
 #include "widgets/spectrum/EQSpectrum.h"
 #include "widgets/spectrum/Spectrum.h"
@@ -470,6 +473,57 @@ TEST_F(GalleryTest, SamplePanelsPanel)
     // Tracer at (610, 3426): the outline of its first vertical grid line at x 1.
     EXPECT_EQ(image.getPixelAt(20 + 1, 176 + 100).getARGB(), 0xFF405060u) << "first grid line";
     EXPECT_EQ(image.getPixelAt(20 + 20, 176 + 30).getARGB(), 0xFF101418u) << "tracer background";
+}
+
+} // namespace
+
+namespace
+{
+using Vorlake::JuceVorlakeLib::SteppedMultiTimer;
+
+// The modulation panel at (10, 4490): resting on the destination opens its
+// source editor under it, resting on the second source handle opens the
+// destination editor with that source's two routes.
+TEST_F(GalleryTest, ModulationEditorsOpenOverTheirOwners)
+{
+    struct SteppedClock
+    {
+        SteppedClock() { SteppedMultiTimer::UseSteppedClock(true); }
+        ~SteppedClock() { SteppedMultiTimer::UseSteppedClock(false); }
+    } clock;
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    auto* dest = dynamic_cast<ModulationDragDestComponent*>(mBuilder->FindComponent("MOD Dest 0"));
+    auto* handle = dynamic_cast<ModulationDragSource*>(mBuilder->FindComponent("MOD Src 1"));
+    auto* sources = dynamic_cast<SourceEditorWithMatrix*>(mBuilder->FindComponent("MOD Source Editor"));
+    auto* routes = dynamic_cast<DestinationEditorWithMatrix*>(mBuilder->FindComponent("MOD Dest Editor"));
+    ASSERT_TRUE(dest && handle && sources && routes);
+    EXPECT_NE(mBuilder->FindComponent("MOD Page Target"), nullptr);
+    EXPECT_FALSE(sources->isVisible());
+    EXPECT_FALSE(routes->isVisible());
+
+    dest->GroupEntered(MouseAt(*dest, 5, 5));
+    // The mouse group tells the handle it is hovered (asynchronously in the editor).
+    handle->mouseEnter(MouseAt(*handle, 5, 5));
+    handle->GroupEntered(MouseAt(*handle, 5, 5));
+    SteppedMultiTimer::AdvanceSteppedClock(50);
+    ASSERT_TRUE(sources->isVisible());
+    ASSERT_EQ(sources->GetCurrentEntries().size(), 1u) << "source 1 on destination 0";
+    ASSERT_TRUE(routes->isVisible());
+    ASSERT_EQ(routes->GetDisplayed().size(), 2u);
+    EXPECT_EQ(routes->GetRows()[1].mText->GetTextDrawable().GetText(), "Level");
+
+    juce::Component& panel = *mBuilder->FindComponent("Modulation editing");
+    const juce::Image image = sctest::Paint(panel, "gallery_modulation");
+    // Panel coordinates: the editor panel is at (10, 10), the source editor
+    // under the destination at (20, 129) in it, the destination editor under
+    // the handle at (90, 44).
+    EXPECT_EQ(image.getPixelAt(32, 32).getARGB(), 0xFFE04040u) << "first source handle";
+    EXPECT_EQ(image.getPixelAt(30 + 2, 139 + 2).getARGB(), 0xFF26303Au) << "source editor";
+    EXPECT_EQ(image.getPixelAt(100 + 2, 54 + 2).getARGB(), 0xFF26303Au) << "destination editor";
+    EXPECT_EQ(image.getPixelAt(100 + 5, 54 + 70 + 5).getARGB(), 0xFF141A20u) << "below the destination editor";
+    mBuilder.reset();
 }
 
 } // namespace
