@@ -24,6 +24,7 @@
 #include "widgets/glimage/GLAnimatedImage.h"
 #include "widgets/keyboards/KeyboardBases.h"
 #include "widgets/modulation/ModulationDrag.h"
+#include "widgets/pianoroll/PianoRoll.h"
 #include "widgets/routing/CableManager.h"
 #include "widgets/scales/Scales.h"
 #include "widgets/sequencer/StepSequencer.h"
@@ -437,6 +438,7 @@ void RegisterControlWidgetCreators()
     RegisterVoiceModulatorWidget();
     RegisterEqualiserAndEnvelopeWidgets();
     RegisterSequencerWidgets();
+    RegisterPianoRollWidgets();
 }
 } // namespace
 
