@@ -6,6 +6,7 @@
 
 #include "widgets/ResultList.h"
 #include "widgets/pianoroll/PianoRoll.h"
+#include "widgets/sliders/ISlider.h"
 #include "widgets/zoomable/ZoomableComponent.h"
 
 #include <cstring>
@@ -570,6 +571,140 @@ TEST_F(FloatPianoRollTest, ReloadWithoutParam2ResetGivesEmptyCellsTheFirstVeloci
     // Turning the step off drops the selection.
     SetParam("StepState_S2", 0.0f);
     EXPECT_EQ(roll.GetSelectedNote(), (Cell{-1, -1}));
+}
+
+// -- Velocity roll -------------------------------------------------------------------------------------
+
+class VelocityRollTest : public WidgetBuildTest
+{
+protected:
+    VelocityRollTest()
+    {
+        for (const std::string& role : PianoRollWithFloatParams::BuildRoleNames(2, 2))
+        {
+            const float value = role.rfind("Pitch_S", 0) == 0 || role == "OnOff" ? 1.0f : 0.0f;
+            mModel.Add({"V" + role, "V" + role, {}, value, value});
+            mBindings += R"(<multiple_params param="V)" + role + R"(" title=")" + role + R"("/>)";
+        }
+    }
+    // Two steps of 80 pixels, two voices; the sliders are 100 pixels high.
+    static std::string Sliders(bool inAll = true)
+    {
+        std::string xml;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < (inAll || i == 0 ? 2 : 1); ++j)
+            {
+                const std::string suffix = "_S" + std::to_string(i) + "_I" + std::to_string(j);
+                xml += R"(<softbar title="V_Slider)" + suffix + R"(" x=")" + std::to_string(i * 80 + j * 20) +
+                       R"(" y="0" w="10" h="100" param="VVelocity)" + suffix +
+                       R"(" type="fader" fader-size="4" check-bounds="0"/>)";
+            }
+        return xml;
+    }
+    bool BuildVelocityRoll(const std::string& inChildren, const std::string& inBindings)
+    {
+        return Build(R"(<velocityroll title="V" x="0" y="0" w="160" h="100" steps-count="2" )"
+                     R"(max-steps-per-column="2" steps-color="FF8080FF">)" +
+                     inBindings + inChildren + "</velocityroll>");
+    }
+    VelocityRollWithFloatParams& BuildRoll()
+    {
+        EXPECT_TRUE(BuildVelocityRoll(Sliders(), mBindings)) << Error();
+        return Get<VelocityRollWithFloatParams>("V");
+    }
+    void SetParam(const std::string& inRole, float inValue)
+    {
+        mModel.SetValue(mModel.FindId("V" + inRole), inValue, true);
+    }
+    float Param(const std::string& inRole) { return Value(("V" + inRole).c_str()); }
+    // Shows a voice: pitch 60, length code inLength, step on.
+    void ShowVoice(int inStep, int inVoice, int inLength, float inVelocity)
+    {
+        const std::string suffix = "_S" + std::to_string(inStep) + "_I" + std::to_string(inVoice);
+        SetParam("Pitch" + suffix, 60.0f / 128.0f);
+        SetParam("Length" + suffix, static_cast<float>(inLength) / 127.0f);
+        SetParam("Velocity" + suffix, inVelocity);
+        SetParam("StepState_S" + std::to_string(inStep), 1.0f);
+    }
+    static void Click(juce::Component& ioSlider, float inY)
+    {
+        ioSlider.mouseDown(MouseEventAt(ioSlider, 5.0f, inY, kLeft, 5.0f, inY));
+        ioSlider.mouseUp(MouseEventAt(ioSlider, 5.0f, inY, kLeft, 5.0f, inY));
+    }
+    std::string mBindings;
+};
+
+TEST_F(VelocityRollTest, MissingSlidersAndParametersAreRefused)
+{
+    EXPECT_FALSE(BuildVelocityRoll(Sliders(false), mBindings));
+    EXPECT_NE(Error().find("Missing sliders"), std::string::npos) << Error();
+    EXPECT_FALSE(BuildVelocityRoll(Sliders(), R"(<multiple_params param="VIsRunning" title="IsRunning"/>)"));
+    EXPECT_NE(Error().find("Velocity Roll : unable to find mandatory parameter : IsRunning, "
+                           "PositionPointerCurrentStep, PositionPointerInStep, Pitch_Sx, Length_Sx, and Velocity_Sx"),
+              std::string::npos)
+        << Error();
+}
+
+TEST_F(VelocityRollTest, SlidersFollowTheVoicesNotesLengthsAndVelocities)
+{
+    VelocityRollWithFloatParams& roll = BuildRoll();
+    ISlider& slider = *roll.GetSlider(1, 0);
+    EXPECT_FALSE(slider.isVisible()) << "no pitch, step off";
+    ShowVoice(1, 0, 3, 0.5f);
+    EXPECT_TRUE(slider.isVisible());
+    EXPECT_EQ(slider.getWidth(), 160) << "length code 3 is two steps";
+    EXPECT_EQ(slider.getX(), 80) << "at its place from the file";
+    const juce::Colour shade = static_cast<juce::Colour>(slider.GetAttributes().Find("fader-color")->mGetter(slider));
+    EXPECT_EQ(shade, roll.GetNoteColour(0.5f));
+    EXPECT_NEAR(shade.getBrightness(), 0.7f * juce::Colour(0xFF8080FFu).getBrightness(), 0.01f);
+    SetParam("Pitch_S1_I0", 1.0f);
+    EXPECT_FALSE(slider.isVisible()) << "pitch 128";
+    SetParam("Pitch_S1_I0", 60.0f / 128.0f);
+    EXPECT_TRUE(slider.isVisible());
+    EXPECT_EQ(slider.getBounds(), juce::Rectangle<int>(80, 0, 160, 100));
+    SetParam("StepState_S1", 0.0f);
+    EXPECT_FALSE(slider.isVisible()) << "step off";
+}
+
+TEST_F(VelocityRollTest, ClicksSelectOneNoteAndHighlightedSlidersMoveTogether)
+{
+    VelocityRollWithFloatParams& roll = BuildRoll();
+    ShowVoice(0, 0, 1, 0.5f);
+    ShowVoice(0, 1, 1, 0.3f);
+    ShowVoice(1, 0, 1, 0.6f);
+    std::vector<std::pair<int, int>> changes;
+    RegistryEntry entry;
+    ASSERT_TRUE(roll.GetSignal("CurentNoteChanged", entry));
+    boost::any_cast<SignalOf<void(int, int)>*>(entry.mValue)->connect([&](int inStep, int inVoice) {
+        changes.emplace_back(inStep, inVoice);
+    });
+    ISlider& source = *roll.GetSlider(0, 0);
+    Click(source, 50.0f);
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{-1, -1}, {0, 0}}));
+    changes.clear();
+    Click(source, 50.0f);
+    EXPECT_TRUE(changes.empty()) << "already highlighted";
+    Click(*roll.GetSlider(0, 1), 70.0f);
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{-1, -1}, {0, 1}}));
+    EXPECT_EQ(roll.GetHighlighted(), (std::vector<std::pair<int, int>>{{0, 1}}));
+
+    // Three highlighted sliders: a drag of one by 20 pixels moves the other
+    // two by as much from their own markers.
+    ASSERT_TRUE(roll.GetSlot("SetEditedNote", entry));
+    const auto setEdited = boost::any_cast<SlotFunction<void(int, int)>>(entry.mValue);
+    setEdited(-1, -1);
+    EXPECT_TRUE(roll.GetHighlighted().empty());
+    for (const auto& [step, voice] : std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 0}})
+        setEdited(step, voice);
+    const float before[3] = {Param("Velocity_S0_I0"), Param("Velocity_S0_I1"), Param("Velocity_S1_I0")};
+    const float y = source.GetMarkerBounds(source.GetShownValue(), 2.0f).getCentreY();
+    source.mouseDown(MouseEventAt(source, 5.0f, y, kLeft, 5.0f, y));
+    source.mouseDrag(MouseEventAt(source, 5.0f, y - 20.0f, kLeft, 5.0f, y));
+    source.mouseUp(MouseEventAt(source, 5.0f, y - 20.0f, kLeft, 5.0f, y));
+    const float moved = Param("Velocity_S0_I0") - before[0];
+    EXPECT_GT(moved, 0.05f);
+    EXPECT_NEAR(Param("Velocity_S0_I1") - before[1], moved, 0.015f);
+    EXPECT_NEAR(Param("Velocity_S1_I0") - before[2], moved, 0.015f);
 }
 
 // -- Ruler -----------------------------------------------------------------------------------------------

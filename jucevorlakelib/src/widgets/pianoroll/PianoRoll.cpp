@@ -560,6 +560,7 @@ void RegisterPianoRollWidgets()
                           bool& /*ioChildren*/) { return inCreate(ioBuilder, inNode, inTitle); };
     };
     UIBuilder::RegisterWidgetCreator("pianoroll", creator(&PianoRoll::Create));
+    UIBuilder::RegisterWidgetCreator("velocityroll", creator(&VelocityRollWithFloatParams::Create));
     UIBuilder::RegisterWidgetCreator("pianoruler", creator(&PianoRuler::Create));
     UIBuilder::RegisterWidgetCreator("led", creator(&Led::Create));
 }

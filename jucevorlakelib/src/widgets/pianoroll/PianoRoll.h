@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DeclarativeUI/Builder/ViewControlled.h"
+#include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SmartComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,6 +22,7 @@ namespace DeclarativeUI
 class UIBuilder;
 }
 class ZoomableComponent;
+class ISlider;
 
 // A row-major grid of floats: cell (row, step) is element step + row x steps.
 struct PianoRollGrid
@@ -268,7 +270,7 @@ public:
     bool ChangeParam1By(int inRow, int inStep, float inDelta) override;
     juce::Colour GetNoteColour(float inVelocity) const override;
     void UpdateViewFromModel(int inParamId) override;
-    void SetEditedNote(int inStep, int inVoice);
+    virtual void SetEditedNote(int inStep, int inVoice);
 
     int GetVoices() const { return mVoices; }
     int PitchPosition(int inStep, int inVoice) const { return 3 + inStep * mVoices + inVoice; }
@@ -285,6 +287,10 @@ public:
     void SetPitchReset(bool inReset) { mPitchReset = inReset; }
 
 protected:
+    // With the message a missing one of the first nine parameters raises.
+    PianoRollWithFloatParams(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
+                             const DeclarativeUI::ParametersAttributes& inRecord, int inRows, int inSteps, int inVoices,
+                             bool inEdit, const char* inMissingMessage);
     bool HasParam1() const override { return true; }
     bool HasParam2() const override { return true; }
     bool HasTrackLength() const override { return true; }
@@ -299,6 +305,50 @@ protected:
     bool mPitchReset = true;
     Cell mExternal;
     DeclarativeUI::SignalOf<void(int, int)> mNoteChanged;
+};
+
+// The velocity lane under a float-parameter roll: one child slider per step
+// and voice, shown while its voice holds a note, as wide as the note and
+// coloured by its velocity. Highlighted sliders move together.
+class VelocityRollWithFloatParams : public PianoRollWithFloatParams, public DeclarativeUI::ISmartComponentListener
+{
+public:
+    VelocityRollWithFloatParams(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
+                                const DeclarativeUI::ParametersAttributes& inRecord, int inSteps, int inVoices,
+                                bool inEdit);
+    ~VelocityRollWithFloatParams() override;
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inName);
+
+    void PushStateToParameters() override;
+    void NotifyEditedNote() override { PianoRoll::NotifyEditedNote(); }
+    void UpdateViewFromModel(int inParamId) override;
+    void UpdateAfterChildrenLoading() override;
+    void LayoutChildren() override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void OnMouseDown(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void OnMouseUp(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void OnMouseDrag(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    // (-1, -1) clears the highlights; any other pair joins them.
+    void SetEditedNote(int inStep, int inVoice) override;
+
+    void UpdateSlider(int inIndex);
+    void HighlightNote(int inStep, int inVoice);
+    void ClearHighlights();
+    ISlider* GetSlider(int inStep, int inVoice) const;
+    const std::vector<std::pair<int, int>>& GetHighlighted() const { return mHighlighted; }
+
+private:
+    int SliderIndex(const DeclarativeUI::SmartComponent* inComponent) const;
+    // The source's event handed to every other highlighted slider at its kept
+    // marker centre plus the source's drag offset.
+    void Forward(int inSource, const juce::MouseEvent& inEvent, int inKind);
+
+    std::vector<ISlider*> mSliders;
+    std::vector<std::pair<int, int>> mHighlighted;
+    // Per highlighted slider (same order), its marker centre at the mouse-down.
+    std::vector<juce::Point<float>> mMarkerCentres;
+    bool mForwarding = false;
 };
 
 // The keyboard strip beside a roll in a zoomable viewport.

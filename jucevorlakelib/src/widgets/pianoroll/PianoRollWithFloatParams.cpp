@@ -32,14 +32,23 @@ std::vector<std::string> PianoRollWithFloatParams::BuildRoleNames(int inSteps, i
 PianoRollWithFloatParams::PianoRollWithFloatParams(const std::string& inName, IViewControllerGenerator* inGenerator,
                                                    const ParametersAttributes& inRecord, int inRows, int inSteps,
                                                    int inVoices, bool inEdit)
+    : PianoRollWithFloatParams(inName, inGenerator, inRecord, inRows, inSteps, inVoices, inEdit,
+                               "Piano Roll : unable to find mandatory parameter : IsRunning, "
+                               "PositionPointerCurrentStep, PositionPointerInStep, Pitch_S_x_Ix, Length_S_x_Ix, and "
+                               "Velocity_S_x_Ix")
+{
+}
+
+PianoRollWithFloatParams::PianoRollWithFloatParams(const std::string& inName, IViewControllerGenerator* inGenerator,
+                                                   const ParametersAttributes& inRecord, int inRows, int inSteps,
+                                                   int inVoices, bool inEdit, const char* inMissingMessage)
     : PianoRoll(inName, inGenerator, inRecord, BuildRoleNames(std::max(0, inSteps), std::max(0, inVoices)), inRows,
                 inSteps, inEdit),
       mVoices(std::max(0, inVoices)), mVoiceCount(mStepCount * mVoices)
 {
     for (int position = 0; position < 9; ++position)
         if (!IsBound(position))
-            KYV_THROW("Piano Roll : unable to find mandatory parameter : IsRunning, PositionPointerCurrentStep, "
-                      "PositionPointerInStep, Pitch_S_x_Ix, Length_S_x_Ix, and Velocity_S_x_Ix");
+            KYV_THROW(inMissingMessage);
     mNotes.Resize(mRows, mStepCount, 0.0f);
     mParam1.Resize(mRows, mStepCount, 1.0f);
     mParam2.Resize(mRows, mStepCount, 0.8f);
