@@ -426,6 +426,25 @@ TEST_F(StepPianoRollTest, PaintsGroupsNotesTrackEndAndTheOffVeil)
     EXPECT_EQ(off.getPixelAt(50, 30), juce::Colour(0xFF404040u));
 }
 
+TEST_F(StepPianoRollTest, NoteWhoseShownParam1RoundsToZeroIsNotDrawn)
+{
+    PianoRoll& roll = BuildRoll(R"(steps-color="FF00FF00" show-param-in-step="1")");
+    SetNotes({{1, 2, 1.0f}, {1, 6, 1.0f}});
+    std::vector<float> p1(128, 0.0f);
+    p1[2 + 16] = 0.3f;
+    p1[6 + 16] = 0.6f;
+    mModel.SetData(mModel.FindId("P1"), p1.data(), 512, true);
+    roll.SetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook, juce::Colour(0xFFFF00FFu));
+    const juce::Image image = sctest::Paint(roll, "step_pianoroll_param_text");
+    EXPECT_EQ(image.getPixelAt(41, 22), juce::Colour(0xFF4C4C4Cu)) << "0.3 shows as 0";
+    EXPECT_EQ(image.getPixelAt(121, 22), juce::Colour(0xFF00FF00u)) << "0.6 shows as 1";
+    bool text = false;
+    for (int y = 21; y < 40; ++y)
+        for (int x = 121; x < 139; ++x)
+            text = text || image.getPixelAt(x, y).getBlue() > 128;
+    EXPECT_TRUE(text) << "its value is written in it";
+}
+
 TEST_F(StepPianoRollTest, FreeDrawPaintsOneNotePerStepWithParam1FromTheRow)
 {
     PianoRoll& roll = BuildRoll(R"(free-draw="1" max-steps-per-column="1")");

@@ -445,7 +445,7 @@ void PianoRoll::PaintNotes(juce::Graphics& g, float inW, float inH)
             g.fillRect(box);
             if (!text.empty())
             {
-                g.setColour(GetLookColour(kTextColour, kNormalLook));
+                g.setColour(GetTextDrawable().GetTextColour());
                 g.setFont(GetTextFont());
                 g.drawText(text,
                            juce::Rectangle<int>(static_cast<int>(box.getX() + 0.1f * inW), static_cast<int>(box.getY()),

@@ -88,7 +88,7 @@ void PianoRuler::PaintContent(juce::Graphics& g)
     const float m = H / static_cast<float>(mNoteCount);
     const float half = W / 2.0f;
     const juce::Colour border = GetLookColour(kBorderColour, kNormalLook);
-    const juce::Colour text = GetLookColour(kTextColour, kNormalLook);
+    const juce::Colour text = GetTextDrawable().GetTextColour();
     const juce::Font font = GetTextFont();
     const int labelHeight = static_cast<int>(std::lround(font.getHeight())) + 1;
     for (int i = 0; i < mNoteCount; ++i)
