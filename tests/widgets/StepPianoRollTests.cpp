@@ -587,6 +587,12 @@ TEST_F(FloatPianoRollTest, ReloadWithoutParam2ResetGivesEmptyCellsTheFirstVeloci
     EXPECT_EQ(roll.GetSelectedNote(), (Cell{117, 2}));
     roll.NotifyEditedNote();
     EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{-1, -1}, {2, 0}}));
+    // An external length edit of the selected voice is saved through its
+    // length parameter (half of the four steps: two steps, code 3).
+    ASSERT_TRUE(roll.GetSlot("CurrentEditedLengthChanged", entry));
+    boost::any_cast<SlotFunction<void(int, float)>>(entry.mValue)(0, 0.5f);
+    EXPECT_FLOAT_EQ(Param("Length_S2_I0"), 3.0f / 127.0f);
+    EXPECT_FLOAT_EQ(Param("Pitch_S2_I0"), 10.0f / 128.0f);
     // Turning the step off drops the selection.
     SetParam("StepState_S2", 0.0f);
     EXPECT_EQ(roll.GetSelectedNote(), (Cell{-1, -1}));

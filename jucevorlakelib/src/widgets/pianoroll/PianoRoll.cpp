@@ -74,7 +74,7 @@ void PianoRoll::SignalsAndSlots()
             return;
         for (int s = 0; s < mStepCount; ++s)
             mParam1.Set(inRow, s, static_cast<float>(inValue));
-        WriteData(kParam1State, mParam1.mValues);
+        WriteGrid(kParam1State);
     });
 }
 
@@ -109,6 +109,12 @@ void PianoRoll::WriteData(int inPosition, const std::vector<float>& inValues)
         return;
     if (auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(id)))
         data->SetData(inValues.data(), inValues.size() * sizeof(float), false);
+}
+
+void PianoRoll::WriteGrid(int inRole)
+{
+    const PianoRollGrid& grid = inRole == kNoteState ? mNotes : (inRole == kParam1State ? mParam1 : mParam2);
+    WriteData(inRole, grid.mValues);
 }
 
 float PianoRoll::ValueAt(int inPosition)
@@ -366,17 +372,17 @@ void PianoRoll::SetEditedNoteValue(int inKind, float inValue)
         const float length = static_cast<float>(mStepCount) * inValue;
         mNotes.Set(target.mRow, target.mStep, length);
         mOldLength = mCurrentLength = length;
-        WriteData(kNoteState, mNotes.mValues);
+        WriteGrid(kNoteState);
     }
     else if (inKind == 1 && IsBound(kParam1State))
     {
         mParam1.Set(target.mRow, target.mStep, inValue);
-        WriteData(kParam1State, mParam1.mValues);
+        WriteGrid(kParam1State);
     }
     else if (inKind == 2 && IsBound(kParam2State))
     {
         mParam2.Set(target.mRow, target.mStep, inValue);
-        WriteData(kParam2State, mParam2.mValues);
+        WriteGrid(kParam2State);
     }
     repaint();
 }

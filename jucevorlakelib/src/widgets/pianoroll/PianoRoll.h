@@ -191,6 +191,8 @@ protected:
     virtual bool HasParam1() const { return IsBound(kParam1State); }
     virtual bool HasParam2() const { return IsBound(kParam2State); }
     virtual bool HasTrackLength() const { return IsBound(kTrackLength); }
+    // Writes the grid of a role (3, 4 or 5) after an external edit.
+    virtual void WriteGrid(int inRole);
     // Running flag, current step and position in step (positions 0 to 2).
     void UpdatePlayState(int inPosition);
     // A float parameter's track length (integer value + 1) for every row.
@@ -294,6 +296,9 @@ protected:
     bool HasParam1() const override { return true; }
     bool HasParam2() const override { return true; }
     bool HasTrackLength() const override { return true; }
+    // The grids' roles hold pitch parameters here: an external edit is saved
+    // through the voices' parameters instead.
+    void WriteGrid(int /*inRole*/) override { PushStateToParameters(); }
     // The parameter's integer value on a scale of inScale steps (its
     // discrete index when it has one).
     int IntegerValue(int inPosition, int inScale);

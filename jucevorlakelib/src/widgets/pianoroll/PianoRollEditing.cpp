@@ -328,7 +328,6 @@ void PianoRoll::UpdateHoverMode(float inX, float inY, bool inShift)
     const Cell hovered = start >= 0 ? Cell{cell.mRow, start} : cell;
     const bool hoverChanged = !(hovered == mHovered);
     mHovered = hovered;
-    const int previous = mDragMode;
     const auto setMode = [this](int inMode) { mDragMode = inMode; };
     const bool topQuarter =
         static_cast<float>(cell.mRow) * h <= inY && inY < static_cast<float>(cell.mRow) * h + h / 4.0f;
@@ -400,7 +399,7 @@ void PianoRoll::UpdateHoverMode(float inX, float inY, bool inShift)
     if ((mDragMode == kLeftEdge || mDragMode == kRightEdge) && !mAttr.mResizing)
         cursor = juce::MouseCursor::NormalCursor;
     setMouseCursor(cursor);
-    if (mDragMode != kNone && (hoverChanged || previous != mDragMode) && hoverChanged)
+    if (mDragMode != kNone && hoverChanged)
         NotifyEditedNote();
 }
 
