@@ -220,7 +220,8 @@ TEST_F(StepPianoRollTest, ClickAddsALengthOneNoteAndRightDragErasesEveryNoteItCr
     EXPECT_FLOAT_EQ(NoteIn("Notes", 2, 3), 1.0f);
 
     SetNotes({{2, 3, 1.0f}, {2, 5, 2.0f}, {2, 9, 1.0f}, {4, 6, 1.0f}});
-    Gesture(roll, {Body(2, 2), Body(2, 3), Body(2, 4), Body(2, 6), Body(2, 7)}, kRight, kRight);
+    // One jump from step 2 to step 7: every cell between counts as crossed.
+    Gesture(roll, {Body(2, 2), Body(2, 7)}, kRight, kRight);
     const std::vector<float> notes = Floats("Notes");
     EXPECT_FLOAT_EQ(NoteIn("Notes", 2, 3), 0.0f);
     EXPECT_FLOAT_EQ(NoteIn("Notes", 2, 5), 0.0f) << "erased through its second cell";

@@ -236,6 +236,8 @@ protected:
     float mParam2Origin = -1.0f;
     int mDragMode = kNone;
     juce::Point<int> mDownOrigin;
+    // The cell of the previous right-button drag event.
+    Cell mLastErased;
 
     DeclarativeUI::SignalOf<void(int)> mEditedNoteOn;
     DeclarativeUI::SignalOf<void(double)> mEditedLength;

@@ -417,6 +417,7 @@ void PianoRoll::mouseDown(const juce::MouseEvent& inEvent)
     SmartComponent::mouseDown(inEvent);
     ResetSelectedNote();
     mOldLength = 0.0f;
+    mLastErased = {};
     mDownOrigin = getScreenPosition();
     const Cell cell = CellAt(inEvent.position.x, inEvent.position.y);
     if (!mSelection.empty())
@@ -503,7 +504,21 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
     const Cell cell = CellAt(position.x, position.y);
     if (inEvent.mods.isRightButtonDown())
     {
-        if (EraseNote(cell.mRow, cell.mStep, true))
+        // Every cell between the previous drag point and this one, so that a
+        // fast drag skips no note.
+        const Cell from = mLastErased.mRow >= 0 ? mLastErased : mSelected;
+        const int count = std::max(std::abs(cell.mRow - from.mRow), std::abs(cell.mStep - from.mStep));
+        bool erased = false;
+        for (int i = 1; i <= count || i == 1; ++i)
+        {
+            const float t = count == 0 ? 1.0f : static_cast<float>(i) / static_cast<float>(count);
+            const int row = from.mRow + static_cast<int>(std::lround(t * static_cast<float>(cell.mRow - from.mRow)));
+            const int step =
+                from.mStep + static_cast<int>(std::lround(t * static_cast<float>(cell.mStep - from.mStep)));
+            erased = EraseNote(row, step, true) || erased;
+        }
+        mLastErased = cell;
+        if (erased)
             repaint();
         return;
     }
