@@ -26,6 +26,7 @@
 #include "widgets/keyboards/KeyboardBases.h"
 #include "widgets/modulation/ModulationDrag.h"
 #include "widgets/pads/PadWidgets.h"
+#include "widgets/pianoroll/PianoRoll.h"
 #include "widgets/routing/CableManager.h"
 #include "widgets/samples/SamplePanels.h"
 #include "widgets/scales/Scales.h"
@@ -443,6 +444,7 @@ void RegisterControlWidgetCreators()
     RegisterPadWidgets();
     RegisterContainerWidgets();
     RegisterSamplePanelWidgets();
+    RegisterPianoRollWidgets();
 }
 } // namespace
 

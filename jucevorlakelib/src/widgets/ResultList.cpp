@@ -1,8 +1,13 @@
 #include "widgets/ResultList.h"
 
+#include "DeclarativeUI/Builder/UIBuilder.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
+#include "widgets/sliders/SliderReading.h"
+
+#include "basictools/Exception.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -160,31 +165,70 @@ void ResultList::mouseWheelMove(const juce::MouseEvent& /*inEvent*/, const juce:
 Led::Led(const std::string& inName, IViewControllerGenerator* inGenerator, int inParamId)
     : SmartComponent(inName), IViewControlled(inGenerator, {inParamId}, this), mParamId(inParamId)
 {
+    RegisterNamedSignals(*this);
+}
+
+std::unique_ptr<SmartComponent> Led::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
+{
+    SShared& shared = ioBuilder.GetShared();
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
+    const SliderReading::Reader r(inNode, shared);
+    const std::string image = r.Text("image", std::string());
+    auto led = std::make_unique<Led>(inName, &ioBuilder, record.mParamId);
+    if (!image.empty())
+    {
+        if (!led->LoadNamedImage("image", image))
+            KYV_THROW("Can't find image ", image, " for Led ", inName);
+        led->mHasImage = true;
+    }
+    FinishParameterWidget(inNode, inName, shared, record, *led, *led, false);
+    return led;
 }
 
 void Led::SetColours(juce::Colour inOff, juce::Colour inOn)
 {
-    mOffColour = inOff;
-    mOnColour = inOn;
+    SetLookColour(kBackgroundColour, kNormalLook, inOff);
+    SetLookColour(kForegroundColour, kNormalLook, inOn);
     repaint();
+}
+
+float Led::Value()
+{
+    if (mParamId < 0 || !HasController())
+        return 0.0f;
+    return GetParameterController(mParamId).GetNormalizedValue();
 }
 
 void Led::UpdateViewFromModel(int /*inParamId*/)
 {
-    if (mParamId < 0 || !HasController())
-        return;
-    const bool on = GetParameterController(mParamId).GetNormalizedValue() > 0.5f;
-    if (on != mOn)
-    {
-        mOn = on;
-        repaint();
-    }
+    mValueReceived = true;
+    repaint();
+    if (mParamId >= 0 && HasController())
+        EmitValueSignals(mParamId, Value());
 }
 
 void Led::PaintContent(juce::Graphics& ioGraphics)
 {
-    ioGraphics.setColour(mOn ? mOnColour : mOffColour);
-    ioGraphics.fillEllipse(getLocalBounds().toFloat().reduced(2.0f));
+    if (!mValueReceived)
+        return;
+    const float v = Value();
+    if (mHasImage)
+    {
+        SmartComponent::PaintContent(ioGraphics);
+        const juce::Image image = FindNamedImage("image");
+        ioGraphics.setOpacity(std::min(v, 1.0f));
+        ioGraphics.drawImage(image, getLocalBounds().toFloat());
+        return;
+    }
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    ioGraphics.setColour(GetLookColour(kBackgroundColour, kNormalLook));
+    ioGraphics.fillEllipse(0.0f, 0.0f, w, h);
+    const float m = 0.15f * w;
+    const juce::uint8 alpha =
+        v <= 0.0f ? 0 : (v >= 1.0f ? 255 : static_cast<juce::uint8>(std::lround(static_cast<double>(v) * 255.0)));
+    ioGraphics.setColour(GetLookColour(kForegroundColour, kNormalLook).withAlpha(alpha));
+    ioGraphics.fillEllipse(m, m, w - 2.0f * m, h - 2.0f * m);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

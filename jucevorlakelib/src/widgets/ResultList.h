@@ -8,11 +8,16 @@
 #include "DeclarativeUI/SmartComponent.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Vorlake::JuceVorlakeLib
 {
+namespace DeclarativeUI
+{
+class UIBuilder;
+}
 
 // The rows a list shows.
 class IResultRows
@@ -102,20 +107,29 @@ private:
     DeclarativeUI::SignalOf<void()> mListChanged;
 };
 
+// A light bound to one parameter: an image faded by the value, or two
+// ellipses whose inner one takes the value as its opacity. Nothing is drawn
+// until the parameter has been read once.
 class Led : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
     Led(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator, int inParamId);
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inName);
+    // The outer (background) and inner (foreground) colours.
     void SetColours(juce::Colour inOff, juce::Colour inOn);
-    bool IsOn() const { return mOn; }
+    bool IsOn() const { return mValueReceived && Value() > 0.5f; }
+    bool HasValue() const { return mValueReceived; }
     void UpdateViewFromModel(int inParamId) override;
     void PaintContent(juce::Graphics& ioGraphics) override;
 
 private:
+    float Value();
+    float Value() const { return const_cast<Led*>(this)->Value(); }
+
     int mParamId;
-    bool mOn = false;
-    juce::Colour mOffColour{0xFF000000u};
-    juce::Colour mOnColour{0xFFFF0000u};
+    bool mValueReceived = false;
+    bool mHasImage = false;
 };
 
 } // namespace Vorlake::JuceVorlakeLib
