@@ -2,6 +2,7 @@
 
 #include "Params/ParameterDescriptors.h"
 #include "Undo/UndoSystem.h"
+#include "VorlakeProcessor/ContentLoaderAudioSample.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
@@ -734,7 +735,21 @@ void ParamMappingMgr::SelectSlot(std::int32_t inSlot)
             if (!IsSpecialFamily(name))
                 for (std::int32_t storage : family.mStorageParamIds)
                     hasMacroData = hasMacroData || mHost.GetIntData(storage) != kNone;
-        LoadCurrentSlot(kOriginPresetLoad, false, !hasMacroData && !mHost.IsPresetFromState(), false, s);
+        // The knobs go back to the page's defaults unless the preset brings its
+        // own hardware mapping or the user changed it for this slot.
+        bool hardwareData = false;
+        if (s != 0)
+            if (const auto knobs = mSlots[s].mFamilies.find("__HW_Mapped__"); knobs != mSlots[s].mFamilies.end())
+                for (std::int32_t storage : knobs->second.mStorageParamIds)
+                    hardwareData = hardwareData || mHost.GetIntData(storage) != kNone;
+        bool hardwareChanged = false;
+        if (const auto changed = mHost.FindReservedParam("HardwareMappingChanged"))
+        {
+            const std::int32_t id = Qualify(s, FlaggedIndexOf(*changed));
+            hardwareChanged = mHost.HasParam(id) && Value(id) > 0.0f;
+        }
+        const bool loadHardwareDefaults = !hardwareChanged && (!hardwareData || !mHost.IsPresetFromState());
+        LoadCurrentSlot(kOriginPresetLoad, loadHardwareDefaults, !hasMacroData && !mHost.IsPresetFromState(), false, s);
     }
     if (const auto tab = mHost.FindReservedParam("MapControllerTab"))
     {
@@ -764,6 +779,79 @@ float ParamMappingMgr::EvaluateMappingExpression(const std::string& inText, floa
     }
 }
 
+MappingParamProbe ParamMappingMgr::Probe(std::int32_t inSlot, const std::string& inName) const
+{
+    MappingParamProbe probe;
+    const auto id = FindParamByName(inSlot, inName);
+    if (!id)
+        return probe;
+    probe.mFound = true;
+    probe.mValue = Value(*id);
+    if (const ParamDescriptor* descriptor = Descriptor(*id))
+    {
+        probe.mItemCount = descriptor->GetItemList().mNames.size();
+        if (!descriptor->mDefaultValue.IsFloat())
+        {
+            const auto sample = ISamplesManager::DeserializeAudioSample(mHost.GetDataBytes(*id));
+            probe.mSampleActive = sample && sample->mPathLength != 0;
+        }
+    }
+    return probe;
+}
+
+ResolvedMapping ParamMappingMgr::Resolve(const MappingDestination& inDestination, std::int32_t inSlot) const
+{
+    return ResolveMappingDestination(
+        inDestination, [this, inSlot](const std::string& inName) { return Probe(inSlot, inName); }, inSlot);
+}
+
+void ParamMappingMgr::WriteMacroName(std::uint32_t inOrigin, std::int32_t inNameParam, const std::string& inName)
+{
+    if (inNameParam == kNone || !mHost.HasParam(inNameParam))
+        return;
+    // The name fills the parameter's fixed size, padded with zero bytes.
+    std::string name = inName;
+    if (const ParamDescriptor* descriptor = Descriptor(inNameParam))
+        name.resize(descriptor->mDefaultValue.GetSize(), '\0');
+    mHost.SetDataValue(inOrigin, inNameParam, name.data(), name.size());
+}
+
+std::string ParamMappingMgr::SelectedControllerModel() const
+{
+    const auto id = mHost.FindReservedParam("MIDI Controller");
+    const ParamDescriptor* descriptor = id ? Descriptor(*id) : nullptr;
+    if (descriptor == nullptr)
+        return {};
+    const auto& items = descriptor->GetItemList().mNames;
+    if (items.empty())
+        return {};
+    const int n = static_cast<int>(items.size());
+    return items[static_cast<std::size_t>(std::clamp(static_cast<int>(static_cast<float>(n) * Value(*id)), 0, n - 1))];
+}
+
+std::int32_t ParamMappingMgr::ApplyHardwareDefault(MappingFamily& ioFamily, const MappingConfig& inConfig,
+                                                   std::size_t inIndex, std::int32_t inConfigSlot)
+{
+    const MappingPage& page = inConfig.mPages[GetCurrentMappingPage(inConfig.mType)];
+    if (inIndex >= page.size())
+        return ioFamily.mMappedParamIds[inIndex];
+    const MappingDestination& destination = page[inIndex];
+    std::string target = destination.mName;
+    const std::string model = SelectedControllerModel();
+    for (const auto& [controller, param] : destination.mLayout)
+        if (!model.empty() && controller == model)
+            target = param;
+    if (const auto id = FindParamByName(inConfigSlot, target))
+    {
+        WriteStorageParam(ioFamily.mStorageParamIds[inIndex], inConfigSlot, *id, &ioFamily, inIndex);
+        return *id;
+    }
+    if (!target.empty())
+        CLog::Write("parameters", kLogError, "ParamMappingMgr: Can't find parameter '", target, "' in slot ",
+                    inConfigSlot);
+    return ioFamily.mMappedParamIds[inIndex];
+}
+
 void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwareDefaults, bool inLoadMacroDefaults,
                                       bool inPartialHardwareDefaults, std::int32_t inSlot,
                                       std::optional<std::int32_t> inMacroIndex)
@@ -784,7 +872,31 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
         return;
     SlotMappings& tables = mSlots[mLoadingSlot];
     // Mappings written by older versions of the multi-part preset format.
-    const bool gateA = mHost.IsMultiPreset() && inSlot == 0 && VersionOlderThan(mHost.GetPresetVersion(), 5, 2, 0);
+    const bool oldMulti = mHost.IsMultiPreset() && inSlot == 0;
+    const std::string version = oldMulti ? mHost.GetPresetVersion() : std::string();
+    const std::uint32_t partInstruments[2] = {mHost.GetSlotInstrumentId(1), mHost.GetSlotInstrumentId(2)};
+    auto anyPartIs = [&](auto&& inTest) { return inTest(partInstruments[0]) || inTest(partInstruments[1]); };
+    auto isMacroRenumbered = [](std::uint32_t inInstrument) {
+        constexpr std::uint32_t kRenumbered[] = {71, 77, 78, 82, 84, 86, 96, 101};
+        return std::find(std::begin(kRenumbered), std::end(kRenumbered), inInstrument) != std::end(kRenumbered);
+    };
+    const bool gateA = oldMulti && VersionOlderThan(version, 5, 2, 0);
+    const bool gateB = gateA && anyPartIs([](std::uint32_t inInstrument) { return inInstrument == 22; });
+    const bool gateC = oldMulti && VersionOlderThan(version, 5, 8, 5) && anyPartIs(isMacroRenumbered);
+    // A part's old macro ids [inFirst, inFirst + 4) become its "__Macro1" and the three after it.
+    auto renumberPartMacro = [&](std::int32_t inMapped, std::uint32_t inFirst, bool inInternal,
+                                 auto&& inInstrumentFits) -> std::optional<std::int32_t> {
+        const std::int32_t part = SlotOf(inMapped);
+        const std::uint32_t flagged = FlaggedIndexOf(inMapped);
+        const std::uint32_t index = flagged & ~kFlag;
+        if (part < 1 || part > 2 || ((flagged & kFlag) != 0) != inInternal || index < inFirst || index >= inFirst + 4 ||
+            !inInstrumentFits(partInstruments[part - 1]))
+            return std::nullopt;
+        const auto macro = FindParamByName(part, "__Macro1");
+        if (!macro)
+            return std::nullopt;
+        return *macro + static_cast<std::int32_t>(index - inFirst);
+    };
     std::vector<LoadedMapping> loaded;
     for (auto& [name, family] : tables.mFamilies)
     {
@@ -834,6 +946,58 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
                 mapped = static_cast<std::int32_t>((index + (index / 60000u) * 940000u) | (raw & kFlag));
                 WriteStorageParam(storage, kAnySlot, mapped, &family, i);
             }
+            if (gateB && mLoadingSlot == 0 && mapped != kNone)
+                if (const auto renumbered = renumberPartMacro(
+                        mapped, 1180, false, [](std::uint32_t inInstrument) { return inInstrument == 22; }))
+                {
+                    mapped = *renumbered;
+                    WriteStorageParam(storage, kAnySlot, mapped, &family, i);
+                }
+            if (gateC && mLoadingSlot == 0 && mapped != kNone)
+                if (const auto renumbered = renumberPartMacro(mapped, 142, true, isMacroRenumbered))
+                {
+                    mapped = *renumbered;
+                    WriteStorageParam(storage, kAnySlot, mapped, &family, i);
+                }
+            const bool hardwareReset =
+                !inMacroIndex &&
+                (inLoadHardwareDefaults || (inPartialHardwareDefaults && (i == 1 || i == 3 || i == 5 || i == 7)));
+            if (name == "__HW_Mapped__" && !inMacroIndex)
+            {
+                if (hardwareReset && config != nullptr)
+                    mapped = ApplyHardwareDefault(family, *config, i, configSlot);
+                else
+                    WriteStorageParam(storage, configSlot, mapped, &family, i);
+            }
+            if (name == "__Mapped__" && !inMacroIndex && config != nullptr)
+            {
+                const MappingPage& page = config->mPages[GetCurrentMappingPage(config->mType)];
+                if (!hardwareReset)
+                {
+                    const std::string target = mapped != kNone ? ParamName(mapped) : std::string();
+                    if (!target.empty() && std::none_of(page.begin(), page.end(), [&](const MappingDestination& inD) {
+                            return inD.mName == target;
+                        }))
+                        family.mTargetNames.insert(target);
+                }
+                else if (config->mDefaultMapping && i < page.size())
+                {
+                    const std::string target = Resolve(page[i], mLoadingSlot).mName;
+                    mapped = kNone;
+                    if (target.empty())
+                        WriteStorageParam(storage, kAnySlot, kNone, &family, i);
+                    else if (const auto id = FindParamByName(configSlot, target))
+                    {
+                        mapped = *id;
+                        WriteStorageParam(storage, configSlot, mapped, &family, i);
+                    }
+                    else
+                        CLog::Write("parameters", kLogError, "ParamMappingMgr: Can't find parameter '", target,
+                                    "' in slot ", configSlot);
+                }
+                else
+                    continue; // no default for this storage slot: nothing to put back
+            }
             if (config != nullptr && name != "__Mapped__" && name != "__HW_Mapped__" &&
                 (inLoadMacroDefaults || (inMacroIndex && *inMacroIndex == config->mMacroIndex)))
             {
@@ -853,8 +1017,6 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             loaded.push_back({owner, mapped, position});
         }
     }
-    (void)inLoadHardwareDefaults;
-    (void)inPartialHardwareDefaults;
     if (inOrigin == kOriginPresetLoad)
         for (auto& [name, family] : tables.mFamilies)
             for (std::size_t l = 0; l < family.mStorageParamIds.size(); ++l)
@@ -911,21 +1073,7 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
         const DefaultMappingMacro& macro = macros[static_cast<std::size_t>(inConfig.mMacroIndex)];
         if (inIndex < macro.mDestinations.size())
         {
-            const std::int32_t slot = mLoadingSlot;
-            const ResolvedMapping resolved = ResolveMappingDestination(
-                macro.mDestinations[inIndex],
-                [this, slot](const std::string& inName) {
-                    MappingParamProbe probe;
-                    if (const auto id = FindParamByName(slot, inName))
-                    {
-                        probe.mFound = true;
-                        probe.mValue = Value(*id);
-                        if (const ParamDescriptor* descriptor = Descriptor(*id))
-                            probe.mItemCount = descriptor->GetItemList().mNames.size();
-                    }
-                    return probe;
-                },
-                slot);
+            const ResolvedMapping resolved = Resolve(macro.mDestinations[inIndex], mLoadingSlot);
             targetName = resolved.mName;
             range = resolved.mRange;
         }
@@ -934,13 +1082,7 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
             if (const std::int32_t nameParam =
                     mSlots[mLoadingSlot].mMacroNameParamIds[static_cast<std::size_t>(inConfig.mMacroIndex)];
                 nameParam != kNone && !macro.mName.empty())
-            {
-                // The name fills the parameter's fixed size, padded with zero bytes.
-                std::string name = macro.mName;
-                if (const ParamDescriptor* descriptor = Descriptor(nameParam))
-                    name.resize(descriptor->mDefaultValue.GetSize(), '\0');
-                mHost.SetDataValue(StorageOrigin(), nameParam, name.data(), name.size());
-            }
+                WriteMacroName(StorageOrigin(), nameParam, macro.mName);
     }
     std::int32_t target = kNone;
     if (!targetName.empty())
@@ -1524,6 +1666,12 @@ void ParamMappingMgr::PerformMappedEdit(std::uint32_t inOrigin, std::int32_t inP
     MarkChanged();
 }
 
+std::string ParamMappingMgr::DefaultMacroName(std::size_t inMacroIndex)
+{
+    static const char* const kNames[] = {"Brightness", "Timbre", "Time", "Movement"};
+    return inMacroIndex < std::size(kNames) ? kNames[inMacroIndex] : "Macro " + std::to_string(inMacroIndex + 1);
+}
+
 bool ParamMappingMgr::GenerateDefaultMacros(std::int32_t inPartSelector, std::optional<std::int32_t> inMacroIndex)
 {
     const std::size_t count = mSlots[0].mMacroParamIds.size();
@@ -1532,8 +1680,157 @@ bool ParamMappingMgr::GenerateDefaultMacros(std::int32_t inPartSelector, std::op
         CLog::Write("common", kLogError, "Trying to generate macro at ", *inMacroIndex);
         return false;
     }
-    (void)inPartSelector;
+    Batch batch(*this);
+    const std::int32_t savedLoading = mLoadingSlot;
+    const std::int32_t savedCurrent = mCurrentSlot;
+    mLoadingSlot = 0;
+    mCurrentSlot = 0;
+    const std::size_t first = inMacroIndex ? static_cast<std::size_t>(*inMacroIndex) : 0;
+    const std::size_t last = inMacroIndex ? first + 1 : count;
+    for (std::size_t d = first; d < last; ++d)
+    {
+        const auto macro = static_cast<std::int32_t>(d);
+        SelectEditedMacro(macro);
+        const MappingFamily* family = mSlots[0].FindMacroFamily(macro);
+        const bool mapped =
+            family != nullptr &&
+            std::any_of(family->mStorageParamIds.begin(), family->mStorageParamIds.end(),
+                        [this](std::int32_t inStorage) { return mHost.GetIntData(inStorage) != kNone; });
+        for (std::int32_t part = 1; part <= 2; ++part)
+        {
+            if (inPartSelector != part && mapped)
+                continue;
+            mLoadingSlot = part;
+            const std::int32_t target = FindHardwareDefaultTarget(macro);
+            mLoadingSlot = 0;
+            AssignParamToMacro(target);
+            if (part == 1 && d < mSlots[0].mMacroNameParamIds.size())
+                WriteMacroName(kOriginInternal, mSlots[0].mMacroNameParamIds[d], DefaultMacroName(d));
+        }
+    }
+    mLoadingSlot = savedLoading;
+    mCurrentSlot = savedCurrent;
     return true;
+}
+
+std::int32_t ParamMappingMgr::FindHardwareDefaultTarget(std::int32_t inMacroIndex) const
+{
+    const auto& macros = mSlots[0].mMacroParamIds;
+    if (inMacroIndex < 0 || static_cast<std::size_t>(inMacroIndex) >= macros.size() || mLoadingSlot < 0 ||
+        mLoadingSlot > 2)
+        return kNone;
+    const auto knobs = mSlots[0].mFamilies.find("__HW_Mapped__");
+    if (knobs == mSlots[0].mFamilies.end())
+        return kNone;
+    // The knob that drives the macro in the main slot...
+    const auto& storage = knobs->second.mStorageParamIds;
+    const auto found = std::find_if(storage.begin(), storage.end(), [&](std::int32_t inStorage) {
+        return mHost.GetIntData(inStorage) == macros[static_cast<std::size_t>(inMacroIndex)];
+    });
+    if (found == storage.end())
+        return kNone;
+    const auto i = static_cast<std::size_t>(found - storage.begin());
+    // ...and what the same knob drives in the part.
+    const auto partKnobs = mSlots[mLoadingSlot].mFamilies.find("__HW_Mapped__");
+    if (partKnobs == mSlots[mLoadingSlot].mFamilies.end() || i >= partKnobs->second.mOwnerParamIds.size())
+        return kNone;
+    std::int32_t target = partKnobs->second.mOwnerParamIds[i];
+    for (int step = 0; step < 2 && target != kNone; ++step)
+    {
+        const ParamDescriptor* descriptor = Descriptor(target);
+        const bool drives = descriptor != nullptr && (descriptor->mMappingFlags & kMappable) != 0;
+        if (step > 0 && !drives)
+            break; // a plain parameter: the end of the chain
+        std::int32_t next = kNone;
+        target = GetSingleMappingTarget(target, next) ? next : kNone;
+    }
+    return target;
+}
+
+bool ParamMappingMgr::UnmapRemapParam(std::int32_t inSlot, std::int32_t inMacroIndex)
+{
+    if (inSlot < 0 || inSlot > 2 || mSlots[inSlot].mInstrumentId == 0)
+        return false;
+    Batch batch(*this);
+    if (inSlot != mCurrentSlot)
+    {
+        mCurrentSlot = inSlot;
+        mLoadingSlot = inSlot;
+        LoadCurrentSlot(kOriginInternal, false, false, false, 0);
+    }
+    SelectEditedMacro(inMacroIndex);
+    const MappingFamily* family = mSlots[inSlot].FindMacroFamily(inMacroIndex);
+    if (family == nullptr || family->mOwnerParamIds.empty())
+        return false;
+    const std::int32_t macro = family->mOwnerParamIds[0];
+    // SetMapping may reshape the tables' caches: walk a copy of the ids.
+    const std::vector<std::int32_t> storage = family->mStorageParamIds;
+    const std::vector<std::int32_t> mins = family->mMinParamIds;
+    const std::vector<std::int32_t> maxs = family->mMaxParamIds;
+    bool repaired = false;
+    for (std::size_t i = 0; i < storage.size(); ++i)
+    {
+        const std::int32_t target = ReadStorageParam(storage[i], inSlot);
+        if (target == kNone)
+            continue;
+        const float before = Value(target);
+        const float min = i < mins.size() ? Value(mins[i]) : 0.0f;
+        const float max = i < maxs.size() ? Value(maxs[i]) : 1.0f;
+        if (min >= 0.0f && max <= 1.0f)
+            continue;
+        CLog::Write("gui", kLogWarning, "Unmap - remap parameter at idx ", i);
+        SetMapping(macro, kNone, static_cast<std::int32_t>(i));
+        SetMapping(macro, target, static_cast<std::int32_t>(i));
+        repaired = true;
+        if (const float after = Value(target); after != before)
+            CLog::Write("gui", kLogError, "Invalid fix changing value from ", before, " to ", after);
+    }
+    if (!repaired)
+    {
+        CLog::Write("gui", kLogWarning, "No changes.");
+        return false;
+    }
+    const float value = Value(macro);
+    CLog::Write("gui", kLogWarning, "Reset the macro value (to force update of slot 0 parameter) to ", value);
+    OnMappableParamChanged(kOriginUser, macro, value);
+    return true;
+}
+
+void ParamMappingMgr::RepairMacros()
+{
+    if (!mReady || mBusy)
+        return;
+    Batch batch(*this);
+    const std::int32_t edited = GetEditedMacroIndex();
+    const std::int32_t current = mCurrentSlot;
+    // Only the macros with a broken range are walked: the walk selects the
+    // edited macro and slot, which a healthy preset must not see.
+    auto broken = [this](std::int32_t inSlot, std::int32_t inMacro) {
+        const MappingFamily* family = mSlots[inSlot].FindMacroFamily(inMacro);
+        if (family == nullptr)
+            return false;
+        for (std::size_t i = 0; i < family->mStorageParamIds.size(); ++i)
+            if (mHost.GetIntData(family->mStorageParamIds[i]) != kNone &&
+                ((i < family->mMinParamIds.size() && !(Value(family->mMinParamIds[i]) >= 0.0f)) ||
+                 (i < family->mMaxParamIds.size() && Value(family->mMaxParamIds[i]) > 1.0f)))
+                return true;
+        return false;
+    };
+    bool repaired = false;
+    for (std::int32_t slot = 0; slot < 3; ++slot)
+        for (std::size_t m = 0; m < mSlots[slot].mMacroParamIds.size(); ++m)
+            if (mSlots[slot].mInstrumentId != 0 && broken(slot, static_cast<std::int32_t>(m)))
+                repaired = UnmapRemapParam(slot, static_cast<std::int32_t>(m)) || repaired;
+    if (!repaired)
+        return;
+    if (mCurrentSlot != current)
+    {
+        mCurrentSlot = current;
+        mLoadingSlot = current;
+        LoadCurrentSlot(kOriginInternal, false, false, false, 0);
+    }
+    if (edited >= 0)
+        SelectEditedMacro(edited);
 }
 
 // -- Values ---------------------------------------------------------------------------------------
