@@ -27,7 +27,8 @@ inline constexpr std::uint32_t kFlag = kInternalParamFlag;
 // (each with N storage slots and their companions), "Knob1".."Knob4"
 // (single-slot owners of "__HW_Mapped__0..3"), "__Macro1".."__Macro4",
 // "Macro Edited", "MapControllerTab", the macro name parameters and the
-// hardware controller model ("MIDI Controller": "None", "Pad").
+// hardware controller model ("MIDI Controller": "None", "Pad") and the part
+// buttons ("ControllerTabSelect1".."3").
 struct InstrumentShape
 {
     std::size_t mMacros = 2;
@@ -254,6 +255,8 @@ private:
         ParamDescriptor model = plain("MIDI Controller", 0.0f);
         model.mItemList = models;
         set.AddInternalDescriptor(model);
+        for (int k = 1; k <= 3; ++k) // the hardware part buttons, one per slot
+            set.AddInternalDescriptor(plain("ControllerTabSelect" + std::to_string(k), 0.0f));
     }
 };
 

@@ -160,6 +160,36 @@ TEST(MacroSlots, MapControllerTabSelectsTheEditedSlot)
     EXPECT_EQ(m.mMgr.GetCurrentSlot(), 2);
 }
 
+TEST(MacroSlots, APartButtonSelectsItsSlotUnlessItServedAnotherAction)
+{
+    Manager m;
+    const std::int32_t first = m.mHost.Id("ControllerTabSelect1");
+    auto press = [&](int inSlot, float inValue) { m.mHost.SetFloatValue(5, first + inSlot, inValue); };
+    press(1, 1.0f);
+    press(1, 0.0f);
+    EXPECT_EQ(m.mMgr.GetCurrentSlot(), 1);
+    // Both part buttons held together split: their releases select nothing.
+    press(1, 1.0f);
+    press(2, 1.0f);
+    press(2, 0.0f);
+    press(1, 0.0f);
+    EXPECT_EQ(m.mMgr.GetCurrentSlot(), 1);
+    // A button that served a transfer while held selects nothing either...
+    press(2, 1.0f);
+    m.mMgr.SetPartButtonUsed();
+    press(2, 0.0f);
+    EXPECT_EQ(m.mMgr.GetCurrentSlot(), 1);
+    // ...and the next plain press selects again.
+    press(2, 1.0f);
+    press(2, 0.0f);
+    EXPECT_EQ(m.mMgr.GetCurrentSlot(), 2);
+    // In mapping mode the buttons are refused.
+    m.mMgr.SetMappingModeParam(true);
+    press(0, 1.0f);
+    press(0, 0.0f);
+    EXPECT_EQ(m.mMgr.GetCurrentSlot(), 2);
+}
+
 TEST(MacroSlots, StoredIdsBeyondThePartsAreCleared)
 {
     paramstest::LogLines log;

@@ -691,13 +691,25 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
         {
             mSlots[k].mButtonHeld = true;
             SetSplitPointModeParam(true);
+            if (mSlots[1].mButtonHeld && mSlots[2].mButtonHeld)
+                mSplitDone = true;
         }
         else if (value == 0.0f && mSlots[k].mButtonHeld)
         {
             mSlots[k].mButtonHeld = false;
             SetSplitPointModeParam(false);
-            SelectHardwareSlot(mCurrentSlot, k);
+            mTransferredIds.clear();
+            const bool anyHeld = mSlots[0].mButtonHeld || mSlots[1].mButtonHeld || mSlots[2].mButtonHeld;
+            // A button that served a split or another action selects nothing.
+            if (mSplitDone)
+                mSplitDone = anyHeld;
+            else if (!mButtonUsed)
+                SelectHardwareSlot(mCurrentSlot, k);
+            else
+                mButtonUsed = anyHeld;
         }
+        if (const auto tab = mHost.FindReservedParam("MapControllerTab"))
+            mHost.SetFloatValue(kOriginInternal, *tab, Value(*tab));
         return;
     }
     bool replaying = false;

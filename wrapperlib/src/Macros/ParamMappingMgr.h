@@ -269,6 +269,10 @@ public:
     // The part buttons' transfer modes (a held part button copies to the other part).
     bool IsInPartTransferMode() const { return mPartTransferAssign[0] || mPartTransferAssign[1]; }
     bool mPartTransferAssign[2] = {false, false};
+    // A held part button served another action (a transfer, a transposition,
+    // an octave change): its release selects no slot. What it transferred.
+    void SetPartButtonUsed() { mButtonUsed = true; }
+    std::vector<std::int32_t>& GetTransferredIds() { return mTransferredIds; }
 
     // -- Processing side ---------------------------------------------------------------------
     const Macros::SnapshotPublisher& GetPublisher() const { return mPublisher; }
@@ -345,6 +349,9 @@ private:
     std::vector<std::vector<DefaultMappingMacro>> mDefaultMappingMacros;
     std::vector<InstrumentMappingInfo> mInstrumentMappingInfos;
     bool mUserChangedMacros = false;
+    bool mSplitDone = false;
+    bool mButtonUsed = false;
+    std::vector<std::int32_t> mTransferredIds;
     std::vector<std::int32_t> mRegistered;
 
     Macros::SnapshotPublisher mPublisher;
