@@ -207,6 +207,8 @@ TEST(MacroSlotDefaults, HardwareKnobsTakeThePageDefaults)
     EXPECT_EQ(Stored(m, "__HW_Mapped__0"), m.mHost.Id("Level"));
     EXPECT_EQ(Stored(m, "__HW_Mapped__1"), m.mHost.Id("Cutoff"));
     EXPECT_EQ(Stored(m, "__HW_Mapped__2"), m.mHost.Id("Spare")); // not found: left as it was
+    // Each knob shows the value of what it drives.
+    EXPECT_FLOAT_EQ(m.mHost.Get("Knob2"), m.mHost.Get("Cutoff"));
     EXPECT_EQ(Stored(m, "__HW_Mapped__3"), m.mHost.Id("Spare")); // no destination
     // With the "Pad" model selected the first knob takes its layout's parameter.
     m.mHost.Set("MIDI Controller", 0.75f);
@@ -316,6 +318,9 @@ TEST(MacroDefaults, PartsMapWhatTheirKnobsDrive)
     EXPECT_EQ(m.mMgr.GetMacroTargets(1),
               (std::vector<std::int32_t>{m.mHost.Id("Switch"), 1000000 + m.mHost.Id("Cutoff")}));
     EXPECT_EQ(m.Name(2), "Timbre");
+    // A reload reads the names back into the tables.
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+    EXPECT_EQ(m.mMgr.GetSlot(0).mMacroNames, (std::vector<std::string>{"Brightness", "Timbre", "Time", "Movement"}));
 
     paramstest::LogLines log;
     EXPECT_FALSE(m.mMgr.GenerateDefaultMacros(1, 4));

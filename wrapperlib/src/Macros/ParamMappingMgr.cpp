@@ -1065,6 +1065,14 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
         else
             OnMappableParamChanged(inOrigin, entry.mMapped, value);
     }
+    for (std::int32_t nameParam : std::vector<std::int32_t>(tables.mMacroNameParamIds))
+        OnMacroNameParamChanged(nameParam);
+    // The knobs show the value of what they drive.
+    if (const auto knobs = tables.mFamilies.find("__HW_Mapped__"); knobs != tables.mFamilies.end())
+        for (std::int32_t owner :
+             std::set<std::int32_t>(knobs->second.mOwnerParamIds.begin(), knobs->second.mOwnerParamIds.end()))
+            if (std::int32_t target = kNone; owner != kNone && GetSingleMappingTarget(owner, target))
+                Write(kOriginWrittenBack, owner, Value(target));
     if (inMacroIndex)
         mLoadingSlot = savedLoading;
     MarkChanged();
@@ -2129,6 +2137,11 @@ void ParamMappingMgr::OnMacroNameParamChanged(std::int32_t inParamId)
     if (it == tables.mMacroNameParamIds.end())
         return;
     mUserChangedMacros = true;
+    // The name is the parameter's text, up to its zero padding.
+    const auto position = static_cast<std::size_t>(it - tables.mMacroNameParamIds.begin());
+    const std::string bytes = mHost.GetDataBytes(inParamId);
+    if (position < tables.mMacroNames.size())
+        tables.mMacroNames[position] = bytes.substr(0, bytes.find('\0'));
 }
 
 void ParamMappingMgr::SelectTargetInMappingMode(std::int32_t inParamId, float inValue)
