@@ -28,7 +28,7 @@ inline constexpr std::uint32_t kFlag = kInternalParamFlag;
 // (single-slot owners of "__HW_Mapped__0..3"), "__Macro1".."__Macro4",
 // "Macro Edited", "MapControllerTab", the macro name parameters and the
 // hardware controller model ("MIDI Controller": "None", "Pad") and the part
-// buttons ("ControllerTabSelect1".."3").
+// buttons ("ControllerTabSelect1".."3") and "CurrentMapAssignTargetParamId".
 struct InstrumentShape
 {
     std::size_t mMacros = 2;
@@ -189,7 +189,9 @@ private:
         for (int k = 0; k < 4; ++k)
         {
             ParamDescriptor knob = plain("Knob" + std::to_string(k + 1), 0.0f);
-            knob.mMappingFlags = kMappable | kMapAssignable;
+            // Knob3 maps in the main slot only; Knob4 is not offered in mapping mode.
+            knob.mMappingFlags = k == 3 ? kMappable : kMappable | kMapAssignable;
+            knob.mMappedSlot = k == 2 ? 0 : -1;
             knob.mMappingParam = "__HW_Mapped__" + std::to_string(k);
             set.AddVstDescriptor(knob);
         }
@@ -255,6 +257,7 @@ private:
         ParamDescriptor model = plain("MIDI Controller", 0.0f);
         model.mItemList = models;
         set.AddInternalDescriptor(model);
+        set.AddInternalDescriptor(plain("CurrentMapAssignTargetParamId", -1.0f));
         for (int k = 1; k <= 3; ++k) // the hardware part buttons, one per slot
             set.AddInternalDescriptor(plain("ControllerTabSelect" + std::to_string(k), 0.0f));
     }

@@ -334,6 +334,32 @@ TEST(MacroAssign, ADependentBeyond108IsLeftOutOfTheSnapshot)
     EXPECT_GE(log.Count("drives more than 108 parameters"), 1u);
 }
 
+TEST(MacroAssign, AClickedOwnerChoosesTheAssignmentTarget)
+{
+    Manager m;
+    const std::int32_t knob3 = m.mHost.Id("Knob3");
+    const std::int32_t knob4 = m.mHost.Id("Knob4");
+    auto published = [&] { return m.mHost.Get("CurrentMapAssignTargetParamId"); };
+    // An assignable knob is the target itself; it drives nothing yet.
+    EXPECT_EQ(m.mMgr.UpdateAssignTarget(m.mHost.Id("Knob1")), m.mHost.Id("Knob1"));
+    EXPECT_EQ(published(), -1.0f);
+    // A knob that is not assignable takes the first free one of the edited slot...
+    EXPECT_EQ(m.mMgr.UpdateAssignTarget(knob4), knob3);
+    std::int32_t target = -1;
+    ASSERT_TRUE(m.mMgr.GetSingleMappingTarget(knob4, target));
+    EXPECT_EQ(target, knob3);
+    // ...and later goes through what it drives; what that drives is published.
+    ASSERT_TRUE(m.mMgr.SetMapping(knob3, m.mHost.Id("Level"), 0));
+    EXPECT_EQ(m.mMgr.UpdateAssignTarget(knob4), knob3);
+    EXPECT_EQ(published(), static_cast<float>(m.mHost.Id("Level")));
+    // A macro or nothing clears it.
+    EXPECT_EQ(m.mMgr.UpdateAssignTarget(m.mHost.Id("Macro1")), -1);
+    EXPECT_EQ(published(), -1.0f);
+    EXPECT_EQ(m.mMgr.UpdateAssignTarget(knob3), knob3);
+    EXPECT_EQ(m.mMgr.UpdateAssignTarget(-1), -1);
+    EXPECT_EQ(published(), -1.0f);
+}
+
 TEST(MacroQueries, MacroIndexFollowsKnobsAndStopsOnACycle)
 {
     Manager m;

@@ -1580,21 +1580,44 @@ void ParamMappingMgr::ResetMappingEntry(const MappingEntry& inEntry)
 
 std::int32_t ParamMappingMgr::UpdateAssignTarget(std::int32_t inParamId)
 {
-    if (inParamId == kNone)
+    Batch batch(*this);
+    const MappableParamInfo* info = inParamId == kNone ? nullptr : FindMappable(inParamId);
+    const ParamDescriptor* descriptor = Descriptor(inParamId);
+    auto has = [](const ParamDescriptor* inDescriptor, std::uint32_t inFlags) {
+        return inDescriptor != nullptr && (inDescriptor->mMappingFlags & inFlags) == inFlags;
+    };
+    if (info != nullptr && info->mNbMapping == 1 && has(descriptor, kMappable))
     {
-        mAssignTargetParamId = kNone;
-        SetCurrentMapAssignTarget(kNone);
-        return kNone;
-    }
-    if (const MappableParamInfo* info = FindMappable(inParamId); info != nullptr && info->mNbMapping == 1)
-    {
-        const ParamDescriptor* descriptor = Descriptor(inParamId);
-        if (descriptor != nullptr && (descriptor->mMappingFlags & kMapAssignable) != 0)
+        std::int32_t target = kNone;
+        if (has(descriptor, kMapAssignable))
             mAssignTargetParamId = inParamId;
+        else if (GetMappingTarget(inParamId, target, 0))
+            mAssignTargetParamId = target;
+        else if (const std::int32_t slot = SlotOf(inParamId); slot <= 2)
+        {
+            // The first free assignable owner of the edited slot takes the click.
+            for (const auto& [id, candidate] : mSlots[slot].mMappableParams)
+            {
+                const ParamDescriptor* d = Descriptor(id);
+                std::int32_t driven = kNone;
+                if (id == inParamId || !has(d, kMappable | kMapAssignable) || d->mMappedSlot != mCurrentSlot ||
+                    GetMappingTarget(id, driven, 0))
+                    continue;
+                mAssignTargetParamId = id;
+                SetMapping(inParamId, id, 0);
+                break;
+            }
+        }
     }
-    std::int32_t target = kNone;
-    GetMappingTarget(inParamId, target, 0);
-    SetCurrentMapAssignTarget(target);
+    else
+        mAssignTargetParamId = kNone;
+    if (const auto published = mHost.FindReservedParam("CurrentMapAssignTargetParamId"))
+    {
+        std::int32_t target = kNone;
+        if ((info == nullptr || info->mNbMapping <= 1) && mAssignTargetParamId != kNone)
+            GetMappingTarget(mAssignTargetParamId, target, 0);
+        mHost.SetFloatValue(kOriginInternal, *published, target == kNone ? -1.0f : static_cast<float>(target));
+    }
     return mAssignTargetParamId;
 }
 
