@@ -503,3 +503,52 @@ TEST(MacroSnapshot, SlotReloadsAgainstTheAudioThread)
     m.mMgr.PublishSnapshot();
     EXPECT_LE(publisher.GetRetiredCount(), 1u);
 }
+
+// -- The parameter selector ----------------------------------------------------------------------------
+
+TEST(MacroSelector, ListsChoosesAndStartsAssignments)
+{
+    Manager m({}, R"(<rootnode>
+      <param name="__HW_Mapped__" dest_slot="current">
+        <dest name="Level"/><dest name="-"/><dest name="Cutoff" selectable="0"/><dest name="Macro1"/>
+        <dest name="Knob2"/><dest name="Knob3"/><dest name="Nowhere"/><dest name="Switch"/>
+      </param>
+    </rootnode>)");
+    ASSERT_TRUE(m.mReadOk);
+    ASSERT_TRUE(m.mMgr.SetMapping(m.mHost.Id("Knob2"), m.mHost.Id("Macro1"), 0));
+    ASSERT_TRUE(m.mMgr.SetMapping(m.mHost.Id("Knob3"), m.mHost.Id("Cutoff"), 0));
+    // Hidden, unknown, macro and macro-driving destinations are left out.
+    std::vector<std::string> listed;
+    for (const ParamSelectorEntry& entry : m.mMgr.GetSelectorEntries("Knob1", false))
+        listed.push_back(entry.mName + "@" + std::to_string(entry.mSlot) + "=" + entry.mText);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Level@0=Level", "Knob3@0=Knob3", "Switch@0=Switch"}));
+    EXPECT_TRUE(m.mMgr.GetSelectorEntries("Nobody", false).empty());
+
+    std::int32_t target = -1;
+    const std::int32_t knob1 = m.mHost.Id("Knob1");
+    m.mMgr.SetMappingModeParam(true);
+    EXPECT_TRUE(m.mMgr.SetSelectorDestination("Knob1", "Switch", 0, 0));
+    EXPECT_FALSE(m.mMgr.IsMappingModeOn());
+    ASSERT_TRUE(m.mMgr.GetSingleMappingTarget(knob1, target));
+    EXPECT_EQ(target, m.mHost.Id("Switch"));
+    // One indirection maps what the chosen knob drives.
+    EXPECT_TRUE(m.mMgr.SetSelectorDestination("Knob1", "Knob3", 0, 1));
+    ASSERT_TRUE(m.mMgr.GetSingleMappingTarget(knob1, target));
+    EXPECT_EQ(target, m.mHost.Id("Cutoff"));
+    EXPECT_TRUE(m.mMgr.GetMappingTargetByOwnerName("Knob1", target, 0, 0));
+    EXPECT_EQ(target, m.mHost.Id("Cutoff"));
+    // An unknown destination empties the storage slot.
+    EXPECT_FALSE(m.mMgr.SetSelectorDestination("Knob1", "Nowhere", 0, 0));
+    EXPECT_FALSE(m.mMgr.GetSingleMappingTarget(knob1, target));
+
+    // Starting an assignment from a selector: the mode goes on and the owner's
+    // target is published.
+    ASSERT_TRUE(m.mMgr.SetSelectorDestination("Knob1", "Level", 0, 0));
+    EXPECT_EQ(m.mMgr.BeginParamAssignment("Knob1"), -1);
+    EXPECT_TRUE(m.mMgr.IsMappingModeOn());
+    EXPECT_EQ(m.mMgr.GetAssignTarget(), knob1);
+    EXPECT_EQ(m.mHost.Get("CurrentMapAssignTargetParamId"), static_cast<float>(m.mHost.Id("Level")));
+    m.mMgr.SetMappingModeParam(false);
+    EXPECT_EQ(m.mMgr.BeginParamAssignment("Nobody"), -1);
+    EXPECT_FALSE(m.mMgr.IsMappingModeOn());
+}

@@ -1236,6 +1236,31 @@ bool ParamMappingMgr::GetSingleMappingTarget(std::int32_t inOwnerId, std::int32_
     return GetMappingTarget(inOwnerId, outTargetId, 0);
 }
 
+bool ParamMappingMgr::GetMappingTargetByOwnerName(std::string_view inOwnerName, std::int32_t& outTargetId,
+                                                  std::size_t inIndex, std::int32_t inSlot) const
+{
+    for (const SlotMappings& slot : mSlots)
+        for (const auto& [id, info] : slot.mMappableParams)
+            if (OwnerSlot(info) == inSlot && info.mName == inOwnerName)
+                return GetMappingTarget(id, outTargetId, inIndex);
+    return false;
+}
+
+bool ParamMappingMgr::GetOwnerTotalValueParam(std::int32_t inOwnerId, std::int32_t& outParamId) const
+{
+    const MappableParamInfo* info = FindMappable(inOwnerId);
+    const MappingFamily* family = info != nullptr ? FamilyOf(*info) : nullptr;
+    if (family == nullptr)
+        return false;
+    for (std::size_t j = 0; j < family->mOwnerParamIds.size(); ++j)
+        if (family->mOwnerParamIds[j] == inOwnerId)
+        {
+            outParamId = j < family->mTotalValueParamIds.size() ? family->mTotalValueParamIds[j] : kNone;
+            return outParamId != kNone;
+        }
+    return false;
+}
+
 std::vector<std::int32_t> ParamMappingMgr::GetOwnersOfTarget(std::int32_t inTargetId) const
 {
     std::vector<std::int32_t> owners;
@@ -1619,6 +1644,113 @@ std::int32_t ParamMappingMgr::UpdateAssignTarget(std::int32_t inParamId)
         mHost.SetFloatValue(kOriginInternal, *published, target == kNone ? -1.0f : static_cast<float>(target));
     }
     return mAssignTargetParamId;
+}
+
+// -- The parameter selector ---------------------------------------------------------------------
+
+std::int32_t ParamMappingMgr::BeginParamAssignment(std::string_view inParamName)
+{
+    const auto id = FindParamByName(0, inParamName);
+    if (!id)
+        return kNone;
+    Batch batch(*this);
+    SetMappingModeParam(true);
+    std::int32_t assigned = UpdateAssignTarget(*id);
+    std::int32_t target = kNone;
+    if (IsMappedParamStepped(*id))
+    {
+        mAssignTargetParamId = kNone;
+        assigned = kNone;
+    }
+    else if (IsMappedParamEnabled(*id) && GetMappingTarget(*id, target, 0))
+    {
+        mAssignTargetParamId = *id;
+        assigned = target;
+        SetCurrentMapAssignTarget(target);
+    }
+    // MIDI learn follows the same parameter.
+    if (const auto learn = mHost.FindReservedParam("CurrentParamIdSelectedForMidiCCAssignment");
+        learn && assigned != kNone)
+        mHost.SetFloatValue(kOriginInternal, *learn, static_cast<float>(assigned));
+    return kNone;
+}
+
+bool ParamMappingMgr::SetSelectorDestination(std::string_view inOwnerName, std::string_view inDestinationName,
+                                             std::int32_t inIndex, std::int32_t inIndirection)
+{
+    SetMappingModeParam(false);
+    const auto owner = FindParamByName(0, inOwnerName);
+    const MappableParamInfo* info = owner ? FindMappable(*owner) : nullptr;
+    if (info == nullptr)
+        return false;
+    Batch batch(*this);
+    const std::int32_t destSlot = info->mConfig != nullptr ? info->mConfig->mDestSlot : -1;
+    const std::int32_t slot = destSlot < 0 ? OwnerSlot(*info) : destSlot;
+    std::int32_t id = kNone;
+    const auto found = FindParamByName(slot, inDestinationName);
+    if (found)
+    {
+        id = *found;
+        for (; inIndirection > 0 && id != kNone; --inIndirection)
+        {
+            const ParamDescriptor* descriptor = Descriptor(id);
+            if (descriptor == nullptr || (descriptor->mMappingFlags & kMappable) == 0)
+                break;
+            std::int32_t next = kNone;
+            id = GetSingleMappingTarget(id, next) ? next : kNone;
+        }
+    }
+    if (const auto changed = mHost.FindReservedParam("HardwareMappingChanged"))
+        if (const std::int32_t perSlot = Qualify(mCurrentSlot, FlaggedIndexOf(*changed)); mHost.HasParam(perSlot))
+            mHost.SetFloatValue(kOriginUser, perSlot, 1.0f);
+    SetMapping(*owner, id, inIndex);
+    return found.has_value();
+}
+
+std::vector<ParamSelectorEntry> ParamMappingMgr::GetSelectorEntries(std::string_view inOwnerName, bool inWithPrefix)
+{
+    std::vector<ParamSelectorEntry> entries;
+    const auto owner = mLoadingSlot < 3 ? FindParamByName(0, inOwnerName) : std::nullopt;
+    const MappableParamInfo* info = owner ? FindMappable(*owner) : nullptr;
+    if (info == nullptr || info->mConfig == nullptr)
+        return entries;
+    const MappingConfig& config = *info->mConfig;
+    const std::uint32_t page = GetCurrentMappingPage(config.mType);
+    if (page >= config.mPages.size())
+        return entries;
+    // The page's destinations and the targets the preset brought that it does not list.
+    MappingPage destinations = config.mPages[page];
+    for (const std::string& name : mSlots[mLoadingSlot].mFamilies[config.mName].mTargetNames)
+        destinations.push_back(MappingDestination{name, {}, {}, true, {}, {}, {}});
+    const std::int32_t slot = config.mDestSlot < 0 ? OwnerSlot(*info) : config.mDestSlot;
+    for (const MappingDestination& destination : destinations)
+    {
+        if (!destination.mSelectable || destination.mName == "-")
+            continue;
+        const auto id = FindParamByName(slot, destination.mName);
+        if (!id)
+            continue;
+        std::string text = inWithPrefix && slot >= 0 && slot < 3 ? config.mSlotPrefixes[static_cast<std::size_t>(slot)]
+                                                                 : std::string();
+        text += GetMappedParamDisplayName(*id, inWithPrefix);
+        if (text.empty())
+            continue;
+        const ParamDescriptor* descriptor = Descriptor(*id);
+        std::int32_t entrySlot = 0;
+        if (descriptor != nullptr && (descriptor->mMappingFlags & kMappable) != 0)
+        {
+            // Macros, and owners that drive a macro, are not destinations.
+            const auto& macros = mSlots[SlotOf(*id)].mMacroParamIds;
+            std::int32_t target = kNone;
+            std::int32_t number = 0;
+            if (std::find(macros.begin(), macros.end(), *id) != macros.end() ||
+                (GetSingleMappingTarget(*id, target) && GetMacroIndexOfParam(target, number)))
+                continue;
+            entrySlot = descriptor->mMappedSlot;
+        }
+        entries.push_back({entrySlot, destination.mName, text});
+    }
+    return entries;
 }
 
 bool ParamMappingMgr::InsertEnvelopePoint(const MappingEnvelope& inEnvelope, float inX, float inY)

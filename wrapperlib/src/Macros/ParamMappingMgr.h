@@ -80,6 +80,15 @@ struct MappingEntry
 };
 using MappingEnvelope = MappingEntry::Envelope;
 
+// One destination the parameter selector offers: the slot it maps in, the
+// destination's parameter name and the text shown.
+struct ParamSelectorEntry
+{
+    std::int32_t mSlot = 0;
+    std::string mName;
+    std::string mText;
+};
+
 struct MappingConfig
 {
     std::string mName;
@@ -201,6 +210,9 @@ public:
     bool HasMacroMappedToInternalParam() const;
     bool GetMappingTarget(std::int32_t inOwnerId, std::int32_t& outTargetId, std::size_t inIndex) const;
     bool GetSingleMappingTarget(std::int32_t inOwnerId, std::int32_t& outTargetId) const;
+    bool GetMappingTargetByOwnerName(std::string_view inOwnerName, std::int32_t& outTargetId, std::size_t inIndex,
+                                     std::int32_t inSlot) const;
+    bool GetOwnerTotalValueParam(std::int32_t inOwnerId, std::int32_t& outParamId) const;
     std::vector<std::int32_t> GetOwnersOfTarget(std::int32_t inTargetId) const;
     bool GetMappingEntry(std::int32_t inOwnerId, std::size_t inIndex, std::int32_t& outStorageId,
                          MappingEntry& outEntry, MappingFamily** outFamily = nullptr,
@@ -223,6 +235,15 @@ public:
     void ResetMappingEntry(const MappingEntry& inEntry);
     std::int32_t UpdateAssignTarget(std::int32_t inParamId);
     std::int32_t GetAssignTarget() const { return mAssignTargetParamId; }
+
+    // -- The parameter selector -------------------------------------------------------------
+    // Starts the mapping-assign mode from a selector; always -1.
+    std::int32_t BeginParamAssignment(std::string_view inParamName);
+    // Maps the owner's storage slot onto a destination (following single-slot
+    // owners inIndirection times); false when a name is unknown.
+    bool SetSelectorDestination(std::string_view inOwnerName, std::string_view inDestinationName, std::int32_t inIndex,
+                                std::int32_t inIndirection);
+    std::vector<ParamSelectorEntry> GetSelectorEntries(std::string_view inOwnerName, bool inWithPrefix);
     bool InsertEnvelopePoint(const MappingEnvelope& inEnvelope, float inX, float inY);
     void PerformMappedEdit(std::uint32_t inOrigin, std::int32_t inParamId);
     bool GenerateDefaultMacros(std::int32_t inPartSelector, std::optional<std::int32_t> inMacroIndex = std::nullopt);
