@@ -269,6 +269,30 @@ TEST(MacroSlotDefaults, OldPartMacroIdsAreRenumbered)
     }
 }
 
+TEST(MacroSlotDefaults, ABrokenRangeLoadsItsTargetFromItsMinimum)
+{
+    Manager m;
+    ASSERT_TRUE(m.mMgr.SetMapping(m.mHost.Id("Macro1"), m.mHost.Id("Cutoff"), 0));
+    const float min = 0.2f;
+    for (const float max : {0.9f, 1.5f})
+    {
+        m.mHost.Set("Macro1_Min0", min);
+        m.mHost.Set("Macro1_Max0", max);
+        m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+        const auto base = m.mMgr.FindBaseValue(m.mHost.Id("Cutoff"));
+        ASSERT_TRUE(base.has_value());
+        // A sound range derives the base from the target's value and the macro.
+        if (max > 1.0f)
+        {
+            EXPECT_FLOAT_EQ(*base, min);
+        }
+        else
+        {
+            EXPECT_NE(*base, min);
+        }
+    }
+}
+
 // -- Default macros -------------------------------------------------------------------------------------
 
 // The main slot's first knob drives Macro1; in part 1 the same knob drives the

@@ -1049,18 +1049,24 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
     std::set<std::int32_t> seen;
     for (const LoadedMapping& entry : loaded)
     {
+        MappingEntry mapping;
+        bool hasMapping = false;
         if (entry.mOwner != kNone)
         {
             std::int32_t storage = kNone;
-            MappingEntry mapping;
-            if (GetMappingEntry(entry.mOwner, static_cast<std::size_t>(entry.mPosition), storage, mapping) &&
-                mapping.mAmountParam != kNone && entry.mMapped == kNone)
+            hasMapping = GetMappingEntry(entry.mOwner, static_cast<std::size_t>(entry.mPosition), storage, mapping);
+            if (hasMapping && mapping.mAmountParam != kNone && entry.mMapped == kNone)
                 ResetMappingEntry(mapping);
         }
         if (entry.mMapped == kNone || !seen.insert(entry.mMapped).second)
             continue;
         const float value = Value(entry.mMapped);
-        if (IsMacro(entry.mMapped))
+        auto outside = [this](std::int32_t inParam) { return Value(inParam) < 0.0f || Value(inParam) > 1.0f; };
+        if (hasMapping && mapping.mMinParam != kNone && mapping.mMaxParam != kNone &&
+            (outside(mapping.mMinParam) || outside(mapping.mMaxParam)))
+            // A broken range says nothing about the base: start from its minimum.
+            SetMappedBaseValue(inOrigin, entry.mMapped, Value(mapping.mMinParam));
+        else if (IsMacro(entry.mMapped))
             ApplyOwnerValue(entry.mMapped, value);
         else
             OnMappableParamChanged(inOrigin, entry.mMapped, value);
