@@ -369,3 +369,41 @@ TEST_F(GalleryTest, SecondDisplayWidgetsPanel)
 }
 
 } // namespace
+
+// The curve views panel at (600, 3670): a quantized curve, the distortion
+// curve over its quadrants, a scale, a synced ruler at quarter notes and a
+// three-band equaliser.
+namespace
+{
+TEST_F(GalleryTest, CurveViewsPanel)
+{
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    for (const char* title : {"CVCurve", "CVDistortion", "CVGraduation", "CVRuler", "CVEQ"})
+    {
+        EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
+        EXPECT_EQ(dynamic_cast<PlaceholderComponent*>(mBuilder->FindComponent(title)), nullptr) << title;
+    }
+    // A rising curve: 16 steps at the fixture's quantization.
+    std::vector<float> curve(48);
+    for (std::size_t i = 0; i < curve.size(); ++i)
+        curve[i] = -0.9f + 1.8f * static_cast<float>(i) / 47.0f;
+    mModel.SetData(mModel.FindId("CV Curve"), curve.data(), curve.size() * 4, true);
+    juce::Image image(juce::Image::ARGB, 580, 400, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        g.setOrigin(-600, -3670);
+        mRoot.paintEntireComponent(g, true);
+    }
+    if (const char* dir = std::getenv("KYV_PNG_DIR"))
+    {
+        juce::File file(juce::String(dir) + "/gallery_curve_views.png");
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    EXPECT_EQ(image.getPixelAt(200 + 20, 30 + 10).getARGB(), 0xFF101418u) << "distortion quadrant";
+    EXPECT_EQ(image.getPixelAt(200 + 80, 30 + 10).getAlpha(), 255) << "distortion panel behind the axis";
+}
+} // namespace

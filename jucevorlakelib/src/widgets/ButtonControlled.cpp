@@ -19,6 +19,7 @@
 #include "widgets/VoiceModulator.h"
 #include "widgets/buttons/IButton.h"
 #include "widgets/curves/VelocityCurveEditor.h"
+#include "widgets/curveviews/CurveViewWidgets.h"
 #include "widgets/display/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
 #include "widgets/glimage/GLAnimatedImage.h"
@@ -437,6 +438,7 @@ void RegisterControlWidgetCreators()
     RegisterVoiceModulatorWidget();
     RegisterEqualiserAndEnvelopeWidgets();
     RegisterSequencerWidgets();
+    RegisterCurveViewWidgets();
 }
 } // namespace
 
