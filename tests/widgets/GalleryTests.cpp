@@ -404,6 +404,16 @@ TEST_F(GalleryTest, CurveViewsPanel)
         juce::PNGImageFormat().writeImageToStream(image, stream);
     }
     EXPECT_EQ(image.getPixelAt(200 + 20, 30 + 10).getARGB(), 0xFF101418u) << "distortion quadrant";
-    EXPECT_EQ(image.getPixelAt(200 + 80, 30 + 10).getAlpha(), 255) << "distortion panel behind the axis";
+    EXPECT_EQ(image.getPixelAt(200 + 80, 30 + 10).getARGB(), 0xFF1C2228u) << "the panel through the axis gap";
+    EXPECT_EQ(image.getPixelAt(200 + 150, 30 + 3).getARGB(), 0xFFE0A020u) << "distortion curve high on the right";
+    // The scale's 0 tick above the 8-pixel padding of its bottom end.
+    EXPECT_EQ(image.getPixelAt(370 + 3, 30 + 152).getARGB(), 0xFFA0B0C0u) << "scale tick at 0";
+    // The quarter-note ruler: bar lines at ticks 0, 4, 8 and 12 of 16.
+    EXPECT_EQ(image.getPixelAt(440 + 65, 30 + 28).getARGB(), 0xFFE0E0E0u) << "bar 3 line";
+    EXPECT_EQ(image.getPixelAt(440 + 40, 30 + 28).getARGB(), 0xFF101418u) << "no beat lines at 130 px";
+    // The EQ: the +6 dB low shelf holds the curve 30 % below the top far
+    // left, the 0 dB line at mid-height.
+    EXPECT_EQ(image.getPixelAt(10 + 20, 200 + 56).getARGB(), 0xFF40C0FFu) << "curve at +6 dB";
+    EXPECT_EQ(image.getPixelAt(10 + 260, 200 + 94).getARGB(), 0xFF506070u) << "0 dB line";
 }
 } // namespace
