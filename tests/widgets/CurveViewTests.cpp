@@ -651,6 +651,32 @@ TEST_F(MultiBandEQTest, PointGesturesWriteTheBandParameters)
     EXPECT_NEAR(Value("FC1"), eq.GetBands()[1]->GetFreqMapping().ToNormalized(eq.GetColumnFrequencies()[60]), 1e-6);
 }
 
+TEST_F(MultiBandEQTest, QGesturesFollowTheSignOfTheGain)
+{
+    MultiBandEQ& eq = Eq(PeakWithQ());
+    Envelopes::DraggablePoint& point = eq.GetPoint(0);
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaY = 0.1f;
+    struct Case
+    {
+        float mGain; // normalised: below 0.5 is a cut
+        float mExpectedAfterDrag;
+        float mExpectedAfterWheel;
+    };
+    // A right drag 30 pixels down moves Q by 30/600; the wheel by its delta,
+    // both reversed on a cut.
+    for (const Case c : {Case{0.75f, 0.55f, 0.65f}, Case{0.25f, 0.45f, 0.35f}})
+    {
+        Set("Q1", 0.5f);
+        Set("G1", c.mGain);
+        eq.PointPressed(point, 0, {}, MouseAt(point, 0, 10, kRight));
+        eq.PointDragged(point, 0, {}, MouseAt(point, 0, 40, kRight));
+        EXPECT_NEAR(Value("Q1"), c.mExpectedAfterDrag, 1e-5) << c.mGain;
+        eq.PointMouseWheel(point, 0, MouseAt(point, 0, 0), wheel);
+        EXPECT_NEAR(Value("Q1"), c.mExpectedAfterWheel, 1e-5) << c.mGain;
+    }
+}
+
 TEST_F(MultiBandEQTest, ColourSlotsParseHexadecimalArgb)
 {
     MultiBandEQ& eq = Eq(PeakWithQ(), R"(pretty-alpha-amount="1")");
