@@ -20,6 +20,7 @@
 #include "widgets/buttons/IButton.h"
 #include "widgets/containers/ContainerWidgets.h"
 #include "widgets/curves/VelocityCurveEditor.h"
+#include "widgets/curveviews/CurveViewWidgets.h"
 #include "widgets/display/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
 #include "widgets/glimage/GLAnimatedImage.h"
@@ -445,6 +446,7 @@ void RegisterControlWidgetCreators()
     RegisterContainerWidgets();
     RegisterSamplePanelWidgets();
     RegisterPianoRollWidgets();
+    RegisterCurveViewWidgets();
 }
 } // namespace
 
