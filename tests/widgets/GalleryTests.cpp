@@ -369,3 +369,23 @@ TEST_F(GalleryTest, SecondDisplayWidgetsPanel)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(GalleryTest, ModulationManagerPanelColoursTitlesAndBindsTheCurrentSource)
+{
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    juce::Image image(juce::Image::ARGB, 600, 420, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        g.setOrigin(-590, -4070);
+        mRoot.paintEntireComponent(g, true);
+    }
+    // Panel at (600, 4080): titles at y 10, the current one (source 2) on.
+    EXPECT_EQ(image.getPixelAt(10 + 10 + 5, 10 + 10 + 5).getARGB(), 0xFF2F3F6Fu) << "source 1: default colour";
+    EXPECT_EQ(image.getPixelAt(10 + 120 + 5, 10 + 10 + 5).getARGB(), 0xFF2F8F4Fu) << "source 2: selected";
+    EXPECT_EQ(image.getPixelAt(10 + 230 + 5, 10 + 10 + 5).getARGB(), 0xFF2F3F6Fu) << "source 3: default colour";
+}
+} // namespace
