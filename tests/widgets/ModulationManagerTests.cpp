@@ -67,7 +67,7 @@ protected:
         std::ostringstream xml;
         for (int d = 0; d < mDestinations; ++d)
             xml << "<slider title=\"D" << d << "\" x=\"0\" y=\"" << d * 30 << "\" w=\"100\" h=\"20\" param=\"Main " << d
-                << "\" type=\"modulation\"><multiple_params param=\"Main " << d << "\"/><multiple_params param=\""
+                << "\" type=\"modulation\"><multiple_params param=\"Main " << d << "\" title=\"value\"/><multiple_params param=\""
                 << Pair("A", 0, d) << "\" title=\"mod-amount\"/><multiple_params param=\"" << Pair("Act", 0, d)
                 << "\" title=\"mod-activated\"/></slider>"
                 << "<buttoncontrolled title=\"Sel" << d << "\" x=\"110\" y=\"" << d * 30
@@ -435,9 +435,9 @@ TEST_F(ModulationManagerTest, DeclaredSlotsReachGroupMembersAndDeclaredSignalsCo
     SetUpModel(2, 2);
     const std::string children =
         "<misc title=\"X\" group=\"1\"/>"
-        "<slot title=\"ShowAll\" transfer-to-group=\"1\" slot=\"ShowComponent\" type=\"int\"/>"
-        "<signal title=\"AnyShown\" from-group=\"0\" signal=\"Shown\" type=\"int\" combine=\"Or\"/>"
-        "<signal title=\"AllShown\" from-group=\"0\" signal=\"Shown\" type=\"int\" combine=\"And\"/>";
+        "<slot title=\"ShowAll\" transfer-to-group=\"1\" slot=\"OpenOrClose\" type=\"int\"/>"
+        "<signal title=\"AnyShown\" from-group=\"0\" signal=\"VisibilityChanged\" type=\"int\" combine=\"Or\"/>"
+        "<signal title=\"AllShown\" from-group=\"0\" signal=\"VisibilityChanged\" type=\"int\" combine=\"And\"/>";
     std::string actions = Manager({}, "group=\"1\"", {}, children);
     ASSERT_TRUE(BuildWith(Widgets() + "<smartcomponent title=\"X\" x=\"0\" y=\"100\" w=\"10\" h=\"10\"/>", actions))
         << Error();
@@ -564,7 +564,7 @@ TEST_F(ModulationManagerTest, NestedDestinationsShareOneIndexAndTitleListsSplitA
                                 "<multiple_params param=\"Src\"/><src title=\"T0\"/><src title=\"T1\"/>"
                                 "<dest><dest title=\"D0\"/><dest title=\"Extra\"/></dest></modulationmanager>";
     const std::string extra = "<slider title=\"Extra\" x=\"0\" y=\"200\" w=\"100\" h=\"20\" param=\"Main 0\" "
-                              "type=\"modulation\"><multiple_params param=\"Main 0\"/><multiple_params param=\"A 0 0\" "
+                              "type=\"modulation\"><multiple_params param=\"Main 0\" title=\"value\"/><multiple_params param=\"A 0 0\" "
                               "title=\"mod-amount\"/></slider>";
     ASSERT_TRUE(BuildWith(Widgets() + extra, actions)) << Error();
     SetSelector("Src", 2);

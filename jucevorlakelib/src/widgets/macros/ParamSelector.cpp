@@ -188,9 +188,10 @@ void ParamSelector::LayoutChildren()
     TextDrawable& text = GetTextDrawable();
     const juce::Rectangle<float> bounds = text.GetDrawBounds();
     text.SetBounds(bounds.withWidth(std::max(0.0f, 0.9f * static_cast<float>(w))));
-    // Integer corners, every division truncating toward zero.
-    const int a = static_cast<int>(static_cast<double>(w) * static_cast<double>(-0.02f));
-    const int b = static_cast<int>(static_cast<double>(w) * static_cast<double>(0.08f));
+    // Integer corners, every division truncating toward zero; the products
+    // in single precision, so that 100 px gives exactly 8 and -2.
+    const int a = static_cast<int>(static_cast<float>(w) * -0.02f);
+    const int b = static_cast<int>(static_cast<float>(w) * 0.08f);
     const int x = w - b / 2 + a / 2;
     const int top = h / 2 - (h / 6) / 2;
     const int bottom = top + h / 6;
