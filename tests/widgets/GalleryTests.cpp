@@ -387,5 +387,11 @@ TEST_F(GalleryTest, ModulationManagerPanelColoursTitlesAndBindsTheCurrentSource)
     EXPECT_EQ(image.getPixelAt(10 + 10 + 5, 10 + 10 + 5).getARGB(), 0xFF2F3F6Fu) << "source 1: default colour";
     EXPECT_EQ(image.getPixelAt(10 + 120 + 5, 10 + 10 + 5).getARGB(), 0xFF2F8F4Fu) << "source 2: selected";
     EXPECT_EQ(image.getPixelAt(10 + 230 + 5, 10 + 10 + 5).getARGB(), 0xFF2F3F6Fu) << "source 3: default colour";
+    // The destination bars show source 2's amounts: +0.6 from 0.4 on the
+    // first, -0.4 from 0.6 on the second.
+    EXPECT_EQ(image.getPixelAt(20 + 250, 70 + 12).getARGB(), 0xFFE88723u) << "first: inside the range";
+    EXPECT_EQ(image.getPixelAt(20 + 50, 70 + 12).getARGB(), 0xFF1C2228u) << "first: below the value";
+    EXPECT_EQ(image.getPixelAt(20 + 100, 110 + 12).getARGB(), 0xFFE88723u) << "second: inside the range";
+    EXPECT_EQ(image.getPixelAt(20 + 250, 110 + 12).getARGB(), 0xFF1C2228u) << "second: above the value";
 }
 } // namespace

@@ -67,8 +67,9 @@ protected:
         std::ostringstream xml;
         for (int d = 0; d < mDestinations; ++d)
             xml << "<slider title=\"D" << d << "\" x=\"0\" y=\"" << d * 30 << "\" w=\"100\" h=\"20\" param=\"Main " << d
-                << "\" type=\"modulation\"><multiple_params param=\"Main " << d << "\" title=\"value\"/><multiple_params param=\""
-                << Pair("A", 0, d) << "\" title=\"mod-amount\"/><multiple_params param=\"" << Pair("Act", 0, d)
+                << "\" type=\"modulation\"><multiple_params param=\"Main " << d
+                << "\" title=\"value\"/><multiple_params param=\"" << Pair("A", 0, d)
+                << "\" title=\"mod-amount\"/><multiple_params param=\"" << Pair("Act", 0, d)
                 << "\" title=\"mod-activated\"/></slider>"
                 << "<buttoncontrolled title=\"Sel" << d << "\" x=\"110\" y=\"" << d * 30
                 << "\" w=\"40\" h=\"20\" param=\"Dst\"/>";
@@ -228,7 +229,12 @@ TEST_F(ModulationManagerTest, SelectingASourceRebindsTheDestinationsAndDeselects
 TEST_F(ModulationManagerTest, TitleButtonsSelectTheirSourceAndSelectsTheirDestination)
 {
     SetUpModel(4, 2);
+    // Source 1 is current before the build: its button shows it at once.
+    mModel.SetValue(Id("Src"), 0.5f, false);
     ASSERT_TRUE(BuildDefault()) << Error();
+    EXPECT_TRUE(Get<ButtonControlled>("T1").GetToggleState());
+    EXPECT_FALSE(Get<ButtonControlled>("T0").GetToggleState());
+    EXPECT_FALSE(Get<ButtonControlled>("T2").GetToggleState());
     const float expected[] = {0.25f, 0.5f, 0.75f, 1.0f};
     for (int s = 0; s < 4; ++s)
         EXPECT_FLOAT_EQ(Get<ButtonControlled>("T" + std::to_string(s)).GetStateOnValue(), expected[s]);
@@ -563,9 +569,10 @@ TEST_F(ModulationManagerTest, NestedDestinationsShareOneIndexAndTitleListsSplitA
     const std::string actions = "<modulationmanager title=\"M\"><multiple_params param=\"A 0 0\"/>"
                                 "<multiple_params param=\"Src\"/><src title=\"T0\"/><src title=\"T1\"/>"
                                 "<dest><dest title=\"D0\"/><dest title=\"Extra\"/></dest></modulationmanager>";
-    const std::string extra = "<slider title=\"Extra\" x=\"0\" y=\"200\" w=\"100\" h=\"20\" param=\"Main 0\" "
-                              "type=\"modulation\"><multiple_params param=\"Main 0\" title=\"value\"/><multiple_params param=\"A 0 0\" "
-                              "title=\"mod-amount\"/></slider>";
+    const std::string extra =
+        "<slider title=\"Extra\" x=\"0\" y=\"200\" w=\"100\" h=\"20\" param=\"Main 0\" "
+        "type=\"modulation\"><multiple_params param=\"Main 0\" title=\"value\"/><multiple_params param=\"A 0 0\" "
+        "title=\"mod-amount\"/></slider>";
     ASSERT_TRUE(BuildWith(Widgets() + extra, actions)) << Error();
     SetSelector("Src", 2);
     EXPECT_EQ(AmountIdOf(0), Id("A 1 0"));

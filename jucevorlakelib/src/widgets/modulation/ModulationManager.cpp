@@ -423,6 +423,8 @@ ModulationManager::ModulationManager(const std::string& inName, IViewControllerG
                           ? 0
                           : ioButton.GetEntries()[0].mController->GetDiscreteValueCount();
         ioButton.SetStateOnValue(n - 1 == 0 ? 0.0f : static_cast<float>(inItem + 1) / static_cast<float>(n - 1));
+        // The button shows whether its item is the selected one now.
+        ioButton.UpdateViewFromModel(ioButton.GetParamIdFromIdx(0));
     };
     for (SourceTitleEntry& title : mSourceTitles)
     {
