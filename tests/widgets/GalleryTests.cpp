@@ -575,3 +575,29 @@ TEST_F(GalleryTest, CurveViewsPanel)
     EXPECT_EQ(image.getPixelAt(10 + 260, 200 + 94).getARGB(), 0xFF506070u) << "0 dB line";
 }
 } // namespace
+
+namespace
+{
+TEST_F(GalleryTest, ModulationManagerPanelColoursTitlesAndBindsTheCurrentSource)
+{
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    juce::Image image(juce::Image::ARGB, 600, 420, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        g.setOrigin(-590, -4070);
+        mRoot.paintEntireComponent(g, true);
+    }
+    // Panel at (600, 4080): titles at y 10, the current one (source 2) on.
+    EXPECT_EQ(image.getPixelAt(10 + 10 + 5, 10 + 10 + 5).getARGB(), 0xFF2F3F6Fu) << "source 1: default colour";
+    EXPECT_EQ(image.getPixelAt(10 + 120 + 5, 10 + 10 + 5).getARGB(), 0xFF2F8F4Fu) << "source 2: selected";
+    EXPECT_EQ(image.getPixelAt(10 + 230 + 5, 10 + 10 + 5).getARGB(), 0xFF2F3F6Fu) << "source 3: default colour";
+    // The destination bars show source 2's amounts: +0.6 from 0.4 on the
+    // first, -0.4 from 0.6 on the second.
+    EXPECT_EQ(image.getPixelAt(20 + 250, 70 + 12).getARGB(), 0xFFE88723u) << "first: inside the range";
+    EXPECT_EQ(image.getPixelAt(20 + 50, 70 + 12).getARGB(), 0xFF1C2228u) << "first: below the value";
+    EXPECT_EQ(image.getPixelAt(20 + 100, 110 + 12).getARGB(), 0xFFE88723u) << "second: inside the range";
+    EXPECT_EQ(image.getPixelAt(20 + 250, 110 + 12).getARGB(), 0xFF1C2228u) << "second: above the value";
+}
+} // namespace

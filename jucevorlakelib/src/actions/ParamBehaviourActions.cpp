@@ -5,6 +5,7 @@
 #include "actions/MouseBoundsScroll.h"
 #include "actions/MultiEnvAutoZoom.h"
 #include "actions/ParamBlockModifier.h"
+#include "widgets/modulation/ModulationManager.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 
@@ -37,6 +38,10 @@ void RegisterParamBehaviourActions()
         UIBuilder::RegisterActionCreator("multienvautozoom",
                                          [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                                              return MultiEnvAutoZoom::Create(inNode, inTitle, ioBuilder.GetShared());
+                                         });
+        UIBuilder::RegisterActionCreator("modulationmanager",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return ModulationManager::Create(ioBuilder, inNode, inTitle);
                                          });
     });
 }

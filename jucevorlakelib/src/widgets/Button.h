@@ -154,6 +154,9 @@ public:
     void ApplyStateColours(bool inOn);
     void ApplyBorderStateColours(bool inOn);
     void SetOverrideColour(std::uint32_t inColour);
+    // The background of the off state (switches the state colours on); shown
+    // at once when the button is off.
+    void SetInactiveBackgroundColour(std::uint32_t inColour);
     // Switches the component effects to their flags for a state.
     void ApplyFxStates(bool inOn);
 
@@ -270,6 +273,9 @@ public:
     void UpdateAfterChildrenLoading() override;
 
     float GetStateOnValue() const { return mStateOnValue; }
+    // Other code may choose which value switching the button on writes (a
+    // selector item the button stands for).
+    void SetStateOnValue(float inValue) { mStateOnValue = inValue; }
     float GetStateOffValue() const { return mStateOffValue; }
     bool IsFading() const;
     // One step of the fade that shows an off reading of the parameter (what
