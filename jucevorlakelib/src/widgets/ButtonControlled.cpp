@@ -28,6 +28,7 @@
 #include "widgets/scales/Scales.h"
 #include "widgets/sequencer/StepSequencer.h"
 #include "widgets/sliders/Sliders.h"
+#include "widgets/small/SmallWidgets.h"
 #include "widgets/trancegate/TranceGateSequencerEditor.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
@@ -437,6 +438,7 @@ void RegisterControlWidgetCreators()
     RegisterVoiceModulatorWidget();
     RegisterEqualiserAndEnvelopeWidgets();
     RegisterSequencerWidgets();
+    RegisterSmallWidgets();
 }
 } // namespace
 
