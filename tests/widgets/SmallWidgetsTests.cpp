@@ -10,6 +10,7 @@
 #include "widgets/small/Corners.h"
 #include "widgets/small/Dials.h"
 #include "widgets/small/FileDropTarget.h"
+#include "widgets/small/ModulableButton.h"
 #include "widgets/small/Readouts.h"
 #include "widgets/small/StatusBars.h"
 
@@ -230,6 +231,124 @@ TEST_F(SmallWidgetTest, ConfirmationNeedsTheMessagePopup)
     EXPECT_NE(BuildError(R"(<confirmationbutton title="B" x="0" y="0" w="40" h="20" param="Toggle"/>)")
                   .find("Mandatory component MessagePopup not found."),
               std::string::npos);
+}
+
+// -- Modulable button --------------------------------------------------------------------------------
+
+class ModulableButtonTest : public SmallWidgetTest
+{
+protected:
+    ModulableButtonTest()
+    {
+        mAmount = mModel.Add({"Amount", "Amount", {"Off", "On"}, 0.0f, 0.0f});
+        mFeedback = mModel.Add({"Feedback", "Feedback", {"Off", "NA Off", "NA On", "On"}, 0.0f, 0.0f});
+    }
+    ModulableButton& Make(bool inFeedback, const std::string& inAttributes = {})
+    {
+        return BuildOne<ModulableButton>(
+            R"(<modbutton title="B" x="0" y="0" w="40" h="20" bg-color="FF101010" mod-color="FF00A0FF" )" +
+                inAttributes + R"( param="Toggle"><multiple_params param="Amount" title="A"/>)" +
+                (inFeedback ? R"(<multiple_params param="Feedback" title="F"/>)" : "") + "</modbutton>",
+            "B");
+    }
+    void Click(ModulableButton& ioButton)
+    {
+        ioButton.mouseDown(MouseAt(ioButton, 5, 5));
+        ioButton.mouseUp(MouseAt(ioButton, 5, 5));
+    }
+    int mAmount = -1;
+    int mFeedback = -1;
+};
+
+TEST_F(ModulableButtonTest, ParameterListErrors)
+{
+    struct Case
+    {
+        const char* mChildren;
+        const char* mMessage;
+    };
+    for (const Case& c :
+         {Case{"", "ModulableButton need a param for the on/off value and a param for the modulation."},
+          Case{R"(<multiple_params param="Mode" title="A"/>)",
+               "ModulableButton: Mod Amount must be a On/Off parameter."},
+          Case{R"(<multiple_params param="Amount" title="A"/><multiple_params param="Amount" title="F"/>)",
+               "ModulableButton: Feedback param must have 4 discrete values: Off, Not Assigned Off, Note Assigned On, "
+               "and On."}})
+    {
+        const std::string error =
+            BuildError(std::string(R"(<modbutton title="B" x="0" y="0" w="40" h="20" param="Toggle">)") + c.mChildren +
+                       "</modbutton>");
+        EXPECT_NE(error.find(c.mMessage), std::string::npos) << error;
+    }
+}
+
+TEST_F(ModulableButtonTest, AssignModeClicksToggleTheAmount)
+{
+    ModulableButton& button = Make(false);
+    sctest::SignalTrace trace;
+    trace.WatchInt(button, "HasModulation");
+    Click(button);
+    EXPECT_FLOAT_EQ(Value("Toggle"), 1.0f) << "outside assign mode the button edits its own value";
+    EXPECT_FLOAT_EQ(Value("Amount"), 0.0f);
+
+    button.SetModulationMode(true);
+    EXPECT_EQ(trace.Take(), std::vector<std::string>{"HasModulation(0)"});
+    Click(button);
+    EXPECT_FLOAT_EQ(Value("Amount"), 1.0f);
+    EXPECT_FLOAT_EQ(Value("Toggle"), 1.0f) << "its own value is left alone";
+    EXPECT_EQ(trace.Take(), std::vector<std::string>{"HasModulation(1)"});
+    const juce::Image filled = sctest::Paint(button, "small_modbutton_assigned");
+    EXPECT_EQ(filled.getPixelAt(20, 10).getARGB(), 0xFF00A0FFu) << "the amount shows as the modulation colour";
+
+    // Leaving assign mode says "no modulation" even with the amount on.
+    button.SetAssignMode(false);
+    EXPECT_EQ(trace.Take(), std::vector<std::string>{"HasModulation(0)"});
+    EXPECT_FLOAT_EQ(Value("Amount"), 1.0f);
+    EXPECT_NE(sctest::Paint(button, "small_modbutton_plain").getPixelAt(20, 10).getARGB(), 0xFF00A0FFu);
+    EXPECT_TRUE(button.isEnabled()) << "without feedback it is never disabled";
+    EXPECT_FALSE(button.HasFeedback());
+}
+
+TEST_F(ModulableButtonTest, FeedbackDisablesOutsideAssignModeAndNamesTheSource)
+{
+    ModulableButton& button = Make(true);
+    ASSERT_TRUE(button.HasFeedback());
+    std::vector<ControlledParamInfo> info;
+    struct Case
+    {
+        int mState;
+        bool mEnabled;
+        const char* mText;
+    };
+    for (const Case& c :
+         {Case{1, false, "Off (Controlled by an ASSIGN source)"}, Case{2, false, "On (Controlled by an ASSIGN source)"},
+          Case{3, true, nullptr}, Case{0, true, nullptr}})
+    {
+        Set(mFeedback, static_cast<float>(c.mState) / 3.0f);
+        EXPECT_EQ(button.GetFeedbackState(), c.mState);
+        EXPECT_EQ(button.isEnabled(), c.mEnabled) << c.mState;
+        button.GetParamsInfo(info);
+        ASSERT_EQ(info.size(), 1u);
+        if (c.mText != nullptr)
+        {
+            EXPECT_EQ(info[0].mValueText, c.mText);
+        }
+    }
+
+    // In assign mode it stays enabled, clicks still toggle the amount and the
+    // tooltip drops the suffix and adds the amount.
+    Set(mFeedback, 2.0f / 3.0f);
+    button.SetAssignMode(true);
+    EXPECT_TRUE(button.isEnabled());
+    Click(button);
+    EXPECT_FLOAT_EQ(Value("Amount"), 1.0f);
+    button.GetParamsInfo(info);
+    ASSERT_EQ(info.size(), 2u);
+    EXPECT_EQ(info[0].mValueText, "On");
+    EXPECT_EQ(info[1].mName, "Amount");
+    EXPECT_EQ(info[1].mValueText, "On");
+    button.SetAssignMode(false);
+    EXPECT_FALSE(button.isEnabled());
 }
 
 // -- File drop target -------------------------------------------------------------------------------

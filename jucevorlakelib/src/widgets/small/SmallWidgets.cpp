@@ -5,6 +5,7 @@
 #include "widgets/small/Corners.h"
 #include "widgets/small/Dials.h"
 #include "widgets/small/FileDropTarget.h"
+#include "widgets/small/ModulableButton.h"
 #include "widgets/small/Readouts.h"
 #include "widgets/small/StatusBars.h"
 
@@ -22,6 +23,7 @@ void RegisterSmallWidgets()
     UIBuilder::RegisterWidgetCreator("vumeterpeak", creator(&VuMeterPeakDisplay::Create));
     UIBuilder::RegisterWidgetCreator("paramtext", creator(&ParamTextDisplay::Create));
     UIBuilder::RegisterWidgetCreator("confirmationbutton", creator(&ConfirmationButton::Create));
+    UIBuilder::RegisterWidgetCreator("modbutton", creator(&ModulableButton::Create));
     UIBuilder::RegisterWidgetCreator("liveclock", creator(&LiveClock::Create));
     UIBuilder::RegisterWidgetCreator("velocityviewer", creator(&VelocityViewer::Create));
     UIBuilder::RegisterWidgetCreator(
