@@ -423,6 +423,8 @@ TEST_F(FileDropTest, AcceptanceByKindCountAndPattern)
     EXPECT_FALSE(Interested(wav, {"a.wav", "c.txt"}));
     EXPECT_FALSE(Interested(Target(R"(wildcard="a*")"), {"a.wav"})) << "the full path does not begin with a";
     EXPECT_TRUE(Interested(Target(R"(regex=".*/[ab]\.wav")"), {"a.wav"}));
+    EXPECT_TRUE(Interested(Target(R"(wildcard="*/drop/?.wav;*.aif")"), {"a.wav"})) << "slashes in a wildcard";
+    EXPECT_FALSE(Interested(Target(R"(wildcard="*/drop/?.wav;*.aif")"), {"c.txt"}));
     EXPECT_FALSE(Interested(Target(R"(accept-file="0")"), {"a.wav"})) << "neither files nor folders";
 }
 
