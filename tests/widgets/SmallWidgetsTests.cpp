@@ -499,6 +499,9 @@ TEST_F(SmallWidgetTest, LiveClockTrailCrossesTheWrapAndKeepsSixteen)
     EXPECT_EQ(idle.getPixelAt(50, 75).getARGB(), 0xFF303030u) << "the dial";
     EXPECT_EQ(idle.getPixelAt(50, 20).getARGB(), 0xFF222222u) << "the marker line: 5/7 of the dial colour";
     EXPECT_TRUE(clock.GetHistory().empty());
+    EXPECT_EQ(clock.GetAttributes().GetName(), "liveclock");
+    EXPECT_EQ(&clock.GetAttributes(), &LiveClock("other", mBuilder.get(), mLevel).GetAttributes())
+        << "one table for all clocks";
 
     Set(mLevel, 0.95f);
     Set(mLevel, 0.05f);

@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "widgets/sliders/SliderReading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,12 @@ std::unique_ptr<SmartComponent> LiveClock::Create(UIBuilder& ioBuilder, const Xm
     InitViewControlledFromNode(&inNode, inName, shared, record, *clock, false);
     ApplyParamDisplayOptions(clock.get(), *clock, shared.mParamTooltipManager, record);
     return clock;
+}
+
+const AttributesTable& LiveClock::GetAttributes() const
+{
+    static const AttributesTable table = SliderReading::CopyTable(SmartComponent::GetAttributes(), "liveclock");
+    return table;
 }
 
 void LiveClock::PushValue(float inNormalized)

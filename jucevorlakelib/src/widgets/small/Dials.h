@@ -30,6 +30,8 @@ public:
     void PushValue(float inNormalized);
     // Radians, newest first.
     const std::deque<float>& GetHistory() const { return mHistory; }
+    // The component's table under the name "liveclock", shared by all clocks.
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
 
     void UpdateViewFromModel(int inParamId) override;
     void PaintContent(juce::Graphics& ioGraphics) override;
