@@ -33,6 +33,7 @@
 #include "widgets/scales/Scales.h"
 #include "widgets/sequencer/StepSequencer.h"
 #include "widgets/sliders/Sliders.h"
+#include "widgets/small/SmallWidgets.h"
 #include "widgets/trancegate/TranceGateSequencerEditor.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
@@ -447,6 +448,7 @@ void RegisterControlWidgetCreators()
     RegisterSamplePanelWidgets();
     RegisterPianoRollWidgets();
     RegisterCurveViewWidgets();
+    RegisterSmallWidgets();
 }
 } // namespace
 
