@@ -527,3 +527,51 @@ TEST_F(GalleryTest, ModulationEditorsOpenOverTheirOwners)
 }
 
 } // namespace
+
+// The curve views panel at (600, 3670): a quantized curve, the distortion
+// curve over its quadrants, a scale, a synced ruler at quarter notes and a
+// three-band equaliser.
+namespace
+{
+TEST_F(GalleryTest, CurveViewsPanel)
+{
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    for (const char* title : {"CVCurve", "CVDistortion", "CVGraduation", "CVRuler", "CVEQ"})
+    {
+        EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
+        EXPECT_EQ(dynamic_cast<PlaceholderComponent*>(mBuilder->FindComponent(title)), nullptr) << title;
+    }
+    // A rising curve: 16 steps at the fixture's quantization.
+    std::vector<float> curve(48);
+    for (std::size_t i = 0; i < curve.size(); ++i)
+        curve[i] = -0.9f + 1.8f * static_cast<float>(i) / 47.0f;
+    mModel.SetData(mModel.FindId("CV Curve"), curve.data(), curve.size() * 4, true);
+    juce::Image image(juce::Image::ARGB, 580, 400, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        g.setOrigin(-600, -3670);
+        mRoot.paintEntireComponent(g, true);
+    }
+    if (const char* dir = std::getenv("KYV_PNG_DIR"))
+    {
+        juce::File file(juce::String(dir) + "/gallery_curve_views.png");
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    EXPECT_EQ(image.getPixelAt(200 + 20, 30 + 10).getARGB(), 0xFF101418u) << "distortion quadrant";
+    EXPECT_EQ(image.getPixelAt(200 + 80, 30 + 10).getARGB(), 0xFF1C2228u) << "the panel through the axis gap";
+    EXPECT_EQ(image.getPixelAt(200 + 150, 30 + 3).getARGB(), 0xFFE0A020u) << "distortion curve high on the right";
+    // The scale's 0 tick above the 8-pixel padding of its bottom end.
+    EXPECT_EQ(image.getPixelAt(370 + 3, 30 + 152).getARGB(), 0xFFA0B0C0u) << "scale tick at 0";
+    // The quarter-note ruler: bar lines at ticks 0, 4, 8 and 12 of 16.
+    EXPECT_EQ(image.getPixelAt(440 + 65, 30 + 28).getARGB(), 0xFFE0E0E0u) << "bar 3 line";
+    EXPECT_EQ(image.getPixelAt(440 + 40, 30 + 28).getARGB(), 0xFF101418u) << "no beat lines at 130 px";
+    // The EQ: the +6 dB low shelf holds the curve 30 % below the top far
+    // left, the 0 dB line at mid-height.
+    EXPECT_EQ(image.getPixelAt(10 + 20, 200 + 56).getARGB(), 0xFF40C0FFu) << "curve at +6 dB";
+    EXPECT_EQ(image.getPixelAt(10 + 260, 200 + 94).getARGB(), 0xFF506070u) << "0 dB line";
+}
+} // namespace

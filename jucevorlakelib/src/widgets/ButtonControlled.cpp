@@ -20,6 +20,7 @@
 #include "widgets/buttons/IButton.h"
 #include "widgets/containers/ContainerWidgets.h"
 #include "widgets/curves/VelocityCurveEditor.h"
+#include "widgets/curveviews/CurveViewWidgets.h"
 #include "widgets/display/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
 #include "widgets/glimage/GLAnimatedImage.h"
@@ -443,6 +444,7 @@ void RegisterControlWidgetCreators()
     RegisterPadWidgets();
     RegisterContainerWidgets();
     RegisterSamplePanelWidgets();
+    RegisterCurveViewWidgets();
 }
 } // namespace
 
