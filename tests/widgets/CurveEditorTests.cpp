@@ -5,6 +5,7 @@
 
 #include "GLHarness.h"
 #include "actions/SlidingTabbedGroup.h"
+#include "tests/support/ModelUndoHistory.h"
 #include "widgets/curveeditor/CurveEditor.h"
 
 #include <cmath>
@@ -53,8 +54,8 @@ protected:
     CurveEditor& Editor(const std::string& inCurve = "Curve", const std::string& inExtra = {}, int inWidth = 100,
                         int inHeight = 100)
     {
-        const std::string node = R"(<curve-editor title="CE" x="0" y="0" w=")" + std::to_string(inWidth) +
-                                 R"(" h=")" + std::to_string(inHeight) + R"(" color="FF20C0FF" glow-size="0">)" +
+        const std::string node = R"(<curve-editor title="CE" x="0" y="0" w=")" + std::to_string(inWidth) + R"(" h=")" +
+                                 std::to_string(inHeight) + R"(" color="FF20C0FF" glow-size="0">)" +
                                  Param(inCurve, "Curve") + inExtra + "</curve-editor>";
         if (!Build(node))
             throw std::runtime_error(Error());
@@ -109,6 +110,29 @@ TEST_F(CurveEditorTest, SquareToolOverFivePointsWritesAndUndoRestores)
     EXPECT_EQ(Curve(), before);
     CallSlot<void()>(editor, "Redo");
     EXPECT_EQ(Curve(), (std::vector<float>{0.1f, -0.5f, 0.5f, 0.5f, 0.5f}));
+}
+
+TEST_F(CurveEditorTest, ADragIsOneStepOfThePluginUndoHistory)
+{
+    CurveEditor& editor = Editor();
+    const std::vector<float> before{0.1f, 0.2f, 0.3f, 0.4f, 0.6f};
+    SetCurve(before);
+    testsupport::ProbeHistory history(mModel);
+    Vorlake::JuceVorlakeLib::IUndoSystem& undo = *history.GetUndoSystem();
+    CallSlot<void(int)>(editor, "SetActive", CurveEditor::kSquare);
+    Stroke(editor, {0.0f, 50.0f}, {100.0f, 25.0f});
+    ASSERT_EQ(Curve(), (std::vector<float>{0.1f, -0.5f, 0.5f, 0.5f, 0.5f}));
+    ASSERT_TRUE(undo.CanUndo());
+    const std::size_t depth = editor.GetUndoDepth();
+    undo.Undo();
+    EXPECT_EQ(Curve(), before);
+    EXPECT_FALSE(undo.CanUndo());
+    // The editor shows the restored curve and keeps it as a step of its own.
+    EXPECT_EQ(editor.GetUndoDepth(), depth + 1);
+    undo.Redo();
+    EXPECT_EQ(Curve(), (std::vector<float>{0.1f, -0.5f, 0.5f, 0.5f, 0.5f}));
+    mModel.SetUndoSystemGetter(nullptr);
+    mModel.SetEditRecorder({});
 }
 
 TEST_F(CurveEditorTest, SegmentToolsFollowTheirFormulas)

@@ -4,8 +4,8 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
-#include "graphics/RenderContext.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "graphics/RenderContext.h"
 
 #include "basictools/Exception.h"
 
@@ -99,12 +99,12 @@ BlurableComponent::Axis BlurableComponent::GetBlurAxis() const
 {
     switch (GetBlurMode())
     {
-    case kHorizontalBlur:
-        return Axis::Horizontal;
-    case kVerticalBlur:
-        return Axis::Vertical;
-    default:
-        return Axis::None;
+        case kHorizontalBlur:
+            return Axis::Horizontal;
+        case kVerticalBlur:
+            return Axis::Vertical;
+        default:
+            return Axis::None;
     }
 }
 
@@ -309,10 +309,8 @@ void BlurableComponent::PropagateToChildrenB()
 void RegisterBlurableComponentWidget()
 {
     UIBuilder::RegisterWidgetCreator("blurable-component",
-                                     [](UIBuilder& /*ioBuilder*/, const XmlNode& /*inNode*/,
-                                        const std::string& inTitle, bool& /*ioChildren*/) {
-                                         return BlurableComponent::Create(inTitle);
-                                     });
+                                     [](UIBuilder& /*ioBuilder*/, const XmlNode& /*inNode*/, const std::string& inTitle,
+                                        bool& /*ioChildren*/) { return BlurableComponent::Create(inTitle); });
 }
 
 // -- Sliding group ----------------------------------------------------------------------------------

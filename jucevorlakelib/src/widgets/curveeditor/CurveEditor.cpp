@@ -185,45 +185,45 @@ void CurveEditor::mouseDrag(const juce::MouseEvent& inEvent)
         mSelection = segment;
         switch (mEditMode)
         {
-        case kFreehand:
-            mSelection = {};
-            DrawLine(mCurve, mLastPoint.x, mLastPoint.y, p.x, p.y);
-            mLastPoint = p;
-            mStroke = mCurve;
-            mEditing = true;
-            WriteCurve(false);
-            break;
-        case kLine:
-            DrawLine(mPreview, segment.x0, segment.y0, segment.x1, segment.y1);
-            break;
-        case kExponential:
-            DrawExponential(mPreview, p.y);
-            break;
-        case kSine:
-            DrawSine(mPreview, p.y);
-            break;
-        case kNoise:
-            DrawNoise(mPreview, p.y);
-            break;
-        case kSquare:
-            DrawSquare(mPreview, p.y);
-            break;
-        case kEraser:
-            mSelection = {};
-            DrawLine(mCurve, mLastPoint.x, 0.0f, p.x, 0.0f);
-            mStroke = mCurve;
-            mLastPoint = p;
-            break;
-        case kExponentialFollowUp:
-            mSelection.x0 = mLastSelection.x0;
-            mSelection.x1 = mLastSelection.x1;
-            mExponent = (p.y + 1.0f) * 12.5f;
-            if (!(mExponent > 0.0f))
-                mExponent = 0.001f;
-            DrawExponential(mPreview, mReleasePoint.y);
-            break;
-        default:
-            break;
+            case kFreehand:
+                mSelection = {};
+                DrawLine(mCurve, mLastPoint.x, mLastPoint.y, p.x, p.y);
+                mLastPoint = p;
+                mStroke = mCurve;
+                mEditing = true;
+                WriteCurve(false);
+                break;
+            case kLine:
+                DrawLine(mPreview, segment.x0, segment.y0, segment.x1, segment.y1);
+                break;
+            case kExponential:
+                DrawExponential(mPreview, p.y);
+                break;
+            case kSine:
+                DrawSine(mPreview, p.y);
+                break;
+            case kNoise:
+                DrawNoise(mPreview, p.y);
+                break;
+            case kSquare:
+                DrawSquare(mPreview, p.y);
+                break;
+            case kEraser:
+                mSelection = {};
+                DrawLine(mCurve, mLastPoint.x, 0.0f, p.x, 0.0f);
+                mStroke = mCurve;
+                mLastPoint = p;
+                break;
+            case kExponentialFollowUp:
+                mSelection.x0 = mLastSelection.x0;
+                mSelection.x1 = mLastSelection.x1;
+                mExponent = (p.y + 1.0f) * 12.5f;
+                if (!(mExponent > 0.0f))
+                    mExponent = 0.001f;
+                DrawExponential(mPreview, mReleasePoint.y);
+                break;
+            default:
+                break;
         }
         if (mEditMode >= kLine && mEditMode <= kSquare)
             mPreviewActive = true;
@@ -397,8 +397,8 @@ void CurveEditor::RebuildPaths()
 
 void CurveEditor::PaintContent(juce::Graphics& ioGraphics)
 {
-    const float s = mReferenceHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mReferenceHeight)
-                                         : 1.0f;
+    const float s =
+        mReferenceHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mReferenceHeight) : 1.0f;
     const juce::Colour curve = mCurveColour;
     if (!isEnabled())
     {
@@ -443,9 +443,9 @@ void CurveEditor::PaintContent(juce::Graphics& ioGraphics)
 
 void RegisterCurveEditorWidget()
 {
-    UIBuilder::RegisterWidgetCreator("curve-editor",
-                                     [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
-                                        bool& /*ioChildren*/) { return CurveEditor::Create(ioBuilder, inNode, inTitle); });
+    UIBuilder::RegisterWidgetCreator(
+        "curve-editor", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                           bool& /*ioChildren*/) { return CurveEditor::Create(ioBuilder, inNode, inTitle); });
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -56,9 +56,8 @@ public:
     // "color", "glow-size" and "alpha-value" of the node, else of its style.
     static CurveAttribute GetCurveAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
 
-    CurveEditor(const std::string& inName, const std::vector<int>& inParamIds,
-                const std::vector<std::string>& inTitles, const CurveAttribute& inAttribute,
-                DeclarativeUI::IViewControllerGenerator* inGenerator);
+    CurveEditor(const std::string& inName, const std::vector<int>& inParamIds, const std::vector<std::string>& inTitles,
+                const CurveAttribute& inAttribute, DeclarativeUI::IViewControllerGenerator* inGenerator);
 
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseDrag(const juce::MouseEvent& inEvent) override;
