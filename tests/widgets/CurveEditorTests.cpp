@@ -493,3 +493,77 @@ TEST_F(BlurableTest, BlurredSlideRendersThroughOpenGL)
 }
 
 } // namespace
+
+// Two blurable pages of a sliding tab group: black with a white left half.
+class BlurredSlideTest : public WidgetBuildTest
+{
+protected:
+    BlurredSlideTest() { mModel.Add({"Page", "Page", {"0", "1"}, 0.0f, 0.0f}); }
+    bool BuildPages()
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+        mRoot->setSize(400, 64);
+        mRoot->setVisible(true);
+        std::string body = "<rootnode><components>";
+        for (const char* page : {"P0", "P1"})
+            body += std::string(R"(<blurable-component title=")") + page +
+                    R"(" x="0" y="0" w="400" h="64" bg-color="#000000"><smartcomponent title=")" + page +
+                    R"(Half" x="0" y="0" w="200" h="64" bg-color="#FFFFFF"/></blurable-component>)";
+        body += R"(</components><actions><sliding_tabbed_group title="G" time-ms="500" horizontal-sliding="1">)"
+                R"(<controller component="P0"/><controller component="P1"/><default param="Page"/>)"
+                "</sliding_tabbed_group></actions></rootnode>";
+        const fs::path path = mFolder / "slide.xml";
+        std::ofstream(path) << body;
+        mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
+        return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
+    }
+};
+
+TEST_F(BlurredSlideTest, ABlurredPageSlideRendersThroughOpenGL)
+{
+    ASSERT_TRUE(BuildPages()) << Error();
+    auto& group = dynamic_cast<SlidingTabbedGroupControlled&>(*mBuilder->FindComponentListener("G"));
+    BlurableComponent& page = Get<BlurableComponent>("P0");
+    SmartComponent& half = Get<SmartComponent>("P0Half");
+    bool selfBefore = false;
+    bool childrenBefore = false;
+    page.getInterceptsMouseClicks(selfBefore, childrenBefore);
+    mModel.SetValue(mModel.FindId("Page"), 1.0f, true);
+    ASSERT_TRUE(group.IsSliding());
+    group.Tick();
+    ASSERT_EQ(page.GetBlurMode(), BlurableComponent::kHorizontalBlur);
+    EXPECT_GT(page.GetBlurRadius(), 0.0f);
+    EXPECT_TRUE(page.IsCapturePending());
+
+    // The editor's next paint captures the page and hides its children.
+    sctest::Paint(*mRoot, "blurable_slide_software");
+    EXPECT_FALSE(page.IsCapturePending());
+    EXPECT_FALSE(half.isVisible());
+    const BlurableComponent::BlurFrame frame = page.TakeBlurFrame();
+    ASSERT_TRUE(frame.mImage.isValid());
+    ASSERT_EQ(frame.mImage.getPixelAt(199, 30), juce::Colour(juce::Colours::white));
+
+    envtest::GLHarness gl;
+    page.SetRenderContext(&gl.Context());
+    const juce::Image blurred = gl.Render(page, juce::Colours::blue, "blurable_slide_blurred");
+    const float radius = page.GetBlurRadius();
+    page.SetBlur(true, 0.0f);
+    const juce::Image sharp = gl.Render(page, juce::Colours::blue, "blurable_slide_unblurred");
+    EXPECT_EQ(sharp.getPixelAt(199, 30), juce::Colour(juce::Colours::white));
+    EXPECT_NE(blurred.getPixelAt(199, 30), sharp.getPixelAt(199, 30)) << "blur radius " << radius;
+    EXPECT_EQ(blurred.getPixelAt(100, 30), juce::Colour(juce::Colours::white));
+    EXPECT_EQ(blurred.getPixelAt(300, 30), juce::Colour(juce::Colours::black));
+    gl.OnGLThread([&page] { page.PropagateToChildrenB(); });
+
+    // The slide runs to its end: the page's children come back.
+    for (int tick = 0; tick < 12 && group.IsSliding(); ++tick)
+        group.Tick();
+    EXPECT_EQ(page.GetBlurMode(), BlurableComponent::kNoBlur);
+    bool self = !selfBefore;
+    bool children = !childrenBefore;
+    page.getInterceptsMouseClicks(self, children);
+    EXPECT_EQ(self, selfBefore);
+    EXPECT_EQ(children, childrenBefore);
+    EXPECT_TRUE(half.isVisible());
+}

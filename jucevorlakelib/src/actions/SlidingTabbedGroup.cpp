@@ -254,6 +254,7 @@ void BlurableComponent::RenderOpenGLContent()
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
         glGetIntegerv(GL_VIEWPORT, viewport);
         const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        const GLboolean blend = glIsEnabled(GL_BLEND);
         glBindFramebuffer(GL_FRAMEBUFFER, mPassFramebuffer);
         glBindTexture(GL_TEXTURE_2D, mPassTexture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -268,7 +269,8 @@ void BlurableComponent::RenderOpenGLContent()
         // Both the source texture and the pass target keep their rows
         // bottom-up, so the pass copies without reversing them.
         DrawBlurQuad(texture, w, h, false, true);
-        glEnable(GL_BLEND);
+        if (blend)
+            glEnable(GL_BLEND);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
         if (scissor)
