@@ -3,6 +3,7 @@
 #include "actions/Dialogs.h"
 #include "actions/Layout.h"
 #include "actions/ParamBehaviourActions.h"
+#include "actions/SlidingTabbedGroup.h"
 #include "actions/VoiceConstraints.h"
 #include "debug/DebugWindow.h"
 #include "dialogs/PopupWidgets.h"
@@ -19,6 +20,7 @@
 #include "widgets/VoiceModulator.h"
 #include "widgets/buttons/IButton.h"
 #include "widgets/containers/ContainerWidgets.h"
+#include "widgets/curveeditor/CurveEditor.h"
 #include "widgets/curves/VelocityCurveEditor.h"
 #include "widgets/curveviews/CurveViewWidgets.h"
 #include "widgets/display/DisplayWidgets.h"
@@ -449,6 +451,9 @@ void RegisterControlWidgetCreators()
     RegisterPianoRollWidgets();
     RegisterCurveViewWidgets();
     RegisterSmallWidgets();
+    RegisterCurveViewWidgets();
+    RegisterCurveEditorWidget();
+    RegisterBlurableComponentWidget();
 }
 } // namespace
 

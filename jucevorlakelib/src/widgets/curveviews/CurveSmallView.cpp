@@ -236,10 +236,15 @@ void CurveSmallView::UpdateQuantization()
 
 float CurveSmallView::PointY(int inIndex) const
 {
+    return PointY(mCurve, inIndex);
+}
+
+float CurveSmallView::PointY(const std::vector<float>& inValues, int inIndex) const
+{
     const float h = static_cast<float>(getHeight());
     const int source = QuantizedIndex(inIndex, mQuantizationSteps);
     const float v =
-        source >= 0 && source < static_cast<int>(mCurve.size()) ? mCurve[static_cast<std::size_t>(source)] : 0.0f;
+        source >= 0 && source < static_cast<int>(inValues.size()) ? inValues[static_cast<std::size_t>(source)] : 0.0f;
     const float y = std::trunc((1.0f - v) * h * 0.5f);
     return std::clamp(y, 0.0f, h);
 }

@@ -83,6 +83,8 @@ public:
 protected:
     // The pixel row of point inIndex (quantized) for the current height.
     float PointY(int inIndex) const;
+    // The pixel row of value inIndex (quantized) of any array of n values.
+    float PointY(const std::vector<float>& inValues, int inIndex) const;
     float ReadValue(int inParamId);
 
     int mCurveParamId = -1;
