@@ -23,6 +23,7 @@
 #include "widgets/envelopes/EnvelopeWidgets.h"
 #include "widgets/glimage/GLAnimatedImage.h"
 #include "widgets/keyboards/KeyboardBases.h"
+#include "widgets/lists/DynaList.h"
 #include "widgets/modulation/ModulationDrag.h"
 #include "widgets/routing/CableManager.h"
 #include "widgets/scales/Scales.h"
@@ -437,6 +438,7 @@ void RegisterControlWidgetCreators()
     RegisterVoiceModulatorWidget();
     RegisterEqualiserAndEnvelopeWidgets();
     RegisterSequencerWidgets();
+    RegisterListWidgets();
 }
 } // namespace
 
