@@ -11,6 +11,7 @@
 #include "widgets/display/SCList.h"
 
 #include "basictools/Exception.h"
+#include "basictools/Log.h"
 
 #include <algorithm>
 #include <climits>
@@ -163,7 +164,7 @@ std::unique_ptr<SmartComponent> DynaList::Clone(SmartComponent& inTemplate, cons
         std::unique_ptr<SmartComponent> child = Clone(*record.mChild, inPrefix);
         SmartComponent* raw = child.release();
         copy->addChildComponent(raw);
-        raw->setVisible(record.mChild->GetRequestedVisible());
+        raw->setVisible(record.mChild->isVisible());
         copy->AddSmartChild(raw);
         raw->UpdateAfterChildrenLoading();
         raw->SetRenderContext(copy->GetRenderContext());
@@ -205,7 +206,9 @@ void DynaList::AddItem()
         SmartComponent* destination = FindPrefixed(*copy, prefix + connection.mDestination);
         if (destination == nullptr)
             KYV_THROW(name, ": can't find signal dest ", prefix + connection.mDestination);
-        SignalConnector(source, destination).Connect(connection.mSignal, connection.mSlot);
+        if (!SignalConnector(source, destination).Connect(connection.mSignal, connection.mSlot))
+            CLog::Write("gui", kLogError, KYV_LOG_HERE, name, ": can't connect ", connection.mSignal, " of ",
+                        source->getName().toStdString(), " to ", connection.mSlot);
     }
     Relayout(index);
 }
@@ -271,6 +274,17 @@ void DynaList::LayoutChildren()
         (*height)(getHeight());
     if (auto* width = GetSignalHolder<void(int)>(kWidthChanged))
         (*width)(getWidth());
+}
+
+void DynaList::InitAfterAllGUILoaded(SShared& ioShared)
+{
+    if (mDisplayMode == kVertical)
+    {
+        Flex::InitAfterAllGUILoaded(ioShared);
+        return;
+    }
+    SmartComponent::InitAfterAllGUILoaded(ioShared);
+    Relayout(0);
 }
 
 void DynaList::OnResized(SmartComponent* inComponent)

@@ -44,6 +44,8 @@ public:
 
     void UpdateAfterChildrenLoading() override;
     void LayoutChildren() override;
+    // A grid places its copies itself: the flex pass runs for columns only.
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void OnResized(DeclarativeUI::SmartComponent* inComponent) override;
     // A copy of a template of a kind this list does not know; none by default.
     virtual std::unique_ptr<DeclarativeUI::SmartComponent> CreateCustomClone(DeclarativeUI::SmartComponent& inTemplate,
