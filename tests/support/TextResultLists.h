@@ -53,7 +53,9 @@ public:
     std::vector<std::string> mOverrides;
 };
 
-class TextResultList : private TextRows, public ResultList
+// Each list and header shows its last event as its text ("click 2,1",
+// "sort 1,0,1"), for the probe's "show".
+class TextResultList : private TextRows, public ResultList, private ResultList::IListener
 {
 public:
     TextResultList(const std::string& inName, const ResultListAttributes& inAttributes, std::size_t inCount)
@@ -61,6 +63,18 @@ public:
     {
         mCount = inCount;
         FillTextColumns(mColumns);
+        AddResultListListener(this);
+    }
+    void OnItemClicked(int inRow, int inType) override
+    {
+        SetText("click " + std::to_string(inRow) + "," + std::to_string(inType));
+    }
+    void OnSelectionChanged(const std::vector<int>& inRows) override
+    {
+        std::string text = "sel";
+        for (const int row : inRows)
+            text += " " + std::to_string(row);
+        SetText(text);
     }
     // Replaces the row count, as a derived list does after a new search.
     void SetRowCount(std::size_t inCount)
@@ -87,13 +101,18 @@ public:
     }
 };
 
-class TextResultListHeader : public ResultListHeader
+class TextResultListHeader : public ResultListHeader, private ResultListHeader::IListener
 {
 public:
     TextResultListHeader(const std::string& inName, const ResultListAttributes& inAttributes)
         : ResultListHeader(inName, inAttributes)
     {
         FillTextColumns(mColumns);
+        AddHeaderListener(this);
+    }
+    void OnSortChanged(int inColumn, int inOption, bool inDescending) override
+    {
+        SetText("sort " + std::to_string(inColumn) + "," + std::to_string(inOption) + "," + (inDescending ? "1" : "0"));
     }
     void SetTitles(const std::string& inTitle, const std::string& inSubtitle) { SetTitleTexts(inTitle, inSubtitle); }
 };
