@@ -6,6 +6,7 @@
 #include "actions/ActionTrace.h"
 #include "tests/support/ModelUndoHistory.h"
 #include "tests/support/ProbeSamplesManager.h"
+#include "tests/support/TextResultLists.h"
 #include "widgets/sliders/Sliders.h"
 
 #include "DeclarativeUI/Builder/EditorView.h"
@@ -270,7 +271,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     root->setSize(width > 0 ? width : 800, height > 0 ? height : 600);
     int result = 0;
     {
-        ModelUIBuilder builder(root, model, slot);
+        // The probe also knows the test lists ("textresultlist", ...).
+        kyvtest::TextListsBuilder builder(root, model, slot);
         builder.mDisplayScale = displayScale;
         builder.mStoredSkin = storedSkin;
         builder.mHasStoredSkin = hasStoredSkin;

@@ -27,6 +27,7 @@
 #include "widgets/envelopes/EnvelopeWidgets.h"
 #include "widgets/glimage/GLAnimatedImage.h"
 #include "widgets/keyboards/KeyboardBases.h"
+#include "widgets/lists/DynaList.h"
 #include "widgets/modulation/ModulationDrag.h"
 #include "widgets/pads/PadWidgets.h"
 #include "widgets/pianoroll/PianoRoll.h"
@@ -454,6 +455,7 @@ void RegisterControlWidgetCreators()
     RegisterCurveViewWidgets();
     RegisterCurveEditorWidget();
     RegisterBlurableComponentWidget();
+    RegisterListWidgets();
 }
 } // namespace
 
