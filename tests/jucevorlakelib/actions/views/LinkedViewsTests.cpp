@@ -398,7 +398,16 @@ TEST_F(LinkedViewsTest, HeldSuspendKeyMovesOnlyTheChangedParameter)
 
 // -- Envelope panels ---------------------------------------------------------------
 
-const std::string kPanels = "<probe title=\"Pan0\"/><probe title=\"Pan1\"/><probe title=\"Pan2\"/>";
+// Small components "<prefix>0" .. "<prefix><count - 1>".
+std::string Probes(const std::string& inPrefix, int inCount)
+{
+    std::string probes;
+    for (int i = 0; i < inCount; ++i)
+        probes += "<probe title=\"" + inPrefix + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>";
+    return probes;
+}
+
+const std::string kPanels = Probes("Pan", 3);
 const std::string kPanelChildren = "<panel name=\"Pan0\"/><panel name=\"Pan1\"/><panel name=\"Pan2\"/>";
 
 class EnvelopePanelsTest : public LinkedViewsTest
@@ -451,8 +460,7 @@ TEST_F(EnvelopePanelsTest, TwoPanelsAreNeverOpenedOrClosed)
     EXPECT_EQ(Shown("Pan", 2), (std::vector<bool>{false, true}));
 }
 
-const std::string kEnvelopes = "<probe title=\"Env0\"/><probe title=\"Env1\"/><probe title=\"Env2\"/>"
-                               "<probe title=\"Env3\"/>";
+const std::string kEnvelopes = Probes("Env", 4);
 const std::string kEnvelopeChildren = "<envelope component=\"Env0\"/><envelope component=\"Env1\"/>"
                                       "<envelope component=\"Env2\"/><envelope component=\"Env3\"/>";
 
