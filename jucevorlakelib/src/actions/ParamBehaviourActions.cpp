@@ -6,6 +6,9 @@
 #include "actions/MultiEnvAutoZoom.h"
 #include "actions/ParamBlockModifier.h"
 #include "widgets/modulation/ModulationManager.h"
+#include "actions/views/EnvelopePanels.h"
+#include "actions/views/ViewLinked.h"
+#include "actions/views/ViewLinkedGroup.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 
@@ -42,6 +45,25 @@ void RegisterParamBehaviourActions()
         UIBuilder::RegisterActionCreator("modulationmanager",
                                          [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                                              return ModulationManager::Create(ioBuilder, inNode, inTitle);
+        UIBuilder::RegisterActionCreator("view_linked",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return ViewLinked::CreateVL(&inNode, inTitle, ioBuilder);
+                                         });
+        UIBuilder::RegisterActionCreator("view_linked_controlled",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return ViewLinkedControlled::CreateFromXml(&inNode, inTitle, ioBuilder);
+                                         });
+        UIBuilder::RegisterActionCreator("view_linked_group",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return ViewLinkedGroup::CreateFromXml(inNode, inTitle, ioBuilder);
+                                         });
+        UIBuilder::RegisterActionCreator("envelopepanelmanager",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return EnvelopePanelManager::Create(ioBuilder, inNode, inTitle);
+                                         });
+        UIBuilder::RegisterActionCreator("env_tabbed_group",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return EnvelopeTabbedGroup::Create(ioBuilder, inNode, inTitle);
                                          });
     });
 }
