@@ -5,10 +5,10 @@
 #include "actions/MouseBoundsScroll.h"
 #include "actions/MultiEnvAutoZoom.h"
 #include "actions/ParamBlockModifier.h"
-#include "widgets/modulation/ModulationManager.h"
 #include "actions/views/EnvelopePanels.h"
 #include "actions/views/ViewLinked.h"
 #include "actions/views/ViewLinkedGroup.h"
+#include "widgets/modulation/ModulationManager.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 
@@ -45,6 +45,7 @@ void RegisterParamBehaviourActions()
         UIBuilder::RegisterActionCreator("modulationmanager",
                                          [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                                              return ModulationManager::Create(ioBuilder, inNode, inTitle);
+                                         });
         UIBuilder::RegisterActionCreator("view_linked",
                                          [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                                              return ViewLinked::CreateVL(&inNode, inTitle, ioBuilder);
