@@ -417,6 +417,15 @@ TEST_F(SamplesNodeTest, ReadsListsAndSamplesInDocumentOrder)
     EXPECT_EQ(settings.mProcessorParamIds, (std::vector<std::int32_t>{101, 103}));
     EXPECT_EQ(settings.mExportSubfolders, (std::vector<std::string>{"Kicks", ""}));
     EXPECT_EQ(Read("<samplesmanager/>").mExtensions, std::vector<std::string>{".wav"});
+
+    // The name form reads names that no resolver knows.
+    mText = R"(<samplesmanager ignore-export-ext=".asd"><sample param="X1" processor_param="X2"/></samplesmanager>)";
+    mDocument.parse<0>(mText.data());
+    const SampleExportInfo info = SamplesManager::ReadExportInfo(mDocument.first_node(), mContext, "Istrel");
+    EXPECT_EQ(info.mSampleParamNames, std::vector<std::string>{"X1"});
+    EXPECT_EQ(info.mProcessorParamNames, std::vector<std::string>{"X2"});
+    EXPECT_EQ(info.mIgnoredExportExtensions, std::vector<std::string>{".asd"});
+    EXPECT_EQ(info.mExportSubfolders, std::vector<std::string>{""});
 }
 
 TEST_F(SamplesNodeTest, BadNodesFailWithTheirMessage)

@@ -98,7 +98,8 @@ bool UsesSamples(std::uint32_t inInstrumentId)
            JuceVorlakeLib::InstrumentCategory::Samplers;
 }
 
-SamplesManager::NodeSettings SamplesManager::ReadNode(const XmlNode* inNode, const ActionBuildContext& inContext)
+SamplesManager::NodeSettings SamplesManager::ReadNode(const XmlNode* inNode, const ActionBuildContext& inContext,
+                                                      bool inResolveIds)
 {
     if (inNode == nullptr)
         KYV_THROW("No samplesmanager node.");
@@ -134,15 +135,34 @@ SamplesManager::NodeSettings SamplesManager::ReadNode(const XmlNode* inNode, con
             KYV_THROW("[SAMPLES MANAGER] unknown tag name ", tag);
         if (FindXmlAttribute(child, "param") == nullptr || FindXmlAttribute(child, "processor_param") == nullptr)
             KYV_THROW("[SAMPLES MANAGER] missing param id for sample and/or processor path ", tag);
-        const std::int64_t sample = resolve(text(child, "param"));
-        const std::int64_t processor = resolve(text(child, "processor_param"));
-        settings.mSampleParamIds.push_back(static_cast<std::uint32_t>(sample));
-        settings.mProcessorParamIds.push_back(static_cast<std::int32_t>(processor));
+        settings.mSampleParamNames.push_back(text(child, "param"));
+        settings.mProcessorParamNames.push_back(text(child, "processor_param"));
+        if (inResolveIds)
+        {
+            const std::int64_t sample = resolve(settings.mSampleParamNames.back());
+            const std::int64_t processor = resolve(settings.mProcessorParamNames.back());
+            settings.mSampleParamIds.push_back(static_cast<std::uint32_t>(sample));
+            settings.mProcessorParamIds.push_back(static_cast<std::int32_t>(processor));
+        }
         settings.mExportSubfolders.push_back(text(child, "export-subfolder"));
     }
     if (settings.mExtensions.empty())
         settings.mExtensions.push_back(".wav");
     return settings;
+}
+
+SampleExportInfo SamplesManager::ReadExportInfo(const XmlNode* inNode, const ActionBuildContext& inContext,
+                                                const std::string& inInstrumentFullName)
+{
+    NodeSettings settings = ReadNode(inNode, inContext, false);
+    SampleExportInfo info;
+    info.mSampleParamNames = std::move(settings.mSampleParamNames);
+    info.mProcessorParamNames = std::move(settings.mProcessorParamNames);
+    info.mIgnoredExportExtensions = std::move(settings.mIgnoredExportExtensions);
+    info.mIgnoredExportFolders = std::move(settings.mIgnoredExportFolders);
+    info.mExportSubfolders = std::move(settings.mExportSubfolders);
+    info.mSamplesRootFolder = LocateSamplesFolder(inInstrumentFullName);
+    return info;
 }
 
 std::unique_ptr<SamplesManager> SamplesManager::Create(const XmlNode* inNode, const ActionBuildContext& inContext,

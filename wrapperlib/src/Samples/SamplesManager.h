@@ -66,11 +66,18 @@ public:
         std::vector<std::string> mExportSubfolders;
         std::vector<std::string> mIgnoredExportExtensions;
         std::vector<std::string> mIgnoredExportFolders;
+        // The parameter names as the node gives them (constants substituted).
+        std::vector<std::string> mSampleParamNames;
+        std::vector<std::string> mProcessorParamNames;
     };
 
     // Reads a "samplesmanager" node (text constants substituted, names
-    // resolved through the context); throws CException on a bad node.
-    static NodeSettings ReadNode(const XmlNode* inNode, const ActionBuildContext& inContext);
+    // resolved through the context unless inResolveIds is false); throws
+    // CException on a bad node.
+    static NodeSettings ReadNode(const XmlNode* inNode, const ActionBuildContext& inContext, bool inResolveIds = true);
+    // The export settings of another instrument's node, by parameter name.
+    static SampleExportInfo ReadExportInfo(const XmlNode* inNode, const ActionBuildContext& inContext,
+                                           const std::string& inInstrumentFullName);
     static std::unique_ptr<SamplesManager> Create(const XmlNode* inNode, const ActionBuildContext& inContext,
                                                   std::shared_ptr<ISamplesManagerHost> inHost,
                                                   std::uint32_t inInstrumentId, const std::string& inSamplesRoot);
