@@ -5,6 +5,7 @@
 #include "Params/ParamId.h"
 #include "Params/ParameterDescriptors.h"
 #include "PresetManager/PresetManager.h"
+#include "Samples/SamplesManager.h"
 #include "VST3/BaseController.h"
 #include "basictools/Exception.h"
 #include "basictools/Resources.h"
@@ -27,6 +28,9 @@ JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inR
     SetPerformanceManager(&mBuildTimings);
     // The preset widgets (loaders, menus) work with the controller's presets.
     GetShared().mPresetManager = ioController.GetPresetManager();
+    // Sample widgets reach the samples manager of the slot being built.
+    GetShared().mSamplesManager =
+        dynamic_cast<SamplesManager*>(ioController.GetSlotActions(inSlot).mSamplesManager.get());
 }
 
 bool JucedUIBuilder::MidiAssignments::CheckAssignmentTableSize(int inChannels, int inControllers) const

@@ -2,6 +2,7 @@
 // per element, with included files and the file's constants.
 #include "VST3/BaseController.h"
 
+#include "Samples/SamplesManager.h"
 #include "actions/ActionBuildContext.h"
 #include "actions/ActionFileParsingHelper.h"
 #include "actions/ActionsParameterControllerGenerator.h"
@@ -159,7 +160,7 @@ void BaseController::ParseActionNode(const SlotData& inSlotData, const XmlNode* 
     else if (name == "preset_parameters_lock")
         actions.mParamLocks.push_back(PresetParametersLock::Create(child, ioContext));
     else if (name == "samplesmanager")
-        actions.mSamplesManager = std::make_unique<RecordedSlotAction>(name);
+        actions.mSamplesManager = SamplesManager::Create(child, ioContext);
     else if (name == "poly_limiter")
     {
         // The limiter lives in the record of the slot it serves; that slot keeps its first one.
