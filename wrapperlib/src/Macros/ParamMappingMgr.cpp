@@ -7,6 +7,7 @@
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
+#include "widgets/macros/MacroContentPanel.h"
 
 #include <algorithm>
 #include <cctype>
@@ -490,6 +491,8 @@ bool ParamMappingMgr::ClearSlot(std::int32_t inSlot, bool inRemapMainMacros)
     if (inSlot < 0 || inSlot > 2)
         return false;
     Batch batch(*this);
+    if (mMacroPanel != nullptr)
+        mMacroPanel->OnSlotCleared(inSlot);
     SlotMappings& tables = mSlots[inSlot];
     auto dropBase = [this](std::int32_t inId) {
         std::erase_if(mBaseValues, [inId](const auto& inEntry) { return inEntry.first == inId; });
@@ -611,6 +614,27 @@ void ParamMappingMgr::SetMappingModeParam(bool inOn)
     mMappingModeOn = inOn;
 }
 
+void ParamMappingMgr::NotifyMacroAssignedParamChanged(std::int32_t inParamId, bool inAssigned)
+{
+    const auto id = mHost.FindReservedParam("MacroAssignedParamIdChanged");
+    if (!id)
+        return;
+    const std::int32_t notice[2] = {inParamId, inAssigned ? 1 : 0};
+    mHost.SetDataValue(kOriginInternal, *id, notice, sizeof(notice));
+}
+
+void ParamMappingMgr::UpdateMacroViews()
+{
+    if (mMacroPanel != nullptr)
+        mMacroPanel->UpdateMacroViews();
+}
+
+void ParamMappingMgr::RefreshMacroPanel()
+{
+    if (mMacroPanel != nullptr)
+        mMacroPanel->RefreshPanel();
+}
+
 void ParamMappingMgr::SetSplitPointModeParam(bool inOn)
 {
     if (const auto id = mHost.FindReservedParam("SplitPointMode"))
@@ -654,11 +678,15 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
         return;
     }
     if (is("Macro Edited") && inOrigin > 10)
+    {
         SetCurrentMapAssignTarget(kNone);
+        UpdateMacroViews();
+    }
     if (is("MIDI Assign"))
     {
         if (value > 0.0f)
             SetMappingModeParam(false);
+        RefreshMacroPanel();
         return;
     }
     if (is("MapControllerTab"))
@@ -677,6 +705,7 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
         mCurrentSlot = slot;
         mLoadingSlot = slot;
         LoadCurrentSlot(kOriginInternal, false, false, false, slot);
+        UpdateMacroViews();
         SetMappingModeParam(false);
         return;
     }
@@ -772,6 +801,7 @@ void ParamMappingMgr::SelectSlot(std::int32_t inSlot)
     }
     mLoadingSlot = mCurrentSlot;
     (void)inSlot;
+    RefreshMacroPanel();
     mSelecting = false;
 }
 
@@ -1757,6 +1787,42 @@ std::vector<ParamSelectorEntry> ParamMappingMgr::GetSelectorEntries(std::string_
         entries.push_back({entrySlot, destination.mName, text});
     }
     return entries;
+}
+
+void ParamMappingMgr::RecordParamSelector(std::string_view inParamName, JuceVorlakeLib::ParamSelector& ioSelector)
+{
+    const auto id = FindParamByName(0, inParamName);
+    if (!id)
+    {
+        CLog::Write("parameters", kLogError,
+                    "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ", inParamName);
+        return;
+    }
+    mParamControls[*id].push_back(&ioSelector);
+}
+
+void ParamMappingMgr::UnregisterParamSelector(std::string_view inParamName, JuceVorlakeLib::ParamSelector& ioSelector)
+{
+    const auto id = FindParamByName(0, inParamName);
+    if (!id)
+    {
+        CLog::Write("parameters", kLogError,
+                    "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ", inParamName);
+        return;
+    }
+    if (const auto it = mParamControls.find(*id); it != mParamControls.end())
+    {
+        std::erase(it->second, &ioSelector);
+        if (it->second.empty())
+            mParamControls.erase(it);
+    }
+}
+
+const std::vector<JuceVorlakeLib::ParamSelector*>& ParamMappingMgr::GetParamSelectors(std::int32_t inParamId) const
+{
+    static const std::vector<JuceVorlakeLib::ParamSelector*> none;
+    const auto it = mParamControls.find(inParamId);
+    return it != mParamControls.end() ? it->second : none;
 }
 
 bool ParamMappingMgr::InsertEnvelopePoint(const MappingEnvelope& inEnvelope, float inX, float inY)
