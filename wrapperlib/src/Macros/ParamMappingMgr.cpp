@@ -8,6 +8,7 @@
 #include "basictools/StringUtils.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 #include "widgets/macros/MacroContentPanel.h"
+#include "widgets/macros/ParamSelector.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1501,6 +1502,7 @@ void ParamMappingMgr::AssignParamToMacro(std::int32_t inTargetId)
         if (mHost.GetIntData(storage) == inTargetId)
         {
             SetCurrentMapAssignTarget(inTargetId);
+            UpdateMacroViews();
             return;
         }
     // The free slot is the first of the trailing empty ones: holes are never filled.
@@ -1518,6 +1520,12 @@ void ParamMappingMgr::AssignParamToMacro(std::int32_t inTargetId)
     mAssignTargetParamId = family.mOwnerParamIds.empty() ? kNone : family.mOwnerParamIds[0];
     SetMapping(mAssignTargetParamId, inTargetId, static_cast<std::int32_t>(free));
     SetCurrentMapAssignTarget(inTargetId);
+    if (mMacroPanel != nullptr)
+    {
+        // The assignment is done: the panel leaves the assign mode.
+        mMacroPanel->QuitAssignMode();
+        mMacroPanel->RefreshPanel();
+    }
     if (MappingFamily* current = mSlots[mCurrentSlot].FindMacroFamily(GetEditedMacroIndex()))
         current->mMappedParamIds[free] = ReadStorageParam(current->mStorageParamIds[free], kAnySlot);
 }
@@ -1615,8 +1623,30 @@ bool ParamMappingMgr::SetMapping(std::int32_t inOwnerId, std::int32_t inTargetId
                                  it != macros.end() ? static_cast<std::int32_t>(it - macros.begin()) : -1, inIndex);
         }
     }
+    UpdateMappedLabels(inOwnerId, inTargetId, inIndex, macro);
+    UpdateMacroViews();
     MarkChanged();
     return true;
+}
+
+void ParamMappingMgr::UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex,
+                                         bool inMacroOwner)
+{
+    const auto it = mParamControls.find(inOwnerId);
+    if (it == mParamControls.end())
+        return;
+    const std::vector<JuceVorlakeLib::ParamSelector*> selectors = it->second;
+    for (JuceVorlakeLib::ParamSelector* selector : selectors)
+    {
+        const std::int32_t index = selector->GetConfig().mMappingIndex;
+        if (index != inIndex && !(index == -1 && !inMacroOwner))
+            continue;
+        const std::string name = GetMappedParamDisplayName(inTargetId, selector->GetConfig().mShowPrefix);
+        // An emptied slot reads "-", as the selector's own "no destination".
+        selector->SetText(inTargetId == kNone ? "-" : name);
+        selector->repaint();
+        selector->GetParamDefinedSignal()(name.empty() ? 0 : 1);
+    }
 }
 
 void ParamMappingMgr::ResetMappingEntry(const MappingEntry& inEntry)

@@ -369,6 +369,9 @@ private:
 
     void UpdateMacroViews();
     void RefreshMacroPanel();
+    // The selectors registered under the owner that show this storage slot
+    // take the target's name.
+    void UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex, bool inMacroOwner);
 
     IParamMappingHost& mHost;
     void* mPresetManager = nullptr;
