@@ -7,6 +7,8 @@
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
+#include "widgets/macros/MacroContentPanel.h"
+#include "widgets/macros/ParamSelector.h"
 
 #include <algorithm>
 #include <cctype>
@@ -490,6 +492,8 @@ bool ParamMappingMgr::ClearSlot(std::int32_t inSlot, bool inRemapMainMacros)
     if (inSlot < 0 || inSlot > 2)
         return false;
     Batch batch(*this);
+    if (mMacroPanel != nullptr)
+        mMacroPanel->OnSlotCleared(inSlot);
     SlotMappings& tables = mSlots[inSlot];
     auto dropBase = [this](std::int32_t inId) {
         std::erase_if(mBaseValues, [inId](const auto& inEntry) { return inEntry.first == inId; });
@@ -611,6 +615,27 @@ void ParamMappingMgr::SetMappingModeParam(bool inOn)
     mMappingModeOn = inOn;
 }
 
+void ParamMappingMgr::NotifyMacroAssignedParamChanged(std::int32_t inParamId, bool inAssigned)
+{
+    const auto id = mHost.FindReservedParam("MacroAssignedParamIdChanged");
+    if (!id)
+        return;
+    const std::int32_t notice[2] = {inParamId, inAssigned ? 1 : 0};
+    mHost.SetDataValue(kOriginInternal, *id, notice, sizeof(notice));
+}
+
+void ParamMappingMgr::UpdateMacroViews()
+{
+    if (mMacroPanel != nullptr)
+        mMacroPanel->UpdateMacroViews();
+}
+
+void ParamMappingMgr::RefreshMacroPanel()
+{
+    if (mMacroPanel != nullptr)
+        mMacroPanel->RefreshPanel();
+}
+
 void ParamMappingMgr::SetSplitPointModeParam(bool inOn)
 {
     if (const auto id = mHost.FindReservedParam("SplitPointMode"))
@@ -654,11 +679,15 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
         return;
     }
     if (is("Macro Edited") && inOrigin > 10)
+    {
         SetCurrentMapAssignTarget(kNone);
+        UpdateMacroViews();
+    }
     if (is("MIDI Assign"))
     {
         if (value > 0.0f)
             SetMappingModeParam(false);
+        RefreshMacroPanel();
         return;
     }
     if (is("MapControllerTab"))
@@ -677,6 +706,7 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
         mCurrentSlot = slot;
         mLoadingSlot = slot;
         LoadCurrentSlot(kOriginInternal, false, false, false, slot);
+        UpdateMacroViews();
         SetMappingModeParam(false);
         return;
     }
@@ -772,6 +802,7 @@ void ParamMappingMgr::SelectSlot(std::int32_t inSlot)
     }
     mLoadingSlot = mCurrentSlot;
     (void)inSlot;
+    RefreshMacroPanel();
     mSelecting = false;
 }
 
@@ -1471,6 +1502,7 @@ void ParamMappingMgr::AssignParamToMacro(std::int32_t inTargetId)
         if (mHost.GetIntData(storage) == inTargetId)
         {
             SetCurrentMapAssignTarget(inTargetId);
+            UpdateMacroViews();
             return;
         }
     // The free slot is the first of the trailing empty ones: holes are never filled.
@@ -1488,6 +1520,12 @@ void ParamMappingMgr::AssignParamToMacro(std::int32_t inTargetId)
     mAssignTargetParamId = family.mOwnerParamIds.empty() ? kNone : family.mOwnerParamIds[0];
     SetMapping(mAssignTargetParamId, inTargetId, static_cast<std::int32_t>(free));
     SetCurrentMapAssignTarget(inTargetId);
+    if (mMacroPanel != nullptr)
+    {
+        // The assignment is done: the panel leaves the assign mode.
+        mMacroPanel->QuitAssignMode();
+        mMacroPanel->RefreshPanel();
+    }
     if (MappingFamily* current = mSlots[mCurrentSlot].FindMacroFamily(GetEditedMacroIndex()))
         current->mMappedParamIds[free] = ReadStorageParam(current->mStorageParamIds[free], kAnySlot);
 }
@@ -1585,8 +1623,30 @@ bool ParamMappingMgr::SetMapping(std::int32_t inOwnerId, std::int32_t inTargetId
                                  it != macros.end() ? static_cast<std::int32_t>(it - macros.begin()) : -1, inIndex);
         }
     }
+    UpdateMappedLabels(inOwnerId, inTargetId, inIndex, macro);
+    UpdateMacroViews();
     MarkChanged();
     return true;
+}
+
+void ParamMappingMgr::UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex,
+                                         bool inMacroOwner)
+{
+    const auto it = mParamControls.find(inOwnerId);
+    if (it == mParamControls.end())
+        return;
+    const std::vector<JuceVorlakeLib::ParamSelector*> selectors = it->second;
+    for (JuceVorlakeLib::ParamSelector* selector : selectors)
+    {
+        const std::int32_t index = selector->GetConfig().mMappingIndex;
+        if (index != inIndex && !(index == -1 && !inMacroOwner))
+            continue;
+        const std::string name = GetMappedParamDisplayName(inTargetId, selector->GetConfig().mShowPrefix);
+        // An emptied slot reads "-", as the selector's own "no destination".
+        selector->SetText(inTargetId == kNone ? "-" : name);
+        selector->repaint();
+        selector->GetParamDefinedSignal()(name.empty() ? 0 : 1);
+    }
 }
 
 void ParamMappingMgr::ResetMappingEntry(const MappingEntry& inEntry)
@@ -1757,6 +1817,42 @@ std::vector<ParamSelectorEntry> ParamMappingMgr::GetSelectorEntries(std::string_
         entries.push_back({entrySlot, destination.mName, text});
     }
     return entries;
+}
+
+void ParamMappingMgr::RecordParamSelector(std::string_view inParamName, JuceVorlakeLib::ParamSelector& ioSelector)
+{
+    const auto id = FindParamByName(0, inParamName);
+    if (!id)
+    {
+        CLog::Write("parameters", kLogError,
+                    "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ", inParamName);
+        return;
+    }
+    mParamControls[*id].push_back(&ioSelector);
+}
+
+void ParamMappingMgr::UnregisterParamSelector(std::string_view inParamName, JuceVorlakeLib::ParamSelector& ioSelector)
+{
+    const auto id = FindParamByName(0, inParamName);
+    if (!id)
+    {
+        CLog::Write("parameters", kLogError,
+                    "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ", inParamName);
+        return;
+    }
+    if (const auto it = mParamControls.find(*id); it != mParamControls.end())
+    {
+        std::erase(it->second, &ioSelector);
+        if (it->second.empty())
+            mParamControls.erase(it);
+    }
+}
+
+const std::vector<JuceVorlakeLib::ParamSelector*>& ParamMappingMgr::GetParamSelectors(std::int32_t inParamId) const
+{
+    static const std::vector<JuceVorlakeLib::ParamSelector*> none;
+    const auto it = mParamControls.find(inParamId);
+    return it != mParamControls.end() ? it->second : none;
 }
 
 bool ParamMappingMgr::InsertEnvelopePoint(const MappingEnvelope& inEnvelope, float inX, float inY)

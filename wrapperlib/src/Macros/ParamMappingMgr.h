@@ -10,6 +10,7 @@
 #include "Macros/MappingSnapshot.h"
 #include "Macros/ParamMappingInstrumentData.h"
 #include "Params/BaseParameter.h"
+#include "widgets/macros/MacroWidgetModel.h"
 
 #include <map>
 #include <optional>
@@ -18,6 +19,12 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+class MacroContentPanel;
+class ParamSelector;
+} // namespace Vorlake::JuceVorlakeLib
 
 namespace Vorlake::WrapperLib
 {
@@ -81,13 +88,8 @@ struct MappingEntry
 using MappingEnvelope = MappingEntry::Envelope;
 
 // One destination the parameter selector offers: the slot it maps in, the
-// destination's parameter name and the text shown.
-struct ParamSelectorEntry
-{
-    std::int32_t mSlot = 0;
-    std::string mName;
-    std::string mText;
-};
+// destination's parameter name and the text shown (the widgets' own type).
+using ParamSelectorEntry = JuceVorlakeLib::ParamSelectorEntry;
 
 struct MappingConfig
 {
@@ -228,6 +230,12 @@ public:
     // The macros of the current slot (ids), and whether the id is a target of some mapping.
     const std::vector<std::int32_t>& GetMacroParamIds() const { return mSlots[mCurrentSlot].mMacroParamIds; }
     bool IsParamMacroMapped(std::int32_t inParamId) const;
+    // A parameter of a slot by name (slot-qualified id), and the descriptor of an id.
+    std::optional<std::int32_t> FindParamIdByName(std::int32_t inSlot, std::string_view inName) const
+    {
+        return FindParamByName(inSlot, inName);
+    }
+    const ParamDescriptor* GetDescriptor(std::int32_t inId) const { return Descriptor(inId); }
 
     // -- Edits ------------------------------------------------------------------------------------
     void AssignParamToMacro(std::int32_t inTargetId);
@@ -244,6 +252,18 @@ public:
     bool SetSelectorDestination(std::string_view inOwnerName, std::string_view inDestinationName, std::int32_t inIndex,
                                 std::int32_t inIndirection);
     std::vector<ParamSelectorEntry> GetSelectorEntries(std::string_view inOwnerName, bool inWithPrefix);
+    // The selectors register under their parameter in the main slot (borrowed,
+    // until they unregister); an unknown name is logged and not recorded.
+    void RecordParamSelector(std::string_view inParamName, JuceVorlakeLib::ParamSelector& ioSelector);
+    void UnregisterParamSelector(std::string_view inParamName, JuceVorlakeLib::ParamSelector& ioSelector);
+    const std::vector<JuceVorlakeLib::ParamSelector*>& GetParamSelectors(std::int32_t inParamId) const;
+
+    // -- The macro panel ----------------------------------------------------------------------
+    // The panel sets itself when built and clears itself when destroyed.
+    void SetMacroPanel(JuceVorlakeLib::MacroContentPanel* inPanel) { mMacroPanel = inPanel; }
+    JuceVorlakeLib::MacroContentPanel* GetMacroPanel() const { return mMacroPanel; }
+    // "MacroAssignedParamIdChanged" = 8 bytes: the id and the flag (0 or 1).
+    void NotifyMacroAssignedParamChanged(std::int32_t inParamId, bool inAssigned);
     bool InsertEnvelopePoint(const MappingEnvelope& inEnvelope, float inX, float inY);
     void PerformMappedEdit(std::uint32_t inOrigin, std::int32_t inParamId);
     bool GenerateDefaultMacros(std::int32_t inPartSelector, std::optional<std::int32_t> inMacroIndex = std::nullopt);
@@ -347,8 +367,16 @@ private:
     std::unique_ptr<Macros::MappingSnapshot> BuildSnapshot() const;
     void RefreshStorageCache(std::int32_t inStorageId);
 
+    void UpdateMacroViews();
+    void RefreshMacroPanel();
+    // The selectors registered under the owner that show this storage slot
+    // take the target's name.
+    void UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex, bool inMacroOwner);
+
     IParamMappingHost& mHost;
     void* mPresetManager = nullptr;
+    JuceVorlakeLib::MacroContentPanel* mMacroPanel = nullptr;
+    std::unordered_map<std::int32_t, std::vector<JuceVorlakeLib::ParamSelector*>> mParamControls;
     std::vector<std::string> mControllerNames;
     std::vector<MappingConfig> mMappingConfigs;
     bool mMappingModeOn = false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "GUI/StandaloneHostNotifier.h"
+#include "Macros/MacroWidgetBridge.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Params/BaseParameter.h"
 #include "Params/ParameterDescriptors.h"
@@ -285,6 +286,8 @@ public:
     bool GetParamFlag1Unless15(const std::string& inName, std::uint32_t inInstrumentId, float& outDefault) const;
     bool GetParamFlag8(const std::string& inName, std::uint32_t inInstrumentId) const;
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
+    // The model of the macro panel and the parameter selectors.
+    MacroWidgetBridge& GetMacroWidgetBridge() { return mMacroWidgetBridge; }
     MidiConfigManager& GetMidiAssignmentManager() { return *this; }
     void ApplySlotPreferences(std::uint32_t inSlot);
     void SaveSlotPreferences(std::uint32_t inSlot, std::optional<std::uint32_t> inParamId = std::nullopt);
@@ -781,6 +784,7 @@ protected:
     std::unique_ptr<PresetBrowserController> mPresetBrowserController;
     std::unique_ptr<IParamMappingHost> mMappingHost{MakeControllerMappingHost(*this)};
     ParamMappingMgr mParamMappingMgr{*mMappingHost};
+    MacroWidgetBridge mMacroWidgetBridge{mParamMappingMgr, *mMappingHost};
     std::unique_ptr<ContentLoader> mContentLoader;
     Steinberg::IPtr<Steinberg::FUnknown> mNksHostCallback;
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
