@@ -5,6 +5,7 @@
 #include "actions/MouseBoundsScroll.h"
 #include "actions/MultiEnvAutoZoom.h"
 #include "actions/ParamBlockModifier.h"
+#include "actions/ParamCopier.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 
@@ -37,6 +38,10 @@ void RegisterParamBehaviourActions()
         UIBuilder::RegisterActionCreator("multienvautozoom",
                                          [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                                              return MultiEnvAutoZoom::Create(inNode, inTitle, ioBuilder.GetShared());
+                                         });
+        UIBuilder::RegisterActionCreator("param_copier",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return ParamCopier::Create(ioBuilder, inNode, inTitle);
                                          });
     });
 }
