@@ -1,6 +1,7 @@
 #include "actions/ParamBehaviourActions.h"
 
 #include "actions/CopySelector.h"
+#include "actions/DiscreteParamConverter.h"
 #include "actions/GroupDispatcher.h"
 #include "actions/MouseBoundsScroll.h"
 #include "actions/MultiEnvAutoZoom.h"
@@ -43,6 +44,11 @@ void RegisterParamBehaviourActions()
                                          [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                                              return ParamCopier::Create(ioBuilder, inNode, inTitle);
                                          });
+        for (const char* tag : {"discrete_signal_converter", "discrete_param_converter", "discrete_constant_converter"})
+            UIBuilder::RegisterActionCreator(
+                tag, [tag](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                    return DiscreteSignalConverter::Create(ioBuilder, inNode, inTitle, tag);
+                });
     });
 }
 
