@@ -2,10 +2,12 @@
 
 #include "actions/CopySelector.h"
 #include "actions/DiscreteParamConverter.h"
+#include "actions/ExclusiveComboboxValue.h"
 #include "actions/GroupDispatcher.h"
 #include "actions/MouseBoundsScroll.h"
 #include "actions/MultiEnvAutoZoom.h"
 #include "actions/ParamBlockModifier.h"
+#include "actions/ParamBlockSelector.h"
 #include "actions/ParamCopier.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
@@ -49,6 +51,14 @@ void RegisterParamBehaviourActions()
                 tag, [tag](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                     return DiscreteSignalConverter::Create(ioBuilder, inNode, inTitle, tag);
                 });
+        UIBuilder::RegisterActionCreator("param_block_selector",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return ParamBlockSelector::Create(ioBuilder, inNode, inTitle);
+                                         });
+        UIBuilder::RegisterActionCreator("exclusive_combobox",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return ExclusiveComboboxValue::Create(ioBuilder, inNode, inTitle);
+                                         });
     });
 }
 
