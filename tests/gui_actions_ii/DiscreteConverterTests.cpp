@@ -1,13 +1,13 @@
 // The discrete converters: an index from a signal, a discrete parameter or a
 // constant turned into one declared item and sent to a widget slot.
-#include "../jucevorlakelib/DeclarativeUI/UIBuilderFixture.h"
+#include "ActionTestSupport.h"
 
 #include "actions/DiscreteParamConverter.h"
 #include "actions/ParamBehaviourActions.h"
 
 namespace
 {
-using namespace uibuildertest;
+using namespace actiontest;
 using Vorlake::JuceVorlakeLib::DiscreteSignalConverter;
 
 // A widget whose slots write what they receive into one list.
@@ -84,19 +84,11 @@ protected:
         mBuilder = std::make_unique<RecorderBuilder>(mRoot.get(), mModel, mEvents);
         return mBuilder->BuildUI(path, {}, {}, true, nullptr);
     }
-    DiscreteSignalConverter& Converter(const std::string& inTitle = "C")
-    {
-        auto* converter = dynamic_cast<DiscreteSignalConverter*>(mBuilder->FindComponentListener(inTitle));
-        if (converter == nullptr)
-            throw std::runtime_error("no converter " + inTitle);
-        return *converter;
-    }
+    DiscreteSignalConverter& Converter() { return FindAction<DiscreteSignalConverter>(*mBuilder, "C"); }
     template <class Sig, class... Args>
     void Call(const std::string& inSlot, Args... inArgs)
     {
-        RegistryEntry entry;
-        ASSERT_TRUE(Converter().GetSlot(inSlot, entry)) << inSlot;
-        boost::any_cast<SlotFunction<Sig>>(entry.mValue)(inArgs...);
+        CallSlot<Sig>(Converter(), inSlot, inArgs...);
     }
     Recorder& GetRecorder() { return Get<Recorder>("R"); }
     std::vector<std::string> Take() { return std::exchange(mEvents, {}); }

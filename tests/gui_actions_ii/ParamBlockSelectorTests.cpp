@@ -1,6 +1,6 @@
 // The parameter block selector: widgets declared on the first copy of a block
 // follow the copy that a discrete selector parameter chooses.
-#include "../jucevorlakelib/DeclarativeUI/UIBuilderFixture.h"
+#include "ActionTestSupport.h"
 
 #include "actions/ParamBehaviourActions.h"
 #include "actions/ParamBlockSelector.h"
@@ -9,7 +9,7 @@
 
 namespace
 {
-using namespace uibuildertest;
+using namespace actiontest;
 using Vorlake::JuceVorlakeLib::ParamBlockSelector;
 
 constexpr int kFirst = 100;
@@ -50,13 +50,7 @@ protected:
             "\"/></smartcomponent></components><actions><param_block_selector title=\"S\" param=\"EnvSel\" " +
             inAttributes + ">" + inTargets + "</param_block_selector></actions>");
     }
-    ParamBlockSelector& Selector()
-    {
-        auto* selector = dynamic_cast<ParamBlockSelector*>(mBuilder->FindComponentListener("S"));
-        if (selector == nullptr)
-            throw std::runtime_error("no selector");
-        return *selector;
-    }
+    ParamBlockSelector& Selector() { return FindAction<ParamBlockSelector>(*mBuilder, "S"); }
     std::vector<int> Ids(const std::string& inTitle)
     {
         std::vector<int> ids;
@@ -79,13 +73,10 @@ TEST_F(ParamBlockSelectorTest, TargetsMoveByWholeCopies)
     EXPECT_EQ(Selector().GetBlocks()[0].start, 100);
     EXPECT_EQ(Selector().GetBlocks()[0].size, 12);
     std::vector<std::string> events;
-    RegistryEntry entry;
-    ASSERT_TRUE(Selector().GetSignal("BlockUpdating", entry));
-    boost::any_cast<SignalOf<void(int)>*>(entry.mValue)->connect([&](int inOn) {
+    ListenSignal<void(int)>(Selector(), "BlockUpdating", [&](int inOn) {
         events.push_back("updating " + std::to_string(inOn) + " at " + std::to_string(Ids("K")[0]));
     });
-    ASSERT_TRUE(Selector().GetSignal("BlockUpdated", entry));
-    boost::any_cast<SignalOf<void()>*>(entry.mValue)->connect([&] { events.push_back("updated"); });
+    ListenSignal<void()>(Selector(), "BlockUpdated", [&] { events.push_back("updated"); });
 
     Choose("EnvSel", 2, 4);
     EXPECT_EQ(Ids("K"), (std::vector<int>{124, 129}));

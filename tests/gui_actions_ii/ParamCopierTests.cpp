@@ -1,7 +1,7 @@
 // The parameter block copier: blocks laid out at a stride, copies of selected
 // blocks, pastes onto the target block and the undo step around them.
-#include "../jucevorlakelib/DeclarativeUI/UIBuilderFixture.h"
 #include "../jucevorlakelib/DeclarativeUI/UiLogCapture.h"
+#include "ActionTestSupport.h"
 
 #include "actions/ParamBehaviourActions.h"
 #include "actions/ParamCopier.h"
@@ -12,7 +12,7 @@
 
 namespace
 {
-using namespace uibuildertest;
+using namespace actiontest;
 using Vorlake::JuceVorlakeLib::IUndoSystem;
 using Vorlake::JuceVorlakeLib::IUndoSystemGetter;
 using Vorlake::JuceVorlakeLib::ParamCopier;
@@ -100,26 +100,16 @@ protected:
         }
         return built;
     }
-    ParamCopier& Copier()
-    {
-        auto* copier = dynamic_cast<ParamCopier*>(mBuilder->FindComponentListener("A"));
-        if (copier == nullptr)
-            throw std::runtime_error("no copier");
-        return *copier;
-    }
+    ParamCopier& Copier() { return FindAction<ParamCopier>(*mBuilder, "A"); }
     template <class Sig, class... Args>
     void Call(const std::string& inSlot, Args... inArgs)
     {
-        RegistryEntry entry;
-        ASSERT_TRUE(Copier().GetSlot(inSlot, entry)) << inSlot;
-        boost::any_cast<SlotFunction<Sig>>(entry.mValue)(inArgs...);
+        CallSlot<Sig>(Copier(), inSlot, inArgs...);
     }
     template <class Sig, class F>
     void Listen(const std::string& inSignal, F inFunction)
     {
-        RegistryEntry entry;
-        ASSERT_TRUE(Copier().GetSignal(inSignal, entry)) << inSignal;
-        boost::any_cast<SignalOf<Sig>*>(entry.mValue)->connect(inFunction);
+        ListenSignal<Sig>(Copier(), inSignal, inFunction);
     }
     static int Id(int inBlock, int inOffset) { return kFirst + inBlock * (kBlock + kJump) + inOffset; }
     float Value(int inId) { return mModel.Find(inId)->mValue; }

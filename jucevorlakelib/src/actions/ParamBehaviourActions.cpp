@@ -4,6 +4,7 @@
 #include "actions/DiscreteParamConverter.h"
 #include "actions/ExclusiveComboboxValue.h"
 #include "actions/GroupDispatcher.h"
+#include "actions/LinkedComponentParamDispatcher.h"
 #include "actions/MouseBoundsScroll.h"
 #include "actions/MultiEnvAutoZoom.h"
 #include "actions/ParamBlockModifier.h"
@@ -58,6 +59,10 @@ void RegisterParamBehaviourActions()
         UIBuilder::RegisterActionCreator("exclusive_combobox",
                                          [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                                              return ExclusiveComboboxValue::Create(ioBuilder, inNode, inTitle);
+                                         });
+        UIBuilder::RegisterActionCreator("linkedcompparamdispatcher",
+                                         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
+                                             return LinkedComponentParamDispatcher::Create(ioBuilder, inNode, inTitle);
                                          });
     });
 }
