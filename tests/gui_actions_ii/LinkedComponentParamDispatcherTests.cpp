@@ -124,6 +124,23 @@ TEST_F(LinkedDispatcherTest, SignalModeEmitsInsteadOfWriting)
     EXPECT_NEAR(mSignalled[0].second, 0.30f, 1e-6);
 }
 
+TEST_F(LinkedDispatcherTest, AMemberWithoutParameterCannotBeLinked)
+{
+    NewRoot();
+    // "Op5 Level" does not exist.
+    ASSERT_TRUE(Build("<components/><actions><linkedcompparamdispatcher title=\"L\" param_prefix=\"Op\" "
+                      "param_suffix=\" Level\" params_count=\"5\"/></actions>"))
+        << Error();
+    Set(0, 0.40f);
+    Status(0, 3);
+    Status(4, 1);
+    Status(4, 3);
+    EXPECT_EQ(Dispatcher().GetMasterParamId(), Id(0));
+    EXPECT_TRUE(Dispatcher().GetLinkedDiffs().empty());
+    MoveMaster(0.5f);
+    EXPECT_FLOAT_EQ(Value(0), 0.5f);
+}
+
 TEST_F(LinkedDispatcherTest, MissingAttributesAreRefused)
 {
     for (const std::string missing : {"param_prefix", "params_count"})
