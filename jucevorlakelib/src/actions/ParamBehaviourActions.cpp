@@ -8,12 +8,12 @@
 #include "actions/MouseBoundsScroll.h"
 #include "actions/MultiEnvAutoZoom.h"
 #include "actions/ParamBlockModifier.h"
+#include "actions/ParamBlockSelector.h"
+#include "actions/ParamCopier.h"
 #include "actions/views/EnvelopePanels.h"
 #include "actions/views/ViewLinked.h"
 #include "actions/views/ViewLinkedGroup.h"
 #include "widgets/modulation/ModulationManager.h"
-#include "actions/ParamBlockSelector.h"
-#include "actions/ParamCopier.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 
@@ -70,6 +70,7 @@ void RegisterParamBehaviourActions()
         UIBuilder::RegisterActionCreator("env_tabbed_group",
                                          [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                                              return EnvelopeTabbedGroup::Create(ioBuilder, inNode, inTitle);
+                                         });
         UIBuilder::RegisterActionCreator("param_copier",
                                          [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle) {
                                              return ParamCopier::Create(ioBuilder, inNode, inTitle);
