@@ -93,7 +93,13 @@ protected:
         for (std::int32_t k = 0; k < 8; ++k)
             mMacros.mTargets[100 + k] = 10 + k;
     }
-    ~MacroContentPanelTest() override { SetPopupMenuProvider(nullptr); }
+    ~MacroContentPanelTest() override
+    {
+        // The widgets leave the recording model when destroyed: they go first.
+        mBuilder.reset();
+        mRoot.reset();
+        SetPopupMenuProvider(nullptr);
+    }
 
     static std::string Gui(int inRows, bool inWithoutMax = false)
     {

@@ -109,7 +109,13 @@ protected:
             return mAnswer;
         });
     }
-    ~ParamSelectorTest() override { SetPopupMenuProvider(nullptr); }
+    ~ParamSelectorTest() override
+    {
+        // The widgets leave the recording model when destroyed: they go first.
+        mBuilder.reset();
+        mRoot.reset();
+        SetPopupMenuProvider(nullptr);
+    }
 
     ParamSelector& Build(const std::string& inAttributes = {})
     {
