@@ -64,6 +64,9 @@ protected:
         fs::create_directories(mFolder);
         mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
         mRoot->setSize(200, 120);
+        // The check's answer comes from the render thread, which a loaded
+        // machine can hold back for seconds: these tests are about what follows.
+        mRoot->SetDriverCheckMs(30000);
     }
     ~EditorViewGLTest() override
     {

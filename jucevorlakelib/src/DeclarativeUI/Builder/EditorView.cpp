@@ -213,7 +213,7 @@ void ViewComp::SetUpOpenGL()
     };
     const auto check = std::make_shared<Check>();
     bool asked = false;
-    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + kDriverCheckMs;
+    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + mDriverCheckMs;
     while (!check->mDone.load() && juce::Time::getMillisecondCounter() < deadline)
     {
         if (!asked && mOpenGLContext->isAttached() && mOpenGLContext->getRawContext() != nullptr)

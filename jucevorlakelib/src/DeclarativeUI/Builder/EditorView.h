@@ -81,6 +81,9 @@ public:
     // Frames per second at most; applied to the running context at once.
     void SetFrameRate(int inFramesPerSecond);
     int GetFrameRate() const { return mFrameRate; }
+    // A loaded machine (a sanitizer build among others) can take longer than
+    // a user would wait for the first answer of the render thread.
+    void SetDriverCheckMs(juce::uint32 inMilliseconds) { mDriverCheckMs = inMilliseconds; }
     bool IsRenderingEnabled() const { return mRenderingEnabled.load(); }
     bool HasRenderedFrame() const { return mFramesRendered.load(); }
     // Frames the context has begun since it was made; a frame begins only
@@ -141,6 +144,7 @@ private:
     std::atomic<float> mElapsedTime{0.0f};
     bool mMultisampling = false;
     int mFrameRate = kDefaultFrameRate;
+    juce::uint32 mDriverCheckMs = kDriverCheckMs;
     bool mResizing = false;
     int mRequestedHeight = 0;
     float mReferenceWidth = 0.0f;
