@@ -311,10 +311,9 @@ public:
     {
         outName = inDisplayName;
     }
-    virtual void CollectPresetFiles(const PresetData& /*inPreset*/, ExportFileList& /*ioFiles*/,
-                                    std::uint32_t /*inPart*/)
-    {
-    }
+    // Adds the sample files of a preset being exported to the list; the
+    // preset's sample records are rewritten to where the files go in the bank.
+    virtual void CollectPresetFiles(PresetData& /*ioPreset*/, ExportFileList& /*ioFiles*/, std::uint32_t /*inPart*/) {}
     virtual void ScanSamples(const std::string& /*inItem*/, std::vector<std::string>& /*ioFiles*/, bool /*inFlag*/) {}
     virtual void GetParamDisplayNameOfId(std::string& outName, std::uint32_t inParamId, int inFlag);
     virtual void GetParamNameOfId(std::string& outName, std::uint32_t inParamId, int inFlag);

@@ -494,8 +494,6 @@ bool PresetManager::QueryMidiAssignment()
     return mController != nullptr && mController->IsMidiLearnActive();
 }
 
-void PresetManager::CollectPresetFiles(const PresetData&, ExportFileList&, std::uint32_t) {}
-
 void PresetManager::ScanSamples(const std::string&, std::vector<std::string>&, bool) {}
 
 bool PresetManager::ProductQueryA()

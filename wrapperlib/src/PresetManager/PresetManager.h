@@ -15,10 +15,12 @@
 //   PresetManagerImport.cpp   classic voice file import
 //   PresetManagerLoading.cpp  LoadPresetData, LoadPresetStep2 (asynchronous loading)
 //   PresetManagerCurrent.cpp  temporary preset files
+//   PresetManagerBanks.cpp    sample files of exported and imported banks
 #pragma once
 
 #include "Params/EditSource.h"
 #include "Preset/IPresetManager.h"
+#include "Preset/PresetBank.h"
 
 #include <atomic>
 #include <cstdint>
@@ -128,7 +130,8 @@ public:
     void SelectHardwareControllerByName(const std::string& inDeviceName) override;
     bool ProductQueryB() override;
     void GetParamNameOfDisplayName(std::string& outName, const std::string& inDisplayName) override;
-    void CollectPresetFiles(const PresetData& inPreset, ExportFileList& ioFiles, std::uint32_t inPart) override;
+    // The controller's sample export step on the preset (PresetManagerBanks.cpp).
+    void CollectPresetFiles(PresetData& ioPreset, ExportFileList& ioFiles, std::uint32_t inPart) override;
     void ScanSamples(const std::string& inItem, std::vector<std::string>& ioFiles, bool inFlag) override;
     void FormatPresetParamValue(std::pair<std::string, std::string>& outNameAndValue, std::int32_t inInstrumentId,
                                 const std::string& inName, float inValue, const Version& inPresetVersion) override;
@@ -149,6 +152,17 @@ public:
 
     // Writes a value into the engine host's per-slot cached value array.
     void SetSlotParamValueCache(std::uint32_t inParamId, float inValue);
+
+    // -- Banks (PresetManagerBanks.cpp) --------------------------------------------------------
+    // Reads a bank (JuceVorlakeLib::Import): the controller's sample import
+    // step places each preset's sample files in the samples folders and
+    // rewrites its records before the files are written. A preset whose
+    // sample files cannot all be placed is refused (logged) and the result is
+    // false. The imported presets are appended to ioPresets.
+    bool ImportBank(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
+                    std::vector<PresetDataId>& outRefusedIds);
+    bool ImportBank(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
+                    std::vector<PresetDataId>& outRefusedIds, const JuceVorlakeLib::PresetBankFolders& inFolders);
 
     // -- Loading (PresetManagerLoading.cpp) ---------------------------------------------------
     // Message-thread step of a load.

@@ -1,7 +1,12 @@
 #include "Samples/SampleExportHelper.h"
 
+#include "Preset/InstrumentCatalog.h"
 #include "Samples/FilePathIndexer.h"
+#include "actions/ActionBuildContext.h"
+#include "actions/ActionFileParsingHelper.h"
+#include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
 
 #include <algorithm>
 #include <fstream>
@@ -119,6 +124,48 @@ bool InsideRoot(const fs::path& inRoot, const fs::path& inPath)
 }
 
 } // namespace
+
+void ParseActionsNode(const XmlNode* inNode, ActionsNodeVisitor& ioVisitor)
+{
+    const std::string_view tag = XmlName(inNode);
+    if (tag == "samplesmanager")
+    {
+        const std::string fullName = JuceVorlakeLib::InstrumentCatalog::GetFullName(ioVisitor.mInstrumentId, true);
+        ioVisitor.mInfo = SamplesManager::ReadExportInfo(inNode, ioVisitor.mContext, fullName, &ioVisitor.mExtensions);
+        return;
+    }
+    if (tag != "xmlfile_actions" || ioVisitor.mInfo)
+        return;
+    const std::string name = GetRequiredAttribute(inNode, "filename");
+    std::string folder;
+    if (!Resources::GetInstance()->FindFile(name, folder, false))
+    {
+        CLog::Write("description", kLogError, "[XML] Could not get file: ", name);
+        return;
+    }
+    const std::string path = PathToGenericUtf8(Utf8ToPath(folder + name));
+    // A file that includes itself, directly or not, would be read without end.
+    ActionFileParsingHelper::FileChainGuard guard(ioVisitor.mContext, path);
+    XmlRapidDocument document;
+    std::string text;
+    const XmlNode* root = LoadXmlRootNode(Utf8ToPath(path), document, text);
+    if (root == nullptr)
+        KYV_THROW("Node (", "rootnode", ") required not defined ");
+    ActionsNodeVisitor included{ioVisitor.mContext, ioVisitor.mInstrumentId, std::nullopt, {}};
+    ParseActionsRoot(root, PathToGenericUtf8(Utf8ToPath(path).parent_path()), included);
+    if (included.mInfo)
+    {
+        ioVisitor.mInfo = std::move(included.mInfo);
+        ioVisitor.mExtensions = std::move(included.mExtensions);
+    }
+}
+
+void ParseActionsRoot(const XmlNode* inRoot, const std::string& inFolder, ActionsNodeVisitor& ioVisitor)
+{
+    ActionFileParsingHelper::ParseActionConstants(inRoot, ioVisitor.mContext, inFolder);
+    ioVisitor.mContext.ForEachExpandedChild(
+        inRoot, {}, [&ioVisitor](const XmlNode& inChild) { ParseActionsNode(&inChild, ioVisitor); });
+}
 
 fs::path MakeNumberedFileName(const fs::path& inPath, int inNumber)
 {

@@ -5,26 +5,41 @@
 
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetData.h"
+#include "Samples/SampleFileTransfer.h"
 #include "Samples/SamplesManager.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Vorlake::WrapperLib
 {
 
-// One file to move: the file, where it goes (relative) and the folder that a
-// relative record was relative to (empty for a full-path record).
-struct SampleFileTransfer
+struct ActionBuildContext;
+
+// What reading another instrument's actions file for its sample settings
+// collects: the settings found so far and the sample extensions.
+struct ActionsNodeVisitor
 {
-    std::filesystem::path mSource;
-    std::filesystem::path mDestination;
-    std::filesystem::path mRoot;
+    ActionBuildContext& mContext;
+    std::uint32_t mInstrumentId = 0;
+    std::optional<SampleExportInfo> mInfo;
+    std::vector<std::string> mExtensions;
 };
 
 namespace SampleExportHelper
 {
+// One child of an actions file's "rootnode": a "samplesmanager" gives the
+// instrument's export settings (the last one wins); an "xmlfile_actions",
+// looked up in the resource folders, is read while none were found; other
+// tags are ignored. Throws CException on a bad node or included file.
+void ParseActionsNode(const XmlNode* inNode, ActionsNodeVisitor& ioVisitor);
+// The constants of an actions file's root node (included constant files
+// relative to inFolder), then ParseActionsNode on each of its children.
+void ParseActionsRoot(const XmlNode* inRoot, const std::string& inFolder, ActionsNodeVisitor& ioVisitor);
+
 // The numbered names that an import tries before it gives up.
 inline constexpr int kMaxNumberedName = 9999;
 

@@ -152,9 +152,12 @@ SamplesManager::NodeSettings SamplesManager::ReadNode(const XmlNode* inNode, con
 }
 
 SampleExportInfo SamplesManager::ReadExportInfo(const XmlNode* inNode, const ActionBuildContext& inContext,
-                                                const std::string& inInstrumentFullName)
+                                                const std::string& inInstrumentFullName,
+                                                std::vector<std::string>* outExtensions)
 {
     NodeSettings settings = ReadNode(inNode, inContext, false);
+    if (outExtensions != nullptr)
+        *outExtensions = std::move(settings.mExtensions);
     SampleExportInfo info;
     info.mSampleParamNames = std::move(settings.mSampleParamNames);
     info.mProcessorParamNames = std::move(settings.mProcessorParamNames);

@@ -75,9 +75,11 @@ public:
     // resolved through the context unless inResolveIds is false); throws
     // CException on a bad node.
     static NodeSettings ReadNode(const XmlNode* inNode, const ActionBuildContext& inContext, bool inResolveIds = true);
-    // The export settings of another instrument's node, by parameter name.
+    // The export settings of another instrument's node, by parameter name;
+    // its sample extensions go to outExtensions when given.
     static SampleExportInfo ReadExportInfo(const XmlNode* inNode, const ActionBuildContext& inContext,
-                                           const std::string& inInstrumentFullName);
+                                           const std::string& inInstrumentFullName,
+                                           std::vector<std::string>* outExtensions = nullptr);
     static std::unique_ptr<SamplesManager> Create(const XmlNode* inNode, const ActionBuildContext& inContext,
                                                   std::shared_ptr<ISamplesManagerHost> inHost,
                                                   std::uint32_t inInstrumentId, const std::string& inSamplesRoot);

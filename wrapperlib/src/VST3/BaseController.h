@@ -55,6 +55,11 @@ class ScopedJuceInitialiser_GUI;
 // The classic voice file importer of a product (none by default).
 class ISysexConvertor;
 
+namespace Vorlake::JuceVorlakeLib
+{
+struct FileToImport;
+}
+
 namespace Vorlake::WrapperLib
 {
 
@@ -69,6 +74,8 @@ class JucedViewComp;
 class JucedBaseView;
 class PolyLimiter;
 struct ActionBuildContext;
+struct SampleExportInfo;
+struct SampleFileTransfer;
 
 // Engine hosting as the controller's processing set-up sees it: the engine
 // host loads the engine module named by the description, creates the engines
@@ -704,6 +711,30 @@ public:
     // After a preset's values are set: the locks of the loaded slots (0: every
     // slot) write the user's values back; true when one wrote a parameter.
     bool ApplyParamLocks(std::uint32_t inLoadedSlot);
+
+    // Sample files that travel with presets (BaseControllerSamples.cpp).
+    enum class SampleTransferStep
+    {
+        Export,
+        Hardware,
+    };
+    // The sample settings of an instrument: this product's from slot 0's
+    // samples manager, another's from the first slot holding it, or, when no
+    // slot holds it, from its actions file in the resources. False when it has
+    // none; every error is logged and gives false.
+    bool GetSamplesExportInfo(std::uint32_t inInstrumentId, SampleExportInfo& outInfo);
+    // The export or hardware step of the preset's instrument on one preset
+    // (its sample records rewritten, the files to move appended); nothing when
+    // the instrument has no sample settings. False when the step could not run
+    // (hardware: no samples folder, nothing listed).
+    bool RunSampleExportStep(JuceVorlakeLib::PresetData& ioPreset, std::vector<SampleFileTransfer>& ioFiles,
+                             SampleTransferStep inStep);
+    // The import step on one preset of a bank: entries left in the list hold
+    // their full destination. False when an entry had to be refused.
+    bool RunSampleExportStep(JuceVorlakeLib::PresetData& ioPreset, std::vector<JuceVorlakeLib::FileToImport>& ioFiles);
+    // Runs the hardware step, then hands the preset with its sample files to
+    // the hardware output. False, with nothing sent, when the step failed.
+    bool PrepareToSendToHardware(JuceVorlakeLib::PresetData& ioPreset, std::vector<SampleFileTransfer>& outFiles);
 
     // NKS metadata and key lights.
     nks::metadata::v1::Section GetNksPerformanceSection();

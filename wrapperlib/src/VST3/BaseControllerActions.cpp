@@ -25,7 +25,6 @@
 #include "basictools/Resources.h"
 
 #include <algorithm>
-#include <climits>
 #include <filesystem>
 
 namespace Vorlake::WrapperLib
@@ -89,15 +88,7 @@ void BaseController::LoadActionsXml(const SlotData& inSlotData, const std::strin
             const auto [id, found] = FindSlotParamIdByName(instrument, slot, inName);
             return found ? id : ~0u;
         };
-        double version = 1.;
-        if (const XmlAttribute* attribute = FindXmlAttribute(root, "syntax_version"))
-        {
-            const std::string value(XmlValue(attribute));
-            version = context.EvaluateNumber(value);
-            if (version > INT_MAX)
-                KYV_THROW("attribute ", "syntax_version", " too big: ", value, " (max ", INT_MAX, ")");
-        }
-        context.SetSyntaxVersion(static_cast<int>(version));
+        ActionFileParsingHelper::ReadSyntaxVersion(root, context);
 
         const std::string folder = std::filesystem::path(path).parent_path().string();
         ActionFileParsingHelper::ParseActionConstants(root, context, folder);

@@ -10,6 +10,7 @@
 #include "Preset/IPresetBrowserDatabase.h"
 #include "Preset/IPresetBrowserQueries.h"
 #include "PresetBrowser/IPresetBrowserBanks.h"
+#include "Samples/SampleFileTransfer.h"
 #include "VorlakeProcessor/PerformanceManager.h"
 
 namespace juce
@@ -402,6 +403,11 @@ public:
     int mBrowserState = 0;
     int mSplitEditMode = -1;
     std::string mShownText;
+    // A preset sent to the hardware with the sample files it needs; the
+    // stand-in keeps the last one.
+    void SendPreset(const JuceVorlakeLib::PresetData& inPreset, const std::vector<SampleFileTransfer>& inFiles);
+    JuceVorlakeLib::PresetData mSentPreset;
+    std::vector<SampleFileTransfer> mSentFiles;
 
 private:
     class UndoListener : public JuceVorlakeLib::IUndoSystem::Listener

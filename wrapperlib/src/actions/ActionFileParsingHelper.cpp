@@ -8,6 +8,7 @@
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 
 namespace Vorlake::WrapperLib
@@ -100,6 +101,19 @@ FileChainGuard::FileChainGuard(ActionBuildContext& ioContext, const std::string&
 FileChainGuard::~FileChainGuard()
 {
     mContext.mFileChain.pop_back();
+}
+
+void ReadSyntaxVersion(const XmlNode* inRoot, ActionBuildContext& ioContext)
+{
+    double version = 1.;
+    if (const XmlAttribute* attribute = FindXmlAttribute(inRoot, "syntax_version"))
+    {
+        const std::string value(XmlValue(attribute));
+        version = ioContext.EvaluateNumber(value);
+        if (version > INT_MAX)
+            KYV_THROW("attribute ", "syntax_version", " too big: ", value, " (max ", INT_MAX, ")");
+    }
+    ioContext.SetSyntaxVersion(static_cast<int>(version));
 }
 
 bool ParseActionConstants(const XmlNode* inRoot, ActionBuildContext& ioContext, const std::string& inFolder)

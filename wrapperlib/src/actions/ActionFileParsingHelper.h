@@ -19,6 +19,10 @@ namespace ActionFileParsingHelper
 // relative to inFolder. False when it stopped at an unsupported element.
 bool ParseActionConstants(const XmlNode* inRoot, ActionBuildContext& ioContext, const std::string& inFolder);
 
+// Sets the context's syntax version from the root node's "syntax_version"
+// (1 when absent); a value above INT_MAX fails.
+void ReadSyntaxVersion(const XmlNode* inRoot, ActionBuildContext& ioContext);
+
 // Adds a file to the chain of files being read; a file already in it fails
 // with the whole chain. Removes it again when the guard goes.
 class FileChainGuard
