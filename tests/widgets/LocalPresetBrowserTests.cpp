@@ -31,7 +31,7 @@ protected:
         mLevel = mModel.Add({"Lvl", "Lvl", {}, 0.5f, 0.5f});
         mName = mModel.Add({"Nm", "Nm", {}, 0.0f, 0.0f});
         mModel.SetDataSize(mName, 32);
-        mPresets = mShared / "local" / "env";
+        mPresets = mShared / "KYV V" / "local" / "env";
     }
     // A preset file of one value, with that protection flag.
     void WritePreset(const std::string& inFolder, const std::string& inName, const std::string& inValue,
