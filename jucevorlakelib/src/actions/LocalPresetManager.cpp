@@ -586,12 +586,20 @@ bool LocalPresetManager::LoadValues(std::uint64_t inPresetIndex, std::uint64_t i
     if (undo != nullptr)
         undo->BeginTransaction((mHistoryDescription.empty() ? "Load" : mHistoryDescription) + " " + presetName,
                                mReverseUndo);
+    std::vector<bool> written(mParamList.size(), false);
     for (std::size_t j = 0; j < values.size(); ++j)
         if (values[j].first < mParamList.size())
+        {
             ApplyValue(j, mParamList[values[j].first].mParamId, values[j].second);
-    // Parameters the file does not reach go back to their defaults.
+            written[values[j].first] = true;
+        }
+    // Parameters past the values read go back to their reset values, except
+    // those a value of the file just set (a file saved without the hidden
+    // targets places its values past its count).
     for (std::size_t k = values.size(); k < mParamList.size(); ++k)
     {
+        if (written[k])
+            continue;
         IBoundParameterController& controller = GetParameterController(mParamList[k].mParamId);
         auto* data = dynamic_cast<IDataParameterController*>(&controller);
         if (data != nullptr && data->GetDataSize() != 0)
