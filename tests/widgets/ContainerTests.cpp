@@ -726,9 +726,9 @@ protected:
     ~MsegBrowserTest() override { mModel.SetUndoSystemGetter(nullptr); }
     void WritePresets(int inCount)
     {
-        fs::create_directories(mShared / "local" / "env" / "Factory");
+        fs::create_directories(mShared / "KYV V" / "local" / "env" / "Factory");
         for (int i = 0; i < inCount; ++i)
-            std::ofstream(mShared / "local" / "env" / "Factory" / ("P" + std::to_string(i) + ".lpr"))
+            std::ofstream(mShared / "KYV V" / "local" / "env" / "Factory" / ("P" + std::to_string(i) + ".lpr"))
                 << R"(<?xml version="1.0" encoding="utf-8"?><rootnode><protection flag="Factory"/>)"
                 << R"(<size nb-params="1"/><param id="0" value="0.)" << i + 1 << R"("/></rootnode>)";
     }
@@ -796,7 +796,7 @@ TEST_F(MsegBrowserTest, ScrollButtonsMoveThePresetsThroughTheSlots)
     }
 
     for (int i = 3; i < 8; ++i)
-        fs::remove(mShared / "local" / "env" / "Factory" / ("P" + std::to_string(i) + ".lpr"));
+        fs::remove(mShared / "KYV V" / "local" / "env" / "Factory" / ("P" + std::to_string(i) + ".lpr"));
     ASSERT_TRUE(BuildStrip(3, 3)) << Error();
     EXPECT_FALSE(Strip().GetLeftScroll()->isEnabled()) << "as many slots as presets";
     EXPECT_FALSE(Strip().GetRightScroll()->isEnabled());
@@ -837,7 +837,7 @@ TEST_F(MsegBrowserTest, LoadErrorIsShownAndStillClosesTheGroup)
     SignalTrace trace;
     trace.WatchVoid(Strip(), "PresetLoaded");
     mModel.SetValue(mModel.FindId("Env"), 0.5f, true);
-    fs::remove(mShared / "local" / "env" / "Factory" / "P1.lpr");
+    fs::remove(mShared / "KYV V" / "local" / "env" / "Factory" / "P1.lpr");
     Click("M_Preset2");
     EXPECT_TRUE(trace.Take().empty());
     ASSERT_TRUE(Message().isVisible());

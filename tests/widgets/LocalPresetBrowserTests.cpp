@@ -31,7 +31,7 @@ protected:
         mLevel = mModel.Add({"Lvl", "Lvl", {}, 0.5f, 0.5f});
         mName = mModel.Add({"Nm", "Nm", {}, 0.0f, 0.0f});
         mModel.SetDataSize(mName, 32);
-        mPresets = mShared / "local" / "env";
+        mPresets = mShared / "KYV V" / "local" / "env";
     }
     // A preset file of one value, with that protection flag.
     void WritePreset(const std::string& inFolder, const std::string& inName, const std::string& inValue,
@@ -404,6 +404,32 @@ TEST_F(LocalPresetTest, BuildRefusesAMissingManagerOrAWrongHandler)
                                handler="Plain"/>)"));
     EXPECT_NE(Error().find("Mandatory component Plain has wrong type. Must be a GuiHandler."), std::string::npos)
         << Error();
+}
+
+TEST_F(LocalPresetTest, SaveOnlyShownTargetsLeavesHiddenWidgetsOutButKeepsTheirPlaces)
+{
+    const int second = mModel.Add({"Lvl2", "Lvl2", {}, 0.0f, 0.0f});
+    ASSERT_TRUE(BuildGui(R"(<knob title="Hidden" x="0" y="0" w="32" h="32" param="Lvl2" hide="1"/>
+                            <knob title="Shown" x="40" y="0" w="32" h="32" param="Lvl"/>)",
+                         R"(<localpresetmanager title="LPM" extension="lpr" path="local/env" path_shared="1"
+                              save-only-shown-targets="1"><controlled-block><controlled name="Hidden"/>
+                              <controlled name="Shown"/></controlled-block></localpresetmanager>)"))
+        << Error();
+    // Widgets count as shown only on screen.
+    mRoot->addToDesktop(0);
+    mModel.SetValue(mLevel, 0.625f, false);
+    mModel.SetValue(second, 0.375f, false);
+    ASSERT_TRUE(Manager().SavePreset("Shown", 0, true)) << Manager().GetErrorText();
+    const std::string text = ReadText(mPresets / "User" / "Shown.lpr");
+    EXPECT_NE(text.find(R"(nb-params="1")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"(id="1" value="0.625000")"), std::string::npos) << text;
+    EXPECT_EQ(text.find("0.375000"), std::string::npos) << text;
+
+    // Loaded back, the value lands on the shown widget's parameter again.
+    mModel.SetValue(mLevel, 0.0f, false);
+    ASSERT_TRUE(Manager().LoadPreset(Manager().GetFactoryPresets().size(), 0)) << Manager().GetErrorText();
+    EXPECT_FLOAT_EQ(Value("Lvl"), 0.625f);
+    EXPECT_FLOAT_EQ(mModel.Find(second)->mValue, 0.375f);
 }
 
 } // namespace

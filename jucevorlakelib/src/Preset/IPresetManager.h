@@ -175,6 +175,9 @@ public:
     int GetNotifiedEntry() const { return mNotifiedEntry; }
     // The id being edited: slot (edited part - 1) when that exists, else the preset's own.
     const PresetDataId& GetEditedPresetId() const;
+    // Set for as long as a local preset of a parameter group is being applied.
+    void SetLocalPresetLoading(bool inLoading) { mLocalPresetLoading = inLoading; }
+    bool IsLocalPresetLoading() const { return mLocalPresetLoading; }
 
     // -- Saving and import ----------------------------------------------------------------
     // Writes the presets' files and imports them into the database.
@@ -358,6 +361,7 @@ protected:
     bool mInfoUpdate = false;
     // True while AddPresetsToDataBase saves its presets one by one.
     bool mImportBatch = false;
+    bool mLocalPresetLoading = false;
     // The browser controller's database side, set with the browser controller.
     IPresetBrowserDatabase* mPresetDatabase = nullptr;
     IPresetBrowserQueries* mPresetQueries = nullptr;

@@ -57,6 +57,8 @@ public:
     // folders or write sample files.
     virtual std::vector<std::string> GetUserSampleFolders() const = 0;
 
+    // The folder stored sample paths are relative to; empty when there is none.
+    virtual std::string GetSamplesRootFolder() const { return {}; }
     // The path the sample parameter holds; empty when none or when the id is
     // not one of its sample parameters.
     virtual std::string GetSamplePath(int /*inParamId*/) const { return {}; }

@@ -7,6 +7,9 @@
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "IUndoSystem.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetLoaderComponent.h"
+#include "actions/ISamplesManager.h"
 #include "actions/MiniPresetManager.h"
 
 #include "basictools/Exception.h"
@@ -21,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -168,8 +173,9 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(UIBuilder& ioBuil
     for (const int id : bound)
         if (id != -1 && std::find(uniqueBound.begin(), uniqueBound.end(), id) == uniqueBound.end())
             uniqueBound.push_back(id);
+    IPresetManager& presetManager = GetBuilderPresetManager(ioBuilder);
     auto manager = std::make_unique<LocalPresetManager>(inTitle, &ioBuilder, uniqueBound,
-                                                        dynamic_cast<IUndoSystemGetter*>(&ioBuilder));
+                                                        dynamic_cast<IUndoSystemGetter*>(&ioBuilder), &presetManager);
     manager->mBlocks = std::move(blocks);
     manager->mNameParamIds = std::move(nameIds);
     manager->mPresetNames.resize(manager->mBlocks.size());
@@ -177,7 +183,9 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(UIBuilder& ioBuil
     manager->mExtension = XMLUtils::GetRequiredAttribute(shared, "extension", &inNode, nullptr, inTitle);
     const bool sharedPath = XMLUtils::GetBoolAttribute("path_shared", &inNode, nullptr, false);
     const std::string path = XMLUtils::GetRequiredAttribute(shared, "path", &inNode, nullptr, inTitle);
-    manager->SetPresetsPath(GetParentDirectory(shared.mResourcesFolder), path, sharedPath, {});
+    std::string instrumentFolder;
+    presetManager.GetInstrumentName(instrumentFolder, static_cast<std::uint32_t>(shared.mSlotIndex));
+    manager->SetPresetsPath(GetParentDirectory(shared.mResourcesFolder), path, sharedPath, instrumentFolder);
 
     manager->mShowSubfolders = BoolAttribute(shared, inNode, "show-subfolders", inTitle);
     manager->mSaveOnlyShownTargets = BoolAttribute(shared, inNode, "save-only-shown-targets", inTitle);
@@ -196,6 +204,8 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(UIBuilder& ioBuil
             const std::size_t comma = std::min(list.find(',', start), list.size());
             const std::string title = list.substr(start, comma - start);
             start = comma + 1;
+            if (title.empty())
+                continue;
             auto& handler =
                 shared.GetRequiredComponentAs<GuiHandler>(title, "Local Preset Manager", "Must be a GuiHandler.");
             manager->AddGuiHandler(&handler);
@@ -203,14 +213,16 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(UIBuilder& ioBuil
     }
     if (const XmlAttribute* prioritary = inNode.first_attribute("prioritary-param"))
         manager->mPrioritaryParam = std::atoi(std::string(XmlValue(prioritary)).c_str());
-    if (const auto* samples = dynamic_cast<const ISamplesFolderSource*>(&ioBuilder))
-        manager->mSamplesRoot = samples->GetSamplesFolder();
+    if (shared.mSamplesManager != nullptr)
+        manager->mSamplesRoot = shared.mSamplesManager->GetSamplesRootFolder();
     return manager;
 }
 
 LocalPresetManager::LocalPresetManager(const std::string& inTitle, IViewControllerGenerator* inGenerator,
-                                       const std::vector<int>& inBoundIds, IUndoSystemGetter* inUndo)
-    : IViewControlled(inGenerator, inBoundIds, nullptr), ISmartComponentListener(inTitle), mUndoGetter(inUndo)
+                                       const std::vector<int>& inBoundIds, IUndoSystemGetter* inUndo,
+                                       IPresetManager* inPresetManager)
+    : IViewControlled(inGenerator, inBoundIds, nullptr), ISmartComponentListener(inTitle), mUndoGetter(inUndo),
+      mPresetManager(inPresetManager)
 {
     RegisterSignal<void(int)>("LocalPresetLoading", &mLoadingSignal);
     RegisterSlot<void()>("LoadPrevious", [this] {
@@ -477,12 +489,18 @@ bool LocalPresetManager::InitParamIdsFromTarget(std::uint64_t inTarget)
         if (mSaveAllTargets || block == inTarget)
             for (const ControlledEntry& entry : mBlocks[block])
                 AppendEntry(entry);
-    // Only parameters this action's binding holds can be stored.
+    // Only parameters this action's binding holds, and that presets may keep
+    // (or that hold a sample path), are stored.
     std::erase_if(mParamList, [this](const TargetParam& inParam) {
         const auto& entries = GetEntries();
-        return std::none_of(entries.begin(), entries.end(), [&inParam](const ParamControllerEntry& inEntry) {
-            return inEntry.mParamId == inParam.mParamId && inEntry.mController != nullptr;
-        });
+        const auto bound =
+            std::find_if(entries.begin(), entries.end(), [&inParam](const ParamControllerEntry& inEntry) {
+                return inEntry.mParamId == inParam.mParamId && inEntry.mController != nullptr;
+            });
+        if (bound == entries.end())
+            return true;
+        const auto* flags = dynamic_cast<const IParameterDescriptionFlags*>(bound->mController.get());
+        return flags != nullptr && !flags->IsStorable() && !flags->IsPathData();
     });
     return true;
 }
@@ -558,24 +576,37 @@ bool LocalPresetManager::LoadValues(std::uint64_t inPresetIndex, std::uint64_t i
         const XmlAttribute* value = param->first_attribute("value");
         if (value == nullptr)
             return false;
-        const int index = id != nullptr ? std::atoi(std::string(XmlValue(id)).c_str()) : position;
-        values.emplace_back(static_cast<std::size_t>(std::max(index, 0)), std::string(XmlValue(value)));
+        const long long index = id != nullptr ? std::strtoll(std::string(XmlValue(id)).c_str(), nullptr, 10) : position;
+        // A negative index names no parameter, like one beyond the list.
+        values.emplace_back(index < 0 ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(index),
+                            std::string(XmlValue(value)));
     }
     const std::string presetName = GetPresetNameFromIdx(inPresetIndex);
     IUndoSystem* undo = mUndoGetter != nullptr ? mUndoGetter->GetUndoSystem() : nullptr;
     if (undo != nullptr)
         undo->BeginTransaction((mHistoryDescription.empty() ? "Load" : mHistoryDescription) + " " + presetName,
                                mReverseUndo);
+    std::vector<bool> written(mParamList.size(), false);
     for (std::size_t j = 0; j < values.size(); ++j)
         if (values[j].first < mParamList.size())
+        {
             ApplyValue(j, mParamList[values[j].first].mParamId, values[j].second);
-    // Parameters the file does not reach go back to their defaults.
+            written[values[j].first] = true;
+        }
+    // Parameters past the values read go back to their reset values, except
+    // those a value of the file just set (a file saved without the hidden
+    // targets places its values past its count).
     for (std::size_t k = values.size(); k < mParamList.size(); ++k)
     {
+        if (written[k])
+            continue;
         IBoundParameterController& controller = GetParameterController(mParamList[k].mParamId);
         auto* data = dynamic_cast<IDataParameterController*>(&controller);
-        if (data == nullptr || data->GetDataSize() == 0)
-            SetParamNormalizedValue(mParamList[k].mParamId, controller.GetDefaultNormalizedValue(), true);
+        if (data != nullptr && data->GetDataSize() != 0)
+            continue;
+        const auto* flags = dynamic_cast<const IParameterDescriptionFlags*>(&controller);
+        const std::optional<float> reset = flags != nullptr ? flags->GetResetValue() : std::nullopt;
+        SetParamNormalizedValue(mParamList[k].mParamId, reset.value_or(controller.GetDefaultNormalizedValue()), true);
     }
     mParamList.clear();
     SetTargetPresetName(inTarget, presetName);
@@ -590,31 +621,43 @@ bool LocalPresetManager::LoadPreset(std::uint64_t inPresetIndex, std::uint64_t i
 {
     if (mIsLoading)
         return false;
-    mIsLoading = true;
-    SetLoading(1);
+    // Every way out of the load, an exception included, ends it.
+    struct LoadScope
+    {
+        LocalPresetManager& mOwner;
+        explicit LoadScope(LocalPresetManager& ioOwner) : mOwner(ioOwner)
+        {
+            if (mOwner.mPresetManager != nullptr)
+                mOwner.mPresetManager->SetLocalPresetLoading(true);
+            mOwner.mIsLoading = true;
+            mOwner.SetLoading(1);
+        }
+        ~LoadScope()
+        {
+            mOwner.mParamList.clear();
+            mOwner.mIsLoading = false;
+            mOwner.SetLoading(0);
+            if (mOwner.mPresetManager != nullptr)
+                mOwner.mPresetManager->SetLocalPresetLoading(false);
+        }
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+    } scope(*this);
     mLastError = kNoError;
-    bool loaded = false;
-    try
-    {
-        loaded = LoadValues(inPresetIndex, inTarget);
-    }
-    catch (...)
-    {
-        mParamList.clear();
-        mIsLoading = false;
-        SetLoading(0);
-        throw;
-    }
-    mParamList.clear();
-    mIsLoading = false;
-    SetLoading(0);
-    return loaded;
+    return LoadValues(inPresetIndex, inTarget);
+}
+
+bool LocalPresetManager::IsValidPresetName(const std::string& inName)
+{
+    // The name becomes a file name inside "User": nothing in it may lead
+    // out of that folder or into another one.
+    return !inName.empty() && inName != "." && inName != ".." && inName.find_first_of("/\\") == std::string::npos;
 }
 
 bool LocalPresetManager::SavePreset(const std::string& inName, std::uint64_t inTarget, bool inFailIfExists)
 {
     mLastError = kNoError;
-    if (inName.empty())
+    if (!IsValidPresetName(inName))
     {
         mLastError = kInvalidFileName;
         return false;
@@ -647,32 +690,8 @@ bool LocalPresetManager::SavePreset(const std::string& inName, std::uint64_t inT
                                         [](const TargetParam& inParam) { return inParam.mIncluded; });
     AddXmlAttribute(document, AddXmlChildNode(document, "size", root), "nb-params", std::to_string(included));
     for (std::size_t i = 0; i < mParamList.size(); ++i)
-    {
-        if (!mParamList[i].mIncluded)
-            continue;
-        const std::int32_t id = mParamList[i].mParamId;
-        XmlNode* element = AddXmlChildNode(document, "param", root);
-        if (mVerboseSave)
-        {
-            IBoundParameterController& controller = GetParameterController(id);
-            AddXmlAttribute(document, element, "param-name", controller.GetName());
-            auto* data = dynamic_cast<IDataParameterController*>(&controller);
-            if (data == nullptr || data->GetDataSize() == 0)
-            {
-                const std::vector<std::string> names = controller.GetDiscreteValueNames();
-                const int index = controller.GetDiscreteIndex();
-                const MappingTools::ParamMapping* mapping = controller.GetMapping();
-                const std::string mapped =
-                    controller.IsDiscrete() && index >= 0 && static_cast<std::size_t>(index) < names.size()
-                        ? names[static_cast<std::size_t>(index)]
-                    : mapping != nullptr ? PrintF(mapping->ToValue(controller.GetNormalizedValue()))
-                                         : PrintF(controller.GetNormalizedValue());
-                AddXmlAttribute(document, element, "mapped-value", mapped);
-            }
-        }
-        AddXmlAttribute(document, element, "id", std::to_string(i));
-        AddXmlAttribute(document, element, "value", ValueText(id));
-    }
+        if (mParamList[i].mIncluded)
+            AddParamElement(document, *root, i, mParamList[i].mParamId);
     mParamList.clear();
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
     if (!stream)
@@ -684,15 +703,58 @@ bool LocalPresetManager::SavePreset(const std::string& inName, std::uint64_t inT
     stream << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
     PrintXmlNode(stream, root);
     stream.close();
+    if (stream.fail())
+    {
+        // A full disk or a lost device: the file is not the preset.
+        CLog::Write(kLogCategory, kLogError, " Failed to write preset ", file.string());
+        mLastError = kCouldNotWrite;
+        ScanPresets();
+        return false;
+    }
     ScanPresets();
     SetTargetPresetName(inTarget, inName);
     return true;
+}
+
+void LocalPresetManager::AddParamElement(XmlRapidDocument& ioDocument, XmlNode& ioRoot, std::size_t inIndex,
+                                         std::int32_t inParamId)
+{
+    XmlNode* element = AddXmlChildNode(ioDocument, "param", &ioRoot);
+    if (mVerboseSave)
+    {
+        IBoundParameterController& controller = GetParameterController(inParamId);
+        AddXmlAttribute(ioDocument, element, "param-name", controller.GetName());
+        auto* data = dynamic_cast<IDataParameterController*>(&controller);
+        if (data == nullptr || data->GetDataSize() == 0)
+        {
+            const std::vector<std::string> names = controller.GetDiscreteValueNames();
+            const int index = controller.GetDiscreteIndex();
+            const MappingTools::ParamMapping* mapping = controller.GetMapping();
+            const std::string mapped =
+                controller.IsDiscrete() && index >= 0 && static_cast<std::size_t>(index) < names.size()
+                    ? names[static_cast<std::size_t>(index)]
+                : mapping != nullptr ? PrintF(mapping->ToValue(controller.GetNormalizedValue()))
+                                     : PrintF(controller.GetNormalizedValue());
+            AddXmlAttribute(ioDocument, element, "mapped-value", mapped);
+        }
+    }
+    AddXmlAttribute(ioDocument, element, "id", std::to_string(inIndex));
+    AddXmlAttribute(ioDocument, element, "value", ValueText(inParamId));
 }
 
 bool LocalPresetManager::RemovePreset(std::uint64_t inPresetIndex)
 {
     mLastError = kNoError;
     const std::string path = GetPresetPathFromIdx(inPresetIndex);
+    if (path.empty())
+        return false;
+    // The factory folder is the product's own: its files stay, whatever
+    // their protection flag says.
+    if (inPresetIndex < mFactoryPresets.size())
+    {
+        mLastError = kFactoryRemoval;
+        return false;
+    }
     XmlRapidDocument document;
     std::string text;
     XmlNode* root = OpenPreset(path, document, text);
@@ -707,7 +769,11 @@ bool LocalPresetManager::RemovePreset(std::uint64_t inPresetIndex)
     std::error_code error;
     if (!fs::is_regular_file(path, error))
         return false;
-    std::remove(path.c_str());
+    if (std::remove(path.c_str()) != 0)
+    {
+        CLog::Write(kLogCategory, kLogError, " Failed to remove preset ", path);
+        return false;
+    }
     ScanPresets();
     return true;
 }

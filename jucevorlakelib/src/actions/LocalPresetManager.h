@@ -22,6 +22,7 @@ namespace Vorlake::JuceVorlakeLib
 {
 
 class IUndoSystemGetter;
+class IPresetManager;
 
 namespace DeclarativeUI
 {
@@ -77,8 +78,10 @@ public:
 
     static std::unique_ptr<LocalPresetManager> Create(DeclarativeUI::UIBuilder& ioBuilder, const XmlNode& inNode,
                                                       const std::string& inTitle);
+    // inPresetManager (not owned, may be null) is told while a load runs.
     LocalPresetManager(const std::string& inTitle, DeclarativeUI::IViewControllerGenerator* inGenerator,
-                       const std::vector<int>& inBoundIds, IUndoSystemGetter* inUndo);
+                       const std::vector<int>& inBoundIds, IUndoSystemGetter* inUndo,
+                       IPresetManager* inPresetManager = nullptr);
     ~LocalPresetManager() override;
 
     void UpdateViewFromModel(int inParamId) override;
@@ -114,7 +117,12 @@ public:
 
     // -- Operations ---------------------------------------------------------------
     bool LoadPreset(std::uint64_t inPresetIndex, std::uint64_t inTarget);
+    // Writes a user preset. The name is a file name within the "User" folder:
+    // an empty one, one with a path separator and "." or ".." give code 8.
+    // A write that fails after the file was opened gives code 9.
     bool SavePreset(const std::string& inName, std::uint64_t inTarget, bool inFailIfExists);
+    // Deletes a user preset. Presets of the "Factory" folder, and files whose
+    // protection flag says "Factory" wherever they lie, give code 10.
     bool RemovePreset(std::uint64_t inPresetIndex);
     // Rescans, then removes the user preset of that name wherever the scan
     // put it; code 2 when there is none.
@@ -151,11 +159,14 @@ private:
     bool InitParamIdsFromTarget(std::uint64_t inTarget);
     void AppendEntry(const ControlledEntry& inEntry);
     bool LoadValues(std::uint64_t inPresetIndex, std::uint64_t inTarget);
+    static bool IsValidPresetName(const std::string& inName);
+    void AddParamElement(XmlRapidDocument& ioDocument, XmlNode& ioRoot, std::size_t inIndex, std::int32_t inParamId);
     std::string ValueText(std::int32_t inParamId);
     void ApplyValue(std::size_t inIndex, std::int32_t inParamId, const std::string& inValue);
     void SetLoading(int inValue);
 
     IUndoSystemGetter* mUndoGetter;
+    IPresetManager* mPresetManager;
     std::vector<std::string> mPresetNames;
     std::filesystem::path mPresetPath;
     bool mIsLoading = false;

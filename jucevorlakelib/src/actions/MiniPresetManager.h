@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     virtual bool IsPathData() const = 0;
     // The parameter goes back to its default before a mini preset is loaded.
     virtual bool IsResetBeforeLoad() const = 0;
+    // The parameter's value may be written into presets.
+    virtual bool IsStorable() const { return true; }
+    // The value a reset gives the parameter when it differs from its default.
+    virtual std::optional<float> GetResetValue() const { return std::nullopt; }
 };
 
 // Offered by a builder whose plug-in has a samples manager: the folder that

@@ -6,6 +6,7 @@
 #include "actions/MiniPresetManager.h"
 #include "actions/VoiceConstraints.h"
 
+#include "FlaggedParamController.h"
 #include "LambdaHistory.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
@@ -160,52 +161,25 @@ TEST_F(MiniPresetTest, ALoadIsOneUndoableChange)
     mModel.SetUndoSystemGetter(nullptr);
 }
 
-// A binding that also tells its description flags: parameters whose name
-// starts with "Path" hold paths, and "P5" is reset before every load.
-class FlaggedController : public IBoundParameterController,
-                          public IDataParameterController,
-                          public Vorlake::JuceVorlakeLib::IParameterDescriptionFlags
+// Bindings that tell their description flags: parameters whose name starts
+// with "Path" hold paths, and "P5" is reset before every load.
+class FlaggedBuilder : public actiontest::FlaggedBuilder, public Vorlake::JuceVorlakeLib::ISamplesFolderSource
 {
 public:
-    explicit FlaggedController(std::unique_ptr<IBoundParameterController> inInner) : mInner(std::move(inInner)) {}
-    std::string GetName() const override { return mInner->GetName(); }
-    int GetDiscreteValueCount() const override { return mInner->GetDiscreteValueCount(); }
-    int GetDiscreteIndex() const override { return mInner->GetDiscreteIndex(); }
-    std::vector<std::string> GetDiscreteValueNames() const override { return mInner->GetDiscreteValueNames(); }
-    std::string GetTitle() const override { return mInner->GetTitle(); }
-    float GetNormalizedValue() const override { return mInner->GetNormalizedValue(); }
-    float GetDefaultNormalizedValue() const override { return mInner->GetDefaultNormalizedValue(); }
-    void SetNormalizedValue(float inValue, bool inNotify) override { mInner->SetNormalizedValue(inValue, inNotify); }
-    std::string GetValueText() const override { return mInner->GetValueText(); }
-    std::size_t GetDataSize() const override { return Data() != nullptr ? Data()->GetDataSize() : 0; }
-    std::vector<std::uint8_t> GetData() const override
+    FlaggedBuilder(SmartComponent* inRoot, ParameterModel& ioModel, int inSlot)
+        : actiontest::FlaggedBuilder(inRoot, ioModel, inSlot, Rules())
     {
-        return Data() != nullptr ? Data()->GetData() : std::vector<std::uint8_t>();
-    }
-    void SetData(const void* inData, std::size_t inSize, bool inNotify) override
-    {
-        if (Data() != nullptr)
-            Data()->SetData(inData, inSize, inNotify);
-    }
-    bool IsPathData() const override { return GetName().rfind("Path", 0) == 0; }
-    bool IsResetBeforeLoad() const override { return GetName() == "P5"; }
-
-private:
-    IDataParameterController* Data() const { return dynamic_cast<IDataParameterController*>(mInner.get()); }
-    std::unique_ptr<IBoundParameterController> mInner;
-};
-
-class FlaggedBuilder : public TestBuilder, public Vorlake::JuceVorlakeLib::ISamplesFolderSource
-{
-public:
-    using TestBuilder::TestBuilder;
-    std::unique_ptr<IBoundParameterController> CreateViewController(int inParamId, SmartComponent* inComponent,
-                                                                    IViewControlled* inView) override
-    {
-        auto inner = TestBuilder::CreateViewController(inParamId, inComponent, inView);
-        return inner != nullptr ? std::make_unique<FlaggedController>(std::move(inner)) : nullptr;
     }
     std::string GetSamplesFolder() const override { return "/samples/"; }
+
+private:
+    static actiontest::DescriptionRules Rules()
+    {
+        actiontest::DescriptionRules rules;
+        rules.mPathData = [](const std::string& inName) { return inName.rfind("Path", 0) == 0; };
+        rules.mResetBeforeLoad = [](const std::string& inName) { return inName == "P5"; };
+        return rules;
+    }
 };
 
 TEST_F(MiniPresetTest, PathsAreStoredRelativeToTheSamplesFolderAndResetParametersStartFromDefault)

@@ -235,6 +235,17 @@ bool JucedGuiParamController::IsResetBeforeLoad() const
     return (mController.GetDescriptorOfId(mParamId).mFlags & kParamResetOnLoad) != 0;
 }
 
+bool JucedGuiParamController::IsStorable() const
+{
+    const std::uint32_t flags = mController.GetDescriptorOfId(mParamId).mFlags;
+    return (flags & kParamNoPresetModified) == 0 || (flags & (kParamSavedInState | kParamSavedInPreset)) != 0;
+}
+
+std::optional<float> JucedGuiParamController::GetResetValue() const
+{
+    return mController.GetDescriptorOfId(mParamId).mResetValueNorm;
+}
+
 void JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
 {
     const float value = std::clamp(inValue, 0.0f, 1.0f);

@@ -52,9 +52,13 @@ public:
     // True while the controller applies a preset, a state or its initial values.
     bool IsBusy() const override;
     // From the description's flags: the data block holds a sample path; the
-    // parameter goes back to its default before a mini preset is loaded.
+    // parameter goes back to its default before a mini preset is loaded; it is
+    // saved with the state or the presets, or never kept out of them.
     bool IsPathData() const override;
     bool IsResetBeforeLoad() const override;
+    bool IsStorable() const override;
+    // The description's reset value.
+    std::optional<float> GetResetValue() const override;
 
     // -- Controller side -----------------------------------------------------------------
     // May arrive on any thread: off the message thread only the id travels,

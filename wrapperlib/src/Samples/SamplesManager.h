@@ -101,7 +101,7 @@ public:
                    std::string& outFullPath);
     int LoadSampleFromPath(const std::string& inPath, std::uint32_t inSampleParamId, bool inWriteProcessor);
     int SetProcessorSamplePath(const std::string& inPath, std::uint32_t inProcessorParamId);
-    std::string GetSamplesRootFolder() const { return mSamplesRoot; }
+    std::string GetSamplesRootFolder() const override { return mSamplesRoot; }
     AudioSample GetAudioSample(std::uint32_t inSampleParamId) const;
     const std::vector<std::uint32_t>& GetSampleParamIdList() const { return mSettings.mSampleParamIds; }
     const std::vector<std::string>& GetSampleExtensions() const { return mSettings.mExtensions; }

@@ -1,0 +1,96 @@
+// A builder whose parameter bindings also tell the description flags the
+// plug-in reads from its parameter descriptors. The test decides them by the
+// parameter's name: which names hold sample paths, are reset before a mini
+// preset load, are kept out of presets, or reset to a value of their own.
+#pragma once
+
+#include "../DeclarativeUI/UIBuilderFixture.h"
+
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
+#include "actions/MiniPresetManager.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace actiontest
+{
+using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
+
+struct DescriptionRules
+{
+    using NameTest = std::function<bool(const std::string&)>;
+    NameTest mPathData = [](const std::string&) { return false; };
+    NameTest mResetBeforeLoad = [](const std::string&) { return false; };
+    NameTest mStorable = [](const std::string&) { return true; };
+    // Parameters that reset to another value than their default.
+    std::map<std::string, float> mResetValues;
+};
+
+class FlaggedController : public IBoundParameterController,
+                          public IDataParameterController,
+                          public Vorlake::JuceVorlakeLib::IParameterDescriptionFlags
+{
+public:
+    FlaggedController(std::unique_ptr<IBoundParameterController> inInner, const DescriptionRules& inRules)
+        : mInner(std::move(inInner)), mRules(inRules)
+    {
+    }
+    std::string GetName() const override { return mInner->GetName(); }
+    int GetDiscreteValueCount() const override { return mInner->GetDiscreteValueCount(); }
+    int GetDiscreteIndex() const override { return mInner->GetDiscreteIndex(); }
+    std::vector<std::string> GetDiscreteValueNames() const override { return mInner->GetDiscreteValueNames(); }
+    std::string GetTitle() const override { return mInner->GetTitle(); }
+    float GetNormalizedValue() const override { return mInner->GetNormalizedValue(); }
+    float GetDefaultNormalizedValue() const override { return mInner->GetDefaultNormalizedValue(); }
+    void SetNormalizedValue(float inValue, bool inNotify) override { mInner->SetNormalizedValue(inValue, inNotify); }
+    std::string GetValueText() const override { return mInner->GetValueText(); }
+    const Vorlake::MappingTools::ParamMapping* GetMapping() const override { return mInner->GetMapping(); }
+    std::size_t GetDataSize() const override { return Data() != nullptr ? Data()->GetDataSize() : 0; }
+    std::vector<std::uint8_t> GetData() const override
+    {
+        return Data() != nullptr ? Data()->GetData() : std::vector<std::uint8_t>();
+    }
+    void SetData(const void* inData, std::size_t inSize, bool inNotify) override
+    {
+        if (Data() != nullptr)
+            Data()->SetData(inData, inSize, inNotify);
+    }
+    bool IsPathData() const override { return mRules.mPathData(GetName()); }
+    bool IsResetBeforeLoad() const override { return mRules.mResetBeforeLoad(GetName()); }
+    bool IsStorable() const override { return mRules.mStorable(GetName()); }
+    std::optional<float> GetResetValue() const override
+    {
+        const auto it = mRules.mResetValues.find(GetName());
+        return it != mRules.mResetValues.end() ? std::optional<float>(it->second) : std::nullopt;
+    }
+
+private:
+    IDataParameterController* Data() const { return dynamic_cast<IDataParameterController*>(mInner.get()); }
+    std::unique_ptr<IBoundParameterController> mInner;
+    const DescriptionRules& mRules;
+};
+
+class FlaggedBuilder : public uibuildertest::TestBuilder
+{
+public:
+    FlaggedBuilder(SmartComponent* inRoot, ParameterModel& ioModel, int inSlot, DescriptionRules inRules)
+        : TestBuilder(inRoot, ioModel, inSlot), mRules(std::move(inRules))
+    {
+    }
+    std::unique_ptr<IBoundParameterController> CreateViewController(int inParamId, SmartComponent* inComponent,
+                                                                    IViewControlled* inView) override
+    {
+        auto inner = TestBuilder::CreateViewController(inParamId, inComponent, inView);
+        return inner != nullptr ? std::make_unique<FlaggedController>(std::move(inner), mRules) : nullptr;
+    }
+
+private:
+    DescriptionRules mRules;
+};
+
+} // namespace actiontest
