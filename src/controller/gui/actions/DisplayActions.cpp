@@ -28,11 +28,16 @@ SmartComponent* FindNamedInRoot(UIBuilder& ioBuilder, const XmlNode& inNode, std
     return root != nullptr ? root->FindChild(name, true) : nullptr;
 }
 
-// The bound single parameter of a helper that steps through items.
-void RequireStepped(IViewControlled& ioView, const char* inMessage)
+// An action bound to the node's one parameter, which must step through items.
+template <class T>
+std::unique_ptr<T> MakeStepped(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName,
+                               const char* inNotSteppedMessage)
 {
-    if (!ioView.GetParameterController(-1).IsDiscrete())
-        KYV_THROW(inMessage);
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, ioBuilder.GetShared());
+    auto action = std::make_unique<T>(inName, &ioBuilder, record.mParamId);
+    if (!action->GetParameterController(-1).IsDiscrete())
+        KYV_THROW(inNotSteppedMessage);
+    return action;
 }
 
 // The leading decimal digits of the text; 0 when it starts with none.
@@ -60,9 +65,8 @@ HoveredWaveformDisplay::HoveredWaveformDisplay(const std::string& inName, IViewC
 std::unique_ptr<HoveredWaveformDisplay> HoveredWaveformDisplay::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                                        const std::string& inName)
 {
-    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, ioBuilder.GetShared());
-    auto action = std::make_unique<HoveredWaveformDisplay>(inName, &ioBuilder, record.mParamId);
-    RequireStepped(*action, "Param set for HoveredWaveformDisplay is not discrete");
+    auto action = MakeStepped<HoveredWaveformDisplay>(ioBuilder, inNode, inName,
+                                                      "Param set for HoveredWaveformDisplay is not discrete");
     SmartComponent* popup = FindNamedInRoot(ioBuilder, inNode, "popup");
     if (popup != nullptr)
     {
@@ -159,9 +163,8 @@ PseudoDisabler::PseudoDisabler(const std::string& inName, IViewControllerGenerat
 std::unique_ptr<PseudoDisabler> PseudoDisabler::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                        const std::string& inName)
 {
-    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, ioBuilder.GetShared());
-    auto action = std::make_unique<PseudoDisabler>(inName, &ioBuilder, record.mParamId);
-    RequireStepped(*action, "Param set for PseudoDisabler is not discrete");
+    auto action =
+        MakeStepped<PseudoDisabler>(ioBuilder, inNode, inName, "Param set for PseudoDisabler is not discrete");
     PseudoDisabler* self = action.get();
     action->RegisterSlot<void(int)>("SetChildsEnabled", [self](int inValue) {
         if (inValue != 0)

@@ -18,7 +18,8 @@ using namespace JuceVorlakeLib::DeclarativeUI;
 
 namespace
 {
-void Show(SmartComponent* inZone, bool inShown)
+// Showing a zone makes it visible and enabled; hiding, invisible and disabled.
+void Set(SmartComponent* inZone, bool inShown)
 {
     if (inZone == nullptr)
         return;
@@ -26,36 +27,26 @@ void Show(SmartComponent* inZone, bool inShown)
     inZone->setEnabled(inShown);
 }
 
-void ShowAll(const std::vector<SmartComponent*>& inZones, bool inShown)
-{
-    for (SmartComponent* zone : inZones)
-        Show(zone, inShown);
-}
-
-// Shows element inIndex of the zones and hides the others.
-void ShowOnly(const std::vector<SmartComponent*>& inZones, std::size_t inIndex)
-{
-    for (std::size_t i = 0; i < inZones.size(); ++i)
-        Show(inZones[i], i == inIndex);
-}
-
-void Switch(Button* inButton, bool inOn)
+// Switching a button sets its toggle state (its listeners are told).
+void Set(Button* inButton, bool inOn)
 {
     if (inButton != nullptr)
         inButton->SetToggleState(inOn);
 }
 
-void SwitchAll(const std::vector<Button*>& inButtons, bool inOn)
+template <class T>
+void SetAll(const std::vector<T*>& inItems, bool inOn)
 {
-    for (Button* button : inButtons)
-        Switch(button, inOn);
+    for (T* item : inItems)
+        Set(item, inOn);
 }
 
-// Switches element inIndex on and the others off.
-void SwitchOnly(const std::vector<Button*>& inButtons, std::size_t inIndex)
+// Element inIndex on (shown), the others off (hidden).
+template <class T>
+void SetOnly(const std::vector<T*>& inItems, std::size_t inIndex)
 {
-    for (std::size_t i = 0; i < inButtons.size(); ++i)
-        Switch(inButtons[i], i == inIndex);
+    for (std::size_t i = 0; i < inItems.size(); ++i)
+        Set(inItems[i], i == inIndex);
 }
 
 SmartComponent* Element(const std::vector<SmartComponent*>& inZones, std::size_t inIndex)
@@ -78,13 +69,13 @@ void SubZoneClicked(const std::vector<SmartComponent*>& inZones, const std::vect
 {
     if (!inOn)
     {
-        Show(Element(inZones, inIndex), false);
+        Set(Element(inZones, inIndex), false);
         return;
     }
-    ShowOnly(inZones, inIndex);
-    ShowAll(inOtherZones, false);
-    SwitchAll(inOtherButtons, false);
-    SwitchOnly(inButtons, inIndex);
+    SetOnly(inZones, inIndex);
+    SetAll(inOtherZones, false);
+    SetAll(inOtherButtons, false);
+    SetOnly(inButtons, inIndex);
 }
 
 [[noreturn]] void ThrowMissing(const char* inWhat)
@@ -184,11 +175,11 @@ void ModDestManager::FindItems()
 void ModDestManager::HideAll()
 {
     for (const Zones* zones : {&mOpZones, &mLfoZones, &mEnvZones, &mCoarseZones})
-        ShowAll(*zones, false);
-    Show(mSeqResZone, false);
+        SetAll(*zones, false);
+    Set(mSeqResZone, false);
     for (const Buttons* buttons : {&mOpButtons, &mLfoButtons, &mEnvButtons, &mCoarseButtons})
-        SwitchAll(*buttons, false);
-    Switch(mSeqResButton, false);
+        SetAll(*buttons, false);
+    Set(mSeqResButton, false);
 }
 
 void ModDestManager::RepaintMain()
@@ -217,30 +208,30 @@ void ModDestManager::ShowDestinationOf(std::size_t inIndex)
     const int d = GetParameterController(mParamIds[inIndex]).GetDiscreteIndex();
     if (d >= 6 && d <= 8)
     {
-        Show(mSeqResZone, true);
-        Switch(mSeqResButton, true);
+        Set(mSeqResZone, true);
+        Set(mSeqResButton, true);
     }
     else if (d >= 9 && d <= 140)
     {
         const auto g = static_cast<std::size_t>((d - 9) % kOperators);
-        ShowOnly(mOpZones, g);
-        SwitchOnly(mOpButtons, g);
+        SetOnly(mOpZones, g);
+        SetOnly(mOpButtons, g);
         if (d >= 15 && d <= 32)
         {
-            ShowOnly(mCoarseZones, g);
-            SwitchOnly(mCoarseButtons, g);
+            SetOnly(mCoarseZones, g);
+            SetOnly(mCoarseButtons, g);
         }
         else if (d >= 45 && d <= 128)
         {
-            ShowOnly(mEnvZones, g);
-            SwitchOnly(mEnvButtons, g);
+            SetOnly(mEnvZones, g);
+            SetOnly(mEnvButtons, g);
         }
     }
     else if (d >= 141 && d <= 146)
     {
         const auto g = static_cast<std::size_t>((d - 141) % kLfos);
-        ShowOnly(mLfoZones, g);
-        SwitchOnly(mLfoButtons, g);
+        SetOnly(mLfoZones, g);
+        SetOnly(mLfoButtons, g);
     }
     RepaintMain();
 }
@@ -255,48 +246,48 @@ void ModDestManager::onSmartComponentClicked(SmartComponent* inComponent, const 
     {
         if (on)
         {
-            ShowAll(mOpZones, false);
-            ShowAll(mLfoZones, false);
-            Show(mSeqResZone, true);
-            SwitchAll(mOpButtons, false);
-            SwitchAll(mLfoButtons, false);
+            SetAll(mOpZones, false);
+            SetAll(mLfoZones, false);
+            Set(mSeqResZone, true);
+            SetAll(mOpButtons, false);
+            SetAll(mLfoButtons, false);
         }
         else
-            Show(mSeqResZone, false);
+            Set(mSeqResZone, false);
     }
     else if (const int g = IndexOf(mOpButtons, button); g >= 0)
     {
         const auto i = static_cast<std::size_t>(g);
-        SwitchAll(mCoarseButtons, false);
-        SwitchAll(mEnvButtons, false);
-        ShowAll(mCoarseZones, false);
-        ShowAll(mEnvZones, false);
+        SetAll(mCoarseButtons, false);
+        SetAll(mEnvButtons, false);
+        SetAll(mCoarseZones, false);
+        SetAll(mEnvZones, false);
         if (on)
         {
-            ShowOnly(mOpZones, i);
-            ShowAll(mLfoZones, false);
-            Show(mSeqResZone, false);
-            SwitchAll(mLfoButtons, false);
-            Switch(mSeqResButton, false);
-            SwitchOnly(mOpButtons, i);
+            SetOnly(mOpZones, i);
+            SetAll(mLfoZones, false);
+            Set(mSeqResZone, false);
+            SetAll(mLfoButtons, false);
+            Set(mSeqResButton, false);
+            SetOnly(mOpButtons, i);
         }
         else
-            Show(Element(mOpZones, i), false);
+            Set(Element(mOpZones, i), false);
     }
     else if (const int l = IndexOf(mLfoButtons, button); l >= 0)
     {
         const auto i = static_cast<std::size_t>(l);
         if (on)
         {
-            ShowOnly(mLfoZones, i);
-            ShowAll(mOpZones, false);
-            Show(mSeqResZone, false);
-            SwitchAll(mOpButtons, false);
-            Switch(mSeqResButton, false);
-            SwitchOnly(mLfoButtons, i);
+            SetOnly(mLfoZones, i);
+            SetAll(mOpZones, false);
+            Set(mSeqResZone, false);
+            SetAll(mOpButtons, false);
+            Set(mSeqResButton, false);
+            SetOnly(mLfoButtons, i);
         }
         else
-            Show(Element(mLfoZones, i), false);
+            Set(Element(mLfoZones, i), false);
     }
     else if (const int c = IndexOf(mCoarseButtons, button); c >= 0)
         SubZoneClicked(mCoarseZones, mCoarseButtons, mEnvZones, mEnvButtons, static_cast<std::size_t>(c), on);
