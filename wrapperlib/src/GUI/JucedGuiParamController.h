@@ -4,6 +4,7 @@
 // notifications come back through it to the widget.
 #pragma once
 
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "Params/BaseParameter.h"
 #include "actions/MiniPresetManager.h"
@@ -21,6 +22,7 @@ class BaseController;
 
 class JucedGuiParamController : public GuiParamController,
                                 public JuceVorlakeLib::DeclarativeUI::IBoundParameterController,
+                                public JuceVorlakeLib::DeclarativeUI::IDataParameterController,
                                 public JuceVorlakeLib::IParameterDescriptionFlags
 {
 public:
@@ -55,6 +57,11 @@ public:
     // parameter goes back to its default before a mini preset is loaded.
     bool IsPathData() const override;
     bool IsResetBeforeLoad() const override;
+    // The byte block of a data parameter (a routing matrix, curve points);
+    // none for a plain value. A write is an edit like a value's.
+    std::size_t GetDataSize() const override;
+    std::vector<std::uint8_t> GetData() const override;
+    void SetData(const void* inData, std::size_t inSize, bool inNotify) override;
 
     // -- Controller side -----------------------------------------------------------------
     // May arrive on any thread: off the message thread only the id travels,
