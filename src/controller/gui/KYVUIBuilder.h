@@ -1,6 +1,5 @@
-// The product's UI builder: the wrapper's builder with the product's name;
-// widgets of the product that do not exist yet are built as placeholders by
-// the library.
+// The product's UI builder: the wrapper's builder with the product's name and
+// the widgets and actions that only this synthesizer has, created by tag.
 #pragma once
 
 #include "GUI/JucedUIBuilder.h"
@@ -13,11 +12,22 @@ class KYVUIBuilder : public WrapperLib::JucedUIBuilder
 public:
     using JucedUIBuilder::JucedUIBuilder;
 
+    // The product's widgets and actions by tag (letter case counts), for any
+    // builder: this one, and builders over a parameter model in tests and
+    // tools. Null for a tag that is not the product's; a node without
+    // "title" throws, whatever its tag.
+    static std::unique_ptr<JuceVorlakeLib::DeclarativeUI::SmartComponent>
+    CreateProductComponent(JuceVorlakeLib::DeclarativeUI::UIBuilder& ioBuilder, const XmlNode& inNode);
+    static std::unique_ptr<JuceVorlakeLib::DeclarativeUI::ISmartComponentListener>
+    CreateProductAction(JuceVorlakeLib::DeclarativeUI::UIBuilder& ioBuilder, const XmlNode& inNode);
+
 protected:
     std::string GetProductName() const override { return "KYV V"; }
-    // The product's own widgets, by tag; every other tag is the library's.
+    // The wrapper's tags first, then the product's.
     std::unique_ptr<JuceVorlakeLib::DeclarativeUI::SmartComponent>
     CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle) override;
+    std::unique_ptr<JuceVorlakeLib::DeclarativeUI::ISmartComponentListener>
+    CreateCustomAction(const XmlNode& inNode, const std::string& inTitle) override;
 };
 
 } // namespace Vorlake::KYV

@@ -258,6 +258,39 @@ void JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
     ForwardChange();
 }
 
+std::size_t JucedGuiParamController::GetDataSize() const
+{
+    if (mController.GetDescriptorOfId(mParamId).mDefaultValue.IsFloat())
+        return 0;
+    std::size_t size = 0;
+    return mController.GetParamDataView(mParamId, size) != nullptr ? size : 0;
+}
+
+std::vector<std::uint8_t> JucedGuiParamController::GetData() const
+{
+    if (mController.GetDescriptorOfId(mParamId).mDefaultValue.IsFloat())
+        return {};
+    std::size_t size = 0;
+    const std::uint8_t* data = mController.GetParamDataView(mParamId, size);
+    return data != nullptr ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>{};
+}
+
+void JucedGuiParamController::SetData(const void* inData, std::size_t inSize, bool inNotify)
+{
+    // The block keeps its size: a shorter write is zero-filled, a longer one cut.
+    std::vector<std::uint8_t> block(GetDataSize(), 0);
+    if (block.empty())
+        return;
+    if (inData != nullptr)
+        std::memcpy(block.data(), inData, std::min(inSize, block.size()));
+    ParamValue value;
+    value.SetData(block.data(), block.size());
+    mController.PerformEditOnMessageThread(mGestureDepth > 0 ? kSourceEditor : kSourceGesture, mParamId, value);
+    if (!inNotify && mView != nullptr)
+        return;
+    ForwardChange();
+}
+
 const MappingTools::ParamMapping* JucedGuiParamController::GetMapping() const
 {
     if (const BaseParameter* param = mController.FindParamInSlot(mParamId))

@@ -4,6 +4,7 @@
 // notifications come back through it to the widget.
 #pragma once
 
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "Params/BaseParameter.h"
 #include "actions/MiniPresetManager.h"
@@ -21,6 +22,7 @@ class BaseController;
 
 class JucedGuiParamController : public GuiParamController,
                                 public JuceVorlakeLib::DeclarativeUI::IBoundParameterController,
+                                public JuceVorlakeLib::DeclarativeUI::IDataParameterController,
                                 public JuceVorlakeLib::IParameterDescriptionFlags
 {
 public:
@@ -59,6 +61,11 @@ public:
     bool IsStorable() const override;
     // The description's reset value.
     std::optional<float> GetResetValue() const override;
+    // The byte block of a data parameter (a routing matrix, curve points);
+    // none for a plain value. A write is an edit like a value's.
+    std::size_t GetDataSize() const override;
+    std::vector<std::uint8_t> GetData() const override;
+    void SetData(const void* inData, std::size_t inSize, bool inNotify) override;
 
     // -- Controller side -----------------------------------------------------------------
     // May arrive on any thread: off the message thread only the id travels,

@@ -178,7 +178,8 @@ bool JucedUIBuilder::BuildComponentsNode(const XmlNode* inNode, SmartComponent* 
 std::unique_ptr<IBoundParameterController>
 JucedUIBuilder::CreateViewController(int inParamId, SmartComponent* inComponent, IViewControlled* inView)
 {
-    if (inParamId < 0 || mController.FindParamInSlot(static_cast<std::uint32_t>(inParamId)) == nullptr)
+    // Internal parameters carry bit 31 and read negative here: only -1 means none.
+    if (inParamId == -1 || mController.FindParamInSlot(static_cast<std::uint32_t>(inParamId)) == nullptr)
         return nullptr;
     return std::make_unique<JucedGuiParamController>(mController, static_cast<std::uint32_t>(inParamId), inComponent,
                                                      inView);

@@ -1,0 +1,126 @@
+// The product's builder inside the plug-in controller, over the bundle's
+// resources: the product's tags come after the wrapper's, and the algorithm
+// viewer reads the instrument's routing matrix block through the plug-in's
+// parameter binding.
+#include "ControllerTestSupport.h"
+
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
+#include "GUI/JucedUIBuilder.h"
+#include "GUI/JucedView.h"
+#include "basictools/Resources.h"
+#include "controller/gui/KYVController.h"
+#include "controller/gui/widgets/AlgorithmViewer.h"
+#include "platform/host/ComponentHandler.h"
+#include "platform/vst3/hostclasses.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Vorlake::WrapperLib;
+using Vorlake::KYV::AlgorithmViewer;
+
+namespace
+{
+
+class ProductController : public Vorlake::KYV::KYVController
+{
+public:
+    ProductController()
+    {
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
+        InitResourceFiles("KYV V");
+    }
+};
+
+class ProductBuilderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controllertest::IsolatedHome();
+        mController = owned(new ProductController());
+        mHost = owned(new Vst::HostApplication("Test Host"));
+        ASSERT_EQ(mController->initialize(mHost->unknownCast()), kResultOk);
+        mHandler = owned(new kyvhost::ComponentHandler());
+        mController->setComponentHandler(mHandler);
+    }
+    void TearDown() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+        mController->setComponentHandler(nullptr);
+        EXPECT_EQ(mController->terminate(), kResultOk);
+    }
+    bool Build(const std::string& inComponents)
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<JucedViewComp>();
+        mRoot->setSize(400, 300);
+        const std::filesystem::path path = std::filesystem::path(controllertest::IsolatedHome()) / "product_gui.xml";
+        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        mBuilder = mController->CreateUIBuilder(*mRoot);
+        return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
+    }
+
+    IPtr<ProductController> mController;
+    IPtr<Vst::HostApplication> mHost;
+    IPtr<kyvhost::ComponentHandler> mHandler;
+    std::unique_ptr<JucedViewComp> mRoot;
+    std::unique_ptr<JucedUIBuilder> mBuilder;
+};
+
+TEST_F(ProductBuilderTest, TheViewerDrawsTheInstrumentsRoutingMatrix)
+{
+    std::string xml = R"(<algorithm-viewer title="Algo" x="0" y="0" w="300" h="200" param="Algorithm Matrix">)";
+    for (int k = 1; k <= 6; ++k)
+    {
+        const std::string n = std::to_string(k);
+        xml += R"(<operator title="Algo Operator )" + n + R"(" x="0" y="0" w="30" h="20"><multiple_params param="Op )" +
+               n + R"( Osc On/Off"/><multiple_params param="Op )" + n + R"( Output Level"/></operator>)";
+    }
+    xml += R"(<kyvvumeter title="Algo Out" x="0" y="190" w="300" h="10" param="Op 1 Output Level"/>)";
+    ASSERT_TRUE(Build(xml + "</algorithm-viewer>")) << mBuilder->GetLastError();
+    auto* viewer = dynamic_cast<AlgorithmViewer*>(mBuilder->FindComponent("Algo"));
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(viewer->GetOperatorCount(), 6);
+    ASSERT_TRUE(viewer->HasController()) << viewer->GetParamIdFromIdx(0);
+
+    // The block the instrument starts with: operator 1 alone at the output.
+    auto* block = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::IDataParameterController*>(
+        &viewer->GetParameterController(-1));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetData(), (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(viewer->GetGrid()[0].mColumn, 3);
+    EXPECT_EQ(viewer->GetGrid()[0].mDepth, 0);
+    EXPECT_EQ(viewer->GetRoutes().size(), 1u);
+
+    // A block with zero bytes inside, written through the binding as an edit.
+    const std::array<std::uint8_t, 6> algorithm1{0x85, 0x00, 0x20, 0x10, 0x08, 0x02};
+    block->SetData(algorithm1.data(), algorithm1.size(), true);
+    EXPECT_EQ(block->GetData(), std::vector<std::uint8_t>(algorithm1.begin(), algorithm1.end()));
+    std::vector<std::pair<int, int>> grid;
+    for (const AlgorithmViewer::GridPosition& at : viewer->GetGrid())
+        grid.emplace_back(at.mColumn, at.mDepth);
+    EXPECT_EQ(grid, (std::vector<std::pair<int, int>>{{2, 0}, {2, 1}, {3, 0}, {3, 1}, {3, 2}, {3, 3}}));
+    EXPECT_EQ(viewer->GetRoutes().size(), 7u);
+    // A plain value has no block.
+    auto* level = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::IDataParameterController*>(
+        &dynamic_cast<Vorlake::KYV::Operator*>(mBuilder->FindComponent("Algo Operator 1"))->GetParameterController(-1));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetDataSize(), 0u);
+}
+
+TEST_F(ProductBuilderTest, UnknownAndMisspelledTagsStayUnknown)
+{
+    EXPECT_FALSE(Build(R"(<Algorithm-viewer title="A" x="0" y="0" w="10" h="10"/>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("Node not existing"), std::string::npos) << mBuilder->GetLastError();
+}
+
+} // namespace
