@@ -12,7 +12,7 @@ namespace kyvtest
 // The size of the gallery's root: every panel of the fixture lies inside it
 // (the kyvui gallery case in tests/kyvui/CMakeLists.txt resizes to the same).
 constexpr int kGalleryWidth = 1200;
-constexpr int kGalleryHeight = 4900;
+constexpr int kGalleryHeight = 5720;
 
 // Holds the samples manager in a base built before the builder and destroyed
 // after it, so the manager outlives every widget the builder owns.

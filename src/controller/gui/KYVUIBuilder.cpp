@@ -1,4 +1,5 @@
 #include "controller/gui/KYVUIBuilder.h"
+#include "controller/gui/envelopes/EnvelopeWidgets.h"
 
 #include "widgets/meters/VuMeter.h"
 
@@ -13,6 +14,12 @@ using JuceVorlakeLib::DeclarativeUI::SmartComponent;
 std::unique_ptr<SmartComponent> KYVUIBuilder::CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle)
 {
     const std::string_view tag(inNode.name(), inNode.name_size());
+    if (IsEnvelopeWidgetTag(tag))
+    {
+        if (inNode.first_attribute("title") == nullptr)
+            KYV_THROW("Attribute (", "title", ") required not defined");
+        return CreateEnvelopeWidget(*this, inNode, inTitle);
+    }
     if (tag != "kyvvumeter")
         return JucedUIBuilder::CreateCustomComponent(inNode, inTitle);
     if (inNode.first_attribute("title") == nullptr)
