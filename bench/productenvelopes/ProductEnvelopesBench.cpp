@@ -116,8 +116,15 @@ int main(int argc, char** argv)
     root.setSize(1200, 1440);
     for (int op = 1; op <= kOperators; ++op)
         for (const char* prefix : {"D", "M"})
-            if (SmartComponent* widget = builder.FindComponent(prefix + std::to_string(op)))
-                widget->setBounds(widget->getBounds() * 2);
+        {
+            SmartComponent* widget = builder.FindComponent(prefix + std::to_string(op));
+            if (widget == nullptr)
+            {
+                std::fprintf(stderr, "no widget %s%d\n", prefix, op);
+                return 1;
+            }
+            widget->setBounds(widget->getBounds() * 2);
+        }
     gRoot = &root;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -73,8 +73,9 @@ public:
     {
         std::unique_ptr<IBoundParameterController> inner =
             UndoModelBuilder::CreateViewController(inParamId, inComponent, inView);
-        if (!inner)
-            return nullptr;
+        // Data blocks are read through the model's own controller: left as they are.
+        if (!inner || GetModel().GetDataSize(inParamId) > 0)
+            return inner;
         return std::make_unique<JournalingController>(std::move(inner), mWrites);
     }
 
@@ -420,7 +421,7 @@ protected:
     {
         EXPECT_TRUE(BuildProduct("<kyvnotecurveeditor title=\"Notes\" x=\"0\" y=\"0\" w=\"300\" h=\"200\" "
                                  "max-points=\"32\" widgets-scale=\"0.5\" segment-color=\"FFFFB000\">" +
-                                     ParamNodes(mNames, false) + "</kyvnotecurveeditor>",
+                                     ParamNodes(mNames) + "</kyvnotecurveeditor>",
                                  300, 200))
             << Error();
         return Get<KyvNoteCurveEditor>("Notes");
@@ -550,7 +551,7 @@ class DadsrTest : public ProductEnvelopeTest
 protected:
     DadsrTest()
     {
-        for (const std::string& name : {"attack", "peak", "decay", "sustain", "release", "delay"})
+        for (const char* name : {"attack", "peak", "decay", "sustain", "release", "delay"})
             Add(name, 0, 0.0f);
         Add("edited_point", 4);
         Set("peak", 1.0f);
@@ -764,7 +765,7 @@ TEST_F(GalleryPanelsTest, RenderedPanels)
     Add("Break Point", 100, 0.39f);
     Add("Left Curve", 4, 1.0f / 3.0f);
     Add("Right Curve", 4, 2.0f / 3.0f);
-    for (const std::string& name : {"attack", "peak", "decay", "sustain", "release", "delay"})
+    for (const char* name : {"attack", "peak", "decay", "sustain", "release", "delay"})
         Add(name);
     Set("attack", 0.05f);
     Set("peak", 0.9f);
@@ -787,7 +788,7 @@ TEST_F(GalleryPanelsTest, RenderedPanels)
         "<smartcomponent title=\"Scaling\" x=\"600\" y=\"5\" w=\"580\" h=\"400\" bg-color=\"FF1C2228\">"
         "<kyvnotecurveeditor title=\"NoteCurve\" x=\"10\" y=\"10\" w=\"560\" h=\"160\" max-points=\"32\" "
         "widgets-scale=\"0.4\" segment-color=\"FFFFB000\" bg-color=\"FF101418\">" +
-        ParamNodes(notes, false) +
+        ParamNodes(notes) +
         "</kyvnotecurveeditor>"
         "<kyvoriginallvlscl title=\"Classic\" x=\"10\" y=\"180\" w=\"270\" h=\"210\" bg-color=\"FF405060\" "
         "fg-color=\"FF40E0FF\" text-color=\"FFFFFFFF\">" +

@@ -287,6 +287,8 @@ void SyncedKyvMultiSegmentEnvelope::RecomputeVisibility()
 void SyncedKyvMultiSegmentEnvelope::RebuildPoints(bool inSendLastPoint)
 {
     ReadGrid();
+    // The grid lines shown depend on the resolution just read.
+    RecomputeVisibility();
     KyvMultiSegmentEnvelope::RebuildPoints(inSendLastPoint);
 }
 

@@ -169,6 +169,9 @@ KyvOriginalLevelScaling::KyvOriginalLevelScaling(const std::string& inName, IVie
 void KyvOriginalLevelScaling::UpdateAfterChildrenLoading()
 {
     mReferenceHeight = static_cast<float>(getHeight());
+    // The view starts from the parameters' current values.
+    for (int id : mParamIds)
+        UpdateViewFromModel(id);
 }
 
 void KyvOriginalLevelScaling::LayoutChildren()
