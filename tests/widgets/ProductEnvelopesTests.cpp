@@ -98,19 +98,16 @@ protected:
         mBuilder.reset();
         mRoot.reset();
     }
+    std::unique_ptr<UndoModelBuilder> MakeBuilder() override
+    {
+        return std::make_unique<ProductBuilder>(mRoot.get(), mModel, mUndo, mWrites);
+    }
     // Builds the components in a root of that size, shown on the desktop so
     // that the editors treat it as on screen.
-    bool BuildProduct(const std::string& inComponents, int inWidth, int inHeight, bool inShow = true)
+    bool BuildProduct(const std::string& inComponents, int inWidth, int inHeight)
     {
-        mBuilder.reset();
-        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
-        mRoot->setSize(inWidth, inHeight);
-        mRoot->setVisible(true);
-        const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
-        mBuilder = std::make_unique<ProductBuilder>(mRoot.get(), mModel, mUndo, mWrites);
-        const bool built = mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
-        if (built && inShow)
+        const bool built = Build(inComponents, inWidth, inHeight);
+        if (built)
             mRoot->addToDesktop(0);
         return built;
     }
@@ -140,20 +137,8 @@ constexpr int kMaxPoints = 8;
 class MultiSegmentTest : public ProductEnvelopeTest
 {
 protected:
-    MultiSegmentTest()
+    MultiSegmentTest() : mNames(AddSegmentParams(kMaxPoints))
     {
-        for (int i = 1; i <= kMaxPoints; ++i)
-        {
-            mNames.push_back("X" + std::to_string(i));
-            Add(mNames.back());
-            mNames.push_back("Y" + std::to_string(i));
-            Add(mNames.back(), 0, 0.5f);
-        }
-        for (int i = 1; i < kMaxPoints; ++i)
-        {
-            mNames.push_back("C" + std::to_string(i));
-            Add(mNames.back(), 0, 0.5f);
-        }
         for (const auto& [name, items] :
              std::vector<std::pair<std::string, int>>{{"EnvelopLastActivePointIndex", kMaxPoints},
                                                       {"Edited Point", kMaxPoints},
@@ -388,34 +373,15 @@ TEST_F(SyncedTest, SustainStaysBeforeTheLastPointInTheGrid)
 class NoteCurveTest : public ProductEnvelopeTest
 {
 protected:
-    NoteCurveTest()
+    NoteCurveTest() : mNames(AddNoteCurveParams())
     {
-        for (int note = 0; note < 128; ++note)
-        {
-            mNames.push_back("N" + std::to_string(note));
-            Add(mNames.back());
-        }
-        AddData("Block", NoteCurveEditor::kBlockSize);
-        AddData("Table", NoteCurveEditor::kTableSize);
-        mNames.push_back("Block");
-        mNames.push_back("Table");
         for (const auto& [name, items] : std::vector<std::pair<std::string, int>>{
                  {"Edited Point", 32}, {"Edited Note", 0}, {"Edited Level", 0}, {"Edited Tension", 0}})
         {
             Add(name, items);
             mNames.push_back(name);
         }
-        NoteCurveEditor::PointsBlock block;
-        block.mCount = 3;
-        const float xs[] = {0.0f, 0.5f, 1.0f};
-        const float levels[] = {0.5f, 0.2f, 0.8f};
-        for (int i = 0; i < 3; ++i)
-        {
-            block.mX[i] = xs[i];
-            block.mLevel[i] = levels[i];
-            block.mCurve[i] = 0.5f;
-        }
-        SetData("Block", &block, sizeof(block), false);
+        SetNoteCurveBlock({0.0f, 0.5f, 1.0f}, {0.5f, 0.2f, 0.8f}, 0.5f);
     }
     KyvNoteCurveEditor& BuildEditor()
     {
@@ -711,21 +677,17 @@ TEST_F(DadsrTest, RunningPhaseDot)
 class GalleryPanelsTest : public ProductEnvelopeTest
 {
 protected:
+    // Points of those durations, levels and curves alternating.
     std::vector<std::string> Envelope(const std::string& inPrefix, const std::vector<float>& inXs)
     {
-        std::vector<std::string> names;
+        std::vector<std::string> names = AddSegmentParams(kMaxPoints, inPrefix);
         for (int i = 1; i <= kMaxPoints; ++i)
         {
-            const float x = i <= static_cast<int>(inXs.size()) ? inXs[static_cast<std::size_t>(i - 1)] : 0.0f;
-            names.push_back(inPrefix + "X" + std::to_string(i));
-            Add(names.back(), 0, x);
-            names.push_back(inPrefix + "Y" + std::to_string(i));
-            Add(names.back(), 0, i % 2 == 0 ? 0.85f : 0.35f);
-        }
-        for (int i = 1; i < kMaxPoints; ++i)
-        {
-            names.push_back(inPrefix + "C" + std::to_string(i));
-            Add(names.back(), 0, i % 2 == 0 ? 0.3f : 0.7f);
+            const std::string n = std::to_string(i);
+            Set(inPrefix + "X" + n, i <= static_cast<int>(inXs.size()) ? inXs[static_cast<std::size_t>(i - 1)] : 0.0f);
+            Set(inPrefix + "Y" + n, i % 2 == 0 ? 0.85f : 0.35f);
+            if (i < kMaxPoints)
+                Set(inPrefix + "C" + n, i % 2 == 0 ? 0.3f : 0.7f);
         }
         names.push_back("EnvelopLastActivePointIndex");
         return names;
@@ -741,27 +703,8 @@ TEST_F(GalleryPanelsTest, RenderedPanels)
     Add("S Grid Resolution", 7, 4.0f / 6.0f);
     synced.push_back("S Grid Length");
     synced.push_back("S Grid Resolution");
-    std::vector<std::string> notes;
-    for (int note = 0; note < 128; ++note)
-    {
-        notes.push_back("N" + std::to_string(note));
-        Add(notes.back());
-    }
-    AddData("Block", NoteCurveEditor::kBlockSize);
-    AddData("Table", NoteCurveEditor::kTableSize);
-    notes.push_back("Block");
-    notes.push_back("Table");
-    NoteCurveEditor::PointsBlock block;
-    block.mCount = 4;
-    const float xs[] = {0.0f, 0.3f, 0.6f, 1.0f};
-    const float levels[] = {0.8f, 0.3f, 0.5f, 0.1f};
-    for (int i = 0; i < 4; ++i)
-    {
-        block.mX[i] = xs[i];
-        block.mLevel[i] = levels[i];
-        block.mCurve[i] = i == 1 ? 0.8f : 0.5f;
-    }
-    SetData("Block", &block, sizeof(block), false);
+    const std::vector<std::string> notes = AddNoteCurveParams();
+    SetNoteCurveBlock({0.0f, 0.3f, 0.6f, 1.0f}, {0.8f, 0.3f, 0.5f, 0.1f}, 0.5f);
     Add("Break Point", 100, 0.39f);
     Add("Left Curve", 4, 1.0f / 3.0f);
     Add("Right Curve", 4, 2.0f / 3.0f);
