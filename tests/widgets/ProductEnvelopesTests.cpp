@@ -630,7 +630,7 @@ TEST_F(DadsrTest, StatusSlotAndPaint)
     EXPECT_FALSE(dadsr.hitTest(200, 20)) << "between the handles the mouse goes through";
 
     const juce::Image editable = sctest::Paint(dadsr, "product_dadsr_editable");
-    // Attack line from (0, 200) to (62, 32): its middle.
+    // The sustain line (level 0.5) runs at y 116 from Point 3 to Point 4.
     EXPECT_GT(PixelAt(editable, 31, 116).getBlue(), 200);
     EXPECT_LT(PixelAt(editable, 380, 20).getBlue(), 80) << "background above the release";
 
