@@ -20,6 +20,8 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
+#include "controller/gui/KYVUIBuilder.h"
+#include "controller/gui/envelopes/KyvDadsr.h"
 #include "platform/host/ComponentHandler.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/stringconvert.h"
@@ -1376,6 +1378,45 @@ TEST_F(EditorTest, TheMacroTagsBuildTheRealWidgetsOverTheControllersManager)
     JucedUIBuilder builder(*mController, &root, 0);
     EXPECT_FALSE(build(builder, "<macro-content-panel title=\"Panel\" x=\"0\" y=\"0\" w=\"100\" h=\"20\"/>"));
     EXPECT_NE(builder.GetLastError().find("Error in MacroContentPanel mButton"), std::string::npos)
+        << builder.GetLastError();
+    std::filesystem::remove_all(folder);
+}
+
+// -- Product envelope widgets ----------------------------------------------------------------------
+
+// The product's builder makes the envelope widgets by their tags over the
+// controller's parameters; a product tag without a title is refused.
+TEST_F(EditorTest, TheProductBuilderMakesTheEnvelopeWidgets)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyv_editor_product_envelopes";
+    std::filesystem::create_directories(folder);
+    const auto build = [&](JucedUIBuilder& ioBuilder, const std::string& inComponents) {
+        const std::filesystem::path path = folder / "gui.xml";
+        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        return ioBuilder.BuildUIFromXML(path.string(), nullptr);
+    };
+    std::string params;
+    for (const char* stage : {"Attack", "Peak", "Decay", "Sustain", "Release", "Delay"})
+        params += std::string("<multiple_params param=\"Op 1 DADSR ") + stage + "\" title=\"" +
+                  juce::String(stage).toLowerCase().toStdString() + "\"/>";
+    {
+        JucedViewComp root;
+        root.setSize(400, 300);
+        Vorlake::KYV::KYVUIBuilder builder(*mController, &root, 0);
+        ASSERT_TRUE(
+            build(builder, "<kyvdadsr title=\"D\" x=\"0\" y=\"0\" w=\"400\" h=\"200\">" + params + "</kyvdadsr>"))
+            << builder.GetLastError();
+        auto* dadsr = dynamic_cast<Vorlake::KYV::KyvDadsr*>(root.FindChild("D", true));
+        ASSERT_NE(dadsr, nullptr);
+        for (int entry = Vorlake::KYV::KyvDadsr::kAttack; entry <= Vorlake::KYV::KyvDadsr::kDelay; ++entry)
+            EXPECT_GE(dadsr->GetEntryParam(entry), 0) << entry;
+        EXPECT_EQ(dadsr->GetHandle(2).GetCentre().y, 32) << "the peak's default of 1 at the top";
+    }
+    JucedViewComp root;
+    root.setSize(400, 300);
+    Vorlake::KYV::KYVUIBuilder builder(*mController, &root, 0);
+    EXPECT_FALSE(build(builder, "<kyvdadsr x=\"0\" y=\"0\" w=\"400\" h=\"200\">" + params + "</kyvdadsr>"));
+    EXPECT_NE(builder.GetLastError().find("Attribute (title) required not defined"), std::string::npos)
         << builder.GetLastError();
     std::filesystem::remove_all(folder);
 }

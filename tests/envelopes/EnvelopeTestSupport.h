@@ -9,6 +9,7 @@
 #include "../support/InertUndoSystem.h"
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "IUndoSystem.h"
+#include "widgets/envelopes/NoteCurveEditor.h"
 
 #include <cstring>
 #include <sstream>
@@ -112,6 +113,56 @@ protected:
     {
         mModel.SetData(mModel.FindId(inName), inData, inSize, inNotify);
     }
+    // The point parameters of a multi-segment editor: PREFIX X1, Y1 ... Xn, Yn
+    // (x 0, level 0.5), then the curves PREFIX C1 ... C(n-1) (0.5); their names in order.
+    std::vector<std::string> AddSegmentParams(int inMaxPoints, const std::string& inPrefix = "")
+    {
+        std::vector<std::string> names;
+        for (int i = 1; i <= inMaxPoints; ++i)
+        {
+            names.push_back(inPrefix + "X" + std::to_string(i));
+            Add(names.back());
+            names.push_back(inPrefix + "Y" + std::to_string(i));
+            Add(names.back(), 0, 0.5f);
+        }
+        for (int i = 1; i < inMaxPoints; ++i)
+        {
+            names.push_back(inPrefix + "C" + std::to_string(i));
+            Add(names.back(), 0, 0.5f);
+        }
+        return names;
+    }
+    // The note curve editor's parameters: N0 ... N127, then the points block
+    // "Block" and the note table "Table"; their names in order.
+    std::vector<std::string> AddNoteCurveParams()
+    {
+        std::vector<std::string> names;
+        for (int note = 0; note < 128; ++note)
+        {
+            names.push_back("N" + std::to_string(note));
+            Add(names.back());
+        }
+        AddData("Block", Vorlake::JuceVorlakeLib::Envelopes::NoteCurveEditor::kBlockSize);
+        AddData("Table", Vorlake::JuceVorlakeLib::Envelopes::NoteCurveEditor::kTableSize);
+        names.push_back("Block");
+        names.push_back("Table");
+        return names;
+    }
+    // Stores a points block of those points, every segment's curve inCurve,
+    // without notifying.
+    void SetNoteCurveBlock(const std::vector<float>& inXs, const std::vector<float>& inLevels, float inCurve = 0.0f)
+    {
+        Vorlake::JuceVorlakeLib::Envelopes::NoteCurveEditor::PointsBlock block;
+        block.mCount = static_cast<std::uint32_t>(inXs.size());
+        for (std::size_t i = 0; i < inXs.size(); ++i)
+        {
+            block.mX[i] = inXs[i];
+            block.mLevel[i] = inLevels[i];
+            if (i + 1 < inXs.size())
+                block.mCurve[i] = inCurve;
+        }
+        SetData("Block", &block, sizeof(block), false);
+    }
 
     bool Build(const std::string& inComponents, int inWidth = 400, int inHeight = 300)
     {
@@ -121,8 +172,13 @@ protected:
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
         std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
-        mBuilder = std::make_unique<UndoModelBuilder>(mRoot.get(), mModel, mUndo);
+        mBuilder = MakeBuilder();
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
+    }
+    // The builder Build uses (tests of further widget families hand out their own).
+    virtual std::unique_ptr<UndoModelBuilder> MakeBuilder()
+    {
+        return std::make_unique<UndoModelBuilder>(mRoot.get(), mModel, mUndo);
     }
     std::string Error() const
     {

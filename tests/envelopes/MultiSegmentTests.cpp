@@ -18,20 +18,8 @@ constexpr int kMaxPoints = 8;
 class MultiSegmentTest : public EnvelopeTest
 {
 protected:
-    MultiSegmentTest()
+    MultiSegmentTest() : mNames(AddSegmentParams(kMaxPoints))
     {
-        for (int i = 1; i <= kMaxPoints; ++i)
-        {
-            mNames.push_back("X" + std::to_string(i));
-            Add(mNames.back());
-            mNames.push_back("Y" + std::to_string(i));
-            Add(mNames.back(), 0, 0.5f);
-        }
-        for (int i = 1; i < kMaxPoints; ++i)
-        {
-            mNames.push_back("C" + std::to_string(i));
-            Add(mNames.back(), 0, 0.5f);
-        }
         Add("EnvelopLastActivePointIndex", kMaxPoints, 3.0f / (kMaxPoints - 1));
         mNames.push_back("EnvelopLastActivePointIndex");
         // Four points: x 0, 0.25, 0.5, 1.

@@ -18,28 +18,7 @@ using Block = NoteCurveEditor::PointsBlock;
 class NoteCurveTest : public EnvelopeTest
 {
 protected:
-    NoteCurveTest()
-    {
-        for (int note = 0; note < 128; ++note)
-        {
-            mNames.push_back("N" + std::to_string(note));
-            Add(mNames.back());
-        }
-        AddData("Block", NoteCurveEditor::kBlockSize);
-        AddData("Table", NoteCurveEditor::kTableSize);
-        mNames.push_back("Block");
-        mNames.push_back("Table");
-        Block block;
-        block.mCount = 3;
-        const float xs[] = {0.0f, 0.5f, 1.0f};
-        const float levels[] = {0.5f, 0.2f, 0.8f};
-        for (int i = 0; i < 3; ++i)
-        {
-            block.mX[i] = xs[i];
-            block.mLevel[i] = levels[i];
-        }
-        SetData("Block", &block, sizeof(block), false);
-    }
+    NoteCurveTest() : mNames(AddNoteCurveParams()) { SetNoteCurveBlock({0.0f, 0.5f, 1.0f}, {0.5f, 0.2f, 0.8f}); }
     NoteCurveEditor& BuildEditor()
     {
         EXPECT_TRUE(Build("<notecurveeditor title=\"Notes\" x=\"0\" y=\"0\" w=\"254\" h=\"200\" max-points=\"32\" "

@@ -3,6 +3,7 @@
 #include "controller/gui/ProductParams.h"
 #include "controller/gui/actions/DisplayActions.h"
 #include "controller/gui/actions/ModDestManager.h"
+#include "controller/gui/envelopes/EnvelopeWidgets.h"
 #include "controller/gui/widgets/AlgorithmViewer.h"
 #include "widgets/meters/VuMeter.h"
 
@@ -40,6 +41,8 @@ std::unique_ptr<SmartComponent> KYVUIBuilder::CreateProductComponent(UIBuilder& 
         return Operator::Create(ioBuilder, inNode, title);
     if (tag == "kyvvumeter")
         return JuceVorlakeLib::KyvVuMeter::Create(ioBuilder, inNode, title);
+    if (IsEnvelopeWidgetTag(tag))
+        return CreateEnvelopeWidget(ioBuilder, inNode, title);
     return nullptr;
 }
 

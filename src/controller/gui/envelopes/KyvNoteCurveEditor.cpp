@@ -1,0 +1,272 @@
+#include "controller/gui/envelopes/KyvNoteCurveEditor.h"
+
+#include "ALookAndFeel.h"
+#include "basictools/Exception.h"
+#include "widgets/envelopes/EnvelopeSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vorlake::KYV
+{
+using namespace JuceVorlakeLib::DeclarativeUI;
+using JuceVorlakeLib::ADrawable;
+using JuceVorlakeLib::ALookAndFeel;
+using JuceVorlakeLib::TextDrawable;
+using JuceVorlakeLib::Envelopes::At;
+using JuceVorlakeLib::Envelopes::FindController;
+
+// -- Note curve editor ----------------------------------------------------------------------------
+
+KyvNoteCurveEditor::KyvNoteCurveEditor(const std::string& inName, IViewControllerGenerator* inGenerator,
+                                       const std::vector<int>& inParamIds)
+    : NoteCurveEditor(inName, inGenerator, inParamIds)
+{
+    // Tensions are exchanged as 0..1, 0.5 being a straight segment.
+    mCurvesNormalised = true;
+}
+
+void KyvNoteCurveEditor::InitFromXml(const ParametersAttributes& inParams, const XmlNode& inNode, SShared& ioShared)
+{
+    NoteCurveEditor::InitFromXml(inParams, inNode, ioShared);
+    for (std::size_t i = 0; i < inParams.mTitles.size() && i < inParams.mParamIds.size(); ++i)
+    {
+        const std::string& name = inParams.mTitles[i];
+        const int id = inParams.mParamIds[i];
+        if (name.find("Edited Point") != std::string::npos)
+            mEditedPointParam = id;
+        if (name.find("Edited Note") != std::string::npos)
+            mEditedNoteParam = id;
+        if (name.find("Edited Level") != std::string::npos)
+            mEditedLevelParam = id;
+        if (name.find("Edited Tension") != std::string::npos)
+            mEditedTensionParam = id;
+    }
+    if (inParams.mParamIds.size() > 128)
+        mBlockParam = inParams.mParamIds[128];
+}
+
+void KyvNoteCurveEditor::Write(int inParamId, float inValue)
+{
+    if (FindController(*this, inParamId) != nullptr)
+        SetParamNormalizedValue(inParamId, inValue, false);
+}
+
+float KyvNoteCurveEditor::PixelToX(int inPixel, int /*inOrigin*/)
+{
+    const float w = static_cast<float>(std::max(getWidth(), 1));
+    return std::round(static_cast<float>(inPixel) / w * 127.0f) / 127.0f;
+}
+
+void KyvNoteCurveEditor::SendEditedPoint()
+{
+    if (IBoundParameterController* controller = FindController(*this, mEditedPointParam))
+    {
+        const int count = controller->GetDiscreteValueCount();
+        Write(mEditedPointParam, count <= 1 ? 0.0f : static_cast<float>(mEditedPoint) / static_cast<float>(count - 1));
+    }
+}
+
+void KyvNoteCurveEditor::SendEditedNoteAndLevel()
+{
+    if (mEditedPoint < 0 || mEditedPoint >= mNbPoints)
+        return;
+    Write(mEditedNoteParam, mX[At(mEditedPoint)]);
+    Write(mEditedLevelParam, 1.0f - mLevel[At(mEditedPoint)]);
+}
+
+void KyvNoteCurveEditor::SendEditedTension()
+{
+    if (mEditedPoint < 0 || mEditedPoint >= mNbPoints)
+        return;
+    // The last point has no segment after it.
+    const bool last = mEditedPoint == mNbPoints - 1;
+    Write(mEditedTensionParam, last || At(mEditedPoint) >= mCurve.size() ? 0.5f : mCurve[At(mEditedPoint)]);
+}
+
+void KyvNoteCurveEditor::SendPoint(int inIndex)
+{
+    NoteCurveEditor::SendPoint(inIndex);
+    SendEditedNoteAndLevel();
+}
+
+void KyvNoteCurveEditor::SendCurve(int inSegment)
+{
+    NoteCurveEditor::SendCurve(inSegment);
+    SendEditedTension();
+}
+
+void KyvNoteCurveEditor::SetEditedPoint(int inIndex, bool inSendToParam)
+{
+    NoteCurveEditor::SetEditedPoint(inIndex, inSendToParam);
+    SendEditedPoint();
+    SendEditedNoteAndLevel();
+    SendEditedTension();
+}
+
+void KyvNoteCurveEditor::UpdateViewFromModel(int inParamId)
+{
+    NoteCurveEditor::UpdateViewFromModel(inParamId);
+    if (inParamId < 0 || inParamId == mBlockParam)
+        return;
+    IBoundParameterController* controller = FindController(*this, inParamId);
+    if (inParamId == mEditedPointParam)
+    {
+        const int v = controller != nullptr ? controller->GetDiscreteIndex() : 0;
+        if (v >= 0 && v < mNbPoints)
+            SetEditedPoint(v, false);
+        else
+            SendEditedPoint();
+        return;
+    }
+    const int i = mEditedPoint;
+    if (i < 0 || i >= mNbPoints || controller == nullptr)
+        return;
+    const float c = controller->GetNormalizedValue();
+    if (inParamId == mEditedNoteParam)
+    {
+        const int wanted = static_cast<int>(static_cast<float>(getWidth()) * c);
+        const int q = ConstrainPointX(i, wanted, false);
+        mX[At(i)] = PixelToX(q, -1);
+        if (q != wanted)
+            SendEditedNoteAndLevel();
+        SendPoint(i);
+        SendPointsFrom(0);
+    }
+    else if (inParamId == mEditedLevelParam)
+    {
+        mLevel[At(i)] = 1.0f - c;
+        SendPoint(i);
+        SendPointsFrom(0);
+    }
+    else if (inParamId == mEditedTensionParam)
+    {
+        if (i <= mNbPoints - 2 && At(i) < mCurve.size())
+        {
+            mCurve[At(i)] = c;
+            if (BendableSegment* segment = GetSegment(i))
+                segment->mTension = std::clamp((2.0f * c - 1.0f) * mMaxTension, -mMaxTension, mMaxTension);
+            SendCurve(i);
+        }
+    }
+    PlacePoint(i);
+    if (i + 1 < mNbPoints)
+        PlaceSegment(i);
+    EmitPointMoved(i);
+    repaint();
+}
+
+// -- Classic level scaling ------------------------------------------------------------------------
+
+KyvOriginalLevelScaling::KyvOriginalLevelScaling(const std::string& inName, IViewControllerGenerator* inGenerator,
+                                                 const std::vector<int>& inParamIds)
+    : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mParamIds(inParamIds)
+{
+    if (mParamIds.size() != 3)
+        KYV_THROW("[KYV Orig Lvl Scl] Incorrect nb of parameters");
+}
+
+void KyvOriginalLevelScaling::UpdateAfterChildrenLoading()
+{
+    mReferenceHeight = static_cast<float>(getHeight());
+    // The view starts from the parameters' current values.
+    for (int id : mParamIds)
+        UpdateViewFromModel(id);
+}
+
+void KyvOriginalLevelScaling::LayoutChildren()
+{
+    SmartComponent::LayoutChildren();
+    // The lines grow with the widget.
+    if (mReferenceHeight > 0.0f)
+        mLineScale = static_cast<float>(getHeight()) * 4.0f / mReferenceHeight;
+}
+
+void KyvOriginalLevelScaling::UpdateViewFromModel(int inParamId)
+{
+    IBoundParameterController* controller = FindController(*this, inParamId);
+    if (controller == nullptr)
+        return;
+    if (inParamId == mParamIds[0])
+    {
+        TextDrawable& text = GetTextDrawable();
+        SetText(controller->GetValueText());
+        if (text.GetJustification() != juce::Justification::centredTop)
+            text.SetJustification(juce::Justification::centredTop);
+    }
+    else if (inParamId == mParamIds[1] || inParamId == mParamIds[2])
+    {
+        const int shape = controller->GetDiscreteIndex();
+        if (shape >= 0 && shape <= kPositiveLinear)
+            (inParamId == mParamIds[1] ? mLeft : mRight) = shape;
+    }
+    repaint();
+}
+
+juce::Path KyvOriginalLevelScaling::CurvePath(int inLeft, int inRight, float inWidth, float inHeight)
+{
+    const float cx = inWidth / 2.0f;
+    const float cy = inHeight / 2.0f;
+    const float pi = juce::MathConstants<float>::pi;
+    juce::Path path;
+    const bool rising = inLeft == kPositiveExponential || inLeft == kPositiveLinear;
+    path.startNewSubPath(0.0f, rising ? 0.0f : inHeight);
+    switch (inLeft)
+    {
+        case kNegativeExponential:
+            path.addCentredArc(cx, inHeight, cx, cy, 0.0f, 1.5f * pi, 2.0f * pi);
+            break;
+        case kPositiveExponential:
+            path.addCentredArc(cx, 0.0f, cx, cy, 0.0f, 1.5f * pi, pi);
+            break;
+        default:
+            path.lineTo(cx, cy);
+            break;
+    }
+    switch (inRight)
+    {
+        case kNegativeExponential:
+            path.addCentredArc(cx, inHeight, cx, cy, 0.0f, 0.0f, 0.5f * pi);
+            break;
+        case kPositiveExponential:
+            path.addCentredArc(cx, 0.0f, cx, cy, 0.0f, pi, 0.5f * pi);
+            break;
+        case kPositiveLinear:
+            path.lineTo(inWidth, 0.0f);
+            break;
+        default:
+            path.lineTo(inWidth, inHeight);
+            break;
+    }
+    return path;
+}
+
+void KyvOriginalLevelScaling::PaintContent(juce::Graphics& g)
+{
+    const float W = static_cast<float>(getWidth());
+    const float H = static_cast<float>(getHeight());
+    const float cx = W / 2.0f;
+    const float cy = H / 2.0f;
+    const float pi = juce::MathConstants<float>::pi;
+    const float t = mLineScale;
+    const ADrawable& look = GetCurrentDrawable();
+    const juce::Colour faint = look.GetBackground().GetColour();
+
+    g.setColour(faint);
+    g.drawLine(0.0f, cy, W, cy, 0.7f * t);
+    g.drawLine(cx, H, cx, 0.15f * H, 0.7f * t);
+
+    juce::Path outlines;
+    outlines.startNewSubPath(0.0f, 0.0f);
+    outlines.addCentredArc(cx, 0.0f, cx, cy, 0.0f, 1.5f * pi, 0.5f * pi);
+    outlines.lineTo(0.0f, H);
+    outlines.addCentredArc(cx, H, cx, cy, 0.0f, 1.5f * pi, 2.5f * pi);
+    outlines.closeSubPath();
+    g.strokePath(outlines, juce::PathStrokeType(0.7f * t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+    ALookAndFeel::GetInstance()->StrokePathWithGlow(g, CurvePath(mLeft, mRight, W, H), t, 8.0f * t,
+                                                    look.GetForeground().GetColour());
+    look.PaintText(g);
+}
+
+} // namespace Vorlake::KYV

@@ -1,0 +1,772 @@
+// The operator envelope and keyboard-scaling widgets of the product, built
+// from GUI XML through the product's creation function against a small
+// parameter model whose controllers journal every value written to them
+// (unclamped), edited with synthetic mouse events and probed through the
+// parameters they write and the pixels they paint.
+#include "EnvelopeTestSupport.h"
+
+#include "controller/gui/envelopes/EnvelopeWidgets.h"
+#include "controller/gui/envelopes/KyvDadsr.h"
+#include "controller/gui/envelopes/KyvMultiSegmentEnvelope.h"
+#include "controller/gui/envelopes/KyvNoteCurveEditor.h"
+
+#include <cstring>
+#include <set>
+
+namespace
+{
+using namespace envtest;
+using Vorlake::JuceVorlakeLib::Envelopes::DraggablePoint;
+using Vorlake::JuceVorlakeLib::Envelopes::NoteCurveEditor;
+using Vorlake::KYV::KyvDadsr;
+using Vorlake::KYV::KyvMultiSegmentEnvelope;
+using Vorlake::KYV::KyvNoteCurveEditor;
+using Vorlake::KYV::KyvOriginalLevelScaling;
+using Vorlake::KYV::SyncedKyvMultiSegmentEnvelope;
+
+// A controller that journals each value a widget sets ("name=value", before
+// the model clamps it) and forwards everything to the model's controller.
+class JournalingController : public IBoundParameterController
+{
+public:
+    JournalingController(std::unique_ptr<IBoundParameterController> inInner, std::vector<std::string>& ioJournal)
+        : mInner(std::move(inInner)), mJournal(ioJournal)
+    {
+    }
+    std::string GetName() const override { return mInner->GetName(); }
+    int GetDiscreteValueCount() const override { return mInner->GetDiscreteValueCount(); }
+    int GetDiscreteIndex() const override { return mInner->GetDiscreteIndex(); }
+    std::vector<std::string> GetDiscreteValueNames() const override { return mInner->GetDiscreteValueNames(); }
+    std::string GetTitle() const override { return mInner->GetTitle(); }
+    float GetNormalizedValue() const override { return mInner->GetNormalizedValue(); }
+    float GetDefaultNormalizedValue() const override { return mInner->GetDefaultNormalizedValue(); }
+    void SetNormalizedValue(float inValue, bool inNotify) override
+    {
+        mJournal.push_back(mInner->GetName() + "=" + juce::String(inValue, 8).toStdString());
+        mInner->SetNormalizedValue(inValue, inNotify);
+    }
+    std::string GetValueText() const override { return mInner->GetValueText(); }
+    std::string GetUnit() const override { return mInner->GetUnit(); }
+    bool IsDiscrete() const override { return mInner->IsDiscrete(); }
+    void BeginEdit() override { mInner->BeginEdit(); }
+    void EndEdit() override { mInner->EndEdit(); }
+    const Vorlake::MappingTools::ParamMapping* GetMapping() const override { return mInner->GetMapping(); }
+    bool AcceptsReset() const override { return mInner->AcceptsReset(); }
+    bool IsBusy() const override { return mInner->IsBusy(); }
+
+private:
+    std::unique_ptr<IBoundParameterController> mInner;
+    std::vector<std::string>& mJournal;
+};
+
+// The model's builder that also knows the product's envelope tags.
+class ProductBuilder : public UndoModelBuilder
+{
+public:
+    ProductBuilder(SmartComponent* inRoot, ParameterModel& ioModel, RecordingUndo& ioUndo,
+                   std::vector<std::string>& ioWrites)
+        : UndoModelBuilder(inRoot, ioModel, ioUndo), mWrites(ioWrites)
+    {
+    }
+    std::unique_ptr<IBoundParameterController> CreateViewController(int inParamId, SmartComponent* inComponent,
+                                                                    IViewControlled* inView) override
+    {
+        std::unique_ptr<IBoundParameterController> inner =
+            UndoModelBuilder::CreateViewController(inParamId, inComponent, inView);
+        // Data blocks are read through the model's own controller: left as they are.
+        if (!inner || GetModel().GetDataSize(inParamId) > 0)
+            return inner;
+        return std::make_unique<JournalingController>(std::move(inner), mWrites);
+    }
+
+protected:
+    std::unique_ptr<SmartComponent> CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle) override
+    {
+        return Vorlake::KYV::CreateEnvelopeWidget(*this, inNode, inTitle);
+    }
+
+private:
+    std::vector<std::string>& mWrites;
+};
+
+class ProductEnvelopeTest : public EnvelopeTest
+{
+protected:
+    // The widgets journal into mWrites: they go first.
+    ~ProductEnvelopeTest() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+    }
+    std::unique_ptr<UndoModelBuilder> MakeBuilder() override
+    {
+        return std::make_unique<ProductBuilder>(mRoot.get(), mModel, mUndo, mWrites);
+    }
+    // Builds the components in a root of that size, shown on the desktop so
+    // that the editors treat it as on screen.
+    bool BuildProduct(const std::string& inComponents, int inWidth, int inHeight)
+    {
+        const bool built = Build(inComponents, inWidth, inHeight);
+        if (built)
+            mRoot->addToDesktop(0);
+        return built;
+    }
+    // The journal entries of one parameter since the last call.
+    std::vector<std::string> Writes(const std::string& inName)
+    {
+        std::vector<std::string> found;
+        for (const std::string& entry : mWrites)
+            if (entry.rfind(inName + "=", 0) == 0)
+                found.push_back(entry);
+        mWrites.clear();
+        return found;
+    }
+    static std::string Written(const std::string& inName, float inValue)
+    {
+        return inName + "=" + juce::String(inValue, 8).toStdString();
+    }
+    static juce::Colour PixelAt(const juce::Image& inImage, int inX, int inY) { return inImage.getPixelAt(inX, inY); }
+
+    std::vector<std::string> mWrites;
+};
+
+// -- Multi-segment envelopes ----------------------------------------------------------------------
+
+constexpr int kMaxPoints = 8;
+
+class MultiSegmentTest : public ProductEnvelopeTest
+{
+protected:
+    MultiSegmentTest() : mNames(AddSegmentParams(kMaxPoints))
+    {
+        for (const auto& [name, items] :
+             std::vector<std::pair<std::string, int>>{{"EnvelopLastActivePointIndex", kMaxPoints},
+                                                      {"Edited Point", kMaxPoints},
+                                                      {"Edited Rate", 0},
+                                                      {"Bipolar Mode", 2},
+                                                      {"Sustain Point", kMaxPoints}})
+        {
+            Add(name, items);
+            mNames.push_back(name);
+        }
+    }
+    // inXs: the durations of the points (X1 is 0).
+    void SetPoints(const std::vector<float>& inXs)
+    {
+        Set("EnvelopLastActivePointIndex", static_cast<float>(inXs.size() - 1) / (kMaxPoints - 1));
+        for (std::size_t i = 0; i < inXs.size(); ++i)
+            Set("X" + std::to_string(i + 1), inXs[i]);
+    }
+    std::string Node(const std::string& inTag, int inWidth, const std::string& inExtra = "")
+    {
+        return "<" + inTag + " title=\"Env\" x=\"0\" y=\"0\" w=\"" + std::to_string(inWidth) +
+               "\" h=\"200\" max-points=\"8\" segment-color=\"FF20C0FF\" bg-color=\"FF808080\" widgets-scale=\"0.5\" " +
+               inExtra + ">" + ParamNodes(mNames) + "</" + inTag + ">";
+    }
+    std::vector<std::string> mNames;
+};
+
+// Changing the edited rate moves the selected point while the next point
+// keeps its place in time; the first point has no duration, and the last
+// point's duration never takes the envelope past the width.
+TEST_F(MultiSegmentTest, EditedRateKeepsTheNextPointInPlace)
+{
+    SetPoints({0.0f, 0.2f, 0.3f});
+    ASSERT_TRUE(BuildProduct(Node("kyvmultisegment", 400), 400, 200)) << Error();
+    auto& editor = Get<KyvMultiSegmentEnvelope>("Env");
+    ASSERT_EQ(editor.GetNumPoints(), 3);
+    EXPECT_EQ(editor.GetPoint(2)->GetCentre().x, 200) << "80 + 120: each point after the previous one";
+
+    Set("Edited Point", 1.0f / 7.0f);
+    EXPECT_NEAR(Value("Edited Rate"), 0.2f, 1e-6f) << "selecting a point shows its duration";
+    Set("Edited Rate", 0.4f);
+    EXPECT_NEAR(Value("X2"), 0.4f, 1e-6f);
+    EXPECT_NEAR(Value("X3"), 0.1f, 1e-6f);
+    EXPECT_EQ(editor.GetPoint(2)->GetCentre().x, 200);
+
+    Set("Edited Rate", 0.6f);
+    EXPECT_NEAR(Value("X2"), 0.5f, 1e-6f) << "limited by what the next segment had";
+    EXPECT_NEAR(Value("X3"), 0.0f, 1e-6f);
+    EXPECT_NEAR(Value("Edited Rate"), 0.5f, 1e-6f) << "the reduced value is written back";
+
+    Set("Edited Point", 2.0f / 7.0f);
+    Set("Edited Rate", 0.9f);
+    EXPECT_NEAR(editor.GetModelX(2), 0.5f, 1e-6f) << "0 + 0.5 + 0.5 fills the width";
+
+    Set("Edited Point", 0.0f);
+    Set("Edited Rate", 0.3f);
+    EXPECT_EQ(editor.GetModelX(0), 0.0f);
+    EXPECT_EQ(Value("Edited Rate"), 0.0f);
+}
+
+// Bipolar mode is refused while the editor is unipolar only (the default),
+// and the last point can never be removed, though others can.
+TEST_F(MultiSegmentTest, UnipolarOnlyAndTheLastPointStays)
+{
+    SetPoints({0.0f, 0.25f, 0.25f, 0.25f});
+    for (const auto& [extra, bipolar] : std::vector<std::pair<std::string, bool>>{
+             {"", false}, {"unipolar-only=\"1\"", false}, {"unipolar-only=\"0\"", true}})
+    {
+        Set("Bipolar Mode", 0.0f);
+        ASSERT_TRUE(BuildProduct(Node("kyvmultisegment", 400, extra), 400, 200)) << Error();
+        auto& editor = Get<KyvMultiSegmentEnvelope>("Env");
+        Set("Bipolar Mode", 1.0f);
+        EXPECT_EQ(editor.IsBipolar(), bipolar) << extra;
+        EXPECT_EQ(Value("Bipolar Mode"), bipolar ? 1.0f : 0.0f) << extra;
+    }
+    auto& editor = Get<KyvMultiSegmentEnvelope>("Env");
+    ASSERT_EQ(editor.GetNumPoints(), 4);
+    for (const auto& [index, count] : std::vector<std::pair<int, int>>{{3, 4}, {1, 3}, {2, 3}})
+    {
+        DraggablePoint& point = *editor.GetPoint(index);
+        const float half = static_cast<float>(point.getWidth()) / 2.0f;
+        Drag(point, {half, half}, {half, half}, juce::ModifierKeys::rightButtonModifier);
+        EXPECT_EQ(editor.GetNumPoints(), count) << "right click on point " << index;
+    }
+}
+
+class SyncedTest : public MultiSegmentTest
+{
+protected:
+    SyncedTest()
+    {
+        // Grid length index + 4 steps: 4 .. 128.
+        for (const auto& [name, items] : std::vector<std::pair<std::string, int>>{
+                 {"Grid Length", 125}, {"Grid Resolution", 10}, {"Last Point In Grid", kMaxPoints}})
+        {
+            Add(name, items);
+            mNames.push_back(name);
+        }
+    }
+    void SetResolution(int inIndex) { Set("Grid Resolution", static_cast<float>(inIndex) / 9.0f); }
+    void SetGridLength(int inSteps) { Set("Grid Length", static_cast<float>(inSteps - 4) / 124.0f); }
+    int GridLengthSteps() { return juce::roundToInt(Value("Grid Length") * 124.0f) + 4; }
+};
+
+// Which grid levels show at a width: quarter lines only when the steps
+// would crowd, finer levels as the editor widens.
+TEST_F(SyncedTest, VisibleGridLevelsFollowTheWidth)
+{
+    using Levels = std::array<bool, 5>;
+    struct Case
+    {
+        int mR;
+        int mWidth;
+        Levels mVisible;
+    };
+    for (const Case& c : std::vector<Case>{{4, 600, {true, false, false, false, false}},
+                                           {4, 700, {true, true, false, true, false}},
+                                           {8, 1000, {true, true, false, true, false}},
+                                           {8, 1400, {true, true, true, false, false}},
+                                           {32, 2000, {true, true, false, false, false}},
+                                           {32, 6000, {true, true, false, true, true}}})
+        EXPECT_EQ(SyncedKyvMultiSegmentEnvelope::VisibleLevels(c.mR, 4 * c.mR, c.mWidth), c.mVisible)
+            << "R " << c.mR << " at " << c.mWidth;
+    // R 8: odd steps are level 2, even ones level 1; R 32 has all five levels.
+    EXPECT_EQ(SyncedKyvMultiSegmentEnvelope::GridLevel(3, 8), 2);
+    EXPECT_EQ(SyncedKyvMultiSegmentEnvelope::GridLevel(2, 8), 1);
+    std::set<int> levels;
+    for (int k = 0; k < 32; ++k)
+        levels.insert(SyncedKyvMultiSegmentEnvelope::GridLevel(k, 32));
+    EXPECT_EQ(levels, (std::set<int>{0, 1, 3, 4}));
+}
+
+// A click lands on the nearest visible grid line: at R 4 and 600 pixels only
+// quarter lines show, so it snaps to the nearer quarter (the lower on a tie);
+// at 700 pixels every step shows.
+TEST_F(SyncedTest, ClickSnapsToTheNearestVisibleLine)
+{
+    SetPoints({0.0f, 1.0f});
+    SetResolution(6);
+    struct Case
+    {
+        int mWidth;
+        int mClick;
+        int mSnapped;
+    };
+    for (const Case& c : std::vector<Case>{{600, 200, 150}, {600, 225, 150}, {600, 280, 300}, {700, 200, 218}})
+    {
+        ASSERT_TRUE(BuildProduct(Node("syncedkyvmultisegment", c.mWidth), c.mWidth, 200)) << Error();
+        auto& editor = Get<SyncedKyvMultiSegmentEnvelope>("Env");
+        ASSERT_EQ(editor.GetResolution(), 4);
+        EXPECT_EQ(editor.SnapToVisibleGrid(c.mClick), c.mSnapped) << c.mWidth << " " << c.mClick;
+    }
+    // Through the mouse: the point added by the click sits on the quarter.
+    ASSERT_TRUE(BuildProduct(Node("syncedkyvmultisegment", 600), 600, 200)) << Error();
+    auto& editor = Get<SyncedKyvMultiSegmentEnvelope>("Env");
+    Drag(editor, {200.0f, 100.0f}, {200.0f, 100.0f});
+    ASSERT_EQ(editor.GetNumPoints(), 3);
+    EXPECT_EQ(editor.GetPoint(1)->GetCentre().x, 150);
+    EXPECT_FLOAT_EQ(Value("X2"), 0.25f);
+    EXPECT_FLOAT_EQ(Value("X3"), 0.75f) << "the last point keeps its place";
+}
+
+// Resolution indexes past the seven-entry table are clamped to it instead
+// of reading beyond it.
+TEST_F(SyncedTest, ResolutionOutsideTheTableIsClamped)
+{
+    SetPoints({0.0f, 0.5f});
+    SetResolution(9);
+    ASSERT_TRUE(BuildProduct(Node("syncedkyvmultisegment", 600), 600, 200)) << Error();
+    auto& editor = Get<SyncedKyvMultiSegmentEnvelope>("Env");
+    EXPECT_EQ(editor.GetResolution(), 4) << "index 9 at build";
+    for (const auto& [index, r] : std::vector<std::pair<int, int>>{{0, 32}, {2, 16}, {7, 4}, {9, 4}})
+    {
+        SetResolution(index);
+        EXPECT_EQ(editor.GetResolution(), r) << index;
+        EXPECT_EQ(editor.GetStepsPerUnit(), 4 * r) << index;
+    }
+    EXPECT_EQ(SyncedKyvMultiSegmentEnvelope::ResolutionOf(-1), 32);
+}
+
+// The grid length grows to cover a last point dragged beyond it, is brought
+// back to the full width when it exceeds it, and the area beyond it is shaded.
+TEST_F(SyncedTest, GridLengthFollowsTheLastPoint)
+{
+    SetPoints({0.0f, 0.25f, 0.25f});
+    SetResolution(6);
+    SetGridLength(8);
+    ASSERT_TRUE(BuildProduct(Node("syncedkyvmultisegment", 600), 600, 200)) << Error();
+    auto& editor = Get<SyncedKyvMultiSegmentEnvelope>("Env");
+    ASSERT_EQ(editor.GetGridLength(), 8);
+
+    const juce::Image before = sctest::Paint(editor, "product_synced_grid");
+    EXPECT_GT(PixelAt(before, 250, 20).getBrightness(), PixelAt(before, 350, 20).getBrightness() + 0.2f)
+        << "beyond 8 steps (300 px) the width is shaded";
+
+    // The last point from 300 to 500 px: 13.3 steps, the grid grows to 14.
+    DraggablePoint& last = *editor.GetPoint(2);
+    const float half = static_cast<float>(last.getWidth()) / 2.0f;
+    Drag(last, {half, half}, {half + 200.0f, half});
+    EXPECT_EQ(last.GetCentre().x, 500);
+    EXPECT_EQ(GridLengthSteps(), 14);
+    EXPECT_EQ(editor.GetGridLength(), 14);
+
+    // 54 steps exceed the 24 of R 6: a structural change brings it back.
+    SetGridLength(54);
+    SetResolution(5);
+    EXPECT_EQ(editor.GetGridLength(), 24);
+    EXPECT_EQ(GridLengthSteps(), 24);
+}
+
+// The sustain point stays before the last point inside the grid.
+TEST_F(SyncedTest, SustainStaysBeforeTheLastPointInTheGrid)
+{
+    SetPoints({0.0f, 0.25f, 0.25f, 0.25f});
+    SetResolution(6);
+    SetGridLength(16);
+    ASSERT_TRUE(BuildProduct(Node("syncedkyvmultisegment", 600), 600, 200)) << Error();
+    auto& editor = Get<SyncedKyvMultiSegmentEnvelope>("Env");
+    ASSERT_EQ(editor.LastPointInGrid(), 3);
+    // Eight steps end at 300 px: points 0 to 2 are inside.
+    SetGridLength(8);
+    ASSERT_EQ(editor.LastPointInGrid(), 2);
+    Set("Sustain Point", 2.0f / 7.0f);
+    EXPECT_FLOAT_EQ(Value("Sustain Point"), 1.0f / 7.0f);
+    EXPECT_EQ(editor.GetSustain(), 1);
+    Set("Sustain Point", 1.0f / 7.0f);
+    EXPECT_EQ(editor.GetSustain(), 1);
+}
+
+// -- Note curve and classic level scaling ---------------------------------------------------------
+
+class NoteCurveTest : public ProductEnvelopeTest
+{
+protected:
+    NoteCurveTest() : mNames(AddNoteCurveParams())
+    {
+        for (const auto& [name, items] : std::vector<std::pair<std::string, int>>{
+                 {"Edited Point", 32}, {"Edited Note", 0}, {"Edited Level", 0}, {"Edited Tension", 0}})
+        {
+            Add(name, items);
+            mNames.push_back(name);
+        }
+        SetNoteCurveBlock({0.0f, 0.5f, 1.0f}, {0.5f, 0.2f, 0.8f}, 0.5f);
+    }
+    KyvNoteCurveEditor& BuildEditor()
+    {
+        EXPECT_TRUE(BuildProduct("<kyvnotecurveeditor title=\"Notes\" x=\"0\" y=\"0\" w=\"300\" h=\"200\" "
+                                 "max-points=\"32\" widgets-scale=\"0.5\" segment-color=\"FFFFB000\">" +
+                                     ParamNodes(mNames) + "</kyvnotecurveeditor>",
+                                 300, 200))
+            << Error();
+        return Get<KyvNoteCurveEditor>("Notes");
+    }
+    NoteCurveEditor::PointsBlock StoredBlock()
+    {
+        NoteCurveEditor::PointsBlock block;
+        const std::vector<std::uint8_t> data = Data("Block");
+        std::memcpy(&block, data.data(), sizeof(block));
+        return block;
+    }
+    std::vector<std::string> mNames;
+};
+
+// Points sit on note numbers: dragged to pixel 100 of 300 a point stores
+// 42/127 (42.33 rounded), and the edited note and level follow it.
+TEST_F(NoteCurveTest, DraggedPointsLandOnNotes)
+{
+    KyvNoteCurveEditor& editor = BuildEditor();
+    ASSERT_EQ(editor.GetNumPoints(), 3);
+    DraggablePoint& point = *editor.GetPoint(1);
+    const juce::Point<int> centre = point.GetCentre();
+    ASSERT_EQ(centre.x, 150);
+    const float half = static_cast<float>(point.getWidth()) / 2.0f;
+    editor.SetEditedPoint(1, true);
+    Drag(point, {half, half}, {half - 50.0f, half + 20.0f});
+    const NoteCurveEditor::PointsBlock block = StoredBlock();
+    EXPECT_FLOAT_EQ(block.mX[1], 42.0f / 127.0f);
+    EXPECT_FLOAT_EQ(Value("Edited Note"), 42.0f / 127.0f);
+    EXPECT_NEAR(Value("Edited Level"), 1.0f - block.mLevel[1], 1e-6f);
+
+    // The level knob moves the point back up (levels run top down).
+    Set("Edited Level", 0.9f);
+    EXPECT_NEAR(StoredBlock().mLevel[1], 0.1f, 1e-6f);
+    Set("Edited Note", 100.0f / 127.0f);
+    EXPECT_FLOAT_EQ(StoredBlock().mX[1], 100.0f / 127.0f);
+    // The first point stays on note 0: the knob is set back.
+    Set("Edited Point", 0.0f);
+    Set("Edited Note", 0.5f);
+    EXPECT_EQ(StoredBlock().mX[0], 0.0f);
+    EXPECT_EQ(Value("Edited Note"), 0.0f);
+}
+
+// The tension knob edits the selected point's segment as 0..1 (0.5
+// straight, 0 and 1 the extreme bends); the last point has no segment.
+TEST_F(NoteCurveTest, EditedTensionAndEditedPoint)
+{
+    KyvNoteCurveEditor& editor = BuildEditor();
+    Set("Edited Point", 1.0f / 31.0f);
+    ASSERT_EQ(editor.GetEditedPoint(), 1);
+    const float bend = editor.GetMaxTension();
+    for (const auto& [value, tension] :
+         std::vector<std::pair<float, float>>{{0.5f, 0.0f}, {0.0f, -bend}, {1.0f, bend}, {0.75f, bend / 2.0f}})
+    {
+        Set("Edited Tension", value);
+        EXPECT_FLOAT_EQ(editor.GetSegment(1)->mTension, tension) << value;
+        EXPECT_FLOAT_EQ(StoredBlock().mCurve[1], value) << "stored normalised";
+    }
+    Set("Edited Point", 2.0f / 31.0f);
+    EXPECT_FLOAT_EQ(Value("Edited Tension"), 0.5f) << "the last point sends a straight segment";
+    Set("Edited Tension", 0.2f);
+    EXPECT_FLOAT_EQ(StoredBlock().mCurve[1], 0.75f) << "no segment changes";
+
+    Set("Edited Point", 5.0f / 31.0f);
+    EXPECT_EQ(editor.GetEditedPoint(), 2) << "beyond the points: the selection stays";
+    EXPECT_FLOAT_EQ(Value("Edited Point"), 2.0f / 31.0f) << "and is written back";
+}
+
+class LevelScalingTest : public ProductEnvelopeTest
+{
+protected:
+    LevelScalingTest()
+    {
+        Add("Break Point", 100);
+        Add("Left Curve", 5);
+        Add("Right Curve", 5);
+    }
+    std::string Node(const std::vector<std::string>& inParams, int inHeight = 100)
+    {
+        return "<kyvoriginallvlscl title=\"Scaling\" x=\"0\" y=\"0\" w=\"200\" h=\"" + std::to_string(inHeight) +
+               "\" bg-color=\"FF404040\" fg-color=\"FF40E0FF\">" + ParamNodes(inParams) + "</kyvoriginallvlscl>";
+    }
+};
+
+// Three parameters exactly; shapes past 3 are ignored; the lines grow with
+// the widget; left 3 and right 0 draw one straight line from the top-left
+// corner through the centre to the bottom-right corner.
+TEST_F(LevelScalingTest, ShapesAndLineScale)
+{
+    EXPECT_FALSE(BuildProduct(Node({"Break Point", "Left Curve"}), 200, 200));
+    EXPECT_NE(Error().find("[KYV Orig Lvl Scl] Incorrect nb of parameters"), std::string::npos) << Error();
+
+    ASSERT_TRUE(BuildProduct(Node({"Break Point", "Left Curve", "Right Curve"}), 200, 200)) << Error();
+    auto& view = Get<KyvOriginalLevelScaling>("Scaling");
+    Set("Left Curve", 3.0f / 4.0f);
+    Set("Right Curve", 0.0f);
+    EXPECT_EQ(view.GetLeftShape(), 3);
+    Set("Left Curve", 1.0f);
+    EXPECT_EQ(view.GetLeftShape(), 3) << "value 4 is not a shape";
+
+    const juce::Image image = sctest::Paint(view, "product_level_scaling");
+    const auto lit = [&](int inX, int inY) { return PixelAt(image, inX, inY).getBlue() > 200; };
+    EXPECT_TRUE(lit(50, 25)) << "on the line from the top-left corner";
+    EXPECT_TRUE(lit(150, 75)) << "on the line to the bottom-right corner";
+    EXPECT_FALSE(lit(50, 75));
+    EXPECT_FALSE(lit(150, 25));
+
+    EXPECT_FLOAT_EQ(view.GetLineScale(), 4.0f);
+    view.setSize(200, 200);
+    EXPECT_FLOAT_EQ(view.GetLineScale(), 8.0f);
+}
+
+// The break point's note is the view's text, centred at the top.
+TEST_F(LevelScalingTest, BreakPointText)
+{
+    ASSERT_TRUE(BuildProduct(Node({"Break Point", "Left Curve", "Right Curve"}), 200, 200)) << Error();
+    auto& view = Get<KyvOriginalLevelScaling>("Scaling");
+    Set("Break Point", 0.5f);
+    EXPECT_EQ(view.GetText(), mModel.Find(mModel.FindId("Break Point"))->mItems[50]);
+    EXPECT_EQ(view.GetTextDrawable().GetJustification(), juce::Justification::centredTop);
+}
+
+// -- DADSR ----------------------------------------------------------------------------------------
+
+class DadsrTest : public ProductEnvelopeTest
+{
+protected:
+    DadsrTest()
+    {
+        for (const char* name : {"attack", "peak", "decay", "sustain", "release", "delay"})
+            Add(name, 0, 0.0f);
+        Add("edited_point", 4);
+        Set("peak", 1.0f);
+        Set("sustain", 0.5f);
+    }
+    KyvDadsr& BuildDadsr(const std::vector<std::string>& inParams, int inWidth = 400, int inHeight = 200)
+    {
+        EXPECT_TRUE(BuildProduct("<kyvdadsr title=\"D\" x=\"0\" y=\"0\" w=\"" + std::to_string(inWidth) + "\" h=\"" +
+                                     std::to_string(inHeight) +
+                                     "\" index=\"1\" bg-color=\"FF202020\" fg-color=\"FF40E0FF\">" +
+                                     ParamNodes(inParams) + "</kyvdadsr>",
+                                 inWidth, inHeight))
+            << Error();
+        return Get<KyvDadsr>("D");
+    }
+    static std::vector<std::string> All()
+    {
+        return {"attack", "peak", "decay", "sustain", "release", "delay", "edited_point"};
+    }
+};
+
+TEST_F(DadsrTest, MandatoryParameters)
+{
+    EXPECT_FALSE(BuildProduct("<kyvdadsr title=\"D\" w=\"400\" h=\"200\">" +
+                                  ParamNodes({"attack", "peak", "decay", "release"}) + "</kyvdadsr>",
+                              400, 200));
+    EXPECT_NE(Error().find("ADSR Envelope : unable to find mandatory parameter(s) : attack, peak, decay, sustain, "
+                           "release"),
+              std::string::npos)
+        << Error();
+}
+
+// The time scale: eight equal steps between the breakpoint times, so 3 s
+// (0.1) ends step 4 at 0.625, and back.
+TEST_F(DadsrTest, TimeScale)
+{
+    for (const auto& [normalised, fraction] : std::vector<std::pair<float, float>>{
+             {0.0f, 0.0f}, {0.1f, 0.625f}, {0.05f, 0.5f}, {0.5f, 0.875f}, {0.75f, 0.9375f}, {1.0f, 1.0f}})
+    {
+        EXPECT_NEAR(KyvDadsr::TimeToFraction(normalised), fraction, 1e-6f) << normalised;
+        EXPECT_NEAR(KyvDadsr::FractionToTime(fraction), normalised, 1e-6f) << fraction;
+    }
+    EXPECT_EQ(KyvDadsr::FractionToTime(1.5f), 1.0f);
+}
+
+// The handles follow the parameters (without a delay, Point 1 sits at x 0),
+// and drags write times and levels back.
+TEST_F(DadsrTest, HandlesFollowAndWriteTheParameters)
+{
+    Set("attack", 0.1f);
+    KyvDadsr& dadsr = BuildDadsr({"attack", "peak", "decay", "sustain", "release", "edited_point"});
+    EXPECT_EQ(dadsr.GetHandle(1).GetCentre().x, 0);
+    EXPECT_EQ(dadsr.GetHandle(2).GetCentre().x, 62) << "0.15625 of 400";
+    EXPECT_EQ(dadsr.GetHandle(4).GetCentre().x, 300);
+    EXPECT_EQ(dadsr.GetHandle(2).GetCentre().y, 32) << "peak 1: half a 64 px handle below the top";
+
+    DraggablePoint& decay = dadsr.GetHandle(3);
+    const float half = static_cast<float>(decay.getWidth()) / 2.0f;
+    const int from = decay.GetCentre().x;
+    const int peakX = dadsr.GetHandle(2).GetCentre().x;
+    struct Case
+    {
+        int mToX;
+        float mDecay;
+    };
+    // A quarter of the width right of Point 2 is 30 s; onto it, 0.
+    for (const Case& c : std::vector<Case>{{peakX + 100, 1.0f}, {peakX, 0.0f}})
+    {
+        Drag(decay, {half, half}, {half + static_cast<float>(c.mToX - decay.GetCentre().x), half});
+        EXPECT_FLOAT_EQ(Value("decay"), c.mDecay) << c.mToX;
+        EXPECT_EQ(decay.GetCentre().x, c.mToX) << "the handle follows its parameter";
+    }
+    juce::ignoreUnused(from);
+
+    DraggablePoint& peak = dadsr.GetHandle(2);
+    Set("peak", 0.5f);
+    Drag(peak, {half, half}, {half, half - 200.0f});
+    EXPECT_FLOAT_EQ(Value("peak"), 1.0f) << "up to the top edge";
+}
+
+// Pressing the release handle writes "edited_point" 4 x 0.33333334 (past 1:
+// the model clamps it) and announces point 4.
+TEST_F(DadsrTest, PressingAHandleSelectsItsPoint)
+{
+    KyvDadsr& dadsr = BuildDadsr(All());
+    sctest::SignalTrace trace;
+    trace.WatchInt(dadsr, "DiscreteParameterValueChanged");
+    for (const auto& [handle, number] : std::vector<std::pair<int, int>>{{5, 4}, {2, 1}})
+    {
+        DraggablePoint& point = dadsr.GetHandle(handle);
+        const float half = static_cast<float>(point.getWidth()) / 2.0f;
+        mWrites.clear();
+        point.mouseDown(MouseEventAt(point, half, half, juce::ModifierKeys::leftButtonModifier, half, half));
+        point.mouseUp(MouseEventAt(point, half, half, juce::ModifierKeys::leftButtonModifier, half, half));
+        EXPECT_EQ(Writes("edited_point"),
+                  std::vector<std::string>{Written("edited_point", static_cast<float>(number) * 0.33333334f)});
+        EXPECT_EQ(trace.Take(),
+                  std::vector<std::string>{"DiscreteParameterValueChanged(" + std::to_string(number) + ")"});
+    }
+}
+
+// "adsrenvelope_status" addresses envelope index - 1; status 0 hides the
+// handles and lets the mouse through; the line is drawn in the status colour.
+TEST_F(DadsrTest, StatusSlotAndPaint)
+{
+    KyvDadsr& dadsr = BuildDadsr(All());
+    ASSERT_EQ(dadsr.GetStatus(), 3);
+    const juce::Point<int> handle = dadsr.GetHandle(2).GetCentre();
+    EXPECT_TRUE(dadsr.hitTest(handle.x, handle.y));
+    EXPECT_FALSE(dadsr.hitTest(200, 20)) << "between the handles the mouse goes through";
+
+    const juce::Image editable = sctest::Paint(dadsr, "product_dadsr_editable");
+    // The sustain line (level 0.5) runs at y 116 from Point 3 to Point 4.
+    EXPECT_GT(PixelAt(editable, 31, 116).getBlue(), 200);
+    EXPECT_LT(PixelAt(editable, 380, 20).getBlue(), 80) << "background above the release";
+
+    sctest::CallSlot<void(int, int)>(dadsr, "adsrenvelope_status", 1, 2);
+    EXPECT_EQ(dadsr.GetStatus(), 3) << "envelope 1 is another widget";
+    sctest::CallSlot<void(int, int)>(dadsr, "adsrenvelope_status", 0, 2);
+    EXPECT_EQ(dadsr.GetStatus(), 2);
+    const juce::Image highlighted = sctest::Paint(dadsr, "product_dadsr_highlighted");
+    const juce::Colour line = PixelAt(highlighted, 31, 116);
+    EXPECT_GT(line.getBlue(), line.getGreen() + 40) << "the highlight colour (00A8FF) at alpha 153";
+
+    sctest::CallSlot<void(int, int)>(dadsr, "adsrenvelope_status", 0, 0);
+    EXPECT_FALSE(dadsr.hitTest(handle.x, handle.y));
+    for (int i = 0; i < KyvDadsr::kHandleCount; ++i)
+        EXPECT_FALSE(dadsr.GetHandle(i).isVisible()) << i;
+}
+
+// The running phase: a dot on the attack at its position, the glowing
+// sustain segment in phase 4.
+TEST_F(DadsrTest, RunningPhaseDot)
+{
+    Add("feedback_current_phase", 6);
+    Add("feedback_phase_position");
+    Set("attack", 0.1f);
+    std::vector<std::string> params = All();
+    params.push_back("feedback_current_phase");
+    params.push_back("feedback_phase_position");
+    KyvDadsr& dadsr = BuildDadsr(params);
+    const juce::Image idle = sctest::Paint(dadsr, "product_dadsr_idle");
+    Set("feedback_current_phase", 2.0f / 5.0f);
+    Set("feedback_phase_position", 0.5f);
+    const juce::Image running = sctest::Paint(dadsr, "product_dadsr_running");
+    // Half way along the attack (0,200)-(62,32): (31, 116); the dot is 25.6 px
+    // across, so 9 px to its right is inside it and off the line.
+    EXPECT_GT(PixelAt(running, 40, 116).getBrightness(), PixelAt(idle, 40, 116).getBrightness() + 0.2f);
+}
+
+// -- Gallery panels ---------------------------------------------------------------------------------
+
+// The two gallery panels of these widgets (the library's gallery builder does
+// not know the product's tags, so they are rendered here through the product
+// creation function): the free and synced envelopes at x 10, the note curve,
+// the classic level scaling and the DADSR editor at x 600.
+class GalleryPanelsTest : public ProductEnvelopeTest
+{
+protected:
+    // Points of those durations, levels and curves alternating.
+    std::vector<std::string> Envelope(const std::string& inPrefix, const std::vector<float>& inXs)
+    {
+        std::vector<std::string> names = AddSegmentParams(kMaxPoints, inPrefix);
+        for (int i = 1; i <= kMaxPoints; ++i)
+        {
+            const std::string n = std::to_string(i);
+            Set(inPrefix + "X" + n, i <= static_cast<int>(inXs.size()) ? inXs[static_cast<std::size_t>(i - 1)] : 0.0f);
+            Set(inPrefix + "Y" + n, i % 2 == 0 ? 0.85f : 0.35f);
+            if (i < kMaxPoints)
+                Set(inPrefix + "C" + n, i % 2 == 0 ? 0.3f : 0.7f);
+        }
+        names.push_back("EnvelopLastActivePointIndex");
+        return names;
+    }
+};
+
+TEST_F(GalleryPanelsTest, RenderedPanels)
+{
+    Add("EnvelopLastActivePointIndex", kMaxPoints, 4.0f / 7.0f);
+    const std::vector<std::string> free = Envelope("F ", {0.0f, 0.15f, 0.2f, 0.25f, 0.3f});
+    std::vector<std::string> synced = Envelope("S ", {0.0f, 0.125f, 0.125f, 0.25f, 0.25f});
+    Add("S Grid Length", 125, 8.0f / 124.0f);
+    Add("S Grid Resolution", 7, 4.0f / 6.0f);
+    synced.push_back("S Grid Length");
+    synced.push_back("S Grid Resolution");
+    const std::vector<std::string> notes = AddNoteCurveParams();
+    SetNoteCurveBlock({0.0f, 0.3f, 0.6f, 1.0f}, {0.8f, 0.3f, 0.5f, 0.1f}, 0.5f);
+    Add("Break Point", 100, 0.39f);
+    Add("Left Curve", 4, 1.0f / 3.0f);
+    Add("Right Curve", 4, 2.0f / 3.0f);
+    for (const char* name : {"attack", "peak", "decay", "sustain", "release", "delay"})
+        Add(name);
+    Set("attack", 0.05f);
+    Set("peak", 0.9f);
+    Set("decay", 0.1f);
+    Set("sustain", 0.6f);
+    Set("release", 0.15f);
+    Set("delay", 0.02f);
+
+    const std::string look = "bg-color=\"FF101418\" fg-color=\"FF40C0FF\"";
+    const std::string gui =
+        "<smartcomponent title=\"Envelopes\" x=\"10\" y=\"5\" w=\"580\" h=\"400\" bg-color=\"FF1C2228\">"
+        "<kyvmultisegment title=\"Free\" x=\"10\" y=\"10\" w=\"560\" h=\"185\" max-points=\"8\" "
+        "segment-color=\"FF20C0FF\" bg-color=\"FF101418\" widgets-scale=\"0.4\">" +
+        ParamNodes(free) +
+        "</kyvmultisegment>"
+        "<syncedkyvmultisegment title=\"Synced\" x=\"10\" y=\"205\" w=\"560\" h=\"185\" max-points=\"8\" "
+        "segment-color=\"FFE0A030\" bg-color=\"FF101418\" widgets-scale=\"0.4\">" +
+        ParamNodes(synced) +
+        "</syncedkyvmultisegment></smartcomponent>"
+        "<smartcomponent title=\"Scaling\" x=\"600\" y=\"5\" w=\"580\" h=\"400\" bg-color=\"FF1C2228\">"
+        "<kyvnotecurveeditor title=\"NoteCurve\" x=\"10\" y=\"10\" w=\"560\" h=\"160\" max-points=\"32\" "
+        "widgets-scale=\"0.4\" segment-color=\"FFFFB000\" bg-color=\"FF101418\">" +
+        ParamNodes(notes) +
+        "</kyvnotecurveeditor>"
+        "<kyvoriginallvlscl title=\"Classic\" x=\"10\" y=\"180\" w=\"270\" h=\"210\" bg-color=\"FF405060\" "
+        "fg-color=\"FF40E0FF\" text-color=\"FFFFFFFF\">" +
+        ParamNodes({"Break Point", "Left Curve", "Right Curve"}) +
+        "</kyvoriginallvlscl>"
+        "<kyvdadsr title=\"Dadsr\" x=\"300\" y=\"180\" w=\"270\" h=\"210\" index=\"1\" " +
+        look + ">" + ParamNodes({"attack", "peak", "decay", "sustain", "release", "delay"}) +
+        "</kyvdadsr></smartcomponent>";
+    ASSERT_TRUE(BuildProduct(gui, 1200, 410)) << Error();
+    const juce::Image image = sctest::Paint(*mRoot, "product_envelopes_gallery");
+    // Panel backgrounds.
+    EXPECT_EQ(PixelAt(image, 15, 400), juce::Colour(0xFF1C2228u));
+    EXPECT_EQ(PixelAt(image, 1175, 400), juce::Colour(0xFF1C2228u));
+    // The synced envelope is shaded beyond its 12 steps (of 32 at R 8): 210 px.
+    const juce::Colour grid = PixelAt(image, 20 + 70, 230);
+    const juce::Colour shaded = PixelAt(image, 20 + 300, 230);
+    EXPECT_GT(grid.getBrightness(), shaded.getBrightness()) << "shading beyond the grid length";
+    // The DADSR fill under its line and the classic view's horizontal axis.
+    EXPECT_GT(PixelAt(image, 600 + 300 + 61, 5 + 180 + 100).getBlue(), 0x18) << "under the peak";
+    EXPECT_EQ(PixelAt(image, 600 + 10 + 5, 5 + 180 + 105), juce::Colour(0xFF405060u))
+        << "the axis, in the background colour";
+}
+
+// -- The product's tags ---------------------------------------------------------------------------
+
+TEST(ProductEnvelopeTags, ExactTagsOnly)
+{
+    for (const auto& [tag, known] : std::vector<std::pair<std::string, bool>>{{"kyvmultisegment", true},
+                                                                              {"syncedkyvmultisegment", true},
+                                                                              {"kyvnotecurveeditor", true},
+                                                                              {"kyvoriginallvlscl", true},
+                                                                              {"kyvdadsr", true},
+                                                                              {"KyvDadsr", false},
+                                                                              {"multisegment", false}})
+        EXPECT_EQ(Vorlake::KYV::IsEnvelopeWidgetTag(tag), known) << tag;
+}
+
+} // namespace
