@@ -405,18 +405,67 @@ void SendCurvePointsToParams(IViewControlled& ioView, const VelocityCurveIds& in
     }
 }
 
+// -- Velocity curve binding -----------------------------------------------------------------------
+
+VelocityCurveBinding::VelocityCurveBinding(SmartComponent& ioOwner, IViewControlled& ioView,
+                                           const std::vector<int>& inParamIds, const char* inTimerName)
+    : mOwner(ioOwner), mView(ioView), mTimerName(inTimerName), mIds(inParamIds)
+{
+}
+
+VelocityCurveBinding::~VelocityCurveBinding()
+{
+    stopTimer();
+}
+
+float VelocityCurveBinding::ValueOf(int inParamId)
+{
+    return mView.GetParameterController(inParamId).GetNormalizedValue();
+}
+
+void VelocityCurveBinding::UpdateAll()
+{
+    mView.UpdateViewFromModel(mIds.mCount);
+    for (const int id : mIds.mPairs)
+        mView.UpdateViewFromModel(id);
+}
+
+bool VelocityCurveBinding::TakeActivity(int inParamId)
+{
+    const int slot = mIds.ActivitySlot(inParamId);
+    if (slot < 0)
+        return false;
+    if (mActivity.Trigger(slot, ValueOf(inParamId)))
+        startTimer(60);
+    return true;
+}
+
+void VelocityCurveBinding::PaintActivity(juce::Graphics& g, const std::vector<juce::Point<float>>& inCentres,
+                                         int inSide) const
+{
+    mActivity.Paint(g, inCentres, inSide, mOwner.getWidth(), mOwner.getHeight());
+}
+
+void VelocityCurveBinding::TimerStep()
+{
+    if (!mActivity.Tick())
+        stopTimer();
+    mOwner.repaint(mOwner.GetBoundsWithEffects().translated(-mOwner.getX(), -mOwner.getY()));
+}
+
+void VelocityCurveBinding::timerCallback()
+{
+    mOwner.Guarded(mTimerName, [this] { TimerStep(); });
+}
+
 // -- Velocity curve editor -------------------------------------------------------------------------
 
 VelocityCurveEditor::VelocityCurveEditor(const std::string& inName, IViewControllerGenerator* inGenerator,
                                          const std::vector<int>& inParamIds, const CurveEditorOptions& inOptions)
-    : BasicCurveEditor(inName, inOptions), IViewControlled(inGenerator, inParamIds, this), mIds(inParamIds)
+    : BasicCurveEditor(inName, inOptions), IViewControlled(inGenerator, inParamIds, this),
+      mBinding(*this, *this, inParamIds, "VelocityCurveEditor timer"), mIds(mBinding.GetIds())
 {
     mMaxPoints = mIds.PairCount();
-}
-
-VelocityCurveEditor::~VelocityCurveEditor()
-{
-    stopTimer();
 }
 
 std::unique_ptr<SmartComponent> VelocityCurveEditor::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
@@ -427,35 +476,24 @@ std::unique_ptr<SmartComponent> VelocityCurveEditor::Create(UIBuilder& ioBuilder
                                                  CurveEditorOptions::Read(inNode));
 }
 
-float VelocityCurveEditor::ValueOf(int inParamId)
-{
-    return GetParameterController(inParamId).GetNormalizedValue();
-}
-
 void VelocityCurveEditor::UpdateAfterChildrenLoading()
 {
     BasicCurveEditor::UpdateAfterChildrenLoading();
-    UpdateViewFromModel(mIds.mCount);
-    for (const int id : mIds.mPairs)
-        UpdateViewFromModel(id);
+    mBinding.UpdateAll();
 }
 
 void VelocityCurveEditor::UpdateViewFromModel(int inParamId)
 {
-    if (const int slot = mIds.ActivitySlot(inParamId); slot >= 0)
-    {
-        if (mActivity.Trigger(slot, ValueOf(inParamId)))
-            startTimer(60);
+    if (mBinding.TakeActivity(inParamId))
         return;
-    }
     if (const int position = mIds.PairPosition(inParamId); position >= 0)
     {
         const int t = position / 2;
         const int count = GetNumPoints();
         if (t >= count)
             return;
-        float vx = ValueOf(mIds.mPairs[At(2 * t)]);
-        const float vy = ValueOf(mIds.mPairs[At(2 * t + 1)]);
+        float vx = mBinding.ValueOf(mIds.mPairs[At(2 * t)]);
+        const float vy = mBinding.ValueOf(mIds.mPairs[At(2 * t + 1)]);
         if (t == 0)
             vx = 0.0f;
         if (t == count - 1)
@@ -476,8 +514,9 @@ void VelocityCurveEditor::UpdateViewFromModel(int inParamId)
             return;
         DeleteAllPoints();
         for (int i = 0; i < n; ++i)
-            AddPoint(std::trunc(static_cast<float>(getWidth()) * ValueOf(mIds.mPairs[At(2 * i)])),
-                     std::trunc(static_cast<float>(getHeight()) * (1.0f - ValueOf(mIds.mPairs[At(2 * i + 1)]))));
+            AddPoint(
+                std::trunc(static_cast<float>(getWidth()) * mBinding.ValueOf(mIds.mPairs[At(2 * i)])),
+                std::trunc(static_cast<float>(getHeight()) * (1.0f - mBinding.ValueOf(mIds.mPairs[At(2 * i + 1)]))));
         PlaceAllPoints();
     }
 }
@@ -524,19 +563,7 @@ void VelocityCurveEditor::PaintContent(juce::Graphics& g)
     std::vector<juce::Point<float>> centres;
     for (const auto& point : mPoints)
         centres.push_back(point->GetCentre().toFloat());
-    mActivity.Paint(g, centres, GetPointSide(), getWidth(), getHeight());
-}
-
-void VelocityCurveEditor::TimerStep()
-{
-    if (!mActivity.Tick())
-        stopTimer();
-    repaint(GetBoundsWithEffects().translated(-getX(), -getY()));
-}
-
-void VelocityCurveEditor::timerCallback()
-{
-    Guarded("VelocityCurveEditor timer", [this] { TimerStep(); });
+    mBinding.PaintActivity(g, centres, GetPointSide());
 }
 
 } // namespace Vorlake::JuceVorlakeLib

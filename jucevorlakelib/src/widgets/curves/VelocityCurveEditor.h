@@ -140,18 +140,48 @@ struct VelocityCurveIds
 void SendCurvePointsToParams(DeclarativeUI::IViewControlled& ioView, const VelocityCurveIds& inIds,
                              const std::vector<juce::Point<float>>& inNormalised, bool inQuantise);
 
-class VelocityCurveEditor : public BasicCurveEditor, public DeclarativeUI::IViewControlled, private juce::Timer
+// What both velocity editors do with their parameters besides placing the
+// points: the ids, the activity lines and their fade, one tick per 60 ms.
+class VelocityCurveBinding : private juce::Timer
+{
+public:
+    // inTimerName names the fade in the log when a tick throws.
+    VelocityCurveBinding(DeclarativeUI::SmartComponent& ioOwner, DeclarativeUI::IViewControlled& ioView,
+                         const std::vector<int>& inParamIds, const char* inTimerName);
+    ~VelocityCurveBinding() override;
+
+    const VelocityCurveIds& GetIds() const { return mIds; }
+    const VelocityActivity& GetActivity() const { return mActivity; }
+    float ValueOf(int inParamId);
+    // The view updated from the point count, then from every pair.
+    void UpdateAll();
+    // True when the id is an activity one: a velocity value starts its line.
+    bool TakeActivity(int inParamId);
+    void PaintActivity(juce::Graphics& g, const std::vector<juce::Point<float>>& inCentres, int inSide) const;
+    // One fade tick: the lines dim and the owner repaints.
+    void TimerStep();
+
+private:
+    void timerCallback() override;
+
+    DeclarativeUI::SmartComponent& mOwner;
+    DeclarativeUI::IViewControlled& mView;
+    const char* mTimerName;
+    VelocityCurveIds mIds;
+    VelocityActivity mActivity;
+};
+
+class VelocityCurveEditor : public BasicCurveEditor, public DeclarativeUI::IViewControlled
 {
 public:
     VelocityCurveEditor(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
                         const std::vector<int>& inParamIds, const CurveEditorOptions& inOptions);
-    ~VelocityCurveEditor() override;
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
 
     void SendPointsToParams();
-    void TimerStep();
-    const VelocityActivity& GetActivity() const { return mActivity; }
+    void TimerStep() { mBinding.TimerStep(); }
+    const VelocityActivity& GetActivity() const { return mBinding.GetActivity(); }
 
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void UpdateAfterChildrenLoading() override;
@@ -163,11 +193,8 @@ public:
                       const juce::MouseEvent& inEvent) override;
 
 private:
-    void timerCallback() override;
-    float ValueOf(int inParamId);
-
-    VelocityCurveIds mIds;
-    VelocityActivity mActivity;
+    VelocityCurveBinding mBinding;
+    const VelocityCurveIds& mIds;
 };
 
 // The factory entries of the curve editors, the histogram, the ribbon and the

@@ -247,14 +247,10 @@ DeprecatedVelocityCurveEditor::DeprecatedVelocityCurveEditor(const std::string& 
                                                              IViewControllerGenerator* inGenerator,
                                                              const std::vector<int>& inParamIds,
                                                              const CurveEditorOptions& inOptions)
-    : DeprecatedBasicCurveEditor(inName, inOptions), IViewControlled(inGenerator, inParamIds, this), mIds(inParamIds)
+    : DeprecatedBasicCurveEditor(inName, inOptions), IViewControlled(inGenerator, inParamIds, this),
+      mBinding(*this, *this, inParamIds, "DeprecatedVelocityCurveEditor timer"), mIds(mBinding.GetIds())
 {
     mMaxPoints = mIds.PairCount();
-}
-
-DeprecatedVelocityCurveEditor::~DeprecatedVelocityCurveEditor()
-{
-    stopTimer();
 }
 
 std::unique_ptr<SmartComponent> DeprecatedVelocityCurveEditor::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
@@ -263,11 +259,6 @@ std::unique_ptr<SmartComponent> DeprecatedVelocityCurveEditor::Create(UIBuilder&
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, ioBuilder.GetShared());
     return std::make_unique<DeprecatedVelocityCurveEditor>(inName, &ioBuilder, record.mParamIds,
                                                            CurveEditorOptions::Read(inNode));
-}
-
-float DeprecatedVelocityCurveEditor::ValueOf(int inParamId)
-{
-    return GetParameterController(inParamId).GetNormalizedValue();
 }
 
 std::vector<juce::Point<float>> DeprecatedVelocityCurveEditor::GetPoints() const
@@ -290,28 +281,23 @@ void DeprecatedVelocityCurveEditor::SendPointsToParams()
 void DeprecatedVelocityCurveEditor::UpdateAfterChildrenLoading()
 {
     DeprecatedBasicCurveEditor::UpdateAfterChildrenLoading();
-    UpdateViewFromModel(mIds.mCount);
-    for (const int id : mIds.mPairs)
-        UpdateViewFromModel(id);
+    mBinding.UpdateAll();
 }
 
 void DeprecatedVelocityCurveEditor::UpdateViewFromModel(int inParamId)
 {
-    if (const int slot = mIds.ActivitySlot(inParamId); slot >= 0)
-    {
-        if (mActivity.Trigger(slot, ValueOf(inParamId)))
-            startTimer(60);
+    if (mBinding.TakeActivity(inParamId))
         return;
-    }
     const int s = GetPointSide();
     if (const int position = mIds.PairPosition(inParamId); position >= 0)
     {
         const int t = position / 2;
         if (t >= GetNumPoints())
             return;
-        const int left = static_cast<int>(static_cast<float>(getWidth() - s) * ValueOf(mIds.mPairs[At(2 * t)]));
-        const int top =
-            static_cast<int>(static_cast<float>(getHeight() - s) * (1.0f - ValueOf(mIds.mPairs[At(2 * t + 1)])));
+        const int left =
+            static_cast<int>(static_cast<float>(getWidth() - s) * mBinding.ValueOf(mIds.mPairs[At(2 * t)]));
+        const int top = static_cast<int>(static_cast<float>(getHeight() - s) *
+                                         (1.0f - mBinding.ValueOf(mIds.mPairs[At(2 * t + 1)])));
         if (juce::Point<int>(left, top) == mPoints[At(t)]->getPosition())
             return;
         mPoints[At(t)]->setTopLeftPosition(left, top);
@@ -357,19 +343,7 @@ void DeprecatedVelocityCurveEditor::PaintContent(juce::Graphics& g)
     std::vector<juce::Point<float>> centres;
     for (const auto& point : mPoints)
         centres.push_back(point->getPosition().toFloat() + juce::Point<float>(half, half));
-    mActivity.Paint(g, centres, GetPointSide(), getWidth(), getHeight());
-}
-
-void DeprecatedVelocityCurveEditor::TimerStep()
-{
-    if (!mActivity.Tick())
-        stopTimer();
-    repaint(GetBoundsWithEffects().translated(-getX(), -getY()));
-}
-
-void DeprecatedVelocityCurveEditor::timerCallback()
-{
-    Guarded("DeprecatedVelocityCurveEditor timer", [this] { TimerStep(); });
+    mBinding.PaintActivity(g, centres, GetPointSide());
 }
 
 } // namespace Vorlake::JuceVorlakeLib
