@@ -67,12 +67,10 @@ protected:
 
     CurveEditorOptions mOptions;
     CurvePaths mPaths;
-    int mReferenceHeight = 0;
-    int mPointSizeReference = 40;
-    juce::Rectangle<int> mPreviousBounds;
+    CurveEditorSizes mSizes{40};
     int mMaxPoints = kMaxPoints;
     bool mModified = true;
-    std::deque<std::unique_ptr<DeprecatedBasicPoint>> mPoints;
+    CurvePoints<DeprecatedBasicPoint> mPoints;
 };
 
 class DeprecatedVelocityCurveEditor : public DeprecatedBasicCurveEditor, public DeclarativeUI::IViewControlled
