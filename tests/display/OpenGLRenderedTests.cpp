@@ -107,7 +107,8 @@ protected:
         ASSERT_NE(mContainer.GetCachedTexture(), nullptr);
     }
 
-    envtest::GLHarness mGL;
+    // The container paints its texture under the message-manager lock.
+    envtest::GLHarness mGL{envtest::MessageLoop::kServed};
     OpenGLRenderedSmartComponent mContainer{"container"};
     Swatch mLeft{juce::Colours::red};
     Swatch mRight{juce::Colours::lime};

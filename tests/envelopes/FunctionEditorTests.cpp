@@ -89,7 +89,8 @@ TEST_F(FunctionEditorTest, PointsAreCompositedFromTheContainersTextureOverTheCur
     ParamDataFunctionEditor& editor =
         BuildEditor(R"(edge-continuity="0" point-color="FF40FF40" unselected-fill-point-color="FF40FF40")");
     Store(Triangle(), 3);
-    GLHarness gl;
+    // The points container paints its texture under the message-manager lock.
+    GLHarness gl(MessageLoop::kServed);
     editor.SetRenderContext(&gl.Context());
     editor.LayoutChildren();
     const auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(60); };

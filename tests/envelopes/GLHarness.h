@@ -8,11 +8,11 @@
 #include "graphics/ShaderLibrary.h"
 
 #include "DeclarativeUI/SmartComponent.h"
+#include "tests/support/GLThreadJob.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <functional>
 
@@ -21,7 +21,9 @@ namespace envtest
 class GLHarness
 {
 public:
-    GLHarness()
+    // Widgets that paint into component textures on the render thread need
+    // the message thread: their harness serves the loop.
+    explicit GLHarness(MessageLoop inLoop = MessageLoop::kHeld) : mLoop(inLoop)
     {
         mWindow.setSize(64, 64);
         mWindow.addToDesktop(0);
@@ -46,19 +48,7 @@ public:
     // The stencil bits of the last render's frame buffer (0 when it has none).
     int StencilBits() const { return mStencilBits; }
 
-    bool OnGLThread(std::function<void()> inJob)
-    {
-        std::atomic<bool> done{false};
-        mContext.executeOnGLThread(
-            [&](juce::OpenGLContext&) {
-                inJob();
-                done = true;
-            },
-            false);
-        for (int i = 0; i < 500 && !done; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-        return done;
-    }
+    bool OnGLThread(std::function<void()> inJob) { return RunOnGLThread(mContext, std::move(inJob), mLoop); }
 
     // The widget's OpenGL content over a clear colour, written as NAME.png
     // into KYV_PNG_DIR when that is set. With inWholeTree the view's
@@ -109,7 +99,7 @@ public:
             glDeleteRenderbuffers(1, &depthStencil);
             target.release();
         });
-        EXPECT_TRUE(ran) << "the OpenGL context did not run the job";
+        EXPECT_TRUE(ran) << "the OpenGL context did not run the render of " << inName;
         if (const char* dir = std::getenv("KYV_PNG_DIR"))
         {
             juce::File file(juce::String(dir) + "/" + inName + ".png");
@@ -121,6 +111,7 @@ public:
     }
 
 private:
+    MessageLoop mLoop;
     juce::Component mWindow;
     juce::OpenGLContext mContext;
     Vorlake::JuceVorlakeLib::RenderContext mRenderContext;

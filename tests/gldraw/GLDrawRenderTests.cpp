@@ -4,6 +4,7 @@
 #include "basictools/Resources.h"
 #include "graphics/GLDraw.h"
 #include "graphics/RenderContext.h"
+#include "tests/support/GLThreadJob.h"
 #include "widgets/filterScreen/IFilterScreen.h"
 #include "widgets/glimage/GLAnimatedImage.h"
 
@@ -11,7 +12,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -39,20 +39,7 @@ protected:
         mWindow.removeFromDesktop();
     }
 
-    // Runs the job on the GL thread and keeps the message loop turning until it is done.
-    bool OnGLThread(std::function<void()> inJob)
-    {
-        std::atomic<bool> done{false};
-        mContext.executeOnGLThread(
-            [&](juce::OpenGLContext&) {
-                inJob();
-                done = true;
-            },
-            false);
-        for (int i = 0; i < 200 && !done; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-        return done;
-    }
+    bool OnGLThread(std::function<void()> inJob) { return envtest::RunOnGLThread(mContext, std::move(inJob)); }
 
     // Draws into a fresh frame buffer (projection 0..kSize, y down) and reads it back.
     juce::Image Render(juce::Colour inClear, std::function<void()> inDraw)

@@ -520,10 +520,7 @@ protected:
     }
 };
 
-// Disabled: under load the second render now and then still shows the blurred
-// frame (a stale GL frame in the harness); each blur mode is still rendered
-// and probed by BlurableTest.BlurredSlideRendersThroughOpenGL.
-TEST_F(BlurredSlideTest, DISABLED_ABlurredPageSlideRendersThroughOpenGL)
+TEST_F(BlurredSlideTest, ABlurredPageSlideRendersThroughOpenGL)
 {
     ASSERT_TRUE(BuildPages()) << Error();
     auto& group = dynamic_cast<SlidingTabbedGroupControlled&>(*mBuilder->FindComponentListener("G"));
@@ -553,6 +550,9 @@ TEST_F(BlurredSlideTest, DISABLED_ABlurredPageSlideRendersThroughOpenGL)
     const float radius = page.GetBlurRadius();
     page.SetBlur(true, 0.0f);
     const juce::Image sharp = gl.Render(page, juce::Colours::blue, "blurable_slide_unblurred");
+    // The slide's own timer still runs: it must not move the page on while
+    // the frames render.
+    EXPECT_EQ(page.GetBlurRadius(), 0.0f) << "the slide moved on during the render";
     EXPECT_EQ(sharp.getPixelAt(199, 30), juce::Colour(juce::Colours::white));
     EXPECT_NE(blurred.getPixelAt(199, 30), sharp.getPixelAt(199, 30)) << "blur radius " << radius;
     EXPECT_EQ(blurred.getPixelAt(100, 30), juce::Colour(juce::Colours::white));

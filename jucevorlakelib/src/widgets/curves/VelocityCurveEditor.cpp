@@ -108,6 +108,34 @@ void CurvePaths::Paint(juce::Graphics& g, float inScale, juce::Colour inColour, 
     }
 }
 
+// -- Sizes -----------------------------------------------------------------------------------------
+
+void CurveEditorSizes::Load(const SmartComponent& inEditor)
+{
+    if (inEditor.getHeight() <= 0)
+        KYV_THROW(inEditor.getName().toStdString(), ": a curve editor needs a height above 0");
+    mReferenceHeight = inEditor.getHeight();
+    mPreviousBounds = inEditor.getBounds();
+    const juce::Image image = inEditor.FindNamedImage("bg-image");
+    mPointSizeReference = image.isValid() ? image.getWidth() : mDefaultSide;
+}
+
+float CurveEditorSizes::HeightScale(int inHeight) const
+{
+    return mReferenceHeight > 0 ? static_cast<float>(inHeight) / static_cast<float>(mReferenceHeight) : 1.0f;
+}
+
+int CurveEditorSizes::PointSide(int inHeight) const
+{
+    return mReferenceHeight > 0 ? mPointSizeReference * inHeight / mReferenceHeight : mPointSizeReference;
+}
+
+int CurveEditorSizes::LayoutSide(int inHeight) const
+{
+    const int side = static_cast<int>(HeightScale(inHeight) * static_cast<float>(mPointSizeReference));
+    return side + side % 2;
+}
+
 // -- Basic curve editor ----------------------------------------------------------------------------
 
 BasicCurveEditor::BasicCurveEditor(const std::string& inName, const CurveEditorOptions& inOptions)
@@ -128,12 +156,12 @@ std::unique_ptr<SmartComponent> BasicCurveEditor::Create(UIBuilder& /*ioBuilder*
 
 float BasicCurveEditor::HeightScale() const
 {
-    return mReferenceHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mReferenceHeight) : 1.0f;
+    return mSizes.HeightScale(getHeight());
 }
 
 int BasicCurveEditor::GetPointSide() const
 {
-    return mReferenceHeight > 0 ? mPointSizeReference * getHeight() / mReferenceHeight : mPointSizeReference;
+    return mSizes.PointSide(getHeight());
 }
 
 void BasicCurveEditor::DeleteAllPoints()
@@ -146,12 +174,7 @@ void BasicCurveEditor::DeleteAllPoints()
 void BasicCurveEditor::UpdateAfterChildrenLoading()
 {
     // Every size scales by height / load-time height.
-    if (getHeight() <= 0)
-        KYV_THROW(getName().toStdString(), ": a curve editor needs a height above 0");
-    mReferenceHeight = getHeight();
-    mPreviousBounds = getBounds();
-    const juce::Image image = FindNamedImage("bg-image");
-    mPointSizeReference = image.isValid() ? image.getWidth() : 50;
+    mSizes.Load(*this);
     ResetPoints();
 }
 
@@ -180,24 +203,13 @@ int BasicCurveEditor::AddPoint(float inX, float inY)
     point->setVisible(true);
     addAndMakeVisible(*point);
     const int x = static_cast<int>(inX);
-    auto place =
-        std::find_if(mPoints.begin(), mPoints.end(), [x](const auto& inPoint) { return inPoint->GetCentre().x > x; });
-    const int index = static_cast<int>(place - mPoints.begin());
-    mPoints.insert(place, std::move(point));
-    for (int i = 0; i < GetNumPoints(); ++i)
-        mPoints[At(i)]->SetIndex(i);
-    return index;
+    return InsertCurvePoint(mPoints, std::move(point), [x](const auto& inPoint) { return inPoint->GetCentre().x > x; });
 }
 
 void BasicCurveEditor::RemovePoint(int inIndex)
 {
-    if (inIndex <= 0 || inIndex >= GetNumPoints() - 1)
-        return;
-    removeChildComponent(mPoints[At(inIndex)].get());
-    mPoints.erase(mPoints.begin() + inIndex);
-    for (int i = 0; i < GetNumPoints(); ++i)
-        mPoints[At(i)]->SetIndex(i);
-    RebuildPath();
+    if (RemoveInnerCurvePoint(*this, mPoints, inIndex))
+        RebuildPath();
 }
 
 void BasicCurveEditor::MovePointConstrained(int inIndex, float inX, float inY)
@@ -249,21 +261,21 @@ void BasicCurveEditor::PaintContent(juce::Graphics& g)
 
 void BasicCurveEditor::LayoutChildren()
 {
-    if (mPoints.empty() || mPreviousBounds.getWidth() <= 0 || mPreviousBounds.getHeight() <= 0)
+    const juce::Rectangle<int> previous = mSizes.GetPreviousBounds();
+    if (mPoints.empty() || previous.getWidth() <= 0 || previous.getHeight() <= 0)
         return;
-    int side = static_cast<int>(HeightScale() * static_cast<float>(mPointSizeReference));
-    side += side % 2;
+    const int side = mSizes.LayoutSide(getHeight());
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     for (auto& point : mPoints)
     {
         const juce::Point<int> centre = point->GetCentre();
-        const float x = static_cast<float>(centre.x) / static_cast<float>(mPreviousBounds.getWidth()) * w;
-        const float y = static_cast<float>(centre.y) / static_cast<float>(mPreviousBounds.getHeight()) * h;
+        const float x = static_cast<float>(centre.x) / static_cast<float>(previous.getWidth()) * w;
+        const float y = static_cast<float>(centre.y) / static_cast<float>(previous.getHeight()) * h;
         point->setBounds(point->getX(), point->getY(), side, side);
         point->SetCentrePosition(x, y);
     }
-    mPreviousBounds = getBounds();
+    mSizes.SetPreviousBounds(getBounds());
     PlaceAllPoints();
 }
 
@@ -405,18 +417,67 @@ void SendCurvePointsToParams(IViewControlled& ioView, const VelocityCurveIds& in
     }
 }
 
+// -- Velocity curve binding -----------------------------------------------------------------------
+
+VelocityCurveBinding::VelocityCurveBinding(SmartComponent& ioOwner, IViewControlled& ioView,
+                                           const std::vector<int>& inParamIds, const char* inTimerName)
+    : mOwner(ioOwner), mView(ioView), mTimerName(inTimerName), mIds(inParamIds)
+{
+}
+
+VelocityCurveBinding::~VelocityCurveBinding()
+{
+    stopTimer();
+}
+
+float VelocityCurveBinding::ValueOf(int inParamId)
+{
+    return mView.GetParameterController(inParamId).GetNormalizedValue();
+}
+
+void VelocityCurveBinding::UpdateAll()
+{
+    mView.UpdateViewFromModel(mIds.mCount);
+    for (const int id : mIds.mPairs)
+        mView.UpdateViewFromModel(id);
+}
+
+bool VelocityCurveBinding::TakeActivity(int inParamId)
+{
+    const int slot = mIds.ActivitySlot(inParamId);
+    if (slot < 0)
+        return false;
+    if (mActivity.Trigger(slot, ValueOf(inParamId)))
+        startTimer(60);
+    return true;
+}
+
+void VelocityCurveBinding::PaintActivity(juce::Graphics& g, const std::vector<juce::Point<float>>& inCentres,
+                                         int inSide) const
+{
+    mActivity.Paint(g, inCentres, inSide, mOwner.getWidth(), mOwner.getHeight());
+}
+
+void VelocityCurveBinding::TimerStep()
+{
+    if (!mActivity.Tick())
+        stopTimer();
+    mOwner.repaint(mOwner.GetBoundsWithEffects().translated(-mOwner.getX(), -mOwner.getY()));
+}
+
+void VelocityCurveBinding::timerCallback()
+{
+    mOwner.Guarded(mTimerName, [this] { TimerStep(); });
+}
+
 // -- Velocity curve editor -------------------------------------------------------------------------
 
 VelocityCurveEditor::VelocityCurveEditor(const std::string& inName, IViewControllerGenerator* inGenerator,
                                          const std::vector<int>& inParamIds, const CurveEditorOptions& inOptions)
-    : BasicCurveEditor(inName, inOptions), IViewControlled(inGenerator, inParamIds, this), mIds(inParamIds)
+    : BasicCurveEditor(inName, inOptions), IViewControlled(inGenerator, inParamIds, this),
+      mBinding(*this, *this, inParamIds, "VelocityCurveEditor timer"), mIds(mBinding.GetIds())
 {
     mMaxPoints = mIds.PairCount();
-}
-
-VelocityCurveEditor::~VelocityCurveEditor()
-{
-    stopTimer();
 }
 
 std::unique_ptr<SmartComponent> VelocityCurveEditor::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
@@ -427,35 +488,24 @@ std::unique_ptr<SmartComponent> VelocityCurveEditor::Create(UIBuilder& ioBuilder
                                                  CurveEditorOptions::Read(inNode));
 }
 
-float VelocityCurveEditor::ValueOf(int inParamId)
-{
-    return GetParameterController(inParamId).GetNormalizedValue();
-}
-
 void VelocityCurveEditor::UpdateAfterChildrenLoading()
 {
     BasicCurveEditor::UpdateAfterChildrenLoading();
-    UpdateViewFromModel(mIds.mCount);
-    for (const int id : mIds.mPairs)
-        UpdateViewFromModel(id);
+    mBinding.UpdateAll();
 }
 
 void VelocityCurveEditor::UpdateViewFromModel(int inParamId)
 {
-    if (const int slot = mIds.ActivitySlot(inParamId); slot >= 0)
-    {
-        if (mActivity.Trigger(slot, ValueOf(inParamId)))
-            startTimer(60);
+    if (mBinding.TakeActivity(inParamId))
         return;
-    }
     if (const int position = mIds.PairPosition(inParamId); position >= 0)
     {
         const int t = position / 2;
         const int count = GetNumPoints();
         if (t >= count)
             return;
-        float vx = ValueOf(mIds.mPairs[At(2 * t)]);
-        const float vy = ValueOf(mIds.mPairs[At(2 * t + 1)]);
+        float vx = mBinding.ValueOf(mIds.mPairs[At(2 * t)]);
+        const float vy = mBinding.ValueOf(mIds.mPairs[At(2 * t + 1)]);
         if (t == 0)
             vx = 0.0f;
         if (t == count - 1)
@@ -468,7 +518,7 @@ void VelocityCurveEditor::UpdateViewFromModel(int inParamId)
         RebuildPath();
         return;
     }
-    if (inParamId == mIds.mCount && mReferenceHeight > 0)
+    if (inParamId == mIds.mCount && mSizes.IsLoaded())
     {
         // Points come from existing pairs only.
         const int n = std::min(GetParameterController(inParamId).GetDiscreteIndex(), mIds.PairCount());
@@ -476,8 +526,9 @@ void VelocityCurveEditor::UpdateViewFromModel(int inParamId)
             return;
         DeleteAllPoints();
         for (int i = 0; i < n; ++i)
-            AddPoint(std::trunc(static_cast<float>(getWidth()) * ValueOf(mIds.mPairs[At(2 * i)])),
-                     std::trunc(static_cast<float>(getHeight()) * (1.0f - ValueOf(mIds.mPairs[At(2 * i + 1)]))));
+            AddPoint(
+                std::trunc(static_cast<float>(getWidth()) * mBinding.ValueOf(mIds.mPairs[At(2 * i)])),
+                std::trunc(static_cast<float>(getHeight()) * (1.0f - mBinding.ValueOf(mIds.mPairs[At(2 * i + 1)]))));
         PlaceAllPoints();
     }
 }
@@ -524,19 +575,7 @@ void VelocityCurveEditor::PaintContent(juce::Graphics& g)
     std::vector<juce::Point<float>> centres;
     for (const auto& point : mPoints)
         centres.push_back(point->GetCentre().toFloat());
-    mActivity.Paint(g, centres, GetPointSide(), getWidth(), getHeight());
-}
-
-void VelocityCurveEditor::TimerStep()
-{
-    if (!mActivity.Tick())
-        stopTimer();
-    repaint(GetBoundsWithEffects().translated(-getX(), -getY()));
-}
-
-void VelocityCurveEditor::timerCallback()
-{
-    Guarded("VelocityCurveEditor timer", [this] { TimerStep(); });
+    mBinding.PaintActivity(g, centres, GetPointSide());
 }
 
 } // namespace Vorlake::JuceVorlakeLib

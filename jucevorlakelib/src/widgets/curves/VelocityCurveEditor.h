@@ -7,6 +7,7 @@
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "widgets/envelopes/DraggablePoint.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <memory>
@@ -46,6 +47,67 @@ struct CurvePaths
                  int inHeight);
     void Paint(juce::Graphics& g, float inScale, juce::Colour inColour, int inHeight) const;
 };
+
+// The sizes of a curve editor: they scale by its height against the height
+// it had when loaded, and its points are as wide as its "bg-image" (or a
+// default side without one).
+class CurveEditorSizes
+{
+public:
+    explicit CurveEditorSizes(int inDefaultSide) : mPointSizeReference(inDefaultSide), mDefaultSide(inDefaultSide) {}
+    // Throws for an editor without height.
+    void Load(const DeclarativeUI::SmartComponent& inEditor);
+    bool IsLoaded() const { return mReferenceHeight > 0; }
+    float HeightScale(int inHeight) const;
+    int PointSide(int inHeight) const;
+    // The point side a layout gives: scaled, then made even.
+    int LayoutSide(int inHeight) const;
+    // The bounds the points were last placed in (none before the load).
+    const juce::Rectangle<int>& GetPreviousBounds() const { return mPreviousBounds; }
+    void SetPreviousBounds(const juce::Rectangle<int>& inBounds) { mPreviousBounds = inBounds; }
+
+private:
+    int mReferenceHeight = 0;
+    int mPointSizeReference;
+    int mDefaultSide;
+    juce::Rectangle<int> mPreviousBounds;
+};
+
+// The points of a curve editor: children kept in x order, each numbered by
+// its place.
+template <class Point>
+using CurvePoints = std::deque<std::unique_ptr<Point>>;
+
+template <class Point>
+void NumberCurvePoints(CurvePoints<Point>& ioPoints)
+{
+    for (std::size_t i = 0; i < ioPoints.size(); ++i)
+        ioPoints[i]->SetIndex(static_cast<int>(i));
+}
+
+// Inserts the point before the first one inIsAfter holds true for; its index.
+template <class Point, class After>
+int InsertCurvePoint(CurvePoints<Point>& ioPoints, std::unique_ptr<Point> inPoint, After&& inIsAfter)
+{
+    const auto place = std::find_if(ioPoints.begin(), ioPoints.end(), inIsAfter);
+    const auto index = static_cast<int>(place - ioPoints.begin());
+    ioPoints.insert(place, std::move(inPoint));
+    NumberCurvePoints(ioPoints);
+    return index;
+}
+
+// Removes an inner point from the editor (the first and the last stay);
+// false when inIndex names none.
+template <class Point>
+bool RemoveInnerCurvePoint(juce::Component& ioEditor, CurvePoints<Point>& ioPoints, int inIndex)
+{
+    if (inIndex <= 0 || inIndex >= static_cast<int>(ioPoints.size()) - 1)
+        return false;
+    ioEditor.removeChildComponent(ioPoints[static_cast<std::size_t>(inIndex)].get());
+    ioPoints.erase(ioPoints.begin() + inIndex);
+    NumberCurvePoints(ioPoints);
+    return true;
+}
 
 class BasicCurveEditor : public DeclarativeUI::SmartComponent, public Envelopes::DraggablePoint::Owner
 {
@@ -90,12 +152,10 @@ protected:
 
     CurveEditorOptions mOptions;
     CurvePaths mPaths;
-    int mReferenceHeight = 0;
-    int mPointSizeReference = 50;
-    juce::Rectangle<int> mPreviousBounds;
+    CurveEditorSizes mSizes{50};
     int mDraggedIndex = -1;
     int mMaxPoints = kMaxPoints;
-    std::deque<std::unique_ptr<Envelopes::DraggablePoint>> mPoints;
+    CurvePoints<Envelopes::DraggablePoint> mPoints;
 };
 
 // The activity lines of the velocity editors: one fading line per played
@@ -140,18 +200,48 @@ struct VelocityCurveIds
 void SendCurvePointsToParams(DeclarativeUI::IViewControlled& ioView, const VelocityCurveIds& inIds,
                              const std::vector<juce::Point<float>>& inNormalised, bool inQuantise);
 
-class VelocityCurveEditor : public BasicCurveEditor, public DeclarativeUI::IViewControlled, private juce::Timer
+// What both velocity editors do with their parameters besides placing the
+// points: the ids, the activity lines and their fade, one tick per 60 ms.
+class VelocityCurveBinding : private juce::Timer
+{
+public:
+    // inTimerName names the fade in the log when a tick throws.
+    VelocityCurveBinding(DeclarativeUI::SmartComponent& ioOwner, DeclarativeUI::IViewControlled& ioView,
+                         const std::vector<int>& inParamIds, const char* inTimerName);
+    ~VelocityCurveBinding() override;
+
+    const VelocityCurveIds& GetIds() const { return mIds; }
+    const VelocityActivity& GetActivity() const { return mActivity; }
+    float ValueOf(int inParamId);
+    // The view updated from the point count, then from every pair.
+    void UpdateAll();
+    // True when the id is an activity one: a velocity value starts its line.
+    bool TakeActivity(int inParamId);
+    void PaintActivity(juce::Graphics& g, const std::vector<juce::Point<float>>& inCentres, int inSide) const;
+    // One fade tick: the lines dim and the owner repaints.
+    void TimerStep();
+
+private:
+    void timerCallback() override;
+
+    DeclarativeUI::SmartComponent& mOwner;
+    DeclarativeUI::IViewControlled& mView;
+    const char* mTimerName;
+    VelocityCurveIds mIds;
+    VelocityActivity mActivity;
+};
+
+class VelocityCurveEditor : public BasicCurveEditor, public DeclarativeUI::IViewControlled
 {
 public:
     VelocityCurveEditor(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
                         const std::vector<int>& inParamIds, const CurveEditorOptions& inOptions);
-    ~VelocityCurveEditor() override;
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
 
     void SendPointsToParams();
-    void TimerStep();
-    const VelocityActivity& GetActivity() const { return mActivity; }
+    void TimerStep() { mBinding.TimerStep(); }
+    const VelocityActivity& GetActivity() const { return mBinding.GetActivity(); }
 
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void UpdateAfterChildrenLoading() override;
@@ -163,11 +253,8 @@ public:
                       const juce::MouseEvent& inEvent) override;
 
 private:
-    void timerCallback() override;
-    float ValueOf(int inParamId);
-
-    VelocityCurveIds mIds;
-    VelocityActivity mActivity;
+    VelocityCurveBinding mBinding;
+    const VelocityCurveIds& mIds;
 };
 
 // The factory entries of the curve editors, the histogram, the ribbon and the

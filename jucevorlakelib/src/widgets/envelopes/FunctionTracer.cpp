@@ -37,19 +37,25 @@ void SetTracerUniforms(juce::OpenGLShaderProgram& ioProgram, const TracerUniform
     ioProgram.setUniform("margin_bottom", inUniforms.mMarginBottom);
 }
 
-bool DrawTracer(RenderContext& ioContext, const GLDraw::Polyline& inPoints, float inMargin, juce::Point<float> inSize,
-                const TracerUniforms& inUniforms)
+bool DrawPolylineWithProgram(RenderContext& ioContext, const char* inProgram, const GLDraw::Polyline& inPoints,
+                             float inMargin, juce::Point<float> inSize,
+                             const std::function<void(juce::OpenGLShaderProgram&)>& inSetUniforms)
 {
-    if (!ioContext.LoadShaderProgram("common/FunctionTracer"))
+    if (!ioContext.LoadShaderProgram(inProgram))
         return false;
     juce::OpenGLShaderProgram* program = ioContext.GetCurrentProgram();
     if (program != nullptr)
-        GLDraw::DrawPolyline(
-            inPoints, static_cast<int>(inPoints.size()), inMargin, inSize,
-            [&inUniforms](juce::OpenGLShaderProgram& ioProgram) { SetTracerUniforms(ioProgram, inUniforms); },
-            *program);
+        GLDraw::DrawPolyline(inPoints, static_cast<int>(inPoints.size()), inMargin, inSize, inSetUniforms, *program);
     ioContext.LoadShaderProgram("common/Default");
     return program != nullptr;
+}
+
+bool DrawTracer(RenderContext& ioContext, const GLDraw::Polyline& inPoints, float inMargin, juce::Point<float> inSize,
+                const TracerUniforms& inUniforms)
+{
+    return DrawPolylineWithProgram(
+        ioContext, "common/FunctionTracer", inPoints, inMargin, inSize,
+        [&inUniforms](juce::OpenGLShaderProgram& ioProgram) { SetTracerUniforms(ioProgram, inUniforms); });
 }
 
 float TracerClock::Advance()

@@ -6,6 +6,7 @@
 #include "graphics/GLDraw.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -38,8 +39,14 @@ struct TracerUniforms
 
 void SetTracerUniforms(juce::OpenGLShaderProgram& ioProgram, const TracerUniforms& inUniforms);
 
-// Draws the polyline with the tracer program, then selects no program again.
-// False when the program is not available (nothing is drawn then).
+// Draws the polyline with the named program, its uniforms set by
+// inSetUniforms, then selects the default program again. False when the
+// program is not available (nothing is drawn then).
+bool DrawPolylineWithProgram(RenderContext& ioContext, const char* inProgram, const GLDraw::Polyline& inPoints,
+                             float inMargin, juce::Point<float> inSize,
+                             const std::function<void(juce::OpenGLShaderProgram&)>& inSetUniforms);
+
+// The same with the tracer program and its uniforms.
 bool DrawTracer(RenderContext& ioContext, const GLDraw::Polyline& inPoints, float inMargin, juce::Point<float> inSize,
                 const TracerUniforms& inUniforms);
 

@@ -306,6 +306,11 @@ protected:
     int IntegerValue(int inPosition, int inScale);
     void SetIfChanged(int inPosition, float inValue);
     int VoiceOf(int inRow, int inStep) const;
+    // A voice's pitch, length or velocity, or the step's state (inVoice -1),
+    // changed in the model: the roll reloads the step's notes.
+    virtual void StepParameterChanged(int inStep, int inVoice);
+    // Drops the selected and edited notes that the model no longer holds.
+    virtual void ForgetVanishedNotes();
 
     int mVoices;
     int mVoiceCount;
@@ -329,7 +334,6 @@ public:
 
     void PushStateToParameters() override;
     void NotifyEditedNote() override { PianoRoll::NotifyEditedNote(); }
-    void UpdateViewFromModel(int inParamId) override;
     void UpdateAfterChildrenLoading() override;
     void LayoutChildren() override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
@@ -344,6 +348,12 @@ public:
     void ClearHighlights();
     ISlider* GetSlider(int inStep, int inVoice) const;
     const std::vector<std::pair<int, int>>& GetHighlighted() const { return mHighlighted; }
+
+protected:
+    // The lane shows its notes as sliders: a model change moves them and
+    // leaves the selection alone.
+    void StepParameterChanged(int inStep, int inVoice) override;
+    void ForgetVanishedNotes() override {}
 
 private:
     int SliderIndex(const DeclarativeUI::SmartComponent* inComponent) const;

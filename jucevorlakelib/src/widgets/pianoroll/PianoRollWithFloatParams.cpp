@@ -219,10 +219,24 @@ void PianoRollWithFloatParams::UpdateViewFromModel(int inParamId)
         else
             UpdateTrackLengthFromFloat(inParamId);
     }
-    else if (p >= 3 && p < StepStatePosition(0) && mVoices > 0)
-        ReloadStepFromParameters(((p - 3) % mVoiceCount) / mVoices);
+    else if (p >= 3 && p < StepStatePosition(0) && mVoiceCount > 0)
+    {
+        const int index = (p - 3) % mVoiceCount;
+        StepParameterChanged(index / mVoices, index % mVoices);
+    }
     else if (p >= StepStatePosition(0) && p < TrackLengthPosition())
-        ReloadStepFromParameters(p - StepStatePosition(0));
+        StepParameterChanged(p - StepStatePosition(0), -1);
+    ForgetVanishedNotes();
+    repaint();
+}
+
+void PianoRollWithFloatParams::StepParameterChanged(int inStep, int /*inVoice*/)
+{
+    ReloadStepFromParameters(inStep);
+}
+
+void PianoRollWithFloatParams::ForgetVanishedNotes()
+{
     if (mSelected.mRow >= 0 && !(mNotes.At(mSelected.mRow, mSelected.mStep) > 0.0f))
     {
         mSelection.clear();
@@ -233,7 +247,6 @@ void PianoRollWithFloatParams::UpdateViewFromModel(int inParamId)
     else if (std::any_of(mSelection.begin(), mSelection.end(),
                          [this](const Cell& inNote) { return !(mNotes.At(inNote.mRow, inNote.mStep) > 0.0f); }))
         mSelection.clear();
-    repaint();
 }
 
 void PianoRollWithFloatParams::SetEditedNote(int inStep, int inVoice)

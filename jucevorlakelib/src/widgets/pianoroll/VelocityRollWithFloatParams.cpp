@@ -129,30 +129,10 @@ void VelocityRollWithFloatParams::LayoutChildren()
         UpdateSlider(k);
 }
 
-void VelocityRollWithFloatParams::UpdateViewFromModel(int inParamId)
+void VelocityRollWithFloatParams::StepParameterChanged(int inStep, int inVoice)
 {
-    const int p = PositionOf(inParamId);
-    if (p < 0)
-        return;
-    if (p <= kPositionInStep)
-    {
-        UpdatePlayState(p);
-        return;
-    }
-    if (p == OnOffPosition())
-        mOn = ValueAt(p) >= 0.5f;
-    else if (p == TrackLengthPosition())
-    {
-        if (IsDataParameter(p))
-            DataOf(p, mTrackLengths);
-        else
-            UpdateTrackLengthFromFloat(inParamId);
-    }
-    else if (p >= 3 && p < StepStatePosition(0) && mVoiceCount > 0)
-        UpdateSlider((p - 3) % mVoiceCount);
-    else if (p >= StepStatePosition(0) && p < TrackLengthPosition())
-        UpdateSlider((p - StepStatePosition(0)) * mVoices);
-    repaint();
+    // A step switched on or off shows or hides its first voice's slider.
+    UpdateSlider(inStep * mVoices + std::max(0, inVoice));
 }
 
 void VelocityRollWithFloatParams::PushStateToParameters()

@@ -1,9 +1,9 @@
 #include "widgets/samples/FeedbackTracer.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "graphics/GLDraw.h"
 #include "graphics/RenderContext.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
+#include "widgets/envelopes/FunctionTracer.h"
 
 #include "basictools/Exception.h"
 
@@ -403,30 +403,21 @@ void FeedbackTracer::RenderOpenGLContent()
     glOrtho(0, w, 0, h, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    if (!context->LoadShaderProgram("common/FeedbackTracer"))
-        return;
-    juce::OpenGLShaderProgram* program = context->GetCurrentProgram();
-    if (program != nullptr)
-    {
-        const float glow = scale * mGlowSize * 0.6f;
-        GLDraw::DrawPolyline(
-            vertices, static_cast<int>(vertices.size()), std::max(thickness, glow), {w, h},
-            [&](juce::OpenGLShaderProgram& ioProgram) {
-                ioProgram.setUniform("time", time);
-                ioProgram.setUniform("thickness", std::max(0.8f * thickness, 1.0f));
-                ioProgram.setUniform("glow_size", glow);
-                ioProgram.setUniform("white_right", pretty ? 1 : 0);
-                ioProgram.setUniform("curve_gradient_opacity", doubleGradient ? 1 : 0);
-                ioProgram.setUniform("fill_with_alpha", withAlpha ? 1 : 0);
-                ioProgram.setUniform("fill_gradient_opacity", alphaGradient ? 1 : 0);
-                ioProgram.setUniform("pulse", pulse ? 1 : 0);
-                ioProgram.setUniform("bipolar", bipolar ? 1 : 0);
-                ioProgram.setUniform("color", colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(),
-                                     colour.getFloatAlpha());
-            },
-            *program);
-    }
-    context->LoadShaderProgram("common/Default");
+    const float glow = scale * mGlowSize * 0.6f;
+    Envelopes::DrawPolylineWithProgram(*context, "common/FeedbackTracer", vertices, std::max(thickness, glow), {w, h},
+                                       [&](juce::OpenGLShaderProgram& ioProgram) {
+                                           ioProgram.setUniform("time", time);
+                                           ioProgram.setUniform("thickness", std::max(0.8f * thickness, 1.0f));
+                                           ioProgram.setUniform("glow_size", glow);
+                                           ioProgram.setUniform("white_right", pretty ? 1 : 0);
+                                           ioProgram.setUniform("curve_gradient_opacity", doubleGradient ? 1 : 0);
+                                           ioProgram.setUniform("fill_with_alpha", withAlpha ? 1 : 0);
+                                           ioProgram.setUniform("fill_gradient_opacity", alphaGradient ? 1 : 0);
+                                           ioProgram.setUniform("pulse", pulse ? 1 : 0);
+                                           ioProgram.setUniform("bipolar", bipolar ? 1 : 0);
+                                           ioProgram.setUniform("color", colour.getFloatRed(), colour.getFloatGreen(),
+                                                                colour.getFloatBlue(), colour.getFloatAlpha());
+                                       });
 }
 
 } // namespace Vorlake::JuceVorlakeLib

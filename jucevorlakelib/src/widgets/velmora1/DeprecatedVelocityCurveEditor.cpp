@@ -82,12 +82,12 @@ DeprecatedBasicCurveEditor::~DeprecatedBasicCurveEditor()
 
 float DeprecatedBasicCurveEditor::HeightScale() const
 {
-    return mReferenceHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mReferenceHeight) : 1.0f;
+    return mSizes.HeightScale(getHeight());
 }
 
 int DeprecatedBasicCurveEditor::GetPointSide() const
 {
-    return mReferenceHeight > 0 ? mPointSizeReference * getHeight() / mReferenceHeight : mPointSizeReference;
+    return mSizes.PointSide(getHeight());
 }
 
 void DeprecatedBasicCurveEditor::RemoveAllPoints()
@@ -98,12 +98,7 @@ void DeprecatedBasicCurveEditor::RemoveAllPoints()
 
 void DeprecatedBasicCurveEditor::UpdateAfterChildrenLoading()
 {
-    if (getHeight() <= 0)
-        KYV_THROW(getName().toStdString(), ": a curve editor needs a height above 0");
-    mReferenceHeight = getHeight();
-    mPreviousBounds = getBounds();
-    const juce::Image image = FindNamedImage("bg-image");
-    mPointSizeReference = image.isValid() ? image.getWidth() : 40;
+    mSizes.Load(*this);
     ResetPoints();
 }
 
@@ -130,22 +125,13 @@ void DeprecatedBasicCurveEditor::AddPoint(float inX, float inY)
             point->LoadNamedImage(image, path);
     }
     addAndMakeVisible(*point);
-    auto place =
-        std::find_if(mPoints.begin(), mPoints.end(), [left](const auto& inPoint) { return inPoint->getX() > left; });
-    mPoints.insert(place, std::move(point));
-    for (int i = 0; i < GetNumPoints(); ++i)
-        mPoints[At(i)]->SetIndex(i);
+    InsertCurvePoint(mPoints, std::move(point), [left](const auto& inPoint) { return inPoint->getX() > left; });
 }
 
 void DeprecatedBasicCurveEditor::RemovePoint(int inIndex)
 {
-    if (inIndex <= 0 || inIndex >= GetNumPoints() - 1)
-        return;
-    removeChildComponent(mPoints[At(inIndex)].get());
-    mPoints.erase(mPoints.begin() + inIndex);
-    for (int i = 0; i < GetNumPoints(); ++i)
-        mPoints[At(i)]->SetIndex(i);
-    RebuildPath();
+    if (RemoveInnerCurvePoint(*this, mPoints, inIndex))
+        RebuildPath();
 }
 
 void DeprecatedBasicCurveEditor::MovePointConstrained(int inIndex, int inX, int inY)
@@ -195,20 +181,19 @@ void DeprecatedBasicCurveEditor::PaintContent(juce::Graphics& g)
 
 void DeprecatedBasicCurveEditor::LayoutChildren()
 {
-    if (mPoints.empty() || mPreviousBounds.getWidth() <= 0 || mPreviousBounds.getHeight() <= 0)
+    const juce::Rectangle<int> previous = mSizes.GetPreviousBounds();
+    if (mPoints.empty() || previous.getWidth() <= 0 || previous.getHeight() <= 0)
         return;
-    int side = static_cast<int>(HeightScale() * static_cast<float>(mPointSizeReference));
-    side += side % 2;
+    const int side = mSizes.LayoutSide(getHeight());
     for (auto& point : mPoints)
     {
-        const int x = static_cast<int>(static_cast<float>(point->getX()) /
-                                       static_cast<float>(mPreviousBounds.getWidth()) * static_cast<float>(getWidth()));
-        const int y =
-            static_cast<int>(static_cast<float>(point->getY()) / static_cast<float>(mPreviousBounds.getHeight()) *
-                             static_cast<float>(getHeight()));
+        const int x = static_cast<int>(static_cast<float>(point->getX()) / static_cast<float>(previous.getWidth()) *
+                                       static_cast<float>(getWidth()));
+        const int y = static_cast<int>(static_cast<float>(point->getY()) / static_cast<float>(previous.getHeight()) *
+                                       static_cast<float>(getHeight()));
         point->setBounds(x, y, side, side);
     }
-    mPreviousBounds = getBounds();
+    mSizes.SetPreviousBounds(getBounds());
     PlaceAllPoints();
 }
 
@@ -247,14 +232,10 @@ DeprecatedVelocityCurveEditor::DeprecatedVelocityCurveEditor(const std::string& 
                                                              IViewControllerGenerator* inGenerator,
                                                              const std::vector<int>& inParamIds,
                                                              const CurveEditorOptions& inOptions)
-    : DeprecatedBasicCurveEditor(inName, inOptions), IViewControlled(inGenerator, inParamIds, this), mIds(inParamIds)
+    : DeprecatedBasicCurveEditor(inName, inOptions), IViewControlled(inGenerator, inParamIds, this),
+      mBinding(*this, *this, inParamIds, "DeprecatedVelocityCurveEditor timer"), mIds(mBinding.GetIds())
 {
     mMaxPoints = mIds.PairCount();
-}
-
-DeprecatedVelocityCurveEditor::~DeprecatedVelocityCurveEditor()
-{
-    stopTimer();
 }
 
 std::unique_ptr<SmartComponent> DeprecatedVelocityCurveEditor::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
@@ -263,11 +244,6 @@ std::unique_ptr<SmartComponent> DeprecatedVelocityCurveEditor::Create(UIBuilder&
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, ioBuilder.GetShared());
     return std::make_unique<DeprecatedVelocityCurveEditor>(inName, &ioBuilder, record.mParamIds,
                                                            CurveEditorOptions::Read(inNode));
-}
-
-float DeprecatedVelocityCurveEditor::ValueOf(int inParamId)
-{
-    return GetParameterController(inParamId).GetNormalizedValue();
 }
 
 std::vector<juce::Point<float>> DeprecatedVelocityCurveEditor::GetPoints() const
@@ -290,35 +266,30 @@ void DeprecatedVelocityCurveEditor::SendPointsToParams()
 void DeprecatedVelocityCurveEditor::UpdateAfterChildrenLoading()
 {
     DeprecatedBasicCurveEditor::UpdateAfterChildrenLoading();
-    UpdateViewFromModel(mIds.mCount);
-    for (const int id : mIds.mPairs)
-        UpdateViewFromModel(id);
+    mBinding.UpdateAll();
 }
 
 void DeprecatedVelocityCurveEditor::UpdateViewFromModel(int inParamId)
 {
-    if (const int slot = mIds.ActivitySlot(inParamId); slot >= 0)
-    {
-        if (mActivity.Trigger(slot, ValueOf(inParamId)))
-            startTimer(60);
+    if (mBinding.TakeActivity(inParamId))
         return;
-    }
     const int s = GetPointSide();
     if (const int position = mIds.PairPosition(inParamId); position >= 0)
     {
         const int t = position / 2;
         if (t >= GetNumPoints())
             return;
-        const int left = static_cast<int>(static_cast<float>(getWidth() - s) * ValueOf(mIds.mPairs[At(2 * t)]));
-        const int top =
-            static_cast<int>(static_cast<float>(getHeight() - s) * (1.0f - ValueOf(mIds.mPairs[At(2 * t + 1)])));
+        const int left =
+            static_cast<int>(static_cast<float>(getWidth() - s) * mBinding.ValueOf(mIds.mPairs[At(2 * t)]));
+        const int top = static_cast<int>(static_cast<float>(getHeight() - s) *
+                                         (1.0f - mBinding.ValueOf(mIds.mPairs[At(2 * t + 1)])));
         if (juce::Point<int>(left, top) == mPoints[At(t)]->getPosition())
             return;
         mPoints[At(t)]->setTopLeftPosition(left, top);
         PlaceAllPoints();
         return;
     }
-    if (inParamId == mIds.mCount && mReferenceHeight > 0)
+    if (inParamId == mIds.mCount && mSizes.IsLoaded())
     {
         const int n = std::min(GetParameterController(inParamId).GetDiscreteIndex(), mIds.PairCount());
         if (n == GetNumPoints() || n < 2)
@@ -357,19 +328,7 @@ void DeprecatedVelocityCurveEditor::PaintContent(juce::Graphics& g)
     std::vector<juce::Point<float>> centres;
     for (const auto& point : mPoints)
         centres.push_back(point->getPosition().toFloat() + juce::Point<float>(half, half));
-    mActivity.Paint(g, centres, GetPointSide(), getWidth(), getHeight());
-}
-
-void DeprecatedVelocityCurveEditor::TimerStep()
-{
-    if (!mActivity.Tick())
-        stopTimer();
-    repaint(GetBoundsWithEffects().translated(-getX(), -getY()));
-}
-
-void DeprecatedVelocityCurveEditor::timerCallback()
-{
-    Guarded("DeprecatedVelocityCurveEditor timer", [this] { TimerStep(); });
+    mBinding.PaintActivity(g, centres, GetPointSide());
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -67,29 +67,24 @@ protected:
 
     CurveEditorOptions mOptions;
     CurvePaths mPaths;
-    int mReferenceHeight = 0;
-    int mPointSizeReference = 40;
-    juce::Rectangle<int> mPreviousBounds;
+    CurveEditorSizes mSizes{40};
     int mMaxPoints = kMaxPoints;
     bool mModified = true;
-    std::deque<std::unique_ptr<DeprecatedBasicPoint>> mPoints;
+    CurvePoints<DeprecatedBasicPoint> mPoints;
 };
 
-class DeprecatedVelocityCurveEditor : public DeprecatedBasicCurveEditor,
-                                      public DeclarativeUI::IViewControlled,
-                                      private juce::Timer
+class DeprecatedVelocityCurveEditor : public DeprecatedBasicCurveEditor, public DeclarativeUI::IViewControlled
 {
 public:
     DeprecatedVelocityCurveEditor(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
                                   const std::vector<int>& inParamIds, const CurveEditorOptions& inOptions);
-    ~DeprecatedVelocityCurveEditor() override;
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
 
     // The points normalised over the free area, 1 at the top.
     std::vector<juce::Point<float>> GetPoints() const;
     void SendPointsToParams();
-    void TimerStep();
+    void TimerStep() { mBinding.TimerStep(); }
 
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void UpdateAfterChildrenLoading() override;
@@ -99,11 +94,8 @@ public:
     void UpdateViewFromModel(int inParamId) override;
 
 private:
-    void timerCallback() override;
-    float ValueOf(int inParamId);
-
-    VelocityCurveIds mIds;
-    VelocityActivity mActivity;
+    VelocityCurveBinding mBinding;
+    const VelocityCurveIds& mIds;
 };
 
 } // namespace Vorlake::JuceVorlakeLib
