@@ -640,13 +640,13 @@ TEST_F(EditsTest, ConfigurationFilesSkipWhatTheyCannotUse)
     ASSERT_TRUE(mController->LoadMidiConfigs(folder + "/skips.prefmidi.xml", false, resolver));
     EXPECT_EQ(mController->GetCurrentMidiConfigName(), "Test"); // no default named: the selection stays
     const MidiConfig skips = mController->GetMidiConfig("Skips", false);
-    ASSERT_EQ(skips.mAssignments.size(), 1u);
-    const MidiAssignmentEntry* kept = skips.Find(26, 0);
+    ASSERT_EQ(skips.mCCAssignments.size(), 1u);
+    const MidiAssignmentEntry* kept = skips.FindCCEntry(26, 0);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->mTakeoverMode, 2);
-    EXPECT_EQ(kept->mMin7, 0);
-    EXPECT_EQ(kept->mMax7, 127);
-    EXPECT_EQ(mController->GetMidiConfig("Included", false).mAssignments.size(), 1u);
+    EXPECT_EQ(kept->mMin, 0);
+    EXPECT_EQ(kept->mMax, 127);
+    EXPECT_EQ(mController->GetMidiConfig("Included", false).mCCAssignments.size(), 1u);
 
     // A file that cannot be read, or whose flags are not booleans, changes nothing.
     std::ofstream(folder + "/broken.prefmidi.xml") << R"(<rootnode><midiconfig name="Broken">

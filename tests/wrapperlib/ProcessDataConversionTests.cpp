@@ -217,24 +217,21 @@ TEST_F(ProcessDataFixture, MidiControllerHelpersFollowTheirAssignments)
         return Changes(mRecord);
     };
     const float range = 0.4f;
-    MidiAssignment assignment{static_cast<std::int32_t>(kVolume), true, 0.2f, 0.6f, 0, false};
-    mController.mMidiConfig.SetAssignment(7, 2, assignment);
+    const auto volume = static_cast<std::int32_t>(kVolume);
+    SetMidiAssignment(mController.mMidiConfig, 7, 2, volume, 0.2f, 0.6f);
     auto changes = run(0.5);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].first, Engine(kVolume));
     EXPECT_FLOAT_EQ(changes[0].second, 0.4f);
 
     // Relative: 64/127 keeps the value, 127/127 raises it by 63/127 of the range.
-    assignment.mRelative = true;
-    mController.mMidiConfig.SetAssignment(7, 2, assignment);
+    SetMidiAssignment(mController.mMidiConfig, 7, 2, volume, 0.2f, 0.6f, 0, true);
     EXPECT_FLOAT_EQ(run(64.0 / 127.0)[0].second, 0.4f);
     EXPECT_FLOAT_EQ(run(1.0)[0].second, 0.4f + 63.0f / 127.0f * range);
     EXPECT_FLOAT_EQ(run(1.0)[0].second, 0.6f); // clamped to the maximum
 
     // Pick-up: a value far from the current one is not applied, except offline.
-    assignment.mRelative = false;
-    assignment.mTakeoverMode = 1;
-    mController.mMidiConfig.SetAssignment(7, 2, assignment);
+    SetMidiAssignment(mController.mMidiConfig, 7, 2, volume, 0.2f, 0.6f, 1);
     EXPECT_TRUE(run(0.0).empty());
     changes = run(0.0, true);
     ASSERT_EQ(changes.size(), 1u);
@@ -244,7 +241,7 @@ TEST_F(ProcessDataFixture, MidiControllerHelpersFollowTheirAssignments)
     mController.mMidiBlocked = true;
     EXPECT_TRUE(run(0.5).empty());
     mController.mMidiBlocked = false;
-    mController.mMidiConfig.SetAssignment(7, 2, MidiAssignment{});
+    SetMidiAssignment(mController.mMidiConfig, 7, 2, -1);
     EXPECT_TRUE(run(0.5).empty());
 }
 

@@ -1,42 +1,44 @@
 #include "Midi/MidiConfigManager.h"
 
 #include "basictools/Log.h"
-#include "basictools/XmlTools.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
 
 namespace Vorlake::JuceVorlakeLib
 {
 
 namespace
 {
-
 constexpr float kCatchTolerance = 1.f / 128.f;
 constexpr float kMinimumScaleStep = 1.f / 64.f;
 constexpr float kScaleDamping = 0.8f;
 constexpr float kSevenBitStep = 1.f / 127.f;
-
-const char* const kTakeoverNames[] = {"none", "hook", "scale", "legacy_relative", "knob", "global"};
-
-std::int32_t To7Bit(float inValue)
-{
-    // Half away from zero, as the configuration files round; what is not a number is 0.
-    if (!std::isfinite(inValue))
-        return inValue > 0.f ? 127 : 0;
-    return static_cast<std::int32_t>(std::lround(std::clamp(inValue, 0.f, 1.f) * 127.f));
-}
-
-int AttributeInt(const XmlNode* inNode, const char* inName, int inDefault)
-{
-    const XmlAttribute* attribute = FindXmlAttribute(inNode, inName);
-    return attribute != nullptr ? std::atoi(std::string(XmlValue(attribute)).c_str()) : inDefault;
-}
-
+constexpr std::size_t kCells = MidiAssignmentConfig::kNbAssignableControllers;
+// Fallback configurations of generic layouts answer only while no current configuration is named.
+constexpr const char* kGenericFallbacks[] = {"Default", "Generic 9 Knobs + 9 Faders"};
 } // namespace
+
+// Model names are placeholders for the hardware definitions that name them.
+const std::array<const char*, MidiConfigManager::kNbControllerNames> MidiConfigManager::kControllerNames = {
+    "Generic MIDI Controller",
+    "Generic 9 Knobs",
+    "Generic 9 Knobs + 9 Faders",
+    "Orvex 25",
+    "Orvex 49",
+    "Orvex 61",
+    "Orvex 88",
+    "Orvex Mk2",
+    "Orvex Mk2 49",
+    "Orvex Mk2 61",
+    "Orvex Mk2 88",
+    "Pelto",
+    "Pelto 32",
+    "Pelto 49",
+    "Pelto 61",
+    "Pelto Mini"};
+const std::array<const char*, MidiConfigManager::kNbControllerFamilies> MidiConfigManager::kControllerFamilies = {
+    "Generic", "Orvex", "Pelto"};
 
 std::optional<MidiRPN::Message> MidiRPN::BuildMessages() const
 {
@@ -50,474 +52,491 @@ std::optional<MidiRPN::Message> MidiRPN::BuildMessages() const
     return message;
 }
 
-const MidiAssignmentEntry* MidiConfig::Find(std::int32_t inController, std::int32_t inChannel) const
+MidiConfigManager::MidiConfigManager() : mTakeover(kCells), mAudioTakeover(kCells), mEntryResets(kCells)
 {
-    const auto found = mAssignments.find(Key(inController, inChannel));
-    return found != mAssignments.end() ? &found->second : nullptr;
+    mEmptyConfig.mName.clear();
+    PublishSnapshot();
 }
 
-MidiAssignmentEntry* MidiConfig::Find(std::int32_t inController, std::int32_t inChannel)
+// -- Lists ------------------------------------------------------------------------------------------
+
+int MidiConfigManager::FindMidiConfigIndex(const MidiConfigKey& inKey, const ConfigList& inList)
 {
-    const auto found = mAssignments.find(Key(inController, inChannel));
-    return found != mAssignments.end() ? &found->second : nullptr;
+    for (std::size_t i = 0; i < inList.size(); ++i)
+        if (inList[i].mName == inKey.mName && inList[i].mFactory == inKey.mFactory)
+            return static_cast<int>(i);
+    return -1;
 }
 
-MidiConfigManager::MidiConfigManager()
+int MidiConfigManager::FindMidiConfigIndex(const MidiConfigKey& inKey, bool inFallback) const
 {
-    for (auto& bank : mTakeover)
-        bank.resize(static_cast<std::size_t>(kNbChannels * kNbControllersPerChannel));
+    return FindMidiConfigIndex(inKey, ListOf(inFallback));
 }
 
-void MidiConfigManager::LoadUserMidiConfigs(bool)
+bool MidiConfigManager::MidiConfigExists(const MidiConfigKey& inKey, bool inFallback) const
 {
-    mLoaded = true;
+    return FindMidiConfigIndex(inKey, inFallback) >= 0;
 }
 
-namespace
+bool MidiConfigManager::FallbackMidiConfigExists(const std::string& inName) const
 {
+    return MidiConfigExists({inName, true}, true);
+}
 
-// Reads the "midiconfig" children of an element into configurations.
-void ReadMidiConfigs(const XmlNode* inParent, bool inFactory, const MidiConfigManager::NameResolver& inResolver,
-                     std::vector<MidiConfig>& outConfigs)
+const MidiAssignmentIndex& MidiConfigManager::GetMidiConfig(const MidiConfigKey& inKey, bool inFallback) const
 {
-    for (const XmlNode* node = inParent->first_node("midiconfig"); node != nullptr;
-         node = node->next_sibling("midiconfig"))
+    const int index = FindMidiConfigIndex(inKey, inFallback);
+    return index >= 0 ? ListOf(inFallback)[static_cast<std::size_t>(index)] : mEmptyConfig;
+}
+
+MidiAssignmentIndex MidiConfigManager::GetMidiConfig(const std::string& inName, bool inFactory) const
+{
+    return GetMidiConfig(MidiConfigKey{inName, inFactory});
+}
+
+std::vector<std::string> MidiConfigManager::GetMidiConfigNames(bool inFactory) const
+{
+    std::vector<std::string> names;
+    for (const MidiAssignmentIndex& config : mConfigs)
+        if (config.mFactory == inFactory)
+            names.push_back(config.mName);
+    return names;
+}
+
+void MidiConfigManager::AddOrReplaceMidiConfig(const MidiConfigKey& inKey, MidiAssignmentIndex& ioRecord,
+                                               bool inFallback)
+{
+    ioRecord.mModified = false;
+    ConfigList& list = ListOf(inFallback);
+    const int index = FindMidiConfigIndex(inKey, list);
+    if (index >= 0)
+        list[static_cast<std::size_t>(index)] = ioRecord;
+    else
+        list.push_back(ioRecord);
+}
+
+void MidiConfigManager::AddMidiConfig(MidiAssignmentIndex inRecord)
+{
+    AddOrReplaceMidiConfig(inRecord.GetKey(), inRecord, false);
+    NotifyMidiConfigChanged();
+}
+
+void MidiConfigManager::MergeEditableAssignments(const MidiConfigKey& inKey, MidiAssignmentIndex& ioRecord,
+                                                 bool inFallback)
+{
+    ConfigList& list = ListOf(inFallback);
+    const int index = FindMidiConfigIndex(inKey, list);
+    if (index < 0)
+        return;
+    ioRecord.mModified = false;
+    list[static_cast<std::size_t>(index)].MergeEditableFrom(ioRecord);
+}
+
+void MidiConfigManager::DeleteMidiConfig(const MidiConfigKey& inKey)
+{
+    const int index = FindMidiConfigIndex(inKey, mConfigs);
+    if (index >= 0)
     {
-        const XmlAttribute* name = FindXmlAttribute(node, "name");
-        if (name == nullptr)
-            continue;
-        MidiConfig config;
-        config.mName = std::string(XmlValue(name)).substr(0, 127);
-        config.mFactory = inFactory || AttributeInt(node, "factory", 0) > 0;
-        config.mReadOnly = AttributeInt(node, "readonly", 0) > 0;
-        for (const XmlNode* item = node->first_node("assignment"); item != nullptr;
-             item = item->next_sibling("assignment"))
-        {
-            MidiAssignmentEntry entry;
-            const XmlAttribute* minimum = FindXmlAttribute(item, "min");
-            const XmlAttribute* maximum = FindXmlAttribute(item, "max");
-            entry.mMin7 = To7Bit(
-                minimum != nullptr ? std::max(0.f, std::strtof(std::string(XmlValue(minimum)).c_str(), nullptr)) : 0.f);
-            entry.mMax7 = To7Bit(
-                maximum != nullptr ? std::min(1.f, std::strtof(std::string(XmlValue(maximum)).c_str(), nullptr)) : 1.f);
-            const int controller = AttributeInt(item, "controller", -1);
-            const int rpn = AttributeInt(item, "rpn", -1);
-            const int nrpn = AttributeInt(item, "nrpn", -1);
-            const int channel = AttributeInt(item, "channel", -1);
-            entry.mEditable = AttributeInt(item, "editable", 0) != 0;
-            entry.mRelative = AttributeInt(item, "isrelative", 0) == 1;
-            entry.mIgnore = AttributeInt(item, "ignore", 0) == 1;
-            if (const XmlAttribute* changed = FindXmlAttribute(item, "onlyifchanged"))
-                entry.mOnlyIfChanged = ParseBoolAttribute(XmlValue(changed), "assignment", "onlyifchanged");
-            const XmlAttribute* paramId = FindXmlAttribute(item, "paramid");
-            const XmlAttribute* paramName = FindXmlAttribute(item, "param");
-            if (paramId != nullptr && paramName != nullptr)
-            {
-                CLog::Write("midi", kLogError, "[GetMidiConfigsFromXmlDocument] ",
-                            " Can't have both 'param' and 'paramid' attributes.");
-                continue;
-            }
-            if (paramName != nullptr)
-            {
-                if (!inResolver)
-                {
-                    CLog::Write("midi", kLogError, "[GetMidiConfigsFromXmlDocument] ",
-                                "Can't use a param name in that context. Please use paramid instead.");
-                    continue;
-                }
-                entry.mParamId = inResolver(std::string(XmlValue(paramName)));
-                if (entry.mParamId == -1)
-                {
-                    CLog::Write("midi", kLogError, "[GetMidiConfigsFromXmlDocument] ", "Can't load param name ",
-                                XmlValue(paramName));
-                    continue;
-                }
-            }
-            else
-                entry.mParamId = AttributeInt(item, "paramid", -1);
-            if (const XmlAttribute* takeover = FindXmlAttribute(item, "takeover"))
-            {
-                const std::string text(XmlValue(takeover));
-                const auto* found = std::find(std::begin(kTakeoverNames), std::end(kTakeoverNames), text);
-                if (found == std::end(kTakeoverNames))
-                {
-                    CLog::Write("midi", kLogError, "[GetMidiConfigsFromXmlDocument] ",
-                                " Unknown takeover mode : ", text);
-                    continue;
-                }
-                entry.mTakeoverMode = static_cast<std::int32_t>(found - std::begin(kTakeoverNames));
-            }
-            if (controller >= 0)
-            {
-                if (rpn >= 0 || nrpn >= 0)
-                {
-                    CLog::Write("midi", kLogError, "[GetMidiConfigsFromXmlDocument] ",
-                                " Error : We cannot have CC and RPN/NRPN assigned to the same param");
-                    continue;
-                }
-                if (controller == 0 || controller == 32)
-                    CLog::Write("midi", kLogError, "[GetMidiConfigsFromXmlDocument] ", " Error : CC ", controller,
-                                " is used internally for playlist/song selection. Please use another CC");
-                else if (controller > 119)
-                    CLog::Write(
-                        "midi", kLogError, "[GetMidiConfigsFromXmlDocument] ",
-                        " Error : CC >= 120 are used internally for VST3 Program Changes. Please use another CC.");
-                // Only cells of the 16 x 130 table can ever be looked up.
-                if (controller < MidiConfigManager::kNbControllersPerChannel && channel >= 0 &&
-                    channel < MidiConfigManager::kNbChannels)
-                    config.mAssignments[MidiConfig::Key(controller, channel)] = entry;
-            }
-            else if (rpn >= 0 || nrpn >= 0)
-            {
-                entry.mTakeoverMode = 0;
-                entry.mRelative = false;
-                (nrpn >= 0 ? config.mNrpn : config.mRpn)[{nrpn >= 0 ? nrpn : rpn, channel}] = entry;
-            }
-        }
-        outConfigs.push_back(std::move(config));
+        const std::string name = mConfigs[static_cast<std::size_t>(index)].mName;
+        mConfigs.erase(mConfigs.begin() + index);
+        if (name == mCurrentConfigName)
+            SetCurrentMidiConfigName(MidiConfigKey{kEmptyConfigName, true});
     }
-}
-
-} // namespace
-
-bool MidiConfigManager::LoadMidiConfigs(const std::string& inPath, bool inFactory, const NameResolver& inResolver)
-{
-    XmlRapidDocument document;
-    std::string text;
-    std::vector<MidiConfig> configs;
-    std::string defaultName;
-    try
-    {
-        const XmlNode* root = LoadXmlRootNode(inPath, document, text);
-        if (root == nullptr)
-        {
-            CLog::Write("midi", kLogError, " Error on opening XML file : filename_plug_prefmidi = ", inPath);
-            return false;
-        }
-        for (const XmlNode* include = root->first_node("include"); include != nullptr;
-             include = include->next_sibling("include"))
-            if (const XmlAttribute* file = FindXmlAttribute(include, "controllers"))
+    if (!inKey.mFactory)
+        for (std::string& entry : mDefaultConfigForController)
+            if (entry == inKey.mName)
             {
-                const std::string included =
-                    (std::filesystem::path(inPath).parent_path() / std::string(XmlValue(file))).string();
-                XmlRapidDocument includedDocument;
-                std::string includedText;
-                if (const XmlNode* includedRoot = LoadXmlRootNode(included, includedDocument, includedText))
-                    ReadMidiConfigs(includedRoot, inFactory, inResolver, configs);
-                else
-                    CLog::Write("midi", kLogError, " Error on opening XML file : filename_plug_prefmidi = ", included);
+                entry.clear();
+                break;
             }
-        ReadMidiConfigs(root, inFactory, inResolver, configs);
-        if (const XmlNode* selected = root->first_node("defaultmidiconfig"))
-            if (const XmlAttribute* name = FindXmlAttribute(selected, "name"))
-                defaultName = std::string(XmlValue(name));
-    }
-    catch (const std::exception& error)
-    {
-        CLog::Write("midi", kLogError, "Error reading the MIDI configurations of ", inPath, ": ", error.what());
-        return false;
-    }
-    for (MidiConfig& config : configs)
-        AddMidiConfig(std::move(config));
-    if (!defaultName.empty())
-        SetCurrentMidiConfigName(defaultName);
-    else if (mCurrentConfigName.empty() && !mConfigs.empty())
-        SetCurrentMidiConfigName(mConfigs.front().mName);
-    NotifyAssignmentsChanged();
-    return true;
-}
-
-bool MidiConfigManager::LoadFallbackMIDIConfigs(const std::string& inPath, const NameResolver& inResolver, bool)
-{
-    XmlRapidDocument document;
-    std::string text;
-    const XmlNode* root = LoadXmlRootNode(inPath, document, text);
-    if (root == nullptr)
-        return false;
-    std::vector<MidiConfig> configs;
-    try
-    {
-        ReadMidiConfigs(root, true, inResolver, configs);
-    }
-    catch (const std::exception& error)
-    {
-        CLog::Write("midi", kLogError, "Error reading the MIDI configurations of ", inPath, ": ", error.what());
-        return false;
-    }
-    for (MidiConfig& config : configs)
-    {
-        std::erase_if(mFallbackConfigs, [&](const MidiConfig& inOld) { return inOld.mName == config.mName; });
-        mFallbackConfigs.push_back(std::move(config));
-    }
-    return true;
-}
-
-void MidiConfigManager::AddMidiConfig(MidiConfig inConfig)
-{
-    std::erase_if(mConfigs, [&](const MidiConfig& inOld) {
-        return inOld.mName == inConfig.mName && inOld.mFactory == inConfig.mFactory;
-    });
-    mConfigs.push_back(std::move(inConfig));
-    for (IListener* listener : mListeners)
-        listener->OnMidiConfigListChanged();
+    NotifyMidiConfigChanged();
 }
 
 void MidiConfigManager::DeleteMidiConfig(const std::string& inName)
 {
-    std::erase_if(mConfigs, [&](const MidiConfig& inOld) { return inOld.mName == inName; });
-    if (mCurrentConfigName == inName)
-        mCurrentConfigName.clear();
-    for (IListener* listener : mListeners)
-        listener->OnMidiConfigListChanged();
+    DeleteMidiConfig(MidiConfigKey{inName, !MidiConfigExists({inName, false})});
 }
 
-MidiConfig MidiConfigManager::GetMidiConfig(const std::string& inName, bool inFactory) const
-{
-    for (const MidiConfig& config : mConfigs)
-        if (config.mName == inName && config.mFactory == inFactory)
-            return config;
-    return {};
-}
+// -- Selection ----------------------------------------------------------------------------------------
 
-const MidiConfig* MidiConfigManager::FindConfig(const std::string& inName) const
+void MidiConfigManager::SetCurrentMidiConfigName(const MidiConfigKey& inKey)
 {
-    // A user configuration wins over a factory one of the same name.
-    const MidiConfig* factory = nullptr;
-    for (const MidiConfig& config : mConfigs)
-        if (config.mName == inName)
-        {
-            if (!config.mFactory)
-                return &config;
-            factory = &config;
-        }
-    return factory;
+    if (inKey.mName != mCurrentConfigName)
+        ResetAllTakeoverStates();
+    mCurrentConfigName = inKey.mName;
+    CLog::Write("midi", kLogNotice, "SetCurrentMidiConfigName ", inKey.mName);
+    const int index = FindMidiConfigIndex(inKey, mConfigs);
+    if (index >= 0)
+        mCurrentConfig = mConfigs[static_cast<std::size_t>(index)];
+    else if (!mConfigs.empty())
+        mCurrentConfig = mConfigs.front();
+    PublishSnapshot();
 }
 
 bool MidiConfigManager::SetCurrentMidiConfigName(const std::string& inName)
 {
-    if (inName != mCurrentConfigName)
-        ResetAllTakeoverStates();
-    mCurrentConfigName = inName;
-    return FindConfig(inName) != nullptr;
+    const bool user = MidiConfigExists({inName, false});
+    SetCurrentMidiConfigName(MidiConfigKey{inName, !user});
+    return user || MidiConfigExists({inName, true});
 }
 
 void MidiConfigManager::SetCurrentFallbackMidiConfigName(const std::string& inName)
 {
-    if (inName != mFallbackConfigName)
+    const bool changed = inName != mCurrentFallbackConfigName;
+    if (changed)
+    {
         ResetAllTakeoverStates();
-    mFallbackConfigName = inName;
+        // Edits of the outgoing fallback configuration survive in its list.
+        const int outgoing = FindMidiConfigIndex({mCurrentFallbackConfigName, true}, mFallbackConfigs);
+        if (outgoing >= 0)
+            mFallbackConfigs[static_cast<std::size_t>(outgoing)] = mCurrentFallbackConfig;
+    }
+    CLog::Write("midi", kLogNotice, "SetCurrentFallbackMidiConfigName ", inName);
+    const int index = FindMidiConfigIndex({inName, true}, mFallbackConfigs);
+    if (index >= 0)
+    {
+        mCurrentFallbackConfigName = inName;
+        mCurrentFallbackConfig = mFallbackConfigs[static_cast<std::size_t>(index)];
+    }
+    else
+    {
+        mCurrentFallbackConfigName.clear();
+        mCurrentFallbackConfig = mEmptyConfig;
+    }
+    PublishSnapshot();
+    if (changed)
+        for (IListener* listener : std::vector<IListener*>(mListeners.begin(), mListeners.end()))
+            listener->OnFallbackMidiConfigChanged();
 }
 
-MidiConfig& MidiConfigManager::GetCurrentConfig()
+void MidiConfigManager::MarkCurrentMidiConfigModified(bool inFallback)
 {
-    if (const MidiConfig* config = FindConfig(mCurrentConfigName))
-        return const_cast<MidiConfig&>(*config);
-    mEmptyConfig = MidiConfig();
-    return mEmptyConfig;
+    if (inFallback)
+    {
+        mCurrentFallbackConfig.mModified = true;
+        return;
+    }
+    if (!mCurrentConfig.mModified && mCurrentConfig.mFactory)
+    {
+        // A factory configuration becomes a user one before its first change.
+        std::string name = mCurrentConfigName;
+        if (MidiConfigExists({name, false}))
+            for (int i = 1; i <= 99; ++i)
+            {
+                name = mCurrentConfigName + "_" + std::to_string(i);
+                if (!MidiConfigExists({name, false}))
+                    break;
+            }
+        mCurrentConfig.SetName(name);
+        mCurrentConfigName = mCurrentConfig.mName;
+        mCurrentConfig.mFactory = false;
+    }
+    mCurrentConfig.mModified = true;
 }
 
-const MidiConfig& MidiConfigManager::GetCurrentConfig() const
+void MidiConfigManager::StoreCurrentMidiConfigInList(bool inFallback)
 {
-    if (const MidiConfig* config = FindConfig(mCurrentConfigName))
-        return *config;
-    return mEmptyConfig;
+    MidiAssignmentIndex& working = WorkingCopy(inFallback);
+    if (!working.mModified)
+        return;
+    const MidiConfigKey key =
+        inFallback ? MidiConfigKey{mCurrentFallbackConfigName, true} : MidiConfigKey{mCurrentConfigName, false};
+    ConfigList& list = ListOf(inFallback);
+    const int index = FindMidiConfigIndex(key, list);
+    working.mModified = false;
+    if (index >= 0)
+        list[static_cast<std::size_t>(index)] = working;
+    else
+    {
+        list.push_back(working);
+        CLog::Write("midi", kLogWarning, "Cannot find current midi config in list. A new one will be created.");
+    }
 }
 
-std::int32_t MidiConfigManager::GetAssignedParamId(int inController, int inChannel, bool inGlobal) const
+int MidiConfigManager::GetControllerIndex(const std::string& inName)
+{
+    for (int i = 0; i < kNbControllerNames; ++i)
+        if (inName == kControllerNames[static_cast<std::size_t>(i)])
+            return i;
+    if (!inName.empty())
+        CLog::Write("midi", kLogError, "Unknown midi controller name required ", inName);
+    return 0;
+}
+
+int MidiConfigManager::GetControllerFamily(const std::string& inName)
+{
+    for (int i = 0; i < kNbControllerFamilies; ++i)
+        if (inName.find(kControllerFamilies[static_cast<std::size_t>(i)]) != std::string::npos)
+            return i;
+    return 0;
+}
+
+void MidiConfigManager::SetDefaultConfigForController(int inIndex, const std::string& inName)
+{
+    if (inIndex >= 0 && inIndex < kNbControllerNames)
+        mDefaultConfigForController[static_cast<std::size_t>(inIndex)] = inName;
+}
+
+void MidiConfigManager::SelectMidiConfigForController(const std::string& inControllerName)
+{
+    const std::string& chosen =
+        mDefaultConfigForController[static_cast<std::size_t>(GetControllerIndex(inControllerName))];
+    if (!chosen.empty())
+        SetCurrentMidiConfigName(MidiConfigKey{chosen, false});
+    else
+        SetCurrentMidiConfigName(
+            MidiConfigKey{kControllerFamilies[static_cast<std::size_t>(GetControllerFamily(inControllerName))], true});
+    NotifyMidiConfigChanged();
+}
+
+void MidiConfigManager::SetLoaded(bool inLoaded)
+{
+    mConfigsLoaded = inLoaded;
+    PublishSnapshot();
+}
+
+// -- Look-ups -------------------------------------------------------------------------------------------
+
+int MidiConfigManager::GetAssignableControllerIndex(int inController, int inChannel)
+{
+    const auto check = [](bool inOk, const char* inCondition, const char* inNote) {
+        if (!inOk)
+        {
+            CLog::WriteAssertFail(inCondition, __LINE__, "jucevorlakelib/src/Midi/IMidiAssignmentManager");
+            CLog::Write("internal", kLogError, inNote);
+        }
+        return inOk;
+    };
+    const int result = inController + inChannel * kNbControllersPerChannel;
+    const bool ok =
+        check(inController < kNbControllersPerChannel, "inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel",
+              "out of range CC") &&
+        check(inChannel < kNbChannels, "channel < MidiAssignmentConfig::kNbChannels", "out of range channel") &&
+        check(result >= 0 && result < MidiAssignmentConfig::kNbAssignableControllers,
+              "result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers", "out of range controller index");
+    return ok ? result : -1;
+}
+
+MidiAssignmentInfo MidiConfigManager::ResolveAssignment(int inController, int inChannel, bool inUseFallback) const
+{
+    const std::int32_t globalMode = mGlobalTakeoverMode.load(std::memory_order_relaxed);
+    const auto fromCurrent = [&] {
+        MidiAssignmentInfo info = mCurrentConfig.GetCCAssignment(inController, inChannel);
+        if (info.mFound && info.mTakeoverMode == kTakeoverNone)
+            info.mTakeoverMode = globalMode;
+        return info;
+    };
+    if (!IsValidCell(inController, inChannel))
+        return {};
+    if (mConfigsLoaded && mCurrentConfig.FindAssignment(inController, inChannel) != -1)
+        return fromCurrent();
+    if (inUseFallback && !mCurrentFallbackConfigName.empty())
+    {
+        MidiAssignmentInfo fallback = mCurrentFallbackConfig.GetCCAssignment(inController, inChannel);
+        const bool generic = std::any_of(std::begin(kGenericFallbacks), std::end(kGenericFallbacks),
+                                         [&](const char* inName) { return mCurrentFallbackConfigName == inName; });
+        if (fallback.mFound && (!generic || mCurrentConfigName.empty()))
+        {
+            if (fallback.mIgnore)
+                fallback.mFound = false;
+            return fallback;
+        }
+        if (mCurrentFallbackConfig.mReadOnly)
+            return fallback;
+    }
+    return fromCurrent();
+}
+
+MidiAssignmentInfo MidiConfigManager::GetAssignment(int inController, int inChannel, bool inUseFallback) const
+{
+    return ResolveAssignment(inController, inChannel, inUseFallback);
+}
+
+void MidiConfigManager::PublishSnapshot()
+{
+    auto snapshot = std::make_unique<MidiAssignmentSnapshot>();
+    for (int channel = 0; channel < kNbChannels; ++channel)
+        for (int controller = 0; controller < kNbControllersPerChannel; ++controller)
+        {
+            const auto index = static_cast<std::size_t>(controller + channel * kNbControllersPerChannel);
+            snapshot->mWithFallback[index] = ResolveAssignment(controller, channel, true);
+            snapshot->mWithoutFallback[index] = ResolveAssignment(controller, channel, false);
+        }
+    mPublisher.Publish(std::move(snapshot));
+}
+
+MidiAssignmentInfo MidiConfigManager::GetPublishedAssignment(int inController, int inChannel, bool inUseFallback,
+                                                             std::size_t inReader) const
 {
     if (!IsValidCell(inController, inChannel))
-        return -1;
-    const MidiConfig& config = inGlobal ? mGlobalConfig : GetCurrentConfig();
-    const MidiAssignmentEntry* entry = config.Find(inController, inChannel);
-    return entry != nullptr ? entry->mParamId : -1;
-}
-
-MidiConfigManager::AssignmentInfo MidiConfigManager::GetAssignment(int inController, int inChannel,
-                                                                   bool inFallback) const
-{
-    AssignmentInfo info;
-    if (!IsValidCell(inController, inChannel))
-        return info;
-    const MidiAssignmentEntry* entry = GetCurrentConfig().Find(inController, inChannel);
-    if ((entry == nullptr || entry->mIgnore) && inFallback && !mFallbackConfigName.empty())
-        for (const MidiConfig& config : mFallbackConfigs)
-            if (config.mName == mFallbackConfigName)
-                entry = config.Find(inController, inChannel);
-    if (entry == nullptr || entry->mIgnore)
-        return info;
-    info.mFound = true;
-    info.mParamId = entry->mParamId;
-    info.mMin = entry->GetMin();
-    info.mMax = entry->GetMax();
-    info.mTakeoverMode = entry->mTakeoverMode != 0 ? entry->mTakeoverMode : mDefaultTakeoverMode;
-    info.mRelative = entry->mRelative;
-    info.mOnlyIfChanged = entry->mOnlyIfChanged;
+        return {};
+    const MidiAssignmentSnapshot* snapshot = mPublisher.Acquire(inReader);
+    const auto index = static_cast<std::size_t>(inController + inChannel * kNbControllersPerChannel);
+    const MidiAssignmentInfo info = inUseFallback ? snapshot->mWithFallback[index] : snapshot->mWithoutFallback[index];
+    mPublisher.Release(inReader);
     return info;
 }
 
-std::vector<std::pair<int, int>> MidiConfigManager::GetParamAssignments(std::int32_t inParamId) const
+std::int32_t MidiConfigManager::GetAssignedParamId(int inController, int inChannel, bool inFallback) const
 {
+    if (!IsValidCell(inController, inChannel))
+        return -1;
+    return GetCurrentMidiConfig(inFallback).FindAssignment(inController, inChannel);
+}
+
+std::vector<std::pair<int, int>> MidiConfigManager::GetParamAssignments(std::int32_t inParamId, bool inFallback,
+                                                                        bool inOnlyNonExclusive) const
+{
+    const MidiAssignmentIndex& config = GetCurrentMidiConfig(inFallback);
     std::vector<std::pair<int, int>> result;
-    for (const auto& [key, entry] : GetCurrentConfig().mAssignments)
-        if (entry.mParamId == inParamId)
-            result.emplace_back(key % kNbControllersPerChannel, key / kNbControllersPerChannel);
+    auto [first, last] = config.mParamIndex.equal_range(inParamId);
+    for (auto it = first; it != last; ++it)
+    {
+        const MidiControllerRef& ref = it->second;
+        if (ref.mKind != kMidiControllerCC || ref.mNumber < 0)
+            continue;
+        if (inOnlyNonExclusive && !config.IsNonExclusive(ref.mNumber, ref.mChannel))
+            continue;
+        result.emplace_back(ref.mNumber, ref.mChannel);
+    }
     return result;
 }
 
 std::int32_t MidiConfigManager::FindRpnParamId(std::int32_t inNumber, std::int32_t inChannel, bool inNrpn) const
 {
-    const MidiConfig& config = GetCurrentConfig();
-    const auto& table = inNrpn ? config.mNrpn : config.mRpn;
-    const auto found = table.find({inNumber, inChannel});
-    return found != table.end() ? found->second.mParamId : -1;
+    std::int32_t id = -1;
+    for (const MidiAssignmentIndex* config : {&mCurrentFallbackConfig, &mCurrentConfig})
+        if (inNrpn ? config->FindNRPNAssignment(inNumber, inChannel, id)
+                   : config->FindRPNAssignment(inNumber, inChannel, id))
+            return id;
+    return -1;
 }
+
+// -- Changes --------------------------------------------------------------------------------------------
 
 bool MidiConfigManager::SetMIDICCAssigned(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel,
-                                          bool inGlobal)
+                                          bool inFallback)
 {
-    MidiConfig& config = ConfigFor(inGlobal);
+    CLog::Write("midi", kLogInfo, "MidiConfigManager::SetMIDICCAssigned [CC ", inController, ",Ch", inChannel, "]");
     if (inController == -1)
     {
-        std::vector<std::pair<int, int>> removed;
-        std::erase_if(config.mAssignments, [&](const auto& inEntry) {
-            if (inEntry.second.mParamId != inParamId)
-                return false;
-            removed.emplace_back(inEntry.first % kNbControllersPerChannel, inEntry.first / kNbControllersPerChannel);
-            return true;
-        });
-        for (const auto& [controller, channel] : removed)
+        const auto assignments = GetParamAssignments(inParamId, inFallback);
+        if (assignments.empty())
+            return false;
+        for (const auto& [controller, channel] : assignments)
         {
+            MidiAssignmentIndex& config = WorkingCopy(inFallback);
+            if (config.IsNonExclusive(controller, channel))
+                continue;
+            config.RemoveCCAssignment(controller, channel);
+            MarkCurrentMidiConfigModified(inFallback);
             ResetTakeoverState(controller, channel);
-            NotifyAssignmentChanged(-1, controller, channel, 0.f, 1.f, 0.f);
+            NotifyMidiAssignmentChanged(-1, controller, channel, 0.f, 0.f, inFallback);
         }
+        PublishSnapshot();
         return true;
     }
-    if (!IsValidCell(inController, inChannel) || inController == 0 || inController == 32 || inController > 119)
+    if (!IsValidCell(inController, inChannel))
     {
-        CLog::Write("midi", kLogError, "[SetMIDICCAssigned] controller ", inController, " on channel ", inChannel,
-                    " cannot be assigned");
+        CLog::WriteAssertFail("false", __LINE__, LogFileBaseName(__FILE__));
         return false;
     }
-    const auto hasRpn = [&](const auto& inTable) {
-        return std::any_of(inTable.begin(), inTable.end(),
-                           [&](const auto& inEntry) { return inEntry.second.mParamId == inParamId; });
-    };
-    if (hasRpn(config.mRpn) || hasRpn(config.mNrpn))
-    {
-        CLog::Write("midi", kLogError, "[SetMIDICCAssigned] parameter ", inParamId, " already has an RPN/NRPN");
+    if (!WorkingCopy(inFallback).AddCCAssignment(inController, inChannel, inParamId, false, false))
         return false;
-    }
-    // A parameter follows one controller: its earlier assignment goes.
-    std::erase_if(config.mAssignments, [&](const auto& inEntry) { return inEntry.second.mParamId == inParamId; });
-    MidiAssignmentEntry entry;
-    entry.mParamId = inParamId;
-    entry.mEditable = true;
-    config.mAssignments[MidiConfig::Key(inController, inChannel)] = entry;
+    WorkingCopy(inFallback).SetRange(inController, inChannel, 0.f, 1.f);
+    MarkCurrentMidiConfigModified(inFallback);
     ResetTakeoverState(inController, inChannel);
-    NotifyAssignmentChanged(inParamId, inController, inChannel, entry.GetMin(), entry.GetMax(), 0.f);
+    PublishSnapshot();
+    NotifyMidiAssignmentChanged(inParamId, inController, inChannel, 0.f, 1.f, inFallback);
     return true;
 }
 
-bool MidiConfigManager::SetAssignmentRelative(bool inRelative, int inController, int inChannel, bool inGlobal)
+bool MidiConfigManager::SetAssignmentRelative(bool inRelative, int inController, int inChannel, bool inFallback)
 {
-    MarkConfigModified(inGlobal);
-    MidiAssignmentEntry* entry = ConfigFor(inGlobal).Find(inController, inChannel);
-    if (entry == nullptr)
+    if (!IsValidCell(inController, inChannel) || !WorkingCopy(inFallback).HasAssignment(inController, inChannel))
         return false;
-    entry->mRelative = inRelative;
-    MarkConfigModified(inGlobal);
-    for (IListener* listener : mListeners)
-        listener->OnRelativeChanged(inController, inGlobal);
+    WorkingCopy(inFallback).SetRelative(inController, inChannel, inRelative);
+    MarkCurrentMidiConfigModified(inFallback);
+    PublishSnapshot();
+    for (IListener* listener : std::vector<IListener*>(mListeners.begin(), mListeners.end()))
+        listener->OnMidiAssignmentRelativeChanged(inController, inFallback);
     return true;
 }
 
-bool MidiConfigManager::SetAssignmentRange(float inMin, float inMax, int inController, int inChannel, bool inGlobal)
+bool MidiConfigManager::SetAssignmentRange(float inMin, float inMax, int inController, int inChannel, bool inFallback)
 {
-    MarkConfigModified(inGlobal);
-    MidiAssignmentEntry* entry = ConfigFor(inGlobal).Find(inController, inChannel);
-    if (entry == nullptr)
+    if (!IsValidCell(inController, inChannel) || !WorkingCopy(inFallback).HasAssignment(inController, inChannel))
         return false;
-    entry->mMin7 = To7Bit(inMin);
-    entry->mMax7 = To7Bit(inMax);
-    MarkConfigModified(inGlobal);
-    for (IListener* listener : mListeners)
-        listener->OnRangeChanged(inController, inChannel, inMin, inMax, inGlobal);
+    WorkingCopy(inFallback).SetRange(inController, inChannel, inMin, inMax);
+    MarkCurrentMidiConfigModified(inFallback);
+    PublishSnapshot();
+    for (IListener* listener : std::vector<IListener*>(mListeners.begin(), mListeners.end()))
+        listener->OnMidiAssignmentRangeChanged(inController, inChannel, inMin, inMax, inFallback);
     return true;
 }
 
-bool MidiConfigManager::SetAssignmentEditable(bool inEditable, int inController, int inChannel, bool inGlobal)
+bool MidiConfigManager::SetAssignmentEditable(bool inEditable, int inController, int inChannel, bool inFallback)
 {
-    MarkConfigModified(inGlobal);
-    MidiAssignmentEntry* entry = ConfigFor(inGlobal).Find(inController, inChannel);
-    if (entry == nullptr)
+    if (!IsValidCell(inController, inChannel) || !WorkingCopy(inFallback).HasAssignment(inController, inChannel))
         return false;
-    entry->mEditable = inEditable;
+    WorkingCopy(inFallback).SetEditable(inController, inChannel, inEditable);
     return true;
 }
 
-bool MidiConfigManager::SetAssignmentTakeoverMode(std::int32_t inMode, int inController, int inChannel, bool inGlobal)
+bool MidiConfigManager::SetRPNAssignmentEditable(bool inEditable, int inNumber, int inChannel, bool inIsNRPN,
+                                                 bool inFallback)
 {
-    MidiAssignmentEntry* entry = ConfigFor(inGlobal).Find(inController, inChannel);
-    if (entry == nullptr || inMode < 0 || inMode > 5)
+    std::int32_t id = -1;
+    MidiAssignmentIndex& config = WorkingCopy(inFallback);
+    if (!(inIsNRPN ? config.FindNRPNAssignment(inNumber, inChannel, id)
+                   : config.FindRPNAssignment(inNumber, inChannel, id)))
         return false;
-    entry->mTakeoverMode = inMode;
+    config.SetRPNEditable(inNumber, inChannel, inEditable, inIsNRPN);
+    return true;
+}
+
+bool MidiConfigManager::SetAssignmentNonExclusive(bool inNonExclusive, int inController, int inChannel, bool inFallback)
+{
+    if (!IsValidCell(inController, inChannel) || !WorkingCopy(inFallback).HasAssignment(inController, inChannel))
+        return false;
+    WorkingCopy(inFallback).SetNonExclusive(inController, inChannel, inNonExclusive);
+    return true;
+}
+
+bool MidiConfigManager::SetRPNAssignmentNonExclusive(bool inNonExclusive, int inNumber, int inChannel, bool inIsNRPN,
+                                                     bool inFallback)
+{
+    std::int32_t id = -1;
+    MidiAssignmentIndex& config = WorkingCopy(inFallback);
+    if (!(inIsNRPN ? config.FindNRPNAssignment(inNumber, inChannel, id)
+                   : config.FindRPNAssignment(inNumber, inChannel, id)))
+        return false;
+    config.SetRPNNonExclusive(inNumber, inChannel, inNonExclusive, inIsNRPN);
+    return true;
+}
+
+bool MidiConfigManager::SetAssignmentTakeoverMode(std::int32_t inMode, int inController, int inChannel, bool inFallback)
+{
+    if (!IsValidCell(inController, inChannel) || !WorkingCopy(inFallback).HasAssignment(inController, inChannel) ||
+        inMode < 0 || inMode >= kNbTakeoverModes)
+        return false;
+    WorkingCopy(inFallback).SetTakeoverMode(inController, inChannel, inMode);
+    MarkCurrentMidiConfigModified(inFallback);
     ResetTakeoverState(inController, inChannel);
+    PublishSnapshot();
     return true;
 }
 
-void MidiConfigManager::MarkConfigModified(bool inGlobal)
+void MidiConfigManager::SetGlobalTakeoverMode(std::int32_t inMode)
 {
-    if (inGlobal)
-    {
-        mGlobalConfig.mModified = true;
-        return;
-    }
-    MidiConfig* current = const_cast<MidiConfig*>(FindConfig(mCurrentConfigName));
-    if (current == nullptr)
-    {
-        // Edits without a configuration start a user configuration of their own.
-        MidiConfig config;
-        config.mName = mCurrentConfigName.empty() ? "Default" : mCurrentConfigName;
-        mConfigs.push_back(std::move(config));
-        mCurrentConfigName = mConfigs.back().mName;
-        current = &mConfigs.back();
-    }
-    if (current->mFactory)
-    {
-        for (int number = 1; number <= 99; ++number)
-        {
-            const std::string name = current->mName + "_" + std::to_string(number);
-            if (std::none_of(mConfigs.begin(), mConfigs.end(),
-                             [&](const MidiConfig& inConfig) { return inConfig.mName == name; }))
-            {
-                MidiConfig copy = *current;
-                copy.mName = name;
-                copy.mFactory = false;
-                mConfigs.push_back(std::move(copy));
-                mCurrentConfigName = name;
-                current = &mConfigs.back();
-                break;
-            }
-        }
-    }
-    current->mModified = true;
+    if (mGlobalTakeoverMode.exchange(inMode, std::memory_order_relaxed) != inMode)
+        PublishSnapshot();
 }
 
-bool MidiConfigManager::ComputeTakeoverValue(int inBank, int inController, int inChannel, std::int32_t inMode,
-                                             float inIncoming, float& ioValue)
+// -- Takeover ---------------------------------------------------------------------------------------------
+
+bool MidiConfigManager::ApplyTakeover(TakeoverState& s, std::int32_t inMode, float inIncoming, float& ioValue) const
 {
-    if (inMode == 5)
-        inMode = mGlobalTakeoverMode;
-    if (inMode == 3)
-    {
-        const int m = std::clamp(static_cast<int>(inIncoming * 128.f), 0, 127);
-        const int r = m < 64 ? m : 64 - m;
-        ioValue = static_cast<float>(64 + r) * kSevenBitStep;
-        return true;
-    }
-    if (inBank < 0 || inBank >= kTakeoverBanks || !IsValidCell(inController, inChannel))
-        return false;
-    TakeoverState& s = mTakeover[inBank][static_cast<std::size_t>(inController + inChannel * kNbControllersPerChannel)];
     const float v = ioValue;
     const auto take = [&] {
         ioValue = inIncoming;
@@ -532,7 +551,7 @@ bool MidiConfigManager::ComputeTakeoverValue(int inBank, int inController, int i
     };
     if (s.mCaught == 1 && s.mLastOutput != v)
         s = TakeoverState();
-    if (inMode == 0 || inMode == 4 || s.mCaught == 1)
+    if (inMode == kTakeoverNone || inMode == kTakeoverKnob || s.mCaught == 1)
         return take();
     const float d = inIncoming - v;
     if (std::fabs(d) <= kCatchTolerance)
@@ -543,14 +562,14 @@ bool MidiConfigManager::ComputeTakeoverValue(int inBank, int inController, int i
     const float u = s.mLastIncoming;
     if (inIncoming == u)
         return refuse();
-    if (inMode == 1)
+    if (inMode == kTakeoverHook)
     {
         if (u < 0.f || (u - v) * d > 0.f)
             return refuse();
         s.mCaught = 1;
         return take();
     }
-    if (inMode == 2)
+    if (inMode == kTakeoverScale)
     {
         if (u < 0.f)
             return refuse();
@@ -578,48 +597,86 @@ bool MidiConfigManager::ComputeTakeoverValue(int inBank, int inController, int i
     return refuse();
 }
 
+bool MidiConfigManager::ComputeTakeoverValue(int inBank, int inController, int inChannel, std::int32_t inMode,
+                                             float inIncoming, float& ioValue)
+{
+    if (inMode == kTakeoverGlobal)
+        inMode = mGlobalTakeoverMode.load(std::memory_order_relaxed);
+    if (inMode == kTakeoverLegacyRelative)
+    {
+        const int m = std::clamp(static_cast<int>(inIncoming * 128.f), 0, 127);
+        const int r = m < 64 ? m : 64 - m;
+        ioValue = static_cast<float>(64 + r) * kSevenBitStep;
+        return true;
+    }
+    if (inBank < 0 || inBank >= kTakeoverBanks || !IsValidCell(inController, inChannel))
+        return false;
+    const auto index = static_cast<std::size_t>(inController + inChannel * kNbControllersPerChannel);
+    if (inBank == 0)
+        return ApplyTakeover(mTakeover[index], inMode, inIncoming, ioValue);
+    // The audio thread's entry: a reset asked since its last visit starts it afresh.
+    AudioTakeoverState& entry = mAudioTakeover[index];
+    const std::uint32_t resets =
+        mAllResets.load(std::memory_order_relaxed) + mEntryResets[index].load(std::memory_order_relaxed);
+    TakeoverState state;
+    if (entry.mResetSeen.load(std::memory_order_relaxed) != resets)
+        entry.mResetSeen.store(resets, std::memory_order_relaxed);
+    else
+        state = {entry.mLastIncoming.load(std::memory_order_relaxed), entry.mLastOutput.load(std::memory_order_relaxed),
+                 entry.mCaught.load(std::memory_order_relaxed)};
+    const bool applied = ApplyTakeover(state, inMode, inIncoming, ioValue);
+    entry.mLastIncoming.store(state.mLastIncoming, std::memory_order_relaxed);
+    entry.mLastOutput.store(state.mLastOutput, std::memory_order_relaxed);
+    entry.mCaught.store(state.mCaught, std::memory_order_relaxed);
+    return applied;
+}
+
 void MidiConfigManager::ResetTakeoverState(int inController, int inChannel)
 {
     if (!IsValidCell(inController, inChannel))
         return;
-    for (auto& bank : mTakeover)
-        bank[static_cast<std::size_t>(inController + inChannel * kNbControllersPerChannel)] = TakeoverState();
+    const auto index = static_cast<std::size_t>(inController + inChannel * kNbControllersPerChannel);
+    mTakeover[index] = TakeoverState();
+    mEntryResets[index].fetch_add(1, std::memory_order_relaxed);
 }
 
 void MidiConfigManager::ResetAllTakeoverStates()
 {
-    for (auto& bank : mTakeover)
-        std::fill(bank.begin(), bank.end(), TakeoverState());
+    std::fill(mTakeover.begin(), mTakeover.end(), TakeoverState());
+    mAllResets.fetch_add(1, std::memory_order_relaxed);
 }
 
-void MidiConfigManager::AddMidiConfigListener(IListener* inListener)
+// -- Listeners ----------------------------------------------------------------------------------------------
+
+void MidiConfigManager::AddListener(IListener* inListener)
 {
-    if (inListener != nullptr && std::find(mListeners.begin(), mListeners.end(), inListener) == mListeners.end())
-        mListeners.push_back(inListener);
+    if (inListener != nullptr)
+        mListeners.insert(inListener);
 }
 
-void MidiConfigManager::RemoveMidiConfigListener(IListener* inListener)
+void MidiConfigManager::RemoveListener(IListener* inListener)
 {
-    std::erase(mListeners, inListener);
+    mListeners.erase(inListener);
 }
 
-void MidiConfigManager::NotifyAssignmentsChanged()
+void MidiConfigManager::NotifyMidiConfigChanged()
 {
-    for (IListener* listener : mListeners)
-        listener->OnMidiConfigListChanged();
+    // A listener may remove itself while it is told.
+    for (IListener* listener : std::vector<IListener*>(mListeners.begin(), mListeners.end()))
+        listener->OnMidiConfigChanged();
 }
 
-void MidiConfigManager::NotifyAssignmentChanged(std::int32_t inParamId, std::int32_t inController,
-                                                std::int32_t inChannel, float inA, float inB, float inC)
+void MidiConfigManager::NotifyMidiAssignmentChanged(std::int32_t inParamId, int inController, int inChannel,
+                                                    float inMin, float inMax, bool inFallback)
 {
-    for (IListener* listener : mListeners)
-        listener->OnAssignmentChanged(inParamId, inController, inChannel, inA, inB, inC);
+    for (IListener* listener : std::vector<IListener*>(mListeners.begin(), mListeners.end()))
+        listener->OnMidiAssignmentChanged(inParamId, inController, inChannel, inMin, inMax, inFallback);
 }
 
-void MidiConfigManager::NotifyLearnTargetChanged(std::int32_t inParamId, bool inFlag)
+void MidiConfigManager::NotifyLearnTargetChanged(std::int32_t inParamId, bool inFallback)
 {
-    for (IListener* listener : mListeners)
-        listener->OnMidiLearnTargetChanged(inParamId, inFlag);
+    for (IListener* listener : std::vector<IListener*>(mListeners.begin(), mListeners.end()))
+        listener->OnParamSelectedForMidiCCAssignment(inParamId, inFallback);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

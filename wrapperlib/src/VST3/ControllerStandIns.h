@@ -7,6 +7,7 @@
 
 #include "IUndoSystem.h"
 #include "Midi/MidiConfigManager.h"
+#include "Midi/OutputMidiManager.h"
 #include "Preset/IPresetBrowserDatabase.h"
 #include "Preset/IPresetBrowserQueries.h"
 #include "PresetBrowser/IPresetBrowserBanks.h"
@@ -38,72 +39,6 @@ using JuceVorlakeLib::MidiAssignmentEntry;
 using JuceVorlakeLib::MidiConfig;
 using JuceVorlakeLib::MidiConfigManager;
 using JuceVorlakeLib::MidiRPN;
-
-// The maker's hardware keyboards: controller definitions and MIDI output. The
-// stand-in knows no definition, so no device is ever connected; it counts the
-// refresh requests the controller sends it.
-class OutputMidiManager
-{
-public:
-    explicit OutputMidiManager(BaseController* inController) : mController(inController) {}
-    std::vector<std::string> ParseControllerNames(const std::string& inPath, bool inFlag);
-    bool HasCurrentController() const { return false; }
-    std::vector<std::string> FindConnectedDevice() const { return {}; }
-    BaseController* GetController() const { return mController; }
-    // 1 for controllers that send NRPN values as plain 14-bit numbers (every
-    // generic controller), 0 for those that send signed values.
-    int GetCurrentControllerKind() const { return 1; }
-    // Re-reads the assignments of its controls: all (-1) or those on one controller number.
-    void RefreshAssignments(std::int32_t inController) { mRefreshedControllers.push_back(inController); }
-    void ResendCurrentValues() { ++mResendCount; }
-    // The current hardware controller's model name (empty: none).
-    const std::string& GetCurrentControllerName() const { return mCurrentControllerName; }
-
-    std::string mCurrentControllerName;
-    std::vector<std::int32_t> mRefreshedControllers;
-    int mResendCount = 0;
-    // Whether the current MIDI output port is locked for browsing.
-    bool mPortLocked = false;
-    // Capability bits of the current controller's definition (bit n is 1 << n).
-    std::uint32_t mCapabilities = 0;
-    bool HasCapability(int inBit) const { return (mCapabilities & (1u << inBit)) != 0; }
-
-    // -- Output port --------------------------------------------------------------------------
-    // Tries to open the output port again; true when it is open now (counted).
-    bool RetryOpenPort()
-    {
-        ++mPortRetries;
-        return mPortOpens;
-    }
-    const std::string& GetPortName() const { return mPortName; }
-    // The message a host other than the stand-alone one shows for the port.
-    std::string GetPortMessage() const { return "The MIDI port " + mPortName + " could not be opened."; }
-    bool mPortOpens = false;
-    int mPortRetries = 0;
-    std::string mPortName;
-
-    // -- Stand-alone host -----------------------------------------------------------------------
-    // The device lists and flags the stand-alone host is told when it connects.
-    std::string mFirstDeviceList;
-    std::string mSecondDeviceList;
-    bool mAsksForHostByte = false;
-    bool mDeviceFlags[2] = {false, false};
-    std::vector<std::string> mInputList;
-    std::string mInputDeviceName;
-    std::string mOutputDeviceName;
-    std::vector<std::string> mOutputList;
-    std::vector<std::string> mConnectedDevices;
-    // The controller definitions a connected device may match: the stand-in's
-    // are the names it was given (the "MIDI Controller" items).
-    std::vector<std::string> mDefinitionNames;
-    // A device was connected: true when one definition matches its name (the
-    // port number and the letter case aside); that definition becomes current.
-    bool OnDeviceConnected(const std::string& inDeviceName);
-    void RemoveConnectedDevice(const std::string& inDeviceName) { std::erase(mConnectedDevices, inDeviceName); }
-
-private:
-    BaseController* mController;
-};
 
 // A hardware device name as the controller definitions name it: every " nn "
 // port number (two digits from 1 to 9 between blanks) taken out, in upper case.
