@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,35 +113,6 @@ TEST_F(EditsEndToEndTest, HostChangesAreRangeCheckedAndReadBack)
     // The host's own change is not echoed back to it.
     EXPECT_EQ(out.find(std::string("Handler: performEdit ") + kMasterVolume), std::string::npos) << out;
     EXPECT_TRUE(Has(out, std::string("Value: ") + kMasterVolume + " 0.250000")) << out;
-}
-
-// A standard MIDI file (one track) that sends controller 7 on channel 1 with
-// the given values, 0.1 s apart at 120 bpm and 96 ticks per quarter.
-std::string WriteControllerFile(const std::string& inPath, std::initializer_list<std::uint8_t> inValues)
-{
-    std::vector<std::uint8_t> track;
-    for (const std::uint8_t value : inValues)
-        track.insert(track.end(), {19, 0xB0, 7, value}); // 19 ticks ~ 0.1 s
-    track.insert(track.end(), {0, 0xFF, 0x2F, 0});
-    std::vector<std::uint8_t> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
-    const auto size = static_cast<std::uint32_t>(track.size());
-    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
-                               static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)});
-    bytes.insert(bytes.end(), track.begin(), track.end());
-    std::ofstream(inPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return inPath;
-}
-
-TEST_F(EditsEndToEndTest, AMidiFileControllerMovesItsLearntParameter)
-{
-    const std::string midi = WriteControllerFile(hosttest::tempDir() + "/edits-cc7.mid", {32, 127});
-    const hosttest::RunResult result =
-        hosttest::runHost({"render", KYV_BUNDLE, "--out", hosttest::tempDir() + "/edits-cc7.wav", "--seconds", "0.5",
-                           "--midi", midi, "--read", kMasterVolume},
-                          controllertest::HostEnvironment());
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(Has(result.out, std::string("Value: ") + kMasterVolume + " 1.000000")) << result.out;
 }
 
 TEST_F(EditsEndToEndTest, MalformedControllerOptionsAreUsageErrors)

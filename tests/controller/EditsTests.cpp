@@ -326,6 +326,11 @@ TEST_F(EditsTest, LearnedControllersReachTheirParametersWithRangeRelativeAndTake
     const std::uint32_t fine = Id("Op 1 Freq Fine");
     const std::uint32_t resonance = Id("Op 1 EG Rate 1");
     const std::uint32_t level4 = Id("Op 1 EG Level 4");
+    // Assignments without a takeover mode of their own follow the pick-up mode: none here.
+    constexpr std::uint32_t kPickUpModeIndex = 13; // the reserved "MIDITakeOverMode"
+    const auto pickUp = mController->GetReservedInternalParamId(kPickUpModeIndex, 0);
+    ASSERT_TRUE(pickUp);
+    mController->SetParamValue(2, *pickUp, ParamValue(0.f));
 
     // Absolute, over the assignment's range.
     EXPECT_EQ(Cc(0, 7, 0), kResultOk);

@@ -142,10 +142,10 @@ TEST_F(MidiConfigFiles, FactoryFilesKnowOnlyTheFamilyLayouts)
     EXPECT_TRUE(mManager.GetMidiConfig(MidiConfigKey{"Empty", true}).mReadOnly);
 
     const std::string bad = Write(mFolder, "foo.prefmidi.xml", R"(<rootnode>
-  <midiconfig name="Orvex"/><midiconfig name="Foo"/><midiconfig name="Generic"/></rootnode>)");
+  <midiconfig name="Tavrin 3"/><midiconfig name="Foo"/><midiconfig name="Generic"/></rootnode>)");
     EXPECT_FALSE(mManager.LoadMIDIConfigs(bad, true));
     EXPECT_NE(mLog.Find("The factory midi config Foo is not recognized as one of the expected layout"), "");
-    EXPECT_TRUE(mManager.MidiConfigExists({"Orvex", true})) << "those before the bad one stay";
+    EXPECT_TRUE(mManager.MidiConfigExists({"Tavrin 3", true})) << "those before the bad one stay";
     EXPECT_NE(mLog.Find("Failed to load factory MIDI Config on file " + bad), "");
 }
 
@@ -153,7 +153,7 @@ TEST_F(MidiConfigFiles, TheShippedFactoryFileLoads)
 {
     const std::string path = std::string(KYV_SOURCE_DIR) + "/resources/plugin.prefmidi.xml";
     ASSERT_TRUE(mManager.LoadMIDIConfigs(path, true));
-    for (const char* name : {"Generic", "Empty", "Orvex", "Pelto"})
+    for (const char* name : {"Generic", "Empty", "Tavrin 3", "Pelto"})
         EXPECT_TRUE(mManager.MidiConfigExists({name, true})) << name;
     EXPECT_FALSE(mManager.GetMidiConfig(MidiConfigKey{"Generic", true}).IsEmpty());
 }

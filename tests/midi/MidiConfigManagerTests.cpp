@@ -1,4 +1,4 @@
-#include "Midi/MidiConfigManager.h"
+#include "Midi/IMidiAssignmentManager.h"
 
 #include "tests/support/AllocationCounter.h"
 
@@ -197,7 +197,8 @@ TEST(MidiConfigManager, FallbackEditsSurviveAnotherSelectionButNotReselection)
 
 TEST(MidiConfigManager, ControllerSelectionUsesItsDefaultOrItsFamily)
 {
-    MidiConfigManager manager;
+    // User-interface code without a plug-in controller works on the process-wide manager.
+    IMidiAssignmentManager& manager = *BasicMidiAssignmentManager::GetInstance();
     Add(manager, Config("Generic", true, {{7, 1}}));
     Add(manager, Config("Pelto", true, {{7, 2}}));
     Add(manager, Config("Mine", false, {{7, 3}}));
@@ -210,6 +211,8 @@ TEST(MidiConfigManager, ControllerSelectionUsesItsDefaultOrItsFamily)
     EXPECT_EQ(manager.GetAssignedParamId(7, 0), 3);
     manager.SelectMidiConfigForController("Generic MIDI Controller");
     EXPECT_EQ(manager.GetAssignedParamId(7, 0), 1);
+    EXPECT_TRUE(manager.CheckAssignmentTableSize(16, 130));
+    BasicMidiAssignmentManager::DestroyInstance();
 }
 
 // The audio thread's takeover bank: resets asked on the message thread are

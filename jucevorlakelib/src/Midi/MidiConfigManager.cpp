@@ -24,10 +24,10 @@ const std::array<const char*, MidiConfigManager::kNbControllerNames> MidiConfigM
     "Generic MIDI Controller",
     "Generic 9 Knobs",
     "Generic 9 Knobs + 9 Faders",
-    "Orvex 25",
-    "Orvex 49",
-    "Orvex 61",
-    "Orvex 88",
+    "Tavrin 3 25",
+    "Tavrin 3 49",
+    "Tavrin 3 61",
+    "Tavrin 3 88",
     "Orvex Mk2",
     "Orvex Mk2 49",
     "Orvex Mk2 61",
@@ -38,7 +38,7 @@ const std::array<const char*, MidiConfigManager::kNbControllerNames> MidiConfigM
     "Pelto 61",
     "Pelto Mini"};
 const std::array<const char*, MidiConfigManager::kNbControllerFamilies> MidiConfigManager::kControllerFamilies = {
-    "Generic", "Orvex", "Pelto"};
+    "Generic", "Tavrin 3", "Pelto"};
 
 std::optional<MidiRPN::Message> MidiRPN::BuildMessages() const
 {
