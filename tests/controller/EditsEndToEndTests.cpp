@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,10 +39,10 @@ protected:
 <rootnode version="2">
   <defaultmidiconfig name="Studio" factory="0"/>
   <midiconfig name="Studio" factory="0">
-    <assignment controller="7" channel="0" param="MasterVol"/>
-    <assignment controller="10" channel="0" param="Op 1 Freq Fine" isrelative="1"/>
-    <assignment controller="14" channel="0" param="Op 1 EG Rate 1" takeover="hook"/>
-    <assignment nrpn="300" channel="0" param="MasterVol"/>
+    <assignment controller="7" channel="0" paramid="1884"/>
+    <assignment controller="10" channel="0" paramid="24" isrelative="1"/>
+    <assignment controller="14" channel="0" paramid="37" takeover="hook"/>
+    <assignment nrpn="300" channel="0" paramid="1884"/>
   </midiconfig>
 </rootnode>
 )";
@@ -113,6 +114,46 @@ TEST_F(EditsEndToEndTest, HostChangesAreRangeCheckedAndReadBack)
     // The host's own change is not echoed back to it.
     EXPECT_EQ(out.find(std::string("Handler: performEdit ") + kMasterVolume), std::string::npos) << out;
     EXPECT_TRUE(Has(out, std::string("Value: ") + kMasterVolume + " 0.250000")) << out;
+}
+
+// A standard MIDI file (one track, 96 ticks per quarter at the default 120
+// bpm) that sends controller 7 on channel 1 with the value at 0.5 s.
+std::string WriteControllerFile(const std::string& inPath, std::uint8_t inValue)
+{
+    const std::vector<std::uint8_t> track = {96, 0xB0, 7, inValue, 0, 0xFF, 0x2F, 0};
+    std::vector<std::uint8_t> bytes = {
+        'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
+        1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, static_cast<std::uint8_t>(track.size())};
+    bytes.insert(bytes.end(), track.begin(), track.end());
+    std::ofstream(inPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return inPath;
+}
+
+// The file's controller reaches the processing side only, as a host's MIDI
+// mapping does: the engine hears the learnt parameter (operator 1's output
+// level) move to 0.
+TEST_F(EditsEndToEndTest, AMidiFileControllerMovesItsLearntParameter)
+{
+    std::ofstream(mConfigPath) << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode version="2">
+  <defaultmidiconfig name="Learnt" factory="0"/>
+  <midiconfig name="Learnt" factory="0">
+    <assignment controller="7" paramid="899" channel="0" takeover="knob"/>
+  </midiconfig>
+</rootnode>
+)";
+    const std::string midi = WriteControllerFile(hosttest::tempDir() + "/edits-cc7.mid", 0);
+    const std::string wavPath = hosttest::tempDir() + "/edits-cc7.wav";
+    const hosttest::RunResult result = hosttest::runHost(
+        {"render", KYV_BUNDLE, "--out", wavPath, "--seconds", "1", "--note", "69:0:1:100", "--midi", midi},
+        controllertest::HostEnvironment());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const kyvhost::WavData wav = kyvhost::readWav(wavPath);
+    const double before = Rms(wav.samples[0], wav.sampleRate, 0.2, 0.45);
+    const double after = Rms(wav.samples[0], wav.sampleRate, 0.7, 0.95);
+    EXPECT_GT(before, 1e-3) << "the note is silent";
+    EXPECT_LT(after, before * 0.01) << "controller 7 did not reach its parameter";
 }
 
 TEST_F(EditsEndToEndTest, MalformedControllerOptionsAreUsageErrors)

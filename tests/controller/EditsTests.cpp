@@ -326,6 +326,11 @@ TEST_F(EditsTest, LearnedControllersReachTheirParametersWithRangeRelativeAndTake
     const std::uint32_t fine = Id("Op 1 Freq Fine");
     const std::uint32_t resonance = Id("Op 1 EG Rate 1");
     const std::uint32_t level4 = Id("Op 1 EG Level 4");
+    // Assignments without a takeover mode of their own follow the pick-up mode: none here.
+    constexpr std::uint32_t kPickUpModeIndex = 13; // the reserved "MIDITakeOverMode"
+    const auto pickUp = mController->GetReservedInternalParamId(kPickUpModeIndex, 0);
+    ASSERT_TRUE(pickUp);
+    mController->SetParamValue(2, *pickUp, ParamValue(0.f));
 
     // Absolute, over the assignment's range.
     EXPECT_EQ(Cc(0, 7, 0), kResultOk);
@@ -640,13 +645,13 @@ TEST_F(EditsTest, ConfigurationFilesSkipWhatTheyCannotUse)
     ASSERT_TRUE(mController->LoadMidiConfigs(folder + "/skips.prefmidi.xml", false, resolver));
     EXPECT_EQ(mController->GetCurrentMidiConfigName(), "Test"); // no default named: the selection stays
     const MidiConfig skips = mController->GetMidiConfig("Skips", false);
-    ASSERT_EQ(skips.mAssignments.size(), 1u);
-    const MidiAssignmentEntry* kept = skips.Find(26, 0);
+    ASSERT_EQ(skips.mCCAssignments.size(), 1u);
+    const MidiAssignmentEntry* kept = skips.FindCCEntry(26, 0);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->mTakeoverMode, 2);
-    EXPECT_EQ(kept->mMin7, 0);
-    EXPECT_EQ(kept->mMax7, 127);
-    EXPECT_EQ(mController->GetMidiConfig("Included", false).mAssignments.size(), 1u);
+    EXPECT_EQ(kept->mMin, 0);
+    EXPECT_EQ(kept->mMax, 127);
+    EXPECT_EQ(mController->GetMidiConfig("Included", false).mCCAssignments.size(), 1u);
 
     // A file that cannot be read, or whose flags are not booleans, changes nothing.
     std::ofstream(folder + "/broken.prefmidi.xml") << R"(<rootnode><midiconfig name="Broken">

@@ -29,7 +29,7 @@ TEST_F(ProcessDataFixture, AudioThreadNeitherAllocatesNorFreesOnceSetUp)
     mController.mMapping.AddMapping(kMacro, kVolume, 0.1f);
     mController.mMapping.AddMapping(kMacro, kCutoff, 0.0f);
     const std::uint32_t helper = kFirstHelper + 7;
-    mController.mMidiConfig.SetAssignment(7, 0, {static_cast<std::int32_t>(kCutoff), true, 0.0f, 1.0f, 0, false});
+    SetMidiAssignment(mController.mMidiConfig, 7, 0, static_cast<std::int32_t>(kCutoff));
     mHandler.mFeedbackCount = 1;
     mManager->SetSlotBufferCount(0, 1, 48000.0f);
 

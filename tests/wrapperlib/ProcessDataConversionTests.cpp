@@ -216,35 +216,36 @@ TEST_F(ProcessDataFixture, MidiControllerHelpersFollowTheirAssignments)
         mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true);
         return Changes(mRecord);
     };
-    const float range = 0.4f;
-    MidiAssignment assignment{static_cast<std::int32_t>(kVolume), true, 0.2f, 0.6f, 0, false};
-    mController.mMidiConfig.SetAssignment(7, 2, assignment);
+    // The range is kept in 7-bit steps: 0.2 and 0.6 are 25 and 76.
+    const float min = 25.0f / 127.0f;
+    const float max = 76.0f / 127.0f;
+    const float range = max - min;
+    const auto volume = static_cast<std::int32_t>(kVolume);
+    SetMidiAssignment(mController.mMidiConfig, 7, 2, volume, 0.2f, 0.6f);
     auto changes = run(0.5);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].first, Engine(kVolume));
-    EXPECT_FLOAT_EQ(changes[0].second, 0.4f);
+    EXPECT_FLOAT_EQ(changes[0].second, min + 0.5f * range);
 
     // Relative: 64/127 keeps the value, 127/127 raises it by 63/127 of the range.
-    assignment.mRelative = true;
-    mController.mMidiConfig.SetAssignment(7, 2, assignment);
-    EXPECT_FLOAT_EQ(run(64.0 / 127.0)[0].second, 0.4f);
-    EXPECT_FLOAT_EQ(run(1.0)[0].second, 0.4f + 63.0f / 127.0f * range);
-    EXPECT_FLOAT_EQ(run(1.0)[0].second, 0.6f); // clamped to the maximum
+    SetMidiAssignment(mController.mMidiConfig, 7, 2, volume, 0.2f, 0.6f, 0, true);
+    const float kept = min + 0.5f * range;
+    EXPECT_FLOAT_EQ(run(64.0 / 127.0)[0].second, kept);
+    EXPECT_FLOAT_EQ(run(1.0)[0].second, kept + 63.0f / 127.0f * range);
+    EXPECT_FLOAT_EQ(run(1.0)[0].second, max); // clamped to the maximum
 
     // Pick-up: a value far from the current one is not applied, except offline.
-    assignment.mRelative = false;
-    assignment.mTakeoverMode = 1;
-    mController.mMidiConfig.SetAssignment(7, 2, assignment);
+    SetMidiAssignment(mController.mMidiConfig, 7, 2, volume, 0.2f, 0.6f, 1);
     EXPECT_TRUE(run(0.0).empty());
     changes = run(0.0, true);
     ASSERT_EQ(changes.size(), 1u);
-    EXPECT_FLOAT_EQ(changes[0].second, 0.2f);
+    EXPECT_FLOAT_EQ(changes[0].second, min);
 
     // No assignment, or assignments blocked: nothing.
     mController.mMidiBlocked = true;
     EXPECT_TRUE(run(0.5).empty());
     mController.mMidiBlocked = false;
-    mController.mMidiConfig.SetAssignment(7, 2, MidiAssignment{});
+    SetMidiAssignment(mController.mMidiConfig, 7, 2, -1);
     EXPECT_TRUE(run(0.5).empty());
 }
 

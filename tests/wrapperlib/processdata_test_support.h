@@ -23,6 +23,29 @@ using namespace Vorlake::WrapperLib;
 using namespace Vorlake::WrapperLib::ProcessDataServices;
 namespace Vst = Steinberg::Vst;
 
+// Assigns a controller in the manager's current user configuration "Test"
+// (a parameter of -1 removes it) and selects that configuration again, which
+// publishes it to the processing side.
+inline void SetMidiAssignment(MidiConfigManager& ioManager, int inController, int inChannel, std::int32_t inParamId,
+                              float inMin = 0.f, float inMax = 1.f, std::int32_t inMode = 0, bool inRelative = false)
+{
+    Vorlake::JuceVorlakeLib::MidiAssignmentIndex config = ioManager.GetCurrentMidiConfig(false);
+    config.SetName("Test");
+    config.mFactory = false;
+    if (inParamId < 0)
+        config.RemoveCCAssignment(inController, inChannel);
+    else
+    {
+        config.AddCCAssignment(inController, inChannel, inParamId, false, false);
+        config.SetRange(inController, inChannel, inMin, inMax);
+        config.SetTakeoverMode(inController, inChannel, inMode);
+        config.SetRelative(inController, inChannel, inRelative);
+    }
+    ioManager.AddOrReplaceMidiConfig(config.GetKey(), config, false);
+    ioManager.SetCurrentMidiConfigName(config.GetKey());
+    ioManager.ResetTakeoverState(inController, inChannel);
+}
+
 inline constexpr std::uint32_t kInstrument = kMainInstrumentId;
 
 // Mapping tables published the way the macro mapping manager publishes them:

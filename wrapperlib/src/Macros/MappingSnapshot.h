@@ -6,6 +6,8 @@
 // old copies are freed on the message thread once no audio thread holds them.
 #pragma once
 
+#include "basictools/SnapshotPublisher.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -143,34 +145,6 @@ public:
 };
 
 // Publishes snapshots to audio threads (one reader slot per processing slot).
-class SnapshotPublisher
-{
-public:
-    static constexpr std::size_t kReaders = 4;
-
-    SnapshotPublisher();
-    ~SnapshotPublisher();
-    SnapshotPublisher(const SnapshotPublisher&) = delete;
-    SnapshotPublisher& operator=(const SnapshotPublisher&) = delete;
-
-    // Message thread: makes the snapshot current and frees the retired ones no
-    // reader holds.
-    void Publish(std::unique_ptr<MappingSnapshot> inSnapshot);
-    // Message thread: frees what no reader holds any more.
-    void Collect();
-    std::size_t GetRetiredCount() const { return mRetired.size(); }
-
-    // Audio thread: the current snapshot, held for the reader until its next
-    // Acquire or Release. Never null.
-    const MappingSnapshot* Acquire(std::size_t inReader) const;
-    void Release(std::size_t inReader) const;
-    std::uint64_t GetGeneration() const;
-
-private:
-    std::atomic<const MappingSnapshot*> mCurrent{nullptr};
-    mutable std::array<std::atomic<const MappingSnapshot*>, kReaders> mHeld{};
-    std::vector<std::unique_ptr<const MappingSnapshot>> mRetired;
-    std::unique_ptr<const MappingSnapshot> mOwned;
-};
+using SnapshotPublisher = SnapshotPublisherOf<MappingSnapshot>;
 
 } // namespace Vorlake::WrapperLib::Macros

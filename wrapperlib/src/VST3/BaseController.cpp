@@ -483,8 +483,7 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
 
     mHostCode = HostCodeOfHostKind(HostDetector::DetectHost());
 
-    LoadUserMidiConfigs(true);
-    SetLoaded(true);
+    LoadMidiConfigurations();
     InitEditServices();
 
     if (mOutputHWManager)

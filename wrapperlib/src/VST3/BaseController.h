@@ -666,10 +666,15 @@ public:
     {
         return SetMIDICCAssigned(inParamId, inController, inChannel, inGlobal, true);
     }
-    void NotifyAssignmentsChanged() override;
-    void NotifyAssignmentChanged(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel, float inA,
-                                 float inB, float inC) override;
-    void DeleteMidiConfig(const std::string& inName) override;
+    void NotifyMidiConfigChanged() override;
+    void NotifyMidiAssignmentChanged(std::int32_t inParamId, int inController, int inChannel, float inMin, float inMax,
+                                     bool inFallback) override;
+    using MidiConfigManager::DeleteMidiConfig;
+    void DeleteMidiConfig(const JuceVorlakeLib::MidiConfigKey& inKey) override;
+    // Edits of an entry mark the configuration modified before they change it.
+    bool SetAssignmentRelative(bool inRelative, int inController, int inChannel, bool inFallback) override;
+    bool SetAssignmentRange(float inMin, float inMax, int inController, int inChannel, bool inFallback) override;
+    bool SetAssignmentEditable(bool inEditable, int inController, int inChannel, bool inFallback) override;
     static bool IsAftertouchController(int inController) { return inController == 128; }
     static bool IsPitchBendController(int inController) { return inController == 129; }
     static bool CheckAssignmentTableSize(int inChannels, int inControllers)
@@ -751,6 +756,8 @@ public:
     void OnEditServicesParamChanged(std::uint32_t inParamId);
     // The user's MIDI configurations file.
     std::string GetUserMidiConfigPath() const;
+    // Reads the factory, user and fallback MIDI configurations and selects the current one.
+    void LoadMidiConfigurations();
     // == end of parameter edits, MIDI mapping, actions file and NKS ===========================
 
     // == Preset manager in the controller's lifecycle (BaseControllerPresets.cpp) ==============

@@ -418,19 +418,37 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
 bool BaseController::SetMIDICCAssigned(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel,
                                        bool inGlobal, bool inNotifyHost)
 {
-    MarkConfigModified(inGlobal);
+    // Controllers that select playlists, songs and programs are never learnt.
+    if (inController != -1 && (inController == 0 || inController == 32 || inController > 119))
+    {
+        CLog::Write("midi", kLogError, "[SetMIDICCAssigned] controller ", inController, " on channel ", inChannel,
+                    " cannot be assigned");
+        return false;
+    }
+    // A parameter driven by an RPN or NRPN takes no controller.
+    if (inController != -1)
+    {
+        const auto& index = GetCurrentMidiConfig(inGlobal).mParamIndex;
+        const auto [first, last] = index.equal_range(inParamId);
+        if (std::any_of(first, last, [](const auto& inRef) { return inRef.second.mKind != 0; }))
+        {
+            CLog::Write("midi", kLogError, "[SetMIDICCAssigned] parameter ", inParamId, " already has an RPN/NRPN");
+            return false;
+        }
+    }
+    MarkCurrentMidiConfigModified(inGlobal);
     if (!MidiConfigManager::SetMIDICCAssigned(inParamId, inController, inChannel, inGlobal))
         return false;
     ParamValue record;
+    const JuceVorlakeLib::MidiAssignmentIndex& config = GetCurrentMidiConfig(inGlobal);
     if (inController < 0)
         record = AssignmentRecord(inParamId, -1, -1, 0.f, 1.f, false, inGlobal);
+    else if (config.HasAssignment(inController, inChannel))
+        record = AssignmentRecord(config.FindAssignment(inController, inChannel), inController, inChannel,
+                                  config.GetMin(inController, inChannel), config.GetMax(inController, inChannel),
+                                  config.IsRelative(inController, inChannel), inGlobal);
     else
-    {
-        const MidiAssignmentEntry* entry = ConfigFor(inGlobal).Find(inController, inChannel);
-        record = entry != nullptr ? AssignmentRecord(entry->mParamId, inController, inChannel, entry->GetMin(),
-                                                     entry->GetMax(), entry->mRelative, inGlobal)
-                                  : AssignmentRecord(inParamId, inController, inChannel, 0.f, 1.f, false, inGlobal);
-    }
+        record = AssignmentRecord(inParamId, inController, inChannel, 0.f, 1.f, false, inGlobal);
     if (const auto changed = GetReservedInternalParamId(kInternalAssignmentChanged, 0))
         SetParamValue(kSourceInternal, *changed, record);
     if (inNotifyHost && !(mHostCode == kHostLive && IsPlainVst3Host()) && componentHandler)
@@ -438,25 +456,43 @@ bool BaseController::SetMIDICCAssigned(std::int32_t inParamId, std::int32_t inCo
     return true;
 }
 
-void BaseController::NotifyAssignmentsChanged()
+bool BaseController::SetAssignmentRelative(bool inRelative, int inController, int inChannel, bool inFallback)
 {
-    MidiConfigManager::NotifyAssignmentsChanged();
+    MarkCurrentMidiConfigModified(inFallback);
+    return MidiConfigManager::SetAssignmentRelative(inRelative, inController, inChannel, inFallback);
+}
+
+bool BaseController::SetAssignmentRange(float inMin, float inMax, int inController, int inChannel, bool inFallback)
+{
+    MarkCurrentMidiConfigModified(inFallback);
+    return MidiConfigManager::SetAssignmentRange(inMin, inMax, inController, inChannel, inFallback);
+}
+
+bool BaseController::SetAssignmentEditable(bool inEditable, int inController, int inChannel, bool inFallback)
+{
+    MarkCurrentMidiConfigModified(inFallback);
+    return MidiConfigManager::SetAssignmentEditable(inEditable, inController, inChannel, inFallback);
+}
+
+void BaseController::NotifyMidiConfigChanged()
+{
+    MidiConfigManager::NotifyMidiConfigChanged();
     if (mOutputMidiManager)
         mOutputMidiManager->RefreshAssignments(-1);
 }
 
-void BaseController::NotifyAssignmentChanged(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel,
-                                             float inA, float inB, float inC)
+void BaseController::NotifyMidiAssignmentChanged(std::int32_t inParamId, int inController, int inChannel, float inMin,
+                                                 float inMax, bool inFallback)
 {
-    MidiConfigManager::NotifyAssignmentChanged(inParamId, inController, inChannel, inA, inB, inC);
+    MidiConfigManager::NotifyMidiAssignmentChanged(inParamId, inController, inChannel, inMin, inMax, inFallback);
     if (mOutputMidiManager)
         mOutputMidiManager->RefreshAssignments(inController);
 }
 
-void BaseController::DeleteMidiConfig(const std::string& inName)
+void BaseController::DeleteMidiConfig(const JuceVorlakeLib::MidiConfigKey& inKey)
 {
     ClearMidiLearnTarget();
-    MidiConfigManager::DeleteMidiConfig(inName);
+    MidiConfigManager::DeleteMidiConfig(inKey);
 }
 
 void BaseController::SetMidiLearnActive(bool inActive)
@@ -547,21 +583,42 @@ std::string BaseController::CurrentHardwareControllerName() const
 
 // -- Set-up -------------------------------------------------------------------------------------------
 
-void BaseController::InitEditServices()
+void BaseController::LoadMidiConfigurations()
 {
+    // Factory configurations beside the description; the user's files in the user folder.
+    const std::string resources = GetParentDirectory(mParamXML);
+    const std::string userFile = GetUserMidiConfigPath();
+    const std::string userFallback =
+        userFile.empty() ? std::string() : GetParentDirectory(userFile) + "/controllers.prefmidi.xml";
+    SetFilePaths(resources.empty() ? std::string() : resources + "/plugin.prefmidi.xml", userFile, userFallback);
+    LoadAllMIDIConfigs(true);
+    SetLoaded(true);
+
+    // The hardware controllers' fallback configurations may name parameters.
     const std::uint32_t instrument = mSlots[0][0].mInstrumentId;
     const NameResolver resolver = [instrument](const std::string& inName) -> std::int32_t {
         const auto [id, found] = FindSlotParamIdByName(instrument, 0, inName);
         return found ? static_cast<std::int32_t>(id) : -1;
     };
-    // Factory configurations beside the description, then the user's file.
-    const std::string resources = GetParentDirectory(mParamXML);
-    if (!resources.empty() && std::filesystem::exists(resources + "/plugin.prefmidi.xml"))
-        LoadMidiConfigs(resources + "/plugin.prefmidi.xml", true, resolver);
-    const std::string userFile = GetUserMidiConfigPath();
-    if (!userFile.empty() && std::filesystem::exists(userFile))
-        LoadMidiConfigs(userFile, false, resolver);
+    if (!resources.empty())
+        for (const char* name :
+             {"/controllers/controllers.prefmidi.xml", "/controllers/controllers-common.prefmidi.xml"})
+            if (std::filesystem::exists(resources + name))
+            {
+                LoadFallbackMIDIConfigs(resources + name, resolver, false);
+                if (!userFallback.empty() && std::filesystem::exists(userFallback))
+                    LoadFallbackMIDIConfigs(userFallback, resolver, true);
+                break;
+            }
+    if (GetCurrentMidiConfigName().empty())
+    {
+        const std::string controller = CurrentHardwareControllerName();
+        SelectMidiConfigForController(controller.empty() ? kControllerNames[0] : controller);
+    }
+}
 
+void BaseController::InitEditServices()
+{
     auto listener = std::make_unique<EditServicesListener>(*this);
     const auto follow = [&](std::optional<std::uint32_t> inId) {
         if (inId && FindParamInSlot(*inId) != nullptr)

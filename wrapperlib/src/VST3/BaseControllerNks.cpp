@@ -75,7 +75,7 @@ nks::metadata::v1::Section BaseController::GetNksPerformanceSection()
     {
         if (section.parameters.size() >= Meta::kMaxPerformanceParameters)
             break;
-        const MidiAssignmentEntry* entry = config.Find(controller, 0);
+        const MidiAssignmentEntry* entry = config.FindCCEntry(controller, 0);
         if (entry == nullptr || entry->mParamId < 0)
             continue;
         const auto id = static_cast<std::uint32_t>(entry->mParamId);

@@ -114,19 +114,23 @@ public:
         return mController.GetSlotInstrumentId(inSlot);
     }
     std::uint32_t GetSlotInstrumentInUse(std::uint32_t inSlot) const override { return GetSlotInstrumentId(inSlot); }
-    bool IsMidiAssignmentBlocked() const override { return false; }
+    // While MIDI learn is on, incoming controllers are learnt, not applied.
+    bool IsMidiAssignmentBlocked() const override { return mController.IsMidiLearnActive(); }
     // The controller's own macro mapping manager: the tables it publishes.
     const Macros::SnapshotPublisher* GetMappingSnapshots() override
     {
         return &mController.GetParamMappingMgr().GetPublisher();
     }
-    ProcessDataServices::MidiConfigManager* GetMidiConfigManager() override { return &mMidiConfig; }
-    ProcessDataServices::OutputMidiManager* GetOutputMidiManager() override { return nullptr; }
+    // The controller is its own MIDI configuration manager: the processing side reads its published tables.
+    ProcessDataServices::MidiConfigManager* GetMidiConfigManager() override { return &mController; }
+    ProcessDataServices::OutputMidiManager* GetOutputMidiManager() override
+    {
+        return mController.GetOutputMidiManager();
+    }
     void ApplyRecordedSlotValues() override {}
 
 private:
     BaseController& mController;
-    ProcessDataServices::MidiConfigManager mMidiConfig;
 };
 
 // The engine manager's slots as the process-data conversion sees them.

@@ -11,10 +11,10 @@
 namespace Vorlake::WrapperLib
 {
 
+using JuceVorlakeLib::MidiAssignmentInfo;
+using JuceVorlakeLib::MidiConfigManager;
 using PDS::MappedTarget;
 using PDS::MappedTargetList;
-using PDS::MidiAssignment;
-using PDS::MidiConfigManager;
 
 namespace
 {
@@ -474,7 +474,7 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
 
     // MIDI controller helpers: routed through the controller's MIDI assignments.
     bool assigned = false;
-    MidiAssignment assignment;
+    MidiAssignmentInfo assignment;
     std::int32_t controllerNumber = 0;
     std::int32_t channel = 0;
     MidiConfigManager* midiConfig = nullptr;
@@ -488,7 +488,8 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
             midiConfig = mController->GetMidiConfigManager();
             if (midiConfig == nullptr)
                 return true;
-            assignment = midiConfig->GetAssignment(controllerNumber, channel, 1);
+            // The published tables: the message thread may be selecting or editing meanwhile.
+            assignment = midiConfig->GetPublishedAssignment(controllerNumber, channel, true, inSlot);
             if (!assignment.mFound || assignment.mParamId == kNoParam || mController->IsMidiAssignmentBlocked())
                 return true;
             if (ioRecord.mOffline != 0 && (assignment.mTakeoverMode == 1 || assignment.mTakeoverMode == 2))
@@ -532,7 +533,7 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
     bool mappedOverflow = false;
     std::size_t reservedTargets = 0;
     std::uint32_t reservedBase = 0;
-    const float rawScale = assignment.mMaximum - assignment.mMinimum;
+    const float rawScale = assignment.mMax - assignment.mMin;
 
     for (Steinberg::int32 k = 0; k < pointCount; ++k)
     {
@@ -552,18 +553,20 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
         float value = raw;
         if (assigned)
         {
-            value = assignment.mMinimum + rawScale * raw;
-            if (assignment.mTakeoverMode == 3)
+            value = assignment.mMin + rawScale * raw;
+            // A relative controller steps from the current value, whatever its mode.
+            if (assignment.mRelative)
+            {
+                const float current = mMirror.Get(target);
+                value =
+                    std::clamp(current + (raw - 64.0f / 127.0f) * rawScale, std::min(assignment.mMin, assignment.mMax),
+                               std::max(assignment.mMin, assignment.mMax));
+            }
+            else if (assignment.mTakeoverMode == 3)
             {
                 float adjusted = value;
                 midiConfig->ComputeTakeoverValue(1, controllerNumber, channel, 3, value, adjusted);
                 value = adjusted;
-            }
-            else if (assignment.mRelative)
-            {
-                const float current = mMirror.Get(target);
-                value =
-                    std::clamp(current + (raw - 64.0f / 127.0f) * rawScale, assignment.mMinimum, assignment.mMaximum);
             }
             else
             {

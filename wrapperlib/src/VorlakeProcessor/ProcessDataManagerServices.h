@@ -1,11 +1,13 @@
 // What ProcessDataManager needs of its neighbours: the plug-in controller, the
-// engine host with its slot list, one engine handler, and the small services
-// of macro mapping, MIDI learn and hardware controller output. The controller,
-// engine host and handler are reached through interfaces; the three services
-// are minimal working classes until their own subsystems provide the full ones.
+// engine host with its slot list, one engine handler, and the services of
+// macro mapping, MIDI learn and hardware controller output. The controller,
+// engine host and handler are reached through interfaces; MIDI learn and the
+// MIDI output are the very objects the controller holds.
 #pragma once
 
 #include "Macros/MappingSnapshot.h"
+#include "Midi/MidiConfigManager.h"
+#include "Midi/OutputMidiManager.h"
 #include "Params/BaseParameter.h"
 #include "VorlakeProcessor/EngineInterface.h"
 #include "VorlakeProcessor/SpscQueue.h"
@@ -29,13 +31,13 @@ namespace Vorlake::WrapperLib
 struct ParamDescriptor;
 class PlugInHandler;
 
-// The audio-side services of macro mapping, MIDI learn and hardware controller
-// output, in a namespace of their own so that they never meet the
-// controller's start-up stand-ins of the same names.
+// The services as the processing side names them: the controller's own objects.
 namespace ProcessDataServices
 {
-class MidiConfigManager;
-class OutputMidiManager;
+using JuceVorlakeLib::MidiConfigManager;
+using WrapperLib::MidiOutputNote;
+using WrapperLib::MidiOutputParameterPacket;
+using WrapperLib::OutputMidiManager;
 } // namespace ProcessDataServices
 
 // Source code of values that come back from the engine.
@@ -160,95 +162,6 @@ struct MappedTarget
     float mValue = 0.0f;
 };
 using MappedTargetList = std::vector<MappedTarget>;
-
-// -- MIDI learn assignments ---------------------------------------------------------
-
-struct MidiAssignment
-{
-    std::int32_t mParamId = -1;
-    bool mFound = false;
-    float mMinimum = 0.0f;
-    float mMaximum = 1.0f;
-    std::int32_t mTakeoverMode = 0; // 0 jump, 1 and 2 pick-up, 3 scaled
-    bool mRelative = false;
-};
-
-// The 16 x 130 table of MIDI controller assignments.
-class MidiConfigManager
-{
-public:
-    static constexpr std::int32_t kChannels = 16;
-    static constexpr std::int32_t kControllers = 130;
-
-    virtual ~MidiConfigManager() = default;
-
-    void SetAssignment(std::int32_t inController, std::int32_t inChannel, const MidiAssignment& inAssignment);
-    virtual MidiAssignment GetAssignment(std::int32_t inController, std::int32_t inChannel, int inTable) const;
-    // False: the value is not applied. Mode 0 and 3 take the incoming value;
-    // modes 1 and 2 take it only once it meets the current value (pick-up).
-    virtual bool ComputeTakeoverValue(int inTable, std::int32_t inController, std::int32_t inChannel,
-                                      std::int32_t inMode, float inIncoming, float& ioCurrent);
-
-private:
-    std::array<MidiAssignment, kChannels * kControllers> mAssignments{};
-    std::array<bool, kChannels * kControllers> mPickedUp{};
-};
-
-// -- Hardware controller output ----------------------------------------------------------
-
-struct MidiOutputParameterPacket
-{
-    std::int32_t mParamId = -1;
-    float mValue = 0.0f;
-    std::int32_t mExtra = 0;
-};
-
-struct MidiOutputNote
-{
-    std::int32_t mNote = -1; // -1: all notes off
-    std::int32_t mVelocity = 0;
-    bool mOn = false;
-    std::int32_t mSlot = 0;
-    std::int32_t mChannel = 0;
-};
-
-// The audio-side queues of the hardware controller output; its sender thread
-// waits on the condition variable and pops them.
-class OutputMidiManager
-{
-public:
-    static constexpr std::size_t kQueueCapacity = 2048;
-
-    virtual ~OutputMidiManager() = default;
-
-    // Processing threads (one at a time per queue): drop the packet when full.
-    bool AddParameterPacketOnAudioMidiOutputQueue(const MidiOutputParameterPacket& inPacket);
-    bool AddMidiNoteOnAudioMidiOutputQueue(std::int32_t inNote, std::int32_t inVelocity, bool inOn, std::int32_t inSlot,
-                                           std::int32_t inChannel);
-    // Queue 0: the parameter queue; queue 1: the note queue.
-    void SendAllNotesOffOnAudioMidiOutputQueue(int inQueue);
-
-    bool IsParameterQueueEmpty() const { return mParameterQueue.Empty(); }
-    bool IsNoteQueueEmpty() const { return mNoteQueue.Empty(); }
-    // Wakes the sender thread (processing side: no lock taken).
-    void Wake();
-
-    // Sender side.
-    bool PopParameter(MidiOutputParameterPacket& outPacket) { return mParameterQueue.Pop(outPacket); }
-    bool PopNote(MidiOutputNote& outNote) { return mNoteQueue.Pop(outNote); }
-    // Waits until woken or the time-out passes; clears the wake flag.
-    bool WaitForWork(std::chrono::milliseconds inTimeout);
-
-    std::atomic<bool> mEnabled{false};
-    std::atomic<std::int32_t> mMode{0};
-    std::atomic<bool> mWakeFlag{false};
-
-private:
-    SpscQueue<MidiOutputParameterPacket, kQueueCapacity> mParameterQueue;
-    SpscQueue<MidiOutputNote, kQueueCapacity> mNoteQueue;
-    std::mutex mWakeMutex;
-    std::condition_variable mWakeCondition;
-};
 
 } // namespace ProcessDataServices
 

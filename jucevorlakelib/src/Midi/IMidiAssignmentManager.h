@@ -1,0 +1,49 @@
+// What the MIDI-learn widgets and the engine host ask of the MIDI assignments
+// beyond the configurations themselves: the answers only a plug-in controller
+// can give (learn mode, the parameter waiting for a controller, the reserved
+// parameters that carry assignment changes). The controller implements it;
+// BasicMidiAssignmentManager is the process-wide instance of user-interface
+// code that runs without one.
+#pragma once
+
+#include "Midi/MidiConfigManager.h"
+#include "basictools/Singleton.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+class IMidiAssignmentManager : public MidiConfigManager
+{
+public:
+    virtual bool IsAfterTouchController(int inController) = 0;
+    virtual bool IsPitchBendController(int inController) = 0;
+    // True when the tables have the 16 x 130 cells the configurations address.
+    virtual bool CheckAssignmentTableSize(int inChannels, int inControllers) = 0;
+    virtual bool IsMidiAssignModeOn() = 0;
+    virtual void SetMidiAssignMode(bool inOn) = 0;
+    virtual std::int32_t MIDICCAssignmentParamChanged() = 0;
+    virtual void SetParamIdSelectedForMidiCCAssignment(std::int32_t inParamId, bool inFallback) = 0;
+    virtual std::int32_t GetMidiAssignParamId() = 0;
+    virtual std::int32_t GetMidiAssignmentChangedParamId() = 0;
+    virtual std::string GetParamName(std::int32_t inParamId) = 0;
+};
+
+class BasicMidiAssignmentManager : public IMidiAssignmentManager, public CSingleton<BasicMidiAssignmentManager>
+{
+public:
+    bool IsAfterTouchController(int) override { return false; }
+    bool IsPitchBendController(int) override { return false; }
+    bool CheckAssignmentTableSize(int, int) override { return true; }
+    bool IsMidiAssignModeOn() override { return false; }
+    void SetMidiAssignMode(bool) override {}
+    std::int32_t MIDICCAssignmentParamChanged() override { return -1; }
+    void SetParamIdSelectedForMidiCCAssignment(std::int32_t, bool) override {}
+    std::int32_t GetMidiAssignParamId() override { return -1; }
+    std::int32_t GetMidiAssignmentChangedParamId() override { return -1; }
+    std::string GetParamName(std::int32_t) override { return {}; }
+};
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,290 @@
+#include "Midi/IMidiAssignmentManager.h"
+
+#include "tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace Vorlake::JuceVorlakeLib;
+
+namespace
+{
+
+// A record with one control change per (controller, parameter) pair.
+MidiAssignmentIndex Config(const std::string& inName, bool inFactory,
+                           std::initializer_list<std::pair<int, std::int32_t>> inAssignments, int inChannel = 0)
+{
+    MidiAssignmentIndex config;
+    config.SetName(inName);
+    config.mFactory = inFactory;
+    config.mReadOnly = false;
+    for (const auto& [controller, param] : inAssignments)
+        config.AddCCAssignment(controller, inChannel, param, false, false);
+    return config;
+}
+
+void Add(MidiConfigManager& ioManager, MidiAssignmentIndex inConfig, bool inFallback = false)
+{
+    ioManager.AddOrReplaceMidiConfig(inConfig.GetKey(), inConfig, inFallback);
+}
+
+class Recorder : public MidiConfigManager::IListener
+{
+public:
+    void OnMidiConfigChanged() override { ++mConfigChanges; }
+    void OnMidiAssignmentChanged(std::int32_t inParamId, int inController, int, float, float, bool) override
+    {
+        mAssignments.emplace_back(inParamId, inController);
+    }
+    void OnFallbackMidiConfigChanged() override { ++mFallbackChanges; }
+    int mConfigChanges = 0;
+    int mFallbackChanges = 0;
+    std::vector<std::pair<std::int32_t, int>> mAssignments;
+};
+
+TEST(MidiConfigManager, SetMIDICCAssignedRefusesOutOfRangeAndKeepsNonExclusiveOnRemoval)
+{
+    MidiConfigManager manager;
+    Add(manager, Config("User", false, {{7, 42}}));
+    manager.SetCurrentMidiConfigName(MidiConfigKey{"User", false});
+    Recorder recorder;
+    manager.AddListener(&recorder);
+
+    // Out of range: nothing changes, nobody is told.
+    for (const auto& [controller, channel] : {std::pair{130, 0}, std::pair{-2, 0}, std::pair{7, 16}})
+        EXPECT_FALSE(manager.SetMIDICCAssigned(42, controller, channel, false)) << controller << "/" << channel;
+    EXPECT_EQ(manager.GetAssignedParamId(7, 0), 42);
+    EXPECT_FALSE(manager.GetCurrentConfig().mModified);
+    EXPECT_TRUE(recorder.mAssignments.empty());
+
+    // A second controller takes the parameter over; the first one is marked non-exclusive afterwards.
+    EXPECT_TRUE(manager.SetMIDICCAssigned(42, 8, 0, false));
+    EXPECT_EQ(manager.GetAssignedParamId(7, 0), -1);
+    EXPECT_TRUE(manager.SetAssignmentNonExclusive(true, 8, 0, false));
+    EXPECT_TRUE(manager.SetMIDICCAssigned(42, 9, 0, false));
+    EXPECT_EQ(manager.GetParamAssignments(42).size(), 2u);
+
+    // Removing with -1 keeps the non-exclusive one; a parameter without assignments answers false.
+    EXPECT_TRUE(manager.SetMIDICCAssigned(42, -1, -1, false));
+    EXPECT_EQ(manager.GetAssignedParamId(8, 0), 42);
+    EXPECT_EQ(manager.GetAssignedParamId(9, 0), -1);
+    EXPECT_FALSE(manager.SetMIDICCAssigned(77, -1, -1, false));
+    EXPECT_EQ(recorder.mAssignments.back(), (std::pair<std::int32_t, int>{-1, 9}));
+    manager.RemoveListener(&recorder);
+}
+
+TEST(MidiConfigManager, SelectionDeletionAndFactoryEdits)
+{
+    MidiConfigManager manager;
+    Add(manager, Config("Generic", true, {{7, 1}}));
+    Add(manager, Config("Empty", true, {}));
+    manager.SetCurrentMidiConfigName(MidiConfigKey{"Generic", true});
+
+    // Editing the factory configuration makes a user one of the same name.
+    EXPECT_TRUE(manager.SetAssignmentRange(0.25f, 0.75f, 7, 0, false));
+    EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Generic");
+    EXPECT_FALSE(manager.GetCurrentConfig().mFactory);
+    EXPECT_TRUE(manager.GetCurrentConfig().mModified);
+    manager.StoreCurrentMidiConfigInList(false);
+    EXPECT_TRUE(manager.MidiConfigExists({"Generic", false}));
+    EXPECT_NEAR(manager.GetMidiConfig(MidiConfigKey{"Generic", true}).GetMin(7, 0), 0.f, 1e-6)
+        << "the factory record is untouched";
+
+    // ... or "Generic_1" once a user "Generic" exists.
+    manager.SetCurrentMidiConfigName(MidiConfigKey{"Generic", true});
+    EXPECT_TRUE(manager.SetMIDICCAssigned(5, 10, 0, false));
+    EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Generic_1");
+
+    // Unsaved edits are dropped on selection; an unknown name copies the first listed configuration.
+    manager.SetCurrentMidiConfigName(MidiConfigKey{"Nowhere", false});
+    EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Nowhere");
+    EXPECT_EQ(manager.GetAssignedParamId(7, 0), 1);
+    EXPECT_FALSE(manager.MidiConfigExists({"Generic_1", false}));
+
+    // Deleting the current configuration selects "Empty".
+    manager.SetCurrentMidiConfigName(MidiConfigKey{"Generic", false});
+    manager.SetDefaultConfigForController(1, "Generic");
+    manager.DeleteMidiConfig(MidiConfigKey{"Generic", false});
+    EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Empty");
+    EXPECT_TRUE(manager.GetCurrentConfig().IsEmpty());
+    EXPECT_EQ(manager.GetDefaultConfigForController(1), "");
+    EXPECT_EQ(manager.GetMidiConfigNames(true), (std::vector<std::string>{"Generic", "Empty"}));
+}
+
+TEST(MidiConfigManager, TheCurrentConfigurationWinsAndTheFallbackAnswersTheRest)
+{
+    struct Case
+    {
+        const char* mFallbackName;
+        bool mFallbackReadOnly;
+        const char* mCurrentName;
+        int mController;
+        bool mFound;
+        std::int32_t mParamId;
+    };
+    // Current assigns 7 -> 1; every fallback assigns 7 -> 2, 8 -> 3 and ignores 9.
+    const Case cases[] = {
+        {"Pads", false, "User", 7, true, 1},   {"Pads", false, "User", 8, true, 3},
+        {"Pads", false, "User", 9, false, 4},  {"Default", false, "User", 8, false, 0},
+        {"Default", false, "", 8, true, 3},    {"Default", true, "User", 8, true, 3},
+        {"Default", true, "User", 9, true, 4}, {"Generic 9 Knobs + 9 Faders", false, "User", 8, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        MidiConfigManager manager;
+        Add(manager, Config("User", false, {{7, 1}}));
+        MidiAssignmentIndex fallback = Config(c.mFallbackName, true, {{7, 2}, {8, 3}});
+        fallback.AddCCAssignment(9, 0, 4, true, false);
+        fallback.mReadOnly = c.mFallbackReadOnly;
+        Add(manager, fallback, true);
+        manager.SetLoaded(true);
+        if (*c.mCurrentName != '\0')
+            manager.SetCurrentMidiConfigName(MidiConfigKey{c.mCurrentName, false});
+        manager.SetCurrentFallbackMidiConfigName(c.mFallbackName);
+        const MidiAssignmentInfo info = manager.GetAssignment(c.mController, 0, true);
+        const std::string label =
+            std::string(c.mFallbackName) + " / '" + c.mCurrentName + "' / " + std::to_string(c.mController);
+        EXPECT_EQ(info.mFound, c.mFound) << label;
+        EXPECT_EQ(info.mParamId, c.mParamId) << label;
+        // The audio thread's published table answers the same.
+        const MidiAssignmentInfo published = manager.GetPublishedAssignment(c.mController, 0, true);
+        EXPECT_EQ(published.mFound, info.mFound) << label;
+        EXPECT_EQ(published.mParamId, info.mParamId) << label;
+    }
+}
+
+TEST(MidiConfigManager, GlobalTakeoverReplacesModeNoneOfTheCurrentConfigurationOnly)
+{
+    MidiConfigManager manager;
+    Add(manager, Config("User", false, {{7, 1}}));
+    Add(manager, Config("Pads", true, {{8, 2}}), true);
+    manager.SetCurrentMidiConfigName(MidiConfigKey{"User", false});
+    manager.SetCurrentFallbackMidiConfigName("Pads");
+    manager.SetGlobalTakeoverMode(kTakeoverHook);
+    EXPECT_EQ(manager.GetAssignment(7, 0, true).mTakeoverMode, kTakeoverHook);
+    EXPECT_EQ(manager.GetAssignment(8, 0, true).mTakeoverMode, kTakeoverNone);
+    EXPECT_EQ(manager.GetPublishedAssignment(7, 0, true).mTakeoverMode, kTakeoverHook);
+}
+
+TEST(MidiConfigManager, FallbackEditsSurviveAnotherSelectionButNotReselection)
+{
+    MidiConfigManager manager;
+    Add(manager, Config("Pads", true, {{8, 2}}), true);
+    Add(manager, Config("Keys", true, {{8, 3}}), true);
+    Recorder recorder;
+    manager.AddListener(&recorder);
+    manager.SetCurrentFallbackMidiConfigName("Pads");
+    EXPECT_EQ(recorder.mFallbackChanges, 1);
+
+    EXPECT_TRUE(manager.SetMIDICCAssigned(5, 20, 0, true));
+    manager.SetCurrentFallbackMidiConfigName("Pads");
+    EXPECT_EQ(manager.GetAssignedParamId(20, 0, true), -1) << "re-selection discards unsaved edits";
+    EXPECT_EQ(recorder.mFallbackChanges, 1);
+
+    EXPECT_TRUE(manager.SetMIDICCAssigned(5, 20, 0, true));
+    manager.SetCurrentFallbackMidiConfigName("Keys");
+    manager.SetCurrentFallbackMidiConfigName("Pads");
+    EXPECT_EQ(manager.GetAssignedParamId(20, 0, true), 5) << "edits stored when another one was selected";
+
+    // An unknown name selects none.
+    manager.SetCurrentFallbackMidiConfigName("Nothing");
+    EXPECT_EQ(manager.GetCurrentFallbackMidiConfigName(), "");
+    EXPECT_FALSE(manager.GetAssignment(8, 0, true).mFound);
+    manager.RemoveListener(&recorder);
+}
+
+TEST(MidiConfigManager, ControllerSelectionUsesItsDefaultOrItsFamily)
+{
+    // User-interface code without a plug-in controller works on the process-wide manager.
+    IMidiAssignmentManager& manager = *BasicMidiAssignmentManager::GetInstance();
+    Add(manager, Config("Generic", true, {{7, 1}}));
+    Add(manager, Config("Pelto", true, {{7, 2}}));
+    Add(manager, Config("Mine", false, {{7, 3}}));
+    EXPECT_EQ(MidiConfigManager::GetControllerIndex("Generic 9 Knobs"), 1);
+    EXPECT_EQ(MidiConfigManager::GetControllerIndex("Not a controller"), 0);
+    manager.SelectMidiConfigForController("Pelto 49");
+    EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Pelto");
+    manager.SetDefaultConfigForController(MidiConfigManager::GetControllerIndex("Pelto 49"), "Mine");
+    manager.SelectMidiConfigForController("Pelto 49");
+    EXPECT_EQ(manager.GetAssignedParamId(7, 0), 3);
+    manager.SelectMidiConfigForController("Generic MIDI Controller");
+    EXPECT_EQ(manager.GetAssignedParamId(7, 0), 1);
+    EXPECT_TRUE(manager.CheckAssignmentTableSize(16, 130));
+    BasicMidiAssignmentManager::DestroyInstance();
+}
+
+// The audio thread's takeover bank: resets asked on the message thread are
+// honoured at its next value, even when one lands in the middle of an update.
+TEST(MidiConfigManager, AudioBankHonoursResetsFromTheMessageThread)
+{
+    MidiConfigManager manager;
+    float value = 0.5f;
+    // Hook: 0.1 waits, 0.6 crosses and catches, then the controller drives directly.
+    EXPECT_FALSE(manager.ComputeTakeoverValue(1, 7, 0, kTakeoverHook, 0.1f, value));
+    EXPECT_TRUE(manager.ComputeTakeoverValue(1, 7, 0, kTakeoverHook, 0.6f, value));
+    EXPECT_TRUE(manager.ComputeTakeoverValue(1, 7, 0, kTakeoverHook, 0.2f, value));
+    EXPECT_FLOAT_EQ(value, 0.2f);
+    for (const bool all : {false, true})
+    {
+        value = 0.2f;
+        if (all)
+            manager.ResetAllTakeoverStates();
+        else
+            manager.ResetTakeoverState(7, 0);
+        // After a reset the first value is never taken: the controller has to catch again.
+        EXPECT_FALSE(manager.ComputeTakeoverValue(1, 7, 0, kTakeoverHook, 0.9f, value)) << all;
+        EXPECT_FLOAT_EQ(value, 0.2f);
+        EXPECT_TRUE(manager.ComputeTakeoverValue(1, 7, 0, kTakeoverHook, 0.1f, value)) << all;
+    }
+    // Changing the configuration resets every controller.
+    MidiAssignmentIndex other = Config("Other", false, {});
+    manager.AddOrReplaceMidiConfig(other.GetKey(), other, false);
+    manager.SetCurrentMidiConfigName(MidiConfigKey{"Other", false});
+    EXPECT_FALSE(manager.ComputeTakeoverValue(1, 7, 0, kTakeoverHook, 0.5f, value));
+}
+
+// Selecting and editing while an audio thread reads: every answer is one of
+// the two configurations (never a torn or freed table) and the reading
+// thread allocates nothing.
+TEST(MidiConfigManager, AudioThreadReadsWhileTheMessageThreadSelectsAndEdits)
+{
+    MidiConfigManager manager;
+    Add(manager, Config("A", false, {{7, 1}}));
+    Add(manager, Config("B", false, {{7, 2}}));
+    manager.SetLoaded(true);
+    manager.SetCurrentMidiConfigName(MidiConfigKey{"A", false});
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> bad{false};
+    std::atomic<std::uint64_t> allocations{0};
+    std::atomic<long> reads{0};
+    std::thread audio([&] {
+        kyv::testing::AllocationCounter counter(kyv::testing::AllocationCounter::Threads::ThisThread);
+        float value = 0.5f;
+        while (!stop.load())
+        {
+            const MidiAssignmentInfo info = manager.GetPublishedAssignment(7, 0, true, 1);
+            if (!info.mFound || (info.mParamId != 1 && info.mParamId != 2 && info.mParamId != 3))
+                bad = true;
+            manager.ComputeTakeoverValue(1, 7, 0, kTakeoverScale, info.mMin, value);
+            ++reads;
+        }
+        allocations = counter.Allocations();
+    });
+    for (int i = 0; i < 400 || reads.load() < 1000; ++i)
+    {
+        manager.SetCurrentMidiConfigName(MidiConfigKey{i % 2 == 0 ? "B" : "A", false});
+        manager.SetAssignmentRange(0.1f, 0.9f, 7, 0, false);
+        manager.SetMIDICCAssigned(3, 7, 0, false);
+        manager.ResetAllTakeoverStates();
+    }
+    stop = true;
+    audio.join();
+    EXPECT_FALSE(bad.load());
+    EXPECT_EQ(allocations.load(), 0u);
+    EXPECT_LE(manager.GetPublisher().GetRetiredCount(), 1u);
+}
+
+} // namespace
