@@ -30,7 +30,11 @@ OUTPUT = os.path.join(ROOT, "resources", "KYV V_gui.xml")
 # -- Look ------------------------------------------------------------------------------------
 # One palette and one set of sizes for every page.
 WIDTH, HEIGHT = 800, 600
-RESOLUTIONS = [("100%", "100%", 1.0), ("125%", "100%", 1.25), ("150%", "200%", 1.5), ("200%", "200%", 2.0)]
+# The library sizes the root at a resolution change but does not yet scale the
+# content with it, and the editor opens at the largest size the screen takes:
+# the larger sizes (125 %, 150 %, 200 %; images 100 % and 200 %) join this list
+# when the content follows the zoom.
+RESOLUTIONS = [("100%", "100%", 1.0)]
 MAIN_BG = "#0F1D2A"
 HEADER_BG = "#FF9900"
 METER_BG = "#008FF7"
@@ -155,13 +159,13 @@ def control(depth, param, x, y, w, h, with_text=True):
     if param.items == 2:
         emit(depth, "<buttoncontrolled %s/>" % a(**common, bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON,
                                                   text=short(param.title) if with_text else "",
-                                                  text_color=VALUE_TEXT, fontsize=LABEL_SIZE))
+                                                  text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE))
     elif 2 < param.items <= 200:
         emit(depth, "<combobox %s/>" % a(**common, bg_color=COMBO_BG, text_color=VALUE_TEXT, text_justify="l",
-                                          fontsize=VALUE_SIZE))
+                                          text_fontsize=VALUE_SIZE))
     else:
         emit(depth, "<knob %s/>" % a(**common, style="kDraggableText", text_color=VALUE_TEXT, bg_color=VALUE_BG,
-                                      fontsize=VALUE_SIZE))
+                                      text_fontsize=VALUE_SIZE))
 
 
 def short(text):
@@ -183,7 +187,7 @@ class Cells:
                 control(depth, p, x, y + 2, CELL_W, CELL_H - 4)
                 continue
             emit(depth, "<label %s/>" % a(title=p.name + " Label", x=x, y=y, w=CELL_W, h=LABEL_H,
-                                           text=short(p.title), text_color=LABEL_TEXT, fontsize=LABEL_SIZE))
+                                           text=short(p.title), text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE))
             control(depth, p, x, y + LABEL_H, CELL_W, BOX_H)
 
 
@@ -210,17 +214,30 @@ class Table:
             x += w + 1
         headers = [h for h, _ in self.first_cols] + [str(i + 1) for i in range(self.columns - len(self.first_cols))]
         for i, header in enumerate(headers):
-            emit(depth, "<label %s/>" % a(title="%s Column %d" % (self.title, i + 1), x=xs[i], y=SECTION_TITLE_H,
+            emit(depth, "<label %s/>" % a(title="%s Column %d" % (self.key, i + 1), x=xs[i], y=SECTION_TITLE_H,
                                            w=widths[i], h=TABLE_ROW_H - 1, text=header, text_color=LABEL_TEXT,
-                                           fontsize=LABEL_SIZE))
+                                           text_fontsize=LABEL_SIZE))
         for r, (label, params) in enumerate(self.rows):
             y = SECTION_TITLE_H + TABLE_ROW_H * (r + 1)
-            emit(depth, "<label %s/>" % a(title="%s Row %d" % (self.title, r + 1), x=SECTION_PAD, y=y,
+            emit(depth, "<label %s/>" % a(title="%s Row %d" % (self.key, r + 1), x=SECTION_PAD, y=y,
                                            w=ROW_LABEL_W - 2, h=TABLE_ROW_H - 1, text=label, text_color=LABEL_TEXT,
-                                           fontsize=LABEL_SIZE))
+                                           text_fontsize=LABEL_SIZE))
             for c, p in enumerate(params):
                 if p is not None:
                     control(depth, p, xs[c], y, widths[c], TABLE_ROW_H - 1, with_text=False)
+
+
+class Viewer:
+    """The algorithm diagram: a product widget that builds as a placeholder
+    until its class exists."""
+
+    def __init__(self, title, w, h):
+        self.title, self.w, self.h = title, w, h
+
+    def body(self, depth):
+        emit(depth, "<algorithm-viewer %s/>" % a(title="Algorithm Viewer", x=SECTION_PAD, y=SECTION_TITLE_H,
+                                                  w=self.w - 2 * SECTION_PAD, h=self.h - SECTION_TITLE_H - SECTION_PAD,
+                                                  param="Algorithm", tooltip="The operators of the algorithm"))
 
 
 def place(page, sections):
@@ -247,7 +264,9 @@ def write_page(depth, page, sections, hidden):
                                                   bg_color=SECTION_BG))
         emit(depth + 2, "<label %s/>" % a(title="%s %s Title" % (page, s.title), x=SECTION_PAD, y=1,
                                            w=s.w - 2 * SECTION_PAD, h=SECTION_TITLE_H - 2, text=s.title,
-                                           text_color=SECTION_TITLE, fontsize=TITLE_SIZE))
+                                           text_color=SECTION_TITLE, text_fontsize=TITLE_SIZE))
+        # Names of the section's own labels, unique over the pages.
+        s.key = "%s %s" % (page, s.title)
         s.body(depth + 2)
         emit(depth + 1, "</smartcomponent>")
     emit(depth, "</smartcomponent>")
@@ -318,12 +337,13 @@ def build_pages(params):
     def starting(prefix):
         return [p for p in loose if p.name.startswith(prefix)]
 
-    pages = []
+    # The editor opens on the algorithm, the overview of the voice.
+    pages = [("Algorithm", "Algo", [Cells("Algorithm", named("Algorithm", "Feedback"), 2),
+                                    Viewer("Diagram", 380, 280)])]
     for op in range(1, 7):
         members = by_group["Op %d" % op]
         pages.append(("Op %d" % op, "Op %d" % op,
                       pack(envelope_sections(members), {"Filter": 3, "DADSR": 3, "Level Scaling": 3})))
-    pages.append(("Algorithm", "Algo", [Cells("Algorithm", named("Algorithm", "Feedback"), 2)]))
     pitch = named("Pitch EG") + by_group["Pitch"]
     pages.append(("Pitch EG", "Pitch", pack(envelope_sections(pitch), {"DADSR": 3})))
     for env in (1, 2):
@@ -369,6 +389,8 @@ def build_pages(params):
 def section_params(s):
     if isinstance(s, Cells):
         return s.params
+    if isinstance(s, Viewer):
+        return []
     return [p for _, row in s.rows for p in row if p is not None]
 
 
@@ -381,26 +403,30 @@ def write(params):
     for name, path, scale in RESOLUTIONS:
         emit(2, "<resolution %s/>" % a(name=name, path=path, w=round(WIDTH * scale), h=round(HEIGHT * scale)))
     emit(1, "</resolutions>")
+    # Hover help: every control names its parameter and unit.
+    emit(1, "<sharedcomponents>")
+    emit(2, '<text_tooltip title="Tooltip"/>')
+    emit(1, "</sharedcomponents>")
     emit(1, "<components>")
     emit(2, "<smartcomponent %s>" % a(title="Main Panel", x=0, y=0, w=WIDTH, h=HEIGHT, bg_color=MAIN_BG))
     emit(3, "<smartcomponent %s>" % a(title="Header Panel", x=0, y=0, w=WIDTH, h=48, bg_color=HEADER_BG))
     emit(4, "<label %s/>" % a(title="Title Label", x=16, y=8, w=300, h=32, text="KYV V", text_color="black",
-                               fontsize=20))
+                               text_fontsize=20))
     emit(3, "</smartcomponent>")
     emit(3, "<smartcomponent %s>" % a(title="Meter Panel", x=16, y=64, w=200, h=48, bg_color=METER_BG))
     emit(4, "<cpumeter %s/>" % a(title="CPU Meter", x=8, y=8, w=184, h=32, param="MasterVol", text_color="white",
-                                  fontsize=18, tooltip="Processor load"))
+                                  text_fontsize=18, tooltip="Processor load"))
     emit(3, "</smartcomponent>")
     emit(3, "<buttoncontrolled %s/>" % a(title="Seq Sync Button", x=240, y=64, w=120, h=48, param="Seq Sync",
                                          bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON, text="Sync",
-                                         text_color="white", fontsize=18, tooltip="Sequencer tempo sync"))
+                                         text_color="white", text_fontsize=18, tooltip="Sequencer tempo sync"))
     per_row = math.ceil(len(pages) / 2)
     tab_w = (WIDTH - 8 - 372 - GAP * (per_row - 1)) // per_row
     for i, (page, tab, _) in enumerate(pages):
         x = 372 + (i % per_row) * (tab_w + GAP)
         y = 64 + (i // per_row) * 26
         emit(3, "<button %s/>" % a(title=page + " Tab", x=x, y=y, w=tab_w, h=22, text=tab, text_color=VALUE_TEXT,
-                                    bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, fontsize=LABEL_SIZE,
+                                    bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, text_fontsize=LABEL_SIZE,
                                     tooltip="Shows the %s page" % page))
     for i, (page, _, sections) in enumerate(pages):
         write_page(3, page, sections, i != 0)

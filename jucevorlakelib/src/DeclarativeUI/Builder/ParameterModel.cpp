@@ -3,6 +3,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/XmlTools.h"
+#include "basictools/math/mapping/ArithmeticExpression.h"
 
 #include <algorithm>
 #include <charconv>
@@ -30,17 +31,77 @@ float ReadFloat(const std::string& inText, float inDefault)
     return result.ec == std::errc() ? value : inDefault;
 }
 
-void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel)
+// Where a parameter sits: the names of its enclosing blocks, and whether the
+// innermost block joins names with "_".
+struct BlockLevel
+{
+    std::string mPrefix;
+    bool mSeparator = true;
+};
+
+std::string JoinName(const BlockLevel& inLevel, const std::string& inName)
+{
+    if (inLevel.mPrefix.empty())
+        return inName;
+    return inName.empty() ? inLevel.mPrefix : inLevel.mPrefix + (inLevel.mSeparator ? "_" : "") + inName;
+}
+
+long EvaluateCount(const XmlNode* inNode, const char* inName, const ConstantTable& inConstants)
+{
+    const std::string text = AttributeOr(inNode, inName, "1");
+    return static_cast<long>(std::trunc(ArithmeticExpression::Evaluate(text, inConstants)));
+}
+
+void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel, const ConstantTable& inConstants,
+                    const BlockLevel& inLevel);
+
+// A block repeats its content "nbblock" times under its name and the repetition's
+// number, as the plug-in's description reader names them, so that a GUI file
+// finds the parameters under the names the plug-in gives them.
+void ReadBlock(const XmlNode* inBlock, ParameterModel& ioModel, const ConstantTable& inConstants,
+               const BlockLevel& inLevel)
+{
+    const std::string name = AttributeOr(inBlock, "name", {});
+    const long count = EvaluateCount(inBlock, "nbblock", inConstants);
+    const long first = EvaluateCount(inBlock, "firstblock", inConstants);
+    const bool separator = AttributeOr(inBlock, "underscore", "1") != "0";
+    for (long i = 0; i < count; ++i)
+    {
+        const std::string repetition = name + (count == 1 ? std::string() : std::to_string(i + first));
+        BlockLevel content;
+        content.mPrefix =
+            inLevel.mPrefix.empty() ? repetition : inLevel.mPrefix + (inLevel.mSeparator ? "_" : "") + repetition;
+        content.mSeparator = separator;
+        ReadParameters(inBlock, ioModel, inConstants, content);
+    }
+}
+
+void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel, const ConstantTable& inConstants,
+                    const BlockLevel& inLevel)
 {
     for (const XmlNode* child = inNode->first_node(); child != nullptr; child = child->next_sibling())
     {
-        if (XmlName(child) != "param")
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string_view element = XmlName(child);
+        if (element == "block")
         {
-            ReadParameters(child, ioModel);
+            ReadBlock(child, ioModel, inConstants, inLevel);
+            continue;
+        }
+        if (element == "if")
+        {
+            if (EvaluateCount(child, "constant", inConstants) == 1)
+                ReadParameters(child, ioModel, inConstants, inLevel);
+            continue;
+        }
+        if (element != "param")
+        {
+            ReadParameters(child, ioModel, inConstants, inLevel);
             continue;
         }
         ParameterModel::Parameter parameter;
-        parameter.mName = AttributeOr(child, "name", {});
+        parameter.mName = JoinName(inLevel, AttributeOr(child, "name", {}));
         parameter.mTitle = AttributeOr(child, "display_name", parameter.mName);
         for (const XmlNode* item = child->first_node("item"); item; item = item->next_sibling("item"))
             parameter.mItems.push_back(AttributeOr(item, "name", AttributeOr(item, "value", {})));
@@ -151,8 +212,13 @@ ParameterModel ParameterModel::FromDescription(const std::string& inPath)
     if (root == nullptr)
         KYV_THROW("Description ", inPath, " has no root node");
     ParameterModel model;
+    ConstantTable constants;
+    if (const XmlNode* table = root->first_node("constants"))
+        for (const XmlNode* c = table->first_node("double"); c != nullptr; c = c->next_sibling("double"))
+            constants.Set(AttributeOr(c, "name", {}),
+                          ArithmeticExpression::Evaluate(AttributeOr(c, "value", "0"), constants));
     const XmlNode* vst = root->first_node("vst");
-    ReadParameters(vst ? vst : root, model);
+    ReadParameters(vst ? vst : root, model, constants, BlockLevel{});
     return model;
 }
 
