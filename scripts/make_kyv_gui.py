@@ -227,19 +227,6 @@ class Table:
                     control(depth, p, xs[c], y, widths[c], TABLE_ROW_H - 1, with_text=False)
 
 
-class Viewer:
-    """The algorithm diagram: a product widget that builds as a placeholder
-    until its class exists."""
-
-    def __init__(self, title, w, h):
-        self.title, self.w, self.h = title, w, h
-
-    def body(self, depth):
-        emit(depth, "<algorithm-viewer %s/>" % a(title="Algorithm Viewer", x=SECTION_PAD, y=SECTION_TITLE_H,
-                                                  w=self.w - 2 * SECTION_PAD, h=self.h - SECTION_TITLE_H - SECTION_PAD,
-                                                  param="Algorithm", tooltip="The operators of the algorithm"))
-
-
 def place(page, sections):
     """Packs the sections in rows; fails when the page overflows."""
     x = y = row_h = 0
@@ -338,8 +325,7 @@ def build_pages(params):
         return [p for p in loose if p.name.startswith(prefix)]
 
     # The editor opens on the algorithm, the overview of the voice.
-    pages = [("Algorithm", "Algo", [Cells("Algorithm", named("Algorithm", "Feedback"), 2),
-                                    Viewer("Diagram", 380, 280)])]
+    pages = [("Algorithm", "Algo", [Cells("Algorithm", named("Algorithm", "Feedback"), 2)])]
     for op in range(1, 7):
         members = by_group["Op %d" % op]
         pages.append(("Op %d" % op, "Op %d" % op,
@@ -389,9 +375,12 @@ def build_pages(params):
 def section_params(s):
     if isinstance(s, Cells):
         return s.params
-    if isinstance(s, Viewer):
-        return []
     return [p for _, row in s.rows for p in row if p is not None]
+
+
+def tab_name(page):
+    # One word, so that mouse scripts can name the tab.
+    return re.sub(r"[^A-Za-z0-9]", "", page) + "Tab"
 
 
 def write(params):
@@ -425,7 +414,7 @@ def write(params):
     for i, (page, tab, _) in enumerate(pages):
         x = 372 + (i % per_row) * (tab_w + GAP)
         y = 64 + (i // per_row) * 26
-        emit(3, "<button %s/>" % a(title=page + " Tab", x=x, y=y, w=tab_w, h=22, text=tab, text_color=VALUE_TEXT,
+        emit(3, "<button %s/>" % a(title=tab_name(page), x=x, y=y, w=tab_w, h=22, text=tab, text_color=VALUE_TEXT,
                                     bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, text_fontsize=LABEL_SIZE,
                                     tooltip="Shows the %s page" % page))
     for i, (page, _, sections) in enumerate(pages):
@@ -436,7 +425,7 @@ def write(params):
     emit(1, "<actions>")
     emit(2, '<tabbed_group title="Pages">')
     for page, _, _ in pages:
-        emit(3, "<controller %s/>" % a(control=page + " Tab", component=page + " Page"))
+        emit(3, "<controller %s/>" % a(control=tab_name(page), component=page + " Page"))
     emit(2, "</tabbed_group>")
     emit(1, "</actions>")
     emit(0, "</rootnode>")
