@@ -91,7 +91,7 @@ def read_description(path):
             if child.tag == "param":
                 raw = child.get("name")
                 name = raw if not prefix else (prefix if not raw else prefix + ("_" if separator else "") + raw)
-                title = child.get("display_name") or name
+                title = child.get("display_name") or readable(raw) or group
                 params.append(Param(name, title, count_items(child, lists), child.get("unit", ""),
                                     child.get("transmittedtoprocessor") != "0", group))
             elif child.tag == "if":
@@ -110,6 +110,11 @@ def read_description(path):
 
     walk(root.find("vst"), "", True, "")
     return params
+
+
+def readable(name):
+    """A label for a parameter without a display name: its words apart."""
+    return re.sub(r"(?<=[a-z])(?=[A-Z0-9])", " ", name)
 
 
 def evaluate(text, constants):
@@ -168,7 +173,17 @@ def control(depth, param, x, y, w, h, with_text=True):
                                       text_fontsize=VALUE_SIZE))
 
 
+# Short forms of the effect names that begin many labels; the hover help
+# keeps the full name.
+ABBREVIATIONS = [("Analog Delay ", "A.Dly "), ("Digi Delay ", "D.Dly "), ("Overdrive ", "Drv "),
+                 ("Destroy ", "Dstr "), ("Chorus ", "Chor "), ("Phaser ", "Phas "), ("Reverb ", "Rev "),
+                 ("Flanger ", "Flng ")]
+
+
 def short(text):
+    for long_form, short_form in ABBREVIATIONS:
+        if text.startswith(long_form):
+            text = short_form + text[len(long_form):]
     return text if len(text) <= 14 else text[:13] + "."
 
 
@@ -194,8 +209,9 @@ class Cells:
 class Table:
     """Rows of parameters under column numbers; None leaves a cell empty."""
 
-    def __init__(self, title, rows, columns, col_w=TABLE_COL_W, first_cols=None):
+    def __init__(self, title, rows, columns, col_w=TABLE_COL_W, first_cols=None, first_number=1):
         self.title, self.rows, self.columns, self.col_w = title, rows, columns, col_w
+        self.first_number = first_number
         # Leading columns of their own width (the matrix's source and destination).
         self.first_cols = first_cols or []
         widths = self.widths()
@@ -212,7 +228,7 @@ class Table:
         for w in widths:
             xs.append(x)
             x += w + 1
-        headers = [h for h, _ in self.first_cols] + [str(i + 1) for i in range(self.columns - len(self.first_cols))]
+        headers = [h for h, _ in self.first_cols] + [str(i + self.first_number) for i in range(self.columns - len(self.first_cols))]
         for i, header in enumerate(headers):
             emit(depth, "<label %s/>" % a(title="%s Column %d" % (self.key, i + 1), x=xs[i], y=SECTION_TITLE_H,
                                            w=widths[i], h=TABLE_ROW_H - 1, text=header, text_color=LABEL_TEXT,
@@ -346,14 +362,13 @@ def build_pages(params):
     seq = [p for p in loose if p.name.startswith("Seq")]
     steps = [p for p in params if re.fullmatch(r"Seq(Value|Ramp|Gate)\d+", p.name)]
     step = {p.name: p for p in steps}
-    seq_rows = []
+    step_tables = []
     for half in (0, 16):
-        for kind in ("Value", "Ramp", "Gate"):
-            seq_rows.append(("%s %d-%d" % (kind, half + 1, half + 16),
-                             [step["Seq%s%d" % (kind, i)] for i in range(half + 1, half + 17)]))
+        rows = [(kind, [step["Seq%s%d" % (kind, i)] for i in range(half + 1, half + 17)])
+                for kind in ("Value", "Ramp", "Gate")]
+        step_tables.append(Table("Steps %d-%d" % (half + 1, half + 16), rows, 16, first_number=half + 1))
     arp = starting("Arp")
-    pages.append(("Seq Arp", "Seq/Arp", [Cells("Sequencer", seq, 7), Cells("Arpeggiator", arp, 7),
-                                          Table("Steps", seq_rows, 16)]))
+    pages.append(("Seq Arp", "Seq/Arp", [Cells("Sequencer", seq, 7), Cells("Arpeggiator", arp, 7)] + step_tables))
     fx = {}
     for p in params:
         m = re.match(r"Fx(\d)", p.name)
