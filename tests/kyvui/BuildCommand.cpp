@@ -30,6 +30,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -57,6 +58,24 @@ nlohmann::json DumpTree(const juce::Component& inComponent)
     node["children"] = children;
     return node;
 }
+
+// Remembers the parameters that widgets bind, for the tree's "bound" list:
+// the check that an editor leaves no parameter out of reach.
+class RecordingBuilder : public kyvtest::TextListsBuilder
+{
+public:
+    using TextListsBuilder::TextListsBuilder;
+
+    std::unique_ptr<IBoundParameterController> CreateViewController(int inParamId, SmartComponent* inComponent,
+                                                                    IViewControlled* inView) override
+    {
+        if (GetModel().Find(inParamId) != nullptr)
+            mBound.insert(inParamId);
+        return TextListsBuilder::CreateViewController(inParamId, inComponent, inView);
+    }
+
+    std::set<int> mBound;
+};
 
 // As "%g", whatever the process locale.
 std::string FormatValue(float inValue)
@@ -272,7 +291,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     int result = 0;
     {
         // The probe also knows the test lists ("textresultlist", ...).
-        kyvtest::TextListsBuilder builder(root, model, slot);
+        RecordingBuilder builder(root, model, slot);
         builder.mDisplayScale = displayScale;
         builder.mStoredSkin = storedSkin;
         builder.mHasStoredSkin = hasStoredSkin;
@@ -353,6 +372,13 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             if (!alert.empty())
                 tree["alert"] = alert;
             tree["gui_loaded"] = view.IsGuiLoaded();
+            if (!builder.mBound.empty())
+            {
+                nlohmann::json bound = nlohmann::json::array();
+                for (const int id : builder.mBound)
+                    bound.push_back(model.Find(id)->mName);
+                tree["bound"] = bound;
+            }
             std::ofstream(treePath) << tree.dump(1) << "\n";
         }
         if (!pngPath.empty())

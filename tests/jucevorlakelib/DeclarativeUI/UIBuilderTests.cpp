@@ -516,4 +516,29 @@ TEST_F(UIBuilderTest, StylesInheritAndIncludedFileStylesAreDropped)
     EXPECT_EQ(Get("Inside").getWidth(), 5);
 }
 
+// A probe model names the parameters of repeated blocks as the plug-in does,
+// so that a GUI file binds them by their real names.
+TEST(ParameterModelDescriptionTest, RepeatedBlocksAndItemListsReadAsThePlugInReadsThem)
+{
+    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "blocks_desc.xml";
+    std::ofstream(path) << R"(<rootnode><constants><double name="Slots" value="2"/><double name="Off" value="0"/>
+</constants><item_list name="OffOn"><item text="Off"/><item text="On"/></item_list><vst>
+  <param name="Top"><item_list name="OffOn"/><item from="1" to="3"/></param>
+  <block name="Fx" nbblock="Slots" underscore="0"><param name="Type"/></block>
+  <block name="Seq" nbblock="1" underscore="0"><block name="Gate" nbblock="Slots * 2"><param name=""/></block></block>
+  <block name="Env" nbblock="2" firstblock="0"><param name="Rate"/></block>
+  <if constant="Off"><param name="Hidden"/></if>
+  <if constant="1"><param name="Shown"/></if>
+</vst></rootnode>)";
+    ParameterModel model = ParameterModel::FromDescription(path.string());
+    std::vector<std::string> names;
+    for (int id = 0; id < static_cast<int>(model.Size()); ++id)
+        names.push_back(model.Find(id)->mName);
+    const std::vector<std::string> expected = {"Top",      "Fx1Type",  "Fx2Type",   "SeqGate1",  "SeqGate2",
+                                               "SeqGate3", "SeqGate4", "Env0_Rate", "Env1_Rate", "Shown"};
+    EXPECT_EQ(names, expected);
+    // Value names come from named lists and numbered ranges as well.
+    EXPECT_EQ(model.Find(0)->mItems, (std::vector<std::string>{"Off", "On", "1", "2", "3"}));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/XmlTools.h"
+#include "basictools/math/mapping/ArithmeticExpression.h"
 
 #include <algorithm>
 #include <charconv>
@@ -30,20 +31,112 @@ float ReadFloat(const std::string& inText, float inDefault)
     return result.ec == std::errc() ? value : inDefault;
 }
 
-void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel)
+// What the parameters of a description refer to: its constants and its named
+// value lists.
+struct DescriptionContext
+{
+    ConstantTable mConstants;
+    std::map<std::string, std::vector<std::string>> mItemLists;
+};
+
+// Where a parameter sits: the names of its enclosing blocks, and whether the
+// innermost block joins names with "_".
+struct BlockLevel
+{
+    std::string mPrefix;
+    bool mSeparator = true;
+};
+
+std::string JoinName(const BlockLevel& inLevel, const std::string& inName)
+{
+    if (inLevel.mPrefix.empty())
+        return inName;
+    return inName.empty() ? inLevel.mPrefix : inLevel.mPrefix + (inLevel.mSeparator ? "_" : "") + inName;
+}
+
+long EvaluateCount(const XmlNode* inNode, const char* inName, const DescriptionContext& inContext)
+{
+    const std::string text = AttributeOr(inNode, inName, "1");
+    return static_cast<long>(std::trunc(ArithmeticExpression::Evaluate(text, inContext.mConstants)));
+}
+
+// The value names of a parameter or a named list: single items (by "name",
+// "value" or "text"), numbered ranges ("from" to "to") and named lists.
+void ReadItems(const XmlNode* inNode, const DescriptionContext& inContext, std::vector<std::string>& outItems)
+{
+    for (const XmlNode* item = inNode->first_node(); item != nullptr; item = item->next_sibling())
+    {
+        const std::string_view element = XmlName(item);
+        if (element == "item_list")
+        {
+            const auto found = inContext.mItemLists.find(AttributeOr(item, "name", {}));
+            if (found != inContext.mItemLists.end())
+                outItems.insert(outItems.end(), found->second.begin(), found->second.end());
+        }
+        else if (element == "item" && item->first_attribute("from") != nullptr)
+        {
+            const long from = std::strtol(AttributeOr(item, "from", "0").c_str(), nullptr, 10);
+            const long to = std::strtol(AttributeOr(item, "to", "0").c_str(), nullptr, 10);
+            for (long value = from; value <= to; ++value)
+                outItems.push_back(std::to_string(value));
+        }
+        else if (element == "item")
+            outItems.push_back(AttributeOr(item, "name", AttributeOr(item, "value", AttributeOr(item, "text", {}))));
+    }
+}
+
+void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel, const DescriptionContext& inContext,
+                    const BlockLevel& inLevel);
+
+// A block repeats its content "nbblock" times under its name and the repetition's
+// number, as the plug-in's description reader names them, so that a GUI file
+// finds the parameters under the names the plug-in gives them.
+void ReadBlock(const XmlNode* inBlock, ParameterModel& ioModel, const DescriptionContext& inContext,
+               const BlockLevel& inLevel)
+{
+    const std::string name = AttributeOr(inBlock, "name", {});
+    const long count = EvaluateCount(inBlock, "nbblock", inContext);
+    const long first = EvaluateCount(inBlock, "firstblock", inContext);
+    const bool separator = AttributeOr(inBlock, "underscore", "1") != "0";
+    for (long i = 0; i < count; ++i)
+    {
+        const std::string repetition = name + (count == 1 ? std::string() : std::to_string(i + first));
+        BlockLevel content;
+        content.mPrefix =
+            inLevel.mPrefix.empty() ? repetition : inLevel.mPrefix + (inLevel.mSeparator ? "_" : "") + repetition;
+        content.mSeparator = separator;
+        ReadParameters(inBlock, ioModel, inContext, content);
+    }
+}
+
+void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel, const DescriptionContext& inContext,
+                    const BlockLevel& inLevel)
 {
     for (const XmlNode* child = inNode->first_node(); child != nullptr; child = child->next_sibling())
     {
-        if (XmlName(child) != "param")
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string_view element = XmlName(child);
+        if (element == "block")
         {
-            ReadParameters(child, ioModel);
+            ReadBlock(child, ioModel, inContext, inLevel);
+            continue;
+        }
+        if (element == "if")
+        {
+            if (EvaluateCount(child, "constant", inContext) == 1)
+                ReadParameters(child, ioModel, inContext, inLevel);
+            continue;
+        }
+        if (element != "param")
+        {
+            ReadParameters(child, ioModel, inContext, inLevel);
             continue;
         }
         ParameterModel::Parameter parameter;
-        parameter.mName = AttributeOr(child, "name", {});
+        parameter.mName = JoinName(inLevel, AttributeOr(child, "name", {}));
         parameter.mTitle = AttributeOr(child, "display_name", parameter.mName);
-        for (const XmlNode* item = child->first_node("item"); item; item = item->next_sibling("item"))
-            parameter.mItems.push_back(AttributeOr(item, "name", AttributeOr(item, "value", {})));
+        ReadItems(child, inContext, parameter.mItems);
         const std::string normalised = AttributeOr(child, "defaultvalnorm", {});
         if (!normalised.empty())
             parameter.mDefault = std::clamp(ReadFloat(normalised, 0.0f), 0.0f, 1.0f);
@@ -151,8 +244,15 @@ ParameterModel ParameterModel::FromDescription(const std::string& inPath)
     if (root == nullptr)
         KYV_THROW("Description ", inPath, " has no root node");
     ParameterModel model;
+    DescriptionContext context;
+    if (const XmlNode* table = root->first_node("constants"))
+        for (const XmlNode* c = table->first_node("double"); c != nullptr; c = c->next_sibling("double"))
+            context.mConstants.Set(AttributeOr(c, "name", {}),
+                                   ArithmeticExpression::Evaluate(AttributeOr(c, "value", "0"), context.mConstants));
+    for (const XmlNode* list = root->first_node("item_list"); list != nullptr; list = list->next_sibling("item_list"))
+        ReadItems(list, context, context.mItemLists[AttributeOr(list, "name", {})]);
     const XmlNode* vst = root->first_node("vst");
-    ReadParameters(vst ? vst : root, model);
+    ReadParameters(vst ? vst : root, model, context, BlockLevel{});
     return model;
 }
 

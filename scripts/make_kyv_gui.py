@@ -1,0 +1,463 @@
+#!/usr/bin/env python3
+"""Writes resources/KYV V_gui.xml, the editor of KYV V, from the instrument
+description resources/KYV V.xml.
+
+The description is walked as the plug-in's description reader walks it (blocks
+repeated under their name and number), so every control is bound by the full
+parameter name the plug-in gives. Each page is a list of sections; a section is
+either a flow of cells (a label over a value box, a combo box or a switch,
+chosen from the parameter's kind) or a table (row labels, column numbers, one
+value per cell: envelope points, sequencer steps, matrix rows). Sections are
+packed left to right in rows; a page that does not fit stops the script with
+an error naming the page, so the file never holds overlapping controls.
+
+--check compares the written text with the committed file instead of writing.
+
+Run from anywhere: python3 scripts/make_kyv_gui.py [--check]
+"""
+
+import math
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+from xml.sax.saxutils import quoteattr
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DESCRIPTION = os.path.join(ROOT, "resources", "KYV V.xml")
+OUTPUT = os.path.join(ROOT, "resources", "KYV V_gui.xml")
+
+# -- Look ------------------------------------------------------------------------------------
+# One palette and one set of sizes for every page.
+WIDTH, HEIGHT = 800, 600
+# The library sizes the root at a resolution change but does not yet scale the
+# content with it, and the editor opens at the largest size the screen takes:
+# the larger sizes (125 %, 150 %, 200 %; images 100 % and 200 %) join this list
+# when the content follows the zoom.
+RESOLUTIONS = [("100%", "100%", 1.0)]
+MAIN_BG = "#0F1D2A"
+HEADER_BG = "#FF9900"
+METER_BG = "#008FF7"
+SECTION_BG = "#162636"
+SECTION_TITLE = "#FF9900"
+LABEL_TEXT = "#9FB3C8"
+VALUE_BG = "#0A141E"
+VALUE_TEXT = "#E8EEF4"
+SWITCH_OFF = "#3A4654"
+SWITCH_ON = "#33CC66"
+COMBO_BG = "#22344A"
+TAB_BG = "#22344A"
+TAB_ACTIVE = "#FF9900"
+LABEL_SIZE = 10
+VALUE_SIZE = 11
+TITLE_SIZE = 11
+
+PAGE_X, PAGE_Y = 8, 122
+PAGE_W, PAGE_H = WIDTH - 16, HEIGHT - PAGE_Y - 6
+GAP = 4
+CELL_W, CELL_H = 73, 30
+LABEL_H = 12
+BOX_H = 16
+SECTION_TITLE_H = 16
+SECTION_PAD = 3
+ROW_LABEL_W = 52
+TABLE_COL_W = 44
+TABLE_ROW_H = 17
+
+
+# -- The description, named as the plug-in names it ------------------------------------------
+class Param:
+    def __init__(self, name, title, items, unit, transmitted, group):
+        self.name = name
+        self.title = title
+        self.items = items
+        self.unit = unit
+        self.transmitted = transmitted
+        self.group = group
+
+
+def read_description(path):
+    root = ET.parse(path).getroot()
+    constants = {}
+    for c in root.find("constants").findall("double"):
+        constants[c.get("name")] = evaluate(c.get("value"), constants)
+    lists = {}
+    for item_list in root.findall("item_list"):
+        lists[item_list.get("name")] = count_items(item_list, {})
+    params = []
+
+    def walk(node, prefix, separator, group):
+        for child in node:
+            if child.tag == "param":
+                raw = child.get("name")
+                name = raw if not prefix else (prefix if not raw else prefix + ("_" if separator else "") + raw)
+                title = child.get("display_name") or readable(raw) or group
+                params.append(Param(name, title, count_items(child, lists), child.get("unit", ""),
+                                    child.get("transmittedtoprocessor") != "0", group))
+            elif child.tag == "if":
+                if math.trunc(evaluate(child.get("constant"), constants)) == 1:
+                    walk(child, prefix, separator, group)
+            elif child.tag == "block":
+                name = child.get("name")
+                count = math.trunc(evaluate(child.get("nbblock", "1"), constants))
+                first = math.trunc(evaluate(child.get("firstblock", "1"), constants))
+                inner_separator = child.get("underscore", "1") != "0"
+                for i in range(count):
+                    repetition = name + ("" if count == 1 else str(i + first))
+                    inner = repetition if not prefix else prefix + ("_" if separator else "") + repetition
+                    title = (child.get("display_name") or "") + ("" if count == 1 else str(i + first))
+                    walk(child, inner, inner_separator, group or title.strip())
+
+    walk(root.find("vst"), "", True, "")
+    return params
+
+
+def readable(name):
+    """A label for a parameter without a display name: its words apart."""
+    return re.sub(r"(?<=[a-z])(?=[A-Z0-9])", " ", name)
+
+
+def evaluate(text, constants):
+    expression = re.sub(r"[A-Za-z_][A-Za-z_0-9]*", lambda m: repr(constants[m.group(0)]), text)
+    if not re.fullmatch(r"[0-9eE.+\-*/() ]+", expression):
+        raise ValueError("cannot evaluate " + text)
+    return float(eval(expression))  # noqa: S307 (digits and operators only, checked above)
+
+
+def count_items(node, lists):
+    count = 0
+    for item in node:
+        if item.tag == "item":
+            if item.get("from") is not None:
+                count += int(item.get("to")) - int(item.get("from")) + 1
+            else:
+                count += 1
+        elif item.tag == "item_list":
+            count += lists.get(item.get("name"), 0)
+    return count
+
+
+# -- Output ----------------------------------------------------------------------------------
+out = []
+
+
+def emit(depth, text):
+    out.append("  " * depth + text)
+
+
+def a(**attributes):
+    parts = []
+    for key, value in attributes.items():
+        parts.append("%s=%s" % (key.rstrip("_").replace("_", "-"), quoteattr(str(value))))
+    return " ".join(parts)
+
+
+def help_text(param):
+    text = param.title if param.title == param.name else "%s (%s)" % (param.title, param.name)
+    return text + (" in " + param.unit if param.unit else "")
+
+
+def control(depth, param, x, y, w, h, with_text=True):
+    """The widget that edits one parameter: a switch for two values, a combo box
+    for a list, a draggable value box otherwise."""
+    common = dict(title=param.name + " Control", x=x, y=y, w=w, h=h, param=param.name, tooltip=help_text(param))
+    if param.items == 2:
+        emit(depth, "<buttoncontrolled %s/>" % a(**common, bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON,
+                                                  text=short(param.title) if with_text else "",
+                                                  text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE))
+    elif 2 < param.items <= 200:
+        emit(depth, "<combobox %s/>" % a(**common, bg_color=COMBO_BG, text_color=VALUE_TEXT, text_justify="l",
+                                          text_fontsize=VALUE_SIZE))
+    else:
+        emit(depth, "<knob %s/>" % a(**common, style="kDraggableText", text_color=VALUE_TEXT, bg_color=VALUE_BG,
+                                      text_fontsize=VALUE_SIZE))
+
+
+# Short forms of the effect names that begin many labels; the hover help
+# keeps the full name.
+ABBREVIATIONS = [("Analog Delay ", "A.Dly "), ("Digi Delay ", "D.Dly "), ("Overdrive ", "Drv "),
+                 ("Destroy ", "Dstr "), ("Chorus ", "Chor "), ("Phaser ", "Phas "), ("Reverb ", "Rev "),
+                 ("Flanger ", "Flng ")]
+
+
+def short(text):
+    for long_form, short_form in ABBREVIATIONS:
+        if text.startswith(long_form):
+            text = short_form + text[len(long_form):]
+    return text if len(text) <= 14 else text[:13] + "."
+
+
+class Cells:
+    def __init__(self, title, params, columns):
+        self.title, self.params, self.columns = title, params, columns
+        self.rows = math.ceil(len(params) / columns)
+        self.w = columns * CELL_W + (columns - 1) * GAP + 2 * SECTION_PAD
+        self.h = SECTION_TITLE_H + self.rows * (CELL_H + GAP) + SECTION_PAD
+
+    def body(self, depth):
+        for i, p in enumerate(self.params):
+            x = SECTION_PAD + (i % self.columns) * (CELL_W + GAP)
+            y = SECTION_TITLE_H + (i // self.columns) * (CELL_H + GAP)
+            if p.items == 2:
+                control(depth, p, x, y + 2, CELL_W, CELL_H - 4)
+                continue
+            emit(depth, "<label %s/>" % a(title=p.name + " Label", x=x, y=y, w=CELL_W, h=LABEL_H,
+                                           text=short(p.title), text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE))
+            control(depth, p, x, y + LABEL_H, CELL_W, BOX_H)
+
+
+class Table:
+    """Rows of parameters under column numbers; None leaves a cell empty."""
+
+    def __init__(self, title, rows, columns, col_w=TABLE_COL_W, first_cols=None, first_number=1):
+        self.title, self.rows, self.columns, self.col_w = title, rows, columns, col_w
+        self.first_number = first_number
+        # Leading columns of their own width (the matrix's source and destination).
+        self.first_cols = first_cols or []
+        widths = self.widths()
+        self.w = ROW_LABEL_W + sum(widths) + len(widths) * 1 + 2 * SECTION_PAD
+        self.h = SECTION_TITLE_H + TABLE_ROW_H * (len(rows) + 1) + SECTION_PAD
+
+    def widths(self):
+        return [w for _, w in self.first_cols] + [self.col_w] * (self.columns - len(self.first_cols))
+
+    def body(self, depth):
+        widths = self.widths()
+        xs = []
+        x = SECTION_PAD + ROW_LABEL_W
+        for w in widths:
+            xs.append(x)
+            x += w + 1
+        headers = [h for h, _ in self.first_cols] + [str(i + self.first_number) for i in range(self.columns - len(self.first_cols))]
+        for i, header in enumerate(headers):
+            emit(depth, "<label %s/>" % a(title="%s Column %d" % (self.key, i + 1), x=xs[i], y=SECTION_TITLE_H,
+                                           w=widths[i], h=TABLE_ROW_H - 1, text=header, text_color=LABEL_TEXT,
+                                           text_fontsize=LABEL_SIZE))
+        for r, (label, params) in enumerate(self.rows):
+            y = SECTION_TITLE_H + TABLE_ROW_H * (r + 1)
+            emit(depth, "<label %s/>" % a(title="%s Row %d" % (self.key, r + 1), x=SECTION_PAD, y=y,
+                                           w=ROW_LABEL_W - 2, h=TABLE_ROW_H - 1, text=label, text_color=LABEL_TEXT,
+                                           text_fontsize=LABEL_SIZE))
+            for c, p in enumerate(params):
+                if p is not None:
+                    control(depth, p, xs[c], y, widths[c], TABLE_ROW_H - 1, with_text=False)
+
+
+def place(page, sections):
+    """Packs the sections in rows; fails when the page overflows."""
+    x = y = row_h = 0
+    placed = []
+    for s in sections:
+        if x > 0 and x + s.w > PAGE_W:
+            x, y, row_h = 0, y + row_h + GAP, 0
+        if s.w > PAGE_W or y + s.h > PAGE_H:
+            sys.exit("make_kyv_gui.py: page %s does not fit: section %s (%dx%d at %d,%d)" %
+                     (page, s.title, s.w, s.h, x, y))
+        placed.append((s, x, y))
+        x += s.w + GAP
+        row_h = max(row_h, s.h)
+    return placed
+
+
+def write_page(depth, page, sections, hidden):
+    emit(depth, "<smartcomponent %s>" % a(title=page + " Page", x=PAGE_X, y=PAGE_Y, w=PAGE_W, h=PAGE_H,
+                                          hide="1" if hidden else "0"))
+    for s, x, y in place(page, sections):
+        emit(depth + 1, "<smartcomponent %s>" % a(title="%s %s Section" % (page, s.title), x=x, y=y, w=s.w, h=s.h,
+                                                  bg_color=SECTION_BG))
+        emit(depth + 2, "<label %s/>" % a(title="%s %s Title" % (page, s.title), x=SECTION_PAD, y=1,
+                                           w=s.w - 2 * SECTION_PAD, h=SECTION_TITLE_H - 2, text=s.title,
+                                           text_color=SECTION_TITLE, text_fontsize=TITLE_SIZE))
+        # Names of the section's own labels, unique over the pages.
+        s.key = "%s %s" % (page, s.title)
+        s.body(depth + 2)
+        emit(depth + 1, "</smartcomponent>")
+    emit(depth, "</smartcomponent>")
+
+
+# -- Pages -----------------------------------------------------------------------------------
+POINT = re.compile(r"(?: MS |Mseg)(Sync ?)?(Rate|Level|Curve) ?(\d+)$")
+
+
+def envelope_sections(params, columns=9):
+    """An envelope owner's parameters: the classic envelope, the DADSR, level
+    scaling, the multi-segment settings, the other settings, and the points of
+    the multi-segment envelopes as a table."""
+    groups = {"Settings": [], "Envelope": [], "DADSR": [], "Level Scaling": [], "Filter": [], "Segments": []}
+    points = {}
+    for p in params:
+        m = POINT.search(p.name)
+        if m:
+            points.setdefault(((m.group(1) or "") != "", m.group(2)), {})[int(m.group(3))] = p
+        elif "DADSR" in p.name:
+            groups["DADSR"].append(p)
+        elif "Level Scal" in p.name:
+            groups["Level Scaling"].append(p)
+        elif "Filter" in p.name:
+            groups["Filter"].append(p)
+        elif re.search(r"EG Rate|EG Level|EG Mode|Key Rate Scale|Rate Multiply|SyncRateMul", p.name):
+            groups["Envelope"].append(p)
+        elif re.search(r" MS |Mseg|MSEG", p.name):
+            groups["Segments"].append(p)
+        else:
+            groups["Settings"].append(p)
+    sections = []
+    for title, members in groups.items():
+        if members:
+            sections.append(Cells(title, members, min(columns, len(members))))
+    rows = []
+    for sync in (False, True):
+        for kind in ("Rate", "Level", "Curve"):
+            found = points.get((sync, kind), {})
+            if found:
+                rows.append(("%s%s" % ("Sync " if sync else "", kind), [found.get(i) for i in range(16)]))
+    if rows:
+        sections.append(Table("Points", rows, 16))
+    return sections
+
+
+def pack(sections, columns_for):
+    """Narrows flow sections so that small ones share a row."""
+    for s in sections:
+        if isinstance(s, Cells) and s.title in columns_for:
+            s.__init__(s.title, s.params, columns_for[s.title])
+    return sections
+
+
+def build_pages(params):
+    by_group = {}
+    for p in params:
+        by_group.setdefault(p.group, []).append(p)
+    loose = by_group.get("", [])
+
+    def named(*names):
+        found = [p for p in loose if p.name in names]
+        missing = set(names) - {p.name for p in found}
+        if missing:
+            sys.exit("make_kyv_gui.py: no parameter " + ", ".join(sorted(missing)))
+        return found
+
+    def starting(prefix):
+        return [p for p in loose if p.name.startswith(prefix)]
+
+    # The editor opens on the algorithm, the overview of the voice.
+    pages = [("Algorithm", "Algo", [Cells("Algorithm", named("Algorithm", "Feedback"), 2)])]
+    for op in range(1, 7):
+        members = by_group["Op %d" % op]
+        pages.append(("Op %d" % op, "Op %d" % op,
+                      pack(envelope_sections(members), {"Filter": 3, "DADSR": 3, "Level Scaling": 3})))
+    pitch = named("Pitch EG") + by_group["Pitch"]
+    pages.append(("Pitch EG", "Pitch", pack(envelope_sections(pitch), {"DADSR": 3})))
+    for env in (1, 2):
+        pages.append(("Mod Env %d" % env, "Mod %d" % env,
+                      pack(envelope_sections(by_group["Mod Env %d" % env]), {"DADSR": 3})))
+    sources = [by_group["Mod Source %d" % i][0] for i in range(1, 25)]
+    dests = [by_group["Mod Destination %d" % i][0] for i in range(1, 25)]
+    amounts = [by_group["Mod Amount %d" % i][0] for i in range(1, 193)]
+    matrix_rows = [("Slot %d" % (i + 1), [sources[i], dests[i]] + amounts[i * 8:(i + 1) * 8]) for i in range(24)]
+    lfo = by_group["LFO 1"] + by_group["LFO 2"] + named("LFO 1 PMD", "LFO 1 AMD", "Pitch Mod Sens", "ModLevel")
+    pages.append(("Matrix", "Matrix", [Table("Modulation Matrix", matrix_rows, 10, 36, [("Source", 86),
+                                                                                        ("Destination", 96)]),
+                                       Cells("LFOs", lfo, 2)]))
+    seq = [p for p in loose if p.name.startswith("Seq")]
+    steps = [p for p in params if re.fullmatch(r"Seq(Value|Ramp|Gate)\d+", p.name)]
+    step = {p.name: p for p in steps}
+    step_tables = []
+    for half in (0, 16):
+        rows = [(kind, [step["Seq%s%d" % (kind, i)] for i in range(half + 1, half + 17)])
+                for kind in ("Value", "Ramp", "Gate")]
+        step_tables.append(Table("Steps %d-%d" % (half + 1, half + 16), rows, 16, first_number=half + 1))
+    arp = starting("Arp")
+    pages.append(("Seq Arp", "Seq/Arp", [Cells("Sequencer", seq, 7), Cells("Arpeggiator", arp, 7)] + step_tables))
+    fx = {}
+    for p in params:
+        m = re.match(r"Fx(\d)", p.name)
+        if m and p.group.startswith("Fx"):
+            fx.setdefault(int(m.group(1)), []).append(p)
+    for first in (1, 3):
+        pages.append(("Fx %d-%d" % (first, first + 1), "Fx %d-%d" % (first, first + 1),
+                      [Cells("Effect %d" % slot, fx[slot], 5) for slot in (first, first + 1)]))
+    used = {p.name for _, _, sections in pages for s in sections for p in section_params(s)}
+    voice = [p for p in loose if p.name not in used]
+    controllers = [p for p in voice if p.name.startswith("VST3_")]
+    macros = [p for p in params if p.group.startswith("Macro")]
+    others = [p for p in voice if p not in controllers]
+    pages.append(("Voice", "Voice", [Cells("Voice and Global", others, 9), Cells("Macros", macros, 4),
+                                     Cells("Controllers", controllers, 5)]))
+    return pages
+
+
+def section_params(s):
+    if isinstance(s, Cells):
+        return s.params
+    return [p for _, row in s.rows for p in row if p is not None]
+
+
+def tab_name(page):
+    # One word, so that mouse scripts can name the tab.
+    return re.sub(r"[^A-Za-z0-9]", "", page) + "Tab"
+
+
+def write(params):
+    pages = build_pages(params)
+    emit(0, '<?xml version="1.0" encoding="utf-8"?>')
+    emit(0, "<!-- Generated by scripts/make_kyv_gui.py: edit the script, not this file. -->")
+    emit(0, "<rootnode>")
+    emit(1, "<resolutions>")
+    for name, path, scale in RESOLUTIONS:
+        emit(2, "<resolution %s/>" % a(name=name, path=path, w=round(WIDTH * scale), h=round(HEIGHT * scale)))
+    emit(1, "</resolutions>")
+    # Hover help: every control names its parameter and unit.
+    emit(1, "<sharedcomponents>")
+    emit(2, '<text_tooltip title="Tooltip"/>')
+    emit(1, "</sharedcomponents>")
+    emit(1, "<components>")
+    emit(2, "<smartcomponent %s>" % a(title="Main Panel", x=0, y=0, w=WIDTH, h=HEIGHT, bg_color=MAIN_BG))
+    emit(3, "<smartcomponent %s>" % a(title="Header Panel", x=0, y=0, w=WIDTH, h=48, bg_color=HEADER_BG))
+    emit(4, "<label %s/>" % a(title="Title Label", x=16, y=8, w=300, h=32, text="KYV V", text_color="black",
+                               text_fontsize=20))
+    emit(3, "</smartcomponent>")
+    emit(3, "<smartcomponent %s>" % a(title="Meter Panel", x=16, y=64, w=200, h=48, bg_color=METER_BG))
+    emit(4, "<cpumeter %s/>" % a(title="CPU Meter", x=8, y=8, w=184, h=32, param="MasterVol", text_color="white",
+                                  text_fontsize=18, tooltip="Processor load"))
+    emit(3, "</smartcomponent>")
+    emit(3, "<buttoncontrolled %s/>" % a(title="Seq Sync Button", x=240, y=64, w=120, h=48, param="Seq Sync",
+                                         bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON, text="Sync",
+                                         text_color="white", text_fontsize=18, tooltip="Sequencer tempo sync"))
+    per_row = math.ceil(len(pages) / 2)
+    tab_w = (WIDTH - 8 - 372 - GAP * (per_row - 1)) // per_row
+    for i, (page, tab, _) in enumerate(pages):
+        x = 372 + (i % per_row) * (tab_w + GAP)
+        y = 64 + (i // per_row) * 26
+        emit(3, "<button %s/>" % a(title=tab_name(page), x=x, y=y, w=tab_w, h=22, text=tab, text_color=VALUE_TEXT,
+                                    bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, text_fontsize=LABEL_SIZE,
+                                    tooltip="Shows the %s page" % page))
+    for i, (page, _, sections) in enumerate(pages):
+        write_page(3, page, sections, i != 0)
+    emit(3, "<message-popup %s/>" % a(title="MessagePopup", x=200, y=200, w=400, h=200, hide=1))
+    emit(2, "</smartcomponent>")
+    emit(1, "</components>")
+    emit(1, "<actions>")
+    emit(2, '<tabbed_group title="Pages">')
+    for page, _, _ in pages:
+        emit(3, "<controller %s/>" % a(control=tab_name(page), component=page + " Page"))
+    emit(2, "</tabbed_group>")
+    emit(1, "</actions>")
+    emit(0, "</rootnode>")
+    return "\n".join(out) + "\n"
+
+
+def main():
+    text = write(read_description(DESCRIPTION))
+    if "--check" in sys.argv[1:]:
+        with open(OUTPUT, encoding="utf-8") as f:
+            if f.read() != text:
+                sys.exit("make_kyv_gui.py: %s is not what the script writes; run python3 scripts/make_kyv_gui.py"
+                         % OUTPUT)
+        return
+    with open(OUTPUT, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()

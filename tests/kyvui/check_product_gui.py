@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Builds the product's GUI file with kyvui against the product's description at
+every resolution the file offers and checks that each build succeeds at the
+resolution's size and that every host-visible parameter that reaches the
+engine is bound by at least one widget. Prints what is wrong.
+
+check_product_gui.py KYVUI RESOURCES WORKDIR
+"""
+
+import json
+import os
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+kyvui, resources, workdir = sys.argv[1:4]
+gui = os.path.join(resources, "KYV V_gui.xml")
+description = os.path.join(resources, "KYV V.xml")
+sys.path.insert(0, os.path.join(os.path.dirname(resources), "scripts"))
+import make_kyv_gui  # noqa: E402 (the description walk that names parameters as the plug-in does)
+
+failures = []
+wanted = [p.name for p in make_kyv_gui.read_description(description) if p.transmitted]
+resolutions = ET.parse(gui).getroot().find("resolutions").findall("resolution")
+if not resolutions:
+    failures.append("no resolution")
+for resolution in resolutions:
+    name = resolution.get("name")
+    tree_path = os.path.join(workdir, "product_gui_%s.json" % name.rstrip("%"))
+    run = subprocess.run([kyvui, "build", gui, "--desc", description, "--resolution", name, "--dump-tree", tree_path],
+                         capture_output=True, text=True)
+    expected = "resolution %s %sx%s" % (name, resolution.get("w"), resolution.get("h"))
+    if run.returncode != 0 or not run.stdout.startswith("OK ") or expected not in run.stdout:
+        failures.append("%s: exit %d, wanted '%s':\n%s%s" % (name, run.returncode, expected, run.stdout[-2000:],
+                                                           run.stderr[-2000:]))
+        continue
+    with open(tree_path, encoding="utf-8") as f:
+        tree = json.load(f)
+    if not tree.get("gui_loaded") or "alert" in tree:
+        failures.append("%s: not loaded: %s" % (name, tree.get("alert", "")))
+    bound = set(tree.get("bound", []))
+    unbound = [p for p in wanted if p not in bound]
+    if unbound:
+        failures.append("%s: %d parameters bound by no widget:\n  %s" % (name, len(unbound), "\n  ".join(unbound)))
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("%d resolutions, %d parameters bound" % (len(resolutions), len(wanted)))
