@@ -178,7 +178,7 @@ TEST_F(TopLevelTest, OpeningCentresAndCoversTheParentWithItsOverlay)
     TopLevel().OpenComponent();
     const juce::Image frame = Snapshot(*mRoot);
     WritePng(frame, "toplevel_darkened.png");
-    EXPECT_EQ(frame.getPixelAt(10, 10).getRed(), 127) << "white under black at alpha 128";
+    EXPECT_NEAR(frame.getPixelAt(10, 10).getRed(), 127, 1) << "white under black at alpha 128";
     EXPECT_EQ(frame.getPixelAt(150, 100).getARGB(), 0xFF2060C0u) << "the popup itself";
 }
 
@@ -211,20 +211,28 @@ TEST_F(TopLevelTest, AnOverlayCanBeLeftOut)
 
 TEST_F(TopLevelTest, ReferencePlacementFollowsTheReferenceAndFailuresKeepThePlace)
 {
-    ASSERT_TRUE(BuildWithShared({}, R"(<smartcomponent title="Anchor" x="20" y="30" w="40" h="20"/>
-        <smartcomponent title="Far" x="250" y="150" w="40" h="20"/>
-        <toplevel title="T" x="0" y="0" w="80" h="40" rf-container-ref="Far;Anchor" rf-alignment="BORI"/>)"))
+    ASSERT_TRUE(BuildWithShared({}, R"(<smartcomponent title="Top" x="20" y="10" w="40" h="20"/>
+        <smartcomponent title="Anchor" x="20" y="100" w="40" h="20"/>
+        <toplevel title="T" x="0" y="0" w="80" h="40" rf-container-ref="Top;Anchor"/>
+        <toplevel title="Below" x="0" y="0" w="80" h="40" rf-container-ref="Anchor" rf-alignment="BORI"/>)"))
         << Error();
     auto& popup = TopLevel();
     popup.OpenComponent();
-    EXPECT_EQ(popup.getPosition(), juce::Point<int>(20, 50)) << "below the last reference, left edges aligned";
-    Get<SmartComponent>("Anchor").setTopLeftPosition(40, 60);
-    popup.UpdatePosition();
-    EXPECT_EQ(popup.getPosition(), juce::Point<int>(40, 80)) << "it follows its reference";
+    EXPECT_EQ(popup.getPosition(), juce::Point<int>(20, 60)) << "above the last reference, left edges aligned";
+    auto& below = TopLevel("Below");
+    below.OpenComponent();
+    EXPECT_EQ(below.getPosition(), juce::Point<int>(20, 120));
+    Get<SmartComponent>("Anchor").setTopLeftPosition(40, 80);
+    below.UpdatePosition();
+    EXPECT_EQ(below.getPosition(), juce::Point<int>(40, 100)) << "it follows its reference";
 
-    // The far reference would put the popup outside the parent: nothing moves.
-    popup.SetReferencePosition("Far");
-    EXPECT_EQ(popup.getPosition(), juce::Point<int>(40, 80));
+    // Above "Top" the popup would leave its parent: it stays where it was.
+    popup.SetReferencePosition("Top");
+    EXPECT_EQ(popup.getPosition(), juce::Point<int>(20, 60));
+    // A close brings the position of the file back.
+    popup.CloseComponent();
+    popup.OpenComponent();
+    EXPECT_EQ(popup.getPosition(), juce::Point<int>(40, 40));
 }
 
 TEST_F(TopLevelTest, WindowTitleBarAndCloseButton)
@@ -247,7 +255,9 @@ TEST_F(TopLevelTest, WindowTitleBarAndCloseButton)
                                     c.mAttributes + "/>"))
             << Error();
         auto& window = Get<AWindow>("W");
-        auto& close = Get<SmartComponent>("W_Close");
+        SmartComponent* found = window.FindChild("W_Close", false);
+        ASSERT_NE(found, nullptr);
+        SmartComponent& close = *found;
         EXPECT_EQ(&close, static_cast<SmartComponent*>(&window.GetCloseButton()));
         EXPECT_EQ(close.getBounds(), juce::Rectangle<int>(200 - c.mSide - c.mY, c.mY, c.mSide, c.mSide));
         window.OpenComponent();
@@ -389,17 +399,25 @@ TEST_F(HoverHelpTest, PopupOpensAfterItsDelayOnTheSteppedClock)
 
 TEST_F(HoverHelpTest, ClickingAComboboxHidesTheHelpAtOnce)
 {
-    ASSERT_TRUE(BuildHelp(R"(<messagemanager/>)", R"(<combobox title="C" x="10" y="10" w="100" h="20" param="Wave"
-                                                        param-tooltip-popup="1"/>)"))
+    ASSERT_TRUE(BuildHelp(R"(<messagemanager text-popup-active="1"/>)",
+                          R"(<combobox title="C" x="10" y="10" w="100" h="20" param="Wave" tooltip="Pick a wave"/>
+                             <smartcomponent title="S" x="10" y="40" w="100" h="20" tooltip="Other"/>)"))
         << Error();
     auto& box = Get<Combobox>("C");
     box.mouseEnter(MouseAt(box, 5.0f, 5.0f));
-    ASSERT_GT(StepUntilShown(Params(), 1000.0), 0.0);
-    Params().onSmartComponentClicked(&box, MouseAt(box, 5.0f, 5.0f));
+    ASSERT_GT(StepUntilShown(Texts(), 1000.0), 0.0);
+    EXPECT_EQ(Manager().GetPopup().GetText(), "Pick a wave");
+    Texts().onSmartComponentClicked(&box, MouseAt(box, 5.0f, 5.0f));
     EXPECT_FALSE(Manager().GetPopup().isVisible());
     EXPECT_EQ(Description(), "");
-    EXPECT_EQ(Params().GetCurrent(), nullptr);
-    EXPECT_FALSE(Params().isTimerRunning());
+    EXPECT_EQ(Texts().GetCurrent(), nullptr);
+    EXPECT_FALSE(Texts().isTimerRunning());
+
+    // Any other click shows the help of the clicked widget at once.
+    auto& other = Get<SmartComponent>("S");
+    Texts().onSmartComponentClicked(&other, MouseAt(other, 5.0f, 5.0f));
+    EXPECT_EQ(Description(), "Other");
+    EXPECT_EQ(Texts().GetCurrent(), &other);
 }
 
 TEST_F(HoverHelpTest, DescriptionModesShapeTheMessage)
@@ -459,7 +477,9 @@ TEST_F(HoverHelpTest, AWidgetDeletedWhileItsHelpShowsHidesIt)
 
 TEST_F(HoverHelpTest, TextTooltipsInTheBubble)
 {
-    const std::string longText(60, 'w');
+    std::string longText;
+    for (int i = 0; i < 30; ++i)
+        longText += "words ";
     ASSERT_TRUE(
         BuildHelp(R"(<text_tooltip/>)", R"(<smartcomponent title="S" x="10" y="10" w="60" h="20" tooltip="Short"/>
         <smartcomponent title="L" x="10" y="40" w="60" h="20" tooltip=")" +

@@ -289,6 +289,11 @@ void ATopLevelComponent::OnWatchedDeleted(SmartComponent* inComponent)
 void ATopLevelComponent::SetReferencePosition(const std::string& inName)
 {
     mReferencePosition.mCurrentReference = inName;
+    // The computation starts from the coordinates as read, not from the
+    // fractions of the last placement.
+    mReferencePosition.mX = mXmlReferencePosition.mX;
+    mReferencePosition.mY = mXmlReferencePosition.mY;
+    mReferencePosition.mExplicitPosition = mXmlReferencePosition.mExplicitPosition;
     try
     {
         mReferencePosition.InitRefPosition(*this);

@@ -15,6 +15,14 @@ namespace
 {
 constexpr int kPollIntervalMs = 20;
 
+// The label may go before the manager (both are widgets of the GUI): the
+// manager keeps listening to it whatever else it stops watching.
+void KeepWatching(SmartComponent* inLabel, ISmartComponentListener& ioManager)
+{
+    if (inLabel != nullptr)
+        inLabel->AddListener(&ioManager);
+}
+
 bool EndsWithAt(const std::string& inText)
 {
     return !inText.empty() && inText.back() == '@';
@@ -52,7 +60,8 @@ std::unique_ptr<MessageManager> MessageManager::Create(const XmlNode& inNode, SS
     }
     else
         manager = std::make_unique<MessageManager>(kName);
-    if (inNode.first_attribute() != nullptr)
+    // The generic attributes when the node places the manager itself.
+    if (inNode.first_attribute("x") != nullptr)
         SmartComponent::GetSmartComponentAttribute(&inNode, manager.get(), ioShared);
     manager->ReadManagerAttributes(inNode, ioShared);
     return manager;
@@ -115,6 +124,7 @@ void MessageManager::InitAfterAllGUILoaded(SShared& ioShared)
         mTooltipRoot = mParentComponent;
     const auto found = ioShared.mComponents.find(kDescriptionName);
     mDescriptionLabel = found != ioShared.mComponents.end() ? found->second : nullptr;
+    KeepWatching(GetDescriptionLabel(), *this);
 }
 
 void MessageManager::PropagateToChildrenA()
@@ -209,6 +219,7 @@ void MessageManager::SetTooltipSource(SmartComponent* inWidget)
         ReleaseWatch(previous);
         if (inWidget != nullptr)
             inWidget->AddListener(this);
+        KeepWatching(GetDescriptionLabel(), *this);
     }
     mPopup.SetAnchor(inWidget);
 }
@@ -271,11 +282,6 @@ IBoundParameterController* MessageManagerControlled::OwnController(std::size_t i
     return inIndex < entries.size() ? entries[inIndex].mController.get() : nullptr;
 }
 
-SmartComponent* MessageManagerControlled::HoveredComponent() const
-{
-    return mHoveredController != nullptr ? mHoveredController->GetViewComponent() : nullptr;
-}
-
 std::vector<TooltipMessage> MessageManagerControlled::HoveredEntry(const std::string& inMessage) const
 {
     TooltipMessage entry;
@@ -300,9 +306,11 @@ void MessageManagerControlled::UpdateFromParam(IViewControlled* inController)
             }
         if (first == nullptr || first->mParamId == mHoveredParamId)
             return;
-        SmartComponent* previous = HoveredComponent();
+        SmartComponent* previous = mHoveredComponent;
         mHoveredController = inController;
+        mHoveredComponent = inController->GetViewComponent();
         ReleaseWatch(previous);
+        KeepWatching(GetDescriptionLabel(), *this);
         mHoveredParamId = first->mParamId;
         if (SmartComponent* component = inController->GetViewComponent())
             component->AddListener(this);
@@ -315,9 +323,11 @@ void MessageManagerControlled::UpdateFromParam(IViewControlled* inController)
         startTimer(kPollTimer, kPollIntervalMs);
         return;
     }
-    SmartComponent* previous = HoveredComponent();
+    SmartComponent* previous = mHoveredComponent;
     mHoveredController = nullptr;
+    mHoveredComponent = nullptr;
     ReleaseWatch(previous);
+    KeepWatching(GetDescriptionLabel(), *this);
     mHoveredParamId = -1;
     mHoveredMessage.clear();
     mHoveredParamName.clear();
@@ -419,10 +429,11 @@ void MessageManagerControlled::ShowMessage(const std::string& inText)
 
 void MessageManagerControlled::OnSmartComponentDeleted(SmartComponent* inComponent)
 {
-    if (inComponent != nullptr && inComponent == HoveredComponent())
+    if (inComponent != nullptr && inComponent == mHoveredComponent)
     {
         // Forget the hovered parameter before anything else reads it.
         mHoveredController = nullptr;
+        mHoveredComponent = nullptr;
         UpdateFromParam(nullptr);
     }
     MessageManager::OnSmartComponentDeleted(inComponent);

@@ -144,10 +144,13 @@ public:
 
 private:
     IBoundParameterController* OwnController(std::size_t inIndex) const;
-    SmartComponent* HoveredComponent() const;
+    // The hovered widget as a component: its binding is already gone when
+    // its deletion is announced.
+    SmartComponent* HoveredComponent() const { return mHoveredComponent; }
     std::vector<TooltipMessage> HoveredEntry(const std::string& inMessage) const;
 
     IViewControlled* mHoveredController = nullptr;
+    SmartComponent* mHoveredComponent = nullptr;
     std::string mHoveredParamName;
     std::string mHoveredMessage;
     std::string mHoveredNumericText;
