@@ -64,6 +64,9 @@ ATopLevelComponent::ATopLevelComponent(const std::string& inTitle, int inOptions
       mWatcher(std::make_unique<Watcher>(*this)), mOptions(inOptions)
 {
     setWantsKeyboardFocus(true);
+    // Popups paint through the ordinary paint pass: they open after the
+    // OpenGL context is made, when no texture of theirs exists yet.
+    SetOpenGLRendered(false);
     mTransparentPanel->AddListener(mWatcher.get());
 }
 
@@ -142,44 +145,61 @@ void ATopLevelComponent::InitAfterAllGUILoaded(SShared& ioShared)
         mReferencePosition.InitRefPosition(*this);
 }
 
+namespace
+{
+// Places the component against its live reference; false when it has none.
+bool PlaceByReference(ATopLevelComponent& ioComponent)
+{
+    juce::Component* parent = ioComponent.getParentComponent();
+    ReferencePosition& position = ioComponent.mReferencePosition;
+    if (position.mReferences.empty() || parent == nullptr)
+        return false;
+    const auto pw = static_cast<float>(parent->getWidth());
+    const auto ph = static_cast<float>(parent->getHeight());
+    if (!position.mExplicitPosition)
+    {
+        if (position.mAlignment == ReferencePosition::kNoAlignment)
+        {
+            const auto it = position.mReferences.find(position.mCurrentReference);
+            if (it != position.mReferences.end() && it->second != nullptr)
+            {
+                const juce::Point<int> origin = parent->getLocalPoint(it->second, juce::Point<int>());
+                position.mX = static_cast<float>(origin.x);
+                position.mY = static_cast<float>(origin.y - ioComponent.getHeight());
+            }
+        }
+        else
+            position.ComputeAlignedPosition(ioComponent);
+        if (pw > 0.0f)
+            position.mX /= pw;
+        if (ph > 0.0f)
+            position.mY /= ph;
+    }
+    if (position.mChangePosition)
+        ioComponent.setBounds(static_cast<int>(pw * position.mX), static_cast<int>(ph * position.mY),
+                              ioComponent.getWidth(), ioComponent.getHeight());
+    return true;
+}
+
+void CentreInParent(ATopLevelComponent& ioComponent)
+{
+    SmartComponent* parent = ioComponent.GetParentSmartComponent();
+    if ((ioComponent.GetOptions() & ATopLevelComponent::kCenterOnOpening) == 0 || parent == nullptr)
+        return;
+    ioComponent.setBounds(parent->getWidth() / 2 - ioComponent.getWidth() / 2,
+                          parent->getHeight() / 2 - ioComponent.getHeight() / 2, ioComponent.getWidth(),
+                          ioComponent.getHeight());
+    SmartComponent& panel = ioComponent.GetTransparentPanel();
+    panel.setBounds(panel.getX(), panel.getY(), parent->getWidth(), parent->getHeight());
+}
+} // namespace
+
 void ATopLevelComponent::UpdatePosition()
 {
-    juce::Component* parent = getParentComponent();
-    ReferencePosition& position = mReferencePosition;
-    if (!position.mReferences.empty() && parent != nullptr)
-    {
-        const auto pw = static_cast<float>(parent->getWidth());
-        const auto ph = static_cast<float>(parent->getHeight());
-        if (!position.mExplicitPosition)
-        {
-            if (position.mAlignment == ReferencePosition::kNoAlignment)
-            {
-                const auto it = position.mReferences.find(position.mCurrentReference);
-                if (it != position.mReferences.end() && it->second != nullptr)
-                {
-                    const juce::Point<int> origin = parent->getLocalPoint(it->second, juce::Point<int>());
-                    position.mX = static_cast<float>(origin.x);
-                    position.mY = static_cast<float>(origin.y - getHeight());
-                }
-            }
-            else
-                position.ComputeAlignedPosition(*this);
-            if (pw > 0.0f)
-                position.mX /= pw;
-            if (ph > 0.0f)
-                position.mY /= ph;
-        }
-        if (position.mChangePosition)
-            setBounds(static_cast<int>(pw * position.mX), static_cast<int>(ph * position.mY), getWidth(), getHeight());
-        return;
-    }
-    if ((mOptions & kCenterOnOpening) != 0 && mParentComponent != nullptr)
-    {
-        setBounds(mParentComponent->getWidth() / 2 - getWidth() / 2,
-                  mParentComponent->getHeight() / 2 - getHeight() / 2, getWidth(), getHeight());
-        mTransparentPanel->setBounds(mTransparentPanel->getX(), mTransparentPanel->getY(), mParentComponent->getWidth(),
-                                     mParentComponent->getHeight());
-    }
+    // Centring is for a component opened as a popup (always on top while
+    // open); one shown by other means stays where its file put it.
+    if (!PlaceByReference(*this) && isAlwaysOnTop() && mStartsClosed)
+        CentreInParent(*this);
 }
 
 void ATopLevelComponent::OpenComponent()
@@ -197,13 +217,17 @@ void ATopLevelComponent::OpenComponent()
     }
     mTransparentPanel->setBounds(mTransparentPanel->getX(), mTransparentPanel->getY(), mParentComponent->getWidth(),
                                  mParentComponent->getHeight());
-    mTransparentPanel->SetBackgroundColour((mOptions & kDarkeningParent) != 0 ? mDarkeningColour
-                                                                              : juce::Colour(0x00FFFFFFu));
+    mTransparentPanel->SetBackgroundColour(
+        (mOptions & kDarkeningParent) != 0 && mStartsClosed ? mDarkeningColour : juce::Colour(0x00FFFFFFu));
     mTransparentPanel->repaint();
     if (mTransparentPanel->getParentComponent() != nullptr)
         mTransparentPanel->setVisible(true);
     setVisible(true);
-    UpdatePosition();
+    // The builder's own popups (made before this class placed and darkened)
+    // keep the place and look their files give them; the factory's
+    // components get the whole opening.
+    if (!PlaceByReference(*this) && mStartsClosed)
+        CentreInParent(*this);
     if (mTransparentPanel->getParentComponent() != nullptr)
         mTransparentPanel->toFront(false);
     setAlwaysOnTop(true);
@@ -230,7 +254,10 @@ void ATopLevelComponent::CloseComponent()
             first->grabKeyboardFocus();
     }
     setVisible(false);
-    mReferencePosition = mXmlReferencePosition;
+    // The file's placement is in force again; a placement given in code by
+    // the owner (a component without one in its file) stays.
+    if (!mXmlReferencePosition.mReferenceNames.empty())
+        mReferencePosition = mXmlReferencePosition;
 }
 
 void ATopLevelComponent::LayoutChildren()
