@@ -22,9 +22,20 @@ if [ -z "${KYV_BUILD_JOBS:-}" ]; then
   fi
 fi
 
+# Links: one per 6 GB of memory unless KYV_LINK_JOBS is given. A sanitizer link
+# of the toolkit's test program with its debug info peaks at several gigabytes,
+# and a dozen of them together had the linker killed on a 24 GB machine.
+if [ -z "${KYV_LINK_JOBS:-}" ]; then
+  KYV_LINK_JOBS=4
+  if [ -r /proc/meminfo ]; then
+    KYV_LINK_JOBS=$(( $(awk '/^MemTotal:/{print $2}' /proc/meminfo) / 6291456 ))
+    [ "$KYV_LINK_JOBS" -lt 1 ] && KYV_LINK_JOBS=1
+  fi
+fi
+
 # kyv_build DIR [cmake options...]: configure (once) and build into DIR.
 kyv_build() {
   local dir="$1"; shift
-  cmake -S "$KYV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake -S "$KYV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYV_LINK_JOBS="$KYV_LINK_JOBS" "$@"
   cmake --build "$dir" -j "$KYV_BUILD_JOBS"
 }

@@ -212,3 +212,37 @@ void main()
         alpha *= mix(1.0, 0.75 + 0.25 * sin(time * 6.2831853), smoothstep(0.7, 1.0, along));
     gl_FragColor = vec4(rgb, alpha * color.a);
 }
+// The motion blur of sliding pages: a triangle-weighted average along one
+// axis whose half-width is blurSize pixels (1 leaves the content as it is),
+// the result scaled by bloom to brighten what moves.
+//! common/Blur
+#version 120
+uniform sampler2D texture0;
+uniform float blurSize;
+uniform float bloom;
+#ifdef BLUR_VERTICAL
+uniform float height;
+#define BLUR_STEP vec2(0.0, 1.0 / height)
+#else
+uniform float width;
+#define BLUR_STEP vec2(1.0 / width, 0.0)
+#endif
+varying vec2 texCoord;
+void main()
+{
+    float size = clamp(blurSize, 1.0, 64.0);
+    int taps = int(ceil(size));
+    vec4 sum = vec4(0.0);
+    float weights = 0.0;
+    for (int i = -64; i <= 64; ++i)
+    {
+        if (i < -taps || i > taps)
+            continue;
+        float w = max(size - abs(float(i)), 0.0);
+        sum += w * texture2D(texture0, texCoord + float(i) * BLUR_STEP);
+        weights += w;
+    }
+    gl_FragColor = clamp(sum / weights * bloom, 0.0, 1.0);
+}
+//! common/BlurX : common/Blur
+//! common/BlurY : common/Blur BLUR_VERTICAL

@@ -24,6 +24,8 @@
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/stringconvert.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
+#include "widgets/macros/MacroContentPanel.h"
+#include "widgets/macros/ParamSelector.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -1337,6 +1339,45 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
                                                      "SlotLoaded", "CurrentGuiBuildInvalid"}));
     }
     EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
+// -- Macro widgets -------------------------------------------------------------------------------
+
+TEST_F(EditorTest, TheMacroTagsBuildTheRealWidgetsOverTheControllersManager)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyv_editor_macro_widgets";
+    std::filesystem::create_directories(folder);
+    const auto build = [&](JucedUIBuilder& ioBuilder, const std::string& inComponents) {
+        const std::filesystem::path path = folder / "gui.xml";
+        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        return ioBuilder.BuildUIFromXML(path.string(), nullptr);
+    };
+    ParamMappingMgr& manager = mController->GetParamMappingMgr();
+    const std::int32_t masterVol = manager.FindParamIdByName(0, "MasterVol").value_or(-1);
+    ASSERT_NE(masterVol, -1);
+    {
+        JucedViewComp root;
+        root.setSize(400, 300);
+        JucedUIBuilder builder(*mController, &root, 0);
+        ASSERT_TRUE(build(builder, "<param-selector title=\"Sel\" x=\"0\" y=\"0\" w=\"100\" h=\"20\" "
+                                   "param=\"MasterVol\" mapping-index=\"0\"/>"))
+            << builder.GetLastError();
+        auto* selector = dynamic_cast<Vorlake::JuceVorlakeLib::ParamSelector*>(root.FindChild("Sel", true));
+        ASSERT_NE(selector, nullptr) << "a placeholder was built";
+        EXPECT_EQ(manager.GetParamSelectors(masterVol),
+                  (std::vector<Vorlake::JuceVorlakeLib::ParamSelector*>{selector}));
+    }
+    EXPECT_TRUE(manager.GetParamSelectors(masterVol).empty()) << "the destroyed selector is forgotten";
+
+    // The panel looks for its rows once the GUI is built: a GUI without them
+    // is the panel's own error, which a placeholder would never raise.
+    JucedViewComp root;
+    root.setSize(400, 300);
+    JucedUIBuilder builder(*mController, &root, 0);
+    EXPECT_FALSE(build(builder, "<macro-content-panel title=\"Panel\" x=\"0\" y=\"0\" w=\"100\" h=\"20\"/>"));
+    EXPECT_NE(builder.GetLastError().find("Error in MacroContentPanel mButton"), std::string::npos)
+        << builder.GetLastError();
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // kyv-host against the built bundle: a macro automated by the host drives the
-// operator level it is mapped to by default, block by block, in the audio.
+// operator level it is mapped to by default, block by block, in the audio; a
+// bad mapping configuration file fails the instance's initialisation.
 #include "ControllerTestSupport.h"
 
 #include "HostTestSupport.h"
@@ -7,6 +8,9 @@
 #include "platform/host/WavFile.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -41,6 +45,25 @@ TEST(MacroEndToEnd, AnAutomatedMacroDrivesTheOperatorLevel)
     EXPECT_GT(levels.back(), 1e-2);
     for (std::size_t k = 1; k < levels.size(); ++k)
         EXPECT_GT(levels[k], levels[k - 1] * 1.05) << "step " << k;
+}
+
+TEST(MacroEndToEnd, ABadMappingFileFailsTheInitialisation)
+{
+    controllertest::IsolatedHome();
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(hosttest::tempDir()) / "bad-mapping";
+    const fs::path bundle = folder / "KYV V.vst3";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(KYV_BUNDLE, bundle, fs::copy_options::recursive);
+    // A configuration that is by instrument and by slot at once.
+    std::ofstream(bundle / "Contents" / "Resources" / "mapping.pref.xml")
+        << R"(<rootnode><param name="__Mapped__" dest_slot="current"><instrument name="KYV V"/><slot id="0"/></param></rootnode>)";
+    const hosttest::RunResult result = hosttest::runHost({"info", bundle.string()}, controllertest::HostEnvironment());
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.exitCode, -1) << "the host crashed";
+    EXPECT_NE(result.err.find("initialize failed"), std::string::npos) << result.err;
+    fs::remove_all(folder);
 }
 
 } // namespace

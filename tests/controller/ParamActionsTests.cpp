@@ -3,19 +3,24 @@
 #include "ControllerTestSupport.h"
 #include "EditsTestSupport.h"
 
+#include "GUI/JucedGuiParamController.h"
 #include "VST3/BaseController.h"
+#include "actions/CustomablePresetParam.h"
 #include "actions/LocalPresetReseter.h"
 #include "actions/ModMatrixManager.h"
 #include "actions/ParamInfoModifier.h"
 #include "actions/ParamLinked.h"
 #include "actions/ParamReseter.h"
+#include "actions/PresetParametersLock.h"
 #include "basictools/Exception.h"
 #include "platform/vst3/hostclasses.h"
+#include "platform/vst3/stringconvert.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 using namespace Steinberg;
 using namespace Vorlake::WrapperLib;
@@ -664,6 +669,101 @@ TEST_F(ParamActionsTest, BrokenCustomablePresetsFailWithTheirMessage)
     {
         const std::string error = BodyError("<rootnode>" + body + "</rootnode>");
         EXPECT_EQ(error.substr(0, message.size()), message) << body;
+    }
+}
+
+TEST_F(ParamActionsTest, TemplateElementsExpandActionNodes)
+{
+    // Nested loops, and a loop over the items of a discrete parameter (its
+    // four item names come from a parameter controller of the controller).
+    mController->Load(Write("for_actions.xml", R"X(<rootnode syntax_version="2">
+  <for src="I" from="1" to="3">
+    <preset_parameters_lock lock="Op${I}KyvPos">
+      <for src="J" in="4,5"><param name="Op${J}KyvPos"/></for>
+    </preset_parameters_lock>
+  </for>
+  <for src="N" in="item_list(Op 1 Amp Mod Sens)">
+    <preset_parameters_lock lock="Op 1 Amp Mod Sens"><param name="Op6KyvPos"/></preset_parameters_lock>
+  </for>
+</rootnode>)X"));
+    const auto& locks = mController->GetSlotActions(0).mParamLocks;
+    ASSERT_EQ(locks.size(), 7u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        const auto& lock = dynamic_cast<const PresetParametersLock&>(*locks[i]);
+        EXPECT_EQ(lock.GetLockedValues().size(), 2u);
+        EXPECT_EQ(lock.GetLockedValues().count(Id("Op4KyvPos")), 1u);
+        EXPECT_EQ(lock.GetLockedValues().count(Id("Op5KyvPos")), 1u);
+    }
+
+    const std::pair<std::string, std::string> cases[] = {
+        {"<array/>", "<array> and <replace> nodes are not supported in this context. Use <for> instead."},
+        {R"(<replace src="x"/>)", "<array> and <replace> nodes are not supported in this context. Use <for> instead."},
+        {R"X(<for src="N" in="item_list(Op1KyvPos)"/>)X", "item_list(param) needs a discrete parameter. Op1KyvPos"},
+    };
+    for (const auto& [body, message] : cases)
+    {
+        const std::string error = BodyError("<rootnode>" + body + "</rootnode>");
+        EXPECT_EQ(error.substr(0, message.size()), message) << body;
+    }
+}
+
+TEST_F(ParamActionsTest, CustomablePresetChildrenComeFromTemplateElements)
+{
+    mController->Load(Write("custom_for_actions.xml", R"(<rootnode syntax_version="2">
+  <customablepresetparam>
+    <preset_param name="Op 1 Amp Mod Sens"/>
+    <for src="I" from="1" to="2"><param name="Op${I}KyvPos"/></for>
+    <for src="S" from="1" to="2"><preset values="${S}*0.1,${S}*0.2"/></for>
+    <preset><for src="V" from="3" to="4"><value value="V/10"/></for></preset>
+  </customablepresetparam>
+</rootnode>)"));
+    ASSERT_EQ(mController->GetSlotActions(0).mActions.size(), 1u);
+    const std::uint32_t selector = Id("Op 1 Amp Mod Sens");
+    const std::uint32_t a = Id("Op1KyvPos");
+    const std::uint32_t b = Id("Op2KyvPos");
+    const std::tuple<float, float, float> steps[] = {{0.5f, 0.3f, 0.4f}, {0.25f, 0.2f, 0.4f}, {0.f, 0.1f, 0.2f}};
+    for (const auto& [step, first, second] : steps)
+    {
+        mController->SetParamValue(kSourceEditor, selector, ParamValue(step));
+        EXPECT_FLOAT_EQ(Value(a), first) << step;
+        EXPECT_FLOAT_EQ(Value(b), second) << step;
+    }
+    // Values from a loop must still match the parameters in number.
+    const std::string error = BodyError(R"(<rootnode><customablepresetparam><preset_param name="Op 1 Amp Mod Sens"/>
+<param name="Op1KyvPos"/><preset><for src="V" from="1" to="2"><value value="V"/></for></preset>
+</customablepresetparam></rootnode>)");
+    EXPECT_EQ(error.rfind("[CustomablePresetParam] not enough or too many values given", 0), 0u) << error;
+}
+
+TEST_F(ParamActionsTest, InfoModifierMappingReachesTheDisplayedValue)
+{
+    mController->Load(Write("info_mapping_actions.xml", R"(<rootnode>
+  <param_info_modifier src="Op 1 Amp Mod Sens" dest="UnisonDetune">
+    <child name="Narrow" mapping-min="0" mapping-max="10"/>
+    <child name="Wide" mapping-min="0" mapping-max="100"/>
+    <child name="Kept"/>
+    <child name="Last" mapping-min="0" mapping-max="2"/>
+  </param_info_modifier>
+</rootnode>)"));
+    const std::uint32_t source = Id("Op 1 Amp Mod Sens");
+    const std::uint32_t destination = Id("UnisonDetune");
+    // What the host shows, and what the editor's widgets map with.
+    auto hostText = [&](float inNormalized) {
+        Vst::String128 text{};
+        EXPECT_EQ(mController->getParamStringByValue(destination, inNormalized, text), kResultOk);
+        return std::stod(VST3::StringConvert::convert(text, 128));
+    };
+    JucedGuiParamController binding(*mController, destination, nullptr, nullptr);
+    // (items - 1) x value, truncated: 0.34 selects entry 1; an entry without a
+    // mapping keeps the previous one.
+    const std::tuple<float, double> cases[] = {{0.f, 5.}, {0.34f, 50.}, {0.67f, 50.}, {1.f, 1.}};
+    for (const auto& [selected, half] : cases)
+    {
+        mController->SetParamValue(kSourceEditor, source, ParamValue(selected));
+        EXPECT_DOUBLE_EQ(hostText(0.5f), half) << selected;
+        ASSERT_NE(binding.GetMapping(), nullptr);
+        EXPECT_FLOAT_EQ(binding.GetMapping()->ToValue(0.5f), static_cast<float>(half)) << selected;
     }
 }
 

@@ -4,7 +4,9 @@
 #include "ScriptCommand.h"
 #include "SignalTrace.h"
 #include "actions/ActionTrace.h"
+#include "tests/support/ModelUndoHistory.h"
 #include "tests/support/ProbeSamplesManager.h"
+#include "tests/support/TextResultLists.h"
 #include "widgets/sliders/Sliders.h"
 
 #include "DeclarativeUI/Builder/EditorView.h"
@@ -64,82 +66,6 @@ std::string FormatValue(float inValue)
         std::to_chars(text, text + sizeof(text), static_cast<double>(inValue), std::chars_format::general, 6);
     return std::string(text, result.ptr);
 }
-
-// One edit of the probe's parameter model in the history: written back with
-// notification by undo and redo, and merged with later edits of the same
-// parameter as the controller's parameter changes are.
-class ModelEdit : public Vorlake::WrapperLib::UndoableChange
-{
-public:
-    ModelEdit(ParameterModel& ioModel, const ParameterModel::Edit& inEdit) : mModel(ioModel), mEdit(inEdit)
-    {
-        mName = ioModel.Find(inEdit.mId)->mName + (inEdit.mIsData ? " modified" : "");
-    }
-    bool Redo() override { return Apply(mEdit.mAfter, mEdit.mDataAfter); }
-    bool Undo() override { return Apply(mEdit.mBefore, mEdit.mDataBefore); }
-    bool MergeWith(const Vorlake::WrapperLib::UndoableChange& inNewer) override
-    {
-        const auto* newer = dynamic_cast<const ModelEdit*>(&inNewer);
-        if (newer == nullptr || newer->mEdit.mId != mEdit.mId || newer->mEdit.mIsData != mEdit.mIsData)
-            return false;
-        mEdit.mAfter = newer->mEdit.mAfter;
-        mEdit.mDataAfter = newer->mEdit.mDataAfter;
-        return true;
-    }
-    bool IsNoOp() const override
-    {
-        return mEdit.mIsData ? mEdit.mDataBefore == mEdit.mDataAfter : mEdit.mBefore == mEdit.mAfter;
-    }
-
-private:
-    bool Apply(float inValue, const std::vector<std::uint8_t>& inData)
-    {
-        if (mEdit.mIsData)
-            mModel.SetData(mEdit.mId, inData.data(), inData.size(), true);
-        else
-            mModel.SetValue(mEdit.mId, inValue, true);
-        return true;
-    }
-
-    ParameterModel& mModel;
-    ParameterModel::Edit mEdit;
-};
-
-// The plug-in's undo history over the probe's parameter model, on a clock that
-// the script moves on, so that edits merge and split as the user's would.
-class ProbeHistory : public Vorlake::JuceVorlakeLib::IUndoSystemGetter
-{
-public:
-    explicit ProbeHistory(ParameterModel& ioModel)
-        : mUndo([this] { return mNowNs; }, [](std::function<void()>) { return false; })
-    {
-        ioModel.SetUndoSystemGetter(this);
-        ioModel.SetEditRecorder([this, &ioModel](const ParameterModel::Edit& inEdit) {
-            mUndo.AddChange(std::make_unique<ModelEdit>(ioModel, inEdit));
-        });
-        ioModel.AddGestureListener([this](int inId, bool inBegin) {
-            if (inBegin)
-                mUndo.BeginParamGesture(inId);
-            else
-                mUndo.EndParamGesture(inId);
-        });
-    }
-    void AddUndoListener(Vorlake::JuceVorlakeLib::IUndoSystem::Listener* inListener) override
-    {
-        mUndo.AddListener(inListener);
-    }
-    void RemoveUndoListener(Vorlake::JuceVorlakeLib::IUndoSystem::Listener* inListener) override
-    {
-        mUndo.RemoveListener(inListener);
-    }
-    Vorlake::JuceVorlakeLib::IUndoSystem* GetUndoSystem() override { return &mUndo; }
-
-    // Steady time in nanoseconds; the build happens at 0.
-    std::int64_t mNowNs = 0;
-
-private:
-    Vorlake::WrapperLib::UndoSystem mUndo;
-};
 
 // "Title.Slot(args)": the slot called through a connection from a signal
 // without arguments, as a GUI file's connect element would.
@@ -322,7 +248,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     // The probe builds the real control widgets, as the editor does.
     Vorlake::JuceVorlakeLib::RegisterControlWidgets();
     ParameterModel model = description.empty() ? ParameterModel() : ParameterModel::FromDescription(description);
-    ProbeHistory history(model);
+    testsupport::ProbeHistory history(model);
     kyvtest::ProbeSamplesManager samplesManager;
     // Modal dialogs are answered by pressing the button given (-1: closing the
     // window), never by a person.
@@ -345,7 +271,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     root->setSize(width > 0 ? width : 800, height > 0 ? height : 600);
     int result = 0;
     {
-        ModelUIBuilder builder(root, model, slot);
+        // The probe also knows the test lists ("textresultlist", ...).
+        kyvtest::TextListsBuilder builder(root, model, slot);
         builder.mDisplayScale = displayScale;
         builder.mStoredSkin = storedSkin;
         builder.mHasStoredSkin = hasStoredSkin;

@@ -76,6 +76,10 @@ struct Player
             keys.emplace_back(juce::KeyPress::returnKey);
         else if (inKeys == "escape")
             keys.emplace_back(juce::KeyPress::escapeKey);
+        else if (inKeys == "down")
+            keys.emplace_back(juce::KeyPress::downKey);
+        else if (inKeys == "up")
+            keys.emplace_back(juce::KeyPress::upKey);
         else
             for (const char c : inKeys)
                 keys.emplace_back(static_cast<int>(c), juce::ModifierKeys(), static_cast<juce::juce_wchar>(c));
@@ -121,6 +125,16 @@ struct Player
             IUndoSystem& undo = History();
             for (int i = 0; i <= undo.GetNumTransactions(); ++i)
                 mOut << (i == undo.GetCurrentIndex() ? "* " : "  ") << undo.GetEntryName(i) << "\n";
+        }
+        else if (inVerb == "wait")
+        {
+            // Steps the event clock: "wait MS".
+            int ms = 0;
+            if (!(ioIn >> ms) || ms < 0)
+                throw std::runtime_error("wait needs milliseconds");
+            mClock = mClock + juce::RelativeTime::milliseconds(ms);
+            if (mClockNs != nullptr)
+                *mClockNs += static_cast<std::int64_t>(ms) * 1'000'000;
         }
         else if (inVerb == "value")
         {

@@ -45,17 +45,9 @@ protected:
         const std::filesystem::path folder = std::filesystem::path(KYV_OUTPUT_DIR) / "manager_loading";
         std::filesystem::create_directories(folder);
         PresetData preset;
-        preset.mId.mName = inName;
-        preset.mId.mPack = "Bank";
-        preset.mId.mInstrumentId = static_cast<std::int32_t>(kTestInstrument);
         preset.mValues["Cutoff"] = inCutoff;
         preset.mId.mInstrumentVersion = inVersion;
-        EXPECT_TRUE(PresetData::WritePresetFile(folder / inName, preset));
-        PresetLoadRequest request;
-        request.mPath = (folder / inName).wstring();
-        request.mInstrumentId = static_cast<std::int32_t>(kTestInstrument);
-        request.mAsync = 1;
-        return request;
+        return WriteTestPreset(folder, inName, preset);
     }
     AsyncPresetLoader& Loader() { return dynamic_cast<AsyncPresetLoader&>(*mManager->GetAsyncPresetLoader()); }
     // Lets the loader thread finish and the message thread run what it posted (bounded).

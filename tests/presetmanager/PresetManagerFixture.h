@@ -73,6 +73,22 @@ inline std::uint32_t VstId(std::uint32_t inIndex, std::uint32_t inSlot = 0)
     return inSlot * kSlotIdStride + inIndex;
 }
 
+// Writes a preset of the test instrument named inName (pack "Bank") into the
+// folder and returns the queued load request of its file.
+inline Vorlake::JuceVorlakeLib::PresetLoadRequest WriteTestPreset(const std::filesystem::path& inFolder,
+                                                                  const std::string& inName, PresetData inPreset)
+{
+    inPreset.mId.mName = inName;
+    inPreset.mId.mPack = "Bank";
+    inPreset.mId.mInstrumentId = static_cast<std::int32_t>(kTestInstrument);
+    EXPECT_TRUE(PresetData::WritePresetFile(inFolder / inName, inPreset));
+    Vorlake::JuceVorlakeLib::PresetLoadRequest request;
+    request.mPath = (inFolder / inName).wstring();
+    request.mInstrumentId = static_cast<std::int32_t>(kTestInstrument);
+    request.mAsync = 1;
+    return request;
+}
+
 // A voice converter with voices given by the test.
 class FakeVoiceConvertor : public ISysexConvertor
 {
@@ -107,6 +123,12 @@ public:
         ASSERT_TRUE(CreateParameters(GetSlotData(inSlot), inInstrumentId));
     }
     void SetApplyingInitialValues(bool inOn) { mApplyingInitialValues = inOn; }
+    // Reads an actions file as slot 0's.
+    void LoadActions(const std::string& inPath)
+    {
+        mActionsXML = inPath;
+        LoadActionsXml(GetSlotData(0), "");
+    }
     float Float(std::uint32_t inId) { return FindParamInSlot(inId)->GetValue()->GetFloat(); }
     std::string Bytes(std::uint32_t inId)
     {

@@ -25,8 +25,10 @@ inline constexpr std::uint32_t kFlag = kInternalParamFlag;
 
 // The instrument: "Level", "Cutoff", "Switch" (two items), Macro1..MacroM
 // (each with N storage slots and their companions), "Knob1".."Knob4"
-// (single-slot owners of "__HW_Mapped__0..3"), "Macro Edited" and
-// "MapControllerTab".
+// (single-slot owners of "__HW_Mapped__0..3"), "__Macro1".."__Macro4",
+// "Macro Edited", "MapControllerTab", the macro name parameters and the
+// hardware controller model ("MIDI Controller": "None", "Pad") and the part
+// buttons ("ControllerTabSelect1".."3") and "CurrentMapAssignTargetParamId".
 struct InstrumentShape
 {
     std::size_t mMacros = 2;
@@ -63,6 +65,11 @@ public:
     {
         const auto it = mInts.find(inId);
         return it != mInts.end() ? it->second : -1;
+    }
+    std::string GetDataBytes(std::int32_t inId) const override
+    {
+        const auto it = mTexts.find(inId);
+        return it != mTexts.end() ? it->second : std::string();
     }
     void SetFloatValue(std::uint32_t inOrigin, std::int32_t inId, float inValue) override
     {
@@ -155,6 +162,8 @@ private:
         set.Reserve(16 + mShape.mMacros, 8 + mShape.mMacros * mShape.mSlotsPerMacro * (1 + companions) + 16);
         ItemList* two = set.AddItemList();
         two->mNames = {"Off", "On"};
+        ItemList* models = set.AddItemList();
+        models->mNames = {"None", "Pad"};
         ItemList* macros = set.AddItemList();
         for (std::size_t m = 0; m < mShape.mMacros; ++m)
             macros->mNames.push_back("Macro " + std::to_string(m + 1));
@@ -180,11 +189,15 @@ private:
         for (int k = 0; k < 4; ++k)
         {
             ParamDescriptor knob = plain("Knob" + std::to_string(k + 1), 0.0f);
-            knob.mMappingFlags = kMappable | kMapAssignable;
+            // Knob3 maps in the main slot only; Knob4 is not offered in mapping mode.
+            knob.mMappingFlags = k == 3 ? kMappable : kMappable | kMapAssignable;
+            knob.mMappedSlot = k == 2 ? 0 : -1;
             knob.mMappingParam = "__HW_Mapped__" + std::to_string(k);
             set.AddVstDescriptor(knob);
         }
         set.AddVstDescriptor(plain("Spare")); // index 9 with two macros
+        for (int k = 1; k <= 4; ++k)          // where old multi presets' part macros went
+            set.AddVstDescriptor(plain("__Macro" + std::to_string(k), 0.0f));
         ParamDescriptor edited = plain("Macro Edited", 0.0f);
         edited.mItemList = macros;
         set.AddInternalDescriptor(edited);
@@ -232,6 +245,21 @@ private:
                 companion("Max", kMappingMaxValueParameter, 1.0f);
             }
         }
+        for (std::size_t m = 1; m <= mShape.mMacros; ++m)
+        {
+            ParamDescriptor name;
+            name.mName = "Macro" + std::to_string(m) + " Name";
+            name.mMappingFlags = kMacroNameParameter;
+            const std::string empty(32, '\0');
+            name.mDefaultValue.SetData(empty.data(), empty.size());
+            set.AddInternalDescriptor(name);
+        }
+        ParamDescriptor model = plain("MIDI Controller", 0.0f);
+        model.mItemList = models;
+        set.AddInternalDescriptor(model);
+        set.AddInternalDescriptor(plain("CurrentMapAssignTargetParamId", -1.0f));
+        for (int k = 1; k <= 3; ++k) // the hardware part buttons, one per slot
+            set.AddInternalDescriptor(plain("ControllerTabSelect" + std::to_string(k), 0.0f));
     }
 };
 

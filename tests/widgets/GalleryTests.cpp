@@ -1,5 +1,5 @@
 // The gallery GUI fixture: every control widget built from one GUI file
-// against its description, painted at 1200 x 3260 and probed at known points.
+// against its description, painted at 1200 x 4900 and probed at known points.
 #include "WidgetTestSupport.h"
 
 #include "widgets/Combobox.h"
@@ -10,6 +10,9 @@
 #include "widgets/buttons/IButton.h"
 #include "widgets/filterScreen/LoFiFilterScreen.h"
 #include "widgets/filterScreen/MultiModeBiquadScreen.h"
+#include "widgets/modulation/DestinationEditor.h"
+#include "widgets/modulation/ModulationDrag.h"
+#include "widgets/modulation/SourceEditorVariants.h"
 #include "widgets/routing/CableManager.h"
 #include "widgets/spectrum/EQSpectrum.h"
 #include "widgets/spectrum/Spectrum.h"
@@ -472,4 +475,129 @@ TEST_F(GalleryTest, SamplePanelsPanel)
     EXPECT_EQ(image.getPixelAt(20 + 20, 176 + 30).getARGB(), 0xFF101418u) << "tracer background";
 }
 
+} // namespace
+
+namespace
+{
+using Vorlake::JuceVorlakeLib::SteppedMultiTimer;
+
+// The modulation panel at (10, 4490): resting on the destination opens its
+// source editor under it, resting on the second source handle opens the
+// destination editor with that source's two routes.
+TEST_F(GalleryTest, ModulationEditorsOpenOverTheirOwners)
+{
+    struct SteppedClock
+    {
+        SteppedClock() { SteppedMultiTimer::UseSteppedClock(true); }
+        ~SteppedClock() { SteppedMultiTimer::UseSteppedClock(false); }
+    } clock;
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    auto* dest = dynamic_cast<ModulationDragDestComponent*>(mBuilder->FindComponent("MOD Dest 0"));
+    auto* handle = dynamic_cast<ModulationDragSource*>(mBuilder->FindComponent("MOD Src 1"));
+    auto* sources = dynamic_cast<SourceEditorWithMatrix*>(mBuilder->FindComponent("MOD Source Editor"));
+    auto* routes = dynamic_cast<DestinationEditorWithMatrix*>(mBuilder->FindComponent("MOD Dest Editor"));
+    ASSERT_TRUE(dest && handle && sources && routes);
+    EXPECT_NE(mBuilder->FindComponent("MOD Page Target"), nullptr);
+    EXPECT_FALSE(sources->isVisible());
+    EXPECT_FALSE(routes->isVisible());
+
+    dest->GroupEntered(MouseAt(*dest, 5, 5));
+    // The mouse group tells the handle it is hovered (asynchronously in the editor).
+    handle->mouseEnter(MouseAt(*handle, 5, 5));
+    handle->GroupEntered(MouseAt(*handle, 5, 5));
+    SteppedMultiTimer::AdvanceSteppedClock(50);
+    ASSERT_TRUE(sources->isVisible());
+    ASSERT_EQ(sources->GetCurrentEntries().size(), 1u) << "source 1 on destination 0";
+    ASSERT_TRUE(routes->isVisible());
+    ASSERT_EQ(routes->GetDisplayed().size(), 2u);
+    EXPECT_EQ(routes->GetRows()[1].mText->GetTextDrawable().GetText(), "Level");
+
+    juce::Component& panel = *mBuilder->FindComponent("Modulation editing");
+    const juce::Image image = sctest::Paint(panel, "gallery_modulation");
+    // Panel coordinates: the editor panel is at (10, 10), the source editor
+    // under the destination at (20, 129) in it, the destination editor under
+    // the handle at (90, 44).
+    EXPECT_EQ(image.getPixelAt(32, 32).getARGB(), 0xFFE04040u) << "first source handle";
+    EXPECT_EQ(image.getPixelAt(30 + 2, 139 + 2).getARGB(), 0xFF26303Au) << "source editor";
+    EXPECT_EQ(image.getPixelAt(100 + 2, 54 + 2).getARGB(), 0xFF26303Au) << "destination editor";
+    EXPECT_EQ(image.getPixelAt(100 + 5, 54 + 70 + 5).getARGB(), 0xFF141A20u) << "below the destination editor";
+    mBuilder.reset();
+}
+
+} // namespace
+
+// The curve views panel at (600, 3670): a quantized curve, the distortion
+// curve over its quadrants, a scale, a synced ruler at quarter notes and a
+// three-band equaliser.
+namespace
+{
+TEST_F(GalleryTest, CurveViewsPanel)
+{
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    for (const char* title : {"CVCurve", "CVDistortion", "CVGraduation", "CVRuler", "CVEQ"})
+    {
+        EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
+        EXPECT_EQ(dynamic_cast<PlaceholderComponent*>(mBuilder->FindComponent(title)), nullptr) << title;
+    }
+    // A rising curve: 16 steps at the fixture's quantization.
+    std::vector<float> curve(48);
+    for (std::size_t i = 0; i < curve.size(); ++i)
+        curve[i] = -0.9f + 1.8f * static_cast<float>(i) / 47.0f;
+    mModel.SetData(mModel.FindId("CV Curve"), curve.data(), curve.size() * 4, true);
+    juce::Image image(juce::Image::ARGB, 580, 400, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        g.setOrigin(-600, -3670);
+        mRoot.paintEntireComponent(g, true);
+    }
+    if (const char* dir = std::getenv("KYV_PNG_DIR"))
+    {
+        juce::File file(juce::String(dir) + "/gallery_curve_views.png");
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    EXPECT_EQ(image.getPixelAt(200 + 20, 30 + 10).getARGB(), 0xFF101418u) << "distortion quadrant";
+    EXPECT_EQ(image.getPixelAt(200 + 80, 30 + 10).getARGB(), 0xFF1C2228u) << "the panel through the axis gap";
+    EXPECT_EQ(image.getPixelAt(200 + 150, 30 + 3).getARGB(), 0xFFE0A020u) << "distortion curve high on the right";
+    // The scale's 0 tick above the 8-pixel padding of its bottom end.
+    EXPECT_EQ(image.getPixelAt(370 + 3, 30 + 152).getARGB(), 0xFFA0B0C0u) << "scale tick at 0";
+    // The quarter-note ruler: bar lines at ticks 0, 4, 8 and 12 of 16.
+    EXPECT_EQ(image.getPixelAt(440 + 65, 30 + 28).getARGB(), 0xFFE0E0E0u) << "bar 3 line";
+    EXPECT_EQ(image.getPixelAt(440 + 40, 30 + 28).getARGB(), 0xFF101418u) << "no beat lines at 130 px";
+    // The EQ: the +6 dB low shelf holds the curve 30 % below the top far
+    // left, the 0 dB line at mid-height.
+    EXPECT_EQ(image.getPixelAt(10 + 20, 200 + 56).getARGB(), 0xFF40C0FFu) << "curve at +6 dB";
+    EXPECT_EQ(image.getPixelAt(10 + 260, 200 + 94).getARGB(), 0xFF506070u) << "0 dB line";
+}
+} // namespace
+
+namespace
+{
+TEST_F(GalleryTest, ModulationManagerPanelColoursTitlesAndBindsTheCurrentSource)
+{
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    juce::Image image(juce::Image::ARGB, 600, 420, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        g.setOrigin(-590, -4070);
+        mRoot.paintEntireComponent(g, true);
+    }
+    // Panel at (600, 4080): titles at y 10, the current one (source 2) on.
+    EXPECT_EQ(image.getPixelAt(10 + 10 + 5, 10 + 10 + 5).getARGB(), 0xFF2F3F6Fu) << "source 1: default colour";
+    EXPECT_EQ(image.getPixelAt(10 + 120 + 5, 10 + 10 + 5).getARGB(), 0xFF2F8F4Fu) << "source 2: selected";
+    EXPECT_EQ(image.getPixelAt(10 + 230 + 5, 10 + 10 + 5).getARGB(), 0xFF2F3F6Fu) << "source 3: default colour";
+    // The destination bars show source 2's amounts: +0.6 from 0.4 on the
+    // first, -0.4 from 0.6 on the second.
+    EXPECT_EQ(image.getPixelAt(20 + 250, 70 + 12).getARGB(), 0xFFE88723u) << "first: inside the range";
+    EXPECT_EQ(image.getPixelAt(20 + 50, 70 + 12).getARGB(), 0xFF1C2228u) << "first: below the value";
+    EXPECT_EQ(image.getPixelAt(20 + 100, 110 + 12).getARGB(), 0xFFE88723u) << "second: inside the range";
+    EXPECT_EQ(image.getPixelAt(20 + 250, 110 + 12).getARGB(), 0xFF1C2228u) << "second: above the value";
+}
 } // namespace

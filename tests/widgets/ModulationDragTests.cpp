@@ -1,6 +1,6 @@
 // The modulation drag-and-drop components built from GUI XML: a destination
-// bound to its source editor, a source with its display, and the hit test
-// that drop targets ask of a dragged source.
+// and the source editor it reports to, a source with its display, and the
+// hit test that drop targets ask of a dragged source.
 #include "WidgetTestSupport.h"
 
 #include "widgets/modulation/ModulationDrag.h"
@@ -8,46 +8,49 @@
 namespace
 {
 using namespace widgettest;
+using Vorlake::JuceVorlakeLib::SteppedMultiTimer;
 
 class ModulationDragTest : public WidgetBuildTest
 {
 protected:
+    ModulationDragTest() { SteppedMultiTimer::UseSteppedClock(true); }
+    ~ModulationDragTest() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+        SteppedMultiTimer::UseSteppedClock(false);
+    }
     static constexpr const char* kEditor = R"(<smartcomponent title="Editor" x="0" y="0" w="10" h="10"/>)";
 };
 
-TEST_F(ModulationDragTest, DestinationReadsItsIndexAndFindsItsSourceEditor)
+TEST_F(ModulationDragTest, DestinationReadsItsIndexAndItsSourceEditorName)
 {
+    // The named component is no source editor, and "Nobody" names nothing:
+    // both destinations build and stay inert (the second with a warning).
     ASSERT_TRUE(Build(std::string(kEditor) +
                       R"(<modulation_drag_dest title="D0" x="20" y="0" w="40" h="40" source-editor-name="Editor"/>
-                         <modulation_drag_dest title="D3" x="60" y="0" w="40" h="40" source-editor-name="Editor"
+                         <modulation_drag_dest title="D3" x="60" y="0" w="40" h="40" source-editor-name="Nobody"
                                                dest-index="3"/>)"))
         << Error();
     auto& first = Get<ModulationDragDestComponent>("D0");
     EXPECT_EQ(first.mDestIndex, 0u);
-    EXPECT_EQ(first.GetSourceEditor(), mBuilder->FindComponent("Editor"));
-    EXPECT_EQ(Get<ModulationDragDestComponent>("D3").mDestIndex, 3u);
+    EXPECT_EQ(first.mSourceEditorName, "Editor");
+    EXPECT_EQ(first.GetSourceEditor(), nullptr);
+    auto& second = Get<ModulationDragDestComponent>("D3");
+    EXPECT_EQ(second.GetIndex(), 3u);
+    EXPECT_EQ(second.GetSourceEditor(), nullptr);
+    EXPECT_EQ(&second.GetComponent(), &second);
 
-    struct Case
-    {
-        const char* mNode;
-        const char* mError;
-    };
-    const Case failures[] = {
-        {R"(<modulation_drag_dest title="D" x="20" y="0" w="40" h="40"/>)",
-         "Attribute (source-editor-name) required not defined"},
-        {R"(<modulation_drag_dest title="D" x="20" y="0" w="40" h="40" source-editor-name="Nobody"/>)",
-         "[ModulationDragDest] Source Editor Component not found in the map"},
-    };
-    for (const Case& c : failures)
-    {
-        EXPECT_FALSE(Build(std::string(kEditor) + c.mNode)) << c.mNode;
-        EXPECT_NE(Error().find(c.mError), std::string::npos) << c.mNode << ": " << Error();
-    }
+    EXPECT_FALSE(Build(std::string(kEditor) + R"(<modulation_drag_dest title="D" x="20" y="0" w="40" h="40"/>)"));
+    EXPECT_NE(Error().find("Attribute (source-editor-name) required not defined"), std::string::npos) << Error();
+    EXPECT_FALSE(Build(R"(<modulation_drag_source title="S" x="0" y="0" w="100" h="100"/>)"));
+    EXPECT_NE(Error().find("Attribute (source-index) required not defined"), std::string::npos) << Error();
 }
 
 TEST_F(ModulationDragTest, SourceBindsItsDisplayAndAnswersHitTests)
 {
-    ASSERT_TRUE(Build(R"(<modulation_drag_source title="S" x="0" y="0" w="100" h="100" source-index="5">
+    ASSERT_TRUE(Build(R"(<modulation_drag_source title="S" x="0" y="0" w="100" h="100" source-index="5"
+                                                 show-display-comp-on-hover="1">
                            <modulation_drag_source_display title="SD" x="0" y="0" w="20" h="20"/>
                          </modulation_drag_source>
                          <smartcomponent title="Target" x="100" y="0" w="50" h="50"/>
@@ -57,9 +60,20 @@ TEST_F(ModulationDragTest, SourceBindsItsDisplayAndAnswersHitTests)
     auto& display = Get<ModulationDragSourceDisplay>("SD");
     auto& target = *mBuilder->FindComponent("Target");
     EXPECT_EQ(display.GetOwner(), &source);
-    EXPECT_FALSE(display.isVisible()) << "the display shows only while dragging";
+    EXPECT_FALSE(display.isVisible()) << "closed until the handle is hovered";
     EXPECT_EQ(display.GetSourceIndex(), 5u);
-    EXPECT_FALSE(display.IsDragPointOver(target)) << "no drag yet";
+    EXPECT_FALSE(display.IsPointerOver(target)) << "no drag yet";
+
+    source.mouseEnter(MouseAt(source, 10, 10));
+    EXPECT_TRUE(display.isVisible());
+    const auto drag = [&](int inX, int inY) {
+        source.mouseDrag(MouseEventAt(source, static_cast<float>(inX), static_cast<float>(inY),
+                                      juce::ModifierKeys::leftButtonModifier, 10, 10));
+    };
+    drag(20, 20);
+    SteppedMultiTimer::AdvanceSteppedClock(150);
+    ASSERT_TRUE(source.IsDragging());
+    EXPECT_FALSE(display.isVisible()) << "closed when the drag starts";
 
     // Points in the source's coordinates; the target spans x 100..149, y 0..49.
     const struct
@@ -69,24 +83,25 @@ TEST_F(ModulationDragTest, SourceBindsItsDisplayAndAnswersHitTests)
     } points[] = {{{100, 0}, true}, {{149, 49}, true}, {{150, 10}, false}, {{120, 50}, false}, {{99, 10}, false}};
     for (const auto& p : points)
     {
-        source.DragTo(p.mPoint);
-        EXPECT_TRUE(display.isVisible());
-        EXPECT_EQ(display.IsDragPointOver(target), p.mOver) << p.mPoint.toString();
+        drag(p.mPoint.x, p.mPoint.y);
+        EXPECT_EQ(display.IsPointerOver(target), p.mOver) << p.mPoint.toString();
     }
-    display.OnDragFinished();
+    display.DragEnded();
     EXPECT_FALSE(source.IsDragging());
-    EXPECT_FALSE(display.IsDragPointOver(target));
+    EXPECT_FALSE(display.IsPointerOver(target));
 
     // A display outside any source answers no to everything.
     auto& loose = Get<ModulationDragSourceDisplay>("Loose");
     EXPECT_EQ(loose.GetOwner(), nullptr);
     EXPECT_EQ(loose.GetSourceIndex(), 0u);
-    source.DragTo({110, 10});
-    EXPECT_FALSE(loose.IsDragPointOver(target));
-    loose.OnDragFinished();
+    drag(20, 20);
+    SteppedMultiTimer::AdvanceSteppedClock(150);
+    drag(110, 10);
+    EXPECT_FALSE(loose.IsPointerOver(target));
+    loose.DragEnded();
     EXPECT_TRUE(source.IsDragging()) << "a display without owner forwards nothing";
 
-    EXPECT_FALSE(Build(R"(<modulation_drag_source title="S" x="0" y="0" w="100" h="100">
+    EXPECT_FALSE(Build(R"(<modulation_drag_source title="S" x="0" y="0" w="100" h="100" source-index="0">
                             <modulation_drag_source_display title="A" x="0" y="0" w="20" h="20"/>
                             <modulation_drag_source_display title="B" x="0" y="0" w="20" h="20"/>
                           </modulation_drag_source>)"));

@@ -86,9 +86,14 @@ protected:
         std::ofstream(path) << "<rootnode>"
                             << (inStyles.empty() ? "" : "<predefined-styles>" + inStyles + "</predefined-styles>")
                             << "<components>" << inComponents << "</components></rootnode>";
-        mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
+        mBuilder = MakeBuilder();
         mBuilder->SetBuildFlags(mBuilderFlags);
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
+    }
+    // The builder Build uses; fixtures with widgets of their own override it.
+    virtual std::unique_ptr<ModelUIBuilder> MakeBuilder()
+    {
+        return std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
     }
     // The build error without its source location.
     std::string Error() const

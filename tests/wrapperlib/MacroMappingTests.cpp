@@ -160,6 +160,36 @@ TEST(MacroSlots, MapControllerTabSelectsTheEditedSlot)
     EXPECT_EQ(m.mMgr.GetCurrentSlot(), 2);
 }
 
+TEST(MacroSlots, APartButtonSelectsItsSlotUnlessItServedAnotherAction)
+{
+    Manager m;
+    const std::int32_t first = m.mHost.Id("ControllerTabSelect1");
+    auto press = [&](int inSlot, float inValue) { m.mHost.SetFloatValue(5, first + inSlot, inValue); };
+    press(1, 1.0f);
+    press(1, 0.0f);
+    EXPECT_EQ(m.mMgr.GetCurrentSlot(), 1);
+    // Both part buttons held together split: their releases select nothing.
+    press(1, 1.0f);
+    press(2, 1.0f);
+    press(2, 0.0f);
+    press(1, 0.0f);
+    EXPECT_EQ(m.mMgr.GetCurrentSlot(), 1);
+    // A button that served a transfer while held selects nothing either...
+    press(2, 1.0f);
+    m.mMgr.SetPartButtonUsed();
+    press(2, 0.0f);
+    EXPECT_EQ(m.mMgr.GetCurrentSlot(), 1);
+    // ...and the next plain press selects again.
+    press(2, 1.0f);
+    press(2, 0.0f);
+    EXPECT_EQ(m.mMgr.GetCurrentSlot(), 2);
+    // In mapping mode the buttons are refused.
+    m.mMgr.SetMappingModeParam(true);
+    press(0, 1.0f);
+    press(0, 0.0f);
+    EXPECT_EQ(m.mMgr.GetCurrentSlot(), 2);
+}
+
 TEST(MacroSlots, StoredIdsBeyondThePartsAreCleared)
 {
     paramstest::LogLines log;
@@ -304,6 +334,32 @@ TEST(MacroAssign, ADependentBeyond108IsLeftOutOfTheSnapshot)
     EXPECT_GE(log.Count("drives more than 108 parameters"), 1u);
 }
 
+TEST(MacroAssign, AClickedOwnerChoosesTheAssignmentTarget)
+{
+    Manager m;
+    const std::int32_t knob3 = m.mHost.Id("Knob3");
+    const std::int32_t knob4 = m.mHost.Id("Knob4");
+    auto published = [&] { return m.mHost.Get("CurrentMapAssignTargetParamId"); };
+    // An assignable knob is the target itself; it drives nothing yet.
+    EXPECT_EQ(m.mMgr.UpdateAssignTarget(m.mHost.Id("Knob1")), m.mHost.Id("Knob1"));
+    EXPECT_EQ(published(), -1.0f);
+    // A knob that is not assignable takes the first free one of the edited slot...
+    EXPECT_EQ(m.mMgr.UpdateAssignTarget(knob4), knob3);
+    std::int32_t target = -1;
+    ASSERT_TRUE(m.mMgr.GetSingleMappingTarget(knob4, target));
+    EXPECT_EQ(target, knob3);
+    // ...and later goes through what it drives; what that drives is published.
+    ASSERT_TRUE(m.mMgr.SetMapping(knob3, m.mHost.Id("Level"), 0));
+    EXPECT_EQ(m.mMgr.UpdateAssignTarget(knob4), knob3);
+    EXPECT_EQ(published(), static_cast<float>(m.mHost.Id("Level")));
+    // A macro or nothing clears it.
+    EXPECT_EQ(m.mMgr.UpdateAssignTarget(m.mHost.Id("Macro1")), -1);
+    EXPECT_EQ(published(), -1.0f);
+    EXPECT_EQ(m.mMgr.UpdateAssignTarget(knob3), knob3);
+    EXPECT_EQ(m.mMgr.UpdateAssignTarget(-1), -1);
+    EXPECT_EQ(published(), -1.0f);
+}
+
 TEST(MacroQueries, MacroIndexFollowsKnobsAndStopsOnACycle)
 {
     Manager m;
@@ -446,4 +502,53 @@ TEST(MacroSnapshot, SlotReloadsAgainstTheAudioThread)
     EXPECT_EQ(audioAllocations, 0u);
     m.mMgr.PublishSnapshot();
     EXPECT_LE(publisher.GetRetiredCount(), 1u);
+}
+
+// -- The parameter selector ----------------------------------------------------------------------------
+
+TEST(MacroSelector, ListsChoosesAndStartsAssignments)
+{
+    Manager m({}, R"(<rootnode>
+      <param name="__HW_Mapped__" dest_slot="current">
+        <dest name="Level"/><dest name="-"/><dest name="Cutoff" selectable="0"/><dest name="Macro1"/>
+        <dest name="Knob2"/><dest name="Knob3"/><dest name="Nowhere"/><dest name="Switch"/>
+      </param>
+    </rootnode>)");
+    ASSERT_TRUE(m.mReadOk);
+    ASSERT_TRUE(m.mMgr.SetMapping(m.mHost.Id("Knob2"), m.mHost.Id("Macro1"), 0));
+    ASSERT_TRUE(m.mMgr.SetMapping(m.mHost.Id("Knob3"), m.mHost.Id("Cutoff"), 0));
+    // Hidden, unknown, macro and macro-driving destinations are left out.
+    std::vector<std::string> listed;
+    for (const ParamSelectorEntry& entry : m.mMgr.GetSelectorEntries("Knob1", false))
+        listed.push_back(entry.mName + "@" + std::to_string(entry.mSlot) + "=" + entry.mText);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Level@0=Level", "Knob3@0=Knob3", "Switch@0=Switch"}));
+    EXPECT_TRUE(m.mMgr.GetSelectorEntries("Nobody", false).empty());
+
+    std::int32_t target = -1;
+    const std::int32_t knob1 = m.mHost.Id("Knob1");
+    m.mMgr.SetMappingModeParam(true);
+    EXPECT_TRUE(m.mMgr.SetSelectorDestination("Knob1", "Switch", 0, 0));
+    EXPECT_FALSE(m.mMgr.IsMappingModeOn());
+    ASSERT_TRUE(m.mMgr.GetSingleMappingTarget(knob1, target));
+    EXPECT_EQ(target, m.mHost.Id("Switch"));
+    // One indirection maps what the chosen knob drives.
+    EXPECT_TRUE(m.mMgr.SetSelectorDestination("Knob1", "Knob3", 0, 1));
+    ASSERT_TRUE(m.mMgr.GetSingleMappingTarget(knob1, target));
+    EXPECT_EQ(target, m.mHost.Id("Cutoff"));
+    EXPECT_TRUE(m.mMgr.GetMappingTargetByOwnerName("Knob1", target, 0, 0));
+    EXPECT_EQ(target, m.mHost.Id("Cutoff"));
+    // An unknown destination empties the storage slot.
+    EXPECT_FALSE(m.mMgr.SetSelectorDestination("Knob1", "Nowhere", 0, 0));
+    EXPECT_FALSE(m.mMgr.GetSingleMappingTarget(knob1, target));
+
+    // Starting an assignment from a selector: the mode goes on and the owner's
+    // target is published.
+    ASSERT_TRUE(m.mMgr.SetSelectorDestination("Knob1", "Level", 0, 0));
+    EXPECT_EQ(m.mMgr.BeginParamAssignment("Knob1"), -1);
+    EXPECT_TRUE(m.mMgr.IsMappingModeOn());
+    EXPECT_EQ(m.mMgr.GetAssignTarget(), knob1);
+    EXPECT_EQ(m.mHost.Get("CurrentMapAssignTargetParamId"), static_cast<float>(m.mHost.Id("Level")));
+    m.mMgr.SetMappingModeParam(false);
+    EXPECT_EQ(m.mMgr.BeginParamAssignment("Nobody"), -1);
+    EXPECT_FALSE(m.mMgr.IsMappingModeOn());
 }

@@ -12,8 +12,11 @@ namespace macrotest
 // A manager over a fake host, attached and with slot 0's tables in place.
 struct Manager
 {
-    explicit Manager(InstrumentShape inShape = {}, const std::string& inXml = kMappingXml) : mHost(inShape)
+    explicit Manager(InstrumentShape inShape = {}, const std::string& inXml = kMappingXml,
+                     std::vector<std::string> inControllerModels = {})
+        : mHost(inShape)
     {
+        mMgr.SetHardwareControllerNames(std::move(inControllerModels));
         mHost.mMappingFile =
             WriteMappingFile(::testing::UnitTest::GetInstance()->current_test_info()->name(), inXml).string();
         mReadOk = mMgr.SetPresetManager(this, 25);

@@ -20,190 +20,175 @@ namespace
 constexpr const char* kMacro = "BLOCK_IDX";
 constexpr const char* kStartAttribute = "block-start-param";
 
-// Reads a declaration: the templates as written, the blocks they declared and
-// the lookups the builder offers.
-class BlockReader
+} // namespace
+
+ParamBlockReader::ParamBlockReader(UIBuilder& ioBuilder, const std::string& inTitle, std::string inTag)
+    : mBuilder(ioBuilder), mShared(ioBuilder.GetShared()), mTitle(inTitle), mTag(std::move(inTag))
 {
-public:
-    BlockReader(UIBuilder& ioBuilder, const std::string& inTitle)
-        : mBuilder(ioBuilder), mShared(ioBuilder.GetShared()), mTitle(inTitle)
-    {
-    }
+}
 
-    void ReadIndexCharacters(const XmlNode& inNode)
+void ParamBlockReader::ReadIndexCharacters(const XmlNode& inNode, bool inAllowAlphabetical)
+{
+    const int start = XMLUtils::GetAttributeWithMax<int>("start-value", &inNode, nullptr, 1, mShared.mDoubleConstants);
+    const bool alphabetical =
+        inAllowAlphabetical && XMLUtils::GetBoolAttributeOrConstant("use-alphabetical-index", &inNode, nullptr, false,
+                                                                    mShared.mDoubleConstants);
+    if (start < 0)
+        KYV_THROW(mTitle, ": invalid start value.");
+    if (alphabetical)
     {
-        const int start =
-            XMLUtils::GetAttributeWithMax<int>("start-value", &inNode, nullptr, 1, mShared.mDoubleConstants);
-        const bool alphabetical = XMLUtils::GetBoolAttributeOrConstant("use-alphabetical-index", &inNode, nullptr,
-                                                                       false, mShared.mDoubleConstants);
-        if (start < 0)
-            KYV_THROW(mTitle, ": invalid start value.");
-        if (alphabetical)
-        {
-            mFirst = "A";
-            mSecond = "B";
-            return;
-        }
-        if (start > 8)
-            KYV_THROW(mTitle, ": can't have a start value greater than 8 (the code needs to be changed).");
-        mFirst = std::string(1, static_cast<char>('0' + start));
-        mSecond = std::string(1, static_cast<char>('0' + start + 1));
+        mFirst = "A";
+        mSecond = "B";
+        return;
     }
+    if (start > 8)
+        KYV_THROW(mTitle, ": can't have a start value greater than 8 (the code needs to be changed).");
+    mFirst = std::string(1, static_cast<char>('0' + start));
+    mSecond = std::string(1, static_cast<char>('0' + start + 1));
+}
 
-    std::uint32_t IdOf(const std::string& inName)
+std::uint32_t ParamBlockReader::IdOf(const std::string& inName)
+{
+    bool internal = false;
+    const unsigned id = mBuilder.GetParameterIdFromName(mTitle, inName, internal);
+    if (id == static_cast<unsigned>(-1))
+        KYV_THROW(internal ? "Internal" : "Vst", " Parameter (name:", inName, ",idx:-1) not defined for component ",
+                  mTitle);
+    return id;
+}
+
+std::string ParamBlockReader::NameOf(std::uint32_t inId)
+{
+    const auto controller = mBuilder.CreateParameterController(inId);
+    return controller ? controller->GetName() : std::string();
+}
+
+std::string ParamBlockReader::ExpandWithMacro(const std::string& inText, const std::string& inIndex)
+{
+    mShared.AddStringConstant(kMacro, inIndex, false);
+    std::string expanded;
+    try
     {
-        bool internal = false;
-        const unsigned id = mBuilder.GetParameterIdFromName(mTitle, inName, internal);
-        if (id == static_cast<unsigned>(-1))
-            KYV_THROW(internal ? "Internal" : "Vst", " Parameter (name:", inName, ",idx:-1) not defined for component ",
-                      mTitle);
-        return id;
+        expanded = mShared.ExpandConstants(inText);
     }
-
-    std::string NameOf(std::uint32_t inId)
+    catch (...)
     {
-        const auto controller = mBuilder.CreateParameterController(inId);
-        return controller ? controller->GetName() : std::string();
-    }
-
-    std::string ExpandWithMacro(const std::string& inText, const std::string& inIndex)
-    {
-        mShared.AddStringConstant(kMacro, inIndex, false);
-        std::string expanded;
-        try
-        {
-            expanded = mShared.ExpandConstants(inText);
-        }
-        catch (...)
-        {
-            mShared.mStringConstants.erase(kMacro);
-            throw;
-        }
         mShared.mStringConstants.erase(kMacro);
-        return expanded;
+        throw;
     }
+    mShared.mStringConstants.erase(kMacro);
+    return expanded;
+}
 
-    void DeclareBlock(const std::string& inTemplate, bool inHasBlockSize)
+void ParamBlockReader::DeclareBlock(const std::string& inTemplate, bool inHasBlockSize)
+{
+    const auto first = inTemplate.find(kMacro);
+    if (first == std::string::npos)
+        KYV_THROW(mTitle, ": ", kStartAttribute, " attribute MUST contain the ", kMacro,
+                  " macro. It's required to compute the block size.");
+    if (inTemplate.find(kMacro, first + 1) != std::string::npos)
+        KYV_THROW(mTitle, ": ", kStartAttribute, " attribute must contain the ", kMacro, " macro ONLY ONCE.");
+    if (mShared.mStringConstants.find(kMacro) != mShared.mStringConstants.end())
+        KYV_THROW(mTitle, ": macro ", kMacro, " is already defined. Can't use ", mTag, " :(");
+    const std::string name0 = ExpandWithMacro(inTemplate, mFirst);
+    const std::string name1 = ExpandWithMacro(inTemplate, mSecond);
+    const std::string skeleton = mShared.ExpandLenient(inTemplate);
+    const std::uint32_t id0 = IdOf(name0);
+    const std::uint32_t id1 = IdOf(name1);
+    if (id1 <= id0)
+        KYV_THROW(mTitle, ": bad parameter. '", name0, "' is greater than '", name1, "'");
+    if (!inHasBlockSize)
     {
-        const auto first = inTemplate.find(kMacro);
-        if (first == std::string::npos)
-            KYV_THROW(mTitle, ": ", kStartAttribute, " attribute MUST contain the ", kMacro,
-                      " macro. It's required to compute the block size.");
-        if (inTemplate.find(kMacro, first + 1) != std::string::npos)
-            KYV_THROW(mTitle, ": ", kStartAttribute, " attribute must contain the ", kMacro, " macro ONLY ONCE.");
-        if (mShared.mStringConstants.find(kMacro) != mShared.mStringConstants.end())
-            KYV_THROW(mTitle, ": macro ", kMacro, " is already defined. Can't use param_block_modifier :(");
-        const std::string name0 = ExpandWithMacro(inTemplate, mFirst);
-        const std::string name1 = ExpandWithMacro(inTemplate, mSecond);
-        const std::string skeleton = mShared.ExpandLenient(inTemplate);
-        const std::uint32_t id0 = IdOf(name0);
-        const std::uint32_t id1 = IdOf(name1);
-        if (id1 <= id0)
-            KYV_THROW(mTitle, ": bad parameter. '", name0, "' is greater than '", name1, "'");
-        if (!inHasBlockSize)
-        {
-            const std::string token = mShared.GetSyntaxVersion() == 1 ? kMacro : std::string("${") + kMacro + "}";
-            const std::string last = NameOf(id1 - 1);
-            const auto position = skeleton.find(token);
-            if (position == std::string::npos || position >= last.size() || last[position] != mFirst[0])
-                KYV_THROW(mTitle, ": block-start-param '", inTemplate,
-                          "' is not the first param of the block. There's at least one parameter before: '",
-                          id0 > 0 ? NameOf(id0 - 1) : std::string(), "'");
-        }
-        mBlocks.push_back(ParamBlock{id0, id1 - id0, {}, {}});
-        mTemplates.push_back(inTemplate);
+        const std::string token = mShared.GetSyntaxVersion() == 1 ? kMacro : std::string("${") + kMacro + "}";
+        const std::string last = NameOf(id1 - 1);
+        const auto position = skeleton.find(token);
+        if (position == std::string::npos || position >= last.size() || last[position] != mFirst[0])
+            KYV_THROW(mTitle, ": block-start-param '", inTemplate,
+                      "' is not the first param of the block. There's at least one parameter before: '",
+                      id0 > 0 ? NameOf(id0 - 1) : std::string(), "'");
     }
+    mBlocks.push_back(ParamBlock{id0, id1 - id0, {}, {}});
+    mTemplates.push_back(inTemplate);
+}
 
-    void ReadIgnoreList(const XmlNode& inChild, bool inCopy)
+void ParamBlockReader::ReadIgnoreList(const XmlNode& inChild, bool inCopy)
+{
+    const std::string value = XMLUtils::GetRequiredAttributeLenient(mShared, kStartAttribute, &inChild, nullptr);
+    const auto match = std::find(mTemplates.begin(), mTemplates.end(), value);
+    if (match == mTemplates.end())
+        KYV_THROW(value, " is not a valid param name");
+    ParamBlock& block = mBlocks[static_cast<std::size_t>(match - mTemplates.begin())];
+    std::vector<std::uint32_t>& list = inCopy ? block.copyIgnore : block.swapIgnore;
+    mShared.AddStringConstant(kMacro, mFirst, false);
+    try
     {
-        const std::string value = XMLUtils::GetRequiredAttributeLenient(mShared, kStartAttribute, &inChild, nullptr);
-        const auto match = std::find(mTemplates.begin(), mTemplates.end(), value);
-        if (match == mTemplates.end())
-            KYV_THROW(value, " is not a valid param name");
-        ParamBlock& block = mBlocks[static_cast<std::size_t>(match - mTemplates.begin())];
-        std::vector<std::uint32_t>& list = inCopy ? block.copyIgnore : block.swapIgnore;
-        mShared.AddStringConstant(kMacro, mFirst, false);
-        try
-        {
-            for (const XmlNode* param = inChild.first_node("multiple_params"); param != nullptr;
-                 param = param->next_sibling("multiple_params"))
-                list.push_back(IdOf(XMLUtils::GetRequiredAttribute(mShared, "param", param, nullptr)));
-        }
-        catch (...)
-        {
-            mShared.mStringConstants.erase(kMacro);
-            throw;
-        }
+        for (const XmlNode* param = inChild.first_node("multiple_params"); param != nullptr;
+             param = param->next_sibling("multiple_params"))
+            list.push_back(IdOf(XMLUtils::GetRequiredAttribute(mShared, "param", param, nullptr)));
+    }
+    catch (...)
+    {
         mShared.mStringConstants.erase(kMacro);
-        if (list.empty())
-            KYV_THROW("No parameters found to add to the list of parameters to ignore");
-        std::sort(list.begin(), list.end());
+        throw;
     }
+    mShared.mStringConstants.erase(kMacro);
+    if (list.empty())
+        KYV_THROW("No parameters found to add to the list of parameters to ignore");
+    std::sort(list.begin(), list.end());
+}
 
-    std::vector<ParamBlock> ReadGroup(const XmlNode& inGroup, const XmlNode* inStyle)
+std::vector<ParamBlock> ParamBlockReader::ReadGroup(const XmlNode& inGroup, const XmlNode* inStyle)
+{
+    std::vector<ParamBlock> group;
+    for (std::size_t i = 1;; ++i)
     {
-        std::vector<ParamBlock> group;
-        for (std::size_t i = 1;; ++i)
-        {
-            const std::string name = "first-param-block-" + std::to_string(i);
-            const XmlAttribute* attribute = XMLUtils::GetAttribute(name, &inGroup, inStyle);
-            if (attribute == nullptr || XmlValue(attribute).empty())
-                break;
-            if (i > mBlocks.size())
-                KYV_THROW(mTitle, ": group attribute ", name, " names no declared block.");
-            ParamBlock block = mBlocks[i - 1];
-            const std::uint32_t start = IdOf(mShared.ExpandConstants(std::string(XmlValue(attribute))));
-            const auto shift = [&](std::vector<std::uint32_t>& ioList) {
-                for (auto& id : ioList)
-                    id = id - block.start + start;
-            };
-            shift(block.copyIgnore);
-            shift(block.swapIgnore);
-            block.start = start;
-            group.push_back(std::move(block));
-        }
-        return group;
+        const std::string name = "first-param-block-" + std::to_string(i);
+        const XmlAttribute* attribute = XMLUtils::GetAttribute(name, &inGroup, inStyle);
+        if (attribute == nullptr || XmlValue(attribute).empty())
+            break;
+        if (i > mBlocks.size())
+            KYV_THROW(mTitle, ": group attribute ", name, " names no declared block.");
+        ParamBlock block = mBlocks[i - 1];
+        const std::uint32_t start = IdOf(mShared.ExpandConstants(std::string(XmlValue(attribute))));
+        const auto shift = [&](std::vector<std::uint32_t>& ioList) {
+            for (auto& id : ioList)
+                id = id - block.start + start;
+        };
+        shift(block.copyIgnore);
+        shift(block.swapIgnore);
+        block.start = start;
+        group.push_back(std::move(block));
     }
+    return group;
+}
 
-    std::vector<ParamBlock> mBlocks;
-
-private:
-    UIBuilder& mBuilder;
-    SShared& mShared;
-    const std::string& mTitle;
-    std::vector<std::string> mTemplates;
-    std::string mFirst;
-    std::string mSecond;
-};
-
-void DeclareTemplates(BlockReader& ioReader, std::string_view inValue, bool inHasBlockSize)
+void ParamBlockReader::DeclareTemplates(std::string_view inValue, bool inHasBlockSize)
 {
     std::size_t begin = 0;
     while (begin < inValue.size())
     {
         const auto comma = inValue.find(',', begin);
         const auto end = comma == std::string_view::npos ? inValue.size() : comma;
-        ioReader.DeclareBlock(std::string(inValue.substr(begin, end - begin)), inHasBlockSize);
+        DeclareBlock(std::string(inValue.substr(begin, end - begin)), inHasBlockSize);
         if (comma == std::string_view::npos)
             break;
         begin = comma + 1;
     }
 }
-} // namespace
 
 std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                                const std::string& inTitle)
 {
     SShared& shared = ioBuilder.GetShared();
-    BlockReader reader(ioBuilder, inTitle);
-    reader.ReadIndexCharacters(inNode);
+    ParamBlockReader reader(ioBuilder, inTitle, "param_block_modifier");
+    reader.ReadIndexCharacters(inNode, true);
     const XmlNode* style = shared.GetStyleNode(inNode);
     const XmlAttribute* blockSizeAttribute = XMLUtils::GetAttribute("block-size", &inNode, style);
     const bool hasBlockSize = blockSizeAttribute != nullptr;
 
     for (const XmlAttribute* attribute = inNode.first_attribute(kStartAttribute); attribute != nullptr;
          attribute = attribute->next_attribute(kStartAttribute))
-        DeclareTemplates(reader, XmlValue(attribute), hasBlockSize);
+        reader.DeclareTemplates(XmlValue(attribute), hasBlockSize);
     for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
     {
         const std::string name(XmlName(child));

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Vorlake::JuceVorlakeLib
@@ -28,6 +29,39 @@ struct ParamBlock
     std::uint32_t size = 0;
     std::vector<std::uint32_t> copyIgnore;
     std::vector<std::uint32_t> swapIgnore;
+};
+
+// Reads the block declarations of the block actions: the index characters of
+// the first two copies, the name templates ("Env ${BLOCK_IDX} Attack") that
+// each give a block's first id and the id distance of its copies, and the
+// lookups the builder offers. inTag names the action in its messages.
+class ParamBlockReader
+{
+public:
+    ParamBlockReader(DeclarativeUI::UIBuilder& ioBuilder, const std::string& inTitle, std::string inTag);
+
+    void ReadIndexCharacters(const XmlNode& inNode, bool inAllowAlphabetical);
+    std::uint32_t IdOf(const std::string& inName);
+    std::string NameOf(std::uint32_t inId);
+    std::string ExpandWithMacro(const std::string& inText, const std::string& inIndex);
+    // Without a block size of its own the template must name the first
+    // parameter of its copy.
+    void DeclareBlock(const std::string& inTemplate, bool inHasBlockSize);
+    // Comma-separated templates (a trailing comma adds nothing).
+    void DeclareTemplates(std::string_view inValue, bool inHasBlockSize);
+    void ReadIgnoreList(const XmlNode& inChild, bool inCopy);
+    std::vector<ParamBlock> ReadGroup(const XmlNode& inGroup, const XmlNode* inStyle);
+
+    std::vector<ParamBlock> mBlocks;
+
+private:
+    DeclarativeUI::UIBuilder& mBuilder;
+    DeclarativeUI::SShared& mShared;
+    const std::string& mTitle;
+    std::string mTag;
+    std::vector<std::string> mTemplates;
+    std::string mFirst;
+    std::string mSecond;
 };
 
 class ParamBlockModifier : public DeclarativeUI::ISmartComponentListener,

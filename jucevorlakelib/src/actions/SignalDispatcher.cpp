@@ -238,6 +238,14 @@ void SignalDispatcher::RequireAtMostOneChild() const
 
 // -- Modes ----------------------------------------------------------------------------------------
 
+void SignalDispatcher::AddTarget(Slots* inSlots, std::string inTitle, std::string inSlotCall)
+{
+    Target& target = mTargets.emplace_back();
+    target.mSlots = inSlots;
+    target.mTitle = std::move(inTitle);
+    target.mSlotCall = std::move(inSlotCall);
+}
+
 void SignalDispatcher::CreateGeneratedSlots()
 {
     const auto info =

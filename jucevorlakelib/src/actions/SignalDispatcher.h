@@ -56,6 +56,9 @@ public:
     // Checks the mode against its targets and arguments, connects the targets
     // and registers the mode's slots. Throws CException on a refused set-up.
     void CreateGeneratedSlots();
+    // A target appended by the owner of a dispatcher built in code (before
+    // CreateGeneratedSlots).
+    void AddTarget(DeclarativeUI::Slots* inSlots, std::string inTitle, std::string inSlotCall);
 
     // The connection from the element's "src" and "signal", then one per
     // connected target.

@@ -2,11 +2,14 @@
 
 #include "actions/EasingCurve.h"
 
+#include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "graphics/RenderContext.h"
 
 #include "basictools/Exception.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
@@ -14,37 +17,302 @@ namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 
 // -- Motion blur ------------------------------------------------------------------------------------
 
-void BlurableComponent::SetMotionBlur(float inAmount, bool inHorizontal)
+BlurableComponent::BlurableComponent(const juce::String& inName) : SmartComponent(inName)
 {
-    const Axis axis = inHorizontal ? Axis::Horizontal : Axis::Vertical;
-    const float radius = 0.04f * inAmount * static_cast<float>(inHorizontal ? getWidth() : getHeight());
-    if (mAxis == Axis::None)
-    {
-        getInterceptsMouseClicks(mSavedClicks, mSavedChildClicks);
-        setInterceptsMouseClicks(false, false);
-    }
-    if (axis != mAxis || radius != mRadius)
-        mNeedsRender = true;
-    mAxis = axis;
-    mRadius = radius;
+    SetOpenGLRendered(true);
 }
 
-void BlurableComponent::EndMotionBlur()
+BlurableComponent::~BlurableComponent()
+{
+    // The GL objects can only be deleted with their context current; a
+    // context that still lives closes them in PropagateToChildrenB first.
+    if (mTextureContext != nullptr && juce::OpenGLContext::getCurrentContext() == mTextureContext)
+        ReleaseGLObjects();
+    const std::lock_guard guard(mLock);
+    mFrame.mImage = {};
+}
+
+std::unique_ptr<SmartComponent> BlurableComponent::Create(const std::string& inName)
+{
+    return std::make_unique<BlurableComponent>(inName);
+}
+
+void BlurableComponent::StartBlur()
+{
+    {
+        const std::lock_guard guard(mLock);
+        mFrame.mCapturePending = true;
+        ++mFrame.mCapture;
+    }
+    getInterceptsMouseClicks(mSavedClicks, mSavedChildClicks);
+    setInterceptsMouseClicks(false, false);
+    mNeedsRender = true;
+    repaint();
+}
+
+void BlurableComponent::SetBlur(bool inHorizontal, float inAmount)
+{
+    if (GetBlurMode() == kNoBlur)
+        StartBlur();
+    const float size = 0.04f * inAmount * static_cast<float>(inHorizontal ? getWidth() : getHeight());
+    const std::lock_guard guard(mLock);
+    const int mode = inHorizontal ? kHorizontalBlur : kVerticalBlur;
+    if (mode != mFrame.mMode || size != mFrame.mSize)
+        mNeedsRender = true;
+    mFrame.mMode = mode;
+    mFrame.mSize = size;
+}
+
+void BlurableComponent::SetBlurMode(int inMode)
+{
+    if (GetBlurMode() == kNoBlur && inMode != kNoBlur)
+        StartBlur();
+    const std::lock_guard guard(mLock);
+    mFrame.mMode = std::clamp(inMode, 0, 3);
+}
+
+void BlurableComponent::EndBlur()
 {
     // Only a blur saved the click states: a component that was never blurred
     // keeps its own.
-    if (mAxis != Axis::None)
+    if (GetBlurMode() != kNoBlur)
     {
         setInterceptsMouseClicks(mSavedClicks, mSavedChildClicks);
         mNeedsRender = true;
     }
+    for (juce::Component* child : getChildren())
+        child->setVisible(true);
     // Effects cached while the page moved are drawn again from its content.
     if (ComponentFXList* effects = GetComponentFX())
         for (const auto& effect : *effects)
             if (effect != nullptr)
                 effect->DropCache();
-    mAxis = Axis::None;
+    {
+        const std::lock_guard guard(mLock);
+        mFrame.mMode = kNoBlur;
+        mFrame.mCapturePending = false;
+    }
     repaint();
+}
+
+BlurableComponent::Axis BlurableComponent::GetBlurAxis() const
+{
+    switch (GetBlurMode())
+    {
+        case kHorizontalBlur:
+            return Axis::Horizontal;
+        case kVerticalBlur:
+            return Axis::Vertical;
+        default:
+            return Axis::None;
+    }
+}
+
+int BlurableComponent::GetBlurMode() const
+{
+    const std::lock_guard guard(mLock);
+    return mFrame.mMode;
+}
+
+float BlurableComponent::GetBlurRadius() const
+{
+    const std::lock_guard guard(mLock);
+    return mFrame.mSize;
+}
+
+bool BlurableComponent::IsCapturePending() const
+{
+    const std::lock_guard guard(mLock);
+    return mFrame.mCapturePending;
+}
+
+BlurableComponent::BlurFrame BlurableComponent::TakeBlurFrame() const
+{
+    const std::lock_guard guard(mLock);
+    return mFrame;
+}
+
+void BlurableComponent::UpdateCachedImages()
+{
+    if (IsCapturePending())
+    {
+        // Cleared before the capture: painting the snapshot asks again.
+        {
+            const std::lock_guard guard(mLock);
+            mFrame.mCapturePending = false;
+        }
+        // The capture is a fresh image that nothing draws into afterwards;
+        // the render thread only ever sees it through the locked copy.
+        juce::Image captured = RenderToCachedImage();
+        {
+            const std::lock_guard guard(mLock);
+            mFrame.mImage = std::move(captured);
+            mFrame.mWidth = getWidth();
+            mFrame.mHeight = getHeight();
+        }
+        for (juce::Component* child : getChildren())
+            if (dynamic_cast<SmartComponent*>(child) != nullptr)
+                child->setVisible(false);
+    }
+    SmartComponent::UpdateCachedImages();
+}
+
+bool BlurableComponent::UsesOpenGL() const
+{
+    const std::vector<LayoutRecord>& records = GetChildRecords();
+    if (records.empty())
+        return IsOpenGLRendered();
+    // Hidden children count too: the blur hides them all while it runs.
+    return std::any_of(records.begin(), records.end(), [](const LayoutRecord& inRecord) {
+        return inRecord.mChild != nullptr && inRecord.mChild->UsesOpenGL();
+    });
+}
+
+namespace
+{
+// The texture over (0, 0, W, H), optionally with its rows reversed.
+void DrawBlurQuad(GLuint inTexture, float inWidth, float inHeight, bool inFlip, bool inClear)
+{
+    using namespace juce::gl;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, inWidth, 0, inHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glBindTexture(GL_TEXTURE_2D, inTexture);
+    if (inClear)
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    const float bottom = inFlip ? 1.0f : 0.0f;
+    const float top = inFlip ? 0.0f : 1.0f;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, bottom);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(0.0f, top);
+    glVertex2f(0.0f, inHeight);
+    glTexCoord2f(1.0f, top);
+    glVertex2f(inWidth, inHeight);
+    glTexCoord2f(1.0f, bottom);
+    glVertex2f(inWidth, 0.0f);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void SetPassUniforms(RenderContext& ioContext, const char* inAxis, float inExtent, float inBlurSize)
+{
+    if (juce::OpenGLShaderProgram* program = ioContext.GetCurrentProgram())
+    {
+        program->setUniform(inAxis, inExtent);
+        program->setUniform("texture0", 0);
+        program->setUniform("blurSize", inBlurSize);
+        program->setUniform("bloom", 1.0f);
+    }
+}
+} // namespace
+
+void BlurableComponent::RenderOpenGLContent()
+{
+    using namespace juce::gl;
+    const BlurFrame frame = TakeBlurFrame();
+    if (frame.mCapturePending || frame.mMode == kNoBlur || !frame.mImage.isValid())
+        return;
+    RenderContext* context = GetRenderContext();
+    juce::OpenGLContext* gl = juce::OpenGLContext::getCurrentContext();
+    if (context == nullptr || gl == nullptr || frame.mWidth <= 0 || frame.mHeight <= 0)
+        return;
+    if (mTextureContext != gl)
+    {
+        // A texture of another context cannot be used (nor deleted) here.
+        mSourceTexture.release();
+        mPassTexture = 0;
+        mPassFramebuffer = 0;
+        mUploadedCapture = 0;
+        mTextureContext = gl;
+    }
+    if (mUploadedCapture != frame.mCapture || mSourceTexture.getTextureID() == 0)
+    {
+        mSourceTexture.loadImage(frame.mImage);
+        mUploadedCapture = frame.mCapture;
+    }
+    const auto w = static_cast<float>(frame.mWidth);
+    const auto h = static_cast<float>(frame.mHeight);
+    GLuint texture = mSourceTexture.getTextureID();
+    if (frame.mMode == kBothAxesBlur)
+    {
+        context->LoadShaderProgram("common/BlurX");
+        SetPassUniforms(*context, "width", w, frame.mSize * 0.5f + 1.0f);
+        glActiveTexture(GL_TEXTURE0);
+        if (mPassFramebuffer == 0)
+        {
+            glGenFramebuffers(1, &mPassFramebuffer);
+            glGenTextures(1, &mPassTexture);
+        }
+        GLint previousFramebuffer = 0;
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        const GLboolean blend = glIsEnabled(GL_BLEND);
+        glBindFramebuffer(GL_FRAMEBUFFER, mPassFramebuffer);
+        glBindTexture(GL_TEXTURE_2D, mPassTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame.mWidth, frame.mHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mPassTexture, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, frame.mWidth, frame.mHeight);
+        glDisable(GL_BLEND);
+        // Both the source texture and the pass target keep their rows
+        // bottom-up, so the pass copies without reversing them.
+        DrawBlurQuad(texture, w, h, false, true);
+        if (blend)
+            glEnable(GL_BLEND);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        if (scissor)
+            glEnable(GL_SCISSOR_TEST);
+        texture = mPassTexture;
+        context->LoadShaderProgram("common/BlurY");
+    }
+    else
+        context->LoadShaderProgram(frame.mMode == kVerticalBlur ? "common/BlurY" : "common/BlurX");
+    const bool vertical = frame.mMode == kVerticalBlur || frame.mMode == kBothAxesBlur;
+    glActiveTexture(GL_TEXTURE0);
+    SetPassUniforms(*context, vertical ? "height" : "width", vertical ? h : w, frame.mSize + 1.0f);
+    DrawBlurQuad(texture, w, h, false, false);
+    context->LoadShaderProgram("common/Default");
+}
+
+void BlurableComponent::ReleaseGLObjects()
+{
+    using namespace juce::gl;
+    mSourceTexture.release();
+    if (mPassTexture != 0)
+        glDeleteTextures(1, &mPassTexture);
+    if (mPassFramebuffer != 0)
+        glDeleteFramebuffers(1, &mPassFramebuffer);
+    mPassTexture = 0;
+    mPassFramebuffer = 0;
+    mUploadedCapture = 0;
+    mTextureContext = nullptr;
+}
+
+void BlurableComponent::PropagateToChildrenB()
+{
+    if (mTextureContext != nullptr && juce::OpenGLContext::getCurrentContext() == mTextureContext)
+        ReleaseGLObjects();
+    SmartComponent::PropagateToChildrenB();
+}
+
+void RegisterBlurableComponentWidget()
+{
+    UIBuilder::RegisterWidgetCreator("blurable-component",
+                                     [](UIBuilder& /*ioBuilder*/, const XmlNode& /*inNode*/, const std::string& inTitle,
+                                        bool& /*ioChildren*/) { return BlurableComponent::Create(inTitle); });
 }
 
 // -- Sliding group ----------------------------------------------------------------------------------
@@ -54,7 +322,7 @@ namespace
 void EndBlur(SmartComponent* inComponent)
 {
     if (auto* blurable = dynamic_cast<BlurableComponent*>(inComponent))
-        blurable->EndMotionBlur();
+        blurable->EndBlur();
 }
 } // namespace
 
@@ -208,7 +476,7 @@ void SlidingTabbedGroupControlled::Tick()
         mLastEased = e;
         for (SmartComponent* component : {current, target})
             if (auto* blurable = dynamic_cast<BlurableComponent*>(component))
-                blurable->SetMotionBlur(amount, mHorizontal);
+                blurable->SetBlur(mHorizontal, amount);
         const int wi = current->getWidth();
         const int hi = current->getHeight();
         if (mBackward)

@@ -8,12 +8,22 @@
 #include "DeclarativeUI/SmartComponent.h"
 
 #include <juce_events/juce_events.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
-// A component that can be drawn with a motion blur while it moves. It keeps
-// the blur state; the container widgets draw it.
+// A component that can be drawn with a motion blur while it moves
+// ("blurable-component"). A blur captures the component with its children
+// once into an image and hides the children; every OpenGL frame then draws
+// that image through a one-axis blur shader (horizontal, vertical or both,
+// the last in two passes through an offscreen frame buffer). The sliding tab
+// group drives it from the slide speed.
 class BlurableComponent : public SmartComponent
 {
 public:
@@ -23,21 +33,70 @@ public:
         Horizontal,
         Vertical
     };
-    using SmartComponent::SmartComponent;
+    enum BlurMode
+    {
+        kNoBlur = 0,
+        kHorizontalBlur = 1,
+        kVerticalBlur = 2,
+        kBothAxesBlur = 3
+    };
+    // What one OpenGL frame draws: taken as a copy under the lock, so the
+    // render thread never reads the live fields of the message thread.
+    struct BlurFrame
+    {
+        juce::Image mImage;
+        int mMode = kNoBlur;
+        float mSize = 0.0f;
+        bool mCapturePending = false;
+        // Changes with every new blur: a new capture is to be uploaded.
+        std::uint64_t mCapture = 0;
+        int mWidth = 0;
+        int mHeight = 0;
+    };
 
-    void SetMotionBlur(float inAmount, bool inHorizontal);
-    void EndMotionBlur();
+    explicit BlurableComponent(const juce::String& inName = {});
+    ~BlurableComponent() override;
+    static std::unique_ptr<SmartComponent> Create(const std::string& inName);
 
-    Axis GetBlurAxis() const { return mAxis; }
-    float GetBlurRadius() const { return mRadius; }
+    void StartBlur();
+    // The axis and the strength from the slide's progress since the previous
+    // animation step (0..1); starts a blur when none runs.
+    void SetBlur(bool inHorizontal, float inAmount);
+    void EndBlur();
+    // Any mode, both axes included.
+    void SetBlurMode(int inMode);
+
+    Axis GetBlurAxis() const;
+    int GetBlurMode() const;
+    float GetBlurRadius() const;
+    bool IsCapturePending() const;
+    BlurFrame TakeBlurFrame() const;
+
+    void UpdateCachedImages() override;
+    // The blur passes, on the render thread.
+    void RenderOpenGLContent() override;
+    // Context closing: the GL objects go, then the children hear of it.
+    void PropagateToChildrenB() override;
+    bool UsesOpenGL() const override;
+
     bool mNeedsRender = false;
 
 private:
-    Axis mAxis = Axis::None;
-    float mRadius = 0.0f;
+    void ReleaseGLObjects();
+
+    mutable std::mutex mLock;
+    BlurFrame mFrame;
     bool mSavedClicks = true;
     bool mSavedChildClicks = true;
+    // Render thread only.
+    juce::OpenGLTexture mSourceTexture;
+    juce::OpenGLContext* mTextureContext = nullptr;
+    std::uint64_t mUploadedCapture = 0;
+    GLuint mPassTexture = 0;
+    GLuint mPassFramebuffer = 0;
 };
+
+void RegisterBlurableComponentWidget();
 
 class SlidingTabbedGroupControlled : public TabbedGroupControlled, private juce::Timer
 {

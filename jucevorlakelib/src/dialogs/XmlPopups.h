@@ -5,6 +5,7 @@
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "dialogs/IMessagePopup.h"
+#include "widgets/small/StatusBars.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,15 +20,6 @@ class TextBox;
 // close-on-escape, darkening-parent, center-on-opening, capture-all-keys):
 // present ones set or clear their bit, absent ones keep it.
 int ReadTopLevelOptions(const XmlNode& inNode, const XmlNode* inStyleNode, int inOptions);
-
-// Progress with a "Cancel" button; owners drive the bar.
-class IStatusBar
-{
-public:
-    virtual ~IStatusBar() = default;
-    virtual void SetProgress(double inProgress) = 0;
-    virtual double GetProgress() const = 0;
-};
 
 // A popup asking for one line of text in "TextInputPopup Text Entry".
 class TextInputPopup : public DeclarativeUI::ATopLevelComponent, public IMessagePopup, private juce::Timer

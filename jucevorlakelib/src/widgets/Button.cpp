@@ -585,6 +585,14 @@ void Button::ApplyBorderStateColours(bool inOn)
     SetHoverColour(kBorderColour, c);
 }
 
+void Button::SetInactiveBackgroundColour(std::uint32_t inColour)
+{
+    mBackgroundColoursSet = true;
+    mInactiveBackgroundColour = inColour;
+    if (!mToggleState)
+        SetNormalColour(kBackgroundColour, inColour);
+}
+
 void Button::SetOverrideColour(std::uint32_t inColour)
 {
     mBackgroundColoursSet = true;
@@ -754,13 +762,7 @@ bool Button::RegisterSlotImpl(const std::string& inName)
                           ApplyStateColours(mToggleState);
                       }) ||
            colourSlot("SetTextColorHover", [this](std::uint32_t c) { mHoverTextColour = c; }) ||
-           colourSlot("SetBackgroundColorInactive",
-                      [this](std::uint32_t c) {
-                          mBackgroundColoursSet = true;
-                          mInactiveBackgroundColour = c;
-                          if (!mToggleState)
-                              SetNormalColour(kBackgroundColour, c);
-                      }) ||
+           colourSlot("SetBackgroundColorInactive", [this](std::uint32_t c) { SetInactiveBackgroundColour(c); }) ||
            colourSlot("SetBackgroundColorActive", [this](std::uint32_t c) { SetOverrideColour(c); }) ||
            colourSlot("SetBackgroundColorHover",
                       [this](std::uint32_t c) {

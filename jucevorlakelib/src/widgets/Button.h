@@ -141,6 +141,8 @@ public:
     void SetIconFontName(const std::string& inName);
     // Lays the icon and the caption out in the button (automatic layout).
     void UpdateIcon();
+    // Replaces the icon's glyphs only (call UpdateIcon after).
+    void SetIconText(const std::string& inText) { mIcon.mText = inText; }
     void DrawIconText(juce::Graphics& ioGraphics);
     const IconAttribute& GetIcon() const { return mIcon; }
     // Where the icon text is drawn, in component pixels.
@@ -152,8 +154,18 @@ public:
     void SetInactiveText(const std::string& inText);
     void SetActiveText(const std::string& inText);
     void ApplyStateColours(bool inOn);
+    // The text colours of the off and on states (ARGB), applied by ApplyStateColours.
+    void SetStateTextColours(std::uint32_t inOff, std::uint32_t inOn)
+    {
+        mTextColoursSet = true;
+        mInactiveTextColour = inOff;
+        mActiveTextColour = inOn;
+    }
     void ApplyBorderStateColours(bool inOn);
     void SetOverrideColour(std::uint32_t inColour);
+    // The background of the off state (switches the state colours on); shown
+    // at once when the button is off.
+    void SetInactiveBackgroundColour(std::uint32_t inColour);
     // Switches the component effects to their flags for a state.
     void ApplyFxStates(bool inOn);
 
@@ -270,6 +282,9 @@ public:
     void UpdateAfterChildrenLoading() override;
 
     float GetStateOnValue() const { return mStateOnValue; }
+    // Other code may choose which value switching the button on writes (a
+    // selector item the button stands for).
+    void SetStateOnValue(float inValue) { mStateOnValue = inValue; }
     float GetStateOffValue() const { return mStateOffValue; }
     bool IsFading() const;
     // One step of the fade that shows an off reading of the parameter (what

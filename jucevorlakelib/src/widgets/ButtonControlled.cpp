@@ -3,6 +3,7 @@
 #include "actions/Dialogs.h"
 #include "actions/Layout.h"
 #include "actions/ParamBehaviourActions.h"
+#include "actions/SlidingTabbedGroup.h"
 #include "actions/VoiceConstraints.h"
 #include "debug/DebugWindow.h"
 #include "dialogs/PopupWidgets.h"
@@ -19,18 +20,23 @@
 #include "widgets/VoiceModulator.h"
 #include "widgets/buttons/IButton.h"
 #include "widgets/containers/ContainerWidgets.h"
+#include "widgets/curveeditor/CurveEditor.h"
 #include "widgets/curves/VelocityCurveEditor.h"
+#include "widgets/curveviews/CurveViewWidgets.h"
 #include "widgets/display/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
 #include "widgets/glimage/GLAnimatedImage.h"
 #include "widgets/keyboards/KeyboardBases.h"
+#include "widgets/lists/DynaList.h"
 #include "widgets/modulation/ModulationDrag.h"
 #include "widgets/pads/PadWidgets.h"
+#include "widgets/pianoroll/PianoRoll.h"
 #include "widgets/routing/CableManager.h"
 #include "widgets/samples/SamplePanels.h"
 #include "widgets/scales/Scales.h"
 #include "widgets/sequencer/StepSequencer.h"
 #include "widgets/sliders/Sliders.h"
+#include "widgets/small/SmallWidgets.h"
 #include "widgets/trancegate/TranceGateSequencerEditor.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
@@ -443,6 +449,13 @@ void RegisterControlWidgetCreators()
     RegisterPadWidgets();
     RegisterContainerWidgets();
     RegisterSamplePanelWidgets();
+    RegisterPianoRollWidgets();
+    RegisterCurveViewWidgets();
+    RegisterSmallWidgets();
+    RegisterCurveViewWidgets();
+    RegisterCurveEditorWidget();
+    RegisterBlurableComponentWidget();
+    RegisterListWidgets();
 }
 } // namespace
 

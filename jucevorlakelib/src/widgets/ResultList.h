@@ -1,27 +1,50 @@
-// A scrolling list of text rows with single selection, and an LED image bound
-// to one parameter: as far as the undo history list and the dispersion panel
-// use them (rows from a rows model, a selected row, row colours, a row's y,
-// listeners told of the selection; an LED with two colours).
+// The scrolling list of text rows that preset, MIDI-assignment and undo lists
+// derive from (selection, mouse and keyboard handling, hovered-row text
+// scrolling, drag start, listeners), its column header, and an LED image
+// bound to one parameter.
 #pragma once
 
 #include "DeclarativeUI/Builder/ViewControlled.h"
+#include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SmartComponent.h"
 
 #include <cstddef>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace Vorlake::JuceVorlakeLib
 {
+namespace DeclarativeUI
+{
+class UIBuilder;
+}
+class Button;
+class ZoomableComponent;
 
-// The rows a list shows.
-class IResultRows
+// The rows a list reads.
+class ISRows
 {
 public:
-    virtual ~IResultRows() = default;
+    virtual ~ISRows() = default;
     virtual std::size_t GetRowCount() const = 0;
+    // Empty for a row outside 0 .. count - 1.
+    virtual std::string GetCellText(int inRow, int inColumn) const = 0;
+    virtual void OnRowsChanged() = 0;
+};
+
+// Rows of one text column.
+class IResultRows : public ISRows
+{
+public:
     // Empty for an index out of range.
     virtual std::string GetRowText(std::size_t inRow) const = 0;
+    std::string GetCellText(int inRow, int inColumn) const override
+    {
+        return inRow >= 0 && inColumn == 0 ? GetRowText(static_cast<std::size_t>(inRow)) : std::string();
+    }
+    void OnRowsChanged() override {}
 };
 
 template <class Row>
@@ -29,7 +52,49 @@ class SRows : public IResultRows
 {
 };
 
-// The look of a list's rows.
+// The look of a list and of its header, read from the widget's node and its
+// predefined style.
+struct ResultListAttributes
+{
+    juce::Colour mTitleColour;
+    juce::Colour mHeaderColour;
+    juce::Colour mBarColour;
+    std::string mFontName;
+    std::string mTitleFontName;
+    float mTitleFontSize = 0.0f;
+    float mFontSize = 0.0f;
+    float mScrollbarWidth = 0.0f;
+    float mRowHeight = 0.0f;
+    float mSideMargin = 0.0f;
+    juce::Colour mBgHoverColour;
+    juce::Colour mBgActiveColour;
+    juce::Colour mTextHoverColour;
+    juce::Colour mTextActiveColour;
+    juce::Colour mTextGreyColour;
+    std::string mIconText;
+    bool mDisplayTitle = true;
+};
+
+struct ResultListColumn
+{
+    Button* mSortButton = nullptr;
+    Button* mSelectionButton = nullptr;
+    DeclarativeUI::SmartComponent* mHeaderComponent = nullptr;
+    bool mDescending = false;
+    unsigned mOptionIndex = 0;
+    std::string mLabel;
+    std::vector<std::string> mOptions;
+    float mWidthRatio = 1.0f;
+    float mMarginRatio = 0.0f;
+    int mJustification = juce::Justification::centredLeft;
+    int mWidth = 0;
+    int mX = 0;
+    int mTextX = 0;
+    int mTextWidth = 0;
+};
+
+// The fixed-pixel look of the single-column lists that read their own
+// attributes ("row-height", "row-font-size", ...).
 struct ResultListStyle
 {
     int mRowHeight = 20;
@@ -42,80 +107,268 @@ struct ResultListStyle
     juce::Colour mHoverRowColour{0x30FFFFFFu};
 };
 
-class ResultList : public DeclarativeUI::SmartComponent
+class ResultList : public DeclarativeUI::SmartComponent, public juce::MultiTimer
+{
+public:
+    enum ClickType
+    {
+        kDoubleClick = 0,
+        kClick = 1,
+        kRightClick = 2
+    };
+    static constexpr int kDoubleClickMs = 400;
+    static constexpr int kTextScrollTimer = 1;
+    static constexpr int kMaxDragImageRows = 25;
+
+    class IListener
+    {
+    public:
+        virtual ~IListener() = default;
+        virtual void OnItemClicked(int /*inRow*/, int /*inClickType*/) {}
+        virtual void OnDeleteRequested(const std::vector<int>& /*inRows*/) {}
+        virtual void OnReservedEvent(int /*inA*/, int /*inB*/, bool /*inC*/) {}
+        virtual void OnSelectionChanged(const std::vector<int>& /*inRows*/) {}
+        virtual void OnHoveredRowChanged(int /*inRow*/) {}
+    };
+
+    ResultList(const std::string& inName, const ResultListAttributes& inAttributes, ISRows& inRows,
+               const std::string& inFirstRowFont);
+    // A single-column list with a fixed pixel look; it selects on the press.
+    ResultList(const std::string& inName, const ResultListStyle& inStyle, IResultRows& inRows);
+    ~ResultList() override;
+
+    // The record of the node, else of its "predefined-style".
+    static ResultListAttributes GetResultListAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    // "row-height", "row-font-size", "row-text-margin", "row-text-color",
+    // "row-second-color", "selected-row-color", "selected-row-text-color",
+    // "hover-row-color" of the node or its style.
+    static ResultListStyle GetResultListAttribute(const XmlNode& inNode, const std::string& inName,
+                                                  DeclarativeUI::SShared& ioShared);
+    static void LayoutColumns(std::vector<ResultListColumn>& ioColumns, int inAvailableWidth, int inStartX);
+
+    void AddResultListListener(IListener* inListener) { mListeners.insert(inListener); }
+    void RemoveResultListListener(IListener* inListener) { mListeners.erase(inListener); }
+
+    virtual void HandleItemMouseEvent(int inClickType, int inRow, int inX, const juce::ModifierKeys& inMods);
+    virtual bool IsRowClickable(int /*inRow*/) { return true; }
+    virtual void NotifyDeleteRequested(const std::vector<int>& inRows);
+    virtual void NotifyReservedEvent(int inA, int inB, bool inC);
+    virtual void NotifyItemClicked(int inRow, int inClickType);
+    virtual void NotifySelectionChanged(const std::vector<int>& inRows);
+    virtual void NotifyHoveredRowChanged(int inRow);
+    virtual void SetSelection(const std::vector<int>& inRows, bool inScrollTo);
+    virtual void SetHighlightedRow(int inRow);
+    virtual void UpdateAccessibleTitle();
+    virtual int GetColumnTextWidth(int inColumn);
+    virtual void AdjustRowColours(juce::Colour& /*ioPrimary*/, juce::Colour& /*ioSecondary*/, int /*inRow*/) {}
+    virtual void UpdateContentSize();
+    virtual void StartDrag(juce::DragAndDropContainer& /*ioContainer*/, const juce::Image& /*inImage*/,
+                           juce::Point<int> /*inOffset*/)
+    {
+    }
+
+    void AddToSelection(int inRow);
+    void RemoveFromSelection(int inRow);
+    void SelectRange(int inRow);
+    void SelectFirstRow();
+    int GetRowIndexAt(int inY) const;
+    int GetRowY(int inRow) const;
+    void ScrollToRow(int inRow);
+    int GetFirstVisibleRow() const;
+    int GetLastVisibleRow() const;
+    void StartRowTextScroll();
+    void SetRowScrollOffset(int inRow, int inOffset);
+    juce::Image CreateDragImage(juce::Point<int> inMouseDown, juce::Point<int>& outOffset);
+    // After the rows were replaced: the height follows them without scrolling
+    // to the selection, then "ListChanged".
+    void RowsChanged();
+
+    // Selects the rows (indices out of range and repeats dropped); with
+    // inNotify the listeners are told.
+    void SetSelectedRows(const std::vector<int>& inRows, bool inNotify);
+    const std::vector<int>& GetSelectedRows() const { return mSelection; }
+    bool IsSelected(int inRow) const;
+    // Re-reads the rows, repaints and emits "ListChanged".
+    void UpdateContent() { RowsChanged(); }
+    // Own scrolling of a list outside a zoomable viewport.
+    void ScrollToY(int inY);
+    int GetScrollY() const { return mScrollY; }
+    // The row under a point of the visible area; -1 past the rows.
+    int GetRowAt(int inY) const;
+    const ResultListStyle& GetStyle() const { return mStyle; }
+    // The colours a row is painted with (after the hook and the selection).
+    void GetRowColours(int inRow, juce::Colour& outText, juce::Colour& outSecond, juce::Colour& outBackground);
+    int GetRowHeight() const;
+    float GetFontHeight() const;
+    int GetSideMargin() const;
+    int GetHoveredRow() const { return mHoveredRow; }
+    int GetHighlightedRow() const { return mHighlightedRow; }
+    int GetScrollRow() const { return mScrollRow; }
+    const std::vector<int>& GetCellOffsets() const { return mCellOffsets; }
+    const std::vector<int>& GetDragRows() const { return mDragRows; }
+    ZoomableComponent* GetViewportComponent() const { return mViewport; }
+    std::vector<ResultListColumn>& GetColumns() { return mColumns; }
+    void SetColumn(float inWidthRatio, float inMarginRatio, juce::Justification inJustification);
+    bool IsLoaded() const { return mLoaded; }
+
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    void parentHierarchyChanged() override;
+    void LayoutChildren() override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void mouseMove(const juce::MouseEvent& inEvent) override;
+    void mouseExit(const juce::MouseEvent& inEvent) override;
+    void mouseDrag(const juce::MouseEvent& inEvent) override;
+    void mouseUp(const juce::MouseEvent& inEvent) override;
+    void mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel) override;
+    bool keyPressed(const juce::KeyPress& inKey) override;
+    void focusGained(FocusChangeType inCause) override;
+    void timerCallback(int inTimerId) override;
+
+    // Configuration set by the derived lists.
+    bool mMultiSelection = true;
+    bool mSelectionFrozen = false;
+    bool mDeleteEnabled = true;
+    int mExtraRows = 1;
+    bool mKeepScrollOnLayout = false;
+    bool mTextScrolling = false;
+    bool mRightClickEvents = false;
+    bool mDragEnabled = false;
+    double mScrollStartDelay = 500.0;
+    double mScrollTick = 30.0;
+    double mScrollTimePerPixel = 20.0;
+
+protected:
+    ISRows& mRows;
+    std::vector<ResultListColumn> mColumns;
+    std::vector<int> mSelection;
+
+private:
+    int RowCount() const { return static_cast<int>(mRows.GetRowCount()); }
+    int ClampRow(int inRow) const;
+    juce::Font RowFont() const;
+    juce::Colour TextColour() const;
+    void RepaintRow(int inRow);
+    void SelectAlone(int inRow);
+    void FindViewport();
+    int TextOverflow(int inColumn, int inRow) const;
+    int MaxScroll() const;
+
+    std::set<IListener*> mListeners;
+    bool mLoaded = false;
+    bool mFixedLook = false;
+    ResultListStyle mStyle;
+    std::int64_t mLastClickTime = 0;
+    int mLastClickedRow = -1;
+    juce::Colour mTextHoverColour, mTextActiveColour, mTextGreyColour, mBgHoverColour, mBgActiveColour, mBarColour;
+    juce::Colour mFixedTextColour;
+    std::string mFontName;
+    std::string mFirstRowFont;
+    float mFontSizeRatio = 0.0f;
+    float mRowHeightAttribute = 20.0f;
+    float mSideMarginRatio = 0.0f;
+    int mHoveredRow = -1;
+    int mHighlightedRow = -1;
+    ZoomableComponent* mViewport = nullptr;
+    double mScrollDuration = 0.0;
+    int mOverflow = 0;
+    int mScrollRow = -1;
+    double mElapsed = 0.0;
+    std::vector<int> mCellOffsets;
+    std::string mIconText;
+    std::vector<int> mDragRows;
+    bool mDragStarted = false;
+    int mScrollY = 0;
+    DeclarativeUI::SignalOf<void()> mListChanged;
+    DeclarativeUI::SignalOf<void()> mListDoubleClicked;
+};
+
+// The column header above a list: a title line, one label per column, sort
+// and selection buttons and header components found by name among its
+// children; it announces the sort column, its direction and the options.
+class ResultListHeader : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
 {
 public:
     class IListener
     {
     public:
         virtual ~IListener() = default;
-        virtual void ResultListSelectionChanged(ResultList& ioList, const std::vector<int>& inRows) = 0;
+        virtual void OnColumnSelected(int /*inColumn*/, int /*inOptionIndex*/, bool /*inFlag*/) {}
+        virtual void OnSortChanged(int /*inColumn*/, int /*inOptionIndex*/, bool /*inDescending*/) {}
     };
+    // The menu of a selection button: the chosen item id, 0 when dismissed.
+    using MenuRunner = std::function<int(juce::PopupMenu&, Button&, int inItemHeight)>;
 
-    ResultList(const std::string& inName, const ResultListStyle& inStyle, IResultRows& inRows);
-    // "row-height", "row-font-size", "row-text-margin", "row-text-color",
-    // "row-second-color", "selected-row-color", "selected-row-text-color",
-    // "hover-row-color" of the node or its style.
-    static ResultListStyle GetResultListAttribute(const XmlNode& inNode, const std::string& inName,
-                                                  DeclarativeUI::SShared& ioShared);
+    ResultListHeader(const std::string& inName, const ResultListAttributes& inAttributes);
+    ~ResultListHeader() override;
 
-    void SetColumn(float inFirst, float inSecond, juce::Justification inJustification);
-    // Selects the rows (indices out of range dropped); with inNotify the
-    // selection change runs.
-    void SetSelectedRows(const std::vector<int>& inRows, bool inNotify);
-    const std::vector<int>& GetSelectedRows() const { return mSelected; }
-    // Re-reads the rows, repaints and emits "ListChanged".
-    void UpdateContent();
-    int GetRowY(int inRow) const;
-    void ScrollToY(int inY);
-    int GetScrollY() const { return mScrollY; }
-    int GetRowAt(int inY) const;
-    void AddResultListListener(IListener* inListener) { mListeners.push_back(inListener); }
-    const ResultListStyle& GetStyle() const { return mStyle; }
-    // The colours a row is painted with (after the hook and the selection).
-    void GetRowColours(int inRow, juce::Colour& outText, juce::Colour& outSecond, juce::Colour& outBackground);
+    void AddHeaderListener(IListener* inListener) { mListeners.insert(inListener); }
+    void RemoveHeaderListener(IListener* inListener) { mListeners.erase(inListener); }
+    void NotifyColumnSelected(int inColumn, int inOptionIndex, bool inFlag);
+    void NotifySortChanged(int inColumn, int inOptionIndex, bool inDescending);
+    void SetSortColumn(int inColumn);
+    int GetSortColumn() const { return mSortColumn; }
+    void OnHeaderButtonClicked(DeclarativeUI::SmartComponent* inComponent);
+    std::vector<ResultListColumn>& GetColumns() { return mColumns; }
+    void SetTitleTexts(const std::string& inTitle, const std::string& inSubtitle);
+    void SetMenuRunner(MenuRunner inRunner) { mMenuRunner = std::move(inRunner); }
+    bool IsLoaded() const { return mLoaded; }
 
+    void UpdateAfterChildrenLoading() override;
+    void LayoutChildren() override;
     void PaintContent(juce::Graphics& ioGraphics) override;
-    void mouseDown(const juce::MouseEvent& inEvent) override;
-    void mouseMove(const juce::MouseEvent& inEvent) override;
-    void mouseExit(const juce::MouseEvent& inEvent) override;
-    void mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void OnMouseEnter(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void OnMouseExit(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
 
 protected:
-    // Called for each row before it is painted; selected and hovered rows
-    // get their own colours afterwards.
-    virtual void ColourRow(juce::Colour& /*ioText*/, juce::Colour& /*ioSecond*/, int /*inRow*/) {}
-    // Tells the listeners; derived lists act on the selection after it.
-    virtual void SelectionChanged(const std::vector<int>& inRows);
-
-    IResultRows& mRows;
+    std::vector<ResultListColumn> mColumns;
+    std::string mTitle;
+    std::string mSubtitle;
 
 private:
-    int MaxScroll() const;
+    int ColumnOf(const DeclarativeUI::SmartComponent* inComponent) const;
+    juce::Colour OwnTextColour() const;
+    void RefreshSortIcon(ResultListColumn& ioColumn);
+    void Unregister();
 
-    ResultListStyle mStyle;
-    std::vector<int> mSelected;
-    int mHovered = -1;
-    int mScrollY = 0;
-    juce::Justification mJustification = juce::Justification::centredLeft;
-    std::vector<IListener*> mListeners;
-    DeclarativeUI::SignalOf<void()> mListChanged;
+    std::set<IListener*> mListeners;
+    bool mLoaded = false;
+    bool mShowTitle = true;
+    juce::Colour mTitleColour, mHeaderColour, mBarColour, mTextActiveColour, mTextGreyColour;
+    std::string mTitleFontName, mFontName;
+    float mTitleFontSizeRatio = 0.0f;
+    float mFontSizeRatio = 0.0f;
+    float mScrollbarWidth = 0.0f;
+    float mSideMarginRatio = 0.0f;
+    int mSortColumn = 0;
+    MenuRunner mMenuRunner;
 };
 
+// A light bound to one parameter: an image faded by the value, or two
+// ellipses whose inner one takes the value as its opacity. Nothing is drawn
+// until the parameter has been read once.
 class Led : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
     Led(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator, int inParamId);
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inName);
+    // The outer (background) and inner (foreground) colours.
     void SetColours(juce::Colour inOff, juce::Colour inOn);
-    bool IsOn() const { return mOn; }
+    bool IsOn() const { return mValueReceived && Value() > 0.5f; }
+    bool HasValue() const { return mValueReceived; }
     void UpdateViewFromModel(int inParamId) override;
     void PaintContent(juce::Graphics& ioGraphics) override;
 
 private:
+    float Value();
+    float Value() const { return const_cast<Led*>(this)->Value(); }
+
     int mParamId;
-    bool mOn = false;
-    juce::Colour mOffColour{0xFF000000u};
-    juce::Colour mOnColour{0xFFFF0000u};
+    bool mValueReceived = false;
+    bool mHasImage = false;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -130,16 +130,16 @@ TEST(BlurableComponent, BlurFollowsTheAxisAndRestoresClicks)
     BlurableComponent component("B");
     component.setSize(200, 100);
     component.setInterceptsMouseClicks(true, false);
-    component.SetMotionBlur(0.5f, true);
+    component.SetBlur(true, 0.5f);
     EXPECT_EQ(component.GetBlurAxis(), BlurableComponent::Axis::Horizontal);
     EXPECT_FLOAT_EQ(component.GetBlurRadius(), 4.0f);
     bool self = true;
     bool children = true;
     component.getInterceptsMouseClicks(self, children);
     EXPECT_FALSE(self);
-    component.SetMotionBlur(0.5f, false);
+    component.SetBlur(false, 0.5f);
     EXPECT_FLOAT_EQ(component.GetBlurRadius(), 2.0f);
-    component.EndMotionBlur();
+    component.EndBlur();
     component.getInterceptsMouseClicks(self, children);
     EXPECT_TRUE(self);
     EXPECT_FALSE(children);
@@ -165,7 +165,7 @@ TEST(BlurableComponent, BlurEndRedrawsEffectsAndKeepsUnblurredClickStates)
     component.setSize(200, 100);
     // Never blurred: ending a blur leaves its own click states alone.
     component.setInterceptsMouseClicks(false, false);
-    component.EndMotionBlur();
+    component.EndBlur();
     bool self = true;
     bool children = true;
     component.getInterceptsMouseClicks(self, children);
@@ -182,8 +182,8 @@ TEST(BlurableComponent, BlurEndRedrawsEffectsAndKeepsUnblurredClickStates)
     effect.Paint(graphics, {0, 0, 200, 100});
     effect.Paint(graphics, {0, 0, 200, 100});
     EXPECT_EQ(effect.mRenders, 1);
-    component.SetMotionBlur(0.1f, true);
-    component.EndMotionBlur();
+    component.SetBlur(true, 0.1f);
+    component.EndBlur();
     effect.Paint(graphics, {0, 0, 200, 100});
     EXPECT_EQ(effect.mRenders, 2);
 }

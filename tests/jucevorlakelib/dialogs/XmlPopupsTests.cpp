@@ -14,7 +14,6 @@ namespace
 {
 using namespace uibuildertest;
 using Vorlake::JuceVorlakeLib::BrowserComboboxMessagePopup;
-using Vorlake::JuceVorlakeLib::IStatusBar;
 using Vorlake::JuceVorlakeLib::PopupsHelper;
 using Vorlake::JuceVorlakeLib::ProgressBarPopup;
 using Vorlake::JuceVorlakeLib::TextBox;
@@ -228,22 +227,8 @@ TEST_F(XmlPopups, PackPopupKeys)
     }
 }
 
-// A progress bar as the container widgets provide one.
-class TestStatusBar : public SmartComponent, public IStatusBar
-{
-public:
-    using SmartComponent::SmartComponent;
-    void SetProgress(double inProgress) override { mProgress = inProgress; }
-    double GetProgress() const override { return mProgress; }
-    double mProgress = 0.0;
-};
-
 TEST_F(XmlPopups, ProgressCancelMarksCallsAndCloses)
 {
-    // The status bar widget is not built yet: a stand-in of the test takes its tag.
-    UIBuilder::RegisterWidgetCreator("statusbar", [](UIBuilder&, const XmlNode&, const std::string& inTitle, bool&) {
-        return std::make_unique<TestStatusBar>(inTitle);
-    });
     const std::string bar = R"(<statusbar title="Scan ProgressBarPopup ProgressBar" x="0" y="90" w="400" h="20"/>)";
     for (const bool withCallback : {false, true})
     {

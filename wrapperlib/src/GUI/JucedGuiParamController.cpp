@@ -249,6 +249,9 @@ void JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
 
 const MappingTools::ParamMapping* JucedGuiParamController::GetMapping() const
 {
+    if (const BaseParameter* param = mController.FindParamInSlot(mParamId))
+        if (const MappingTools::ParamMapping* mapping = param->GetMappingOverride())
+            return mapping;
     return &mController.GetDescriptorOfId(mParamId).mMapping;
 }
 

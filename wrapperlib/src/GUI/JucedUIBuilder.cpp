@@ -5,10 +5,13 @@
 #include "Params/ParamId.h"
 #include "Params/ParameterDescriptors.h"
 #include "PresetManager/PresetManager.h"
+#include "Samples/SamplesManager.h"
 #include "VST3/BaseController.h"
 #include "basictools/Exception.h"
 #include "basictools/Resources.h"
 #include "widgets/Button.h"
+#include "widgets/macros/MacroContentPanel.h"
+#include "widgets/macros/ParamSelector.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,14 +22,79 @@ namespace Vorlake::WrapperLib
 
 using namespace JuceVorlakeLib::DeclarativeUI;
 
+namespace
+{
+// The controller's preset manager and edit gestures, as the macro widgets reach them.
+MacroWidgetBridge::Services MacroWidgetServices(BaseController& ioController)
+{
+    MacroWidgetBridge::Services services;
+    services.mGetEditedPart = [&ioController]() -> std::int32_t {
+        const PresetManager* presets = ioController.GetPresetManager();
+        return presets != nullptr ? presets->GetEditedPart() : 0;
+    };
+    services.mSetEditedPart = [&ioController](std::int32_t inSlot) {
+        if (PresetManager* presets = ioController.GetPresetManager())
+            presets->SetEditedPart(inSlot);
+    };
+    services.mPresetEdited = [&ioController] {
+        // No parameter and no entry: the current preset as a whole.
+        constexpr std::uint32_t kNoParam = std::numeric_limits<std::uint32_t>::max();
+        if (PresetManager* presets = ioController.GetPresetManager())
+            presets->MarkPresetModified(kNoParam, 0, kNoParam);
+    };
+    constexpr std::uint32_t kMacroPanelOrigin = 11;
+    services.mBeginEdit = [&ioController](std::int32_t inId) {
+        ioController.BeginEdit(kMacroPanelOrigin, static_cast<std::uint32_t>(inId));
+    };
+    services.mEndEdit = [&ioController](std::int32_t inId) {
+        ioController.EndEdit(kMacroPanelOrigin, static_cast<std::uint32_t>(inId));
+    };
+    return services;
+}
+
+// The macro widgets work with the controller of the builder that builds
+// them; another builder (tools, tests) gets the plain stand-in.
+MacroWidgetBridge* BridgeOf(UIBuilder& ioBuilder)
+{
+    auto* builder = dynamic_cast<JucedUIBuilder*>(&ioBuilder);
+    return builder != nullptr ? &builder->GetController().GetMacroWidgetBridge() : nullptr;
+}
+
+void RegisterMacroWidgets()
+{
+    UIBuilder::RegisterWidgetCreator(
+        "macro-content-panel",
+        [](UIBuilder& ioBuilder, const XmlNode&, const std::string& inTitle, bool&) -> std::unique_ptr<SmartComponent> {
+            if (MacroWidgetBridge* bridge = BridgeOf(ioBuilder))
+                return std::make_unique<JuceVorlakeLib::MacroContentPanel>(inTitle, *bridge);
+            PlaceholderComponent::LogOnce("widget", "macro-content-panel", "MacroContentPanel");
+            return std::make_unique<PlaceholderComponent>(inTitle, "macro-content-panel");
+        });
+    UIBuilder::RegisterWidgetCreator("param-selector",
+                                     [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                                        bool&) -> std::unique_ptr<SmartComponent> {
+                                         if (MacroWidgetBridge* bridge = BridgeOf(ioBuilder))
+                                             return JuceVorlakeLib::ParamSelector::Create(inNode, inTitle, *bridge,
+                                                                                          ioBuilder.GetShared());
+                                         PlaceholderComponent::LogOnce("widget", "param-selector", "ParamSelector");
+                                         return std::make_unique<PlaceholderComponent>(inTitle, "param-selector");
+                                     });
+}
+} // namespace
+
 JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inRoot, std::uint32_t inSlot)
     : UIBuilder(inRoot, static_cast<int>(inSlot)), mBuildTimings(ioController), mController(ioController), mSlot(inSlot)
 {
     JuceVorlakeLib::RegisterControlWidgets();
+    RegisterMacroWidgets();
+    ioController.GetMacroWidgetBridge().SetServices(MacroWidgetServices(ioController));
     SetMidiAssignmentManager(&mMidiAssignments);
     SetPerformanceManager(&mBuildTimings);
     // The preset widgets (loaders, menus) work with the controller's presets.
     GetShared().mPresetManager = ioController.GetPresetManager();
+    // Sample widgets reach the samples manager of the slot being built.
+    GetShared().mSamplesManager =
+        dynamic_cast<SamplesManager*>(ioController.GetSlotActions(inSlot).mSamplesManager.get());
 }
 
 bool JucedUIBuilder::MidiAssignments::CheckAssignmentTableSize(int inChannels, int inControllers) const

@@ -4,9 +4,13 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
+#include "basictools/math/mapping/ArithmeticExpression.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <map>
+#include <optional>
 
 namespace Vorlake::WrapperLib
 {
@@ -42,59 +46,175 @@ void ForEachChild(const XmlNode* inNode, Visit&& inVisit)
             inVisit(child);
 }
 
-// A condition from a "condition" element or a "dest" carrying condition
-// attributes; false when it lacks "if" or "param" or has no test (unless "if" is "1").
-bool ReadCondition(const XmlNode* inElement, const MappingRange& inInherited, MappingCondition& outCondition)
+// The parameter names of a condition inside a "for": "IDX2" first, then "IDX".
+std::string Substituted(std::string inText, std::int32_t inIdx, std::int32_t inIdx2)
 {
-    if (!Has(inElement, "if") || !Has(inElement, "param"))
-        return false;
-    MappingCondition condition;
-    condition.mIfParam = Text(inElement, "if");
-    condition.mParam = Text(inElement, "param");
-    bool tested = false;
-    for (const auto& [name, field] :
-         {std::pair<std::string_view, float MappingCondition::*>{"discrete_value", &MappingCondition::mDiscreteValue},
-          {"not_discrete_value", &MappingCondition::mNotDiscreteValue},
-          {"value", &MappingCondition::mValue},
-          {"greater_than", &MappingCondition::mGreaterThan},
-          {"less_than", &MappingCondition::mLessThan}})
+    if (inIdx == -1)
+        return inText;
+    if (inIdx2 != -1)
+        ReplaceAllInPlace(inText, "IDX2", std::to_string(inIdx2));
+    ReplaceAllInPlace(inText, "IDX", std::to_string(inIdx));
+    return inText;
+}
+
+int StepIndex(const MappingParamProbe& inProbe)
+{
+    if (inProbe.mItemCount == 0)
+        return 0;
+    return std::clamp(static_cast<int>(static_cast<float>(inProbe.mItemCount) * inProbe.mValue), 0,
+                      static_cast<int>(inProbe.mItemCount) - 1);
+}
+
+enum class Test
+{
+    Step,
+    NotStep,
+    Equal,
+    NotEqual,
+    AtLeast,
+    AtMost
+};
+
+// The first test whose value is set (not -1) decides; none set: true.
+bool FirstSetTest(const MappingParamProbe& inProbe, std::initializer_list<std::pair<float, Test>> inTests)
+{
+    const float value = inProbe.mValue;
+    const auto step = static_cast<float>(StepIndex(inProbe));
+    for (const auto& [x, test] : inTests)
     {
-        if (tested || !Has(inElement, name))
+        if (x == -1.0f)
             continue;
-        condition.*field = FloatOr(inElement, name, -1.0f);
-        tested = true;
+        switch (test)
+        {
+            case Test::Step:
+                return step == x;
+            case Test::NotStep:
+                return step != x;
+            case Test::Equal:
+                return value == x;
+            case Test::NotEqual:
+                return value != x;
+            case Test::AtLeast:
+                return value >= x;
+            case Test::AtMost:
+                return value <= x;
+        }
     }
-    if (!tested && condition.mIfParam != "1")
-        return false;
-    condition.mDisplayName = Text(inElement, "display_name");
-    condition.mElseParam = Text(inElement, "else_param");
-    condition.mElseDisplayName = Text(inElement, "else_display_name");
-    if (!Has(inElement, "else_display_name") && !condition.mElseParam.empty() && !condition.mDisplayName.empty())
-        condition.mElseDisplayName = condition.mDisplayName;
-    condition.mRange = inInherited;
-    ParamMappingInstrumentData::ReadRange(inElement, condition.mRange);
-    outCondition = std::move(condition);
     return true;
 }
 
 bool Holds(const MappingCondition& inCondition, const MappingParamProbe& inProbe)
 {
-    const float v = inProbe.mValue;
-    int step = 0;
-    if (inProbe.mItemCount > 0)
-        step = std::clamp(static_cast<int>(static_cast<float>(inProbe.mItemCount) * v), 0,
-                          static_cast<int>(inProbe.mItemCount) - 1);
-    if (inCondition.mDiscreteValue != -1.0f)
-        return static_cast<float>(step) == inCondition.mDiscreteValue;
-    if (inCondition.mNotDiscreteValue != -1.0f)
-        return static_cast<float>(step) != inCondition.mNotDiscreteValue;
-    if (inCondition.mValue != -1.0f)
-        return v == inCondition.mValue;
-    if (inCondition.mGreaterThan != -1.0f)
-        return v >= inCondition.mGreaterThan;
-    if (inCondition.mLessThan != -1.0f)
-        return v <= inCondition.mLessThan;
-    return true;
+    if (inCondition.mSampleActive)
+        return inProbe.mSampleActive;
+    return FirstSetTest(inProbe, {{inCondition.mDiscreteValue, Test::Step},
+                                  {inCondition.mNotDiscreteValue, Test::NotStep},
+                                  {inCondition.mValue, Test::Equal},
+                                  {inCondition.mGreaterThan, Test::AtLeast},
+                                  {inCondition.mLessThan, Test::AtMost}});
+}
+
+// The second test of a condition, on the "and_if" parameter.
+bool HoldsToo(const MappingCondition& inCondition, const MappingParamProbe& inProbe)
+{
+    return FirstSetTest(inProbe, {{inCondition.mAndGreaterThan, Test::AtLeast},
+                                  {inCondition.mAndLessThan, Test::AtMost},
+                                  {inCondition.mAndDiscreteValue, Test::Step},
+                                  {inCondition.mAndNotDiscreteValue, Test::NotStep},
+                                  {inCondition.mAndValue, Test::Equal},
+                                  {inCondition.mAndNotValue, Test::NotEqual}});
+}
+
+// The third test, on the "and2_if" parameter.
+bool HoldsAsWell(const MappingCondition& inCondition, const MappingParamProbe& inProbe)
+{
+    return FirstSetTest(inProbe, {{inCondition.mAnd2DiscreteValue, Test::Step},
+                                  {inCondition.mAnd2NotDiscreteValue, Test::NotStep},
+                                  {inCondition.mAnd2Value, Test::Equal},
+                                  {inCondition.mAnd2NotValue, Test::NotEqual}});
+}
+
+constexpr const char* kBadFor = "[XML] Mapping : For Node bad formed (from and to are mandatory)";
+
+// The bounds of a container-level "for" (display and bipolar repetitions); none
+// (logged) when one is missing.
+std::optional<std::pair<int, int>> ContainerLoop(const XmlNode* inFor)
+{
+    if (!Has(inFor, "from") || !Has(inFor, "to"))
+    {
+        CLog::Write("parameters", kLogError, kBadFor);
+        return std::nullopt;
+    }
+    return std::pair{ParseIntLikeStoi(Text(inFor, "from")), ParseIntLikeStoi(Text(inFor, "to"))};
+}
+
+std::optional<ParamDisplayName> ReadDisplay(const XmlNode* inElement, bool inNeedCondition, int inIdx)
+{
+    if (!Has(inElement, "param") || !Has(inElement, "display_name"))
+        return std::nullopt;
+    if (inNeedCondition && (!Has(inElement, "cond_param") || !Has(inElement, "cond_discrete_value")))
+        return std::nullopt;
+    ParamDisplayName display;
+    display.mParam = Substituted(Text(inElement, "param"), inIdx, -1);
+    display.mDisplayName = Text(inElement, "display_name");
+    display.mCondParam = Substituted(Text(inElement, "cond_param"), inIdx, -1);
+    display.mCondDiscreteValue =
+        Has(inElement, "cond_discrete_value") ? ParseIntLikeStoi(Text(inElement, "cond_discrete_value")) : 0;
+    return display;
+}
+
+MappingDestination ReadDestination(const XmlNode* inElement)
+{
+    MappingDestination destination;
+    destination.mName = GetRequiredAttribute(inElement, "name");
+    if (const XmlAttribute* selectable = FindXmlAttribute(inElement, "selectable"))
+        destination.mSelectable = GetBoolAttribute(selectable, XmlName(inElement));
+    destination.mDisplayName = Text(inElement, "display_name");
+    destination.mDisplayParamName = Text(inElement, "display_param_name");
+    ParamMappingInstrumentData::ReadRange(inElement, destination.mRange);
+    // The element itself may carry a condition, on its own range.
+    MappingCondition own;
+    if (ParamMappingInstrumentData::ReadCondition(inElement, own))
+        destination.mConditions.push_back(std::move(own));
+    ForEachChild(inElement, [&](const XmlNode* inChild) {
+        const std::string_view tag = XmlName(inChild);
+        if (tag == "condition")
+        {
+            MappingCondition condition;
+            condition.mRange = destination.mRange;
+            if (ParamMappingInstrumentData::ReadCondition(inChild, condition))
+                destination.mConditions.push_back(std::move(condition));
+        }
+        else if (tag == "for")
+        {
+            if (!Has(inChild, "from") || !Has(inChild, "to"))
+                KYV_THROW(kBadFor);
+            const int from = ParseIntLikeStoi(Text(inChild, "from"));
+            const int to = ParseIntLikeStoi(Text(inChild, "to"));
+            for (int idx = from; idx <= to; ++idx)
+            {
+                std::int32_t idx2 = -1;
+                if (Has(inChild, "idx2"))
+                {
+                    const std::map<std::string, double> constants{{"IDX", static_cast<double>(idx)}};
+                    idx2 = static_cast<std::int32_t>(
+                        std::trunc(ArithmeticExpression::Evaluate(Text(inChild, "idx2"), constants)));
+                }
+                for (const XmlNode* c = inChild->first_node("condition"); c != nullptr;
+                     c = c->next_sibling("condition"))
+                {
+                    MappingCondition condition;
+                    condition.mRange = destination.mRange;
+                    if (ParamMappingInstrumentData::ReadCondition(c, condition, idx, idx2))
+                        destination.mConditions.push_back(std::move(condition));
+                }
+            }
+        }
+    });
+    for (const XmlNode* layout = inElement->first_node("layout"); layout != nullptr;
+         layout = layout->next_sibling("layout"))
+        destination.mLayout.emplace_back(GetRequiredAttribute(layout, "name"), GetRequiredAttribute(layout, "param"));
+    return destination;
 }
 } // namespace
 
@@ -121,86 +241,144 @@ void ParamMappingInstrumentData::ReadRange(const XmlNode* inElement, MappingRang
     }
 }
 
+bool ParamMappingInstrumentData::ReadCondition(const XmlNode* inElement, MappingCondition& ioCondition,
+                                               std::int32_t inIdx, std::int32_t inIdx2)
+{
+    if (!Has(inElement, "if") || !Has(inElement, "param"))
+        return false;
+    MappingCondition& c = ioCondition;
+    c.mIfParam = Substituted(Text(inElement, "if"), inIdx, inIdx2);
+    c.mParam = Substituted(Text(inElement, "param"), inIdx, inIdx2);
+    bool tested = false;
+    for (const auto& [name, field] :
+         {std::pair<std::string_view, float MappingCondition::*>{"discrete_value", &MappingCondition::mDiscreteValue},
+          {"not_discrete_value", &MappingCondition::mNotDiscreteValue},
+          {"value", &MappingCondition::mValue},
+          {"greater_than", &MappingCondition::mGreaterThan},
+          {"less_than", &MappingCondition::mLessThan}})
+    {
+        if (tested || !Has(inElement, name))
+            continue;
+        c.*field = FloatOr(inElement, name, -1.0f);
+        tested = true;
+    }
+    if (!tested && Has(inElement, "sample_active"))
+    {
+        c.mSampleActive = true;
+        tested = true;
+    }
+    if (!tested && c.mIfParam != "1")
+        return false;
+    c.mDisplayName = Text(inElement, "display_name");
+    if (Has(inElement, "and_if"))
+    {
+        c.mAndIf = Substituted(Text(inElement, "and_if"), inIdx, inIdx2);
+        c.mAndDiscreteValue = FloatOr(inElement, "and_discrete_value", -1.0f);
+        c.mAndNotDiscreteValue = FloatOr(inElement, "and_not_discrete_value", -1.0f);
+        c.mAndValue = FloatOr(inElement, "and_value", -1.0f);
+        c.mAndNotValue = FloatOr(inElement, "and_not_value", -1.0f);
+        c.mAndGreaterThan = FloatOr(inElement, "and_greater_than", -1.0f);
+        c.mAndLessThan = FloatOr(inElement, "and_less_than", -1.0f);
+        if (Has(inElement, "and2_if"))
+        {
+            c.mAnd2If = Substituted(Text(inElement, "and2_if"), inIdx, inIdx2);
+            c.mAnd2DiscreteValue = FloatOr(inElement, "and2_discrete_value", -1.0f);
+            c.mAnd2NotDiscreteValue = FloatOr(inElement, "and2_not_discrete_value", -1.0f);
+            c.mAnd2Value = FloatOr(inElement, "and2_value", -1.0f);
+            c.mAnd2NotValue = FloatOr(inElement, "and2_not_value", -1.0f);
+        }
+    }
+    c.mElseParam = Substituted(Text(inElement, "else_param"), inIdx, inIdx2);
+    c.mElseDisplayName = Text(inElement, "else_display_name");
+    if (!Has(inElement, "else_display_name") && !c.mElseParam.empty() && !c.mDisplayName.empty())
+        c.mElseDisplayName = c.mDisplayName;
+    ReadRange(inElement, c.mRange);
+    return true;
+}
+
 bool ParamMappingInstrumentData::LoadDefaultParams(const XmlNode* inElement,
                                                    std::vector<MappingDestination>& outDestinations,
                                                    InstrumentMappingInfo& ioInfo)
 {
     outDestinations.clear();
-    ioInfo.mLinks.clear();
-    ioInfo.mNames.clear();
-    ioInfo.mDisplay.clear();
-    ioInfo.mBipolar.clear();
+    for (const XmlNode* dest = inElement->first_node("dest"); dest != nullptr; dest = dest->next_sibling("dest"))
+        outDestinations.push_back(ReadDestination(dest));
     bool continuousSeen = false;
-    ForEachChild(inElement, [&](const XmlNode* inChild) {
-        const std::string_view tag = XmlName(inChild);
-        if (tag == "dest")
+    for (const MappingDestination& destination : outDestinations)
+    {
+        if (!destination.mRange.mEnvSteps.empty() && continuousSeen)
+            throw CException("[Mapping] Cannot define a discrete parameter after a continuous parameter on mapping",
+                             "Vorlake::WrapperLib::ParamMappingInstrumentData::LoadDefaultParams", __LINE__);
+        if (destination.mRange.mEnvSteps.empty() && !destination.mName.empty())
+            continuousSeen = true;
+    }
+
+    ioInfo.mLinks.clear();
+    for (const XmlNode* child = inElement->first_node("link"); child != nullptr; child = child->next_sibling("link"))
+    {
+        if (!Has(child, "name") || !Has(child, "linked_param") || !Has(child, "linked_value"))
+            continue;
+        ParamLink link;
+        link.mName = Text(child, "name");
+        link.mLinkedParam = Text(child, "linked_param");
+        link.mLinkedValue = FloatOr(child, "linked_value", 1.0f);
+        link.mLinkedIfValue = FloatOr(child, "linked_if_value", -1.0f);
+        if (Has(child, "linked_param2") && Has(child, "linked_value2"))
         {
-            MappingDestination destination;
-            destination.mName = GetRequiredAttribute(inChild, "name");
-            if (const XmlAttribute* selectable = FindXmlAttribute(inChild, "selectable"))
-                destination.mSelectable = GetBoolAttribute(selectable, XmlName(inChild));
-            destination.mDisplayName = Text(inChild, "display_name");
-            destination.mDisplayParamName = Text(inChild, "display_param_name");
-            ReadRange(inChild, destination.mRange);
-            if (!destination.mRange.mEnvSteps.empty() && continuousSeen)
-                throw CException("[Mapping] Cannot define a discrete parameter after a continuous parameter on mapping",
-                                 "Vorlake::WrapperLib::ParamMappingInstrumentData::LoadDefaultParams", __LINE__);
-            if (destination.mRange.mEnvSteps.empty() && !destination.mName.empty())
-                continuousSeen = true;
-            MappingCondition own;
-            if (ReadCondition(inChild, destination.mRange, own))
-                destination.mConditions.push_back(std::move(own));
-            ForEachChild(inChild, [&](const XmlNode* inGrandChild) {
-                const std::string_view childTag = XmlName(inGrandChild);
-                MappingCondition condition;
-                if (childTag == "condition" && ReadCondition(inGrandChild, destination.mRange, condition))
-                    destination.mConditions.push_back(std::move(condition));
-                else if (childTag == "layout")
-                    destination.mLayout.emplace_back(GetRequiredAttribute(inGrandChild, "name"),
-                                                     GetRequiredAttribute(inGrandChild, "param"));
-            });
-            outDestinations.push_back(std::move(destination));
+            link.mLinkedParam2 = Text(child, "linked_param2");
+            link.mLinkedValue2 = FloatOr(child, "linked_value2", 1.0f);
         }
-        else if (tag == "link")
+        link.mLinkedIfValue2 = FloatOr(child, "linked_if_value2", -1.0f);
+        ioInfo.mLinks.push_back(std::move(link));
+    }
+
+    ioInfo.mNames.clear();
+    for (const XmlNode* child = inElement->first_node("names"); child != nullptr; child = child->next_sibling("names"))
+        if (Has(child, "name") && Has(child, "display_param_name"))
+            ioInfo.mNames.emplace_back(Text(child, "name"), Text(child, "display_param_name"));
+
+    ioInfo.mDisplay.clear();
+    for (const XmlNode* child = inElement->first_node("display"); child != nullptr;
+         child = child->next_sibling("display"))
+        if (auto display = ReadDisplay(child, false, -1))
+            ioInfo.mDisplay.push_back(std::move(*display));
+    std::vector<std::pair<const XmlNode*, std::pair<int, int>>> loops;
+    for (const XmlNode* loop = inElement->first_node("for"); loop != nullptr; loop = loop->next_sibling("for"))
+        if (const auto bounds = ContainerLoop(loop))
+            loops.emplace_back(loop, *bounds);
+    for (const auto& [loop, bounds] : loops)
+        for (int idx = bounds.first; idx <= bounds.second; ++idx)
+            for (const XmlNode* child = loop->first_node("display"); child != nullptr;
+                 child = child->next_sibling("display"))
+                if (auto display = ReadDisplay(child, true, idx))
+                    ioInfo.mDisplay.push_back(std::move(*display));
+    // What the destinations name themselves.
+    for (const MappingDestination& destination : outDestinations)
+    {
+        for (const MappingCondition& condition : destination.mConditions)
         {
-            if (!Has(inChild, "name") || !Has(inChild, "linked_param") || !Has(inChild, "linked_value"))
-                return;
-            ParamLink link;
-            link.mName = Text(inChild, "name");
-            link.mLinkedParam = Text(inChild, "linked_param");
-            link.mLinkedValue = FloatOr(inChild, "linked_value", 1.0f);
-            link.mLinkedIfValue = FloatOr(inChild, "linked_if_value", -1.0f);
-            if (Has(inChild, "linked_param2") && Has(inChild, "linked_value2"))
-            {
-                link.mLinkedParam2 = Text(inChild, "linked_param2");
-                link.mLinkedValue2 = FloatOr(inChild, "linked_value2", 1.0f);
-            }
-            link.mLinkedIfValue2 = FloatOr(inChild, "linked_if_value2", -1.0f);
-            ioInfo.mLinks.push_back(std::move(link));
+            if (!condition.mParam.empty() && !condition.mDisplayName.empty())
+                ioInfo.mDisplay.push_back({condition.mParam, condition.mDisplayName, {}, -1});
+            if (!condition.mElseParam.empty() && !condition.mElseDisplayName.empty())
+                ioInfo.mDisplay.push_back({condition.mElseParam, condition.mElseDisplayName, {}, -1});
         }
-        else if (tag == "names")
-        {
-            if (Has(inChild, "name") && Has(inChild, "display_param_name"))
-                ioInfo.mNames.emplace_back(Text(inChild, "name"), Text(inChild, "display_param_name"));
-        }
-        else if (tag == "display")
-        {
-            if (!Has(inChild, "param") || !Has(inChild, "display_name"))
-                return;
-            ParamDisplayName display;
-            display.mParam = Text(inChild, "param");
-            display.mDisplayName = Text(inChild, "display_name");
-            display.mCondParam = Text(inChild, "cond_param");
-            display.mCondDiscreteValue =
-                Has(inChild, "cond_discrete_value") ? ParseIntLikeStoi(Text(inChild, "cond_discrete_value")) : 0;
-            ioInfo.mDisplay.push_back(std::move(display));
-        }
-        else if (tag == "bipolar")
-        {
-            if (Has(inChild, "name"))
-                ioInfo.mBipolar.push_back(Text(inChild, "name"));
-        }
-    });
+        if (!destination.mDisplayName.empty())
+            ioInfo.mDisplay.push_back({destination.mName, destination.mDisplayName, {}, -1});
+        if (!destination.mDisplayParamName.empty())
+            ioInfo.mNames.emplace_back(destination.mName, destination.mDisplayParamName);
+    }
+
+    ioInfo.mBipolar.clear();
+    for (const XmlNode* child = inElement->first_node("bipolar"); child != nullptr;
+         child = child->next_sibling("bipolar"))
+        if (Has(child, "name"))
+            ioInfo.mBipolar.push_back(Text(child, "name"));
+    for (const auto& [loop, bounds] : loops)
+        for (int idx = bounds.first; idx <= bounds.second; ++idx)
+            for (const XmlNode* child = loop->first_node("bipolar"); child != nullptr;
+                 child = child->next_sibling("bipolar"))
+                if (Has(child, "name"))
+                    ioInfo.mBipolar.push_back(Substituted(Text(child, "name"), idx, -1));
     return !outDestinations.empty();
 }
 
@@ -268,18 +446,30 @@ ResolvedMapping ResolveMappingDestination(const MappingDestination& inDestinatio
                                           std::int32_t inSlot)
 {
     ResolvedMapping result{inDestination.mName, inDestination.mRange};
+    auto lookup = [&](const std::string& inName) {
+        MappingParamProbe probe = inLookup(inName);
+        if (!probe.mFound)
+            CLog::Write("parameters", kLogError, "ParamMappingMgr: Can't find parameter '", inName, "' in slot ",
+                        inSlot);
+        return probe;
+    };
     for (const MappingCondition& condition : inDestination.mConditions)
     {
         if (condition.mIfParam == "1")
             return {condition.mParam, condition.mRange};
-        const MappingParamProbe probe = inLookup(condition.mIfParam);
+        const MappingParamProbe probe = lookup(condition.mIfParam);
         if (!probe.mFound)
-        {
-            CLog::Write("parameters", kLogError, "ParamMappingMgr: Can't find parameter '", condition.mIfParam,
-                        "' in slot ", inSlot);
             return result;
-        }
-        if (Holds(condition, probe))
+        bool holds = Holds(condition, probe);
+        if (!condition.mAndIf.empty())
+            if (const MappingParamProbe second = lookup(condition.mAndIf); second.mFound)
+            {
+                holds = holds && HoldsToo(condition, second);
+                if (!condition.mAnd2If.empty())
+                    if (const MappingParamProbe third = lookup(condition.mAnd2If); third.mFound)
+                        holds = holds && HoldsAsWell(condition, third);
+            }
+        if (holds)
             return {condition.mParam, condition.mRange};
         if (!condition.mElseParam.empty())
             return {condition.mElseParam, condition.mRange};

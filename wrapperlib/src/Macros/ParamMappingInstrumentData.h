@@ -36,8 +36,21 @@ struct MappingCondition
     float mLessThan = -1.0f;
     float mDiscreteValue = -1.0f;
     float mNotDiscreteValue = -1.0f;
+    bool mSampleActive = false;
     std::string mParam;
     std::string mDisplayName;
+    std::string mAndIf;
+    float mAndDiscreteValue = -1.0f;
+    float mAndNotDiscreteValue = -1.0f;
+    float mAndValue = -1.0f;
+    float mAndNotValue = -1.0f;
+    float mAndGreaterThan = -1.0f;
+    float mAndLessThan = -1.0f;
+    std::string mAnd2If;
+    float mAnd2Value = -1.0f;
+    float mAnd2NotValue = -1.0f;
+    float mAnd2DiscreteValue = -1.0f;
+    float mAnd2NotDiscreteValue = -1.0f;
     std::string mElseParam;
     std::string mElseDisplayName;
     MappingRange mRange;
@@ -101,6 +114,8 @@ struct MappingParamProbe
     bool mFound = false;
     float mValue = 0.0f;
     std::size_t mItemCount = 0;
+    // The parameter holds an audio sample with a non-empty name.
+    bool mSampleActive = false;
 };
 using MappingParamLookup = std::function<MappingParamProbe(const std::string&)>;
 
@@ -111,6 +126,11 @@ namespace ParamMappingInstrumentData
 bool LoadDefaultParams(const XmlNode* inElement, std::vector<MappingDestination>& outDestinations,
                        InstrumentMappingInfo& ioInfo);
 void ReadRange(const XmlNode* inElement, MappingRange& ioRange);
+// One condition of a destination, its range starting from ioCondition's. Inside a
+// "for" (inIdx not -1) "IDX2" and then "IDX" are replaced in the parameter names.
+// False when the condition is dropped (no "if" or "param", or no test unless "if" is "1").
+bool ReadCondition(const XmlNode* inElement, MappingCondition& ioCondition, std::int32_t inIdx = -1,
+                   std::int32_t inIdx2 = -1);
 // The catalogue index of an "instrument" element's name; 0 (logged) when unknown.
 std::uint32_t GetInstrumentIndex(const XmlNode* inElement);
 bool LoadInstruments(const XmlNode* inParam, std::vector<MappingPage>& ioPages,

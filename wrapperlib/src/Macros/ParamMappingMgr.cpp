@@ -2,10 +2,13 @@
 
 #include "Params/ParameterDescriptors.h"
 #include "Undo/UndoSystem.h"
+#include "VorlakeProcessor/ContentLoaderAudioSample.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
+#include "widgets/macros/MacroContentPanel.h"
+#include "widgets/macros/ParamSelector.h"
 
 #include <algorithm>
 #include <cctype>
@@ -489,6 +492,8 @@ bool ParamMappingMgr::ClearSlot(std::int32_t inSlot, bool inRemapMainMacros)
     if (inSlot < 0 || inSlot > 2)
         return false;
     Batch batch(*this);
+    if (mMacroPanel != nullptr)
+        mMacroPanel->OnSlotCleared(inSlot);
     SlotMappings& tables = mSlots[inSlot];
     auto dropBase = [this](std::int32_t inId) {
         std::erase_if(mBaseValues, [inId](const auto& inEntry) { return inEntry.first == inId; });
@@ -610,6 +615,27 @@ void ParamMappingMgr::SetMappingModeParam(bool inOn)
     mMappingModeOn = inOn;
 }
 
+void ParamMappingMgr::NotifyMacroAssignedParamChanged(std::int32_t inParamId, bool inAssigned)
+{
+    const auto id = mHost.FindReservedParam("MacroAssignedParamIdChanged");
+    if (!id)
+        return;
+    const std::int32_t notice[2] = {inParamId, inAssigned ? 1 : 0};
+    mHost.SetDataValue(kOriginInternal, *id, notice, sizeof(notice));
+}
+
+void ParamMappingMgr::UpdateMacroViews()
+{
+    if (mMacroPanel != nullptr)
+        mMacroPanel->UpdateMacroViews();
+}
+
+void ParamMappingMgr::RefreshMacroPanel()
+{
+    if (mMacroPanel != nullptr)
+        mMacroPanel->RefreshPanel();
+}
+
 void ParamMappingMgr::SetSplitPointModeParam(bool inOn)
 {
     if (const auto id = mHost.FindReservedParam("SplitPointMode"))
@@ -653,11 +679,15 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
         return;
     }
     if (is("Macro Edited") && inOrigin > 10)
+    {
         SetCurrentMapAssignTarget(kNone);
+        UpdateMacroViews();
+    }
     if (is("MIDI Assign"))
     {
         if (value > 0.0f)
             SetMappingModeParam(false);
+        RefreshMacroPanel();
         return;
     }
     if (is("MapControllerTab"))
@@ -676,6 +706,7 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
         mCurrentSlot = slot;
         mLoadingSlot = slot;
         LoadCurrentSlot(kOriginInternal, false, false, false, slot);
+        UpdateMacroViews();
         SetMappingModeParam(false);
         return;
     }
@@ -690,13 +721,25 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
         {
             mSlots[k].mButtonHeld = true;
             SetSplitPointModeParam(true);
+            if (mSlots[1].mButtonHeld && mSlots[2].mButtonHeld)
+                mSplitDone = true;
         }
         else if (value == 0.0f && mSlots[k].mButtonHeld)
         {
             mSlots[k].mButtonHeld = false;
             SetSplitPointModeParam(false);
-            SelectHardwareSlot(mCurrentSlot, k);
+            mTransferredIds.clear();
+            const bool anyHeld = mSlots[0].mButtonHeld || mSlots[1].mButtonHeld || mSlots[2].mButtonHeld;
+            // A button that served a split or another action selects nothing.
+            if (mSplitDone)
+                mSplitDone = anyHeld;
+            else if (!mButtonUsed)
+                SelectHardwareSlot(mCurrentSlot, k);
+            else
+                mButtonUsed = anyHeld;
         }
+        if (const auto tab = mHost.FindReservedParam("MapControllerTab"))
+            mHost.SetFloatValue(kOriginInternal, *tab, Value(*tab));
         return;
     }
     bool replaying = false;
@@ -734,7 +777,21 @@ void ParamMappingMgr::SelectSlot(std::int32_t inSlot)
             if (!IsSpecialFamily(name))
                 for (std::int32_t storage : family.mStorageParamIds)
                     hasMacroData = hasMacroData || mHost.GetIntData(storage) != kNone;
-        LoadCurrentSlot(kOriginPresetLoad, false, !hasMacroData && !mHost.IsPresetFromState(), false, s);
+        // The knobs go back to the page's defaults unless the preset brings its
+        // own hardware mapping or the user changed it for this slot.
+        bool hardwareData = false;
+        if (s != 0)
+            if (const auto knobs = mSlots[s].mFamilies.find("__HW_Mapped__"); knobs != mSlots[s].mFamilies.end())
+                for (std::int32_t storage : knobs->second.mStorageParamIds)
+                    hardwareData = hardwareData || mHost.GetIntData(storage) != kNone;
+        bool hardwareChanged = false;
+        if (const auto changed = mHost.FindReservedParam("HardwareMappingChanged"))
+        {
+            const std::int32_t id = Qualify(s, FlaggedIndexOf(*changed));
+            hardwareChanged = mHost.HasParam(id) && Value(id) > 0.0f;
+        }
+        const bool loadHardwareDefaults = !hardwareChanged && (!hardwareData || !mHost.IsPresetFromState());
+        LoadCurrentSlot(kOriginPresetLoad, loadHardwareDefaults, !hasMacroData && !mHost.IsPresetFromState(), false, s);
     }
     if (const auto tab = mHost.FindReservedParam("MapControllerTab"))
     {
@@ -745,6 +802,7 @@ void ParamMappingMgr::SelectSlot(std::int32_t inSlot)
     }
     mLoadingSlot = mCurrentSlot;
     (void)inSlot;
+    RefreshMacroPanel();
     mSelecting = false;
 }
 
@@ -762,6 +820,79 @@ float ParamMappingMgr::EvaluateMappingExpression(const std::string& inText, floa
         CLog::Write("parameters", kLogError, "Invalid formula ", inText);
         return -1.0f;
     }
+}
+
+MappingParamProbe ParamMappingMgr::Probe(std::int32_t inSlot, const std::string& inName) const
+{
+    MappingParamProbe probe;
+    const auto id = FindParamByName(inSlot, inName);
+    if (!id)
+        return probe;
+    probe.mFound = true;
+    probe.mValue = Value(*id);
+    if (const ParamDescriptor* descriptor = Descriptor(*id))
+    {
+        probe.mItemCount = descriptor->GetItemList().mNames.size();
+        if (!descriptor->mDefaultValue.IsFloat())
+        {
+            const auto sample = ISamplesManager::DeserializeAudioSample(mHost.GetDataBytes(*id));
+            probe.mSampleActive = sample && sample->mPathLength != 0;
+        }
+    }
+    return probe;
+}
+
+ResolvedMapping ParamMappingMgr::Resolve(const MappingDestination& inDestination, std::int32_t inSlot) const
+{
+    return ResolveMappingDestination(
+        inDestination, [this, inSlot](const std::string& inName) { return Probe(inSlot, inName); }, inSlot);
+}
+
+void ParamMappingMgr::WriteMacroName(std::uint32_t inOrigin, std::int32_t inNameParam, const std::string& inName)
+{
+    if (inNameParam == kNone || !mHost.HasParam(inNameParam))
+        return;
+    // The name fills the parameter's fixed size, padded with zero bytes.
+    std::string name = inName;
+    if (const ParamDescriptor* descriptor = Descriptor(inNameParam))
+        name.resize(descriptor->mDefaultValue.GetSize(), '\0');
+    mHost.SetDataValue(inOrigin, inNameParam, name.data(), name.size());
+}
+
+std::string ParamMappingMgr::SelectedControllerModel() const
+{
+    const auto id = mHost.FindReservedParam("MIDI Controller");
+    const ParamDescriptor* descriptor = id ? Descriptor(*id) : nullptr;
+    if (descriptor == nullptr)
+        return {};
+    const auto& items = descriptor->GetItemList().mNames;
+    if (items.empty())
+        return {};
+    const int n = static_cast<int>(items.size());
+    return items[static_cast<std::size_t>(std::clamp(static_cast<int>(static_cast<float>(n) * Value(*id)), 0, n - 1))];
+}
+
+std::int32_t ParamMappingMgr::ApplyHardwareDefault(MappingFamily& ioFamily, const MappingConfig& inConfig,
+                                                   std::size_t inIndex, std::int32_t inConfigSlot)
+{
+    const MappingPage& page = inConfig.mPages[GetCurrentMappingPage(inConfig.mType)];
+    if (inIndex >= page.size())
+        return ioFamily.mMappedParamIds[inIndex];
+    const MappingDestination& destination = page[inIndex];
+    std::string target = destination.mName;
+    const std::string model = SelectedControllerModel();
+    for (const auto& [controller, param] : destination.mLayout)
+        if (!model.empty() && controller == model)
+            target = param;
+    if (const auto id = FindParamByName(inConfigSlot, target))
+    {
+        WriteStorageParam(ioFamily.mStorageParamIds[inIndex], inConfigSlot, *id, &ioFamily, inIndex);
+        return *id;
+    }
+    if (!target.empty())
+        CLog::Write("parameters", kLogError, "ParamMappingMgr: Can't find parameter '", target, "' in slot ",
+                    inConfigSlot);
+    return ioFamily.mMappedParamIds[inIndex];
 }
 
 void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwareDefaults, bool inLoadMacroDefaults,
@@ -784,7 +915,31 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
         return;
     SlotMappings& tables = mSlots[mLoadingSlot];
     // Mappings written by older versions of the multi-part preset format.
-    const bool gateA = mHost.IsMultiPreset() && inSlot == 0 && VersionOlderThan(mHost.GetPresetVersion(), 5, 2, 0);
+    const bool oldMulti = mHost.IsMultiPreset() && inSlot == 0;
+    const std::string version = oldMulti ? mHost.GetPresetVersion() : std::string();
+    const std::uint32_t partInstruments[2] = {mHost.GetSlotInstrumentId(1), mHost.GetSlotInstrumentId(2)};
+    auto anyPartIs = [&](auto&& inTest) { return inTest(partInstruments[0]) || inTest(partInstruments[1]); };
+    auto isMacroRenumbered = [](std::uint32_t inInstrument) {
+        constexpr std::uint32_t kRenumbered[] = {71, 77, 78, 82, 84, 86, 96, 101};
+        return std::find(std::begin(kRenumbered), std::end(kRenumbered), inInstrument) != std::end(kRenumbered);
+    };
+    const bool gateA = oldMulti && VersionOlderThan(version, 5, 2, 0);
+    const bool gateB = gateA && anyPartIs([](std::uint32_t inInstrument) { return inInstrument == 22; });
+    const bool gateC = oldMulti && VersionOlderThan(version, 5, 8, 5) && anyPartIs(isMacroRenumbered);
+    // A part's old macro ids [inFirst, inFirst + 4) become its "__Macro1" and the three after it.
+    auto renumberPartMacro = [&](std::int32_t inMapped, std::uint32_t inFirst, bool inInternal,
+                                 auto&& inInstrumentFits) -> std::optional<std::int32_t> {
+        const std::int32_t part = SlotOf(inMapped);
+        const std::uint32_t flagged = FlaggedIndexOf(inMapped);
+        const std::uint32_t index = flagged & ~kFlag;
+        if (part < 1 || part > 2 || ((flagged & kFlag) != 0) != inInternal || index < inFirst || index >= inFirst + 4 ||
+            !inInstrumentFits(partInstruments[part - 1]))
+            return std::nullopt;
+        const auto macro = FindParamByName(part, "__Macro1");
+        if (!macro)
+            return std::nullopt;
+        return *macro + static_cast<std::int32_t>(index - inFirst);
+    };
     std::vector<LoadedMapping> loaded;
     for (auto& [name, family] : tables.mFamilies)
     {
@@ -834,6 +989,58 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
                 mapped = static_cast<std::int32_t>((index + (index / 60000u) * 940000u) | (raw & kFlag));
                 WriteStorageParam(storage, kAnySlot, mapped, &family, i);
             }
+            if (gateB && mLoadingSlot == 0 && mapped != kNone)
+                if (const auto renumbered = renumberPartMacro(
+                        mapped, 1180, false, [](std::uint32_t inInstrument) { return inInstrument == 22; }))
+                {
+                    mapped = *renumbered;
+                    WriteStorageParam(storage, kAnySlot, mapped, &family, i);
+                }
+            if (gateC && mLoadingSlot == 0 && mapped != kNone)
+                if (const auto renumbered = renumberPartMacro(mapped, 142, true, isMacroRenumbered))
+                {
+                    mapped = *renumbered;
+                    WriteStorageParam(storage, kAnySlot, mapped, &family, i);
+                }
+            const bool hardwareReset =
+                !inMacroIndex &&
+                (inLoadHardwareDefaults || (inPartialHardwareDefaults && (i == 1 || i == 3 || i == 5 || i == 7)));
+            if (name == "__HW_Mapped__" && !inMacroIndex)
+            {
+                if (hardwareReset && config != nullptr)
+                    mapped = ApplyHardwareDefault(family, *config, i, configSlot);
+                else
+                    WriteStorageParam(storage, configSlot, mapped, &family, i);
+            }
+            if (name == "__Mapped__" && !inMacroIndex && config != nullptr)
+            {
+                const MappingPage& page = config->mPages[GetCurrentMappingPage(config->mType)];
+                if (!hardwareReset)
+                {
+                    const std::string target = mapped != kNone ? ParamName(mapped) : std::string();
+                    if (!target.empty() && std::none_of(page.begin(), page.end(), [&](const MappingDestination& inD) {
+                            return inD.mName == target;
+                        }))
+                        family.mTargetNames.insert(target);
+                }
+                else if (config->mDefaultMapping && i < page.size())
+                {
+                    const std::string target = Resolve(page[i], mLoadingSlot).mName;
+                    mapped = kNone;
+                    if (target.empty())
+                        WriteStorageParam(storage, kAnySlot, kNone, &family, i);
+                    else if (const auto id = FindParamByName(configSlot, target))
+                    {
+                        mapped = *id;
+                        WriteStorageParam(storage, configSlot, mapped, &family, i);
+                    }
+                    else
+                        CLog::Write("parameters", kLogError, "ParamMappingMgr: Can't find parameter '", target,
+                                    "' in slot ", configSlot);
+                }
+                else
+                    continue; // no default for this storage slot: nothing to put back
+            }
             if (config != nullptr && name != "__Mapped__" && name != "__HW_Mapped__" &&
                 (inLoadMacroDefaults || (inMacroIndex && *inMacroIndex == config->mMacroIndex)))
             {
@@ -853,8 +1060,6 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             loaded.push_back({owner, mapped, position});
         }
     }
-    (void)inLoadHardwareDefaults;
-    (void)inPartialHardwareDefaults;
     if (inOrigin == kOriginPresetLoad)
         for (auto& [name, family] : tables.mFamilies)
             for (std::size_t l = 0; l < family.mStorageParamIds.size(); ++l)
@@ -875,22 +1080,36 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
     std::set<std::int32_t> seen;
     for (const LoadedMapping& entry : loaded)
     {
+        MappingEntry mapping;
+        bool hasMapping = false;
         if (entry.mOwner != kNone)
         {
             std::int32_t storage = kNone;
-            MappingEntry mapping;
-            if (GetMappingEntry(entry.mOwner, static_cast<std::size_t>(entry.mPosition), storage, mapping) &&
-                mapping.mAmountParam != kNone && entry.mMapped == kNone)
+            hasMapping = GetMappingEntry(entry.mOwner, static_cast<std::size_t>(entry.mPosition), storage, mapping);
+            if (hasMapping && mapping.mAmountParam != kNone && entry.mMapped == kNone)
                 ResetMappingEntry(mapping);
         }
         if (entry.mMapped == kNone || !seen.insert(entry.mMapped).second)
             continue;
         const float value = Value(entry.mMapped);
-        if (IsMacro(entry.mMapped))
+        auto outside = [this](std::int32_t inParam) { return Value(inParam) < 0.0f || Value(inParam) > 1.0f; };
+        if (hasMapping && mapping.mMinParam != kNone && mapping.mMaxParam != kNone &&
+            (outside(mapping.mMinParam) || outside(mapping.mMaxParam)))
+            // A broken range says nothing about the base: start from its minimum.
+            SetMappedBaseValue(inOrigin, entry.mMapped, Value(mapping.mMinParam));
+        else if (IsMacro(entry.mMapped))
             ApplyOwnerValue(entry.mMapped, value);
         else
             OnMappableParamChanged(inOrigin, entry.mMapped, value);
     }
+    for (std::int32_t nameParam : std::vector<std::int32_t>(tables.mMacroNameParamIds))
+        OnMacroNameParamChanged(nameParam);
+    // The knobs show the value of what they drive.
+    if (const auto knobs = tables.mFamilies.find("__HW_Mapped__"); knobs != tables.mFamilies.end())
+        for (std::int32_t owner :
+             std::set<std::int32_t>(knobs->second.mOwnerParamIds.begin(), knobs->second.mOwnerParamIds.end()))
+            if (std::int32_t target = kNone; owner != kNone && GetSingleMappingTarget(owner, target))
+                Write(kOriginWrittenBack, owner, Value(target));
     if (inMacroIndex)
         mLoadingSlot = savedLoading;
     MarkChanged();
@@ -911,21 +1130,7 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
         const DefaultMappingMacro& macro = macros[static_cast<std::size_t>(inConfig.mMacroIndex)];
         if (inIndex < macro.mDestinations.size())
         {
-            const std::int32_t slot = mLoadingSlot;
-            const ResolvedMapping resolved = ResolveMappingDestination(
-                macro.mDestinations[inIndex],
-                [this, slot](const std::string& inName) {
-                    MappingParamProbe probe;
-                    if (const auto id = FindParamByName(slot, inName))
-                    {
-                        probe.mFound = true;
-                        probe.mValue = Value(*id);
-                        if (const ParamDescriptor* descriptor = Descriptor(*id))
-                            probe.mItemCount = descriptor->GetItemList().mNames.size();
-                    }
-                    return probe;
-                },
-                slot);
+            const ResolvedMapping resolved = Resolve(macro.mDestinations[inIndex], mLoadingSlot);
             targetName = resolved.mName;
             range = resolved.mRange;
         }
@@ -934,13 +1139,7 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
             if (const std::int32_t nameParam =
                     mSlots[mLoadingSlot].mMacroNameParamIds[static_cast<std::size_t>(inConfig.mMacroIndex)];
                 nameParam != kNone && !macro.mName.empty())
-            {
-                // The name fills the parameter's fixed size, padded with zero bytes.
-                std::string name = macro.mName;
-                if (const ParamDescriptor* descriptor = Descriptor(nameParam))
-                    name.resize(descriptor->mDefaultValue.GetSize(), '\0');
-                mHost.SetDataValue(StorageOrigin(), nameParam, name.data(), name.size());
-            }
+                WriteMacroName(StorageOrigin(), nameParam, macro.mName);
     }
     std::int32_t target = kNone;
     if (!targetName.empty())
@@ -1072,6 +1271,31 @@ bool ParamMappingMgr::GetSingleMappingTarget(std::int32_t inOwnerId, std::int32_
     if (info == nullptr || info->mNbMapping > 1)
         return false;
     return GetMappingTarget(inOwnerId, outTargetId, 0);
+}
+
+bool ParamMappingMgr::GetMappingTargetByOwnerName(std::string_view inOwnerName, std::int32_t& outTargetId,
+                                                  std::size_t inIndex, std::int32_t inSlot) const
+{
+    for (const SlotMappings& slot : mSlots)
+        for (const auto& [id, info] : slot.mMappableParams)
+            if (OwnerSlot(info) == inSlot && info.mName == inOwnerName)
+                return GetMappingTarget(id, outTargetId, inIndex);
+    return false;
+}
+
+bool ParamMappingMgr::GetOwnerTotalValueParam(std::int32_t inOwnerId, std::int32_t& outParamId) const
+{
+    const MappableParamInfo* info = FindMappable(inOwnerId);
+    const MappingFamily* family = info != nullptr ? FamilyOf(*info) : nullptr;
+    if (family == nullptr)
+        return false;
+    for (std::size_t j = 0; j < family->mOwnerParamIds.size(); ++j)
+        if (family->mOwnerParamIds[j] == inOwnerId)
+        {
+            outParamId = j < family->mTotalValueParamIds.size() ? family->mTotalValueParamIds[j] : kNone;
+            return outParamId != kNone;
+        }
+    return false;
 }
 
 std::vector<std::int32_t> ParamMappingMgr::GetOwnersOfTarget(std::int32_t inTargetId) const
@@ -1278,6 +1502,7 @@ void ParamMappingMgr::AssignParamToMacro(std::int32_t inTargetId)
         if (mHost.GetIntData(storage) == inTargetId)
         {
             SetCurrentMapAssignTarget(inTargetId);
+            UpdateMacroViews();
             return;
         }
     // The free slot is the first of the trailing empty ones: holes are never filled.
@@ -1295,6 +1520,12 @@ void ParamMappingMgr::AssignParamToMacro(std::int32_t inTargetId)
     mAssignTargetParamId = family.mOwnerParamIds.empty() ? kNone : family.mOwnerParamIds[0];
     SetMapping(mAssignTargetParamId, inTargetId, static_cast<std::int32_t>(free));
     SetCurrentMapAssignTarget(inTargetId);
+    if (mMacroPanel != nullptr)
+    {
+        // The assignment is done: the panel leaves the assign mode.
+        mMacroPanel->QuitAssignMode();
+        mMacroPanel->RefreshPanel();
+    }
     if (MappingFamily* current = mSlots[mCurrentSlot].FindMacroFamily(GetEditedMacroIndex()))
         current->mMappedParamIds[free] = ReadStorageParam(current->mStorageParamIds[free], kAnySlot);
 }
@@ -1392,8 +1623,30 @@ bool ParamMappingMgr::SetMapping(std::int32_t inOwnerId, std::int32_t inTargetId
                                  it != macros.end() ? static_cast<std::int32_t>(it - macros.begin()) : -1, inIndex);
         }
     }
+    UpdateMappedLabels(inOwnerId, inTargetId, inIndex, macro);
+    UpdateMacroViews();
     MarkChanged();
     return true;
+}
+
+void ParamMappingMgr::UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex,
+                                         bool inMacroOwner)
+{
+    const auto it = mParamControls.find(inOwnerId);
+    if (it == mParamControls.end())
+        return;
+    const std::vector<JuceVorlakeLib::ParamSelector*> selectors = it->second;
+    for (JuceVorlakeLib::ParamSelector* selector : selectors)
+    {
+        const std::int32_t index = selector->GetConfig().mMappingIndex;
+        if (index != inIndex && !(index == -1 && !inMacroOwner))
+            continue;
+        const std::string name = GetMappedParamDisplayName(inTargetId, selector->GetConfig().mShowPrefix);
+        // An emptied slot reads "-", as the selector's own "no destination".
+        selector->SetText(inTargetId == kNone ? "-" : name);
+        selector->repaint();
+        selector->GetParamDefinedSignal()(name.empty() ? 0 : 1);
+    }
 }
 
 void ParamMappingMgr::ResetMappingEntry(const MappingEntry& inEntry)
@@ -1418,22 +1671,188 @@ void ParamMappingMgr::ResetMappingEntry(const MappingEntry& inEntry)
 
 std::int32_t ParamMappingMgr::UpdateAssignTarget(std::int32_t inParamId)
 {
-    if (inParamId == kNone)
+    Batch batch(*this);
+    const MappableParamInfo* info = inParamId == kNone ? nullptr : FindMappable(inParamId);
+    const ParamDescriptor* descriptor = Descriptor(inParamId);
+    auto has = [](const ParamDescriptor* inDescriptor, std::uint32_t inFlags) {
+        return inDescriptor != nullptr && (inDescriptor->mMappingFlags & inFlags) == inFlags;
+    };
+    if (info != nullptr && info->mNbMapping == 1 && has(descriptor, kMappable))
+    {
+        std::int32_t target = kNone;
+        if (has(descriptor, kMapAssignable))
+            mAssignTargetParamId = inParamId;
+        else if (GetMappingTarget(inParamId, target, 0))
+            mAssignTargetParamId = target;
+        else if (const std::int32_t slot = SlotOf(inParamId); slot <= 2)
+        {
+            // The first free assignable owner of the edited slot takes the click.
+            for (const auto& [id, candidate] : mSlots[slot].mMappableParams)
+            {
+                const ParamDescriptor* d = Descriptor(id);
+                std::int32_t driven = kNone;
+                if (id == inParamId || !has(d, kMappable | kMapAssignable) || d->mMappedSlot != mCurrentSlot ||
+                    GetMappingTarget(id, driven, 0))
+                    continue;
+                mAssignTargetParamId = id;
+                SetMapping(inParamId, id, 0);
+                break;
+            }
+        }
+    }
+    else
+        mAssignTargetParamId = kNone;
+    if (const auto published = mHost.FindReservedParam("CurrentMapAssignTargetParamId"))
+    {
+        std::int32_t target = kNone;
+        if ((info == nullptr || info->mNbMapping <= 1) && mAssignTargetParamId != kNone)
+            GetMappingTarget(mAssignTargetParamId, target, 0);
+        mHost.SetFloatValue(kOriginInternal, *published, target == kNone ? -1.0f : static_cast<float>(target));
+    }
+    return mAssignTargetParamId;
+}
+
+// -- The parameter selector ---------------------------------------------------------------------
+
+std::int32_t ParamMappingMgr::BeginParamAssignment(std::string_view inParamName)
+{
+    const auto id = FindParamByName(0, inParamName);
+    if (!id)
+        return kNone;
+    Batch batch(*this);
+    SetMappingModeParam(true);
+    std::int32_t assigned = UpdateAssignTarget(*id);
+    std::int32_t target = kNone;
+    if (IsMappedParamStepped(*id))
     {
         mAssignTargetParamId = kNone;
-        SetCurrentMapAssignTarget(kNone);
-        return kNone;
+        assigned = kNone;
     }
-    if (const MappableParamInfo* info = FindMappable(inParamId); info != nullptr && info->mNbMapping == 1)
+    else if (IsMappedParamEnabled(*id) && GetMappingTarget(*id, target, 0))
     {
-        const ParamDescriptor* descriptor = Descriptor(inParamId);
-        if (descriptor != nullptr && (descriptor->mMappingFlags & kMapAssignable) != 0)
-            mAssignTargetParamId = inParamId;
+        mAssignTargetParamId = *id;
+        assigned = target;
+        SetCurrentMapAssignTarget(target);
     }
-    std::int32_t target = kNone;
-    GetMappingTarget(inParamId, target, 0);
-    SetCurrentMapAssignTarget(target);
-    return mAssignTargetParamId;
+    // MIDI learn follows the same parameter.
+    if (const auto learn = mHost.FindReservedParam("CurrentParamIdSelectedForMidiCCAssignment");
+        learn && assigned != kNone)
+        mHost.SetFloatValue(kOriginInternal, *learn, static_cast<float>(assigned));
+    return kNone;
+}
+
+bool ParamMappingMgr::SetSelectorDestination(std::string_view inOwnerName, std::string_view inDestinationName,
+                                             std::int32_t inIndex, std::int32_t inIndirection)
+{
+    SetMappingModeParam(false);
+    const auto owner = FindParamByName(0, inOwnerName);
+    const MappableParamInfo* info = owner ? FindMappable(*owner) : nullptr;
+    if (info == nullptr)
+        return false;
+    Batch batch(*this);
+    const std::int32_t destSlot = info->mConfig != nullptr ? info->mConfig->mDestSlot : -1;
+    const std::int32_t slot = destSlot < 0 ? OwnerSlot(*info) : destSlot;
+    std::int32_t id = kNone;
+    const auto found = FindParamByName(slot, inDestinationName);
+    if (found)
+    {
+        id = *found;
+        for (; inIndirection > 0 && id != kNone; --inIndirection)
+        {
+            const ParamDescriptor* descriptor = Descriptor(id);
+            if (descriptor == nullptr || (descriptor->mMappingFlags & kMappable) == 0)
+                break;
+            std::int32_t next = kNone;
+            id = GetSingleMappingTarget(id, next) ? next : kNone;
+        }
+    }
+    if (const auto changed = mHost.FindReservedParam("HardwareMappingChanged"))
+        if (const std::int32_t perSlot = Qualify(mCurrentSlot, FlaggedIndexOf(*changed)); mHost.HasParam(perSlot))
+            mHost.SetFloatValue(kOriginUser, perSlot, 1.0f);
+    SetMapping(*owner, id, inIndex);
+    return found.has_value();
+}
+
+std::vector<ParamSelectorEntry> ParamMappingMgr::GetSelectorEntries(std::string_view inOwnerName, bool inWithPrefix)
+{
+    std::vector<ParamSelectorEntry> entries;
+    const auto owner = mLoadingSlot < 3 ? FindParamByName(0, inOwnerName) : std::nullopt;
+    const MappableParamInfo* info = owner ? FindMappable(*owner) : nullptr;
+    if (info == nullptr || info->mConfig == nullptr)
+        return entries;
+    const MappingConfig& config = *info->mConfig;
+    const std::uint32_t page = GetCurrentMappingPage(config.mType);
+    if (page >= config.mPages.size())
+        return entries;
+    // The page's destinations and the targets the preset brought that it does not list.
+    MappingPage destinations = config.mPages[page];
+    for (const std::string& name : mSlots[mLoadingSlot].mFamilies[config.mName].mTargetNames)
+        destinations.push_back(MappingDestination{name, {}, {}, true, {}, {}, {}});
+    const std::int32_t slot = config.mDestSlot < 0 ? OwnerSlot(*info) : config.mDestSlot;
+    for (const MappingDestination& destination : destinations)
+    {
+        if (!destination.mSelectable || destination.mName == "-")
+            continue;
+        const auto id = FindParamByName(slot, destination.mName);
+        if (!id)
+            continue;
+        std::string text = inWithPrefix && slot >= 0 && slot < 3 ? config.mSlotPrefixes[static_cast<std::size_t>(slot)]
+                                                                 : std::string();
+        text += GetMappedParamDisplayName(*id, inWithPrefix);
+        if (text.empty())
+            continue;
+        const ParamDescriptor* descriptor = Descriptor(*id);
+        std::int32_t entrySlot = 0;
+        if (descriptor != nullptr && (descriptor->mMappingFlags & kMappable) != 0)
+        {
+            // Macros, and owners that drive a macro, are not destinations.
+            const auto& macros = mSlots[SlotOf(*id)].mMacroParamIds;
+            std::int32_t target = kNone;
+            std::int32_t number = 0;
+            if (std::find(macros.begin(), macros.end(), *id) != macros.end() ||
+                (GetSingleMappingTarget(*id, target) && GetMacroIndexOfParam(target, number)))
+                continue;
+            entrySlot = descriptor->mMappedSlot;
+        }
+        entries.push_back({entrySlot, destination.mName, text});
+    }
+    return entries;
+}
+
+void ParamMappingMgr::RecordParamSelector(std::string_view inParamName, JuceVorlakeLib::ParamSelector& ioSelector)
+{
+    const auto id = FindParamByName(0, inParamName);
+    if (!id)
+    {
+        CLog::Write("parameters", kLogError,
+                    "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ", inParamName);
+        return;
+    }
+    mParamControls[*id].push_back(&ioSelector);
+}
+
+void ParamMappingMgr::UnregisterParamSelector(std::string_view inParamName, JuceVorlakeLib::ParamSelector& ioSelector)
+{
+    const auto id = FindParamByName(0, inParamName);
+    if (!id)
+    {
+        CLog::Write("parameters", kLogError,
+                    "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ", inParamName);
+        return;
+    }
+    if (const auto it = mParamControls.find(*id); it != mParamControls.end())
+    {
+        std::erase(it->second, &ioSelector);
+        if (it->second.empty())
+            mParamControls.erase(it);
+    }
+}
+
+const std::vector<JuceVorlakeLib::ParamSelector*>& ParamMappingMgr::GetParamSelectors(std::int32_t inParamId) const
+{
+    static const std::vector<JuceVorlakeLib::ParamSelector*> none;
+    const auto it = mParamControls.find(inParamId);
+    return it != mParamControls.end() ? it->second : none;
 }
 
 bool ParamMappingMgr::InsertEnvelopePoint(const MappingEnvelope& inEnvelope, float inX, float inY)
@@ -1524,6 +1943,12 @@ void ParamMappingMgr::PerformMappedEdit(std::uint32_t inOrigin, std::int32_t inP
     MarkChanged();
 }
 
+std::string ParamMappingMgr::DefaultMacroName(std::size_t inMacroIndex)
+{
+    static const char* const kNames[] = {"Brightness", "Timbre", "Time", "Movement"};
+    return inMacroIndex < std::size(kNames) ? kNames[inMacroIndex] : "Macro " + std::to_string(inMacroIndex + 1);
+}
+
 bool ParamMappingMgr::GenerateDefaultMacros(std::int32_t inPartSelector, std::optional<std::int32_t> inMacroIndex)
 {
     const std::size_t count = mSlots[0].mMacroParamIds.size();
@@ -1532,8 +1957,157 @@ bool ParamMappingMgr::GenerateDefaultMacros(std::int32_t inPartSelector, std::op
         CLog::Write("common", kLogError, "Trying to generate macro at ", *inMacroIndex);
         return false;
     }
-    (void)inPartSelector;
+    Batch batch(*this);
+    const std::int32_t savedLoading = mLoadingSlot;
+    const std::int32_t savedCurrent = mCurrentSlot;
+    mLoadingSlot = 0;
+    mCurrentSlot = 0;
+    const std::size_t first = inMacroIndex ? static_cast<std::size_t>(*inMacroIndex) : 0;
+    const std::size_t last = inMacroIndex ? first + 1 : count;
+    for (std::size_t d = first; d < last; ++d)
+    {
+        const auto macro = static_cast<std::int32_t>(d);
+        SelectEditedMacro(macro);
+        const MappingFamily* family = mSlots[0].FindMacroFamily(macro);
+        const bool mapped =
+            family != nullptr &&
+            std::any_of(family->mStorageParamIds.begin(), family->mStorageParamIds.end(),
+                        [this](std::int32_t inStorage) { return mHost.GetIntData(inStorage) != kNone; });
+        for (std::int32_t part = 1; part <= 2; ++part)
+        {
+            if (inPartSelector != part && mapped)
+                continue;
+            mLoadingSlot = part;
+            const std::int32_t target = FindHardwareDefaultTarget(macro);
+            mLoadingSlot = 0;
+            AssignParamToMacro(target);
+            if (part == 1 && d < mSlots[0].mMacroNameParamIds.size())
+                WriteMacroName(kOriginInternal, mSlots[0].mMacroNameParamIds[d], DefaultMacroName(d));
+        }
+    }
+    mLoadingSlot = savedLoading;
+    mCurrentSlot = savedCurrent;
     return true;
+}
+
+std::int32_t ParamMappingMgr::FindHardwareDefaultTarget(std::int32_t inMacroIndex) const
+{
+    const auto& macros = mSlots[0].mMacroParamIds;
+    if (inMacroIndex < 0 || static_cast<std::size_t>(inMacroIndex) >= macros.size() || mLoadingSlot < 0 ||
+        mLoadingSlot > 2)
+        return kNone;
+    const auto knobs = mSlots[0].mFamilies.find("__HW_Mapped__");
+    if (knobs == mSlots[0].mFamilies.end())
+        return kNone;
+    // The knob that drives the macro in the main slot...
+    const auto& storage = knobs->second.mStorageParamIds;
+    const auto found = std::find_if(storage.begin(), storage.end(), [&](std::int32_t inStorage) {
+        return mHost.GetIntData(inStorage) == macros[static_cast<std::size_t>(inMacroIndex)];
+    });
+    if (found == storage.end())
+        return kNone;
+    const auto i = static_cast<std::size_t>(found - storage.begin());
+    // ...and what the same knob drives in the part.
+    const auto partKnobs = mSlots[mLoadingSlot].mFamilies.find("__HW_Mapped__");
+    if (partKnobs == mSlots[mLoadingSlot].mFamilies.end() || i >= partKnobs->second.mOwnerParamIds.size())
+        return kNone;
+    std::int32_t target = partKnobs->second.mOwnerParamIds[i];
+    for (int step = 0; step < 2 && target != kNone; ++step)
+    {
+        const ParamDescriptor* descriptor = Descriptor(target);
+        const bool drives = descriptor != nullptr && (descriptor->mMappingFlags & kMappable) != 0;
+        if (step > 0 && !drives)
+            break; // a plain parameter: the end of the chain
+        std::int32_t next = kNone;
+        target = GetSingleMappingTarget(target, next) ? next : kNone;
+    }
+    return target;
+}
+
+bool ParamMappingMgr::UnmapRemapParam(std::int32_t inSlot, std::int32_t inMacroIndex)
+{
+    if (inSlot < 0 || inSlot > 2 || mSlots[inSlot].mInstrumentId == 0)
+        return false;
+    Batch batch(*this);
+    if (inSlot != mCurrentSlot)
+    {
+        mCurrentSlot = inSlot;
+        mLoadingSlot = inSlot;
+        LoadCurrentSlot(kOriginInternal, false, false, false, 0);
+    }
+    SelectEditedMacro(inMacroIndex);
+    const MappingFamily* family = mSlots[inSlot].FindMacroFamily(inMacroIndex);
+    if (family == nullptr || family->mOwnerParamIds.empty())
+        return false;
+    const std::int32_t macro = family->mOwnerParamIds[0];
+    // SetMapping may reshape the tables' caches: walk a copy of the ids.
+    const std::vector<std::int32_t> storage = family->mStorageParamIds;
+    const std::vector<std::int32_t> mins = family->mMinParamIds;
+    const std::vector<std::int32_t> maxs = family->mMaxParamIds;
+    bool repaired = false;
+    for (std::size_t i = 0; i < storage.size(); ++i)
+    {
+        const std::int32_t target = ReadStorageParam(storage[i], inSlot);
+        if (target == kNone)
+            continue;
+        const float before = Value(target);
+        const float min = i < mins.size() ? Value(mins[i]) : 0.0f;
+        const float max = i < maxs.size() ? Value(maxs[i]) : 1.0f;
+        if (min >= 0.0f && max <= 1.0f)
+            continue;
+        CLog::Write("gui", kLogWarning, "Unmap - remap parameter at idx ", i);
+        SetMapping(macro, kNone, static_cast<std::int32_t>(i));
+        SetMapping(macro, target, static_cast<std::int32_t>(i));
+        repaired = true;
+        if (const float after = Value(target); after != before)
+            CLog::Write("gui", kLogError, "Invalid fix changing value from ", before, " to ", after);
+    }
+    if (!repaired)
+    {
+        CLog::Write("gui", kLogWarning, "No changes.");
+        return false;
+    }
+    const float value = Value(macro);
+    CLog::Write("gui", kLogWarning, "Reset the macro value (to force update of slot 0 parameter) to ", value);
+    OnMappableParamChanged(kOriginUser, macro, value);
+    return true;
+}
+
+void ParamMappingMgr::RepairMacros()
+{
+    if (!mReady || mBusy)
+        return;
+    Batch batch(*this);
+    const std::int32_t edited = GetEditedMacroIndex();
+    const std::int32_t current = mCurrentSlot;
+    // Only the macros with a broken range are walked: the walk selects the
+    // edited macro and slot, which a healthy preset must not see.
+    auto broken = [this](std::int32_t inSlot, std::int32_t inMacro) {
+        const MappingFamily* family = mSlots[inSlot].FindMacroFamily(inMacro);
+        if (family == nullptr)
+            return false;
+        for (std::size_t i = 0; i < family->mStorageParamIds.size(); ++i)
+            if (mHost.GetIntData(family->mStorageParamIds[i]) != kNone &&
+                ((i < family->mMinParamIds.size() && !(Value(family->mMinParamIds[i]) >= 0.0f)) ||
+                 (i < family->mMaxParamIds.size() && Value(family->mMaxParamIds[i]) > 1.0f)))
+                return true;
+        return false;
+    };
+    bool repaired = false;
+    for (std::int32_t slot = 0; slot < 3; ++slot)
+        for (std::size_t m = 0; m < mSlots[slot].mMacroParamIds.size(); ++m)
+            if (mSlots[slot].mInstrumentId != 0 && broken(slot, static_cast<std::int32_t>(m)))
+                repaired = UnmapRemapParam(slot, static_cast<std::int32_t>(m)) || repaired;
+    if (!repaired)
+        return;
+    if (mCurrentSlot != current)
+    {
+        mCurrentSlot = current;
+        mLoadingSlot = current;
+        LoadCurrentSlot(kOriginInternal, false, false, false, 0);
+    }
+    if (edited >= 0)
+        SelectEditedMacro(edited);
 }
 
 // -- Values ---------------------------------------------------------------------------------------
@@ -1820,6 +2394,11 @@ void ParamMappingMgr::OnMacroNameParamChanged(std::int32_t inParamId)
     if (it == tables.mMacroNameParamIds.end())
         return;
     mUserChangedMacros = true;
+    // The name is the parameter's text, up to its zero padding.
+    const auto position = static_cast<std::size_t>(it - tables.mMacroNameParamIds.begin());
+    const std::string bytes = mHost.GetDataBytes(inParamId);
+    if (position < tables.mMacroNames.size())
+        tables.mMacroNames[position] = bytes.substr(0, bytes.find('\0'));
 }
 
 void ParamMappingMgr::SelectTargetInMappingMode(std::int32_t inParamId, float inValue)

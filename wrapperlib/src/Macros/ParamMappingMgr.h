@@ -10,6 +10,7 @@
 #include "Macros/MappingSnapshot.h"
 #include "Macros/ParamMappingInstrumentData.h"
 #include "Params/BaseParameter.h"
+#include "widgets/macros/MacroWidgetModel.h"
 
 #include <map>
 #include <optional>
@@ -18,6 +19,12 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+class MacroContentPanel;
+class ParamSelector;
+} // namespace Vorlake::JuceVorlakeLib
 
 namespace Vorlake::WrapperLib
 {
@@ -38,6 +45,8 @@ public:
     virtual float GetFloatValue(std::int32_t inId) const = 0;
     // The 4-byte integer value of a data parameter (storage); -1 otherwise.
     virtual std::int32_t GetIntData(std::int32_t inId) const = 0;
+    // The bytes of a data parameter (an audio sample, a text); empty otherwise.
+    virtual std::string GetDataBytes(std::int32_t /*inId*/) const { return {}; }
     virtual void SetFloatValue(std::uint32_t inOrigin, std::int32_t inId, float inValue) = 0;
     virtual void SetDataValue(std::uint32_t inOrigin, std::int32_t inId, const void* inData, std::size_t inSize) = 0;
     virtual void RegisterListener(std::int32_t inId, IParamListener* inListener) = 0;
@@ -77,6 +86,10 @@ struct MappingEntry
     Envelope mEnvelope;
 };
 using MappingEnvelope = MappingEntry::Envelope;
+
+// One destination the parameter selector offers: the slot it maps in, the
+// destination's parameter name and the text shown (the widgets' own type).
+using ParamSelectorEntry = JuceVorlakeLib::ParamSelectorEntry;
 
 struct MappingConfig
 {
@@ -199,6 +212,9 @@ public:
     bool HasMacroMappedToInternalParam() const;
     bool GetMappingTarget(std::int32_t inOwnerId, std::int32_t& outTargetId, std::size_t inIndex) const;
     bool GetSingleMappingTarget(std::int32_t inOwnerId, std::int32_t& outTargetId) const;
+    bool GetMappingTargetByOwnerName(std::string_view inOwnerName, std::int32_t& outTargetId, std::size_t inIndex,
+                                     std::int32_t inSlot) const;
+    bool GetOwnerTotalValueParam(std::int32_t inOwnerId, std::int32_t& outParamId) const;
     std::vector<std::int32_t> GetOwnersOfTarget(std::int32_t inTargetId) const;
     bool GetMappingEntry(std::int32_t inOwnerId, std::size_t inIndex, std::int32_t& outStorageId,
                          MappingEntry& outEntry, MappingFamily** outFamily = nullptr,
@@ -214,6 +230,12 @@ public:
     // The macros of the current slot (ids), and whether the id is a target of some mapping.
     const std::vector<std::int32_t>& GetMacroParamIds() const { return mSlots[mCurrentSlot].mMacroParamIds; }
     bool IsParamMacroMapped(std::int32_t inParamId) const;
+    // A parameter of a slot by name (slot-qualified id), and the descriptor of an id.
+    std::optional<std::int32_t> FindParamIdByName(std::int32_t inSlot, std::string_view inName) const
+    {
+        return FindParamByName(inSlot, inName);
+    }
+    const ParamDescriptor* GetDescriptor(std::int32_t inId) const { return Descriptor(inId); }
 
     // -- Edits ------------------------------------------------------------------------------------
     void AssignParamToMacro(std::int32_t inTargetId);
@@ -221,9 +243,41 @@ public:
     void ResetMappingEntry(const MappingEntry& inEntry);
     std::int32_t UpdateAssignTarget(std::int32_t inParamId);
     std::int32_t GetAssignTarget() const { return mAssignTargetParamId; }
+
+    // -- The parameter selector -------------------------------------------------------------
+    // Starts the mapping-assign mode from a selector; always -1.
+    std::int32_t BeginParamAssignment(std::string_view inParamName);
+    // Maps the owner's storage slot onto a destination (following single-slot
+    // owners inIndirection times); false when a name is unknown.
+    bool SetSelectorDestination(std::string_view inOwnerName, std::string_view inDestinationName, std::int32_t inIndex,
+                                std::int32_t inIndirection);
+    std::vector<ParamSelectorEntry> GetSelectorEntries(std::string_view inOwnerName, bool inWithPrefix);
+    // The selectors register under their parameter in the main slot (borrowed,
+    // until they unregister); an unknown name is logged and not recorded.
+    void RecordParamSelector(std::string_view inParamName, JuceVorlakeLib::ParamSelector& ioSelector);
+    void UnregisterParamSelector(std::string_view inParamName, JuceVorlakeLib::ParamSelector& ioSelector);
+    const std::vector<JuceVorlakeLib::ParamSelector*>& GetParamSelectors(std::int32_t inParamId) const;
+
+    // -- The macro panel ----------------------------------------------------------------------
+    // The panel sets itself when built and clears itself when destroyed.
+    void SetMacroPanel(JuceVorlakeLib::MacroContentPanel* inPanel) { mMacroPanel = inPanel; }
+    JuceVorlakeLib::MacroContentPanel* GetMacroPanel() const { return mMacroPanel; }
+    // "MacroAssignedParamIdChanged" = 8 bytes: the id and the flag (0 or 1).
+    void NotifyMacroAssignedParamChanged(std::int32_t inParamId, bool inAssigned);
     bool InsertEnvelopePoint(const MappingEnvelope& inEnvelope, float inX, float inY);
     void PerformMappedEdit(std::uint32_t inOrigin, std::int32_t inParamId);
     bool GenerateDefaultMacros(std::int32_t inPartSelector, std::optional<std::int32_t> inMacroIndex = std::nullopt);
+    // The part parameter that the hardware knob driving macro inMacroIndex
+    // reaches in the part mLoadingSlot; -1 when none.
+    std::int32_t FindHardwareDefaultTarget(std::int32_t inMacroIndex) const;
+    // Maps again the targets of a macro whose ranges left 0..1; true when
+    // something was repaired.
+    bool UnmapRemapParam(std::int32_t inSlot, std::int32_t inMacroIndex);
+    // After a preset load (not a restored host state, which must save back as
+    // it came): UnmapRemapParam for every macro of every slot whose range is
+    // broken; the edited macro and slot stay those the user had.
+    void RepairMacros();
+    static std::string DefaultMacroName(std::size_t inMacroIndex);
 
     // -- Values --------------------------------------------------------------------------------
     float MappingContribution(const MappingEntry& inEntry, std::int32_t inTargetId) const;
@@ -256,6 +310,10 @@ public:
     // The part buttons' transfer modes (a held part button copies to the other part).
     bool IsInPartTransferMode() const { return mPartTransferAssign[0] || mPartTransferAssign[1]; }
     bool mPartTransferAssign[2] = {false, false};
+    // A held part button served another action (a transfer, a transposition,
+    // an octave change): its release selects no slot. What it transferred.
+    void SetPartButtonUsed() { mButtonUsed = true; }
+    std::vector<std::int32_t>& GetTransferredIds() { return mTransferredIds; }
 
     // -- Processing side ---------------------------------------------------------------------
     const Macros::SnapshotPublisher& GetPublisher() const { return mPublisher; }
@@ -291,6 +349,16 @@ private:
     void ApplyDefaultMacroMapping(MappingFamily& ioFamily, const MappingConfig& inConfig, std::size_t inIndex,
                                   std::vector<LoadedMapping>& ioLoaded);
     float EvaluateMappingExpression(const std::string& inText, float inDefault, float inCurrent) const;
+    // What the resolution of a destination reads of a parameter of a slot.
+    MappingParamProbe Probe(std::int32_t inSlot, const std::string& inName) const;
+    ResolvedMapping Resolve(const MappingDestination& inDestination, std::int32_t inSlot) const;
+    // The name of a macro into its fixed-size text parameter.
+    void WriteMacroName(std::uint32_t inOrigin, std::int32_t inNameParam, const std::string& inName);
+    // The knob's default target on the current page (its layout pair for the
+    // selected controller model), written into storage slot i; the id or -1.
+    std::int32_t ApplyHardwareDefault(MappingFamily& ioFamily, const MappingConfig& inConfig, std::size_t inIndex,
+                                      std::int32_t inConfigSlot);
+    std::string SelectedControllerModel() const;
     void UpdateEntryCompanions(const std::vector<MappingEntry>& inEntries, float inBase, float inTotal);
     void PropagateToOwners(const std::vector<MappingEntry>& inEntries, std::int32_t inTargetId, float inValue,
                            float inTotal);
@@ -299,8 +367,16 @@ private:
     std::unique_ptr<Macros::MappingSnapshot> BuildSnapshot() const;
     void RefreshStorageCache(std::int32_t inStorageId);
 
+    void UpdateMacroViews();
+    void RefreshMacroPanel();
+    // The selectors registered under the owner that show this storage slot
+    // take the target's name.
+    void UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex, bool inMacroOwner);
+
     IParamMappingHost& mHost;
     void* mPresetManager = nullptr;
+    JuceVorlakeLib::MacroContentPanel* mMacroPanel = nullptr;
+    std::unordered_map<std::int32_t, std::vector<JuceVorlakeLib::ParamSelector*>> mParamControls;
     std::vector<std::string> mControllerNames;
     std::vector<MappingConfig> mMappingConfigs;
     bool mMappingModeOn = false;
@@ -322,6 +398,9 @@ private:
     std::vector<std::vector<DefaultMappingMacro>> mDefaultMappingMacros;
     std::vector<InstrumentMappingInfo> mInstrumentMappingInfos;
     bool mUserChangedMacros = false;
+    bool mSplitDone = false;
+    bool mButtonUsed = false;
+    std::vector<std::int32_t> mTransferredIds;
     std::vector<std::int32_t> mRegistered;
 
     Macros::SnapshotPublisher mPublisher;

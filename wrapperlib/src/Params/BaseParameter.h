@@ -9,9 +9,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+
+namespace Vorlake::MappingTools
+{
+class ParamMapping;
+}
 
 namespace Vorlake::WrapperLib
 {
@@ -198,6 +204,13 @@ public:
 
     const std::string& GetUnit() const { return mUnit; }
     void SetUnit(const std::string& inUnit) { mUnit = inUnit; }
+    // A value mapping that replaces the descriptor's while an action presents
+    // the parameter differently (null: the descriptor's).
+    virtual void SetMapping(std::shared_ptr<const MappingTools::ParamMapping> inMapping)
+    {
+        mMappingOverride = std::move(inMapping);
+    }
+    const MappingTools::ParamMapping* GetMappingOverride() const { return mMappingOverride.get(); }
     const ItemList& GetItemList() const { return *mItemList; }
     bool HasPendingChange() const { return mChanged; }
 
@@ -205,6 +218,7 @@ protected:
     ParamValue mValue;
     std::string mName;
     std::string mUnit;
+    std::shared_ptr<const MappingTools::ParamMapping> mMappingOverride;
     const ItemList* mItemList;
     ParameterNotifier* mNotifier;
     std::uint32_t mId;

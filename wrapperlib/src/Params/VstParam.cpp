@@ -47,7 +47,7 @@ VstParam::VstParam(std::uint32_t inId, bool inIsList, const std::string& inDispl
                    float inDefaultNormalized, std::uint32_t inHostFlags, const ItemList* inItemList,
                    Vst::UnitID inUnitId, const ParamMapping& inMapping, ParameterNotifier* inNotifier)
     : BaseParameter(inId, inDisplayName, inIsList, inItemList, inUnit, inDefaultNormalized, inNotifier),
-      mMapping(inMapping)
+      mMapping(inMapping), mDescriptorMapping(inMapping)
 {
     info.id = inId;
     WriteText(inDisplayName, info.title);
@@ -145,6 +145,12 @@ bool VstParam::fromString(const Steinberg::TChar* inString, Vst::ParamValue& out
         return false;
     outNormalized = toNormalized(static_cast<double>(number));
     return true;
+}
+
+void VstParam::SetMapping(std::shared_ptr<const MappingTools::ParamMapping> inMapping)
+{
+    mMapping = inMapping ? *inMapping : mDescriptorMapping;
+    BaseParameter::SetMapping(std::move(inMapping));
 }
 
 void VstParam::SetName(const std::string& inName)

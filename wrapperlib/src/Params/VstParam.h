@@ -47,9 +47,12 @@ public:
     void ApplyValue(const ParamValue* inValue, std::uint32_t inOrigin) override;
 
     const ParamMapping& GetMapping() const { return mMapping; }
+    // The host's value texts follow the new mapping; null goes back to the descriptor's.
+    void SetMapping(std::shared_ptr<const MappingTools::ParamMapping> inMapping) override;
 
 private:
     ParamMapping mMapping;
+    ParamMapping mDescriptorMapping;
 };
 
 } // namespace Vorlake::WrapperLib

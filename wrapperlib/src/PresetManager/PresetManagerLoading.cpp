@@ -86,6 +86,9 @@ public:
         bool result = true;
         if (IEngineHost* engines = controller.GetEngineHost())
             result = engines->BindParamsToEngines(controller, slot);
+        controller.BindPolyLimiters();
+        // Locked parameters get the user's values back over the preset's.
+        const bool locked = controller.ApplyParamLocks(slot);
         mManager.SetCurrentPreset(inRecord.mPreset, std::filesystem::path(inRecord.mRequest.mPath), slot);
         controller.GetParamMappingMgr().SelectSlot(slot);
         PresetManager* manager = &mManager;
@@ -93,7 +96,7 @@ public:
         if (Steinberg::Vst::IComponentHandler* handler = controller.getComponentHandler();
             handler != nullptr && !controller.IsApplyingInitialValues())
             handler->restartComponent(Steinberg::Vst::kParamValuesChanged);
-        if (async && inRecord.mRequest.mMarkModified)
+        if (async && (inRecord.mRequest.mMarkModified || locked))
         {
             mManager.SetModified(true);
             mManager.NotifyCurrentPresetChanged();

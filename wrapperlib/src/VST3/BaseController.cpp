@@ -13,6 +13,7 @@
 #include "VorlakeProcessor/ContentLoader.h"
 #include "VorlakeProcessor/PlugInsManager.h"
 #include "actions/EngineCacheAction.h"
+#include "actions/PolyLimiter.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/LogConf.h"
@@ -471,6 +472,7 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     mApplyingInitialValues = true;
     if (mEngineHost)
         mEngineHost->BindParamsToEngines(*this, 0);
+    BindPolyLimiters();
     mApplyingInitialValues = false;
     ApplySlotPreferences(0);
 
@@ -547,6 +549,16 @@ bool BaseController::InitProcessing()
 {
     addAudioOutput(u"Stereo Out", Vst::SpeakerArr::kStereo);
     addEventInput(u"Midi In", 16);
+    // The product's own voice limits hold from the engine's first values on.
+    if (PolyLimiter* limiter = GetPolyLimiter(0))
+        try
+        {
+            limiter->SetInstrument(kMainInstrumentId, false);
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Write("parameters", kLogError, error.what());
+        }
 
     mEngineHost = CreateEngineHost();
     if (!mEngineHost)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "GUI/StandaloneHostNotifier.h"
+#include "Macros/MacroWidgetBridge.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Params/BaseParameter.h"
 #include "Params/ParameterDescriptors.h"
@@ -66,6 +67,7 @@ class JuceMessagePump;
 class JucedUIBuilder;
 class JucedViewComp;
 class JucedBaseView;
+class PolyLimiter;
 struct ActionBuildContext;
 
 // Engine hosting as the controller's processing set-up sees it: the engine
@@ -276,12 +278,16 @@ public:
     bool SetParamTitle(std::uint32_t inParamId, const std::string& inTitle);
     bool SetParamDefaultValue(std::uint32_t inParamId, float inValue);
     bool SetParamUnit(std::uint32_t inParamId, const std::string& inUnit);
+    // The value mapping the parameter's texts (host and editor) follow from now on.
+    bool SetParamMapping(std::uint32_t inParamId, const MappingTools::ParamMapping& inMapping);
     bool HasParam(const std::string& inName, std::uint32_t inInstrumentId) const;
     bool GetParamFlag10(const std::string& inName, std::uint32_t inInstrumentId, float& outDefault) const;
     bool GetParamFlag0(const std::string& inName, std::uint32_t inInstrumentId, float& outDefault) const;
     bool GetParamFlag1Unless15(const std::string& inName, std::uint32_t inInstrumentId, float& outDefault) const;
     bool GetParamFlag8(const std::string& inName, std::uint32_t inInstrumentId) const;
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
+    // The model of the macro panel and the parameter selectors.
+    MacroWidgetBridge& GetMacroWidgetBridge() { return mMacroWidgetBridge; }
     MidiConfigManager& GetMidiAssignmentManager() { return *this; }
     void ApplySlotPreferences(std::uint32_t inSlot);
     void SaveSlotPreferences(std::uint32_t inSlot, std::optional<std::uint32_t> inParamId = std::nullopt);
@@ -314,6 +320,11 @@ public:
     }
     const std::string& GetSlotViewName(std::uint32_t inSlot) const { return mSlotViewNames[inSlot % kSlotCount]; }
     bool IsSlotGuiOpen(std::uint32_t inSlot) const { return inSlot < kSlotCount && mGuiOpenFlags[inSlot].load(); }
+    // A slot's views are being built or reloaded.
+    bool AreSlotViewsBusy() const
+    {
+        return mSlotViewsBusy[0].load() || mSlotViewsBusy[1].load() || mSlotViewsBusy[2].load();
+    }
     void SetLightSlotViews(bool inOn) { mLightSlotViews = inOn; }
 
     // == Reserved parameter reactions (BaseControllerNotifications.cpp) ======================
@@ -672,6 +683,9 @@ public:
     void LoadActionsXml(const SlotData& inSlotData, const std::string& inInstrumentName);
     virtual void ParseActionNodes(const SlotData& inSlotData, const XmlNode* inElement, ActionBuildContext& ioContext,
                                   const std::string& inBaseFolder);
+    // One action node after template expansion: the tag dispatch.
+    void ParseActionNode(const SlotData& inSlotData, const XmlNode* inNode, ActionBuildContext& ioContext,
+                         const std::string& inBaseFolder);
     // Product hook for elements the table does not know (creates nothing here).
     virtual std::unique_ptr<ISlotAction> CreateProductAction(const XmlNode* /*inElement*/,
                                                              ActionBuildContext& /*ioContext*/)
@@ -681,6 +695,15 @@ public:
     // The next free edit source number (13 upward) for a behaviour object.
     std::uint32_t TakeEditSourceId() { return RegisterController(kNoParamId, nullptr); }
     SlotActions& GetSlotActions(std::uint32_t inSlot) { return mSlotActions[inSlot < kSlotCount ? inSlot : 0]; }
+    // The polyphony limiter of a slot (null without one); binding gives every
+    // limiter its slot's instrument (none at terminate).
+    PolyLimiter* GetPolyLimiter(std::uint32_t inSlot) const;
+    void BindPolyLimiters(bool inTerminate = false);
+    // What the engine receives for a parameter in place of its value, when a limiter decides it.
+    std::optional<float> GetPolyLimitedValue(std::uint32_t inSlot, std::uint32_t inParamId) const;
+    // After a preset's values are set: the locks of the loaded slots (0: every
+    // slot) write the user's values back; true when one wrote a parameter.
+    bool ApplyParamLocks(std::uint32_t inLoadedSlot);
 
     // NKS metadata and key lights.
     nks::metadata::v1::Section GetNksPerformanceSection();
@@ -761,6 +784,7 @@ protected:
     std::unique_ptr<PresetBrowserController> mPresetBrowserController;
     std::unique_ptr<IParamMappingHost> mMappingHost{MakeControllerMappingHost(*this)};
     ParamMappingMgr mParamMappingMgr{*mMappingHost};
+    MacroWidgetBridge mMacroWidgetBridge{mParamMappingMgr, *mMappingHost};
     std::unique_ptr<ContentLoader> mContentLoader;
     Steinberg::IPtr<Steinberg::FUnknown> mNksHostCallback;
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;

@@ -2,8 +2,10 @@
 // per element, with included files and the file's constants.
 #include "VST3/BaseController.h"
 
+#include "Samples/SamplesManager.h"
 #include "actions/ActionBuildContext.h"
 #include "actions/ActionFileParsingHelper.h"
+#include "actions/ActionsParameterControllerGenerator.h"
 #include "actions/CustomablePresetParam.h"
 #include "actions/DiscreteParamSwapper.h"
 #include "actions/EngineCacheAction.h"
@@ -14,6 +16,7 @@
 #include "actions/ParamLinked.h"
 #include "actions/ParamReseter.h"
 #include "actions/ParamSplitter.h"
+#include "actions/PolyLimiter.h"
 #include "actions/PresetParametersLock.h"
 #include "actions/ProxyParam.h"
 #include "actions/XMLDataLoader.h"
@@ -69,6 +72,8 @@ void BaseController::LoadActionsXml(const SlotData& inSlotData, const std::strin
 
         ActionBuildContext context;
         ActionFileParsingHelper::FileChainGuard guard(context, path);
+        ActionsParameterControllerGenerator generator(*this);
+        context.mShared.mUIBuilder = &generator;
         context.mController = this;
         context.mSlot = slot;
         context.mInstrumentId = inSlotData.mRecord != nullptr ? inSlotData.mRecord->mInstrumentId : 0;
@@ -78,6 +83,12 @@ void BaseController::LoadActionsXml(const SlotData& inSlotData, const std::strin
             const auto [id, found] = FindSlotParamIdByName(instrument, slot, inName);
             return found ? static_cast<std::int64_t>(id) : -1;
         };
+        // "item_list(NAME)" in template expansion names a parameter of the slot.
+        context.mShared.mParameterIdResolver = [instrument, slot](std::string_view, std::string_view inName,
+                                                                  bool&) -> unsigned {
+            const auto [id, found] = FindSlotParamIdByName(instrument, slot, inName);
+            return found ? id : ~0u;
+        };
         double version = 1.;
         if (const XmlAttribute* attribute = FindXmlAttribute(root, "syntax_version"))
         {
@@ -86,8 +97,7 @@ void BaseController::LoadActionsXml(const SlotData& inSlotData, const std::strin
             if (version > INT_MAX)
                 KYV_THROW("attribute ", "syntax_version", " too big: ", value, " (max ", INT_MAX, ")");
         }
-        context.mSyntaxVersion = static_cast<int>(version);
-        context.mSyntaxAboveOne = context.mSyntaxVersion >= 2;
+        context.SetSyntaxVersion(static_cast<int>(version));
 
         const std::string folder = std::filesystem::path(path).parent_path().string();
         ActionFileParsingHelper::ParseActionConstants(root, context, folder);
@@ -108,78 +118,125 @@ void BaseController::LoadActionsXml(const SlotData& inSlotData, const std::strin
 void BaseController::ParseActionNodes(const SlotData& inSlotData, const XmlNode* inElement,
                                       ActionBuildContext& ioContext, const std::string& inBaseFolder)
 {
+    ioContext.ForEachExpandedChild(
+        inElement, {}, [&](const XmlNode& inChild) { ParseActionNode(inSlotData, &inChild, ioContext, inBaseFolder); });
+}
+
+void BaseController::ParseActionNode(const SlotData& inSlotData, const XmlNode* inNode, ActionBuildContext& ioContext,
+                                     const std::string& inBaseFolder)
+{
     SlotActions& actions = mSlotActions[ioContext.mSlot < kSlotCount ? ioContext.mSlot : 0];
-    for (const XmlNode* child = inElement->first_node(); child != nullptr; child = child->next_sibling())
+    const XmlNode* child = inNode;
+    const std::string name(XmlName(child));
+    if (name == "constants")
+        return;
+    if (name == "customablepresetparam")
+        actions.mActions.push_back(CustomablePresetParam::Create(child, ioContext));
+    else if (name == "discrete_param_swapper")
+        actions.mActions.push_back(DiscreteParamSwapper::Create(child, name, ioContext));
+    else if (name == "local_preset_reseter")
+        actions.mActions.push_back(LocalPresetReseter::Create(child, name, ioContext));
+    else if (name == "param_info_modifier")
+        actions.mActions.push_back(ParamInfoModifier::Create(child, ioContext));
+    else if (name == "modmatrixmanager")
+        actions.mActions.push_back(ModMatrixManager::Create(child, ioContext));
+    else if (name == "param_reseter")
+        actions.mActions.push_back(ParamReseter::Create(child, name, ioContext));
+    else if (name == "param_reseter_onload")
+        actions.mActions.push_back(ParamReseterOnLoad::Create(child, name, ioContext));
+    else if (name == "param_linked")
     {
-        if (child->type() != rapidxml::node_element)
-            continue;
-        const std::string name(XmlName(child));
-        if (name == "constants")
-            continue;
-        if (name == "customablepresetparam")
-            actions.mActions.push_back(CustomablePresetParam::Create(child, ioContext));
-        else if (name == "discrete_param_swapper")
-            actions.mActions.push_back(DiscreteParamSwapper::Create(child, name, ioContext));
-        else if (name == "local_preset_reseter")
-            actions.mActions.push_back(LocalPresetReseter::Create(child, name, ioContext));
-        else if (name == "param_info_modifier")
-            actions.mActions.push_back(ParamInfoModifier::Create(child, ioContext));
-        else if (name == "modmatrixmanager")
-            actions.mActions.push_back(ModMatrixManager::Create(child, ioContext));
-        else if (name == "param_reseter")
-            actions.mActions.push_back(ParamReseter::Create(child, name, ioContext));
-        else if (name == "param_reseter_onload")
-            actions.mActions.push_back(ParamReseterOnLoad::Create(child, name, ioContext));
-        else if (name == "param_linked")
-        {
-            if (std::unique_ptr<ParamLinked> linked = ParamLinked::Create(child, name, ioContext))
-                actions.mLinkedParams.push_back(std::move(linked));
-        }
-        else if (name == "param_forcer")
-            actions.mActions.push_back(ParamForcer::Create(child, ioContext));
-        else if (name == "proxy_param")
-            actions.mActions.push_back(ProxyParam::Create(child, ioContext));
-        else if (name == "param_splitter")
-            actions.mActions.push_back(ParamSplitter::Create(child, ioContext));
-        else if (name == "xml_data_loader")
-            actions.mActions.push_back(XMLDataLoader::Create(child, ioContext));
-        else if (name == "preset_parameters_lock")
-            actions.mParamLocks.push_back(PresetParametersLock::Create(child, ioContext));
-        else if (name == "samplesmanager")
-            actions.mSamplesManager = std::make_unique<RecordedSlotAction>(name);
-        else if (name == "poly_limiter")
-        {
-            // A slot keeps its first limiter.
-            if (!actions.mPolyLimiter)
-                actions.mPolyLimiter = std::make_unique<RecordedSlotAction>(name);
-        }
-        else if (name == "engine_cache")
-            actions.mEngineCache = EngineCacheAction::Create(child);
-        else if (name == "xmlfile_actions")
-        {
-            const XmlAttribute* attribute = FindXmlAttribute(child, "filename");
-            if (attribute == nullptr)
-                KYV_THROW(Prefixed(ioContext, "Attribute (filename) required not defined"));
-            const std::string file = (std::filesystem::path(inBaseFolder) / std::string(XmlValue(attribute))).string();
-            if (!std::filesystem::exists(file))
-            {
-                CLog::Write("description", kLogError, "[XML] Could not get file: ", file);
-                continue;
-            }
-            ActionFileParsingHelper::FileChainGuard guard(ioContext, file);
-            XmlRapidDocument document;
-            std::string text;
-            const XmlNode* root = LoadXmlRootNode(file, document, text);
-            if (root == nullptr)
-                KYV_THROW(Prefixed(ioContext, "Node (rootnode) required not defined "));
-            ActionFileParsingHelper::ParseActionConstants(root, ioContext, inBaseFolder);
-            ParseActionNodes(inSlotData, root, ioContext, inBaseFolder);
-        }
-        else if (std::unique_ptr<ISlotAction> action = CreateProductAction(child, ioContext))
-            actions.mActions.push_back(std::move(action));
-        else
-            KYV_THROW("Unknown action: ", name);
+        if (std::unique_ptr<ParamLinked> linked = ParamLinked::Create(child, name, ioContext))
+            actions.mLinkedParams.push_back(std::move(linked));
     }
+    else if (name == "param_forcer")
+        actions.mActions.push_back(ParamForcer::Create(child, ioContext));
+    else if (name == "proxy_param")
+        actions.mActions.push_back(ProxyParam::Create(child, ioContext));
+    else if (name == "param_splitter")
+        actions.mActions.push_back(ParamSplitter::Create(child, ioContext));
+    else if (name == "xml_data_loader")
+        actions.mActions.push_back(XMLDataLoader::Create(child, ioContext));
+    else if (name == "preset_parameters_lock")
+        actions.mParamLocks.push_back(PresetParametersLock::Create(child, ioContext));
+    else if (name == "samplesmanager")
+        actions.mSamplesManager = SamplesManager::Create(child, ioContext);
+    else if (name == "poly_limiter")
+    {
+        // The limiter lives in the record of the slot it serves; that slot keeps its first one.
+        std::unique_ptr<PolyLimiter> limiter = PolyLimiter::Create(child, ioContext);
+        SlotActions& served = mSlotActions[limiter->GetSlot()];
+        if (!served.mPolyLimiter)
+            served.mPolyLimiter = std::move(limiter);
+    }
+    else if (name == "engine_cache")
+        actions.mEngineCache = EngineCacheAction::Create(child);
+    else if (name == "xmlfile_actions")
+    {
+        const XmlAttribute* attribute = FindXmlAttribute(child, "filename");
+        if (attribute == nullptr)
+            KYV_THROW(Prefixed(ioContext, "Attribute (filename) required not defined"));
+        const std::string file = (std::filesystem::path(inBaseFolder) / std::string(XmlValue(attribute))).string();
+        if (!std::filesystem::exists(file))
+        {
+            CLog::Write("description", kLogError, "[XML] Could not get file: ", file);
+            return;
+        }
+        ActionFileParsingHelper::FileChainGuard guard(ioContext, file);
+        XmlRapidDocument document;
+        std::string text;
+        const XmlNode* root = LoadXmlRootNode(file, document, text);
+        if (root == nullptr)
+            KYV_THROW(Prefixed(ioContext, "Node (rootnode) required not defined "));
+        ActionFileParsingHelper::ParseActionConstants(root, ioContext, inBaseFolder);
+        ParseActionNodes(inSlotData, root, ioContext, inBaseFolder);
+    }
+    else if (std::unique_ptr<ISlotAction> action = CreateProductAction(child, ioContext))
+        actions.mActions.push_back(std::move(action));
+    else
+        KYV_THROW("Unknown action: ", name);
+}
+
+PolyLimiter* BaseController::GetPolyLimiter(std::uint32_t inSlot) const
+{
+    return inSlot < kSlotCount ? dynamic_cast<PolyLimiter*>(mSlotActions[inSlot].mPolyLimiter.get()) : nullptr;
+}
+
+void BaseController::BindPolyLimiters(bool inTerminate)
+{
+    const bool multi = GetSlotInstrumentId(1) != 0 && GetSlotInstrumentId(2) != 0;
+    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+        if (PolyLimiter* limiter = GetPolyLimiter(slot))
+        {
+            try
+            {
+                limiter->SetInstrument(inTerminate ? 0 : GetSlotInstrumentId(slot), multi);
+            }
+            catch (const std::exception& error)
+            {
+                CLog::Write("parameters", kLogError, error.what());
+            }
+        }
+}
+
+std::optional<float> BaseController::GetPolyLimitedValue(std::uint32_t inSlot, std::uint32_t inParamId) const
+{
+    const PolyLimiter* limiter = GetPolyLimiter(inSlot);
+    return limiter != nullptr ? limiter->GetEngineValue(inParamId) : std::nullopt;
+}
+
+bool BaseController::ApplyParamLocks(std::uint32_t inLoadedSlot)
+{
+    bool written = false;
+    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        if (inLoadedSlot != 0 && slot != inLoadedSlot)
+            continue;
+        for (const std::unique_ptr<ISlotAction>& action : mSlotActions[slot].mParamLocks)
+            if (auto* lock = dynamic_cast<PresetParametersLock*>(action.get()))
+                written = lock->ApplyLocks() || written;
+    }
+    return written;
 }
 
 } // namespace Vorlake::WrapperLib

@@ -221,8 +221,11 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
         {
             const bool mappedElsewhere = IsUserInterfaceSource(inSource) && (inSlot == 1 || inSlot == 2) &&
                                          mParamMappingMgr.IsParamMacroMapped(static_cast<std::int32_t>(inParamId));
+            // The slot's polyphony limiter decides what the engine plays of its parameters.
+            const std::optional<float> limited =
+                forwarded.IsFloat() ? GetPolyLimitedValue(inSlot, inParamId) : std::nullopt;
             if (!mappedElsewhere)
-                SendParamToProcessor(inParamId, forwarded);
+                SendParamToProcessor(inParamId, limited ? ParamValue(*limited) : forwarded);
         }
         else
         {

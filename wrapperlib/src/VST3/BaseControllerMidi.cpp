@@ -594,6 +594,7 @@ void BaseController::InitEditServices()
 void BaseController::ReleaseEditServices()
 {
     mEditServicesListener.reset();
+    BindPolyLimiters(true);
     for (SlotActions& actions : mSlotActions)
         actions.Clear();
     mNksNotifier.SetSender(nullptr);

@@ -203,6 +203,19 @@ bool BaseController::SetParamUnit(std::uint32_t inParamId, const std::string& in
     return true;
 }
 
+bool BaseController::SetParamMapping(std::uint32_t inParamId, const MappingTools::ParamMapping& inMapping)
+{
+    BaseParameter* param = FindParamInSlot(inParamId);
+    if (param == nullptr)
+        return false;
+    param->SetMapping(std::make_shared<const MappingTools::ParamMapping>(inMapping));
+    // The host re-reads the value texts of a host-visible parameter.
+    if (componentHandler && mInitialised && (inParamId & kInternalParamFlag) == 0 && !mApplyingInitialValues &&
+        !mSettingStateFromPresetData)
+        componentHandler->restartComponent(Vst::kParamValuesChanged);
+    return true;
+}
+
 bool BaseController::SetParamDefaultValue(std::uint32_t inParamId, float inValue)
 {
     BaseParameter* param = FindParamInSlot(inParamId);

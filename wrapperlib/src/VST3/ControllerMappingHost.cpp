@@ -45,6 +45,12 @@ public:
             std::memcpy(&value, data, sizeof value);
         return value;
     }
+    std::string GetDataBytes(std::int32_t inId) const override
+    {
+        std::size_t size = 0;
+        const std::uint8_t* data = mController.GetParamDataView(static_cast<std::uint32_t>(inId), size);
+        return data != nullptr ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+    }
     void SetFloatValue(std::uint32_t inOrigin, std::int32_t inId, float inValue) override
     {
         mController.SetParamValue(inOrigin, static_cast<std::uint32_t>(inId), ParamValue(inValue));

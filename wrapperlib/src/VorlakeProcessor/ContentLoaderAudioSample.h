@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,8 @@ struct ISamplesManager
     // The record as bytes: a little-endian header "KYVSMP" with version 1, then
     // the path length (8 bytes), the path bytes, and the two integers (4 bytes each).
     static std::string SerializeAudioSample(const AudioSample& inSample);
+    // The record back from its byte form; none when the bytes are not one.
+    static std::optional<AudioSample> DeserializeAudioSample(std::string_view inBytes);
 };
 
 } // namespace Vorlake::WrapperLib

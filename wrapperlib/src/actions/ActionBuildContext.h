@@ -3,12 +3,16 @@
 // instrument and the controller that owns it.
 #pragma once
 
+#include "DeclarativeUI/SShared.h"
+#include "DeclarativeUI/UIBuilderUtils.h"
+#include "basictools/XmlTools.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Vorlake::WrapperLib
@@ -16,8 +20,21 @@ namespace Vorlake::WrapperLib
 
 class BaseController;
 
+// Numeric loop values become number constants; "array", "replace" and "group" are refused.
+inline constexpr std::uint32_t kActionExpansionFlags =
+    JuceVorlakeLib::DeclarativeUI::ExpansionFlags::DefineNumericConstants |
+    JuceVorlakeLib::DeclarativeUI::ExpansionFlags::ForbidArrayAndReplace;
+
 struct ActionBuildContext
 {
+    ActionBuildContext() = default;
+    ActionBuildContext(const ActionBuildContext&) = delete;
+    ActionBuildContext& operator=(const ActionBuildContext&) = delete;
+
+    // The UI core's build context of the file: its constants are the file's,
+    // so that template expansion ("for", "if", "with") of action nodes sees
+    // them, and its parameter controller generator is bound to the controller.
+    JuceVorlakeLib::DeclarativeUI::SShared mShared;
     BaseController* mController = nullptr;
     std::uint32_t mSlot = 0;
     std::uint32_t mInstrumentId = 0;
@@ -28,8 +45,8 @@ struct ActionBuildContext
     bool mSyntaxAboveOne = false;
     // Text constants (ordered, for the in-place replacement of syntax 1) and
     // number constants of the file and everything it includes.
-    std::map<std::string, std::string> mConstants;
-    ConstantTable mNumberConstants;
+    std::map<std::string, std::string>& mConstants = mShared.mStringConstants;
+    ConstantTable& mNumberConstants = mShared.mDoubleConstants;
     // The files being read, outermost first: an include that is already in
     // the chain would never end.
     std::vector<std::string> mFileChain;
@@ -46,6 +63,13 @@ struct ActionBuildContext
     // As ResolveParam, but an unknown name fails with the attribute and the name.
     std::uint32_t ResolveRequiredParam(const std::string& inOwner, const std::string& inAttribute,
                                        const std::string& inName) const;
+
+    void SetSyntaxVersion(int inVersion);
+    // The child elements of a node after template expansion, in document
+    // order; only those named inName unless it is empty.
+    void ForEachExpandedChild(const XmlNode* inNode, std::string_view inName,
+                              const std::function<void(const XmlNode&)>& inVisitor,
+                              std::uint32_t inFlags = kActionExpansionFlags);
 
     void AddDoubleConstant(const std::string& inName, double inValue, bool inIgnoreIfExists);
     void AddStringConstant(const std::string& inName, const std::string& inValue, bool inIgnoreIfExists);

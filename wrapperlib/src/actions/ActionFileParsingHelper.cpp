@@ -1,5 +1,6 @@
 #include "actions/ActionFileParsingHelper.h"
 
+#include "DeclarativeUI/UIBuilderUtils.h"
 #include "actions/ActionBuildContext.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -34,6 +35,20 @@ std::uint32_t ActionBuildContext::ResolveRequiredParam(const std::string& inOwne
     if (id < 0)
         KYV_THROW(inOwner, " Attribute ", inAttribute, ": no parameter named ", ExpandText(inName));
     return static_cast<std::uint32_t>(id);
+}
+
+void ActionBuildContext::SetSyntaxVersion(int inVersion)
+{
+    mSyntaxVersion = inVersion;
+    mSyntaxAboveOne = inVersion >= 2;
+    mShared.SetSyntaxVersion(inVersion);
+}
+
+void ActionBuildContext::ForEachExpandedChild(const XmlNode* inNode, std::string_view inName,
+                                              const std::function<void(const XmlNode&)>& inVisitor,
+                                              std::uint32_t inFlags)
+{
+    JuceVorlakeLib::DeclarativeUI::UIBuilderUtils::ExpandTemplateNodes(inNode, mShared, inName, inVisitor, inFlags);
 }
 
 void ActionBuildContext::AddDoubleConstant(const std::string& inName, double inValue, bool inIgnoreIfExists)

@@ -1,5 +1,7 @@
 #include "actions/CustomablePresetParam.h"
 
+#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/XMLUtils.h"
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
 #include "actions/ActionBuildContext.h"
@@ -21,19 +23,24 @@ bool ReadFlag(const XmlNode* inNode, const char* inName, const ActionBuildContex
            GetBoolAttributeWithConstants(attribute, XmlName(inNode), inContext.mNumberConstants);
 }
 
-std::vector<float> ReadPreset(const XmlNode* inPreset, const ActionBuildContext& inContext)
+std::vector<float> ReadPreset(const XmlNode* inPreset, ActionBuildContext& ioContext)
 {
     std::vector<float> values;
     if (const XmlAttribute* text = FindXmlAttribute(inPreset, "values"))
     {
         std::vector<std::string> pieces;
-        SplitString(inContext.ExpandText(std::string(XmlValue(text))), pieces, ",");
+        SplitString(ioContext.ExpandText(std::string(XmlValue(text))), pieces, ",");
         for (const std::string& piece : pieces)
-            values.push_back(static_cast<float>(inContext.EvaluateNumber(piece)));
+            values.push_back(static_cast<float>(ioContext.EvaluateNumber(piece)));
         return values;
     }
-    for (const XmlNode* value = inPreset->first_node("value"); value != nullptr; value = value->next_sibling("value"))
-        values.push_back(static_cast<float>(inContext.EvaluateNumber(GetRequiredAttribute(value, "value"))));
+    ioContext.ForEachExpandedChild(
+        inPreset, "value",
+        [&](const XmlNode& inValue) {
+            values.push_back(JuceVorlakeLib::DeclarativeUI::XMLUtils::GetRequiredAttributeWithMax<float>(
+                "value", &inValue, nullptr, ioContext.mNumberConstants));
+        },
+        JuceVorlakeLib::DeclarativeUI::DefineNumericConstants);
     return values;
 }
 
@@ -45,24 +52,26 @@ std::unique_ptr<CustomablePresetParam> CustomablePresetParam::Create(const XmlNo
     BaseController& controller = *ioContext.mController;
     std::unique_ptr<CustomablePresetParam> action(new CustomablePresetParam(controller));
     action->mNoRecall = ReadFlag(inElement, "no-recall", ioContext);
-    for (const XmlNode* node = inElement->first_node("preset_param"); node != nullptr;
-         node = node->next_sibling("preset_param"))
-        action->mPresetId = static_cast<std::int32_t>(ioContext.ResolveParam(GetRequiredAttribute(node, "name")));
+    // Template elements ("for", "if", ...) may produce any of the children.
+    ioContext.ForEachExpandedChild(inElement, {}, [&](const XmlNode& inNode) {
+        const std::string_view name = XmlName(&inNode);
+        if (name == "preset_param")
+            action->mPresetId =
+                static_cast<std::int32_t>(ioContext.ResolveParam(GetRequiredAttribute(&inNode, "name")));
+        else if (name == "param")
+            action->mAffected.push_back(
+                static_cast<std::uint32_t>(ioContext.ResolveParam(GetRequiredAttribute(&inNode, "name"))));
+        else if (name == "lock_param")
+            action->mLockId = static_cast<std::int32_t>(ioContext.ResolveParam(GetRequiredAttribute(&inNode, "name")));
+        else if (name == "preset")
+            action->mPresets.push_back(ReadPreset(&inNode, ioContext));
+    });
     if (action->mPresetId == -1)
         KYV_THROW("[CustomablePresetParam] should declare one preset_param node");
-    for (const XmlNode* node = inElement->first_node("param"); node != nullptr; node = node->next_sibling("param"))
-        action->mAffected.push_back(
-            static_cast<std::uint32_t>(ioContext.ResolveParam(GetRequiredAttribute(node, "name"))));
-    for (const XmlNode* node = inElement->first_node("lock_param"); node != nullptr;
-         node = node->next_sibling("lock_param"))
-        action->mLockId = static_cast<std::int32_t>(ioContext.ResolveParam(GetRequiredAttribute(node, "name")));
-    for (const XmlNode* node = inElement->first_node("preset"); node != nullptr; node = node->next_sibling("preset"))
-    {
-        action->mPresets.push_back(ReadPreset(node, ioContext));
-        if (action->mPresets.back().size() != action->mAffected.size())
+    for (const std::vector<float>& preset : action->mPresets)
+        if (preset.size() != action->mAffected.size())
             KYV_THROW("[CustomablePresetParam] not enough or too many values given in preset node according to the "
                       "number of affected parameter given");
-    }
     for (std::uint32_t id : action->mAffected)
         controller.RegisterParamListener(id, action.get());
     const auto presetId = static_cast<std::uint32_t>(action->mPresetId);

@@ -80,7 +80,10 @@ void ParamInfoModifier::ParamChangedNotification(std::uint32_t inParamId, const 
     const ItemInfo& item = mItems[static_cast<std::size_t>(index)];
     mController.SetParamTitle(mDestinationId, item.mName);
     if (item.mMapping)
+    {
         mCurrentMapping = item.mMapping;
+        mController.SetParamMapping(mDestinationId, *item.mMapping);
+    }
     if (item.mUnit)
         mController.SetParamUnit(mDestinationId, *item.mUnit);
     if (item.mDefault)

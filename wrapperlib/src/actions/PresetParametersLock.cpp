@@ -1,5 +1,7 @@
 #include "actions/PresetParametersLock.h"
 
+#include "Params/ParamId.h"
+#include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "actions/ActionBuildContext.h"
 #include "basictools/Exception.h"
@@ -27,9 +29,8 @@ std::unique_ptr<PresetParametersLock> PresetParametersLock::Create(const XmlNode
         KYV_THROW("[PresetParametersLock] Lock parameter not found");
     std::unique_ptr<PresetParametersLock> result(
         new PresetParametersLock(controller, static_cast<std::uint32_t>(lock)));
-    for (const XmlNode* child = inElement->first_node("param"); child != nullptr; child = child->next_sibling("param"))
-    {
-        const std::string name = ioContext.ExpandText(GetRequiredAttribute(child, "name"));
+    ioContext.ForEachExpandedChild(inElement, "param", [&](const XmlNode& inChild) {
+        const std::string name = ioContext.ExpandText(GetRequiredAttribute(&inChild, "name"));
         const std::int64_t id = ioContext.mResolveParamId ? ioContext.mResolveParamId(name) : -1;
         const BaseParameter* param = id >= 0 ? controller.FindParamInSlot(static_cast<std::uint32_t>(id)) : nullptr;
         if (param == nullptr)
@@ -39,8 +40,8 @@ std::unique_ptr<PresetParametersLock> PresetParametersLock::Create(const XmlNode
         if (value == nullptr || value->GetKind() == ParamValue::kFloat)
             result->mLockedValues[key] = controller.GetParamValueById(key);
         else
-            result->mLockedData[key].assign(value->GetSize(), 0);
-    }
+            result->mLockedData[key].assign(controller.GetDescriptorOfId(key).mDefaultValue.GetSize(), 0);
+    });
     for (const auto& entry : result->mLockedValues)
         controller.RegisterParamListener(entry.first, result.get());
     for (const auto& entry : result->mLockedData)
@@ -82,7 +83,9 @@ void PresetParametersLock::Snapshot()
 void PresetParametersLock::ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue,
                                                     std::uint32_t inSource)
 {
-    if (mController.IsPresetLoading() || inSource == 1 || inSource == kLockSource || inValue == nullptr)
+    // Values being put back (a load, a host state, a slot's editor being built) are not the user's.
+    if (mController.IsPresetLoading() || mController.IsApplyingState() || mController.AreSlotViewsBusy() ||
+        inSource == kSourceStateApplying || inSource == kLockSource || inValue == nullptr)
         return;
     if (inParamId == mLockId)
     {
@@ -113,6 +116,7 @@ bool PresetParametersLock::ApplyLocks()
         if (current.value_or(-1.f) == value)
             continue;
         mController.SetParamValue(kLockSource, id, ParamValue(value));
+        ReportModified(id);
         written = true;
     }
     for (const auto& [id, bytes] : mLockedData)
@@ -125,9 +129,21 @@ bool PresetParametersLock::ApplyLocks()
         ParamValue value;
         value.SetData(bytes.data(), bytes.size());
         mController.SetParamValue(kLockSource, id, value);
+        ReportModified(id);
         written = true;
     }
     return written;
+}
+
+void PresetParametersLock::ReportModified(std::uint32_t inParamId)
+{
+    PresetManager* manager = mController.GetPresetManager();
+    if (manager == nullptr)
+        return;
+    const std::uint32_t slot = ParamId(inParamId).Slot();
+    const std::int32_t part = mController.GetDescriptorOfId(inParamId).mSingleId;
+    manager->MarkPresetModified(inParamId, slot < BaseController::kSlotCount ? slot : 0,
+                                static_cast<std::uint32_t>(part));
 }
 
 } // namespace Vorlake::WrapperLib

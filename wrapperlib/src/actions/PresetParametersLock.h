@@ -37,6 +37,8 @@ public:
 private:
     PresetParametersLock(BaseController& inController, std::uint32_t inLockId);
     void Snapshot();
+    // Tells the preset manager that a restored value differs from the loaded preset.
+    void ReportModified(std::uint32_t inParamId);
     // Copies the bytes that both hold over the remembered ones; the rest keep their value.
     static void CopyInto(std::vector<std::uint8_t>& ioRemembered, const std::uint8_t* inData, std::size_t inSize);
 

@@ -70,6 +70,24 @@ void IViewControlled::ReplaceParamIds(const std::vector<int>& inParamIds)
     SwitchParam(index);
 }
 
+void IViewControlled::SetParamIdAtIndex(int inIndex, int inParamId)
+{
+    if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= mEntries.size())
+        return;
+    ParamControllerEntry& entry = mEntries[static_cast<std::size_t>(inIndex)];
+    // Re-targeting to the same parameter keeps its controller.
+    if (entry.mParamId != inParamId || !entry.mController)
+    {
+        entry.mController.reset();
+        entry.mParamId = inParamId;
+        if (inParamId != -1 && mGenerator != nullptr)
+            entry.mController = mGenerator->CreateViewController(inParamId, mComponent, this);
+        RecomputeHasController();
+    }
+    OnParameterMappingChanged(inIndex, inParamId);
+    UpdateViewFromModel(inParamId);
+}
+
 void IViewControlled::InitMidiAssignables(IMidiAssignmentManager* inOwner, SmartComponent* inComponent)
 {
     for (ParamControllerEntry& entry : mEntries)

@@ -142,6 +142,10 @@ public:
     // inactive; -1 makes an unbound entry.
     void InitParamController(const std::vector<int>& inParamIds);
     void ReplaceParamIds(const std::vector<int>& inParamIds);
+    // Rebinds one entry (-1 unbinds it; an index outside the list does
+    // nothing), then tells the widget: OnParameterMappingChanged, then
+    // UpdateViewFromModel with the new id.
+    void SetParamIdAtIndex(int inIndex, int inParamId);
     void SwitchParam(int inIndex);
     void SetEntryActive(int inIndex, int inValue);
 

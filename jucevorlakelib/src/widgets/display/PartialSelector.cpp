@@ -23,6 +23,8 @@ PartialSelector::PartialSelector(const std::string& inName, IViewControllerGener
     : SCList(inName), IViewControlled(inGenerator, inParamIds, this), mImageMode(inImageMode),
       mUsesAlphas(inUsesAlphas), mItemCount(std::max(0, inItemCount))
 {
+    // Every named child is a partial's item.
+    mCollectAllChildren = true;
     RegisterSignal<void(int, int)>("PartialSelect_ItemStatus", &mItemStatus);
     RegisterSignal<void(int)>("PartialSelect_LastActiveSignal", &mLastActive);
     RegisterSlot<void(const std::string&, int)>("PartialSelect_LastActive",

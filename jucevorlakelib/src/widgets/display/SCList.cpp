@@ -1,132 +1,306 @@
 #include "widgets/display/SCList.h"
 
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/XMLUtils.h"
+#include "graphics/AColour.h"
+
+#include "basictools/Log.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace Vorlake::JuceVorlakeLib
 {
 using namespace DeclarativeUI;
 
-namespace
+SCList::SCList(const std::string& inName) : SmartComponent(inName), ISmartComponentListener(inName + "_Listener")
 {
-constexpr int kPageStep = 4;
-}
-
-SCList::SCList(const std::string& inName) : SmartComponent(inName)
-{
-    RegisterSignal<void(const std::string&, int)>("ItemSelected", &mItemSelected);
+    RegisterSignal<void(const std::string&, int)>("SCList_LastActive", &mLastActive);
+    RegisterSignal<void(const std::string&, int)>("SCList_CleanItem", &mCleanItem);
+    RegisterSlot<void(int)>("SCList_UpdateLastActive", [this](int inIndex) {
+        ClearSelection();
+        SelectItem(inIndex, true);
+    });
     setWantsKeyboardFocus(true);
 }
 
 SCList::~SCList()
 {
-    for (SmartComponent* item : mItems)
-        item->RemoveListener(this);
+    Forget();
+}
+
+void SCList::Forget()
+{
+    for (Item& item : mItems)
+    {
+        if (item.mComponent == nullptr)
+            continue;
+        item.mComponent->RemoveListener(this);
+        if (item.mCleanButton != nullptr)
+            item.mCleanButton->RemoveListener(this);
+        if (item.mOwned)
+            delete item.mComponent;
+    }
+    mItems.clear();
+    mSelection.clear();
+}
+
+std::unique_ptr<SmartComponent> SCList::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
+{
+    SShared& shared = ioBuilder.GetShared();
+    auto list = std::make_unique<SCList>(inName);
+    list->mFitOnChildResize = XMLUtils::GetBoolAttribute("fit-on-child-resize", &inNode, nullptr, false);
+    list->mAllowEmptySelection = XMLUtils::GetBoolAttribute("allow-empty-selection", &inNode, nullptr, true);
+    list->mAllowMultipleSelection = XMLUtils::GetBoolAttribute("allow-multiple-selection", &inNode, nullptr, true);
+    list->mMultiSelectOrder = XMLUtils::GetBoolAttribute("multi-select-order", &inNode, nullptr, false);
+    if (const XmlAttribute* active = XMLUtils::GetAttribute("active-color", &inNode, nullptr))
+        list->mActiveColour = AColour::ColourFromAttribute(active, shared);
+    list->mHighlight = list->mActiveColour.getARGB() != 0;
+    return list;
 }
 
 void SCList::UpdateAfterChildrenLoading()
 {
-    for (SmartComponent* item : mItems)
-        item->RemoveListener(this);
-    mItems.clear();
-    for (const LayoutRecord& record : GetChildRecords())
-        if (record.mChild != nullptr)
-        {
-            mItems.push_back(record.mChild.get());
-            record.mChild->AddListener(this);
-        }
+    Forget();
+    mVisibleCount = 0;
+    const std::string name = getName().toStdString();
+    const auto add = [this](SmartComponent* inComponent) {
+        Item item;
+        item.mComponent = inComponent;
+        item.mCleanButton = inComponent->FindChild(inComponent->getName().toStdString() + "_Clean", false);
+        mItems.push_back(item);
+        ++mVisibleCount;
+        inComponent->AddListener(this);
+        if (item.mCleanButton != nullptr)
+            item.mCleanButton->AddListener(this);
+    };
+    if (mCollectAllChildren)
+    {
+        for (const LayoutRecord& record : GetChildRecords())
+            if (record.mChild != nullptr)
+                add(record.mChild.get());
+        return;
+    }
+    for (int n = 1;; ++n)
+    {
+        SmartComponent* child = FindChild(name + "_Item_" + std::to_string(n), false);
+        if (child == nullptr)
+            break;
+        add(child);
+    }
 }
 
 SmartComponent* SCList::GetItem(int inIndex) const
 {
-    return inIndex >= 0 && inIndex < GetItemCount() ? mItems[static_cast<std::size_t>(inIndex)] : nullptr;
+    return inIndex >= 0 && inIndex < GetItemCount() ? mItems[static_cast<std::size_t>(inIndex)].mComponent : nullptr;
 }
 
 int SCList::IndexOf(const SmartComponent* inItem) const
 {
-    const auto found = std::find(mItems.begin(), mItems.end(), inItem);
-    return found == mItems.end() ? -1 : static_cast<int>(found - mItems.begin());
+    for (std::size_t i = 0; i < mItems.size(); ++i)
+        if (mItems[i].mComponent == inItem)
+            return static_cast<int>(i);
+    return -1;
 }
 
 bool SCList::IsSelected(int inIndex) const
 {
-    return std::find(mSelected.begin(), mSelected.end(), inIndex) != mSelected.end();
+    return std::find(mSelection.begin(), mSelection.end(), inIndex) != mSelection.end();
 }
 
-void SCList::Notify(int inIndex, bool inNotify)
+void SCList::Highlight(int inIndex, bool inOn)
 {
-    if (inNotify)
-        if (SmartComponent* item = GetItem(inIndex))
-            mItemSelected(item->getName().toStdString(), inIndex);
+    SmartComponent* item = GetItem(inIndex);
+    if (!mHighlight || item == nullptr)
+        return;
+    if (inOn && !mNormalColourTaken)
+    {
+        mNormalColour = item->GetLookColour(kBackgroundColour, kNormalLook);
+        mNormalColourTaken = true;
+    }
+    item->SetLookColour(kBackgroundColour, kNormalLook, inOn ? mActiveColour : mNormalColour);
+    item->repaint();
+}
+
+void SCList::Emit(int inIndex)
+{
+    mLastActive(getName().toStdString(), inIndex);
+}
+
+void SCList::SelectItem(int inIndex, bool inEmit)
+{
+    Highlight(inIndex, true);
+    mCurrentIndex = std::clamp(inIndex, -1, GetItemCount());
+    mSelection.push_back(mCurrentIndex);
+    OnSelectionChanged();
+    if (inEmit)
+        Emit(mCurrentIndex);
+}
+
+void SCList::ClearSelection()
+{
+    for (const int index : mSelection)
+        if (index >= 0)
+            Highlight(index, false);
+    mSelection.clear();
+    mCurrentIndex = -1;
     OnSelectionChanged();
 }
 
-void SCList::SelectItem(int inIndex, bool inNotify)
+void SCList::ToggleItem(int inIndex)
 {
-    if (GetItem(inIndex) == nullptr)
+    const auto found = std::find(mSelection.begin(), mSelection.end(), inIndex);
+    if (found == mSelection.end())
     {
-        if (mAllowEmptySelection)
-        {
-            mSelected.clear();
-            mKeyboardItem = -1;
-            Notify(-1, inNotify);
-        }
-        return;
-    }
-    mSelected = {inIndex};
-    mKeyboardItem = inIndex;
-    Notify(inIndex, inNotify);
-}
-
-void SCList::ToggleItem(int inIndex, bool inNotify)
-{
-    if (!mAllowMultipleSelection || GetItem(inIndex) == nullptr)
-    {
-        SelectItem(inIndex, inNotify);
-        return;
-    }
-    const auto found = std::find(mSelected.begin(), mSelected.end(), inIndex);
-    if (found != mSelected.end())
-    {
-        if (mSelected.size() == 1 && !mAllowEmptySelection)
-            return;
-        mSelected.erase(found);
-    }
-    else
-    {
-        mSelected.push_back(inIndex);
         if (!mMultiSelectOrder)
-            std::sort(mSelected.begin(), mSelected.end());
+        {
+            SelectItem(inIndex, true);
+            return;
+        }
+        mSelection.push_back(inIndex);
+        OnSelectionChanged();
+        Emit(mCurrentIndex);
+        return;
     }
-    mKeyboardItem = inIndex;
-    Notify(inIndex, inNotify);
-}
-
-bool SCList::keyPressed(const juce::KeyPress& inKey)
-{
-    int step = 0;
-    if (inKey.isKeyCode(juce::KeyPress::upKey))
-        step = -1;
-    else if (inKey.isKeyCode(juce::KeyPress::downKey))
-        step = 1;
-    else if (inKey.isKeyCode(juce::KeyPress::pageUpKey))
-        step = -kPageStep;
-    else if (inKey.isKeyCode(juce::KeyPress::pageDownKey))
-        step = kPageStep;
-    if (step == 0 || mItems.empty())
-        return SmartComponent::keyPressed(inKey);
-    SelectItem(std::clamp(mKeyboardItem + step, 0, GetItemCount() - 1), true);
-    return true;
+    if (mSelection.size() == 1 && !mAllowEmptySelection)
+        return;
+    Highlight(inIndex, false);
+    mSelection.erase(found);
+    if (mSelection.empty())
+        ClearSelection();
+    else if (inIndex == mCurrentIndex || !mMultiSelectOrder)
+        mCurrentIndex = mSelection.back();
+    OnSelectionChanged();
+    Emit(mCurrentIndex);
 }
 
 void SCList::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
 {
-    const int index = IndexOf(inComponent);
-    if (index < 0)
-        return;
-    if (inEvent.mods.isCommandDown() || inEvent.mods.isCtrlDown())
-        ToggleItem(index, true);
+    for (int i = 0; i < GetItemCount(); ++i)
+    {
+        const Item& item = mItems[static_cast<std::size_t>(i)];
+        if (inComponent == item.mCleanButton && inComponent != nullptr)
+            mCleanItem(getName().toStdString(), i);
+        if (inComponent != item.mComponent)
+            continue;
+        if ((inEvent.mods.isCtrlDown() || inEvent.mods.isCommandDown()) && mAllowMultipleSelection)
+            ToggleItem(i);
+        else if (inEvent.mods.isShiftDown() && mAllowMultipleSelection && mCurrentIndex >= 0)
+        {
+            // The anchor stays current: it is selected last and announced alone.
+            const int anchor = mCurrentIndex;
+            ClearSelection();
+            for (int j = std::min(i, anchor); j <= std::max(i, anchor); ++j)
+                if (j != anchor)
+                    SelectItem(j, false);
+            SelectItem(anchor, true);
+        }
+        else
+        {
+            ClearSelection();
+            SelectItem(i, true);
+        }
+    }
+}
+
+bool SCList::keyPressed(const juce::KeyPress& inKey)
+{
+    const int c = mCurrentIndex;
+    const int n = std::min(GetItemCount(), mVisibleCount);
+    const int step = static_cast<int>(std::ceil(0.1 * n));
+    const int code = inKey.getKeyCode();
+    int target = 0;
+    const char* text = nullptr;
+    if (code == juce::KeyPress::upKey)
+    {
+        target = c >= 2 ? c - 1 : 0;
+        text = "Upkey pressed on SCList ";
+    }
+    else if (code == juce::KeyPress::downKey)
+    {
+        target = std::min(c + 1, n - 1);
+        text = "Downkey pressed on SCList ";
+    }
+    else if (code == juce::KeyPress::pageUpKey)
+    {
+        target = std::max(c - step, 0);
+        text = "pageUpKey pressed on SCList ";
+    }
+    else if (code == juce::KeyPress::pageDownKey)
+    {
+        target = std::min(c + step, n - 1);
+        text = "pageDownKey pressed on SCList ";
+    }
     else
-        SelectItem(index, true);
+        return false;
+    CLog::Write("gui", kLogNotice, text, getName().toStdString(), ", current idx = ", target);
+    ClearSelection();
+    SelectItem(target, true);
+    return true;
+}
+
+void SCList::LayoutChildren()
+{
+    if (!mFitOnChildResize)
+    {
+        SmartComponent::LayoutChildren();
+        return;
+    }
+    for (const Item& item : mItems)
+        if (item.mComponent != nullptr)
+            item.mComponent->setBounds(item.mComponent->getX(), item.mComponent->getY(), getWidth(),
+                                       item.mComponent->getHeight());
+    if (auto* height = GetSignalHolder<void(int)>(kHeightChanged))
+        (*height)(getHeight());
+    if (auto* width = GetSignalHolder<void(int)>(kWidthChanged))
+        (*width)(getWidth());
+}
+
+void SCList::ReorganizeToFit(int inStart)
+{
+    if (mReorganizing || inStart < 0)
+        return;
+    if (inStart > GetItemCount() || (inStart > 0 && GetItem(inStart - 1) == nullptr))
+    {
+        CLog::Write("gui", kLogError, KYV_LOG_HERE, "SCList: ReorganizeToFit called with invalid index ", inStart,
+                    " (size = ", GetItemCount(), ")");
+        return;
+    }
+    mReorganizing = true;
+    mVisibleCount = 0;
+    int y = inStart == 0 ? 0 : GetItem(inStart - 1)->getBottom();
+    for (int i = inStart; i < GetItemCount(); ++i)
+    {
+        const Item& item = mItems[static_cast<std::size_t>(i)];
+        SmartComponent* component = item.mComponent;
+        if (component == nullptr || !item.mIsItem || !component->isVisible())
+            continue;
+        ++mVisibleCount;
+        if (component->getY() != y)
+            component->setBounds(component->getX(), y, component->getWidth(), component->getHeight());
+        y = component->getBottom();
+    }
+    setBounds(getX(), getY(), getWidth(), y);
+    mReorganizing = false;
+}
+
+void SCList::OnResized(SmartComponent* inComponent)
+{
+    if (mFitOnChildResize && !mReorganizing)
+        ReorganizeToFit(IndexOf(inComponent));
+}
+
+bool SCList::CanChangeVisibility(SmartComponent* inComponent, bool inVisible)
+{
+    if (IndexOf(inComponent) >= 0 && inComponent->isVisible() != inVisible)
+        mVisibleCount += inVisible ? 1 : -1;
+    return true;
+}
+
+void SCList::OnSmartComponentDeleted(SmartComponent* /*inComponent*/)
+{
+    mItems.clear();
+    mSelection.clear();
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -68,6 +68,10 @@ public:
     int GetReferenceWidth() const { return mReferenceWidth; }
     const std::vector<float>& GetTickIntervals() const { return mTickIntervals; }
     bool IsInZoomUpdate() const { return mInZoomUpdate; }
+    // The label and tick colours, and the share of the height the band takes.
+    juce::Colour GetMarkerTextColour() const { return mMarkerTextColour; }
+    juce::Colour GetMarkerLineColour() const { return mMarkerLineColour; }
+    float GetRulerFraction() const { return mRulerFraction; }
 
     // Read by the creator.
     bool mZoomReset = false;

@@ -178,16 +178,16 @@ void UndoSystemDisplayList::UpdateRows()
     ScrollToY(GetRowY(std::max(position - 2, 0)));
 }
 
-void UndoSystemDisplayList::SelectionChanged(const std::vector<int>& inRows)
+void UndoSystemDisplayList::NotifySelectionChanged(const std::vector<int>& inRows)
 {
-    ResultList::SelectionChanged(inRows);
+    ResultList::NotifySelectionChanged(inRows);
     IUndoSystem* history = HistoryOf(mUndo);
     if (mUpdating || history == nullptr || inRows.size() != 1)
         return;
     history->GoTo(static_cast<std::uint32_t>(inRows.front()));
 }
 
-void UndoSystemDisplayList::ColourRow(juce::Colour& ioText, juce::Colour& /*ioSecond*/, int inRow)
+void UndoSystemDisplayList::AdjustRowColours(juce::Colour& ioText, juce::Colour& /*ioSecond*/, int inRow)
 {
     if (!mTextGradient)
         return;

@@ -79,8 +79,8 @@ public:
     void SetTextGradient(bool inOn) { mTextGradient = inOn; }
 
 protected:
-    void ColourRow(juce::Colour& ioText, juce::Colour& ioSecond, int inRow) override;
-    void SelectionChanged(const std::vector<int>& inRows) override;
+    void AdjustRowColours(juce::Colour& ioText, juce::Colour& ioSecond, int inRow) override;
+    void NotifySelectionChanged(const std::vector<int>& inRows) override;
 
 private:
     std::vector<SUndoSystemDisplayListRow> mEntries;

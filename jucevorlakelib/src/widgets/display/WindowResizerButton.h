@@ -26,6 +26,9 @@ public:
     virtual void ApplyIfOn();
     void timerCallback() override;
     bool IsPending() const { return mPending; }
+    // What the window gains in width while the resizer is switched on.
+    int GetExtraWidth() const { return mWidth; }
+    bool IsSwitchedOn() const { return IsOn(); }
 
 protected:
     virtual bool IsOn() const = 0;

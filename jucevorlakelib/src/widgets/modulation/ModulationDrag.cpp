@@ -3,34 +3,48 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "widgets/modulation/DestinationEditor.h"
+#include "widgets/modulation/DraggableModulationContainer.h"
+#include "widgets/modulation/ModulationParamControllers.h"
+#include "widgets/modulation/SourceEditor.h"
+#include "widgets/modulation/SourceEditorVariants.h"
+#include "widgets/sliders/features/SliderFeatures.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
-
-#include <vector>
 
 namespace Vorlake::JuceVorlakeLib
 {
 using namespace DeclarativeUI;
 
+IDragSource* GetDragSource(const juce::DragAndDropTarget::SourceDetails& inDetails)
+{
+    return dynamic_cast<IDragSource*>(inDetails.sourceComponent.get());
+}
+
 namespace
 {
-void CollectDisplays(juce::Component& inParent, std::vector<ModulationDragSourceDisplay*>& ioFound)
+std::string ExpandedString(SShared& ioShared, const char* inName, const XmlNode& inNode, const XmlNode* inStyle)
 {
-    for (juce::Component* child : inParent.getChildren())
-    {
-        if (auto* display = dynamic_cast<ModulationDragSourceDisplay*>(child))
-            ioFound.push_back(display);
-        else
-            CollectDisplays(*child, ioFound);
-    }
+    return ioShared.ExpandConstants(XMLUtils::GetStringAttribute(inName, &inNode, inStyle, ""));
+}
+
+// The rectangle of inComponent (in its parent's coordinates) in the
+// coordinates of inTarget; unchanged without a target or a parent.
+juce::Rectangle<int> BoundsIn(const juce::Component& inComponent, const juce::Component* inTarget)
+{
+    const juce::Component* parent = inComponent.getParentComponent();
+    if (inTarget == nullptr || parent == nullptr)
+        return inComponent.getBounds();
+    return inTarget->getLocalArea(parent, inComponent.getBounds());
 }
 } // namespace
 
 // -- ModulationDragSource -----------------------------------------------------------------------
 
-ModulationDragSource::ModulationDragSource(const std::string& inTitle, std::uint32_t inSourceIndex)
-    : SmartComponent(inTitle), mSourceIndex(inSourceIndex)
+ModulationDragSource::ModulationDragSource(const std::string& inName, std::uint8_t inSourceIndex, SShared& ioShared)
+    : Button(inName, false), MouseEnterGroup(static_cast<juce::Component&>(*this)), mSourceIndex(inSourceIndex),
+      mShared(ioShared)
 {
 }
 
@@ -41,18 +55,23 @@ ModulationDragSource::~ModulationDragSource()
 }
 
 std::unique_ptr<SmartComponent> ModulationDragSource::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                             const std::string& inTitle)
+                                                             const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
-    const auto index = XMLUtils::GetAttributeWithMax<unsigned>("source-index", &inNode, shared.GetStyleNode(&inNode),
-                                                               0u, shared.mDoubleConstants);
-    return std::make_unique<ModulationDragSource>(inTitle, index);
+    const XmlNode* style = shared.GetStyleNode(&inNode);
+    const auto index = XMLUtils::GetRequiredAttributeWithMax<unsigned>("source-index", &inNode, style,
+                                                                       shared.mDoubleConstants, {}, 255u);
+    auto source = std::make_unique<ModulationDragSource>(inName, static_cast<std::uint8_t>(index), shared);
+    source->mDestinationEditorName = ExpandedString(shared, "destination-editor-name", inNode, style);
+    source->mShowDisplayCompOnHover = XMLUtils::GetBoolAttributeOrConstant("show-display-comp-on-hover", &inNode, style,
+                                                                           false, shared.mDoubleConstants);
+    return source;
 }
 
 void ModulationDragSource::UpdateAfterChildrenLoading()
 {
     std::vector<ModulationDragSourceDisplay*> displays;
-    CollectDisplays(*this, displays);
+    FindDescendantsOfType(*this, displays);
     if (displays.size() > 1)
         KYV_THROW("[ModulationDragSource] Several ModulationDragSourceDisplay have been defined inside the "
                   "dragsource. There must be only one");
@@ -63,78 +82,197 @@ void ModulationDragSource::UpdateAfterChildrenLoading()
     mDisplay->CloseComponent();
 }
 
-void ModulationDragSource::OnDragFinished()
+void ModulationDragSource::InitAfterAllGUILoaded(SShared& ioShared)
 {
-    mDragging = false;
-    if (mDisplay != nullptr)
-        mDisplay->CloseComponent();
+    Button::InitAfterAllGUILoaded(ioShared);
+    const auto found = ioShared.mComponents.find(mDestinationEditorName);
+    mDestinationEditor =
+        found != ioShared.mComponents.end() ? dynamic_cast<DestinationEditorBase*>(found->second) : nullptr;
 }
 
-bool ModulationDragSource::IsDragPointOver(const juce::Component& inComponent) const
+juce::Rectangle<int> ModulationDragSource::GetBoundsInEditorParent() const
 {
-    if (!mDragging)
-        return false;
-    const juce::Point<int> point = inComponent.getLocalPoint(this, mLastDragPoint);
-    return point.x >= 0 && point.x < inComponent.getWidth() && point.y >= 0 && point.y < inComponent.getHeight();
+    const juce::Component* target = mDestinationEditor != nullptr ? mDestinationEditor->getParentComponent() : nullptr;
+    return mDestinationEditor != nullptr ? BoundsIn(*this, target) : getBounds();
 }
 
-void ModulationDragSource::DragTo(juce::Point<int> inPoint)
+void ModulationDragSource::mouseEnter(const juce::MouseEvent& inEvent)
 {
-    mDragging = true;
-    mLastDragPoint = inPoint;
-    if (mDisplay != nullptr)
-    {
+    setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+    Button::mouseEnter(inEvent);
+    if (mDestinationEditor != nullptr)
+        mDestinationEditor->SetOwner(this);
+    if (mShowDisplayCompOnHover && mDisplay != nullptr)
         mDisplay->OpenComponent();
-        mDisplay->setTopLeftPosition(mDisplay->getParentComponent() == nullptr
-                                         ? inPoint
-                                         : mDisplay->getParentComponent()->getLocalPoint(this, inPoint));
-    }
+}
+
+void ModulationDragSource::mouseExit(const juce::MouseEvent& inEvent)
+{
+    setMouseCursor(juce::MouseCursor::NormalCursor);
+    Button::mouseExit(inEvent);
+    if (mDestinationEditor != nullptr)
+        mDestinationEditor->OwnerHoverEnded();
+    if (mShowDisplayCompOnHover && mDisplay != nullptr)
+        mDisplay->CloseComponent();
 }
 
 void ModulationDragSource::mouseDrag(const juce::MouseEvent& inEvent)
 {
-    SmartComponent::mouseDrag(inEvent);
-    DragTo(inEvent.getPosition());
+    if (!mDragging && !IsTimerRunning(kDragStartTimer))
+        StartTimer(kDragStartTimer, kDragStartMs);
+    if (mDragging)
+        mLastDragPosition = inEvent.getEventRelativeTo(this).getPosition();
+    Button::mouseDrag(inEvent);
 }
 
 void ModulationDragSource::mouseUp(const juce::MouseEvent& inEvent)
 {
-    SmartComponent::mouseUp(inEvent);
-    if (mDragging)
-        OnDragFinished();
+    DragEnded();
+    if (mIsDraggingSignal)
+        (*mIsDraggingSignal)(0);
+    if (mStopDraggingSignal)
+        (*mStopDraggingSignal)();
+    Button::mouseUp(inEvent);
+    if (mHovered && mShowDisplayCompOnHover && mDisplay != nullptr)
+        mDisplay->OpenComponent();
+}
+
+void ModulationDragSource::GroupEntered(const juce::MouseEvent& /*inEvent*/)
+{
+    setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+    mHovered = true;
+    if (mContainer != nullptr)
+        mContainer->EmitFocusedSource(mSourceIndex);
+}
+
+void ModulationDragSource::GroupExited(const juce::MouseEvent& /*inEvent*/)
+{
+    if (mContainer != nullptr)
+        mContainer->EmitFocusedSource(-1);
+    setMouseCursor(juce::MouseCursor::NormalCursor);
+    mHovered = false;
+}
+
+void ModulationDragSource::StartDrag()
+{
+    juce::Component* dragged = this;
+    if (mDisplay != nullptr)
+    {
+        if (mShowDisplayCompOnHover)
+            mDisplay->CloseComponent();
+        dragged = mDisplay;
+    }
+    if (mContainer != nullptr)
+        mContainer->startDragging(juce::var(juce::String()), dragged, juce::ScaledImage(), true, nullptr, nullptr);
+    mDragging = true;
+    setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+    if (mIsDraggingSignal)
+        (*mIsDraggingSignal)(1);
+    if (mStartDraggingSignal)
+        (*mStartDraggingSignal)();
+    if (mDestinationEditor != nullptr)
+        mDestinationEditor->CloseComponent();
+    StopTimer(kDragStartTimer);
+}
+
+void ModulationDragSource::timerCallback(int inTimerId)
+{
+    Guarded("ModulationDragSource timer", [&] {
+        if (inTimerId == kDragStartTimer)
+            StartDrag();
+        else if (inTimerId == kDraggedOverTimer)
+        {
+            if (mDraggedOverSignal)
+                (*mDraggedOverSignal)();
+            StopTimer(kDraggedOverTimer);
+        }
+    });
+}
+
+void ModulationDragSource::DragEnded()
+{
+    StopTimer(kDragStartTimer);
+    if (!mHovered && mContainer != nullptr)
+    {
+        setMouseCursor(juce::MouseCursor::NormalCursor);
+        mContainer->EmitFocusedSource(-1);
+    }
+    mDragging = false;
+}
+
+bool ModulationDragSource::IsPointerOver(const juce::Component& inComponent) const
+{
+    if (!mDragging)
+        return false;
+    const juce::Point<int> point = inComponent.getLocalPoint(this, mLastDragPosition);
+    return point.x >= 0 && point.x < inComponent.getWidth() && point.y >= 0 && point.y < inComponent.getHeight();
+}
+
+bool ModulationDragSource::isInterestedInDragSource(const SourceDetails& inDetails)
+{
+    return GetDragSource(inDetails) != nullptr;
+}
+
+void ModulationDragSource::itemDragEnter(const SourceDetails& /*inDetails*/)
+{
+    StartTimer(kDraggedOverTimer, kDraggedOverMs);
+}
+
+void ModulationDragSource::itemDragExit(const SourceDetails& /*inDetails*/)
+{
+    StopTimer(kDraggedOverTimer);
+}
+
+bool ModulationDragSource::CreateSignal(const std::string& inName)
+{
+    return ProvideNamedSignal<void()>(*this, inName, "IsDraggedOverByASource", mDraggedOverSignal) ||
+           ProvideNamedSignal<void(int)>(*this, inName, "IsDragging", mIsDraggingSignal) ||
+           ProvideNamedSignal<void()>(*this, inName, "StartDragging", mStartDraggingSignal) ||
+           ProvideNamedSignal<void()>(*this, inName, "StopDragging", mStopDraggingSignal) ||
+           Button::CreateSignal(inName);
 }
 
 // -- ModulationDragSourceDisplay -------------------------------------------------------------
 
-ModulationDragSourceDisplay::ModulationDragSourceDisplay(const std::string& inTitle) : SmartComponent(inTitle) {}
+ModulationDragSourceDisplay::ModulationDragSourceDisplay(const std::string& inName) : SmartComponent(inName) {}
 
 ModulationDragSourceDisplay::~ModulationDragSourceDisplay() = default;
 
-std::unique_ptr<SmartComponent> ModulationDragSourceDisplay::Create(const std::string& inTitle)
+std::unique_ptr<SmartComponent> ModulationDragSourceDisplay::Create(const std::string& inName)
 {
-    return std::make_unique<ModulationDragSourceDisplay>(inTitle);
+    return std::make_unique<ModulationDragSourceDisplay>(inName);
 }
 
-void ModulationDragSourceDisplay::OnDragFinished()
+void ModulationDragSourceDisplay::DragEnded()
 {
     if (mOwner != nullptr)
-        mOwner->OnDragFinished();
+        mOwner->DragEnded();
 }
 
-std::uint32_t ModulationDragSourceDisplay::GetSourceIndex() const
+std::uint8_t ModulationDragSourceDisplay::GetSourceIndex() const
 {
     return mOwner != nullptr ? mOwner->GetSourceIndex() : 0;
 }
 
-bool ModulationDragSourceDisplay::IsDragPointOver(const juce::Component& inComponent) const
+bool ModulationDragSourceDisplay::IsPointerOver(const juce::Component& inComponent) const
 {
-    return mOwner != nullptr && mOwner->IsDragPointOver(inComponent);
+    return mOwner != nullptr && mOwner->IsPointerOver(inComponent);
 }
 
 // -- ModulationDragDest -------------------------------------------------------------------------
 
-ModulationDragDest::ModulationDragDest(juce::Component& inOwner, SShared& ioShared)
-    : MouseEnterGroup(inOwner), mShared(ioShared)
+namespace
+{
+juce::Component& RequireOwner(juce::Component* inOwner)
+{
+    if (inOwner == nullptr)
+        KYV_THROW("[ModulationDragDest] The owner is not allowed to be null");
+    return *inOwner;
+}
+} // namespace
+
+ModulationDragDest::ModulationDragDest(juce::Component* inOwner, SShared& ioShared)
+    : MouseEnterGroup(RequireOwner(inOwner)), mOwner(*inOwner), mShared(ioShared)
 {
 }
 
@@ -144,64 +282,218 @@ void ModulationDragDest::InitSourceEditorRef()
 {
     const auto found = mShared.mComponents.find(mSourceEditorName);
     if (found == mShared.mComponents.end() || found->second == nullptr)
-        KYV_THROW("[ModulationDragDest] Source Editor Component not found in the map");
-    mSourceEditor = found->second;
+    {
+        CLog::Write("gui", kLogWarning, "Vorlake::JuceVorlakeLib::ModulationDragDest::InitSourceEditorRef ",
+                    "[ModulationDragDest] Source Editor Component not found in the map");
+        return;
+    }
+    mSourceEditor = dynamic_cast<SourceEditorBase*>(found->second);
+    mDisplays.clear();
+    if (auto* owner = dynamic_cast<SmartComponent*>(&mOwner))
+        FindDescendantsOfType(*owner, mDisplays);
+    for (WithModulationDisplay* display : mDisplays)
+        display->SetDestinationIndex(static_cast<int>(mDestIndex));
+    if (!mDisplays.empty() && mSourceEditor != nullptr)
+        mSourceEditor->RegisterDestination(*this, mDestIndex);
+}
+
+void ModulationDragDest::ShowModulation(std::uint32_t inAmountId, std::optional<std::uint32_t> inSecondId,
+                                        juce::Colour inColour, bool inBipolar)
+{
+    for (WithModulationDisplay* display : mDisplays)
+    {
+        ISlider& slider = display->GetSlider();
+        ModulationParams::Rebind(slider, display->GetAmountParamIndex(), static_cast<int>(inAmountId));
+        if (inSecondId)
+            ModulationParams::Rebind(slider, display->GetActivatedParamIndex(), static_cast<int>(*inSecondId));
+        display->mModColour = inColour;
+        display->SetAmountBipolar(inBipolar);
+        display->SetModulationMode(true);
+    }
+}
+
+void ModulationDragDest::HideModulation()
+{
+    for (WithModulationDisplay* display : mDisplays)
+        display->SetModulationMode(false);
+}
+
+juce::Rectangle<int> ModulationDragDest::GetBoundsInEditorParent() const
+{
+    const juce::Component* target = mSourceEditor != nullptr ? mSourceEditor->getParentComponent() : nullptr;
+    return BoundsIn(mOwner, target);
+}
+
+void ModulationDragDest::GroupEntered(const juce::MouseEvent& /*inEvent*/)
+{
+    if (mSourceEditor != nullptr)
+        mSourceEditor->SetOwner(this);
+    mHovered = true;
+}
+
+void ModulationDragDest::GroupExited(const juce::MouseEvent& /*inEvent*/)
+{
+    if (mSourceEditor != nullptr)
+        mSourceEditor->OwnerHoverEnded();
+    mHovered = false;
 }
 
 bool ModulationDragDest::isInterestedInDragSource(const SourceDetails& inDetails)
 {
-    return dynamic_cast<IDragSource*>(inDetails.sourceComponent.get()) != nullptr;
+    return GetDragSource(inDetails) != nullptr;
+}
+
+void ModulationDragDest::itemDragEnter(const SourceDetails& inDetails)
+{
+    IDragSource* source = GetDragSource(inDetails);
+    if (source == nullptr || mSourceEditor == nullptr)
+        return;
+    SourceEditorBase& editor = *mSourceEditor;
+    const std::uint32_t dest = GetIndex();
+    const std::uint8_t dragged = source->GetSourceIndex();
+    editor.mOwner = this;
+    editor.mOwnerBounds = GetBoundsInEditorParent();
+    editor.mOwnerIndex = dest;
+    editor.mDragPreview = true;
+    editor.mDraggedSource = dragged;
+    editor.RebuildEntries();
+    if (!editor.IsSourceFree(dragged))
+    {
+        editor.Refresh();
+        return;
+    }
+    const auto [id, ok] = editor.AddAssignment(dragged, dest);
+    editor.mFocusedAmount = {id, ok};
+    if (ok || editor.ListsMatch())
+        editor.Refresh();
+}
+
+void ModulationDragDest::itemDragExit(const SourceDetails& inDetails)
+{
+    IDragSource* source = GetDragSource(inDetails);
+    if (source == nullptr || mSourceEditor == nullptr)
+        return;
+    SourceEditorBase& editor = *mSourceEditor;
+    const bool close = !editor.ListsMatch() || !source->IsPointerOver(editor);
+    if (editor.mFocusedAmount.mActive)
+    {
+        editor.RemoveAssignment(editor.mFocusedAmount.mParamId);
+        editor.mFocusedAmount.mActive = false;
+    }
+    editor.mKeepLayout = !close;
+    editor.Refresh();
+    if (close)
+    {
+        editor.HideOnOwner();
+        editor.CloseComponent();
+    }
 }
 
 void ModulationDragDest::itemDropped(const SourceDetails& inDetails)
 {
-    if (auto* source = dynamic_cast<IDragSource*>(inDetails.sourceComponent.get()))
-    {
-        CLog::Write("gui", kLogInfo, "[ModulationDragDest] source ", source->GetSourceIndex(),
-                    " dropped on destination ", mDestIndex);
-        source->OnDragFinished();
-    }
+    if (GetDragSource(inDetails) == nullptr || mSourceEditor == nullptr)
+        return;
+    SourceEditorBase& editor = *mSourceEditor;
+    editor.mDragPreview = false;
+    editor.mKeepLayout = false;
+    editor.mFocusedAmount.mActive = false;
+    editor.Refresh();
+    editor.HideOnOwner();
 }
 
 // -- ModulationDragDestComponent ---------------------------------------------------------------
 
-ModulationDragDestComponent::ModulationDragDestComponent(const std::string& inTitle, SShared& ioShared)
-    : SmartComponent(inTitle), ModulationDragDest(*this, ioShared)
+ModulationDragDestComponent::ModulationDragDestComponent(const std::string& inName, SShared& ioShared)
+    : SmartComponent(inName), ModulationDragDest(this, ioShared)
 {
 }
 
 ModulationDragDestComponent::~ModulationDragDestComponent() = default;
 
 std::unique_ptr<SmartComponent> ModulationDragDestComponent::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                                    const std::string& inTitle)
+                                                                    const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(&inNode);
-    auto component = std::make_unique<ModulationDragDestComponent>(inTitle, shared);
+    auto component = std::make_unique<ModulationDragDestComponent>(inName, shared);
     component->mDestIndex =
         XMLUtils::GetAttributeWithMax<unsigned>("dest-index", &inNode, style, 0u, shared.mDoubleConstants);
     component->mSourceEditorName = XMLUtils::GetRequiredAttribute(shared, "source-editor-name", &inNode, style);
     return component;
 }
 
-void ModulationDragDestComponent::InitAfterAllGUILoaded(SShared& /*ioShared*/)
+void ModulationDragDestComponent::InitAfterAllGUILoaded(SShared& ioShared)
 {
+    SmartComponent::InitAfterAllGUILoaded(ioShared);
     InitSourceEditorRef();
 }
 
+void ModulationDragDestComponent::GroupEntered(const juce::MouseEvent& inEvent)
+{
+    ModulationDragDest::GroupEntered(inEvent);
+    if (mMouseIsOverGroup)
+        (*mMouseIsOverGroup)(1);
+}
+
+void ModulationDragDestComponent::GroupExited(const juce::MouseEvent& inEvent)
+{
+    ModulationDragDest::GroupExited(inEvent);
+    if (mMouseIsOverGroup)
+        (*mMouseIsOverGroup)(0);
+}
+
+bool ModulationDragDestComponent::CreateSignal(const std::string& inName)
+{
+    return ProvideNamedSignal<void(int)>(*this, inName, "MouseIsOverGroup", mMouseIsOverGroup) ||
+           SmartComponent::CreateSignal(inName);
+}
+
+// -- ModulationDragTarget -------------------------------------------------------------------------
+
+std::unique_ptr<SmartComponent> ModulationDragTarget::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                             const std::string& inName)
+{
+    SShared& shared = ioBuilder.GetShared();
+    const XmlNode* style = shared.GetStyleNode(&inNode);
+    const std::string view = shared.ExpandConstants(XMLUtils::GetStringAttribute("view", &inNode, style, "button"));
+    const int delay = XMLUtils::GetAttributeWithMax<int>("timer-delay", &inNode, style, 300, shared.mDoubleConstants);
+    if (view == "smartcomponent")
+        return std::make_unique<ModulationDragTargetT<SmartComponent>>(delay, inName);
+    if (view == "smartcomponentmousegroup")
+        return std::make_unique<ModulationDragTargetT<SmartComponentMouseGroup>>(delay, inName);
+    if (view == "button")
+    {
+        const ToggleAttribute toggle = Button::GetToggleAttribute(inNode, shared);
+        auto button = std::make_unique<ModulationDragTargetT<Button>>(delay, inName, toggle.mIsToggle);
+        button->SetToggleAttributes(toggle);
+        return button;
+    }
+    throw CException("[ModulationDragTarget] Unsupported view: " + view +
+                         ". You might need to implement it in ModulationDragTarget.h file first.",
+                     "Vorlake::JuceVorlakeLib::ModulationDragTarget::Create", __LINE__);
+}
+
+// -- Registration ---------------------------------------------------------------------------------
+
 void RegisterModulationDragWidgets()
 {
-    UIBuilder::RegisterWidgetCreator("modulation_drag_source", [](UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                                  const std::string& inTitle, bool& /*ioChildren*/) {
-        return ModulationDragSource::Create(ioBuilder, inNode, inTitle);
-    });
+    const auto creator = [](auto inCreate) {
+        return [inCreate](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName,
+                          bool& /*ioChildren*/) { return inCreate(ioBuilder, inNode, inName); };
+    };
+    UIBuilder::RegisterWidgetCreator("modulation_drag_source", creator(&ModulationDragSource::Create));
     UIBuilder::RegisterWidgetCreator("modulation_drag_source_display",
-                                     [](UIBuilder& /*ioBuilder*/, const XmlNode& /*inNode*/, const std::string& inTitle,
-                                        bool& /*ioChildren*/) { return ModulationDragSourceDisplay::Create(inTitle); });
-    UIBuilder::RegisterWidgetCreator("modulation_drag_dest", [](UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                                const std::string& inTitle, bool& /*ioChildren*/) {
-        return ModulationDragDestComponent::Create(ioBuilder, inNode, inTitle);
-    });
+                                     [](UIBuilder& /*ioBuilder*/, const XmlNode& /*inNode*/, const std::string& inName,
+                                        bool& /*ioChildren*/) { return ModulationDragSourceDisplay::Create(inName); });
+    UIBuilder::RegisterWidgetCreator("modulation_drag_dest", creator(&ModulationDragDestComponent::Create));
+    UIBuilder::RegisterWidgetCreator("modulation-drag-target", creator(&ModulationDragTarget::Create));
+    UIBuilder::RegisterWidgetCreator("draggable_modulation_container",
+                                     [](UIBuilder& /*ioBuilder*/, const XmlNode& /*inNode*/, const std::string& inName,
+                                        bool& /*ioChildren*/) { return DraggableModulationContainer::Create(inName); });
+    UIBuilder::RegisterWidgetCreator("source-editor-with-slots", creator(&SourceEditorWithSlots::Create));
+    UIBuilder::RegisterWidgetCreator("source-editor-with-matrix", creator(&SourceEditorWithMatrix::Create));
+    UIBuilder::RegisterWidgetCreator("destination-editor-with-slots", creator(&DestinationEditorWithSlots::Create));
+    UIBuilder::RegisterWidgetCreator("destination-editor-with-matrix", creator(&DestinationEditorWithMatrix::Create));
 }
 
 } // namespace Vorlake::JuceVorlakeLib

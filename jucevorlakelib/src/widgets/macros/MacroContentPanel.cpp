@@ -1,0 +1,454 @@
+#include "widgets/macros/MacroContentPanel.h"
+
+#include "DeclarativeUI/Builder/ViewControlled.h"
+#include "DeclarativeUI/SShared.h"
+#include "widgets/Button.h"
+#include "widgets/PopupMenuProvider.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+
+#include <algorithm>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+namespace
+{
+constexpr std::int32_t kSlotStride = 1000000;
+
+std::string Numbered(const char* inBefore, std::size_t inNumber, const char* inAfter = "")
+{
+    return inBefore + std::to_string(inNumber) + inAfter;
+}
+
+// Binds entry inIndex of a widget's list; a widget without binding is left alone.
+void Bind(SmartComponent* ioWidget, int inIndex, std::int32_t inParamId)
+{
+    if (auto* view = dynamic_cast<IViewControlled*>(ioWidget))
+        view->SetParamIdAtIndex(inIndex, inParamId);
+}
+
+void Enable(SmartComponent* ioWidget, bool inEnabled)
+{
+    if (ioWidget != nullptr)
+        ioWidget->setEnabled(inEnabled);
+}
+} // namespace
+
+MacroContentPanel::MacroContentPanel(const std::string& inName, IMacroPanelModel& ioModel)
+    : SmartComponent(inName), ISmartComponentListener(inName + "_Listener"), mModel(ioModel)
+{
+    RegisterSignal<void()>("OpenMacroPanel", &mOpenMacroPanel);
+    RegisterSignal<void()>("CloseMacroPanel", &mCloseMacroPanel);
+    RegisterSignal<void(int)>("OpenEditViewPanel", &mOpenEditViewPanel);
+    RegisterSlot<void()>("QuitAssignMode", [this] {
+        QuitAssignMode();
+        UpdateMacroViews();
+    });
+    GetTextDrawable().SetJustification(juce::Justification::centred);
+    SetText("...");
+    mModel.SetMacroPanel(this);
+}
+
+MacroContentPanel::~MacroContentPanel()
+{
+    mModel.SetMacroPanel(nullptr);
+    for (Row& row : mRows)
+        if (row.mButton != nullptr)
+            row.mButton->RemoveListener(this);
+    if (mAddDestination != nullptr)
+        mAddDestination->RemoveListener(this);
+    ForgetWidgets();
+}
+
+void MacroContentPanel::ForgetWidgets()
+{
+    mRows.clear();
+    mMacroWidgets.clear();
+    mSelectionAnchor = -1;
+}
+
+bool MacroContentPanel::EditedRows(std::vector<MacroRowParams>& outParams) const
+{
+    const std::int32_t slot = mModel.GetCurrentSlot();
+    return slot >= 0 && slot < 3 && mModel.GetEditedMacroRows(slot, outParams);
+}
+
+std::size_t MacroContentPanel::ActiveRowCount(const std::vector<MacroRowParams>& inParams) const
+{
+    return std::min(inParams.size(), mRows.size());
+}
+
+void MacroContentPanel::InitAfterAllGUILoaded(SShared& ioShared)
+{
+    ForgetWidgets();
+    std::vector<MacroRowParams> family;
+    if (!mModel.GetEditedMacroRows(0, family))
+        return;
+    // The rows are the containers the GUI declares, up to the storage slots;
+    // a container without its knobs, view or editor is an error.
+    for (std::size_t n = 1; n <= family.size(); ++n)
+    {
+        auto* button = dynamic_cast<Button*>(FindChild(Numbered("Macro Container ", n), false));
+        if (button == nullptr)
+        {
+            if (n == 1)
+                KYV_THROW("Error in MacroContentPanel mButton");
+            break;
+        }
+        Row row;
+        row.mButton = button;
+        row.mMinSlider = button->FindChild(Numbered("Macro Min ", n, " Knob"), true);
+        if (row.mMinSlider == nullptr)
+            KYV_THROW("Error in MacroContentPanel mMinSlider");
+        row.mMaxSlider = button->FindChild(Numbered("Macro Max ", n, " Knob"), true);
+        if (row.mMaxSlider == nullptr)
+            KYV_THROW("Error in MacroContentPanel mMaxSlider");
+        row.mMacroViewSlider = FindChild(Numbered("Macro Envelope ", n, " Macro View"), true);
+        if (row.mMacroViewSlider == nullptr)
+            KYV_THROW("Error in MacroContentPanel mMacroViewSlider");
+        row.mMacroEnv = FindChild(Numbered("Macro Envelope ", n, " Editor"), true);
+        if (row.mMacroEnv == nullptr)
+            KYV_THROW("Error in MacroContentPanel mMacroEnv");
+        button->AddListener(this);
+        row.mMacroEnv->AddListener(this);
+        mRows.push_back(row);
+    }
+    const auto parent = ioShared.mComponents.find(std::string("macroPanel"));
+    if (parent == ioShared.mComponents.end() || parent->second == nullptr)
+        KYV_THROW("Error in MacroContentPanel parent");
+    SmartComponent& macroPanel = *parent->second;
+    const auto optional = [&](const std::string& inName) -> SmartComponent* {
+        const auto it = ioShared.mComponents.find(inName);
+        return it != ioShared.mComponents.end() ? it->second : nullptr;
+    };
+    const std::size_t macros = mModel.GetMacroParamIds(0).size();
+    for (std::size_t n = 1; n <= macros; ++n)
+        mMacroWidgets.push_back({macroPanel.FindChild(Numbered("Macro ", n, " Knob"), true),
+                                 macroPanel.FindChild(Numbered("Macro ", n, " Name"), true),
+                                 optional(Numbered("Toolbar_Macros ", n, " Slider")),
+                                 optional(Numbered("Info Macro ", n, " Knob"))});
+    mAddDestination = dynamic_cast<Button*>(macroPanel.FindChild("Panel Macro Add Destination", true));
+    if (mAddDestination == nullptr)
+        KYV_THROW("Error in MacroContentPanel mAddDestination");
+    mAddDestination->AddListener(this);
+    RefreshPanel();
+    mInitialised = true;
+}
+
+bool MacroContentPanel::IsRowSelected(std::size_t inRow) const
+{
+    return inRow < mRows.size() && mRows[inRow].mButton->GetToggleState();
+}
+
+void MacroContentPanel::SetRowSelected(std::size_t inRow, bool inSelected)
+{
+    if (inRow < mRows.size() && mRows[inRow].mButton->GetToggleState() != inSelected)
+        mRows[inRow].mButton->SetToggleState(inSelected);
+}
+
+void MacroContentPanel::BindRows(const std::vector<MacroRowParams>& inParams)
+{
+    const std::size_t rows = ActiveRowCount(inParams);
+    for (std::size_t k = 0; k < rows; ++k)
+    {
+        const Row& row = mRows[k];
+        const MacroRowParams& ids = inParams[k];
+        Bind(row.mMinSlider, 0, ids.mMin);
+        Enable(row.mMinSlider, ids.mMin != -1);
+        Bind(row.mMaxSlider, 0, ids.mMax);
+        Enable(row.mMaxSlider, ids.mMax != -1);
+        Bind(row.mMacroViewSlider, 0, ids.mOwner);
+        Enable(row.mMacroViewSlider, ids.mOwner != -1);
+        const std::size_t points = std::min(ids.mEnvelopeX.size(), ids.mEnvelopeY.size());
+        for (std::size_t j = 0; j < points; ++j)
+        {
+            Bind(row.mMacroEnv, static_cast<int>(2 * j), ids.mEnvelopeX[j]);
+            Bind(row.mMacroEnv, static_cast<int>(2 * j + 1), ids.mEnvelopeY[j]);
+        }
+        Bind(row.mMacroEnv, static_cast<int>(2 * points), ids.mPointCount);
+    }
+}
+
+void MacroContentPanel::BindMacroWidgets(std::int32_t inSlot, std::size_t inVisibleRows)
+{
+    const std::vector<std::int32_t> macros = mModel.GetMacroParamIds(inSlot);
+    const std::vector<std::int32_t> names = mModel.GetMacroNameParamIds(inSlot);
+    const std::int32_t edited = mModel.GetEditedMacroIndex();
+    for (std::size_t i = 0; i < mMacroWidgets.size(); ++i)
+    {
+        const MacroWidgets& widgets = mMacroWidgets[i];
+        if (i < macros.size())
+            Bind(widgets.mKnob, 0, macros[i]);
+        if (i < names.size())
+            Bind(widgets.mName, 0, names[i]);
+        if (static_cast<std::int32_t>(i) == edited)
+        {
+            Enable(widgets.mToolbarSlider, inVisibleRows > 0);
+            Enable(widgets.mInfoKnob, inVisibleRows > 0);
+        }
+    }
+}
+
+void MacroContentPanel::UpdateMacroViews()
+{
+    if (!mInitialised || mDeleting)
+        return;
+    mSelectionAnchor = -1;
+    const bool twoParts = mModel.IsTwoPartPreset();
+    mModel.NotifyMacroAssignedParamChanged(-1, false);
+    std::vector<MacroRowParams> params;
+    if (!EditedRows(params))
+    {
+        for (Row& row : mRows)
+            row.mButton->CloseComponent();
+        return;
+    }
+    const std::int32_t slot = mModel.GetCurrentSlot();
+    if (slot > 0 && mModel.GetPartEditMode() == 0)
+        mModel.SetMappingModeParam(false);
+    const std::int32_t pending = mModel.GetPendingAssignTarget();
+    const std::size_t rows = ActiveRowCount(params);
+    if (rows > 0)
+        mModel.UpdateAssignTarget(params[0].mOwner);
+    BindRows(params);
+    std::size_t visible = 0;
+    for (std::size_t k = 0; k < rows; ++k)
+    {
+        std::int32_t target = -1;
+        std::string text;
+        std::string prefix;
+        if (mModel.GetMappingTarget(params[k].mOwner, k, target) && target != -1)
+        {
+            text = mModel.GetTargetDisplayText(target);
+            const std::int32_t part = target / kSlotStride;
+            if (part == 1 || part == 2)
+            {
+                if (const std::string macroName = mModel.GetPartMacroName(target); !macroName.empty())
+                    text = macroName;
+                if (twoParts)
+                    prefix = "P" + std::to_string(part) + " ";
+            }
+        }
+        Button& button = *mRows[k].mButton;
+        button.SetText(prefix + text);
+        if (text.empty())
+            button.CloseComponent();
+        else
+            button.OpenComponent();
+        if (!text.empty())
+            ++visible;
+        button.SetToggleState(button.IsToggle() && target != -1 && target == pending);
+        if (target != -1)
+            mModel.NotifyMacroAssignedParamChanged(target, true);
+    }
+    for (std::size_t k = rows; k < mRows.size(); ++k)
+        mRows[k].mButton->CloseComponent();
+    BindMacroWidgets(slot, visible);
+}
+
+void MacroContentPanel::RefreshPanel()
+{
+    const std::int32_t slot = mModel.GetCurrentSlot();
+    if (slot >= 0 && slot < 3)
+    {
+        const bool learn = mModel.IsMidiLearnOn();
+        for (std::size_t i = 0; i < mMacroWidgets.size(); ++i)
+        {
+            const bool on = mModel.IsMacroMapped(static_cast<std::int32_t>(i)) || learn;
+            Enable(mMacroWidgets[i].mToolbarSlider, on);
+            Enable(mMacroWidgets[i].mInfoKnob, on);
+        }
+    }
+    if (isVisible() && (isShowing() || (getParentComponent() != nullptr && getParentComponent()->isShowing())))
+        UpdateMacroViews();
+}
+
+void MacroContentPanel::OnSlotCleared(std::int32_t inSlot)
+{
+    if (inSlot <= 0 || inSlot != mModel.GetCurrentSlot())
+        return;
+    std::vector<MacroRowParams> params;
+    if (!mModel.GetEditedMacroRows(0, params))
+        return;
+    BindRows(params);
+    BindMacroWidgets(0, ActiveRowCount(params));
+}
+
+void MacroContentPanel::QuitAssignMode()
+{
+    if (mAddDestination != nullptr && mAddDestination->GetToggleState())
+        mAddDestination->SetToggleState(false);
+    mModel.SetMappingModeParam(false);
+    mModel.SetCurrentMapAssignTarget(-1);
+    mModel.NotifyMacroAssignedParamChanged(-1, false);
+}
+
+void MacroContentPanel::NotifyShownChanged(bool inShown)
+{
+    SmartComponent::NotifyShownChanged(inShown);
+    if (inShown)
+        UpdateMacroViews();
+    else
+        QuitAssignMode();
+}
+
+void MacroContentPanel::DeleteMapping(std::size_t inRow, const std::vector<MacroRowParams>& inParams)
+{
+    if (inRow >= inParams.size())
+        return;
+    mDeleting = true;
+    mModel.SetCurrentMapAssignTarget(-1);
+    mModel.SetMapping(inParams[inRow].mOwner, -1, static_cast<std::int32_t>(inRow));
+    mModel.SetCurrentPresetEdited();
+    mDeleting = false;
+}
+
+void MacroContentPanel::DeleteSelectedRows(const std::vector<MacroRowParams>& inParams)
+{
+    const std::size_t rows = ActiveRowCount(inParams);
+    // Collected first: a deletion relabels nothing until the views are updated.
+    std::vector<std::size_t> selected;
+    for (std::size_t k = 0; k < rows; ++k)
+        if (IsRowSelected(k))
+            selected.push_back(k);
+    for (const std::size_t k : selected)
+        DeleteMapping(k, inParams);
+}
+
+void MacroContentPanel::RowClicked(std::size_t inRow, const juce::MouseEvent& inEvent,
+                                   const std::vector<MacroRowParams>& inParams)
+{
+    if (inEvent.mods.isRightButtonDown())
+    {
+        juce::PopupMenu menu;
+        menu.addItem(1, "Delete");
+        if (ShowPopupMenu(menu, juce::PopupMenu::Options().withTargetComponent(mRows[inRow].mButton)) != 1)
+            return;
+        CLog::Write("gui", kLogInfo, "Right-Click - Delete Mapping ", inRow + 1);
+        if (IsRowSelected(inRow))
+            DeleteSelectedRows(inParams);
+        else
+            DeleteMapping(inRow, inParams);
+        UpdateMacroViews();
+        return;
+    }
+    const bool shift = inEvent.mods.isShiftDown();
+    const bool multi = shift || inEvent.mods.isCtrlDown();
+    SetRowSelected(inRow, shift ? true : multi ? !IsRowSelected(inRow) : true);
+    const bool selected = IsRowSelected(inRow);
+    if (selected)
+        grabKeyboardFocus();
+    std::int32_t target = -1;
+    if (!selected || !mModel.GetMappingTarget(inParams[inRow].mOwner, inRow, target))
+        target = -1;
+    mModel.SetCurrentMapAssignTarget(target);
+    const std::size_t rows = ActiveRowCount(inParams);
+    if (!multi)
+        for (std::size_t k = 0; k < rows; ++k)
+            if (k != inRow)
+                SetRowSelected(k, false);
+    std::vector<std::size_t> chosen;
+    for (std::size_t k = 0; k < rows; ++k)
+        if (IsRowSelected(k))
+            chosen.push_back(k);
+    const auto isChosen = [&](int inRowIndex) {
+        return inRowIndex >= 0 &&
+               std::find(chosen.begin(), chosen.end(), static_cast<std::size_t>(inRowIndex)) != chosen.end();
+    };
+    if (chosen.size() == 1)
+        mSelectionAnchor = static_cast<int>(chosen.front());
+    else if (chosen.size() > 1 && multi && !isChosen(mSelectionAnchor))
+        mSelectionAnchor = static_cast<int>(inRow);
+    if (shift && !chosen.empty() && mSelectionAnchor >= 0)
+    {
+        const std::size_t from = std::min(static_cast<std::size_t>(mSelectionAnchor), inRow);
+        const std::size_t to = std::max(static_cast<std::size_t>(mSelectionAnchor), inRow);
+        for (std::size_t k = 0; k < rows; ++k)
+            SetRowSelected(k, k >= from && k <= to);
+    }
+}
+
+void MacroContentPanel::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
+{
+    if (inComponent != nullptr && inComponent == mAddDestination)
+    {
+        if (mModel.IsMappingModeOn())
+            QuitAssignMode();
+        else
+        {
+            const std::int32_t slot = mModel.GetCurrentSlot();
+            mModel.SetPartEditMode(slot);
+            mOpenEditViewPanel(slot);
+            mModel.SetMappingModeParam(true);
+            mModel.SetCurrentMapAssignTarget(-1);
+            mModel.NotifyMacroAssignedParamChanged(-1, false);
+        }
+        UpdateMacroViews();
+        return;
+    }
+    std::vector<MacroRowParams> params;
+    if (!EditedRows(params))
+        return;
+    const std::size_t rows = ActiveRowCount(params);
+    for (std::size_t k = 0; k < rows; ++k)
+        if (mRows[k].mButton == inComponent)
+        {
+            RowClicked(k, inEvent, params);
+            return;
+        }
+}
+
+bool MacroContentPanel::keyPressed(const juce::KeyPress& inKey)
+{
+    std::vector<MacroRowParams> params;
+    if (!EditedRows(params))
+        return false;
+    const std::size_t rows = ActiveRowCount(params);
+    if (inKey.getKeyCode() == juce::KeyPress::deleteKey || inKey.getKeyCode() == juce::KeyPress::backspaceKey)
+    {
+        DeleteSelectedRows(params);
+        UpdateMacroViews();
+        return true;
+    }
+    if (inKey == juce::KeyPress('a', juce::ModifierKeys::ctrlModifier, 0) ||
+        inKey == juce::KeyPress('A', juce::ModifierKeys::ctrlModifier, 0))
+    {
+        const bool select = rows > 0 && !IsRowSelected(0);
+        for (std::size_t k = 0; k < rows; ++k)
+            SetRowSelected(k, select);
+        return true;
+    }
+    return false;
+}
+
+void MacroContentPanel::OnMouseDown(SmartComponent* inComponent, const juce::MouseEvent&)
+{
+    std::vector<MacroRowParams> params;
+    if (!EditedRows(params))
+        return;
+    for (std::size_t k = 0; k < ActiveRowCount(params); ++k)
+        if (mRows[k].mMacroEnv == inComponent)
+            mModel.BeginEdit(params[k].mMin);
+}
+
+void MacroContentPanel::OnMouseUp(SmartComponent* inComponent, const juce::MouseEvent&)
+{
+    std::vector<MacroRowParams> params;
+    if (!EditedRows(params))
+        return;
+    for (std::size_t k = 0; k < ActiveRowCount(params); ++k)
+        if (mRows[k].mMacroEnv == inComponent)
+            mModel.EndEdit(params[k].mMin);
+}
+
+void MacroContentPanel::OnSmartComponentDeleted(SmartComponent* inComponent)
+{
+    if (inComponent == mAddDestination)
+        mAddDestination = nullptr;
+    ForgetWidgets();
+}
+
+} // namespace Vorlake::JuceVorlakeLib

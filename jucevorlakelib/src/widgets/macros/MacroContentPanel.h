@@ -1,0 +1,96 @@
+// The "macro-content-panel" widget: the editor of the edited macro. One row
+// per storage slot of the macro (the target's name on a container button, the
+// minimum and maximum knobs, a view of the macro value and the envelope
+// editor of the mapping), the macro knobs and name boxes of every macro, and
+// the add-destination button that switches the mapping-assign mode.
+#pragma once
+
+#include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/SignalSignatures.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "widgets/macros/MacroWidgetModel.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+class Button;
+
+class MacroContentPanel : public DeclarativeUI::SmartComponent,
+                          public DeclarativeUI::ISmartComponentListener,
+                          public IMacroPanelSignals
+{
+public:
+    struct Row
+    {
+        Button* mButton = nullptr;
+        DeclarativeUI::SmartComponent* mMinSlider = nullptr;
+        DeclarativeUI::SmartComponent* mMaxSlider = nullptr;
+        DeclarativeUI::SmartComponent* mMacroViewSlider = nullptr;
+        DeclarativeUI::SmartComponent* mMacroEnv = nullptr;
+    };
+    struct MacroWidgets
+    {
+        DeclarativeUI::SmartComponent* mKnob = nullptr;
+        DeclarativeUI::SmartComponent* mName = nullptr;
+        DeclarativeUI::SmartComponent* mToolbarSlider = nullptr;
+        DeclarativeUI::SmartComponent* mInfoKnob = nullptr;
+    };
+
+    MacroContentPanel(const std::string& inName, IMacroPanelModel& ioModel);
+    ~MacroContentPanel() override;
+
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    // Rebinds and relabels everything for the edited macro of the current slot.
+    void UpdateMacroViews();
+    // Enables the macro widgets and refreshes the views when showing.
+    void RefreshPanel();
+    void OnSlotCleared(std::int32_t inSlot);
+    // Leaves the mapping-assign mode (what hiding the panel does).
+    void QuitAssignMode();
+
+    void NotifyShownChanged(bool inShown) override;
+    bool keyPressed(const juce::KeyPress& inKey) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void OnMouseDown(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void OnMouseUp(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void OnSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override;
+
+    // -- IMacroPanelSignals --------------------------------------------------------------------------
+    void EmitOpenEditViewPanel(std::int32_t inSlot) override { mOpenEditViewPanel(inSlot); }
+    void EmitOpenMacroPanel() override { mOpenMacroPanel(); }
+    void EmitCloseMacroPanel() override { mCloseMacroPanel(); }
+
+    const std::vector<Row>& GetRows() const { return mRows; }
+    const std::vector<MacroWidgets>& GetMacroWidgets() const { return mMacroWidgets; }
+    bool IsRowSelected(std::size_t inRow) const;
+    void SetRowSelected(std::size_t inRow, bool inSelected);
+    int GetSelectionAnchor() const { return mSelectionAnchor; }
+
+private:
+    // The rows the edited macro's storage slots and the GUI both have.
+    std::size_t ActiveRowCount(const std::vector<MacroRowParams>& inParams) const;
+    bool EditedRows(std::vector<MacroRowParams>& outParams) const;
+    void BindRows(const std::vector<MacroRowParams>& inParams);
+    void BindMacroWidgets(std::int32_t inSlot, std::size_t inVisibleRows);
+    void RowClicked(std::size_t inRow, const juce::MouseEvent& inEvent, const std::vector<MacroRowParams>& inParams);
+    void DeleteMapping(std::size_t inRow, const std::vector<MacroRowParams>& inParams);
+    void DeleteSelectedRows(const std::vector<MacroRowParams>& inParams);
+    void ForgetWidgets();
+
+    IMacroPanelModel& mModel;
+    bool mInitialised = false;
+    bool mDeleting = false;
+    Button* mAddDestination = nullptr;
+    int mSelectionAnchor = -1;
+    std::vector<Row> mRows;
+    std::vector<MacroWidgets> mMacroWidgets;
+    DeclarativeUI::SignalOf<void()> mOpenMacroPanel;
+    DeclarativeUI::SignalOf<void()> mCloseMacroPanel;
+    DeclarativeUI::SignalOf<void(int)> mOpenEditViewPanel;
+};
+
+} // namespace Vorlake::JuceVorlakeLib

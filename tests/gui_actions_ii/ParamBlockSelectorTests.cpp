@@ -1,0 +1,176 @@
+// The parameter block selector: widgets declared on the first copy of a block
+// follow the copy that a discrete selector parameter chooses.
+#include "ActionTestSupport.h"
+
+#include "actions/ParamBehaviourActions.h"
+#include "actions/ParamBlockSelector.h"
+
+#include "DeclarativeUI/Builder/BuilderBases.h"
+
+namespace
+{
+using namespace actiontest;
+using Vorlake::JuceVorlakeLib::ParamBlockSelector;
+
+constexpr int kFirst = 100;
+constexpr int kSize = 12;
+const char* const kNames[kSize] = {"Attack", "Decay", "Sustain", "Release", "X4",  "X5",
+                                   "X6",     "X7",    "X8",      "X9",      "X10", "X11"};
+
+class ParamBlockSelectorTest : public UIBuilderTest
+{
+protected:
+    ParamBlockSelectorTest()
+    {
+        Vorlake::JuceVorlakeLib::RegisterParamBehaviourActions();
+        while (static_cast<int>(mModel.Size()) < kFirst)
+            mModel.Add({"Fill" + std::to_string(mModel.Size()), "Fill", {}, 0.0f, 0.0f});
+        for (int k = 1; k <= 4; ++k)
+            for (const char* name : kNames)
+            {
+                const std::string full = "Env " + std::to_string(k) + " " + name;
+                mModel.Add({full, full, {}, 0.0f, static_cast<float>(k) / 10.0f});
+            }
+        mModel.Add({"EnvSel", "EnvSel", {"1", "2", "3", "4"}, 0.0f, 0.0f});
+        mModel.Add({"EnvSelNone", "EnvSelNone", {"-", "1", "2", "3", "4"}, 0.0f, 0.0f});
+        mModel.Add({"Other", "Other", {}, 0.0f, 0.0f});
+    }
+
+    // Knob "K" on ids 100 and 105, "Out" on a parameter outside the blocks,
+    // both inside a group "G".
+    bool BuildSelector(const std::string& inAttributes, const std::string& inTargets,
+                       const std::string& inOutside = "Other")
+    {
+        NewRoot();
+        return Build(
+            "<components><smartcomponent title=\"G\" x=\"0\" y=\"0\" w=\"100\" h=\"100\"><knob title=\"K\" x=\"0\" "
+            "y=\"0\" w=\"10\" h=\"10\"><multiple_params param=\"Env 1 Attack\"/><multiple_params "
+            "param=\"Env 1 X5\"/></knob><knob title=\"Out\" x=\"20\" y=\"0\" w=\"10\" h=\"10\" param=\"" +
+            inOutside +
+            "\"/></smartcomponent></components><actions><param_block_selector title=\"S\" param=\"EnvSel\" " +
+            inAttributes + ">" + inTargets + "</param_block_selector></actions>");
+    }
+    ParamBlockSelector& Selector() { return FindAction<ParamBlockSelector>(*mBuilder, "S"); }
+    std::vector<int> Ids(const std::string& inTitle)
+    {
+        std::vector<int> ids;
+        for (const auto& entry : Get<ControlledPlaceholder>(inTitle).GetEntries())
+            ids.push_back(entry.mParamId);
+        return ids;
+    }
+    void Choose(const std::string& inSelector, int inItem, int inCount)
+    {
+        mModel.SetValue(mModel.FindId(inSelector), static_cast<float>(inItem) / static_cast<float>(inCount - 1), true);
+    }
+};
+
+const std::string kBlock = "block-start-param=\"Env BLOCK_IDX Attack\"";
+
+TEST_F(ParamBlockSelectorTest, TargetsMoveByWholeCopies)
+{
+    ASSERT_TRUE(BuildSelector(kBlock, "<smartcomponent title=\"K\"/>")) << Error();
+    ASSERT_EQ(Selector().GetBlocks().size(), 1u);
+    EXPECT_EQ(Selector().GetBlocks()[0].start, 100);
+    EXPECT_EQ(Selector().GetBlocks()[0].size, 12);
+    std::vector<std::string> events;
+    ListenSignal<void(int)>(Selector(), "BlockUpdating", [&](int inOn) {
+        events.push_back("updating " + std::to_string(inOn) + " at " + std::to_string(Ids("K")[0]));
+    });
+    ListenSignal<void()>(Selector(), "BlockUpdated", [&] { events.push_back("updated"); });
+
+    Choose("EnvSel", 2, 4);
+    EXPECT_EQ(Ids("K"), (std::vector<int>{124, 129}));
+    EXPECT_EQ(events, (std::vector<std::string>{"updating 1 at 100", "updating 0 at 124", "updated"}));
+    // The binding now reads and writes the third copy.
+    auto& knob = Get<ControlledPlaceholder>("K");
+    EXPECT_FLOAT_EQ(knob.GetParameterController(124).GetNormalizedValue(), 0.3f);
+    knob.SetParamNormalizedValue(129, 0.9f, true);
+    EXPECT_FLOAT_EQ(mModel.Find(129)->mValue, 0.9f);
+    EXPECT_FLOAT_EQ(mModel.Find(105)->mValue, 0.1f);
+
+    // Each move is relative to the copy shown now; the same item does nothing.
+    Choose("EnvSel", 1, 4);
+    EXPECT_EQ(Ids("K"), (std::vector<int>{112, 117}));
+    events.clear();
+    Choose("EnvSel", 1, 4);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ParamBlockSelectorTest, FirstItemNoneAndMaxBlockLimitTheChoice)
+{
+    ASSERT_TRUE(BuildSelector(kBlock + " max-block=\"3\"", "<smartcomponent title=\"K\"/>")) << Error();
+    Choose("EnvSel", 3, 4); // above max-block - 1
+    EXPECT_EQ(Ids("K"), (std::vector<int>{100, 105}));
+    Choose("EnvSel", 2, 4);
+    EXPECT_EQ(Ids("K"), (std::vector<int>{124, 129}));
+
+    NewRoot();
+    ASSERT_TRUE(Build("<components><knob title=\"K\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"Env 1 Decay\"/>"
+                      "</components><actions><param_block_selector title=\"S\" param=\"EnvSelNone\" " +
+                      kBlock +
+                      " param-first-item-none=\"true\"><smartcomponent title=\"K\"/></param_block_selector>"
+                      "</actions>"))
+        << Error();
+    Choose("EnvSelNone", 2, 5);
+    EXPECT_EQ(Ids("K"), std::vector<int>{113});
+    Choose("EnvSelNone", 0, 5); // no copy: the targets stay
+    EXPECT_EQ(Ids("K"), std::vector<int>{113});
+    Choose("EnvSelNone", 1, 5);
+    EXPECT_EQ(Ids("K"), std::vector<int>{101});
+}
+
+TEST_F(ParamBlockSelectorTest, ChildrenAndOutsideParametersAsDeclared)
+{
+    // A whole group with an excluded member.
+    ASSERT_TRUE(BuildSelector(kBlock, "<smartcomponent title=\"G\" include-children=\"true\" exclude=\"Out\"/>"))
+        << Error();
+    Choose("EnvSel", 3, 4);
+    EXPECT_EQ(Ids("K"), (std::vector<int>{136, 141}));
+    EXPECT_EQ(Ids("Out"), std::vector<int>{mModel.FindId("Other")});
+
+    // Parameters outside every block stay when allowed.
+    ASSERT_TRUE(BuildSelector(kBlock + " ignore-params-outside-block-range=\"1\"",
+                              "<smartcomponent title=\"G\" include-children=\"true\"/>"))
+        << Error();
+    Choose("EnvSel", 1, 4);
+    EXPECT_EQ(Ids("K"), (std::vector<int>{112, 117}));
+    EXPECT_EQ(Ids("Out"), std::vector<int>{mModel.FindId("Other")});
+}
+
+TEST_F(ParamBlockSelectorTest, BadDeclarationsAreRefusedWithTheirCause)
+{
+    const struct
+    {
+        std::string mAttributes;
+        std::string mTargets;
+        std::string mError;
+    } cases[] = {
+        {"", "", "S: param_block_selector needs at least one block-start-param attribute."},
+        {kBlock + " start-value=\"-1\"", "", "S: invalid start value."},
+        {kBlock + " start-value=\"9\"", "", "S: can't have a start value greater than 8"},
+        {"block-start-param=\"Env 1 Attack\"", "", "S: block-start-param attribute MUST contain the BLOCK_IDX macro."},
+        {"block-start-param=\"Env BLOCK_IDX Decay\"", "",
+         "S: block-start-param 'Env BLOCK_IDX Decay' is not the first param of the block. There's at least one "
+         "parameter before: 'Env 1 Attack'"},
+        {"", "<block/>", "S: Attribute (block-start-param) required not defined"},
+        {kBlock, "<smartcomponent title=\"Nope\"/>", "S: smartcomponent Nope not found."},
+        {kBlock, "<smartcomponent title=\"G\"/>",
+         "S: if include-children is false, smartcomponent \"G\" must be a IViewControlled."},
+        {kBlock, "<smartcomponent title=\"K\" exclude=\"Out\"/>",
+         "S: exclude is accepted only if include-children is true"},
+        {kBlock, "<action title=\"Nope\"/>", "S: action Nope not found."},
+        {kBlock, "<smartcomponent title=\"G\" include-children=\"true\"/>",
+         "ParamBlockSelector 'S': Bad parameter in target \"Out\":\n  Got param Other (id 150).\n  But expected a "
+         "param between Env 1 Attack (id 100) and Env 2 Attack (id 112).\n  You might want to add \"Out\" to the "
+         "exclude list, or check the block-start-param attributes.\n"},
+        {kBlock + " block-start-param=\"Env BLOCK_IDX Attack\"", "<smartcomponent title=\"K\"/>",
+         "S: blocks managed by the same param_block_selector can't overlap !"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(BuildSelector(c.mAttributes, c.mTargets)) << c.mAttributes << c.mTargets;
+        EXPECT_NE(Error().find(c.mError), std::string::npos) << c.mAttributes << c.mTargets << "\n" << Error();
+    }
+}
+
+} // namespace

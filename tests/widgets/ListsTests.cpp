@@ -1,0 +1,293 @@
+// The scrolling result list and its header over generated rows: the
+// attribute record and its errors, clicks and double clicks timed by event
+// times (a stepped clock, no sleeps), selection by Ctrl and Shift, the arrow
+// keys wrapping round, hover, the header's sort and option protocol, and
+// pixel probes of a painted list.
+#include "WidgetTestSupport.h"
+
+#include "tests/support/TextResultLists.h"
+
+#include <boost/any.hpp>
+
+namespace
+{
+using namespace widgettest;
+using kyvtest::TextResultList;
+using kyvtest::TextResultListHeader;
+
+const char* const kLook = R"(title-color="FFFFFFFF" header-color="FF808080" bar-color="FF00FF00" font="" )"
+                          R"(fontsize-title="14" fontsize="12" scrollbar-width="5" row-height="20" )"
+                          R"(bg-hover-color="FF303030" bg-active-color="FF0000FF" text-hover-color="FFFFFF00" )"
+                          R"(text-active-color="FFFFFFFF" text-color-grey="FF909090" text-color="FFE0E0E0" )";
+
+// Journals what a list tells its listeners.
+struct Journal : ResultList::IListener
+{
+    void OnItemClicked(int inRow, int inType) override { mEvents.push_back("click " + Pair(inRow, inType)); }
+    void OnSelectionChanged(const std::vector<int>& inRows) override
+    {
+        std::string text = "sel";
+        for (const int row : inRows)
+            text += " " + std::to_string(row);
+        mEvents.push_back(text);
+    }
+    void OnDeleteRequested(const std::vector<int>& inRows) override
+    {
+        mEvents.push_back("delete " + std::to_string(inRows.size()));
+    }
+    void OnHoveredRowChanged(int inRow) override { mEvents.push_back("hover " + std::to_string(inRow)); }
+    static std::string Pair(int inA, int inB) { return std::to_string(inA) + "," + std::to_string(inB); }
+    std::vector<std::string> mEvents;
+};
+
+struct HeaderJournal : ResultListHeader::IListener
+{
+    void OnColumnSelected(int inColumn, int inOption, bool inFlag) override
+    {
+        mEvents.push_back("column " + std::to_string(inColumn) + "," + std::to_string(inOption) + "," +
+                          (inFlag ? "1" : "0"));
+    }
+    void OnSortChanged(int inColumn, int inOption, bool inDescending) override
+    {
+        mEvents.push_back("sort " + std::to_string(inColumn) + "," + std::to_string(inOption) + "," +
+                          (inDescending ? "1" : "0"));
+    }
+    std::vector<std::string> mEvents;
+};
+
+class ResultListTest : public WidgetBuildTest
+{
+protected:
+    std::unique_ptr<ModelUIBuilder> MakeBuilder() override
+    {
+        return std::make_unique<kyvtest::TextListsBuilder>(mRoot.get(), mModel);
+    }
+
+    TextResultList& List(int inRows, const std::string& inExtra = {})
+    {
+        const std::string node = R"(<textresultlist title="L" x="0" y="0" w="200" h="100" rows=")" +
+                                 std::to_string(inRows) + "\" " + kLook + inExtra + "/>";
+        if (!Build(node))
+            throw std::runtime_error(Error());
+        TextResultList& list = Get<TextResultList>("L");
+        list.AddResultListListener(&mJournal);
+        return list;
+    }
+    // A release at (x, y) at inMs on the stepped clock.
+    void Release(ResultList& ioList, float inX, float inY, std::int64_t inMs, juce::ModifierKeys inMods = {})
+    {
+        const juce::Time at(inMs);
+        ioList.mouseUp(
+            juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {inX, inY}, inMods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &ioList, &ioList, at, {inX, inY}, at, 1, false));
+    }
+    Journal mJournal;
+};
+
+TEST_F(ResultListTest, AttributeRecordNeedsEveryRequiredValue)
+{
+    EXPECT_FALSE(Build(R"(<textresultlist title="L" x="0" y="0" w="200" h="100" rows="3"/>)"));
+    EXPECT_NE(Error().find("Attribute (title-color) required not defined"), std::string::npos) << Error();
+    // Each required attribute left out in turn names itself.
+    for (const char* name : {"font", "row-height", "text-color-grey", "bg-active-color"})
+    {
+        std::string look = kLook;
+        const std::size_t at = look.find(std::string(name) + "=\"");
+        look.erase(at, look.find('"', look.find('"', at) + 1) - at + 1);
+        EXPECT_FALSE(Build(R"(<textresultlist title="L" x="0" y="0" w="200" h="100" )" + look + "/>")) << name;
+        EXPECT_NE(Error().find(std::string("Attribute (") + name + ") required not defined"), std::string::npos)
+            << Error();
+    }
+    // The style supplies what the node lacks; a missing style is an error.
+    ASSERT_TRUE(Build(R"(<textresultlist title="L" x="0" y="0" w="200" h="100" predefined-style="Look"/>)",
+                      std::string(R"(<predefined-style title="Look" )") + kLook + "/>"))
+        << Error();
+    EXPECT_EQ(Get<TextResultList>("L").GetRowHeight(), 20);
+    EXPECT_FALSE(Build(R"(<textresultlist title="L" x="0" y="0" w="200" h="100" predefined-style="Nope"/>)"));
+    EXPECT_NE(Error().find("Style Nope not existing"), std::string::npos) << Error();
+}
+
+TEST_F(ResultListTest, TwoReleasesUnder400MsAreADoubleClick)
+{
+    struct Case
+    {
+        std::int64_t mGap;
+        std::vector<std::string> mEvents;
+        int mDoubles;
+    };
+    const std::vector<Case> cases{
+        {399, {"sel", "sel 2", "click 2,1", "click 2,0"}, 1},
+        {400, {"sel", "sel 2", "click 2,1", "sel", "sel 2", "click 2,1"}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        TextResultList& list = List(5);
+        int doubles = 0;
+        RegistryEntry entry;
+        ASSERT_TRUE(list.GetSignal("ListDoubleClicked", entry));
+        boost::signals2::scoped_connection connection =
+            boost::any_cast<SignalOf<void()>*>(entry.mValue)->connect([&] { ++doubles; });
+        Release(list, 10.0f, 50.0f, 10'000);
+        Release(list, 10.0f, 50.0f, 10'000 + c.mGap);
+        EXPECT_EQ(mJournal.mEvents, c.mEvents) << c.mGap;
+        EXPECT_EQ(doubles, c.mDoubles) << c.mGap;
+        EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{2});
+        mJournal.mEvents.clear();
+    }
+}
+
+TEST_F(ResultListTest, RightThenLeftIsNoDoubleClickAndEmptyFirstCellsTakeNoPlainClick)
+{
+    TextResultList& list = List(5);
+    list.Rows().mOverrides = {"", "-"};
+    Release(list, 10.0f, 50.0f, 1'000, juce::ModifierKeys::rightButtonModifier);
+    Release(list, 10.0f, 50.0f, 1'100);
+    // The right release selects (right-click events are off) but is no click.
+    EXPECT_EQ(mJournal.mEvents, (std::vector<std::string>{"sel", "sel 2", "sel", "sel 2", "click 2,1"}));
+    mJournal.mEvents.clear();
+    Release(list, 10.0f, 30.0f, 5'000);
+    EXPECT_TRUE(mJournal.mEvents.empty()) << ::testing::PrintToString(mJournal.mEvents);
+    EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{2});
+    // Ctrl toggles it all the same.
+    Release(list, 10.0f, 30.0f, 9'000, juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ(list.GetSelectedRows(), (std::vector<int>{2, 1}));
+    // A release on the blank row after the last changes nothing.
+    mJournal.mEvents.clear();
+    Release(list, 10.0f, 5 * 20 + 5, 20'000);
+    EXPECT_TRUE(mJournal.mEvents.empty());
+}
+
+TEST_F(ResultListTest, CtrlTogglesAndShiftSelectsARangeFromTheLastRow)
+{
+    TextResultList& list = List(8);
+    Release(list, 10.0f, 2 * 20 + 5, 1'000);
+    Release(list, 10.0f, 5 * 20 + 5, 2'000, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ(list.GetSelectedRows(), (std::vector<int>{2, 3, 4, 5}));
+    Release(list, 10.0f, 3 * 20 + 5, 3'000, juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ(list.GetSelectedRows(), (std::vector<int>{2, 4, 5}));
+    Release(list, 10.0f, 7 * 20 + 5, 4'000, juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ(list.GetSelectedRows(), (std::vector<int>{2, 4, 5, 7}));
+    // Neither modifier click is reported as a click.
+    for (const std::string& event : mJournal.mEvents)
+        EXPECT_NE(event, "click 5,1");
+    EXPECT_EQ(list.getTitle(), "Row 7, 7");
+}
+
+TEST_F(ResultListTest, ArrowKeysWrapRoundAndDeleteReportsTheSelection)
+{
+    TextResultList& list = List(4);
+    const juce::KeyPress down(juce::KeyPress::downKey);
+    const juce::KeyPress up(juce::KeyPress::upKey);
+    EXPECT_TRUE(list.keyPressed(down));
+    EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{0});
+    EXPECT_TRUE(list.keyPressed(up));
+    EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{3});
+    EXPECT_TRUE(list.keyPressed(down));
+    EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{0});
+    EXPECT_EQ(mJournal.mEvents.back(), "click 0,1");
+    mJournal.mEvents.clear();
+    EXPECT_TRUE(list.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_EQ(mJournal.mEvents, std::vector<std::string>{"delete 1"});
+    list.mDeleteEnabled = false;
+    EXPECT_FALSE(list.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+
+    // An empty list: one blank row tall, the arrows go on to the component.
+    TextResultList& empty = List(0);
+    empty.LayoutChildren();
+    EXPECT_EQ(empty.getHeight(), 20);
+    EXPECT_FALSE(empty.keyPressed(down));
+    EXPECT_TRUE(empty.GetSelectedRows().empty());
+    EXPECT_TRUE(empty.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+}
+
+TEST_F(ResultListTest, HoverReportsRowsAndMinusOneOnTheBlankRow)
+{
+    TextResultList& list = List(3);
+    list.LayoutChildren();
+    EXPECT_EQ(list.getHeight(), 4 * 20);
+    list.mouseMove(MouseAt(list, 10.0f, 25.0f));
+    list.mouseMove(MouseAt(list, 10.0f, 28.0f));
+    list.mouseMove(MouseAt(list, 10.0f, 65.0f));
+    list.mouseExit(MouseAt(list, 10.0f, 300.0f));
+    EXPECT_EQ(mJournal.mEvents, (std::vector<std::string>{"hover 1", "hover -1", "hover -1"}));
+    EXPECT_EQ(list.GetRowIndexAt(-1), 0);
+    EXPECT_EQ(list.GetRowIndexAt(-20), -1);
+    EXPECT_EQ(list.GetRowIndexAt(80), -1);
+}
+
+TEST_F(ResultListTest, ColumnsShareTheWidthAfterTheSideMargin)
+{
+    TextResultList& list = List(3, R"(padding-x="0.05")");
+    list.LayoutChildren();
+    const auto& columns = list.GetColumns();
+    // Available 180 from x 10: 126 and 54 pixels, 3-pixel text margins.
+    EXPECT_EQ(columns[0].mX, 10);
+    EXPECT_EQ(columns[0].mWidth, 126);
+    EXPECT_EQ(columns[0].mTextX, 13);
+    EXPECT_EQ(columns[0].mTextWidth, 123);
+    EXPECT_EQ(columns[1].mX, 136);
+    EXPECT_EQ(columns[1].mWidth, 54);
+    EXPECT_EQ(list.GetColumnTextWidth(2), 0);
+}
+
+TEST_F(ResultListTest, PaintsSelectedAndHoveredRows)
+{
+    TextResultList& list = List(4);
+    list.LayoutChildren();
+    Release(list, 10.0f, 25.0f, 1'000);
+    list.mouseMove(MouseAt(list, 10.0f, 45.0f));
+    const juce::Image picture = sctest::Paint(list, "result_list_rows");
+    EXPECT_EQ(picture.getPixelAt(195, 30), juce::Colour(0xFF0000FFu));
+    EXPECT_EQ(picture.getPixelAt(195, 50), juce::Colour(0xFF303030u));
+    EXPECT_EQ(picture.getPixelAt(195, 70).getAlpha(), 0);
+    // The colour slots parse hexadecimal text; an unreadable one is transparent white.
+    sctest::CallSlot<void(const std::string&)>(list, "SetBgActiveColor", std::string("FF00FF00"));
+    EXPECT_EQ(sctest::Paint(list, "result_list_recoloured").getPixelAt(195, 30), juce::Colour(0xFF00FF00u));
+    sctest::CallSlot<void(const std::string&)>(list, "SetBgActiveColor", std::string("zz"));
+    juce::Colour text, second, background;
+    list.GetRowColours(1, text, second, background);
+    EXPECT_EQ(background, juce::Colour(0x00FFFFFFu));
+}
+
+TEST_F(ResultListTest, HeaderSortClicksAnnounceAndInvert)
+{
+    const std::string sort = R"(<button title="H Sort Button 1" x="100" y="0" w="20" h="20"/>)"
+                             R"(<button title="H Sort Button 2" x="180" y="0" w="20" h="20"/>)"
+                             R"(<button title="H Sel Button 2" x="160" y="0" w="20" h="20"/>)";
+    ASSERT_TRUE(Build(R"(<textresultlistheader title="H" x="0" y="0" w="200" h="40" )" + std::string(kLook) + ">" +
+                      sort + "</textresultlistheader>"))
+        << Error();
+    auto& header = Get<TextResultListHeader>("H");
+    HeaderJournal journal;
+    header.AddHeaderListener(&journal);
+    auto& sort1 = Get<Button>("H Sort Button 1");
+    auto& sort2 = Get<Button>("H Sort Button 2");
+    ASSERT_EQ(header.GetSortColumn(), 0);
+    header.OnHeaderButtonClicked(&sort2);
+    header.OnHeaderButtonClicked(&sort2);
+    header.OnHeaderButtonClicked(&sort1);
+    EXPECT_EQ(journal.mEvents, (std::vector<std::string>{"sort 1,0,0", "sort 1,0,1", "sort 0,0,0"}));
+    EXPECT_EQ(sort2.GetIcon().mText, "\xEF\x83\x98");
+    EXPECT_EQ(header.GetSortColumn(), 0);
+
+    // Choosing an option of another column: the choice, then the sort change.
+    journal.mEvents.clear();
+    int answer = 2;
+    header.SetMenuRunner([&answer](juce::PopupMenu&, Button&, int) { return answer; });
+    header.OnHeaderButtonClicked(&Get<Button>("H Sel Button 2"));
+    EXPECT_EQ(journal.mEvents, (std::vector<std::string>{"column 1,1,1", "sort 1,1,1"}));
+    EXPECT_EQ(header.GetColumns()[1].mLabel, "Reverse");
+    // A dismissed menu changes nothing.
+    journal.mEvents.clear();
+    answer = 0;
+    header.OnHeaderButtonClicked(&Get<Button>("H Sel Button 2"));
+    EXPECT_TRUE(journal.mEvents.empty());
+    EXPECT_EQ(header.GetColumns()[1].mOptionIndex, 1u);
+
+    const juce::Image picture = sctest::Paint(header, "result_list_header");
+    EXPECT_EQ(picture.getPixelAt(150, 36), juce::Colour(0xFF00FF00u)); // bottom bar
+}
+
+} // namespace

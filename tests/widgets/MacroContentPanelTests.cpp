@@ -1,0 +1,254 @@
+// The macro content panel over a recording macro model: rows limited to the
+// GUI's rows, labels with part prefixes, selection by click, shift and ctrl,
+// deletion by menu and key, and the assign mode left on hiding.
+#include "WidgetTestSupport.h"
+
+#include "widgets/PopupMenuProvider.h"
+#include "widgets/macros/MacroContentPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+namespace
+{
+using namespace widgettest;
+
+class PanelModel : public IMacroPanelModel
+{
+public:
+    void SetMacroPanel(MacroContentPanel* inPanel) override { mPanel = inPanel; }
+    std::int32_t GetCurrentSlot() const override { return mSlot; }
+    bool GetEditedMacroRows(std::int32_t, std::vector<MacroRowParams>& outRows) const override
+    {
+        outRows = mRows;
+        return !mRows.empty();
+    }
+    std::vector<std::int32_t> GetMacroParamIds(std::int32_t) const override { return {900, 901}; }
+    std::vector<std::int32_t> GetMacroNameParamIds(std::int32_t) const override { return {910, 911}; }
+    std::int32_t GetEditedMacroIndex() const override { return 0; }
+    bool IsMacroMapped(std::int32_t) const override { return true; }
+    bool IsTwoPartPreset() const override { return mTwoParts; }
+    std::int32_t GetPartEditMode() const override { return mPartEdit; }
+    void SetPartEditMode(std::int32_t inSlot) override { mPartEdit = inSlot; }
+    bool IsMidiLearnOn() const override { return false; }
+    bool IsMappingModeOn() const override { return mMappingMode; }
+    void SetMappingModeParam(bool inOn) override { mMappingMode = inOn; }
+    std::int32_t GetPendingAssignTarget() const override { return mPending; }
+    void SetCurrentMapAssignTarget(std::int32_t inId) override { mPending = inId; }
+    void UpdateAssignTarget(std::int32_t) override {}
+    void NotifyMacroAssignedParamChanged(std::int32_t, bool) override {}
+    bool GetMappingTarget(std::int32_t inOwner, std::size_t, std::int32_t& outTarget) const override
+    {
+        const auto it = mTargets.find(inOwner);
+        outTarget = it != mTargets.end() ? it->second : -1;
+        return it != mTargets.end();
+    }
+    std::string GetTargetDisplayText(std::int32_t inTarget) const override
+    {
+        return "Param " + std::to_string(inTarget % 1000000);
+    }
+    std::string GetPartMacroName(std::int32_t) const override { return {}; }
+    bool SetMapping(std::int32_t inOwner, std::int32_t inTarget, std::int32_t inIndex) override
+    {
+        mCalls.push_back("map " + std::to_string(inOwner) + " " + std::to_string(inTarget) + " " +
+                         std::to_string(inIndex));
+        if (inTarget == -1)
+            mTargets.erase(inOwner);
+        return true;
+    }
+    void SetCurrentPresetEdited() override { ++mEdited; }
+    void BeginEdit(std::int32_t inId) override { mCalls.push_back("begin " + std::to_string(inId)); }
+    void EndEdit(std::int32_t inId) override { mCalls.push_back("end " + std::to_string(inId)); }
+
+    MacroContentPanel* mPanel = nullptr;
+    std::int32_t mSlot = 0;
+    std::vector<MacroRowParams> mRows;
+    std::map<std::int32_t, std::int32_t> mTargets;
+    bool mTwoParts = false;
+    std::int32_t mPartEdit = 0;
+    bool mMappingMode = false;
+    std::int32_t mPending = -1;
+    int mEdited = 0;
+    std::vector<std::string> mCalls;
+};
+
+class MacroContentPanelTest : public WidgetBuildTest
+{
+protected:
+    MacroContentPanelTest()
+    {
+        mModel.Add({"Pad", "Pad", {}, 0.0f, 0.0f});
+        static PanelModel* current = nullptr;
+        current = &mMacros;
+        UIBuilder::RegisterWidgetCreator(
+            "macro-content-panel", [](UIBuilder&, const XmlNode&, const std::string& inTitle, bool&) {
+                return std::unique_ptr<SmartComponent>(std::make_unique<MacroContentPanel>(inTitle, *current));
+            });
+        SetPopupMenuProvider([this](const juce::PopupMenu&, const juce::PopupMenu::Options&) { return mAnswer; });
+        // Eight storage slots: owners 100.., minimums 200.., maximums 300...
+        for (std::int32_t k = 0; k < 8; ++k)
+            mMacros.mRows.push_back({100 + k, 200 + k, 300 + k, {400 + k}, {500 + k}, 600 + k});
+        for (std::int32_t k = 0; k < 8; ++k)
+            mMacros.mTargets[100 + k] = 10 + k;
+    }
+    ~MacroContentPanelTest() override
+    {
+        // The widgets leave the recording model when destroyed: they go first.
+        mBuilder.reset();
+        mRoot.reset();
+        SetPopupMenuProvider(nullptr);
+    }
+
+    static std::string Gui(int inRows, bool inWithoutMax = false)
+    {
+        std::ostringstream xml;
+        xml << "<smartcomponent title=\"macroPanel\" x=\"0\" y=\"0\" w=\"400\" h=\"300\">"
+               "<knob title=\"Macro 1 Knob\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>"
+               "<knob title=\"Macro 1 Name\" x=\"10\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>"
+               "<knob title=\"Macro 2 Knob\" x=\"20\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>"
+               "<knob title=\"Macro 2 Name\" x=\"30\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>"
+               "<button title=\"Panel Macro Add Destination\" x=\"40\" y=\"0\" w=\"10\" h=\"10\"/>"
+               "<macro-content-panel title=\"Panel\" x=\"0\" y=\"20\" w=\"400\" h=\"280\">";
+        for (int n = 1; n <= inRows; ++n)
+        {
+            const std::string y = std::to_string(n * 30);
+            xml << "<button title=\"Macro Container " << n << "\" x=\"0\" y=\"" << y << "\" w=\"200\" h=\"20\">"
+                << "<knob title=\"Macro Min " << n << " Knob\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>";
+            if (!(inWithoutMax && n == 2))
+                xml << "<knob title=\"Macro Max " << n << " Knob\" x=\"10\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>";
+            xml << "</button><knob title=\"Macro Envelope " << n << " Macro View\" x=\"210\" y=\"" << y
+                << "\" w=\"10\" h=\"10\" param=\"Pad\"/><knob title=\"Macro Envelope " << n
+                << " Editor\" x=\"230\" y=\"" << y << "\" w=\"10\" h=\"10\" param=\"Pad\"/>";
+        }
+        xml << "</macro-content-panel></smartcomponent>";
+        return xml.str();
+    }
+    MacroContentPanel& BuildPanel(int inRows)
+    {
+        if (!Build(Gui(inRows)))
+            throw std::runtime_error(Error());
+        MacroContentPanel& panel = Get<MacroContentPanel>("Panel");
+        panel.UpdateMacroViews();
+        return panel;
+    }
+    std::vector<std::size_t> Selected(const MacroContentPanel& inPanel) const
+    {
+        std::vector<std::size_t> rows;
+        for (std::size_t k = 0; k < inPanel.GetRows().size(); ++k)
+            if (inPanel.IsRowSelected(k))
+                rows.push_back(k);
+        return rows;
+    }
+    void Click(MacroContentPanel& ioPanel, std::size_t inRow, juce::ModifierKeys inMods = {})
+    {
+        Button& button = *ioPanel.GetRows()[inRow].mButton;
+        ioPanel.onSmartComponentClicked(&button, MouseAt(button, 5, 5, inMods));
+    }
+
+    PanelModel mMacros;
+    int mAnswer = 0;
+};
+
+TEST_F(MacroContentPanelTest, ShowsOnlyTheRowsTheGuiHasAndActsOnThemAlone)
+{
+    MacroContentPanel& panel = BuildPanel(6);
+    ASSERT_EQ(panel.GetRows().size(), 6u);
+    EXPECT_EQ(mMacros.mPanel, &panel);
+    for (std::size_t k = 0; k < 6; ++k)
+    {
+        const auto& row = panel.GetRows()[k];
+        EXPECT_EQ(row.mButton->GetText(), "Param " + std::to_string(10 + k));
+        EXPECT_TRUE(row.mButton->isVisible());
+        EXPECT_EQ(dynamic_cast<IViewControlled&>(*row.mMinSlider).GetParamIdFromIdx(0), 200 + static_cast<int>(k));
+        EXPECT_EQ(dynamic_cast<IViewControlled&>(*row.mMaxSlider).GetParamIdFromIdx(0), 300 + static_cast<int>(k));
+        EXPECT_EQ(dynamic_cast<IViewControlled&>(*row.mMacroViewSlider).GetParamIdFromIdx(0),
+                  100 + static_cast<int>(k));
+    }
+    EXPECT_EQ(dynamic_cast<IViewControlled&>(*panel.GetMacroWidgets()[1].mKnob).GetParamIdFromIdx(0), 901);
+
+    EXPECT_TRUE(panel.keyPressed(juce::KeyPress('a', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ(Selected(panel).size(), 6u);
+    EXPECT_TRUE(panel.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_EQ(mMacros.mCalls, (std::vector<std::string>{"map 100 -1 0", "map 101 -1 1", "map 102 -1 2", "map 103 -1 3",
+                                                        "map 104 -1 4", "map 105 -1 5"}));
+    EXPECT_EQ(mMacros.mEdited, 6);
+    // The emptied rows are hidden.
+    EXPECT_FALSE(panel.GetRows()[0].mButton->isVisible());
+    EXPECT_FALSE(panel.keyPressed(juce::KeyPress('x')));
+}
+
+TEST_F(MacroContentPanelTest, DeleteOnASelectedRowDeletesEverySelectedRow)
+{
+    MacroContentPanel& panel = BuildPanel(6);
+    Click(panel, 1);
+    Click(panel, 3, juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ(Selected(panel), (std::vector<std::size_t>{1, 3}));
+    mAnswer = 1;
+    Click(panel, 3, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ(mMacros.mCalls, (std::vector<std::string>{"map 101 -1 1", "map 103 -1 3"}));
+
+    // An unselected row alone.
+    mMacros.mCalls.clear();
+    Click(panel, 4);
+    Click(panel, 0, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ(mMacros.mCalls, (std::vector<std::string>{"map 100 -1 0"}));
+    // A dismissed menu deletes nothing.
+    mMacros.mCalls.clear();
+    mAnswer = 0;
+    Click(panel, 4, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE(mMacros.mCalls.empty());
+}
+
+TEST_F(MacroContentPanelTest, ShiftClickSelectsTheRangeFromTheAnchor)
+{
+    MacroContentPanel& panel = BuildPanel(6);
+    Click(panel, 1);
+    EXPECT_EQ(mMacros.mPending, 11) << "the clicked row's target becomes the pending target";
+    Click(panel, 4, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ(Selected(panel), (std::vector<std::size_t>{1, 2, 3, 4}));
+    EXPECT_EQ(panel.GetSelectionAnchor(), 1);
+    Click(panel, 5);
+    EXPECT_EQ(Selected(panel), (std::vector<std::size_t>{5}));
+}
+
+TEST_F(MacroContentPanelTest, TargetsInAPartOfATwoPartPresetReadWithThePartPrefix)
+{
+    mMacros.mTargets[100] = 2000005;
+    mMacros.mTargets[101] = 1000007;
+    MacroContentPanel& panel = BuildPanel(6);
+    EXPECT_EQ(panel.GetRows()[0].mButton->GetText(), "Param 5");
+    mMacros.mTwoParts = true;
+    panel.UpdateMacroViews();
+    EXPECT_EQ(panel.GetRows()[0].mButton->GetText(), "P2 Param 5");
+    EXPECT_EQ(panel.GetRows()[1].mButton->GetText(), "P1 Param 7");
+    EXPECT_EQ(panel.GetRows()[2].mButton->GetText(), "Param 12");
+}
+
+TEST_F(MacroContentPanelTest, HidingLeavesTheAssignModeAndAddDestinationTogglesIt)
+{
+    MacroContentPanel& panel = BuildPanel(6);
+    auto& add = Get<Button>("Panel Macro Add Destination");
+    panel.onSmartComponentClicked(&add, MouseAt(add, 2, 2));
+    EXPECT_TRUE(mMacros.mMappingMode);
+    EXPECT_EQ(mMacros.mPartEdit, 0);
+    mMacros.mPending = 12;
+    panel.NotifyShownChanged(false);
+    EXPECT_FALSE(mMacros.mMappingMode);
+    EXPECT_EQ(mMacros.mPending, -1);
+
+    // Envelope edits open and close a gesture on the row's minimum.
+    auto* envelope = panel.GetRows()[2].mMacroEnv;
+    panel.OnMouseDown(envelope, MouseAt(*envelope, 1, 1));
+    panel.OnMouseUp(envelope, MouseAt(*envelope, 1, 1));
+    EXPECT_EQ(mMacros.mCalls, (std::vector<std::string>{"begin 202", "end 202"}));
+}
+
+TEST_F(MacroContentPanelTest, ARowWithoutItsMaximumKnobIsABuildError)
+{
+    EXPECT_FALSE(Build(Gui(3, true)));
+    EXPECT_NE(Error().find("Error in MacroContentPanel mMaxSlider"), std::string::npos) << Error();
+}
+
+} // namespace

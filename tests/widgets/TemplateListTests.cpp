@@ -1,0 +1,260 @@
+// The keyboard-navigable item list (items found by name, Shift ranges, Ctrl
+// toggles, keys, clear buttons, highlighting, stacking of resized items) and
+// the dynamic template list (copies named after their index, connections
+// repeated in every copy, vertical and grid layouts, the slots).
+#include "WidgetTestSupport.h"
+
+#include "widgets/display/SCList.h"
+#include "widgets/lists/DynaList.h"
+
+#include <boost/any.hpp>
+
+namespace
+{
+using namespace widgettest;
+
+class ItemListTest : public WidgetBuildTest
+{
+protected:
+    // A list S of inCount 20-pixel items S_Item_1 .. S_Item_n, the first with
+    // a clear button.
+    SCList& ItemList(int inCount, const std::string& inAttributes = {})
+    {
+        std::string items;
+        for (int n = 1; n <= inCount; ++n)
+        {
+            const std::string name = "S_Item_" + std::to_string(n);
+            items += "<smartcomponent title=\"" + name + "\" x=\"0\" y=\"" + std::to_string((n - 1) * 20) +
+                     "\" w=\"100\" h=\"20\" bg-color=\"FF101010\">";
+            if (n == 1)
+                items += "<button title=\"" + name + "_Clean\" x=\"80\" y=\"0\" w=\"20\" h=\"20\"/>";
+            items += "</smartcomponent>";
+        }
+        const std::string node = R"(<sclist title="S" x="0" y="0" w="100" h=")" + std::to_string(20 * inCount + 1) +
+                                 "\" check-bounds=\"0\" " + inAttributes + ">" + items + "</sclist>";
+        if (!Build(node))
+            throw std::runtime_error(Error());
+        SCList& list = Get<SCList>("S");
+        for (const char* name : {"SCList_LastActive", "SCList_CleanItem"})
+        {
+            RegistryEntry entry;
+            EXPECT_TRUE(list.GetSignal(name, entry));
+            mConnections.emplace_back(boost::any_cast<SignalOf<void(const std::string&, int)>*>(entry.mValue)
+                                          ->connect([this, name](const std::string& inList, int inIndex) {
+                                              mSignals.push_back(std::string(name) + " " + inList + " " +
+                                                                 std::to_string(inIndex));
+                                          }));
+        }
+        return list;
+    }
+    void Click(SCList& ioList, int inIndex, juce::ModifierKeys inMods = {})
+    {
+        SmartComponent* item = ioList.GetItem(inIndex);
+        ASSERT_NE(item, nullptr);
+        ioList.onSmartComponentClicked(item, MouseAt(*item, 5.0f, 5.0f, inMods));
+    }
+    std::vector<std::string> mSignals;
+    std::vector<boost::signals2::scoped_connection> mConnections;
+};
+
+TEST_F(ItemListTest, ShiftClickSelectsTheRangeAndAnnouncesTheAnchorOnce)
+{
+    SCList& list = ItemList(6);
+    ASSERT_EQ(list.GetItemCount(), 6);
+    Click(list, 2);
+    mSignals.clear();
+    Click(list, 5, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ(list.GetSelectedIndices(), (std::vector<int>{3, 4, 5, 2}));
+    EXPECT_EQ(mSignals, std::vector<std::string>{"SCList_LastActive S 2"});
+    EXPECT_EQ(list.GetCurrentIndex(), 2);
+    // Ctrl takes one out again; the current index becomes the last left.
+    mSignals.clear();
+    Click(list, 2, juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ(list.GetSelectedIndices(), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(mSignals, std::vector<std::string>{"SCList_LastActive S 5"});
+}
+
+TEST_F(ItemListTest, CtrlClickKeepsTheLastItemWhenEmptySelectionIsRefused)
+{
+    SCList& list = ItemList(3, R"(allow-empty-selection="0")");
+    Click(list, 1);
+    Click(list, 1, juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ(list.GetSelectedIndices(), std::vector<int>{1});
+    SCList& lax = ItemList(3);
+    Click(lax, 1);
+    Click(lax, 1, juce::ModifierKeys::ctrlModifier);
+    EXPECT_TRUE(lax.GetSelectedIndices().empty());
+    EXPECT_EQ(lax.GetCurrentIndex(), -1);
+}
+
+TEST_F(ItemListTest, KeysMoveWithinTheItems)
+{
+    struct Case
+    {
+        int mItems;
+        int mStart;
+        int mKey;
+        int mExpected;
+    };
+    const std::vector<Case> cases{
+        {5, 0, juce::KeyPress::upKey, 0},          {5, 3, juce::KeyPress::upKey, 2},
+        {5, 4, juce::KeyPress::downKey, 4},        {5, 1, juce::KeyPress::downKey, 2},
+        {25, 4, juce::KeyPress::pageDownKey, 7},   {25, 2, juce::KeyPress::pageUpKey, 0},
+        {25, 23, juce::KeyPress::pageDownKey, 24},
+    };
+    for (const Case& c : cases)
+    {
+        SCList& list = ItemList(c.mItems);
+        Click(list, c.mStart);
+        EXPECT_TRUE(list.keyPressed(juce::KeyPress(c.mKey)));
+        EXPECT_EQ(list.GetCurrentIndex(), c.mExpected) << c.mItems << " " << c.mStart << " " << c.mKey;
+        EXPECT_EQ(list.GetSelectedIndices(), std::vector<int>{c.mExpected});
+    }
+    // Other keys pass on; a list without items clears its current index.
+    SCList& list = ItemList(2);
+    EXPECT_FALSE(list.keyPressed(juce::KeyPress(juce::KeyPress::homeKey)));
+    ASSERT_TRUE(Build(R"(<sclist title="E" x="0" y="0" w="100" h="40"><smartcomponent title="E_Item_2" )"
+                      R"(x="0" y="0" w="10" h="10"/></sclist>)"))
+        << Error();
+    SCList& empty = Get<SCList>("E");
+    EXPECT_EQ(empty.GetItemCount(), 0);
+    EXPECT_TRUE(empty.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(empty.GetCurrentIndex(), -1);
+}
+
+TEST_F(ItemListTest, ClearButtonsAnnounceAndHighlightingFollowsTheSelection)
+{
+    SCList& list = ItemList(3, R"(active-color="FF00FF00")");
+    Click(list, 1);
+    mSignals.clear();
+    auto& clean = Get<Button>("S_Item_1_Clean");
+    list.onSmartComponentClicked(&clean, MouseAt(clean, 2.0f, 2.0f));
+    EXPECT_EQ(mSignals, std::vector<std::string>{"SCList_CleanItem S 0"});
+    EXPECT_EQ(list.GetSelectedIndices(), std::vector<int>{1});
+    const auto background = [&list](int inIndex) {
+        return list.GetItem(inIndex)->GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook);
+    };
+    EXPECT_EQ(background(1), juce::Colour(0xFF00FF00u));
+    Click(list, 2);
+    EXPECT_EQ(background(1), juce::Colour(0xFF101010u));
+    EXPECT_EQ(background(2), juce::Colour(0xFF00FF00u));
+    sctest::CallSlot<void(int)>(list, "SCList_UpdateLastActive", 0);
+    EXPECT_EQ(list.GetSelectedIndices(), std::vector<int>{0});
+    EXPECT_EQ(background(2), juce::Colour(0xFF101010u));
+    const juce::Image picture = sctest::Paint(list, "sclist_highlight");
+    EXPECT_EQ(picture.getPixelAt(40, 10), juce::Colour(0xFF00FF00u));
+    EXPECT_EQ(picture.getPixelAt(40, 30), juce::Colour(0xFF101010u));
+}
+
+TEST_F(ItemListTest, FittedListsStackVisibleItemsAfterAResize)
+{
+    SCList& list = ItemList(4, R"(fit-on-child-resize="1")");
+    list.GetItem(2)->setVisible(false);
+    EXPECT_EQ(list.GetVisibleCount(), 3);
+    EXPECT_EQ(list.GetItem(3)->getY(), 60);
+    list.GetItem(1)->setSize(100, 50);
+    EXPECT_EQ(list.GetItem(3)->getY(), 70);
+    EXPECT_EQ(list.getHeight(), 90);
+    EXPECT_EQ(list.GetItem(0)->getWidth(), 100);
+}
+
+class TemplateListTest : public WidgetBuildTest
+{
+protected:
+    DynaList& Dyna(const std::string& inAttributes, const std::string& inSignals = {})
+    {
+        const std::string node = R"(<dynalist title="D" x="0" y="0" w="100" h="200" template-comp="Row" )" +
+                                 inAttributes + ">" + inSignals +
+                                 R"(<smartcomponent title="Row" x="0" y="0" w="40" h="30" check-bounds="0">)"
+                                 R"(<smartcomponent title="Knob" x="5" y="5" w="20" h="20"/></smartcomponent>)"
+                                 "</dynalist>";
+        if (!Build(node))
+            throw std::runtime_error(Error());
+        return Get<DynaList>("D");
+    }
+};
+
+TEST_F(TemplateListTest, CopiesAreNamedAfterTheirIndexAndConnectInsideThemselves)
+{
+    const std::string signals = "<signals><connect src=\"Knob\" signal=\"SwitchToNotVisible\" dest=\"Row\" "
+                                "slot=\"CloseComponentVoid\"/></signals>";
+    DynaList& list = Dyna(R"(initial-nb-elem="3")", signals);
+    ASSERT_EQ(list.GetItemCount(), 3);
+    EXPECT_FALSE(list.GetTemplate()->isVisible());
+    for (int i = 0; i < 3; ++i)
+    {
+        SmartComponent* row = list.GetItem(i);
+        EXPECT_EQ(row->getName(), juce::String(i) + "Row");
+        EXPECT_TRUE(row->isVisible());
+        SmartComponent* knob = row->FindChild(std::to_string(i) + "Knob", false);
+        EXPECT_NE(knob, nullptr) << i;
+    }
+    list.GetItem(1)->FindChild("1Knob", false)->setVisible(false);
+    EXPECT_FALSE(list.GetItem(1)->isVisible());
+    EXPECT_TRUE(list.GetItem(0)->isVisible());
+    EXPECT_TRUE(list.GetItem(2)->isVisible());
+    // The slots grow and shrink the list; an empty list is as high as the padding.
+    sctest::CallSlot<void()>(list, "EmplaceBack");
+    EXPECT_EQ(list.GetItem(3)->getName(), "3Row");
+    sctest::CallSlot<void(int)>(list, "Resize", 1);
+    EXPECT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(list.FindChild("2Row", false), nullptr);
+    sctest::CallSlot<void()>(list, "DeleteBack");
+    sctest::CallSlot<void()>(list, "DeleteBack");
+    EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_EQ(list.getHeight(), 0);
+}
+
+TEST_F(TemplateListTest, GridWrapsAtTheContainerWidth)
+{
+    DynaList& list = Dyna(R"(display="grid" padding="5" initial-nb-elem="3")");
+    list.LayoutChildren();
+    EXPECT_EQ(list.GetItem(0)->getPosition(), juce::Point<int>(5, 5));
+    EXPECT_EQ(list.GetItem(1)->getPosition(), juce::Point<int>(50, 5));
+    EXPECT_EQ(list.GetItem(2)->getPosition(), juce::Point<int>(5, 40));
+    // Grid copies keep the template's size, and their children theirs.
+    EXPECT_EQ(list.GetItem(2)->FindChild("2Knob", false)->getBounds(), juce::Rectangle<int>(5, 5, 20, 20));
+    EXPECT_EQ(list.getHeight(), 75);
+    sctest::CallSlot<void(int)>(list, "Resize", 0);
+    EXPECT_EQ(list.getHeight(), 5);
+}
+
+TEST_F(TemplateListTest, VerticalListsStackTheirCopies)
+{
+    DynaList& list = Dyna(R"(padding="2" initial-nb-elem="2")");
+    list.LayoutChildren();
+    EXPECT_EQ(list.getHeight(), 2 + 2 * (2 + 30));
+    EXPECT_EQ(list.GetItem(0)->getWidth(), 100);
+    EXPECT_LT(list.GetItem(0)->getBottom(), list.GetItem(1)->getY() + 1);
+}
+
+TEST_F(TemplateListTest, BuildErrorsNameWhatIsMissing)
+{
+    struct Case
+    {
+        std::string mNode;
+        const char* mMessage;
+    };
+    const std::string row = R"(<smartcomponent title="Row" x="0" y="0" w="40" h="30" check-bounds="0"/>)";
+    const std::vector<Case> cases{
+        {R"(<dynalist title="D" x="0" y="0" w="100" h="100">)" + row + "</dynalist>",
+         "Attribute (template-comp) required not defined"},
+        {R"(<dynalist title="D" x="0" y="0" w="100" h="100" template-comp="Nope">)" + row + "</dynalist>",
+         "D: can't find template_comp 'Nope'. Must be a direct child of D."},
+        {R"(<dynalist title="D" x="0" y="0" w="100" h="100" template-comp="Row" initial-nb-elem="1">)"
+         R"(<signals><connect src="Knob" signal="IsShown" dest="Row" slot="SetText"/></signals>)" +
+             row + "</dynalist>",
+         "D: can't find signal src 0Knob"},
+        {R"(<dynalist title="D" x="0" y="0" w="100" h="100" template-comp="Row">)"
+         R"(<signals><connect src="Row" dest="Row" slot="SetText"/></signals>)" +
+             row + "</dynalist>",
+         "Attribute (signal) required not defined"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(Build(c.mNode)) << c.mNode;
+        EXPECT_NE(Error().find(c.mMessage), std::string::npos) << Error();
+    }
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+// Parameter controllers for what reads an actions file: XML utilities that
+// need a parameter's discrete values (discrete constants, "item_list(...)")
+// get them through the controller, and readers reach its preset manager.
+#pragma once
+
+#include "DeclarativeUI/ParameterLookup.h"
+
+#include <memory>
+
+namespace Vorlake::WrapperLib
+{
+
+class BaseController;
+class PresetManager;
+
+class ActionsParameterControllerGenerator final : public JuceVorlakeLib::DeclarativeUI::IParameterControllerGenerator
+{
+public:
+    explicit ActionsParameterControllerGenerator(BaseController& ioController) : mController(ioController) {}
+
+    // A controller bound to the parameter; null for an id without a parameter.
+    std::unique_ptr<JuceVorlakeLib::DeclarativeUI::IParameterController>
+    CreateParameterController(unsigned inParameterId) override;
+    PresetManager* GetPresetManager() const;
+
+private:
+    BaseController& mController;
+};
+
+} // namespace Vorlake::WrapperLib
