@@ -182,6 +182,33 @@ TEST_F(TopLevelTest, OpeningCentresAndCoversTheParentWithItsOverlay)
     EXPECT_EQ(frame.getPixelAt(150, 100).getARGB(), 0xFF2060C0u) << "the popup itself";
 }
 
+// Popups paint through the ordinary paint pass, also once the editor has its
+// OpenGL context: the warning a controller opens before the editor is in a
+// window, and one opened afterwards, both show.
+TEST_F(TopLevelTest, APopupPaintsWhetherOpenedBeforeOrAfterTheOpenGLContext)
+{
+    for (const bool openFirst : {true, false})
+    {
+        SCOPED_TRACE(openFirst ? "opened before the context" : "opened after it");
+        ASSERT_TRUE(
+            BuildWithShared({}, R"(<smartcomponent title="Under" x="0" y="0" w="300" h="200" bg-color="FFFFFFFF"/>
+            <toplevel title="T" x="0" y="0" w="101" h="51" bg-color="FF2060C0"/>)"))
+            << Error();
+        auto& popup = TopLevel();
+        if (openFirst)
+            popup.OpenComponent();
+        mRoot->PropagateToChildrenA();
+        if (!openFirst)
+            popup.OpenComponent();
+        const juce::Image frame = Snapshot(*mRoot);
+        if (openFirst)
+            WritePng(frame, "toplevel_after_context.png");
+        EXPECT_EQ(frame.getPixelAt(150, 100).getARGB(), 0xFF2060C0u) << "the popup";
+        EXPECT_EQ(frame.getPixelAt(10, 10).getARGB(), 0xFFFFFFFFu) << "beside it";
+        mRoot->PropagateToChildrenB();
+    }
+}
+
 TEST_F(TopLevelTest, OverlayPressClosesWithCloseOnClickOnly)
 {
     for (const bool closeOnClick : {false, true})
