@@ -586,6 +586,105 @@ TEST_F(HoverHelpTest, TextHelpInTheMessageManager)
     EXPECT_EQ(Description(), "");
 }
 
+// The controlled manager asks the engine for the hovered parameter's text:
+// its parameter 0 takes the hovered id, parameter 1 brings the answer.
+class EngineHelpTest : public HoverHelpTest
+{
+protected:
+    EngineHelpTest()
+    {
+        mModel.Add({"HoverId", "HoverId", {}, 0.5f, 0.5f});
+        mModel.Add({"Answer", "Answer", {"", "Bright", "Dark@"}, 0.0f, 0.0f});
+    }
+    bool BuildEngineHelp(const std::string& inAttributes)
+    {
+        return BuildHelp("<messagemanager " + inAttributes +
+                             R"(><multiple_params param="HoverId"/><multiple_params param="Answer"/></messagemanager>)",
+                         R"(<cpumeter title="M" x="10" y="10" w="60" h="20" param="Cutoff" param-tooltip-popup="1"/>
+                            <cpumeter title="N" x="10" y="40" w="60" h="20" param="Wave"/>)");
+    }
+    MessageManagerControlled& Controlled() { return Get<MessageManagerControlled>(MessageManager::kName); }
+    // The engine's answer: "" (0), "Bright" (0.5) or the unfinished "Dark@" (1).
+    void Answer(float inValue) { mModel.SetValue(mModel.FindId("Answer"), inValue, true); }
+};
+
+TEST_F(EngineHelpTest, TheEngineIsAskedForTheHoveredParameterAndItsAnswerShows)
+{
+    ASSERT_TRUE(BuildEngineHelp({})) << Error();
+    auto& manager = Controlled();
+    auto& meter = Get<SmartComponent>("M");
+    auto& other = Get<SmartComponent>("N");
+    meter.mouseEnter(MouseAt(meter, 5.0f, 5.0f));
+    EXPECT_EQ(manager.GetHoveredMessage(), "waitingforengine");
+    EXPECT_EQ(manager.GetHoveredParamId(), mModel.FindId("Cutoff"));
+    EXPECT_TRUE(manager.isTimerRunning(MessageManager::kPollTimer));
+
+    Answer(0.5f);
+    EXPECT_EQ(manager.GetHoveredMessage(), "Bright");
+    EXPECT_EQ(Description(), "Cutoff") << "mode 0 with popups: the name in the bar";
+    EXPECT_FALSE(manager.GetPopup().isVisible()) << "the popup waits for its delay";
+    mNow += 400.0;
+    Answer(0.5f);
+    EXPECT_TRUE(manager.GetPopup().isVisible());
+    EXPECT_EQ(manager.GetPopup().GetText(), "Bright");
+
+    // The same parameter again keeps the answer; another one asks again.
+    meter.mouseEnter(MouseAt(meter, 5.0f, 5.0f));
+    EXPECT_EQ(manager.GetHoveredMessage(), "Bright");
+    meter.mouseExit(MouseAt(meter, 5.0f, 5.0f));
+    other.mouseEnter(MouseAt(other, 5.0f, 5.0f));
+    EXPECT_EQ(manager.GetHoveredMessage(), "waitingforengine");
+    manager.timerCallback(MessageManager::kPollTimer);
+    EXPECT_FLOAT_EQ(Value("HoverId"), static_cast<float>(mModel.FindId("Wave"))) << "the request carries the id";
+
+    // An unfinished answer is kept but never shown by itself.
+    Answer(1.0f);
+    EXPECT_EQ(manager.GetHoveredMessage(), "Dark@");
+    EXPECT_NE(Description(), "Dark@");
+    other.mouseExit(MouseAt(other, 5.0f, 5.0f));
+    EXPECT_EQ(manager.GetHoveredParamId(), -1);
+    EXPECT_EQ(manager.GetHoveredMessage(), "");
+    EXPECT_EQ(Description(), "");
+    EXPECT_FALSE(manager.isTimerRunning(MessageManager::kPollTimer));
+
+    // Without popups the bar shows name and answer, and leaving clears it.
+    ASSERT_TRUE(BuildEngineHelp(R"(popup-active="0")")) << Error();
+    auto& bare = Get<SmartComponent>("N");
+    bare.mouseEnter(MouseAt(bare, 5.0f, 5.0f));
+    Answer(0.5f);
+    EXPECT_EQ(Description(), "Wave: Bright");
+    bare.mouseExit(MouseAt(bare, 5.0f, 5.0f));
+    EXPECT_EQ(Description(), "");
+}
+
+TEST_F(EngineHelpTest, NotificationsJoinTheAnswerByDescriptionMode)
+{
+    const struct
+    {
+        const char* mMode;
+        float mAnswer;
+        const char* mNote;
+        const char* mBar;
+    } cases[] = {
+        {"0", 1.0f, "note", "Dark, note"}, {"0", 1.0f, "", "Dark  "},
+        {"2", 0.5f, "", "Wave: Bright"},   {"2", 0.5f, "note", "Wave: Bright [note]"},
+        {"1", 0.5f, "note", "note"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("mode ") + c.mMode + " note '" + c.mNote + "'");
+        ASSERT_TRUE(BuildEngineHelp(std::string(R"(popup-active="0" show-description=")") + c.mMode + "\""))
+            << Error();
+        auto& widget = Get<SmartComponent>("N");
+        widget.mouseEnter(MouseAt(widget, 5.0f, 5.0f));
+        Answer(c.mAnswer);
+        sctest::CallSlot<void(const std::string&)>(Controlled(), "show-msg-notif", std::string(c.mNote));
+        EXPECT_EQ(Description(), c.mBar);
+        sctest::CallSlot<void(const std::string&)>(Controlled(), "show-msg-window", std::string("ignored"));
+        EXPECT_EQ(Description(), c.mBar) << "the window slot changes nothing";
+    }
+}
+
 TEST_F(HoverHelpTest, BothHelpKindsInOneGuiFail)
 {
     EXPECT_FALSE(BuildHelp(R"(<text_tooltip/><messagemanager/>)", {}));
