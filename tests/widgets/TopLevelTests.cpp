@@ -51,7 +51,8 @@ protected:
             mRoot->removeFromDesktop();
     }
 
-    bool BuildWithShared(const std::string& inShared, const std::string& inComponents)
+    bool BuildWithShared(const std::string& inShared, const std::string& inComponents,
+                         const std::string& inActions = {})
     {
         mBuilder.reset();
         mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
@@ -59,7 +60,7 @@ protected:
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
         std::ofstream(path) << "<rootnode><sharedcomponents>" << inShared << "</sharedcomponents><components>"
-                            << inComponents << "</components></rootnode>";
+                            << inComponents << "</components><actions>" << inActions << "</actions></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }
@@ -324,8 +325,10 @@ TEST_F(TopLevelTest, AParentThatIsNoSmartComponentFails)
 // A focus owner or a parent deleted while the popup is open is forgotten.
 TEST_F(TopLevelTest, DeletedFocusOwnerAndParentAreForgotten)
 {
-    ASSERT_TRUE(BuildWithShared({}, R"(<button title="B" x="10" y="10" w="40" h="20"/>
-        <toplevel title="T" x="0" y="0" w="101" h="60"/>)"))
+    ASSERT_TRUE(
+        BuildWithShared({}, R"(<button title="B" x="10" y="10" w="40" h="20"/>
+        <toplevel title="T" x="0" y="0" w="101" h="60"/>)",
+                        R"(<accessibilitylayer title="Main Layer"><smartcomponent title="B"/></accessibilitylayer>)"))
         << Error();
     ASSERT_TRUE(OnDesktop());
     auto& popup = TopLevel();
@@ -341,6 +344,7 @@ TEST_F(TopLevelTest, DeletedFocusOwnerAndParentAreForgotten)
     EXPECT_EQ(popup.GetFocusOwner(), nullptr);
     popup.CloseComponent();
     EXPECT_FALSE(popup.isVisible());
+    EXPECT_TRUE(Get<SmartComponent>("B").hasKeyboardFocus(false)) << "the first of the current layer has it";
 
     // A popup whose parent goes: nothing opens afterwards.
     auto parent = std::make_unique<SmartComponent>("P");
@@ -657,6 +661,28 @@ TEST_F(EngineHelpTest, TheEngineIsAskedForTheHoveredParameterAndItsAnswerShows)
     EXPECT_EQ(Description(), "");
 }
 
+// Deleted while the engine is asked about it: the manager forgets the widget
+// and its binding, and later answers and polls touch neither.
+TEST_F(EngineHelpTest, AHoveredWidgetDeletedMidExchangeIsForgotten)
+{
+    ASSERT_TRUE(BuildEngineHelp({})) << Error();
+    auto& manager = Controlled();
+    auto* meter = &Get<SmartComponent>("M");
+    meter->mouseEnter(MouseAt(*meter, 5.0f, 5.0f));
+    Answer(0.5f);
+    ASSERT_EQ(manager.GetHoveredController(), dynamic_cast<IViewControlled*>(meter));
+    mRoot->DeleteSmartChild(meter);
+    EXPECT_EQ(manager.GetHoveredController(), nullptr);
+    EXPECT_EQ(manager.GetHoveredParamId(), -1);
+    EXPECT_FALSE(manager.isTimerRunning(MessageManager::kPollTimer));
+    EXPECT_FALSE(manager.GetPopup().isVisible());
+    EXPECT_EQ(Params().GetCurrent(), nullptr);
+    Answer(0.5f);
+    manager.timerCallback(MessageManager::kPollTimer);
+    Params().timerCallback();
+    EXPECT_EQ(Description(), "");
+}
+
 TEST_F(EngineHelpTest, NotificationsJoinTheAnswerByDescriptionMode)
 {
     const struct
@@ -666,15 +692,13 @@ TEST_F(EngineHelpTest, NotificationsJoinTheAnswerByDescriptionMode)
         const char* mNote;
         const char* mBar;
     } cases[] = {
-        {"0", 1.0f, "note", "Dark, note"}, {"0", 1.0f, "", "Dark  "},
-        {"2", 0.5f, "", "Wave: Bright"},   {"2", 0.5f, "note", "Wave: Bright [note]"},
-        {"1", 0.5f, "note", "note"},
+        {"0", 1.0f, "note", "Dark, note"},          {"0", 1.0f, "", "Dark  "},   {"2", 0.5f, "", "Wave: Bright"},
+        {"2", 0.5f, "note", "Wave: Bright [note]"}, {"1", 0.5f, "note", "note"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string("mode ") + c.mMode + " note '" + c.mNote + "'");
-        ASSERT_TRUE(BuildEngineHelp(std::string(R"(popup-active="0" show-description=")") + c.mMode + "\""))
-            << Error();
+        ASSERT_TRUE(BuildEngineHelp(std::string(R"(popup-active="0" show-description=")") + c.mMode + "\"")) << Error();
         auto& widget = Get<SmartComponent>("N");
         widget.mouseEnter(MouseAt(widget, 5.0f, 5.0f));
         Answer(c.mAnswer);
