@@ -130,12 +130,13 @@ TEST_F(EditorEditsTest, ThePhraseAfterTheScriptPlaysWhatTheScriptLeft)
         const kyvhost::WavData data = kyvhost::readWav(wav);
         EXPECT_EQ(data.channels, 2);
         EXPECT_EQ(data.samples.at(0).size(), 48000u);
-        return hosttest::peak(data.samples.at(0), 0, data.samples.at(0).size());
+        // Past the first 100 ms, over which the engine glides to a new volume.
+        return hosttest::peak(data.samples.at(0), 4800, 24000);
     };
     const float loud = renderPeak(kClickSwitch);
-    const float quiet = renderPeak(kClickSwitch + "; param MasterVol=0.1");
+    const float quiet = renderPeak(kClickSwitch + "; param Master Volume=0.1");
     EXPECT_GT(loud, 1e-3f);
-    EXPECT_LT(quiet, loud * 0.5f) << "loud " << loud << " quiet " << quiet;
+    EXPECT_LT(quiet, loud * 0.1f) << "loud " << loud << " quiet " << quiet;
 }
 
 TEST_F(EditorEditsTest, BadAfterScriptOptionsFailWithAClearMessage)
