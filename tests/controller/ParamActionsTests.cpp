@@ -15,6 +15,7 @@
 #include "actions/ParamReseter.h"
 #include "actions/PresetParametersLock.h"
 #include "basictools/Exception.h"
+#include "basictools/Resources.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/stringconvert.h"
 
@@ -554,6 +555,8 @@ TEST_F(ParamActionsTest, LocalPresetReseterAppliesItsFileWhenEnabled)
 TEST_F(ParamActionsTest, SharedLocalPresetReseterReadsTheBrowsersFile)
 {
     ASSERT_NE(mController->GetPresetManager(), nullptr);
+    std::filesystem::create_directories(Vorlake::Resources::GetInstance()->GetProgramDataFolder() + "/" +
+                                        Vorlake::kMakerFolderName + "/Shared");
     std::string folderName;
     mController->GetPresetManager()->GetInstrumentName(folderName, 0);
     ASSERT_NE(folderName, mController->GetInstrumentDisplayName());

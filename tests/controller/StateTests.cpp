@@ -650,18 +650,24 @@ TEST_F(ControllerStateTest, AStateRestoredWhileALoadAwaitsItsSecondStepWins)
 // the host restores its own state: that state must save back byte for byte.
 TEST_F(ControllerStateTest, APresetLoadRepairsBrokenMacrosAndAHostStateComesBackAsSaved)
 {
-    const auto id = [](const char* inName) {
-        const auto [found, ok] = FindSlotParamIdByName(25, 0, inName);
-        EXPECT_TRUE(ok) << inName;
-        return found;
-    };
-    const std::uint32_t macro = id("Macro1");
-    const std::uint32_t minimum = id("Macro1_Min0");
     std::string saved;
+    std::uint32_t macro = 0;
+    std::uint32_t minimum = 0;
+    std::uint32_t storage = 0;
+    std::uint32_t target = 0;
     {
         auto first = Make();
+        const auto id = [&](const char* inName) {
+            const auto found = first->GetParamMappingMgr().FindParamIdByName(0, inName);
+            EXPECT_TRUE(found.has_value()) << inName;
+            return static_cast<std::uint32_t>(found.value_or(0));
+        };
+        macro = id("Macro1");
+        minimum = id("Macro1_Min0");
+        storage = id("Macro1_Mapped0");
+        target = id("MasterVol");
         ASSERT_TRUE(first->GetParamMappingMgr().SetMapping(static_cast<std::int32_t>(macro),
-                                                           static_cast<std::int32_t>(id("MasterVol")), 0));
+                                                           static_cast<std::int32_t>(target), 0));
         ASSERT_TRUE(first->SetParamValue(2, minimum, ParamValue(-0.5f)));
         ASSERT_FLOAT_EQ(first->GetParamValueById(minimum), -0.5f);
         saved = Save(*first);
@@ -688,7 +694,7 @@ TEST_F(ControllerStateTest, APresetLoadRepairsBrokenMacrosAndAHostStateComesBack
     EXPECT_EQ(second->GetPresetManager()->GetCurrentPreset().mId.mName, "Broken Macro");
     EXPECT_FLOAT_EQ(second->GetParamValueById(minimum), 0.0f);
     // Mapped again in place.
-    EXPECT_EQ(second->GetParamMappingMgr().ReadStorageParam(static_cast<std::int32_t>(id("Macro1_Mapped0")), 0),
-              static_cast<std::int32_t>(id("MasterVol")));
+    EXPECT_EQ(second->GetParamMappingMgr().ReadStorageParam(static_cast<std::int32_t>(storage), 0),
+              static_cast<std::int32_t>(target));
     second->terminate();
 }

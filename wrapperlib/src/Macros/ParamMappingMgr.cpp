@@ -1645,11 +1645,18 @@ void ParamMappingMgr::UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t in
     if (IsMacro(macro))
     {
         macroDefined = 0;
-        const ParamDescriptor* descriptor = Descriptor(macro);
-        if (const auto first = FindParamByName(SlotOf(macro), descriptor->mMappingParam))
-            for (std::uint64_t i = 0; i < descriptor->mNbMapping; ++i)
-                if (mHost.GetIntData(*first + static_cast<std::int32_t>(i)) != kNone)
-                    macroDefined = 1;
+        for (SlotMappings& tables : mSlots)
+        {
+            const auto found = std::find(tables.mMacroParamIds.begin(), tables.mMacroParamIds.end(), macro);
+            if (found == tables.mMacroParamIds.end())
+                continue;
+            if (const MappingFamily* family =
+                    tables.FindMacroFamily(static_cast<std::int32_t>(found - tables.mMacroParamIds.begin())))
+                for (const std::int32_t storage : family->mStorageParamIds)
+                    if (mHost.GetIntData(storage) != kNone)
+                        macroDefined = 1;
+            break;
+        }
     }
     // The macro's own name (its name parameter), else its descriptor's.
     auto macroName = [&]() -> std::string {
