@@ -153,7 +153,7 @@ AlgorithmViewer::Matrix AlgorithmViewer::UnpackMatrix(const std::uint8_t* inData
     const int n = std::max(inOperators, 0);
     const std::size_t bits = static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(n);
     std::vector<std::uint8_t> block((bits + 7) / 8, 0);
-    if (inData != nullptr)
+    if (inData != nullptr && !block.empty())
         std::memcpy(block.data(), inData, std::min(inSize, block.size()));
     Matrix matrix(static_cast<std::size_t>(n + 1), std::vector<std::uint8_t>(static_cast<std::size_t>(n), 0));
     for (int r = 0; r <= n; ++r)
