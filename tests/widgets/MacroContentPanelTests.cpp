@@ -1,9 +1,7 @@
 // The macro content panel over a recording macro model: rows limited to the
 // GUI's rows, labels with part prefixes, selection by click, shift and ctrl,
 // deletion by menu and key, and the assign mode left on hiding.
-#include "MacroPanelFixture.h"
-
-#include "widgets/PopupMenuProvider.h"
+#include "MacroWidgetsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +9,7 @@
 
 namespace
 {
-using namespace macropaneltest;
+using namespace macrowidgettest;
 
 class PanelModel : public IMacroPanelModel
 {

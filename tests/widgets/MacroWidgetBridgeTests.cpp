@@ -2,43 +2,19 @@
 // mapping manager (through the bridge the plug-in gives them): the selector's
 // menu and the storage its choices write, the panel's rows, deletions and
 // part prefixes read from the manager's tables.
-#include "MacroPanelFixture.h"
+#include "MacroWidgetsFixture.h"
 
 #include "Macros/MacroWidgetBridge.h"
 #include "macros_test_support.h"
-#include "widgets/PopupMenuProvider.h"
-#include "widgets/macros/ParamSelector.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 namespace WL = Vorlake::WrapperLib;
-using macropaneltest::MacroPanelTest;
-using widgettest::MouseAt;
+using namespace macrowidgettest;
 using namespace Vorlake::JuceVorlakeLib;
 using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
-
-// Sub-menus as "Name: a(1), b*(2)" (ticked items starred), items as "text(id)".
-std::vector<std::string> Describe(const juce::PopupMenu& inMenu)
-{
-    std::vector<std::string> out;
-    for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
-    {
-        const auto& item = it.getItem();
-        std::string text = item.text.toStdString();
-        if (item.subMenu != nullptr)
-        {
-            text += ":";
-            for (juce::PopupMenu::MenuItemIterator sub(*item.subMenu); sub.next();)
-                text += " " + sub.getItem().text.toStdString() + "(" + std::to_string(sub.getItem().itemID) + ")";
-        }
-        else
-            text += std::string(item.isTicked ? "*" : "") + "(" + std::to_string(item.itemID) + ")";
-        out.push_back(text);
-    }
-    return out;
-}
 
 // A manager over the test host, and the widgets' bridge over it; the
 // widgets are built by the tag creators the tests register over the bridge.
@@ -48,21 +24,12 @@ protected:
     explicit MacroWidgetBridgeTest(macrotest::InstrumentShape inShape = {2, 8}) : mManager(inShape)
     {
         mModel.Add({"Knob1", "Knob1", {}, 0.0f, 0.0f});
-        static WL::MacroWidgetBridge* current = nullptr;
-        current = &mBridge;
         WL::MacroWidgetBridge::Services services;
         services.mPresetEdited = [this] { ++mEdited; };
         mBridge.SetServices(std::move(services));
         BuildPanelsOver(mBridge);
-        UIBuilder::RegisterWidgetCreator(
-            "param-selector", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool&) {
-                return std::unique_ptr<SmartComponent>(
-                    ParamSelector::Create(inNode, inTitle, *current, ioBuilder.GetShared()));
-            });
-        SetPopupMenuProvider([this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&) {
-            mShown = Describe(inMenu);
-            return mAnswer;
-        });
+        BuildSelectorsOver(mBridge);
+        AnswerMenus(mShown, mAnswer);
     }
     ~MacroWidgetBridgeTest() override
     {

@@ -1,20 +1,68 @@
-// What the macro content panel tests share: the "macro-content-panel" tag
-// built over a given panel model, the GUI of a panel with its macro knobs and
-// rows, and clicks on a row's button.
+// What the macro widget tests share: the "param-selector" and
+// "macro-content-panel" tags built over a given model, the menus they show
+// written out as text, the GUI of a panel with its macro knobs and rows, and
+// clicks on a row's button.
 #pragma once
 
 #include "WidgetTestSupport.h"
 
+#include "widgets/PopupMenuProvider.h"
 #include "widgets/macros/MacroContentPanel.h"
+#include "widgets/macros/ParamSelector.h"
 
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-namespace macropaneltest
+namespace macrowidgettest
 {
 using namespace widgettest;
+
+// What a menu offered: sub-menus as "Name: a(1) b*(2)" (ticked items starred),
+// items as "text(id)".
+inline std::vector<std::string> Describe(const juce::PopupMenu& inMenu)
+{
+    std::vector<std::string> out;
+    for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.subMenu != nullptr)
+        {
+            std::string text = item.text.toStdString() + ":";
+            for (juce::PopupMenu::MenuItemIterator sub(*item.subMenu); sub.next();)
+                text += " " + sub.getItem().text.toStdString() + (sub.getItem().isTicked ? "*" : "") + "(" +
+                        std::to_string(sub.getItem().itemID) + ")";
+            out.push_back(text);
+        }
+        else
+            out.push_back(item.text.toStdString() + (item.isTicked ? "*" : "") + "(" + std::to_string(item.itemID) +
+                          ")");
+    }
+    return out;
+}
+
+// Every menu shown from now on is written into outShown and answered with
+// the value inAnswer holds then.
+inline void AnswerMenus(std::vector<std::string>& outShown, const int& inAnswer)
+{
+    SetPopupMenuProvider([&outShown, &inAnswer](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&) {
+        outShown = Describe(inMenu);
+        return inAnswer;
+    });
+}
+
+// Selectors built from now on read and write ioModel.
+inline void BuildSelectorsOver(IMacroWidgetModel& ioModel)
+{
+    static IMacroWidgetModel* current = nullptr;
+    current = &ioModel;
+    UIBuilder::RegisterWidgetCreator("param-selector", [](UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                          const std::string& inTitle, bool&) {
+        return std::unique_ptr<SmartComponent>(ParamSelector::Create(inNode, inTitle, *current, ioBuilder.GetShared()));
+    });
+}
 
 // Every knob of the panel's GUI is bound to the parameter "Pad".
 class MacroPanelTest : public WidgetBuildTest
@@ -76,4 +124,4 @@ protected:
         ioPanel.onSmartComponentClicked(&button, MouseAt(button, 5, 5, inMods));
     }
 };
-} // namespace macropaneltest
+} // namespace macrowidgettest
