@@ -62,6 +62,31 @@ function(kyv_test name)
     PROPERTIES ENVIRONMENT "KYV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
 endfunction()
 
+# A widget test program run under the shared Xvfb (the ctest fixture "xvfb")
+# on the widget tests' own main, its gtest report and PNGs beside it:
+#   kyv_widget_test(name SOURCES ... LIBS ... [INCLUDES ...] [DEFINES ...]
+#                   [ENVIRONMENT ...])
+# The report is named after the test less its "_tests"; ENVIRONMENT entries
+# come before the ones every widget test has.
+function(kyv_widget_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES;DEFINES;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/smartcomponent/Main.cpp)
+  kyv_warnings(${name})
+  if(ARG_DEFINES)
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest Threads::Threads)
+  if(ARG_INCLUDES)
+    target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
+  endif()
+  string(REGEX REPLACE "_tests$" "" report ${name})
+  add_test(NAME ${name} COMMAND ${KYV_XVFB} run ${KYV_XVFB_DIR} $<TARGET_FILE:${name}>
+    --gtest_output=xml:${CMAKE_CURRENT_BINARY_DIR}/${report}.xml)
+  set(environment ${ARG_ENVIRONMENT} "KYV_PNG_DIR=${CMAKE_CURRENT_BINARY_DIR}" "KYV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
+    "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED xvfb ENVIRONMENT "${environment}")
+endfunction()
+
 # A Google Benchmark program.
 function(kyv_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

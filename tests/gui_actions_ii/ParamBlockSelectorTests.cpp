@@ -1,36 +1,24 @@
 // The parameter block selector: widgets declared on the first copy of a block
 // follow the copy that a discrete selector parameter chooses.
-#include "ActionTestSupport.h"
+#include "ParamBlockFixture.h"
 
-#include "actions/ParamBehaviourActions.h"
 #include "actions/ParamBlockSelector.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 
 namespace
 {
-using namespace actiontest;
+using namespace paramblocktest;
 using Vorlake::JuceVorlakeLib::ParamBlockSelector;
 
-constexpr int kFirst = 100;
-constexpr int kSize = 12;
-const char* const kNames[kSize] = {"Attack", "Decay", "Sustain", "Release", "X4",  "X5",
-                                   "X6",     "X7",    "X8",      "X9",      "X10", "X11"};
-
-class ParamBlockSelectorTest : public UIBuilderTest
+// Every parameter of copy k holds k / 10; the selectors choose among the
+// four copies, the second after a first item "-".
+class ParamBlockSelectorTest : public ParamBlockTest
 {
 protected:
     ParamBlockSelectorTest()
     {
-        Vorlake::JuceVorlakeLib::RegisterParamBehaviourActions();
-        while (static_cast<int>(mModel.Size()) < kFirst)
-            mModel.Add({"Fill" + std::to_string(mModel.Size()), "Fill", {}, 0.0f, 0.0f});
-        for (int k = 1; k <= 4; ++k)
-            for (const char* name : kNames)
-            {
-                const std::string full = "Env " + std::to_string(k) + " " + name;
-                mModel.Add({full, full, {}, 0.0f, static_cast<float>(k) / 10.0f});
-            }
+        AddBlocks("X11", 0.0f, [](int inCopy) { return static_cast<float>(inCopy) / 10.0f; });
         mModel.Add({"EnvSel", "EnvSel", {"1", "2", "3", "4"}, 0.0f, 0.0f});
         mModel.Add({"EnvSelNone", "EnvSelNone", {"-", "1", "2", "3", "4"}, 0.0f, 0.0f});
         mModel.Add({"Other", "Other", {}, 0.0f, 0.0f});

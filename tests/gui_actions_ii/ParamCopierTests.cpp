@@ -1,9 +1,8 @@
 // The parameter block copier: blocks laid out at a stride, copies of selected
 // blocks, pastes onto the target block and the undo step around them.
 #include "../jucevorlakelib/DeclarativeUI/UiLogCapture.h"
-#include "ActionTestSupport.h"
+#include "ParamBlockFixture.h"
 
-#include "actions/ParamBehaviourActions.h"
 #include "actions/ParamCopier.h"
 
 #include "Undo/UndoSystem.h"
@@ -12,7 +11,7 @@
 
 namespace
 {
-using namespace actiontest;
+using namespace paramblocktest;
 using Vorlake::JuceVorlakeLib::IUndoSystem;
 using Vorlake::JuceVorlakeLib::IUndoSystemGetter;
 using Vorlake::JuceVorlakeLib::ParamCopier;
@@ -49,18 +48,14 @@ public:
     Vorlake::WrapperLib::UndoSystem mUndo;
 };
 
-constexpr int kFirst = 100;
 constexpr int kBlock = 10;
 constexpr int kJump = 2;
 
-class ParamCopierTest : public UIBuilderTest
+class ParamCopierTest : public BlockModelTest
 {
 protected:
     ParamCopierTest()
     {
-        Vorlake::JuceVorlakeLib::RegisterParamBehaviourActions();
-        while (static_cast<int>(mModel.Size()) < kFirst)
-            mModel.Add({"Fill" + std::to_string(mModel.Size()), "Fill", {}, 0.0f, 0.0f});
         // Four blocks of ten with two unrelated ids after each.
         for (int b = 0; b < 4; ++b)
             for (int k = 0; k < kBlock + kJump; ++k)
@@ -112,7 +107,6 @@ protected:
         ListenSignal<Sig>(Copier(), inSignal, inFunction);
     }
     static int Id(int inBlock, int inOffset) { return kFirst + inBlock * (kBlock + kJump) + inOffset; }
-    float Value(int inId) { return mModel.Find(inId)->mValue; }
     std::vector<float> BlockValues(int inBlock)
     {
         std::vector<float> values;

@@ -1,6 +1,7 @@
 // The curve editor (its tools, the undo and redo histories, the gesture
 // around a drag, its paths and pixels) and the blurable container (the blur
 // state, the capture and the OpenGL passes rendered through Mesa).
+#include "CurveTestSupport.h"
 #include "WidgetTestSupport.h"
 
 #include "GLHarness.h"
@@ -14,32 +15,11 @@
 namespace
 {
 using namespace widgettest;
+using curvetest::Param;
+using curvetest::RunsOfRows;
 using sctest::CallSlot;
 
 const juce::ModifierKeys kLeft = juce::ModifierKeys::leftButtonModifier;
-
-std::string Param(const std::string& inName, const std::string& inTitle)
-{
-    return R"(<multiple_params param=")" + inName + R"(" title=")" + inTitle + R"("/>)";
-}
-
-// The distinct rows of the line-to vertices of a path, with the number of
-// consecutive vertices on each.
-std::vector<std::pair<float, int>> RunsOfRows(const juce::Path& inPath)
-{
-    std::vector<std::pair<float, int>> runs;
-    juce::Path::Iterator it(inPath);
-    while (it.next())
-    {
-        if (it.elementType != juce::Path::Iterator::lineTo)
-            continue;
-        if (!runs.empty() && runs.back().first == it.y1)
-            ++runs.back().second;
-        else
-            runs.emplace_back(it.y1, 1);
-    }
-    return runs;
-}
 
 class CurveEditorTest : public WidgetBuildTest
 {

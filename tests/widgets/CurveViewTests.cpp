@@ -1,6 +1,7 @@
 // The small curve view, the distortion screen, the graduation scale, the
 // multi-band equaliser and the tempo-synced time rulers: their build errors,
 // the geometry they compute and the pixels they paint.
+#include "CurveTestSupport.h"
 #include "WidgetTestSupport.h"
 
 #include "graphics/RenderContext.h"
@@ -22,36 +23,15 @@
 namespace
 {
 using namespace widgettest;
+using curvetest::Param;
+using curvetest::RunsOfRows;
 
 const juce::ModifierKeys kLeft = juce::ModifierKeys::leftButtonModifier;
 const juce::ModifierKeys kRight = juce::ModifierKeys::rightButtonModifier;
 
-std::string Param(const std::string& inName, const std::string& inTitle)
-{
-    return R"(<multiple_params param=")" + inName + R"(" title=")" + inTitle + R"("/>)";
-}
-
 juce::Image PaintOf(juce::Component& ioComponent, const std::string& inName)
 {
     return sctest::Paint(ioComponent, inName);
-}
-
-// The distinct rows of the line-to vertices of a path, in order, with the
-// number of consecutive vertices on each.
-std::vector<std::pair<float, int>> RunsOfRows(const juce::Path& inPath)
-{
-    std::vector<std::pair<float, int>> runs;
-    juce::Path::Iterator it(inPath);
-    while (it.next())
-    {
-        if (it.elementType != juce::Path::Iterator::lineTo)
-            continue;
-        if (!runs.empty() && runs.back().first == it.y1)
-            ++runs.back().second;
-        else
-            runs.emplace_back(it.y1, 1);
-    }
-    return runs;
 }
 
 // The row of column inX where the drawing is most opaque (the first such).

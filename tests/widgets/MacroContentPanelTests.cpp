@@ -1,19 +1,15 @@
 // The macro content panel over a recording macro model: rows limited to the
 // GUI's rows, labels with part prefixes, selection by click, shift and ctrl,
 // deletion by menu and key, and the assign mode left on hiding.
-#include "WidgetTestSupport.h"
-
-#include "widgets/PopupMenuProvider.h"
-#include "widgets/macros/MacroContentPanel.h"
+#include "MacroWidgetsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 
 namespace
 {
-using namespace widgettest;
+using namespace macrowidgettest;
 
 class PanelModel : public IMacroPanelModel
 {
@@ -74,18 +70,12 @@ public:
     std::vector<std::string> mCalls;
 };
 
-class MacroContentPanelTest : public WidgetBuildTest
+class MacroContentPanelTest : public MacroPanelTest
 {
 protected:
     MacroContentPanelTest()
     {
-        mModel.Add({"Pad", "Pad", {}, 0.0f, 0.0f});
-        static PanelModel* current = nullptr;
-        current = &mMacros;
-        UIBuilder::RegisterWidgetCreator(
-            "macro-content-panel", [](UIBuilder&, const XmlNode&, const std::string& inTitle, bool&) {
-                return std::unique_ptr<SmartComponent>(std::make_unique<MacroContentPanel>(inTitle, *current));
-            });
+        BuildPanelsOver(mMacros);
         SetPopupMenuProvider([this](const juce::PopupMenu&, const juce::PopupMenu::Options&) { return mAnswer; });
         // Eight storage slots: owners 100.., minimums 200.., maximums 300...
         for (std::int32_t k = 0; k < 8; ++k)
@@ -101,38 +91,6 @@ protected:
         SetPopupMenuProvider(nullptr);
     }
 
-    static std::string Gui(int inRows, bool inWithoutMax = false)
-    {
-        std::ostringstream xml;
-        xml << "<smartcomponent title=\"macroPanel\" x=\"0\" y=\"0\" w=\"400\" h=\"300\">"
-               "<knob title=\"Macro 1 Knob\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>"
-               "<knob title=\"Macro 1 Name\" x=\"10\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>"
-               "<knob title=\"Macro 2 Knob\" x=\"20\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>"
-               "<knob title=\"Macro 2 Name\" x=\"30\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>"
-               "<button title=\"Panel Macro Add Destination\" x=\"40\" y=\"0\" w=\"10\" h=\"10\"/>"
-               "<macro-content-panel title=\"Panel\" x=\"0\" y=\"20\" w=\"400\" h=\"280\">";
-        for (int n = 1; n <= inRows; ++n)
-        {
-            const std::string y = std::to_string(n * 30);
-            xml << "<button title=\"Macro Container " << n << "\" x=\"0\" y=\"" << y << "\" w=\"200\" h=\"20\">"
-                << "<knob title=\"Macro Min " << n << " Knob\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>";
-            if (!(inWithoutMax && n == 2))
-                xml << "<knob title=\"Macro Max " << n << " Knob\" x=\"10\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>";
-            xml << "</button><knob title=\"Macro Envelope " << n << " Macro View\" x=\"210\" y=\"" << y
-                << "\" w=\"10\" h=\"10\" param=\"Pad\"/><knob title=\"Macro Envelope " << n
-                << " Editor\" x=\"230\" y=\"" << y << "\" w=\"10\" h=\"10\" param=\"Pad\"/>";
-        }
-        xml << "</macro-content-panel></smartcomponent>";
-        return xml.str();
-    }
-    MacroContentPanel& BuildPanel(int inRows)
-    {
-        if (!Build(Gui(inRows)))
-            throw std::runtime_error(Error());
-        MacroContentPanel& panel = Get<MacroContentPanel>("Panel");
-        panel.UpdateMacroViews();
-        return panel;
-    }
     std::vector<std::size_t> Selected(const MacroContentPanel& inPanel) const
     {
         std::vector<std::size_t> rows;
@@ -140,11 +98,6 @@ protected:
             if (inPanel.IsRowSelected(k))
                 rows.push_back(k);
         return rows;
-    }
-    void Click(MacroContentPanel& ioPanel, std::size_t inRow, juce::ModifierKeys inMods = {})
-    {
-        Button& button = *ioPanel.GetRows()[inRow].mButton;
-        ioPanel.onSmartComponentClicked(&button, MouseAt(button, 5, 5, inMods));
     }
 
     PanelModel mMacros;

@@ -2,74 +2,34 @@
 // mapping manager (through the bridge the plug-in gives them): the selector's
 // menu and the storage its choices write, the panel's rows, deletions and
 // part prefixes read from the manager's tables.
-#include "WidgetTestSupport.h"
+#include "MacroWidgetsFixture.h"
 
 #include "Macros/MacroWidgetBridge.h"
 #include "macros_test_support.h"
-#include "widgets/PopupMenuProvider.h"
-#include "widgets/macros/MacroContentPanel.h"
-#include "widgets/macros/ParamSelector.h"
 
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 namespace
 {
 namespace WL = Vorlake::WrapperLib;
-using widgettest::MouseAt;
-using widgettest::WidgetBuildTest;
+using namespace macrowidgettest;
 using namespace Vorlake::JuceVorlakeLib;
 using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
 
-// Sub-menus as "Name: a(1), b*(2)" (ticked items starred), items as "text(id)".
-std::vector<std::string> Describe(const juce::PopupMenu& inMenu)
-{
-    std::vector<std::string> out;
-    for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
-    {
-        const auto& item = it.getItem();
-        std::string text = item.text.toStdString();
-        if (item.subMenu != nullptr)
-        {
-            text += ":";
-            for (juce::PopupMenu::MenuItemIterator sub(*item.subMenu); sub.next();)
-                text += " " + sub.getItem().text.toStdString() + "(" + std::to_string(sub.getItem().itemID) + ")";
-        }
-        else
-            text += std::string(item.isTicked ? "*" : "") + "(" + std::to_string(item.itemID) + ")";
-        out.push_back(text);
-    }
-    return out;
-}
-
 // A manager over the test host, and the widgets' bridge over it; the
 // widgets are built by the tag creators the tests register over the bridge.
-class MacroWidgetBridgeTest : public WidgetBuildTest
+class MacroWidgetBridgeTest : public MacroPanelTest
 {
 protected:
     explicit MacroWidgetBridgeTest(macrotest::InstrumentShape inShape = {2, 8}) : mManager(inShape)
     {
-        mModel.Add({"Pad", "Pad", {}, 0.0f, 0.0f});
         mModel.Add({"Knob1", "Knob1", {}, 0.0f, 0.0f});
-        static WL::MacroWidgetBridge* current = nullptr;
-        current = &mBridge;
         WL::MacroWidgetBridge::Services services;
         services.mPresetEdited = [this] { ++mEdited; };
         mBridge.SetServices(std::move(services));
-        UIBuilder::RegisterWidgetCreator(
-            "macro-content-panel", [](UIBuilder&, const XmlNode&, const std::string& inTitle, bool&) {
-                return std::unique_ptr<SmartComponent>(std::make_unique<MacroContentPanel>(inTitle, *current));
-            });
-        UIBuilder::RegisterWidgetCreator(
-            "param-selector", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool&) {
-                return std::unique_ptr<SmartComponent>(
-                    ParamSelector::Create(inNode, inTitle, *current, ioBuilder.GetShared()));
-            });
-        SetPopupMenuProvider([this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&) {
-            mShown = Describe(inMenu);
-            return mAnswer;
-        });
+        BuildPanelsOver(mBridge);
+        BuildSelectorsOver(mBridge);
+        AnswerMenus(mShown, mAnswer);
     }
     ~MacroWidgetBridgeTest() override
     {
@@ -207,42 +167,6 @@ protected:
     static constexpr const char* kTargets[8] = {"Level",    "Cutoff",   "Switch",   "Spare",
                                                 "__Macro1", "__Macro2", "__Macro3", "__Macro4"};
 
-    static std::string Gui(int inRows)
-    {
-        std::ostringstream xml;
-        xml << "<smartcomponent title=\"macroPanel\" x=\"0\" y=\"0\" w=\"400\" h=\"300\">"
-               "<knob title=\"Macro 1 Knob\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>"
-               "<knob title=\"Macro 1 Name\" x=\"10\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>"
-               "<knob title=\"Macro 2 Knob\" x=\"20\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>"
-               "<knob title=\"Macro 2 Name\" x=\"30\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>"
-               "<button title=\"Panel Macro Add Destination\" x=\"40\" y=\"0\" w=\"10\" h=\"10\"/>"
-               "<macro-content-panel title=\"Panel\" x=\"0\" y=\"20\" w=\"400\" h=\"280\">";
-        for (int n = 1; n <= inRows; ++n)
-        {
-            const std::string y = std::to_string(n * 30);
-            xml << "<button title=\"Macro Container " << n << "\" x=\"0\" y=\"" << y << "\" w=\"200\" h=\"20\">"
-                << "<knob title=\"Macro Min " << n << " Knob\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>"
-                << "<knob title=\"Macro Max " << n << " Knob\" x=\"10\" y=\"0\" w=\"10\" h=\"10\" param=\"Pad\"/>"
-                << "</button><knob title=\"Macro Envelope " << n << " Macro View\" x=\"210\" y=\"" << y
-                << "\" w=\"10\" h=\"10\" param=\"Pad\"/><knob title=\"Macro Envelope " << n
-                << " Editor\" x=\"230\" y=\"" << y << "\" w=\"10\" h=\"10\" param=\"Pad\"/>";
-        }
-        xml << "</macro-content-panel></smartcomponent>";
-        return xml.str();
-    }
-    MacroContentPanel& BuildPanel(int inRows)
-    {
-        if (!Build(Gui(inRows)))
-            throw std::runtime_error(Error());
-        MacroContentPanel& panel = Get<MacroContentPanel>("Panel");
-        panel.UpdateMacroViews();
-        return panel;
-    }
-    void Click(MacroContentPanel& ioPanel, std::size_t inRow, juce::ModifierKeys inMods = {})
-    {
-        Button& button = *ioPanel.GetRows()[inRow].mButton;
-        ioPanel.onSmartComponentClicked(&button, MouseAt(button, 5, 5, inMods));
-    }
     std::int32_t Target(std::size_t inIndex) const
     {
         std::int32_t target = -1;

@@ -1,18 +1,15 @@
 // The parameter selector over a recording macro model: its menu by part, the
 // "-" and "Assign" items, refused destinations, the macro shortcut and the
 // arrow it lays out.
-#include "WidgetTestSupport.h"
+#include "MacroWidgetsFixture.h"
 
 #include "DeclarativeUI/UiLogCapture.h"
-
-#include "widgets/PopupMenuProvider.h"
-#include "widgets/macros/ParamSelector.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using namespace widgettest;
+using namespace macrowidgettest;
 
 class RecordingModel : public IMacroWidgetModel, public IMacroPanelSignals
 {
@@ -69,45 +66,14 @@ public:
     std::vector<std::string> mCalls;
 };
 
-// What a menu offered: sub-menus as "Name: a, b*" (ticked items starred), items as "text(id)".
-std::vector<std::string> Describe(const juce::PopupMenu& inMenu)
-{
-    std::vector<std::string> out;
-    for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
-    {
-        const auto& item = it.getItem();
-        if (item.subMenu != nullptr)
-        {
-            std::string text = item.text.toStdString() + ":";
-            for (juce::PopupMenu::MenuItemIterator sub(*item.subMenu); sub.next();)
-                text += " " + sub.getItem().text.toStdString() + (sub.getItem().isTicked ? "*" : "") + "(" +
-                        std::to_string(sub.getItem().itemID) + ")";
-            out.push_back(text);
-        }
-        else
-            out.push_back(item.text.toStdString() + (item.isTicked ? "*" : "") + "(" + std::to_string(item.itemID) +
-                          ")");
-    }
-    return out;
-}
-
 class ParamSelectorTest : public WidgetBuildTest
 {
 protected:
     ParamSelectorTest()
     {
         mModel.Add({"Slot Owner", "Slot Owner", {}, 0.0f, 0.0f});
-        static RecordingModel* current = nullptr;
-        current = &mMacros;
-        UIBuilder::RegisterWidgetCreator(
-            "param-selector", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool&) {
-                return std::unique_ptr<SmartComponent>(
-                    ParamSelector::Create(inNode, inTitle, *current, ioBuilder.GetShared()));
-            });
-        SetPopupMenuProvider([this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&) {
-            mShown = Describe(inMenu);
-            return mAnswer;
-        });
+        BuildSelectorsOver(mMacros);
+        AnswerMenus(mShown, mAnswer);
     }
     ~ParamSelectorTest() override
     {

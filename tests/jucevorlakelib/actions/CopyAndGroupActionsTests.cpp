@@ -1,6 +1,6 @@
 // The copy selector (two-click copy over a row of copy icons) and the group
 // dispatcher (user groups of GUI elements bound to discrete parameters).
-#include "../DeclarativeUI/UIBuilderFixture.h"
+#include "../../gui_actions_ii/ActionTestSupport.h"
 
 #include "actions/CopySelector.h"
 #include "actions/GroupDispatcher.h"
@@ -14,7 +14,7 @@
 
 namespace
 {
-using namespace uibuildertest;
+using namespace actiontest;
 using Vorlake::JuceVorlakeLib::CopyIcon;
 using Vorlake::JuceVorlakeLib::CopySelector;
 using Vorlake::JuceVorlakeLib::GroupDispatcher;
@@ -52,24 +52,7 @@ protected:
     template <class T>
     T& Action()
     {
-        auto* action = dynamic_cast<T*>(mBuilder->FindComponentListener("A"));
-        if (action == nullptr)
-            throw std::runtime_error("no action");
-        return *action;
-    }
-    template <class Sig, class... Args>
-    void Call(Slots& ioSlots, const std::string& inSlot, Args... inArgs)
-    {
-        RegistryEntry entry;
-        ASSERT_TRUE(ioSlots.GetSlot(inSlot, entry)) << inSlot;
-        boost::any_cast<SlotFunction<Sig>>(entry.mValue)(inArgs...);
-    }
-    template <class Sig, class F>
-    void Listen(Signals& ioSignals, const std::string& inSignal, F inFunction)
-    {
-        RegistryEntry entry;
-        ASSERT_TRUE(ioSignals.GetSignal(inSignal, entry)) << inSignal;
-        boost::any_cast<SignalOf<Sig>*>(entry.mValue)->connect(inFunction);
+        return FindAction<T>(*mBuilder, "A");
     }
     float Value(const std::string& inName) { return mModel.Find(mModel.FindId(inName))->mValue; }
     void Set(const std::string& inName, float inValue, bool inNotify = true)
@@ -104,8 +87,8 @@ protected:
                                  inAttributes + ">" + params + names + "</copyselector></actions>");
         if (built)
         {
-            Listen<void()>(Action<CopySelector>(), "TrigCopy", [this] { mEvents.push_back("TrigCopy"); });
-            Listen<void()>(Action<CopySelector>(), "TrigPaste", [this] { mEvents.push_back("TrigPaste"); });
+            ListenSignal<void()>(Action<CopySelector>(), "TrigCopy", [this] { mEvents.push_back("TrigCopy"); });
+            ListenSignal<void()>(Action<CopySelector>(), "TrigPaste", [this] { mEvents.push_back("TrigPaste"); });
         }
         return built;
     }
@@ -131,7 +114,7 @@ TEST_F(CopySelectorTest, TwoClicksCopyThenPasteInANamedTransaction)
     EXPECT_EQ(Lit(), (std::vector<float>{0, 0, 1, 0}));
     EXPECT_EQ(mEvents, (std::vector<std::string>{"TrigCopy", "Begin Paste to 3 now", "TrigPaste"}));
 
-    Call<void()>(selector, "PasteDone");
+    CallSlot<void()>(selector, "PasteDone");
     EXPECT_EQ(mEvents.back(), "End");
     EXPECT_EQ(selector.GetState(), 0);
     EXPECT_FLOAT_EQ(Value("Mode"), 0.0f); // back to the first index
@@ -147,7 +130,7 @@ TEST_F(CopySelectorTest, TransactionsFollowTheHistoryAndTheSettings)
     ASSERT_TRUE(BuildSelector("nb-components=\"4\" reset-to-first-index=\"0\"")) << Error();
     Action<CopySelector>().Click(1);
     Action<CopySelector>().Click(4);
-    Call<void()>(Action<CopySelector>(), "PasteDone");
+    CallSlot<void()>(Action<CopySelector>(), "PasteDone");
     EXPECT_EQ(mEvents, (std::vector<std::string>{"TrigCopy", "Begin A", "TrigPaste", "End"}));
     EXPECT_FLOAT_EQ(Value("Mode"), 1.0f);
 
@@ -157,7 +140,7 @@ TEST_F(CopySelectorTest, TransactionsFollowTheHistoryAndTheSettings)
     Action<CopySelector>().Click(1);
     Action<CopySelector>().Click(2);
     EXPECT_FALSE(Action<CopySelector>().IsTransactionOpen());
-    Call<void()>(Action<CopySelector>(), "PasteDone");
+    CallSlot<void()>(Action<CopySelector>(), "PasteDone");
     EXPECT_EQ(mEvents, (std::vector<std::string>{"TrigCopy", "TrigPaste"}));
     mModel.SetUndoSystemGetter(nullptr);
 
@@ -216,11 +199,11 @@ protected:
         if (built)
         {
             GroupDispatcher& dispatcher = Action<GroupDispatcher>();
-            Listen<void(int)>(dispatcher, "GroupIsEmpty",
-                              [this](int inGroup) { mEvents.push_back("empty " + std::to_string(inGroup)); });
-            Listen<void(int)>(dispatcher, "GroupIsNonEmpty",
-                              [this](int inGroup) { mEvents.push_back("full " + std::to_string(inGroup)); });
-            Listen<void(int, int)>(dispatcher, "GroupChanged", [this](int inNode, int inGroup) {
+            ListenSignal<void(int)>(dispatcher, "GroupIsEmpty",
+                                    [this](int inGroup) { mEvents.push_back("empty " + std::to_string(inGroup)); });
+            ListenSignal<void(int)>(dispatcher, "GroupIsNonEmpty",
+                                    [this](int inGroup) { mEvents.push_back("full " + std::to_string(inGroup)); });
+            ListenSignal<void(int, int)>(dispatcher, "GroupChanged", [this](int inNode, int inGroup) {
                 mEvents.push_back("changed " + std::to_string(inNode) + " " + std::to_string(inGroup));
             });
         }
@@ -232,7 +215,7 @@ TEST_F(GroupDispatcherTest, ClicksMoveNodesInAndOutOfTheCurrentGroup)
 {
     ASSERT_TRUE(BuildDispatcher()) << Error();
     GroupDispatcher& dispatcher = Action<GroupDispatcher>();
-    Call<void(int)>(dispatcher, "CurrentGroupNumberChanged", 2);
+    CallSlot<void(int)>(dispatcher, "CurrentGroupNumberChanged", 2);
     mEvents.clear();
 
     dispatcher.Click(Get("N1"));
@@ -247,22 +230,22 @@ TEST_F(GroupDispatcherTest, ClicksMoveNodesInAndOutOfTheCurrentGroup)
     EXPECT_EQ(mEvents.back(), "empty 2");
     mEvents.clear();
 
-    Call<void()>(dispatcher, "RefreshEmptyness");
+    CallSlot<void()>(dispatcher, "RefreshEmptyness");
     EXPECT_EQ(mEvents, (std::vector<std::string>{"empty 1", "empty 2", "empty 3", "empty 4"}));
     mEvents.clear();
-    Call<void(int)>(dispatcher, "RefreshGroup", 3);
-    Call<void(int)>(dispatcher, "RefreshGroup", -1);
+    CallSlot<void(int)>(dispatcher, "RefreshGroup", 3);
+    CallSlot<void(int)>(dispatcher, "RefreshGroup", -1);
     EXPECT_TRUE(mEvents.empty());
 
     Set("Size4", 1.0f); // group 3
     Set("Mode", 0.25f); // group 1
     mEvents.clear();
-    Call<void(int)>(dispatcher, "ClearGroupInt", 1);
+    CallSlot<void(int)>(dispatcher, "ClearGroupInt", 1);
     EXPECT_FLOAT_EQ(Value("Mode"), 0.0f);
     EXPECT_FLOAT_EQ(Value("Size4"), 1.0f);
     EXPECT_EQ(mEvents.back(), "empty 1");
 
-    Call<void(int)>(dispatcher, "EditModeChanged", 0);
+    CallSlot<void(int)>(dispatcher, "EditModeChanged", 0);
     EXPECT_FALSE(Get("N1").isEnabled());
     EXPECT_EQ(Get("N1").GetBorder().GetColour(), juce::Colour(0xFF5E5E62u));
     EXPECT_EQ(Get("N2").GetBorder().GetColour(), juce::Colour(0xFF46C6F5u));
@@ -278,16 +261,16 @@ TEST_F(GroupDispatcherTest, GroupsBeyondFourAreIgnored)
     EXPECT_TRUE(mEvents.empty());
     EXPECT_EQ(Get("N3").GetBorder().GetColour(), before);
 
-    Call<void()>(dispatcher, "RefreshEmptyness");
+    CallSlot<void()>(dispatcher, "RefreshEmptyness");
     EXPECT_EQ(mEvents, (std::vector<std::string>{"empty 1", "empty 2", "empty 3", "empty 4"}));
     mEvents.clear();
 
     // A current group out of range assigns nothing; clearing one clears nothing.
-    Call<void(int)>(dispatcher, "CurrentGroupNumberChanged", 5);
+    CallSlot<void(int)>(dispatcher, "CurrentGroupNumberChanged", 5);
     dispatcher.Click(Get("N3"));
     EXPECT_FLOAT_EQ(Value("Grp7"), 1.0f);
-    Call<void(int)>(dispatcher, "ClearGroupInt", 5);
-    Call<void(int)>(dispatcher, "ClearGroupInt", -3);
+    CallSlot<void(int)>(dispatcher, "ClearGroupInt", 5);
+    CallSlot<void(int)>(dispatcher, "ClearGroupInt", -3);
     EXPECT_TRUE(mEvents.empty());
     EXPECT_FLOAT_EQ(Value("Grp7"), 1.0f);
 }

@@ -1,39 +1,26 @@
 // The parameter block modifier: copies of a block of consecutive parameters
 // declared from name templates, and their reset, copy, cut and swap.
-#include "../DeclarativeUI/UIBuilderFixture.h"
+#include "../../gui_actions_ii/ParamBlockFixture.h"
 #include "../DeclarativeUI/UiLogCapture.h"
 
-#include "actions/ParamBehaviourActions.h"
 #include "actions/ParamBlockModifier.h"
 
 #include <algorithm>
 
 namespace
 {
-using namespace uibuildertest;
+using namespace paramblocktest;
 using Vorlake::JuceVorlakeLib::ParamBlockModifier;
 
-constexpr int kFirst = 100;
-constexpr int kSize = 12;
-const char* const kNames[kSize] = {"Attack", "Decay", "Sustain", "Release", "X4",  "X5",
-                                   "X6",     "X7",    "X8",      "X9",      "X10", "Blob"};
-
-class ParamBlockModifierTest : public UIBuilderTest
+// The last parameter of each copy, "Blob", holds four bytes of data.
+class ParamBlockModifierTest : public ParamBlockTest
 {
 protected:
     ParamBlockModifierTest()
     {
-        Vorlake::JuceVorlakeLib::RegisterParamBehaviourActions();
-        while (static_cast<int>(mModel.Size()) < kFirst)
-            mModel.Add({"Fill" + std::to_string(mModel.Size()), "Fill", {}, 0.0f, 0.0f});
-        for (int k = 1; k <= 4; ++k)
-            for (const char* name : kNames)
-            {
-                const std::string full = "Env " + std::to_string(k) + " " + name;
-                const int id = mModel.Add({full, full, {}, 0.25f, 0.25f});
-                if (std::string(name) == "Blob")
-                    mModel.SetDataSize(id, 4);
-            }
+        AddBlocks("Blob", 0.25f, [](int) { return 0.25f; });
+        for (int copy = 0; copy < kCopies; ++copy)
+            mModel.SetDataSize(Id(copy, kSize - 1), 4);
         mModel.AddChangeListener([this](int inId, float) { mNotified.push_back(inId); });
     }
 
@@ -48,23 +35,12 @@ protected:
         mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
         return mBuilder->BuildUI(path, {}, {}, true, nullptr);
     }
-    ParamBlockModifier& Modifier()
-    {
-        auto* modifier = dynamic_cast<ParamBlockModifier*>(mBuilder->FindComponentListener("M"));
-        if (modifier == nullptr)
-            throw std::runtime_error("no modifier");
-        return *modifier;
-    }
+    ParamBlockModifier& Modifier() { return FindAction<ParamBlockModifier>(*mBuilder, "M"); }
     template <class Sig, class... Args>
     void Call(const std::string& inSlot, Args... inArgs)
     {
-        RegistryEntry entry;
-        ASSERT_TRUE(Modifier().GetSlot(inSlot, entry)) << inSlot;
-        boost::any_cast<SlotFunction<Sig>>(entry.mValue)(inArgs...);
+        CallSlot<Sig>(Modifier(), inSlot, inArgs...);
     }
-    static int Id(int inCopy, int inPosition) { return kFirst + inCopy * kSize + inPosition; }
-    float Value(int inId) { return mModel.Find(inId)->mValue; }
-    void Set(int inId, float inValue) { mModel.SetValue(inId, inValue, false); }
     std::vector<int> BoundIds()
     {
         std::vector<int> ids;
@@ -215,11 +191,9 @@ TEST_F(ParamBlockModifierTest, SwapExchangesQuietlyAndKeepsIgnoredParameters)
 
     int before = 0;
     int after = 0;
+    ListenSignal<void()>(Modifier(), "BeforeSwap", [&] { ++before; });
+    ListenSignal<void()>(Modifier(), "AfterSwap", [&] { after += before; });
     RegistryEntry entry;
-    ASSERT_TRUE(Modifier().GetSignal("BeforeSwap", entry));
-    boost::any_cast<SignalOf<void()>*>(entry.mValue)->connect([&] { ++before; });
-    ASSERT_TRUE(Modifier().GetSignal("AfterSwap", entry));
-    boost::any_cast<SignalOf<void()>*>(entry.mValue)->connect([&] { after += before; });
     EXPECT_FALSE(Modifier().GetSignal("Other", entry));
 
     Call<void(int, int)>("SwapBlock", 0, 3);

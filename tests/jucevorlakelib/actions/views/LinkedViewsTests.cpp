@@ -1,6 +1,6 @@
 // Linked views, linked view groups and the envelope panel actions, built from
 // GUI XML against a small parameter model.
-#include "../../DeclarativeUI/UIBuilderFixture.h"
+#include "../../../gui_actions_ii/ActionTestSupport.h"
 
 #include "actions/ParamBehaviourActions.h"
 #include "actions/views/EnvelopePanels.h"
@@ -13,7 +13,7 @@
 
 namespace
 {
-using namespace uibuildertest;
+using namespace actiontest;
 using Vorlake::JuceVorlakeLib::EnvelopePanelManager;
 using Vorlake::JuceVorlakeLib::EnvelopeTabbedGroup;
 using Vorlake::JuceVorlakeLib::IUndoSystem;
@@ -63,17 +63,7 @@ protected:
     template <class T>
     T& Action()
     {
-        auto* action = dynamic_cast<T*>(mBuilder->FindComponentListener("A"));
-        if (action == nullptr)
-            throw std::runtime_error("no action");
-        return *action;
-    }
-    template <class Sig, class... Args>
-    void Call(Slots& ioSlots, const std::string& inSlot, Args... inArgs)
-    {
-        RegistryEntry entry;
-        ASSERT_TRUE(ioSlots.GetSlot(inSlot, entry)) << inSlot;
-        boost::any_cast<SlotFunction<Sig>>(entry.mValue)(inArgs...);
+        return FindAction<T>(*mBuilder, "A");
     }
     int Id(const std::string& inName) const { return mModel.FindId(inName); }
     float Value(const std::string& inName) { return mModel.Find(Id(inName))->mValue; }
@@ -120,14 +110,14 @@ TEST_F(LinkedViewsTest, NotifiedModeCopiesToEveryNotifiedMemberOnce)
     EXPECT_EQ(Notifications("P2"), 1);
 
     // A member whose notified flag is cleared is neither written nor a source.
-    Call<void(int, int)>(Action<ViewLinked>(), "Parameter_NotifyIdx", 2, 0);
+    CallSlot<void(int, int)>(Action<ViewLinked>(), "Parameter_NotifyIdx", 2, 0);
     Move("P1", 0.7f);
     ExpectValues(kThree, {0.7f, 0.7f, 0.4f});
     Move("P2", 0.1f);
     ExpectValues(kThree, {0.7f, 0.7f, 0.1f});
     // An index outside the list changes nothing.
-    Call<void(int, int)>(Action<ViewLinked>(), "Parameter_NotifyIdx", 3, 0);
-    Call<void(int, int)>(Action<ViewLinked>(), "Parameter_NotifyIdx", -1, 0);
+    CallSlot<void(int, int)>(Action<ViewLinked>(), "Parameter_NotifyIdx", 3, 0);
+    CallSlot<void(int, int)>(Action<ViewLinked>(), "Parameter_NotifyIdx", -1, 0);
     Move("P0", 0.2f);
     ExpectValues(kThree, {0.2f, 0.2f, 0.1f});
 }
@@ -179,12 +169,12 @@ TEST_F(LinkedViewsTest, NoPassWhileAPresetLoadsOrWhileUnlinked)
     mModel.SetBusy(false);
     ExpectValues(kThree, {0.5f, 0.0f, 0.0f});
 
-    Call<void(int)>(Action<ViewLinked>(), "ToggleLinkedViewActive", 0);
+    CallSlot<void(int)>(Action<ViewLinked>(), "ToggleLinkedViewActive", 0);
     EXPECT_FALSE(Action<ViewLinked>().IsActive());
     Move("P0", 0.6f);
     ExpectValues(kThree, {0.6f, 0.0f, 0.0f});
     // Switching on aligns from the first entry (no affinity).
-    Call<void(int)>(Action<ViewLinked>(), "ToggleLinkedViewActive", 1);
+    CallSlot<void(int)>(Action<ViewLinked>(), "ToggleLinkedViewActive", 1);
     ExpectValues(kThree, {0.6f, 0.6f, 0.6f});
 
     ASSERT_TRUE(BuildAction("view_linked", "start-as-unlinked=\"true\"", kThree)) << Error();
@@ -200,10 +190,10 @@ TEST_F(LinkedViewsTest, SwitchingOffResetsTheResettableMembers)
     ASSERT_TRUE(BuildAction("view_linked", "rst-on-unlink=\"0;2\"", kThree)) << Error();
     Preset({{"P0", 0.9f}, {"P1", 0.9f}, {"P2", 0.9f}});
     // Switching on an active link does nothing.
-    Call<void(int)>(Action<ViewLinked>(), "ToggleLinkedViewActive", 1);
+    CallSlot<void(int)>(Action<ViewLinked>(), "ToggleLinkedViewActive", 1);
     ExpectValues(kThree, {0.9f, 0.9f, 0.9f});
     mNotified.clear();
-    Call<void(int)>(Action<ViewLinked>(), "ToggleLinkedViewActive", 0);
+    CallSlot<void(int)>(Action<ViewLinked>(), "ToggleLinkedViewActive", 0);
     ExpectValues(kThree, {0.25f, 0.9f, 0.25f});
     EXPECT_TRUE(mNotified.empty());
 
@@ -211,7 +201,7 @@ TEST_F(LinkedViewsTest, SwitchingOffResetsTheResettableMembers)
     ASSERT_TRUE(BuildAction("view_linked", "link-affinity=\"reset\" rst-on-unlink=\"1\"", kThree)) << Error();
     EXPECT_EQ(Action<ViewLinked>().GetAffinity(), ViewLinked::LinkAffinity::Reset);
     Preset({{"P0", 0.9f}, {"P1", 0.8f}, {"P2", 0.7f}});
-    Call<void(int)>(Action<ViewLinked>(), "ToggleLinkedViewActive", 0);
+    CallSlot<void(int)>(Action<ViewLinked>(), "ToggleLinkedViewActive", 0);
     ExpectValues(kThree, {0.25f, 0.25f, 0.25f});
     EXPECT_EQ(Notifications("P0"), 1);
     EXPECT_EQ(Notifications("P2"), 1);
@@ -229,7 +219,7 @@ TEST_F(LinkedViewsTest, AffinityChoosesWhichMemberDrivesTheAlignment)
         const std::string affinity = c.mAffinity ? std::string("link-affinity=\"") + c.mAffinity + "\"" : "";
         ASSERT_TRUE(BuildAction("view_linked", "start-as-unlinked=\"1\" " + affinity, kThree)) << Error();
         Preset({{"P0", 0.6f}, {"P1", 0.2f}, {"P2", 0.9f}});
-        Call<void(int)>(Action<ViewLinked>(), "ToggleLinkedViewActive", 1);
+        CallSlot<void(int)>(Action<ViewLinked>(), "ToggleLinkedViewActive", 1);
         ExpectValues(kThree, {c.mExpected, c.mExpected, c.mExpected});
     }
 }
@@ -243,18 +233,18 @@ TEST_F(LinkedViewsTest, OutsideConditionMutesTheLinkForItsIdentifier)
     ASSERT_TRUE(link.GetSignal("IsLinkedAlready", entry));
     boost::any_cast<SignalOf<void(int)>*>(entry.mValue)->connect([&](int inIdx) { asked.push_back(inIdx); });
 
-    Call<void(int, int)>(link, "CheckLink", 3, 1);
+    CallSlot<void(int, int)>(link, "CheckLink", 3, 1);
     Move("P0", 0.3f);
     ExpectValues(kThree, {0.3f, 0.3f, 0.3f});
-    Call<void(int, int)>(link, "CheckLink", 4, 1);
+    CallSlot<void(int, int)>(link, "CheckLink", 4, 1);
     Move("P0", 0.5f);
     ExpectValues(kThree, {0.5f, 0.3f, 0.3f});
-    Call<void(int, int)>(link, "CheckLink", 4, 0);
+    CallSlot<void(int, int)>(link, "CheckLink", 4, 0);
     Move("P1", 0.7f);
     ExpectValues(kThree, {0.7f, 0.7f, 0.7f});
 
-    Call<void(int)>(link, "ToggleLinkedViewActive", 0);
-    Call<void(int)>(link, "ToggleLinkedViewActive", 1);
+    CallSlot<void(int)>(link, "ToggleLinkedViewActive", 0);
+    CallSlot<void(int)>(link, "ToggleLinkedViewActive", 1);
     EXPECT_EQ(asked, (std::vector<int>{4, 4}));
 }
 
@@ -336,11 +326,11 @@ TEST_F(LinkedViewsTest, CopyGroupsMoveTogetherByGroupNumber)
     // Nothing is linked until groups are assigned.
     Move("P0", 0.3f);
     ExpectValues(kThree, {0.3f, 0.0f, 0.0f});
-    Call<void(int, int)>(group, "ChangeGroupValue", 0, 1);
-    Call<void(int, int)>(group, "ChangeGroupValue", 1, 1);
-    Call<void(int, int)>(group, "ChangeGroupValue", 2, 2);
-    Call<void(int, int)>(group, "ChangeGroupValue", -1, 3);
-    Call<void(int, int)>(group, "ChangeGroupValue", 3, 3);
+    CallSlot<void(int, int)>(group, "ChangeGroupValue", 0, 1);
+    CallSlot<void(int, int)>(group, "ChangeGroupValue", 1, 1);
+    CallSlot<void(int, int)>(group, "ChangeGroupValue", 2, 2);
+    CallSlot<void(int, int)>(group, "ChangeGroupValue", -1, 3);
+    CallSlot<void(int, int)>(group, "ChangeGroupValue", 3, 3);
     ASSERT_EQ(group.GetGroups().size(), 3u);
     EXPECT_EQ(group.GetGroups()[2].group, 2);
     Move("P0", 0.7f);
@@ -348,7 +338,7 @@ TEST_F(LinkedViewsTest, CopyGroupsMoveTogetherByGroupNumber)
     Move("P1", 0.1f);
     ExpectValues(kThree, {0.1f, 0.1f, 0.0f});
     // Back in group 0, a member neither drives nor follows.
-    Call<void(int, int)>(group, "ChangeGroupValue", 1, 0);
+    CallSlot<void(int, int)>(group, "ChangeGroupValue", 1, 0);
     Move("P1", 0.5f);
     Move("P0", 0.9f);
     ExpectValues(kThree, {0.9f, 0.5f, 0.0f});
@@ -359,8 +349,8 @@ TEST_F(LinkedViewsTest, OffsetGroupsKeepTheirDistanceBeyondTheBounds)
     Preset({{"P0", 0.2f}, {"P1", 0.5f}});
     ASSERT_TRUE(BuildAction("view_linked_group", "mode=\"offset\"", {"P0", "P1"})) << Error();
     auto& group = Action<ViewLinkedGroup>();
-    Call<void(int, int)>(group, "ChangeGroupValue", 0, 1);
-    Call<void(int, int)>(group, "ChangeGroupValue", 1, 1);
+    CallSlot<void(int, int)>(group, "ChangeGroupValue", 0, 1);
+    CallSlot<void(int, int)>(group, "ChangeGroupValue", 1, 1);
     Move("P0", 0.3f);
     EXPECT_NEAR(Value("P1"), 0.6f, 1e-5f);
     Move("P0", 0.9f);
@@ -370,10 +360,10 @@ TEST_F(LinkedViewsTest, OffsetGroupsKeepTheirDistanceBeyondTheBounds)
 
     // Suspended, the source's remembered value still follows it, so the
     // distance between the two has changed afterwards.
-    Call<void(int)>(group, "SuspendLinks", 1);
+    CallSlot<void(int)>(group, "SuspendLinks", 1);
     Move("P0", 0.1f);
     EXPECT_NEAR(Value("P1"), 0.6f, 1e-5f);
-    Call<void(int)>(group, "SuspendLinks", 0);
+    CallSlot<void(int)>(group, "SuspendLinks", 0);
     Move("P0", 0.2f);
     EXPECT_NEAR(Value("P1"), 0.7f, 1e-5f);
 }
@@ -383,8 +373,8 @@ TEST_F(LinkedViewsTest, HeldSuspendKeyMovesOnlyTheChangedParameter)
     ASSERT_TRUE(BuildAction("view_linked_group", "suspend-link=\"shift\"", {"P0", "P1"})) << Error();
     auto& group = Action<ViewLinkedGroup>();
     EXPECT_EQ(group.GetSuspendKey(), ViewLinkedGroup::SuspendKey::Shift);
-    Call<void(int, int)>(group, "ChangeGroupValue", 0, 5);
-    Call<void(int, int)>(group, "ChangeGroupValue", 1, 5);
+    CallSlot<void(int, int)>(group, "ChangeGroupValue", 0, 5);
+    CallSlot<void(int, int)>(group, "ChangeGroupValue", 1, 5);
     const juce::ModifierKeys before = juce::ModifierKeys::currentModifiers;
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::shiftModifier);
     Move("P0", 0.4f);
