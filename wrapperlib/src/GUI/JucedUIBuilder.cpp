@@ -7,6 +7,7 @@
 #include "PresetManager/PresetManager.h"
 #include "Samples/SamplesManager.h"
 #include "VST3/BaseController.h"
+#include "VorlakeImageManager.h"
 #include "basictools/Exception.h"
 #include "basictools/Resources.h"
 #include "widgets/Button.h"
@@ -138,6 +139,13 @@ void JucedUIBuilder::SelectStartingResolution()
             height = display->userArea.getHeight();
         }
     SelectResolutionForSize(width, height, 1.0f);
+}
+
+void JucedUIBuilder::ApplyResolutionImageSize()
+{
+    UIBuilder::ApplyResolutionImageSize();
+    if (!GetImageSizeFolder().empty())
+        JuceVorlakeLib::VorlakeImageManager::GetInstance()->SetSize(GetImageSizeFolder());
 }
 
 void JucedUIBuilder::CopyGroupSettings(int inSourceGroup, int inTargetGroup)
