@@ -16,6 +16,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace Vorlake::WrapperLib
@@ -144,8 +145,20 @@ void JucedUIBuilder::SelectStartingResolution()
 void JucedUIBuilder::ApplyResolutionImageSize()
 {
     UIBuilder::ApplyResolutionImageSize();
-    if (!GetImageSizeFolder().empty())
-        JuceVorlakeLib::VorlakeImageManager::GetInstance()->SetSize(GetImageSizeFolder());
+    std::string folder = GetImageSizeFolder();
+    if (folder.empty())
+    {
+        // No display to choose for (an editor built off screen): the
+        // resolution's own folder, so that its images still load.
+        const auto& list = GetShared().mResolutions;
+        const auto it = std::find_if(list.begin(), list.end(), [this](const auto& inResolution) {
+            return inResolution.mName == GetShared().mCurrentResolution;
+        });
+        if (it != list.end())
+            folder = it->mPath;
+    }
+    if (!folder.empty())
+        JuceVorlakeLib::VorlakeImageManager::GetInstance()->SetSize(folder);
 }
 
 void JucedUIBuilder::CopyGroupSettings(int inSourceGroup, int inTargetGroup)
