@@ -398,6 +398,14 @@ def tab_name(page):
     return re.sub(r"[^A-Za-z0-9]", "", page) + "Tab"
 
 
+def header_logo(depth):
+    """The product logo on the header: a bitmap rendered from
+    resources/images-src/kyv_logo.svg by scripts/render_images.sh, taken from
+    the image folder of the current size (100 % or 200 %)."""
+    emit(depth, "<smartcomponent %s/>" % a(title="Logo Image", x=16, y=8, w=240, h=32,
+                                           bg_image="images/__SIZE__/kyv_logo.png", tooltip="KYV V"))
+
+
 def write(params):
     pages = build_pages(params)
     emit(0, '<?xml version="1.0" encoding="utf-8"?>')
@@ -414,8 +422,7 @@ def write(params):
     emit(1, "<components>")
     emit(2, "<smartcomponent %s>" % a(title="Main Panel", x=0, y=0, w=WIDTH, h=HEIGHT, bg_color=MAIN_BG))
     emit(3, "<smartcomponent %s>" % a(title="Header Panel", x=0, y=0, w=WIDTH, h=48, bg_color=HEADER_BG))
-    emit(4, "<label %s/>" % a(title="Title Label", x=16, y=8, w=300, h=32, text="KYV V", text_color="black",
-                               text_fontsize=20))
+    header_logo(4)
     emit(3, "</smartcomponent>")
     emit(3, "<smartcomponent %s>" % a(title="Meter Panel", x=16, y=64, w=200, h=48, bg_color=METER_BG))
     emit(4, "<cpumeter %s/>" % a(title="CPU Meter", x=8, y=8, w=184, h=32, param="MasterVol", text_color="white",

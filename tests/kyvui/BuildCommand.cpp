@@ -14,6 +14,7 @@
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "Undo/UndoSystem.h"
+#include "VorlakeImageManager.h"
 #include "actions/Dialogs.h"
 #include "dialogs/SampleMissingPopup.h"
 #include "widgets/Button.h"
@@ -23,6 +24,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -74,7 +76,30 @@ public:
         return TextListsBuilder::CreateViewController(inParamId, inComponent, inView);
     }
 
+    // The editor builds its components at the resolution it opens with, so
+    // that "__SIZE__" images come from that resolution's folder; the probe
+    // applies --resolution only after the build and names the folder first
+    // (the first resolution's when none is asked for).
+    bool BuildComponentsNode(const XmlNode* inNode, SmartComponent* inParent, int inDepth) override
+    {
+        const auto& list = GetShared().mResolutions;
+        if (inDepth == 0 && inParent == GetRootComponent() && !list.empty())
+        {
+            const auto it = std::find_if(list.begin(), list.end(), [&](const auto& r) { return r.mName == mOpening; });
+            Vorlake::JuceVorlakeLib::VorlakeImageManager::GetInstance()->SetSize(
+                (it != list.end() ? *it : list.front()).mPath);
+        }
+        return TextListsBuilder::BuildComponentsNode(inNode, inParent, inDepth);
+    }
+    void ApplyResolutionImageSize() override
+    {
+        TextListsBuilder::ApplyResolutionImageSize();
+        if (!GetImageSizeFolder().empty())
+            Vorlake::JuceVorlakeLib::VorlakeImageManager::GetInstance()->SetSize(GetImageSizeFolder());
+    }
+
     std::set<int> mBound;
+    std::string mOpening;
 };
 
 // As "%g", whatever the process locale.
@@ -293,6 +318,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         // The probe also knows the test lists ("textresultlist", ...).
         RecordingBuilder builder(root, model, slot);
         builder.mDisplayScale = displayScale;
+        builder.mOpening = resolution;
         builder.mStoredSkin = storedSkin;
         builder.mHasStoredSkin = hasStoredSkin;
         builder.SetBuildFlags(flags);

@@ -323,4 +323,19 @@ TEST_F(SnapshotTest, BadRequestsFailWithAClearMessage)
     EXPECT_NE(noDisplay.err.find("cannot open the X display \":999\""), std::string::npos) << noDisplay.err;
 }
 
+// The logo is a bitmap from the image folder of the editor's size, on the
+// header at 16,8: its dark badge and divider stand on the orange, which shows
+// through the picture around its text.
+TEST_F(SnapshotTest, TheHeaderShowsTheProductLogo)
+{
+    const std::string png = PngPath("editor-logo.png");
+    const hosttest::RunResult run = Shoot(png);
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_EQ(run.err.find("Can't find background image"), std::string::npos) << run.err;
+    const Picture picture = ReadPng(png);
+    EXPECT_GT(picture.Count(16, 8, 32, 32, kMainPanel, 8), 600) << "the badge is missing";
+    EXPECT_GT(picture.Count(139, 14, 1, 20, kMainPanel, 8), 18) << "the divider is missing";
+    EXPECT_GT(picture.Count(226, 8, 30, 32, kHeaderPanel, 8), 900) << "the logo hides the header";
+}
+
 } // namespace

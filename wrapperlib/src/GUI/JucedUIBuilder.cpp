@@ -7,6 +7,7 @@
 #include "PresetManager/PresetManager.h"
 #include "Samples/SamplesManager.h"
 #include "VST3/BaseController.h"
+#include "VorlakeImageManager.h"
 #include "basictools/Exception.h"
 #include "basictools/Resources.h"
 #include "widgets/Button.h"
@@ -15,6 +16,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace Vorlake::WrapperLib
@@ -138,6 +140,25 @@ void JucedUIBuilder::SelectStartingResolution()
             height = display->userArea.getHeight();
         }
     SelectResolutionForSize(width, height, 1.0f);
+}
+
+void JucedUIBuilder::ApplyResolutionImageSize()
+{
+    UIBuilder::ApplyResolutionImageSize();
+    std::string folder = GetImageSizeFolder();
+    if (folder.empty())
+    {
+        // No display to choose for (an editor built off screen): the
+        // resolution's own folder, so that its images still load.
+        const auto& list = GetShared().mResolutions;
+        const auto it = std::find_if(list.begin(), list.end(), [this](const auto& inResolution) {
+            return inResolution.mName == GetShared().mCurrentResolution;
+        });
+        if (it != list.end())
+            folder = it->mPath;
+    }
+    if (!folder.empty())
+        JuceVorlakeLib::VorlakeImageManager::GetInstance()->SetSize(folder);
 }
 
 void JucedUIBuilder::CopyGroupSettings(int inSourceGroup, int inTargetGroup)

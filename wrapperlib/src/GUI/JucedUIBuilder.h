@@ -48,6 +48,9 @@ public:
     // The largest resolution that fits the main display (or the one the size
     // parameter keeps, when it fits).
     void SelectStartingResolution();
+    // The folder chosen for the resolution also becomes the image manager's
+    // "__SIZE__", so that the GUI file's images come from that folder.
+    void ApplyResolutionImageSize() override;
 
     std::uint32_t GetSlot() const { return mSlot; }
 
