@@ -63,6 +63,12 @@ SECTION_PAD = 3
 ROW_LABEL_W = 52
 TABLE_COL_W = 44
 TABLE_ROW_H = 17
+CURVE = "#40C0FF"
+OPERATOR_BG = "#2040A0"
+OPERATOR_W, OPERATOR_H = 44, 28
+OUTPUT_BAR = "#C0C0C0"
+OUTPUT_BAR_H = 10
+ROUTING_H = 360
 
 
 # -- The description, named as the plug-in names it ------------------------------------------
@@ -243,6 +249,76 @@ class Table:
                     control(depth, p, xs[c], y, widths[c], TABLE_ROW_H - 1, with_text=False)
 
 
+class Graph:
+    """One of the product's own views in a section of its own: a tag, its look
+    and its parameters (role title or None, parameter name), or a body of its
+    own (the algorithm viewer's boxes)."""
+
+    def __init__(self, title, tag, w, h, params=(), look=None, children=None):
+        self.title, self.tag, self.w, self.h = title, tag, w, h
+        self.params, self.look, self.children = list(params), look or {}, children
+        self.graph_w = w - 2 * SECTION_PAD
+        self.graph_h = h - SECTION_TITLE_H - SECTION_PAD
+
+    def body(self, depth):
+        emit(depth, "<%s %s>" % (self.tag, a(title=self.key + " View", x=SECTION_PAD, y=SECTION_TITLE_H, w=self.graph_w,
+                                             h=self.graph_h, **self.look)))
+        for role, name in self.params:
+            emit(depth + 1, "<multiple_params %s/>" % (a(param=name, title=role) if role else a(param=name)))
+        if self.children:
+            self.children(depth + 1, self.key + " View", self.graph_w, self.graph_h)
+        emit(depth, "</%s>" % self.tag)
+
+
+def algorithm_viewer(w, h):
+    """The routing of the six operators, drawn from the algorithm's matrix: a
+    box per operator (a click switches it on or off, its shade follows the
+    level) over the output bar the carriers feed."""
+
+    def boxes(depth, title, view_w, view_h):
+        for op in range(1, 7):
+            emit(depth, "<operator %s>" % a(title="%s Operator %d" % (title, op), x=0, y=0, w=OPERATOR_W,
+                                            h=OPERATOR_H, bg_color=OPERATOR_BG, border="true", border_thickness=2,
+                                            border_color=SECTION_TITLE, text_color=VALUE_TEXT,
+                                            tooltip="Operator %d: click to switch it on or off" % op))
+            emit(depth + 1, "<multiple_params %s/>" % a(param="Op %d Osc On/Off" % op))
+            emit(depth + 1, "<multiple_params %s/>" % a(param="Op %d Output Level" % op))
+            emit(depth, "</operator>")
+        emit(depth, "<smartcomponent %s/>" % a(title=title + " Out", x=0, y=view_h - OUTPUT_BAR_H, w=view_w,
+                                               h=OUTPUT_BAR_H, bg_color=OUTPUT_BAR))
+
+    return Graph("Routing", "algorithm-viewer", w, h, [(None, "Algorithm Matrix")],
+                 dict(bg_color=VALUE_BG, tooltip="The algorithm: which operator modulates which"), boxes)
+
+
+def dadsr_graph(op, w, h):
+    roles = [("attack", "Attack"), ("peak", "Peak"), ("decay", "Decay"), ("sustain", "Sustain"),
+             ("release", "Release"), ("delay", "Delay")]
+    return Graph("DADSR Curve", "kyvdadsr", w, h, [(role, "Op %d DADSR %s" % (op, name)) for role, name in roles],
+                 dict(index=op, bg_color=VALUE_BG, fg_color=CURVE, tooltip="DADSR envelope: drag the points"))
+
+
+def level_scaling_graph(op, w, h):
+    names = ["Break Point", "Curve L", "Curve R"]
+    return Graph("Level Scaling Curve", "kyvoriginallvlscl", w, h,
+                 [(None, "Op %d Level Scale %s" % (op, name)) for name in names],
+                 dict(bg_color=VALUE_BG, fg_color=CURVE, text_color=VALUE_TEXT,
+                      tooltip="Level scaling around the break point"))
+
+
+def operator_sections(op, params):
+    """An operator's page: its settings, the envelope beside the filter, the
+    DADSR and level-scaling settings each beside its curve, then the
+    multi-segment settings and points."""
+    sections = {s.title: s for s in pack(envelope_sections(params), {"Envelope": 6, "Filter": 3, "DADSR": 3,
+                                                                     "Level Scaling": 3})}
+    row_h = sections["DADSR"].h
+    curve_w = (PAGE_W - sections["DADSR"].w - sections["Level Scaling"].w - 3 * GAP) // 2
+    order = [sections["Settings"], sections["Envelope"], sections["Filter"], sections["DADSR"],
+             dadsr_graph(op, curve_w, row_h), sections["Level Scaling"], level_scaling_graph(op, curve_w, row_h)]
+    return order + [sections[t] for t in ("Segments", "Points") if t in sections]
+
+
 def place(page, sections):
     """Packs the sections in rows; fails when the page overflows."""
     x = y = row_h = 0
@@ -341,11 +417,10 @@ def build_pages(params):
         return [p for p in loose if p.name.startswith(prefix)]
 
     # The editor opens on the algorithm, the overview of the voice.
-    pages = [("Algorithm", "Algo", [Cells("Algorithm", named("Algorithm", "Feedback"), 2)])]
+    settings = Cells("Algorithm", named("Algorithm", "Feedback"), 2)
+    pages = [("Algorithm", "Algo", [settings, algorithm_viewer(PAGE_W - settings.w - GAP, ROUTING_H)])]
     for op in range(1, 7):
-        members = by_group["Op %d" % op]
-        pages.append(("Op %d" % op, "Op %d" % op,
-                      pack(envelope_sections(members), {"Filter": 3, "DADSR": 3, "Level Scaling": 3})))
+        pages.append(("Op %d" % op, "Op %d" % op, operator_sections(op, by_group["Op %d" % op])))
     pitch = named("Pitch EG") + by_group["Pitch"]
     pages.append(("Pitch EG", "Pitch", pack(envelope_sections(pitch), {"DADSR": 3})))
     for env in (1, 2):
@@ -390,6 +465,8 @@ def build_pages(params):
 def section_params(s):
     if isinstance(s, Cells):
         return s.params
+    if isinstance(s, Graph):
+        return []
     return [p for _, row in s.rows for p in row if p is not None]
 
 
