@@ -137,6 +137,12 @@ std::vector<std::pair<ParamID, double>> ComponentHandler::takePendingEdits()
     return out;
 }
 
+void ComponentHandler::queueForProcessor(ParamID id, double value)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mPending.emplace_back(id, value);
+}
+
 void ComponentHandler::setListener(std::function<void(const HandlerCall&)> listener)
 {
     std::lock_guard<std::mutex> lock(mMutex);

@@ -59,6 +59,9 @@ public:
     // Values the plug-in edited since the last call, in order; the host passes them
     // to the processor with the next block.
     std::vector<std::pair<Steinberg::Vst::ParamID, double>> takePendingEdits();
+    // A change the host itself made on the controller, for the processor's next
+    // block too (not recorded as a call of the plug-in's).
+    void queueForProcessor(Steinberg::Vst::ParamID id, double value);
     // Called for every recorded call as it happens (for example to print it).
     void setListener(std::function<void(const HandlerCall&)> listener);
 

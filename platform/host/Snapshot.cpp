@@ -15,6 +15,8 @@
 #include "platform/host/HostError.h"
 #include "platform/host/HostFiles.h"
 #include "platform/host/PluginInstance.h"
+#include "platform/host/Renderer.h"
+#include "platform/host/WavFile.h"
 #include "platform/vst3/ieditorframes.h"
 #include "platform/vst3/iplugview.h"
 #include "platform/vst3/ivsteditcontroller.h"
@@ -36,7 +38,7 @@ std::string trim(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-double parseNumber(const std::string& text, const std::string& event)
+double parseEventNumber(const std::string& text, const std::string& event)
 {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
@@ -296,7 +298,11 @@ void playEvents(PluginInstance& instance, const std::vector<SnapshotEvent>& even
                 if (!instance.findParameter(event.target, id))
                     throw HostError("The plug-in has no parameter \"" + event.target + "\"");
                 if (event.kind == SnapshotEvent::kParam)
+                {
+                    // As a host automating: the controller now, the processor with its next block.
                     instance.setControllerParameter(id, event.value);
+                    instance.handler().queueForProcessor(id, event.value);
+                }
                 else
                 {
                     char value[32];
@@ -345,6 +351,32 @@ bool waitForCurrentFrame(IPlugView& view, RunLoop& loop)
     return true;
 }
 
+// Each parameter's value in the controller and in the processor, one line per
+// parameter: "ID<TAB>TITLE<TAB>CONTROLLER<TAB>PROCESSOR". The processor's side
+// is what it saves: its state restored into a second instance and read there,
+// since a host has no other way to ask a processor for a value.
+std::string describeParamsAfter(PluginModule& module, PluginInstance& instance, const std::string& hostName)
+{
+    const std::vector<char> state = instance.getState();
+    PluginInstance probe(module, hostName);
+    probe.setState(state);
+    probe.runLoop().settle(0);
+    std::string text;
+    for (const ParameterDescription& p : instance.parameters())
+    {
+        char line[64];
+        std::snprintf(line, sizeof line, "\t%.6f\t%.6f\n", instance.controller()->getParamNormalized(p.id),
+                      probe.controller()->getParamNormalized(p.id));
+        text += std::to_string(p.id) + "\t" + p.title + line;
+    }
+    return text;
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    writeWholeFile(path, std::vector<char>(text.begin(), text.end()));
+}
+
 } // namespace
 
 std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
@@ -368,7 +400,7 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
             if (verb == "wait")
             {
                 parsed.kind = SnapshotEvent::kWait;
-                parsed.value = parseNumber(argument, event);
+                parsed.value = parseEventNumber(argument, event);
                 if (parsed.value < 0 || parsed.value > 60000)
                     throw HostError("wait must be 0 to 60000 ms in script event \"" + event + "\"");
             }
@@ -379,7 +411,7 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                     throw HostError("script event \"" + event + "\" needs NAME=VALUE");
                 parsed.kind = SnapshotEvent::kParam;
                 parsed.target = trim(argument.substr(0, equals));
-                parsed.value = parseNumber(trim(argument.substr(equals + 1)), event);
+                parsed.value = parseEventNumber(trim(argument.substr(equals + 1)), event);
                 if (parsed.value < 0 || parsed.value > 1)
                     throw HostError("parameter values are normalised (0 to 1) in script event \"" + event + "\"");
             }
@@ -426,6 +458,9 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     int cycles = 1;
     int settle = 500;
     std::string hostName = "KYV Host";
+    std::string editsPath, paramsAfterPath, renderAfterPath;
+    RenderOptions renderAfter;
+    renderAfter.seconds = 1;
     for (size_t i = 0; i < args.size(); i += 2)
     {
         if (i + 1 >= args.size())
@@ -442,7 +477,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
         }
         else if (option == "--rate")
         {
-            rate = parseNumber(value, "--rate " + value);
+            rate = parseEventNumber(value, "--rate " + value);
             if (rate < 1000 || rate > 768000)
                 throw HostError("--rate expects 1000 to 768000 Hz, got " + value);
         }
@@ -465,23 +500,47 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
         }
         else if (option == "--cycles")
         {
-            cycles = int(parseNumber(value, "--cycles " + value));
+            cycles = int(parseEventNumber(value, "--cycles " + value));
             if (cycles < 1 || cycles > 1000)
                 throw HostError("--cycles expects 1 to 1000, got " + value);
         }
         else if (option == "--settle")
         {
-            settle = int(parseNumber(value, "--settle " + value));
+            settle = int(parseEventNumber(value, "--settle " + value));
             if (settle < 0 || settle > 60000)
                 throw HostError("--settle expects 0 to 60000 ms, got " + value);
+        }
+        else if (option == "--edits")
+            editsPath = value;
+        else if (option == "--params-after")
+            paramsAfterPath = value;
+        else if (option == "--render-after")
+            renderAfterPath = value;
+        else if (option == "--note")
+            renderAfter.notes.push_back(parseNote(value));
+        else if (option == "--seconds")
+        {
+            renderAfter.seconds = parseEventNumber(value, "--seconds " + value);
+            if (renderAfter.seconds < 0 || renderAfter.seconds > 600)
+                throw HostError("--seconds expects 0 to 600, got " + value);
         }
         else
             throw HostError("unknown option " + option);
     }
     if (outPath.empty())
         throw HostError("snapshot needs --out FILE.png");
+    if (renderAfterPath.empty() && !renderAfter.notes.empty())
+        throw HostError("--note needs --render-after FILE.wav");
     const std::vector<SnapshotEvent> events = parseSnapshotScript(script);
     checkCanWrite(outPath);
+    // Every output fails before the plug-in loads, not after the script.
+    for (const std::string* path : {&editsPath, &paramsAfterPath})
+        if (!path->empty())
+            checkCanWrite(*path);
+    renderAfter.sampleRate = rate > 0 ? rate : 48000;
+    std::unique_ptr<WavWriter> wav;
+    if (!renderAfterPath.empty())
+        wav = std::make_unique<WavWriter>(renderAfterPath, 2, renderAfter.sampleRate);
 
     XSetErrorHandler(lenientXErrorHandler);
     const char* displayName = std::getenv("DISPLAY");
@@ -500,6 +559,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     int shotHeight = 0;
     std::vector<unsigned char> pixels;
     bool openGL = false;
+    std::string editLog;
     for (int cycle = 0; cycle < cycles; ++cycle)
     {
         IPtr<IPlugView> view = owned(instance.controller()->createView(Vst::ViewType::kEditor));
@@ -534,10 +594,13 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
         if (cycle + 1 == cycles)
         {
             // What the editor tells the host while the script plays: edits and restart requests.
-            instance.handler().setListener([&out](const HandlerCall& call) {
+            instance.handler().setListener([&out, &editLog](const HandlerCall& call) {
                 if (call.kind == HandlerCall::kBeginEdit || call.kind == HandlerCall::kPerformEdit ||
                     call.kind == HandlerCall::kEndEdit || call.kind == HandlerCall::kRestartComponent)
+                {
                     out << "host " << call.describe() << "\n";
+                    editLog += call.describe() + "\n";
+                }
             });
             playEvents(instance, events, x, window, out);
             instance.handler().setListener(nullptr);
@@ -563,6 +626,34 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     writePng(outPath, shotWidth, shotHeight, pixels);
     if (rate > 0)
         instance.stop();
+    if (!editsPath.empty())
+        writeText(editsPath, editLog);
+    // The edits the editor made reach the processor with the next block: the
+    // phrase plays with them, and without a phrase one short block delivers them.
+    if (wav)
+    {
+        const float* sides[2] = {nullptr, nullptr};
+        const RenderSummary summary =
+            render(instance, renderAfter, [&](const float* left, const float* right, int32 frames) {
+                sides[0] = left;
+                sides[1] = right;
+                wav->append(sides, size_t(frames));
+            });
+        wav->finish();
+        out << "Rendered " << summary.frames << " frames after the script to " << renderAfterPath << "\n";
+    }
+    else if (!paramsAfterPath.empty())
+    {
+        RenderOptions deliver;
+        deliver.seconds = 0.01;
+        deliver.sampleRate = renderAfter.sampleRate;
+        render(instance, deliver, [](const float*, const float*, int32) {});
+    }
+    if (!paramsAfterPath.empty())
+    {
+        instance.runLoop().settle(0);
+        writeText(paramsAfterPath, describeParamsAfter(module, instance, hostName));
+    }
     out << "Editor drawn " << (openGL ? "through OpenGL" : "in software") << "\n";
     out << "Snapshot " << shotWidth << "x" << shotHeight << " to " << outPath << "\n";
     return 0;

@@ -35,7 +35,11 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text);
 
 // Arguments after the plug-in path: --out FILE.png [--size WxH] [--rate HZ]
 // [--script EVENTS|@FILE] [--cycles N] [--settle MS] [--host NAME] (the host
-// application name the plug-in is told). Throws HostError on failure.
+// application name the plug-in is told) [--edits FILE] (the edits and restart
+// requests the editor sent, in order) [--params-after FILE] (each parameter's
+// controller and processor value after the script) [--render-after FILE.wav
+// [--note SPEC]... [--seconds S]] (a phrase played with the state the editor
+// left). Throws HostError on failure.
 int snapshot(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out);
 
 } // namespace kyvhost

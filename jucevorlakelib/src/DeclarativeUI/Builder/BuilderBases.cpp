@@ -56,11 +56,6 @@ ButtonBase::ButtonBase(const std::string& inTitle, std::string_view inTag) : Pla
 
 // -- Top-level components ----------------------------------------------------------
 
-ATopLevelComponent::ATopLevelComponent(const std::string& inTitle, int inOptions)
-    : SmartComponent(inTitle), mOptions(inOptions)
-{
-}
-
 MessagePopup::MessagePopup(const std::string& inTitle) : ATopLevelComponent(inTitle, 24), IMessagePopup("MessagePopup")
 {
     if (inTitle.find("MessagePopup") == std::string::npos)
@@ -232,26 +227,6 @@ void MessagePopup::resized()
 }
 
 // -- CPU meter and notifier --------------------------------------------------------
-
-bool ParamTooltipManager::Register(SmartComponent* inComponent, IViewControlled* inView)
-{
-    if (!mViews.emplace(inComponent, inView).second)
-        return false;
-    inComponent->AddListener(this);
-    return true;
-}
-
-void ParamTooltipManager::Unregister(SmartComponent* inComponent)
-{
-    if (mViews.erase(inComponent) != 0)
-        inComponent->RemoveListener(this);
-}
-
-IViewControlled* ParamTooltipManager::FindView(SmartComponent* inComponent) const
-{
-    const auto it = mViews.find(inComponent);
-    return it != mViews.end() ? it->second : nullptr;
-}
 
 CpuMeter::CpuMeter(const std::string& inTitle, IViewControllerGenerator* inGenerator, int inParamId)
     : SmartComponent(inTitle), IViewControlled(inGenerator, {inParamId}, this)

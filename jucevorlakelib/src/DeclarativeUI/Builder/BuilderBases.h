@@ -1,7 +1,7 @@
 // The widgets and actions the builder itself needs before their own widget
-// layers exist: stand-ins for tags not built yet, top-level components with the
-// message popup, tab groups, accessibility layers, tooltip managers, the CPU
-// meter, the parameter-change notifier and the log view.
+// layers exist: stand-ins for tags not built yet, the message popup, tab
+// groups, accessibility layers, the CPU meter, the parameter-change notifier
+// and the log view.
 #pragma once
 
 #include "DeclarativeUI/Builder/ViewControlled.h"
@@ -12,6 +12,9 @@
 #include "actions/TabbedGroup.h"
 #include "dialogs/IMessagePopup.h"
 #include "widgets/display/LoggerOutputView.h"
+#include "widgets/toplevel/ATopLevelComponent.h"
+#include "widgets/toplevel/MessageManager.h"
+#include "widgets/toplevel/TooltipManager.h"
 
 #include "basictools/Log.h"
 
@@ -59,26 +62,6 @@ public:
     ButtonBase(const std::string& inTitle, std::string_view inTag);
     // The on/off state a tab group gives its page buttons.
     bool mToggleState = false;
-};
-
-// A window of the root XML that can be placed against another component:
-// whoever opens it writes the placement into its reference position first.
-class ATopLevelComponent : public SmartComponent, public ReferencePositionHandler
-{
-public:
-    ATopLevelComponent(const std::string& inTitle, int inOptions);
-    // Bits: 1 close-on-click, 2 close-on-escape, 8 darkening-parent,
-    // 16 center-on-opening, 32 capture-all-keys.
-    static constexpr int kCloseOnClick = 1;
-    static constexpr int kCloseOnEscape = 2;
-    static constexpr int kDarkeningParent = 8;
-    static constexpr int kCenterOnOpening = 16;
-    static constexpr int kCaptureAllKeys = 32;
-    int GetOptions() const { return mOptions; }
-    void SetOptions(int inOptions) { mOptions = inOptions; }
-
-private:
-    int mOptions;
 };
 
 // A popup with a title, a message and up to three buttons. Its parts come
@@ -145,69 +128,6 @@ private:
     std::string mMessageText;
     std::vector<std::unique_ptr<juce::TextButton>> mOwnButtons;
     SmartComponent* mDetails = nullptr;
-};
-
-// The tooltip window and the managers widgets register their tooltips with.
-class TooltipComponent : public SmartComponent
-{
-public:
-    explicit TooltipComponent(const std::string& inTitle) : SmartComponent(inTitle) {}
-};
-
-// The widgets whose text tooltip the display shows. It listens to each of
-// them, and a widget that is deleted leaves the set.
-class TextTooltipManager : public ISmartComponentListener
-{
-public:
-    explicit TextTooltipManager(SmartComponent* inDisplay)
-        : ISmartComponentListener("Tooltip_Listener"), mDisplay(inDisplay)
-    {
-    }
-    SmartComponent* GetDisplay() const { return mDisplay; }
-    bool Has(SmartComponent* inComponent) const { return mComponents.count(inComponent) != 0; }
-    void Add(SmartComponent* inComponent)
-    {
-        if (mComponents.insert(inComponent).second)
-            inComponent->AddListener(this);
-    }
-    void OnSmartComponentDeleted(SmartComponent* inComponent) override { mComponents.erase(inComponent); }
-    bool mTooltipEnabled = true;
-
-private:
-    SmartComponent* mDisplay;
-    std::set<SmartComponent*> mComponents;
-};
-
-// The widgets whose parameter the tooltip shows, each with its parameter
-// side. The manager listens to every widget it maps, and a widget that goes
-// leaves the map, so the map never holds a deleted widget.
-class ParamTooltipManager : public ISmartComponentListener
-{
-public:
-    explicit ParamTooltipManager(SmartComponent* inDisplay)
-        : ISmartComponentListener("ParamTooltip_Listener"), mDisplay(inDisplay)
-    {
-    }
-    SmartComponent* GetDisplay() const { return mDisplay; }
-    // Maps the component to its view and listens to it; a component already
-    // mapped keeps its first view. False when it was mapped already.
-    bool Register(SmartComponent* inComponent, IViewControlled* inView);
-    // The component leaves the map and is no longer listened to.
-    void Unregister(SmartComponent* inComponent);
-    IViewControlled* FindView(SmartComponent* inComponent) const;
-    const std::map<SmartComponent*, IViewControlled*>& GetViews() const { return mViews; }
-    void OnSmartComponentDeleted(SmartComponent* inComponent) override { mViews.erase(inComponent); }
-
-private:
-    SmartComponent* mDisplay;
-    std::map<SmartComponent*, IViewControlled*> mViews;
-};
-
-class MessageManagerControlled : public SmartComponent
-{
-public:
-    explicit MessageManagerControlled(const std::string& inTitle) : SmartComponent(inTitle) {}
-    bool mHosted = false;
 };
 
 // Shows the normalised value of its parameter as a whole percentage.

@@ -186,6 +186,8 @@ void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel, const Descri
         }
         if (const std::string unit = AttributeOr(child, "unit", {}); !unit.empty())
             ioModel.SetUnit(id, unit);
+        if (const std::string description = AttributeOr(child, "description", {}); !description.empty())
+            ioModel.SetDescription(id, description);
         if (!dataSize.empty())
         {
             const auto size = static_cast<std::size_t>(std::max(0L, std::strtol(dataSize.c_str(), nullptr, 10)));
@@ -261,6 +263,7 @@ public:
         return text;
     }
     std::string GetUnit() const override { return mModel.GetUnit(mId); }
+    std::string GetDescription() const override { return mModel.GetDescription(mId); }
 
 private:
     const ParameterModel::Parameter& Parameter() const { return *mModel.Find(mId); }

@@ -56,6 +56,13 @@ public:
         const auto it = mUnits.find(inId);
         return it != mUnits.end() ? it->second : std::string();
     }
+    // The help text of a parameter ("description" in the description file).
+    void SetDescription(int inId, std::string inText) { mDescriptions[inId] = std::move(inText); }
+    std::string GetDescription(int inId) const
+    {
+        const auto it = mDescriptions.find(inId);
+        return it != mDescriptions.end() ? it->second : std::string();
+    }
     const MappingTools::ParamMapping* GetMapping(int inId) const;
     // A data parameter holds a block of bytes of a fixed size (all zero at first).
     void SetDataSize(int inId, std::size_t inSize);
@@ -102,6 +109,7 @@ private:
     std::map<int, std::vector<std::uint8_t>> mData;
     std::map<int, MappingTools::ParamMapping> mMappings;
     std::map<int, std::string> mUnits;
+    std::map<int, std::string> mDescriptions;
     std::vector<ChangeListener> mListeners;
     std::vector<GestureListener> mGestureListeners;
     std::multimap<int, IViewControlled*> mViews;

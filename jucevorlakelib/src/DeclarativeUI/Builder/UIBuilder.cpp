@@ -450,7 +450,7 @@ void UIBuilder::PlaceMessageManager()
         if (parent == nullptr)
             KYV_THROW("Couldn't find component ", mMessageManagerParent, " (parent of messagemanager)");
     }
-    MessageManagerControlled* manager = mMessageManager.release();
+    MessageManager* manager = mMessageManager.release();
     manager->setVisible(true);
     parent->addAndMakeVisible(manager);
     parent->AddSmartChild(manager);
@@ -1137,7 +1137,8 @@ void UIBuilder::BuildSharedComponent(const XmlNode& inNode)
         mShared.mUsedComponentTags.insert(kind);
     if (kind == "text_tooltip")
     {
-        mTooltip = std::make_unique<TooltipComponent>("Tooltip");
+        mTextTooltipManager.reset();
+        mTooltip = std::make_unique<Tooltip>();
         mTextTooltipManager = std::make_unique<TextTooltipManager>(mTooltip.get());
         mShared.mTextTooltipManager = mTextTooltipManager.get();
     }
@@ -1145,8 +1146,11 @@ void UIBuilder::BuildSharedComponent(const XmlNode& inNode)
     {
         if (mTextTooltipManager)
             KYV_THROW("Can't have both \"text_tooltip\" and \"messagemanager\".");
-        mMessageManager = std::make_unique<MessageManagerControlled>("Message Manager");
-        mMessageManager->mHosted = mShared.mHosted;
+        mParamTooltipManager.reset();
+        mTextTooltipManager.reset();
+        mMessageManager = MessageManager::Create(inNode, mShared, this);
+        if (auto* controlled = dynamic_cast<MessageManagerControlled*>(mMessageManager.get()))
+            controlled->mHosted = mShared.mHosted;
         mShared.mMessageManagerComponent = mMessageManager.get();
         mShared.mComponents.insert_or_assign("Message Manager", mMessageManager.get());
         if (const XmlAttribute* parent = inNode.first_attribute("parent"))
@@ -1430,7 +1434,21 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag&
     if (tag == "smartcomponent" || tag == "label" || tag == "tuto_title")
         return std::make_unique<SmartComponent>(inTitle);
     if (tag == "toplevel")
-        return std::make_unique<ATopLevelComponent>(inTitle, 16);
+    {
+        auto topLevel = std::make_unique<ATopLevelComponent>(inTitle, ATopLevelComponent::kCenterOnOpening);
+        topLevel->InitFromXml(inNode, inTitle, mShared);
+        topLevel->SetStartsClosed(true);
+        return topLevel;
+    }
+    if (tag == "window")
+    {
+        WindowAttribute attributes;
+        AWindow::GetWindowAttribute(inNode, inTitle, mShared, attributes);
+        auto window = std::make_unique<AWindow>(inTitle, attributes);
+        window->InitFromXml(inNode, inTitle, mShared);
+        window->SetStartsClosed(true);
+        return window;
+    }
     if (tag == "message-popup")
         return std::make_unique<MessagePopup>(inTitle);
     if (tag == "cpumeter")

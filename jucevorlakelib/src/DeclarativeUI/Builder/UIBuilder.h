@@ -303,11 +303,11 @@ private:
     std::map<std::string, std::uint32_t> mComponentTimes;
     std::map<std::string, std::uint32_t> mActionTimes;
     std::uint32_t mConstantsTime = 0;
-    std::unique_ptr<MessageManagerControlled> mMessageManager;
+    std::unique_ptr<MessageManager> mMessageManager;
     std::string mMessageManagerParent;
     std::unique_ptr<ParamTooltipManager> mParamTooltipManager;
     std::unique_ptr<TextTooltipManager> mTextTooltipManager;
-    std::unique_ptr<TooltipComponent> mTooltip;
+    std::unique_ptr<Tooltip> mTooltip;
     std::unique_ptr<IBoundParameterController> mSizeParamController;
     std::vector<std::unique_ptr<XmlDocument>> mOwnedDocuments;
     std::vector<std::unique_ptr<XmlDocument>> mTemplateDocuments;

@@ -125,6 +125,40 @@ void IViewControlled::ReleaseRegistrations()
         manager->Unregister(mComponent);
 }
 
+namespace
+{
+const ParamControllerEntry* FirstBoundEntry(const std::vector<ParamControllerEntry>& inEntries)
+{
+    for (const ParamControllerEntry& entry : inEntries)
+        if (entry.mController)
+            return &entry;
+    return nullptr;
+}
+} // namespace
+
+void IViewControlled::GetParamsInfo(std::vector<ParamTooltipInfo>& ioList)
+{
+    ioList.clear();
+    const ParamControllerEntry* entry = FirstBoundEntry(mEntries);
+    if (entry == nullptr)
+        return;
+    ParamTooltipInfo info;
+    info.mParamId = entry->mParamId;
+    info.mName = mTooltipName.empty() ? entry->mController->GetName() : mTooltipName;
+    info.mValueText = entry->mController->GetValueText();
+    info.mColour = mTooltipColour;
+    info.mNumericText = juce::String(entry->mController->GetNormalizedValue(), 6).toStdString();
+    info.mUnitText = entry->mController->GetUnit();
+    ioList.push_back(std::move(info));
+}
+
+void IViewControlled::GetParamsDescriptionInfo(std::vector<ParamTooltipInfo>& ioList)
+{
+    GetParamsInfo(ioList);
+    if (const ParamControllerEntry* entry = FirstBoundEntry(mEntries); entry != nullptr && !ioList.empty())
+        ioList.front().mValueText = entry->mController->GetDescription();
+}
+
 void IViewControlled::SetMacroParameter(int inParamId)
 {
     mMacroController.reset();

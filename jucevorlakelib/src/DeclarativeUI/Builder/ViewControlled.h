@@ -37,6 +37,8 @@ public:
     virtual std::string GetValueText() const = 0;
     // The unit of the plain value ("Hz", "dB"); empty when it has none.
     virtual std::string GetUnit() const { return {}; }
+    // The parameter's description text for help; empty when it has none.
+    virtual std::string GetDescription() const { return {}; }
     virtual bool IsDiscrete() const { return GetDiscreteValueCount() > 0; }
     // An edit gesture: the writes between BeginEdit and EndEdit reach the host
     // as one edit (a drag, a press). Calls nest; only the outer pair counts.
@@ -95,6 +97,19 @@ public:
                                                                             IViewControlled* inView) = 0;
 };
 
+// One line of a parameter tooltip: what the hover help shows of one parameter.
+struct ParamTooltipInfo
+{
+    int mParamId = -1;
+    std::string mName;
+    std::string mValueText;
+    // Transparent white: the display's own text colour.
+    std::uint32_t mColour = 0x00FFFFFFu;
+    int mValue = 0;
+    std::string mNumericText;
+    std::string mUnitText;
+};
+
 struct ParamControllerEntry
 {
     bool mActive = false;
@@ -116,6 +131,12 @@ public:
     virtual void UpdateViewFromModel(int inParamId) = 0;
     // Entry inIndex is now bound to inParamId.
     virtual void OnParameterMappingChanged(int /*inIndex*/, int /*inParamId*/) {}
+    // What the parameter tooltip shows: by default one line for the first
+    // bound entry (its name or the tooltip name, value text, colour, the
+    // normalised value as numeric text, unit). Widgets describe more.
+    virtual void GetParamsInfo(std::vector<ParamTooltipInfo>& ioList);
+    // The same line with the parameter's description as its value text.
+    virtual void GetParamsDescriptionInfo(std::vector<ParamTooltipInfo>& ioList);
 
     // Appends bindings; the first id that is not -1 starts active, the others
     // inactive; -1 makes an unbound entry.
@@ -188,6 +209,8 @@ public:
     void EmitDiscreteValueChanged(int inIndex) { mDiscreteValueChanged(inIndex); }
 
     std::string mTooltipName;
+    // Whether the parameter tooltip shows at all.
+    bool mTooltipShown = true;
     bool mTooltipPopup = false;
     bool mTooltipShowsParamText = true;
     std::uint32_t mTooltipColour = 0x00FFFFFF;

@@ -280,7 +280,11 @@ void OpenGLRenderedSmartComponent::OpenGLContextCreated()
 {
     SmartComponent::PropagateToChildrenA();
     PublishSize();
-    SetCachedTexture(new CachedTexture(*this));
+    // The texture takes the place of the ordinary paint and is drawn only in
+    // the OpenGL frame: a component that paints in software keeps no texture,
+    // or it would vanish from the editor once the context exists.
+    if (IsOpenGLRendered())
+        SetCachedTexture(new CachedTexture(*this));
 }
 
 void OpenGLRenderedSmartComponent::OpenGLContextClosing()

@@ -1,0 +1,718 @@
+// Popups and windows built from GUI XML (opening, placement, the overlay,
+// Escape, focus, the window's title bar and close button) and the hover help:
+// the message manager, its popup delay on a stepped clock, the description
+// modes, the text bubble, and widgets deleted while their help shows.
+#include "WidgetTestSupport.h"
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "widgets/Combobox.h"
+#include "widgets/toplevel/ATopLevelComponent.h"
+#include "widgets/toplevel/MessageManager.h"
+#include "widgets/toplevel/TooltipManager.h"
+
+#include "basictools/Exception.h"
+
+#include <cstdlib>
+
+namespace
+{
+using namespace widgettest;
+
+juce::Image Snapshot(juce::Component& ioComponent)
+{
+    juce::Image image(juce::Image::ARGB, ioComponent.getWidth(), ioComponent.getHeight(), true);
+    juce::Graphics graphics(image);
+    ioComponent.paintEntireComponent(graphics, true);
+    return image;
+}
+
+void WritePng(const juce::Image& inImage, const std::string& inName)
+{
+    const char* folder = std::getenv("KYV_PNG_DIR");
+    const juce::File file(juce::String(folder != nullptr ? folder : ".") + "/" + inName);
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    juce::PNGImageFormat().writeImageToStream(inImage, stream);
+}
+
+// A GUI with shared components (hover help) as well as components.
+class TopLevelTest : public WidgetBuildTest
+{
+protected:
+    TopLevelTest()
+    {
+        mModel.Add({"Cutoff", "Cutoff", {}, 0.65f, 0.65f});
+        mModel.Add({"Wave", "Wave", {"Saw", "Square", "Sine"}, 0.0f, 0.0f});
+        mModel.SetDescription(mModel.FindId("Cutoff"), "Opens the filter");
+    }
+    ~TopLevelTest() override
+    {
+        if (mRoot != nullptr && mRoot->isOnDesktop())
+            mRoot->removeFromDesktop();
+    }
+
+    bool BuildWithShared(const std::string& inShared, const std::string& inComponents,
+                         const std::string& inActions = {})
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+        mRoot->setSize(300, 200);
+        mRoot->setVisible(true);
+        const fs::path path = mFolder / "gui.xml";
+        std::ofstream(path) << "<rootnode><sharedcomponents>" << inShared << "</sharedcomponents><components>"
+                            << inComponents << "</components><actions>" << inActions << "</actions></rootnode>";
+        mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
+        return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
+    }
+    // Puts the root in a window, so that the keyboard focus can move.
+    bool OnDesktop()
+    {
+        mRoot->addToDesktop(0);
+        mRoot->setVisible(true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        return mRoot->isShowing();
+    }
+    static bool Press(juce::Component& ioComponent, int inKey, juce::ModifierKeys inModifiers = {})
+    {
+        return ioComponent.keyPressed(juce::KeyPress(inKey, inModifiers, 0));
+    }
+
+    ATopLevelComponent& TopLevel(const char* inName = "T") { return Get<ATopLevelComponent>(inName); }
+};
+
+// -- Top-level components -----------------------------------------------------------------------
+
+TEST_F(TopLevelTest, EscapeClosesOnlyWithoutModifiersAndTheFocusGoesBack)
+{
+    ASSERT_TRUE(BuildWithShared({}, R"(<button title="B" x="10" y="10" w="40" h="20"/>
+        <toplevel title="T" x="0" y="0" w="101" h="60" close-on-escape="1"/>)"))
+        << Error();
+    ASSERT_TRUE(OnDesktop());
+    auto& popup = TopLevel();
+    auto& button = Get<SmartComponent>("B");
+    EXPECT_FALSE(popup.isVisible()) << "a toplevel starts closed";
+    button.grabKeyboardFocus();
+    ASSERT_TRUE(button.hasKeyboardFocus(false));
+
+    popup.OpenComponent();
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_TRUE(popup.GetTransparentPanel().isVisible());
+    EXPECT_TRUE(popup.hasKeyboardFocus(false));
+    EXPECT_EQ(popup.GetFocusOwner(), &button);
+
+    EXPECT_FALSE(Press(popup, juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier));
+    EXPECT_TRUE(popup.isVisible()) << "Shift+Escape leaves it open";
+    EXPECT_TRUE(Press(popup, juce::KeyPress::escapeKey)) << "Escape is consumed";
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_FALSE(popup.GetTransparentPanel().isVisible());
+    EXPECT_TRUE(button.hasKeyboardFocus(false)) << "the focus is back on the widget that had it";
+    EXPECT_EQ(popup.GetFocusOwner(), nullptr);
+}
+
+TEST_F(TopLevelTest, KeyOptionsDecideWhatIsUsed)
+{
+    const struct
+    {
+        const char* mAttributes;
+        bool mEscapeUsed;
+        bool mOpenAfterEscape;
+        bool mLetterUsed;
+    } cases[] = {
+        {"", false, true, false},
+        {R"(close-on-escape="1")", true, false, false},
+        {R"(capture-all-keys="1")", true, true, true},
+        {R"(capture-all-keys="1" close-on-escape="1")", true, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mAttributes);
+        ASSERT_TRUE(BuildWithShared({}, std::string(R"(<toplevel title="T" x="0" y="0" w="50" h="50" )") +
+                                            c.mAttributes + "/>"))
+            << Error();
+        auto& popup = TopLevel();
+        popup.OpenComponent();
+        EXPECT_EQ(Press(popup, 'q'), c.mLetterUsed);
+        EXPECT_EQ(Press(popup, juce::KeyPress::escapeKey), c.mEscapeUsed);
+        EXPECT_EQ(popup.isVisible(), c.mOpenAfterEscape);
+    }
+}
+
+TEST_F(TopLevelTest, OpeningCentresAndCoversTheParentWithItsOverlay)
+{
+    const struct
+    {
+        const char* mAttributes;
+        juce::uint32 mOverlay;
+    } cases[] = {
+        {"", 0x00FFFFFFu},
+        {R"(darkening-parent="1")", 0x80000000u},
+        {R"(darkening-parent="1" darkening-color="C0102030")", 0xC0102030u},
+        {R"(darkening-color="C0102030")", 0x00FFFFFFu},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mAttributes);
+        ASSERT_TRUE(BuildWithShared({}, R"(<smartcomponent title="Under" x="0" y="0" w="300" h="200"/>
+            <toplevel title="T" x="7" y="9" w="101" h="51" )" +
+                                            std::string(c.mAttributes) + "/>"))
+            << Error();
+        auto& popup = TopLevel();
+        sctest::SignalTrace trace;
+        trace.WatchVoid(popup, "OpenFinished");
+        popup.OpenComponent();
+        EXPECT_EQ(popup.getBounds(), juce::Rectangle<int>(100, 75, 101, 51)) << "150 - 50, 100 - 25";
+        EXPECT_EQ(popup.GetTransparentPanel().getBounds(), juce::Rectangle<int>(0, 0, 300, 200));
+        EXPECT_EQ(popup.GetTransparentPanel().GetBackground().GetColour().getARGB(), c.mOverlay);
+        EXPECT_TRUE(popup.isAlwaysOnTop());
+        EXPECT_EQ(trace.Take(), std::vector<std::string>{"OpenFinished"});
+        // The overlay lies over the widgets of the parent, the popup over it.
+        const int panel = mRoot->getIndexOfChildComponent(&popup.GetTransparentPanel());
+        EXPECT_GT(panel, mRoot->getIndexOfChildComponent(&Get<SmartComponent>("Under")));
+        EXPECT_GT(mRoot->getIndexOfChildComponent(&popup), panel);
+        popup.CloseComponent();
+        EXPECT_FALSE(popup.isAlwaysOnTop());
+    }
+    // The darkened frame as painted: the overlay darkens what lies beside the popup.
+    ASSERT_TRUE(BuildWithShared({}, R"(<smartcomponent title="Under" x="0" y="0" w="300" h="200" bg-color="FFFFFFFF"/>
+        <toplevel title="T" x="0" y="0" w="101" h="51" darkening-parent="1" bg-color="FF2060C0"/>)"))
+        << Error();
+    TopLevel().OpenComponent();
+    const juce::Image frame = Snapshot(*mRoot);
+    WritePng(frame, "toplevel_darkened.png");
+    EXPECT_NEAR(frame.getPixelAt(10, 10).getRed(), 127, 1) << "white under black at alpha 128";
+    EXPECT_EQ(frame.getPixelAt(150, 100).getARGB(), 0xFF2060C0u) << "the popup itself";
+}
+
+// Popups paint through the ordinary paint pass, also once the editor has its
+// OpenGL context: the warning a controller opens before the editor is in a
+// window, and one opened afterwards, both show.
+TEST_F(TopLevelTest, APopupPaintsWhetherOpenedBeforeOrAfterTheOpenGLContext)
+{
+    for (const bool openFirst : {true, false})
+    {
+        SCOPED_TRACE(openFirst ? "opened before the context" : "opened after it");
+        ASSERT_TRUE(
+            BuildWithShared({}, R"(<smartcomponent title="Under" x="0" y="0" w="300" h="200" bg-color="FFFFFFFF"/>
+            <toplevel title="T" x="0" y="0" w="101" h="51" bg-color="FF2060C0"/>)"))
+            << Error();
+        auto& popup = TopLevel();
+        if (openFirst)
+            popup.OpenComponent();
+        mRoot->PropagateToChildrenA();
+        if (!openFirst)
+            popup.OpenComponent();
+        const juce::Image frame = Snapshot(*mRoot);
+        if (openFirst)
+            WritePng(frame, "toplevel_after_context.png");
+        EXPECT_EQ(frame.getPixelAt(150, 100).getARGB(), 0xFF2060C0u) << "the popup";
+        EXPECT_EQ(frame.getPixelAt(10, 10).getARGB(), 0xFFFFFFFFu) << "beside it";
+        mRoot->PropagateToChildrenB();
+    }
+}
+
+TEST_F(TopLevelTest, OverlayPressClosesWithCloseOnClickOnly)
+{
+    for (const bool closeOnClick : {false, true})
+    {
+        SCOPED_TRACE(closeOnClick);
+        ASSERT_TRUE(BuildWithShared({}, std::string(R"(<toplevel title="T" x="0" y="0" w="50" h="50" )") +
+                                            (closeOnClick ? R"(close-on-click="1")" : "") + "/>"))
+            << Error();
+        auto& popup = TopLevel();
+        popup.OpenComponent();
+        auto& panel = popup.GetTransparentPanel();
+        panel.mouseDown(MouseAt(panel, 5.0f, 5.0f, juce::ModifierKeys::leftButtonModifier));
+        EXPECT_EQ(popup.isVisible(), !closeOnClick) << "it closes on the press";
+    }
+}
+
+TEST_F(TopLevelTest, AnOverlayCanBeLeftOut)
+{
+    ASSERT_TRUE(BuildWithShared(
+        {}, R"(<toplevel title="T" x="0" y="0" w="50" h="50" close-on-click="1" disable-transparent-overlay="1"/>)"))
+        << Error();
+    auto& popup = TopLevel();
+    popup.OpenComponent();
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.GetTransparentPanel().getParentComponent(), nullptr);
+}
+
+TEST_F(TopLevelTest, ReferencePlacementFollowsTheReferenceAndFailuresKeepThePlace)
+{
+    ASSERT_TRUE(BuildWithShared({}, R"(<smartcomponent title="Top" x="20" y="10" w="40" h="20"/>
+        <smartcomponent title="Anchor" x="20" y="100" w="40" h="20"/>
+        <toplevel title="T" x="0" y="0" w="80" h="40" rf-container-ref="Top;Anchor"/>
+        <toplevel title="Below" x="0" y="0" w="80" h="40" rf-container-ref="Anchor" rf-alignment="BORI"/>)"))
+        << Error();
+    auto& popup = TopLevel();
+    popup.OpenComponent();
+    EXPECT_EQ(popup.getPosition(), juce::Point<int>(20, 60)) << "above the last reference, left edges aligned";
+    auto& below = TopLevel("Below");
+    below.OpenComponent();
+    EXPECT_EQ(below.getPosition(), juce::Point<int>(20, 120));
+    Get<SmartComponent>("Anchor").setTopLeftPosition(40, 80);
+    below.UpdatePosition();
+    EXPECT_EQ(below.getPosition(), juce::Point<int>(40, 100)) << "it follows its reference";
+
+    // Above "Top" the popup would leave its parent: it stays where it was.
+    popup.SetReferencePosition("Top");
+    EXPECT_EQ(popup.getPosition(), juce::Point<int>(20, 60));
+    // A close brings the position of the file back.
+    popup.CloseComponent();
+    popup.OpenComponent();
+    EXPECT_EQ(popup.getPosition(), juce::Point<int>(40, 40));
+}
+
+TEST_F(TopLevelTest, WindowTitleBarAndCloseButton)
+{
+    const struct
+    {
+        const char* mAttributes;
+        int mSide;
+        int mY;
+    } cases[] = {
+        {R"(title-height="26")", 40, -7},
+        {R"(title-height="60")", 50, 5},
+        {R"(title-height="26" close-button-size="20")", 20, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mAttributes);
+        ASSERT_TRUE(
+            BuildWithShared({}, std::string(R"(<window title="W" x="0" y="0" w="200" h="100" window-title="Hi" )") +
+                                    c.mAttributes + "/>"))
+            << Error();
+        auto& window = Get<AWindow>("W");
+        SmartComponent* found = window.FindChild("W_Close", false);
+        ASSERT_NE(found, nullptr);
+        SmartComponent& close = *found;
+        EXPECT_EQ(&close, static_cast<SmartComponent*>(&window.GetCloseButton()));
+        EXPECT_EQ(close.getBounds(), juce::Rectangle<int>(200 - c.mSide - c.mY, c.mY, c.mSide, c.mSide));
+        window.OpenComponent();
+        close.mouseDown(MouseAt(close, 2.0f, 2.0f, juce::ModifierKeys::leftButtonModifier));
+        close.mouseUp(MouseAt(close, 2.0f, 2.0f, juce::ModifierKeys::leftButtonModifier));
+        EXPECT_FALSE(window.isVisible()) << "the close button closes the window";
+    }
+
+    // The painted bar scales with the window.
+    ASSERT_TRUE(BuildWithShared(
+        {},
+        R"(<window title="W" x="0" y="0" w="200" h="100" window-title="Hi" title-bg-color="FFFF0000" bg-color="FF00FF00"/>)"))
+        << Error();
+    auto& window = Get<AWindow>("W");
+    EXPECT_FLOAT_EQ(window.GetTitleRatio(), 0.26f);
+    window.setSize(200, 200);
+    const juce::Image image = Snapshot(window);
+    WritePng(image, "toplevel_window.png");
+    EXPECT_EQ(image.getPixelAt(5, 50).getARGB(), 0xFFFF0000u) << "inside the doubled bar";
+    EXPECT_EQ(image.getPixelAt(5, 53).getARGB(), 0xFF00FF00u) << "below it";
+
+    EXPECT_FALSE(BuildWithShared({}, R"(<window title="W" x="0" y="0" w="200" h="100"/>)"));
+    EXPECT_NE(Error().find("window-title"), std::string::npos) << Error();
+}
+
+TEST_F(TopLevelTest, AParentThatIsNoSmartComponentFails)
+{
+    juce::Component plain;
+    ATopLevelComponent popup("T", ATopLevelComponent::kCenterOnOpening);
+    plain.addChildComponent(popup);
+    EXPECT_EQ(guitest::MessageOf([&] { popup.UpdateAfterChildrenLoading(); }),
+              "The parent component of toplevel T should be a smartcomponent");
+    popup.OpenComponent();
+    EXPECT_FALSE(popup.isVisible()) << "without a bound parent nothing opens";
+}
+
+// A focus owner or a parent deleted while the popup is open is forgotten.
+TEST_F(TopLevelTest, DeletedFocusOwnerAndParentAreForgotten)
+{
+    ASSERT_TRUE(
+        BuildWithShared({}, R"(<button title="B" x="10" y="10" w="40" h="20"/>
+        <toplevel title="T" x="0" y="0" w="101" h="60"/>)",
+                        R"(<accessibilitylayer title="Main Layer"><smartcomponent title="B"/></accessibilitylayer>)"))
+        << Error();
+    ASSERT_TRUE(OnDesktop());
+    auto& popup = TopLevel();
+    auto* owner = new SmartComponent("Owner");
+    owner->setWantsKeyboardFocus(true);
+    owner->setBounds(0, 150, 20, 20);
+    mRoot->addAndMakeVisible(owner);
+    owner->grabKeyboardFocus();
+    ASSERT_TRUE(owner->hasKeyboardFocus(false));
+    popup.OpenComponent();
+    ASSERT_EQ(popup.GetFocusOwner(), owner);
+    delete owner;
+    EXPECT_EQ(popup.GetFocusOwner(), nullptr);
+    popup.CloseComponent();
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_TRUE(Get<SmartComponent>("B").hasKeyboardFocus(false)) << "the first of the current layer has it";
+
+    // A popup whose parent goes: nothing opens afterwards.
+    auto parent = std::make_unique<SmartComponent>("P");
+    parent->setSize(100, 100);
+    ATopLevelComponent orphan("O", ATopLevelComponent::kCenterOnOpening);
+    parent->addChildComponent(orphan);
+    orphan.UpdateAfterChildrenLoading();
+    EXPECT_EQ(orphan.GetParentSmartComponent(), parent.get());
+    parent.reset();
+    EXPECT_EQ(orphan.GetParentSmartComponent(), nullptr);
+    orphan.OpenComponent();
+    EXPECT_FALSE(orphan.isVisible());
+}
+
+// -- Hover help ----------------------------------------------------------------------------------
+
+class HoverHelpTest : public TopLevelTest
+{
+protected:
+    bool BuildHelp(const std::string& inManager, const std::string& inWidgets)
+    {
+        if (!BuildWithShared(inManager,
+                             R"(<smartcomponent title="Toolbar_bottom_Description" x="0" y="180" w="300" h="20"/>)" +
+                                 inWidgets))
+            return false;
+        if (auto* manager = dynamic_cast<MessageManager*>(mBuilder->FindComponent(MessageManager::kName)))
+            manager->mClock = [this] { return mNow; };
+        return true;
+    }
+    MessageManager& Manager() { return Get<MessageManager>(MessageManager::kName); }
+    ParamTooltipManager& Params() { return *mBuilder->GetShared().mParamTooltipManager; }
+    TextTooltipManager& Texts() { return *mBuilder->GetShared().mTextTooltipManager; }
+    std::string Description() { return Get<SmartComponent>("Toolbar_bottom_Description").GetText(); }
+    // Steps the clock by the managers' 50 ms refresh until the popup opens;
+    // the time of the opening, or -1.
+    template <class M>
+    double StepUntilShown(M& ioManager, double inLimit)
+    {
+        while (mNow < inLimit)
+        {
+            mNow += 50.0;
+            ioManager.timerCallback();
+            if (Manager().GetPopup().isVisible())
+                return mNow;
+        }
+        return -1.0;
+    }
+
+    double mNow = 0.0;
+};
+
+TEST_F(HoverHelpTest, PopupOpensAfterItsDelayOnTheSteppedClock)
+{
+    const struct
+    {
+        const char* mAttributes;
+        double mDelay;
+    } cases[] = {{"", 350.0}, {R"(tooltip-delay-ms="120")", 120.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mAttributes);
+        ASSERT_TRUE(BuildHelp(R"(<messagemanager/>)", std::string(R"(<cpumeter title="M" x="10" y="10" w="60" h="20"
+                                param="Cutoff" param-tooltip-popup="1" )") +
+                                                          c.mAttributes + "/>"))
+            << Error();
+        auto& meter = Get<SmartComponent>("M");
+        mNow = 0.0;
+        meter.mouseEnter(MouseAt(meter, 5.0f, 5.0f));
+        EXPECT_FALSE(Manager().GetPopup().isVisible()) << "not at the entry";
+        EXPECT_EQ(Description(), "Cutoff") << "the message shows at once";
+        const double shown = StepUntilShown(Params(), 1000.0);
+        EXPECT_GE(shown, c.mDelay);
+        EXPECT_LE(shown, c.mDelay + 50.0);
+        EXPECT_EQ(Manager().GetPopup().GetText(), "0.650");
+        EXPECT_EQ(Manager().GetPopup().getParentComponent(), mRoot.get());
+
+        meter.mouseExit(MouseAt(meter, 5.0f, 5.0f));
+        EXPECT_FALSE(Manager().GetPopup().isVisible());
+        EXPECT_EQ(Description(), "");
+        EXPECT_FALSE(Params().isTimerRunning());
+    }
+}
+
+TEST_F(HoverHelpTest, ClickingAComboboxHidesTheHelpAtOnce)
+{
+    ASSERT_TRUE(BuildHelp(R"(<messagemanager text-popup-active="1"/>)",
+                          R"(<combobox title="C" x="10" y="10" w="100" h="20" param="Wave" tooltip="Pick a wave"/>
+                             <smartcomponent title="S" x="10" y="40" w="100" h="20" tooltip="Other"/>)"))
+        << Error();
+    auto& box = Get<Combobox>("C");
+    box.mouseEnter(MouseAt(box, 5.0f, 5.0f));
+    ASSERT_GT(StepUntilShown(Texts(), 1000.0), 0.0);
+    EXPECT_EQ(Manager().GetPopup().GetText(), "Pick a wave");
+    Texts().onSmartComponentClicked(&box, MouseAt(box, 5.0f, 5.0f));
+    EXPECT_FALSE(Manager().GetPopup().isVisible());
+    EXPECT_EQ(Description(), "");
+    EXPECT_EQ(Texts().GetCurrent(), nullptr);
+    EXPECT_FALSE(Texts().isTimerRunning());
+
+    // Any other click shows the help of the clicked widget at once.
+    auto& other = Get<SmartComponent>("S");
+    Texts().onSmartComponentClicked(&other, MouseAt(other, 5.0f, 5.0f));
+    EXPECT_EQ(Description(), "Other");
+    EXPECT_EQ(Texts().GetCurrent(), &other);
+}
+
+TEST_F(HoverHelpTest, DescriptionModesShapeTheMessage)
+{
+    const struct
+    {
+        const char* mManager;
+        const char* mWidget;
+        const char* mMessage;
+    } cases[] = {
+        {R"(<messagemanager show-description="0"/>)", "", "Cutoff"},
+        {R"(<messagemanager show-description="1"/>)", "", "Cutoff: Opens the filter"},
+        {R"(<messagemanager show-description="2"/>)", "", "Cutoff: 0.650 [Opens the filter]"},
+        {R"(<messagemanager show-description="1"/>)", R"(param-tooltip-desc="0")", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mManager) + c.mWidget);
+        ASSERT_TRUE(
+            BuildHelp(c.mManager, std::string(R"(<cpumeter title="M" x="10" y="10" w="60" h="20" param="Cutoff" )") +
+                                      c.mWidget + "/>"))
+            << Error();
+        auto& meter = Get<SmartComponent>("M");
+        meter.mouseEnter(MouseAt(meter, 5.0f, 5.0f));
+        EXPECT_EQ(Description(), c.mMessage);
+    }
+    // The only-name flag keeps the name alone.
+    ASSERT_TRUE(BuildHelp(R"(<messagemanager show-description="1"/>)",
+                          R"(<cpumeter title="M" x="10" y="10" w="60" h="20" param="Cutoff"/>)"))
+        << Error();
+    auto& meter = Get<SmartComponent>("M");
+    sctest::CallSlot<void(int)>(meter, "TooltipDisplayOnlyParamName", 1);
+    meter.mouseEnter(MouseAt(meter, 5.0f, 5.0f));
+    EXPECT_EQ(Description(), "Cutoff");
+}
+
+// A widget deleted while its help shows: the help hides and nothing keeps it.
+TEST_F(HoverHelpTest, AWidgetDeletedWhileItsHelpShowsHidesIt)
+{
+    ASSERT_TRUE(BuildHelp(R"(<messagemanager/>)", R"(<cpumeter title="M" x="10" y="10" w="60" h="20" param="Cutoff"
+                                                        param-tooltip-popup="1"/>)"))
+        << Error();
+    auto* meter = &Get<SmartComponent>("M");
+    meter->mouseEnter(MouseAt(*meter, 5.0f, 5.0f));
+    ASSERT_GT(StepUntilShown(Params(), 1000.0), 0.0);
+    ASSERT_EQ(Manager().GetTooltipSource(), meter);
+    mRoot->DeleteSmartChild(meter);
+    EXPECT_FALSE(Manager().GetPopup().isVisible());
+    EXPECT_EQ(Manager().GetTooltipSource(), nullptr);
+    EXPECT_EQ(Params().GetCurrent(), nullptr);
+    EXPECT_TRUE(Params().GetViews().empty());
+    EXPECT_FALSE(Params().isTimerRunning());
+    // The popup places itself again without its anchor.
+    Manager().GetPopup().Reposition();
+    Params().timerCallback();
+}
+
+TEST_F(HoverHelpTest, TextTooltipsInTheBubble)
+{
+    std::string longText;
+    for (int i = 0; i < 30; ++i)
+        longText += "words ";
+    ASSERT_TRUE(
+        BuildHelp(R"(<text_tooltip/>)", R"(<smartcomponent title="S" x="10" y="10" w="60" h="20" tooltip="Short"/>
+        <smartcomponent title="L" x="10" y="40" w="60" h="20" tooltip=")" +
+                                            longText + R"("/>)"))
+        << Error();
+    auto* bubble = dynamic_cast<Tooltip*>(Texts().GetDisplay());
+    ASSERT_NE(bubble, nullptr);
+    bubble->mUseDesktop = false;
+    bubble->mClock = [this] { return mNow; };
+    auto& shortOne = Get<SmartComponent>("S");
+    shortOne.mouseEnter(MouseAt(shortOne, 5.0f, 5.0f));
+    EXPECT_TRUE(bubble->isVisible());
+    EXPECT_EQ(bubble->GetText(), "Short");
+    int w = 0;
+    int h = 0;
+    bubble->getContentSize(w, h);
+    EXPECT_EQ(w, static_cast<int>(bubble->GetTextLayout().getWidth() + 16));
+    EXPECT_EQ(h, static_cast<int>(bubble->GetTextLayout().getHeight() + 16));
+
+    // The exit schedules the fade 50 ms later.
+    shortOne.mouseExit(MouseAt(shortOne, 5.0f, 5.0f));
+    EXPECT_DOUBLE_EQ(bubble->GetExpiryTime(), mNow + 50.0);
+    mNow += 40.0;
+    bubble->timerCallback();
+    EXPECT_TRUE(bubble->isVisible());
+    mNow += 20.0;
+    bubble->timerCallback();
+    EXPECT_FALSE(bubble->isVisible());
+
+    // A long text wraps onto several lines within 256 pixels.
+    auto& longOne = Get<SmartComponent>("L");
+    longOne.mouseEnter(MouseAt(longOne, 5.0f, 5.0f));
+    EXPECT_GT(bubble->GetTextLayout().getNumLines(), 1);
+    EXPECT_LE(bubble->GetTextLayout().getWidth(), 256.0f);
+    // A delay of 0 sets no expiry: the bubble stays.
+    Texts().HideTooltip(0);
+    EXPECT_DOUBLE_EQ(bubble->GetExpiryTime(), 0.0);
+    mNow += 1000.0;
+    bubble->timerCallback();
+    EXPECT_TRUE(bubble->isVisible());
+
+    // Deleted while shown: it leaves the manager, the fade is scheduled.
+    longOne.mouseEnter(MouseAt(longOne, 5.0f, 5.0f));
+    mRoot->DeleteSmartChild(&longOne);
+    EXPECT_FALSE(Texts().Has(&longOne));
+    EXPECT_EQ(Texts().GetCurrent(), nullptr);
+    EXPECT_DOUBLE_EQ(bubble->GetExpiryTime(), mNow + 50.0);
+}
+
+TEST_F(HoverHelpTest, TextHelpInTheMessageManager)
+{
+    ASSERT_TRUE(BuildHelp(R"(<messagemanager text-popup-active="1" popup-text-color="FF112233"/>)",
+                          R"(<smartcomponent title="S" x="10" y="10" w="60" h="20" tooltip="Hello"/>)"))
+        << Error();
+    auto& widget = Get<SmartComponent>("S");
+    sctest::SignalTrace trace;
+    trace.WatchInt(Manager(), "is-showing-tooltip");
+    widget.mouseEnter(MouseAt(widget, 5.0f, 5.0f));
+    EXPECT_EQ(Description(), "Hello");
+    EXPECT_GT(StepUntilShown(Texts(), 1000.0), 0.0);
+    EXPECT_EQ(Manager().GetPopup().GetText(), "Hello");
+    EXPECT_EQ(Manager().GetPopup().GetTextDrawable().GetTextColour().getARGB(), 0xFF112233u);
+    WritePng(Snapshot(*mRoot), "toplevel_text_help.png");
+    widget.mouseExit(MouseAt(widget, 5.0f, 5.0f));
+    EXPECT_FALSE(Manager().GetPopup().isVisible());
+    const std::vector<std::string> signals = trace.Take();
+    ASSERT_FALSE(signals.empty());
+    EXPECT_EQ(signals.front(), "is-showing-tooltip(1)");
+    EXPECT_EQ(signals.back(), "is-showing-tooltip(0)");
+
+    // While the hold timer runs, hiding leaves the description.
+    widget.mouseEnter(MouseAt(widget, 5.0f, 5.0f));
+    Manager().startTimer(MessageManager::kHoldTimer, 100000);
+    Manager().HideMessage();
+    EXPECT_EQ(Description(), "Hello");
+    Manager().timerCallback(MessageManager::kHoldTimer);
+    EXPECT_EQ(Description(), "");
+}
+
+// The controlled manager asks the engine for the hovered parameter's text:
+// its parameter 0 takes the hovered id, parameter 1 brings the answer.
+class EngineHelpTest : public HoverHelpTest
+{
+protected:
+    EngineHelpTest()
+    {
+        mModel.Add({"HoverId", "HoverId", {}, 0.5f, 0.5f});
+        mModel.Add({"Answer", "Answer", {"", "Bright", "Dark@"}, 0.0f, 0.0f});
+    }
+    bool BuildEngineHelp(const std::string& inAttributes)
+    {
+        return BuildHelp("<messagemanager " + inAttributes +
+                             R"(><multiple_params param="HoverId"/><multiple_params param="Answer"/></messagemanager>)",
+                         R"(<cpumeter title="M" x="10" y="10" w="60" h="20" param="Cutoff" param-tooltip-popup="1"/>
+                            <cpumeter title="N" x="10" y="40" w="60" h="20" param="Wave"/>)");
+    }
+    MessageManagerControlled& Controlled() { return Get<MessageManagerControlled>(MessageManager::kName); }
+    // The engine's answer: "" (0), "Bright" (0.5) or the unfinished "Dark@" (1).
+    void Answer(float inValue) { mModel.SetValue(mModel.FindId("Answer"), inValue, true); }
+};
+
+TEST_F(EngineHelpTest, TheEngineIsAskedForTheHoveredParameterAndItsAnswerShows)
+{
+    ASSERT_TRUE(BuildEngineHelp({})) << Error();
+    auto& manager = Controlled();
+    auto& meter = Get<SmartComponent>("M");
+    auto& other = Get<SmartComponent>("N");
+    meter.mouseEnter(MouseAt(meter, 5.0f, 5.0f));
+    EXPECT_EQ(manager.GetHoveredMessage(), "waitingforengine");
+    EXPECT_EQ(manager.GetHoveredParamId(), mModel.FindId("Cutoff"));
+    EXPECT_TRUE(manager.isTimerRunning(MessageManager::kPollTimer));
+
+    Answer(0.5f);
+    EXPECT_EQ(manager.GetHoveredMessage(), "Bright");
+    EXPECT_EQ(Description(), "Cutoff") << "mode 0 with popups: the name in the bar";
+    EXPECT_FALSE(manager.GetPopup().isVisible()) << "the popup waits for its delay";
+    mNow += 400.0;
+    Answer(0.5f);
+    EXPECT_TRUE(manager.GetPopup().isVisible());
+    EXPECT_EQ(manager.GetPopup().GetText(), "Bright");
+
+    // The same parameter again keeps the answer; another one asks again.
+    meter.mouseEnter(MouseAt(meter, 5.0f, 5.0f));
+    EXPECT_EQ(manager.GetHoveredMessage(), "Bright");
+    meter.mouseExit(MouseAt(meter, 5.0f, 5.0f));
+    other.mouseEnter(MouseAt(other, 5.0f, 5.0f));
+    EXPECT_EQ(manager.GetHoveredMessage(), "waitingforengine");
+    manager.timerCallback(MessageManager::kPollTimer);
+    EXPECT_FLOAT_EQ(Value("HoverId"), static_cast<float>(mModel.FindId("Wave"))) << "the request carries the id";
+
+    // An unfinished answer is kept but never shown by itself.
+    Answer(1.0f);
+    EXPECT_EQ(manager.GetHoveredMessage(), "Dark@");
+    EXPECT_NE(Description(), "Dark@");
+    other.mouseExit(MouseAt(other, 5.0f, 5.0f));
+    EXPECT_EQ(manager.GetHoveredParamId(), -1);
+    EXPECT_EQ(manager.GetHoveredMessage(), "");
+    EXPECT_EQ(Description(), "");
+    EXPECT_FALSE(manager.isTimerRunning(MessageManager::kPollTimer));
+
+    // Without popups the bar shows name and answer, and leaving clears it.
+    ASSERT_TRUE(BuildEngineHelp(R"(popup-active="0")")) << Error();
+    auto& bare = Get<SmartComponent>("N");
+    bare.mouseEnter(MouseAt(bare, 5.0f, 5.0f));
+    Answer(0.5f);
+    EXPECT_EQ(Description(), "Wave: Bright");
+    bare.mouseExit(MouseAt(bare, 5.0f, 5.0f));
+    EXPECT_EQ(Description(), "");
+}
+
+// Deleted while the engine is asked about it: the manager forgets the widget
+// and its binding, and later answers and polls touch neither.
+TEST_F(EngineHelpTest, AHoveredWidgetDeletedMidExchangeIsForgotten)
+{
+    ASSERT_TRUE(BuildEngineHelp({})) << Error();
+    auto& manager = Controlled();
+    auto* meter = &Get<SmartComponent>("M");
+    meter->mouseEnter(MouseAt(*meter, 5.0f, 5.0f));
+    Answer(0.5f);
+    ASSERT_EQ(manager.GetHoveredController(), dynamic_cast<IViewControlled*>(meter));
+    mRoot->DeleteSmartChild(meter);
+    EXPECT_EQ(manager.GetHoveredController(), nullptr);
+    EXPECT_EQ(manager.GetHoveredParamId(), -1);
+    EXPECT_FALSE(manager.isTimerRunning(MessageManager::kPollTimer));
+    EXPECT_FALSE(manager.GetPopup().isVisible());
+    EXPECT_EQ(Params().GetCurrent(), nullptr);
+    Answer(0.5f);
+    manager.timerCallback(MessageManager::kPollTimer);
+    Params().timerCallback();
+    EXPECT_EQ(Description(), "");
+}
+
+TEST_F(EngineHelpTest, NotificationsJoinTheAnswerByDescriptionMode)
+{
+    const struct
+    {
+        const char* mMode;
+        float mAnswer;
+        const char* mNote;
+        const char* mBar;
+    } cases[] = {
+        {"0", 1.0f, "note", "Dark, note"},          {"0", 1.0f, "", "Dark  "},   {"2", 0.5f, "", "Wave: Bright"},
+        {"2", 0.5f, "note", "Wave: Bright [note]"}, {"1", 0.5f, "note", "note"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("mode ") + c.mMode + " note '" + c.mNote + "'");
+        ASSERT_TRUE(BuildEngineHelp(std::string(R"(popup-active="0" show-description=")") + c.mMode + "\"")) << Error();
+        auto& widget = Get<SmartComponent>("N");
+        widget.mouseEnter(MouseAt(widget, 5.0f, 5.0f));
+        Answer(c.mAnswer);
+        sctest::CallSlot<void(const std::string&)>(Controlled(), "show-msg-notif", std::string(c.mNote));
+        EXPECT_EQ(Description(), c.mBar);
+        sctest::CallSlot<void(const std::string&)>(Controlled(), "show-msg-window", std::string("ignored"));
+        EXPECT_EQ(Description(), c.mBar) << "the window slot changes nothing";
+    }
+}
+
+TEST_F(HoverHelpTest, BothHelpKindsInOneGuiFail)
+{
+    EXPECT_FALSE(BuildHelp(R"(<text_tooltip/><messagemanager/>)", {}));
+    EXPECT_NE(Error().find("Can't have both \"text_tooltip\" and \"messagemanager\"."), std::string::npos) << Error();
+}
+
+} // namespace
