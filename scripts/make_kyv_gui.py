@@ -68,7 +68,7 @@ OPERATOR_BG = "#2040A0"
 OPERATOR_W, OPERATOR_H = 44, 28
 OUTPUT_BAR = "#C0C0C0"
 OUTPUT_BAR_H = 10
-ROUTING_H = 360
+ROUTING_H = 296
 
 
 # -- The description, named as the plug-in names it ------------------------------------------
