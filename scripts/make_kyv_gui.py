@@ -69,6 +69,11 @@ OPERATOR_W, OPERATOR_H = 44, 28
 OUTPUT_BAR = "#C0C0C0"
 OUTPUT_BAR_H = 10
 ROUTING_H = 296
+KNOB_TRACK = "#2A3A4C"
+KNOB_ARC = "#FF9900"
+KNOB_CENTER = "#22344A"
+# Longer lists (levels 0-99, break points) turn with a knob.
+LONGEST_COMBO = 32
 
 
 # -- The description, named as the plug-in names it ------------------------------------------
@@ -158,25 +163,48 @@ def a(**attributes):
     return " ".join(parts)
 
 
+UNIT_NAMES = {"s": "seconds", "%": "percent", "x": "times the frequency", "ct": "cents", "st": "semitones"}
+
+
 def help_text(param):
     text = param.title if param.title == param.name else "%s (%s)" % (param.title, param.name)
-    return text + (" in " + param.unit if param.unit else "")
+    return text + (" in " + UNIT_NAMES.get(param.unit, param.unit) if param.unit else "")
+
+
+def is_list(param, most=200):
+    return 2 < param.items <= most
+
+
+def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE):
+    """The value of a parameter as text with its unit, dragged up and down or
+    typed in. The engine's own text of the value carries its mapping and unit."""
+    emit(depth, "<textslider %s/>" % a(title=title, x=x, y=y, w=w, h=h, param=param.name, tooltip=help_text(param),
+                                        text_color=VALUE_TEXT, bg_color=VALUE_BG, text_fontsize=size,
+                                        text_justify="c", display_param_text="1"))
 
 
 def control(depth, param, x, y, w, h, with_text=True):
     """The widget that edits one parameter: a switch for two values, a combo box
-    for a list, a draggable value box otherwise."""
+    for a list, a draggable value with its unit otherwise."""
     common = dict(title=param.name + " Control", x=x, y=y, w=w, h=h, param=param.name, tooltip=help_text(param))
     if param.items == 2:
         emit(depth, "<buttoncontrolled %s/>" % a(**common, bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON,
                                                   text=short(param.title) if with_text else "",
                                                   text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE))
-    elif 2 < param.items <= 200:
+    elif is_list(param):
         emit(depth, "<combobox %s/>" % a(**common, bg_color=COMBO_BG, text_color=VALUE_TEXT, text_justify="l",
                                           text_fontsize=VALUE_SIZE))
     else:
-        emit(depth, "<knob %s/>" % a(**common, style="kDraggableText", text_color=VALUE_TEXT, bg_color=VALUE_BG,
-                                      text_fontsize=VALUE_SIZE))
+        value_text(depth, param, common["title"], x, y, w, h, VALUE_SIZE if with_text else LABEL_SIZE - 1)
+
+
+def knob(depth, param, x, y, w, h):
+    """A continuous parameter or a long list in a cell: a knob whose arc
+    shows the value, beside the value as text with its unit."""
+    emit(depth, "<softknob %s/>" % a(title=param.name + " Control", x=x, y=y, w=h, h=h, param=param.name,
+                                      tooltip=help_text(param), bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
+                                      ring_thickness=0.45, center_color=KNOB_CENTER, center_size=0.45))
+    value_text(depth, param, param.name + " Value", x + h + 1, y + (h - BOX_H) // 2, w - h - 1, BOX_H, LABEL_SIZE)
 
 
 # Short forms of the effect names that begin many labels; the hover help
@@ -208,8 +236,12 @@ class Cells:
                 control(depth, p, x, y + 2, CELL_W, CELL_H - 4)
                 continue
             emit(depth, "<label %s/>" % a(title=p.name + " Label", x=x, y=y, w=CELL_W, h=LABEL_H,
-                                           text=short(p.title), text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE))
-            control(depth, p, x, y + LABEL_H, CELL_W, BOX_H)
+                                           text=short(p.title), text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE,
+                                           tooltip=help_text(p)))
+            if is_list(p, LONGEST_COMBO):
+                control(depth, p, x, y + LABEL_H, CELL_W, BOX_H)
+            else:
+                knob(depth, p, x, y + LABEL_H, CELL_W, CELL_H - LABEL_H)
 
 
 class Table:
