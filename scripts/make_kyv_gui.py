@@ -74,6 +74,7 @@ KNOB_ARC = "#FF9900"
 KNOB_CENTER = "#22344A"
 # Longer lists (levels 0-99, break points) turn with a knob.
 LONGEST_COMBO = 32
+INNER_TAB_W = 52
 
 
 # -- The description, named as the plug-in names it ------------------------------------------
@@ -302,6 +303,67 @@ class Graph:
         emit(depth, "</%s>" % self.tag)
 
 
+# Tab groups inside the pages, (group title, [(tab title, component title)]),
+# filled while the pages are written.
+INNER_TABS = []
+
+
+class PointsViews:
+    """The multi-segment points of an envelope owner in two views behind two
+    tabs in the section's title bar: their values as a table, and the free and
+    tempo-synced envelopes as curves whose points are dragged."""
+
+    def __init__(self, table, free, synced):
+        self.title, self.table, self.editors = table.title, table, [free, synced]
+        self.w, self.h = table.w, table.h
+        self.rows = table.rows
+
+    def body(self, depth):
+        views = []
+        for i, name in enumerate(("Values", "Curves")):
+            title = self.key + " " + name
+            tab = re.sub(r"[^A-Za-z0-9]", "", title) + "Tab"
+            emit(depth, "<button %s/>" % a(title=tab, x=self.w - SECTION_PAD - (2 - i) * (INNER_TAB_W + GAP), y=1,
+                                            w=INNER_TAB_W, h=SECTION_TITLE_H - 2, text=name, text_color=VALUE_TEXT,
+                                            bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, text_fontsize=LABEL_SIZE,
+                                            tooltip="Shows the points as %s" % name.lower()))
+            views.append((tab, title))
+        INNER_TABS.append((self.key + " Views", views))
+        emit(depth, "<smartcomponent %s>" % a(title=views[0][1], x=0, y=0, w=self.w, h=self.h, hide="0"))
+        self.table.key = self.key
+        self.table.body(depth + 1)
+        emit(depth, "</smartcomponent>")
+        emit(depth, "<smartcomponent %s>" % a(title=views[1][1], x=0, y=0, w=self.w, h=self.h, hide="1"))
+        editor_w = (self.w - 2 * SECTION_PAD - GAP) // 2
+        for i, (tag, label, params, colour) in enumerate(self.editors):
+            x = SECTION_PAD + i * (editor_w + GAP)
+            emit(depth + 1, "<%s %s>" % (tag, a(title="%s %s View" % (self.key, label), x=x, y=SECTION_TITLE_H,
+                                                  w=editor_w, h=self.h - SECTION_TITLE_H - SECTION_PAD,
+                                                  max_points=16, segment_color=colour, bg_color=VALUE_BG,
+                                                  widgets_scale="0.25",
+                                                  tooltip="%s envelope: drag the points, drag a segment to bend it"
+                                                  % label)))
+            for role, param in params:
+                emit(depth + 2, "<multiple_params %s/>" % a(param=param.name, title=role))
+            emit(depth + 1, "</%s>" % tag)
+        emit(depth, "</smartcomponent>")
+
+
+def points_editor(found, extra, sync):
+    """The tag and parameters (role, parameter) of one multi-segment editor:
+    the points' durations and levels in turn, then the curves, then the roles
+    the editor finds by title."""
+    rates, levels, curves = (found.get((sync, kind), {}) for kind in ("Rate", "Level", "Curve"))
+    params = []
+    for i in range(16):
+        params += [("X%d" % (i + 1), rates[i]), ("Y%d" % (i + 1), levels[i])]
+    params += [("C%d" % (i + 1), curves[i]) for i in range(15)]
+    params += [(role, p) for role, p in extra if p is not None]
+    if sync:
+        return ("syncedkyvmultisegment", "Synced", params, SECTION_TITLE)
+    return ("kyvmultisegment", "Free", params, CURVE)
+
+
 def algorithm_viewer(w, h):
     """The routing of the six operators, drawn from the algorithm's matrix: a
     box per operator (a click switches it on or off, its shade follows the
@@ -420,7 +482,21 @@ def envelope_sections(params, columns=9):
             if found:
                 rows.append(("%s%s" % ("Sync " if sync else "", kind), [found.get(i) for i in range(16)]))
     if rows:
-        sections.append(Table("Points", rows, 16))
+        table = Table("Points", rows, 16)
+        segments = {p.name: p for p in groups["Segments"]}
+
+        def named(pattern):
+            return next((p for name, p in segments.items() if re.search(pattern, name)), None)
+
+        complete = all(len(points.get((sync, kind), {})) >= (15 if kind == "Curve" else 16)
+                       for sync in (False, True) for kind in ("Rate", "Level", "Curve"))
+        if complete:
+            free = points_editor(points, [("EnvelopLastActivePointIndex", named(r"MS Last Active Pt$")),
+                                          ("Loop Start", named(r"MsegLoopStart$"))], False)
+            synced = points_editor(points, [("EnvelopLastActivePointIndex", named(r"MS Sync Last Active Pt$")),
+                                            ("Loop Start", named(r"MsegSyncLoopStart$"))], True)
+            table = PointsViews(table, free, synced)
+        sections.append(table)
     return sections
 
 
@@ -499,6 +575,8 @@ def section_params(s):
         return s.params
     if isinstance(s, Graph):
         return []
+    if isinstance(s, PointsViews):
+        return section_params(s.table)
     return [p for _, row in s.rows for p in row if p is not None]
 
 
@@ -551,6 +629,11 @@ def write(params):
     for page, _, _ in pages:
         emit(3, "<controller %s/>" % a(control=tab_name(page), component=page + " Page"))
     emit(2, "</tabbed_group>")
+    for group, views in INNER_TABS:
+        emit(2, "<tabbed_group %s>" % a(title=group))
+        for tab, component in views:
+            emit(3, "<controller %s/>" % a(control=tab, component=component))
+        emit(2, "</tabbed_group>")
     emit(1, "</actions>")
     emit(0, "</rootnode>")
     return "\n".join(out) + "\n"
