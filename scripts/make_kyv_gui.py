@@ -215,11 +215,26 @@ ABBREVIATIONS = [("Analog Delay ", "A.Dly "), ("Digi Delay ", "D.Dly "), ("Overd
                  ("Flanger ", "Flng ")]
 
 
+# Words shortened in labels that do not fit a cell (about 12 characters).
+WORD_ABBREVIATIONS = [("Frequency", "Freq"), ("Feedback", "Fdbk"), ("Multiplier", "Mult"),
+                      ("Sensitivity", "Sens"), ("Resonance", "Reso"), ("Retrigger", "Retrig"),
+                      ("Portamento", "Porta"), ("Retuning", "Retune"), ("Velocity", "Vel"), ("Amount", "Amt"),
+                      ("Scaling", "Scale"), ("Unison", "Uni"), ("Distortion", "Dist"), ("Threshold", "Thresh"),
+                      ("Release", "Rel"), ("Voices", "Vc"), ("Master", "Main"), ("Routing", "Route"),
+                      ("On/Off", "On"), ("Start", "St"), ("Level", "Lvl"), ("Pedal", "Ped"), ("Mult", "x"),
+                      ("Loop", "Lp")]
+LABEL_CHARS = 12
+
+
 def short(text):
     for long_form, short_form in ABBREVIATIONS:
         if text.startswith(long_form):
             text = short_form + text[len(long_form):]
-    return text if len(text) <= 14 else text[:13] + "."
+    for long_word, short_word in WORD_ABBREVIATIONS:
+        if len(text) <= LABEL_CHARS:
+            break
+        text = re.sub(r"\b%s\b" % long_word, short_word, text)
+    return text if len(text) <= LABEL_CHARS else text[:LABEL_CHARS - 1] + "."
 
 
 class Cells:
