@@ -400,11 +400,22 @@ def algorithm_viewer(w, h):
                  dict(bg_color=VALUE_BG, tooltip="The algorithm: which operator modulates which"), boxes)
 
 
-def dadsr_graph(op, w, h):
+def dadsr_graph(prefix, w, h, index=None):
+    """The DADSR curve of the parameters named "<prefix> DADSR ..."; index: the
+    operator whose running stage the engine reports."""
     roles = [("attack", "Attack"), ("peak", "Peak"), ("decay", "Decay"), ("sustain", "Sustain"),
              ("release", "Release"), ("delay", "Delay")]
-    return Graph("DADSR Curve", "kyvdadsr", w, h, [(role, "Op %d DADSR %s" % (op, name)) for role, name in roles],
-                 dict(index=op, bg_color=VALUE_BG, fg_color=CURVE, tooltip="DADSR envelope: drag the points"))
+    look = dict(index=index) if index is not None else {}
+    look.update(bg_color=VALUE_BG, fg_color=CURVE, tooltip="DADSR envelope: drag the points")
+    return Graph("DADSR Curve", "kyvdadsr", w, h, [(role, "%s DADSR %s" % (prefix, name)) for role, name in roles],
+                 look)
+
+
+def with_dadsr_curve(sections, prefix):
+    """A page's sections with the DADSR curve beside the DADSR settings."""
+    at = next(i for i, s in enumerate(sections) if s.title == "DADSR")
+    dadsr = sections[at]
+    return sections[:at + 1] + [dadsr_graph(prefix, 2 * dadsr.w, dadsr.h)] + sections[at + 1:]
 
 
 def level_scaling_graph(op, w, h):
@@ -424,7 +435,7 @@ def operator_sections(op, params):
     row_h = sections["DADSR"].h
     curve_w = (PAGE_W - sections["DADSR"].w - sections["Level Scaling"].w - 3 * GAP) // 2
     order = [sections["Settings"], sections["Envelope"], sections["Filter"], sections["DADSR"],
-             dadsr_graph(op, curve_w, row_h), sections["Level Scaling"], level_scaling_graph(op, curve_w, row_h)]
+             dadsr_graph("Op %d" % op, curve_w, row_h, op), sections["Level Scaling"], level_scaling_graph(op, curve_w, row_h)]
     return order + [sections[t] for t in ("Segments", "Points") if t in sections]
 
 
@@ -545,10 +556,11 @@ def build_pages(params):
     for op in range(1, 7):
         pages.append(("Op %d" % op, "Op %d" % op, operator_sections(op, by_group["Op %d" % op])))
     pitch = named("Pitch EG") + by_group["Pitch"]
-    pages.append(("Pitch EG", "Pitch", pack(envelope_sections(pitch), {"DADSR": 3})))
+    pages.append(("Pitch EG", "Pitch", with_dadsr_curve(pack(envelope_sections(pitch), {"DADSR": 3}), "Pitch")))
     for env in (1, 2):
         pages.append(("Mod Env %d" % env, "Mod %d" % env,
-                      pack(envelope_sections(by_group["Mod Env %d" % env]), {"DADSR": 3})))
+                      with_dadsr_curve(pack(envelope_sections(by_group["Mod Env %d" % env]), {"DADSR": 3}),
+                                       "Mod %d" % env)))
     sources = [by_group["Mod Source %d" % i][0] for i in range(1, 25)]
     dests = [by_group["Mod Destination %d" % i][0] for i in range(1, 25)]
     amounts = [by_group["Mod Amount %d" % i][0] for i in range(1, 193)]
