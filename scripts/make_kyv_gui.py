@@ -63,6 +63,18 @@ SECTION_PAD = 3
 ROW_LABEL_W = 52
 TABLE_COL_W = 44
 TABLE_ROW_H = 17
+CURVE = "#40C0FF"
+OPERATOR_BG = "#2040A0"
+OPERATOR_W, OPERATOR_H = 44, 28
+OUTPUT_BAR = "#C0C0C0"
+OUTPUT_BAR_H = 10
+ROUTING_H = 296
+KNOB_TRACK = "#2A3A4C"
+KNOB_ARC = "#FF9900"
+KNOB_CENTER = "#22344A"
+# Longer lists (levels 0-99, break points) turn with a knob.
+LONGEST_COMBO = 32
+INNER_TAB_W = 52
 
 
 # -- The description, named as the plug-in names it ------------------------------------------
@@ -152,25 +164,48 @@ def a(**attributes):
     return " ".join(parts)
 
 
+UNIT_NAMES = {"s": "seconds", "%": "percent", "x": "times the frequency", "ct": "cents", "st": "semitones"}
+
+
 def help_text(param):
     text = param.title if param.title == param.name else "%s (%s)" % (param.title, param.name)
-    return text + (" in " + param.unit if param.unit else "")
+    return text + (" in " + UNIT_NAMES.get(param.unit, param.unit) if param.unit else "")
+
+
+def is_list(param, most=200):
+    return 2 < param.items <= most
+
+
+def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE):
+    """The value of a parameter as text with its unit, dragged up and down or
+    typed in. The engine's own text of the value carries its mapping and unit."""
+    emit(depth, "<textslider %s/>" % a(title=title, x=x, y=y, w=w, h=h, param=param.name, tooltip=help_text(param),
+                                        text_color=VALUE_TEXT, bg_color=VALUE_BG, text_fontsize=size,
+                                        text_justify="c", display_param_text="1"))
 
 
 def control(depth, param, x, y, w, h, with_text=True):
     """The widget that edits one parameter: a switch for two values, a combo box
-    for a list, a draggable value box otherwise."""
+    for a list, a draggable value with its unit otherwise."""
     common = dict(title=param.name + " Control", x=x, y=y, w=w, h=h, param=param.name, tooltip=help_text(param))
     if param.items == 2:
         emit(depth, "<buttoncontrolled %s/>" % a(**common, bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON,
                                                   text=short(param.title) if with_text else "",
                                                   text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE))
-    elif 2 < param.items <= 200:
+    elif is_list(param):
         emit(depth, "<combobox %s/>" % a(**common, bg_color=COMBO_BG, text_color=VALUE_TEXT, text_justify="l",
                                           text_fontsize=VALUE_SIZE))
     else:
-        emit(depth, "<knob %s/>" % a(**common, style="kDraggableText", text_color=VALUE_TEXT, bg_color=VALUE_BG,
-                                      text_fontsize=VALUE_SIZE))
+        value_text(depth, param, common["title"], x, y, w, h, VALUE_SIZE if with_text else LABEL_SIZE - 1)
+
+
+def knob(depth, param, x, y, w, h):
+    """A continuous parameter or a long list in a cell: a knob whose arc
+    shows the value, beside the value as text with its unit."""
+    emit(depth, "<softknob %s/>" % a(title=param.name + " Control", x=x, y=y, w=h, h=h, param=param.name,
+                                      tooltip=help_text(param), bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
+                                      ring_thickness=0.45, center_color=KNOB_CENTER, center_size=0.45))
+    value_text(depth, param, param.name + " Value", x + h + 1, y + (h - BOX_H) // 2, w - h - 1, BOX_H, LABEL_SIZE)
 
 
 # Short forms of the effect names that begin many labels; the hover help
@@ -180,11 +215,26 @@ ABBREVIATIONS = [("Analog Delay ", "A.Dly "), ("Digi Delay ", "D.Dly "), ("Overd
                  ("Flanger ", "Flng ")]
 
 
+# Words shortened in labels that do not fit a cell (about 12 characters).
+WORD_ABBREVIATIONS = [("Frequency", "Freq"), ("Feedback", "Fdbk"), ("Multiplier", "Mult"),
+                      ("Sensitivity", "Sens"), ("Resonance", "Reso"), ("Retrigger", "Retrig"),
+                      ("Portamento", "Porta"), ("Retuning", "Retune"), ("Velocity", "Vel"), ("Amount", "Amt"),
+                      ("Scaling", "Scale"), ("Unison", "Uni"), ("Distortion", "Dist"), ("Threshold", "Thresh"),
+                      ("Release", "Rel"), ("Voices", "Vc"), ("Master", "Main"), ("Routing", "Route"),
+                      ("On/Off", "On"), ("Start", "St"), ("Level", "Lvl"), ("Pedal", "Ped"), ("Mult", "x"),
+                      ("Loop", "Lp")]
+LABEL_CHARS = 12
+
+
 def short(text):
     for long_form, short_form in ABBREVIATIONS:
         if text.startswith(long_form):
             text = short_form + text[len(long_form):]
-    return text if len(text) <= 14 else text[:13] + "."
+    for long_word, short_word in WORD_ABBREVIATIONS:
+        if len(text) <= LABEL_CHARS:
+            break
+        text = re.sub(r"\b%s\b" % long_word, short_word, text)
+    return text if len(text) <= LABEL_CHARS else text[:LABEL_CHARS - 1] + "."
 
 
 class Cells:
@@ -202,8 +252,12 @@ class Cells:
                 control(depth, p, x, y + 2, CELL_W, CELL_H - 4)
                 continue
             emit(depth, "<label %s/>" % a(title=p.name + " Label", x=x, y=y, w=CELL_W, h=LABEL_H,
-                                           text=short(p.title), text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE))
-            control(depth, p, x, y + LABEL_H, CELL_W, BOX_H)
+                                           text=short(p.title), text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE,
+                                           tooltip=help_text(p)))
+            if is_list(p, LONGEST_COMBO):
+                control(depth, p, x, y + LABEL_H, CELL_W, BOX_H)
+            else:
+                knob(depth, p, x, y + LABEL_H, CELL_W, CELL_H - LABEL_H)
 
 
 class Table:
@@ -241,6 +295,148 @@ class Table:
             for c, p in enumerate(params):
                 if p is not None:
                     control(depth, p, xs[c], y, widths[c], TABLE_ROW_H - 1, with_text=False)
+
+
+class Graph:
+    """One of the product's own views in a section of its own: a tag, its look
+    and its parameters (role title or None, parameter name), or a body of its
+    own (the algorithm viewer's boxes)."""
+
+    def __init__(self, title, tag, w, h, params=(), look=None, children=None):
+        self.title, self.tag, self.w, self.h = title, tag, w, h
+        self.params, self.look, self.children = list(params), look or {}, children
+        self.graph_w = w - 2 * SECTION_PAD
+        self.graph_h = h - SECTION_TITLE_H - SECTION_PAD
+
+    def body(self, depth):
+        emit(depth, "<%s %s>" % (self.tag, a(title=self.key + " View", x=SECTION_PAD, y=SECTION_TITLE_H, w=self.graph_w,
+                                             h=self.graph_h, **self.look)))
+        for role, name in self.params:
+            emit(depth + 1, "<multiple_params %s/>" % (a(param=name, title=role) if role else a(param=name)))
+        if self.children:
+            self.children(depth + 1, self.key + " View", self.graph_w, self.graph_h)
+        emit(depth, "</%s>" % self.tag)
+
+
+# Tab groups inside the pages, (group title, [(tab title, component title)]),
+# filled while the pages are written.
+INNER_TABS = []
+
+
+class PointsViews:
+    """The multi-segment points of an envelope owner in two views behind two
+    tabs in the section's title bar: their values as a table, and the free and
+    tempo-synced envelopes as curves whose points are dragged."""
+
+    def __init__(self, table, free, synced):
+        self.title, self.table, self.editors = table.title, table, [free, synced]
+        self.w, self.h = table.w, table.h
+        self.rows = table.rows
+
+    def body(self, depth):
+        views = []
+        for i, name in enumerate(("Values", "Curves")):
+            title = self.key + " " + name
+            tab = re.sub(r"[^A-Za-z0-9]", "", title) + "Tab"
+            emit(depth, "<button %s/>" % a(title=tab, x=self.w - SECTION_PAD - (2 - i) * (INNER_TAB_W + GAP), y=1,
+                                            w=INNER_TAB_W, h=SECTION_TITLE_H - 2, text=name, text_color=VALUE_TEXT,
+                                            bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, text_fontsize=LABEL_SIZE,
+                                            tooltip="Shows the points as %s" % name.lower()))
+            views.append((tab, title))
+        INNER_TABS.append((self.key + " Views", views))
+        emit(depth, "<smartcomponent %s>" % a(title=views[0][1], x=0, y=0, w=self.w, h=self.h, hide="0"))
+        self.table.key = self.key
+        self.table.body(depth + 1)
+        emit(depth, "</smartcomponent>")
+        emit(depth, "<smartcomponent %s>" % a(title=views[1][1], x=0, y=0, w=self.w, h=self.h, hide="1"))
+        editor_w = (self.w - 2 * SECTION_PAD - GAP) // 2
+        for i, (tag, label, params, colour) in enumerate(self.editors):
+            x = SECTION_PAD + i * (editor_w + GAP)
+            emit(depth + 1, "<%s %s>" % (tag, a(title="%s %s View" % (self.key, label), x=x, y=SECTION_TITLE_H,
+                                                  w=editor_w, h=self.h - SECTION_TITLE_H - SECTION_PAD,
+                                                  max_points=16, segment_color=colour, bg_color=VALUE_BG,
+                                                  widgets_scale="0.25",
+                                                  tooltip="%s envelope: drag the points, drag a segment to bend it"
+                                                  % label)))
+            for role, param in params:
+                emit(depth + 2, "<multiple_params %s/>" % a(param=param.name, title=role))
+            emit(depth + 1, "</%s>" % tag)
+        emit(depth, "</smartcomponent>")
+
+
+def points_editor(found, extra, sync):
+    """The tag and parameters (role, parameter) of one multi-segment editor:
+    the points' durations and levels in turn, then the curves, then the roles
+    the editor finds by title."""
+    rates, levels, curves = (found.get((sync, kind), {}) for kind in ("Rate", "Level", "Curve"))
+    params = []
+    for i in range(16):
+        params += [("X%d" % (i + 1), rates[i]), ("Y%d" % (i + 1), levels[i])]
+    params += [("C%d" % (i + 1), curves[i]) for i in range(15)]
+    params += [(role, p) for role, p in extra if p is not None]
+    if sync:
+        return ("syncedkyvmultisegment", "Synced", params, SECTION_TITLE)
+    return ("kyvmultisegment", "Free", params, CURVE)
+
+
+def algorithm_viewer(w, h):
+    """The routing of the six operators, drawn from the algorithm's matrix: a
+    box per operator (a click switches it on or off, its shade follows the
+    level) over the output bar the carriers feed."""
+
+    def boxes(depth, title, view_w, view_h):
+        for op in range(1, 7):
+            emit(depth, "<operator %s>" % a(title="%s Operator %d" % (title, op), x=0, y=0, w=OPERATOR_W,
+                                            h=OPERATOR_H, bg_color=OPERATOR_BG, border="true", border_thickness=2,
+                                            border_color=SECTION_TITLE, text_color=VALUE_TEXT,
+                                            tooltip="Operator %d: click to switch it on or off" % op))
+            emit(depth + 1, "<multiple_params %s/>" % a(param="Op %d Osc On/Off" % op))
+            emit(depth + 1, "<multiple_params %s/>" % a(param="Op %d Output Level" % op))
+            emit(depth, "</operator>")
+        emit(depth, "<smartcomponent %s/>" % a(title=title + " Out", x=0, y=view_h - OUTPUT_BAR_H, w=view_w,
+                                               h=OUTPUT_BAR_H, bg_color=OUTPUT_BAR))
+
+    return Graph("Routing", "algorithm-viewer", w, h, [(None, "Algorithm Matrix")],
+                 dict(bg_color=VALUE_BG, tooltip="The algorithm: which operator modulates which"), boxes)
+
+
+def dadsr_graph(prefix, w, h, index=None):
+    """The DADSR curve of the parameters named "<prefix> DADSR ..."; index: the
+    operator whose running stage the engine reports."""
+    roles = [("attack", "Attack"), ("peak", "Peak"), ("decay", "Decay"), ("sustain", "Sustain"),
+             ("release", "Release"), ("delay", "Delay")]
+    look = dict(index=index) if index is not None else {}
+    look.update(bg_color=VALUE_BG, fg_color=CURVE, tooltip="DADSR envelope: drag the points")
+    return Graph("DADSR Curve", "kyvdadsr", w, h, [(role, "%s DADSR %s" % (prefix, name)) for role, name in roles],
+                 look)
+
+
+def with_dadsr_curve(sections, prefix):
+    """A page's sections with the DADSR curve beside the DADSR settings."""
+    at = next(i for i, s in enumerate(sections) if s.title == "DADSR")
+    dadsr = sections[at]
+    return sections[:at + 1] + [dadsr_graph(prefix, 2 * dadsr.w, dadsr.h)] + sections[at + 1:]
+
+
+def level_scaling_graph(op, w, h):
+    names = ["Break Point", "Curve L", "Curve R"]
+    return Graph("Level Scaling Curve", "kyvoriginallvlscl", w, h,
+                 [(None, "Op %d Level Scale %s" % (op, name)) for name in names],
+                 dict(bg_color=VALUE_BG, fg_color=CURVE, text_color=VALUE_TEXT,
+                      tooltip="Level scaling around the break point"))
+
+
+def operator_sections(op, params):
+    """An operator's page: its settings, the envelope beside the filter, the
+    DADSR and level-scaling settings each beside its curve, then the
+    multi-segment settings and points."""
+    sections = {s.title: s for s in pack(envelope_sections(params), {"Envelope": 6, "Filter": 3, "DADSR": 3,
+                                                                     "Level Scaling": 3})}
+    row_h = sections["DADSR"].h
+    curve_w = (PAGE_W - sections["DADSR"].w - sections["Level Scaling"].w - 3 * GAP) // 2
+    order = [sections["Settings"], sections["Envelope"], sections["Filter"], sections["DADSR"],
+             dadsr_graph("Op %d" % op, curve_w, row_h, op), sections["Level Scaling"], level_scaling_graph(op, curve_w, row_h)]
+    return order + [sections[t] for t in ("Segments", "Points") if t in sections]
 
 
 def place(page, sections):
@@ -312,7 +508,21 @@ def envelope_sections(params, columns=9):
             if found:
                 rows.append(("%s%s" % ("Sync " if sync else "", kind), [found.get(i) for i in range(16)]))
     if rows:
-        sections.append(Table("Points", rows, 16))
+        table = Table("Points", rows, 16)
+        segments = {p.name: p for p in groups["Segments"]}
+
+        def named(pattern):
+            return next((p for name, p in segments.items() if re.search(pattern, name)), None)
+
+        complete = all(len(points.get((sync, kind), {})) >= (15 if kind == "Curve" else 16)
+                       for sync in (False, True) for kind in ("Rate", "Level", "Curve"))
+        if complete:
+            free = points_editor(points, [("EnvelopLastActivePointIndex", named(r"MS Last Active Pt$")),
+                                          ("Loop Start", named(r"MsegLoopStart$"))], False)
+            synced = points_editor(points, [("EnvelopLastActivePointIndex", named(r"MS Sync Last Active Pt$")),
+                                            ("Loop Start", named(r"MsegSyncLoopStart$"))], True)
+            table = PointsViews(table, free, synced)
+        sections.append(table)
     return sections
 
 
@@ -341,16 +551,16 @@ def build_pages(params):
         return [p for p in loose if p.name.startswith(prefix)]
 
     # The editor opens on the algorithm, the overview of the voice.
-    pages = [("Algorithm", "Algo", [Cells("Algorithm", named("Algorithm", "Feedback"), 2)])]
+    settings = Cells("Algorithm", named("Algorithm", "Feedback"), 2)
+    pages = [("Algorithm", "Algo", [settings, algorithm_viewer(PAGE_W - settings.w - GAP, ROUTING_H)])]
     for op in range(1, 7):
-        members = by_group["Op %d" % op]
-        pages.append(("Op %d" % op, "Op %d" % op,
-                      pack(envelope_sections(members), {"Filter": 3, "DADSR": 3, "Level Scaling": 3})))
+        pages.append(("Op %d" % op, "Op %d" % op, operator_sections(op, by_group["Op %d" % op])))
     pitch = named("Pitch EG") + by_group["Pitch"]
-    pages.append(("Pitch EG", "Pitch", pack(envelope_sections(pitch), {"DADSR": 3})))
+    pages.append(("Pitch EG", "Pitch", with_dadsr_curve(pack(envelope_sections(pitch), {"DADSR": 3}), "Pitch")))
     for env in (1, 2):
         pages.append(("Mod Env %d" % env, "Mod %d" % env,
-                      pack(envelope_sections(by_group["Mod Env %d" % env]), {"DADSR": 3})))
+                      with_dadsr_curve(pack(envelope_sections(by_group["Mod Env %d" % env]), {"DADSR": 3}),
+                                       "Mod %d" % env)))
     sources = [by_group["Mod Source %d" % i][0] for i in range(1, 25)]
     dests = [by_group["Mod Destination %d" % i][0] for i in range(1, 25)]
     amounts = [by_group["Mod Amount %d" % i][0] for i in range(1, 193)]
@@ -390,6 +600,10 @@ def build_pages(params):
 def section_params(s):
     if isinstance(s, Cells):
         return s.params
+    if isinstance(s, Graph):
+        return []
+    if isinstance(s, PointsViews):
+        return section_params(s.table)
     return [p for _, row in s.rows for p in row if p is not None]
 
 
@@ -449,6 +663,11 @@ def write(params):
     for page, _, _ in pages:
         emit(3, "<controller %s/>" % a(control=tab_name(page), component=page + " Page"))
     emit(2, "</tabbed_group>")
+    for group, views in INNER_TABS:
+        emit(2, "<tabbed_group %s>" % a(title=group))
+        for tab, component in views:
+            emit(3, "<controller %s/>" % a(control=tab, component=component))
+        emit(2, "</tabbed_group>")
     emit(1, "</actions>")
     emit(0, "</rootnode>")
     return "\n".join(out) + "\n"

@@ -20,6 +20,7 @@
 #include "widgets/Button.h"
 
 #include "basictools/Resources.h"
+#include "controller/gui/KYVUIBuilder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <nlohmann/json.hpp>
@@ -98,6 +99,21 @@ public:
             Vorlake::JuceVorlakeLib::VorlakeImageManager::GetInstance()->SetSize(GetImageSizeFolder());
     }
 
+protected:
+    // The test lists first, then the product's own widgets and actions, so
+    // that the product's editor builds here as in the plug-in.
+    std::unique_ptr<SmartComponent> CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle) override
+    {
+        if (auto list = TextListsBuilder::CreateCustomComponent(inNode, inTitle))
+            return list;
+        return Vorlake::KYV::KYVUIBuilder::CreateProductComponent(*this, inNode);
+    }
+    std::unique_ptr<ISmartComponentListener> CreateCustomAction(const XmlNode& inNode, const std::string&) override
+    {
+        return Vorlake::KYV::KYVUIBuilder::CreateProductAction(*this, inNode);
+    }
+
+public:
     std::set<int> mBound;
     std::string mOpening;
 };

@@ -2,7 +2,8 @@
 """Builds the product's GUI file with kyvui against the product's description at
 every resolution the file offers and checks that each build succeeds at the
 resolution's size and that every host-visible parameter that reaches the
-engine is bound by at least one widget. Prints what is wrong.
+engine is bound by at least one widget, and that every control has hover
+help. Prints what is wrong.
 
 check_product_gui.py KYVUI RESOURCES WORKDIR
 """
@@ -42,6 +43,18 @@ for resolution in resolutions:
     unbound = [p for p in wanted if p not in bound]
     if unbound:
         failures.append("%s: %d parameters bound by no widget:\n  %s" % (name, len(unbound), "\n  ".join(unbound)))
+
+# Hover help: every widget a user edits (one bound to a parameter, directly or
+# through its parameter list, and every button) says what it does.
+silent = []
+for node in ET.parse(gui).getroot().iter():
+    if node.tag == "multiple_params":
+        continue
+    edits = node.get("param") is not None or node.find("multiple_params") is not None
+    if (edits or node.tag in ("button", "buttoncontrolled")) and not (node.get("tooltip") or "").strip():
+        silent.append("%s %s" % (node.tag, node.get("title")))
+if silent:
+    failures.append("%d controls without hover help:\n  %s" % (len(silent), "\n  ".join(silent)))
 
 if failures:
     print("\n".join(failures))

@@ -541,4 +541,44 @@ TEST(ParameterModelDescriptionTest, RepeatedBlocksAndItemListsReadAsThePlugInRea
     EXPECT_EQ(model.Find(0)->mItems, (std::vector<std::string>{"Off", "On", "1", "2", "3"}));
 }
 
+// The plug-in's own parameters follow the host's, and a block given byte by
+// byte starts with those bytes (a routing the editor draws at once); a list
+// that does not fill the block exactly, or holds a non-byte, names the file.
+TEST(ParameterModelDescriptionTest, InternalBlocksStartWithTheirBytes)
+{
+    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "internal_desc.xml";
+    const auto write = [&path](const std::string& inInternal) {
+        std::ofstream(path) << "<rootnode><vst><param name=\"Host\"/></vst><internal>" << inInternal
+                            << "</internal></rootnode>";
+    };
+    write(R"(<param name="Routing" datasize="3" datainittype="bytes" datainitval="1,0,255"/>)"
+          R"(<param name="Plain" datasize="2"/>)");
+    ParameterModel model = ParameterModel::FromDescription(path.string());
+    ASSERT_EQ(model.Size(), 3u);
+    EXPECT_EQ(model.FindId("Host"), 0) << "the host's parameters keep their ids";
+    EXPECT_EQ(model.GetData(model.FindId("Routing")), (std::vector<std::uint8_t>{1, 0, 255}));
+    EXPECT_EQ(model.GetData(model.FindId("Plain")), (std::vector<std::uint8_t>{0, 0}));
+
+    for (const auto& [value, message] :
+         std::vector<std::pair<std::string, std::string>>{{"1,0", "datainitval holds 2 bytes, datasize is 3"},
+                                                          {"1,0,0,0", "datainitval holds 4 bytes, datasize is 3"},
+                                                          {"1,256,0", "datainitval holds `256`, not a byte"},
+                                                          {"1,,0", "datainitval holds ``, not a byte"},
+                                                          {"1,x,0", "datainitval holds `x`, not a byte"}})
+    {
+        write(R"(<param name="Routing" datasize="3" datainittype="bytes" datainitval=")" + value + R"("/>)");
+        try
+        {
+            ParameterModel::FromDescription(path.string());
+            ADD_FAILURE() << value << " was accepted";
+        }
+        catch (const std::exception& e)
+        {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(path.string()), std::string::npos) << text;
+            EXPECT_NE(text.find("parameter Routing: " + message), std::string::npos) << text;
+        }
+    }
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
@@ -37,6 +38,7 @@ struct DescriptionContext
 {
     ConstantTable mConstants;
     std::map<std::string, std::vector<std::string>> mItemLists;
+    std::string mPath; // of the description, for its errors
 };
 
 // Where a parameter sits: the names of its enclosing blocks, and whether the
@@ -109,6 +111,31 @@ void ReadBlock(const XmlNode* inBlock, ParameterModel& ioModel, const Descriptio
     }
 }
 
+// "datainitval" of a "bytes" block: exactly inSize comma-separated values,
+// each a byte.
+std::vector<std::uint8_t> ReadInitialBytes(const XmlNode* inParam, const std::string& inPath, const std::string& inName,
+                                           std::size_t inSize)
+{
+    const std::string text = AttributeOr(inParam, "datainitval", {});
+    std::vector<std::uint8_t> bytes;
+    std::size_t start = 0;
+    while (!text.empty() && start <= text.size())
+    {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        int value = -1;
+        const auto result = std::from_chars(text.data() + start, text.data() + comma, value);
+        if (result.ec != std::errc() || result.ptr != text.data() + comma || value < 0 || value > 255)
+            KYV_THROW("Description ", inPath, ": parameter ", inName, ": datainitval holds `",
+                      text.substr(start, comma - start), "`, not a byte");
+        bytes.push_back(static_cast<std::uint8_t>(value));
+        start = comma + 1;
+    }
+    if (bytes.size() != inSize)
+        KYV_THROW("Description ", inPath, ": parameter ", inName, ": datainitval holds ", bytes.size(),
+                  " bytes, datasize is ", inSize);
+    return bytes;
+}
+
 void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel, const DescriptionContext& inContext,
                     const BlockLevel& inLevel)
 {
@@ -162,7 +189,18 @@ void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel, const Descri
         if (const std::string description = AttributeOr(child, "description", {}); !description.empty())
             ioModel.SetDescription(id, description);
         if (!dataSize.empty())
-            ioModel.SetDataSize(id, static_cast<std::size_t>(std::max(0L, std::strtol(dataSize.c_str(), nullptr, 10))));
+        {
+            const auto size = static_cast<std::size_t>(std::max(0L, std::strtol(dataSize.c_str(), nullptr, 10)));
+            ioModel.SetDataSize(id, size);
+            // A block given byte by byte starts as the plug-in starts it (an
+            // algorithm's routing, say); other initial forms stay zero.
+            if (AttributeOr(child, "datainittype", {}) == "bytes")
+            {
+                const std::vector<std::uint8_t> bytes =
+                    ReadInitialBytes(child, inContext.mPath, ioModel.Find(id)->mName, size);
+                ioModel.SetData(id, bytes.data(), bytes.size(), false);
+            }
+        }
     }
 }
 
@@ -248,6 +286,7 @@ ParameterModel ParameterModel::FromDescription(const std::string& inPath)
         KYV_THROW("Description ", inPath, " has no root node");
     ParameterModel model;
     DescriptionContext context;
+    context.mPath = inPath;
     if (const XmlNode* table = root->first_node("constants"))
         for (const XmlNode* c = table->first_node("double"); c != nullptr; c = c->next_sibling("double"))
             context.mConstants.Set(AttributeOr(c, "name", {}),
@@ -256,6 +295,10 @@ ParameterModel ParameterModel::FromDescription(const std::string& inPath)
         ReadItems(list, context, context.mItemLists[AttributeOr(list, "name", {})]);
     const XmlNode* vst = root->first_node("vst");
     ReadParameters(vst ? vst : root, model, context, BlockLevel{});
+    // The plug-in's own parameters that the host never sees (view states,
+    // the algorithm's routing block) are bound by widgets too.
+    if (const XmlNode* internal = vst != nullptr ? root->first_node("internal") : nullptr)
+        ReadParameters(internal, model, context, BlockLevel{});
     return model;
 }
 
