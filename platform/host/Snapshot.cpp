@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -602,6 +603,14 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
                     editLog += call.describe() + "\n";
                 }
             });
+            // Input sent while a loaded machine is still bringing the editor
+            // up would be lost: it plays once the editor presents frames.
+            const bool input = std::any_of(events.begin(), events.end(), [](const SnapshotEvent& e) {
+                return e.kind == SnapshotEvent::kClick || e.kind == SnapshotEvent::kMove ||
+                       e.kind == SnapshotEvent::kKey;
+            });
+            if (input)
+                waitForCurrentFrame(*view, instance.runLoop());
             playEvents(instance, events, x, window, out);
             instance.handler().setListener(nullptr);
             instance.runLoop().settle(settle);
