@@ -15,6 +15,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace macrotest
 {
@@ -105,6 +107,10 @@ public:
     std::string GetPresetVersion() const override { return mVersion; }
     bool IsPresetFromState() const override { return mFromState; }
     std::string GetMappingFilePath() const override { return mMappingFile; }
+    void UpdateParamDisplayText(std::int32_t inId, const std::string& inText) override
+    {
+        mDisplayTexts.emplace_back(inId, inText);
+    }
 
     // Test helpers --------------------------------------------------------------------------
     std::int32_t Id(const std::string& inName, std::uint32_t inSlot = 0) const
@@ -138,6 +144,8 @@ public:
     bool mFromState = false;
     std::string mMappingFile;
     long mWrites = 0;
+    // Every display-text update, in order.
+    std::vector<std::pair<std::int32_t, std::string>> mDisplayTexts;
 
 private:
     const ParamDescriptor* Descriptor(std::int32_t inId) const

@@ -377,6 +377,83 @@ TEST(MacroQueries, MacroIndexFollowsKnobsAndStopsOnACycle)
     EXPECT_FALSE(m.mMgr.GetMacroIndexOfParam(knob1, number));
 }
 
+// -- Display texts along the chain of owners ---------------------------------------------------------
+
+namespace
+{
+
+std::vector<std::string> ToldNames(const Manager& inManager)
+{
+    std::vector<std::string> names;
+    for (const auto& [id, text] : inManager.mHost.mDisplayTexts)
+        names.push_back(text);
+    return names;
+}
+
+} // namespace
+
+TEST(MacroChain, TellsTheTargetThenItsSingleSlotOwnersDepthFirst)
+{
+    Manager m;
+    // Level is driven by Knob2 and Knob3 (single slots) and by Macro1 (an
+    // amount slot, where the chain stops); Knob1 drives Knob2.
+    m.mHost.Store("__HW_Mapped__0", m.mHost.Id("Knob2"));
+    m.mHost.Store("__HW_Mapped__1", m.mHost.Id("Level"));
+    m.mHost.Store("__HW_Mapped__2", m.mHost.Id("Level"));
+    m.mHost.Store("Macro1_Mapped0", m.mHost.Id("Level"));
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+
+    const struct
+    {
+        const char* mStart;
+        std::vector<std::string> mTold;
+    } cases[] = {
+        {"Level", {"Level", "Knob2", "Knob1", "Knob3"}},
+        {"Knob2", {"Knob2", "Knob1"}},
+        {"Knob1", {"Knob1"}},
+        {"Macro1", {"Macro1"}},
+    };
+    for (const auto& c : cases)
+    {
+        m.mHost.mDisplayTexts.clear();
+        m.mMgr.NotifyMappingChain(m.mHost.Id(c.mStart));
+        EXPECT_EQ(ToldNames(m), c.mTold) << c.mStart;
+        ASSERT_FALSE(m.mHost.mDisplayTexts.empty());
+        EXPECT_EQ(m.mHost.mDisplayTexts.front().first, m.mHost.Id(c.mStart));
+    }
+    m.mHost.mDisplayTexts.clear();
+    m.mMgr.NotifyMappingChain(-1);
+    EXPECT_TRUE(m.mHost.mDisplayTexts.empty());
+}
+
+TEST(MacroChain, ARingOfKnobsTellsEachOnce)
+{
+    Manager m;
+    m.mHost.Store("__HW_Mapped__0", m.mHost.Id("Knob2"));
+    m.mHost.Store("__HW_Mapped__1", m.mHost.Id("Knob1"));
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+    m.mHost.mDisplayTexts.clear();
+    m.mMgr.NotifyMappingChain(m.mHost.Id("Knob1"));
+    EXPECT_EQ(ToldNames(m), (std::vector<std::string>{"Knob1", "Knob2"}));
+}
+
+TEST(MacroChain, LoadsAndEditsTellTheOwners)
+{
+    Manager m;
+    m.mHost.Store("__HW_Mapped__0", m.mHost.Id("Knob2"));
+    m.mHost.Store("__HW_Mapped__1", m.mHost.Id("Level"));
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+    // The owners in ascending id order (Knob1, then Knob2 and its driver),
+    // then the macros as their names are read.
+    const std::vector<std::string> told = ToldNames(m);
+    const std::vector<std::string> tail{"Knob1", "Knob2", "Knob1", "Macro1", "Macro2"};
+    ASSERT_GE(told.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(told.end() - static_cast<std::ptrdiff_t>(tail.size()), told.end()), tail);
+    m.mHost.mDisplayTexts.clear();
+    ASSERT_TRUE(m.mMgr.SetMapping(m.mHost.Id("Knob2"), m.mHost.Id("Cutoff"), 0));
+    EXPECT_EQ(ToldNames(m), (std::vector<std::string>{"Knob2", "Knob1"}));
+}
+
 // -- Mapped values ---------------------------------------------------------------------------------------
 
 // Reads owner values for the audio-side computation from the fake host.

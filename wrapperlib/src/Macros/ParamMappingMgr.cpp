@@ -1080,6 +1080,7 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             }
     // Re-apply the loaded mappings, once per mapped parameter.
     std::set<std::int32_t> seen;
+    std::set<std::int32_t> owners;
     for (const LoadedMapping& entry : loaded)
     {
         MappingEntry mapping;
@@ -1103,7 +1104,11 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             ApplyOwnerValue(entry.mMapped, value);
         else
             OnMappableParamChanged(inOrigin, entry.mMapped, value);
+        UpdateMappedLabels(entry.mOwner, entry.mMapped, entry.mPosition);
+        owners.insert(entry.mOwner);
     }
+    for (std::int32_t owner : owners)
+        NotifyMappingChain(owner);
     for (std::int32_t nameParam : std::vector<std::int32_t>(tables.mMacroNameParamIds))
         OnMacroNameParamChanged(nameParam);
     // The knobs show the value of what they drive.
@@ -1626,9 +1631,78 @@ bool ParamMappingMgr::SetMapping(std::int32_t inOwnerId, std::int32_t inTargetId
         }
     }
     UpdateMappedLabels(inOwnerId, inTargetId, inIndex, macro);
+    NotifyMappingChain(inOwnerId);
+    if (inIndex != -1)
+    {
+        // A knob driving this owner shows what the owner now drives.
+        const std::vector<MappedParamRecord> records = CollectMappedParams();
+        const auto driver = std::find_if(records.begin(), records.end(),
+                                         [&](const MappedParamRecord& inR) { return inR.mMapped == inOwnerId; });
+        if (driver != records.end())
+            UpdateMappedLabels(driver->mOwner, inOwnerId, inIndex);
+    }
     UpdateMacroViews();
     MarkChanged();
     return true;
+}
+
+std::vector<MappedParamRecord> ParamMappingMgr::CollectMappedParams() const
+{
+    std::vector<MappedParamRecord> records;
+    if (mLoadingSlot < 0 || mLoadingSlot > 2)
+        return records;
+    for (const auto& [name, family] : mSlots[mLoadingSlot].mFamilies)
+    {
+        if (name == "__Mapped__")
+            continue;
+        const bool knobs = name == "__HW_Mapped__";
+        std::int32_t previousOwner = kNone;
+        std::int32_t position = 0;
+        for (std::size_t i = 0; i < family.mStorageParamIds.size(); ++i)
+        {
+            const std::int32_t owner = i < family.mOwnerParamIds.size() ? family.mOwnerParamIds[i] : kNone;
+            position = owner == kNone || owner != previousOwner ? 0 : position + 1;
+            previousOwner = owner;
+            MappedParamRecord record{owner, kNone, kNone, knobs ? position : static_cast<std::int32_t>(i)};
+            if (!knobs)
+                record.mMapped = mHost.GetIntData(family.mStorageParamIds[i]);
+            else if (std::int32_t target = kNone; owner != kNone && GetSingleMappingTarget(owner, target))
+            {
+                record.mMapped = target;
+                if (std::int32_t next = kNone; GetSingleMappingTarget(target, next))
+                    record.mMappedOfMapped = next;
+            }
+            records.push_back(record);
+        }
+    }
+    return records;
+}
+
+void ParamMappingMgr::NotifyMappingChain(std::int32_t inParamId)
+{
+    // Knobs may be mapped onto each other in a ring: each parameter is told once.
+    std::set<std::int32_t> told;
+    std::vector<std::int32_t> pending{inParamId};
+    while (!pending.empty())
+    {
+        const std::int32_t id = pending.back();
+        pending.pop_back();
+        if (id == kNone || !told.insert(id).second)
+            continue;
+        mHost.UpdateParamDisplayText(id, GetMappedParamDisplayName(id, true));
+        std::vector<MappingEntry> entries;
+        FindMacroMappingsOfParam(id, entries);
+        // Pushed in reverse so that the owners are told in the order of their entries.
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            if (it->mAmountParam == kNone && it->mOwner != kNone)
+                pending.push_back(it->mOwner);
+    }
+}
+
+void ParamMappingMgr::UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex)
+{
+    const MappableParamInfo* info = FindMappable(inOwnerId);
+    UpdateMappedLabels(inOwnerId, inTargetId, inIndex, info != nullptr && info->mNbMapping > 1);
 }
 
 void ParamMappingMgr::UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex,
@@ -2231,6 +2305,8 @@ void ParamMappingMgr::PropagateToOwners(const std::vector<MappingEntry>& inEntri
         Write(kOriginComputed, entry.mOwner, inValue);
         for (std::int32_t owner : GetOwnersOfTarget(entry.mOwner))
             Write(kOriginComputed, owner, inValue);
+        UpdateMappedLabels(entry.mOwner, inTargetId, 0);
+        NotifyMappingChain(entry.mOwner);
     }
     (void)inTotal;
 }
@@ -2446,6 +2522,21 @@ void ParamMappingMgr::OnMacroNameParamChanged(std::int32_t inParamId)
     const std::string bytes = mHost.GetDataBytes(inParamId);
     if (position < tables.mMacroNames.size())
         tables.mMacroNames[position] = bytes.substr(0, bytes.find('\0'));
+    if (position >= tables.mMacroParamIds.size())
+        return;
+    const std::int32_t macro = tables.mMacroParamIds[position];
+    UpdateMappedLabels(macro, kNone, -1);
+    NotifyMappingChain(macro);
+    std::vector<MappingEntry> drivers;
+    FindMacroMappingsOfParam(macro, drivers);
+    for (const MappingEntry& driver : drivers)
+    {
+        if (driver.mOwner == kNone)
+            continue;
+        UpdateMappedLabels(driver.mOwner, macro, -1);
+        if (const std::vector<std::int32_t> owners = GetOwnersOfTarget(driver.mOwner); !owners.empty())
+            UpdateMappedLabels(owners.front(), driver.mOwner, -1);
+    }
 }
 
 void ParamMappingMgr::SelectTargetInMappingMode(std::int32_t inParamId, float inValue)

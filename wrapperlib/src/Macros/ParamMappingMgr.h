@@ -62,6 +62,8 @@ public:
     virtual bool IsPresetFromState() const = 0;
     // The mapping configuration file ("mapping.pref.xml" of the resources).
     virtual std::string GetMappingFilePath() const = 0;
+    // The text a parameter's views show for it changed (what it is mapped to).
+    virtual void UpdateParamDisplayText(std::int32_t /*inId*/, const std::string& /*inText*/) {}
 };
 
 // One storage slot that drives a given target.
@@ -90,6 +92,17 @@ using MappingEnvelope = MappingEntry::Envelope;
 // One destination the parameter selector offers: the slot it maps in, the
 // destination's parameter name and the text shown (the widgets' own type).
 using ParamSelectorEntry = JuceVorlakeLib::ParamSelectorEntry;
+
+// A storage slot of the loading slot's tables: its owner, what it maps (for
+// a hardware knob: its single target and that target's own target) and its
+// position within the owner's run.
+struct MappedParamRecord
+{
+    std::int32_t mOwner = -1;
+    std::int32_t mMapped = -1;
+    std::int32_t mMappedOfMapped = -1;
+    std::int32_t mPosition = 0;
+};
 
 struct MappingConfig
 {
@@ -227,6 +240,11 @@ public:
     std::int32_t GetEditedMacroIndex() const;
     void SelectEditedMacro(std::int32_t inIndex);
     std::string GetMappedParamDisplayName(std::int32_t inParamId, bool inWithPrefix) const;
+    // Every storage slot of the loading slot but those of "__Mapped__", family by family.
+    std::vector<MappedParamRecord> CollectMappedParams() const;
+    // The display text of inParamId follows its mapping, then that of every
+    // single-slot owner driving it, and of theirs, depth first (each once).
+    void NotifyMappingChain(std::int32_t inParamId);
     // The macros of the current slot (ids), and whether the id is a target of some mapping.
     const std::vector<std::int32_t>& GetMacroParamIds() const { return mSlots[mCurrentSlot].mMacroParamIds; }
     bool IsParamMacroMapped(std::int32_t inParamId) const;
@@ -373,6 +391,8 @@ private:
     // The selectors registered under the owner that show this storage slot
     // take the target's name.
     void UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex, bool inMacroOwner);
+    // The same, deciding from the owner whether it is a macro (drives several slots).
+    void UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex);
 
     IParamMappingHost& mHost;
     void* mPresetManager = nullptr;
