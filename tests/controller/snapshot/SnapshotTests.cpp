@@ -3,10 +3,10 @@
 // pixels are probed where the GUI file puts its panels.
 #include "ControllerTestSupport.h"
 
+#include "EditorShots.h"
 #include "HostTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,52 +18,8 @@
 namespace
 {
 
-struct Picture
-{
-    int mWidth = 0;
-    int mHeight = 0;
-    std::vector<unsigned char> mRgba;
-    unsigned Pixel(int inX, int inY) const
-    {
-        const unsigned char* p = &mRgba[(static_cast<std::size_t>(inY) * mWidth + inX) * 4];
-        return (unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | unsigned(p[2]);
-    }
-    // Pixels in the rectangle that are close to the colour.
-    int Count(int inX, int inY, int inW, int inH, unsigned inColour, int inTolerance = 24) const
-    {
-        int count = 0;
-        for (int y = inY; y < inY + inH; ++y)
-            for (int x = inX; x < inX + inW; ++x)
-            {
-                const unsigned pixel = Pixel(x, y);
-                bool near = true;
-                for (int shift : {16, 8, 0})
-                    near =
-                        near && std::abs(int((pixel >> shift) & 0xFF) - int((inColour >> shift) & 0xFF)) <= inTolerance;
-                count += near ? 1 : 0;
-            }
-        return count;
-    }
-};
-
-Picture ReadPng(const std::string& inPath)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Picture picture;
-    if (!png_image_begin_read_from_file(&image, inPath.c_str()))
-    {
-        ADD_FAILURE() << "cannot read " << inPath;
-        return picture;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    picture.mWidth = int(image.width);
-    picture.mHeight = int(image.height);
-    picture.mRgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.mRgba.data(), 0, nullptr))
-        ADD_FAILURE() << "cannot decode " << inPath;
-    return picture;
-}
+using editorshots::Picture;
+using editorshots::ReadPng;
 
 class SnapshotTest : public ::testing::Test
 {
