@@ -104,6 +104,9 @@ struct Edit
     std::function<std::string(const Picture&)> mGesture;
     // The parameters one of which the gesture edits.
     std::vector<std::string> mParams;
+    // Heard in the default sound: its operators follow the classic envelope,
+    // not the DADSR one, and its effect slots are bypassed; the sequencer and
+    // the matrix are not routed.
     bool mAudible = false;
 };
 
@@ -171,7 +174,7 @@ std::vector<Edit> Edits()
          {"Op 1 Output Level"},
          true},
         {"toggle", "Op1Tab", [=](const Picture&) { return Click(rect("Op 1 Mute Control")); }, {"Op 1 On"}, true},
-        {"envelope point", "Op1Tab", DragSustainHandle, {"Op 1 Decay", "Op 1 Sustain"}, true},
+        {"envelope point", "Op1Tab", DragSustainHandle, {"Op 1 Decay", "Op 1 Sustain"}, false},
         {"algorithm box", "AlgorithmTab", RightClickCarrierBox, OscOnOffParams(), true},
         {"sequencer step",
          "SeqArpTab",

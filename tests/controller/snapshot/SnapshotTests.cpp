@@ -261,14 +261,16 @@ TEST_F(SnapshotTest, BadRequestsFailWithAClearMessage)
         std::string mMessage;
     };
     const std::string png = PngPath("never.png");
-    for (const Case& c : {Case{{"--script", "param Nope=0.5"}, 1, "The plug-in has no parameter \"Nope\""},
-                          Case{{"--script", "jump 3"}, 1, "unknown script event \"jump 3\""},
-                          Case{{"--script", "click 3"}, 1, "needs X,Y"},
-                          Case{{"--script", "key ctrl+nokey"}, 1, "needs a key such as Escape"},
-                          Case{{"--script", "key hyper+a"}, 1, "needs a key such as Escape"},
-                          Case{{"--script", "read Nope"}, 1, "The plug-in has no parameter \"Nope\""},
-                          Case{{"--script", "param Master Volume=2"}, 1, "normalised"},
-                          Case{{"--size", "12"}, 2, "--size expects WxH"}})
+    for (const Case& c :
+         {Case{{"--script", "param Nope=0.5"}, 1, "The plug-in has no parameter \"Nope\""},
+          Case{{"--script", "jump 3"}, 1, "unknown script event \"jump 3\""},
+          Case{{"--script", "click 3"}, 1, "needs X,Y"}, Case{{"--script", "drag 3,4"}, 1, "needs X,Y X,Y"},
+          Case{{"--script", "choose 3,4 5,-6"}, 1, "needs X,Y X,Y"},
+          Case{{"--script", "key ctrl+nokey"}, 1, "needs a key such as Escape"},
+          Case{{"--script", "key hyper+a"}, 1, "needs a key such as Escape"},
+          Case{{"--script", "read Nope"}, 1, "The plug-in has no parameter \"Nope\""},
+          Case{{"--script", "param Master Volume=2"}, 1, "normalised"},
+          Case{{"--size", "12"}, 2, "--size expects WxH"}})
     {
         const hosttest::RunResult run = Shoot(png, c.mOptions);
         EXPECT_EQ(run.exitCode, c.mExit) << c.mOptions[1];
