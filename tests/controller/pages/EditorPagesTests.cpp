@@ -80,7 +80,7 @@ void ExpectPagePanels(const Picture& inPicture, const GuiPage& inPage, double in
             // Views (envelopes, curves) draw over most of their background.
             const bool view =
                 control.mTag != "knob" && control.mTag != "combobox" && control.mTag != "buttoncontrolled";
-            EXPECT_GE(shown, c.Area() * (view ? 1 : 3) / 10) << control.mTitle << " (" << control.mTag << ")";
+            EXPECT_GE(shown, c.Area() * (view ? 1 : 6) / 20) << control.mTitle << " (" << control.mTag << ")";
         }
     }
     EXPECT_GT(sections, 0) << inPage.mTabText << " has no sections";

@@ -190,7 +190,7 @@ std::vector<Edit> Edits()
          "Fx12Tab",
          [=](const Picture&) { return ChooseBelow(rect("Fx1Type Control"), 68); },
          {"Fx 1 Type"},
-         true},
+         false},
     };
 }
 
