@@ -175,12 +175,60 @@ public:
         step();
     }
 
-    void click(int x, int y)
+    // Button 1 is the left one, 3 the right one.
+    void click(int x, int y, unsigned button = 1)
     {
         move(x, y);
+        XTestFakeButtonEvent(mDisplay, button, True, CurrentTime);
+        step();
+        XTestFakeButtonEvent(mDisplay, button, False, CurrentTime);
+        step();
+    }
+
+    // A press, a few moves on the way and the release at the end, as a hand
+    // dragging: widgets that follow the mouse see each step.
+    void drag(int fromX, int fromY, int toX, int toY)
+    {
+        move(fromX, fromY);
         XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
         step();
+        constexpr int kSteps = 8;
+        for (int i = 1; i <= kSteps; ++i)
+            move(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
         XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
+        step();
+    }
+
+    // A click that opens a modal popup menu: the editor runs its own loop
+    // until the menu is answered and the host cannot send anything meanwhile.
+    // So the click on the item is queued with the server's delays before the
+    // press is handed over, and the server plays it once the menu is up.
+    void choose(int x, int y, int itemX, int itemY)
+    {
+        move(x, y);
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), itemX, itemY, &rootX, &rootY, &child);
+        // Asked before anything is queued: a request waiting for an answer
+        // would wait out the delays below as well.
+        int cornerX = 0, cornerY = 0;
+        XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), 0, 0, &cornerX, &cornerY, &child);
+        XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
+        XTestFakeButtonEvent(mDisplay, 1, False, 60);
+        XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), rootX, rootY, 600);
+        XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), rootX + 1, rootY, 100);
+        XTestFakeButtonEvent(mDisplay, 1, True, 100);
+        XTestFakeButtonEvent(mDisplay, 1, False, 60);
+        // An item click that missed (a menu header, a menu placed elsewhere)
+        // would leave the menu waiting for ever: a later click outside it, on
+        // the window's top-left pixel, dismisses it.
+        XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), cornerX, cornerY, 1000);
+        XTestFakeButtonEvent(mDisplay, 1, True, 60);
+        XTestFakeButtonEvent(mDisplay, 1, False, 60);
+        // Flushed, not synchronised: a round trip would wait out the delays
+        // before the editor has seen the press that opens the menu.
+        XFlush(mDisplay);
+        mLoop.settle(2300);
         step();
     }
 
@@ -282,11 +330,17 @@ void playEvents(PluginInstance& instance, const std::vector<SnapshotEvent>& even
                 break;
             case SnapshotEvent::kClick:
             case SnapshotEvent::kMove:
+            case SnapshotEvent::kDrag:
+            case SnapshotEvent::kChoose:
             case SnapshotEvent::kKey:
                 if (!input)
                     input = std::make_unique<FakeInput>(display, window, instance.runLoop());
                 if (event.kind == SnapshotEvent::kClick)
-                    input->click(event.x, event.y);
+                    input->click(event.x, event.y, event.value > 0 ? 3 : 1);
+                else if (event.kind == SnapshotEvent::kDrag)
+                    input->drag(event.x, event.y, event.toX, event.toY);
+                else if (event.kind == SnapshotEvent::kChoose)
+                    input->choose(event.x, event.y, event.toX, event.toY);
                 else if (event.kind == SnapshotEvent::kMove)
                     input->move(event.x, event.y);
                 else
@@ -416,13 +470,23 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                 if (parsed.value < 0 || parsed.value > 1)
                     throw HostError("parameter values are normalised (0 to 1) in script event \"" + event + "\"");
             }
-            else if (verb == "click" || verb == "move")
+            else if (verb == "click" || verb == "rightclick" || verb == "move")
             {
-                parsed.kind = verb == "click" ? SnapshotEvent::kClick : SnapshotEvent::kMove;
+                parsed.kind = verb == "move" ? SnapshotEvent::kMove : SnapshotEvent::kClick;
+                parsed.value = verb == "rightclick" ? 1 : 0;
                 char extra = 0;
                 if (std::sscanf(argument.c_str(), "%d,%d%c", &parsed.x, &parsed.y, &extra) != 2 || parsed.x < 0 ||
                     parsed.y < 0)
                     throw HostError("script event \"" + event + "\" needs X,Y (window pixels, 0 or more)");
+            }
+            else if (verb == "drag" || verb == "choose")
+            {
+                parsed.kind = verb == "drag" ? SnapshotEvent::kDrag : SnapshotEvent::kChoose;
+                char extra = 0;
+                if (std::sscanf(argument.c_str(), "%d,%d %d,%d%c", &parsed.x, &parsed.y, &parsed.toX, &parsed.toY,
+                                &extra) != 4 ||
+                    parsed.x < 0 || parsed.y < 0 || parsed.toX < 0 || parsed.toY < 0)
+                    throw HostError("script event \"" + event + "\" needs X,Y X,Y (window pixels, 0 or more)");
             }
             else if (verb == "key")
             {
@@ -442,7 +506,9 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
             }
             else
                 throw HostError("unknown script event \"" + event +
-                                "\" (param NAME=VALUE, wait MS, click X,Y, move X,Y, key KEY or read NAME)");
+                                "\" (param NAME=VALUE, wait MS, click X,Y, rightclick X,Y, move X,Y, drag X,Y X,Y, "
+                                "choose X,Y X,Y, key KEY or "
+                                "read NAME)");
             events.push_back(parsed);
         }
     }

@@ -13,22 +13,26 @@ struct SnapshotEvent
 {
     enum Kind
     {
-        kParam, // host parameter change: target = id or title, value = normalised
-        kWait,  // let the run loop work for value milliseconds
-        kClick, // left click (press and release) at x, y of the editor window
-        kMove,  // the pointer to x, y of the editor window
-        kKey,   // a key with its modifiers typed into the editor: target = "ctrl+shift+z", "Escape", "a"
-        kRead,  // print the controller's value of parameter target as "read NAME=VALUE"
+        kParam,  // host parameter change: target = id or title, value = normalised
+        kWait,   // let the run loop work for value milliseconds
+        kClick,  // left click (press and release) at x, y of the editor window; value 1: right click
+        kMove,   // the pointer to x, y of the editor window
+        kKey,    // a key with its modifiers typed into the editor: target = "ctrl+shift+z", "Escape", "a"
+        kRead,   // print the controller's value of parameter target as "read NAME=VALUE"
+        kDrag,   // press at x, y, move to toX, toY in steps and release there
+        kChoose, // click at x, y to open a modal popup, then click its item at toX, toY
     };
     Kind kind = kWait;
     std::string target;
     double value = 0;
     int x = 0;
     int y = 0;
+    int toX = 0;
+    int toY = 0;
 };
 
-// "param NAME=VALUE", "wait MS", "click X,Y", "move X,Y", "key [MOD+]...KEY"
-// and "read NAME", separated by ';' or new lines; throws HostError naming the bad
+// "param NAME=VALUE", "wait MS", "click X,Y", "rightclick X,Y", "move X,Y", "drag X,Y X,Y",
+// "choose X,Y X,Y", "key [MOD+]...KEY" and "read NAME", separated by ';' or new lines; throws HostError naming the bad
 // event. Clicks and keys go through the X server's XTEST extension, as a
 // user's would.
 std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text);

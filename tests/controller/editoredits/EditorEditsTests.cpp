@@ -5,6 +5,7 @@
 
 #include "HostTestSupport.h"
 #include "platform/host/WavFile.h"
+#include "snapshot/EditorShots.h"
 
 #include <gtest/gtest.h>
 
@@ -20,44 +21,9 @@ namespace
 // Where the "Seq Sync" switch of the editor sits, in window pixels.
 const std::string kClickSwitch = "click 300,88; wait 100";
 
-struct ParamValues
-{
-    unsigned mId = 0;
-    double mController = -1;
-    double mProcessor = -1;
-};
-
-// The --params-after file by parameter title.
-std::map<std::string, ParamValues> ReadParamsAfter(const std::string& inPath)
-{
-    const std::vector<char> bytes = hosttest::readBytes(inPath);
-    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
-    std::map<std::string, ParamValues> values;
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        std::istringstream fields(line);
-        std::string id, title, controller, processor;
-        if (!std::getline(fields, id, '\t') || !std::getline(fields, title, '\t') ||
-            !std::getline(fields, controller, '\t') || !std::getline(fields, processor, '\t'))
-        {
-            ADD_FAILURE() << "malformed line in " << inPath << ": " << line;
-            continue;
-        }
-        values[title] = {unsigned(std::stoul(id)), std::stod(controller), std::stod(processor)};
-    }
-    return values;
-}
-
-std::vector<std::string> ReadLines(const std::string& inPath)
-{
-    const std::vector<char> bytes = hosttest::readBytes(inPath);
-    std::istringstream text(std::string(bytes.begin(), bytes.end()));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line);
-    return lines;
-}
+using editorshots::ParamValues;
+using editorshots::ReadLines;
+using editorshots::ReadParamsAfter;
 
 class EditorEditsTest : public ::testing::Test
 {

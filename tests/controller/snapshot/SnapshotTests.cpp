@@ -3,10 +3,10 @@
 // pixels are probed where the GUI file puts its panels.
 #include "ControllerTestSupport.h"
 
+#include "EditorShots.h"
 #include "HostTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,52 +18,8 @@
 namespace
 {
 
-struct Picture
-{
-    int mWidth = 0;
-    int mHeight = 0;
-    std::vector<unsigned char> mRgba;
-    unsigned Pixel(int inX, int inY) const
-    {
-        const unsigned char* p = &mRgba[(static_cast<std::size_t>(inY) * mWidth + inX) * 4];
-        return (unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | unsigned(p[2]);
-    }
-    // Pixels in the rectangle that are close to the colour.
-    int Count(int inX, int inY, int inW, int inH, unsigned inColour, int inTolerance = 24) const
-    {
-        int count = 0;
-        for (int y = inY; y < inY + inH; ++y)
-            for (int x = inX; x < inX + inW; ++x)
-            {
-                const unsigned pixel = Pixel(x, y);
-                bool near = true;
-                for (int shift : {16, 8, 0})
-                    near =
-                        near && std::abs(int((pixel >> shift) & 0xFF) - int((inColour >> shift) & 0xFF)) <= inTolerance;
-                count += near ? 1 : 0;
-            }
-        return count;
-    }
-};
-
-Picture ReadPng(const std::string& inPath)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Picture picture;
-    if (!png_image_begin_read_from_file(&image, inPath.c_str()))
-    {
-        ADD_FAILURE() << "cannot read " << inPath;
-        return picture;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    picture.mWidth = int(image.width);
-    picture.mHeight = int(image.height);
-    picture.mRgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.mRgba.data(), 0, nullptr))
-        ADD_FAILURE() << "cannot decode " << inPath;
-    return picture;
-}
+using editorshots::Picture;
+using editorshots::ReadPng;
 
 class SnapshotTest : public ::testing::Test
 {
@@ -305,14 +261,16 @@ TEST_F(SnapshotTest, BadRequestsFailWithAClearMessage)
         std::string mMessage;
     };
     const std::string png = PngPath("never.png");
-    for (const Case& c : {Case{{"--script", "param Nope=0.5"}, 1, "The plug-in has no parameter \"Nope\""},
-                          Case{{"--script", "jump 3"}, 1, "unknown script event \"jump 3\""},
-                          Case{{"--script", "click 3"}, 1, "needs X,Y"},
-                          Case{{"--script", "key ctrl+nokey"}, 1, "needs a key such as Escape"},
-                          Case{{"--script", "key hyper+a"}, 1, "needs a key such as Escape"},
-                          Case{{"--script", "read Nope"}, 1, "The plug-in has no parameter \"Nope\""},
-                          Case{{"--script", "param Master Volume=2"}, 1, "normalised"},
-                          Case{{"--size", "12"}, 2, "--size expects WxH"}})
+    for (const Case& c :
+         {Case{{"--script", "param Nope=0.5"}, 1, "The plug-in has no parameter \"Nope\""},
+          Case{{"--script", "jump 3"}, 1, "unknown script event \"jump 3\""},
+          Case{{"--script", "click 3"}, 1, "needs X,Y"}, Case{{"--script", "drag 3,4"}, 1, "needs X,Y X,Y"},
+          Case{{"--script", "choose 3,4 5,-6"}, 1, "needs X,Y X,Y"},
+          Case{{"--script", "key ctrl+nokey"}, 1, "needs a key such as Escape"},
+          Case{{"--script", "key hyper+a"}, 1, "needs a key such as Escape"},
+          Case{{"--script", "read Nope"}, 1, "The plug-in has no parameter \"Nope\""},
+          Case{{"--script", "param Master Volume=2"}, 1, "normalised"},
+          Case{{"--size", "12"}, 2, "--size expects WxH"}})
     {
         const hosttest::RunResult run = Shoot(png, c.mOptions);
         EXPECT_EQ(run.exitCode, c.mExit) << c.mOptions[1];

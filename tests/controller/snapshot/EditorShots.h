@@ -1,0 +1,312 @@
+// What the kyv-host snapshot tests read back: the PNG the host wrote, the
+// values it wrote after the script, its edit log, and where the GUI file puts
+// the pages, sections and controls the scripts click and the probes look at.
+#pragma once
+
+#include "HostTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <rapidxml/rapidxml.hpp>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace editorshots
+{
+
+struct Picture
+{
+    int mWidth = 0;
+    int mHeight = 0;
+    std::vector<unsigned char> mRgba;
+    unsigned Pixel(int inX, int inY) const
+    {
+        const unsigned char* p = &mRgba[(static_cast<std::size_t>(inY) * mWidth + inX) * 4];
+        return (unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | unsigned(p[2]);
+    }
+    static bool Near(unsigned inPixel, unsigned inColour, int inTolerance)
+    {
+        for (int shift : {16, 8, 0})
+            if (std::abs(int((inPixel >> shift) & 0xFF) - int((inColour >> shift) & 0xFF)) > inTolerance)
+                return false;
+        return true;
+    }
+    bool NearAt(int inX, int inY, unsigned inColour, int inTolerance) const
+    {
+        return inX >= 0 && inY >= 0 && inX < mWidth && inY < mHeight && Near(Pixel(inX, inY), inColour, inTolerance);
+    }
+    // Pixels in the rectangle that are close to the colour.
+    int Count(int inX, int inY, int inW, int inH, unsigned inColour, int inTolerance = 24) const
+    {
+        int count = 0;
+        for (int y = inY; y < inY + inH; ++y)
+            for (int x = inX; x < inX + inW; ++x)
+                count += NearAt(x, y, inColour, inTolerance) ? 1 : 0;
+        return count;
+    }
+};
+
+inline Picture ReadPng(const std::string& inPath)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture picture;
+    if (!png_image_begin_read_from_file(&image, inPath.c_str()))
+    {
+        ADD_FAILURE() << "cannot read " << inPath;
+        return picture;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    picture.mWidth = int(image.width);
+    picture.mHeight = int(image.height);
+    picture.mRgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.mRgba.data(), 0, nullptr))
+        ADD_FAILURE() << "cannot decode " << inPath;
+    return picture;
+}
+
+struct ParamValues
+{
+    unsigned mId = 0;
+    double mController = -1;
+    double mProcessor = -1;
+};
+
+// The --params-after file by parameter title.
+inline std::map<std::string, ParamValues> ReadParamsAfter(const std::string& inPath)
+{
+    const std::vector<char> bytes = hosttest::readBytes(inPath);
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    std::map<std::string, ParamValues> values;
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        std::string id, title, controller, processor;
+        if (!std::getline(fields, id, '\t') || !std::getline(fields, title, '\t') ||
+            !std::getline(fields, controller, '\t') || !std::getline(fields, processor, '\t'))
+        {
+            ADD_FAILURE() << "malformed line in " << inPath << ": " << line;
+            continue;
+        }
+        values[title] = {unsigned(std::stoul(id)), std::stod(controller), std::stod(processor)};
+    }
+    return values;
+}
+
+inline std::vector<std::string> ReadLines(const std::string& inPath)
+{
+    const std::vector<char> bytes = hosttest::readBytes(inPath);
+    std::istringstream text(std::string(bytes.begin(), bytes.end()));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+struct Rect
+{
+    int mX = 0;
+    int mY = 0;
+    int mW = 0;
+    int mH = 0;
+    int CentreX() const { return mX + mW / 2; }
+    int CentreY() const { return mY + mH / 2; }
+    int Area() const { return mW * mH; }
+    Rect Scaled(double inScale) const
+    {
+        return {int(mX * inScale), int(mY * inScale), int(mW * inScale), int(mH * inScale)};
+    }
+};
+
+// One element of the GUI file placed in window pixels at 100 %.
+struct GuiElement
+{
+    std::string mTag;
+    std::string mTitle;
+    std::string mParam;
+    std::string mStyle;
+    unsigned mBg = 0;
+    unsigned mBgActive = 0;
+    bool mHasBg = false;
+    bool mHasBgActive = false;
+    Rect mRect;
+    int mParent = -1;
+    std::vector<int> mChildren;
+};
+
+struct GuiPage
+{
+    std::string mTabTitle;
+    std::string mTabText;
+    int mTab = -1;  // element of the tab button
+    int mPage = -1; // element of the page it shows
+};
+
+struct GuiResolution
+{
+    std::string mName;
+    int mW = 0;
+    int mH = 0;
+};
+
+// The placed elements, the pages in tab order and the resolutions of a GUI file.
+class GuiLayout
+{
+public:
+    explicit GuiLayout(const std::string& inPath) : mPath(inPath)
+    {
+        const std::vector<char> bytes = hosttest::readBytes(inPath);
+        mText.assign(bytes.begin(), bytes.end());
+        mText.push_back('\0');
+        rapidxml::xml_document<char> document;
+        try
+        {
+            document.parse<0>(mText.data());
+        }
+        catch (const rapidxml::parse_error& error)
+        {
+            ADD_FAILURE() << inPath << " does not parse: " << error.what();
+            return;
+        }
+        const rapidxml::xml_node<char>* root = document.first_node("rootnode");
+        if (root == nullptr)
+        {
+            ADD_FAILURE() << inPath << " has no rootnode";
+            return;
+        }
+        if (const auto* resolutions = root->first_node("resolutions"))
+            for (const auto* r = resolutions->first_node("resolution"); r != nullptr; r = r->next_sibling("resolution"))
+                mResolutions.push_back(
+                    {Attribute(r, "name"), std::atoi(Attribute(r, "w").c_str()), std::atoi(Attribute(r, "h").c_str())});
+        if (const auto* components = root->first_node("components"))
+            for (const auto* node = components->first_node(); node != nullptr; node = node->next_sibling())
+                Place(node, -1, 0, 0);
+        if (const auto* actions = root->first_node("actions"))
+            for (const auto* group = actions->first_node("tabbed_group"); group != nullptr;
+                 group = group->next_sibling("tabbed_group"))
+                for (const auto* c = group->first_node("controller"); c != nullptr; c = c->next_sibling("controller"))
+                {
+                    GuiPage page;
+                    page.mTabTitle = Attribute(c, "control");
+                    page.mTab = Find(page.mTabTitle);
+                    page.mPage = Find(Attribute(c, "component"));
+                    if (page.mTab < 0 || page.mPage < 0)
+                    {
+                        ADD_FAILURE() << inPath << ": tab " << page.mTabTitle << " or its page is missing";
+                        continue;
+                    }
+                    page.mTabText = mTexts[std::size_t(page.mTab)];
+                    mPages.push_back(page);
+                }
+    }
+
+    const std::vector<GuiElement>& Elements() const { return mElements; }
+    const GuiElement& At(int inIndex) const { return mElements.at(std::size_t(inIndex)); }
+    const std::vector<GuiPage>& Pages() const { return mPages; }
+    const std::vector<GuiResolution>& Resolutions() const { return mResolutions; }
+    const GuiResolution* Resolution(const std::string& inName) const
+    {
+        for (const GuiResolution& r : mResolutions)
+            if (r.mName == inName)
+                return &r;
+        return nullptr;
+    }
+
+    int Find(const std::string& inTitle) const
+    {
+        for (std::size_t i = 0; i < mElements.size(); ++i)
+            if (mElements[i].mTitle == inTitle)
+                return int(i);
+        return -1;
+    }
+    // The element titled so; a test failure (and the first element) when the
+    // generator no longer writes it.
+    const GuiElement& Get(const std::string& inTitle) const
+    {
+        const int at = Find(inTitle);
+        if (at < 0)
+        {
+            ADD_FAILURE() << mPath << " has no element titled \"" << inTitle << "\"";
+            return mElements.at(0);
+        }
+        return At(at);
+    }
+    const GuiPage* PageOf(const std::string& inTabTitle) const
+    {
+        for (const GuiPage& page : mPages)
+            if (page.mTabTitle == inTabTitle)
+                return &page;
+        return nullptr;
+    }
+    // Every element under inIndex, depth first.
+    std::vector<int> Descendants(int inIndex) const
+    {
+        std::vector<int> found;
+        for (int child : At(inIndex).mChildren)
+        {
+            found.push_back(child);
+            const std::vector<int> below = Descendants(child);
+            found.insert(found.end(), below.begin(), below.end());
+        }
+        return found;
+    }
+    bool IsUnder(int inIndex, const std::string& inAncestorTag) const
+    {
+        for (int p = At(inIndex).mParent; p >= 0; p = At(p).mParent)
+            if (At(p).mTag == inAncestorTag)
+                return true;
+        return false;
+    }
+
+private:
+    static std::string Attribute(const rapidxml::xml_node<char>* inNode, const char* inName)
+    {
+        const rapidxml::xml_attribute<char>* attribute = inNode->first_attribute(inName);
+        return attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : std::string();
+    }
+    static bool Colour(const std::string& inText, unsigned& outColour)
+    {
+        if (inText.size() != 7 || inText[0] != '#')
+            return false;
+        outColour = unsigned(std::strtoul(inText.c_str() + 1, nullptr, 16));
+        return true;
+    }
+
+    void Place(const rapidxml::xml_node<char>* inNode, int inParent, int inX, int inY)
+    {
+        if (inNode->type() != rapidxml::node_element || Attribute(inNode, "title").empty())
+            return;
+        GuiElement element;
+        element.mTag.assign(inNode->name(), inNode->name_size());
+        element.mTitle = Attribute(inNode, "title");
+        element.mParam = Attribute(inNode, "param");
+        element.mStyle = Attribute(inNode, "style");
+        element.mHasBg = Colour(Attribute(inNode, "bg-color"), element.mBg);
+        element.mHasBgActive = Colour(Attribute(inNode, "bg-active-color"), element.mBgActive);
+        element.mRect = {inX + std::atoi(Attribute(inNode, "x").c_str()),
+                         inY + std::atoi(Attribute(inNode, "y").c_str()), std::atoi(Attribute(inNode, "w").c_str()),
+                         std::atoi(Attribute(inNode, "h").c_str())};
+        element.mParent = inParent;
+        const int index = int(mElements.size());
+        mElements.push_back(element);
+        mTexts.push_back(Attribute(inNode, "text"));
+        if (inParent >= 0)
+            mElements[std::size_t(inParent)].mChildren.push_back(index);
+        for (const auto* child = inNode->first_node(); child != nullptr; child = child->next_sibling())
+            Place(child, index, element.mRect.mX, element.mRect.mY);
+    }
+
+    std::string mPath;
+    std::vector<char> mText;
+    std::vector<GuiElement> mElements;
+    std::vector<std::string> mTexts;
+    std::vector<GuiPage> mPages;
+    std::vector<GuiResolution> mResolutions;
+};
+
+} // namespace editorshots
