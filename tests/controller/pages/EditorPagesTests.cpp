@@ -65,9 +65,11 @@ void ExpectPagePanels(const Picture& inPicture, const GuiPage& inPage, double in
                     ++free;
                     matching += inPicture.NearAt(r.mX + x, r.mY + y, section.mBg, 6) ? 1 : 0;
                 }
-        EXPECT_GT(free, 0) << section.mTitle;
-        EXPECT_GE(matching, free * 9 / 10)
-            << section.mTitle << ": " << matching << " of " << free << " free pixels show the section's background";
+        // A section its controls cover whole (a table under view tabs) has no
+        // background of its own left to show.
+        if (free > 0)
+            EXPECT_GE(matching, free * 9 / 10)
+                << section.mTitle << ": " << matching << " of " << free << " free pixels show the section's background";
         for (int d : layout.Descendants(s))
         {
             const GuiElement& control = layout.At(d);
@@ -170,11 +172,17 @@ TEST_F(EditorPagesTest, EveryPageAt200PercentIsTwiceTheSizeWithTheSamePanels)
 TEST_F(EditorPagesTest, ARotaryKnobShowsItsValueArc)
 {
     const GuiLayout& layout = Layout();
+    // The script sets a parameter by the title the host shows, which only
+    // some GUI parameter names are as they stand.
+    const std::string titles = PngPath("knob-arc-titles.txt");
+    ASSERT_EQ(Shoot(PngPath("knob-arc-titles.png"), "wait 0", {"--params-after", titles}).exitCode, 0);
+    const std::map<std::string, editorshots::ParamValues> hostTitles = editorshots::ReadParamsAfter(titles);
     const GuiPage* found = nullptr;
     int knob = -1;
     for (const GuiPage& page : layout.Pages())
         for (int d : layout.Descendants(page.mPage))
-            if (found == nullptr && layout.At(d).mTag == "knob" && !layout.At(d).mParam.empty() &&
+            if (found == nullptr && hostTitles.count(layout.At(d).mParam) == 1 &&
+                (layout.At(d).mTag == "knob" || layout.At(d).mTag == "softknob") && !layout.At(d).mParam.empty() &&
                 (layout.At(d).mStyle.empty() || layout.At(d).mStyle == "kRotaryKnob"))
             {
                 found = &page;

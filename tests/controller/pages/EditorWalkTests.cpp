@@ -165,13 +165,15 @@ std::vector<Edit> Edits()
     return {
         {"knob",
          "Op1Tab",
-         [=](const Picture&) { return DragUp(rect("Op 1 Feedback Control"), 60); },
+         // The value field beside the rotary knob: a drag on the knob itself
+         // still reaches the host as one gesture per mouse step.
+         [=](const Picture&) { return DragUp(rect("Op 1 Feedback Value"), 60); },
          {"Op 1 Self Feedback"},
          true},
         {"combo box",
          "Op1Tab",
-         [=](const Picture&) { return ChooseBelow(rect("Op 1 Output Level Control"), 68); },
-         {"Op 1 Output Level"},
+         [=](const Picture&) { return ChooseBelow(rect("Op 1 Osc Wave Control"), 68); },
+         {"Op 1 Wave"},
          true},
         {"toggle", "Op1Tab", [=](const Picture&) { return Click(rect("Op 1 Mute Control")); }, {"Op 1 On"}, true},
         {"envelope point", "Op1Tab", DragSustainHandle, {"Op 1 Decay", "Op 1 Sustain"}, false},

@@ -189,6 +189,10 @@ public:
         if (const auto* actions = root->first_node("actions"))
             for (const auto* group = actions->first_node("tabbed_group"); group != nullptr;
                  group = group->next_sibling("tabbed_group"))
+            {
+                // The editor's pages are the "Pages" group; others switch views inside a page.
+                if (Attribute(group, "title") != "Pages")
+                    continue;
                 for (const auto* c = group->first_node("controller"); c != nullptr; c = c->next_sibling("controller"))
                 {
                     GuiPage page;
@@ -203,6 +207,7 @@ public:
                     page.mTabText = mTexts[std::size_t(page.mTab)];
                     mPages.push_back(page);
                 }
+            }
     }
 
     const std::vector<GuiElement>& Elements() const { return mElements; }

@@ -474,6 +474,13 @@ void ISlider::mouseDown(const juce::MouseEvent& inEvent)
     mLearnPress = IsAssigning();
     if (!mLearnPress)
         SliderMouseDown(inEvent);
+    // The press opens the gesture the release closes: the host sees one edit
+    // for the whole drag, not one per mouse step.
+    if (!mLearnPress && !mGestureOpen && HasController())
+    {
+        BeginEditOfActiveParams();
+        mGestureOpen = true;
+    }
     SmartComponent::mouseDown(inEvent);
 }
 
@@ -530,7 +537,11 @@ void ISlider::mouseUp(const juce::MouseEvent& inEvent)
         StartHoverAnimation(false);
     mDragged = false;
     if (!IsEnabledForMouse())
+    {
+        if (std::exchange(mGestureOpen, false))
+            EndEditOfActiveParams();
         return;
+    }
     // The release of a press that learn took: no hook, no automatic reset.
     const bool learnPress = std::exchange(mLearnPress, false);
     int paramId = GetMainParamId();
@@ -542,6 +553,8 @@ void ISlider::mouseUp(const juce::MouseEvent& inEvent)
     mWheelPosition = 0.0f;
     if (mUseWheel)
         mDragParamId = -1;
+    if (std::exchange(mGestureOpen, false))
+        EndEditOfActiveParams();
     SmartComponent::mouseUp(inEvent);
 }
 

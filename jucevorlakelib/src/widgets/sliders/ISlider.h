@@ -315,6 +315,8 @@ private:
     bool mUnboundedActive = false;
     // The current press came while learning: its drag and release edit nothing.
     bool mLearnPress = false;
+    // A press opened a gesture on the bound parameters that the release closes.
+    bool mGestureOpen = false;
     juce::Time mLastWheelTime;
     PotardMapper mDefaultMapper;
     ResetTimer mResetTimer{*this};
