@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DeclarativeUI/Builder/ParameterModel.h"
+#include "tests/support/MidiLearnTestManager.h"
 #include "tests/support/ProbeSamplesManager.h"
 
 namespace kyvtest
@@ -12,13 +13,15 @@ namespace kyvtest
 // The size of the gallery's root: every panel of the fixture lies inside it
 // (the kyvui gallery case in tests/kyvui/CMakeLists.txt resizes to the same).
 constexpr int kGalleryWidth = 1200;
-constexpr int kGalleryHeight = 4900;
+constexpr int kGalleryHeight = 5720;
 
 // Holds the samples manager in a base built before the builder and destroyed
 // after it, so the manager outlives every widget the builder owns.
 struct GallerySamplesHolder
 {
     ProbeSamplesManager mGallerySamples;
+    // The MIDI manager of the MIDI-learn panel, likewise.
+    midilearntest::TestMidiManager mGalleryMidi;
 };
 
 class GalleryBuilder : private GallerySamplesHolder, public Vorlake::JuceVorlakeLib::DeclarativeUI::ModelUIBuilder
@@ -29,8 +32,10 @@ public:
         : ModelUIBuilder(inRoot, inModel)
     {
         GetShared().mSamplesManager = &mGallerySamples;
+        SetMidiAssignmentManager(&mGalleryMidi);
     }
     ProbeSamplesManager& GetGallerySamples() { return mGallerySamples; }
+    midilearntest::TestMidiManager& GetGalleryMidi() { return mGalleryMidi; }
 };
 
 } // namespace kyvtest
