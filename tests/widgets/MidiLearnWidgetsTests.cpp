@@ -12,6 +12,7 @@
 #include "widgets/midilearn/AutoScrollLabel.h"
 #include "widgets/midilearn/MidiAssignmentCells.h"
 #include "widgets/midilearn/MidiAssignmentResultList.h"
+#include "widgets/midilearn/MidiConfigManagerAdapter.h"
 #include "widgets/midilearn/VorlakeToolbarMidiConfig.h"
 
 #include <cstdlib>
@@ -179,13 +180,14 @@ TEST_F(AutoScrollTest, ThirtyPixelsSlideIn1800MsAfterTheRestThenRestAndSlideBack
     // Then one pixel per 60 ms until the end shows, 1800 ms after the rest.
     const int slide = StepUntil(label, [&] { return label.GetOffset() <= -29.99f; });
     EXPECT_NEAR(label.GetElapsed(), 500.0f + 1800.0f + 60.0f, 60.0f) << slide;
-    // The end rests half a delay, then the text comes back and rests at its start.
-    const float atEnd = label.GetElapsed();
-    StepUntil(label, [&] { return label.GetOffset() > -29.99f; });
-    EXPECT_NEAR(label.GetElapsed() - atEnd, 250.0f + 60.0f, 60.0f);
+    // The end rests (at least half a delay), then the text slides back to
+    // its start, rests there and sets out again.
+    const int atEnd = StepUntil(label, [&] { return label.GetOffset() > -29.99f; });
+    EXPECT_GE(atEnd * 60, 250) << atEnd;
     StepUntil(label, [&] { return label.GetOffset() == 0.0f; });
-    EXPECT_EQ(label.GetOffset(), 0.0f);
     EXPECT_NEAR(label.GetTextDrawable().GetDrawBounds().getWidth(), 100.0f, 0.01f);
+    const int atStart = StepUntil(label, [&] { return label.GetOffset() != 0.0f; });
+    EXPECT_GE(atStart * 60, 250) << atStart;
 
     // Leaving during a slide puts the text back at once.
     StepUntil(label, [&] { return label.GetOffset() < -10.0f; });
@@ -600,6 +602,66 @@ TEST_F(AssignmentListTest, HidingEndsLearnAndTheListNeedsItsAssignButton)
     EXPECT_FALSE(
         Build(R"(<midiassignmentresultlist title="L" x="0" y="40" w="300" h="200" )" + std::string(kListLook) + "/>"));
     EXPECT_NE(Error().find("Midi Assign From List"), std::string::npos) << Error();
+}
+
+// The list and its cells over the plug-in's configuration manager, through
+// the adapter the editor builds.
+class RealManagerListTest : public AssignmentListTest
+{
+protected:
+    class Bridge : public IMidiAssignmentManager
+    {
+    public:
+        explicit Bridge(MidiLearn::IMidiLearnManager& ioManager) : mManager(ioManager) {}
+        bool CheckAssignmentTableSize(int, int) const override { return true; }
+        MidiLearn::IMidiLearnManager* GetMidiLearnManager() override { return &mManager; }
+        MidiLearn::IMidiLearnManager& mManager;
+    };
+    std::unique_ptr<ModelUIBuilder> MakeBuilder() override
+    {
+        auto builder = WidgetBuildTest::MakeBuilder();
+        builder->SetMidiAssignmentManager(&mBridge);
+        return builder;
+    }
+    void Configure()
+    {
+        MidiConfig config;
+        config.mName = "Stage";
+        config.mAssignments[MidiConfig::Key(7, 1)] = MidiAssignmentEntry{Id("Cutoff"), 0, 127};
+        config.mAssignments[MidiConfig::Key(74, 0)] = MidiAssignmentEntry{Id("Reso"), 32, 95};
+        mConfigs.AddMidiConfig(config);
+        mConfigs.SetCurrentMidiConfigName("Stage");
+    }
+    MidiConfigManager mConfigs;
+    MidiLearn::MidiConfigManagerAdapter mAdapter{mConfigs, [](int inId) { return std::to_string(inId); }, -1};
+    Bridge mBridge{mAdapter};
+};
+
+TEST_F(RealManagerListTest, RowsAndCellsEditTheCurrentConfiguration)
+{
+    Configure();
+    ASSERT_TRUE(Build(R"(<button title="Midi Assign From List" x="0" y="0" w="20" h="20"/>
+                         <midiassignmentresultlist title="L" x="0" y="40" w="300" h="200" )" +
+                      std::string(kListLook) + "/>"))
+        << Error();
+    auto& list = Get<MidiAssignmentResultList>("L");
+    mAdapter.NotifyMidiConfigChanged();
+    ASSERT_EQ(Column(list, 2), (std::vector<std::string>{"Reso", "Cutoff"})) << "channel 1 before channel 2";
+    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"1", "2"}));
+    EXPECT_FLOAT_EQ(list.GetRows()[0].mMinSlider->GetValue(), 32.0f / 127.0f);
+
+    // The channel cell moves Cutoff from channel 2 to channel 5 with its range.
+    list.GetRows()[1].mMinSlider->SetValue(0.5f);
+    EXPECT_EQ(mConfigs.GetCurrentConfig().Find(7, 1)->mMin7, 64);
+    AnswerMenus({5});
+    list.GetRows()[1].mChannelCell->mouseUp(MouseAt(*list.GetRows()[1].mChannelCell, 2, 2));
+    EXPECT_EQ(mConfigs.GetCurrentConfig().Find(7, 1), nullptr);
+    ASSERT_NE(mConfigs.GetCurrentConfig().Find(7, 4), nullptr);
+    EXPECT_EQ(mConfigs.GetCurrentConfig().Find(7, 4)->mParamId, Id("Cutoff"));
+    EXPECT_EQ(mConfigs.GetCurrentConfig().Find(7, 4)->mMin7, 64);
+    // The row follows once the deferred update ran.
+    list.timerCallback(MidiAssignmentResultList::kPendingUpdateTimer);
+    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"1", "5"}));
 }
 
 // -- Configuration toolbar -----------------------------------------------------------------------

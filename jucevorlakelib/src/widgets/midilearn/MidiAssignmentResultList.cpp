@@ -118,6 +118,7 @@ MidiAssignmentResultList::~MidiAssignmentResultList()
 {
     if (mAssignFromList != nullptr)
         mAssignFromList->RemoveListener(this);
+    SetPresetManager(nullptr);
     if (mManager != nullptr)
         mManager->RemoveListener(this);
     stopTimer(kPendingUpdateTimer);
@@ -154,8 +155,18 @@ std::unique_ptr<SmartComponent> MidiAssignmentResultList::Create(UIBuilder& ioBu
         std::vector<std::uint32_t> ids;
         shared.mPresetManager->GetPartParamIds(ids, 0);
         list->SetChoosableParameterIds(std::vector<int>(ids.begin(), ids.end()));
+        list->SetPresetManager(shared.mPresetManager);
     }
     return list;
+}
+
+void MidiAssignmentResultList::SetPresetManager(IPresetManager* inManager)
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->RemoveListener(this);
+    mPresetManager = inManager;
+    if (mPresetManager != nullptr)
+        mPresetManager->AddListener(this);
 }
 
 std::unique_ptr<IBoundParameterController> MidiAssignmentResultList::MakeController(int inParamId)

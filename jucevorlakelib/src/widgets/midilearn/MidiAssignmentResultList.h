@@ -8,6 +8,7 @@
 
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/ISmartComponentListener.h"
+#include "Preset/IPresetManager.h"
 #include "widgets/ResultList.h"
 #include "widgets/midilearn/MidiAssignmentCells.h"
 #include "widgets/midilearn/MidiLearnManager.h"
@@ -84,7 +85,8 @@ class MidiAssignmentResultList : public MidiAssignmentRows,
                                  public ResultList,
                                  public DeclarativeUI::IViewControlled,
                                  public MidiLearn::IMidiLearnListener,
-                                 public DeclarativeUI::ISmartComponentListener
+                                 public DeclarativeUI::ISmartComponentListener,
+                                 public IPresetManager::IListener
 {
 public:
     static constexpr int kPendingUpdateTimer = 2;
@@ -106,6 +108,12 @@ public:
     std::optional<int> ChooseParameter();
     // The ids the parameter menu offers, in order (the preset parameters).
     void SetChoosableParameterIds(std::vector<int> inIds) { mChoosableIds = std::move(inIds); }
+    // Follows the current preset of that manager (null: none).
+    void SetPresetManager(IPresetManager* inManager);
+
+    // IPresetManager::IListener
+    void OnPresetManagerChanged() override {}
+    void OnCurrentPresetChanged() override { RowsChanged(); }
 
     // IMidiLearnListener
     void OnMidiConfigChanged() override;
@@ -153,6 +161,7 @@ private:
         int mY = 0;
     };
 
+    IPresetManager* mPresetManager = nullptr;
     MidiLearn::IMidiLearnManager* mManager;
     DeclarativeUI::SmartComponent* mAssignFromList = nullptr;
     MidiAssignmentListAttributes mAttributes;
