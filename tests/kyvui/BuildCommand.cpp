@@ -398,6 +398,11 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             history.mNowNs = 1'000'000'000;
             for (const std::string& script : scripts)
                 RunUiScript(builder, script, std::cout, &history.mNowNs);
+            // The probe manager's assignments after the scripts.
+            if (midi)
+                for (const auto& [key, entry] : midiManager.mCurrent.mEntries)
+                    std::cout << "midi ch " << key.first + 1 << " cc " << key.second << " -> "
+                              << (entry.mParamId >= 0 ? model.Find(entry.mParamId)->mName : std::string("-")) << "\n";
             if (hasStoredSkin)
                 std::cout << "skin " << builder.GetShared().mCurrentSkin << " stored " << builder.mStoredSkin << "\n";
         }

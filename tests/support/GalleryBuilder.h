@@ -20,9 +20,16 @@ constexpr int kGalleryHeight = 5720;
 struct GallerySamplesHolder
 {
     ProbeSamplesManager mGallerySamples;
-    // The MIDI manager of the MIDI-learn panel, likewise.
-    midilearntest::TestMidiManager mGalleryMidi;
 };
+
+// The MIDI manager of the MIDI-learn panel. Every parameter widget of the
+// gallery registers with it, and some tests keep the root (and so the
+// widgets) alive after the builder: it lives as long as the process.
+inline midilearntest::TestMidiManager& GalleryMidi()
+{
+    static midilearntest::TestMidiManager manager;
+    return manager;
+}
 
 class GalleryBuilder : private GallerySamplesHolder, public Vorlake::JuceVorlakeLib::DeclarativeUI::ModelUIBuilder
 {
@@ -32,10 +39,11 @@ public:
         : ModelUIBuilder(inRoot, inModel)
     {
         GetShared().mSamplesManager = &mGallerySamples;
-        SetMidiAssignmentManager(&mGalleryMidi);
+        GalleryMidi().Reset();
+        SetMidiAssignmentManager(&GalleryMidi());
     }
     ProbeSamplesManager& GetGallerySamples() { return mGallerySamples; }
-    midilearntest::TestMidiManager& GetGalleryMidi() { return mGalleryMidi; }
+    midilearntest::TestMidiManager& GetGalleryMidi() { return GalleryMidi(); }
 };
 
 } // namespace kyvtest

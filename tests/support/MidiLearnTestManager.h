@@ -39,7 +39,30 @@ struct Config
 class TestMidiManager : public IMidiLearnManager, public DeclarativeUI::IMidiAssignmentManager
 {
 public:
-    TestMidiManager() { mConfigs.push_back({"Empty", true, {}}); }
+    TestMidiManager() { Reset(); }
+    ~TestMidiManager() override
+    {
+        for (IMidiLearnListener* listener : Listeners())
+            listener->OnMidiLearnManagerDeleted();
+    }
+    // Back to a fresh manager; the listeners stay.
+    void Reset()
+    {
+        mConfigs = {{"Empty", true, {}}};
+        mCurrent = {"Empty", true, {}};
+        mFallback = {"", true, {}};
+        mModified = false;
+        mSaves = true;
+        mAssignMode = false;
+        mLearnTarget = -1;
+        mChangedParamId = -1;
+        mFamily = "Generic";
+        mImportName.clear();
+        mDefaults.clear();
+        mJournal.clear();
+    }
+    TestMidiManager(const TestMidiManager&) = delete;
+    TestMidiManager& operator=(const TestMidiManager&) = delete;
 
     // -- Set-up -----------------------------------------------------------------------------
     void Assign(int inParamId, int inController, int inChannel, bool inFallback = false, Entry inEntry = {})

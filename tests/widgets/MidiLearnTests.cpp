@@ -30,6 +30,12 @@ protected:
         builder->SetMidiAssignmentManager(&mMidi);
         return builder;
     }
+    // The widgets go before the manager they are registered with.
+    ~MidiLearnTest() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+    }
     InertMidiManager mMidi;
     MidiLearnTest()
     {

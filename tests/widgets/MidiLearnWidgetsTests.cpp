@@ -36,7 +36,13 @@ protected:
             mModel.Add({name, name, {}, 0.5f, 0.5f});
         mManager.mChangedParamId = mModel.Add({"ParamIdMidiAssignmentChanged", "", {}, 0.0f, 0.0f});
     }
-    ~MidiLearnWidgetTest() override { SetPopupMenuProvider(nullptr); }
+    // The widgets go before the manager they are registered with.
+    ~MidiLearnWidgetTest() override
+    {
+        SetPopupMenuProvider(nullptr);
+        mBuilder.reset();
+        mRoot.reset();
+    }
     std::unique_ptr<ModelUIBuilder> MakeBuilder() override
     {
         auto builder = WidgetBuildTest::MakeBuilder();
@@ -631,6 +637,11 @@ protected:
         config.mAssignments[MidiConfig::Key(74, 0)] = MidiAssignmentEntry{Id("Reso"), 32, 95};
         mConfigs.AddMidiConfig(config);
         mConfigs.SetCurrentMidiConfigName("Stage");
+    }
+    ~RealManagerListTest() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
     }
     MidiConfigManager mConfigs;
     MidiLearn::MidiConfigManagerAdapter mAdapter{mConfigs, [](int inId) { return std::to_string(inId); }, -1};

@@ -1,6 +1,7 @@
 // The MIDI-learn state of a widget's binding: the assignment mode and the
 // overlay the widget shows while it is on.
 #include "DeclarativeUI/Builder/BuilderServices.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "widgets/midilearn/MidiLearnManager.h"
@@ -133,6 +134,14 @@ MidiAssignable* IViewControlled::GetMidiAssignable(int inIndex)
     {
         assignable.mComponent = mComponent;
         assignable.mParamId = entry->mParamId;
+        // The builder that made the binding knows the MIDI assignment manager.
+        if (assignable.mOwner == nullptr)
+            if (const auto* builder = dynamic_cast<const UIBuilder*>(mGenerator))
+            {
+                assignable.mOwner = builder->GetMidiAssignmentManager();
+                if (assignable.mOwner != nullptr)
+                    assignable.mOwner->AddAssignable(mComponent, assignable.mParamId);
+            }
         assignable.UpdateFromParameter(entry->mController.get());
     }
     return &assignable;

@@ -123,6 +123,7 @@ public:
     void OnMidiAssignmentRangeChanged(int inController, int inChannel, float inMin, float inMax,
                                       bool inFallback) override;
     void OnFallbackMidiConfigChanged() override;
+    void OnMidiLearnManagerDeleted() override { mManager = nullptr; }
 
     void UpdateViewFromModel(int /*inParamId*/) override {}
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;

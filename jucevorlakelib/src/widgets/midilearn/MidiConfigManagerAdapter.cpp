@@ -24,6 +24,8 @@ MidiConfigManagerAdapter::MidiConfigManagerAdapter(MidiConfigManager& ioManager,
 MidiConfigManagerAdapter::~MidiConfigManagerAdapter()
 {
     mManager.RemoveMidiConfigListener(this);
+    for (IMidiLearnListener* listener : Listeners())
+        listener->OnMidiLearnManagerDeleted();
 }
 
 AssignmentView MidiConfigManagerAdapter::GetAssignment(int inController, int inChannel, bool inUseFallback) const

@@ -55,6 +55,9 @@ public:
     }
     virtual void OnMidiAssignmentRelativeChanged(int /*inController*/, bool /*inFallback*/) {}
     virtual void OnFallbackMidiConfigChanged() {}
+    // The manager is going while the listener is still registered (the
+    // widgets of an editor may outlive the builder that held it): forget it.
+    virtual void OnMidiLearnManagerDeleted() {}
 };
 
 class IMidiLearnManager

@@ -107,7 +107,8 @@ VorlakeToolbarMidiConfig::~VorlakeToolbarMidiConfig()
     for (SmartComponent* component :
          {static_cast<SmartComponent*>(mMenuButton), static_cast<SmartComponent*>(mOkButton),
           static_cast<SmartComponent*>(mCancelButton), static_cast<SmartComponent*>(mDiscardButton),
-          static_cast<SmartComponent*>(mControllerCombo)})
+          static_cast<SmartComponent*>(mControllerCombo), mSavePopup, mSaveLabel, mSaveTitle,
+          static_cast<SmartComponent*>(mNameEditor), mMessagePopupComponent})
         if (component != nullptr)
             component->RemoveListener(this);
     if (mNameEditor != nullptr)
@@ -142,9 +143,15 @@ void VorlakeToolbarMidiConfig::InitAfterAllGUILoaded(SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
     mSavePopup = &ioShared.GetRequiredComponent("MidiSavePopup", "toolbar_midiconfig", "");
+    // Listened to for their deletion as well: the popups are siblings of
+    // the toolbar and may go first.
+    mSavePopup->AddListener(this);
     mNameEditor = dynamic_cast<TextBox*>(mSavePopup->FindChild("Save MidiConfig Name Editor", true));
     if (mNameEditor != nullptr)
+    {
         mNameEditor->GetEditor().addListener(this);
+        mNameEditor->AddListener(this);
+    }
     const auto button = [this](const char* inName) {
         auto* found = dynamic_cast<Button*>(mSavePopup->FindChild(inName, true));
         if (found != nullptr)
@@ -157,17 +164,23 @@ void VorlakeToolbarMidiConfig::InitAfterAllGUILoaded(SShared& ioShared)
     mSaveLabel = mSavePopup->FindChild("Save MidiConfig Name Label", true);
     if (mSaveLabel != nullptr)
     {
+        mSaveLabel->AddListener(this);
         mSaveLabelText = mSaveLabel->GetText();
         mSaveLabel->setVisible(!mSaveLabelText.empty());
     }
     mSaveTitle = mSavePopup->FindChild("MidiConfig_Save Title", false);
     if (mSaveTitle != nullptr)
+    {
+        mSaveTitle->AddListener(this);
         mSaveTitleText = mSaveTitle->GetText();
+    }
     const auto combo = ioShared.mComponents.find("Midi_Settings_Select_MidiController");
     mControllerCombo = combo != ioShared.mComponents.end() ? dynamic_cast<Combobox*>(combo->second) : nullptr;
     if (mControllerCombo != nullptr)
         mControllerCombo->AddListener(this);
     mMessagePopup = &ioShared.GetRequiredComponentAs<IMessagePopup>("MessagePopup", "toolbar_midiconfig", "");
+    mMessagePopupComponent = &mMessagePopup->GetComponent();
+    mMessagePopupComponent->AddListener(this);
     UpdateConfigNameLabel();
     PublishAssignments();
     OnFallbackMidiConfigChanged();
@@ -625,8 +638,11 @@ void VorlakeToolbarMidiConfig::OnSmartComponentDeleted(SmartComponent* inCompone
         mNameEditor = nullptr;
     if (inComponent == static_cast<SmartComponent*>(mControllerCombo))
         mControllerCombo = nullptr;
-    if (mMessagePopup != nullptr && inComponent == &mMessagePopup->GetComponent())
+    if (inComponent == mMessagePopupComponent)
+    {
         mMessagePopup = nullptr;
+        mMessagePopupComponent = nullptr;
+    }
 }
 
 void VorlakeToolbarMidiConfig::OnFallbackMidiConfigChanged()

@@ -89,6 +89,7 @@ public:
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
     void OnSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override;
     void OnFallbackMidiConfigChanged() override;
+    void OnMidiLearnManagerDeleted() override { mManager = nullptr; }
     void textEditorReturnKeyPressed(juce::TextEditor& ioEditor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& ioEditor) override;
     void timerCallback(int inTimerId) override;
@@ -118,6 +119,9 @@ private:
     Combobox* mControllerCombo = nullptr;
     juce::File mLastExportFolder;
     IMessagePopup* mMessagePopup = nullptr;
+    // The popup's component, kept to recognise its deletion (the popup is
+    // half destroyed by then).
+    DeclarativeUI::SmartComponent* mMessagePopupComponent = nullptr;
     DeclarativeUI::SignalOf<void(int)> mShowHideFader;
     DeclarativeUI::SignalOf<void(int)> mShowHideMidiAssign;
 };
