@@ -426,7 +426,7 @@ TEST_F(MidiLearnWidgetTest, RangeSlidersStoreSevenBitStepsOfTheirModesConfigurat
 // -- Assignment list -----------------------------------------------------------------------------
 
 const char* const kListLook = R"(title-color="FFFFFFFF" header-color="FF808080" bar-color="FF00FF00" font="" )"
-                              R"(fontsize-title="0.05" fontsize="0.05" scrollbar-width="5" row-height="20" )"
+                              R"(fontsize-title="14" fontsize="12" scrollbar-width="5" row-height="20" )"
                               R"(bg-hover-color="FF303030" bg-active-color="FF0000FF" text-hover-color="FFFFFF00" )"
                               R"(text-active-color="FFFFFFFF" text-color-grey="FF909090" text-color="FFE0E0E0" )";
 
