@@ -137,8 +137,8 @@ struct Player
             mOut << " view=" << slider->GetViewName() << " type=" << slider->GetTypeName();
         if (auto* smart = dynamic_cast<SmartComponent*>(&inComponent))
             mOut << " text=" << smart->GetText();
-        // A result list: its rows (cells joined by ",", the first cell
-        // first) and its selection.
+        // A list that shows its rows model (the assignment list): its rows
+        // (the first three cells joined by ",") and its selection.
         if (auto* rows = dynamic_cast<ISRows*>(&inComponent))
         {
             mOut << " rows=";
@@ -146,12 +146,12 @@ struct Player
                 mOut << (row == 0 ? "" : ";") << rows->GetCellText(static_cast<int>(row), 0) << ","
                      << rows->GetCellText(static_cast<int>(row), 1) << ","
                      << rows->GetCellText(static_cast<int>(row), 2);
-        }
-        if (auto* list = dynamic_cast<ResultList*>(&inComponent))
-        {
-            mOut << " sel=";
-            for (const int row : list->GetSelectedRows())
-                mOut << row << " ";
+            if (auto* list = dynamic_cast<ResultList*>(&inComponent))
+            {
+                mOut << " sel=";
+                for (const int row : list->GetSelectedRows())
+                    mOut << row << " ";
+            }
         }
         mOut << "\n";
     }
