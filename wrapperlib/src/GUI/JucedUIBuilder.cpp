@@ -83,7 +83,8 @@ void RegisterMacroWidgets()
 } // namespace
 
 JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inRoot, std::uint32_t inSlot)
-    : UIBuilder(inRoot, static_cast<int>(inSlot)), mBuildTimings(ioController), mController(ioController), mSlot(inSlot)
+    : UIBuilder(inRoot, static_cast<int>(inSlot)), mMidiAssignments(ioController), mBuildTimings(ioController),
+      mController(ioController), mSlot(inSlot)
 {
     JuceVorlakeLib::RegisterControlWidgets();
     RegisterMacroWidgets();
@@ -95,6 +96,16 @@ JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inR
     // Sample widgets reach the samples manager of the slot being built.
     GetShared().mSamplesManager =
         dynamic_cast<SamplesManager*>(ioController.GetSlotActions(inSlot).mSamplesManager.get());
+}
+
+// The record parameter of the toolbar and the learn mode are not bound yet:
+// the widgets show and edit the configurations without publishing records.
+JucedUIBuilder::MidiAssignments::MidiAssignments(BaseController& ioController)
+    : mAdapter(
+          ioController.GetMidiAssignmentManager(),
+          [&ioController](int inParamId) { return ioController.GetParamName(static_cast<std::uint32_t>(inParamId)); },
+          -1)
+{
 }
 
 bool JucedUIBuilder::MidiAssignments::CheckAssignmentTableSize(int inChannels, int inControllers) const
