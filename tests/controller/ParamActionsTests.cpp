@@ -4,8 +4,10 @@
 #include "EditsTestSupport.h"
 
 #include "GUI/JucedGuiParamController.h"
+#include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "actions/CustomablePresetParam.h"
+#include "actions/LocalPresetManager.h"
 #include "actions/LocalPresetReseter.h"
 #include "actions/ModMatrixManager.h"
 #include "actions/ParamInfoModifier.h"
@@ -13,6 +15,7 @@
 #include "actions/ParamReseter.h"
 #include "actions/PresetParametersLock.h"
 #include "basictools/Exception.h"
+#include "basictools/Resources.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/stringconvert.h"
 
@@ -545,6 +548,39 @@ TEST_F(ParamActionsTest, LocalPresetReseterAppliesItsFileWhenEnabled)
         EXPECT_TRUE(capture.Contains("the number of params declared does not correspond"));
     }
     EXPECT_FLOAT_EQ(Value(ids[0]), 0.7f);
+}
+
+// A reseter and a local preset browser given the same shared path read one file: the folder
+// is named after the slot instrument's full name, not its short display name.
+TEST_F(ParamActionsTest, SharedLocalPresetReseterReadsTheBrowsersFile)
+{
+    ASSERT_NE(mController->GetPresetManager(), nullptr);
+    std::filesystem::create_directories(Vorlake::Resources::GetInstance()->GetProgramDataFolder() + "/" +
+                                        Vorlake::kMakerFolderName + "/Shared");
+    std::string folderName;
+    mController->GetPresetManager()->GetInstrumentName(folderName, 0);
+    ASSERT_NE(folderName, mController->GetInstrumentDisplayName());
+
+    Vorlake::JuceVorlakeLib::LocalPresetManager browser("browser", nullptr, {}, nullptr);
+    browser.mExtension = "xml";
+    browser.SetPresetsPath(mFolder, "LocalShared", true, folderName);
+    std::ifstream fixture(std::string(KYV_ACTIONS_FIXTURES) + "/local_preset.xml");
+    std::ofstream(browser.GetPresetPath() / "Factory" / "Soft.xml") << fixture.rdbuf();
+    browser.ScanPresets();
+    ASSERT_EQ(browser.GetFactoryPresets(), std::vector<std::string>{"Soft"});
+
+    mController->Load(Write("shared_actions.xml", R"(<rootnode>
+  <local_preset_reseter path="LocalShared/Factory/Soft.xml" path-shared="1" reset-enable-param="Nope">
+    <param name="Op1KyvPos"/><param name="Op2KyvPos"/><param name="Op3KyvPos"/>
+  </local_preset_reseter>
+</rootnode>)"));
+    auto& actions = mController->GetSlotActions(0).mActions;
+    ASSERT_EQ(actions.size(), 1u);
+    auto* reseter = dynamic_cast<LocalPresetReseter*>(actions[0].get());
+    ASSERT_NE(reseter, nullptr);
+    reseter->OnCurrentPresetChanged();
+    EXPECT_FLOAT_EQ(Value(Id("Op1KyvPos")), 0.7f);
+    EXPECT_FLOAT_EQ(Value(Id("Op3KyvPos")), 0.4f);
 }
 
 TEST_F(ParamActionsTest, BrokenLocalPresetResetersFailWithTheirMessage)

@@ -645,3 +645,56 @@ TEST_F(ControllerStateTest, AStateRestoredWhileALoadAwaitsItsSecondStepWins)
     EXPECT_TRUE(Save(*controller) == saved);
     controller->terminate();
 }
+
+// A macro whose range left 0..1 is repaired when a preset file loads, never when
+// the host restores its own state: that state must save back byte for byte.
+TEST_F(ControllerStateTest, APresetLoadRepairsBrokenMacrosAndAHostStateComesBackAsSaved)
+{
+    std::string saved;
+    std::uint32_t macro = 0;
+    std::uint32_t minimum = 0;
+    std::uint32_t storage = 0;
+    std::uint32_t target = 0;
+    {
+        auto first = Make();
+        const auto id = [&](const char* inName) {
+            const auto found = first->GetParamMappingMgr().FindParamIdByName(0, inName);
+            EXPECT_TRUE(found.has_value()) << inName;
+            return static_cast<std::uint32_t>(found.value_or(0));
+        };
+        macro = id("Macro1");
+        minimum = id("Macro1_Min0");
+        storage = id("Macro1_Mapped0");
+        target = id("MasterVol");
+        ASSERT_TRUE(first->GetParamMappingMgr().SetMapping(static_cast<std::int32_t>(macro),
+                                                           static_cast<std::int32_t>(target), 0));
+        ASSERT_TRUE(first->SetParamValue(2, minimum, ParamValue(-0.5f)));
+        ASSERT_FLOAT_EQ(first->GetParamValueById(minimum), -0.5f);
+        saved = Save(*first);
+        first->terminate();
+    }
+
+    auto second = Make();
+    ASSERT_EQ(Load(*second, saved), kResultOk);
+    JuceMessagePump::DispatchPending();
+    EXPECT_FLOAT_EQ(second->GetParamValueById(minimum), -0.5f) << "a host state is applied as saved";
+    EXPECT_TRUE(Save(*second) == saved) << "the restored state saves back differently";
+
+    // The same values as a preset file: its load repairs the macro.
+    Vorlake::JuceVorlakeLib::PresetData preset = second->GetReceivedStateData();
+    preset.mId.mName = "Broken Macro";
+    const std::filesystem::path file = std::filesystem::path(controllertest::IsolatedHome()) / "Broken Macro";
+    ASSERT_TRUE(Vorlake::JuceVorlakeLib::PresetData::WritePresetFile(file, preset));
+    Vorlake::JuceVorlakeLib::PresetLoadRequest request;
+    request.mPath = file.wstring();
+    request.mInstrumentId = 25;
+    request.mAsync = 0;
+    second->GetPresetManager()->PostLoad(request);
+    JuceMessagePump::DispatchPending();
+    EXPECT_EQ(second->GetPresetManager()->GetCurrentPreset().mId.mName, "Broken Macro");
+    EXPECT_FLOAT_EQ(second->GetParamValueById(minimum), 0.0f);
+    // Mapped again in place.
+    EXPECT_EQ(second->GetParamMappingMgr().ReadStorageParam(static_cast<std::int32_t>(storage), 0),
+              static_cast<std::int32_t>(target));
+    second->terminate();
+}

@@ -159,6 +159,39 @@ TEST_F(ParamSelectorOverManagerTest, AnUnknownParameterIsLoggedAndADestroyedSele
     EXPECT_TRUE(mShown.empty());
 }
 
+// Selectors of a macro: the one without mapping index stands for the macro and
+// reads its name; every selector of the macro hears whether the macro still
+// drives anything when one of its slots changes.
+TEST_F(ParamSelectorOverManagerTest, MacroSelectorsShowTheMacroNameAndWhetherItDrivesAnything)
+{
+    ASSERT_TRUE(Build(R"(<param-selector title="Own" x="0" y="0" w="100" h="30" param="Macro1" show-prefix="0"/>
+<param-selector title="Slot0" x="0" y="40" w="100" h="30" param="Macro1" mapping-index="0" show-prefix="0"/>)"))
+        << Error();
+    ParamSelector& own = Get<ParamSelector>("Own");
+    ParamSelector& slot0 = Get<ParamSelector>("Slot0");
+    std::vector<int> ownDefined, slotDefined;
+    own.GetAssociatedMacroDefinedSignal().connect([&](int inValue) { ownDefined.push_back(inValue); });
+    slot0.GetAssociatedMacroDefinedSignal().connect([&](int inValue) { slotDefined.push_back(inValue); });
+    const std::int32_t macro = Id("Macro1");
+
+    ASSERT_TRUE(mManager.mMgr.SetMapping(macro, Id("Level"), 0));
+    ASSERT_TRUE(mManager.mMgr.SetMapping(macro, Id("Cutoff"), 1));
+    EXPECT_EQ(slot0.GetText(), "Level");
+    EXPECT_EQ(own.GetText(), mManager.mMgr.GetMappedParamDisplayName(macro, false));
+    EXPECT_FALSE(own.GetText().empty());
+    // A plain target is no macro: nothing to announce yet.
+    EXPECT_TRUE(ownDefined.empty());
+
+    // Emptying slot 0 leaves slot 1 mapped; emptying slot 1 leaves nothing.
+    ASSERT_TRUE(mManager.mMgr.SetMapping(macro, -1, 0));
+    EXPECT_EQ(slot0.GetText(), "-");
+    EXPECT_EQ(slotDefined, std::vector<int>{1});
+    ASSERT_TRUE(mManager.mMgr.SetMapping(macro, -1, 1));
+    EXPECT_EQ(ownDefined, (std::vector<int>{1, 0}));
+    EXPECT_EQ(slotDefined, std::vector<int>{1});
+    EXPECT_EQ(own.GetText(), mManager.mMgr.GetMappedParamDisplayName(macro, false));
+}
+
 // -- The macro content panel --------------------------------------------------------------------------
 
 // Macro1 has eight storage slots, mapped onto eight different parameters.

@@ -30,6 +30,9 @@ struct PresetLoadRequest
     bool mMarkModified = false;
     // 1: queued and loaded on the loader's thread; 0: loaded on the calling thread.
     std::int32_t mAsync = 1;
+    // The host restores a state it saved: applied exactly as saved (no repair of
+    // its macros), so that it saves back identically.
+    bool mFromHostState = false;
 };
 
 // Holds the request being loaded, the manager, the pending flag and the last

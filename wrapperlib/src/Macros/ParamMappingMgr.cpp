@@ -613,6 +613,8 @@ void ParamMappingMgr::SetMappingModeParam(bool inOn)
     if (const auto id = mHost.FindReservedParam("MapAssignModeOn"))
         mHost.SetFloatValue(kOriginInternal, *id, inOn ? 1.0f : 0.0f);
     mMappingModeOn = inOn;
+    if (mMacroPanel != nullptr)
+        mMacroPanel->RepaintAddDestination();
 }
 
 void ParamMappingMgr::NotifyMacroAssignedParamChanged(std::int32_t inParamId, bool inAssigned)
@@ -1636,16 +1638,60 @@ void ParamMappingMgr::UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t in
     if (it == mParamControls.end())
         return;
     const std::vector<JuceVorlakeLib::ParamSelector*> selectors = it->second;
+    // Whether the macro in question (the target, or the owner when the slot was
+    // emptied) still drives anything: any of its storage slots holds an id.
+    const std::int32_t macro = inTargetId != kNone ? inTargetId : inOwnerId;
+    std::optional<int> macroDefined;
+    if (IsMacro(macro))
+    {
+        macroDefined = 0;
+        for (SlotMappings& tables : mSlots)
+        {
+            const auto found = std::find(tables.mMacroParamIds.begin(), tables.mMacroParamIds.end(), macro);
+            if (found == tables.mMacroParamIds.end())
+                continue;
+            if (const MappingFamily* family =
+                    tables.FindMacroFamily(static_cast<std::int32_t>(found - tables.mMacroParamIds.begin())))
+                for (const std::int32_t storage : family->mStorageParamIds)
+                    if (mHost.GetIntData(storage) != kNone)
+                        macroDefined = 1;
+            break;
+        }
+    }
+    // The macro's own name (its name parameter), else its descriptor's.
+    auto macroName = [&]() -> std::string {
+        const SlotMappings& tables = mSlots[std::clamp(mLoadingSlot, 0, 2)];
+        const auto found = std::find(tables.mMacroParamIds.begin(), tables.mMacroParamIds.end(), inOwnerId);
+        const auto position = static_cast<std::size_t>(found - tables.mMacroParamIds.begin());
+        if (found != tables.mMacroParamIds.end() && position < tables.mMacroNames.size() &&
+            !tables.mMacroNames[position].empty())
+            return tables.mMacroNames[position];
+        const ParamDescriptor* descriptor = Descriptor(inOwnerId);
+        if (descriptor == nullptr)
+            return {};
+        return descriptor->mDisplayName.empty() ? descriptor->mName : descriptor->mDisplayName;
+    };
     for (JuceVorlakeLib::ParamSelector* selector : selectors)
     {
         const std::int32_t index = selector->GetConfig().mMappingIndex;
-        if (index != inIndex && !(index == -1 && !inMacroOwner))
+        if (index == inIndex || (index == -1 && !inMacroOwner))
+        {
+            const std::string name = GetMappedParamDisplayName(inTargetId, selector->GetConfig().mShowPrefix);
+            // An emptied slot reads "-", as the selector's own "no destination".
+            selector->SetText(inTargetId == kNone ? "-" : name);
+            selector->repaint();
+            selector->GetParamDefinedSignal()(name.empty() ? 0 : 1);
+        }
+        else if (index == -1)
+        {
+            // A selector standing for the macro itself shows the macro's name.
+            selector->SetText(macroName());
+            selector->repaint();
+        }
+        else
             continue;
-        const std::string name = GetMappedParamDisplayName(inTargetId, selector->GetConfig().mShowPrefix);
-        // An emptied slot reads "-", as the selector's own "no destination".
-        selector->SetText(inTargetId == kNone ? "-" : name);
-        selector->repaint();
-        selector->GetParamDefinedSignal()(name.empty() ? 0 : 1);
+        if (macroDefined)
+            selector->GetAssociatedMacroDefinedSignal()(*macroDefined);
     }
 }
 
@@ -2073,10 +2119,10 @@ bool ParamMappingMgr::UnmapRemapParam(std::int32_t inSlot, std::int32_t inMacroI
     return true;
 }
 
-void ParamMappingMgr::RepairMacros()
+bool ParamMappingMgr::RepairMacros()
 {
     if (!mReady || mBusy)
-        return;
+        return false;
     Batch batch(*this);
     const std::int32_t edited = GetEditedMacroIndex();
     const std::int32_t current = mCurrentSlot;
@@ -2099,7 +2145,7 @@ void ParamMappingMgr::RepairMacros()
             if (mSlots[slot].mInstrumentId != 0 && broken(slot, static_cast<std::int32_t>(m)))
                 repaired = UnmapRemapParam(slot, static_cast<std::int32_t>(m)) || repaired;
     if (!repaired)
-        return;
+        return false;
     if (mCurrentSlot != current)
     {
         mCurrentSlot = current;
@@ -2108,6 +2154,7 @@ void ParamMappingMgr::RepairMacros()
     }
     if (edited >= 0)
         SelectEditedMacro(edited);
+    return true;
 }
 
 // -- Values ---------------------------------------------------------------------------------------

@@ -275,8 +275,9 @@ public:
     bool UnmapRemapParam(std::int32_t inSlot, std::int32_t inMacroIndex);
     // After a preset load (not a restored host state, which must save back as
     // it came): UnmapRemapParam for every macro of every slot whose range is
-    // broken; the edited macro and slot stay those the user had.
-    void RepairMacros();
+    // broken; the edited macro and slot stay those the user had. True when
+    // something was repaired.
+    bool RepairMacros();
     static std::string DefaultMacroName(std::size_t inMacroIndex);
 
     // -- Values --------------------------------------------------------------------------------

@@ -305,8 +305,6 @@ PresetData PresetManager::GetStatePresetData()
 }
 
 // -- Macro mappings --------------------------------------------------------------------------------
-// The macro mapping manager has no mapping tables yet: nothing to generate,
-// reload or remap.
 
 bool PresetManager::GenerateDefaultMacros(int, const std::string&)
 {
@@ -320,7 +318,7 @@ bool PresetManager::LoadPartMappings(int, const std::string&)
 
 bool PresetManager::RemapMacros()
 {
-    return false;
+    return mController != nullptr && mController->GetParamMappingMgr().RepairMacros();
 }
 
 // -- Modes -------------------------------------------------------------------------------------------

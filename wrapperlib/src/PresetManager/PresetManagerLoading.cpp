@@ -91,6 +91,11 @@ public:
         const bool locked = controller.ApplyParamLocks(slot);
         mManager.SetCurrentPreset(inRecord.mPreset, std::filesystem::path(inRecord.mRequest.mPath), slot);
         controller.GetParamMappingMgr().SelectSlot(slot);
+        // Presets from files may carry macro ranges outside 0..1; a host state
+        // comes back as it was saved. The start-up preset of initialize is
+        // applied before the mapping tables are complete: nothing to repair yet.
+        if (!inRecord.mRequest.mFromHostState && controller.IsInitialised())
+            mManager.RemapMacros();
         PresetManager* manager = &mManager;
         controller.RequestSlotNotification(slot, 4, [manager, slot] { manager->SetPresetLoadingParam(false, slot); });
         if (Steinberg::Vst::IComponentHandler* handler = controller.getComponentHandler();

@@ -75,6 +75,7 @@ public:
     {
         mCurrentRequest.mSlot = 0;
         mCurrentRequest.mAsync = 0;
+        mCurrentRequest.mFromHostState = true;
     }
     void Post(const JuceVorlakeLib::PresetLoadRequest&) override {}
     int LoadStep1(PresetData& ioPreset, const JuceVorlakeLib::PresetLoadRequest& inRequest,

@@ -1,6 +1,7 @@
 #include "actions/LocalPresetReseter.h"
 
 #include "Params/ParameterDescriptors.h"
+#include "Preset/InstrumentCatalog.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "actions/ActionBuildContext.h"
@@ -48,11 +49,17 @@ std::unique_ptr<LocalPresetReseter> LocalPresetReseter::Create(const XmlNode* in
     if (const XmlAttribute* attribute = FindXmlAttribute(inElement, "path-shared"))
         shared = GetBoolAttributeWithConstants(attribute, XmlName(inElement), ioContext.mNumberConstants);
     const std::string relative = ioContext.ExpandText(RequiredAttribute(inElement, inTag, "path"));
-    // The same location rule as the local preset browsers, so both name one file.
-    std::string path =
-        JuceVorlakeLib::LocalPresetManager::LocatePresetsFolder(GetParentDirectory(ioContext.mResourceFolder), relative,
-                                                                shared, controller.GetInstrumentDisplayName())
-            .string();
+    // The same location rule and the same shared folder name (the full catalogue name of the
+    // slot's instrument) as the local preset browsers, so both name one file.
+    std::string folderName;
+    if (PresetManager* manager = controller.GetPresetManager())
+        manager->GetInstrumentName(folderName, ioContext.mSlot);
+    else
+        folderName =
+            JuceVorlakeLib::InstrumentCatalog::GetFullName(controller.GetSlotInstrumentId(ioContext.mSlot), true);
+    std::string path = JuceVorlakeLib::LocalPresetManager::LocatePresetsFolder(
+                           GetParentDirectory(ioContext.mResourceFolder), relative, shared, folderName)
+                           .string();
     std::replace(path.begin(), path.end(), '\\', '/');
     const std::int64_t enable = ioContext.ResolveParam(RequiredAttribute(inElement, inTag, "reset-enable-param"));
     std::unique_ptr<LocalPresetReseter> reseter(

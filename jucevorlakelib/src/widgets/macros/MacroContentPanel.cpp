@@ -277,6 +277,12 @@ void MacroContentPanel::OnSlotCleared(std::int32_t inSlot)
     BindMacroWidgets(0, ActiveRowCount(params));
 }
 
+void MacroContentPanel::RepaintAddDestination()
+{
+    if (mAddDestination != nullptr)
+        mAddDestination->repaint();
+}
+
 void MacroContentPanel::QuitAssignMode()
 {
     if (mAddDestination != nullptr && mAddDestination->GetToggleState())

@@ -51,6 +51,8 @@ public:
     void OnSlotCleared(std::int32_t inSlot);
     // Leaves the mapping-assign mode (what hiding the panel does).
     void QuitAssignMode();
+    // The add-destination button shows the mapping-assign mode: redrawn when it changes.
+    void RepaintAddDestination();
 
     void NotifyShownChanged(bool inShown) override;
     bool keyPressed(const juce::KeyPress& inKey) override;
