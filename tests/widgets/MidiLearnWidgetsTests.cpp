@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace
@@ -632,11 +633,12 @@ protected:
     void Configure()
     {
         MidiConfig config;
-        config.mName = "Stage";
-        config.mAssignments[MidiConfig::Key(7, 1)] = MidiAssignmentEntry{Id("Cutoff"), 0, 127};
-        config.mAssignments[MidiConfig::Key(74, 0)] = MidiAssignmentEntry{Id("Reso"), 32, 95};
+        config.SetName("Stage");
+        config.AddCCAssignment(7, 1, Id("Cutoff"), false, false);
+        config.AddCCAssignment(74, 0, Id("Reso"), false, false);
+        config.SetRange(74, 0, 32.0f / 127.0f, 95.0f / 127.0f);
         mConfigs.AddMidiConfig(config);
-        mConfigs.SetCurrentMidiConfigName("Stage");
+        mConfigs.SetCurrentMidiConfigName(MidiConfigKey{"Stage", false});
     }
     ~RealManagerListTest() override
     {
@@ -663,16 +665,165 @@ TEST_F(RealManagerListTest, RowsAndCellsEditTheCurrentConfiguration)
 
     // The channel cell moves Cutoff from channel 2 to channel 5 with its range.
     list.GetRows()[1].mMinSlider->SetValue(0.5f);
-    EXPECT_EQ(mConfigs.GetCurrentConfig().Find(7, 1)->mMin7, 64);
+    EXPECT_EQ(mConfigs.GetCurrentConfig().FindCCEntry(7, 1)->mMin, 64);
     AnswerMenus({5});
     list.GetRows()[1].mChannelCell->mouseUp(MouseAt(*list.GetRows()[1].mChannelCell, 2, 2));
-    EXPECT_EQ(mConfigs.GetCurrentConfig().Find(7, 1), nullptr);
-    ASSERT_NE(mConfigs.GetCurrentConfig().Find(7, 4), nullptr);
-    EXPECT_EQ(mConfigs.GetCurrentConfig().Find(7, 4)->mParamId, Id("Cutoff"));
-    EXPECT_EQ(mConfigs.GetCurrentConfig().Find(7, 4)->mMin7, 64);
+    EXPECT_EQ(mConfigs.GetCurrentConfig().FindCCEntry(7, 1), nullptr);
+    ASSERT_NE(mConfigs.GetCurrentConfig().FindCCEntry(7, 4), nullptr);
+    EXPECT_EQ(mConfigs.GetCurrentConfig().FindCCEntry(7, 4)->mParamId, Id("Cutoff"));
+    EXPECT_EQ(mConfigs.GetCurrentConfig().FindCCEntry(7, 4)->mMin, 64);
     // The row follows once the deferred update ran.
     list.timerCallback(MidiAssignmentResultList::kPendingUpdateTimer);
     EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"1", "5"}));
+}
+
+TEST_F(RealManagerListTest, ControllerCellReachesTheHighestControlChangeAndDrawsItsNumberOnce)
+{
+    Configure();
+    ASSERT_TRUE(Build(R"(<button title="Midi Assign From List" x="0" y="0" w="20" h="20"/>
+                         <midiassignmentresultlist title="L" x="0" y="40" w="300" h="200" )" +
+                      std::string(kListLook) + "/>"))
+        << Error();
+    auto& list = Get<MidiAssignmentResultList>("L");
+    mAdapter.NotifyMidiConfigChanged();
+    ASSERT_EQ(Column(list, 2), (std::vector<std::string>{"Reso", "Cutoff"}));
+    MidiAssignementCC& cell = *list.GetRows()[1].mControllerCell;
+    cell.GetEditor().setText("200", false);
+    cell.textEditorReturnKeyPressed(cell.GetEditor());
+    ASSERT_NE(mConfigs.GetCurrentConfig().FindCCEntry(127, 1), nullptr) << "the manager takes what the cell clamps to";
+    EXPECT_EQ(mConfigs.GetCurrentConfig().FindCCEntry(127, 1)->mParamId, Id("Cutoff"));
+    EXPECT_EQ(mConfigs.GetCurrentConfig().FindCCEntry(7, 1), nullptr);
+
+    // Only the editor draws the number: no pixel of the box's own yellow text.
+    MidiAssignementCC shown("CC_Selector_9", &mAdapter, 88, 1, false);
+    shown.setSize(40, 20);
+    const juce::Image image = sctest::Paint(shown, "midilearn_controller_cell");
+    int yellow = 0;
+    int drawn = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const juce::Colour c = image.getPixelAt(x, y);
+            drawn += c.getAlpha() > 0 ? 1 : 0;
+            yellow += c.getAlpha() > 64 && c.getRed() > 128 && c.getGreen() > 128 && c.getBlue() < 96 ? 1 : 0;
+        }
+    EXPECT_GT(drawn, 0) << "the editor shows the number";
+    EXPECT_EQ(yellow, 0);
+}
+
+// The adapter over the plug-in's manager: files, selection, per-controller
+// defaults, non-exclusive assignments and the configuration each
+// notification concerns, with their failures reported.
+class RealManagerAdapterTest : public ::testing::Test, protected IMidiLearnListener
+{
+protected:
+    RealManagerAdapterTest()
+    {
+        const char* tmp = std::getenv("KYV_TEST_TMP");
+        mDir = std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "midilearn_adapter";
+        std::filesystem::remove_all(mDir);
+        std::filesystem::create_directories(mDir);
+        mAdapter.AddListener(this);
+    }
+    ~RealManagerAdapterTest() override { mAdapter.RemoveListener(this); }
+    void UseFiles(const std::filesystem::path& inFolder)
+    {
+        mConfigs.SetFilePaths("", (inFolder / "plugin.prefmidi.xml").string(),
+                              (inFolder / "controllers.prefmidi.xml").string());
+    }
+    // A modified user configuration "Mine" with controller 7 on channel 1 for parameter 42.
+    void EditMine()
+    {
+        MidiConfig mine;
+        mine.SetName("Mine");
+        mine.mReadOnly = false;
+        mConfigs.AddMidiConfig(mine);
+        mConfigs.SetCurrentMidiConfigName(MidiConfigKey{"Mine", false});
+        ASSERT_TRUE(mAdapter.SetMIDICCAssigned(42, 7, 0, false, true));
+    }
+    void OnMidiAssignmentChanged(int inParamId, int inController, int inChannel, float, float, bool inFallback) override
+    {
+        mEvents.push_back("assign " + std::to_string(inParamId) + " " + std::to_string(inController) + "/" +
+                          std::to_string(inChannel) + (inFallback ? " fallback" : " current"));
+    }
+    void OnMidiAssignmentRangeChanged(int inController, int, float, float, bool inFallback) override
+    {
+        mEvents.push_back("range " + std::to_string(inController) + (inFallback ? " fallback" : " current"));
+    }
+    void OnFallbackMidiConfigChanged() override { mEvents.push_back("fallback selected"); }
+
+    std::filesystem::path mDir;
+    MidiConfigManager mConfigs;
+    MidiLearn::MidiConfigManagerAdapter mAdapter{mConfigs, [](int inId) { return std::to_string(inId); }, -1};
+    std::vector<std::string> mEvents;
+};
+
+TEST_F(RealManagerAdapterTest, SavesExportsAndImportsThroughTheManagerAndReportsFailures)
+{
+    EditMine();
+    // A folder that cannot exist: a regular file stands in the way.
+    std::ofstream(mDir / "blocker") << "x";
+    UseFiles(mDir / "blocker" / "tmp");
+    EXPECT_FALSE(mAdapter.SaveCurrentMidiConfig());
+    EXPECT_FALSE(mAdapter.SaveAllMIDIConfigs());
+    EXPECT_FALSE(mAdapter.ExportCurrentMIDIConfigOnFile((mDir / "blocker" / "out.kmidi").string(), "Out"));
+    EXPECT_EQ(mAdapter.ImportMIDIConfigFromFile((mDir / "missing.kmidi").string()), "");
+
+    UseFiles(mDir);
+    EXPECT_TRUE(mAdapter.SaveCurrentMidiConfig());
+    EXPECT_TRUE(mAdapter.SaveAllMIDIConfigs());
+    EXPECT_TRUE(std::filesystem::exists(mDir / "plugin.prefmidi.xml"));
+    const std::string exported = (mDir / "Mine.kmidi").string();
+    ASSERT_TRUE(mAdapter.ExportCurrentMIDIConfigOnFile(exported, "Mine"));
+    // Imported under a name in use, it comes in beside the original.
+    EXPECT_EQ(mAdapter.ImportMIDIConfigFromFile(exported), "Mine_1");
+    EXPECT_TRUE(mAdapter.MidiConfigExists({"Mine_1", false}));
+    EXPECT_EQ(mConfigs.GetMidiConfig(MidiConfigKey{"Mine_1", false}).FindAssignment(7, 0), 42);
+}
+
+TEST_F(RealManagerAdapterTest, SaveAsKeepsTheEditsWhenTheUserFileSelectsItsDefault)
+{
+    UseFiles(mDir);
+    std::ofstream(mDir / "plugin.prefmidi.xml")
+        << R"(<?xml version="1.0"?><rootnode><midiconfig name="Other" readonly="0"/>)"
+           R"(<defaultmidiconfig name="Other" factory="0"/></rootnode>)";
+    EditMine();
+    mAdapter.StoreCurrentMidiConfigAs("Kept");
+    EXPECT_EQ(mAdapter.GetCurrentMidiConfigName(), "Kept");
+    EXPECT_EQ(mConfigs.GetCurrentConfig().FindAssignment(7, 0), 42);
+    EXPECT_TRUE(mAdapter.MidiConfigExists({"Other", false})) << "the user file was read again";
+}
+
+TEST_F(RealManagerAdapterTest, FallbackDefaultsNonExclusiveAndNotificationFlagsComeFromTheManager)
+{
+    MidiConfig pads;
+    pads.SetName("Pads");
+    pads.mFactory = true;
+    mConfigs.AddOrReplaceMidiConfig(pads.GetKey(), pads, true);
+    mAdapter.SetCurrentFallbackMidiConfigName("Pads");
+    EXPECT_EQ(mAdapter.GetCurrentFallbackMidiConfigName(), "Pads");
+    ASSERT_TRUE(mAdapter.SetMIDICCAssigned(5, 20, 3, true, false));
+    EXPECT_EQ(mAdapter.GetEntry(20, 3, true).mParamId, 5);
+    mAdapter.SetAssignmentRange(0.25f, 0.75f, 20, 3, true);
+    EXPECT_EQ(mEvents, (std::vector<std::string>{"fallback selected", "assign 5 20/3 fallback", "range 20 fallback"}));
+
+    // Per-controller defaults live in the manager, which selects them.
+    const char* const knobs = MidiConfigManager::kControllerNames[1];
+    EXPECT_EQ(mAdapter.GetControllerFamilyName(knobs), "Generic");
+    EditMine();
+    mConfigs.StoreCurrentMidiConfigInList(false);
+    mAdapter.SetDefaultConfigForController(knobs, "Mine");
+    EXPECT_EQ(mConfigs.GetDefaultConfigForController(1), "Mine");
+    EXPECT_EQ(mAdapter.GetDefaultConfigForController(knobs), "Mine");
+    mConfigs.SetCurrentMidiConfigName(MidiConfigKey{"Empty", true});
+    mAdapter.SelectMidiConfigForController(knobs);
+    EXPECT_EQ(mAdapter.GetCurrentMidiConfigName(), "Mine");
+
+    // A non-exclusive assignment survives a second controller and is told apart.
+    mConfigs.SetAssignmentNonExclusive(true, 7, 0, false);
+    ASSERT_TRUE(mAdapter.SetMIDICCAssigned(42, 9, 0, false, true));
+    EXPECT_EQ(mAdapter.GetParamAssignments(42, false, false).size(), 2u);
+    EXPECT_EQ(mAdapter.GetParamAssignments(42, false, true), (std::vector<std::pair<int, int>>{{7, 0}}));
 }
 
 // -- Configuration toolbar -----------------------------------------------------------------------

@@ -101,6 +101,9 @@ MidiAssignementCC::MidiAssignementCC(const std::string& inName, MidiLearn::IMidi
     for (const int id : {juce::TextEditor::outlineColourId, juce::TextEditor::focusedOutlineColourId,
                          juce::TextEditor::backgroundColourId})
         GetEditor().setColour(id, juce::Colour(0x00FFFFFFu));
+    // The editor shows the number; the box drawing it as well would show it
+    // twice (a cell built in code gets no after-loading step that turns it off).
+    SetTextDisplay(false);
     SetText(mLastText);
 }
 

@@ -7,58 +7,57 @@ namespace Vorlake::JuceVorlakeLib::MidiLearn
 
 namespace
 {
-AssignmentView ViewOf(const MidiAssignmentEntry& inEntry)
+AssignmentView ViewOf(const MidiCCAssignment& inEntry)
 {
-    return {true, inEntry.mParamId, inEntry.GetMin(), inEntry.GetMax(), inEntry.mRelative, inEntry.mEditable};
+    return {true,
+            inEntry.mParamId,
+            static_cast<float>(inEntry.mMin) / 127.0f,
+            static_cast<float>(inEntry.mMax) / 127.0f,
+            inEntry.mRelative != 0,
+            inEntry.mEditable};
 }
 } // namespace
 
 MidiConfigManagerAdapter::MidiConfigManagerAdapter(MidiConfigManager& ioManager, NameOf inNameOf, int inChangedParamId,
-                                                   AssignModeSetter inAssignMode)
-    : mManager(ioManager), mNameOf(std::move(inNameOf)), mChangedParamId(inChangedParamId),
-      mAssignMode(std::move(inAssignMode))
+                                                   ControllerHooks inHooks)
+    : mManager(ioManager), mNameOf(std::move(inNameOf)), mChangedParamId(inChangedParamId), mHooks(std::move(inHooks))
 {
-    mManager.AddMidiConfigListener(this);
+    mManager.AddListener(this);
 }
 
 MidiConfigManagerAdapter::~MidiConfigManagerAdapter()
 {
-    mManager.RemoveMidiConfigListener(this);
+    mManager.RemoveListener(this);
     for (IMidiLearnListener* listener : Listeners())
         listener->OnMidiLearnManagerDeleted();
 }
 
 AssignmentView MidiConfigManagerAdapter::GetAssignment(int inController, int inChannel, bool inUseFallback) const
 {
-    const MidiConfigManager::AssignmentInfo info = mManager.GetAssignment(inController, inChannel, inUseFallback);
+    const MidiAssignmentInfo info = mManager.GetAssignment(inController, inChannel, inUseFallback);
     if (!info.mFound)
         return {};
-    const MidiAssignmentEntry* entry = mManager.GetCurrentConfig().Find(inController, inChannel);
+    const MidiCCAssignment* entry = mManager.GetCurrentConfig().FindCCEntry(inController, inChannel);
     return {true, info.mParamId, info.mMin, info.mMax, info.mRelative, entry != nullptr && entry->mEditable};
 }
 
 AssignmentView MidiConfigManagerAdapter::GetEntry(int inController, int inChannel, bool inFallback) const
 {
-    const MidiAssignmentEntry* entry = ConfigOf(inFallback).Find(inController, inChannel);
+    const MidiCCAssignment* entry = mManager.GetCurrentMidiConfig(inFallback).FindCCEntry(inController, inChannel);
     return entry != nullptr ? ViewOf(*entry) : AssignmentView{};
 }
 
 std::vector<std::pair<int, int>> MidiConfigManagerAdapter::GetParamAssignments(int inParamId, bool inFallback,
                                                                                bool inOnlyNonExclusive) const
 {
-    // The manager keeps every assignment exclusive.
-    std::vector<std::pair<int, int>> pairs;
-    if (inOnlyNonExclusive)
-        return pairs;
-    for (const auto& [key, entry] : ConfigOf(inFallback).mAssignments)
-        if (entry.mParamId == inParamId)
-            pairs.emplace_back(key % kNbControllersPerChannel, key / kNbControllersPerChannel);
-    return pairs;
+    return mManager.GetParamAssignments(inParamId, inFallback, inOnlyNonExclusive);
 }
 
 bool MidiConfigManagerAdapter::SetMIDICCAssigned(int inParamId, int inController, int inChannel, bool inFallback,
-                                                 bool /*inNotifyHost*/)
+                                                 bool inNotifyHost)
 {
+    if (mHooks.mAssign)
+        return mHooks.mAssign(inParamId, inController, inChannel, inFallback, inNotifyHost);
     return mManager.SetMIDICCAssigned(inParamId, inController, inChannel, inFallback);
 }
 
@@ -80,79 +79,78 @@ std::string MidiConfigManagerAdapter::GetParamName(int inParamId) const
 
 void MidiConfigManagerAdapter::SetMidiAssignMode(bool inOn)
 {
-    if (mAssignMode)
-        mAssignMode(inOn);
+    if (mHooks.mAssignMode)
+        mHooks.mAssignMode(inOn);
 }
 
 void MidiConfigManagerAdapter::SetParamIdSelectedForMidiCCAssignment(int inParamId, bool inFallback)
 {
-    mManager.NotifyLearnTargetChanged(inParamId, inFallback);
+    if (mHooks.mLearnTarget)
+        mHooks.mLearnTarget(inParamId, inFallback);
+    else
+        mManager.NotifyLearnTargetChanged(inParamId, inFallback);
 }
 
 void MidiConfigManagerAdapter::SetCurrentMidiConfigName(const ConfigKey& inKey)
 {
-    mManager.SetCurrentMidiConfigName(inKey.mName);
+    mManager.SetCurrentMidiConfigName(MidiConfigKey{inKey.mName, inKey.mFactory});
 }
 
 bool MidiConfigManagerAdapter::MidiConfigExists(const ConfigKey& inKey) const
 {
-    const auto& configs = mManager.GetMidiConfigs();
-    return std::any_of(configs.begin(), configs.end(), [&inKey](const MidiConfig& inConfig) {
-        return inConfig.mName == inKey.mName && inConfig.mFactory == inKey.mFactory;
-    });
+    return mManager.MidiConfigExists(MidiConfigKey{inKey.mName, inKey.mFactory});
 }
 
 std::vector<std::string> MidiConfigManagerAdapter::GetMidiConfigNames(bool inFactory) const
 {
-    std::vector<std::string> names;
-    for (const MidiConfig& config : mManager.GetMidiConfigs())
-        if (config.mFactory == inFactory)
-            names.push_back(config.mName);
-    return names;
+    return mManager.GetMidiConfigNames(inFactory);
 }
 
 void MidiConfigManagerAdapter::StoreCurrentMidiConfigAs(const std::string& inName)
 {
-    MidiConfig copy = mManager.GetCurrentConfig();
-    copy.mName = inName.substr(0, 127);
+    MidiAssignmentIndex copy = mManager.GetCurrentConfig();
+    // Reading the user file selects its default configuration: the copy
+    // above keeps the edits being saved.
+    mManager.LoadAllMIDIConfigs(false);
+    copy.SetName(inName);
     copy.mFactory = false;
-    copy.mModified = false;
-    mManager.AddMidiConfig(copy);
-    mManager.SetCurrentMidiConfigName(copy.mName);
+    const MidiConfigKey key = copy.GetKey();
+    mManager.AddOrReplaceMidiConfig(key, copy, false);
+    mManager.SetCurrentMidiConfigName(key);
+}
+
+bool MidiConfigManagerAdapter::SaveCurrentMidiConfig()
+{
+    MidiAssignmentIndex copy = mManager.GetCurrentConfig();
+    mManager.SaveMidiConfig(copy, false);
+    return !mManager.HasLastSaveFailed();
 }
 
 void MidiConfigManagerAdapter::DeleteMidiConfig(const ConfigKey& inKey)
 {
-    mManager.DeleteMidiConfig(inKey.mName);
-    for (auto& [controller, name] : mDefaults)
-        if (name == inKey.mName && !inKey.mFactory)
-            name.clear();
+    mManager.DeleteMidiConfig(MidiConfigKey{inKey.mName, inKey.mFactory});
 }
 
-void MidiConfigManagerAdapter::SetCurrentFallbackMidiConfigName(const std::string& inName)
+std::string MidiConfigManagerAdapter::ImportMIDIConfigFromFile(const std::string& inPath)
 {
-    mFallbackName = inName;
-    mManager.SetCurrentFallbackMidiConfigName(inName);
-    for (IMidiLearnListener* listener : Listeners())
-        listener->OnFallbackMidiConfigChanged();
-}
-
-void MidiConfigManagerAdapter::SelectMidiConfigForController(const std::string& inName)
-{
-    const std::string user = GetDefaultConfigForController(inName);
-    mManager.SetCurrentMidiConfigName(user.empty() ? GetControllerFamilyName(inName) : user);
-    NotifyMidiConfigChanged();
+    std::string name;
+    return mManager.ImportMIDIConfigFromFile(inPath, name) ? name : std::string();
 }
 
 std::string MidiConfigManagerAdapter::GetDefaultConfigForController(const std::string& inController) const
 {
-    const auto found = mDefaults.find(inController);
-    return found != mDefaults.end() ? found->second : std::string();
+    return mManager.GetDefaultConfigForController(MidiConfigManager::GetControllerIndex(inController));
 }
 
 void MidiConfigManagerAdapter::SetDefaultConfigForController(const std::string& inController, const std::string& inName)
 {
-    mDefaults[inController] = inName;
+    mManager.SetDefaultConfigForController(MidiConfigManager::GetControllerIndex(inController), inName);
+}
+
+std::string MidiConfigManagerAdapter::GetControllerFamilyName(const std::string& inController) const
+{
+    return MidiConfigManager::kControllerFamilies[static_cast<std::size_t>(
+        MidiConfigManager::GetControllerFamily(inController))];
 }
 
 void MidiConfigManagerAdapter::RemoveListener(IMidiLearnListener* inListener)
@@ -160,37 +158,42 @@ void MidiConfigManagerAdapter::RemoveListener(IMidiLearnListener* inListener)
     std::erase(mListeners, inListener);
 }
 
-void MidiConfigManagerAdapter::OnMidiConfigListChanged()
+void MidiConfigManagerAdapter::OnMidiConfigChanged()
 {
     for (IMidiLearnListener* listener : Listeners())
         listener->OnMidiConfigChanged();
 }
 
-void MidiConfigManagerAdapter::OnMidiLearnTargetChanged(std::int32_t inParamId, bool inFlag)
+void MidiConfigManagerAdapter::OnParamSelectedForMidiCCAssignment(std::int32_t inParamId, bool inFallback)
 {
     for (IMidiLearnListener* listener : Listeners())
-        listener->OnParamSelectedForMidiCCAssignment(inParamId, inFlag);
+        listener->OnParamSelectedForMidiCCAssignment(inParamId, inFallback);
 }
 
-void MidiConfigManagerAdapter::OnAssignmentChanged(std::int32_t inParamId, std::int32_t inController,
-                                                   std::int32_t inChannel, float inA, float inB, float /*inC*/)
+void MidiConfigManagerAdapter::OnMidiAssignmentChanged(std::int32_t inParamId, int inController, int inChannel,
+                                                       float inMin, float inMax, bool inFallback)
 {
-    // The manager reports changes of the current configuration only.
     for (IMidiLearnListener* listener : Listeners())
-        listener->OnMidiAssignmentChanged(inParamId, inController, inChannel, inA, inB, false);
+        listener->OnMidiAssignmentChanged(inParamId, inController, inChannel, inMin, inMax, inFallback);
 }
 
-void MidiConfigManagerAdapter::OnRangeChanged(std::int32_t inController, std::int32_t inChannel, float inMin,
-                                              float inMax, bool inGlobal)
+void MidiConfigManagerAdapter::OnMidiAssignmentRangeChanged(int inController, int inChannel, float inMin, float inMax,
+                                                            bool inFallback)
 {
     for (IMidiLearnListener* listener : Listeners())
-        listener->OnMidiAssignmentRangeChanged(inController, inChannel, inMin, inMax, inGlobal);
+        listener->OnMidiAssignmentRangeChanged(inController, inChannel, inMin, inMax, inFallback);
 }
 
-void MidiConfigManagerAdapter::OnRelativeChanged(std::int32_t inController, bool inGlobal)
+void MidiConfigManagerAdapter::OnMidiAssignmentRelativeChanged(int inController, bool inFallback)
 {
     for (IMidiLearnListener* listener : Listeners())
-        listener->OnMidiAssignmentRelativeChanged(inController, inGlobal);
+        listener->OnMidiAssignmentRelativeChanged(inController, inFallback);
+}
+
+void MidiConfigManagerAdapter::OnFallbackMidiConfigChanged()
+{
+    for (IMidiLearnListener* listener : Listeners())
+        listener->OnFallbackMidiConfigChanged();
 }
 
 } // namespace Vorlake::JuceVorlakeLib::MidiLearn

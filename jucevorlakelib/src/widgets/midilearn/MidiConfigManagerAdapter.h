@@ -1,14 +1,15 @@
 // The MIDI-learn widgets' view of the plug-in's MIDI configuration manager:
-// assignments, edits, selection and notifications pass straight through;
-// what the manager cannot do yet (writing, exporting and importing files,
-// per-controller default configurations) answers as a failure or is kept here.
+// assignments, edits, selection, files and notifications pass straight
+// through. What only the plug-in controller can do (switching learn mode,
+// choosing the learn target with its reserved parameter, telling the host
+// about a new assignment) comes in as hooks; without them the adapter works
+// on the manager alone.
 #pragma once
 
 #include "Midi/MidiConfigManager.h"
 #include "widgets/midilearn/MidiLearnManager.h"
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,19 @@ class MidiConfigManagerAdapter : public IMidiLearnManager, private MidiConfigMan
 public:
     using NameOf = std::function<std::string(int)>;
     using AssignModeSetter = std::function<void(bool)>;
+    using LearnTargetSetter = std::function<void(int, bool)>;
+    // (parameter, controller, channel, fallback, notify host) -> assigned.
+    using Assigner = std::function<bool(int, int, int, bool, bool)>;
+
+    struct ControllerHooks
+    {
+        AssignModeSetter mAssignMode;
+        LearnTargetSetter mLearnTarget;
+        Assigner mAssign;
+    };
 
     MidiConfigManagerAdapter(MidiConfigManager& ioManager, NameOf inNameOf, int inChangedParamId,
-                             AssignModeSetter inAssignMode = {});
+                             ControllerHooks inHooks = {});
     ~MidiConfigManagerAdapter() override;
     MidiConfigManagerAdapter(const MidiConfigManagerAdapter&) = delete;
     MidiConfigManagerAdapter& operator=(const MidiConfigManagerAdapter&) = delete;
@@ -46,51 +57,55 @@ public:
     void SetCurrentMidiConfigName(const ConfigKey& inKey) override;
     bool MidiConfigExists(const ConfigKey& inKey) const override;
     std::vector<std::string> GetMidiConfigNames(bool inFactory) const override;
-    int GetNbMidiConfigs() const override { return static_cast<int>(mManager.GetMidiConfigs().size()); }
+    int GetNbMidiConfigs() const override { return mManager.GetNbMidiConfigs(); }
     void StoreCurrentMidiConfigAs(const std::string& inName) override;
-    bool SaveCurrentMidiConfig() override { return false; }
-    bool SaveAllMIDIConfigs() override { return false; }
-    bool LoadUserMIDIConfigs() override { return true; }
+    bool SaveCurrentMidiConfig() override;
+    bool SaveAllMIDIConfigs() override { return mManager.SaveAllMIDIConfigs(); }
+    bool LoadUserMIDIConfigs() override { return mManager.LoadAllMIDIConfigs(false); }
     void DeleteMidiConfig(const ConfigKey& inKey) override;
-    bool ExportCurrentMIDIConfigOnFile(const std::string& /*inPath*/, const std::string& /*inName*/) override
+    bool ExportCurrentMIDIConfigOnFile(const std::string& inPath, const std::string& inName) override
     {
-        return false;
+        return mManager.ExportCurrentMIDIConfigOnFile(inPath, inName);
     }
-    std::string ImportMIDIConfigFromFile(const std::string& /*inPath*/) override { return {}; }
-    void NotifyMidiConfigChanged() override { mManager.NotifyAssignmentsChanged(); }
+    std::string ImportMIDIConfigFromFile(const std::string& inPath) override;
+    void NotifyMidiConfigChanged() override { mManager.NotifyMidiConfigChanged(); }
 
-    std::string GetCurrentFallbackMidiConfigName() const override { return mFallbackName; }
-    void SetCurrentFallbackMidiConfigName(const std::string& inName) override;
-    void SelectMidiConfigForController(const std::string& inName) override;
+    std::string GetCurrentFallbackMidiConfigName() const override
+    {
+        return mManager.GetCurrentFallbackMidiConfigName();
+    }
+    void SetCurrentFallbackMidiConfigName(const std::string& inName) override
+    {
+        mManager.SetCurrentFallbackMidiConfigName(inName);
+    }
+    void SelectMidiConfigForController(const std::string& inName) override
+    {
+        mManager.SelectMidiConfigForController(inName);
+    }
     std::string GetDefaultConfigForController(const std::string& inController) const override;
     void SetDefaultConfigForController(const std::string& inController, const std::string& inName) override;
-    std::string GetControllerFamilyName(const std::string& /*inController*/) const override { return "Generic"; }
+    std::string GetControllerFamilyName(const std::string& inController) const override;
 
     void AddListener(IMidiLearnListener* inListener) override { mListeners.push_back(inListener); }
     void RemoveListener(IMidiLearnListener* inListener) override;
 
 private:
-    const MidiConfig& ConfigOf(bool inFallback) const
-    {
-        return inFallback ? const_cast<MidiConfigManager&>(mManager).GetGlobalConfig() : mManager.GetCurrentConfig();
-    }
     std::vector<IMidiLearnListener*> Listeners() const { return mListeners; }
 
     // MidiConfigManager::IListener
-    void OnMidiConfigListChanged() override;
-    void OnMidiLearnTargetChanged(std::int32_t inParamId, bool inFlag) override;
-    void OnAssignmentChanged(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel, float inA,
-                             float inB, float inC) override;
-    void OnRangeChanged(std::int32_t inController, std::int32_t inChannel, float inMin, float inMax,
-                        bool inGlobal) override;
-    void OnRelativeChanged(std::int32_t inController, bool inGlobal) override;
+    void OnMidiConfigChanged() override;
+    void OnParamSelectedForMidiCCAssignment(std::int32_t inParamId, bool inFallback) override;
+    void OnMidiAssignmentChanged(std::int32_t inParamId, int inController, int inChannel, float inMin, float inMax,
+                                 bool inFallback) override;
+    void OnMidiAssignmentRangeChanged(int inController, int inChannel, float inMin, float inMax,
+                                      bool inFallback) override;
+    void OnMidiAssignmentRelativeChanged(int inController, bool inFallback) override;
+    void OnFallbackMidiConfigChanged() override;
 
     MidiConfigManager& mManager;
     NameOf mNameOf;
     int mChangedParamId;
-    AssignModeSetter mAssignMode;
-    std::string mFallbackName;
-    std::map<std::string, std::string> mDefaults;
+    ControllerHooks mHooks;
     std::vector<IMidiLearnListener*> mListeners;
 };
 

@@ -100,8 +100,9 @@ public:
     // The names of the main-list configurations of that factory flag, in list order.
     virtual std::vector<std::string> GetMidiConfigNames(bool inFactory) const = 0;
     virtual int GetNbMidiConfigs() const = 0;
-    // Stores the current working configuration under inName as a user
-    // configuration (cut to 127 characters) and selects it.
+    // Re-reads the user configurations, then stores the working configuration
+    // as it was before that under inName as a user configuration (cut to 127
+    // characters) and selects it.
     virtual void StoreCurrentMidiConfigAs(const std::string& inName) = 0;
     // Saves the current configuration into the user file; false on failure.
     virtual bool SaveCurrentMidiConfig() = 0;

@@ -477,8 +477,9 @@ void VorlakeToolbarMidiConfig::ValidateSaveName()
 void VorlakeToolbarMidiConfig::SaveCurrentConfigAs()
 {
     const std::string controller = CurrentController();
-    mManager->LoadUserMIDIConfigs();
     const std::string name = mNameEditor != nullptr ? mNameEditor->GetEditor().getText().toStdString() : std::string();
+    // Re-reads the user file (other instances may have saved meanwhile)
+    // around a copy of the working configuration taken before it.
     mManager->StoreCurrentMidiConfigAs(name.substr(0, 127));
     mManager->SetCurrentFallbackMidiConfigName(controller);
     if (!mManager->SaveAllMIDIConfigs())
