@@ -98,13 +98,19 @@ JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inR
         dynamic_cast<SamplesManager*>(ioController.GetSlotActions(inSlot).mSamplesManager.get());
 }
 
-// The record parameter of the toolbar and the learn mode are not bound yet:
-// the widgets show and edit the configurations without publishing records.
+// The widgets publish records through the controller's reserved parameter,
+// switch learn mode and choose the learn target through its reserved
+// parameters, and assign through the controller so the host hears of it.
 JucedUIBuilder::MidiAssignments::MidiAssignments(BaseController& ioController)
     : mAdapter(
           ioController.GetMidiAssignmentManager(),
           [&ioController](int inParamId) { return ioController.GetParamName(static_cast<std::uint32_t>(inParamId)); },
-          -1)
+          ioController.GetAssignmentChangedParamId(),
+          {[&ioController](bool inOn) { ioController.SetMidiLearnActive(inOn); },
+           [&ioController](int inParamId, bool inFallback) { ioController.SetMidiLearnTarget(inParamId, inFallback); },
+           [&ioController](int inParamId, int inController, int inChannel, bool inFallback, bool inNotifyHost) {
+               return ioController.SetMIDICCAssigned(inParamId, inController, inChannel, inFallback, inNotifyHost);
+           }})
 {
 }
 

@@ -613,7 +613,12 @@ public:
     virtual bool LearnMidiController(int inController, int inChannel);
     virtual bool ResolveNrpnMessage(std::uint32_t& outId, ParamValue& outValue, const MidiRPN::Message& inMessage);
     // Product hooks: controllers MIDI learn may take; (id, value) pairs linked to an edit.
-    virtual bool IsLearnableController(int /*inController*/) { return true; }
+    // Learning skips the controllers that select banks and the channel mode
+    // messages; the assignment list may still set any controller up to 129.
+    virtual bool IsLearnableController(int inController)
+    {
+        return inController != 0 && inController != 32 && inController <= 119;
+    }
     virtual std::vector<std::pair<std::uint32_t, float>> GetLinkedParamValues(std::uint32_t /*inParamId*/,
                                                                               float /*inValue*/)
     {
@@ -671,6 +676,8 @@ public:
                                      bool inFallback) override;
     using MidiConfigManager::DeleteMidiConfig;
     void DeleteMidiConfig(const JuceVorlakeLib::MidiConfigKey& inKey) override;
+    // The configuration a state kept: its XML text (a name in older states).
+    void RestoreMidiConfigFromState(const std::string& inText);
     // Edits of an entry mark the configuration modified before they change it.
     bool SetAssignmentRelative(bool inRelative, int inController, int inChannel, bool inFallback) override;
     bool SetAssignmentRange(float inMin, float inMax, int inController, int inChannel, bool inFallback) override;

@@ -418,13 +418,6 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
 bool BaseController::SetMIDICCAssigned(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel,
                                        bool inGlobal, bool inNotifyHost)
 {
-    // Controllers that select playlists, songs and programs are never learnt.
-    if (inController != -1 && (inController == 0 || inController == 32 || inController > 119))
-    {
-        CLog::Write("midi", kLogError, "[SetMIDICCAssigned] controller ", inController, " on channel ", inChannel,
-                    " cannot be assigned");
-        return false;
-    }
     // A parameter driven by an RPN or NRPN takes no controller.
     if (inController != -1)
     {
