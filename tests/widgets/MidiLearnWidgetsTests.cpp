@@ -694,21 +694,22 @@ TEST_F(RealManagerListTest, ControllerCellReachesTheHighestControlChangeAndDraws
     EXPECT_EQ(mConfigs.GetCurrentConfig().FindCCEntry(127, 1)->mParamId, Id("Cutoff"));
     EXPECT_EQ(mConfigs.GetCurrentConfig().FindCCEntry(7, 1), nullptr);
 
-    // Only the editor draws the number: no pixel of the box's own yellow text.
+    // Only the editor draws the number, at its left: the box drawing it as
+    // well put a second, shifted copy to the right of it.
     MidiAssignementCC shown("CC_Selector_9", &mAdapter, 88, 1, false);
     shown.setSize(40, 20);
     const juce::Image image = sctest::Paint(shown, "midilearn_controller_cell");
-    int yellow = 0;
     int drawn = 0;
+    int second = 0;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
         {
-            const juce::Colour c = image.getPixelAt(x, y);
-            drawn += c.getAlpha() > 0 ? 1 : 0;
-            yellow += c.getAlpha() > 64 && c.getRed() > 128 && c.getGreen() > 128 && c.getBlue() < 96 ? 1 : 0;
+            const bool lit = image.getPixelAt(x, y).getBrightness() > 0.5f;
+            drawn += lit ? 1 : 0;
+            second += lit && x >= 22 ? 1 : 0;
         }
     EXPECT_GT(drawn, 0) << "the editor shows the number";
-    EXPECT_EQ(yellow, 0);
+    EXPECT_EQ(second, 0) << "the number is drawn once";
 }
 
 // The adapter over the plug-in's manager: files, selection, per-controller
