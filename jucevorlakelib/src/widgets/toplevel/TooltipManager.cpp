@@ -56,6 +56,7 @@ Tooltip::Tooltip()
 Tooltip::~Tooltip()
 {
     stopTimer();
+    mFader.cancelAllAnimations(false);
 }
 
 void Tooltip::ShowAt(juce::Component* inComponent, const std::string& inText)
@@ -102,7 +103,7 @@ void Tooltip::timerCallback()
     if (mExpiryTime == 0.0 || mClock() <= mExpiryTime)
         return;
     stopTimer();
-    juce::Desktop::getInstance().getAnimator().fadeOut(this, kFadeMs);
+    mFader.fadeOut(this, kFadeMs);
 }
 
 // -- Managers ---------------------------------------------------------------------------------

@@ -59,6 +59,10 @@ private:
     juce::TextLayout mTextLayout;
     std::string mText;
     double mExpiryTime = 0.0;
+    // The fade's snapshot window belongs to this bubble: a fade still running
+    // when the editor goes is cut short here, while the display is open, and
+    // never left to the toolkit's shutdown, which runs after the display closed.
+    juce::ComponentAnimator mFader;
 };
 
 template <class Binding>
