@@ -478,8 +478,8 @@ TEST_F(EditsTest, MidiMappingAnswersHelpersFixedControllersAndRefusals)
     EXPECT_EQ(mController->getMidiControllerAssignment(1, 0, 130, id), kResultFalse);
     EXPECT_EQ(mController->getMidiControllerAssignment(1, 0, -3, id), kResultFalse);
     EXPECT_EQ(mController->getMidiControllerAssignment(1, 0, 200, id), kResultFalse);
-    EXPECT_TRUE(BaseController::CheckAssignmentTableSize(16, 130));
-    EXPECT_FALSE(BaseController::CheckAssignmentTableSize(16, 128));
+    EXPECT_TRUE(mController->CheckAssignmentTableSize(16, 130));
+    EXPECT_FALSE(mController->CheckAssignmentTableSize(16, 128));
 
     // MPE: the input channel filter is ignored and the zone limits the channels.
     const auto channelParam = mController->GetReservedInternalParamId(kReservedInternalMidiChannel, 0);

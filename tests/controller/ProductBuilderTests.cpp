@@ -179,4 +179,45 @@ TEST_F(ProductBuilderTest, LearnModeTargetAndAssignmentsReachTheBoundWidget)
     EXPECT_FALSE(learn->mMidiAssignModeOn);
 }
 
+// The editor's widgets ask the controller itself: learn mode and target set on
+// it before the widget exists show on the widget once it is built, and what
+// the widgets switch is the controller's state.
+TEST_F(ProductBuilderTest, WidgetsAskTheControllerAndPickUpALearnStateAlreadyOn)
+{
+    const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Op 1 Output Level");
+    ASSERT_TRUE(found);
+    Vorlake::JuceVorlakeLib::IMidiAssignmentManager& controller = *mController;
+    EXPECT_EQ(&mController->GetMidiAssignmentManager(), &controller);
+    EXPECT_TRUE(controller.IsPitchBendController(129));
+    EXPECT_TRUE(controller.IsAfterTouchController(128));
+    EXPECT_FALSE(controller.IsAfterTouchController(127));
+    EXPECT_EQ(controller.GetMidiAssignmentChangedParamId(), mController->GetAssignmentChangedParamId());
+    controller.SetMIDICCAssigned(static_cast<std::int32_t>(id), -1, -1, false);
+    controller.SetMidiAssignMode(true);
+    controller.SetParamIdSelectedForMidiCCAssignment(static_cast<std::int32_t>(id), false);
+    EXPECT_TRUE(controller.IsMidiAssignModeOn());
+    EXPECT_EQ(controller.MIDICCAssignmentParamChanged(), static_cast<std::int32_t>(id));
+
+    ASSERT_TRUE(Build(R"(<ibutton title="B" x="0" y="0" w="40" h="20" param="Op 1 Output Level"/>
+                         <ibutton title="O" x="0" y="30" w="40" h="20" param="Op 2 Output Level"/>)"))
+        << mBuilder->GetLastError();
+    auto* target = dynamic_cast<Vorlake::JuceVorlakeLib::IButton*>(mBuilder->FindComponent("B"));
+    auto* other = dynamic_cast<Vorlake::JuceVorlakeLib::IButton*>(mBuilder->FindComponent("O"));
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(target->GetMidiAssignable()->mMidiAssignModeOn);
+    EXPECT_TRUE(target->GetMidiAssignable()->mIsMidiLearnTarget);
+    EXPECT_EQ(target->GetMidiAssignable()->GetAssignOverlayColour().getARGB(), 0x80FF0000u);
+    EXPECT_TRUE(other->GetMidiAssignable()->mMidiAssignModeOn);
+    EXPECT_FALSE(other->GetMidiAssignable()->mIsMidiLearnTarget);
+
+    Vorlake::JuceVorlakeLib::MidiLearn::IMidiLearnManager* manager =
+        mBuilder->GetMidiAssignmentManager()->GetMidiLearnManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetParamName(static_cast<int>(id)), "Op 1 Output Level");
+    manager->SetMidiAssignMode(false);
+    EXPECT_FALSE(controller.IsMidiAssignModeOn());
+    EXPECT_FALSE(target->GetMidiAssignable()->mMidiAssignModeOn);
+}
+
 } // namespace

@@ -176,6 +176,8 @@ public:
 
     // -- MIDI learn ---------------------------------------------------------------------------
     void SetMidiAssignMode(bool inOn) override { mAssignMode = inOn; }
+    bool IsMidiAssignModeOn() const override { return mAssignMode; }
+    int GetMidiLearnTarget() const override { return mLearnTarget; }
     void SetParamIdSelectedForMidiCCAssignment(int inParamId, bool inFallback) override
     {
         mLearnTarget = inParamId;

@@ -7,6 +7,7 @@
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "basictools/Exception.h"
 #include "tests/basictools/XmlTestSupport.h"
+#include "widgets/Combobox.h"
 #include "widgets/PopupMenuProvider.h"
 #include "widgets/buttons/IButton.h"
 #include "widgets/midilearn/AutoScrollLabel.h"
@@ -306,6 +307,24 @@ TEST_F(MidiLearnWidgetTest, LearnModeTintsAssignedVioletUnassignedRedAndFramesTh
     EXPECT_EQ(Get<IButton>("D").GetMidiAssignable()->GetAssignOverlayColour().getAlpha(), 0) << "disabled";
     EXPECT_EQ(Get<IButton>("R").GetMidiAssignable()->GetAssignOverlayColour().getARGB(), 0x80FF0000u)
         << "disabled but reacting to the mouse";
+}
+
+// A widget built while learn mode is already on (an editor opened, a page
+// switched in) missed the notifications: it shows tint and frame at once.
+TEST_F(MidiLearnWidgetTest, WidgetBuiltWhileLearningShowsTintAndFrameAtOnce)
+{
+    mManager.Assign(Id("Cutoff"), 7, 0);
+    mManager.SetMidiAssignMode(true);
+    mManager.SetParamIdSelectedForMidiCCAssignment(Id("Cutoff"), false);
+    ASSERT_TRUE(Build(R"(<ibutton title="A" x="0" y="0" w="40" h="20" param="Cutoff" bg-color="FF404850"/>
+                         <ibutton title="U" x="0" y="30" w="40" h="20" param="Reso" bg-color="FF404850"/>)"))
+        << Error();
+    const juce::Image a = sctest::Paint(Get<IButton>("A"), "midilearn_built_learning_target");
+    EXPECT_TRUE(Near(a.getPixelAt(20, 10), Over(0xFF404850u, 0x808A2BE2u)));
+    EXPECT_TRUE(Near(a.getPixelAt(1, 10), Over(0xFF000000u, 0x808A2BE2u))) << "the target's frame";
+    const juce::Image u = sctest::Paint(Get<IButton>("U"), "midilearn_built_learning_other");
+    EXPECT_TRUE(Near(u.getPixelAt(20, 10), Over(0xFF404850u, 0x80FF0000u)));
+    EXPECT_TRUE(Near(u.getPixelAt(1, 10), Over(0xFF404850u, 0x80FF0000u))) << "no frame off target";
 }
 
 TEST_F(MidiLearnWidgetTest, BindingShowsTheExclusiveAssignment)
@@ -616,7 +635,7 @@ TEST_F(AssignmentListTest, HidingEndsLearnAndTheListNeedsItsAssignButton)
 class RealManagerListTest : public AssignmentListTest
 {
 protected:
-    class Bridge : public IMidiAssignmentManager
+    class Bridge : public DeclarativeUI::IMidiAssignmentManager
     {
     public:
         explicit Bridge(MidiLearn::IMidiLearnManager& ioManager) : mManager(ioManager) {}
@@ -645,8 +664,8 @@ protected:
         mBuilder.reset();
         mRoot.reset();
     }
-    MidiConfigManager mConfigs;
-    MidiLearn::MidiConfigManagerAdapter mAdapter{mConfigs, [](int inId) { return std::to_string(inId); }, -1};
+    BasicMidiAssignmentManager mConfigs;
+    MidiLearn::MidiConfigManagerAdapter mAdapter{mConfigs};
     Bridge mBridge{mAdapter};
 };
 
@@ -754,8 +773,8 @@ protected:
     void OnFallbackMidiConfigChanged() override { mEvents.push_back("fallback selected"); }
 
     std::filesystem::path mDir;
-    MidiConfigManager mConfigs;
-    MidiLearn::MidiConfigManagerAdapter mAdapter{mConfigs, [](int inId) { return std::to_string(inId); }, -1};
+    BasicMidiAssignmentManager mConfigs;
+    MidiLearn::MidiConfigManagerAdapter mAdapter{mConfigs};
     std::vector<std::string> mEvents;
 };
 
@@ -1075,6 +1094,43 @@ TEST_F(ToolbarTest, TheToolbarNeedsTheSaveAndMessagePopups)
 {
     EXPECT_FALSE(Build(R"(<toolbar_midiconfig title="T" x="0" y="0" w="200" h="20"/>)"));
     EXPECT_NE(Error().find("Mandatory component MidiSavePopup not found"), std::string::npos) << Error();
+}
+
+// The controller box lists the generic controller and the hardware models of
+// the manager's table first, in table order, then every other item; a model
+// the box does not offer is a build error naming it.
+TEST_F(ToolbarTest, ControllerBoxListsTheTableModelsFirstAndEveryOtherItemAfter)
+{
+    std::vector<std::string> items;
+    for (std::size_t i = MidiConfigManager::kControllerNames.size(); i-- > 0;)
+        items.push_back(MidiConfigManager::kControllerNames[i]);
+    items.insert(items.begin() + 3, "Someone Else's Keyboard");
+    mModel.Add({"ML Controller", "ML Controller", items, 0.0f, 0.0f});
+    ASSERT_TRUE(Build(std::string(kToolbarGui) +
+                      R"(<combobox title="Midi_Settings_Select_MidiController" x="0" y="140" w="200" h="20"
+                                   param="ML Controller"/>)"))
+        << Error();
+    auto& box = Get<Combobox>("Midi_Settings_Select_MidiController");
+    std::vector<std::string> shown;
+    for (std::uint32_t i = 0; i < items.size(); ++i)
+        shown.push_back(box.GetItemText(i));
+    std::vector<std::string> expected = {MidiConfigManager::kControllerNames[0]};
+    for (std::size_t i = 5; i <= 13; ++i)
+        expected.push_back(MidiConfigManager::kControllerNames[i]);
+    // The rest in item order (the table reversed, the foreign name at 3).
+    for (const char* rest : {"Pelto Mini", "Pelto 61", "Someone Else's Keyboard", "Tavrin 3 49", "Tavrin 3 25",
+                             "Generic 9 Knobs + 9 Faders", "Generic 9 Knobs"})
+        expected.push_back(rest);
+    EXPECT_EQ(shown, expected);
+
+    mModel.Add({"ML Few", "ML Few", {"Generic MIDI Controller", "Pelto"}, 0.0f, 0.0f});
+    EXPECT_FALSE(Build(std::string(kToolbarGui) +
+                       R"(<combobox title="Midi_Settings_Select_MidiController" x="0" y="140" w="200" h="20"
+                                    param="ML Few"/>)"));
+    EXPECT_NE(Error().find("The MIDI Controller expected name Tavrin 3 61 defined in MidiAssignmentManager has not "
+                           "been found on controllers.pref.xml"),
+              std::string::npos)
+        << Error();
 }
 
 } // namespace

@@ -98,25 +98,21 @@ JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inR
         dynamic_cast<SamplesManager*>(ioController.GetSlotActions(inSlot).mSamplesManager.get());
 }
 
-// The widgets publish records through the controller's reserved parameter,
-// switch learn mode and choose the learn target through its reserved
-// parameters, and assign through the controller so the host hears of it.
+// The widgets ask the controller itself: it switches learn mode and the learn
+// target through its reserved parameters and publishes records through
+// another; assigning through it with the host notice lets the host hear of it.
 JucedUIBuilder::MidiAssignments::MidiAssignments(BaseController& ioController)
-    : mAdapter(
-          ioController.GetMidiAssignmentManager(),
-          [&ioController](int inParamId) { return ioController.GetParamName(static_cast<std::uint32_t>(inParamId)); },
-          ioController.GetAssignmentChangedParamId(),
-          {[&ioController](bool inOn) { ioController.SetMidiLearnActive(inOn); },
-           [&ioController](int inParamId, bool inFallback) { ioController.SetMidiLearnTarget(inParamId, inFallback); },
-           [&ioController](int inParamId, int inController, int inChannel, bool inFallback, bool inNotifyHost) {
-               return ioController.SetMIDICCAssigned(inParamId, inController, inChannel, inFallback, inNotifyHost);
-           }})
+    : mController(ioController),
+      mAdapter(ioController.GetMidiAssignmentManager(),
+               [&ioController](int inParamId, int inController, int inChannel, bool inFallback, bool inNotifyHost) {
+                   return ioController.SetMIDICCAssigned(inParamId, inController, inChannel, inFallback, inNotifyHost);
+               })
 {
 }
 
 bool JucedUIBuilder::MidiAssignments::CheckAssignmentTableSize(int inChannels, int inControllers) const
 {
-    return inChannels == MidiConfigManager::kNbChannels && inControllers == MidiConfigManager::kNbControllersPerChannel;
+    return mController.CheckAssignmentTableSize(inChannels, inControllers);
 }
 
 void JucedUIBuilder::BuildTimings::ReportTiming(const std::string& inLabel, std::int64_t inMilliseconds)

@@ -77,6 +77,7 @@ private:
         JuceVorlakeLib::MidiLearn::IMidiLearnManager* GetMidiLearnManager() override { return &mAdapter; }
 
     private:
+        BaseController& mController;
         JuceVorlakeLib::MidiLearn::MidiConfigManagerAdapter mAdapter;
     };
     class BuildTimings : public JuceVorlakeLib::DeclarativeUI::IBuildPerformanceManager

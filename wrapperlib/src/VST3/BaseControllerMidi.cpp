@@ -513,9 +513,9 @@ std::int32_t BaseController::GetAssignmentChangedParamId() const
     return id ? static_cast<std::int32_t>(*id) : -1;
 }
 
-std::string BaseController::GetParamName(std::uint32_t inParamId) const
+std::string BaseController::GetParamName(std::int32_t inParamId)
 {
-    return GetDescriptorOfId(inParamId).mName;
+    return inParamId < 0 ? std::string() : GetDescriptorOfId(static_cast<std::uint32_t>(inParamId)).mName;
 }
 
 void BaseController::SetLastSelectedParameterId(std::uint32_t inParamId, bool inRemove, bool inSwitchLearn)

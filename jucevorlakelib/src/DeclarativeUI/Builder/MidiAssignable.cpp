@@ -40,13 +40,16 @@ void MidiAssignable::UpdateFromParameter(IBoundParameterController* inController
             }
         }
     }
-    if (mAssignable)
-        mComponent->repaint();
     mMacroFlagA = inController != nullptr && inController->IsMacroFlagA();
     mMacroAssignable = inController != nullptr && inController->IsMacroAssignable();
     mThirdModeCapable = inController != nullptr && inController->IsThirdModeCapable();
     mIsMacroTarget = false;
-    mIsMidiLearnTarget = false;
+    // A widget built while learning (an editor opened, a page switched in
+    // learn mode) shows the learn state at once: its notifications are past.
+    mMidiAssignModeOn = manager != nullptr && manager->IsMidiAssignModeOn();
+    mIsMidiLearnTarget = manager != nullptr && mParamId >= 0 && manager->GetMidiLearnTarget() == mParamId;
+    if (mAssignable)
+        mComponent->repaint();
 }
 
 bool MidiAssignable::IsLearning() const

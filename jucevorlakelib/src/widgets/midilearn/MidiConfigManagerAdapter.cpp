@@ -18,9 +18,8 @@ AssignmentView ViewOf(const MidiCCAssignment& inEntry)
 }
 } // namespace
 
-MidiConfigManagerAdapter::MidiConfigManagerAdapter(MidiConfigManager& ioManager, NameOf inNameOf, int inChangedParamId,
-                                                   ControllerHooks inHooks)
-    : mManager(ioManager), mNameOf(std::move(inNameOf)), mChangedParamId(inChangedParamId), mHooks(std::move(inHooks))
+MidiConfigManagerAdapter::MidiConfigManagerAdapter(IMidiAssignmentManager& ioManager, Assigner inAssign)
+    : mManager(ioManager), mAssign(std::move(inAssign))
 {
     mManager.AddListener(this);
 }
@@ -56,8 +55,8 @@ std::vector<std::pair<int, int>> MidiConfigManagerAdapter::GetParamAssignments(i
 bool MidiConfigManagerAdapter::SetMIDICCAssigned(int inParamId, int inController, int inChannel, bool inFallback,
                                                  bool inNotifyHost)
 {
-    if (mHooks.mAssign)
-        return mHooks.mAssign(inParamId, inController, inChannel, inFallback, inNotifyHost);
+    if (mAssign)
+        return mAssign(inParamId, inController, inChannel, inFallback, inNotifyHost);
     return mManager.SetMIDICCAssigned(inParamId, inController, inChannel, inFallback);
 }
 
@@ -74,21 +73,17 @@ void MidiConfigManagerAdapter::SetAssignmentRelative(bool inRelative, int inCont
 
 std::string MidiConfigManagerAdapter::GetParamName(int inParamId) const
 {
-    return mNameOf ? mNameOf(inParamId) : std::to_string(inParamId);
+    return mManager.GetParamName(inParamId);
 }
 
 void MidiConfigManagerAdapter::SetMidiAssignMode(bool inOn)
 {
-    if (mHooks.mAssignMode)
-        mHooks.mAssignMode(inOn);
+    mManager.SetMidiAssignMode(inOn);
 }
 
 void MidiConfigManagerAdapter::SetParamIdSelectedForMidiCCAssignment(int inParamId, bool inFallback)
 {
-    if (mHooks.mLearnTarget)
-        mHooks.mLearnTarget(inParamId, inFallback);
-    else
-        mManager.NotifyLearnTargetChanged(inParamId, inFallback);
+    mManager.SetParamIdSelectedForMidiCCAssignment(inParamId, inFallback);
 }
 
 void MidiConfigManagerAdapter::SetCurrentMidiConfigName(const ConfigKey& inKey)

@@ -1,12 +1,12 @@
 // The MIDI-learn widgets' view of the plug-in's MIDI configuration manager:
 // assignments, edits, selection, files and notifications pass straight
-// through. What only the plug-in controller can do (switching learn mode,
-// choosing the learn target with its reserved parameter, telling the host
-// about a new assignment) comes in as hooks; without them the adapter works
-// on the manager alone.
+// through, and so do the learn questions (mode, target, reserved parameter,
+// parameter names) the manager answers as an IMidiAssignmentManager: the
+// plug-in controller in the editor, a BasicMidiAssignmentManager elsewhere.
+// Only telling the host about a new assignment comes in as a hook.
 #pragma once
 
-#include "Midi/MidiConfigManager.h"
+#include "Midi/IMidiAssignmentManager.h"
 #include "widgets/midilearn/MidiLearnManager.h"
 
 #include <functional>
@@ -19,21 +19,10 @@ namespace Vorlake::JuceVorlakeLib::MidiLearn
 class MidiConfigManagerAdapter : public IMidiLearnManager, private MidiConfigManager::IListener
 {
 public:
-    using NameOf = std::function<std::string(int)>;
-    using AssignModeSetter = std::function<void(bool)>;
-    using LearnTargetSetter = std::function<void(int, bool)>;
     // (parameter, controller, channel, fallback, notify host) -> assigned.
     using Assigner = std::function<bool(int, int, int, bool, bool)>;
 
-    struct ControllerHooks
-    {
-        AssignModeSetter mAssignMode;
-        LearnTargetSetter mLearnTarget;
-        Assigner mAssign;
-    };
-
-    MidiConfigManagerAdapter(MidiConfigManager& ioManager, NameOf inNameOf, int inChangedParamId,
-                             ControllerHooks inHooks = {});
+    explicit MidiConfigManagerAdapter(IMidiAssignmentManager& ioManager, Assigner inAssign = {});
     ~MidiConfigManagerAdapter() override;
     MidiConfigManagerAdapter(const MidiConfigManagerAdapter&) = delete;
     MidiConfigManagerAdapter& operator=(const MidiConfigManagerAdapter&) = delete;
@@ -49,7 +38,9 @@ public:
 
     void SetMidiAssignMode(bool inOn) override;
     void SetParamIdSelectedForMidiCCAssignment(int inParamId, bool inFallback) override;
-    int GetMidiAssignmentChangedParamId() const override { return mChangedParamId; }
+    bool IsMidiAssignModeOn() const override { return mManager.IsMidiAssignModeOn(); }
+    int GetMidiLearnTarget() const override { return mManager.MIDICCAssignmentParamChanged(); }
+    int GetMidiAssignmentChangedParamId() const override { return mManager.GetMidiAssignmentChangedParamId(); }
 
     std::string GetCurrentMidiConfigName() const override { return mManager.GetCurrentMidiConfigName(); }
     bool IsCurrentMidiConfigFactory() const override { return mManager.GetCurrentConfig().mFactory; }
@@ -102,10 +93,8 @@ private:
     void OnMidiAssignmentRelativeChanged(int inController, bool inFallback) override;
     void OnFallbackMidiConfigChanged() override;
 
-    MidiConfigManager& mManager;
-    NameOf mNameOf;
-    int mChangedParamId;
-    ControllerHooks mHooks;
+    IMidiAssignmentManager& mManager;
+    Assigner mAssign;
     std::vector<IMidiLearnListener*> mListeners;
 };
 

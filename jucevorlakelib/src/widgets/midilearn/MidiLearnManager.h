@@ -86,6 +86,10 @@ public:
 
     // -- MIDI learn ----------------------------------------------------------------------
     virtual void SetMidiAssignMode(bool inOn) = 0;
+    // Whether learn mode is on, and the parameter waiting for a controller
+    // (-1: none): a widget built while learning shows it at once.
+    virtual bool IsMidiAssignModeOn() const { return false; }
+    virtual int GetMidiLearnTarget() const { return -1; }
     virtual void SetParamIdSelectedForMidiCCAssignment(int inParamId, bool inFallback) = 0;
     // The reserved internal parameter the toolbar publishes assignment
     // records through; -1 when it does not exist.

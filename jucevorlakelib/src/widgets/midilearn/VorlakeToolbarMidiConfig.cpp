@@ -5,14 +5,17 @@
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "Midi/MidiConfigManager.h"
 #include "dialogs/IMessagePopup.h"
 #include "widgets/Button.h"
 #include "widgets/Combobox.h"
 #include "widgets/PopupMenuProvider.h"
 #include "widgets/TextBox.h"
 
+#include "basictools/Exception.h"
 #include "basictools/Log.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Vorlake::JuceVorlakeLib
@@ -139,6 +142,32 @@ void VorlakeToolbarMidiConfig::UpdateAfterChildrenLoading()
     mConfigNameLabel = FindChild("Toolbar_MidiConfig_ConfigName", true);
 }
 
+std::vector<int> VorlakeToolbarMidiConfig::ControllerDisplayOrder(const std::vector<std::string>& inItemNames)
+{
+    // The generic controller, then the nine hardware models.
+    std::vector<std::size_t> listed = {0};
+    for (std::size_t i = 5; i <= 13; ++i)
+        listed.push_back(i);
+    std::vector<int> order;
+    std::vector<bool> placed(inItemNames.size(), false);
+    for (const std::size_t index : listed)
+    {
+        const std::string name = MidiConfigManager::kControllerNames[index];
+        const auto found = std::find(inItemNames.begin(), inItemNames.end(), name);
+        if (found == inItemNames.end())
+            KYV_THROW("The MIDI Controller expected name ", name,
+                      " defined in MidiAssignmentManager has not been found on controllers.pref.xml");
+        const auto position = static_cast<std::size_t>(found - inItemNames.begin());
+        order.push_back(static_cast<int>(position));
+        placed[position] = true;
+    }
+    // Every other item stays reachable, in item order.
+    for (std::size_t i = 0; i < inItemNames.size(); ++i)
+        if (!placed[i])
+            order.push_back(static_cast<int>(i));
+    return order;
+}
+
 void VorlakeToolbarMidiConfig::InitAfterAllGUILoaded(SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
@@ -177,7 +206,12 @@ void VorlakeToolbarMidiConfig::InitAfterAllGUILoaded(SShared& ioShared)
     const auto combo = ioShared.mComponents.find("Midi_Settings_Select_MidiController");
     mControllerCombo = combo != ioShared.mComponents.end() ? dynamic_cast<Combobox*>(combo->second) : nullptr;
     if (mControllerCombo != nullptr)
+    {
         mControllerCombo->AddListener(this);
+        const IBoundParameterController* items = mControllerCombo->GetShownController();
+        if (items != nullptr && items->GetDiscreteValueNames().size() >= 2)
+            mControllerCombo->SetDisplayOrder(ControllerDisplayOrder(items->GetDiscreteValueNames()));
+    }
     mMessagePopup = &ioShared.GetRequiredComponentAs<IMessagePopup>("MessagePopup", "toolbar_midiconfig", "");
     mMessagePopupComponent = &mMessagePopup->GetComponent();
     mMessagePopupComponent->AddListener(this);

@@ -68,6 +68,12 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
 
+    // The display order of the controller combo box over its parameter's item
+    // names: the generic controller and the hardware models of the manager's
+    // table first, in table order, then every other item upward. Throws when
+    // one of those names is not an item.
+    static std::vector<int> ControllerDisplayOrder(const std::vector<std::string>& inItemNames);
+
     void ShowConfigMenu();
     void OpenSaveAsPopup();
     void ValidateSaveName();
