@@ -478,8 +478,8 @@ TEST_F(EditsTest, MidiMappingAnswersHelpersFixedControllersAndRefusals)
     EXPECT_EQ(mController->getMidiControllerAssignment(1, 0, 130, id), kResultFalse);
     EXPECT_EQ(mController->getMidiControllerAssignment(1, 0, -3, id), kResultFalse);
     EXPECT_EQ(mController->getMidiControllerAssignment(1, 0, 200, id), kResultFalse);
-    EXPECT_TRUE(BaseController::CheckAssignmentTableSize(16, 130));
-    EXPECT_FALSE(BaseController::CheckAssignmentTableSize(16, 128));
+    EXPECT_TRUE(mController->CheckAssignmentTableSize(16, 130));
+    EXPECT_FALSE(mController->CheckAssignmentTableSize(16, 128));
 
     // MPE: the input channel filter is ignored and the zone limits the channels.
     const auto channelParam = mController->GetReservedInternalParamId(kReservedInternalMidiChannel, 0);
@@ -734,11 +734,17 @@ TEST_F(EditsTest, AssignmentEditsKeepTheirRangesInSevenBits)
     EXPECT_TRUE(mController->GetAssignment(7, 0, false).mRelative);
     EXPECT_FALSE(mController->SetAssignmentRange(0.f, 1.f, 99, 0, false));
     EXPECT_FALSE(mController->SetAssignmentRelative(true, 7, 15, false));
-    // Controllers that select playlists, songs and programs cannot be assigned.
+    // Any controller number of the table may be assigned; numbers past it are refused.
     const std::uint32_t fine = Id("Op 1 Freq Fine");
-    for (int controller : {0, 32, 120, 129, 130, -5})
+    for (int controller : {0, 32, 120, 129})
+        EXPECT_TRUE(mController->SetMIDICCAssigned(static_cast<std::int32_t>(fine), controller, 0, false, true))
+            << controller;
+    EXPECT_EQ(mController->GetAssignedParamId(129, 0), static_cast<std::int32_t>(fine));
+    for (int controller : {130, -5})
         EXPECT_FALSE(mController->SetMIDICCAssigned(static_cast<std::int32_t>(fine), controller, 0, false, true))
             << controller;
+    EXPECT_EQ(mController->GetParamAssignments(static_cast<std::int32_t>(fine)),
+              (std::vector<std::pair<int, int>>{{129, 0}}));
     EXPECT_FALSE(mController->SetMIDICCAssigned(static_cast<std::int32_t>(fine), 20, 16, false, true));
     // A parameter with an NRPN takes no controller.
     const std::uint32_t rate2 = Id("Op 1 EG Rate 2");

@@ -7,11 +7,14 @@
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
+#include "Params/ParameterDescriptors.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "controller/gui/widgets/AlgorithmViewer.h"
 #include "platform/host/ComponentHandler.h"
 #include "platform/vst3/hostclasses.h"
+#include "widgets/buttons/IButton.h"
+#include "widgets/midilearn/MidiLearnManager.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,100 @@ TEST_F(ProductBuilderTest, UnknownAndMisspelledTagsStayUnknown)
 {
     EXPECT_FALSE(Build(R"(<Algorithm-viewer title="A" x="0" y="0" w="10" h="10"/>)"));
     EXPECT_NE(mBuilder->GetLastError().find("Node not existing"), std::string::npos) << mBuilder->GetLastError();
+}
+
+// The learn overlay in the plug-in: the widgets switch learn mode and choose
+// the target through the controller's reserved parameters, and every bound
+// widget follows them and the assignment records.
+TEST_F(ProductBuilderTest, LearnModeTargetAndAssignmentsReachTheBoundWidget)
+{
+    ASSERT_TRUE(Build(R"(<ibutton title="B" x="0" y="0" w="40" h="20" param="Op 1 Output Level"/>)"))
+        << mBuilder->GetLastError();
+    auto* button = dynamic_cast<Vorlake::JuceVorlakeLib::IButton*>(mBuilder->FindComponent("B"));
+    ASSERT_NE(button, nullptr);
+    Vorlake::JuceVorlakeLib::DeclarativeUI::MidiAssignable* learn = button->GetMidiAssignable();
+    ASSERT_NE(learn, nullptr);
+    Vorlake::JuceVorlakeLib::MidiLearn::IMidiLearnManager* manager =
+        mBuilder->GetMidiAssignmentManager()->GetMidiLearnManager();
+    ASSERT_NE(manager, nullptr);
+    const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Op 1 Output Level");
+    ASSERT_TRUE(found);
+    EXPECT_NE(manager->GetMidiAssignmentChangedParamId(), -1);
+    EXPECT_EQ(manager->GetMidiAssignmentChangedParamId(), mController->GetAssignmentChangedParamId());
+
+    // The factory configuration may assign it: start from no assignment.
+    manager->SetMIDICCAssigned(static_cast<int>(id), -1, -1, false, false);
+    EXPECT_EQ(learn->mController, -1);
+    manager->SetMidiAssignMode(true);
+    EXPECT_TRUE(mController->IsMidiLearnActive());
+    EXPECT_TRUE(learn->mMidiAssignModeOn);
+    EXPECT_EQ(learn->GetAssignOverlayColour().getARGB(), 0x80FF0000u) << "unassigned";
+    manager->SetParamIdSelectedForMidiCCAssignment(static_cast<int>(id), false);
+    EXPECT_EQ(mController->GetMidiLearnTarget(), static_cast<std::int32_t>(id));
+    EXPECT_TRUE(learn->mIsMidiLearnTarget);
+
+    const auto restarts = [this] {
+        int count = 0;
+        for (const kyvhost::HandlerCall& call : mHandler->calls())
+            count += call.kind == kyvhost::HandlerCall::kRestartComponent &&
+                             (call.flags & Vst::kMidiCCAssignmentChanged) != 0
+                         ? 1
+                         : 0;
+        return count;
+    };
+    const int before = restarts();
+    ASSERT_TRUE(manager->SetMIDICCAssigned(static_cast<int>(id), 7, 0, false, true));
+    EXPECT_EQ(restarts(), before + 1) << "the host re-reads the MIDI mapping";
+    EXPECT_EQ(learn->mController, 7);
+    EXPECT_EQ(learn->mChannel, 0);
+    EXPECT_EQ(learn->GetAssignOverlayColour().getARGB(), 0x808A2BE2u) << "assigned";
+
+    manager->SetParamIdSelectedForMidiCCAssignment(-1, false);
+    EXPECT_FALSE(learn->mIsMidiLearnTarget);
+    manager->SetMidiAssignMode(false);
+    EXPECT_FALSE(mController->IsMidiLearnActive());
+    EXPECT_FALSE(learn->mMidiAssignModeOn);
+}
+
+// The editor's widgets ask the controller itself: learn mode and target set on
+// it before the widget exists show on the widget once it is built, and what
+// the widgets switch is the controller's state.
+TEST_F(ProductBuilderTest, WidgetsAskTheControllerAndPickUpALearnStateAlreadyOn)
+{
+    const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Op 1 Output Level");
+    ASSERT_TRUE(found);
+    Vorlake::JuceVorlakeLib::IMidiAssignmentManager& controller = *mController;
+    EXPECT_EQ(&mController->GetMidiAssignmentManager(), &controller);
+    EXPECT_TRUE(controller.IsPitchBendController(129));
+    EXPECT_TRUE(controller.IsAfterTouchController(128));
+    EXPECT_FALSE(controller.IsAfterTouchController(127));
+    EXPECT_EQ(controller.GetMidiAssignmentChangedParamId(), mController->GetAssignmentChangedParamId());
+    controller.SetMIDICCAssigned(static_cast<std::int32_t>(id), -1, -1, false);
+    controller.SetMidiAssignMode(true);
+    controller.SetParamIdSelectedForMidiCCAssignment(static_cast<std::int32_t>(id), false);
+    EXPECT_TRUE(controller.IsMidiAssignModeOn());
+    EXPECT_EQ(controller.MIDICCAssignmentParamChanged(), static_cast<std::int32_t>(id));
+
+    ASSERT_TRUE(Build(R"(<ibutton title="B" x="0" y="0" w="40" h="20" param="Op 1 Output Level"/>
+                         <ibutton title="O" x="0" y="30" w="40" h="20" param="Op 2 Output Level"/>)"))
+        << mBuilder->GetLastError();
+    auto* target = dynamic_cast<Vorlake::JuceVorlakeLib::IButton*>(mBuilder->FindComponent("B"));
+    auto* other = dynamic_cast<Vorlake::JuceVorlakeLib::IButton*>(mBuilder->FindComponent("O"));
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(target->GetMidiAssignable()->mMidiAssignModeOn);
+    EXPECT_TRUE(target->GetMidiAssignable()->mIsMidiLearnTarget);
+    EXPECT_EQ(target->GetMidiAssignable()->GetAssignOverlayColour().getARGB(), 0x80FF0000u);
+    EXPECT_TRUE(other->GetMidiAssignable()->mMidiAssignModeOn);
+    EXPECT_FALSE(other->GetMidiAssignable()->mIsMidiLearnTarget);
+
+    Vorlake::JuceVorlakeLib::MidiLearn::IMidiLearnManager* manager =
+        mBuilder->GetMidiAssignmentManager()->GetMidiLearnManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetParamName(static_cast<int>(id)), "Op 1 Output Level");
+    manager->SetMidiAssignMode(false);
+    EXPECT_FALSE(controller.IsMidiAssignModeOn());
+    EXPECT_FALSE(target->GetMidiAssignable()->mMidiAssignModeOn);
 }
 
 } // namespace

@@ -698,3 +698,34 @@ TEST_F(ControllerStateTest, APresetLoadRepairsBrokenMacrosAndAHostStateComesBack
               static_cast<std::int32_t>(target));
     second->terminate();
 }
+
+TEST_F(ControllerStateTest, StateCarriesTheCurrentMidiConfigurationWithItsAssignments)
+{
+    std::string saved;
+    std::string name;
+    Vst::ParamID id = 0;
+    {
+        auto first = Make();
+        const std::vector<Vst::ParamID> ids = StateParams(*first, 1);
+        ASSERT_EQ(ids.size(), 1u);
+        id = ids[0];
+        // An unsaved edit: only the state knows it.
+        ASSERT_TRUE(first->SetMIDICCAssigned(static_cast<std::int32_t>(id), 21, 2, false, false));
+        ASSERT_TRUE(first->SetAssignmentRange(0.25f, 0.75f, 21, 2, false));
+        name = first->GetCurrentMidiConfigName();
+        saved = Save(*first);
+        first->terminate();
+    }
+    auto second = Make();
+    ASSERT_EQ(second->GetAssignment(21, 2, false).mFound, false);
+    ASSERT_EQ(Load(*second, saved), kResultOk);
+    const auto assignment = second->GetAssignment(21, 2, false);
+    EXPECT_TRUE(assignment.mFound);
+    EXPECT_EQ(assignment.mParamId, static_cast<std::int32_t>(id));
+    EXPECT_NEAR(assignment.mMin, 32.f / 127.f, 1e-6);
+    EXPECT_NEAR(assignment.mMax, 95.f / 127.f, 1e-6);
+    EXPECT_EQ(second->GetCurrentMidiConfigName(), name);
+    EXPECT_TRUE(second->GetCurrentConfig().mModified) << "restored as an unsaved user configuration";
+    EXPECT_TRUE(Save(*second) == saved);
+    second->terminate();
+}

@@ -84,6 +84,7 @@ TEST_F(OpenGLKnobTest, WithoutDiscColourTheBandIsInvisibleAndLearnFramesIt)
 
     knob.InitMidiAssignables(nullptr, &knob);
     knob.GetMidiAssignable()->SetLearning(true);
+    knob.GetMidiAssignable()->mIsMidiLearnTarget = true;
     knob.PrepareForPaint();
     const juce::Image learning = mGL.Render(knob, juce::Colours::white, "opengl_knob_learning");
     EXPECT_EQ(learning.getPixelAt(0, 32), juce::Colours::black);

@@ -4,9 +4,11 @@
 #include "ScriptCommand.h"
 #include "SignalTrace.h"
 #include "actions/ActionTrace.h"
+#include "tests/support/MidiLearnTestManager.h"
 #include "tests/support/ModelUndoHistory.h"
 #include "tests/support/ProbeSamplesManager.h"
 #include "tests/support/TextResultLists.h"
+#include "widgets/PopupMenuProvider.h"
 #include "widgets/sliders/Sliders.h"
 
 #include "DeclarativeUI/Builder/EditorView.h"
@@ -241,6 +243,13 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     // to the missing-sample popup, after the calls.
     std::vector<std::array<std::string, 3>> messages;
     std::vector<std::array<std::string, 3>> sampleStatuses;
+    // The MIDI-learn widgets work on a probe MIDI manager: assignments made
+    // before the build, learn mode switched on for widgets after it, and
+    // menus answered (and printed) in order.
+    bool midi = false;
+    std::vector<std::array<std::string, 3>> midiAssignments;
+    std::vector<std::string> midiLearners;
+    std::vector<int> menuAnswers;
     while (ioArguments.More())
     {
         const std::string option = ioArguments.Next();
@@ -286,6 +295,23 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             dialogAnswer = std::stoi(ioArguments.Next());
         else if (option == "--trace-signals")
             traceSignals = true;
+        else if (option == "--midi")
+            midi = true;
+        else if (option == "--midi-assign")
+        {
+            std::array<std::string, 3> assignment;
+            for (std::string& part : assignment)
+                part = ioArguments.Next();
+            midiAssignments.push_back(assignment);
+            midi = true;
+        }
+        else if (option == "--midi-learn")
+        {
+            midiLearners.push_back(ioArguments.Next());
+            midi = true;
+        }
+        else if (option == "--menu-answer")
+            menuAnswers.push_back(std::stoi(ioArguments.Next()));
         else if (option == "--set-data")
             dataWrites.push_back(ioArguments.Next());
         else if (option == "--resources")
@@ -310,6 +336,30 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     ParameterModel model = description.empty() ? ParameterModel() : ParameterModel::FromDescription(description);
     testsupport::ProbeHistory history(model);
     kyvtest::ProbeSamplesManager samplesManager;
+    midilearntest::TestMidiManager midiManager;
+    for (const auto& [name, controller, channel] : midiAssignments)
+        midiManager.Assign(model.FindId(name), std::stoi(controller), std::stoi(channel));
+    struct MenuScope
+    {
+        ~MenuScope() { Vorlake::JuceVorlakeLib::SetPopupMenuProvider(nullptr); }
+    } menuScope;
+    if (!menuAnswers.empty())
+        Vorlake::JuceVorlakeLib::SetPopupMenuProvider(
+            [&menuAnswers](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&) {
+                std::cout << "menu";
+                for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
+                {
+                    const auto& item = it.getItem();
+                    if (item.isSeparator)
+                        continue;
+                    std::cout << " | " << item.text << (item.isTicked ? "[x]" : "") << (item.isEnabled ? "" : "(off)");
+                }
+                std::cout << "\n";
+                const int answer = menuAnswers.front();
+                if (menuAnswers.size() > 1)
+                    menuAnswers.erase(menuAnswers.begin());
+                return answer;
+            });
     // Modal dialogs are answered by pressing the button given (-1: closing the
     // window), never by a person.
     struct ProviderScope
@@ -339,6 +389,11 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         builder.mHasStoredSkin = hasStoredSkin;
         builder.SetBuildFlags(flags);
         builder.GetShared().mSamplesManager = &samplesManager;
+        if (midi)
+        {
+            midiManager.mChangedParamId = model.FindId("ParamIdMidiAssignmentChanged");
+            builder.SetMidiAssignmentManager(&midiManager);
+        }
         SignalTracer tracer(std::cout);
         const auto observer = [&](Signals& ioSource, const std::string& inSourceName, const std::string& inSignal,
                                   const std::string& inDestName, const std::string& inSlot) {
@@ -375,6 +430,12 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
                           << " images " << builder.GetImageSizeFolder() << " scale "
                           << FormatValue(builder.GetShared().mUIScale) << "\n";
             }
+            if (midi)
+                midiManager.NotifyMidiConfigChanged();
+            for (const std::string& title : midiLearners)
+                if (auto* view = dynamic_cast<IViewControlled*>(builder.FindComponent(title)))
+                    if (MidiAssignable* assignable = view->GetMidiAssignable())
+                        assignable->SetLearning(true);
             for (const std::string& write : dataWrites)
                 SetDataFromHex(model, write, traceSignals);
             for (const std::string& call : calls)
@@ -398,6 +459,11 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             history.mNowNs = 1'000'000'000;
             for (const std::string& script : scripts)
                 RunUiScript(builder, script, std::cout, &history.mNowNs);
+            // The probe manager's assignments after the scripts.
+            if (midi)
+                for (const auto& [key, entry] : midiManager.mCurrent.mEntries)
+                    std::cout << "midi ch " << key.first + 1 << " cc " << key.second << " -> "
+                              << (entry.mParamId >= 0 ? model.Find(entry.mParamId)->mName : std::string("-")) << "\n";
             if (hasStoredSkin)
                 std::cout << "skin " << builder.GetShared().mCurrentSkin << " stored " << builder.mStoredSkin << "\n";
         }

@@ -2,6 +2,8 @@
 
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "widgets/ResultList.h"
+#include "widgets/TextBox.h"
 #include "widgets/sliders/ISlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -50,12 +52,30 @@ struct Player
     // the double-click timing see distinct events.
     juce::Time mClock = juce::Time::getCurrentTime();
 
+    // A child of that name, depth first.
+    static juce::Component* FindChildNamed(juce::Component& inParent, const juce::String& inName)
+    {
+        for (juce::Component* child : inParent.getChildren())
+        {
+            if (child->getName() == inName)
+                return child;
+            if (juce::Component* found = FindChildNamed(*child, inName))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // A registered component, else one a widget made itself (the cells of a
+    // list row) under a registered one.
     juce::Component& Find(const std::string& inName)
     {
-        SmartComponent* component = mBuilder.FindComponent(inName);
-        if (component == nullptr)
-            throw std::runtime_error("no component " + inName);
-        return *component;
+        if (SmartComponent* component = mBuilder.FindComponent(inName))
+            return *component;
+        for (const auto& [name, component] : mBuilder.GetShared().mComponents)
+            if (component != nullptr)
+                if (juce::Component* found = FindChildNamed(*component, juce::String(inName)))
+                    return *found;
+        throw std::runtime_error("no component " + inName);
     }
 
     juce::MouseEvent Event(juce::Component& inComponent, juce::Point<float> inAt, juce::ModifierKeys inMods,
@@ -80,6 +100,9 @@ struct Player
             keys.emplace_back(juce::KeyPress::downKey);
         else if (inKeys == "up")
             keys.emplace_back(juce::KeyPress::upKey);
+        else if (inKeys.size() == 6 && inKeys.rfind("ctrl+", 0) == 0)
+            keys.emplace_back(std::toupper(static_cast<unsigned char>(inKeys[5])), juce::ModifierKeys::commandModifier,
+                              static_cast<juce::juce_wchar>(inKeys[5]));
         else
             for (const char c : inKeys)
                 keys.emplace_back(static_cast<int>(c), juce::ModifierKeys(), static_cast<juce::juce_wchar>(c));
@@ -90,6 +113,19 @@ struct Player
             juce::Component* target = juce::Component::getCurrentlyFocusedComponent();
             if (target == nullptr || !ioComponent.isParentOf(target))
                 target = &ioComponent;
+            // An unfocused text box: typing goes into its editor, Return and
+            // Escape reach it as from a focused editor.
+            if (auto* box = dynamic_cast<TextBox*>(&ioComponent); box != nullptr && target == &ioComponent)
+            {
+                juce::TextEditor& editor = box->GetEditor();
+                if (key.isKeyCode(juce::KeyPress::returnKey))
+                    box->textEditorReturnKeyPressed(editor);
+                else if (key.isKeyCode(juce::KeyPress::escapeKey))
+                    box->textEditorEscapeKeyPressed(editor);
+                else
+                    editor.insertTextAtCaret(juce::String::charToString(key.getTextCharacter()));
+                continue;
+            }
             target->keyPressed(key);
         }
     }
@@ -101,6 +137,22 @@ struct Player
             mOut << " view=" << slider->GetViewName() << " type=" << slider->GetTypeName();
         if (auto* smart = dynamic_cast<SmartComponent*>(&inComponent))
             mOut << " text=" << smart->GetText();
+        // A list that shows its rows model (the assignment list): its rows
+        // (the first three cells joined by ",") and its selection.
+        if (auto* rows = dynamic_cast<ISRows*>(&inComponent))
+        {
+            mOut << " rows=";
+            for (std::size_t row = 0; row < rows->GetRowCount(); ++row)
+                mOut << (row == 0 ? "" : ";") << rows->GetCellText(static_cast<int>(row), 0) << ","
+                     << rows->GetCellText(static_cast<int>(row), 1) << ","
+                     << rows->GetCellText(static_cast<int>(row), 2);
+            if (auto* list = dynamic_cast<ResultList*>(&inComponent))
+            {
+                mOut << " sel=";
+                for (const int row : list->GetSelectedRows())
+                    mOut << row << " ";
+            }
+        }
         mOut << "\n";
     }
 

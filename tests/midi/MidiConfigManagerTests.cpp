@@ -215,6 +215,58 @@ TEST(MidiConfigManager, ControllerSelectionUsesItsDefaultOrItsFamily)
     BasicMidiAssignmentManager::DestroyInstance();
 }
 
+// Takeover by mode, on both banks: each step is (incoming, applied, value after).
+TEST(MidiConfigManager, TakeoverHookScaleAndLegacyRelative)
+{
+    struct Step
+    {
+        float mIncoming;
+        bool mApplied;
+        float mValue;
+    };
+    struct Case
+    {
+        const char* mName;
+        std::int32_t mMode;
+        float mStart;
+        std::vector<Step> mSteps;
+    };
+    const std::vector<Case> cases = {
+        {"none jumps", kTakeoverNone, 0.8f, {{0.2f, true, 0.2f}}},
+        {"hook waits, crosses, then follows",
+         kTakeoverHook,
+         0.5f,
+         {{0.1f, false, 0.5f}, {0.3f, false, 0.5f}, {0.6f, true, 0.6f}, {0.2f, true, 0.2f}, {0.9f, true, 0.9f}}},
+        {"hook within 1/128 catches at once", kTakeoverHook, 0.5f, {{0.505f, true, 0.505f}, {0.1f, true, 0.1f}}},
+        {"scale down to the parameter", kTakeoverScale, 0.8f, {{0.2f, false, 0.8f}, {0.3f, true, 0.8228571f}}},
+        {"scale up with the minimum step", kTakeoverScale, 0.2f, {{0.5f, false, 0.2f}, {0.55f, true, 0.2888889f}}},
+        {"legacy relative",
+         kTakeoverLegacyRelative,
+         0.0f,
+         {{3.f / 127.f, true, 67.f / 127.f}, {66.f / 128.f, true, 62.f / 127.f}, {64.f / 128.f, true, 64.f / 127.f}}},
+    };
+    for (const int bank : {0, 1})
+        for (const Case& c : cases)
+        {
+            MidiConfigManager manager;
+            float value = c.mStart;
+            for (const Step& step : c.mSteps)
+            {
+                EXPECT_EQ(manager.ComputeTakeoverValue(bank, 7, 0, c.mMode, step.mIncoming, value), step.mApplied)
+                    << c.mName << " bank " << bank << " at " << step.mIncoming;
+                EXPECT_NEAR(value, step.mValue, 1e-5f) << c.mName << " bank " << bank << " at " << step.mIncoming;
+            }
+        }
+
+    // A caught controller whose parameter moved elsewhere has to catch again.
+    MidiConfigManager manager;
+    float value = 0.5f;
+    ASSERT_TRUE(manager.ComputeTakeoverValue(0, 9, 2, kTakeoverHook, 0.5f, value));
+    value = 0.9f;
+    EXPECT_FALSE(manager.ComputeTakeoverValue(0, 9, 2, kTakeoverHook, 0.4f, value));
+    EXPECT_FLOAT_EQ(value, 0.9f);
+}
+
 // The audio thread's takeover bank: resets asked on the message thread are
 // honoured at its next value, even when one lands in the middle of an update.
 TEST(MidiConfigManager, AudioBankHonoursResetsFromTheMessageThread)

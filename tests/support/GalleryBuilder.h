@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DeclarativeUI/Builder/ParameterModel.h"
+#include "tests/support/MidiLearnTestManager.h"
 #include "tests/support/ProbeSamplesManager.h"
 
 namespace kyvtest
@@ -21,6 +22,15 @@ struct GallerySamplesHolder
     ProbeSamplesManager mGallerySamples;
 };
 
+// The MIDI manager of the MIDI-learn panel. Every parameter widget of the
+// gallery registers with it, and some tests keep the root (and so the
+// widgets) alive after the builder: it lives as long as the process.
+inline midilearntest::TestMidiManager& GalleryMidi()
+{
+    static midilearntest::TestMidiManager manager;
+    return manager;
+}
+
 class GalleryBuilder : private GallerySamplesHolder, public Vorlake::JuceVorlakeLib::DeclarativeUI::ModelUIBuilder
 {
 public:
@@ -29,8 +39,11 @@ public:
         : ModelUIBuilder(inRoot, inModel)
     {
         GetShared().mSamplesManager = &mGallerySamples;
+        GalleryMidi().Reset();
+        SetMidiAssignmentManager(&GalleryMidi());
     }
     ProbeSamplesManager& GetGallerySamples() { return mGallerySamples; }
+    midilearntest::TestMidiManager& GetGalleryMidi() { return GalleryMidi(); }
 };
 
 } // namespace kyvtest

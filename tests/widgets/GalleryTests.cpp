@@ -1,10 +1,11 @@
 // The gallery GUI fixture: every control widget built from one GUI file
-// against its description, painted at 1200 x 4900 and probed at known points.
+// against its description, painted at 1200 x 5720 and probed at known points.
 #include "WidgetTestSupport.h"
 
 #include "widgets/Combobox.h"
 #include "widgets/FreePianoRoll.h"
 #include "widgets/Joystick.h"
+#include "widgets/ResultList.h"
 #include "widgets/Slider.h"
 #include "widgets/TextBox.h"
 #include "widgets/buttons/IButton.h"
@@ -599,5 +600,43 @@ TEST_F(GalleryTest, ModulationManagerPanelColoursTitlesAndBindsTheCurrentSource)
     EXPECT_EQ(image.getPixelAt(20 + 50, 70 + 12).getARGB(), 0xFF1C2228u) << "first: below the value";
     EXPECT_EQ(image.getPixelAt(20 + 100, 110 + 12).getARGB(), 0xFFE88723u) << "second: inside the range";
     EXPECT_EQ(image.getPixelAt(20 + 250, 110 + 12).getARGB(), 0xFF1C2228u) << "second: above the value";
+}
+} // namespace
+
+namespace
+{
+TEST_F(GalleryTest, MidiLearnPanelListsAssignmentsAndTintsLearningWidgets)
+{
+    auto builder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
+    midilearntest::TestMidiManager& midi = builder->GetGalleryMidi();
+    midi.Assign(mModel.FindId("ML Assigned"), 7, 0);
+    midi.Assign(mModel.FindId("ML Reso"), 1, 1);
+    mBuilder = std::move(builder);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    midi.NotifyMidiConfigChanged();
+    for (const char* title : {"ML Learn A", "ML Learn F"})
+        dynamic_cast<IButton&>(*mBuilder->FindComponent(title)).GetMidiAssignable()->SetLearning(true);
+    const juce::Image image = sctest::Paint(*mBuilder->FindComponent("MIDI learn"), "gallery_midi_learn");
+    // The learning buttons at y 240 of the panel, off their text.
+    const auto over = [](juce::uint32 inOverlay) {
+        return juce::Colour(0xFF404850u).overlaidWith(juce::Colour(inOverlay)).getARGB();
+    };
+    const auto near = [](juce::uint32 inA, juce::uint32 inB) {
+        for (int shift = 0; shift < 32; shift += 8)
+            if (std::abs(int((inA >> shift) & 0xFF) - int((inB >> shift) & 0xFF)) > 2)
+                return false;
+        return true;
+    };
+    EXPECT_PRED2(near, image.getPixelAt(10 + 5, 240 + 5).getARGB(), over(0x808A2BE2u)) << "assigned";
+    EXPECT_PRED2(near, image.getPixelAt(120 + 5, 240 + 5).getARGB(), over(0x80FF0000u)) << "unassigned";
+    // The list: channel 1 first, then channel 2.
+    const auto* list = dynamic_cast<ISRows*>(mBuilder->FindComponent("ML List"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRowCount(), 2u);
+    EXPECT_EQ(list->GetCellText(0, 0), "1");
+    EXPECT_EQ(list->GetCellText(1, 0), "2");
+    EXPECT_EQ(list->GetCellText(0, 2), "ML Assigned");
+    EXPECT_EQ(mBuilder->FindComponent("Toolbar_MidiConfig_ConfigName")->GetText(), "Empty");
 }
 } // namespace

@@ -13,9 +13,30 @@ namespace
 {
 using namespace widgettest;
 
+// The builder's MIDI assignment manager: the overlay is painted only for
+// widgets built with one.
+class InertMidiManager : public IMidiAssignmentManager
+{
+public:
+    bool CheckAssignmentTableSize(int, int) const override { return true; }
+};
+
 class MidiLearnTest : public WidgetBuildTest
 {
 protected:
+    std::unique_ptr<ModelUIBuilder> MakeBuilder() override
+    {
+        auto builder = WidgetBuildTest::MakeBuilder();
+        builder->SetMidiAssignmentManager(&mMidi);
+        return builder;
+    }
+    // The widgets go before the manager they are registered with.
+    ~MidiLearnTest() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+    }
+    InertMidiManager mMidi;
     MidiLearnTest()
     {
         // Default 0.5; values 0.25 and 0.75.
@@ -38,10 +59,10 @@ protected:
     }
 };
 
-// The overlay colour drawn over an opaque colour.
+// The overlay colour of a parameter without assignment drawn over an opaque colour.
 juce::Colour Overlaid(juce::uint32 inBelow)
 {
-    return juce::Colour(inBelow).overlaidWith(juce::Colour(MidiAssignable::kOverlayColour));
+    return juce::Colour(inBelow).overlaidWith(juce::Colour(MidiAssignable::kUnassignedColour));
 }
 
 // Equal within the rounding of the renderer's blending.
@@ -67,6 +88,7 @@ TEST_F(MidiLearnTest, LearningSliderTakesNoEditAndShowsTheOverlay)
     EXPECT_EQ(sctest::Paint(knob, "learn_knob_off").getPixelAt(10, 10).getARGB(), 0xFFC02020u);
 
     Learn(knob, true);
+    knob.GetMidiAssignable()->mIsMidiLearnTarget = true;
     Learn(bar, true);
     // Press, drag, release and double click: the value stays.
     knob.mouseDown(MouseAt(knob, 10, 100));
@@ -81,7 +103,8 @@ TEST_F(MidiLearnTest, LearningSliderTakesNoEditAndShowsTheOverlay)
     // bar's empty part stays as it was.
     const juce::Image learning = sctest::Paint(knob, "learn_knob_on");
     EXPECT_TRUE(Near(learning.getPixelAt(10, 10), Overlaid(0xFFC02020u)));
-    EXPECT_TRUE(Near(learning.getPixelAt(0, 0), juce::Colour(MidiAssignable::kFrameColour))) << "the frame";
+    // The learn target's black frame, under the tint of the knob's picture.
+    EXPECT_TRUE(Near(learning.getPixelAt(1, 10), Overlaid(MidiAssignable::kFrameColour))) << "the frame";
     const juce::Image barImage = sctest::Paint(bar, "learn_bar_on");
     EXPECT_TRUE(Near(barImage.getPixelAt(10, 10), Overlaid(0xFF2060C0u)));
     EXPECT_EQ(barImage.getPixelAt(80, 10).getARGB(), 0xFF101010u);

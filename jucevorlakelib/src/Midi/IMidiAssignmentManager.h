@@ -31,19 +31,32 @@ public:
     virtual std::string GetParamName(std::int32_t inParamId) = 0;
 };
 
+// Learn mode and the learn target are kept here; there is no reserved
+// parameter, and parameters are named by their ids.
 class BasicMidiAssignmentManager : public IMidiAssignmentManager, public CSingleton<BasicMidiAssignmentManager>
 {
 public:
-    bool IsAfterTouchController(int) override { return false; }
-    bool IsPitchBendController(int) override { return false; }
-    bool CheckAssignmentTableSize(int, int) override { return true; }
-    bool IsMidiAssignModeOn() override { return false; }
-    void SetMidiAssignMode(bool) override {}
-    std::int32_t MIDICCAssignmentParamChanged() override { return -1; }
-    void SetParamIdSelectedForMidiCCAssignment(std::int32_t, bool) override {}
+    bool IsAfterTouchController(int inController) override { return inController == 128; }
+    bool IsPitchBendController(int inController) override { return inController == 129; }
+    bool CheckAssignmentTableSize(int inChannels, int inControllers) override
+    {
+        return inChannels == kNbChannels && inControllers == kNbControllersPerChannel;
+    }
+    bool IsMidiAssignModeOn() override { return mAssignMode; }
+    void SetMidiAssignMode(bool inOn) override { mAssignMode = inOn; }
+    std::int32_t MIDICCAssignmentParamChanged() override { return mLearnTarget; }
+    void SetParamIdSelectedForMidiCCAssignment(std::int32_t inParamId, bool inFallback) override
+    {
+        mLearnTarget = inParamId < 0 ? -1 : inParamId;
+        NotifyLearnTargetChanged(mLearnTarget, inFallback);
+    }
     std::int32_t GetMidiAssignParamId() override { return -1; }
     std::int32_t GetMidiAssignmentChangedParamId() override { return -1; }
-    std::string GetParamName(std::int32_t) override { return {}; }
+    std::string GetParamName(std::int32_t inParamId) override { return std::to_string(inParamId); }
+
+private:
+    bool mAssignMode = false;
+    std::int32_t mLearnTarget = -1;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -44,6 +44,34 @@ void LogMidiError(const char* inWhere, const Pieces&... inPieces)
     CLog::Write("midi", kLogError, "[", inWhere, "] ", inPieces...);
 }
 
+// Opens a configuration file and hands its root to inRead: a file that cannot
+// be opened or parsed is logged under the operation's name and answers false.
+template <class Read>
+bool ReadConfigFile(const std::string& inPath, const char* inOperation, Read&& inRead)
+{
+    try
+    {
+        XmlRapidDocument document;
+        std::string text;
+        const XmlNode* root = LoadXmlRootNode(inPath, document, text);
+        if (root == nullptr)
+        {
+            LogMidiError(inOperation, " Error on opening XML file : filename_plug_prefmidi = ", inPath);
+            return false;
+        }
+        return inRead(root);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("description", kLogError, "[XML] Error on parse midi config file ", inPath, " : ", error.what());
+    }
+    catch (...)
+    {
+        CLog::Write("description", kLogError, "[XML] Error on parse midi config file ", inPath);
+    }
+    return false;
+}
+
 void WriteAssignmentNode(XmlRapidDocument& ioDocument, XmlNode* ioParent, int inNumber, std::int32_t inParamId,
                          float inMin, float inMax, int inChannel, std::int32_t inTakeoverMode, bool inEditable,
                          int inKind, bool inRelative, bool inFallbackForm)
@@ -325,16 +353,7 @@ bool MidiConfigManager::LoadFile(const std::string& inPath, bool inFallback, con
                                  bool inUserFile)
 {
     const bool factoryLoad = !inFallback && !inUserFile;
-    try
-    {
-        XmlRapidDocument document;
-        std::string text;
-        const XmlNode* root = LoadXmlRootNode(inPath, document, text);
-        if (root == nullptr)
-        {
-            LogMidiError("LoadMIDIConfigs", " Error on opening XML file : filename_plug_prefmidi = ", inPath);
-            return false;
-        }
+    return ReadConfigFile(inPath, "LoadMIDIConfigs", [&](const XmlNode* root) {
         ConfigList configs;
         GetMidiConfigsFromXmlDocument(configs, root, inResolver);
         const auto readExtra = [&](const std::string& inFile) {
@@ -409,16 +428,7 @@ bool MidiConfigManager::LoadFile(const std::string& inPath, bool inFallback, con
         if (inFallback && inUserFile)
             SetCurrentFallbackMidiConfigName(GetCurrentFallbackMidiConfigName());
         return true;
-    }
-    catch (const std::exception& error)
-    {
-        CLog::Write("description", kLogError, "[XML] Error on parse midi config file ", inPath, " : ", error.what());
-    }
-    catch (...)
-    {
-        CLog::Write("description", kLogError, "[XML] Error on parse midi config file ", inPath);
-    }
-    return false;
+    });
 }
 
 bool MidiConfigManager::LoadMIDIConfigs(const std::string& inPath, bool inFallback, const NameResolver& inResolver,
@@ -508,16 +518,7 @@ bool MidiConfigManager::SaveMidiConfigToFile(MidiAssignmentIndex& ioRecord, cons
 
 bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& inPath, std::string& outName)
 {
-    try
-    {
-        XmlRapidDocument document;
-        std::string text;
-        const XmlNode* root = LoadXmlRootNode(inPath, document, text);
-        if (root == nullptr)
-        {
-            LogMidiError("ImportMIDIConfigFromFile", " Error on opening XML file : filename_plug_prefmidi = ", inPath);
-            return false;
-        }
+    return ReadConfigFile(inPath, "ImportMIDIConfigFromFile", [&](const XmlNode* root) {
         ConfigList configs;
         GetMidiConfigsFromXmlDocument(configs, root, nullptr);
         for (MidiAssignmentIndex& config : configs)
@@ -534,16 +535,7 @@ bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& inPath, std:
         if (configs.size() > 1)
             outName.clear();
         return true;
-    }
-    catch (const std::exception& error)
-    {
-        CLog::Write("description", kLogError, "[XML] Error on parse midi config file ", inPath, " : ", error.what());
-    }
-    catch (...)
-    {
-        CLog::Write("description", kLogError, "[XML] Error on parse midi config file ", inPath);
-    }
-    return false;
+    });
 }
 
 std::string MidiConfigManager::GetCurrentMidiConfigAsXml() const

@@ -402,12 +402,22 @@ std::vector<std::pair<int, int>> MidiConfigManager::GetParamAssignments(std::int
     return result;
 }
 
+namespace
+{
+// The parameter of an RPN (or, with inNrpn, an NRPN) entry of a configuration.
+bool FindRpnEntry(const MidiAssignmentIndex& inConfig, std::int32_t inNumber, std::int32_t inChannel, bool inNrpn,
+                  std::int32_t& outId)
+{
+    return inNrpn ? inConfig.FindNRPNAssignment(inNumber, inChannel, outId)
+                  : inConfig.FindRPNAssignment(inNumber, inChannel, outId);
+}
+} // namespace
+
 std::int32_t MidiConfigManager::FindRpnParamId(std::int32_t inNumber, std::int32_t inChannel, bool inNrpn) const
 {
     std::int32_t id = -1;
     for (const MidiAssignmentIndex* config : {&mCurrentFallbackConfig, &mCurrentConfig})
-        if (inNrpn ? config->FindNRPNAssignment(inNumber, inChannel, id)
-                   : config->FindRPNAssignment(inNumber, inChannel, id))
+        if (FindRpnEntry(*config, inNumber, inChannel, inNrpn, id))
             return id;
     return -1;
 }
@@ -488,8 +498,7 @@ bool MidiConfigManager::SetRPNAssignmentEditable(bool inEditable, int inNumber, 
 {
     std::int32_t id = -1;
     MidiAssignmentIndex& config = WorkingCopy(inFallback);
-    if (!(inIsNRPN ? config.FindNRPNAssignment(inNumber, inChannel, id)
-                   : config.FindRPNAssignment(inNumber, inChannel, id)))
+    if (!FindRpnEntry(config, inNumber, inChannel, inIsNRPN, id))
         return false;
     config.SetRPNEditable(inNumber, inChannel, inEditable, inIsNRPN);
     return true;
@@ -508,8 +517,7 @@ bool MidiConfigManager::SetRPNAssignmentNonExclusive(bool inNonExclusive, int in
 {
     std::int32_t id = -1;
     MidiAssignmentIndex& config = WorkingCopy(inFallback);
-    if (!(inIsNRPN ? config.FindNRPNAssignment(inNumber, inChannel, id)
-                   : config.FindRPNAssignment(inNumber, inChannel, id)))
+    if (!FindRpnEntry(config, inNumber, inChannel, inIsNRPN, id))
         return false;
     config.SetRPNNonExclusive(inNumber, inChannel, inNonExclusive, inIsNRPN);
     return true;

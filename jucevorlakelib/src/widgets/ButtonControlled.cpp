@@ -28,6 +28,7 @@
 #include "widgets/glimage/GLAnimatedImage.h"
 #include "widgets/keyboards/KeyboardBases.h"
 #include "widgets/lists/DynaList.h"
+#include "widgets/midilearn/MidiAssignmentResultList.h"
 #include "widgets/modulation/ModulationDrag.h"
 #include "widgets/pads/PadWidgets.h"
 #include "widgets/pianoroll/PianoRoll.h"
@@ -456,6 +457,7 @@ void RegisterControlWidgetCreators()
     RegisterCurveEditorWidget();
     RegisterBlurableComponentWidget();
     RegisterListWidgets();
+    RegisterMidiLearnWidgets();
 }
 } // namespace
 

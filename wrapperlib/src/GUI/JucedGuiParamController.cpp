@@ -45,6 +45,10 @@ bool OnMessageThread()
 // "ParamIdMidiAssignmentChanged" among the reserved internal parameters and
 // "MacroAssignedParamIdChanged" among the global ones, with their record sizes.
 constexpr std::uint32_t kInternalMidiAssignmentChanged = 4;
+// "MIDI Assign" (learn mode on) and "CurrentParamIdSelectedForMidiCCAssignment"
+// (the learn target's id as a float, -1 for none).
+constexpr std::uint32_t kInternalMidiAssign = 2;
+constexpr std::uint32_t kInternalLearnTarget = 3;
 constexpr std::uint32_t kGlobalMacroAssignmentChanged = 16;
 constexpr std::size_t kMidiAssignmentRecordSize = 24;
 constexpr std::size_t kMacroAssignmentRecordSize = 8;
@@ -77,10 +81,12 @@ JucedGuiParamController::JucedGuiParamController(BaseController& ioController, s
     : GuiParamController(&ioController, inParamId, inComponent), mController(ioController), mComponent(inComponent),
       mView(inView), mAlive(std::make_shared<std::atomic<bool>>(true)),
       mMidiAssignmentId(ioController.GetReservedInternalParamId(kInternalMidiAssignmentChanged, 0)),
-      mMacroAssignmentId(ioController.GetReservedGlobalParamId(kGlobalMacroAssignmentChanged, 0))
+      mMacroAssignmentId(ioController.GetReservedGlobalParamId(kGlobalMacroAssignmentChanged, 0)),
+      mMidiAssignId(ioController.GetReservedInternalParamId(kInternalMidiAssign, 0)),
+      mLearnTargetId(ioController.GetReservedInternalParamId(kInternalLearnTarget, 0))
 {
     // Only a widget shows assignments.
-    for (std::optional<std::uint32_t>* id : {&mMidiAssignmentId, &mMacroAssignmentId})
+    for (std::optional<std::uint32_t>* id : {&mMidiAssignmentId, &mMacroAssignmentId, &mMidiAssignId, &mLearnTargetId})
     {
         if (*id && mView != nullptr && ioController.FindParamInSlot(**id) != nullptr)
             ioController.RegisterParamListener(**id, this);
@@ -95,7 +101,8 @@ JucedGuiParamController::~JucedGuiParamController()
     // A widget destroyed in the middle of a drag still closes its gesture.
     if (mGestureDepth > 0)
         mController.EndEdit(kSourceEditor, mParamId);
-    for (const std::optional<std::uint32_t>& id : {mMidiAssignmentId, mMacroAssignmentId})
+    for (const std::optional<std::uint32_t>& id :
+         {mMidiAssignmentId, mMacroAssignmentId, mMidiAssignId, mLearnTargetId})
         if (id)
             mController.UnregisterParamListener(*id, this);
 }
@@ -131,6 +138,11 @@ void JucedGuiParamController::ParamChangedNotification(std::uint32_t inParamId, 
             OnMacroAssignmentRecord(*inValue);
             return;
         }
+        if ((mMidiAssignId && inParamId == *mMidiAssignId) || (mLearnTargetId && inParamId == *mLearnTargetId))
+        {
+            OnLearnStateChanged(inParamId == *mMidiAssignId, inValue->IsFloat() ? inValue->GetFloat() : 0.0f);
+            return;
+        }
     }
     GuiParamController::ParamChangedNotification(inParamId, inValue, inOrigin);
 }
@@ -149,7 +161,40 @@ void JucedGuiParamController::OnMidiAssignmentRecord(const ParamValue& inValue)
     RunOnMessageThread([this, controller, channel] {
         mAssignment.mController = controller;
         mAssignment.mChannel = channel;
+        if (MidiAssignable* assignable = OwnMidiAssignable())
+            assignable->SetAssignment(controller, channel);
         ForwardChange();
+    });
+}
+
+MidiAssignable* JucedGuiParamController::OwnMidiAssignable() const
+{
+    if (mView == nullptr)
+        return nullptr;
+    const auto& entries = mView->GetEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].mController.get() == static_cast<const IBoundParameterController*>(this))
+            return mView->GetMidiAssignable(static_cast<int>(i));
+    return nullptr;
+}
+
+void JucedGuiParamController::OnLearnStateChanged(bool inModeChanged, float inValue)
+{
+    RunOnMessageThread([this, inModeChanged, inValue] {
+        MidiAssignable* assignable = OwnMidiAssignable();
+        if (assignable == nullptr)
+            return;
+        if (inModeChanged)
+        {
+            assignable->SetLearning(inValue >= 0.5f);
+            return;
+        }
+        const bool target = inValue >= 0.0f && static_cast<std::uint32_t>(inValue) == mParamId;
+        if (assignable->mIsMidiLearnTarget == target)
+            return;
+        assignable->mIsMidiLearnTarget = target;
+        if (mComponent != nullptr)
+            mComponent->repaint();
     });
 }
 

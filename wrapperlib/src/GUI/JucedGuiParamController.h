@@ -93,6 +93,11 @@ public:
 private:
     void OnMidiAssignmentRecord(const ParamValue& inValue);
     void OnMacroAssignmentRecord(const ParamValue& inValue);
+    // "MIDI Assign" switched (inModeChanged) or the learn target moved: the
+    // widget's learn overlay follows.
+    void OnLearnStateChanged(bool inModeChanged, float inValue);
+    // The learn state of this binding's entry in its widget; null without widget.
+    JuceVorlakeLib::DeclarativeUI::MidiAssignable* OwnMidiAssignable() const;
     // Runs inChange on the message thread: at once there, else posted while this binding lives.
     template <class Change>
     void RunOnMessageThread(Change&& inChange);
@@ -104,6 +109,8 @@ private:
     int mGestureDepth = 0;
     std::optional<std::uint32_t> mMidiAssignmentId;
     std::optional<std::uint32_t> mMacroAssignmentId;
+    std::optional<std::uint32_t> mMidiAssignId;
+    std::optional<std::uint32_t> mLearnTargetId;
     AssignmentDisplay mAssignment;
 };
 

@@ -85,7 +85,8 @@ void RegisterMacroWidgets()
 } // namespace
 
 JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inRoot, std::uint32_t inSlot)
-    : UIBuilder(inRoot, static_cast<int>(inSlot)), mBuildTimings(ioController), mController(ioController), mSlot(inSlot)
+    : UIBuilder(inRoot, static_cast<int>(inSlot)), mMidiAssignments(ioController), mBuildTimings(ioController),
+      mController(ioController), mSlot(inSlot)
 {
     JuceVorlakeLib::RegisterControlWidgets();
     RegisterMacroWidgets();
@@ -99,9 +100,21 @@ JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inR
         dynamic_cast<SamplesManager*>(ioController.GetSlotActions(inSlot).mSamplesManager.get());
 }
 
+// The widgets ask the controller itself: it switches learn mode and the learn
+// target through its reserved parameters and publishes records through
+// another; assigning through it with the host notice lets the host hear of it.
+JucedUIBuilder::MidiAssignments::MidiAssignments(BaseController& ioController)
+    : mController(ioController),
+      mAdapter(ioController.GetMidiAssignmentManager(),
+               [&ioController](int inParamId, int inController, int inChannel, bool inFallback, bool inNotifyHost) {
+                   return ioController.SetMIDICCAssigned(inParamId, inController, inChannel, inFallback, inNotifyHost);
+               })
+{
+}
+
 bool JucedUIBuilder::MidiAssignments::CheckAssignmentTableSize(int inChannels, int inControllers) const
 {
-    return inChannels == MidiConfigManager::kNbChannels && inControllers == MidiConfigManager::kNbControllersPerChannel;
+    return mController.CheckAssignmentTableSize(inChannels, inControllers);
 }
 
 void JucedUIBuilder::BuildTimings::ReportTiming(const std::string& inLabel, std::int64_t inMilliseconds)

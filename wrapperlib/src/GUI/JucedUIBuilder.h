@@ -7,6 +7,7 @@
 #include "IUndoSystem.h"
 #include "actions/GroupActions.h"
 #include "actions/VoiceConstraints.h"
+#include "widgets/midilearn/MidiConfigManagerAdapter.h"
 
 #include <cstdint>
 #include <memory>
@@ -73,7 +74,14 @@ private:
     class MidiAssignments : public JuceVorlakeLib::DeclarativeUI::IMidiAssignmentManager
     {
     public:
+        explicit MidiAssignments(BaseController& ioController);
         bool CheckAssignmentTableSize(int inChannels, int inControllers) const override;
+        // The MIDI-learn widgets see the controller's configurations through it.
+        JuceVorlakeLib::MidiLearn::IMidiLearnManager* GetMidiLearnManager() override { return &mAdapter; }
+
+    private:
+        BaseController& mController;
+        JuceVorlakeLib::MidiLearn::MidiConfigManagerAdapter mAdapter;
     };
     class BuildTimings : public JuceVorlakeLib::DeclarativeUI::IBuildPerformanceManager
     {

@@ -8,6 +8,7 @@
 #include "GUI/StandaloneHostNotifier.h"
 #include "Macros/MacroWidgetBridge.h"
 #include "Macros/ParamMappingMgr.h"
+#include "Midi/IMidiAssignmentManager.h"
 #include "Params/BaseParameter.h"
 #include "Params/ParameterDescriptors.h"
 #include "Params/Preferences.h"
@@ -147,7 +148,9 @@ struct SlotData
 
 class BaseController : public BaseControllerInitFirst,
                        public Steinberg::Vst::SingleComponentEffect,
-                       public MidiConfigManager,
+                       // The controller is its own MIDI configuration manager and answers
+                       // the learn questions of the editor's widgets.
+                       public JuceVorlakeLib::IMidiAssignmentManager,
                        public IParamManager,
                        public IParamListener,
                        // Host faces of the edit, MIDI mapping and NKS services (BaseControllerMidi.cpp).
@@ -295,7 +298,7 @@ public:
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
     // The model of the macro panel and the parameter selectors.
     MacroWidgetBridge& GetMacroWidgetBridge() { return mMacroWidgetBridge; }
-    MidiConfigManager& GetMidiAssignmentManager() { return *this; }
+    JuceVorlakeLib::IMidiAssignmentManager& GetMidiAssignmentManager() { return *this; }
     void ApplySlotPreferences(std::uint32_t inSlot);
     void SaveSlotPreferences(std::uint32_t inSlot, std::optional<std::uint32_t> inParamId = std::nullopt);
     bool FindInSlotStringList(const std::string& inKey, std::string& outValue, std::uint32_t inSlot) const;
@@ -606,14 +609,19 @@ public:
     void EndEdit(std::uint32_t inSource, std::uint32_t inParamId);
     void ChangeRegisteredController(IParamListener* inListener, std::uint32_t inOldId, std::uint32_t inNewId);
     // The MIDI-learn target (reserved internal parameter 3), or -1.
-    std::int32_t MIDICCAssignmentParamChanged();
+    std::int32_t MIDICCAssignmentParamChanged() override;
     virtual void SendParamToProcessor(std::uint32_t inParamId, const ParamValue& inValue);
     virtual int AccelerateEncoder(int inDelta);
     // True when MIDI learn consumed the controller.
     virtual bool LearnMidiController(int inController, int inChannel);
     virtual bool ResolveNrpnMessage(std::uint32_t& outId, ParamValue& outValue, const MidiRPN::Message& inMessage);
     // Product hooks: controllers MIDI learn may take; (id, value) pairs linked to an edit.
-    virtual bool IsLearnableController(int /*inController*/) { return true; }
+    // Learning skips the controllers that select banks and the channel mode
+    // messages; the assignment list may still set any controller up to 129.
+    virtual bool IsLearnableController(int inController)
+    {
+        return inController != 0 && inController != 32 && inController <= 119;
+    }
     virtual std::vector<std::pair<std::uint32_t, float>> GetLinkedParamValues(std::uint32_t /*inParamId*/,
                                                                               float /*inValue*/)
     {
@@ -671,16 +679,29 @@ public:
                                      bool inFallback) override;
     using MidiConfigManager::DeleteMidiConfig;
     void DeleteMidiConfig(const JuceVorlakeLib::MidiConfigKey& inKey) override;
+    // The configuration a state kept: its XML text (a name in older states).
+    void RestoreMidiConfigFromState(const std::string& inText);
     // Edits of an entry mark the configuration modified before they change it.
     bool SetAssignmentRelative(bool inRelative, int inController, int inChannel, bool inFallback) override;
     bool SetAssignmentRange(float inMin, float inMax, int inController, int inChannel, bool inFallback) override;
     bool SetAssignmentEditable(bool inEditable, int inController, int inChannel, bool inFallback) override;
-    static bool IsAftertouchController(int inController) { return inController == 128; }
-    static bool IsPitchBendController(int inController) { return inController == 129; }
-    static bool CheckAssignmentTableSize(int inChannels, int inControllers)
+    // -- IMidiAssignmentManager: the learn state lives in reserved internal parameters
+    bool IsAfterTouchController(int inController) override { return inController == 128; }
+    bool IsPitchBendController(int inController) override { return inController == 129; }
+    bool CheckAssignmentTableSize(int inChannels, int inControllers) override
     {
         return inChannels == kNbChannels && inControllers == kNbControllersPerChannel;
     }
+    bool IsMidiAssignModeOn() override { return IsMidiLearnActive(); }
+    void SetMidiAssignMode(bool inOn) override { SetMidiLearnActive(inOn); }
+    void SetParamIdSelectedForMidiCCAssignment(std::int32_t inParamId, bool inFallback) override
+    {
+        SetMidiLearnTarget(inParamId, inFallback);
+    }
+    std::int32_t GetMidiAssignParamId() override { return GetMidiLearnParamId(); }
+    std::int32_t GetMidiAssignmentChangedParamId() override { return GetAssignmentChangedParamId(); }
+    // The descriptor's name; empty for -1.
+    std::string GetParamName(std::int32_t inParamId) override;
     bool IsMidiLearnActive() const { return mMidiLearnActive.load(); }
     void SetMidiLearnActive(bool inActive);
     std::int32_t GetMidiLearnTarget() { return MIDICCAssignmentParamChanged(); }
@@ -688,7 +709,6 @@ public:
     void ClearMidiLearnTarget() { SetMidiLearnTarget(-1, false); }
     std::int32_t GetMidiLearnParamId() const;
     std::int32_t GetAssignmentChangedParamId() const;
-    std::string GetParamName(std::uint32_t inParamId) const;
     void SetLastSelectedParameterId(std::uint32_t inParamId, bool inRemove, bool inSwitchLearn);
 
     // Actions file of a slot.

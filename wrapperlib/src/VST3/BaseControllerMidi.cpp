@@ -418,13 +418,6 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
 bool BaseController::SetMIDICCAssigned(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel,
                                        bool inGlobal, bool inNotifyHost)
 {
-    // Controllers that select playlists, songs and programs are never learnt.
-    if (inController != -1 && (inController == 0 || inController == 32 || inController > 119))
-    {
-        CLog::Write("midi", kLogError, "[SetMIDICCAssigned] controller ", inController, " on channel ", inChannel,
-                    " cannot be assigned");
-        return false;
-    }
     // A parameter driven by an RPN or NRPN takes no controller.
     if (inController != -1)
     {
@@ -520,9 +513,9 @@ std::int32_t BaseController::GetAssignmentChangedParamId() const
     return id ? static_cast<std::int32_t>(*id) : -1;
 }
 
-std::string BaseController::GetParamName(std::uint32_t inParamId) const
+std::string BaseController::GetParamName(std::int32_t inParamId)
 {
-    return GetDescriptorOfId(inParamId).mName;
+    return inParamId < 0 ? std::string() : GetDescriptorOfId(static_cast<std::uint32_t>(inParamId)).mName;
 }
 
 void BaseController::SetLastSelectedParameterId(std::uint32_t inParamId, bool inRemove, bool inSwitchLearn)

@@ -344,7 +344,9 @@ void BaseController::AddReservedStateKeys(PresetData& ioPreset, const PresetMana
     // controller, which a product without GUI file does not create; the state
     // is saved without them rather than refused. The browser stand-in has no
     // liked-presets mode, playlist or shown stage view, so they are never written yet.
-    ioPreset.mData[kStateKeyMidiConfig] = GetCurrentMidiConfigName();
+    // The whole current configuration, so a state restores its assignments
+    // even where the configuration files differ or it was never saved.
+    ioPreset.mData[kStateKeyMidiConfig] = GetCurrentMidiConfigAsXml();
 }
 
 Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* ioState)
@@ -501,11 +503,31 @@ bool BaseController::ApplyReceivedState()
         // Hardware controllers are not part of the plug-in yet: nothing to select.
     }
     if (hasMidiConfig)
-        SetCurrentMidiConfigName(midiConfigName);
+        RestoreMidiConfigFromState(midiConfigName);
     else if (!IsStandaloneWrapper() && !GetCurrentMidiConfigName().empty())
         SetCurrentMidiConfigName(std::string(GetCurrentMidiConfigName()));
     mParamMappingMgr.SelectSlot(0);
     return result;
+}
+
+void BaseController::RestoreMidiConfigFromState(const std::string& inText)
+{
+    const std::size_t first = inText.find_first_not_of(" \t\r\n");
+    // Older states kept only the configuration's name.
+    if (first == std::string::npos || inText[first] != '<')
+    {
+        SetCurrentMidiConfigName(inText);
+        return;
+    }
+    try
+    {
+        if (!SetCurrentMidiConfigFromXml(inText))
+            CLog::Write("state", kLogError, "The MIDI config kept in the state holds no configuration");
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("state", kLogError, "The MIDI config kept in the state cannot be read: ", error.what());
+    }
 }
 
 bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModified)

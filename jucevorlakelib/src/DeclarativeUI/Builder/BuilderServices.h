@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+namespace Vorlake::JuceVorlakeLib::MidiLearn
+{
+class IMidiLearnManager;
+} // namespace Vorlake::JuceVorlakeLib::MidiLearn
+
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
@@ -25,6 +30,9 @@ public:
     // Whether the manager's assignment table has inChannels channels of
     // inControllers controllers each.
     virtual bool CheckAssignmentTableSize(int inChannels, int inControllers) const = 0;
+    // The configurations and assignments the MIDI-learn widgets show and
+    // edit; null where there are none (the widgets then show nothing).
+    virtual MidiLearn::IMidiLearnManager* GetMidiLearnManager() { return nullptr; }
 };
 
 // The instruments of a multi-instrument product: their numbers as texts, and

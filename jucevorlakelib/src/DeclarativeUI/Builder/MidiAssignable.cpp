@@ -1,36 +1,115 @@
 // The MIDI-learn state of a widget's binding: the assignment mode and the
 // overlay the widget shows while it is on.
+#include "DeclarativeUI/Builder/BuilderServices.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "widgets/midilearn/MidiLearnManager.h"
 
 #include <algorithm>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
+void MidiAssignable::UpdateFromParameter(IBoundParameterController* inController)
+{
+    mAssignable = mComponent != nullptr && inController != nullptr && inController->IsMidiAssignable();
+    if (inController != nullptr)
+        inController->SetMidiAssignable(this);
+    MidiLearn::IMidiLearnManager* manager = mOwner != nullptr ? mOwner->GetMidiLearnManager() : nullptr;
+    if (manager != nullptr)
+    {
+        const auto all = manager->GetParamAssignments(mParamId, false, false);
+        if (all.empty())
+        {
+            mController = -1;
+            mChannel = -1;
+        }
+        else
+        {
+            // The exclusive assignment is the one shown; when every one is
+            // non-exclusive the previous controller stays.
+            const auto nonExclusive = manager->GetParamAssignments(mParamId, false, true);
+            const auto shown = std::find_if(all.begin(), all.end(), [&nonExclusive](const std::pair<int, int>& inPair) {
+                return std::find(nonExclusive.begin(), nonExclusive.end(), inPair) == nonExclusive.end();
+            });
+            if (shown != all.end())
+            {
+                mController = shown->first;
+                mChannel = shown->second;
+            }
+        }
+    }
+    mMacroFlagA = inController != nullptr && inController->IsMacroFlagA();
+    mMacroAssignable = inController != nullptr && inController->IsMacroAssignable();
+    mThirdModeCapable = inController != nullptr && inController->IsThirdModeCapable();
+    mIsMacroTarget = false;
+    // A widget built while learning (an editor opened, a page switched in
+    // learn mode) shows the learn state at once: its notifications are past.
+    mMidiAssignModeOn = manager != nullptr && manager->IsMidiAssignModeOn();
+    mIsMidiLearnTarget = manager != nullptr && mParamId >= 0 && manager->GetMidiLearnTarget() == mParamId;
+    if (mAssignable)
+        mComponent->repaint();
+}
+
+bool MidiAssignable::IsLearning() const
+{
+    return (mAssignable && mMidiAssignModeOn) || (mMacroAssignable && (mMacroModeA || mMacroModeB)) ||
+           (mThirdModeCapable && mThirdModeOn);
+}
+
 void MidiAssignable::SetLearning(bool inLearning)
 {
-    if (mLearning == inLearning)
+    if (mMidiAssignModeOn == inLearning)
         return;
-    mLearning = inLearning;
+    mMidiAssignModeOn = inLearning;
     if (mComponent != nullptr)
         mComponent->repaint();
 }
 
+void MidiAssignable::SetAssignment(int inController, int inChannel)
+{
+    mController = inController;
+    mChannel = inChannel;
+    if (mComponent != nullptr)
+        mComponent->repaint();
+}
+
+bool MidiAssignable::IsOverlayActive() const
+{
+    if (mComponent == nullptr)
+        return false;
+    if (!mComponent->isEnabled() && !mComponent->GetReactToMouseWhenDisabled())
+        return false;
+    return mMidiAssignModeOn || mMacroModeA || mMacroModeB || mThirdModeOn;
+}
+
 juce::Colour MidiAssignable::GetAssignOverlayColour() const
 {
-    if (!mLearning || mComponent == nullptr || (!mComponent->isEnabled() && !mComponent->GetReactToMouseWhenDisabled()))
-        return juce::Colour(SmartComponent::kUnsetColour);
-    return juce::Colour(kOverlayColour);
+    juce::uint32 colour = kInactiveColour;
+    if (!IsOverlayActive())
+        return juce::Colour(colour);
+    // Later rules win: MIDI learn over the macro modes, the third mode over both.
+    if (mMacroAssignable && (mMacroModeA || mMacroModeB))
+        colour = (mIsMacroMapped || mIsMacroTarget) ? kAssignedColour : kUnassignedColour;
+    if (mAssignable && mMidiAssignModeOn)
+        colour = mController != -1 ? kAssignedColour : kUnassignedColour;
+    if (mThirdModeCapable && mThirdModeOn)
+        colour = mIsThirdModeTarget ? kAssignedColour : kUnassignedColour;
+    return juce::Colour(colour);
 }
 
 bool MidiAssignable::PaintAssignOverlay(juce::Graphics& ioGraphics) const
 {
-    if (GetAssignOverlayColour().getAlpha() == 0)
+    if (mOwner == nullptr || mComponent == nullptr || !IsOverlayActive())
         return false;
-    ioGraphics.setColour(juce::Colour(kFrameColour));
-    ioGraphics.drawRect(mComponent->getLocalBounds(), 1);
-    ioGraphics.setColour(juce::Colour(kOverlayColour));
+    if (ShowsFrame())
+    {
+        ioGraphics.setColour(juce::Colour(kFrameColour));
+        ioGraphics.drawRoundedRectangle(1.0f, 1.0f, static_cast<float>(mComponent->getWidth() - 2),
+                                        static_cast<float>(mComponent->getHeight() - 2), 1.0f, 2.0f);
+    }
+    ioGraphics.setColour(GetAssignOverlayColour());
     return true;
 }
 
@@ -58,6 +137,15 @@ MidiAssignable* IViewControlled::GetMidiAssignable(int inIndex)
     {
         assignable.mComponent = mComponent;
         assignable.mParamId = entry->mParamId;
+        // The builder that made the binding knows the MIDI assignment manager.
+        if (assignable.mOwner == nullptr)
+            if (const auto* builder = dynamic_cast<const UIBuilder*>(mGenerator))
+            {
+                assignable.mOwner = builder->GetMidiAssignmentManager();
+                if (assignable.mOwner != nullptr)
+                    assignable.mOwner->AddAssignable(mComponent, assignable.mParamId);
+            }
+        assignable.UpdateFromParameter(entry->mController.get());
     }
     return &assignable;
 }

@@ -99,6 +99,7 @@ void IViewControlled::InitMidiAssignables(IMidiAssignmentManager* inOwner, Smart
         entry.mMidiAssignable.mOwner = inOwner;
         entry.mMidiAssignable.mComponent = inComponent;
         entry.mMidiAssignable.mParamId = entry.mParamId;
+        entry.mMidiAssignable.UpdateFromParameter(entry.mController.get());
         if (inOwner != nullptr)
             inOwner->AddAssignable(inComponent, entry.mParamId);
     }

@@ -23,6 +23,7 @@ namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 class IViewControlled;
 class ParamTooltipManager;
 class IMidiAssignmentManager;
+struct MidiAssignable;
 
 // A controller bound to one parameter, as widgets use it.
 class IBoundParameterController : public IParameterController
@@ -55,36 +56,74 @@ public:
     // (a preset or state being loaded): widgets that derive one parameter
     // from others leave them alone until it is done.
     virtual bool IsBusy() const { return false; }
+    // What the parameter can take part in: MIDI learn, macro mapping (two
+    // flags) and the third assignment mode.
+    virtual bool IsMidiAssignable() const { return true; }
+    virtual bool IsMacroFlagA() const { return false; }
+    virtual bool IsMacroAssignable() const { return false; }
+    virtual bool IsThirdModeCapable() const { return false; }
+    // The learn state of the binding that shows this parameter, so the
+    // parameter side can update its flags.
+    virtual void SetMidiAssignable(MidiAssignable* /*inAssignable*/) {}
 };
 
 // The MIDI-learn state of one binding: who owns it, which parameter it stands
-// for and whether an assignment mode is on for it. While one is, the widget
+// for, what the parameter can take part in, which assignment modes are on and
+// the controller it is assigned to. While a mode applies to it, the widget
 // shows the assignment overlay and takes no click, drag or double click as an
-// edit.
+// edit. The mode and target flags are set by the parameter side when the
+// reserved learn parameters change (tests set them directly).
 struct MidiAssignable
 {
     IMidiAssignmentManager* mOwner = nullptr;
     SmartComponent* mComponent = nullptr;
     int mParamId = -1;
-    bool IsLearning() const { return mLearning; }
-    // Switches the assignment mode; the learn tools will drive it, tests
-    // switch it directly. The widget repaints to show or hide the overlay.
+
+    bool mAssignable = false;
+    bool mMacroFlagA = false;
+    bool mMacroAssignable = false;
+    bool mIsMacroTarget = false;
+    bool mIsMacroMapped = false;
+    bool mThirdModeCapable = false;
+    bool mIsThirdModeTarget = false;
+    bool mIsMidiLearnTarget = false;
+    bool mMidiAssignModeOn = false;
+    bool mMacroModeA = false;
+    bool mMacroModeB = false;
+    bool mThirdModeOn = false;
+    // The controller and channel of the parameter's assignment, -1 when none.
+    int mController = -1;
+    int mChannel = -1;
+
+    // Binds the record to the parameter of inController (null: none): its
+    // capabilities and the assignment of the current configuration; the
+    // learn and macro targets are cleared.
+    void UpdateFromParameter(IBoundParameterController* inController);
+    // True when a click on the widget assigns instead of editing: a mode is
+    // on that the parameter takes part in.
+    bool IsLearning() const;
+    // Switches MIDI assign mode for this binding and repaints.
     void SetLearning(bool inLearning);
-    // With the overlay active: draws its frame round the widget, leaves the
-    // overlay colour as the current colour of ioGraphics (the widget then fills
-    // its own shape with it) and answers true. Otherwise draws nothing.
+    // Sets the controller and channel (a change published by the toolbar) and
+    // repaints.
+    void SetAssignment(int inController, int inChannel);
+    // Whether the overlay shows: an assignment mode is on and the widget is
+    // enabled (or reacts to the mouse while disabled).
+    bool IsOverlayActive() const;
+    // The learn or macro target gets a black frame round its tint.
+    bool ShowsFrame() const { return mIsMidiLearnTarget || mIsMacroTarget; }
+    // With the overlay active: draws the target's frame, leaves the overlay
+    // colour as the current colour of ioGraphics (the widget then fills its
+    // own shape with it) and answers true. Otherwise draws nothing.
     bool PaintAssignOverlay(juce::Graphics& ioGraphics) const;
-    // The colour widgets lay over what they draw of the parameter while an
-    // assignment mode is on; the unset colour (transparent white, which
-    // leaves a colour it is laid over as it is) otherwise, and while the
-    // widget is disabled and takes no mouse.
+    // Blue violet for an assigned parameter, red for an unassigned one, both
+    // at alpha 128; transparent white while no mode applies.
     juce::Colour GetAssignOverlayColour() const;
 
-    static constexpr juce::uint32 kOverlayColour = 0x80FF9A00u;
-    static constexpr juce::uint32 kFrameColour = 0xFFFF9A00u;
-
-private:
-    bool mLearning = false;
+    static constexpr juce::uint32 kAssignedColour = 0x808A2BE2u;
+    static constexpr juce::uint32 kUnassignedColour = 0x80FF0000u;
+    static constexpr juce::uint32 kInactiveColour = 0x00FFFFFFu;
+    static constexpr juce::uint32 kFrameColour = 0xFF000000u;
 };
 
 // Creates the controllers of the widgets' bindings.

@@ -293,7 +293,7 @@ void IButton::PaintContent(juce::Graphics& ioGraphics)
     if (image.isValid() && !VorlakeImageManager::IsImageEmpty(image))
         ioGraphics.drawImage(image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, true);
     else
-        GetCurrentDrawable().FillWithColour(ioGraphics, juce::Colour(MidiAssignable::kOverlayColour));
+        GetCurrentDrawable().FillWithColour(ioGraphics, assignable->GetAssignOverlayColour());
 }
 
 void IButton::mouseDown(const juce::MouseEvent& inEvent)

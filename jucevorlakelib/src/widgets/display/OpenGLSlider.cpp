@@ -48,10 +48,14 @@ void OpenGLSlider::TakeFace()
         value = QuantizeValue(shown->GetNormalizedValue());
     mValue = value;
     juce::uint32 overlay = 0x00FFFFFFu;
+    bool frame = false;
     if (MidiAssignable* assignable = GetMidiAssignable())
+    {
         overlay = assignable->GetAssignOverlayColour().getARGB();
+        frame = juce::Colour(overlay).getAlpha() != 0 && assignable->ShowsFrame();
+    }
     mOverlay = overlay;
-    mFrame = juce::Colour(overlay).getAlpha() != 0;
+    mFrame = frame;
     mWidth = getWidth();
     mHeight = getHeight();
 }
