@@ -26,6 +26,8 @@ public:
 class ActionsController : public EngineLessController
 {
 public:
+    // Only the files a test loads act: the product's own actions file stays out.
+    ActionsController() { mActionsXML.clear(); }
     // Reads an actions file as slot 0's.
     void Load(const std::string& inPath)
     {

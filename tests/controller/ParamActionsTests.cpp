@@ -56,7 +56,6 @@ protected:
             controllertest::LogCapture capture;
             mController = owned(new ActionsController());
             ASSERT_EQ(mController->initialize(mHost->unknownCast()), kResultOk);
-            mNoFileNotice = capture.Contains("There's no parameter actions XML.");
         }
     }
     void TearDown() override { mController->terminate(); }
@@ -92,12 +91,22 @@ protected:
     std::string mFolder;
     IPtr<ActionsController> mController;
     IPtr<Vst::HostApplication> mHost;
-    bool mNoFileNotice = false;
 };
 
 TEST_F(ParamActionsTest, WithoutAFileTheNoticeIsLoggedAndTheControllerRuns)
 {
-    EXPECT_TRUE(mNoFileNotice);
+    // The product ships an actions file; an instrument without one says so.
+    struct WithoutActions : public editstest::EngineLessController
+    {
+        WithoutActions() { InitResourceFiles("KYV V Without Actions"); }
+    };
+    {
+        controllertest::LogCapture capture;
+        IPtr<WithoutActions> other = owned(new WithoutActions());
+        EXPECT_TRUE(capture.Contains("There's no parameter actions XML."));
+        EXPECT_TRUE(other->GetActionsXmlPath().empty());
+    }
+    // A controller without actions runs.
     EXPECT_TRUE(mController->GetActionsXmlPath().empty());
     EXPECT_TRUE(mController->GetSlotActions(0).mActions.empty());
 }

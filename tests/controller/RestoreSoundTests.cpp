@@ -8,6 +8,7 @@
 #include "ControllerTestSupport.h"
 
 #include "HostTestSupport.h"
+#include "Preset/ClassicVoiceConversion.h"
 #include "Preset/PresetData.h"
 #include "PresetManager/AsyncPresetLoader.h"
 #include "PresetManager/PresetManager.h"
@@ -179,6 +180,41 @@ TEST_F(RestoreThroughHostTest, AnAlgorithmMatrixInTheStateReachesTheEngine)
     const Sound restored = Render("matrix-restored", {"--state-in", patched});
     EXPECT_NEAR(restored.mPitch, 880.0, 880.0 * 0.005);
     EXPECT_GT(restored.mRms, 1e-3);
+}
+
+// Choosing an algorithm as the host does routes the engine by that
+// algorithm's matrix: the saved component state holds it and, with operator 2
+// audible, the note sounds other than with the default routing.
+TEST_F(RestoreThroughHostTest, ChoosingAnAlgorithmRoutesTheEngineByItsMatrix)
+{
+    const std::string key = "Algorithm Matrix 6 ";
+    auto storedMatrix = [&](const std::string& inState) {
+        const std::vector<char> bytes = hosttest::readBytes(inState);
+        const auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
+        const auto offset = static_cast<std::size_t>(at - bytes.begin()) + key.size();
+        if (at == bytes.end() || offset + 6 > bytes.size())
+            return std::vector<std::uint8_t>();
+        return std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                                         bytes.begin() + static_cast<std::ptrdiff_t>(offset + 6));
+    };
+    const std::string audible = "Op 2 Output Level=0.9";
+    const std::string initialState = mFolder + "/initial.state";
+    const Sound initial = Render("algorithm-default", {"--param", audible, "--state-out", initialState});
+    EXPECT_EQ(storedMatrix(initialState), (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0}));
+
+    // Items 17 and 32 of 32: the host's value is the item's index over 31.
+    for (const std::size_t item : {16u, 31u})
+    {
+        SCOPED_TRACE(item + 1);
+        const std::string state = mFolder + "/chosen.state";
+        const Sound chosen =
+            Render("algorithm-chosen",
+                   {"--param", audible, "--param", "Algorithm=" + std::to_string(item / 31.0), "--state-out", state});
+        const Oskelund::AlgorithmMatrix& expected = Oskelund::ClassicAlgorithmMatrix(item);
+        EXPECT_EQ(storedMatrix(state), std::vector<std::uint8_t>(expected.begin(), expected.end()));
+        EXPECT_GT(chosen.mRms, 1e-3);
+        EXPECT_TRUE(Differs(chosen, initial)) << "rms " << chosen.mRms << " vs " << initial.mRms;
+    }
 }
 
 // A preset file handed over as the state sounds as the preset says.

@@ -2,6 +2,9 @@
 // controller over small actions files.
 #include "ActionsFileTest.h"
 
+#include "Params/EditSource.h"
+#include "Preset/ClassicVoiceConversion.h"
+
 #include "VST3/BaseController.h"
 #include "actions/ParamSplitter.h"
 #include "actions/PresetParametersLock.h"
@@ -30,6 +33,13 @@ protected:
         const std::size_t count = mController->FindParamInSlot(inId)->GetNbItems();
         mController->SetParamValue(2, inId, ParamValue(static_cast<float>(inItem) / static_cast<float>(count - 1)));
     }
+    // The item's value on the source parameter's scale, as a host or a preset sets it.
+    ParamValue ItemValue(std::uint32_t inId, std::size_t inItem)
+    {
+        const std::size_t count = mController->FindParamInSlot(inId)->GetNbItems();
+        return ParamValue(static_cast<float>(inItem) / static_cast<float>(count - 1));
+    }
+    void LoadProductActions() { mController->Load(std::string(KYV_BUNDLE_RESOURCES) + "/KYV V_actions.xml"); }
     std::vector<std::uint8_t> Data(std::uint32_t inId)
     {
         std::size_t size = 0;
@@ -259,6 +269,49 @@ TEST_F(SplitterLoaderTest, LockCreationErrors)
     {
         const std::string error = LoadError(body);
         EXPECT_EQ(error.rfind(message, 0), 0u) << body << "\n" << error;
+    }
+}
+
+// The shipped routing files give each algorithm the matrix an imported voice
+// of that algorithm gets, so choosing one and importing one sound alike.
+TEST_F(SplitterLoaderTest, TheShippedAlgorithmFilesRouteAsTheVoiceImport)
+{
+    LoadProductActions();
+    const std::uint32_t algorithm = Id("Algorithm");
+    const std::uint32_t matrix = Id("Algorithm Matrix");
+    for (std::size_t item = 0; item < Oskelund::kClassicAlgorithmCount; ++item)
+    {
+        SetItem(algorithm, item);
+        const Oskelund::AlgorithmMatrix& expected = Oskelund::ClassicAlgorithmMatrix(item);
+        EXPECT_EQ(Data(matrix), std::vector<std::uint8_t>(expected.begin(), expected.end()))
+            << "algorithm " << item + 1;
+    }
+}
+
+// A preset or a host state sets its algorithm together with its own matrix,
+// which may be an edited routing: the algorithm alone must not replace it.
+TEST_F(SplitterLoaderTest, AnAlgorithmFromAPresetOrAStateKeepsItsStoredMatrix)
+{
+    LoadProductActions();
+    const std::uint32_t algorithm = Id("Algorithm");
+    const std::uint32_t matrix = Id("Algorithm Matrix");
+    const std::vector<std::uint8_t> edited = {2, 0, 0, 0, 0, 0};
+    ParamValue editedData;
+    editedData.SetData(edited.data(), edited.size());
+    mController->SetParamValue(kSourceInternal, matrix, editedData);
+
+    std::size_t item = 3;
+    for (const std::uint32_t source : {kSourceStateApplying, kSourcePresetApplying})
+    {
+        mController->SetParamValue(source, algorithm, ItemValue(algorithm, ++item));
+        EXPECT_EQ(Data(matrix), edited) << "source " << source;
+    }
+    // The user's choice afterwards routes by the chosen algorithm.
+    for (const std::uint32_t source : {kSourceHost, kSourceEditor})
+    {
+        mController->SetParamValue(source, algorithm, ItemValue(algorithm, ++item));
+        const Oskelund::AlgorithmMatrix& expected = Oskelund::ClassicAlgorithmMatrix(item);
+        EXPECT_EQ(Data(matrix), std::vector<std::uint8_t>(expected.begin(), expected.end())) << "source " << source;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "actions/XMLDataLoader.h"
 
+#include "Params/EditSource.h"
 #include "VST3/BaseController.h"
 #include "actions/ActionBuildContext.h"
 #include "basictools/Exception.h"
@@ -114,7 +115,7 @@ const std::string& XMLDataLoader::GetKind() const
     return kKind;
 }
 
-void XMLDataLoader::ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t)
+void XMLDataLoader::ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inSource)
 {
     if (inParamId != mSourceParam || inValue == nullptr)
         return;
@@ -122,6 +123,11 @@ void XMLDataLoader::ParamChangedNotification(std::uint32_t inParamId, const Para
     if (inValue->GetKind() == ParamValue::kFloat && value == mLastValue)
         return;
     mLastValue = value;
+    // A preset or a host state brings its own matrix, which may be an edited
+    // routing: loading the item's file then would replace it.
+    if (mController.IsPresetLoading() || mController.IsApplyingState() || inSource == kSourcePresetApplying ||
+        inSource == kSourceStateApplying)
+        return;
     // The file list has one entry per item; a source without items has none.
     if (mFiles.empty())
         return;
