@@ -287,6 +287,40 @@ TEST_F(SnapshotTest, AGuiWiderThanTheFallbackOpensAtItsResolution)
     EXPECT_GT(picture.Count(810, 500, 80, 80, kMainPanel), 6000);
 }
 
+TEST_F(SnapshotTest, At200PercentTheEditorIsTwiceAsLargeAndClicksMapBack)
+{
+    const std::string small = PngPath("editor-100.png");
+    const std::string large = PngPath("editor-200.png");
+    const hosttest::RunResult atDefault = Shoot(small, {"--resolution", "100%"});
+    ASSERT_EQ(atDefault.exitCode, 0) << atDefault.err << atDefault.out;
+    // The switch clicked at twice its 100 % place.
+    const hosttest::RunResult zoomed =
+        Shoot(large, {"--resolution", "200%", "--script", "click 600,176; wait 100; read Seq Sync"});
+    ASSERT_EQ(zoomed.exitCode, 0) << zoomed.err << zoomed.out;
+    EXPECT_NE(zoomed.out.find("Snapshot 1600x1200 to "), std::string::npos) << zoomed.out;
+    EXPECT_NE(zoomed.out.find("read Seq Sync=1.000000"), std::string::npos) << zoomed.out;
+    const Picture a = ReadPng(small);
+    const Picture b = ReadPng(large);
+    ASSERT_EQ(a.mWidth, 800);
+    ASSERT_EQ(b.mWidth, 1600);
+    ASSERT_EQ(b.mHeight, 1200);
+    // Header, main panel, meter, the tab bar and a section: the same colour at
+    // twice the coordinates.
+    for (const auto& [x, y] : {std::pair{500, 20}, {500, 500}, {20, 80}, {700, 580}, {120, 300}})
+    {
+        const unsigned colour = a.Pixel(x, y);
+        EXPECT_EQ(b.Count(2 * x, 2 * y, 2, 2, colour, 8), 4) << x << "," << y << " " << std::hex << colour;
+    }
+    // The switch turned on where the 100 % one is off.
+    EXPECT_GT(b.Count(2 * kSwitchX, 2 * kSwitchY, 240, 96, kSwitchOn, 8), 4 * 3000);
+    EXPECT_GT(a.Count(kSwitchX, kSwitchY, 120, 48, kSwitchOff, 8), 3000);
+    // The header's title text is drawn at twice its size, not stretched:
+    // about four times as many dark pixels.
+    const int darkSmall = a.Count(16, 8, 300, 32, 0x000000, 60);
+    const int darkLarge = b.Count(32, 16, 600, 64, 0x000000, 60);
+    EXPECT_GT(darkLarge, 3 * darkSmall) << darkSmall << " " << darkLarge;
+}
+
 TEST_F(SnapshotTest, TenOpenCloseCyclesInOneProcess)
 {
     const std::string png = PngPath("editor-cycles.png");
@@ -305,14 +339,16 @@ TEST_F(SnapshotTest, BadRequestsFailWithAClearMessage)
         std::string mMessage;
     };
     const std::string png = PngPath("never.png");
-    for (const Case& c : {Case{{"--script", "param Nope=0.5"}, 1, "The plug-in has no parameter \"Nope\""},
-                          Case{{"--script", "jump 3"}, 1, "unknown script event \"jump 3\""},
-                          Case{{"--script", "click 3"}, 1, "needs X,Y"},
-                          Case{{"--script", "key ctrl+nokey"}, 1, "needs a key such as Escape"},
-                          Case{{"--script", "key hyper+a"}, 1, "needs a key such as Escape"},
-                          Case{{"--script", "read Nope"}, 1, "The plug-in has no parameter \"Nope\""},
-                          Case{{"--script", "param Master Volume=2"}, 1, "normalised"},
-                          Case{{"--size", "12"}, 2, "--size expects WxH"}})
+    for (const Case& c :
+         {Case{{"--script", "param Nope=0.5"}, 1, "The plug-in has no parameter \"Nope\""},
+          Case{{"--script", "jump 3"}, 1, "unknown script event \"jump 3\""},
+          Case{{"--script", "click 3"}, 1, "needs X,Y"},
+          Case{{"--script", "key ctrl+nokey"}, 1, "needs a key such as Escape"},
+          Case{{"--script", "key hyper+a"}, 1, "needs a key such as Escape"},
+          Case{{"--script", "read Nope"}, 1, "The plug-in has no parameter \"Nope\""},
+          Case{{"--script", "param Master Volume=2"}, 1, "normalised"}, Case{{"--size", "12"}, 2, "--size expects WxH"},
+          Case{{"--resolution", "200"}, 2, "--resolution expects a percentage"},
+          Case{{"--resolution", "200%", "--size", "10x10"}, 2, "cannot be combined"}})
     {
         const hosttest::RunResult run = Shoot(png, c.mOptions);
         EXPECT_EQ(run.exitCode, c.mExit) << c.mOptions[1];
