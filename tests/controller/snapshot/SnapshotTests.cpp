@@ -304,9 +304,9 @@ TEST_F(SnapshotTest, At200PercentTheEditorIsTwiceAsLargeAndClicksMapBack)
     ASSERT_EQ(a.mWidth, 800);
     ASSERT_EQ(b.mWidth, 1600);
     ASSERT_EQ(b.mHeight, 1200);
-    // Header, main panel, meter, the tab bar and a section: the same colour at
+    // Header, main panel, meter, a page tab and a section: the same colour at
     // twice the coordinates.
-    for (const auto& [x, y] : {std::pair{500, 20}, {500, 500}, {20, 80}, {700, 580}, {120, 300}})
+    for (const auto& [x, y] : {std::pair{500, 20}, {500, 500}, {20, 80}, {700, 580}, {586, 66}, {12, 126}})
     {
         const unsigned colour = a.Pixel(x, y);
         EXPECT_EQ(b.Count(2 * x, 2 * y, 2, 2, colour, 8), 4) << x << "," << y << " " << std::hex << colour;
