@@ -97,6 +97,13 @@ void writePng(const std::string& path, int width, int height, const std::vector<
 
 std::vector<unsigned char> grabWindow(Display* display, Window window, int width, int height)
 {
+    // The server keeps no pixels of a window's parts off the screen.
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    if (width > screenWidth || height > screenHeight)
+        throw HostError("the editor window (" + std::to_string(width) + "x" + std::to_string(height) +
+                        ") is larger than the X screen (" + std::to_string(screenWidth) + "x" +
+                        std::to_string(screenHeight) + "): use a larger screen");
     XImage* image = XGetImage(display, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (image == nullptr)
         throw HostError("cannot read the editor window's pixels from the X server");

@@ -287,15 +287,52 @@ TEST_F(SnapshotTest, AGuiWiderThanTheFallbackOpensAtItsResolution)
     EXPECT_GT(picture.Count(810, 500, 80, 80, kMainPanel), 6000);
 }
 
+// An X server of its own whose screen takes the 1600x1200 editor (the
+// server keeps no pixels of a window's parts off the screen).
+class LargeScreen
+{
+public:
+    LargeScreen() : mFolder(hosttest::tempDir() + "/large-xvfb")
+    {
+        const hosttest::RunResult started =
+            hosttest::runProgram("/bin/sh", {KYV_XVFB_SCRIPT, "start", mFolder}, {"KYV_XVFB_SCREEN=2048x1600x24"});
+        std::ifstream display(mFolder + "/display");
+        std::string number;
+        if (started.exitCode == 0 && std::getline(display, number) && !number.empty())
+            mDisplay = "DISPLAY=:" + number;
+        else
+            ADD_FAILURE() << "no large X screen: " << started.err;
+    }
+    ~LargeScreen() { hosttest::runProgram("/bin/sh", {KYV_XVFB_SCRIPT, "stop", mFolder}); }
+    const std::string& Display() const { return mDisplay; }
+
+private:
+    std::string mFolder;
+    std::string mDisplay;
+};
+
 TEST_F(SnapshotTest, At200PercentTheEditorIsTwiceAsLargeAndClicksMapBack)
 {
     const std::string small = PngPath("editor-100.png");
     const std::string large = PngPath("editor-200.png");
     const hosttest::RunResult atDefault = Shoot(small, {"--resolution", "100%"});
     ASSERT_EQ(atDefault.exitCode, 0) << atDefault.err << atDefault.out;
+    EXPECT_NE(atDefault.out.find("Snapshot 800x600 to "), std::string::npos) << atDefault.out;
+    // On the shared 1280x1024 screen the zoomed window cannot be read back:
+    // the host says so rather than writing a partial picture.
+    const hosttest::RunResult clipped = Shoot(large, {"--resolution", "200%"});
+    EXPECT_EQ(clipped.exitCode, 1);
+    EXPECT_NE(clipped.err.find("is larger than the X screen (1280x1024): use a larger screen"), std::string::npos)
+        << clipped.err;
+
+    const LargeScreen screen;
+    ASSERT_FALSE(screen.Display().empty());
+    std::vector<std::string> environment = controllertest::HostEnvironment();
+    environment.push_back(screen.Display());
     // The switch clicked at twice its 100 % place.
-    const hosttest::RunResult zoomed =
-        Shoot(large, {"--resolution", "200%", "--script", "click 600,176; wait 100; read Seq Sync"});
+    const hosttest::RunResult zoomed = hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", large, "--resolution",
+                                                          "200%", "--script", "click 600,176; wait 100; read Seq Sync"},
+                                                         environment);
     ASSERT_EQ(zoomed.exitCode, 0) << zoomed.err << zoomed.out;
     EXPECT_NE(zoomed.out.find("Snapshot 1600x1200 to "), std::string::npos) << zoomed.out;
     EXPECT_NE(zoomed.out.find("read Seq Sync=1.000000"), std::string::npos) << zoomed.out;

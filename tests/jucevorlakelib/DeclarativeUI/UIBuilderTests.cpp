@@ -361,7 +361,8 @@ TEST_F(UIBuilderTest, AResolutionZoomsTheContentForDrawingAndHitTesting)
         EXPECT_EQ(mRoot->getWidth(), 200 * z) << c.mName;
         EXPECT_FLOAT_EQ(mBuilder->GetShared().mUIScale, c.mUIScale) << c.mName;
         EXPECT_EQ(mBuilder->GetImageSizeFolder(), c.mImages) << c.mName;
-        EXPECT_EQ(VorlakeImageManager::GetInstance()->ReplaceTokens("__SIZE__"), c.mImages) << c.mName;
+        EXPECT_EQ(Vorlake::JuceVorlakeLib::VorlakeImageManager::GetInstance()->ReplaceTokens("__SIZE__"), c.mImages)
+            << c.mName;
         // Design bounds stay; the drawn area follows the zoom.
         EXPECT_EQ(panel.getBounds(), juce::Rectangle<int>(10, 10, 100, 50)) << c.mName;
         EXPECT_EQ(mRoot->getLocalArea(&inner, inner.getLocalBounds()), juce::Rectangle<int>(30, 20, 30, 20) * z)
