@@ -30,11 +30,9 @@ OUTPUT = os.path.join(ROOT, "resources", "KYV V_gui.xml")
 # -- Look ------------------------------------------------------------------------------------
 # One palette and one set of sizes for every page.
 WIDTH, HEIGHT = 800, 600
-# The library sizes the root at a resolution change but does not yet scale the
-# content with it, and the editor opens at the largest size the screen takes:
-# the larger sizes (125 %, 150 %, 200 %; images 100 % and 200 %) join this list
-# when the content follows the zoom.
-RESOLUTIONS = [("100%", "100%", 1.0)]
+# The sizes the editor offers: (name, image folder, zoom of the 100 % layout).
+# The whole content is zoomed; the sizes above 100 % take the 200 % images.
+RESOLUTIONS = [("100%", "100%", 1.0), ("125%", "200%", 1.25), ("150%", "200%", 1.5), ("200%", "200%", 2.0)]
 MAIN_BG = "#0F1D2A"
 HEADER_BG = "#FF9900"
 METER_BG = "#008FF7"

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -97,6 +98,13 @@ void writePng(const std::string& path, int width, int height, const std::vector<
 
 std::vector<unsigned char> grabWindow(Display* display, Window window, int width, int height)
 {
+    // The server keeps no pixels of a window's parts off the screen.
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    if (width > screenWidth || height > screenHeight)
+        throw HostError("the editor window (" + std::to_string(width) + "x" + std::to_string(height) +
+                        ") is larger than the X screen (" + std::to_string(screenWidth) + "x" +
+                        std::to_string(screenHeight) + "): use a larger screen");
     XImage* image = XGetImage(display, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (image == nullptr)
         throw HostError("cannot read the editor window's pixels from the X server");
@@ -521,6 +529,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     std::string script;
     int width = 0;
     int height = 0;
+    int percent = 0;
     double rate = 0;
     int cycles = 1;
     int settle = 500;
@@ -541,6 +550,13 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
             if (std::sscanf(value.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 ||
                 width > 8192 || height > 8192)
                 throw HostError("--size expects WxH (1 to 8192 each), got " + value);
+        }
+        else if (option == "--resolution")
+        {
+            char sign = 0;
+            if (std::sscanf(value.c_str(), "%d%c", &percent, &sign) != 2 || sign != '%' || percent < 10 ||
+                percent > 800)
+                throw HostError("--resolution expects a percentage such as 200% (10% to 800%), got " + value);
         }
         else if (option == "--rate")
         {
@@ -596,6 +612,8 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     }
     if (outPath.empty())
         throw HostError("snapshot needs --out FILE.png");
+    if (percent > 0 && width > 0)
+        throw HostError("--resolution and --size cannot be combined");
     if (renderAfterPath.empty() && !renderAfter.notes.empty())
         throw HostError("--note needs --render-after FILE.wav");
     const std::vector<SnapshotEvent> events = parseSnapshotScript(script);
@@ -642,6 +660,17 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
             ViewRect wanted(0, 0, width, height);
             view->onSize(&wanted);
             rect = wanted;
+        }
+        else if (percent > 0)
+        {
+            // As a host zooms an editor: the opening size scaled, then
+            // whatever size the editor settles on.
+            ViewRect wanted(0, 0, int(std::lround(rect.getWidth() * percent / 100.0)),
+                            int(std::lround(rect.getHeight() * percent / 100.0)));
+            view->checkSizeConstraint(&wanted);
+            view->onSize(&wanted);
+            if (view->getSize(&rect) != kResultOk || rect.getWidth() <= 0 || rect.getHeight() <= 0)
+                throw HostError("The plug-in's editor reports no size at " + std::to_string(percent) + "%");
         }
         Display* x = display.get();
         const Window window =

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The shared X server of the UI tests (a ctest fixture).
-#   xvfb.sh start DIR   starts one "Xvfb :N -noreset" on a free display, interns
+#   xvfb.sh start DIR   starts one "Xvfb :N -noreset" on a free display (screen
+#                       $KYV_XVFB_SCREEN, by default 1280x1024x24), interns
 #                       the window-manager atoms (a library under a bare X server
 #                       otherwise dies on BadAtom) and writes N to DIR/display
 #   xvfb.sh stop DIR    stops the server that start recorded in DIR/pid
@@ -14,7 +15,7 @@ start)
   mkdir -p "$dir"
   n=90
   while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-  Xvfb :$n -noreset -nolisten tcp -screen 0 1280x1024x24 >"$dir/xvfb.log" 2>&1 </dev/null &
+  Xvfb :$n -noreset -nolisten tcp -screen 0 "${KYV_XVFB_SCREEN:-1280x1024x24}" >"$dir/xvfb.log" 2>&1 </dev/null &
   echo $! >"$dir/pid"
   tries=0
   until xprop -display :$n -root >/dev/null 2>&1; do

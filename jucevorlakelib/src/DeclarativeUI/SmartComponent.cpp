@@ -391,6 +391,22 @@ void SmartComponent::LayoutChildren()
         SmartComponent* child = record.mChild.get();
         if (child == nullptr)
             continue;
+        if (mContentScale > 0.0f)
+        {
+            child->setBounds(Near(record.mUnscaledX), Near(record.mUnscaledY), Near(record.mUnscaledW),
+                             Near(record.mUnscaledH));
+            if (child->mScaleFromParent != mContentScale)
+            {
+                child->mScaleFromParent = mContentScale;
+                child->SetRotation(child->mRotation);
+            }
+            continue;
+        }
+        if (child->mScaleFromParent != 1.0f)
+        {
+            child->mScaleFromParent = 1.0f;
+            child->SetRotation(child->mRotation);
+        }
         switch (child->mScaleMode)
         {
             case kProportional:
@@ -439,6 +455,12 @@ void SmartComponent::NotifyScaleChanged()
             record.mChild->NotifyScaleChanged();
 }
 
+void SmartComponent::SetContentScale(float inScale)
+{
+    mContentScale = inScale > 0.0f ? inScale : 0.0f;
+    LayoutChildren();
+}
+
 void SmartComponent::SetComponentSize(int inWidth, int inHeight)
 {
     setBounds(getX(), getY(), inWidth, inHeight);
@@ -479,15 +501,21 @@ juce::Rectangle<int> SmartComponent::GetScaledBounds() const
 void SmartComponent::SetRotation(float inDegrees)
 {
     mRotation = inDegrees;
+    // The parent's zoom applies after the rotation, which turns about the
+    // centre in the parent's design coordinates.
+    const juce::AffineTransform zoom =
+        mScaleFromParent != 1.0f ? juce::AffineTransform::scale(mScaleFromParent) : juce::AffineTransform();
     if (inDegrees == 0.0f)
     {
-        if (isTransformed())
+        if (mScaleFromParent != 1.0f)
+            setTransform(zoom);
+        else if (isTransformed())
             setTransform({});
         return;
     }
     const float cx = static_cast<float>(getX() + getWidth() / 2);
     const float cy = static_cast<float>(getY() + getHeight() / 2);
-    setTransform(juce::AffineTransform::rotation(inDegrees * 0.017453294f, cx, cy));
+    setTransform(juce::AffineTransform::rotation(inDegrees * 0.017453294f, cx, cy).followedBy(zoom));
 }
 
 std::string SmartComponent::DescribeForLog(int inX, int inY) const

@@ -192,6 +192,14 @@ public:
     virtual void RefreshLayout();
     virtual void NotifyScaleChanged();
     virtual void SetComponentSize(int inWidth, int inHeight);
+    // Zoom of the named children: above 0 they keep their design bounds (the
+    // unscaled layout values) and are drawn and hit-tested through a uniform
+    // scale of it, so text and paths stay sharp at any size; 0 (the default)
+    // lays them out by their scale modes. Lays the children out again.
+    void SetContentScale(float inScale);
+    float GetContentScale() const { return mContentScale; }
+    // The scale this component's parent draws it at (1 when none).
+    float GetScaleFromParent() const { return mScaleFromParent; }
     virtual void SetComponentHeight(int inHeight);
     virtual void SetComponentWidth(int inWidth);
     virtual int GetAvailableHeight() const;
@@ -473,6 +481,8 @@ private:
     juce::Image mBackgroundOverride;
     std::string mUrl;
     float mRotation = 0.0f;
+    float mContentScale = 0.0f;
+    float mScaleFromParent = 1.0f;
     bool mShouldSaveBounds = true;
     bool mOpenGLRendered = false;
     bool mRequestedVisible = true;

@@ -243,6 +243,77 @@ TEST_F(SnapshotTest, AGuiWiderThanTheFallbackOpensAtItsResolution)
     EXPECT_GT(picture.Count(810, 500, 80, 80, kMainPanel), 6000);
 }
 
+// An X server of its own whose screen takes the 1600x1200 editor (the
+// server keeps no pixels of a window's parts off the screen).
+class LargeScreen
+{
+public:
+    LargeScreen() : mFolder(hosttest::tempDir() + "/large-xvfb")
+    {
+        const hosttest::RunResult started =
+            hosttest::runProgram("/bin/sh", {KYV_XVFB_SCRIPT, "start", mFolder}, {"KYV_XVFB_SCREEN=2048x1600x24"});
+        std::ifstream display(mFolder + "/display");
+        std::string number;
+        if (started.exitCode == 0 && std::getline(display, number) && !number.empty())
+            mDisplay = "DISPLAY=:" + number;
+        else
+            ADD_FAILURE() << "no large X screen: " << started.err;
+    }
+    ~LargeScreen() { hosttest::runProgram("/bin/sh", {KYV_XVFB_SCRIPT, "stop", mFolder}); }
+    const std::string& Display() const { return mDisplay; }
+
+private:
+    std::string mFolder;
+    std::string mDisplay;
+};
+
+TEST_F(SnapshotTest, At200PercentTheEditorIsTwiceAsLargeAndClicksMapBack)
+{
+    const std::string small = PngPath("editor-100.png");
+    const std::string large = PngPath("editor-200.png");
+    const hosttest::RunResult atDefault = Shoot(small, {"--resolution", "100%"});
+    ASSERT_EQ(atDefault.exitCode, 0) << atDefault.err << atDefault.out;
+    EXPECT_NE(atDefault.out.find("Snapshot 800x600 to "), std::string::npos) << atDefault.out;
+    // On the shared 1280x1024 screen the zoomed window cannot be read back:
+    // the host says so rather than writing a partial picture.
+    const hosttest::RunResult clipped = Shoot(large, {"--resolution", "200%"});
+    EXPECT_EQ(clipped.exitCode, 1);
+    EXPECT_NE(clipped.err.find("is larger than the X screen (1280x1024): use a larger screen"), std::string::npos)
+        << clipped.err;
+
+    const LargeScreen screen;
+    ASSERT_FALSE(screen.Display().empty());
+    std::vector<std::string> environment = controllertest::HostEnvironment();
+    environment.push_back(screen.Display());
+    // The switch clicked at twice its 100 % place.
+    const hosttest::RunResult zoomed = hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", large, "--resolution",
+                                                          "200%", "--script", "click 600,176; wait 100; read Seq Sync"},
+                                                         environment);
+    ASSERT_EQ(zoomed.exitCode, 0) << zoomed.err << zoomed.out;
+    EXPECT_NE(zoomed.out.find("Snapshot 1600x1200 to "), std::string::npos) << zoomed.out;
+    EXPECT_NE(zoomed.out.find("read Seq Sync=1.000000"), std::string::npos) << zoomed.out;
+    const Picture a = ReadPng(small);
+    const Picture b = ReadPng(large);
+    ASSERT_EQ(a.mWidth, 800);
+    ASSERT_EQ(b.mWidth, 1600);
+    ASSERT_EQ(b.mHeight, 1200);
+    // Header, main panel, meter, a page tab and a section: the same colour at
+    // twice the coordinates.
+    for (const auto& [x, y] : {std::pair{500, 20}, {500, 500}, {20, 80}, {700, 580}, {586, 66}, {12, 126}})
+    {
+        const unsigned colour = a.Pixel(x, y);
+        EXPECT_EQ(b.Count(2 * x, 2 * y, 2, 2, colour, 8), 4) << x << "," << y << " " << std::hex << colour;
+    }
+    // The switch turned on where the 100 % one is off.
+    EXPECT_GT(b.Count(2 * kSwitchX, 2 * kSwitchY, 240, 96, kSwitchOn, 8), 4 * 3000);
+    EXPECT_GT(a.Count(kSwitchX, kSwitchY, 120, 48, kSwitchOff, 8), 3000);
+    // The header's title text is drawn at twice its size, not stretched:
+    // about four times as many dark pixels.
+    const int darkSmall = a.Count(16, 8, 300, 32, 0x000000, 60);
+    const int darkLarge = b.Count(32, 16, 600, 64, 0x000000, 60);
+    EXPECT_GT(darkLarge, 3 * darkSmall) << darkSmall << " " << darkLarge;
+}
+
 TEST_F(SnapshotTest, TenOpenCloseCyclesInOneProcess)
 {
     const std::string png = PngPath("editor-cycles.png");
@@ -269,8 +340,9 @@ TEST_F(SnapshotTest, BadRequestsFailWithAClearMessage)
           Case{{"--script", "key ctrl+nokey"}, 1, "needs a key such as Escape"},
           Case{{"--script", "key hyper+a"}, 1, "needs a key such as Escape"},
           Case{{"--script", "read Nope"}, 1, "The plug-in has no parameter \"Nope\""},
-          Case{{"--script", "param Master Volume=2"}, 1, "normalised"},
-          Case{{"--size", "12"}, 2, "--size expects WxH"}})
+          Case{{"--script", "param Master Volume=2"}, 1, "normalised"}, Case{{"--size", "12"}, 2, "--size expects WxH"},
+          Case{{"--resolution", "200"}, 2, "--resolution expects a percentage"},
+          Case{{"--resolution", "200%", "--size", "10x10"}, 2, "cannot be combined"}})
     {
         const hosttest::RunResult run = Shoot(png, c.mOptions);
         EXPECT_EQ(run.exitCode, c.mExit) << c.mOptions[1];

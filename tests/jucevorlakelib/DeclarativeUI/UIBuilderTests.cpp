@@ -6,6 +6,7 @@
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
+#include "VorlakeImageManager.h"
 
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -327,6 +328,60 @@ TEST_F(UIBuilderTest, ResolutionsPickImagesAndStoreTheSize)
     EXPECT_FLOAT_EQ(mBuilder->GetShared().mUIScale, 0.8f);
     EXPECT_EQ(mRoot->getWidth(), 800);
     EXPECT_FALSE(mBuilder->SelectNextResolution() && mBuilder->SelectNextResolution());
+}
+
+TEST_F(UIBuilderTest, AResolutionZoomsTheContentForDrawingAndHitTesting)
+{
+    mRoot->setTopLeftPosition(0, 0);
+    ASSERT_TRUE(Build(R"(<resolutions><r name="100%" path="100%" w="200" h="100"/>
+        <r name="200%" path="200%" w="400" h="200"/></resolutions><components>
+        <smartcomponent title="Panel" x="10" y="10" w="100" h="50" bg-color="#FF0000">
+        <smartcomponent title="Inner" x="20" y="10" w="30" h="20" bg-color="#00FF00"/></smartcomponent>
+        <smartcomponent title="Turned" x="150" y="60" w="20" h="20" bg-color="#0000FF"/></components>)"))
+        << Error();
+    auto& panel = Get<SmartComponent>("Panel");
+    auto& inner = Get<SmartComponent>("Inner");
+    auto& turned = Get<SmartComponent>("Turned");
+    turned.SetRotation(90.0f);
+    mBuilder->mDisplayScale = 1.0f;
+    const auto colourAt = [&](int inX, int inY) {
+        return mRoot->createComponentSnapshot(mRoot->getLocalBounds(), true, 1.0f).getPixelAt(inX, inY).getARGB();
+    };
+    struct Case
+    {
+        const char* mName;
+        int mZoom;
+        float mUIScale;
+        const char* mImages;
+    };
+    for (const Case& c : {Case{"200%", 2, 1.0f, "200%"}, Case{"100%", 1, 0.5f, "100%"}})
+    {
+        mBuilder->SetResolution(c.mName);
+        const int z = c.mZoom;
+        EXPECT_EQ(mRoot->getWidth(), 200 * z) << c.mName;
+        EXPECT_FLOAT_EQ(mBuilder->GetShared().mUIScale, c.mUIScale) << c.mName;
+        EXPECT_EQ(mBuilder->GetImageSizeFolder(), c.mImages) << c.mName;
+        EXPECT_EQ(Vorlake::JuceVorlakeLib::VorlakeImageManager::GetInstance()->ReplaceTokens("__SIZE__"), c.mImages)
+            << c.mName;
+        // Design bounds stay; the drawn area follows the zoom.
+        EXPECT_EQ(panel.getBounds(), juce::Rectangle<int>(10, 10, 100, 50)) << c.mName;
+        EXPECT_EQ(mRoot->getLocalArea(&inner, inner.getLocalBounds()), juce::Rectangle<int>(30, 20, 30, 20) * z)
+            << c.mName;
+        // A click maps back to the design coordinates of the widget under it.
+        EXPECT_EQ(mRoot->getComponentAt(juce::Point<int>(35, 25) * z), &inner) << c.mName;
+        EXPECT_EQ(mRoot->getComponentAt(juce::Point<int>(12, 12) * z), &panel) << c.mName;
+        EXPECT_EQ(mRoot->getComponentAt(juce::Point<int>(8, 8) * z), mRoot.get()) << c.mName;
+        EXPECT_EQ(inner.getLocalPoint(mRoot.get(), juce::Point<int>(35, 25) * z), juce::Point<int>(5, 5)) << c.mName;
+        EXPECT_EQ(colourAt(12 * z, 12 * z), 0xFFFF0000u) << c.mName;
+        EXPECT_EQ(colourAt(59 * z, 39 * z), 0xFF00FF00u) << c.mName;
+        EXPECT_NE(colourAt(9 * z, 9 * z), 0xFFFF0000u) << c.mName;
+        // A rotated child keeps its rotation under the zoom.
+        EXPECT_EQ(mRoot->getLocalArea(&turned, turned.getLocalBounds()), juce::Rectangle<int>(150, 60, 20, 20) * z)
+            << c.mName;
+        EXPECT_EQ(colourAt(160 * z, 70 * z), 0xFF0000FFu) << c.mName;
+    }
+    EXPECT_FALSE(panel.isTransformed());
+    EXPECT_TRUE(turned.isTransformed());
 }
 
 TEST_F(UIBuilderTest, ResolutionErrorsAreFoundWhenTheFileIsRead)

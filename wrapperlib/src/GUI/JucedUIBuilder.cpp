@@ -152,6 +152,14 @@ void JucedUIBuilder::SelectStartingResolution()
             width = display->userArea.getWidth();
             height = display->userArea.getHeight();
         }
+    // A first open shows the first (smallest) size when the screen takes it;
+    // a size parameter, when the GUI binds one, holds the user's own choice.
+    const auto& list = GetShared().mResolutions;
+    if (GetShared().mSizeParamId == -1 && !list.empty() && list.front().mWidth < width && list.front().mHeight < height)
+    {
+        SetResolution(list.front().mName);
+        return;
+    }
     SelectResolutionForSize(width, height, 1.0f);
 }
 

@@ -13,6 +13,7 @@
 #include "DeclarativeUI/ReplaceNodes.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "VorlakeImageManager.h"
 #include "graphics/AColour.h"
 
 #include "basictools/Exception.h"
@@ -816,7 +817,7 @@ void UIBuilder::CheckSizeParameter()
     if (!mSizeParamController)
         return;
     if (!mShared.mResolutions.empty())
-        mImageSizeFolder = mShared.mResolutions.back().mPath;
+        SetImageSizeFolder(mShared.mResolutions.back().mPath);
     const std::vector<std::string> names = mSizeParamController->GetDiscreteValueNames();
     if (names.size() != mShared.mResolutions.size())
         KYV_THROW("The resolutions node doesn't match the size parameter: The number of resolutions is not the same.");
@@ -944,8 +945,13 @@ void UIBuilder::UpdateRootCompSize()
     // Names are checked when the file is read, so the last one has a number.
     mShared.mUIScale =
         static_cast<float>(*zoom) / static_cast<float>(ResolutionNumber(list.back().mName).value_or(*zoom));
-    if (mRootComponent != nullptr)
-        mRootComponent->SetComponentSize(it->mWidth, it->mHeight);
+    if (mRootComponent == nullptr)
+        return;
+    // Component coordinates in the GUI file are those of the 100 % size: the
+    // content is zoomed as a whole rather than laid out again, so the render
+    // scale that widgets apply to their own measures stays 1.
+    mRootComponent->SetContentScale(static_cast<float>(*zoom) / 100.0f);
+    mRootComponent->SetComponentSize(it->mWidth, it->mHeight);
 }
 
 float UIBuilder::GetDisplayScale() const
@@ -975,7 +981,14 @@ void UIBuilder::ApplyResolutionImageSize()
             break;
         }
     if (mApplyImageSize)
-        mImageSizeFolder = chosen->mPath;
+        SetImageSizeFolder(chosen->mPath);
+}
+
+void UIBuilder::SetImageSizeFolder(const std::string& inPath)
+{
+    mImageSizeFolder = inPath;
+    // Images whose paths name the size folder are drawn from the new one.
+    VorlakeImageManager::GetInstance()->SetSize(inPath);
 }
 
 // -- Styles --------------------------------------------------------------------------------

@@ -180,6 +180,8 @@ public:
     virtual void UpdateRootCompSize();
     virtual void ApplyResolutionImageSize();
     const std::string& GetImageSizeFolder() const { return mImageSizeFolder; }
+    // The image size folder, also given to the image manager as "__SIZE__".
+    void SetImageSizeFolder(const std::string& inPath);
     void AddResolutionListener(IResolutionListener* inListener) { mResolutionListeners.push_back(inListener); }
 
     // -- Parameters ------------------------------------------------------------
