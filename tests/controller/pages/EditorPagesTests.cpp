@@ -127,7 +127,8 @@ protected:
     void SetUp() override { controllertest::IsolatedHome(); }
 
     // Every page shot at the resolution and probed at its scale.
-    void ShootEveryPage(const std::string& inResolution, double inScale, std::vector<std::string> inOptions)
+    void ShootEveryPage(const std::string& inResolution, double inScale, std::vector<std::string> inOptions,
+                        const std::string& inDisplay = {})
     {
         const GuiLayout& layout = Layout();
         ASSERT_EQ(layout.Pages().size(), 15u);
@@ -138,7 +139,7 @@ protected:
             SCOPED_TRACE(page.mTabText + " at " + inResolution);
             const std::string png = PngPath("page-" + Slug(page.mTabText) + "-" +
                                             Slug(inResolution.substr(0, inResolution.find('%'))) + ".png");
-            const hosttest::RunResult run = Shoot(png, ShowPage(page, inScale), inOptions);
+            const hosttest::RunResult run = Shoot(png, ShowPage(page, inScale), inOptions, inDisplay);
             ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
             const Picture picture = editorshots::ReadPng(png);
             ASSERT_EQ(picture.mWidth, int(std::lround(base->mW * inScale)));
@@ -164,7 +165,10 @@ TEST_F(EditorPagesTest, EveryPageAt200PercentIsTwiceTheSizeWithTheSamePanels)
     ASSERT_NE(base, nullptr);
     ASSERT_EQ(doubled->mW, base->mW * 2);
     ASSERT_EQ(doubled->mH, base->mH * 2);
-    ShootEveryPage("200%", 2.0, {"--resolution", "200%"});
+    // The shared screen is smaller than the 1600x1200 editor.
+    const editorshots::LargeScreen screen;
+    ASSERT_FALSE(screen.Display().empty());
+    ShootEveryPage("200%", 2.0, {"--resolution", "200%"}, screen.Display());
 }
 
 // A rotary knob draws its value as an arc: pixels other than the section's

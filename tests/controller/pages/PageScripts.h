@@ -40,11 +40,14 @@ inline std::string Slug(const std::string& inText)
 }
 
 inline hosttest::RunResult Shoot(const std::string& inPng, const std::string& inScript,
-                                 std::vector<std::string> inOptions = {})
+                                 std::vector<std::string> inOptions = {}, const std::string& inDisplay = {})
 {
     std::vector<std::string> args = {"snapshot", KYV_BUNDLE, "--out", inPng, "--script", inScript};
     args.insert(args.end(), inOptions.begin(), inOptions.end());
-    return hosttest::runHost(args, controllertest::HostEnvironment());
+    std::vector<std::string> environment = controllertest::HostEnvironment();
+    if (!inDisplay.empty())
+        environment.push_back(inDisplay);
+    return hosttest::runHost(args, environment);
 }
 
 inline std::string Click(const editorshots::Rect& inRect, double inScale = 1.0)

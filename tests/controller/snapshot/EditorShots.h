@@ -10,6 +10,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -313,5 +314,31 @@ private:
     std::vector<GuiPage> mPages;
     std::vector<GuiResolution> mResolutions;
 };
+
+#ifdef KYV_XVFB_SCRIPT
+// An X server of its own whose screen takes the 1600x1200 editor (the
+// server keeps no pixels of a window's parts off the screen).
+class LargeScreen
+{
+public:
+    LargeScreen() : mFolder(hosttest::tempDir() + "/large-xvfb")
+    {
+        const hosttest::RunResult started =
+            hosttest::runProgram("/bin/sh", {KYV_XVFB_SCRIPT, "start", mFolder}, {"KYV_XVFB_SCREEN=2048x1600x24"});
+        std::ifstream display(mFolder + "/display");
+        std::string number;
+        if (started.exitCode == 0 && std::getline(display, number) && !number.empty())
+            mDisplay = "DISPLAY=:" + number;
+        else
+            ADD_FAILURE() << "no large X screen: " << started.err;
+    }
+    ~LargeScreen() { hosttest::runProgram("/bin/sh", {KYV_XVFB_SCRIPT, "stop", mFolder}); }
+    const std::string& Display() const { return mDisplay; }
+
+private:
+    std::string mFolder;
+    std::string mDisplay;
+};
+#endif
 
 } // namespace editorshots

@@ -243,30 +243,6 @@ TEST_F(SnapshotTest, AGuiWiderThanTheFallbackOpensAtItsResolution)
     EXPECT_GT(picture.Count(810, 500, 80, 80, kMainPanel), 6000);
 }
 
-// An X server of its own whose screen takes the 1600x1200 editor (the
-// server keeps no pixels of a window's parts off the screen).
-class LargeScreen
-{
-public:
-    LargeScreen() : mFolder(hosttest::tempDir() + "/large-xvfb")
-    {
-        const hosttest::RunResult started =
-            hosttest::runProgram("/bin/sh", {KYV_XVFB_SCRIPT, "start", mFolder}, {"KYV_XVFB_SCREEN=2048x1600x24"});
-        std::ifstream display(mFolder + "/display");
-        std::string number;
-        if (started.exitCode == 0 && std::getline(display, number) && !number.empty())
-            mDisplay = "DISPLAY=:" + number;
-        else
-            ADD_FAILURE() << "no large X screen: " << started.err;
-    }
-    ~LargeScreen() { hosttest::runProgram("/bin/sh", {KYV_XVFB_SCRIPT, "stop", mFolder}); }
-    const std::string& Display() const { return mDisplay; }
-
-private:
-    std::string mFolder;
-    std::string mDisplay;
-};
-
 TEST_F(SnapshotTest, At200PercentTheEditorIsTwiceAsLargeAndClicksMapBack)
 {
     const std::string small = PngPath("editor-100.png");
@@ -281,7 +257,7 @@ TEST_F(SnapshotTest, At200PercentTheEditorIsTwiceAsLargeAndClicksMapBack)
     EXPECT_NE(clipped.err.find("is larger than the X screen (1280x1024): use a larger screen"), std::string::npos)
         << clipped.err;
 
-    const LargeScreen screen;
+    const editorshots::LargeScreen screen;
     ASSERT_FALSE(screen.Display().empty());
     std::vector<std::string> environment = controllertest::HostEnvironment();
     environment.push_back(screen.Display());
