@@ -7,6 +7,7 @@
 #include "GUI/ProductLinks.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
+#include "DeclarativeUI/Builder/ViewControlled.h"
 #include "Params/EditSource.h"
 #include "Preset/InstrumentCatalog.h"
 #include "basictools/Log.h"
@@ -138,6 +139,18 @@ const juce::var& BaseController::GetProductInformation()
     return *mProductInformation;
 }
 
+namespace
+{
+void DetachMidiAssignmentOwners(juce::Component& ioComponent)
+{
+    if (auto* view = dynamic_cast<JuceVorlakeLib::DeclarativeUI::IViewControlled*>(&ioComponent))
+        view->DetachMidiAssignmentOwner();
+    for (int i = 0; i < ioComponent.getNumChildComponents(); ++i)
+        if (juce::Component* child = ioComponent.getChildComponent(i))
+            DetachMidiAssignmentOwners(*child);
+}
+} // namespace
+
 void BaseController::ReleaseGui()
 {
     if (mPlugView != nullptr)
@@ -149,7 +162,12 @@ void BaseController::ReleaseGui()
     // The slots' views live in slot 0's containers: they go first.
     ReleaseSlotViews();
     if (mViewComp)
+    {
         mViewComp->StartSizeUpdater(nullptr);
+        // The widgets outlive the builder, whose MIDI-learn manager their
+        // bindings name: they leave it while it is still there.
+        DetachMidiAssignmentOwners(*mViewComp);
+    }
     mUIBuilder.reset();
     mViewComp.reset();
     mGuiLoaded = false;

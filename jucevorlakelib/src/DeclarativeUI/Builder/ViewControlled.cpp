@@ -105,6 +105,17 @@ void IViewControlled::InitMidiAssignables(IMidiAssignmentManager* inOwner, Smart
     }
 }
 
+void IViewControlled::DetachMidiAssignmentOwner()
+{
+    for (ParamControllerEntry& entry : mEntries)
+    {
+        MidiAssignable& assignable = entry.mMidiAssignable;
+        if (assignable.mOwner != nullptr)
+            assignable.mOwner->RemoveAssignable(assignable.mComponent, assignable.mParamId);
+        assignable.mOwner = nullptr;
+    }
+}
+
 void IViewControlled::ReleaseRegistrations()
 {
     for (ParamControllerEntry& entry : mEntries)

@@ -225,6 +225,9 @@ public:
     // that map it to this binding. For widgets whose component is still whole
     // when they call it (from their own destructor).
     void ReleaseRegistrations();
+    // The MIDI-learn owner (the builder's manager) is going before the widget:
+    // the bindings leave it now and never call it again.
+    void DetachMidiAssignmentOwner();
     // The controller that stands for the widget in MIDI learn (a previous one
     // goes); null when the parameter does not exist.
     void SetMacroParameter(int inParamId);
