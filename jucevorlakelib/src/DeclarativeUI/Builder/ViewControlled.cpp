@@ -118,13 +118,9 @@ void IViewControlled::DetachMidiAssignmentOwner()
 
 void IViewControlled::ReleaseRegistrations()
 {
+    DetachMidiAssignmentOwner();
     for (ParamControllerEntry& entry : mEntries)
-    {
-        MidiAssignable& assignable = entry.mMidiAssignable;
-        if (assignable.mOwner != nullptr)
-            assignable.mOwner->RemoveAssignable(assignable.mComponent, assignable.mParamId);
-        assignable = MidiAssignable();
-    }
+        entry.mMidiAssignable = MidiAssignable();
     if (mComponent == nullptr)
         return;
     // Only managers still alive are listening to the component.
