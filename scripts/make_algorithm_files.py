@@ -10,30 +10,18 @@ destination d: 0 is the output, 1..6 the operators, 7 spare.
 Usage: python3 scripts/make_algorithm_files.py [RESOURCES_FOLDER]
 """
 import pathlib
-import re
 import sys
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-TABLE = ROOT / "jucevorlakelib/src/Preset/ClassicVoiceConversion.cpp"
-COUNT = 32
+import classic_algorithms
 
-
-def read_matrices():
-    text = TABLE.read_text()
-    body = re.search(r"kAlgorithms = \{\{(.*?)\}\};", text, re.S)
-    if body is None:
-        sys.exit(f"{TABLE}: no kAlgorithms table")
-    rows = re.findall(r"\{([^{}]*)\}", body.group(1))
-    matrices = [[int(b, 16) for b in re.findall(r"0x([0-9A-Fa-f]{2})", row)] for row in rows]
-    if len(matrices) != COUNT or any(len(m) != 6 for m in matrices):
-        sys.exit(f"{TABLE}: expected {COUNT} matrices of 6 bytes")
-    return matrices
+ROOT = classic_algorithms.ROOT
+COUNT = classic_algorithms.COUNT
 
 
 def routing_xml(matrix):
     lines = ["<rootnode>"]
     for dest in range(8):
-        sources = [s for s in range(1, 7) if matrix[(dest * 6 + s - 1) // 8] >> ((dest * 6 + s - 1) % 8) & 1]
+        sources = [s for s in range(1, 7) if classic_algorithms.connected(matrix, dest, s)]
         if sources:
             lines.append(f'  <dest id="{dest}">' + "".join(f'<src id="{s}"/>' for s in sources) + "</dest>")
     lines.append("</rootnode>")
@@ -55,7 +43,7 @@ def actions_xml():
 def main():
     out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "resources"
     (out / "algorithms").mkdir(parents=True, exist_ok=True)
-    for number, matrix in enumerate(read_matrices(), start=1):
+    for number, matrix in enumerate(classic_algorithms.read_matrices(), start=1):
         (out / file_name(number)).write_text(routing_xml(matrix))
     (out / "KYV V_actions.xml").write_text(actions_xml())
 

@@ -33,6 +33,8 @@ import struct
 import sys
 import xml.etree.ElementTree as ElementTree
 
+import classic_algorithms
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DESCRIPTION = os.path.join(ROOT, "resources", "KYV V.xml")
 PRESETS_ROOT = os.path.join(ROOT, "resources", "preset")
@@ -145,24 +147,13 @@ DEST_CARRIER_RATE = 152
 DEST_MODULATOR_RATE = 153
 MACRO_NAME_SIZE = 20
 
-# Operator routing of algorithm 1 .. 32 as the engine reads it (48-bit little
-# endian: bit k - 1 when operator k is heard, bit 6 + 6 (t - 1) + (s - 1) when
-# operator s modulates operator t); the same table as the voice importer's.
-ALGORITHMS = [
-    "85 00 20 10 08 02", "85 20 20 10 08 00", "89 40 00 10 08 02", "89 40 00 10 88 00",
-    "95 00 20 00 08 02", "95 00 20 00 08 01", "85 00 60 00 08 02", "85 00 60 08 08 00",
-    "85 20 60 00 08 00", "89 40 10 30 00 00", "89 40 00 30 00 02", "85 20 E0 00 00 00",
-    "85 00 E0 00 00 02", "85 00 20 30 00 02", "85 20 20 30 00 00", "81 05 20 00 08 02",
-    "81 25 20 00 08 00", "81 03 10 10 08 00", "99 40 00 20 08 02", "0B 41 10 30 00 00",
-    "1B 41 10 20 08 00", "9D 00 80 20 08 02", "1B 40 00 20 08 02", "1F 00 80 20 08 02",
-    "1F 00 00 20 08 02", "0B 40 00 30 00 02", "0B 40 10 30 00 00", "A5 00 20 10 04 00",
-    "17 00 20 00 08 02", "27 00 20 10 04 00", "1F 00 00 00 08 02", "3F 00 00 00 00 02",
-]
+# Operator routing of algorithm 1 .. 32 as the engine reads it: the voice
+# importer's table.
+ALGORITHMS = classic_algorithms.read_matrices()
 
 
 def carriers_of(algorithm):
-    mask = bytes.fromhex(ALGORITHMS[algorithm - 1])[0]
-    return [k for k in range(1, 7) if mask & (1 << (k - 1))]
+    return classic_algorithms.carriers(ALGORITHMS[algorithm - 1])
 
 
 class Preset:
@@ -202,7 +193,7 @@ class Preset:
     # Voice.
     def algorithm(self, number, feedback=0):
         self.value("Algorithm", (number - 1) / 31.0)
-        self.text("Algorithm Matrix", bytes.fromhex(ALGORITHMS[number - 1]))
+        self.text("Algorithm Matrix", ALGORITHMS[number - 1])
         self.value("Feedback", feedback / 7.0)
         self.carriers = carriers_of(number)
 

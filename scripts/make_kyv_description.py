@@ -21,6 +21,8 @@ import math
 import os
 from xml.sax.saxutils import quoteattr
 
+import classic_algorithms
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUTPUT = os.path.join(ROOT, "resources", "KYV V.xml")
 
@@ -635,8 +637,10 @@ def write():
     close_block(2)
     param(2, "MTS_HasMaster", "Tuning Master", items=["No", "Yes"], extra=OUTPUT_FLAGS)
     # Data blocks.
+    # The routing of the default "Algorithm" (1), so a fresh instance routes as its algorithm shows.
     param(2, "AlgMatrix", "Algorithm Matrix",
-          extra={"datasize": "6", "datainittype": "bytes", "datainitval": "1,0,0,0,0,0"})
+          extra={"datasize": "6", "datainittype": "bytes",
+                 "datainitval": ",".join(str(b) for b in classic_algorithms.matrix(1))})
     for n in OPS:
         open_repetition(2, "Op%d" % n, "Op %d" % n)
         param(3, "LevelScaleData", "Level Scaling Curve", extra={"datasize": "384"})
@@ -650,6 +654,11 @@ def write():
     param(2, "OscopeSampleRate", "Oscilloscope Sample Rate",
           extra=dict(OUTPUT_FLAGS, datasize="4", datainittype="float", datainitval="44100"))
     param(2, "OscopeStream", "Oscilloscope Stream", extra=dict(OUTPUT_FLAGS, datasize="8", stream="0"))
+    emit(2, "<!-- The stand-alone host's own tempo and whether it follows an external clock. -->")
+    host_only = {"notsetmodified": "1", "transmittedtoprocessor": "0"}
+    param(2, "StandaloneTempo", "Standalone Tempo", unit="BPM", default=(120 - 20) / 280,
+          mapping={"mapping-min": "20", "mapping-max": "300", "mapping-precision": "2"}, extra=host_only)
+    param(2, "StandaloneTempoExternalSync", "Standalone External Sync", item_list="OffOn", extra=host_only)
     out.extend(macro_mapping_params(2))
     emit(1, "</internal>")
     emit(0, "</rootnode>")

@@ -19,6 +19,7 @@ Run from anywhere: python3 scripts/make_kyv_gui.py [--check]
 import math
 import os
 import re
+import struct
 import sys
 import xml.etree.ElementTree as ET
 from xml.sax.saxutils import quoteattr
@@ -377,20 +378,52 @@ def points_editor(found, extra, sync):
     return ("kyvmultisegment", "Free", params, CURVE)
 
 
+# Signal connections of the actions, (signal, source, slot, destination), filled
+# while the pages are written.
+CONNECTIONS = []
+
+# Where the viewer draws algorithm 1, the default: (column, depth) of
+# operators 1 .. 6 (2 > 1, 6 > 5 > 4 > 3), two carriers.
+ALGORITHM_1_GRID = [(2, 0), (2, 1), (3, 0), (3, 1), (3, 2), (3, 3)]
+
+
+def f32(x):
+    return struct.unpack("<f", struct.pack("<f", x))[0]
+
+
+def algorithm_1_position(op, view_w, view_h):
+    """The top-left corner the viewer gives box op for algorithm 1, computed in
+    single precision as the viewer computes it: until the routing is read, and
+    for the probes that find the boxes in this file, the boxes stand there."""
+    column, depth = ALGORITHM_1_GRID[op - 1]
+    column_w = f32(view_w / 6)
+    bottom = f32(view_h - OUTPUT_BAR_H)
+    row_h = f32(bottom * f32(0.23529412))
+    shift = f32(column_w * 0.25)
+    x = int(f32(f32(column * column_w) + shift))
+    y = int(f32(f32(bottom - f32(0.75 * row_h)) - f32(depth * row_h)))
+    return x, y
+
+
 def algorithm_viewer(w, h):
     """The routing of the six operators, drawn from the algorithm's matrix: a
-    box per operator (a click switches it on or off, its shade follows the
-    level) over the output bar the carriers feed."""
+    box per operator (a click opens the operator's page, a right click
+    switches it on or off, its shade follows the level) over the output bar
+    the carriers feed."""
 
     def boxes(depth, title, view_w, view_h):
         for op in range(1, 7):
-            emit(depth, "<operator %s>" % a(title="%s Operator %d" % (title, op), x=0, y=0, w=OPERATOR_W,
-                                            h=OPERATOR_H, bg_color=OPERATOR_BG, border="true", border_thickness=2,
-                                            border_color=SECTION_TITLE, text_color=VALUE_TEXT,
-                                            tooltip="Operator %d: click to switch it on or off" % op))
+            box = "%s Operator %d" % (title, op)
+            x, y = algorithm_1_position(op, view_w, view_h)
+            emit(depth, "<operator %s>" % a(title=box, x=x, y=y, w=OPERATOR_W, h=OPERATOR_H, bg_color=OPERATOR_BG,
+                                            border="true", border_thickness=2, border_color=SECTION_TITLE,
+                                            text_color=VALUE_TEXT,
+                                            tooltip="Operator %d: click to open its page, right-click to switch it "
+                                            "on or off" % op))
             emit(depth + 1, "<multiple_params %s/>" % a(param="Op %d Osc On/Off" % op))
             emit(depth + 1, "<multiple_params %s/>" % a(param="Op %d Output Level" % op))
             emit(depth, "</operator>")
+            CONNECTIONS.append(("LeftClickVoid", box, "SetActivePage_" + tab_name("Op %d" % op), "Pages"))
         emit(depth, "<smartcomponent %s/>" % a(title=title + " Out", x=0, y=view_h - OUTPUT_BAR_H, w=view_w,
                                                h=OUTPUT_BAR_H, bg_color=OUTPUT_BAR))
 
@@ -666,6 +699,9 @@ def write(params):
         for tab, component in views:
             emit(3, "<controller %s/>" % a(control=tab, component=component))
         emit(2, "</tabbed_group>")
+    # After the tab groups, whose page slots they reach.
+    for signal, source, slot, dest in CONNECTIONS:
+        emit(2, "<connect %s/>" % a(signal=signal, src=source, slot=slot, dest=dest))
     emit(1, "</actions>")
     emit(0, "</rootnode>")
     return "\n".join(out) + "\n"

@@ -95,23 +95,28 @@ TEST_F(ProductBuilderTest, TheViewerDrawsTheInstrumentsRoutingMatrix)
     ASSERT_EQ(viewer->GetOperatorCount(), 6);
     ASSERT_TRUE(viewer->HasController()) << viewer->GetParamIdFromIdx(0);
 
-    // The block the instrument starts with: operator 1 alone at the output.
+    const auto grid = [&] {
+        std::vector<std::pair<int, int>> places;
+        for (const AlgorithmViewer::GridPosition& at : viewer->GetGrid())
+            places.emplace_back(at.mColumn, at.mDepth);
+        return places;
+    };
+    // The block the instrument starts with: algorithm 1, its default
+    // "Algorithm" (2 > 1 and 6 > 5 > 4 > 3, 6 onto itself), with a zero byte
+    // inside.
     auto* block = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::IDataParameterController*>(
         &viewer->GetParameterController(-1));
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->GetData(), (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(viewer->GetGrid()[0].mColumn, 3);
-    EXPECT_EQ(viewer->GetGrid()[0].mDepth, 0);
-    EXPECT_EQ(viewer->GetRoutes().size(), 1u);
+    EXPECT_EQ(block->GetData(), (std::vector<std::uint8_t>{0x85, 0x00, 0x20, 0x10, 0x08, 0x02}));
+    EXPECT_EQ(grid(), (std::vector<std::pair<int, int>>{{2, 0}, {2, 1}, {3, 0}, {3, 1}, {3, 2}, {3, 3}}));
+    EXPECT_EQ(viewer->GetRoutes().size(), 7u);
 
-    // A block with zero bytes inside, written through the binding as an edit.
-    const std::array<std::uint8_t, 6> algorithm1{0x85, 0x00, 0x20, 0x10, 0x08, 0x02};
-    block->SetData(algorithm1.data(), algorithm1.size(), true);
-    EXPECT_EQ(block->GetData(), std::vector<std::uint8_t>(algorithm1.begin(), algorithm1.end()));
-    std::vector<std::pair<int, int>> grid;
-    for (const AlgorithmViewer::GridPosition& at : viewer->GetGrid())
-        grid.emplace_back(at.mColumn, at.mDepth);
-    EXPECT_EQ(grid, (std::vector<std::pair<int, int>>{{2, 0}, {2, 1}, {3, 0}, {3, 1}, {3, 2}, {3, 3}}));
+    // Another block with a zero byte inside, written through the binding as
+    // an edit: algorithm 16, one carrier with three modulators.
+    const std::array<std::uint8_t, 6> algorithm16{0x81, 0x05, 0x20, 0x00, 0x08, 0x02};
+    block->SetData(algorithm16.data(), algorithm16.size(), true);
+    EXPECT_EQ(block->GetData(), std::vector<std::uint8_t>(algorithm16.begin(), algorithm16.end()));
+    EXPECT_EQ(grid(), (std::vector<std::pair<int, int>>{{3, 0}, {2, 1}, {3, 1}, {3, 2}, {4, 1}, {4, 2}}));
     EXPECT_EQ(viewer->GetRoutes().size(), 7u);
     // A plain value has no block.
     auto* level = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::IDataParameterController*>(

@@ -162,24 +162,32 @@ TEST_F(RestoreThroughHostTest, AStateRestoredInANewProcessSoundsAsEdited)
 TEST_F(RestoreThroughHostTest, AnAlgorithmMatrixInTheStateReachesTheEngine)
 {
     const std::string state = mFolder + "/matrix.state";
-    // Operator 2 an octave up and audible; the matrix still has operator 1 as its carrier.
+    // Operator 2 an octave up and audible; in the default routing
+    // (algorithm 1) it modulates carrier 1.
     const Sound edited = Render(
         "matrix-edited", {"--param", "Op 2 Coarse=0.046154", "--param", "Op 2 Output Level=0.9", "--state-out", state});
-    EXPECT_NEAR(edited.mPitch, 440.0, 440.0 * 0.005);
+    ExpectSameSound(edited, Render("matrix-unpatched", {"--state-in", state}));
 
     std::vector<char> bytes = hosttest::readBytes(state);
     const std::string key = "Algorithm Matrix 6 ";
     const auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
     ASSERT_NE(at, bytes.end());
     const auto block = at + static_cast<std::ptrdiff_t>(key.size());
-    ASSERT_EQ(*block, '\x01') << "operator 1 is the default carrier";
-    *block = '\x02';
+    ASSERT_LE(block + 6, bytes.end());
+    const Oskelund::AlgorithmMatrix& algorithm1 = Oskelund::ClassicAlgorithmMatrix(0);
+    ASSERT_TRUE(std::equal(algorithm1.begin(), algorithm1.end(), block, [](std::uint8_t inByte, char inStored) {
+        return inByte == static_cast<std::uint8_t>(inStored);
+    })) << "algorithm 1 is the default routing";
+    // Operator 2 alone at the output, nothing modulated.
+    const char op2Alone[6] = {'\x02', 0, 0, 0, 0, 0};
+    std::copy(std::begin(op2Alone), std::end(op2Alone), block);
     const std::string patched = mFolder + "/matrix-op2.state";
     hosttest::writeBytes(patched, bytes);
 
     const Sound restored = Render("matrix-restored", {"--state-in", patched});
     EXPECT_NEAR(restored.mPitch, 880.0, 880.0 * 0.005);
     EXPECT_GT(restored.mRms, 1e-3);
+    EXPECT_TRUE(Differs(restored, edited));
 }
 
 // Choosing an algorithm as the host does routes the engine by that
@@ -200,7 +208,8 @@ TEST_F(RestoreThroughHostTest, ChoosingAnAlgorithmRoutesTheEngineByItsMatrix)
     const std::string audible = "Op 2 Output Level=0.9";
     const std::string initialState = mFolder + "/initial.state";
     const Sound initial = Render("algorithm-default", {"--param", audible, "--state-out", initialState});
-    EXPECT_EQ(storedMatrix(initialState), (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0}));
+    const Oskelund::AlgorithmMatrix& algorithm1 = Oskelund::ClassicAlgorithmMatrix(0);
+    EXPECT_EQ(storedMatrix(initialState), std::vector<std::uint8_t>(algorithm1.begin(), algorithm1.end()));
 
     // Items 17 and 32 of 32: the host's value is the item's index over 31.
     for (const std::size_t item : {16u, 31u})
@@ -268,7 +277,8 @@ std::uint64_t SampleHash(const kyvhost::WavData& inWav)
 }
 
 // The default patch renders bit for bit as before values followed restores
-// (hashes of renders made before that change).
+// (hashes of renders made before that change, renewed when the default
+// routing became algorithm 1: its two carriers halve operator 1's level).
 TEST_F(RestoreThroughHostTest, TheDefaultPatchRendersAsBefore)
 {
     struct Case
@@ -278,11 +288,11 @@ TEST_F(RestoreThroughHostTest, TheDefaultPatchRendersAsBefore)
         std::uint64_t mHash;
     };
     const Case cases[] = {
-        {"one note", {"--seconds", "1", "--note", "69:0:1:100"}, 0x8bac02f6b06fa2f1ull},
+        {"one note", {"--seconds", "1", "--note", "69:0:1:100"}, 0xc00469b6e004f529ull},
         {"chord at 48 kHz",
          {"--seconds", "2", "--rate", "48000", "--block", "256", "--note", "60:0:1.2:100", "--note", "64:0.3:1:90",
           "--note", "67:0.6:1.2:110"},
-         0xfc80b3d005c773d9ull},
+         0xfa5d9c2a84c4b001ull},
     };
     for (const Case& c : cases)
     {

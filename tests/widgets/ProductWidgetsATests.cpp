@@ -189,6 +189,67 @@ TEST_F(AlgorithmViewerTest, MatricesPlaceTheBoxesInRowsByTheirDistanceFromTheOut
     EXPECT_EQ(Get<SmartComponent>("Algo Out").getBounds(), juce::Rectangle<int>(14, 190, 276, 10));
 }
 
+// Boxes the output does not reach through the matrix have no grid place: they
+// take free cells of the rows, top row first, and cover neither each other
+// nor the routed boxes, which keep their grid places.
+TEST_F(AlgorithmViewerTest, UnroutedBoxesTakeFreeCellsInsideTheViewer)
+{
+    struct Case
+    {
+        const char* mName;
+        Block mMatrix;
+        // Routed boxes and where the grid puts them.
+        std::vector<std::pair<int, juce::Point<int>>> mRouted;
+    };
+    const std::vector<Case> cases = {
+        {"operator 1 alone", Block{0x01, 0x00, 0x00, 0x00, 0x00, 0x00}, {{1, {137, 156}}}},
+        {"no routing", Block{}, {}},
+        // Algorithm 1 without 1 and 2: box 6 holds column 3 of the top row.
+        {"the stack of 3 only",
+         Block{0x04, 0x00, 0x20, 0x10, 0x08, 0x02},
+         {{3, {137, 156}}, {4, {137, 111}}, {5, {137, 67}}, {6, {137, 22}}}},
+        // 5 modulates 4, which reaches no output: neither is placed by the grid.
+        {"a pair beside the output", Block{0x01, 0x00, 0x00, 0x10, 0x00, 0x00}, {{1, {137, 156}}}},
+    };
+    const juce::Rectangle<int> area(0, 0, 300, 190);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        AlgorithmViewer& viewer = Build(c.mMatrix);
+        std::vector<juce::Rectangle<int>> boxes;
+        for (int k = 1; k <= 6; ++k)
+            boxes.push_back(Get<Operator>("Algo Operator " + std::to_string(k)).getBounds());
+        for (const auto& [box, at] : c.mRouted)
+            EXPECT_EQ(boxes[std::size_t(box - 1)].getPosition(), at) << "routed box " << box;
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+        {
+            EXPECT_TRUE(area.contains(boxes[i])) << "box " << i + 1 << " at " << boxes[i].toString();
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(boxes[i].intersects(boxes[j])) << "boxes " << i + 1 << " and " << j + 1;
+        }
+        // The grid itself leaves them unplaced.
+        for (std::size_t k = 0; k < viewer.GetGrid().size(); ++k)
+            if (std::none_of(c.mRouted.begin(), c.mRouted.end(),
+                             [&](const auto& inRouted) { return std::size_t(inRouted.first - 1) == k; }))
+                EXPECT_EQ(viewer.GetGrid()[k].mDepth, -1) << "box " << k + 1;
+    }
+
+    // Operator 1 alone: the others fill the top row from the left, drawn with
+    // their own state; an unrouted box turned off shows grey.
+    AlgorithmViewer& viewer = Build(Block{0x01, 0x00, 0x00, 0x00, 0x00, 0x00});
+    EXPECT_EQ(Get<Operator>("Algo Operator 2").getPosition(), juce::Point<int>(0, 22));
+    EXPECT_EQ(Get<Operator>("Algo Operator 3").getPosition(), juce::Point<int>(37, 22));
+    Set("Op 4 On", 0.0f);
+    const juce::Image image = sctest::Paint(viewer, "algorithm_viewer_unrouted");
+    const auto centre = [&](int inBox) {
+        const juce::Point<int> p = Get<Operator>("Algo Operator " + std::to_string(inBox)).getBounds().getCentre();
+        return image.getPixelAt(p.x, p.y).getARGB();
+    };
+    EXPECT_EQ(centre(2), kBoxBg);
+    EXPECT_EQ(centre(4), 0xFF404040u) << "operator 4 off";
+    EXPECT_EQ(centre(6), kBoxBg);
+}
+
 TEST_F(AlgorithmViewerTest, RoutesAreDrawnFromTheMatrixBlockWithItsZeroBytes)
 {
     // Byte 1 of the block is 0: read as text the matrix would end there and

@@ -9,8 +9,10 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -173,10 +175,14 @@ TEST_F(KyvDescription, InitialSound)
         const ParamDescriptor& d = set.GetDescriptor(set.FindDescriptorByName(inName).first);
         return GetParamValueText(d, d.mDefaultValue, false);
     };
-    // Operator 1 a carrier at ratio 1 and full level, the others silent.
+    // The routing of algorithm 1, the default "Algorithm"; operator 1 a
+    // carrier at ratio 1 and full level, the others silent.
     const ParamDescriptor& matrix = set.GetDescriptor(set.FindDescriptorByName("Algorithm Matrix").first);
     ASSERT_EQ(matrix.mDefaultValue.GetSize(), 6u);
-    EXPECT_EQ(matrix.mDefaultValue.GetData()[0], 1u);
+    const std::uint8_t* routing = matrix.mDefaultValue.GetData();
+    EXPECT_EQ(std::vector<std::uint8_t>(routing, routing + 6),
+              (std::vector<std::uint8_t>{0x85, 0x00, 0x20, 0x10, 0x08, 0x02}));
+    EXPECT_EQ(Choice(value("Algorithm"), 32), 0);
     EXPECT_EQ(Choice(value("Op 1 Output Level"), 100), 99);
     for (int op = 1; op <= 6; ++op)
     {

@@ -210,4 +210,40 @@ TEST_F(EditorPagesTest, ARotaryKnobShowsItsValueArc)
     EXPECT_LT(b.Count(r.mX, r.mY, r.mW, r.mH, kSectionBg, 6), r.Area() * 9 / 10) << control.mTitle << ": no arc";
 }
 
+// A left click on an operator box of the algorithm page opens that operator's
+// page: its tab shows active, its sections show, and its own output level
+// knob (full for operator 1, off for the others by default) tells the pages
+// of operators 1 and 3 apart.
+TEST_F(EditorPagesTest, ClickingAnOperatorBoxOpensThatOperatorsPage)
+{
+    const GuiPage& algorithm = PageTabbed("AlgorithmTab");
+    struct Case
+    {
+        int mOperator;
+        bool mLevelArc;
+    };
+    for (const Case& c : {Case{3, false}, Case{1, true}})
+    {
+        const std::string op = std::to_string(c.mOperator);
+        SCOPED_TRACE("box " + op);
+        const GuiPage& page = PageTabbed("Op" + op + "Tab");
+        const Rect box = Layout().Get("Algorithm Routing View Operator " + op).mRect;
+        const std::string png = PngPath("algorithm-box-" + op + "-click.png");
+        const hosttest::RunResult run = Shoot(png, ShowPage(algorithm) + "; " + Click(box) + "; move 2,2; wait 300");
+        ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+        const Picture picture = editorshots::ReadPng(png);
+        ExpectPagePanels(picture, page, 1.0);
+        const GuiElement& algorithmTab = Layout().At(algorithm.mTab);
+        const Rect tab = algorithmTab.mRect;
+        EXPECT_LT(picture.Count(tab.mX, tab.mY, tab.mW, tab.mH, algorithmTab.mBgActive, 8), tab.Area() / 2)
+            << "the algorithm tab still shows active";
+        const Rect knob = Layout().Get("Op " + op + " Output Level Control").mRect;
+        const int arc = picture.Count(knob.mX, knob.mY, knob.mW, knob.mH, 0xFF9900, 24);
+        if (c.mLevelArc)
+            EXPECT_GT(arc, knob.Area() / 10) << "operator 1 sounds at full level";
+        else
+            EXPECT_LT(arc, knob.Area() / 20) << "operator " << op << " is silent by default";
+    }
+}
+
 } // namespace

@@ -277,6 +277,7 @@ void AlgorithmViewer::PlaceOperators()
             right = std::max(right, x + box->getWidth());
         }
     }
+    PlaceUnrouted(D, shift);
     // Without a carrier there is nothing for the bar to span.
     if (mOutputBar == nullptr || !anyCarrier)
         return;
@@ -290,6 +291,55 @@ void AlgorithmViewer::PlaceOperators()
     }
     mOutputBar->setBounds(x, mOutputBar->getY(), width, mOutputBar->getHeight());
     UpdateLayoutRecord(mOutputBar, x, mOutputBar->getY(), width, mOutputBar->getHeight());
+}
+
+void AlgorithmViewer::PlaceUnrouted(float inOutputTop, float inShift)
+{
+    // Boxes the output does not reach through the matrix have no grid place;
+    // left where the XML put them they would pile up on each other. They go
+    // to the first free cell of the rows, top row first and left to right,
+    // on the routed boxes' columns, where they cover no other box.
+    const int W = getWidth();
+    const int n = GetOperatorCount();
+    const auto rowY = [&](int inDepth) {
+        return static_cast<int>(inOutputTop - 0.75f * mRowHeight - static_cast<float>(inDepth) * mRowHeight);
+    };
+    int top = 0;
+    while (top + 1 < mRowCount && rowY(top + 1) >= 0)
+        ++top;
+    std::vector<juce::Rectangle<int>> taken;
+    for (std::size_t k = 0; k < mGrid.size(); ++k)
+        if (mGrid[k].mDepth >= 0)
+            taken.push_back(mOperators[k]->getBounds());
+    const juce::Rectangle<int> area(0, 0, W, static_cast<int>(inOutputTop));
+    for (std::size_t k = 0; k < mGrid.size(); ++k)
+    {
+        if (mGrid[k].mDepth >= 0)
+            continue;
+        Operator* box = mOperators[k];
+        const auto cell = [&](int inColumn, int inDepth) {
+            const int x = static_cast<int>(static_cast<float>(inColumn) * mColumnWidth + inShift);
+            return juce::Rectangle<int>(std::clamp(x, 0, std::max(W - box->getWidth(), 0)), rowY(inDepth),
+                                        box->getWidth(), box->getHeight());
+        };
+        // With no free cell the box still shows, in the top row's first one.
+        juce::Rectangle<int> chosen = cell(0, top);
+        bool found = false;
+        for (int depth = top; depth >= 0 && !found; --depth)
+            for (int column = 0; column < n && !found; ++column)
+            {
+                const juce::Rectangle<int> candidate = cell(column, depth);
+                const auto covers = [&](const juce::Rectangle<int>& inOther) { return inOther.intersects(candidate); };
+                if (area.contains(candidate) && std::none_of(taken.begin(), taken.end(), covers))
+                {
+                    chosen = candidate;
+                    found = true;
+                }
+            }
+        box->setTopLeftPosition(chosen.getPosition());
+        UpdateLayoutRecord(box, chosen.getX(), chosen.getY(), chosen.getWidth(), chosen.getHeight());
+        taken.push_back(chosen);
+    }
 }
 
 float AlgorithmViewer::GetStrokeThickness() const

@@ -103,6 +103,7 @@ private:
     void ReadMatrix();
     void PlaceInGrid(int inRow, int inDepth, int inAnchor);
     void PlaceOperators();
+    void PlaceUnrouted(float inOutputTop, float inShift);
     void BuildRoutes();
     void AddRoute(int inRow, int inSource);
     float OutputTop() const;
