@@ -15,6 +15,8 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "platform/host/EditorFrame.h"
 #include "platform/host/HostError.h"
@@ -308,6 +310,7 @@ public:
         int event = 0, error = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(display, &event, &error, &major, &minor))
             throw HostError("the X server has no XTEST extension: clicks and keys in --script need it");
+        std::tie(mPointerX, mPointerY) = pointer();
         waitForEditorWindow();
     }
 
@@ -317,7 +320,31 @@ public:
         Window child = 0;
         XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), x, y, &rootX, &rootY, &child);
         XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), rootX, rootY, CurrentTime);
+        mPointerX = rootX;
+        mPointerY = rootY;
         step();
+    }
+
+    // Until the server has played every input faked so far: it queues faked
+    // input as a device's and may answer later requests first, so a round
+    // trip proves nothing. A one-pixel wiggle of the pointer queued behind
+    // the input is seen played back instead, ending where the pointer was.
+    void sync()
+    {
+        const int screenWidth = DisplayWidth(mDisplay, DefaultScreen(mDisplay));
+        const int away = mPointerX + 1 < screenWidth ? mPointerX + 1 : mPointerX - 1;
+        for (const int x : {away, mPointerX})
+        {
+            XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), x, mPointerY, CurrentTime);
+            XFlush(mDisplay);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (pointer() != std::make_pair(x, mPointerY))
+            {
+                if (std::chrono::steady_clock::now() > deadline)
+                    throw HostError("the X server did not play the script's input within 10 s");
+                mLoop.idle(1);
+            }
+        }
     }
 
     // Button 1 is the left one, 3 the right one.
@@ -358,6 +385,8 @@ public:
         // would wait out the delays below as well.
         int cornerX = 0, cornerY = 0;
         XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), 0, 0, &cornerX, &cornerY, &child);
+        mPointerX = cornerX;
+        mPointerY = cornerY;
         XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
         XTestFakeButtonEvent(mDisplay, 1, False, 60);
         XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), rootX, rootY, 600);
@@ -434,35 +463,43 @@ private:
         step();
     }
 
+    // Where the server has the pointer, in root pixels.
+    std::pair<int, int> pointer() const
+    {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+        unsigned mask = 0;
+        XQueryPointer(mDisplay, DefaultRootWindow(mDisplay), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask);
+        return {rootX, rootY};
+    }
+
     Display* mDisplay;
     Window mWindow;
     RunLoop& mLoop;
+    // Where the last faked motion put the pointer, in root pixels.
+    int mPointerX = 0;
+    int mPointerY = 0;
 };
 
 // Work the editor has already been handed (posted messages, readable
-// descriptors) is done.
+// descriptors) is done: the loop has been quiet for a few milliseconds.
 void drainEditorWork(RunLoop& loop)
 {
-    for (int round = 0; round < 1000 && loop.idle(0) > 0; ++round)
-    {
-    }
+    for (int round = 0, quiet = 0; round < 1000 && quiet < 3; ++round)
+        quiet = loop.idle(1) > 0 ? 0 : quiet + 1;
 }
 
 bool waitForCurrentFrame(IPlugView& view, RunLoop& loop);
 
 // Until the editor has handled every input sent so far and painted a frame
-// after it: the server has played the faked input once it answers a round
-// trip, the events then wait readable on the editor's connection, and the
-// editor's handling of them (and of the messages it posts itself) runs in
-// this host's loop. A second round catches what the editor's own requests
-// brought back.
-void syncWithEditor(Display* display, IPlugView& view, RunLoop& loop)
+// after it: once the server has played the input, the events wait readable
+// on the editor's connection, and the editor's handling of them (and of the
+// messages it posts itself) runs in this host's loop.
+void syncWithEditor(FakeInput* input, IPlugView& view, RunLoop& loop)
 {
-    for (int round = 0; round < 2; ++round)
-    {
-        XSync(display, False);
-        drainEditorWork(loop);
-    }
+    if (input != nullptr)
+        input->sync();
+    drainEditorWork(loop);
     waitForCurrentFrame(view, loop);
 }
 
@@ -479,7 +516,7 @@ void playEvents(PluginInstance& instance, IPlugView& view, const std::vector<Sna
                 instance.runLoop().settle(int(event.value));
                 break;
             case SnapshotEvent::kSync:
-                syncWithEditor(display, view, instance.runLoop());
+                syncWithEditor(input.get(), view, instance.runLoop());
                 break;
             case SnapshotEvent::kClick:
             case SnapshotEvent::kMove:

@@ -349,7 +349,7 @@ TEST_F(EditorWalkTest, AClickThatLeavesAMenuOpenIsClosedAndTheScriptGoesOn)
     const std::string png = PngPath("walk-menu-left-open.png");
     const hosttest::RunResult run =
         Shoot(png, ShowPage(PageTabbed("Op1Tab")) + "; read Op 1 Wave; " + click + "; read Op 1 Wave; " +
-                       Click(Layout().Get("Op 1 Mute Control").mRect) + "; sync");
+                       Click(Layout().Get("Op 1 Mute Control").mRect) + "; move 2,2; sync");
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("Closed a popup menu left open by \"" + click + "\"\n"), std::string::npos) << run.out;
     // Nothing chosen: the wave reads the same before and after the menu.
