@@ -87,6 +87,39 @@ function(kyv_widget_test name)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED xvfb ENVIRONMENT "${environment}")
 endfunction()
 
+# A test program that drives kyv-host snapshot against the built bundle under
+# the shared Xvfb (the ctest fixture "xvfb"), with a test home of its own and
+# the host and controller test support:
+#   kyv_host_gui_test(name SOURCES ... [LIBS ...] [INCLUDES ...]
+#                     [ENVIRONMENT ...])
+# ENVIRONMENT entries come before the ones every such test has. Real X input
+# and read-back go through the host's run loop: the test runs alone, so that
+# the rest of the suite loading the machine cannot make an event or a repaint
+# land after the read-back.
+function(kyv_host_gui_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES;ENVIRONMENT" ${ARGN})
+  set(KYV_TEST_HOME "${CMAKE_BINARY_DIR}/testhome/${name}")
+  configure_file(${KYV_HELPERS_DIR}/TestHome.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/${name}_TestHome.cpp @ONLY)
+  add_executable(${name} ${ARG_SOURCES}
+    ${CMAKE_SOURCE_DIR}/tests/controller/ControllerTestSupport.cpp
+    ${CMAKE_SOURCE_DIR}/tests/platform/host/HostTestSupport.cpp
+    ${CMAKE_CURRENT_BINARY_DIR}/${name}_TestHome.cpp)
+  kyv_warnings(${name})
+  target_link_libraries(${name} PRIVATE host ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/host
+    ${CMAKE_SOURCE_DIR}/tests/controller ${ARG_INCLUDES})
+  add_dependencies(${name} kyv_vst3 kyv-host)
+  target_compile_definitions(${name} PRIVATE
+    KYV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KYV_OUTPUT_DIR="${KYV_OUTPUT_DIR}"
+    KYV_BUNDLE="${KYV_OUTPUT_DIR}/KYV V.vst3"
+    KYV_BUNDLE_MODULE="${KYV_OUTPUT_DIR}/KYV V.vst3/Contents/x86_64-linux/KYV V.so"
+    KYV_HOST_EXE="$<TARGET_FILE:kyv-host>"
+    KYV_XVFB_SCRIPT="${KYV_XVFB}")
+  add_test(NAME ${name} COMMAND ${KYV_XVFB} run ${KYV_XVFB_DIR} $<TARGET_FILE:${name}>)
+  set(environment ${ARG_ENVIRONMENT} "KYV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED xvfb RUN_SERIAL TRUE ENVIRONMENT "${environment}")
+endfunction()
+
 # A Google Benchmark program.
 function(kyv_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -8,10 +8,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <thread>
+#include <tuple>
+#include <utility>
 
 #include "platform/host/EditorFrame.h"
 #include "platform/host/HostError.h"
@@ -161,6 +166,140 @@ bool parseKeyChord(const std::string& text, KeyChord& chord)
     return chord.key != NoSymbol;
 }
 
+// The shown children of the window, bottom to top; with popupsOnly those that
+// bypass window management (popup menus and tooltips, among the root's).
+std::vector<Window> shownChildren(Display* display, Window window, bool popupsOnly = false)
+{
+    std::vector<Window> shown;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count))
+        for (unsigned i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+                (attributes.override_redirect || !popupsOnly))
+                shown.push_back(children[i]);
+        }
+    if (children != nullptr)
+        XFree(children);
+    return shown;
+}
+
+std::vector<Window> shownPopups(Display* display)
+{
+    return shownChildren(display, DefaultRootWindow(display), true);
+}
+
+// A popup menu runs a modal loop inside the editor's event handling: the
+// host's thread stays in it until the menu is answered, and the script could
+// send nothing more. A watcher on an X connection of its own dismisses a menu
+// that an input event opened and left open, with a click beside it on the
+// window's top-left pixel as a user would, so that a script never hangs.
+class MenuCloser
+{
+public:
+    MenuCloser(Display* display, Window window) : mWindow(window)
+    {
+        mDisplay.reset(XOpenDisplay(DisplayString(display)));
+        if (mDisplay)
+            mThread = std::thread([this] { watch(); });
+    }
+
+    ~MenuCloser()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStop = true;
+        }
+        mWake.notify_all();
+        if (mThread.joinable())
+            mThread.join();
+    }
+
+    // Around one input event: a popup that was not shown before the event
+    // and is still up after graceMilliseconds of the host waiting in the
+    // event is taken for a menu the event left open. popupsBefore comes from
+    // the host's own connection, read before the event was sent.
+    void begin(std::vector<Window> popupsBefore, int graceMilliseconds)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mBefore = std::move(popupsBefore);
+            mBusy = true;
+            mClosed = false;
+            mDue = Clock::now() + std::chrono::milliseconds(graceMilliseconds);
+        }
+        mWake.notify_all();
+    }
+
+    // Whether a menu had to be closed since begin().
+    bool end()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mBusy = false;
+        return mClosed;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        while (!mStop)
+        {
+            if (!mBusy)
+            {
+                mWake.wait(lock);
+                continue;
+            }
+            if (Clock::now() < mDue)
+            {
+                mWake.wait_until(lock, mDue);
+                continue;
+            }
+            const std::vector<Window> before = mBefore;
+            lock.unlock();
+            bool opened = false;
+            for (Window popup : shownPopups(mDisplay.get()))
+                opened = opened || std::find(before.begin(), before.end(), popup) == before.end();
+            if (opened)
+                clickBeside();
+            lock.lock();
+            if (opened)
+                mClosed = true;
+            // Looked at again while the host still waits: a menu opened
+            // from the first one, or one slow to go.
+            mDue = Clock::now() + std::chrono::milliseconds(opened ? 1000 : 100);
+        }
+    }
+
+    void clickBeside()
+    {
+        Display* display = mDisplay.get();
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, mWindow, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, 60);
+        XTestFakeButtonEvent(display, 1, False, 60);
+        XSync(display, False);
+    }
+
+    std::unique_ptr<Display, DisplayCloser> mDisplay;
+    Window mWindow;
+    std::thread mThread;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    bool mStop = false;
+    bool mBusy = false;
+    bool mClosed = false;
+    Clock::time_point mDue;
+    std::vector<Window> mBefore;
+};
+
 // Fakes user input on the X server the editor's toolkit listens to; the run
 // loop works between the steps so the editor sees each one as it comes.
 class FakeInput
@@ -171,6 +310,7 @@ public:
         int event = 0, error = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(display, &event, &error, &major, &minor))
             throw HostError("the X server has no XTEST extension: clicks and keys in --script need it");
+        std::tie(mPointerX, mPointerY) = pointer();
         waitForEditorWindow();
     }
 
@@ -180,7 +320,31 @@ public:
         Window child = 0;
         XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), x, y, &rootX, &rootY, &child);
         XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), rootX, rootY, CurrentTime);
+        mPointerX = rootX;
+        mPointerY = rootY;
         step();
+    }
+
+    // Until the server has played every input faked so far: it queues faked
+    // input as a device's and may answer later requests first, so a round
+    // trip proves nothing. A one-pixel wiggle of the pointer queued behind
+    // the input is seen played back instead, ending where the pointer was.
+    void sync()
+    {
+        const int screenWidth = DisplayWidth(mDisplay, DefaultScreen(mDisplay));
+        const int away = mPointerX + 1 < screenWidth ? mPointerX + 1 : mPointerX - 1;
+        for (const int x : {away, mPointerX})
+        {
+            XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), x, mPointerY, CurrentTime);
+            XFlush(mDisplay);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (pointer() != std::make_pair(x, mPointerY))
+            {
+                if (std::chrono::steady_clock::now() > deadline)
+                    throw HostError("the X server did not play the script's input within 10 s");
+                mLoop.idle(1);
+            }
+        }
     }
 
     // Button 1 is the left one, 3 the right one.
@@ -221,6 +385,8 @@ public:
         // would wait out the delays below as well.
         int cornerX = 0, cornerY = 0;
         XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), 0, 0, &cornerX, &cornerY, &child);
+        mPointerX = cornerX;
+        mPointerY = cornerY;
         XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
         XTestFakeButtonEvent(mDisplay, 1, False, 60);
         XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), rootX, rootY, 600);
@@ -271,23 +437,7 @@ private:
         }
     }
 
-    bool editorWindowShown() const
-    {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        bool shown = false;
-        if (XQueryTree(mDisplay, mWindow, &root, &parent, &children, &count))
-            for (unsigned i = 0; i < count && !shown; ++i)
-            {
-                XWindowAttributes attributes{};
-                shown =
-                    XGetWindowAttributes(mDisplay, children[i], &attributes) != 0 && attributes.map_state == IsViewable;
-            }
-        if (children != nullptr)
-            XFree(children);
-        return shown;
-    }
+    bool editorWindowShown() const { return !shownChildren(mDisplay, mWindow).empty(); }
 
     void step()
     {
@@ -308,27 +458,56 @@ private:
     // as when a user has clicked into it.
     void focusEditor()
     {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        Window target = mWindow;
-        if (XQueryTree(mDisplay, mWindow, &root, &parent, &children, &count) && count > 0)
-            target = children[count - 1];
-        if (children != nullptr)
-            XFree(children);
-        XSetInputFocus(mDisplay, target, RevertToParent, CurrentTime);
+        const std::vector<Window> children = shownChildren(mDisplay, mWindow);
+        XSetInputFocus(mDisplay, children.empty() ? mWindow : children.back(), RevertToParent, CurrentTime);
         step();
+    }
+
+    // Where the server has the pointer, in root pixels.
+    std::pair<int, int> pointer() const
+    {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+        unsigned mask = 0;
+        XQueryPointer(mDisplay, DefaultRootWindow(mDisplay), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask);
+        return {rootX, rootY};
     }
 
     Display* mDisplay;
     Window mWindow;
     RunLoop& mLoop;
+    // Where the last faked motion put the pointer, in root pixels.
+    int mPointerX = 0;
+    int mPointerY = 0;
 };
 
-void playEvents(PluginInstance& instance, const std::vector<SnapshotEvent>& events, Display* display, Window window,
-                std::ostream& out)
+// Work the editor has already been handed (posted messages, readable
+// descriptors) is done: the loop has been quiet for a few milliseconds.
+void drainEditorWork(RunLoop& loop)
+{
+    for (int round = 0, quiet = 0; round < 1000 && quiet < 3; ++round)
+        quiet = loop.idle(1) > 0 ? 0 : quiet + 1;
+}
+
+bool waitForCurrentFrame(IPlugView& view, RunLoop& loop);
+
+// Until the editor has handled every input sent so far and painted a frame
+// after it: once the server has played the input, the events wait readable
+// on the editor's connection, and the editor's handling of them (and of the
+// messages it posts itself) runs in this host's loop.
+void syncWithEditor(FakeInput* input, IPlugView& view, RunLoop& loop)
+{
+    if (input != nullptr)
+        input->sync();
+    drainEditorWork(loop);
+    waitForCurrentFrame(view, loop);
+}
+
+void playEvents(PluginInstance& instance, IPlugView& view, const std::vector<SnapshotEvent>& events, Display* display,
+                Window window, std::ostream& out)
 {
     std::unique_ptr<FakeInput> input;
+    std::unique_ptr<MenuCloser> menus;
     for (const SnapshotEvent& event : events)
     {
         switch (event.kind)
@@ -336,13 +515,22 @@ void playEvents(PluginInstance& instance, const std::vector<SnapshotEvent>& even
             case SnapshotEvent::kWait:
                 instance.runLoop().settle(int(event.value));
                 break;
+            case SnapshotEvent::kSync:
+                syncWithEditor(input.get(), view, instance.runLoop());
+                break;
             case SnapshotEvent::kClick:
             case SnapshotEvent::kMove:
             case SnapshotEvent::kDrag:
             case SnapshotEvent::kChoose:
             case SnapshotEvent::kKey:
+            {
                 if (!input)
+                {
                     input = std::make_unique<FakeInput>(display, window, instance.runLoop());
+                    menus = std::make_unique<MenuCloser>(display, window);
+                }
+                // A choose closes a missed menu itself about two seconds on.
+                menus->begin(shownPopups(display), event.kind == SnapshotEvent::kChoose ? 3000 : 1500);
                 if (event.kind == SnapshotEvent::kClick)
                     input->click(event.x, event.y, event.value > 0 ? 3 : 1);
                 else if (event.kind == SnapshotEvent::kDrag)
@@ -353,7 +541,10 @@ void playEvents(PluginInstance& instance, const std::vector<SnapshotEvent>& even
                     input->move(event.x, event.y);
                 else
                     input->key(event.target);
+                if (menus->end())
+                    out << "Closed a popup menu left open by \"" << event.text << "\"\n";
                 break;
+            }
             case SnapshotEvent::kParam:
             case SnapshotEvent::kRead:
             {
@@ -389,11 +580,8 @@ bool waitForCurrentFrame(IPlugView& view, RunLoop& loop)
     if (view.queryInterface(IEditorFrames::iid, reinterpret_cast<void**>(&frames)) != kResultOk || frames == nullptr)
         return false;
     IPtr<IEditorFrames> owner = owned(frames);
-    // Work the editor has already been handed (posted messages, readable
-    // descriptors) is done first: the frames asked for below must show it.
-    for (int round = 0; round < 1000 && loop.idle(0) > 0; ++round)
-    {
-    }
+    // The frames asked for below must show the work already handed over.
+    drainEditorWork(loop);
     uint64 begun = 0;
     if (frames->getFramesBegun(&begun) != kResultOk)
         return false;
@@ -460,6 +648,7 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
             const std::string verb = event.substr(0, space);
             const std::string argument = space == std::string::npos ? std::string() : trim(event.substr(space));
             SnapshotEvent parsed;
+            parsed.text = event;
             if (verb == "wait")
             {
                 parsed.kind = SnapshotEvent::kWait;
@@ -505,6 +694,12 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                 parsed.kind = SnapshotEvent::kKey;
                 parsed.target = argument;
             }
+            else if (verb == "sync")
+            {
+                if (!argument.empty())
+                    throw HostError("script event \"" + event + "\" takes no argument");
+                parsed.kind = SnapshotEvent::kSync;
+            }
             else if (verb == "read")
             {
                 if (argument.empty())
@@ -515,8 +710,7 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
             else
                 throw HostError("unknown script event \"" + event +
                                 "\" (param NAME=VALUE, wait MS, click X,Y, rightclick X,Y, move X,Y, drag X,Y X,Y, "
-                                "choose X,Y X,Y, key KEY or "
-                                "read NAME)");
+                                "choose X,Y X,Y, key KEY, sync or read NAME)");
             events.push_back(parsed);
         }
     }
@@ -702,11 +896,12 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
             // up would be lost: it plays once the editor presents frames.
             const bool input = std::any_of(events.begin(), events.end(), [](const SnapshotEvent& e) {
                 return e.kind == SnapshotEvent::kClick || e.kind == SnapshotEvent::kMove ||
-                       e.kind == SnapshotEvent::kKey;
+                       e.kind == SnapshotEvent::kKey || e.kind == SnapshotEvent::kDrag ||
+                       e.kind == SnapshotEvent::kChoose;
             });
             if (input)
                 waitForCurrentFrame(*view, instance.runLoop());
-            playEvents(instance, events, x, window, out);
+            playEvents(instance, *view, events, x, window, out);
             instance.handler().setListener(nullptr);
             instance.runLoop().settle(settle);
             openGL = waitForCurrentFrame(*view, instance.runLoop());

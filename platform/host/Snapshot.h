@@ -21,8 +21,11 @@ struct SnapshotEvent
         kRead,   // print the controller's value of parameter target as "read NAME=VALUE"
         kDrag,   // press at x, y, move to toX, toY in steps and release there
         kChoose, // click at x, y to open a modal popup, then click its item at toX, toY
+        kSync,   // wait until the editor has handled the input sent so far and painted a frame after it
     };
     Kind kind = kWait;
+    // The event as the script wrote it, for messages.
+    std::string text;
     std::string target;
     double value = 0;
     int x = 0;
@@ -32,9 +35,9 @@ struct SnapshotEvent
 };
 
 // "param NAME=VALUE", "wait MS", "click X,Y", "rightclick X,Y", "move X,Y", "drag X,Y X,Y",
-// "choose X,Y X,Y", "key [MOD+]...KEY" and "read NAME", separated by ';' or new lines; throws HostError naming the bad
-// event. Clicks and keys go through the X server's XTEST extension, as a
-// user's would.
+// "choose X,Y X,Y", "key [MOD+]...KEY", "sync" and "read NAME", separated by ';' or new lines; throws HostError
+// naming the bad event. Clicks and keys go through the X server's XTEST
+// extension, as a user's would.
 std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text);
 
 // Arguments after the plug-in path: --out FILE.png [--size WxH] [--rate HZ]

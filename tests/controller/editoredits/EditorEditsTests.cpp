@@ -19,7 +19,7 @@ namespace
 {
 
 // Where the "Seq Sync" switch of the editor sits, in window pixels.
-const std::string kClickSwitch = "click 300,88; wait 100";
+const std::string kClickSwitch = "click 300,88; sync";
 
 using editorshots::ParamValues;
 using editorshots::ReadLines;

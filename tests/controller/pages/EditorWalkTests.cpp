@@ -1,7 +1,7 @@
 // A walk over every page of the product editor by real X input that edits one
 // control of each kind. Each edit must reach the host as one gesture (begin,
-// perform, end), change the value on both sides of the plug-in and, where it
-// is heard, the phrase rendered after the script.
+// perform, end), change the value on both sides of the plug-in and the phrase
+// rendered after the script.
 #include "ControllerTestSupport.h"
 
 #include "EditorShots.h"
@@ -104,11 +104,19 @@ struct Edit
     std::function<std::string(const Picture&)> mGesture;
     // The parameters one of which the gesture edits.
     std::vector<std::string> mParams;
-    // Heard in the default sound: its operators follow the classic envelope,
-    // not the DADSR one, and its effect slots are bypassed; the sequencer and
-    // the matrix are not routed.
-    bool mAudible = false;
 };
+
+// The sound every run starts from, one in which each edited control is heard:
+// the default one plays its operators on the classic envelope, bypasses its
+// effect slots and leaves the sequencer and the matrix unrouted. Here
+// operator 1 follows the DADSR envelope whose point is dragged, the sequencer
+// plays into output volume through the matrix cell that is dragged (row 1,
+// source 1, already at +50 %), and the first effect slot is in the chain.
+std::string Patch()
+{
+    return "param Op 1 Env Mode=0.5; param Seq Bypass=0; param Mod Source 1=" + std::to_string(10.0 / 29) +
+           "; param Mod Destination 1=" + std::to_string(1.0 / 153) + "; param Mod Amount 1=0.75; param Fx 1 Bypass=0";
+}
 
 std::vector<std::string> OscOnOffParams()
 {
@@ -168,31 +176,26 @@ std::vector<Edit> Edits()
          // The value field beside the rotary knob: a drag on the knob itself
          // still reaches the host as one gesture per mouse step.
          [=](const Picture&) { return DragUp(rect("Op 1 Feedback Value"), 60); },
-         {"Op 1 Self Feedback"},
-         true},
+         {"Op 1 Self Feedback"}},
         {"combo box",
          "Op1Tab",
          [=](const Picture&) { return ChooseBelow(rect("Op 1 Osc Wave Control"), 68); },
-         {"Op 1 Wave"},
-         true},
-        {"toggle", "Op1Tab", [=](const Picture&) { return Click(rect("Op 1 Mute Control")); }, {"Op 1 On"}, true},
-        {"envelope point", "Op1Tab", DragSustainHandle, {"Op 1 Decay", "Op 1 Sustain"}, false},
-        {"algorithm box", "AlgorithmTab", RightClickCarrierBox, OscOnOffParams(), true},
+         {"Op 1 Wave"}},
+        {"toggle", "Op1Tab", [=](const Picture&) { return Click(rect("Op 1 Mute Control")); }, {"Op 1 On"}},
+        {"envelope point", "Op1Tab", DragSustainHandle, {"Op 1 Decay", "Op 1 Sustain"}},
+        {"algorithm box", "AlgorithmTab", RightClickCarrierBox, OscOnOffParams()},
         {"sequencer step",
          "SeqArpTab",
          [=](const Picture&) { return DragUp(rect("SeqValue1 Control"), 40); },
-         {"Seq Value 1"},
-         false},
+         {"Seq Value 1"}},
         {"matrix cell",
          "MatrixTab",
          [=](const Picture&) { return DragUp(rect("ModAmount1 Control"), 40); },
-         {"Mod Amount 1"},
-         false},
+         {"Mod Amount 1"}},
         {"effect type",
          "Fx12Tab",
          [=](const Picture&) { return ChooseBelow(rect("Fx1Type Control"), 68); },
-         {"Fx 1 Type"},
-         false},
+         {"Fx 1 Type"}},
     };
 }
 
@@ -219,7 +222,7 @@ protected:
         const std::string edits = mDir + "/" + inName + "-edits.txt";
         const std::string params = mDir + "/" + inName + "-params.txt";
         const std::string wav = mDir + "/" + inName + ".wav";
-        run.mResult = Shoot(PngPath("walk-" + inName + ".png"), inScript,
+        run.mResult = Shoot(PngPath("walk-" + inName + ".png"), Patch() + "\n" + inScript,
                             {"--edits", edits, "--params-after", params, "--render-after", wav, "--note",
                              "60:0:0.6:100", "--seconds", "0.8"});
         EXPECT_EQ(run.mResult.exitCode, 0) << run.mResult.err << run.mResult.out;
@@ -235,7 +238,7 @@ protected:
     Picture PageShot(const std::string& inTab)
     {
         const std::string png = PngPath("walk-page-" + Slug(PageTabbed(inTab).mTabText) + ".png");
-        const hosttest::RunResult run = Shoot(png, ShowPage(PageTabbed(inTab)));
+        const hosttest::RunResult run = Shoot(png, Patch() + "\n" + ShowPage(PageTabbed(inTab)));
         EXPECT_EQ(run.exitCode, 0) << run.err;
         return editorshots::ReadPng(png);
     }
@@ -282,10 +285,14 @@ double Difference(const kyvhost::WavData& inA, const kyvhost::WavData& inB)
 
 TEST_F(EditorWalkTest, EveryPageWalkedAndOneControlOfEachKindEdited)
 {
-    const Run untouched = Play("untouched", "wait 100");
+    const Run untouched = Play("untouched", "sync");
     ASSERT_EQ(untouched.mResult.exitCode, 0);
     EXPECT_TRUE(untouched.mEdits.empty()) << untouched.mEdits.front();
     ASSERT_GT(hosttest::peak(untouched.mPhrase.samples.at(0), 0, untouched.mPhrase.samples[0].size()), 1e-3f);
+    // The phrase is the same from run to run: a difference below is the edit's.
+    const Run again = Play("untouched-again", "sync");
+    ASSERT_EQ(again.mResult.exitCode, 0);
+    EXPECT_LT(Difference(untouched.mPhrase, again.mPhrase), 1e-3);
 
     std::map<std::string, Picture> shots;
     for (const Edit& edit : Edits())
@@ -299,7 +306,7 @@ TEST_F(EditorWalkTest, EveryPageWalkedAndOneControlOfEachKindEdited)
         walk += ShowPage(page) + "\n";
         for (const Edit& edit : Edits())
             if (edit.mTab == page.mTabTitle)
-                walk += edit.mGesture(shots[edit.mTab]) + "; move 2,2; wait 300\n";
+                walk += edit.mGesture(shots[edit.mTab]) + "; move 2,2; sync\n";
     }
     const Run walked = Play("every-page", walk);
     ASSERT_EQ(walked.mResult.exitCode, 0);
@@ -309,8 +316,7 @@ TEST_F(EditorWalkTest, EveryPageWalkedAndOneControlOfEachKindEdited)
     {
         SCOPED_TRACE(edit.mKind);
         // Alone as well: which edit is heard.
-        const std::string alone =
-            ShowPage(PageTabbed(edit.mTab)) + "; " + edit.mGesture(shots[edit.mTab]) + "; wait 150";
+        const std::string alone = ShowPage(PageTabbed(edit.mTab)) + "; " + edit.mGesture(shots[edit.mTab]) + "; sync";
         const Run single = Play(Slug(edit.mKind), alone);
         for (const Run* run : {&walked, &single})
         {
@@ -330,11 +336,32 @@ TEST_F(EditorWalkTest, EveryPageWalkedAndOneControlOfEachKindEdited)
             }
             EXPECT_GE(edited, 1) << "no edit of " << edit.mParams.front() << " reached the host\n" << run->mResult.out;
         }
-        if (edit.mAudible)
-        {
-            EXPECT_GT(Difference(untouched.mPhrase, single.mPhrase), 1.0) << "the edit is not heard";
-        }
+        EXPECT_GT(Difference(untouched.mPhrase, single.mPhrase), 1.0) << "the edit is not heard";
     }
+}
+
+// A plain click on a combo box opens its menu, whose modal loop would hold the
+// host for good: the menu is closed unanswered, the host says so, and the
+// events after the click still play.
+TEST_F(EditorWalkTest, AClickThatLeavesAMenuOpenIsClosedAndTheScriptGoesOn)
+{
+    const std::string click = Click(Layout().Get("Op 1 Osc Wave Control").mRect);
+    const std::string png = PngPath("walk-menu-left-open.png");
+    const hosttest::RunResult run =
+        Shoot(png, ShowPage(PageTabbed("Op1Tab")) + "; read Op 1 Wave; " + click + "; read Op 1 Wave; " +
+                       Click(Layout().Get("Op 1 Mute Control").mRect) + "; move 2,2; sync");
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("Closed a popup menu left open by \"" + click + "\"\n"), std::string::npos) << run.out;
+    // Nothing chosen: the wave reads the same before and after the menu.
+    const std::size_t first = run.out.find("read Op 1 Wave=");
+    ASSERT_NE(first, std::string::npos) << run.out;
+    const std::string before = run.out.substr(first, run.out.find('\n', first) - first);
+    const std::size_t second = run.out.find("read Op 1 Wave=", first + 1);
+    ASSERT_NE(second, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(second, before.size()), before);
+    // The click on the toggle after it reaches the host.
+    EXPECT_NE(run.out.find("host beginEdit ", second), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Snapshot "), std::string::npos) << run.out;
 }
 
 } // namespace

@@ -57,10 +57,10 @@ inline std::string Click(const editorshots::Rect& inRect, double inScale = 1.0)
 }
 
 // The tab clicked, then the pointer parked in the window's corner so that
-// no tooltip covers the page.
+// no tooltip covers the page, and the page painted.
 inline std::string ShowPage(const editorshots::GuiPage& inPage, double inScale = 1.0)
 {
-    return Click(Layout().At(inPage.mTab).mRect, inScale) + "; move 2,2; wait 300";
+    return Click(Layout().At(inPage.mTab).mRect, inScale) + "; move 2,2; sync";
 }
 
 inline const editorshots::GuiPage& PageTabbed(const std::string& inTabTitle)

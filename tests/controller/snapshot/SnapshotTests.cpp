@@ -137,7 +137,7 @@ TEST_F(SnapshotTest, AClickOnASwitchIsAHostEditAndShowsInThePixels)
     const hosttest::RunResult off = Shoot(before, {"--script", "read Seq Sync"});
     ASSERT_EQ(off.exitCode, 0) << off.err;
     EXPECT_NE(off.out.find("read Seq Sync=0.000000"), std::string::npos) << off.out;
-    const hosttest::RunResult on = Shoot(after, {"--script", "click 300,88; wait 100; read Seq Sync"});
+    const hosttest::RunResult on = Shoot(after, {"--script", "click 300,88; sync; read Seq Sync"});
     ASSERT_EQ(on.exitCode, 0) << on.err;
     // One complete gesture reaches the host, and the controller holds the value the host reads back.
     EXPECT_EQ(Lines(on.out, "host beginEdit "), 1) << on.out;
@@ -159,7 +159,7 @@ TEST_F(SnapshotTest, CtrlZInTheStandaloneHostUndoesTheClick)
     // The history takes changes once the quiet time after the start-up preset load is over.
     const hosttest::RunResult run =
         Shoot(png, {"--host", "Standalone Vorlake", "--script",
-                    "wait 3100; click 300,88; wait 100; read Seq Sync; key ctrl+z; wait 100; read Seq Sync; "
+                    "wait 3100; click 300,88; sync; read Seq Sync; key ctrl+z; sync; read Seq Sync; "
                     "move 700,500"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::size_t on = run.out.find("read Seq Sync=1.000000");
@@ -263,7 +263,7 @@ TEST_F(SnapshotTest, At200PercentTheEditorIsTwiceAsLargeAndClicksMapBack)
     environment.push_back(screen.Display());
     // The switch clicked at twice its 100 % place.
     const hosttest::RunResult zoomed = hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", large, "--resolution",
-                                                          "200%", "--script", "click 600,176; wait 100; read Seq Sync"},
+                                                          "200%", "--script", "click 600,176; sync; read Seq Sync"},
                                                          environment);
     ASSERT_EQ(zoomed.exitCode, 0) << zoomed.err << zoomed.out;
     EXPECT_NE(zoomed.out.find("Snapshot 1600x1200 to "), std::string::npos) << zoomed.out;
@@ -315,6 +315,7 @@ TEST_F(SnapshotTest, BadRequestsFailWithAClearMessage)
           Case{{"--script", "choose 3,4 5,-6"}, 1, "needs X,Y X,Y"},
           Case{{"--script", "key ctrl+nokey"}, 1, "needs a key such as Escape"},
           Case{{"--script", "key hyper+a"}, 1, "needs a key such as Escape"},
+          Case{{"--script", "sync 100"}, 1, "script event \"sync 100\" takes no argument"},
           Case{{"--script", "read Nope"}, 1, "The plug-in has no parameter \"Nope\""},
           Case{{"--script", "param Master Volume=2"}, 1, "normalised"}, Case{{"--size", "12"}, 2, "--size expects WxH"},
           Case{{"--resolution", "200"}, 2, "--resolution expects a percentage"},
