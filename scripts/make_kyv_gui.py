@@ -74,6 +74,9 @@ KNOB_CENTER = "#22344A"
 # Longer lists (levels 0-99, break points) turn with a knob.
 LONGEST_COMBO = 32
 INNER_TAB_W = 52
+HEADER_H, HEADER_PAD = 48, 8
+# The strip under the header: scope and sync switch, then the page tabs.
+TABS_Y, TABS_H = 56, 56
 
 
 # -- The description, named as the plug-in names it ------------------------------------------
@@ -557,6 +560,63 @@ def envelope_sections(params, columns=9):
     return sections
 
 
+class Panel:
+    """A section whose body is written by a function of its own
+    (depth, key, width, height): the views no flow or table lays out."""
+
+    def __init__(self, title, w, h, body, params=()):
+        self.title, self.w, self.h, self.writer, self.params = title, w, h, body, list(params)
+
+    def body(self, depth):
+        self.writer(depth, self.key, self.w, self.h)
+
+
+def step_sequencer(steps, length, position, h):
+    """The sequencer's step values as bars painted with the mouse, over the
+    step count and the playing step; the same steps as the tables above."""
+
+    def body(depth, key, w, section_h):
+        view_w, view_h = w - 2 * SECTION_PAD, section_h - SECTION_TITLE_H - SECTION_PAD
+        emit(depth, "<step-sequencer %s>" % a(title=key + " View", x=SECTION_PAD, y=SECTION_TITLE_H, w=view_w,
+                                              h=view_h, max_step=len(steps), min_step=2, link=0, accent=0,
+                                              grid_color=KNOB_TRACK, horizontal_grid=len(steps) // 4,
+                                              vertical_grid=4, current_color=CURVE, axis_color=SECTION_TITLE,
+                                              tooltip="Sequencer steps: paint the values with the mouse"))
+        emit(depth + 1, "<multiple_params %s/>" % a(param=length))
+        emit(depth + 1, "<multiple_params %s/>" % a(param=position))
+        pitch = view_w / len(steps)
+        for i, p in enumerate(steps):
+            emit(depth + 1, "<softbar %s/>" % a(title="%s Step %d" % (key, i + 1), x=round(i * pitch), y=0,
+                                                 w=round(pitch) - 2, h=view_h, param=p.name, fg_color=CURVE,
+                                                 tooltip=help_text(p)))
+        emit(depth, "</step-sequencer>")
+
+    return Panel("Step Sequencer", PAGE_W, h, body)
+
+
+def midi_learn_sections():
+    """The MIDI page: the assignments MIDI learn made, one row per
+    controller, under their column header."""
+
+    def body(depth, key, w, h):
+        emit(depth, "<button %s/>" % a(title="Midi Assign From List", x=SECTION_PAD, y=SECTION_TITLE_H + 2, w=120,
+                                        h=20, text="Assign from list", text_color=VALUE_TEXT, bg_color=TAB_BG,
+                                        text_fontsize=LABEL_SIZE,
+                                        tooltip="Assigns the selected controller to the next control moved"))
+        looks = dict(title_color=SECTION_TITLE, header_color=LABEL_TEXT, bar_color=SWITCH_ON, font="",
+                     fontsize_title=TITLE_SIZE, fontsize=VALUE_SIZE, scrollbar_width=5, row_height=20,
+                     bg_hover_color=COMBO_BG, bg_active_color=OPERATOR_BG, text_hover_color=SECTION_TITLE,
+                     text_active_color=VALUE_TEXT, text_color_grey=LABEL_TEXT, text_color=VALUE_TEXT)
+        top = SECTION_TITLE_H + 26
+        emit(depth, "<midiassignmentresultlistheader %s/>" % a(title=key + " Header", x=SECTION_PAD, y=top,
+                                                                 w=w - 2 * SECTION_PAD, h=20, **looks))
+        emit(depth, "<midiassignmentresultlist %s/>" % a(title=key + " List", x=SECTION_PAD, y=top + 20,
+                                                           w=w - 2 * SECTION_PAD, h=h - top - 20 - SECTION_PAD,
+                                                           slider_text_color=VALUE_TEXT, **looks))
+
+    return [Panel("MIDI Assignments", PAGE_W, PAGE_H, body)]
+
+
 def pack(sections, columns_for):
     """Narrows flow sections so that small ones share a row."""
     for s in sections:
@@ -609,7 +669,9 @@ def build_pages(params):
                 for kind in ("Value", "Ramp", "Gate")]
         step_tables.append(Table("Steps %d-%d" % (half + 1, half + 16), rows, 16, first_number=half + 1))
     arp = starting("Arp")
-    pages.append(("Seq Arp", "Seq/Arp", [Cells("Sequencer", seq, 7), Cells("Arpeggiator", arp, 7)] + step_tables))
+    values = [step["SeqValue%d" % i] for i in range(1, 33)]
+    pages.append(("Seq Arp", "Seq/Arp", [Cells("Sequencer", seq, 7), Cells("Arpeggiator", arp, 7)] + step_tables +
+                  [step_sequencer(values, "Seq Steps", "SeqState", 170)]))
     fx = {}
     for p in params:
         m = re.match(r"Fx(\d)", p.name)
@@ -625,13 +687,14 @@ def build_pages(params):
     others = [p for p in voice if p not in controllers]
     pages.append(("Voice", "Voice", [Cells("Voice and Global", others, 9), Cells("Macros", macros, 4),
                                      Cells("Controllers", controllers, 5)]))
+    pages.append(("MIDI", "MIDI", midi_learn_sections()))
     return pages
 
 
 def section_params(s):
     if isinstance(s, Cells):
         return s.params
-    if isinstance(s, Graph):
+    if isinstance(s, (Graph, Panel)):
         return []
     if isinstance(s, PointsViews):
         return section_params(s.table)
@@ -651,6 +714,92 @@ def header_logo(depth):
                                            bg_image="images/__SIZE__/kyv_logo.png", tooltip="KYV V"))
 
 
+def header(depth):
+    """The bar over the pages: logo, preset loader with previous and next,
+    the MIDI configuration menu, the main volume, the compressor meters, the
+    processor load; under it, left of the tabs, the output scope and the
+    sequencer's tempo sync."""
+    emit(depth, "<smartcomponent %s>" % a(title="Header Panel", x=0, y=0, w=WIDTH, h=HEADER_H, bg_color=HEADER_BG))
+    header_logo(depth + 1)
+    preset_bar(depth + 1, 264, HEADER_PAD, 236, HEADER_H - 2 * HEADER_PAD)
+    midi_toolbar(depth + 1, 506, HEADER_PAD, 124, HEADER_H - 2 * HEADER_PAD)
+    master = HEADER_H - 2 * HEADER_PAD
+    emit(depth + 1, "<softknob %s/>" % a(title="Header MasterVol Knob", x=638, y=HEADER_PAD, w=master, h=master,
+                                          param="MasterVol", tooltip="Master Volume (MasterVol) in dB",
+                                          bg_color=KNOB_TRACK, fg_color=VALUE_BG, ring_thickness=0.45,
+                                          center_color=KNOB_CENTER, center_size=0.45))
+    for slot in range(1, 5):
+        emit(depth + 1, "<kyvvumeter %s/>" % a(title="Fx%d Meter" % slot, x=674 + (slot - 1) * 8, y=HEADER_PAD, w=6,
+                                                h=master, param="Fx%dCompMeter" % slot, bg_color=VALUE_BG,
+                                                tooltip="Gain reduction of the compressor in effect slot %d" % slot))
+    emit(depth + 1, "<smartcomponent %s>" % a(title="Meter Panel", x=712, y=HEADER_PAD, w=80, h=master,
+                                               bg_color=METER_BG))
+    emit(depth + 2, "<cpumeter %s/>" % a(title="CPU Meter", x=2, y=2, w=76, h=master - 4, param="MasterVol",
+                                          text_color="white", text_fontsize=13, tooltip="Processor load"))
+    emit(depth + 1, "</smartcomponent>")
+    emit(depth, "</smartcomponent>")
+    emit(depth, "<smartcomponent %s>" % a(title="Scope Panel", x=PAGE_X, y=TABS_Y, w=256, h=TABS_H, bg_color=SECTION_BG))
+    emit(depth + 1, "<oscilloscope %s>" % a(title="Output Scope", x=2, y=2, w=252, h=TABS_H - 4, bg_color=VALUE_BG,
+                                             text_color="00000000",
+                                             tooltip="The output wave, one period of the note played last"))
+    emit(depth + 2, "<multiple_params %s/>" % a(param="OscopeStream"))
+    emit(depth + 2, "<multiple_params %s/>" % a(param="OscopeFreq"))
+    emit(depth + 1, "</oscilloscope>")
+    emit(depth, "</smartcomponent>")
+    emit(depth, "<buttoncontrolled %s/>" % a(title="Seq Sync Button", x=272, y=TABS_Y + 4, w=92, h=22, param="Seq Sync",
+                                             bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON, text="Seq Sync",
+                                             text_color="white", text_fontsize=LABEL_SIZE,
+                                             tooltip="Sequencer tempo sync"))
+
+
+def preset_bar(depth, x, y, w, h):
+    """The current preset's name (a click opens the preset menu) between the
+    previous and next preset buttons."""
+    emit(depth, "<smartcomponent %s>" % a(title="Preset Panel", x=x, y=y, w=w, h=h, bg_color=VALUE_BG))
+    step = h - 8
+    for title, param, text, left in (("Previous Preset Button", "Previous Preset", "<", 4),
+                                     ("Next Preset Button", "Next Preset", ">", w - 4 - step)):
+        emit(depth + 1, "<buttoncontrolled %s/>" % a(title=title, x=left, y=4, w=step, h=step, param=param,
+                                                      automatic_reset_ms=150, bg_color=COMBO_BG,
+                                                      bg_active_color=TAB_ACTIVE, text=text, text_color=VALUE_TEXT,
+                                                      text_fontsize=VALUE_SIZE, tooltip=param))
+    emit(depth + 1, "<presetloader %s/>" % a(title="Preset Loader", x=step + 8, y=4, w=w - 2 * step - 16, h=step,
+                                              mode="single", text_color=VALUE_TEXT, text_fontsize=VALUE_SIZE,
+                                              tooltip="The current preset: click to choose another"))
+    emit(depth, "</smartcomponent>")
+
+
+def midi_toolbar(depth, x, y, w, h):
+    """The MIDI configuration menu (learn, save, import, the factory
+    configurations) beside the current configuration's name."""
+    emit(depth, "<toolbar_midiconfig %s>" % a(title="MIDI Toolbar", x=x, y=y, w=w, h=h, extension="kmidi",
+                                               bg_color=VALUE_BG))
+    emit(depth + 1, "<button %s/>" % a(title="Toolbar_MidiConfig_MidiMenu", x=4, y=4, w=40, h=h - 8, text="MIDI",
+                                        text_color=VALUE_TEXT, bg_color=COMBO_BG, text_fontsize=LABEL_SIZE,
+                                        tooltip="MIDI learn and controller configurations"))
+    emit(depth + 1, "<smartcomponent %s/>" % a(title="Toolbar_MidiConfig_ConfigName", x=48, y=4, w=w - 52, h=h - 8,
+                                                text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE))
+    emit(depth, "</toolbar_midiconfig>")
+
+
+def midi_save_popup(depth):
+    """The popup in which the MIDI toolbar asks for a configuration's name."""
+    emit(depth, "<smartcomponent %s>" % a(title="MidiSavePopup", x=250, y=220, w=300, h=110, bg_color=COMBO_BG,
+                                          hide=1))
+    emit(depth + 1, "<smartcomponent %s/>" % a(title="MidiConfig_Save Title", x=10, y=6, w=280, h=18,
+                                                text="Save MIDI config", text_color=SECTION_TITLE,
+                                                text_fontsize=TITLE_SIZE))
+    emit(depth + 1, "<smartcomponent %s/>" % a(title="Save MidiConfig Name Label", x=10, y=26, w=280, h=16, text="",
+                                                text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE))
+    emit(depth + 1, "<textbox %s/>" % a(title="Save MidiConfig Name Editor", x=10, y=44, w=280, h=22,
+                                         text_color=VALUE_TEXT, bg_color=VALUE_BG, tooltip="The configuration's name"))
+    for i, (name, text) in enumerate((("Ok", "Save"), ("Cancel", "Cancel"), ("Discard", "Discard"))):
+        emit(depth + 1, "<button %s/>" % a(title="MidiConfig Save Buttons " + name, x=10 + i * 96, y=76, w=88, h=24,
+                                            text=text, text_color=VALUE_TEXT, bg_color=TAB_BG,
+                                            text_fontsize=LABEL_SIZE, tooltip=text))
+    emit(depth, "</smartcomponent>")
+
+
 def write(params):
     pages = build_pages(params)
     emit(0, '<?xml version="1.0" encoding="utf-8"?>')
@@ -666,16 +815,7 @@ def write(params):
     emit(1, "</sharedcomponents>")
     emit(1, "<components>")
     emit(2, "<smartcomponent %s>" % a(title="Main Panel", x=0, y=0, w=WIDTH, h=HEIGHT, bg_color=MAIN_BG))
-    emit(3, "<smartcomponent %s>" % a(title="Header Panel", x=0, y=0, w=WIDTH, h=48, bg_color=HEADER_BG))
-    header_logo(4)
-    emit(3, "</smartcomponent>")
-    emit(3, "<smartcomponent %s>" % a(title="Meter Panel", x=16, y=64, w=200, h=48, bg_color=METER_BG))
-    emit(4, "<cpumeter %s/>" % a(title="CPU Meter", x=8, y=8, w=184, h=32, param="MasterVol", text_color="white",
-                                  text_fontsize=18, tooltip="Processor load"))
-    emit(3, "</smartcomponent>")
-    emit(3, "<buttoncontrolled %s/>" % a(title="Seq Sync Button", x=240, y=64, w=120, h=48, param="Seq Sync",
-                                         bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON, text="Sync",
-                                         text_color="white", text_fontsize=18, tooltip="Sequencer tempo sync"))
+    header(3)
     per_row = math.ceil(len(pages) / 2)
     tab_w = (WIDTH - 8 - 372 - GAP * (per_row - 1)) // per_row
     for i, (page, tab, _) in enumerate(pages):
@@ -686,6 +826,7 @@ def write(params):
                                     tooltip="Shows the %s page" % page))
     for i, (page, _, sections) in enumerate(pages):
         write_page(3, page, sections, i != 0)
+    midi_save_popup(3)
     emit(3, "<message-popup %s/>" % a(title="MessagePopup", x=200, y=200, w=400, h=200, hide=1))
     emit(2, "</smartcomponent>")
     emit(1, "</components>")

@@ -25,6 +25,7 @@
 #include "platform/host/ComponentHandler.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/stringconvert.h"
+#include "widgets/display/Oscilloscope.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
 #include "widgets/macros/MacroContentPanel.h"
 #include "widgets/macros/ParamSelector.h"
@@ -1419,6 +1420,39 @@ TEST_F(EditorTest, TheProductBuilderMakesTheEnvelopeWidgets)
     EXPECT_NE(builder.GetLastError().find("Attribute (title) required not defined"), std::string::npos)
         << builder.GetLastError();
     std::filesystem::remove_all(folder);
+}
+
+// -- Display widgets on internal parameters ----------------------------------------------------------
+
+// The header's scope and meters and the step sequencer's playing step read the
+// engine's display values, internal parameters whose ids carry bit 31 (negative
+// as int): each finds its parameter's binding, and the scope is built, not refused.
+TEST_F(EditorTest, DisplayWidgetsOfTheShippedGuiBindTheEnginesInternalParameters)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    JucedUIBuilder& builder = *mController->GetUIBuilder();
+    ASSERT_NE(dynamic_cast<Vorlake::JuceVorlakeLib::Oscilloscope*>(builder.FindComponent("Output Scope")), nullptr)
+        << builder.GetLastError();
+    struct Case
+    {
+        const char* mWidget;
+        std::vector<const char*> mParams;
+    };
+    for (const Case& c : {Case{"Output Scope", {"OscopeStream", "OscopeFreq"}}, Case{"Fx1 Meter", {"Fx1CompMeter"}},
+                          Case{"Fx4 Meter", {"Fx4CompMeter"}}, Case{"Seq Arp Step Sequencer View", {"SeqState"}}})
+    {
+        auto* widget = dynamic_cast<IViewControlled*>(builder.FindComponent(c.mWidget));
+        ASSERT_NE(widget, nullptr) << c.mWidget;
+        for (const char* name : c.mParams)
+        {
+            const auto [id, found] = FindSlotParamIdByName(mController->GetSlotInstrumentId(0), 0, name);
+            ASSERT_TRUE(found) << name;
+            ASSERT_TRUE(ParamId(id).IsInternal()) << name;
+            EXPECT_NE(Vorlake::JuceVorlakeLib::Envelopes::FindController(*widget, static_cast<int>(id)), nullptr)
+                << c.mWidget << " does not bind " << name;
+        }
+    }
 }
 
 } // namespace

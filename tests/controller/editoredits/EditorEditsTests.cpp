@@ -18,8 +18,16 @@
 namespace
 {
 
-// Where the "Seq Sync" switch of the editor sits, in window pixels.
-const std::string kClickSwitch = "click 300,88; sync";
+// A click on the middle of the "Seq Sync" switch, where the bundle's GUI file puts it.
+const std::string& ClickSwitch()
+{
+    static const std::string script = [] {
+        const editorshots::GuiLayout layout(std::string(KYV_BUNDLE) + "/Contents/Resources/KYV V_gui.xml");
+        const editorshots::Rect r = layout.Get("Seq Sync Button").mRect;
+        return "click " + std::to_string(r.CentreX()) + "," + std::to_string(r.CentreY()) + "; sync";
+    }();
+    return script;
+}
 
 using editorshots::ParamValues;
 using editorshots::ReadLines;
@@ -52,7 +60,7 @@ TEST_F(EditorEditsTest, AClickOnTheSwitchReachesTheHostAndBothSides)
         double mValue;
         bool mEdited;
     };
-    for (const Case& c : {Case{"wait 100", 0.0, false}, Case{kClickSwitch, 1.0, true}})
+    for (const Case& c : {Case{"wait 100", 0.0, false}, Case{ClickSwitch(), 1.0, true}})
     {
         SCOPED_TRACE(c.mScript);
         const std::string edits = mDir + "/edits.txt";
@@ -99,8 +107,8 @@ TEST_F(EditorEditsTest, ThePhraseAfterTheScriptPlaysWhatTheScriptLeft)
         // Past the first 100 ms, over which the engine glides to a new volume.
         return hosttest::peak(data.samples.at(0), 4800, 24000);
     };
-    const float loud = renderPeak(kClickSwitch);
-    const float quiet = renderPeak(kClickSwitch + "; param Master Volume=0.1");
+    const float loud = renderPeak(ClickSwitch());
+    const float quiet = renderPeak(ClickSwitch() + "; param Master Volume=0.1");
     EXPECT_GT(loud, 1e-3f);
     EXPECT_LT(quiet, loud * 0.1f) << "loud " << loud << " quiet " << quiet;
 }

@@ -131,7 +131,7 @@ protected:
                         const std::string& inDisplay = {})
     {
         const GuiLayout& layout = Layout();
-        ASSERT_EQ(layout.Pages().size(), 15u);
+        ASSERT_EQ(layout.Pages().size(), 16u);
         const editorshots::GuiResolution* base = layout.Resolution("100%");
         ASSERT_NE(base, nullptr);
         for (const GuiPage& page : layout.Pages())

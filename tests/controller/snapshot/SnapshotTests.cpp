@@ -40,23 +40,44 @@ protected:
     }
 };
 
-// Colours of the minimal GUI file's panels.
+// Colours of the editor's panels.
 constexpr unsigned kMainPanel = 0x0F1D2A;
 constexpr unsigned kHeaderPanel = 0xFF9900;
 constexpr unsigned kMeterPanel = 0x008FF7;
 // The "Seq Sync" switch: off and on.
 constexpr unsigned kSwitchOff = 0x3A4654;
 constexpr unsigned kSwitchOn = 0x33CC66;
-constexpr int kSwitchX = 240;
-constexpr int kSwitchY = 64;
+
+// Where the bundle's GUI file puts the header's widgets, at 100 %.
+const editorshots::GuiLayout& Gui()
+{
+    static const editorshots::GuiLayout layout(std::string(KYV_BUNDLE) + "/Contents/Resources/KYV V_gui.xml");
+    return layout;
+}
+editorshots::Rect Box(const std::string& inTitle)
+{
+    return Gui().Get(inTitle).mRect;
+}
+int CountIn(const Picture& inPicture, const editorshots::Rect& inBox, unsigned inColour, int inTolerance = 24)
+{
+    return inPicture.Count(inBox.mX, inBox.mY, inBox.mW, inBox.mH, inColour, inTolerance);
+}
+std::string ClickOn(const std::string& inTitle, int inScale = 1)
+{
+    const editorshots::Rect r = Box(inTitle);
+    return "click " + std::to_string(inScale * r.CentreX()) + "," + std::to_string(inScale * r.CentreY());
+}
 
 void ExpectMinimalGuiPanels(const Picture& inPicture)
 {
     ASSERT_EQ(inPicture.mWidth, 800);
     ASSERT_EQ(inPicture.mHeight, 600);
-    EXPECT_GT(inPicture.Count(400, 10, 200, 30, kHeaderPanel), 5000);
+    // The header's strip above its widgets.
+    const editorshots::Rect header = Box("Header Panel");
+    EXPECT_GT(inPicture.Count(header.mX, header.mY, header.mW, 8, kHeaderPanel), header.mW * 8 * 9 / 10);
     EXPECT_GT(inPicture.Count(300, 420, 400, 150, kMainPanel), 50000);
-    EXPECT_GT(inPicture.Count(16, 64, 8, 48, kMeterPanel), 300);
+    const editorshots::Rect meter = Box("Meter Panel");
+    EXPECT_GT(inPicture.Count(meter.mX, meter.mY, meter.mW, 2, kMeterPanel), meter.mW);
     // The title's dark text on the header.
     EXPECT_GT(inPicture.Count(16, 8, 300, 32, 0x000000, 60), 20);
 }
@@ -82,17 +103,18 @@ TEST_F(SnapshotTest, AskedForSoftwareDrawingTheEditorShowsTheSamePanels)
     EXPECT_NE(run.out.find("Editor drawn in software"), std::string::npos) << run.out;
     const Picture picture = ReadPng(png);
     ExpectMinimalGuiPanels(picture);
-    EXPECT_GT(picture.Count(24, 72, 184, 32, 0xFFFFFF, 40), 20) << "the meter's text is missing";
+    EXPECT_GT(CountIn(picture, Box("CPU Meter"), 0xFFFFFF, 40), 20) << "the meter's text is missing";
 }
 
 // Two shots of the meter at different values: white text in both, other digits.
 void ExpectMeterTextsDiffer(const Picture& inLow, const Picture& inHigh)
 {
     ASSERT_EQ(inLow.mWidth, inHigh.mWidth);
-    EXPECT_GT(inLow.Count(24, 72, 184, 32, 0xFFFFFF, 40), 20);
+    const editorshots::Rect text = Box("CPU Meter");
+    EXPECT_GT(CountIn(inLow, text, 0xFFFFFF, 40), 20);
     int differing = 0;
-    for (int y = 72; y < 104; ++y)
-        for (int x = 24; x < 208; ++x)
+    for (int y = text.mY; y < text.mY + text.mH; ++y)
+        for (int x = text.mX; x < text.mX + text.mW; ++x)
             differing += inLow.Pixel(x, y) != inHigh.Pixel(x, y) ? 1 : 0;
     EXPECT_GT(differing, 20);
 }
@@ -137,7 +159,7 @@ TEST_F(SnapshotTest, AClickOnASwitchIsAHostEditAndShowsInThePixels)
     const hosttest::RunResult off = Shoot(before, {"--script", "read Seq Sync"});
     ASSERT_EQ(off.exitCode, 0) << off.err;
     EXPECT_NE(off.out.find("read Seq Sync=0.000000"), std::string::npos) << off.out;
-    const hosttest::RunResult on = Shoot(after, {"--script", "click 300,88; sync; read Seq Sync"});
+    const hosttest::RunResult on = Shoot(after, {"--script", ClickOn("Seq Sync Button") + "; sync; read Seq Sync"});
     ASSERT_EQ(on.exitCode, 0) << on.err;
     // One complete gesture reaches the host, and the controller holds the value the host reads back.
     EXPECT_EQ(Lines(on.out, "host beginEdit "), 1) << on.out;
@@ -148,9 +170,10 @@ TEST_F(SnapshotTest, AClickOnASwitchIsAHostEditAndShowsInThePixels)
 
     const Picture a = ReadPng(before);
     const Picture b = ReadPng(after);
-    EXPECT_GT(a.Count(kSwitchX, kSwitchY, 120, 48, kSwitchOff, 8), 3000);
-    EXPECT_EQ(a.Count(kSwitchX, kSwitchY, 120, 48, kSwitchOn, 8), 0);
-    EXPECT_GT(b.Count(kSwitchX, kSwitchY, 120, 48, kSwitchOn, 8), 3000);
+    const editorshots::Rect button = Box("Seq Sync Button");
+    EXPECT_GT(CountIn(a, button, kSwitchOff, 8), button.Area() / 2);
+    EXPECT_EQ(CountIn(a, button, kSwitchOn, 8), 0);
+    EXPECT_GT(CountIn(b, button, kSwitchOn, 8), button.Area() / 2);
 }
 
 TEST_F(SnapshotTest, CtrlZInTheStandaloneHostUndoesTheClick)
@@ -159,8 +182,8 @@ TEST_F(SnapshotTest, CtrlZInTheStandaloneHostUndoesTheClick)
     // The history takes changes once the quiet time after the start-up preset load is over.
     const hosttest::RunResult run =
         Shoot(png, {"--host", "Standalone Vorlake", "--script",
-                    "wait 3100; click 300,88; sync; read Seq Sync; key ctrl+z; sync; read Seq Sync; "
-                    "move 700,500"});
+                    "wait 3100; " + ClickOn("Seq Sync Button") +
+                        "; sync; read Seq Sync; key ctrl+z; sync; read Seq Sync; move 700,500"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::size_t on = run.out.find("read Seq Sync=1.000000");
     const std::size_t off = run.out.find("read Seq Sync=0.000000");
@@ -168,7 +191,7 @@ TEST_F(SnapshotTest, CtrlZInTheStandaloneHostUndoesTheClick)
     ASSERT_NE(off, std::string::npos) << run.out;
     EXPECT_LT(on, off);
     const Picture picture = ReadPng(png);
-    EXPECT_GT(picture.Count(kSwitchX, kSwitchY, 120, 48, kSwitchOff, 8), 3000);
+    EXPECT_GT(CountIn(picture, Box("Seq Sync Button"), kSwitchOff, 8), Box("Seq Sync Button").Area() / 2);
     // The undo notice over the bottom of the editor: its dark band with white text.
     EXPECT_GT(picture.Count(130, 556, 540, 24, 0x202020, 6), 6000);
     EXPECT_GT(picture.Count(130, 556, 540, 24, 0xFFFFFF, 60), 30);
@@ -262,9 +285,10 @@ TEST_F(SnapshotTest, At200PercentTheEditorIsTwiceAsLargeAndClicksMapBack)
     std::vector<std::string> environment = controllertest::HostEnvironment();
     environment.push_back(screen.Display());
     // The switch clicked at twice its 100 % place.
-    const hosttest::RunResult zoomed = hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", large, "--resolution",
-                                                          "200%", "--script", "click 600,176; sync; read Seq Sync"},
-                                                         environment);
+    const hosttest::RunResult zoomed =
+        hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", large, "--resolution", "200%", "--script",
+                           ClickOn("Seq Sync Button", 2) + "; sync; read Seq Sync"},
+                          environment);
     ASSERT_EQ(zoomed.exitCode, 0) << zoomed.err << zoomed.out;
     EXPECT_NE(zoomed.out.find("Snapshot 1600x1200 to "), std::string::npos) << zoomed.out;
     EXPECT_NE(zoomed.out.find("read Seq Sync=1.000000"), std::string::npos) << zoomed.out;
@@ -275,14 +299,17 @@ TEST_F(SnapshotTest, At200PercentTheEditorIsTwiceAsLargeAndClicksMapBack)
     ASSERT_EQ(b.mHeight, 1200);
     // Header, main panel, meter, a page tab and a section: the same colour at
     // twice the coordinates.
-    for (const auto& [x, y] : {std::pair{500, 20}, {500, 500}, {20, 80}, {700, 580}, {586, 66}, {12, 126}})
+    const editorshots::Rect meter = Box("Meter Panel");
+    for (const auto& [x, y] :
+         {std::pair{400, 2}, {500, 500}, {meter.mX + 1, meter.mY + 1}, {700, 580}, {586, 66}, {12, 126}})
     {
         const unsigned colour = a.Pixel(x, y);
         EXPECT_EQ(b.Count(2 * x, 2 * y, 2, 2, colour, 8), 4) << x << "," << y << " " << std::hex << colour;
     }
     // The switch turned on where the 100 % one is off.
-    EXPECT_GT(b.Count(2 * kSwitchX, 2 * kSwitchY, 240, 96, kSwitchOn, 8), 4 * 3000);
-    EXPECT_GT(a.Count(kSwitchX, kSwitchY, 120, 48, kSwitchOff, 8), 3000);
+    const editorshots::Rect button = Box("Seq Sync Button");
+    EXPECT_GT(CountIn(b, button.Scaled(2.0), kSwitchOn, 8), button.Scaled(2.0).Area() / 2);
+    EXPECT_GT(CountIn(a, button, kSwitchOff, 8), button.Area() / 2);
     // The header's title text is drawn at twice its size, not stretched:
     // about four times as many dark pixels.
     const int darkSmall = a.Count(16, 8, 300, 32, 0x000000, 60);
@@ -296,7 +323,7 @@ TEST_F(SnapshotTest, TenOpenCloseCyclesInOneProcess)
     const hosttest::RunResult run = Shoot(png, {"--cycles", "10", "--settle", "200"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Picture picture = ReadPng(png);
-    EXPECT_GT(picture.Count(400, 10, 200, 30, kHeaderPanel), 5000);
+    EXPECT_GT(picture.Count(0, 0, 800, 8, kHeaderPanel), 5000);
 }
 
 TEST_F(SnapshotTest, BadRequestsFailWithAClearMessage)

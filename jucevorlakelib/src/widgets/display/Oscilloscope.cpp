@@ -70,7 +70,9 @@ std::unique_ptr<SmartComponent> Oscilloscope::Create(UIBuilder& ioBuilder, const
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const std::vector<int> ids = BoundIds(record);
-    if (ids.size() < 2 || ids[0] < 0 || ids[1] < 0)
+    // -1 is "not found"; other negative ids are the instrument's internal
+    // parameters (their flag is the top bit), where the engine's streams live.
+    if (ids.size() < 2 || ids[0] == -1 || ids[1] == -1)
         KYV_THROW(inName, ": an oscilloscope needs a stream parameter and a frequencies data parameter.");
     std::unique_ptr<Oscilloscope> scope;
     if (inOpenGL)
@@ -111,7 +113,7 @@ void Oscilloscope::UpdateAfterChildrenLoading()
 
 void Oscilloscope::UpdateViewFromModel(int inParamId)
 {
-    if (inParamId < 0)
+    if (inParamId == -1)
         return;
     if (inParamId == mStreamParamId)
     {

@@ -88,7 +88,8 @@ IUndoSystem* FindUndoSystem(IViewControllerGenerator* inGenerator)
 
 IBoundParameterController* FindController(IViewControlled& inView, int inParamId)
 {
-    if (inParamId < 0)
+    // Only -1 is "none": internal parameters carry bit 31 and read negative.
+    if (inParamId == -1)
         return nullptr;
     for (const ParamControllerEntry& entry : inView.GetEntries())
         if (entry.mParamId == inParamId && entry.mController)
