@@ -219,7 +219,7 @@ TEST_F(EditorPagesTest, AHoveredKnobShowsItsTooltipBubbleAtTheEditorsZoom)
     // The toolkit's bubble colours: body, outline and text.
     constexpr unsigned kBubbleBody = 0x263238;
     constexpr unsigned kBubbleOutline = 0x8E989B;
-    constexpr unsigned kBubbleText = 0x000000;
+    constexpr unsigned kBubbleText = 0xFFFFFF;
     const GuiLayout& layout = Layout();
     const GuiElement& knob = layout.Get("Feedback Control");
     ASSERT_EQ(knob.mTag, "softknob");
@@ -249,26 +249,33 @@ TEST_F(EditorPagesTest, AHoveredKnobShowsItsTooltipBubbleAtTheEditorsZoom)
         const Picture picture = editorshots::ReadPng(png);
         // Right of the knob, level with it.
         const Rect area = {r.mX + r.mW, r.mY + r.mH / 2 - int(40 * scale), int(300 * scale), int(80 * scale)};
+        // The body's rows and columns: those mostly of its colour.
         Found bubble;
         for (int y = area.mY; y < area.mY + area.mH; ++y)
-            for (int x = area.mX; x < area.mX + area.mW; ++x)
-                if (picture.NearAt(x, y, kBubbleBody, 6))
-                {
-                    bubble.mLeft = std::min(bubble.mLeft, x);
-                    bubble.mRight = std::max(bubble.mRight, x);
-                    bubble.mTop = std::min(bubble.mTop, y);
-                    bubble.mBottom = std::max(bubble.mBottom, y);
-                }
+            if (picture.Count(area.mX, y, area.mW, 1, kBubbleBody, 6) > int(60 * scale))
+            {
+                bubble.mTop = std::min(bubble.mTop, y);
+                bubble.mBottom = std::max(bubble.mBottom, y);
+            }
+        for (int x = area.mX; x < area.mX + area.mW && bubble.mBottom > 0; ++x)
+            if (picture.Count(x, bubble.mTop, 1, bubble.H(), kBubbleBody, 6) > bubble.H() / 3)
+            {
+                bubble.mLeft = std::min(bubble.mLeft, x);
+                bubble.mRight = std::max(bubble.mRight, x);
+            }
         ASSERT_GT(bubble.mRight, 0) << "no tooltip body right of the knob";
         const int inside = bubble.W() * bubble.H();
         EXPECT_GT(picture.Count(bubble.mLeft, bubble.mTop, bubble.W(), bubble.H(), kBubbleBody, 6), inside / 2);
-        EXPECT_GT(picture.Count(bubble.mLeft, bubble.mTop, bubble.W(), bubble.H(), kBubbleOutline, 12),
+        // The outline round the body.
+        const int m = int(4 * scale);
+        EXPECT_GT(picture.Count(bubble.mLeft - m, bubble.mTop - m, bubble.W() + 2 * m, bubble.H() + 2 * m,
+                                kBubbleOutline, 12),
                   bubble.W() + bubble.H())
             << "no outline";
-        // The text's glyphs, not a box of unpainted black.
-        const int ink = picture.Count(bubble.mLeft, bubble.mTop, bubble.W(), bubble.H(), kBubbleText, 12);
-        EXPECT_GT(ink, inside / 100) << "no tooltip text";
-        EXPECT_LT(ink, inside / 4) << "a black box";
+        EXPECT_GT(picture.Count(bubble.mLeft, bubble.mTop, bubble.W(), bubble.H(), kBubbleText, 12), inside / 100)
+            << "no tooltip text";
+        EXPECT_LT(picture.Count(bubble.mLeft, bubble.mTop, bubble.W(), bubble.H(), 0x000000, 8), inside / 100)
+            << "unpainted black in the tooltip";
         // Next to the knob: a small gap, centred on it.
         EXPECT_GE(bubble.mLeft, r.mX + r.mW);
         EXPECT_LE(bubble.mLeft, r.mX + r.mW + int(16 * scale));
