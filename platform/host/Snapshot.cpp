@@ -1,9 +1,11 @@
 #include "platform/host/Snapshot.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -101,6 +103,90 @@ void writePng(const std::string& path, int width, int height, const std::vector<
     file.commit();
 }
 
+// The pixels of a part of a drawable as RGB rows; empty when the server
+// cannot give them.
+std::vector<unsigned char> readPixels(Display* display, Drawable drawable, int x, int y, int width, int height)
+{
+    XImage* image = XGetImage(display, drawable, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return {};
+    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+        {
+            const unsigned long pixel = XGetPixel(image, column, row);
+            unsigned char* out = rgb.data() + (size_t(row) * size_t(width) + size_t(column)) * 3;
+            out[0] = static_cast<unsigned char>((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
+            out[1] = static_cast<unsigned char>((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
+            out[2] = static_cast<unsigned char>((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+        }
+    XDestroyImage(image);
+    return rgb;
+}
+
+long windowPid(Display* display, Window window, Atom pidAtom)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &remaining,
+                           &data) == Success &&
+        data != nullptr && format == 32 && items == 1)
+        pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    if (data != nullptr)
+        XFree(data);
+    return pid;
+}
+
+// The editor's own windows over its window (tooltips, menus) drawn into the
+// picture as a screen shows them: the server blanks whatever covers a window
+// when that window is read. The editor runs in this process, and its windows
+// say so; windows of other programs stay out.
+void overlayEditorWindows(Display* display, Window window, int width, int height, std::vector<unsigned char>& rgb)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (pidAtom == None || !XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return;
+    int hostX = 0, hostY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, root, 0, 0, &hostX, &hostY, &child);
+    bool above = false;
+    // Bottom to top: a later window covers an earlier one.
+    for (unsigned i = 0; i < count; ++i)
+    {
+        if (children[i] == window)
+        {
+            above = true;
+            continue;
+        }
+        XWindowAttributes attributes{};
+        if (!above || XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+            attributes.map_state != IsViewable || windowPid(display, children[i], pidAtom) != long(getpid()))
+            continue;
+        const int left = std::max(attributes.x - hostX, 0);
+        const int top = std::max(attributes.y - hostY, 0);
+        const int right = std::min(attributes.x + attributes.width - hostX, width);
+        const int bottom = std::min(attributes.y + attributes.height - hostY, height);
+        if (left >= right || top >= bottom)
+            continue;
+        const int w = right - left;
+        const std::vector<unsigned char> part =
+            readPixels(display, children[i], left + hostX - attributes.x, top + hostY - attributes.y, w, bottom - top);
+        if (part.empty())
+            continue;
+        for (int y = top; y < bottom; ++y)
+            std::copy_n(part.data() + size_t(y - top) * size_t(w) * 3, size_t(w) * 3,
+                        rgb.data() + (size_t(y) * size_t(width) + size_t(left)) * 3);
+    }
+    if (children != nullptr)
+        XFree(children);
+}
+
 std::vector<unsigned char> grabWindow(Display* display, Window window, int width, int height)
 {
     // The server keeps no pixels of a window's parts off the screen.
@@ -110,20 +196,10 @@ std::vector<unsigned char> grabWindow(Display* display, Window window, int width
         throw HostError("the editor window (" + std::to_string(width) + "x" + std::to_string(height) +
                         ") is larger than the X screen (" + std::to_string(screenWidth) + "x" +
                         std::to_string(screenHeight) + "): use a larger screen");
-    XImage* image = XGetImage(display, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-    if (image == nullptr)
+    std::vector<unsigned char> rgb = readPixels(display, window, 0, 0, width, height);
+    if (rgb.empty())
         throw HostError("cannot read the editor window's pixels from the X server");
-    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            unsigned char* out = rgb.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
-            out[0] = static_cast<unsigned char>((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
-            out[1] = static_cast<unsigned char>((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
-            out[2] = static_cast<unsigned char>((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
-        }
-    XDestroyImage(image);
+    overlayEditorWindows(display, window, width, height, rgb);
     return rgb;
 }
 

@@ -41,6 +41,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -1451,6 +1452,67 @@ TEST_F(EditorTest, DisplayWidgetsOfTheShippedGuiBindTheEnginesInternalParameters
             ASSERT_TRUE(ParamId(id).IsInternal()) << name;
             EXPECT_NE(Vorlake::JuceVorlakeLib::Envelopes::FindController(*widget, static_cast<int>(id)), nullptr)
                 << c.mWidget << " does not bind " << name;
+        }
+    }
+}
+
+// The GUI has no size parameter: the size the user chose lives in the
+// controller, and an editor built again (a rebuild with or without an open
+// view) opens at it, content zoomed with it; the first build and a builder
+// choosing its starting size record nothing.
+TEST_F(EditorTest, AChosenSizeComesBackWhenTheEditorIsBuiltAgain)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(mController->GetChosenResolution(), "");
+    struct Case
+    {
+        const char* mWay;
+        std::function<void(IPlugView&)> mChoose;
+        const char* mResolution;
+        int mWidth;
+        int mHeight;
+    };
+    const std::vector<Case> cases = {
+        {"host zoom",
+         [](IPlugView& ioView) {
+             ViewRect wanted(0, 0, 1200, 900);
+             ioView.onSize(&wanted);
+         },
+         "150%", 1200, 900},
+        {"zoom in", [this](IPlugView&) { mController->GetUIBuilder()->SelectNextResolution(); }, "200%", 1600, 1200},
+        {"resize corner", [this](IPlugView&) { mController->GetUIBuilder()->SetResolution("125%"); }, "125%", 1000,
+         750},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWay);
+        c.mChoose(*view);
+        EXPECT_EQ(mController->GetChosenResolution(), c.mResolution);
+        // Closed and opened again: the kept GUI, at the size.
+        view = nullptr;
+        view = Open();
+        ViewRect size;
+        ASSERT_EQ(view->getSize(&size), kResultOk);
+        EXPECT_EQ(size.getWidth(), c.mWidth);
+        // Rebuilt under the open view, then rebuilt while no view is open.
+        const int loads = mController->GetGuiLoadCount();
+        ASSERT_TRUE(dynamic_cast<JucedBaseView*>(view.get())->Rebuild());
+        for (int round = 0; round < 2; ++round)
+        {
+            EXPECT_EQ(mController->GetGuiLoadCount(), loads + 1 + round);
+            ASSERT_EQ(view->getSize(&size), kResultOk);
+            EXPECT_EQ(size.getWidth(), c.mWidth);
+            EXPECT_EQ(size.getHeight(), c.mHeight);
+            EXPECT_EQ(mController->GetUIBuilder()->GetShared().mCurrentResolution, c.mResolution);
+            EXPECT_FLOAT_EQ(mController->GetViewComp()->GetContentScale(), float(c.mWidth) / 800.0f);
+            EXPECT_EQ(mController->GetChosenResolution(), c.mResolution);
+            if (round == 0)
+            {
+                view = nullptr;
+                ASSERT_TRUE(mController->LoadGui());
+                view = Open();
+            }
         }
     }
 }

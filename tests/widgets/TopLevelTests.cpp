@@ -715,4 +715,74 @@ TEST_F(HoverHelpTest, BothHelpKindsInOneGuiFail)
     EXPECT_NE(Error().find("Can't have both \"text_tooltip\" and \"messagemanager\"."), std::string::npos) << Error();
 }
 
+// The bubble follows the zoom of the editor it describes: at 200 % it is
+// twice as large, drawn at twice the size, and placed next to the zoomed
+// widget. On a desktop that cannot show through a window it is the body
+// alone and paints all of it; otherwise the body sits in a pointer margin.
+TEST_F(HoverHelpTest, TheBubbleTakesTheEditorsZoomAndPaintsItsWholeWindow)
+{
+    for (const bool showThrough : {false, true})
+    {
+        SCOPED_TRACE(showThrough ? "showing through" : "opaque");
+        ASSERT_TRUE(BuildHelp(R"(<text_tooltip/>)",
+                              R"(<smartcomponent title="S" x="10" y="10" w="20" h="20" tooltip="Short help"/>)"))
+            << Error();
+        auto* bubble = dynamic_cast<Tooltip*>(Texts().GetDisplay());
+        ASSERT_NE(bubble, nullptr);
+        bubble->mUseDesktop = false;
+        bubble->mCanShowThrough = [showThrough] { return showThrough; };
+        auto& widget = Get<SmartComponent>("S");
+        const int margin = showThrough ? Tooltip::kPointerMargin : 0;
+        juce::Rectangle<int> unzoomed;
+        for (const float zoom : {1.0f, 2.0f, 1.0f})
+        {
+            SCOPED_TRACE(zoom);
+            mRoot->SetContentScale(zoom);
+            widget.mouseEnter(MouseAt(widget, 5.0f, 5.0f));
+            EXPECT_FLOAT_EQ(bubble->GetZoom(), zoom);
+            EXPECT_EQ(bubble->IsOpaqueWindow(), !showThrough);
+            int w = 0, h = 0;
+            bubble->getContentSize(w, h);
+            // Laid out at 100 %, shown at the zoom.
+            EXPECT_EQ(bubble->getWidth(), w + 2 * margin);
+            EXPECT_EQ(bubble->getHeight(), h + 2 * margin);
+            const juce::Rectangle<int> shown = bubble->getBoundsInParent();
+            EXPECT_EQ(shown.getWidth(), static_cast<int>(zoom) * bubble->getWidth());
+            const juce::Rectangle<int> target = widget.getScreenBounds();
+            EXPECT_EQ(target.getRight(), mRoot->getScreenPosition().x + static_cast<int>(30 * zoom));
+            // The body 10 units right of the widget, level with it.
+            EXPECT_EQ(shown.getX() + static_cast<int>(margin * zoom), target.getRight() + static_cast<int>(10 * zoom));
+            EXPECT_NEAR(shown.getCentreY(), target.getCentreY(), zoom);
+            if (zoom == 1.0f)
+                unzoomed = shown;
+            widget.mouseExit(MouseAt(widget, 5.0f, 5.0f));
+        }
+        // Painted whole when opaque: no corner left unpainted.
+        juce::Image image(juce::Image::ARGB, bubble->getWidth(), bubble->getHeight(), true);
+        {
+            juce::Graphics g(image);
+            bubble->paintEntireComponent(g, false);
+        }
+        EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), showThrough ? 0 : 255);
+        const juce::Colour body = bubble->findColour(juce::BubbleComponent::backgroundColourId);
+        EXPECT_EQ(image.getPixelAt(margin + 4, margin + 4).getARGB(), body.getARGB());
+        int text = 0;
+        const juce::Colour ink = bubble->findColour(juce::TooltipWindow::textColourId);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const juce::Colour pixel = image.getPixelAt(x, y);
+                const auto near = [&](juce::Colour inColour) {
+                    return std::abs(pixel.getRed() - inColour.getRed()) +
+                               std::abs(pixel.getGreen() - inColour.getGreen()) +
+                               std::abs(pixel.getBlue() - inColour.getBlue()) <
+                           40;
+                };
+                text += pixel.getAlpha() == 255 && near(ink) && !near(body) ? 1 : 0;
+            }
+        EXPECT_GT(text, 10) << "no text";
+        EXPECT_EQ(unzoomed.getWidth(), bubble->getWidth());
+    }
+}
+
 } // namespace

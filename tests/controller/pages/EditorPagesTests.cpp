@@ -68,8 +68,10 @@ void ExpectPagePanels(const Picture& inPicture, const GuiPage& inPage, double in
         // A section its controls cover whole (a table under view tabs) has no
         // background of its own left to show.
         if (free > 0)
+        {
             EXPECT_GE(matching, free * 9 / 10)
                 << section.mTitle << ": " << matching << " of " << free << " free pixels show the section's background";
+        }
         for (int d : layout.Descendants(s))
         {
             const GuiElement& control = layout.At(d);
@@ -244,6 +246,83 @@ TEST_F(EditorPagesTest, ClickingAnOperatorBoxOpensThatOperatorsPage)
         else
             EXPECT_LT(arc, knob.Area() / 20) << "operator " << op << " is silent by default";
     }
+}
+
+// A knob hovered through real X input shows its tooltip next to it, painted
+// (body and text, no black box), and at 200 % the bubble is twice as large
+// and still next to the knob in the zoomed editor. The bubble is a window of
+// its own over the editor's.
+TEST_F(EditorPagesTest, AHoveredKnobShowsItsTooltipBubbleAtTheEditorsZoom)
+{
+    // The toolkit's bubble colours: body, outline and text.
+    constexpr unsigned kBubbleBody = 0x263238;
+    constexpr unsigned kBubbleOutline = 0x8E989B;
+    constexpr unsigned kBubbleText = 0xFFFFFF;
+    const GuiLayout& layout = Layout();
+    const GuiElement& knob = layout.Get("Feedback Control");
+    ASSERT_EQ(knob.mTag, "softknob");
+    const GuiPage& page = PageTabbed("AlgorithmTab");
+    const editorshots::LargeScreen screen;
+    ASSERT_FALSE(screen.Display().empty());
+    struct Found
+    {
+        int mLeft = 1 << 30, mTop = 1 << 30, mRight = -1, mBottom = -1;
+        int W() const { return mRight - mLeft + 1; }
+        int H() const { return mBottom - mTop + 1; }
+    };
+    std::vector<Found> bubbles;
+    for (const double scale : {1.0, 2.0})
+    {
+        SCOPED_TRACE(scale);
+        const Rect r = knob.mRect.Scaled(scale);
+        const std::string png = PngPath(scale == 1.0 ? "tooltip-knob-100.png" : "tooltip-knob-200.png");
+        // Past the hover delay and a few 50 ms refreshes.
+        const std::string script = ShowPage(page, scale) + "; move " + std::to_string(r.CentreX()) + "," +
+                                   std::to_string(r.CentreY()) + "; wait 700";
+        std::vector<std::string> options;
+        if (scale == 2.0)
+            options = {"--resolution", "200%"};
+        const hosttest::RunResult run = Shoot(png, script, options, screen.Display());
+        ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+        const Picture picture = editorshots::ReadPng(png);
+        // Right of the knob, level with it.
+        const Rect area = {r.mX + r.mW, r.mY + r.mH / 2 - int(40 * scale), int(300 * scale), int(80 * scale)};
+        // The body's rows and columns: those mostly of its colour.
+        Found bubble;
+        for (int y = area.mY; y < area.mY + area.mH; ++y)
+            if (picture.Count(area.mX, y, area.mW, 1, kBubbleBody, 6) > int(60 * scale))
+            {
+                bubble.mTop = std::min(bubble.mTop, y);
+                bubble.mBottom = std::max(bubble.mBottom, y);
+            }
+        for (int x = area.mX; x < area.mX + area.mW && bubble.mBottom > 0; ++x)
+            if (picture.Count(x, bubble.mTop, 1, bubble.H(), kBubbleBody, 6) > bubble.H() / 3)
+            {
+                bubble.mLeft = std::min(bubble.mLeft, x);
+                bubble.mRight = std::max(bubble.mRight, x);
+            }
+        ASSERT_GT(bubble.mRight, 0) << "no tooltip body right of the knob";
+        const int inside = bubble.W() * bubble.H();
+        EXPECT_GT(picture.Count(bubble.mLeft, bubble.mTop, bubble.W(), bubble.H(), kBubbleBody, 6), inside / 2);
+        // The outline round the body.
+        const int m = int(4 * scale);
+        EXPECT_GT(picture.Count(bubble.mLeft - m, bubble.mTop - m, bubble.W() + 2 * m, bubble.H() + 2 * m,
+                                kBubbleOutline, 12),
+                  bubble.W() + bubble.H())
+            << "no outline";
+        EXPECT_GT(picture.Count(bubble.mLeft, bubble.mTop, bubble.W(), bubble.H(), kBubbleText, 12), inside / 100)
+            << "no tooltip text";
+        EXPECT_LT(picture.Count(bubble.mLeft, bubble.mTop, bubble.W(), bubble.H(), 0x000000, 8), inside / 100)
+            << "unpainted black in the tooltip";
+        // Next to the knob: a small gap, centred on it.
+        EXPECT_GE(bubble.mLeft, r.mX + r.mW);
+        EXPECT_LE(bubble.mLeft, r.mX + r.mW + int(16 * scale));
+        EXPECT_NEAR((bubble.mTop + bubble.mBottom) / 2, r.CentreY(), 3 * scale);
+        bubbles.push_back(bubble);
+    }
+    ASSERT_EQ(bubbles.size(), 2u);
+    EXPECT_NEAR(bubbles[1].W(), 2 * bubbles[0].W(), 0.08 * bubbles[0].W());
+    EXPECT_NEAR(bubbles[1].H(), 2 * bubbles[0].H(), 0.1 * bubbles[0].H());
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace Vorlake::WrapperLib
 {
@@ -153,14 +154,37 @@ void JucedUIBuilder::SelectStartingResolution()
             height = display->userArea.getHeight();
         }
     // A first open shows the first (smallest) size when the screen takes it;
-    // a size parameter, when the GUI binds one, holds the user's own choice.
+    // a size parameter, when the GUI binds one, holds the user's own choice,
+    // and without one the controller keeps it.
     const auto& list = GetShared().mResolutions;
-    if (GetShared().mSizeParamId == -1 && !list.empty() && list.front().mWidth < width && list.front().mHeight < height)
-    {
+    const bool fromSizeParam = GetShared().mSizeParamId != -1;
+    const auto fits = [&](const Resolution& inResolution) {
+        return inResolution.mWidth < width && inResolution.mHeight < height;
+    };
+    const std::string& chosen = mController.GetChosenResolution();
+    const auto kept = std::find_if(list.begin(), list.end(),
+                                   [&](const Resolution& inResolution) { return inResolution.mName == chosen; });
+    // The starting choice is no choice of the user's: a kept size that does
+    // not fit this screen stays kept for a larger one.
+    const bool wasSelecting = std::exchange(mSelectingStart, true);
+    if (!fromSizeParam && mSlot == 0 && kept != list.end() && fits(*kept))
+        SetResolution(kept->mName);
+    else if (!fromSizeParam && !list.empty() && fits(list.front()))
         SetResolution(list.front().mName);
+    else
+        SelectResolutionForSize(width, height, 1.0f);
+    mSelectingStart = wasSelecting;
+}
+
+void JucedUIBuilder::SetResolution(const std::string& inName)
+{
+    UIBuilder::SetResolution(inName);
+    if (mSlot != 0 || mSelectingStart || GetShared().mCurrentResolution != inName)
         return;
-    }
-    SelectResolutionForSize(width, height, 1.0f);
+    const auto& list = GetShared().mResolutions;
+    if (std::any_of(list.begin(), list.end(),
+                    [&](const Resolution& inResolution) { return inResolution.mName == inName; }))
+        mController.SetChosenResolution(inName);
 }
 
 void JucedUIBuilder::ApplyResolutionImageSize()

@@ -47,8 +47,11 @@ public:
     bool BuildComponentsNode(const XmlNode* inNode, JuceVorlakeLib::DeclarativeUI::SmartComponent* inParent,
                              int inDepth) override;
     // The largest resolution that fits the main display (or the one the size
-    // parameter keeps, when it fits).
+    // parameter keeps, or the user last chose, when it fits).
     void SelectStartingResolution();
+    // Applies the resolution; outside the starting choice, the main UI's
+    // controller keeps it as the user's choice.
+    void SetResolution(const std::string& inName) override;
     // The folder chosen for the resolution also becomes the image manager's
     // "__SIZE__", so that the GUI file's images come from that folder.
     void ApplyResolutionImageSize() override;
@@ -98,6 +101,7 @@ private:
     BaseController& mController;
     std::uint32_t mSlot;
     bool mNksHost = false;
+    bool mSelectingStart = false;
 };
 
 } // namespace Vorlake::WrapperLib

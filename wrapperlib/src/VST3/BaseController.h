@@ -457,6 +457,11 @@ public:
     JucedViewComp* GetViewComp() const { return mViewComp.get(); }
     Steinberg::Vst::EditorView* GetPlugView() const { return mPlugView; }
     int GetGuiLoadCount() const { return mGuiLoadCount; }
+    // The editor size the user last chose (resolution menu, resize corner,
+    // host zoom), kept while the controller lives: an editor built again
+    // opens at it when it still fits. Empty until a choice is made.
+    const std::string& GetChosenResolution() const { return mChosenResolution; }
+    void SetChosenResolution(std::string inName) { mChosenResolution = std::move(inName); }
     // Shows "Unsupported Sample Rate" in the GUI's "MessagePopup" while the
     // rate is outside the engine's range, and asks the host for a restart.
     void ShowSampleRateWarning();
@@ -855,6 +860,7 @@ protected:
     bool mGuiLoaded = false;
     bool mFirstCreateViewDone = false;
     int mGuiLoadCount = 0;
+    std::string mChosenResolution;
     std::optional<std::string> mResourcesVersion;
     std::deque<std::function<void(BaseController&)>> mDeferredTasks;
     std::string mHostName;

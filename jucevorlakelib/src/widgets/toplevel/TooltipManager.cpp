@@ -5,6 +5,8 @@
 
 #include "basictools/Log.h"
 
+#include <cmath>
+
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
@@ -59,6 +61,15 @@ Tooltip::~Tooltip()
     mFader.cancelAllAnimations(false);
 }
 
+float Tooltip::ZoomOf(const juce::Component& inComponent)
+{
+    juce::AffineTransform transform;
+    for (const juce::Component* c = &inComponent; c != nullptr; c = c->getParentComponent())
+        transform = transform.followedBy(c->getTransform());
+    const float zoom = std::sqrt(std::abs(transform.getDeterminant()));
+    return zoom > 0.0f && std::isfinite(zoom) ? zoom : 1.0f;
+}
+
 void Tooltip::ShowAt(juce::Component* inComponent, const std::string& inText)
 {
     mText = inText;
@@ -67,12 +78,36 @@ void Tooltip::ShowAt(juce::Component* inComponent, const std::string& inText)
     text.setFont(juce::Font(kBubbleFontHeight));
     text.setWordWrap(juce::AttributedString::byWord);
     text.setJustification(juce::Justification(juce::Justification::centred));
+    // A layout draws in the colours of its text, not in the graphics' one.
+    text.setColour(findColour(juce::TooltipWindow::textColourId));
     mTextLayout.createLayout(text, kBubbleMaxWidth, kBubbleMaxHeight);
+    if (!mWindowChosen)
+    {
+        mWindowChosen = true;
+        mOpaqueWindow = !mCanShowThrough();
+        setOpaque(mOpaqueWindow);
+    }
+    const float zoom = inComponent != nullptr ? ZoomOf(*inComponent) : mZoom;
+    const bool zoomChanged = zoom != mZoom;
+    if (zoomChanged)
+    {
+        mZoom = zoom;
+        // The bubble is laid out at 100 % and drawn at the zoom: the
+        // placement next to the component works in those unzoomed units.
+        setTransform(zoom == 1.0f ? juce::AffineTransform() : juce::AffineTransform::scale(zoom));
+    }
     if (inComponent != nullptr)
+    {
         setPosition(inComponent);
+        if (mOpaqueWindow)
+            setBounds(getBounds().reduced(kPointerMargin));
+    }
     toFront(false);
     if (mUseDesktop && !isOnDesktop())
-        addToDesktop(kBubbleWindowFlags);
+        addToDesktop(kBubbleWindowFlags | (mOpaqueWindow ? 0 : juce::ComponentPeer::windowIsSemiTransparent));
+    else if (zoomChanged)
+        if (juce::ComponentPeer* peer = getPeer())
+            peer->updateBounds();
     setVisible(true);
     setAlpha(1.0f);
     repaint();
@@ -89,6 +124,20 @@ void Tooltip::getContentSize(int& outWidth, int& outHeight)
 {
     outWidth = static_cast<int>(mTextLayout.getWidth() + kBubbleMargin);
     outHeight = static_cast<int>(mTextLayout.getHeight() + kBubbleMargin);
+}
+
+void Tooltip::paint(juce::Graphics& ioGraphics)
+{
+    if (!mOpaqueWindow)
+    {
+        juce::BubbleComponent::paint(ioGraphics);
+        return;
+    }
+    // The body fills the window; a pointer has no room outside it.
+    const juce::Rectangle<float> body = getLocalBounds().toFloat();
+    ioGraphics.fillAll(findColour(juce::BubbleComponent::backgroundColourId));
+    getLookAndFeel().drawBubble(ioGraphics, *this, body.getCentre(), body);
+    paintContent(ioGraphics, getWidth(), getHeight());
 }
 
 void Tooltip::paintContent(juce::Graphics& ioGraphics, int inWidth, int inHeight)

@@ -28,12 +28,20 @@ namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 class MessageManager;
 class MessageManagerControlled;
 
-// A small bubble window with one wrapped, centred text.
+// A small bubble window with one wrapped, centred text. It takes the zoom of
+// the component it describes: at 200 % the bubble, its text and its distance
+// from the component are twice as large.
+//
+// A desktop that cannot show through a window (no compositing manager) would
+// show the bubble's window around its rounded body and pointer as a black
+// frame: there the window is the body alone, opaque, and painted whole.
 class Tooltip : public juce::BubbleComponent, private juce::Timer
 {
 public:
     static constexpr int kCheckIntervalMs = 77;
     static constexpr int kFadeMs = 150;
+    // The toolkit's bubble keeps this margin around its body for the pointer.
+    static constexpr int kPointerMargin = 15;
 
     Tooltip();
     ~Tooltip() override;
@@ -43,8 +51,17 @@ public:
     // Fades the bubble out once the delay has passed; 0 or less: it stays.
     void HideAfter(int inDelayMs);
     void getContentSize(int& outWidth, int& outHeight) override;
+    void paint(juce::Graphics& ioGraphics) override;
     void paintContent(juce::Graphics& ioGraphics, int inWidth, int inHeight) override;
     void timerCallback() override;
+
+    // The scale of the last described component on its screen (1 unzoomed).
+    float GetZoom() const { return mZoom; }
+    // Whether the window is the opaque body alone (see above).
+    bool IsOpaqueWindow() const { return mOpaqueWindow; }
+    // The zoom of a component as its screen shows it: the transforms of the
+    // component and its parents together (a zoomed editor's content).
+    static float ZoomOf(const juce::Component& inComponent);
 
     double GetExpiryTime() const { return mExpiryTime; }
     const std::string& GetText() const { return mText; }
@@ -54,11 +71,17 @@ public:
     std::function<double()> mClock = [] { return juce::Time::getMillisecondCounterHiRes(); };
     // Whether ShowAt puts the bubble on the desktop (headless tests keep it off).
     bool mUseDesktop = true;
+    // Whether a window can show what lies under it; asked when the bubble
+    // first goes on the desktop (tests answer for the desktop).
+    std::function<bool()> mCanShowThrough = [] { return juce::Desktop::canUseSemiTransparentWindows(); };
 
 private:
     juce::TextLayout mTextLayout;
     std::string mText;
     double mExpiryTime = 0.0;
+    float mZoom = 1.0f;
+    bool mOpaqueWindow = false;
+    bool mWindowChosen = false;
     // The fade's snapshot window belongs to this bubble: a fade still running
     // when the editor goes is cut short here, while the display is open, and
     // never left to the toolkit's shutdown, which runs after the display closed.
