@@ -490,6 +490,18 @@ float SmartComponent::GetRenderScale() const
     return context != nullptr ? context->GetScaleFactor() : 1.0f;
 }
 
+float SmartComponent::GetOpenGLPixelScale() const
+{
+    const RenderContext* context = GetRenderContext();
+    if (context == nullptr)
+        return 1.0f;
+    // The length of a unit x vector through the transform: the uniform
+    // scale of a zoom, with or without a rotation.
+    const juce::AffineTransform& transform = context->GetTransform();
+    const float zoom = std::hypot(transform.mat00, transform.mat10);
+    return context->TakeRenderCopy().mPixelScale * (zoom > 0.0f ? zoom : 1.0f);
+}
+
 juce::Rectangle<int> SmartComponent::GetScaledBounds() const
 {
     return getBounds()

@@ -210,4 +210,60 @@ TEST_F(EditorPagesTest, ARotaryKnobShowsItsValueArc)
     EXPECT_LT(b.Count(r.mX, r.mY, r.mW, r.mH, kSectionBg, 6), r.Area() * 9 / 10) << control.mTitle << ": no arc";
 }
 
+// An envelope view draws its curve through OpenGL into the editor's frame:
+// at 200 % it must be rendered at the output's pixel size, the same picture at
+// twice the coordinates, its lines twice as wide (four times the pixels), not
+// left one pixel thin nor stretched from the 100 % frame.
+TEST_F(EditorPagesTest, AnOpenGLCurveViewAt200PercentIsThe100PercentViewAtTwiceTheCoordinates)
+{
+    const GuiLayout& layout = Layout();
+    if (layout.Resolution("200%") == nullptr)
+        GTEST_SKIP() << kGuiFile << " has no 200% resolution yet";
+    const GuiPage* found = nullptr;
+    int view = -1;
+    for (const GuiPage& page : layout.Pages())
+        for (int d : layout.Descendants(page.mPage))
+            if (found == nullptr && layout.At(d).mTag == "kyvmultisegment" && layout.At(d).mHasBg)
+            {
+                found = &page;
+                view = d;
+            }
+    if (found == nullptr)
+        GTEST_SKIP() << kGuiFile << " has no multi-segment envelope view";
+    const GuiElement& control = layout.At(view);
+    const std::string small = PngPath("gl-view-100.png");
+    const std::string large = PngPath("gl-view-200.png");
+    ASSERT_EQ(Shoot(small, ShowPage(*found, 1.0)).exitCode, 0);
+    const editorshots::LargeScreen screen;
+    ASSERT_FALSE(screen.Display().empty());
+    ASSERT_EQ(Shoot(large, ShowPage(*found, 2.0), {"--resolution", "200%"}, screen.Display()).exitCode, 0);
+    const Picture a = editorshots::ReadPng(small);
+    const Picture b = editorshots::ReadPng(large);
+    const Rect r = control.mRect;
+    const Rect r2 = r.Scaled(2.0);
+    // What the view draws over its background.
+    const int drawn = r.Area() - a.Count(r.mX, r.mY, r.mW, r.mH, control.mBg, 6);
+    const int drawn2 = r2.Area() - b.Count(r2.mX, r2.mY, r2.mW, r2.mH, control.mBg, 6);
+    ASSERT_GT(drawn, r.Area() / 200) << control.mTitle << " draws nothing at 100 %";
+    EXPECT_GT(drawn2, drawn * 3) << control.mTitle << ": lines not widened at 200 %";
+    EXPECT_LT(drawn2, drawn * 5) << control.mTitle << ": more drawn at 200 % than the 100 % picture holds";
+    // Where the 100 % picture is even (a 3 x 3 block of one colour), the
+    // 200 % one shows that colour at twice the coordinates.
+    int even = 0, same = 0;
+    for (int y = r.mY + 1; y < r.mY + r.mH - 1; ++y)
+        for (int x = r.mX + 1; x < r.mX + r.mW - 1; ++x)
+        {
+            bool uniform = true;
+            for (int dy = -1; dy <= 1 && uniform; ++dy)
+                for (int dx = -1; dx <= 1 && uniform; ++dx)
+                    uniform = a.Pixel(x + dx, y + dy) == a.Pixel(x, y);
+            if (!uniform)
+                continue;
+            ++even;
+            same += editorshots::Picture::Near(b.Pixel(2 * x, 2 * y), a.Pixel(x, y), 8) ? 1 : 0;
+        }
+    ASSERT_GT(even, r.Area() / 2);
+    EXPECT_GE(same, even * 97 / 100) << same << " of " << even << " even pixels match at twice the coordinates";
+}
+
 } // namespace
