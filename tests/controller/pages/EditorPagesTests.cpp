@@ -68,8 +68,10 @@ void ExpectPagePanels(const Picture& inPicture, const GuiPage& inPage, double in
         // A section its controls cover whole (a table under view tabs) has no
         // background of its own left to show.
         if (free > 0)
+        {
             EXPECT_GE(matching, free * 9 / 10)
                 << section.mTitle << ": " << matching << " of " << free << " free pixels show the section's background";
+        }
         for (int d : layout.Descendants(s))
         {
             const GuiElement& control = layout.At(d);
@@ -244,14 +246,39 @@ TEST_F(EditorPagesTest, AnOpenGLCurveViewAt200PercentIsThe100PercentViewAtTwiceT
     const auto script = [&](double inScale) {
         return ShowPage(*found, inScale) + "; " + Click(layout.At(tab).mRect, inScale) + "; move 2,2; wait 300";
     };
-    const std::string small = PngPath("gl-view-100.png");
-    const std::string large = PngPath("gl-view-200.png");
-    ASSERT_EQ(Shoot(small, script(1.0)).exitCode, 0);
+    const std::string smallPng = PngPath("gl-view-100.png");
+    const std::string largePng = PngPath("gl-view-200.png");
+    ASSERT_EQ(Shoot(smallPng, script(1.0)).exitCode, 0);
     const editorshots::LargeScreen screen;
     ASSERT_FALSE(screen.Display().empty());
-    ASSERT_EQ(Shoot(large, script(2.0), {"--resolution", "200%"}, screen.Display()).exitCode, 0);
-    const Picture a = editorshots::ReadPng(small);
-    const Picture b = editorshots::ReadPng(large);
+    ASSERT_EQ(Shoot(largePng, script(2.0), {"--resolution", "200%"}, screen.Display()).exitCode, 0);
+    const Picture a = editorshots::ReadPng(smallPng);
+    const Picture b = editorshots::ReadPng(largePng);
+    // Painted text is zoomed once: the section title's glyphs are exactly
+    // twice as tall at 200 %, not four times.
+    std::string sectionTitle = layout.At(layout.At(tab).mParent).mTitle; // "... Section"
+    sectionTitle = sectionTitle.substr(0, sectionTitle.rfind(' ')) + " Title";
+    const int titleAt = layout.Find(sectionTitle);
+    ASSERT_GE(titleAt, 0);
+    const auto inkRows = [](const Picture& inPicture, const Rect& inRect) {
+        int first = -1, last = -1;
+        for (int y = inRect.mY; y < inRect.mY + inRect.mH; ++y)
+            for (int x = inRect.mX; x < inRect.mX + inRect.mW; ++x)
+                if (editorshots::Picture::Near(inPicture.Pixel(x, y), 0xFF9900u, 60))
+                {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+        return first < 0 ? 0 : last - first + 1;
+    };
+    // Left of the tab buttons that share the title's row.
+    Rect title = layout.At(titleAt).mRect;
+    title.mW = title.mW * 3 / 4;
+    const int small = inkRows(a, title);
+    ASSERT_GT(small, 4) << layout.At(titleAt).mTitle << " shows no text";
+    EXPECT_NEAR(inkRows(b, title.Scaled(2.0)), 2 * small, 1);
+
     const Rect r = control.mRect;
     const Rect r2 = r.Scaled(2.0);
     // The curve in the view's segment colour: none means the click did not
