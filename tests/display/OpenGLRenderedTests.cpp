@@ -145,14 +145,14 @@ TEST_F(OpenGLRenderedTest, RepaintingOneChildRendersOnlyItsRectangle)
     EXPECT_TRUE(mContainer.GetCachedTexture()->GetLastPaintedRegion().isEmpty());
 }
 
-TEST_F(OpenGLRenderedTest, RenderScaleTwoDoublesTheFrameBufferAndRepaintsAll)
+TEST_F(OpenGLRenderedTest, PixelScaleTwoDoublesTheFrameBufferAndRepaintsAll)
 {
     CreateContext();
     mGL.Render(mContainer, juce::Colours::black, "opengl_container_scale1");
     EXPECT_EQ(mContainer.GetCachedTexture()->GetFrameBufferSize(), juce::Point<int>(64, 32));
 
     mLeft.mColour = juce::Colours::blue;
-    mGL.Context().SetScaleFactor(2.0f);
+    mGL.Context().SetPixelScale(2.0f);
     mGL.Context().PublishRenderCopy();
     juce::Image scaled = mGL.Render(mContainer, juce::Colours::black, "opengl_container_scale2");
     EXPECT_EQ(mContainer.GetCachedTexture()->GetFrameBufferSize(), juce::Point<int>(128, 64));
@@ -210,3 +210,86 @@ TEST(OpenGLRenderedHooks, RunAroundTheTextureEvenWithoutSize)
     EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)));
 }
 } // namespace
+
+namespace
+{
+// A one-pixel white cross on black: a column at x 10 and a row at y 5.
+class HairlineCross : public SmartComponent
+{
+public:
+    HairlineCross() : SmartComponent("cross") {}
+    void PaintContent(juce::Graphics& ioGraphics) override
+    {
+        ioGraphics.fillAll(juce::Colours::black);
+        ioGraphics.setColour(juce::Colours::white);
+        ioGraphics.fillRect(10, 0, 1, getHeight());
+        ioGraphics.fillRect(0, 5, getWidth(), 1);
+    }
+};
+
+// Brightness 0..255 of the red channel (the picture is grey).
+int Level(const juce::Image& inImage, int inX, int inY)
+{
+    return inImage.getPixelAt(inX, inY).getRed();
+}
+} // namespace
+
+// The editor's resolution zoom is a transform of the root's children: an
+// OpenGL-rendered widget under it must get a texture of the zoomed pixel size,
+// so that a hairline of the 100 % picture is two full pixels at 200 %, not a
+// stretched texture with half-bright fringes.
+TEST(OpenGLRenderedZoom, ContentScaleTwoRendersTheTextureAtPixelSize)
+{
+    struct Case
+    {
+        float mZoom;
+        std::vector<int> mLit;  // columns (and rows, less 5 per unit) at full white
+        std::vector<int> mDark; // their neighbours, black
+    };
+    for (const Case& test : {Case{1.0f, {10}, {9, 11}}, Case{2.0f, {20, 21}, {19, 22}}})
+    {
+        SCOPED_TRACE(test.mZoom);
+        envtest::GLHarness gl(envtest::MessageLoop::kServed);
+        SmartComponent root("root");
+        root.setBounds(0, 0, 64, 32);
+        auto* widget = new OpenGLRenderedSmartComponent("widget");
+        auto* cross = new HairlineCross();
+        widget->setBounds(0, 0, 64, 32);
+        cross->setBounds(0, 0, 64, 32);
+        widget->addAndMakeVisible(cross);
+        widget->AddSmartChild(cross);
+        root.addAndMakeVisible(widget);
+        root.AddSmartChild(widget);
+        root.setVisible(true);
+        for (SmartComponent* component :
+             {&root, static_cast<SmartComponent*>(widget), static_cast<SmartComponent*>(cross)})
+            component->SetRenderContext(&gl.Context());
+        gl.Context().SetRootComponent(&root);
+        root.SetContentScale(test.mZoom);
+        root.SetComponentSize(juce::roundToInt(64 * test.mZoom), juce::roundToInt(32 * test.mZoom));
+        widget->LayoutChildren();
+        gl.Context().PublishRenderCopy();
+        ASSERT_TRUE(gl.OnGLThread([&] { root.PropagateToChildrenA(); }));
+        Pump();
+        ASSERT_NE(widget->GetCachedTexture(), nullptr);
+
+        const juce::Image image =
+            gl.Render(root, juce::Colours::black, test.mZoom == 1.0f ? "opengl_zoom_100" : "opengl_zoom_200", true);
+        EXPECT_EQ(widget->GetCachedTexture()->GetFrameBufferSize(),
+                  juce::Point<int>(juce::roundToInt(64 * test.mZoom), juce::roundToInt(32 * test.mZoom)));
+        const int row = juce::roundToInt(15 * test.mZoom); // away from the horizontal line
+        const int column = juce::roundToInt(40 * test.mZoom);
+        for (const int lit : test.mLit)
+        {
+            EXPECT_EQ(Level(image, lit, row), 255) << "column " << lit;
+            EXPECT_EQ(Level(image, column, lit - 5 * juce::roundToInt(test.mZoom)), 255) << "row " << lit;
+        }
+        for (const int dark : test.mDark)
+        {
+            EXPECT_EQ(Level(image, dark, row), 0) << "column " << dark;
+            EXPECT_EQ(Level(image, column, dark - 5 * juce::roundToInt(test.mZoom)), 0) << "row " << dark;
+        }
+        ASSERT_TRUE(gl.OnGLThread([&] { root.PropagateToChildrenB(); }));
+        Pump();
+    }
+}

@@ -17,8 +17,12 @@ namespace DeclarativeUI
 // not): the component's area is pushed, depth and colour are cleared, the
 // render call draws with the component at the bottom of the frame buffer
 // (its argument: the root height), the frame buffer is read back and the
-// clipped section is drawn into ioGraphics, flipped upright.
+// clipped section is drawn into ioGraphics, flipped upright. inZoom: the
+// scale the component is shown at (ioGraphics is in its pixels).
 void CompositeOpenGLInto(juce::Graphics& ioGraphics, RenderContext& ioContext, const juce::Component& inComponent,
-                         const std::function<void(int inRootHeight)>& inRender);
+                         const std::function<void(int inRootHeight)>& inRender, float inZoom = 1.0f);
+// The scale of the transforms between the component and the screen (the
+// editor's zoom), 1 when there are none.
+float ZoomOnScreen(const juce::Component& inComponent);
 } // namespace DeclarativeUI
 } // namespace Vorlake::JuceVorlakeLib

@@ -490,6 +490,18 @@ float SmartComponent::GetRenderScale() const
     return context != nullptr ? context->GetScaleFactor() : 1.0f;
 }
 
+float SmartComponent::GetOpenGLPixelScale() const
+{
+    const RenderContext* context = GetRenderContext();
+    if (context == nullptr)
+        return 1.0f;
+    // The length of a unit x vector through the transform: the uniform
+    // scale of a zoom, with or without a rotation.
+    const juce::AffineTransform& transform = context->GetTransform();
+    const float zoom = std::hypot(transform.mat00, transform.mat10);
+    return context->TakeRenderCopy().mPixelScale * (zoom > 0.0f ? zoom : 1.0f);
+}
+
 juce::Rectangle<int> SmartComponent::GetScaledBounds() const
 {
     return getBounds()
@@ -1069,7 +1081,10 @@ void SmartComponent::RenderChildOpenGL(SmartComponent& ioChild, juce::Rectangle<
 juce::Image SmartComponent::RenderToCachedImage()
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition());
-    const float scale = display != nullptr ? static_cast<float>(display->scale) : 1.0f;
+    // At the pixel size the component is shown at: the display's density
+    // times the editor's zoom, so that a cached or blurred picture of it is
+    // not a stretched one.
+    const float scale = (display != nullptr ? static_cast<float>(display->scale) : 1.0f) * ZoomOnScreen(*this);
     const juce::Image snapshot = createComponentSnapshot(getLocalBounds(), true, scale);
     juce::Image image(juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true, juce::NativeImageType());
     juce::Graphics g(image);
@@ -1081,15 +1096,27 @@ juce::Image SmartComponent::RenderToCachedImage()
     return image;
 }
 
+float ZoomOnScreen(const juce::Component& inComponent)
+{
+    const float zoom = juce::Component::getApproximateScaleFactorForComponent(&inComponent);
+    return zoom > 0.0f ? zoom : 1.0f;
+}
+
 void CompositeOpenGLInto(juce::Graphics& ioGraphics, RenderContext& ioContext, const juce::Component& inComponent,
-                         const std::function<void(int inRootHeight)>& inRender)
+                         const std::function<void(int inRootHeight)>& inRender, float inZoom)
 {
     using namespace juce::gl;
     juce::OpenGLContext* gl = ioContext.GetOpenGLContext();
     const bool madeCurrent = juce::OpenGLContext::getCurrentContext() != gl;
     if (madeCurrent && !gl->makeActive())
         return;
-    juce::Rectangle<int> area = inComponent.getLocalBounds();
+    juce::Rectangle<int> area = inComponent.getLocalBounds()
+                                    .toFloat()
+                                    .transformedBy(juce::AffineTransform::scale(inZoom))
+                                    .getSmallestIntegerContainer();
+    // The component's children are placed through its zoom, as in the frame.
+    const juce::AffineTransform saved = ioContext.GetTransform();
+    ioContext.SetTransform(juce::AffineTransform::scale(inZoom));
     ioContext.PushRenderArea(area);
     ioContext.ApplyRenderArea();
     glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
@@ -1104,6 +1131,7 @@ void CompositeOpenGLInto(juce::Graphics& ioGraphics, RenderContext& ioContext, c
     glPopMatrix();
     ioContext.ReadBackFramebuffer();
     ioContext.PopRenderArea();
+    ioContext.SetTransform(saved);
     if (madeCurrent)
         juce::OpenGLContext::deactivateCurrentContext();
     juce::Rectangle<int> clip = ioGraphics.getClipBounds();
@@ -1122,10 +1150,14 @@ void SmartComponent::CompositeOpenGLContent(juce::Graphics& ioGraphics)
     RenderContext* context = GetRenderContext();
     if (context == nullptr || context->GetOpenGLContext() == nullptr || !context->IsOpenGLActive() || !UsesOpenGL())
         return;
-    CompositeOpenGLInto(ioGraphics, *context, *this, [this](int inRootHeight) {
-        if (isVisible())
-            RenderOpenGL({0, std::max(0, inRootHeight - getHeight())});
-    });
+    const float zoom = ZoomOnScreen(*this);
+    CompositeOpenGLInto(
+        ioGraphics, *context, *this,
+        [this, zoom](int inRootHeight) {
+            if (isVisible())
+                RenderOpenGL({0, std::max(0, inRootHeight - juce::roundToInt(static_cast<float>(getHeight()) * zoom))});
+        },
+        zoom);
 }
 
 void SmartComponent::TriggerOpenGLRepaint()

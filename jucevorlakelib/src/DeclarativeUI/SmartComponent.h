@@ -205,6 +205,11 @@ public:
     virtual int GetAvailableHeight() const;
     // The render context's scale; 1 without a context.
     virtual float GetRenderScale() const;
+    // Render thread, inside this component's RenderOpenGL: output pixels per
+    // unit of this component (the context's pixel scale times the scale of
+    // the transform it is rendered through, the content zoom included); 1
+    // without a context. Frame buffers and widths given in pixels follow it.
+    float GetOpenGLPixelScale() const;
     virtual juce::Rectangle<int> GetScaledBounds() const;
     virtual void UpdateOnColorChanged() {}
     virtual void OpenComponent() { setVisible(true); }

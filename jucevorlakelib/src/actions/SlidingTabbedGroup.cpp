@@ -146,9 +146,11 @@ void BlurableComponent::UpdateCachedImages()
         juce::Image captured = RenderToCachedImage();
         {
             const std::lock_guard guard(mLock);
+            mFrame.mWidth = captured.getWidth();
+            mFrame.mHeight = captured.getHeight();
+            mFrame.mPixelsPerUnit =
+                getWidth() > 0 ? static_cast<float>(captured.getWidth()) / static_cast<float>(getWidth()) : 1.0f;
             mFrame.mImage = std::move(captured);
-            mFrame.mWidth = getWidth();
-            mFrame.mHeight = getHeight();
         }
         for (juce::Component* child : getChildren())
             if (dynamic_cast<SmartComponent*>(child) != nullptr)
@@ -242,7 +244,7 @@ void BlurableComponent::RenderOpenGLContent()
     if (frame.mMode == kBothAxesBlur)
     {
         context->LoadShaderProgram("common/BlurX");
-        SetPassUniforms(*context, "width", w, frame.mSize * 0.5f + 1.0f);
+        SetPassUniforms(*context, "width", w, frame.mSize * frame.mPixelsPerUnit * 0.5f + 1.0f);
         glActiveTexture(GL_TEXTURE0);
         if (mPassFramebuffer == 0)
         {
@@ -282,7 +284,8 @@ void BlurableComponent::RenderOpenGLContent()
         context->LoadShaderProgram(frame.mMode == kVerticalBlur ? "common/BlurY" : "common/BlurX");
     const bool vertical = frame.mMode == kVerticalBlur || frame.mMode == kBothAxesBlur;
     glActiveTexture(GL_TEXTURE0);
-    SetPassUniforms(*context, vertical ? "height" : "width", vertical ? h : w, frame.mSize + 1.0f);
+    SetPassUniforms(*context, vertical ? "height" : "width", vertical ? h : w,
+                    frame.mSize * frame.mPixelsPerUnit + 1.0f);
     DrawBlurQuad(texture, w, h, false, false);
     context->LoadShaderProgram("common/Default");
 }

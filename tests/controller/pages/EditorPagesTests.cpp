@@ -325,4 +325,103 @@ TEST_F(EditorPagesTest, AHoveredKnobShowsItsTooltipBubbleAtTheEditorsZoom)
     EXPECT_NEAR(bubbles[1].H(), 2 * bubbles[0].H(), 0.1 * bubbles[0].H());
 }
 
+// An envelope view draws its curve through OpenGL into the editor's frame:
+// at 200 % it must be rendered at the output's pixel size, the same picture at
+// twice the coordinates, its lines twice as wide (four times the pixels), not
+// left one pixel thin nor stretched from the 100 % frame.
+TEST_F(EditorPagesTest, AnOpenGLCurveViewAt200PercentIsThe100PercentViewAtTwiceTheCoordinates)
+{
+    const GuiLayout& layout = Layout();
+    if (layout.Resolution("200%") == nullptr)
+        GTEST_SKIP() << kGuiFile << " has no 200% resolution yet";
+    const GuiPage* found = nullptr;
+    int view = -1;
+    for (const GuiPage& page : layout.Pages())
+        for (int d : layout.Descendants(page.mPage))
+            if (found == nullptr && layout.At(d).mTag == "kyvmultisegment" && layout.At(d).mHasBg)
+            {
+                found = &page;
+                view = d;
+            }
+    if (found == nullptr)
+        GTEST_SKIP() << kGuiFile << " has no multi-segment envelope view";
+    const GuiElement& control = layout.At(view);
+    // The view sits under a "Curves" tab of its section.
+    int tab = -1;
+    for (int p = control.mParent; p >= 0 && tab < 0; p = layout.At(p).mParent)
+        for (int c : layout.At(p).mChildren)
+        {
+            const std::string& title = layout.At(c).mTitle;
+            if (tab < 0 && title.size() > 9 && title.compare(title.size() - 9, 9, "CurvesTab") == 0)
+                tab = c;
+        }
+    ASSERT_GE(tab, 0) << "no Curves tab above " << control.mTitle;
+    const auto script = [&](double inScale) {
+        return ShowPage(*found, inScale) + "; " + Click(layout.At(tab).mRect, inScale) + "; move 2,2; wait 300";
+    };
+    const std::string smallPng = PngPath("gl-view-100.png");
+    const std::string largePng = PngPath("gl-view-200.png");
+    ASSERT_EQ(Shoot(smallPng, script(1.0)).exitCode, 0);
+    const editorshots::LargeScreen screen;
+    ASSERT_FALSE(screen.Display().empty());
+    ASSERT_EQ(Shoot(largePng, script(2.0), {"--resolution", "200%"}, screen.Display()).exitCode, 0);
+    const Picture a = editorshots::ReadPng(smallPng);
+    const Picture b = editorshots::ReadPng(largePng);
+    // Painted text is zoomed once: the section title's glyphs are exactly
+    // twice as tall at 200 %, not four times.
+    std::string sectionTitle = layout.At(layout.At(tab).mParent).mTitle; // "... Section"
+    sectionTitle = sectionTitle.substr(0, sectionTitle.rfind(' ')) + " Title";
+    const int titleAt = layout.Find(sectionTitle);
+    ASSERT_GE(titleAt, 0);
+    const auto inkRows = [](const Picture& inPicture, const Rect& inRect) {
+        int first = -1, last = -1;
+        for (int y = inRect.mY; y < inRect.mY + inRect.mH; ++y)
+            for (int x = inRect.mX; x < inRect.mX + inRect.mW; ++x)
+                if (editorshots::Picture::Near(inPicture.Pixel(x, y), 0xFF9900u, 60))
+                {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+        return first < 0 ? 0 : last - first + 1;
+    };
+    // Left of the tab buttons that share the title's row.
+    Rect title = layout.At(titleAt).mRect;
+    title.mW = title.mW * 3 / 4;
+    const int small = inkRows(a, title);
+    ASSERT_GT(small, 4) << layout.At(titleAt).mTitle << " shows no text";
+    EXPECT_NEAR(inkRows(b, title.Scaled(2.0)), 2 * small, 1);
+
+    const Rect r = control.mRect;
+    const Rect r2 = r.Scaled(2.0);
+    // The curve in the view's segment colour: none means the click did not
+    // bring the view up (the values table stays in front of the tabs).
+    constexpr unsigned kSegmentColour = 0x40C0FFu;
+    if (a.Count(r.mX, r.mY, r.mW, r.mH, kSegmentColour, 24) < r.mW / 4)
+        GTEST_SKIP() << "a click on " << layout.At(tab).mTitle << " does not show " << control.mTitle;
+    // What the view draws over its background.
+    const int drawn = r.Area() - a.Count(r.mX, r.mY, r.mW, r.mH, control.mBg, 6);
+    const int drawn2 = r2.Area() - b.Count(r2.mX, r2.mY, r2.mW, r2.mH, control.mBg, 6);
+    ASSERT_GT(drawn, r.Area() / 200) << control.mTitle << " draws nothing at 100 %";
+    EXPECT_GT(drawn2, drawn * 3) << control.mTitle << ": lines not widened at 200 %";
+    EXPECT_LT(drawn2, drawn * 5) << control.mTitle << ": more drawn at 200 % than the 100 % picture holds";
+    // Where the 100 % picture is even (a 3 x 3 block of one colour), the
+    // 200 % one shows that colour at twice the coordinates.
+    int even = 0, same = 0;
+    for (int y = r.mY + 1; y < r.mY + r.mH - 1; ++y)
+        for (int x = r.mX + 1; x < r.mX + r.mW - 1; ++x)
+        {
+            bool uniform = true;
+            for (int dy = -1; dy <= 1 && uniform; ++dy)
+                for (int dx = -1; dx <= 1 && uniform; ++dx)
+                    uniform = a.Pixel(x + dx, y + dy) == a.Pixel(x, y);
+            if (!uniform)
+                continue;
+            ++even;
+            same += editorshots::Picture::Near(b.Pixel(2 * x, 2 * y), a.Pixel(x, y), 8) ? 1 : 0;
+        }
+    ASSERT_GT(even, r.Area() / 4);
+    EXPECT_GE(same, even * 97 / 100) << same << " of " << even << " even pixels match at twice the coordinates";
+}
+
 } // namespace

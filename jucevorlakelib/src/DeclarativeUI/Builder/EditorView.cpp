@@ -306,6 +306,18 @@ void ViewComp::ReleaseOpenGL()
 
 void ViewComp::RefreshRenderContext()
 {
+    // The view's own units become pixels at the display's density; the
+    // resolution's zoom is a transform inside the view, so it reaches the
+    // rendered areas (and the widgets' pixel scale) through the transforms.
+    float display = 1.0f;
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        if (const auto* found = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition()))
+            display = static_cast<float>(found->scale);
+    if (display > 0.0f)
+    {
+        mRenderContext->SetDesktopScale(display);
+        mRenderContext->SetPixelScale(display);
+    }
     mRenderContext->PublishRenderCopy();
     mRenderContext->ResizeOffscreenImage();
 }

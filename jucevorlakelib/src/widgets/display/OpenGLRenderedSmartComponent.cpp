@@ -320,8 +320,9 @@ void OpenGLRenderedSmartComponent::RenderOpenGLContent()
     // Painting the texture changes the viewport, the scissor and the enables.
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT | GL_SCISSOR_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT);
     RenderContext* context = GetRenderContext();
-    const float scale = context != nullptr ? context->TakeRenderCopy().mRenderScale : 1.0f;
-    const int name = texture->Render(scale);
+    // The texture has the pixel size of the area it is drawn into, so that a
+    // zoomed or high-density view shows it sharp rather than stretched.
+    const int name = texture->Render(GetOpenGLPixelScale());
     glPopAttrib();
     // The toolkit's painting leaves its own program and texture unit behind.
     glUseProgram(0);

@@ -39,8 +39,9 @@ public:
         bool invalidate(const juce::Rectangle<int>& inArea) override;
         void releaseResources() override;
 
-        // Render thread: paints the dirty regions and returns the texture
-        // name; -1 without a current context or frame buffer.
+        // Render thread: paints the dirty regions at inScale pixels per
+        // component unit and returns the texture name; -1 without a current
+        // context or frame buffer.
         int Render(float inScale);
         bool EnsureFrameBuffer(float inScale, juce::OpenGLContext& ioContext);
 

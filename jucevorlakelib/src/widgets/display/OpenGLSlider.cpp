@@ -93,10 +93,11 @@ void OpenGLSlider::RenderOpenGLContent()
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, width, 0, height, -10, 10);
-    DrawFace(GetFace(), width, height, mDiscColour, mBipolar);
+    DrawFace(GetFace(), width, height, mDiscColour, mBipolar, GetOpenGLPixelScale());
 }
 
-void OpenGLSlider::DrawFace(const Face& inFace, float inWidth, float inHeight, juce::Colour inDisc, bool inBipolar)
+void OpenGLSlider::DrawFace(const Face& inFace, float inWidth, float inHeight, juce::Colour inDisc, bool inBipolar,
+                            float inPixelScale)
 {
     using namespace juce::gl;
     const float v = inFace.mValue;
@@ -142,7 +143,7 @@ void OpenGLSlider::DrawFace(const Face& inFace, float inWidth, float inHeight, j
     GLDraw::DrawArcBand(2, c, r5, disc, r2, disc, a - v * 0.12566371f, a + (1.0f - v) * 0.12566371f);
     if (inFace.mFrame)
     {
-        glLineWidth(4.0f);
+        glLineWidth(4.0f * inPixelScale);
         glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
         glBegin(GL_LINE_LOOP);
         glVertex2f(0.0f, 0.0f);

@@ -38,7 +38,9 @@ public:
     void RenderOpenGLContent() override;
 
     // Draws a face into a W x H projection (y upward); the OpenGL context is current.
-    static void DrawFace(const Face& inFace, float inWidth, float inHeight, juce::Colour inDisc, bool inBipolar);
+    // inPixelScale: output pixels per unit, for the frame's line width.
+    static void DrawFace(const Face& inFace, float inWidth, float inHeight, juce::Colour inDisc, bool inBipolar,
+                         float inPixelScale = 1.0f);
     Face GetFace() const;
     juce::Colour GetDiscColour() const { return mDiscColour; }
     bool IsBipolar() const { return mBipolar; }

@@ -351,7 +351,8 @@ void SampleWaveformViewer::RenderOpenGLContent()
     glLoadIdentity();
 
     glEnable(GL_LINE_SMOOTH);
-    const float s = context->TakeRenderCopy().mPixelScale;
+    // Line widths are in pixels: the zoom of the editor widens them too.
+    const float s = GetOpenGLPixelScale();
     const float amplitude = h * frame.mGrowScale * 0.4f;
     const float glow = h * frame.mGrowScale * 0.05f;
     const float centre = h / 2.0f;
