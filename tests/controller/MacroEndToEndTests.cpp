@@ -22,9 +22,10 @@ TEST(MacroEndToEnd, AnAutomatedMacroDrivesTheOperatorLevel)
 {
     controllertest::IsolatedHome();
     const std::string wavPath = hosttest::tempDir() + "/macro-level.wav";
-    // A held note; "Macro 1" (Brightness: the output level of operator 1,
-    // the only carrier heard by default) silent first, then stepped up every
-    // 0.2 s.
+    // A held note; "Macro 1" (Brightness: the output levels of operators 1
+    // and 2 by default; operator 2's curve starts flat on its default 0, so
+    // operator 1, the carrier heard by default, carries the steps) silent
+    // first, then stepped up every 0.2 s.
     std::vector<std::string> args = {"render", KYV_BUNDLE, "--out",        wavPath, "--seconds",
                                      "2.6",    "--note",   "69:0:2.6:100", "--set", "Macro 1=0.0@0.1"};
     const std::vector<double> steps = {0.3, 0.45, 0.6, 0.75, 0.9, 1.0};

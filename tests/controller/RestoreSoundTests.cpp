@@ -452,6 +452,15 @@ protected:
         return bytes;
     }
 
+    // The value the engine holds for a parameter.
+    static float EngineValue(RestoreController& ioController, std::uint32_t inId)
+    {
+        const ParamDescriptor& descriptor = ioController.GetDescriptorOfId(inId);
+        float value = -1.0f;
+        EXPECT_TRUE(ioController.Engine().GetParameterValue(descriptor.mEngineParamIdx, &value)) << descriptor.mName;
+        return value;
+    }
+
     static std::vector<std::uint8_t> ControllerData(RestoreController& ioController, std::uint32_t inId)
     {
         std::size_t size = 0;
@@ -631,6 +640,41 @@ TEST_F(RestoreInProcessTest, AQueuedPresetLoadSoundsAsSaved)
     }
     ASSERT_EQ(manager.GetCurrentPreset().mId.mName, "Queued");
     ExpectRestored(*controller, edited, Play(*controller));
+    controller->setActive(false);
+    controller->terminate();
+}
+
+// The default "Brightness" macro drives the output levels of operators 1 and
+// 2. Mapping it at start leaves operator 2 at its default on the controller
+// and in the engine (in the default routing operator 2 modulates carrier 1,
+// so any other value would be heard and saved), and a host move of the macro
+// leaves both sides agreeing on both levels.
+TEST_F(RestoreInProcessTest, TheDefaultMacroLeavesItsTargetsWhereThePatchHoldsThem)
+{
+    auto controller = Make();
+    Start(*controller);
+    const std::uint32_t op1 = IdOf("Op 1 Output Level");
+    const std::uint32_t op2 = IdOf("Op 2 Output Level");
+    const std::uint32_t macro = IdOf("Macro1");
+    const Sound initial = Play(*controller);
+    const float op2Default = controller->GetDescriptorOfId(op2).mDefaultValue.GetFloat();
+    EXPECT_FLOAT_EQ(static_cast<float>(controller->getParamNormalized(op2)), op2Default);
+    EXPECT_FLOAT_EQ(EngineValue(*controller, op2), op2Default);
+    EXPECT_FLOAT_EQ(static_cast<float>(controller->getParamNormalized(op1)), 1.0f);
+    EXPECT_FLOAT_EQ(EngineValue(*controller, op1), 1.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(controller->getParamNormalized(macro)), 1.0f);
+
+    // The macro halfway down, as a host sends it to both sides: operator 1
+    // follows it on both (the engine's level has 99 steps).
+    controller->setParamNormalized(macro, 0.5);
+    const Sound moved = Play(*controller, {{macro, 0.5f}});
+    JuceMessagePump::DispatchPending();
+    const double level1 = controller->getParamNormalized(op1);
+    EXPECT_NEAR(level1, 0.5, 1e-3);
+    EXPECT_NEAR(EngineValue(*controller, op1), level1, 1.0 / 99.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(controller->getParamNormalized(op2)), op2Default);
+    EXPECT_FLOAT_EQ(EngineValue(*controller, op2), op2Default);
+    EXPECT_LT(moved.mRms, initial.mRms * 0.9) << "operator 1 quieter";
     controller->setActive(false);
     controller->terminate();
 }

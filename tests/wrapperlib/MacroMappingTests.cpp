@@ -6,6 +6,7 @@
 #include "tests/support/AllocationCounter.h"
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 using namespace macrotest;
@@ -463,6 +464,61 @@ struct HostReader : Macros::IMappingValueReader
     float GetMappingValue(std::int32_t inId) const override { return mHost.GetFloatValue(inId); }
     const FakeHost& mHost;
 };
+
+// A default macro with two destinations leaves both where the patch holds
+// them (the second one's curve bends through its own value), and a later move
+// of the macro drives both the same way on the message and the audio thread.
+TEST(MacroValues, ADefaultMacroOnTwoTargetsKeepsEachWhereItWas)
+{
+    const char* xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode>
+  <param name="__Mapped__" dest_slot="any" default_mapping="1"><dest name="Level"/></param>
+  <defaultmappingmacro name="Defaults">
+    <macro name="Brightness"><dest name="Level"/><dest name="Cutoff"/></macro>
+  </defaultmappingmacro>
+</rootnode>
+)";
+    const struct
+    {
+        float mLevel, mCutoff; // what the patch holds
+        float mMove;           // the macro's next value
+        float mLevelAfter, mCutoffAfter;
+    } cases[] = {
+        {1.0f, 0.0f, 0.5f, 0.5f, 0.0f}, // the macro at its top: the second curve lies flat on 0
+        {0.6f, 0.2f, 0.3f, 0.3f, 0.1f}, // the second curve ends on the point (0.6, 0.2)
+    };
+    for (const auto& c : cases)
+    {
+        Manager m({}, xml);
+        m.mHost.Set("Level", c.mLevel);
+        m.mHost.Set("Cutoff", c.mCutoff);
+        m.mMgr.LoadCurrentSlot(4, false, true, false, 0);
+        const std::int32_t macro = m.mHost.Id("Macro1");
+        const std::int32_t level = m.mHost.Id("Level");
+        const std::int32_t cutoff = m.mHost.Id("Cutoff");
+        ASSERT_EQ(Stored(m, "Macro1_Mapped0"), level);
+        ASSERT_EQ(Stored(m, "Macro1_Mapped1"), cutoff);
+        EXPECT_NEAR(m.mHost.Get("Macro1"), c.mLevel, 1e-6) << c.mLevel;
+        EXPECT_NEAR(m.mHost.Get("Level"), c.mLevel, 1e-6) << c.mLevel;
+        EXPECT_NEAR(m.mHost.Get("Cutoff"), c.mCutoff, 1e-6) << c.mLevel;
+
+        m.mMgr.ApplyOwnerValue(macro, c.mMove);
+        EXPECT_NEAR(m.mHost.Get("Level"), c.mLevelAfter, 1e-6) << c.mLevel;
+        EXPECT_NEAR(m.mHost.Get("Cutoff"), c.mCutoffAfter, 1e-6) << c.mLevel;
+        m.mMgr.PublishSnapshot();
+        const Macros::MappingSnapshot* snapshot = m.mMgr.GetPublisher().Acquire(0);
+        Macros::MappedValues out;
+        snapshot->ComputeDependentValues(macro, c.mMove, HostReader(m.mHost), out);
+        m.mMgr.GetPublisher().Release(0);
+        std::map<std::int32_t, float> values;
+        for (std::size_t i = 0; i < out.mCount; ++i)
+            values[out.mValues[i].mParamId] = out.mValues[i].mValue;
+        ASSERT_EQ(values.count(level), 1u) << c.mLevel;
+        ASSERT_EQ(values.count(cutoff), 1u) << c.mLevel;
+        EXPECT_NEAR(values[level], c.mLevelAfter, 1e-6) << c.mLevel;
+        EXPECT_NEAR(values[cutoff], c.mCutoffAfter, 1e-6) << c.mLevel;
+    }
+}
 
 TEST(MacroValues, AMacroDrivesItsTargetFromTheBaseValue)
 {

@@ -72,7 +72,7 @@ float MappingSnapshot::Curve(const SnapshotEntry& inEntry, float inX) const
             continue;
         if (a.mX <= inX && inX < b.mX)
             f = inEntry.mSwitchTarget ? a.mY : a.mY + (b.mY - a.mY) * (inX - a.mX) / (b.mX - a.mX);
-        else if (inX == 1.0f && b.mX == 1.0f)
+        else if (inX == b.mX && (b.mX == 1.0f || i + 2 == inEntry.mPointCount)) // the curve holds its last point
             f = b.mY;
     }
     return f;

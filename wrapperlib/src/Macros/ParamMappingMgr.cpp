@@ -2257,7 +2257,7 @@ float ParamMappingMgr::MappingContribution(const MappingEntry& inEntry, std::int
                 continue;
             if (x0 <= x && x < x1)
                 f = toSwitch ? y0 : y0 + (y1 - y0) * (x - x0) / (x1 - x0);
-            else if (x == 1.0f && x1 == 1.0f)
+            else if (x == x1 && (x1 == 1.0f || i + 1 == active)) // the curve holds its last point
                 f = y1;
         }
     }
@@ -2440,11 +2440,27 @@ void ParamMappingMgr::AlignMacroWithTarget(std::uint32_t inOrigin, std::int32_t 
         }
         Write(kOriginComputed, owner, result);
     }
-    else
+    else if (envelope.mPointCountParam != kNone && envelope.mX.size() >= 2 && envelope.mY.size() >= 2)
     {
+        // The macro already stands where its other targets put it: bend this
+        // target's curve through its own value at the macro's position, so
+        // that mapping it moves nothing.
         const float h = Value(owner);
         if (h != 1.0f)
-            InsertEnvelopePoint(envelope, h, position);
+        {
+            const bool flat = Value(envelope.mY[0]) == Value(envelope.mY[1]);
+            if (InsertEnvelopePoint(envelope, h, position) && flat)
+            {
+                Write(kOriginComputed, envelope.mY[0], position);
+                Write(kOriginComputed, envelope.mX[1], std::max(h, 0.5f));
+            }
+        }
+        else
+        {
+            Write(kOriginComputed, envelope.mPointCountParam, 1.0f / static_cast<float>(envelope.mX.size()));
+            Write(kOriginComputed, envelope.mY[1], position);
+            Write(kOriginComputed, envelope.mX[1], 1.0f);
+        }
     }
     SetMappedBaseValue(inOrigin, target, min);
 }
