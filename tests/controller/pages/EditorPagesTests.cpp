@@ -33,7 +33,8 @@ using namespace pagescripts;
 // background; each control with a background must show it (or its active
 // one) over a good part of its box. The algorithm viewer places its operator
 // boxes itself and draws its output bar only under the carriers: those are
-// probed on their own.
+// probed on their own. What the file writes hidden (the curves behind the
+// points' tab, the effect types a slot does not have) is left out.
 void ExpectPagePanels(const Picture& inPicture, const GuiPage& inPage, double inScale)
 {
     const GuiLayout& layout = Layout();
@@ -50,7 +51,11 @@ void ExpectPagePanels(const Picture& inPicture, const GuiPage& inPage, double in
         ++sections;
         const Rect r = section.mRect.Scaled(inScale);
         std::vector<char> covered(std::size_t(std::max(r.Area(), 0)), 0);
+        std::vector<int> shown;
         for (int d : layout.Descendants(s))
+            if (!layout.IsHidden(d))
+                shown.push_back(d);
+        for (int d : shown)
         {
             const Rect c = layout.At(d).mRect.Scaled(inScale);
             for (int y = std::max(c.mY, r.mY); y < std::min(c.mY + c.mH, r.mY + r.mH); ++y)
@@ -70,7 +75,7 @@ void ExpectPagePanels(const Picture& inPicture, const GuiPage& inPage, double in
         if (free > 0)
             EXPECT_GE(matching, free * 9 / 10)
                 << section.mTitle << ": " << matching << " of " << free << " free pixels show the section's background";
-        for (int d : layout.Descendants(s))
+        for (int d : shown)
         {
             const GuiElement& control = layout.At(d);
             if (!control.mHasBg || layout.IsUnder(d, "algorithm-viewer"))
