@@ -53,7 +53,7 @@ void ExpectPagePanels(const Picture& inPicture, const GuiPage& inPage, double in
         std::vector<char> covered(std::size_t(std::max(r.Area(), 0)), 0);
         std::vector<int> shown;
         for (int d : layout.Descendants(s))
-            if (!layout.IsHidden(d))
+            if (!layout.IsHiddenIn(d, s))
                 shown.push_back(d);
         for (int d : shown)
         {

@@ -264,10 +264,12 @@ public:
         }
         return found;
     }
-    // Hidden as the file is loaded: it or one of its ancestors is written hidden.
-    bool IsHidden(int inIndex) const
+    // Hidden inside inAncestor as the file is loaded: it or one of its
+    // ancestors below inAncestor is written hidden (the pages themselves are,
+    // all but the first).
+    bool IsHiddenIn(int inIndex, int inAncestor) const
     {
-        for (int p = inIndex; p >= 0; p = At(p).mParent)
+        for (int p = inIndex; p >= 0 && p != inAncestor; p = At(p).mParent)
             if (At(p).mHidden)
                 return true;
         return false;
