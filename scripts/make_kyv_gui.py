@@ -45,6 +45,8 @@ VALUE_TEXT = "#E8EEF4"
 SWITCH_OFF = "#3A4654"
 SWITCH_ON = "#33CC66"
 COMBO_ARROW = "#FF9900"
+# The arrow's glyph size: smaller than a box, so that items keep their room.
+COMBO_ARROW_SIZE = 11
 TAB_BG = "#22344A"
 TAB_ACTIVE = "#FF9900"
 # Heads of the groups inside a section.
@@ -200,7 +202,8 @@ def control(depth, param, x, y, w, h, with_text=True, text=None):
         # The look of the other value fields, and an arrow that says a list opens.
         emit(depth, "<combobox %s/>" % a(**common, bg_color=VALUE_BG, text_color=VALUE_TEXT, text_justify="c",
                                           text_fontsize=VALUE_SIZE if with_text else LABEL_SIZE - 1,
-                                          display_drop_down="1", drop_down_color=COMBO_ARROW))
+                                          display_drop_down="1", drop_down_color=COMBO_ARROW,
+                                          drop_down_size=COMBO_ARROW_SIZE))
     else:
         value_text(depth, param, common["title"], x, y, w, h, VALUE_SIZE if with_text else LABEL_SIZE - 1)
 
