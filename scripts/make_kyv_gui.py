@@ -9,7 +9,9 @@ either a flow of cells (a label over a value box, a combo box or a switch,
 chosen from the parameter's kind) or a table (row labels, column numbers, one
 value per cell: envelope points, sequencer steps, matrix rows). Sections are
 packed left to right in rows; a page that does not fit stops the script with
-an error naming the page, so the file never holds overlapping controls.
+an error naming the page, so the file never holds overlapping controls; so
+does a label or button text wider than its box at its font size (measured
+with the text font's own advance widths), so no text is ever cut.
 
 --check compares the written text with the committed file instead of writing.
 
