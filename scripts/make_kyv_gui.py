@@ -9,7 +9,9 @@ either a flow of cells (a label over a value box, a combo box or a switch,
 chosen from the parameter's kind) or a table (row labels, column numbers, one
 value per cell: envelope points, sequencer steps, matrix rows). Sections are
 packed left to right in rows; a page that does not fit stops the script with
-an error naming the page, so the file never holds overlapping controls.
+an error naming the page, so the file never holds overlapping controls; so
+does a label or button text wider than its box at its font size (measured
+with the text font's own advance widths), so no text is ever cut.
 
 --check compares the written text with the committed file instead of writing.
 
@@ -44,9 +46,13 @@ VALUE_BG = "#0A141E"
 VALUE_TEXT = "#E8EEF4"
 SWITCH_OFF = "#3A4654"
 SWITCH_ON = "#33CC66"
-COMBO_BG = "#22344A"
+COMBO_ARROW = "#FF9900"
+# The arrow's glyph size: smaller than a box, so that items keep their room.
+COMBO_ARROW_SIZE = 11
 TAB_BG = "#22344A"
 TAB_ACTIVE = "#FF9900"
+# Heads of the groups inside a section.
+HEAD_BG = "#1C3044"
 LABEL_SIZE = 10
 VALUE_SIZE = 11
 TITLE_SIZE = 11
@@ -58,9 +64,10 @@ CELL_W, CELL_H = 73, 30
 LABEL_H = 12
 BOX_H = 16
 SECTION_TITLE_H = 16
+HEAD_H = 14
 SECTION_PAD = 3
-ROW_LABEL_W = 52
-TABLE_COL_W = 44
+ROW_LABEL_W = 68
+TABLE_COL_W = 43
 TABLE_ROW_H = 17
 CURVE = "#40C0FF"
 OPERATOR_BG = "#2040A0"
@@ -77,6 +84,8 @@ INNER_TAB_W = 52
 HEADER_H, HEADER_PAD = 48, 8
 # The strip under the header: scope and sync switch, then the page tabs.
 TABS_Y, TABS_H = 56, 56
+# Room kept free on either side of a text in its box.
+TEXT_MARGIN = 1
 
 
 # -- The description, named as the plug-in names it ------------------------------------------
@@ -186,17 +195,20 @@ def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE):
                                         text_justify="c", display_param_text="1"))
 
 
-def control(depth, param, x, y, w, h, with_text=True):
+def control(depth, param, x, y, w, h, with_text=True, text=None):
     """The widget that edits one parameter: a switch for two values, a combo box
     for a list, a draggable value with its unit otherwise."""
     common = dict(title=param.name + " Control", x=x, y=y, w=w, h=h, param=param.name, tooltip=help_text(param))
     if param.items == 2:
         emit(depth, "<buttoncontrolled %s/>" % a(**common, bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON,
-                                                  text=short(param.title) if with_text else "",
+                                                  text=(text or short(param.title)) if with_text else "",
                                                   text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE))
     elif is_list(param):
-        emit(depth, "<combobox %s/>" % a(**common, bg_color=COMBO_BG, text_color=VALUE_TEXT, text_justify="l",
-                                          text_fontsize=VALUE_SIZE))
+        # The look of the other value fields, and an arrow that says a list opens.
+        emit(depth, "<combobox %s/>" % a(**common, bg_color=VALUE_BG, text_color=VALUE_TEXT, text_justify="c",
+                                          text_fontsize=VALUE_SIZE if with_text else LABEL_SIZE - 1,
+                                          display_drop_down="1", drop_down_color=COMBO_ARROW,
+                                          drop_down_size=COMBO_ARROW_SIZE))
     else:
         value_text(depth, param, common["title"], x, y, w, h, VALUE_SIZE if with_text else LABEL_SIZE - 1)
 
@@ -217,49 +229,271 @@ ABBREVIATIONS = [("Analog Delay ", "A.Dly "), ("Digi Delay ", "D.Dly "), ("Overd
                  ("Flanger ", "Flng ")]
 
 
-# Words shortened in labels that do not fit a cell (about 12 characters).
+# Labels chosen by hand for the parameters whose names do not fit a cell,
+# by the name the label would show; each stays unique in its section and the
+# hover help keeps the full name.
+SHORT_NAMES = {
+    "Amp Mod Sensitivity": "AM Sens", "Pitch Mod Sensitivity": "PM Sens", "Pitch EG On/Off": "Pitch EG",
+    "Sync Rate Multiplier": "Sync Mult", "Volume Pedal": "Volume", "Filter Key Follow": "Key Follow",
+    "Level Scaling Mode": "Scale Mode", "Pitch Env Amount": "Env Amount", "LFO 1 Pitch Depth": "Pitch Depth",
+    "LFO 1 Amp Depth": "Amp Depth", "Seq Free Run": "Free Run", "Pitch Bend Range": "PB Range",
+    "Pitch Bend Step": "PB Step", "Retuning Mode": "Retuning", "All Sounds Off": "Sounds Off",
+    "All Notes Off": "Notes Off", "Sustain Pedal": "Sustain", "Sync Loop Start": "Sync Start",
+    "Sync Loop End": "Sync End", "Level Scaling Break Point": "Break Point",
+}
+
+# Words shortened, one after the other, in labels that still do not fit.
 WORD_ABBREVIATIONS = [("Frequency", "Freq"), ("Feedback", "Fdbk"), ("Multiplier", "Mult"),
                       ("Sensitivity", "Sens"), ("Resonance", "Reso"), ("Retrigger", "Retrig"),
                       ("Portamento", "Porta"), ("Retuning", "Retune"), ("Velocity", "Vel"), ("Amount", "Amt"),
                       ("Scaling", "Scale"), ("Unison", "Uni"), ("Distortion", "Dist"), ("Threshold", "Thresh"),
-                      ("Release", "Rel"), ("Voices", "Vc"), ("Master", "Main"), ("Routing", "Route"),
-                      ("On/Off", "On"), ("Start", "St"), ("Level", "Lvl"), ("Pedal", "Ped"), ("Mult", "x"),
-                      ("Loop", "Lp")]
-LABEL_CHARS = 12
+                      ("Release", "Rel"), ("Master", "Main"), ("Routing", "Route")]
 
 
-def short(text):
+class FontMetrics:
+    """Advance widths of the editor's text font (DejaVu Sans, which the
+    toolkit takes as its default sans-serif here), read from the font file:
+    enough to tell whether a single line of text fits a width. Kerning is left
+    out, which only ever makes a text measure a little wider."""
+
+    PATHS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"]
+
+    def __init__(self, path):
+        self.path = path
+        with open(path, "rb") as f:
+            data = f.read()
+        tables = {}
+        for i in range(struct.unpack(">H", data[4:6])[0]):
+            tag, _, offset, length = struct.unpack(">4sIII", data[12 + 16 * i:28 + 16 * i])
+            tables[tag.decode("latin-1")] = data[offset:offset + length]
+        missing = {"hhea", "hmtx", "cmap"} - set(tables)
+        if missing:
+            raise ValueError("%s: no %s table" % (path, ", ".join(sorted(missing))))
+        hhea = tables["hhea"]
+        # The toolkit's point size is the ascent, not the em.
+        self.ascent = struct.unpack(">h", hhea[4:6])[0]
+        metrics = struct.unpack(">H", hhea[34:36])[0]
+        self.advances = [struct.unpack(">H", tables["hmtx"][4 * i:4 * i + 2])[0] for i in range(metrics)]
+        self.glyphs = self.read_cmap(tables["cmap"], path)
+
+    @staticmethod
+    def read_cmap(cmap, path):
+        """The Unicode (format 4) character map: code point to glyph."""
+        for i in range(struct.unpack(">H", cmap[2:4])[0]):
+            platform, _, offset = struct.unpack(">HHI", cmap[4 + 8 * i:12 + 8 * i])
+            if platform not in (0, 3) or struct.unpack(">H", cmap[offset:offset + 2])[0] != 4:
+                continue
+            table = cmap[offset:]
+            segments = struct.unpack(">H", table[6:8])[0] // 2
+            field = lambda at, kind: struct.unpack(">%d%s" % (segments, kind), table[at:at + 2 * segments])
+            ends, starts = field(14, "H"), field(16 + 2 * segments, "H")
+            deltas, range_at = field(16 + 4 * segments, "h"), 16 + 6 * segments
+            ranges = field(range_at, "H")
+            glyphs = {}
+            for k in range(segments):
+                for code in range(starts[k], min(ends[k], 0xFFFE) + 1):
+                    if ranges[k] == 0:
+                        glyphs[code] = (code + deltas[k]) & 0xFFFF
+                        continue
+                    at = range_at + 2 * k + ranges[k] + 2 * (code - starts[k])
+                    glyph = struct.unpack(">H", table[at:at + 2])[0]
+                    glyphs[code] = (glyph + deltas[k]) & 0xFFFF if glyph else 0
+            return glyphs
+        raise ValueError("%s: no Unicode character map" % path)
+
+    def width(self, text, size):
+        last = len(self.advances) - 1
+        return sum(self.advances[min(self.glyphs.get(ord(c), 0), last)] for c in text) * size / self.ascent
+
+
+_METRICS = []
+
+
+def metrics():
+    if not _METRICS:
+        path = next((p for p in FontMetrics.PATHS if os.path.exists(p)), None)
+        if path is None:
+            sys.exit("make_kyv_gui.py: the text font is not installed (%s)" % ", ".join(FontMetrics.PATHS))
+        _METRICS.append(FontMetrics(path))
+    return _METRICS[0]
+
+
+def fits(text, w, size):
+    return metrics().width(text, size) <= w - 2 * TEXT_MARGIN
+
+
+def short(text, w=CELL_W, size=LABEL_SIZE):
+    """The label of a parameter in a cell w wide: its name when it fits,
+    else the short name chosen for it, else its name with long words
+    shortened. Whether it then fits is checked on the whole file."""
+    original = text
     for long_form, short_form in ABBREVIATIONS:
         if text.startswith(long_form):
             text = short_form + text[len(long_form):]
+    if fits(text, w, size):
+        return text
+    if text in SHORT_NAMES:
+        return SHORT_NAMES[text]
+    if original in SHORT_NAMES:
+        return SHORT_NAMES[original]
     for long_word, short_word in WORD_ABBREVIATIONS:
-        if len(text) <= LABEL_CHARS:
+        if fits(text, w, size):
             break
-        text = re.sub(r"\b%s\b" % long_word, short_word, text)
-    return text if len(text) <= LABEL_CHARS else text[:LABEL_CHARS - 1] + "."
+        text = re.sub(r"\b%s\b" % re.escape(long_word), short_word, text)
+    return text
+
+
+def text_overflows(xml_text):
+    """Every element whose text is wider than its box at its font size (the
+    header's tabs and logo included): (title, text, text width, box width)."""
+    found = []
+    for node in ET.fromstring(xml_text).iter():
+        text, w = node.get("text"), node.get("w")
+        if not text or w is None:
+            continue
+        size = float(node.get("text-fontsize", "14"))
+        width = metrics().width(text, size)
+        if width > int(w) - 2 * TEXT_MARGIN:
+            found.append((node.get("title"), text, width, int(w)))
+    return found
+
+
+def duplicate_labels(labels):
+    """Labels shown twice in one section, which a user could not tell apart."""
+    seen, twice = set(), []
+    for text in labels:
+        if text in seen and text not in twice:
+            twice.append(text)
+        seen.add(text)
+    return twice
+
+
+def cell(depth, p, x, y, text=None):
+    """One parameter in a cell: a switch with its name on it, or its name
+    over a combo box or a knob with its value."""
+    if p.items == 2:
+        control(depth, p, x, y + 2, CELL_W, CELL_H - 4, text=text)
+        return
+    emit(depth, "<label %s/>" % a(title=p.name + " Label", x=x, y=y, w=CELL_W, h=LABEL_H,
+                                   text=text or short(p.title), text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE,
+                                   tooltip=help_text(p)))
+    if is_list(p, LONGEST_COMBO):
+        control(depth, p, x, y + LABEL_H, CELL_W, BOX_H)
+    else:
+        knob(depth, p, x, y + LABEL_H, CELL_W, CELL_H - LABEL_H)
+
+
+def cell_text(p, text=None):
+    return text or short(p.title)
+
+
+def check_unique(title, labels):
+    twice = duplicate_labels(labels)
+    if twice:
+        sys.exit("make_kyv_gui.py: section %s shows %s twice; give them short names apart" %
+                 (title, ", ".join('"%s"' % t for t in twice)))
 
 
 class Cells:
-    def __init__(self, title, params, columns):
-        self.title, self.params, self.columns = title, params, columns
-        self.rows = math.ceil(len(params) / columns)
+    """Cells in rows of a few columns; heads, [(head, params)], lay each
+    group out from a row of its own under a head of its own."""
+
+    def __init__(self, title, params, columns, heads=None):
+        self.title, self.columns = title, columns
+        self.heads = heads
+        self.groups = heads or [(None, params)]
+        self.params = [p for _, group in self.groups for p in group]
+        self.rows = sum(math.ceil(len(group) / columns) for _, group in self.groups)
+        head_rows = sum(1 for head, _ in self.groups if head)
         self.w = columns * CELL_W + (columns - 1) * GAP + 2 * SECTION_PAD
-        self.h = SECTION_TITLE_H + self.rows * (CELL_H + GAP) + SECTION_PAD
+        self.h = SECTION_TITLE_H + head_rows * HEAD_H + self.rows * (CELL_H + GAP) + SECTION_PAD
 
     def body(self, depth):
-        for i, p in enumerate(self.params):
-            x = SECTION_PAD + (i % self.columns) * (CELL_W + GAP)
-            y = SECTION_TITLE_H + (i // self.columns) * (CELL_H + GAP)
-            if p.items == 2:
-                control(depth, p, x, y + 2, CELL_W, CELL_H - 4)
-                continue
-            emit(depth, "<label %s/>" % a(title=p.name + " Label", x=x, y=y, w=CELL_W, h=LABEL_H,
-                                           text=short(p.title), text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE,
-                                           tooltip=help_text(p)))
-            if is_list(p, LONGEST_COMBO):
-                control(depth, p, x, y + LABEL_H, CELL_W, BOX_H)
-            else:
-                knob(depth, p, x, y + LABEL_H, CELL_W, CELL_H - LABEL_H)
+        y = SECTION_TITLE_H
+        for g, (head, group) in enumerate(self.groups):
+            if head:
+                emit(depth, "<label %s/>" % a(title="%s Head %d" % (self.key, g + 1), x=SECTION_PAD, y=y,
+                                               w=self.w - 2 * SECTION_PAD, h=HEAD_H - 1, text=head,
+                                               text_color=SECTION_TITLE, text_fontsize=LABEL_SIZE, text_justify="l",
+                                               bg_color=HEAD_BG))
+                y += HEAD_H
+            check_unique("%s %s" % (self.key, head or ""), [cell_text(p) for p in group])
+            for i, p in enumerate(group):
+                cell(depth, p, SECTION_PAD + (i % self.columns) * (CELL_W + GAP),
+                     y + (i // self.columns) * (CELL_H + GAP))
+            y += math.ceil(len(group) / self.columns) * (CELL_H + GAP)
+
+
+# The effect types in the order of a slot's Type list, each with the word
+# its parameters' names begin with (None: the empty slot).
+EFFECT_TYPES = [("None", None), ("Analog Delay", "AnalogDelay"), ("Chorus", "Chorus"), ("Digital Delay", "DigiDelay"),
+                ("Phaser", "Phaser"), ("Reverb", "Reverb"), ("Filter", "Filter"), ("Overdrive", "Overdrive"),
+                ("Flanger", "Flanger"), ("Destroy", "Destroy"), ("Equalizer", "Eq"), ("Compressor", "Comp")]
+
+
+class EffectSlot:
+    """An effect slot: its type, bypass and dry/wet always in view, and
+    under them the parameters of the chosen type only, one group per type
+    that the slot's Type parameter shows and hides."""
+
+    COLUMNS = 5
+
+    def __init__(self, title, params):
+        self.title = title
+        self.fixed = [p for p in params if re.fullmatch(r"Fx\d(Type|Bypass|DryWet)", p.name)]
+        self.type = next((p for p in self.fixed if p.name.endswith("Type")), None)
+        if self.type is None or self.type.items != len(EFFECT_TYPES):
+            sys.exit("make_kyv_gui.py: %s: the Type list has %s items, the editor knows %d effect types" %
+                     (title, self.type.items if self.type else "no", len(EFFECT_TYPES)))
+        self.groups = []
+        for name, word in EFFECT_TYPES:
+            members = [p for p in params if word and re.match(r"Fx\d%s[A-Z0-9]" % word, p.name)]
+            self.groups.append((name, word, members))
+        grouped = self.fixed + [p for _, _, members in self.groups for p in members]
+        stray = [p.name for p in params if p not in grouped]
+        if stray:
+            sys.exit("make_kyv_gui.py: %s: parameters of no effect type: %s" % (title, ", ".join(stray)))
+        self.params = grouped
+        self.group_rows = max(math.ceil(len(m) / self.COLUMNS) for _, _, m in self.groups)
+        self.w = self.COLUMNS * CELL_W + (self.COLUMNS - 1) * GAP + 2 * SECTION_PAD
+        self.group_y = SECTION_TITLE_H + CELL_H + GAP
+        self.h = self.group_y + self.group_rows * (CELL_H + GAP) + SECTION_PAD
+
+    @staticmethod
+    def label(p, type_name, word):
+        """A parameter's name without its effect's name, which the type
+        shows above it."""
+        prefix = readable(word) + " "
+        title = p.title[len(prefix):] if p.title.startswith(prefix) else p.title
+        return short(title[:1].upper() + title[1:])
+
+    def body(self, depth):
+        wide = 2 * CELL_W + GAP
+        emit(depth, "<label %s/>" % a(title=self.type.name + " Label", x=SECTION_PAD, y=SECTION_TITLE_H, w=wide,
+                                       h=LABEL_H, text="Effect Type", text_color=LABEL_TEXT,
+                                       text_fontsize=LABEL_SIZE, tooltip=help_text(self.type)))
+        control(depth, self.type, SECTION_PAD, SECTION_TITLE_H + LABEL_H, wide, BOX_H)
+        for i, p in enumerate(q for q in self.fixed if q is not self.type):
+            cell(depth, p, SECTION_PAD + (i + 2) * (CELL_W + GAP), SECTION_TITLE_H)
+        views = []
+        group_h = self.group_rows * (CELL_H + GAP)
+        for t, (name, word, members) in enumerate(self.groups):
+            component = "%s %s Parameters" % (self.key, name)
+            views.append((None, component))
+            emit(depth, "<smartcomponent %s>" % a(title=component, x=0, y=self.group_y, w=self.w, h=group_h,
+                                                  hide="0" if t == 0 else "1"))
+            if not members:
+                emit(depth + 1, "<label %s/>" % a(title=component + " Note", x=SECTION_PAD, y=0,
+                                                   w=self.w - 2 * SECTION_PAD, h=CELL_H, text_color=LABEL_TEXT,
+                                                   text="No effect: choose a type to edit its parameters",
+                                                   text_fontsize=LABEL_SIZE))
+            labels = [self.label(p, name, word) for p in members]
+            check_unique(component, labels)
+            for i, (p, text) in enumerate(zip(members, labels)):
+                cell(depth + 1, p, SECTION_PAD + (i % self.COLUMNS) * (CELL_W + GAP),
+                     (i // self.COLUMNS) * (CELL_H + GAP), text)
+            emit(depth, "</smartcomponent>")
+        INNER_TABS.append((self.key + " Types", self.type.name, views))
 
 
 class Table:
@@ -345,7 +579,7 @@ class PointsViews:
                                             bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, text_fontsize=LABEL_SIZE,
                                             tooltip="Shows the points as %s" % name.lower()))
             views.append((tab, title))
-        INNER_TABS.append((self.key + " Views", views))
+        INNER_TABS.append((self.key + " Views", None, views))
         emit(depth, "<smartcomponent %s>" % a(title=views[0][1], x=0, y=0, w=self.w, h=self.h, hide="0"))
         self.table.key = self.key
         self.table.body(depth + 1)
@@ -605,7 +839,7 @@ def midi_learn_sections():
                                         tooltip="Assigns the selected controller to the next control moved"))
         looks = dict(title_color=SECTION_TITLE, header_color=LABEL_TEXT, bar_color=SWITCH_ON, font="",
                      fontsize_title=TITLE_SIZE, fontsize=VALUE_SIZE, scrollbar_width=5, row_height=20,
-                     bg_hover_color=COMBO_BG, bg_active_color=OPERATOR_BG, text_hover_color=SECTION_TITLE,
+                     bg_hover_color=TAB_BG, bg_active_color=OPERATOR_BG, text_hover_color=SECTION_TITLE,
                      text_active_color=VALUE_TEXT, text_color_grey=LABEL_TEXT, text_color=VALUE_TEXT)
         top = SECTION_TITLE_H + 26
         emit(depth, "<midiassignmentresultlistheader %s/>" % a(title=key + " Header", x=SECTION_PAD, y=top,
@@ -621,7 +855,7 @@ def pack(sections, columns_for):
     """Narrows flow sections so that small ones share a row."""
     for s in sections:
         if isinstance(s, Cells) and s.title in columns_for:
-            s.__init__(s.title, s.params, columns_for[s.title])
+            s.__init__(s.title, s.params, columns_for[s.title], s.heads)
     return sections
 
 
@@ -656,10 +890,11 @@ def build_pages(params):
     dests = [by_group["Mod Destination %d" % i][0] for i in range(1, 25)]
     amounts = [by_group["Mod Amount %d" % i][0] for i in range(1, 193)]
     matrix_rows = [("Slot %d" % (i + 1), [sources[i], dests[i]] + amounts[i * 8:(i + 1) * 8]) for i in range(24)]
-    lfo = by_group["LFO 1"] + by_group["LFO 2"] + named("LFO 1 PMD", "LFO 1 AMD", "Pitch Mod Sens", "ModLevel")
+    lfo = [("LFO 1", by_group["LFO 1"] + named("LFO 1 PMD", "LFO 1 AMD")), ("LFO 2", by_group["LFO 2"]),
+           ("Modulation", named("Pitch Mod Sens", "ModLevel"))]
     pages.append(("Matrix", "Matrix", [Table("Modulation Matrix", matrix_rows, 10, 36, [("Source", 86),
                                                                                         ("Destination", 96)]),
-                                       Cells("LFOs", lfo, 2)]))
+                                       Cells("LFOs", [], 2, lfo)]))
     seq = [p for p in loose if p.name.startswith("Seq")]
     steps = [p for p in params if re.fullmatch(r"Seq(Value|Ramp|Gate)\d+", p.name)]
     step = {p.name: p for p in steps}
@@ -679,7 +914,7 @@ def build_pages(params):
             fx.setdefault(int(m.group(1)), []).append(p)
     for first in (1, 3):
         pages.append(("Fx %d-%d" % (first, first + 1), "Fx %d-%d" % (first, first + 1),
-                      [Cells("Effect %d" % slot, fx[slot], 5) for slot in (first, first + 1)]))
+                      [EffectSlot("Effect %d" % slot, fx[slot]) for slot in (first, first + 1)]))
     used = {p.name for _, _, sections in pages for s in sections for p in section_params(s)}
     voice = [p for p in loose if p.name not in used]
     controllers = [p for p in voice if p.name.startswith("VST3_")]
@@ -692,7 +927,7 @@ def build_pages(params):
 
 
 def section_params(s):
-    if isinstance(s, Cells):
+    if isinstance(s, (Cells, EffectSlot)):
         return s.params
     if isinstance(s, (Graph, Panel)):
         return []
@@ -760,7 +995,7 @@ def preset_bar(depth, x, y, w, h):
     for title, param, text, left in (("Previous Preset Button", "Previous Preset", "<", 4),
                                      ("Next Preset Button", "Next Preset", ">", w - 4 - step)):
         emit(depth + 1, "<buttoncontrolled %s/>" % a(title=title, x=left, y=4, w=step, h=step, param=param,
-                                                      automatic_reset_ms=150, bg_color=COMBO_BG,
+                                                      automatic_reset_ms=150, bg_color=TAB_BG,
                                                       bg_active_color=TAB_ACTIVE, text=text, text_color=VALUE_TEXT,
                                                       text_fontsize=VALUE_SIZE, tooltip=param))
     emit(depth + 1, "<presetloader %s/>" % a(title="Preset Loader", x=step + 8, y=4, w=w - 2 * step - 16, h=step,
@@ -775,7 +1010,7 @@ def midi_toolbar(depth, x, y, w, h):
     emit(depth, "<toolbar_midiconfig %s>" % a(title="MIDI Toolbar", x=x, y=y, w=w, h=h, extension="kmidi",
                                                bg_color=VALUE_BG))
     emit(depth + 1, "<button %s/>" % a(title="Toolbar_MidiConfig_MidiMenu", x=4, y=4, w=40, h=h - 8, text="MIDI",
-                                        text_color=VALUE_TEXT, bg_color=COMBO_BG, text_fontsize=LABEL_SIZE,
+                                        text_color=VALUE_TEXT, bg_color=TAB_BG, text_fontsize=LABEL_SIZE,
                                         tooltip="MIDI learn and controller configurations"))
     emit(depth + 1, "<smartcomponent %s/>" % a(title="Toolbar_MidiConfig_ConfigName", x=48, y=4, w=w - 52, h=h - 8,
                                                 text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE))
@@ -784,7 +1019,7 @@ def midi_toolbar(depth, x, y, w, h):
 
 def midi_save_popup(depth):
     """The popup in which the MIDI toolbar asks for a configuration's name."""
-    emit(depth, "<smartcomponent %s>" % a(title="MidiSavePopup", x=250, y=220, w=300, h=110, bg_color=COMBO_BG,
+    emit(depth, "<smartcomponent %s>" % a(title="MidiSavePopup", x=250, y=220, w=300, h=110, bg_color=TAB_BG,
                                           hide=1))
     emit(depth + 1, "<smartcomponent %s/>" % a(title="MidiConfig_Save Title", x=10, y=6, w=280, h=18,
                                                 text="Save MIDI config", text_color=SECTION_TITLE,
@@ -835,10 +1070,12 @@ def write(params):
     for page, _, _ in pages:
         emit(3, "<controller %s/>" % a(control=tab_name(page), component=page + " Page"))
     emit(2, "</tabbed_group>")
-    for group, views in INNER_TABS:
+    for group, param, views in INNER_TABS:
         emit(2, "<tabbed_group %s>" % a(title=group))
+        if param:
+            emit(3, "<default %s/>" % a(param=param))
         for tab, component in views:
-            emit(3, "<controller %s/>" % a(control=tab, component=component))
+            emit(3, "<controller %s/>" % (a(control=tab, component=component) if tab else a(component=component)))
         emit(2, "</tabbed_group>")
     # After the tab groups, whose page slots they reach.
     for signal, source, slot, dest in CONNECTIONS:
@@ -850,6 +1087,10 @@ def write(params):
 
 def main():
     text = write(read_description(DESCRIPTION))
+    overflows = text_overflows(text)
+    if overflows:
+        sys.exit("make_kyv_gui.py: texts wider than their boxes (give them a short name):\n" +
+                 "\n".join("  %s: \"%s\" is %.1f px in %d px" % o for o in overflows))
     if "--check" in sys.argv[1:]:
         with open(OUTPUT, encoding="utf-8") as f:
             if f.read() != text:

@@ -45,9 +45,10 @@ for resolution in resolutions:
         failures.append("%s: %d parameters bound by no widget:\n  %s" % (name, len(unbound), "\n  ".join(unbound)))
 
 # Hover help: every widget a user edits (one bound to a parameter, directly or
-# through its parameter list, and every button) says what it does.
+# through its parameter list, and every button) says what it does. Actions
+# (a tabbed group that follows a parameter) are no widgets a user points at.
 silent = []
-for node in ET.parse(gui).getroot().iter():
+for node in ET.parse(gui).getroot().find("components").iter():
     if node.tag == "multiple_params":
         continue
     edits = node.get("param") is not None or node.find("multiple_params") is not None

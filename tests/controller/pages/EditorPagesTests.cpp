@@ -33,7 +33,8 @@ using namespace pagescripts;
 // background; each control with a background must show it (or its active
 // one) over a good part of its box. The algorithm viewer places its operator
 // boxes itself and draws its output bar only under the carriers: those are
-// probed on their own.
+// probed on their own. What the file writes hidden (the curves behind the
+// points' tab, the effect types a slot does not have) is left out.
 void ExpectPagePanels(const Picture& inPicture, const GuiPage& inPage, double inScale)
 {
     const GuiLayout& layout = Layout();
@@ -50,7 +51,11 @@ void ExpectPagePanels(const Picture& inPicture, const GuiPage& inPage, double in
         ++sections;
         const Rect r = section.mRect.Scaled(inScale);
         std::vector<char> covered(std::size_t(std::max(r.Area(), 0)), 0);
+        std::vector<int> shown;
         for (int d : layout.Descendants(s))
+            if (!layout.IsHiddenIn(d, s))
+                shown.push_back(d);
+        for (int d : shown)
         {
             const Rect c = layout.At(d).mRect.Scaled(inScale);
             for (int y = std::max(c.mY, r.mY); y < std::min(c.mY + c.mH, r.mY + r.mH); ++y)
@@ -72,7 +77,7 @@ void ExpectPagePanels(const Picture& inPicture, const GuiPage& inPage, double in
             EXPECT_GE(matching, free * 9 / 10)
                 << section.mTitle << ": " << matching << " of " << free << " free pixels show the section's background";
         }
-        for (int d : layout.Descendants(s))
+        for (int d : shown)
         {
             const GuiElement& control = layout.At(d);
             if (!control.mHasBg || layout.IsUnder(d, "algorithm-viewer"))
@@ -422,6 +427,60 @@ TEST_F(EditorPagesTest, AnOpenGLCurveViewAt200PercentIsThe100PercentViewAtTwiceT
         }
     ASSERT_GT(even, r.Area() / 4);
     EXPECT_GE(same, even * 97 / 100) << same << " of " << even << " even pixels match at twice the coordinates";
+}
+
+// An effect slot shows the parameters of its chosen type only: with the type
+// set from the host, the controls of that type's group show their boxes, and
+// the controls of the other types' groups, where the chosen group has none,
+// show nothing.
+TEST_F(EditorPagesTest, AnEffectSlotShowsOnlyItsChosenTypesParameters)
+{
+    const GuiLayout& layout = Layout();
+    const GuiPage& page = PageTabbed("Fx12Tab");
+    const GuiElement& section = layout.Get("Fx 1-2 Effect 1 Section");
+    std::vector<int> groups;
+    for (int c : section.mChildren)
+    {
+        const std::string& title = layout.At(c).mTitle;
+        if (title.size() > 11 && title.compare(title.size() - 11, 11, " Parameters") == 0)
+            groups.push_back(c);
+    }
+    ASSERT_GT(groups.size(), 5u) << "no groups of effect types in " << section.mTitle;
+    // The seventh type, the filter: three parameters, which leave the places
+    // of the other types' later parameters free.
+    const int chosen = 6;
+    const double value = double(chosen) / double(groups.size() - 1);
+    const std::string png = PngPath("fx-type-chosen.png");
+    ASSERT_EQ(Shoot(png, ShowPage(page) + "; param Fx 1 Type=" + std::to_string(value) + "; wait 300").exitCode, 0);
+    const Picture picture = editorshots::ReadPng(png);
+    std::vector<Rect> shown;
+    for (int d : layout.Descendants(groups[chosen]))
+    {
+        const GuiElement& control = layout.At(d);
+        if (!control.mHasBg)
+            continue;
+        const Rect& r = control.mRect;
+        shown.push_back(r);
+        EXPECT_GE(picture.Count(r.mX, r.mY, r.mW, r.mH, control.mBg, 10), r.Area() * 6 / 20)
+            << control.mTitle << " of the chosen type does not show";
+    }
+    EXPECT_FALSE(shown.empty());
+    int probed = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (int d : layout.Descendants(groups[g]))
+        {
+            const GuiElement& control = layout.At(d);
+            const Rect& r = control.mRect;
+            const bool overlaps = std::any_of(shown.begin(), shown.end(), [&](const Rect& s) {
+                return r.mX < s.mX + s.mW && s.mX < r.mX + r.mW && r.mY < s.mY + s.mH && s.mY < r.mY + r.mH;
+            });
+            if (int(g) == chosen || !control.mHasBg || overlaps)
+                continue;
+            ++probed;
+            EXPECT_LT(picture.Count(r.mX, r.mY, r.mW, r.mH, control.mBg, 6), r.Area() / 20)
+                << control.mTitle << " shows though its type is not chosen";
+        }
+    EXPECT_GT(probed, 0) << "no control of another type lies apart from the chosen ones";
 }
 
 } // namespace

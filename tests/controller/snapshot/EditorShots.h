@@ -135,6 +135,9 @@ struct GuiElement
     unsigned mBgActive = 0;
     bool mHasBg = false;
     bool mHasBgActive = false;
+    // Written hidden ("hide" 1): a view behind a tab or a group its
+    // parameter shows only for some values.
+    bool mHidden = false;
     Rect mRect;
     int mParent = -1;
     std::vector<int> mChildren;
@@ -261,6 +264,16 @@ public:
         }
         return found;
     }
+    // Hidden inside inAncestor as the file is loaded: it or one of its
+    // ancestors below inAncestor is written hidden (the pages themselves are,
+    // all but the first).
+    bool IsHiddenIn(int inIndex, int inAncestor) const
+    {
+        for (int p = inIndex; p >= 0 && p != inAncestor; p = At(p).mParent)
+            if (At(p).mHidden)
+                return true;
+        return false;
+    }
     bool IsUnder(int inIndex, const std::string& inAncestorTag) const
     {
         for (int p = At(inIndex).mParent; p >= 0; p = At(p).mParent)
@@ -294,6 +307,7 @@ private:
         element.mStyle = Attribute(inNode, "style");
         element.mHasBg = Colour(Attribute(inNode, "bg-color"), element.mBg);
         element.mHasBgActive = Colour(Attribute(inNode, "bg-active-color"), element.mBgActive);
+        element.mHidden = Attribute(inNode, "hide") == "1";
         element.mRect = {inX + std::atoi(Attribute(inNode, "x").c_str()),
                          inY + std::atoi(Attribute(inNode, "y").c_str()), std::atoi(Attribute(inNode, "w").c_str()),
                          std::atoi(Attribute(inNode, "h").c_str())};
