@@ -571,13 +571,14 @@ class PointsViews:
 
     def body(self, depth):
         views = []
+        tabs = []
         for i, name in enumerate(("Values", "Curves")):
             title = self.key + " " + name
             tab = re.sub(r"[^A-Za-z0-9]", "", title) + "Tab"
-            emit(depth, "<button %s/>" % a(title=tab, x=self.w - SECTION_PAD - (2 - i) * (INNER_TAB_W + GAP), y=1,
-                                            w=INNER_TAB_W, h=SECTION_TITLE_H - 2, text=name, text_color=VALUE_TEXT,
-                                            bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, text_fontsize=LABEL_SIZE,
-                                            tooltip="Shows the points as %s" % name.lower()))
+            tabs.append(a(title=tab, x=self.w - SECTION_PAD - (2 - i) * (INNER_TAB_W + GAP), y=1, w=INNER_TAB_W,
+                          h=SECTION_TITLE_H - 2, text=name, text_color=VALUE_TEXT, bg_color=TAB_BG,
+                          bg_active_color=TAB_ACTIVE, text_fontsize=LABEL_SIZE,
+                          tooltip="Shows the points as %s" % name.lower()))
             views.append((tab, title))
         INNER_TABS.append((self.key + " Views", None, views))
         emit(depth, "<smartcomponent %s>" % a(title=views[0][1], x=0, y=0, w=self.w, h=self.h, hide="0"))
@@ -598,6 +599,10 @@ class PointsViews:
                 emit(depth + 2, "<multiple_params %s/>" % a(param=param.name, title=role))
             emit(depth + 1, "</%s>" % tag)
         emit(depth, "</smartcomponent>")
+        # The tabs come after the views, which span the whole section: a
+        # child written later lies on top and so takes the click.
+        for attributes in tabs:
+            emit(depth, "<button %s/>" % attributes)
 
 
 def points_editor(found, extra, sync):

@@ -400,10 +400,10 @@ TEST_F(EditorPagesTest, AnOpenGLCurveViewAt200PercentIsThe100PercentViewAtTwiceT
     const Rect r = control.mRect;
     const Rect r2 = r.Scaled(2.0);
     // The curve in the view's segment colour: none means the click did not
-    // bring the view up (the values table stays in front of the tabs).
+    // bring the view up (a view written over the tabs takes their clicks).
     constexpr unsigned kSegmentColour = 0x40C0FFu;
-    if (a.Count(r.mX, r.mY, r.mW, r.mH, kSegmentColour, 24) < r.mW / 4)
-        GTEST_SKIP() << "a click on " << layout.At(tab).mTitle << " does not show " << control.mTitle;
+    ASSERT_GE(a.Count(r.mX, r.mY, r.mW, r.mH, kSegmentColour, 24), r.mW / 4)
+        << "a click on " << layout.At(tab).mTitle << " does not show " << control.mTitle;
     // What the view draws over its background.
     const int drawn = r.Area() - a.Count(r.mX, r.mY, r.mW, r.mH, control.mBg, 6);
     const int drawn2 = r2.Area() - b.Count(r2.mX, r2.mY, r2.mW, r2.mH, control.mBg, 6);
