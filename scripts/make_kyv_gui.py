@@ -659,7 +659,7 @@ def algorithm_viewer(w, h):
             x, y = algorithm_1_position(op, view_w, view_h)
             emit(depth, "<operator %s>" % a(title=box, x=x, y=y, w=OPERATOR_W, h=OPERATOR_H, bg_color=OPERATOR_BG,
                                             border="true", border_thickness=2, border_color=SECTION_TITLE,
-                                            text_color=VALUE_TEXT,
+                                            text=str(op), text_color=VALUE_TEXT, text_fontsize=VALUE_SIZE,
                                             tooltip="Operator %d: click to open its page, right-click to switch it "
                                             "on or off" % op))
             emit(depth + 1, "<multiple_params %s/>" % a(param="Op %d Osc On/Off" % op))
