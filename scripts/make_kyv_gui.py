@@ -1006,6 +1006,7 @@ def preset_bar(depth, x, y, w, h):
     emit(depth + 1, "<presetloader %s/>" % a(title="Preset Loader", x=step + 8, y=4, w=w - 2 * step - 16, h=step,
                                               mode="single", text_color=VALUE_TEXT, text_fontsize=VALUE_SIZE,
                                               tooltip="The current preset: click to choose another"))
+    CONNECTIONS.append(("ComponentChanged", "Preset Loader", "LoadPickedPreset", "Preset Link"))
     emit(depth, "</smartcomponent>")
 
 
@@ -1082,6 +1083,8 @@ def write(params):
         for tab, component in views:
             emit(3, "<controller %s/>" % (a(control=tab, component=component) if tab else a(component=component)))
         emit(2, "</tabbed_group>")
+    # The preset loader shows the current preset and loads what it picks.
+    emit(2, "<currentpresetlink %s/>" % a(title="Preset Link", loader="Preset Loader"))
     # After the tab groups, whose page slots they reach.
     for signal, source, slot, dest in CONNECTIONS:
         emit(2, "<connect %s/>" % a(signal=signal, src=source, slot=slot, dest=dest))

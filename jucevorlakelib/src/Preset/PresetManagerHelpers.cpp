@@ -1,11 +1,18 @@
 // Helpers kept with the preset manager: slot counts, product name, excluded
 // instruments, instrument views, version checks, path-safe names, the check
-// report of the sound-design tools and the tutorial records.
+// report of the sound-design tools, the tutorial records and the load of a
+// preset file or identity asked by the editor.
 #include "Preset/PresetManagerHelpers.h"
 
+#include "Preset/IPresetBrowserDatabase.h"
+#include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetLoader.h"
+#include "Preset/PresetLocations.h"
 #include "Preset/PresetValidation.h"
+
+#include "basictools/Log.h"
 
 #include <algorithm>
 #include <charconv>
@@ -220,6 +227,38 @@ void ScaleTutorialArea(TutorialRecord& ioRecord, float inFactor)
     const double bottom = std::ceil((area.mY + area.mHeight) * factor);
     ioRecord.mScaledArea = TutorialArea{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
                                         static_cast<int>(bottom - top)};
+}
+
+bool LoadPresetFile(IPresetManager& ioManager, const std::filesystem::path& inPath, std::int32_t inInstrumentId)
+{
+    std::error_code error;
+    if (inPath.empty() || !std::filesystem::is_regular_file(inPath, error))
+    {
+        CLog::Write("preset", kLogError, "Cannot load the preset: no file ", PresetPathToUtf8(inPath));
+        return false;
+    }
+    PresetLoadRequest request;
+    request.mPath = inPath.wstring();
+    request.mSlot = 0;
+    request.mInstrumentId = inInstrumentId;
+    // Loaded before the click that asked for it returns: the editor shows the
+    // new preset at once and a second click steps on from it.
+    request.mAsync = 0;
+    ioManager.PostLoad(request);
+    return true;
+}
+
+bool LoadPresetOfId(IPresetManager& ioManager, const PresetDataId& inId)
+{
+    std::filesystem::path path;
+    if (IPresetBrowserDatabase* database = ioManager.FindPresetDatabase())
+        database->GetPresetFilePath(path, inId, true);
+    if (path.empty())
+        path = inId.GetFilePath(ioManager.GetPresetFilesFolder() /
+                                    PresetPathFromUtf8(InstrumentCatalog::GetFullName(
+                                        static_cast<std::uint32_t>(inId.mInstrumentId), true)),
+                                inId.mFactory);
+    return LoadPresetFile(ioManager, path, inId.mInstrumentId);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -7,6 +7,7 @@
 #include "Preset/PresetData.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 namespace Vorlake::JuceVorlakeLib
 {
 
+class IPresetManager;
 class IPresetParamWrapper;
 
 // Number of slots a preset of the instrument gets when it is turned into a
@@ -117,5 +119,12 @@ struct TutorialParamRecord : TutorialRecord
 
 // The scaled area is the smallest integer rectangle that holds the area times the factor.
 void ScaleTutorialArea(TutorialRecord& ioRecord, float inFactor);
+
+// Loads the preset file into slot 0 on the calling thread, as a pick in the
+// editor does. False, logged with the file, when the file does not exist.
+bool LoadPresetFile(IPresetManager& ioManager, const std::filesystem::path& inPath, std::int32_t inInstrumentId);
+// Loads the preset of that identity: its file as the preset database has it,
+// else the file its identity names under the presets folder.
+bool LoadPresetOfId(IPresetManager& ioManager, const PresetDataId& inId);
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -1,6 +1,7 @@
 #include "controller/gui/KYVUIBuilder.h"
 
 #include "controller/gui/ProductParams.h"
+#include "controller/gui/actions/CurrentPresetLink.h"
 #include "controller/gui/actions/DisplayActions.h"
 #include "controller/gui/actions/ModDestManager.h"
 #include "controller/gui/envelopes/EnvelopeWidgets.h"
@@ -62,6 +63,8 @@ std::unique_ptr<ISmartComponentListener> KYVUIBuilder::CreateProductAction(UIBui
     }
     if (tag == "pseudodisabler")
         return PseudoDisabler::Create(ioBuilder, inNode, title);
+    if (tag == "currentpresetlink")
+        return CurrentPresetLink::Create(ioBuilder, inNode, title);
     return nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -481,6 +482,65 @@ TEST_F(EditorPagesTest, AnEffectSlotShowsOnlyItsChosenTypesParameters)
                 << control.mTitle << " shows though its type is not chosen";
         }
     EXPECT_GT(probed, 0) << "no control of another type lies apart from the chosen ones";
+}
+
+// The header's preset loader names the current preset from the opening on
+// (the start-up preset of the factory bank), and the next button loads the
+// bank's next preset: the engine's values change and so does the name. The
+// previous button steps back: every value is that of the start-up preset again.
+TEST_F(EditorPagesTest, ThePresetLoaderNamesTheCurrentPresetAndFollowsNextAndPrevious)
+{
+    const Rect loader = Layout().Get("Preset Loader").mRect;
+    const std::string next = Click(Layout().Get("Next Preset Button").mRect);
+    const std::string previous = Click(Layout().Get("Previous Preset Button").mRect);
+    // Text ink in the loader's own colour over its dark panel.
+    constexpr unsigned kNameInk = 0xE8EEF4u;
+    struct Step
+    {
+        std::string mName;
+        std::string mScript;
+    };
+    const std::vector<Step> steps = {
+        {"opened", "wait 0"},
+        {"next", next + "; move 2,2; sync; wait 300"},
+        {"next-previous", next + "; move 2,2; sync; wait 300; " + previous + "; move 2,2; sync; wait 300"}};
+    std::vector<Picture> pictures;
+    std::vector<std::map<std::string, editorshots::ParamValues>> values;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.mName);
+        const std::string png = PngPath("preset-loader-" + step.mName + ".png");
+        const std::string params = PngPath("preset-loader-" + step.mName + ".txt");
+        const hosttest::RunResult run = Shoot(png, step.mScript, {"--params-after", params});
+        ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+        pictures.push_back(editorshots::ReadPng(png));
+        values.push_back(editorshots::ReadParamsAfter(params));
+        EXPECT_GT(pictures.back().Count(loader.mX, loader.mY, loader.mW, loader.mH, kNameInk, 60), 20)
+            << "the loader shows no preset name";
+    }
+    const auto differingPixels = [&loader](const Picture& inA, const Picture& inB) {
+        int differing = 0;
+        for (int y = loader.mY; y < loader.mY + loader.mH; ++y)
+            for (int x = loader.mX; x < loader.mX + loader.mW; ++x)
+                differing += inA.Pixel(x, y) != inB.Pixel(x, y) ? 1 : 0;
+        return differing;
+    };
+    EXPECT_GT(differingPixels(pictures[0], pictures[1]), 20) << "the name does not change with the next preset";
+    EXPECT_EQ(differingPixels(pictures[0], pictures[2]), 0) << "previous does not come back to the first name";
+    // The engine's values, leaving out the buttons' own parameters.
+    const auto changed = [](const std::map<std::string, editorshots::ParamValues>& inA,
+                            const std::map<std::string, editorshots::ParamValues>& inB) {
+        std::vector<std::string> titles;
+        for (const auto& [title, value] : inA)
+            if (title != "Next Preset" && title != "Previous Preset" && inB.count(title) == 1 &&
+                std::fabs(inB.at(title).mProcessor - value.mProcessor) > 1e-6)
+                titles.push_back(title);
+        return titles;
+    };
+    EXPECT_GT(changed(values[0], values[1]).size(), 3u) << "the next preset changes no engine value";
+    const std::vector<std::string> back = changed(values[0], values[2]);
+    EXPECT_TRUE(back.empty()) << back.size() << " values differ from the start-up preset, first "
+                              << (back.empty() ? std::string() : back.front());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "GUI/JucedView.h"
 #include "Params/EditSource.h"
 #include "Params/ParameterDescriptors.h"
+#include "Preset/PresetManagerHelpers.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/RemoteController.h"
@@ -129,6 +130,30 @@ PresetBrowserController& BrowserOrThrow(PresetBrowserController* inBrowser)
     if (inBrowser == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     return *inBrowser;
+}
+
+// Loads the preset inStep places on from the current one among the rows of
+// the current preset's bank, in the rows' order and wrapping at either end.
+// A current preset outside the bank starts the bank from its first (or last) row.
+void StepPresetInBank(PresetBrowserController& ioBrowser, JuceVorlakeLib::IPresetManager& ioManager, int inStep)
+{
+    const JuceVorlakeLib::PresetDataId& current = ioManager.GetCurrentPreset().mId;
+    std::vector<const PresetDatabaseRow*> bank;
+    for (const PresetDatabaseRow& row : ioBrowser.GetRows())
+        if (row.mVisible && row.mId.mInstrumentId == current.mInstrumentId && row.mId.mPack == current.mPack &&
+            row.mId.mFactory == current.mFactory)
+            bank.push_back(&row);
+    if (bank.empty())
+        return;
+    const auto count = static_cast<std::int64_t>(bank.size());
+    const auto found = std::find_if(bank.begin(), bank.end(), [&current](const PresetDatabaseRow* inRow) {
+        return inRow->mId.mName == current.mName;
+    });
+    std::int64_t index = inStep > 0 ? 0 : count - 1;
+    if (found != bank.end())
+        index = ((found - bank.begin() + inStep) % count + count) % count;
+    const PresetDatabaseRow& target = *bank[static_cast<std::size_t>(index)];
+    JuceVorlakeLib::LoadPresetFile(ioManager, target.mPath, target.mId.mInstrumentId);
 }
 } // namespace
 
@@ -413,6 +438,8 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
                 if (BaseParameter* own = FindParamInSlot(id))
                     own->SetValue(ParamValue(0.0f), kSourceInternal, kNotifyAlways);
             browser->Record(std::string(next ? "next-preset " : "previous-preset ") + (stepFilters ? "0" : "1"));
+            if (mPresetManager && !(stepFilters && browser->mFilterBrowsing))
+                StepPresetInBank(*browser, *mPresetManager, next ? 1 : -1);
             if (mOutputHWManager)
                 mOutputHWManager->RefreshDisplay();
         });
