@@ -100,8 +100,9 @@ TEST_F(ReservedReactionsTest, BrowsingButtonsActOnlyForTheirSources)
         std::vector<std::string> mExpected;
     };
     const Case cases[] = {
-        {"from a controller", kSourceMidiController, false, false, {"next-preset 1"}},
-        {"from the host", kSourceHost, false, false, {"next-preset 1"}},
+        // The press also loads the bank's next preset into slot 0.
+        {"from a controller", kSourceMidiController, false, false, {"next-preset 1", "slot-applied 0"}},
+        {"from the host", kSourceHost, false, false, {"next-preset 1", "slot-applied 0"}},
         {"takeover preview", kSourceTakeoverPreview, false, false, {}},
         {"the controller's own write", kSourceInternal, false, false, {}},
         {"while MIDI learn is on", kSourceMidiController, true, false, {}},
@@ -188,7 +189,7 @@ TEST_F(ReservedReactionsTest, ButtonsWaitForThePresetListAsQueuedActions)
     EXPECT_TRUE(BrowserCalls().empty());
     EXPECT_FALSE(mBrowser->mNextHeld);
     mBrowser->FinishPopulateTask();
-    EXPECT_EQ(BrowserCalls(), (std::vector<std::string>{"next-preset 1", "clear-filters", "back"}));
+    EXPECT_EQ(BrowserCalls(), (std::vector<std::string>{"next-preset 1", "slot-applied 0", "clear-filters", "back"}));
     EXPECT_TRUE(mBrowser->mNextHeld);
 
     // Queued actions of a controller that terminates are dropped, not run on a dead one.
@@ -209,7 +210,7 @@ TEST_F(ReservedReactionsTest, ChangesFromOtherThreadsRunOnTheMessageThreadWhileT
     EXPECT_TRUE(BrowserCalls().empty());
     EXPECT_FALSE(mBrowser->mNextHeld);
     JuceMessagePump::DispatchPending();
-    EXPECT_EQ(BrowserCalls(), std::vector<std::string>{"next-preset 1"});
+    EXPECT_EQ(BrowserCalls(), (std::vector<std::string>{"next-preset 1", "slot-applied 0"}));
 
     // The learn switch is an atomic: it takes effect on the calling thread at once.
     std::thread([&] { Notify(*learn, 1.0f, kSourceEngine); }).join();
