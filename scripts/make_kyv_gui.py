@@ -997,10 +997,11 @@ def preset_bar(depth, x, y, w, h):
     previous and next preset buttons."""
     emit(depth, "<smartcomponent %s>" % a(title="Preset Panel", x=x, y=y, w=w, h=h, bg_color=VALUE_BG))
     step = h - 8
+    # Held while pressed, like a controller's buttons: each press steps once.
     for title, param, text, left in (("Previous Preset Button", "Previous Preset", "<", 4),
                                      ("Next Preset Button", "Next Preset", ">", w - 4 - step)):
         emit(depth + 1, "<buttoncontrolled %s/>" % a(title=title, x=left, y=4, w=step, h=step, param=param,
-                                                      automatic_reset_ms=150, bg_color=TAB_BG,
+                                                      monostable="true", bg_color=TAB_BG,
                                                       bg_active_color=TAB_ACTIVE, text=text, text_color=VALUE_TEXT,
                                                       text_fontsize=VALUE_SIZE, tooltip=param))
     emit(depth + 1, "<presetloader %s/>" % a(title="Preset Loader", x=step + 8, y=4, w=w - 2 * step - 16, h=step,

@@ -503,7 +503,8 @@ TEST_F(EditorPagesTest, ThePresetLoaderNamesTheCurrentPresetAndFollowsNextAndPre
     const std::vector<Step> steps = {
         {"opened", "wait 0"},
         {"next", next + "; move 2,2; sync; wait 300"},
-        {"next-previous", next + "; move 2,2; sync; wait 300; " + previous + "; move 2,2; sync; wait 300"}};
+        {"next-previous", next + "; move 2,2; sync; wait 300; " + previous + "; move 2,2; sync; wait 300"},
+        {"next-next", next + "; move 2,2; sync; wait 300; " + next + "; move 2,2; sync; wait 300"}};
     std::vector<Picture> pictures;
     std::vector<std::map<std::string, editorshots::ParamValues>> values;
     for (const Step& step : steps)
@@ -538,6 +539,16 @@ TEST_F(EditorPagesTest, ThePresetLoaderNamesTheCurrentPresetAndFollowsNextAndPre
         return titles;
     };
     EXPECT_GT(changed(values[0], values[1]).size(), 3u) << "the next preset changes no engine value";
+    // Every press steps: a second one goes on to the preset after, and the
+    // buttons are released each time.
+    EXPECT_GT(differingPixels(pictures[1], pictures[3]), 20) << "a second next press does not step again";
+    EXPECT_GT(changed(values[1], values[3]).size(), 3u) << "a second next press changes no engine value";
+    for (const auto& step : values)
+        for (const char* button : {"Next Preset", "Previous Preset"})
+            if (step.count(button) == 1)
+            {
+                EXPECT_EQ(step.at(button).mController, 0.0) << button << " stays pressed";
+            }
     const std::vector<std::string> back = changed(values[0], values[2]);
     EXPECT_TRUE(back.empty()) << back.size() << " values differ from the start-up preset, first "
                               << (back.empty() ? std::string() : back.front());
