@@ -856,6 +856,73 @@ def midi_learn_sections():
     return [Panel("MIDI Assignments", PAGE_W, PAGE_H, body)]
 
 
+def macro_panel_sections(macros, rows=8):
+    """The Macros page: the four macro knobs with their names and the button
+    that assigns a new destination, over the editor of the edited macro, one
+    row per mapping slot. The panel binds the rows to the edited macro's
+    mappings itself; the XML binds them to the first macro's."""
+    knobs = [p for p in macros if re.fullmatch(r"Macro\d", p.name)]
+
+    def body(depth, key, w, h):
+        inner_w = w - 2 * SECTION_PAD
+        emit(depth, "<smartcomponent %s>" % a(title="macroPanel", x=SECTION_PAD, y=SECTION_TITLE_H, w=inner_w,
+                                              h=h - SECTION_TITLE_H - SECTION_PAD))
+        strip_w = (inner_w - 130) // len(knobs)
+        for n, p in enumerate(knobs, 1):
+            x = (n - 1) * strip_w
+            emit(depth + 1, "<softknob %s/>" % a(title="Macro %d Knob" % n, x=x, y=0, w=24, h=24, param=p.name,
+                                                  tooltip=help_text(p), bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
+                                                  ring_thickness=0.45, center_color=KNOB_CENTER,
+                                                  center_size=0.45))
+            emit(depth + 1, "<textbox %s/>" % a(title="Macro %d Name" % n, x=x + 28, y=4, w=strip_w - 34, h=16,
+                                                 text="Macro %d" % n, text_color=VALUE_TEXT, bg_color=VALUE_BG,
+                                                 text_fontsize=LABEL_SIZE,
+                                                 tooltip="The name of macro %d; click to rename it" % n))
+        emit(depth + 1, "<button %s/>" % a(title="Panel Macro Add Destination", x=inner_w - 124, y=2, w=124, h=20,
+                                            text="Add destination", text_color=VALUE_TEXT, bg_color=TAB_BG,
+                                            bg_active_color=TAB_ACTIVE, text_fontsize=LABEL_SIZE,
+                                            tooltip="Assigns the edited macro to the next control moved"))
+        top = 30
+        panel_h = h - SECTION_TITLE_H - SECTION_PAD - top
+        emit(depth + 1, "<macro-content-panel %s>" % a(title=key + " Rows", x=0, y=top, w=inner_w, h=panel_h,
+                                                        text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE))
+        row_h = min(40, panel_h // rows)
+        button_w = inner_w // 2
+        for n in range(1, rows + 1):
+            y = (n - 1) * row_h
+            slot = "Macro 1 destination %d" % n
+            emit(depth + 2, "<button %s>" % a(title="Macro Container %d" % n, x=0, y=y, w=button_w, h=row_h - 4,
+                                               text="...", text_color=VALUE_TEXT, bg_color=TAB_BG,
+                                               bg_active_color=OPERATOR_BG, text_fontsize=LABEL_SIZE,
+                                               tooltip="%s: click to select, drag the knobs for its range" % slot))
+            for i, (end, name) in enumerate((("Min", "minimum"), ("Max", "maximum"))):
+                emit(depth + 3, "<softknob %s/>" % a(title="Macro %s %d Knob" % (end, n), x=button_w - 56 + 26 * i,
+                                                      y=(row_h - 4 - 22) // 2, w=22, h=22,
+                                                      param="Macro1_%s%d" % (end, n - 1),
+                                                      tooltip="The %s the macro sets for %s" % (name, slot),
+                                                      bg_color=KNOB_TRACK, fg_color=KNOB_ARC, ring_thickness=0.45,
+                                                      center_color=KNOB_CENTER, center_size=0.45))
+            emit(depth + 2, "</button>")
+            emit(depth + 2, "<softbar %s/>" % a(title="Macro Envelope %d Macro View" % n, x=button_w + 4, y=y + 4,
+                                                 w=60, h=row_h - 12, param=knobs[0].name, fg_color=CURVE,
+                                                 tooltip="The edited macro's value for %s" % slot))
+            emit(depth + 2, "<multisegment %s>" % a(title="Macro Envelope %d Editor" % n, x=button_w + 68, y=y,
+                                                     w=inner_w - button_w - 68, h=row_h - 4, segment_color="FF40C0FF",
+                                                     max_points=2, widgets_scale=0.3, bg_color=VALUE_BG,
+                                                     tooltip="How %s follows the macro: drag the points" % slot))
+            for point in (0, 1):
+                for axis in ("X", "Y"):
+                    name = "Macro1_Env%s%d_%d" % (axis, point, n - 1)
+                    emit(depth + 3, "<multiple_params %s/>" % a(param=name, title="%s%d" % (axis, point + 1)))
+            emit(depth + 3, "<multiple_params %s/>" % a(param="Macro1_EnvPoints%d" % (n - 1),
+                                                         title="EnvelopLastActivePointIndex"))
+            emit(depth + 2, "</multisegment>")
+        emit(depth + 1, "</macro-content-panel>")
+        emit(depth, "</smartcomponent>")
+
+    return [Panel("Macro Editor", PAGE_W, PAGE_H, body)]
+
+
 def pack(sections, columns_for):
     """Narrows flow sections so that small ones share a row."""
     for s in sections:
@@ -928,6 +995,7 @@ def build_pages(params):
     pages.append(("Voice", "Voice", [Cells("Voice and Global", others, 9), Cells("Macros", macros, 4),
                                      Cells("Controllers", controllers, 5)]))
     pages.append(("MIDI", "MIDI", midi_learn_sections()))
+    pages.append(("Macros", "Macros", macro_panel_sections(macros)))
     return pages
 
 
@@ -1058,10 +1126,13 @@ def write(params):
     emit(1, "<components>")
     emit(2, "<smartcomponent %s>" % a(title="Main Panel", x=0, y=0, w=WIDTH, h=HEIGHT, bg_color=MAIN_BG))
     header(3)
+    # Two rows of tabs right of the sync switch; a narrow gap between them
+    # leaves each tab room for its name.
     per_row = math.ceil(len(pages) / 2)
-    tab_w = (WIDTH - 8 - 372 - GAP * (per_row - 1)) // per_row
+    tabs_x, tab_gap = 368, 2
+    tab_w = (WIDTH - 8 - tabs_x - tab_gap * (per_row - 1)) // per_row
     for i, (page, tab, _) in enumerate(pages):
-        x = 372 + (i % per_row) * (tab_w + GAP)
+        x = tabs_x + (i % per_row) * (tab_w + tab_gap)
         y = 64 + (i // per_row) * 26
         emit(3, "<button %s/>" % a(title=tab_name(page), x=x, y=y, w=tab_w, h=22, text=tab, text_color=VALUE_TEXT,
                                     bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, text_fontsize=LABEL_SIZE,

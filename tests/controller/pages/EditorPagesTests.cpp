@@ -81,7 +81,8 @@ void ExpectPagePanels(const Picture& inPicture, const GuiPage& inPage, double in
         for (int d : shown)
         {
             const GuiElement& control = layout.At(d);
-            if (!control.mHasBg || layout.IsUnder(d, "algorithm-viewer"))
+            // The macro panel shows the rows of mapped slots only.
+            if (!control.mHasBg || layout.IsUnder(d, "algorithm-viewer") || layout.IsUnder(d, "macro-content-panel"))
                 continue;
             const Rect c = control.mRect.Scaled(inScale);
             int shown = inPicture.Count(c.mX, c.mY, c.mW, c.mH, control.mBg, 10);
@@ -139,7 +140,7 @@ protected:
                         const std::string& inDisplay = {})
     {
         const GuiLayout& layout = Layout();
-        ASSERT_EQ(layout.Pages().size(), 16u);
+        ASSERT_EQ(layout.Pages().size(), 17u);
         const editorshots::GuiResolution* base = layout.Resolution("100%");
         ASSERT_NE(base, nullptr);
         for (const GuiPage& page : layout.Pages())
