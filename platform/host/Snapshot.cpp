@@ -140,6 +140,27 @@ long windowPid(Display* display, Window window, Atom pidAtom)
     return pid;
 }
 
+// The shown children of the window, bottom to top; with popupsOnly those that
+// bypass window management (popup menus and tooltips, among the root's).
+std::vector<Window> shownChildren(Display* display, Window window, bool popupsOnly = false)
+{
+    std::vector<Window> shown;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count))
+        for (unsigned i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+                (attributes.override_redirect || !popupsOnly))
+                shown.push_back(children[i]);
+        }
+    if (children != nullptr)
+        XFree(children);
+    return shown;
+}
+
 // The editor's own windows over its window (tooltips, menus) drawn into the
 // picture as a screen shows them: the server blanks whatever covers a window
 // when that window is read. The editor runs in this process, and its windows
@@ -147,26 +168,21 @@ long windowPid(Display* display, Window window, Atom pidAtom)
 void overlayEditorWindows(Display* display, Window window, int width, int height, std::vector<unsigned char>& rgb)
 {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (pidAtom == None || !XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    if (pidAtom == None)
+        return;
+    const Window root = DefaultRootWindow(display);
+    const std::vector<Window> shown = shownChildren(display, root);
+    const auto editor = std::find(shown.begin(), shown.end(), window);
+    if (editor == shown.end())
         return;
     int hostX = 0, hostY = 0;
     Window child = 0;
     XTranslateCoordinates(display, window, root, 0, 0, &hostX, &hostY, &child);
-    bool above = false;
     // Bottom to top: a later window covers an earlier one.
-    for (unsigned i = 0; i < count; ++i)
+    for (auto it = editor + 1; it != shown.end(); ++it)
     {
-        if (children[i] == window)
-        {
-            above = true;
-            continue;
-        }
         XWindowAttributes attributes{};
-        if (!above || XGetWindowAttributes(display, children[i], &attributes) == 0 ||
-            attributes.map_state != IsViewable || windowPid(display, children[i], pidAtom) != long(getpid()))
+        if (XGetWindowAttributes(display, *it, &attributes) == 0 || windowPid(display, *it, pidAtom) != long(getpid()))
             continue;
         const int left = std::max(attributes.x - hostX, 0);
         const int top = std::max(attributes.y - hostY, 0);
@@ -176,15 +192,13 @@ void overlayEditorWindows(Display* display, Window window, int width, int height
             continue;
         const int w = right - left;
         const std::vector<unsigned char> part =
-            readPixels(display, children[i], left + hostX - attributes.x, top + hostY - attributes.y, w, bottom - top);
+            readPixels(display, *it, left + hostX - attributes.x, top + hostY - attributes.y, w, bottom - top);
         if (part.empty())
             continue;
         for (int y = top; y < bottom; ++y)
             std::copy_n(part.data() + size_t(y - top) * size_t(w) * 3, size_t(w) * 3,
                         rgb.data() + (size_t(y) * size_t(width) + size_t(left)) * 3);
     }
-    if (children != nullptr)
-        XFree(children);
 }
 
 std::vector<unsigned char> grabWindow(Display* display, Window window, int width, int height)
@@ -240,27 +254,6 @@ bool parseKeyChord(const std::string& text, KeyChord& chord)
     }
     chord.key = parts.back().empty() ? NoSymbol : XStringToKeysym(parts.back().c_str());
     return chord.key != NoSymbol;
-}
-
-// The shown children of the window, bottom to top; with popupsOnly those that
-// bypass window management (popup menus and tooltips, among the root's).
-std::vector<Window> shownChildren(Display* display, Window window, bool popupsOnly = false)
-{
-    std::vector<Window> shown;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count))
-        for (unsigned i = 0; i < count; ++i)
-        {
-            XWindowAttributes attributes{};
-            if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-                (attributes.override_redirect || !popupsOnly))
-                shown.push_back(children[i]);
-        }
-    if (children != nullptr)
-        XFree(children);
-    return shown;
 }
 
 std::vector<Window> shownPopups(Display* display)
