@@ -231,7 +231,9 @@ TEST_F(AlgorithmViewerTest, UnroutedBoxesTakeFreeCellsInsideTheViewer)
         for (std::size_t k = 0; k < viewer.GetGrid().size(); ++k)
             if (std::none_of(c.mRouted.begin(), c.mRouted.end(),
                              [&](const auto& inRouted) { return std::size_t(inRouted.first - 1) == k; }))
+            {
                 EXPECT_EQ(viewer.GetGrid()[k].mDepth, -1) << "box " << k + 1;
+            }
     }
 
     // Operator 1 alone: the others fill the top row from the left, drawn with
