@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache git patch
+  build-essential cmake ninja-build pkg-config ccache git patch mold
   juce-modules-source libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libxtst-dev libgl-dev libglx-dev libjpeg-dev libpng-dev zlib1g-dev
   fontconfig-config fonts-dejavu-core libgl1-mesa-dri
