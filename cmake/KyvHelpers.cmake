@@ -87,15 +87,17 @@ function(kyv_widget_test name)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED xvfb ENVIRONMENT "${environment}")
 endfunction()
 
-# A test program that drives kyv-host snapshot against the built bundle under
-# the shared Xvfb (the ctest fixture "xvfb"), with a test home of its own and
-# the host and controller test support:
+# A test program that drives kyv-host snapshot against the built bundle, with a
+# test home of its own and the host and controller test support:
 #   kyv_host_gui_test(name SOURCES ... [LIBS ...] [INCLUDES ...]
 #                     [ENVIRONMENT ...])
-# ENVIRONMENT entries come before the ones every such test has. Real X input
-# and read-back go through the host's run loop: the test runs alone, so that
-# the rest of the suite loading the machine cannot make an event or a repaint
-# land after the read-back.
+# ENVIRONMENT entries come before the ones every such test has. Each of its
+# tests is a ctest test of its own, labelled "host-gui", on an X server of its
+# own (xvfb.sh private): real X input moves the one pointer of a server, so two
+# such tests never share one. Their input and read-back go through the host's
+# run loop, so scripts/test.sh runs them after the rest of the suite, a few at a
+# time, that a loaded machine cannot make an event or a repaint land after the
+# read-back.
 function(kyv_host_gui_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES;ENVIRONMENT" ${ARGN})
   set(KYV_TEST_HOME "${CMAKE_BINARY_DIR}/testhome/${name}")
@@ -115,9 +117,9 @@ function(kyv_host_gui_test name)
     KYV_BUNDLE_MODULE="${KYV_OUTPUT_DIR}/KYV V.vst3/Contents/x86_64-linux/KYV V.so"
     KYV_HOST_EXE="$<TARGET_FILE:kyv-host>"
     KYV_XVFB_SCRIPT="${KYV_XVFB}")
-  add_test(NAME ${name} COMMAND ${KYV_XVFB} run ${KYV_XVFB_DIR} $<TARGET_FILE:${name}>)
-  set(environment ${ARG_ENVIRONMENT} "KYV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED xvfb RUN_SERIAL TRUE ENVIRONMENT "${environment}")
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;${ARG_ENVIRONMENT};KYV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;${KYV_XVFB};private")
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES LABELS host-gui)
 endfunction()
 
 # A Google Benchmark program.

@@ -10,10 +10,10 @@ export CCACHE_BASEDIR="$KYV_ROOT"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 KYV_JOBS="${KYV_JOBS:-$(nproc)}"
-# Compiler jobs: at most one per 1.25 GB of memory unless KYV_JOBS is given. A
-# unit of the toolkit takes about a gigabyte of compiler memory, and one job per
-# core ran a 24 GB machine out of memory (the heaviest units build in pools of
-# their own).
+# Compiler jobs: at most one per 0.85 GB of memory unless KYV_JOBS is given. A
+# unit of the toolkit takes 0.6 GB of compiler memory on average and 1.1 GB at
+# most; one job per core of full debug info ran a 24 GB machine out of memory
+# (the heaviest units build in a pool of their own).
 kyv_mem_kb() { awk '/^MemTotal:/{print $2}' /proc/meminfo 2>/dev/null || echo 0; }
 # kyv_jobs_for KB_PER_JOB MAX: jobs that fit in memory, at least 1, at most MAX.
 kyv_jobs_for() {
@@ -24,7 +24,7 @@ kyv_jobs_for() {
 }
 if [ -z "${KYV_BUILD_JOBS:-}" ]; then
   KYV_BUILD_JOBS="$KYV_JOBS"
-  [ -z "${KYV_JOBS_GIVEN:-}" ] && KYV_BUILD_JOBS=$(kyv_jobs_for 1310720 "$KYV_JOBS")
+  [ -z "${KYV_JOBS_GIVEN:-}" ] && KYV_BUILD_JOBS=$(kyv_jobs_for 891289 "$KYV_JOBS")
 fi
 
 # Links: one per 3 GB of memory unless KYV_LINK_JOBS is given. mold links a

@@ -10,13 +10,29 @@ summary() {
   echo
   kyv_print_timings
   for dir in "$KYV_ROOT/build" "$KYV_ROOT/build-asan"; do
-    [ -f "$dir/ctest-junit.xml" ] && python3 "$KYV_ROOT/scripts/slowest_tests.py" "$dir/ctest-junit.xml" 15
+    reports=()
+    for r in "$dir/ctest-junit.xml" "$dir/ctest-gui-junit.xml"; do [ -f "$r" ] && reports+=("$r"); done
+    [ ${#reports[@]} -gt 0 ] && python3 "$KYV_ROOT/scripts/slowest_tests.py" --top 15 "${reports[@]}"
   done
   return $rc
 }
 trap summary EXIT
 # Reports of an earlier run must not pass for this one's.
-rm -f "$KYV_ROOT/build/ctest-junit.xml" "$KYV_ROOT/build-asan/ctest-junit.xml"
+for dir in "$KYV_ROOT/build" "$KYV_ROOT/build-asan"; do
+  rm -f "$dir/ctest-junit.xml" "$dir/ctest-gui-junit.xml"
+done
+
+# The tests that drive the editor with real X input ("host-gui", each on an X
+# server of its own) run after the rest, a few at a time, on a quiet machine.
+gui_jobs="${KYV_GUI_TEST_JOBS:-6}"
+# run_tests LABEL DIR: both runs of the test tree DIR, timed under LABEL.
+run_tests() {
+  local label="$1" dir="$2"
+  kyv_timed "$label" ctest --test-dir "$dir" --output-on-failure -j "$KYV_JOBS" --timeout 900 -LE host-gui \
+    --output-junit "$dir/ctest-junit.xml"
+  kyv_timed "$label, editor by X input" ctest --test-dir "$dir" --output-on-failure -j "$gui_jobs" --timeout 900 \
+    -L host-gui --output-junit "$dir/ctest-gui-junit.xml"
+}
 
 kyv_timed "setup" bash "$KYV_ROOT/scripts/setup.sh"
 
@@ -25,18 +41,16 @@ kyv_timed "setup" bash "$KYV_ROOT/scripts/setup.sh"
 kyv_timed "format check" bash "$KYV_ROOT/scripts/check-format.sh"
 
 kyv_timed "build" kyv_build "$KYV_ROOT/build"
-kyv_timed "ctest" ctest --test-dir "$KYV_ROOT/build" --output-on-failure -j "$KYV_JOBS" --timeout 900 \
-  --output-junit "$KYV_ROOT/build/ctest-junit.xml"
+run_tests "ctest" "$KYV_ROOT/build"
 
 if [ "${KYV_SKIP_SANITIZERS:-0}" != "1" ]; then
-  # A sanitizer compile takes more memory than a plain one (about 1.6 GB for
-  # a toolkit unit, even with line tables only): fewer run at once unless
-  # KYV_JOBS is given. The sanitizer tree keeps only line tables for its
-  # reports and no benchmarks.
+  # A sanitizer compile takes more memory than a plain one (up to 1.2 GB for a
+  # toolkit unit, even at -O1 with line tables only): fewer run at once unless
+  # KYV_JOBS is given. The sanitizer tree has no benchmarks.
   asan_jobs="$KYV_BUILD_JOBS"
   asan_links="$KYV_LINK_JOBS"
   if [ -z "${KYV_JOBS_GIVEN:-}" ]; then
-    jobs=$(kyv_jobs_for 2097152 "$KYV_JOBS")
+    jobs=$(kyv_jobs_for 1048576 "$KYV_JOBS")
     links=$(kyv_jobs_for 4194304 "$KYV_JOBS")
     [ "$jobs" -lt "$asan_jobs" ] && asan_jobs="$jobs"
     [ "$links" -lt "$asan_links" ] && asan_links="$links"
@@ -45,7 +59,6 @@ if [ "${KYV_SKIP_SANITIZERS:-0}" != "1" ]; then
     kyv_timed "build (sanitizers)" kyv_build "$KYV_ROOT/build-asan" -DENABLE_SANITIZERS=ON \
       -DKYV_BUILD_BENCH=OFF -DKYV_DEBUG_INFO=line
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    kyv_timed "ctest (sanitizers)" ctest --test-dir "$KYV_ROOT/build-asan" --output-on-failure -j "$KYV_JOBS" \
-      --timeout 900 --output-junit "$KYV_ROOT/build-asan/ctest-junit.xml"
+    run_tests "ctest (sanitizers)" "$KYV_ROOT/build-asan"
 fi
 echo "All tests passed."

@@ -6,10 +6,24 @@
 #                       otherwise dies on BadAtom) and writes N to DIR/display
 #   xvfb.sh stop DIR    stops the server that start recorded in DIR/pid
 #   xvfb.sh run DIR CMD runs CMD with DISPLAY set to that server
+#   xvfb.sh private CMD runs CMD on an X server of its own, started for it and
+#                       stopped after it, so that tests that move the pointer and
+#                       type can run side by side; a --gtest_list_tests run (test
+#                       discovery) needs no display and gets none
 set -e
 action=$1
-dir=$2
-shift 2
+shift
+if [ "$action" != private ]; then
+  dir=$1
+  shift
+fi
+
+intern_atoms() {
+  for atom in WM_PROTOCOLS WM_DELETE_WINDOW WM_TAKE_FOCUS _NET_WM_PING WM_STATE WM_CHANGE_STATE; do
+    xprop -display "$1" -root -f KYV_ATOMS 32a -set KYV_ATOMS $atom
+  done
+}
+
 case "$action" in
 start)
   mkdir -p "$dir"
@@ -27,9 +41,7 @@ start)
     fi
     sleep 0.1
   done
-  for atom in WM_PROTOCOLS WM_DELETE_WINDOW WM_TAKE_FOCUS _NET_WM_PING WM_STATE WM_CHANGE_STATE; do
-    xprop -display :$n -root -f KYV_ATOMS 32a -set KYV_ATOMS $atom
-  done
+  intern_atoms :$n
   echo $n >"$dir/display"
   ;;
 stop)
@@ -43,8 +55,44 @@ run)
   export DISPLAY
   exec "$@"
   ;;
+private)
+  for arg in "$@"; do
+    case "$arg" in
+    --gtest_list_tests) exec "$@" ;;
+    # Tests of one program that run side by side each get a test home of
+    # their own (cmake/TestHome.cpp.in): a size or preference one saves must
+    # not reach the editor another opens meanwhile.
+    --gtest_filter=*)
+      KYV_TEST_HOME_SUFFIX=$(printf '%s' "${arg#--gtest_filter=}" | tr -c 'A-Za-z0-9._-' '_')
+      export KYV_TEST_HOME_SUFFIX
+      ;;
+    esac
+  done
+  # Xvfb picks a free display itself and writes its number once it listens:
+  # servers started side by side never race for one.
+  fdfile=$(mktemp "${TMPDIR:-/tmp}/kyv-xvfb.XXXXXX")
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${KYV_XVFB_SCREEN:-1280x1024x24}" 3>"$fdfile" >"$fdfile.log" 2>&1 </dev/null &
+  pid=$!
+  trap 'kill $pid 2>/dev/null || true; rm -f "$fdfile" "$fdfile.log"' EXIT
+  tries=0
+  until [ -s "$fdfile" ] && xprop -display ":$(head -n 1 "$fdfile")" -root >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    if [ $tries -gt 200 ] || ! kill -0 $pid 2>/dev/null; then
+      echo "Xvfb did not start" >&2
+      cat "$fdfile.log" >&2
+      exit 1
+    fi
+    sleep 0.05
+  done
+  DISPLAY=":$(head -n 1 "$fdfile")"
+  export DISPLAY
+  intern_atoms "$DISPLAY"
+  rc=0
+  "$@" || rc=$?
+  exit $rc
+  ;;
 *)
-  echo "usage: xvfb.sh start|stop|run DIR [CMD...]" >&2
+  echo "usage: xvfb.sh start|stop|run DIR [CMD...] | private CMD..." >&2
   exit 2
   ;;
 esac
