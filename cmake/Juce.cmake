@@ -71,10 +71,10 @@ if(EXISTS ${KYV_JUCE_MODULES_DIR}/juce_core/juce_core.cpp AND NOT TARGET juce)
     list(APPEND juce_defs JUCE_MODULE_AVAILABLE_${m}=1)
   endforeach()
   target_compile_definitions(juce PUBLIC ${juce_defs} $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1> $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
-  # JUCE's own sources are not ours to warn about. Their debug info is split
-  # into .dwo files in every tree: no link copies it, and the sanitizer tree
-  # (which leaves JUCE uninstrumented) compiles it exactly as the normal tree
-  # does, so it comes from the compiler cache.
-  target_compile_options(juce PRIVATE -w -gsplit-dwarf)
+  # JUCE's own sources are not ours to warn about, nor to debug: line tables
+  # only, in every tree, so the sanitizer tree (which leaves JUCE
+  # uninstrumented) compiles it exactly as the normal tree does and takes it
+  # from the compiler cache.
+  target_compile_options(juce PRIVATE -w -g1)
   target_link_libraries(juce PUBLIC PkgConfig::KYV_JUCE_DEPS OpenGL::GL Threads::Threads ${CMAKE_DL_LIBS} rt)
 endif()

@@ -57,7 +57,7 @@ if [ "${KYV_SKIP_SANITIZERS:-0}" != "1" ]; then
   fi
   KYV_BUILD_JOBS="$asan_jobs" KYV_LINK_JOBS="$asan_links" \
     kyv_timed "build (sanitizers)" kyv_build "$KYV_ROOT/build-asan" -DENABLE_SANITIZERS=ON \
-      -DKYV_BUILD_BENCH=OFF -DKYV_DEBUG_INFO=line
+      -DKYV_BUILD_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_tests "ctest (sanitizers)" "$KYV_ROOT/build-asan"
 fi
