@@ -6,10 +6,12 @@
 // frame render's to the bit: the same integer steps in the same order per
 // operator, only regrouped.
 #include "engine/CpuFeatures.h"
+#include "engine/Tables.h"
 #include "engine/VoiceEngine.h"
 #include "engine/VoiceEngineShared.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #if KYV_VECTOR_KERNEL
@@ -32,6 +34,7 @@ bool gWideKernels = CpuHasAvx512();
 struct OperatorRun
 {
     const uint16_t* X;
+    const uint16_t* E; // the exponent steps (Tables::ExponentStep)
     const uint16_t* wave;
     const int* levels; // per frame, or levels[0] for all when constant
     int levelModulation;
@@ -43,12 +46,14 @@ struct OperatorRun
     int64_t gainLeft, gainRight;
     uint32_t phase, increment;
 
-    static int Step(const uint16_t* X, int m, int att4, bool keep)
+    // att4: at most Tables::kSilentStep (see Audible).
+    static int Step(const uint16_t* E, int m, int att4, bool keep)
     {
-        const int d = m + att4;
-        const int e = (d >> 10) >= 15 ? 0 : (X[~d & 1023] | 0x4000) >> (d >> 10);
+        const int e = E[m + att4];
         return keep ? e : -e - 1;
     }
+    // An attenuation x 4 as Step reads it: from kSilentStep on every step is 0.
+    static int Audible(int att4) { return std::min(att4, Tables::kSilentStep); }
     int ModAtt4(int w) const
     {
         const int64_t mod = (static_cast<int64_t>(modulationLevel) + w) / 16384;
@@ -66,8 +71,8 @@ struct OperatorRun
     void Hold()
     {
         const int w0 = levels[0] + levelModulation;
-        modAtt = ModAtt4(w0);
-        carAtt = CarrierAtt4(w0);
+        modAtt = Audible(ModAtt4(w0));
+        carAtt = CarrierAtt4(w0) < 0 ? -1 : Audible(CarrierAtt4(w0));
     }
 
     // Frame t with input in (its self-feedback added to it here): returns a
@@ -87,7 +92,7 @@ struct OperatorRun
         const bool keep = ((entry & 0xC000) != 0) == polarity;
         int fm = 0;
         if (kModPath)
-            fm = Step(X, m, kConstant ? modAtt : ModAtt4(w), keep);
+            fm = Step(E, m, kConstant ? modAtt : Audible(ModAtt4(w)), keep);
         if (kFeedback)
         {
             fb0 = fb1;
@@ -96,7 +101,7 @@ struct OperatorRun
         if (!kCarrier)
             return fm;
         const int att = kConstant ? carAtt : CarrierAtt4(w);
-        const int signal = att < 0 ? 0 : Step(X, m, att, keep);
+        const int signal = att < 0 ? 0 : Step(E, m, kConstant ? att : Audible(att), keep);
         left[t] += static_cast<int>(gainLeft * signal / 32768);
         right[t] += static_cast<int>(gainRight * signal / 32768);
         return signal;
@@ -131,7 +136,58 @@ struct OperatorRun
             feedback[1] = fb1;
         }
     }
+
+    // Frames 0 to n of an operator that is a feedback loop of its own (the
+    // loop's entry and source): each frame's input takes the loop's two last
+    // values (loop[0], loop[1]), and its signal, divided by inDivisor (0: no
+    // feedback), goes round the loop to the next frame. The one-frame
+    // recurrence runs in registers; the frames of the operators above it are
+    // in input (and in bus, which takes the signal, when not null).
+    template <bool kConstant, bool kCarrier, bool kFeedback>
+    void RunLoopOfOne(int n, int* input, int* feedback, int* loop, int inDivisor, int* left, int* right, int* bus)
+    {
+        if (kConstant)
+            Hold();
+        // A copy the stores to the frame buffers cannot touch: its fields
+        // stay in registers.
+        const OperatorRun r = *this;
+        int fb0 = feedback[0], fb1 = feedback[1];
+        int loop0 = loop[0], loop1 = loop[1];
+        // (Signals are 16-bit.)
+        const Divider divide(std::max(inDivisor, 1));
+        for (int t = 0; t < n; ++t)
+        {
+            int in = input[t] + loop0 + loop1;
+            const int signal = r.Frame<kConstant, kCarrier, kFeedback>(t, in, fb0, fb1, left, right);
+            loop0 = loop1;
+            loop1 = inDivisor != 0 ? divide(signal) : 0;
+            if (bus != nullptr)
+                bus[t] += signal;
+            input[t] = kCarrier ? in : signal;
+        }
+        loop[0] = loop0;
+        loop[1] = loop1;
+        if (kFeedback)
+        {
+            feedback[0] = fb0;
+            feedback[1] = fb1;
+        }
+    }
 };
+
+// RunLoopOfOne with its choices made at run time (once per voice and span).
+void RunLoopOfOne(OperatorRun& r, bool inConstant, bool inCarrier, int n, int* input, int* feedback, int* loop,
+                  int inDivisor, int* left, int* right, int* bus)
+{
+    using Kernel = void (OperatorRun::*)(int, int*, int*, int*, int, int*, int*, int*);
+    static constexpr Kernel kKernels[8] = {
+        &OperatorRun::RunLoopOfOne<false, false, false>, &OperatorRun::RunLoopOfOne<false, false, true>,
+        &OperatorRun::RunLoopOfOne<false, true, false>,  &OperatorRun::RunLoopOfOne<false, true, true>,
+        &OperatorRun::RunLoopOfOne<true, false, false>,  &OperatorRun::RunLoopOfOne<true, false, true>,
+        &OperatorRun::RunLoopOfOne<true, true, false>,   &OperatorRun::RunLoopOfOne<true, true, true>};
+    const Kernel k = kKernels[(inConstant ? 4 : 0) + (inCarrier ? 2 : 0) + (r.feedbackDivisor != 0 ? 1 : 0)];
+    (r.*k)(n, input, feedback, loop, inDivisor, left, right, bus);
+}
 
 #if KYV_VECTOR_KERNEL
 // Eight frames at a time with AVX2 (chosen at run time: the module is built
@@ -400,6 +456,7 @@ OperatorRun StartRun(const uint16_t* X, int inModulationLevel, int inCompensatio
 {
     OperatorRun r{};
     r.X = X;
+    r.E = Tables::ExponentStep();
     r.modulationLevel = inModulationLevel;
     r.compensation = inCompensation;
     return r;
@@ -1077,7 +1134,10 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
         const OperatorFrame& op = mFrameOps[k];
         const int f = op.flags;
         OperatorVoice& ov = v.op[k];
-        if (f & kAlgLoopEntry)
+        // A loop of one operator (not bypassed) renders in this loop, with
+        // its recurrence in a kernel of its own; a longer loop frame by frame.
+        const bool loopOfOne = (f & kAlgLoopEntry) && (f & kAlgLoopSource) && !op.bypassed;
+        if ((f & kAlgLoopEntry) && !loopOfOne)
         {
             k = renderLoop(k);
             inputZero = busZero = false;
@@ -1101,9 +1161,9 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
             ShiftInZeros(ov.feedback, n);
             continue;
         }
-        const int64_t p = std::clamp(panOffset + op.pan, 0, 65536);
         if (op.bypassed)
         {
+            const int64_t p = std::clamp(panOffset + op.pan, 0, 65536);
             // The input passes (a heard one at the carriers' compensation);
             // the feedback history stands still.
             const int fb = op.feedbackDivisor != 0 ? ov.feedback[0] + ov.feedback[1] : 0;
@@ -1130,6 +1190,17 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
             continue;
         }
         Prepare(run, op, panOffset, levels[k], v.phase[k], v.increment[k]);
+        if (loopOfOne)
+        {
+            // (No filter: a span network has none where there is a loop.)
+            RunLoopOfOne(run, constant, op.carrier, n, input, ov.feedback, v.globalFeedback, mGlobalFeedbackDivisor,
+                         left, right, (f & kAlgFeedsBus) ? bus : nullptr);
+            inputZero = false;
+            busZero = busZero && !(f & kAlgFeedsBus);
+            if (!op.feedbackDivisor)
+                ShiftInZeros(ov.feedback, n);
+            continue;
+        }
         int* carrierBus = op.carrier && (f & kAlgFeedsBus) ? bus : nullptr;
         if (kFilters && (op.filterMode & 4))
             RunFiltered<kMaxSpan>(run, ov, op.filterMode & 3, constant, op.carrier, n, input, left, right, carrierBus);

@@ -199,6 +199,14 @@ TEST(SpanRender, MatchesTheFrameRenderBitForBit)
                                 }
                                 opSet(p, 0, P::kOpFeedback, 0.6f);
                                 Set(p, P::kNumUnison, 2.5f / 32); }},
+        // Loops of one operator (its own kernel inside the span): on top of
+        // two stacks at a feedback that is no power of two, with its own
+        // feedback too; a heard one among carriers; one taking a bus.
+        {"loop-of-one-stack", {0x05, 0x02, 0x00, 0x08, 0x10, 0x20, 0x20},
+         [=](kyvProcessor& p) { Set(p, P::kFeedback, 6.0f / 7.0f); opSet(p, 5, P::kOpFeedback, 0.5f); }},
+        {"loop-of-one-carrier", {0x3F, 0, 0, 0, 0, 0, 0x20}, [=](kyvProcessor& p) { Set(p, P::kFeedback, 1.0f); }},
+        {"loop-of-one-bus", {0x01, 0x08, 0x00, 0x00, 0x38, 0x00, 0x00},
+         [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.55f); }},
         // A loop across operators and a filter: frame by frame inside spans.
         {"loop-and-filter", {0x01, 0x02, 0x04, 0x08, 0, 0, 0x04},
          [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.7f); opSet(p, 0, P::kOpFilter, 1.0f);
