@@ -462,6 +462,14 @@ OperatorRun StartRun(const uint16_t* X, int inModulationLevel, int inCompensatio
     return r;
 }
 
+// Whether a modulator's attenuation silences every exponent step of a span
+// (levels: per frame, or levels[0] for all when inConstant).
+template <typename Frame>
+bool QuietAllSpan(const Frame& op, const int* levels, int n, bool inConstant)
+{
+    return (inConstant ? levels[0] : *std::min_element(levels, levels + n)) >= op.quietFrom;
+}
+
 // Sets up r for an operator (op: its frame settings) of a voice: its
 // settings, pan gains, levels, phase and increment.
 template <typename Frame>
@@ -1156,9 +1164,15 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
             inputZero = busZero;
             busZero = true;
         }
-        if (kSkips && op.unheard)
+        if ((kSkips && op.unheard) || ((mQuietSkippable >> k & 1) && QuietAllSpan(op, levels[k], n, constant)))
         {
+            // (A quiet one's output as 0: see PrepareOperatorFrames.)
+            if (!(kSkips && op.unheard) && !inputZero)
+                std::fill_n(input, n, 0);
+            inputZero = inputZero || !(kSkips && op.unheard);
             ShiftInZeros(ov.feedback, n);
+            if (loopOfOne)
+                ShiftInZeros(v.globalFeedback, n);
             continue;
         }
         if (op.bypassed)

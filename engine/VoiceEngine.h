@@ -239,7 +239,11 @@ public:
     bool SetEnvelopeParam(int inSlot, unsigned inPos, float v);
     void SetAlgorithm(const uint8_t inMasks[7]);
     void SetLevelScaleData(int inOp, const uint8_t* inBlock);
-    void SetGlobalFeedback(int inDivisor) { mGlobalFeedbackDivisor = inDivisor; }
+    void SetGlobalFeedback(int inDivisor)
+    {
+        mOperatorFramesStale = mOperatorFramesStale || inDivisor != mGlobalFeedbackDivisor;
+        mGlobalFeedbackDivisor = inDivisor;
+    }
     void SetTranspose(int inTranspose);
     void SetMasterTuning(int inUnits) { mMasterTuning = inUnits; }
     void SetMono(bool inMono);
@@ -262,7 +266,11 @@ public:
     void SetPmDepth(int d) { mPmDepth = d; }
     void SetAmDepth(int d) { mAmDepth = d; }
     void SetPmSensitivity(int s) { mPmSensitivity = s; }
-    void SetModulationLevel(int inLevel) { mModulationLevel = inLevel; }
+    void SetModulationLevel(int inLevel)
+    {
+        mOperatorFramesStale = mOperatorFramesStale || inLevel != mModulationLevel;
+        mModulationLevel = inLevel;
+    }
     void SetOperatorLevelModulation(int inOp, int inLevel)
     {
         mOps[inOp].levelModulation = inLevel;
@@ -420,6 +428,8 @@ private:
         bool polarity;
         bool modulationPath;
         bool unheard;
+        // The envelope level from which on the modulation step is silent.
+        int quietFrom;
     };
     void PrepareOperatorFrames();
     void RefreshIncrements(Voice& v, const Voice& inLeader, int inPitchOffset);
@@ -548,6 +558,9 @@ private:
     bool mSpanNetwork = false;
     // Operators (bit k) with a filter.
     unsigned mFilteredOps = 0;
+    // Operators (bit k) a span skips while their attenuation silences them
+    // (see PrepareOperatorFrames).
+    unsigned mQuietSkippable = 0;
     // The operator frame settings need rebuilding (an operator, envelope kind,
     // algorithm, unison or amplitude-modulation change).
     bool mOperatorFramesStale = true;
