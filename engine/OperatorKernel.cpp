@@ -149,6 +149,10 @@ void VoiceEngine::PrepareOperatorFrames()
     // and round a loop of one or its own feedback divided by 2 or more, the
     // output is as good as 0: a span skips the operator while it stays that
     // quiet (its phase still turns).
+    const OperatorFrame& top = mFrameOps[5];
+    mLoopLanes = (top.flags & kAlgLoopEntry) && (top.flags & kAlgLoopSource) && !(top.flags & kAlgFeedsBus) &&
+                 !top.bypassed && !(top.filterMode & 4) && top.feedbackDivisor == 0 &&
+                 (mGlobalFeedbackDivisor == 0 || mGlobalFeedbackDivisor >= 3);
     mQuietSkippable = 0;
     for (int k = 0; k < 6; ++k)
     {

@@ -294,6 +294,70 @@ KYV_AVX2 void RunVector(const OperatorRun& r, int n, int* input, int* left, int*
     }
 }
 
+// Loops of one on the top operator of up to eight holding voices, one voice
+// per lane, frame by frame: the one-frame recurrence of each voice is
+// serial, but the voices are not. The steps of OperatorRun::RunLoopOfOne
+// lane for lane (constant attenuation, no feedback of its own), so the
+// same bits. out[8 t + lane] takes what the operator leaves as its input
+// (a carrier's input, a modulator's output), heard[8 t + lane] a carrier's
+// heard signal.
+struct LoopLanes
+{
+    alignas(32) int phase[8];
+    alignas(32) int increment[8];
+    alignas(32) int att[8];    // attenuation x 4 (clamped as Step takes it)
+    alignas(32) int silent[8]; // all ones for a silent carrier
+    alignas(32) int loop[2][8];
+};
+
+// x / d as Divider takes it, with m = its multiplier (below 2^31: d >= 3).
+KYV_AVX2 inline __m256i DivideBy(__m256i x, __m256i m)
+{
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epi32(x, m), 32);
+    const __m256i odd = _mm256_mul_epi32(_mm256_srli_epi64(x, 32), m);
+    return _mm256_add_epi32(_mm256_blend_epi32(even, odd, 0xAA), _mm256_srli_epi32(x, 31));
+}
+
+KYV_AVX2 void RunLoopLanes(LoopLanes& l, const uint16_t* inWave, const uint16_t* inE, bool inPolarity, bool inCarrier,
+                           int inDivisor, int n, int* out, int* heard)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low12 = _mm256_set1_epi32(0xFFF), low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i low14 = _mm256_set1_epi32(0x3FFF), sign = _mm256_set1_epi32(0xC000);
+    const __m256i flipUnless = _mm256_set1_epi32(inPolarity ? 0 : -1);
+    const auto* wave = reinterpret_cast<const int*>(inWave);
+    const auto* E = reinterpret_cast<const int*>(inE);
+    __m256i ph = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.phase));
+    const __m256i inc = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.increment));
+    const __m256i att = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.att));
+    const __m256i silent = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.silent));
+    __m256i loop0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.loop[0]));
+    __m256i loop1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.loop[1]));
+    const bool divides = inDivisor != 0;
+    const __m256i m =
+        _mm256_set1_epi32(divides ? static_cast<int>((int64_t{1} << 32) / std::max(inDivisor, 3) + 1) : 0);
+    for (int t = 0; t < n; ++t)
+    {
+        const __m256i in = _mm256_add_epi32(loop0, loop1);
+        const __m256i index =
+            _mm256_and_si256(_mm256_add_epi32(_mm256_srli_epi32(ph, 20), DivideTowardsZero(in, 1)), low12);
+        ph = _mm256_add_epi32(ph, inc);
+        const __m256i entry = _mm256_and_si256(_mm256_i32gather_epi32(wave, index, 2), low16);
+        const __m256i flip = _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(entry, sign), zero), flipUnless);
+        const __m256i d = _mm256_add_epi32(_mm256_and_si256(entry, low14), att);
+        __m256i signal = _mm256_xor_si256(_mm256_and_si256(_mm256_i32gather_epi32(E, d, 2), low16), flip);
+        if (inCarrier)
+            signal = _mm256_andnot_si256(silent, signal);
+        loop0 = loop1;
+        loop1 = divides ? DivideBy(signal, m) : zero;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * t), inCarrier ? in : signal);
+        if (inCarrier)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(heard + 8 * t), signal);
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(l.loop[0]), loop0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(l.loop[1]), loop1);
+}
+
 // Sixteen frames at a time with AVX-512 where the CPU has it: RunVector's
 // steps lane for lane, so the same bits (frames rounded up to 16; the span
 // buffers hold 64). (The masked forms of the shifts and gathers, with every
@@ -954,6 +1018,21 @@ void VoiceEngine::RenderSpan(float* io, int n)
     const bool dac = mDac;
     // At most 32 voices of 17 bits: int sums.
     int sumL[kMaxSpan] = {}, sumR[kMaxSpan] = {};
+    // After a voice's operators: its phases on, its sound state, its sum.
+    auto finish = [&](Voice& v, const int* left, const int* right, int count, bool stops) {
+        for (int k = 0; k < 6; ++k)
+            v.phase[k] += v.increment[k] * static_cast<uint32_t>(count);
+        v.phaseFrame = mFrameCount + static_cast<uint32_t>(count);
+        if (stops)
+            SetSoundState(v, v.soundState & ~2);
+        MixVoice(left, right, count, dac, sumL, sumR);
+    };
+    // Holding voices whose top operator is a loop of one render that loop
+    // eight voices at a time after the others (the sums are integers: the
+    // order does not count).
+    const bool lanes = mLoopLanes && gVectorKernels;
+    int laneVoices[kVoiceCount], lanePans[kVoiceCount];
+    int laneCount = 0;
     ForEachSlot(rendered | stepped, [&](int i) {
         Voice& v = mVoices[i];
         int count = (rendered >> i & 1) ? n : 0;
@@ -1011,31 +1090,23 @@ void VoiceEngine::RenderSpan(float* io, int n)
         if (in[0] != leader.pitchWithEnv || in[1] != leader.pitchWithoutEnv || in[2] != pitchModulation || in[3] != b ||
             in[4] != mOpPitchStamp)
             RefreshIncrements(v, leader, b);
+        // (A quiet one costs nothing anyway.)
+        if (lanes && !moving && !stops && count == n &&
+            !((mQuietSkippable >> 5 & 1) && QuietAllSpan(mFrameOps[5], levels[5], n, true)))
+        {
+            // (Its levels are read again then: nothing moves them.)
+            laneVoices[laneCount] = i;
+            lanePans[laneCount++] = pan;
+            return;
+        }
         int left[kMaxSpan], right[kMaxSpan];
         std::fill_n(left, KernelFrames(count), 0);
         std::fill_n(right, KernelFrames(count), 0);
-        switch ((mAnyUnheard ? 2 : 0) + (mFilteredOps != 0 ? 1 : 0))
-        {
-            case 0:
-                RenderVoiceSpan<false, false>(v, pan, count, levels, !moving, left, right);
-                break;
-            case 1:
-                RenderVoiceSpan<false, true>(v, pan, count, levels, !moving, left, right);
-                break;
-            case 2:
-                RenderVoiceSpan<true, false>(v, pan, count, levels, !moving, left, right);
-                break;
-            default:
-                RenderVoiceSpan<true, true>(v, pan, count, levels, !moving, left, right);
-                break;
-        }
-        for (int k = 0; k < 6; ++k)
-            v.phase[k] += v.increment[k] * static_cast<uint32_t>(count);
-        v.phaseFrame = mFrameCount + static_cast<uint32_t>(count);
-        if (stops)
-            SetSoundState(v, v.soundState & ~2);
-        MixVoice(left, right, count, dac, sumL, sumR);
+        RenderVoiceSpanOf(v, pan, count, levels, !moving, left, right, nullptr);
+        finish(v, left, right, count, stops);
     });
+    for (int first = 0; first < laneCount; first += 8)
+        RenderLoopLanes(laneVoices + first, lanePans + first, std::min(8, laneCount - first), n, finish);
     mFrameCount += static_cast<uint32_t>(n);
     for (int t = 0; t < n; ++t)
     {
@@ -1044,9 +1115,88 @@ void VoiceEngine::RenderSpan(float* io, int n)
     }
 }
 
+void VoiceEngine::RenderVoiceSpanOf(Voice& v, int pan, int count, const int (*levels)[kMaxSpan], bool constant,
+                                    int* left, int* right, const int* inTopInput)
+{
+    switch ((mAnyUnheard ? 2 : 0) + (mFilteredOps != 0 ? 1 : 0))
+    {
+        case 0:
+            RenderVoiceSpan<false, false>(v, pan, count, levels, constant, left, right, inTopInput);
+            break;
+        case 1:
+            RenderVoiceSpan<false, true>(v, pan, count, levels, constant, left, right, inTopInput);
+            break;
+        case 2:
+            RenderVoiceSpan<true, false>(v, pan, count, levels, constant, left, right, inTopInput);
+            break;
+        default:
+            RenderVoiceSpan<true, true>(v, pan, count, levels, constant, left, right, inTopInput);
+            break;
+    }
+}
+
+template <typename Finish>
+void VoiceEngine::RenderLoopLanes(const int* inSlots, const int* inPans, int inCount, int n, Finish& inFinish)
+{
+#if KYV_VECTOR_KERNEL
+    const OperatorFrame& top = mFrameOps[5];
+    LoopLanes l{};
+    OperatorRun run = StartRun(mExp, mModulationLevel, mFrameCompensation);
+    for (int lane = 0; lane < 8; ++lane)
+    {
+        // Lanes past the voices repeat the first; nothing reads them.
+        Voice& v = mVoices[inSlots[lane < inCount ? lane : 0]];
+        OperatorVoice& ov = v.op[5];
+        int level = top.classic ? ov.kyv.mCurrent : ov.Env(top.kind).GetLevel();
+        Prepare(run, top, 0, &level, v.phase[5], v.increment[5]);
+        run.Hold();
+        l.phase[lane] = static_cast<int>(v.phase[5]);
+        l.increment[lane] = static_cast<int>(v.increment[5]);
+        l.att[lane] = top.carrier ? std::max(run.carAtt, 0) : run.modAtt;
+        l.silent[lane] = top.carrier && run.carAtt < 0 ? -1 : 0;
+        l.loop[0][lane] = v.globalFeedback[0];
+        l.loop[1][lane] = v.globalFeedback[1];
+    }
+    alignas(32) int out[8 * kMaxSpan], heard[8 * kMaxSpan];
+    RunLoopLanes(l, top.wave, run.E, top.polarity, top.carrier, mGlobalFeedbackDivisor, n, out, heard);
+    for (int lane = 0; lane < inCount; ++lane)
+    {
+        Voice& v = mVoices[inSlots[lane]];
+        v.globalFeedback[0] = l.loop[0][lane];
+        v.globalFeedback[1] = l.loop[1][lane];
+        ShiftInZeros(v.op[5].feedback, n);
+        int input[kMaxSpan], left[kMaxSpan], right[kMaxSpan];
+        std::fill_n(left, KernelFrames(n), 0);
+        std::fill_n(right, KernelFrames(n), 0);
+        for (int t = 0; t < n; ++t)
+            input[t] = out[8 * t + lane];
+        if (top.carrier)
+        {
+            const int64_t p = std::clamp(inPans[lane] + top.pan, 0, 65536);
+            for (int t = 0; t < n; ++t)
+            {
+                const int signal = heard[8 * t + lane];
+                left[t] += static_cast<int>((65536 - p) * signal / 32768);
+                right[t] += static_cast<int>(p * signal / 32768);
+            }
+        }
+        int levels[6][kMaxSpan];
+        for (int k = 0; k < 6; ++k)
+        {
+            OperatorVoice& ov = v.op[k];
+            levels[k][0] = mFrameOps[k].classic ? ov.kyv.mCurrent : ov.Env(mFrameOps[k].kind).GetLevel();
+        }
+        RenderVoiceSpanOf(v, inPans[lane], n, levels, true, left, right, input);
+        inFinish(v, left, right, n, false);
+    }
+#else
+    (void)inSlots, (void)inPans, (void)inCount, (void)n, (void)inFinish;
+#endif
+}
+
 template <bool kSkips, bool kFilters>
 void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*levels)[kMaxSpan], bool constant,
-                                  int* left, int* right)
+                                  int* left, int* right, const int* inTopInput)
 {
     // The vector kernels work on whole groups of frames.
     const int whole = KernelFrames(n);
@@ -1055,6 +1205,13 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
     std::fill_n(bus, whole, 0);
     // Known to be all zero (no need to clear them again).
     bool inputZero = true, busZero = true;
+    // The top operator rendered already (RenderLoopLanes): what it left as
+    // the input.
+    if (inTopInput != nullptr)
+    {
+        std::copy_n(inTopInput, n, input);
+        inputZero = false;
+    }
     double bypassGain = -1.0;
     OperatorRun run = StartRun(mExp, mModulationLevel, mFrameCompensation);
     // The operators from a feedback loop's entry (first) down to its source
@@ -1137,7 +1294,7 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
         }
         return source;
     };
-    for (int k = 5; k >= 0; --k)
+    for (int k = inTopInput != nullptr ? 4 : 5; k >= 0; --k)
     {
         const OperatorFrame& op = mFrameOps[k];
         const int f = op.flags;

@@ -480,9 +480,20 @@ private:
     // levels[k] holds operator k's envelope level for each frame, or for
     // the first only when inConstant. kSkips: some operator is unheard;
     // kFilters: some operator is filtered.
+    // inTopInput, when not null: operator 6 has rendered (RenderLoopLanes)
+    // and left this as the input.
     template <bool kSkips, bool kFilters>
     void RenderVoiceSpan(Voice& v, int inPanOffset, int inCount, const int (*levels)[kMaxSpan], bool inConstant,
-                         int* ioLeft, int* ioRight);
+                         int* ioLeft, int* ioRight, const int* inTopInput);
+    // RenderVoiceSpan for the operator settings in force.
+    void RenderVoiceSpanOf(Voice& v, int inPanOffset, int inCount, const int (*levels)[kMaxSpan], bool inConstant,
+                           int* ioLeft, int* ioRight, const int* inTopInput);
+    // Holding voices (inCount of slots inSlots, at pan offsets inPans, at
+    // most 8) whose operator 6 is a loop of one without feedback of its own
+    // (mLoopLanes): that loop for all of them at once, then each voice's
+    // other operators, then inFinish as RenderSpan does.
+    template <typename Finish>
+    void RenderLoopLanes(const int* inSlots, const int* inPans, int inCount, int inFrames, Finish& inFinish);
     void RecheckIdleIncrements(int inUse);
     void ComputePitchModulation();
     void ComputeAmTarget();
@@ -561,6 +572,10 @@ private:
     // Operators (bit k) a span skips while their attenuation silences them
     // (see PrepareOperatorFrames).
     unsigned mQuietSkippable = 0;
+    // Operator 6 is a loop of one, unbypassed, unfiltered, without feedback
+    // of its own or a bus, at a global feedback divisor of 0 or at least 3:
+    // holding voices render it eight at a time.
+    bool mLoopLanes = false;
     // The operator frame settings need rebuilding (an operator, envelope kind,
     // algorithm, unison or amplitude-modulation change).
     bool mOperatorFramesStale = true;

@@ -207,6 +207,13 @@ TEST(SpanRender, MatchesTheFrameRenderBitForBit)
         {"loop-of-one-carrier", {0x3F, 0, 0, 0, 0, 0, 0x20}, [=](kyvProcessor& p) { Set(p, P::kFeedback, 1.0f); }},
         {"loop-of-one-bus", {0x01, 0x08, 0x00, 0x00, 0x38, 0x00, 0x00},
          [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.55f); }},
+        // Holding voices render a loop of one on operator 6 eight at a
+        // time: sixteen unison voices (two groups, panned), a flipped
+        // polarity; then the loop at no feedback at all.
+        {"loop-of-one-lanes", {0x05, 0x02, 0x00, 0x08, 0x10, 0x20, 0x20},
+         [=](kyvProcessor& p) { Set(p, P::kFeedback, 6.0f / 7.0f); Set(p, P::kNumUnison, 3.5f / 32);
+                                Set(p, P::kUnisonDetune, 0.5f); opSet(p, 5, P::kOpPolarity, 1.0f); }},
+        {"loop-of-one-lanes-unfed", {0x3F, 0, 0, 0, 0, 0, 0x20}, [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.0f); }},
         // Modulators at output level 0 (skipped while quiet) above a carrier,
         // in a loop of one and on a stack; one above an operator with its own
         // feedback and two on a bus (rendered: their -1s count there).
