@@ -49,6 +49,16 @@ void Compressor::UpdateTargets()
     mTarget[kOutGain] = std::pow(10.0, 3.6 * mValue[kOutGain] - 1.2);
 }
 
+bool Compressor::Decayed() const
+{
+    if (mEnvelope != 0.0 || mMeter != 0.0)
+        return false;
+    for (int s = 0; s < kSettingCount; ++s)
+        if (!AtRest(mCurrent[s], mTarget[s], mGlide))
+            return false;
+    return true;
+}
+
 void Compressor::Process(const float* inL, const float* inR, float* outL, float* outR)
 {
     for (int s = 0; s < kSettingCount; ++s)
