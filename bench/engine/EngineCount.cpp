@@ -44,6 +44,7 @@
 // blocks x 32 x voices for instructions per voice per output sample, blocks x
 // 32 for per output sample where the unit printed says so.
 #include "bench/engine/EnginePatch.h"
+#include "tests/support/AllocationCounter.h"
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -234,11 +235,13 @@ int main(int argc, char** argv)
         p->Voices().NoteOn(40 + n, 100);
     kyv::bench::Block block;
     VP::VorlakeProcessData& data = block.data;
-    for (int b = 0; b < c->warmUp; ++b)
+    p->ProcessV5(&data); // the first block
+    std::vector<float> output(static_cast<std::size_t>(blocks) * 64);
+    const kyv::testing::AllocationCounter allocations;
+    for (int b = 1; b < c->warmUp; ++b)
         p->ProcessV5(&data);
     // A hash of every output bit, to compare builds: an optimisation must not
     // change it. Taken after the count, so only the engine is counted.
-    std::vector<float> output(static_cast<std::size_t>(blocks) * 64);
     KYV_COUNT_START();
     for (int b = 0; b < blocks; ++b)
     {
@@ -247,6 +250,7 @@ int main(int argc, char** argv)
         std::memcpy(&output[static_cast<std::size_t>(b) * 64 + 32], block.right, sizeof block.right);
     }
     KYV_COUNT_STOP();
+    const std::uint64_t allocated = allocations.Allocations();
     std::uint64_t hash = 1469598103934665603ull;
     double energy = 0.0;
     for (float x : output)
@@ -259,8 +263,9 @@ int main(int argc, char** argv)
     const bool perVoice = c->voices > 0 && c->perVoice;
     const long divisor = static_cast<long>(blocks) * 32 * (perVoice ? c->voices : 1);
     std::printf("%s: %d blocks, %d voices; divide instructions by %ld for instructions per %s (output hash "
-                "%016llx, rms %.3g)\n",
+                "%016llx, rms %.3g); %llu allocations after the first block\n",
                 which, blocks, c->voices, divisor, perVoice ? "voice per output sample" : "output sample",
-                static_cast<unsigned long long>(hash), std::sqrt(energy / (64.0 * blocks)));
-    return 0;
+                static_cast<unsigned long long>(hash), std::sqrt(energy / (64.0 * blocks)),
+                static_cast<unsigned long long>(allocated));
+    return allocated == 0 ? 0 : 1;
 }

@@ -100,14 +100,6 @@ inline std::unique_ptr<kyvProcessor> MakeFmPatch(FmShape inShape)
     return p;
 }
 
-inline std::unique_ptr<kyvProcessor> MakePatch(int inOperators, int inVoices)
-{
-    auto p = MakeOperatorPatch(inOperators);
-    for (int n = 0; n < inVoices; ++n)
-        p->Voices().NoteOn(40 + n, 100);
-    return p;
-}
-
 // One stereo block of 32 samples at 120 BPM, without events.
 struct Block
 {

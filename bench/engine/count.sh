@@ -21,13 +21,17 @@ WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 declare -A per
 for c in "${CASES[@]}"; do
-  out=$(valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$WORK/$c.out" "$BIN" "$c" 0 $MODE 2>/dev/null)
+  # (engine_count fails when the audio path allocated after the first block.)
+  out=$(valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$WORK/$c.out" "$BIN" "$c" 0 $MODE 2>/dev/null) ||
+    { echo "count.sh: $c failed or allocated: $out" >&2; exit 1; }
   total=$(awk '/^totals:/ {print $2}' "$WORK/$c.out")
   divisor=$(sed -n 's/.*divide instructions by \([0-9]*\).*/\1/p' <<<"$out")
   unit=$(sed -n 's/.* for \(instructions per [a-z ]*\) (.*/\1/p' <<<"$out")
   hash=$(sed -n 's/.*output hash \([0-9a-f]*\).*/\1/p' <<<"$out")
+  allocs=$(sed -n 's/.*; \([0-9]*\) allocations after the first block.*/\1/p' <<<"$out")
   per[$c]=$(awk -v t="$total" -v d="$divisor" 'BEGIN {printf "%.1f", t / d}')
-  printf '%-12s %8s %s  (%s / %s; output hash %s)\n' "$c" "${per[$c]}" "$unit" "$total" "$divisor" "$hash"
+  printf '%-12s %8s %s  (%s / %s; output hash %s; %s allocations after the first block)\n' "$c" "${per[$c]}" "$unit" \
+    "$total" "$divisor" "$hash" "$allocs"
 done
 # The differences whose cases ran.
 have() { for k in "$@"; do [ -n "${per[$k]:-}" ] || return 1; done; }

@@ -350,7 +350,19 @@ void EffectSlot::Process(float* ioL, float* ioR, double inTempo)
         return;
 
     RunEffect(ioL, ioR, mWetL, mWetR, inTempo);
-    if (kTypes[t].crossfade == Crossfade::Power)
+    const bool power = kTypes[t].crossfade == Crossfade::Power;
+    if (!MixMoving())
+    {
+        // An idle mix gives the same gains every sample.
+        const double b = mMix.mCurrent;
+        const double wet = power ? 2.0 * b - b * b : b, dry = power ? 1.0 - b * b : 1.0 - b;
+        for (int i = 0; i < Fx::kBlockSize; ++i)
+        {
+            ioL[i] = static_cast<float>(wet * mWetL[i] + dry * ioL[i]);
+            ioR[i] = static_cast<float>(wet * mWetR[i] + dry * ioR[i]);
+        }
+    }
+    else if (power)
     {
         for (int i = 0; i < Fx::kBlockSize; ++i)
         {
