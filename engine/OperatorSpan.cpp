@@ -528,10 +528,17 @@ OperatorRun StartRun(const uint16_t* X, int inModulationLevel, int inCompensatio
 
 // Whether a modulator's attenuation silences every exponent step of a span
 // (levels: per frame, or levels[0] for all when inConstant).
+// (Out of line: the span loop keeps its own locals in registers.)
+__attribute__((noinline)) bool AllFrom(const int* levels, int n, int inFrom)
+{
+    return std::all_of(levels, levels + n, [inFrom](int w) { return w >= inFrom; });
+}
+
 template <typename Frame>
 bool QuietAllSpan(const Frame& op, const int* levels, int n, bool inConstant)
 {
-    return (inConstant ? levels[0] : *std::min_element(levels, levels + n)) >= op.quietFrom;
+    // (A heard one fails at its first frame.)
+    return levels[0] >= op.quietFrom && (inConstant || AllFrom(levels + 1, n - 1, op.quietFrom));
 }
 
 // Sets up r for an operator (op: its frame settings) of a voice: its
