@@ -4,9 +4,12 @@
 #include "engine/VoiceEngine.h"
 #include "engine/VoiceEngineShared.h"
 
+#include "engine/Tables.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -139,6 +142,58 @@ void VoiceEngine::PrepareOperatorFrames()
         }
     }
     mSpanNetwork = mFilteredOps == 0 || (mNoFeedback && !bypassFiltered);
+    // A modulator attenuated to silence puts out 0 or -1 (by the sign of its
+    // wave) whatever its input. Where that output only goes on as the input
+    // of the operators below, each of which halves it towards zero with
+    // nothing added (no feedback of its own, no loop entering, no bypass),
+    // and round a loop of one or its own feedback divided by 2 or more, the
+    // output is as good as 0: a span skips the operator while it stays that
+    // quiet (its phase still turns).
+    const OperatorFrame& top = mFrameOps[5];
+    mLoopLanes = (top.flags & kAlgLoopEntry) && (top.flags & kAlgLoopSource) && !(top.flags & kAlgFeedsBus) &&
+                 !top.bypassed && !(top.filterMode & 4) && top.feedbackDivisor == 0 &&
+                 (mGlobalFeedbackDivisor == 0 || mGlobalFeedbackDivisor >= 3);
+    mQuietSkippable = 0;
+    for (int k = 0; k < 6; ++k)
+    {
+        const OperatorFrame& o = mFrameOps[k];
+        const bool inLongerLoop = ((o.flags & kAlgLoopEntry) != 0) != ((o.flags & kAlgLoopSource) != 0);
+        if (o.carrier || o.bypassed || (o.filterMode & 4) || (o.flags & kAlgFeedsBus) || inLongerLoop ||
+            o.feedbackDivisor == 1 || ((o.flags & kAlgLoopSource) && mGlobalFeedbackDivisor == 1))
+            continue;
+        bool skippable = true;
+        for (int j = k - 1; j >= 0 && !(mFrameOps[j].flags & (kAlgFreshInput | kAlgTakesBus)); --j)
+        {
+            const OperatorFrame& reader = mFrameOps[j];
+            if (reader.bypassed || reader.feedbackDivisor != 0 || (reader.flags & kAlgLoopEntry))
+            {
+                skippable = false;
+                break;
+            }
+            // A modulator puts its own output in the input's place.
+            if (!reader.carrier)
+                break;
+        }
+        mQuietSkippable |= skippable ? 1u << k : 0u;
+        // The attenuation (as the kernels take it) grows with the level:
+        // the least level at which it silences every step.
+        auto quiet = [&](int64_t w) {
+            const int64_t mod = (static_cast<int64_t>(mModulationLevel) + w + o.levelModulation) / 16384;
+            return std::clamp<int64_t>(mod + o.ampAttenuation, 0, 4095) * 4 >= Tables::kSilentStep;
+        };
+        int64_t low = INT32_MIN, high = INT32_MAX;
+        if (!quiet(high))
+            mQuietSkippable &= ~(1u << k);
+        while (low < high)
+        {
+            const int64_t mid = low + (high - low) / 2;
+            if (quiet(mid))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        mFrameOps[k].quietFrom = static_cast<int>(low);
+    }
 }
 
 void VoiceEngine::RefreshIncrements(Voice& v, const Voice& leader, int b)

@@ -6,10 +6,12 @@
 // frame render's to the bit: the same integer steps in the same order per
 // operator, only regrouped.
 #include "engine/CpuFeatures.h"
+#include "engine/Tables.h"
 #include "engine/VoiceEngine.h"
 #include "engine/VoiceEngineShared.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #if KYV_VECTOR_KERNEL
@@ -32,6 +34,7 @@ bool gWideKernels = CpuHasAvx512();
 struct OperatorRun
 {
     const uint16_t* X;
+    const uint16_t* E; // the exponent steps (Tables::ExponentStep)
     const uint16_t* wave;
     const int* levels; // per frame, or levels[0] for all when constant
     int levelModulation;
@@ -43,12 +46,14 @@ struct OperatorRun
     int64_t gainLeft, gainRight;
     uint32_t phase, increment;
 
-    static int Step(const uint16_t* X, int m, int att4, bool keep)
+    // att4: at most Tables::kSilentStep (see Audible).
+    static int Step(const uint16_t* E, int m, int att4, bool keep)
     {
-        const int d = m + att4;
-        const int e = (d >> 10) >= 15 ? 0 : (X[~d & 1023] | 0x4000) >> (d >> 10);
+        const int e = E[m + att4];
         return keep ? e : -e - 1;
     }
+    // An attenuation x 4 as Step reads it: from kSilentStep on every step is 0.
+    static int Audible(int att4) { return std::min(att4, Tables::kSilentStep); }
     int ModAtt4(int w) const
     {
         const int64_t mod = (static_cast<int64_t>(modulationLevel) + w) / 16384;
@@ -66,8 +71,8 @@ struct OperatorRun
     void Hold()
     {
         const int w0 = levels[0] + levelModulation;
-        modAtt = ModAtt4(w0);
-        carAtt = CarrierAtt4(w0);
+        modAtt = Audible(ModAtt4(w0));
+        carAtt = CarrierAtt4(w0) < 0 ? -1 : Audible(CarrierAtt4(w0));
     }
 
     // Frame t with input in (its self-feedback added to it here): returns a
@@ -87,7 +92,7 @@ struct OperatorRun
         const bool keep = ((entry & 0xC000) != 0) == polarity;
         int fm = 0;
         if (kModPath)
-            fm = Step(X, m, kConstant ? modAtt : ModAtt4(w), keep);
+            fm = Step(E, m, kConstant ? modAtt : Audible(ModAtt4(w)), keep);
         if (kFeedback)
         {
             fb0 = fb1;
@@ -96,7 +101,7 @@ struct OperatorRun
         if (!kCarrier)
             return fm;
         const int att = kConstant ? carAtt : CarrierAtt4(w);
-        const int signal = att < 0 ? 0 : Step(X, m, att, keep);
+        const int signal = att < 0 ? 0 : Step(E, m, kConstant ? att : Audible(att), keep);
         left[t] += static_cast<int>(gainLeft * signal / 32768);
         right[t] += static_cast<int>(gainRight * signal / 32768);
         return signal;
@@ -131,7 +136,58 @@ struct OperatorRun
             feedback[1] = fb1;
         }
     }
+
+    // Frames 0 to n of an operator that is a feedback loop of its own (the
+    // loop's entry and source): each frame's input takes the loop's two last
+    // values (loop[0], loop[1]), and its signal, divided by inDivisor (0: no
+    // feedback), goes round the loop to the next frame. The one-frame
+    // recurrence runs in registers; the frames of the operators above it are
+    // in input (and in bus, which takes the signal, when not null).
+    template <bool kConstant, bool kCarrier, bool kFeedback>
+    void RunLoopOfOne(int n, int* input, int* feedback, int* loop, int inDivisor, int* left, int* right, int* bus)
+    {
+        if (kConstant)
+            Hold();
+        // A copy the stores to the frame buffers cannot touch: its fields
+        // stay in registers.
+        const OperatorRun r = *this;
+        int fb0 = feedback[0], fb1 = feedback[1];
+        int loop0 = loop[0], loop1 = loop[1];
+        // (Signals are 16-bit.)
+        const Divider divide(std::max(inDivisor, 1));
+        for (int t = 0; t < n; ++t)
+        {
+            int in = input[t] + loop0 + loop1;
+            const int signal = r.Frame<kConstant, kCarrier, kFeedback>(t, in, fb0, fb1, left, right);
+            loop0 = loop1;
+            loop1 = inDivisor != 0 ? divide(signal) : 0;
+            if (bus != nullptr)
+                bus[t] += signal;
+            input[t] = kCarrier ? in : signal;
+        }
+        loop[0] = loop0;
+        loop[1] = loop1;
+        if (kFeedback)
+        {
+            feedback[0] = fb0;
+            feedback[1] = fb1;
+        }
+    }
 };
+
+// RunLoopOfOne with its choices made at run time (once per voice and span).
+void RunLoopOfOne(OperatorRun& r, bool inConstant, bool inCarrier, int n, int* input, int* feedback, int* loop,
+                  int inDivisor, int* left, int* right, int* bus)
+{
+    using Kernel = void (OperatorRun::*)(int, int*, int*, int*, int, int*, int*, int*);
+    static constexpr Kernel kKernels[8] = {
+        &OperatorRun::RunLoopOfOne<false, false, false>, &OperatorRun::RunLoopOfOne<false, false, true>,
+        &OperatorRun::RunLoopOfOne<false, true, false>,  &OperatorRun::RunLoopOfOne<false, true, true>,
+        &OperatorRun::RunLoopOfOne<true, false, false>,  &OperatorRun::RunLoopOfOne<true, false, true>,
+        &OperatorRun::RunLoopOfOne<true, true, false>,   &OperatorRun::RunLoopOfOne<true, true, true>};
+    const Kernel k = kKernels[(inConstant ? 4 : 0) + (inCarrier ? 2 : 0) + (r.feedbackDivisor != 0 ? 1 : 0)];
+    (r.*k)(n, input, feedback, loop, inDivisor, left, right, bus);
+}
 
 #if KYV_VECTOR_KERNEL
 // Eight frames at a time with AVX2 (chosen at run time: the module is built
@@ -236,6 +292,70 @@ KYV_AVX2 void RunVector(const OperatorRun& r, int n, int* input, int* left, int*
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(input + t), signal);
         }
     }
+}
+
+// Loops of one on the top operator of up to eight holding voices, one voice
+// per lane, frame by frame: the one-frame recurrence of each voice is
+// serial, but the voices are not. The steps of OperatorRun::RunLoopOfOne
+// lane for lane (constant attenuation, no feedback of its own), so the
+// same bits. out[8 t + lane] takes what the operator leaves as its input
+// (a carrier's input, a modulator's output), heard[8 t + lane] a carrier's
+// heard signal.
+struct LoopLanes
+{
+    alignas(32) int phase[8];
+    alignas(32) int increment[8];
+    alignas(32) int att[8];    // attenuation x 4 (clamped as Step takes it)
+    alignas(32) int silent[8]; // all ones for a silent carrier
+    alignas(32) int loop[2][8];
+};
+
+// x / d as Divider takes it, with m = its multiplier (below 2^31: d >= 3).
+KYV_AVX2 inline __m256i DivideBy(__m256i x, __m256i m)
+{
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epi32(x, m), 32);
+    const __m256i odd = _mm256_mul_epi32(_mm256_srli_epi64(x, 32), m);
+    return _mm256_add_epi32(_mm256_blend_epi32(even, odd, 0xAA), _mm256_srli_epi32(x, 31));
+}
+
+KYV_AVX2 void RunLoopLanes(LoopLanes& l, const uint16_t* inWave, const uint16_t* inE, bool inPolarity, bool inCarrier,
+                           int inDivisor, int n, int* out, int* heard)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low12 = _mm256_set1_epi32(0xFFF), low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i low14 = _mm256_set1_epi32(0x3FFF), sign = _mm256_set1_epi32(0xC000);
+    const __m256i flipUnless = _mm256_set1_epi32(inPolarity ? 0 : -1);
+    const auto* wave = reinterpret_cast<const int*>(inWave);
+    const auto* E = reinterpret_cast<const int*>(inE);
+    __m256i ph = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.phase));
+    const __m256i inc = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.increment));
+    const __m256i att = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.att));
+    const __m256i silent = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.silent));
+    __m256i loop0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.loop[0]));
+    __m256i loop1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.loop[1]));
+    const bool divides = inDivisor != 0;
+    const __m256i m =
+        _mm256_set1_epi32(divides ? static_cast<int>((int64_t{1} << 32) / std::max(inDivisor, 3) + 1) : 0);
+    for (int t = 0; t < n; ++t)
+    {
+        const __m256i in = _mm256_add_epi32(loop0, loop1);
+        const __m256i index =
+            _mm256_and_si256(_mm256_add_epi32(_mm256_srli_epi32(ph, 20), DivideTowardsZero(in, 1)), low12);
+        ph = _mm256_add_epi32(ph, inc);
+        const __m256i entry = _mm256_and_si256(_mm256_i32gather_epi32(wave, index, 2), low16);
+        const __m256i flip = _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(entry, sign), zero), flipUnless);
+        const __m256i d = _mm256_add_epi32(_mm256_and_si256(entry, low14), att);
+        __m256i signal = _mm256_xor_si256(_mm256_and_si256(_mm256_i32gather_epi32(E, d, 2), low16), flip);
+        if (inCarrier)
+            signal = _mm256_andnot_si256(silent, signal);
+        loop0 = loop1;
+        loop1 = divides ? DivideBy(signal, m) : zero;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * t), inCarrier ? in : signal);
+        if (inCarrier)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(heard + 8 * t), signal);
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(l.loop[0]), loop0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(l.loop[1]), loop1);
 }
 
 // Sixteen frames at a time with AVX-512 where the CPU has it: RunVector's
@@ -400,9 +520,25 @@ OperatorRun StartRun(const uint16_t* X, int inModulationLevel, int inCompensatio
 {
     OperatorRun r{};
     r.X = X;
+    r.E = Tables::ExponentStep();
     r.modulationLevel = inModulationLevel;
     r.compensation = inCompensation;
     return r;
+}
+
+// Whether a modulator's attenuation silences every exponent step of a span
+// (levels: per frame, or levels[0] for all when inConstant).
+// (Out of line: the span loop keeps its own locals in registers.)
+__attribute__((noinline)) bool AllFrom(const int* levels, int n, int inFrom)
+{
+    return std::all_of(levels, levels + n, [inFrom](int w) { return w >= inFrom; });
+}
+
+template <typename Frame>
+bool QuietAllSpan(const Frame& op, const int* levels, int n, bool inConstant)
+{
+    // (A heard one fails at its first frame.)
+    return levels[0] >= op.quietFrom && (inConstant || AllFrom(levels + 1, n - 1, op.quietFrom));
 }
 
 // Sets up r for an operator (op: its frame settings) of a voice: its
@@ -889,6 +1025,21 @@ void VoiceEngine::RenderSpan(float* io, int n)
     const bool dac = mDac;
     // At most 32 voices of 17 bits: int sums.
     int sumL[kMaxSpan] = {}, sumR[kMaxSpan] = {};
+    // After a voice's operators: its phases on, its sound state, its sum.
+    auto finish = [&](Voice& v, const int* left, const int* right, int count, bool stops) {
+        for (int k = 0; k < 6; ++k)
+            v.phase[k] += v.increment[k] * static_cast<uint32_t>(count);
+        v.phaseFrame = mFrameCount + static_cast<uint32_t>(count);
+        if (stops)
+            SetSoundState(v, v.soundState & ~2);
+        MixVoice(left, right, count, dac, sumL, sumR);
+    };
+    // Holding voices whose top operator is a loop of one render that loop
+    // eight voices at a time after the others (the sums are integers: the
+    // order does not count).
+    const bool lanes = mLoopLanes && gVectorKernels;
+    int laneVoices[kVoiceCount], lanePans[kVoiceCount];
+    int laneCount = 0;
     ForEachSlot(rendered | stepped, [&](int i) {
         Voice& v = mVoices[i];
         int count = (rendered >> i & 1) ? n : 0;
@@ -946,31 +1097,23 @@ void VoiceEngine::RenderSpan(float* io, int n)
         if (in[0] != leader.pitchWithEnv || in[1] != leader.pitchWithoutEnv || in[2] != pitchModulation || in[3] != b ||
             in[4] != mOpPitchStamp)
             RefreshIncrements(v, leader, b);
+        // (A quiet one costs nothing anyway.)
+        if (lanes && !moving && !stops && count == n &&
+            !((mQuietSkippable >> 5 & 1) && QuietAllSpan(mFrameOps[5], levels[5], n, true)))
+        {
+            // (Its levels are read again then: nothing moves them.)
+            laneVoices[laneCount] = i;
+            lanePans[laneCount++] = pan;
+            return;
+        }
         int left[kMaxSpan], right[kMaxSpan];
         std::fill_n(left, KernelFrames(count), 0);
         std::fill_n(right, KernelFrames(count), 0);
-        switch ((mAnyUnheard ? 2 : 0) + (mFilteredOps != 0 ? 1 : 0))
-        {
-            case 0:
-                RenderVoiceSpan<false, false>(v, pan, count, levels, !moving, left, right);
-                break;
-            case 1:
-                RenderVoiceSpan<false, true>(v, pan, count, levels, !moving, left, right);
-                break;
-            case 2:
-                RenderVoiceSpan<true, false>(v, pan, count, levels, !moving, left, right);
-                break;
-            default:
-                RenderVoiceSpan<true, true>(v, pan, count, levels, !moving, left, right);
-                break;
-        }
-        for (int k = 0; k < 6; ++k)
-            v.phase[k] += v.increment[k] * static_cast<uint32_t>(count);
-        v.phaseFrame = mFrameCount + static_cast<uint32_t>(count);
-        if (stops)
-            SetSoundState(v, v.soundState & ~2);
-        MixVoice(left, right, count, dac, sumL, sumR);
+        RenderVoiceSpanOf(v, pan, count, levels, !moving, left, right, nullptr);
+        finish(v, left, right, count, stops);
     });
+    for (int first = 0; first < laneCount; first += 8)
+        RenderLoopLanes(laneVoices + first, lanePans + first, std::min(8, laneCount - first), n, finish);
     mFrameCount += static_cast<uint32_t>(n);
     for (int t = 0; t < n; ++t)
     {
@@ -979,9 +1122,88 @@ void VoiceEngine::RenderSpan(float* io, int n)
     }
 }
 
+void VoiceEngine::RenderVoiceSpanOf(Voice& v, int pan, int count, const int (*levels)[kMaxSpan], bool constant,
+                                    int* left, int* right, const int* inTopInput)
+{
+    switch ((mAnyUnheard ? 2 : 0) + (mFilteredOps != 0 ? 1 : 0))
+    {
+        case 0:
+            RenderVoiceSpan<false, false>(v, pan, count, levels, constant, left, right, inTopInput);
+            break;
+        case 1:
+            RenderVoiceSpan<false, true>(v, pan, count, levels, constant, left, right, inTopInput);
+            break;
+        case 2:
+            RenderVoiceSpan<true, false>(v, pan, count, levels, constant, left, right, inTopInput);
+            break;
+        default:
+            RenderVoiceSpan<true, true>(v, pan, count, levels, constant, left, right, inTopInput);
+            break;
+    }
+}
+
+template <typename Finish>
+void VoiceEngine::RenderLoopLanes(const int* inSlots, const int* inPans, int inCount, int n, Finish& inFinish)
+{
+#if KYV_VECTOR_KERNEL
+    const OperatorFrame& top = mFrameOps[5];
+    LoopLanes l{};
+    OperatorRun run = StartRun(mExp, mModulationLevel, mFrameCompensation);
+    for (int lane = 0; lane < 8; ++lane)
+    {
+        // Lanes past the voices repeat the first; nothing reads them.
+        Voice& v = mVoices[inSlots[lane < inCount ? lane : 0]];
+        OperatorVoice& ov = v.op[5];
+        int level = top.classic ? ov.kyv.mCurrent : ov.Env(top.kind).GetLevel();
+        Prepare(run, top, 0, &level, v.phase[5], v.increment[5]);
+        run.Hold();
+        l.phase[lane] = static_cast<int>(v.phase[5]);
+        l.increment[lane] = static_cast<int>(v.increment[5]);
+        l.att[lane] = top.carrier ? std::max(run.carAtt, 0) : run.modAtt;
+        l.silent[lane] = top.carrier && run.carAtt < 0 ? -1 : 0;
+        l.loop[0][lane] = v.globalFeedback[0];
+        l.loop[1][lane] = v.globalFeedback[1];
+    }
+    alignas(32) int out[8 * kMaxSpan], heard[8 * kMaxSpan];
+    RunLoopLanes(l, top.wave, run.E, top.polarity, top.carrier, mGlobalFeedbackDivisor, n, out, heard);
+    for (int lane = 0; lane < inCount; ++lane)
+    {
+        Voice& v = mVoices[inSlots[lane]];
+        v.globalFeedback[0] = l.loop[0][lane];
+        v.globalFeedback[1] = l.loop[1][lane];
+        ShiftInZeros(v.op[5].feedback, n);
+        int input[kMaxSpan], left[kMaxSpan], right[kMaxSpan];
+        std::fill_n(left, KernelFrames(n), 0);
+        std::fill_n(right, KernelFrames(n), 0);
+        for (int t = 0; t < n; ++t)
+            input[t] = out[8 * t + lane];
+        if (top.carrier)
+        {
+            const int64_t p = std::clamp(inPans[lane] + top.pan, 0, 65536);
+            for (int t = 0; t < n; ++t)
+            {
+                const int signal = heard[8 * t + lane];
+                left[t] += static_cast<int>((65536 - p) * signal / 32768);
+                right[t] += static_cast<int>(p * signal / 32768);
+            }
+        }
+        int levels[6][kMaxSpan];
+        for (int k = 0; k < 6; ++k)
+        {
+            OperatorVoice& ov = v.op[k];
+            levels[k][0] = mFrameOps[k].classic ? ov.kyv.mCurrent : ov.Env(mFrameOps[k].kind).GetLevel();
+        }
+        RenderVoiceSpanOf(v, inPans[lane], n, levels, true, left, right, input);
+        inFinish(v, left, right, n, false);
+    }
+#else
+    (void)inSlots, (void)inPans, (void)inCount, (void)n, (void)inFinish;
+#endif
+}
+
 template <bool kSkips, bool kFilters>
 void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*levels)[kMaxSpan], bool constant,
-                                  int* left, int* right)
+                                  int* left, int* right, const int* inTopInput)
 {
     // The vector kernels work on whole groups of frames.
     const int whole = KernelFrames(n);
@@ -990,6 +1212,13 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
     std::fill_n(bus, whole, 0);
     // Known to be all zero (no need to clear them again).
     bool inputZero = true, busZero = true;
+    // The top operator rendered already (RenderLoopLanes): what it left as
+    // the input.
+    if (inTopInput != nullptr)
+    {
+        std::copy_n(inTopInput, n, input);
+        inputZero = false;
+    }
     double bypassGain = -1.0;
     OperatorRun run = StartRun(mExp, mModulationLevel, mFrameCompensation);
     // The operators from a feedback loop's entry (first) down to its source
@@ -1072,12 +1301,15 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
         }
         return source;
     };
-    for (int k = 5; k >= 0; --k)
+    for (int k = inTopInput != nullptr ? 4 : 5; k >= 0; --k)
     {
         const OperatorFrame& op = mFrameOps[k];
         const int f = op.flags;
         OperatorVoice& ov = v.op[k];
-        if (f & kAlgLoopEntry)
+        // A loop of one operator (not bypassed) renders in this loop, with
+        // its recurrence in a kernel of its own; a longer loop frame by frame.
+        const bool loopOfOne = (f & kAlgLoopEntry) && (f & kAlgLoopSource) && !op.bypassed;
+        if ((f & kAlgLoopEntry) && !loopOfOne)
         {
             k = renderLoop(k);
             inputZero = busZero = false;
@@ -1096,14 +1328,20 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
             inputZero = busZero;
             busZero = true;
         }
-        if (kSkips && op.unheard)
+        if ((kSkips && op.unheard) || ((mQuietSkippable >> k & 1) && QuietAllSpan(op, levels[k], n, constant)))
         {
+            // (A quiet one's output as 0: see PrepareOperatorFrames.)
+            if (!(kSkips && op.unheard) && !inputZero)
+                std::fill_n(input, n, 0);
+            inputZero = inputZero || !(kSkips && op.unheard);
             ShiftInZeros(ov.feedback, n);
+            if (loopOfOne)
+                ShiftInZeros(v.globalFeedback, n);
             continue;
         }
-        const int64_t p = std::clamp(panOffset + op.pan, 0, 65536);
         if (op.bypassed)
         {
+            const int64_t p = std::clamp(panOffset + op.pan, 0, 65536);
             // The input passes (a heard one at the carriers' compensation);
             // the feedback history stands still.
             const int fb = op.feedbackDivisor != 0 ? ov.feedback[0] + ov.feedback[1] : 0;
@@ -1130,6 +1368,17 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
             continue;
         }
         Prepare(run, op, panOffset, levels[k], v.phase[k], v.increment[k]);
+        if (loopOfOne)
+        {
+            // (No filter: a span network has none where there is a loop.)
+            RunLoopOfOne(run, constant, op.carrier, n, input, ov.feedback, v.globalFeedback, mGlobalFeedbackDivisor,
+                         left, right, (f & kAlgFeedsBus) ? bus : nullptr);
+            inputZero = false;
+            busZero = busZero && !(f & kAlgFeedsBus);
+            if (!op.feedbackDivisor)
+                ShiftInZeros(ov.feedback, n);
+            continue;
+        }
         int* carrierBus = op.carrier && (f & kAlgFeedsBus) ? bus : nullptr;
         if (kFilters && (op.filterMode & 4))
             RunFiltered<kMaxSpan>(run, ov, op.filterMode & 3, constant, op.carrier, n, input, left, right, carrierBus);

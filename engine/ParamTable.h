@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace Vorlake::Processor
@@ -239,6 +240,17 @@ inline int Choice(float v, int n)
 inline bool Switch(float v)
 {
     return v >= 0.5f;
+}
+
+// The algorithm data (kAlgMatrixSize bytes) of its seven 6-bit masks
+// (carriers, then the modulators of each operator), packed low bits first.
+inline void PackAlgorithm(const uint8_t inMasks[7], uint8_t outData[kAlgMatrixSize])
+{
+    uint64_t stream = 0;
+    for (int k = 0; k < 7; ++k)
+        stream |= static_cast<uint64_t>(inMasks[k] & 0x3F) << (6 * k);
+    for (unsigned i = 0; i < kAlgMatrixSize; ++i)
+        outData[i] = static_cast<uint8_t>(stream >> (8 * i));
 }
 
 } // namespace Oskelund::KyvSynth::Params

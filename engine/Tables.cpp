@@ -103,6 +103,7 @@ struct Built
     uint16_t waves[kWaveCount][kWaveSize];
     int8_t detune[16][43];
     uint8_t rateScale[8][32];
+    uint16_t exponentStep[kExponentSteps];
     Built();
 };
 // The vector operator kernel reads table entries with 32-bit gathers: the two
@@ -164,6 +165,8 @@ Built::Built()
 {
     for (int i = 0; i < 1024; ++i)
         exponent[i] = static_cast<uint16_t>(std::floor((std::exp2(i / 1024.0) - 1.0) * 16384.0));
+    for (int d = 0; d < kExponentSteps; ++d)
+        exponentStep[d] = static_cast<uint16_t>(d >> 10 >= 15 ? 0 : (exponent[~d & 1023] | 0x4000) >> (d >> 10));
 
     constexpr double tau = 2 * std::numbers::pi;
     uint16_t* S = waves[0];
@@ -267,6 +270,10 @@ void Prepare()
 const uint16_t* Exponent()
 {
     return Get().exponent;
+}
+const uint16_t* ExponentStep()
+{
+    return Get().exponentStep;
 }
 const uint16_t* Wave(int w)
 {

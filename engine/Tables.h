@@ -31,6 +31,13 @@ extern const uint8_t kCurveLin[36];
 
 // Exponent table: floor((2^(i/1024) - 1) x 16384).
 const uint16_t* Exponent();
+// The exponent step of an attenuated magnitude d (a wave magnitude, below
+// 2^14, plus 4x an attenuation): (Exponent()[~d & 1023] | 0x4000) >> (d /
+// 1024), which is 0 from d = kSilentStep on. Entries for every d below
+// kSilentStep + 2^14, so any attenuation clamped to kSilentStep reads it.
+constexpr int kSilentStep = 15 * 1024;
+constexpr int kExponentSteps = kSilentStep + 16384;
+const uint16_t* ExponentStep();
 // Wave w (0-24): 4096 entries, bits 0-13 magnitude, bit 14 negative.
 const uint16_t* Wave(int w);
 // Detune offsets: row n (1-15), zone 0-42. Row 0 is all zero.

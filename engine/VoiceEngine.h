@@ -239,7 +239,11 @@ public:
     bool SetEnvelopeParam(int inSlot, unsigned inPos, float v);
     void SetAlgorithm(const uint8_t inMasks[7]);
     void SetLevelScaleData(int inOp, const uint8_t* inBlock);
-    void SetGlobalFeedback(int inDivisor) { mGlobalFeedbackDivisor = inDivisor; }
+    void SetGlobalFeedback(int inDivisor)
+    {
+        mOperatorFramesStale = mOperatorFramesStale || inDivisor != mGlobalFeedbackDivisor;
+        mGlobalFeedbackDivisor = inDivisor;
+    }
     void SetTranspose(int inTranspose);
     void SetMasterTuning(int inUnits) { mMasterTuning = inUnits; }
     void SetMono(bool inMono);
@@ -262,7 +266,11 @@ public:
     void SetPmDepth(int d) { mPmDepth = d; }
     void SetAmDepth(int d) { mAmDepth = d; }
     void SetPmSensitivity(int s) { mPmSensitivity = s; }
-    void SetModulationLevel(int inLevel) { mModulationLevel = inLevel; }
+    void SetModulationLevel(int inLevel)
+    {
+        mOperatorFramesStale = mOperatorFramesStale || inLevel != mModulationLevel;
+        mModulationLevel = inLevel;
+    }
     void SetOperatorLevelModulation(int inOp, int inLevel)
     {
         mOps[inOp].levelModulation = inLevel;
@@ -420,6 +428,8 @@ private:
         bool polarity;
         bool modulationPath;
         bool unheard;
+        // The envelope level from which on the modulation step is silent.
+        int quietFrom;
     };
     void PrepareOperatorFrames();
     void RefreshIncrements(Voice& v, const Voice& inLeader, int inPitchOffset);
@@ -470,9 +480,20 @@ private:
     // levels[k] holds operator k's envelope level for each frame, or for
     // the first only when inConstant. kSkips: some operator is unheard;
     // kFilters: some operator is filtered.
+    // inTopInput, when not null: operator 6 has rendered (RenderLoopLanes)
+    // and left this as the input.
     template <bool kSkips, bool kFilters>
     void RenderVoiceSpan(Voice& v, int inPanOffset, int inCount, const int (*levels)[kMaxSpan], bool inConstant,
-                         int* ioLeft, int* ioRight);
+                         int* ioLeft, int* ioRight, const int* inTopInput);
+    // RenderVoiceSpan for the operator settings in force.
+    void RenderVoiceSpanOf(Voice& v, int inPanOffset, int inCount, const int (*levels)[kMaxSpan], bool inConstant,
+                           int* ioLeft, int* ioRight, const int* inTopInput);
+    // Holding voices (inCount of slots inSlots, at pan offsets inPans, at
+    // most 8) whose operator 6 is a loop of one without feedback of its own
+    // (mLoopLanes): that loop for all of them at once, then each voice's
+    // other operators, then inFinish as RenderSpan does.
+    template <typename Finish>
+    void RenderLoopLanes(const int* inSlots, const int* inPans, int inCount, int inFrames, Finish& inFinish);
     void RecheckIdleIncrements(int inUse);
     void ComputePitchModulation();
     void ComputeAmTarget();
@@ -548,6 +569,13 @@ private:
     bool mSpanNetwork = false;
     // Operators (bit k) with a filter.
     unsigned mFilteredOps = 0;
+    // Operators (bit k) a span skips while their attenuation silences them
+    // (see PrepareOperatorFrames).
+    unsigned mQuietSkippable = 0;
+    // Operator 6 is a loop of one, unbypassed, unfiltered, without feedback
+    // of its own or a bus, at a global feedback divisor of 0 or at least 3:
+    // holding voices render it eight at a time.
+    bool mLoopLanes = false;
     // The operator frame settings need rebuilding (an operator, envelope kind,
     // algorithm, unison or amplitude-modulation change).
     bool mOperatorFramesStale = true;

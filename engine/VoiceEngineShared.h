@@ -35,6 +35,25 @@ inline int DacQuantise(int s)
     return s & ~((1 << bits) - 1);
 }
 
+// Division by a divisor (1 to 65536) that holds for a while, of values below
+// 2^16 in magnitude, rounded towards zero as the integer division: a multiply
+// and a shift instead of a division, whose latency would sit in the critical
+// path of a one-frame recurrence. (x (floor(2^32 / d) + 1) / 2^32 exceeds
+// x / d by less than 1/d over that range: the floor is the quotient for
+// x >= 0, one below it for x < 0.)
+class Divider
+{
+public:
+    explicit Divider(int inDivisor) : mMultiplier((int64_t{1} << 32) / inDivisor + 1) {}
+    int operator()(int x) const
+    {
+        return static_cast<int>((static_cast<int64_t>(x) * mMultiplier) >> 32) + static_cast<int>(x < 0);
+    }
+
+private:
+    int64_t mMultiplier;
+};
+
 // Builds the LFO modulation tables, so that the audio thread never does.
 void PrepareModulationTables();
 

@@ -20,12 +20,11 @@ namespace
 using namespace Oskelund::KyvSynth;
 namespace P = Oskelund::KyvSynth::Params;
 namespace VP = Vorlake::Processor;
-using kyv::bench::MakePatch;
 
 // The argument chooses the plain kernels and dot products (0), the vector
 // ones (1: sixteen frames at a time with AVX-512, eight with AVX2, as the
 // CPU has them) or the vector ones of eight frames (2).
-void Render(benchmark::State& state, int inOperators, int inVoices, bool inEffects = false)
+void Render(benchmark::State& state, std::unique_ptr<kyvProcessor> p, int inVoices, bool inEffects = false)
 {
     const bool vector = state.range(0) != 0;
     const bool kernels = VoiceEngine::SetVectorKernels(vector);
@@ -33,7 +32,8 @@ void Render(benchmark::State& state, int inOperators, int inVoices, bool inEffec
     const bool dot = RateConverter::SetVectorDot(vector);
     const unsigned saved = _mm_getcsr();
     _mm_setcsr(saved | 0x8040); // flush denormals, as the plug-in does
-    auto p = MakePatch(inOperators, inVoices);
+    for (int n = 0; n < inVoices; ++n)
+        p->Voices().NoteOn(40 + n, 100);
     if (inEffects)
         kyv::bench::SetFourEffects(*p);
     kyv::bench::Block block;
@@ -63,27 +63,40 @@ void Render(benchmark::State& state, int inOperators, int inVoices, bool inEffec
         state.SkipWithError("the audio path allocated after the first block");
 }
 
+// 32 voices of the classic full FM patch (see MakeFmPatch), alone and
+// through chorus, digital delay, reverb and compressor: the share of one
+// core at 48 kHz (cpu_share_48k; pin the run to one core with taskset, as
+// walltime.sh does).
+void BM_Alg1(benchmark::State& state)
+{
+    Render(state, kyv::bench::MakeFmPatch(kyv::bench::FmShape::Stacks), 32);
+}
+void BM_Alg1FourEffects(benchmark::State& state)
+{
+    Render(state, kyv::bench::MakeFmPatch(kyv::bench::FmShape::Stacks), 32, true);
+}
+// Six parallel carriers, the cheapest shape a patch can have.
 void BM_ThirtyTwoSixOperatorVoices(benchmark::State& state)
 {
-    Render(state, 6, 32);
+    Render(state, kyv::bench::MakeOperatorPatch(6), 32);
 }
-// The share of one core at 48 kHz with chorus, digital delay, reverb and
-// compressor (cpu_share_48k; pin the run to one core with taskset).
 void BM_ThirtyTwoVoicesFourEffects(benchmark::State& state)
 {
-    Render(state, 6, 32, true);
+    Render(state, kyv::bench::MakeOperatorPatch(6), 32, true);
 }
 void BM_SingleSineVoice(benchmark::State& state)
 {
-    Render(state, 1, 1);
+    Render(state, kyv::bench::MakeOperatorPatch(1), 1);
 }
 void BM_Idle(benchmark::State& state)
 {
-    Render(state, 1, 0);
+    Render(state, kyv::bench::MakeOperatorPatch(1), 0);
 }
 
 } // namespace
 
+BENCHMARK(BM_Alg1)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Alg1FourEffects)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThirtyTwoSixOperatorVoices)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThirtyTwoVoicesFourEffects)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SingleSineVoice)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

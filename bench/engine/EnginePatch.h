@@ -62,11 +62,41 @@ inline void SetFourEffects(kyvProcessor& p)
     }
 }
 
-inline std::unique_ptr<kyvProcessor> MakePatch(int inOperators, int inVoices)
+// The seven 6-bit masks of an algorithm (carriers, then each operator's
+// modulators, bit k for operator k + 1) packed as the algorithm data.
+inline void SetAlgorithm(kyvProcessor& p, const uint8_t (&inMasks)[7])
 {
-    auto p = MakeOperatorPatch(inOperators);
-    for (int n = 0; n < inVoices; ++n)
-        p->Voices().NoteOn(40 + n, 100);
+    uint8_t bytes[P::kAlgMatrixSize];
+    P::PackAlgorithm(inMasks, bytes);
+    int size = P::kAlgMatrixSize;
+    p.SetData(P::kAlgMatrix, bytes, &size);
+}
+
+// Shapes of the classic full FM patch.
+enum class FmShape
+{
+    Stacks,   // operators 6 > 5 > 4 > 3 and 2 > 1, carriers 3 and 1
+    Carriers, // six carriers
+};
+
+// The classic full FM patch: operator 6 feeding back on itself at global
+// feedback 6/7, all six operators at output level 99, ratios 1 to 6 and
+// classic envelopes at rates 99 and levels 99/99/99/0 (holding once the
+// attack is over); no key held.
+inline std::unique_ptr<kyvProcessor> MakeFmPatch(FmShape inShape)
+{
+    auto p = MakeOperatorPatch(6);
+    for (unsigned op = 0; op < 6; ++op)
+    {
+        p->SetParameterValue(P::OpIndex(op, P::kOpOutputLevel), 1.0f);
+        for (unsigned k = 0; k < 4; ++k)
+            p->SetParameterValue(P::OpEnvIndex(op, P::kEnvKyvRate1 + k), 1.0f);
+    }
+    p->SetParameterValue(P::kFeedback, 6.0f / 7.0f);
+    if (inShape == FmShape::Stacks)
+        SetAlgorithm(*p, {0x05, 0x02, 0x00, 0x08, 0x10, 0x20, 0x20});
+    else
+        SetAlgorithm(*p, {0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20});
     return p;
 }
 

@@ -126,3 +126,34 @@ void Chorus::Process(const float* inL, const float* inR, float* outL, float* out
 }
 
 } // namespace Oskelund::KyvSynth::Fx
+
+namespace Oskelund::KyvSynth::Fx
+{
+
+bool Chorus::Decayed(long inSilent) const
+{
+    // The delay factor is at most 4 (ChorusDelayFactor), the stereo offset
+    // at most 0.1 s x width; reads reach two samples further.
+    const double reach = (4.0 * std::max(mDelay, mDelayTarget) + 0.1 * std::max(mWidth, mWidthTarget)) * mFs + 3.0;
+    const double k = mSmooth;
+    return static_cast<double>(inSilent) > std::min(reach, static_cast<double>(kHalf)) && !mChanged &&
+           AtRest(mMix, 1.0, k) && AtRest(mDelay, mDelayTarget, k) && AtRest(mAmount, mAmountTarget, k) &&
+           AtRest(mWidth, mWidthTarget, k);
+}
+
+void Chorus::Stop()
+{
+    std::fill(mRingL.begin(), mRingL.end(), 0.0f);
+    std::fill(mRingR.begin(), mRingR.end(), 0.0f);
+}
+
+void Chorus::Skip(long inSamples)
+{
+    const auto n = static_cast<double>(inSamples);
+    mStereoPhase = std::fmod(mStereoPhase + n * (kStereoRate * kTwoPi / mFs), kTwoPi);
+    const int voices = std::clamp(mVoices, 1, 3);
+    for (int v = 0; v < voices; ++v)
+        mVoicePhase[v] = std::fmod(mVoicePhase[v] + n * (mRate * kVoiceRates[v] * kTwoPi / mFs), kTwoPi);
+}
+
+} // namespace Oskelund::KyvSynth::Fx

@@ -25,6 +25,16 @@ public:
     void Set(unsigned inPos, double v);
     void Process(const float* inL, const float* inR, float* outL, float* outR);
 
+    // Stopped for silence (EffectSlot): with inSilent samples of silent
+    // input behind it, whether it gives exact zeros from now on (its lines
+    // hold nothing it can read, its settings have glided to rest).
+    bool Decayed(long inSilent) const;
+    // Clears the rings for a stop (what reads later finds the silence that
+    // was written meanwhile).
+    void Stop();
+    // Moves the modulation on by inSamples samples a stop skipped.
+    void Skip(long inSamples);
+
     int Voices() const { return mVoices; }
     double RateHz() const { return mRate; }
     std::size_t MemoryBytes() const { return (mRingL.capacity() + mRingR.capacity()) * sizeof(float); }

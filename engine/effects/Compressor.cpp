@@ -49,6 +49,16 @@ void Compressor::UpdateTargets()
     mTarget[kOutGain] = std::pow(10.0, 3.6 * mValue[kOutGain] - 1.2);
 }
 
+bool Compressor::Decayed() const
+{
+    if (mEnvelope != 0.0 || mMeter != 0.0)
+        return false;
+    for (int s = 0; s < kSettingCount; ++s)
+        if (!AtRest(mCurrent[s], mTarget[s], mGlide))
+            return false;
+    return true;
+}
+
 void Compressor::Process(const float* inL, const float* inR, float* outL, float* outR)
 {
     for (int s = 0; s < kSettingCount; ++s)
@@ -60,6 +70,9 @@ void Compressor::Process(const float* inL, const float* inR, float* outL, float*
     const double release = mCurrent[kRelease];
     const double outGain = mCurrent[kOutGain];
 
+    // Envelopes clearly below the threshold leave the gain alone: no
+    // logarithm for them (the margin keeps the test exact).
+    const double below = std::pow(10.0, thr / 20.0) * (1.0 - 1e-9);
     double g = 0.0;
     for (int i = 0; i < kBlockSize; ++i)
     {
@@ -67,9 +80,15 @@ void Compressor::Process(const float* inL, const float* inR, float* outL, float*
         const double xr = inR[i] * inGain;
         const double e = std::fabs(xl) + std::fabs(xr);
         mEnvelope += (e > mEnvelope ? attack : release) * (e - mEnvelope);
-        const double level = mEnvelope < 1e-7 ? -140.0 : 20.0 * std::log10(mEnvelope);
         double gain = outGain;
         g = 0.0;
+        if (mEnvelope < below)
+        {
+            outL[i] = static_cast<float>(gain * xl);
+            outR[i] = static_cast<float>(gain * xr);
+            continue;
+        }
+        const double level = mEnvelope < 1e-7 ? -140.0 : 20.0 * std::log10(mEnvelope);
         if (level > thr)
         {
             g = (level - thr) / ratio + thr - level;

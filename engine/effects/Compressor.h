@@ -17,6 +17,11 @@ public:
     void Set(unsigned inPos, double v);
     void Process(const float* inL, const float* inR, float* outL, float* outR);
 
+    // Stopped for silence (EffectSlot): whether its envelope has fallen to
+    // 0 and its settings have glided to rest (silence in is silence out,
+    // and nothing is left to move).
+    bool Decayed() const;
+
     // Gain reduction of the last sample, 0 (none) to 1 (60 dB or more).
     double Meter() const { return mMeter; }
     double Envelope() const { return mEnvelope; }

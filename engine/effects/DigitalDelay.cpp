@@ -184,3 +184,50 @@ void DigitalDelay::Process(const float* inL, const float* inR, float* outL, floa
 }
 
 } // namespace Oskelund::KyvSynth::Fx
+
+namespace Oskelund::KyvSynth::Fx
+{
+
+bool DigitalDelay::Decayed() const
+{
+    if (mFirst || mChanged || mGain[0] != 1.6 * mFeedback || mGain[1] != 1.6 * mFeedback ||
+        !AtRest(mFade, 1.0, mFadeCoef))
+        return false;
+    // The heads read up to one sample behind their delay; ping-pong keeps
+    // one crossing value.
+    int reach = 0;
+    for (int c = 0; c < 2; ++c)
+    {
+        if (mDelay[c] != mTargetDelay[c] && mDelay[c] - 0.005 * (mDelay[c] - mTargetDelay[c]) != mDelay[c])
+            return false;
+        reach = std::max(reach, static_cast<int>(std::max(mDelay[c], mTargetDelay[c])) + 2);
+    }
+    reach = std::min(reach, mLength);
+    if (std::fabs(mPrevCross) >= kTailFloor)
+        return false;
+    for (const auto& line : mLine)
+    {
+        // The last reach samples written, in up to two runs of the ring.
+        const int first = mWrite - reach;
+        if (first >= 0)
+        {
+            if (!BelowTailFloor(line.data() + first, static_cast<std::size_t>(reach)))
+                return false;
+        }
+        else if (!BelowTailFloor(line.data(), static_cast<std::size_t>(mWrite)) ||
+                 !BelowTailFloor(line.data() + mLength + first, static_cast<std::size_t>(-first)))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void DigitalDelay::Stop()
+{
+    for (auto& line : mLine)
+        std::fill(line.begin(), line.end(), 0.0f);
+    mPrevCross = 0.0;
+}
+
+} // namespace Oskelund::KyvSynth::Fx

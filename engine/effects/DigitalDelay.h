@@ -24,6 +24,12 @@ public:
     void Set(unsigned inPos, double v);
     void Process(const float* inL, const float* inR, float* outL, float* outR, double inTempo);
 
+    // Stopped for silence (EffectSlot): whether all it can read is below
+    // kTailFloor and its heads, gains and fade have come to rest.
+    bool Decayed() const;
+    // Clears the lines for a stop.
+    void Stop();
+
     // Target delay in samples for the present settings at a tempo.
     double TargetSamples(double inTempo) const;
     double CurrentDelay(int inChannel) const { return mDelay[inChannel]; }

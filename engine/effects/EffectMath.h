@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace Oskelund::KyvSynth::Fx
 {
@@ -41,6 +42,27 @@ double SemitoneRatio(double inSemitones);
 // 4^(2i/8191 - 1) for i = 0..8191, read with linear interpolation at a
 // fractional index; used by the chorus to turn its LFO into a delay factor.
 double ChorusDelayFactor(double inIndex);
+
+// An effect whose every state value is below this (-140 dB) while its input
+// is silent has no tail left to hear: its slot stops it (EffectSlot).
+constexpr double kTailFloor = 1e-7;
+
+// Whether every value of a run is below kTailFloor in magnitude.
+template <typename T>
+inline bool BelowTailFloor(const T* inValues, std::size_t inCount)
+{
+    // (Branch-free, so it vectorises.)
+    T peak = 0;
+    for (std::size_t i = 0; i < inCount; ++i)
+        peak = std::max(peak, std::fabs(inValues[i]));
+    return peak < static_cast<T>(kTailFloor);
+}
+
+// Whether a one-pole glide x += k (target - x) has come to rest.
+inline bool AtRest(double x, double inTarget, double k)
+{
+    return x + k * (inTarget - x) == x;
+}
 
 // Sets tiny filter states to zero so that silent tails do not run in denormals.
 inline void FlushTiny(double& ioState)

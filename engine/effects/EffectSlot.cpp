@@ -3,6 +3,7 @@
 
 #include "engine/ParamTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Oskelund::KyvSynth
@@ -41,7 +42,79 @@ constexpr TypeInfo kTypes[EffectSlot::kTypeCount] = {
 
 constexpr int kFlanger = static_cast<int>(EffectType::Flanger);
 
+bool gStopping = true;
+
+// Blocks between two checks of a delay's or a reverb's lines while its
+// input is silent and its output has fallen under the floor.
+constexpr int kCheckInterval = 8;
+
+// Exact zeros (either sign) in both channels. (Sound usually shows in the
+// first sample.)
+bool Silent(const float* inL, const float* inR)
+{
+    for (int i = 0; i < Fx::kBlockSize; ++i)
+        if (inL[i] != 0.0f || inR[i] != 0.0f)
+            return false;
+    return true;
+}
+
 } // namespace
+
+bool EffectSlot::SetStopping(bool inOn)
+{
+    const bool was = gStopping;
+    gStopping = inOn;
+    return was;
+}
+
+bool EffectSlot::TailDecayed(int t)
+{
+    switch (static_cast<EffectType>(t))
+    {
+        case EffectType::Chorus:
+            return mChorus.Decayed(mSilentSamples);
+        case EffectType::Compressor:
+            return mCompressor.Decayed();
+        case EffectType::DigitalDelay:
+        case EffectType::Reverb:
+            // Only once the output has fallen under the floor, and then
+            // every few blocks: the lines are long.
+            if (!Fx::BelowTailFloor(mWetL, Fx::kBlockSize) || !Fx::BelowTailFloor(mWetR, Fx::kBlockSize))
+                return false;
+            if (mCheckIn > 0)
+            {
+                --mCheckIn;
+                return false;
+            }
+            mCheckIn = kCheckInterval;
+            return t == static_cast<int>(EffectType::Reverb) ? mReverb.Decayed() : mDigitalDelay.Decayed();
+        default:
+            return false;
+    }
+}
+
+void EffectSlot::Stop(int t)
+{
+    mStopped = true;
+    mSkipped = 0;
+    if (t == static_cast<int>(EffectType::Chorus))
+        mChorus.Stop();
+    else if (t == static_cast<int>(EffectType::DigitalDelay))
+        mDigitalDelay.Stop();
+    else if (t == static_cast<int>(EffectType::Reverb))
+        mReverb.Stop();
+}
+
+void EffectSlot::Wake()
+{
+    if (!mStopped)
+        return;
+    mStopped = false;
+    if (Type() == static_cast<int>(EffectType::Chorus))
+        mChorus.Skip(mSkipped);
+    mSkipped = 0;
+    mCheckIn = 0;
+}
 
 EffectSlot::EffectSlot() = default;
 
@@ -53,6 +126,7 @@ std::size_t EffectSlot::MemoryBytes() const
 
 void EffectSlot::SetSampleRate(double inRate)
 {
+    Wake();
     mRate = inRate;
     mAnalogDelay.SetSampleRate(inRate);
     mChorus.SetSampleRate(inRate);
@@ -93,6 +167,8 @@ void EffectSlot::SetMixTarget(double v)
 {
     if (Bypassed())
         return;
+    if (v != mMix.mTarget)
+        Wake();
     if (Type() == kFlanger)
         mFlanger.SetMix(v);
     else
@@ -103,6 +179,9 @@ bool EffectSlot::Set(unsigned inPos, float v)
 {
     if (inPos >= kPositions)
         return false;
+    // A setting moves on from here as it would have in a full render.
+    if (inPos != Params::kFxCompMeter)
+        Wake();
     mValues[inPos] = v;
     switch (inPos)
     {
@@ -162,6 +241,7 @@ bool EffectSlot::Set(unsigned inPos, float v)
 
 void EffectSlot::Reset()
 {
+    Wake();
     switch (static_cast<EffectType>(Type()))
     {
         case EffectType::AnalogDelay:
@@ -249,6 +329,18 @@ void EffectSlot::Process(float* ioL, float* ioR, double inTempo)
     mMeter = 0.0f;
     if (t <= 0 || t >= kTypeCount)
         return;
+    const bool silent = Silent(ioL, ioR);
+    if (mStopped)
+    {
+        // Silence in, silence out.
+        if (silent)
+        {
+            mSkipped += Fx::kBlockSize;
+            return;
+        }
+        Wake();
+    }
+    mSilentSamples = silent ? std::min(mSilentSamples + Fx::kBlockSize, 1L << 30) : 0;
     if (t == kFlanger)
     {
         mFlanger.Process(ioL, ioR);
@@ -258,7 +350,19 @@ void EffectSlot::Process(float* ioL, float* ioR, double inTempo)
         return;
 
     RunEffect(ioL, ioR, mWetL, mWetR, inTempo);
-    if (kTypes[t].crossfade == Crossfade::Power)
+    const bool power = kTypes[t].crossfade == Crossfade::Power;
+    if (!MixMoving())
+    {
+        // An idle mix gives the same gains every sample.
+        const double b = mMix.mCurrent;
+        const double wet = power ? 2.0 * b - b * b : b, dry = power ? 1.0 - b * b : 1.0 - b;
+        for (int i = 0; i < Fx::kBlockSize; ++i)
+        {
+            ioL[i] = static_cast<float>(wet * mWetL[i] + dry * ioL[i]);
+            ioR[i] = static_cast<float>(wet * mWetR[i] + dry * ioR[i]);
+        }
+    }
+    else if (power)
     {
         for (int i = 0; i < Fx::kBlockSize; ++i)
         {
@@ -281,6 +385,8 @@ void EffectSlot::Process(float* ioL, float* ioR, double inTempo)
     // silent instead of replaying an old tail.
     if (Bypassed() && !MixMoving() && mMix.mCurrent == 0.0)
         Reset();
+    else if (silent && gStopping && !MixMoving() && TailDecayed(t))
+        Stop(t);
 }
 
 } // namespace Oskelund::KyvSynth

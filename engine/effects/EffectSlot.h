@@ -63,6 +63,16 @@ public:
     // The modulation matrix moves the same target as "DryWet".
     void SetMixTarget(double v);
 
+    // Stopped: its input has been silent (exact zeros) and its own tail
+    // has decayed below -120 dB (chorus, digital delay, reverb and
+    // compressor); it passes the silence through until a block brings
+    // sound or a setting changes, and renders that block in full.
+    bool Stopped() const { return mStopped; }
+    // Whether slots may stop (on by default). Returns the previous choice;
+    // tests turn it off to compare with the full render. Not for the audio
+    // thread.
+    static bool SetStopping(bool inOn);
+
     int Type() const { return mState >> 1; }
     bool Bypassed() const { return (mState & 1) != 0; }
     int StateWord() const { return mState; }
@@ -85,6 +95,12 @@ private:
     void ApplyBypass(bool inBypass);
     bool MixMoving() const { return !mMix.IsIdle(); }
     void RunEffect(const float* inL, const float* inR, float* outL, float* outR, double inTempo);
+    // After a block of silent input: whether the effect of this type has no
+    // tail left (the costlier checks at most every few blocks).
+    bool TailDecayed(int inType);
+    void Stop(int inType);
+    // Back to rendering: the modulation moves on by the samples skipped.
+    void Wake();
 
     Fx::AnalogDelay mAnalogDelay;
     Fx::Chorus mChorus;
@@ -105,6 +121,12 @@ private:
     float mValues[kPositions] = {};
     float mWetL[Fx::kBlockSize] = {};
     float mWetR[Fx::kBlockSize] = {};
+    bool mStopped = false;
+    // Samples of silent input in a row (up to a limit) and skipped while
+    // stopped; blocks before the next check of the lines.
+    long mSilentSamples = 0;
+    long mSkipped = 0;
+    int mCheckIn = 0;
 };
 
 } // namespace Oskelund::KyvSynth

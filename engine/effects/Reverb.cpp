@@ -429,3 +429,26 @@ void Reverb::Process(const float* inL, const float* inR, float* outL, float* out
 }
 
 } // namespace Oskelund::KyvSynth::Fx
+
+namespace Oskelund::KyvSynth::Fx
+{
+
+bool Reverb::Decayed() const
+{
+    if (!BelowTailFloor(mPre.data(), mPre.size()))
+        return false;
+    for (int c = 0; c < 2; ++c)
+    {
+        for (const auto& comb : mComb[c])
+            if (std::fabs(comb.memory) >= kTailFloor || !BelowTailFloor(comb.line.data(), comb.line.size()))
+                return false;
+        for (const auto& ap : mAllpass[c])
+            if (!BelowTailFloor(ap.line.data(), ap.line.size()))
+                return false;
+        if (!BelowTailFloor(&mToneState[c][0][0], 4))
+            return false;
+    }
+    return true;
+}
+
+} // namespace Oskelund::KyvSynth::Fx

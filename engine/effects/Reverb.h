@@ -26,6 +26,12 @@ public:
     void Set(unsigned inPos, double v);
     void Process(const float* inL, const float* inR, float* outL, float* outR);
 
+    // Stopped for silence (EffectSlot): whether every line, the predelay
+    // and the tone filters hold less than kTailFloor.
+    bool Decayed() const;
+    // Clears the lines for a stop.
+    void Stop() { Reset(); }
+
     // Runs the lines sample by sample even where they are long enough for
     // the block form (tests hold the two against each other).
     void SetSampleLines(bool inOn) { mSampleLines = inOn; }

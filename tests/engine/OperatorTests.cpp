@@ -3,6 +3,7 @@
 #include "VoiceFixture.h"
 
 #include "engine/Tables.h"
+#include "engine/VoiceEngineShared.h"
 
 using namespace kyvtest;
 
@@ -152,6 +153,23 @@ TEST(Operators, SelfFeedbackDivisor)
     Set(*p, P::kFeedback, 0.5f);
     Set(*p, P::OpIndex(0, P::kOpFeedback), 0.5f);
     EXPECT_EQ(p->Voices().Operator(0).feedbackDivisor, static_cast<int>(std::exp2(5.5)));
+}
+
+TEST(Operators, LoopDividerRoundsAsTheIntegerDivision)
+{
+    // The feedback loop of one operator divides its 16-bit signal by the
+    // global feedback divisor (4 to 512) with a multiply: every value and
+    // divisor it can meet, and more, must give the division's quotient.
+    for (int d = 1; d <= 1024; ++d)
+    {
+        const Oskelund::KyvSynth::Divider divide(d);
+        for (int x = -65535; x <= 65535; ++x)
+            if (divide(x) != x / d)
+            {
+                ADD_FAILURE() << x << " / " << d << " gave " << divide(x);
+                return;
+            }
+    }
 }
 
 TEST(Operators, DetuneWordAndDirection)

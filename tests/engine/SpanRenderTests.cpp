@@ -199,6 +199,32 @@ TEST(SpanRender, MatchesTheFrameRenderBitForBit)
                                 }
                                 opSet(p, 0, P::kOpFeedback, 0.6f);
                                 Set(p, P::kNumUnison, 2.5f / 32); }},
+        // Loops of one operator (its own kernel inside the span): on top of
+        // two stacks at a feedback that is no power of two, with its own
+        // feedback too; a heard one among carriers; one taking a bus.
+        {"loop-of-one-stack", {0x05, 0x02, 0x00, 0x08, 0x10, 0x20, 0x20},
+         [=](kyvProcessor& p) { Set(p, P::kFeedback, 6.0f / 7.0f); opSet(p, 5, P::kOpFeedback, 0.5f); }},
+        {"loop-of-one-carrier", {0x3F, 0, 0, 0, 0, 0, 0x20}, [=](kyvProcessor& p) { Set(p, P::kFeedback, 1.0f); }},
+        {"loop-of-one-bus", {0x01, 0x08, 0x00, 0x00, 0x38, 0x00, 0x00},
+         [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.55f); }},
+        // Holding voices render a loop of one on operator 6 eight at a
+        // time: sixteen unison voices (two groups, panned), a flipped
+        // polarity; then the loop at no feedback at all.
+        {"loop-of-one-lanes", {0x05, 0x02, 0x00, 0x08, 0x10, 0x20, 0x20},
+         [=](kyvProcessor& p) { Set(p, P::kFeedback, 6.0f / 7.0f); Set(p, P::kNumUnison, 3.5f / 32);
+                                Set(p, P::kUnisonDetune, 0.5f); opSet(p, 5, P::kOpPolarity, 1.0f); }},
+        {"loop-of-one-lanes-unfed", {0x3F, 0, 0, 0, 0, 0, 0x20}, [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.0f); }},
+        // Modulators at output level 0 (skipped while quiet) above a carrier,
+        // in a loop of one and on a stack; one above an operator with its own
+        // feedback and two on a bus (rendered: their -1s count there).
+        {"quiet-modulators", {0x05, 0x02, 0x00, 0x08, 0x10, 0x20, 0x20},
+         [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.9f);
+                                for (int op : {1, 4, 5})
+                                    opSet(p, op, P::kOpOutputLevel, 0.0f); }},
+        {"quiet-into-feedback-and-bus", {0x03, 0x0C, 0x10, 0x00, 0x20, 0x00, 0},
+         [=](kyvProcessor& p) { opSet(p, 1, P::kOpFeedback, 0.6f);
+                                for (int op : {2, 3, 4})
+                                    opSet(p, op, P::kOpOutputLevel, 0.0f); }},
         // A loop across operators and a filter: frame by frame inside spans.
         {"loop-and-filter", {0x01, 0x02, 0x04, 0x08, 0, 0, 0x04},
          [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.7f); opSet(p, 0, P::kOpFilter, 1.0f);

@@ -34,13 +34,9 @@ inline float ChoiceValue(int k, int n)
 
 inline void SetAlgorithm(kyvProcessor& p, const uint8_t masks[7])
 {
-    uint64_t stream = 0;
-    for (int k = 0; k < 7; ++k)
-        stream |= static_cast<uint64_t>(masks[k] & 0x3F) << (6 * k);
-    uint8_t bytes[6];
-    for (int i = 0; i < 6; ++i)
-        bytes[i] = static_cast<uint8_t>(stream >> (8 * i));
-    int size = 6;
+    uint8_t bytes[P::kAlgMatrixSize];
+    P::PackAlgorithm(masks, bytes);
+    int size = P::kAlgMatrixSize;
     ASSERT_TRUE(p.SetData(P::kAlgMatrix, bytes, &size));
 }
 
