@@ -200,8 +200,11 @@ TEST_F(FactoryBankCopyTest, CopyOfALaterVersionIsKeptAndADamagedOneIsMadeAgain)
     ASSERT_EQ(Update().mResult, Result::Copied);
     const auto before = Contents(Root());
     Ship({{"KYV V/Factory/Factory/Default", "older default"}}, "1.9.7");
+    const auto shipped = Contents(Source());
     EXPECT_EQ(Update().mResult, Result::KeptNewer);
     EXPECT_EQ(Contents(Root()), before);
+    // The bundle's bank is the bank, not the user's presets to move.
+    EXPECT_EQ(Contents(Source()), shipped);
 
     // A stamp the copy cannot read counts as no copy; files equal to the bank's
     // are neither carried nor set aside.
@@ -244,12 +247,16 @@ TEST_F(FactoryBankCopyTest, UserPresetsOfAnEarlierBundleMoveToTheRootOnce)
     WriteBytes(Source() / "KYV V/User/Mine/Clash", "bundle's version");
     WriteBytes(Source() / "FactoryEdit/KYV V/Factory/Factory/Default.info", "favourite");
     WriteBytes(Source() / "tmp/Load/Default", "temporary");
+    // Saved into the bundle's factory tree by an earlier build (sound-design mode).
+    WriteBytes(Source() / "KYV V/Factory/Mine/Own Pad", "own pad");
     WriteBytes(Root() / "KYV V/User/Mine/Clash", "root's version");
 
     FactoryBankUpdate update = Update();
     ASSERT_EQ(update.mResult, Result::Copied) << update.mError;
-    EXPECT_EQ(update.mMoved.size(), 2u);
+    EXPECT_EQ(update.mMoved.size(), 3u);
     EXPECT_EQ(ReadBytes(Root() / "KYV V/User/Mine/Bright Bass"), "my preset");
+    EXPECT_EQ(ReadBytes(Root() / "KYV V/Factory/Mine/Own Pad"), "own pad");
+    EXPECT_FALSE(fs::exists(Source() / "KYV V/Factory/Mine/Own Pad"));
     EXPECT_EQ(ReadBytes(Root() / "FactoryEdit/KYV V/Factory/Factory/Default.info"), "favourite");
     EXPECT_FALSE(fs::exists(Source() / "KYV V/User/Mine/Bright Bass"));
     // A different file in its place: both stay, nothing is overwritten.
@@ -336,6 +343,7 @@ TEST(FactoryBankStampTest, ReadsWhatTheBuildWritesAndRefusesTheRest)
         {header + file + "a\\b\n", "line 4: the file's path"},
         {header + file + std::string("a\0b", 3) + "\n", "line 4: the file's path"},
         {header + file + "\n", "line 4: the file's path"},
+        {header + file + "a\n" + file + "b\n" + file + "a\n", "the file \"a\" is named twice"},
     };
     for (const auto& [text, why] : refused)
     {

@@ -10,8 +10,10 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -36,7 +39,12 @@ constexpr std::uintmax_t kMaxStampSize = 16u << 20;
     throw std::runtime_error(QuotePathForLog(inPath) + ": " + inWhat);
 }
 
-FactoryBankStamp ReadStamp(const fs::path& inPath, bool inHeaderOnly)
+std::string GenericText(const fs::path& inPath)
+{
+    return PresetPathToGenericUtf8(inPath);
+}
+
+FactoryBankStamp ReadStamp(const fs::path& inPath, bool inHeaderOnly, const fs::path& inSkipFolder = {})
 {
     std::error_code error;
     const std::uintmax_t size = fs::file_size(inPath, error);
@@ -51,7 +59,7 @@ FactoryBankStamp ReadStamp(const fs::path& inPath, bool inHeaderOnly)
         FailOn(inPath, "cannot be read");
     try
     {
-        return ParseFactoryBankStamp(text.str(), inHeaderOnly);
+        return ParseFactoryBankStamp(text.str(), inHeaderOnly, GenericText(inSkipFolder));
     }
     catch (const FactoryBankStampError& stampError)
     {
@@ -75,11 +83,6 @@ std::optional<FactoryBankStamp> ReadCopyStamp(const fs::path& inPath, bool inHea
         CLog::Write("preset", kLogWarning, "Factory bank copy: ", failure.what(), "; the copy is made again");
         return std::nullopt;
     }
-}
-
-std::string GenericText(const fs::path& inPath)
-{
-    return PresetPathToGenericUtf8(inPath);
 }
 
 bool IsWithin(const fs::path& inPath, const fs::path& inFolder)
@@ -135,6 +138,81 @@ fs::path FreePlace(const fs::path& inPath)
         candidate = inPath.parent_path() /
                     PresetPathFromUtf8(PresetPathToUtf8(inPath.filename()) + " (" + std::to_string(number) + ")");
     return candidate;
+}
+
+// Copies a file's bytes to a new file with the usual permissions. Fewer system
+// calls than std::filesystem::copy_file (no status queries, no permission
+// copy): a large bank is copied file by file at the first start.
+void CopyNewFile(const fs::path& inFrom, const fs::path& inTo, std::uintmax_t inSize)
+{
+    const int from = ::open(inFrom.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        throw fs::filesystem_error("cannot open", inFrom, std::error_code(errno, std::generic_category()));
+    const int to = ::open(inTo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (to < 0)
+    {
+        const int error = errno;
+        ::close(from);
+        throw fs::filesystem_error("cannot create", inTo, std::error_code(error, std::generic_category()));
+    }
+    std::uintmax_t copied = 0;
+    int error = 0;
+    for (;;)
+    {
+        const ssize_t sent = ::sendfile(to, from, nullptr, 1 << 20);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+        {
+            error = sent < 0 ? errno : 0;
+            break;
+        }
+        copied += static_cast<std::uintmax_t>(sent);
+    }
+    ::close(from);
+    if (::close(to) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        throw fs::filesystem_error("cannot copy", inFrom, inTo, std::error_code(error, std::generic_category()));
+    if (copied != inSize)
+        FailOn(inFrom, "is not the file the bundle's factory bank stamp names");
+}
+
+struct FileCopy
+{
+    fs::path mFrom;
+    fs::path mTo;
+    std::uintmax_t mSize;
+};
+
+// Creating files is what a first start waits for (tens of microseconds each on
+// a journalling file system): a large bank is copied by a few threads at once.
+void CopyNewFiles(const std::vector<FileCopy>& inCopies)
+{
+    constexpr std::size_t kFilesPerThread = 256;
+    constexpr std::size_t kMaxThreads = 4;
+    const std::size_t threads = std::min(kMaxThreads, 1 + inCopies.size() / kFilesPerThread);
+    std::vector<std::exception_ptr> failures(threads);
+    const auto copyShare = [&](std::size_t inShare) {
+        try
+        {
+            for (std::size_t i = inShare; i < inCopies.size(); i += threads)
+                CopyNewFile(inCopies[i].mFrom, inCopies[i].mTo, inCopies[i].mSize);
+        }
+        catch (...)
+        {
+            failures[inShare] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t share = 1; share < threads; ++share)
+        helpers.emplace_back(copyShare, share);
+    copyShare(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 }
 
 void CopyEntry(const fs::path& inFrom, const fs::path& inTo)
@@ -199,23 +277,30 @@ void CopyBank(const fs::path& inSource, const fs::path& inRoot, const fs::path& 
     // The bank's own files: those of the tree into the staging folder, those
     // beside it (the featured list) kept for after the tree is complete.
     std::vector<const FactoryBankFile*> beside;
+    std::vector<FileCopy> copies;
+    fs::path madeFolder;
     for (const FactoryBankFile& file : inShipped.mFiles)
     {
         const fs::path relative = PresetPathFromUtf8(file.mPath);
         const fs::path from = inSource / relative;
-        if (fs::file_size(from, error) != file.mSize || error)
-            FailOn(from, "is not the file the bundle's factory bank stamp names");
         if (IsWithin(relative, inTree))
         {
             fs::path to = staging.mPath / relative.lexically_relative(inTree);
-            fs::create_directories(to.parent_path());
-            fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+            // The files come sorted: a folder is made once for all of its files.
+            if (to.parent_path() != madeFolder)
+            {
+                fs::create_directories(to.parent_path());
+                madeFolder = to.parent_path();
+            }
+            copies.push_back(FileCopy{from, std::move(to), file.mSize});
         }
         else if (relative.parent_path() == inTree.parent_path() && relative != inTree)
             beside.push_back(&file);
         else
             FailOn(from, "lies outside the factory bank's folder");
     }
+
+    CopyNewFiles(copies);
 
     // What the user added to or changed in the earlier copy stays theirs.
     const fs::path backup = GetFactoryBankBackupFolder(inRoot, inTree);
@@ -275,9 +360,11 @@ void CopyBank(const fs::path& inSource, const fs::path& inRoot, const fs::path& 
 }
 
 // The user's files in the source: everything the stamp does not name, but the
-// stamp itself and the temporary preset files.
+// stamp itself and the temporary preset files. The factory tree is looked
+// through only with inWithTree (when the bank is copied, as at the first start
+// from a bundle): a start with an up-to-date copy stays cheap for large banks.
 void MoveUserFiles(const fs::path& inSource, const fs::path& inRoot, const fs::path& inTree,
-                   const FactoryBankStamp& inShipped, FactoryBankUpdate& ioUpdate)
+                   const FactoryBankStamp& inShipped, bool inWithTree, FactoryBankUpdate& ioUpdate)
 {
     std::error_code error;
     std::vector<fs::path> found;
@@ -286,7 +373,7 @@ void MoveUserFiles(const fs::path& inSource, const fs::path& inRoot, const fs::p
         const fs::path relative = it->path().lexically_relative(inSource);
         if (it->is_directory(error) && !it->is_symlink(error))
         {
-            if (relative == "tmp")
+            if (relative == "tmp" || (relative == inTree && !inWithTree))
                 it.disable_recursion_pending();
             continue;
         }
@@ -348,9 +435,12 @@ FactoryBankUpdate UpdateFactoryBank(const fs::path& inSource, const fs::path& in
         return update;
     }
     FactoryBankStamp shipped;
+    // Whether shipped names the tree's files too (read for a copy).
+    bool withTree = false;
     try
     {
-        shipped = ReadStamp(shippedStamp, false);
+        // Only the files beside the tree are needed unless the bank is copied.
+        shipped = ReadStamp(shippedStamp, false, inTree);
         const std::optional<FactoryBankStamp> copy = ReadCopyStamp(inRoot / inTree / stampName, true);
         const int order = copy ? CompareFactoryBankVersions(copy->mVersion, shipped.mVersion) : -1;
         if (order > 0)
@@ -359,6 +449,8 @@ FactoryBankUpdate UpdateFactoryBank(const fs::path& inSource, const fs::path& in
             update.mResult = FactoryBankUpdate::Result::UpToDate;
         else
         {
+            shipped = ReadStamp(shippedStamp, false);
+            withTree = true;
             CopyBank(inSource, inRoot, inTree, shipped, update);
             update.mResult = FactoryBankUpdate::Result::Copied;
         }
@@ -370,7 +462,7 @@ FactoryBankUpdate UpdateFactoryBank(const fs::path& inSource, const fs::path& in
         if (shipped.mVersion.empty())
             return update;
     }
-    MoveUserFiles(inSource, inRoot, inTree, shipped, update);
+    MoveUserFiles(inSource, inRoot, inTree, shipped, withTree, update);
     return update;
 }
 

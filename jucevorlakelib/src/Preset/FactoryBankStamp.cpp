@@ -75,10 +75,10 @@ FactoryBankFile ParseFileLine(std::string_view inRest, std::size_t inLine)
 
 const FactoryBankFile* FactoryBankStamp::Find(std::string_view inPath) const
 {
-    for (const FactoryBankFile& file : mFiles)
-        if (file.mPath == inPath)
-            return &file;
-    return nullptr;
+    const auto found = std::lower_bound(
+        mFiles.begin(), mFiles.end(), inPath,
+        [](const FactoryBankFile& inFile, std::string_view inKey) { return std::string_view(inFile.mPath) < inKey; });
+    return found != mFiles.end() && found->mPath == inPath ? &*found : nullptr;
 }
 
 bool IsSafeFactoryBankPath(std::string_view inPath)
@@ -100,7 +100,7 @@ bool IsSafeFactoryBankPath(std::string_view inPath)
     return true;
 }
 
-FactoryBankStamp ParseFactoryBankStamp(std::string_view inText, bool inHeaderOnly)
+FactoryBankStamp ParseFactoryBankStamp(std::string_view inText, bool inHeaderOnly, std::string_view inSkipFolder)
 {
     FactoryBankStamp stamp;
     std::size_t lineNumber = 0;
@@ -132,9 +132,26 @@ FactoryBankStamp ParseFactoryBankStamp(std::string_view inText, bool inHeaderOnl
         {
             if (inHeaderOnly)
                 break;
+            if (!inSkipFolder.empty())
+            {
+                std::string_view path = rest;
+                TakeWord(path);
+                TakeWord(path);
+                if (path.size() > inSkipFolder.size() && path.substr(0, inSkipFolder.size()) == inSkipFolder &&
+                    path[inSkipFolder.size()] == '/')
+                    continue;
+            }
             stamp.mFiles.push_back(ParseFileLine(rest, lineNumber));
         }
     }
+    // Sorted for Find; a path named twice is a stamp no build wrote.
+    std::sort(stamp.mFiles.begin(), stamp.mFiles.end(),
+              [](const FactoryBankFile& inA, const FactoryBankFile& inB) { return inA.mPath < inB.mPath; });
+    const auto twice = std::adjacent_find(
+        stamp.mFiles.begin(), stamp.mFiles.end(),
+        [](const FactoryBankFile& inA, const FactoryBankFile& inB) { return inA.mPath == inB.mPath; });
+    if (twice != stamp.mFiles.end())
+        throw FactoryBankStampError("the file \"" + twice->mPath + "\" is named twice");
     if (stamp.mVersion.empty())
         throw FactoryBankStampError("no version line");
     if (stamp.mDigest.empty())

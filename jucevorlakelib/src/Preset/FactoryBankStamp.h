@@ -36,7 +36,7 @@ struct FactoryBankStamp
 {
     std::string mVersion;
     std::string mDigest;
-    // Empty when only the header was read.
+    // Sorted by path; empty when only the header was read.
     std::vector<FactoryBankFile> mFiles;
 
     // The file entry for a relative path, or null.
@@ -49,11 +49,13 @@ struct FactoryBankStampError : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-// Parses a stamp. With inHeaderOnly the file lines are skipped unread, which
-// keeps the check at every start cheap for large banks. Throws
+// Parses a stamp. With inHeaderOnly the file lines are skipped unread; file
+// lines of paths inside inSkipFolder (when given) are passed over unread too.
+// Both keep the check at every start cheap for large banks. Throws
 // FactoryBankStampError when the version or the digest is missing or
-// malformed, or a file line is malformed or names an unsafe path.
-FactoryBankStamp ParseFactoryBankStamp(std::string_view inText, bool inHeaderOnly);
+// malformed, or a file line read is malformed, names an unsafe path or one
+// named before.
+FactoryBankStamp ParseFactoryBankStamp(std::string_view inText, bool inHeaderOnly, std::string_view inSkipFolder = {});
 
 // Orders two versions of dotted decimal numbers ("1.10" after "1.9", "1.0"
 // equal to "1.0.0"): negative, zero or positive. Both must be valid versions.
