@@ -7,7 +7,7 @@
 #   /usr/local/bin/kyv-host (run it as root).
 # The bundle and kyv-host are built first when needed (kyv_vst3 and kyv-host in
 # build/, or KYV_BUILD_DIR), then installed with `cmake --install` into a
-# temporary folder beside the destination and renamed into place, so a host
+# temporary folder beside the plug-in folder and renamed into place, so a host
 # scanning meanwhile finds the earlier bundle or the new one, never part of one.
 # --uninstall removes the bundle and the kyv-host this script installed; the
 # user's presets and settings stay, and the script names their folders.
@@ -47,6 +47,10 @@ else
   BIN_DIR="$HOME/.local/bin"
 fi
 DEST="$PLUGIN_DIR/$BUNDLE_NAME"
+# Staging and removed bundles wait beside the plug-in folder, on its file
+# system (renames stay atomic) but outside what hosts scan (they look into
+# subfolders too).
+WORK_DIR="$(dirname "$PLUGIN_DIR")"
 
 # The user's folders, as the plug-in finds them (the same overrides).
 data_home() { local d="${XDG_DATA_HOME:-}"; [ "${d:0:1}" = / ] || d="$HOME/.local/share"; echo "$d"; }
@@ -102,6 +106,13 @@ rescue_user_files() {
   done
 }
 
+# remove_bundle DIR: removes a bundle moved out of the way, also one made
+# read-only (as a package manager leaves it); a link is removed, never followed.
+remove_bundle() {
+  [ -L "$1" ] || chmod -R u+w "$1" 2>/dev/null || true
+  rm -rf "$1"
+}
+
 # is_our_host FILE: whether FILE is a kyv-host (its usage text is in it).
 is_our_host() { [ -f "$1" ] && grep -qa "kyv-host render PLUGIN" "$1"; }
 
@@ -109,10 +120,9 @@ if [ "$uninstall" = 1 ]; then
   removed=0
   if [ -e "$DEST" ] || [ -L "$DEST" ]; then
     rescue_user_files
-    gone="$PLUGIN_DIR/.$BUNDLE_NAME.gone-$$"
+    gone="$WORK_DIR/.kyv-removed-$$"
     mv "$DEST" "$gone"
-    chmod -R u+w "$gone" 2>/dev/null || true
-    rm -rf "$gone"
+    remove_bundle "$gone"
     echo "Removed $DEST"
     removed=1
   fi
@@ -141,11 +151,11 @@ fi
 [ -x "$BUILD/out/bin/kyv-host" ] || fail "no built kyv-host in $BUILD/out/bin"
 
 mkdir -p "$PLUGIN_DIR" "$BIN_DIR" 2>/dev/null || true
+[ -w "$WORK_DIR" ] || fail "cannot write to $WORK_DIR$([ "$mode" = system ] && echo ' (run --system as root)')"
 [ -w "$PLUGIN_DIR" ] || fail "cannot write to $PLUGIN_DIR$([ "$mode" = system ] && echo ' (run --system as root)')"
 [ -w "$BIN_DIR" ] || fail "cannot write to $BIN_DIR$([ "$mode" = system ] && echo ' (run --system as root)')"
 
-# Staged beside the destination (one file system, so the renames are atomic).
-STAGE="$PLUGIN_DIR/.$BUNDLE_NAME.new-$$"
+STAGE="$WORK_DIR/.kyv-install-$$"
 cleanup() { rm -rf "$STAGE"; }
 trap cleanup EXIT
 rm -rf "$STAGE"
@@ -161,12 +171,13 @@ NEW="$STAGE/lib/vst3/$BUNDLE_NAME"
 if [ -d "$DEST" ]; then
   # Presets an earlier build saved inside its bundle would go with it.
   rescue_user_files
-  old="$PLUGIN_DIR/.$BUNDLE_NAME.old-$$"
+  old="$WORK_DIR/.kyv-replaced-$$"
   mv "$DEST" "$old"
-  mv "$NEW" "$DEST"
-  # A bundle made read-only (as a package manager leaves it) goes too.
-  chmod -R u+w "$old" 2>/dev/null || true
-  rm -rf "$old"
+  if ! mv "$NEW" "$DEST"; then
+    mv "$old" "$DEST"
+    fail "could not put the new bundle in place; the earlier one is back in $DEST"
+  fi
+  remove_bundle "$old"
 else
   mv "$NEW" "$DEST"
 fi

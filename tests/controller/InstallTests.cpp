@@ -50,6 +50,15 @@ std::string ReadFile(const fs::path& inPath)
     return bytes.str();
 }
 
+// Whether two files hold the same bytes; a failure names them, not their bytes
+// (a module is hundreds of megabytes).
+::testing::AssertionResult SameBytes(const fs::path& inA, const fs::path& inB)
+{
+    if (ReadFile(inA) == ReadFile(inB))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << inA << " and " << inB << " differ";
+}
+
 // Every entry below a folder: files by their size and a hash of their bytes
 // (the module is hundreds of megabytes), folders as "<dir>".
 std::map<std::string, std::string> Tree(const fs::path& inFolder)
@@ -205,13 +214,15 @@ TEST_F(InstallTest, InstallsWhereHostsLookAndTheFirstStartCopiesTheFactoryBank)
     EXPECT_NE(installed.out.find("Installed the plug-in to " + Bundle().string()), std::string::npos) << installed.out;
     EXPECT_NE(installed.out.find(Root().string()), std::string::npos) << installed.out;
     const fs::path binaries = Bundle() / "Contents" / "x86_64-linux";
-    EXPECT_EQ(ReadFile(binaries / "KYV V.so"), ReadFile(kBuildBundle / "Contents/x86_64-linux/KYV V.so"));
-    EXPECT_EQ(ReadFile(binaries / "kyvProcessor.so"), ReadFile(kBuildBundle / "Contents/x86_64-linux/kyvProcessor.so"));
+    EXPECT_TRUE(SameBytes(binaries / "KYV V.so", kBuildBundle / "Contents/x86_64-linux/KYV V.so"));
+    EXPECT_TRUE(SameBytes(binaries / "kyvProcessor.so", kBuildBundle / "Contents/x86_64-linux/kyvProcessor.so"));
     // Nothing of the staging is left beside the bundle.
     std::vector<std::string> beside;
     for (const auto& entry : fs::directory_iterator(mHome / ".vst3"))
         beside.push_back(entry.path().filename().string());
     EXPECT_EQ(beside, std::vector<std::string>{"KYV V.vst3"});
+    for (const auto& entry : fs::directory_iterator(mHome))
+        EXPECT_TRUE(entry.path().filename() == ".vst3" || entry.path().filename() == ".local") << entry.path();
     EXPECT_FALSE(fs::exists(Root()));
 
     RenderNote();
@@ -221,7 +232,7 @@ TEST_F(InstallTest, InstallsWhereHostsLookAndTheFirstStartCopiesTheFactoryBank)
     for (const auto& entry : fs::directory_iterator(shipped))
     {
         ++presets;
-        EXPECT_EQ(ReadFile(FactoryCopy() / entry.path().filename()), ReadFile(entry.path())) << entry.path();
+        EXPECT_TRUE(SameBytes(FactoryCopy() / entry.path().filename(), entry.path()));
     }
     EXPECT_EQ(presets, 18u);
     EXPECT_EQ(Tree(FactoryCopy()).size(), 18u);
@@ -274,7 +285,7 @@ TEST_F(InstallTest, ReadOnlyBundleSavesImportsAndRendersAndTheUsersPresetsOutliv
     ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
     EXPECT_TRUE(fs::is_regular_file(Bundle() / "Contents/x86_64-linux/KYV V.so"));
     RenderNote();
-    EXPECT_EQ(ReadFile(saved), bytes);
+    EXPECT_TRUE(ReadFile(saved) == bytes) << saved;
     EXPECT_EQ(fs::last_write_time(saved), written);
     EXPECT_EQ(Inode(saved), identity);
 
@@ -286,7 +297,7 @@ TEST_F(InstallTest, ReadOnlyBundleSavesImportsAndRendersAndTheUsersPresetsOutliv
     for (const auto& entry : fs::recursive_directory_iterator(mHome / ".vst3"))
         left.push_back(entry.path().string());
     EXPECT_EQ(left, std::vector<std::string>{});
-    EXPECT_EQ(ReadFile(saved), bytes);
+    EXPECT_TRUE(ReadFile(saved) == bytes) << saved;
     EXPECT_EQ(fs::last_write_time(saved), written);
     EXPECT_EQ(Inode(saved), identity);
     EXPECT_NE(removed.out.find("left in:\n  " + Root().string() + "\n"), std::string::npos) << removed.out;
@@ -316,13 +327,52 @@ TEST_F(InstallTest, ChangedFactoryBankRefreshesTheCopyAtTheNextStartAndLeavesUse
         "\" \"-DTREE=KYV V/Factory\" -DVERSION=1.0.0 \"-DOUT=" + (bank / "KYV V/Factory/.factory-version").string() +
         "\" -P \"" + KYV_SOURCE_ROOT + "/cmake/FactoryBankStamp.cmake\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    ASSERT_NE(ReadFile(FactoryCopy() / "Glass Tine Piano"), newBytes);
+    ASSERT_FALSE(SameBytes(FactoryCopy() / "Glass Tine Piano", edited));
 
     RenderNote();
-    EXPECT_EQ(ReadFile(FactoryCopy() / "Glass Tine Piano"), newBytes);
-    EXPECT_EQ(ReadFile(Root() / "KYV V/Factory/.factory-version"), ReadFile(bank / "KYV V/Factory/.factory-version"));
+    EXPECT_TRUE(SameBytes(FactoryCopy() / "Glass Tine Piano", edited));
+    EXPECT_TRUE(SameBytes(Root() / "KYV V/Factory/.factory-version", bank / "KYV V/Factory/.factory-version"));
     EXPECT_EQ(Tree(user), userBefore);
     EXPECT_EQ(fs::last_write_time(user / "Mine/Bright Bass"), userTime);
+}
+
+// An earlier build kept saved presets inside its bundle: a reinstall or an
+// uninstall moves them to the presets root first, and stops, changing nothing,
+// where the root has a different file in one's place.
+TEST_F(InstallTest, PresetsAnEarlierBundleHeldMoveOutBeforeItIsReplacedOrRemoved)
+{
+    ASSERT_EQ(Install().exitCode, 0);
+    const fs::path inBundle = Bundle() / "Contents" / "preset";
+    const auto write = [](const fs::path& inPath, const std::string& inBytes) {
+        fs::create_directories(inPath.parent_path());
+        std::ofstream(inPath, std::ios::binary | std::ios::trunc) << inBytes;
+    };
+    write(inBundle / "KYV V/User/Mine/Old Lead", "old lead");
+    write(inBundle / "FactoryEdit/KYV V/Factory/Factory/Default.info", "favourite");
+    write(inBundle / "tmp/Load/Default", "temporary");
+
+    const hosttest::RunResult again = Install();
+    ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_NE(again.out.find("Moved your file \"KYV V/User/Mine/Old Lead\""), std::string::npos) << again.out;
+    EXPECT_EQ(ReadFile(Root() / "KYV V/User/Mine/Old Lead"), "old lead");
+    EXPECT_EQ(ReadFile(Root() / "FactoryEdit/KYV V/Factory/Factory/Default.info"), "favourite");
+    EXPECT_FALSE(fs::exists(Root() / "tmp/Load/Default"));
+    EXPECT_FALSE(fs::exists(inBundle / "KYV V/User"));
+
+    write(inBundle / "KYV V/User/Mine/Old Lead", "another lead");
+    const hosttest::RunResult refused = Install({"--uninstall"});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.err.find((inBundle / "KYV V/User/Mine/Old Lead").string()), std::string::npos) << refused.err;
+    EXPECT_TRUE(fs::is_regular_file(Bundle() / "Contents/x86_64-linux/KYV V.so"));
+    EXPECT_TRUE(fs::exists(Host()));
+    EXPECT_EQ(ReadFile(Root() / "KYV V/User/Mine/Old Lead"), "old lead");
+
+    fs::remove(inBundle / "KYV V/User/Mine/Old Lead");
+    ASSERT_EQ(Install({"--uninstall"}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(Bundle()));
+    // Nothing of the staging or the removed bundles is left in the home.
+    for (const auto& entry : fs::directory_iterator(mHome))
+        EXPECT_TRUE(entry.path().filename() == ".vst3" || entry.path().filename() == ".local") << entry.path();
 }
 
 TEST_F(InstallTest, CmakeInstallGivesTheBundleTheBuildMakes)
@@ -346,7 +396,7 @@ TEST_F(InstallTest, CmakeInstallGivesTheBundleTheBuildMakes)
         EXPECT_NE(fs::status(installed / "Contents/x86_64-linux" / module).permissions() & fs::perms::owner_exec,
                   fs::perms::none)
             << module;
-    EXPECT_EQ(ReadFile(prefix / "bin" / "kyv-host"), ReadFile(KYV_HOST_EXE));
+    EXPECT_TRUE(SameBytes(prefix / "bin" / "kyv-host", KYV_HOST_EXE));
 }
 
 } // namespace

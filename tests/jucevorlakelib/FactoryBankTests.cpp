@@ -16,6 +16,8 @@
 
 #include <cstdlib>
 #include <map>
+#include <thread>
+#include <vector>
 
 using namespace Vorlake::JuceVorlakeLib;
 using presettest::ReadBytes;
@@ -238,6 +240,29 @@ TEST_F(FactoryBankCopyTest, DamagedBundleLeavesTheEarlierCopyAlone)
     EXPECT_EQ(UpdateFactoryBank(Source(), Source(), kTree).mResult, Result::NoBank);
     Ship(mBank);
     EXPECT_EQ(UpdateFactoryBank(Source(), Source(), kTree).mResult, Result::SameFolder);
+}
+
+// Two hosts starting at once: each copy is built apart and put in place whole,
+// so the root ends with one complete copy and no temporary folder.
+TEST_F(FactoryBankCopyTest, StartsAtOnceLeaveOneCompleteCopy)
+{
+    Ship(mBank);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        fs::remove_all(Root());
+        std::vector<FactoryBankUpdate> updates(4);
+        std::vector<std::thread> starts;
+        for (FactoryBankUpdate& update : updates)
+            starts.emplace_back([&] { update = Update(); });
+        for (std::thread& start : starts)
+            start.join();
+        for (const FactoryBankUpdate& update : updates)
+            EXPECT_TRUE(update.mResult == Result::Copied || update.mResult == Result::UpToDate) << update.mError;
+        EXPECT_EQ(Contents(Root()), CopyOf(mBank));
+        for (const auto& entry : fs::directory_iterator(Root() / "KYV V"))
+            EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
 }
 
 TEST_F(FactoryBankCopyTest, UserPresetsOfAnEarlierBundleMoveToTheRootOnce)
