@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <map>
 #include <thread>
@@ -263,6 +266,28 @@ TEST_F(FactoryBankCopyTest, StartsAtOnceLeaveOneCompleteCopy)
         for (const auto& entry : fs::directory_iterator(Root() / "KYV V"))
             EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
     }
+}
+
+// A host killed during its first start leaves its temporary folder; the next
+// copy removes it, but never the folder of a copy still running.
+TEST_F(FactoryBankCopyTest, CopyRemovesTheHalfCopiesOfEndedStartsOnly)
+{
+    Ship(mBank);
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const fs::path half = Root() / "KYV V" / (".Factory.new-" + std::to_string(ended) + "-1");
+    const fs::path running = Root() / "KYV V" / (".Factory.new-" + std::to_string(::getpid()) + "-99");
+    WriteBytes(half / "Factory" / "Default", "half");
+    WriteBytes(running / "Factory" / "Default", "running");
+
+    ASSERT_EQ(Update().mResult, Result::Copied);
+    EXPECT_FALSE(fs::exists(half));
+    EXPECT_TRUE(fs::exists(running));
+    fs::remove_all(running);
+    EXPECT_EQ(Contents(Root()), CopyOf(mBank));
 }
 
 TEST_F(FactoryBankCopyTest, UserPresetsOfAnEarlierBundleMoveToTheRootOnce)

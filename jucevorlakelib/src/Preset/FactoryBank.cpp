@@ -9,6 +9,7 @@
 #include "basictools/XmlTools.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/sendfile.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -263,6 +265,31 @@ void SwapIntoPlace(const fs::path& inStaging, const fs::path& inTree)
     fs::rename(old, inStaging);
 }
 
+// Removes the temporary folders of copies whose process ended half-way (a
+// host killed during its first start): TemporarySibling names hold the pid.
+void RemoveLeftovers(const fs::path& inTree)
+{
+    const std::string prefix = "." + PresetPathToUtf8(inTree.filename()) + ".";
+    std::error_code error;
+    std::vector<fs::path> leftovers;
+    for (fs::directory_iterator it(inTree.parent_path(), error), end; !error && it != end; it.increment(error))
+    {
+        const std::string name = PresetPathToUtf8(it->path().filename());
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        if (rest.compare(0, 4, "new-") != 0 && rest.compare(0, 4, "old-") != 0)
+            continue;
+        long pid = 0;
+        const auto [pidEnd, parsed] = std::from_chars(rest.data() + 4, rest.data() + rest.size(), pid);
+        if (parsed == std::errc() && pid > 0 && pidEnd != rest.data() + rest.size() && *pidEnd == '-' &&
+            ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            leftovers.push_back(it->path());
+    }
+    for (const fs::path& leftover : leftovers)
+        fs::remove_all(leftover, error);
+}
+
 void CopyBank(const fs::path& inSource, const fs::path& inRoot, const fs::path& inTree,
               const FactoryBankStamp& inShipped, FactoryBankUpdate& ioUpdate)
 {
@@ -270,6 +297,7 @@ void CopyBank(const fs::path& inSource, const fs::path& inRoot, const fs::path& 
     const fs::path stampName = PresetPathFromUtf8(kFactoryBankStampName);
     std::error_code error;
     fs::create_directories(rootTree.parent_path());
+    RemoveLeftovers(rootTree);
     RemoveOnExit staging{TemporarySibling(rootTree, "new")};
     fs::remove_all(staging.mPath, error);
     fs::create_directory(staging.mPath);
