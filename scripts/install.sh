@@ -186,4 +186,8 @@ mv -f "$BIN_DIR/.kyv-host.new-$$" "$BIN_DIR/kyv-host"
 
 echo "Installed the plug-in to $DEST"
 echo "Installed kyv-host to $BIN_DIR/kyv-host"
-echo "Your presets will be in $PRESETS_ROOT"
+if [ "$mode" = system ]; then
+  echo "Each user's presets will be in their own ~/.local/share/Vorlake/Presets"
+else
+  echo "Your presets will be in $PRESETS_ROOT"
+fi
