@@ -5,6 +5,7 @@
 #include "Preset/PresetLocations.h"
 
 #include "basictools/Resources.h"
+#include "tests/platform/win32/TestSupport.h"
 
 #include "preset_file_support.h"
 #include "preset_log_capture.h"
@@ -272,32 +273,44 @@ TEST(PresetLocationsTest, MeridoxVersionsAreStampedOnlyIntoInstrument60)
     EXPECT_EQ(id.mMeridoxVersionLast, kProgramBuildVersion);
 }
 
-TEST(PresetLocationsTest, RootAndDefaultPresetFollowTheResourcesFolder)
+TEST(PresetLocationsTest, RootIsTheUsersFolderAndTheBundleOnlyTheBanksSource)
 {
     TempFolder folder;
     auto* resources = Vorlake::Resources::GetInstance();
     const std::string previous = resources->GetResourcesFolder();
     const auto resourcesFolder = folder.Path() / "install" / "resources";
     std::filesystem::create_directories(resourcesFolder);
-    resources->SetResourcesFolder(resourcesFolder.string());
-
-    // Without presets shipped beside the resources, the user's folder is made;
-    // the installation stays as it was shipped.
-    const std::string root = GetPresetsRootFolder();
-    EXPECT_EQ(std::filesystem::path(root),
-              std::filesystem::path(resources->GetProgramDataFolder()) / "Vorlake" / "Presets");
-    EXPECT_TRUE(std::filesystem::is_directory(root));
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "install" / "preset"));
-    // A preset folder shipped beside the resources is the one used.
     std::filesystem::create_directories(folder.Path() / "install" / "preset");
-    EXPECT_EQ(std::filesystem::path(GetPresetsRootFolder()), folder.Path() / "install" / "preset");
-    EXPECT_EQ(std::filesystem::path(GetDefaultPresetPrefPath("_fx")),
-              folder.Path() / "install" / "tmp" / "defaultpreset.pref");
+    const auto programData = folder.Path() / "programdata";
+    {
+        Win32Test::ScopedEnv env("KYV_PROGRAMDATA_DIR", programData.string());
+        Vorlake::Resources::DestroyInstance();
+        Vorlake::Resources::GetInstance()->SetResourcesFolder(resourcesFolder.string());
 
-    resources->SetResourcesFolder(previous);
+        // The user's folder is made and used even where the bundle ships presets:
+        // the installation stays as it was shipped.
+        const std::string root = GetPresetsRootFolder();
+        EXPECT_EQ(std::filesystem::path(root), programData / "Vorlake" / "Presets");
+        EXPECT_TRUE(std::filesystem::is_directory(root));
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "install" / "preset"));
+        EXPECT_EQ(std::filesystem::path(GetFactoryBankSourceFolder()), folder.Path() / "install" / "preset");
+        EXPECT_EQ(std::filesystem::path(GetDefaultPresetPrefPath("_fx")),
+                  folder.Path() / "install" / "tmp" / "defaultpreset.pref");
+    }
+    {
+        // Without a program-data folder the bundle's folder is the only place left.
+        Win32Test::ScopedEnv env("KYV_PROGRAMDATA_DIR", std::string());
+        Vorlake::Resources::DestroyInstance();
+        Vorlake::Resources::GetInstance()->SetResourcesFolder(resourcesFolder.string());
+        EXPECT_EQ(std::filesystem::path(GetPresetsRootFolder()), folder.Path() / "install" / "preset");
+    }
+
+    Vorlake::Resources::DestroyInstance();
+    Vorlake::Resources::GetInstance()->SetResourcesFolder(previous);
     if (previous.empty())
     {
         EXPECT_EQ(GetDefaultPresetPrefPath(""), "");
+        EXPECT_EQ(GetFactoryBankSourceFolder(), "");
     }
 }
 

@@ -137,26 +137,25 @@ bool FolderExists(const std::string& inFolder)
 }
 } // namespace
 
-std::string GetPresetsRootFolder()
+std::string GetFactoryBankSourceFolder()
 {
     const std::string parent = ResourcesParentFolder();
-    const std::string beside = parent.empty() ? std::string() : parent + "/preset";
-    std::string root = beside;
-    if (!FolderExists(root))
+    return parent.empty() ? std::string() : parent + "/preset";
+}
+
+std::string GetPresetsRootFolder()
+{
+    // The user's folder: the installed bundle stays as shipped (it may be
+    // read-only, and an update replaces it whole). Without a program-data
+    // folder, beside the resources as the only place left (never a relative
+    // folder).
+    const std::string& programData = Resources::GetInstance()->GetProgramDataFolder();
+    const std::string root =
+        programData.empty() ? GetFactoryBankSourceFolder() : programData + "/" + kMakerFolderName + "/Presets";
+    if (!root.empty() && !FolderExists(root))
     {
-        const std::string& programData = Resources::GetInstance()->GetProgramDataFolder();
-        root = programData.empty() ? std::string() : programData + "/" + kMakerFolderName + "/Presets";
-        if (!FolderExists(root))
-        {
-            // Created in the user's program data folder: the installed bundle
-            // stays as shipped. Without that folder, beside the resources
-            // (never a relative folder).
-            if (root.empty())
-                root = beside;
-            std::error_code error;
-            if (!root.empty())
-                std::filesystem::create_directories(PresetPathFromUtf8(root), error);
-        }
+        std::error_code error;
+        std::filesystem::create_directories(PresetPathFromUtf8(root), error);
     }
     CLog::Write("description", kLogInfo, "[CONF] Presets located on ", root);
     return root;

@@ -27,11 +27,15 @@ bool ReadPresetInfoFile(const std::filesystem::path& inPresetPath, PresetDataId&
 // file is replaced atomically. False when any step fails.
 bool WritePresetInfoFile(const std::filesystem::path& inPresetPath, const PresetDataId& inId);
 
-// The folder under which all presets live: the parent of the resources folder
-// + "/preset" when it exists, else the maker's "Presets" folder in the user's
-// program-data folder, created (the first one only without a program-data
-// folder). Never relative to the working directory.
+// The folder under which all presets live: the maker's "Presets" folder in the
+// user's program-data folder, created when missing. Only without a program-data
+// folder, the "preset" folder beside the resources folder (created). Never
+// relative to the working directory.
 std::string GetPresetsRootFolder();
+// The bundle's own presets folder, the read-only source of the factory bank
+// that PrepareFactoryBank copies into the presets root: the parent of the
+// resources folder + "/preset". Empty while the resources folder is unknown.
+std::string GetFactoryBankSourceFolder();
 // The parent of the resources folder + "/tmp/defaultpreset" + ".pref" (the
 // suffix goes before ".pref" only for an effect product). Empty while the
 // resources folder is unknown.

@@ -5,6 +5,7 @@
 #include "VST3/BaseController.h"
 #include "basictools/Log.h"
 
+#include "Preset/FactoryBank.h"
 #include "Preset/PresetLocations.h"
 #include "PresetManager/PresetManager.h"
 #include "Undo/UndoPresetFiles.h"
@@ -50,6 +51,9 @@ void BaseController::CreatePresetManager()
     DeletePresetManager();
     auto manager = std::make_unique<ControllerPresetManager>(this);
     manager->AddListener(this);
+    // The bundle's factory bank into the user's presets root (when it has none
+    // or an older one), before anything reads presets from there.
+    JuceVorlakeLib::PrepareFactoryBank();
     const std::filesystem::path presetsRoot =
         JuceVorlakeLib::PresetPathFromUtf8(JuceVorlakeLib::GetPresetsRootFolder());
     manager->SetPresetFolder(presetsRoot);
