@@ -415,11 +415,11 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* inSt
         if (result != Steinberg::kResultOk)
         {
             // The reader's own refusal says what was wrong and stays the reason.
-            if (std::string reason = CLog::TakeLastRefusal(); !reason.empty())
+            std::string reason = CLog::TakeLastRefusal();
+            CLog::WriteRefusal("state", kLogWarning, "setState refused: the state could not be read (error ", result,
+                               ")");
+            if (!reason.empty())
                 CLog::SetLastRefusal(std::move(reason));
-            else
-                CLog::WriteRefusal("state", kLogWarning, "setState refused: the state could not be read (error ",
-                                   result, ")");
             return result;
         }
         // A state saved by a newer version of the instrument would be refused
