@@ -2,6 +2,7 @@
 
 #include "basictools/StringUtils.h"
 #include "basictools/WorkerThread.h"
+#include "platform/win32/ThreadLocalText.h"
 
 #include <charconv>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 std::atomic<std::uint64_t> CLog::sGeneration{0};
 std::atomic<bool> CLog::sAnyActive{false};
@@ -263,6 +265,24 @@ std::string CLog::FormatCsvLine(std::string_view inCategory, int inLevel, const 
     line += ReplaceAll(std::string(text), "\"", "\"\"");
     line += "\"\n";
     return line;
+}
+
+namespace
+{
+// Kept on the host's thread: a fixed buffer, so that it never keeps the module loaded.
+thread_local ThreadLocalText<char, 2048> tLastRefusal;
+} // namespace
+
+std::string CLog::TakeLastRefusal()
+{
+    std::string text = tLastRefusal.Str();
+    tLastRefusal.Clear();
+    return text;
+}
+
+void CLog::SetLastRefusal(std::string inText)
+{
+    tLastRefusal.Assign(inText);
 }
 
 void CLog::WriteLine(std::string_view inCategory, int inLevel, const std::ostringstream& inText)

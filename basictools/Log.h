@@ -134,6 +134,23 @@ public:
         log->WriteLine(inCategory, inLevel, stream);
     }
 
+    // A refusal a user has to learn about (a state or file the plug-in will not
+    // take): the line is always built, kept as the calling thread's last
+    // refusal, and written when enabled. The host reads it back through
+    // TakeLastRefusal, so the reason reaches the user without a log.conf.
+    template <typename... Pieces>
+    static void WriteRefusal(std::string_view inCategory, int inLevel, const Pieces&... inPieces)
+    {
+        std::ostringstream stream;
+        (stream << ... << inPieces);
+        SetLastRefusal(stream.str());
+        if (sAnyActive.load(std::memory_order_relaxed) && GetInstance()->IsEnabled(inCategory, inLevel))
+            GetInstance()->WriteLine(inCategory, inLevel, stream);
+    }
+    // The calling thread's last refusal, which is cleared (empty when none).
+    static std::string TakeLastRefusal();
+    static void SetLastRefusal(std::string inText);
+
     void WriteLine(std::string_view inCategory, int inLevel, const std::ostringstream& inText);
     std::string FormatLine(std::string_view inCategory, int inLevel, const std::ostringstream& inText) const;
     std::string FormatCsvLine(std::string_view inCategory, int inLevel, const std::ostringstream& inText) const;

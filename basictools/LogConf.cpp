@@ -3,14 +3,19 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
+#include "basictools/TextEncoding.h"
 #include "platform/win32/Win32.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <iostream>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -96,6 +101,80 @@ std::size_t ExtensionPosition(const std::string& inName)
     return dot;
 }
 
+// A line of log.conf as echoed to the console: long ones are cut, so a damaged
+// file cannot flood the output.
+constexpr std::size_t kEchoedLineLength = 200;
+std::string CutForEcho(const std::string& inText)
+{
+    if (inText.size() <= kEchoedLineLength)
+        return inText;
+    return inText.substr(0, kEchoedLineLength) + "... (" + std::to_string(inText.size()) + " characters)";
+}
+
+// Opens a log target without ever blocking (a FIFO or a device would hold the
+// plug-in's creation for ever) and keeps it only when it is a regular file.
+// -1 (and the reason in outWhy) otherwise.
+int OpenRegularFile(const std::string& inPath, int inFlags, std::string& outWhy)
+{
+    const int fd = ::open(inPath.c_str(), inFlags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    struct stat info;
+    if (fd < 0)
+    {
+        // A FIFO without a reader refuses a non-blocking writer (ENXIO).
+        const int error = errno;
+        outWhy =
+            ::stat(inPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode) ? "not a regular file" : std::strerror(error);
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        outWhy = "not a regular file";
+        return -1;
+    }
+    // Back to blocking writes: a regular file never blocks, and a short write
+    // must not pass for a full one.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+// The rotation counter kept in its file; nullopt when there is none to read.
+std::optional<long long> ReadRotationCounter(const std::string& inPath)
+{
+    std::string why;
+    const int fd = OpenRegularFile(inPath, O_RDONLY, why);
+    if (fd < 0)
+        return std::nullopt;
+    char text[32] = {};
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0)
+        return std::nullopt;
+    // strtoll saturates at LLONG_MIN/LLONG_MAX for out-of-range values.
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (end == text)
+        return std::nullopt;
+    return value;
+}
+
+void WriteRotationCounter(const std::string& inPath, int inIndex)
+{
+    std::string why;
+    const int fd = OpenRegularFile(inPath, O_WRONLY | O_CREAT, why);
+    if (fd < 0)
+    {
+        std::cout << ("#### Log rotation counter " + inPath + " not written: " + why + "\n");
+        return;
+    }
+    const std::string text = std::to_string(inIndex);
+    if (::ftruncate(fd, 0) != 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        std::cout << ("#### Log rotation counter " + inPath + " not written: " + std::strerror(errno) + "\n");
+    ::close(fd);
+}
+
 std::mutex gLoggingUsersMutex;
 int gLoggingUsers = 0;
 } // namespace
@@ -155,7 +234,7 @@ LogConf CLog::ReadConfFile(const std::string& inPath)
         if (tokens.size() != 2)
         {
             if (!StartsWith(tokens.front(), "PERF_"))
-                std::cout << ("## WARNING : this line is ignored as not well-formed " + line + "\n");
+                std::cout << ("## WARNING : this line is ignored as not well-formed " + CutForEcho(line) + "\n");
             continue;
         }
         const std::string& key = tokens[0];
@@ -171,7 +250,7 @@ LogConf CLog::ReadConfFile(const std::string& inPath)
                 conf.mCategories.emplace(key, debugAll ? int(kLogDebug) : LevelFromName(value));
             continue;
         }
-        std::cout << ("## " + key + " : " + value + "\n");
+        std::cout << ("## " + CutForEcho(key) + " : " + CutForEcho(value) + "\n");
         if (key == "OutputFile")
             conf.OutputFile = value;
         else if (key == "ExtendedFilename")
@@ -221,6 +300,11 @@ void CLog::InitLog(const std::string& inConfPath, const std::string& inOutputOve
                 mConf.mCategories = std::move(conf.mCategories);
             }
             mConf.OutputFile = std::move(conf.OutputFile);
+            // A relative path with a folder is the conf file's, never the host's
+            // working folder (a bare file name still goes to the desktop).
+            if (const std::filesystem::path output = std::filesystem::u8path(mConf.OutputFile);
+                output.is_relative() && mConf.OutputFile.find_first_of("/\\") != std::string::npos)
+                mConf.OutputFile = PathToGenericUtf8(std::filesystem::u8path(inConfPath).parent_path() / output);
             mConf.LogRotate = conf.LogRotate;
             mConf.ExtendedFilename = conf.ExtendedFilename;
             mConf.LogInRelease = conf.LogInRelease;
@@ -258,18 +342,14 @@ void CLog::RedirectStdout(const std::string& inFileName, bool inExtendedFilename
     if (inRotation > 0)
     {
         const std::string counterFile = LogRotationCounterFile(name);
+        // The counter saturates: a file holding the largest number stays on it.
         int index = 0;
+        if (const std::optional<long long> previous = ReadRotationCounter(counterFile))
         {
-            std::ifstream counter(counterFile);
-            long long previous = 0;
-            if (counter >> previous)
-                index = static_cast<int>(((previous + 1) % inRotation + inRotation) % inRotation);
+            const long long next = *previous == LLONG_MAX ? *previous : *previous + 1;
+            index = static_cast<int>((next % inRotation + inRotation) % inRotation);
         }
-        {
-            std::ofstream counter(counterFile, std::ios::trunc);
-            if (counter)
-                counter << index;
-        }
+        WriteRotationCounter(counterFile, index);
         name = LogRotationFileName(name, index);
     }
     else if (inExtendedFilename)
@@ -279,9 +359,16 @@ void CLog::RedirectStdout(const std::string& inFileName, bool inExtendedFilename
 
     // A log file already open (a reconfiguration) is closed first.
     CloseLogFile();
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
+    std::string why;
+    const int fd = OpenRegularFile(name, O_WRONLY | O_CREAT | O_APPEND, why);
+    if (fd < 0 || ::ftruncate(fd, 0) != 0)
     {
+        if (fd >= 0)
+        {
+            why = std::strerror(errno);
+            ::close(fd);
+        }
+        std::cout << ("#### Log file " + name + " not opened: " + why + "\n");
         UpdateActive();
         return;
     }

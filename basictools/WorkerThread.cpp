@@ -1,6 +1,7 @@
 #include "basictools/WorkerThread.h"
 
 #include "basictools/Log.h"
+#include "platform/win32/ThreadLocalText.h"
 #include "platform/win32/Win32.h"
 
 #include <sys/syscall.h>
@@ -8,7 +9,7 @@
 
 namespace
 {
-thread_local std::string tThreadName;
+thread_local ThreadLocalText<char, 256> tThreadName;
 
 std::atomic<bool> gAccessibilityMode{false};
 std::mutex gAnnouncerMutex;
@@ -30,7 +31,7 @@ SetThreadDescriptionFn FindSetThreadDescription()
 
 void SetCurrentThreadName(std::string_view inName)
 {
-    tThreadName.assign(inName);
+    tThreadName.Assign(inName);
     // The system keeps at most 15 bytes of the name (cut at a character boundary);
     // the full name stays in tThreadName and in the log line below.
     if (SetThreadDescriptionFn setDescription = FindSetThreadDescription())
@@ -47,7 +48,7 @@ void SetCurrentThreadName(std::string_view inName)
 
 std::string GetCurrentThreadName()
 {
-    return tThreadName;
+    return tThreadName.Str();
 }
 
 long GetCurrentThreadOsId()

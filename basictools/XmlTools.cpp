@@ -5,10 +5,12 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/TextEncoding.h"
+#include "basictools/XmlNesting.h"
 #include "basictools/XmlPrinter.h"
 
 #include <utf8cpp/utf8.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -114,7 +116,34 @@ char* CopyToPool(XmlRapidDocument& ioDocument, std::string_view inText)
     return copy;
 }
 
+// Parses the text in place after the nesting check.
+template <int Flags>
+void ParseChecked(XmlRapidDocument& ioDocument, std::string& ioText, std::string_view inSourceName)
+{
+    CheckXmlNestingDepth(ioText, inSourceName);
+    try
+    {
+        ioDocument.parse<Flags>(ioText.data());
+    }
+    catch (const rapidxml::parse_error& error)
+    {
+        ThrowXmlParseError(error, ioText, inSourceName);
+    }
+}
+
 } // namespace
+
+void CheckXmlNestingDepth(std::string_view inText, std::string_view inSourceName)
+{
+    const XmlNesting nesting = ScanXmlNesting(inText, kMaxXmlNestingDepth);
+    if (nesting.mDepth <= kMaxXmlNestingDepth)
+        return;
+    const std::string_view rest = inText.substr(nesting.mPosition);
+    const std::size_t close = rest.find('>');
+    const std::string excerpt(rest.substr(0, std::min<std::size_t>(close == rest.npos ? rest.size() : close + 1, 100)));
+    KYV_THROW("Failed to parse file: ", inSourceName, "\n", "with message: \"nested too deep (more than ",
+              kMaxXmlNestingDepth, " levels)\"\n", "at location: ", excerpt);
+}
 
 // -- Reading and writing files ------------------------------------------------
 
@@ -126,6 +155,56 @@ std::string ReadFileToString(const std::string& inPath)
 std::string ReadFileToStringW(const std::filesystem::path& inPath)
 {
     return ReadWholeFile(inPath);
+}
+
+std::string DescribeByteLimit(std::uintmax_t inBytes)
+{
+    if (inBytes >= (1u << 20) && inBytes % (1u << 20) == 0)
+        return std::to_string(inBytes >> 20) + " MB";
+    if (inBytes >= (1u << 10) && inBytes % (1u << 10) == 0)
+        return std::to_string(inBytes >> 10) + " KB";
+    return std::to_string(inBytes) + " bytes";
+}
+
+std::string DescribeOverLimit(std::string_view inFileName, std::uintmax_t inSize, std::uintmax_t inLimit)
+{
+    return std::string(inFileName) + " is larger than the " + DescribeByteLimit(inLimit) + " limit (" +
+           std::to_string(inSize) + " bytes)";
+}
+
+std::string CheckFileSizeLimit(const std::filesystem::path& inPath, std::uintmax_t inLimit)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(inPath, error);
+    if (error || size <= inLimit)
+        return {};
+    return DescribeOverLimit(PathToGenericUtf8(inPath), size, inLimit);
+}
+
+std::optional<std::string> ReadSmallTextFile(const std::filesystem::path& inPath, std::string_view inCategory)
+{
+    if (const std::string refusal = CheckFileSizeLimit(inPath, kMaxSmallTextFileBytes); !refusal.empty())
+    {
+        CLog::Write(inCategory, kLogError, "File refused: ", refusal);
+        return std::nullopt;
+    }
+    FilePtr file(std::fopen(inPath.c_str(), "rb"));
+    if (!file)
+        return std::nullopt;
+    // Read no further than the limit even when the file grew after the check.
+    std::string text(kMaxSmallTextFileBytes, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), file.get()));
+    if (std::ferror(file.get()))
+        return std::nullopt;
+    return text;
+}
+
+std::string FirstTextLine(std::string_view inText)
+{
+    std::string_view line = inText.substr(0, inText.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return std::string(line);
 }
 
 bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view inBytes)
@@ -199,17 +278,10 @@ bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view i
 
 XmlDocument::XmlDocument(std::string inText, bool inFullMode, std::string_view inSourceName) : mText(std::move(inText))
 {
-    try
-    {
-        if (inFullMode)
-            parse<rapidxml::parse_full>(mText.data());
-        else
-            parse<rapidxml::parse_default>(mText.data());
-    }
-    catch (const rapidxml::parse_error& error)
-    {
-        ThrowXmlParseError(error, mText, inSourceName);
-    }
+    if (inFullMode)
+        ParseChecked<rapidxml::parse_full>(*this, mText, inSourceName);
+    else
+        ParseChecked<rapidxml::parse_default>(*this, mText, inSourceName);
     mRoot = first_node();
     if (mRoot != nullptr && mRoot->type() == rapidxml::node_declaration)
         mRoot = mRoot->next_sibling();
@@ -220,14 +292,7 @@ bool LoadXmlDocument(const std::filesystem::path& inPath, XmlRapidDocument& ioDo
     outText = ReadWholeFile(inPath);
     if (outText.empty())
         return false;
-    try
-    {
-        ioDocument.parse<rapidxml::parse_default>(outText.data());
-    }
-    catch (const rapidxml::parse_error& error)
-    {
-        ThrowXmlParseError(error, outText, inPath.string());
-    }
+    ParseChecked<rapidxml::parse_default>(ioDocument, outText, PathToGenericUtf8(inPath));
     return true;
 }
 
@@ -250,9 +315,9 @@ bool CreateXmlDocumentFromFile(const std::filesystem::path& inPath, std::unique_
     return true;
 }
 
-std::unique_ptr<XmlDocument> ParseXmlString(std::string inText, bool inFullMode)
+std::unique_ptr<XmlDocument> ParseXmlString(std::string inText, bool inFullMode, std::string_view inSourceName)
 {
-    return std::make_unique<XmlDocument>(std::move(inText), inFullMode, "<string>");
+    return std::make_unique<XmlDocument>(std::move(inText), inFullMode, inSourceName);
 }
 
 void ThrowXmlParseError(const rapidxml::parse_error& inError, std::string_view inText, std::string_view inFileName)

@@ -5,8 +5,10 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,12 +23,41 @@ using XmlRapidDocument = rapidxml::xml_document<char>;
 std::string ReadFileToString(const std::string& inPath);
 std::string ReadFileToStringW(const std::filesystem::path& inPath);
 
+// -- Size limits of files read from outside ------------------------------------
+// A file past its limit is refused before anything is read, so a damaged or
+// hostile file costs neither memory nor time.
+inline constexpr std::uintmax_t kMaxStateBytes = 32u << 20;         // states and presets
+inline constexpr std::uintmax_t kMaxPreferenceFileBytes = 4u << 20; // preference files
+inline constexpr std::uintmax_t kMaxSmallTextFileBytes = 64u << 10; // small text state files
+// "32 MB", "64 KB", "100 bytes".
+std::string DescribeByteLimit(std::uintmax_t inBytes);
+// The refusal of a file of inSize bytes against a limit: "FILE is larger than the
+// 32 MB limit (N bytes)".
+std::string DescribeOverLimit(std::string_view inFileName, std::uintmax_t inSize, std::uintmax_t inLimit);
+// Empty when the file is within the limit or has no size to read (missing: the
+// caller's own open says so); else DescribeOverLimit.
+std::string CheckFileSizeLimit(const std::filesystem::path& inPath, std::uintmax_t inLimit);
+// The bytes of a small text file; nullopt when it is missing or unreadable, or
+// (logged in the category, naming the file and the limit) larger than
+// kMaxSmallTextFileBytes.
+std::optional<std::string> ReadSmallTextFile(const std::filesystem::path& inPath, std::string_view inCategory);
+// The text up to its first line feed, a carriage return before it dropped.
+std::string FirstTextLine(std::string_view inText);
+
 // Writes the bytes to the file through a temporary file in the same folder that
 // is renamed over the target, so the file is either fully replaced or left as it
 // was. Returns false (and logs) on any failure.
 bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view inBytes);
 
 // -- Documents ----------------------------------------------------------------
+// Deepest element nesting any reader accepts. The parser and the tree walks
+// after it recurse once per level, so a deeper text would exhaust the stack; it
+// is refused as a parse error naming the file and "nested too deep".
+inline constexpr std::size_t kMaxXmlNestingDepth = 256;
+// Throws that refusal when the element nesting of the text, as the parser will
+// see it, passes kMaxXmlNestingDepth; every parse below checks it first.
+void CheckXmlNestingDepth(std::string_view inText, std::string_view inSourceName);
+
 // A parsed document that owns the text it was parsed from. Its nodes point into
 // that text, and it holds the parser's first memory block, so it lives on the
 // heap (through a unique pointer) and is never copied or moved.
@@ -63,8 +94,9 @@ XmlNode* LoadXmlRootNode(const std::filesystem::path& inPath, XmlRapidDocument& 
 // (the held document untouched) when the file is missing, empty or unreadable; a
 // parse error throws.
 bool CreateXmlDocumentFromFile(const std::filesystem::path& inPath, std::unique_ptr<XmlDocument>& ioDocument);
-// Parses a text (source name "<string>").
-std::unique_ptr<XmlDocument> ParseXmlString(std::string inText, bool inFullMode);
+// Parses a text; errors name inSourceName.
+std::unique_ptr<XmlDocument> ParseXmlString(std::string inText, bool inFullMode,
+                                            std::string_view inSourceName = "<string>");
 
 // Throws a CException: "Failed to parse file: " + file + "\nwith message: \"" +
 // message + "\"\nat location: " + the text from the error position up to a line

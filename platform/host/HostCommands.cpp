@@ -107,11 +107,6 @@ std::string busTypeName(int32 type)
     return type == kMain ? "main" : type == kAux ? "aux" : std::to_string(type);
 }
 
-std::vector<char> readFile(const std::string& path)
-{
-    return readWholeFile(path, "state file");
-}
-
 void writeFile(const std::string& path, const std::vector<char>& bytes)
 {
     writeWholeFile(path, bytes);
@@ -331,16 +326,18 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
     instance.handler().setListener([&out](const HandlerCall& call) { out << "Handler: " << call.describe() << "\n"; });
     if (!stateIn.empty())
     {
-        const std::vector<char> bytes = readFile(stateIn);
         // Rendering on after a refused state would pass the init sound off as the saved one.
+        // The plug-in reads the file as a stream: one too large is refused unread.
         try
         {
-            instance.setState(bytes);
+            instance.setStateFromFile(stateIn, "state file");
         }
         catch (const HostError& e)
         {
-            throw HostError("The plug-in refused the state in " + stateIn + ": " + e.what() +
-                            " (its log names the reason)");
+            const std::string what = e.what();
+            if (what.rfind("Cannot read ", 0) == 0)
+                throw;
+            throw HostError("The plug-in refused the state in " + stateIn + ": " + what);
         }
     }
     instance.runLoop().settle(settle);

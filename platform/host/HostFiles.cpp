@@ -46,6 +46,63 @@ std::vector<char> readWholeFile(const std::string& path, const std::string& what
     return bytes;
 }
 
+FileStream::FileStream(const std::string& path, const std::string& what)
+{
+    const auto failure = [&](int error) {
+        return HostError("Cannot read " + what + " " + path + ": " + describeErrno(error));
+    };
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        throw failure(EISDIR);
+    mFile = std::fopen(path.c_str(), "rb");
+    if (mFile == nullptr)
+        throw failure(errno);
+}
+
+FileStream::~FileStream()
+{
+    std::fclose(mFile);
+}
+
+Steinberg::tresult PLUGIN_API FileStream::read(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead)
+{
+    if (numBytes < 0 || (buffer == nullptr && numBytes > 0))
+        return Steinberg::kInvalidArgument;
+    const size_t got = std::fread(buffer, 1, size_t(numBytes), mFile);
+    if (numBytesRead != nullptr)
+        *numBytesRead = Steinberg::int32(got);
+    return std::ferror(mFile) ? Steinberg::kResultFalse : Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API FileStream::write(void*, Steinberg::int32, Steinberg::int32* numBytesWritten)
+{
+    if (numBytesWritten != nullptr)
+        *numBytesWritten = 0;
+    return Steinberg::kResultFalse;
+}
+
+Steinberg::tresult PLUGIN_API FileStream::seek(Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result)
+{
+    const int whence = mode == kIBSeekSet   ? SEEK_SET
+                       : mode == kIBSeekCur ? SEEK_CUR
+                       : mode == kIBSeekEnd ? SEEK_END
+                                            : -1;
+    if (whence < 0 || ::fseeko(mFile, off_t(pos), whence) != 0)
+        return Steinberg::kResultFalse;
+    return result != nullptr ? tell(result) : Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API FileStream::tell(Steinberg::int64* pos)
+{
+    if (pos == nullptr)
+        return Steinberg::kInvalidArgument;
+    const off_t at = ::ftello(mFile);
+    if (at < 0)
+        return Steinberg::kResultFalse;
+    *pos = at;
+    return Steinberg::kResultOk;
+}
+
 OutputFile::OutputFile(const std::string& path) : mPath(path)
 {
     std::error_code ec;

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/vst3/fobject.h"
+#include "platform/vst3/ibstream.h"
+
 namespace kyvhost
 {
 
@@ -15,6 +18,34 @@ std::string describeErrno(int error);
 
 // The whole file; throws HostError "Cannot read WHAT PATH: CAUSE".
 std::vector<char> readWholeFile(const std::string& path, const std::string& what);
+
+// A file read as a plug-in state stream: read, seek and tell on the open file,
+// so the plug-in can learn its size and refuse one too large without the host
+// holding its bytes. Errors opening it are HostError naming WHAT and the file.
+class FileStream : public Steinberg::FObject, public Steinberg::IBStream
+{
+public:
+    FileStream(const std::string& path, const std::string& what);
+    ~FileStream() override;
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    Steinberg::tresult PLUGIN_API read(void* buffer, Steinberg::int32 numBytes,
+                                       Steinberg::int32* numBytesRead) override;
+    // A read-only stream: writing is refused.
+    Steinberg::tresult PLUGIN_API write(void* buffer, Steinberg::int32 numBytes,
+                                        Steinberg::int32* numBytesWritten) override;
+    Steinberg::tresult PLUGIN_API seek(Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override;
+    Steinberg::tresult PLUGIN_API tell(Steinberg::int64* pos) override;
+
+    DEFINE_INTERFACES
+    DEF_INTERFACE(Steinberg::IBStream)
+    END_DEFINE_INTERFACES(Steinberg::FObject)
+    REFCOUNT_METHODS(Steinberg::FObject)
+
+private:
+    std::FILE* mFile = nullptr;
+};
 
 // A file written in pieces and put in place only when complete. It is created
 // at once (as a temporary file beside the target), so a path that cannot be

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "platform/host/HostError.h"
+#include "platform/host/HostFiles.h"
+#include "platform/vst3/irefusalreason.h"
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/stringconvert.h"
 
@@ -265,14 +267,47 @@ std::vector<char> PluginInstance::getState() const
 
 void PluginInstance::setState(const std::vector<char>& bytes)
 {
-    MemoryStream stream(bytes.data(), TSize(bytes.size()));
-    check("IComponent::setState", guarded("setState", [&] { return component()->setState(&stream); }));
+    auto stream = owned(new MemoryStream(bytes.data(), TSize(bytes.size())));
+    auto copy = owned(new MemoryStream(bytes.data(), TSize(bytes.size())));
+    setStateFrom(*stream, *copy);
+}
+
+void PluginInstance::setStateFromFile(const std::string& path, const std::string& what)
+{
+    auto stream = owned(new FileStream(path, what));
+    auto copy = owned(new FileStream(path, what));
+    setStateFrom(*stream, *copy);
+}
+
+void PluginInstance::setStateFrom(IBStream& componentStream, IBStream& controllerStream)
+{
+    const auto checkRefusal = [this](const char* what, tresult result) {
+        if (result == kResultOk)
+            return;
+        const std::string reason = lastRefusal();
+        throw HostError(std::string("Plug-in call ") + what + " failed: " + resultName(result) +
+                        (reason.empty() ? std::string() : ": " + reason));
+    };
+    checkRefusal("IComponent::setState", guarded("setState", [&] { return component()->setState(&componentStream); }));
     if (!isSingleComponent())
+        checkRefusal("IEditController::setComponentState",
+                     guarded("setComponentState", [&] { return controller()->setComponentState(&controllerStream); }));
+}
+
+std::string PluginInstance::lastRefusal() const
+{
+    for (FUnknown* unknown : {static_cast<FUnknown*>(component()), static_cast<FUnknown*>(controller())})
     {
-        MemoryStream copy(bytes.data(), TSize(bytes.size()));
-        check("IEditController::setComponentState",
-              guarded("setComponentState", [&] { return controller()->setComponentState(&copy); }));
+        auto* reasons = query<kyv::IRefusalReason>(unknown);
+        if (reasons == nullptr)
+            continue;
+        char text[4096] = {};
+        const tresult result = guarded("getLastRefusal", [&] { return reasons->getLastRefusal(text, sizeof text); });
+        reasons->release();
+        if (result == kResultOk && text[0] != '\0')
+            return text;
     }
+    return {};
 }
 
 void PluginInstance::setControllerParameter(ParamID id, double normalized)

@@ -85,7 +85,13 @@ public:
 
     std::vector<char> getState() const;
     // Restores the component state and hands it to a separate controller too.
+    // A refusal throws HostError with the reason the plug-in gives for it.
     void setState(const std::vector<char>& bytes);
+    // The same from a file the plug-in reads as a stream (what: for errors).
+    void setStateFromFile(const std::string& path, const std::string& what);
+    // The reason the plug-in gives for the last call of this thread it refused;
+    // empty when it gives none.
+    std::string lastRefusal() const;
     // Sets a parameter on the controller side (the processor gets it with the next block).
     void setControllerParameter(Steinberg::Vst::ParamID id, double normalized);
 
@@ -96,6 +102,9 @@ public:
     void process(Steinberg::Vst::ProcessData& data);
 
 private:
+    // setState over two streams of the same bytes (the second for a separate controller).
+    void setStateFrom(Steinberg::IBStream& component, Steinberg::IBStream& controller);
+
     ClassDescription mClass;
     Steinberg::IPtr<HostContext> mHostContext;
     Steinberg::IPtr<ComponentHandler> mHandler;

@@ -6,6 +6,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include "platform/win32/ThreadLocalText.h"
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -15,7 +16,7 @@ using namespace Win32Layer::Detail;
 
 namespace
 {
-thread_local std::string tLoaderMessage;
+thread_local ThreadLocalText<char, 1024> tLoaderMessage;
 
 // "Kernel32.dll" is this layer itself: a fixed handle with a small export table.
 char sKernel32Marker;
@@ -57,12 +58,12 @@ void* ToHandle(HMODULE inModule)
 
 HMODULE LoadLibraryUtf8(const std::string& inName)
 {
-    tLoaderMessage.clear();
+    tLoaderMessage.Clear();
     const std::string name = ToLibraryFileName(inName);
     if (name.empty() || (!IsAbsolutePath(name) && name.find(kNativeSeparator) != std::string::npos))
     {
         // A relative path would be resolved against the current directory.
-        tLoaderMessage = "refused relative library path: " + name;
+        tLoaderMessage.Assign("refused relative library path: " + name);
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -74,10 +75,11 @@ HMODULE LoadLibraryUtf8(const std::string& inName)
         return ToModule(handle);
     }
     const char* message = dlerror();
-    tLoaderMessage = message != nullptr ? message : "unknown loader error";
+    const std::string text = message != nullptr ? message : "unknown loader error";
+    tLoaderMessage.Assign(text);
     const bool missing = (IsAbsolutePath(name) && !PathExists(name)) ||
-                         tLoaderMessage.find("No such file") != std::string::npos ||
-                         tLoaderMessage.find("cannot open shared object") != std::string::npos;
+                         text.find("No such file") != std::string::npos ||
+                         text.find("cannot open shared object") != std::string::npos;
     SetLastError(missing ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
     return nullptr;
 }
@@ -122,7 +124,7 @@ namespace Win32Layer
 {
 std::string GetLastLoaderMessage()
 {
-    return tLoaderMessage;
+    return tLoaderMessage.Str();
 }
 } // namespace Win32Layer
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/win32/ThreadLocalText.h"
+
 using namespace Win32Layer::Detail;
 
 namespace
@@ -16,7 +18,7 @@ namespace
 // The system keeps 16 bytes, the terminating zero included.
 constexpr std::size_t kSystemThreadNameBytes = 15;
 
-thread_local std::u16string tThreadDescription;
+thread_local ThreadLocalText<char16_t, 256> tThreadDescription;
 
 HANDLE CurrentThreadPseudoHandle()
 {
@@ -54,9 +56,9 @@ HRESULT SetThreadDescription(HANDLE inThread, PCWSTR inDescription)
 {
     if (inThread != CurrentThreadPseudoHandle() || inDescription == nullptr)
         return E_INVALIDARG;
-    tThreadDescription.assign(inDescription, WideLength(inDescription));
+    tThreadDescription.Assign(std::u16string_view(inDescription, WideLength(inDescription)));
     bool invalid = false;
-    const std::string name = CutUtf8(Utf16ToUtf8(tThreadDescription, "?", invalid), kSystemThreadNameBytes);
+    const std::string name = CutUtf8(Utf16ToUtf8(tThreadDescription.Str(), "?", invalid), kSystemThreadNameBytes);
     return pthread_setname_np(pthread_self(), name.c_str()) == 0 ? S_OK : E_FAIL;
 }
 
@@ -67,6 +69,6 @@ HRESULT GetThreadDescription(HANDLE inThread, PWSTR* outDescription)
     *outDescription = nullptr;
     if (inThread != CurrentThreadPseudoHandle())
         return E_INVALIDARG;
-    *outDescription = AllocateWide(tThreadDescription);
+    *outDescription = AllocateWide(tThreadDescription.Str());
     return *outDescription != nullptr ? S_OK : E_OUTOFMEMORY;
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -169,6 +170,63 @@ TEST_F(LogConfTest, UnreadableCounterStartsAtZero)
     // A name without extension gets the number at its end.
     log = Start(WriteConf("LogRotate 2\nOutputFile " + (mDir / "plain").string() + "\n"));
     EXPECT_EQ(log->GetOpenedFileName(), (mDir / "plain_0").string());
+}
+
+TEST_F(LogConfTest, CounterSaturatesAtTheLargestNumber)
+{
+    // 2^63 - 1 leaves 1 after division by 3: the counter stays on it instead of
+    // wrapping to a negative number.
+    for (const char* counter : {"9223372036854775807", "99999999999999999999999"})
+    {
+        std::ofstream(mDir / "s_N.log", std::ios::trunc) << counter;
+        CLog* log = Start(WriteConf("LogRotate 3\nOutputFile " + (mDir / "s.log").string() + "\n"));
+        EXPECT_EQ(log->GetOpenedFileName(), (mDir / "s_1.log").string()) << counter;
+        EXPECT_EQ(ReadAll(mDir / "s_N.log"), "1");
+    }
+}
+
+TEST_F(LogConfTest, TargetsThatAreNotRegularFilesAreRefusedWithoutBlocking)
+{
+    // A FIFO as the log file or the rotation counter would block the open (and
+    // so the plug-in's creation) until someone read it.
+    ASSERT_EQ(::mkfifo((mDir / "f_0.log").c_str(), 0600), 0);
+    CLog* log = Start(WriteConf("LogRotate 1\nOutputFile " + (mDir / "f.log").string() + "\nrot info\n"));
+    EXPECT_FALSE(CLog::IsActive());
+    EXPECT_EQ(log->GetOpenedFileName(), "");
+    EXPECT_NE(mCout.Text().find("#### Log file " + (mDir / "f_0.log").string() + " not opened: not a regular file"),
+              std::string::npos)
+        << mCout.Text();
+
+    ASSERT_EQ(::mkfifo((mDir / "g_N.log").c_str(), 0600), 0);
+    log = Start(WriteConf("LogRotate 2\nOutputFile " + (mDir / "g.log").string() + "\n"));
+    EXPECT_EQ(log->GetOpenedFileName(), (mDir / "g_0.log").string());
+    EXPECT_NE(mCout.Text().find("not written: not a regular file"), std::string::npos);
+
+    fs::create_directories(mDir / "folder.log");
+    log = Start(WriteConf("ExtendedFilename 0\nOutputFile " + (mDir / "folder.log").string() + "\n"));
+    EXPECT_FALSE(CLog::IsActive());
+}
+
+TEST_F(LogConfTest, RelativeOutputFileIsBesideTheConfFile)
+{
+    fs::create_directories(mDir / "conf" / "logs");
+    const std::string conf = (mDir / "conf" / "log.conf").string();
+    std::ofstream(conf) << "ExtendedFilename 0\nOutputFile logs/rel.log\n";
+    CLog* log = Start(conf);
+    EXPECT_EQ(log->GetOpenedFileName(), (mDir / "conf" / "logs" / "rel.log").string());
+    EXPECT_TRUE(fs::exists(mDir / "conf" / "logs" / "rel.log"));
+}
+
+TEST_F(LogConfTest, LongLinesAreEchoedCut)
+{
+    const std::string huge(100000, 'z');
+    CLog::ReadConfFile(WriteConf("bad " + huge + " line\nOutputFile " + huge + "\n"));
+    const std::string out = mCout.Text();
+    EXPECT_LT(out.size(), 1000u);
+    EXPECT_NE(out.find("ignored as not well-formed bad " + std::string(196, 'z') + "... (100009 characters)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("## OutputFile : " + std::string(200, 'z') + "... (100000 characters)\n"), std::string::npos);
 }
 
 TEST_F(LogConfTest, FileOutputTakesStdoutAndWritesCsvWithoutColours)

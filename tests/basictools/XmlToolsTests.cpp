@@ -233,6 +233,93 @@ TEST_F(XmlTools, ParseErrorsNameTheFileAndShowWhere)
     }
 }
 
+// Elements nested n deep: "<n><n>...</n></n>".
+std::string Nested(std::size_t inDepth)
+{
+    std::string text;
+    for (std::size_t i = 0; i < inDepth; ++i)
+        text += "<n>";
+    for (std::size_t i = 0; i < inDepth; ++i)
+        text += "</n>";
+    return text;
+}
+
+TEST_F(XmlTools, DeepNestingIsRefusedBeforeTheParserRecursesIntoIt)
+{
+    // 60,000 levels overflow the stack of a recursive parser; the file is
+    // refused by name, through every way a file or text is parsed.
+    const fs::path file = mFolder / "deep.xml";
+    WriteBytes(file, "<rootnode>" + Nested(60000) + "</rootnode>");
+    XmlRapidDocument document;
+    std::string text;
+    for (const std::string& message : {MessageOf([&] { LoadXmlDocument(file, document, text); }), MessageOf([&] {
+                                           std::unique_ptr<XmlDocument> held;
+                                           CreateXmlDocumentFromFile(file, held);
+                                       }),
+                                       MessageOf([&] { ParseXmlString(ReadBytes(file), true, file.string()); })})
+    {
+        EXPECT_NE(message.find("Failed to parse file: " + file.string()), std::string::npos) << message;
+        EXPECT_NE(message.find("nested too deep"), std::string::npos) << message;
+    }
+
+    // The limit itself parses; one more level does not.
+    EXPECT_NO_THROW(ParseXmlString(Nested(kMaxXmlNestingDepth), false));
+    EXPECT_NE(
+        MessageOf([] { ParseXmlString(Nested(kMaxXmlNestingDepth + 1), false, "state"); }).find("nested too deep"),
+        std::string::npos);
+
+    // What is not an open element does not count, however often it appears.
+    const auto repeated = [](std::string_view inPiece) {
+        std::string text = "<r>";
+        for (std::size_t i = 0; i < 2 * kMaxXmlNestingDepth; ++i)
+            text += inPiece;
+        return text + "</r>";
+    };
+    const std::string shallow[] = {
+        repeated("<a/>"),
+        repeated("<a></a>"),
+        repeated("<a b=\"/\"/>"),
+        repeated("<a b='x>y' c=\"<z>\"></a>"),
+        repeated("<!-- <a> -->"),
+        repeated("<![CDATA[<a>]]>"),
+        repeated("<?pi <a>?>"),
+        "<!DOCTYPE r [<!ENTITY e \"<a>\"> <!ELEMENT r ANY>]>" + repeated("<a/>"),
+        std::string("<r>") + '\0' + repeated("<a>"),
+    };
+    for (const std::string& xml : shallow)
+    {
+        SCOPED_TRACE(xml.substr(0, 60));
+        EXPECT_NO_THROW(CheckXmlNestingDepth(xml, "shallow"));
+    }
+    // Closing tags bring the depth back; a stray one never makes it negative.
+    EXPECT_NO_THROW(CheckXmlNestingDepth("</x></x>" + Nested(kMaxXmlNestingDepth), "stray"));
+    EXPECT_THROW(CheckXmlNestingDepth(Nested(kMaxXmlNestingDepth) + Nested(kMaxXmlNestingDepth + 1), "second"),
+                 std::exception);
+}
+
+TEST_F(XmlTools, SizeLimitsAndSmallTextFiles)
+{
+    EXPECT_EQ(DescribeByteLimit(kMaxStateBytes), "32 MB");
+    EXPECT_EQ(DescribeByteLimit(kMaxPreferenceFileBytes), "4 MB");
+    EXPECT_EQ(DescribeByteLimit(kMaxSmallTextFileBytes), "64 KB");
+    EXPECT_EQ(DescribeByteLimit(100), "100 bytes");
+
+    const fs::path small = mFolder / "small.txt";
+    WriteBytes(small, "1\r\nrest");
+    EXPECT_EQ(CheckFileSizeLimit(small, 8), "");
+    EXPECT_EQ(CheckFileSizeLimit(mFolder / "missing.txt", 8), "");
+    EXPECT_EQ(CheckFileSizeLimit(small, 4), small.string() + " is larger than the 4 bytes limit (7 bytes)");
+    ASSERT_TRUE(ReadSmallTextFile(small, "gui"));
+    EXPECT_EQ(FirstTextLine(*ReadSmallTextFile(small, "gui")), "1");
+    EXPECT_EQ(FirstTextLine("no line end"), "no line end");
+    EXPECT_FALSE(ReadSmallTextFile(mFolder / "missing.txt", "gui"));
+
+    // One byte past the limit is refused unread.
+    const fs::path large = mFolder / "large.txt";
+    WriteBytes(large, "1\n" + std::string(kMaxSmallTextFileBytes - 1, 'x'));
+    EXPECT_FALSE(ReadSmallTextFile(large, "gui"));
+}
+
 TEST_F(XmlTools, BuildsAndCopiesTrees)
 {
     auto source = ParseXmlString(

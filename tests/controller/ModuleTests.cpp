@@ -5,6 +5,7 @@
 #include "HostTestSupport.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginModule.h"
+#include "platform/host/Renderer.h"
 #include "platform/vst2/aeffect.h"
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/stringconvert.h"
@@ -220,6 +221,43 @@ TEST(ModuleExit, AnInstanceReleasedFromAStaticDestructorEndsCleanly)
         EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
     }
     std::filesystem::remove_all(folder);
+}
+
+// Whether a module of that file name is mapped into this process.
+bool IsMapped(const std::string& inFileName)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(inFileName) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A host that rescans or reloads plug-ins frees the module each time: after
+// ModuleExit and dlclose nothing of it stays mapped, however often it was
+// loaded, used and let go in the process.
+TEST(ModuleUnload, ThirtyLoadsAndUnloadsLeaveNothingMapped)
+{
+    controllertest::IsolatedHome();
+    ASSERT_FALSE(IsMapped("KYV V.so")) << "the test needs a process that has not kept the module";
+    for (int cycle = 0; cycle < 30; ++cycle)
+    {
+        {
+            kyvhost::PluginModule module(KYV_BUNDLE);
+            kyvhost::PluginInstance instance(module);
+            instance.setState(instance.getState());
+            if (cycle % 10 == 0)
+            {
+                kyvhost::RenderOptions options;
+                options.seconds = 0.05;
+                options.notes.push_back(kyvhost::parseNote("69:0:0.05:100"));
+                kyvhost::render(instance, options);
+            }
+        }
+        EXPECT_FALSE(IsMapped("KYV V.so")) << "cycle " << cycle;
+        EXPECT_FALSE(IsMapped("kyvProcessor.so")) << "cycle " << cycle;
+    }
 }
 
 TEST_F(ModuleTest, TenLifecyclesLeaveNoThreadBehind)

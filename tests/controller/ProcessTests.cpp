@@ -123,6 +123,32 @@ TEST(ProcessRender, LongHostBlocksSoundAsSmallOnes)
     }
 }
 
+// Sustain pedal automation in host blocks that end inside engine blocks
+// (17, 1, 3 at 192 kHz): the demo phrase renders bit for bit as in blocks of
+// 32, also after the pedal's note-offs.
+TEST(ProcessRender, TheDemoPhraseInOddHostBlocksSoundsAsInEngineBlocks)
+{
+    controllertest::IsolatedHome();
+    const std::string preset = std::string(KYV_SOURCE_DIR) + "/resources/preset/KYV V/Factory/Factory/Glass Tine Piano";
+    const std::string phrase = std::string(KYV_BUNDLE) + "/Contents/Resources/demo/phrase.mid";
+    std::vector<kyvhost::WavData> renders;
+    for (const char* block : {"32", "17,1,3"})
+    {
+        const std::string path = hosttest::tempDir() + "/phrase-192k-" + block + ".wav";
+        const hosttest::RunResult result =
+            hosttest::runHost({"render", KYV_BUNDLE, "--out", path, "--rate", "192000", "--block", block, "--seconds",
+                               "2", "--midi", phrase, "--state-in", preset},
+                              controllertest::HostEnvironment());
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        renders.push_back(kyvhost::readWav(path));
+    }
+    ASSERT_GT(Rms(renders[0].samples[0], 0, renders[0].samples[0].size()), 1e-3);
+    ASSERT_EQ(renders[1].samples[0].size(), renders[0].samples[0].size());
+    for (std::size_t c = 0; c < 2; ++c)
+        for (std::size_t i = 0; i < renders[0].samples[c].size(); ++i)
+            ASSERT_EQ(renders[1].samples[c][i], renders[0].samples[c][i]) << "channel " << c << " sample " << i;
+}
+
 TEST(ProcessRender, RateBelowTheEngineRangeIsSilent)
 {
     controllertest::IsolatedHome();

@@ -257,6 +257,80 @@ TEST_F(RestoreThroughHostTest, ARefusedStateStopsTheRenderWithTheReason)
     }
 }
 
+// States the plug-in refuses for what they hold: kyv-host prints the reason
+// the plug-in gives, with the file's name, and exits 1 (no log.conf needed).
+TEST_F(RestoreThroughHostTest, ARefusedStateIsReportedWithThePluginsReason)
+{
+    // A value that is not a number.
+    const std::string written = WritePreset("Broken", {{"MasterVol", 0.375f}});
+    ASSERT_FALSE(written.empty());
+    std::vector<char> bytes = hosttest::readBytes(written);
+    const std::string value = "0.375";
+    const auto at = std::search(bytes.begin(), bytes.end(), value.begin(), value.end());
+    ASSERT_NE(at, bytes.end());
+    const std::string nan = "nan  ";
+    std::copy(nan.begin(), nan.end(), at);
+    const std::string broken = mFolder + "/broken.preset";
+    hosttest::writeBytes(broken, bytes);
+
+    // A MIDI configuration nested far deeper than any reader accepts.
+    PresetData deep;
+    deep.mId.mName = "Deep";
+    deep.mId.mPack = "Restore";
+    deep.mId.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+    std::string nested = "<rootnode>";
+    for (int i = 0; i < 60000; ++i)
+        nested += "<n>";
+    deep.mData[kStateKeyMidiConfig] = nested;
+    const std::string deepState = mFolder + "/deep.state";
+    ASSERT_TRUE(PresetData::WritePresetFile(deepState, deep));
+
+    // Far past the size limit (sparse: no disk space is used).
+    const std::string large = mFolder + "/large.preset";
+    std::filesystem::copy_file(written, large);
+    std::filesystem::resize_file(large, 200u << 20);
+
+    struct Case
+    {
+        std::string mState;
+        std::string mReason;
+    };
+    const Case cases[] = {
+        {broken, "is not a finite number"},
+        {deepState, "nested too deep"},
+        {large, "larger than the 32 MB limit"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mState);
+        const hosttest::RunResult result = hosttest::runHost(
+            {"render", KYV_BUNDLE, "--out", mFolder + "/refused.wav", "--seconds", "0.1", "--state-in", c.mState},
+            controllertest::HostEnvironment());
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("refused the state in " + c.mState), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.mReason), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(mFolder + "/refused.wav"));
+    }
+}
+
+// A preference file nested far too deep crashed the plug-in at every start:
+// it is set aside, the plug-in starts with defaults and plays.
+TEST_F(RestoreThroughHostTest, ADeepPreferenceFileIsSetAsideAndThePluginPlays)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(controllertest::IsolatedHome()) / "userdata" / "Vorlake" / "KYV V";
+    std::filesystem::create_directories(folder);
+    std::string nested = "<rootnode>";
+    for (int i = 0; i < 60000; ++i)
+        nested += "<n>";
+    hosttest::writeBytes((folder / "plugin.pref.xml").string(), std::vector<char>(nested.begin(), nested.end()));
+    EXPECT_GT(Render("deep-preferences", {}).mRms, 1e-3);
+    EXPECT_EQ(hosttest::readBytes((folder / "plugin.pref.xml.broken").string()).size(), nested.size());
+    // Nothing is set aside on the next start.
+    EXPECT_GT(Render("deep-preferences-again", {}).mRms, 1e-3);
+    EXPECT_EQ(hosttest::readBytes((folder / "plugin.pref.xml.broken").string()).size(), nested.size());
+}
+
 // FNV-1a over the interleaved samples as 32-bit floats.
 std::uint64_t SampleHash(const kyvhost::WavData& inWav)
 {

@@ -117,7 +117,8 @@ TEST(Rebufferizer, OutputDoesNotDependOnTheHostBlockPattern)
     const std::vector<float> signal = Ramp(6016);
     const std::vector<TimedEvent> events = {{0, 0x90, 60, 100},  {31, 0x90, 61, 90},  {32, 0x80, 60, 0},
                                             {517, 0x90, 62, 80}, {4095, 0x80, 61, 0}, {5999, 0x80, 62, 0}};
-    const std::vector<std::vector<int>> patterns = {{512}, {17, 100, 1, 4096}, {32}, {16}, {1}, {33, 31, 4000}};
+    const std::vector<std::vector<int>> patterns = {{512}, {17, 100, 1, 4096}, {32},      {16},
+                                                    {1},   {33, 31, 4000},     {17, 1, 3}};
     std::vector<float> reference;
     std::vector<std::pair<int, int>> referenceMidi;
     for (const auto& pattern : patterns)
@@ -150,7 +151,8 @@ TEST(Rebufferizer, RealEngineOutputDoesNotDependOnTheHostBlockPattern)
     const std::vector<float> silence(8192, 0.0f);
     std::vector<float> referenceLeft;
     std::vector<float> referenceRight;
-    for (const std::vector<int>& pattern : {std::vector<int>{512}, std::vector<int>{17, 100, 1, 4096}})
+    for (const std::vector<int>& pattern :
+         {std::vector<int>{512}, std::vector<int>{17, 100, 1, 4096}, std::vector<int>{17, 1, 3}})
     {
         WL::PlugInHandler handler("KYV V", 25, pair.mProcessorFactory.get(), nullptr, pair.mModule);
         ASSERT_TRUE(handler.InitProcessor(false));
@@ -298,6 +300,44 @@ TEST(Rebufferizer, AutomationInShortHostBlocksReachesTheEngine)
         EXPECT_EQ(changes.front().mValue, values[2 * b]) << b;
         EXPECT_EQ(changes.back().mIndex, 0u);
     }
+}
+
+TEST(Rebufferizer, AutomationEndsOnItsLastValueWhereverHostBlocksEnd)
+{
+    // A pedal pressed once (one point) in host blocks that end inside engine
+    // blocks: the engine must end up with the pressed value, as with blocks of
+    // K, at every position of the point in the pattern.
+    for (const std::vector<int>& pattern : {std::vector<int>{17, 1, 3}, std::vector<int>{100}, std::vector<int>{5}})
+        for (int at = 0; at < 200; ++at)
+        {
+            SCOPED_TRACE("point at " + std::to_string(at) + ", blocks starting with " + std::to_string(pattern[0]));
+            Engine engine;
+            HostRecord host;
+            int position = 0;
+            for (std::size_t b = 0; position < 400; ++b)
+            {
+                const int samples = pattern[b % pattern.size()];
+                host.Begin(samples);
+                if (at >= position && at < position + samples)
+                    AddPoints(host, 2, {{at - position, 1.0f}});
+                ASSERT_TRUE(engine.Handler().Process(host.mData));
+                position += samples;
+            }
+            const BlockRecord::Change* last = nullptr;
+            std::size_t firstPressed = engine.mLog.mBlocks.size();
+            for (std::size_t b = 0; b < engine.mLog.mBlocks.size(); ++b)
+                for (const auto& change : engine.mLog.mBlocks[b].mChanges)
+                    if (change.mIndex == 2)
+                    {
+                        last = &change;
+                        if (change.mValue == 1.0f)
+                            firstPressed = std::min(firstPressed, b);
+                    }
+            ASSERT_NE(last, nullptr);
+            EXPECT_EQ(last->mValue, 1.0f);
+            // No later than the engine block after the one holding the point.
+            EXPECT_LE(firstPressed, static_cast<std::size_t>(at / 32 + 1));
+        }
 }
 
 TEST(Rebufferizer, StandaloneHostWithAlignedBlocksHasNoDelay)

@@ -270,6 +270,52 @@ TEST_F(PreferencesFile, MissingOrCorruptFilesKeepNothingAndSaveAnEmptyDocument)
     EXPECT_NE(ReadFile(missing.mFilePath).find("<rootnode"), std::string::npos);
 }
 
+TEST_F(PreferencesFile, UnreadableFilesAreSetAsideAndTheDefaultsUsed)
+{
+    // Nested too deep for the parser, larger than the limit, or malformed: each
+    // would fail again at every start. The newest one is kept beside the
+    // preferences as plugin.pref.xml.broken.
+    std::string deep = "<rootnode>";
+    for (int i = 0; i < 60000; ++i)
+        deep += "<n>";
+    const std::string large = Document("<guiStr name=\"big\" value=\"" + std::string(5 << 20, 'x') + "\"/>\n");
+    const std::string malformed = Document("<param name=\"a\" value=\"1\">");
+    const std::string broken = mPath + ".broken";
+    for (const std::string& text : {deep, large, malformed})
+    {
+        WriteFile(mPath, text);
+        Preferences preferences = At(mPath);
+        EXPECT_FALSE(preferences.Load());
+        EXPECT_TRUE(preferences.mGuiStrings.empty());
+        EXPECT_FALSE(fs::exists(mPath));
+        EXPECT_EQ(ReadFile(broken).size(), text.size());
+        // The next start reads nothing and saves a fresh file.
+        EXPECT_FALSE(preferences.Load());
+        preferences.SetValue("volume", 0.5f);
+        ASSERT_TRUE(preferences.Save());
+        Preferences again = At(mPath);
+        EXPECT_TRUE(again.Load());
+        EXPECT_EQ(again.GetValue("volume"), 0.5f);
+    }
+}
+
+TEST_F(PreferencesFile, ValuesThatAreNotFiniteNumbersAreDropped)
+{
+    WriteFile(mPath, Document("<param name=\"a\" value=\"nan\"/>\n"
+                              "<param name=\"b\" value=\"inf\"/>\n"
+                              "<gui name=\"c\" value=\"-inf\"/>\n"
+                              "<gui name=\"d\" value=\"1e999\"/>\n"
+                              "<gui name=\"e\" value=\"0.75\"/>\n"));
+    Preferences preferences = At(mPath);
+    ASSERT_TRUE(preferences.Load());
+    EXPECT_TRUE(preferences.mParams.empty());
+    const std::map<std::string, float> gui = {{"e", 0.75f}};
+    EXPECT_EQ(preferences.mGuiValues, gui);
+    ASSERT_TRUE(preferences.Save());
+    EXPECT_EQ(ReadFile(mPath).find("inf"), std::string::npos);
+    EXPECT_EQ(ReadFile(mPath).find("nan"), std::string::npos);
+}
+
 TEST_F(PreferencesFile, AFailedSaveLeavesThePreviousFileIntact)
 {
     // A file whose name leaves no room for the temporary file beside it: the

@@ -549,9 +549,9 @@ std::string MidiConfigManager::GetCurrentMidiConfigAsXml() const
     return text;
 }
 
-bool MidiConfigManager::SetCurrentMidiConfigFromXml(const std::string& inText)
+bool MidiConfigManager::SetCurrentMidiConfigFromXml(const std::string& inText, std::string_view inSourceName)
 {
-    const std::unique_ptr<XmlDocument> document = ParseXmlString(inText, false);
+    const std::unique_ptr<XmlDocument> document = ParseXmlString(inText, false, inSourceName);
     const XmlNode* root = document->GetRoot();
     if (root == nullptr)
         return false;

@@ -161,7 +161,7 @@ public:
 
     // The state of the plug-in: the current configuration as XML text.
     std::string GetCurrentMidiConfigAsXml() const;
-    bool SetCurrentMidiConfigFromXml(const std::string& inText);
+    bool SetCurrentMidiConfigFromXml(const std::string& inText, std::string_view inSourceName = "<string>");
 
     // -- Files ----------------------------------------------------------------------------------
     // Where the files are: the factory file, the user file and the user fallback file.

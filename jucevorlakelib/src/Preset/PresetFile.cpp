@@ -48,9 +48,17 @@ bool ReportReadFailures(const std::filesystem::path& inPath, Body&& inBody)
     return false;
 }
 
+// Throws for a file past the preset size limit, before anything is read.
+void CheckPresetFileSize(const std::filesystem::path& inPath)
+{
+    if (const std::string refusal = CheckFileSizeLimit(inPath, kMaxStateBytes); !refusal.empty())
+        throw PresetArchiveError("input stream error", refusal);
+}
+
 // The preset read whole from a file; throws when it cannot be opened or read.
 void ReadWholeFile(const std::filesystem::path& inPath, PresetData& ioPreset)
 {
+    CheckPresetFileSize(inPath);
     std::ifstream stream(inPath, std::ios::binary);
     if (!stream.is_open())
         throw PresetArchiveError("input stream error", "the file cannot be opened");
@@ -79,6 +87,7 @@ bool PresetData::ReadPresetFile(const std::filesystem::path& inPath, PresetData&
         return false;
     }
     return ReportReadFailures(inPath, [&] {
+        CheckPresetFileSize(inPath);
         // Read into a copy: a damaged file leaves the caller's preset as it was.
         PresetData preset = outPreset;
         ReadPresetDataFromStream(preset, stream);
@@ -106,6 +115,7 @@ bool PresetData::ReadPresetFile(const std::filesystem::path& inPath, PresetData&
 bool PresetData::ReadPresetId(const std::filesystem::path& inPath, PresetDataId& outId, std::uint32_t inFlags)
 {
     return ReportReadFailures(inPath, [&] {
+        CheckPresetFileSize(inPath);
         std::ifstream stream(inPath, std::ios::binary);
         if (!stream.is_open())
             throw PresetArchiveError("input stream error", "the file cannot be opened");

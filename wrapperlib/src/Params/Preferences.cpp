@@ -1,15 +1,19 @@
 #include "Params/Preferences.h"
 
+#include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "basictools/TextEncoding.h"
 #include "basictools/XmlTools.h"
 #include "platform/win32/Win32.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace Vorlake::WrapperLib
@@ -56,9 +60,32 @@ std::string FormatValue(float inValue)
     return text;
 }
 
-float ParseValue(std::string_view inText)
+// The value of an entry; nullopt (logged) for one that is not a finite number,
+// which would otherwise be applied and written back as read.
+std::optional<float> ParseValue(std::string_view inText, const std::string& inName, const std::string& inSource)
 {
-    return static_cast<float>(std::atof(std::string(inText).c_str()));
+    const float value = static_cast<float>(std::atof(std::string(inText).c_str()));
+    if (std::isfinite(value))
+        return value;
+    CLog::Write("gui", kLogError, " Error while reading preferences ", inSource, " : ", inName, " skipped: \"",
+                inText.substr(0, 40), "\" is not a finite number ", KYV_LOG_HERE);
+    return std::nullopt;
+}
+
+// Renames an unreadable file to NAME.broken, replacing an older one, so that
+// one copy is kept for the user and the next start begins with defaults.
+void SetBrokenFileAside(const std::filesystem::path& inPath)
+{
+    std::filesystem::path aside = inPath;
+    aside += ".broken";
+    std::error_code error;
+    std::filesystem::rename(inPath, aside, error);
+    if (error)
+        CLog::Write("gui", kLogError, " The unreadable preferences file ", PathToGenericUtf8(inPath),
+                    " could not be set aside: ", error.message(), " ", KYV_LOG_HERE);
+    else
+        CLog::Write("gui", kLogWarning, " The unreadable preferences file ", PathToGenericUtf8(inPath),
+                    " was renamed to ", PathToGenericUtf8(aside), "; the defaults are used ", KYV_LOG_HERE);
 }
 
 // A character reference to code 0 ("&#0;", "&#;") reads as a NUL byte, which no
@@ -290,12 +317,16 @@ bool Preferences::Load()
     XmlNode* root = nullptr;
     try
     {
+        if (const std::string refusal = CheckFileSizeLimit(path, kMaxPreferenceFileBytes); !refusal.empty())
+            KYV_THROW(refusal);
         root = LoadXmlRootNode(path, document, text);
     }
     catch (const std::exception& exception)
     {
-        // A corrupt file counts as a missing one: the defaults stay in force.
+        // A file that cannot be read would fail the same way at every start:
+        // it is set aside for the user to look at and the defaults stay in force.
         LogPreferenceFileError("gui", "[XML] Error on parse preferences file ", source, exception.what());
+        SetBrokenFileAside(path);
         return false;
     }
     if (root == nullptr)
@@ -339,10 +370,14 @@ bool Preferences::Load()
         const std::string_view element = XmlName(node);
         if (element == "guiStr")
             mGuiStrings[entryName] = TextWithoutNul(XmlValue(value), source);
+        else if (element != "param" && element != "gui")
+            continue;
+        else if (const std::optional<float> number = ParseValue(XmlValue(value), entryName, source); !number)
+            continue;
         else if (element == "param")
-            mParams.emplace_back(entryName, ParseValue(XmlValue(value)));
-        else if (element == "gui")
-            mGuiValues[entryName] = ParseValue(XmlValue(value));
+            mParams.emplace_back(entryName, *number);
+        else
+            mGuiValues[entryName] = *number;
     }
     return true;
 }

@@ -306,9 +306,9 @@ PresetData PresetManager::GetStatePresetData()
 
 // -- Macro mappings --------------------------------------------------------------------------------
 
-bool PresetManager::GenerateDefaultMacros(int, const std::string&)
+bool PresetManager::GenerateDefaultMacros(int inPart, const std::string& inData)
 {
-    return false;
+    return mController != nullptr && mController->GenerateDefaultMacros(inPart, inData);
 }
 
 bool PresetManager::LoadPartMappings(int, const std::string&)

@@ -18,6 +18,7 @@
 #include "basictools/Log.h"
 #include "basictools/LogConf.h"
 #include "basictools/Resources.h"
+#include "basictools/XmlTools.h"
 #include "platform/nks/nks.h"
 #include "platform/vst3/stringconvert.h"
 
@@ -520,18 +521,11 @@ void BaseController::ApplyAccessibilitySwitch()
     const auto id = GetReservedInternalParamId(kReservedInternalEnableAccessibility, 0);
     if (!id)
         return;
-    std::string line;
-    bool haveLine = false;
-    {
-        std::ifstream in(mAccessibilityStatePath);
-        haveLine = static_cast<bool>(std::getline(in, line));
-    }
+    const std::optional<std::string> text = ReadSmallTextFile(mAccessibilityStatePath, "gui");
     bool on = false;
-    if (haveLine)
+    if (text && !text->empty())
     {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        on = line == "1";
+        on = FirstTextLine(*text) == "1";
         SetParamValue(kSourceInternal, *id, ParamValue(on ? 1.f : 0.f));
     }
     else

@@ -26,6 +26,7 @@
 #include "platform/nks/metadata.h"
 #include "platform/nks/nks.h"
 #include "platform/standalone/istandalonehost.h"
+#include "platform/vst3/irefusalreason.h"
 #include "platform/vst3/ivstmidimapping.h"
 #include "platform/vst3/linuxrunloop.h"
 #include "platform/vst3/singlecomponenteffect.h"
@@ -161,7 +162,9 @@ class BaseController : public BaseControllerInitFirst,
                        public JuceVorlakeLib::IPresetManager::IListener,
                        // The stand-alone host's channel (BaseControllerStandalone.cpp).
                        public StandaloneHostNotifier,
-                       public standalone::IStandaloneHostLink
+                       public standalone::IStandaloneHostLink,
+                       // Why a state was refused (BaseControllerState.cpp).
+                       public kyv::IRefusalReason
 {
 public:
     // The product this controller serves.
@@ -588,6 +591,8 @@ public:
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID inIid, void** outObject) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return SingleComponentEffect::addRef(); }
     Steinberg::uint32 PLUGIN_API release() override { return SingleComponentEffect::release(); }
+    // IRefusalReason: the log's line for the last state this thread had refused.
+    Steinberg::tresult PLUGIN_API getLastRefusal(Steinberg::char8* outText, Steinberg::int32 inSize) override;
 
     // Host values (also the MIDI controller, NRPN/RPN, bank select and program
     // change messages hosts deliver as parameter changes). Ids and values are

@@ -94,6 +94,7 @@ Steinberg::tresult PLUGIN_API BaseController::queryInterface(const Steinberg::TU
     QUERY_INTERFACE(inIid, outObject, nks::INKS1Plugin::iid, nks::INKS1Plugin)
     QUERY_INTERFACE(inIid, outObject, nks::INKSMetadataPlugin::iid, nks::INKSMetadataPlugin)
     QUERY_INTERFACE(inIid, outObject, standalone::IStandaloneHostLink::iid, standalone::IStandaloneHostLink)
+    QUERY_INTERFACE(inIid, outObject, kyv::IRefusalReason::iid, kyv::IRefusalReason)
     return SingleComponentEffect::queryInterface(inIid, outObject);
 }
 

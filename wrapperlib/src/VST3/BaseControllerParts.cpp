@@ -9,6 +9,7 @@
 #include "Preset/InstrumentCatalog.h"
 #include "PresetManager/PresetManager.h"
 #include "basictools/Log.h"
+#include "basictools/XmlTools.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -174,12 +175,10 @@ void BaseController::SetAccessibilityState(bool inOn)
 
 std::pair<bool, bool> BaseController::ReadAccessibilityState() const
 {
-    std::ifstream in(mAccessibilityStatePath);
-    if (!in)
+    const std::optional<std::string> text = ReadSmallTextFile(mAccessibilityStatePath, "gui");
+    if (!text)
         return {false, false};
-    std::string line;
-    std::getline(in, line);
-    return {line == "1", true};
+    return {FirstTextLine(*text) == "1", true};
 }
 
 bool BaseController::IsAccessibilityOn()

@@ -14,6 +14,7 @@
 #include "VST3/DefaultPreset.h"
 #include "VST3/StateChunk.h"
 #include "basictools/Log.h"
+#include "basictools/XmlTools.h"
 
 #include <juce_events/juce_events.h>
 
@@ -32,6 +33,8 @@ namespace
 using JuceVorlakeLib::PresetData;
 
 constexpr const char* kProductTitle = "KYV V";
+// How errors name the MIDI configuration a state carries.
+constexpr const char* kStateMidiConfigSource = "the state's MIDI configuration";
 // Edits that a state or default preset makes carry the controller's own origin.
 constexpr std::uint32_t kStateOrigin = kSourceInternal;
 // Reserved internal parameter that holds the hardware controller's name.
@@ -386,13 +389,15 @@ Steinberg::tresult BaseController::readState(Steinberg::IBStream* inState, Prese
 
 Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* inState)
 {
+    // What this call refuses is the reason the host can ask for afterwards.
+    CLog::SetLastRefusal({});
     try
     {
         // A host that hands no state, or one without a byte, learns that nothing
         // was restored: answering ok would let it believe its project was.
         if (inState == nullptr)
         {
-            CLog::Write("state", kLogWarning, "setState refused: empty state (no stream)");
+            CLog::WriteRefusal("state", kLogWarning, "setState refused: empty state (no stream)");
             return Steinberg::kResultFalse;
         }
         const int count = ++mStateStore.mReceivedCount;
@@ -404,12 +409,17 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* inSt
         CLog::Write("state", kLogInfo, "[setState] Bank:", received.mId.mPack, " Preset:", received.mId.mName);
         if (result == Steinberg::kInvalidArgument)
         {
-            CLog::Write("state", kLogWarning, "setState refused: empty state (the stream holds no bytes)");
+            CLog::WriteRefusal("state", kLogWarning, "setState refused: empty state (the stream holds no bytes)");
             return Steinberg::kResultFalse;
         }
         if (result != Steinberg::kResultOk)
         {
-            CLog::Write("state", kLogWarning, "setState refused: the state could not be read (error ", result, ")");
+            // The reader's own refusal says what was wrong and stays the reason.
+            std::string reason = CLog::TakeLastRefusal();
+            CLog::WriteRefusal("state", kLogWarning, "setState refused: the state could not be read (error ", result,
+                               ")");
+            if (!reason.empty())
+                CLog::SetLastRefusal(std::move(reason));
             return result;
         }
         // A state saved by a newer version of the instrument would be refused
@@ -418,13 +428,28 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* inSt
         if (mPresetManager &&
             !mPresetManager->CheckPresetVersions(received, static_cast<std::int32_t>(kMainInstrumentId)))
         {
-            CLog::Write("state", kLogWarning,
-                        "setState refused: the state was saved by a newer version of the instrument (",
-                        received.mId.mInstrumentVersion, ", installed ",
-                        mPresetManager->GetPresetParamWrapper().GetInstrumentVersion(received.mId.mInstrumentId), ")");
+            CLog::WriteRefusal(
+                "state", kLogWarning, "setState refused: the state was saved by a newer version of the instrument (",
+                received.mId.mInstrumentVersion, ", installed ",
+                mPresetManager->GetPresetParamWrapper().GetInstrumentVersion(received.mId.mInstrumentId), ")");
             return Steinberg::kResultFalse;
         }
 
+        // The MIDI configuration is parsed only when the state is applied, after
+        // the host was told it was restored: a text that would be refused then
+        // refuses the state now.
+        if (const auto midiConfig = received.mData.find(kStateKeyMidiConfig); midiConfig != received.mData.end())
+        {
+            try
+            {
+                CheckXmlNestingDepth(midiConfig->second, kStateMidiConfigSource);
+            }
+            catch (const std::exception& error)
+            {
+                CLog::WriteRefusal("state", kLogError, "setState refused: ", error.what());
+                return Steinberg::kResultFalse;
+            }
+        }
         mStateStore.mStateReceived.store(true);
         WriteStateArchiveDump(received, "debug_setStateController" + std::to_string(count) + ".bin");
         {
@@ -444,13 +469,28 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* inSt
     }
     catch (const std::exception& error)
     {
-        CLog::Write("state", kLogError, "Condition failed  => setState: ", error.what());
+        CLog::WriteRefusal("state", kLogError, "Condition failed  => setState: ", error.what());
     }
     catch (...)
     {
-        CLog::Write("state", kLogError, "Condition failed  => setState");
+        CLog::WriteRefusal("state", kLogError, "Condition failed  => setState");
     }
     return Steinberg::kResultFalse;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getLastRefusal(Steinberg::char8* outText, Steinberg::int32 inSize)
+{
+    const std::string reason = CLog::TakeLastRefusal();
+    if (outText != nullptr && inSize > 0)
+    {
+        std::size_t length = std::min(reason.size(), static_cast<std::size_t>(inSize - 1));
+        // Never cut a character in two.
+        while (length > 0 && length < reason.size() && (static_cast<unsigned char>(reason[length]) & 0xC0) == 0x80)
+            --length;
+        std::copy_n(reason.data(), length, outText);
+        outText[length] = '\0';
+    }
+    return reason.empty() ? Steinberg::kResultFalse : Steinberg::kResultOk;
 }
 
 Steinberg::tresult PLUGIN_API BaseController::setComponentState(Steinberg::IBStream* inState)
@@ -521,7 +561,7 @@ void BaseController::RestoreMidiConfigFromState(const std::string& inText)
     }
     try
     {
-        if (!SetCurrentMidiConfigFromXml(inText))
+        if (!SetCurrentMidiConfigFromXml(inText, kStateMidiConfigSource))
             CLog::Write("state", kLogError, "The MIDI config kept in the state holds no configuration");
     }
     catch (const std::exception& error)

@@ -142,7 +142,10 @@ bool LoadDefaultPresetFile(const std::string& inInitPresetPath, const std::strin
     }
     try
     {
-        std::ifstream stream(JuceVorlakeLib::PresetPathFromUtf8(path), std::ios::binary);
+        const std::filesystem::path file = JuceVorlakeLib::PresetPathFromUtf8(path);
+        if (const std::string refusal = CheckFileSizeLimit(file, kMaxStateBytes); !refusal.empty())
+            throw JuceVorlakeLib::PresetArchiveError("input stream error", refusal);
+        std::ifstream stream(file, std::ios::binary);
         if (!stream.is_open())
             throw JuceVorlakeLib::PresetArchiveError("input stream error", "the file cannot be opened");
         PresetData preset;

@@ -3,6 +3,7 @@
 #include "Preset/PresetArchive.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "basictools/XmlTools.h"
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/vst2persistence.h"
 
@@ -20,12 +21,13 @@ using Steinberg::IBStream;
 using Steinberg::int32;
 using Steinberg::int64;
 
-// Bytes from the position to the end; the position ends at the end.
-std::string ReadRest(IBStream* ioStream)
+// Bytes from the position to the end, or the first inLimit of them; the
+// position ends after what was read.
+std::string ReadRest(IBStream* ioStream, std::size_t inLimit = std::numeric_limits<std::size_t>::max())
 {
     std::string bytes;
     char buffer[16384];
-    for (;;)
+    while (bytes.size() < inLimit)
     {
         int32 got = 0;
         if (ioStream->read(buffer, static_cast<int32>(sizeof buffer), &got) != Steinberg::kResultOk || got <= 0)
@@ -86,9 +88,10 @@ bool ReadArchiveOrRefuse(IBStream* ioStream, PresetData& outPreset)
     const int64 offset = SeekToArchiveSignature(ioStream);
     if (offset > 0 && TryReadState(ioStream, outPreset, error))
         return true;
-    CLog::Write("state", kLogError, "Invalid state refused: ",
-                startsWithSignature ? "the archive is damaged or cut short" : "no readable archive in the stream", " (",
-                error, ")");
+    CLog::WriteRefusal("state", kLogError, "Invalid state refused: ",
+                       startsWithSignature ? "the archive is damaged or cut short"
+                                           : "no readable archive in the stream",
+                       " (", error, ")");
     return false;
 }
 
@@ -165,12 +168,30 @@ Steinberg::tresult ReadStateChunk(IBStream* ioStream, PresetData& outPreset)
     }
     // The host's stream is read once, forward: some hosts hand over streams
     // that cannot seek or tell, and every probe below goes back and forth.
-    const std::string bytes = ReadRest(ioStream);
+    const auto refuseSize = [] {
+        CLog::WriteRefusal("state", kLogError, "Invalid state refused: the state is larger than the ",
+                           DescribeByteLimit(kMaxStateBytes), " limit");
+        return Steinberg::kResultFalse;
+    };
+    // A stream that tells its size is refused before a byte is read.
+    int64 position = 0;
+    int64 end = 0;
+    if (ioStream->tell(&position) == Steinberg::kResultOk &&
+        ioStream->seek(0, IBStream::kIBSeekEnd, &end) == Steinberg::kResultOk)
+    {
+        ioStream->seek(position, IBStream::kIBSeekSet, nullptr);
+        if (end - position > static_cast<int64>(kMaxStateBytes))
+            return refuseSize();
+    }
+    // One byte past the limit tells a state that is too large from one that fits.
+    const std::string bytes = ReadRest(ioStream, kMaxStateBytes + 1);
     if (bytes.empty())
     {
         CLog::Write("state", kLogNotice, "Size null");
         return Steinberg::kInvalidArgument;
     }
+    if (bytes.size() > kMaxStateBytes)
+        return refuseSize();
     auto copy =
         Steinberg::owned(new Steinberg::MemoryStream(bytes.data(), static_cast<Steinberg::TSize>(bytes.size())));
     IBStream* stream = copy;
@@ -181,7 +202,7 @@ Steinberg::tresult ReadStateChunk(IBStream* ioStream, PresetData& outPreset)
     {
         if (vst2->chunk.empty())
         {
-            CLog::Write("state", kLogError, "Invalid state refused: VST 2 state without chunk data");
+            CLog::WriteRefusal("state", kLogError, "Invalid state refused: VST 2 state without chunk data");
             return Steinberg::kResultFalse;
         }
         auto chunk = Steinberg::owned(
@@ -206,7 +227,8 @@ Steinberg::tresult ReadStateChunk(IBStream* ioStream, PresetData& outPreset)
     }
     catch (const std::exception& error)
     {
-        CLog::Write("state", kLogError, "Invalid state refused: the preset cannot be upgraded (", error.what(), ")");
+        CLog::WriteRefusal("state", kLogError, "Invalid state refused: the preset cannot be upgraded (", error.what(),
+                           ")");
         return Steinberg::kResultFalse;
     }
     outPreset = std::move(preset);

@@ -62,7 +62,7 @@ void MoveEvents(VP::VorlakeMIDIPacket* ioSource, std::uint32_t& ioSourceCount, V
 }
 } // namespace
 
-Rebufferizer::Rebufferizer() : mPending(kMaxPendingPoints) {}
+Rebufferizer::Rebufferizer() : mPending(kMaxPendingPoints), mCarried(kMaxPendingPoints) {}
 
 Rebufferizer::~Rebufferizer() = default;
 
@@ -120,6 +120,7 @@ void Rebufferizer::Reset()
     std::fill(mFeedback.mBlocks.begin(), mFeedback.mBlocks.end(), 0.0f);
     mFillPosition = 0;
     mSnapshot = {};
+    mCarriedCount = 0;
 }
 
 void Rebufferizer::SetBlockSize(int inBlockSize)
@@ -368,6 +369,21 @@ void Rebufferizer::SplitParameterChanges(const EngineProcessData& inHost, int in
     });
 }
 
+void Rebufferizer::CarryLastValues(const EngineProcessData& inHost)
+{
+    ForEachAutomatedParameter(inHost, [&](std::int32_t inId, std::uint32_t, std::uint32_t inEnd) {
+        const float value = inHost.mParameterChanges[inEnd - 1].mValue;
+        for (std::uint32_t i = 0; i < mCarriedCount; ++i)
+            if (mCarried[i].mId == inId)
+            {
+                mCarried[i].mValue = value;
+                return;
+            }
+        if (mCarriedCount < mCarried.size())
+            mCarried[mCarriedCount++] = {inId, 0, value};
+    });
+}
+
 void Rebufferizer::RecordParameterValues(const EngineProcessData& inHost, int inPosition, int inWindow, int inOffset,
                                          std::uint32_t inSearchCount)
 {
@@ -456,6 +472,13 @@ bool Rebufferizer::Process(EngineProcessData& ioHost, CurrentValueFunction inCur
         beatsPerSample = (0.016666668f / ioHost.mTime.mSampleRate) * tempo;
     }
 
+    // New automation of a parameter supersedes the value carried for it.
+    std::uint32_t carried = 0;
+    for (std::uint32_t i = 0; i < mCarriedCount; ++i)
+        if (!HostHasChangesFor(ioHost, mCarried[i].mId))
+            mCarried[carried++] = mCarried[i];
+    mCarriedCount = carried;
+
     // The host block in the engine's fixed chunks, each with the events and
     // automation that fall in it.
     mEngineBlockCount = 0;
@@ -488,6 +511,16 @@ bool Rebufferizer::Process(EngineProcessData& ioHost, CurrentValueFunction inCur
         }
         if (mShortBlocks)
             ++mTick;
+        // What automation reached when an earlier host block ended inside the
+        // last engine block. Without it the engine would keep the value of that
+        // block's start for good (a pedal stuck part way down), and the sound
+        // would depend on where the host's blocks happen to end.
+        if (mFillPosition == 0)
+        {
+            for (std::uint32_t i = 0; i < mCarriedCount; ++i)
+                mEngine.AddParameterChange(mCarried[i]);
+            mCarriedCount = 0;
+        }
 
         const int needed = blockSize - mFillPosition;
         if (remaining >= needed)
@@ -577,6 +610,8 @@ bool Rebufferizer::Process(EngineProcessData& ioHost, CurrentValueFunction inCur
 
     // What the automation reached at the end of the host block.
     RecordParameterValues(ioHost, mHostPosition - 1, window - 1, mFillPosition - 1, mPendingCount);
+    if (mFillPosition != 0)
+        CarryLastValues(ioHost);
     return true;
 }
 

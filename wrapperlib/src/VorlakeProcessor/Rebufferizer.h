@@ -102,6 +102,7 @@ private:
                  bool inSplitting, std::uint32_t inSearchCount, Emit&& inEmit);
     int FindPending(std::int32_t inId, std::uint32_t inSearchCount) const;
     bool HostHasChangesFor(const EngineProcessData& inHost, std::int32_t inId) const;
+    void CarryLastValues(const EngineProcessData& inHost);
 
     Info_V6 mInfo;
     ChannelGroup mInputs;
@@ -112,6 +113,11 @@ private:
     ProcessDataWithBuffers mOutput;
     std::vector<ParameterPoint> mPending;
     std::uint32_t mPendingCount = 0;
+    // The last value of each parameter the host automated in a block that
+    // ended inside an engine block: they start the next engine block, unless
+    // the host automates that parameter again first.
+    std::vector<ParameterChange> mCarried;
+    std::uint32_t mCarriedCount = 0;
     std::vector<VP::OutputDataBlock> mOffsetMessages;
 
     int mFillPosition = 0;

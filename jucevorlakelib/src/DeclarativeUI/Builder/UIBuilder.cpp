@@ -10,6 +10,7 @@
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/ColorSelector.h"
 #include "DeclarativeUI/ForLoop.h"
+#include "DeclarativeUI/MouseEnterGroup.h"
 #include "DeclarativeUI/ReplaceNodes.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -1446,6 +1447,12 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag&
             return custom;
     if (tag == "smartcomponent" || tag == "label" || tag == "tuto_title")
         return std::make_unique<SmartComponent>(inTitle);
+    if (tag == "smartcomponentover")
+        return std::make_unique<SmartComponentOver>(inTitle);
+    if (tag == "smartcomponentmousegroup")
+        return std::make_unique<SmartComponentMouseGroup>(inTitle);
+    if (tag == "dropcomponentmousegroup")
+        return std::make_unique<DropComponentMouseGroup>(inTitle);
     if (tag == "toplevel")
     {
         auto topLevel = std::make_unique<ATopLevelComponent>(inTitle, ATopLevelComponent::kCenterOnOpening);
