@@ -1,6 +1,7 @@
 // Time from the factory's createInstance to the end of initialize, the way a
 // host opens the plug-in (about 4,000 host-visible parameters built from the
 // instrument description). terminate and release are not timed.
+#include "bench/BenchHome.h"
 #include "platform/host/PluginModule.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/ivstcomponent.h"
@@ -18,14 +19,7 @@ namespace
 
 void IsolateHome()
 {
-    static const bool done = [] {
-        const auto folder = std::filesystem::temp_directory_path() / "kyv-controller-bench";
-        std::filesystem::create_directories(folder / "programdata");
-        setenv("HOME", folder.c_str(), 1);
-        setenv("KYV_PROGRAMDATA_DIR", (folder / "programdata").c_str(), 1);
-        return true;
-    }();
-    (void)done;
+    benchhome::IsolateHome("kyv-controller-bench");
 }
 
 void CreateAndInitialize(benchmark::State& state)

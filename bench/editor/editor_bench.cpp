@@ -3,6 +3,8 @@
 // until the run loop is idle, that is until the first frame is painted.
 #include "EditorBench.h"
 
+#include "bench/BenchHome.h"
+
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginModule.h"
 
@@ -15,6 +17,7 @@ namespace
 
 kyvhost::PluginInstance& Instance()
 {
+    benchhome::IsolateHome("kyv-editor-bench");
     static kyvhost::PluginModule module(KYV_BUNDLE);
     static kyvhost::PluginInstance instance(module);
     return instance;
