@@ -318,8 +318,12 @@ KYV_AVX2 inline __m256i DivideBy(__m256i x, __m256i m)
     return _mm256_add_epi32(_mm256_blend_epi32(even, odd, 0xAA), _mm256_srli_epi32(x, 31));
 }
 
+// inLevels, when not null: each frame's envelope level (8 t + lane) for
+// moving voices, attenuated as OperatorRun::Frame does (r: the operator's
+// settings) in place of l.att and l.silent.
+template <bool kMoving>
 KYV_AVX2 void RunLoopLanes(LoopLanes& l, const uint16_t* inWave, const uint16_t* inE, bool inPolarity, bool inCarrier,
-                           int inDivisor, int n, int* out, int* heard)
+                           int inDivisor, int n, const int* inLevels, const OperatorRun& r, int* out, int* heard)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i low12 = _mm256_set1_epi32(0xFFF), low16 = _mm256_set1_epi32(0xFFFF);
@@ -329,8 +333,8 @@ KYV_AVX2 void RunLoopLanes(LoopLanes& l, const uint16_t* inWave, const uint16_t*
     const auto* E = reinterpret_cast<const int*>(inE);
     __m256i ph = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.phase));
     const __m256i inc = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.increment));
-    const __m256i att = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.att));
-    const __m256i silent = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.silent));
+    const __m256i holdAtt = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.att));
+    const __m256i holdSilent = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.silent));
     __m256i loop0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.loop[0]));
     __m256i loop1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.loop[1]));
     const bool divides = inDivisor != 0;
@@ -338,6 +342,28 @@ KYV_AVX2 void RunLoopLanes(LoopLanes& l, const uint16_t* inWave, const uint16_t*
         _mm256_set1_epi32(divides ? static_cast<int>((int64_t{1} << 32) / std::max(inDivisor, 3) + 1) : 0);
     for (int t = 0; t < n; ++t)
     {
+        __m256i att = holdAtt, silent = holdSilent;
+        if (kMoving)
+        {
+            // RunVector's attenuations of a moving operator, clamped as Step takes them.
+            const __m256i w = _mm256_add_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(inLevels + 8 * t)),
+                                               _mm256_set1_epi32(r.levelModulation));
+            const __m256i amp = _mm256_set1_epi32(r.ampAttenuation);
+            __m256i att4;
+            if (inCarrier)
+            {
+                const __m256i q = _mm256_add_epi32(_mm256_srli_epi32(w, 14), amp);
+                silent = _mm256_cmpgt_epi32(q, _mm256_set1_epi32(4075));
+                att4 = _mm256_slli_epi32(_mm256_add_epi32(_mm256_set1_epi32(r.compensation), q), 2);
+            }
+            else
+            {
+                const __m256i q = _mm256_add_epi32(
+                    DivideTowardsZero(_mm256_add_epi32(_mm256_set1_epi32(r.modulationLevel), w), 14), amp);
+                att4 = _mm256_slli_epi32(_mm256_min_epi32(_mm256_max_epi32(q, zero), low12), 2);
+            }
+            att = _mm256_min_epi32(att4, _mm256_set1_epi32(Tables::kSilentStep));
+        }
         const __m256i in = _mm256_add_epi32(loop0, loop1);
         const __m256i index =
             _mm256_and_si256(_mm256_add_epi32(_mm256_srli_epi32(ph, 20), DivideTowardsZero(in, 1)), low12);
@@ -1040,6 +1066,13 @@ void VoiceEngine::RenderSpan(float* io, int n)
     const bool lanes = mLoopLanes && gVectorKernels;
     int laneVoices[kVoiceCount], lanePans[kVoiceCount];
     int laneCount = 0;
+    // Moving voices go eight at a time with their levels.
+    struct Moving
+    {
+        int slots[8], pans[8];
+        int levels[8][6][kMaxSpan];
+        int count = 0;
+    } movingLanes;
     ForEachSlot(rendered | stepped, [&](int i) {
         Voice& v = mVoices[i];
         int count = (rendered >> i & 1) ? n : 0;
@@ -1098,12 +1131,26 @@ void VoiceEngine::RenderSpan(float* io, int n)
             in[4] != mOpPitchStamp)
             RefreshIncrements(v, leader, b);
         // (A quiet one costs nothing anyway.)
-        if (lanes && !moving && !stops && count == n &&
-            !((mQuietSkippable >> 5 & 1) && QuietAllSpan(mFrameOps[5], levels[5], n, true)))
+        if (lanes && !stops && count == n &&
+            !((mQuietSkippable >> 5 & 1) && QuietAllSpan(mFrameOps[5], levels[5], n, !moving)))
         {
-            // (Its levels are read again then: nothing moves them.)
-            laneVoices[laneCount] = i;
-            lanePans[laneCount++] = pan;
+            if (!moving)
+            {
+                // (Its levels are read again then: nothing moves them.)
+                laneVoices[laneCount] = i;
+                lanePans[laneCount++] = pan;
+                return;
+            }
+            Moving& m = movingLanes;
+            for (int k = 0; k < 6; ++k)
+                std::copy_n(levels[k], KernelFrames(n), m.levels[m.count][k]);
+            m.slots[m.count] = i;
+            m.pans[m.count++] = pan;
+            if (m.count == 8)
+            {
+                RenderLoopLanes(m.slots, m.pans, 8, n, finish, m.levels);
+                m.count = 0;
+            }
             return;
         }
         int left[kMaxSpan], right[kMaxSpan];
@@ -1113,7 +1160,9 @@ void VoiceEngine::RenderSpan(float* io, int n)
         finish(v, left, right, count, stops);
     });
     for (int first = 0; first < laneCount; first += 8)
-        RenderLoopLanes(laneVoices + first, lanePans + first, std::min(8, laneCount - first), n, finish);
+        RenderLoopLanes(laneVoices + first, lanePans + first, std::min(8, laneCount - first), n, finish, nullptr);
+    if (movingLanes.count > 0)
+        RenderLoopLanes(movingLanes.slots, movingLanes.pans, movingLanes.count, n, finish, movingLanes.levels);
     mFrameCount += static_cast<uint32_t>(n);
     for (int t = 0; t < n; ++t)
     {
@@ -1143,29 +1192,44 @@ void VoiceEngine::RenderVoiceSpanOf(Voice& v, int pan, int count, const int (*le
 }
 
 template <typename Finish>
-void VoiceEngine::RenderLoopLanes(const int* inSlots, const int* inPans, int inCount, int n, Finish& inFinish)
+void VoiceEngine::RenderLoopLanes(const int* inSlots, const int* inPans, int inCount, int n, Finish& inFinish,
+                                  const int (*inLevels)[6][kMaxSpan])
 {
 #if KYV_VECTOR_KERNEL
     const OperatorFrame& top = mFrameOps[5];
     LoopLanes l{};
     OperatorRun run = StartRun(mExp, mModulationLevel, mFrameCompensation);
+    // Moving voices: each frame's level, lane by lane.
+    alignas(32) int lanesLevels[8 * kMaxSpan];
     for (int lane = 0; lane < 8; ++lane)
     {
         // Lanes past the voices repeat the first; nothing reads them.
-        Voice& v = mVoices[inSlots[lane < inCount ? lane : 0]];
+        const int from = lane < inCount ? lane : 0;
+        Voice& v = mVoices[inSlots[from]];
         OperatorVoice& ov = v.op[5];
         int level = top.classic ? ov.kyv.mCurrent : ov.Env(top.kind).GetLevel();
-        Prepare(run, top, 0, &level, v.phase[5], v.increment[5]);
-        run.Hold();
+        Prepare(run, top, 0, inLevels != nullptr ? inLevels[from][5] : &level, v.phase[5], v.increment[5]);
         l.phase[lane] = static_cast<int>(v.phase[5]);
         l.increment[lane] = static_cast<int>(v.increment[5]);
-        l.att[lane] = top.carrier ? std::max(run.carAtt, 0) : run.modAtt;
-        l.silent[lane] = top.carrier && run.carAtt < 0 ? -1 : 0;
         l.loop[0][lane] = v.globalFeedback[0];
         l.loop[1][lane] = v.globalFeedback[1];
+        if (inLevels != nullptr)
+        {
+            for (int t = 0; t < n; ++t)
+                lanesLevels[8 * t + lane] = inLevels[from][5][t];
+            continue;
+        }
+        run.Hold();
+        l.att[lane] = top.carrier ? std::max(run.carAtt, 0) : run.modAtt;
+        l.silent[lane] = top.carrier && run.carAtt < 0 ? -1 : 0;
     }
     alignas(32) int out[8 * kMaxSpan], heard[8 * kMaxSpan];
-    RunLoopLanes(l, top.wave, run.E, top.polarity, top.carrier, mGlobalFeedbackDivisor, n, out, heard);
+    if (inLevels != nullptr)
+        RunLoopLanes<true>(l, top.wave, run.E, top.polarity, top.carrier, mGlobalFeedbackDivisor, n, lanesLevels, run,
+                           out, heard);
+    else
+        RunLoopLanes<false>(l, top.wave, run.E, top.polarity, top.carrier, mGlobalFeedbackDivisor, n, nullptr, run, out,
+                            heard);
     for (int lane = 0; lane < inCount; ++lane)
     {
         Voice& v = mVoices[inSlots[lane]];
@@ -1187,6 +1251,12 @@ void VoiceEngine::RenderLoopLanes(const int* inSlots, const int* inPans, int inC
                 right[t] += static_cast<int>(p * signal / 32768);
             }
         }
+        if (inLevels != nullptr)
+        {
+            RenderVoiceSpanOf(v, inPans[lane], n, inLevels[lane], false, left, right, input);
+            inFinish(v, left, right, n, false);
+            continue;
+        }
         int levels[6][kMaxSpan];
         for (int k = 0; k < 6; ++k)
         {
@@ -1197,7 +1267,7 @@ void VoiceEngine::RenderLoopLanes(const int* inSlots, const int* inPans, int inC
         inFinish(v, left, right, n, false);
     }
 #else
-    (void)inSlots, (void)inPans, (void)inCount, (void)n, (void)inFinish;
+    (void)inSlots, (void)inPans, (void)inCount, (void)n, (void)inFinish, (void)inLevels;
 #endif
 }
 

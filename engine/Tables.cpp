@@ -103,7 +103,9 @@ struct Built
     uint16_t waves[kWaveCount][kWaveSize];
     int8_t detune[16][43];
     uint8_t rateScale[8][32];
-    uint16_t exponentStep[kExponentSteps];
+    // (And one entry more: the loop kernel reads its entries with 32-bit
+    // gathers.)
+    uint16_t exponentStep[kExponentSteps + 1];
     Built();
 };
 // The vector operator kernel reads table entries with 32-bit gathers: the two
@@ -165,6 +167,7 @@ Built::Built()
 {
     for (int i = 0; i < 1024; ++i)
         exponent[i] = static_cast<uint16_t>(std::floor((std::exp2(i / 1024.0) - 1.0) * 16384.0));
+    exponentStep[kExponentSteps] = 0;
     for (int d = 0; d < kExponentSteps; ++d)
         exponentStep[d] = static_cast<uint16_t>(d >> 10 >= 15 ? 0 : (exponent[~d & 1023] | 0x4000) >> (d >> 10));
 

@@ -488,12 +488,15 @@ private:
     // RenderVoiceSpan for the operator settings in force.
     void RenderVoiceSpanOf(Voice& v, int inPanOffset, int inCount, const int (*levels)[kMaxSpan], bool inConstant,
                            int* ioLeft, int* ioRight, const int* inTopInput);
-    // Holding voices (inCount of slots inSlots, at pan offsets inPans, at
-    // most 8) whose operator 6 is a loop of one without feedback of its own
+    // Voices (inCount of slots inSlots, at pan offsets inPans, at most 8)
+    // whose operator 6 is a loop of one without feedback of its own
     // (mLoopLanes): that loop for all of them at once, then each voice's
-    // other operators, then inFinish as RenderSpan does.
+    // other operators, then inFinish as RenderSpan does. inLevels: each
+    // moving voice's levels per frame (RenderVoiceSpan's levels), or null
+    // for holding voices.
     template <typename Finish>
-    void RenderLoopLanes(const int* inSlots, const int* inPans, int inCount, int inFrames, Finish& inFinish);
+    void RenderLoopLanes(const int* inSlots, const int* inPans, int inCount, int inFrames, Finish& inFinish,
+                         const int (*inLevels)[6][kMaxSpan]);
     void RecheckIdleIncrements(int inUse);
     void ComputePitchModulation();
     void ComputeAmTarget();
