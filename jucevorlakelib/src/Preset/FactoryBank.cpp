@@ -207,8 +207,18 @@ void CopyNewFiles(const std::vector<FileCopy>& inCopies)
         }
     };
     std::vector<std::thread> helpers;
-    for (std::size_t share = 1; share < threads; ++share)
-        helpers.emplace_back(copyShare, share);
+    std::size_t share = 1;
+    try
+    {
+        for (; share < threads; ++share)
+            helpers.emplace_back(copyShare, share);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: this one copies the shares left.
+    }
+    for (; share < threads; ++share)
+        copyShare(share);
     copyShare(0);
     for (std::thread& helper : helpers)
         helper.join();
