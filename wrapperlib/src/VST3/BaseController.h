@@ -864,6 +864,10 @@ protected:
     // The editor: the GUI is built once and kept across editor openings; the
     // plug-in view is the host's (only the live one is remembered).
     std::unique_ptr<JucedViewComp> mViewComp;
+    // Started by createView for an NKS host (VST3/NksColorTimer.h); every
+    // later createView replaces it.
+    class NKSColorUpdaterTimer;
+    std::unique_ptr<NKSColorUpdaterTimer> mNksColorTimer;
     std::unique_ptr<JucedUIBuilder> mUIBuilder;
     Steinberg::Vst::EditorView* mPlugView = nullptr;
     bool mGuiLoaded = false;
