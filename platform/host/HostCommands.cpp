@@ -38,7 +38,7 @@ const char* kUsage =
     "                  [--param ID_OR_TITLE=NORMALISED]... [--state-in FILE] [--state-out FILE]\n"
     "                  [--settle MS] [--cc CHANNEL:CONTROLLER:VALUE@S]... [--nrpn CHANNEL:NUMBER:VALUE@S]...\n"
     "                  [--rpn CHANNEL:NUMBER:VALUE@S]... [--bank CHANNEL:MSB:LSB@S]...\n"
-    "                  [--set ID_OR_TITLE=VALUE@S]... [--read ID_OR_TITLE]...\n"
+    "                  [--set ID_OR_TITLE=VALUE@S]... [--queue ID_OR_TITLE=VALUE@S]... [--read ID_OR_TITLE]...\n"
     "  kyv-host state PLUGIN --out FILE [--settle MS]\n"
     "  kyv-host nks PLUGIN\n"
     "  kyv-host nks-query PLUGIN TAG NUMBER [VALUE [INT]]\n"
@@ -50,8 +50,9 @@ const char* kUsage =
     "or saving (for plug-ins that finish loading on the host's thread).\n"
     "--cc, --nrpn, --rpn and --bank send MIDI controllers (channels 1 to 16, 7-bit values, 14-bit\n"
     "NRPN/RPN numbers and values) through the plug-in's MIDI mapping; --set changes a parameter as\n"
-    "the host does (the value is passed on unchecked); --read prints a parameter's value after the\n"
-    "render.\n"
+    "the host does (the value is passed on unchecked); --queue sends it only in the processor's\n"
+    "parameter queue, as hosts that leave the controller to the plug-in do; --read prints a\n"
+    "parameter's value after the render.\n"
     "snapshot opens the editor in an X window under $DISPLAY, plays EVENTS (\"param NAME=VALUE\",\n"
     "\"wait MS\", \"click X,Y\", \"rightclick X,Y\", \"move X,Y\",\n"
     "\"drag X,Y X,Y\" (press, move, release), \"choose X,Y X,Y\"\n"
@@ -304,6 +305,8 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
             }
             else if (a == "--set")
                 options.hostEdits.push_back(parseTimedParam(value()));
+            else if (a == "--queue")
+                options.queueEdits.push_back(parseTimedParam(value()));
             else if (a == "--read")
                 reads.push_back(value());
             else

@@ -307,24 +307,32 @@ std::vector<Scheduled> schedule(PluginInstance& instance, const RenderOptions& o
         events.push_back(s);
         endSeconds = std::max(endSeconds, c.seconds);
     }
-    for (const TimedParamSpec& p : options.hostEdits)
-    {
-        ParamID id = 0;
-        if (!instance.findParameter(p.idOrTitle, id))
+    // Host edits go to the controller and the processor's queue; queue edits
+    // only to the queue (values a parameter cannot hold are not queued).
+    const auto timedEdits = [&](const std::vector<TimedParamSpec>& inEdits, Scheduled::Kind inKind) {
+        for (const TimedParamSpec& p : inEdits)
         {
-            // A number that names no parameter is still sent, so that the plug-in's answer shows.
-            char* end = nullptr;
-            const unsigned long long raw = std::strtoull(p.idOrTitle.c_str(), &end, 10);
-            if (p.idOrTitle.empty() || *end != '\0' || raw > 0xFFFFFFFFull)
-                throw HostError("The plug-in has no parameter \"" + p.idOrTitle + "\"");
-            id = ParamID(raw);
+            ParamID id = 0;
+            if (!instance.findParameter(p.idOrTitle, id))
+            {
+                // A number that names no parameter is still sent, so that the plug-in's answer shows.
+                char* end = nullptr;
+                const unsigned long long raw = std::strtoull(p.idOrTitle.c_str(), &end, 10);
+                if (p.idOrTitle.empty() || *end != '\0' || raw > 0xFFFFFFFFull)
+                    throw HostError("The plug-in has no parameter \"" + p.idOrTitle + "\"");
+                id = ParamID(raw);
+            }
+            if (inKind == Scheduled::kParam && (p.value < 0 || p.value > 1))
+                continue;
+            Scheduled s{toSample(p.seconds, options.sampleRate), 1, sequence++, inKind};
+            s.param = id;
+            s.value = p.value;
+            events.push_back(s);
+            endSeconds = std::max(endSeconds, p.seconds);
         }
-        Scheduled s{toSample(p.seconds, options.sampleRate), 1, sequence++, Scheduled::kControllerParam};
-        s.param = id;
-        s.value = p.value;
-        events.push_back(s);
-        endSeconds = std::max(endSeconds, p.seconds);
-    }
+    };
+    timedEdits(options.hostEdits, Scheduled::kControllerParam);
+    timedEdits(options.queueEdits, Scheduled::kParam);
     std::stable_sort(events.begin(), events.end(), [](const Scheduled& a, const Scheduled& b) {
         if (a.sample != b.sample)
             return a.sample < b.sample;

@@ -56,6 +56,8 @@ struct RenderOptions
     std::vector<ParamSpec> params;
     std::vector<ControllerSpec> controllers;
     std::vector<TimedParamSpec> hostEdits;
+    // Changes sent only in the processor's parameter queue, never to the controller.
+    std::vector<TimedParamSpec> queueEdits;
     // Told of every controller-side parameter change the host makes during the render.
     std::function<void(const std::string&)> report;
 };

@@ -8,10 +8,13 @@
 #include "VST3/BaseController.h"
 #include "VST3/NksMetadataRules.h"
 #include "platform/vst3/hostclasses.h"
+#include "platform/vst3/iplugview.h"
 #include "platform/vst3/memorystream.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 
@@ -259,6 +262,32 @@ TEST_F(NksTest, KeyColoursGoToTheNksHost)
     sent.clear();
     mController->UpdateNksKeyColors(24);
     EXPECT_TRUE(sent.empty());
+    mController->GetNksHostNotifier().SetSender(nullptr);
+}
+
+// Half a second after the editor opens, an NKS host gets every key colour,
+// once; a host without the NKS interface gets no timer.
+TEST_F(NksTest, OpeningTheEditorSendsTheKeyColoursAfterHalfASecond)
+{
+    std::size_t sent = 0;
+    mController->GetNksHostNotifier().SetSender([&sent](std::int32_t, std::int64_t, const void*) {
+        ++sent;
+        return std::int64_t{1};
+    });
+    const auto started = std::chrono::steady_clock::now();
+    IPtr<IPlugView> view = owned(mController->createView(Vst::ViewType::kEditor));
+    ASSERT_TRUE(view);
+    const auto sentAfter = [&](int inMs) {
+        while (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(inMs))
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        return sent;
+    };
+    // The editor's own start may report single keys; the full report is 128.
+    const std::size_t before = sent;
+    EXPECT_LT(before, 128u);
+    EXPECT_EQ(sentAfter(1500), before + 128u);
+    EXPECT_EQ(sentAfter(2200), before + 128u) << "the timer fires once";
+    view = nullptr;
     mController->GetNksHostNotifier().SetSender(nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/MouseEnterGroup.h"
 #include "widgets/ResultList.h"
 #include "widgets/TextBox.h"
 #include "widgets/sliders/ISlider.h"
@@ -257,6 +258,22 @@ struct Player
             component.mouseDrag(Event(component, at, ParseMods(mods, true)));
         else if (verb == "up")
             component.mouseUp(Event(component, at, ParseMods(mods, false)));
+        else if (verb == "enter" || verb == "exit")
+        {
+            // The pointer entering or leaving the component reaches the
+            // groups that watch its subtree, as JUCE hands them on; the
+            // groups tell their owners once the message loop runs.
+            const juce::MouseEvent event = Event(component, at, ParseMods(mods, false));
+            for (juce::Component* c = &component; c != nullptr; c = c->getParentComponent())
+                if (auto* group = dynamic_cast<MouseEnterGroup*>(c))
+                {
+                    if (verb == "enter")
+                        group->GetMouseListener().mouseEnter(event.getEventRelativeTo(c));
+                    else
+                        group->GetMouseListener().mouseExit(event.getEventRelativeTo(c));
+                }
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        }
         else if (verb == "dclick")
         {
             mDown = at;

@@ -711,6 +711,8 @@ Steinberg::tresult AudioEntry::Process(Vst::ProcessData& ioData)
     InPlaceInputs inPlace(audio, ioData);
     try
     {
+        if (!mController.mSettingStateFromPresetData)
+            RecordHostValues(ioData.inputParameterChanges);
         if (ioData.numSamples < 1 || ioData.numOutputs < 1 || ioData.outputs == nullptr)
             FlushIdleSlots(ioData);
         else
@@ -736,6 +738,41 @@ Steinberg::tresult AudioEntry::Process(Vst::ProcessData& ioData)
         audio.mNoteActivity.store(true, std::memory_order_relaxed);
     SoftClipOutputs(ioData);
     return Steinberg::kResultOk;
+}
+
+void AudioEntry::RecordHostValues(Vst::IParameterChanges* inChanges)
+{
+    if (inChanges == nullptr)
+        return;
+    const Steinberg::int32 count = inChanges->getParameterCount();
+    std::size_t written = mHostValuesWritten.load(std::memory_order_relaxed);
+    const std::size_t read = mHostValuesRead.load(std::memory_order_acquire);
+    for (Steinberg::int32 i = 0; i < count; ++i)
+    {
+        Vst::IParamValueQueue* queue = inChanges->getParameterData(i);
+        const Steinberg::int32 points = queue != nullptr ? queue->getPointCount() : 0;
+        Steinberg::int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+        if (points < 1 || queue->getPoint(points - 1, offset, value) != Steinberg::kResultOk ||
+            written - read >= kHostValueCapacity)
+            continue;
+        mHostValues[written % kHostValueCapacity] = {queue->getParameterId(), static_cast<float>(value)};
+        ++written;
+    }
+    mHostValuesWritten.store(written, std::memory_order_release);
+}
+
+void AudioEntry::FollowHostValues()
+{
+    // An equal value changes nothing; the value itself already reached the
+    // engine through the queue.
+    const std::size_t written = mHostValuesWritten.load(std::memory_order_acquire);
+    for (std::size_t read = mHostValuesRead.load(std::memory_order_relaxed); read != written; ++read)
+    {
+        const HostValue entry = mHostValues[read % kHostValueCapacity];
+        mHostValuesRead.store(read + 1, std::memory_order_release);
+        mController.FollowProcessorHostValue(entry.mId, entry.mValue);
+    }
 }
 
 void AudioEntry::FlushIdleSlots(Vst::ProcessData& ioData)
@@ -812,6 +849,7 @@ void AudioEntry::RunTimer(bool inFullPeriod)
                     " 32-bit samples) left silent");
     if (!inFullPeriod || mController.mNotReady.load())
         return;
+    FollowHostValues();
     if (audio.mNoteActivity.exchange(false) && audio.mMidiEventParamId >= 0)
         mController.SetParamValue(BaseController::kSourceMidiController,
                                   static_cast<std::uint32_t>(audio.mMidiEventParamId), ParamValue(1.0f));

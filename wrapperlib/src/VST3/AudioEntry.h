@@ -327,6 +327,24 @@ public:
     std::atomic<int> mAudioUsers{0};
     std::atomic<bool> mAudioClosed{false};
 
+    // The last value of each parameter the host changed in a block's input
+    // queue, for the controller: a host may send an edit only there, and the
+    // saved state and what the controller derives from the value (an
+    // algorithm's matrix) must follow it. One writer (the audio thread), one
+    // reader (the message thread); entries that find it full are dropped.
+    struct HostValue
+    {
+        Steinberg::Vst::ParamID mId;
+        float mValue;
+    };
+    static constexpr std::size_t kHostValueCapacity = 4096;
+    std::array<HostValue, kHostValueCapacity> mHostValues{};
+    std::atomic<std::size_t> mHostValuesWritten{0};
+    std::atomic<std::size_t> mHostValuesRead{0};
+    void RecordHostValues(Steinberg::Vst::IParameterChanges* inChanges);
+    // Message thread (the timer, a state save): the controller takes the values recorded.
+    void FollowHostValues();
+
     // Reported to the message thread (no logging on the audio thread).
     std::atomic<bool> mNoteActivity{false};
     std::atomic<std::int32_t> mOversizedBlock{0};

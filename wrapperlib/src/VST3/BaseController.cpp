@@ -10,6 +10,7 @@
 #include "Preset/PresetLocations.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/NksColorTimer.h"
 #include "VorlakeProcessor/ContentLoader.h"
 #include "VorlakeProcessor/PlugInsManager.h"
 #include "actions/EngineCacheAction.h"

@@ -600,6 +600,10 @@ public:
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID inId,
                                                      Steinberg::Vst::ParamValue inValue) override;
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID inId) override;
+    // A value the host sent only in the processor's parameter queue, taken as
+    // the host's value change (MIDI controller and program change parameters
+    // aside: they are events, not settings).
+    void FollowProcessorHostValue(Steinberg::Vst::ParamID inId, float inValue);
     // IMidiMapping.
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 inBusIndex, Steinberg::int16 inChannel,
                                                               Steinberg::Vst::CtrlNumber inController,
@@ -860,6 +864,10 @@ protected:
     // The editor: the GUI is built once and kept across editor openings; the
     // plug-in view is the host's (only the live one is remembered).
     std::unique_ptr<JucedViewComp> mViewComp;
+    // Started by createView for an NKS host (VST3/NksColorTimer.h); every
+    // later createView replaces it.
+    class NKSColorUpdaterTimer;
+    std::unique_ptr<NKSColorUpdaterTimer> mNksColorTimer;
     std::unique_ptr<JucedUIBuilder> mUIBuilder;
     Steinberg::Vst::EditorView* mPlugView = nullptr;
     bool mGuiLoaded = false;

@@ -5,6 +5,7 @@
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
 #include "GUI/ProductLinks.h"
+#include "VST3/NksColorTimer.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/ViewControlled.h"
@@ -153,6 +154,7 @@ void DetachMidiAssignmentOwners(juce::Component& ioComponent)
 
 void BaseController::ReleaseGui()
 {
+    mNksColorTimer.reset();
     if (mPlugView != nullptr)
     {
         // A view the host still holds keeps working as an empty window.
@@ -218,6 +220,11 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
     }
     if (!mAudio.mSampleRateSupported.load())
         ShowSampleRateWarning();
+    if (mNksNotifier.HasHost())
+    {
+        mNksColorTimer = std::make_unique<NKSColorUpdaterTimer>(*this);
+        mNksColorTimer->startTimer(NKSColorUpdaterTimer::kDelayMs);
+    }
     // One forty-seventh per host number.
     if (const auto id = GetReservedInternalParamId(kInternalPluginHostType, 0); id && FindParamInSlot(*id) != nullptr)
         SetParamValue(kSourceInternal, *id, ParamValue(static_cast<float>(GetHostCode()) * 0.021276595f));

@@ -127,6 +127,20 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID in
     return Steinberg::kResultFalse;
 }
 
+void BaseController::FollowProcessorHostValue(Vst::ParamID inId, float inValue)
+{
+    BaseParameter* param = (inId & kInternalParamFlag) != 0 ? nullptr : FindParamInSlot(inId);
+    if (param == nullptr || (param->GetValue()->IsFloat() && param->GetValue()->GetFloat() == inValue))
+        return;
+    const std::uint32_t firstHelper = GetFirstMIDICCHelperVstIndexOf(mSlots[0][0].mInstrumentId);
+    if (firstHelper != kNoMidiHelper && IsMidiCCHelperParamId(firstHelper, inId))
+        return;
+    const auto programChange = GetReservedVstParamId(kReservedVstProgramChange, 0);
+    if (programChange && inId >= *programChange && (GetDescriptorOfId(inId).mVstFlags & kVstProgramChange) != 0)
+        return;
+    setParamNormalized(inId, inValue);
+}
+
 Steinberg::tresult BaseController::SetParamNormalizedSteps(Vst::ParamID inId, Vst::ParamValue inValue)
 {
     if (IsPresetLoading())

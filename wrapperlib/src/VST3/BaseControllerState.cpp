@@ -356,6 +356,8 @@ Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* ioSt
 {
     try
     {
+        // Edits the host sent only to the processor belong in the state too.
+        mAudio.FollowHostValues();
         if (ioState == nullptr)
         {
             CLog::Write("state", kLogError, "Condition failed  => state stream [getState] no stream given");
