@@ -46,22 +46,28 @@ XmlNesting ScanXmlNesting(std::string_view inText, std::size_t inStopAbove)
         }
         else
         {
-            // As the parser reads a tag: a quote opens a value only after an
-            // '=' (blanks between); anywhere else it is part of a name.
+            // As the parser reads a tag: the element's name runs to a blank,
+            // '/', '?' or '>' (quotes and '=' included); after it a quote opens
+            // a value only after an '=' (blanks between); anywhere else it is
+            // part of a name.
             const std::size_t start = i;
             char quote = 0;
             char previous = 0;
+            bool inName = true;
             bool afterEquals = false;
             for (++i; i < text.size(); ++i)
             {
                 const char c = text[i];
-                if (quote != 0)
+                const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+                if (c == '>' && quote == 0)
+                    break;
+                if (inName)
+                    inName = !(blank || c == '/' || c == '?');
+                else if (quote != 0)
                     quote = c == quote ? 0 : quote;
                 else if ((c == '"' || c == '\'') && afterEquals)
                     quote = c;
-                else if (c == '>')
-                    break;
-                if (quote == 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                if (!inName && quote == 0 && !blank)
                     afterEquals = c == '=';
                 previous = c;
             }

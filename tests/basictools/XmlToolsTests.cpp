@@ -295,6 +295,14 @@ TEST_F(XmlTools, DeepNestingIsRefusedBeforeTheParserRecursesIntoIt)
     EXPECT_NO_THROW(CheckXmlNestingDepth("</x></x>" + Nested(kMaxXmlNestingDepth), "stray"));
     EXPECT_THROW(CheckXmlNestingDepth(Nested(kMaxXmlNestingDepth) + Nested(kMaxXmlNestingDepth + 1), "second"),
                  std::exception);
+    // The parser takes '=' and quotes right after an element's name as part of
+    // the name: no value opens there to hide the elements that follow.
+    for (const std::string opener : {"<n=\">", "<n='>", "<n=\"/>"})
+    {
+        SCOPED_TRACE(opener);
+        EXPECT_THROW(CheckXmlNestingDepth(opener + Nested(kMaxXmlNestingDepth + 1) + "\"'", "quote in a name"),
+                     std::exception);
+    }
 }
 
 TEST_F(XmlTools, SizeLimitsAndSmallTextFiles)

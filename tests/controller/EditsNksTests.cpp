@@ -274,19 +274,22 @@ TEST_F(NksTest, OpeningTheEditorSendsTheKeyColoursAfterHalfASecond)
         ++sent;
         return std::int64_t{1};
     });
-    const auto started = std::chrono::steady_clock::now();
     IPtr<IPlugView> view = owned(mController->createView(Vst::ViewType::kEditor));
     ASSERT_TRUE(view);
-    const auto sentAfter = [&](int inMs) {
-        while (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(inMs))
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        return sent;
-    };
     // The editor's own start may report single keys; the full report is 128.
     const std::size_t before = sent;
     EXPECT_LT(before, 128u);
-    EXPECT_EQ(sentAfter(1500), before + 128u);
-    EXPECT_EQ(sentAfter(2200), before + 128u) << "the timer fires once";
+    // Runs the message loop until the report is in or MS have passed: a slow
+    // machine (or a sanitizer build) may take longer than the timer's half second.
+    const auto runUntil = [&](int inMs, std::size_t inCount) {
+        const auto started = std::chrono::steady_clock::now();
+        while (sent < inCount && std::chrono::steady_clock::now() - started < std::chrono::milliseconds(inMs))
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        return sent;
+    };
+    EXPECT_EQ(runUntil(10000, before + 128u), before + 128u);
+    // Well past another period of the timer: nothing more.
+    EXPECT_EQ(runUntil(1200, before + 129u), before + 128u) << "the timer fires once";
     view = nullptr;
     mController->GetNksHostNotifier().SetSender(nullptr);
 }
