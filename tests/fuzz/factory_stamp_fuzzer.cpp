@@ -7,9 +7,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 using namespace Vorlake::JuceVorlakeLib;
+
+namespace
+{
+// A ".." component, checked apart from the reader's own rule ("..x" is a name).
+bool HasParentStep(std::string_view inPath)
+{
+    const std::string padded = "/" + std::string(inPath) + "/";
+    return padded.find("/../") != std::string::npos;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)
 {
@@ -25,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
             if (CompareFactoryBankVersions(stamp.mVersion, stamp.mVersion) != 0)
                 std::abort();
             for (const FactoryBankFile& file : stamp.mFiles)
-                if (!IsSafeFactoryBankPath(file.mPath) || file.mPath.find("..") == 0 || file.mMD5.size() != 32 ||
+                if (!IsSafeFactoryBankPath(file.mPath) || HasParentStep(file.mPath) || file.mMD5.size() != 32 ||
                     (part == 2 && file.mPath.rfind("KYV V/Factory/", 0) == 0) || stamp.Find(file.mPath) != &file)
                     std::abort();
         }
