@@ -118,7 +118,7 @@ TEST_F(EndToEndTest, TheBundleStaysAsShippedAndTheUsersFoldersCarryTheProductsNa
     namespace fs = std::filesystem;
     const fs::path folder = hosttest::tempDir();
     const fs::path bundle = folder / "KYV V.vst3";
-    fs::copy(KYV_BUNDLE, bundle, fs::copy_options::recursive);
+    hosttest::copyBundle(KYV_BUNDLE, bundle.string());
     ASSERT_TRUE(fs::is_regular_file(bundle / "Contents" / "Resources" / "KYV V.xml"));
     auto contents = [&] {
         std::vector<std::string> entries;

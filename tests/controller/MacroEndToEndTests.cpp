@@ -57,7 +57,7 @@ TEST(MacroEndToEnd, ABadMappingFileFailsTheInitialisation)
     const fs::path bundle = folder / "KYV V.vst3";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    fs::copy(KYV_BUNDLE, bundle, fs::copy_options::recursive);
+    hosttest::copyBundle(KYV_BUNDLE, bundle.string());
     // A configuration that is by instrument and by slot at once.
     std::ofstream(bundle / "Contents" / "Resources" / "mapping.pref.xml")
         << R"(<rootnode><param name="__Mapped__" dest_slot="current"><instrument name="KYV V"/><slot id="0"/></param></rootnode>)";

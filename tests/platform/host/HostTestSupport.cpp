@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 
 namespace hosttest
 {
@@ -112,6 +113,26 @@ float peak(const std::vector<float>& s, size_t from, size_t to)
     for (size_t i = from; i < std::min(to, s.size()); ++i)
         p = std::max(p, std::fabs(s[i]));
     return p;
+}
+
+void copyBundle(const std::string& inFrom, const std::string& inTo)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(inTo);
+    std::error_code listing;
+    for (fs::recursive_directory_iterator it(inFrom, listing), end; !listing && it != end; it.increment(listing))
+    {
+        const fs::path target = fs::path(inTo) / fs::relative(it->path(), inFrom);
+        std::error_code error;
+        if (it->is_directory(error))
+            fs::create_directories(target, error);
+        else
+            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, error);
+        if (error && error != std::errc::no_such_file_or_directory)
+            throw fs::filesystem_error("cannot copy the bundle", it->path(), target, error);
+    }
+    if (listing && listing != std::errc::no_such_file_or_directory)
+        throw fs::filesystem_error("cannot list the bundle", fs::path(inFrom), listing);
 }
 
 } // namespace hosttest

@@ -23,6 +23,11 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 // A fresh folder for the test's files.
 std::string tempDir();
 
+// Copies the built bundle FROM to TO, file by file. The suite's other tests
+// run the same bundle meanwhile: an entry that is gone between the listing
+// and its copy is left out rather than failing the copy.
+void copyBundle(const std::string& inFrom, const std::string& inTo);
+
 std::vector<char> readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<char>& bytes);
 
