@@ -8,6 +8,7 @@
 #include "controller/gui/KYVController.h"
 
 #include "EditorBench.h"
+#include "bench/BenchHome.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -56,9 +57,7 @@ struct LargeGui
 {
     LargeGui()
     {
-        const std::filesystem::path home = std::filesystem::temp_directory_path() / "kyv_bench_editor_home";
-        std::filesystem::create_directories(home);
-        setenv("HOME", home.c_str(), 1);
+        benchhome::IsolateHome("kyv_bench_editor_home");
         context = owned(new kyvhost::HostContext("KYV Bench"));
         controller = owned(new LargeGuiController());
         controller->initialize(context->unknownCast());
