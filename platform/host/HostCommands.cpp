@@ -42,7 +42,7 @@ const char* kUsage =
     "  kyv-host state PLUGIN --out FILE [--settle MS]\n"
     "  kyv-host nks PLUGIN\n"
     "  kyv-host nks-query PLUGIN TAG NUMBER [VALUE [INT]]\n"
-    "  kyv-host standalone PLUGIN [--host NAME] [--settle MS] [--send KIND[:DATA]]...\n"
+    "  kyv-host standalone PLUGIN [--host NAME] [--settle MS] [--send KIND[:DATA] | --console LINE]...\n"
     "  kyv-host snapshot PLUGIN --out FILE.png [--size WxH | --resolution P%] [--rate HZ] [--script EVENTS|@FILE]\n"
     "                    [--cycles N] [--settle MS] [--host NAME] [--edits FILE] [--params-after FILE]\n"
     "                    [--render-after FILE.wav [--note PITCH:START_S:LENGTH_S:VELOCITY]... [--seconds S]]\n"
@@ -75,7 +75,8 @@ const char* kUsage =
     "host's buffer holds) and prints the answer and what the plug-in wrote.\n"
     "standalone connects as the stand-alone host, prints the plug-in's messages and sends each --send\n"
     "(0:DEVICE connected, 1:DEVICE removed, 2 new remote, 3:TEMPO,SYNC, 4 focus), printing whether it\n"
-    "changed anything.\n"
+    "changed anything, and each --console LINE to the plug-in's remote console (made by --send 2),\n"
+    "printing its reply; both in the order given.\n"
     "PLUGIN is a module file (.so) or a bundle folder (.vst3, with or without a trailing /).\n"
     "Outputs are checked before the plug-in loads; a WAV is written as it renders.\n";
 

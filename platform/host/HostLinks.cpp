@@ -1,9 +1,13 @@
 #include "platform/host/HostLinks.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <sstream>
 
+#include "ipc/IPCClient.h"
 #include "platform/host/HostError.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/nks/nks.h"
@@ -114,13 +118,40 @@ Interface* queryController(PluginInstance& instance, const char* what)
     return static_cast<Interface*>(object);
 }
 
+const char* errorName(int code)
+{
+    static const char* const names[] = {"Success", "Failure", "IoError", "Timeout", "Busy", "NoRequest", "BadReply"};
+    return code >= 0 && code < 7 ? names[code] : "unknown error";
+}
+
+// One console line through the IPC client on a second thread, while this
+// thread keeps the plug-in's run loop (and so its message thread) going.
+std::string consoleLine(PluginInstance& instance, Vorlake::IPC::IPCClient& client, const std::string& line)
+{
+    auto exchange = std::async(std::launch::async, [&client, &line] {
+        std::string reply;
+        Vorlake::IPC::IPCErrorCode error = client.SendRequest(line, true);
+        if (error == Vorlake::IPC::Success)
+            error = client.WaitReply(reply);
+        return std::make_pair(error.code, reply);
+    });
+    while (exchange.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        instance.runLoop().idle(1);
+    const auto [code, reply] = exchange.get();
+    if (code != Vorlake::IPC::Success)
+        throw HostError(std::string("The console did not answer \"") + line + "\": " + errorName(code) +
+                        " (does the plug-in run a console? --send 2 asks for one)");
+    return reply;
+}
+
 } // namespace
 
 int standaloneSession(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out)
 {
     std::string hostName = "Standalone Vorlake";
     int settle = 0;
-    std::vector<std::string> sends;
+    // The --send messages and --console lines, in the order given.
+    std::vector<std::pair<bool, std::string>> steps;
     for (size_t i = 0; i < args.size(); ++i)
     {
         if (i + 1 >= args.size())
@@ -141,13 +172,26 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
                 throw HostError("--settle must be from 0 to 600000 milliseconds");
         }
         else if (args[i] == "--send")
-            sends.push_back(args[++i]);
+            steps.emplace_back(false, args[++i]);
+        else if (args[i] == "--console")
+            steps.emplace_back(true, args[++i]);
         else
             throw HostError("unknown option " + args[i]);
     }
-    std::vector<std::pair<int32, std::vector<unsigned char>>> messages;
-    for (const std::string& spec : sends)
+    struct Step
     {
+        bool line;
+        int32 kind;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Step> messages;
+    for (const auto& [isLine, spec] : steps)
+    {
+        if (isLine)
+        {
+            messages.push_back({true, 0, std::vector<unsigned char>(spec.begin(), spec.end())});
+            continue;
+        }
         const auto colon = spec.find(':');
         int32 kind = 0;
         try
@@ -158,7 +202,8 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
         {
             throw HostError("--send needs KIND[:DATA], not " + spec);
         }
-        messages.emplace_back(kind, messageData(kind, colon == std::string::npos ? "" : spec.substr(colon + 1), spec));
+        messages.push_back(
+            {false, kind, messageData(kind, colon == std::string::npos ? "" : spec.substr(colon + 1), spec)});
     }
 
     PluginModule module(plugin);
@@ -167,8 +212,16 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
     auto* link = queryController<standalone::IStandaloneHostLink>(instance, "stand-alone host");
     PrintingListener listener(out);
     const tresult attached = link->setHostListener(&listener);
-    for (const auto& [kind, bytes] : messages)
+    std::unique_ptr<Vorlake::IPC::IPCClient> console;
+    for (const auto& [isLine, kind, bytes] : messages)
     {
+        if (isLine)
+        {
+            if (!console)
+                console = std::make_unique<Vorlake::IPC::IPCClient>("kyv-host", nullptr);
+            out << consoleLine(instance, *console, std::string(bytes.begin(), bytes.end())) << "\n";
+            continue;
+        }
         const tresult result =
             link->onHostMessage(kind, bytes.empty() ? nullptr : bytes.data(), static_cast<int64>(bytes.size()));
         instance.runLoop().settle(0);

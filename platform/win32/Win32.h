@@ -221,3 +221,6 @@ HRESULT GetThreadDescription(HANDLE inThread, PWSTR* outDescription);
 // There is no debugger channel here: the text goes to the standard error stream
 // when the environment variable KYV_DEBUG_OUTPUT is set, and nowhere otherwise.
 void OutputDebugStringA(LPCSTR inText);
+
+// --- Named pipes, events and waits --------------------------------------------
+#include "platform/win32/NamedPipes.h"

@@ -6,9 +6,9 @@
 
 #include "../wrapperlib/ParamsTestSupport.h"
 #include "HostTestSupport.h"
+#include "Remote/RemoteController.h"
 #include "VST3/BaseController.h"
 #include "VST3/EngineHost.h"
-#include "VST3/RemoteController.h"
 #include "VorlakeProcessor/EngineCacheSettings.h"
 #include "VorlakeProcessor/PlugInHandler.h"
 #include "VorlakeProcessor/PlugInsManager.h"

@@ -7,8 +7,8 @@
 #include "VST3/BaseController.h"
 
 #include "Params/ParameterDescriptors.h"
+#include "Remote/RemoteController.h"
 #include "VST3/BaseControllerMessageListener.h"
-#include "VST3/RemoteController.h"
 #include "VorlakeProcessor/PlugInHandler.h"
 #include "VorlakeProcessor/PlugInsManager.h"
 #include "VorlakeProcessor/ProcessDataManager.h"

@@ -154,6 +154,7 @@ BaseController::~BaseController()
     try
     {
         CLog::Write("exit", kLogDebug, "[BaseController] ~BaseController, live controllers: ", sLiveControllers.load());
+        mRemoteController.reset();
         ReleaseGui();
         StopMessagePump();
         if (mMessageListener)
@@ -387,7 +388,6 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     mNotifier.SetIgnoreRemovals(false);
 
     CreateOutputMidiManager();
-    mRemoteController = CreateRemoteController();
     mInstrumentId = kMainInstrumentId;
 
     if (getHostContext() != nullptr)
@@ -719,6 +719,8 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
 
 void BaseController::TerminateSteps()
 {
+    // The console reaches everything below: it goes first.
+    mRemoteController.reset();
     // Reactions posted or delayed by reserved parameters run no more.
     StopReservedParamReactions();
     // A delayed "Retry" of the MIDI port popup finds the controller gone.

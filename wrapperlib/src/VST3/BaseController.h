@@ -14,12 +14,12 @@
 #include "Params/Preferences.h"
 #include "Params/VstParam.h"
 #include "Preset/IPresetManager.h"
+#include "Remote/RemoteController.h"
 #include "VST3/AudioEntry.h"
 #include "VST3/ControllerMappingHost.h"
 #include "VST3/ControllerStandIns.h"
 #include "VST3/ControllerStateData.h"
 #include "VST3/NKSHostNotifier.h"
-#include "VST3/RemoteController.h"
 #include "VST3/ReservedParams.h"
 #include "VST3/UndoControllerLink.h"
 #include "basictools/XmlTools.h"
@@ -549,6 +549,8 @@ public:
     Steinberg::uint32 PLUGIN_API getTailSamples() override;
     // The remote-control console of this controller ("KYV V.control"); the caller owns it.
     virtual std::unique_ptr<RemoteController> CreateRemoteController();
+    // A new console in place of the current one (the stand-alone host's message 2).
+    void RenewRemoteController();
     // Pauses a slot and waits (at most 0.1 s) until it is silent; ResumeSlot lets it play again.
     void WaitSlotIdle(std::uint32_t inSlot);
     void ResumeSlot(std::uint32_t inSlot);

@@ -15,8 +15,8 @@
 #include "Params/ParameterDescriptors.h"
 #include "Preset/PresetManagerHelpers.h"
 #include "PresetManager/PresetManager.h"
+#include "Remote/RemoteController.h"
 #include "VST3/BaseControllerMessageListener.h"
-#include "VST3/RemoteController.h"
 #include "basictools/Log.h"
 
 #include <juce_events/juce_events.h>

@@ -107,7 +107,7 @@ bool BaseController::OnHostMessage(std::int32_t inKind, const void* inData, std:
             mOutputMidiManager->RemoveConnectedDevice(TextOf(inData, inSize));
             return true;
         case standalone::kNewRemote:
-            mRemoteController = CreateRemoteController();
+            RenewRemoteController();
             return true;
         case standalone::kTempo:
         {
@@ -141,6 +141,18 @@ bool BaseController::OnHostMessage(std::int32_t inKind, const void* inData, std:
         default:
             return false;
     }
+}
+
+void BaseController::RenewRemoteController()
+{
+    // A console is never destroyed inside one of its own commands (one that
+    // lets the message loop run): it is replaced once the command returns.
+    if (mRemoteController && mRemoteController->IsRunningCommand())
+    {
+        mRemoteController->CallWhenCommandReturns([this] { mRemoteController = CreateRemoteController(); });
+        return;
+    }
+    mRemoteController = CreateRemoteController();
 }
 
 Steinberg::tresult PLUGIN_API BaseController::setHostListener(standalone::IHostListener* inListener)

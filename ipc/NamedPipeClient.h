@@ -1,0 +1,91 @@
+// The named-pipe client: one reader thread does all pipe I/O; a caller queues
+// one request at a time and collects its outcome through a promise. Messages
+// that come unasked (notifications) go to the notification handler, on the
+// reader thread.
+#pragma once
+
+#include "ipc/IMessageClient.h"
+#include "platform/win32/Win32.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace Vorlake::IPC
+{
+
+class NamedPipeClient : public IMessageClient
+{
+public:
+    static constexpr DWORD kReadBufferSize = 1024;
+    // A reply that grows beyond this closes the pipe (IoError).
+    static constexpr std::size_t kMaxReplySize = 64 * 1024 * 1024;
+    static constexpr DWORD kPollMilliseconds = 10;
+
+    // inTimeoutMs 0: no limit. Throws std::system_error when the thread cannot start.
+    NamedPipeClient(std::string inName, std::string inServerName, NotificationHandler inHandler,
+                    std::uint32_t inTimeoutMs, bool inConnectNow);
+    ~NamedPipeClient() override;
+    NamedPipeClient(const NamedPipeClient&) = delete;
+    NamedPipeClient& operator=(const NamedPipeClient&) = delete;
+
+    IPCErrorCode Send(const std::string& inText, bool inCheckConnection) override;
+    IPCErrorCode SendRequest(const std::string& inText, bool inCheckConnection) override;
+    IPCErrorCode WaitReply(std::string& outReply) override;
+    ConnectionCheck CheckConnection() override;
+    IPCErrorCode Connect() override;
+
+private:
+    // Pipe mutex held.
+    IPCErrorCode ConnectLocked();
+    void ClosePipeLocked();
+    bool PipeAnswersLocked();
+    // Waits for the operation of the OVERLAPPED until done or the time-out.
+    IPCErrorCode Await(DWORD& outCount, DWORD& outError);
+    IPCErrorCode Write(bool inReplyFlag);
+    IPCErrorCode ExchangeWithReply();
+    IPCErrorCode ReadMessage(std::stringstream& ioBuffer, std::size_t inBuffered, bool& outNotification);
+    void StartRead();
+    void CompletedRead();
+    void ReadRestAndDeliver(DWORD inFirstCount);
+    void Deliver(std::stringstream& ioBuffer);
+
+    // Busy while a request is outstanding, else the connection check's error.
+    IPCErrorCode Admit(bool inCheckConnection);
+    bool QueueRequest(const std::string& inText, bool inReplyExpected);
+    IPCErrorCode Collect(std::string* outReply);
+    void ReaderLoop();
+
+    const std::uint32_t mTimeoutMs;
+    NotificationHandler mHandler;
+
+    std::mutex mPipeMutex;
+    HANDLE mPipe = INVALID_HANDLE_VALUE;
+    HANDLE mEvent = nullptr;
+    OVERLAPPED mOverlapped{};
+    bool mPending = false;
+    std::array<char, kReadBufferSize> mReadBuffer{};
+
+    std::string mReplyText;
+    std::string mRequestSource;
+    std::string mRequestText;
+    bool mRequestReplyExpected = false;
+    std::atomic<bool> mRequestPending{false};
+    std::promise<IPCErrorCode> mPromise;
+    std::future<IPCErrorCode> mFuture;
+    bool mOutstanding = false;
+    bool mCollecting = false;
+    std::mutex mRequestMutex;
+    std::condition_variable mRequestFree;
+    // Wakes the reader thread when a request is queued or the client stops.
+    HANDLE mWake = nullptr;
+
+    std::atomic<bool> mStop{false};
+    std::thread mReader;
+};
+
+} // namespace Vorlake::IPC

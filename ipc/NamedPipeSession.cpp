@@ -1,0 +1,247 @@
+#include "ipc/NamedPipeSession.h"
+
+#include "ipc/MessageFormat.h"
+
+namespace Vorlake::IPC
+{
+
+NamedPipeSession::NamedPipeSession(std::int64_t inId, std::string inServerName, MessageHandler inHandler,
+                                   HANDLE inEvent)
+    : mId(inId), mServerName(std::move(inServerName)), mHandler(std::move(inHandler))
+{
+    mOverlapped.hEvent = inEvent;
+    CreatePipe();
+    if (mPipe == INVALID_HANDLE_VALUE)
+        return;
+    if (ConnectNamedPipe(mPipe, &mOverlapped) != FALSE)
+    {
+        // An overlapped connect reports pending or connected, never done.
+        Close();
+        return;
+    }
+    switch (GetLastError())
+    {
+        case ERROR_PIPE_CONNECTED:
+            // The client came between creation and connect: nothing will signal it.
+            mPending = false;
+            mState = Reading;
+            if (SetEvent(mOverlapped.hEvent) == FALSE)
+                Close();
+            break;
+        case ERROR_IO_PENDING:
+            mPending = true;
+            mState = Connecting;
+            break;
+        default:
+            Close();
+            break;
+    }
+}
+
+NamedPipeSession::~NamedPipeSession()
+{
+    Close();
+}
+
+void NamedPipeSession::CreatePipe()
+{
+    // The pipe layer makes every pipe reachable by this user only (a private
+    // folder, an owner-only socket, the peer's user checked on every connection),
+    // so no security descriptor is passed.
+    const std::string name = kPipeNamePrefix + mServerName;
+    mPipe = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                             PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_REJECT_REMOTE_CLIENTS | PIPE_WAIT,
+                             PIPE_UNLIMITED_INSTANCES, kReadBufferSize, kReadBufferSize, 0, nullptr);
+}
+
+bool NamedPipeSession::Send(const std::string& inText)
+{
+    if (!mReplyExpected)
+        return false;
+    mReplyExpected = false;
+    mOutgoing = ComposeReply(mServerName, inText);
+    mState = Writing;
+    return true;
+}
+
+bool NamedPipeSession::Append(DWORD inCount)
+{
+    mReceivedSize += inCount;
+    if (mReceivedSize > kMaxRequestSize)
+    {
+        Close();
+        return false;
+    }
+    mReceived.write(mReadBuffer.data(), inCount);
+    return true;
+}
+
+void NamedPipeSession::ProcessMessage()
+{
+    MessageHeader header;
+    if (!ParseHeader(mReceived, header))
+    {
+        Close();
+        return;
+    }
+    mSource = header.mSource;
+    mReplyExpected = header.mReplyExpected;
+    if (mHandler)
+    {
+        const std::string body = ReadBody(mReceived);
+        mHandler(shared_from_this(), body, header.mReplyExpected);
+    }
+    mReceived.clear();
+    mReceived.str(std::string());
+    mReceivedSize = 0;
+}
+
+void NamedPipeSession::CompletePending()
+{
+    if (!mPending)
+        return;
+    DWORD count = 0;
+    const bool done = GetOverlappedResult(mPipe, &mOverlapped, &count, FALSE) != FALSE;
+    const DWORD error = done ? ERROR_SUCCESS : GetLastError();
+    if (done)
+        mPending = false;
+    switch (mState)
+    {
+        case Connecting:
+            if (done)
+                mState = Reading;
+            else
+                Close();
+            break;
+        case Reading:
+        case Answered:
+            if (done)
+            {
+                if (count >= 1 && count <= kReadBufferSize)
+                {
+                    if (Append(count))
+                        ProcessMessage();
+                }
+                else
+                    Close();
+            }
+            else if (error == ERROR_MORE_DATA)
+            {
+                mState = Reading;
+                mPending = false;
+                Append(count == 0 ? kReadBufferSize : count);
+            }
+            else if (error == ERROR_OPERATION_ABORTED)
+                mPending = false;
+            else
+                Close();
+            break;
+        case Writing:
+            if (done && count == mOutgoing.size())
+                mState = Answered;
+            else
+                Close();
+            break;
+        case Closed:
+            break;
+    }
+}
+
+void NamedPipeSession::StartNextOperation()
+{
+    DWORD count = 0;
+    switch (mState)
+    {
+        case Reading:
+        case Answered:
+            if (ReadFile(mPipe, mReadBuffer.data(), kReadBufferSize, &count, &mOverlapped) != FALSE)
+            {
+                if (count == 0)
+                {
+                    Close();
+                    break;
+                }
+                mState = Reading;
+                mPending = false;
+                if (Append(count))
+                    ProcessMessage();
+                break;
+            }
+            switch (GetLastError())
+            {
+                case ERROR_IO_PENDING:
+                    mPending = true;
+                    break;
+                case ERROR_MORE_DATA:
+                    mState = Reading;
+                    mPending = false;
+                    Append(count == 0 ? kReadBufferSize : count);
+                    break;
+                default:
+                    Close();
+                    break;
+            }
+            break;
+        case Writing:
+            if (WriteFile(mPipe, mOutgoing.data(), static_cast<DWORD>(mOutgoing.size()), &count, &mOverlapped) != FALSE)
+            {
+                if (count == mOutgoing.size())
+                {
+                    mPending = false;
+                    mState = Answered;
+                }
+                else
+                    Close();
+            }
+            else if (GetLastError() == ERROR_IO_PENDING)
+                mPending = true;
+            else
+                Close();
+            break;
+        case Connecting:
+        case Closed:
+            break;
+    }
+}
+
+bool NamedPipeSession::WriteNotification(const std::string& inText)
+{
+    if (mState != Answered)
+        return false;
+    if (mPending)
+    {
+        CancelIo(mPipe);
+        CompletePending();
+    }
+    if (mState == Writing)
+    {
+        // A message that had arrived meanwhile is answered first; the
+        // notification stays queued rather than replacing that reply.
+        StartNextOperation();
+        return false;
+    }
+    if (mState != Closed)
+    {
+        mState = Writing;
+        mOutgoing = ComposeNotification(mServerName, inText);
+        StartNextOperation();
+    }
+    return true;
+}
+
+void NamedPipeSession::Close()
+{
+    if (mPipe != INVALID_HANDLE_VALUE)
+    {
+        CancelIo(mPipe);
+        if (mState == Reading || mState == Writing || mState == Answered)
+            DisconnectNamedPipe(mPipe);
+        CloseHandle(mPipe);
+        ResetEvent(mOverlapped.hEvent);
+    }
+    mPipe = INVALID_HANDLE_VALUE;
+    mPending = false;
+    mState = Closed;
+}
+
+} // namespace Vorlake::IPC

@@ -1,0 +1,73 @@
+// One server-side instance of the named pipe: waits for a client, reads its
+// messages, hands each complete one to the handler and writes the replies and
+// notifications. Driven by NamedPipeServer's worker, under its sessions mutex.
+#pragma once
+
+#include "ipc/IMessageServer.h"
+#include "platform/win32/Win32.h"
+
+#include <array>
+#include <sstream>
+
+namespace Vorlake::IPC
+{
+
+enum PipeState : int
+{
+    Connecting = 0,
+    Reading = 1,
+    Writing = 2,
+    Answered = 3,
+    Closed = 4,
+};
+
+class NamedPipeSession : public IMessageServer::Session, public std::enable_shared_from_this<NamedPipeSession>
+{
+public:
+    static constexpr DWORD kReadBufferSize = 1024;
+    // A request that grows beyond this closes the session.
+    static constexpr std::size_t kMaxRequestSize = 1024 * 1024;
+
+    // inEvent is the server's slot event, lent to the session.
+    NamedPipeSession(std::int64_t inId, std::string inServerName, MessageHandler inHandler, HANDLE inEvent);
+    ~NamedPipeSession() override;
+    NamedPipeSession(const NamedPipeSession&) = delete;
+    NamedPipeSession& operator=(const NamedPipeSession&) = delete;
+
+    bool Send(const std::string& inText) override;
+    bool IsConnected() const override { return true; }
+    std::string GetSource() const override { return mSource; }
+    std::int64_t GetId() const override { return mId; }
+
+    PipeState GetState() const { return mState; }
+    // The slot's event was signalled: collects the pending operation.
+    void CompletePending();
+    // Starts the read or write that the state asks for.
+    void StartNextOperation();
+    // Only in state Answered (false otherwise, and false while a reply is due,
+    // so the notification waits); true once it was handled.
+    bool WriteNotification(const std::string& inText);
+    void Close();
+
+private:
+    void CreatePipe();
+    // Gathers a piece of the message; false (and closed) when it grows too long.
+    bool Append(DWORD inCount);
+    void ProcessMessage();
+
+    const std::int64_t mId;
+    const std::string mServerName;
+    std::string mSource;
+    MessageHandler mHandler;
+    HANDLE mPipe = INVALID_HANDLE_VALUE;
+    OVERLAPPED mOverlapped{};
+    bool mPending = false;
+    PipeState mState = Closed;
+    std::stringstream mReceived;
+    std::size_t mReceivedSize = 0;
+    bool mReplyExpected = false;
+    std::string mOutgoing;
+    std::array<char, kReadBufferSize> mReadBuffer{};
+};
+
+} // namespace Vorlake::IPC

@@ -1,0 +1,343 @@
+#include "IpcTestSupport.h"
+
+#include "ipc/IPCServer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace Vorlake::IPC;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+struct Received
+{
+    std::string mText;
+    bool mReply = false;
+    std::string mSource;
+    std::int64_t mId = 0;
+};
+
+// Records every message; answers with a fixed text when a reply is expected.
+class Recorder
+{
+public:
+    MessageHandler Handler(std::string inAnswer = "ok")
+    {
+        return [this, inAnswer](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inText,
+                                bool inReply) {
+            bool first = false;
+            bool second = false;
+            if (inReply)
+            {
+                first = inSession->Send(inAnswer);
+                second = inSession->Send("again");
+            }
+            std::lock_guard<std::mutex> lock(mMutex);
+            mMessages.push_back({inText, inReply, inSession->GetSource(), inSession->GetId()});
+            mSends.push_back({first, second});
+            mLastSession = inSession;
+            mChanged.notify_all();
+        };
+    }
+    bool WaitFor(std::size_t inCount, std::chrono::milliseconds inTimeout = 5s)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mChanged.wait_for(lock, inTimeout, [&] { return mMessages.size() >= inCount; });
+    }
+    std::vector<Received> Messages()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mMessages;
+    }
+    std::vector<std::pair<bool, bool>> Sends()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mSends;
+    }
+    std::weak_ptr<IMessageServer::Session> LastSession()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mLastSession;
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::vector<Received> mMessages;
+    std::vector<std::pair<bool, bool>> mSends;
+    std::weak_ptr<IMessageServer::Session> mLastSession;
+};
+
+template <class Predicate>
+bool Eventually(Predicate inPredicate, std::chrono::milliseconds inTimeout = 5s)
+{
+    const auto end = std::chrono::steady_clock::now() + inTimeout;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (inPredicate())
+            return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return inPredicate();
+}
+
+class ServerTest : public ::testing::Test
+{
+protected:
+    ipctest::PipeFolder mFolder;
+    Recorder mRecorder;
+};
+
+} // namespace
+
+TEST_F(ServerTest, LifecycleListeningAndIds)
+{
+    IPCServer server("S");
+    EXPECT_FALSE(server.IsRunning());
+    EXPECT_TRUE(server.Start(mRecorder.Handler("first")));
+    EXPECT_TRUE(server.IsRunning());
+    EXPECT_TRUE(server.IsListening());
+    EXPECT_EQ(server.GetConnectedSessionCount(), 0u);
+    Recorder other;
+    EXPECT_TRUE(server.Start(other.Handler("second")));
+
+    // The private folder and its owner-only socket.
+    struct stat folder
+    {
+    };
+    ASSERT_EQ(::lstat(mFolder.Path().c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    struct stat socket
+    {
+    };
+    ASSERT_EQ(::lstat((mFolder.Path() / "Vorlake.S").c_str(), &socket), 0);
+    EXPECT_TRUE(S_ISSOCK(socket.st_mode));
+    EXPECT_EQ(socket.st_mode & 0777, 0600u);
+
+    {
+        ipctest::RawClient client("S");
+        ASSERT_TRUE(client.IsOpen()) << client.OpenError();
+        ASSERT_TRUE(client.Write(ComposeRequest("tool", true, "help")));
+        std::string reply;
+        ASSERT_TRUE(client.Read(reply));
+        // The first handler answered; the second Send of a message did nothing.
+        EXPECT_EQ(reply, "source:S\nmessage:first");
+        EXPECT_EQ(server.GetConnectedSessionCount(), 1u);
+        EXPECT_TRUE(server.IsListening());
+    }
+    ASSERT_TRUE(mRecorder.WaitFor(1));
+    const auto messages = mRecorder.Messages();
+    EXPECT_EQ(messages[0].mText, "help");
+    EXPECT_TRUE(messages[0].mReply);
+    EXPECT_EQ(messages[0].mSource, "tool");
+    // Two instances listened from the start: the client took one of ids 1 and 2.
+    EXPECT_GE(messages[0].mId, 1);
+    EXPECT_LE(messages[0].mId, 2);
+    EXPECT_EQ(mRecorder.Sends()[0], std::make_pair(true, false));
+    EXPECT_TRUE(other.Messages().empty());
+
+    EXPECT_TRUE(server.Stop());
+    EXPECT_FALSE(server.Stop());
+    EXPECT_FALSE(server.IsRunning());
+    // The socket goes with the last instance.
+    EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / "Vorlake.S"));
+
+    // Ids start at 1 again after a new Start.
+    Recorder again;
+    ASSERT_TRUE(server.Start(again.Handler()));
+    {
+        ipctest::RawClient client("S");
+        ASSERT_TRUE(client.Write(ComposeRequest("t", true, "x")));
+        std::string reply;
+        ASSERT_TRUE(client.Read(reply));
+    }
+    ASSERT_TRUE(again.WaitFor(1));
+    EXPECT_LE(again.Messages()[0].mId, 2);
+}
+
+TEST_F(ServerTest, RequestsWithoutReplyLongMessagesAndMalformedHeaders)
+{
+    IPCServer server("S");
+    ASSERT_TRUE(server.Start(mRecorder.Handler()));
+    ipctest::RawClient client("S");
+    ASSERT_TRUE(client.IsOpen());
+    // No reply line: no reply expected, Send refuses, nothing is written.
+    ASSERT_TRUE(client.Write("source:tool\nmessage:quiet"));
+    // A 5000-byte request, read by the session in 1024-byte pieces, arrives whole.
+    const std::string big(5000, 'b');
+    ASSERT_TRUE(client.Write(ComposeRequest("tool", true, big)));
+    std::string reply;
+    ASSERT_TRUE(client.Read(reply));
+    EXPECT_EQ(reply, "source:S\nmessage:ok");
+    ASSERT_TRUE(mRecorder.WaitFor(2));
+    auto messages = mRecorder.Messages();
+    EXPECT_EQ(messages[0].mText, "quiet");
+    EXPECT_FALSE(messages[0].mReply);
+    EXPECT_EQ(mRecorder.Sends()[0], std::make_pair(false, false));
+    EXPECT_EQ(messages[1].mText, big);
+
+    // A malformed header closes the session: the client sees the pipe break.
+    for (const char* bad : {"sourc", "hello:x\nmessage:y", "source:a\nreply:7\nmessage:y", "source:a\nwhat:y"})
+    {
+        SCOPED_TRACE(bad);
+        ipctest::RawClient broken("S");
+        ASSERT_TRUE(broken.Write(bad));
+        std::string nothing;
+        EXPECT_FALSE(broken.Read(nothing));
+    }
+    EXPECT_EQ(mRecorder.Messages().size(), 2u);
+}
+
+TEST_F(ServerTest, OversizedRequestClosesOnlyItsSession)
+{
+    IPCServer server("S");
+    ASSERT_TRUE(server.Start(mRecorder.Handler()));
+    {
+        ipctest::RawClient flood("S");
+        std::thread writer([&] { flood.Write(ComposeRequest("c", true, std::string(2 * 1024 * 1024, 'x'))); });
+        std::string reply;
+        EXPECT_FALSE(flood.Read(reply));
+        writer.join();
+    }
+    ipctest::RawClient next("S");
+    ASSERT_TRUE(next.Write(ComposeRequest("c", true, "ping")));
+    std::string reply;
+    ASSERT_TRUE(next.Read(reply));
+    EXPECT_EQ(reply, "source:S\nmessage:ok");
+    ASSERT_TRUE(mRecorder.WaitFor(1));
+    EXPECT_EQ(mRecorder.Messages().size(), 1u);
+    EXPECT_EQ(mRecorder.Messages()[0].mText, "ping");
+}
+
+TEST_F(ServerTest, PostedMessagesAndNotifications)
+{
+    IPCServer server("S");
+    server.PostLocalMessage("early", "dropped");
+    ASSERT_TRUE(server.Start(mRecorder.Handler()));
+    server.PostLocalMessage("a", "b");
+    ASSERT_TRUE(mRecorder.WaitFor(1));
+    auto messages = mRecorder.Messages();
+    EXPECT_EQ(messages[0].mText, "b");
+    EXPECT_EQ(messages[0].mSource, "a");
+    EXPECT_EQ(messages[0].mId, -1);
+    EXPECT_FALSE(messages[0].mReply);
+
+    // A session connected but never answered keeps its notification queued.
+    ipctest::RawClient client("S");
+    ASSERT_TRUE(client.Write("source:c\nreply:0\nmessage:hi"));
+    ASSERT_TRUE(mRecorder.WaitFor(2));
+    const auto session = mRecorder.LastSession();
+    server.SendNotification(session, "news");
+    std::this_thread::sleep_for(150ms);
+    EXPECT_TRUE(server.HasPendingNotifications());
+    // Once it has answered, the notification follows the reply.
+    ASSERT_TRUE(client.Write(ComposeRequest("c", true, "ask")));
+    std::string reply;
+    ASSERT_TRUE(client.Read(reply));
+    EXPECT_EQ(reply, "source:S\nmessage:ok");
+    ASSERT_TRUE(client.Read(reply));
+    EXPECT_EQ(reply, "source:S\nnotif:news");
+    EXPECT_TRUE(Eventually([&] { return !server.HasPendingNotifications(); }));
+}
+
+TEST_F(ServerTest, FolderMustBePrivate)
+{
+    // Group access, a symlink in its place: no instance is made, nothing is reachable.
+    std::filesystem::create_directories(mFolder.Path());
+    ::chmod(mFolder.Path().c_str(), 0750);
+    {
+        IPCServer server("S");
+        ASSERT_TRUE(server.Start(mRecorder.Handler()));
+        EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / "Vorlake.S"));
+        ipctest::RawClient client("S");
+        EXPECT_FALSE(client.IsOpen());
+        EXPECT_EQ(client.OpenError(), ERROR_ACCESS_DENIED);
+    }
+    std::filesystem::remove(mFolder.Path());
+    const auto real = mFolder.Parent() / "real";
+    std::filesystem::create_directories(real);
+    ::chmod(real.c_str(), 0700);
+    std::filesystem::create_directory_symlink(real, mFolder.Path());
+    const std::string name = std::string(kPipeNamePrefix) + "S";
+    const HANDLE pipe =
+        CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, 1024, 1024, 0, nullptr);
+    EXPECT_EQ(pipe, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(std::filesystem::is_empty(real));
+}
+
+TEST_F(ServerTest, LiveSocketIsNeverTakenStaleOneIs)
+{
+    std::filesystem::create_directories(mFolder.Path());
+    ::chmod(mFolder.Path().c_str(), 0700);
+    const std::string path = (mFolder.Path() / "Vorlake.S").string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const std::string name = std::string(kPipeNamePrefix) + "S";
+
+    // Another process's live server (a listening socket not made by this layer).
+    const int live = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(live, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(live, 4), 0);
+    HANDLE pipe = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, 1024, 1024, 0, nullptr);
+    EXPECT_EQ(pipe, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_PIPE_BUSY);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    ::close(live);
+
+    // Its socket file left behind with nobody listening is replaced.
+    pipe = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, 1024, 1024, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    CloseHandle(pipe);
+
+    // A plain file of that name is not ours to remove.
+    {
+        std::ofstream(path) << "data";
+    }
+    pipe = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, 1024, 1024, 0, nullptr);
+    EXPECT_EQ(pipe, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+}
+
+// A process of another user id reaches the socket (its file-system id is
+// ours, so the folder lets it through): it is turned away before a byte is
+// read, and it never reaches the handler.
+TEST_F(ServerTest, PeerOfAnotherUserIsClosedAtOnce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a peer under another user id";
+    IPCServer server("S");
+    ASSERT_TRUE(server.Start(mRecorder.Handler()));
+    const auto outcome = ipctest::RequestAsAnotherUser((mFolder.Path() / "Vorlake.S").string(),
+                                                       ComposeRequest("intruder", true, "help"));
+    if (outcome == ipctest::PeerOutcome::NotPermitted)
+        GTEST_SKIP() << "seteuid is not permitted here";
+    EXPECT_EQ(outcome, ipctest::PeerOutcome::Closed);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(mRecorder.Messages().empty());
+    EXPECT_EQ(server.GetConnectedSessionCount(), 0u);
+
+    // Our own user is still served.
+    ipctest::RawClient client("S");
+    ASSERT_TRUE(client.Write(ComposeRequest("me", true, "x")));
+    std::string reply;
+    EXPECT_TRUE(client.Read(reply));
+}

@@ -1,0 +1,87 @@
+// The console of the real bundle: through kyv-host as a user runs it, and
+// through the host library for what only a live instance shows (the socket,
+// a replacement while a line waits).
+#include "HostTestSupport.h"
+#include "IpcTestSupport.h"
+
+#include "StandaloneInstance.h"
+#include "ipc/IPCClient.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+using namespace Vorlake::IPC;
+using namespace std::chrono_literals;
+
+TEST(ConsoleBundle, LinesThroughKyvHost)
+{
+    const auto result =
+        hosttest::runHost({"standalone", KYV_BUNDLE, "--send", "2", "--console", "help", "--console", "", "--console",
+                           "x\\", "--console", "foo", "--console", "--complete 0 s", "--console", "help --complete 3"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string& out = result.out;
+    const std::string head = "Sent 2: changed\nAvailable commands: (type 'help <command>' for more info)\n"
+                             "    cc channel number value [number value ...] :\n        send one or more MIDI CCs";
+    EXPECT_NE(out.find(head), std::string::npos) << out;
+    const std::string tail =
+        "    smooth_preset_transition on|off:\n        Enabled or disables smooth preset transitions.\n"
+        "Error: empty command\n"
+        "Error: can't parse command: cannot end with escape\n"
+        "Error: command 'foo' not found. Type 'help' for a list of commands.\n"
+        "save\nsaveas\nsaveto\nset\nset1\nset2\nshow_macro\nsignal\nsmooth_preset_transition\n"
+        "Error: internal autocompletion error.\n";
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
+
+    // Without the stand-alone host's request there is no console to reach.
+    const auto none = hosttest::runHost({"standalone", KYV_BUNDLE, "--console", "help"});
+    EXPECT_NE(none.exitCode, 0);
+    EXPECT_NE(none.err.find("The console did not answer \"help\": IoError"), std::string::npos) << none.err;
+}
+
+TEST(ConsoleBundle, SocketOnlyOnRequestAndReplacedWithoutHanging)
+{
+    ipctest::PipeFolder folder;
+    remotetest::StandaloneInstance standalone;
+    ASSERT_TRUE(standalone.IsLinked());
+    auto& instance = standalone.Instance();
+    const auto socket = folder.Path() / "Vorlake.KYV V.control";
+    // An instance the host did not ask for a console has no socket.
+    instance.runLoop().settle(50);
+    EXPECT_FALSE(std::filesystem::exists(socket));
+
+    ASSERT_TRUE(standalone.RequestConsole());
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::lstat(folder.Path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::lstat(socket.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    IPCClient client("test", nullptr);
+    const auto ask = [&client](const std::string& inLine) { return ipctest::Ask(client, inLine); };
+    const auto pumpUntilReady = [&](auto& ioFuture) { return standalone.PumpUntilReady(ioFuture); };
+    auto first = ask("help --complete 1 hel");
+    ASSERT_TRUE(pumpUntilReady(first));
+    EXPECT_EQ(first.get(), std::make_pair(int(Success), std::string("help")));
+
+    // A line reaches the worker, which waits for the message thread; the host
+    // (on that thread) asks for a new console meanwhile.
+    auto waiting = ask("help");
+    std::this_thread::sleep_for(300ms);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(standalone.RequestConsole());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    ASSERT_TRUE(pumpUntilReady(waiting));
+    EXPECT_NE(waiting.get().first, int(Success));
+    auto next = ask("foo");
+    ASSERT_TRUE(pumpUntilReady(next));
+    EXPECT_EQ(next.get().second, "Error: command 'foo' not found. Type 'help' for a list of commands.");
+}

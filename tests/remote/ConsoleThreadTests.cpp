@@ -1,0 +1,129 @@
+// Lines over the pipe: the server's worker hands each to the message thread
+// and waits for it; a console that goes meanwhile leaves no one waiting.
+#include "ConsoleTestSupport.h"
+#include "IpcTestSupport.h"
+
+#include "ipc/IPCClient.h"
+
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <future>
+
+using namespace Vorlake::WrapperLib;
+using namespace Vorlake::IPC;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+std::pair<int, std::string> AskAndPump(IMessageClient& ioClient, const std::string& inLine)
+{
+    auto answer = ipctest::Ask(ioClient, inLine);
+    EXPECT_TRUE(
+        remotetest::MessageThread::PumpUntil([&] { return answer.wait_for(0ms) == std::future_status::ready; }));
+    return answer.get();
+}
+
+class ConsoleThreadTest : public ::testing::Test
+{
+protected:
+    ipctest::PipeFolder mFolder;
+};
+
+} // namespace
+
+TEST_F(ConsoleThreadTest, LinesRunOnTheMessageThread)
+{
+    remotetest::LogLines log;
+    remotetest::MessageThread thread;
+    auto console = remotetest::MakeConsole();
+    IPCClient client("tool", nullptr);
+    auto [error, reply] = AskAndPump(client, "help --complete 1 he");
+    EXPECT_EQ(error, Success);
+    EXPECT_EQ(reply, "help");
+    std::tie(error, reply) = AskAndPump(client, "foo");
+    EXPECT_EQ(reply, "Error: command 'foo' not found. Type 'help' for a list of commands.");
+    EXPECT_TRUE(log.Contains("Received:\nfoo"));
+    EXPECT_TRUE(log.Contains("Replied:\nError: command 'foo'"));
+    // A message without reply still runs: the reply goes nowhere.
+    EXPECT_EQ(client.Send("bar", true), Success);
+    EXPECT_TRUE(remotetest::MessageThread::PumpUntil([&] { return log.Contains("Received:\nbar"); }));
+    std::tie(error, reply) = AskAndPump(client, "");
+    EXPECT_EQ(reply, "Error: empty command");
+}
+
+TEST_F(ConsoleThreadTest, WithoutMessageManager)
+{
+    ASSERT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr);
+    auto console = remotetest::MakeConsole();
+    IPCClient client("tool", nullptr);
+    ASSERT_EQ(client.SendRequest("help", true), Success);
+    std::string reply;
+    ASSERT_EQ(client.WaitReply(reply), Success);
+    EXPECT_EQ(reply, "Error: Can't execute command: message manager not created.");
+}
+
+// The controller replaces its console (the host's second kind-2 message)
+// while a line waits for the message thread: no hang, no reply to the line,
+// and the new console serves the next one.
+TEST_F(ConsoleThreadTest, ReplacedWhileALineWaits)
+{
+    remotetest::MessageThread thread;
+    auto console = remotetest::MakeConsole();
+    IPCClient client("tool", nullptr);
+    auto waiting = ipctest::Ask(client, "help");
+    // The worker has posted the line; the message thread has not run it.
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (console->GetWaitingLineCount() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(console->GetWaitingLineCount(), 1u);
+
+    const auto start = std::chrono::steady_clock::now();
+    console = remotetest::MakeConsole();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    // The abandoned line's posted call finds nothing to do.
+    remotetest::MessageThread::Pump(50ms);
+    ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+    const auto [error, reply] = waiting.get();
+    EXPECT_NE(error, Success);
+    EXPECT_TRUE(reply.empty());
+
+    const auto [again, listing] = AskAndPump(client, "help --complete 1 hel");
+    EXPECT_EQ(again, Success);
+    EXPECT_EQ(listing, "help");
+}
+
+// A replacement asked for while a command runs waits until it returns.
+TEST_F(ConsoleThreadTest, ReplacementWaitsForTheRunningCommand)
+{
+    remotetest::MessageThread thread;
+    auto console = remotetest::MakeConsole();
+    bool replaced = false;
+    console->CallWhenCommandReturns([&] { replaced = true; });
+    EXPECT_TRUE(replaced);
+    EXPECT_FALSE(console->IsRunningCommand());
+}
+
+// A process of another user id that reaches the socket is turned away before
+// its line is read: nothing is received or logged.
+TEST_F(ConsoleThreadTest, PeerOfAnotherUserIsNotHeard)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a peer under another user id";
+    remotetest::LogLines log;
+    remotetest::MessageThread thread;
+    auto console = remotetest::MakeConsole();
+    const auto outcome = ipctest::RequestAsAnotherUser((mFolder.Path() / "Vorlake.KYV V.control").string(),
+                                                       ComposeRequest("intruder", true, "help"),
+                                                       [] { Vorlake::WrapperLib::JuceMessagePump::DispatchPending(); });
+    if (outcome == ipctest::PeerOutcome::NotPermitted)
+        GTEST_SKIP() << "seteuid is not permitted here";
+    EXPECT_EQ(outcome, ipctest::PeerOutcome::Closed);
+    remotetest::MessageThread::Pump(100ms);
+    EXPECT_FALSE(log.Contains("Received:"));
+}

@@ -1,0 +1,108 @@
+// kyv-console, the console's command line tool, against a server of our own
+// and against the console of a live instance of the bundle.
+#include "HostTestSupport.h"
+#include "IpcTestSupport.h"
+
+#include "StandaloneInstance.h"
+#include "ipc/IPCServer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+
+using namespace Vorlake::IPC;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+struct Heard
+{
+    std::string mText;
+    bool mReply = false;
+    std::string mSource;
+};
+
+class ConsoleToolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mServer.Start(
+            [this](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inText, bool inReply) {
+                {
+                    std::lock_guard<std::mutex> lock(mMutex);
+                    mHeard.push_back({inText, inReply, inSession->GetSource()});
+                }
+                inSession->Send("ok");
+            }));
+    }
+    std::vector<Heard> HeardSoFar()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mHeard;
+    }
+
+    ipctest::PipeFolder mFolder;
+    IPCServer mServer{"S"};
+    std::mutex mMutex;
+    std::vector<Heard> mHeard;
+};
+
+} // namespace
+
+TEST_F(ConsoleToolTest, LinesToANamedServer)
+{
+    const auto result =
+        hosttest::runProgram(KYV_CONSOLE_EXE, {"--server", "S", "--name", "c", "ping", "--complete 0 s"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "ok\nok\n");
+    const auto heard = HeardSoFar();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].mText, "ping");
+    EXPECT_TRUE(heard[0].mReply);
+    EXPECT_EQ(heard[0].mSource, "c");
+    EXPECT_EQ(heard[1].mText, "--complete 0 s");
+
+    // No server of that name: an error naming it, and a failing status.
+    const auto absent = hosttest::runProgram(KYV_CONSOLE_EXE, {"--server", "T", "help"});
+    EXPECT_EQ(absent.exitCode, 1);
+    EXPECT_NE(absent.err.find("\"T\" did not answer \"help\": IoError"), std::string::npos) << absent.err;
+    EXPECT_EQ(hosttest::runProgram(KYV_CONSOLE_EXE, {"--timeout", "x"}).exitCode, 2);
+}
+
+TEST_F(ConsoleToolTest, OversizedRequestClosesItsSessionOnly)
+{
+    const std::string file = (mFolder.Parent() / "lines.txt").string();
+    {
+        std::ofstream out(file);
+        out << std::string(2 * 1024 * 1024, 'x') << "\nping\n";
+    }
+    const auto flood = hosttest::runProgram(KYV_CONSOLE_EXE, {"--server", "S", "--file", file});
+    EXPECT_EQ(flood.exitCode, 1);
+    EXPECT_NE(flood.err.find("IoError"), std::string::npos) << flood.err;
+    EXPECT_TRUE(HeardSoFar().empty());
+    const auto next = hosttest::runProgram(KYV_CONSOLE_EXE, {"--server", "S", "ping"});
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(next.out, "ok\n");
+}
+
+TEST(ConsoleTool, TheConsoleOfALiveInstance)
+{
+    ipctest::PipeFolder folder;
+    remotetest::StandaloneInstance standalone;
+    ASSERT_TRUE(standalone.IsLinked());
+    ASSERT_TRUE(standalone.RequestConsole());
+    auto run = std::async(std::launch::async, [] {
+        return hosttest::runProgram(KYV_CONSOLE_EXE, {"help --complete 1 he", "HELP", "help help"});
+    });
+    ASSERT_TRUE(standalone.PumpUntilReady(run));
+    const auto result = run.get();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // The body rule of the messages drops the final line feed of a reply.
+    EXPECT_EQ(result.out, "help\n"
+                          "Error: command 'HELP' not found. Type 'help' for a list of commands.\n"
+                          "help [command] :\n    this help. Type 'help <command>' for more info on a specific "
+                          "commmand.\n");
+}

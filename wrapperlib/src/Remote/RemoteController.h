@@ -1,0 +1,123 @@
+// The remote console of a controller: one-line text commands from a local
+// process of the same user, each answered with one text reply, over the IPC
+// server named after the product. Made only when the stand-alone host asks for
+// it (its message of kind 2). Every command runs on the message thread; the
+// server's worker waits for it there.
+#pragma once
+
+#include "DeclarativeUI/Signals.h"
+#include "ipc/IPCServer.h"
+
+#include <bitset>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Vorlake::WrapperLib
+{
+
+class BaseController;
+
+// The candidates that begin with the prefix (ASCII case ignored), in their
+// order, joined with "\n"; with nothing left and inFallBack, all of them.
+std::string FilterCompletions(const std::vector<std::string>& inCandidates, const std::string& inPrefix,
+                              bool inFallBack);
+
+class RemoteController : public JuceVorlakeLib::DeclarativeUI::Signals
+{
+public:
+    static constexpr std::size_t kKeyCount = 128;
+
+    // The tokens of one command line; token 0 is the command name.
+    class Tokens : public std::vector<std::string>
+    {
+    public:
+        using std::vector<std::string>::vector;
+        // Token i, or the empty text beyond the last one.
+        const std::string& At(std::size_t inIndex) const;
+    };
+
+    struct Command
+    {
+        std::string usage;
+        std::string description;
+        std::string help;
+        std::function<std::string(const Tokens&)> run;
+        std::function<std::string(const Tokens&, std::uint64_t)> complete;
+    };
+
+    RemoteController(BaseController* inController, std::string inServerName);
+    ~RemoteController() override;
+    RemoteController(const RemoteController&) = delete;
+    RemoteController& operator=(const RemoteController&) = delete;
+
+    BaseController* GetController() const { return mController; }
+    const std::string& GetChannelName() const { return mServerName; }
+    IPC::IMessageServer& GetServer() { return mServer; }
+
+    // The keys the engine reports held, by MIDI note number (fed by the controller).
+    void SetKeyHeld(int inKey, bool inHeld);
+    bool IsKeyHeld(int inKey) const;
+    std::size_t GetHeldKeyCount() const { return mPlayedNotes.count(); }
+
+    // The server's handler (worker thread).
+    void OnMessage(std::shared_ptr<IPC::IMessageServer::Session> inSession, const std::string& inText,
+                   bool inReplyExpected);
+    // One line on the message thread: logged, run, errors turned into replies.
+    std::string ProcessMessage(const std::string& inText);
+    std::string ExecuteLine(const std::string& inText);
+    static Tokens Tokenize(const std::string& inText, std::string& outError);
+    // Throws std::out_of_range "Command NAME not found." when there is none.
+    const Command& FindCommand(const std::string& inName) const;
+    std::string CompleteCommandName(const std::string& inPrefix) const;
+    std::string Help(const Tokens& inTokens) const;
+    const std::map<std::string, Command>& GetCommands() const { return mCommands; }
+
+    // The console's own signal "__Internal_PreAction" (key: name and "void").
+    bool CreateSignal(const std::string& inTypedKey);
+
+    // Whether one of this console's commands is running now (message thread).
+    bool IsRunningCommand() const;
+    // Runs once the command running now has returned, on the message thread
+    // (the console may be destroyed by it). Calls it at once when none runs.
+    void CallWhenCommandReturns(std::function<void()> inCall);
+    // Lines handed to the message thread whose command has not returned yet.
+    std::size_t GetWaitingLineCount() const;
+
+protected:
+    bool RegisterSignalImpl(const std::string& inName) override;
+
+private:
+    // What a posted line shares with the worker that waits for it.
+    struct PendingCall;
+    // What posted lines share with the console; cleared when it goes.
+    struct Link;
+
+    void FillCommandTable();
+    static void RunPosted(const std::shared_ptr<PendingCall>& inCall, const std::shared_ptr<Link>& inLink);
+
+    std::unique_ptr<JuceVorlakeLib::DeclarativeUI::SignalOf<void()>> mConsoleSignal;
+    std::map<std::string, Command> mCommands;
+    BaseController* mController;
+    const std::string mServerName;
+    std::shared_ptr<Link> mLink;
+    mutable std::mutex mCallsMutex;
+    std::vector<std::shared_ptr<PendingCall>> mCalls;
+    bool mStopping = false;
+    IPC::IPCServer mServer;
+
+protected:
+    // Filled on first use by the commands that need them.
+    std::multiset<std::string> mParamNames[3];
+    std::unordered_map<std::string, std::uint8_t> mNoteNames;
+    std::bitset<kKeyCount> mPlayedNotes;
+};
+
+} // namespace Vorlake::WrapperLib
