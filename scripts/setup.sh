@@ -16,6 +16,8 @@ PACKAGES=(
   xvfb xauth x11-utils x11-apps imagemagick zip unzip python3 lame clang-format
   locales
   fonts-font-awesome python3-fonttools
+  # The preset database tests read db.db3 back with the command-line program.
+  sqlite3
 )
 
 missing=()

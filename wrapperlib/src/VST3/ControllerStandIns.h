@@ -19,6 +19,11 @@ namespace juce
 class Component;
 }
 
+namespace Vorlake::JuceVorlakeLib
+{
+class PresetBrowserModel;
+}
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -184,10 +189,14 @@ class PresetBrowserController : public JuceVorlakeLib::IPresetBrowserDatabase,
                                 public JuceVorlakeLib::IPresetBrowserBanks
 {
 public:
-    PresetBrowserController(std::string inDatabasePath, std::vector<std::string> inInstrumentNames)
-        : mDatabasePath(std::move(inDatabasePath)), mInstrumentNames(std::move(inInstrumentNames))
-    {
-    }
+    // Opens (creates) the preset database at the path; an empty path opens
+    // none. A file that cannot be opened is logged and leaves no model: the
+    // plug-in starts without its database.
+    PresetBrowserController(std::string inDatabasePath, std::vector<std::string> inInstrumentNames);
+    ~PresetBrowserController() override;
+
+    // The model over the preset database; null when it could not be opened.
+    JuceVorlakeLib::PresetBrowserModel* GetModel() const { return mModel.get(); }
 
     // -- Database rows -----------------------------------------------------------------------
     std::filesystem::path GetDatabaseFilePath() const override;
@@ -339,6 +348,7 @@ public:
 
     std::string mDatabasePath;
     std::vector<std::string> mInstrumentNames;
+    std::unique_ptr<JuceVorlakeLib::PresetBrowserModel> mModel;
     bool mCategoriesEnabled = false;
     bool mDatabaseExisted = false;
     std::vector<std::int32_t> mSelectedEntries;

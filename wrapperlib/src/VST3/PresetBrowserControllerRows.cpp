@@ -2,6 +2,9 @@
 // rows, the unique-name rules and look-ups read them.
 #include "VST3/ControllerStandIns.h"
 
+#include "PresetBrowser/PresetBrowserModel.h"
+#include "basictools/Log.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -29,6 +32,26 @@ bool SamePreset(const JuceVorlakeLib::PresetDataId& inRow, const JuceVorlakeLib:
 }
 
 } // namespace
+
+PresetBrowserController::PresetBrowserController(std::string inDatabasePath, std::vector<std::string> inInstrumentNames)
+    : mDatabasePath(std::move(inDatabasePath)), mInstrumentNames(std::move(inInstrumentNames))
+{
+    if (mDatabasePath.empty())
+        return;
+    // The plug-in plays without its preset database: a file that cannot be
+    // opened, or an instrument the catalogue rejects, is reported here and
+    // initialisation goes on.
+    try
+    {
+        mModel = std::make_unique<JuceVorlakeLib::PresetBrowserModel>(mDatabasePath, mInstrumentNames);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("database", kLogError, "[PresetBrowserController] ", error.what());
+    }
+}
+
+PresetBrowserController::~PresetBrowserController() = default;
 
 std::filesystem::path PresetBrowserController::GetDatabaseFilePath() const
 {

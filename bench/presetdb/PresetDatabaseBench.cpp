@@ -1,0 +1,122 @@
+#include "PresetBrowser/PresetBrowserModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+using namespace Vorlake::JuceVorlakeLib;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// A folder of the benchmark's own, removed at the end of the run.
+struct BenchFolder
+{
+    BenchFolder() : mPath(fs::temp_directory_path() / ("kyv-presetdb-bench-" + std::to_string(getpid())))
+    {
+        fs::create_directories(mPath);
+    }
+    ~BenchFolder()
+    {
+        std::error_code error;
+        fs::remove_all(mPath, error);
+    }
+    fs::path mPath;
+};
+
+BenchFolder& Folder()
+{
+    static BenchFolder folder;
+    return folder;
+}
+
+std::set<std::string> Names(int inCount, const std::string& inPrefix)
+{
+    std::set<std::string> names;
+    for (int i = 0; i < inCount; ++i)
+        names.insert(inPrefix + " " + std::to_string(i));
+    return names;
+}
+
+// Opening a file of the current version with its tables: the plug-in's start.
+void BM_OpenCurrentFile(benchmark::State& ioState)
+{
+    const std::string path = (Folder().mPath / "open.db3").string();
+    {
+        PresetBrowserModel model(path, {"KYV V"});
+    }
+    for (auto _ : ioState)
+    {
+        PresetBrowserModel model(path, {"KYV V"});
+        benchmark::DoNotOptimize(model.IsUsable());
+    }
+}
+BENCHMARK(BM_OpenCurrentFile)->Unit(benchmark::kMillisecond);
+
+// 10,000 new sound designer names written in one transaction, as a folder scan does.
+void BM_BatchInsert10000Names(benchmark::State& ioState)
+{
+    const std::set<std::string> names = Names(10000, "Designer");
+    int round = 0;
+    for (auto _ : ioState)
+    {
+        ioState.PauseTiming();
+        const std::string path = (Folder().mPath / ("batch" + std::to_string(round++) + ".db3")).string();
+        auto model = std::make_unique<PresetBrowserModel>(path, std::vector<std::string>{"KYV V"});
+        ioState.ResumeTiming();
+        {
+            ScopedTransaction transaction(model->GetDatabase());
+            model->AddSoundDesigners(names);
+            transaction.Commit();
+        }
+        ioState.PauseTiming();
+        model.reset();
+        fs::remove(path);
+        fs::remove(path + "-wal");
+        fs::remove(path + "-shm");
+        ioState.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BatchInsert10000Names)->Unit(benchmark::kMillisecond);
+
+// The name-to-key maps over 10,000 catalogue rows (2,000 in each of five tables).
+void BM_LoadNameKeyMaps10000Rows(benchmark::State& ioState)
+{
+    const std::string path = (Folder().mPath / "maps.db3").string();
+    PresetBrowserModel model(path, {"KYV V"});
+    {
+        ScopedTransaction transaction(model.GetDatabase());
+        std::set<PackRecord> packs;
+        for (const std::string& name : Names(1000, "Bank"))
+        {
+            packs.insert({name, false});
+            packs.insert({name, true});
+        }
+        model.AddPacks(packs);
+        model.AddSoundDesigners(Names(2000, "Designer"));
+        std::set<std::string> artists = Names(2000, "Artist");
+        model.AddArtists(artists);
+        model.AddTypesV2(Names(2000, "Type"));
+        std::map<std::string, std::set<std::string>> characteristics = {{"Styles", Names(2000, "Style")}};
+        model.AddCharacteristics(characteristics);
+        transaction.Commit();
+    }
+    std::size_t rows = 0;
+    for (auto _ : ioState)
+    {
+        const NameKeyMaps maps = model.LoadNameKeyMaps();
+        rows = maps.mBanks.size() + maps.mSoundDesigners.size() + maps.mArtists.size() + maps.mTypes.size() +
+               maps.mCharacteristics.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    ioState.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_LoadNameKeyMaps10000Rows)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();

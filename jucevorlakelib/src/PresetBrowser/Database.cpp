@@ -1,0 +1,590 @@
+#include "PresetBrowser/Database.h"
+
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+namespace
+{
+constexpr const char* kCategory = "database";
+// Tests point this at a library that is not there (or lacks functions) to run
+// the plug-in as on a machine without SQLite.
+constexpr const char* kLibraryOverride = "KYV_SQLITE_LIBRARY";
+
+// atoi rules: optional blanks and sign, then the leading decimal digits.
+int LeadingInt(const char* inText)
+{
+    return inText == nullptr ? 0 : std::atoi(inText);
+}
+
+int KeepOnlyColumn(void* inData, int inCount, char** inValues, char**)
+{
+    if (inCount == 1)
+    {
+        auto* kept = static_cast<std::pair<bool, std::string>*>(inData);
+        kept->first = inValues[0] != nullptr;
+        kept->second = inValues[0] != nullptr ? inValues[0] : "";
+    }
+    return 0;
+}
+
+int CallRowFunction(void* inData, int inCount, char** inValues, char** inNames)
+{
+    (*static_cast<const Database::RowFunction*>(inData))(inCount, inValues, inNames);
+    return 0;
+}
+
+bool IsBlank(const char* inBegin, const char* inEnd)
+{
+    for (const char* c = inBegin; c < inEnd; ++c)
+        if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n' && *c != ';')
+            return false;
+    return true;
+}
+} // namespace
+
+// -- Loading ---------------------------------------------------------------------------------
+
+template <typename Function>
+void Database::Bind(Function& outSlot, const char* inName, std::vector<std::string>& ioMissing)
+{
+    outSlot = mSharedSQLite.GetFunction<Function>(inName);
+    if (outSlot == nullptr)
+        ioMissing.emplace_back(inName);
+}
+
+Database::Database(const std::string& inPath) : mPath(inPath)
+{
+    if (LoadSqlite())
+    {
+        mLoaded = true;
+        openDatabase(mPath);
+    }
+}
+
+bool Database::LoadSqlite()
+{
+    if (const char* path = std::getenv(kLibraryOverride); path != nullptr && *path != '\0')
+        mLibraryPath = path;
+    else
+    {
+        try
+        {
+            mLibraryPath = GetDyLibFullPath("sqlite");
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Write(kCategory, kLogError, "Failed to find sqlite dynamic library sqlite (", error.what(), ")");
+            return false;
+        }
+    }
+    // A bare file name is the system's library, found by the loader's own search.
+    const bool bareName = mLibraryPath.find('/') == std::string::npos;
+    std::error_code error;
+    if (!bareName && !std::filesystem::exists(mLibraryPath, error))
+    {
+        CLog::Write(kCategory, kLogError, "Failed to find sqlite dynamic library ", mLibraryPath);
+        return false;
+    }
+    if (!mSharedSQLite.LoadLib(mLibraryPath))
+    {
+        CLog::WriteConditionFailed("mSharedSQLite.LoadLib(path, false)", __LINE__, __FILE__, kCategory);
+        CLog::Write(kCategory, kLogError, "Failed to load sqlite dynamic library from ", mLibraryPath, " : ",
+                    mSharedSQLite.GetErrorText());
+        return false;
+    }
+    std::vector<std::string> missing;
+    Bind(mApi.close, "sqlite3_close", missing);
+    Bind(mApi.open, "sqlite3_open", missing);
+    Bind(mApi.busy_timeout, "sqlite3_busy_timeout", missing);
+    Bind(mApi.exec, "sqlite3_exec", missing);
+    Bind(mApi.free, "sqlite3_free", missing);
+    Bind(mApi.wal_checkpoint_v2, "sqlite3_wal_checkpoint_v2", missing);
+    Bind(mApi.errmsg, "sqlite3_errmsg", missing);
+    Bind(mApi.prepare, "sqlite3_prepare", missing);
+    Bind(mApi.prepare_v2, "sqlite3_prepare_v2", missing);
+    Bind(mApi.bind_blob, "sqlite3_bind_blob", missing);
+    Bind(mApi.step, "sqlite3_step", missing);
+    Bind(mApi.finalize, "sqlite3_finalize", missing);
+    Bind(mApi.column_bytes, "sqlite3_column_bytes", missing);
+    Bind(mApi.column_blob, "sqlite3_column_blob", missing);
+    Bind(mApi.bind_text, "sqlite3_bind_text", missing);
+    Bind(mApi.bind_int64, "sqlite3_bind_int64", missing);
+    Bind(mApi.bind_double, "sqlite3_bind_double", missing);
+    Bind(mApi.bind_null, "sqlite3_bind_null", missing);
+    Bind(mApi.bind_parameter_count, "sqlite3_bind_parameter_count", missing);
+    Bind(mApi.reset, "sqlite3_reset", missing);
+    Bind(mApi.clear_bindings, "sqlite3_clear_bindings", missing);
+    Bind(mApi.column_count, "sqlite3_column_count", missing);
+    Bind(mApi.column_text, "sqlite3_column_text", missing);
+    Bind(mApi.column_type, "sqlite3_column_type", missing);
+    Bind(mApi.column_name, "sqlite3_column_name", missing);
+    if (!missing.empty())
+    {
+        std::string names;
+        for (const std::string& name : missing)
+            names += (names.empty() ? "" : ", ") + name;
+        CLog::Write(kCategory, kLogError, "Failed to load sqlite functions (", names, ")");
+        mApi = ApiSlots{};
+        return false;
+    }
+    return true;
+}
+
+Database::~Database()
+{
+    Detach();
+}
+
+void Database::Detach()
+{
+    if (mApi.close == nullptr)
+        return;
+    CloseHandle(mMainConnection);
+    mMainConnection = nullptr;
+    for (auto& [thread, handle] : mThreadConnections)
+        CloseHandle(handle);
+    mThreadConnections.clear();
+    mLoaded = false;
+}
+
+void Database::CloseHandle(sqlite3* inHandle)
+{
+    if (inHandle != nullptr && mApi.close != nullptr)
+        mApi.close(inHandle);
+}
+
+// -- Connections -----------------------------------------------------------------------------
+
+void Database::openDatabase(const std::string& inPath)
+{
+    if (!mLoaded)
+        return;
+    CLog::Write(kCategory, kLogNotice, "openDatabase");
+    openConnection(inPath, &mMainConnection, kDefaultBusyTimeoutMs);
+    std::pair<bool, std::string> mode;
+    if (execute("PRAGMA journal_mode", KeepOnlyColumn, &mode) == SQLITE_OK && mode.second != "wal" &&
+        mode.second != "WAL")
+        execute("PRAGMA journal_mode=WAL");
+    execute("PRAGMA cache_size=-20000");
+}
+
+void Database::openConnection(const std::string& inPath, sqlite3** outHandle, int inBusyTimeoutMs)
+{
+    if (mApi.open == nullptr)
+        return;
+    sqlite3* handle = nullptr;
+    const int result = mApi.open(inPath.c_str(), &handle);
+    if (result != SQLITE_OK)
+    {
+        const std::string message = handle != nullptr ? mApi.errmsg(handle) : "out of memory";
+        // A handle comes back even from a failed open and must be released.
+        CloseHandle(handle);
+        *outHandle = nullptr;
+        throw DatabaseError(result, "Failed to open/create database : " + inPath + " : " + message);
+    }
+    *outHandle = handle;
+    if (mLoaded)
+    {
+        mBusyTimeoutMs = inBusyTimeoutMs;
+        mApi.busy_timeout(handle, inBusyTimeoutMs);
+    }
+}
+
+void Database::openThreadConnection()
+{
+    std::lock_guard<std::mutex> lock(mConnectionLock);
+    sqlite3*& handle = mThreadConnections[std::this_thread::get_id()];
+    if (handle == nullptr)
+        openConnection(mPath, &handle, mBusyTimeoutMs);
+}
+
+void Database::closeConnection()
+{
+    std::lock_guard<std::mutex> lock(mConnectionLock);
+    const auto found = mThreadConnections.find(std::this_thread::get_id());
+    if (found == mThreadConnections.end())
+        return;
+    CloseHandle(found->second);
+    mThreadConnections.erase(found);
+}
+
+sqlite3* Database::getConnection()
+{
+    std::lock_guard<std::mutex> lock(mConnectionLock);
+    const auto found = mThreadConnections.find(std::this_thread::get_id());
+    return found != mThreadConnections.end() && found->second != nullptr ? found->second : mMainConnection;
+}
+
+// -- Statements ------------------------------------------------------------------------------
+
+int Database::execute(const std::string& inSql, RowCallback inCallback, void* inData)
+{
+    return Run(inSql, {}, inCallback, inData);
+}
+
+int Database::execute(const std::string& inSql, const SqlValues& inValues, RowCallback inCallback, void* inData)
+{
+    return Run(inSql, inValues, inCallback, inData);
+}
+
+int Database::query(const std::string& inSql, const SqlValues& inValues, const RowFunction& inRow)
+{
+    return Run(inSql, inValues, CallRowFunction, const_cast<RowFunction*>(&inRow));
+}
+
+int Database::executeInt(const std::string& inSql, const SqlValues& inValues)
+{
+    std::pair<bool, std::string> kept;
+    Run(inSql, inValues, KeepOnlyColumn, &kept);
+    return kept.first ? LeadingInt(kept.second.c_str()) : 0;
+}
+
+std::string Database::executeText(const std::string& inSql, const SqlValues& inValues)
+{
+    std::pair<bool, std::string> kept;
+    Run(inSql, inValues, KeepOnlyColumn, &kept);
+    return kept.second;
+}
+
+namespace
+{
+int BindValues(const auto& inApi, sqlite3_stmt* inStatement, const SqlValues& inValues, std::size_t inFirst,
+               int inCount)
+{
+    for (int i = 0; i < inCount; ++i)
+    {
+        const SqlValue& value = inValues[inFirst + static_cast<std::size_t>(i)];
+        int result = SQLITE_OK;
+        switch (value.GetKind())
+        {
+            case SqlValue::Kind::Null:
+                result = inApi.bind_null(inStatement, i + 1);
+                break;
+            case SqlValue::Kind::Integer:
+                result = inApi.bind_int64(inStatement, i + 1, value.GetInteger());
+                break;
+            case SqlValue::Kind::Real:
+                result = inApi.bind_double(inStatement, i + 1, value.GetReal());
+                break;
+            case SqlValue::Kind::Text:
+                // The values outlive the statement's steps: no copy needed.
+                result = inApi.bind_text(inStatement, i + 1, value.GetText().c_str(),
+                                         static_cast<int>(value.GetText().size()), SQLITE_STATIC);
+                break;
+        }
+        if (result != SQLITE_OK)
+            return result;
+    }
+    return SQLITE_OK;
+}
+} // namespace
+
+int Database::StepStatement(sqlite3_stmt* inStatement, RowCallback inCallback, void* inData, bool& outThrew)
+{
+    std::vector<char*> values;
+    std::vector<char*> names;
+    bool delivered = false;
+    int attempt = 1;
+    for (;;)
+    {
+        const int result = mApi.step(inStatement);
+        if (result == SQLITE_DONE)
+            return SQLITE_OK;
+        if (result == SQLITE_ROW)
+        {
+            delivered = true;
+            if (inCallback == nullptr)
+                continue;
+            const int count = mApi.column_count(inStatement);
+            values.resize(static_cast<std::size_t>(count));
+            names.resize(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i)
+            {
+                values[static_cast<std::size_t>(i)] =
+                    mApi.column_type(inStatement, i) == SQLITE_NULL
+                        ? nullptr
+                        : reinterpret_cast<char*>(const_cast<unsigned char*>(mApi.column_text(inStatement, i)));
+                names[static_cast<std::size_t>(i)] = const_cast<char*>(mApi.column_name(inStatement, i));
+            }
+            try
+            {
+                if (inCallback(inData, count, values.data(), names.data()) != 0)
+                    return SQLITE_ABORT;
+            }
+            catch (const std::exception& error)
+            {
+                CLog::Write(kCategory, kLogNotice, "[execute] PREVIOUS CMD THROW: ", error.what());
+                outThrew = true;
+                return SQLITE_ERROR;
+            }
+            catch (...)
+            {
+                CLog::Write(kCategory, kLogNotice, "[execute] PREVIOUS CMD THROW");
+                outThrew = true;
+                return SQLITE_ERROR;
+            }
+            continue;
+        }
+        // A locked file is waited for inside SQLite (the busy timeout), then
+        // tried again here; never once rows went out, so none is delivered twice.
+        if (result == SQLITE_BUSY && !delivered && attempt < kBusyAttempts)
+        {
+            ++attempt;
+            CLog::Write(kCategory, kLogDebug, "[execute] database locked, attempt ", attempt, " of ", kBusyAttempts);
+            mApi.reset(inStatement);
+            std::this_thread::sleep_for(std::chrono::milliseconds(kBusyPauseMs));
+            continue;
+        }
+        return result;
+    }
+}
+
+int Database::Run(const std::string& inSql, const SqlValues& inValues, RowCallback inCallback, void* inData)
+{
+    if (!mLoaded)
+        return kNotLoaded;
+    CLog::Write(kCategory, kLogNotice, "[execute] ", inSql);
+    sqlite3* connection = getConnection();
+    const char* at = inSql.c_str();
+    const char* const end = at + inSql.size();
+    std::size_t nextValue = 0;
+    int result = SQLITE_OK;
+    std::string message;
+    while (at < end && !IsBlank(at, end))
+    {
+        sqlite3_stmt* statement = nullptr;
+        const char* tail = nullptr;
+        result = mApi.prepare_v2(connection, at, static_cast<int>(end - at), &statement, &tail);
+        if (result != SQLITE_OK)
+        {
+            message = mApi.errmsg(connection);
+            break;
+        }
+        at = tail != nullptr ? tail : end;
+        if (statement == nullptr)
+            continue;
+        const int wanted = mApi.bind_parameter_count(statement);
+        if (nextValue + static_cast<std::size_t>(wanted) > inValues.size())
+        {
+            mApi.finalize(statement);
+            result = SQLITE_RANGE;
+            message = "fewer values than placeholders";
+            break;
+        }
+        result = BindValues(mApi, statement, inValues, nextValue, wanted);
+        nextValue += static_cast<std::size_t>(wanted);
+        bool threw = false;
+        if (result == SQLITE_OK)
+            result = StepStatement(statement, inCallback, inData, threw);
+        if (result != SQLITE_OK && !threw)
+            message = mApi.errmsg(connection);
+        mApi.finalize(statement);
+        if (result != SQLITE_OK)
+            break;
+    }
+    if (result == SQLITE_OK && nextValue != inValues.size())
+    {
+        result = SQLITE_RANGE;
+        message = "more values than placeholders";
+    }
+    if (result != SQLITE_OK)
+        CLog::Write(kCategory, kLogError, "[execute] query failed with error code ", result, " (",
+                    message.empty() ? std::string("Unknown sqlite error") : message, "): ", inSql);
+    return result;
+}
+
+int Database::executeRows(const std::string& inSql, const std::vector<SqlValues>& inRows)
+{
+    if (!mLoaded)
+        return kNotLoaded;
+    if (inRows.empty())
+        return SQLITE_OK;
+    // A savepoint makes the rows one unit inside or outside a caller's transaction.
+    int result = Run("SAVEPOINT kyv_rows", {}, nullptr, nullptr);
+    if (result != SQLITE_OK)
+        return result;
+    CLog::Write(kCategory, kLogNotice, "[execute] ", inSql, " (", inRows.size(), " rows)");
+    sqlite3* connection = getConnection();
+    sqlite3_stmt* statement = nullptr;
+    std::string message;
+    result = mApi.prepare_v2(connection, inSql.c_str(), static_cast<int>(inSql.size()), &statement, nullptr);
+    if (result != SQLITE_OK || statement == nullptr)
+    {
+        message = mApi.errmsg(connection);
+        result = result != SQLITE_OK ? result : SQLITE_MISUSE;
+    }
+    else
+    {
+        const int wanted = mApi.bind_parameter_count(statement);
+        for (const SqlValues& row : inRows)
+        {
+            if (row.size() != static_cast<std::size_t>(wanted))
+            {
+                result = SQLITE_RANGE;
+                message = "values do not match the placeholders";
+                break;
+            }
+            result = BindValues(mApi, statement, row, 0, wanted);
+            bool threw = false;
+            if (result == SQLITE_OK)
+                result = StepStatement(statement, nullptr, nullptr, threw);
+            if (result != SQLITE_OK)
+            {
+                message = mApi.errmsg(connection);
+                break;
+            }
+            mApi.reset(statement);
+            mApi.clear_bindings(statement);
+        }
+        mApi.finalize(statement);
+    }
+    if (result != SQLITE_OK)
+    {
+        CLog::Write(kCategory, kLogError, "[execute] query failed with error code ", result, " (",
+                    message.empty() ? std::string("Unknown sqlite error") : message, "): ", inSql);
+        Run("ROLLBACK TO kyv_rows", {}, nullptr, nullptr);
+    }
+    Run("RELEASE kyv_rows", {}, nullptr, nullptr);
+    return result;
+}
+
+void Database::walCheckpoint(int inMode)
+{
+    if (mLoaded)
+        mApi.wal_checkpoint_v2(getConnection(), nullptr, inMode, nullptr, nullptr);
+}
+
+bool Database::EmptyDatabase()
+{
+    if (!mLoaded)
+        return false;
+    CLog::Write(kCategory, kLogNotice, "EmptyDatabase");
+    ScopedTransaction transaction(*this);
+    const auto names = [this](const char* inType) {
+        std::vector<std::string> found;
+        query(std::string("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ") +
+                  "ORDER BY rootpage DESC",
+              {inType}, [&found](int inCount, char** inValues, char**) {
+                  if (inCount >= 1 && inValues[0] != nullptr)
+                      found.emplace_back(inValues[0]);
+              });
+        return found;
+    };
+    // Names come from the file: quoted as identifiers, whatever they hold. The
+    // first drop that fails ends the emptying, and nothing is dropped: a half
+    // emptied file must not be taken for a new one.
+    bool dropped = true;
+    for (const char* kind : {"index", "table"})
+    {
+        const std::string statement = std::string(kind) == "index" ? "DROP INDEX " : "DROP TABLE ";
+        for (const std::string& name : names(kind))
+        {
+            CLog::Write(kCategory, kLogDebug, statement, name);
+            if (execute(statement + QuoteSqlIdentifier(name)) != SQLITE_OK)
+            {
+                dropped = false;
+                break;
+            }
+        }
+        if (!dropped)
+            break;
+    }
+    const bool committed = dropped && transaction.Commit();
+    if (!committed)
+    {
+        CLog::Write(kCategory, kLogWarning, "Database was not cleaned correctly.");
+        return false;
+    }
+    execute("VACUUM");
+    return true;
+}
+
+// -- ScopedTransaction -----------------------------------------------------------------------
+
+ScopedTransaction::ScopedTransaction(Database& inDatabase, Mode inMode)
+    : mDatabase(inDatabase), mBegin(inMode == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN")
+{
+    std::lock_guard<std::mutex> lock(mDatabase.mTransactionLock);
+    sqlite3* connection = mDatabase.getConnection();
+    if (mDatabase.mOpenTransactions.count(connection) != 0)
+    {
+        CLog::Write(kCategory, kLogError, "ScopedTransaction: could not begin a transaction on this connection.");
+        return;
+    }
+    mBeginResult = mDatabase.execute(mBegin);
+    // A BEGIN that failed opened nothing: the guard then has nothing to end.
+    if (mBeginResult != SQLITE_OK)
+        return;
+    mDatabase.mOpenTransactions.insert(connection);
+    mActive = true;
+}
+
+bool ScopedTransaction::Commit()
+{
+    if (!mActive || mCommitted)
+        return mCommitted;
+    std::lock_guard<std::mutex> lock(mDatabase.mTransactionLock);
+    const int result = mDatabase.execute("COMMIT");
+    mCommitted = result == SQLITE_OK;
+    if (mCommitted)
+        mDatabase.mOpenTransactions.erase(mDatabase.getConnection());
+    return mCommitted;
+}
+
+void ScopedTransaction::CommitAndRestart()
+{
+    if (!mActive)
+        return;
+    std::lock_guard<std::mutex> lock(mDatabase.mTransactionLock);
+    mDatabase.execute("COMMIT");
+    mDatabase.execute(mBegin);
+    mCommitted = false;
+}
+
+ScopedTransaction::~ScopedTransaction()
+{
+    if (!mActive || mCommitted)
+        return;
+    std::lock_guard<std::mutex> lock(mDatabase.mTransactionLock);
+    mDatabase.execute("ROLLBACK");
+    mDatabase.mOpenTransactions.erase(mDatabase.getConnection());
+}
+
+// -- Texts -----------------------------------------------------------------------------------
+
+std::string EscapeSqlQuotes(const std::string& inText)
+{
+    std::string escaped;
+    escaped.reserve(inText.size() + 4);
+    for (const char c : inText)
+    {
+        escaped.push_back(c);
+        if (c == '\'')
+            escaped.push_back('\'');
+    }
+    return escaped;
+}
+
+std::string QuoteSqlIdentifier(const std::string& inName)
+{
+    std::string quoted;
+    quoted.reserve(inName.size() + 2);
+    quoted.push_back('"');
+    for (const char c : inName)
+    {
+        quoted.push_back(c);
+        if (c == '"')
+            quoted.push_back('"');
+    }
+    quoted.push_back('"');
+    return quoted;
+}
+
+} // namespace Vorlake::JuceVorlakeLib

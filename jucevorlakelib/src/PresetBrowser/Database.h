@@ -1,0 +1,233 @@
+// The preset database's SQLite layer. SQLite is loaded at run time (the plug-in
+// starts without it, with the database "not loaded") and its entry points are
+// bound by name; <sqlite3.h> gives the types only. Statements run on the calling
+// thread's connection: a worker that asked for one has its own, every other
+// thread shares the main connection.
+//
+// Every value that comes from outside (preset files, folders, the user, another
+// instance through the file) reaches SQL as a bound parameter of a '?'
+// placeholder, never as text of the statement.
+#pragma once
+
+#include "basictools/DynamicLibrary.h"
+
+#include <sqlite3.h>
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+// A connection that could not be opened: the SQLite result code and
+// "Failed to open/create database : PATH : MESSAGE".
+class DatabaseError : public std::runtime_error
+{
+public:
+    DatabaseError(int inCode, const std::string& inMessage) : std::runtime_error(inMessage), mCode(inCode) {}
+    int GetCode() const { return mCode; }
+
+private:
+    int mCode;
+};
+
+// One value bound to a '?' of a statement: NULL, an integer, a real or a text.
+class SqlValue
+{
+public:
+    enum class Kind
+    {
+        Null,
+        Integer,
+        Real,
+        Text
+    };
+    SqlValue() = default;
+    SqlValue(std::nullptr_t) {}
+    template <std::integral T>
+    SqlValue(T inValue) : mKind(Kind::Integer), mInteger(static_cast<std::int64_t>(inValue))
+    {
+    }
+    SqlValue(double inValue) : mKind(Kind::Real), mReal(inValue) {}
+    SqlValue(std::string inText) : mKind(Kind::Text), mText(std::move(inText)) {}
+    SqlValue(std::string_view inText) : mKind(Kind::Text), mText(inText) {}
+    SqlValue(const char* inText) : mKind(Kind::Text), mText(inText) {}
+
+    Kind GetKind() const { return mKind; }
+    std::int64_t GetInteger() const { return mInteger; }
+    double GetReal() const { return mReal; }
+    const std::string& GetText() const { return mText; }
+
+private:
+    Kind mKind = Kind::Null;
+    std::int64_t mInteger = 0;
+    double mReal = 0.0;
+    std::string mText;
+};
+
+using SqlValues = std::vector<SqlValue>;
+
+class Database
+{
+public:
+    // The standard SQLite row callback: user data, column count, column texts
+    // (null for NULL) and column names; a non-zero return stops the statement.
+    using RowCallback = int (*)(void*, int, char**, char**);
+    // The same row for C++ callers; an exception it throws ends the statement.
+    using RowFunction = std::function<void(int inCount, char** inValues, char** inNames)>;
+
+    // Result of every statement while the library is missing.
+    static constexpr int kNotLoaded = 0xDEAD;
+    static constexpr int kDefaultBusyTimeoutMs = 1000;
+    // Attempts of a statement that meets a locked file, and the pause between them.
+    static constexpr int kBusyAttempts = 4;
+    static constexpr int kBusyPauseMs = 50;
+
+    // Loads SQLite and opens (creates) the file. A missing or incomplete library
+    // leaves the object not loaded; a file that cannot be opened throws DatabaseError.
+    explicit Database(const std::string& inPath);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    bool IsLoaded() const { return mLoaded; }
+    const std::string& GetPath() const { return mPath; }
+    // Where SQLite was looked for (the path the log names).
+    const std::string& GetLibraryPath() const { return mLibraryPath; }
+
+    void openDatabase(const std::string& inPath);
+    void openConnection(const std::string& inPath, sqlite3** outHandle, int inBusyTimeoutMs);
+    // A connection of the calling thread's own, until closeConnection.
+    void openThreadConnection();
+    void closeConnection();
+    sqlite3* getConnection();
+
+    // Runs one or several statements, each '?' taking the next value in order.
+    // Returns the SQLite result code (0 success, kNotLoaded without the
+    // library). A statement that finds the file locked is tried again, up to
+    // kBusyAttempts in all, as long as it has delivered no row. Never throws.
+    int execute(const std::string& inSql, RowCallback inCallback = nullptr, void* inData = nullptr);
+    int execute(const std::string& inSql, const SqlValues& inValues, RowCallback inCallback = nullptr,
+                void* inData = nullptr);
+    // The rows of a statement to a C++ function.
+    int query(const std::string& inSql, const SqlValues& inValues, const RowFunction& inRow);
+    // The last value of a one-column result read with atoi rules (0: no row, NULL, no digit).
+    int executeInt(const std::string& inSql, const SqlValues& inValues = {});
+    // The last value of a one-column result as text (empty: no row or NULL).
+    std::string executeText(const std::string& inSql, const SqlValues& inValues = {});
+    // One statement run once per row of values, all rows or none: a row that
+    // fails undoes the rows before it. Returns the first failing code, 0 when all ran.
+    int executeRows(const std::string& inSql, const std::vector<SqlValues>& inRows);
+
+    void walCheckpoint(int inMode);
+    // Drops every index and table of the file. False (and nothing dropped)
+    // when any drop or the commit fails, or without the library.
+    bool EmptyDatabase();
+    // Closes every connection and runs nothing more: statements then return
+    // kNotLoaded. For a file the model must leave as it is.
+    void Detach();
+
+    int GetBusyTimeout() const { return mBusyTimeoutMs; }
+
+private:
+    friend class ScopedTransaction;
+    template <typename Function>
+    void Bind(Function& outSlot, const char* inName, std::vector<std::string>& ioMissing);
+    bool LoadSqlite();
+    int Run(const std::string& inSql, const SqlValues& inValues, RowCallback inCallback, void* inData);
+    int StepStatement(sqlite3_stmt* inStatement, RowCallback inCallback, void* inData, bool& outThrew);
+    void CloseHandle(sqlite3* inHandle);
+
+    struct ApiSlots
+    {
+        decltype(&::sqlite3_close) close = nullptr;
+        decltype(&::sqlite3_open) open = nullptr;
+        decltype(&::sqlite3_busy_timeout) busy_timeout = nullptr;
+        decltype(&::sqlite3_exec) exec = nullptr;
+        decltype(&::sqlite3_free) free = nullptr;
+        decltype(&::sqlite3_wal_checkpoint_v2) wal_checkpoint_v2 = nullptr;
+        decltype(&::sqlite3_errmsg) errmsg = nullptr;
+        decltype(&::sqlite3_prepare) prepare = nullptr;
+        decltype(&::sqlite3_prepare_v2) prepare_v2 = nullptr;
+        decltype(&::sqlite3_bind_blob) bind_blob = nullptr;
+        decltype(&::sqlite3_step) step = nullptr;
+        decltype(&::sqlite3_finalize) finalize = nullptr;
+        decltype(&::sqlite3_column_bytes) column_bytes = nullptr;
+        decltype(&::sqlite3_column_blob) column_blob = nullptr;
+        // What bound statements need beyond the fourteen above.
+        decltype(&::sqlite3_bind_text) bind_text = nullptr;
+        decltype(&::sqlite3_bind_int64) bind_int64 = nullptr;
+        decltype(&::sqlite3_bind_double) bind_double = nullptr;
+        decltype(&::sqlite3_bind_null) bind_null = nullptr;
+        decltype(&::sqlite3_bind_parameter_count) bind_parameter_count = nullptr;
+        decltype(&::sqlite3_reset) reset = nullptr;
+        decltype(&::sqlite3_clear_bindings) clear_bindings = nullptr;
+        decltype(&::sqlite3_column_count) column_count = nullptr;
+        decltype(&::sqlite3_column_text) column_text = nullptr;
+        decltype(&::sqlite3_column_type) column_type = nullptr;
+        decltype(&::sqlite3_column_name) column_name = nullptr;
+    };
+    ApiSlots mApi;
+    SharedLibrary mSharedSQLite;
+    sqlite3* mMainConnection = nullptr;
+    std::mutex mConnectionLock;
+    std::unordered_map<std::thread::id, sqlite3*> mThreadConnections;
+    std::string mPath;
+    std::string mLibraryPath;
+    int mBusyTimeoutMs = kDefaultBusyTimeoutMs;
+    bool mLoaded = false;
+    std::mutex mTransactionLock;
+    std::unordered_set<sqlite3*> mOpenTransactions;
+};
+
+// A transaction on the calling thread's connection, rolled back unless committed.
+// A second guard on a connection that already has one begins nothing: its
+// statements belong to the open transaction.
+class ScopedTransaction
+{
+public:
+    enum class Mode
+    {
+        // Takes no lock before the first statement.
+        Deferred,
+        // Takes the write lock at once: a read-then-write that must not race
+        // another writer (BEGIN IMMEDIATE).
+        Immediate
+    };
+    explicit ScopedTransaction(Database& inDatabase, Mode inMode = Mode::Deferred);
+    ~ScopedTransaction();
+    ScopedTransaction(const ScopedTransaction&) = delete;
+    ScopedTransaction& operator=(const ScopedTransaction&) = delete;
+
+    bool Commit();
+    // Commits what ran so far and begins again (long batches).
+    void CommitAndRestart();
+    // Whether this guard began the transaction.
+    bool IsActive() const { return mActive; }
+    // The result of BEGIN (0 also for a guard nested in an open transaction).
+    int GetBeginResult() const { return mBeginResult; }
+
+private:
+    Database& mDatabase;
+    std::string mBegin;
+    bool mCommitted = false;
+    bool mActive = false;
+    int mBeginResult = 0;
+};
+
+// The text with every single quote doubled, for a text still placed between
+// single quotes in a statement (the caller adds the enclosing quotes).
+std::string EscapeSqlQuotes(const std::string& inText);
+// An identifier (table, column or index name) in double quotes, inner double quotes doubled.
+std::string QuoteSqlIdentifier(const std::string& inName);
+
+} // namespace Vorlake::JuceVorlakeLib

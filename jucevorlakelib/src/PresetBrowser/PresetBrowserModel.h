@@ -1,0 +1,141 @@
+// The preset browser's model over the preset database "db.db3": the schema
+// (version 50, PresetBrowserModelSchema.cpp), the catalogue rows that presets
+// point to (PresetBrowserModelCatalogue.cpp) and the status rows through which
+// plug-in instances sharing the file agree (PresetBrowserModelStatus.cpp).
+#pragma once
+
+#include "Preset/PresetTaxonomy.h"
+#include "PresetBrowser/Database.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+// One pack (bank) of a folder scan.
+struct PackRecord
+{
+    std::string mName;
+    bool mFactory = false;
+    bool operator<(const PackRecord& inOther) const
+    {
+        return std::tie(mName, mFactory) < std::tie(inOther.mName, inOther.mFactory);
+    }
+};
+
+// The name-to-key maps a batch of preset rows is written with.
+struct NameKeyMaps
+{
+    std::map<std::pair<std::string, bool>, int> mBanks;
+    std::map<std::string, int> mSoundDesigners;
+    std::map<std::string, int> mArtists;
+    std::map<std::string, int> mTypes;
+    std::map<std::string, int> mLegacyTypes;
+    std::map<std::pair<std::string, int>, int> mSubtypes;
+    std::map<std::pair<std::string, std::string>, int> mCharacteristics;
+};
+
+class PresetBrowserModel
+{
+public:
+    static constexpr int kSchemaVersion = 50;
+    // Defaults of the preset row's variation and featured columns.
+    static constexpr int kDefaultVariationKey = 1;
+    static constexpr int kDefaultFeaturedIndex = 10000;
+    // Full and passive WAL checkpoints.
+    static constexpr int kCheckpointPassive = 0;
+    static constexpr int kCheckpointFull = 1;
+    // The status row instances claim to update the file, and its companion.
+    static constexpr const char* kUpdateStatus = "DBUpdate";
+    static constexpr const char* kUpdateCounterStatus = "UpdateCounter";
+
+    // Opens (creates) the file, brings it to version 50 and enters the
+    // instruments. Throws DatabaseError when the file cannot be opened.
+    PresetBrowserModel(const std::string& inDatabasePath, const std::vector<std::string>& inInstrumentNames);
+    ~PresetBrowserModel();
+    PresetBrowserModel(const PresetBrowserModel&) = delete;
+    PresetBrowserModel& operator=(const PresetBrowserModel&) = delete;
+
+    Database& GetDatabase() { return *mDatabase; }
+    const std::string& GetDatabasePath() const { return mDatabasePath; }
+    // The folder of the database file, absolute, links and dot segments resolved.
+    const std::wstring& GetDatabaseFolder() const { return mDatabaseFolder; }
+    // Whether the file holds the version-50 schema and takes statements. False
+    // without SQLite, and for an older file that could not be emptied (left as
+    // it was: no statement of this schema runs on it).
+    bool IsUsable() const { return mUsable; }
+    // The catalogue indexes of the instruments entered, as decimal texts.
+    const std::vector<std::string>& GetInstrumentKeys() const { return mInstrumentKeys; }
+
+    // -- Schema ---------------------------------------------------------------------------
+    void CreateTables();
+    void AddInstruments(const std::vector<std::string>& inInstrumentNames);
+
+    // -- Catalogue rows -------------------------------------------------------------------
+    int GetOrAddPack(const std::string& inName, bool inFactory);
+    int GetOrAddSoundDesigner(const std::string& inName);
+    int GetOrAddArtist(const std::string& inName);
+    int GetOrAddTypeV2(const std::string& inName);
+    int GetOrAddSubtype(const std::string& inSubtype, const std::string& inType);
+    int GetOrAddVariation(int inVariationIndex, std::uint32_t inInstrumentKey, bool inAddOrUpdate);
+    void AddOrReplaceInstrument(std::uint32_t inInstrumentKey);
+
+    void AddPacks(const std::set<PackRecord>& inPacks);
+    void AddSoundDesigners(const std::set<std::string>& inNames);
+    // The empty name is taken out of the caller's set.
+    void AddArtists(std::set<std::string>& ioNames);
+    void AddTypesV2(const std::set<std::string>& inNames);
+    void AddTypes(const std::set<std::string>& inNames);
+    void AddSubtypes(const std::set<std::pair<std::string, std::string>>& inSubtypesAndTypes);
+    void AddInstrumentsAndVariations(const std::set<std::uint32_t>& inInstrumentKeys);
+    void AddCharacteristics(const std::map<std::string, std::vector<std::string>>& inNamesByType);
+    void AddCharacteristics(const std::map<std::string, std::set<std::string>>& inNamesByType);
+
+    std::string GetPackKey(const std::string& inName, bool inFactory);
+    std::string GetTypeKey(const std::string& inName);
+    std::string GetSubtypeKey(const std::string& inSubtype, const std::string& inType);
+    std::string GetCharacteristicTypeKey(const std::string& inName);
+    std::map<std::pair<std::string, std::string>, int> GetCharacteristics();
+    std::vector<std::string> GetSubtypeNames(const std::string& inType, std::uint32_t inInstrumentKey);
+    void RenamePack(const std::string& inOldName, const std::string& inNewName);
+
+    // -- Status values, clean-up and name maps ----------------------------------------------
+    int SetStatus(const std::string& inName, const std::string& inValue);
+    int GetStatus(const std::string& inName, std::string& outValue, std::uint64_t& outTimestamp);
+    // Writes ioValue to "DBUpdate" and hands back the value it replaced, under
+    // the write lock: of instances exchanging at once, one reads the old value.
+    // Non-zero (and no claim) when the write or its commit failed.
+    int ExchangeStatus(std::string& ioValue, std::uint64_t& outTimestamp);
+    int ExchangeStatus(const std::string& inName, std::string& ioValue, std::uint64_t& outTimestamp);
+    // Deletes the rows of inTable whose key (inKeyColumn, "key_id" when empty)
+    // is not in inColumn of inSourceTable. inExtraCondition is a fixed SQL
+    // condition of the caller's own ("factory = 0"), never outside text.
+    void DeleteOrphanRows(const std::string& inTable, const std::string& inColumn, const std::string& inSourceTable,
+                          const std::string& inExtraCondition = {}, const std::string& inKeyColumn = {});
+    NameKeyMaps LoadNameKeyMaps();
+    std::optional<std::string> FindTypeOfSubtype(std::uint32_t inInstrumentKey, const std::string& inSubtype) const;
+
+private:
+    // Decimal text of a key to bind; NULL for an empty key (matches no row).
+    static SqlValue KeyValue(const std::string& inKey);
+    // The subtypes by type of an instrument's presets: the effects' set for an effect.
+    static const PresetListTable& SubtypeTaxonomy(std::uint32_t inInstrumentKey);
+    template <typename Names>
+    void AddCharacteristicsOf(const std::map<std::string, Names>& inNamesByType);
+
+    std::unique_ptr<Database> mDatabase;
+    std::string mDatabasePath;
+    std::wstring mDatabaseFolder;
+    std::vector<std::string> mInstrumentKeys;
+    bool mUsable = false;
+};
+
+} // namespace Vorlake::JuceVorlakeLib

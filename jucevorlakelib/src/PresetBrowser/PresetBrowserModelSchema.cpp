@@ -1,0 +1,234 @@
+// The preset database file: its tables and indexes (schema version 50), what
+// opening does to a new, older or current file, and the plug-in's instrument rows.
+#include "PresetBrowser/PresetBrowserModel.h"
+
+#include "Preset/InstrumentCatalog.h"
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+
+#include <filesystem>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+namespace
+{
+constexpr const char* kCategory = "database";
+
+struct TableStatement
+{
+    const char* mLabel;
+    std::string mSql;
+};
+
+// The tables in creation order. Every statement may run again on a file that
+// has the tables: it then changes nothing.
+std::vector<TableStatement> TableStatements()
+{
+    const std::string variation = std::to_string(PresetBrowserModel::kDefaultVariationKey);
+    const std::string featured = std::to_string(PresetBrowserModel::kDefaultFeaturedIndex);
+    return {
+        {"Status", "CREATE TABLE IF NOT EXISTS Status (name TEXT NOT NULL PRIMARY KEY, value TEXT NOT NULL, "
+                   "timestamp TEXT NOT NULL)"},
+        {"Characteristics_Types",
+         "CREATE TABLE IF NOT EXISTS Characteristics_Types (key_id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL)"},
+        {"Characteristics", "CREATE TABLE IF NOT EXISTS Characteristics (key_id INTEGER PRIMARY KEY, name TEXT "
+                            "UNIQUE NOT NULL, type_key INTEGER, FOREIGN KEY(type_key) REFERENCES "
+                            "Characteristics_Types(key_id))"},
+        {"Instruments", "CREATE TABLE IF NOT EXISTS Instruments (key_id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                        "display_name TEXT NOT NULL DEFAULT '', version TEXT NOT NULL, category_id INTEGER)"},
+        {"Types", "CREATE TABLE IF NOT EXISTS Types (key_id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL)"},
+        {"Types_V2", "CREATE TABLE IF NOT EXISTS Types_V2 (key_id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL)"},
+        {"Subtypes_V2", "CREATE TABLE IF NOT EXISTS Subtypes_V2 (key_id INTEGER NOT NULL PRIMARY KEY, name TEXT NOT "
+                        "NULL DEFAULT '', type_key INTEGER NOT NULL, FOREIGN KEY(type_key) REFERENCES "
+                        "Types_V2(key_id), CONSTRAINT uc_Subtypes UNIQUE (name, type_key))"},
+        {"Packs", "CREATE TABLE IF NOT EXISTS Packs (key_id INTEGER PRIMARY KEY, name TEXT NOT NULL, factory "
+                  "INTEGER DEFAULT 0, CONSTRAINT uc_Pack UNIQUE (name, factory))"},
+        {"Sound_Designers",
+         "CREATE TABLE IF NOT EXISTS Sound_Designers (key_id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL)"},
+        {"Artists", "CREATE TABLE IF NOT EXISTS Artists (key_id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL)"},
+        {"Preset_Id",
+         "CREATE TABLE IF NOT EXISTS Preset_Id (key_id INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT "
+         "NULL DEFAULT 0, type_v2 INTEGER NOT NULL DEFAULT 0, subtype_v2 INTEGER NOT NULL DEFAULT 0, "
+         "instrument_key INTEGER NOT NULL, sound_designer INTEGER NOT NULL, rating REAL NOT NULL DEFAULT 0.0, pack "
+         "INTEGER NOT NULL, comment TEXT NOT NULL DEFAULT '', file_path TEXT UNIQUE NOT NULL, time_last_save TEXT "
+         "NOT NULL, time_last_open TEXT NOT NULL DEFAULT 0, favorite INTEGER DEFAULT 0, "
+         "instrument_variation_key_id INTEGER DEFAULT " +
+             variation + ", featured_idx INTEGER DEFAULT " + featured +
+             ", mode INTEGER DEFAULT 0, instrument_key_part1 INTEGER DEFAULT 0, instrument_key_part2 INTEGER "
+             "DEFAULT 0, instrument_variation_part1_key_id INTEGER DEFAULT " +
+             variation + ", instrument_variation_part2_key_id INTEGER DEFAULT " + variation +
+             ", instrument_version TEXT NOT NULL DEFAULT '', instrument_version_part1 TEXT NOT NULL DEFAULT '', "
+             "instrument_version_part2 TEXT NOT NULL DEFAULT '', hide_in_browser INTEGER DEFAULT 0, "
+             "instrument_renamed INTEGER DEFAULT 0, meridox_factory INTEGER DEFAULT 0, sample_duration INTEGER "
+             "DEFAULT 0, artist INTEGER DEFAULT 0, FOREIGN KEY(instrument_key) REFERENCES Instruments(key_id), "
+             "FOREIGN KEY(pack) REFERENCES Packs(key_id), FOREIGN KEY(type_v2) REFERENCES Types_V2(key_id), "
+             "FOREIGN KEY(subtype_v2) REFERENCES Subtypes_V2(key_id), FOREIGN KEY(sound_designer) REFERENCES "
+             "Sound_Designers(key_id), FOREIGN KEY(artist) REFERENCES Artists(key_id))"},
+        {"Preset_Characteristics",
+         "CREATE TABLE IF NOT EXISTS Preset_Characteristics (key_id INTEGER NOT NULL PRIMARY KEY, preset_key "
+         "INTEGER, characteristic_key INTEGER, FOREIGN KEY(preset_key) REFERENCES Preset_Id(key_id), FOREIGN "
+         "KEY(characteristic_key) REFERENCES Characteristics(key_id), CONSTRAINT uc_Preset_Char UNIQUE "
+         "(preset_key, characteristic_key))"},
+        {"Variations", "CREATE TABLE IF NOT EXISTS Variations (key_id INTEGER PRIMARY KEY, name TEXT NOT NULL "
+                       "DEFAULT '', display_name TEXT NOT NULL DEFAULT '', variation_idx INTEGER DEFAULT 0, "
+                       "instrument_id INTEGER DEFAULT 0, FOREIGN KEY(instrument_id) REFERENCES "
+                       "Instruments(key_id), CONSTRAINT uc_Variation UNIQUE (variation_idx, name, instrument_id))"},
+        {"Playlists", "CREATE TABLE IF NOT EXISTS Playlists (key_id INTEGER PRIMARY KEY, name TEXT NOT NULL "
+                      "DEFAULT '', idx INTEGER DEFAULT 0, instrument_id INTEGER DEFAULT 0, factory INTEGER DEFAULT "
+                      "0, notes TEXT NOT NULL DEFAULT '')"},
+        {"Preset_Playlists",
+         "CREATE TABLE IF NOT EXISTS Preset_Playlists (key_id INTEGER NOT NULL PRIMARY KEY, preset_key INTEGER "
+         "DEFAULT -1, playlist_key INTEGER, idx INTEGER DEFAULT 0, FOREIGN KEY(preset_key) REFERENCES "
+         "Preset_Id(key_id), FOREIGN KEY(playlist_key) REFERENCES Playlists(key_id))"},
+        {"Preset_Metadata", "CREATE TABLE IF NOT EXISTS Preset_Metadata (key_id INTEGER NOT NULL PRIMARY KEY, "
+                            "preset_key INTEGER NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL, FOREIGN "
+                            "KEY(preset_key) REFERENCES Preset_Id(key_id), CONSTRAINT uc_Metadata UNIQUE "
+                            "(preset_key, name))"},
+        {"Tags", "CREATE TABLE IF NOT EXISTS Tags (key_id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL)"},
+        {"Preset_Tags", "CREATE TABLE IF NOT EXISTS Preset_Tags (key_id INTEGER NOT NULL PRIMARY KEY, preset_key "
+                        "INTEGER, tag_key INTEGER, FOREIGN KEY(preset_key) REFERENCES Preset_Id(key_id), FOREIGN "
+                        "KEY(tag_key) REFERENCES Tags(key_id), CONSTRAINT uc_Preset_tags UNIQUE (preset_key, "
+                        "tag_key))"},
+        {"Tags_V2", "CREATE TABLE IF NOT EXISTS Tags_V2 (key_id INTEGER NOT NULL PRIMARY KEY, idx INTEGER NOT NULL "
+                    "DEFAULT 0, name TEXT UNIQUE NOT NULL DEFAULT '', display_name TEXT UNIQUE NOT NULL DEFAULT '', "
+                    "show_in_menu INTEGER NOT NULL DEFAULT 1, color TEXT NOT NULL DEFAULT 'FFFFFF')"},
+        {"Preset_Tags_V2", "CREATE TABLE IF NOT EXISTS Preset_Tags_V2 (preset_key INTEGER NOT NULL, tag_key INTEGER "
+                           "NOT NULL, date_added TEXT NOT NULL, FOREIGN KEY(preset_key) REFERENCES "
+                           "Preset_Id(key_id), FOREIGN KEY(tag_key) REFERENCES Tags_V2(key_id), PRIMARY KEY "
+                           "(preset_key, tag_key))"},
+        {"Playlists_V2", "CREATE TABLE IF NOT EXISTS Playlists_V2 (key_id INTEGER PRIMARY KEY, name TEXT NOT NULL "
+                         "DEFAULT '', instrument_key INTEGER NOT NULL, idx INTEGER DEFAULT 0, last_change TEXT NOT "
+                         "NULL, FOREIGN KEY(instrument_key) REFERENCES Instruments(key_id), UNIQUE (name, "
+                         "instrument_key))"},
+        {"Playlist_Presets",
+         "CREATE TABLE IF NOT EXISTS Playlist_Presets (preset_key INTEGER NOT NULL PRIMARY KEY, playlist_key "
+         "INTEGER NOT NULL, song_key INTEGER NOT NULL, idx INTEGER DEFAULT 0, uuid TEXT NOT NULL, FOREIGN "
+         "KEY(preset_key) REFERENCES Preset_Id(key_id), FOREIGN KEY(playlist_key) REFERENCES Playlists_V2(key_id), "
+         "FOREIGN KEY(song_key) REFERENCES Playlist_Songs(key_id))"},
+        {"Songs", "CREATE TABLE IF NOT EXISTS Playlist_Songs (key_id INTEGER PRIMARY KEY, playlist_key INTEGER NOT "
+                  "NULL, name TEXT NOT NULL, idx INTEGER DEFAULT 0, FOREIGN KEY(playlist_key) REFERENCES "
+                  "Playlists_V2(key_id), UNIQUE (playlist_key, name))"},
+        {"Featured", "CREATE TABLE IF NOT EXISTS Featured (key_id INTEGER NOT NULL PRIMARY KEY, featured_idx "
+                     "INTEGER NOT NULL, instrument_key INTEGER NOT NULL, preset_key INTEGER NOT NULL, FOREIGN "
+                     "KEY(instrument_key) REFERENCES Instruments(key_id), FOREIGN KEY(preset_key) REFERENCES "
+                     "Preset_Id(key_id), CONSTRAINT uc_Featured UNIQUE (preset_key, instrument_key, "
+                     "featured_idx))"},
+        {"Descriptions", "CREATE TABLE IF NOT EXISTS Descriptions (key_id INTEGER NOT NULL PRIMARY KEY, "
+                         "table_display_name TEXT NOT NULL, name TEXT NOT NULL, description TEXT, CONSTRAINT "
+                         "uc_Descriptions UNIQUE (table_display_name, name))"},
+        {"Preset_Recommendation_Coords",
+         "CREATE TABLE IF NOT EXISTS Preset_Recommendation_Coords (key_id INTEGER PRIMARY KEY, note_value INTEGER "
+         "NOT NULL, coordinates BLOB NOT NULL, file_path TEXT UNIQUE NOT NULL)"},
+        {"Preset_Recommendation_Names", "CREATE TABLE IF NOT EXISTS Preset_Recommendation_Names (key_id INTEGER "
+                                        "PRIMARY KEY, file_path TEXT UNIQUE NOT NULL)"},
+    };
+}
+
+constexpr const char* kIndexStatements[] = {
+    "CREATE INDEX IF NOT EXISTS pid_instkey ON Preset_Id(instrument_key)",
+    "CREATE INDEX IF NOT EXISTS pack_name ON Packs(name)",
+    "CREATE INDEX IF NOT EXISTS charac_name ON Characteristics(name)",
+    "CREATE INDEX IF NOT EXISTS pid_instkey1 ON Preset_Id(instrument_key_part1)",
+    "CREATE INDEX IF NOT EXISTS pid_instkey2 ON Preset_Id(instrument_key_part2)",
+    "CREATE INDEX IF NOT EXISTS charac_type_name ON Characteristics_Types(name)",
+};
+
+// The folder of the file, absolute and resolved as far as it exists; never
+// throws (the file may not exist, for example without SQLite).
+std::wstring CanonicalFolderOf(const std::string& inPath)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path path(std::u8string(inPath.begin(), inPath.end()));
+    fs::path resolved = fs::weakly_canonical(path, error);
+    if (error)
+    {
+        error.clear();
+        resolved = fs::absolute(path, error).lexically_normal();
+        if (error)
+            resolved = path.lexically_normal();
+    }
+    return resolved.parent_path().wstring();
+}
+} // namespace
+
+PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath,
+                                       const std::vector<std::string>& inInstrumentNames)
+    : mDatabase(std::make_unique<Database>(inDatabasePath)), mDatabasePath(inDatabasePath),
+      mDatabaseFolder(CanonicalFolderOf(inDatabasePath))
+{
+    if (!mDatabase->IsLoaded())
+    {
+        CLog::Write(kCategory, kLogWarning, "[PresetBrowserModel] preset database not loaded: ", inDatabasePath);
+        return;
+    }
+    const int version = mDatabase->executeInt("PRAGMA user_version");
+    if (version < kSchemaVersion)
+    {
+        if (version == 0)
+            CreateTables();
+        else if (mDatabase->EmptyDatabase())
+            CreateTables();
+        else
+        {
+            // Still the old tables: this schema's statements must not run on them.
+            CLog::Write(kCategory, kLogError, "[PresetBrowserModel] the preset database of version ", version,
+                        " could not be emptied and is left as it is: ", inDatabasePath);
+            mDatabase->Detach();
+            return;
+        }
+    }
+    if (mDatabase->executeInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'") == 0)
+        CreateTables();
+    mUsable = true;
+    AddInstruments(inInstrumentNames);
+}
+
+PresetBrowserModel::~PresetBrowserModel() = default;
+
+void PresetBrowserModel::CreateTables()
+{
+    ScopedTransaction transaction(*mDatabase);
+    for (const TableStatement& table : TableStatements())
+    {
+        CLog::Write(kCategory, kLogNotice, "Creating table ", table.mLabel, " : ");
+        mDatabase->execute(table.mSql);
+        CLog::Write(kCategory, kLogNotice, "-> success");
+    }
+    for (const char* index : kIndexStatements)
+        mDatabase->execute(index);
+    mDatabase->execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    if (!transaction.Commit())
+        CLog::Write(kCategory, kLogError, "Tables not created correctly :(");
+}
+
+void PresetBrowserModel::AddInstruments(const std::vector<std::string>& inInstrumentNames)
+{
+    mInstrumentKeys.clear();
+    if (inInstrumentNames.empty())
+        return;
+    CLog::Write(kCategory, kLogNotice, "Adding Instruments : ");
+    for (const std::string& name : inInstrumentNames)
+    {
+        std::uint32_t index = InstrumentCatalog::GetIndexFromFullName(name);
+        if (index == 0)
+            index = InstrumentCatalog::GetIndexFromName(name);
+        if (index == 0)
+        {
+            CLog::Write(kCategory, kLogNotice, "No valid instrument id found for instrument: ", name);
+            continue;
+        }
+        const std::uint32_t version = InstrumentCatalog::GetVersion(index);
+        if (version == 0)
+            KYV_THROW("ERROR: Instrument major version will never be 0");
+        mDatabase->execute("INSERT OR REPLACE INTO Instruments (key_id, name, display_name, version, category_id) "
+                           "VALUES (?, ?, ?, ?, ?)",
+                           {index, name, InstrumentCatalog::GetDisplayName(index), std::to_string(version),
+                            static_cast<std::uint32_t>(InstrumentCatalog::GetCategory(index))});
+        mInstrumentKeys.push_back(std::to_string(index));
+    }
+    CLog::Write(kCategory, kLogNotice, "-> success");
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,104 @@
+// The preset database as a user gets it: any kyv-host command that starts the
+// plug-in leaves "db.db3" in the presets root, readable with sqlite3; without
+// SQLite the plug-in still starts and plays.
+#include "ControllerTestSupport.h"
+#include "HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+class PresetDatabaseEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolder = hosttest::tempDir();
+        mBundle = mFolder / "KYV V.vst3";
+        hosttest::copyBundle(KYV_BUNDLE, mBundle.string());
+        mEnv = controllertest::HostEnvironment();
+        mEnv.push_back("KYV_USERDATA_DIR=" + (mFolder / "config").string());
+        mEnv.push_back("KYV_PROGRAMDATA_DIR=" + (mFolder / "data").string());
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        fs::remove_all(mFolder, error);
+    }
+    fs::path Database() const { return mFolder / "data" / "Vorlake" / "Presets" / "db.db3"; }
+    // One value read by the sqlite3 command-line program.
+    std::string Sqlite(const std::string& inSql) const
+    {
+        const hosttest::RunResult result = hosttest::runProgram("sqlite3", {Database().string(), inSql});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::string out = result.out;
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+    fs::path mFolder;
+    fs::path mBundle;
+    std::vector<std::string> mEnv;
+};
+} // namespace
+
+TEST_F(PresetDatabaseEndToEndTest, StartingThePlugInCreatesTheDatabaseFile)
+{
+    const hosttest::RunResult result =
+        hosttest::runHost({"state", mBundle.string(), "--out", (mFolder / "s.bin").string()}, mEnv);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_TRUE(fs::is_regular_file(Database()));
+    EXPECT_EQ(Sqlite("PRAGMA user_version"), "50");
+    EXPECT_EQ(Sqlite("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), "27");
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%'"), "6");
+    EXPECT_EQ(Sqlite("SELECT key_id FROM Instruments"), "25");
+    // The bundle itself is not written to.
+    EXPECT_FALSE(fs::exists(mBundle / "Contents" / "preset" / "db.db3"));
+
+    // A second start (another instance, later) keeps what the file holds.
+    Sqlite("INSERT INTO Packs (name, factory) VALUES ('Mine', 0)");
+    ASSERT_EQ(hosttest::runHost({"state", mBundle.string(), "--out", (mFolder / "s2.bin").string()}, mEnv).exitCode, 0);
+    EXPECT_EQ(Sqlite("SELECT name FROM Packs"), "Mine");
+}
+
+TEST_F(PresetDatabaseEndToEndTest, WithoutSqliteThePlugInStillPlays)
+{
+    const fs::path logFile = mFolder / "plugin.log";
+    std::ofstream(mBundle / "Contents" / "Resources" / "log.conf")
+        << "LogInRelease 1\nExtendedFilename 0\nOutputFile " << logFile.string() << "\ndatabase error\n";
+    std::vector<std::string> env = mEnv;
+    env.push_back("KYV_SQLITE_LIBRARY=/nonexistent");
+    const fs::path wav = mFolder / "render.wav";
+    const hosttest::RunResult result = hosttest::runHost(
+        {"render", mBundle.string(), "--out", wav.string(), "--seconds", "0.5", "--note", "60:0:0.4:100"}, env);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<char> bytes = hosttest::readBytes(wav.string());
+    ASSERT_GT(bytes.size(), 44u);
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t data = text.find("data");
+    ASSERT_NE(data, std::string::npos);
+    float peak = 0.f;
+    for (std::size_t at = data + 8; at + 4 <= bytes.size(); at += 4)
+    {
+        float sample = 0.f;
+        std::memcpy(&sample, bytes.data() + at, 4);
+        peak = std::max(peak, std::fabs(sample));
+    }
+    EXPECT_GT(peak, 0.01f);
+    std::ifstream in(logFile);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Failed to find sqlite dynamic library /nonexistent"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(Database()));
+}

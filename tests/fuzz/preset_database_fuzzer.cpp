@@ -1,0 +1,79 @@
+// libFuzzer target of the preset database file: another program (or a broken
+// disk) may leave any bytes in "db.db3". The model opens it as the plug-in
+// does, rebuilds it when it is older, and reads the rows every start reads
+// (status, name maps, subtypes, variations); nothing may crash, hang or leak,
+// whatever the rows hold.
+#include "PresetBrowser/PresetBrowserModel.h"
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace Vorlake::JuceVorlakeLib;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const fs::path& Folder()
+{
+    static const fs::path folder = [] {
+        const fs::path path = fs::temp_directory_path() / ("kyv-presetdb-fuzz-" + std::to_string(getpid()));
+        fs::create_directories(path);
+        std::atexit([] {
+            std::error_code error;
+            fs::remove_all(Folder(), error);
+        });
+        return path;
+    }();
+    return folder;
+}
+
+void RemoveFiles(const fs::path& inFile)
+{
+    std::error_code error;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        fs::remove(inFile.string() + suffix, error);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)
+{
+    // The system's library, without the plug-in's search for an installation.
+    setenv("KYV_SQLITE_LIBRARY", "libsqlite3.so.0", 0);
+    const fs::path file = Folder() / "db.db3";
+    RemoveFiles(file);
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(inData), static_cast<std::streamsize>(inSize));
+    }
+    try
+    {
+        PresetBrowserModel model(file.string(), {"KYV V"});
+        if (model.IsUsable())
+        {
+            std::string value = "1";
+            std::uint64_t stamp = 0;
+            model.GetStatus(PresetBrowserModel::kUpdateCounterStatus, value, stamp);
+            model.ExchangeStatus(value, stamp);
+            const NameKeyMaps maps = model.LoadNameKeyMaps();
+            (void)maps;
+            for (const auto& type : {"Bass", "Keys", ""})
+                (void)model.GetSubtypeNames(type, 25);
+            model.GetOrAddVariation(1, 14, true);
+            model.AddInstrumentsAndVariations({14, 25});
+            model.DeleteOrphanRows("Packs", "pack", "Preset_Id", "factory = 0");
+        }
+    }
+    catch (const DatabaseError&)
+    {
+        // A file SQLite cannot open at all: the plug-in logs it and goes on.
+    }
+    RemoveFiles(file);
+    return 0;
+}

@@ -1,0 +1,193 @@
+// The database file the model opens: a new file gets the version-50 schema,
+// an older one is emptied and rebuilt, a current one keeps its rows.
+#include "presetdb_support.h"
+
+using namespace presetdbtest;
+
+namespace
+{
+const std::vector<std::string> kTables = {"Artists",
+                                          "Characteristics",
+                                          "Characteristics_Types",
+                                          "Descriptions",
+                                          "Featured",
+                                          "Instruments",
+                                          "Packs",
+                                          "Playlist_Presets",
+                                          "Playlist_Songs",
+                                          "Playlists",
+                                          "Playlists_V2",
+                                          "Preset_Characteristics",
+                                          "Preset_Id",
+                                          "Preset_Metadata",
+                                          "Preset_Playlists",
+                                          "Preset_Recommendation_Coords",
+                                          "Preset_Recommendation_Names",
+                                          "Preset_Tags",
+                                          "Preset_Tags_V2",
+                                          "Sound_Designers",
+                                          "Status",
+                                          "Subtypes_V2",
+                                          "Tags",
+                                          "Tags_V2",
+                                          "Types",
+                                          "Types_V2",
+                                          "Variations"};
+const std::vector<std::string> kIndexes = {"charac_name", "charac_type_name", "pack_name",
+                                           "pid_instkey", "pid_instkey1",     "pid_instkey2"};
+
+std::vector<std::string> Names(Database& inDatabase, const std::string& inType)
+{
+    return Rows(inDatabase, "SELECT name FROM sqlite_master WHERE type = '" + inType +
+                                "' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+}
+
+class SchemaTest : public PresetDbTest
+{
+protected:
+    // A file of an older schema with a big table of its own.
+    void SeedOldFile(int inVersion)
+    {
+        Database database(File().string());
+        database.execute("CREATE TABLE Presets_Old (key_id INTEGER PRIMARY KEY, name TEXT, blob TEXT)");
+        database.execute("CREATE INDEX old_name ON Presets_Old(name)");
+        database.execute("CREATE TABLE Instruments (key_id INTEGER PRIMARY KEY, name TEXT)");
+        database.execute("INSERT INTO Instruments VALUES (3, 'old instrument')");
+        std::vector<Vorlake::JuceVorlakeLib::SqlValues> rows;
+        for (int i = 0; i < 10000; ++i)
+            rows.push_back({"preset " + std::to_string(i), std::string(100, 'x')});
+        ScopedTransaction transaction(database);
+        database.executeRows("INSERT INTO Presets_Old (name, blob) VALUES (?, ?)", rows);
+        database.execute("PRAGMA user_version=" + std::to_string(inVersion));
+        transaction.Commit();
+    }
+};
+} // namespace
+
+TEST_F(SchemaTest, ANewFileGetsEveryTableAndIndexAtVersion50)
+{
+    {
+        PresetBrowserModel model(File().string(), {"KYV V"});
+        EXPECT_TRUE(model.IsUsable());
+        EXPECT_EQ(model.GetInstrumentKeys(), (std::vector<std::string>{"25"}));
+        EXPECT_EQ(fs::path(model.GetDatabaseFolder()), fs::canonical(mFolder));
+    }
+    Database database(File().string());
+    EXPECT_EQ(database.executeInt("PRAGMA user_version"), 50);
+    EXPECT_EQ(database.executeText("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(Names(database, "table"), kTables);
+    EXPECT_EQ(Names(database, "index"), kIndexes);
+    EXPECT_EQ(Rows(database, "SELECT key_id, name, display_name, version, category_id FROM Instruments"),
+              (std::vector<std::string>{"25|KYV V|KYV|1|2"}));
+
+    // The preset row: its columns in order, with the defaults inserted as numbers.
+    const std::vector<std::string> columns = Rows(database, "SELECT name || ':' || type || ':' || \"notnull\" || "
+                                                            "':' || IFNULL(dflt_value, '') || ':' || pk FROM "
+                                                            "pragma_table_info('Preset_Id')");
+    ASSERT_EQ(columns.size(), 29u);
+    EXPECT_EQ(columns[0], "key_id:INTEGER:0::1");
+    EXPECT_EQ(columns[10], "file_path:TEXT:1::0");
+    EXPECT_EQ(columns[14], "instrument_variation_key_id:INTEGER:0:1:0");
+    EXPECT_EQ(columns[15], "featured_idx:INTEGER:0:10000:0");
+    EXPECT_EQ(columns[19], "instrument_variation_part1_key_id:INTEGER:0:1:0");
+    EXPECT_EQ(columns[28], "artist:INTEGER:0:0:0");
+    EXPECT_EQ(Rows(database, "SELECT \"table\" || '.' || \"from\" FROM pragma_foreign_key_list('Preset_Id') ORDER "
+                             "BY id DESC"),
+              (std::vector<std::string>{"Instruments.instrument_key", "Packs.pack", "Types_V2.type_v2",
+                                        "Subtypes_V2.subtype_v2", "Sound_Designers.sound_designer", "Artists.artist"}));
+    // Uniqueness the catalogue relies on.
+    database.execute("INSERT INTO Packs (name, factory) VALUES ('A', 0)");
+    EXPECT_NE(database.execute("INSERT INTO Packs (name, factory) VALUES ('A', 0)"), 0);
+    EXPECT_EQ(database.execute("INSERT INTO Packs (name, factory) VALUES ('A', 1)"), 0);
+    EXPECT_EQ(database.executeText("SELECT dflt_value FROM pragma_table_info('Tags_V2') WHERE name = 'color'"),
+              "'FFFFFF'");
+}
+
+TEST_F(SchemaTest, AnOlderFileIsEmptiedRebuiltAndShrinks)
+{
+    SeedOldFile(49);
+    const auto before = fs::file_size(File());
+    {
+        PresetBrowserModel model(File().string(), {"KYV V"});
+        EXPECT_TRUE(model.IsUsable());
+    }
+    Database database(File().string());
+    EXPECT_EQ(database.executeInt("PRAGMA user_version"), 50);
+    EXPECT_EQ(Names(database, "table"), kTables);
+    EXPECT_EQ(Names(database, "index"), kIndexes);
+    EXPECT_EQ(Rows(database, "SELECT key_id FROM Instruments"), (std::vector<std::string>{"25"}));
+    EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM Packs"), 0);
+    EXPECT_LT(fs::file_size(File()), before);
+}
+
+TEST_F(SchemaTest, ACurrentFileKeepsItsRowsAndOneWithoutTablesGetsThemAll)
+{
+    {
+        PresetBrowserModel model(File().string(), {"KYV V"});
+        model.GetOrAddPack("Kept", false);
+        model.SetStatus("UpdateCounter", "7");
+    }
+    {
+        PresetBrowserModel model(File().string(), {"KYV V"});
+        EXPECT_TRUE(model.IsUsable());
+        EXPECT_NE(model.GetPackKey("Kept", false), "");
+        std::string value;
+        std::uint64_t stamp = 0;
+        model.GetStatus("UpdateCounter", value, stamp);
+        EXPECT_EQ(value, "7");
+    }
+    // Version 50 without a table.
+    const fs::path bare = File("bare.db3");
+    {
+        Database database(bare.string());
+        database.execute("PRAGMA user_version=50");
+    }
+    {
+        PresetBrowserModel model(bare.string(), {});
+        EXPECT_TRUE(model.IsUsable());
+    }
+    Database database(bare.string());
+    EXPECT_EQ(Names(database, "table"), kTables);
+}
+
+TEST_F(SchemaTest, CreatingTheTablesAgainIsQuietAndKeepsTheRows)
+{
+    PresetBrowserModel model(File().string(), {"KYV V"});
+    model.GetOrAddSoundDesigner("Someone");
+    DatabaseLog log;
+    model.CreateTables();
+    EXPECT_EQ(log.Count("query failed"), 0) << log.All();
+    EXPECT_FALSE(log.Has("Tables not created correctly")) << log.All();
+    EXPECT_EQ(model.GetOrAddSoundDesigner("Someone"), 1);
+    EXPECT_EQ(model.GetDatabase().executeInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), 27);
+}
+
+TEST_F(SchemaTest, AnOlderFileThatCannotBeEmptiedIsLeftAsItIs)
+{
+    SeedOldFile(49);
+    DatabaseLog log;
+    {
+        // Another instance writes meanwhile: the first drop finds the file locked.
+        LockHolder holder(File(), std::chrono::milliseconds(6000), "BEGIN IMMEDIATE");
+        PresetBrowserModel model(File().string(), {"KYV V"});
+        EXPECT_FALSE(model.IsUsable());
+        EXPECT_EQ(model.GetOrAddPack("New", false), 0);
+    }
+    EXPECT_TRUE(log.Has("Database was not cleaned correctly.")) << log.All();
+    EXPECT_TRUE(log.Has("could not be emptied and is left as it is")) << log.All();
+    EXPECT_FALSE(log.Has("Creating table")) << log.All();
+    Database database(File().string());
+    EXPECT_EQ(database.executeInt("PRAGMA user_version"), 49);
+    EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM Presets_Old"), 10000);
+    EXPECT_EQ(Rows(database, "SELECT key_id, name FROM Instruments"), (std::vector<std::string>{"3|old instrument"}));
+    EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM sqlite_master WHERE name = 'Packs'"), 0);
+}
+
+TEST_F(SchemaTest, InstrumentsOutsideTheCatalogueAreSkipped)
+{
+    DatabaseLog log;
+    PresetBrowserModel model(File().string(), {"Nothing Like It", "KYV V", "KYV"});
+    EXPECT_TRUE(log.Has("No valid instrument id found for instrument: Nothing Like It")) << log.All();
+    EXPECT_EQ(model.GetInstrumentKeys(), (std::vector<std::string>{"25", "25"}));
+    EXPECT_EQ(model.GetDatabase().executeInt("SELECT COUNT(*) FROM Instruments"), 1);
+}

@@ -1,0 +1,184 @@
+// kyv-presetdb: the preset database as the plug-in opens it, from the command
+// line, for tests and for a look at a user's file.
+//
+//   kyv-presetdb open DB [--instruments NAME,NAME]
+//   kyv-presetdb sql DB TEXT [VALUE...]          (rows, then "result CODE")
+//   kyv-presetdb status DB get|set|exchange NAME [VALUE]
+//   kyv-presetdb catalogue DB add-designer|add-artist|add-type NAME
+//   kyv-presetdb catalogue DB add-pack NAME FACTORY
+//   kyv-presetdb catalogue DB add-subtype SUBTYPE TYPE
+//   kyv-presetdb catalogue DB subtype-names TYPE [INSTRUMENT]
+//   kyv-presetdb catalogue DB variation INDEX INSTRUMENT [add]
+//   kyv-presetdb catalogue DB rename-pack OLD NEW
+//   kyv-presetdb catalogue DB delete-orphans TABLE COLUMN SOURCE [CONDITION]
+//
+// Results go to standard output; log lines of the "database" category go to
+// standard error (errors only; --verbose adds every statement).
+#include "PresetBrowser/PresetBrowserModel.h"
+#include "basictools/Log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using Vorlake::JuceVorlakeLib::Database;
+using Vorlake::JuceVorlakeLib::PresetBrowserModel;
+
+namespace
+{
+int Usage()
+{
+    std::fprintf(stderr, "usage: kyv-presetdb open|sql|status|catalogue DB ... (see the source's head)\n");
+    return 2;
+}
+
+std::vector<std::string> SplitNames(const std::string& inList)
+{
+    std::vector<std::string> names;
+    std::stringstream stream(inList);
+    for (std::string name; std::getline(stream, name, ',');)
+        if (!name.empty())
+            names.push_back(name);
+    return names;
+}
+
+void PrintRow(int inCount, char** inValues)
+{
+    std::string line;
+    for (int i = 0; i < inCount; ++i)
+        line += (i == 0 ? "" : "\t") + std::string(inValues[i] != nullptr ? inValues[i] : "NULL");
+    std::printf("%s\n", line.c_str());
+}
+
+int Open(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    std::vector<std::string> instruments;
+    for (std::size_t i = 0; i + 1 < inArgs.size(); ++i)
+        if (inArgs[i] == "--instruments")
+            instruments = SplitNames(inArgs[i + 1]);
+    PresetBrowserModel model(inPath, instruments);
+    Database& database = model.GetDatabase();
+    std::printf("loaded %d\nusable %d\nversion %d\ntables %d\n", database.IsLoaded() ? 1 : 0, model.IsUsable() ? 1 : 0,
+                database.executeInt("PRAGMA user_version"),
+                database.executeInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"));
+    return 0;
+}
+
+int Sql(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    if (inArgs.empty())
+        return Usage();
+    Database database(inPath);
+    std::vector<Vorlake::JuceVorlakeLib::SqlValue> values(inArgs.begin() + 1, inArgs.end());
+    const int result =
+        database.query(inArgs[0], values, [](int inCount, char** inValues, char**) { PrintRow(inCount, inValues); });
+    std::printf("result %d\n", result);
+    return result == 0 ? 0 : 1;
+}
+
+int Status(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    if (inArgs.size() < 2)
+        return Usage();
+    PresetBrowserModel model(inPath, {});
+    const std::string& action = inArgs[0];
+    const std::string& name = inArgs[1];
+    std::string value = inArgs.size() > 2 ? inArgs[2] : std::string();
+    std::uint64_t timestamp = 0;
+    int code = 0;
+    if (action == "get")
+        code = model.GetStatus(name, value, timestamp);
+    else if (action == "set" && inArgs.size() > 2)
+        code = model.SetStatus(name, value);
+    else if (action == "exchange" && inArgs.size() > 2)
+        code = model.ExchangeStatus(name, value, timestamp);
+    else
+        return Usage();
+    std::printf("code %d\nvalue %s\ntimestamp %llu\n", code, action == "set" ? "" : value.c_str(),
+                static_cast<unsigned long long>(timestamp));
+    return code == 0 ? 0 : 1;
+}
+
+int Catalogue(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    if (inArgs.size() < 2)
+        return Usage();
+    PresetBrowserModel model(inPath, {});
+    const std::string& action = inArgs[0];
+    const auto arg = [&inArgs](std::size_t inIndex) {
+        return inIndex < inArgs.size() ? inArgs[inIndex] : std::string();
+    };
+    if (action == "add-designer")
+        std::printf("key %d\n", model.GetOrAddSoundDesigner(arg(1)));
+    else if (action == "add-artist")
+        std::printf("key %d\n", model.GetOrAddArtist(arg(1)));
+    else if (action == "add-type")
+        std::printf("key %d\n", model.GetOrAddTypeV2(arg(1)));
+    else if (action == "add-pack")
+        std::printf("key %d\n", model.GetOrAddPack(arg(1), arg(2) == "1"));
+    else if (action == "add-subtype")
+        std::printf("key %d\n", model.GetOrAddSubtype(arg(1), arg(2)));
+    else if (action == "subtype-names")
+    {
+        const auto instrument = static_cast<std::uint32_t>(std::strtoul(arg(2).c_str(), nullptr, 10));
+        for (const std::string& name : model.GetSubtypeNames(arg(1), instrument))
+            std::printf("%s\n", name.c_str());
+    }
+    else if (action == "variation")
+        std::printf("key %d\n",
+                    model.GetOrAddVariation(std::atoi(arg(1).c_str()),
+                                            static_cast<std::uint32_t>(std::strtoul(arg(2).c_str(), nullptr, 10)),
+                                            arg(3) == "add"));
+    else if (action == "rename-pack")
+        model.RenamePack(arg(1), arg(2));
+    else if (action == "delete-orphans")
+        model.DeleteOrphanRows(arg(1), arg(2), arg(3), arg(4));
+    else
+        return Usage();
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool verbose = false;
+    for (auto it = args.begin(); it != args.end();)
+        if (*it == "--verbose")
+        {
+            verbose = true;
+            it = args.erase(it);
+        }
+        else
+            ++it;
+    if (args.size() < 2)
+        return Usage();
+    // Log lines to standard error; results alone on standard output.
+    std::cout.rdbuf(std::cerr.rdbuf());
+    CLog* log = CLog::GetInstance();
+    log->SetLogInRelease(true, false);
+    log->SetCategoryLevel("database", verbose ? kLogNotice : kLogError);
+    const std::string command = args[0];
+    const std::string path = args[1];
+    const std::vector<std::string> rest(args.begin() + 2, args.end());
+    try
+    {
+        if (command == "open")
+            return Open(path, rest);
+        if (command == "sql")
+            return Sql(path, rest);
+        if (command == "status")
+            return Status(path, rest);
+        if (command == "catalogue")
+            return Catalogue(path, rest);
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "kyv-presetdb: %s\n", error.what());
+        return 1;
+    }
+    return Usage();
+}
