@@ -28,16 +28,20 @@ std::size_t FramesNeeded(double inRatio)
     return static_cast<std::size_t>(std::trunc(RateConverter::kBlockSize * inRatio)) + RateConverter::kTaps + 8;
 }
 
-// Sum over j of (P[j] + c (Q[j] - P[j])) times the frame j (left and right).
-void Dot(const float* P, const float* Q, float c, const float* x, int taps, double& outLeft, double& outRight)
+constexpr int kTaps = RateConverter::kTaps;
+
+// Sum over the taps j of (P[j] + c D[j]) times the frame j (left and right),
+// D = Q - P the difference of the two neighbouring rows, kept with the
+// kernel (the same float subtraction every output sample made).
+inline void Dot(const float* P, const float* D, float c, const float* x, double& outLeft, double& outRight)
 {
 #if defined(__SSE2__)
     __m128 accA = _mm_setzero_ps(), accB = _mm_setzero_ps();
     const __m128 cc = _mm_set1_ps(c);
-    for (int j = 0; j + 4 <= taps; j += 4)
+#pragma GCC unroll 16
+    for (int j = 0; j < kTaps; j += 4)
     {
-        const __m128 p = _mm_loadu_ps(P + j);
-        const __m128 k = _mm_add_ps(p, _mm_mul_ps(cc, _mm_sub_ps(_mm_loadu_ps(Q + j), p)));
+        const __m128 k = _mm_add_ps(_mm_loadu_ps(P + j), _mm_mul_ps(cc, _mm_loadu_ps(D + j)));
         // Each weight twice, for a left and a right sample.
         accA = _mm_add_ps(accA, _mm_mul_ps(_mm_unpacklo_ps(k, k), _mm_loadu_ps(x + 2 * j)));
         accB = _mm_add_ps(accB, _mm_mul_ps(_mm_unpackhi_ps(k, k), _mm_loadu_ps(x + 2 * j + 4)));
@@ -48,9 +52,9 @@ void Dot(const float* P, const float* Q, float c, const float* x, int taps, doub
     outRight = static_cast<double>(sum[1]) + sum[3];
 #else
     float left = 0.0f, right = 0.0f;
-    for (int j = 0; j < taps; ++j)
+    for (int j = 0; j < kTaps; ++j)
     {
-        const float k = P[j] + c * (Q[j] - P[j]);
+        const float k = P[j] + c * D[j];
         left += k * x[2 * j];
         right += k * x[2 * j + 1];
     }
@@ -65,27 +69,19 @@ bool gVectorDot = CpuHasAvx2();
 // Dot with AVX2, eight taps a round: the 256-bit accumulator holds the two
 // 128-bit ones of the SSE form side by side and each lane takes the same
 // products in the same order, so the sums are the same to the bit.
-__attribute__((target("avx2"))) void DotVector(const float* P, const float* Q, float c, const float* x, int taps,
-                                               double& outLeft, double& outRight)
+inline __attribute__((target("avx2"))) void DotVector(const float* P, const float* D, float c, const float* x,
+                                                      double& outLeft, double& outRight)
 {
     __m256 acc = _mm256_setzero_ps();
     const __m256 cc = _mm256_set1_ps(c);
     const __m256i low = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
     const __m256i high = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
-    int j = 0;
-    for (; j + 8 <= taps; j += 8)
+#pragma GCC unroll 8
+    for (int j = 0; j < kTaps; j += 8)
     {
-        const __m256 p = _mm256_loadu_ps(P + j);
-        const __m256 k = _mm256_add_ps(p, _mm256_mul_ps(cc, _mm256_sub_ps(_mm256_loadu_ps(Q + j), p)));
+        const __m256 k = _mm256_add_ps(_mm256_loadu_ps(P + j), _mm256_mul_ps(cc, _mm256_loadu_ps(D + j)));
         acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_permutevar8x32_ps(k, low), _mm256_loadu_ps(x + 2 * j)));
         acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_permutevar8x32_ps(k, high), _mm256_loadu_ps(x + 2 * j + 8)));
-    }
-    for (; j + 4 <= taps; j += 4)
-    {
-        const __m128 p = _mm_loadu_ps(P + j);
-        const __m128 k = _mm_add_ps(p, _mm_mul_ps(_mm256_castps256_ps128(cc), _mm_sub_ps(_mm_loadu_ps(Q + j), p)));
-        const __m256 kk = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(k), low);
-        acc = _mm256_add_ps(acc, _mm256_mul_ps(kk, _mm256_loadu_ps(x + 2 * j)));
     }
     alignas(16) float sum[4];
     _mm_store_ps(sum, _mm_add_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1)));
@@ -94,17 +90,83 @@ __attribute__((target("avx2"))) void DotVector(const float* P, const float* Q, f
 }
 #endif
 
-void DotProduct(const float* P, const float* Q, float c, const float* x, int taps, double& outLeft, double& outRight)
+// What one block's conversion reads, in locals: the output stores would
+// otherwise make the compiler reload every member each sample.
+struct Reading
 {
-#if KYV_VECTOR_KERNEL
-    if (gVectorDot)
+    const float* in;     // interleaved frames
+    const float* kernel; // (phases + 1) rows of kTaps
+    const float* diff;   // row r - 1 minus row r; row 0 zeros
+    double t;
+    double ratio;
+    int last;     // the first window start that runs past the frames
+    int zeroFrom; // every frame from here on is +0
+    int phases;
+    bool nearest;
+};
+
+// Up to 32 host frames: the nearest row, or the two neighbouring rows blended
+// by the fraction; left and right come from the interleaved frames at once.
+template <bool kVector>
+inline int Produce(Reading& r, float* outLeft, float* outRight)
+{
+    const int b = r.phases;
+    int k = 0;
+    for (; k < RateConverter::kBlockSize; ++k)
     {
-        DotVector(P, Q, c, x, taps, outLeft, outRight);
-        return;
-    }
+        const int B = static_cast<int>(r.t); // t >= 0: the conversion truncates
+        if (B >= r.last)
+            break;
+        if (B >= r.zeroFrom)
+        {
+            // Zeros times any weights sum to +0, as the dot product would.
+            outLeft[k] = outRight[k] = 0.0f;
+            r.t += r.ratio;
+            continue;
+        }
+        const double f = (r.t - B) * b;
+        const float* P;
+        const float* D;
+        float c;
+        if (r.nearest)
+        {
+            P = r.kernel + static_cast<std::ptrdiff_t>(b - std::min(static_cast<int>(std::lround(f)), b)) * kTaps;
+            D = r.diff;
+            c = 0.0f;
+        }
+        else
+        {
+            const int m = std::min(static_cast<int>(f), b - 1);
+            c = static_cast<float>(f - m);
+            P = r.kernel + static_cast<std::ptrdiff_t>(b - m) * kTaps;
+            D = r.diff + static_cast<std::ptrdiff_t>(b - m) * kTaps;
+        }
+        double left, right;
+#if KYV_VECTOR_KERNEL
+        if constexpr (kVector)
+            DotVector(P, D, c, r.in + 2 * B, left, right);
+        else
 #endif
-    Dot(P, Q, c, x, taps, outLeft, outRight);
+            Dot(P, D, c, r.in + 2 * B, left, right);
+        outLeft[k] = static_cast<float>(left);
+        outRight[k] = static_cast<float>(right);
+        r.t += r.ratio;
+    }
+    return k;
 }
+
+// Each with everything inlined: the dot product in the loop, taps unrolled.
+__attribute__((flatten)) int ProducePlain(Reading& r, float* outLeft, float* outRight)
+{
+    return Produce<false>(r, outLeft, outRight);
+}
+
+#if KYV_VECTOR_KERNEL
+__attribute__((target("avx2"), flatten)) int ProduceVector(Reading& r, float* outLeft, float* outRight)
+{
+    return Produce<true>(r, outLeft, outRight);
+}
+#endif
 
 } // namespace
 
@@ -198,6 +260,11 @@ void RateConverter::BuildKernel()
     const double scale = b / (1.0 + sum);
     for (std::size_t k = 0; k < rows.size(); ++k)
         mKernel[k] = static_cast<float>(rows[k] * scale);
+    // The blend of rows r and r - 1 takes their difference; row 0 stays
+    // zeros for the nearest-row form.
+    mDiff.assign(mKernel.size(), 0.0f);
+    for (std::size_t k = a; k < mKernel.size(); ++k)
+        mDiff[k] = mKernel[k - a] - mKernel[k];
 }
 
 int RateConverter::PrepareBlock(float** outFrames)
@@ -230,7 +297,6 @@ int RateConverter::PrepareBlock(float** outFrames)
 int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
 {
     const int available = mHistory + std::clamp(inRendered, 0, mRendered);
-    const int a = mTapCount, b = mPhaseCount;
     const float* in = mBuffer.data();
     // The last frame that is not +0 (both channels' bits at once).
     for (int i = available - 1; i >= mHistory; --i)
@@ -243,46 +309,14 @@ int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
             break;
         }
     }
-    int produced = 0;
-    for (int k = 0; k < kBlockSize; ++k)
-    {
-        const int B = static_cast<int>(mT); // mT >= 0: the conversion truncates
-        if (B >= available - a - 1)
-            break;
-        if (B >= mZeroFrom)
-        {
-            // Zeros times any weights sum to +0, as the dot product would.
-            outLeft[k] = outRight[k] = 0.0f;
-            mT += mRatio;
-            ++produced;
-            continue;
-        }
-        const double f = (mT - B) * b;
-        const float* x = in + 2 * B;
-        // The nearest row, or the two neighbouring rows blended by the
-        // fraction; left and right come from the interleaved frames at once.
-        const float* P;
-        const float* Q;
-        float c;
-        if (mNearestRow)
-        {
-            P = Q = Row(b - std::min(static_cast<int>(std::lround(f)), b));
-            c = 0.0f;
-        }
-        else
-        {
-            const int m = std::min(static_cast<int>(f), b - 1);
-            c = static_cast<float>(f - m);
-            P = Row(b - m);
-            Q = Row(b - m - 1);
-        }
-        double left, right;
-        DotProduct(P, Q, c, x, a, left, right);
-        outLeft[k] = static_cast<float>(left);
-        outRight[k] = static_cast<float>(right);
-        mT += mRatio;
-        ++produced;
-    }
+    Reading r{in, mKernel.data(), mDiff.data(), mT, mRatio, available - mTapCount - 1, mZeroFrom, mPhaseCount,
+              mNearestRow};
+#if KYV_VECTOR_KERNEL
+    const int produced = gVectorDot ? ProduceVector(r, outLeft, outRight) : ProducePlain(r, outLeft, outRight);
+#else
+    const int produced = ProducePlain(r, outLeft, outRight);
+#endif
+    mT = r.t;
     const int drop = std::min(available, static_cast<int>(std::trunc(mT)));
     mHistory = available - drop;
     std::memmove(mBuffer.data(), mBuffer.data() + 2 * drop, sizeof(float) * 2 * mHistory);

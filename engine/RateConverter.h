@@ -49,7 +49,6 @@ public:
 private:
     void BuildKernel();
     int IntegerFactor();
-    const float* Row(int inRow) const { return mKernel.data() + static_cast<std::size_t>(inRow) * kTaps; }
 
     double mInternal = kInternalRate;
     double mHost = 44100.0;
@@ -58,6 +57,7 @@ private:
     double mCutoff = 0.0;
     std::vector<float> mBuffer; // interleaved stereo frames
     std::vector<float> mKernel; // (phases + 1) rows of kTaps
+    std::vector<float> mDiff;   // the same rows: row r - 1 minus row r, row 0 zeros
     int mTapCount = 0;
     int mRendered = 0;
     int mHistory = 0;

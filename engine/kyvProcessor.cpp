@@ -848,9 +848,10 @@ void kyvProcessor::ClearOutputStage()
         mDcIn[c] = mDcOut[c] = mLow1[c] = mLow2[c] = 0.0;
 }
 
-void kyvProcessor::RunOutputStage(float* ioL, float* ioR)
+bool kyvProcessor::RunOutputStage(float* ioL, float* ioR, double* outFloor)
 {
     const bool dac = Switch(mValues[kDacMode]);
+    const bool split = !dac && !mEffects->LeavesBlocksAlone(mFxParallel);
     // The filter states in locals for the block: stores to the outputs would
     // otherwise make the compiler reload every member each sample.
     uint32_t seed = mNoiseSeed;
@@ -901,7 +902,21 @@ void kyvProcessor::RunOutputStage(float* ioL, float* ioR)
         dcOut = h;
         low1 = _mm_add_pd(low1, _mm_mul_pd(lowK, _mm_sub_pd(h, low1)));
         low2 = _mm_add_pd(low2, _mm_mul_pd(lowK, _mm_sub_pd(low1, low2)));
-        const __m128 out = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_set1_pd(q), low2), gain));
+        __m128 out = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_set1_pd(q), low2), gain));
+        if (split)
+        {
+            // The signal alone goes on to the effects, so that a silent
+            // engine's effects see exact zeros and can stop. What the noise
+            // and hum add is the difference between the full output and the
+            // signal alone, exact in doubles: added back after effects that
+            // let the signal through untouched, it gives the full output to
+            // the bit.
+            const __m128 signal = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_setzero_pd(), low2), gain));
+            const __m128d floor = _mm_sub_pd(_mm_cvtps_pd(out), _mm_cvtps_pd(signal));
+            _mm_storel_pd(outFloor + i, floor);
+            _mm_storeh_pd(outFloor + kBlockSize + i, floor);
+            out = signal;
+        }
         _mm_store_ss(ioL + i, out);
         _mm_store_ss(ioR + i, _mm_shuffle_ps(out, out, 1));
     }
@@ -917,6 +932,21 @@ void kyvProcessor::RunOutputStage(float* ioL, float* ioR)
     _mm_storeu_pd(mDcOut, dcOut);
     _mm_storeu_pd(mLow1, low1);
     _mm_storeu_pd(mLow2, low2);
+    return split;
+}
+
+void kyvProcessor::AddOutputFloor(float* ioL, float* ioR, const double* inFloor)
+{
+    // Two samples a step: float to double, the sum, back to float.
+    for (float* io : {ioL, ioR})
+    {
+        for (int i = 0; i < kBlockSize; i += 2)
+        {
+            const __m128d x = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(io + i))));
+            _mm_storel_pi(reinterpret_cast<__m64*>(io + i), _mm_cvtpd_ps(_mm_add_pd(x, _mm_loadu_pd(inFloor + i))));
+        }
+        inFloor += kBlockSize;
+    }
 }
 
 void kyvProcessor::PublishValueIfChanged(unsigned inIndex, float inValue)
@@ -1074,9 +1104,12 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
                         std::memset(d.mDataOutputs[b], 0, sizeof(float) * kBlockSize);
             }
         }
-        // 9-11. output stage, effects, master volume
-        RunOutputStage(left, right);
+        // 9-11. output stage, effects, the analog floor after them, master volume
+        double floor[2 * kBlockSize];
+        const bool analog = RunOutputStage(left, right, floor);
         mEffects->Process(left, right, mTempo, mFxParallel, mFxMix1, mFxMix2);
+        if (analog)
+            AddOutputFloor(left, right, floor);
         mEffects->PublishMeters(mValues);
         if (mMasterVol.IsIdle())
         {

@@ -144,7 +144,14 @@ private:
     ArpVoiceSink ArpSink() { return {*mVoices, MidiOut(), mDisplayVoice}; }
     void SetupOutputStage();
     void ClearOutputStage();
-    void RunOutputStage(float* ioL, float* ioR);
+    // Runs the output stage over the block into ioL/ioR. When the clean
+    // output is off and the effects may change the block, ioL/ioR get the
+    // signal without the analog noise and hum and outFloor what they add to
+    // each sample (32 left, then 32 right), and it returns true: the floor
+    // is to be added after the effects.
+    bool RunOutputStage(float* ioL, float* ioR, double* outFloor);
+    // Adds the analog noise floor of RunOutputStage after the effects.
+    static void AddOutputFloor(float* ioL, float* ioR, const double* inFloor);
     void PublishDisplayValues();
     void PublishValueIfChanged(unsigned inIndex, float inValue);
 

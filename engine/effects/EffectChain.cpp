@@ -51,6 +51,16 @@ void EffectChain::Process(float* ioL, float* ioR, double inTempo, bool inParalle
     }
 }
 
+bool EffectChain::LeavesBlocksAlone(bool inParallel) const
+{
+    if (inParallel)
+        return false;
+    for (const auto& slot : mSlots)
+        if (slot.Type() > 0 && slot.Type() < EffectSlot::kTypeCount)
+            return false;
+    return true;
+}
+
 void EffectChain::PublishMeters(float* ioValues) const
 {
     for (int k = 0; k < kSlots; ++k)

@@ -28,6 +28,10 @@ public:
     // (the processor's 1962 normalised values) where it changed.
     void PublishMeters(float* ioValues) const;
 
+    // Whether Process leaves every block as it is (serial routing, every
+    // slot empty).
+    bool LeavesBlocksAlone(bool inParallel) const;
+
     EffectSlot& Slot(int inSlot) { return mSlots[inSlot]; }
     const EffectSlot& Slot(int inSlot) const { return mSlots[inSlot]; }
     std::size_t MemoryBytes() const;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace Oskelund::KyvSynth
 {
 namespace
@@ -48,14 +50,17 @@ bool gStopping = true;
 // input is silent and its output has fallen under the floor.
 constexpr int kCheckInterval = 8;
 
-// Exact zeros (either sign) in both channels. (Sound usually shows in the
-// first sample.)
+// Exact zeros (either sign) in both channels: every bit but the signs clear
+// (a NaN is not silence). Four samples of each channel a step, as the check
+// runs in every slot of a silent chain each block.
 bool Silent(const float* inL, const float* inR)
 {
-    for (int i = 0; i < Fx::kBlockSize; ++i)
-        if (inL[i] != 0.0f || inR[i] != 0.0f)
-            return false;
-    return true;
+    __m128i bits = _mm_setzero_si128();
+    for (int i = 0; i < Fx::kBlockSize; i += 4)
+        bits = _mm_or_si128(bits, _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inL + i)),
+                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(inR + i))));
+    bits = _mm_and_si128(bits, _mm_set1_epi32(0x7FFFFFFF));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(bits, _mm_setzero_si128())) == 0xFFFF;
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 // voice stage is integer arithmetic and must stay bit-identical (a hash of
 // every internal frame); the floating-point stages after it (rate converter,
 // output stage, effects, volumes) must stay within -120 dB of the recorded
-// output, checked on a spread of samples.
+// output, checked on a spread of samples. (Effects with the analog output
+// stage on are held to a looser bound, given where it is checked.)
 //
 // To record a new reference after an intended change of sound, run
 // build/tests/engine/engine_tests --gtest_filter='RenderReference*' with
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -515,14 +518,27 @@ TEST(RenderReference, PatchesSoundAsRecorded)
         EXPECT_EQ(r.frames.hash, ref.framesHash) << "the voice stage changed";
         ASSERT_EQ(ref.left.size(), static_cast<size_t>(kSampled));
         ASSERT_EQ(ref.right.size(), static_cast<size_t>(kSampled));
-        double signal = 0.0, error = 0.0;
+        double signal = 0.0, error = 0.0, peak = 0.0;
         for (int i = 0; i < kSampled; ++i)
         {
             for (const auto& [now, then] : {std::pair{r.left[i], ref.left[i]}, std::pair{r.right[i], ref.right[i]}})
             {
                 signal += static_cast<double>(then) * then;
                 error += (static_cast<double>(now) - then) * (static_cast<double>(now) - then);
+                peak = std::max(peak, std::fabs(static_cast<double>(now) - then));
             }
+        }
+        if (c.effect != 0 && !(c.features & kDac))
+        {
+            // The analog noise floor and hum now join the output after the
+            // effects instead of passing through them (so that a silent
+            // engine's effects can stop): these renders differ from the
+            // recording by what an effect made of that floor, measured at
+            // -109 to -89 dBFS RMS and -99 to -80 dBFS at the worst sample
+            // (chorus and flanger). Held here at -85 dBFS RMS and -76 dBFS.
+            EXPECT_LE(error / (2 * kSampled), 1e-8 * std::pow(10.0, -0.5)) << "the floor's path changed more than that";
+            EXPECT_LE(peak, std::pow(10.0, -76.0 / 20)) << "worst sample off by " << 20 * std::log10(peak) << " dBFS";
+            continue;
         }
         // Recorded values are rounded to float: an exact render shows no error.
         EXPECT_LE(error, 1e-12 * signal + 1e-30) << "output off by " << 10 * std::log10(error / signal) << " dB";

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The analog output stage's noise floor and hum join the output after the
+// effect slots: a silent engine's effects see exact zeros, stop once their
+// tails have decayed, and the output is then the floor alone, bit for bit
+// what the same engine gives without effects. Sound wakes them as before.
+#include "EngineModule.h"
+#include "VoiceFixture.h"
+
+#include "engine/effects/EffectChain.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace kyvtest;
+using Oskelund::KyvSynth::EffectChain;
+using Oskelund::KyvSynth::EffectSlot;
+
+namespace
+{
+
+constexpr int kBlocksPerSecond = 1500; // 48 kHz in blocks of 32
+
+std::unique_ptr<kyvProcessor> FloorProcessor(bool inEffects)
+{
+    auto p = MakeSineProcessor();
+    const float rate = 48000.0f;
+    p->SetSampleRate(&rate);
+    Set(*p, P::kDacMode, 0.0f);
+    Set(*p, P::kMasterVol, 0.4376f);
+    if (inEffects)
+    {
+        // Chorus, digital delay, reverb and compressor, half wet.
+        const int types[4] = {2, 3, 5, 11};
+        for (unsigned k = 0; k < 4; ++k)
+        {
+            Set(*p, P::FxIndex(k, P::kFxType), (types[k] + 0.5f) / 12);
+            Set(*p, P::FxIndex(k, P::kFxDryWet), 0.5f);
+        }
+    }
+    return p;
+}
+
+bool AllStopped(kyvProcessor& p)
+{
+    EffectChain& chain = p.Effects();
+    for (int k = 0; k < EffectChain::kSlots; ++k)
+        if (!chain.Slot(k).Stopped())
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(AnalogFloor, SilentEffectsStopUnderTheFloorAndWakeForSound)
+{
+    // wet stops its effects, full never does, dry has none.
+    auto wet = FloorProcessor(true);
+    auto full = FloorProcessor(true);
+    auto dry = FloorProcessor(false);
+    BlockDriver w(wet.get()), f(full.get()), d(dry.get());
+    auto blocks = [&](int inCount) {
+        for (int b = 0; b < inCount; ++b)
+        {
+            w.Block();
+            d.Block();
+            const bool was = EffectSlot::SetStopping(false);
+            f.Block();
+            EffectSlot::SetStopping(was);
+        }
+    };
+    auto worst = [&](const BlockDriver& a, const BlockDriver& b, std::size_t from) {
+        double e = 0.0;
+        for (std::size_t i = from; i < a.mOutLeft.size(); ++i)
+            e = std::max({e, std::fabs(static_cast<double>(a.mOutLeft[i]) - b.mOutLeft[i]),
+                          std::fabs(static_cast<double>(a.mOutRight[i]) - b.mOutRight[i])});
+        return e;
+    };
+    for (BlockDriver* b : {&w, &f, &d})
+        b->NoteOn(60, 100);
+    blocks(kBlocksPerSecond / 4);
+    for (BlockDriver* b : {&w, &f, &d})
+        b->NoteOff(60);
+    // Ring out: the voice, then the effects' tails.
+    int stoppedAfter = -1;
+    for (int b = 0; b < 30 * kBlocksPerSecond && stoppedAfter < 0; ++b)
+    {
+        blocks(1);
+        if (AllStopped(*wet))
+            stoppedAfter = b;
+    }
+    ASSERT_GE(stoppedAfter, 0) << "the effects never stopped under the analog floor";
+    EXPECT_LT(worst(w, f, 0), 1e-6) << "stopping changed the sound by more than -120 dB";
+    const std::size_t from = w.mOutLeft.size();
+    blocks(kBlocksPerSecond / 2);
+    EXPECT_TRUE(AllStopped(*wet));
+    float floorPeak = 0.0f;
+    for (std::size_t i = from; i < w.mOutLeft.size(); ++i)
+    {
+        ASSERT_EQ(w.mOutLeft[i], d.mOutLeft[i]) << "sample " << i << ": stopped effects changed the floor";
+        ASSERT_EQ(w.mOutRight[i], d.mOutRight[i]) << "sample " << i;
+        floorPeak = std::max(floorPeak, std::fabs(w.mOutLeft[i]));
+    }
+    EXPECT_GT(floorPeak, 0.0f) << "the analog floor still sounds";
+    EXPECT_LT(floorPeak, 1e-3f);
+    EXPECT_LT(worst(f, d, from), 1e-6) << "running effects on silence add more than -120 dB";
+
+    // A note wakes the effects at once: the output is the never-stopped
+    // chain's, not the dry one.
+    for (BlockDriver* b : {&w, &f, &d})
+        b->NoteOn(60, 100);
+    const std::size_t note = w.mOutLeft.size();
+    blocks(1);
+    EXPECT_FALSE(AllStopped(*wet));
+    blocks(kBlocksPerSecond / 10);
+    EXPECT_LT(worst(w, f, note), 1e-6);
+    EXPECT_GT(worst(w, d, note), 1e-3) << "the effects did not take the note";
+}
