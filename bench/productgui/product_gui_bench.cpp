@@ -1,6 +1,8 @@
 // The product editor built from the bundle's own resources, in process: the
-// GUI built at 100 % and switched to 200 %, a page painted at 200 %, and the
-// resident memory the open editor adds.
+// editor opened into a window (first in the process, then again) split by
+// phase, a page switch to its next frame, the GUI built at 100 % and switched
+// to 200 %, a page painted at 200 %, and the resident memory the open editor
+// adds.
 // Before the X headers, whose macros (Status, ...) would clash with the controller's names.
 #include "GUI/JucedUIBuilder.h"
 #include "VST3/BaseController.h"
@@ -10,8 +12,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "EditorBench.h"
+#include "actions/TabbedGroup.h"
+#include "platform/vst3/ieditorframes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +89,228 @@ juce::Component* Page(ProductGui& inProduct, std::string& outName)
         return builder->GetRootComponent();
     return builder->FindComponent(outName);
 }
+
+double ResidentMiB();
+
+using Clock = std::chrono::steady_clock;
+
+double MsBetween(Clock::time_point inFrom, Clock::time_point inTo)
+{
+    return std::chrono::duration<double, std::milli>(inTo - inFrom).count();
+}
+
+// Waits until the editor has presented a frame begun after this call (an
+// editor drawing in software is current once its events are handled).
+void WaitForPresentedFrame(IPlugView& inView, kyvhost::RunLoop& ioLoop)
+{
+    for (int i = 0; i < 200 && ioLoop.idle(0) > 0; ++i)
+    {
+    }
+    IEditorFrames* frames = nullptr;
+    if (inView.queryInterface(IEditorFrames::iid, reinterpret_cast<void**>(&frames)) != kResultOk || frames == nullptr)
+        return;
+    IPtr<IEditorFrames> owner = owned(frames);
+    uint64 begun = 0;
+    if (frames->getFramesBegun(&begun) != kResultOk)
+        return;
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    for (const uint64 target : {begun + 1, begun + 2})
+    {
+        if (frames->requestFrame() != kResultOk)
+            return;
+        uint64 now = 0;
+        while (frames->getFramesBegun(&now) == kResultOk && now < target && Clock::now() < deadline)
+            ioLoop.idle(1);
+    }
+}
+
+// One editor open as a host makes it: createView (the GUI built when none
+// is), attached into a fresh X window, then the first frame presented.
+struct OpenPhases
+{
+    double mParse = 0, mBuild = 0, mAttach = 0, mFirstFrame = 0, mTotal = 0, mRssGrowth = 0;
+};
+
+class EditorWindow
+{
+public:
+    EditorWindow(ProductGui& ioProduct, Display* inDisplay)
+        : mProduct(ioProduct), mDisplay(inDisplay),
+          mFrame(owned(new kyvhost::EditorFrame(nullptr, 0, ioProduct.context->runLoop())))
+    {
+    }
+    ~EditorWindow() { Close(); }
+
+    OpenPhases Open()
+    {
+        OpenPhases phases;
+        const double rssBefore = ResidentMiB();
+        const auto start = Clock::now();
+        mView = owned(mProduct.controller->createView(Vst::ViewType::kEditor));
+        const auto built = Clock::now();
+        ViewRect rect;
+        mView->getSize(&rect);
+        mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, unsigned(rect.getWidth()),
+                                      unsigned(rect.getHeight()), 0, 0, 0);
+        XMapWindow(mDisplay, mWindow);
+        XSync(mDisplay, False);
+        mView->setFrame(mFrame);
+        mView->attached(reinterpret_cast<void*>(mWindow), kPlatformTypeX11EmbedWindowID);
+        const auto attached = Clock::now();
+        WaitForPresentedFrame(*mView, mProduct.context->runLoop());
+        const auto painted = Clock::now();
+        const auto* builder = mProduct.controller->GetUIBuilder();
+        phases.mParse = builder != nullptr ? double(builder->GetBuildPhaseTimes().mParse) / 1000.0 : 0.0;
+        phases.mBuild = MsBetween(start, built) - phases.mParse;
+        phases.mAttach = MsBetween(built, attached);
+        phases.mFirstFrame = MsBetween(attached, painted);
+        phases.mTotal = MsBetween(start, painted);
+        phases.mRssGrowth = ResidentMiB() - rssBefore;
+        return phases;
+    }
+
+    void Close()
+    {
+        if (!mView)
+            return;
+        mView->removed();
+        mView->setFrame(nullptr);
+        mView = nullptr;
+        XDestroyWindow(mDisplay, mWindow);
+        XSync(mDisplay, False);
+    }
+
+    IPlugView* View() const { return mView.get(); }
+
+private:
+    ProductGui& mProduct;
+    Display* mDisplay;
+    IPtr<kyvhost::EditorFrame> mFrame;
+    IPtr<IPlugView> mView;
+    Window mWindow = 0;
+};
+
+Display* OpenDisplay(benchmark::State& state)
+{
+    XSetErrorHandler(editorbench::Lenient);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        state.SkipWithError("no X display ($DISPLAY)");
+    return display;
+}
+
+void ReportPhases(benchmark::State& state, const OpenPhases& inSum, double inCount)
+{
+    state.counters["parse_ms"] = inSum.mParse / inCount;
+    state.counters["build_ms"] = inSum.mBuild / inCount;
+    state.counters["attach_ms"] = inSum.mAttach / inCount;
+    state.counters["first_frame_ms"] = inSum.mFirstFrame / inCount;
+    state.counters["rss_growth_MiB"] = inSum.mRssGrowth / inCount;
+}
+
+// The first editor open of the process (so this benchmark comes first, and
+// a fresh process per figure: run the program once per sample).
+void BM_EditorOpenFirst(benchmark::State& state)
+{
+    ProductGui& product = Product();
+    Display* display = OpenDisplay(state);
+    if (display == nullptr)
+        return;
+    OpenPhases phases;
+    {
+        EditorWindow window(product, display);
+        for (auto _ : state)
+        {
+            phases = window.Open();
+            state.SetIterationTime(phases.mTotal / 1000.0);
+            state.PauseTiming();
+            window.Close();
+            state.ResumeTiming();
+        }
+    }
+    XCloseDisplay(display);
+    ReportPhases(state, phases, 1.0);
+}
+BENCHMARK(BM_EditorOpenFirst)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Later opens in the same process: the editor of a new instance, that is
+// with the GUI built again (the earlier one released).
+void BM_EditorOpenAgain(benchmark::State& state)
+{
+    ProductGui& product = Product();
+    Display* display = OpenDisplay(state);
+    if (display == nullptr)
+        return;
+    OpenPhases sum;
+    double count = 0;
+    {
+        EditorWindow window(product, display);
+        window.Open();
+        window.Close();
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            product.view = nullptr;
+            product.controller->ReleaseGui();
+            state.ResumeTiming();
+            const OpenPhases phases = window.Open();
+            state.SetIterationTime(phases.mTotal / 1000.0);
+            state.PauseTiming();
+            window.Close();
+            state.ResumeTiming();
+            sum.mParse += phases.mParse;
+            sum.mBuild += phases.mBuild;
+            sum.mAttach += phases.mAttach;
+            sum.mFirstFrame += phases.mFirstFrame;
+            sum.mRssGrowth += phases.mRssGrowth;
+            ++count;
+        }
+    }
+    XCloseDisplay(display);
+    if (count > 0)
+        ReportPhases(state, sum, count);
+}
+BENCHMARK(BM_EditorOpenAgain)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A click on the next page's tab, to the frame that shows it; every page in
+// turn, each one opened for the first time in the first round.
+void BM_PageSwitch(benchmark::State& state)
+{
+    ProductGui& product = Product();
+    Display* display = OpenDisplay(state);
+    if (display == nullptr)
+        return;
+    {
+        EditorWindow window(product, display);
+        window.Open();
+        auto* builder = product.controller->GetUIBuilder();
+        auto* pages = builder != nullptr ? dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::TabbedGroup*>(
+                                               builder->FindComponentListener("Pages"))
+                                         : nullptr;
+        if (pages == nullptr || pages->GetPages().empty())
+            state.SkipWithError("the GUI has no \"Pages\" tab group");
+        else
+        {
+            const int count = static_cast<int>(pages->GetPages().size());
+            int next = pages->GetSelectedPage();
+            double slowest = 0;
+            for (auto _ : state)
+            {
+                next = (next + 1) % count;
+                const auto start = Clock::now();
+                pages->SelectPage(next, true);
+                WaitForPresentedFrame(*window.View(), product.context->runLoop());
+                const double ms = MsBetween(start, Clock::now());
+                slowest = std::max(slowest, ms);
+                state.SetIterationTime(ms / 1000.0);
+            }
+            state.counters["slowest_ms"] = slowest;
+            state.counters["pages"] = count;
+        }
+    }
+    XCloseDisplay(display);
+}
+BENCHMARK(BM_PageSwitch)->Iterations(34)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The whole GUI file read and its components made, at 100 %.
 void BM_BuildProductGui100(benchmark::State& state)

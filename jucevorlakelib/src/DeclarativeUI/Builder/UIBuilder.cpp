@@ -70,6 +70,11 @@ std::optional<int> ResolutionNumber(std::string_view inName)
     return value;
 }
 
+std::int64_t MicrosSince(std::chrono::steady_clock::time_point inStart)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inStart).count();
+}
+
 std::mutex& CreatorsLock()
 {
     static std::mutex lock;
@@ -296,6 +301,8 @@ bool UIBuilder::BuildUI(const std::string& inGuiXmlPath, const std::string& inIn
                         const std::string& inOverrideFile, bool inAddResourcePaths, const XmlNode* inComponentsNode)
 {
     CTiming timer("UIBuilder::BuildUI", kLogNotice, "timing");
+    const auto buildStart = std::chrono::steady_clock::now();
+    mPhaseTimes = {};
     mGuiXmlPath = inGuiXmlPath;
     mInstrumentName = inInstrumentName;
     bool result = false;
@@ -320,6 +327,7 @@ bool UIBuilder::BuildUI(const std::string& inGuiXmlPath, const std::string& inIn
     mExpandedDocuments.clear();
     // Styles point into the freed documents; no lookup may meet them later.
     mShared.mStyles.clear();
+    mPhaseTimes.mTotal = MicrosSince(buildStart);
     if (mPerformanceManager != nullptr)
         mPerformanceManager->ReportTiming("UIBuilder::BuildUI", timer.GetElapsed());
     return result;
@@ -332,9 +340,14 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
     try
     {
         mCurrentFile = inPath;
-        const std::string text = ReadFileToStringW(std::filesystem::path(inPath));
-        if (!text.empty())
-            document = ParseXmlString(text, false);
+        {
+            const auto parseStart = std::chrono::steady_clock::now();
+            const std::string text = ReadFileToStringW(std::filesystem::path(inPath));
+            if (!text.empty())
+                document = ParseXmlString(text, false);
+            mPhaseTimes.mParse += MicrosSince(parseStart);
+        }
+        const auto sectionsStart = std::chrono::steady_clock::now();
         const XmlNode* root = document ? document->GetRoot() : nullptr;
         if (root == nullptr)
         {
@@ -356,6 +369,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
         if (const XmlNode* templates = root->first_node("templates"))
             ComponentTemplate::ParseTemplateNode(templates, mShared,
                                                  [this](const std::string& inFile) { LoadTemplateFileNamed(inFile); });
+        mPhaseTimes.mSections += MicrosSince(sectionsStart);
+        const auto componentsStart = std::chrono::steady_clock::now();
         {
             CTiming phase("BuildComponentsNode", kLogInfo, "timing");
             const XmlNode* components = inComponentsNode ? inComponentsNode : root->first_node("components");
@@ -377,9 +392,13 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
             result = BuildComponentsNode(components, mRootComponent, 0) && result;
             AttachOpenGLBackground(background);
         }
+        mPhaseTimes.mComponents += MicrosSince(componentsStart);
+        const auto actionsStart = std::chrono::steady_clock::now();
         if (inComponentsNode == nullptr)
             if (const XmlNode* actions = root->first_node("actions"))
                 result = BuildActionsNode(actions) && result;
+        mPhaseTimes.mActions += MicrosSince(actionsStart);
+        const auto initStart = std::chrono::steady_clock::now();
         mShared.mComponentTemplates.clear();
         if (inComponentsNode == nullptr)
             PlaceMessageManager();
@@ -403,6 +422,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
             for (const auto& entry : mShared.mComponents)
                 entry.second->InitAsynchronouslyAtTheEnd();
         }
+        mPhaseTimes.mInit += MicrosSince(initStart);
         std::uint64_t total = 0;
         for (const auto* times : {&mComponentTimes, &mActionTimes})
             for (const auto& [tag, micros] : *times)
@@ -488,10 +508,12 @@ void UIBuilder::DumpUsedComponents()
 
 std::unique_ptr<XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string& inPath, int& outVersion)
 {
+    const auto parseStart = std::chrono::steady_clock::now();
     const std::string text = ReadFileToStringW(std::filesystem::path(inPath));
     std::unique_ptr<XmlDocument> document;
     if (!text.empty())
         document = ParseXmlString(text, false);
+    mPhaseTimes.mParse += MicrosSince(parseStart);
     if (!document)
         KYV_THROW("Failed to read file ", inPath);
     if (document->GetRoot() == nullptr)

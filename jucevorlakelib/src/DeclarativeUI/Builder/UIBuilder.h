@@ -210,6 +210,21 @@ public:
     // How long each tag took to build, in microseconds.
     const std::map<std::string, std::uint32_t>& GetComponentTimes() const { return mComponentTimes; }
 
+    // Where the last build's time went, in microseconds: reading and parsing
+    // the GUI files, the sections before the components (constants, styles,
+    // shared components), the component tree, the actions, and the
+    // initialisation once everything exists.
+    struct BuildPhaseTimes
+    {
+        std::int64_t mParse = 0;
+        std::int64_t mSections = 0;
+        std::int64_t mComponents = 0;
+        std::int64_t mActions = 0;
+        std::int64_t mInit = 0;
+        std::int64_t mTotal = 0;
+    };
+    const BuildPhaseTimes& GetBuildPhaseTimes() const { return mPhaseTimes; }
+
 protected:
     // Hooks of subclasses (the product's own widgets and actions).
     virtual void PrepareBuild() {}
@@ -305,6 +320,7 @@ private:
     std::map<std::string, std::uint32_t> mComponentTimes;
     std::map<std::string, std::uint32_t> mActionTimes;
     std::uint32_t mConstantsTime = 0;
+    BuildPhaseTimes mPhaseTimes;
     std::unique_ptr<MessageManager> mMessageManager;
     std::string mMessageManagerParent;
     std::unique_ptr<ParamTooltipManager> mParamTooltipManager;
