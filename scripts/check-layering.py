@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header from a layer above its own.
 
-The layers, from the bottom: the foundation (platform/, basictools/, ziptool/, libsndfile/,
+The layers, from the bottom: the foundation (platform/, basictools/, ziptool/, portablearchive/, libsndfile/,
 engine/), then jucevorlakelib/, then wrapperlib/, then src/. Every library
 exports the repository root as an include folder, so the compiler does not
 stop an upward include; this check does.
@@ -16,7 +16,7 @@ import os
 import re
 import sys
 
-FOUNDATION = ("platform", "basictools", "ziptool", "engine", "libsndfile")
+FOUNDATION = ("platform", "basictools", "ziptool", "portablearchive", "engine", "libsndfile")
 # Folder (first path component) -> folders it must never include from.
 FORBIDDEN = {name: ("jucevorlakelib", "wrapperlib", "src") for name in FOUNDATION}
 FORBIDDEN["jucevorlakelib"] = ("wrapperlib", "src")
