@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header from a layer above its own.
 
-The layers, from the bottom: the foundation (platform/, basictools/, ipc/, ziptool/, libsndfile/,
-engine/), then jucevorlakelib/, then wrapperlib/, then src/. Every library
+The layers, from the bottom: the foundation (platform/, basictools/, ipc/, ziptool/,
+portablearchive/, libsndfile/, engine/), then jucevorlakelib/, then wrapperlib/, then src/. Every library
 exports the repository root as an include folder, so the compiler does not
 stop an upward include; this check does.
 
@@ -16,7 +16,7 @@ import os
 import re
 import sys
 
-FOUNDATION = ("platform", "basictools", "ziptool", "engine", "libsndfile", "ipc")
+FOUNDATION = ("platform", "basictools", "ziptool", "portablearchive", "engine", "libsndfile", "ipc")
 # Folder (first path component) -> folders it must never include from.
 FORBIDDEN = {name: ("jucevorlakelib", "wrapperlib", "src") for name in FOUNDATION}
 FORBIDDEN["jucevorlakelib"] = ("wrapperlib", "src")

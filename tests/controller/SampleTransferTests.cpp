@@ -47,7 +47,7 @@ std::string RecordPath(const PresetData& inPreset, const std::string& inParam)
     if (found == inPreset.mData.end())
         return "<none>";
     const auto sample = Record::DeserializeAudioSample(found->second);
-    return sample ? std::string(sample->mPath) : std::string("<bad>");
+    return std::string(sample.mPath);
 }
 
 std::string ReadBytes(const fs::path& inPath)

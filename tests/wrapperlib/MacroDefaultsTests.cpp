@@ -169,17 +169,17 @@ TEST(MacroDestinations, AnAudioSampleReadsBackFromItsBytes)
 {
     const ISamplesManager::AudioSample sample("Pads/Warm.wav", 3);
     const auto back = ISamplesManager::DeserializeAudioSample(ISamplesManager::SerializeAudioSample(sample));
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(std::string(back->mPath), "Pads/Warm.wav");
-    EXPECT_EQ(back->mPathLength, 13);
-    EXPECT_EQ(back->mFirst, 3);
-    EXPECT_EQ(back->mSecond, -1);
+    EXPECT_EQ(std::string(back.mPath), "Pads/Warm.wav");
+    EXPECT_EQ(back.mPathLength, 13);
+    EXPECT_EQ(back.mFirst, 3);
+    EXPECT_EQ(back.mSecond, -1);
+    // Bytes that are no record give a record without a sample.
     for (const std::string& bad : {std::string(), std::string("KYVSMP"), std::string(40, 'x')})
-        EXPECT_FALSE(ISamplesManager::DeserializeAudioSample(bad).has_value());
-    // A length beyond the bytes is not a sample.
+        EXPECT_EQ(ISamplesManager::DeserializeAudioSample(bad).mPathLength, 0) << bad;
+    // Cut inside the values: the path read so far is kept, the values stay unset.
     std::string cut = ISamplesManager::SerializeAudioSample(sample);
-    cut.resize(cut.size() - 10);
-    EXPECT_FALSE(ISamplesManager::DeserializeAudioSample(cut).has_value());
+    cut.resize(cut.size() - 3);
+    EXPECT_EQ(ISamplesManager::DeserializeAudioSample(cut).mSecond, -1);
 }
 
 // -- Slot loading defaults ------------------------------------------------------------------------------

@@ -838,7 +838,7 @@ MappingParamProbe ParamMappingMgr::Probe(std::int32_t inSlot, const std::string&
         if (!descriptor->mDefaultValue.IsFloat())
         {
             const auto sample = ISamplesManager::DeserializeAudioSample(mHost.GetDataBytes(*id));
-            probe.mSampleActive = sample && sample->mPathLength != 0;
+            probe.mSampleActive = sample.mPathLength != 0;
         }
     }
     return probe;

@@ -26,12 +26,7 @@ std::optional<Record::AudioSample> FindRecord(const JuceVorlakeLib::PresetData& 
     const auto found = inPreset.mData.find(inKey);
     if (found == inPreset.mData.end())
         return std::nullopt;
-    if (std::optional<Record::AudioSample> sample = Record::DeserializeAudioSample(found->second))
-        return sample;
-    if (!found->second.empty())
-        CLog::Write("parameters", kLogError,
-                    "[AudioSample]: Unable to deserialize audio sample data with error : not an audio sample record");
-    return Record::AudioSample("", -1);
+    return Record::DeserializeAudioSample(found->second);
 }
 
 std::string PathText(const Record::AudioSample& inSample)

@@ -430,13 +430,7 @@ SamplesManager::AudioSample SamplesManager::GetAudioSample(std::uint32_t inSampl
 {
     if (IndexOfSample(inSampleParamId) < 0)
         return AudioSample("", -1);
-    const std::string bytes = mHost->GetParamData(inSampleParamId);
-    if (std::optional<AudioSample> sample = WrapperLib::ISamplesManager::DeserializeAudioSample(bytes))
-        return *sample;
-    if (!bytes.empty())
-        CLog::Write("parameters", kLogError,
-                    "[AudioSample]: Unable to deserialize audio sample data with error : not an audio sample record");
-    return AudioSample("", -1);
+    return WrapperLib::ISamplesManager::DeserializeAudioSample(mHost->GetParamData(inSampleParamId));
 }
 
 void SamplesManager::LoadAndReport(std::uint32_t inSampleParamId)

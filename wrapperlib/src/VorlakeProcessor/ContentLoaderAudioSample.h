@@ -1,10 +1,9 @@
-// The audio-sample record that an audio-sample object parameter holds as its
-// default value, and its byte form. Until the samples manager of the sample
-// browsers exists this is the description reader's own minimal version of it.
+// The audio-sample record that an audio-sample object parameter holds (its
+// default value, presets, host state and undo keep it), and its byte form: one
+// portable binary archive of the record.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,20 +14,31 @@ struct ISamplesManager
 {
     struct AudioSample
     {
+        // The empty record: no path, both values -1.
+        AudioSample() = default;
         // The path is kept as at most 255 characters, the rest zero.
         AudioSample(std::string_view inPath, std::int32_t inFirst);
 
+        // Written in this order: the 256 path bytes raw, then the three integers.
+        template <class Archive>
+        void serialize(Archive& ioArchive, const unsigned int /*inVersion*/);
+
         char mPath[256] = {};
         std::int64_t mPathLength = 0;
-        std::int32_t mFirst = 0;
+        std::int32_t mFirst = -1;
         std::int32_t mSecond = -1;
     };
 
-    // The record as bytes: a little-endian header "KYVSMP" with version 1, then
-    // the path length (8 bytes), the path bytes, and the two integers (4 bytes each).
+    // The record as one archive (290 bytes for any path of up to 255 characters
+    // with one-byte values).
     static std::string SerializeAudioSample(const AudioSample& inSample);
-    // The record back from its byte form; none when the bytes are not one.
-    static std::optional<AudioSample> DeserializeAudioSample(std::string_view inBytes);
+    // The record back from its bytes; never throws. Empty bytes, or bytes that
+    // begin with a zero, give the empty record silently. Bytes that are no
+    // record are logged ("[AudioSample]: Unable to deserialize audio sample
+    // data...") and give what was read before the fault, or the empty record
+    // when the path itself is unusable. Records of the earlier "KYVSMP" form
+    // are still read.
+    static AudioSample DeserializeAudioSample(std::string_view inBytes);
 };
 
 } // namespace Vorlake::WrapperLib
