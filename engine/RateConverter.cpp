@@ -309,8 +309,8 @@ int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
             break;
         }
     }
-    Reading r{in, mKernel.data(), mDiff.data(), mT, mRatio, available - mTapCount - 1, mZeroFrom, mPhaseCount,
-              mNearestRow};
+    Reading r{in,        mKernel.data(), mDiff.data(), mT, mRatio, available - mTapCount - 1,
+              mZeroFrom, mPhaseCount,    mNearestRow};
 #if KYV_VECTOR_KERNEL
     const int produced = gVectorDot ? ProduceVector(r, outLeft, outRight) : ProducePlain(r, outLeft, outRight);
 #else
