@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <future>
 
@@ -17,7 +19,7 @@ namespace remotetest
 class StandaloneInstance
 {
 public:
-    StandaloneInstance() : mModule(KYV_BUNDLE), mInstance(mModule, "Standalone Vorlake")
+    StandaloneInstance() : mKept(KeepModuleLoaded()), mModule(KYV_BUNDLE), mInstance(mModule, "Standalone Vorlake")
     {
         void* object = nullptr;
         if (mInstance.controller()->queryInterface(standalone::IStandaloneHostLink::iid.toTUID(), &object) ==
@@ -49,12 +51,22 @@ public:
     }
 
 private:
+    // The module stays mapped after the instance unloads it, as in the other
+    // in-process tests of the bundle: what its globals hold at exit is then
+    // still reachable instead of counted as leaked by the sanitizer build.
+    static bool KeepModuleLoaded()
+    {
+        static void* const handle = dlopen(KYV_BUNDLE_MODULE, RTLD_NOW | RTLD_NODELETE);
+        return handle != nullptr;
+    }
+
     class SilentListener : public standalone::IHostListener
     {
     public:
         void PLUGIN_API onPluginMessage(Steinberg::int32, const void*) override {}
     };
 
+    bool mKept;
     kyvhost::PluginModule mModule;
     kyvhost::PluginInstance mInstance;
     standalone::IStandaloneHostLink* mLink = nullptr;
