@@ -4,6 +4,7 @@
 // plug-in instances sharing the file agree (PresetBrowserModelStatus.cpp).
 #pragma once
 
+#include "Preset/PresetData.h"
 #include "Preset/PresetTaxonomy.h"
 #include "PresetBrowser/Database.h"
 
@@ -41,6 +42,19 @@ struct NameKeyMaps
     std::map<std::string, int> mLegacyTypes;
     std::map<std::pair<std::string, int>, int> mSubtypes;
     std::map<std::pair<std::string, std::string>, int> mCharacteristics;
+};
+
+// The catalogue keys a preset row points to; 0 for a value the preset has none of.
+struct PresetRowKeys
+{
+    int mPack = 0;
+    int mSoundDesigner = 0;
+    int mArtist = 0;
+    int mType = 0;
+    int mSubtype = 0;
+    int mVariation = 0;
+    int mPart1Variation = 0;
+    int mPart2Variation = 0;
 };
 
 class PresetBrowserModel
@@ -122,6 +136,36 @@ public:
                           const std::string& inExtraCondition = {}, const std::string& inKeyColumn = {});
     NameKeyMaps LoadNameKeyMaps();
     std::optional<std::string> FindTypeOfSubtype(std::uint32_t inInstrumentKey, const std::string& inSubtype) const;
+
+    // -- Preset rows ----------------------------------------------------------------------
+    // The row of the preset file at inPath, inserted or updated with its
+    // metadata, and its characteristics entered in the catalogue. The key;
+    // 0 (logged, nothing linked) when no row could be written.
+    int AddOrUpdatePreset(const PresetDataId& inId, const std::string& inPath, std::uint64_t inTimestamp);
+    int InsertOrReplacePreset(const PresetRowKeys& inKeys, const PresetDataId& inId, const std::string& inPath,
+                              std::uint64_t inTimestamp, bool inHidden, int inLegacyType = 0);
+    // Rewrites the row: keys of 0 and empty texts keep the stored values.
+    void UpdatePresetRow(int inKey, const PresetRowKeys& inKeys, const PresetDataId& inId, const std::string& inPath,
+                         std::uint64_t inTimestamp, bool inHidden, bool inWriteComment = true,
+                         bool inWriteFavorite = true, bool inWriteMetadata = true);
+    void SetPresetMetadata(int inKey, const std::map<std::string, std::string>& inData);
+    // Replaces the preset's characteristic links, all or none: a name without
+    // a key in ioKeys keeps the old links (false, logged).
+    bool LinkPresetToCharacteristics(const std::map<std::string, std::vector<std::string>>& inCharacteristics,
+                                     int inKey, std::map<std::pair<std::string, std::string>, int>& ioKeys);
+    void DeletePresetRows(int inKey, bool inOwnTransaction);
+    void SetFavoriteFlag(int inKey, bool inFavorite);
+    void SetFavoriteFlags(const std::vector<int>& inKeys, bool inFavorite);
+    // The key of the row of exactly that path; empty when none.
+    std::string GetPresetKeyFromFilePath(const std::string& inPath);
+    // The file of the visible preset of the identity's name, instrument and
+    // pack (and factory flag when asked); empty for a playlist preset or none.
+    std::string GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory);
+    bool PresetExistsInPack(const PresetDataId& inId, bool inMatchFactory);
+    void UpdatePresetFilePath(const std::string& inOldPath, const std::string& inNewPath);
+    void RenamePresetRow(const std::string& inOldPath, const std::string& inNewName, const std::string& inNewPath);
+    // The path below the database's folder (from its separator on).
+    std::string GetRelativePresetPath(const std::string& inPath) const;
 
 private:
     // Decimal text of a key to bind; NULL for an empty key (matches no row).
