@@ -57,6 +57,15 @@ struct PresetRowKeys
     int mPart2Variation = 0;
 };
 
+// A tag as the tag lists show it.
+struct TagRecord
+{
+    std::string mName;
+    std::string mDisplayName;
+    // Six hexadecimal digits, RRGGBB.
+    std::string mColour;
+};
+
 class PresetBrowserModel
 {
 public:
@@ -167,7 +176,47 @@ public:
     // The path below the database's folder (from its separator on).
     std::string GetRelativePresetPath(const std::string& inPath) const;
 
+    // -- Featured presets ------------------------------------------------------------------
+    // "presets.featured.xml" in the instrument's folder beside the database file.
+    std::string GetFeaturedPresetsFile(std::uint32_t inInstrumentKey) const;
+    // Replaces the instrument's Featured rows with the file's items, ranked by
+    // their place in it. False, and the rows left as they were, when the file
+    // is missing or any item is broken.
+    bool LoadFeaturedPresets(std::uint32_t inInstrumentKey);
+    bool LoadFeaturedPresets(std::uint32_t inInstrumentKey, const std::string& inFile);
+
+    // -- Tags, playlists and songs ---------------------------------------------------------
+    // The seven tags the program creates itself, in their order.
+    static const std::vector<std::string>& DefaultTagNames();
+    std::vector<TagRecord> GetTags(bool inShownInMenuOnly);
+    void DeleteNonDefaultTags();
+    std::vector<std::string> GetTagsOfPreset(const std::string& inPath);
+    std::set<std::string> GetTagNamesOfPresets(const std::vector<std::string>& inPaths);
+    std::string GetTagKey(const std::string& inName);
+    std::string GetTagNameFromDisplayName(const std::string& inDisplayName);
+    // A name or display name already in use leaves the table unchanged (logged).
+    void InsertTag(const std::string& inName, const std::string& inDisplayName, int inIndex, bool inShownInMenu,
+                   const std::string& inColour);
+    void UpdateTag(const std::string& inKey, const std::string& inName, const std::string& inDisplayName, int inIndex,
+                   bool inShownInMenu, const std::string& inColour);
+    void SetTagShowInMenu(const std::string& inKey, bool inShown);
+    std::vector<std::string> GetPlaylistNames(const std::string& inInstrumentKey);
+    void AddPlaylist(const std::string& inName, const std::string& inInstrumentKey, int inIndex);
+    void SetPlaylistLastChange(const std::string& inName);
+    std::string GetPlaylistKey(const std::string& inName, const std::string& inInstrumentKey);
+    // The playlist, its songs and its entries, in one unit.
+    void DeletePlaylist(const std::string& inKey);
+    bool DeletePlaylistPresets(const std::string& inKey);
+    void AddPlaylistSong(const std::string& inPlaylistKey, const std::string& inName, int inIndex);
+    void SetSongIndex(const std::string& inPlaylistKey, const std::string& inName, int inIndex);
+    std::string GetSongKeyInPlaylist(const std::string& inPlaylistKey, const std::string& inName);
+    bool SongExists(const std::string& inPlaylistName, const std::string& inInstrumentKey,
+                    const std::string& inSongName);
+    void RenameSong(const std::string& inPlaylistKey, const std::string& inOldName, const std::string& inNewName);
+
 private:
+    // Every non-NULL value of every row, in the order delivered.
+    std::vector<std::string> ColumnValues(const std::string& inSql, const SqlValues& inValues);
     // Decimal text of a key to bind; NULL for an empty key (matches no row).
     static SqlValue KeyValue(const std::string& inKey);
     // The subtypes by type of an instrument's presets: the effects' set for an effect.
