@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -43,6 +44,31 @@ std::set<std::string> Names(int inCount, const std::string& inPrefix)
     return names;
 }
 
+// Times inWork in one transaction on a new database per iteration; the
+// database's creation and removal are not timed.
+template <typename Work>
+void TimeOnNewDatabase(benchmark::State& ioState, const std::string& inName, Work inWork)
+{
+    int round = 0;
+    for (auto _ : ioState)
+    {
+        ioState.PauseTiming();
+        const std::string path = (Folder().mPath / (inName + std::to_string(round++) + ".db3")).string();
+        auto model = std::make_unique<PresetBrowserModel>(path, std::vector<std::string>{"KYV V"});
+        ioState.ResumeTiming();
+        {
+            ScopedTransaction transaction(model->GetDatabase());
+            inWork(*model);
+            transaction.Commit();
+        }
+        ioState.PauseTiming();
+        model.reset();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(path + suffix);
+        ioState.ResumeTiming();
+    }
+}
+
 // Opening a file of the current version with its tables: the plug-in's start.
 void BM_OpenCurrentFile(benchmark::State& ioState)
 {
@@ -62,25 +88,7 @@ BENCHMARK(BM_OpenCurrentFile)->Unit(benchmark::kMillisecond);
 void BM_BatchInsert10000Names(benchmark::State& ioState)
 {
     const std::set<std::string> names = Names(10000, "Designer");
-    int round = 0;
-    for (auto _ : ioState)
-    {
-        ioState.PauseTiming();
-        const std::string path = (Folder().mPath / ("batch" + std::to_string(round++) + ".db3")).string();
-        auto model = std::make_unique<PresetBrowserModel>(path, std::vector<std::string>{"KYV V"});
-        ioState.ResumeTiming();
-        {
-            ScopedTransaction transaction(model->GetDatabase());
-            model->AddSoundDesigners(names);
-            transaction.Commit();
-        }
-        ioState.PauseTiming();
-        model.reset();
-        fs::remove(path);
-        fs::remove(path + "-wal");
-        fs::remove(path + "-shm");
-        ioState.ResumeTiming();
-    }
+    TimeOnNewDatabase(ioState, "batch", [&names](PresetBrowserModel& ioModel) { ioModel.AddSoundDesigners(names); });
 }
 BENCHMARK(BM_BatchInsert10000Names)->Unit(benchmark::kMillisecond);
 
@@ -117,6 +125,31 @@ void BM_LoadNameKeyMaps10000Rows(benchmark::State& ioState)
     ioState.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_LoadNameKeyMaps10000Rows)->Unit(benchmark::kMillisecond);
+// 10,000 preset files written as rows in one transaction, as a scan of a new
+// database does (each with its pack, designer, type, subtype, metadata).
+void BM_AddOrUpdate10000Presets(benchmark::State& ioState)
+{
+    const fs::path files = Folder().mPath / "presets";
+    std::vector<std::pair<PresetDataId, std::string>> presets;
+    for (int i = 0; i < 10000; ++i)
+    {
+        PresetDataId id("Bank " + std::to_string(i % 20), "Preset " + std::to_string(i), "Keys",
+                        "Designer " + std::to_string(i % 50));
+        id.mInstrumentId = 25;
+        id.mVariation = 0;
+        id.mSubtype = "Electric Piano";
+        id.mMetadata = {{"a", "1"}, {"b", std::to_string(i)}};
+        const fs::path file = files / id.mPack / id.mName;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "preset";
+        presets.emplace_back(id, file.string());
+    }
+    TimeOnNewDatabase(ioState, "rows", [&presets](PresetBrowserModel& ioModel) {
+        for (const auto& [id, file] : presets)
+            benchmark::DoNotOptimize(ioModel.AddOrUpdatePreset(id, file, 1700000000));
+    });
+}
+BENCHMARK(BM_AddOrUpdate10000Presets)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 BENCHMARK_MAIN();

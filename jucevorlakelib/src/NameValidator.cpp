@@ -1,7 +1,13 @@
 #include "NameValidator.h"
 
+#include <boost/filesystem.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <locale>
 #include <string_view>
 
 namespace Vorlake::JuceVorlakeLib
@@ -52,4 +58,99 @@ bool IsIntegerText(const std::string& inText)
     std::strtoll(inText.c_str(), &end, 10);
     return end != inText.c_str() && end == inText.c_str() + inText.size();
 }
+// -- Names that become file and folder names ------------------------------------------
+
+bool IsUnsafePathName(const std::string& inName)
+{
+    if (!inName.empty() && inName.find_first_not_of('.') == std::string::npos)
+        return true;
+    return std::any_of(inName.begin(), inName.end(), [](char inChar) {
+        const auto code = static_cast<unsigned char>(inChar);
+        return inChar == '/' || inChar == '\\' || inChar == ':' || code < 0x20 || code == 0x7f;
+    });
+}
+
+std::int32_t CheckNameValidity(const std::string& inName)
+{
+    if (inName.empty())
+        return 1;
+    static const std::array<std::string_view, 22> kReserved = {
+        "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+        "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+    std::string upper = inName;
+    const std::locale locale;
+    for (char& c : upper)
+        c = std::toupper(c, locale);
+    if (std::find(kReserved.begin(), kReserved.end(), upper) != kReserved.end())
+        return 4;
+    // Before the blank and dot rules: ".." must never read as a mere dot at an end.
+    if (IsUnsafePathName(inName))
+        return 6;
+    if (inName.front() == ' ' || inName.back() == ' ')
+        return 2;
+    if (inName.front() == '.' || inName.back() == '.')
+        return 3;
+    return 0;
+}
+
+std::string GetNameValidityMessage(const std::string& inKind, std::int32_t inCode)
+{
+    switch (static_cast<std::uint32_t>(inCode))
+    {
+        case 0:
+            return {};
+        case 1:
+            return "This " + inKind + " name cannot be empty.";
+        case 2:
+            return "This " + inKind + " name cannot start or end with a space.";
+        case 3:
+            return "This " + inKind + " name cannot start or end with a dot.";
+        case 4:
+            return "This " + inKind + " name cannot be used because it's reserved by the system.";
+        case 5:
+            return "This " + inKind + " already exists.";
+        default:
+            return "This " + inKind + " name is not allowed.";
+    }
+}
+
+std::optional<std::filesystem::path> SafeJoinUnder(const std::filesystem::path& inRoot, const std::string& inName)
+{
+    if (CheckNameValidity(inName) != 0)
+        return std::nullopt;
+    return inRoot / std::filesystem::path(std::u8string(inName.begin(), inName.end()));
+}
+
+std::string NormalizePresetPath(const std::filesystem::path& inPath, bool inCanonical)
+{
+    const boost::filesystem::path path(inPath.native());
+    std::string text;
+    try
+    {
+        text = (inCanonical ? boost::filesystem::canonical(path) : boost::filesystem::weakly_canonical(path))
+                   .generic_string();
+    }
+    catch (const std::exception&)
+    {
+        text = path.generic_string();
+    }
+    std::replace(text.begin(), text.end(), '\\', '/');
+    if (text.size() >= 3 && text[1] == ':' && (text[2] == '/' || text[2] == '\\'))
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+std::string NormalizePresetPath(const std::wstring& inPath, bool inCanonical)
+{
+    try
+    {
+        return NormalizePresetPath(std::filesystem::path(inPath), inCanonical);
+    }
+    catch (const std::exception&)
+    {
+        // A wide text the system's encoding cannot hold.
+        return {};
+    }
+}
+
 } // namespace Vorlake::JuceVorlakeLib

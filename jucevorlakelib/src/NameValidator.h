@@ -2,6 +2,9 @@
 // and of attribute texts that must be plain decimal integers.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace Vorlake::JuceVorlakeLib
@@ -13,6 +16,27 @@ inline constexpr const char* kFileNameCharacters =
 // True when the name is acceptable (outMessage untouched); else false with the
 // message to show. Lengths count bytes of the UTF-8 text.
 bool ValidateName(const std::string& inName, int inMaxLength, std::string& outMessage);
+
+// -- Names that become file and folder names (presets, banks, playlists, songs, tags) --
+// 0 valid, 1 empty, 2 a blank at an end, 3 a dot at an end, 4 a name the
+// system reserves (CON, LPT1, ...), 6 a name that would not stay one entry of
+// its folder (see IsUnsafePathName). Callers add 5 (already exists).
+std::int32_t CheckNameValidity(const std::string& inName);
+// The message of a code for a kind of name ("preset", "bank"); "" for 0 and
+// "This <kind> name is not allowed." for codes above 5 and negative ones.
+std::string GetNameValidityMessage(const std::string& inKind, std::int32_t inCode);
+// A name that cannot serve as one entry of a folder: a path separator, a drive
+// or stream colon, a control character (NUL included), or only dots.
+bool IsUnsafePathName(const std::string& inName);
+// inRoot / inName when the name is valid (CheckNameValidity 0), so the result
+// is one entry directly inside the root; nothing otherwise.
+std::optional<std::filesystem::path> SafeJoinUnder(const std::filesystem::path& inRoot, const std::string& inName);
+// The form preset file paths are stored and compared in: resolved (canonical:
+// the file must exist; else only its existing leading part), forward slashes,
+// an upper-case drive letter. The given path when it cannot be resolved; never throws.
+std::string NormalizePresetPath(const std::wstring& inPath, bool inCanonical);
+// The same for a path held as the system's bytes (no text conversion on the way).
+std::string NormalizePresetPath(const std::filesystem::path& inPath, bool inCanonical);
 
 // True for a non-empty text that is a whole base-10 integer with an optional sign.
 bool IsIntegerText(const std::string& inText);

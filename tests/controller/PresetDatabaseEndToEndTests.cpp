@@ -64,13 +64,25 @@ TEST_F(PresetDatabaseEndToEndTest, StartingThePlugInCreatesTheDatabaseFile)
     EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), "27");
     EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%'"), "6");
     EXPECT_EQ(Sqlite("SELECT key_id FROM Instruments"), "25");
+    // One row per factory preset file, under its absolute path, in a factory pack.
+    std::size_t factoryFiles = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(mBundle / "Contents" / "preset" / "KYV V" / "Factory"))
+        factoryFiles += entry.is_regular_file() && entry.path().filename().string()[0] != '.' ? 1 : 0;
+    ASSERT_GT(factoryFiles, 0u);
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Preset_Id"), std::to_string(factoryFiles));
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Preset_Id WHERE file_path NOT LIKE '/%' OR instr(file_path, '\\') > 0"),
+              "0");
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Preset_Id pi LEFT JOIN Packs p ON p.key_id = pi.pack WHERE p.factory IS "
+                     "NOT 1"),
+              "0");
     // The bundle itself is not written to.
     EXPECT_FALSE(fs::exists(mBundle / "Contents" / "preset" / "db.db3"));
 
     // A second start (another instance, later) keeps what the file holds.
     Sqlite("INSERT INTO Packs (name, factory) VALUES ('Mine', 0)");
     ASSERT_EQ(hosttest::runHost({"state", mBundle.string(), "--out", (mFolder / "s2.bin").string()}, mEnv).exitCode, 0);
-    EXPECT_EQ(Sqlite("SELECT name FROM Packs"), "Mine");
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Packs WHERE name = 'Mine'"), "1");
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Preset_Id"), std::to_string(factoryFiles));
 }
 
 TEST_F(PresetDatabaseEndToEndTest, WithoutSqliteThePlugInStillPlays)

@@ -20,18 +20,12 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const fs::path& Folder()
+// One file of the process's own in the temporary folder, removed (with its
+// journal files) after every input, so nothing stays behind.
+const fs::path& File()
 {
-    static const fs::path folder = [] {
-        const fs::path path = fs::temp_directory_path() / ("kyv-presetdb-fuzz-" + std::to_string(getpid()));
-        fs::create_directories(path);
-        std::atexit([] {
-            std::error_code error;
-            fs::remove_all(Folder(), error);
-        });
-        return path;
-    }();
-    return folder;
+    static const fs::path file = fs::temp_directory_path() / ("kyv-presetdb-fuzz-" + std::to_string(getpid()) + ".db3");
+    return file;
 }
 
 void RemoveFiles(const fs::path& inFile)
@@ -46,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
 {
     // The system's library, without the plug-in's search for an installation.
     setenv("KYV_SQLITE_LIBRARY", "libsqlite3.so.0", 0);
-    const fs::path file = Folder() / "db.db3";
+    const fs::path& file = File();
     RemoveFiles(file);
     {
         std::ofstream out(file, std::ios::binary);

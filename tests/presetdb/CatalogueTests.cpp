@@ -7,21 +7,9 @@ using Vorlake::JuceVorlakeLib::PackRecord;
 
 namespace
 {
-class CatalogueTest : public PresetDbTest
+class CatalogueTest : public ModelTest
 {
 protected:
-    void SetUp() override
-    {
-        PresetDbTest::SetUp();
-        mModel = std::make_unique<PresetBrowserModel>(File().string(), std::vector<std::string>{"KYV V"});
-        ASSERT_TRUE(mModel->IsUsable());
-    }
-    void TearDown() override
-    {
-        mModel.reset();
-        PresetDbTest::TearDown();
-    }
-    Database& Db() { return mModel->GetDatabase(); }
     int Count(const std::string& inTable) { return Db().executeInt("SELECT COUNT(*) FROM " + inTable); }
     // A preset row that uses the given pack and subtype keys.
     void AddPresetRow(const std::string& inPath, int inPack, int inSubtype = 0)
@@ -31,7 +19,6 @@ protected:
                                {inPack, inPath, inSubtype}),
                   0);
     }
-    std::unique_ptr<PresetBrowserModel> mModel;
 };
 } // namespace
 

@@ -11,6 +11,8 @@
 //   kyv-presetdb catalogue DB variation INDEX INSTRUMENT [add]
 //   kyv-presetdb catalogue DB rename-pack OLD NEW
 //   kyv-presetdb catalogue DB delete-orphans TABLE COLUMN SOURCE [CONDITION]
+//   kyv-presetdb add-preset DB FILE              (the preset file's row: "key N")
+//   kyv-presetdb featured DB XML [INSTRUMENT]    (the Featured rows of the file)
 //
 // Results go to standard output; log lines of the "database" category go to
 // standard error (errors only; --verbose adds every statement).
@@ -102,6 +104,36 @@ int Status(const std::string& inPath, const std::vector<std::string>& inArgs)
     return code == 0 ? 0 : 1;
 }
 
+int AddPreset(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    if (inArgs.empty())
+        return Usage();
+    Vorlake::JuceVorlakeLib::PresetDataId id;
+    if (!Vorlake::JuceVorlakeLib::PresetData::ReadPresetId(inArgs[0], id, 0))
+    {
+        std::fprintf(stderr, "kyv-presetdb: %s is not a readable preset file\n", inArgs[0].c_str());
+        return 1;
+    }
+    PresetBrowserModel model(inPath, {});
+    const int key = model.AddOrUpdatePreset(id, inArgs[0], id.mSaveTime);
+    auto characteristics = model.GetCharacteristics();
+    model.LinkPresetToCharacteristics(id.mCharacteristics, key, characteristics);
+    std::printf("key %d\n", key);
+    return key != 0 ? 0 : 1;
+}
+
+int Featured(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    if (inArgs.empty())
+        return Usage();
+    PresetBrowserModel model(inPath, {});
+    const auto instrument =
+        inArgs.size() > 1 ? static_cast<std::uint32_t>(std::strtoul(inArgs[1].c_str(), nullptr, 10)) : 25u;
+    const bool loaded = model.LoadFeaturedPresets(instrument, inArgs[0]);
+    std::printf("loaded %d\n", loaded ? 1 : 0);
+    return loaded ? 0 : 1;
+}
+
 int Catalogue(const std::string& inPath, const std::vector<std::string>& inArgs)
 {
     if (inArgs.size() < 2)
@@ -174,6 +206,10 @@ int main(int argc, char** argv)
             return Status(path, rest);
         if (command == "catalogue")
             return Catalogue(path, rest);
+        if (command == "add-preset")
+            return AddPreset(path, rest);
+        if (command == "featured")
+            return Featured(path, rest);
     }
     catch (const std::exception& error)
     {

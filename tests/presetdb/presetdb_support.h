@@ -216,4 +216,23 @@ protected:
     fs::path mFolder;
 };
 
+// A model over a new file in the test's folder.
+class ModelTest : public PresetDbTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetDbTest::SetUp();
+        mModel = std::make_unique<PresetBrowserModel>(File().string(), std::vector<std::string>{"KYV V"});
+        ASSERT_TRUE(mModel->IsUsable());
+    }
+    void TearDown() override
+    {
+        mModel.reset();
+        PresetDbTest::TearDown();
+    }
+    Database& Db() { return mModel->GetDatabase(); }
+    std::unique_ptr<PresetBrowserModel> mModel;
+};
+
 } // namespace presetdbtest

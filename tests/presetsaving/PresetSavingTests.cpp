@@ -386,8 +386,8 @@ TEST_F(SavingTest, ImportedNamesThatWouldLeaveTheirFolderAreRefused)
     EXPECT_FALSE(std::filesystem::exists(mScratch.Path().parent_path() / "Escaped"));
     EXPECT_FALSE(std::filesystem::exists(mScratch.Path() / "Escaped.png"));
     EXPECT_EQ(FilesUnder(packs), std::vector<std::string>{"Pads.png"});
-    EXPECT_TRUE(log.Contains("Import : This bank name cannot start or end with a dot."));
-    EXPECT_TRUE(log.Contains("Import : This preset name cannot start or end with a dot."));
+    EXPECT_TRUE(log.Contains("Import : This bank name is not allowed."));
+    EXPECT_TRUE(log.Contains("Import : This preset name is not allowed."));
     ASSERT_EQ(mBrowser->GetRows().size(), 1u);
 }
 

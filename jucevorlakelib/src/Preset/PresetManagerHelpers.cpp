@@ -160,22 +160,9 @@ bool CheckPresetVersionsWith(IPresetParamWrapper& inWrapper, const PresetData& i
                                     inPreset.mId.mInstrumentVersion);
 }
 
-bool IsUnsafePresetPathName(const std::string& inName)
-{
-    if (!inName.empty() && inName.find_first_not_of('.') == std::string::npos)
-        return true;
-    return std::any_of(inName.begin(), inName.end(), [](char inChar) {
-        const auto code = static_cast<unsigned char>(inChar);
-        return inChar == '/' || inChar == '\\' || inChar == ':' || code < 0x20 || code == 0x7f;
-    });
-}
-
 std::int32_t CheckPresetNameValidity(const std::string& inName)
 {
-    const std::int32_t validity = CheckNameValidity(inName);
-    if (validity != 0)
-        return validity;
-    return IsUnsafePresetPathName(inName) ? 6 : 0;
+    return CheckNameValidity(inName);
 }
 
 // -- Check report -------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // and the name check that keeps user and archive names inside their folders.
 #pragma once
 
+#include "NameValidator.h"
 #include "Preset/PresetData.h"
 
 #include <cstdint>
@@ -48,12 +49,7 @@ std::pair<int, int> ParseMajorMinorVersion(const std::string& inText);
 // empty version text on either side counts as compatible.
 bool CheckPresetVersionsWith(IPresetParamWrapper& inWrapper, const PresetData& inPreset, std::int32_t inInstrumentId);
 
-// A bank or preset name that cannot serve as one entry of a folder: a path
-// separator, a drive or stream colon, a control character (NUL included), or a
-// name made only of dots. Such names get the "not allowed" code 6 of the name
-// checks, so a typed or imported name never forms a path outside its folder.
-bool IsUnsafePresetPathName(const std::string& inName);
-// CheckNameValidity, then the path check above (code 6).
+// The name rules of every saved preset and bank (CheckNameValidity: unsafe names give 6).
 std::int32_t CheckPresetNameValidity(const std::string& inName);
 
 // -- Check report of the sound-design tools ------------------------------------------------------

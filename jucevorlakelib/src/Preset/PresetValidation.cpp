@@ -541,46 +541,6 @@ void ValidatePresetFile(PresetValidationReport& ioErrors, PresetValidationReport
 
 // -- Names -----------------------------------------------------------------------------
 
-std::int32_t CheckNameValidity(const std::string& inName)
-{
-    if (inName.empty())
-        return 1;
-    std::string upper = inName;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char c) { return IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c; });
-    static const std::array<const char*, 22> kReserved = {
-        "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-        "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
-    if (std::find(kReserved.begin(), kReserved.end(), upper) != kReserved.end())
-        return 4;
-    if (inName.front() == ' ' || inName.back() == ' ')
-        return 2;
-    if (inName.front() == '.' || inName.back() == '.')
-        return 3;
-    return 0;
-}
-
-std::string GetNameValidityMessage(const std::string& inKind, std::int32_t inCode)
-{
-    switch (inCode)
-    {
-        case 0:
-            return {};
-        case 1:
-            return "This " + inKind + " name cannot be empty.";
-        case 2:
-            return "This " + inKind + " name cannot start or end with a space.";
-        case 3:
-            return "This " + inKind + " name cannot start or end with a dot.";
-        case 4:
-            return "This " + inKind + " name cannot be used because it's reserved by the system.";
-        case 5:
-            return "This " + inKind + " already exists.";
-        default:
-            return "This " + inKind + " name is not allowed.";
-    }
-}
-
 void CheckPresetNameLengths(const PresetData& inPreset, PresetValidationReport& ioErrors, const std::string& inFileName)
 {
     const PresetDataId& id = inPreset.mId;

@@ -5,6 +5,7 @@
 // warnings); nothing here throws on preset content or changes files.
 #pragma once
 
+#include "NameValidator.h"
 #include "Preset/PresetData.h"
 
 #include <cstdint>
@@ -95,11 +96,6 @@ void CheckPresetNameLengths(const PresetData& inPreset, PresetValidationReport& 
 // for another header. A file too short to hold a version, or without a number
 // there, gives its findings and -1 (never an exception).
 std::int32_t GetPresetFileVersion(PresetValidationReport& ioReport, const std::filesystem::path& inPath);
-
-// -- Names (the preset database's rules) ---------------------------------------
-// 0 valid, 1 empty, 4 reserved device name, 2 blank at an end, 3 dot at an end.
-std::int32_t CheckNameValidity(const std::string& inName);
-std::string GetNameValidityMessage(const std::string& inKind, std::int32_t inCode);
 
 // -- Instrument rules -------------------------------------------------------------
 // The data value of a key up to its first zero byte; empty when absent.

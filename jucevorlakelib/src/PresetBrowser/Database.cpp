@@ -406,15 +406,12 @@ int Database::executeRows(const std::string& inSql, const std::vector<SqlValues>
         return kNotLoaded;
     if (inRows.empty())
         return SQLITE_OK;
-    // A savepoint makes the rows one unit inside or outside a caller's transaction.
-    int result = Run("SAVEPOINT kyv_rows", {}, nullptr, nullptr);
-    if (result != SQLITE_OK)
-        return result;
+    ScopedSavepoint savepoint(*this, "kyv_rows");
     CLog::Write(kCategory, kLogNotice, "[execute] ", inSql, " (", inRows.size(), " rows)");
     sqlite3* connection = getConnection();
     sqlite3_stmt* statement = nullptr;
     std::string message;
-    result = mApi.prepare_v2(connection, inSql.c_str(), static_cast<int>(inSql.size()), &statement, nullptr);
+    int result = mApi.prepare_v2(connection, inSql.c_str(), static_cast<int>(inSql.size()), &statement, nullptr);
     if (result != SQLITE_OK || statement == nullptr)
     {
         message = mApi.errmsg(connection);
@@ -449,10 +446,9 @@ int Database::executeRows(const std::string& inSql, const std::vector<SqlValues>
     {
         CLog::Write(kCategory, kLogError, "[execute] query failed with error code ", result, " (",
                     message.empty() ? std::string("Unknown sqlite error") : message, "): ", inSql);
-        Run("ROLLBACK TO kyv_rows", {}, nullptr, nullptr);
+        return result;
     }
-    Run("RELEASE kyv_rows", {}, nullptr, nullptr);
-    return result;
+    return savepoint.Release() ? SQLITE_OK : SQLITE_ERROR;
 }
 
 void Database::walCheckpoint(int inMode)
@@ -555,6 +551,34 @@ ScopedTransaction::~ScopedTransaction()
     std::lock_guard<std::mutex> lock(mDatabase.mTransactionLock);
     mDatabase.execute("ROLLBACK");
     mDatabase.mOpenTransactions.erase(mDatabase.getConnection());
+}
+
+// -- ScopedSavepoint -------------------------------------------------------------------------
+
+ScopedSavepoint::ScopedSavepoint(Database& inDatabase, std::string inName)
+    : mDatabase(inDatabase), mName(QuoteSqlIdentifier(inName))
+{
+    mActive = mDatabase.execute("SAVEPOINT " + mName) == SQLITE_OK;
+}
+
+bool ScopedSavepoint::Release()
+{
+    if (!mActive)
+        return false;
+    mActive = false;
+    if (mDatabase.execute("RELEASE " + mName) == SQLITE_OK)
+        return true;
+    mDatabase.execute("ROLLBACK TO " + mName);
+    mDatabase.execute("RELEASE " + mName);
+    return false;
+}
+
+ScopedSavepoint::~ScopedSavepoint()
+{
+    if (!mActive)
+        return;
+    mDatabase.execute("ROLLBACK TO " + mName);
+    mDatabase.execute("RELEASE " + mName);
 }
 
 // -- Texts -----------------------------------------------------------------------------------

@@ -224,6 +224,25 @@ private:
     int mBeginResult = 0;
 };
 
+// A savepoint on the calling thread's connection: the statements between it
+// and Release are one unit, undone when it goes unreleased. Works inside a
+// transaction (of this or another guard) and outside one.
+class ScopedSavepoint
+{
+public:
+    ScopedSavepoint(Database& inDatabase, std::string inName);
+    ~ScopedSavepoint();
+    ScopedSavepoint(const ScopedSavepoint&) = delete;
+    ScopedSavepoint& operator=(const ScopedSavepoint&) = delete;
+    // Keeps the statements; false when the savepoint could not be taken or kept.
+    bool Release();
+
+private:
+    Database& mDatabase;
+    std::string mName;
+    bool mActive = false;
+};
+
 // The text with every single quote doubled, for a text still placed between
 // single quotes in a statement (the caller adds the enclosing quotes).
 std::string EscapeSqlQuotes(const std::string& inText);

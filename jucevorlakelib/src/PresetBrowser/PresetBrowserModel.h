@@ -4,6 +4,7 @@
 // plug-in instances sharing the file agree (PresetBrowserModelStatus.cpp).
 #pragma once
 
+#include "Preset/PresetData.h"
 #include "Preset/PresetTaxonomy.h"
 #include "PresetBrowser/Database.h"
 
@@ -41,6 +42,28 @@ struct NameKeyMaps
     std::map<std::string, int> mLegacyTypes;
     std::map<std::pair<std::string, int>, int> mSubtypes;
     std::map<std::pair<std::string, std::string>, int> mCharacteristics;
+};
+
+// The catalogue keys a preset row points to; 0 for a value the preset has none of.
+struct PresetRowKeys
+{
+    int mPack = 0;
+    int mSoundDesigner = 0;
+    int mArtist = 0;
+    int mType = 0;
+    int mSubtype = 0;
+    int mVariation = 0;
+    int mPart1Variation = 0;
+    int mPart2Variation = 0;
+};
+
+// A tag as the tag lists show it.
+struct TagRecord
+{
+    std::string mName;
+    std::string mDisplayName;
+    // Six hexadecimal digits, RRGGBB.
+    std::string mColour;
 };
 
 class PresetBrowserModel
@@ -123,7 +146,77 @@ public:
     NameKeyMaps LoadNameKeyMaps();
     std::optional<std::string> FindTypeOfSubtype(std::uint32_t inInstrumentKey, const std::string& inSubtype) const;
 
+    // -- Preset rows ----------------------------------------------------------------------
+    // The row of the preset file at inPath, inserted or updated with its
+    // metadata, and its characteristics entered in the catalogue. The key;
+    // 0 (logged, nothing linked) when no row could be written.
+    int AddOrUpdatePreset(const PresetDataId& inId, const std::string& inPath, std::uint64_t inTimestamp);
+    int InsertOrReplacePreset(const PresetRowKeys& inKeys, const PresetDataId& inId, const std::string& inPath,
+                              std::uint64_t inTimestamp, bool inHidden, int inLegacyType = 0);
+    // Rewrites the row: keys of 0 and empty texts keep the stored values.
+    void UpdatePresetRow(int inKey, const PresetRowKeys& inKeys, const PresetDataId& inId, const std::string& inPath,
+                         std::uint64_t inTimestamp, bool inHidden, bool inWriteComment = true,
+                         bool inWriteFavorite = true, bool inWriteMetadata = true);
+    void SetPresetMetadata(int inKey, const std::map<std::string, std::string>& inData);
+    // Replaces the preset's characteristic links, all or none: a name without
+    // a key in ioKeys keeps the old links (false, logged).
+    bool LinkPresetToCharacteristics(const std::map<std::string, std::vector<std::string>>& inCharacteristics,
+                                     int inKey, std::map<std::pair<std::string, std::string>, int>& ioKeys);
+    void DeletePresetRows(int inKey, bool inOwnTransaction);
+    void SetFavoriteFlag(int inKey, bool inFavorite);
+    void SetFavoriteFlags(const std::vector<int>& inKeys, bool inFavorite);
+    // The key of the row of exactly that path; empty when none.
+    std::string GetPresetKeyFromFilePath(const std::string& inPath);
+    // The file of the visible preset of the identity's name, instrument and
+    // pack (and factory flag when asked); empty for a playlist preset or none.
+    std::string GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory);
+    bool PresetExistsInPack(const PresetDataId& inId, bool inMatchFactory);
+    void UpdatePresetFilePath(const std::string& inOldPath, const std::string& inNewPath);
+    void RenamePresetRow(const std::string& inOldPath, const std::string& inNewName, const std::string& inNewPath);
+    // The path below the database's folder (from its separator on).
+    std::string GetRelativePresetPath(const std::string& inPath) const;
+
+    // -- Featured presets ------------------------------------------------------------------
+    // "presets.featured.xml" in the instrument's folder beside the database file.
+    std::string GetFeaturedPresetsFile(std::uint32_t inInstrumentKey) const;
+    // Replaces the instrument's Featured rows with the file's items, ranked by
+    // their place in it. False, and the rows left as they were, when the file
+    // is missing or any item is broken.
+    bool LoadFeaturedPresets(std::uint32_t inInstrumentKey);
+    bool LoadFeaturedPresets(std::uint32_t inInstrumentKey, const std::string& inFile);
+
+    // -- Tags, playlists and songs ---------------------------------------------------------
+    // The seven tags the program creates itself, in their order.
+    static const std::vector<std::string>& DefaultTagNames();
+    std::vector<TagRecord> GetTags(bool inShownInMenuOnly);
+    void DeleteNonDefaultTags();
+    std::vector<std::string> GetTagsOfPreset(const std::string& inPath);
+    std::set<std::string> GetTagNamesOfPresets(const std::vector<std::string>& inPaths);
+    std::string GetTagKey(const std::string& inName);
+    std::string GetTagNameFromDisplayName(const std::string& inDisplayName);
+    // A name or display name already in use leaves the table unchanged (logged).
+    void InsertTag(const std::string& inName, const std::string& inDisplayName, int inIndex, bool inShownInMenu,
+                   const std::string& inColour);
+    void UpdateTag(const std::string& inKey, const std::string& inName, const std::string& inDisplayName, int inIndex,
+                   bool inShownInMenu, const std::string& inColour);
+    void SetTagShowInMenu(const std::string& inKey, bool inShown);
+    std::vector<std::string> GetPlaylistNames(const std::string& inInstrumentKey);
+    void AddPlaylist(const std::string& inName, const std::string& inInstrumentKey, int inIndex);
+    void SetPlaylistLastChange(const std::string& inName);
+    std::string GetPlaylistKey(const std::string& inName, const std::string& inInstrumentKey);
+    // The playlist, its songs and its entries, in one unit.
+    void DeletePlaylist(const std::string& inKey);
+    bool DeletePlaylistPresets(const std::string& inKey);
+    void AddPlaylistSong(const std::string& inPlaylistKey, const std::string& inName, int inIndex);
+    void SetSongIndex(const std::string& inPlaylistKey, const std::string& inName, int inIndex);
+    std::string GetSongKeyInPlaylist(const std::string& inPlaylistKey, const std::string& inName);
+    bool SongExists(const std::string& inPlaylistName, const std::string& inInstrumentKey,
+                    const std::string& inSongName);
+    void RenameSong(const std::string& inPlaylistKey, const std::string& inOldName, const std::string& inNewName);
+
 private:
+    // Every non-NULL value of every row, in the order delivered.
+    std::vector<std::string> ColumnValues(const std::string& inSql, const SqlValues& inValues);
     // Decimal text of a key to bind; NULL for an empty key (matches no row).
     static SqlValue KeyValue(const std::string& inKey);
     // The subtypes by type of an instrument's presets: the effects' set for an effect.

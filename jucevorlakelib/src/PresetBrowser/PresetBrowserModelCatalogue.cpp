@@ -78,6 +78,17 @@ SqlValue PresetBrowserModel::KeyValue(const std::string& inKey)
     }
 }
 
+std::vector<std::string> PresetBrowserModel::ColumnValues(const std::string& inSql, const SqlValues& inValues)
+{
+    std::vector<std::string> values;
+    mDatabase->query(inSql, inValues, [&values](int inCount, char** inRow, char**) {
+        for (int i = 0; i < inCount; ++i)
+            if (inRow[i] != nullptr)
+                values.emplace_back(inRow[i]);
+    });
+    return values;
+}
+
 // -- One value ---------------------------------------------------------------------------
 
 int PresetBrowserModel::GetOrAddPack(const std::string& inName, bool inFactory)
@@ -330,14 +341,10 @@ std::map<std::pair<std::string, std::string>, int> PresetBrowserModel::GetCharac
 
 std::vector<std::string> PresetBrowserModel::GetSubtypeNames(const std::string& inType, std::uint32_t inInstrumentKey)
 {
-    std::vector<std::string> names;
-    mDatabase->query("SELECT DISTINCT(st.name) FROM Subtypes_V2 st INNER JOIN Preset_Id pi ON pi.subtype_v2 = "
-                     "st.key_id INNER JOIN Types_V2 t ON t.key_id = st.type_key WHERE t.key_id = ? AND st.name != ''",
-                     {KeyValue(GetTypeKey(inType))}, [&names](int inCount, char** inValues, char**) {
-                         for (int i = 0; i < inCount; ++i)
-                             if (inValues[i] != nullptr)
-                                 names.emplace_back(inValues[i]);
-                     });
+    std::vector<std::string> names = ColumnValues(
+        "SELECT DISTINCT(st.name) FROM Subtypes_V2 st INNER JOIN Preset_Id pi ON pi.subtype_v2 = st.key_id INNER "
+        "JOIN Types_V2 t ON t.key_id = st.type_key WHERE t.key_id = ? AND st.name != ''",
+        {KeyValue(GetTypeKey(inType))});
     const PresetListTable& taxonomy = SubtypeTaxonomy(inInstrumentKey);
     if (const auto found = taxonomy.find(inType); found != taxonomy.end())
         for (const std::string& subtype : found->second)

@@ -140,7 +140,8 @@ std::wstring CanonicalFolderOf(const std::string& inPath)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path path(std::u8string(inPath.begin(), inPath.end()));
+    // The system's bytes as they are: no conversion that could fail.
+    const fs::path path(inPath);
     fs::path resolved = fs::weakly_canonical(path, error);
     if (error)
     {
@@ -149,7 +150,15 @@ std::wstring CanonicalFolderOf(const std::string& inPath)
         if (error)
             resolved = path.lexically_normal();
     }
-    return resolved.parent_path().wstring();
+    try
+    {
+        return resolved.parent_path().wstring();
+    }
+    catch (const std::exception&)
+    {
+        // A folder name the current locale cannot widen.
+        return {};
+    }
 }
 } // namespace
 

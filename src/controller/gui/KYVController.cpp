@@ -3,6 +3,7 @@
 #include "GUI/JucedView.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetLocations.h"
+#include "PresetBrowser/PresetBrowserModel.h"
 #include "VST3/ControllerStandIns.h"
 #include "VST3/EngineHost.h"
 #include "basictools/Log.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace Vorlake::KYV
 {
@@ -42,6 +44,10 @@ void AddFactoryRows(WrapperLib::PresetBrowserController& ioBrowser, const std::f
         if (entry->is_regular_file(error) && entry->path().filename().string().rfind('.', 0) != 0)
             files.push_back(entry->path());
     std::sort(files.begin(), files.end());
+    // One transaction for the whole bank: every start rewrites its rows.
+    std::optional<JuceVorlakeLib::ScopedTransaction> transaction;
+    if (JuceVorlakeLib::PresetBrowserModel* model = ioBrowser.GetUsableModel())
+        transaction.emplace(model->GetDatabase());
     for (const fs::path& file : files)
     {
         JuceVorlakeLib::PresetDataId id;
@@ -53,6 +59,8 @@ void AddFactoryRows(WrapperLib::PresetBrowserController& ioBrowser, const std::f
         }
         ioBrowser.AddPresetToDatabase(id, file, 0, false);
     }
+    if (transaction)
+        transaction->Commit();
 }
 } // namespace
 

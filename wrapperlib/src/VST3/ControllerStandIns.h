@@ -197,6 +197,8 @@ public:
 
     // The model over the preset database; null when it could not be opened.
     JuceVorlakeLib::PresetBrowserModel* GetModel() const { return mModel.get(); }
+    // The model when its file takes statements (SQLite present, schema current).
+    JuceVorlakeLib::PresetBrowserModel* GetUsableModel() const;
 
     // -- Database rows -----------------------------------------------------------------------
     std::filesystem::path GetDatabaseFilePath() const override;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace Vorlake::WrapperLib
 {
@@ -58,34 +59,61 @@ std::filesystem::path PresetBrowserController::GetDatabaseFilePath() const
     return std::filesystem::path(std::u8string(mDatabasePath.begin(), mDatabasePath.end()));
 }
 
+JuceVorlakeLib::PresetBrowserModel* PresetBrowserController::GetUsableModel() const
+{
+    return mModel && mModel->IsUsable() ? mModel.get() : nullptr;
+}
+
 std::int64_t PresetBrowserController::AddPresetToDatabase(const JuceVorlakeLib::PresetDataId& inId,
                                                           const std::filesystem::path& inPath, std::int64_t inFileTime,
-                                                          bool /*inUseTransaction*/)
+                                                          bool inUseTransaction)
 {
     const std::int64_t fileTime = inFileTime != 0 ? inFileTime : FileTimeOf(inPath);
-    // One row per file: saving again updates it.
+    std::int64_t key = 0;
+    if (JuceVorlakeLib::PresetBrowserModel* model = GetUsableModel())
+    {
+        std::optional<JuceVorlakeLib::ScopedTransaction> transaction;
+        if (inUseTransaction)
+            transaction.emplace(model->GetDatabase());
+        // The system's bytes of the path: names need not be valid UTF-8.
+        key = model->AddOrUpdatePreset(inId, inPath.string(), static_cast<std::uint64_t>(fileTime));
+        if (key != 0)
+        {
+            auto characteristics = model->GetCharacteristics();
+            model->LinkPresetToCharacteristics(inId.mCharacteristics, static_cast<int>(key), characteristics);
+        }
+        if (transaction)
+            transaction->Commit();
+    }
+    // The menus' lists still read the rows kept here, under the database's keys.
     auto row = std::find_if(mRows.begin(), mRows.end(), [&inPath, &inId](const PresetDatabaseRow& inRow) {
         return inRow.mPath == inPath || SamePreset(inRow.mId, inId, true);
     });
     if (row == mRows.end())
     {
-        mRows.push_back(PresetDatabaseRow{mNextKey++, inId, inPath, fileTime, true});
+        mRows.push_back(PresetDatabaseRow{key != 0 ? key : mNextKey++, inId, inPath, fileTime, true});
         return mRows.back().mKey;
     }
     row->mId = inId;
     row->mPath = inPath;
     row->mFileTime = fileTime;
+    if (key != 0)
+        row->mKey = key;
     return row->mKey;
 }
 
 bool PresetBrowserController::PackExists(const std::string& inName)
 {
+    if (JuceVorlakeLib::PresetBrowserModel* model = GetUsableModel())
+        return model->GetDatabase().executeInt("SELECT COUNT(*) FROM Packs WHERE name = ?", {inName}) > 0;
     return std::any_of(mRows.begin(), mRows.end(),
                        [&inName](const PresetDatabaseRow& inRow) { return inRow.mId.mPack == inName; });
 }
 
 bool PresetBrowserController::PresetExistsInBank(const JuceVorlakeLib::PresetDataId& inId, bool inSameFactory)
 {
+    if (JuceVorlakeLib::PresetBrowserModel* model = GetUsableModel())
+        return model->PresetExistsInPack(inId, inSameFactory);
     return std::any_of(mRows.begin(), mRows.end(), [&inId, inSameFactory](const PresetDatabaseRow& inRow) {
         return inRow.mVisible && SamePreset(inRow.mId, inId, inSameFactory);
     });
@@ -93,6 +121,8 @@ bool PresetBrowserController::PresetExistsInBank(const JuceVorlakeLib::PresetDat
 
 bool PresetBrowserController::PresetNameExists(const std::string& inName)
 {
+    if (JuceVorlakeLib::PresetBrowserModel* model = GetUsableModel())
+        return model->GetDatabase().executeInt("SELECT COUNT(*) FROM Preset_Id WHERE name = ?", {inName}) > 0;
     return std::any_of(mRows.begin(), mRows.end(),
                        [&inName](const PresetDatabaseRow& inRow) { return inRow.mId.mName == inName; });
 }
@@ -101,6 +131,11 @@ void PresetBrowserController::GetPresetFilePath(std::filesystem::path& outPath,
                                                 const JuceVorlakeLib::PresetDataId& inId, bool inSameFactory)
 {
     outPath.clear();
+    if (JuceVorlakeLib::PresetBrowserModel* model = GetUsableModel())
+    {
+        outPath = std::filesystem::path(model->GetPresetFilePath(inId, inSameFactory));
+        return;
+    }
     const auto row = std::find_if(mRows.begin(), mRows.end(), [&inId, inSameFactory](const PresetDatabaseRow& inRow) {
         return SamePreset(inRow.mId, inId, inSameFactory);
     });
