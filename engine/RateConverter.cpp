@@ -90,8 +90,7 @@ inline __attribute__((target("avx2"))) void DotVector(const float* P, const floa
 }
 #endif
 
-// What one block's conversion reads, in locals: the output stores would
-// otherwise make the compiler reload every member each sample.
+// What one block's conversion reads.
 struct Reading
 {
     const float* in;     // interleaved frames
@@ -108,8 +107,11 @@ struct Reading
 // Up to 32 host frames: the nearest row, or the two neighbouring rows blended
 // by the fraction; left and right come from the interleaved frames at once.
 template <bool kVector>
-inline int Produce(Reading& r, float* outLeft, float* outRight)
+inline int Produce(Reading& ioReading, float* outLeft, float* outRight)
 {
+    // A copy in registers: the output stores would otherwise make the
+    // compiler reload it every sample.
+    Reading r = ioReading;
     const int b = r.phases;
     int k = 0;
     for (; k < RateConverter::kBlockSize; ++k)
@@ -152,6 +154,7 @@ inline int Produce(Reading& r, float* outLeft, float* outRight)
         outRight[k] = static_cast<float>(right);
         r.t += r.ratio;
     }
+    ioReading.t = r.t;
     return k;
 }
 

@@ -1,5 +1,5 @@
 // Effect tails through the bundle: with the clean output (no analog noise
-// floor in front of the effects) a reverb, a digital delay and a chorus ring
+// floor added after the effects) a reverb, a digital delay and a chorus ring
 // out after the last note, fall to exact zeros once their tail has decayed
 // below -120 dB (the slot stops), and a note after the stop sounds in its
 // first block.
@@ -117,6 +117,35 @@ TEST_F(EffectTailSoundTest, TailsRingOutFallToZerosAndANoteAfterTheStopSoundsInI
         // sample on as without the effect.
         EXPECT_EQ(FirstSound(out, second), dryOnset);
     }
+}
+
+// With the analog output stage on (the default) the noise floor and hum join
+// after the effects: once a reverb's tail has decayed and the slot has
+// stopped, what a user hears is the floor alone, bit for bit the render
+// without the effect.
+TEST_F(EffectTailSoundTest, AfterTheTailTheAnalogFloorIsAsWithoutTheEffect)
+{
+    const std::vector<std::string> analog = {"DAC Mode=0"};
+    std::vector<std::string> reverb = {"Fx 1 Type=0.458333", "Fx 1 Bypass=0", "Fx 1 Dry/Wet=0.5",
+                                       "Fx 1 ReverbSize=0.6"};
+    reverb.insert(reverb.end(), analog.begin(), analog.end());
+    const std::vector<double> dry = Render("analog-dry", analog);
+    const std::vector<double> wet = Render("analog-reverb", reverb);
+    ASSERT_EQ(dry.size(), wet.size());
+    const auto second = static_cast<std::size_t>(kSecondNote * mRate);
+    ASSERT_GT(dry.size(), second);
+    // The floor sounds all along (no exact zeros), the tail first differs...
+    EXPECT_GT(dry[second - 100], 0.0);
+    const auto tail = static_cast<std::size_t>(1.0 * mRate);
+    double ringing = 0.0;
+    for (std::size_t i = tail; i < tail + 4800; ++i)
+        ringing = std::max(ringing, std::fabs(wet[i] - dry[i]));
+    EXPECT_GT(ringing, 1e-4) << "the reverb tail did not ring";
+    // ...then, the slot stopped, the same samples as without the effect up
+    // to the next note.
+    const std::size_t from = second - static_cast<std::size_t>(mRate);
+    for (std::size_t i = from; i < second; ++i)
+        ASSERT_EQ(wet[i], dry[i]) << "sample " << i << " (" << static_cast<double>(i) / mRate << " s)";
 }
 
 } // namespace
