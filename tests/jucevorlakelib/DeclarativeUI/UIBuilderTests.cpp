@@ -637,3 +637,68 @@ TEST(ParameterModelDescriptionTest, InternalBlocksStartWithTheirBytes)
 }
 
 } // namespace
+
+// Pages a file hides at start wait until they are shown (or one of their
+// widgets is asked for), with the actions naming them; built eagerly they are
+// the same tree.
+TEST_F(UIBuilderTest, HiddenPagesAreBuiltWhenFirstShownWithTheirActions)
+{
+    const std::string body =
+        R"(<components><button title="B1" x="0" y="0" w="10" h="10"/><button title="B2" x="10" y="0" w="10" h="10"/>
+        <smartcomponent title="P1" x="0" y="20" w="100" h="50"><probe title="A1" x="0" y="0" w="10" h="10"/></smartcomponent>
+        <smartcomponent title="P2" x="0" y="20" w="100" h="50" hide="1"><probe title="A2" x="5" y="6" w="10" h="10"/>
+          <smartcomponent title="P2 Sub" x="20" y="0" w="50" h="50" hide="1"><probe title="A3" x="0" y="0" w="10" h="10"/></smartcomponent>
+        </smartcomponent></components>
+        <actions><tabbed_group title="G"><controller control="B1" component="P1"/><controller control="B2" component="P2"/>
+        <default idx="0"/></tabbed_group><connect signal="Ping" src="A1" slot="Pong" dest="A2"/></actions>)";
+
+    ASSERT_TRUE(Build(body, BuildFlag::LazyHiddenPages)) << Error();
+    SmartComponent& page = Get("P2");
+    EXPECT_TRUE(mBuilder->IsPageDeferred(&page));
+    EXPECT_EQ(page.getNumChildComponents(), 0);
+    EXPECT_EQ(mBuilder->GetDeferredPageCount(), 1u);
+
+    auto& group = dynamic_cast<TabbedGroup&>(*mBuilder->FindComponentListener("G"));
+    group.SelectPage(1, true);
+    EXPECT_FALSE(mBuilder->IsPageDeferred(&page));
+    ASSERT_EQ(page.getNumChildComponents(), 2);
+    // Placed as an eager build places it, and the connection made once it could be.
+    EXPECT_EQ(Get("A2").getBounds(), juce::Rectangle<int>(5, 6, 10, 10));
+    Get<Probe>("A1").mPing();
+    EXPECT_EQ(Get<Probe>("A2").mReceived, 1);
+    // The nested hidden page waits in turn; asking for its widget builds it.
+    EXPECT_TRUE(mBuilder->IsPageDeferred(&Get("P2 Sub")));
+    EXPECT_NE(mBuilder->FindComponent("A3"), nullptr);
+    EXPECT_EQ(mBuilder->GetDeferredPageCount(), 0u);
+    EXPECT_EQ(mBuilder->FindComponent("Nothing"), nullptr);
+
+    NewRoot();
+    ASSERT_TRUE(Build(body)) << Error();
+    EXPECT_EQ(mBuilder->GetDeferredPageCount(), 0u);
+    EXPECT_EQ(Get("P2").getNumChildComponents(), 2);
+    Get<Probe>("A1").mPing();
+    EXPECT_EQ(Get<Probe>("A2").mReceived, 1);
+}
+
+// A page whose children need the build context of the moment (loops,
+// computed titles) is built with the file; a bad child of a waiting page is
+// reported when it is shown and leaves the rest working.
+TEST_F(UIBuilderTest, PagesThatCannotWaitAreBuiltAtOnce)
+{
+    ASSERT_TRUE(Build(R"(<components><smartcomponent title="P" x="0" y="0" w="10" h="10" hide="1">
+        <for src="i" from="1" to="2"><probe title="Q${i}" x="0" y="0" w="5" h="5"/></for></smartcomponent></components>)",
+                      BuildFlag::LazyHiddenPages))
+        << Error();
+    EXPECT_EQ(mBuilder->GetDeferredPageCount(), 0u);
+
+    NewRoot();
+    ASSERT_TRUE(Build(R"(<components><smartcomponent title="P" x="0" y="0" w="10" h="10" hide="1">
+        <probe title="Fine" x="0" y="0" w="5" h="5"/><lh-screen title="Bad" x="0" y="0" w="5" h="5"/></smartcomponent>
+        <probe title="Other" x="0" y="0" w="5" h="5"/></components>)",
+                      BuildFlag::LazyHiddenPages))
+        << Error();
+    Get("P").setVisible(true);
+    EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("P")));
+    EXPECT_NE(mBuilder->FindComponent("Fine"), nullptr);
+    EXPECT_NE(mBuilder->FindComponent("Other"), nullptr);
+}

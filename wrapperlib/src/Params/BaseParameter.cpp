@@ -210,7 +210,15 @@ void ParameterNotifier::NotifyListeners(std::uint32_t inParamId, const ParamValu
     const auto entry = mActive[slot].find(inParamId);
     if (entry == mActive[slot].end())
         return;
-    // A copy, so that listeners may register or unregister during the calls.
+    // A lone listener is called straight away (the common case of a state
+    // load over thousands of parameters); several are called from a copy, so
+    // that they may register or unregister during the calls.
+    if (entry->second.size() == 1)
+    {
+        IParamListener* listener = *entry->second.begin();
+        listener->ParamChangedNotification(inParamId, inValue, inOrigin);
+        return;
+    }
     const std::vector<IParamListener*> listeners(entry->second.begin(), entry->second.end());
     for (IParamListener* listener : listeners)
         listener->ParamChangedNotification(inParamId, inValue, inOrigin);

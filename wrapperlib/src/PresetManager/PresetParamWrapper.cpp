@@ -62,6 +62,16 @@ const ItemList* ItemListOf(const VersionedDescriptor& inEntry, const ParamDescri
     return inEntry.mItemList != nullptr ? inEntry.mItemList : inDescriptor.mItemList;
 }
 
+// PresetKeyOf without a copy of the name for slot 0, whose keys are the
+// names: every parameter of a load or a capture passes here.
+const std::string& PresetKeyRef(const ParamDescriptor& inDescriptor, std::uint32_t inSlot, std::string& ioStorage)
+{
+    if (inSlot != 1 && inSlot != 2)
+        return inDescriptor.mName;
+    ioStorage = MakeSlotParamName(inSlot, inDescriptor.mName);
+    return ioStorage;
+}
+
 } // namespace
 
 std::size_t ItemIndexOfValue(float inValue, std::size_t inCount)
@@ -216,7 +226,8 @@ void PresetParamWrapper::ReadValue(PresetData& ioPreset, std::uint32_t inParamId
     const BaseParameter* param = mController->FindParamInSlot(inParamId);
     if (param == nullptr)
         return;
-    const std::string key = PresetKeyOf(descriptor, GetSlotOfParamId(inParamId));
+    std::string slotKey;
+    const std::string& key = PresetKeyRef(descriptor, GetSlotOfParamId(inParamId), slotKey);
     const std::uint32_t flags = descriptor.mFlags;
     const bool leaveOut =
         (flags & kFlagNeverStored) != 0 || ((flags & kFlagMappedValue) != 0 && !MappedValuesBelongInPresets());
@@ -322,7 +333,8 @@ void PresetParamWrapper::ApplyValue(const PresetData& inPreset, std::uint32_t in
     if (slot >= kMaxSlotCount)
         return;
     const ParamDescriptor& descriptor = DescriptorOfId(inParamId, inLoading);
-    ApplyOne(mController->GetSlotData(slot), PresetKeyOf(descriptor, slot), descriptor, inPreset, inParamId);
+    std::string slotKey;
+    ApplyOne(mController->GetSlotData(slot), PresetKeyRef(descriptor, slot, slotKey), descriptor, inPreset, inParamId);
 }
 
 void PresetParamWrapper::ApplyOne(const SlotData& inSlotData, const std::string& inKey,
@@ -428,9 +440,10 @@ bool PresetParamWrapper::ApplyPresetData(PresetData& ioPreset, std::uint32_t inS
         if (descriptors == nullptr)
             continue;
         const auto apply = [&](const std::vector<ParamDescriptor>& inDescriptors, std::uint32_t inBase) {
+            std::string slotKey;
             for (std::uint32_t index = 0; index < inDescriptors.size(); ++index)
                 if (Selects(inDescriptors[index]))
-                    ApplyOne(slotData, PresetKeyOf(inDescriptors[index], s), inDescriptors[index], ioPreset,
+                    ApplyOne(slotData, PresetKeyRef(inDescriptors[index], s, slotKey), inDescriptors[index], ioPreset,
                              ParamId::FromFlaggedIndex(s, inBase | index).Raw());
         };
         apply(descriptors->mInternalParamDescriptors, kInternalParamFlag);

@@ -704,6 +704,9 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
         try
         {
             parameters.removeAll();
+            // Slot 0's index of the same parameters goes with them.
+            for (auto& set : mSlots)
+                set[0].mVstParameters.clear();
             removeAllBusses();
             clearUnitsAndLists();
             SingleComponentEffect::terminate();

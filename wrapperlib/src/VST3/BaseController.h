@@ -122,7 +122,9 @@ struct SlotRecord
     std::uint32_t mInstrumentId = 0;
     std::string mInstrumentName;
     std::vector<std::unique_ptr<InternalParam>> mInternalParameters;
-    // Host-visible parameters of slots 1 and 2 (slot 0 keeps them in the SDK container).
+    // Host-visible parameters by index in the slot. Slot 0's are held by the
+    // SDK container too (the host sees them there); this list finds them by
+    // index without the container's search by id.
     std::vector<Steinberg::IPtr<VstParam>> mVstParameters;
     Preferences mPreferences;
     std::map<std::string, float> mFloatValues;
@@ -901,6 +903,22 @@ protected:
     // Message thread: keeps the state a save from another thread falls back on
     // (when the message thread does not answer) in step with the current preset.
     void RefreshStateBaseline();
+    // While one lives, refreshes of the baseline wait and are made once, when
+    // the outermost one goes: a state applied announces its preset several
+    // times, and each refresh reads every parameter.
+    class BaselineRefreshBatch
+    {
+    public:
+        explicit BaselineRefreshBatch(BaseController& ioController);
+        ~BaselineRefreshBatch();
+        BaselineRefreshBatch(const BaselineRefreshBatch&) = delete;
+        BaselineRefreshBatch& operator=(const BaselineRefreshBatch&) = delete;
+
+    private:
+        BaseController& mController;
+    };
+    int mBaselineBatchDepth = 0;
+    bool mBaselineRefreshPending = false;
     // The values of the parameters saved in states (descriptor flag "savedinstate").
     template <typename Visit>
     void ForEachStateParam(Visit&& inVisit);

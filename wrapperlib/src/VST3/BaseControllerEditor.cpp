@@ -90,8 +90,10 @@ bool BaseController::LoadGui()
     mViewComp->setSize(kFallbackWidth, kFallbackHeight);
     mUIBuilder = CreateUIBuilder(*mViewComp);
     mViewComp->SetBuilder(mUIBuilder.get());
-    // A widget naming a parameter the instrument lacks is an error of the GUI file.
-    mUIBuilder->SetBuildFlags(JuceVorlakeLib::DeclarativeUI::BuildFlag::StrictParameters);
+    // A widget naming a parameter the instrument lacks is an error of the GUI
+    // file. The pages hidden at start are built when the user first opens them.
+    mUIBuilder->SetBuildFlags(JuceVorlakeLib::DeclarativeUI::BuildFlag::StrictParameters |
+                              JuceVorlakeLib::DeclarativeUI::BuildFlag::LazyHiddenPages);
     mUIBuilder->SetNksHost(mNksNotifier.HasHost());
     mGuiLoaded = false;
     if (mGUIXML.empty())

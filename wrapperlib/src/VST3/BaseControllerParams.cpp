@@ -90,13 +90,11 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
 
     if (slot == 0)
         inSlotData.mParameters->removeAll();
-    else
-        record.mVstParameters.clear();
+    record.mVstParameters.clear();
     if (descriptors != nullptr)
     {
         CTiming timing("Add vst params", kLogInfo, "timing");
-        if (slot != 0)
-            record.mVstParameters.reserve(descriptors->mVstParamDescriptors.size());
+        record.mVstParameters.reserve(descriptors->mVstParamDescriptors.size());
         std::uint32_t index = 0;
         for (const ParamDescriptor& descriptor : descriptors->mVstParamDescriptors)
         {
@@ -110,6 +108,7 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
             {
                 if (inSlotData.mParameters->addParameter(param) == nullptr)
                     KYV_THROW("Duplicate host parameter id ", id, " (", descriptor.mName, ")");
+                record.mVstParameters.push_back(Steinberg::IPtr<VstParam>(param));
             }
             else
                 record.mVstParameters.push_back(Steinberg::owned(param));
@@ -137,10 +136,10 @@ BaseParameter* BaseController::FindParamInSlot(std::uint32_t inParamId)
         auto& internals = data.mRecord->mInternalParameters;
         return index < internals.size() ? internals[index].get() : nullptr;
     }
-    if (slot == 0)
-        return dynamic_cast<VstParam*>(data.mParameters->getParameter(inParamId));
     auto& vsts = data.mRecord->mVstParameters;
-    return index < vsts.size() ? vsts[index].get() : nullptr;
+    if (index < vsts.size())
+        return vsts[index].get();
+    return slot == 0 ? dynamic_cast<VstParam*>(data.mParameters->getParameter(inParamId)) : nullptr;
 }
 
 ParamInterface* BaseController::GetParamInterface(std::uint32_t inParamId)

@@ -324,10 +324,28 @@ PresetData BaseController::BuildStatePreset()
     return state;
 }
 
+BaseController::BaselineRefreshBatch::BaselineRefreshBatch(BaseController& ioController) : mController(ioController)
+{
+    ++mController.mBaselineBatchDepth;
+}
+
+BaseController::BaselineRefreshBatch::~BaselineRefreshBatch()
+{
+    if (--mController.mBaselineBatchDepth > 0 || !mController.mBaselineRefreshPending)
+        return;
+    mController.mBaselineRefreshPending = false;
+    mController.RefreshStateBaseline();
+}
+
 void BaseController::RefreshStateBaseline()
 {
     if (!mPresetManager)
         return;
+    if (mBaselineBatchDepth > 0)
+    {
+        mBaselineRefreshPending = true;
+        return;
+    }
     try
     {
         BuildStatePresetOfManager(*mPresetManager);
@@ -521,6 +539,7 @@ Steinberg::tresult PLUGIN_API BaseController::setComponentState(Steinberg::IBStr
 
 bool BaseController::ApplyReceivedState()
 {
+    const BaselineRefreshBatch baseline(*this);
     PresetData state;
     {
         std::lock_guard<std::mutex> lock(mStateStore.mMutex);
@@ -597,6 +616,7 @@ bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModi
         return false;
     }
     ScopedFlag applying(mSettingStateFromPresetData);
+    const BaselineRefreshBatch baseline(*this);
 
     // Browser context. Without a preset browser controller (no GUI file) the
     // state still applies; the browser stand-in has no liked-presets mode,

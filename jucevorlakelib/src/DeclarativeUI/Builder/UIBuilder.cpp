@@ -75,6 +75,50 @@ std::int64_t MicrosSince(std::chrono::steady_clock::time_point inStart)
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inStart).count();
 }
 
+// Elements whose children the builder expands or reads in another context:
+// a page holding one is built with the rest of the file.
+bool IsExpansionElement(std::string_view inName)
+{
+    static constexpr std::string_view kNames[] = {
+        "for", "replace", "group", "if", "with", "array", "message", "attribute", "xmlfile_component"};
+    return inName.starts_with("template:") ||
+           std::find(std::begin(kNames), std::end(kNames), inName) != std::end(kNames);
+}
+
+// The titles of the elements under the node, as written; false when one is
+// computed or an element needs the build context of the moment.
+bool CollectPlainTitles(const XmlNode& inNode, std::set<std::string, std::less<>>& ioTitles)
+{
+    for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        if (IsExpansionElement(XmlName(child)))
+            return false;
+        if (const XmlAttribute* title = child->first_attribute("title"))
+        {
+            const std::string_view value = XmlValue(title);
+            if (value.find_first_of("$%{[") != std::string_view::npos)
+                return false;
+            ioTitles.emplace(value);
+        }
+        if (!CollectPlainTitles(*child, ioTitles))
+            return false;
+    }
+    return true;
+}
+
+template <typename Visit>
+void ForEachAttributeValue(const XmlNode& inNode, Visit&& inVisit)
+{
+    for (const XmlAttribute* attribute = inNode.first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
+        inVisit(XmlValue(attribute));
+    for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
+        if (child->type() == rapidxml::node_element)
+            ForEachAttributeValue(*child, inVisit);
+}
+
 std::mutex& CreatorsLock()
 {
     static std::mutex lock;
@@ -107,6 +151,33 @@ struct UIBuilder::SavedCurrentFile
     void Restore() { mBuilder.mCurrentFile = mSaved; }
     UIBuilder& mBuilder;
     std::string mSaved;
+};
+
+// Builds a deferred page when it is first shown; forgets it when it goes.
+class UIBuilder::PageShowWatcher : public juce::ComponentListener
+{
+public:
+    explicit PageShowWatcher(UIBuilder& ioBuilder) : mBuilder(ioBuilder) {}
+
+    void componentVisibilityChanged(juce::Component& ioComponent) override
+    {
+        if (ioComponent.isVisible())
+            mBuilder.BuildDeferredPage(&ioComponent);
+    }
+
+    void componentBeingDeleted(juce::Component& ioComponent) override
+    {
+        auto& pages = mBuilder.mDeferredPages;
+        pages.erase(std::remove_if(pages.begin(), pages.end(),
+                                   [&](const DeferredPage& inPage) { return inPage.mPage == &ioComponent; }),
+                    pages.end());
+        for (DeferredAction& action : mBuilder.mDeferredActions)
+            action.mPages.erase(std::remove(action.mPages.begin(), action.mPages.end(), &ioComponent),
+                                action.mPages.end());
+    }
+
+private:
+    UIBuilder& mBuilder;
 };
 
 // -- Construction --------------------------------------------------------------------
@@ -143,6 +214,10 @@ UIBuilder::UIBuilder(SmartComponent* inRootComponent, int inSlotIndex)
 
 UIBuilder::~UIBuilder()
 {
+    // Pages still waiting outlive the builder in the editor's tree.
+    for (const DeferredPage& page : mDeferredPages)
+        page.mPage->removeComponentListener(mPageShowWatcher.get());
+    mDeferredPages.clear();
     // Actions go before the components they point at (their owners, the
     // parents, outlive the builder only in the editor).
     // The layers are the layer manager's: their titles leave the registry first.
@@ -226,6 +301,8 @@ void UIBuilder::SetTutorialEditorListener(ITutorialEditorListener* inListener)
 {
     if (inListener == mTutorialEditorListener)
         return;
+    if (inListener != nullptr)
+        BuildAllDeferredPages();
     for (const auto& entry : mShared.mComponents)
         if (entry.second != nullptr && mTutorialEditorListener != nullptr)
             entry.second->RemoveListener(mTutorialEditorListener);
@@ -242,6 +319,8 @@ void UIBuilder::SetDebugSelectionListener(ISmartComponentListener* inListener)
 {
     if (inListener != nullptr && inListener == mDebugListener)
         return;
+    if (inListener != nullptr)
+        BuildAllDeferredPages();
     for (const auto& entry : mShared.mComponents)
     {
         SmartComponent* component = entry.second;
@@ -322,9 +401,13 @@ bool UIBuilder::BuildUI(const std::string& inGuiXmlPath, const std::string& inIn
                                          : BuildUIFromXML(mGuiXmlPath, inComponentsNode);
     }
     DumpUsedComponents();
-    mOwnedDocuments.clear();
-    mTemplateDocuments.clear();
-    mExpandedDocuments.clear();
+    // Waiting pages and actions point into these documents.
+    if (mDeferredPages.empty())
+    {
+        mOwnedDocuments.clear();
+        mTemplateDocuments.clear();
+        mExpandedDocuments.clear();
+    }
     // Styles point into the freed documents; no lookup may meet them later.
     mShared.mStyles.clear();
     mPhaseTimes.mTotal = MicrosSince(buildStart);
@@ -357,6 +440,9 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
         mShared.SetSyntaxVersion(
             XMLUtils::GetAttributeWithMax<int>("syntax_version", root, nullptr, 1, mShared.mDoubleConstants));
         mMainSyntaxVersion = mShared.GetSyntaxVersion();
+        mMainDocument = document.get();
+        mMainBuildDone = false;
+        mInitListTaken = false;
         LoadSkins();
         result = BuildConstantsAndMacrosNode(root->first_node("constants"), true);
         // The toolkit's own controls share one look: only the main UI sets it.
@@ -404,9 +490,14 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
             PlaceMessageManager();
         {
             CTiming phase("InitAfterAllGUILoaded", kLogInfo, "timing");
+            // The layers take their components now, once: none may wait.
+            if (!mAccessibilityLayers->GetDescriptions().empty())
+                BuildAllDeferredPages();
             std::vector<SmartComponent*> components;
             for (const auto& entry : mShared.mComponents)
                 components.push_back(entry.second);
+            // From here on a page built when shown initialises what it made.
+            mInitListTaken = true;
             for (SmartComponent* component : components)
                 component->InitAfterAllGUILoaded(mShared);
             std::vector<ISmartComponentListener*> listeners;
@@ -423,6 +514,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
                 entry.second->InitAsynchronouslyAtTheEnd();
         }
         mPhaseTimes.mInit += MicrosSince(initStart);
+        mMainBuildDone = true;
         std::uint64_t total = 0;
         for (const auto* times : {&mComponentTimes, &mActionTimes})
             for (const auto& [tag, micros] : *times)
@@ -450,6 +542,9 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
         result = false;
     }
     mCurrentFile.clear();
+    if (!mDeferredPages.empty() && document)
+        mLazyDocument = std::move(document);
+    mMainDocument = nullptr;
     return result;
 }
 
@@ -1291,6 +1386,8 @@ void UIBuilder::BuildComponentNode(const XmlNode* inNode, SmartComponent* inPare
     SmartComponent* built = component.get();
     RegisterComponent(inParent, std::move(component), *inNode);
     mComponentTimes[tag] += Since(start);
+    if (buildChildren && DeferPageChildren(*inNode, tag, built, inDepth))
+        return;
     if (buildChildren && !BuildComponentsNode(inNode, built, inDepth + 1))
         KYV_THROW("[XML] Error to build children of node ", tag, " title = ", title);
     start = NowMicroseconds();
@@ -1318,6 +1415,8 @@ void UIBuilder::RegisterComponent(SmartComponent* inParent, std::unique_ptr<Smar
     SmartComponent* child = inParent->FindChild(name, false);
     if (!mShared.mComponents.emplace(name, child).second)
         KYV_THROW("Component ", name, " already found.");
+    if (mRegisteredSink != nullptr)
+        mRegisteredSink->push_back(child);
 }
 
 void UIBuilder::BuildXMLFileComponentNode(SmartComponent* inParent, int inDepth, const XmlNode& inNode)
@@ -1388,8 +1487,172 @@ void UIBuilder::BuildXMLFileComponentRoot(const XmlNode& inRoot, SmartComponent*
 
 SmartComponent* UIBuilder::FindComponent(std::string_view inTitle) const
 {
-    const auto it = mShared.mComponents.find(inTitle);
+    auto it = mShared.mComponents.find(inTitle);
+    if (it == mShared.mComponents.end() && mMainBuildDone)
+        if (const DeferredPage* page = FindDeferredPageHolding(inTitle))
+        {
+            // Whoever asks for a widget of a page not shown yet gets it built.
+            const_cast<UIBuilder*>(this)->BuildDeferredPage(page->mPage);
+            it = mShared.mComponents.find(inTitle);
+        }
     return it == mShared.mComponents.end() ? nullptr : it->second;
+}
+
+// -- Pages built when first shown -------------------------------------------------------------
+
+bool UIBuilder::DeferPageChildren(const XmlNode& inNode, const std::string& inTag, SmartComponent* inBuilt, int inDepth)
+{
+    if ((mBuildFlags & BuildFlag::LazyHiddenPages) == 0 || inTag != "smartcomponent" || inBuilt->isVisible() ||
+        mCurrentFile != mGuiXmlPath || !mShared.mStyles.empty() || !mShared.mComponentTemplates.empty())
+        return false;
+    // Only a node of the main file's own document, outside any expansion: the
+    // children read later must mean what they mean now.
+    const XmlNode* top = &inNode;
+    for (const XmlNode* parent = inNode.parent(); parent != nullptr; parent = parent->parent())
+    {
+        if (parent->type() == rapidxml::node_element && IsExpansionElement(XmlName(parent)))
+            return false;
+        top = parent;
+    }
+    if (mMainDocument == nullptr && mLazyDocument == nullptr)
+        return false;
+    const XmlNode* document = mMainDocument != nullptr ? mMainDocument : mLazyDocument.get();
+    if (top != document)
+        return false;
+    DeferredPage page;
+    page.mPage = inBuilt;
+    page.mNode = &inNode;
+    page.mDepth = inDepth;
+    if (!CollectPlainTitles(inNode, page.mTitles) || page.mTitles.empty())
+        return false;
+    if (!mPageShowWatcher)
+        mPageShowWatcher = std::make_unique<PageShowWatcher>(*this);
+    inBuilt->addComponentListener(mPageShowWatcher.get());
+    mDeferredPages.push_back(std::move(page));
+    return true;
+}
+
+const UIBuilder::DeferredPage* UIBuilder::FindDeferredPageHolding(std::string_view inTitle) const
+{
+    for (const DeferredPage& page : mDeferredPages)
+        if (page.mTitles.find(inTitle) != page.mTitles.end())
+            return &page;
+    return nullptr;
+}
+
+bool UIBuilder::DeferActionChild(const XmlNode& inNode)
+{
+    if (mDeferredPages.empty())
+        return false;
+    std::vector<SmartComponent*> pages;
+    ForEachAttributeValue(inNode, [&](std::string_view inValue) {
+        if (const DeferredPage* page = FindDeferredPageHolding(inValue))
+            if (std::find(pages.begin(), pages.end(), page->mPage) == pages.end())
+                pages.push_back(page->mPage);
+    });
+    if (pages.empty())
+        return false;
+    const std::string_view tag = Name(inNode);
+    // Nested groups are looked at child by child; layers are made once, so
+    // their pages are built now.
+    if (tag == "actions" || tag == "accessibilitylayer")
+    {
+        if (tag == "accessibilitylayer")
+            for (SmartComponent* page : pages)
+                BuildDeferredPage(page);
+        return false;
+    }
+    mDeferredActions.push_back({&inNode, std::move(pages)});
+    return true;
+}
+
+bool UIBuilder::IsPageDeferred(const juce::Component* inPage) const
+{
+    return std::any_of(mDeferredPages.begin(), mDeferredPages.end(),
+                       [&](const DeferredPage& inDeferred) { return inDeferred.mPage == inPage; });
+}
+
+bool UIBuilder::BuildDeferredPage(juce::Component* inPage)
+{
+    for (std::size_t index = 0; index < mDeferredPages.size(); ++index)
+        if (mDeferredPages[index].mPage == inPage)
+        {
+            BuildDeferredPageAt(index);
+            return true;
+        }
+    return false;
+}
+
+void UIBuilder::BuildAllDeferredPages()
+{
+    while (!mDeferredPages.empty())
+        BuildDeferredPageAt(0);
+}
+
+void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
+{
+    const DeferredPage page = std::move(mDeferredPages[inIndex]);
+    mDeferredPages.erase(mDeferredPages.begin() + static_cast<std::ptrdiff_t>(inIndex));
+    page.mPage->removeComponentListener(mPageShowWatcher.get());
+    const std::int64_t start = NowMicroseconds();
+    std::vector<SmartComponent*> registered;
+    std::vector<SmartComponent*>* outerSink = mRegisteredSink;
+    mRegisteredSink = &registered;
+    const std::string outerFile = mCurrentFile;
+    mCurrentFile = mGuiXmlPath;
+    const std::size_t actionsBefore = mOwnedActions.size();
+    try
+    {
+        BuildComponentsNode(page.mNode, page.mPage, page.mDepth + 1);
+        page.mPage->UpdateAfterChildrenLoading();
+        // The actions that waited for this page and no other.
+        for (auto it = mDeferredActions.begin(); it != mDeferredActions.end();)
+        {
+            it->mPages.erase(std::remove(it->mPages.begin(), it->mPages.end(), page.mPage), it->mPages.end());
+            if (!it->mPages.empty())
+            {
+                ++it;
+                continue;
+            }
+            const XmlNode* node = it->mNode;
+            it = mDeferredActions.erase(it);
+            bool ok = true;
+            BuildActionChild(*node, ok);
+        }
+        // Shown while the file is still being built: the build's own last
+        // steps initialise these with the rest.
+        if (mInitListTaken)
+        {
+            for (SmartComponent* component : registered)
+                component->InitAfterAllGUILoaded(mShared);
+            // A page shown by an action made here was built and told inside.
+            std::vector<ISmartComponentListener*> made;
+            for (std::size_t i = actionsBefore; i < mOwnedActions.size(); ++i)
+                if (mAnnouncedActions.insert(mOwnedActions[i].get()).second)
+                    made.push_back(mOwnedActions[i].get());
+            for (ISmartComponentListener* action : made)
+                action->OnAllGUILoaded();
+            for (SmartComponent* component : registered)
+                component->InitAsynchronouslyAtTheEnd();
+        }
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("gui", kLogError, "[XML] Building the page ", page.mPage->getName().toStdString(),
+                    " failed: ", error.what());
+    }
+    mRegisteredSink = outerSink;
+    mCurrentFile = outerFile;
+    CLog::Write("timing", kLogInfo, "[XML] Page ", page.mPage->getName().toStdString(), " built (", registered.size(),
+                " components) in ", Since(start) / 1000, " ms");
+    if (mDeferredPages.empty() && mMainBuildDone)
+    {
+        mDeferredActions.clear();
+        mLazyDocument.reset();
+        mOwnedDocuments.clear();
+        mTemplateDocuments.clear();
+        mExpandedDocuments.clear();
+    }
 }
 
 ISmartComponentListener* UIBuilder::FindComponentListener(std::string_view inName) const
@@ -1529,7 +1792,12 @@ bool UIBuilder::BuildActionsNode(const XmlNode* inNode)
 {
     bool ok = true;
     UIBuilderUtils::ForEachChildNode(
-        inNode, mShared, [&](const XmlNode& child) { BuildActionChild(child, ok); }, 1);
+        inNode, mShared,
+        [&](const XmlNode& child) {
+            if (!DeferActionChild(child))
+                BuildActionChild(child, ok);
+        },
+        1);
     return ok;
 }
 

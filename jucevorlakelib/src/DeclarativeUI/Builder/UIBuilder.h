@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ namespace BuildFlag
 constexpr int StrictParameters = 2;
 // The tags of every built component are written next to the GUI file.
 constexpr int RecordUsedComponents = 4;
+// The children of a plain container that the main file hides at start (a
+// page of a tab group) are built when it is first shown, or when one of them
+// is looked up; the actions that name them wait with them.
+constexpr int LazyHiddenPages = 8;
 } // namespace BuildFlag
 
 class BaseView;
@@ -163,7 +168,17 @@ public:
     // when the product information has none.
     virtual std::string GetProductResourcesUrl() const { return {}; }
 
+    // -- Pages built when first shown (BuildFlag::LazyHiddenPages) -------------
+    // Whether the page's children wait to be built.
+    bool IsPageDeferred(const juce::Component* inPage) const;
+    std::size_t GetDeferredPageCount() const { return mDeferredPages.size(); }
+    // Builds the page's children now, with the actions that waited for them;
+    // false when the page was not waiting.
+    bool BuildDeferredPage(juce::Component* inPage);
+    void BuildAllDeferredPages();
+
     // -- Lookups ------------------------------------------------------------
+    // A title that belongs to a page not built yet builds that page first.
     SmartComponent* FindComponent(std::string_view inTitle) const;
     ISmartComponentListener* FindComponentListener(std::string_view inName) const;
     SmartComponent* GetWidgetFromAttribute(const XmlAttribute* inAttribute, std::string_view inAttributeName,
@@ -298,6 +313,26 @@ private:
     std::unique_ptr<ISmartComponentListener> CreateBuiltInAction(const FactoryTag& inTag, const XmlNode& inNode,
                                                                  const std::string& inTitle);
 
+    // Lazy pages
+    struct DeferredPage
+    {
+        SmartComponent* mPage = nullptr;
+        const XmlNode* mNode = nullptr;
+        int mDepth = 0;
+        // The titles of the components inside, as the file writes them.
+        std::set<std::string, std::less<>> mTitles;
+    };
+    struct DeferredAction
+    {
+        const XmlNode* mNode = nullptr;
+        std::vector<SmartComponent*> mPages;
+    };
+    class PageShowWatcher;
+    bool DeferPageChildren(const XmlNode& inNode, const std::string& inTag, SmartComponent* inBuilt, int inDepth);
+    bool DeferActionChild(const XmlNode& inNode);
+    void BuildDeferredPageAt(std::size_t inIndex);
+    const DeferredPage* FindDeferredPageHolding(std::string_view inTitle) const;
+
     int mBuildFlags = 0;
     std::string mGuiXmlPath;
     std::string mInstrumentName;
@@ -341,6 +376,20 @@ private:
     bool mReplaceStoredSkin = false;
     std::string mImageSizeFolder;
     int mMainSyntaxVersion = 1;
+    std::vector<DeferredPage> mDeferredPages;
+    std::vector<DeferredAction> mDeferredActions;
+    // The main file's document, kept while pages of it wait to be built.
+    std::unique_ptr<XmlDocument> mLazyDocument;
+    // The main file's document while it is built.
+    const XmlDocument* mMainDocument = nullptr;
+    std::unique_ptr<PageShowWatcher> mPageShowWatcher;
+    // Components registered while a deferred page is built.
+    std::vector<SmartComponent*>* mRegisteredSink = nullptr;
+    bool mMainBuildDone = false;
+    // The build has listed the components it initialises.
+    bool mInitListTaken = false;
+    // Actions of pages built later that were told the GUI is loaded.
+    std::set<const ISmartComponentListener*> mAnnouncedActions;
 };
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI
