@@ -56,7 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     }
     CheckTreeInside(folders.presetsRoot, folders.presetsRoot);
     CheckTreeInside(folders.packImagesFolder, folders.packImagesFolder);
-    kyvfuzz::EmptyFolder(scratch);
+    // What an import wrote goes before the next input (most write nothing).
+    if (!std::filesystem::is_empty(folders.presetsRoot))
+        kyvfuzz::EmptyFolder(folders.presetsRoot);
+    if (std::filesystem::exists(folders.packImagesFolder))
+        std::filesystem::remove_all(folders.packImagesFolder);
 
     try
     {
