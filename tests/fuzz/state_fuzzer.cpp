@@ -71,7 +71,6 @@ std::string Save(FuzzController& ioController)
         std::abort();
     return std::string(stream->getData(), static_cast<std::size_t>(stream->getSize()));
 }
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -79,13 +78,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+// A restore is a preset load, which the undo history records with the whole
+// preset before and after it (megabytes, and the history has no length limit):
+// it is emptied after every input so that inputs do not pile up there.
+void CheckRestore(FuzzController& ioController, const std::uint8_t* inData, std::size_t inSize)
+{
+    if (Restore(ioController, reinterpret_cast<const char*>(inData), inSize) != kResultOk)
+        return;
+    const std::string saved = Save(ioController);
+    if (Restore(ioController, saved.data(), saved.size()) != kResultOk)
+        std::abort();
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)
 {
     FuzzController& controller = Controller();
-    if (Restore(controller, reinterpret_cast<const char*>(inData), inSize) != kResultOk)
-        return 0;
-    const std::string saved = Save(controller);
-    if (Restore(controller, saved.data(), saved.size()) != kResultOk)
-        std::abort();
+    CheckRestore(controller, inData, inSize);
+    controller.GetUndoSystem().Clear();
     return 0;
 }
