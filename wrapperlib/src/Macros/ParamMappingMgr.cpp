@@ -7,7 +7,7 @@
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
-#include "widgets/macros/MacroContentPanel.h"
+#include "widgets/macros/MacroWidgetModel.h"
 #include "widgets/macros/ParamSelector.h"
 
 #include <algorithm>
