@@ -16,6 +16,8 @@ PACKAGES=(
   xvfb xauth x11-utils x11-apps imagemagick zip unzip python3 lame clang-format
   locales
   fonts-font-awesome python3-fonttools
+  # The fuzz targets: clang++ and its libFuzzer and sanitizer runtimes.
+  clang libclang-rt-14-dev
 )
 
 missing=()
