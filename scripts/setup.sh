@@ -18,6 +18,8 @@ PACKAGES=(
   fonts-font-awesome python3-fonttools
   # The preset database tests read db.db3 back with the command-line program.
   sqlite3
+  # The fuzz targets: clang++ and its libFuzzer and sanitizer runtimes.
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -22,7 +22,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -46,6 +48,12 @@ public:
         InitResourceFiles("KYV V");
     }
 };
+
+std::string ReadFixture(const std::string& inName)
+{
+    std::ifstream file(std::string(KYV_FIXTURES_DIR) + "/" + inName, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 class ControllerStateTest : public ::testing::Test
 {
@@ -210,6 +218,8 @@ TEST_F(ControllerStateTest, RefusedStatesChangeNothing)
         // Nothing restored: the host hears it rather than believing its project came back.
         {"empty", "", "empty state"},
         {"newer version", newer, "newer version of the instrument (99.0.0"},
+        // The fuzz corpus's saved state whose MIDI configuration nests 60,000 deep.
+        {"nested too deep", ReadFixture("fuzz/state/deep-midiconfig.state"), "nested too deep (more than 256"},
     };
     struct Lines : CLog::Output
     {

@@ -270,6 +270,53 @@ TEST(PresetBankTest, CraftedBanksAreRefusedAndWriteNothingOutsideTheRoot)
     EXPECT_EQ(presets.size(), 1u);
 }
 
+// The fuzz target's seed banks stay banks the plug-in imports whole: a preset
+// with its additional file, a plain one and the pack image, stored or deflated.
+TEST(PresetBankTest, TheSeedBanksOfTheFuzzCorpusImport)
+{
+    const std::filesystem::path seeds = std::filesystem::path(KYV_FIXTURES_DIR) / "fuzz" / "zip";
+    const struct
+    {
+        const char* mFile;
+        std::size_t mPresets;
+        bool mWithFile;
+    } cases[] = {{"bank.zip", 2, true}, {"bank-deflated.zip", 1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mFile);
+        BankFixture bank;
+        std::filesystem::copy_file(seeds / c.mFile, bank.archive);
+        std::vector<PresetData> presets;
+        std::vector<PresetDataId> refused;
+        EXPECT_TRUE(Import(bank.archive, presets, refused, nullptr, bank.folders));
+        ASSERT_EQ(presets.size(), c.mPresets);
+        EXPECT_EQ(presets.back().mId.mName, "Warm Marimba");
+        EXPECT_EQ(presets.back().mId.mPack, "Factory"); // the pack the preset names
+        EXPECT_TRUE(refused.empty());
+        EXPECT_EQ(std::filesystem::exists(bank.folders.presetsRoot / "Samples" / "Pack" / "kick.wav"), c.mWithFile);
+        EXPECT_TRUE(std::filesystem::exists(bank.folders.packImagesFolder / kImportedBankImageName));
+    }
+}
+
+// The bank of the fuzz corpus whose entries are named "../x" and "/abs/x" (and
+// whose preset names additional files outside the root): the whole archive is
+// refused before anything is imported, and the message names the entry.
+TEST(PresetBankTest, TheTraversalBankOfTheFuzzCorpusIsRefusedWithItsReason)
+{
+    BankFixture bank;
+    LogCapture log;
+    std::filesystem::copy_file(std::filesystem::path(KYV_FIXTURES_DIR) / "fuzz" / "zip" / "traversal.zip",
+                               bank.archive);
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> refused;
+    EXPECT_FALSE(Import(bank.archive, presets, refused, nullptr, bank.folders));
+    EXPECT_TRUE(presets.empty());
+    EXPECT_NE(log.Find("Couldn't read the bank archive \"" + bank.archive.string() + "\""), "");
+    EXPECT_NE(log.Find("the zip archive holds an entry with an unsafe name \"../x\""), "");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bank.folder.Path()))
+        EXPECT_TRUE(entry.path() == bank.archive || entry.is_directory()) << entry.path();
+}
+
 TEST(PresetBankTest, ABankThatInflatesFarBeyondItsSizeIsRefusedWithinAMemoryCeiling)
 {
     // 1.5 MB of archive whose three entries inflate to 500 MB each.

@@ -1,4 +1,5 @@
 #include "Params/Preferences.h"
+#include "basictools/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +298,61 @@ TEST_F(PreferencesFile, UnreadableFilesAreSetAsideAndTheDefaultsUsed)
         EXPECT_TRUE(again.Load());
         EXPECT_EQ(again.GetValue("volume"), 0.5f);
     }
+}
+
+// The preference file of the fuzz corpus nested 60,000 deep: the log names the
+// file and the reason, and the file is set aside.
+TEST_F(PreferencesFile, TheDeepFileOfTheFuzzCorpusIsSetAsideWithItsReason)
+{
+    const std::string deep = ReadFile(std::string(KYV_FIXTURES_DIR) + "/fuzz/xml/deep.pref.xml");
+    ASSERT_GT(deep.size(), 180000u);
+    WriteFile(mPath, deep);
+    struct Lines : CLog::Output
+    {
+        void Write(const std::string& inLine) override { mText += inLine; }
+        std::string mText;
+    } lines;
+    CLog* log = CLog::GetInstance();
+    log->SetLogInRelease(true, false);
+    log->SetOutputListener(&lines);
+    Preferences preferences = At(mPath);
+    const bool loaded = preferences.Load();
+    log->SetOutputListener(nullptr);
+    log->SetLogInRelease(false, false);
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(lines.mText.find("[XML] Error on parse preferences file " + mPath), std::string::npos) << lines.mText;
+    EXPECT_NE(lines.mText.find("nested too deep (more than 256 levels)"), std::string::npos) << lines.mText;
+    EXPECT_EQ(ReadFile(mPath + ".broken"), deep);
+}
+
+// A name or text that is not valid UTF-8 could be read but not written: every
+// later save failed, losing each change of the preferences. Such entries are
+// skipped; the others load and save.
+TEST_F(PreferencesFile, EntriesThatAreNotValidUtf8AreSkippedSoThatSavingStillWorks)
+{
+    WriteFile(mPath, Document("<param name=\"bad\xff\" value=\"1\"/>\n"
+                              "<param name=\"D\x9f\x8b\" data=\"QmFzZTY0\"/>\n"
+                              "<guiStr name=\"page\" value=\"Op \xc3\"/>\n"
+                              "<gui name=\"\xed\xa0\x80\" value=\"2\"/>\n"
+                              "<param name=\"caf\xc3\xa9\" value=\"0.5\"/>\n"));
+    Preferences preferences = At(mPath);
+    ASSERT_TRUE(preferences.Load());
+    EXPECT_TRUE(preferences.mData.empty());
+    EXPECT_TRUE(preferences.mGuiStrings.empty());
+    EXPECT_TRUE(preferences.mGuiValues.empty());
+    ASSERT_EQ(preferences.mParams.size(), 1u);
+    EXPECT_EQ(preferences.GetValue("caf\xc3\xa9"), 0.5f);
+    ASSERT_TRUE(preferences.Save());
+    Preferences again = At(mPath);
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.GetValue("caf\xc3\xa9"), 0.5f);
+
+    // The input the fuzz target found: it loads, saves and reads back.
+    WriteFile(mPath, ReadFile(std::string(KYV_FIXTURES_DIR) + "/fuzz/xml/crash-pref-invalid-utf8.xml"));
+    Preferences found = At(mPath);
+    ASSERT_TRUE(found.Load());
+    ASSERT_TRUE(found.Save());
+    EXPECT_TRUE(At(mPath).Load());
 }
 
 TEST_F(PreferencesFile, ValuesThatAreNotFiniteNumbersAreDropped)

@@ -28,6 +28,11 @@ JuceVorlakeLib::IMacroPanelSignals* MacroWidgetBridge::GetMacroPanel() const
     return mManager.GetMacroPanel();
 }
 
+void MacroWidgetBridge::SetMacroPanel(JuceVorlakeLib::MacroContentPanel* inPanel)
+{
+    mManager.SetMacroPanel(inPanel);
+}
+
 void MacroWidgetBridge::RecordParamSelector(JuceVorlakeLib::ParamSelector& ioSelector)
 {
     mManager.RecordParamSelector(ioSelector.GetConfig().mParamName, ioSelector);

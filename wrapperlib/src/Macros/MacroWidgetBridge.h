@@ -61,7 +61,7 @@ public:
     void SetEditedPart(std::int32_t inSlot) override;
 
     // -- IMacroPanelModel -----------------------------------------------------------------------
-    void SetMacroPanel(JuceVorlakeLib::MacroContentPanel* inPanel) override { mManager.SetMacroPanel(inPanel); }
+    void SetMacroPanel(JuceVorlakeLib::MacroContentPanel* inPanel) override;
     bool GetEditedMacroRows(std::int32_t inSlot, std::vector<JuceVorlakeLib::MacroRowParams>& outRows) const override;
     std::vector<std::int32_t> GetMacroParamIds(std::int32_t inSlot) const override;
     std::vector<std::int32_t> GetMacroNameParamIds(std::int32_t inSlot) const override;

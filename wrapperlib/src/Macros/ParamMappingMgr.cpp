@@ -7,7 +7,7 @@
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
-#include "widgets/macros/MacroContentPanel.h"
+#include "widgets/macros/MacroWidgetModel.h"
 #include "widgets/macros/ParamSelector.h"
 
 #include <algorithm>
@@ -393,7 +393,11 @@ bool ParamMappingMgr::InitializeSlot(std::int32_t inSlot, std::uint32_t inInstru
             const std::uint32_t flags = inDescriptor.mMappingFlags;
             if ((flags & kMappingParameter) != 0)
             {
-                const auto [familyName, number] = SplitTrailingNumber(inDescriptor.mName);
+                // Plain names, not structured bindings: lambdas capture them
+                // with every compiler of the project (clang++ 14 builds the fuzzers).
+                const auto split = SplitTrailingNumber(inDescriptor.mName);
+                const auto& familyName = split.first;
+                const auto number = split.second;
                 MappingFamily& family = tables.mFamilies[familyName];
                 family.mStorageParamIds.push_back(id);
                 familyKind(familyName, family);

@@ -22,7 +22,7 @@
 
 namespace Vorlake::JuceVorlakeLib
 {
-class MacroContentPanel;
+class IMacroPanel;
 class ParamSelector;
 } // namespace Vorlake::JuceVorlakeLib
 
@@ -278,8 +278,8 @@ public:
 
     // -- The macro panel ----------------------------------------------------------------------
     // The panel sets itself when built and clears itself when destroyed.
-    void SetMacroPanel(JuceVorlakeLib::MacroContentPanel* inPanel) { mMacroPanel = inPanel; }
-    JuceVorlakeLib::MacroContentPanel* GetMacroPanel() const { return mMacroPanel; }
+    void SetMacroPanel(JuceVorlakeLib::IMacroPanel* inPanel) { mMacroPanel = inPanel; }
+    JuceVorlakeLib::IMacroPanel* GetMacroPanel() const { return mMacroPanel; }
     // "MacroAssignedParamIdChanged" = 8 bytes: the id and the flag (0 or 1).
     void NotifyMacroAssignedParamChanged(std::int32_t inParamId, bool inAssigned);
     bool InsertEnvelopePoint(const MappingEnvelope& inEnvelope, float inX, float inY);
@@ -396,7 +396,7 @@ private:
 
     IParamMappingHost& mHost;
     void* mPresetManager = nullptr;
-    JuceVorlakeLib::MacroContentPanel* mMacroPanel = nullptr;
+    JuceVorlakeLib::IMacroPanel* mMacroPanel = nullptr;
     std::unordered_map<std::int32_t, std::vector<JuceVorlakeLib::ParamSelector*>> mParamControls;
     std::vector<std::string> mControllerNames;
     std::vector<MappingConfig> mMappingConfigs;

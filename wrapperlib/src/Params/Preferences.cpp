@@ -7,6 +7,8 @@
 #include "basictools/XmlTools.h"
 #include "platform/win32/Win32.h"
 
+#include <utf8cpp/utf8.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -101,6 +103,17 @@ std::string TextWithoutNul(std::string_view inText, const std::string& inSource)
                     ": a character reference to code 0 was dropped from \"", text, "\" ", KYV_LOG_HERE);
     }
     return text;
+}
+
+// A name or text that is not valid UTF-8 could be read but never written back:
+// every later save of the preferences would fail. Its entry is skipped.
+bool IsSavableText(std::string_view inText, const std::string& inSource, std::string_view inElement)
+{
+    if (utf8::is_valid(inText.begin(), inText.end()))
+        return true;
+    CLog::Write("gui", kLogError, " Error while reading preferences ", inSource, " : element ", inElement,
+                " skipped: its name or value is not valid UTF-8 ", KYV_LOG_HERE);
+    return false;
 }
 
 } // namespace
@@ -347,6 +360,8 @@ bool Preferences::Load()
             continue;
         }
         const std::string entryName = TextWithoutNul(XmlValue(name), source);
+        if (!IsSavableText(entryName, source, XmlName(node)))
+            continue;
         if (const XmlAttribute* data = FindXmlAttribute(node, "data"))
         {
             std::vector<std::uint8_t> bytes;
@@ -369,7 +384,11 @@ bool Preferences::Load()
         }
         const std::string_view element = XmlName(node);
         if (element == "guiStr")
-            mGuiStrings[entryName] = TextWithoutNul(XmlValue(value), source);
+        {
+            std::string text = TextWithoutNul(XmlValue(value), source);
+            if (IsSavableText(text, source, element))
+                mGuiStrings[entryName] = std::move(text);
+        }
         else if (element != "param" && element != "gui")
             continue;
         else if (const std::optional<float> number = ParseValue(XmlValue(value), entryName, source); !number)

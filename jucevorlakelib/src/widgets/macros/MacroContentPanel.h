@@ -21,7 +21,7 @@ class Button;
 
 class MacroContentPanel : public DeclarativeUI::SmartComponent,
                           public DeclarativeUI::ISmartComponentListener,
-                          public IMacroPanelSignals
+                          public IMacroPanel
 {
 public:
     struct Row
@@ -44,15 +44,11 @@ public:
     ~MacroContentPanel() override;
 
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
-    // Rebinds and relabels everything for the edited macro of the current slot.
-    void UpdateMacroViews();
-    // Enables the macro widgets and refreshes the views when showing.
-    void RefreshPanel();
-    void OnSlotCleared(std::int32_t inSlot);
-    // Leaves the mapping-assign mode (what hiding the panel does).
-    void QuitAssignMode();
-    // The add-destination button shows the mapping-assign mode: redrawn when it changes.
-    void RepaintAddDestination();
+    void UpdateMacroViews() override;
+    void RefreshPanel() override;
+    void OnSlotCleared(std::int32_t inSlot) override;
+    void QuitAssignMode() override;
+    void RepaintAddDestination() override;
 
     void NotifyShownChanged(bool inShown) override;
     bool keyPressed(const juce::KeyPress& inKey) override;

@@ -35,6 +35,26 @@ protected:
     ~IMacroPanelSignals() = default;
 };
 
+// What the macro mapping manager asks of the macro panel when mappings change.
+// The manager holds the panel by this interface only: it needs none of the
+// panel's widget code.
+class IMacroPanel : public IMacroPanelSignals
+{
+public:
+    // Rebinds and relabels everything for the edited macro of the current slot.
+    virtual void UpdateMacroViews() = 0;
+    // Enables the macro widgets and refreshes the views when showing.
+    virtual void RefreshPanel() = 0;
+    virtual void OnSlotCleared(std::int32_t inSlot) = 0;
+    // Leaves the mapping-assign mode (what hiding the panel does).
+    virtual void QuitAssignMode() = 0;
+    // The add-destination button shows the mapping-assign mode: redrawn when it changes.
+    virtual void RepaintAddDestination() = 0;
+
+protected:
+    ~IMacroPanel() = default;
+};
+
 class IMacroWidgetModel
 {
 public:

@@ -1,0 +1,100 @@
+// libFuzzer target of the controller's state reader: the bytes a host hands
+// setState (parameters, MIDI configuration, macros, reserved keys and every
+// other chunk), on one controller built once per process in a home of the
+// scratch folder, its resources those of the main build's bundle. Any input
+// is refused or applied; after an accepted one the controller saves a state
+// that it accepts again.
+#include "FuzzSupport.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "basictools/Resources.h"
+#include "controller/gui/KYVController.h"
+#include "platform/vst3/hostclasses.h"
+#include "platform/vst3/memorystream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+using namespace Steinberg;
+
+namespace
+{
+std::string BundleFolder()
+{
+    const char* bundle = std::getenv("KYV_FUZZ_BUNDLE");
+    return bundle != nullptr && *bundle != '\0' ? std::string(bundle) : std::string(KYV_FUZZ_BUNDLE_DEFAULT);
+}
+
+class FuzzController : public Vorlake::KYV::KYVController
+{
+public:
+    FuzzController()
+    {
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(BundleFolder() + "/Contents/Resources/");
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(BundleFolder() + "/Contents/x86_64-linux/");
+        InitResourceFiles("KYV V");
+    }
+};
+
+FuzzController& Controller()
+{
+    static FuzzController* const controller = [] {
+        const std::filesystem::path home = kyvfuzz::ScratchFolder();
+        for (const char* folder : {"programdata", "userdata", "localdata"})
+            std::filesystem::create_directories(home / folder);
+        setenv("HOME", home.c_str(), 1);
+        setenv("KYV_PROGRAMDATA_DIR", (home / "programdata").c_str(), 1);
+        setenv("KYV_USERDATA_DIR", (home / "userdata").c_str(), 1);
+        setenv("KYV_LOCALDATA_DIR", (home / "localdata").c_str(), 1);
+        auto* made = new FuzzController();
+        static IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Fuzz Host"));
+        if (made->initialize(host->unknownCast()) != kResultOk)
+            std::abort();
+        return made;
+    }();
+    return *controller;
+}
+
+tresult Restore(FuzzController& ioController, const char* inBytes, std::size_t inSize)
+{
+    auto stream = owned(new MemoryStream(const_cast<char*>(inBytes), static_cast<TSize>(inSize)));
+    const tresult result = ioController.setState(stream);
+    Vorlake::WrapperLib::JuceMessagePump::DispatchPending();
+    return result;
+}
+
+std::string Save(FuzzController& ioController)
+{
+    auto stream = owned(new MemoryStream);
+    if (ioController.getState(stream) != kResultOk)
+        std::abort();
+    return std::string(stream->getData(), static_cast<std::size_t>(stream->getSize()));
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Controller();
+    return 0;
+}
+
+// A restore is a preset load, which the undo history records with the whole
+// preset before and after it (megabytes, and the history has no length limit):
+// it is emptied after every input so that inputs do not pile up there.
+void CheckRestore(FuzzController& ioController, const std::uint8_t* inData, std::size_t inSize)
+{
+    if (Restore(ioController, reinterpret_cast<const char*>(inData), inSize) != kResultOk)
+        return;
+    const std::string saved = Save(ioController);
+    if (Restore(ioController, saved.data(), saved.size()) != kResultOk)
+        std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)
+{
+    FuzzController& controller = Controller();
+    CheckRestore(controller, inData, inSize);
+    controller.GetUndoSystem().Clear();
+    return 0;
+}
