@@ -2,7 +2,13 @@
 // and the processing side.
 #pragma once
 
+#include "Midi/ControllerDefinition.h"
+#include "Midi/ControllerDefinitionReader.h"
+#include "Midi/MidiOutputPorts.h"
+#include "Midi/SysexMessages.h"
+#include "Params/BaseParameter.h"
 #include "VorlakeProcessor/SpscQueue.h"
+#include "basictools/XmlTools.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,14 +16,21 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Vorlake::WrapperLib
 {
 
 class BaseController;
+
+// Problems met while listing controller names: log level and text.
+using ControllerFileProblems = std::vector<std::pair<int, std::string>>;
 
 struct MidiOutputParameterPacket
 {
@@ -35,18 +48,21 @@ struct MidiOutputNote
     std::int32_t mChannel = 0;
 };
 
-// The hardware controllers' MIDI output: the audio-side queues that the
-// processing threads fill and a sender thread drains, and the controller side
-// (controller definitions, ports, devices). The hardware part is inert: it
-// knows no definition, so no device is ever connected, and it counts the
-// refresh requests the controller sends it.
-class OutputMidiManager
+// The hardware controllers' MIDI output: the controller definitions read from
+// the definition files, the current controller, the output port and its
+// factory, the SysEx actions, and the audio-side queues that the processing
+// threads fill.
+class OutputMidiManager : public IParamListener
 {
 public:
-    static constexpr std::size_t kQueueCapacity = 2048;
+    static constexpr std::size_t kQueueCapacity = 512;
 
-    explicit OutputMidiManager(BaseController* inController = nullptr) : mController(inController) {}
-    virtual ~OutputMidiManager() = default;
+    // The port factory: the shared single-port library when it loads, else the
+    // toolkit's MIDI outputs.
+    explicit OutputMidiManager(BaseController* inController = nullptr);
+    // A given port factory (tests, tools).
+    OutputMidiManager(BaseController* inController, std::unique_ptr<IMidiOutputPortFactory> inFactory);
+    virtual ~OutputMidiManager();
     OutputMidiManager(const OutputMidiManager&) = delete;
     OutputMidiManager& operator=(const OutputMidiManager&) = delete;
 
@@ -66,13 +82,68 @@ public:
     bool PopNote(MidiOutputNote& outNote) { return mNoteQueue.Pop(outNote); }
     // Waits until woken or the time-out passes; clears the wake flag.
     bool WaitForWork(std::chrono::milliseconds inTimeout);
-    std::atomic<bool> mEnabled{false};
-    std::atomic<std::int32_t> mMode{0};
+    // Whether the audio thread may queue notes, and the current definition's
+    // forwarding mode (0 none, 1 all, 2 parts).
+    std::atomic<bool> mOutputActive{false};
+    std::atomic<std::int32_t> mMidiForwardMode{0};
     std::atomic<bool> mWakeFlag{false};
 
-    // -- Controller side ------------------------------------------------------------------------
-    std::vector<std::string> ParseControllerNames(const std::string& inPath, bool inFlag);
-    bool HasCurrentController() const { return false; }
+    // -- Controller definitions ---------------------------------------------------------------
+    // Reads one main definition file (its includes and the product file);
+    // what LoadMIDIControllers returns. A refusal is logged and passed on.
+    virtual bool LoadControllersFile(const std::string& inPath, const ParamNameResolver& inResolver);
+    // Replaces every definition by those under the root and selects the start
+    // controller. False for a missing root or one without "controller". A
+    // refusal throws and leaves no definition and no controller selected.
+    virtual bool LoadMIDIControllers(const XmlNode* inRoot, const std::string& inPath,
+                                     const ParamNameResolver& inResolver);
+    // The controller names a main file offers (the default one first when
+    // asked for, then its own, then those of its includes and, with the flag,
+    // of the product file), without reading definitions. Errors are logged.
+    static std::vector<std::string> ParseControllerNames(const std::string& inPath, bool inWithDefaultAndProduct);
+    // The same, handing the problems back (level, text) instead of logging them.
+    static std::vector<std::string> ParseControllerNames(const std::string& inPath, bool inWithDefaultAndProduct,
+                                                         ControllerFileProblems& outProblems);
+    // The product's own definition file ("KYV V.xml" in the shared folder's
+    // "controllers"); empty when there is no shared folder.
+    static std::string GetProductControllersFile();
+    virtual std::int32_t GetRpnValueMode() { return mRpnValueMode; }
+
+    // The definition of that name (the first one), else mNoController.
+    const ControllerDefinition& FindController(const std::string& inName) const;
+    const ControllerDefinition& GetCurrentController() const { return FindController(mCurrentControllerName); }
+    const std::vector<ControllerDefinition>& GetControllers() const { return mControllers; }
+    const StandaloneSettings& GetStandaloneSettings() const { return mStandalone; }
+    // Selects a definition when called on the toolkit's message thread; false
+    // off it, without a message manager, or when no definition was selected.
+    bool SetCurrentControllerOnMessageThread(const std::string& inName);
+    // Makes the definition current (its name, patch ids, forwarding mode and
+    // flags). Returns 1 when a definition was selected, 0 otherwise.
+    virtual int SetCurrentController(const ControllerDefinition& inDefinition,
+                                     const std::vector<std::string>& inDeviceNames, const std::string& inInputName,
+                                     const std::string& inOutputName);
+
+    // -- SysEx actions -------------------------------------------------------------------------
+    // Sends the action's messages for the value through the port (under the
+    // send lock) and records the value as the last one of its parameter.
+    virtual void SendSysexAction(const ControllerAction& inAction, const ParamValue& inValue);
+    // "send_current_values": every value and LED action of the current
+    // definition with its parameter's current value, now or paced by the timer.
+    void SendCurrentValues();
+    // The output port (null: none); the manager owns it.
+    IMidiOutputPort* GetOutputPort() const { return mOutputPort.get(); }
+    void SetOutputPort(std::unique_ptr<IMidiOutputPort> inPort);
+    IMidiOutputPortFactory* GetPortFactory() const { return mPortFactory.get(); }
+    const std::unordered_map<std::int32_t, ParamValue>& GetLastValues() const { return mLastValues; }
+    // Changes waiting for the output timer.
+    const std::vector<std::pair<std::int32_t, ParamValue>>& GetPendingParams() const { return mPendingParams; }
+
+    std::set<std::int32_t> mListenedParamIds;
+    // A listened parameter changed: its actions go out from the output timer.
+    void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inOrigin) override;
+
+    // -- Controller side (the controller's hardware services) -----------------------------------
+    bool HasCurrentController() const { return !mCurrentControllerName.empty(); }
     std::vector<std::string> FindConnectedDevice() const { return {}; }
     BaseController* GetController() const { return mController; }
     // 1 for controllers that send NRPN values as plain 14-bit numbers (every
@@ -127,11 +198,38 @@ public:
     void RemoveConnectedDevice(const std::string& inDeviceName) { std::erase(mConnectedDevices, inDeviceName); }
 
 private:
+    class SendLock;
+    class SysexLog;
+    void ChooseDefaultFactory();
+    ControllerReadContext MakeReadContext(const std::string& inPath, const ParamNameResolver& inResolver) const;
+    void ReadIncludedFile(const ControllerReadContext& inContext, const std::string& inPath);
+
     BaseController* mController;
+    std::vector<ControllerDefinition> mControllers;
+    ControllerDefinition mNoController;
+    bool mRpnOutputMuted = true;
+    std::unordered_map<std::int32_t, ParamValue> mLastValues;
+    std::vector<std::pair<std::int32_t, ParamValue>> mPendingParams;
+    StandaloneSettings mStandalone;
+    std::int32_t mPatchIdSetValues = 0;
+    std::int32_t mPatchIdGlobal = 0;
     SpscQueue<MidiOutputParameterPacket, kQueueCapacity> mParameterQueue;
     SpscQueue<MidiOutputNote, kQueueCapacity> mNoteQueue;
     std::mutex mWakeMutex;
     std::condition_variable mWakeCondition;
+    std::atomic<std::int32_t> mSendLock{0};
+    std::string mOpenedPortName;
+    std::string mConnectedInputName;
+    std::string mConnectedOutputName;
+    std::unique_ptr<IMidiOutputPortFactory> mPortFactory;
+    std::unique_ptr<IMidiOutputPort> mOutputPort;
+    std::int32_t mRpnValueMode = 1;
+    // Refusals already logged (a value that does not fit a data byte repeats
+    // on every change of its parameter).
+    std::unordered_set<std::string> mReportedRefusals;
+    // Revoked by the destructor: a lock state posted from the library's thread
+    // reaches nothing once the manager has gone.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 } // namespace Vorlake::WrapperLib
