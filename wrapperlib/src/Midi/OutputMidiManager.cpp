@@ -186,6 +186,7 @@ OutputMidiManager::OutputMidiManager(BaseController* inController, std::unique_p
 OutputMidiManager::~OutputMidiManager()
 {
     *mAlive = false;
+    stopTimer();
     // The port goes before the factory that made it.
     mOutputPort.reset();
     mPortFactory.reset();
@@ -214,7 +215,7 @@ void OutputMidiManager::ChooseDefaultFactory()
         mPortFactory = std::make_unique<JuceMidiOutputPortFactory>();
         CLog::Write(kCategory, kLogError, "singlemidiout.dll not found !");
         if (mController != nullptr)
-            mController->QueueDeferredTask([](BaseController& ioController) { ioController.ShowMissingFilesNotice(); });
+            mController->ShowMissingFilesNotice();
     }
 }
 
@@ -395,25 +396,6 @@ bool OutputMidiManager::SetCurrentControllerOnMessageThread(const std::string& i
     return SetCurrentController(FindController(inName), GetOutputDeviceNames(), {}, {}) != 0;
 }
 
-int OutputMidiManager::SetCurrentController(const ControllerDefinition& inDefinition, const std::vector<std::string>&,
-                                            const std::string&, const std::string&)
-{
-    // Records the selection; matching the definition's ports against the
-    // devices and opening one is the output runtime's.
-    mCurrentControllerName = inDefinition.mName;
-    mPatchIdSetValues = inDefinition.mPatchIdSetValues;
-    mPatchIdGlobal = inDefinition.mPatchIdGlobal;
-    mMidiForwardMode.store(inDefinition.mMidiForward, std::memory_order_relaxed);
-    mCapabilities = inDefinition.mFlags;
-    return inDefinition.mName.empty() ? 0 : 1;
-}
-
-void OutputMidiManager::ParamChangedNotification(std::uint32_t, const ParamValue*, std::uint32_t)
-{
-    // Parameter feedback is sent by the output timer of the runtime; until a
-    // controller's port is open there is nothing to send.
-}
-
 // -- SysEx actions -----------------------------------------------------------------------------
 
 void OutputMidiManager::SetOutputPort(std::unique_ptr<IMidiOutputPort> inPort)
@@ -489,6 +471,11 @@ void OutputMidiManager::SendCurrentValues()
     };
     replay(definition.mParamActions);
     replay(definition.mControlActions);
+    if (definition.mSleepBetweenMessages)
+    {
+        stopTimer();
+        startTimer(1);
+    }
 }
 
 // -- Audio queues ------------------------------------------------------------------------------

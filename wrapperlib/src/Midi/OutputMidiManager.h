@@ -10,6 +10,8 @@
 #include "VorlakeProcessor/SpscQueue.h"
 #include "basictools/XmlTools.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -52,9 +54,16 @@ struct MidiOutputNote
 // the definition files, the current controller, the output port and its
 // factory, the SysEx actions, and the audio-side queues that the processing
 // threads fill.
-class OutputMidiManager : public IParamListener
+// The change origin of the manager's own relays (values the audio thread
+// queued for the hardware): never sent back out.
+inline constexpr std::uint32_t kSourceOutputMidiRelay = 7;
+
+class OutputMidiManager : public IParamListener, private juce::Timer
 {
 public:
+    // Nanoseconds of a monotonic clock (injected by tests).
+    using Clock = std::function<std::int64_t()>;
+
     static constexpr std::size_t kQueueCapacity = 512;
 
     // The port factory: the shared single-port library when it loads, else the
@@ -117,11 +126,53 @@ public:
     // Selects a definition when called on the toolkit's message thread; false
     // off it, without a message manager, or when no definition was selected.
     bool SetCurrentControllerOnMessageThread(const std::string& inName);
-    // Makes the definition current (its name, patch ids, forwarding mode and
-    // flags). Returns 1 when a definition was selected, 0 otherwise.
+    // Makes the definition current and opens the port of the device that
+    // matches its port names (the last match wins; exact names, or contained
+    // ones with "substr"). The previous controller's on-close actions go
+    // first, the new one's init actions once its port is open. Returns 1 when
+    // the port is open, 0 when it failed to open, 2 when no port was wanted
+    // or no device matched. Message thread.
     virtual int SetCurrentController(const ControllerDefinition& inDefinition,
-                                     const std::vector<std::string>& inDeviceNames, const std::string& inInputName,
-                                     const std::string& inOutputName);
+                                     const std::vector<std::string>& inDeviceNames, std::string inInputName,
+                                     std::string inOutputName);
+    // Replaces the output port by the device at that index (-1: none, 2).
+    virtual int SetMidiOutput(const ControllerDefinition& inDefinition, const std::string& inInputName,
+                              const std::string& inOutputName, std::int32_t inDeviceIndex);
+    // The names of the definitions with an output name matching a device.
+    void FindConnectedDevice(std::vector<std::string>& outNames) const;
+    // A device arrived: selects the first definition it matches.
+    bool SelectControllerForDevice(const std::string& inDeviceName);
+    // The current definition when the device matches it, else null.
+    const ControllerDefinition* FindCurrentControllerForDevice(const std::string& inDeviceName) const;
+    virtual void SendInitActions(const ControllerDefinition& inDefinition);
+    virtual void SendOnCloseActions(const ControllerDefinition& inDefinition);
+    // Whether a change of that origin is never sent (an edit in progress, a
+    // tracked gesture, a relay of the manager's own).
+    virtual bool IsNotificationIgnored(std::uint32_t inOrigin) const;
+    // More than 50 ms since the action last left a control change unsent.
+    virtual bool IsOutsideControlChangeGuard(const ControllerAction& inAction) const;
+    // The output timer's tick: sends what is pending (one parameter per tick
+    // when the definition sleeps between messages).
+    void OutputMidi();
+    bool IsOutputTimerRunning() const { return isTimerRunning(); }
+    // The parameter whose edit gesture is in progress (-1: none), set by the owner.
+    void SetEditInProgress(std::int32_t inParamId) { mEditInProgress.store(inParamId, std::memory_order_relaxed); }
+    void SetClock(Clock inClock) { mClock = std::move(inClock); }
+    static std::int64_t MonotonicNanoseconds();
+    // "rpn" (NRPN false) or "nrpn" actions for the enabled assignments of a
+    // MIDI configuration, added to the definition of that name.
+    struct RpnAssignment
+    {
+        std::int32_t mNumber = 0;
+        bool mEnabled = false;
+        std::int32_t mParamId = -1;
+    };
+    void AddMidiConfigRpnActions(const std::string& inDefinitionName, const std::vector<RpnAssignment>& inAssignments,
+                                 bool inNrpn);
+    // Test access to the unused paths (notes are never forwarded, RPN output
+    // stays muted).
+    void SetOutputActiveForTest(bool inActive) { mOutputActive.store(inActive); }
+    void SetRpnOutputMutedForTest(bool inMuted) { mRpnOutputMuted = inMuted; }
 
     // -- SysEx actions -------------------------------------------------------------------------
     // Sends the action's messages for the value through the port (under the
@@ -195,11 +246,20 @@ public:
     // A device was connected: true when one definition matches its name (the
     // port number and the letter case aside); that definition becomes current.
     bool OnDeviceConnected(const std::string& inDeviceName);
-    void RemoveConnectedDevice(const std::string& inDeviceName) { std::erase(mConnectedDevices, inDeviceName); }
+    // A device went: the current definition's on-close actions when it was its device.
+    void RemoveConnectedDevice(const std::string& inDeviceName);
 
 private:
     class SendLock;
     class SysexLog;
+    void timerCallback() override { OutputMidi(); }
+    // Runs a notification's work on the message thread.
+    void HandleNotification(std::int32_t inParamId, const ParamValue& inValue, std::uint32_t inOrigin);
+    void ProcessAction(ControllerAction& ioAction, std::int32_t inParamId, const ParamValue& inValue,
+                       std::uint32_t inOrigin);
+    void SendIfChanged(const ControllerAction& inAction, const ParamValue& inValue, bool& ioSent,
+                       const ControllerDefinition& inDefinition);
+    ControllerDefinition* FindControllerToEdit(const std::string& inName);
     void ChooseDefaultFactory();
     ControllerReadContext MakeReadContext(const std::string& inPath, const ParamNameResolver& inResolver) const;
     void ReadIncludedFile(const ControllerReadContext& inContext, const std::string& inPath);
@@ -224,6 +284,8 @@ private:
     std::unique_ptr<IMidiOutputPortFactory> mPortFactory;
     std::unique_ptr<IMidiOutputPort> mOutputPort;
     std::int32_t mRpnValueMode = 1;
+    std::atomic<std::int32_t> mEditInProgress{-1};
+    Clock mClock = &OutputMidiManager::MonotonicNanoseconds;
     // Refusals already logged (a value that does not fit a data byte repeats
     // on every change of its parameter).
     std::unordered_set<std::string> mReportedRefusals;

@@ -374,6 +374,9 @@ public:
     // The shared MIDI port's lock state changed (message thread): 2 when this
     // instance holds the port. Shown in "MIDI Controller Lock".
     void OnMidiControllerLockState(std::int32_t inLockState);
+    // Before the hardware controller changes: the pad controller's display
+    // is cleared.
+    void ResetHardwareDisplayBeforeControllerChange();
     // The shared single-port library is missing: the user is told once.
     void ShowMissingFilesNotice();
     // Text settings of slot 0 kept with the state ("MidiController": the last

@@ -40,6 +40,8 @@ void BaseController::LoadHardwareControllerDefinitions()
                 mOutputMidiManager->mListenedParamIds.insert(id);
         for (const std::int32_t id : mOutputMidiManager->mListenedParamIds)
             RegisterParamListener(static_cast<std::uint32_t>(id), mOutputMidiManager.get());
+        std::vector<std::string> connected;
+        mOutputMidiManager->FindConnectedDevice(connected);
     }
     catch (const std::exception& error)
     {
@@ -51,6 +53,12 @@ void BaseController::OnMidiControllerLockState(std::int32_t inLockState)
 {
     if (const std::optional<std::uint32_t> id = GetReservedGlobalParamId(kGlobalControllerLock, 0))
         SetParamValue(kSourceInternal, *id, ParamValue(inLockState == 2 ? 1.0f : 0.0f));
+}
+
+void BaseController::ResetHardwareDisplayBeforeControllerChange()
+{
+    if (mOutputMidiManager && mOutputHWManager && mOutputMidiManager->GetCurrentControllerName() == "Tessik")
+        mOutputHWManager->ShowText("_Q");
 }
 
 void BaseController::ShowMissingFilesNotice()
