@@ -22,5 +22,6 @@ grep -q 'Hardware controllers: "Orvex", "Pelto", "Tessik", "Generic Keyboard"' "
 if grep -q 'assert fail' "$work/out.txt"; then echo "assertion logged"; failed=1; fi
 if grep -q 'ALSA lib' "$work/out.txt"; then echo "the sound library complained"; failed=1; fi
 [ $failed -eq 0 ] || cat "$work/out.txt"
-rm -rf "$work"
+# KEEP=1 keeps the work folder for a look.
+[ -n "${KEEP:-}" ] || rm -rf "$work"
 exit $failed
