@@ -219,3 +219,20 @@ TEST_F(OutputMidiRuntime, AudioQueuesHold512Packets)
         ASSERT_TRUE(mManager->AddParameterPacketOnAudioMidiOutputQueue({i, 0.5f, 0})) << i;
     EXPECT_FALSE(mManager->AddParameterPacketOnAudioMidiOutputQueue({512, 0.5f, 0}));
 }
+
+TEST_F(OutputMidiRuntime, RpnActionsOfAMidiConfigurationSendNoBytes)
+{
+    mManager->AddMidiConfigRpnActions("Orvex", {{130, true, 9}, {131, false, 10}, {132, true, 1}}, true);
+    const ControllerDefinition& orvex = mManager->FindController("Orvex");
+    ASSERT_EQ(orvex.mParamActions.count(9), 1u);
+    EXPECT_EQ(orvex.mParamActions.at(9).mType, kActionNrpn);
+    EXPECT_EQ(orvex.mParamActions.at(9).mItemId, 130);
+    EXPECT_EQ(orvex.mParamActions.count(10), 0u);                // disabled
+    EXPECT_EQ(orvex.mParamActions.at(1).mType, kActionSetValue); // already had an action
+    ASSERT_EQ(Select("Orvex"), 1);
+    Sent();
+    Change(9, 0.5f);
+    mManager->OutputMidi();
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(mManager->GetLastValues().at(9).GetFloat(), 0.5f);
+}
