@@ -24,8 +24,8 @@ TEST_F(ProcessDataFixture, AudioThreadNeitherAllocatesNorFreesOnceSetUp)
         EXPECT_EQ(count.Releases(), 1u);
     }).join();
 
-    mController.mOutputMidi.mEnabled = true;
-    mController.mOutputMidi.mMode = 1;
+    mController.mOutputMidi.mOutputActive = true;
+    mController.mOutputMidi.mMidiForwardMode = 1;
     mController.mMapping.AddMapping(kMacro, kVolume, 0.1f);
     mController.mMapping.AddMapping(kMacro, kCutoff, 0.0f);
     const std::uint32_t helper = kFirstHelper + 7;

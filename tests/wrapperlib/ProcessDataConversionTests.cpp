@@ -635,8 +635,8 @@ TEST_F(ProcessDataFixture, MidiToTheHostFromEngineOrThrough)
 
 TEST_F(ProcessDataFixture, PlayedNotesEchoToTheKeyboardAndTheHardwareController)
 {
-    mController.mOutputMidi.mEnabled = true;
-    mController.mOutputMidi.mMode = 1;
+    mController.mOutputMidi.mOutputActive = true;
+    mController.mOutputMidi.mMidiForwardMode = 1;
     HostBlock host;
     host.AddNote(true, 60, 1.0f);
     host.AddNote(false, 61, 0.0f);
@@ -676,8 +676,8 @@ TEST_F(ProcessDataFixture, PlayedNotesEchoToTheKeyboardAndTheHardwareController)
 
 TEST_F(ProcessDataFixture, SlotZeroReloadSendsAllNotesOffToTheHardwareController)
 {
-    mController.mOutputMidi.mEnabled = true;
-    mController.mOutputMidi.mMode = 2;
+    mController.mOutputMidi.mOutputActive = true;
+    mController.mOutputMidi.mMidiForwardMode = 2;
     mManager->InitSlot(0);
     MidiOutputNote note;
     ASSERT_TRUE(mController.mOutputMidi.PopNote(note));

@@ -61,7 +61,7 @@ TEST_F(ProcessDataFixture, UserInterfaceEditsWhileTheAudioThreadProcessesAMillio
 {
     constexpr long kBlocks = 1000000;
     mController.mKeepReceived = false;
-    mController.mOutputMidi.mEnabled = true;
+    mController.mOutputMidi.mOutputActive = true;
     std::array<std::uint8_t, 64> engineBytes{};
     const VP::OutputDataBlock engineMessage{static_cast<int>(EngineIdOf(kWave)), 0, engineBytes.size(),
                                             engineBytes.data()};

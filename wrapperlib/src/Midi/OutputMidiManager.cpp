@@ -1,13 +1,484 @@
 #include "Midi/OutputMidiManager.h"
 
+#include "Params/BaseParameter.h"
+#include "VST3/BaseController.h"
+#include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
 #include "basictools/XmlTools.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
 
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 namespace Vorlake::WrapperLib
 {
+
+namespace
+{
+
+constexpr const char* kCategory = "midi";
+constexpr const char* kProductTitle = "KYV V";
+// Includes of included files are followed this deep when listing names.
+constexpr int kMaxIncludeDepth = 4;
+
+// The canonical form of a path that may not exist (for cycle and folder checks).
+std::filesystem::path Canonical(const std::filesystem::path& inPath)
+{
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(inPath, error);
+    return error ? inPath.lexically_normal() : canonical;
+}
+
+bool IsInsideFolder(const std::filesystem::path& inPath, const std::filesystem::path& inFolder)
+{
+    const std::filesystem::path relative = Canonical(inPath).lexically_relative(Canonical(inFolder));
+    return !relative.empty() && *relative.begin() != ".." && !relative.is_absolute();
+}
+
+// The file an "include" names: relative to the including file's folder, and
+// never outside the folder of the main file.
+std::optional<std::string> IncludedPath(const std::string& inIncludingFile, const std::string& inValue,
+                                        const std::filesystem::path& inRootFolder, ControllerFileProblems& ioProblems)
+{
+    const std::string path = std::filesystem::path(inIncludingFile).parent_path().string() + "/" + inValue;
+    if (!IsInsideFolder(path, inRootFolder))
+    {
+        ioProblems.push_back(
+            {kLogError, inIncludingFile + ": include '" + inValue + "' leaves the controllers folder: ignored."});
+        return std::nullopt;
+    }
+    return path;
+}
+
+void LogProblems(const ControllerFileProblems& inProblems)
+{
+    for (const auto& [level, text] : inProblems)
+        CLog::Write(kCategory, level, text);
+}
+
+void AppendNew(std::vector<std::string>& ioNames, std::vector<std::string> inMore)
+{
+    for (std::string& name : inMore)
+        if (std::find(ioNames.begin(), ioNames.end(), name) == ioNames.end())
+            ioNames.push_back(std::move(name));
+}
+
+std::vector<std::string> ParseNames(const std::string& inPath, bool inWithDefault,
+                                    const std::filesystem::path& inRootFolder,
+                                    std::vector<std::filesystem::path>& ioVisited, int inDepth,
+                                    ControllerFileProblems& ioProblems)
+{
+    const std::filesystem::path canonical = Canonical(inPath);
+    if (std::find(ioVisited.begin(), ioVisited.end(), canonical) != ioVisited.end())
+    {
+        ioProblems.push_back({kLogError, inPath + ": include cycle: the file is already being read."});
+        return {};
+    }
+    if (inDepth > kMaxIncludeDepth)
+    {
+        ioProblems.push_back(
+            {kLogError, inPath + ": includes nested deeper than " + std::to_string(kMaxIncludeDepth) + ": ignored."});
+        return {};
+    }
+    ioVisited.push_back(canonical);
+    XmlRapidDocument document;
+    std::string text;
+    const XmlNode* root = nullptr;
+    try
+    {
+        root = LoadXmlRootNode(inPath, document, text);
+    }
+    catch (const std::exception& error)
+    {
+        ioProblems.push_back({kLogError, RefusalText(error)});
+        return {};
+    }
+    if (root == nullptr)
+    {
+        ioProblems.push_back({kLogError, " Error on opening XML file : " + inPath});
+        return {};
+    }
+    if (root->first_node("controller") == nullptr)
+    {
+        ioProblems.push_back({kLogInfo, inPath + ": no MIDI controller."});
+        return {};
+    }
+    std::vector<std::string> names;
+    const XmlNode* fallback = root->first_node("defaultcontroller");
+    if (inWithDefault || fallback != nullptr)
+    {
+        if (fallback == nullptr)
+            KYV_THROW("Node (defaultcontroller) required not defined ");
+        names.push_back(GetRequiredAttribute(fallback, "name"));
+    }
+    for (const XmlNode* node = root->first_node("controller"); node != nullptr; node = node->next_sibling("controller"))
+        names.push_back(GetRequiredAttribute(node, "name"));
+    for (const XmlNode* node = root->first_node("include"); node != nullptr; node = node->next_sibling("include"))
+    {
+        const std::string value = GetRequiredAttribute(node, "controllers");
+        if (const std::optional<std::string> path = IncludedPath(inPath, value, inRootFolder, ioProblems))
+            AppendNew(names, ParseNames(*path, false, inRootFolder, ioVisited, inDepth + 1, ioProblems));
+    }
+    return names;
+}
+
+} // namespace
+
+// The send lock: an integer taken by exchange, yielding while another holds it.
+class OutputMidiManager::SendLock
+{
+public:
+    explicit SendLock(std::atomic<std::int32_t>& ioLock) : mLock(ioLock)
+    {
+        while (mLock.exchange(1, std::memory_order_acquire) == 1)
+            std::this_thread::yield();
+    }
+    ~SendLock() { mLock.store(0, std::memory_order_release); }
+    SendLock(const SendLock&) = delete;
+    SendLock& operator=(const SendLock&) = delete;
+
+private:
+    std::atomic<std::int32_t>& mLock;
+};
+
+// The handlers' output: the port (each message logged, then sent at once) and
+// the "midi" log.
+class OutputMidiManager::SysexLog final : public ISysexOutput
+{
+public:
+    explicit SysexLog(OutputMidiManager& ioManager) : mManager(ioManager) {}
+    void Send(const SysexBytes& inMessage) override
+    {
+        if (mManager.mOutputPort == nullptr)
+            return;
+        mManager.mOutputPort->SendMessageLogged(
+            juce::MidiMessage(inMessage.data(), static_cast<int>(inMessage.size())));
+    }
+    void Log(int inLevel, const std::string& inText) override { CLog::Write(kCategory, inLevel, inText); }
+    void LogOnce(const std::string& inKey, const std::string& inText) override
+    {
+        if (mManager.mReportedRefusals.insert(inKey).second)
+            CLog::Write(kCategory, kLogError, inText);
+    }
+
+private:
+    OutputMidiManager& mManager;
+};
+
+OutputMidiManager::OutputMidiManager(BaseController* inController) : mController(inController)
+{
+    mLastValues.max_load_factor(1.0f);
+    ChooseDefaultFactory();
+}
+
+OutputMidiManager::OutputMidiManager(BaseController* inController, std::unique_ptr<IMidiOutputPortFactory> inFactory)
+    : mController(inController), mPortFactory(std::move(inFactory))
+{
+    mLastValues.max_load_factor(1.0f);
+    if (mPortFactory == nullptr)
+        ChooseDefaultFactory();
+}
+
+OutputMidiManager::~OutputMidiManager()
+{
+    *mAlive = false;
+    stopTimer();
+    // The port goes before the factory that made it.
+    mOutputPort.reset();
+    mPortFactory.reset();
+}
+
+void OutputMidiManager::ChooseDefaultFactory()
+{
+    try
+    {
+        // The library reports lock states on its own thread: they are handed
+        // to the owner on the message thread, and only while the manager lives.
+        std::weak_ptr<bool> alive = mAlive;
+        BaseController* owner = mController;
+        mPortFactory = std::make_unique<SingleMidiOutputPortFactory>([alive, owner](int inState) {
+            if (owner == nullptr)
+                return;
+            juce::MessageManager::callAsync([alive, owner, inState] {
+                if (const std::shared_ptr<bool> live = alive.lock(); live && *live)
+                    owner->OnMidiControllerLockState(inState);
+            });
+        });
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write(kCategory, kLogDebug, error.what());
+        mPortFactory = std::make_unique<JuceMidiOutputPortFactory>();
+        CLog::Write(kCategory, kLogError, "singlemidiout.dll not found !");
+        if (mController != nullptr)
+            mController->ShowMissingFilesNotice();
+    }
+}
+
+// -- Loading -----------------------------------------------------------------------------------
+
+ControllerReadContext OutputMidiManager::MakeReadContext(const std::string& inPath,
+                                                         const ParamNameResolver& inResolver) const
+{
+    ControllerReadContext context{inPath, inResolver, {}};
+    if (mController != nullptr)
+    {
+        BaseController* owner = mController;
+        context.mParamLookup = [owner](std::int32_t inParamId) {
+            const ParamInterface* param = owner->GetParamInterface(static_cast<std::uint32_t>(inParamId));
+            ControllerParamInfo info;
+            info.mDiscrete = param->IsList();
+            info.mValueNameCount = param->IsList() ? param->GetNbItems() : 0;
+            return info;
+        };
+    }
+    return context;
+}
+
+bool OutputMidiManager::LoadControllersFile(const std::string& inPath, const ParamNameResolver& inResolver)
+{
+    XmlRapidDocument document;
+    std::string text;
+    const XmlNode* root = LoadXmlRootNode(inPath, document, text);
+    try
+    {
+        return LoadMIDIControllers(root, inPath, inResolver);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write(kCategory, kLogError, "Error when parsing xml file: ", error.what());
+        throw;
+    }
+}
+
+void OutputMidiManager::ReadIncludedFile(const ControllerReadContext& inContext, const std::string& inPath)
+{
+    XmlRapidDocument document;
+    std::string text;
+    const XmlNode* root = LoadXmlRootNode(inPath, document, text);
+    if (root == nullptr)
+    {
+        CLog::Write(kCategory, kLogError, " Error on opening XML file : ", inPath);
+        return;
+    }
+    ParseControllerElements(inContext, root, mControllers);
+}
+
+std::string OutputMidiManager::GetProductControllersFile()
+{
+    try
+    {
+        std::string path = GetSharedFolder() + "controllers/" + kProductTitle + ".xml";
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return path;
+    }
+    catch (const std::runtime_error&)
+    {
+        // No shared folder: no product file, like a missing file.
+        return {};
+    }
+}
+
+bool OutputMidiManager::LoadMIDIControllers(const XmlNode* inRoot, const std::string& inPath,
+                                            const ParamNameResolver& inResolver)
+{
+    mControllers.clear();
+    mOutputPort.reset();
+    mCurrentControllerName.clear();
+    if (inRoot == nullptr)
+    {
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, " Error on opening XML file : ", inPath);
+        return false;
+    }
+    if (inRoot->first_node("controller") == nullptr)
+    {
+        CLog::Write(kCategory, kLogInfo, KYV_LOG_HERE, inPath, ": no output midi config.");
+        return false;
+    }
+    try
+    {
+        const XmlNode* fallback = inRoot->first_node("defaultcontroller");
+        if (fallback == nullptr)
+            KYV_THROW("Node (defaultcontroller) required not defined ");
+        const std::string defaultName = GetRequiredAttribute(fallback, "name");
+        mStandalone = ParseStandaloneElement(inRoot->first_node("standalone"),
+                                             FindXmlAttribute(fallback, "standaloneopenallinputs"));
+
+        const ControllerReadContext context = MakeReadContext(inPath, inResolver);
+        ParseControllerElements(context, inRoot, mControllers);
+        const std::filesystem::path folder = std::filesystem::path(inPath).parent_path();
+        for (const XmlNode* node = inRoot->first_node("include"); node != nullptr; node = node->next_sibling("include"))
+        {
+            const std::string value = GetRequiredAttribute(node, "controllers");
+            ControllerFileProblems problems;
+            if (const std::optional<std::string> path = IncludedPath(inPath, value, folder, problems))
+                ReadIncludedFile(context, *path);
+            LogProblems(problems);
+        }
+        if (const std::string product = GetProductControllersFile();
+            !product.empty() && std::filesystem::exists(product))
+            ReadIncludedFile(context, product);
+
+        if (std::none_of(mControllers.begin(), mControllers.end(),
+                         [&](const ControllerDefinition& inDefinition) { return inDefinition.mName == defaultName; }))
+        {
+            mControllers.emplace_back();
+            mControllers.back().mName = defaultName;
+        }
+        std::string start = defaultName;
+        if (mController != nullptr)
+            if (const std::string stored = mController->GetStoredTextSetting("MidiController"); !stored.empty())
+                start = stored;
+        SetCurrentControllerOnMessageThread(start);
+        return true;
+    }
+    catch (...)
+    {
+        // A refused file leaves nothing half read: no definitions, none selected.
+        mControllers.clear();
+        mCurrentControllerName.clear();
+        throw;
+    }
+}
+
+std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& inPath,
+                                                                 bool inWithDefaultAndProduct)
+{
+    ControllerFileProblems problems;
+    std::vector<std::string> names = ParseControllerNames(inPath, inWithDefaultAndProduct, problems);
+    LogProblems(problems);
+    return names;
+}
+
+std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& inPath,
+                                                                 bool inWithDefaultAndProduct,
+                                                                 ControllerFileProblems& outProblems)
+{
+    try
+    {
+        std::vector<std::filesystem::path> visited;
+        const std::filesystem::path folder = std::filesystem::path(inPath).parent_path();
+        std::vector<std::string> names = ParseNames(inPath, inWithDefaultAndProduct, folder, visited, 0, outProblems);
+        if (inWithDefaultAndProduct && !names.empty())
+            if (const std::string product = GetProductControllersFile();
+                !product.empty() && std::filesystem::exists(product))
+            {
+                std::vector<std::filesystem::path> productVisited;
+                AppendNew(names, ParseNames(product, false, std::filesystem::path(product).parent_path(),
+                                            productVisited, 0, outProblems));
+            }
+        return names;
+    }
+    catch (const std::exception& error)
+    {
+        outProblems.push_back({kLogError, inPath + ": " + RefusalText(error)});
+        return {};
+    }
+}
+
+const ControllerDefinition& OutputMidiManager::FindController(const std::string& inName) const
+{
+    for (const ControllerDefinition& definition : mControllers)
+        if (definition.mName == inName)
+            return definition;
+    return mNoController;
+}
+
+bool OutputMidiManager::SetCurrentControllerOnMessageThread(const std::string& inName)
+{
+    juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || !messages->isThisTheMessageThread())
+        return false;
+    return SetCurrentController(FindController(inName), GetOutputDeviceNames(), {}, {}) != 0;
+}
+
+// -- SysEx actions -----------------------------------------------------------------------------
+
+void OutputMidiManager::SetOutputPort(std::unique_ptr<IMidiOutputPort> inPort)
+{
+    SendLock lock(mSendLock);
+    mOutputPort = std::move(inPort);
+}
+
+void OutputMidiManager::SendSysexAction(const ControllerAction& inAction, const ParamValue& inValue)
+{
+    if (mOutputPort == nullptr)
+        return;
+    if (inAction.mVersion < 1 || inAction.mVersion > kProtocolVersionCount)
+    {
+        CLog::Write(kCategory, kLogError, "OutputMidiManager: Unknown protocol version '", inAction.mVersion, "'");
+        return;
+    }
+    if (inAction.mType < 0 || inAction.mType >= kActionTypeCount)
+    {
+        CLog::Write(kCategory, kLogError, "OutputMidiManager: Unknown action");
+        return;
+    }
+    if (inAction.mType == kActionSendCurrentValues)
+        SendCurrentValues();
+    else if (const SysexActionHandler handler =
+                 kSysexActionHandlers[inAction.mType][static_cast<std::size_t>(inAction.mVersion - 1)])
+    {
+        SysexLog output(*this);
+        SysexContext context{mPatchIdSetValues, mPatchIdGlobal, mCurrentControllerName, mRpnOutputMuted, &output};
+        const float number = inValue.IsFloat() ? inValue.GetFloat() : 0.0f;
+        std::size_t size = 0;
+        const std::uint8_t* bytes = inValue.GetData(size);
+        // A byte value reads as the number 0 where a handler needs one.
+        const SysexValue value{inValue.IsFloat(), number, bytes, size};
+        SendLock lock(mSendLock);
+        handler(context, inAction, value);
+    }
+    else
+        CLog::Write(kCategory, kLogError, "OutputMidiManager: No action ", ControllerActionTypeName(inAction.mType),
+                    " for protocol version ", inAction.mVersion);
+    mLastValues.insert_or_assign(inAction.mParamId, inValue);
+}
+
+void OutputMidiManager::SendCurrentValues()
+{
+    const ControllerDefinition& definition = FindController(mCurrentControllerName);
+    const auto replay = [&](const std::unordered_map<std::int32_t, ControllerAction>& inActions) {
+        for (const auto& [key, action] : inActions)
+        {
+            if (action.mParamId == -1)
+                continue;
+            if (action.mType != kActionSetValue && action.mType != kActionSetLed &&
+                action.mType != kActionSetValueWide && action.mType != kActionSetProperty)
+                continue;
+            if (mController == nullptr)
+                continue;
+            ParamValue value;
+            try
+            {
+                value = *mController->GetParamInterface(static_cast<std::uint32_t>(action.mParamId))->GetValue();
+            }
+            catch (const std::exception& error)
+            {
+                CLog::Write(kCategory, kLogError, mCurrentControllerName, ": send_current_values skips parameter ",
+                            action.mParamId, ": ", error.what());
+                continue;
+            }
+            if (definition.mSleepBetweenMessages)
+                mPendingParams.emplace_back(action.mParamId, value);
+            else
+                SendSysexAction(action, value);
+        }
+    };
+    replay(definition.mParamActions);
+    replay(definition.mControlActions);
+    if (definition.mSleepBetweenMessages)
+    {
+        stopTimer();
+        startTimer(1);
+    }
+}
+
+// -- Audio queues ------------------------------------------------------------------------------
 
 bool OutputMidiManager::AddParameterPacketOnAudioMidiOutputQueue(const MidiOutputParameterPacket& inPacket)
 {
@@ -41,57 +512,6 @@ bool OutputMidiManager::WaitForWork(std::chrono::milliseconds inTimeout)
         mWakeCondition.wait_for(lock, inTimeout, [this] { return mWakeFlag.load(std::memory_order_acquire); });
     mWakeFlag.store(false, std::memory_order_release);
     return woken;
-}
-
-std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& inPath, bool inWithDefault)
-{
-    // Only the names of the controller models: the default one first (when
-    // asked for), then each "controller" element, then those of included files.
-    std::vector<std::string> names;
-    try
-    {
-        XmlRapidDocument document;
-        std::string text;
-        const XmlNode* root = LoadXmlRootNode(inPath, document, text);
-        if (root == nullptr)
-        {
-            CLog::Write("midi", kLogError, " Error on opening XML file : ", inPath);
-            return {};
-        }
-        if (root->first_node("controller") == nullptr)
-        {
-            CLog::Write("midi", kLogInfo, inPath, ": no MIDI controller.");
-            return {};
-        }
-        const auto nameOf = [&inPath](const XmlNode* inNode) {
-            const XmlAttribute* name = FindXmlAttribute(inNode, "name");
-            if (name == nullptr)
-                throw std::runtime_error(inPath + ": Attribute (name) required not defined");
-            return std::string(name->value(), name->value_size());
-        };
-        if (const XmlNode* fallback = root->first_node("defaultcontroller"); inWithDefault || fallback != nullptr)
-        {
-            if (fallback == nullptr)
-                throw std::runtime_error(inPath + ": Node (defaultcontroller) required not defined ");
-            names.push_back(nameOf(fallback));
-        }
-        for (const XmlNode* node = root->first_node("controller"); node != nullptr;
-             node = node->next_sibling("controller"))
-            names.push_back(nameOf(node));
-        const std::string folder = std::filesystem::path(inPath).parent_path().string();
-        for (const XmlNode* node = root->first_node("include"); node != nullptr; node = node->next_sibling("include"))
-            if (const XmlAttribute* file = FindXmlAttribute(node, "controllers"))
-                for (std::string& name :
-                     ParseControllerNames(folder + "/" + std::string(file->value(), file->value_size()), false))
-                    if (std::find(names.begin(), names.end(), name) == names.end())
-                        names.push_back(std::move(name));
-    }
-    catch (const std::exception& error)
-    {
-        CLog::Write("midi", kLogError, "[OutputMidiManager] ", error.what());
-        return {};
-    }
-    return names;
 }
 
 } // namespace Vorlake::WrapperLib

@@ -2,7 +2,15 @@
 // and the processing side.
 #pragma once
 
+#include "Midi/ControllerDefinition.h"
+#include "Midi/ControllerDefinitionReader.h"
+#include "Midi/MidiOutputPorts.h"
+#include "Midi/SysexMessages.h"
+#include "Params/BaseParameter.h"
 #include "VorlakeProcessor/SpscQueue.h"
+#include "basictools/XmlTools.h"
+
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,14 +18,21 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Vorlake::WrapperLib
 {
 
 class BaseController;
+
+// Problems met while listing controller names: log level and text.
+using ControllerFileProblems = std::vector<std::pair<int, std::string>>;
 
 struct MidiOutputParameterPacket
 {
@@ -35,18 +50,28 @@ struct MidiOutputNote
     std::int32_t mChannel = 0;
 };
 
-// The hardware controllers' MIDI output: the audio-side queues that the
-// processing threads fill and a sender thread drains, and the controller side
-// (controller definitions, ports, devices). The hardware part is inert: it
-// knows no definition, so no device is ever connected, and it counts the
-// refresh requests the controller sends it.
-class OutputMidiManager
+// The hardware controllers' MIDI output: the controller definitions read from
+// the definition files, the current controller, the output port and its
+// factory, the SysEx actions, and the audio-side queues that the processing
+// threads fill.
+// The change origin of the manager's own relays (values the audio thread
+// queued for the hardware): never sent back out.
+inline constexpr std::uint32_t kSourceOutputMidiRelay = 7;
+
+class OutputMidiManager : public IParamListener, private juce::Timer
 {
 public:
-    static constexpr std::size_t kQueueCapacity = 2048;
+    // Nanoseconds of a monotonic clock (injected by tests).
+    using Clock = std::function<std::int64_t()>;
 
-    explicit OutputMidiManager(BaseController* inController = nullptr) : mController(inController) {}
-    virtual ~OutputMidiManager() = default;
+    static constexpr std::size_t kQueueCapacity = 512;
+
+    // The port factory: the shared single-port library when it loads, else the
+    // toolkit's MIDI outputs.
+    explicit OutputMidiManager(BaseController* inController = nullptr);
+    // A given port factory (tests, tools).
+    OutputMidiManager(BaseController* inController, std::unique_ptr<IMidiOutputPortFactory> inFactory);
+    virtual ~OutputMidiManager();
     OutputMidiManager(const OutputMidiManager&) = delete;
     OutputMidiManager& operator=(const OutputMidiManager&) = delete;
 
@@ -66,13 +91,110 @@ public:
     bool PopNote(MidiOutputNote& outNote) { return mNoteQueue.Pop(outNote); }
     // Waits until woken or the time-out passes; clears the wake flag.
     bool WaitForWork(std::chrono::milliseconds inTimeout);
-    std::atomic<bool> mEnabled{false};
-    std::atomic<std::int32_t> mMode{0};
+    // Whether the audio thread may queue notes, and the current definition's
+    // forwarding mode (0 none, 1 all, 2 parts).
+    std::atomic<bool> mOutputActive{false};
+    std::atomic<std::int32_t> mMidiForwardMode{0};
     std::atomic<bool> mWakeFlag{false};
 
-    // -- Controller side ------------------------------------------------------------------------
-    std::vector<std::string> ParseControllerNames(const std::string& inPath, bool inFlag);
-    bool HasCurrentController() const { return false; }
+    // -- Controller definitions ---------------------------------------------------------------
+    // Reads one main definition file (its includes and the product file);
+    // what LoadMIDIControllers returns. A refusal is logged and passed on.
+    virtual bool LoadControllersFile(const std::string& inPath, const ParamNameResolver& inResolver);
+    // Replaces every definition by those under the root and selects the start
+    // controller. False for a missing root or one without "controller". A
+    // refusal throws and leaves no definition and no controller selected.
+    virtual bool LoadMIDIControllers(const XmlNode* inRoot, const std::string& inPath,
+                                     const ParamNameResolver& inResolver);
+    // The controller names a main file offers (the default one first when
+    // asked for, then its own, then those of its includes and, with the flag,
+    // of the product file), without reading definitions. Errors are logged.
+    static std::vector<std::string> ParseControllerNames(const std::string& inPath, bool inWithDefaultAndProduct);
+    // The same, handing the problems back (level, text) instead of logging them.
+    static std::vector<std::string> ParseControllerNames(const std::string& inPath, bool inWithDefaultAndProduct,
+                                                         ControllerFileProblems& outProblems);
+    // The product's own definition file ("KYV V.xml" in the shared folder's
+    // "controllers"); empty when there is no shared folder.
+    static std::string GetProductControllersFile();
+    virtual std::int32_t GetRpnValueMode() { return mRpnValueMode; }
+
+    // The definition of that name (the first one), else mNoController.
+    const ControllerDefinition& FindController(const std::string& inName) const;
+    const ControllerDefinition& GetCurrentController() const { return FindController(mCurrentControllerName); }
+    const std::vector<ControllerDefinition>& GetControllers() const { return mControllers; }
+    const StandaloneSettings& GetStandaloneSettings() const { return mStandalone; }
+    // Selects a definition when called on the toolkit's message thread; false
+    // off it, without a message manager, or when no definition was selected.
+    bool SetCurrentControllerOnMessageThread(const std::string& inName);
+    // Makes the definition current and opens the port of the device that
+    // matches its port names (the last match wins; exact names, or contained
+    // ones with "substr"). The previous controller's on-close actions go
+    // first, the new one's init actions once its port is open. Returns 1 when
+    // the port is open, 0 when it failed to open, 2 when no port was wanted
+    // or no device matched. Message thread.
+    virtual int SetCurrentController(const ControllerDefinition& inDefinition,
+                                     const std::vector<std::string>& inDeviceNames, std::string inInputName,
+                                     std::string inOutputName);
+    // Replaces the output port by the device at that index (-1: none, 2).
+    virtual int SetMidiOutput(const ControllerDefinition& inDefinition, const std::string& inInputName,
+                              const std::string& inOutputName, std::int32_t inDeviceIndex);
+    // The names of the definitions with an output name matching a device.
+    void FindConnectedDevice(std::vector<std::string>& outNames) const;
+    // A device arrived: selects the first definition it matches.
+    bool SelectControllerForDevice(const std::string& inDeviceName);
+    // The current definition when the device matches it, else null.
+    const ControllerDefinition* FindCurrentControllerForDevice(const std::string& inDeviceName) const;
+    virtual void SendInitActions(const ControllerDefinition& inDefinition);
+    virtual void SendOnCloseActions(const ControllerDefinition& inDefinition);
+    // Whether a change of that origin is never sent (an edit in progress, a
+    // tracked gesture, a relay of the manager's own).
+    virtual bool IsNotificationIgnored(std::uint32_t inOrigin) const;
+    // More than 50 ms since the action last left a control change unsent.
+    virtual bool IsOutsideControlChangeGuard(const ControllerAction& inAction) const;
+    // The output timer's tick: sends what is pending (one parameter per tick
+    // when the definition sleeps between messages).
+    void OutputMidi();
+    bool IsOutputTimerRunning() const { return isTimerRunning(); }
+    // The parameter whose edit gesture is in progress (-1: none), set by the owner.
+    void SetEditInProgress(std::int32_t inParamId) { mEditInProgress.store(inParamId, std::memory_order_relaxed); }
+    void SetClock(Clock inClock) { mClock = std::move(inClock); }
+    static std::int64_t MonotonicNanoseconds();
+    // "rpn" (NRPN false) or "nrpn" actions for the enabled assignments of a
+    // MIDI configuration, added to the definition of that name.
+    struct RpnAssignment
+    {
+        std::int32_t mNumber = 0;
+        bool mEnabled = false;
+        std::int32_t mParamId = -1;
+    };
+    void AddMidiConfigRpnActions(const std::string& inDefinitionName, const std::vector<RpnAssignment>& inAssignments,
+                                 bool inNrpn);
+    // Test access to the unused paths (notes are never forwarded, RPN output
+    // stays muted).
+    void SetOutputActiveForTest(bool inActive) { mOutputActive.store(inActive); }
+    void SetRpnOutputMutedForTest(bool inMuted) { mRpnOutputMuted = inMuted; }
+
+    // -- SysEx actions -------------------------------------------------------------------------
+    // Sends the action's messages for the value through the port (under the
+    // send lock) and records the value as the last one of its parameter.
+    virtual void SendSysexAction(const ControllerAction& inAction, const ParamValue& inValue);
+    // "send_current_values": every value and LED action of the current
+    // definition with its parameter's current value, now or paced by the timer.
+    void SendCurrentValues();
+    // The output port (null: none); the manager owns it.
+    IMidiOutputPort* GetOutputPort() const { return mOutputPort.get(); }
+    void SetOutputPort(std::unique_ptr<IMidiOutputPort> inPort);
+    IMidiOutputPortFactory* GetPortFactory() const { return mPortFactory.get(); }
+    const std::unordered_map<std::int32_t, ParamValue>& GetLastValues() const { return mLastValues; }
+    // Changes waiting for the output timer.
+    const std::vector<std::pair<std::int32_t, ParamValue>>& GetPendingParams() const { return mPendingParams; }
+
+    std::set<std::int32_t> mListenedParamIds;
+    // A listened parameter changed: its actions go out from the output timer.
+    void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inOrigin) override;
+
+    // -- Controller side (the controller's hardware services) -----------------------------------
+    bool HasCurrentController() const { return !mCurrentControllerName.empty(); }
     std::vector<std::string> FindConnectedDevice() const { return {}; }
     BaseController* GetController() const { return mController; }
     // 1 for controllers that send NRPN values as plain 14-bit numbers (every
@@ -124,14 +246,52 @@ public:
     // A device was connected: true when one definition matches its name (the
     // port number and the letter case aside); that definition becomes current.
     bool OnDeviceConnected(const std::string& inDeviceName);
-    void RemoveConnectedDevice(const std::string& inDeviceName) { std::erase(mConnectedDevices, inDeviceName); }
+    // A device went: the current definition's on-close actions when it was its device.
+    void RemoveConnectedDevice(const std::string& inDeviceName);
 
 private:
+    class SendLock;
+    class SysexLog;
+    void timerCallback() override { OutputMidi(); }
+    // Runs a notification's work on the message thread.
+    void HandleNotification(std::int32_t inParamId, const ParamValue& inValue, std::uint32_t inOrigin);
+    void ProcessAction(ControllerAction& ioAction, std::int32_t inParamId, const ParamValue& inValue,
+                       std::uint32_t inOrigin);
+    void SendIfChanged(const ControllerAction& inAction, const ParamValue& inValue, bool& ioSent,
+                       const ControllerDefinition& inDefinition);
+    ControllerDefinition* FindControllerToEdit(const std::string& inName);
+    void ChooseDefaultFactory();
+    ControllerReadContext MakeReadContext(const std::string& inPath, const ParamNameResolver& inResolver) const;
+    void ReadIncludedFile(const ControllerReadContext& inContext, const std::string& inPath);
+
     BaseController* mController;
+    std::vector<ControllerDefinition> mControllers;
+    ControllerDefinition mNoController;
+    bool mRpnOutputMuted = true;
+    std::unordered_map<std::int32_t, ParamValue> mLastValues;
+    std::vector<std::pair<std::int32_t, ParamValue>> mPendingParams;
+    StandaloneSettings mStandalone;
+    std::int32_t mPatchIdSetValues = 0;
+    std::int32_t mPatchIdGlobal = 0;
     SpscQueue<MidiOutputParameterPacket, kQueueCapacity> mParameterQueue;
     SpscQueue<MidiOutputNote, kQueueCapacity> mNoteQueue;
     std::mutex mWakeMutex;
     std::condition_variable mWakeCondition;
+    std::atomic<std::int32_t> mSendLock{0};
+    std::string mOpenedPortName;
+    std::string mConnectedInputName;
+    std::string mConnectedOutputName;
+    std::unique_ptr<IMidiOutputPortFactory> mPortFactory;
+    std::unique_ptr<IMidiOutputPort> mOutputPort;
+    std::int32_t mRpnValueMode = 1;
+    std::atomic<std::int32_t> mEditInProgress{-1};
+    Clock mClock = &OutputMidiManager::MonotonicNanoseconds;
+    // Refusals already logged (a value that does not fit a data byte repeats
+    // on every change of its parameter).
+    std::unordered_set<std::string> mReportedRefusals;
+    // Revoked by the destructor: a lock state posted from the library's thread
+    // reaches nothing once the manager has gone.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 } // namespace Vorlake::WrapperLib

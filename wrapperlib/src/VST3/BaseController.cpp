@@ -486,6 +486,7 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     mHostCode = HostCodeOfHostKind(HostDetector::DetectHost());
 
     LoadMidiConfigurations();
+    LoadHardwareControllerDefinitions();
     InitEditServices();
 
     if (mOutputHWManager)

@@ -373,6 +373,21 @@ public:
     // definition asks for it (once the editor exists).
     void ReportMidiOutputFailure(const std::string& inText);
     void ShowMidiPortPopup(const std::string& inText);
+    // The shared MIDI port's lock state changed (message thread): 2 when this
+    // instance holds the port. Shown in "MIDI Controller Lock".
+    void OnMidiControllerLockState(std::int32_t inLockState);
+    // Before the hardware controller changes: the pad controller's display
+    // is cleared.
+    void ResetHardwareDisplayBeforeControllerChange();
+    // The shared single-port library is missing: the user is told once.
+    void ShowMissingFilesNotice();
+    // Text settings of slot 0 kept with the state ("MidiController": the last
+    // selected hardware controller); empty when unset.
+    std::string GetStoredTextSetting(const std::string& inName) const;
+    void SetStoredTextSetting(const std::string& inName, const std::string& inValue);
+    // Reads the controller definitions into the output MIDI manager and
+    // registers it for the parameters they name (initialisation).
+    void LoadHardwareControllerDefinitions();
     // Delay of the popup's "Retry".
     static constexpr int kMidiPortRetryDelayMs = 200;
 
@@ -855,6 +870,7 @@ protected:
     Steinberg::Vst::ParameterContainer mLoadingParameters;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
+    std::map<std::string, std::string> mStoredTextSettings;
     std::unique_ptr<OutputHWManager> mOutputHWManager;
     // Lent to the preset manager, which is deleted before it (BaseControllerPresets.cpp).
     std::unique_ptr<PresetBrowserController> mPresetBrowserController;

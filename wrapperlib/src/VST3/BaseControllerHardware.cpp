@@ -81,6 +81,13 @@ std::string NormaliseHardwareDeviceName(const std::string& inDeviceName)
 
 bool OutputMidiManager::OnDeviceConnected(const std::string& inDeviceName)
 {
+    // A definition whose port names match the device is selected (its port
+    // opened); else the "MIDI Controller" items are matched by name.
+    if (SelectControllerForDevice(inDeviceName))
+    {
+        mConnectedDevices.push_back(inDeviceName);
+        return true;
+    }
     const std::string wanted = NormaliseHardwareDeviceName(inDeviceName);
     for (const std::string& definition : mDefinitionNames)
         if (NormaliseHardwareDeviceName(definition) == wanted)
@@ -90,6 +97,13 @@ bool OutputMidiManager::OnDeviceConnected(const std::string& inDeviceName)
             return true;
         }
     return false;
+}
+
+void OutputMidiManager::RemoveConnectedDevice(const std::string& inDeviceName)
+{
+    std::erase(mConnectedDevices, inDeviceName);
+    if (const ControllerDefinition* current = FindCurrentControllerForDevice(inDeviceName))
+        SendOnCloseActions(*current);
 }
 
 void BaseController::SyncBrowserSelection(bool inFromTimer)

@@ -172,7 +172,8 @@ void ProcessDataManager::InitSlot(std::uint32_t inSlot)
 {
     if (inSlot >= kSlotCount)
         return;
-    if (inSlot == 0 && mOutputMidi != nullptr && mOutputMidi->mEnabled.load() && mOutputMidi->mMode.load() == 2)
+    if (inSlot == 0 && mOutputMidi != nullptr && mOutputMidi->mOutputActive.load() &&
+        mOutputMidi->mMidiForwardMode.load() == 2)
     {
         mOutputMidi->SendAllNotesOffOnAudioMidiOutputQueue(0);
         mOutputMidi->SendAllNotesOffOnAudioMidiOutputQueue(1);
@@ -1225,7 +1226,7 @@ void ProcessDataManager::EchoNotesToKeyboard(const EngineMidiPacket* inPackets, 
         return;
     auto& table = mKeyboardEcho[inSlot];
     const std::uint32_t base = *mKeyboardNoteBase[inSlot];
-    const bool outputEnabled = mOutputMidi != nullptr && mOutputMidi->mEnabled.load(std::memory_order_relaxed);
+    const bool outputEnabled = mOutputMidi != nullptr && mOutputMidi->mOutputActive.load(std::memory_order_relaxed);
     for (std::int32_t i = 0; i < inCount; ++i)
     {
         const EngineMidiPacket& packet = inPackets[i];
@@ -1239,7 +1240,7 @@ void ProcessDataManager::EchoNotesToKeyboard(const EngineMidiPacket* inPackets, 
             if (outputEnabled)
             {
                 mOutputMidi->AddParameterPacketOnAudioMidiOutputQueue({entry.mParamId, entry.mValue, channel});
-                if (mOutputMidi->mMode.load(std::memory_order_relaxed) == 1)
+                if (mOutputMidi->mMidiForwardMode.load(std::memory_order_relaxed) == 1)
                     mOutputMidi->AddMidiNoteOnAudioMidiOutputQueue(note, static_cast<std::int32_t>(entry.mValue * 127),
                                                                    entry.mValue > 0.0f,
                                                                    static_cast<std::int32_t>(inSlot), channel);

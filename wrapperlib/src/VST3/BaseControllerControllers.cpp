@@ -1,0 +1,82 @@
+// The hardware controllers' definitions at initialisation, and the services
+// the output MIDI manager asks of the controller.
+#include "VST3/BaseController.h"
+
+#include "Midi/ControllerDefinitionReader.h"
+#include "Params/ParameterDescriptors.h"
+#include "basictools/Log.h"
+
+#include <sstream>
+
+namespace Vorlake::WrapperLib
+{
+
+namespace
+{
+constexpr std::uint32_t kGlobalControllerLock = 67;
+}
+
+void BaseController::LoadHardwareControllerDefinitions()
+{
+    if (mMidiControllersPath.empty() || !mOutputMidiManager)
+        return;
+    try
+    {
+        const std::uint32_t instrument = mSlots[0][0].mInstrumentId;
+        const ParamNameResolver resolver = [instrument](const std::string& inName) -> std::uint32_t {
+            const auto [id, found] = FindSlotParamIdByName(instrument, 0, inName);
+            return found ? id : UINT32_MAX;
+        };
+        mOutputMidiManager->LoadControllersFile(mMidiControllersPath, resolver);
+        std::ostringstream names;
+        for (const ControllerDefinition& definition : mOutputMidiManager->GetControllers())
+            names << (names.tellp() > 0 ? ", " : "") << '"' << definition.mName << '"';
+        CLog::Write("midi", kLogNotice, "Hardware controllers: ", names.str());
+
+        // Every parameter a definition's actions name is listened to.
+        mOutputMidiManager->mListenedParamIds.clear();
+        for (const ControllerDefinition& definition : mOutputMidiManager->GetControllers())
+            for (const auto& [id, action] : definition.mParamActions)
+                mOutputMidiManager->mListenedParamIds.insert(id);
+        for (const std::int32_t id : mOutputMidiManager->mListenedParamIds)
+            RegisterParamListener(static_cast<std::uint32_t>(id), mOutputMidiManager.get());
+        std::vector<std::string> connected;
+        mOutputMidiManager->FindConnectedDevice(connected);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("internal", kLogAssert, "assert fail  => ", RefusalText(error));
+    }
+}
+
+void BaseController::OnMidiControllerLockState(std::int32_t inLockState)
+{
+    if (const std::optional<std::uint32_t> id = GetReservedGlobalParamId(kGlobalControllerLock, 0))
+        SetParamValue(kSourceInternal, *id, ParamValue(inLockState == 2 ? 1.0f : 0.0f));
+}
+
+void BaseController::ResetHardwareDisplayBeforeControllerChange()
+{
+    if (mOutputMidiManager && mOutputHWManager && mOutputMidiManager->GetCurrentControllerName() == "Tessik")
+        mOutputHWManager->ShowText("_Q");
+}
+
+void BaseController::ShowMissingFilesNotice()
+{
+    CLog::Write("midi", kLogNotice,
+                "The shared MIDI output library is missing: hardware controllers are reached through the "
+                "system's MIDI outputs, without port sharing.");
+}
+
+std::string BaseController::GetStoredTextSetting(const std::string& inName) const
+{
+    const auto it = mStoredTextSettings.find(inName);
+    return it == mStoredTextSettings.end() ? std::string() : it->second;
+}
+
+void BaseController::SetStoredTextSetting(const std::string& inName, const std::string& inValue)
+{
+    mStoredTextSettings[inName] = inValue;
+}
+
+} // namespace Vorlake::WrapperLib
