@@ -183,6 +183,16 @@ def help_text(param):
     return text + (" in " + UNIT_NAMES.get(param.unit, param.unit) if param.unit else "")
 
 
+# One drag law for every continuous control, whatever its number of steps:
+# the whole range in DRAG_RANGE_PX pixels of the 100 % layout (twice as many
+# screen pixels at 200 %), ten times finer with Shift.
+DRAG_RANGE_PX = 200
+DRAG = dict(sensitivity="%g" % (1.0 / DRAG_RANGE_PX), fine_sensitivity="%g" % (0.1 / DRAG_RANGE_PX),
+            discrete_auto_sensitivity="0", shift_fine_tune="1")
+VALUE_HELP = ". Drag up or down (Shift: finer); click and type a value"
+KNOB_HELP = ". Drag up or down (Shift: finer); double-click: default"
+
+
 def is_list(param, most=200):
     return 2 < param.items <= most
 
@@ -190,9 +200,10 @@ def is_list(param, most=200):
 def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE):
     """The value of a parameter as text with its unit, dragged up and down or
     typed in. The engine's own text of the value carries its mapping and unit."""
-    emit(depth, "<textslider %s/>" % a(title=title, x=x, y=y, w=w, h=h, param=param.name, tooltip=help_text(param),
-                                        text_color=VALUE_TEXT, bg_color=VALUE_BG, text_fontsize=size,
-                                        text_justify="c", display_param_text="1"))
+    emit(depth, "<textslider %s/>" % a(title=title, x=x, y=y, w=w, h=h, param=param.name,
+                                        tooltip=help_text(param) + VALUE_HELP, text_color=VALUE_TEXT,
+                                        bg_color=VALUE_BG, text_fontsize=size, text_justify="c",
+                                        display_param_text="1", **DRAG))
 
 
 def control(depth, param, x, y, w, h, with_text=True, text=None):
@@ -217,8 +228,8 @@ def knob(depth, param, x, y, w, h):
     """A continuous parameter or a long list in a cell: a knob whose arc
     shows the value, beside the value as text with its unit."""
     emit(depth, "<softknob %s/>" % a(title=param.name + " Control", x=x, y=y, w=h, h=h, param=param.name,
-                                      tooltip=help_text(param), bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
-                                      ring_thickness=0.45, center_color=KNOB_CENTER, center_size=0.45))
+                                      tooltip=help_text(param) + KNOB_HELP, bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
+                                      ring_thickness=0.45, center_color=KNOB_CENTER, center_size=0.45, **DRAG))
     value_text(depth, param, param.name + " Value", x + h + 1, y + (h - BOX_H) // 2, w - h - 1, BOX_H, LABEL_SIZE)
 
 
@@ -873,7 +884,7 @@ def macro_panel_sections(macros, rows=8):
             emit(depth + 1, "<softknob %s/>" % a(title="Macro %d Knob" % n, x=x, y=0, w=24, h=24, param=p.name,
                                                   tooltip=help_text(p), bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
                                                   ring_thickness=0.45, center_color=KNOB_CENTER,
-                                                  center_size=0.45))
+                                                  center_size=0.45, **DRAG))
             emit(depth + 1, "<textbox %s/>" % a(title="Macro %d Name" % n, x=x + 28, y=4, w=strip_w - 34, h=16,
                                                  text="Macro %d" % n, text_color=VALUE_TEXT, bg_color=VALUE_BG,
                                                  text_fontsize=LABEL_SIZE,
@@ -901,7 +912,7 @@ def macro_panel_sections(macros, rows=8):
                                                       param="Macro1_%s%d" % (end, n - 1),
                                                       tooltip="The %s the macro sets for %s" % (name, slot),
                                                       bg_color=KNOB_TRACK, fg_color=KNOB_ARC, ring_thickness=0.45,
-                                                      center_color=KNOB_CENTER, center_size=0.45))
+                                                      center_color=KNOB_CENTER, center_size=0.45, **DRAG))
             emit(depth + 2, "</button>")
             emit(depth + 2, "<softbar %s/>" % a(title="Macro Envelope %d Macro View" % n, x=button_w + 4, y=y + 4,
                                                  w=60, h=row_h - 12, param=knobs[0].name, fg_color=CURVE,
@@ -1035,7 +1046,7 @@ def header(depth):
     emit(depth + 1, "<softknob %s/>" % a(title="Header MasterVol Knob", x=638, y=HEADER_PAD, w=master, h=master,
                                           param="MasterVol", tooltip="Master Volume (MasterVol) in dB",
                                           bg_color=KNOB_TRACK, fg_color=VALUE_BG, ring_thickness=0.45,
-                                          center_color=KNOB_CENTER, center_size=0.45))
+                                          center_color=KNOB_CENTER, center_size=0.45, **DRAG))
     for slot in range(1, 5):
         emit(depth + 1, "<kyvvumeter %s/>" % a(title="Fx%d Meter" % slot, x=674 + (slot - 1) * 8, y=HEADER_PAD, w=6,
                                                 h=master, param="Fx%dCompMeter" % slot, bg_color=VALUE_BG,
@@ -1058,6 +1069,22 @@ def header(depth):
                                              bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON, text="Seq Sync",
                                              text_color="white", text_fontsize=LABEL_SIZE,
                                              tooltip="Sequencer tempo sync"))
+    undo_buttons(depth, 272, TABS_Y + 30, 92, 22)
+
+
+def undo_buttons(depth, x, y, w, h):
+    """Undo and redo of the edits (also Ctrl+Z and Ctrl+Shift+Z); their hover
+    help names the step. The history list has no room here: its button, which
+    the display requires, is a pixel under the Undo button."""
+    emit(depth, "<undosystemdisplay %s>" % a(title="Undo Display", x=x, y=y, w=w, h=h))
+    # First, so that the Undo button covers it.
+    emit(depth + 1, "<button %s/>" % a(title="ShowHistory", x=0, y=0, w=1, h=1, tooltip="Undo"))
+    half = (w - 4) // 2
+    for title, text, left in (("Undo", "Undo", 0), ("Redo", "Redo", w - half)):
+        emit(depth + 1, "<button %s/>" % a(title=title, x=left, y=0, w=half, h=h, text=text, text_color=VALUE_TEXT,
+                                            bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, text_fontsize=LABEL_SIZE,
+                                            tooltip=text))
+    emit(depth, "</undosystemdisplay>")
 
 
 def preset_bar(depth, x, y, w, h):

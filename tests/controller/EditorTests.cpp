@@ -604,7 +604,7 @@ TEST_F(EditorTest, StrictBuildersNameTheComponentOfAnUnknownParameter)
 
 // -- Key rules -----------------------------------------------------------------------------------
 
-TEST_F(EditorTest, KeyRulesOutsideTheStandaloneHostLeaveUndoAndNotesToTheHost)
+TEST_F(EditorTest, KeyRulesOutsideTheStandaloneHostLeaveNotesAndAnEmptyHistoryToTheHost)
 {
     IPtr<IPlugView> opened = Open();
     auto* view = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
@@ -614,6 +614,8 @@ TEST_F(EditorTest, KeyRulesOutsideTheStandaloneHostLeaveUndoAndNotesToTheHost)
     const Vst::ParamID volume = Id("Master Volume");
     ASSERT_EQ(mController->setParamNormalized(volume, 0.2), kResultOk);
     Record();
+    // A host change is no edit of the history: Ctrl+Z has nothing to undo here
+    // and goes on to the host.
     EXPECT_FALSE(view->HandleKey(juce::KeyPress('z', ctrl, 0), -1, ctrl));
     EXPECT_FALSE(view->HandleKey(juce::KeyPress('a', none, 'a'), 30, none));
     EXPECT_FALSE(view->HandleKey(juce::KeyPress('z', none, 'z'), 44, none));

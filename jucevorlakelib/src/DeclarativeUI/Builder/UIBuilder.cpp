@@ -1153,6 +1153,8 @@ void UIBuilder::BuildSharedComponent(const XmlNode& inNode)
     {
         mTextTooltipManager.reset();
         mTooltip = std::make_unique<Tooltip>();
+        if (mRootComponent != nullptr && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            mTooltip->KeepInside(*mRootComponent);
         mTextTooltipManager = std::make_unique<TextTooltipManager>(mTooltip.get());
         mShared.mTextTooltipManager = mTextTooltipManager.get();
     }
