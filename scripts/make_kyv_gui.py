@@ -1043,18 +1043,24 @@ def header(depth):
     preset_bar(depth + 1, 264, HEADER_PAD, 236, HEADER_H - 2 * HEADER_PAD)
     midi_toolbar(depth + 1, 506, HEADER_PAD, 124, HEADER_H - 2 * HEADER_PAD)
     master = HEADER_H - 2 * HEADER_PAD
-    emit(depth + 1, "<softknob %s/>" % a(title="Header MasterVol Knob", x=638, y=HEADER_PAD, w=master, h=master,
-                                          param="MasterVol", tooltip="Master Volume (MasterVol) in dB",
+    # The processor meter is small and quiet: the plug-in's own load (the
+    # reserved "CPU" parameter the mixer reports), 0 % when nothing plays.
+    meter_w = 40
+    meter_x = WIDTH - 8 - meter_w
+    fx_x = meter_x - 6 - 4 * 8
+    emit(depth + 1, "<softknob %s/>" % a(title="Header MasterVol Knob", x=fx_x - 4 - master, y=HEADER_PAD, w=master,
+                                          h=master, param="MasterVol", tooltip="Master Volume (MasterVol) in dB",
                                           bg_color=KNOB_TRACK, fg_color=VALUE_BG, ring_thickness=0.45,
                                           center_color=KNOB_CENTER, center_size=0.45, **DRAG))
     for slot in range(1, 5):
-        emit(depth + 1, "<kyvvumeter %s/>" % a(title="Fx%d Meter" % slot, x=674 + (slot - 1) * 8, y=HEADER_PAD, w=6,
+        emit(depth + 1, "<kyvvumeter %s/>" % a(title="Fx%d Meter" % slot, x=fx_x + (slot - 1) * 8, y=HEADER_PAD, w=6,
                                                 h=master, param="Fx%dCompMeter" % slot, bg_color=VALUE_BG,
                                                 tooltip="Gain reduction of the compressor in effect slot %d" % slot))
-    emit(depth + 1, "<smartcomponent %s>" % a(title="Meter Panel", x=712, y=HEADER_PAD, w=80, h=master,
-                                               bg_color=METER_BG))
-    emit(depth + 2, "<cpumeter %s/>" % a(title="CPU Meter", x=2, y=2, w=76, h=master - 4, param="MasterVol",
-                                          text_color="white", text_fontsize=13, tooltip="Processor load"))
+    emit(depth + 1, "<smartcomponent %s>" % a(title="Meter Panel", x=meter_x, y=HEADER_PAD, w=meter_w, h=master,
+                                               bg_color=VALUE_BG))
+    emit(depth + 2, "<cpumeter %s/>" % a(title="CPU Meter", x=2, y=2, w=meter_w - 4, h=master - 4, param="CPU",
+                                          text_color=VALUE_TEXT, text_fontsize=VALUE_SIZE,
+                                          tooltip="Processor load of the plug-in"))
     emit(depth + 1, "</smartcomponent>")
     emit(depth, "</smartcomponent>")
     emit(depth, "<smartcomponent %s>" % a(title="Scope Panel", x=PAGE_X, y=TABS_Y, w=256, h=TABS_H, bg_color=SECTION_BG))

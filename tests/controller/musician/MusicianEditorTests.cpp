@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -172,6 +173,29 @@ TEST_F(MusicianEditorTest, TheFirstEditAfterOpeningIsUndoneAndRedone)
         EXPECT_NEAR(values.at("Op 1 Output Level").mController, c.mExpected, 0.03);
         EXPECT_NEAR(values.at("Op 1 Output Level").mProcessor, c.mExpected, 0.03);
     }
+}
+
+// The processor meter is a small box in the header that shows the plug-in's
+// own load: with no note for 2 s it reads a single digit ("0%"), where a
+// two-digit reading is as wide as "43%" was when it showed the volume.
+TEST_F(MusicianEditorTest, TheProcessorMeterIsSmallAndReadsNoLoadWhenNothingPlays)
+{
+    const Rect meter = Layout().Get("CPU Meter").mRect;
+    EXPECT_LE(Layout().Get("Meter Panel").mRect.mW, 48) << "the meter outshines the header";
+    const std::string png = PngPath("musician-meter-idle.png");
+    const hosttest::RunResult run = Shoot(png, "wait 2000; sync");
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    const Picture picture = editorshots::ReadPng(png);
+    int left = meter.mX + meter.mW, right = -1;
+    for (int x = meter.mX; x < meter.mX + meter.mW; ++x)
+        if (picture.Count(x, meter.mY, 1, meter.mH, 0xE8EEF4, 60) > 0)
+        {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    ASSERT_GT(right, left) << "no text in the meter";
+    // One digit and the percent sign at 11 px: about 16 px; two digits: about 23.
+    EXPECT_LT(right - left + 1, 20) << "the meter reads more than 9 %";
 }
 
 } // namespace
