@@ -45,8 +45,7 @@ protected:
     }
 
     // Runs a script; the parameters' values after it by title.
-    std::map<std::string, editorshots::ParamValues> RunForParams(const std::string& inScript,
-                                                                 const std::string& inPng,
+    std::map<std::string, editorshots::ParamValues> RunForParams(const std::string& inScript, const std::string& inPng,
                                                                  std::vector<std::string> inOptions = {})
     {
         const std::string params = mDir + "/params.txt";
@@ -78,8 +77,8 @@ TEST_F(MusicianEditorTest, TheFirstClickAndASyncAfterADragReachTheEditor)
     };
     for (const Case& c : {Case{"first-click", "click " + Point(tab)},
                           Case{"sync-after-drag", "click " + Point(tab) + "; " + DragUp(coarse, 10) + "; sync"},
-                          Case{"sync-after-drag-twice", "click " + Point(tab) + "; " + DragUp(coarse, 10) +
-                                                            "; sync; " + DragUp(coarse, 10) + "; sync; sync"}})
+                          Case{"sync-after-drag-twice", "click " + Point(tab) + "; " + DragUp(coarse, 10) + "; sync; " +
+                                                            DragUp(coarse, 10) + "; sync; sync"}})
     {
         SCOPED_TRACE(c.mName);
         const std::string png = PngPath("musician-" + c.mName + ".png");
@@ -122,8 +121,8 @@ TEST_F(MusicianEditorTest, EveryContinuousControlFollowsOneDragLaw)
             std::vector<std::string> options = {"--window-at", "0,400"};
             if (scale == 2.0)
                 options.insert(options.end(), {"--resolution", "200%"});
-            const std::string script = "param " + c.mParam + "=0; " + ShowPage(PageTabbed("Op1Tab"), scale) +
-                                       "; " + DragUp(Layout().Get(c.mControl).mRect, c.mPixels, scale) + "; sync";
+            const std::string script = "param " + c.mParam + "=0; " + ShowPage(PageTabbed("Op1Tab"), scale) + "; " +
+                                       DragUp(Layout().Get(c.mControl).mRect, c.mPixels, scale) + "; sync";
             const auto values = RunForParams(script, "musician-drag.png", options);
             ASSERT_EQ(values.count(c.mParam), 1u);
             EXPECT_NEAR(values.at(c.mParam).mController, c.mExpected, c.mTolerance);
@@ -131,8 +130,8 @@ TEST_F(MusicianEditorTest, EveryContinuousControlFollowsOneDragLaw)
         }
 
     // Coarse has 65 steps: 10 px is more than one of them.
-    const std::string script = ShowPage(PageTabbed("Op1Tab")) + "; " +
-                               DragUp(Layout().Get("Op 1 Freq Coarse Control").mRect, 10) + "; sync";
+    const std::string script =
+        ShowPage(PageTabbed("Op1Tab")) + "; " + DragUp(Layout().Get("Op 1 Freq Coarse Control").mRect, 10) + "; sync";
     mDisplay.clear();
     const auto values = RunForParams(script, "musician-drag-coarse.png");
     ASSERT_EQ(values.count("Op 1 Coarse"), 1u);
@@ -161,10 +160,10 @@ TEST_F(MusicianEditorTest, TheFirstEditAfterOpeningIsUndoneAndRedone)
         std::string mAfterEdit;
         double mExpected;
     };
-    for (const Case& c : {Case{"edited", "", 0.5}, Case{"ctrl-z", "key ctrl+z; sync", 1.0},
-                          Case{"undo-button", undo + "; sync", 1.0},
-                          Case{"ctrl-z-then-redo-button", "key ctrl+z; sync; " + redo + "; sync", 0.5},
-                          Case{"undo-button-then-ctrl-shift-z", undo + "; sync; key ctrl+shift+z; sync", 0.5}})
+    for (const Case& c :
+         {Case{"edited", "", 0.5}, Case{"ctrl-z", "key ctrl+z; sync", 1.0}, Case{"undo-button", undo + "; sync", 1.0},
+          Case{"ctrl-z-then-redo-button", "key ctrl+z; sync; " + redo + "; sync", 0.5},
+          Case{"undo-button-then-ctrl-shift-z", undo + "; sync; key ctrl+shift+z; sync", 0.5}})
     {
         SCOPED_TRACE(c.mName);
         const std::string script = edit + (c.mAfterEdit.empty() ? "" : "; " + c.mAfterEdit) + "; move 2,2; sync";
