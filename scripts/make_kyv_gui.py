@@ -703,11 +703,13 @@ def with_dadsr_curve(sections, prefix):
 
 
 def level_scaling_graph(op, w, h):
-    names = ["Break Point", "Curve L", "Curve R"]
+    """The level-scaling curve as it sounds: each side as deep as its depth
+    (flat at 0) and shaped by its curve, the break point named as a note."""
+    names = ["Break Point", "Curve L", "Curve R", "Depth L", "Depth R"]
     return Graph("Level Scaling Curve", "kyvoriginallvlscl", w, h,
                  [(None, "Op %d Level Scale %s" % (op, name)) for name in names],
                  dict(bg_color=VALUE_BG, fg_color=CURVE, text_color=VALUE_TEXT,
-                      tooltip="Level scaling around the break point"))
+                      tooltip="Level scaling: the output level across the keyboard, around the break point"))
 
 
 def operator_sections(op, params):

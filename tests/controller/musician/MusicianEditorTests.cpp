@@ -197,4 +197,48 @@ TEST_F(MusicianEditorTest, TheProcessorMeterIsSmallAndReadsNoLoadWhenNothingPlay
     EXPECT_LT(right - left + 1, 20) << "the meter reads more than 9 %";
 }
 
+// The level-scaling picture follows the depths: flat across the keyboard with
+// both depths at 0 (the default), falling on the left with a left depth; the
+// break point is named as a note, at 100 % and 200 %.
+TEST_F(MusicianEditorTest, TheLevelScalingPictureFollowsItsDepths)
+{
+    constexpr unsigned kCurve = 0x40C0FF;
+    const Rect view = Layout().Get("Op 1 Level Scaling Curve View").mRect;
+    const editorshots::LargeScreen screen;
+    ASSERT_FALSE(screen.Display().empty());
+    struct Case
+    {
+        std::string mName;
+        std::string mParams;
+        bool mFallsLeft;
+    };
+    for (const double scale : {1.0, 2.0})
+        for (const Case& c : {Case{"flat", "", false}, Case{"left-depth", "param Op 1 Left Depth=1; ", true}})
+        {
+            SCOPED_TRACE(c.mName + " at " + std::to_string(scale));
+            const std::string png =
+                PngPath("musician-level-scaling-" + c.mName + (scale == 1.0 ? "-100.png" : "-200.png"));
+            std::vector<std::string> options;
+            if (scale == 2.0)
+                options = {"--resolution", "200%"};
+            const hosttest::RunResult run =
+                Shoot(png, c.mParams + ShowPage(PageTabbed("Op1Tab"), scale), options, screen.Display());
+            ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+            const Picture picture = editorshots::ReadPng(png);
+            const Rect r = view.Scaled(scale);
+            // The middle band holds the flat line; the lower left quarter holds a
+            // left side that falls.
+            const int middle = picture.Count(r.mX, r.mY + r.mH / 2 - r.mH / 10, r.mW, r.mH / 5, kCurve, 24);
+            const int lowerLeft = picture.Count(r.mX, r.mY + r.mH * 3 / 4, r.mW / 4, r.mH / 4, kCurve, 24);
+            const int lowerRight =
+                picture.Count(r.mX + r.mW * 3 / 4, r.mY + r.mH * 3 / 4, r.mW / 4, r.mH / 4, kCurve, 24);
+            EXPECT_GT(middle, int(r.mW / 2)) << "no line through the middle";
+            EXPECT_EQ(lowerRight, 0) << "the right depth is 0";
+            if (c.mFallsLeft)
+                EXPECT_GT(lowerLeft, int(4 * scale)) << "the left side does not fall";
+            else
+                EXPECT_EQ(lowerLeft, 0) << "a curve drawn with both depths at 0";
+        }
+}
+
 } // namespace
