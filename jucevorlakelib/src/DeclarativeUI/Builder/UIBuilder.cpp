@@ -1153,7 +1153,7 @@ void UIBuilder::BuildSharedComponent(const XmlNode& inNode)
     {
         mTextTooltipManager.reset();
         mTooltip = std::make_unique<Tooltip>();
-        if (mRootComponent != nullptr && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        if (mTooltipsInsideRoot && mRootComponent != nullptr)
             mTooltip->KeepInside(*mRootComponent);
         mTextTooltipManager = std::make_unique<TextTooltipManager>(mTooltip.get());
         mShared.mTextTooltipManager = mTextTooltipManager.get();
