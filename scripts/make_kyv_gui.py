@@ -183,6 +183,16 @@ def help_text(param):
     return text + (" in " + UNIT_NAMES.get(param.unit, param.unit) if param.unit else "")
 
 
+# One drag law for every continuous control, whatever its number of steps:
+# the whole range in DRAG_RANGE_PX pixels of the 100 % layout (twice as many
+# screen pixels at 200 %), ten times finer with Shift.
+DRAG_RANGE_PX = 200
+DRAG = dict(sensitivity="%g" % (1.0 / DRAG_RANGE_PX), fine_sensitivity="%g" % (0.1 / DRAG_RANGE_PX),
+            discrete_auto_sensitivity="0", shift_fine_tune="1")
+VALUE_HELP = ". Drag up or down (Shift: finer); click and type a value"
+KNOB_HELP = ". Drag up or down (Shift: finer); double-click: default"
+
+
 def is_list(param, most=200):
     return 2 < param.items <= most
 
@@ -190,9 +200,10 @@ def is_list(param, most=200):
 def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE):
     """The value of a parameter as text with its unit, dragged up and down or
     typed in. The engine's own text of the value carries its mapping and unit."""
-    emit(depth, "<textslider %s/>" % a(title=title, x=x, y=y, w=w, h=h, param=param.name, tooltip=help_text(param),
-                                        text_color=VALUE_TEXT, bg_color=VALUE_BG, text_fontsize=size,
-                                        text_justify="c", display_param_text="1"))
+    emit(depth, "<textslider %s/>" % a(title=title, x=x, y=y, w=w, h=h, param=param.name,
+                                        tooltip=help_text(param) + VALUE_HELP, text_color=VALUE_TEXT,
+                                        bg_color=VALUE_BG, text_fontsize=size, text_justify="c",
+                                        display_param_text="1", **DRAG))
 
 
 def control(depth, param, x, y, w, h, with_text=True, text=None):
@@ -217,8 +228,8 @@ def knob(depth, param, x, y, w, h):
     """A continuous parameter or a long list in a cell: a knob whose arc
     shows the value, beside the value as text with its unit."""
     emit(depth, "<softknob %s/>" % a(title=param.name + " Control", x=x, y=y, w=h, h=h, param=param.name,
-                                      tooltip=help_text(param), bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
-                                      ring_thickness=0.45, center_color=KNOB_CENTER, center_size=0.45))
+                                      tooltip=help_text(param) + KNOB_HELP, bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
+                                      ring_thickness=0.45, center_color=KNOB_CENTER, center_size=0.45, **DRAG))
     value_text(depth, param, param.name + " Value", x + h + 1, y + (h - BOX_H) // 2, w - h - 1, BOX_H, LABEL_SIZE)
 
 
@@ -692,11 +703,13 @@ def with_dadsr_curve(sections, prefix):
 
 
 def level_scaling_graph(op, w, h):
-    names = ["Break Point", "Curve L", "Curve R"]
+    """The level-scaling curve as it sounds: each side as deep as its depth
+    (flat at 0) and shaped by its curve, the break point named as a note."""
+    names = ["Break Point", "Curve L", "Curve R", "Depth L", "Depth R"]
     return Graph("Level Scaling Curve", "kyvoriginallvlscl", w, h,
                  [(None, "Op %d Level Scale %s" % (op, name)) for name in names],
                  dict(bg_color=VALUE_BG, fg_color=CURVE, text_color=VALUE_TEXT,
-                      tooltip="Level scaling around the break point"))
+                      tooltip="Level scaling: the output level across the keyboard, around the break point"))
 
 
 def operator_sections(op, params):
@@ -873,7 +886,7 @@ def macro_panel_sections(macros, rows=8):
             emit(depth + 1, "<softknob %s/>" % a(title="Macro %d Knob" % n, x=x, y=0, w=24, h=24, param=p.name,
                                                   tooltip=help_text(p), bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
                                                   ring_thickness=0.45, center_color=KNOB_CENTER,
-                                                  center_size=0.45))
+                                                  center_size=0.45, **DRAG))
             emit(depth + 1, "<textbox %s/>" % a(title="Macro %d Name" % n, x=x + 28, y=4, w=strip_w - 34, h=16,
                                                  text="Macro %d" % n, text_color=VALUE_TEXT, bg_color=VALUE_BG,
                                                  text_fontsize=LABEL_SIZE,
@@ -901,7 +914,7 @@ def macro_panel_sections(macros, rows=8):
                                                       param="Macro1_%s%d" % (end, n - 1),
                                                       tooltip="The %s the macro sets for %s" % (name, slot),
                                                       bg_color=KNOB_TRACK, fg_color=KNOB_ARC, ring_thickness=0.45,
-                                                      center_color=KNOB_CENTER, center_size=0.45))
+                                                      center_color=KNOB_CENTER, center_size=0.45, **DRAG))
             emit(depth + 2, "</button>")
             emit(depth + 2, "<softbar %s/>" % a(title="Macro Envelope %d Macro View" % n, x=button_w + 4, y=y + 4,
                                                  w=60, h=row_h - 12, param=knobs[0].name, fg_color=CURVE,
@@ -1032,18 +1045,24 @@ def header(depth):
     preset_bar(depth + 1, 264, HEADER_PAD, 236, HEADER_H - 2 * HEADER_PAD)
     midi_toolbar(depth + 1, 506, HEADER_PAD, 124, HEADER_H - 2 * HEADER_PAD)
     master = HEADER_H - 2 * HEADER_PAD
-    emit(depth + 1, "<softknob %s/>" % a(title="Header MasterVol Knob", x=638, y=HEADER_PAD, w=master, h=master,
-                                          param="MasterVol", tooltip="Master Volume (MasterVol) in dB",
+    # The processor meter is small and quiet: the plug-in's own load (the
+    # reserved "CPU" parameter the mixer reports), 0 % when nothing plays.
+    meter_w = 40
+    meter_x = WIDTH - 8 - meter_w
+    fx_x = meter_x - 6 - 4 * 8
+    emit(depth + 1, "<softknob %s/>" % a(title="Header MasterVol Knob", x=fx_x - 4 - master, y=HEADER_PAD, w=master,
+                                          h=master, param="MasterVol", tooltip="Master Volume (MasterVol) in dB",
                                           bg_color=KNOB_TRACK, fg_color=VALUE_BG, ring_thickness=0.45,
-                                          center_color=KNOB_CENTER, center_size=0.45))
+                                          center_color=KNOB_CENTER, center_size=0.45, **DRAG))
     for slot in range(1, 5):
-        emit(depth + 1, "<kyvvumeter %s/>" % a(title="Fx%d Meter" % slot, x=674 + (slot - 1) * 8, y=HEADER_PAD, w=6,
+        emit(depth + 1, "<kyvvumeter %s/>" % a(title="Fx%d Meter" % slot, x=fx_x + (slot - 1) * 8, y=HEADER_PAD, w=6,
                                                 h=master, param="Fx%dCompMeter" % slot, bg_color=VALUE_BG,
                                                 tooltip="Gain reduction of the compressor in effect slot %d" % slot))
-    emit(depth + 1, "<smartcomponent %s>" % a(title="Meter Panel", x=712, y=HEADER_PAD, w=80, h=master,
-                                               bg_color=METER_BG))
-    emit(depth + 2, "<cpumeter %s/>" % a(title="CPU Meter", x=2, y=2, w=76, h=master - 4, param="MasterVol",
-                                          text_color="white", text_fontsize=13, tooltip="Processor load"))
+    emit(depth + 1, "<smartcomponent %s>" % a(title="Meter Panel", x=meter_x, y=HEADER_PAD, w=meter_w, h=master,
+                                               bg_color=VALUE_BG))
+    emit(depth + 2, "<cpumeter %s/>" % a(title="CPU Meter", x=2, y=2, w=meter_w - 4, h=master - 4, param="CPU",
+                                          text_color=VALUE_TEXT, text_fontsize=VALUE_SIZE,
+                                          tooltip="Processor load of the plug-in"))
     emit(depth + 1, "</smartcomponent>")
     emit(depth, "</smartcomponent>")
     emit(depth, "<smartcomponent %s>" % a(title="Scope Panel", x=PAGE_X, y=TABS_Y, w=256, h=TABS_H, bg_color=SECTION_BG))
@@ -1058,6 +1077,22 @@ def header(depth):
                                              bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON, text="Seq Sync",
                                              text_color="white", text_fontsize=LABEL_SIZE,
                                              tooltip="Sequencer tempo sync"))
+    undo_buttons(depth, 272, TABS_Y + 30, 92, 22)
+
+
+def undo_buttons(depth, x, y, w, h):
+    """Undo and redo of the edits (also Ctrl+Z and Ctrl+Shift+Z); their hover
+    help names the step. The history list has no room here: its button, which
+    the display requires, is a pixel under the Undo button."""
+    emit(depth, "<undosystemdisplay %s>" % a(title="Undo Display", x=x, y=y, w=w, h=h))
+    # First, so that the Undo button covers it.
+    emit(depth + 1, "<button %s/>" % a(title="ShowHistory", x=0, y=0, w=1, h=1, tooltip="Undo"))
+    half = (w - 4) // 2
+    for title, text, left in (("Undo", "Undo", 0), ("Redo", "Redo", w - half)):
+        emit(depth + 1, "<button %s/>" % a(title=title, x=left, y=0, w=half, h=h, text=text, text_color=VALUE_TEXT,
+                                            bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, text_fontsize=LABEL_SIZE,
+                                            tooltip=text))
+    emit(depth, "</undosystemdisplay>")
 
 
 def preset_bar(depth, x, y, w, h):

@@ -597,6 +597,11 @@ void playEvents(PluginInstance& instance, IPlugView& view, const std::vector<Sna
                 {
                     input = std::make_unique<FakeInput>(display, window, instance.runLoop());
                     menus = std::make_unique<MenuCloser>(display, window);
+                    // The editor's window is up, but the toolkit may not have
+                    // handled its mapping, exposure and pointer entry yet: a
+                    // first click sent now could land before the editor takes
+                    // input. It is sent once the editor has caught up.
+                    syncWithEditor(input.get(), view, instance.runLoop());
                 }
                 // A choose closes a missed menu itself about two seconds on.
                 menus->begin(shownPopups(display), event.kind == SnapshotEvent::kChoose ? 3000 : 1500);
@@ -751,8 +756,9 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                 char extra = 0;
                 if (std::sscanf(argument.c_str(), "%d,%d %d,%d%c", &parsed.x, &parsed.y, &parsed.toX, &parsed.toY,
                                 &extra) != 4 ||
-                    parsed.x < 0 || parsed.y < 0 || parsed.toX < 0 || parsed.toY < 0)
-                    throw HostError("script event \"" + event + "\" needs X,Y X,Y (window pixels, 0 or more)");
+                    parsed.x < 0 || parsed.y < 0 || (verb == "choose" && (parsed.toX < 0 || parsed.toY < 0)))
+                    throw HostError("script event \"" + event + "\" needs X,Y X,Y (window pixels, 0 or more" +
+                                    (verb == "drag" ? "; the end may be outside the window)" : ")"));
             }
             else if (verb == "key")
             {
@@ -796,6 +802,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     double rate = 0;
     int cycles = 1;
     int settle = 500;
+    int windowX = 0, windowY = 0;
     std::string hostName = "KYV Host";
     std::string editsPath, paramsAfterPath, renderAfterPath;
     RenderOptions renderAfter;
@@ -813,6 +820,13 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
             if (std::sscanf(value.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 ||
                 width > 8192 || height > 8192)
                 throw HostError("--size expects WxH (1 to 8192 each), got " + value);
+        }
+        else if (option == "--window-at")
+        {
+            char extra = 0;
+            if (std::sscanf(value.c_str(), "%d,%d%c", &windowX, &windowY, &extra) != 2 || windowX < 0 || windowY < 0 ||
+                windowX > 8192 || windowY > 8192)
+                throw HostError("--window-at expects X,Y (0 to 8192 each), got " + value);
         }
         else if (option == "--resolution")
         {
@@ -936,9 +950,9 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
                 throw HostError("The plug-in's editor reports no size at " + std::to_string(percent) + "%");
         }
         Display* x = display.get();
-        const Window window =
-            XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, unsigned(rect.getWidth()), unsigned(rect.getHeight()), 0,
-                                BlackPixel(x, DefaultScreen(x)), BlackPixel(x, DefaultScreen(x)));
+        const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), windowX, windowY, unsigned(rect.getWidth()),
+                                                  unsigned(rect.getHeight()), 0, BlackPixel(x, DefaultScreen(x)),
+                                                  BlackPixel(x, DefaultScreen(x)));
         XStoreName(x, window, "kyv-host editor");
         XMapWindow(x, window);
         XSync(x, False);

@@ -29,6 +29,7 @@
 #include "widgets/envelopes/EnvelopeSupport.h"
 #include "widgets/macros/MacroContentPanel.h"
 #include "widgets/macros/ParamSelector.h"
+#include "widgets/sliders/ISlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -52,6 +53,7 @@
 
 using namespace Steinberg;
 using namespace Vorlake::WrapperLib;
+using Vorlake::JuceVorlakeLib::ISlider;
 using Vorlake::JuceVorlakeLib::DeclarativeUI::CpuMeter;
 using Vorlake::JuceVorlakeLib::DeclarativeUI::IViewControlled;
 
@@ -259,27 +261,32 @@ TEST_F(EditorTest, AnOlderViewGoingLeavesTheLiveViewAlone)
     EXPECT_EQ(mController->GetViewComp()->getParentComponent(), nullptr);
 }
 
-TEST_F(EditorTest, HostChangesShowInTheMeterAndWidgetEditsAreHostGestures)
+TEST_F(EditorTest, HostChangesShowInTheWidgetsAndWidgetEditsAreHostGestures)
 {
     IPtr<IPlugView> view = Open();
     ASSERT_TRUE(view);
+    auto* knob = dynamic_cast<ISlider*>(mController->GetUIBuilder()->FindComponent("Header MasterVol Knob"));
+    ASSERT_NE(knob, nullptr);
+    // The processor meter shows the plug-in's load, not a parameter a host sets.
     auto* meter = dynamic_cast<CpuMeter*>(mController->GetUIBuilder()->FindComponent("CPU Meter"));
     ASSERT_NE(meter, nullptr);
     const Vst::ParamID volume = Id("Master Volume");
 
     ASSERT_EQ(mController->setParamNormalized(volume, 0.237), kResultOk);
-    EXPECT_EQ(meter->GetText(), "23%");
+    EXPECT_NEAR(knob->GetShownValue(), 0.237f, 1e-4f);
+    EXPECT_EQ(meter->GetText(), "0%");
 
     std::vector<std::string> calls;
     mHandler->setListener([&](const kyvhost::HandlerCall& inCall) { calls.push_back(inCall.describe()); });
-    static_cast<IViewControlled*>(meter)->SetActiveParamsValue(0.5f, true);
+    static_cast<IViewControlled*>(knob)->SetActiveParamsValue(0.5f, true);
     mHandler->setListener(nullptr);
     const std::string id = std::to_string(volume);
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls.front(), "beginEdit " + id);
     EXPECT_EQ(calls[1].rfind("performEdit " + id + " 0.5", 0), 0u) << calls[1];
     EXPECT_EQ(calls.back(), "endEdit " + id);
-    EXPECT_EQ(meter->GetText(), "50%");
+    EXPECT_NEAR(knob->GetShownValue(), 0.5f, 1e-4f);
+    EXPECT_EQ(meter->GetText(), "0%");
     EXPECT_NEAR(mController->getParamNormalized(volume), 0.5, 1e-6);
 }
 
@@ -288,9 +295,9 @@ TEST_F(EditorTest, AWidgetGestureReachesTheHostAsOneEdit)
 {
     IPtr<IPlugView> view = Open();
     ASSERT_TRUE(view);
-    auto* meter = dynamic_cast<CpuMeter*>(mController->GetUIBuilder()->FindComponent("CPU Meter"));
-    ASSERT_NE(meter, nullptr);
-    auto& widget = static_cast<IViewControlled&>(*meter);
+    auto* knob = dynamic_cast<ISlider*>(mController->GetUIBuilder()->FindComponent("Header MasterVol Knob"));
+    ASSERT_NE(knob, nullptr);
+    auto& widget = static_cast<IViewControlled&>(*knob);
     const std::string id = std::to_string(Id("Master Volume"));
     std::vector<std::string> calls;
     mHandler->setListener([&](const kyvhost::HandlerCall& inCall) {
@@ -604,7 +611,7 @@ TEST_F(EditorTest, StrictBuildersNameTheComponentOfAnUnknownParameter)
 
 // -- Key rules -----------------------------------------------------------------------------------
 
-TEST_F(EditorTest, KeyRulesOutsideTheStandaloneHostLeaveUndoAndNotesToTheHost)
+TEST_F(EditorTest, KeyRulesOutsideTheStandaloneHostLeaveNotesAndAnEmptyHistoryToTheHost)
 {
     IPtr<IPlugView> opened = Open();
     auto* view = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
@@ -614,6 +621,8 @@ TEST_F(EditorTest, KeyRulesOutsideTheStandaloneHostLeaveUndoAndNotesToTheHost)
     const Vst::ParamID volume = Id("Master Volume");
     ASSERT_EQ(mController->setParamNormalized(volume, 0.2), kResultOk);
     Record();
+    // A host change is no edit of the history: Ctrl+Z has nothing to undo here
+    // and goes on to the host.
     EXPECT_FALSE(view->HandleKey(juce::KeyPress('z', ctrl, 0), -1, ctrl));
     EXPECT_FALSE(view->HandleKey(juce::KeyPress('a', none, 'a'), 30, none));
     EXPECT_FALSE(view->HandleKey(juce::KeyPress('z', none, 'z'), 44, none));
@@ -809,7 +818,7 @@ TEST_F(EditorTest, AssignmentRecordsOfTheWrongSizeAreLoggedAndNeverReadPastTheir
 {
     Lines lines;
     IPtr<IPlugView> view = Open();
-    auto* meter = dynamic_cast<IViewControlled*>(mController->GetUIBuilder()->FindComponent("CPU Meter"));
+    auto* meter = dynamic_cast<IViewControlled*>(mController->GetUIBuilder()->FindComponent("Header MasterVol Knob"));
     ASSERT_NE(meter, nullptr);
     auto* binding = dynamic_cast<JucedGuiParamController*>(meter->GetEntries().front().mController.get());
     ASSERT_NE(binding, nullptr);

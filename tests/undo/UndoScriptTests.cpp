@@ -249,6 +249,11 @@ const std::vector<Script>& Scripts()
          {Init(kCutoff, 0.1f), Edit(kCutoff, 0.2f), DoClear(), Check({kInitial}, 0), Wait(2900), Edit(kCutoff, 0.3f),
           Check({kInitial}, 0), Wait(200), Edit(kCutoff, 0.4f), Check({kInitial, "Cutoff : 0.30 Hz > 0.40 Hz"}, 1)}},
 
+        {"a user's gesture within 3 s after a clear is recorded: an edit, not the echo of a restore",
+         {Init(kCutoff, 0.1f), DoClear(), Wait(100), Edit(kCutoff, 0.2f), Check({kInitial}, 0), Begin(kCutoff),
+          Edit(kCutoff, 0.3f), End(kCutoff), Check({kInitial, "Cutoff : 0.20 Hz > 0.30 Hz"}, 1), DoUndo(),
+          CheckValue({kInitial, "Cutoff : 0.20 Hz > 0.30 Hz"}, 0, kCutoff, 0.2f)}},
+
         {"a proposed name followed by a change within 120 ms names a new transaction",
          {Init(kCutoff, 0.1f), Init(kMode, 0.f), Edit(kCutoff, 0.2f), Wait(50), Propose("Randomise"), Wait(50),
           Edit(kMode, 0.5f), Check({kInitial, "Cutoff : 0.10 Hz > 0.20 Hz", "Randomise"}, 2), Wait(10),

@@ -200,7 +200,9 @@ TEST_F(ComposedSliderTest, DragsMoveByTheCoarseAndFineRates)
 {
     ASSERT_TRUE(Build(R"(<slider title="V" x="0" y="0" w="40" h="200" param="Cont"/>
                          <slider title="D" x="0" y="0" w="40" h="200" param="Five"/>
-                         <slider title="W" x="0" y="0" w="40" h="200" param="a" value-wrap="1"/>)"))
+                         <slider title="W" x="0" y="0" w="40" h="200" param="a" value-wrap="1"/>
+                         <slider title="S" x="0" y="0" w="40" h="200" param="Cont" sensitivity="0.005"
+                                 fine-sensitivity="0.0005" shift-fine-tune="1"/>)"))
         << Error();
     struct Case
     {
@@ -219,6 +221,9 @@ TEST_F(ComposedSliderTest, DragsMoveByTheCoarseAndFineRates)
              {"V", "Cont", 0.9f, 150, 0, 0, 1.0f},                                   // clamped
              {"D", "Five", 0.0f, 150, 50, 0, 0.5f},                                  // 0.005 per pixel, then snapped
              {"W", "a", 0.9f, 150, 100, 0, 0.1f},                                    // wraps past 1
+             {"V", "Cont", 0.1f, 150, 50, juce::ModifierKeys::shiftModifier, 0.5f},  // Shift: no fine steps
+             {"S", "Cont", 0.1f, 150, 50, 0, 0.6f},                                  // the whole range in 200 px
+             {"S", "Cont", 0.1f, 150, 50, juce::ModifierKeys::shiftModifier, 0.15f}, // unless asked for
          })
     {
         mModel.SetValue(Id(c.mParam), c.mStart, true);

@@ -464,6 +464,8 @@ protected:
         Add("Break Point", 100);
         Add("Left Curve", 5);
         Add("Right Curve", 5);
+        Add("Left Depth", 100);
+        Add("Right Depth", 100);
     }
     std::string Node(const std::vector<std::string>& inParams, int inHeight = 100)
     {
@@ -508,6 +510,43 @@ TEST_F(LevelScalingTest, BreakPointText)
     Set("Break Point", 0.5f);
     EXPECT_EQ(view.GetText(), mModel.Find(mModel.FindId("Break Point"))->mItems[50]);
     EXPECT_EQ(view.GetTextDrawable().GetJustification(), juce::Justification::centredTop);
+}
+
+// With the depths, the picture is the sound's: flat at depth 0, each side as
+// deep as its depth, and the break point named as a note.
+TEST_F(LevelScalingTest, WithTheDepthsThePictureIsTheTrueOne)
+{
+    ASSERT_TRUE(BuildProduct(Node({"Break Point", "Left Curve", "Right Curve", "Left Depth", "Right Depth"}), 200, 200))
+        << Error();
+    auto& view = Get<KyvOriginalLevelScaling>("Scaling");
+    const auto lit = [](const juce::Image& inImage, int inX, int inY) {
+        return PixelAt(inImage, inX, inY).getBlue() > 200;
+    };
+    Set("Left Curve", 0.0f);  // falling, linear
+    Set("Right Curve", 0.5f); // rising, exponential
+    Set("Left Depth", 0.0f);
+    Set("Right Depth", 0.0f);
+    const juce::Image flat = sctest::Paint(view, "product_level_scaling_flat");
+    EXPECT_TRUE(lit(flat, 20, 50) && lit(flat, 180, 50)) << "a flat line through the middle";
+    EXPECT_FALSE(lit(flat, 20, 90));
+    Set("Left Depth", 1.0f);
+    Set("Right Depth", 0.5f);
+    const juce::Image deep = sctest::Paint(view, "product_level_scaling_deep");
+    EXPECT_TRUE(lit(deep, 50, 75)) << "the left side falls all the way";
+    EXPECT_FALSE(lit(deep, 20, 50));
+    EXPECT_FALSE(lit(deep, 199, 0)) << "the right side rises half way only";
+
+    struct Case
+    {
+        int mBreakPoint;
+        const char* mNote;
+    };
+    for (const Case& c : {Case{0, "A-1"}, Case{39, "C3"}, Case{40, "C#3"}, Case{99, "C8"}})
+    {
+        Set("Break Point", static_cast<float>(c.mBreakPoint) / 99.0f);
+        EXPECT_EQ(view.GetText(), c.mNote) << c.mBreakPoint;
+        EXPECT_EQ(KyvOriginalLevelScaling::BreakPointNote(c.mBreakPoint), c.mNote);
+    }
 }
 
 // -- DADSR ----------------------------------------------------------------------------------------

@@ -43,7 +43,7 @@ protected:
 // Colours of the editor's panels.
 constexpr unsigned kMainPanel = 0x0F1D2A;
 constexpr unsigned kHeaderPanel = 0xFF9900;
-constexpr unsigned kMeterPanel = 0x008FF7;
+constexpr unsigned kMeterPanel = 0x0A141E;
 // The "Seq Sync" switch: off and on.
 constexpr unsigned kSwitchOff = 0x3A4654;
 constexpr unsigned kSwitchOn = 0x33CC66;
@@ -103,23 +103,22 @@ TEST_F(SnapshotTest, AskedForSoftwareDrawingTheEditorShowsTheSamePanels)
     EXPECT_NE(run.out.find("Editor drawn in software"), std::string::npos) << run.out;
     const Picture picture = ReadPng(png);
     ExpectMinimalGuiPanels(picture);
-    EXPECT_GT(CountIn(picture, Box("CPU Meter"), 0xFFFFFF, 40), 20) << "the meter's text is missing";
+    EXPECT_GT(CountIn(picture, Box("CPU Meter"), 0xE8EEF4, 40), 10) << "the meter's text is missing";
 }
 
-// Two shots of the meter at different values: white text in both, other digits.
-void ExpectMeterTextsDiffer(const Picture& inLow, const Picture& inHigh)
+// Two shots of the header's volume knob at different values: its arc differs.
+void ExpectVolumeKnobsDiffer(const Picture& inLow, const Picture& inHigh)
 {
     ASSERT_EQ(inLow.mWidth, inHigh.mWidth);
-    const editorshots::Rect text = Box("CPU Meter");
-    EXPECT_GT(CountIn(inLow, text, 0xFFFFFF, 40), 20);
+    const editorshots::Rect knob = Box("Header MasterVol Knob");
     int differing = 0;
-    for (int y = text.mY; y < text.mY + text.mH; ++y)
-        for (int x = text.mX; x < text.mX + text.mW; ++x)
+    for (int y = knob.mY; y < knob.mY + knob.mH; ++y)
+        for (int x = knob.mX; x < knob.mX + knob.mW; ++x)
             differing += inLow.Pixel(x, y) != inHigh.Pixel(x, y) ? 1 : 0;
     EXPECT_GT(differing, 20);
 }
 
-TEST_F(SnapshotTest, AHostParameterChangeShowsInTheMeter)
+TEST_F(SnapshotTest, AHostParameterChangeShowsInTheVolumeKnob)
 {
     const std::string low = PngPath("editor-meter-23.png");
     const std::string high = PngPath("editor-meter-88.png");
@@ -127,7 +126,7 @@ TEST_F(SnapshotTest, AHostParameterChangeShowsInTheMeter)
     ASSERT_EQ(first.exitCode, 0) << first.err;
     const hosttest::RunResult second = Shoot(high, {"--script", "param Master Volume=0.88\nwait 100"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
-    ExpectMeterTextsDiffer(ReadPng(low), ReadPng(high));
+    ExpectVolumeKnobsDiffer(ReadPng(low), ReadPng(high));
 }
 
 TEST_F(SnapshotTest, WithoutSettlingTheReadBackWaitsForAFrameOfTheLastChange)
@@ -141,7 +140,7 @@ TEST_F(SnapshotTest, WithoutSettlingTheReadBackWaitsForAFrameOfTheLastChange)
     EXPECT_NE(first.out.find("Editor drawn through OpenGL"), std::string::npos) << first.out;
     const hosttest::RunResult second = Shoot(high, {"--settle", "0", "--script", "param Master Volume=0.88"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
-    ExpectMeterTextsDiffer(ReadPng(low), ReadPng(high));
+    ExpectVolumeKnobsDiffer(ReadPng(low), ReadPng(high));
 }
 
 int Lines(const std::string& inText, const std::string& inLine)
@@ -262,7 +261,7 @@ TEST_F(SnapshotTest, AGuiWiderThanTheFallbackOpensAtItsResolution)
     ASSERT_EQ(picture.mWidth, 1000);
     ASSERT_EQ(picture.mHeight, 700);
     EXPECT_GT(picture.Count(810, 10, 180, 30, kHeaderPanel), 5000);
-    EXPECT_GT(picture.Count(910, 610, 80, 80, kMeterPanel), 6000);
+    EXPECT_GT(picture.Count(910, 610, 80, 80, 0x008FF7), 6000);
     EXPECT_GT(picture.Count(810, 500, 80, 80, kMainPanel), 6000);
 }
 

@@ -94,6 +94,8 @@ JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inR
     ioController.GetMacroWidgetBridge().SetServices(MacroWidgetServices(ioController));
     SetMidiAssignmentManager(&mMidiAssignments);
     SetPerformanceManager(&mBuildTimings);
+    // A plug-in's hover help stays inside the editor the host embeds.
+    SetTooltipsInsideRoot(true);
     // The preset widgets (loaders, menus) work with the controller's presets.
     GetShared().mPresetManager = ioController.GetPresetManager();
     // Sample widgets reach the samples manager of the slot being built.

@@ -785,7 +785,9 @@ void NotificationDisplay::timerCallback(int inTimerId)
 
 bool JucedBaseView::UndoOrRedo(bool inRedo)
 {
-    if (mBaseController == nullptr || !mBaseController->IsStandaloneWrapper())
+    // In every host: the keys reach the editor only while it has the focus,
+    // and there they mean the plug-in's own history.
+    if (mBaseController == nullptr)
         return false;
     UndoSystem& undo = mBaseController->GetUndoSystem();
     if (inRedo ? !undo.CanRedo() : !undo.CanUndo())

@@ -93,8 +93,11 @@ bool UndoSystem::Within(std::int64_t inNow, std::int64_t inSince, std::int64_t i
 
 bool UndoSystem::AcceptsChanges(std::int64_t inNow) const
 {
+    // The quiet time after a clear keeps a state restore's echoes out; an edit
+    // inside a user's gesture is no echo, and the first edit after opening or
+    // loading must be undoable like any other.
     return !mBusy && !Within(inNow, mLastStepTime, kMergeWindowNs) && mEnabled &&
-           !Within(inNow, mClearTime, kQuietTimeAfterClearNs);
+           (!mParamsInGesture.empty() || !Within(inNow, mClearTime, kQuietTimeAfterClearNs));
 }
 
 bool UndoSystem::JoinsLastTransaction(bool inRecent) const

@@ -1270,6 +1270,8 @@ void UIBuilder::BuildSharedComponent(const XmlNode& inNode)
     {
         mTextTooltipManager.reset();
         mTooltip = std::make_unique<Tooltip>();
+        if (mTooltipsInsideRoot && mRootComponent != nullptr)
+            mTooltip->KeepInside(*mRootComponent);
         mTextTooltipManager = std::make_unique<TextTooltipManager>(mTooltip.get());
         mShared.mTextTooltipManager = mTextTooltipManager.get();
     }

@@ -83,6 +83,10 @@ public:
     void SetLastError(std::string inText) { mLastError = std::move(inText); }
     BuilderShared& GetShared() { return mShared; }
     SmartComponent* GetRootComponent() const { return mRootComponent; }
+    // Whether a "text_tooltip" bubble is drawn inside the root component
+    // (a plug-in's editor: kept within the host's window) rather than as a
+    // window of its own on the desktop. Set before the build.
+    void SetTooltipsInsideRoot(bool inInside) { mTooltipsInsideRoot = inInside; }
     // The "layout" and "animated-layout" actions built, in order; they are
     // owned with the other actions and live as long as the built GUI.
     const std::vector<Layout*>& GetLayouts() const { return mLayouts; }
@@ -371,6 +375,7 @@ private:
     // Built from "multi_sample_memory" and "swappable_sample_memory", in file order.
     std::vector<std::unique_ptr<MultiSampleMemory>> mSampleMemoryObjects;
     bool mInResolutionChange = false;
+    bool mTooltipsInsideRoot = false;
     bool mApplyImageSize = true;
     // The stored skin named a skin that is gone: the file's default replaces it.
     bool mReplaceStoredSkin = false;

@@ -98,9 +98,24 @@ void Tooltip::ShowAt(juce::Component* inComponent, const std::string& inText)
     }
     if (inComponent != nullptr)
     {
-        setPosition(inComponent);
-        if (mOpaqueWindow)
-            setBounds(getBounds().reduced(kPointerMargin));
+        if (juce::Component* editor = getParentComponent())
+        {
+            // The bubble is placed in its own (unzoomed) units: the target and
+            // the editor's area are taken back into them, and the body kept
+            // inside the area whatever side the toolkit chose.
+            const juce::AffineTransform toBubble = getTransform().inverted();
+            const juce::Rectangle<int> target =
+                editor->getLocalArea(inComponent, inComponent->getLocalBounds()).transformedBy(toBubble);
+            const juce::Rectangle<int> area = editor->getLocalBounds().transformedBy(toBubble);
+            setPosition(target, kPointerMargin, kPointerMargin - 5);
+            setBounds(getBounds().reduced(kPointerMargin).constrainedWithin(area));
+        }
+        else
+        {
+            setPosition(inComponent);
+            if (mOpaqueWindow)
+                setBounds(getBounds().reduced(kPointerMargin));
+        }
     }
     toFront(false);
     if (mUseDesktop && !isOnDesktop())
@@ -111,6 +126,18 @@ void Tooltip::ShowAt(juce::Component* inComponent, const std::string& inText)
     setVisible(true);
     setAlpha(1.0f);
     repaint();
+}
+
+void Tooltip::KeepInside(juce::Component& inEditor)
+{
+    mUseDesktop = false;
+    // An opaque body without the pointer's margin: nothing shows through a
+    // child's corners, and the bubble fills what it is given.
+    mWindowChosen = true;
+    mOpaqueWindow = true;
+    setOpaque(true);
+    setInterceptsMouseClicks(false, false);
+    inEditor.addChildComponent(this);
 }
 
 void Tooltip::HideAfter(int inDelayMs)

@@ -46,8 +46,14 @@ public:
     Tooltip();
     ~Tooltip() override;
 
-    // Places the bubble next to the component and shows it on the desktop.
+    // Places the bubble next to the component and shows it on the desktop,
+    // or inside the editor it was kept in.
     void ShowAt(juce::Component* inComponent, const std::string& inText);
+    // Draws the bubble as a child of the editor, always within its bounds and
+    // never under the mouse: a window of its own is cut by the plug-in
+    // window's edge in a host, and one that pops up under the pointer takes
+    // the mouse away from the editor (enter, leave, show again without end).
+    void KeepInside(juce::Component& inEditor);
     // Fades the bubble out once the delay has passed; 0 or less: it stays.
     void HideAfter(int inDelayMs);
     void getContentSize(int& outWidth, int& outHeight) override;

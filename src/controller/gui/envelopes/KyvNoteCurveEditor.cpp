@@ -162,7 +162,7 @@ KyvOriginalLevelScaling::KyvOriginalLevelScaling(const std::string& inName, IVie
                                                  const std::vector<int>& inParamIds)
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mParamIds(inParamIds)
 {
-    if (mParamIds.size() != 3)
+    if (mParamIds.size() != 3 && mParamIds.size() != 5)
         KYV_THROW("[KYV Orig Lvl Scl] Incorrect nb of parameters");
 }
 
@@ -187,10 +187,12 @@ void KyvOriginalLevelScaling::UpdateViewFromModel(int inParamId)
     IBoundParameterController* controller = FindController(*this, inParamId);
     if (controller == nullptr)
         return;
+    const bool withDepths = mParamIds.size() == 5;
     if (inParamId == mParamIds[0])
     {
         TextDrawable& text = GetTextDrawable();
-        SetText(controller->GetValueText());
+        const int breakPoint = controller->GetDiscreteIndex();
+        SetText(withDepths && breakPoint >= 0 ? BreakPointNote(breakPoint) : controller->GetValueText());
         if (text.GetJustification() != juce::Justification::centredTop)
             text.SetJustification(juce::Justification::centredTop);
     }
@@ -200,7 +202,45 @@ void KyvOriginalLevelScaling::UpdateViewFromModel(int inParamId)
         if (shape >= 0 && shape <= kPositiveLinear)
             (inParamId == mParamIds[1] ? mLeft : mRight) = shape;
     }
+    else if (withDepths && (inParamId == mParamIds[3] || inParamId == mParamIds[4]))
+        (inParamId == mParamIds[3] ? mLeftDepth : mRightDepth) =
+            std::clamp(controller->GetNormalizedValue(), 0.0f, 1.0f);
     repaint();
+}
+
+std::string KyvOriginalLevelScaling::BreakPointNote(int inBreakPoint)
+{
+    static const char* const kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    const int note = std::clamp(inBreakPoint, 0, 99) + 21;
+    return std::string(kNames[note % 12]) + std::to_string(note / 12 - 2);
+}
+
+juce::Path KyvOriginalLevelScaling::CurvePath(int inLeft, int inRight, float inLeftDepth, float inRightDepth,
+                                              float inWidth, float inHeight)
+{
+    // Sampled: the exponential shapes are quarter ellipses, flat at the
+    // break point and steepest at the keyboard's ends, as the arcs above.
+    const float cx = inWidth / 2.0f;
+    const float cy = inHeight / 2.0f;
+    constexpr int kSteps = 64;
+    juce::Path path;
+    for (int i = 0; i <= kSteps; ++i)
+    {
+        const float x = inWidth * static_cast<float>(i) / kSteps;
+        const bool left = x < cx;
+        const int shape = left ? inLeft : inRight;
+        const float depth = std::clamp(left ? inLeftDepth : inRightDepth, 0.0f, 1.0f);
+        const float u = cx > 0.0f ? std::min(std::abs(x - cx) / cx, 1.0f) : 0.0f;
+        const bool exponential = shape == kNegativeExponential || shape == kPositiveExponential;
+        const float offset = exponential ? 1.0f - std::sqrt(1.0f - u * u) : u;
+        const bool rising = shape == kPositiveExponential || shape == kPositiveLinear;
+        const float y = cy + (rising ? -1.0f : 1.0f) * cy * depth * offset;
+        if (i == 0)
+            path.startNewSubPath(x, y);
+        else
+            path.lineTo(x, y);
+    }
+    return path;
 }
 
 juce::Path KyvOriginalLevelScaling::CurvePath(int inLeft, int inRight, float inWidth, float inHeight)
@@ -264,8 +304,9 @@ void KyvOriginalLevelScaling::PaintContent(juce::Graphics& g)
     outlines.closeSubPath();
     g.strokePath(outlines, juce::PathStrokeType(0.7f * t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
-    ALookAndFeel::GetInstance()->StrokePathWithGlow(g, CurvePath(mLeft, mRight, W, H), t, 8.0f * t,
-                                                    look.GetForeground().GetColour());
+    const juce::Path curve = mParamIds.size() == 5 ? CurvePath(mLeft, mRight, mLeftDepth, mRightDepth, W, H)
+                                                   : CurvePath(mLeft, mRight, W, H);
+    ALookAndFeel::GetInstance()->StrokePathWithGlow(g, curve, t, 8.0f * t, look.GetForeground().GetColour());
     look.PaintText(g);
 }
 

@@ -49,12 +49,21 @@ public:
         kPositiveLinear
     };
 
+    // Parameters: break point, left curve, right curve and, optionally, left
+    // and right depth. With the depths the picture is the true one: each
+    // side rises or falls as far as its depth (flat at 0), and the break
+    // point is named as a note ("C3").
     KyvOriginalLevelScaling(const std::string& inName,
                             JuceVorlakeLib::DeclarativeUI::IViewControllerGenerator* inGenerator,
                             const std::vector<int>& inParamIds);
 
     // The curve drawn for a pair of shapes in a width and height.
     static juce::Path CurvePath(int inLeft, int inRight, float inWidth, float inHeight);
+    // The same shapes, each side scaled by its depth (0 to 1) about the middle line.
+    static juce::Path CurvePath(int inLeft, int inRight, float inLeftDepth, float inRightDepth, float inWidth,
+                                float inHeight);
+    // The note a break point (0 to 99) stands for: 0 is "A-1", 39 is "C3".
+    static std::string BreakPointNote(int inBreakPoint);
 
     int GetLeftShape() const { return mLeft; }
     int GetRightShape() const { return mRight; }
@@ -69,6 +78,8 @@ private:
     std::vector<int> mParamIds;
     int mLeft = 0;
     int mRight = 0;
+    float mLeftDepth = 1.0f;
+    float mRightDepth = 1.0f;
     float mLineScale = 4.0f;
     float mReferenceHeight = 0.0f;
 };
