@@ -289,16 +289,26 @@ TEST_F(SamplesManagerTest, LoadFromPathStoresRelativeOrUnchangedRecords)
     // Processor writes: empty, 259 and 260 characters.
     EXPECT_EQ(manager.LoadSampleFromPath("", kSampleA, true), Codes::kEmptySample);
     EXPECT_EQ(mStore->mData[kProcessorA], "");
-    const std::string path259 = "/" + std::string(258, 'p');
-    EXPECT_EQ(manager.LoadSampleFromPath(path259, kSampleA, true), Codes::kSuccess);
+    // A record path of 255 bytes is stored; one byte more is refused with
+    // nothing stored, instead of a record cut to another file's name.
+    const std::string path255 = "/" + std::string(254, 'p');
+    EXPECT_EQ(manager.LoadSampleFromPath(path255, kSampleA, true), Codes::kSuccess);
+    EXPECT_EQ(std::string(manager.GetAudioSample(kSampleA).mPath.mText), path255);
+    EXPECT_EQ(manager.LoadSampleFromPath(path255 + "p", kSampleA, true), Codes::kPathTooLong);
+    EXPECT_EQ(std::string(manager.GetAudioSample(kSampleA).mPath.mText), path255);
+    EXPECT_EQ(mStore->mData[kProcessorA], path255 + std::string(1, '\0'));
+    // Inside a folder the record keeps the relative part; the processor path
+    // still stops at 259 characters.
+    const std::string deep = mRoot + "/User/" + std::string(259 - mRoot.size() - 6, 'q');
+    EXPECT_EQ(manager.LoadSampleFromPath(deep, kSampleA, true), Codes::kSuccess);
     EXPECT_EQ(mStore->mData[kProcessorA].size(), 260u);
-    EXPECT_EQ(manager.LoadSampleFromPath(path259 + "p", kSampleA, true), Codes::kPathTooLong);
+    EXPECT_EQ(manager.LoadSampleFromPath(deep + "q", kSampleA, true), Codes::kPathTooLong);
     EXPECT_EQ(mStore->mData[kProcessorA], "");
     EXPECT_EQ(manager.LoadSampleFromPath(kick, 999, true), Codes::kInternalError);
 
     EXPECT_EQ(manager.SetProcessorSamplePath("", kProcessorB), Codes::kSuccess);
     EXPECT_EQ(mStore->mData[kProcessorB], std::string(1, '\0'));
-    EXPECT_EQ(manager.SetProcessorSamplePath(path259 + "p", kProcessorB), Codes::kPathTooLong);
+    EXPECT_EQ(manager.SetProcessorSamplePath(std::string(260, 'p'), kProcessorB), Codes::kPathTooLong);
     EXPECT_EQ(mStore->mData[kProcessorB], "");
     // Changes through the editor's view report nothing.
     EXPECT_TRUE(mListener.mStatuses.empty());

@@ -373,7 +373,15 @@ int SamplesManager::LoadSampleFromPath(const std::string& inPath, std::uint32_t 
     std::string folder;
     std::string rest;
     const int slot = FindFolderOfPath(canonical, folder, rest);
-    AudioSample sample(slot >= 0 ? rest : inPath, 0);
+    const std::string& recordPath = slot >= 0 ? rest : inPath;
+    // The record holds 255 bytes of path: a longer one would be cut to the
+    // name of another file, so it is refused and nothing is stored.
+    if (recordPath.size() > 255)
+    {
+        CLog::Write("sample", kLogError, "[SamplesManager] Sample path too long for a record: ", inPath);
+        return Codes::kPathTooLong;
+    }
+    AudioSample sample(recordPath, 0);
     sample.mFolderIndex = slot;
     const int index = IndexOfSample(inSampleParamId);
     if (index >= 0)
