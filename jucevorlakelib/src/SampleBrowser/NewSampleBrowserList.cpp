@@ -224,6 +224,21 @@ void NewSampleBrowserList::DeleteItemAt(std::size_t inIndex)
     mItems.erase(mItems.begin() + static_cast<std::ptrdiff_t>(inIndex));
 }
 
+void NewSampleBrowserList::DeleteAllItems()
+{
+    for (auto& item : mItems)
+    {
+        ItemRemoved(item.get());
+        item->RemoveListener(this);
+    }
+    // Taken out from the last child down: each removal is then constant
+    // time, where a search per row made large folders quadratic.
+    for (int i = getNumChildComponents() - 1; i >= 0; --i)
+        if (dynamic_cast<NewSampleBrowserItem*>(getChildComponent(i)) != nullptr)
+            removeChildComponent(i);
+    mItems.clear();
+}
+
 void NewSampleBrowserList::ResizeToContent()
 {
     mFilling = true;
@@ -237,8 +252,7 @@ void NewSampleBrowserList::Refill(const std::string& inFolder, bool inForce, boo
     if (inFolder == mFolder && !inForce)
         return;
     mFolder = inFolder;
-    while (!mItems.empty())
-        DeleteItemAt(mItems.size() - 1);
+    DeleteAllItems();
     std::error_code error;
     if (!fs::is_directory(fs::path(mFolder), error))
         return;

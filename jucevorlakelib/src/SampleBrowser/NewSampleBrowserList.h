@@ -78,6 +78,7 @@ protected:
     NewSampleBrowserItem* InsertItem(std::unique_ptr<NewSampleBrowserItem> inItem, std::int64_t inPosition = -1);
     // Takes one row out and deletes it.
     void DeleteItemAt(std::size_t inIndex);
+    void DeleteAllItems();
     // Resizes the list to its content without running its own layout again.
     void ResizeToContent();
     // Auto-scroll towards a row and take the keyboard focus.
