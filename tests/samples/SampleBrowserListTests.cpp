@@ -63,11 +63,9 @@ protected:
     T& Build(const std::string& inTag, const std::string& inAttributes, int inWidth = 200)
     {
         const std::string w = std::to_string(inWidth);
-        const bool built = BuildGui("",
-                                    R"(<zoomablecomponent title="Z" x="0" y="0" w=")" + w +
-                                        R"(" h="300" attached_comp="L"><)" + inTag +
-                                        R"( title="L" x="0" y="0" w=")" + w + R"(" h="100" )" + inAttributes +
-                                        R"(/></zoomablecomponent>)");
+        const bool built = BuildGui(
+            "", R"(<zoomablecomponent title="Z" x="0" y="0" w=")" + w + R"(" h="300" attached_comp="L"><)" + inTag +
+                    R"( title="L" x="0" y="0" w=")" + w + R"(" h="100" )" + inAttributes + R"(/></zoomablecomponent>)");
         if (!built)
             throw std::runtime_error(Error());
         return Get<T>("L");
@@ -262,7 +260,8 @@ TEST_F(SampleBrowserListTest, ExplorerTreeOpensClosesAndReopens)
     Touch("A/z.wav");
     Touch("x.wav");
     Touch("y.txt");
-    auto& list = Build<SampleFolderExplorer>("samplefolderexplorer", R"(bg-color="FF202020" text-color="FFFFFFFF")", 300);
+    auto& list =
+        Build<SampleFolderExplorer>("samplefolderexplorer", R"(bg-color="FF202020" text-color="FFFFFFFF")", 300);
     list.SetOwner(&mOwner);
     list.SetExplorerIcons(true);
     list.Refill(mSamples.string(), false, false, false);

@@ -47,8 +47,8 @@ bool NewSampleBrowserItem::IsSoundDesignerMode()
 }
 
 NewSampleBrowserItem::NewSampleBrowserItem(const std::string& inName, bool inIsFactory, bool inBankGlyphs,
-                                           const NewSampleBrowserItemStyle& inStyle, bool inIsDefault,
-                                           bool inIsFolder, bool inExplorerIcons)
+                                           const NewSampleBrowserItemStyle& inStyle, bool inIsDefault, bool inIsFolder,
+                                           bool inExplorerIcons)
     : SmartComponent(juce::String::fromUTF8(inName.c_str())), MouseEnterGroup(static_cast<juce::Component&>(*this)),
       mIsFactory(inIsFactory), mIsDefault(inIsDefault), mIsFolder(inIsFolder)
 {
@@ -126,7 +126,8 @@ void NewSampleBrowserItem::ApplyStyle(const NewSampleBrowserItemStyle& inStyle)
         SetRoundedCornersSize(inStyle.cornerSize);
     if (mRemoveButton != nullptr)
     {
-        mRemoveButton->SetLookColour(kTextColour, kNormalLook, inStyle.textColour.withAlpha(static_cast<juce::uint8>(26)));
+        mRemoveButton->SetLookColour(kTextColour, kNormalLook,
+                                     inStyle.textColour.withAlpha(static_cast<juce::uint8>(26)));
         mRemoveButton->SetLookColour(kTextColour, kHoverLook, inStyle.textColour);
         mRemoveButton->SetLookColour(kTextColour, kDisabledLook, inStyle.textColour);
     }
@@ -196,8 +197,8 @@ void NewSampleBrowserItem::LayoutTextArea()
         offset = mIsFolder ? 0.8f * h : 0.4f * h;
     const float removeWidth = mRemoveButton != nullptr ? static_cast<float>(mRemoveButton->getWidth()) : 0.0f;
     const float x = static_cast<float>(mTextIndent) + offset;
-    const float width = std::max(0.0f, static_cast<float>(getWidth()) - offset - removeWidth -
-                                           static_cast<float>(mTextIndent));
+    const float width =
+        std::max(0.0f, static_cast<float>(getWidth()) - offset - removeWidth - static_cast<float>(mTextIndent));
     GetTextDrawable().SetBounds({x, 0.0f, width, h});
 }
 

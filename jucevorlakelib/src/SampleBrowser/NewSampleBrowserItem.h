@@ -19,13 +19,13 @@ class Button;
 // The icon-font characters of the rows, in UTF-8.
 namespace SampleGlyphs
 {
-inline constexpr const char* kSample = "\xEE\xA8\x96";       // U+EA16
-inline constexpr const char* kFolder = "\xEE\xA7\xB2";       // U+E9F2
-inline constexpr const char* kRemove = "\xEE\xA8\x8A";       // U+EA0A
-inline constexpr const char* kFactoryBank = "\xEE\xA4\x80";  // U+E900
-inline constexpr const char* kUserBank = "\xEE\xAA\x82";     // U+EA82
-inline constexpr const char* kCollapsed = "\xEE\xA9\x88";    // U+EA48
-inline constexpr const char* kExpanded = "\xEE\xA9\x86";     // U+EA46
+inline constexpr const char* kSample = "\xEE\xA8\x96";      // U+EA16
+inline constexpr const char* kFolder = "\xEE\xA7\xB2";      // U+E9F2
+inline constexpr const char* kRemove = "\xEE\xA8\x8A";      // U+EA0A
+inline constexpr const char* kFactoryBank = "\xEE\xA4\x80"; // U+E900
+inline constexpr const char* kUserBank = "\xEE\xAA\x82";    // U+EA82
+inline constexpr const char* kCollapsed = "\xEE\xA9\x88";   // U+EA48
+inline constexpr const char* kExpanded = "\xEE\xA9\x86";    // U+EA46
 } // namespace SampleGlyphs
 
 // The look a list hands to every one of its rows.

@@ -104,12 +104,12 @@ void NewSampleBrowserList::ReadListAttributes(const XmlNode& inNode, SShared& io
     colour("border-color-selected", mItemStyle.selectedBorderColour);
     colour("bg-color-selected", mItemStyle.selectedFillColour);
     const auto& constants = ioShared.mDoubleConstants;
-    mItemStyle.itemHeight = XMLUtils::GetAttributeWithMax<float>("item-height", &inNode, style,
-                                                                 mItemStyle.itemHeight, constants);
-    mItemStyle.paddingX = XMLUtils::GetAttributeWithMax<float>("item-padding-x", &inNode, style, mItemStyle.paddingX,
-                                                               constants);
-    mItemStyle.paddingY = XMLUtils::GetAttributeWithMax<float>("item-padding-y", &inNode, style, mItemStyle.paddingY,
-                                                               constants);
+    mItemStyle.itemHeight =
+        XMLUtils::GetAttributeWithMax<float>("item-height", &inNode, style, mItemStyle.itemHeight, constants);
+    mItemStyle.paddingX =
+        XMLUtils::GetAttributeWithMax<float>("item-padding-x", &inNode, style, mItemStyle.paddingX, constants);
+    mItemStyle.paddingY =
+        XMLUtils::GetAttributeWithMax<float>("item-padding-y", &inNode, style, mItemStyle.paddingY, constants);
     mItemStyle.displayIcon = XMLUtils::GetBoolAttribute("display-icon", &inNode, style, mItemStyle.displayIcon);
     mItemStyle.fontSize = XMLUtils::GetAttributeWithMax<float>("fontsize", &inNode, style, 14.0f, constants);
     if (const std::optional<std::string> icon = DrawableReading::ReadText("sample-icon", "", &inNode, style, ioShared))
@@ -420,8 +420,7 @@ int NewSampleBankList::LayoutItems()
     const float w = static_cast<float>(getWidth());
     const float s = mItemStyle.renderScale;
     const int h = static_cast<int>(mItemStyle.itemHeight == 0.0f ? w * 0.17f : s * mItemStyle.itemHeight);
-    const int g = static_cast<int>(mItemStyle.paddingY < 0.0f ? 0.2f * static_cast<float>(h)
-                                                                : s * mItemStyle.paddingY);
+    const int g = static_cast<int>(mItemStyle.paddingY < 0.0f ? 0.2f * static_cast<float>(h) : s * mItemStyle.paddingY);
     const int m = static_cast<int>(mItemStyle.paddingX < 0.0f ? w * 0.084f : s * mItemStyle.paddingX);
     return PlaceRows({h, g, m}, 0.0f);
 }
@@ -581,8 +580,7 @@ std::vector<std::string> NewSampleList::ExtensionsFromWildcard(const std::string
 void NewSampleList::ReadSampleListAttributes(const XmlNode& inNode, SShared& ioShared)
 {
     const XmlNode* style = ioShared.GetStyleNode(inNode);
-    const std::string wildcard =
-        DrawableReading::ReadText("wildcard", "", &inNode, style, ioShared).value_or("*.wav");
+    const std::string wildcard = DrawableReading::ReadText("wildcard", "", &inNode, style, ioShared).value_or("*.wav");
     mUseCueItem = XMLUtils::GetBoolAttribute("use-cue-item", &inNode, style, false);
     mHighlightLastLine = XMLUtils::GetBoolAttribute("highlight-last-line", &inNode, style, true);
     mCloseOnItemDoubleClick = XMLUtils::GetBoolAttribute("close-on-item-double-click", &inNode, style, false);
@@ -806,10 +804,9 @@ void RegisterSampleBrowserListWidgets()
                                                              const std::string& inTitle, bool& /*ioChildren*/) {
         return NewSampleBankList::Create(ioBuilder, inNode, inTitle);
     });
-    UIBuilder::RegisterWidgetCreator("newsamplelist", [](UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                         const std::string& inTitle, bool& /*ioChildren*/) {
-        return NewSampleList::Create(ioBuilder, inNode, inTitle);
-    });
+    UIBuilder::RegisterWidgetCreator(
+        "newsamplelist", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                            bool& /*ioChildren*/) { return NewSampleList::Create(ioBuilder, inNode, inTitle); });
     UIBuilder::RegisterWidgetCreator("samplefolderexplorer", [](UIBuilder& ioBuilder, const XmlNode& inNode,
                                                                 const std::string& inTitle, bool& /*ioChildren*/) {
         return SampleFolderExplorer::Create(ioBuilder, inNode, inTitle);

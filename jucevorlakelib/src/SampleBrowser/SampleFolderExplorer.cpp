@@ -50,8 +50,7 @@ bool SampleFolderExplorer::ListFolderInto(const std::string& inFolder, std::int6
     {
         // A folder removed or unreadable since its row was made: nothing of
         // it is shown, and its row stays closed.
-        CLog::Write("sample", kLogError, "[SampleFolderExplorer] Cannot list folder ", inFolder, ": ",
-                    error.message());
+        CLog::Write("sample", kLogError, "[SampleFolderExplorer] Cannot list folder ", inFolder, ": ", error.message());
         return false;
     }
     std::sort(folders.begin(), folders.end());
@@ -88,8 +87,7 @@ void SampleFolderExplorer::RestoreOpenFolders()
         NewSampleBrowserItem& row = *mItems[i];
         if (fs::path(row.GetItemName()).filename().string() != mOpenPath[k])
             continue;
-        if (row.mIsFolder &&
-            ListFolderInto(row.GetItemName(), static_cast<std::int64_t>(i) + 1, row.mDepth + 1, false))
+        if (row.mIsFolder && ListFolderInto(row.GetItemName(), static_cast<std::int64_t>(i) + 1, row.mDepth + 1, false))
         {
             row.mExpanded = true;
             row.SetExpandedGlyph(true);
