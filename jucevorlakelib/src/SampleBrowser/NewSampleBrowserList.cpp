@@ -4,17 +4,19 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "SampleBrowser/SampleBankIndex.h"
 #include "SampleBrowser/SampleFolderExplorer.h"
 #include "graphics/AColour.h"
 #include "graphics/DrawableReading.h"
 #include "widgets/zoomable/ZoomableComponent.h"
 
 #include "basictools/Log.h"
-#include "basictools/XmlTools.h"
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
@@ -485,19 +487,14 @@ void NewSampleBankList::FillUserLayout()
         return;
     try
     {
-        XmlRapidDocument document;
-        std::string text;
-        XmlNode* root = LoadXmlRootNode(index, document, text);
-        if (root == nullptr)
-            throw std::runtime_error("no rootnode");
-        XmlNode* first = root->first_node("folderpath");
-        for (XmlNode* node = first; node != nullptr; node = node->next_sibling())
+        std::ifstream file(index, std::ios::binary);
+        if (!file)
+            throw std::runtime_error("unreadable");
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (const std::string& path : ReadBankIndexPaths(text))
         {
-            const XmlAttribute* path = node->first_attribute("path");
-            if (path == nullptr)
-                continue;
-            NewSampleBrowserItem* item = InsertItem(std::make_unique<NewSampleBrowserItem>(
-                std::string(path->value(), path->value_size()), false, false, mItemStyle, false, true, false));
+            NewSampleBrowserItem* item =
+                InsertItem(std::make_unique<NewSampleBrowserItem>(path, false, false, mItemStyle, false, true, false));
             item->mContainer = this;
         }
     }
