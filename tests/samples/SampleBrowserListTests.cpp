@@ -252,6 +252,60 @@ TEST_F(SampleBrowserListTest, SampleListPaddingAndDefaultRow)
     EXPECT_EQ(list.getHeight(), 35 * 4);
 }
 
+TEST_F(SampleBrowserListTest, RelativeSelectionDoubleClickHoverAndRefillFromTheOwner)
+{
+    for (const char* file : {"a.wav", "b.wav", "c.wav", "d.wav"})
+        Touch(file);
+    auto& list = Build<NewSampleList>("newsamplelist", R"(close-on-item-double-click="1")");
+    list.SetOwner(&mOwner);
+    list.Refill(mSamples.string(), false, false, false);
+    // From no selection, the first row, the last and a wrapping step.
+    struct Case
+    {
+        std::int64_t mFrom;
+        int mOffset;
+        std::int64_t mTo;
+    };
+    const Case cases[] = {{-1, 3, 2}, {-1, -2, 0}, {0, 4, 3}, {0, 2, 2}, {3, 2, 1}, {0, -1, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mFrom) + " + " + std::to_string(c.mOffset));
+        list.SetSelectedIndex(c.mFrom, true);
+        list.SelectRelative(c.mOffset, true, true);
+        EXPECT_EQ(list.GetSelectedIndex(true), c.mTo);
+    }
+
+    mOwner.mCalls.clear();
+    NewSampleBrowserItem& row = *list.GetItems()[1];
+    list.OnMouseDoubleClick(&row, sctest::MouseAt(row, 2, 2));
+    EXPECT_EQ(mOwner.mCalls, std::vector<std::string>{"SampleConfirmed b"});
+
+    // The remove button shows only under the pointer.
+    ASSERT_NE(row.GetRemoveButton(), nullptr);
+    EXPECT_FALSE(row.GetRemoveButton()->isVisible());
+    row.GroupEntered(sctest::MouseAt(row, 2, 2));
+    EXPECT_TRUE(row.GetRemoveButton()->isVisible());
+    row.GroupExited(sctest::MouseAt(row, 2, 2));
+    EXPECT_FALSE(row.GetRemoveButton()->isVisible());
+
+    // An owner that refills the list while it is told of a choice.
+    class Refiller : public ProbeOwner
+    {
+    public:
+        void SampleChosen(const std::string&, bool, std::int64_t) override
+        {
+            mList->Refill(mFolder, true, false, false);
+        }
+        NewSampleList* mList = nullptr;
+        std::string mFolder;
+    } refiller;
+    refiller.mList = &list;
+    refiller.mFolder = mSamples.string();
+    list.SetOwner(&refiller);
+    Click(list, 2);
+    EXPECT_EQ(list.GetItems().size(), 4u);
+}
+
 TEST_F(SampleBrowserListTest, ExplorerTreeOpensClosesAndReopens)
 {
     Dir("B");

@@ -359,6 +359,11 @@ void NewSampleBrowserList::GrabFocusSaving()
 
 void NewSampleBrowserList::ScrollToAndFocus(NewSampleBrowserItem* inItem)
 {
+    // The owner may have refilled the list while it was told of the row.
+    const bool present =
+        std::any_of(mItems.begin(), mItems.end(), [inItem](const auto& inRow) { return inRow.get() == inItem; });
+    if (!present)
+        return;
     if (mZoomable != nullptr && inItem != nullptr)
         mZoomable->AutoScroll(inItem->getX(), inItem->getY() + inItem->getHeight() / 2, inItem->getHeight() / 2,
                               getHeight());
