@@ -6,7 +6,10 @@ U+E905 the close cross of window title bars, U+E913 the value indicator of
 knobs (a dot), U+EA4A the arrow of text sliders (a triangle), U+E908 the
 drop-down mark, and the title icons of message popups: U+EA1C (save, a
 downward arrow), U+EA0A (delete, a bin) and U+E90E (every other kind, an
-exclamation mark in a circle).
+exclamation mark in a circle). The sample lists' glyphs: U+EA16 (a sample, a
+wave), U+E9F2 (a folder), U+E900 (a factory bank, a crate), U+EA82 (a user
+bank, a head over shoulders), U+EA48 (a closed folder of the explorer, a
+triangle pointing right) and U+EA46 (an open one, a triangle pointing down).
 Needs python3-fonttools.
 """
 import pathlib
@@ -88,6 +91,44 @@ def notice_icon():
     return pen
 
 
+def contours(outlines):
+    # One glyph of several outer contours, each given counter-clockwise.
+    pen = TTGlyphPen(None)
+    for outline in outlines:
+        pen.moveTo(outline[0])
+        for point in reversed(outline[1:]):
+            pen.lineTo(point)
+        pen.closePath()
+    return pen.glyph()
+
+
+def sample_icon():
+    # Three bars of a level display, as a wave seen from afar.
+    return contours([[(150, 350), (300, 350), (300, 650), (150, 650)],
+                     [(425, 150), (575, 150), (575, 850), (425, 850)],
+                     [(700, 280), (850, 280), (850, 720), (700, 720)]])
+
+
+def folder_icon():
+    # A folder: the tab and the body.
+    return contours([[(100, 150), (900, 150), (900, 700), (100, 700)],
+                     [(100, 720), (420, 720), (480, 820), (100, 820)]])
+
+
+def crate_icon():
+    # A crate: a square with a lid.
+    return contours([[(150, 150), (850, 150), (850, 640), (150, 640)],
+                     [(120, 680), (880, 680), (880, 820), (120, 820)]])
+
+
+def user_icon():
+    # A head over shoulders.
+    import math
+    head = [(round(500 + 170 * math.cos(i * math.pi / 8)), round(640 + 170 * math.sin(i * math.pi / 8)))
+            for i in range(16)]
+    return contours([list(reversed(head)), [(180, 120), (820, 120), (720, 420), (280, 420)]])
+
+
 def main():
     out = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
                        pathlib.Path(__file__).resolve().parent.parent / "resources" / "fonts" / "Vorlake.ttf")
@@ -102,6 +143,12 @@ def main():
     glyphs["save"] = save_icon().glyph()
     glyphs["delete"] = delete_icon().glyph()
     glyphs["notice"] = notice_icon().glyph()
+    glyphs["sample"] = sample_icon()
+    glyphs["folder"] = folder_icon()
+    glyphs["factorybank"] = crate_icon()
+    glyphs["userbank"] = user_icon()
+    glyphs["collapsed"] = polygon([(300, 150), (300, 850), (800, 500)]).glyph()
+    glyphs["expanded"] = polygon([(150, 750), (850, 750), (500, 250)]).glyph()
     order = list(glyphs)
     fb = FontBuilder(EM, isTTF=True)
     fb.setupGlyphOrder(order)
@@ -111,6 +158,12 @@ def main():
         table.cmap[0xEA1C] = "save"
         table.cmap[0xEA0A] = "delete"
         table.cmap[0xE90E] = "notice"
+        table.cmap[0xEA16] = "sample"
+        table.cmap[0xE9F2] = "folder"
+        table.cmap[0xE900] = "factorybank"
+        table.cmap[0xEA82] = "userbank"
+        table.cmap[0xEA48] = "collapsed"
+        table.cmap[0xEA46] = "expanded"
     fb.setupGlyf(glyphs)
     fb.setupHorizontalMetrics({name: (EM, 0) for name in order})
     fb.setupHorizontalHeader(ascent=900, descent=-100)

@@ -1,6 +1,6 @@
-// 100,000 audio-sample records written as archives and read back (the time
-// per record is the time of one iteration divided by 100,000).
-#include "VorlakeProcessor/ContentLoaderAudioSample.h"
+// 100,000 and 1,000,000 audio-sample records written as archives and read
+// back (ns_per_record is the time of one round trip).
+#include "Samples/ISamplesManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,16 +9,17 @@
 
 namespace
 {
-using Vorlake::WrapperLib::ISamplesManager;
+using Vorlake::JuceVorlakeLib::ISamplesManager;
 
-void BM_WriteAndReadBack100k(benchmark::State& ioState)
+void BM_WriteAndReadBack(benchmark::State& ioState)
 {
     std::vector<ISamplesManager::AudioSample> samples;
-    samples.reserve(100000);
-    for (int i = 0; i < 100000; ++i)
+    const auto count = static_cast<int>(ioState.range(0));
+    samples.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
     {
         samples.emplace_back("Factory/Drums/Kick " + std::to_string(i) + ".wav", 0);
-        samples.back().mSecond = i % 16;
+        samples.back().mFolderIndex = i % 16;
     }
     std::int64_t checksum = 0;
     for (auto _ : ioState)
@@ -27,14 +28,14 @@ void BM_WriteAndReadBack100k(benchmark::State& ioState)
         {
             const std::string bytes = ISamplesManager::SerializeAudioSample(sample);
             const ISamplesManager::AudioSample back = ISamplesManager::DeserializeAudioSample(bytes);
-            checksum += back.mPathLength + back.mSecond;
+            checksum += back.mPath.mLength + back.mFolderIndex;
         }
         benchmark::DoNotOptimize(checksum);
     }
-    ioState.counters["ns_per_record"] = benchmark::Counter(static_cast<double>(ioState.iterations()) * 100000.0,
+    ioState.counters["ns_per_record"] = benchmark::Counter(static_cast<double>(ioState.iterations()) * count,
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_WriteAndReadBack100k)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(BM_WriteAndReadBack)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -50,7 +50,7 @@ void ResolveRecords(benchmark::State& ioState)
         int slot = -1;
         manager.AddSamplesFolder((Folder() / ("folder" + std::to_string(f))).generic_string(), slot);
     }
-    std::vector<ISamplesManager::AudioSample> records;
+    std::vector<Vorlake::JuceVorlakeLib::ISamplesManager::AudioSample> records;
     for (int r = 0; r < kRecords; ++r)
         records.emplace_back("Factory/s" + std::to_string(r) + ".wav", 0);
     for (auto _ : ioState)

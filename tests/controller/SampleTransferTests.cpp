@@ -10,6 +10,7 @@
 #include "Samples/SampleExportHelper.h"
 #include "Samples/SamplesManager.h"
 #include "basictools/Resources.h"
+#include "basictools/TextEncoding.h"
 #include "tests/support/TestWavFile.h"
 #include "ziptool/src/ZipFile.h"
 
@@ -31,7 +32,7 @@ using Vorlake::JuceVorlakeLib::PresetDataId;
 using Vorlake::WrapperLib::BaseController;
 using Vorlake::WrapperLib::SampleExportInfo;
 using Vorlake::WrapperLib::SampleFileTransfer;
-using Record = Vorlake::WrapperLib::ISamplesManager;
+using Record = Vorlake::JuceVorlakeLib::ISamplesManager;
 
 // A sampler of the catalogue that no slot of the controller holds.
 constexpr std::uint32_t kSampler = 10;
@@ -47,7 +48,7 @@ std::string RecordPath(const PresetData& inPreset, const std::string& inParam)
     if (found == inPreset.mData.end())
         return "<none>";
     const auto sample = Record::DeserializeAudioSample(found->second);
-    return std::string(sample.mPath);
+    return std::string(sample.mPath.mText);
 }
 
 std::string ReadBytes(const fs::path& inPath)
@@ -86,7 +87,7 @@ protected:
         fs::create_directories(mFolder);
         // The test's folder is searched first for the sampler's actions files.
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder);
-        mSamplesRoot = Vorlake::WrapperLib::SamplesManager::LocateSamplesFolder("Istrel");
+        mSamplesRoot = PathToGenericUtf8(Vorlake::WrapperLib::SamplesManager::LocateSamplesFolder("Istrel"));
         ASSERT_FALSE(mSamplesRoot.empty());
         fs::remove_all(mSamplesRoot);
         fs::create_directories(mSamplesRoot);

@@ -1,7 +1,7 @@
 // libFuzzer target of the audio-sample record reader (the portable binary
 // archive under it): any input gives a record whose path a C-string reader can
 // use safely, and a record read without a fault writes and reads back the same.
-#include "VorlakeProcessor/AudioSampleArchive.h"
+#include "Samples/AudioSampleArchive.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,22 +9,23 @@
 #include <cstring>
 #include <string_view>
 
-using namespace Vorlake::WrapperLib;
+using namespace Vorlake::JuceVorlakeLib;
 
 namespace
 {
 void CheckPath(const ISamplesManager::AudioSample& inSample)
 {
-    if (inSample.mPathLength < 0 || inSample.mPathLength > 255)
+    const FixedString256& path = inSample.mPath;
+    if (path.mLength < 0 || path.mLength > 255 || path.mText[255] != 0)
         std::abort();
-    if (std::memchr(inSample.mPath, 0, sizeof(inSample.mPath)) == nullptr)
+    if (static_cast<std::size_t>(path.mLength) > std::strlen(path.mText))
         std::abort();
 }
 
 bool Same(const ISamplesManager::AudioSample& inA, const ISamplesManager::AudioSample& inB)
 {
-    return std::memcmp(inA.mPath, inB.mPath, sizeof(inA.mPath)) == 0 && inA.mPathLength == inB.mPathLength &&
-           inA.mFirst == inB.mFirst && inA.mSecond == inB.mSecond;
+    return std::memcmp(inA.mPath.mText, inB.mPath.mText, sizeof(inA.mPath.mText)) == 0 &&
+           inA.mPath.mLength == inB.mPath.mLength && inA.mKind == inB.mKind && inA.mFolderIndex == inB.mFolderIndex;
 }
 } // namespace
 

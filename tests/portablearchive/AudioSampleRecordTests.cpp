@@ -2,25 +2,30 @@
 // refusals and their log lines, and records of the earlier "KYVSMP" form.
 #include "HexBytes.h"
 
-#include "VorlakeProcessor/AudioSampleArchive.h"
-#include "VorlakeProcessor/ContentLoaderAudioSample.h"
+#include "Samples/AudioSampleArchive.h"
+#include "Samples/ISamplesManager.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
 #include "portablearchive/portable_binary_archive.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using archivetest::FromHex;
 using archivetest::Header;
 using archivetest::ToHex;
-using Vorlake::WrapperLib::AudioSampleReadResult;
-using Vorlake::WrapperLib::ISamplesManager;
-using Vorlake::WrapperLib::ReadAudioSampleArchive;
-using Vorlake::WrapperLib::WriteAudioSampleArchive;
+using Vorlake::JuceVorlakeLib::AudioSampleReadResult;
+using Vorlake::JuceVorlakeLib::ISamplesManager;
+using Vorlake::JuceVorlakeLib::ReadAudioSampleArchive;
+using Vorlake::JuceVorlakeLib::WriteAudioSampleArchive;
 using Sample = ISamplesManager::AudioSample;
 
 namespace
@@ -40,6 +45,7 @@ public:
         CLog::GetInstance()->SetOutputListener(nullptr);
         CLog::GetInstance()->SetLogInRelease(false);
     }
+    void SetCategory(const std::string& inCategory) { CLog::GetInstance()->SetCategoryLevel(inCategory, kLogDebug); }
     void Write(const std::string& inLine) override
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -63,7 +69,7 @@ private:
 Sample Kick()
 {
     Sample sample("kick.wav", 0);
-    sample.mSecond = -1;
+    sample.mFolderIndex = -1;
     return sample;
 }
 
@@ -77,10 +83,10 @@ std::string RecordBody(const std::string& inPath, const char* inValues)
 
 void ExpectSame(const Sample& inA, const Sample& inB, const char* inWhat)
 {
-    EXPECT_EQ(std::memcmp(inA.mPath, inB.mPath, sizeof(inA.mPath)), 0) << inWhat;
-    EXPECT_EQ(inA.mPathLength, inB.mPathLength) << inWhat;
-    EXPECT_EQ(inA.mFirst, inB.mFirst) << inWhat;
-    EXPECT_EQ(inA.mSecond, inB.mSecond) << inWhat;
+    EXPECT_EQ(std::memcmp(inA.mPath.mText, inB.mPath.mText, sizeof(inA.mPath.mText)), 0) << inWhat;
+    EXPECT_EQ(inA.mPath.mLength, inB.mPath.mLength) << inWhat;
+    EXPECT_EQ(inA.mKind, inB.mKind) << inWhat;
+    EXPECT_EQ(inA.mFolderIndex, inB.mFolderIndex) << inWhat;
 }
 
 // A record of the form earlier builds wrote.
@@ -129,54 +135,62 @@ TEST(AudioSampleRecord, ExactBytesOfTheRecordForms)
     // The class preamble (tracking 00, class version 00) right after the header:
     // pinned against changes of the serialization library.
     EXPECT_EQ(ToHex(ISamplesManager::SerializeAudioSample(Kick()).substr(24, 5)), "01 0A 00 00 00");
+    // A 13-character path of kind 0 in folder 1.
+    Sample inFolder("Pads/Warm.wav", 0);
+    inFolder.mFolderIndex = 1;
+    EXPECT_EQ(ToHex(ISamplesManager::SerializeAudioSample(inFolder).substr(285)), "01 0D 00 01 01");
+    ExpectSame(ISamplesManager::DeserializeAudioSample(ISamplesManager::SerializeAudioSample(inFolder)), inFolder,
+               "13 characters");
     // Multi-byte values follow the byte order; 48000 shows it.
     Sample wide("a", 48000);
     EXPECT_EQ(ToHex(WriteAudioSampleArchive(wide, endian_big).substr(285)), "01 01 02 BB 80 FF 01");
     ExpectSame(ReadAudioSampleArchive(WriteAudioSampleArchive(wide, endian_big)).mSample, wide, "48000");
 }
 
-TEST(AudioSampleRecord, RefusedRecordsAreLoggedAndKeepNoBadPath)
+TEST(AudioSampleRecord, FaultyRecordsAreLoggedAndKeepWhatWasRead)
 {
     LogLines log;
     const std::string kick = ISamplesManager::SerializeAudioSample(Kick());
     std::string tooLong = kick;
     tooLong.replace(285, 2, FromHex("02 2C 01")); // path length 300
-    std::string noZero = Header() + FromHex("00 00") + std::string(256, 'p') + FromHex("01 08 00 FF 01");
+    const std::string noZero =
+        Header() + FromHex("00 00") + std::string(256, 'p') + FromHex("06 00 00 00 00 00 01 00 FF 01"); // 2^40
     std::string version11 = kick;
     version11[25] = 11;
     std::string wideValue = kick;
     wideValue.replace(287, 1, FromHex("05 01 02 03 04 05"));
+    const std::string cutInPath = Header() + FromHex("00 00") + std::string(100, 'q');
     struct Case
     {
         const char* mName;
         std::string mBytes;
         const char* mLog;
         std::int64_t mLength;
+        std::size_t mText;
     };
     const Case cases[] = {
-        {"length 300", tooLong,
-         "[AudioSample]: Unable to deserialize audio sample data with error : the path length is outside 0..255", 0},
-        {"no terminating zero", noZero,
-         "[AudioSample]: Unable to deserialize audio sample data with error : the path has no terminating zero", 0},
+        {"length 300", tooLong, "[AudioSample]: the stored path length 300 does not fit the path; read as 8", 8, 8},
+        {"length 2^40, no zero", noZero,
+         "[AudioSample]: the stored path length 1099511627776 does not fit the path; read as 255", 255, 255},
         {"version 11", version11,
-         "[AudioSample]: Unable to deserialize audio sample data, boost exception: "
-         "unsupported version",
-         0},
+         "[AudioSample]: Unable to deserialize audio sample data, boost exception: unsupported version", 0, 0},
         {"value of 5 bytes", wideValue,
-         "[AudioSample]: Unable to deserialize audio sample data, boost exception: integer cannot be represented", 8},
-        {"cut inside the path", kick.substr(0, 129),
-         "[AudioSample]: Unable to deserialize audio sample data, boost exception: input stream error", 0},
+         "[AudioSample]: Unable to deserialize audio sample data, boost exception: integer cannot be represented", 8,
+         8},
+        {"cut inside the path", cutInPath,
+         "[AudioSample]: Unable to deserialize audio sample data, boost exception: input stream error", 0, 100},
     };
     for (const Case& c : cases)
     {
         const Sample sample = ISamplesManager::DeserializeAudioSample(c.mBytes);
         EXPECT_NE(log.All().find(c.mLog), std::string::npos) << c.mName;
-        EXPECT_EQ(sample.mPathLength, c.mLength) << c.mName;
-        EXPECT_NE(std::memchr(sample.mPath, 0, sizeof(sample.mPath)), nullptr) << c.mName;
-        EXPECT_EQ(sample.mSecond, -1) << c.mName;
+        EXPECT_EQ(sample.mPath.mLength, c.mLength) << c.mName;
+        // The text always ends inside the path, and the length never passes it.
+        EXPECT_EQ(std::strlen(sample.mPath.mText), c.mText) << c.mName;
+        EXPECT_EQ(sample.mFolderIndex, -1) << c.mName;
     }
-    // A cut record keeps the path bytes it read.
-    EXPECT_EQ(std::string(ISamplesManager::DeserializeAudioSample(kick.substr(0, 33)).mPath), "kick");
+    // The empty record on an unusable header.
+    ExpectSame(ISamplesManager::DeserializeAudioSample(version11), Sample(), "version 11");
     // Empty bytes and bytes beginning with 0 are the empty record, silently.
     log.All();
     for (const std::string& bytes : {std::string(), FromHex("00 16 01")})
@@ -188,13 +202,13 @@ TEST(AudioSampleRecord, EarlierFormStillReads)
 {
     LogLines log;
     const Sample back = ISamplesManager::DeserializeAudioSample(Legacy("Pads/Warm.wav", 3, 7));
-    EXPECT_EQ(std::string(back.mPath), "Pads/Warm.wav");
-    EXPECT_EQ(back.mPathLength, 13);
-    EXPECT_EQ(back.mFirst, 3);
-    EXPECT_EQ(back.mSecond, 7);
+    EXPECT_EQ(std::string(back.mPath.mText), "Pads/Warm.wav");
+    EXPECT_EQ(back.mPath.mLength, 13);
+    EXPECT_EQ(back.mKind, 3);
+    EXPECT_EQ(back.mFolderIndex, 7);
     // A cut one is refused, logged.
     const Sample cut = ISamplesManager::DeserializeAudioSample(Legacy("Pads/Warm.wav", 3, 7).substr(0, 20));
-    EXPECT_EQ(cut.mPathLength, 0);
+    EXPECT_EQ(cut.mPath.mLength, 0);
     EXPECT_NE(log.All().find("[AudioSample]: Unable to deserialize audio sample data with error : "),
               std::string::npos);
     // What is written again is the archive.
@@ -204,10 +218,38 @@ TEST(AudioSampleRecord, EarlierFormStillReads)
 TEST(AudioSampleRecord, PathsAreCutAt255AndAtTheirFirstZero)
 {
     const Sample longPath(std::string(300, 'a'), 0);
-    EXPECT_EQ(longPath.mPathLength, 255);
-    EXPECT_EQ(longPath.mPath[255], '\0');
+    EXPECT_EQ(longPath.mPath.mLength, 255);
+    EXPECT_EQ(longPath.mPath.mText[255], '\0');
     ExpectSame(ISamplesManager::DeserializeAudioSample(ISamplesManager::SerializeAudioSample(longPath)), longPath,
                "255");
     const Sample withZero(std::string("ab\0cd", 5), 0);
-    EXPECT_EQ(withZero.mPathLength, 2);
+    EXPECT_EQ(withZero.mPath.mLength, 2);
+}
+
+TEST(SamplesFolder, ProgramDataCandidateAndItsLogLines)
+{
+    namespace fs = std::filesystem;
+    const char* base = std::getenv("KYV_TEST_TMP");
+    fs::path programData =
+        fs::path(base != nullptr ? base : "/tmp") / ("kyv_samples_folder_" + std::to_string(::getpid()));
+    fs::remove_all(programData);
+    fs::create_directories(programData / "Vorlake" / "Samples" / "Istrel");
+    std::ofstream(programData / "Vorlake" / "Samples" / "Istrel" / "kick.wav") << "x";
+    ::setenv("KYV_PROGRAMDATA_DIR", programData.c_str(), 1);
+    Vorlake::Resources::DestroyInstance();
+    {
+        LogLines log;
+        log.SetCategory("description");
+        const fs::path found = ISamplesManager::LocateSamplesFolder("Istrel");
+        EXPECT_EQ(found, programData / "Vorlake" / "Samples" / "Istrel");
+        EXPECT_NE(log.All().find("[CONF] Samples located on \"" + found.generic_string() + "\""), std::string::npos);
+        // Neither candidate: the program-data one all the same, and the line says so.
+        const fs::path missing = ISamplesManager::LocateSamplesFolder("Nowhere");
+        EXPECT_EQ(missing, programData / "Vorlake" / "Samples" / "Nowhere");
+        EXPECT_FALSE(fs::exists(missing));
+        EXPECT_NE(log.All().find("[CONF] No samples folder defined."), std::string::npos);
+    }
+    ::unsetenv("KYV_PROGRAMDATA_DIR");
+    Vorlake::Resources::DestroyInstance();
+    fs::remove_all(programData);
 }

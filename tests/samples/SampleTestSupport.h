@@ -9,7 +9,7 @@
 #include "tests/support/TestWavFile.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
-#include "actions/ISamplesManager.h"
+#include "Samples/ISamplesManager.h"
 
 #include <boost/signals2.hpp>
 

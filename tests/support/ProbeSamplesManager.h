@@ -3,7 +3,7 @@
 // plug-in (without its sample folders and indexer).
 #pragma once
 
-#include "actions/ISamplesManager.h"
+#include "Samples/ISamplesManager.h"
 
 #include <algorithm>
 #include <map>
@@ -28,7 +28,8 @@ public:
         const int code = inPath.empty() ? kEmptySample : kSuccess;
         if (inNotify)
             for (IListener* listener : std::vector<IListener*>(mListeners))
-                listener->OnSampleStatus(inParamId, code, inPath);
+                listener->SampleResolved(static_cast<std::uint32_t>(inParamId), static_cast<std::uint32_t>(code),
+                                         inPath);
         return code;
     }
     std::vector<int> GetSampleParamIds() const override

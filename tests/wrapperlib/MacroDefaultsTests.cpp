@@ -4,7 +4,7 @@
 // default macros from the hardware knobs and the repair of broken ranges.
 #include "macros_test_support.h"
 
-#include "VorlakeProcessor/ContentLoaderAudioSample.h"
+#include "Samples/ISamplesManager.h"
 #include "basictools/Exception.h"
 
 #include <map>
@@ -167,19 +167,20 @@ TEST(MacroDestinations, ContainerLoopsAndTheDestinationsNameTheirParameters)
 
 TEST(MacroDestinations, AnAudioSampleReadsBackFromItsBytes)
 {
-    const ISamplesManager::AudioSample sample("Pads/Warm.wav", 3);
-    const auto back = ISamplesManager::DeserializeAudioSample(ISamplesManager::SerializeAudioSample(sample));
-    EXPECT_EQ(std::string(back.mPath), "Pads/Warm.wav");
-    EXPECT_EQ(back.mPathLength, 13);
-    EXPECT_EQ(back.mFirst, 3);
-    EXPECT_EQ(back.mSecond, -1);
+    const Vorlake::JuceVorlakeLib::ISamplesManager::AudioSample sample("Pads/Warm.wav", 3);
+    const auto back = Vorlake::JuceVorlakeLib::ISamplesManager::DeserializeAudioSample(
+        Vorlake::JuceVorlakeLib::ISamplesManager::SerializeAudioSample(sample));
+    EXPECT_EQ(std::string(back.mPath.mText), "Pads/Warm.wav");
+    EXPECT_EQ(back.mPath.mLength, 13);
+    EXPECT_EQ(back.mKind, 3);
+    EXPECT_EQ(back.mFolderIndex, -1);
     // Bytes that are no record give a record without a sample.
     for (const std::string& bad : {std::string(), std::string("KYVSMP"), std::string(40, 'x')})
-        EXPECT_EQ(ISamplesManager::DeserializeAudioSample(bad).mPathLength, 0) << bad;
+        EXPECT_EQ(Vorlake::JuceVorlakeLib::ISamplesManager::DeserializeAudioSample(bad).mPath.mLength, 0) << bad;
     // Cut inside the values: the path read so far is kept, the values stay unset.
-    std::string cut = ISamplesManager::SerializeAudioSample(sample);
+    std::string cut = Vorlake::JuceVorlakeLib::ISamplesManager::SerializeAudioSample(sample);
     cut.resize(cut.size() - 3);
-    EXPECT_EQ(ISamplesManager::DeserializeAudioSample(cut).mSecond, -1);
+    EXPECT_EQ(Vorlake::JuceVorlakeLib::ISamplesManager::DeserializeAudioSample(cut).mFolderIndex, -1);
 }
 
 // -- Slot loading defaults ------------------------------------------------------------------------------

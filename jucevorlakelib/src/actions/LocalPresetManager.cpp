@@ -9,7 +9,7 @@
 #include "IUndoSystem.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLoaderComponent.h"
-#include "actions/ISamplesManager.h"
+#include "Samples/ISamplesManager.h"
 #include "actions/MiniPresetManager.h"
 
 #include "basictools/Exception.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
-#include "actions/ISamplesManager.h"
+#include "Samples/ISamplesManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -67,7 +67,12 @@ public:
     void AddSamplesManager(ISamplesManager* inManager);
     void RemoveSamplesManager(ISamplesManager* inManager);
 
-    void OnSampleStatus(int inParamId, int inResultCode, const std::string& inPath) override;
+    // How a sample resolved, with the ids and codes as the popup keeps them.
+    void OnSampleStatus(int inParamId, int inResultCode, const std::string& inPath);
+    void SampleResolved(std::uint32_t inParamId, std::uint32_t inResultCode, const std::string& inFullPath) override
+    {
+        OnSampleStatus(static_cast<int>(inParamId), static_cast<int>(inResultCode), inFullPath);
+    }
     void SamplesManagerDeleted(ISamplesManager* inManager) override;
     void SamplesManagerReplaced(ISamplesManager* inOld, ISamplesManager* inNew) override;
 

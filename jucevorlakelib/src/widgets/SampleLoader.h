@@ -7,7 +7,7 @@
 #pragma once
 
 #include "DeclarativeUI/Builder/ViewControlled.h"
-#include "actions/ISamplesManager.h"
+#include "Samples/ISamplesManager.h"
 #include "widgets/Button.h"
 
 #include "basictools/XmlTools.h"
@@ -92,7 +92,12 @@ public:
 
     void UpdateAfterChildrenLoading() override;
     void UpdateViewFromModel(int /*inParamId*/) override {}
-    void OnSampleStatus(int inParamId, int inResultCode, const std::string& inPath) override;
+    // How a sample resolved, with the ids and codes as the loader keeps them.
+    void OnSampleStatus(int inParamId, int inResultCode, const std::string& inPath);
+    void SampleResolved(std::uint32_t inParamId, std::uint32_t inResultCode, const std::string& inFullPath) override
+    {
+        OnSampleStatus(static_cast<int>(inParamId), static_cast<int>(inResultCode), inFullPath);
+    }
 
     int GetSlot() const { return mParameterIds[kSampleObject]; }
 

@@ -1,5 +1,6 @@
 #include "widgets/SampleWidgets.h"
 
+#include "SampleBrowser/NewSampleBrowserList.h"
 #include "widgets/SampleLoader.h"
 #include "widgets/TonquilWaveDrawer.h"
 #include "widgets/WaveformDisplay.h"
@@ -11,5 +12,6 @@ void RegisterSampleWidgets()
     RegisterWaveformDisplayWidget();
     RegisterTonquilWaveDrawerWidget();
     RegisterSampleLoaderWidget();
+    RegisterSampleBrowserListWidgets();
 }
 } // namespace Vorlake::JuceVorlakeLib

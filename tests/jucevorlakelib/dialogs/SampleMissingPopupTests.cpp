@@ -49,7 +49,8 @@ public:
         mSet.emplace_back(inParamId, inPath);
         if (mReportDuringSet)
             for (IListener* listener : mListeners)
-                listener->OnSampleStatus(inParamId, mAnswer, inPath);
+                listener->SampleResolved(static_cast<std::uint32_t>(inParamId), static_cast<std::uint32_t>(mAnswer),
+                                         inPath);
         return mAnswer;
     }
     std::vector<int> GetSampleParamIds() const override { return mIds; }

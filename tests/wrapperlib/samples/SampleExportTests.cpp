@@ -13,7 +13,7 @@ using namespace Vorlake::WrapperLib;
 using Vorlake::JuceVorlakeLib::FileToImport;
 using Vorlake::JuceVorlakeLib::PresetData;
 namespace fs = std::filesystem;
-using Record = Vorlake::WrapperLib::ISamplesManager;
+using Record = Vorlake::JuceVorlakeLib::ISamplesManager;
 
 namespace
 {
@@ -51,9 +51,9 @@ protected:
     std::string RecordPath(const std::string& inParam)
     {
         const auto sample = Record::DeserializeAudioSample(mPreset.mData.at(inParam));
-        EXPECT_EQ(sample.mFirst, 0);
-        EXPECT_EQ(sample.mSecond, 0);
-        return std::string(sample.mPath);
+        EXPECT_EQ(sample.mKind, 0);
+        EXPECT_EQ(sample.mFolderIndex, 0);
+        return std::string(sample.mPath.mText);
     }
 
     fs::path mBase;
@@ -128,7 +128,7 @@ TEST_F(SampleExportTest, ImportPlacesNewFilesAndResolvesNameClashes)
         std::vector<FileToImport> files = {{fs::path(c.mRecord), c.mBytes}, {fs::path("User/unused.wav"), "x"}};
         EXPECT_TRUE(SampleExportHelper::ImportSamples(preset, files, mInfo, "")) << c.mRecord;
         const auto sample = Record::DeserializeAudioSample(preset.mData.at("Sample A"));
-        EXPECT_EQ(std::string(sample.mPath), c.mRecordAfter) << c.mRecord;
+        EXPECT_EQ(std::string(sample.mPath.mText), c.mRecordAfter) << c.mRecord;
         ASSERT_EQ(files.size(), c.mWrittenTo.empty() ? 1u : 2u) << c.mRecord;
         if (!c.mWrittenTo.empty())
         {
@@ -144,7 +144,8 @@ TEST_F(SampleExportTest, ImportPlacesNewFilesAndResolvesNameClashes)
     std::vector<FileToImport> files = {{fs::path("User/S/B/kick.aif"), "new aif"}};
     EXPECT_TRUE(SampleExportHelper::ImportSamples(preset, files, mInfo, ""));
     EXPECT_TRUE(files.empty());
-    EXPECT_EQ(std::string(Record::DeserializeAudioSample(preset.mData.at("Sample A")).mPath), "User/S/B/kick_1.aif");
+    EXPECT_EQ(std::string(Record::DeserializeAudioSample(preset.mData.at("Sample A")).mPath.mText),
+              "User/S/B/kick_1.aif");
 }
 
 TEST_F(SampleExportTest, ImportRefusesEverythingOutsideTheSamplesRoot)
@@ -182,7 +183,8 @@ TEST_F(SampleExportTest, ImportGivesUpAfterTheLastNumberedName)
     std::vector<FileToImport> files = {{fs::path("User/S/B/loop.aif"), "new"}};
     EXPECT_FALSE(SampleExportHelper::ImportSamples(mPreset, files, mInfo, ""));
     EXPECT_TRUE(files.empty());
-    EXPECT_EQ(std::string(Record::DeserializeAudioSample(mPreset.mData.at("Sample A")).mPath), "User/S/B/loop.aif");
+    EXPECT_EQ(std::string(Record::DeserializeAudioSample(mPreset.mData.at("Sample A")).mPath.mText),
+              "User/S/B/loop.aif");
     EXPECT_NE(log.Find("No free numbered name for sample"), "");
 }
 

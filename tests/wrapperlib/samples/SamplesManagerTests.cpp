@@ -16,7 +16,7 @@
 using namespace Vorlake::WrapperLib;
 namespace fs = std::filesystem;
 using Codes = Vorlake::JuceVorlakeLib::ISamplesManager;
-using Record = Vorlake::WrapperLib::ISamplesManager;
+using Record = Vorlake::JuceVorlakeLib::ISamplesManager;
 
 namespace
 {
@@ -76,9 +76,9 @@ struct Status
 class Listener final : public Codes::IListener
 {
 public:
-    void OnSampleStatus(int inParamId, int inResultCode, const std::string& inPath) override
+    void SampleResolved(std::uint32_t inParamId, std::uint32_t inResultCode, const std::string& inPath) override
     {
-        mStatuses.push_back({inParamId, inResultCode, inPath});
+        mStatuses.push_back({static_cast<int>(inParamId), static_cast<int>(inResultCode), inPath});
     }
     void SamplesManagerDeleted(Codes* inManager) override { mDeleted = inManager; }
     void SamplesManagerReplaced(Codes*, Codes*) override {}
@@ -89,7 +89,7 @@ public:
 std::string Serialized(const std::string& inPath, std::int32_t inFolder)
 {
     Record::AudioSample sample(inPath, inPath.empty() ? -1 : 0);
-    sample.mSecond = inFolder;
+    sample.mFolderIndex = inFolder;
     return Record::SerializeAudioSample(sample);
 }
 
@@ -190,7 +190,7 @@ TEST_F(SamplesManagerTest, RecordsResolveAgainstTheFoldersInSlotOrder)
     {
         std::string full;
         Record::AudioSample sample(c.mPath, 0);
-        sample.mSecond = c.mFolder;
+        sample.mFolderIndex = c.mFolder;
         EXPECT_EQ(manager.GetSampleFullPath(sample, full), c.mCode) << c.mPath;
         EXPECT_EQ(full, c.mFullPath) << c.mPath;
     }
@@ -274,31 +274,41 @@ TEST_F(SamplesManagerTest, LoadFromPathStoresRelativeOrUnchangedRecords)
     SamplesManager& manager = Make();
     EXPECT_EQ(manager.LoadSampleFromPath(mRoot + "/User/./mine/kick.wav", kSampleA, true), Codes::kSuccess);
     Record::AudioSample stored = manager.GetAudioSample(kSampleA);
-    EXPECT_EQ(std::string(stored.mPath), "User/mine/kick.wav");
-    EXPECT_EQ(stored.mFirst, 0);
-    EXPECT_EQ(stored.mSecond, 0);
+    EXPECT_EQ(std::string(stored.mPath.mText), "User/mine/kick.wav");
+    EXPECT_EQ(stored.mKind, 0);
+    EXPECT_EQ(stored.mFolderIndex, 0);
     EXPECT_EQ(mStore->mData[kProcessorA], mRoot + "/User/./mine/kick.wav" + std::string(1, '\0'));
     EXPECT_EQ(manager.GetSamplePath(kSampleA), "User/mine/kick.wav");
 
     const std::string outside = "/nowhere_kyv/x.wav";
     EXPECT_EQ(manager.LoadSampleFromPath(outside, kSampleA, false), Codes::kSuccess);
     stored = manager.GetAudioSample(kSampleA);
-    EXPECT_EQ(std::string(stored.mPath), outside);
-    EXPECT_EQ(stored.mSecond, -1);
+    EXPECT_EQ(std::string(stored.mPath.mText), outside);
+    EXPECT_EQ(stored.mFolderIndex, -1);
 
     // Processor writes: empty, 259 and 260 characters.
     EXPECT_EQ(manager.LoadSampleFromPath("", kSampleA, true), Codes::kEmptySample);
     EXPECT_EQ(mStore->mData[kProcessorA], "");
-    const std::string path259 = "/" + std::string(258, 'p');
-    EXPECT_EQ(manager.LoadSampleFromPath(path259, kSampleA, true), Codes::kSuccess);
+    // A record path of 255 bytes is stored; one byte more is refused with
+    // nothing stored, instead of a record cut to another file's name.
+    const std::string path255 = "/" + std::string(254, 'p');
+    EXPECT_EQ(manager.LoadSampleFromPath(path255, kSampleA, true), Codes::kSuccess);
+    EXPECT_EQ(std::string(manager.GetAudioSample(kSampleA).mPath.mText), path255);
+    EXPECT_EQ(manager.LoadSampleFromPath(path255 + "p", kSampleA, true), Codes::kPathTooLong);
+    EXPECT_EQ(std::string(manager.GetAudioSample(kSampleA).mPath.mText), path255);
+    EXPECT_EQ(mStore->mData[kProcessorA], path255 + std::string(1, '\0'));
+    // Inside a folder the record keeps the relative part; the processor path
+    // still stops at 259 characters.
+    const std::string deep = mRoot + "/User/" + std::string(259 - mRoot.size() - 6, 'q');
+    EXPECT_EQ(manager.LoadSampleFromPath(deep, kSampleA, true), Codes::kSuccess);
     EXPECT_EQ(mStore->mData[kProcessorA].size(), 260u);
-    EXPECT_EQ(manager.LoadSampleFromPath(path259 + "p", kSampleA, true), Codes::kPathTooLong);
+    EXPECT_EQ(manager.LoadSampleFromPath(deep + "q", kSampleA, true), Codes::kPathTooLong);
     EXPECT_EQ(mStore->mData[kProcessorA], "");
     EXPECT_EQ(manager.LoadSampleFromPath(kick, 999, true), Codes::kInternalError);
 
     EXPECT_EQ(manager.SetProcessorSamplePath("", kProcessorB), Codes::kSuccess);
     EXPECT_EQ(mStore->mData[kProcessorB], std::string(1, '\0'));
-    EXPECT_EQ(manager.SetProcessorSamplePath(path259 + "p", kProcessorB), Codes::kPathTooLong);
+    EXPECT_EQ(manager.SetProcessorSamplePath(std::string(260, 'p'), kProcessorB), Codes::kPathTooLong);
     EXPECT_EQ(mStore->mData[kProcessorB], "");
     // Changes through the editor's view report nothing.
     EXPECT_TRUE(mListener.mStatuses.empty());

@@ -1,8 +1,8 @@
 #include "Macros/ParamMappingMgr.h"
 
 #include "Params/ParameterDescriptors.h"
+#include "Samples/ISamplesManager.h"
 #include "Undo/UndoSystem.h"
-#include "VorlakeProcessor/ContentLoaderAudioSample.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
@@ -841,8 +841,8 @@ MappingParamProbe ParamMappingMgr::Probe(std::int32_t inSlot, const std::string&
         probe.mItemCount = descriptor->GetItemList().mNames.size();
         if (!descriptor->mDefaultValue.IsFloat())
         {
-            const auto sample = ISamplesManager::DeserializeAudioSample(mHost.GetDataBytes(*id));
-            probe.mSampleActive = sample.mPathLength != 0;
+            const auto sample = JuceVorlakeLib::ISamplesManager::DeserializeAudioSample(mHost.GetDataBytes(*id));
+            probe.mSampleActive = sample.mPath.mLength != 0;
         }
     }
     return probe;

@@ -1,6 +1,6 @@
 #include "Samples/FilePathIndexer.h"
 
-#include "actions/ISamplesManager.h"
+#include "Samples/ISamplesManager.h"
 
 #include <algorithm>
 

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-using Record = WrapperLib::ISamplesManager;
+using Record = JuceVorlakeLib::ISamplesManager;
 
 // The record of a parameter of the preset; none when the preset lacks it.
 std::optional<Record::AudioSample> FindRecord(const JuceVorlakeLib::PresetData& inPreset, const std::string& inKey)
@@ -31,14 +31,13 @@ std::optional<Record::AudioSample> FindRecord(const JuceVorlakeLib::PresetData& 
 
 std::string PathText(const Record::AudioSample& inSample)
 {
-    return std::string(inSample.mPath,
-                       static_cast<std::size_t>(std::clamp<std::int64_t>(inSample.mPathLength, 0, 255)));
+    return std::string(inSample.mPath.View());
 }
 
 void StoreRecord(JuceVorlakeLib::PresetData& ioPreset, const std::string& inKey, const fs::path& inPath)
 {
     Record::AudioSample sample(PathToGenericUtf8(inPath), 0);
-    sample.mSecond = 0;
+    sample.mFolderIndex = 0;
     ioPreset.mData[inKey] = Record::SerializeAudioSample(sample);
 }
 

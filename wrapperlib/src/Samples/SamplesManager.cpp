@@ -164,7 +164,7 @@ SampleExportInfo SamplesManager::ReadExportInfo(const XmlNode* inNode, const Act
     info.mIgnoredExportExtensions = std::move(settings.mIgnoredExportExtensions);
     info.mIgnoredExportFolders = std::move(settings.mIgnoredExportFolders);
     info.mExportSubfolders = std::move(settings.mExportSubfolders);
-    info.mSamplesRootFolder = LocateSamplesFolder(inInstrumentFullName);
+    info.mSamplesRootFolder = PathToGenericUtf8(LocateSamplesFolder(inInstrumentFullName));
     return info;
 }
 
@@ -180,8 +180,8 @@ std::unique_ptr<SamplesManager> SamplesManager::Create(const XmlNode* inNode, co
 {
     if (inNode == nullptr)
         KYV_THROW("No samplesmanager node.");
-    const std::string root =
-        LocateSamplesFolder(JuceVorlakeLib::InstrumentCatalog::GetFullName(inContext.mInstrumentId, true));
+    const std::string root = PathToGenericUtf8(
+        LocateSamplesFolder(JuceVorlakeLib::InstrumentCatalog::GetFullName(inContext.mInstrumentId, true)));
     NodeSettings settings = ReadNode(inNode, inContext);
     if (!UsesSamples(inContext.mInstrumentId))
         KYV_THROW("[SamplesManager] You need to add the current instrumentId to `JuceVorlakeLib::UsesSamples`");
@@ -220,20 +220,6 @@ SamplesManager::~SamplesManager()
         listener->SamplesManagerDeleted(this);
 }
 
-std::string SamplesManager::LocateSamplesFolder(const std::string& inInstrumentFullName)
-{
-    std::string data;
-    if (inInstrumentFullName.empty() || !GetKnownFolderPath(FOLDERID_ProgramData, data) || data.empty())
-    {
-        CLog::Write("preset", kLogError, "[CONF] No samples folder defined.");
-        return {};
-    }
-    const std::string folder =
-        PathToGenericUtf8(Utf8ToPath(data) / kMakerFolderName / inInstrumentFullName / "Samples");
-    CLog::Write("preset", kLogInfo, "[CONF] Samples located on ", folder);
-    return folder;
-}
-
 const std::string& SamplesManager::GetKind() const
 {
     static const std::string kKind = "samplesmanager";
@@ -262,12 +248,11 @@ int SamplesManager::GetFolderText(int inSlot, std::string& outText) const
 
 int SamplesManager::GetSampleFullPath(const AudioSample& inSample, std::string& outFullPath) const
 {
-    const std::string text(inSample.mPath,
-                           static_cast<std::size_t>(std::clamp<std::int64_t>(inSample.mPathLength, 0, 255)));
+    const std::string text(inSample.mPath.View());
     outFullPath = text.c_str();
     if (outFullPath.empty())
         return Codes::kEmptySample;
-    if (inSample.mSecond == -1 && Exists(outFullPath))
+    if (inSample.mFolderIndex == -1 && Exists(outFullPath))
         return Codes::kSuccess;
     if (mIndexer == nullptr)
         return Codes::kIndexerNotFound;
@@ -350,7 +335,7 @@ int SamplesManager::LoadSample(const AudioSample& inSample, std::uint32_t inSamp
     SetDataParam(processor, outFullPath.data(), outFullPath.size());
     if (inStoreRecord)
     {
-        const std::string bytes = WrapperLib::ISamplesManager::SerializeAudioSample(inSample);
+        const std::string bytes = JuceVorlakeLib::ISamplesManager::SerializeAudioSample(inSample);
         SetDataParam(inSampleParamId, bytes.data(), bytes.size());
     }
     return Codes::kSuccess;
@@ -388,12 +373,20 @@ int SamplesManager::LoadSampleFromPath(const std::string& inPath, std::uint32_t 
     std::string folder;
     std::string rest;
     const int slot = FindFolderOfPath(canonical, folder, rest);
-    AudioSample sample(slot >= 0 ? rest : inPath, 0);
-    sample.mSecond = slot;
+    const std::string& recordPath = slot >= 0 ? rest : inPath;
+    // The record holds 255 bytes of path: a longer one would be cut to the
+    // name of another file, so it is refused and nothing is stored.
+    if (recordPath.size() > 255)
+    {
+        CLog::Write("sample", kLogError, "[SamplesManager] Sample path too long for a record: ", inPath);
+        return Codes::kPathTooLong;
+    }
+    AudioSample sample(recordPath, 0);
+    sample.mFolderIndex = slot;
     const int index = IndexOfSample(inSampleParamId);
     if (index >= 0)
     {
-        const std::string bytes = WrapperLib::ISamplesManager::SerializeAudioSample(sample);
+        const std::string bytes = JuceVorlakeLib::ISamplesManager::SerializeAudioSample(sample);
         SetDataParam(inSampleParamId, bytes.data(), bytes.size());
     }
     if (!inWriteProcessor)
@@ -430,7 +423,7 @@ SamplesManager::AudioSample SamplesManager::GetAudioSample(std::uint32_t inSampl
 {
     if (IndexOfSample(inSampleParamId) < 0)
         return AudioSample("", -1);
-    return WrapperLib::ISamplesManager::DeserializeAudioSample(mHost->GetParamData(inSampleParamId));
+    return JuceVorlakeLib::ISamplesManager::DeserializeAudioSample(mHost->GetParamData(inSampleParamId));
 }
 
 void SamplesManager::LoadAndReport(std::uint32_t inSampleParamId)
@@ -443,7 +436,7 @@ void SamplesManager::LoadAndReport(std::uint32_t inSampleParamId)
     const std::set<IListener*> listeners = mListeners;
     for (IListener* listener : listeners)
         if (mListeners.count(listener) != 0)
-            listener->OnSampleStatus(static_cast<int>(inSampleParamId), code, fullPath);
+            listener->SampleResolved(inSampleParamId, static_cast<std::uint32_t>(code), fullPath);
 }
 
 void SamplesManager::OnProcessorParam(std::size_t inIndex)
@@ -552,7 +545,7 @@ std::string SamplesManager::GetSamplePath(int inParamId) const
     if (inParamId < 0)
         return {};
     const AudioSample sample = GetAudioSample(static_cast<std::uint32_t>(inParamId));
-    return std::string(sample.mPath, static_cast<std::size_t>(std::clamp<std::int64_t>(sample.mPathLength, 0, 255)));
+    return std::string(sample.mPath.View());
 }
 
 int SamplesManager::FindSample(const std::string& inStoredPath, std::string& outResolvedPath) const

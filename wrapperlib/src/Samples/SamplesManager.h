@@ -7,9 +7,8 @@
 
 #include "Params/BaseParameter.h"
 #include "Samples/FilePathIndexer.h"
+#include "Samples/ISamplesManager.h"
 #include "VST3/ControllerStandIns.h"
-#include "VorlakeProcessor/ContentLoaderAudioSample.h"
-#include "actions/ISamplesManager.h"
 #include "basictools/XmlTools.h"
 
 #include <cstdint>
@@ -54,7 +53,7 @@ bool UsesSamples(std::uint32_t inInstrumentId);
 class SamplesManager final : public JuceVorlakeLib::ISamplesManager, public ISlotAction, public IParamListener
 {
 public:
-    using AudioSample = WrapperLib::ISamplesManager::AudioSample;
+    using AudioSample = JuceVorlakeLib::ISamplesManager::AudioSample;
     static constexpr std::uint32_t kSourceProcessorRewrite = 3;
 
     // The settings of a "samplesmanager" node.
@@ -91,9 +90,6 @@ public:
                    const std::string& inSamplesRoot, NodeSettings inSettings);
     ~SamplesManager() override;
 
-    // The instrument's samples folder: "Samples/<full name>" in the shared data folder.
-    static std::string LocateSamplesFolder(const std::string& inInstrumentFullName);
-
     bool AddSamplesFolder(const std::string& inFolder, int& outSlot);
     int GetSampleFullPath(const AudioSample& inSample, std::string& outFullPath) const;
     bool SetSamplesFolder(int inSlot, const std::string& inFolder);
@@ -104,7 +100,7 @@ public:
     std::string GetSamplesRootFolder() const override { return mSamplesRoot; }
     AudioSample GetAudioSample(std::uint32_t inSampleParamId) const;
     const std::vector<std::uint32_t>& GetSampleParamIdList() const { return mSettings.mSampleParamIds; }
-    const std::vector<std::string>& GetSampleExtensions() const { return mSettings.mExtensions; }
+    const std::vector<std::string>& GetSampleExtensions() const override { return mSettings.mExtensions; }
     void ReloadAllSamples();
     void GetExportInfo(SampleExportInfo& outInfo) const;
     void SetDataParam(std::uint32_t inParamId, const void* inBytes, std::size_t inCount);
@@ -116,6 +112,36 @@ public:
     void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inSource) override;
     const std::string& GetKind() const override;
     std::uint32_t GetListenerId() const { return mListenerId; }
+
+    // The manager's operations, under the names the rest of the plug-in uses.
+    bool AddSampleFolder(const std::string& inFolder, int& outIndex) override
+    {
+        return AddSamplesFolder(inFolder, outIndex);
+    }
+    int ResolveSamplePath(const AudioSample& inSample, std::string& outFullPath) const override
+    {
+        return GetSampleFullPath(inSample, outFullPath);
+    }
+    bool SetSampleFolder(int inIndex, const std::string& inFolder) override
+    {
+        return SetSamplesFolder(inIndex, inFolder);
+    }
+    int SetSample(const AudioSample& inSample, std::uint32_t inParamId, bool inStoreRecord,
+                  std::string& outFullPath) override
+    {
+        return LoadSample(inSample, inParamId, inStoreRecord, outFullPath);
+    }
+    int SetSampleFromPath(const std::string& inFullPath, std::uint32_t inParamId, bool inAlsoSetPath) override
+    {
+        return LoadSampleFromPath(inFullPath, inParamId, inAlsoSetPath);
+    }
+    int SetSamplePath(const std::string& inPath, std::uint32_t inParamId) override
+    {
+        return SetProcessorSamplePath(inPath, inParamId);
+    }
+    std::string GetSamplesFolder() const override { return mSamplesRoot; }
+    AudioSample GetSample(std::uint32_t inParamId) const override { return GetAudioSample(inParamId); }
+    const std::vector<std::uint32_t>& GetSampleParameters() const override { return mSettings.mSampleParamIds; }
 
     // The editor's view of the manager.
     int SetSamplePath(const std::string& inPath, int inParamId, bool inNotify) override;

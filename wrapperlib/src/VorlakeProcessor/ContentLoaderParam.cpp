@@ -4,7 +4,7 @@
 #include "VorlakeProcessor/ContentLoaderVersions.h"
 
 #include "Params/HostDetector.h"
-#include "VorlakeProcessor/ContentLoaderAudioSample.h"
+#include "Samples/ISamplesManager.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/TextEncoding.h"
@@ -822,10 +822,11 @@ void ContentLoader::ReadParamNode(ParamDescriptor& outDescriptor, const XmlNode*
     // Audio samples.
     if (slots.Has(kIsAudioSampleObject) && boolOf(kIsAudioSampleObject))
     {
-        const ISamplesManager::AudioSample sample =
-            slots.Has(kDefaultSamplePath) ? ISamplesManager::AudioSample(slots.Text(kDefaultSamplePath), 0)
-                                          : ISamplesManager::AudioSample("", -1);
-        const std::string bytes = ISamplesManager::SerializeAudioSample(sample);
+        const JuceVorlakeLib::ISamplesManager::AudioSample sample =
+            slots.Has(kDefaultSamplePath)
+                ? JuceVorlakeLib::ISamplesManager::AudioSample(slots.Text(kDefaultSamplePath), 0)
+                : JuceVorlakeLib::ISamplesManager::AudioSample("", -1);
+        const std::string bytes = JuceVorlakeLib::ISamplesManager::SerializeAudioSample(sample);
         d.mFlags |= kParamAudioSampleObject | kParamVariableSize;
         if (d.mTransmission != kNotSentToEngine)
             KYV_THROW(fullName,

@@ -4,7 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "Preset/PresetValidation.h"
-#include "actions/ISamplesManager.h"
+#include "Samples/ISamplesManager.h"
 #include "dialogs/XmlPopups.h"
 #include "widgets/PopupMenuProvider.h"
 #include "widgets/TextBox.h"

@@ -1,4 +1,4 @@
-#include "VorlakeProcessor/AudioSampleArchive.h"
+#include "Samples/AudioSampleArchive.h"
 
 #include "portablearchive/portable_binary_iarchive.hpp"
 #include "portablearchive/portable_binary_oarchive.hpp"
@@ -8,24 +8,23 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 #include <streambuf>
 
 // Records are values: never tracked, so the archive holds no object ids.
-BOOST_CLASS_TRACKING(Vorlake::WrapperLib::ISamplesManager::AudioSample, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Vorlake::JuceVorlakeLib::ISamplesManager::AudioSample, boost::serialization::track_never)
 
-namespace Vorlake::WrapperLib
+namespace Vorlake::JuceVorlakeLib
 {
 
 template <class Archive>
 void ISamplesManager::AudioSample::serialize(Archive& ioArchive, const unsigned int /*inVersion*/)
 {
     // Raw bytes, no count: a read that ends early keeps the bytes it got.
-    auto path = boost::serialization::make_binary_object(mPath, sizeof(mPath));
-    ioArchive& path;
-    ioArchive& mPathLength;
-    ioArchive& mFirst;
-    ioArchive& mSecond;
+    auto text = boost::serialization::make_binary_object(mPath.mText, sizeof(mPath.mText));
+    ioArchive& text;
+    ioArchive& mPath.mLength;
+    ioArchive& mKind;
+    ioArchive& mFolderIndex;
 }
 
 namespace
@@ -45,7 +44,8 @@ T ReadLittleEndian(std::string_view inBytes, std::size_t inAt)
 }
 
 // The form earlier builds wrote: "KYVSMP", a 2-byte version, the path length
-// (8 bytes), the path bytes, then the two values (4 bytes each), little-endian.
+// (8 bytes), the path bytes, then the kind and the folder index (4 bytes
+// each), little-endian.
 AudioSampleReadResult ReadLegacy(std::string_view inBytes)
 {
     AudioSampleReadResult result;
@@ -62,7 +62,7 @@ AudioSampleReadResult ReadLegacy(std::string_view inBytes)
     const std::size_t end = pathAt + static_cast<std::size_t>(length);
     result.mSample = AudioSample(inBytes.substr(pathAt, static_cast<std::size_t>(length)),
                                  ReadLittleEndian<std::int32_t>(inBytes, end));
-    result.mSample.mSecond = ReadLittleEndian<std::int32_t>(inBytes, end + 4);
+    result.mSample.mFolderIndex = ReadLittleEndian<std::int32_t>(inBytes, end + 4);
     return result;
 }
 
@@ -101,27 +101,39 @@ public:
     }
 };
 
-// Whether a string built from the record's path and length stays inside the
-// path: the length is 0 to 255 and a terminating zero is there.
-const char* PathFault(const AudioSample& inSample)
+// A stored length is trusted by every reader that builds a string from the
+// path and its length: it is cut to the path (255 at most, and not past the
+// first zero), and the last byte is always a zero.
+void CutLengthToPath(AudioSampleReadResult& ioResult)
 {
-    if (inSample.mPathLength < 0 || inSample.mPathLength > 255)
-        return "the path length is outside 0..255";
-    if (std::memchr(inSample.mPath, 0, sizeof(inSample.mPath)) == nullptr)
-        return "the path has no terminating zero";
-    return nullptr;
+    FixedString256& path = ioResult.mSample.mPath;
+    path.mText[sizeof(path.mText) - 1] = '\0';
+    const auto text = static_cast<std::int64_t>(std::strlen(path.mText));
+    const std::int64_t length = std::clamp<std::int64_t>(path.mLength, 0, text);
+    if (length != path.mLength)
+    {
+        ioResult.mLengthCut = true;
+        ioResult.mStoredLength = path.mLength;
+        path.mLength = length;
+    }
 }
 
 } // namespace
 
-AudioSample::AudioSample(std::string_view inPath, std::int32_t inFirst) : mFirst(inFirst)
+FixedString256& FixedString256::operator=(std::string_view inText)
 {
-    std::size_t length = std::min<std::size_t>(inPath.size(), 255);
-    // A path ends at its first zero, as a C string would.
-    if (const void* zero = std::memchr(inPath.data(), 0, length))
-        length = static_cast<std::size_t>(static_cast<const char*>(zero) - inPath.data());
-    std::memcpy(mPath, inPath.data(), length);
-    mPathLength = static_cast<std::int64_t>(length);
+    std::memset(mText, 0, sizeof(mText));
+    std::size_t length = std::min<std::size_t>(inText.size(), sizeof(mText) - 1);
+    if (const void* zero = std::memchr(inText.data(), 0, length))
+        length = static_cast<std::size_t>(static_cast<const char*>(zero) - inText.data());
+    std::memcpy(mText, inText.data(), length);
+    mLength = static_cast<std::int64_t>(length);
+    return *this;
+}
+
+AudioSample::AudioSample(std::string_view inPath, std::int32_t inKind) : mKind(inKind)
+{
+    mPath = inPath;
 }
 
 std::string WriteAudioSampleArchive(const AudioSample& inSample, unsigned int inFlags)
@@ -165,20 +177,14 @@ AudioSampleReadResult ReadAudioSampleArchive(std::string_view inBytes, unsigned 
     {
         result.mFailure = AudioSampleReadResult::Failure::kOther;
     }
-    if (const char* fault = PathFault(result.mSample))
+    CutLengthToPath(result);
+    if (result.mFailure == AudioSampleReadResult::Failure::kNone)
     {
-        // A record that would make a reader of its path run past the path is
-        // refused as a whole.
-        result.mSample = AudioSample();
-        result.mFailure = AudioSampleReadResult::Failure::kStandard;
-        result.mMessage = fault;
-    }
-    else if (result.mFailure == AudioSampleReadResult::Failure::kNone)
-    {
-        std::memset(result.mSample.mPath + result.mSample.mPathLength, 0,
-                    sizeof(result.mSample.mPath) - static_cast<std::size_t>(result.mSample.mPathLength));
+        // A complete record keeps nothing after its text.
+        FixedString256& path = result.mSample.mPath;
+        std::memset(path.mText + path.mLength, 0, sizeof(path.mText) - static_cast<std::size_t>(path.mLength));
     }
     return result;
 }
 
-} // namespace Vorlake::WrapperLib
+} // namespace Vorlake::JuceVorlakeLib

@@ -3,12 +3,12 @@
 // are these plus their log lines.
 #pragma once
 
-#include "VorlakeProcessor/ContentLoaderAudioSample.h"
+#include "Samples/ISamplesManager.h"
 
 #include <string>
 #include <string_view>
 
-namespace Vorlake::WrapperLib
+namespace Vorlake::JuceVorlakeLib
 {
 
 struct AudioSampleReadResult
@@ -18,7 +18,7 @@ struct AudioSampleReadResult
         kNone,
         // The archive refused the bytes (its own or the serialization library's exception).
         kArchive,
-        // Any other standard exception, or a record whose path cannot be used.
+        // Any other standard exception, or bytes of the earlier form that are no record.
         kStandard,
         // Anything else that was thrown.
         kOther
@@ -30,6 +30,10 @@ struct AudioSampleReadResult
     std::string mMessage;
     // The bytes were a record of the earlier "KYVSMP" form.
     bool mLegacy = false;
+    // The stored path length did not fit the path (outside 0..255, or past the
+    // path's first zero): it was cut to the path, and this is what was stored.
+    bool mLengthCut = false;
+    std::int64_t mStoredLength = 0;
 };
 
 // One archive holding the record, written with the given archive flags.
@@ -37,4 +41,4 @@ std::string WriteAudioSampleArchive(const ISamplesManager::AudioSample& inSample
 // The record read back from its bytes (flags as for the writer). Never throws.
 AudioSampleReadResult ReadAudioSampleArchive(std::string_view inBytes, unsigned int inFlags = 0);
 
-} // namespace Vorlake::WrapperLib
+} // namespace Vorlake::JuceVorlakeLib

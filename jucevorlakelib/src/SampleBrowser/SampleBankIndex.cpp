@@ -1,0 +1,39 @@
+#include "SampleBrowser/SampleBankIndex.h"
+
+#include "basictools/XmlNesting.h"
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <stdexcept>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+std::vector<std::string> ReadBankIndexPaths(std::string inText)
+{
+    // The parser recurses per level: a text too deep for it is refused first.
+    constexpr std::size_t kMaxDepth = 256;
+    if (ScanXmlNesting(inText, kMaxDepth).mDepth > kMaxDepth)
+        throw std::runtime_error("nested too deep");
+    inText.push_back('\0');
+    rapidxml::xml_document<char> document;
+    try
+    {
+        document.parse<0>(inText.data());
+    }
+    catch (const rapidxml::parse_error& error)
+    {
+        throw std::runtime_error(error.what());
+    }
+    const rapidxml::xml_node<char>* root = document.first_node("rootnode");
+    if (root == nullptr)
+        throw std::runtime_error("no rootnode");
+    std::vector<std::string> paths;
+    for (const rapidxml::xml_node<char>* node = root->first_node("folderpath"); node != nullptr;
+         node = node->next_sibling())
+        if (const rapidxml::xml_attribute<char>* path = node->first_attribute("path"))
+            paths.emplace_back(path->value(), path->value_size());
+    return paths;
+}
+
+} // namespace Vorlake::JuceVorlakeLib
