@@ -84,4 +84,14 @@ TEST(ConsoleBundle, SocketOnlyOnRequestAndReplacedWithoutHanging)
     auto next = ask("foo");
     ASSERT_TRUE(pumpUntilReady(next));
     EXPECT_EQ(next.get().second, "Error: command 'foo' not found. Type 'help' for a list of commands.");
+
+    // Without the stand-alone host listening, MIDI cannot be injected: refused
+    // before the arguments are looked at.
+    standalone.DetachListener();
+    for (const char* line : {"note on 0 60 100", "cc 99", "midi zz"})
+    {
+        auto refused = ask(line);
+        ASSERT_TRUE(pumpUntilReady(refused));
+        EXPECT_EQ(refused.get().second, "Error: midi commands only available in standalone.") << line;
+    }
 }
