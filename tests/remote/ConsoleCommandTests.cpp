@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace
 {
 
@@ -16,7 +18,7 @@ struct Line
 
 // Runs every line in one stand-alone session and compares what follows the
 // console's creation with the expected outputs, line by line.
-void ExpectSession(const std::vector<Line>& inLines)
+void ExpectSession(const std::vector<Line>& inLines, const std::vector<std::string>& inEnvironment = {})
 {
     std::vector<std::string> args = {"standalone", KYV_BUNDLE, "--send", "2"};
     std::string expected;
@@ -25,7 +27,7 @@ void ExpectSession(const std::vector<Line>& inLines)
         args.insert(args.end(), {"--console", line.mLine});
         expected += line.mOutput;
     }
-    const auto result = hosttest::runHost(args);
+    const auto result = hosttest::runHost(args, inEnvironment);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string marker = "Sent 2: changed\n";
     const auto start = result.out.find(marker);
@@ -119,4 +121,39 @@ TEST(ConsoleCommands, MidiThroughTheStandaloneHost)
         {"noteplayed", "[]\n"},
         {"noteplayed 1", "Error: incorrect number of arguments in command 'note played'\n"},
     });
+}
+
+TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    const std::filesystem::path root = data / "Vorlake" / "Presets";
+    const std::string decoy = (data / "decoy").string();
+    ExpectSession(
+        {
+            {"get_preset", "Default\nFactory\n"},
+            {"get_preset x", "Error: You don't need to provide arguments to this command.\n"},
+            {"get_preset2", "\n"},
+            {"is_loading_preset", "false\n"},
+            {"smooth_preset_transition On", "Error: invalid parameter, please use 'on' or 'off'\n"},
+            {"smooth_preset_transition on", "Successfully enabled smooth preset transition\n"},
+            {"smooth_preset_transition off", "Successfully disabled smooth preset transition\n"},
+            {"saveto \"Extracted Preset\"", "\n"},
+            {"saveto " + decoy, "Error: path outside the presets folder: " + decoy + "\n"},
+            {"saveto ../x", "Error: path outside the presets folder: ../x\n"},
+            {"saveto", "Error: missing argument for command 'saveto'.\nusage: saveto filepath\n"},
+            {"saveas Mine \"My Sound\"", "saved\n"},
+            {"saveas Mine",
+             "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument\n"},
+            {"deletebank Nope", "Error: no user bank named Nope\n"},
+            {"deletebank Factory", "Error: no user bank named Factory\n"},
+            {"deletebank", "Error: incorrect number of arguments in command 'deletebank'.\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    EXPECT_TRUE(std::filesystem::is_regular_file(root / "Extracted Preset"));
+    EXPECT_GT(std::filesystem::file_size(root / "Extracted Preset"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(decoy));
+    EXPECT_FALSE(std::filesystem::exists(data / "Vorlake" / "x"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(root / "KYV V" / "User" / "Mine" / "My Sound"));
+    EXPECT_FALSE(std::filesystem::exists(root / "Extracted Preset.saving"));
+    std::filesystem::remove_all(data);
 }

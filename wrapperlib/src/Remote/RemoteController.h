@@ -95,6 +95,10 @@ public:
     std::string CompleteParamName(std::uint32_t inSlot, const std::string& inPrefix);
     std::string CompleteParamValue(std::uint32_t inSlot, const std::string& inName) const;
 
+    // -- Preset commands (RemotePresetCommands.cpp) ------------------------------------------
+    // The current preset written to a file inside the presets root.
+    std::string SavePresetTo(const std::string& inPath);
+
     // -- MIDI commands (RemoteMidiCommands.cpp) ---------------------------------------------
     std::string SendMidiHex(const std::string& inHex);
     std::string SendMidiMessages(const std::vector<std::uint8_t>& inBytes);
@@ -124,6 +128,7 @@ private:
     void FillCommandTable();
     void AddParamCommands();
     void AddMidiCommands();
+    void AddPresetCommands();
     // "Error: incorrect number of arguments in command 'NAME'.\nusage: " and its usage.
     std::string UsageError(const std::string& inName, const std::string& inBeforeUsage = "\nusage: ") const;
     static void RunPosted(const std::shared_ptr<PendingCall>& inCall, const std::shared_ptr<Link>& inLink);
@@ -143,6 +148,8 @@ protected:
     std::multiset<std::string, CaseInsensitiveLess> mParamNames[3];
     std::unordered_map<std::string, std::uint8_t> mNoteNames;
     std::bitset<kKeyCount> mPlayedNotes;
+    // The smooth transition kind the engine had before the console switched it off.
+    std::int32_t mConfiguredTransition = 0;
 };
 
 } // namespace Vorlake::WrapperLib
