@@ -157,3 +157,39 @@ TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
     EXPECT_FALSE(std::filesystem::exists(root / "Extracted Preset.saving"));
     std::filesystem::remove_all(data);
 }
+
+TEST(ConsoleCommands, LoadListAndCompletePresets)
+{
+    // The factory bank beside a user bank that shares a preset name.
+    const std::filesystem::path data = hosttest::tempDir();
+    const std::string root = (data / "Vorlake" / "Presets").string();
+    ExpectSession(
+        {
+            {"saveas Mine \"Crystal Bells\"", "saved\n"},
+            {"load \"Crystal Bells\"", "Error: ambiguous preset. Could be:\n" + root +
+                                           "/KYV V/Factory/Factory/Crystal Bells\n" + root +
+                                           "/KYV V/User/Mine/Crystal Bells\n"},
+            {"load \"Crystal Bells\" Factory", "\n"},
+            {"get_preset", "Crystal Bells\nFactory\n"},
+            {"load Nope", "Error: preset not found.\n"},
+            {"load \"Crystal Bells\" Nope", "Error: unknown bank Nope\n"},
+            {"load \"Crystal Bells\" Factory Nope", "Error: unknown instrument Nope\n"},
+            {"load",
+             "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]\n"},
+            {"load1 \"\"", "Error: failed to load preset\n"},
+            {"list_presets user \"\" \"KYV V\"", "\"Crystal Bells\" \"Mine\" \"KYV V\"\n"},
+            {"list_presets all Mine", "\"Crystal Bells\" \"Mine\" \"KYV V\"\n"},
+            {"list_presets user \"\" Nope", "Could not find instrument Nope\n"},
+            {"load --complete 1 crys", "Crystal Bells\n"},
+            {"load \"Crystal Bells\" --complete 2", "Factory\nMine\n"},
+            {"load \"Crystal Bells\" Mine --complete 3", "KYV\n"},
+            {"next", "Error: no preset to load\n"},
+            {"deletebank Mine", "Deleted bank Mine\n"},
+            {"load \"Crystal Bells\"", "\n"},
+            {"list_presets user", "\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    EXPECT_FALSE(std::filesystem::exists(root + "/KYV V/User/Mine/Crystal Bells"));
+    EXPECT_TRUE(std::filesystem::exists(root + "/KYV V/Factory/Factory/Crystal Bells"));
+    std::filesystem::remove_all(data);
+}

@@ -96,6 +96,9 @@ public:
     std::string CompleteParamValue(std::uint32_t inSlot, const std::string& inName) const;
 
     // -- Preset commands (RemotePresetCommands.cpp) ------------------------------------------
+    std::string LoadPreset(std::uint32_t inSlot, const std::string& inName, const std::string& inBank,
+                           const std::string& inInstrument);
+    std::string ListPresets(int inTypeFilter, const std::string& inBank, std::uint32_t inInstrument);
     // The current preset written to a file inside the presets root.
     std::string SavePresetTo(const std::string& inPath);
 
@@ -150,6 +153,8 @@ protected:
     std::bitset<kKeyCount> mPlayedNotes;
     // The smooth transition kind the engine had before the console switched it off.
     std::int32_t mConfiguredTransition = 0;
+    // The result row next and prev loaded last (-1: none yet).
+    long mLastResultIndex = -1;
 };
 
 } // namespace Vorlake::WrapperLib

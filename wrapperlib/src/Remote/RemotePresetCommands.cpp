@@ -3,7 +3,9 @@
 // inside the presets root) and deleting a user bank.
 #include "Remote/RemoteController.h"
 
+#include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
+#include "Preset/PresetManagerHelpers.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "VST3/EngineHost.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace Vorlake::WrapperLib
 {
@@ -35,7 +38,118 @@ PresetBrowserController& BrowserOf(BaseController& inController)
     return *browser;
 }
 
+// An instrument by catalogue name, else by full name; 0 when neither.
+std::uint32_t ResolveInstrument(const std::string& inName)
+{
+    if (const std::uint32_t index = JuceVorlakeLib::InstrumentCatalog::GetIndexFromName(inName); index != 0)
+        return index;
+    return JuceVorlakeLib::InstrumentCatalog::GetIndexFromFullName(inName);
+}
+
+// The catalogue numbers of the browser's instruments (an empty text counts as 0).
+std::vector<std::uint32_t> BrowserInstruments(const PresetBrowserController& inBrowser)
+{
+    std::vector<std::uint32_t> numbers;
+    // Held as decimal numbers or as names (the product's list holds its full name).
+    for (const std::string& name : inBrowser.mInstrumentNames)
+    {
+        std::uint32_t number = 0;
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos && name.size() < 10)
+            number = static_cast<std::uint32_t>(std::stoul(name));
+        else if (!name.empty())
+            number = ResolveInstrument(name);
+        numbers.push_back(number);
+    }
+    return numbers;
+}
+
+bool Listed(const std::vector<std::uint32_t>& inInstruments, std::int32_t inInstrument)
+{
+    return std::find(inInstruments.begin(), inInstruments.end(), static_cast<std::uint32_t>(inInstrument)) !=
+           inInstruments.end();
+}
+
+// The rows of presets of exactly that name (in that bank, of that instrument
+// when given), limited to the browser's instruments.
+std::vector<const PresetDatabaseRow*> PresetRows(const PresetBrowserController& inBrowser, const std::string& inName,
+                                                 const std::string& inBank, std::uint32_t inInstrument)
+{
+    const auto instruments = BrowserInstruments(inBrowser);
+    std::vector<const PresetDatabaseRow*> rows;
+    for (const PresetDatabaseRow& row : inBrowser.GetRows())
+        if (row.mVisible && row.mId.mName == inName && (inBank.empty() || row.mId.mPack == inBank) &&
+            (inInstrument == 0 || static_cast<std::uint32_t>(row.mId.mInstrumentId) == inInstrument) &&
+            Listed(instruments, row.mId.mInstrumentId))
+            rows.push_back(&row);
+    return rows;
+}
+
+// Distinct texts of the rows that begin with the prefix (ASCII case ignored), sorted.
+template <class Field, class Keep>
+std::string DistinctCompletions(const PresetBrowserController& inBrowser, const std::string& inPrefix, Field inField,
+                                Keep inKeep)
+{
+    const auto instruments = BrowserInstruments(inBrowser);
+    std::set<std::string> names;
+    for (const PresetDatabaseRow& row : inBrowser.GetRows())
+        if (row.mVisible && Listed(instruments, row.mId.mInstrumentId) && inKeep(row))
+            names.insert(inField(row));
+    return FilterCompletions(std::vector<std::string>(names.begin(), names.end()), inPrefix, false);
+}
+
 } // namespace
+
+std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string& inName, const std::string& inBank,
+                                         const std::string& inInstrument)
+{
+    PresetBrowserController& browser = BrowserOf(*mController);
+    const std::uint32_t instrument = inInstrument.empty() ? 0 : ResolveInstrument(inInstrument);
+    if (!inInstrument.empty() && instrument == 0)
+        return "Error: unknown instrument " + inInstrument;
+    if (!inBank.empty() && !browser.PackExists(inBank))
+        return "Error: unknown bank " + inBank;
+    PresetManager* manager = mController->GetPresetManager();
+    // This build loads presets into the main slot only: a part's load is refused, and said so.
+    if (inSlot != 0 && inName.empty() && inBank.empty() && inInstrument.empty())
+        return "Error: failed to load preset";
+    const auto rows = PresetRows(browser, inName, inBank, instrument);
+    if (rows.empty())
+        return "Error: preset not found.";
+    if (rows.size() > 1)
+    {
+        std::string reply = "Error: ambiguous preset. Could be:\n";
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            reply += (i > 0 ? "\n" : "") + JuceVorlakeLib::PresetPathToUtf8(rows[i]->mPath);
+        return reply;
+    }
+    if (inSlot != 0 && rows.front()->mId.mInstrumentId == 60)
+        return "Error: can't load an Meridox preset in a part.";
+    if (inSlot != 0 || manager == nullptr ||
+        !JuceVorlakeLib::LoadPresetFile(*manager, rows.front()->mPath, rows.front()->mId.mInstrumentId))
+        return "Error: failed to load preset";
+    return {};
+}
+
+std::string RemoteController::ListPresets(int inTypeFilter, const std::string& inBank, std::uint32_t inInstrument)
+{
+    PresetBrowserController& browser = BrowserOf(*mController);
+    std::string reply;
+    for (const std::uint32_t instrument : BrowserInstruments(browser))
+    {
+        if (inInstrument != 0 && inInstrument != instrument)
+            continue;
+        const std::string fullName = JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, true);
+        for (const PresetDatabaseRow& row : browser.GetRows())
+        {
+            if (!row.mVisible || static_cast<std::uint32_t>(row.mId.mInstrumentId) != instrument ||
+                (!inBank.empty() && row.mId.mPack != inBank) || (inTypeFilter == 0 && !row.mId.mFactory) ||
+                (inTypeFilter == 1 && row.mId.mFactory))
+                continue;
+            reply += "\"" + row.mId.mName + "\" \"" + row.mId.mPack + "\" \"" + fullName + "\"\n";
+        }
+    }
+    return reply;
+}
 
 std::string RemoteController::SavePresetTo(const std::string& inPath)
 {
@@ -123,6 +237,83 @@ void RemoteController::AddPresetCommands()
     };
 
     mCommands.at("saveto").run = [this](const Tokens& inTokens) { return SavePresetTo(inTokens.At(1)); };
+
+    for (const char* name : {"load", "load1", "load2"})
+    {
+        Command& command = mCommands.at(name);
+        command.run = [this](const Tokens& inTokens) {
+            const std::string& name = inTokens.At(0);
+            if (inTokens.size() < 2 || inTokens.size() > 4)
+                return "Error: incorrect number of arguments in command '" + name + "'.\nusage: " + name +
+                       " preset [bank] [instrument]";
+            const std::uint32_t slot = name == "load1" ? 1 : name == "load2" ? 2 : 0;
+            return LoadPreset(slot, inTokens.At(1), inTokens.At(2), inTokens.At(3));
+        };
+        command.complete = [this](const Tokens& inTokens, std::uint64_t inIndex) {
+            PresetBrowserController* browser = mController->GetPresetBrowserController();
+            if (browser == nullptr || inIndex < 1 || inIndex > 3)
+                return std::string();
+            const std::string& preset = inTokens.At(1);
+            const std::string bank = browser->PackExists(inTokens.At(2)) ? inTokens.At(2) : std::string();
+            const std::uint32_t instrument = ResolveInstrument(inTokens.At(3));
+            const std::string presetFilter = browser->PresetNameExists(preset) ? preset : std::string();
+            const auto keep = [&](const PresetDatabaseRow& inRow, bool inByName) {
+                return (bank.empty() || inIndex == 2 || inRow.mId.mPack == bank) &&
+                       (instrument == 0 || inIndex == 3 ||
+                        static_cast<std::uint32_t>(inRow.mId.mInstrumentId) == instrument) &&
+                       (!inByName || presetFilter.empty() || inRow.mId.mName == presetFilter);
+            };
+            if (inIndex == 1)
+                return DistinctCompletions(
+                    *browser, preset, [](const PresetDatabaseRow& inRow) { return inRow.mId.mName; },
+                    [&](const PresetDatabaseRow& inRow) { return keep(inRow, false); });
+            if (inIndex == 2)
+                return DistinctCompletions(
+                    *browser, inTokens.At(2), [](const PresetDatabaseRow& inRow) { return inRow.mId.mPack; },
+                    [&](const PresetDatabaseRow& inRow) { return keep(inRow, true); });
+            return DistinctCompletions(
+                *browser, inTokens.At(3),
+                [](const PresetDatabaseRow& inRow) {
+                    return JuceVorlakeLib::InstrumentCatalog::GetName(
+                        static_cast<std::uint32_t>(inRow.mId.mInstrumentId));
+                },
+                [&](const PresetDatabaseRow& inRow) { return keep(inRow, true); });
+        };
+    }
+
+    for (const char* name : {"next", "prev"})
+        mCommands.at(name).run = [this](const Tokens& inTokens) {
+            PresetBrowserController& browser = BrowserOf(*mController);
+            PresetManager* manager = mController->GetPresetManager();
+            const auto results = browser.GetCurrentResults();
+            // An empty list has no next preset (and no modulo).
+            if (results.empty() || manager == nullptr)
+                return std::string("Error: no preset to load");
+            const long count = static_cast<long>(results.size());
+            const long direction = inTokens.At(0) == "next" ? 1 : -1;
+            const long index = ((mLastResultIndex < count ? mLastResultIndex : -1) + count + direction) % count;
+            if (!JuceVorlakeLib::LoadPresetOfId(*manager, results[static_cast<std::size_t>(index)]))
+                return std::string("Error: failed to load preset");
+            mLastResultIndex = index;
+            return "Loaded preset: " + results[static_cast<std::size_t>(index)].mName;
+        };
+
+    mCommands.at("list").run = [this](const Tokens& inTokens) {
+        return ListPresets(inTokens.At(1) == "factory_only" ? 0 : 2, std::string(), 0);
+    };
+    mCommands.at("list_presets").run = [this](const Tokens& inTokens) {
+        const std::string& type = inTokens.At(1);
+        const int filter = type == "factory" ? 0 : type == "user" ? 1 : 2;
+        std::uint32_t instrument = 0;
+        if (!inTokens.At(3).empty())
+        {
+            // The catalogue name, or the full name users see ("KYV V").
+            instrument = ResolveInstrument(inTokens.At(3));
+            if (instrument == 0)
+                return "Could not find instrument " + inTokens.At(3);
+        }
+        return ListPresets(filter, inTokens.At(2), instrument);
+    };
 
     mCommands.at("saveas").run = [this](const Tokens& inTokens) {
         if (inTokens.size() < 3)
