@@ -90,6 +90,43 @@ void BM_HelpRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_HelpRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
+// A parameter change by name: resolved, checked, set through the controller's edit path.
+void BM_SetRoundTrip(benchmark::State& state)
+{
+    Console& console = TheConsole();
+    std::string reply;
+    bool high = false;
+    for (auto _ : state)
+    {
+        high = !high;
+        if (!console.RoundTrip(high ? "set Feedback 6" : "set Feedback 1", reply))
+        {
+            state.SkipWithError("the console did not answer");
+            break;
+        }
+        benchmark::DoNotOptimize(reply.data());
+    }
+}
+BENCHMARK(BM_SetRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
+// The listing of every preset of the browser's rows (the factory bank here).
+void BM_ListRoundTrip(benchmark::State& state)
+{
+    Console& console = TheConsole();
+    std::string reply;
+    for (auto _ : state)
+    {
+        if (!console.RoundTrip("list", reply))
+        {
+            state.SkipWithError("the console did not answer");
+            break;
+        }
+        benchmark::DoNotOptimize(reply.data());
+    }
+    state.counters["reply_bytes"] = static_cast<double>(reply.size());
+}
+BENCHMARK(BM_ListRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
 } // namespace
 
 BENCHMARK_MAIN();

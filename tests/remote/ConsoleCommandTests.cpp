@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <numeric>
 
 namespace
 {
@@ -191,5 +193,58 @@ TEST(ConsoleCommands, LoadListAndCompletePresets)
         {"KYV_PROGRAMDATA_DIR=" + data.string()});
     EXPECT_FALSE(std::filesystem::exists(root + "/KYV V/User/Mine/Crystal Bells"));
     EXPECT_TRUE(std::filesystem::exists(root + "/KYV V/Factory/Factory/Crystal Bells"));
+    std::filesystem::remove_all(data);
+}
+
+// A classic single-voice dump: six operators at full level, the name CONSOLE.
+void WriteVoiceDump(const std::filesystem::path& inPath)
+{
+    std::vector<unsigned char> data(155, 0);
+    for (int op = 0; op < 6; ++op)
+    {
+        const int base = op * 21;
+        for (int i = 0; i < 7; ++i)
+            data[base + i] = 99;
+        data[base + 16] = op == 5 ? 99 : 0;
+        data[base + 18] = 1;
+    }
+    data[135] = 7;
+    const char name[] = "CONSOLE   ";
+    std::copy(name, name + 10, data.begin() + 145);
+    const int sum = std::accumulate(data.begin(), data.end(), 0);
+    std::vector<unsigned char> dump = {0xF0, 0x43, 0x00, 0x00, 0x01, 0x1B};
+    dump.insert(dump.end(), data.begin(), data.end());
+    dump.push_back(static_cast<unsigned char>(-sum & 0x7F));
+    dump.push_back(0xF7);
+    std::ofstream(inPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(dump.data()), static_cast<std::streamsize>(dump.size()));
+}
+
+TEST(ConsoleCommands, ImportAndExportBanks)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    const std::filesystem::path root = data / "Vorlake" / "Presets";
+    const std::string voices = (data / "voices.SYX").string();
+    WriteVoiceDump(voices);
+    const std::string outside = (data / "outside.zip").string();
+    ExpectSession(
+        {
+            {"export Factory Exports/f.zip", "Export ok !\n"},
+            {"export Factory " + outside, "Error: path outside the presets folder: " + outside + "\n"},
+            {"export Factory", "Error: incorrect number of arguments in command 'export'.\nusage:\n"
+                               "export bank_name path_to_file :\n"},
+            {"import " + voices, "\n"},
+            {"list_presets user", "\"CONSOLE\" \"voices_Sysex\" \"KYV V\"\n"},
+            {"import " + (data / "missing.syx").string(), "Error: The Sysex file could not be converted.\n"},
+            {"import " + (data / "missing.zip").string(),
+             "Error: An error occured while importing " + (data / "missing.zip").string() + "\n"},
+            {"import noextension", "Error: basic_string::substr: __pos (which is 18446744073709551615) > "
+                                   "this->size() (which is 11)\n"},
+            {"import", "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    const auto listing = hosttest::runProgram("unzip", {"-l", (root / "Exports" / "f.zip").string()});
+    EXPECT_NE(listing.out.find("18 files"), std::string::npos) << listing.out;
     std::filesystem::remove_all(data);
 }

@@ -99,6 +99,8 @@ public:
     std::string LoadPreset(std::uint32_t inSlot, const std::string& inName, const std::string& inBank,
                            const std::string& inInstrument);
     std::string ListPresets(int inTypeFilter, const std::string& inBank, std::uint32_t inInstrument);
+    std::string ImportFile(const std::string& inPath);
+    std::string ExportBank(const std::string& inBank, const std::string& inPath);
     // The current preset written to a file inside the presets root.
     std::string SavePresetTo(const std::string& inPath);
 

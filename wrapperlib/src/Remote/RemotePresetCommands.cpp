@@ -10,9 +10,11 @@
 #include "VST3/BaseController.h"
 #include "VST3/EngineHost.h"
 #include "VorlakeProcessor/PlugInsManager.h"
+#include "basictools/Log.h"
 #include "basictools/PathInside.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 
@@ -151,6 +153,67 @@ std::string RemoteController::ListPresets(int inTypeFilter, const std::string& i
     return reply;
 }
 
+std::string RemoteController::ImportFile(const std::string& inPath)
+{
+    // A path without a full stop has no extension: substr throws, and the reply says so.
+    const std::string extension = inPath.substr(inPath.rfind('.'));
+    PresetManager* manager = mController->GetPresetManager();
+    if (manager == nullptr)
+        return "Error: no preset manager";
+    BrowserOf(*mController);
+    std::string lower = extension;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::filesystem::path path = JuceVorlakeLib::PresetPathFromUtf8(inPath);
+    std::vector<JuceVorlakeLib::PresetData> presets;
+    if (lower == ".syx")
+    {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error))
+            manager->ImportClassicVoiceFile(path, presets, path.stem().string());
+        return presets.empty() ? "Error: The Sysex file could not be converted." : std::string();
+    }
+    try
+    {
+        // What the archive holds is extracted inside the presets root only (the importer's rule).
+        std::vector<JuceVorlakeLib::PresetDataId> refused;
+        if (manager->ImportBank(path, presets, refused) && !presets.empty())
+        {
+            manager->AddPresetsToDataBase(presets, true);
+            return {};
+        }
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("preset", kLogError, "Console import of ", inPath, ": ", error.what());
+    }
+    return "Error: An error occured while importing " + inPath;
+}
+
+std::string RemoteController::ExportBank(const std::string& inBank, const std::string& inPath)
+{
+    PresetManager* manager = mController->GetPresetManager();
+    if (manager == nullptr)
+        return "Error: no preset manager";
+    PresetBrowserController& browser = BrowserOf(*mController);
+    // The archive is written inside the presets root only.
+    const auto target = ResolvePathInside(JuceVorlakeLib::GetPresetsRootFolder(), inPath);
+    if (!target)
+        return "Error: path outside the presets folder: " + inPath;
+    std::vector<JuceVorlakeLib::PresetData> presets;
+    for (const PresetDatabaseRow& row : browser.GetRows())
+        if (row.mVisible && row.mId.mPack == inBank && row.mId.mInstrumentId == JuceVorlakeLib::kProductInstrumentId)
+            if (auto read = manager->ReadPresetForExport(row.mId); read.mValid)
+                presets.push_back(std::move(read.mPreset));
+    CLog::Write("preset", kLogInfo, "Exporting bank ", inBank, " with ", presets.size(), " presets to -> ", inPath);
+    std::error_code error;
+    std::filesystem::create_directories(target->parent_path(), error);
+    const auto [ok, message] = manager->AddPresetFilesToExport(*target, presets);
+    if (!ok)
+        return "Error : Something went wrong during the export of bank " + inBank + " : " + message;
+    return "Export ok !";
+}
+
 std::string RemoteController::SavePresetTo(const std::string& inPath)
 {
     if (inPath.empty())
@@ -237,6 +300,17 @@ void RemoteController::AddPresetCommands()
     };
 
     mCommands.at("saveto").run = [this](const Tokens& inTokens) { return SavePresetTo(inTokens.At(1)); };
+
+    mCommands.at("import").run = [this](const Tokens& inTokens) {
+        if (inTokens.size() != 2)
+            return UsageError("import", "\nusage:\n");
+        return ImportFile(inTokens[1]);
+    };
+    mCommands.at("export").run = [this](const Tokens& inTokens) {
+        if (inTokens.size() != 3)
+            return UsageError("export", "\nusage:\n");
+        return ExportBank(inTokens[1], inTokens[2]);
+    };
 
     for (const char* name : {"load", "load1", "load2"})
     {
