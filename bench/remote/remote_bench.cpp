@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -73,57 +75,42 @@ Console& TheConsole()
     return console;
 }
 
-void BM_HelpRoundTrip(benchmark::State& state)
+// Sends the lines in turn, one round trip per iteration.
+void RoundTrips(benchmark::State& state, const std::vector<std::string>& inLines)
 {
     Console& console = TheConsole();
     std::string reply;
+    std::size_t next = 0;
     for (auto _ : state)
     {
-        if (!console.RoundTrip("help", reply))
+        if (!console.RoundTrip(inLines[next], reply))
         {
             state.SkipWithError("the console did not answer");
             break;
         }
+        next = (next + 1) % inLines.size();
         benchmark::DoNotOptimize(reply.data());
     }
     state.counters["reply_bytes"] = static_cast<double>(reply.size());
+}
+
+void BM_HelpRoundTrip(benchmark::State& state)
+{
+    RoundTrips(state, {"help"});
 }
 BENCHMARK(BM_HelpRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
 // A parameter change by name: resolved, checked, set through the controller's edit path.
 void BM_SetRoundTrip(benchmark::State& state)
 {
-    Console& console = TheConsole();
-    std::string reply;
-    bool high = false;
-    for (auto _ : state)
-    {
-        high = !high;
-        if (!console.RoundTrip(high ? "set Feedback 6" : "set Feedback 1", reply))
-        {
-            state.SkipWithError("the console did not answer");
-            break;
-        }
-        benchmark::DoNotOptimize(reply.data());
-    }
+    RoundTrips(state, {"set Feedback 6", "set Feedback 1"});
 }
 BENCHMARK(BM_SetRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
 // The listing of every preset of the browser's rows (the factory bank here).
 void BM_ListRoundTrip(benchmark::State& state)
 {
-    Console& console = TheConsole();
-    std::string reply;
-    for (auto _ : state)
-    {
-        if (!console.RoundTrip("list", reply))
-        {
-            state.SkipWithError("the console did not answer");
-            break;
-        }
-        benchmark::DoNotOptimize(reply.data());
-    }
-    state.counters["reply_bytes"] = static_cast<double>(reply.size());
+    RoundTrips(state, {"list"});
 }
 BENCHMARK(BM_ListRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 

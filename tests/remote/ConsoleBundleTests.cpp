@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 
 TEST(ConsoleBundle, LinesThroughKyvHost)
 {
+    ipctest::PipeFolder pipes;
     const auto result =
         hosttest::runHost({"standalone", KYV_BUNDLE, "--send", "2", "--console", "help", "--console", "", "--console",
                            "x\\", "--console", "foo", "--console", "--complete 0 s", "--console", "help --complete 3"});

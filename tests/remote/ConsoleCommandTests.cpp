@@ -2,6 +2,7 @@
 // types them through kyv-host: each line's reply (and the MIDI the stand-alone
 // host receives) in order.
 #include "HostTestSupport.h"
+#include "IpcTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ struct Line
 // console's creation with the expected outputs, line by line.
 void ExpectSession(const std::vector<Line>& inLines, const std::vector<std::string>& inEnvironment = {})
 {
+    // A socket folder of its own: sessions of tests that run at once do not meet.
+    ipctest::PipeFolder pipes;
     std::vector<std::string> args = {"standalone", KYV_BUNDLE, "--send", "2"};
     std::string expected;
     for (const Line& line : inLines)
