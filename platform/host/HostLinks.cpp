@@ -44,6 +44,18 @@ public:
             case 6:
                 mOut << " \"" << static_cast<const char*>(payload) << "\"";
                 break;
+            case 3:
+            {
+                // A MIDI message for the plug-in's input: its length and bytes, in hex.
+                int64 length = 0;
+                const unsigned char* data = nullptr;
+                std::memcpy(&length, bytes, sizeof length);
+                std::memcpy(&data, bytes + sizeof length, sizeof data);
+                static const char digits[] = "0123456789abcdef";
+                for (int64 i = 0; i < length && data != nullptr; ++i)
+                    mOut << " " << digits[data[i] >> 4] << digits[data[i] & 15];
+                break;
+            }
             case 4:
                 mOut << " " << int(bytes[0]);
                 break;

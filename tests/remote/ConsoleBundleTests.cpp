@@ -28,6 +28,7 @@ const std::vector<std::string> kHostEnvironment = {"ASAN_OPTIONS=detect_leaks=0"
 
 TEST(ConsoleBundle, LinesThroughKyvHost)
 {
+    ipctest::PipeFolder pipes;
     const auto result =
         hosttest::runHost({"standalone", KYV_BUNDLE, "--send", "2", "--console", "help", "--console", "", "--console",
                            "x\\", "--console", "foo", "--console", "--complete 0 s", "--console", "help --complete 3"},
@@ -93,4 +94,14 @@ TEST(ConsoleBundle, SocketOnlyOnRequestAndReplacedWithoutHanging)
     auto next = ask("foo");
     ASSERT_TRUE(pumpUntilReady(next));
     EXPECT_EQ(next.get().second, "Error: command 'foo' not found. Type 'help' for a list of commands.");
+
+    // Without the stand-alone host listening, MIDI cannot be injected: refused
+    // before the arguments are looked at.
+    standalone.DetachListener();
+    for (const char* line : {"note on 0 60 100", "cc 99", "midi zz"})
+    {
+        auto refused = ask(line);
+        ASSERT_TRUE(pumpUntilReady(refused));
+        EXPECT_EQ(refused.get().second, "Error: midi commands only available in standalone.") << line;
+    }
 }

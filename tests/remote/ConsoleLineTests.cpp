@@ -78,8 +78,8 @@ TEST(ConsoleLine, RepliesAndCompletions)
         {"  foo  ", "Error: command 'foo'" + notFound},
         {"HELP", "Error: command 'HELP'" + notFound},
         {"help nope", "Error: command 'nope'" + notFound},
-        {"set Feedback 1", "Error: Command 'set' not implemented."},
-        {"noteplayed", "Error: Command 'noteplayed' not implemented."},
+        {"logs zel info", "Error: Command 'logs' not implemented."},
+        {"perf stop", "Error: Command 'perf' not implemented."},
         // The completion protocol.
         {"--complete 0 s", "save\nsaveas\nsaveto\nset\nset1\nset2\nshow_macro\nsignal\nsmooth_preset_transition"},
         {"--complete 0 HE", "help"},
@@ -97,7 +97,6 @@ TEST(ConsoleLine, RepliesAndCompletions)
         {"help --complete 99999999999", "Error: internal autocompletion error."},
         {"help --complete 1abc he", "help"},
         {"frob --complete 1", ""},
-        {"set --complete 1 Cut", ""},
         {"cc --complete 1 1", "1\n10\n11\n12\n13\n14\n15"},
         {"cc --complete 1 x", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15"},
         {"cc --complete 2 1", ""},

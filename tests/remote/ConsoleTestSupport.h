@@ -20,8 +20,10 @@
 namespace remotetest
 {
 
-// The commands of this issue never reach the controller: a console is given
-// an address it never follows, so that they are not refused for want of one.
+// Help, completion of command names and the common errors never reach the
+// controller: a console for them is given an address it never follows, so that
+// they are not refused for want of one. Commands that use the controller are
+// tested through the bundle.
 inline Vorlake::WrapperLib::BaseController* UnusedController()
 {
     static int placeholder = 0;

@@ -36,6 +36,8 @@ public:
         mLink->release();
     }
     bool IsLinked() const { return mLink != nullptr; }
+    // The host stops listening: the plug-in behaves as in an ordinary host.
+    void DetachListener() { mLink->setHostListener(nullptr); }
     // The stand-alone host's message 2: a new console in place of the last.
     bool RequestConsole() { return mLink->onHostMessage(standalone::kNewRemote, nullptr, 0) == Steinberg::kResultOk; }
     kyvhost::PluginInstance& Instance() { return mInstance; }

@@ -93,6 +93,12 @@ void StandaloneHostNotifier::PostTimePair(std::int64_t inFirst, std::int64_t inS
     Post(kTimePair, &pair, sizeof pair, false);
 }
 
+void StandaloneHostNotifier::PostMidiMessage(const std::uint8_t* inBytes, std::size_t inLength)
+{
+    const StandaloneHostMidi message{static_cast<std::int64_t>(inLength), inBytes};
+    Post(kMidiMessage, &message, sizeof message, false);
+}
+
 void StandaloneHostNotifier::PostFloat(float inValue)
 {
     Post(kFloat, &inValue, sizeof inValue, true);

@@ -29,6 +29,13 @@ struct StandaloneHostList
     const void* mFirst = nullptr;
 };
 
+// The record of message 3 when it carries MIDI: the length, then the bytes.
+struct StandaloneHostMidi
+{
+    std::int64_t mLength = 0;
+    const std::uint8_t* mBytes = nullptr;
+};
+
 class StandaloneHostNotifier
 {
 public:
@@ -38,6 +45,7 @@ public:
         kText1 = 1,
         kText2 = 2,
         kTimePair = 3,
+        kMidiMessage = 3,
         kByte4 = 4,
         kText5 = 5,
         kText6 = 6,
@@ -66,13 +74,16 @@ public:
     virtual void PostSignal7();                                             // 7
     virtual void PostBytePair(std::uint8_t inFirst, std::uint8_t inSecond); // 8
     virtual void PostTimePair(std::int64_t inFirst, std::int64_t inSecond); // 3, never kept
-    virtual void PostFloat(float inValue);                                  // 9
-    virtual void PostInt(std::int32_t inValue);                             // 10
-    virtual void PostByte12(std::uint8_t inValue);                          // 12
-    virtual void PostPointer(const void* inPointer);                        // 11, never kept
-    virtual void PostInputMidiChannel(std::uint8_t inChannel);              // 14
-    virtual void PostRecords(const std::vector<Record>& inRecords);         // 13
-    virtual void PostNumbers(const std::vector<std::int32_t>& inNumbers);   // 16
+    // One MIDI message for the host to feed to the plug-in's MIDI input: message
+    // 3 with a StandaloneHostMidi record, delivered at once; dropped while no host listens.
+    void PostMidiMessage(const std::uint8_t* inBytes, std::size_t inLength);
+    virtual void PostFloat(float inValue);                                // 9
+    virtual void PostInt(std::int32_t inValue);                           // 10
+    virtual void PostByte12(std::uint8_t inValue);                        // 12
+    virtual void PostPointer(const void* inPointer);                      // 11, never kept
+    virtual void PostInputMidiChannel(std::uint8_t inChannel);            // 14
+    virtual void PostRecords(const std::vector<Record>& inRecords);       // 13
+    virtual void PostNumbers(const std::vector<std::int32_t>& inNumbers); // 16
     // Delivers what waited (each kind once, then the record list) and passes
     // later messages on at once; null detaches.
     virtual void AttachStandaloneHost(IStandaloneHostListener* inListener);

@@ -153,14 +153,6 @@ std::string RenameExamples(std::string inHelp, const std::string& inBase, const 
     return inHelp;
 }
 
-std::vector<std::string> ChannelNumbers()
-{
-    std::vector<std::string> channels;
-    for (int channel = 0; channel < 16; ++channel)
-        channels.push_back(std::to_string(channel));
-    return channels;
-}
-
 } // namespace
 
 void RemoteController::FillCommandTable()
@@ -182,18 +174,12 @@ void RemoteController::FillCommandTable()
         return inIndex == 1 ? CompleteCommandName(inTokens.At(1)) : std::string();
     };
 
-    // Fixed word lists: filtered by the token, all of them when none matches.
-    const auto words = [](std::vector<std::uint64_t> inIndexes, std::vector<std::vector<std::string>> inLists) {
-        return [inIndexes, inLists](const Tokens& inTokens, std::uint64_t inIndex) {
-            for (std::size_t i = 0; i < inIndexes.size(); ++i)
-                if (inIndexes[i] == inIndex)
-                    return FilterCompletions(inLists[i], inTokens.At(inIndex), true);
-            return std::string();
-        };
+    AddParamCommands();
+    AddMidiCommands();
+    AddPresetCommands();
+    mCommands.at("debug_repaint").complete = [](const Tokens& inTokens, std::uint64_t inIndex) {
+        return inIndex == 1 ? FilterCompletions({"0", "1"}, inTokens.At(1), true) : std::string();
     };
-    mCommands.at("cc").complete = words({1}, {ChannelNumbers()});
-    mCommands.at("note").complete = words({1, 2}, {{"on", "off"}, ChannelNumbers()});
-    mCommands.at("debug_repaint").complete = words({1}, {{"0", "1"}});
 }
 
 } // namespace Vorlake::WrapperLib

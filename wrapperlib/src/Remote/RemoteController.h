@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,12 @@ class BaseController;
 // order, joined with "\n"; with nothing left and inFallBack, all of them.
 std::string FilterCompletions(const std::vector<std::string>& inCandidates, const std::string& inPrefix,
                               bool inFallBack);
+
+// Names compared character by character after tolower; a prefix sorts first.
+struct CaseInsensitiveLess
+{
+    bool operator()(const std::string& inLeft, const std::string& inRight) const;
+};
 
 class RemoteController : public JuceVorlakeLib::DeclarativeUI::Signals
 {
@@ -80,6 +87,29 @@ public:
     std::string Help(const Tokens& inTokens) const;
     const std::map<std::string, Command>& GetCommands() const { return mCommands; }
 
+    // -- Parameter commands (RemoteParamCommands.cpp) -------------------------------------
+    // The id of a parameter name in a slot (0 main, 1 and 2 the parts).
+    std::optional<std::uint32_t> ResolveParam(std::uint32_t inSlot, const std::string& inName) const;
+    std::string SetParam(std::uint32_t inSlot, const std::string& inName, const std::string& inValue);
+    std::string GetParam(std::uint32_t inSlot, const std::string& inName) const;
+    std::string CompleteParamName(std::uint32_t inSlot, const std::string& inPrefix);
+    std::string CompleteParamValue(std::uint32_t inSlot, const std::string& inName) const;
+
+    // -- Preset commands (RemotePresetCommands.cpp) ------------------------------------------
+    std::string LoadPreset(std::uint32_t inSlot, const std::string& inName, const std::string& inBank,
+                           const std::string& inInstrument);
+    std::string ListPresets(int inTypeFilter, const std::string& inBank, std::uint32_t inInstrument);
+    std::string ImportFile(const std::string& inPath);
+    std::string ExportBank(const std::string& inBank, const std::string& inPath);
+    // The current preset written to a file inside the presets root.
+    std::string SavePresetTo(const std::string& inPath);
+
+    // -- MIDI commands (RemoteMidiCommands.cpp) ---------------------------------------------
+    std::string SendMidiHex(const std::string& inHex);
+    std::string SendMidiMessages(const std::vector<std::uint8_t>& inBytes);
+    std::string SendNotes(const Tokens& inTokens);
+    std::string SendControlChanges(const Tokens& inTokens);
+
     // The console's own signal "__Internal_PreAction" (key: name and "void").
     bool CreateSignal(const std::string& inTypedKey);
 
@@ -101,6 +131,11 @@ private:
     struct Link;
 
     void FillCommandTable();
+    void AddParamCommands();
+    void AddMidiCommands();
+    void AddPresetCommands();
+    // "Error: incorrect number of arguments in command 'NAME'.\nusage: " and its usage.
+    std::string UsageError(const std::string& inName, const std::string& inBeforeUsage = "\nusage: ") const;
     static void RunPosted(const std::shared_ptr<PendingCall>& inCall, const std::shared_ptr<Link>& inLink);
 
     std::unique_ptr<JuceVorlakeLib::DeclarativeUI::SignalOf<void()>> mConsoleSignal;
@@ -115,9 +150,13 @@ private:
 
 protected:
     // Filled on first use by the commands that need them.
-    std::multiset<std::string> mParamNames[3];
+    std::multiset<std::string, CaseInsensitiveLess> mParamNames[3];
     std::unordered_map<std::string, std::uint8_t> mNoteNames;
     std::bitset<kKeyCount> mPlayedNotes;
+    // The smooth transition kind the engine had before the console switched it off.
+    std::int32_t mConfiguredTransition = 0;
+    // The result row next and prev loaded last (-1: none yet).
+    long mLastResultIndex = -1;
 };
 
 } // namespace Vorlake::WrapperLib

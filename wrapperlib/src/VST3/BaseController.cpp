@@ -339,13 +339,19 @@ void BaseController::StartMessagePump()
     {
         mRunLoop = runLoop;
         mMessagePump = pump;
+        // The timer stays for what the descriptors do not cover (the toolkit's timers).
+        for (const int fd : JuceMessagePump::QueueDescriptors())
+            runLoop->registerEventHandler(pump, fd);
     }
 }
 
 void BaseController::StopMessagePump()
 {
     if (mRunLoop && mMessagePump)
+    {
+        mRunLoop->unregisterEventHandler(mMessagePump);
         mRunLoop->unregisterTimer(mMessagePump);
+    }
     mMessagePump = nullptr;
     mRunLoop = nullptr;
 }

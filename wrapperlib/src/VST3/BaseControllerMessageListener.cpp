@@ -3,6 +3,8 @@
 #include "VST3/BaseController.h"
 #include "basictools/Log.h"
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 namespace juce
 {
 // The toolkit's own dispatch step of its Linux message queue.
@@ -115,6 +117,18 @@ int JuceMessagePump::DispatchPending(int inMaxMessages)
 void PLUGIN_API JuceMessagePump::onTimer()
 {
     DispatchPending();
+}
+
+void PLUGIN_API JuceMessagePump::onFDIsSet(Steinberg::Linux::FileDescriptor)
+{
+    DispatchPending();
+}
+
+std::vector<int> JuceMessagePump::QueueDescriptors()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return {};
+    return juce::LinuxEventLoopInternal::getRegisteredFds();
 }
 
 } // namespace Vorlake::WrapperLib

@@ -10,6 +10,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <vector>
 
 namespace Vorlake::WrapperLib
 {
@@ -60,8 +61,13 @@ private:
 };
 
 // A timer on the host's run loop that dispatches the toolkit's pending
-// messages on the host's UI thread.
-class JuceMessagePump : public Steinberg::FObject, public Steinberg::Linux::ITimerHandler
+// messages on the host's UI thread, and a handler of the toolkit's own queue
+// descriptors there, so that a message posted from another thread (a console
+// line, a parameter from the audio thread) is dispatched at once rather than
+// at the next tick.
+class JuceMessagePump : public Steinberg::FObject,
+                        public Steinberg::Linux::ITimerHandler,
+                        public Steinberg::Linux::IEventHandler
 {
 public:
     static constexpr Steinberg::Linux::TimerInterval kIntervalMs = 10;
@@ -72,9 +78,13 @@ public:
     static int DispatchPending(int inMaxMessages = kMaxMessagesPerTick);
 
     void PLUGIN_API onTimer() override;
+    void PLUGIN_API onFDIsSet(Steinberg::Linux::FileDescriptor inFd) override;
+    // The descriptors of the toolkit's message queue, to watch on the host's run loop.
+    static std::vector<int> QueueDescriptors();
 
     DEFINE_INTERFACES
     DEF_INTERFACE(Steinberg::Linux::ITimerHandler)
+    DEF_INTERFACE(Steinberg::Linux::IEventHandler)
     END_DEFINE_INTERFACES(Steinberg::FObject)
     REFCOUNT_METHODS(Steinberg::FObject)
 };

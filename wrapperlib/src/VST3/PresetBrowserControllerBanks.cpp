@@ -5,7 +5,9 @@
 #include "NameValidator.h"
 #include "PresetBrowser/SmartFilledBank.h"
 
+#include "Preset/PresetLocations.h"
 #include "basictools/Log.h"
+#include "basictools/PathInside.h"
 
 #include <algorithm>
 #include <system_error>
@@ -63,9 +65,12 @@ void PresetBrowserController::DeleteUserPack(const std::string& inName)
         return;
     Record("delete-pack " + inName);
     std::error_code ignored;
+    // A row's path comes from the database: only files inside the presets root are removed.
+    const std::string root = JuceVorlakeLib::GetPresetsRootFolder();
     for (const PresetDatabaseRow& row : mRows)
         if (!row.mId.mFactory && row.mId.mPack == inName && !row.mPath.empty())
-            std::filesystem::remove(row.mPath, ignored);
+            if (const auto inside = ResolvePathInside(root, row.mPath))
+                std::filesystem::remove(*inside, ignored);
     std::erase_if(
         mRows, [&inName](const PresetDatabaseRow& inRow) { return !inRow.mId.mFactory && inRow.mId.mPack == inName; });
     try

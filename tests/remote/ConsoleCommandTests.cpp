@@ -1,0 +1,253 @@
+// The parameter and MIDI commands of the real bundle's console, as a user
+// types them through kyv-host: each line's reply (and the MIDI the stand-alone
+// host receives) in order.
+#include "HostTestSupport.h"
+#include "IpcTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+
+namespace
+{
+
+struct Line
+{
+    std::string mLine;
+    std::string mOutput; // what kyv-host prints for it: host messages, then the reply and a line break
+};
+
+// Runs every line in one stand-alone session and compares what follows the
+// console's creation with the expected outputs, line by line.
+void ExpectSession(const std::vector<Line>& inLines, const std::vector<std::string>& inEnvironment = {})
+{
+    // A socket folder of its own: sessions of tests that run at once do not meet.
+    ipctest::PipeFolder pipes;
+    std::vector<std::string> args = {"standalone", KYV_BUNDLE, "--send", "2"};
+    std::string expected;
+    for (const Line& line : inLines)
+    {
+        args.insert(args.end(), {"--console", line.mLine});
+        expected += line.mOutput;
+    }
+    const auto result = hosttest::runHost(args, inEnvironment);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string marker = "Sent 2: changed\n";
+    const auto start = result.out.find(marker);
+    ASSERT_NE(start, std::string::npos) << result.out;
+    const std::string got = result.out.substr(start + marker.size());
+    // Compared line by line first, for a readable failure.
+    std::size_t at = 0;
+    for (const Line& line : inLines)
+    {
+        SCOPED_TRACE(line.mLine);
+        EXPECT_EQ(got.substr(at, line.mOutput.size()), line.mOutput);
+        at += line.mOutput.size();
+    }
+    EXPECT_EQ(got, expected);
+}
+
+} // namespace
+
+TEST(ConsoleCommands, SetAndGetParameters)
+{
+    // The body of a message loses one final line feed: a report ending in "\n"
+    // is printed with kyv-host's own line break only.
+    ExpectSession({
+        {"set Feedback 3.5", "\"Feedback\" -> 3.500000 (0.500000n)\n"},
+        {"get Feedback", "Feedback: 3.500000(0.500000)\n"},
+        {"set Feedback 0.5n", "\"Feedback\" -> 0.500000n\n"},
+        {"set Feedback 8",
+         "Error: bad mapped value for param Feedback: 8.\nShould be between 0.000000 and 7.000000.\n"},
+        {"set Feedback 1.5n Nope 1 Feedback 7",
+         "Error: bad normalized value for param Feedback: 1.5n\nError: invalid parameter name: Nope\n"
+         "\"Feedback\" -> 7.000000 (1.000000n)\n"},
+        {"get Feedback", "Feedback: 7.000000(1.000000)\n"},
+        {"set Feedback", "Error: incorrect number of arguments in command 'set'.\n"
+                         "usage: set param value [param value ...] :\n"},
+        {"set Feedback 1 Feedback", "Error: incorrect number of arguments in command 'set'.\n"
+                                    "usage: set param value [param value ...] :\n"},
+        {"get", "Error: incorrect number of arguments in command 'get'.\nusage: get param [param ...] :\n"},
+        {"set \"LFO 1 Wave\" 2.9", "\"LFO 1 Wave\" -> 2.900000 (0.400000n)\n"},
+        {"get \"LFO 1 Wave\"", "LFO 1 Wave: 2.000000(0.400000)\n"},
+        {"set \"LFO 1 Wave\" 6", "Error: bad discrete value for param LFO 1 Wave: 6.\nParam has 6 values.\n"},
+        {"set \"LFO 1 Wave\" -0.5", "\"LFO 1 Wave\" -> -0.500000 (0.000000n)\n"},
+        // Numbers that are not finite, or too large for an index, change nothing.
+        {"set \"LFO 1 Wave\" 1e30", "Error: bad discrete value for param LFO 1 Wave: 1e30.\nParam has 6 values.\n"},
+        {"set \"LFO 1 Wave\" -inf", "Error: incorrect value for param LFO 1 Wave: -inf\n"},
+        {"set Feedback nan", "Error: incorrect value for param Feedback: nan\n"},
+        {"set Feedback abc", "Error: incorrect value for param Feedback: abc\n"},
+        {"set Feedback -0.1n", "Error: bad normalized value for param Feedback: -0.1n\n"},
+        {"set Feedback \"\"", "Error: empty argument.\n"},
+        {"set Feedback 3.5 Nope 2", "\"Feedback\" -> 3.500000 (0.500000n)\nError: invalid parameter name: Nope\n"},
+        {"set1 Feedback 1", "Error: invalid parameter name: Feedback\n"},
+        {"get Feedback \"LFO 1 Wave\"", "Feedback: 3.500000(0.500000)\nLFO 1 Wave: 0.000000(0.000000)\n"},
+        // Completion: the range of the parameter named before, names by prefix.
+        {"set Feedback --complete 2", "Range:0.000000...7.000000\nCurrent:3.500000\n"},
+        {"set \"LFO 1 Wave\" --complete 2", "Range:0...5\nCurrent:0\n"},
+        // A position beyond the line: the set command's own error has no full stop.
+        {"set Feedback 1 --complete 4", "Error: internal autocompletion error\n"},
+        {"set Feedback 1 --complete 5", "Error: internal autocompletion error.\n"},
+        {"get --complete 1 FEED", "Creating param names set.Feedback\n"},
+        {"set --complete 1 feedbac", "Feedback\n"},
+    });
+}
+
+TEST(ConsoleCommands, MidiThroughTheStandaloneHost)
+{
+    ExpectSession({
+        {"note on 0 C3 100", "Message 3: 90 3c 64\n\n"},
+        {"note on 0 60 100", "Message 3: 90 3c 64\n\n"},
+        {"note on 0 c3 100", "Error: bad note/velo : invalid stoi argument\n"},
+        {"note on 15 C-2 1 G8 127", "Message 3: 9f 00 01\nMessage 3: 9f 7f 7f\n\n"},
+        {"note off 0 C3 0", "Message 3: 80 3c 00\n\n"},
+        {"note off 0 all", "Message 3: b0 7b 00\n\n"},
+        {"note off 0 all 5", "Error: incorrect number of arguments in command 'note'.\nusage:\n"
+                             "note on|off channel note velo [note velo ...] :\nnote off channel all :\n"},
+        {"note on 0 all", "Error: can't use 'all' for note on. Only note off.\n"},
+        {"note up 0 60 1", "Error: expected 'on' or 'off' after 'note'\n"},
+        {"note on 0 60 128", "Error: bad note/velo : must be between 0 and 127.\n"},
+        {"midi 903c40 3c40", "Message 3: 90 3c 40\nError: bad midi message : should start with a status byte\n"},
+        {"midi 90 3C 40", "Message 3: 90 3c 40\n\n"},
+        {"midi 903c", "Error: bad midi message: length does not match status byte.\n"},
+        {"midi f0 7e 7f f7", "Message 3: f0 7e 7f f7\n\n"},
+        {"midi f0 7e", "Error: Unfinished SysEx: missing F7.\n"},
+        {"midi", "Error: empty midi message.\n"},
+        {"midi 9g", "Error: bad midi message: 9g\n"},
+        {"midi 903", "Error: bad midi message size (should be even): 903\n"},
+        {"midi c005 f8", "Message 3: c0 05\nMessage 3: f8\n\n"},
+        {"cc 0 74 64 71 0", "Message 3: b0 4a 40\nMessage 3: b0 47 00\n\n"},
+        {"cc 0 74", "Error: incorrect number of arguments in command 'cc'.\nusage:\n"
+                    "cc channel number value [number value ...] :\n"},
+        {"cc 16 1 1", "Error: bad channel: must be between 0 and 15.\n"},
+        {"cc 0 1 99999999999", "Error: bad cc/value: stoi argument out of range\n"},
+        {"noteplayed", "[]\n"},
+        {"noteplayed 1", "Error: incorrect number of arguments in command 'note played'\n"},
+    });
+}
+
+TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    const std::filesystem::path root = data / "Vorlake" / "Presets";
+    const std::string decoy = (data / "decoy").string();
+    ExpectSession(
+        {
+            {"get_preset", "Default\nFactory\n"},
+            {"get_preset x", "Error: You don't need to provide arguments to this command.\n"},
+            {"get_preset2", "\n"},
+            {"is_loading_preset", "false\n"},
+            {"smooth_preset_transition On", "Error: invalid parameter, please use 'on' or 'off'\n"},
+            {"smooth_preset_transition on", "Successfully enabled smooth preset transition\n"},
+            {"smooth_preset_transition off", "Successfully disabled smooth preset transition\n"},
+            {"saveto \"Extracted Preset\"", "\n"},
+            {"saveto " + decoy, "Error: path outside the presets folder: " + decoy + "\n"},
+            {"saveto ../x", "Error: path outside the presets folder: ../x\n"},
+            {"saveto", "Error: missing argument for command 'saveto'.\nusage: saveto filepath\n"},
+            {"saveas Mine \"My Sound\"", "saved\n"},
+            {"saveas Mine",
+             "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument\n"},
+            {"deletebank Nope", "Error: no user bank named Nope\n"},
+            {"deletebank Factory", "Error: no user bank named Factory\n"},
+            {"deletebank", "Error: incorrect number of arguments in command 'deletebank'.\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    EXPECT_TRUE(std::filesystem::is_regular_file(root / "Extracted Preset"));
+    EXPECT_GT(std::filesystem::file_size(root / "Extracted Preset"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(decoy));
+    EXPECT_FALSE(std::filesystem::exists(data / "Vorlake" / "x"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(root / "KYV V" / "User" / "Mine" / "My Sound"));
+    EXPECT_FALSE(std::filesystem::exists(root / "Extracted Preset.saving"));
+    std::filesystem::remove_all(data);
+}
+
+TEST(ConsoleCommands, LoadListAndCompletePresets)
+{
+    // The factory bank beside a user bank that shares a preset name.
+    const std::filesystem::path data = hosttest::tempDir();
+    const std::string root = (data / "Vorlake" / "Presets").string();
+    ExpectSession(
+        {
+            {"saveas Mine \"Crystal Bells\"", "saved\n"},
+            {"load \"Crystal Bells\"", "Error: ambiguous preset. Could be:\n" + root +
+                                           "/KYV V/Factory/Factory/Crystal Bells\n" + root +
+                                           "/KYV V/User/Mine/Crystal Bells\n"},
+            {"load \"Crystal Bells\" Factory", "\n"},
+            {"get_preset", "Crystal Bells\nFactory\n"},
+            {"load Nope", "Error: preset not found.\n"},
+            {"load \"Crystal Bells\" Nope", "Error: unknown bank Nope\n"},
+            {"load \"Crystal Bells\" Factory Nope", "Error: unknown instrument Nope\n"},
+            {"load",
+             "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]\n"},
+            {"load1 \"\"", "Error: failed to load preset\n"},
+            {"list_presets user \"\" \"KYV V\"", "\"Crystal Bells\" \"Mine\" \"KYV V\"\n"},
+            {"list_presets all Mine", "\"Crystal Bells\" \"Mine\" \"KYV V\"\n"},
+            {"list_presets user \"\" Nope", "Could not find instrument Nope\n"},
+            {"load --complete 1 crys", "Crystal Bells\n"},
+            {"load \"Crystal Bells\" --complete 2", "Factory\nMine\n"},
+            {"load \"Crystal Bells\" Mine --complete 3", "KYV\n"},
+            {"next", "Error: no preset to load\n"},
+            {"deletebank Mine", "Deleted bank Mine\n"},
+            {"load \"Crystal Bells\"", "\n"},
+            {"list_presets user", "\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    EXPECT_FALSE(std::filesystem::exists(root + "/KYV V/User/Mine/Crystal Bells"));
+    EXPECT_TRUE(std::filesystem::exists(root + "/KYV V/Factory/Factory/Crystal Bells"));
+    std::filesystem::remove_all(data);
+}
+
+// A classic single-voice dump: six operators at full level, the name CONSOLE.
+void WriteVoiceDump(const std::filesystem::path& inPath)
+{
+    std::vector<unsigned char> data(155, 0);
+    for (int op = 0; op < 6; ++op)
+    {
+        const int base = op * 21;
+        for (int i = 0; i < 7; ++i)
+            data[base + i] = 99;
+        data[base + 16] = op == 5 ? 99 : 0;
+        data[base + 18] = 1;
+    }
+    data[135] = 7;
+    const char name[] = "CONSOLE   ";
+    std::copy(name, name + 10, data.begin() + 145);
+    const int sum = std::accumulate(data.begin(), data.end(), 0);
+    std::vector<unsigned char> dump = {0xF0, 0x43, 0x00, 0x00, 0x01, 0x1B};
+    dump.insert(dump.end(), data.begin(), data.end());
+    dump.push_back(static_cast<unsigned char>(-sum & 0x7F));
+    dump.push_back(0xF7);
+    std::ofstream(inPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(dump.data()), static_cast<std::streamsize>(dump.size()));
+}
+
+TEST(ConsoleCommands, ImportAndExportBanks)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    const std::filesystem::path root = data / "Vorlake" / "Presets";
+    const std::string voices = (data / "voices.SYX").string();
+    WriteVoiceDump(voices);
+    const std::string outside = (data / "outside.zip").string();
+    ExpectSession(
+        {
+            {"export Factory Exports/f.zip", "Export ok !\n"},
+            {"export Factory " + outside, "Error: path outside the presets folder: " + outside + "\n"},
+            {"export Factory", "Error: incorrect number of arguments in command 'export'.\nusage:\n"
+                               "export bank_name path_to_file :\n"},
+            {"import " + voices, "\n"},
+            {"list_presets user", "\"CONSOLE\" \"voices_Sysex\" \"KYV V\"\n"},
+            {"import " + (data / "missing.syx").string(), "Error: The Sysex file could not be converted.\n"},
+            {"import " + (data / "missing.zip").string(),
+             "Error: An error occured while importing " + (data / "missing.zip").string() + "\n"},
+            {"import noextension", "Error: basic_string::substr: __pos (which is 18446744073709551615) > "
+                                   "this->size() (which is 11)\n"},
+            {"import", "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    const auto listing = hosttest::runProgram("unzip", {"-l", (root / "Exports" / "f.zip").string()});
+    EXPECT_NE(listing.out.find("18 files"), std::string::npos) << listing.out;
+    std::filesystem::remove_all(data);
+}

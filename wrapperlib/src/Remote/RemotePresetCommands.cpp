@@ -1,0 +1,421 @@
+// The console's preset commands built so far: the current preset, the loading
+// state, smooth transitions, saving (to the bank, as a new preset, to a file
+// inside the presets root) and deleting a user bank.
+#include "Remote/RemoteController.h"
+
+#include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetLocations.h"
+#include "Preset/PresetManagerHelpers.h"
+#include "PresetManager/PresetManager.h"
+#include "VST3/BaseController.h"
+#include "VST3/EngineHost.h"
+#include "VorlakeProcessor/PlugInsManager.h"
+#include "basictools/Log.h"
+#include "basictools/PathInside.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+
+namespace Vorlake::WrapperLib
+{
+namespace
+{
+
+std::uint32_t SlotOfPresetCommand(const std::string& inName)
+{
+    if (inName == "get_preset1")
+        return 1;
+    if (inName == "get_preset2")
+        return 2;
+    return 0;
+}
+
+PresetBrowserController& BrowserOf(BaseController& inController)
+{
+    PresetBrowserController* browser = inController.GetPresetBrowserController();
+    if (browser == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return *browser;
+}
+
+// An instrument by catalogue name, else by full name; 0 when neither.
+std::uint32_t ResolveInstrument(const std::string& inName)
+{
+    if (const std::uint32_t index = JuceVorlakeLib::InstrumentCatalog::GetIndexFromName(inName); index != 0)
+        return index;
+    return JuceVorlakeLib::InstrumentCatalog::GetIndexFromFullName(inName);
+}
+
+// The catalogue numbers of the browser's instruments (an empty text counts as 0).
+std::vector<std::uint32_t> BrowserInstruments(const PresetBrowserController& inBrowser)
+{
+    std::vector<std::uint32_t> numbers;
+    // Held as decimal numbers or as names (the product's list holds its full name).
+    for (const std::string& name : inBrowser.mInstrumentNames)
+    {
+        std::uint32_t number = 0;
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos && name.size() < 10)
+            number = static_cast<std::uint32_t>(std::stoul(name));
+        else if (!name.empty())
+            number = ResolveInstrument(name);
+        numbers.push_back(number);
+    }
+    return numbers;
+}
+
+bool Listed(const std::vector<std::uint32_t>& inInstruments, std::int32_t inInstrument)
+{
+    return std::find(inInstruments.begin(), inInstruments.end(), static_cast<std::uint32_t>(inInstrument)) !=
+           inInstruments.end();
+}
+
+// The rows of presets of exactly that name (in that bank, of that instrument
+// when given), limited to the browser's instruments.
+std::vector<const PresetDatabaseRow*> PresetRows(const PresetBrowserController& inBrowser, const std::string& inName,
+                                                 const std::string& inBank, std::uint32_t inInstrument)
+{
+    const auto instruments = BrowserInstruments(inBrowser);
+    std::vector<const PresetDatabaseRow*> rows;
+    for (const PresetDatabaseRow& row : inBrowser.GetRows())
+        if (row.mVisible && row.mId.mName == inName && (inBank.empty() || row.mId.mPack == inBank) &&
+            (inInstrument == 0 || static_cast<std::uint32_t>(row.mId.mInstrumentId) == inInstrument) &&
+            Listed(instruments, row.mId.mInstrumentId))
+            rows.push_back(&row);
+    return rows;
+}
+
+// Distinct texts of the rows that begin with the prefix (ASCII case ignored), sorted.
+template <class Field, class Keep>
+std::string DistinctCompletions(const PresetBrowserController& inBrowser, const std::string& inPrefix, Field inField,
+                                Keep inKeep)
+{
+    const auto instruments = BrowserInstruments(inBrowser);
+    std::set<std::string> names;
+    for (const PresetDatabaseRow& row : inBrowser.GetRows())
+        if (row.mVisible && Listed(instruments, row.mId.mInstrumentId) && inKeep(row))
+            names.insert(inField(row));
+    return FilterCompletions(std::vector<std::string>(names.begin(), names.end()), inPrefix, false);
+}
+
+} // namespace
+
+std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string& inName, const std::string& inBank,
+                                         const std::string& inInstrument)
+{
+    PresetBrowserController& browser = BrowserOf(*mController);
+    const std::uint32_t instrument = inInstrument.empty() ? 0 : ResolveInstrument(inInstrument);
+    if (!inInstrument.empty() && instrument == 0)
+        return "Error: unknown instrument " + inInstrument;
+    if (!inBank.empty() && !browser.PackExists(inBank))
+        return "Error: unknown bank " + inBank;
+    PresetManager* manager = mController->GetPresetManager();
+    // This build loads presets into the main slot only: a part's load is refused, and said so.
+    if (inSlot != 0 && inName.empty() && inBank.empty() && inInstrument.empty())
+        return "Error: failed to load preset";
+    const auto rows = PresetRows(browser, inName, inBank, instrument);
+    if (rows.empty())
+        return "Error: preset not found.";
+    if (rows.size() > 1)
+    {
+        std::string reply = "Error: ambiguous preset. Could be:\n";
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            reply += (i > 0 ? "\n" : "") + JuceVorlakeLib::PresetPathToUtf8(rows[i]->mPath);
+        return reply;
+    }
+    if (inSlot != 0 && rows.front()->mId.mInstrumentId == 60)
+        return "Error: can't load an Meridox preset in a part.";
+    if (inSlot != 0 || manager == nullptr ||
+        !JuceVorlakeLib::LoadPresetFile(*manager, rows.front()->mPath, rows.front()->mId.mInstrumentId))
+        return "Error: failed to load preset";
+    return {};
+}
+
+std::string RemoteController::ListPresets(int inTypeFilter, const std::string& inBank, std::uint32_t inInstrument)
+{
+    PresetBrowserController& browser = BrowserOf(*mController);
+    std::string reply;
+    for (const std::uint32_t instrument : BrowserInstruments(browser))
+    {
+        if (inInstrument != 0 && inInstrument != instrument)
+            continue;
+        const std::string fullName = JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, true);
+        for (const PresetDatabaseRow& row : browser.GetRows())
+        {
+            if (!row.mVisible || static_cast<std::uint32_t>(row.mId.mInstrumentId) != instrument ||
+                (!inBank.empty() && row.mId.mPack != inBank) || (inTypeFilter == 0 && !row.mId.mFactory) ||
+                (inTypeFilter == 1 && row.mId.mFactory))
+                continue;
+            reply += "\"" + row.mId.mName + "\" \"" + row.mId.mPack + "\" \"" + fullName + "\"\n";
+        }
+    }
+    return reply;
+}
+
+std::string RemoteController::ImportFile(const std::string& inPath)
+{
+    // A path without a full stop has no extension: substr throws, and the reply says so.
+    const std::string extension = inPath.substr(inPath.rfind('.'));
+    PresetManager* manager = mController->GetPresetManager();
+    if (manager == nullptr)
+        return "Error: no preset manager";
+    BrowserOf(*mController);
+    std::string lower = extension;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::filesystem::path path = JuceVorlakeLib::PresetPathFromUtf8(inPath);
+    std::vector<JuceVorlakeLib::PresetData> presets;
+    if (lower == ".syx")
+    {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error))
+            manager->ImportClassicVoiceFile(path, presets, path.stem().string());
+        return presets.empty() ? "Error: The Sysex file could not be converted." : std::string();
+    }
+    try
+    {
+        // What the archive holds is extracted inside the presets root only (the importer's rule).
+        std::vector<JuceVorlakeLib::PresetDataId> refused;
+        if (manager->ImportBank(path, presets, refused) && !presets.empty())
+        {
+            manager->AddPresetsToDataBase(presets, true);
+            return {};
+        }
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("preset", kLogError, "Console import of ", inPath, ": ", error.what());
+    }
+    return "Error: An error occured while importing " + inPath;
+}
+
+std::string RemoteController::ExportBank(const std::string& inBank, const std::string& inPath)
+{
+    PresetManager* manager = mController->GetPresetManager();
+    if (manager == nullptr)
+        return "Error: no preset manager";
+    PresetBrowserController& browser = BrowserOf(*mController);
+    // The archive is written inside the presets root only.
+    const auto target = ResolvePathInside(JuceVorlakeLib::GetPresetsRootFolder(), inPath);
+    if (!target)
+        return "Error: path outside the presets folder: " + inPath;
+    std::vector<JuceVorlakeLib::PresetData> presets;
+    for (const PresetDatabaseRow& row : browser.GetRows())
+        if (row.mVisible && row.mId.mPack == inBank && row.mId.mInstrumentId == JuceVorlakeLib::kProductInstrumentId)
+            if (auto read = manager->ReadPresetForExport(row.mId); read.mValid)
+                presets.push_back(std::move(read.mPreset));
+    CLog::Write("preset", kLogInfo, "Exporting bank ", inBank, " with ", presets.size(), " presets to -> ", inPath);
+    std::error_code error;
+    std::filesystem::create_directories(target->parent_path(), error);
+    const auto [ok, message] = manager->AddPresetFilesToExport(*target, presets);
+    if (!ok)
+        return "Error : Something went wrong during the export of bank " + inBank + " : " + message;
+    return "Export ok !";
+}
+
+std::string RemoteController::SavePresetTo(const std::string& inPath)
+{
+    if (inPath.empty())
+        return "Error: missing argument for command 'saveto'.\nusage: saveto filepath";
+    PresetManager* manager = mController->GetPresetManager();
+    if (manager == nullptr)
+        return "Error: no preset manager";
+    // A peer names the file: it stays inside the presets root.
+    const std::string root = JuceVorlakeLib::GetPresetsRootFolder();
+    const auto target = ResolvePathInside(root, inPath);
+    if (!target)
+        return "Error: path outside the presets folder: " + inPath;
+    JuceVorlakeLib::PresetData preset = manager->GetCurrentPreset();
+    std::error_code error;
+    std::filesystem::create_directories(target->parent_path(), error);
+    // Written beside the target, then renamed over it: a failed write leaves what was there.
+    const std::filesystem::path temporary = target->string() + ".saving";
+    if (error || !JuceVorlakeLib::PresetData::WritePresetFile(temporary, preset))
+    {
+        std::filesystem::remove(temporary, error);
+        return "Error: could not write " + inPath;
+    }
+    std::filesystem::rename(temporary, *target, error);
+    if (error)
+    {
+        std::filesystem::remove(temporary, error);
+        return "Error: could not write " + inPath;
+    }
+    return {};
+}
+
+void RemoteController::AddPresetCommands()
+{
+    for (const char* name : {"get_preset", "get_preset1", "get_preset2"})
+        mCommands.at(name).run = [this](const Tokens& inTokens) {
+            if (inTokens.size() > 1)
+                return std::string("Error: You don't need to provide arguments to this command.\n");
+            PresetManager* manager = mController->GetPresetManager();
+            if (manager == nullptr)
+                return std::string("Error: no preset manager");
+            const auto& preset = manager->GetCurrentPreset();
+            const std::uint32_t slot = SlotOfPresetCommand(inTokens.At(0));
+            if (slot == 0)
+                return preset.mId.mName + "\n" + preset.mId.mPack;
+            if (preset.mSlotIds.size() <= slot)
+                return std::string();
+            return preset.mSlotIds[slot].mName + "\n" + preset.mSlotIds[slot].mPack;
+        };
+
+    mCommands.at("is_loading_preset").run = [this](const Tokens&) {
+        PresetManager* manager = mController->GetPresetManager();
+        if (manager == nullptr)
+            return std::string("Error: no access to preset manager.");
+        const bool loading = manager->IsLoadBusy() || manager->IsPresetLoading();
+        return std::string(loading ? "true" : "false");
+    };
+
+    mCommands.at("smooth_preset_transition").run = [this](const Tokens& inTokens) {
+        const std::string& state = inTokens.At(1);
+        if (state != "on" && state != "off")
+            return std::string("Error: invalid parameter, please use 'on' or 'off'");
+        IEngineHost* host = mController->GetEngineHost();
+        PlugInsManager* engines = host != nullptr ? host->FindPlugInsManager() : nullptr;
+        if (state == "off")
+        {
+            if (engines != nullptr)
+            {
+                // The configured kind is kept for the next "on".
+                if (engines->GetTransitionKind() != kPresetTransitionNone)
+                    mConfiguredTransition = engines->GetTransitionKind();
+                engines->SetTransitionKind(kPresetTransitionNone);
+            }
+            return std::string("Successfully disabled smooth preset transition");
+        }
+        // The kind the engine's description configures, else the automatic one.
+        if (engines != nullptr)
+        {
+            if (engines->GetTransitionKind() != kPresetTransitionNone)
+                mConfiguredTransition = engines->GetTransitionKind();
+            engines->SetTransitionKind(mConfiguredTransition != kPresetTransitionNone ? mConfiguredTransition
+                                                                                      : kPresetTransitionAuto);
+        }
+        return std::string("Successfully enabled smooth preset transition");
+    };
+
+    mCommands.at("saveto").run = [this](const Tokens& inTokens) { return SavePresetTo(inTokens.At(1)); };
+
+    mCommands.at("import").run = [this](const Tokens& inTokens) {
+        if (inTokens.size() != 2)
+            return UsageError("import", "\nusage:\n");
+        return ImportFile(inTokens[1]);
+    };
+    mCommands.at("export").run = [this](const Tokens& inTokens) {
+        if (inTokens.size() != 3)
+            return UsageError("export", "\nusage:\n");
+        return ExportBank(inTokens[1], inTokens[2]);
+    };
+
+    for (const char* name : {"load", "load1", "load2"})
+    {
+        Command& command = mCommands.at(name);
+        command.run = [this](const Tokens& inTokens) {
+            const std::string& name = inTokens.At(0);
+            if (inTokens.size() < 2 || inTokens.size() > 4)
+                return "Error: incorrect number of arguments in command '" + name + "'.\nusage: " + name +
+                       " preset [bank] [instrument]";
+            const std::uint32_t slot = name == "load1" ? 1 : name == "load2" ? 2 : 0;
+            return LoadPreset(slot, inTokens.At(1), inTokens.At(2), inTokens.At(3));
+        };
+        command.complete = [this](const Tokens& inTokens, std::uint64_t inIndex) {
+            PresetBrowserController* browser = mController->GetPresetBrowserController();
+            if (browser == nullptr || inIndex < 1 || inIndex > 3)
+                return std::string();
+            const std::string& preset = inTokens.At(1);
+            const std::string bank = browser->PackExists(inTokens.At(2)) ? inTokens.At(2) : std::string();
+            const std::uint32_t instrument = ResolveInstrument(inTokens.At(3));
+            const std::string presetFilter = browser->PresetNameExists(preset) ? preset : std::string();
+            const auto keep = [&](const PresetDatabaseRow& inRow, bool inByName) {
+                return (bank.empty() || inIndex == 2 || inRow.mId.mPack == bank) &&
+                       (instrument == 0 || inIndex == 3 ||
+                        static_cast<std::uint32_t>(inRow.mId.mInstrumentId) == instrument) &&
+                       (!inByName || presetFilter.empty() || inRow.mId.mName == presetFilter);
+            };
+            if (inIndex == 1)
+                return DistinctCompletions(
+                    *browser, preset, [](const PresetDatabaseRow& inRow) { return inRow.mId.mName; },
+                    [&](const PresetDatabaseRow& inRow) { return keep(inRow, false); });
+            if (inIndex == 2)
+                return DistinctCompletions(
+                    *browser, inTokens.At(2), [](const PresetDatabaseRow& inRow) { return inRow.mId.mPack; },
+                    [&](const PresetDatabaseRow& inRow) { return keep(inRow, true); });
+            return DistinctCompletions(
+                *browser, inTokens.At(3),
+                [](const PresetDatabaseRow& inRow) {
+                    return JuceVorlakeLib::InstrumentCatalog::GetName(
+                        static_cast<std::uint32_t>(inRow.mId.mInstrumentId));
+                },
+                [&](const PresetDatabaseRow& inRow) { return keep(inRow, true); });
+        };
+    }
+
+    for (const char* name : {"next", "prev"})
+        mCommands.at(name).run = [this](const Tokens& inTokens) {
+            PresetBrowserController& browser = BrowserOf(*mController);
+            PresetManager* manager = mController->GetPresetManager();
+            const auto results = browser.GetCurrentResults();
+            // An empty list has no next preset (and no modulo).
+            if (results.empty() || manager == nullptr)
+                return std::string("Error: no preset to load");
+            const long count = static_cast<long>(results.size());
+            const long direction = inTokens.At(0) == "next" ? 1 : -1;
+            const long index = ((mLastResultIndex < count ? mLastResultIndex : -1) + count + direction) % count;
+            if (!JuceVorlakeLib::LoadPresetOfId(*manager, results[static_cast<std::size_t>(index)]))
+                return std::string("Error: failed to load preset");
+            mLastResultIndex = index;
+            return "Loaded preset: " + results[static_cast<std::size_t>(index)].mName;
+        };
+
+    mCommands.at("list").run = [this](const Tokens& inTokens) {
+        return ListPresets(inTokens.At(1) == "factory_only" ? 0 : 2, std::string(), 0);
+    };
+    mCommands.at("list_presets").run = [this](const Tokens& inTokens) {
+        const std::string& type = inTokens.At(1);
+        const int filter = type == "factory" ? 0 : type == "user" ? 1 : 2;
+        std::uint32_t instrument = 0;
+        if (!inTokens.At(3).empty())
+        {
+            // The catalogue name, or the full name users see ("KYV V").
+            instrument = ResolveInstrument(inTokens.At(3));
+            if (instrument == 0)
+                return "Could not find instrument " + inTokens.At(3);
+        }
+        return ListPresets(filter, inTokens.At(2), instrument);
+    };
+
+    mCommands.at("saveas").run = [this](const Tokens& inTokens) {
+        if (inTokens.size() < 3)
+            return std::string(
+                "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument");
+        PresetManager* manager = mController->GetPresetManager();
+        if (manager == nullptr)
+            return std::string("Error: no preset manager");
+        JuceVorlakeLib::PresetData preset = manager->GetCurrentPreset();
+        preset.mId.mName = inTokens[2];
+        preset.mId.mPack = inTokens[1];
+        if (!manager->SavePreset(preset, 0, false))
+            return "Error: could not save " + inTokens[2] + " in " + inTokens[1];
+        return std::string("saved");
+    };
+
+    mCommands.at("deletebank").run = [this](const Tokens& inTokens) {
+        if (inTokens.size() != 2)
+            return std::string("Error: incorrect number of arguments in command 'deletebank'.\n");
+        PresetBrowserController& browser = BrowserOf(*mController);
+        const std::string& name = inTokens[1];
+        // Only a user bank the browser knows is deleted; nothing else is answered as deleted.
+        const auto banks = browser.GetBankNames(true);
+        if (std::find(banks.begin(), banks.end(), name) == banks.end())
+            return "Error: no user bank named " + name;
+        browser.DeleteUserPack(name);
+        return "Deleted bank " + name;
+    };
+}
+
+} // namespace Vorlake::WrapperLib
