@@ -3,6 +3,7 @@
 // a replacement while a line waits).
 #include "HostTestSupport.h"
 #include "IpcTestSupport.h"
+#include "RemoteTestSupport.h"
 
 #include "StandaloneInstance.h"
 #include "ipc/IPCClient.h"
@@ -18,21 +19,13 @@
 using namespace Vorlake::IPC;
 using namespace std::chrono_literals;
 
-namespace
-{
-// The plug-in's module globals keep a few objects past its unloading; the
-// other tests that run kyv-host on the bundle leave leak checks to the
-// in-process tests in the same way.
-const std::vector<std::string> kHostEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
-} // namespace
-
 TEST(ConsoleBundle, LinesThroughKyvHost)
 {
     ipctest::PipeFolder pipes;
     const auto result =
         hosttest::runHost({"standalone", KYV_BUNDLE, "--send", "2", "--console", "help", "--console", "", "--console",
                            "x\\", "--console", "foo", "--console", "--complete 0 s", "--console", "help --complete 3"},
-                          kHostEnvironment);
+                          remotetest::HostEnvironment());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string& out = result.out;
     const std::string head = "Sent 2: changed\nAvailable commands: (type 'help <command>' for more info)\n"
@@ -49,7 +42,7 @@ TEST(ConsoleBundle, LinesThroughKyvHost)
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
 
     // Without the stand-alone host's request there is no console to reach.
-    const auto none = hosttest::runHost({"standalone", KYV_BUNDLE, "--console", "help"}, kHostEnvironment);
+    const auto none = hosttest::runHost({"standalone", KYV_BUNDLE, "--console", "help"}, remotetest::HostEnvironment());
     EXPECT_NE(none.exitCode, 0);
     EXPECT_NE(none.err.find("The console did not answer \"help\": IoError"), std::string::npos) << none.err;
 }

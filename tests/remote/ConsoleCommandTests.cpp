@@ -3,6 +3,7 @@
 // host receives) in order.
 #include "HostTestSupport.h"
 #include "IpcTestSupport.h"
+#include "RemoteTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ void ExpectSession(const std::vector<Line>& inLines, const std::vector<std::stri
         args.insert(args.end(), {"--console", line.mLine});
         expected += line.mOutput;
     }
-    const auto result = hosttest::runHost(args, inEnvironment);
+    const auto result = hosttest::runHost(args, remotetest::HostEnvironment(inEnvironment));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string marker = "Sent 2: changed\n";
     const auto start = result.out.find(marker);
