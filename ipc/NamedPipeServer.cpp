@@ -133,10 +133,12 @@ void NamedPipeServer::CreateInstance()
 
 void NamedPipeServer::FlushNotifications()
 {
+    // The sessions first, as a message handler that sends a notification
+    // holds them when it takes the queue: one order for the two locks.
+    std::lock_guard<std::mutex> lock(mSessionsMutex);
     std::lock_guard<std::mutex> queueLock(mNotificationsMutex);
     for (auto entry = mNotifications.begin(); entry != mNotifications.end();)
     {
-        std::lock_guard<std::mutex> lock(mSessionsMutex);
         const std::shared_ptr<Session> session = entry->first.lock();
         const auto pipeSession = std::dynamic_pointer_cast<NamedPipeSession>(session);
         const bool listed =
