@@ -38,6 +38,8 @@ protected:
                 inSession->Send("ok");
             }));
     }
+    // The server's thread writes the members below: it stops before they go.
+    void TearDown() override { mServer.Stop(); }
     std::vector<Heard> HeardSoFar()
     {
         std::lock_guard<std::mutex> lock(mMutex);
