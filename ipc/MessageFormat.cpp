@@ -37,8 +37,9 @@ bool ParseHeader(std::istream& ioStream, MessageHeader& outHeader)
     }
     if (key == "notif")
     {
+        // A notification is never answered: one that asks for a reply is malformed.
         outHeader.mNotification = true;
-        return true;
+        return !outHeader.mReplyExpected;
     }
     return key == "message";
 }

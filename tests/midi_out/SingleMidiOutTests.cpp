@@ -84,7 +84,14 @@ TEST_F(SingleMidiOut, PortsLocksAndLateReports)
     EXPECT_EQ(second->GetLockState(), 2);
     EXPECT_FALSE(first->LockPort());
 
-    // Reports queued for ports that then close reach nothing.
+    // Reports queued for ports that then close reach nothing. The steps above
+    // report from the message side too: those are let arrive first (a loaded
+    // machine delivers them late).
+    for (int seen = -1; seen != reports;)
+    {
+        seen = reports;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     const int before = reports;
     second->UnlockPort();
     first.reset();
