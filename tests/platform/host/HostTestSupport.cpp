@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 
@@ -30,6 +31,23 @@ std::string slurp(const std::string& path)
     std::ifstream in(path);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+// The folders tempDir made: removed when the test's process ends (each ctest
+// test is a process of its own), so bundle copies do not pile up in a tree
+// that runs the suite again. KEEP=1 keeps them for a look.
+std::mutex gTempDirsMutex;
+std::vector<std::string> gTempDirs;
+void removeTempDirs()
+{
+    if (const char* keep = std::getenv("KEEP"); keep != nullptr && std::string(keep) == "1")
+        return;
+    std::lock_guard<std::mutex> lock(gTempDirsMutex);
+    for (const std::string& dir : gTempDirs)
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+}
 } // namespace
 
 std::string tempDir()
@@ -40,6 +58,10 @@ std::string tempDir()
     std::string pattern = (root / "hosttest-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         return root.string();
+    std::lock_guard<std::mutex> lock(gTempDirsMutex);
+    if (gTempDirs.empty())
+        std::atexit(removeTempDirs);
+    gTempDirs.push_back(pattern);
     return pattern;
 }
 
