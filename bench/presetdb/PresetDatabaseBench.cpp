@@ -150,6 +150,37 @@ void BM_AddOrUpdate10000Presets(benchmark::State& ioState)
     });
 }
 BENCHMARK(BM_AddOrUpdate10000Presets)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The browser's result query with a search text over 10,000 preset rows, read
+// into the model's results: one keystroke's search once the typing pauses.
+void BM_ResultQuerySearch10000Presets(benchmark::State& ioState)
+{
+    const std::string path = (Folder().mPath / "results.db3").string();
+    PresetBrowserModel model(path, {"KYV V"});
+    {
+        ScopedTransaction transaction(model.GetDatabase());
+        model.AddInstrumentsAndVariations({25});
+        for (int i = 0; i < 10000; ++i)
+        {
+            PresetDataId id("Bank " + std::to_string(i % 20), (i % 10 == 0 ? "Pad " : "Lead ") + std::to_string(i),
+                            "Keys", "Designer " + std::to_string(i % 50));
+            id.mInstrumentId = 25;
+            id.mVariation = 0;
+            id.mComment = i % 7 == 0 ? "a soft pad" : "bright";
+            model.AddOrUpdatePreset(id, (Folder().mPath / "results" / id.mPack / id.mName).string(), 1700000000);
+        }
+        transaction.Commit();
+    }
+    ResultQuerySettings settings;
+    settings.mSearchText = ioState.range(0) == 0 ? "pad" : "pad 12";
+    for (auto _ : ioState)
+    {
+        model.RunResultQuery(settings, 25);
+        benchmark::DoNotOptimize(model.GetResults().data());
+    }
+    ioState.counters["results"] = static_cast<double>(model.GetResults().size());
+}
+BENCHMARK(BM_ResultQuerySearch10000Presets)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

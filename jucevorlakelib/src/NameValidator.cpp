@@ -14,7 +14,7 @@ namespace Vorlake::JuceVorlakeLib
 {
 namespace
 {
-constexpr std::string_view kAllowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+constexpr std::string_view kAllowed = kFileNameCharacters;
 constexpr const char* kCharacterMessage = "Please use alphanumeric characters or any of ' _-.&(){}[]'";
 } // namespace
 

@@ -75,6 +75,13 @@ TEST_F(PresetDatabaseEndToEndTest, StartingThePlugInCreatesTheDatabaseFile)
     EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Preset_Id pi LEFT JOIN Packs p ON p.key_id = pi.pack WHERE p.factory IS "
                      "NOT 1"),
               "0");
+    // Every row reaches the browser's result list: its type, sound designer and
+    // variation rows exist (the result query joins them).
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Preset_Id pi INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN "
+                     "Instruments i ON i.key_id = pi.instrument_key INNER JOIN Packs p ON p.key_id = pi.pack INNER "
+                     "JOIN Variations v ON v.key_id = pi.instrument_variation_key_id INNER JOIN Sound_Designers sd ON "
+                     "sd.key_id = pi.sound_designer"),
+              std::to_string(factoryFiles));
     // The bundle itself is not written to.
     EXPECT_FALSE(fs::exists(mBundle / "Contents" / "preset" / "db.db3"));
 

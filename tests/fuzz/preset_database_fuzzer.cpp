@@ -1,7 +1,8 @@
 // libFuzzer target of the preset database file: another program (or a broken
 // disk) may leave any bytes in "db.db3". The model opens it as the plug-in
 // does, rebuilds it when it is older, and reads the rows every start reads
-// (status, name maps, subtypes, variations); nothing may crash, hang or leak,
+// (status, name maps, subtypes, variations) and the browser reads (result
+// rows with a search, tags, playlists); nothing may crash, hang or leak,
 // whatever the rows hold.
 #include "PresetBrowser/PresetBrowserModel.h"
 
@@ -62,6 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
             model.GetOrAddVariation(1, 14, true);
             model.AddInstrumentsAndVariations({14, 25});
             model.DeleteOrphanRows("Packs", "pack", "Preset_Id", "factory = 0");
+            ResultQuerySettings settings;
+            settings.mSearchText = "a_";
+            settings.mFeaturedOrder = true;
+            model.RunResultQuery(settings, 25);
+            for (const ResultEntry& entry : model.GetResults())
+                (void)model.GetTagsOfPreset(entry.mPath);
+            (void)model.GetTags(false);
+            (void)model.GetPlaylistNames("25");
         }
     }
     catch (const DatabaseError&)

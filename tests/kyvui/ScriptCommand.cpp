@@ -189,6 +189,15 @@ struct Player
             if (mClockNs != nullptr)
                 *mClockNs += static_cast<std::int64_t>(ms) * 1'000'000;
         }
+        else if (inVerb == "run")
+        {
+            // Runs the message loop for real time, "run MS": timers fire, posted
+            // messages (a text editor's change reports) are delivered.
+            int ms = 0;
+            if (!(ioIn >> ms) || ms < 0)
+                throw std::runtime_error("run needs milliseconds");
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+        }
         else if (inVerb == "value")
         {
             auto* builder = dynamic_cast<ModelUIBuilder*>(&mBuilder);

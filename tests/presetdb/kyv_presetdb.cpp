@@ -13,15 +13,21 @@
 //   kyv-presetdb catalogue DB delete-orphans TABLE COLUMN SOURCE [CONDITION]
 //   kyv-presetdb add-preset DB FILE              (the preset file's row: "key N")
 //   kyv-presetdb featured DB XML [INSTRUMENT]    (the Featured rows of the file)
+//   kyv-presetdb result DB [--search T] [--sort K[,DESC]] [--favorites-first] [--featured]
+//       (the result query: "sql TEXT", "value V" per bound value, one line per
+//       row "key<TAB>name<TAB>pack<TAB>search_found", then "rows N" as read into
+//       the model's results)
 //
 // Results go to standard output; log lines of the "database" category go to
 // standard error (errors only; --verbose adds every statement).
+#include "Preset/IPresetParamWrapper.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "basictools/Log.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,7 +39,8 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: kyv-presetdb open|sql|status|catalogue DB ... (see the source's head)\n");
+    std::fprintf(stderr, "usage: kyv-presetdb open|sql|status|catalogue|add-preset|featured|result DB ... (see the "
+                         "source's head)\n");
     return 2;
 }
 
@@ -115,6 +122,12 @@ int AddPreset(const std::string& inPath, const std::vector<std::string>& inArgs)
         return 1;
     }
     PresetBrowserModel model(inPath, {});
+    // As a scan does first: the instrument and variation rows the preset points to.
+    std::set<std::uint32_t> instruments;
+    for (const std::int32_t instrument : {id.mInstrumentId, id.mInstrumentPart1, id.mInstrumentPart2})
+        if (instrument > 0)
+            instruments.insert(static_cast<std::uint32_t>(instrument));
+    model.AddInstrumentsAndVariations(instruments);
     const int key = model.AddOrUpdatePreset(id, inArgs[0], id.mSaveTime);
     auto characteristics = model.GetCharacteristics();
     model.LinkPresetToCharacteristics(id.mCharacteristics, key, characteristics);
@@ -132,6 +145,47 @@ int Featured(const std::string& inPath, const std::vector<std::string>& inArgs)
     const bool loaded = model.LoadFeaturedPresets(instrument, inArgs[0]);
     std::printf("loaded %d\n", loaded ? 1 : 0);
     return loaded ? 0 : 1;
+}
+
+int Result(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    Vorlake::JuceVorlakeLib::ResultQuerySettings settings;
+    for (std::size_t i = 0; i < inArgs.size(); ++i)
+    {
+        const std::string& arg = inArgs[i];
+        const bool hasValue = i + 1 < inArgs.size();
+        if (arg == "--search" && hasValue)
+            settings.mSearchText = inArgs[++i];
+        else if (arg == "--sort" && hasValue)
+        {
+            const std::string& sort = inArgs[++i];
+            settings.mSortColumn = std::atoi(sort.c_str());
+            const std::size_t comma = sort.find(',');
+            settings.mSortDescending = comma != std::string::npos && sort.substr(comma + 1) == "DESC";
+        }
+        else if (arg == "--favorites-first")
+            settings.mFavoritesFirst = true;
+        else if (arg == "--featured")
+            settings.mFeaturedOrder = true;
+        else
+            return Usage();
+    }
+    PresetBrowserModel model(inPath, {"KYV V"});
+    const auto query = model.BuildResultQuery(settings, Vorlake::JuceVorlakeLib::kProductInstrumentId);
+    std::printf("sql %s\n", query.mSql.c_str());
+    for (const auto& value : query.mValues)
+        std::printf("value %s\n", value.GetText().c_str());
+    const bool search = !settings.mSearchText.empty();
+    const int code =
+        model.GetDatabase().query(query.mSql, query.mValues, [search](int inCount, char** inValues, char**) {
+            const auto text = [&](int inColumn) {
+                return inColumn < inCount && inValues[inColumn] != nullptr ? inValues[inColumn] : "NULL";
+            };
+            std::printf("%s\t%s\t%s\t%s\n", text(4), text(1), text(3), search ? text(26) : "-");
+        });
+    const int read = model.RunResultQuery(settings, Vorlake::JuceVorlakeLib::kProductInstrumentId);
+    std::printf("rows %zu\n", model.GetResults().size());
+    return code == 0 && read == 0 ? 0 : 1;
 }
 
 int Catalogue(const std::string& inPath, const std::vector<std::string>& inArgs)
@@ -210,6 +264,8 @@ int main(int argc, char** argv)
             return AddPreset(path, rest);
         if (command == "featured")
             return Featured(path, rest);
+        if (command == "result")
+            return Result(path, rest);
     }
     catch (const std::exception& error)
     {

@@ -1,5 +1,5 @@
-// A preset manager over a two-parameter wrapper, the browser controller's
-// in-memory database rows, a scratch folder and a log collector, shared by the
+// A preset manager over a two-parameter wrapper, the browser controller with
+// its preset database in a scratch folder, and a log collector, shared by the
 // saving and current-preset tests.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include "IUndoSystem.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLocations.h"
+#include "PresetBrowser/PresetBrowserModel.h"
 #include "VST3/ControllerStandIns.h"
 
 #include <juce_events/juce_events.h>
@@ -158,6 +159,23 @@ protected:
     {
         return mScratch.Path() / "KYV V" / "User" / inBank / inName;
     }
+    // The rows of a query on the browser's database file, columns joined by "|".
+    std::vector<std::string> DatabaseRows(const std::string& inSql) const
+    {
+        std::vector<std::string> rows;
+        PresetBrowserModel* model = mBrowser->GetUsableModel();
+        EXPECT_NE(model, nullptr);
+        if (model == nullptr)
+            return rows;
+        model->GetDatabase().query(inSql, {}, [&rows](int inCount, char** inValues, char**) {
+            std::string row;
+            for (int i = 0; i < inCount; ++i)
+                row += (i == 0 ? "" : "|") + std::string(inValues[i] != nullptr ? inValues[i] : "NULL");
+            rows.push_back(row);
+        });
+        return rows;
+    }
+    std::size_t PresetRowCount() const { return DatabaseRows("SELECT key_id FROM Preset_Id").size(); }
 
     juce::ScopedJuceInitialiser_GUI mJuce;
     Scratch mScratch;

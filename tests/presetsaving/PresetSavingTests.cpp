@@ -118,9 +118,9 @@ TEST_F(SavingTest, SaveWritesTheCapturedValuesRegistersTheRowAndMakesItCurrent)
     EXPECT_TRUE(stored.mId.mArtist.empty());
     EXPECT_EQ(stored.mId.mInstrumentVersion, kProductVersionText);
 
-    ASSERT_EQ(mBrowser->GetRows().size(), 1u);
-    EXPECT_EQ(mBrowser->GetRows()[0].mPath, file);
-    EXPECT_GT(mBrowser->GetRows()[0].mFileTime, 0);
+    // One row of the database file, under the file's resolved path, stamped with its write time.
+    ASSERT_EQ(DatabaseRows("SELECT name, file_path, time_last_save > 0 FROM Preset_Id"),
+              std::vector<std::string>{"Bright Bass|" + std::filesystem::canonical(file).generic_string() + "|1"});
     EXPECT_EQ(mBrowser->mPresetListRefreshes, 1);
     EXPECT_EQ(mBrowser->mSmartFilterUpdates, 1);
     EXPECT_EQ(mBrowser->mForcedSmartFilterUpdates, 0);
@@ -138,7 +138,7 @@ TEST_F(SavingTest, SaveWritesTheCapturedValuesRegistersTheRowAndMakesItCurrent)
     ASSERT_TRUE(mManager.SavePreset(preset, 0, true));
     ASSERT_TRUE(PresetData::ReadPresetFile(file, stored, 0));
     EXPECT_EQ(stored.mValues.at("Gain"), 0.25f);
-    EXPECT_EQ(mBrowser->GetRows().size(), 1u);
+    EXPECT_EQ(PresetRowCount(), 1u);
     EXPECT_TRUE(mManager.mCalls.empty());
 }
 
@@ -150,7 +150,7 @@ TEST_F(SavingTest, SavedPresetsAreListedInThePresetMenusUnlessHidden)
     ASSERT_EQ(queries, mBrowser);
     EXPECT_EQ(queries->GetPackNames(IPresetBrowserQueries::kUserBanks, 2, kProductInstrumentId),
               (std::vector<std::string>{"Mine", "Other"}));
-    mBrowser->mRows[1].mVisible = false;
+    DatabaseRows("UPDATE Preset_Id SET hide_in_browser = 1 WHERE name = 'Dark Bass'");
     EXPECT_EQ(queries->GetPackNames(IPresetBrowserQueries::kUserBanks, 2, kProductInstrumentId),
               std::vector<std::string>{"Mine"});
     const std::vector<PresetDataId> bass = queries->GetPresetsByTypesAndPacks(
@@ -181,7 +181,7 @@ TEST_F(SavingTest, AFailedSaveChangesNothingAndLogs)
     std::filesystem::create_directories(mScratch.Path() / "KYV V" / "User");
     std::ofstream(mScratch.Path() / "KYV V" / "User" / "Blocked") << "x";
     EXPECT_FALSE(mManager.SavePreset(MakePreset("Blocked", "Lead"), 0, true));
-    EXPECT_TRUE(mBrowser->GetRows().empty());
+    EXPECT_EQ(PresetRowCount(), 0u);
     EXPECT_EQ(mBrowser->mPresetListRefreshes, 0);
     EXPECT_FALSE(mManager.GetCurrentPreset().IsDifferentFrom(before));
     EXPECT_TRUE(mManager.mCalls.empty());
@@ -274,7 +274,7 @@ TEST_F(SavingTest, ImportingTwiceGivesTheSecondBankAUniqueName)
     EXPECT_EQ(second[0].mId.mName, "Warm");
     EXPECT_EQ(FilesUnder(mScratch.Path() / "KYV V"),
               (std::vector<std::string>{"User/Pads/Airy", "User/Pads/Warm", "User/Pads_1/Airy", "User/Pads_1/Warm"}));
-    EXPECT_EQ(mBrowser->GetRows().size(), 4u);
+    EXPECT_EQ(PresetRowCount(), 4u);
     // A third import takes the next free bank name.
     std::vector<PresetData> third = bank;
     mManager.AddPresetsToDataBase(third, false);
@@ -310,7 +310,7 @@ TEST_F(SavingTest, UniqueNamesFollowTheSuffixRules)
         std::vector<PresetData> one = {preset};
         mManager.AddPresetsToDataBase(one, false);
     }
-    ASSERT_EQ(mBrowser->GetRows().size(), 4u);
+    ASSERT_EQ(PresetRowCount(), 4u);
     const std::string longBank = "Twenty Four Characters";
     ASSERT_EQ(longBank.size(), 22u);
     std::vector<PresetData> filler = {MakePreset(longBank + "xy", "Keys")};
@@ -388,7 +388,7 @@ TEST_F(SavingTest, ImportedNamesThatWouldLeaveTheirFolderAreRefused)
     EXPECT_EQ(FilesUnder(packs), std::vector<std::string>{"Pads.png"});
     EXPECT_TRUE(log.Contains("Import : This bank name is not allowed."));
     EXPECT_TRUE(log.Contains("Import : This preset name is not allowed."));
-    ASSERT_EQ(mBrowser->GetRows().size(), 1u);
+    ASSERT_EQ(DatabaseRows("SELECT name FROM Preset_Id"), std::vector<std::string>{"Fine"});
 }
 
 TEST_F(SavingTest, AnImportGoesOnAfterAPresetThatCannotBeSaved)
@@ -399,8 +399,7 @@ TEST_F(SavingTest, AnImportGoesOnAfterAPresetThatCannotBeSaved)
     std::vector<PresetData> bank = {MakePreset("Pads", "Blocked"), MakePreset("Pads", "Fine")};
     mManager.AddPresetsToDataBase(bank, false);
     EXPECT_TRUE(log.Contains("Import : could not save to file p : Blocked"));
-    ASSERT_EQ(mBrowser->GetRows().size(), 1u);
-    EXPECT_EQ(mBrowser->GetRows()[0].mId.mName, "Fine");
+    EXPECT_EQ(DatabaseRows("SELECT name FROM Preset_Id"), std::vector<std::string>{"Fine"});
     EXPECT_FALSE(mManager.IsImportBatch());
 }
 

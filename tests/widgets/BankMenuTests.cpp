@@ -11,12 +11,11 @@ namespace
 {
 using namespace presetcontrols;
 using Vorlake::WrapperLib::PresetBrowserController;
-using Vorlake::WrapperLib::PresetDatabaseRow;
 
 class BankMenuTest : public PresetControlsTest
 {
 protected:
-    BankMenuTest() : mBrowser("", {})
+    BankMenuTest() : mBrowser((mSandbox / "db.db3").string(), {"KYV V"})
     {
         mPacks = mShared / "images" / "brovia8_images" / "packs";
         mController.mPresetBrowserController = &mBrowser;
@@ -25,12 +24,11 @@ protected:
 
     void AddBank(const std::string& inName, bool inFactory)
     {
-        PresetDatabaseRow row;
-        row.mKey = mBrowser.mNextKey++;
-        row.mId.mName = "Preset of " + inName;
-        row.mId.mPack = inName;
-        row.mId.mFactory = inFactory;
-        mBrowser.mRows.push_back(row);
+        Vorlake::JuceVorlakeLib::PresetDataId id(inName, "Preset of " + inName, "Keys", "Tester");
+        id.mFactory = inFactory;
+        id.mInstrumentId = 25;
+        const fs::path file = mSandbox / "KYV V" / (inFactory ? "Factory" : "User") / inName / id.mName;
+        ASSERT_GT(mBrowser.AddPresetToDatabase(id, file, 1, false), 0);
     }
     bool BuildBanks(const std::vector<std::string>& inEntries)
     {

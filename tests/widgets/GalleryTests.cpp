@@ -72,7 +72,7 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
           "IconButton", "IIcon",     "IGroup",     "Text",       "Knob",       "Hoverable", "PlainKnob", "VFader",
           "VBar",       "VFaderBar", "HFader",     "HBar",       "HBarOrigin", "HFaderBar", "Number",    "WaveText",
           "Icon",       "Double",    "Joystick",   "Combo",      "Code",       "FFader",    "FMagnet",   "FMod",
-          "FFeedback",  "FDouble",   "FHighlight", "FSwitch",    "FVarying",   "FDiscrete"})
+          "FFeedback",  "FDouble",   "FHighlight", "FSwitch",    "FVarying",   "FDiscrete", "Search"})
         EXPECT_NE(mBuilder->FindComponent(title), nullptr) << title;
     // The switch turned on from outside pins its slider and shows its image.
     mModel.SetValue(mModel.FindId("Sw"), 0.0f, true);
@@ -102,6 +102,9 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
         return n;
     };
     EXPECT_GT(count({20, 170, 200, 26}, [](juce::Colour c) { return c.getBrightness() > 0.7f; }), 20) << "text box";
+    EXPECT_GT(count({400, 170, 180, 26}, [](juce::Colour c) { return c.getBrightness() > 0.7f; }), 20)
+        << "search field";
+    EXPECT_EQ(image.getPixelAt(400 + 170, 170 + 3).getARGB(), 0xFF101418u) << "search field background";
     EXPECT_GT(count({20, 210, 460, 30},
                     [](juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 100 && c.getBlue() < 60; }),
               20)

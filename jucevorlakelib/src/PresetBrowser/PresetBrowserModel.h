@@ -1,7 +1,11 @@
 // The preset browser's model over the preset database "db.db3": the schema
 // (version 50, PresetBrowserModelSchema.cpp), the catalogue rows that presets
-// point to (PresetBrowserModelCatalogue.cpp) and the status rows through which
-// plug-in instances sharing the file agree (PresetBrowserModelStatus.cpp).
+// point to (PresetBrowserModelCatalogue.cpp), the status rows through which
+// plug-in instances sharing the file agree (PresetBrowserModelStatus.cpp), the
+// preset rows (PresetBrowserModelPresets.cpp), the pieces of the result query
+// with the current results (PresetBrowserModelResults.cpp), the featured
+// presets with the navigation in the results (PresetBrowserModelFeatured.cpp)
+// and the tags and playlists (PresetBrowserModelTags.cpp).
 #pragma once
 
 #include "Preset/PresetData.h"
@@ -12,7 +16,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -64,6 +70,54 @@ struct TagRecord
     std::string mDisplayName;
     // Six hexadecimal digits, RRGGBB.
     std::string mColour;
+};
+
+// One row of the result list.
+struct ResultEntry
+{
+    // Every field of the entry at once (the sound-design tools build entries
+    // without a query); the identity's other fields are left as they are.
+    void SetFields(const std::string& inPack, const std::string& inName, const std::string& inType,
+                   const std::string& inSoundDesigner, const std::string& inArtist, const std::string& inSubtype,
+                   std::int32_t inMode, std::int32_t inInstrumentKey, std::int32_t inPart1Instrument,
+                   std::int32_t inPart2Instrument, std::int32_t inPart1Variation, std::int32_t inPart2Variation,
+                   const std::string& inInstrumentVersion, const std::string& inPart1Version,
+                   const std::string& inPart2Version, bool inFavorite, bool inFactory, std::int32_t inVariation,
+                   int inPresetKey, const std::string& inPath, bool inFeatured, bool inCompanionFactory);
+
+    PresetDataId mId;
+    // key_id of the preset's row.
+    int mPresetKey = 0;
+    std::string mPath;
+    // The row matched a Featured row.
+    bool mFeatured = false;
+    // A factory preset of the companion product.
+    bool mCompanionFactory = false;
+};
+
+// What the last result query was asked for; the browser controller stores it
+// and reads it back for the next refresh.
+struct ResultQuerySettings
+{
+    std::string mSearchText;
+    // 0 all presets, 1 liked, 2 those of the selected tag, 3 user presets.
+    int mBrowseScope = 0;
+    bool mFavoritesFirst = false;
+    bool mFeaturedOrder = false;
+    // Sort keys: 1 name, 2 type, 3 sound designer, 4 instrument, 5 bank, 6 featured.
+    int mSortColumn = 1;
+    bool mSortDescending = false;
+    int mSecondarySortColumn = 3;
+    bool mSecondarySortDescending = false;
+    // The query is limited to its first row.
+    bool mFirstMatchOnly = false;
+};
+
+// A statement with the values its '?' placeholders take, in order.
+struct BoundSql
+{
+    std::string mSql;
+    SqlValues mValues;
 };
 
 class PresetBrowserModel
@@ -214,6 +268,82 @@ public:
                     const std::string& inSongName);
     void RenameSong(const std::string& inPlaylistKey, const std::string& inOldName, const std::string& inNewName);
 
+    // -- Result query pieces and current results -----------------------------------------------
+    // Room reserved in the result list, so that a factory library fills it without reallocation.
+    static constexpr std::size_t kResultCapacity = 10000;
+    // The catalogue index of the companion preset product, whose factory presets sort as one bank.
+    static constexpr std::uint32_t kCompanionInstrument = 60;
+    // Catalogue index of the instrument matched in multi mode only.
+    static constexpr const char* kMultiOnlyInstrument = "26";
+    // The 18 columns of a preset listing, as ReadPresetRow reads them (after "SELECT ").
+    static constexpr const char* kPresetSelectList =
+        "pi.key_id, pi.name AS presetName, i.key_id AS instruID, i.version AS instruVers, sd.name AS sdName, t.name "
+        "AS typeName, p.name AS pkName, pi.favorite AS pFav, p.factory as pkFactory, pi.comment, pi.mode, "
+        "pi.time_last_save, pi.instrument_variation_key_id,pi.hide_in_browser, st.name AS subtypeName, "
+        "COALESCE(a.name, '') AS artistName,pi.instrument_key_part1, pi.instrument_key_part2";
+    // The joins every result query has, closed by the instrument key of the featured join.
+    static const std::string& ResultJoins();
+
+    // "SELECT DISTINCT(pi.key_id), <25 columns><search rank> FROM Preset_Id pi ".
+    static std::string BuildResultSelect(const std::string& inSearchText);
+    // Empty without a search text; else the search_found column: 1 for a name
+    // match, 2 for a comment-only match, NULL otherwise. Its two '?' take
+    // SearchPatternValues of the same text.
+    static std::string BuildSearchRankColumn(const std::string& inSearchText);
+    // The bound values of the rank column: the LIKE pattern twice (none without a text).
+    static SqlValues SearchPatternValues(const std::string& inSearchText);
+    // "%" + the text, ASCII capitals lowered, with '%', '_' and '\' escaped by
+    // '\' (the rank column's ESCAPE character) + "%": every typed character
+    // stands for itself.
+    static std::string MakeSearchPattern(const std::string& inSearchText);
+    static std::string BuildSortColumn(int inSortKey, bool inDescending);
+    static std::string BuildOrderByClause(bool inFavoritesFirst, bool inFeaturedOrder, int inPrimaryKey,
+                                          bool inPrimaryDescending, int inSecondaryKey, bool inSecondaryDescending,
+                                          bool inSearchActive);
+    // (WITH clause, condition) matching the presets of the instruments, keys in
+    // decimal. Throws std::invalid_argument for a key that is not a number.
+    static std::pair<std::string, std::string> BuildInstrumentFilter(const std::vector<std::string>& inInstrumentKeys,
+                                                                     bool inSkipSuperseded);
+    // " WHERE " before the first condition written to the stream, " AND " before
+    // the next ones; nothing for an empty condition.
+    static void AppendSqlCondition(std::ostringstream& ioStream, const std::string& inCondition);
+    // Row callbacks: a result row (user data: the model) and a preset listing
+    // row (user data: a std::vector<PresetDataId>).
+    static int ReadResultRow(void* inModel, int inCount, char** inValues, char** inNames);
+    static int ReadPresetRow(void* inPresets, int inCount, char** inValues, char** inNames);
+
+    // The result query of the settings over the visible presets of the
+    // model's instruments, featured ranks of inInstrumentKey (no filter of a
+    // browser controller); RunResultQuery replaces the results with its rows.
+    BoundSql BuildResultQuery(const ResultQuerySettings& inSettings, std::uint32_t inInstrumentKey) const;
+    int RunResultQuery(const ResultQuerySettings& inSettings, std::uint32_t inInstrumentKey);
+
+    ResultQuerySettings& GetQuerySettings() { return mQuerySettings; }
+    const ResultQuerySettings& GetQuerySettings() const { return mQuerySettings; }
+    const std::vector<ResultEntry>& GetResults() const { return mResults; }
+    std::vector<ResultEntry>& GetResults() { return mResults; }
+    std::mt19937& GetRandomEngine() { return mRandom; }
+    // An empty path clears the current preset; an identity of instrument 0 changes nothing.
+    void SetCurrentPreset(const PresetDataId& inId, const std::string& inPath, int inRow);
+    void ClearCurrentPreset();
+    void ClearResults();
+    const PresetDataId& GetCurrentPreset() const { return mCurrentPreset; }
+    const std::string& GetCurrentPath() const { return mCurrentPath; }
+    int GetCurrentRow() const { return mCurrentRow; }
+    int GetPendingRow() const { return mPendingRow; }
+    void SetPendingRow(int inRow) { mPendingRow = inRow; }
+    // The paths of the rows in the given order; rows outside the list are skipped.
+    std::vector<std::string> GetResultFilePaths(const std::vector<int>& inRows) const;
+    // Makes the pending row current; see the definition for the cases.
+    int TakePendingSelection();
+
+    // -- Result navigation -------------------------------------------------------------------
+    // The row of the preset (pack and name compared exactly), the hint first; -1 when absent.
+    int FindResultIndex(const PresetDataId& inId, int inHint) const;
+    // The first row from inStart up (down) with a file becomes current.
+    void SelectNextResult(int inStart);
+    void SelectPreviousResult(int inStart);
+
 private:
     // Every non-NULL value of every row, in the order delivered.
     std::vector<std::string> ColumnValues(const std::string& inSql, const SqlValues& inValues);
@@ -224,11 +354,18 @@ private:
     template <typename Names>
     void AddCharacteristicsOf(const std::map<std::string, Names>& inNamesByType);
 
+    ResultQuerySettings mQuerySettings;
+    PresetDataId mCurrentPreset;
+    int mCurrentRow = -1;
+    int mPendingRow = -1;
+    std::vector<ResultEntry> mResults;
+    std::string mCurrentPath;
     std::unique_ptr<Database> mDatabase;
     std::string mDatabasePath;
     std::wstring mDatabaseFolder;
     std::vector<std::string> mInstrumentKeys;
     bool mUsable = false;
+    std::mt19937 mRandom{std::random_device{}()};
 };
 
 } // namespace Vorlake::JuceVorlakeLib

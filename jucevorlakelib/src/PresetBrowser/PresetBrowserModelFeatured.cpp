@@ -1,5 +1,6 @@
 // Featured presets: the list of preset files an instrument's folder names in
-// "presets.featured.xml", written into the Featured table in its order.
+// "presets.featured.xml", written into the Featured table in its order. And
+// the steps through the result list those ranks sort.
 #include "PresetBrowser/PresetBrowserModel.h"
 
 #include "Preset/InstrumentCatalog.h"
@@ -94,6 +95,84 @@ bool PresetBrowserModel::LoadFeaturedPresets(std::uint32_t inInstrumentKey, cons
             CLog::Write(kCategory, kLogError, "Preset ", item.mPath, " from presets.featured.xml not found in db.");
     }
     return !transaction.IsActive() || transaction.Commit();
+}
+
+// -- Result navigation -----------------------------------------------------------------------
+
+int PresetBrowserModel::FindResultIndex(const PresetDataId& inId, int inHint) const
+{
+    const auto matches = [&inId](const ResultEntry& inEntry) {
+        return inEntry.mId.mPack == inId.mPack && inEntry.mId.mName == inId.mName;
+    };
+    if (inHint >= 0 && static_cast<std::size_t>(inHint) < mResults.size() &&
+        matches(mResults[static_cast<std::size_t>(inHint)]))
+        return inHint;
+    const auto found = std::find_if(mResults.begin(), mResults.end(), matches);
+    return found != mResults.end() ? static_cast<int>(found - mResults.begin()) : -1;
+}
+
+void PresetBrowserModel::SelectNextResult(int inStart)
+{
+    if (inStart < 0 || static_cast<std::size_t>(inStart) >= mResults.size())
+        return;
+    for (std::size_t row = static_cast<std::size_t>(inStart); row < mResults.size(); ++row)
+        if (!mResults[row].mPath.empty())
+        {
+            // Rows without a file cannot be loaded: the first with one is the step's end.
+            const ResultEntry& entry = mResults[row];
+            if (entry.mId.mInstrumentId != 0)
+                SetCurrentPreset(entry.mId, entry.mPath, static_cast<int>(row));
+            return;
+        }
+}
+
+void PresetBrowserModel::SelectPreviousResult(int inStart)
+{
+    if (inStart < 0 || static_cast<std::size_t>(inStart) >= mResults.size())
+        return;
+    for (int row = inStart; row >= 0; --row)
+    {
+        const ResultEntry& entry = mResults[static_cast<std::size_t>(row)];
+        if (entry.mPath.empty())
+            continue;
+        if (entry.mId.mInstrumentId != 0)
+            SetCurrentPreset(entry.mId, entry.mPath, row);
+        return;
+    }
+}
+
+void ResultEntry::SetFields(const std::string& inPack, const std::string& inName, const std::string& inType,
+                            const std::string& inSoundDesigner, const std::string& inArtist,
+                            const std::string& inSubtype, std::int32_t inMode, std::int32_t inInstrumentKey,
+                            std::int32_t inPart1Instrument, std::int32_t inPart2Instrument,
+                            std::int32_t inPart1Variation, std::int32_t inPart2Variation,
+                            const std::string& inInstrumentVersion, const std::string& inPart1Version,
+                            const std::string& inPart2Version, bool inFavorite, bool inFactory,
+                            std::int32_t inVariation, int inPresetKey, const std::string& inPath, bool inFeatured,
+                            bool inCompanionFactory)
+{
+    mId.mPack = inPack;
+    mId.mName = inName;
+    mId.mType = inType;
+    mId.mSoundDesigner = inSoundDesigner;
+    mId.mArtist = inArtist;
+    mId.mSubtype = inSubtype;
+    mId.mMode = inMode;
+    mId.mInstrumentId = inInstrumentKey;
+    mId.mInstrumentPart1 = inPart1Instrument;
+    mId.mInstrumentPart2 = inPart2Instrument;
+    mId.mInstrumentPart1VariationIdx = inPart1Variation;
+    mId.mInstrumentPart2VariationIdx = inPart2Variation;
+    mId.mInstrumentVersion = inInstrumentVersion;
+    mId.mInstVersionPart1 = inPart1Version;
+    mId.mInstVersionPart2 = inPart2Version;
+    mId.mFavorite = inFavorite;
+    mId.mFactory = inFactory;
+    mId.mVariation = inVariation;
+    mPresetKey = inPresetKey;
+    mPath = inPath;
+    mFeatured = inFeatured;
+    mCompanionFactory = inCompanionFactory;
 }
 
 } // namespace Vorlake::JuceVorlakeLib

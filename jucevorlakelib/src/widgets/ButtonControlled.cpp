@@ -1,5 +1,6 @@
 #include "Preset/PresetWidgets.h"
 #include "PresetBrowser/SmartFilledBank.h"
+#include "PresetBrowser/SmartSearchBar.h"
 #include "actions/Dialogs.h"
 #include "actions/Layout.h"
 #include "actions/ParamBehaviourActions.h"
@@ -422,6 +423,7 @@ void RegisterControlWidgetCreators()
     RegisterJoystickWidget();
     RegisterIButtonWidget();
     RegisterTextBoxWidget();
+    RegisterSmartSearchBarWidget();
     RegisterComboboxWidgets();
     Envelopes::RegisterEnvelopeWidgets();
     RegisterTranceGateWidget();

@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "NameValidator.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -77,8 +78,6 @@ std::string FormatNumber(std::int32_t inValue, bool inHex)
     std::snprintf(text, sizeof(text), "0x%x", static_cast<unsigned>(inValue));
     return text;
 }
-
-constexpr const char* kLimitedCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
 } // namespace
 
 TextBoxAttribute TextBoxAttribute::Read(const XmlNode& inNode, SShared& ioShared, const std::string& inTag)
@@ -148,7 +147,7 @@ void TextBox::InstallFilter()
             mEditor.setInputFilter(new RemoveCharactersFilter("\\/:*?\"<>|", mMaxLength), true);
             break;
         case TextBoxDataType::kLimitedString:
-            mEditor.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(mMaxLength, kLimitedCharacters),
+            mEditor.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(mMaxLength, kFileNameCharacters),
                                    true);
             break;
         case TextBoxDataType::kDec:

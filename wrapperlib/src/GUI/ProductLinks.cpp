@@ -1,5 +1,6 @@
 #include "GUI/ProductLinks.h"
 
+#include "PresetBrowser/PresetBrowserHelpers.h"
 #include "basictools/Log.h"
 
 #include <fstream>
@@ -25,13 +26,7 @@ UrlLauncher::Handler& CurrentHandler()
 
 std::optional<std::string> GetUrlFromProductInfo(const juce::var& inProductInfo, const std::string& inKey)
 {
-    const juce::DynamicObject* object = inProductInfo.getDynamicObject();
-    if (object == nullptr || !object->hasProperty(juce::Identifier(inKey)))
-        return std::nullopt;
-    const std::string url = object->getProperty(juce::Identifier(inKey)).toString().toStdString();
-    if (url.empty())
-        return std::nullopt;
-    return url;
+    return JuceVorlakeLib::GetProductInfoText(inProductInfo, inKey);
 }
 
 juce::var ReadProductInfoFile(const std::string& inPath)

@@ -73,16 +73,16 @@ bool Listed(const std::vector<std::uint32_t>& inInstruments, std::int32_t inInst
 
 // The rows of presets of exactly that name (in that bank, of that instrument
 // when given), limited to the browser's instruments.
-std::vector<const PresetDatabaseRow*> PresetRows(const PresetBrowserController& inBrowser, const std::string& inName,
-                                                 const std::string& inBank, std::uint32_t inInstrument)
+std::vector<PresetDatabaseRow> PresetRows(const PresetBrowserController& inBrowser, const std::string& inName,
+                                          const std::string& inBank, std::uint32_t inInstrument)
 {
     const auto instruments = BrowserInstruments(inBrowser);
-    std::vector<const PresetDatabaseRow*> rows;
-    for (const PresetDatabaseRow& row : inBrowser.GetRows())
-        if (row.mVisible && row.mId.mName == inName && (inBank.empty() || row.mId.mPack == inBank) &&
-            (inInstrument == 0 || static_cast<std::uint32_t>(row.mId.mInstrumentId) == inInstrument) &&
-            Listed(instruments, row.mId.mInstrumentId))
-            rows.push_back(&row);
+    std::vector<PresetDatabaseRow> rows = inBrowser.ReadPresetRows();
+    std::erase_if(rows, [&](const PresetDatabaseRow& inRow) {
+        return !(inRow.mVisible && inRow.mId.mName == inName && (inBank.empty() || inRow.mId.mPack == inBank) &&
+                 (inInstrument == 0 || static_cast<std::uint32_t>(inRow.mId.mInstrumentId) == inInstrument) &&
+                 Listed(instruments, inRow.mId.mInstrumentId));
+    });
     return rows;
 }
 
@@ -93,7 +93,7 @@ std::string DistinctCompletions(const PresetBrowserController& inBrowser, const 
 {
     const auto instruments = BrowserInstruments(inBrowser);
     std::set<std::string> names;
-    for (const PresetDatabaseRow& row : inBrowser.GetRows())
+    for (const PresetDatabaseRow& row : inBrowser.ReadPresetRows())
         if (row.mVisible && Listed(instruments, row.mId.mInstrumentId) && inKeep(row))
             names.insert(inField(row));
     return FilterCompletions(std::vector<std::string>(names.begin(), names.end()), inPrefix, false);
@@ -121,13 +121,13 @@ std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string
     {
         std::string reply = "Error: ambiguous preset. Could be:\n";
         for (std::size_t i = 0; i < rows.size(); ++i)
-            reply += (i > 0 ? "\n" : "") + JuceVorlakeLib::PresetPathToUtf8(rows[i]->mPath);
+            reply += (i > 0 ? "\n" : "") + JuceVorlakeLib::PresetPathToUtf8(rows[i].mPath);
         return reply;
     }
-    if (inSlot != 0 && rows.front()->mId.mInstrumentId == 60)
+    if (inSlot != 0 && rows.front().mId.mInstrumentId == 60)
         return "Error: can't load an Meridox preset in a part.";
     if (inSlot != 0 || manager == nullptr ||
-        !JuceVorlakeLib::LoadPresetFile(*manager, rows.front()->mPath, rows.front()->mId.mInstrumentId))
+        !JuceVorlakeLib::LoadPresetFile(*manager, rows.front().mPath, rows.front().mId.mInstrumentId))
         return "Error: failed to load preset";
     return {};
 }
@@ -136,12 +136,13 @@ std::string RemoteController::ListPresets(int inTypeFilter, const std::string& i
 {
     PresetBrowserController& browser = BrowserOf(*mController);
     std::string reply;
+    const std::vector<PresetDatabaseRow> rows = browser.ReadPresetRows();
     for (const std::uint32_t instrument : BrowserInstruments(browser))
     {
         if (inInstrument != 0 && inInstrument != instrument)
             continue;
         const std::string fullName = JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, true);
-        for (const PresetDatabaseRow& row : browser.GetRows())
+        for (const PresetDatabaseRow& row : rows)
         {
             if (!row.mVisible || static_cast<std::uint32_t>(row.mId.mInstrumentId) != instrument ||
                 (!inBank.empty() && row.mId.mPack != inBank) || (inTypeFilter == 0 && !row.mId.mFactory) ||
@@ -201,7 +202,7 @@ std::string RemoteController::ExportBank(const std::string& inBank, const std::s
     if (!target)
         return "Error: path outside the presets folder: " + inPath;
     std::vector<JuceVorlakeLib::PresetData> presets;
-    for (const PresetDatabaseRow& row : browser.GetRows())
+    for (const PresetDatabaseRow& row : browser.ReadPresetRows())
         if (row.mVisible && row.mId.mPack == inBank && row.mId.mInstrumentId == JuceVorlakeLib::kProductInstrumentId)
             if (auto read = manager->ReadPresetForExport(row.mId); read.mValid)
                 presets.push_back(std::move(read.mPreset));

@@ -138,8 +138,9 @@ PresetBrowserController& BrowserOrThrow(PresetBrowserController* inBrowser)
 void StepPresetInBank(PresetBrowserController& ioBrowser, JuceVorlakeLib::IPresetManager& ioManager, int inStep)
 {
     const JuceVorlakeLib::PresetDataId& current = ioManager.GetCurrentPreset().mId;
+    const std::vector<PresetDatabaseRow> rows = ioBrowser.ReadPresetRows();
     std::vector<const PresetDatabaseRow*> bank;
-    for (const PresetDatabaseRow& row : ioBrowser.GetRows())
+    for (const PresetDatabaseRow& row : rows)
         if (row.mVisible && row.mId.mInstrumentId == current.mInstrumentId && row.mId.mPack == current.mPack &&
             row.mId.mFactory == current.mFactory)
             bank.push_back(&row);

@@ -169,7 +169,7 @@ private:
     UndoListener mUndoListener{*this};
 };
 
-// One preset row of the stand-in database.
+// One preset row of the preset database as the menus and look-ups read it.
 struct PresetDatabaseRow
 {
     std::int64_t mKey = 0;
@@ -181,9 +181,10 @@ struct PresetDatabaseRow
 };
 
 // The preset browser controller over the preset database. The stand-in records
-// what it was created with and the selections MIDI asks of it, and keeps the
-// preset rows that saving and import write and look up in memory
-// (PresetBrowserControllerRows.cpp).
+// what it was created with and the selections MIDI asks of it; the preset rows
+// that saving and import write, and that the menus and look-ups read, are rows
+// of the database (PresetBrowserControllerRows.cpp): without a usable
+// database there are none.
 class PresetBrowserController : public JuceVorlakeLib::IPresetBrowserDatabase,
                                 public JuceVorlakeLib::IPresetBrowserQueries,
                                 public JuceVorlakeLib::IPresetBrowserBanks
@@ -212,7 +213,8 @@ public:
     void UpdateSmartFilledControllers(bool inForce) override;
     void RefreshPresetList(bool inFlag, bool inSecondFlag) override;
     std::string GetCurrentPlaylistEntryPath() override { return mCurrentPlaylistEntryPath; }
-    const std::vector<PresetDatabaseRow>& GetRows() const { return mRows; }
+    // Every preset row with its characteristics, in the order of the keys.
+    std::vector<PresetDatabaseRow> ReadPresetRows() const;
 
     // -- Lists of the preset menus, from the visible rows (PresetBrowserControllerQueries.cpp) --
     std::vector<std::string> GetPackNames(int inKind, int inMode, std::int32_t inInstrumentId) override;
@@ -250,8 +252,6 @@ public:
     int mCurrentInstrumentKey = 0;
     bool mHasPresetToolbar = true;
 
-    std::vector<PresetDatabaseRow> mRows;
-    std::int64_t mNextKey = 1;
     int mSmartFilterUpdates = 0;
     int mForcedSmartFilterUpdates = 0;
     int mPresetListRefreshes = 0;

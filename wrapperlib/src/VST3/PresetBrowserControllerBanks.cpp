@@ -1,8 +1,9 @@
 // The bank operations of the stand-in preset browser controller, over the
-// preset rows it keeps in memory.
+// preset rows of the database.
 #include "VST3/ControllerStandIns.h"
 
 #include "NameValidator.h"
+#include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetBrowser/SmartFilledBank.h"
 
 #include "Preset/PresetLocations.h"
@@ -17,16 +18,11 @@ namespace Vorlake::WrapperLib
 
 std::vector<std::string> PresetBrowserController::GetBankNames(bool inUserOnly)
 {
-    std::vector<const PresetDatabaseRow*> rows;
-    for (const PresetDatabaseRow& row : mRows)
-        if (!inUserOnly || !row.mId.mFactory)
-            rows.push_back(&row);
-    std::sort(rows.begin(), rows.end(),
-              [](const PresetDatabaseRow* inA, const PresetDatabaseRow* inB) { return inA->mKey < inB->mKey; });
+    // The rows come in the order of their keys.
     std::vector<std::string> names;
-    for (const PresetDatabaseRow* row : rows)
-        if (std::find(names.begin(), names.end(), row->mId.mPack) == names.end())
-            names.push_back(row->mId.mPack);
+    for (const PresetDatabaseRow& row : ReadPresetRows())
+        if ((!inUserOnly || !row.mId.mFactory) && std::find(names.begin(), names.end(), row.mId.mPack) == names.end())
+            names.push_back(row.mId.mPack);
     return names;
 }
 
@@ -51,12 +47,15 @@ bool PresetBrowserController::RenameUserPack(const std::string& inOldName, const
 {
     if (JuceVorlakeLib::IsFactoryBankName(inOldName))
         return false;
+    JuceVorlakeLib::PresetBrowserModel* model = GetUsableModel();
+    if (model == nullptr)
+        return false;
     Record("rename-pack " + inOldName + " -> " + inNewName);
-    for (PresetDatabaseRow& row : mRows)
-        if (!row.mId.mFactory && row.mId.mPack == inOldName)
-            row.mId.mPack = inNewName;
+    // The user pack only: a factory bank of the same name keeps its name.
+    const bool renamed = model->GetDatabase().execute("UPDATE Packs SET name = ? WHERE name = ? AND factory = 0",
+                                                      {inNewName, inOldName}) == 0;
     UpdateSmartFilledControllers(true);
-    return true;
+    return renamed;
 }
 
 void PresetBrowserController::DeleteUserPack(const std::string& inName)
@@ -67,12 +66,21 @@ void PresetBrowserController::DeleteUserPack(const std::string& inName)
     std::error_code ignored;
     // A row's path comes from the database: only files inside the presets root are removed.
     const std::string root = JuceVorlakeLib::GetPresetsRootFolder();
-    for (const PresetDatabaseRow& row : mRows)
-        if (!row.mId.mFactory && row.mId.mPack == inName && !row.mPath.empty())
-            if (const auto inside = ResolvePathInside(root, row.mPath))
-                std::filesystem::remove(*inside, ignored);
-    std::erase_if(
-        mRows, [&inName](const PresetDatabaseRow& inRow) { return !inRow.mId.mFactory && inRow.mId.mPack == inName; });
+    if (JuceVorlakeLib::PresetBrowserModel* model = GetUsableModel())
+    {
+        JuceVorlakeLib::ScopedTransaction transaction(model->GetDatabase());
+        for (const PresetDatabaseRow& row : ReadPresetRows())
+        {
+            if (row.mId.mFactory || row.mId.mPack != inName)
+                continue;
+            if (!row.mPath.empty())
+                if (const auto inside = ResolvePathInside(root, row.mPath))
+                    std::filesystem::remove(*inside, ignored);
+            model->DeletePresetRows(static_cast<int>(row.mKey), false);
+        }
+        model->GetDatabase().execute("DELETE FROM Packs WHERE name = ? AND factory = 0", {inName});
+        transaction.Commit();
+    }
     try
     {
         std::filesystem::remove(JuceVorlakeLib::BankImagePath(inName), ignored);

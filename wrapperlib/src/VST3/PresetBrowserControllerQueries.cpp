@@ -1,5 +1,5 @@
-// The preset menus' lists answered from the stand-in browser controller's
-// visible rows, with the same rules as any in-memory preset list.
+// The preset menus' lists answered from the visible rows of the preset
+// database, with the same rules as any in-memory preset list.
 #include "PresetBrowser/PresetListQueries.h"
 #include "VST3/ControllerStandIns.h"
 
@@ -22,26 +22,27 @@ JuceVorlakeLib::PresetListQueries VisibleRows(const std::vector<PresetDatabaseRo
 
 std::vector<std::string> PresetBrowserController::GetPackNames(int inKind, int inMode, std::int32_t inInstrumentId)
 {
-    return VisibleRows(mRows).GetPackNames(inKind, inMode, inInstrumentId);
+    return VisibleRows(ReadPresetRows()).GetPackNames(inKind, inMode, inInstrumentId);
 }
 
 std::vector<std::string> PresetBrowserController::GetTypeNames(int inMode, const std::string& inPack, int inPackKind,
                                                                std::int32_t inInstrumentId)
 {
-    return VisibleRows(mRows).GetTypeNames(inMode, inPack, inPackKind, inInstrumentId);
+    return VisibleRows(ReadPresetRows()).GetTypeNames(inMode, inPack, inPackKind, inInstrumentId);
 }
 
 std::vector<JuceVorlakeLib::PresetDataId> PresetBrowserController::GetPresets(int inMode, std::int32_t inInstrumentId)
 {
-    return VisibleRows(mRows).GetPresets(inMode, inInstrumentId);
+    return VisibleRows(ReadPresetRows()).GetPresets(inMode, inInstrumentId);
 }
 
 std::vector<JuceVorlakeLib::PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
     int inMode, const std::string& inPack, int inPackKind, const std::string& inType, std::int32_t inInstrumentId,
     const std::string& inSubtype, const std::vector<std::string>& inCharacteristics, bool inFlag)
 {
-    return VisibleRows(mRows).GetPresetsByTypesAndPacks(inMode, inPack, inPackKind, inType, inInstrumentId, inSubtype,
-                                                        inCharacteristics, inFlag);
+    return VisibleRows(ReadPresetRows())
+        .GetPresetsByTypesAndPacks(inMode, inPack, inPackKind, inType, inInstrumentId, inSubtype, inCharacteristics,
+                                   inFlag);
 }
 
 } // namespace Vorlake::WrapperLib

@@ -1,0 +1,100 @@
+#include "PresetBrowser/SmartSearchBar.h"
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/XMLUtils.h"
+#include "NameValidator.h"
+
+#include <limits>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+SmartSearchBar::SmartSearchBar(const std::string& inName, const TextBoxAttribute& inAttributes)
+    : TextBox(inName, inAttributes)
+{
+    RegisterSignal<void()>("SearchChanged", &mSearchChanged);
+    RegisterSignal<void(const std::string&)>("SearchChangedString", &mSearchChangedString);
+    RegisterSignal<void(int)>("IsEmpty", &mIsEmpty);
+    RegisterSlot<void()>("ClearSearchBar", [this] { ClearSearchBar(); });
+    mEditor.addKeyListener(this);
+    // Typed or pasted characters outside the set are dropped, and the text is
+    // cut at the length limit.
+    SetInputFilter(kMaxSearchLength, kFileNameCharacters);
+}
+
+SmartSearchBar::~SmartSearchBar()
+{
+    stopTimer(kSearchTimer);
+    stopTimer(kReturnTimer);
+    mEditor.removeKeyListener(this);
+}
+
+std::unique_ptr<SmartComponent> SmartSearchBar::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                       const std::string& inName)
+{
+    TextBoxAttribute attributes = TextBoxAttribute::Read(inNode, ioBuilder.GetShared(), "smartsearchbar");
+    // A search field is always editable, whatever its style says.
+    attributes.mEditable = true;
+    auto bar = std::make_unique<SmartSearchBar>(inName, attributes);
+    // The node's own attribute only: a style does not set the delay.
+    bar->SetSearchDelay(XMLUtils::GetAttributeWithMax<int>("refresh-delay", &inNode, nullptr, kDefaultSearchDelayMs,
+                                                           ioBuilder.GetShared().mDoubleConstants,
+                                                           std::numeric_limits<int>::max()));
+    return bar;
+}
+
+void SmartSearchBar::OnTextChanged()
+{
+    TextBox::OnTextChanged();
+    if (mClearing)
+        return;
+    // Every keystroke starts the delay again.
+    stopTimer(kSearchTimer);
+    startTimer(kSearchTimer, mSearchDelay);
+    mIsEmpty(GetText().empty() ? 1 : 0);
+}
+
+void SmartSearchBar::textEditorReturnKeyPressed(juce::TextEditor& ioEditor)
+{
+    // 5 ms after the search of the same text.
+    startTimer(kReturnTimer, mSearchDelay + 5);
+    TextBox::textEditorReturnKeyPressed(ioEditor);
+}
+
+void SmartSearchBar::timerCallback(int inTimerId)
+{
+    stopTimer(inTimerId);
+    if (inTimerId == kSearchTimer)
+    {
+        OnSearchTimer();
+        mSearchChanged();
+        mSearchChangedString(GetText());
+    }
+    else if (inTimerId == kReturnTimer)
+        OnReturnTimer();
+}
+
+bool SmartSearchBar::keyPressed(const juce::KeyPress& inKey, juce::Component* /*inOrigin*/)
+{
+    return SmartComponent::keyPressed(inKey);
+}
+
+void SmartSearchBar::ClearSearchBar()
+{
+    mClearing = true;
+    SetText({});
+    mClearing = false;
+    mIsEmpty(1);
+    stopTimer(kSearchTimer);
+    startTimer(kSearchTimer, mSearchDelay);
+}
+
+void RegisterSmartSearchBarWidget()
+{
+    UIBuilder::RegisterWidgetCreator("smartsearchbar",
+                                     [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                                        bool&) { return SmartSearchBar::Create(ioBuilder, inNode, inTitle); });
+}
+
+} // namespace Vorlake::JuceVorlakeLib
