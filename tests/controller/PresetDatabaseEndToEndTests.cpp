@@ -82,6 +82,11 @@ TEST_F(PresetDatabaseEndToEndTest, StartingThePlugInCreatesTheDatabaseFile)
                      "JOIN Variations v ON v.key_id = pi.instrument_variation_key_id INNER JOIN Sound_Designers sd ON "
                      "sd.key_id = pi.sound_designer"),
               std::to_string(factoryFiles));
+    // The factory bank's featured list ranks its presets, the init sound first.
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Featured WHERE instrument_key = 25"), std::to_string(factoryFiles));
+    EXPECT_EQ(Sqlite("SELECT pi.name FROM Featured f JOIN Preset_Id pi ON pi.key_id = f.preset_key WHERE "
+                     "f.featured_idx = 1"),
+              "Default");
     // The bundle itself is not written to.
     EXPECT_FALSE(fs::exists(mBundle / "Contents" / "preset" / "db.db3"));
 

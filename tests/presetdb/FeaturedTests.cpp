@@ -66,6 +66,17 @@ TEST_F(FeaturedTest, ItemsAreRankedByTheirPlaceAndMissingOnesReportedUnlessFlagg
     EXPECT_EQ(Db().executeInt("SELECT COUNT(*) FROM Featured WHERE instrument_key = 14"), 1);
 }
 
+TEST_F(FeaturedTest, PathsWithoutALeadingSeparatorLieBelowTheDatabaseFolderToo)
+{
+    // As the factory bank writes its list; a link on the way resolves to the stored path.
+    fs::create_directory_symlink(mFolder / "KYV V", mFolder / "Linked");
+    ASSERT_TRUE(mModel->LoadFeaturedPresets(
+        25, WriteList("<item path=\"KYV V/Factory/Bank/C\"/><item path=\"/Linked/Factory/Bank/A\"/>")));
+    EXPECT_EQ(Rows(Db(), "SELECT pi.name || ':' || f.featured_idx FROM Featured f JOIN Preset_Id pi ON pi.key_id = "
+                         "f.preset_key WHERE f.instrument_key = 25 ORDER BY 1"),
+              (std::vector<std::string>{"A:2", "C:1"}));
+}
+
 TEST_F(FeaturedTest, ABrokenOrMissingFileLeavesTheRowsAsTheyWere)
 {
     ASSERT_TRUE(mModel->LoadFeaturedPresets(25, WriteList(WithFlag(""))));

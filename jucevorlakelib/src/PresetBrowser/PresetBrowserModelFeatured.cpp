@@ -3,6 +3,7 @@
 // the steps through the result list those ranks sort.
 #include "PresetBrowser/PresetBrowserModel.h"
 
+#include "NameValidator.h"
 #include "Preset/InstrumentCatalog.h"
 #include "basictools/Log.h"
 #include "basictools/XmlReader.h"
@@ -71,7 +72,10 @@ bool PresetBrowserModel::LoadFeaturedPresets(std::uint32_t inInstrumentKey, cons
             Item read;
             if (const XmlAttribute* flag = FindXmlAttribute(item.Get(), "ignore-not-existing"))
                 read.mIgnoreMissing = GetBoolAttribute(flag, XmlName(item.Get()));
-            read.mPath = folder + GetRequiredAttribute(item.Get(), "path");
+            // A path below the database folder: "/KYV V/Factory/..." or, as
+            // the factory bank writes it, "KYV V/Factory/...".
+            const std::string path = GetRequiredAttribute(item.Get(), "path");
+            read.mPath = folder + (path.empty() || path.front() == '/' ? "" : "/") + path;
             items.push_back(std::move(read));
         }
     }
@@ -87,7 +91,8 @@ bool PresetBrowserModel::LoadFeaturedPresets(std::uint32_t inInstrumentKey, cons
     for (const Item& item : items)
     {
         ++index;
-        const std::string key = GetPresetKeyFromFilePath(item.mPath);
+        // Rows are stored under the normal form of their path.
+        const std::string key = GetPresetKeyFromFilePath(NormalizePresetPath(std::filesystem::path(item.mPath), true));
         if (!key.empty())
             mDatabase->execute("INSERT INTO Featured (instrument_key, preset_key, featured_idx) VALUES (?, ?, ?)",
                                {inInstrumentKey, KeyValue(key), index});

@@ -1,6 +1,7 @@
 #include "controller/gui/KYVController.h"
 
 #include "GUI/JucedView.h"
+#include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/PresetBrowserModel.h"
@@ -61,6 +62,9 @@ void AddFactoryRows(WrapperLib::PresetBrowserController& ioBrowser, const std::f
     }
     if (transaction)
         transaction->Commit();
+    // The featured ranks of the factory presets, now that their rows exist.
+    if (JuceVorlakeLib::PresetBrowserModel* model = ioBrowser.GetUsableModel())
+        model->LoadFeaturedPresets(static_cast<std::uint32_t>(JuceVorlakeLib::kProductInstrumentId));
 }
 } // namespace
 
