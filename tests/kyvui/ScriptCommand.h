@@ -23,6 +23,9 @@ class UIBuilder;
 //   undo / redo             walks the builder's undo history one step
 //   history                 prints the history's entries, "*" before the
 //                           current one
+//   wait MS                 steps the event clock (no time passes)
+//   run MS                  runs the message loop for MS ms of real time
+//                           (timers fire, posted change reports arrive)
 // Every event line moves ioClockNs (when given) on by 20 ms, as the events'
 // own times do, so that a history on that clock sees them apart.
 // Throws naming the line for a malformed line or an unknown component.

@@ -231,6 +231,10 @@ TEST_F(BankMenuTest, RenameDeleteAndExportGoToTheBrowserController)
     EXPECT_EQ(mBrowser.mCalls.back(), "delete-pack Other");
     EXPECT_FALSE(fs::exists(mPacks / "Other.png")) << "the bank's image goes with it";
     EXPECT_EQ(mBrowser.GetBankNames(true), std::vector<std::string>{"Fresh"});
+    // The database lost the bank with its rows.
+    EXPECT_FALSE(mBrowser.PackExists("Other"));
+    EXPECT_TRUE(mBrowser.PackExists("Fresh"));
+    EXPECT_EQ(mBrowser.ReadPresetRows().size(), 1u);
 }
 
 } // namespace
