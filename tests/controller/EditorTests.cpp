@@ -12,6 +12,7 @@
 #include "IUndoSystem.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/InstrumentCatalog.h"
+#include "PresetManager/PresetManager.h"
 #include "Undo/UndoSystem.h"
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -958,6 +959,17 @@ TEST(ProductLinksTest, OnlyANamedNonEmptyTextIsAnAddress)
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetUrlFromProductInfo(juce::JSON::parse(juce::String(c.mJson)), "ResourcesUrl"), c.mUrl) << c.mJson;
+}
+
+TEST_F(EditorTest, ThePresetManagerAnswersWithTheProductsInformation)
+{
+    auto* manager = mController->GetPresetManager();
+    ASSERT_NE(manager, nullptr);
+    const auto url = Vorlake::JuceVorlakeLib::GetUrlFromProductInfo(*manager, 25, "ResourcesUrl");
+    ASSERT_TRUE(url.has_value());
+    EXPECT_EQ(url->toString(true), "https://kyv.example/kyv-v/resources");
+    EXPECT_FALSE(Vorlake::JuceVorlakeLib::GetUrlFromProductInfo(*manager, 14, "ResourcesUrl")) << "another instrument";
+    EXPECT_FALSE(Vorlake::JuceVorlakeLib::GetUrlFromProductInfo(*manager, 25, "NoSuchUrl"));
 }
 
 TEST_F(EditorTest, ReinstallOpensTheShippedResourcesPageThroughTheLauncher)

@@ -46,6 +46,14 @@ std::unique_ptr<PresetLoader> MakeAsyncPresetLoader(PresetManager* inManager, Ba
     return std::make_unique<AsyncPresetLoader>(inManager, inController);
 }
 
+bool PresetManager::GetProductInfo(std::uint32_t inInstrumentId, juce::var& outInfo)
+{
+    if (mController == nullptr || inInstrumentId != mController->GetMainInstrumentId())
+        return false;
+    outInfo = mController->GetProductInformation();
+    return outInfo.getDynamicObject() != nullptr;
+}
+
 PresetManager::PresetManager(BaseController* inController)
     : IPresetManager(MakeAsyncPresetLoader(this, inController)), mController(inController)
 {

@@ -21,6 +21,7 @@
 #include "Params/EditSource.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetBank.h"
+#include "PresetBrowser/PresetBrowserHelpers.h"
 
 #include <atomic>
 #include <cstdint>
@@ -58,7 +59,7 @@ struct PresetLoadStep2Record
 // Creates the plug-in's asynchronous preset loader for a manager (starts its thread).
 std::unique_ptr<PresetLoader> MakeAsyncPresetLoader(PresetManager* inManager, BaseController* inController);
 
-class PresetManager : public JuceVorlakeLib::IPresetManager
+class PresetManager : public JuceVorlakeLib::IPresetManager, public JuceVorlakeLib::IProductInfoSource
 {
 public:
     // Reserved parameters this manager writes (group, index).
@@ -75,6 +76,9 @@ public:
     ~PresetManager() override;
 
     BaseController* GetController() const { return mController; }
+    // The product information of the plug-in's own instrument (the controller's
+    // "<instrument>_product.json"); false for another instrument or without one.
+    bool GetProductInfo(std::uint32_t inInstrumentId, juce::var& outInfo) override;
 
     // -- Interface operations (in the interface's order) -------------------------------------
     JuceVorlakeLib::JucedUIBuilder* GetUIBuilder() override;
