@@ -1,6 +1,9 @@
 // Fill plus layout plus one paint of a 500-entry flow list (target: under
 // 5 ms), first with a fresh list that makes its 500 elements, then refilling
-// a list whose pool is already there.
+// a list whose pool is already there. The list is 63 rows (about 1,800
+// pixels) high; the paint is of the 400 pixels a browser panel shows of it,
+// as the list's scrolling view paints it. The parts apart: the fill with its
+// layout, the shown paint, and a paint of the whole list.
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "widgets/Button.h"
 
@@ -55,21 +58,29 @@ struct Gui
 // Names of varied length, a few long enough to be shortened.
 std::vector<std::string> Names(const std::string& inPrefix)
 {
-    static const char* const kWords[] = {"Bass", "Lead", "Electric Pianos Vintage", "Pad", "Strings and Brass",
-                                         "Keys", "Organ", "Plucked Bells"};
+    static const char* const kWords[] = {
+        "Bass", "Lead", "Electric Pianos Vintage", "Pad", "Strings and Brass", "Keys", "Organ", "Plucked Bells"};
     std::vector<std::string> names;
     for (int i = 0; i < kEntries; ++i)
         names.push_back(inPrefix + kWords[i % 8] + " " + std::to_string(i));
     return names;
 }
 
+constexpr int kShownHeight = 400;
+
+// The shown part of the list (the image's height), painted.
+void Paint(SimpleFilledComponent& ioList, juce::Image& ioImage)
+{
+    juce::Graphics g(ioImage);
+    ioList.paintEntireComponent(g, false);
+}
+
 void FillLayoutPaint(SimpleFilledComponent& ioList, const std::vector<std::string>& inNames, juce::Image& ioImage)
 {
     ioList.Fill(inNames);
-    if (ioImage.getHeight() != ioList.getHeight())
-        ioImage = juce::Image(juce::Image::ARGB, ioList.getWidth(), std::max(1, ioList.getHeight()), true);
-    juce::Graphics g(ioImage);
-    ioList.paintEntireComponent(g, false);
+    if (!ioImage.isValid())
+        ioImage = juce::Image(juce::Image::ARGB, ioList.getWidth(), kShownHeight, true);
+    Paint(ioList, ioImage);
 }
 
 void BM_FlowListFirstFill(benchmark::State& ioState)
@@ -112,6 +123,33 @@ void BM_FlowListRefill(benchmark::State& ioState)
     ioState.counters["pool"] = static_cast<double>(gui.list->GetPoolSize());
 }
 BENCHMARK(BM_FlowListRefill)->Unit(benchmark::kMillisecond);
+
+// The two halves of a refill apart: the fill with its layout, and the paint.
+void BM_FlowListRefillParts(benchmark::State& ioState)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    Gui gui;
+    const std::vector<std::string> first = Names("");
+    const std::vector<std::string> second = Names("New ");
+    juce::Image image;
+    FillLayoutPaint(*gui.list, first, image);
+    const int part = static_cast<int>(ioState.range(0));
+    juce::Image whole(juce::Image::ARGB, gui.list->getWidth(), gui.list->getHeight(), true);
+    bool flip = false;
+    for (auto _ : ioState)
+    {
+        if (part == 0)
+            gui.list->Fill(flip ? first : second);
+        else
+            Paint(*gui.list, part == 1 ? image : whole);
+        flip = !flip;
+        benchmark::ClobberMemory();
+    }
+    ioState.SetLabel(part == 0   ? "fill and layout"
+                     : part == 1 ? "paint of the shown 400 px"
+                                 : "paint of the whole list");
+}
+BENCHMARK(BM_FlowListRefillParts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
