@@ -179,7 +179,9 @@ void SimpleFilledComponent::MoveFocus(bool inForward)
     const std::size_t shown = std::min(mShownCount, mElements.size());
     if (shown == 0)
         return;
-    const std::size_t saved = mFocusIndex;
+    // A focus left past the shown entries (the list was refilled shorter)
+    // starts from the last one.
+    const std::size_t saved = std::min(mFocusIndex, shown - 1);
     // The nearest usable element in that direction; none leaves the focus put.
     std::optional<std::size_t> next;
     for (std::size_t i = saved;;)
