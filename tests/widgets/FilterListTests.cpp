@@ -55,8 +55,8 @@ TEST(FilterListLayout, GridCellsAndListHeights)
         int mHeight;
     };
     const Height heights[] = {
-        {3, 20, 5, false, 1.0f, 83},  {3, 20, 5, true, 1.0f, 113}, {0, 20, 5, false, 1.0f, 1},
-        {0, 20, 5, true, 2.0f, 2},    {1, 40, 0, false, 1.0f, 41}, {2, 20, 5, false, 1.5f, 85},
+        {3, 20, 5, false, 1.0f, 83}, {3, 20, 5, true, 1.0f, 113}, {0, 20, 5, false, 1.0f, 1},
+        {0, 20, 5, true, 2.0f, 2},   {1, 40, 0, false, 1.0f, 41}, {2, 20, 5, false, 1.5f, 85},
     };
     for (const Height& h : heights)
         EXPECT_EQ(layout::ListHeight(h.mRows, h.mItemHeight, h.mPadding, h.mBottom, h.mScale), h.mHeight)
@@ -72,9 +72,8 @@ TEST(FilterListLayout, PagesAndFlowRows)
         int mNext;
     };
     const Page pages[] = {
-        {0, 4, 10, true, 3},  {3, 4, 10, true, 6},   {6, 4, 10, true, 6},  {6, 4, 10, false, 3},
-        {3, 4, 10, false, 0}, {0, 4, 10, false, 0},  {0, 4, 3, true, 0},   {0, 1, 5, true, 1},
-        {4, 1, 5, true, 4},   {2, 0, 10, true, 2},
+        {0, 4, 10, true, 3},  {3, 4, 10, true, 6}, {6, 4, 10, true, 6}, {6, 4, 10, false, 3}, {3, 4, 10, false, 0},
+        {0, 4, 10, false, 0}, {0, 4, 3, true, 0},  {0, 1, 5, true, 1},  {4, 1, 5, true, 4},   {2, 0, 10, true, 2},
     };
     for (const Page& p : pages)
         EXPECT_EQ(layout::PageStep(p.mFirst, p.mPerRow, p.mCount, p.mForward), p.mNext)
@@ -107,8 +106,7 @@ TEST(FilterListLayout, MiddleEllipsisKeepsWholeCharacters)
     {
         const std::string result = EllipsizeMiddle(input.first, input.second);
         EXPECT_EQ(result, expected) << input.first << " at " << input.second;
-        EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(result.c_str(), static_cast<int>(result.size())))
-            << result;
+        EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(result.c_str(), static_cast<int>(result.size()))) << result;
     }
 }
 
@@ -237,8 +235,8 @@ TEST_F(FilterListTest, PoolGrowsOnlyAndSurplusElementsStayHidden)
     EXPECT_EQ(list.GetTitle(2)->GetText(), "R");
 
     // No index outside the pool reaches an element.
-    for (const auto& call : {std::function<void()>([&] { list.UpdateElement(5); }),
-                             std::function<void()>([&] { list.GetElement(99); })})
+    for (const auto& call :
+         {std::function<void()>([&] { list.UpdateElement(5); }), std::function<void()>([&] { list.GetElement(99); })})
     {
         try
         {

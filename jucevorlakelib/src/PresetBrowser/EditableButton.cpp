@@ -177,8 +177,7 @@ void EditableButton::CreateTextEditor()
     const juce::Colour text = GetLookColour(kTextColour, kNormalLook);
     const juce::Colour background = GetLookColour(kBackgroundColour, kNormalLook);
     editor.setColour(juce::TextEditor::highlightColourId, text);
-    editor.setColour(juce::TextEditor::highlightedTextColourId,
-                     background.withMultipliedAlpha(0.8f));
+    editor.setColour(juce::TextEditor::highlightedTextColourId, background.withMultipliedAlpha(0.8f));
     box.SetLookColour(kBackgroundColour, kNormalLook, background);
     box.SetLookColour(kTextColour, kNormalLook, text);
     editor.setColour(juce::TextEditor::textColourId, text);

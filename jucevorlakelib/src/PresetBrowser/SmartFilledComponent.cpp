@@ -115,8 +115,9 @@ bool SimpleFilledComponent::IsEntrySelected(const std::string& inName) const
 
 bool SimpleFilledComponent::IsEntryDisabled(const std::string& inName) const
 {
-    return std::any_of(mElements.begin(), mElements.end(),
-                       [&](const auto& inElement) { return inElement->GetText() == inName && !inElement->isEnabled(); });
+    return std::any_of(mElements.begin(), mElements.end(), [&](const auto& inElement) {
+        return inElement->GetText() == inName && !inElement->isEnabled();
+    });
 }
 
 std::set<std::string> SimpleFilledComponent::GetVisibleNames() const
@@ -206,8 +207,8 @@ void SimpleFilledComponent::SetElementCount(std::size_t inCount)
     const std::string name = getName().toStdString();
     while (mElements.size() < inCount)
     {
-        auto element = std::make_unique<EditableButton>(name + " filters button " + std::to_string(mElements.size()),
-                                                        false);
+        auto element =
+            std::make_unique<EditableButton>(name + " filters button " + std::to_string(mElements.size()), false);
         addAndMakeVisible(*element);
         ConfigureElement(*element);
         mElements.push_back(std::move(element));
@@ -353,8 +354,7 @@ bool SmartFilledComponent::IsEntrySelected(const std::string& inName) const
     return std::find(selected.begin(), selected.end(), inName) != selected.end();
 }
 
-void SmartFilledComponent::OnEntryToggled(bool inSelected, const std::string& inName, bool inCommandHeld,
-                                          bool inNotify)
+void SmartFilledComponent::OnEntryToggled(bool inSelected, const std::string& inName, bool inCommandHeld, bool inNotify)
 {
     if (inName.empty() || inName == GetAddEntryName())
         return;
@@ -397,10 +397,9 @@ void RegisterSmartFilledWidgets()
                                                                  const std::string& inTitle, bool& /*ioChildren*/) {
         return SimpleFilledComponent::Create(ioBuilder, inNode, inTitle);
     });
-    UIBuilder::RegisterWidgetCreator("editablebutton", [](UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                          const std::string& inTitle, bool& /*ioChildren*/) {
-        return EditableButton::Create(ioBuilder, inNode, inTitle);
-    });
+    UIBuilder::RegisterWidgetCreator(
+        "editablebutton", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                             bool& /*ioChildren*/) { return EditableButton::Create(ioBuilder, inNode, inTitle); });
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -309,7 +309,7 @@ std::string SimpleFilledComponent::GetElementImagePath(const std::string& inName
         if (!images.FindImageFile(candidate, found, false, false))
             return std::string();
         return juce::ImageFileFormat::loadFrom(juce::File(juce::String::fromUTF8(found.c_str()))).isValid() ? found
-                                                                                                          : "";
+                                                                                                            : "";
     };
     std::string path = find(inName);
     if (path.empty() && inUseDefault)
@@ -490,9 +490,9 @@ void SimpleFilledComponent::PlaceSeparators()
     const int n = mSettings.mElemByRow;
     if (!mSettings.mSeparator || n <= 0)
         return;
-    const int offset =
-        mSettings.mElementResize && mElementBounds ? Trunc(static_cast<float>(mElementBounds->getY()) * mRenderScale)
-                                                   : 0;
+    const int offset = mSettings.mElementResize && mElementBounds
+                           ? Trunc(static_cast<float>(mElementBounds->getY()) * mRenderScale)
+                           : 0;
     const int thickness = std::max(1, Trunc(2.0f * mRenderScale));
     std::vector<const EditableButton*> visible;
     for (std::size_t i = 0; i < std::min(mShownCount, mElements.size()); ++i)

@@ -63,8 +63,7 @@ void SimpleFilledComponent::OnEntryToggled(bool inSelected, const std::string& i
     EmitSelectedNames();
 }
 
-void SimpleFilledComponent::OnEntriesToggled(const std::vector<std::string>& inNames, bool inCommandHeld,
-                                             bool inNotify)
+void SimpleFilledComponent::OnEntriesToggled(const std::vector<std::string>& inNames, bool inCommandHeld, bool inNotify)
 {
     for (const std::string& name : inNames)
         OnEntryToggled(true, name, inCommandHeld, inNotify);
@@ -342,7 +341,8 @@ bool SimpleFilledComponent::CreateSlot(const std::string& inName)
                         Fill(names);
                         SelectItemsByName(names, false);
                     }) ||
-           textSlot("SelectedNames", [this](const std::string& inText) { SelectItemsByName(SplitNames(inText), false); }) ||
+           textSlot("SelectedNames",
+                    [this](const std::string& inText) { SelectItemsByName(SplitNames(inText), false); }) ||
            voidSlot("ClearSelection", [this] { ClearSelection(false); }) ||
            voidSlot("ClearSelectionAndRefilter", [this] { ClearSelection(true); }) ||
            textSlot("SetTextColorActive", [this](const std::string& inText) { SetActiveTextColour(inText); }) ||

@@ -61,7 +61,8 @@ public:
     std::string Text(std::string_view inName, std::string_view inDefault) const
     {
         const XmlAttribute* attribute = Find(inName);
-        return attribute != nullptr ? mShared.ExpandConstants(std::string(XmlValue(attribute))) : std::string(inDefault);
+        return attribute != nullptr ? mShared.ExpandConstants(std::string(XmlValue(attribute)))
+                                    : std::string(inDefault);
     }
     std::string Raw(std::string_view inName) const
     {
