@@ -324,6 +324,43 @@ TEST_F(FilterListTest, SelectionByNameAndTheAddedEntry)
     EXPECT_EQ(list.GetFirstVisible(), -1);
 }
 
+TEST_F(FilterListTest, EntryImagesAndRowSeparators)
+{
+    fs::create_directories(mFolder / "filters");
+    for (const char* name : {"Lead", "default"})
+    {
+        juce::Image image(juce::Image::ARGB, 4, 4, true);
+        image.clear(image.getBounds(), juce::Colours::red);
+        juce::FileOutputStream stream(juce::File((mFolder / "filters" / (std::string(name) + ".png")).string()));
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
+    }
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="L" x="0" y="0" w="300" elem-by-row="2" item-h="20"
+                                 image-path="filters/" separator="1" separator-color="FF00FF00"/>)"))
+        << Error();
+    SimpleFilledComponent& list = List();
+    const std::string lead = list.GetElementImagePath("Lead", false, false);
+    EXPECT_NE(lead.find("filters/Lead.png"), std::string::npos) << lead;
+    EXPECT_EQ(list.GetElementImagePath("Pad", false, false), "") << "no image and no default asked for";
+    EXPECT_NE(list.GetElementImagePath("Pad", false, true).find("filters/default.png"), std::string::npos);
+    fs::remove(mFolder / "filters" / "Lead.png");
+    EXPECT_EQ(list.GetElementImagePath("Lead", false, false), lead) << "kept from the first look-up";
+
+    // Five entries in rows of two: one separator above each row after the first.
+    list.Fill({"a", "b", "c", "d", "e"});
+    ASSERT_EQ(list.GetSeparatorCount(), 2u);
+    const int thickness = 2;
+    for (std::size_t j = 0; j < 2; ++j)
+    {
+        const SmartComponent& separator = list.GetSeparator(j);
+        EXPECT_TRUE(separator.isVisible());
+        EXPECT_EQ(separator.getBounds(),
+                  juce::Rectangle<int>(0, list.GetElement(2 * (j + 1)).getY() - thickness, 300, thickness));
+        EXPECT_EQ(separator.getName().toStdString(), "L filters separator " + std::to_string(j));
+    }
+    list.Fill({"a", "b"});
+    EXPECT_FALSE(list.GetSeparator(0).isVisible()) << "no second row";
+}
+
 // A list whose controller matches only some names.
 class MatchingList : public SimpleFilledComponent
 {
