@@ -15,6 +15,7 @@
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/SignalConnector.h"
+#include "PresetBrowser/EditableButton.h"
 #include "Undo/UndoSystem.h"
 #include "VorlakeImageManager.h"
 #include "actions/Dialogs.h"
@@ -54,6 +55,19 @@ nlohmann::json DumpTree(const juce::Component& inComponent)
         node["tag"] = placeholder->GetTag();
     if (const auto* smart = dynamic_cast<const SmartComponent*>(&inComponent); smart && !smart->GetText().empty())
         node["text"] = smart->GetText();
+    // A filter list's element: what it shows of its name, its state and its
+    // text colour.
+    if (const auto* element = dynamic_cast<const Vorlake::JuceVorlakeLib::EditableButton*>(&inComponent))
+    {
+        node["shown"] = element->GetDisplayedText();
+        node["on"] = element->GetToggleState();
+        node["enabled"] = element->isEnabled();
+        char colour[16];
+        std::snprintf(colour, sizeof(colour), "%08X",
+                      static_cast<unsigned>(
+                          element->GetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook).getARGB()));
+        node["text_colour"] = colour;
+    }
     if (const auto* popup = dynamic_cast<const MessagePopup*>(&inComponent))
         node["message"] = popup->GetMessageText();
     nlohmann::json children = nlohmann::json::array();
@@ -129,8 +143,6 @@ std::string FormatValue(float inValue)
     return std::string(text, result.ptr);
 }
 
-// "Title.Slot(args)": the slot called through a connection from a signal
-// without arguments, as a GUI file's connect element would.
 // The actions that route values themselves report their connections and
 // writes the way the builder reports its own connections.
 void TraceActions(BuilderShared& ioShared, ParameterModel& ioModel,
@@ -181,19 +193,6 @@ void SetDataFromHex(ParameterModel& ioModel, const std::string& inAssignment, bo
     ioModel.SetData(id, bytes.data(), bytes.size(), true);
 }
 
-void CallSlot(BuilderShared& ioShared, const std::string& inCall)
-{
-    const std::size_t dot = inCall.find('.');
-    if (dot == std::string::npos)
-        throw std::runtime_error("kyvui: --call expects Title.Slot(args), got " + inCall);
-    Signals caller;
-    SignalOf<void()> signal;
-    caller.RegisterSignal<void()>("Call", &signal);
-    SignalConnector connector(&caller, &ioShared.GetSlotsByName(inCall.substr(0, dot)));
-    if (!connector.Connect("Call", inCall.substr(dot + 1)))
-        throw std::runtime_error("kyvui: cannot call " + inCall);
-    signal();
-}
 } // namespace
 
 int KyvuiHash(KyvuiArguments& ioArguments)
@@ -442,7 +441,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             {
                 if (traceSignals)
                     std::cout << "call " << call << "\n";
-                CallSlot(builder.GetShared(), call);
+                CallUiSlot(builder.GetShared(), call);
             }
             for (const auto& [name, type, text] : messages)
                 if (auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent(name)))

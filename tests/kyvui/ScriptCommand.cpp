@@ -3,6 +3,9 @@
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/MouseEnterGroup.h"
+#include "DeclarativeUI/SShared.h"
+#include "DeclarativeUI/SignalConnector.h"
+#include "PresetBrowser/SmartFilledComponent.h"
 #include "widgets/ResultList.h"
 #include "widgets/TextBox.h"
 #include "widgets/sliders/ISlider.h"
@@ -101,6 +104,16 @@ struct Player
             keys.emplace_back(juce::KeyPress::downKey);
         else if (inKeys == "up")
             keys.emplace_back(juce::KeyPress::upKey);
+        else if (inKeys == "left")
+            keys.emplace_back(juce::KeyPress::leftKey);
+        else if (inKeys == "right")
+            keys.emplace_back(juce::KeyPress::rightKey);
+        else if (inKeys == "tab")
+            keys.emplace_back(juce::KeyPress::tabKey);
+        else if (inKeys == "home")
+            keys.emplace_back(juce::KeyPress::homeKey);
+        else if (inKeys == "end")
+            keys.emplace_back(juce::KeyPress::endKey);
         else if (inKeys.size() == 6 && inKeys.rfind("ctrl+", 0) == 0)
             keys.emplace_back(std::toupper(static_cast<unsigned char>(inKeys[5])), juce::ModifierKeys::commandModifier,
                               static_cast<juce::juce_wchar>(inKeys[5]));
@@ -138,6 +151,15 @@ struct Player
             mOut << " view=" << slider->GetViewName() << " type=" << slider->GetTypeName();
         if (auto* smart = dynamic_cast<SmartComponent*>(&inComponent))
             mOut << " text=" << smart->GetText();
+        if (auto* list = dynamic_cast<SimpleFilledComponent*>(&inComponent))
+        {
+            mOut << " first=" << list->GetFirstVisible() << " visible=";
+            std::string names;
+            for (std::size_t i = 0; i < list->GetShownCount(); ++i)
+                if (list->GetElement(i).isVisible())
+                    names += (names.empty() ? "" : ",") + list->GetElement(i).GetText();
+            mOut << names;
+        }
         // A list that shows its rows model (the assignment list): its rows
         // (the first three cells joined by ",") and its selection.
         if (auto* rows = dynamic_cast<ISRows*>(&inComponent))
@@ -197,6 +219,13 @@ struct Player
             if (!(ioIn >> ms) || ms < 0)
                 throw std::runtime_error("run needs milliseconds");
             juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+        }
+        else if (inVerb == "call")
+        {
+            std::string call;
+            std::getline(ioIn >> std::ws, call);
+            mOut << "call " << call << "\n";
+            CallUiSlot(mBuilder.GetShared(), call);
         }
         else if (inVerb == "value")
         {
@@ -294,6 +323,20 @@ struct Player
     }
 };
 } // namespace
+
+void CallUiSlot(SShared& ioShared, const std::string& inCall)
+{
+    const std::size_t dot = inCall.find('.');
+    if (dot == std::string::npos)
+        throw std::runtime_error("kyvui: --call expects Title.Slot(args), got " + inCall);
+    Signals caller;
+    SignalOf<void()> signal;
+    caller.RegisterSignal<void()>("Call", &signal);
+    SignalConnector connector(&caller, &ioShared.GetSlotsByName(inCall.substr(0, dot)));
+    if (!connector.Connect("Call", inCall.substr(dot + 1)))
+        throw std::runtime_error("kyvui: cannot call " + inCall);
+    signal();
+}
 
 void RunUiScript(UIBuilder& ioBuilder, const std::string& inPath, std::ostream& ioOut, std::int64_t* ioClockNs)
 {

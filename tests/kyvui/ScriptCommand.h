@@ -7,8 +7,9 @@
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
+class SShared;
 class UIBuilder;
-}
+} // namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 
 // One event per line, "#" starts a comment; NAME is a component title, X Y
 // are local coordinates, MODS a "+"-joined list of ctrl, shift, alt, right:
@@ -17,8 +18,12 @@ class UIBuilder;
 //   up NAME X Y [MODS]      release
 //   dclick NAME X Y [MODS]  double click
 //   wheel NAME DY [MODS]    one wheel step (DY in wheel units, + is up)
-//   key NAME KEYS           typed characters, or return / escape
-//   show NAME               prints the widget's view, type and text
+//   key NAME KEYS           typed characters, or return / escape / up /
+//                           down / left / right / tab / home / end
+//   show NAME               prints the widget's view, type and text (a
+//                           filter list: its first shown entry and the
+//                           names of its visible elements)
+//   call Title.Slot(ARGS)   calls the slot as --call does, printing the call
 //   value PARAM             prints the parameter's normalised value
 //   undo / redo             walks the builder's undo history one step
 //   history                 prints the history's entries, "*" before the
@@ -29,5 +34,10 @@ class UIBuilder;
 // Every event line moves ioClockNs (when given) on by 20 ms, as the events'
 // own times do, so that a history on that clock sees them apart.
 // Throws naming the line for a malformed line or an unknown component.
+// "Title.Slot(args)": the slot called through a connection from a signal
+// without arguments, as a GUI file's connect element would. Throws when the
+// call cannot be connected.
+void CallUiSlot(Vorlake::JuceVorlakeLib::DeclarativeUI::SShared& ioShared, const std::string& inCall);
+
 void RunUiScript(Vorlake::JuceVorlakeLib::DeclarativeUI::UIBuilder& ioBuilder, const std::string& inPath,
                  std::ostream& ioOut, std::int64_t* ioClockNs = nullptr);

@@ -25,7 +25,8 @@ protected:
     bool BuildBanks()
     {
         return Build(R"(<smartfilledbankimage title="Images" x="0" y="0" w="100" h="60" entry-height="20"/>
-                        <smartfilledbanklist title="List" x="100" y="0" w="100" h="60"/>)");
+                        <smartfilledbanklist title="List" x="100" y="0" w="100" h="60"/>
+                        <message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1"/>)");
     }
 };
 
@@ -39,12 +40,12 @@ TEST_F(BankFilterTest, AddEntryAndAccessibilityRoles)
 
     const auto role = [](SimpleFilledComponent& ioList) { return ioList.createAccessibilityHandler()->getRole(); };
     EXPECT_EQ(role(list), juce::AccessibilityRole::ignored);
-    list.SetAccessible(true);
+    list.SetKeyboardNavigation(true);
     EXPECT_EQ(role(list), juce::AccessibilityRole::button) << "a list the layers made accessible";
-    images.SetAccessible(true);
+    images.SetKeyboardNavigation(true);
     EXPECT_EQ(role(images), juce::AccessibilityRole::ignored) << "bank images are never announced";
 
-    images.SetEntries({"Factory"});
+    images.Fill({"Factory"});
     EXPECT_EQ(images.getHelpText(), SmartFilledBankImage::kHelpText);
     EXPECT_EQ(list.getHelpText(), "");
 }

@@ -132,7 +132,7 @@ TEST_F(BankMenuTest, ImportedImageIsTheCentredSquareAndDeleteImageRemovesIt)
     EXPECT_FALSE(fs::exists(mPacks / "Mine.png.tmp"));
     EXPECT_EQ(sctest::Paint(Images(), "bank_menu_imported").getPixelAt(50, 10), juce::Colours::red)
         << "the entry shows the new image";
-    EXPECT_NE(mLog.Find("Right-Click - Import Pack Image Images_0"), "");
+    EXPECT_NE(mLog.Find("Right-Click - Import Pack Image Images filters button 0"), "");
 
     Choose("Delete image");
     ClickEntry("Mine", true);

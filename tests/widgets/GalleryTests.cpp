@@ -2,6 +2,7 @@
 // against its description, painted at 1200 x 5720 and probed at known points.
 #include "WidgetTestSupport.h"
 
+#include "PresetBrowser/SmartFilledComponent.h"
 #include "widgets/Combobox.h"
 #include "widgets/FreePianoRoll.h"
 #include "widgets/Joystick.h"
@@ -164,10 +165,12 @@ TEST_F(GalleryTest, EveryWidgetIsBuiltAndPaintsItsState)
     EXPECT_GT(line(20 + 4 * 35 + 60, 735 + 26), 0x60) << "velocity 42 lower down";
     EXPECT_LT(line(20 + 4 * 35 + 60, 735 + 10), 0x60);
     // Local presets and banks panel at (10, 1210): the closed preset browser
-    // shows its none text over its background, the bank list its background.
+    // shows its none text over its background; the bank list, sized to its
+    // entries like every filter list, is one row of its background while empty.
     EXPECT_EQ(dynamic_cast<ComboboxView&>(*mBuilder->FindComponent("LocalPresets")).GetText(), "No preset");
     EXPECT_EQ(image.getPixelAt(10 + 10 + 190, 1210 + 10 + 3).getARGB(), 0xFF404850u) << "preset browser";
-    EXPECT_EQ(image.getPixelAt(10 + 10 + 100, 1210 + 50 + 100).getARGB(), 0xFF303840u) << "bank images";
+    EXPECT_EQ(image.getPixelAt(10 + 10 + 100, 1210 + 50).getARGB(), 0xFF303840u) << "bank images";
+    EXPECT_EQ(mBuilder->FindComponent("BankImages")->getHeight(), 1);
 }
 
 TEST_F(GalleryTest, ResponseScreensReadTheirParameters)
@@ -194,6 +197,38 @@ TEST_F(GalleryTest, ResponseScreensReadTheirParameters)
     ASSERT_NE(lofi, nullptr);
     EXPECT_NEAR(lofi->GetNyquist(), 6000.0f, 0.5f) << "half the 12 kHz rate";
     EXPECT_TRUE(lofi->IsPreFilterOn());
+}
+
+// The filter lists of the local presets panel at (10, 1210): a grid of three
+// per row at (300, 50) of the panel, a flow of chips at (300, 170) and an
+// editable element at (300, 300), filled as the filter controllers fill them.
+TEST_F(GalleryTest, FilterListsShowTheirEntries)
+{
+    mBuilder = std::make_unique<kyvtest::GalleryBuilder>(&mRoot, mModel);
+    ASSERT_TRUE(mBuilder->BuildUI(std::string(KYV_GALLERY_DIR) + "/gallery.xml", {}, {}, true, nullptr))
+        << mBuilder->GetLastError();
+    const auto call = [&](const char* inList, const char* inSlot, const std::string& inText) {
+        sctest::CallSlot<void(const std::string&)>(*mBuilder->FindComponent(inList), inSlot, inText);
+    };
+    call("FilterGrid", "FillWithNames", "Bass,Lead,Pad,Keys,Brass,Organ,Bells");
+    call("FilterGrid", "SelectedNames", "Pad");
+    call("FilterFlow", "FillWithNames", "Electric Pianos Vintage,Synth,Strings, + ");
+    call("FilterFlow", "SelectedNames", "Synth");
+    const juce::Image image =
+        sctest::Paint(*mBuilder->FindComponent("Local presets and banks"), "gallery_filter_lists");
+    // Cells of 87 px with gaps of 4.5: columns at 0, 91 and 183, rows 32 apart.
+    EXPECT_EQ(image.getPixelAt(300 + 3, 50 + 14).getARGB(), 0xFF2A323Au) << "Bass";
+    EXPECT_EQ(image.getPixelAt(300 + 183 + 3, 50 + 14).getARGB(), 0xFF2F7FBFu) << "Pad, selected";
+    EXPECT_EQ(image.getPixelAt(300 + 89, 50 + 14).getARGB(), 0xFF20262Cu) << "the gap shows the list";
+    EXPECT_EQ(image.getPixelAt(300 + 3, 50 + 32 + 14).getARGB(), 0xFF2A323Au) << "Keys, second row";
+    EXPECT_EQ(image.getPixelAt(300 + 3, 50 + 64 + 14).getARGB(), 0xFF2A323Au) << "Bells, third row";
+    EXPECT_EQ(mBuilder->FindComponent("FilterGrid")->getHeight(), 103) << "three rows of 29 and four paddings";
+    EXPECT_EQ(image.getPixelAt(300 + 3, 170 + 12).getARGB(), 0xFF34302Au) << "the first chip";
+    auto& flow = dynamic_cast<SimpleFilledComponent&>(*mBuilder->FindComponent("FilterFlow"));
+    EXPECT_EQ(flow.GetElement(0).GetDisplayedText(), "Electric...tage");
+    const juce::Rectangle<int> synth = flow.GetElement(1).getBounds();
+    EXPECT_EQ(image.getPixelAt(300 + synth.getX() + 3, 170 + synth.getY() + 12).getARGB(), 0xFFBF7F2Fu) << "Synth";
+    EXPECT_EQ(image.getPixelAt(300 + 2, 300 + 2).getARGB(), 0xFF404850u) << "the editable element";
 }
 
 // The routing panel at (600, 800): cables hanging between their jacks, the

@@ -28,7 +28,7 @@ using namespace DeclarativeUI;
 SmartFilledController::~SmartFilledController()
 {
     for (const auto& view : std::vector(mViews))
-        if (auto* list = dynamic_cast<SimpleFilledComponent*>(view.getComponent()))
+        if (auto* list = dynamic_cast<SmartFilledComponent*>(view.getComponent()))
             list->SetController(nullptr);
 }
 
@@ -47,93 +47,14 @@ void SmartFilledController::RefreshViews()
     std::erase_if(mViews, [](const auto& inEntry) { return inEntry.getComponent() == nullptr; });
     for (const auto& view : std::vector(mViews))
         if (auto* list = dynamic_cast<SimpleFilledComponent*>(view.getComponent()))
-            list->SetEntries(mEntries);
-}
-
-// -- SimpleFilledComponent -------------------------------------------------------------------------
-
-SimpleFilledComponent::SimpleFilledComponent(const std::string& inTitle,
-                                             const SmartFilledWidgetAttributes& inAttributes)
-    : SmartComponent(inTitle), mAttributes(inAttributes)
-{
-}
-
-SimpleFilledComponent::~SimpleFilledComponent()
-{
-    if (mController != nullptr)
-        mController->RemoveView(this);
-}
-
-void SimpleFilledComponent::SetupEntry(SmartComponent& ioEntry, const std::string& inName)
-{
-    ioEntry.SetText(inName);
-}
-
-void SimpleFilledComponent::SetEntries(const std::vector<std::string>& inEntries)
-{
-    mEntries = inEntries;
-    for (const auto& entry : mEntryComponents)
-        removeChildComponent(entry.get());
-    mEntryComponents.clear();
-    const int height = std::max(1, mAttributes.mEntryHeight);
-    for (std::size_t i = 0; i < mEntries.size(); ++i)
-    {
-        auto entry = std::make_unique<EditableButton>(getName().toStdString() + "_" + std::to_string(i));
-        entry->setBounds(0, static_cast<int>(i) * height, getWidth(), height);
-        entry->AddListener(this);
-        addAndMakeVisible(*entry);
-        SetupEntry(*entry, mEntries[i]);
-        mEntryComponents.push_back(std::move(entry));
-    }
-    repaint();
-}
-
-SmartComponent* SimpleFilledComponent::GetEntryComponent(std::size_t inIndex) const
-{
-    return inIndex < mEntryComponents.size() ? mEntryComponents[inIndex].get() : nullptr;
-}
-
-void SimpleFilledComponent::SetController(SmartFilledController* inController)
-{
-    if (mController != nullptr)
-        mController->RemoveView(this);
-    mController = inController;
-    if (mController != nullptr)
-        mController->AddView(this);
-}
-
-void SimpleFilledComponent::SetAccessible(bool inAccessible)
-{
-    if (mAccessible == inAccessible)
-        return;
-    mAccessible = inAccessible;
-    invalidateAccessibilityHandler();
-}
-
-std::unique_ptr<juce::AccessibilityHandler> SimpleFilledComponent::createAccessibilityHandler()
-{
-    if (mAccessible)
-        return std::make_unique<SimpleFilledComponentDefaultAH>(*this);
-    return std::make_unique<SimpleFilledComponentIgnoredAH>(*this);
-}
-
-void SimpleFilledComponent::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
-{
-    auto* entry = dynamic_cast<EditableButton*>(inComponent);
-    if (entry == nullptr || mController == nullptr)
-        return;
-    const std::string name = entry->GetText();
-    std::vector<std::string> selected = mController->GetSelectedNames();
-    if (std::erase(selected, name) == 0)
-        selected.push_back(name);
-    mController->SetSelectedNames(std::move(selected));
+            list->Fill(mEntries);
 }
 
 // -- SmartFilledWithImage --------------------------------------------------------------------------
 
-SmartFilledWithImage::SmartFilledWithImage(const std::string& inTitle, const SmartFilledWidgetAttributes& inAttributes,
+SmartFilledWithImage::SmartFilledWithImage(const std::string& inTitle, const SmartFilledSettings& inSettings,
                                            std::string inImageExtension)
-    : SmartFilledComponent(inTitle, inAttributes), mImageExtension(std::move(inImageExtension))
+    : SmartFilledComponent(inTitle, inSettings), mImageExtension(std::move(inImageExtension))
 {
 }
 
@@ -153,14 +74,14 @@ std::string SmartFilledWithImage::GetImageName(const std::string& inEntry) const
     return BankImageFileStem(inEntry) + mImageExtension;
 }
 
-void SmartFilledWithImage::SetupEntry(SmartComponent& ioEntry, const std::string& inName)
+void SmartFilledWithImage::OnElementUpdated(EditableButton& ioElement, const std::string& inName, bool /*inSelected*/,
+                                            bool /*inMatching*/)
 {
-    SmartFilledComponent::SetupEntry(ioEntry, inName);
     VorlakeImageManager& images = *VorlakeImageManager::GetInstance();
     const std::string image = GetImageName(inName);
     if (VorlakeImageManager::IsImageEmpty(images.GetCachedImage(image)))
         images.ReloadImage(image);
-    ioEntry.SetBackgroundDrawable(images.GetCachedImage(image));
+    ioElement.SetBackgroundDrawable(images.GetCachedImage(image));
 }
 
 // -- Bank images -------------------------------------------------------------------------------
@@ -224,18 +145,6 @@ template <class T>
 void ISmartFilledBank<T>::SetImageFileChooser(ImageFileChooser inChooser)
 {
     ImageChooser<T>() = std::move(inChooser);
-}
-
-template <class T>
-void ISmartFilledBank<T>::InitAfterAllGUILoaded(SShared& ioShared)
-{
-    T::InitAfterAllGUILoaded(ioShared);
-    const auto find = [&](const char* inName) -> SmartComponent* {
-        const auto it = ioShared.mComponents.find(inName);
-        return it != ioShared.mComponents.end() ? it->second : nullptr;
-    };
-    mMessagePopup = dynamic_cast<MessagePopup*>(find("MessagePopup"));
-    mTextInputPopup = dynamic_cast<TextInputPopup*>(find("TextInputPopup"));
 }
 
 template <class T>
@@ -318,40 +227,40 @@ void ISmartFilledBank<T>::onSmartComponentClicked(SmartComponent* inComponent, c
         case 1:
             CLog::Write("gui", kLogInfo, "Right-Click - Delete ", component);
             mBankToDelete = name;
-            if (mMessagePopup != nullptr)
+            if (this->mMessagePopup != nullptr)
             {
                 const std::string message = "Are you sure you want to delete bank " + name +
                                             " ? This will delete any presets it contains. This process cannot be "
                                             "undone.";
-                mMessagePopup->SetType(1);
-                mMessagePopup->SetMessageText(message);
-                mMessagePopup->SetButton(
+                this->mMessagePopup->SetType(1);
+                this->mMessagePopup->SetMessageText(message);
+                this->mMessagePopup->SetButton(
                     0, "Ok", [this] { return DeleteBank(); }, true);
-                mMessagePopup->SetButton(
+                this->mMessagePopup->SetButton(
                     1, "Cancel", [] { return true; }, true);
-                mMessagePopup->Open();
+                this->mMessagePopup->Open();
             }
             break;
         case 2:
-            if (mTextInputPopup != nullptr)
+            if (this->mTextInputPopup != nullptr)
             {
-                if (SmartComponent* title = mTextInputPopup->GetTitlePart())
+                if (SmartComponent* title = this->mTextInputPopup->GetTitlePart())
                 {
                     title->SetText("Please choose a new name for this bank :");
-                    if (SmartComponent* icon = mTextInputPopup->GetTitleIconPart())
+                    if (SmartComponent* icon = this->mTextInputPopup->GetTitleIconPart())
                         icon->SetText(GlyphText(kRenameGlyph));
                 }
-                if (TextBox* box = mTextInputPopup->GetTextEntry())
+                if (TextBox* box = this->mTextInputPopup->GetTextEntry())
                 {
                     box->SetText(name);
                     box->SetInputFilter(kMaxBankNameLength, kFileNameCharacters);
                 }
-                mTextInputPopup->mOnValidate = [this, name](const std::string& inText) {
+                this->mTextInputPopup->mOnValidate = [this, name](const std::string& inText) {
                     RenameBank(name, inText);
                     return true;
                 };
-                mTextInputPopup->SetCancelCallback({});
-                mTextInputPopup->OpenComponent();
+                this->mTextInputPopup->SetCancelCallback({});
+                this->mTextInputPopup->OpenComponent();
             }
             break;
         case 3:
@@ -498,14 +407,14 @@ void ISmartFilledBank<T>::RenameBank(const std::string& inOldName, const std::st
 template <class T>
 void ISmartFilledBank<T>::ShowBankMessage(const std::string& inTitle, const std::string& inText)
 {
-    if (mMessagePopup == nullptr)
+    if (this->mMessagePopup == nullptr)
         return;
-    mMessagePopup->SetType(6);
-    mMessagePopup->SetTitleText(inTitle);
-    mMessagePopup->SetMessageText(inText);
-    mMessagePopup->SetButton(
+    this->mMessagePopup->SetType(6);
+    this->mMessagePopup->SetTitleText(inTitle);
+    this->mMessagePopup->SetMessageText(inText);
+    this->mMessagePopup->SetButton(
         0, "Ok", [] { return true; }, true);
-    mMessagePopup->Open();
+    this->mMessagePopup->Open();
 }
 
 template class ISmartFilledBank<SmartFilledWithImage>;
@@ -515,16 +424,24 @@ template class ISmartFilledBank<SmartFilledComponent>;
 
 namespace
 {
-SmartFilledWidgetAttributes ReadAttributes(UIBuilder& ioBuilder, const XmlNode& inNode)
+// The bank lists keep their own attributes: one entry per row, entry-height
+// high (20 by default), no arrow-key navigation of their own.
+SmartFilledSettings ReadBankSettings(UIBuilder& ioBuilder, const XmlNode& inNode)
 {
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(&inNode);
-    SmartFilledWidgetAttributes attributes;
-    attributes.mCategory = shared.ExpandConstants(XMLUtils::GetStringAttribute("category", &inNode, style, "bank"));
-    attributes.mEntryStyle = XMLUtils::GetStringAttribute("entry-style", &inNode, style, "");
-    attributes.mEntryHeight =
+    SmartFilledSettings settings;
+    settings.mElemByRow = 1;
+    settings.mItemHeight =
         XMLUtils::GetAttributeWithMax<int>("entry-height", &inNode, style, 20, shared.mDoubleConstants);
-    return attributes;
+    return settings;
+}
+
+template <class T>
+std::unique_ptr<T> MakeBankList(std::unique_ptr<T> inList)
+{
+    inList->SetKeyboardNavigation(false);
+    return inList;
 }
 } // namespace
 
@@ -532,14 +449,15 @@ std::unique_ptr<SmartComponent> SmartFilledBankImage::Create(UIBuilder& ioBuilde
                                                              const std::string& inTitle)
 {
     const XmlNode* style = ioBuilder.GetShared().GetStyleNode(&inNode);
-    return std::make_unique<SmartFilledBankImage>(
-        inTitle, ReadAttributes(ioBuilder, inNode),
-        XMLUtils::GetStringAttribute("image-extension", &inNode, style, ".png"));
+    return MakeBankList(std::make_unique<SmartFilledBankImage>(
+        inTitle, ReadBankSettings(ioBuilder, inNode),
+        XMLUtils::GetStringAttribute("image-extension", &inNode, style, ".png")));
 }
 
-void SmartFilledBankImage::SetupEntry(SmartComponent& ioEntry, const std::string& inName)
+void SmartFilledBankImage::OnElementUpdated(EditableButton& ioElement, const std::string& inName, bool inSelected,
+                                            bool inMatching)
 {
-    SmartFilledWithImage::SetupEntry(ioEntry, inName);
+    SmartFilledWithImage::OnElementUpdated(ioElement, inName, inSelected, inMatching);
     setHelpText(kHelpText);
 }
 
@@ -559,7 +477,7 @@ std::unique_ptr<juce::AccessibilityHandler> SmartFilledBankImage::createAccessib
 std::unique_ptr<SmartComponent> SmartFilledBankList::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                             const std::string& inTitle)
 {
-    return std::make_unique<SmartFilledBankList>(inTitle, ReadAttributes(ioBuilder, inNode));
+    return MakeBankList(std::make_unique<SmartFilledBankList>(inTitle, ReadBankSettings(ioBuilder, inNode)));
 }
 
 void SmartFilledBankList::OnBankChanged(const std::string& /*inImageName*/)
@@ -570,6 +488,7 @@ void SmartFilledBankList::OnBankChanged(const std::string& /*inImageName*/)
 
 void RegisterSmartFilledBankWidgets()
 {
+    RegisterSmartFilledWidgets();
     UIBuilder::RegisterWidgetCreator("smartfilledbankimage", [](UIBuilder& ioBuilder, const XmlNode& inNode,
                                                                 const std::string& inTitle, bool& /*ioChildren*/) {
         return SmartFilledBankImage::Create(ioBuilder, inNode, inTitle);

@@ -18,9 +18,6 @@ namespace Vorlake::JuceVorlakeLib
 {
 using namespace DeclarativeUI;
 
-namespace
-{
-// Slot colours: hexadecimal ARGB; anything else is "no colour".
 std::uint32_t ArgbFromSlotText(const std::string& inText)
 {
     const char* begin = inText.c_str();
@@ -32,6 +29,8 @@ std::uint32_t ArgbFromSlotText(const std::string& inText)
     return static_cast<std::uint32_t>(value);
 }
 
+namespace
+{
 std::uint32_t ReadArgb(SShared& ioShared, std::string_view inName, const XmlNode& inNode, const XmlNode* inStyle)
 {
     const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, inStyle);

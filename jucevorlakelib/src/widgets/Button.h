@@ -44,6 +44,9 @@ bool ProvideNamedSignal(DeclarativeUI::Signals& ioOwner, const std::string& inAs
 
 // Colours are ARGB; 0x00FFFFFF means "not given".
 inline constexpr std::uint32_t kUnsetArgb = 0x00FFFFFFu;
+// A colour given to a slot as text: hexadecimal ARGB as strtoul reads it with
+// base 16 (a leading 0x is taken); anything else is kUnsetArgb.
+std::uint32_t ArgbFromSlotText(const std::string& inText);
 
 struct ToggleAttribute
 {

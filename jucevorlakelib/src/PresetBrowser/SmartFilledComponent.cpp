@@ -1,0 +1,405 @@
+// The entry list's data, its element pool and how it is filled.
+#include "PresetBrowser/SmartFilledComponent.h"
+
+#include "DeclarativeUI/Builder/BuilderBases.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/SShared.h"
+#include "NameValidator.h"
+#include "PresetBrowser/SmartFilledComponentSignals.h"
+#include "PresetBrowser/SmartFilledController.h"
+#include "dialogs/XmlPopups.h"
+#include "widgets/zoomable/ZoomableComponent.h"
+
+#include "basictools/StringUtils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+namespace
+{
+// Four comma-separated decimal integers x, y, w, h; nothing otherwise.
+std::optional<juce::Rectangle<int>> ParseBounds(const std::string& inText)
+{
+    std::vector<std::string> parts;
+    SplitString(inText, parts, ",", true);
+    if (parts.size() != 4)
+        return std::nullopt;
+    int values[4] = {};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        if (!IsIntegerText(parts[i]))
+            return std::nullopt;
+        errno = 0;
+        const long value = std::strtol(parts[i].c_str(), nullptr, 10);
+        if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
+            return std::nullopt;
+        values[i] = static_cast<int>(value);
+    }
+    return juce::Rectangle<int>(values[0], values[1], values[2], values[3]);
+}
+
+[[noreturn]] void ThrowIndex()
+{
+    throw std::out_of_range("SmartFilledComponent: index out of range");
+}
+} // namespace
+
+SimpleFilledComponent::SimpleFilledComponent(const std::string& inName, const SmartFilledSettings& inSettings)
+    : SmartComponent(inName), ISmartComponentListener(inName + "_Listener"), mSettings(inSettings),
+      mSignals(std::make_unique<SignalHolders>()), mMaxRows(inSettings.mMaxRows)
+{
+    mTitleBounds = ParseBounds(mSettings.mTitleBounds);
+    mElementBounds = ParseBounds(mSettings.mElementBounds);
+    if (mMaxRows != 0)
+    {
+        mFirstVisible = 0;
+        mShowAll = false;
+    }
+    setBounds(getX(), getY(), getWidth(), mSettings.mItemHeight);
+}
+
+SimpleFilledComponent::~SimpleFilledComponent()
+{
+    DisconnectIncomingConnections();
+    for (const auto& element : mElements)
+        element->RemoveListener(this);
+    mTitles.clear();
+    mElements.clear();
+    mSeparators.clear();
+}
+
+std::unique_ptr<SmartComponent> SimpleFilledComponent::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                              const std::string& inName)
+{
+    return std::make_unique<SimpleFilledComponent>(inName, SmartFilledSettings::Read(inNode, ioBuilder.GetShared()));
+}
+
+// -- Entries ------------------------------------------------------------------------------------
+
+bool SimpleFilledComponent::IsSpecialName(const std::string& inName) const
+{
+    return inName == GetAddEntryName() || (mSettings.mLastElement && inName == mSettings.mLastElementName);
+}
+
+std::vector<std::string> SimpleFilledComponent::GetSelectedNames() const
+{
+    std::set<std::string> names;
+    for (const auto& element : mElements)
+        if (element->GetToggleState() && !IsSpecialName(element->GetText()))
+            names.insert(element->GetText());
+    return {names.begin(), names.end()};
+}
+
+std::vector<std::string> SimpleFilledComponent::GetAllNames() const
+{
+    // The shown entries: surplus elements keep old names only for reuse.
+    return GetEntries();
+}
+
+bool SimpleFilledComponent::IsEntryMatching(const std::string& /*inName*/) const
+{
+    return true;
+}
+
+bool SimpleFilledComponent::IsEntrySelected(const std::string& inName) const
+{
+    const std::vector<std::string> selected = GetSelectedNames();
+    return std::binary_search(selected.begin(), selected.end(), inName);
+}
+
+bool SimpleFilledComponent::IsEntryDisabled(const std::string& inName) const
+{
+    return std::any_of(mElements.begin(), mElements.end(), [&](const auto& inElement) {
+        return inElement->GetText() == inName && !inElement->isEnabled();
+    });
+}
+
+std::set<std::string> SimpleFilledComponent::GetVisibleNames() const
+{
+    std::set<std::string> names;
+    for (const auto& element : mElements)
+        if (element->isVisible() && !IsSpecialName(element->GetText()))
+            names.insert(element->GetText());
+    return names;
+}
+
+EditableButton& SimpleFilledComponent::GetElement(std::size_t inIndex) const
+{
+    if (inIndex >= mElements.size())
+        ThrowIndex();
+    return *mElements[inIndex];
+}
+
+std::vector<std::string> SimpleFilledComponent::GetEntries() const
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < mShownCount && i < mElements.size(); ++i)
+        names.push_back(mElements[i]->GetText());
+    return names;
+}
+
+EditableButton* SimpleFilledComponent::GetEntryComponent(std::size_t inIndex) const
+{
+    return inIndex < mShownCount && inIndex < mElements.size() ? mElements[inIndex].get() : nullptr;
+}
+
+SmartComponent* SimpleFilledComponent::GetTitle(std::size_t inIndex) const
+{
+    return inIndex < mTitles.size() ? mTitles[inIndex].get() : nullptr;
+}
+
+SmartComponent& SimpleFilledComponent::GetSeparator(std::size_t inIndex) const
+{
+    if (inIndex >= mSeparators.size())
+        ThrowIndex();
+    return *mSeparators[inIndex];
+}
+
+std::optional<std::size_t> SimpleFilledComponent::IndexOf(const SmartComponent* inComponent) const
+{
+    for (std::size_t i = 0; i < mElements.size(); ++i)
+        if (mElements[i].get() == inComponent)
+            return i;
+    return std::nullopt;
+}
+
+juce::uint32 SimpleFilledComponent::ListTextColour() const
+{
+    return GetLookColour(kTextColour, kNormalLook).getARGB();
+}
+
+// -- Filling --------------------------------------------------------------------------------------
+
+void SimpleFilledComponent::Fill(const std::vector<std::string>& inNames)
+{
+    std::vector<std::string> names = inNames;
+    if (mSettings.mLastElement)
+        names.push_back(mSettings.mLastElementName);
+    SetElementCount(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        SetElementName(i, names[i]);
+    UpdateTitleColour();
+    LayoutChildren();
+    if (mSignals->mComponentChanged != nullptr)
+    {
+        std::set<std::string> shown;
+        for (std::size_t i = 0; i < mShownCount; ++i)
+        {
+            const EditableButton& element = *mElements[i];
+            if (element.isVisible() && IsEntrySelected(element.GetText()) && !IsSpecialName(element.GetText()))
+                shown.insert(element.GetText());
+        }
+        SignalHolders::Emit(mSignals->mComponentChanged, stlutils::join(",", shown));
+    }
+    if (auto* zoomable = dynamic_cast<ZoomableComponent*>(GetSmartParent()))
+        if (zoomable->isVisible() && zoomable->isShowing())
+            zoomable->UpdateLayout();
+}
+
+void SimpleFilledComponent::SetElementCount(std::size_t inCount)
+{
+    const std::string name = getName().toStdString();
+    while (mElements.size() < inCount)
+    {
+        auto element =
+            std::make_unique<EditableButton>(name + " filters button " + std::to_string(mElements.size()), false);
+        addAndMakeVisible(*element);
+        ConfigureElement(*element);
+        mElements.push_back(std::move(element));
+        mTitles.emplace_back();
+    }
+    const int perRow = mSettings.mElemByRow;
+    if (mSettings.mSeparator && perRow > 0)
+        while (mSeparators.size() < inCount / static_cast<std::size_t>(perRow))
+        {
+            // Named apart from the elements, so that a lookup by name never
+            // takes a separator for an element.
+            auto separator =
+                std::make_unique<SmartComponent>(name + " filters separator " + std::to_string(mSeparators.size()));
+            separator->setBounds(0, 0, getWidth(), std::max(1, static_cast<int>(2.0f * mRenderScale)));
+            separator->SetLookColour(kBackgroundColour, kNormalLook, juce::Colour(mSettings.mSeparatorColour));
+            separator->setInterceptsMouseClicks(false, false);
+            addChildComponent(*separator);
+            separator->InheritRenderContext();
+            mSeparators.push_back(std::move(separator));
+        }
+    if (mShownCount < inCount)
+    {
+        for (std::size_t i = mShownCount; i < std::min(inCount, mElements.size()); ++i)
+            ShowElement(i, true);
+    }
+    else
+        for (std::size_t i = inCount; i < std::min(mShownCount, mElements.size()); ++i)
+        {
+            // An element the layer walks gives the focus on before it goes.
+            if (!mKeyboardNavigation && inCount == 0 && mAccessibilityLayer != nullptr)
+                mElements[i]->keyPressed(juce::KeyPress(juce::KeyPress::tabKey));
+            ShowElement(i, false);
+        }
+    mShownCount = inCount;
+    const auto count = static_cast<std::int64_t>(inCount);
+    SignalHolders::Emit(mSignals->mIsEmpty, inCount == 0 ? 1 : 0);
+    SignalHolders::Emit(mSignals->mDisableNext, perRow >= count ? 1 : 0);
+    SignalHolders::Emit(mSignals->mHideSeeAll, perRow >= count ? 1 : 0);
+}
+
+void SimpleFilledComponent::ShowElement(std::size_t inIndex, bool inVisible)
+{
+    EditableButton& element = GetElement(inIndex);
+    if (element.isVisible() != inVisible)
+        element.setVisible(inVisible);
+    if (SmartComponent* title = GetTitle(inIndex); title != nullptr && title->isVisible() != inVisible)
+        title->setVisible(inVisible);
+}
+
+void SimpleFilledComponent::SetElementName(std::size_t inIndex, const std::string& inName)
+{
+    EditableButton& element = GetElement(inIndex);
+    element.SetText(inName);
+    element.SetAccessibilityTexts(juce::String::fromUTF8((inName + mNavigationHint).c_str()), {}, {}, false);
+    element.SetEditable(inName == GetAddEntryName());
+    if (mSettings.mCross)
+    {
+        TextDrawable& text = element.GetTextDrawable();
+        text.SetBounds(text.GetDrawBounds().withX(0.0f));
+    }
+    element.SetIconText({});
+    element.UpdateIcon();
+    const int justification = GetTextDrawable().GetJustification();
+    element.GetTextDrawable().SetJustification(justification != 0 ? justification : juce::Justification::centred);
+    UpdateElement(inIndex);
+}
+
+void SimpleFilledComponent::SetEditorAllowedCharacters(const std::string& inCharacters)
+{
+    mEditorMaxLength = kNamedEditorMaxLength;
+    mEditorAllowedCharacters = inCharacters;
+    for (const auto& element : mElements)
+        element->SetEditorInput(mEditorMaxLength, mEditorAllowedCharacters);
+}
+
+// -- Life cycle ---------------------------------------------------------------------------------
+
+std::unique_ptr<juce::AccessibilityHandler> SimpleFilledComponent::createAccessibilityHandler()
+{
+    if (mKeyboardNavigation)
+        return std::make_unique<SimpleFilledComponentDefaultAH>(*this);
+    return std::make_unique<SimpleFilledComponentIgnoredAH>(*this);
+}
+
+void SimpleFilledComponent::SetKeyboardNavigation(bool inOn)
+{
+    if (mKeyboardNavigation == inOn)
+        return;
+    mKeyboardNavigation = inOn;
+    invalidateAccessibilityHandler();
+}
+
+void SimpleFilledComponent::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    mRenderScale = GetRenderScale();
+}
+
+void SimpleFilledComponent::InitAfterAllGUILoaded(SShared& ioShared)
+{
+    SmartComponent::InitAfterAllGUILoaded(ioShared);
+    const std::string name = getName().toStdString();
+    mMessagePopup = &ioShared.GetRequiredComponentAs<MessagePopup>("MessagePopup", name, "");
+    if (const auto it = ioShared.mComponents.find("TextInputPopup"); it != ioShared.mComponents.end())
+        mTextInputPopup = dynamic_cast<TextInputPopup*>(it->second);
+    ScrollBy(false);
+    mLayoutReady = true;
+    mZoomableAncestor = findParentComponentOfClass<ZoomableComponent>();
+}
+
+// -- SmartFilledComponent -------------------------------------------------------------------------
+
+SmartFilledComponent::~SmartFilledComponent()
+{
+    if (mController != nullptr)
+        mController->RemoveView(this);
+}
+
+void SmartFilledComponent::SetController(SmartFilledController* inController)
+{
+    if (mController != nullptr)
+        mController->RemoveView(this);
+    mController = inController;
+    if (mController != nullptr)
+        mController->AddView(this);
+}
+
+std::vector<std::string> SmartFilledComponent::GetSelectedNames() const
+{
+    return mController != nullptr ? mController->GetSelectedNames() : SimpleFilledComponent::GetSelectedNames();
+}
+
+std::vector<std::string> SmartFilledComponent::GetAllNames() const
+{
+    return mController != nullptr ? mController->GetEntries() : SimpleFilledComponent::GetAllNames();
+}
+
+bool SmartFilledComponent::IsEntrySelected(const std::string& inName) const
+{
+    if (mController == nullptr)
+        return SimpleFilledComponent::IsEntrySelected(inName);
+    const std::vector<std::string>& selected = mController->GetSelectedNames();
+    return std::find(selected.begin(), selected.end(), inName) != selected.end();
+}
+
+void SmartFilledComponent::OnEntryToggled(bool inSelected, const std::string& inName, bool inCommandHeld, bool inNotify)
+{
+    if (inName.empty() || inName == GetAddEntryName())
+        return;
+    if (mController != nullptr)
+    {
+        std::vector<std::string> selected = mController->GetSelectedNames();
+        const bool present = std::find(selected.begin(), selected.end(), inName) != selected.end();
+        if (inSelected && !present)
+            selected.push_back(inName);
+        else if (!inSelected && present)
+            std::erase(selected, inName);
+        mController->SetSelectedNames(std::move(selected));
+    }
+    SimpleFilledComponent::OnEntryToggled(inSelected, inName, inCommandHeld, inNotify);
+}
+
+void SmartFilledComponent::ClearSelection(bool inRefilter)
+{
+    if (mController != nullptr)
+        mController->SetSelectedNames({});
+    SimpleFilledComponent::ClearSelection(inRefilter);
+}
+
+void SmartFilledComponent::InitAfterAllGUILoaded(SShared& ioShared)
+{
+    SimpleFilledComponent::InitAfterAllGUILoaded(ioShared);
+    if (!mSettings.mDefaultSelected.empty())
+    {
+        if (mController != nullptr)
+            mController->SetSelectedNames({mSettings.mDefaultSelected});
+        EmitSelectedNames();
+    }
+    LayoutChildren();
+    SignalHolders::Emit(mSignals->mIsEmpty, GetShownCount() == 0 ? 1 : 0);
+}
+
+void RegisterSmartFilledWidgets()
+{
+    UIBuilder::RegisterWidgetCreator("simplefilledcomponent", [](UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                                 const std::string& inTitle, bool& /*ioChildren*/) {
+        return SimpleFilledComponent::Create(ioBuilder, inNode, inTitle);
+    });
+    UIBuilder::RegisterWidgetCreator(
+        "editablebutton", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                             bool& /*ioChildren*/) { return EditableButton::Create(ioBuilder, inNode, inTitle); });
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,259 @@
+// The filter entry list of the preset browser: the entries of one filter
+// category (banks, types, subtypes, characteristics, designers, variations)
+// shown as toggle elements, one per entry name, laid out as a grid with a
+// fixed number per row or as a flow of chips whose width follows their text.
+// The user selects entries with the mouse or the keyboard and pages through
+// them; the list reports through named signals and is driven through named
+// slots. Every other filter widget derives from it.
+//
+// The elements form a pool that only grows: a fill with fewer names hides
+// the surplus elements, which later fills name again. Element i always shows
+// entry i; an entry is selected exactly when its element is on. The entry
+// " + " (adding a new name) and the last-element name are never selected.
+//
+// SmartFilledComponent is the list a filter controller can drive: with one
+// attached, the selection lives in the controller and every list of the
+// category shows it.
+#pragma once
+
+#include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "PresetBrowser/EditableButton.h"
+#include "PresetBrowser/SmartFilledSettings.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+namespace DeclarativeUI
+{
+class MessagePopup;
+class UIBuilder;
+} // namespace DeclarativeUI
+class TextInputPopup;
+class ZoomableComponent;
+class SmartFilledController;
+
+class SimpleFilledComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+{
+public:
+    class SimpleFilledComponentDefaultAH : public juce::AccessibilityHandler
+    {
+    public:
+        explicit SimpleFilledComponentDefaultAH(SimpleFilledComponent& inList)
+            : juce::AccessibilityHandler(inList, juce::AccessibilityRole::button), mList(&inList)
+        {
+        }
+        SimpleFilledComponent* mList;
+    };
+    class SimpleFilledComponentIgnoredAH : public juce::AccessibilityHandler
+    {
+    public:
+        explicit SimpleFilledComponentIgnoredAH(SimpleFilledComponent& inList)
+            : juce::AccessibilityHandler(inList, juce::AccessibilityRole::ignored), mList(&inList)
+        {
+        }
+        SimpleFilledComponent* mList;
+    };
+
+    static constexpr const char* kArrowKeysHint = ", use arrow keys to navigate through.";
+    static constexpr const char* kTabHint = ", use tab to navigate through.";
+    static constexpr int kNamedEditorMaxLength = 16;
+
+    SimpleFilledComponent(const std::string& inName, const SmartFilledSettings& inSettings);
+    ~SimpleFilledComponent() override;
+
+    // The tag "simplefilledcomponent".
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inName);
+
+    // -- Entries (virtual: the filter widgets answer from their controllers) --
+    // The selected names, sorted without duplicates, without " + " and the
+    // last-element name.
+    virtual std::vector<std::string> GetSelectedNames() const;
+    // The texts of the shown elements, in order (hidden surplus elements of
+    // the pool keep old names only for reuse).
+    virtual std::vector<std::string> GetAllNames() const;
+    virtual bool IsEntryMatching(const std::string& inName) const;
+    virtual bool IsEntrySelected(const std::string& inName) const;
+    // True when an element with that text is disabled (itself or through an ancestor).
+    virtual bool IsEntryDisabled(const std::string& inName) const;
+    // A new name typed into the " + " entry: selected, with a fresh " + " after it.
+    virtual void AddEntry(const std::string& inName);
+    virtual void FocusEdgeElement(bool inFirst);
+    virtual void GrabListFocus();
+    // Shows these names, one element each (the last-element name after them).
+    virtual void Fill(const std::vector<std::string>& inNames);
+    virtual void SetElementCount(std::size_t inCount);
+    // Brings element inIndex in line with its entry (selected, matching,
+    // shown). Throws std::out_of_range for an index outside the pool.
+    virtual void UpdateElement(std::size_t inIndex);
+    virtual void HighlightElement(std::size_t inIndex);
+    virtual void ScrollElementIntoView(std::size_t inIndex);
+    virtual void Reorganize();
+    virtual std::string GetAddEntryName() const { return " + "; }
+    virtual void OnEntryToggled(bool inSelected, const std::string& inName, bool inCommandHeld, bool inNotify);
+    virtual void OnEntriesToggled(const std::vector<std::string>& inNames, bool inCommandHeld, bool inNotify);
+    virtual void ClearSelection(bool inRefilter);
+    virtual juce::uint32 GetElementBackgroundColour(std::size_t inIndex, bool inSelected) const;
+    // The image of an entry (or its hover image) under image-path, with the
+    // default image when asked; empty when none loads.
+    virtual std::string GetElementImagePath(const std::string& inName, bool inHover, bool inUseDefault);
+    virtual void PlaceElementDecorations(std::size_t inIndex);
+    virtual void OnElementUpdated(EditableButton& /*ioElement*/, const std::string& /*inName*/, bool /*inSelected*/,
+                                  bool /*inMatching*/)
+    {
+    }
+
+    // -- Selection, navigation, paging ------------------------------------------
+    // Every element is on exactly when its text is one of the names; with
+    // notify, SelectedNames is sent after each element.
+    void SelectItemsByName(const std::vector<std::string>& inNames, bool inNotify);
+    // One page forward or back while paging.
+    void ScrollBy(bool inForward);
+    void MoveFocus(bool inForward);
+    void ClearHighlight();
+    void SetShowSelectedOnly(bool inOn);
+    void UpdateTitleColour();
+    // A hexadecimal ARGB text; anything else is the unset colour.
+    void SetActiveTextColour(const std::string& inText);
+    void SetEditorAllowedCharacters(const std::string& inCharacters);
+    // The texts of the visible elements, without " + " and the last-element name.
+    std::set<std::string> GetVisibleNames() const;
+
+    // -- State ---------------------------------------------------------------
+    const SmartFilledSettings& GetSettings() const { return mSettings; }
+    std::size_t GetPoolSize() const { return mElements.size(); }
+    std::size_t GetShownCount() const { return mShownCount; }
+    // The element at inIndex of the pool; throws std::out_of_range outside it.
+    EditableButton& GetElement(std::size_t inIndex) const;
+    // The names shown, in order.
+    std::vector<std::string> GetEntries() const;
+    // A shown element, or null.
+    EditableButton* GetEntryComponent(std::size_t inIndex) const;
+    int GetFirstVisible() const { return mFirstVisible; }
+    bool IsShowingAll() const { return mShowAll; }
+    std::int64_t GetRowCount() const { return mRowCount; }
+    const std::vector<int>& GetRowLengths() const { return mRowLengths; }
+    std::size_t GetFocusIndex() const { return mFocusIndex; }
+    std::optional<std::size_t> GetHighlighted() const { return mHighlighted; }
+    // The title child of an element, or null.
+    DeclarativeUI::SmartComponent* GetTitle(std::size_t inIndex) const;
+    std::size_t GetSeparatorCount() const { return mSeparators.size(); }
+    DeclarativeUI::SmartComponent& GetSeparator(std::size_t inIndex) const;
+
+    // Arrow-key navigation between the elements (and the accessibility role).
+    void SetKeyboardNavigation(bool inOn);
+    bool GetKeyboardNavigation() const { return mKeyboardNavigation; }
+    void SetTabResult(bool inResult) { mTabResult = inResult; }
+    void SetAllowCommandSelection(bool inAllow) { mAllowCommandSelection = inAllow; }
+    void SetNavigationHint(const std::string& inHint) { mNavigationHint = inHint; }
+    void SetLastElementWidth(int inWidth) { mLastElementWidth = inWidth; }
+
+    // -- SmartComponent and listener ----------------------------------------------
+    bool keyPressed(const juce::KeyPress& inKey) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    void LayoutChildren() override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void OnMouseDoubleClick(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void OnFocusGained(DeclarativeUI::SmartComponent* inComponent) override;
+    void OnFocusLost(DeclarativeUI::SmartComponent* inComponent) override;
+
+protected:
+    bool CreateSignal(const std::string& inName) override;
+    bool CreateSlot(const std::string& inName) override;
+
+    // The element's index in the pool, or nothing for another component.
+    std::optional<std::size_t> IndexOf(const DeclarativeUI::SmartComponent* inComponent) const;
+    bool IsSpecialName(const std::string& inName) const;
+    // The list's text colour, transparent black when it has none.
+    juce::uint32 ListTextColour() const;
+    void EmitSelectedNames();
+    void SetElementName(std::size_t inIndex, const std::string& inName);
+
+    SmartFilledSettings mSettings;
+    float mRenderScale = 1.0f;
+    DeclarativeUI::MessagePopup* mMessagePopup = nullptr;
+    TextInputPopup* mTextInputPopup = nullptr;
+    ZoomableComponent* mZoomableAncestor = nullptr;
+
+    struct SignalHolders;
+    std::unique_ptr<SignalHolders> mSignals;
+
+private:
+    void ConfigureElement(EditableButton& ioElement);
+    void ShowElement(std::size_t inIndex, bool inVisible);
+    void UpdateTitle(std::size_t inIndex, const std::string& inName, bool inSelected, bool inMatching);
+    std::int64_t FlowLayout(int& outTotalWidth);
+    std::int64_t GridLayout();
+    void PlaceSeparators();
+    bool FocusElement(std::size_t inIndex);
+    bool IsUsable(const EditableButton& inElement) const;
+
+    std::vector<std::unique_ptr<EditableButton>> mElements;
+    std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>> mTitles;
+    std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>> mSeparators;
+    std::size_t mShownCount = 0;
+    std::vector<int> mRowLengths;
+    std::int64_t mRowCount = 0;
+    int mFirstVisible = -1;
+    int mMaxRows = 0;
+    bool mShowAll = true;
+    std::size_t mFocusIndex = 0;
+    std::optional<std::size_t> mHighlighted;
+    std::unordered_map<std::string, std::string> mImagePathCache;
+    std::optional<juce::Rectangle<int>> mTitleBounds;
+    std::optional<juce::Rectangle<int>> mElementBounds;
+    bool mLayoutReady = false;
+    bool mInReorganize = false;
+    bool mUpdatingElement = false;
+    bool mKeyboardNavigation = true;
+    bool mTabResult = true;
+    bool mAllowCommandSelection = true;
+    bool mShowSelectedOnly = false;
+    int mLastElementWidth = 0;
+    int mAccessibilityOrder = 1;
+    std::string mNavigationHint = kArrowKeysHint;
+    int mEditorMaxLength = 0;
+    std::string mEditorAllowedCharacters;
+};
+
+// The entry list a filter controller drives. Without a controller it is the
+// plain list; with one, the selection and the entry names are the
+// controller's, and a click changes the controller's selection.
+class SmartFilledComponent : public SimpleFilledComponent
+{
+public:
+    using SimpleFilledComponent::SimpleFilledComponent;
+    ~SmartFilledComponent() override;
+
+    void SetController(SmartFilledController* inController);
+    SmartFilledController* GetController() const { return mController; }
+    void SetFocusAfterClick(bool inFocus) { mFocusAfterClick = inFocus; }
+
+    std::vector<std::string> GetSelectedNames() const override;
+    std::vector<std::string> GetAllNames() const override;
+    bool IsEntrySelected(const std::string& inName) const override;
+    void OnEntryToggled(bool inSelected, const std::string& inName, bool inCommandHeld, bool inNotify) override;
+    void ClearSelection(bool inRefilter) override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+
+private:
+    SmartFilledController* mController = nullptr;
+    bool mFocusAfterClick = false;
+};
+
+// Puts the creators of "simplefilledcomponent" and "editablebutton" into the
+// UI builder's factory.
+void RegisterSmartFilledWidgets();
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,534 @@
+// The filter entry lists of the preset browser: their layout arithmetic, the
+// options read from GUI XML, the element pool, selection and its signals,
+// the not-matching modes, keyboard navigation and the editable element.
+#include "WidgetTestSupport.h"
+
+#include "NameValidator.h"
+#include "PresetBrowser/EditableButton.h"
+#include "PresetBrowser/SmartFilledComponent.h"
+#include "PresetBrowser/SmartFilledComponentLayout.h"
+#include "widgets/TextBox.h"
+
+#include <set>
+
+namespace
+{
+using namespace widgettest;
+namespace layout = Vorlake::JuceVorlakeLib::FilterListLayout;
+
+// -- Layout arithmetic ------------------------------------------------------------------------
+
+TEST(FilterListLayout, GridCellsAndListHeights)
+{
+    struct Cell
+    {
+        int mWidth, mPerRow, mPadding;
+        float mScale;
+        int mColumn, mRow, mItemHeight;
+        int mCell, mX, mY;
+    };
+    const Cell cells[] = {
+        // 400 over four with padding 10: cells of 92, gaps of 10.67.
+        {400, 4, 10, 1.0f, 1, 1, 30, 92, 102, 40},
+        {400, 4, 10, 1.0f, 3, 0, 30, 92, 308, 0},
+        // Padding 0 still leaves one pixel between cells.
+        {300, 3, 0, 1.0f, 1, 2, 40, 99, 100, 83},
+        // One column: the cell is the whole width.
+        {100, 1, 5, 1.0f, 0, 2, 20, 100, 0, 50},
+        // At scale 2 the padding doubles.
+        {400, 2, 10, 2.0f, 1, 1, 20, 190, 210, 60},
+    };
+    for (const Cell& c : cells)
+    {
+        const layout::Grid grid = layout::GridGeometry(c.mWidth, c.mPerRow, c.mPadding, c.mScale);
+        EXPECT_EQ(grid.mCell, c.mCell) << c.mWidth << "/" << c.mPerRow;
+        EXPECT_EQ(layout::GridCellX(grid, c.mColumn), c.mX) << c.mWidth << "/" << c.mPerRow;
+        EXPECT_EQ(layout::GridCellY(grid, c.mRow, c.mItemHeight, c.mScale), c.mY) << c.mWidth << "/" << c.mPerRow;
+    }
+
+    struct Height
+    {
+        std::int64_t mRows;
+        int mItemHeight, mPadding;
+        bool mBottom;
+        float mScale;
+        int mHeight;
+    };
+    const Height heights[] = {
+        {3, 20, 5, false, 1.0f, 83}, {3, 20, 5, true, 1.0f, 113}, {0, 20, 5, false, 1.0f, 1},
+        {0, 20, 5, true, 2.0f, 2},   {1, 40, 0, false, 1.0f, 41}, {2, 20, 5, false, 1.5f, 85},
+    };
+    for (const Height& h : heights)
+        EXPECT_EQ(layout::ListHeight(h.mRows, h.mItemHeight, h.mPadding, h.mBottom, h.mScale), h.mHeight)
+            << h.mRows << " rows, bottom " << h.mBottom << ", scale " << h.mScale;
+}
+
+TEST(FilterListLayout, PagesAndFlowRows)
+{
+    struct Page
+    {
+        int mFirst, mPerRow, mCount;
+        bool mForward;
+        int mNext;
+    };
+    const Page pages[] = {
+        {0, 4, 10, true, 3},  {3, 4, 10, true, 6}, {6, 4, 10, true, 6}, {6, 4, 10, false, 3}, {3, 4, 10, false, 0},
+        {0, 4, 10, false, 0}, {0, 4, 3, true, 0},  {0, 1, 5, true, 1},  {4, 1, 5, true, 4},   {2, 0, 10, true, 2},
+    };
+    for (const Page& p : pages)
+        EXPECT_EQ(layout::PageStep(p.mFirst, p.mPerRow, p.mCount, p.mForward), p.mNext)
+            << p.mFirst << " by " << p.mPerRow << " of " << p.mCount << (p.mForward ? " forward" : " back");
+    EXPECT_EQ(layout::LastPageStart(4, 10), 6);
+    EXPECT_EQ(layout::LastPageStart(4, 3), 0);
+
+    EXPECT_FLOAT_EQ(layout::FlowGap(0, 1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(layout::FlowGap(4, 1.5f), 6.0f);
+    EXPECT_TRUE(layout::FlowWraps(60, 40, 1.0f, 100, 2));
+    EXPECT_FALSE(layout::FlowWraps(59, 40, 1.0f, 100, 2)) << "exactly the row's width still fits";
+    EXPECT_FALSE(layout::FlowWraps(0, 300, 1.0f, 100, 0)) << "a chip wider than the row starts no empty row";
+}
+
+TEST(FilterListLayout, MiddleEllipsisKeepsWholeCharacters)
+{
+    const std::pair<std::pair<const char*, int>, const char*> cases[] = {
+        {{"Electric Pianos", 10}, "Electr...anos"},
+        {{"Electric Pianos Vintage", 12}, "Electric...tage"},
+        {{"Electric Pianos", 0}, "Electric Pianos"},
+        {{"Electric Pianos", 15}, "Electric Pianos"},
+        {{"Bass", 10}, "Bass"},
+        // "é" is two bytes: a cut inside it moves to its start (head) or end (tail).
+        {{"Caf\xC3\xA9 Noir Band", 8}, "Caf...Band"},
+        {{"Caf\xC3\xA9 Noir Band", 9}, "Caf\xC3\xA9...Band"},
+        {{"Pianos\xE2\x82\xAC\xE2\x82\xAC", 9}, "Piano...\xE2\x82\xAC"},
+        {{"Electric Pianos", 2}, "...anos"},
+    };
+    for (const auto& [input, expected] : cases)
+    {
+        const std::string result = EllipsizeMiddle(input.first, input.second);
+        EXPECT_EQ(result, expected) << input.first << " at " << input.second;
+        EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(result.c_str(), static_cast<int>(result.size()))) << result;
+    }
+}
+
+// -- Built lists ----------------------------------------------------------------------------
+
+constexpr const char* kPopup = R"(<message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1"/>)";
+
+class FilterListTest : public WidgetBuildTest
+{
+protected:
+    bool BuildLists(const std::string& inComponents, const std::string& inStyles = {})
+    {
+        return Build(inComponents + kPopup, inStyles);
+    }
+    SimpleFilledComponent& List(const char* inName = "L") { return Get<SimpleFilledComponent>(inName); }
+    static std::vector<std::string> Shown(const SimpleFilledComponent& inList)
+    {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < inList.GetPoolSize(); ++i)
+            if (inList.GetElement(i).isVisible())
+                names.push_back(inList.GetElement(i).GetText());
+        return names;
+    }
+    static void Click(EditableButton& ioElement, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
+    {
+        ioElement.mouseDown(MouseAt(ioElement, 3, 3, inMods));
+        ioElement.mouseUp(MouseAt(ioElement, 3, 3, inMods));
+    }
+    bool OnDesktop()
+    {
+        mRoot->addToDesktop(0);
+        mRoot->setVisible(true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        return mRoot->isShowing();
+    }
+    void TearDown() override
+    {
+        if (mRoot != nullptr && mRoot->isOnDesktop())
+            mRoot->removeFromDesktop();
+    }
+    // A key as the toolkit delivers it: to the focused component, then up its parents.
+    bool Press(int inKey, juce::ModifierKeys inMods = {})
+    {
+        return mRoot->getPeer()->handleKeyPress(juce::KeyPress(inKey, inMods, 0));
+    }
+};
+
+TEST_F(FilterListTest, SettingsComeFromTheNodeThenItsStyle)
+{
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="L" x="0" y="0" w="200" predefined-style="S"
+                                 elem-by-row="2 + 1" not-matching="HIDE" separator="0.5" last-element-name="More"
+                                 default-selected="Bass, Lead" item-bg-color="FF102030" nb-char-before-ellipsize="12"/>
+                               <simplefilledcomponent title="M" x="0" y="100" w="200" item-h="18" cross="0"
+                                 last-element="1" last-element-name="More" not-matching="show"/>)",
+                           R"(<predefined-style title="S" item-h="40" padding="3" max-rows="2"/>)"))
+        << Error();
+    const SmartFilledSettings& s = List().GetSettings();
+    EXPECT_EQ(s.mItemHeight, 40) << "item-h from the style";
+    EXPECT_EQ(s.mPadding, 3);
+    EXPECT_EQ(s.mMaxRows, 2);
+    EXPECT_EQ(s.mElemByRow, 3) << "an expression";
+    EXPECT_EQ(s.mNotMatching, NotMatchingMode::kObscure) << "HIDE in capitals keeps the default";
+    EXPECT_TRUE(s.mSeparator);
+    EXPECT_FALSE(s.mLastElement);
+    EXPECT_EQ(s.mLastElementName, "") << "ignored without last-element";
+    EXPECT_EQ(s.mDefaultSelected, "Bass, Lead") << "one name";
+    EXPECT_EQ(s.mItemBgColour, 0xFF102030u);
+    EXPECT_EQ(s.mItemActiveColour, kUnsetArgb);
+    EXPECT_EQ(s.mCharsBeforeEllipsis, 12);
+    EXPECT_FLOAT_EQ(s.mHighlightAlpha, 0.6f);
+    EXPECT_EQ(s.mImageType, "png");
+    EXPECT_EQ(List().getHeight(), 40) << "the list starts item-h high";
+    const SmartFilledSettings& m = List("M").GetSettings();
+    EXPECT_FALSE(m.mSeparator);
+    EXPECT_FALSE(m.mCross);
+    EXPECT_TRUE(m.mLastElement);
+    EXPECT_EQ(m.mLastElementName, "More");
+    EXPECT_EQ(m.mNotMatching, NotMatchingMode::kShow);
+}
+
+TEST_F(FilterListTest, BadOptionsFailTheBuildNamingTheAttribute)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(elem-by-row="3")", "Attribute (item-h) required not defined"},
+        {R"(item-h="20" elem-by-row="0")", "Attribute (elem-by-row) must be 1 or more, not 0"},
+        {R"(item-h="20" elem-by-row="-2")", "Attribute (elem-by-row) must be 1 or more, not -2"},
+        {R"(item-h="20" elem-by-row="2" max-rows="-1")", "Attribute (max-rows) must be 0 or more, not -1"},
+        {R"(item-h="20" nb-char-before-ellipsize="2*5")", "Attribute (nb-char-before-ellipsize) must be a whole"},
+    };
+    for (const auto& [attributes, message] : cases)
+    {
+        EXPECT_FALSE(BuildLists(std::string(R"(<simplefilledcomponent title="L" x="0" y="0" w="200" h="50" )") +
+                                attributes + "/>"))
+            << attributes;
+        EXPECT_NE(Error().find(message), std::string::npos) << attributes << ": " << Error();
+    }
+    EXPECT_FALSE(Build(R"(<simplefilledcomponent title="L" x="0" y="0" w="200" item-h="20"/>)"));
+    EXPECT_NE(Error().find("Mandatory component MessagePopup not found"), std::string::npos) << Error();
+}
+
+TEST_F(FilterListTest, PoolGrowsOnlyAndSurplusElementsStayHidden)
+{
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="Banks" x="0" y="0" w="300" item-h="20"
+                                 display-title-out-of-element="1" title-bounds="0,20,60,10"/>)"))
+        << Error();
+    SimpleFilledComponent& list = List("Banks");
+    list.Fill({"A", "B", "C", "D"});
+    ASSERT_EQ(list.GetPoolSize(), 4u);
+    EXPECT_EQ(list.GetElement(2).getName(), "Banks filters button 2");
+    ASSERT_NE(list.GetTitle(2), nullptr);
+    EXPECT_EQ(list.GetTitle(2)->getName(), "Banks title C");
+    EXPECT_TRUE(list.GetTitle(3)->isVisible());
+    EditableButton* third = &list.GetElement(2);
+
+    list.Fill({"X", "Y"});
+    EXPECT_EQ(list.GetPoolSize(), 4u) << "nothing is destroyed";
+    EXPECT_EQ(Shown(list), (std::vector<std::string>{"X", "Y"}));
+    EXPECT_FALSE(list.GetTitle(2)->isVisible()) << "the hidden element's title goes with it";
+    EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"X", "Y"}));
+    EXPECT_EQ(list.GetEntryComponent(2), nullptr);
+
+    list.Fill({"P", "Q", "R", "S", "T"});
+    EXPECT_EQ(list.GetPoolSize(), 5u);
+    EXPECT_EQ(&list.GetElement(2), third) << "reused before a new one is made";
+    EXPECT_EQ(Shown(list), (std::vector<std::string>{"P", "Q", "R", "S", "T"}));
+    EXPECT_EQ(list.GetTitle(2)->GetText(), "R");
+
+    // No index outside the pool reaches an element.
+    for (const auto& call :
+         {std::function<void()>([&] { list.UpdateElement(5); }), std::function<void()>([&] { list.GetElement(99); })})
+    {
+        try
+        {
+            call();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const std::out_of_range& error)
+        {
+            EXPECT_STREQ(error.what(), "SmartFilledComponent: index out of range");
+        }
+    }
+    list.HighlightElement(99);
+    list.ScrollElementIntoView(99);
+    EXPECT_FALSE(list.GetHighlighted().has_value());
+}
+
+TEST_F(FilterListTest, SpecialEntriesAreNeverSelectedNames)
+{
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="L" x="0" y="0" w="300" item-h="20" last-element="1"
+                                 last-element-name="More"/>)"))
+        << Error();
+    SimpleFilledComponent& list = List();
+    sctest::SignalTrace trace;
+    trace.WatchText(list, "SelectedNames");
+    trace.WatchVoid(list, "LastAdditionalElementClicked");
+    trace.WatchVoid(list, "ElementClicked");
+    list.Fill({"Bass", " + "});
+    ASSERT_EQ(list.GetEntries(), (std::vector<std::string>{"Bass", " + ", "More"}));
+    for (std::size_t i = 0; i < 3; ++i)
+        list.GetElement(i).SetToggleState(true);
+    EXPECT_EQ(list.GetSelectedNames(), std::vector<std::string>{"Bass"});
+    EXPECT_EQ(list.GetVisibleNames(), std::set<std::string>{"Bass"});
+    EXPECT_TRUE(trace.Take().empty());
+
+    Click(list.GetElement(2));
+    EXPECT_EQ(trace.Take(), std::vector<std::string>{"LastAdditionalElementClicked"}) << "and nothing else";
+    // A right click is the menus': no selection signal.
+    Click(list.GetElement(0), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE(trace.Take().empty());
+    EXPECT_TRUE(list.GetElement(0).GetToggleState()) << "the right button does not toggle";
+}
+
+TEST_F(FilterListTest, SelectionByNameAndTheAddedEntry)
+{
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="L" x="0" y="0" w="300" item-h="20"/>)")) << Error();
+    SimpleFilledComponent& list = List();
+    sctest::SignalTrace trace;
+    trace.WatchText(list, "SelectedNames");
+    trace.WatchText(list, "ComponentChanged");
+    trace.WatchInt(list, "IsEmpty");
+
+    sctest::CallSlot<void(const std::string&)>(list, "FillWithNames", std::string("Bass,Lead"));
+    EXPECT_EQ(list.GetSelectedNames(), (std::vector<std::string>{"Bass", "Lead"}));
+    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"IsEmpty(0)", "ComponentChanged()"}))
+        << "filled before selecting, and no SelectedNames";
+
+    list.Fill({"a", "b", "c", "d", "e"});
+    trace.Take();
+    list.SelectItemsByName({"b", "d"}, true);
+    // Entry b was on already (the second entry kept its state through the fill).
+    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"SelectedNames(b)", "SelectedNames(b)", "SelectedNames(b)",
+                                                      "SelectedNames(b,d)", "SelectedNames(b,d)"}))
+        << "once per element";
+    list.Fill({"a", "b", "c"});
+    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"IsEmpty(0)", "ComponentChanged(b)"}))
+        << "the selection stays with the positions";
+
+    // A typed name already in the list selects it; the " + " entry comes back.
+    list.Fill({"a", "b", "a"});
+    list.SelectItemsByName({}, false);
+    list.AddEntry("a");
+    EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"a", "b", " + "}));
+    EXPECT_EQ(list.GetSelectedNames(), std::vector<std::string>{"a"});
+    list.AddEntry("z");
+    EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"a", "b", " + "})) << "a list ending in + stays";
+    list.Fill({"a", "b", "new"});
+    list.AddEntry("new");
+    EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"a", "b", "new", " + "}));
+    EXPECT_TRUE(list.IsEntrySelected("new"));
+
+    list.Fill({});
+    EXPECT_EQ(trace.Take().back(), "ComponentChanged()");
+    sctest::CallSlot<void(int)>(list, "ShowAll", 1);
+    EXPECT_TRUE(list.IsShowingAll()) << "no paging without max-rows";
+    EXPECT_EQ(list.GetFirstVisible(), -1);
+}
+
+TEST_F(FilterListTest, EntryImagesAndRowSeparators)
+{
+    fs::create_directories(mFolder / "filters");
+    for (const char* name : {"Lead", "default"})
+    {
+        juce::Image image(juce::Image::ARGB, 4, 4, true);
+        image.clear(image.getBounds(), juce::Colours::red);
+        juce::FileOutputStream stream(juce::File((mFolder / "filters" / (std::string(name) + ".png")).string()));
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
+    }
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="L" x="0" y="0" w="300" elem-by-row="2" item-h="20"
+                                 image-path="filters/" separator="1" separator-color="FF00FF00"/>)"))
+        << Error();
+    SimpleFilledComponent& list = List();
+    const std::string lead = list.GetElementImagePath("Lead", false, false);
+    EXPECT_NE(lead.find("filters/Lead.png"), std::string::npos) << lead;
+    EXPECT_EQ(list.GetElementImagePath("Pad", false, false), "") << "no image and no default asked for";
+    EXPECT_NE(list.GetElementImagePath("Pad", false, true).find("filters/default.png"), std::string::npos);
+    fs::remove(mFolder / "filters" / "Lead.png");
+    EXPECT_EQ(list.GetElementImagePath("Lead", false, false), lead) << "kept from the first look-up";
+
+    // Five entries in rows of two: one separator above each row after the first.
+    list.Fill({"a", "b", "c", "d", "e"});
+    ASSERT_EQ(list.GetSeparatorCount(), 2u);
+    const int thickness = 2;
+    for (std::size_t j = 0; j < 2; ++j)
+    {
+        const SmartComponent& separator = list.GetSeparator(j);
+        EXPECT_TRUE(separator.isVisible());
+        EXPECT_EQ(separator.getBounds(),
+                  juce::Rectangle<int>(0, list.GetElement(2 * (j + 1)).getY() - thickness, 300, thickness));
+        EXPECT_EQ(separator.getName().toStdString(), "L filters separator " + std::to_string(j));
+    }
+    list.Fill({"a", "b"});
+    EXPECT_FALSE(list.GetSeparator(0).isVisible()) << "no second row";
+}
+
+// A list whose controller matches only some names.
+class MatchingList : public SimpleFilledComponent
+{
+public:
+    using SimpleFilledComponent::SimpleFilledComponent;
+    bool IsEntryMatching(const std::string& inName) const override { return mMatching.count(inName) != 0; }
+    std::set<std::string> mMatching;
+};
+
+TEST(FilterListModes, NotMatchingEntriesObscuredOrHidden)
+{
+    for (const NotMatchingMode mode : {NotMatchingMode::kObscure, NotMatchingMode::kHide})
+    {
+        SmartFilledSettings settings;
+        settings.mItemHeight = 20;
+        settings.mNotMatching = mode;
+        MatchingList list("M", settings);
+        list.SetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook, juce::Colour(0xFFE0E0E0u));
+        list.setBounds(0, 0, 300, 20);
+        list.mMatching = {"Bass", "Lead"};
+        list.Fill({"Bass", "Pad", "Keys"});
+        list.GetElement(1).SetToggleState(true);
+        list.mMatching = {"Bass"};
+        for (std::size_t i = 0; i < 3; ++i)
+            list.UpdateElement(i);
+        const EditableButton& pad = list.GetElement(1);
+        const EditableButton& keys = list.GetElement(2);
+        if (mode == NotMatchingMode::kHide)
+        {
+            EXPECT_FALSE(pad.GetToggleState()) << "a selected entry that no longer matches is switched off";
+            EXPECT_FALSE(pad.isVisible());
+            EXPECT_FALSE(keys.isVisible());
+            EXPECT_TRUE(list.GetElement(0).isVisible());
+        }
+        else
+        {
+            EXPECT_TRUE(pad.GetToggleState()) << "it stays selected";
+            EXPECT_TRUE(pad.isVisible());
+            EXPECT_TRUE(pad.isEnabled());
+            EXPECT_TRUE(keys.isVisible());
+            EXPECT_FALSE(keys.isEnabled()) << "an unselected non-matching entry is disabled";
+            EXPECT_EQ(keys.GetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook).getARGB(),
+                      0x66E0E0E0u)
+                << "at alpha 102";
+            EXPECT_EQ(list.GetElement(0).GetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook),
+                      juce::Colour(0xFFE0E0E0u));
+        }
+    }
+}
+
+TEST_F(FilterListTest, ArrowKeysSkipWhatCannotTakeTheFocus)
+{
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="L" x="0" y="0" w="380" elem-by-row="5" item-h="20"/>
+                               <simplefilledcomponent title="Empty" x="0" y="100" w="380" item-h="20"/>)"))
+        << Error();
+    ASSERT_TRUE(OnDesktop());
+    SimpleFilledComponent& list = List();
+    list.Fill({"a", "b", "c", "d", "e", "f"});
+    list.GetElement(1).setEnabled(false);
+    list.GetElement(2).setVisible(false);
+    list.GetElement(5).setVisible(false);
+    const auto focused = [&]() -> std::string {
+        for (std::size_t i = 0; i < list.GetPoolSize(); ++i)
+            if (list.GetElement(i).hasKeyboardFocus(false))
+                return list.GetElement(i).GetText();
+        return list.hasKeyboardFocus(false) ? "list" : "none";
+    };
+
+    // Down on the list itself: the first visible element; Up: the last one.
+    list.GrabListFocus();
+    ASSERT_EQ(focused(), "list");
+    EXPECT_TRUE(Press(juce::KeyPress::downKey));
+    EXPECT_EQ(focused(), "a");
+    EXPECT_TRUE(Press(juce::KeyPress::rightKey));
+    EXPECT_EQ(focused(), "d") << "b is disabled, c hidden";
+    EXPECT_TRUE(Press(juce::KeyPress::rightKey));
+    EXPECT_EQ(focused(), "e");
+    EXPECT_TRUE(Press(juce::KeyPress::rightKey));
+    EXPECT_EQ(focused(), "e") << "f is hidden: the focus stays at the end";
+    EXPECT_TRUE(Press(juce::KeyPress::leftKey));
+    EXPECT_TRUE(Press(juce::KeyPress::upKey));
+    EXPECT_EQ(focused(), "a");
+    EXPECT_TRUE(Press(juce::KeyPress::leftKey));
+    EXPECT_EQ(focused(), "a") << "and at the start";
+    EXPECT_EQ(list.GetFocusIndex(), 0u);
+    EXPECT_TRUE(Press(juce::KeyPress::endKey));
+    EXPECT_EQ(list.GetFocusIndex(), 5u);
+
+    // Tab on an element goes to the list; Tab on the list goes on.
+    list.GetElement(3).setWantsKeyboardFocus(true);
+    list.GetElement(3).grabKeyboardFocus();
+    ASSERT_EQ(focused(), "d");
+    EXPECT_TRUE(Press(juce::KeyPress::tabKey));
+    EXPECT_EQ(focused(), "list");
+    EXPECT_EQ(list.GetFocusIndex(), 0u);
+    EXPECT_FALSE(list.keyPressed(juce::KeyPress(juce::KeyPress::tabKey))) << "left to the focus traversal";
+    list.GrabListFocus();
+    EXPECT_TRUE(Press(juce::KeyPress::upKey));
+    EXPECT_EQ(focused(), "e") << "Up on the list: the last visible element";
+    EXPECT_FALSE(list.keyPressed(juce::KeyPress(juce::KeyPress::rightKey, juce::ModifierKeys::shiftModifier, 0)));
+
+    SimpleFilledComponent& empty = List("Empty");
+    EXPECT_TRUE(empty.keyPressed(juce::KeyPress(juce::KeyPress::homeKey)));
+    EXPECT_TRUE(empty.keyPressed(juce::KeyPress(juce::KeyPress::endKey)));
+    EXPECT_EQ(empty.GetFocusIndex(), 0u);
+}
+
+TEST_F(FilterListTest, EditableButtonTakesATypedName)
+{
+    ASSERT_TRUE(BuildLists(R"(<editablebutton title="Edit" x="0" y="0" w="120" h="24" editable="1" text="Old"/>
+                               <editablebutton title="Plain" x="0" y="30" w="120" h="24" text="Keep"/>
+                               <smartcomponent title="Elsewhere" x="0" y="60" w="120" h="24"/>)"))
+        << Error();
+    ASSERT_TRUE(OnDesktop());
+    auto& button = Get<EditableButton>("Edit");
+    EXPECT_EQ(button.GetEditorMaxLength(), 32);
+    EXPECT_EQ(button.GetEditorCharacters(), kFileNameCharacters);
+
+    const auto edit = [&](const std::string& inTyped) {
+        button.mouseDown(MouseAt(button, 5, 5, juce::ModifierKeys::leftButtonModifier));
+        button.mouseUp(MouseAt(button, 5, 5));
+        TextBox* editor = button.GetTextEditor();
+        EXPECT_NE(editor, nullptr);
+        EXPECT_TRUE(button.IsEditing());
+        EXPECT_EQ(editor->getName(), "Edit_textEditor");
+        EXPECT_TRUE(editor->isVisible());
+        editor->GetEditor().setText({}, false);
+        editor->GetEditor().insertTextAtCaret(juce::String::fromUTF8(inTyped.c_str()));
+        return editor;
+    };
+    // The editor reports keys and the loss of focus from the message loop.
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); };
+    // Return takes the name; the editor keeps only allowed characters, 32 at most.
+    TextBox* editor = edit("New/Name*" + std::string(40, 'x'));
+    editor->GetEditor().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    settle();
+    EXPECT_EQ(button.GetText(), "NewName" + std::string(25, 'x'));
+    EXPECT_FALSE(button.IsEditing());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(button.GetToggleState());
+
+    // Escape keeps the old name.
+    edit("Other");
+    editor->GetEditor().keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    settle();
+    EXPECT_EQ(button.GetText(), "NewName" + std::string(25, 'x'));
+    EXPECT_FALSE(button.IsEditing());
+
+    // Clicking elsewhere adds the name as Return does.
+    edit("Typed");
+    Get<SmartComponent>("Elsewhere").setWantsKeyboardFocus(true);
+    Get<SmartComponent>("Elsewhere").grabKeyboardFocus();
+    settle();
+    EXPECT_EQ(button.GetText(), "Typed");
+    EXPECT_FALSE(button.IsEditing());
+
+    // A button that is not editable opens no editor.
+    auto& plain = Get<EditableButton>("Plain");
+    plain.mouseUp(MouseAt(plain, 5, 5));
+    EXPECT_EQ(plain.GetTextEditor(), nullptr);
+
+    // Shortened for the eye, whole for everyone else.
+    button.SetEllipsisLength(12);
+    button.SetText("Electric Pianos Vintage");
+    EXPECT_EQ(button.GetDisplayedText(), "Electric...tage");
+    EXPECT_EQ(button.GetText(), "Electric Pianos Vintage");
+    button.SetEllipsisLength(0);
+    EXPECT_EQ(button.GetDisplayedText(), "Electric Pianos Vintage");
+}
+
+} // namespace
