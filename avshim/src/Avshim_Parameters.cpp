@@ -252,14 +252,22 @@ void Avshim_Parameters::FollowBypass(std::string_view inIdentifier, double inVal
 AAX_Result Avshim_Parameters::UpdateParameterNormalizedValue(AAX_CParamID inIdentifier, double inValue,
                                                              AAX_EUpdateSource inSource)
 {
-    AAX_Result result = AAX_ERROR_INVALID_PARAMETER_ID;
+    const std::string_view identifier = inIdentifier != nullptr ? inIdentifier : "";
+    // A plug-in that fails here still leaves the host's value stored below.
     try
     {
-        const std::string_view identifier = inIdentifier != nullptr ? inIdentifier : "";
         if (mFakeHost && identifier != cDefaultMasterBypassID)
             ForwardHostChange(identifier, inValue);
         if (mFakeHost)
             FollowBypass(identifier, inValue);
+    }
+    catch (...)
+    {
+        LogException("Avshim_Parameters::UpdateParameterNormalizedValue");
+    }
+    AAX_Result result = AAX_ERROR_INVALID_PARAMETER_ID;
+    try
+    {
         result = AAX_CEffectParameters::UpdateParameterNormalizedValue(inIdentifier, inValue, inSource);
     }
     catch (...)
